@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+
+// The analytics service. Without an address it is not available and contacts nobody; with one (the local server's
+// sandbox) each call is posted there as JSON. Main thread only.
+namespace pelio::Analytics {
+
+void start(const QString& address, const QString& appKey, const QString& channel, const QString& appVersion);
+bool isAvailable();
+
+void event(const QString& eventId, const QString& label = {});
+void event(const QString& eventId, const QMap<QString, QString>& attributes);
+void beginPageView(const QString& page);
+void endPageView(const QString& page);
+
+} // namespace pelio::Analytics

@@ -1,0 +1,17 @@
+#pragma once
+
+class QNetworkReply;
+class QNetworkRequest;
+class QByteArray;
+
+namespace pelio {
+
+// Starts a transfer on the app's one HTTP client; main thread only. Only http and https are spoken (also after a
+// redirect), certificates are checked, and without a network the reply fails. The reply counts as an Activity until it
+// has finished, and always finishes later, never inside this call. The caller deletes it (deleteLater).
+QNetworkReply* startHttp(const QNetworkRequest& request, const QByteArray& method, const QByteArray& body);
+QNetworkReply* startHttpGet(const QNetworkRequest& request);
+
+void clearHttpCookies();
+
+} // namespace pelio

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "Platform/System/Notification.h"
+
+#include <QString>
+
+#include <functional>
+
+class QWindow;
+
+// The application's states. Minimising and restoring the window are leaving and returning.
+namespace pelio::LifeCycle {
+
+enum class State { Active, Inactive, Background };
+
+inline constexpr Notification<> kWillResignActive{"Application.WillResignActive"};
+inline constexpr Notification<> kDidEnterBackground{"Application.DidEnterBackground"};
+inline constexpr Notification<> kWillEnterForeground{"Application.WillEnterForeground"};
+inline constexpr Notification<> kDidBecomeActive{"Application.DidBecomeActive"};
+// Follows the resign-active and background steps when the process is about to end. Observers save at once what they
+// would have saved later; the queues run dry after it.
+inline constexpr Notification<> kWillTerminate{"Application.WillTerminate"};
+
+State state();
+
+void enterBackground();
+void enterForeground();
+// Runs every step up to the exit, once, and leaves the main loop.
+void terminate();
+
+// Lets the window, SIGTERM and SIGINT drive the states.
+void follow(QWindow* window);
+
+// Hands an http, https or store link to the system, which counts as leaving the app. False when it was not opened.
+bool openOutsideLink(const QString& link);
+// Replaces the system as the receiver of outside links.
+void setOutsideLinkOpener(std::function<bool(const QString& link)> opener);
+
+} // namespace pelio::LifeCycle
