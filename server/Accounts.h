@@ -1,0 +1,69 @@
+#pragma once
+
+#include "server/Messages.h"
+#include "server/Store.h"
+
+#include <functional>
+#include <optional>
+
+namespace pelio::server {
+
+struct Account {
+    QString id;
+    QString phone;
+    QString email;
+    QString nickName;
+    QString gender;
+    QString birthday;
+    QString avatarUrl;
+    // The ids at outside platforms, by their "tptype".
+    Fields outsideIds;
+    QString passwordSalt;
+    QString passwordHash;
+
+    // There is no way to log in to it.
+    bool isVisitor() const { return phone.isEmpty() && email.isEmpty() && outsideIds.isEmpty(); }
+    // Both take the digest that the app sends in place of a password.
+    void setPassword(const QString& digest);
+    bool hasPassword(const QString& digest) const;
+};
+
+// Users, and who is logged in on which device. A device is named by its "imei".
+class Accounts {
+public:
+    static constexpr qint64 kFirstUserId = 9001;
+
+    explicit Accounts(Store& store) : m_store(store) {}
+
+    // A saved visitor with the next id.
+    Account create();
+    void setNextUserId(qint64 id);
+    void save(const Account& account);
+
+    std::optional<Account> find(const QString& userId) const;
+    // By phone number or e-mail address.
+    std::optional<Account> findByName(const QString& name) const;
+    std::optional<Account> findByOutsideId(const QString& platform, const QString& outsideId) const;
+
+    // The device's visitor: the same one every time, until that has become an account.
+    Account visitorOf(const QString& device);
+
+    // Gives the new session.
+    QString logIn(const QString& device, const QString& userId);
+    // Does nothing when somebody else is logged in on the device.
+    void logOut(const QString& device, const QString& userId);
+    // Ends the user's logins on all devices.
+    void logOutEverywhere(const QString& userId);
+    std::optional<Account> loggedInUser(const QString& device) const;
+    QString sessionOf(const QString& device) const;
+
+    // Whether the request's "user_id" is the visitor of its device or is logged in there.
+    bool isCallerGenuine(const Request& request) const;
+
+private:
+    std::optional<Account> findFirst(const std::function<bool(const Account&)>& matches) const;
+
+    Store& m_store;
+};
+
+} // namespace pelio::server

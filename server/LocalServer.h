@@ -1,0 +1,52 @@
+#pragma once
+
+#include "server/Site.h"
+#include "server/Stage.h"
+
+#include <mutex>
+
+struct MHD_Daemon;
+
+namespace pelio::server {
+
+// The site for as long as this value lives, with no handler running: server.site()->library().find("100").
+class LockedSite {
+public:
+    LockedSite(Site& site, std::recursive_mutex& mutex) : m_lock(mutex), m_site(site) {}
+
+    Site* operator->() const { return &m_site; }
+    Site& operator*() const { return m_site; }
+
+private:
+    std::unique_lock<std::recursive_mutex> m_lock;
+    Site& m_site;
+};
+
+// The product's protocol on the loopback interface, served from threads of its own.
+class LocalServer {
+public:
+    explicit LocalServer(const QString& dataDirectory);
+    ~LocalServer();
+
+    // Port 0 means the port of the last run if that is free, so that stored addresses stay good, else any free one.
+    // A server starts once.
+    [[nodiscard]] bool start(quint16 port = 0);
+    void stop();
+    quint16 port() const { return m_port; }
+
+    LockedSite site() { return {m_site, m_siteMutex}; }
+    Stage& stage() { return m_stage; }
+
+private:
+    friend class Connection;
+
+    bool listen(quint16 port);
+
+    std::recursive_mutex m_siteMutex;
+    Site m_site;
+    Stage m_stage;
+    MHD_Daemon* m_daemon = nullptr;
+    quint16 m_port = 0;
+};
+
+} // namespace pelio::server

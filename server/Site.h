@@ -1,0 +1,83 @@
+#pragma once
+
+#include "server/Accounts.h"
+#include "server/Library.h"
+#include "server/Messages.h"
+#include "server/Protocol.h"
+#include "server/Store.h"
+
+#include <QVariantMap>
+
+#include <functional>
+
+namespace pelio::server {
+
+// Everything that the server knows and offers. Handlers run one at a time, so nothing here needs a lock.
+//
+// A feature brings its endpoints in one file, server/endpoints/NewsEndpoints.cpp, that defines a function of the same
+// name. The build finds the file and calls the function when a server starts:
+//
+//     void addNewsEndpoints(Site& site) {
+//         site.route("/iosapi/news", [](Site& site, const Request& request) {
+//             if (!site.protocol().hasValueSignature(request, {"timestamp"}, "signNews"))
+//                 return Response::json({{"state", 302}});
+//             return Response::json({{"state", 200}, {"data", site.store().all("news")}});
+//         });
+//     }
+class Site {
+public:
+    using Handler = std::function<Response(Site&, const Request&)>;
+
+    explicit Site(const QString& dataDirectory);
+
+    // A pattern is a path, or a prefix followed by "*". The longest match wins; any method matches.
+    void route(const QString& pattern, Handler handler);
+    // Serves the files of resources/<resourceDirectory> below a prefix that ends in "/".
+    void serveFiles(const QString& prefix, const QString& resourceDirectory);
+    Response handle(const Request& request);
+
+    // Makes a setting of the app, such as "innerBSIndex", point at a path of this server.
+    void publishAddress(const QString& settingKey, const QString& path = {});
+    void publishSetting(const QString& settingKey, const QString& value);
+    const QVariantMap& appSettings() const { return m_appSettings; }
+
+    // "http://127.0.0.1:port" and the path.
+    QString url(const QString& path = {}) const { return m_baseUrl + path; }
+    void setBaseUrl(const QString& url) { m_baseUrl = url; }
+    // Empty for a book without a cover.
+    QString coverUrl(const Book& book) const;
+
+    // The "data" of the app-information reply.
+    const QJsonObject& appInfo() const { return m_appInfo; }
+    // Sets one entry of its "configinfo", "serverlist" or "pushConf".
+    void setAppInfo(const QString& section, const QString& key, const QJsonValue& value);
+
+    // Says something on the server's console, in place of a text message for instance.
+    void announce(const QString& line) const;
+    void setConsole(std::function<void(const QString&)> console) { m_console = std::move(console); }
+
+    const Protocol& protocol() const { return m_protocol; }
+    Store& store() { return m_store; }
+    Accounts& accounts() { return m_accounts; }
+    Library& library() { return m_library; }
+
+private:
+    Protocol m_protocol;
+    Store m_store;
+    Accounts m_accounts{m_store};
+    Library m_library;
+
+    QMap<QString, Handler> m_routes;
+    QString m_baseUrl;
+    QVariantMap m_appSettings;
+    QJsonObject m_appInfo;
+    std::function<void(const QString&)> m_console;
+};
+
+// Whether a path is the pattern, or begins with it when the pattern ends in "*".
+bool matchesPattern(const QString& pattern, const QString& path);
+
+// Calls every feature's function. Written by the build.
+void addAllEndpoints(Site& site);
+
+} // namespace pelio::server

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "server/Messages.h"
+
+#include <QSet>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+
+namespace pelio::server {
+
+// A departure from the honest answer.
+struct Script {
+    static constexpr int kAlways = -1;
+
+    // Sent in place of the endpoint's answer; the endpoint is then not asked.
+    std::optional<Response> response;
+    // Real time to wait before answering.
+    std::chrono::milliseconds delay{0};
+    // Announces the whole body, sends this many bytes of it and closes the connection.
+    std::optional<qint64> cutAfter;
+    // For how many requests the script holds.
+    int times = 1;
+};
+
+// What tests use to script the server and to see what it received. Patterns are those of Site::route().
+// Safe on any thread.
+class Stage {
+public:
+    // Scripts that match the same request take turns in the order given.
+    void script(const QString& pattern, Script script);
+    void clearScripts();
+
+    // Matching requests are recorded, but not answered before release().
+    void hold(const QString& pattern);
+    void release(const QString& pattern);
+
+    // Oldest first.
+    QList<Request> received(const QString& pattern = "*") const;
+    void clearReceived();
+
+    // For the server: whether to keep requests for received(), which is off at first.
+    void setRecording(bool recording);
+    // Records the request, waits out holds and delays, and gives the script for it.
+    Script admit(const Request& request);
+    // Ends all waiting, now and later.
+    void close();
+
+private:
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    QList<std::pair<QString, Script>> m_scripts;
+    QSet<QString> m_held;
+    QList<Request> m_received;
+    bool m_isRecording = false;
+    bool m_isClosed = false;
+};
+
+} // namespace pelio::server

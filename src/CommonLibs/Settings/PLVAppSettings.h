@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <mutex>
+
+namespace pelio {
+
+// One value of resources/config/AppConfigInfo.plist, or of the file given with --config, which wins. Trimmed; empty
+// when it is missing or not a text. Every address, signing constant and key is read this way: appConfig("signCatalog").
+QString appConfig(const QString& key);
+
+// What the app package says about itself, the device's identity, and a small writable settings file.
+// Safe on any thread.
+class PLVAppSettings {
+public:
+    static PLVAppSettings& sharedInstance();
+    PLVAppSettings();
+
+    QString configValue(const QString& key) const;
+    // Holds for this process only.
+    void setConfigValue(const QString& key, const QString& value);
+    // Lays the entries of a property list over the configuration. False when the file is not a dictionary.
+    bool overlayConfig(const QString& path);
+
+    // Requests and pages get their addresses from PLVAppInfoManager, which falls back on the configuration.
+    QString innerServer() const { return configValue("innerServer"); }
+    QString innerKQServer() const { return configValue("innerKQServer"); }
+
+    QString innerVersion() const { return configValue("innerVersion"); }
+    QString displayVersion() const { return configValue("displayVersion"); }
+    QString dateVersion() const { return configValue("dateVersion"); }
+    QString softID() const;
+
+    QString channel() const { return m_channel; }
+    // The channel of the first run on this device.
+    QString firstChannel() const { return m_firstChannel; }
+
+    // Forty characters each; sent as "imei" and "sn".
+    QString DeviceID() const { return m_deviceId; }
+    QString simulatedSN() const { return m_serial; }
+    // The secret store held no device id when this process started.
+    bool isNewUser() const { return m_isNewUser; }
+
+    // The writable file, read anew on every call. Values are what a property list holds; a missing one is invalid.
+    QVariant readAppSettingsValueWithKey(const QString& key) const;
+    void saveAppSettingWithKey(const QString& key, const QVariant& value);
+    void saveAppSettingWithDict(const QVariantMap& entries);
+    void deleteAppSettingWithKey(const QString& key);
+    void deleteAppSettingWithKeys(const QStringList& keys);
+
+private:
+    void readAppSettingsInfo();
+
+    mutable std::mutex m_configMutex;
+    QHash<QString, QString> m_config;
+
+    mutable std::mutex m_fileMutex;
+    QString m_settingsPath;
+
+    QString m_channel;
+    QString m_firstChannel;
+    QString m_deviceId;
+    QString m_serial;
+    bool m_isNewUser = false;
+};
+
+} // namespace pelio

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+
+class QJsonObject;
+
+namespace pelio {
+
+class PLVUserManager;
+
+enum class BalanceResult { Updated = 0, IdentityRefused = 1, Incomplete = 2, Failed = 4 };
+
+// The current user's beans, coupons and partner balance as last heard. Completions run once and may be empty.
+class UserWallet : public QObject {
+public:
+    explicit UserWallet(PLVUserManager& manager);
+
+    double balance() const { return m_balance; }
+    void setBalanceTo(double balance);
+    // Refreshes balance, coupon count and membership.
+    void updateBalance(const QObject* owner = nullptr, std::function<void(BalanceResult)> completion = {});
+
+    int beanCouponCount() const { return m_couponCount; }
+    void setBeanCouponCount(int count);
+    // There are more coupons than the user has seen.
+    bool isShowBeanCountRedDot() const { return m_couponCount > m_seenCouponCount; }
+    void resetPreBeanCount();
+
+    double miGubalance() const { return m_partnerBalance; }
+    void getMIGuBalance(const QObject* owner = nullptr, std::function<void(bool)> completion = {});
+
+    // Forgets the figures of the user before.
+    void userDidChange();
+
+private:
+    BalanceResult applyAccountInfo(int code, const QJsonObject& data);
+    void applyMonthlyInfo(const QJsonObject& info);
+
+    PLVUserManager& m_manager;
+    double m_balance = 0;
+    double m_partnerBalance = 0;
+    int m_couponCount = 0;
+    int m_seenCouponCount = 0;
+};
+
+} // namespace pelio
