@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QCache>
+#include <QHash>
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+class QNetworkAccessManager;
+
+namespace pelio {
+
+// Fetches http and https pictures and keeps them in memory and on disk. Requests for one address share one download;
+// failures are not remembered, so asking again tries again.
+class ImageLoader : public QObject {
+public:
+    using Completion = std::function<void(const QImage&)>; // a null image on failure
+
+    static ImageLoader& sharedInstance();
+
+    // The completion runs once, later, on the main thread, unless the owner has gone. The download goes on regardless.
+    void load(const QString& url, QObject* owner, Completion completion);
+
+    QImage imageInMemory(const QString& url) const;
+    QImage cachedImage(const QString& url); // from memory or else from disk, now
+    bool isCached(const QString& url) const;
+    void store(const QString& url, const QImage& image);
+    void remove(const QString& url);
+
+    qint64 diskSize() const; // bytes
+    void clearMemory();
+    void clearDisk();
+
+private:
+    struct Waiter {
+        QPointer<QObject> owner;
+        Completion completion;
+    };
+
+    ImageLoader();
+    void download(const QString& url);
+    void remember(const QString& url, const QImage& image);
+    void finish(const QString& url, const QImage& image);
+
+    QCache<QString, QImage> m_memory;
+    QHash<QString, QList<Waiter>> m_waiters;
+    QNetworkAccessManager* m_network = nullptr;
+};
+
+} // namespace pelio
