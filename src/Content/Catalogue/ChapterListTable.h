@@ -1,0 +1,40 @@
+#pragma once
+
+#include "CommonLibs/Database/PLVKeyValueStore.h"
+#include "CommonLibs/Models/BookCatalog.h"
+
+namespace pelio {
+
+// One user's stored copy of one book's chapters, in reading order and without volumes. A small value; its operations
+// wait for the database and are safe on any thread.
+class ChapterListTable {
+public:
+    ChapterListTable(PLVKeyValueStore store, const QString& bookID);
+
+    const QString& name() const { return m_name; }
+    // False without a user or a book id, and for ids that cannot be part of a table's name. Nothing is written then.
+    bool isUsable() const { return m_isUsable; }
+
+    // Empty when nothing is stored; nothing when a row was changed behind the app's back.
+    std::optional<BookCatalog> load() const;
+    // Without verification.
+    std::optional<PLVChapterModel> chapter(const QString& chapterId) const;
+    std::optional<PLVChapterModel> firstChapter() const;
+
+    // Each of these is one transaction, and leaves out chapters whose digest does not fit.
+    bool replace(const BookCatalog& catalog) const;
+    // Rewrites rows in place and adds none. False when there is no table.
+    bool update(const QList<PLVChapterModel>& chapters) const;
+    bool put(const PLVChapterModel& chapter) const;
+    bool drop() const;
+
+    // Runs `write` in the background, ahead of every later use of the database. False when the table is not usable.
+    bool later(std::function<void(const ChapterListTable&)> write) const;
+
+private:
+    PLVKeyValueStore m_store;
+    QString m_name;
+    bool m_isUsable = false;
+};
+
+} // namespace pelio
