@@ -10,12 +10,13 @@ set(core_headers <algorithm> <chrono> <functional> <map> <memory> <mutex> <optio
 set(view_headers ${core_headers} <QColor> <QFont> <QImage> <QPainter> <QQuickItem>)
 set(test_headers ${view_headers} <gtest/gtest.h> <gmock/gmock.h>)
 
-file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/empty.cpp CONTENT "")
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/empty.cpp CONTENT "// Gives a target without sources something to compile.\n")
 foreach(group core view test)
     add_library(pch-${group} OBJECT ${CMAKE_BINARY_DIR}/empty.cpp)
     target_link_libraries(pch-${group} PRIVATE qt-flags)
     target_precompile_headers(pch-${group} PRIVATE ${${group}_headers})
 endforeach()
+target_link_libraries(pch-test PRIVATE GTest::gmock)
 
 # Sets `result` to the sources below the given folders. Nobody keeps a list of files.
 function(pelio_sources result)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/System/Clock.h"
+
 #include <QObject>
 #include <QPointer>
 

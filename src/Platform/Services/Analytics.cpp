@@ -1,0 +1,40 @@
+#include "Platform/Services/Analytics.h"
+
+#include "Platform/Services/Sandbox.h"
+
+namespace pelio::Analytics {
+namespace {
+
+QString serviceAddress;
+
+} // namespace
+
+void start(const QString& address, const QString& appKey, const QString& channel, const QString& appVersion) {
+    serviceAddress = address;
+    postToSandbox(address, {{"call", "start"}, {"appKey", appKey}, {"channel", channel}, {"appVersion", appVersion}});
+}
+
+bool isAvailable() {
+    return !serviceAddress.isEmpty();
+}
+
+void event(const QString& eventId, const QString& label) {
+    postToSandbox(serviceAddress, {{"call", "event"}, {"id", eventId}, {"label", label}});
+}
+
+void event(const QString& eventId, const QMap<QString, QString>& attributes) {
+    QJsonObject object;
+    for (auto attribute = attributes.begin(); attribute != attributes.end(); ++attribute)
+        object.insert(attribute.key(), *attribute);
+    postToSandbox(serviceAddress, {{"call", "event"}, {"id", eventId}, {"attributes", object}});
+}
+
+void beginPageView(const QString& page) {
+    postToSandbox(serviceAddress, {{"call", "beginPageView"}, {"page", page}});
+}
+
+void endPageView(const QString& page) {
+    postToSandbox(serviceAddress, {{"call", "endPageView"}, {"page", page}});
+}
+
+} // namespace pelio::Analytics

@@ -1,0 +1,97 @@
+#include "Platform/System/Device.h"
+
+#include "Platform/System/AppPaths.h"
+#include "Platform/System/Desktop.h"
+#include "Platform/System/Files.h"
+#include "Platform/System/UserDefaults.h"
+
+#include <QClipboard>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusReply>
+#include <QDir>
+#include <QGuiApplication>
+#include <QStorageInfo>
+#include <QUuid>
+
+#include <atomic>
+#include <utility>
+
+namespace pelio::Device {
+namespace {
+
+constexpr qint64 kNotSimulated = -1;
+constexpr int kDesktopTimeoutMs = 500;
+const char* const kScreenSaver = "org.freedesktop.ScreenSaver";
+
+DeviceProfile currentProfile;
+std::atomic<qint64> simulatedFreeSpace{kNotSimulated};
+bool idleTimerDisabled = false;
+
+QDBusMessage callScreenSaver(const QString& method, const QVariantList& arguments) {
+    auto call = QDBusMessage::createMethodCall(kScreenSaver, "/org/freedesktop/ScreenSaver", kScreenSaver, method);
+    call.setArguments(arguments);
+    return QDBusConnection::sessionBus().call(call, QDBus::Block, kDesktopTimeoutMs);
+}
+
+} // namespace
+
+const DeviceProfile& profile() {
+    return currentProfile;
+}
+
+void setProfile(const DeviceProfile& profile) {
+    currentProfile = profile;
+}
+
+qint64 freeDiskSpace() {
+    const qint64 simulated = simulatedFreeSpace;
+    return simulated != kNotSimulated ? simulated : QStorageInfo(AppPaths::documents()).bytesAvailable();
+}
+
+void simulateFreeDiskSpace(std::optional<qint64> bytes) {
+    simulatedFreeSpace = bytes.value_or(kNotSimulated);
+}
+
+std::optional<BatteryState> battery() {
+    for (const QFileInfo& supply : QDir("/sys/class/power_supply").entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const auto read = [&](const char* name) {
+            return readFile(supply.filePath() + '/' + name).value_or(QByteArray()).trimmed();
+        };
+        // The scope "Device" marks the battery of a mouse or a headset.
+        if (read("type") == "Battery" && read("scope") != "Device" && !read("capacity").isEmpty())
+            return BatteryState{read("capacity").toDouble() / 100, read("status") == "Charging"};
+    }
+    return std::nullopt;
+}
+
+void setIdleTimerDisabled(bool disabled) {
+    static uint inhibition = 0;
+    if (std::exchange(idleTimerDisabled, disabled) == disabled || !desktopOffers(kScreenSaver))
+        return;
+    if (disabled)
+        inhibition = QDBusReply<uint>(callScreenSaver("Inhibit", {"Pelio", "Reading"})).value();
+    else
+        callScreenSaver("UnInhibit", {inhibition});
+}
+
+bool isIdleTimerDisabled() {
+    return idleTimerDisabled;
+}
+
+QString advertisingIdentifier() {
+    const QString key = "AdvertisingIdentifier";
+    if (!UserDefaults::contains(key))
+        UserDefaults::setValue(key, QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+    return UserDefaults::value(key).toString();
+}
+
+void setPasteboardText(const QString& text) {
+    QGuiApplication::clipboard()->setText(text);
+}
+
+QString pasteboardText() {
+    return QGuiApplication::clipboard()->text();
+}
+
+} // namespace pelio::Device

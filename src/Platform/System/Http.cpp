@@ -1,0 +1,74 @@
+#include "Platform/System/Http.h"
+
+#include "Platform/System/Queues.h"
+#include "Platform/System/Reachability.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkCookieJar>
+#include <QNetworkReply>
+
+namespace pelio {
+namespace {
+
+// A reply to a request that is never sent.
+class RefusedReply : public QNetworkReply {
+public:
+    RefusedReply(const QNetworkRequest& request, NetworkError code, const QString& reason) {
+        setRequest(request);
+        setUrl(request.url());
+        setError(code, reason);
+        open(ReadOnly);
+        onMain(this, [this] { abort(); });
+    }
+
+    void abort() override {
+        if (isFinished())
+            return;
+        setFinished(true);
+        emit errorOccurred(error());
+        emit finished();
+    }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+};
+
+QNetworkAccessManager& client() {
+    static auto* manager = new QNetworkAccessManager;
+    return *manager;
+}
+
+void watch(QNetworkReply* reply) {
+    auto activity = std::make_shared<std::optional<Activity>>(std::in_place);
+    QObject::connect(reply, &QNetworkReply::finished, reply, [activity] { activity->reset(); });
+    Reachability::kChanged.observe(reply, [reply](NetworkKind kind) {
+        if (kind == NetworkKind::None && reply->isRunning())
+            onMain(reply, [reply] { reply->abort(); });
+    });
+}
+
+} // namespace
+
+QNetworkReply* startHttp(const QNetworkRequest& request, const QByteArray& method, const QByteArray& body) {
+    const QUrl url = request.url();
+    if (url.scheme() != "http" && url.scheme() != "https")
+        return new RefusedReply(request, QNetworkReply::ProtocolUnknownError, "Not an http or https address");
+    if (Reachability::current() == NetworkKind::None)
+        return new RefusedReply(request, QNetworkReply::TemporaryNetworkFailureError, "No network");
+
+    QNetworkReply* reply = method == "GET"    ? client().get(request)
+                           : method == "POST" ? client().post(request, body)
+                                              : client().sendCustomRequest(request, method, body);
+    watch(reply);
+    return reply;
+}
+
+QNetworkReply* startHttpGet(const QNetworkRequest& request) {
+    return startHttp(request, "GET", {});
+}
+
+void clearHttpCookies() {
+    client().setCookieJar(new QNetworkCookieJar);
+}
+
+} // namespace pelio

@@ -1,0 +1,161 @@
+#include "Platform/System/AppPaths.h"
+#include "Platform/System/Http.h"
+#include "Platform/System/LifeCycle.h"
+#include "Platform/System/LocalNotifications.h"
+#include "Platform/System/PropertyList.h"
+#include "Platform/System/Queues.h"
+#include "Platform/System/Reachability.h"
+#include "Platform/System/SecretStore.h"
+#include "Platform/System/UserDefaults.h"
+#include "support/TestSupport.h"
+
+#include <QNetworkReply>
+#include <QThread>
+#include <QWindow>
+
+#include <csignal>
+
+namespace pelio::test {
+
+TEST(Clock, RunsStepsAtTheirOwnMomentAndDropsThemWithHandleOrOwner) {
+    QObject owner;
+    auto shortLived = std::make_unique<QObject>();
+    const Duration start = Clock::uptime();
+    QList<qint64> moments;
+    const auto note = [&] { moments << (Clock::uptime() - start).count(); };
+
+    after(3min, &owner, note);
+    after(100ms, &owner, [&] { after(50ms, &owner, note); });
+    after(10ms, shortLived.get(), note);
+    Timer replaced = after(20ms, &owner, note);
+    replaced = after(30ms, &owner, note);
+    Timer beat;
+    beat = every(1s, &owner, [&] {
+        note();
+        if (moments.size() == 4)
+            beat.cancel();
+    });
+    shortLived.reset();
+    Clock::advance(1h);
+
+    EXPECT_EQ(moments, (QList<qint64>{30, 150, 1000, 2000, 180000}));
+    EXPECT_FALSE(replaced.isActive());
+}
+
+TEST(Queue, KeepsOrderAndReportsOnlyToLivingOwners) {
+    Queue queue;
+    QObject owner;
+    auto gone = std::make_unique<QObject>();
+    QList<int> results;
+    for (int job = 0; job < 4; ++job)
+        queue.run([job] { return job; }, job == 2 ? gone.get() : &owner, [&](int value) { results << value; });
+    gone.reset();
+    settle();
+    EXPECT_EQ(results, (QList<int>{0, 1, 3}));
+}
+
+TEST(Notification, SkipsAnObserverThatEndsDuringThePost) {
+    constexpr Notification<int> kNumber{"Test.Number"};
+    QObject first;
+    auto second = std::make_unique<QObject>();
+    int sum = 0;
+    kNumber.observe(&first, [&](int number) {
+        sum += number;
+        second.reset();
+    });
+    kNumber.observe(second.get(), [&] { sum += 100; });
+    kNumber.post(1);
+    kNumber.stopObserving(&first);
+    kNumber.post(1);
+    EXPECT_EQ(sum, 1);
+}
+
+TEST(PropertyList, KeepsEveryTypeAndNeverHarmsTheFileOnFailure) {
+    const QVariantMap value{{"text", "三国 <&>"},
+                            {"empty", ""},
+                            {"negative", -5},
+                            {"large", 1LL << 40},
+                            {"real", 0.125},
+                            {"flag", true},
+                            {"date", QDateTime::fromSecsSinceEpoch(1700000000)},
+                            {"data", QByteArray("\0\xff", 2)},
+                            {"list", QVariantList{1, "two", QVariantMap{{"键 <", 3}}}}};
+    const QString path = scratchPath("a/b.plist");
+    ASSERT_TRUE(PropertyList::write(path, value));
+    EXPECT_FALSE(PropertyList::write(path, QVariantMap{{"null", QVariant::fromValue(nullptr)}}));
+    EXPECT_EQ(PropertyList::read(path), value);
+
+    const QByteArray cutOff = readFile(path)->chopped(20);
+    ASSERT_TRUE(writeFileAtomically(path, cutOff));
+    EXPECT_FALSE(PropertyList::readOrSetAside(path).isValid());
+    EXPECT_EQ(readFile(path + ".damaged"), cutOff);
+}
+
+TEST(Storage, DefaultsAndSecretsSurviveAKilledProcess) {
+    launches({[] {
+                  UserDefaults::setValue("size", 20);
+                  SecretStore::setValue("token", "s3cret");
+              },
+              [] {
+                  EXPECT_EQ(UserDefaults::value("size"), 20);
+                  EXPECT_EQ(SecretStore::value("token"), "s3cret");
+                  const auto permissions = QFile::permissions(AppPaths::preferences() + "/Secrets.plist");
+                  EXPECT_FALSE(permissions & (QFile::ReadGroup | QFile::ReadOther));
+              }});
+}
+
+TEST(Http, RefusesLocalFilesAndFailsWithoutANetwork) {
+    const auto errorOf = [](const QUrl& url) {
+        const std::unique_ptr<QNetworkReply> reply(startHttpGet(QNetworkRequest(url)));
+        EXPECT_FALSE(reply->isFinished());
+        EXPECT_EVENTUALLY(reply->isFinished());
+        return reply->error();
+    };
+    EXPECT_EQ(errorOf(QUrl::fromLocalFile(scratchFile("secret", "x"))), QNetworkReply::ProtocolUnknownError);
+    Reachability::simulate(NetworkKind::None);
+    EXPECT_EQ(errorOf(QUrl("http://127.0.0.1:1/")), QNetworkReply::TemporaryNetworkFailureError);
+}
+
+TEST(LifeCycle, ASignalRunsTheBackgroundStepsToTheirEnd) {
+    QWindow window;
+    LifeCycle::follow(&window);
+    QStringList steps;
+    std::atomic<bool> saved = false;
+    LifeCycle::kWillResignActive.observe(&window, [&] { steps << "resign"; });
+    LifeCycle::kDidEnterBackground.observe(&window, [&] {
+        steps << "background";
+        Queue::background().run([&] {
+            QThread::msleep(50);
+            saved = true;
+        });
+    });
+    LifeCycle::kWillTerminate.observe(&window, [&] { steps << "terminate"; });
+
+    std::raise(SIGTERM);
+    ASSERT_TRUE(waitWithoutTime([&] { return !steps.isEmpty(); }));
+    EXPECT_EQ(steps, (QStringList{"resign", "background", "terminate"}));
+    EXPECT_TRUE(saved);
+}
+
+TEST(LifeCycle, OnlyWebAndStoreLinksLeaveTheApp) {
+    for (const char* link : {"", "file:///etc/passwd", "javascript:1", "rm -rf"})
+        EXPECT_FALSE(LifeCycle::openOutsideLink(link)) << link;
+    EXPECT_TRUE(LifeCycle::openOutsideLink("https://example.invalid/"));
+    EXPECT_EVENTUALLY(LifeCycle::state() == LifeCycle::State::Background);
+}
+
+TEST(LocalNotifications, ArriveWhenDueUnlessCancelled) {
+    QStringList delivered;
+    LocalNotifications::kDelivered.observe(processOwner(),
+                                           [&](const LocalNotification& note) { delivered << note.alertBody; });
+    LocalNotifications::schedule({.fireDate = Clock::now().addDays(5), .alertBody = "later", .badgeNumber = 2});
+    LocalNotifications::schedule({.fireDate = Clock::now().addDays(1), .alertBody = "cancelled"});
+    LocalNotifications::cancel(LocalNotifications::scheduled().last());
+    Clock::advance(4 * 24h);
+    EXPECT_TRUE(delivered.isEmpty());
+    Clock::advance(25h);
+    EXPECT_EQ(delivered, QStringList{"later"});
+    EXPECT_EQ(LocalNotifications::iconBadgeNumber(), 2);
+}
+
+} // namespace pelio::test
