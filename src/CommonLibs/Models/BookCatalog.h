@@ -15,6 +15,9 @@ public:
     // Appends the entry and sets its two indexes; an entry whose id is known is replaced in place. Needs an id.
     void add(PLVChapterModel entry);
 
+    // Adds the entries of an incremental reply, whose first volume may go on from this catalogue's last.
+    void extend(const BookCatalog& newer);
+
     bool isEmpty() const { return m_entries.isEmpty(); }
     // Volumes included.
     const QList<PLVChapterModel>& entries() const { return m_entries; }
@@ -27,6 +30,8 @@ public:
     std::optional<PLVChapterModel> chapterAt(qint64 chapterIndex) const;
 
 private:
+    bool hasChapterInVolume(const QString& volumeID) const;
+
     QList<PLVChapterModel> m_entries;
     QStringList m_chapterIds;
     QHash<QString, qsizetype> m_positions;

@@ -134,8 +134,9 @@ public:
 
 private:
     QString digest() const;
-    // Answers whether any field differed.
-    bool takeServerFields(const PLVBookModel& fetched);
+    // The fields that the catalogue and the book information replies spell alike.
+    void takeReplyFields(const QJsonObject& data);
+    void takeServerFields(const PLVBookModel& fetched);
 
     OfflineStatus m_offlineStatus = OfflineStatus::None;
     BookCatalog m_catalog;

@@ -48,6 +48,7 @@ struct PLVChapterModel {
 
     bool isVolume() const { return !chapterId.isEmpty() && chapterId == volumeID; }
     bool isFirstChildInVol() const { return (clientOpts & kFirstInVolume) != 0; }
+    void setFirstChildInVol(bool isFirst);
     // The title with a space after its numbering.
     QString trimmedName() const;
     // What follows the book's contentUrlBase; empty without a book id.
@@ -58,6 +59,10 @@ struct PLVChapterModel {
     bool isDownloaded() const;
 
     bool operator==(const PLVChapterModel&) const = default;
+
+private:
+    // The fields that a reply and the stored form spell alike.
+    void takeSharedFields(const QJsonObject& json);
 };
 
 } // namespace pelio

@@ -42,7 +42,7 @@ public:
 
     // Reads the shelf and the pending deletions. Models that are already in use stay the shelf's own.
     void loadUserBooks(const QString& userId);
-    // Forgets what is in memory, as after a logout, and emits shelfCleared. Nothing stored is touched.
+    // Forgets the books in memory, as after a logout, and emits shelfCleared. Nothing stored is touched.
     void clearBookTableWithType();
 
     // Online and partner books first, then local ones, each in the order they were added.
@@ -137,12 +137,14 @@ private:
     void forgetBooks();
     void markAdded(const BookPtr& book);
     AddBookResult addImportedBook(const BookPtr& imported);
-    void checkForUpdates(bool inBackground, std::function<void(bool, const BookList&, int)> done);
+    void checkForUpdates(bool inBackground, std::function<void(ShelfUpdate, const BookList& named)> done);
 
     QString m_userId;
     BookList m_onlineBooks;
     BookList m_localBooks;
     QHash<QString, BookPtr> m_booksByID;
+    // This user's models that somebody may still hold, so that a reload does not part them from the shelf.
+    QHash<QString, std::weak_ptr<PLVBookModel>> m_lentBooks;
     QMap<QString, DeletedBook> m_deletedBooks;
     BookPtr m_recentBook;
     std::atomic<int> m_bookCount = 0;

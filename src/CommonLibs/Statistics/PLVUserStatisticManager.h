@@ -52,7 +52,6 @@ private:
     PLVUserStatisticManager();
     ~PLVUserStatisticManager() override;
 
-    void endLogPageView(const QString& page, qint64 endTimestamp);
     void appendStatInfo(const QJsonObject& record);
     void writeCachedInfoToLogFile();
     void responseAppDidEnterBackground();
@@ -60,7 +59,6 @@ private:
     QJsonArray m_cachedRecords;
     QHash<QString, qint64> m_pageBeginTimes;
     bool m_bookShelfJumpClick = true;
-    bool m_isTerminating = false;
     std::unique_ptr<StatLogUploader> m_log;
     std::unique_ptr<BookBindings> m_bindings;
 };

@@ -1,0 +1,129 @@
+#include "CommonLibs/Database/Database.h"
+
+#include "CommonLibs/Database/ModelQueue.h"
+#include "CommonLibs/Database/PLVKeyValueStore.h"
+#include "Platform/System/Files.h"
+#include "Platform/System/Log.h"
+
+#include <QFile>
+
+namespace pelio {
+namespace {
+
+// Copies each table that can be read to its end; half a catalogue would pass for a whole one.
+void copyReadableTables(const QString& damagedPath, const QString& freshPath) {
+    SqliteConnection fresh(freshPath);
+    if (!fresh.run("ATTACH ? AS damaged", {damagedPath}))
+        return;
+    const auto tables = fresh.run("SELECT name FROM damaged.sqlite_master WHERE type = 'table'");
+    for (const QStringList& row : tables.value_or(SqliteConnection::Rows())) {
+        const QString& table = row.first();
+        if (PLVKeyValueStore::isValidTableName(table) && fresh.run(Database::tableDefinition(table))) {
+            fresh.run(QString(R"(INSERT INTO main."%1" SELECT id, userId, json, updateTime FROM damaged."%1" )"
+                              "ORDER BY rowid")
+                          .arg(table));
+        }
+    }
+}
+
+} // namespace
+
+// Whoever comes in first finishes the writes that were queued before, so nothing ever reads or overwrites stale rows.
+class Database::Access {
+public:
+    explicit Access(Database& database) : m_database(database), m_lock(database.m_mutex) {
+        if (m_database.m_accessDepth++ == 0)
+            m_database.runWaitingWrites();
+    }
+    ~Access() { --m_database.m_accessDepth; }
+
+private:
+    Database& m_database;
+    std::lock_guard<std::recursive_mutex> m_lock;
+};
+
+Database::Database(QString path) : m_path(std::move(path)) {
+    open();
+    if (m_connection->isDamaged())
+        replaceDamagedFile();
+}
+
+QString Database::tableDefinition(const QString& table) {
+    return QString(R"(CREATE TABLE IF NOT EXISTS main."%1" (id TEXT NOT NULL, userId TEXT NOT NULL, )"
+                   "json TEXT NOT NULL, updateTime INTEGER NOT NULL, PRIMARY KEY (id, userId))")
+        .arg(table);
+}
+
+std::optional<SqliteConnection::Rows> Database::run(const QString& sql, const QStringList& values) {
+    const Access access(*this);
+    auto rows = m_connection->run(sql, values);
+    if (m_connection->isDamaged() && m_transactionDepth == 0) {
+        replaceDamagedFile();
+        rows = m_connection->run(sql, values);
+    }
+    return rows;
+}
+
+bool Database::inTransaction(const std::function<bool()>& body) {
+    const Access access(*this);
+    if (!run("SAVEPOINT step"))
+        return false;
+
+    ++m_transactionDepth;
+    const bool committed = body() && m_connection->run("RELEASE step");
+    --m_transactionDepth;
+
+    if (!committed) {
+        m_connection->run("ROLLBACK TO step");
+        m_connection->run("RELEASE step");
+    }
+    if (m_connection->isDamaged() && m_transactionDepth == 0)
+        replaceDamagedFile();
+    return committed;
+}
+
+void Database::later(std::function<void()> write) {
+    {
+        const std::lock_guard lock(m_waitingMutex);
+        m_waitingWrites.push_back(std::move(write));
+    }
+    dispatchOnModelQueue([this] { const Access access(*this); });
+}
+
+void Database::runWaitingWrites() {
+    std::deque<std::function<void()>> writes;
+    {
+        const std::lock_guard lock(m_waitingMutex);
+        writes.swap(m_waitingWrites);
+    }
+    for (const auto& write : writes)
+        write();
+}
+
+void Database::open() {
+    m_connection = std::make_unique<SqliteConnection>(m_path);
+    // With a write-ahead log a commit survives the death of the process without waiting for the disk.
+    m_connection->run("PRAGMA journal_mode = WAL");
+    m_connection->run("PRAGMA synchronous = NORMAL");
+    if (m_connection->run("PRAGMA user_version") == SqliteConnection::Rows{{"0"}})
+        m_connection->run("PRAGMA user_version = 1");
+    m_connection->run("SELECT count(*) FROM sqlite_master");
+}
+
+void Database::replaceDamagedFile() {
+    Log::error("Database", "The database is damaged. It is set aside, and what can be read is kept.");
+    m_connection.reset();
+
+    const QString freshPath = m_path + ".new";
+    removePath(freshPath);
+    copyReadableTables(m_path, freshPath);
+
+    setAsideDamagedFile(m_path);
+    if (QFile::exists(m_path + "-wal"))
+        setAsideDamagedFile(m_path + "-wal");
+    removePath(m_path + "-shm");
+    QFile::rename(freshPath, m_path);
+    open();
+}
+
+} // namespace pelio

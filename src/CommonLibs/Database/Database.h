@@ -1,0 +1,43 @@
+#pragma once
+
+#include "CommonLibs/Database/SqliteConnection.h"
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+namespace pelio {
+
+// The database file behind the key-value stores. It lets one thread in at a time, keeps background writes in order
+// with everything else, and replaces a damaged file by what can still be read from it.
+class Database {
+public:
+    explicit Database(QString path);
+
+    std::optional<SqliteConnection::Rows> run(const QString& sql, const QStringList& values = {});
+    bool inTransaction(const std::function<bool()>& body);
+    // The database must outlive the model queue's work.
+    void later(std::function<void()> write);
+
+    // The statement that makes a key-value table. `table` must be a valid name.
+    static QString tableDefinition(const QString& table);
+
+private:
+    class Access;
+
+    void open();
+    void replaceDamagedFile();
+    void runWaitingWrites();
+
+    QString m_path;
+    std::unique_ptr<SqliteConnection> m_connection;
+    std::recursive_mutex m_mutex;
+    int m_accessDepth = 0;
+    int m_transactionDepth = 0;
+
+    std::mutex m_waitingMutex;
+    std::deque<std::function<void()>> m_waitingWrites;
+};
+
+} // namespace pelio

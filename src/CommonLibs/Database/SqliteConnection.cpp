@@ -1,0 +1,100 @@
+#include "CommonLibs/Database/SqliteConnection.h"
+
+#include "Platform/System/Log.h"
+
+#include <sqlite3.h>
+
+namespace pelio {
+namespace {
+
+constexpr int kBusyTimeoutMilliseconds = 2000;
+// Every book has a table of its own, so the number of different statements has no bound.
+constexpr qsizetype kKeptStatements = 64;
+
+QStringList currentRow(sqlite3_stmt* statement) {
+    const int columns = sqlite3_column_count(statement);
+    QStringList row;
+    row.reserve(columns);
+    for (int column = 0; column < columns; ++column) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+        row.append(QString::fromUtf8(text, sqlite3_column_bytes(statement, column)));
+    }
+    return row;
+}
+
+} // namespace
+
+SqliteConnection::SqliteConnection(const QString& path) {
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &m_handle, flags, nullptr) != SQLITE_OK) {
+        noteFailure();
+        sqlite3_close(std::exchange(m_handle, nullptr));
+        return;
+    }
+    sqlite3_busy_timeout(m_handle, kBusyTimeoutMilliseconds);
+}
+
+SqliteConnection::~SqliteConnection() {
+    finalizeStatements();
+    sqlite3_close(m_handle);
+}
+
+std::optional<SqliteConnection::Rows> SqliteConnection::run(const QString& sql, const QStringList& values) {
+    sqlite3_stmt* const prepared = statement(sql);
+    if (!prepared)
+        return std::nullopt;
+
+    int parameter = 0;
+    for (const QString& value : values) {
+        const QByteArray utf8 = value.toUtf8();
+        sqlite3_bind_text64(prepared, ++parameter, utf8.constData(), utf8.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    }
+
+    std::optional<Rows> rows = Rows();
+    int status = SQLITE_OK;
+    while ((status = sqlite3_step(prepared)) == SQLITE_ROW)
+        rows->append(currentRow(prepared));
+    if (status != SQLITE_DONE) {
+        noteFailure();
+        rows.reset();
+    }
+    sqlite3_reset(prepared);
+    sqlite3_clear_bindings(prepared);
+    return rows;
+}
+
+sqlite3_stmt* SqliteConnection::statement(const QString& sql) {
+    if (!m_handle)
+        return nullptr;
+    if (sqlite3_stmt* const known = m_statements.value(sql))
+        return known;
+    if (m_statements.size() >= kKeptStatements)
+        finalizeStatements();
+
+    sqlite3_stmt* prepared = nullptr;
+    if (sqlite3_prepare_v2(m_handle, sql.toUtf8().constData(), -1, &prepared, nullptr) != SQLITE_OK) {
+        noteFailure();
+        return nullptr;
+    }
+    m_statements.insert(sql, prepared);
+    return prepared;
+}
+
+void SqliteConnection::finalizeStatements() {
+    for (sqlite3_stmt* prepared : std::as_const(m_statements))
+        sqlite3_finalize(prepared);
+    m_statements.clear();
+}
+
+void SqliteConnection::noteFailure() {
+    const int code = sqlite3_errcode(m_handle);
+    if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB)
+        m_isDamaged = true;
+
+    // Tables are made by their first write, so a missing one is everyday business.
+    const QString message = QString::fromUtf8(sqlite3_errmsg(m_handle));
+    if (!message.startsWith("no such table"))
+        Log::error("Database", message);
+}
+
+} // namespace pelio

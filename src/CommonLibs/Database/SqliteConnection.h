@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QStringList>
+
+#include <optional>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace pelio {
+
+// One open SQLite file, spoken to in texts. Not thread-safe.
+class SqliteConnection {
+public:
+    using Rows = QList<QStringList>;
+
+    explicit SqliteConnection(const QString& path);
+    ~SqliteConnection();
+    Q_DISABLE_COPY_MOVE(SqliteConnection)
+
+    // Runs one statement with `values` bound to its parameters. Nothing when it fails.
+    std::optional<Rows> run(const QString& sql, const QStringList& values = {});
+
+    // Whether any statement has found the file corrupt, or not to be a database at all.
+    bool isDamaged() const { return m_isDamaged; }
+
+private:
+    sqlite3_stmt* statement(const QString& sql);
+    void finalizeStatements();
+    void noteFailure();
+
+    sqlite3* m_handle = nullptr;
+    QHash<QString, sqlite3_stmt*> m_statements;
+    bool m_isDamaged = false;
+};
+
+} // namespace pelio

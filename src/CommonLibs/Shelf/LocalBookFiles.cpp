@@ -1,0 +1,140 @@
+#include "CommonLibs/Shelf/LocalBookFiles.h"
+
+#include "CommonLibs/Database/PLVDBManager.h"
+#include "CommonLibs/Files/PLVFileManager.h"
+#include "CommonLibs/Models/PLVBookModel.h"
+#include "CommonLibs/Models/PLVBookReadingInfo.h"
+#include "CommonLibs/Shelf/BookFileInspector.h"
+#include "CommonLibs/Shelf/ShelfTables.h"
+#include "CommonLibs/User/PLVUserModel.h"
+#include "CommonLibs/Utilities/Text.h"
+#include "Platform/System/Files.h"
+#include "Platform/System/Port.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <filesystem>
+
+#include <unistd.h>
+
+namespace pelio::LocalBookFiles {
+namespace {
+
+QString coverName(const QString& bookID) {
+    return bookID + ".cover";
+}
+
+QString storedPath(const QString& name) {
+    return PLVFileManager::sharedInstance().getLocalBooksDir() + '/' + name;
+}
+
+// The copy gets its real name only once it is complete.
+bool copyFileReplacing(const QString& from, const QString& to) {
+    const QString partial = to + ".partial";
+    removePath(partial);
+    const bool isCopied = QFile::copy(from, partial) && moveFileReplacing(partial, to);
+    removePath(partial);
+    return isCopied;
+}
+
+bool shareFile(const QString& from, const QString& to) {
+    return ::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0 ||
+           copyFileReplacing(from, to);
+}
+
+BookList importsOf(const PLVKeyValueStore& store) {
+    BookList books;
+    for (const PLVKeyValueItem& item : store.getAllItemsFromTable(kLocalBooksTable)) {
+        const BookPtr book = PLVBookModel::fromDBJson(item.itemObject.toObject());
+        if (!book->isRecommendBookPlaceholder() && isPlainPathComponent(book->bookID))
+            books.append(book);
+    }
+    return books;
+}
+
+bool moveRows(const PLVBookModel& book, const PLVKeyValueStore& from, const PLVKeyValueStore& to) {
+    const QString recordTable = PLVBookReadingInfo::kLocalTable;
+    const QString storedRecord = from.getStringById(book.bookID, recordTable);
+    if (const ReadingInfoPtr record = PLVBookReadingInfo::bookInfoModelWithDBJSONString(storedRecord)) {
+        record->userID = to.userId();
+        if (!to.putString(record->getJsonString(), book.bookID, recordTable))
+            return false;
+    }
+    return to.putObject(book.toDBJson(), book.bookID, kLocalBooksTable) &&
+           from.deleteObjectById(book.bookID, recordTable) && from.deleteObjectById(book.bookID, kLocalBooksTable);
+}
+
+} // namespace
+
+QString storedName(const QString& path) {
+    const QFileInfo file(path);
+    const QString extension = '.' + file.suffix().toLower();
+    return md5(file.completeBaseName() + extension) + extension;
+}
+
+BookPtr import(const QString& path, Transfer transfer) {
+    auto book = std::make_shared<PLVBookModel>();
+    const QFileInfo file(path);
+    book->bookID = storedName(path);
+    book->bookName = file.completeBaseName();
+    if (!file.isFile() || file.size() == 0 || book->bookName.isEmpty() || !isPlainPathComponent(book->bookID))
+        return nullptr;
+
+    // Before the move, so that a bad file never takes the place of a good one.
+    const std::optional<BookFileInfo> info = port<BookFileInspector>().inspect(path);
+    if (!info)
+        return nullptr;
+    const QString target = storedPath(book->bookID);
+    if (!(transfer == Transfer::Move ? moveFileReplacing(path, target) : copyFileReplacing(path, target)))
+        return nullptr;
+
+    book->bookAuthor = info->author;
+    book->bookSource = BookSource::Local;
+    book->setOfflineStatus(OfflineStatus::WholeStored);
+    const QString cover = coverName(book->bookID);
+    if (!info->cover.isEmpty() && writeFileAtomically(storedPath(cover), info->cover))
+        book->coverUrl = cover;
+    else
+        removePath(storedPath(cover));
+    return book;
+}
+
+void discard(const PLVBookModel& book) {
+    PLVFileManager::sharedInstance().discard(storedPath(book.bookID));
+    PLVFileManager::sharedInstance().discard(storedPath(coverName(book.bookID)));
+}
+
+void adoptFromDefaultUser(const QString& userId) {
+    if (userId == kDefaultUserId)
+        return;
+    const PLVKeyValueStore from = PLVDBManager::sharedManager().storeForUser(kDefaultUserId);
+    const PLVKeyValueStore to = PLVDBManager::sharedManager().storeForUser(userId);
+
+    for (const BookPtr& book : importsOf(from)) {
+        const auto share = [&](const QString& name) {
+            const PLVFileManager& files = PLVFileManager::sharedInstance();
+            return shareFile(files.getLocalBooksDir(kDefaultUserId) + '/' + name,
+                             files.getLocalBooksDir(userId) + '/' + name);
+        };
+        if (!share(book->bookID))
+            continue;
+        share(coverName(book->bookID));
+        to.inTransaction([&] { return moveRows(*book, from, to); });
+    }
+}
+
+void discardAdoptedFiles() {
+    if (!importsOf(PLVDBManager::sharedManager().storeForUser(kDefaultUserId)).isEmpty())
+        return;
+
+    // A file without a second name was never adopted, and may be the only copy of somebody's book.
+    const QDir directory(PLVFileManager::sharedInstance().getLocalBooksDir(kDefaultUserId));
+    for (const QFileInfo& file : directory.entryInfoList(QDir::Files)) {
+        std::error_code error;
+        if (std::filesystem::hard_link_count(file.filesystemAbsoluteFilePath(), error) > 1 && !error)
+            removePath(file.filePath());
+    }
+}
+
+} // namespace pelio::LocalBookFiles
