@@ -1,0 +1,57 @@
+#pragma once
+
+#include "Platform/System/Clock.h"
+#include "Platform/Ui/View.h"
+
+#include <QStringList>
+
+namespace pelio {
+
+class Window;
+
+// What alerts and action sheets share: a question over a dimmed screen, in a window of its own. A dialog is made with
+// `new` and deletes itself after its dismissal, so keep it in a QPointer. Escape chooses the cancel button.
+class Dialog : public View {
+    Q_OBJECT
+
+public:
+    // Runs `handler` with the index of the button that the user chose, unless `owner` has gone.
+    void onClicked(const QObject* owner, std::function<void(int index)> handler);
+
+    void show();
+    // Closes it without `clicked`. Only the first dismissal counts.
+    void dismiss(int buttonIndex, bool animated = true);
+    bool isShowing() const { return m_window && !m_dismissed; }
+
+    QString title() const { return m_title; }
+    QStringList buttonTitles() const { return m_buttonTitles; }
+    int cancelButtonIndex() const { return m_cancelIndex; } // -1 without one
+
+signals:
+    void clicked(int buttonIndex);
+    void didDismiss(int buttonIndex); // when it has left the screen
+
+protected:
+    explicit Dialog(const QString& title);
+
+    int addButtonTitle(const QString& title);
+    void setCancelButtonIndex(int index) { m_cancelIndex = index; }
+    View* makeButton(int index, const QFont& font, const QColor& color);
+    void choose(int index);
+
+    virtual void enter() = 0; // sets the panel up to come in
+    // Both run inside an animation.
+    virtual void arrive() = 0;
+    virtual void leave() = 0;
+
+    bool keyPressed(Qt::Key key) override;
+
+private:
+    QString m_title;
+    QStringList m_buttonTitles;
+    int m_cancelIndex = -1;
+    QPointer<Window> m_window;
+    bool m_dismissed = false;
+};
+
+} // namespace pelio

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "Platform/Ui/Control.h"
+
+namespace pelio {
+
+class ImageView;
+
+// A value from 0 to 1, set by dragging a thumb along a track. A touch beside the thumb brings it there. `touchDown`
+// comes before the first change.
+class Slider : public Control {
+    Q_OBJECT
+
+public:
+    explicit Slider(const QRectF& frame = {});
+
+    double value() const { return m_value; }
+    void setValue(double value); // sends no signal
+    bool isSliding() const { return m_grip.has_value(); }
+
+    void setThumbImage(const QImage& image); // null: a white knob
+    void setMinimumTrackColor(const QColor& color);
+    void setMaximumTrackColor(const QColor& color);
+
+signals:
+    void valueChanged(double value); // by the user, all along the way
+    void slidingEnded();             // once for each `touchDown`, wherever and however the touch ends
+
+protected:
+    void layoutSubviews() override;
+    void controlStateChanged() override;
+    void touchBegan(const Touch& touch) override;
+    void touchMoved(const Touch& touch) override;
+    void touchEnded(const Touch& touch) override;
+    void touchCancelled(const Touch& touch) override;
+    bool allowsGesture(const Gesture&) const override { return false; }
+
+private:
+    void slideTo(double x);
+    void endSliding();
+
+    View* m_maximumTrack;
+    View* m_minimumTrack;
+    ImageView* m_thumb;
+    double m_value = 0;
+    std::optional<double> m_grip; // how far right of the thumb's middle the finger holds it
+};
+
+} // namespace pelio
