@@ -27,9 +27,9 @@ public:
     // From now on connections are refused.
     void stop() { m_server.stop(); }
 
-    // Activates the device, and lets half a second pass so that the new user's data is loaded.
+    // Activates the device unless it has a user, and lets half a second pass so that the new user's data is loaded.
     void activateAs(const QString& userId = "9001");
-    // Gives the new account's user id.
+    // Gives the new account's user id: 20001 for the first.
     QString addAccount(const QString& phone, const QString& password, const QString& nickName = "读者");
     // Logs in to such an account, and waits like activateAs().
     void logIn(const QString& phone, const QString& password);

@@ -21,8 +21,8 @@ public:
     void addRequest(std::shared_ptr<PLVBaseRequest> request);
     void cancelRequest(const PLVBaseRequest& request);
 
-    // Base address, path and, unless the request ignores them, what the filters add. Empty when no host is known.
-    static QString buildRequestUrl(const PLVBaseRequest& request);
+    // Base address, path, query and, unless the request ignores them, what the filters add. Empty without a host.
+    static QString buildRequestUrl(const PLVBaseRequest& request, const RequestParams& query = {});
 
 private:
     struct Attempt {

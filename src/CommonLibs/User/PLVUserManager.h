@@ -115,7 +115,10 @@ signals:
 private:
     PLVUserManager();
 
+    QVariantMap recordInMemory() const;
     void adoptStoredRecord(const QVariantMap& record);
+    // Adopts the record, and announces it when it is another user's.
+    void changeRecord(const QVariantMap& record);
     void saveLoginStatus();
     bool hasValidLogin() const { return isLogin() && !m_isAuthFailed; }
 

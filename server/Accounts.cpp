@@ -1,0 +1,161 @@
+#include "server/Accounts.h"
+
+#include <QPasswordDigestor>
+#include <QUuid>
+
+namespace pelio::server {
+
+namespace {
+
+constexpr const char* kUsers = "users";
+constexpr const char* kDevices = "devices";
+constexpr const char* kCounters = "counters";
+
+constexpr std::pair<const char*, QString Account::*> kTextFields[] = {
+    {"id", &Account::id},
+    {"phone", &Account::phone},
+    {"email", &Account::email},
+    {"nickName", &Account::nickName},
+    {"gender", &Account::gender},
+    {"birthday", &Account::birthday},
+    {"avatarUrl", &Account::avatarUrl},
+    {"passwordSalt", &Account::passwordSalt},
+    {"passwordHash", &Account::passwordHash},
+};
+
+QString randomToken() {
+    return QUuid::createUuid().toString(QUuid::Id128);
+}
+
+QString hashOf(const QString& digest, const QString& salt) {
+    constexpr int kIterations = 10000;
+    constexpr int kHashSize = 32;
+    const QByteArray hash = QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, digest.toUtf8(),
+                                                               salt.toUtf8(), kIterations, kHashSize);
+    return QString::fromLatin1(hash.toHex());
+}
+
+Account accountFrom(const QJsonObject& stored) {
+    Account account;
+    for (const auto& [name, field] : kTextFields)
+        account.*field = stored[name].toString();
+
+    const QJsonObject outsideIds = stored["outsideIds"].toObject();
+    for (const QString& platform : outsideIds.keys())
+        account.outsideIds.insert(platform, outsideIds[platform].toString());
+    return account;
+}
+
+} // namespace
+
+void Account::setPassword(const QString& digest) {
+    passwordSalt = randomToken();
+    passwordHash = hashOf(digest, passwordSalt);
+}
+
+bool Account::hasPassword(const QString& digest) const {
+    return !digest.isEmpty() && passwordHash == hashOf(digest, passwordSalt);
+}
+
+Account Accounts::create() {
+    qint64 id = m_store.get(kCounters, kUsers)["next"].toInteger(kFirstUserId);
+    while (find(QString::number(id)))
+        ++id;
+    setNextUserId(id + 1);
+
+    const Account account{.id = QString::number(id)};
+    save(account);
+    return account;
+}
+
+void Accounts::setNextUserId(qint64 id) {
+    m_store.put(kCounters, kUsers, {{"next", id}});
+}
+
+void Accounts::save(const Account& account) {
+    QJsonObject outsideIds;
+    for (const auto& [platform, outsideId] : account.outsideIds.asKeyValueRange())
+        outsideIds.insert(platform, outsideId);
+
+    QJsonObject stored{{"outsideIds", outsideIds}};
+    for (const auto& [name, field] : kTextFields)
+        stored.insert(name, account.*field);
+    m_store.put(kUsers, account.id, stored);
+}
+
+std::optional<Account> Accounts::find(const QString& userId) const {
+    const QJsonObject stored = m_store.get(kUsers, userId);
+    if (stored.isEmpty())
+        return std::nullopt;
+    return accountFrom(stored);
+}
+
+std::optional<Account> Accounts::findFirst(const std::function<bool(const Account&)>& matches) const {
+    for (const QJsonValue stored : m_store.all(kUsers)) {
+        if (Account account = accountFrom(stored.toObject()); matches(account))
+            return account;
+    }
+    return std::nullopt;
+}
+
+std::optional<Account> Accounts::findByName(const QString& name) const {
+    return findFirst([&](const Account& account) {
+        return !name.isEmpty() && (account.phone == name || account.email.compare(name, Qt::CaseInsensitive) == 0);
+    });
+}
+
+std::optional<Account> Accounts::findByOutsideId(const QString& platform, const QString& outsideId) const {
+    return findFirst([&](const Account& account) {
+        return !outsideId.isEmpty() && account.outsideIds.value(platform) == outsideId;
+    });
+}
+
+Account Accounts::visitorOf(const QString& device) {
+    QJsonObject record = m_store.get(kDevices, device);
+    if (const auto known = find(record.value("visitor").toString()); known && known->isVisitor())
+        return *known;
+
+    const Account visitor = create();
+    record["visitor"] = visitor.id;
+    m_store.put(kDevices, device, record);
+    return visitor;
+}
+
+QString Accounts::logIn(const QString& device, const QString& userId) {
+    const QString session = randomToken();
+    QJsonObject record = m_store.get(kDevices, device);
+    record["user"] = userId;
+    record["session"] = session;
+    m_store.put(kDevices, device, record);
+    return session;
+}
+
+void Accounts::logOut(const QString& device, const QString& userId) {
+    QJsonObject record = m_store.get(kDevices, device);
+    if (record.take("user") != userId)
+        return;
+
+    record.remove("session");
+    m_store.put(kDevices, device, record);
+}
+
+void Accounts::logOutEverywhere(const QString& userId) {
+    for (const QString& device : m_store.all(kDevices).keys())
+        logOut(device, userId);
+}
+
+std::optional<Account> Accounts::loggedInUser(const QString& device) const {
+    return find(m_store.get(kDevices, device).value("user").toString());
+}
+
+QString Accounts::sessionOf(const QString& device) const {
+    return m_store.get(kDevices, device).value("session").toString();
+}
+
+bool Accounts::isCallerGenuine(const Request& request) const {
+    const auto caller = find(request.param("user_id"));
+    const QJsonObject device = m_store.get(kDevices, request.param("imei"));
+    return caller && device[caller->isVisitor() ? "visitor" : "user"] == caller->id;
+}
+
+} // namespace pelio::server

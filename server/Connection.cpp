@@ -1,0 +1,127 @@
+#include "server/Connection.h"
+
+#include "server/LocalServer.h"
+
+#include <QUrl>
+
+#include <cstring>
+
+namespace pelio::server {
+
+namespace {
+
+constexpr qsizetype kLargestBody = 32 * 1024 * 1024;
+
+Fields valuesOf(MHD_Connection* connection, MHD_ValueKind kind) {
+    const auto collect = [](void* fields, MHD_ValueKind valueKind, const char* key, const char* value) {
+        const QString name = QString::fromUtf8(key);
+        static_cast<Fields*>(fields)->insert(valueKind == MHD_HEADER_KIND ? name.toLower() : name,
+                                             QString::fromUtf8(value));
+        return MHD_YES;
+    };
+
+    Fields fields;
+    MHD_get_connection_values(connection, kind, collect, &fields);
+    return fields;
+}
+
+Fields decodeForm(QByteArray body) {
+    Fields fields;
+    for (const QByteArray& pair : body.replace('+', ' ').split('&')) {
+        if (const qsizetype equals = pair.indexOf('='); equals > 0)
+            fields.insert(QUrl::fromPercentEncoding(pair.first(equals)),
+                          QUrl::fromPercentEncoding(pair.mid(equals + 1)));
+    }
+    return fields;
+}
+
+// Announces a body longer than `sent`, and breaks the connection when `sent` has gone out.
+MHD_Response* brokenBody(const QByteArray& sent, qsizetype announcedSize) {
+    constexpr size_t kBlockSize = 16 * 1024;
+    const auto read = [](void* source, uint64_t position, char* buffer, size_t capacity) -> ssize_t {
+        const QByteArray block = static_cast<QByteArray*>(source)->mid(position, capacity);
+        std::memcpy(buffer, block.constData(), block.size());
+        return block.isEmpty() ? MHD_CONTENT_READER_END_WITH_ERROR : block.size();
+    };
+    return MHD_create_response_from_callback(std::max(announcedSize, sent.size() + 1), kBlockSize, read,
+                                             new QByteArray(sent),
+                                             [](void* source) { delete static_cast<QByteArray*>(source); });
+}
+
+MHD_Result send(MHD_Connection* connection, Response response, std::optional<qint64> cutAfter) {
+    MHD_Response* reply =
+        cutAfter ? brokenBody(response.body.left(*cutAfter), response.body.size())
+                 : MHD_create_response_from_buffer(response.body.size(), response.body.data(), MHD_RESPMEM_MUST_COPY);
+    if (!reply)
+        return MHD_NO;
+
+    if (!response.contentType.isEmpty())
+        MHD_add_response_header(reply, MHD_HTTP_HEADER_CONTENT_TYPE, response.contentType.constData());
+    for (const auto& [name, value] : response.headers.asKeyValueRange())
+        MHD_add_response_header(reply, name.toUtf8().constData(), value.toUtf8().constData());
+
+    const MHD_Result result = MHD_queue_response(connection, response.status, reply);
+    MHD_destroy_response(reply);
+    return result;
+}
+
+} // namespace
+
+MHD_Result Connection::handle(void* server, MHD_Connection* connection, const char* path, const char* method,
+                              const char*, const char* upload, size_t* uploadSize, void** state) {
+    // The library calls once for the headers, once for each piece of the body, and once more at the end.
+    auto* self = static_cast<Connection*>(*state);
+    if (!self) {
+        *state = new Connection(*static_cast<LocalServer*>(server), connection, path, method);
+        return MHD_YES;
+    }
+    if (*uploadSize == 0)
+        return self->answer();
+
+    self->m_request.body.append(upload, static_cast<qsizetype>(std::exchange(*uploadSize, 0)));
+    return self->m_request.body.size() <= kLargestBody ? MHD_YES : MHD_NO;
+}
+
+void Connection::completed(void*, MHD_Connection*, void** state, MHD_RequestTerminationCode) {
+    delete static_cast<Connection*>(std::exchange(*state, nullptr));
+}
+
+Connection::Connection(LocalServer& server, MHD_Connection* connection, const char* path, const char* method)
+    : m_server(server), m_connection(connection), m_request{.method = QString::fromUtf8(method),
+                                                            .path = QString::fromUtf8(path),
+                                                            .headers = valuesOf(connection, MHD_HEADER_KIND),
+                                                            .query = valuesOf(connection, MHD_GET_ARGUMENT_KIND)} {}
+
+MHD_Result Connection::answer() {
+    if (!isAddressedToLoopback())
+        return send(m_connection, Response::error(MHD_HTTP_FORBIDDEN), {});
+
+    const bool isReadable = decodeParams();
+    Script script = m_server.stage().admit(m_request);
+    if (!script.response)
+        script.response = isReadable ? m_server.site()->handle(m_request) : Response::error(MHD_HTTP_BAD_REQUEST);
+    return send(m_connection, *std::move(script.response), script.cutAfter);
+}
+
+// A web page could otherwise read the library by making a name of its own resolve to this machine.
+bool Connection::isAddressedToLoopback() const {
+    const QString host = m_request.headers.value("host").section(u':', 0, 0);
+    return host == "127.0.0.1" || host == "localhost";
+}
+
+bool Connection::decodeParams() {
+    if (m_request.headers.value("content-type").startsWith("application/x-www-form-urlencoded"))
+        m_request.form = decodeForm(m_request.body);
+    m_request.params = m_request.query;
+    m_request.params.insert(m_request.form);
+
+    for (const QString& name : m_request.param("reqEncryptParam").split(u':', Qt::SkipEmptyParts)) {
+        const auto clear = m_server.site()->protocol().unscramble(m_request.param(name));
+        if (!clear)
+            return false;
+        m_request.params[name] = *clear;
+    }
+    return true;
+}
+
+} // namespace pelio::server

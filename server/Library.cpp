@@ -1,0 +1,128 @@
+#include "server/Library.h"
+
+#include "CommonLibs/Utilities/Json.h"
+#include "Platform/System/Files.h"
+#include "Platform/System/Log.h"
+#include "Platform/System/Resources.h"
+#include "server/Manuscript.h"
+#include "server/Protocol.h"
+
+#include <QDir>
+
+namespace pelio::server {
+
+namespace {
+
+// A stable number of seven digits.
+QString idFromName(const QString& name) {
+    constexpr quint32 kSmallest = 1000000;
+    return QString::number(kSmallest + md5Hex(name).left(8).toUInt(nullptr, 16) % (9 * kSmallest));
+}
+
+Book readSample(const QDir& directory) {
+    const auto contentOf = [&](const char* name) { return readFile(directory.filePath(name)).value_or(QByteArray()); };
+    const QJsonObject facts = parseJsonObject(contentOf("book.json")).value_or(QJsonObject());
+
+    Book book{
+        .id = directory.dirName(),
+        .name = facts["name"].toString(),
+        .author = facts["author"].toString(),
+        .authorId = idFromName(facts["author"].toString()),
+        .category = facts["category"].toString(),
+        .tags = facts["tags"].toVariant().toStringList(),
+        .description = facts["description"].toString(),
+        .coverFile = directory.filePath("cover.jpg"),
+        .isFinished = facts["finished"].toBool(true),
+        .payMode = static_cast<PayMode>(facts["payMode"].toInt()),
+        .price = facts["price"].toDouble(),
+        .updateTime = QDateTime::fromString(facts["updated"].toString(), Qt::ISODate).toSecsSinceEpoch(),
+    };
+    fillChapters(book, decodeManuscript(contentOf("text.txt")), book.id.toLongLong() * 10 + 1);
+
+    if (book.payMode != PayMode::Free) {
+        for (qsizetype index = facts["freeChapters"].toInt(); index < book.chapters.size(); ++index) {
+            book.chapters[index].isPaid = true;
+            book.chapters[index].price = facts["chapterPrice"].toDouble();
+        }
+    }
+    return book;
+}
+
+} // namespace
+
+qint64 Book::wordCount() const {
+    qint64 count = 0;
+    for (const Chapter& each : chapters)
+        count += each.wordCount();
+    return count;
+}
+
+const Chapter* Book::chapter(const QString& chapterId) const {
+    const auto found = std::ranges::find(chapters, chapterId, &Chapter::id);
+    return found == chapters.end() ? nullptr : &*found;
+}
+
+Chapter& Book::appendChapter(const QString& chapterName, const QString& text) {
+    if (volumes.isEmpty())
+        appendVolume(*this);
+
+    const qint64 lastId = chapters.isEmpty() ? id.toLongLong() * 10 : chapters.last().id.toLongLong();
+    return chapters.emplaceBack(Chapter{.id = QString::number(lastId + 1),
+                                        .name = chapterName,
+                                        .text = text,
+                                        .volume = static_cast<int>(volumes.size()) - 1,
+                                        .updateTime = ++updateTime});
+}
+
+void Library::loadSamples() {
+    for (const QFileInfo& entry : QDir(resourcePath("server/library")).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
+        add(readSample(entry.filePath()));
+}
+
+int Library::loadTextFiles(const QString& directory) {
+    constexpr qint64 kFirstChapterId = 100001;
+
+    int count = 0;
+    for (const QFileInfo& file : QDir(directory).entryInfoList({"*.txt"}, QDir::Files)) {
+        Book book{.id = idFromName(file.fileName()),
+                  .name = file.completeBaseName(),
+                  .author = "佚名",
+                  .authorId = "0",
+                  .category = "藏书",
+                  .updateTime = file.lastModified().toSecsSinceEpoch()};
+        fillChapters(book, decodeManuscript(readFile(file.filePath()).value_or(QByteArray())), kFirstChapterId);
+        if (book.chapters.isEmpty()) {
+            Log::warning("Server", QString("%1 holds no readable text").arg(file.filePath()));
+            continue;
+        }
+
+        constexpr int kDescriptionLength = 80;
+        book.description = book.chapters.first().text.left(kDescriptionLength).simplified();
+        add(std::move(book));
+        ++count;
+    }
+    return count;
+}
+
+Book& Library::add(Book book) {
+    if (Book* existing = find(book.id))
+        return *existing = std::move(book);
+    return m_books.emplace_back(std::move(book));
+}
+
+Book* Library::find(const QString& bookId) {
+    const auto found = std::ranges::find(m_books, bookId, &Book::id);
+    return found == m_books.end() ? nullptr : &*found;
+}
+
+QList<const Book*> Library::search(const QString& keyword) const {
+    QList<const Book*> matches;
+    for (const Book& book : m_books) {
+        const QStringList words = QStringList{book.name, book.author, book.category} + book.tags;
+        if (!book.isHidden && !words.filter(keyword, Qt::CaseInsensitive).isEmpty())
+            matches.append(&book);
+    }
+    return matches;
+}
+
+} // namespace pelio::server

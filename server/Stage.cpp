@@ -1,0 +1,76 @@
+#include "server/Stage.h"
+
+#include "server/Site.h"
+
+namespace pelio::server {
+
+void Stage::script(const QString& pattern, Script script) {
+    const std::lock_guard lock(m_mutex);
+    m_scripts.append({pattern, std::move(script)});
+}
+
+void Stage::clearScripts() {
+    const std::lock_guard lock(m_mutex);
+    m_scripts.clear();
+}
+
+void Stage::hold(const QString& pattern) {
+    const std::lock_guard lock(m_mutex);
+    m_held.insert(pattern);
+}
+
+void Stage::release(const QString& pattern) {
+    const std::lock_guard lock(m_mutex);
+    m_held.remove(pattern);
+    m_changed.notify_all();
+}
+
+QList<Request> Stage::received(const QString& pattern) const {
+    const std::lock_guard lock(m_mutex);
+    QList<Request> matching = m_received;
+    matching.removeIf([&](const Request& request) { return !matchesPattern(pattern, request.path); });
+    return matching;
+}
+
+void Stage::clearReceived() {
+    const std::lock_guard lock(m_mutex);
+    m_received.clear();
+}
+
+void Stage::setRecording(bool recording) {
+    const std::lock_guard lock(m_mutex);
+    m_isRecording = recording;
+}
+
+Script Stage::admit(const Request& request) {
+    const auto matches = [&](const QString& pattern) { return matchesPattern(pattern, request.path); };
+
+    std::unique_lock lock(m_mutex);
+    if (m_isRecording)
+        m_received.append(request);
+
+    Script script;
+    const auto next = std::ranges::find_if(m_scripts, matches, &std::pair<QString, Script>::first);
+    if (next != m_scripts.end()) {
+        script = next->second;
+        if (script.times != Script::kAlways && --next->second.times <= 0)
+            m_scripts.erase(next);
+    }
+
+    m_changed.wait(lock, [&] { return m_isClosed || std::none_of(m_held.cbegin(), m_held.cend(), matches); });
+    if (script.delay.count() > 0)
+        m_changed.wait_for(lock, script.delay, [&] { return m_isClosed; });
+
+    // What was still waiting when the server stopped has no effect.
+    if (m_isClosed)
+        script.response = Response::error(503);
+    return script;
+}
+
+void Stage::close() {
+    const std::lock_guard lock(m_mutex);
+    m_isClosed = true;
+    m_changed.notify_all();
+}
+
+} // namespace pelio::server

@@ -1,0 +1,58 @@
+// The app information, the addresses that lead the app here, and the books' covers.
+#include "server/Site.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+
+namespace pelio::server {
+
+namespace {
+
+void publishServers(Site& site) {
+    for (const char* key :
+         {"innerServer", "innerAccountServer", "innerBookServer", "innerBookMarkServer", "innerNoticeServer",
+          "innerFontsServer", "innerSpendServer", "innerCouponServer", "innerBSCommentServer", "innerPayServer"})
+        site.publishAddress(key);
+
+    site.setAppInfo("serverlist", "book", QJsonObject{{"main", site.url()}});
+    for (const char* list : {"content", "account", "bookmark"})
+        site.setAppInfo("serverlist", list, QJsonArray{site.url()});
+}
+
+void publishSwitches(Site& site) {
+    // The login screen offers registration only while the release switch is off.
+    site.setAppInfo("configinfo", "isRelease", false);
+    site.setAppInfo("configinfo", "ischarge", true);
+    site.setAppInfo("configinfo", "allowVisitor", true);
+    // This server has neither memberships nor the sign-in game.
+    site.setAppInfo("configinfo", "monthly", false);
+    site.setAppInfo("configinfo", "isSpportSignIn", false);
+
+    site.setAppInfo("pushConf", "backgroundFetchPelio", true);
+    site.setAppInfo("pushConf", "localUpdatePushCount", "3");
+    site.setAppInfo("pushConf", "wakeUpInterval", "7");
+    site.setAppInfo("pushConf", "wakeUpMessage", "书签还夹在上次那一页，回来接着读吧。");
+}
+
+Response appInfo(Site& site, const Request& request) {
+    QJsonObject data = site.appInfo();
+    if (request.param("updateLocale") == "1")
+        data["locale"] = "CN";
+    return Response::json({{"state", 200}, {"data", data}});
+}
+
+Response cover(Site& site, const Request& request) {
+    const Book* book = site.library().find(QFileInfo(request.path).completeBaseName());
+    return book ? Response::file(book->coverFile) : Response::error(404);
+}
+
+} // namespace
+
+void addCoreEndpoints(Site& site) {
+    publishServers(site);
+    publishSwitches(site);
+    site.route("/api/appinfo", appInfo);
+    site.route("/covers/*", cover);
+}
+
+} // namespace pelio::server

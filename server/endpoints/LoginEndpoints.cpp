@@ -1,0 +1,135 @@
+// Activation, login, the check of a login, and logout.
+#include "server/Site.h"
+
+#include <QJsonArray>
+
+namespace pelio::server {
+
+namespace {
+
+enum Status { kAccepted = 200, kBadRequest = 101, kBadSignature = 102, kUnknownAccount = 103, kWrongPassword = 104 };
+
+XmlElement serverInfo(Status status) {
+    return {"serverinfo", {{"state", QString::number(status)}}};
+}
+
+Response jsonStatus(Status status, const QString& message) {
+    return Response::json({{"status", status}, {"message", message}});
+}
+
+Status checkDeviceRequest(Site& site, const Request& request) {
+    if (request.param("imei").isEmpty())
+        return kBadRequest;
+    return site.protocol().hasAccountKey(request) ? kAccepted : kBadSignature;
+}
+
+// Whether "md5_key" is the digest of the listed values in that order, the account constant and the time stamp.
+bool hasMd5Key(Site& site, const Request& request, const QStringList& names) {
+    QString signedText;
+    for (const QString& name : names)
+        signedText += request.param(name);
+    return !request.param("imei").isEmpty() &&
+           request.param("md5_key") ==
+               md5Hex(signedText + site.protocol().key("signAccount") + request.param("timestamp"));
+}
+
+Response activate(Site& site, const Request& request) {
+    if (const Status status = checkDeviceRequest(site, request); status != kAccepted)
+        return Response::xml({serverInfo(status)});
+
+    const Account visitor = site.accounts().visitorOf(request.param("imei"));
+    return Response::xml({serverInfo(kAccepted), {"UserInfo", {{"userId", visitor.id}}}});
+}
+
+Response checkUser(Site& site, const Request& request) {
+    if (const Status status = checkDeviceRequest(site, request); status != kAccepted)
+        return Response::xml({serverInfo(status)});
+
+    const QString device = request.param("imei");
+    const auto account = site.accounts().loggedInUser(device);
+    if (!account)
+        return Response::xml({serverInfo(kAccepted), {"Validate", {{"state", "0"}}}});
+
+    const Fields profile{{"userId", account->id},
+                         {"nickName", account->nickName},
+                         {"gender", account->gender},
+                         {"headpic", account->avatarUrl},
+                         {"mobile", account->phone},
+                         {"email", account->email},
+                         {"session", site.accounts().sessionOf(device)}};
+    return Response::xml({serverInfo(kAccepted), {"Validate", {{"state", "1"}}}, {"UserInfo", profile}});
+}
+
+Response admit(Site& site, const Request& request, const Account& account) {
+    QJsonArray bindings;
+    for (const QString& platform : account.outsideIds.keys())
+        bindings.append(QJsonObject{{"tptype", platform}});
+
+    const QJsonObject data{{"userid", account.id},
+                           {"nickname", account.nickName},
+                           {"headpic", account.avatarUrl},
+                           {"email", account.email},
+                           {"mobile", account.phone},
+                           {"birthday", account.birthday},
+                           {"gender", account.gender},
+                           {"three_info", bindings},
+                           {"session", site.accounts().logIn(request.param("imei"), account.id)}};
+    return Response::json({{"status", kAccepted}, {"message", "登录成功"}, {"data", data}});
+}
+
+// The first login with an outside account makes an account here.
+Response logInWithOutsideAccount(Site& site, const Request& request) {
+    const QString platform = request.param("tptype");
+    const QString outsideId = request.param("tpid");
+    if (platform.isEmpty() || outsideId.isEmpty())
+        return jsonStatus(kBadRequest, "缺少第三方账号");
+
+    auto account = site.accounts().findByOutsideId(platform, outsideId);
+    if (!account) {
+        account = site.accounts().create();
+        account->outsideIds.insert(platform, outsideId);
+        account->nickName = request.param("nickname");
+        account->avatarUrl = request.param("headpic");
+        account->birthday = request.param("birthday");
+        account->gender = request.param("gender");
+        site.accounts().save(*account);
+    }
+    return admit(site, request, *account);
+}
+
+Response logIn(Site& site, const Request& request) {
+    if (!hasMd5Key(site, request, {"user_id", "imei", "sn", "account", "pwd", "type", "tptype", "tpid"}))
+        return jsonStatus(kBadSignature, "请求校验失败");
+
+    const QString type = request.param("type");
+    if (type == "3")
+        return logInWithOutsideAccount(site, request);
+
+    const QString name = request.param("account");
+    if (type != (name.contains(u'@') ? "2" : "1"))
+        return jsonStatus(kBadRequest, "账号格式不正确");
+
+    const auto account = site.accounts().findByName(name);
+    if (!account || !account->hasPassword(request.param("pwd")))
+        return jsonStatus(account ? kWrongPassword : kUnknownAccount, "账号或密码错误");
+    return admit(site, request, *account);
+}
+
+Response logOut(Site& site, const Request& request) {
+    if (!hasMd5Key(site, request, {"exit_uid", "imei", "sn", "out_timestamp"}))
+        return jsonStatus(kBadSignature, "请求校验失败");
+
+    site.accounts().logOut(request.param("imei"), request.param("exit_uid"));
+    return jsonStatus(kAccepted, "已退出");
+}
+
+} // namespace
+
+void addLoginEndpoints(Site& site) {
+    site.route("/appapi/ppuser/ios/ppuser_app_getuserid.php", activate);
+    site.route("/appapi/ppuser/ios/ppuser_app_imeisn2userid.php", checkUser);
+    site.route("/appapi/login_server/ios/app_public_login_server.php", logIn);
+    site.route("/appapi/login_server/ios/app_login_out_server.php", logOut);
+}
+
+} // namespace pelio::server

@@ -1,0 +1,88 @@
+#include "Platform/System/PropertyList.h"
+#include "server/LocalServer.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLockFile>
+#include <QStandardPaths>
+
+#include <csignal>
+#include <cstdio>
+
+namespace {
+
+void say(const QString& line) {
+    std::puts(line.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+int fail(const QString& reason) {
+    std::fprintf(stderr, "pelio-server: %s\n", reason.toUtf8().constData());
+    return 1;
+}
+
+// Must come before the first thread starts, so that all of them leave these signals to sigwait().
+sigset_t blockStopSignals() {
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    for (const int number : {SIGINT, SIGTERM, SIGHUP})
+        sigaddset(&stopSignals, number);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    return stopSignals;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const sigset_t stopSignals = blockStopSignals();
+    std::signal(SIGPIPE, SIG_IGN);
+
+    QCoreApplication application(argc, argv);
+    QCoreApplication::setApplicationName("pelio-server");
+
+    QCommandLineParser options;
+    options.setApplicationDescription("Serves Pelio's accounts, store and books on this machine only.");
+    options.addHelpOption();
+    options.addOptions({
+        {"port", "Listen on this port. 0 means the one used last time, or else any free one.", "N", "0"},
+        {"data-dir", "Keep users and shelves here.", "DIR",
+         QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)},
+        {"library", "Offer each .txt file of this directory as a free book.", "DIR"},
+        {"write-config", "Once listening, write the settings for `pelio --config FILE`.", "FILE"},
+    });
+    options.process(application);
+
+    bool isPort = false;
+    const quint16 port = options.value("port").toUShort(&isPort);
+    if (!isPort)
+        return fail(QString("\"%1\" is not a port").arg(options.value("port")));
+    if (options.isSet("library") && !QDir(options.value("library")).exists())
+        return fail(QString("%1 is not a directory").arg(options.value("library")));
+
+    const QString dataDirectory = options.value("data-dir");
+    if (!QDir().mkpath(dataDirectory))
+        return fail(QString("cannot make %1").arg(dataDirectory));
+
+    // Two servers would overwrite each other's files. The lock of one that was killed is taken over.
+    QLockFile lock(dataDirectory + "/server.lock");
+    lock.setStaleLockTime(0);
+    if (!lock.tryLock(std::chrono::seconds(2)))
+        return fail(QString("%1 is in use by another server, or cannot be written").arg(dataDirectory));
+
+    pelio::server::LocalServer server(dataDirectory);
+    server.site()->setConsole(say);
+    if (options.isSet("library"))
+        say(QString("Books found: %1").arg(server.site()->library().loadTextFiles(options.value("library"))));
+
+    if (!server.start(port))
+        return fail(QString("cannot listen on port %1").arg(port));
+    if (options.isSet("write-config") &&
+        !pelio::PropertyList::write(options.value("write-config"), server.site()->appSettings()))
+        return fail(QString("cannot write %1").arg(options.value("write-config")));
+    say("Listening on " + server.site()->url());
+
+    int received = 0;
+    sigwait(&stopSignals, &received);
+    return 0;
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "CommonLibs/User/PLVAccountRequest.h"
+#include "CommonLibs/User/PLVUserModel.h"
+
+// The requests that the user manager sends.
+namespace pelio {
+
+class PLVUserActivateRequest : public PLVAccountRequest {
+public:
+    QString requestUrl() const override { return "/appapi/ppuser/ios/ppuser_app_getuserid.php"; }
+};
+
+class PLVGetUserInfoRequest : public PLVAccountRequest {
+public:
+    QString requestUrl() const override { return "/appapi/ppuser/ios/ppuser_app_imeisn2userid.php"; }
+};
+
+// An account at an outside platform, with the profile fetched from there. Empty texts are not sent.
+struct PLVLoginThirdInfo {
+    PLVUserLoginStyle itemType = PLVUserLoginStyle::Weibo;
+    QString itemId;
+    QString itemNickName;
+    QString itemHeadPic;
+    QString itemBirthDay;
+    QString itemGender;
+};
+
+// The values are those of the form's "type".
+enum class PLVLoginRequestMode { Phone = 1, Mail = 2, Third = 3 };
+
+// Answered in JSON, which responseJSONObject() gives.
+class PLVLoginRequest : public PLVAccountRequest {
+public:
+    PLVLoginRequest(PLVLoginRequestMode mode, const QString& account, const QString& password);
+    explicit PLVLoginRequest(const PLVLoginThirdInfo& info);
+
+    QString requestUrl() const override { return "/appapi/login_server/ios/app_public_login_server.php"; }
+    RequestParams requestArgument() const override;
+
+private:
+    RequestParams m_fields;
+};
+
+// Answered in JSON, which responseJSONObject() gives.
+class PLVExitRequest : public PLVAccountRequest {
+public:
+    explicit PLVExitRequest(const QString& userId) : m_userId(userId) {}
+
+    QString requestUrl() const override { return "/appapi/login_server/ios/app_login_out_server.php"; }
+    RequestParams requestArgument() const override;
+
+private:
+    QString m_userId;
+};
+
+// Asks the feedback service for an unread reply.
+class FeedbackCheckRequest : public PLVCustomRequest {
+public:
+    FeedbackCheckRequest(const QString& url, const QString& userId);
+
+    QString requestUrl() const override { return m_url; }
+    PLVRequestMethod requestMethod() const override { return PLVRequestMethod::Post; }
+    RequestParams requestArgument() const override;
+
+private:
+    QString m_url;
+    QString m_userId;
+};
+
+} // namespace pelio
