@@ -27,7 +27,6 @@ private:
     PLVCustomUserAlertView();
 
     void fadeOut();
-    void detach();
 
     Label* m_alertLabel;
     Timer m_nextStep;

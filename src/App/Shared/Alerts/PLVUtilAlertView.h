@@ -33,7 +33,8 @@ public:
     explicit PLVUtilAlertView(Scheme scheme = Scheme::System, int selectIndex = kNoButton);
     // An empty panel; the caller fills `contentView`.
     explicit PLVUtilAlertView(QSizeF size);
-    // A panel around the controller's view. Dismissing that controller closes the alert with `kNoButton`.
+    // A panel around the controller's view. Asking the window's root controller to dismiss closes the alert with
+    // `kNoButton`.
     explicit PLVUtilAlertView(ViewController* controller);
 
     // An empty text leaves its part out.

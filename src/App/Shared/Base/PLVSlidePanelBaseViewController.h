@@ -79,7 +79,7 @@ protected:
     bool keyPressed(Qt::Key key) override;
 
 private:
-    bool canReplace(ViewController* host, PLVSlidePanelBaseViewController* other);
+    bool prepareToReplace(ViewController* host, PLVSlidePanelBaseViewController* other);
     void placeContent(double x, double height);
     void finishLeaving();
 
@@ -93,7 +93,6 @@ private:
     QString m_curTitle;
     double m_contentHeight = 0;
     bool m_initRet = false;
-    bool m_shown = false;
     bool m_leaving = false;
 };
 

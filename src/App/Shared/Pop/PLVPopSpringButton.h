@@ -26,10 +26,9 @@ protected:
     virtual void popAnimationDefault();
 
 private:
-    void removeScaleAnimations();
+    void replaceScaleAnimation(const QString& key, const Animation& animation);
 
     Spinner* m_watingTip = nullptr;
-    bool m_removingAnimations = false;
 };
 
 } // namespace pelio

@@ -20,7 +20,7 @@ public:
     View* indicatorView() const { return m_indicator; }
 
     // Without a view it goes to the key window, and moves on to the next one if that closes.
-    virtual void showInView(View* view, bool animated = true);
+    void showInView(View* view, bool animated = true);
     void dismiss(bool animated = true);
     void dismissAfterDelay(Duration delay, bool animated = true);
     bool isShowing() const { return superview() != nullptr; } // also while it fades out
