@@ -93,7 +93,6 @@ Response exchange(Site& site, const Request& request) {
 
 void addBookMarkEndpoints(Site& site) {
     site.route("/api/pelioios/act/", exchange);
-    site.publishAddress("innerBookMarkServer");
 }
 
 } // namespace pelio::server

@@ -4,6 +4,8 @@
 #include "CommonLibs/Files/PLVFileManager.h"
 #include "CommonLibs/Models/ContentPorts.h"
 #include "CommonLibs/Models/PLVBookReadingInfo.h"
+#include "CommonLibs/Network/Urls.h"
+#include "CommonLibs/Settings/PLVAppSettings.h"
 #include "CommonLibs/Shelf/LocalBookFiles.h"
 #include "CommonLibs/Shelf/ShelfTables.h"
 #include "CommonLibs/Statistics/PLVUserStatisticManager.h"
@@ -35,6 +37,20 @@ qint64 readTimeOf(const PLVBookModel& book) {
 
 QString presetFlagKey(const QString& userId) {
     return "hasAddedPresentBook" + userId;
+}
+
+// The shipped list names no host: its covers are paths on the book server.
+QJsonArray presetBooks() {
+    const QByteArray list = readFile(resourcePath("library/PresetBooks.json")).value_or(QByteArray());
+    const QString host = withScheme(appConfig("innerBookServer"));
+
+    QJsonArray books;
+    for (const QJsonValue preset : parseJsonArray(list).value_or(QJsonArray())) {
+        QJsonObject book = preset.toObject();
+        book["imgUrl"] = host.isEmpty() ? QString() : host + preset["imgUrl"].toString();
+        books.append(book);
+    }
+    return books;
 }
 
 QMap<QString, DeletedBook> readDeletedBooks(const QString& userId) {
@@ -242,8 +258,7 @@ bool PLVBookMarkDataManager::addOrUpdateRecommendBookWithModel(const BookPtr& bo
 bool PLVBookMarkDataManager::addPresetBooksForUser(const QString& userId) {
     if (userId != m_userId || UserDefaults::value(presetFlagKey(userId)).toBool())
         return false;
-    const QByteArray presets = readFile(resourcePath("library/PresetBooks.json")).value_or(QByteArray());
-    return addRemotePresentBooks(parseJsonArray(presets).value_or(QJsonArray()));
+    return addRemotePresentBooks(presetBooks());
 }
 
 bool PLVBookMarkDataManager::addRemotePresentBooks(const QJsonArray& books) {

@@ -1,0 +1,119 @@
+#include "CommonLibs/Database/ModelQueue.h"
+#include "CommonLibs/Database/PLVDBManager.h"
+#include "CommonLibs/Database/SqliteConnection.h"
+#include "CommonLibs/Files/PLVFileManager.h"
+#include "Platform/System/Files.h"
+#include "support/TestSupport.h"
+
+#include <QSemaphore>
+
+namespace pelio::test {
+namespace {
+
+PLVKeyValueStore storeOf(const QString& userId) {
+    return PLVDBManager::sharedManager().storeForUser(userId);
+}
+
+QStringList rowIds(const QList<PLVKeyValueItem>& items) {
+    QStringList ids;
+    for (const PLVKeyValueItem& item : items)
+        ids.append(item.itemId);
+    return ids;
+}
+
+QString databasePath() {
+    return PLVFileManager::sharedInstance().getDatabaseFilePath();
+}
+
+TEST(KeyValueStore, KeepsRowsPerUserInTheOrderOfTheirFirstWrite) {
+    const PLVKeyValueStore ann = storeOf("1");
+    EXPECT_TRUE(ann.getAllItemsFromTable("notes").isEmpty());
+    EXPECT_TRUE(ann.deleteObjectById("x", "notes"));
+    EXPECT_FALSE(ann.isTableExists("notes"));
+
+    for (const char* id : {"1_z", "1xa", "it's", "1_z"})
+        EXPECT_TRUE(ann.putString(QString("文 %1").arg(id), id, "notes"));
+    storeOf("2").putObject(QJsonObject{{"n", 2}}, "1_z", "notes");
+
+    EXPECT_EQ(rowIds(ann.getAllItemsFromTable("notes")), QStringList({"1_z", "1xa", "it's"}));
+    EXPECT_EQ(rowIds(ann.getAllItemsByIdPrefix("1_", "notes")), QStringList{"1_z"});
+    EXPECT_EQ(ann.getStringById("it's", "notes"), "文 it's");
+
+    ann.deleteObjectById("1_z", "notes");
+    EXPECT_TRUE(ann.getObjectById("1_z", "notes").isUndefined());
+    EXPECT_EQ(storeOf("2").getFirstObjectfromTable("notes")["n"], 2);
+
+    EXPECT_TRUE(ann.dropTable("notes"));
+    EXPECT_TRUE(ann.putString("again", "a", "notes"));
+    EXPECT_EQ(rowIds(ann.getAllItemsFromTable("notes")), QStringList{"a"});
+}
+
+TEST(KeyValueStore, RefusesTableNamesThatCouldChangeTheStatement) {
+    const PLVKeyValueStore store = storeOf("1");
+    store.putString("kept", "a", "books");
+    for (const char* name : {"", "a b", "书", "x\"; DROP TABLE books; --", "books\" --"}) {
+        EXPECT_FALSE(store.putString("v", "a", name)) << name;
+        EXPECT_FALSE(store.dropTable(name)) << name;
+        EXPECT_FALSE(store.deleteObjectById("a", name)) << name;
+        EXPECT_TRUE(store.getAllItemsFromTable(name).isEmpty()) << name;
+    }
+    EXPECT_EQ(store.getStringById("a", "books"), "kept");
+}
+
+TEST(KeyValueStore, UndoesAFailedTransactionWithTheTablesItDropped) {
+    const PLVKeyValueStore store = storeOf("1");
+    store.putString("old", "a", "list");
+    EXPECT_FALSE(store.inTransaction([&] {
+        store.dropTable("list");
+        EXPECT_TRUE(store.inTransaction([&] { return store.putString("new", "b", "list"); }));
+        return false;
+    }));
+    EXPECT_EQ(rowIds(store.getAllItemsFromTable("list")), QStringList{"a"});
+}
+
+TEST(KeyValueStore, AQueuedWriteNeverOvertakesALaterOne) {
+    QSemaphore gate;
+    dispatchOnModelQueue([&] { gate.acquire(); });
+
+    const PLVKeyValueStore store = storeOf("1");
+    store.later([](const PLVKeyValueStore& rows) { rows.putString("older", "a", "list"); });
+    EXPECT_EQ(store.getStringById("a", "list"), "older");
+    store.later([](const PLVKeyValueStore& rows) { rows.putString("old", "a", "list"); });
+    store.putString("new", "a", "list");
+
+    gate.release();
+    settle();
+    EXPECT_EQ(store.getStringById("a", "list"), "new");
+}
+
+TEST(KeyValueStore, SetsAsideAFileThatIsNoDatabase) {
+    const QByteArray rubbish(5000, 'x');
+    writeFileAtomically(databasePath(), rubbish);
+
+    EXPECT_TRUE(storeOf("1").putString("v", "a", "list"));
+    EXPECT_EQ(storeOf("1").getStringById("a", "list"), "v");
+    EXPECT_EQ(readFile(databasePath() + ".damaged"), rubbish);
+}
+
+TEST(KeyValueStore, DamageInOneTableDoesNotCostTheOthers) {
+    const auto fill = [] {
+        storeOf("1").putString("my place", "a", "records");
+        for (int row = 0; row < 200; ++row)
+            storeOf("1").putString(QString(100, 'c'), QString::number(row), "chapters");
+    };
+    const auto damageAndRead = [] {
+        // Closing the last connection folds the log into the file, whose last page belongs to "chapters".
+        SqliteConnection(databasePath()).run("SELECT count(*) FROM records");
+        QByteArray bytes = *readFile(databasePath());
+        bytes.replace(bytes.size() - 4096, 4096, QByteArray(4096, '\xff'));
+        writeFileAtomically(databasePath(), bytes);
+
+        EXPECT_TRUE(storeOf("1").getAllItemsFromTable("chapters").isEmpty());
+        EXPECT_TRUE(QFile::exists(databasePath() + ".damaged"));
+        EXPECT_EQ(storeOf("1").getStringById("a", "records"), "my place");
+    };
+    launches({fill, damageAndRead});
+}
+
+} // namespace
+} // namespace pelio::test
