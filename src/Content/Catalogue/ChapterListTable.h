@@ -32,6 +32,8 @@ public:
     bool later(std::function<void(const ChapterListTable&)> write) const;
 
 private:
+    bool writeRow(const PLVChapterModel& chapter) const;
+
     PLVKeyValueStore m_store;
     QString m_name;
     bool m_isUsable = false;

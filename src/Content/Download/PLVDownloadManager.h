@@ -85,7 +85,6 @@ private:
     void loadDownloadList();
     void saveDownloadList() const;
     void listDidChange();
-    void discard(const DownloadItemPtr& item);
 
     QString m_identifier;
     bool m_shouldSerializeTasks = false;

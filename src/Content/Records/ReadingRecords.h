@@ -8,8 +8,6 @@
 
 namespace pelio {
 
-class PLVKeyValueStore;
-
 // The current user's reading records, held in memory and written in the background. They are loaded on first use and
 // follow a change of user. Main thread only.
 class ReadingRecords : public ReadingRecordSource, public ReadingRecordLoader {
@@ -32,7 +30,7 @@ public:
 
     // The record of the book that is open in the reader, or null.
     ReadingInfoPtr currentBookReadingInfo() const { return m_current; }
-    void setCurrentBookReadingInfo(const ReadingInfoPtr& record) { m_current = record; }
+    void setCurrentBookReadingInfo(const ReadingInfoPtr& record);
     // Makes the book's record the current one, creating and storing it on first use.
     ReadingInfoPtr makeReadingInfoCurrent(const QString& bookID);
 
@@ -52,6 +50,8 @@ private:
     QString m_userId;
     QHash<QString, ReadingInfoPtr> m_records;
     ReadingInfoPtr m_current;
+    // Noted while the shelf still knows the book: after a change of user it no longer does.
+    QString m_currentTable;
 };
 
 } // namespace pelio

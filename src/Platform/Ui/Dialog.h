@@ -2,6 +2,7 @@
 
 #include "Platform/System/Clock.h"
 #include "Platform/Ui/View.h"
+#include "Platform/Ui/Window.h"
 
 #include <QStringList>
 

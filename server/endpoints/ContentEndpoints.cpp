@@ -1,0 +1,181 @@
+#include "server/Site.h"
+#include "server/ZipWriter.h"
+
+#include <QJsonArray>
+
+namespace pelio::server {
+namespace {
+
+constexpr int kOk = 200;
+constexpr int kBadSignature = 302;
+constexpr int kForbidden = 403;
+constexpr int kNotFound = 404;
+
+constexpr QLatin1StringView kChapterPath{"/content/chapter"};
+constexpr QLatin1StringView kPackagePath{"/content/package/"};
+constexpr QLatin1StringView kPreviewPackage{"1"};
+constexpr QLatin1StringView kWholePackage{"2"};
+
+Response refusal(const Site& site, int state) {
+    return site.protocol().scrambled({{"state", state}});
+}
+
+// A paid chapter says how its book is sold.
+int payStatus(const Book& book, const Chapter& chapter) {
+    return chapter.isPaid ? std::max(static_cast<int>(book.payMode), 0) : 0;
+}
+
+// The chapters that a catalogue request asks for: a range, those that are new to the client, or all.
+QList<Chapter> wantedChapters(const Book& book, const Request& request) {
+    if (request.params.contains("chapterId")) {
+        const Chapter* first = book.chapter(request.param("chapterId"));
+        const qsizetype count = std::max(request.param("getNum").toInt(), 0);
+        return first ? book.chapters.mid(first - book.chapters.constData(), count) : QList<Chapter>();
+    }
+
+    const qsizetype known = request.param("chapterNum").toLongLong();
+    const qint64 knownTime = request.param("anyUpTime").toLongLong();
+    QList<Chapter> chapters;
+    for (qsizetype i = 0; i < book.chapters.size(); ++i) {
+        if (i >= known || book.chapters[i].updateTime > knownTime)
+            chapters.append(book.chapters[i]);
+    }
+    return chapters;
+}
+
+QJsonArray chapterList(const Book& book, const QList<Chapter>& chapters) {
+    QHash<QString, int> orders;
+    for (const Chapter& chapter : book.chapters)
+        orders.insert(chapter.id, static_cast<int>(orders.size()) + 1);
+
+    QMap<int, QJsonArray> byVolume;
+    for (const Chapter& chapter : chapters) {
+        byVolume[chapter.volume].append(QJsonObject{
+            {"chapterId", chapter.id},
+            {"chapterName", chapter.name},
+            {"chapterOrdid", orders.value(chapter.id)},
+            {"payStatus", payStatus(book, chapter)},
+            {"chapterPrice", chapter.price},
+            {"wordCount", chapter.wordCount()},
+            {"chapterUpdateTime", chapter.updateTime},
+            {"isBuy", false},
+        });
+    }
+
+    QJsonArray volumes;
+    for (const auto& [index, list] : byVolume.asKeyValueRange()) {
+        const Volume volume = book.volumes.value(index);
+        volumes.append(QJsonObject{
+            {"volumeId", volume.id}, {"volumeName", volume.name}, {"volumeOrder", index + 1}, {"volumeList", list}});
+    }
+    return volumes;
+}
+
+Response catalogue(Site& site, const Request& request) {
+    const QStringList signedNames{"bookId", "timestamp", "user_id"};
+    if (!site.protocol().hasValueSignature(request, signedNames, "signCatalog") ||
+        !Protocol::wasScrambled(request, signedNames))
+        return refusal(site, kBadSignature);
+
+    const Book* book = site.library().find(request.param("bookId"));
+    if (!book)
+        return refusal(site, kNotFound);
+
+    const QJsonObject data{
+        {"bookId", book->id},
+        {"bookName", book->name},
+        {"authorName", book->author},
+        {"chapterNum", book->chapters.size()},
+        {"imgUrl", site.coverUrl(*book)},
+        {"hide", book->isHidden},
+        {"coverIsOpen", !book->isHidden},
+        {"readIsOpen", true},
+        {"anyUpTime", book->updateTime},
+        {"wordCount", book->wordCount()},
+        {"updateType", request.params.contains("chapterNum") ? 2 : 1},
+        {"state", book->state()},
+        {"lastInsTime", book->chapters.isEmpty() ? 0 : book->chapters.constLast().updateTime},
+        {"payMode", static_cast<int>(book->payMode)},
+        {"contentUrl", site.url(kChapterPath)},
+        {"chapterList", chapterList(*book, wantedChapters(*book, request))},
+        {"isBuy", false},
+        {"isMonthlyBook", book->isMonthly},
+    };
+    return site.protocol().scrambled({{"state", kOk}, {"data", data}});
+}
+
+QByteArray rotatedBase64(const QString& text) {
+    QByteArray letters = text.toUtf8().toBase64();
+    for (char& letter : letters) {
+        const char lower = static_cast<char>(letter | 0x20);
+        if (lower >= 'a' && lower <= 'z')
+            letter = static_cast<char>(lower <= 'm' ? letter + 13 : letter - 13);
+    }
+    return letters;
+}
+
+// "/content/chapter_<book>_<chapter>_<time>_1_0.xml"
+Response chapterFile(Site& site, const Request& request) {
+    const QStringList parts = request.path.split('_');
+    const Book* book = site.library().find(parts.value(1));
+    const Chapter* chapter = book && !book->isHidden ? book->chapter(parts.value(2)) : nullptr;
+    if (!chapter)
+        return Response::error(kNotFound);
+
+    const QByteArray document = R"(<?xml version="1.0" encoding="UTF-8"?><chapter><content>)" +
+                                rotatedBase64(chapter->text) + "</content></chapter>";
+    return Response::download(request, document, "text/xml");
+}
+
+bool offersPackage(const Book& book, const QString& type) {
+    return !book.isHidden && (type == kPreviewPackage || (type == kWholePackage && book.payMode == PayMode::Free));
+}
+
+Response packageAddress(Site& site, const Request& request) {
+    if (!site.protocol().hasValueSignature(request, {"bookId", "timestamp", "type", "user_id"}, "signOfflinePackage"))
+        return refusal(site, kBadSignature);
+
+    const Book* book = site.library().find(request.param("bookId"));
+    if (!book)
+        return refusal(site, kNotFound);
+    if (!offersPackage(*book, request.param("type")))
+        return refusal(site, kForbidden);
+
+    // The time gives every version of the book an address of its own, so a resumed download never mixes two.
+    const QStringList parts{book->id, request.param("type"), request.param("user_id"),
+                            QString::number(book->updateTime)};
+    const QString url = site.url(kPackagePath + parts.join('_') + ".zip");
+    return site.protocol().scrambled({{"state", kOk}, {"data", QJsonObject{{"url", url}}}});
+}
+
+// "/content/package/<book>_<type>_<user>_<time>.zip"
+Response packageFile(Site& site, const Request& request) {
+    const QStringList parts = request.path.mid(kPackagePath.size()).split('_');
+    const Book* book = site.library().find(parts.value(0));
+    const QString type = parts.value(1);
+    const QByteArray userId = parts.value(2).toUtf8();
+    if (!book || !offersPackage(*book, type) || userId.isEmpty())
+        return Response::error(kNotFound);
+
+    QList<ZipEntry> entries;
+    for (const Chapter& chapter : book->chapters) {
+        if (type == kPreviewPackage && chapter.isPaid)
+            continue;
+        QByteArray bytes = chapter.text.toUtf8();
+        for (char& byte : bytes)
+            byte ^= userId.back();
+        entries.append({chapter.id + ".plc", bytes});
+    }
+    return Response::download(request, zipArchive(entries), "application/zip");
+}
+
+} // namespace
+
+void addContentEndpoints(Site& site) {
+    site.route("/iosapi/book/chapterlist", catalogue);
+    site.route(QString(kChapterPath) + "_*", chapterFile);
+    site.route("/iosapi/chapter/downurl", packageAddress);
+    site.route(QString(kPackagePath) + '*', packageFile);
+}
+
+} // namespace pelio::server

@@ -1,0 +1,150 @@
+#include "Content/Download/PLVCommonDownloadTask.h"
+
+#include "CommonLibs/Utilities/Text.h"
+#include "Content/Download/ResumableDownload.h"
+#include "Platform/System/Files.h"
+
+#include <QFileInfo>
+
+namespace pelio {
+namespace {
+
+QString pathExtension(const QUrl& url) {
+    return QFileInfo(url.fileName()).suffix();
+}
+
+PLVDownloadFileType classify(const QString& contentType, const QUrl& url) {
+    using enum PLVDownloadFileType;
+    static constexpr std::pair<const char*, PLVDownloadFileType> kContentTypes[] = {
+        {"text/html", Html},   {"text/plain", PlainText}, {"audio/mp3", Mp3},
+        {"audio/mpeg", Mp3},   {"image/png", Image},      {"image/gif", Image},
+        {"image/jpeg", Image}, {"image/x-icon", Image},   {"image/tiff", Image},
+    };
+    for (const auto& [name, type] : kContentTypes) {
+        if (contentType.contains(name, Qt::CaseInsensitive))
+            return type;
+    }
+
+    static const QStringList imageExtensions{"jpg", "jpeg", "tif", "tiff", "png", "gif", "ico"};
+    const QString extension = pathExtension(url);
+    if (extension.toLower() == "mp3")
+        return Mp3;
+    return imageExtensions.contains(extension) ? Image : Unclassified;
+}
+
+int wholePercent(double share) {
+    return static_cast<int>(share * 100);
+}
+
+} // namespace
+
+QString PLVCommonDownloadTask::fileNameForTaskID(const QString& taskID) {
+    return isPlainPathComponent(taskID) ? taskID : md5HexString(taskID);
+}
+
+void PLVCommonDownloadTask::removeFiles(const QString& destinationPath, const QString& playUrl) {
+    QFile::remove(destinationPath);
+    // The path may come from a list file, so it is trusted only as far as it is one that a task would have made.
+    const QString stem = destinationPath + '.';
+    if (playUrl.startsWith(stem) && isPlainPathComponent(playUrl.mid(stem.size())))
+        QFile::remove(playUrl);
+}
+
+PLVCommonDownloadTask::PLVCommonDownloadTask(QString taskID, QUrl sourceURL, QString destinationPath, QObject* parent)
+    : QObject(parent), m_taskID(std::move(taskID)), m_sourceURL(std::move(sourceURL)),
+      m_destinationPath(std::move(destinationPath)) {}
+
+void PLVCommonDownloadTask::setStatus(PLVDownloadStatus status) {
+    m_status = status;
+    emit statusChanged();
+}
+
+void PLVCommonDownloadTask::start() {
+    if (m_status != PLVDownloadStatus::Waiting)
+        return;
+    if (QFileInfo(m_destinationPath).isFile())
+        return didEnd(true);
+
+    m_progress = 0;
+    m_receivedBytes = 0;
+    m_totalBytes = 0;
+
+    m_transfer = new ResumableDownload(m_sourceURL, m_destinationPath, this);
+    connect(m_transfer, &ResumableDownload::responded, this, &PLVCommonDownloadTask::didReceiveResponse);
+    connect(m_transfer, &ResumableDownload::progressed, this, &PLVCommonDownloadTask::didProgress);
+    connect(m_transfer, &ResumableDownload::finished, this, &PLVCommonDownloadTask::didEnd);
+    setStatus(PLVDownloadStatus::Downloading);
+}
+
+void PLVCommonDownloadTask::stop() {
+    dropTransfer();
+    setStatus(PLVDownloadStatus::Stopped);
+}
+
+void PLVCommonDownloadTask::clear() {
+    stop();
+    removeFiles(m_destinationPath, m_playUrl);
+    ResumableDownload::discardPartialData(m_sourceURL, m_destinationPath);
+}
+
+void PLVCommonDownloadTask::dropTransfer() {
+    if (ResumableDownload* transfer = std::exchange(m_transfer, nullptr)) {
+        transfer->disconnect(this);
+        transfer->cancel();
+        transfer->deleteLater();
+    }
+}
+
+void PLVCommonDownloadTask::didReceiveResponse(const QString& contentType, qint64 contentLength) {
+    m_type = classify(contentType, m_sourceURL);
+    if (contentLength >= 0)
+        m_totalBytes = contentLength;
+    emit started();
+}
+
+void PLVCommonDownloadTask::didProgress(qint64 transferredBytes, qint64 fileLength) {
+    m_receivedBytes = transferredBytes;
+    if (fileLength >= 0)
+        m_totalBytes = fileLength;
+    if (m_totalBytes < 1)
+        return;
+
+    const double before = std::exchange(m_progress, static_cast<double>(m_receivedBytes) / m_totalBytes);
+    if (wholePercent(before) != wholePercent(m_progress))
+        emit progressed();
+}
+
+QString PLVCommonDownloadTask::extensionForType() const {
+    switch (m_type) {
+    case PLVDownloadFileType::PlainText:
+        return "txt";
+    case PLVDownloadFileType::Mp3:
+        return "mp3";
+    case PLVDownloadFileType::Image:
+        return pathExtension(m_sourceURL);
+    default:
+        return {};
+    }
+}
+
+void PLVCommonDownloadTask::didEnd(bool succeeded) {
+    dropTransfer();
+    if (!succeeded) {
+        setStatus(PLVDownloadStatus::Failed);
+        emit failed();
+        return;
+    }
+
+    m_totalBytes = QFileInfo(m_destinationPath).size();
+    m_receivedBytes = m_totalBytes;
+
+    const QString extension = extensionForType();
+    const QString typedPath = m_destinationPath + '.' + extension;
+    const bool isRenamed = isPlainPathComponent(extension) && moveFileReplacing(m_destinationPath, typedPath);
+    m_playUrl = isRenamed ? typedPath : m_destinationPath;
+
+    setStatus(PLVDownloadStatus::Finished);
+    emit finished();
+}
+
+} // namespace pelio

@@ -1,0 +1,110 @@
+#include "Content/Download/PLVDownloadCoreManager.h"
+
+#include "CommonLibs/Files/PLVFileManager.h"
+#include "Content/Download/ResumableDownload.h"
+#include "Platform/System/Queues.h"
+
+namespace pelio {
+namespace {
+
+PLVCommonDownloadTask* take(QList<PLVCommonDownloadTask*>& queue, const QString& taskID) {
+    for (qsizetype i = 0; i < queue.size(); ++i) {
+        if (queue[i]->taskID() == taskID)
+            return queue.takeAt(i);
+    }
+    return nullptr;
+}
+
+} // namespace
+
+QString PLVDownloadCoreManager::destinationForTaskID(const QString& taskID) {
+    return PLVFileManager::sharedInstance().getDownloadCacheDir() + '/' +
+           PLVCommonDownloadTask::fileNameForTaskID(taskID);
+}
+
+bool PLVDownloadCoreManager::addTask(const QString& url, const QString& taskID, bool autoRun) {
+    const QUrl source(url);
+    if (taskID.isEmpty() || !ResumableDownload::canFetch(source))
+        return false;
+
+    auto* task = new PLVCommonDownloadTask(taskID, source, destinationForTaskID(taskID), this);
+    follow(task);
+    (autoRun ? m_waiting : m_suspended).append(task);
+    run();
+    return true;
+}
+
+void PLVDownloadCoreManager::follow(PLVCommonDownloadTask* task) {
+    using Task = PLVCommonDownloadTask;
+    connect(task, &Task::started, this, [this, task] { emit taskStarted(*task); });
+    connect(task, &Task::progressed, this, [this, task] { emit taskProgress(*task); });
+    connect(task, &Task::statusChanged, this, [this, task] { emit taskStatusChanged(*task); });
+
+    connect(task, &Task::finished, this, [this, task] {
+        m_working.removeOne(task);
+        m_finished.append(task);
+        emit taskFinished(*task);
+        run();
+    });
+    connect(task, &Task::failed, this, [this, task] {
+        m_working.removeOne(task);
+        m_failed.append(task);
+        emit taskFailed(*task);
+        run();
+    });
+}
+
+void PLVDownloadCoreManager::stopTask(const QString& taskID) {
+    for (TaskQueue* queue : {&m_working, &m_waiting}) {
+        if (PLVCommonDownloadTask* task = take(*queue, taskID)) {
+            m_suspended.append(task);
+            task->stop();
+        }
+    }
+    run();
+}
+
+void PLVDownloadCoreManager::resumeTask(const QString& taskID) {
+    requeue(m_suspended, taskID);
+}
+
+void PLVDownloadCoreManager::retryTask(const QString& taskID) {
+    requeue(m_failed, taskID);
+}
+
+void PLVDownloadCoreManager::startAllTask() {
+    for (const PLVCommonDownloadTask* task : TaskQueue(m_suspended))
+        resumeTask(task->taskID());
+}
+
+void PLVDownloadCoreManager::requeue(TaskQueue& queue, const QString& taskID) {
+    if (PLVCommonDownloadTask* task = take(queue, taskID)) {
+        m_waiting.append(task);
+        task->setStatus(PLVDownloadStatus::Waiting);
+    }
+    run();
+}
+
+void PLVDownloadCoreManager::removeTask(const QString& taskID) {
+    for (TaskQueue* queue : {&m_working, &m_waiting, &m_finished, &m_failed, &m_suspended}) {
+        if (PLVCommonDownloadTask* task = take(*queue, taskID)) {
+            task->disconnect(this);
+            task->clear();
+            task->deleteLater();
+        }
+    }
+    run();
+}
+
+void PLVDownloadCoreManager::run() {
+    while (!m_waiting.isEmpty() && m_working.size() < m_maxConcurrent) {
+        PLVCommonDownloadTask* task = m_waiting.takeFirst();
+        m_working.append(task);
+        onMain(task, [this, task] {
+            if (m_working.contains(task))
+                task->start();
+        });
+    }
+}
+
+} // namespace pelio

@@ -1,0 +1,81 @@
+#include "Content/Download/PLVDownloadItem.h"
+
+#include "Platform/System/Clock.h"
+#include "Platform/System/Queues.h"
+
+namespace pelio {
+namespace {
+
+constexpr double kNearlyDone = 0.999999;
+
+} // namespace
+
+DownloadItemPtr PLVDownloadItem::fromDescriptionDict(const QVariantMap& entry) {
+    auto item = std::make_shared<PLVDownloadItem>();
+    item->taskID = entry.value("taskid").toString();
+    if (item->taskID.isEmpty())
+        return nullptr;
+
+    item->title = entry.value("title").toString();
+    item->sourceURL = entry.value("sourceurl").toString();
+    item->playurl = entry.value("playurl").toString();
+    item->totalBytes = entry.value("totalbytes").toLongLong();
+    item->receivedBytes = entry.value("receivedbytes").toLongLong();
+    item->m_progress = entry.value("progress").toDouble();
+    item->m_businessType =
+        static_cast<PLVDownloadBusinessType>(entry.value("businesstype", entry.value("type")).toInt());
+
+    const bool hadFinished = entry.value("status").toInt() == static_cast<int>(PLVDownloadStatus::Finished);
+    item->m_status = hadFinished ? PLVDownloadStatus::Finished : PLVDownloadStatus::Stopped;
+    return item;
+}
+
+QVariantMap PLVDownloadItem::descriptionDict() const {
+    QVariantMap entry{
+        {"progress", m_progress},
+        {"status", static_cast<int>(m_status)},
+        {"totalbytes", totalBytes},
+        {"receivedbytes", receivedBytes},
+        {"businesstype", static_cast<int>(m_businessType)},
+    };
+    const std::pair<const char*, QString> texts[] = {
+        {"title", title}, {"taskid", taskID}, {"sourceurl", sourceURL}, {"playurl", playurl}};
+    for (const auto& [key, text] : texts) {
+        if (!text.isEmpty())
+            entry.insert(key, text);
+    }
+    return entry;
+}
+
+void PLVDownloadItem::setStatus(PLVDownloadStatus status) {
+    m_status = status;
+    tellView([status](PLVDownloadItemDelegate& view) { view.setStatus(status); });
+}
+
+void PLVDownloadItem::setBusinessType(PLVDownloadBusinessType type) {
+    m_businessType = type;
+    tellView([type](PLVDownloadItemDelegate& view) { view.setFileType(type); });
+}
+
+void PLVDownloadItem::setProgress(double progress) {
+    if (m_progress > kNearlyDone || progress > m_progress)
+        m_progress = progress;
+}
+
+void PLVDownloadItem::updateProgress(double progress, qint64 total, qint64 received) {
+    setProgress(progress);
+    totalBytes = total;
+    receivedBytes = received;
+    tellView([shown = m_progress, total, received](PLVDownloadItemDelegate& view) {
+        view.updateProgress(shown, total, received);
+    });
+}
+
+void PLVDownloadItem::tellView(std::function<void(PLVDownloadItemDelegate&)> message) {
+    onMain(processOwner(), [item = shared_from_this(), message = std::move(message)] {
+        if (PLVDownloadItemDelegate* view = item->viewDelegate())
+            message(*view);
+    });
+}
+
+} // namespace pelio

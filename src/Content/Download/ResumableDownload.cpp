@@ -1,0 +1,146 @@
+#include "Content/Download/ResumableDownload.h"
+
+#include "CommonLibs/Utilities/Text.h"
+#include "Platform/System/AppPaths.h"
+#include "Platform/System/Files.h"
+#include "Platform/System/Http.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QNetworkReply>
+#include <QRegularExpression>
+
+namespace pelio {
+namespace {
+
+constexpr int kPartialContent = 206;
+constexpr int kRangeNotSatisfiable = 416;
+// Bounds the memory that a server faster than the disk can take.
+constexpr qint64 kReadBufferBytes = 1 << 20;
+
+// The address is part of the name, so that bytes of one version of a file are never continued with another's.
+QString partialPath(const QUrl& url, const QString& targetPath) {
+    return AppPaths::caches() + "/partialDownloads/" + md5HexString(targetPath + '\n' + url.toString());
+}
+
+int statusOf(const QNetworkReply& reply) {
+    return reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+}
+
+bool makeDirectoryFor(const QString& path) {
+    return QDir().mkpath(QFileInfo(path).path());
+}
+
+} // namespace
+
+bool ResumableDownload::canFetch(const QUrl& url) {
+    return url.isValid() && !url.host().isEmpty() && (url.scheme() == "http" || url.scheme() == "https");
+}
+
+void ResumableDownload::discardPartialData(const QUrl& url, const QString& targetPath) {
+    removePath(partialPath(url, targetPath));
+}
+
+ResumableDownload::ResumableDownload(const QUrl& url, const QString& targetPath, QObject* parent)
+    : QObject(parent), m_targetPath(targetPath), m_partial(partialPath(url, targetPath)) {
+    QNetworkRequest request(url);
+    // Ranges count the bytes as they travel.
+    request.setRawHeader("Accept-Encoding", "identity");
+    // Asking for the last byte again keeps the range satisfiable when the partial file is in fact complete.
+    if (m_partial.size() > 1)
+        request.setRawHeader("Range", "bytes=" + QByteArray::number(m_partial.size() - 1) + '-');
+
+    m_reply = startHttpGet(request);
+    m_reply->setReadBufferSize(kReadBufferBytes);
+    connect(m_reply, &QNetworkReply::metaDataChanged, this, &ResumableDownload::receive);
+    connect(m_reply, &QNetworkReply::readyRead, this, &ResumableDownload::receive);
+    connect(m_reply, &QNetworkReply::finished, this, &ResumableDownload::replyDidFinish);
+    restartWatchdog();
+}
+
+ResumableDownload::~ResumableDownload() {
+    cancel();
+}
+
+void ResumableDownload::cancel() {
+    m_watchdog.cancel();
+    m_partial.close();
+    if (QNetworkReply* reply = std::exchange(m_reply, nullptr)) {
+        reply->disconnect(this);
+        reply->abort();
+        reply->deleteLater();
+    }
+}
+
+void ResumableDownload::restartWatchdog() {
+    m_watchdog = after(kSilenceLimit, this, [this] { end(false); });
+}
+
+void ResumableDownload::receive() {
+    restartWatchdog();
+
+    const int status = statusOf(*m_reply);
+    const int statusClass = status / 100;
+    if (status == 0 || statusClass == 3)
+        return; // the answer is still to come
+    if (statusClass != 2) {
+        if (status == kRangeNotSatisfiable)
+            m_partial.remove();
+        return end(false);
+    }
+
+    if (!m_partial.isOpen() && !acceptResponse())
+        return end(false);
+    if (!m_reply || !m_reply->isOpen() || m_reply->bytesAvailable() == 0)
+        return;
+
+    const QByteArray block = m_reply->readAll();
+    if (m_partial.write(block) != block.size())
+        return end(false);
+    m_transferred += block.size();
+    emit progressed(m_transferred, m_fileLength);
+}
+
+bool ResumableDownload::acceptResponse() {
+    const QVariant lengthHeader = m_reply->header(QNetworkRequest::ContentLengthHeader);
+    const qint64 contentLength = lengthHeader.isValid() ? lengthHeader.toLongLong() : -1;
+    qint64 start = 0;
+    m_fileLength = contentLength;
+
+    if (statusOf(*m_reply) == kPartialContent) {
+        static const QRegularExpression rangeForm(R"(^bytes (\d{1,18})-\d+/(?:(\d{1,18})|\*)$)");
+        const auto range = rangeForm.match(QString::fromLatin1(m_reply->rawHeader("Content-Range")));
+        start = range.captured(1).toLongLong();
+        if (!range.hasMatch() || start > m_partial.size()) {
+            m_partial.remove();
+            return false;
+        }
+        m_fileLength = range.hasCaptured(2) ? range.captured(2).toLongLong() : -1;
+    }
+
+    // Unbuffered, so that a killed process loses nothing that has arrived.
+    if (!makeDirectoryFor(m_partial.fileName()) || !m_partial.open(QIODevice::ReadWrite | QIODevice::Unbuffered) ||
+        !m_partial.resize(start) || !m_partial.seek(start))
+        return false;
+
+    emit responded(QString::fromLatin1(m_reply->rawHeader("Content-Type")), contentLength);
+    return true;
+}
+
+void ResumableDownload::replyDidFinish() {
+    receive();
+    if (!m_reply)
+        return;
+
+    const bool isComplete = m_reply->error() == QNetworkReply::NoError && m_partial.isOpen() &&
+                            (m_fileLength < 0 || m_partial.size() == m_fileLength);
+    m_partial.close();
+    end(isComplete && makeDirectoryFor(m_targetPath) && moveFileReplacing(m_partial.fileName(), m_targetPath));
+}
+
+void ResumableDownload::end(bool succeeded) {
+    cancel();
+    emit finished(succeeded);
+}
+
+} // namespace pelio

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "Platform/System/Clock.h"
+
+#include <QFile>
+#include <QObject>
+#include <QUrl>
+
+class QNetworkReply;
+
+namespace pelio {
+
+// Streams one file to the disk. The bytes gather in a partial file among the caches, which outlives a failure, a
+// cancellation and the process, and replace the target only when they are complete. It starts when it is made;
+// cancel() or deleting it (not from its own signals) ends it silently. Main thread only.
+class ResumableDownload : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr Duration kSilenceLimit = 30s;
+
+    // Only http and https addresses are.
+    static bool canFetch(const QUrl& url);
+    static void discardPartialData(const QUrl& url, const QString& targetPath);
+
+    ResumableDownload(const QUrl& url, const QString& targetPath, QObject* parent);
+    ~ResumableDownload() override;
+
+    void cancel();
+
+signals:
+    // The server has agreed to send the file. The length is that of this reply, or -1.
+    void responded(const QString& contentType, qint64 contentLength);
+    // The bytes of this transfer alone, and the length of the whole file or -1.
+    void progressed(qint64 transferredBytes, qint64 fileLength);
+    void finished(bool succeeded);
+
+private:
+    void receive();
+    bool acceptResponse();
+    void replyDidFinish();
+    void restartWatchdog();
+    void end(bool succeeded);
+
+    QString m_targetPath;
+    QFile m_partial;
+    QNetworkReply* m_reply = nullptr;
+    qint64 m_transferred = 0;
+    qint64 m_fileLength = -1;
+    Timer m_watchdog;
+};
+
+} // namespace pelio

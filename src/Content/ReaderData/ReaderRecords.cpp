@@ -1,0 +1,11 @@
+#include "Content/ReaderData/ReaderRecords.h"
+
+#include "Content/ReaderData/EKODataManager.h"
+
+namespace pelio {
+
+bool EKOChapterItem::isDownloaded() const {
+    return EKODataManager::sharedInstance().isOfflineChapter(chapterID);
+}
+
+} // namespace pelio

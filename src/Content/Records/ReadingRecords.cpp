@@ -1,0 +1,196 @@
+#include "Content/Records/ReadingRecords.h"
+
+#include "CommonLibs/Database/PLVDBManager.h"
+#include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
+#include "CommonLibs/User/PLVUserManager.h"
+#include "Platform/System/UserDefaults.h"
+
+namespace pelio {
+namespace {
+
+constexpr const char* kFirstOpenKey = "reader_first_open";
+constexpr const char* kAudioBookClickedKey = "reader_audiobook_tip";
+constexpr const char* kAudioBookGuideKey = "reader_is_first_audiobook_click";
+
+QString currentUserId() {
+    return PLVUserManager::sharedInstance().userId();
+}
+
+PLVKeyValueStore storeOf(const QString& userId) {
+    return PLVDBManager::sharedManager().storeForUser(userId);
+}
+
+QString tableOf(const QString& bookID) {
+    return PLVBookMarkDataManager::sharedInstance().readingInfoTableNameWithBookId(bookID);
+}
+
+// Older versions put the user id and an underscore in front of a book id.
+QString bareId(const QString& id, const QString& userId) {
+    const QString prefix = userId + '_';
+    return id.startsWith(prefix) ? id.mid(prefix.size()) : id;
+}
+
+ReadingInfoPtr recordOf(const PLVKeyValueItem& row) {
+    ReadingInfoPtr record = PLVBookReadingInfo::bookInfoModelWithDBJSONString(row.string());
+    if (!record || row.itemId.isEmpty())
+        return nullptr;
+
+    record->userID = row.userId;
+    record->bookID = bareId(record->bookID.isEmpty() ? row.itemId : record->bookID, row.userId);
+    if (record->currentOffsetType < PLVBookReadingInfo::kCharacterOffset && record->currentChapterOffset > 0)
+        record->currentOffsetType = PLVBookReadingInfo::kCharacterOffset;
+    return record;
+}
+
+} // namespace
+
+void ReadingRecords::loadBookReadingInfos() {
+    const QString userId = currentUserId();
+    if (userId != m_userId)
+        clearAllLocalReadingInfos();
+
+    m_userId = userId;
+    m_records.clear();
+    loadTable(PLVBookReadingInfo::kOnlineTable);
+    loadTable(PLVBookReadingInfo::kLocalTable);
+}
+
+void ReadingRecords::loadLocalBookReadingInfos() {
+    followUser();
+    loadTable(PLVBookReadingInfo::kLocalTable);
+}
+
+void ReadingRecords::loadTable(const QString& table) {
+    const PLVKeyValueStore store = storeOf(m_userId);
+    const QList<PLVKeyValueItem> rows = store.getAllItemsFromTable(table);
+
+    for (const PLVKeyValueItem& row : rows) {
+        const ReadingInfoPtr record = recordOf(row);
+        if (!record)
+            continue;
+
+        if (row.itemId != record->bookID) {
+            // A row under the bare id is always the newer one.
+            const bool isSuperseded = !store.getStringById(record->bookID, table).isEmpty();
+            if (isSuperseded || store.putString(record->getJsonString(), record->bookID, table))
+                store.deleteObjectById(row.itemId, table);
+            if (isSuperseded)
+                continue;
+        }
+        m_records.insert(record->bookID, record);
+    }
+
+    if (m_current)
+        m_records.insert(m_current->bookID, m_current);
+}
+
+void ReadingRecords::followUser() {
+    if (m_userId != currentUserId())
+        loadBookReadingInfos();
+}
+
+void ReadingRecords::clearAllLocalReadingInfos() {
+    if (m_current) {
+        storeOf(m_current->userID).later([record = *m_current, table = m_currentTable](const PLVKeyValueStore& store) {
+            store.putString(record.getJsonString(), record.bookID, table);
+        });
+    }
+    m_current.reset();
+    m_records.clear();
+    m_userId.clear();
+}
+
+const QHash<QString, ReadingInfoPtr>& ReadingRecords::currentUserReadingInfo() {
+    followUser();
+    return m_records;
+}
+
+ReadingInfoPtr ReadingRecords::getBookReadingInfoByBookID(const QString& bookID) {
+    return currentUserReadingInfo().value(bookID);
+}
+
+ReadingInfoPtr ReadingRecords::newReadingInfoByBookID(const QString& bookID) const {
+    if (bookID.isEmpty())
+        return nullptr;
+
+    auto record = std::make_shared<PLVBookReadingInfo>();
+    record->bookID = bookID;
+    record->userID = currentUserId();
+    return record;
+}
+
+bool ReadingRecords::addOrUpdateBookReadingInfo(const ReadingInfoPtr& record) {
+    if (!record || record->bookID.isEmpty())
+        return false;
+
+    followUser();
+    if (record->userID.isEmpty())
+        record->userID = m_userId;
+
+    // A record that somebody held on to across a change of user still belongs to the earlier one.
+    if (record->userID == m_userId) {
+        m_records.insert(record->bookID, record);
+        if (m_current && m_current->bookID == record->bookID)
+            m_current = record;
+    }
+    record->asyncSave();
+    return true;
+}
+
+void ReadingRecords::deleteBookReadingInfoByBookID(const QString& bookID) {
+    if (bookID.isEmpty())
+        return;
+
+    followUser();
+    storeOf(m_userId).later(
+        [bookID, table = tableOf(bookID)](const PLVKeyValueStore& store) { store.deleteObjectById(bookID, table); });
+    const bool isCurrent = m_current && m_current->bookID == bookID;
+    m_records.remove(bookID);
+    if (isCurrent)
+        m_current.reset();
+}
+
+void ReadingRecords::setCurrentBookReadingInfo(const ReadingInfoPtr& record) {
+    followUser();
+    m_current = record;
+    m_currentTable = record ? tableOf(record->bookID) : QString();
+}
+
+ReadingInfoPtr ReadingRecords::makeReadingInfoCurrent(const QString& bookID) {
+    followUser();
+    if (m_current && m_current->bookID == bookID)
+        return m_current;
+
+    ReadingInfoPtr record = getBookReadingInfoByBookID(bookID);
+    if (!record) {
+        record = newReadingInfoByBookID(bookID);
+        addOrUpdateBookReadingInfo(record);
+    }
+    setCurrentBookReadingInfo(record);
+    return record;
+}
+
+bool ReadingRecords::isFirstOpenBookReader() {
+    if (UserDefaults::value(kFirstOpenKey).toBool())
+        return false;
+    UserDefaults::setValue(kFirstOpenKey, true);
+    return true;
+}
+
+bool ReadingRecords::hasEverClickedAudioBook() {
+    return UserDefaults::value(kAudioBookClickedKey).toBool();
+}
+
+void ReadingRecords::userClickedAudioBook() {
+    UserDefaults::setValue(kAudioBookClickedKey, true);
+}
+
+bool ReadingRecords::hasEverShowAudioBookGuide() {
+    return UserDefaults::value(kAudioBookGuideKey).toBool();
+}
+
+void ReadingRecords::afterShowAudioBookGuide() {
+    UserDefaults::setValue(kAudioBookGuideKey, true);
+}
+
+} // namespace pelio
