@@ -57,7 +57,7 @@ PLVAppSettings::PLVAppSettings() {
     const PLVFileManager& files = PLVFileManager::sharedInstance();
     m_settingsPath = files.getAppSettingsInfoFilePath();
 
-    for (const QString& path : {files.getAppConfigInfoFilePath(), AppPaths::configFile()}) {
+    for (const QString& path : QStringList{files.getAppConfigInfoFilePath()} + AppPaths::configFiles()) {
         if (!path.isEmpty() && !overlayConfig(path))
             Log::error("Settings", QString("%1 is not a readable configuration").arg(path));
     }

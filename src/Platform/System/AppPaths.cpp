@@ -7,7 +7,7 @@ namespace pelio::AppPaths {
 namespace {
 
 QString dataRoot;
-QString configOverlay;
+QStringList configOverlays;
 
 QString directory(const QString& belowDataRoot, QStandardPaths::StandardLocation location) {
     const QString path =
@@ -38,12 +38,12 @@ QString preferences() {
     return directory("Preferences", QStandardPaths::GenericConfigLocation);
 }
 
-QString configFile() {
-    return configOverlay;
+QStringList configFiles() {
+    return configOverlays;
 }
 
-void setConfigFile(const QString& path) {
-    configOverlay = path;
+void setConfigFiles(const QStringList& paths) {
+    configOverlays = paths;
 }
 
 } // namespace pelio::AppPaths

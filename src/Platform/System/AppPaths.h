@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QString>
+#include <QStringList>
 
 // Where this process keeps its files. The directories exist when they are returned, and are the app's own.
 namespace pelio::AppPaths {
@@ -14,8 +14,8 @@ QString caches();
 // User defaults, secrets and what else the platform layer keeps.
 QString preferences();
 
-// A property list whose entries replace those of the shipped configuration; empty when there is none.
-QString configFile();
-void setConfigFile(const QString& path);
+// Property lists whose entries replace those of the shipped configuration, a later one winning.
+QStringList configFiles();
+void setConfigFiles(const QStringList& paths);
 
 } // namespace pelio::AppPaths

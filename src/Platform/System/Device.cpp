@@ -34,6 +34,12 @@ QDBusMessage callScreenSaver(const QString& method, const QVariantList& argument
     return QDBusConnection::sessionBus().call(call, QDBus::Block, kDesktopTimeoutMs);
 }
 
+QString keptIdentifier(const QString& key) {
+    if (!UserDefaults::contains(key))
+        UserDefaults::setValue(key, QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+    return UserDefaults::value(key).toString();
+}
+
 } // namespace
 
 const DeviceProfile& profile() {
@@ -80,10 +86,11 @@ bool isIdleTimerDisabled() {
 }
 
 QString advertisingIdentifier() {
-    const QString key = "AdvertisingIdentifier";
-    if (!UserDefaults::contains(key))
-        UserDefaults::setValue(key, QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
-    return UserDefaults::value(key).toString();
+    return keptIdentifier("AdvertisingIdentifier");
+}
+
+QString vendorIdentifier() {
+    return keptIdentifier("VendorIdentifier");
 }
 
 void setPasteboardText(const QString& text) {

@@ -36,8 +36,9 @@ std::optional<BatteryState> battery();
 void setIdleTimerDisabled(bool disabled);
 bool isIdleTimerDisabled();
 
-// A random upper-case UUID, made once and kept with the app's data.
+// Random upper-case UUIDs, made once and kept with the app's data.
 QString advertisingIdentifier();
+QString vendorIdentifier();
 
 void setPasteboardText(const QString& text);
 QString pasteboardText();
