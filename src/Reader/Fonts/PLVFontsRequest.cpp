@@ -1,0 +1,13 @@
+#include "Reader/Fonts/PLVFontsRequest.h"
+
+#include "CommonLibs/Settings/PLVAppSettings.h"
+#include "CommonLibs/Utilities/Text.h"
+
+namespace pelio {
+
+RequestParams PLVFontsRequest::requestArgument() const {
+    const QString signedText = PLVAppSettings::sharedInstance().simulatedSN() + appConfig("signFonts") + timeStampStr();
+    return {{"timestamp", timeStampStr()}, {"sign", md5(signedText)}};
+}
+
+} // namespace pelio

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "Platform/System/Clock.h"
+#include "Reader/Pages/EKOReadPageViewController.h"
+
+namespace pelio {
+
+class EKOReadPageViewControllerDataSource;
+class Label;
+class PageFailureView;
+
+// "50%", "12.3%".
+QString progressText(float progress);
+
+// A page of text, with the chapter's title above it and the battery, the time and the progress below.
+class EKOReadPageNormalViewController : public EKOReadPageViewController {
+public:
+    EKOReadPageNormalViewController(EKOThemeManager& theme, View* background, ChapterItemPtr chapter,
+                                    EKOReadPageViewControllerDataSource& dataSource);
+
+    PageType pageType() const override { return PageType::Normal; }
+
+    // The partner platform's logo.
+    void showLogoView(bool show);
+
+    void responseReadingPageDidLoad(const QImage& image) override;
+    void makePageTurnNegative() override;
+    // Makes a preview into the whole chapter when the refreshed catalogue says that it need not be bought.
+    void checkChargedStatusAfterUpdate();
+
+    void setLineSentences(const QList<PageSentence>& sentences) override;
+    SentenceMarksView& sentenceMarks();
+
+protected:
+    void refreshViewForThemeChange() override;
+    void viewWillAppear(bool animated) override;
+
+private:
+    Label* addMarginLabel(const QRectF& frame, const QString& name, Qt::Alignment alignment);
+    void updateHeaderFooters();
+    void updateTimeAndBattery();
+    void updateMarginColors();
+
+    void showFailure();
+    void hideFailure();
+    void retryLoadChapter();
+    void createPageAgain();
+
+    QPointer<EKOReadPageViewControllerDataSource> m_dataSource;
+    View* m_margins; // holds the header and the footer
+    Label* m_titleLabel;
+    Label* m_progressLabel;
+    Label* m_timeLabel;
+    ImageView* m_batteryLevelView;
+    ImageView* m_logoView = nullptr;
+    PageFailureView* m_failureView = nullptr;
+    SentenceMarksView* m_sentenceMarks = nullptr;
+    Timer m_retryViewWait;
+};
+
+} // namespace pelio

@@ -1,0 +1,79 @@
+#include "Reader/Root/BookStatusCheck.h"
+
+#include "App/Shared/Toast/PLVToastManager.h"
+#include "CommonLibs/AppInfo/PLVAppInfoManager.h"
+#include "CommonLibs/Network/PLVNetWorkManager.h"
+#include "CommonLibs/User/PLVUserManager.h"
+#include "Content/ReaderData/EKODataManager.h"
+#include "Platform/System/Resources.h"
+#include "Platform/Ui/AlertView.h"
+#include "Reader/Core/EKOReadPageViewControllerDataSource.h"
+#include "Reader/Pages/EKOReadPageNormalViewController.h"
+#include "Reader/Root/NVKRootViewController.h"
+
+namespace pelio {
+namespace {
+
+constexpr Duration kAlertDelayAfterOpening = 1s;
+
+EKODataManager& hub() {
+    return EKODataManager::sharedInstance();
+}
+
+// Gives the notices that it has shown.
+BookNotices noticeAfterUpdateBookAndChapterData(BookNotices due) {
+    BookNotices shown;
+    if (due.testFlag(BookNotice::LimitedFree)) {
+        PLVToastManager::showNoticeToastWithName("StringToastChargeBecomeLimitFree", PLVToastMark::Error);
+        shown |= BookNotice::LimitedFree;
+    }
+    if (due.testFlag(BookNotice::MonthlyChanged) && PLVUserManager::sharedInstance().isMonthlyUser() &&
+        PLVAppInfoManager::sharedInstance().supportMonthly()) {
+        const bool isIncluded = hub().readingBook->hasOptionSet(EKOBookOption::MonthlyBuy);
+        PLVToastManager::showNoticeToastWithName(
+            isIncluded ? "StringMonthlyBookAvailable" : "StringMonthlyBookNotAvailable", PLVToastMark::Error);
+        shown |= BookNotice::MonthlyChanged;
+    }
+    return shown;
+}
+
+} // namespace
+
+void BookStatusCheck::checkOpenedBook() {
+    if (!hub().isBookReadable())
+        showBookInValidAlertAfterDelay(kAlertDelayAfterOpening);
+    doUpdateBookDataAndCheckStatus();
+}
+
+void BookStatusCheck::doUpdateBookDataAndCheckStatus() {
+    EKOReadPageViewControllerDataSource& source = *m_reader.pageDataSource();
+    if (source.updateStatus() != BookUpdateStatus::NotUpdated || !PLVNetWorkManager::isReachable())
+        return;
+
+    source.setUpdateStatus(BookUpdateStatus::Updating);
+    if (PLVAppInfoManager::sharedInstance().isChargedAppVer())
+        PLVUserManager::sharedInstance().wallet().updateBalance();
+
+    hub().asyncUpdateBookAndChapterData(
+        this, [this, wasReadable = hub().isBookReadable()](BookNotices due) { return didUpdate(due, wasReadable); });
+}
+
+BookNotices BookStatusCheck::didUpdate(BookNotices due, bool wasReadable) {
+    m_reader.pageDataSource()->setUpdateStatus(BookUpdateStatus::Updated);
+    if (EKOReadPageNormalViewController* page = m_reader.currentReadPageViewController())
+        page->checkChargedStatusAfterUpdate();
+
+    const BookNotices shown = noticeAfterUpdateBookAndChapterData(due);
+    if (wasReadable && !hub().isBookReadable())
+        showBookInValidAlertAfterDelay(shown ? PLVToastManager::kNoticeDuration : 0ms);
+    return shown;
+}
+
+void BookStatusCheck::showBookInValidAlertAfterDelay(Duration delay) {
+    after(delay, this, [this] {
+        if (m_reader.isOnScreen())
+            (new AlertView({}, localized("StringToastBookNull"), localized("StringToastKnown")))->show();
+    });
+}
+
+} // namespace pelio

@@ -1,0 +1,435 @@
+#include "Reader/Root/NVKRootViewController.h"
+
+#include "App/Shared/Navigator.h"
+#include "App/Shared/Toast/PLVToastManager.h"
+#include "CommonLibs/Statistics/Statistics.h"
+#include "Content/DataSource/PLVBookReaderDataSource.h"
+#include "Content/ReaderData/EKODataManager.h"
+#include "Content/Records/ReadingRecords.h"
+#include "Platform/System/LifeCycle.h"
+#include "Platform/System/UserDefaults.h"
+#include "Platform/Ui/NavigationController.h"
+#include "Reader/Controls/ZBTilingPatternView.h"
+#include "Reader/Core/EKOReadPageViewControllerDataSource.h"
+#include "Reader/Core/LocalBookSource.h"
+#include "Reader/Engine/EKOReadEngine.h"
+#include "Reader/Pages/EKOReadPageNormalViewController.h"
+#include "Reader/Pages/EKOReadViewController.h"
+#include "Reader/Root/BookStatusCheck.h"
+#include "Reader/Root/ChapterNavigator.h"
+#include "Reader/Root/FirstUseGuideView.h"
+#include "Reader/Root/ReaderMenu.h"
+#include "Reader/Root/ReaderTypography.h"
+#include "Reader/Root/ReadingPosition.h"
+#include "Reader/Theme/EKOThemeManager.h"
+
+namespace pelio {
+namespace {
+
+// A page that takes longer than this shows while it is still loading.
+constexpr Duration kLongestPageWait = 100ms;
+constexpr Duration kTappedPageDelay = 50ms;
+constexpr int kShowMenuEvent = 30006;
+
+static_assert(NVKRootViewController::kErrorNoContent == EKOReadEngine::kErrorNoContent);
+
+EKODataManager& hub() {
+    return EKODataManager::sharedInstance();
+}
+
+std::unique_ptr<PageViewController> makePageViewController() {
+    using Style = PageViewController::TransitionStyle;
+    const bool curls = UserDefaults::value(NVKRootViewController::kPageCurlKey).toBool();
+    return std::make_unique<PageViewController>(curls ? Style::PageCurl : Style::Scroll);
+}
+
+bool needsLoadingView(const EKOChapterItem& chapter) {
+    return !hub().hasOfflineCatalog() || !hub().isOfflineChapterIncludeProbation(chapter.chapterID);
+}
+
+std::optional<TurnDirection> turnForKey(Qt::Key key) {
+    switch (key) {
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+    case Qt::Key_PageDown:
+    case Qt::Key_Space:
+        return TurnDirection::Forward;
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+    case Qt::Key_PageUp:
+        return TurnDirection::Backward;
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+NVKRootViewController& NVKRootViewController::shareInstance() {
+    static auto* const reader = new NVKRootViewController;
+    return *reader;
+}
+
+NVKRootViewController::NVKRootViewController() {
+    // With a parent it is not deleted when it is popped.
+    setParent(processOwner());
+
+    kCheckNeedExitViews.observe(this, [this] {
+        if (isOnScreen())
+            closeAndPop(false);
+    });
+    LifeCycle::kWillResignActive.observe(this, [this] {
+        if (isShowing())
+            ReadingPosition::saveCurrentBookmarkToReadingInfo();
+    });
+    LifeCycle::kDidBecomeActive.observe(this, [this] { didBecomeActive(); });
+}
+
+NVKRootViewController::~NVKRootViewController() = default;
+
+// --- Configuration ---
+
+void NVKRootViewController::loadConfig(const EKOReadConfig& config) {
+    if (!m_themeManager)
+        setUpOnce(config);
+
+    ReaderTypography::applyConfig(config);
+    ReaderTypography::applyColors(*m_themeManager);
+    setHiddenStautsBar(true);
+}
+
+void NVKRootViewController::setUpOnce(const EKOReadConfig& config) {
+    m_themeManager = std::make_unique<EKOThemeManager>(config.skinDir);
+    m_themeManager->loadThemeStyleConfig();
+    EKOThemeManager::updateCurrentThemeManager(m_themeManager.get());
+    // As the first observer, this gives the engine the new colours before any page asks to be drawn again.
+    m_themeManager->observe(ObserveMode::Style, this, [this] {
+        ReaderTypography::applyColors(*m_themeManager);
+        Screen::sharedInstance().updateStatusBar();
+    });
+
+    m_readViewController = new EKOReadViewController(*m_themeManager, backgroundView());
+    addChild(m_readViewController);
+    view()->addSubview(m_readViewController->view());
+
+    auto* tap = view()->addGesture<TapGesture>([this](TapGesture& tap) { tapGesture(tap.locationIn(view())); });
+    tap->shouldReceiveTouch = [](const Touch& touch) {
+        return dynamic_cast<NVKReadPageView*>(touch.view.data()) != nullptr;
+    };
+
+    m_chapterNavigator = std::make_unique<ChapterNavigator>(*this);
+    m_menu = std::make_unique<ReaderMenu>();
+}
+
+View* NVKRootViewController::backgroundView() {
+    return new ZBTilingPatternView(*m_themeManager, screenBounds());
+}
+
+// --- Opening and closing ---
+
+bool NVKRootViewController::openBook(const BookItemPtr& book, int from, const ChapterItemPtr& chapter,
+                                     const ReadingProgressPtr& progress) {
+    m_openBookErrorCode = 0;
+    if (!book || !chapter || !progress || !m_themeManager)
+        return false;
+
+    m_bookOpenFrom = from;
+    hub().readingBook = book;
+    hub().readingChapter = chapter;
+    hub().readingProgress = progress;
+    ++hub().curBookTag;
+    if (!openPageDataSource(*book, *chapter))
+        return false;
+
+    m_statusCheck = std::make_unique<BookStatusCheck>(*this);
+    m_chapterNavigator->forgetChapters();
+    m_menu->quickHideSubVCs();
+    m_readViewController->setPageDataSource(m_pageDataSource.get());
+
+    // The page holds the saved place from the start, so that place is what is recorded should the chapter never load.
+    EKOReadPageViewController& page = preparePendingPage(chapter, true);
+    page.copyReadProgress(*progress);
+    page.updateProgress();
+    showPendingPage();
+    loadFirstChapter(page, *progress);
+
+    if (ReadingRecords::isFirstOpenBookReader())
+        view()->add<FirstUseGuideView>(*m_themeManager);
+    return true;
+}
+
+bool NVKRootViewController::openPageDataSource(EKOBookItem& book, EKOChapterItem& chapter) {
+    hub().setDataSource(&PLVBookReaderDataSource::sharedInstance());
+    hub().setRecordSource(&PLVBookReaderDataSource::sharedInstance());
+
+    auto source = std::make_unique<EKOReadPageViewControllerDataSource>(book, this);
+    m_openBookErrorCode = source->localChapterCountOrErrCode();
+    if (!source->isOpen() || m_openBookErrorCode < 0)
+        return false;
+
+    if (source->isLocalBook()) {
+        hub().setDataSource(source->localSource());
+        chapter.chapterIndex = chapter.chapterID;
+        book.chapterCount = source->localChapterCountOrErrCode();
+        if (const QString title = source->getBookTitle(); !title.isEmpty())
+            book.bookName = title;
+    }
+    m_pageDataSource = std::move(source);
+    return true;
+}
+
+void NVKRootViewController::loadFirstChapter(EKOReadPageViewController& page, const EKOReadingProgress& progress) {
+    const ChapterItemPtr given = page.getCurChapterItem();
+    const AtBookmark place{progress.bookmarkType, progress.bookmarkPos};
+
+    const auto fillPage = [this, page = QPointer(&page), given, place](const ChapterItemPtr& loaded) {
+        const ChapterItemPtr chapter = loaded ? loaded : given;
+        hub().readChapters[QString::number(chapter->chapterID)] = chapter->payStatus;
+
+        // The page may have been replaced meanwhile, by one of another font size for instance.
+        if (page && page == shownPage()) {
+            hub().readingChapter = chapter;
+            page->replaceChapterItem(chapter);
+            m_pageDataSource->pageMaker().createReadPageForChapter(chapter->chapterID, *page, place);
+            ReadingPosition::saveReadingProgressForPageViewController(*page);
+        }
+        if (!m_pageDataSource->isLocalBook())
+            m_statusCheck->checkOpenedBook();
+        hub().preLoadChapterContentByChapterIndex(chapter->chapterIndex);
+    };
+    hub().asyncLoadChapter(given->chapterID, true, m_pageDataSource.get(), fillPage);
+}
+
+void NVKRootViewController::doUpdateBookDataAndCheckStatus() {
+    m_statusCheck->doUpdateBookDataAndCheckStatus();
+}
+
+bool NVKRootViewController::autoSaveAndClearBeforeNewBookOpen() {
+    clearBookReader();
+    return !isShowing();
+}
+
+void NVKRootViewController::clearBookReader() {
+    if (!isShowing())
+        return;
+
+    PLVToastManager::dismissToast();
+    ReadingPosition::saveCurrentBookmarkToReadingInfo();
+    ++hub().curBookTag;
+
+    m_pending = {};
+    m_readViewController->setPageViewController(nullptr);
+    m_readViewController->setPageDataSource(nullptr);
+    m_statusCheck.reset();
+    m_pageDataSource.reset();
+
+    if (auto* delegate = m_delegate.get())
+        delegate->dismissReadPageRootViewController(*this);
+}
+
+void NVKRootViewController::goBack() {
+    if (m_bookOpenFrom == kOpenedFromBookShelf)
+        goToBookShelf();
+    else
+        closeAndPop(true);
+}
+
+void NVKRootViewController::goToBookShelf() {
+    PageViewController* pages = m_readViewController->pageViewController();
+    if (!pages || !m_delegate.get())
+        return closeAndPop(true);
+
+    m_menu->quickHideSubVCs();
+    clearBookReader();
+    m_delegate.get()->gotoBookShelfFromReadPageRootViewController(*this, *pages);
+}
+
+void NVKRootViewController::closeAndPop(bool animated) {
+    m_menu->quickHideSubVCs();
+    clearBookReader();
+    if (NavigationController* navigation = navigationController();
+        navigation && navigation->topViewController() == this)
+        navigation->popViewController(animated);
+}
+
+bool NVKRootViewController::isAudioBookMode() const {
+    return m_pageDataSource && m_pageDataSource->isAudioBookMode();
+}
+
+void NVKRootViewController::viewWillAppear(bool animated) {
+    ViewController::viewWillAppear(animated);
+    Screen::sharedInstance().updateStatusBar();
+    if (m_menu)
+        m_menu->setPanelAnimating(PanelAnimation::None);
+}
+
+// The page after the end of the book has no way out but the top panel.
+void NVKRootViewController::didBecomeActive() {
+    if (isShowing() && !currentReadPageViewController())
+        m_menu->showAuxiliaryViewControllerEx();
+}
+
+// --- Putting pages on the screen ---
+
+EKOReadPageViewController* NVKRootViewController::shownPage() const {
+    const PageViewController* turner = m_readViewController ? m_readViewController->pageViewController() : nullptr;
+    return turner ? static_cast<EKOReadPageViewController*>(turner->shownPage()) : nullptr;
+}
+
+EKOReadPageNormalViewController* NVKRootViewController::currentReadPageViewController() const {
+    return dynamic_cast<EKOReadPageNormalViewController*>(shownPage());
+}
+
+bool NVKRootViewController::isLastChapterRecommendPage() const {
+    return shownPage() && shownPage()->pageType() == PageType::Last;
+}
+
+EKOReadPageViewController& NVKRootViewController::preparePendingPage(const ChapterItemPtr& chapter, bool movesOn) {
+    EKOReadPageViewController* page = m_pageDataSource->getPageViewControllerForChapter(chapter);
+    page->showLoadingView(needsLoadingView(*chapter));
+
+    m_pending = {.turner = makePageViewController(), .movesOn = movesOn};
+    m_pending.turner->setShownPage(page);
+    after(kLongestPageWait, m_pending.turner.get(), [this, turner = m_pending.turner.get()] {
+        if (turner == m_pending.turner.get())
+            showPendingPage();
+    });
+    return *page;
+}
+
+void NVKRootViewController::showPendingPage() {
+    if (!m_pending.turner)
+        return;
+
+    m_readViewController->setTipViewShowOption(EdgeTip::None);
+    m_readViewController->setPageViewController(m_pending.turner.release());
+    if (m_pending.movesOn)
+        ReadingPosition::saveReadingProgressForPageViewController(*shownPage());
+    else
+        ReadingPosition::follow(*shownPage());
+}
+
+void NVKRootViewController::realDoCreateReadPageFinish(EKOReadPageViewController& page) {
+    if (m_pending.turner && m_pending.turner->shownPage() == &page) {
+        showPendingPage();
+    } else if (&page == shownPage()) {
+        // It came to rest before it knew its exact place.
+        ReadingPosition::follow(page);
+        ReadingPosition::saveCurrentBookmarkToReadingInfo();
+    }
+}
+
+bool NVKRootViewController::gotoChapter(const ChapterItemPtr& chapter, const QString& uri,
+                                        std::function<void(bool)> completion) {
+    if (!chapter || !isShowing()) {
+        complete(completion, false);
+        return false;
+    }
+
+    EKOReadPageViewController& page = preparePendingPage(chapter, true);
+    m_pageDataSource->pageMaker().createReadPageForChapter(chapter->chapterID, page, AtUri{uri});
+    hub().preLoadChapterContentByChapterIndex(chapter->chapterIndex);
+
+    if (completion) {
+        after(kLongestPageWait, this,
+              [completion, source = QPointer(m_pageDataSource.get())] { completion(!source.isNull()); });
+    }
+    return true;
+}
+
+void NVKRootViewController::refreshView(bool repaginate) {
+    if (!isShowing())
+        return;
+
+    // A jump that is still on its way says where the reader is.
+    showPendingPage();
+    if (repaginate)
+        m_pageDataSource->pageMaker().clearAllAndRepaginateCurrent();
+
+    const ChapterItemPtr chapter = hub().readingChapter;
+    const EKOReadingProgress progress = *hub().readingProgress;
+    EKOReadPageViewController& page = preparePendingPage(chapter, false);
+    page.copyReadProgress(progress);
+    m_pageDataSource->pageMaker().createReadPageForChapter(chapter->chapterID, page,
+                                                           AtBookmark{progress.bookmarkType, progress.bookmarkPos});
+}
+
+// --- Turns, taps and keys ---
+
+void NVKRootViewController::pageViewControllerChangeFinished(EKOReadPageViewController& page, bool completed,
+                                                             PageChangeOperation) {
+    if (completed && hub().readingProgress->pageIndex != page.getReadingProgress()->pageIndex)
+        m_readViewController->setTipViewShowOption(EdgeTip::None);
+    ReadingPosition::saveReadingProgressForPageViewController(page);
+
+    if (isLastChapterRecommendPage())
+        m_menu->showAuxiliaryViewControllerForLastPageRecommend();
+    else if (m_menu->panelAnimating() != PanelAnimation::Hiding)
+        m_menu->hideAuxiliaryVCAndAllSubViews();
+}
+
+void NVKRootViewController::pageViewControllerWillShowNull(NoPageReason reason) {
+    EdgeTip tip = EdgeTip::None;
+    if (reason == NoPageReason::BeforeStart)
+        tip = EdgeTip::FirstPage;
+    else if (reason == NoPageReason::AfterEnd)
+        tip = EdgeTip::LastPage;
+    m_readViewController->setTipViewShowOption(tip);
+}
+
+void NVKRootViewController::tapGesture(QPointF point) {
+    if (!isShowing() || m_pageDataSource->isPageAnimating() || tapSlideToNewViewController(point))
+        return;
+    if (m_menu->panelAnimating() != PanelAnimation::None || m_menu->hideAuxiliaryVCAndAllSubViews())
+        return;
+
+    reportClick(kShowMenuEvent, Stat::Click_Reader_ShowMainMenu, Stat::PageView_Reader);
+    m_menu->showAuxiliaryViewController();
+}
+
+bool NVKRootViewController::tapSlideToNewViewController(QPointF point) {
+    PageViewController* turner = m_readViewController->pageViewController();
+    const PageTapResult result = m_pageDataSource->tapGestureAtPoint(*turner, point);
+
+    if (result.page) {
+        setHiddenStautsBar(true);
+        turner->addChild(result.page);
+        after(kTappedPageDelay, result.page, [this, turner = QPointer(turner), page = result.page] {
+            if (!turner || turner != m_readViewController->pageViewController())
+                return;
+            turner->setShownPage(page);
+            pageViewControllerChangeFinished(*page, true, PageChangeOperation::UserTurn);
+        });
+    } else if (!result.picture.isNull()) {
+        m_menu->showImageBrowser(result.picture, result.pictureFrame);
+    }
+    return result.used;
+}
+
+bool NVKRootViewController::keyPressed(Qt::Key key) {
+    if (!isShowing())
+        return false;
+
+    if (const auto direction = turnForKey(key)) {
+        m_readViewController->pageViewController()->turnPage(*direction);
+        return true;
+    }
+    if (key != Qt::Key_Escape)
+        return false;
+    if (m_menu->panelAnimating() == PanelAnimation::None && !m_menu->hideAuxiliaryVCAndAllSubViews())
+        goBack();
+    return true;
+}
+
+// --- Status strip ---
+
+void NVKRootViewController::setHiddenStautsBar(bool hidden) {
+    m_hiddenStatusBar = hidden;
+    Screen::sharedInstance().updateStatusBar();
+}
+
+StatusBarStyle NVKRootViewController::preferredStatusBarStyle() const {
+    return m_themeManager && m_themeManager->isNightMode() ? StatusBarStyle::Light : StatusBarStyle::Dark;
+}
+
+} // namespace pelio

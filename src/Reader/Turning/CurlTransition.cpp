@@ -1,0 +1,108 @@
+#include "Reader/Turning/CurlTransition.h"
+
+#include "Reader/Turning/CurlView.h"
+#include "Reader/Turning/TurnablePage.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace pelio {
+namespace {
+
+constexpr Duration kShortestSettling = 160ms;
+constexpr Duration kWholeWay = 480ms;
+// A drag may start anywhere; the sheet catches up with the finger over this distance.
+constexpr double kCatchUpDistance = 70;
+// A finger that comes down within this share of the height from the top or the bottom takes the corner.
+constexpr double kCornerShare = 0.3;
+// The sheet tilts no further than this much up or down for each point that it is pulled aside.
+constexpr double kSteepestTilt = 0.7;
+// How high the corner swings in a turn that no finger leads.
+constexpr double kUnledLift = 110;
+
+QPointF between(QPointF from, QPointF to, double share) {
+    return from + (to - from) * share;
+}
+
+} // namespace
+
+CurlTransition::CurlTransition(TurnDirection direction, View& container, TurnablePage& front, TurnablePage& back)
+    : m_forward(direction == TurnDirection::Forward), m_sheet(container.size()), m_frontView(front.view()),
+      m_backHolder(container.add<View>(container.bounds())), m_curlView(container.add<CurlView>(container.bounds())),
+      m_grip(m_sheet.width(), m_sheet.height()), m_settleLift(kUnledLift) {
+    // The back mirrors its own view, which only a picture taken from outside that view shows.
+    m_backHolder->setHidden(true);
+    m_backHolder->addSubview(back.view());
+    m_frontView->setHidden(true);
+
+    CurlView* curlView = m_curlView;
+    const auto pictureFront = [curlView, view = m_frontView] {
+        if (view)
+            curlView->setFront(view->snapshot());
+    };
+    const auto pictureBack = [curlView, holder = m_backHolder] {
+        if (holder)
+            curlView->setBack(holder->snapshot());
+    };
+    pictureFront();
+    pictureBack();
+    QObject::connect(&front, &TurnablePage::lookChanged, curlView, pictureFront);
+    QObject::connect(&back, &TurnablePage::lookChanged, curlView, pictureBack);
+
+    moveTip(restingTip(!m_forward));
+}
+
+CurlTransition::~CurlTransition() {
+    if (m_frontView)
+        m_frontView->setHidden(false);
+    if (m_curlView)
+        m_curlView->discard();
+    if (m_backHolder)
+        m_backHolder->discard();
+}
+
+QPointF CurlTransition::restingTip(bool turnedOver) const {
+    return {turnedOver ? -m_sheet.width() : m_sheet.width(), m_grip.y()};
+}
+
+void CurlTransition::follow(QPointF start, QPointF position) {
+    const double width = m_sheet.width();
+    const double height = m_sheet.height();
+    m_settleLift = 0;
+
+    m_grip.setY(start.y());
+    if (m_forward && start.y() < height * kCornerShare)
+        m_grip.setY(0);
+    else if (m_forward && start.y() > height * (1 - kCornerShare))
+        m_grip.setY(height);
+
+    // Going forward the finger holds the sheet's edge. Going back it pushes the roll, half-way between that edge and
+    // its resting place.
+    const QPointF underFinger(m_forward ? position.x() : 2 * position.x() - width, position.y());
+    const double pulled = (position.x() - start.x()) * (m_forward ? -1 : 1);
+    QPointF tip = between(restingTip(!m_forward), underFinger, std::clamp(pulled / kCatchUpDistance, 0.0, 1.0));
+
+    const double tilt = std::max(0.0, width - tip.x()) * kSteepestTilt;
+    tip.setY(std::clamp(tip.y(), m_grip.y() - tilt, m_grip.y() + tilt));
+    moveTip(tip);
+}
+
+Duration CurlTransition::beginSettling(bool completes) {
+    m_settleFrom = m_tip;
+    m_settleTo = restingTip(completes == m_forward);
+    const double share = std::abs(m_settleTo.x() - m_settleFrom.x()) / (2 * m_sheet.width());
+    return fromSeconds(std::lerp(toSeconds(kShortestSettling), toSeconds(kWholeWay), share));
+}
+
+void CurlTransition::settle(double progress) {
+    const QPointF lift(0, -m_settleLift * std::sin(progress * std::numbers::pi));
+    moveTip(between(m_settleFrom, m_settleTo, progress) + lift);
+}
+
+void CurlTransition::moveTip(QPointF tip) {
+    m_tip = tip;
+    if (m_curlView)
+        m_curlView->setCurl(m_grip, tip);
+}
+
+} // namespace pelio
