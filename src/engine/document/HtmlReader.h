@@ -1,0 +1,35 @@
+#pragma once
+
+#include "engine/containers/Container.h"
+#include "engine/document/Document.h"
+
+#include <mutex>
+
+namespace eko {
+
+class Cascade;
+struct StyleSheet;
+
+/// Reads the HTML pages of one book, and parses the style sheets they share only once. Safe for several threads.
+class HtmlReader {
+public:
+    /// The container may be null. `language` holds for pages that name none.
+    HtmlReader(const Container* container, std::string language);
+
+    /// Never fails: markup that cannot be read as a tree is read as plain text.
+    Document read(const std::string& path, std::string_view markup) const;
+
+    static std::string titleOf(std::string_view markup);
+
+private:
+    void addSheet(Cascade& cascade, const std::shared_ptr<const StyleSheet>& sheet, const std::string& base,
+                  int& sheetsLeft) const;
+    void addLinkedSheet(Cascade& cascade, const std::string& base, std::string_view reference, int& sheetsLeft) const;
+
+    const Container* m_container;
+    std::string m_language;
+    mutable std::mutex m_mutex;
+    mutable std::unordered_map<std::string, std::shared_ptr<const StyleSheet>> m_sheets;
+};
+
+} // namespace eko

@@ -1,0 +1,180 @@
+#include "engine/document/Markup.h"
+
+#include "engine/util/Owned.h"
+#include "engine/util/Strings.h"
+
+#include <algorithm>
+#include <libxml/HTMLparser.h>
+#include <libxml/parserInternals.h>
+#include <mutex>
+
+namespace eko {
+namespace {
+
+constexpr size_t kMaxDepth = 256;
+constexpr size_t kMaxElements = 500'000;
+
+std::string_view view(const xmlChar* text) {
+    return text ? reinterpret_cast<const char*>(text) : "";
+}
+
+std::string localName(const xmlChar* name) {
+    const std::string_view full = view(name);
+    const std::string_view local = full.substr(full.rfind(':') + 1);
+    return std::string(local.empty() ? full : local);
+}
+
+/// Takes everything up to `terminator` off the text, and the terminator too.
+std::string_view takeUntil(std::string_view& text, std::string_view terminator) {
+    const std::string_view taken = text.substr(0, text.find(terminator));
+    text.remove_prefix(std::min(text.size(), taken.size() + terminator.size()));
+    return taken;
+}
+
+void skipDoctype(std::string_view& text) {
+    const bool hasSubset = takeUntil(text, ">").find('[') != std::string_view::npos;
+    for (size_t close = 0; hasSubset && (close = text.find(']', close)) != std::string_view::npos; ++close) {
+        const size_t next = text.find_first_not_of(" \t\r\n", close + 1);
+        if (next != std::string_view::npos && text[next] == '>')
+            return text.remove_prefix(next + 1);
+    }
+}
+
+/// Rewrites what XML has and the HTML parser would show as rubbish or drop: the prologue and CDATA sections.
+std::string asHtml(std::string_view text) {
+    constexpr std::string_view kCdataStart = "<![CDATA[";
+    constexpr std::string_view kDoctype = "<!doctype";
+
+    std::string html;
+    html.reserve(text.size());
+    bool sawDoctype = false;
+    while (!text.empty()) {
+        if (text.starts_with(kCdataStart)) {
+            text.remove_prefix(kCdataStart.size());
+            for (const char c : takeUntil(text, "]]>"))
+                html += c == '<' ? "&lt;" : c == '&' ? "&amp;" : std::string_view(&c, 1);
+        } else if (text.starts_with("<?")) {
+            takeUntil(text, ">");
+        } else if (!sawDoctype && text.starts_with("<!") && lowerCased(text.substr(0, kDoctype.size())) == kDoctype) {
+            skipDoctype(text);
+            sawDoctype = true;
+        } else {
+            const std::string_view plain = text.substr(0, text.find('<', 1));
+            html += plain;
+            text.remove_prefix(plain.size());
+        }
+    }
+    std::erase(html, '\0');
+    return html;
+}
+
+class TreeBuilder {
+public:
+    std::optional<Node> parse(const std::string& html) {
+        m_root.name = "#document";
+        const Owned<htmlParserCtxt, htmlFreeParserCtxt> parser(
+            htmlCreateMemoryParserCtxt(html.data(), static_cast<int>(html.size())));
+        if (!parser)
+            return std::move(m_root);
+
+        m_parser = parser.get();
+        htmlCtxtUseOptions(m_parser, HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
+                                         HTML_PARSE_IGNORE_ENC | XML_PARSE_HUGE);
+        xmlSwitchEncoding(m_parser, XML_CHAR_ENCODING_UTF8);
+        m_parser->encoding = xmlCharStrdup("UTF-8");
+        m_parser->userData = this;
+
+        htmlSAXHandler& handler = *m_parser->sax;
+        handler = {};
+        handler.startElement = startElement;
+        handler.endElement = endElement;
+        handler.characters = handler.ignorableWhitespace = handler.cdataBlock = characters;
+        htmlParseDocument(m_parser);
+        return m_gaveUp ? std::nullopt : std::optional(std::move(m_root));
+    }
+
+private:
+    static void startElement(void* context, const xmlChar* name, const xmlChar** attributes) {
+        auto& self = *static_cast<TreeBuilder*>(context);
+        if (self.m_open.size() > kMaxDepth || ++self.m_elementCount > kMaxElements) {
+            self.m_gaveUp = true;
+            return xmlStopParser(self.m_parser);
+        }
+        Node& element = self.m_open.back()->children.emplace_back();
+        element.name = localName(name);
+        for (; attributes && attributes[0]; attributes += 2)
+            element.attributes.emplace_back(localName(attributes[0]), view(attributes[1]));
+        self.m_open.push_back(&element);
+    }
+
+    static void endElement(void* context, const xmlChar*) {
+        auto& self = *static_cast<TreeBuilder*>(context);
+        if (self.m_open.size() > 1)
+            self.m_open.pop_back();
+    }
+
+    static void characters(void* context, const xmlChar* text, int length) {
+        std::vector<Node>& siblings = static_cast<TreeBuilder*>(context)->m_open.back()->children;
+        if (siblings.empty() || !siblings.back().isText())
+            siblings.emplace_back();
+        siblings.back().text.append(reinterpret_cast<const char*>(text), length);
+    }
+
+    htmlParserCtxt* m_parser = nullptr;
+    Node m_root;
+    std::vector<Node*> m_open{&m_root};
+    size_t m_elementCount = 0;
+    bool m_gaveUp = false;
+};
+
+void collect(const Node& parent, std::string_view name, std::vector<const Node*>& found) {
+    for (const Node& child : parent.children) {
+        if (child.name == name)
+            found.push_back(&child);
+        collect(child, name, found);
+    }
+}
+
+} // namespace
+
+bool Node::hasAttribute(std::string_view attributeName) const {
+    return std::any_of(attributes.begin(), attributes.end(),
+                       [&](const auto& entry) { return entry.first == attributeName; });
+}
+
+std::string_view Node::attribute(std::string_view attributeName) const {
+    for (const auto& [key, value] : attributes) {
+        if (key == attributeName)
+            return value;
+    }
+    return "";
+}
+
+const Node* Node::find(std::string_view elementName) const {
+    for (const Node& child : children) {
+        if (const Node* found = child.name == elementName ? &child : child.find(elementName))
+            return found;
+    }
+    return nullptr;
+}
+
+std::vector<const Node*> Node::findAll(std::string_view elementName) const {
+    std::vector<const Node*> found;
+    collect(*this, elementName, found);
+    return found;
+}
+
+std::string Node::allText() const {
+    std::string result;
+    for (const Node* piece : findAll(""))
+        result += piece->text;
+    return result;
+}
+
+std::optional<Node> parseMarkup(std::string_view utf8) {
+    static std::once_flag initialized;
+    std::call_once(initialized, xmlInitParser);
+    return TreeBuilder().parse(asHtml(utf8));
+}
+
+} // namespace eko

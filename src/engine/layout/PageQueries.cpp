@@ -1,0 +1,129 @@
+#include "engine/layout/PageQueries.h"
+
+#include "engine/util/Unicode.h"
+
+namespace eko {
+namespace {
+
+bool isOneOf(char16_t c, std::u16string_view set) {
+    return set.find(c) != std::u16string_view::npos;
+}
+
+bool isSeparator(char16_t c) {
+    return isBlank(c) || c == kPictureCharacter;
+}
+
+/// A full stop also stands in numbers, after initials and after the commonest titles.
+bool endsWesternSentence(std::u16string_view text, size_t stop, size_t after) {
+    if (after < text.size() && !isBlank(text[after]) && !(isWide(text[after]) && text[stop] != '.'))
+        return false;
+    if (text[stop] != '.')
+        return true;
+
+    size_t wordStart = stop;
+    while (wordStart > 0 && isAsciiLetter(text[wordStart - 1]))
+        --wordStart;
+    const std::u16string_view word = text.substr(wordStart, stop - wordStart);
+    for (const std::u16string_view title : {u"Mr", u"Mrs", u"Ms", u"Dr", u"St", u"Prof", u"vs"}) {
+        if (word == title)
+            return false;
+    }
+    return word.size() != 1 || word == u"I";
+}
+
+/// The length of the first sentence.
+size_t sentenceLength(std::u16string_view text, const SentenceLimits& limits) {
+    constexpr std::u16string_view kEnds = u"。！？；…";
+    constexpr std::u16string_view kWesternEnds = u".!?;";
+    constexpr std::u16string_view kTrailers = u"。！？；….!?”’」』）】》〉\"')]";
+
+    const size_t longest = std::min<size_t>(text.size(), limits.longest);
+    size_t afterComma = 0;
+    size_t afterWord = 0;
+    for (size_t index = 0; index < longest; ++index) {
+        const char16_t c = text[index];
+        if (c == '\n' || c == kPictureCharacter)
+            return index;
+
+        if (isOneOf(c, kEnds) || isOneOf(c, kWesternEnds)) {
+            size_t after = index + 1;
+            while (after < text.size() && after <= longest && isOneOf(text[after], kTrailers))
+                ++after;
+            if (after <= longest && after >= limits.shortest &&
+                (isOneOf(c, kEnds) || endsWesternSentence(text, index, after)))
+                return after;
+        } else if (isOneOf(c, u"，、：,:")) {
+            afterComma = index + 1;
+        } else if (c == ' ') {
+            afterWord = index;
+        }
+    }
+    if (longest == text.size() || text[longest] == '\n')
+        return longest;
+    if (afterComma > 0 || afterWord > 0)
+        return afterComma > 0 ? afterComma : afterWord;
+    return longest + (isLowSurrogate(text[longest]) ? (longest > 1 ? -1 : 1) : 0);
+}
+
+void addRects(Sentence& sentence, const Layout& layout, const Page& page) {
+    for (const Line& line : page.lines) {
+        if (line.glyphs.empty() || line.glyphs.back().offset < sentence.start)
+            continue;
+        if (line.glyphs.front().offset >= sentence.end)
+            break;
+
+        std::optional<Rect> rect;
+        for (const Glyph& glyph : line.glyphs) {
+            if (glyph.offset >= sentence.start && glyph.offset < sentence.end)
+                rect = layout.rectOf(glyph, line).united(rect.value_or(layout.rectOf(glyph, line)));
+        }
+        if (rect)
+            sentence.rects.push_back(*rect);
+    }
+}
+
+} // namespace
+
+std::optional<Hit> hitTest(const Layout& layout, int page, float x, float y) {
+    const Document& document = *layout.document;
+    const auto linkAt = [&](int index) { return index < 0 ? nullptr : &document.links[index]; };
+
+    for (const PlacedPicture& placed : layout.pages[page].pictures) {
+        if (placed.rect.contains(x, y))
+            return Hit{placed.rect, &document.pictures[placed.picture], linkAt(placed.link)};
+    }
+    for (const Line& line : layout.pages[page].lines) {
+        for (const Glyph& glyph : line.glyphs) {
+            const int link = layout.looks[glyph.look].style.link;
+            if (link >= 0 && layout.rectOf(glyph, line).contains(x, y))
+                return Hit{layout.rectOf(glyph, line), nullptr, linkAt(link)};
+        }
+    }
+    return std::nullopt;
+}
+
+std::vector<Sentence> sentencesOn(const Layout& layout, int page, const SentenceLimits& limits) {
+    const bool isLast = page + 1 == static_cast<int>(layout.pages.size());
+    const uint32_t pageEnd = isLast ? layout.document->length() : layout.pages[page + 1].start;
+    const std::u16string_view text = std::u16string_view(layout.document->text).substr(0, pageEnd);
+
+    std::vector<Sentence> sentences;
+    for (uint32_t start = layout.pages[page].start; start < pageEnd;) {
+        if (isSeparator(text[start])) {
+            ++start;
+            continue;
+        }
+        Sentence& sentence = sentences.emplace_back();
+        sentence.start = start;
+        start += static_cast<uint32_t>(sentenceLength(text.substr(start), limits));
+        for (sentence.end = start; isSeparator(text[sentence.end - 1]);)
+            --sentence.end;
+
+        sentence.text = text.substr(sentence.start, sentence.end - sentence.start);
+        std::erase(sentence.text, kSoftHyphen);
+        addRects(sentence, layout, layout.pages[page]);
+    }
+    return sentences;
+}
+
+} // namespace eko
