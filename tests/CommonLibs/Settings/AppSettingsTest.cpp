@@ -16,8 +16,8 @@ QString settingsPath() {
 }
 
 TEST(AppSettings, AConfigFileIsLaidOverTheShippedOne) {
-    AppPaths::setConfigFile(scratchPath("config.plist"));
-    PropertyList::write(AppPaths::configFile(),
+    AppPaths::setConfigFiles({scratchPath("config.plist")});
+    PropertyList::write(AppPaths::configFiles().first(),
                         QVariantMap{{"innerServer", " a.test\n"}, {"SoftID", ""}, {"dateVersion", 5}});
 
     const PLVAppSettings settings;
