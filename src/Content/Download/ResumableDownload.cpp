@@ -66,8 +66,8 @@ void ResumableDownload::cancel() {
     m_watchdog.cancel();
     m_partial.close();
     if (QNetworkReply* reply = std::exchange(m_reply, nullptr)) {
+        // Deleting it closes the connection. abort() would clash with an HTTP error that is already on its way.
         reply->disconnect(this);
-        reply->abort();
         reply->deleteLater();
     }
 }
