@@ -6,10 +6,11 @@
 #include "engine/util/Unicode.h"
 #include "engine/util/Uri.h"
 
+#include <set>
+
 namespace eko {
 namespace {
 
-/// For one page; it also ends sheets that import each other.
 constexpr int kMaxSheets = 24;
 constexpr size_t kMaxSheetSize = 1 << 20;
 
@@ -29,6 +30,12 @@ bool suitsEnglishHyphens(std::string_view language) {
 
 } // namespace
 
+struct HtmlReader::PageSheets {
+    Cascade cascade;
+    std::set<std::string> paths; ///< sheets can import each other
+    int room = kMaxSheets;
+};
+
 HtmlReader::HtmlReader(const Container* container, std::string language)
     : m_container(container), m_language(std::move(language)) {}
 
@@ -39,33 +46,31 @@ Document HtmlReader::read(const std::string& path, std::string_view markup) cons
 
     std::vector<const Node*> sheets;
     collectSheets(*root, sheets);
-    Cascade cascade;
-    int sheetsLeft = kMaxSheets;
+    PageSheets page;
     for (const Node* sheet : sheets) {
         if (sheet->name == "link")
-            addLinkedSheet(cascade, path, sheet->attribute("href"), sheetsLeft);
-        else if (sheetsLeft-- > 0)
-            addSheet(cascade, std::make_shared<StyleSheet>(parseStyleSheet(sheet->allText())), path, sheetsLeft);
+            addLinkedSheet(page, path, sheet->attribute("href"));
+        else if (page.room-- > 0)
+            addSheet(page, std::make_shared<StyleSheet>(parseStyleSheet(sheet->allText())), path);
     }
 
-    Document document = DocumentBuilder(m_container, path, std::move(cascade)).build(*root);
+    Document document = DocumentBuilder(m_container, path, std::move(page.cascade)).build(*root);
     const Node* html = root->find("html");
     const std::string_view language = html ? html->attribute("lang") : "";
     document.suitsEnglishHyphens = suitsEnglishHyphens(language.empty() ? m_language : language);
     return document;
 }
 
-void HtmlReader::addSheet(Cascade& cascade, const std::shared_ptr<const StyleSheet>& sheet, const std::string& base,
-                          int& sheetsLeft) const {
+void HtmlReader::addSheet(PageSheets& page, const std::shared_ptr<const StyleSheet>& sheet,
+                          const std::string& base) const {
     for (const std::string& reference : sheet->imports)
-        addLinkedSheet(cascade, base, reference, sheetsLeft);
-    cascade.add(sheet);
+        addLinkedSheet(page, base, reference);
+    page.cascade.add(sheet);
 }
 
-void HtmlReader::addLinkedSheet(Cascade& cascade, const std::string& base, std::string_view reference,
-                                int& sheetsLeft) const {
+void HtmlReader::addLinkedSheet(PageSheets& page, const std::string& base, std::string_view reference) const {
     const std::optional<Uri> uri = Uri::resolve(base, reference);
-    if (!uri || !m_container || sheetsLeft-- <= 0)
+    if (!uri || !m_container || page.room-- <= 0 || !page.paths.insert(uri->path).second)
         return;
 
     std::unique_lock lock(m_mutex);
@@ -78,7 +83,7 @@ void HtmlReader::addLinkedSheet(Cascade& cascade, const std::string& base, std::
         sheet = m_sheets[uri->path] = std::make_shared<StyleSheet>(parseStyleSheet(css.substr(start)));
     }
     lock.unlock();
-    addSheet(cascade, sheet, uri->path, sheetsLeft);
+    addSheet(page, sheet, uri->path);
 }
 
 std::string HtmlReader::titleOf(std::string_view markup) {

@@ -7,7 +7,6 @@
 
 namespace eko {
 
-class Cascade;
 struct StyleSheet;
 
 /// Reads the HTML pages of one book, and parses the style sheets they share only once. Safe for several threads.
@@ -22,9 +21,10 @@ public:
     static std::string titleOf(std::string_view markup);
 
 private:
-    void addSheet(Cascade& cascade, const std::shared_ptr<const StyleSheet>& sheet, const std::string& base,
-                  int& sheetsLeft) const;
-    void addLinkedSheet(Cascade& cascade, const std::string& base, std::string_view reference, int& sheetsLeft) const;
+    struct PageSheets;
+
+    void addSheet(PageSheets& page, const std::shared_ptr<const StyleSheet>& sheet, const std::string& base) const;
+    void addLinkedSheet(PageSheets& page, const std::string& base, std::string_view reference) const;
 
     const Container* m_container;
     std::string m_language;

@@ -78,7 +78,7 @@ public:
     std::shared_ptr<const Document> loadChapter(int index) const override {
         const ManifestItem& item = *m_spine[index];
         if (item.isPicture()) {
-            std::string source = Uri{item.path, ""}.toString();
+            const std::string source = Uri{item.path, ""}.toString();
             return std::make_shared<Document>(m_reader->read("", "<img src=\"" + source + "\">"));
         }
         const std::optional<std::string> bytes = m_container->read(item.path);

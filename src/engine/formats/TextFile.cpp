@@ -62,8 +62,14 @@ public:
         if (bytes.size() != chapter.end - chapter.bodyStart)
             return nullptr;
 
+        // A few words before the first heading are the book's name, and look lost unless they are set as a title.
+        const std::u16string text = Decoder(m_charset).decode(bytes);
+        const bool isFrontPage = index == 0 && chapter.heading == HeadingKind::None && m_chapters.size() > 1;
+        if (isFrontPage && toUtf8(trimmed(text)) == chapter.title)
+            return std::make_shared<Document>(documentFromText(text, u""));
+
         const std::u16string title = chapter.heading == HeadingKind::None ? u"" : toUtf16(chapter.title);
-        return std::make_shared<Document>(documentFromText(title, unwrapped(Decoder(m_charset).decode(bytes))));
+        return std::make_shared<Document>(documentFromText(title, unwrapped(text)));
     }
 
 private:

@@ -11,6 +11,7 @@ using Kind = Item::Kind;
 
 /// The middle of an ideograph lies this far above the baseline, and is put in the middle of its line.
 constexpr float kMiddleAboveBaseline = 0.38f;
+constexpr float kTightestLineHeight = 1.25f; // accents and descenders still stay inside their line
 constexpr float kHeadingLineHeight = 1.4f;
 constexpr float kPreformattedLineHeight = 1.45f;
 constexpr float kPreformattedPadding = 0.4f;
@@ -74,7 +75,6 @@ float BlockSetter::spaceBefore(size_t blockIndex) const {
 }
 
 float BlockSetter::lineHeightOf(const Block& block) const {
-    constexpr float kTightest = 1.25f; // accents and descenders still stay inside their line
     float factor = m_settings.lineHeight;
     if (block.kind == Block::Kind::ChapterTitle)
         factor = kHeadingLineHeight * m_settings.title.lineSpacing;
@@ -82,7 +82,7 @@ float BlockSetter::lineHeightOf(const Block& block) const {
         factor = std::min(factor, kHeadingLineHeight);
     else if (block.kind == Block::Kind::Preformatted)
         factor = std::min(factor, kPreformattedLineHeight);
-    return std::max(factor, kTightest);
+    return std::max(factor, kTightestLineHeight);
 }
 
 Alignment BlockSetter::alignmentOf(const Block& block, const std::vector<Item>& items) const {
@@ -144,9 +144,13 @@ void BlockSetter::setText(size_t blockIndex, Column room, std::vector<Strip>& st
         alignment != Alignment::Center)
         options.hyphenator = m_settings.hyphenator.get();
 
+    float largest = 0;
+    for (const Item& item : items)
+        largest = std::max(largest, m_layout.looks[item.look].size);
+
     const size_t first = strips.size();
     for (LineBreaker breaker(m_layout, items, options); !breaker.isDone(); indent = 0) {
-        LineBox box{room.left + indent, room.width - indent, alignment, lineHeightOf(block)};
+        LineBox box{room.left + indent, room.width - indent, alignment, lineHeightOf(block), std::min(largest, m_em)};
         const LineBreaker::Result line = breaker.nextLine(box.width);
         if (isJustified && breaker.isDone())
             box.alignment = Alignment::Left;
@@ -201,7 +205,7 @@ Strip BlockSetter::setLine(const LineBreaker::Result& result, const LineBox& box
 
     Strip strip;
     strip.start = items.front().offset;
-    measureHeight(items, box.lineHeight, strip);
+    measureHeight(items, box, strip);
     Line& line = strip.content.lines.front();
     line.glyphs.reserve(items.size());
 
@@ -226,7 +230,7 @@ Strip BlockSetter::setLine(const LineBreaker::Result& result, const LineBox& box
     return strip;
 }
 
-void BlockSetter::measureHeight(std::span<const Item> items, float lineHeight, Strip& strip) const {
+void BlockSetter::measureHeight(std::span<const Item> items, const LineBox& box, Strip& strip) const {
     const bool hasText = !holdsOnlyPictures(items);
     float above = 0;
     float below = 0;
@@ -236,9 +240,10 @@ void BlockSetter::measureHeight(std::span<const Item> items, float lineHeight, S
             above = std::max(above, item.rise + (hasText ? look.rise : 0));
         } else if (hasText) {
             // A raised or lowered glyph needs room for itself only, or every footnote mark would push lines apart.
-            const float half = look.size * (look.rise == 0 ? lineHeight : 1.2f) / 2;
-            above = std::max(above, half + look.size * kMiddleAboveBaseline + look.rise);
-            below = std::max(below, half - look.size * kMiddleAboveBaseline - look.rise);
+            const float size = look.rise == 0 ? std::max(look.size, box.leastSize) : look.size;
+            const float half = size * (look.rise == 0 ? box.lineHeight : kTightestLineHeight) / 2;
+            above = std::max(above, half + size * kMiddleAboveBaseline + look.rise);
+            below = std::max(below, half - size * kMiddleAboveBaseline - look.rise);
         }
     }
 

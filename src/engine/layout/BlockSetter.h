@@ -48,11 +48,12 @@ private:
         float width = 0;
         Alignment alignment = Alignment::Left;
         float lineHeight = 1;
+        float leastSize = 0; ///< a line of small print is as high as its neighbours
     };
 
     void setText(size_t blockIndex, Column room, std::vector<Strip>& strips);
     Strip setLine(const LineBreaker::Result& line, const LineBox& box);
-    void measureHeight(std::span<const Item> items, float lineHeight, Strip& strip) const;
+    void measureHeight(std::span<const Item> items, const LineBox& box, Strip& strip) const;
     void addMarker(const Block& block, const Item& first, float textLeft, Line& line);
     void shade(size_t blockIndex, const Column& room, std::span<Strip> strips) const;
     float alignToGrid(std::vector<Item>& items, float width) const;

@@ -61,8 +61,11 @@ LineBreaker::Candidate LineBreaker::findBreak(float width) const {
         const bool needsHyphen = !isLast && item.breakAfter == Item::Break::WithHyphen;
         const Candidate candidate{index + 1, natural + (needsHyphen ? hyphenWidth(item) : 0), needsHyphen};
         if (candidate.width > width + kTolerance) {
-            // Squeezing is for a mark that may not start the next line, and for the end of a word.
-            if (!needsHyphen && (lastVisible == Kind::Closing || lastVisible == Kind::Letter))
+            // Squeezing is for a mark that may not start the next line and for the end of a word, and only when it
+            // disturbs the line less than stretching would.
+            const bool endsWithMark = lastVisible == Kind::Closing;
+            const float excess = candidate.width - width - (endsWithMark ? item.blank : 0);
+            if (!needsHyphen && (endsWithMark || lastVisible == Kind::Letter) && excess < width - best.width)
                 return candidate;
             break;
         }
@@ -84,7 +87,7 @@ LineBreaker::Candidate LineBreaker::findBreak(float width) const {
 
 bool LineBreaker::isTooLoose(const Candidate& candidate, float width) const {
     // In ems for each space. A ladder of hyphens is uglier than a loose line, up to a point.
-    const float tolerated = m_hyphensInARow >= 2 ? 0.5f : 0.14f;
+    const float tolerated = m_hyphensInARow >= 2 ? 0.6f : 0.22f;
     float gaps = 0;
     for (size_t index = m_start; index + 1 < candidate.end; ++index)
         gaps += m_items[index].kind == Kind::Space ? 1 : m_items[index].isSquare() ? 0.7f : 0;
@@ -104,6 +107,15 @@ LineBreaker::Candidate LineBreaker::hyphenate(size_t from, float width) const {
     while (isLetterAt(first + word.size()) && word.size() <= kLongestHyphenatedWord)
         word += static_cast<char>(characterAt(first + word.size()));
     if (word.size() < kShortestHyphenatedWord || word.size() > kLongestHyphenatedWord)
+        return {};
+
+    // A hyphen would change an address.
+    const auto joinsAddress = [&](size_t index, size_t beyond) {
+        return isLetterAt(beyond) && std::u16string_view(u"./@_").find(characterAt(index)) != std::u16string_view::npos;
+    };
+    const size_t end = first + word.size();
+    if (joinsAddress(end, end + 1) ||
+        (first > 1 && (joinsAddress(first - 1, first - 2) || characterAt(first - 1) == '/')))
         return {};
 
     // Neither code nor abbreviations follow the patterns.

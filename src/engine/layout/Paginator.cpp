@@ -36,9 +36,13 @@ std::vector<Strip> setStrips(Layout& layout, const LayoutSettings& settings) {
             if (std::optional<Strip> strip = grid.setRow(row)) {
                 strips.push_back(std::move(*strip));
                 next = row.endBlock;
-            } else if (const size_t first = strips.size(); setBlocksUpTo(row.endBlock), strips.size() > first) {
-                strips[first].spaceBefore = std::max(strips[first].spaceBefore, std::round(blocks.em()));
+                continue;
             }
+            // Without the grid, only a gap tells one row from the next.
+            const size_t first = strips.size();
+            setBlocksUpTo(row.endBlock);
+            if (strips.size() > first)
+                strips[first].spaceBefore = std::max(strips[first].spaceBefore, std::round(blocks.em()));
         }
     }
     setBlocksUpTo(document.blocks.size());
@@ -79,7 +83,7 @@ Layout paginate(std::shared_ptr<const Document> document, const LayoutSettings& 
         // Only the space above a chapter's beginning survives at the top of a page. A cover stands in the middle.
         const float free = std::max(0.f, height - strips[first].height);
         const bool isCover = strips.size() == 1 && layout.document->pictures.size() == 1 &&
-                             strips[0].content.lines.front().glyphs.empty();
+                             strips[0].content.lines.size() == 1 && strips[0].content.lines[0].glyphs.empty();
         const float top = isCover ? std::floor(free / 2) : first == 0 ? std::min(strips[0].spaceBefore, free) : 0;
         const size_t end = pageEnd(strips, first, height - top);
 

@@ -27,7 +27,7 @@ std::string unescaped(std::string_view text) {
 }
 
 std::string escaped(std::string_view text) {
-    constexpr std::string_view kReserved = "%#?:";
+    constexpr std::string_view kReserved = "%#?:\"&";
     constexpr std::string_view kDigits = "0123456789ABCDEF";
     std::string result;
     for (const char c : text) {

@@ -1,0 +1,80 @@
+#include "engine/EngineTest.h"
+
+#include <sstream>
+
+using BadInput = EngineTest;
+
+TEST_F(BadInput, RefusesBrokenAndEncryptedPackages) {
+    const Entries sound = epubOf({"<p>text"});
+    for (const auto& entry : sound) {
+        Entries entries = sound;
+        entries.erase(entry.first);
+        EXPECT_EQ(openEpub(entries), EKO_ERROR_FAILED) << "without " << entry.first;
+    }
+    EXPECT_EQ(openEpub(epubOf({})), EKO_ERROR_NOT_FOUND);
+
+    for (const auto& [encrypted, error] : {std::pair("OPS/text/0.xhtml", -1), std::pair("OPS/font.otf", 0)}) {
+        Entries entries = sound;
+        entries["META-INF/encryption.xml"] = std::string("<encryption><enc:CipherReference URI='") + encrypted + "'/>";
+        EXPECT_EQ(openEpub(entries), error);
+    }
+
+    std::stringstream zip;
+    zip << std::ifstream(m_folder / "book.epub").rdbuf();
+    EXPECT_EQ(open("cut.epub", zip.str().substr(0, zip.str().size() / 2)), EKO_ERROR_FAILED);
+}
+
+TEST_F(BadInput, SkipsAMissingChapterAndDoesNotInflateABomb) {
+    Entries entries = epubOf({std::string(40 << 20, ' '), "gone", "<p>sound"});
+    entries.erase("OPS/text/1.xhtml");
+    ASSERT_EQ(openEpub(entries), 0);
+    EXPECT_EQ(paginate(0), EKO_ERROR_NOT_PAGINATED);
+    EXPECT_EQ(eko_book_get_raw_data(m_book, "OPS/text/0.xhtml"), nullptr);
+    EXPECT_EQ(paginate(1), 1);
+    EXPECT_EQ(textOf(1), "sound");
+}
+
+TEST_F(BadInput, NeverReadsOutsideTheBook) {
+    const std::string secret = (m_folder / "secret").string();
+    writeFile(secret, "secret");
+    for (const auto& [name, bytes] : epubOf({"<!DOCTYPE html [<!ENTITY s SYSTEM 'file://" + secret + "'>]><p>&s;"}))
+        writeFile(m_folder / "folder.epub" / name, bytes);
+    std::filesystem::create_symlink(secret, m_folder / "folder.epub/link");
+
+    ASSERT_EQ(openPath(m_folder / "folder.epub"), 0);
+    paginate();
+    EXPECT_EQ(textOf(), "&s;");
+    for (const char* path : {"../secret", "OPS/../../secret", "..\\secret", "link", secret.c_str()})
+        EXPECT_EQ(eko_book_get_raw_data(m_book, path), nullptr) << path;
+}
+
+TEST_F(BadInput, GivesReadablePagesForHostileMarkup) {
+    std::string entities = "<!ENTITY e0 'ha'>";
+    for (int level = 1; level < 12; ++level)
+        entities +=
+            "<!ENTITY e" + std::to_string(level) + " '" + repeated("&e" + std::to_string(level - 1) + ";", 10) + "'>";
+
+    const std::pair<std::string, std::string> cases[] = {
+        {"<!DOCTYPE html [" + entities + "]><p>a&e11;", "a&e11;"},
+        {repeated("<div>", 100'000) + "deep" + repeated("</div>", 100'000), "deep"},
+        {"<style>" + repeated("{", 100'000) + "</style><p>a", "a"},
+        {"<style>p " + repeated("div ", 60) + "{ color: red }</style>" + repeated("<div>", 200) + "a", "a"},
+        {std::string("<p>a\0\1<b>b<!-- open", 19), "ab"},
+        {"<table><tr><td colspan='2000000000' rowspan='-1'>a<td>b", "ab"}};
+    for (const auto& [html, text] : cases) {
+        EXPECT_EQ(openPage(html), 1) << html.substr(0, 40);
+        EXPECT_THAT(textOf(), testing::StartsWith(text));
+        expectInkInsideMargins();
+    }
+}
+
+TEST_F(BadInput, ShowsAPlaceholderForAPictureThatCannotBeDecoded) {
+    const std::string sound = pngOf(40, 40, 0xFFFF0000);
+    const std::string huge = std::string(sound).replace(16, 8, std::string("\0\0\xEA\x60\0\0\xEA\x60", 8));
+    for (const std::string& file :
+         {huge, sound.substr(0, 50), std::string("\xFF\xD8\xFF"), std::string("GIF89a\1\1\1\1")}) {
+        EXPECT_EQ(openPage("<img src='p'/>", {{"OPS/text/p", file}}), 1);
+        EXPECT_TRUE(inkOf(0));
+        EXPECT_FALSE(hasPixel(0xFFFF0000));
+    }
+}

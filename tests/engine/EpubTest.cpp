@@ -1,0 +1,190 @@
+#include "engine/EngineTest.h"
+
+#include <cstdio>
+#include <jpeglib.h>
+
+using testing::ElementsAre;
+using Epub = EngineTest;
+
+namespace {
+
+constexpr uint32_t kRed = 0xFFFF0000;
+
+const std::string kRedGif("GIF89a\1\0\1\0\x80\0\0\xFF\0\0\0\0\0,\0\0\0\0\1\0\1\0\0\2\2D\1\0;", 35);
+
+std::string greyJpeg(int side) {
+    jpeg_compress_struct jpeg;
+    jpeg_error_mgr errors;
+    jpeg.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&jpeg);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&jpeg, &buffer, &size);
+    jpeg.image_width = jpeg.image_height = side;
+    jpeg.input_components = 1;
+    jpeg.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&jpeg);
+    jpeg_start_compress(&jpeg, TRUE);
+    std::vector<JSAMPLE> grey(side, 0x80);
+    for (JSAMPROW row = grey.data(); jpeg.next_scanline < jpeg.image_height;)
+        jpeg_write_scanlines(&jpeg, &row, 1);
+    jpeg_finish_compress(&jpeg);
+    jpeg_destroy_compress(&jpeg);
+    const std::string bytes(buffer, buffer + size);
+    std::free(buffer);
+    return bytes;
+}
+
+} // namespace
+
+TEST_F(Epub, GivesMetadataAndCoverBeforeTheEngineStarts) {
+    eko_engine_destroy();
+    Entries entries = epubOf(
+        {"<p>text"}, "<dc:title> 书 &amp; 名 </dc:title><dc:creator>作者</dc:creator><meta name='cover' content='c'/>",
+        "<item id='c' href='art/a%20b.png' media-type='image/png'/>");
+    entries["OPS/art/a b.png"] = "bytes";
+    ASSERT_EQ(openEpub(entries), 0);
+    EkoBookMetaData* metadata = eko_book_get_metadata(m_book);
+    EXPECT_STREQ(metadata->title, "书 & 名");
+    EXPECT_STREQ(metadata->author, "作者");
+    EkoObjectRawData* cover = eko_book_get_raw_data(m_book, metadata->coverPath);
+    ASSERT_TRUE(cover);
+    EXPECT_EQ(std::string(cover->bytes, cover->length), "bytes");
+    eko_free_raw_data(cover);
+    eko_free_metadata(metadata);
+
+    openEpub(epubOf({"<title>Page</title><p>text"}));
+    metadata = eko_book_get_metadata(m_book);
+    EXPECT_STREQ(metadata->title, "Given");
+    eko_free_metadata(metadata);
+    EXPECT_THAT(catalogTitles(), ElementsAre("Page"));
+}
+
+TEST_F(Epub, ReadsBothKindsOfCatalogueInChapterOrder) {
+    const std::vector<std::string> pages{"<p>one", repeated("<p>filler", 30) + "<h2 id='注'>late</h2>", "<body/>"};
+    Entries withNcx = epubOf(pages, "", "<item id='n' href='toc.ncx' media-type='application/x-dtbncx+xml'/>");
+    const auto point = [](const std::string& title, const std::string& source) {
+        return "<navPoint><navLabel><text>" + title + "</text></navLabel><content src='" + source + "'/>";
+    };
+    withNcx["OPS/toc.ncx"] = "<ncx><head><meta name='a'/></head><navMap>" + point("B", "text/1.xhtml") +
+                             point("C", "text/1.xhtml#%E6%B3%A8") + "</navPoint></navPoint>" +
+                             point("A", "text/0.xhtml") + "</navPoint>" + point("Gone", "gone.xhtml") +
+                             "</navPoint></navMap></ncx>";
+    Entries withNav = epubOf(pages, "", "<item id='n' href='text/nav.xhtml' properties='nav'/>");
+    withNav["OPS/text/nav.xhtml"] =
+        "<nav epub:type='landmarks'><ol><li><a href='2.xhtml'>No</a></li></ol></nav><nav epub:type='toc'><ol>"
+        "<li><a href='0.xhtml'>A</a></li><li><span>B</span><ol><li><a "
+        "href='1.xhtml#注'>C</a></li></ol></li></ol></nav>";
+
+    for (const Entries& entries : {withNcx, withNav}) {
+        openEpub(entries);
+        ASSERT_THAT(catalogTitles(), ElementsAre("A", "B", ">C"));
+        const int lastPage = paginate(1) - 1;
+        EXPECT_GT(lastPage, 0);
+        EXPECT_EQ(eko_book_get_page_by_uri(m_book, catalog().back().uri.c_str()), lastPage);
+        EXPECT_EQ(eko_book_get_page_by_uri(m_book, "OPS/text/1.xhtml#unknown"), 0);
+        EXPECT_EQ(paginate(2), 0);
+    }
+}
+
+TEST_F(Epub, AppliesTheCascade) {
+    openPage(
+        "<link rel='stylesheet' href='../s.css'/><style>p.late { margin-left: 3em } p:hover { display: none }</style>"
+        "<p>Plain</p><p class='x late'>Later</p><p id='id' class='late'>Id</p><div><div><p class='in'>Nested</p></div>"
+        "</div><p class='in'>Outside</p><p class='weighty' style='margin-left:0'>Important</p>"
+        "<div style='text-align:right;font-size:200%'><p>Inherited</p></div><p class='gone'>Hidden</p>"
+        "<p>汉字</p><p style='text-indent:0'>顶格</p>",
+        {{"OPS/s.css", "@import 'more.css'; /* } */ body { font-size: 9px; margin: 5em } #id { margin-left: 72px }"
+                       "p { margin: 0 } p.late { margin-left: 1em } @media print { p { display: none } }"
+                       ".weighty { margin-left: 2em !important }"},
+         {"OPS/more.css", "@import 's.css'; body div .in { margin-left: 4em } .gone { display: none }"}});
+
+    const std::pair<const char*, double> indents[] = {{"Plain", 0},   {"Later", 3},     {"Id", 4.5}, {"Nested", 4},
+                                                      {"Outside", 0}, {"Important", 2}, {"汉字", 2}, {"顶格", 0}};
+    for (const auto& [text, ems] : indents)
+        EXPECT_NEAR(rectOf(text).left, kContent.left + ems * kEm, 3) << text;
+    EXPECT_EQ(rectOf("Inherited").right, kContent.right);
+    EXPECT_NEAR(rectOf("Inherited").bottom - rectOf("Inherited").top,
+                2 * (rectOf("Plain").bottom - rectOf("Plain").top), 2);
+    EXPECT_THAT(textOf(), testing::Not(testing::HasSubstr("Hidden")));
+}
+
+TEST_F(Epub, SetsTablesAsAGridWhileTheyFitAndLosesNoTextWhenTheyDoNot) {
+    openPage("<table><tr><td rowspan='2'>A</td><td>B</td></tr><tr><td>C</td></tr></table>");
+    EXPECT_EQ(rectOf("A").top, rectOf("B").top);
+    EXPECT_EQ(rectOf("B").left, rectOf("C").left);
+    EXPECT_GT(rectOf("B").left, rectOf("A").right);
+
+    const std::string tall = repeated("很高的单元格", 200);
+    openPage("<table><caption>题</caption><tr><td>甲<td>" + tall +
+             "<tr><td>乙<td><table><tr><td>内<td>表</table></table>" + "<table><tr>" + repeated("<td>wide", 30) +
+             "</table>");
+    EXPECT_EQ(textOf(), "题甲" + tall + "乙内表" + repeated("wide", 30));
+    expectInkInsideMargins();
+}
+
+TEST_F(Epub, KeepsAwkwardContentReadableAndOnThePage) {
+    const std::string word = repeated("W", 90);
+    openPage(
+        "<?xml version='1.0' encoding='gbk'?><html><head><title/><script src='a.js'/></head><body><a id='a'/>"
+        "<pre>  a\n\n\t" +
+        word + "</pre>" + repeated("<blockquote><ol><li>", 30) + "深" + repeated("</li></ol></blockquote>", 30) +
+        "<p style='margin-left:-9em;text-indent:-9em;font-size:90em'>大</p>"
+        "<p>x<sup>2</sup> <math><mi>y</mi><annotation>tex</annotation></math><![CDATA[<&>]]><unknown>1 < 2</b> & 汉\n"
+        "字<img src='gone.png' alt='alt'/></body></html>after");
+    EXPECT_EQ(textOf(), "a" + word + "深大x2y<&>1<2&汉字altafter");
+    EXPECT_THAT(sentenceTexts(), testing::Contains(testing::HasSubstr("汉字")));
+    expectInkInsideMargins();
+}
+
+TEST_F(Epub, FitsPicturesOfEachFormatToThePage) {
+    const std::tuple<std::string, std::string, uint32_t, int, int> cases[] = {
+        {"<img src='p'/>", pngOf(50, 20, kRed), kRed, 100, 40},
+        {"<p><img src='p' width='5000'/></p>", pngOf(100, 1000, 0x80FF0000), 0x80800000, 117, 1174},
+        {"<img src='p' style='width:50%'/>", kRedGif, kRed, 335, 335},
+        {"<img src='p'/>", greyJpeg(1600), 0xFF808080, 670, 670},
+        {"<svg viewBox='0 0 6 8'><image width='6' height='8' xlink:href='p'/></svg>", pngOf(6, 8, kRed), kRed, 670,
+         893}};
+    for (const auto& [html, file, color, width, height] : cases) {
+        SCOPED_TRACE(html);
+        ASSERT_EQ(openPage(html, {{"OPS/text/p", file}}), 1);
+        const EkoRectAreaStruct ink = inkOf(0).value();
+        EXPECT_NEAR(ink.right - ink.left, width, 1);
+        EXPECT_NEAR(ink.bottom - ink.top, height, 1);
+        EXPECT_EQ(m_image.pixels[kPageHeight / 2 * kPageWidth + kPageWidth / 2], color);
+    }
+}
+
+TEST_F(Epub, FindsLinksAndPicturesUnderAFinger) {
+    openPage(
+        "<p>Before.</p><p><a href='#note'>Note.</a></p><p><a href='http://example.org/OPS/text/0.xhtml'>Out.</a></p>"
+        "<a href='../text/0.xhtml'><img src='../a.png'/></a><p id='note' style='page-break-before:always'>Here",
+        {{"OPS/a.png", pngOf(300, 300, kRed)}});
+    const auto objectAt = [&](int x, int y) {
+        return std::unique_ptr<EkoObjectStruct, void (*)(EkoObjectStruct*)>(
+            eko_book_get_object_at(m_book, 0, 0, 0, x, y), eko_free_object_info);
+    };
+    const EkoRectAreaStruct note = rectOf("Note");
+    EXPECT_EQ(eko_book_get_page_by_uri(m_book, objectAt(note.left + 2, note.top + 2)->link->uri), 1);
+    EXPECT_FALSE(objectAt(note.right + 2, note.top + 2));
+    EXPECT_FALSE(objectAt(note.left + 2, rectOf("Before").top + 2));
+    EXPECT_EQ(eko_book_get_chapter_by_uri(m_book, objectAt(note.left + 2, rectOf("Out").top + 2)->link->uri), -7);
+
+    const auto picture = objectAt(kPageWidth / 2, kPageHeight / 2);
+    ASSERT_TRUE(picture && picture->image && picture->link);
+    EXPECT_EQ(picture->kind, EKO_OBJECT_IMAGE);
+    EXPECT_EQ(picture->image->flags & EKO_IMAGE_STATE_MASK, EKO_IMAGE_DISPLAYABLE);
+    EXPECT_STREQ(picture->image->entryPath, "OPS/a.png");
+    EXPECT_EQ(picture->rect->right - picture->rect->left, 600);
+    EXPECT_EQ(eko_book_get_chapter_by_uri(m_book, picture->link->uri), 0);
+}
+
+TEST_F(Epub, ListsTheHeadingsOfASingleHtmlFile) {
+    open("a.HTM", "<h2>One</h2>" + repeated("<p>filler", 30) + "<h3>Two</h3><p>end");
+    ASSERT_THAT(catalogTitles(), ElementsAre("One", ">Two"));
+    const int lastPage = paginate() - 1;
+    EXPECT_EQ(eko_book_get_page_by_uri(m_book, catalog().back().uri.c_str()), lastPage);
+
+    open("b.html", "<p>no heading");
+    EXPECT_THAT(catalogTitles(), ElementsAre("Given"));
+}

@@ -1,0 +1,128 @@
+#include "engine/EngineTest.h"
+
+#include <iconv.h>
+
+using testing::ElementsAre;
+using TextBook = EngineTest;
+
+namespace {
+
+std::string encoded(std::string text, const char* charset) {
+    std::string bytes(2 * text.size() + 4, '\0');
+    char* input = text.data();
+    char* output = bytes.data();
+    size_t inputLeft = text.size();
+    size_t outputLeft = bytes.size();
+    const iconv_t converter = iconv_open(charset, "UTF-8");
+    iconv(converter, &input, &inputLeft, &output, &outputLeft);
+    iconv_close(converter);
+    return bytes.substr(0, bytes.size() - outputLeft);
+}
+
+} // namespace
+
+TEST_F(TextBook, TellsHeadingsFromParagraphs) {
+    for (const std::string heading : {"第一回 宴桃园豪杰三结义", "第 12 章", "第一百零三节：归来", "第３章初入江湖",
+                                      "第五章 你好，再见！", "卷二 风起", "楔子", "序", "番外一 旧事", "【第七章】夜",
+                                      "Chapter 12", "CHAPTER IV. The Storm", "Chapter Twenty-one"}) {
+        open("a.txt", "前文。\r\n　　" + heading + "\t\r\n正文。");
+        EXPECT_THAT(catalogTitles(), ElementsAre("前文。", heading));
+    }
+    for (const std::string paragraph :
+         {"第三回合他就输了", "第一章的内容很长", "第二节课下课了", "第一回见到她，是在春天。",
+          "第一章 写得不好。他说。", "序幕拉开了", "卷起千堆雪", "Chapter 12 was the hardest to write."}) {
+        open("a.txt", "前文。\n" + paragraph + "\n正文。");
+        EXPECT_EQ(eko_book_get_chapter_count(m_book), 1) << paragraph;
+    }
+}
+
+TEST_F(TextBook, ListsChaptersOnlyOnRequestAndWithoutPaginating) {
+    writeFile(m_folder / "Novel.TXT", "\n\n楔子\n甲。\n第一卷 起\n第一章　　风\n第一章 风\n乙。\n第二章 雨\n丙。\n\n");
+    ASSERT_EQ(openPath(m_folder / "Novel.TXT"), 0);
+    EXPECT_EQ(eko_book_get_chapter_count(m_book), 0);
+    ASSERT_EQ(eko_book_generate_chapters(m_book, -1, 0), 4);
+    EXPECT_THAT(catalogTitles(), ElementsAre("楔子", "第一卷 起", ">第一章 风", ">第二章 雨"));
+
+    float progress = 0;
+    for (int chapter = 0; chapter < 4; ++chapter) {
+        EkoChapterInfo* info = eko_book_get_chapter_info(m_book, chapter);
+        EXPECT_LT(info->pageCount, 0);
+        EXPECT_EQ(info->start, progress);
+        EXPECT_GT(info->end, progress);
+        progress = info->end;
+        eko_free_chapter_info(info);
+    }
+    EXPECT_EQ(progress, 1);
+    EXPECT_EQ(eko_book_get_chapter_info(m_book, -1), nullptr);
+    EXPECT_EQ(paginate(4), EKO_ERROR_NOT_FOUND);
+
+    const std::string uri = catalog().back().uri;
+    EXPECT_EQ(eko_book_get_page_by_uri(m_book, uri.c_str()), EKO_ERROR_NOT_PAGINATED);
+    EXPECT_EQ(paginate(3), 1);
+    EXPECT_EQ(eko_book_get_page_by_uri(m_book, uri.c_str()), 0);
+    EXPECT_THAT(sentenceTexts(3), ElementsAre("第二章 雨", "丙。"));
+}
+
+TEST_F(TextBook, TakesHeadingPatternsFromTheResourceDirectory) {
+    writeFile(m_folder / "dic/txt_regex.dic", "# comment\n(broken\n^== .+ ==$\n");
+    open("a.txt", "== One ==\ntext\n第一章 甲\n== Two ==\nmore");
+    EXPECT_THAT(catalogTitles(), ElementsAre("== One ==", "== Two =="));
+}
+
+TEST_F(TextBook, ReadsEachCharsetAndLosesOneCharacterToADamagedByte) {
+    const std::string before = "第一章 天下\n他在山中住了三年，不知人世的事。有一天，";
+    const std::string after = "下山去看朋友，走了很久才到城中。";
+    for (const char* charset : {"UTF-8", "GB18030", "BIG5", "UTF-16LE", "UTF-16BE"}) {
+        SCOPED_TRACE(charset);
+        const bool isUtf16 = std::string_view(charset).starts_with("UTF-16");
+        const std::string start = encoded(isUtf16 ? "\uFEFF" + before : before, charset);
+        const std::string bytes = start + encoded("我" + after, charset);
+        open("a.txt", bytes);
+        paginate();
+        EXPECT_EQ(textOf(), withoutBlanks(before + "我" + after));
+
+        for (size_t damaged = start.size(); !isUtf16 && damaged < start.size() + 2; ++damaged) {
+            open("a.txt", std::string(bytes).replace(damaged, 1, "\xFF"));
+            paginate();
+            EXPECT_EQ(textOf(), withoutBlanks(before + "\uFFFD" + after));
+        }
+    }
+}
+
+TEST_F(TextBook, CutsTextWithoutHeadingsOrLineEndsIntoPiecesAndLosesNothing) {
+    const std::string start = repeated("only ASCII so far\n", 5000);
+    const std::string text = start + "a" + repeated("这是没有尽头的𠀀一行，", 9000);
+    for (const char* charset : {"UTF-8", "GB18030", "UTF-16"}) {
+        open("a.txt", encoded(text, charset));
+        const int chapters = eko_book_get_chapter_count(m_book);
+        EXPECT_GT(chapters, 5);
+        EXPECT_EQ(catalog().size(), chapters);
+
+        std::string read;
+        for (int chapter = 0; chapter < chapters; ++chapter) {
+            EXPECT_GT(paginate(chapter), 0);
+            read += textOf(chapter);
+        }
+        EXPECT_TRUE(read == withoutBlanks(text)) << charset;
+    }
+}
+
+TEST_F(TextBook, JoinsWesternLinesThatWereWrappedAtAFixedWidth) {
+    open("a.txt", "It was late in the evening when the two travellers reached the\ninn.\n\nA short line\nstays one.\n");
+    paginate();
+    EXPECT_THAT(sentenceTexts(), ElementsAre("It was late in the evening when the two travellers reached the inn.",
+                                             "A short line", "stays one."));
+}
+
+TEST_F(TextBook, SaysWhyAFileDoesNotOpen) {
+    const std::tuple<const char*, const char*, int> cases[] = {
+        {"empty.txt", "", -7},          {"blank.txt", "\uFEFF \r\n　", -7},
+        {"blank.html", "<p> </p>", -7}, {"broken.epub", "PK", -1},
+        {"book.pdf", "text", 0},        {"book.umd", "text", 0}};
+    for (const auto& [name, bytes, error] : cases) {
+        EXPECT_EQ(open(name, bytes), error) << name;
+        EXPECT_EQ(m_book, nullptr) << name;
+    }
+    EXPECT_EQ(openPath(m_folder / "missing.txt"), EKO_ERROR_FAILED);
+    EXPECT_EQ(openPath(""), 0);
+}
