@@ -75,6 +75,7 @@ class LeaveAfterTest : public testing::EmptyTestEventListener {
 void isolateFromTheDesktop() {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_QUICK_BACKEND", "software");
+    qputenv("QT_SCALE_FACTOR", "2"); // the scale of the default device profile
     qputenv("LC_ALL", "C.UTF-8");
     qputenv("XDG_RUNTIME_DIR", testDirectory().toUtf8());
     for (const char* name : {"DBUS_SESSION_BUS_ADDRESS", "DISPLAY", "WAYLAND_DISPLAY", "http_proxy", "https_proxy",

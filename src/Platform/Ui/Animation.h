@@ -54,13 +54,17 @@ void withoutAnimation(const std::function<void()>& changes);
 // `stop` or destroying the animator ends the animation without its completion.
 class ValueAnimator : public QObject {
 public:
+    ~ValueAnimator() override;
+
     void start(const Timing& timing, std::function<void(double progress)> step, std::function<void()> completion = {});
     void stop();
     bool isRunning() const { return m_running; }
 
 private:
     Timer m_frames;
+    Timer m_lastFrame;
     int m_generation = 0;
+    bool m_ends = true;
     bool m_running = false;
 };
 

@@ -28,7 +28,7 @@ private:
     double m_blurRadius = 12;
     Duration m_interval{0};
     Timer m_refreshTimer;
-    bool m_stale = true;
+    bool m_refreshIsDue = false;
 };
 
 } // namespace pelio

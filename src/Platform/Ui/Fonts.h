@@ -10,6 +10,7 @@ QFont appFont(double size); // "FZLanTingHei-R-GBK": titles, labels and buttons
 QFont systemFont(double size);
 QFont boldSystemFont(double size);
 
+double fontSize(const QFont& font);
 // The height of one line of interface text.
 double lineHeight(const QFont& font);
 

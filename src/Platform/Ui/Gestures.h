@@ -26,7 +26,6 @@ private:
 
     int m_tapsRequired;
     int m_taps = 0;
-    QPointF m_firstTap;
     Timer m_nextTapWait;
 };
 

@@ -8,8 +8,6 @@
 
 #include <functional>
 
-class QNetworkAccessManager;
-
 namespace pelio {
 
 // Fetches http and https pictures and keeps them in memory and on disk. Requests for one address share one download;
@@ -46,7 +44,6 @@ private:
 
     QCache<QString, QImage> m_memory;
     QHash<QString, QList<Waiter>> m_waiters;
-    QNetworkAccessManager* m_network = nullptr;
 };
 
 } // namespace pelio

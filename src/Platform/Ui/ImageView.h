@@ -39,6 +39,7 @@ protected:
     void itemChange(ItemChange change, const ItemChangeData& data) override;
 
 private:
+    void redraw();
     void updateFrameTimer();
     void showCurrentFrame();
 

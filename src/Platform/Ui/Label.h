@@ -43,6 +43,8 @@ protected:
     QMarginsF drawingOverflow() const override;
 
 private:
+    template <class Value>
+    void restyle(Value& field, const Value& value);
     double scaleToFit(double width) const;
 
     StyledText m_text;

@@ -48,9 +48,12 @@ protected:
 private:
     bool canGoBack() const;
     void insertScreen(ViewController* controller, bool onTop);
-    void showTop(ViewController* previous, const QList<ViewController*>& removed, bool forwards, bool animated);
     void finishSlide();
     void followBackSwipe(PanGesture& pan);
+    void finishBackSwipe(bool goesBack);
+    void arrive(ViewController* previous, const QList<QPointer<ViewController>>& removed, bool animated);
+    void leave(ViewController* previous, const QList<QPointer<ViewController>>& removed);
+    void forget(QObject* controller);
     void updateBar();
 
     QList<ViewController*> m_stack;
@@ -58,6 +61,7 @@ private:
     QPointer<NavigationSlide> m_slide;
     NavigationBar* m_bar = nullptr;
     bool m_barHidden = true;
+    bool m_swiping = false;
 };
 
 } // namespace pelio

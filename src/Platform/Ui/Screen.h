@@ -6,7 +6,6 @@ class QQuickWindow;
 
 namespace pelio {
 
-class InputRouter;
 class StatusBar;
 
 constexpr double kStatusBarHeight = 20;
@@ -63,7 +62,6 @@ private:
     void windowHidden(Window* window);
 
     QQuickWindow* m_quickWindow = nullptr;
-    InputRouter* m_input = nullptr;
     StatusBar* m_statusBar = nullptr;
     View* m_veil = nullptr;
     QList<Window*> m_windows;

@@ -289,7 +289,8 @@ private:
     void resizeWithSuperview(QSizeF from, QSizeF to);
     void layOut();
     QList<View*> subviewsInDrawingOrder() const;
-    QTransform toScreen() const;
+    QTransform toAncestor(const View* ancestor) const;
+    QTransform toView(const View* other) const;
 
     std::unique_ptr<ViewMotion> m_motion;
     std::unique_ptr<ViewSurface> m_surface;

@@ -85,6 +85,7 @@ protected:
 private:
     friend class InputRouter;
     friend class NavigationController;
+    friend class Screen;
     friend class View;
     friend class Window;
 
@@ -95,11 +96,14 @@ private:
     static void endAppearanceChange(View* root, bool releasesHeld);
     static void beginTransition(View* root, bool appearing, bool animated);
     static void endTransition(View* root);
+    static void forgetAppearance(View* root);
 
-    void adopt(ViewController* other);
-    void release(ViewController* other);
+    void beAdoptedBy(QObject* adopter);
+    void deleteIfUnused();
     void beginAppearance(bool appearing, bool animated, bool held);
-    ViewController* outermost();
+    void endAppearance();
+    ViewController* outermost() const;
+    void uncover(bool animated);
     void dismissPresented(bool animated, Completion completion);
     Completion beginModalTransition(Completion ending);
     void finishModalTransition();

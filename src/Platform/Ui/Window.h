@@ -31,6 +31,8 @@ public:
     View* hitTest(QPointF point) override;
 
 private:
+    friend class Screen;
+
     void show(bool makeKey);
 
     WindowLevel m_level;

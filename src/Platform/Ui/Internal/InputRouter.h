@@ -1,0 +1,63 @@
+#pragma once
+
+#include "Platform/Ui/Gesture.h"
+
+#include <deque>
+
+class QKeyEvent;
+class QMouseEvent;
+class QTouchEvent;
+class QWheelEvent;
+
+namespace pelio {
+
+// Filters the desktop window's events and turns them into touches for views and gestures. Qt Quick sees only the
+// events that are meant for an embedded item.
+class InputRouter : public QObject {
+public:
+    static InputRouter& sharedInstance();
+
+    void beginIgnoring() { ++m_ignoring; }
+    void endIgnoring() { m_ignoring = std::max(0, m_ignoring - 1); }
+    void cancelTouch();
+
+    // A gesture has recognised the touch. False when another has it already.
+    bool claim(Gesture& winner);
+
+protected:
+    bool eventFilter(QObject* window, QEvent* event) override;
+
+private:
+    struct Sample {
+        Duration time;
+        QPointF position;
+    };
+
+    // These tell whether Qt Quick is to get the event as well.
+    bool routeMouse(const QMouseEvent& event);
+    bool routeFingers(const QTouchEvent& event);
+    bool routeWheel(const QWheelEvent& event);
+    bool routeKey(const QKeyEvent& event);
+
+    View* responsiveViewAt(QPointF point) const;
+    void press(QPointF position, bool pinchOnly = false);
+    void move(QPointF position, std::optional<QPointF> secondFinger);
+    void release();
+    void pinchBy(QPointF position, double factor);
+
+    void collectGestures(View* hit, bool pinchOnly);
+    void tellGestures(void (Gesture::*step)());
+    void updateVelocity();
+    void takeTouchFromView();
+
+    Touch m_touch;
+    QPointer<View> m_receiver; // the hit view, for as long as it has the touch
+    QList<QPointer<Gesture>> m_gestures;
+    std::deque<Sample> m_samples;
+    int m_fingerId = -1;
+    int m_ignoring = 0;
+    bool m_down = false;
+    bool m_itemWasPressed = false;
+};
+
+} // namespace pelio
