@@ -34,6 +34,23 @@ TEST_F(BadInput, SkipsAMissingChapterAndDoesNotInflateABomb) {
     EXPECT_EQ(textOf(1), "sound");
 }
 
+TEST_F(BadInput, BoundsTheSizeOfAChapter) {
+    const std::string endless = repeated("没有尽头𠀀", 9000);
+    EXPECT_GT(openPage(endless), 0);
+    EXPECT_TRUE(textOf() == endless);
+    EXPECT_EQ(openPage(std::string(9 << 20, 'a')), EKO_ERROR_NOT_PAGINATED);
+}
+
+TEST_F(BadInput, ReadsAroundCodeUnitsThatAreNoCharacters) {
+    ASSERT_EQ(open("a.txt", std::string("\xFF\xFE"
+                                        "a\0\xFF\xFF"
+                                        "b\0\x3D\xD8",
+                                        10)),
+              0);
+    EXPECT_EQ(paginate(), 1);
+    EXPECT_EQ(textOf(), "ab\uFFFD");
+}
+
 TEST_F(BadInput, NeverReadsOutsideTheBook) {
     const std::string secret = (m_folder / "secret").string();
     writeFile(secret, "secret");

@@ -50,6 +50,8 @@ void BlockWriter::addText(std::u16string_view text, const TextStyle& style, bool
 }
 
 void BlockWriter::append(char16_t unit, const TextStyle& style) {
+    if (m_open && m_document.isFull(*m_open, unit))
+        breakLine();
     if (!m_open) {
         m_open = std::exchange(m_next, Block());
         m_open->start = m_document.length();

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "engine/util/Unicode.h"
+
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -98,6 +101,11 @@ struct Heading {
 };
 
 struct Document {
+    // Far beyond any real chapter. They bound what a hostile book can cost in time and memory.
+    static constexpr size_t kMaxLength = 8'000'000;
+    static constexpr size_t kMaxBlocks = 250'000;
+    static constexpr size_t kMaxBlockLength = 32'000;
+
     std::u16string text; ///< every block, each followed by a line feed
     std::vector<Block> blocks;
     std::vector<Span> spans{Span{}};
@@ -122,8 +130,15 @@ struct Document {
             spans.push_back({length(), style});
     }
 
-    /// Ends the block at the end of the text.
+    /// Whether the block that is being written must be ended, and another begun, before `next` is appended.
+    bool isFull(const Block& block, char16_t next) const {
+        return length() - block.start >= kMaxBlockLength && !isLowSurrogate(next);
+    }
+
+    /// Ends the block at the end of the text. Throws std::length_error when the document has grown too large.
     void addBlock(Block block) {
+        if (text.size() > kMaxLength || blocks.size() > kMaxBlocks)
+            throw std::length_error("chapter too large");
         block.end = length();
         blocks.push_back(std::move(block));
         text += u'\n';

@@ -15,7 +15,7 @@ public:
     /// The container may be null. `language` holds for pages that name none.
     HtmlReader(const Container* container, std::string language);
 
-    /// Never fails: markup that cannot be read as a tree is read as plain text.
+    /// Markup that cannot be read as a tree is read as plain text. Throws only for a page that is too large.
     Document read(const std::string& path, std::string_view markup) const;
 
     static std::string titleOf(std::string_view markup);

@@ -2,6 +2,7 @@
 
 #include "engine/util/Owned.h"
 #include "engine/util/Strings.h"
+#include "engine/util/Unicode.h"
 
 #include <algorithm>
 #include <libxml/HTMLparser.h>
@@ -13,6 +14,9 @@ namespace {
 
 constexpr size_t kMaxDepth = 256;
 constexpr size_t kMaxElements = 500'000;
+
+/// The parser compares each attribute of an element with all the others.
+constexpr size_t kMaxAttributes = 256;
 
 std::string_view view(const xmlChar* text) {
     return text ? reinterpret_cast<const char*>(text) : "";
@@ -40,8 +44,23 @@ void skipDoctype(std::string_view& text) {
     }
 }
 
+/// The length of the start tag that the text begins with; nothing when it has too many attributes.
+std::optional<size_t> startTagLength(std::string_view text) {
+    size_t attributes = 0;
+    size_t index = 1;
+    for (; index < text.size() && text[index] != '>'; ++index) {
+        const char c = text[index];
+        const bool opensValue = (c == '"' || c == '\'') && text[index - 1] == '=';
+        if (opensValue)
+            index = std::min(text.find(c, index + 1), text.size() - 1);
+        if ((opensValue || (isAsciiBlank(c) && !isAsciiBlank(text[index - 1]))) && ++attributes > 2 * kMaxAttributes)
+            return std::nullopt;
+    }
+    return index;
+}
+
 /// Rewrites what XML has and the HTML parser would show as rubbish or drop: the prologue and CDATA sections.
-std::string asHtml(std::string_view text) {
+std::optional<std::string> asHtml(std::string_view text) {
     constexpr std::string_view kCdataStart = "<![CDATA[";
     constexpr std::string_view kDoctype = "<!doctype";
 
@@ -59,7 +78,11 @@ std::string asHtml(std::string_view text) {
             skipDoctype(text);
             sawDoctype = true;
         } else {
-            const std::string_view plain = text.substr(0, text.find('<', 1));
+            const bool isTag = text.size() > 1 && text[0] == '<' && isAsciiLetter(text[1]);
+            const std::optional<size_t> length = isTag ? startTagLength(text) : 1;
+            if (!length)
+                return std::nullopt;
+            const std::string_view plain = text.substr(0, text.find('<', *length));
             html += plain;
             text.remove_prefix(plain.size());
         }
@@ -174,7 +197,8 @@ std::string Node::allText() const {
 std::optional<Node> parseMarkup(std::string_view utf8) {
     static std::once_flag initialized;
     std::call_once(initialized, xmlInitParser);
-    return TreeBuilder().parse(asHtml(utf8));
+    const std::optional<std::string> html = asHtml(utf8);
+    return html ? TreeBuilder().parse(*html) : std::nullopt;
 }
 
 } // namespace eko

@@ -26,7 +26,7 @@ struct Node {
 };
 
 /// Reads HTML, XHTML and the XML files of a package from UTF-8, however ill-formed they are. No DTD is read, so there
-/// are no entities but HTML's own. Nothing for markup nested so deeply that walking it could exhaust the stack.
+/// are no entities but HTML's own. Nothing for markup so deep or so crowded that it would exhaust stack or time.
 std::optional<Node> parseMarkup(std::string_view utf8);
 
 } // namespace eko

@@ -83,8 +83,13 @@ void addParagraph(Document& document, Block block, std::u16string_view text) {
         return;
     block.start = document.length();
     for (const char16_t unit : text) {
-        if (!isControl(unit))
-            document.text += isAsciiBlank(unit) ? u' ' : unit;
+        if (isControl(unit))
+            continue;
+        if (document.isFull(block, unit)) {
+            document.addBlock(block);
+            block = {.kind = block.kind, .start = document.length()};
+        }
+        document.text += isAsciiBlank(unit) ? u' ' : unit;
     }
     document.addBlock(std::move(block));
 }

@@ -109,9 +109,13 @@ char16_t Decoder::unitAt(std::string_view bytes, size_t index) const {
 std::u16string Decoder::decode(std::string_view bytes) {
     std::u16string text;
     if (isUtf16()) {
-        text.resize(bytes.size() / 2);
-        for (size_t index = 0; index < text.size(); ++index)
-            text[index] = unitAt(bytes, 2 * index);
+        std::u16string units(bytes.size() / 2, 0);
+        for (size_t index = 0; index < units.size(); ++index)
+            units[index] = unitAt(bytes, 2 * index);
+
+        // Halves of surrogate pairs go no further than this.
+        for (size_t index = 0; index < units.size();)
+            appendCodePoint(text, nextCodePoint(units, index));
         return text;
     }
     if (!m_converter)

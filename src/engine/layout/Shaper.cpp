@@ -18,6 +18,9 @@ constexpr float kHeadingSpace = 0.5f; // between the phrases of a Chinese headin
 constexpr float kFullWidth = 0.8f;
 constexpr float kMissingPictureSize = 2;
 
+/// Shaping a heap of accents takes time by the square of its size. A run ends at a space where it can.
+constexpr uint32_t kMaxRunLength = 256;
+
 /// Narrow in Western text and square in Chinese.
 bool isSharedPunctuation(char32_t c) {
     return c == u'“' || c == u'”' || c == u'‘' || c == u'’' || c == u'·';
@@ -40,6 +43,14 @@ Kind squareKind(char32_t c) {
         return Kind::Closing;
     const bool opens = std::u32string_view(U"（［｛〈《「『【〔〖“‘").find(c) != std::u32string_view::npos;
     return opens ? Kind::Opening : Kind::Square;
+}
+
+/// Some fonts have narrow quotes only. In Chinese text those get the empty half that they lack.
+void fitPunctuation(Item& item, float size) {
+    const float missing = item.advance < kFullWidth * size ? size - item.advance : 0;
+    item.advance += missing;
+    item.shift = item.kind == Kind::Opening ? missing : 0;
+    item.blank = missing > 0 ? std::min(missing, size / 2) : item.advance / 2;
 }
 
 bool standsInWesternText(std::u16string_view text, size_t index) {
@@ -106,6 +117,8 @@ void Shaper::shapeSpan(const Block& block, uint32_t start, uint32_t end, const T
     for (size_t index = start; index < end;) {
         const auto offset = static_cast<uint32_t>(index);
         const char32_t c = nextCodePoint(text, index);
+        if (run.end - run.start >= (c == ' ' ? kMaxRunLength / 2 : kMaxRunLength))
+            shapeRun(std::exchange(run, {}));
         if (isDependent(c) && look) {
             run = {run.end == offset ? run.start : offset, static_cast<uint32_t>(index), *look, run.isCjk};
             continue;
@@ -137,8 +150,9 @@ void Shaper::shapeSpan(const Block& block, uint32_t start, uint32_t end, const T
             item.glyph = choice.glyph;
             item.advance = choice.face ? choice.face->advanceOf(choice.glyph) * size : size;
             item.gap = m_settings.letterSpacing * size;
-            item.kind = item.advance >= kFullWidth * size ? squareKind(c) : Kind::Square;
-            item.blank = item.kind == Kind::Square ? 0 : item.advance / 2;
+            item.kind = squareKind(c);
+            if (item.kind != Kind::Square)
+                fitPunctuation(item, size);
         }
     }
     shapeRun(run);

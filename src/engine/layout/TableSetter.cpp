@@ -11,6 +11,7 @@ namespace {
 constexpr float kCellPadding = 0.3f;
 constexpr float kNarrowestColumn = 1.2f;
 constexpr float kLongestUnbrokenWord = 7;
+constexpr float kLongestUnbrokenCell = 3;
 constexpr float kLongestCountedLine = 25;
 
 /// Words get broken in columns this much narrower than they are; beyond that, a grid is no help to the reader.
@@ -49,7 +50,10 @@ std::vector<float> TableSetter::columnWidths(float available) {
         for (const TableCell& cell : row.cells) {
             const auto span = static_cast<float>(cell.columnSpan);
             for (size_t block = cell.firstBlock; block < cell.endBlock; ++block) {
-                const BlockSetter::Widths widths = m_blocks.measure(block, available);
+                BlockSetter::Widths widths = m_blocks.measure(block, available);
+
+                // Chinese can break anywhere, but a name should not stand one character to the line.
+                widths.least = std::max(widths.least, std::min(widths.most, kLongestUnbrokenCell * em));
                 for (int column = cell.column; column < cell.column + cell.columnSpan; ++column) {
                     // The extra pixels are for the rounding of the edges.
                     least[column] =

@@ -49,7 +49,8 @@ constexpr bool isBlank(char32_t c) {
 
 /// Characters that have no business in a chapter's text.
 constexpr bool isControl(char32_t c) {
-    return (c < 0x20 && !isAsciiBlank(c)) || (c >= 0x7F && c < 0xA0) || c == kByteOrderMark || c == kPictureCharacter;
+    return (c < 0x20 && !isAsciiBlank(c)) || (c >= 0x7F && c < 0xA0) || c == kByteOrderMark || c == kPictureCharacter ||
+           c == 0xFFFE || c == 0xFFFF;
 }
 
 /// Ideographs, kana, and the punctuation and letter forms that fill a square.
