@@ -1,0 +1,81 @@
+#pragma once
+
+#include "Platform/System/Queues.h"
+#include "Platform/System/Result.h"
+#include "Platform/Ui/View.h"
+
+#include <QUrl>
+
+namespace pelio {
+
+class EnginePage;
+
+// A global object of the page whose methods are answered by the app, at once. Only a page's main frame has it.
+struct ScriptBridge {
+    QString objectName;
+    QStringList methods;
+    // Asked as each document is created, and again at every call.
+    std::function<bool(const QUrl& origin)> accepts;
+    // The argument is empty unless the page passed a text. An undefined or null answer reaches the page as such.
+    std::function<QJsonValue(const QString& method, const QString& argument)> answer;
+};
+
+// Shows http and https pages as a phone does: no scroll bars, no context menu, and dragging scrolls. The web engine is
+// started by the process's first load. Nothing is kept on disk.
+//
+// Every start is followed by one finish or failure, unless the load is replaced or stopped.
+class WebView : public View {
+    Q_OBJECT
+
+public:
+    // Failure codes of our own. The others are HTTP statuses and, below zero, the engine's network errors.
+    static constexpr int kUnsupportedScheme = 101;
+    static constexpr int kFrameLoadInterrupted = 102;
+    static constexpr int kPageProcessEnded = 103; // can also follow a finish
+
+    explicit WebView(const QRectF& frame = {});
+    ~WebView() override;
+
+    // Always a fresh load with a fresh history, also when only the fragment differs.
+    void load(const QString& address);
+    void reload();
+    void stopLoading();
+    // Drops the page and shows nothing.
+    void clear();
+
+    bool isLoading() const { return m_loading.has_value(); }
+    bool hasRequest() const { return !m_requested.isEmpty(); }
+    QUrl url() const; // of the page, or of the request while there is no page yet
+    bool canGoBack() const;
+    void goBack();
+    QPointF contentOffset() const;
+
+    // Errors in the script are ignored. The completion is dropped with the page.
+    void evaluate(const QString& script, std::function<void(const QVariant&)> completion = {});
+
+    // Holds from the next load on.
+    void setScriptBridge(std::optional<ScriptBridge> bridge) { m_bridge = std::move(bridge); }
+    // Asked for every address that a frame wants to load, whatever its scheme.
+    std::function<bool(const QString& address)> shouldStartLoad;
+
+signals:
+    void loadStarted(); // again for each redirect and each frame of a page that is still loading
+    void loadFinished();
+    void loadFailed(const pelio::Error& error);
+    void scrolled(QPointF offset);
+
+private:
+    friend class EnginePage;
+
+    void openPage();
+    bool allowNavigation(const QUrl& url, bool isMainFrame);
+    void endLoad(const std::optional<Error>& error);
+
+    QString m_requested;
+    std::optional<ScriptBridge> m_bridge;
+    std::optional<Activity> m_loading;
+    EnginePage* m_page = nullptr;
+    quint64 m_loadCount = 0;
+};
+
+} // namespace pelio
