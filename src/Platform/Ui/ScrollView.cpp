@@ -46,6 +46,8 @@ ScrollView::ScrollView(const QRectF& frame)
     m_indicator->setParent(this);
 
     m_pan = addGesture<PanGesture>([this](PanGesture& pan) { follow(pan); });
+    // The finger that stays down after a pinch must not cut the return to the zoom limits short.
+    m_pan->shouldBegin = [this] { return m_phase != Phase::Zooming; };
     m_pan->shouldReceiveTouch = [this](const Touch&) {
         const Qt::Orientations axes = movableAxes();
         m_pan->setAxis(axes == Qt::Horizontal ? Axis::Horizontal : axes == Qt::Vertical ? Axis::Vertical : Axis::Any);
@@ -164,8 +166,6 @@ void ScrollView::keepInsideContent() {
 void ScrollView::layoutSubviews() {
     keepInsideContent();
 }
-
-void ScrollView::didMoveToWindow() {}
 
 std::optional<QPointF> ScrollView::snapTarget(QPointF, QPointF) const {
     return {};

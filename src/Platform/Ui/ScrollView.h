@@ -40,6 +40,7 @@ public:
     void setAlwaysBounces(Qt::Orientations axes) { m_alwaysBounces = axes; }
     void setShowsScrollIndicator(bool shows); // on at first
     // Whether a tap on the status strip brings the top back. On at first.
+    bool scrollsToTop() const { return m_scrollsToTop && m_scrollEnabled; }
     void setScrollsToTop(bool scrolls) { m_scrollsToTop = scrolls; }
 
     // Comes to rest only at multiples of its own size.
@@ -75,7 +76,6 @@ protected:
     virtual void visibleRectChanged() {} // before `scrolled`
 
     void layoutSubviews() override;
-    void didMoveToWindow() override;
     void touchBegan(const Touch& touch) override;
     void touchEnded(const Touch& touch) override;
     void touchCancelled(const Touch& touch) override;

@@ -30,24 +30,27 @@ TableViewCell::TableViewCell() : Cell({0, 0, screenWidth(), 44}) {
 }
 
 Label* TableViewCell::textLabel() {
-    if (!m_textLabel)
+    if (!m_textLabel) {
         m_textLabel = m_contentView->add<Label>(QRectF(), QString(), systemFont(17), QColor(Qt::black));
-    setNeedsLayout();
+        setNeedsLayout();
+    }
     return m_textLabel;
 }
 
 Label* TableViewCell::detailTextLabel() {
-    if (!m_detailLabel)
+    if (!m_detailLabel) {
         m_detailLabel =
             m_contentView->add<Label>(QRectF(), QString(), systemFont(15), colorWithHex(0x8e8e93), Qt::AlignRight);
-    setNeedsLayout();
+        setNeedsLayout();
+    }
     return m_detailLabel;
 }
 
 ImageView* TableViewCell::imageView() {
-    if (!m_imageView)
+    if (!m_imageView) {
         m_imageView = m_contentView->add<ImageView>();
-    setNeedsLayout();
+        setNeedsLayout();
+    }
     return m_imageView;
 }
 
@@ -117,8 +120,8 @@ void TableViewCell::layoutSubviews() {
     }
     if (m_detailLabel) {
         const double textWidth = m_textLabel ? textSize(m_textLabel->text(), m_textLabel->font()).width() : 0;
-        const double room = std::max((right - left) / 3, right - left - textWidth - kGap);
-        const double detailWidth = std::min(room, textSize(m_detailLabel->text(), m_detailLabel->font()).width());
+        const double wanted = textSize(m_detailLabel->text(), m_detailLabel->font()).width();
+        const double detailWidth = std::max(std::min(wanted, (right - left) / 3), right - left - textWidth - kGap);
         m_detailLabel->setFrame(right - detailWidth, 0, detailWidth, height());
         right -= detailWidth + kGap;
     }

@@ -3,6 +3,7 @@
 #include "Platform/Ui/Gestures.h"
 #include "Platform/Ui/Internal/ViewMotion.h"
 #include "Platform/Ui/Internal/ViewSurface.h"
+#include "Platform/Ui/ScrollView.h"
 #include "Platform/Ui/ViewController.h"
 
 #include <QQuickWindow>
@@ -42,6 +43,17 @@ bool leadsUpTo(const Gesture& winner, const Gesture& other) {
     const auto* fewer = dynamic_cast<const TapGesture*>(&winner);
     const auto* more = dynamic_cast<const TapGesture*>(&other);
     return fewer && more && fewer->tapsRequired() < more->tapsRequired();
+}
+
+// The outermost scroll view around a view is the page itself.
+void scrollToTop(View* view) {
+    ScrollView* page = nullptr;
+    for (; view; view = view->superview()) {
+        if (auto* scrollView = qobject_cast<ScrollView*>(view); scrollView && scrollView->scrollsToTop())
+            page = scrollView;
+    }
+    if (page)
+        page->scrollToTop();
 }
 
 } // namespace
@@ -286,6 +298,10 @@ void InputRouter::release() {
     m_down = false;
     if (const QPointer<View> receiver = std::exchange(m_receiver, nullptr))
         receiver->touchEnded(Touch(m_touch));
+
+    if (m_touch.position.y() < kStatusBarHeight && m_touch.distanceMoved() <= kTouchSlop &&
+        !Screen::sharedInstance().isStatusBarHidden())
+        scrollToTop(responsiveViewAt(screenBounds().center()));
 }
 
 // Plays two fingers, a point apart, that spread by the factor.
