@@ -1,0 +1,171 @@
+#include "CommonLibs/Files/PLVFileManager.h"
+#include "CommonLibs/Network/PLVNetWorkManager.h"
+#include "CommonLibs/Utilities/Text.h"
+#include "Content/ContentFixture.h"
+#include "Content/Download/PLVDownloadManager.h"
+#include "Platform/System/Resources.h"
+#include "support/UiDriver.h"
+
+namespace pelio::test {
+namespace {
+
+using enum PLVDownloadStatus;
+
+struct Downloads : ContentFixture, testing::Test {
+    Downloads() {
+        server.site()->route("/file/*", [this](server::Site&, const server::Request& request) {
+            return server::Response::download(request, body, request.query.value("type", "application/x").toUtf8());
+        });
+    }
+
+    bool add(const QString& taskID, const QString& path = "/file/a") {
+        return downloads.addTaskWithURL(server.url(path), taskID, PLVDownloadBusinessType::Image);
+    }
+
+    bool reaches(const QString& taskID, PLVDownloadStatus status) {
+        return waitWithoutTime([&] { return downloads.downloadItemByID(taskID)->status() == status; });
+    }
+
+    QStringList cachedFiles() { return QDir(files.getDownloadCacheDir()).entryList(QDir::Files); }
+
+    const QByteArray body = QByteArray("0123456789").repeated(300'000);
+    PLVDownloadManager& downloads = PLVDownloadManager::sharedInstance();
+};
+
+TEST_F(Downloads, ThreeRunAtOnceAndAPausedOneMakesRoom) {
+    server.hold("/file/*");
+    for (const char* id : {"a", "b", "c", "d", "e"})
+        ASSERT_TRUE(add(id));
+    EXPECT_FALSE(add("a"));
+    ASSERT_TRUE(reaches("c", Downloading));
+    EXPECT_EQ(downloads.downloadItemByID("d")->status(), Waiting);
+
+    downloads.stopDownloadItem("a");
+    EXPECT_TRUE(reaches("d", Downloading));
+    EXPECT_EQ(downloads.downloadItemByID("e")->status(), Waiting);
+
+    server.release("/file/*");
+    ASSERT_TRUE(waitWithoutTime([&] { return downloads.unfinishedCount() == 1; }));
+    EXPECT_EQ(downloads.downloadList().first()->status(), Stopped);
+    downloads.startAll();
+    ASSERT_TRUE(reaches("a", Finished));
+    EXPECT_EQ(downloads.downloadList().last()->taskID, "a");
+    EXPECT_TRUE(readFile(downloads.downloadItemByID("a")->playurl) == body);
+}
+
+TEST_F(Downloads, FilesAreNamedSafelyByIdAndTypeAndGoWithTheirItems) {
+    writeFileAtomically(files.getDownloadCacheDir() + "/text.txt", "stale");
+    const struct {
+        QString taskID, path, file;
+    } cases[] = {
+        {"text", "/file/a?type=Text/Plain;charset=utf-8", "text.txt"},
+        {"sound", "/file/a.MP3", "sound.mp3"},
+        {"shout", "/file/a.PNG", "shout"},
+        {"../http://host/a.png", "/file/a.png", md5HexString("../http://host/a.png") + ".png"},
+    };
+    for (const auto& [taskID, path, file] : cases) {
+        ASSERT_TRUE(add(taskID, path));
+        ASSERT_TRUE(reaches(taskID, Finished));
+        EXPECT_EQ(downloads.downloadItemByID(taskID)->playurl, files.getDownloadCacheDir() + '/' + file);
+        EXPECT_TRUE(readFile(downloads.downloadItemByID(taskID)->playurl) == body);
+
+        downloads.removeDownloadItem(taskID);
+        EXPECT_THAT(cachedFiles(), testing::IsEmpty());
+    }
+}
+
+TEST_F(Downloads, OnlyAddressesThatCanBeFetchedGetAnItem) {
+    for (const char* url : {"", "  ", "http://[", "not an address", "file:///etc/passwd"})
+        EXPECT_FALSE(downloads.addTaskWithURL(url, "a", PLVDownloadBusinessType::Image)) << url;
+    EXPECT_EQ(downloads.totalCount(), 0);
+
+    ASSERT_TRUE(downloads.addTaskWithURL(" " + server.url("/file/a") + "\n", "a", PLVDownloadBusinessType::Image));
+    EXPECT_TRUE(reaches("a", Finished));
+}
+
+TEST_F(Downloads, ARedirectIsFollowedAndItsOwnBodyIgnored) {
+    server::Response redirect = server::Response::html("Moved");
+    redirect.status = 302;
+    redirect.headers["Location"] = server.url("/file/a");
+    server.reply("/old", redirect);
+
+    ASSERT_TRUE(add("a", "/old") && reaches("a", Finished));
+    EXPECT_TRUE(readFile(downloads.downloadItemByID("a")->playurl) == body);
+}
+
+TEST_F(Downloads, ARetryContinuesWhateverTheServerMakesOfTheRange) {
+    server::Response beyondThePartialData = server::Response::bytes("xx");
+    beyondThePartialData.status = 206;
+    beyondThePartialData.headers["Content-Range"] = "bytes 2999998-2999999/3000000";
+
+    const struct {
+        std::optional<server::Response> reply;
+        PLVDownloadStatus outcome;
+    } cases[] = {
+        {std::nullopt, Finished},
+        {server::Response::bytes(body), Finished},
+        {server::Response::error(416), Failed},
+        {beyondThePartialData, Failed},
+    };
+    for (const auto& [reply, outcome] : cases) {
+        server.cut("/file/*", 5000);
+        ASSERT_TRUE(add("a"));
+        ASSERT_TRUE(reaches("a", Failed));
+        EXPECT_THAT(cachedFiles(), testing::IsEmpty());
+
+        if (reply)
+            server.reply("/file/*", *reply);
+        downloads.retryDownloadItem("a");
+        ASSERT_TRUE(reaches("a", outcome));
+        EXPECT_EQ(server.last("/file/*").headers.value("range"), "bytes=4999-");
+
+        if (outcome == Failed) {
+            downloads.retryDownloadItem("a");
+            ASSERT_TRUE(reaches("a", Finished));
+            EXPECT_FALSE(server.last("/file/*").headers.contains("range"));
+        }
+        EXPECT_TRUE(readFile(downloads.downloadItemByID("a")->playurl) == body);
+    }
+}
+
+TEST_F(Downloads, ClearingTheShelfEndsTransfersAndLeavesNothingForTheNextUser) {
+    ASSERT_TRUE(add("finished") && reaches("finished", Finished));
+    server.cut("/file/*", 5000);
+    ASSERT_TRUE(add("partial") && reaches("partial", Failed));
+    server.hold("/file/*");
+    ASSERT_TRUE(add("running") && reaches("running", Downloading));
+
+    shelf.clearBookTableWithType();
+    server.release("/file/*");
+    settle();
+    EXPECT_THAT(cachedFiles(), testing::IsEmpty());
+    EXPECT_FALSE(QFile::exists(files.getUserDownloadListFile()));
+
+    ASSERT_TRUE(add("partial") && reaches("partial", Finished));
+    EXPECT_FALSE(server.last("/file/*").headers.contains("range"));
+}
+
+TEST_F(Downloads, AnObserverMayRemoveTheItemWhoseFinishItHears) {
+    kDownloadTasksFinished.observe(processOwner(),
+                                   [this](const QString& taskID) { downloads.removeDownloadItem(taskID); });
+    ASSERT_TRUE(add("a"));
+    ASSERT_EVENTUALLY(downloads.totalCount() == 0);
+    settle();
+    EXPECT_THAT(cachedFiles(), testing::IsEmpty());
+}
+
+TEST_F(Downloads, ChangingToMobileDataTellsTheUserAndGoesOn) {
+    ui::mainWindow();
+    PLVNetWorkManager::startMonitoringReachabilityStatus();
+    server.hold("/file/*");
+    ASSERT_TRUE(add("a") && reaches("a", Downloading));
+
+    Reachability::simulate(NetworkKind::Mobile4G);
+    step(1s);
+    EXPECT_TRUE(ui::isShown(localized("StringDownloadManagerChange3GTip")));
+    server.release("/file/*");
+    EXPECT_TRUE(reaches("a", Finished));
+}
+
+} // namespace
+} // namespace pelio::test

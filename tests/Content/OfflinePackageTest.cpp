@@ -1,0 +1,184 @@
+#include "Content/ContentFixture.h"
+#include "Content/Download/PLVDownloadManager.h"
+#include "Content/Download/PLVNovelOfflineManager.h"
+#include "Platform/System/Device.h"
+#include "Platform/System/Resources.h"
+#include "server/ZipWriter.h"
+#include "support/UiDriver.h"
+
+#include <QDirIterator>
+
+namespace pelio::test {
+namespace {
+
+using enum PLVDownloadStatus;
+
+constexpr const char* kAddressPath = "/iosapi/chapter/downurl";
+constexpr const char* kPackagePaths = "/content/package/*";
+
+// Also stands in for the download button.
+struct PackageFixture : ContentFixture, PLVDownloadItemDelegate {
+    PackageFixture() { ui::mainWindow(); }
+
+    void setStatus(PLVDownloadStatus status) override { shownStatus = status; }
+    void updateProgress(double progress, qint64, qint64) override { shownProgress = progress; }
+
+    bool pressDownload() {
+        shownStatus.reset();
+        std::optional<bool> answer;
+        hub.downloadBook(this, processOwner(), {.completion = [&](bool isUnderWay) { answer = isUnderWay; }});
+        EXPECT_EVENTUALLY(answer.has_value());
+        return answer.value_or(false);
+    }
+
+    QStringList chapterFiles(const QString& bookID) {
+        return QDir(files.getChaptersDirByBookID(bookID))
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+
+    PLVDownloadManager& downloads = PLVDownloadManager::sharedInstance();
+    std::optional<PLVDownloadStatus> shownStatus;
+    double shownProgress = 0;
+};
+
+struct Packages : PackageFixture, testing::Test {};
+
+TEST_F(Packages, AFreeBookIsDownloadedWholeAndReadsOffline) {
+    ASSERT_TRUE(open("100"));
+    ASSERT_TRUE(pressDownload());
+    EXPECT_EQ(server.last(kAddressPath).param("type"), "2");
+
+    ASSERT_EVENTUALLY(shownStatus == Finished);
+    EXPECT_DOUBLE_EQ(shownProgress, 0.9);
+    EXPECT_EQ(shelve("100")->getOfflineStatus(), OfflineStatus::WholeStored);
+    EXPECT_EQ(chapterFiles("100").filter(".plc").size(), 10);
+    EXPECT_EQ(chapterFiles("100").size(), 10);
+    EXPECT_TRUE(QDir(files.getDownloadCacheDir()).isEmpty());
+    EXPECT_TRUE(ui::waitForView(localized("StringDownloadFinished")));
+
+    const QString text = serverText("100", "1010");
+    EXPECT_EQ(readFile(files.getOfflineChapterContentFilePathByBookID("100", "1010"))->at(0) ^ 0x37,
+              text.toUtf8().at(0));
+    Reachability::simulate(NetworkKind::None);
+    EXPECT_EQ(read(1010).text, text);
+}
+
+TEST_F(Packages, APaidBookGetsItsPreviewChapters) {
+    ASSERT_TRUE(open("300"));
+    server.hold(kPackagePaths);
+    ASSERT_TRUE(pressDownload());
+    EXPECT_EQ(server.last(kAddressPath).param("type"), "1");
+    EXPECT_EQ(shelve("300")->getOfflineStatus(), OfflineStatus::PreviewDownloading);
+
+    server.release(kPackagePaths);
+    ASSERT_EVENTUALLY(shownStatus == Finished);
+    EXPECT_EQ(shelve("300")->getOfflineStatus(), OfflineStatus::PreviewStored);
+    EXPECT_EQ(chapterFiles("300"), (QStringList{"3001.plc", "3002.plc", "3003.plc"}));
+    EXPECT_TRUE(hub.getBookOptions().testFlag(EKOBookOption::AllOffline));
+}
+
+TEST(PackageRestart, AnInterruptedPackageComesBackPausedAndContinues) {
+    launches({
+        [] {
+            PackageFixture app;
+            ASSERT_TRUE(app.open("100"));
+            app.server.cut(kPackagePaths, 3000);
+            ASSERT_TRUE(app.pressDownload());
+            ASSERT_EVENTUALLY(app.shownStatus == Failed);
+        },
+        [] {
+            PackageFixture app;
+            const DownloadItemPtr item = app.downloads.downloadItemByID("100");
+            ASSERT_TRUE(item);
+            EXPECT_EQ(item->status(), Stopped);
+            EXPECT_GT(item->progress(), 0.001);
+
+            ASSERT_TRUE(app.open("100"));
+            ASSERT_TRUE(app.pressDownload());
+            ASSERT_EVENTUALLY(app.shownStatus == Finished);
+            EXPECT_EQ(app.server.count(kAddressPath), 0);
+            EXPECT_EQ(app.server.last(kPackagePaths).headers.value("range"), "bytes=2999-");
+            EXPECT_EQ(app.read(1010).text, app.serverText("100", "1010"));
+        },
+    });
+}
+
+TEST_F(Packages, ABadPackageWritesNothingAndLeavesTheBookNotDownloaded) {
+    const server::ZipEntry good{"1001.plc", QByteArray("0123456789").repeated(50)};
+    QByteArray damaged = server::zipArchive({good});
+    damaged[45] = static_cast<char>(~damaged[45]);
+    const std::pair<const char*, QByteArray> packages[] = {
+        {"no archive", "<html>Sorry</html>"},
+        {"empty", server::zipArchive({})},
+        {"damaged", damaged},
+        {"parent", server::zipArchive({good, {"../x", "x"}})},
+        {"hidden parent", server::zipArchive({good, {"a/../../../x", "x"}})},
+        {"absolute", server::zipArchive({good, {scratchPath("x"), "x"}})},
+        {"link", server::zipArchive({good, {"x", "/etc/passwd", 0120777}})},
+    };
+    ASSERT_TRUE(open("100"));
+    int announcements = 0;
+    kBookModelOfflineStatus.observe(processOwner(), [&] { ++announcements; });
+
+    for (const auto& [name, package] : packages) {
+        SCOPED_TRACE(name);
+        announcements = 0;
+        server.reply(kPackagePaths, server::Response::bytes(package));
+        ASSERT_TRUE(pressDownload());
+        ASSERT_EVENTUALLY(shownStatus == Failed);
+
+        EXPECT_EQ(shelve("100")->getOfflineStatus(), OfflineStatus::None);
+        EXPECT_EQ(announcements, 1);
+        EXPECT_EQ(downloads.totalCount(), 0);
+        EXPECT_THAT(chapterFiles("100"), testing::IsEmpty());
+        EXPECT_TRUE(QDir(files.getDownloadCacheDir()).isEmpty());
+    }
+    EXPECT_FALSE(QDirIterator(files.vadavIzudidDir(), {"x"}, QDir::Files, QDirIterator::Subdirectories).hasNext());
+    EXPECT_FALSE(QFile::exists(scratchPath("x")));
+    step(1500ms);
+    EXPECT_TRUE(ui::isShown(localized("StringToastCanNotDownloadPleaseRetryLater")));
+}
+
+TEST_F(Packages, AFailedOrLostDownloadIsTakenUpByTheNextPress) {
+    ASSERT_TRUE(open("100"));
+    server.fail(kPackagePaths, 404, 2);
+    for (int press = 0; press < 2; ++press) {
+        ASSERT_TRUE(pressDownload());
+        ASSERT_EVENTUALLY(shownStatus == Failed);
+    }
+    EXPECT_EQ(server.count(kAddressPath), 1);
+
+    downloads.clearAllTasks();
+    ASSERT_TRUE(pressDownload());
+    EXPECT_EVENTUALLY(shelve("100")->isAllOffline());
+}
+
+TEST_F(Packages, NothingIsQueuedWithoutAnAddressRoomOrABookId) {
+    ASSERT_TRUE(open("100"));
+    server.replyScrambled(kAddressPath, {{"state", 200}, {"data", "soon"}});
+    EXPECT_FALSE(pressDownload());
+
+    Device::simulateFreeDiskSpace(99 << 20);
+    EXPECT_FALSE(pressDownload());
+    EXPECT_TRUE(ui::waitForView(localized("StringBookShelfOfflineStorageNotAvaliable")));
+
+    std::optional<bool> answer;
+    PLVNovelOfflineManager::sharedInstance().addOfflineTaskWithBookID("", false, processOwner(),
+                                                                      [&](bool isQueued) { answer = isQueued; });
+    EXPECT_EQ(answer, false);
+    EXPECT_EQ(downloads.totalCount(), 0);
+    EXPECT_EQ(shelve("100")->getOfflineStatus(), OfflineStatus::None);
+}
+
+TEST_F(Packages, OtherDownloadsAreNotUnpacked) {
+    server.reply("/prize", server::Response::bytes(server::zipArchive({{"1001.plc", "x"}})));
+    ASSERT_TRUE(downloads.addTaskWithURL(server.url("/prize"), "100", PLVDownloadBusinessType::Image));
+    ASSERT_EVENTUALLY(downloads.unfinishedCount() == 0);
+
+    step(1500ms);
+    EXPECT_THAT(chapterFiles("100"), testing::IsEmpty());
+    EXPECT_FALSE(ui::isShown(localized("StringDownloadFinished")));
+}
+
+} // namespace
+} // namespace pelio::test
