@@ -161,13 +161,14 @@ void View::setInWindow(bool inWindow) {
 
 void View::announceWindowChange() {
     const QPointer<View> alive(this);
-    if (m_inWindow)
-        withoutAnimation([this] { layoutIfNeeded(); });
 
     // The list is made first, because a view that is added on the way is told by its own arrival.
     QList<QPointer<View>> views{alive};
-    for (qsizetype index = 0; alive && index < views.size(); ++index)
+    for (qsizetype index = 0; index < views.size(); ++index)
         views.append(guarded(views[index]->m_subviews));
+
+    if (m_inWindow)
+        withoutAnimation([this] { layoutIfNeeded(); });
     for (const QPointer<View>& view : views) {
         if (view)
             view->didMoveToWindow();

@@ -238,18 +238,25 @@ void ViewController::present(ViewController* controller, bool animated, Completi
     host->m_presented = controller;
     window->endEditing();
 
+    View* view = controller->view();
+    if (host->m_presented != controller)
+        return completion();
+
     const bool covers =
         controller->m_modalStyle == ModalStyle::FullScreen && host->m_view && host->m_view->superview() == window;
     const Completion done = host->beginModalTransition([=] {
         if (covers) {
-            host->m_view->removeFromSuperview();
+            // A screen that closes before it has arrived never covers anything.
+            if (view->superview())
+                host->m_view->removeFromSuperview();
+            else
+                beginTransition(host->m_view, true, false);
             endTransition(host->m_view);
         }
         endTransition(controller->m_view);
         completion();
     });
 
-    View* view = controller->view();
     withoutAnimation([&] {
         view->setFrame(window->bounds());
         if (controller->m_modalTransition == ModalTransition::Fade)
