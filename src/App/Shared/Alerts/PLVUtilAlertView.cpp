@@ -17,6 +17,7 @@ constexpr double kTextWidth = kPanelWidth - 2 * kTextMargin;
 constexpr double kTitleTop = 28;
 constexpr double kTopWithoutTitle = 40;
 constexpr double kTextGap = 12;
+constexpr double kLineSpacing = 3;
 constexpr double kGapAboveButtons = 28;
 constexpr double kRowHeight = 44;
 constexpr double kLineWidth = 0.5;
@@ -124,9 +125,10 @@ double PLVUtilAlertView::layOutTexts() {
     const auto addText = [&](const QString& text, const QFont& font, const QColor& color) -> Label* {
         if (text.isEmpty())
             return nullptr;
-        const QRectF frame(kTextMargin, y, kTextWidth, textSize(text, font, kTextWidth).height());
+        const QRectF frame(kTextMargin, y, kTextWidth, textSize(text, font, kTextWidth, kLineSpacing).height());
         auto* label = m_contentView->add<Label>(frame, text, font, color, Qt::AlignCenter);
         label->setNumberOfLines(0);
+        label->setLineSpacing(kLineSpacing);
         y = frame.bottom();
         return label;
     };
