@@ -89,7 +89,11 @@ TEST(View, RoundCornersCutSubviewsWhereverTheyMove) {
     View* inner = addBox(card->add<View>(QRectF(0, 0, 100, 100)), {35, 35, 30, 30}, Qt::red);
     EXPECT_THAT(ui::colorAt({102, 102}), IsNear(Qt::white));
 
+    // As a panel that pops up from nothing is first drawn.
+    card->setScale(0);
     inner->setOrigin({0, 0});
+    ui::colorAt({});
+    card->setScale(1);
     EXPECT_THAT(ui::colorAt({102, 102}), IsNear(Qt::white));
     EXPECT_THAT(ui::colorAt({120, 120}), IsNear(Qt::red));
 
@@ -183,6 +187,7 @@ TEST(View, DrawsItsEffects) {
     const auto at = [&](double x, double y) { return frame.pixelColor(qRound(2 * x), qRound(2 * y)); };
     EXPECT_THAT(at(21, 80), IsNear(kAccentColor));
     EXPECT_LT(at(70, 124).red(), 200) << "shadow";
+    EXPECT_THAT(at(132, 80), IsNear(Qt::white)) << "the shadow fades out";
     EXPECT_THAT(at(230, 80), IsNear(Qt::red));
     EXPECT_THAT(at(150, 80), IsNear(Qt::white)) << "beyond the stroke's end";
     EXPECT_THAT(at(300, 45), IsNear(Qt::blue));

@@ -1,6 +1,5 @@
 #include "Platform/Ui/Internal/Snapshot.h"
 
-#include "Platform/Ui/Internal/ViewMotion.h"
 #include "Platform/Ui/Internal/ViewSurface.h"
 #include "Platform/Ui/Pictures.h"
 #include "Platform/Ui/Screen.h"
@@ -95,7 +94,7 @@ private:
             return;
 
         painter.save();
-        painter.setTransform(view->itemTransform(view->superview(), nullptr), true);
+        painter.setTransform(ViewSurface::of(view).toSuperview(), true);
         painter.setOpacity(painter.opacity() * view->opacity());
         paint(painter, view);
         painter.restore();

@@ -78,6 +78,9 @@ QImage clearImage(const QRectF& area, double scale) {
 
 void prepare(QPainter& painter, const QRectF& area) {
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    // A painter follows a picture's pixel ratio only from 1 upwards.
+    const double reduction = std::min(1.0, painter.device()->devicePixelRatio());
+    painter.scale(reduction, reduction);
     painter.translate(-area.topLeft());
 }
 
@@ -137,15 +140,27 @@ void ViewSurface::updateGeometry() {
 }
 
 void ViewSurface::updateTransform() {
-    const Transform transform = transformOf(m_view.motion().shown());
+    const QTransform transform = shownTransform();
     if (!m_transform) {
         if (transform.isIdentity())
             return;
         m_transform = new TransformNode(&m_view);
         m_transform->appendToItem(&m_view);
     }
+    m_transform->setTransform(transform);
+}
+
+QTransform ViewSurface::shownTransform() const {
     const QPointF anchor = m_view.anchorPoint();
-    m_transform->setTransform(transform.around({anchor.x() * rect().width(), anchor.y() * rect().height()}));
+    return m_view.shownTransform().around({anchor.x() * rect().width(), anchor.y() * rect().height()});
+}
+
+// Qt Quick would go by way of the window, which fails while an ancestor is scaled to nothing.
+QTransform ViewSurface::toSuperview() const {
+    QPointF corner = m_view.QQuickItem::position();
+    if (const View* superview = m_view.superview(); superview && of(superview).m_scrolledHolder)
+        corner += of(superview).m_scrolledHolder->position();
+    return shownTransform() * QTransform::fromTranslate(corner.x(), corner.y());
 }
 
 void ViewSurface::updateScroll() {
@@ -219,13 +234,13 @@ bool ViewSurface::isUnderMask() const {
 
 QList<ViewSurface::Mask> ViewSurface::currentMasks() const {
     QList<Mask> masks;
-    for (const View* view = &m_view; view; view = view->superview()) {
+    QTransform toMask;
+    for (const View* view = &m_view; view; toMask *= of(view).toSuperview(), view = view->superview()) {
         const ViewSurface& surface = of(view);
         if (!surface.isMasking())
             continue;
 
         bool invertible = false;
-        const QTransform toMask = m_view.itemTransform(const_cast<View*>(view), nullptr);
         const QTransform toView = toMask.inverted(&invertible);
         const bool cutsCorner =
             view->clipsToBounds() && touchesCorner(toMask.mapRect(bodyRect()), surface.rect(), surface.radius());

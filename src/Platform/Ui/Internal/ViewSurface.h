@@ -44,6 +44,7 @@ public:
     // The painting itself, which snapshots share. The origin is the view's top left corner.
     QRectF rect() const;
     double radius() const;
+    QTransform toSuperview() const;
     QList<View*> subviewsInDrawingOrder() const { return m_view.subviewsInDrawingOrder(); }
     void paintShadow(QPainter& painter) const;
     void paintBody(QPainter& painter) const;
@@ -61,6 +62,7 @@ private:
     bool isMasking() const;
     bool isUnderMask() const;
     QList<Mask> currentMasks() const;
+    QTransform shownTransform() const;
     QRectF bodyRect() const;
     QRectF shadowRect() const;
     QImage shadowImage() const;
