@@ -7,6 +7,7 @@ namespace pelio {
 namespace {
 
 constexpr double kGroupGap = 18;
+constexpr double kNoteLineSpacing = 3;
 constexpr QMarginsF kNoteMargins(15, 8, 15, 8);
 
 // The view is as high as the note needs.
@@ -14,9 +15,11 @@ View* makeNote(const QString& text, double width) {
     const QFont font = systemFont(12);
     const double textWidth = width - kNoteMargins.left() - kNoteMargins.right();
     const QRectF textFrame(kNoteMargins.left(), kNoteMargins.top(), textWidth,
-                           textSize(text, font, textWidth).height());
+                           textSize(text, font, textWidth, kNoteLineSpacing).height());
     auto* note = new View({0, 0, width, textFrame.bottom() + kNoteMargins.bottom()});
-    note->add<Label>(textFrame, text, font, colorWithHex(0x999999))->setNumberOfLines(0);
+    auto* label = note->add<Label>(textFrame, text, font, colorWithHex(0x999999));
+    label->setNumberOfLines(0);
+    label->setLineSpacing(kNoteLineSpacing);
     return note;
 }
 

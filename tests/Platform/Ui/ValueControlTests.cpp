@@ -42,6 +42,7 @@ TEST(Slider, KeepsTheFingerWhereverItGoes) {
     QObject::connect(slider, &Slider::slidingEnded, [&] { reports << QString::number(slider->value()); });
 
     slider->setValue(0.25);
+    ui::screenshot("slider");
     ui::tapAt({117, 315}); // on the thumb, beside its middle
     ui::drag({117, 315}, {167, 100});
     ui::tapAt({212, 315});
@@ -60,6 +61,7 @@ TEST(Spinner, ShowsOnlyWhileItTurns) {
     test::step(200ms);
     EXPECT_TRUE(ui::isShown(spinner));
     EXPECT_NE(spinner->snapshot(), before);
+    ui::screenshot("spinner");
 
     spinner->stopAnimating();
     EXPECT_FALSE(ui::isShown(spinner));
