@@ -37,6 +37,7 @@ public:
 
     Delegate* delegate() const { return m_delegate.get(); }
     PageMaker& pageMaker() const { return *m_pageMaker; }
+    BookTypesetter& typesetter() const { return *m_typesetter; }
     // Null for an online book.
     LocalBookSource* localSource() const { return m_localSource.get(); }
 

@@ -7,7 +7,7 @@ namespace pelio {
 
 RequestParams PLVFontsRequest::requestArgument() const {
     const QString signedText = PLVAppSettings::sharedInstance().simulatedSN() + appConfig("signFonts") + timeStampStr();
-    return {{"timestamp", timeStampStr()}, {"sign", md5(signedText)}};
+    return {{"timestamp", timeStampStr()}, {"sign", md5HexString(signedText)}};
 }
 
 } // namespace pelio

@@ -23,7 +23,7 @@ int batteryLevelPercent() {
 }
 
 QString timeFormat(const QLocale& locale) {
-    if (!locale.timeFormat(QLocale::ShortFormat).contains('a', Qt::CaseInsensitive))
+    if (locale.timeFormat(QLocale::ShortFormat).contains('H'))
         return "H:mm";
 
     switch (locale.language()) {

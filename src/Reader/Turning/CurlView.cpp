@@ -19,14 +19,18 @@ QColor shade(double alpha) {
 }
 
 // A brush that lays the picture over the flat sheet and then moves it as the transform says.
-QBrush sheetBrush(QImage picture, QSizeF sheet, const QTransform& transform = {}) {
-    // A brush works in the picture's pixels, but would apply the pixel ratio on top of its transform.
-    const double ratio = picture.devicePixelRatio();
+QBrush sheetBrush(const QImage& picture, QSizeF sheet, const QTransform& transform = {}) {
     QBrush brush(picture);
-    brush.setTransform(
-        QTransform::fromScale(sheet.width() * ratio / picture.width(), sheet.height() * ratio / picture.height()) *
-        transform);
+    brush.setTransform(QTransform::fromScale(sheet.width() / picture.width(), sheet.height() / picture.height()) *
+                       transform);
     return brush;
+}
+
+// Pages are opaque, and a picture that says so is drawn faster.
+QImage asTexture(QImage picture) {
+    picture.reinterpretAsFormat(QImage::Format_RGB32);
+    picture.setDevicePixelRatio(1);
+    return picture;
 }
 
 void fill(QPainter& painter, const QPolygonF& polygon, const QBrush& brush) {
@@ -48,13 +52,13 @@ CurlView::CurlView(const QRectF& frame) : PaintedView(frame), m_curl(frame.size(
     setUserInteractionEnabled(false);
 }
 
-void CurlView::setFront(const QImage& front) {
-    m_front = front.convertToFormat(QImage::Format_RGB32);
+void CurlView::setFront(QImage front) {
+    m_front = asTexture(std::move(front));
     setNeedsDisplay();
 }
 
-void CurlView::setBack(const QImage& back) {
-    m_back = back.convertToFormat(QImage::Format_RGB32);
+void CurlView::setBack(QImage back) {
+    m_back = asTexture(std::move(back));
     setNeedsDisplay();
 }
 

@@ -10,9 +10,9 @@ class CurlView : public PaintedView {
 public:
     explicit CurlView(const QRectF& frame);
 
-    void setFront(const QImage& front);
+    void setFront(QImage front);
     // As it looks once the sheet has been turned over.
-    void setBack(const QImage& back);
+    void setBack(QImage back);
     void setCurl(QPointF grip, QPointF tip);
     const CurlGeometry& curl() const { return m_curl; }
 
