@@ -1,0 +1,16 @@
+#pragma once
+
+#include "Platform/System/Notification.h"
+
+namespace pelio {
+
+// The login screen is about to close, with and without a login.
+inline constexpr Notification<> kUserLoginSuccessCloseLoginView{"NotificationUserLoginSuccessCloseLoginView"};
+inline constexpr Notification<> kUserCloseLoginView{"NotificationUserCloseLoginView"};
+
+inline constexpr Notification<> kForgotPasswordSuccess{"NotificationForgotPasswordSucces"};
+inline constexpr Notification<> kModifyPasswordSuccess{"NotificationModifyPasswordSucces"};
+// The user's record already has the new nickname.
+inline constexpr Notification<> kModifyNickNameSuccess{"NotificationModifyNickNameSucces"};
+
+} // namespace pelio

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "Platform/Ui/ViewController.h"
+
+namespace pelio {
+
+// The last word before leaving an account: log in as somebody else, go on as a visitor, or stay. Every way out leads
+// to the root of its stack.
+class PLVExitViewController : public ViewController {
+public:
+    ~PLVExitViewController() override;
+
+protected:
+    void viewDidLoad() override;
+
+private:
+    void setupViews();
+    void loginAction();
+    void visitorLoginAction();
+    void backAction();
+    void backToRootVC();
+    // Tells the user instead when that is not possible now.
+    void logOut(std::function<void()> completion);
+
+    bool m_isLoggingOut = false;
+};
+
+} // namespace pelio
