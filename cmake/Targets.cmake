@@ -15,6 +15,11 @@ foreach(group core view test)
     add_library(pch-${group} OBJECT ${CMAKE_BINARY_DIR}/empty.cpp)
     target_link_libraries(pch-${group} PRIVATE qt-flags)
     target_precompile_headers(pch-${group} PRIVATE ${${group}_headers})
+    # A precompiled header holds the paths of its checkout, so it stays out of the cache, and a checksum of what went
+    # into it stands in for it there.
+    set_target_properties(pch-${group} PROPERTIES CXX_COMPILER_LAUNCHER "")
+    string(SHA256 checksum "${${group}_headers} ${Qt6_VERSION}")
+    file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/CMakeFiles/pch-${group}.dir/cmake_pch.hxx.pch.sum CONTENT ${checksum})
 endforeach()
 target_link_libraries(pch-test PRIVATE GTest::gmock)
 
@@ -34,6 +39,8 @@ function(pelio_use_qt target group)
     target_precompile_headers(${target} REUSE_FROM pch-${group})
     # Without the second property a library would wait for those below it before it starts compiling.
     set_target_properties(${target} PROPERTIES AUTOMOC ON AUTOGEN_ORIGIN_DEPENDS OFF)
+    # CMake does not notice a header that is new to the target unless it is made to look again.
+    file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
 endfunction()
 
 # pelio_library(Folder/Name core|view [USES folders...] [LINKS libraries...] [EXCEPT regex]) makes target Folder-Name.

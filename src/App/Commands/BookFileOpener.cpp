@@ -1,0 +1,40 @@
+#include "App/Commands/BookFileOpener.h"
+
+#include "App/Shared/Navigator.h"
+#include "App/Shared/Toast/PLVToastManager.h"
+#include "CommonLibs/Models/PLVBookReadingInfo.h"
+#include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
+#include "Content/PLVBookReaderDataManager.h"
+
+#include <QFileInfo>
+
+namespace pelio {
+namespace {
+
+void tellWhyNotAdded(const QString& path, AddBookResult result) {
+    if (result == AddBookResult::ShelfFull)
+        return PLVBookMarkDataManager::showAddToShelfToastView(result);
+    const bool isEmpty = QFileInfo::exists(path) && QFileInfo(path).size() == 0;
+    PLVToastManager::showNoticeToastWithName(isEmpty ? "StringBookshelfBookContentEmpty" : "StringBookshelfCannotOpen",
+                                             PLVToastMark::Error);
+}
+
+} // namespace
+
+void importAndOpenBook(const QString& path) {
+    kCheckNeedExitViews.post();
+    port<Navigator>().GotoBookShelfAnimated(false);
+
+    auto& shelf = PLVBookMarkDataManager::sharedInstance();
+    if (const AddBookResult result = shelf.addBookFromFile(path); result != AddBookResult::Added)
+        return tellWhyNotAdded(path, result);
+    kShelfBooksRefresh.post();
+
+    const BookPtr book = shelf.localBookForFile(path);
+    ReadingPlace place;
+    if (const auto record = PLVBookReaderDataManager::sharedInstance().getBookReadingInfoByBookID(book->bookID))
+        place = {record->currentChapterIndex, record->currentChapterOffset, record->currentOffsetType};
+    port<Navigator>().showReaderWithBook(book, ReaderOrigin::BookShelf, place);
+}
+
+} // namespace pelio

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "App/Shared/AppLinks.h"
+
+#include <QMap>
+
+#include <optional>
+
+namespace pelio {
+
+// An app link, taken apart: scheme://host?module=...&action=...&params=...&minver=...
+struct PLVOpenCommand {
+    enum class Type { Unknown = 0, Own = 1, Sibling = 2 };
+
+    // Nothing for a link without a scheme, a known host or a query. The text is read as it stands, because QUrl would
+    // change its case and repair its escapes.
+    static std::optional<PLVOpenCommand> parseAppCommandURL(const QString& url, PLVCommandSource source);
+    // A value that does not decode is dropped with its key.
+    static QMap<QString, QString> parseQuery(const QString& query);
+
+    // Whether the command comes from outside the screens that the user is working in.
+    bool isJump() const;
+    // One text argument; empty when it is missing or of another kind.
+    QString option(const QString& key) const;
+
+    QString commandURL;
+    Type commandType = Type::Unknown;
+    PLVCommandSource commandSource = PLVCommandSource::None;
+    bool callFromOutter = false;
+    QString module;
+    QString action;
+    QString minVersion;
+    std::optional<QJsonObject> optionsDict;
+};
+
+} // namespace pelio

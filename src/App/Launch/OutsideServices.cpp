@@ -1,0 +1,71 @@
+#include "App/Launch/OutsideServices.h"
+
+#include "App/Launch/CrashGuard.h"
+#include "App/Update/Versions.h"
+#include "CommonLibs/AppInfo/PLVAppInfoManager.h"
+#include "CommonLibs/Network/PLVNetWorkManager.h"
+#include "CommonLibs/Network/Urls.h"
+#include "CommonLibs/Settings/PLVAppSettings.h"
+#include "CommonLibs/Statistics/Statistics.h"
+#include "CommonLibs/User/PLVUserManager.h"
+#include "CommonLibs/Utilities/Text.h"
+#include "Platform/Services/Analytics.h"
+#include "Platform/Services/HotFix.h"
+#include "Platform/Services/PushKit.h"
+#include "Platform/System/Device.h"
+
+#include <QSysInfo>
+
+namespace pelio {
+
+void startAnalyticsStat() {
+    installCrashGuard();
+    Analytics::start(appConfig("analyticsServer"), appConfig("analyticsAppKey"),
+                     PLVAppSettings::sharedInstance().channel(), bundleShortVersion());
+    installUncaughtExceptionReporter();
+}
+
+void configAnalyticsTrack() {
+    const QString server = withScheme(appConfig("analyticsTrackingServer"));
+    if (server.isEmpty())
+        return;
+    const QString url =
+        server + "/ping/" + appConfig("analyticsAppKey") + "/?devicename=" + urlEncoded(QSysInfo::machineHostName()) +
+        "&mac=02:00:00:00:00:00&idfa=" + Device::advertisingIdentifier() + "&idfv=" + Device::vendorIdentifier();
+    PLVNetWorkManager::get(url, {}, processOwner(), {});
+}
+
+void configPushSDK() {
+    PushKit::configure(appConfig("pushServer"), appConfig("pushAppKey"), "iphone");
+    kUserDidChanged.observe(processOwner(), [](const QString& userId) {
+        if (userId != kDefaultUserId)
+            bindUserID(userId);
+    });
+}
+
+void registPush() {
+    const QString token = PushKit::registerForRemoteNotifications();
+    if (token.isEmpty())
+        return;
+    PushKit::uploadDeviceToken(token, [](bool uploaded) {
+        if (uploaded)
+            bindUserID(PLVUserManager::sharedInstance().userId());
+    });
+}
+
+void bindUserID(const QString& userId) {
+    if (!userId.isEmpty())
+        PushKit::bindAlias(userId);
+}
+
+void checkAndStartHotfix() {
+    if (!PLVAppInfoManager::sharedInstance().enableHotfix() ||
+        !PLVAppSettings::sharedInstance().DeviceID().endsWith('a', Qt::CaseInsensitive))
+        return;
+    reportEvent(11207);
+    HotFix::start(appConfig("hotfixServer"),
+                  {appConfig("hotfixAppID"), appConfig("hotfixAppSecret"), appConfig("hotfixPrivateKey")});
+    reportEvent(230001);
+}
+
+} // namespace pelio

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+// The app's dealings with the analytics, push and hot-fix services.
+namespace pelio {
+
+// Also installs the crash handlers around the service's own.
+void startAnalyticsStat();
+// Tells the analytics service about this installation.
+void configAnalyticsTrack();
+
+// From then on the push alias follows the user.
+void configPushSDK();
+void registPush();
+void bindUserID(const QString& userId);
+
+// Starts the hot-fix service when the server allows it and this device is among the chosen sixteenth.
+void checkAndStartHotfix();
+
+} // namespace pelio

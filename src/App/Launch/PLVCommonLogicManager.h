@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QObject>
+
+namespace pelio {
+
+// Knows what kind of launch this is, and starts the work that every launch needs.
+class PLVCommonLogicManager : public QObject {
+public:
+    // The first call runs the first-launch and after-update checks.
+    static PLVCommonLogicManager& sharedInstance();
+
+    static void doNetWorkConfig();
+
+    bool isFirstLaunch() const { return m_isFirstLaunch; }
+    bool isFirstLaunchAfterUpdting() const { return m_isFirstLaunchAfterUpdting; }
+    bool isFirstNeedShowGuide() const;
+    // The guide has been dealt with.
+    void setFirstNeedShowGuideTrue();
+
+    // Once per process, when the guide is out of the way. No task waits for another.
+    void doLaunchingTasks();
+
+private:
+    PLVCommonLogicManager();
+
+    void checkFirstLaunch();
+    void checkFirstLaunchAfterUpdating();
+
+    void runLaunchBlock();
+    void doFirstLauchingTasks();
+    void appInfoDidUpdate();
+    void doDelayLauchingTasks();
+
+    bool m_isFirstLaunch = false;
+    bool m_isFirstLaunchAfterUpdting = false;
+};
+
+} // namespace pelio

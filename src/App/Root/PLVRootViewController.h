@@ -1,0 +1,82 @@
+#pragma once
+
+#include "App/Shared/Base/PLVUIViewController.h"
+#include "App/Shared/Navigator.h"
+
+#include <array>
+
+namespace pelio {
+
+class PLVBookShelfRootViewController;
+class PLVBookStoreRootViewController;
+class PLVMoreTabRootViewController;
+class PLVTabbarView;
+class ReaderPresenter;
+
+// The window's root for the life of the process: the main navigation, whose first screen holds the three tabs.
+class PLVRootViewController : public PLVUIViewController, public Navigator {
+public:
+    static PLVRootViewController& sharedInstance();
+
+    void GotoBookStore(bool animated) override;
+    void GotoMine(bool animated) override;
+    void GotoBookShelfAnimated(bool animated) override;
+    void GotoFeedBack() override;
+    void GotoSignIn(bool animated) override;
+    void GotoMonthlyArea() override;
+    void GotoRecharge(RechargeKind kind, bool jump) override;
+
+    bool showReaderWithBook(const BookPtr& book, ReaderOrigin from, const ReadingPlace& place,
+                            PLVOpenBookAnimationView* animationView = nullptr) override;
+    void saveSystemBrightness() override;
+
+    ViewController* rootViewController() override { return this; }
+    ViewController* mainViewController() override { return m_mainViewController; }
+    NavigationController* mainNavViewController() override { return m_mainNav; }
+    PLVBookShelfRootViewController* bookShelfRootViewController() const { return m_bookShelf; }
+    PLVBookStoreRootViewController* bookStoreRootViewController() const { return m_bookStore; }
+    PLVTabbarView* rootHomePageTabBar() const { return m_tabBar; }
+
+    RootTab currentTabType() const override;
+    void updateTabBarFloatNew() override;
+    void hideTabbar() override;
+    void resumeTabbar() override;
+    void rootVCHideTabbarWithAnimation() override;
+    void rootVCShowTabbarWithAnimation() override;
+
+    StatusBarStyle preferredStatusBarStyle() const override { return StatusBarStyle::Light; }
+    ViewController* childForStatusBar() const override;
+
+protected:
+    void loadView() override;
+
+private:
+    PLVRootViewController();
+
+    void initMainViewController();
+    void initTabbarItems();
+    void setTabbarView();
+
+    NavigationController* navigationOf(RootTab tab) const { return m_tabs[static_cast<size_t>(tab)]; }
+    void showTabView(RootTab tab);
+    void jumpToTab(RootTab tab, bool animated);
+    void didSelectTab(RootTab tab);
+    void tabChangeMotion(View* tabView);
+    void removeCoveredTabs();
+    void doPopUpCheck(RootTab tab);
+
+    void responseDidEnterBackground();
+    void responseWillEnterForeground();
+
+    NavigationController* m_mainNav = nullptr;
+    ViewController* m_mainViewController = nullptr;
+    PLVTabbarView* m_tabBar = nullptr;
+    std::array<NavigationController*, 3> m_tabs{};
+    PLVBookShelfRootViewController* m_bookShelf = nullptr;
+    PLVBookStoreRootViewController* m_bookStore = nullptr;
+    PLVMoreTabRootViewController* m_moreTab = nullptr;
+    ReaderPresenter* m_reader = nullptr;
+    Timer m_backgroundSteps;
+};
+
+} // namespace pelio

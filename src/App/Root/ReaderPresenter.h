@@ -1,0 +1,47 @@
+#pragma once
+
+#include "App/Shared/Navigator.h"
+#include "CommonLibs/Models/PLVBookReadingInfo.h"
+#include "Platform/System/Clock.h"
+#include "Reader/Root/NVKRootViewController.h"
+
+#include <QObject>
+
+namespace pelio {
+
+class PLVRootViewController;
+
+// Opens the reader on a book, takes it down again, and keeps the reader's place on disk in between.
+class ReaderPresenter : public QObject, public EKORootViewControllerDelegate {
+public:
+    explicit ReaderPresenter(PLVRootViewController& root);
+
+    bool show(const BookPtr& book, ReaderOrigin from, const ReadingPlace& place,
+              PLVOpenBookAnimationView* animationView);
+
+    void appDidEnterBackground();
+    void appWillEnterForeground();
+
+private:
+    void dismissReadPageRootViewController(NVKRootViewController& reader) override;
+    void gotoBookShelfFromReadPageRootViewController(NVKRootViewController& reader, ViewController& pages) override;
+
+    void navigationDidShowScreen();
+    bool openBook(const BookPtr& book, ReaderOrigin from, const ReadingPlace& place);
+    void presentThrough(PLVOpenBookAnimationView* animationView);
+    void doOpenReaderViewControllerAnimated(bool animated);
+    void didExitBookReaderView();
+    void saveBookReaderStatus();
+    void saveIfMoved();
+    bool isReaderShowing() const;
+
+    PLVRootViewController& m_root;
+    NVKRootViewController* m_reader = nullptr; // made when the first book opens
+    Timer m_firstSave;
+    Timer m_regularSaves;
+    PLVBookReadingInfo m_savedRecord;
+    bool m_isOpening = false; // a book is open, but its cover has not swung open yet
+    bool m_hasOfferedUpdate = false;
+};
+
+} // namespace pelio

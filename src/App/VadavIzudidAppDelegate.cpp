@@ -1,0 +1,147 @@
+#include "App/VadavIzudidAppDelegate.h"
+
+#include "App/Commands/BookFileOpener.h"
+#include "App/Commands/NotificationRouting.h"
+#include "App/Commands/PLVCommandManager.h"
+#include "App/LaterFeatures.h"
+#include "App/Launch/OutsideServices.h"
+#include "App/Launch/PLVCommonLogicManager.h"
+#include "App/Root/PLVRootViewController.h"
+#include "App/Shared/RemoteControl.h"
+#include "App/Update/PLVUpgrateManager.h"
+#include "App/Wiring.h"
+#include "CommonLibs/Statistics/Statistics.h"
+#include "CommonLibs/User/PLVUserManager.h"
+#include "Platform/System/LifeCycle.h"
+
+#include <utility>
+
+namespace pelio {
+namespace {
+
+constexpr int kMainWindowTag = 1002;
+
+const Notification<>& notificationFor(SystemEvents::RemoteControlEvent event) {
+    using enum SystemEvents::RemoteControlEvent;
+    switch (event) {
+    case Play:
+        return RemoteControl::kPlay;
+    case Pause:
+        return RemoteControl::kPause;
+    case Stop:
+        return RemoteControl::kStop;
+    case TogglePlayPause:
+        return RemoteControl::kTogglePlayPause;
+    case NextTrack:
+        return RemoteControl::kForward;
+    case PreviousTrack:
+        return RemoteControl::kBackward;
+    }
+    return RemoteControl::kOther;
+}
+
+} // namespace
+
+VadavIzudidAppDelegate& VadavIzudidAppDelegate::sharedInstance() {
+    static auto* delegate = new VadavIzudidAppDelegate;
+    return *delegate;
+}
+
+void VadavIzudidAppDelegate::didFinishLaunchingWithOptions(const LaunchOptions& options) {
+    observeSystem();
+    connectPorts();
+    PLVCommonLogicManager::doNetWorkConfig();
+    startAnalyticsStat();
+    configPushSDK();
+
+    m_window = new Window;
+    m_window->setTag(kMainWindowTag);
+    m_window->setBackgroundColor(Qt::white);
+    m_window->setRootViewController(&PLVRootViewController::sharedInstance());
+    m_window->makeKeyAndVisible();
+
+    autoSetupGuide([this, options] { start(options); });
+    remoteControll();
+}
+
+void VadavIzudidAppDelegate::autoSetupGuide(std::function<void()> start) {
+    start();
+}
+
+void VadavIzudidAppDelegate::start(const LaunchOptions& options) {
+    auto& logic = PLVCommonLogicManager::sharedInstance();
+    logic.setFirstNeedShowGuideTrue();
+    logic.doLaunchingTasks();
+    if (options.remoteNotification)
+        launchedByRemoteNotification(*options.remoteNotification);
+    if (options.localNotification)
+        launchedByLocalNotification(*options.localNotification);
+
+    m_hasStarted = true;
+    for (const QString& linkOrPath : std::exchange(m_waitingToOpen, {}))
+        open(linkOrPath);
+}
+
+void VadavIzudidAppDelegate::open(const QString& linkOrPath) {
+    if (!m_hasStarted)
+        m_waitingToOpen << linkOrPath;
+    else if (linkOrPath.startsWith('/'))
+        importAndOpenBook(linkOrPath);
+    else
+        openURL(linkOrPath);
+}
+
+void VadavIzudidAppDelegate::observeSystem() {
+    LifeCycle::kDidEnterBackground.observe(this, [this] { applicationDidEnterBackground(); });
+    LifeCycle::kWillEnterForeground.observe(this, [this] { applicationWillEnterForeground(); });
+    SystemEvents::kOpenLink.observe(this, [this](const QString& url) { openURL(url); });
+    SystemEvents::kBackgroundFetch.observe(
+        this, [this](const SystemEvents::FetchCompletion& completion) { performFetch(completion); });
+    SystemEvents::kRemoteNotification.observe(this, didReceiveRemoteNotification);
+    LocalNotifications::kDelivered.observe(this, [](const LocalNotification& notification) {
+        if (LifeCycle::state() == LifeCycle::State::Active)
+            didReceiveLocalNotification(notification);
+    });
+    LocalNotifications::kTapped.observe(this, [](const LocalNotification& notification) {
+        didReceiveLocalNotification(notification);
+        Screen::sharedInstance().show();
+    });
+}
+
+void VadavIzudidAppDelegate::remoteControll() {
+    SystemEvents::kRemoteControl.observe(this,
+                                         [](SystemEvents::RemoteControlEvent event) { notificationFor(event).post(); });
+    SystemEvents::kAudioOutputLost.observe(this, [] { RemoteControl::kEarPhoneDragOut.post(); });
+    SystemEvents::kAudioInterruptionBegan.observe(this, [] { RemoteControl::kPlayingInterruption.post(); });
+}
+
+void VadavIzudidAppDelegate::applicationDidEnterBackground() {
+    for (const auto page : {Stat::PageView_AppStartUp, Stat::PageView_MainTab, Stat::PageView_MineTab,
+                            Stat::PageView_Buy, Stat::PageView_Monthly, Stat::PageView_GrabBeanCoupons,
+                            Stat::PageView_Downloaded, Stat::PageView_PreferSelect})
+        endPageView(page);
+}
+
+void VadavIzudidAppDelegate::applicationWillEnterForeground() {
+    reportEvent(11100);
+    PLVUpgrateManager::sharedInstance().doforceUpdateApp();
+    for (const auto page : {Stat::PageView_AppStartUp, Stat::PageView_MainTab, Stat::PageView_Buy,
+                            Stat::PageView_Monthly, Stat::PageView_GrabBeanCoupons, Stat::PageView_Downloaded})
+        beginPageView(page);
+    port<PaymentService>().retryFailedReceipt();
+    bindUserID(PLVUserManager::sharedInstance().userId());
+}
+
+// Every handler sees every link and ignores what is not its own.
+void VadavIzudidAppDelegate::openURL(const QString& url) {
+    PLVCommandManager::sharedInstance().handleCommandUrl(url, PLVCommandSource::OtherApp);
+    port<PaymentService>().handleUrlTLVX(url);
+}
+
+void VadavIzudidAppDelegate::performFetch(const SystemEvents::FetchCompletion& completion) {
+    if (port<ListeningState>().isAudioBookMode())
+        return completion(SystemEvents::FetchResult::NoData);
+    completion(SystemEvents::FetchResult::NoData);
+}
+
+} // namespace pelio

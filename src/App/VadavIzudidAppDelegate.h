@@ -1,0 +1,47 @@
+#pragma once
+
+#include "Platform/System/LocalNotifications.h"
+#include "Platform/System/SystemEvents.h"
+
+#include <QObject>
+
+#include <optional>
+
+namespace pelio {
+
+class Window;
+
+// What started the app.
+struct LaunchOptions {
+    std::optional<QVariantMap> remoteNotification;
+    std::optional<LocalNotification> localNotification;
+};
+
+// Runs the start-up, and from then on answers the system: life cycle, links, notifications and remote control.
+class VadavIzudidAppDelegate : public QObject {
+public:
+    static VadavIzudidAppDelegate& sharedInstance();
+
+    void didFinishLaunchingWithOptions(const LaunchOptions& options = {});
+    // A link, or the path of a book to import and open. It waits until the guide is out of the way.
+    void open(const QString& linkOrPath);
+
+private:
+    VadavIzudidAppDelegate() = default;
+
+    void autoSetupGuide(std::function<void()> start);
+    void start(const LaunchOptions& options);
+    void observeSystem();
+    void remoteControll();
+
+    void applicationDidEnterBackground();
+    void applicationWillEnterForeground();
+    void openURL(const QString& url);
+    void performFetch(const SystemEvents::FetchCompletion& completion);
+
+    Window* m_window = nullptr;
+    bool m_hasStarted = false;
+    QStringList m_waitingToOpen;
+};
+
+} // namespace pelio

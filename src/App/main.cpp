@@ -1,0 +1,77 @@
+#include "App/Process/CommandLine.h"
+#include "App/Process/SingleInstance.h"
+#include "App/VadavIzudidAppDelegate.h"
+#include "Platform/System/AppPaths.h"
+#include "Platform/System/Device.h"
+#include "Platform/System/LifeCycle.h"
+#include "Platform/System/Resources.h"
+#include "Platform/Ui/Screen.h"
+
+#include <QGuiApplication>
+#include <QIcon>
+#include <QQuickWindow>
+#include <QScreen>
+
+#include <cstdio>
+
+using namespace pelio;
+
+namespace {
+
+int fail(const QString& reason) {
+    std::fprintf(stderr, "pelio: %s\n", qPrintable(reason));
+    return EXIT_FAILURE;
+}
+
+QStringList argumentList(int argc, char** argv) {
+    QStringList arguments;
+    for (int index = 0; index < argc; ++index)
+        arguments << QString::fromLocal8Bit(argv[index]);
+    return arguments;
+}
+
+bool hasDisplay() {
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+}
+
+void showAndOpen(const QString& linkOrPath) {
+    Screen::sharedInstance().show();
+    if (!linkOrPath.isEmpty())
+        VadavIzudidAppDelegate::sharedInstance().open(linkOrPath);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const CommandLine commandLine = CommandLine::parse(argumentList(argc, argv));
+    if (!hasDisplay())
+        return fail("there is no display to open a window on (set DISPLAY or WAYLAND_DISPLAY)");
+    if (!commandLine.dataDirectory.isEmpty())
+        AppPaths::setDataRoot(commandLine.dataDirectory);
+    AppPaths::setConfigFiles(commandLine.configFiles);
+    if (!QFileInfo(AppPaths::documents()).isWritable())
+        return fail("cannot write to " + AppPaths::documents());
+
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts); // the web engine asks for this before it starts
+    QGuiApplication application(argc, argv);
+    QGuiApplication::setApplicationName("Pelio");
+    QGuiApplication::setDesktopFileName("pelio");
+    QGuiApplication::setWindowIcon(QIcon(resourcePath("shell/pelio.svg")));
+
+    SingleInstance instance(AppPaths::documents());
+    if (!instance.claim(showAndOpen))
+        return instance.handOver(commandLine.linkOrPath) ? EXIT_SUCCESS : fail("already running, but not answering");
+
+    Device::setProfile({.screenSize = commandLine.screenSize,
+                        .scale = std::ceil(QGuiApplication::primaryScreen()->devicePixelRatio())});
+    LifeCycle::follow(&Screen::sharedInstance().quickWindow());
+    VadavIzudidAppDelegate::sharedInstance().didFinishLaunchingWithOptions();
+    showAndOpen(commandLine.linkOrPath);
+
+    const int status = QGuiApplication::exec();
+    LifeCycle::terminate();
+    // All is saved. The managers live as long as the process, so nothing is torn down under their feet.
+    std::fflush(nullptr);
+    std::_Exit(status);
+}

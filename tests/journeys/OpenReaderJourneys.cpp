@@ -1,0 +1,63 @@
+#include "CommonLibs/Settings/PLVAppSettings.h"
+#include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
+#include "Platform/System/Files.h"
+#include "Platform/Ui/AlertView.h"
+#include "Platform/Ui/NavigationController.h"
+#include "Reader/Root/NVKRootViewController.h"
+#include "support/AppHarness.h"
+
+namespace pelio::test {
+
+TEST(OpenReader, ABookFromTheCommandLineOpensAndABadOneSaysWhy) {
+    App app;
+    app.launch();
+    auto& delegate = VadavIzudidAppDelegate::sharedInstance();
+    delegate.open(scratchFile("empty.txt", {}));
+    EXPECT_TRUE(app.shows("StringBookshelfBookContentEmpty"));
+    delegate.open(scratchFile("broken.epub", "no archive"));
+    EXPECT_TRUE(app.shows("StringBookshelfCannotOpen"));
+    EXPECT_TRUE(PLVBookMarkDataManager::sharedInstance().localBooksArray().isEmpty());
+
+    const QString path = scratchFile("渡口.txt", sampleNovel());
+    delegate.open(path);
+    ASSERT_EVENTUALLY(app.topScreen<NVKRootViewController>());
+    ui::settle();
+    EXPECT_FALSE(port<Navigator>().mainNavViewController()->backSwipeGesture()->isEnabled());
+    EXPECT_TRUE(QFile::exists(path));
+}
+
+TEST(OpenReader, ABookDamagedOnTheShelfLeavesTheShelfUsable) {
+    App app;
+    app.launch();
+    const BookPtr book = app.importBook("a.txt", sampleNovel());
+    removePath(PLVBookMarkDataManager::sharedInstance().findModelPathWithBookModel(*book));
+    EXPECT_FALSE(port<Navigator>().showReaderWithBook(book, ReaderOrigin::BookShelf, {}));
+    EXPECT_TRUE(app.shows("StringBookshelfCannotOpen"));
+    app.tapTab(RootTab::Mine);
+    EXPECT_EQ(port<Navigator>().currentTabType(), RootTab::Mine);
+}
+
+TEST(OpenReader, LeavingItOffersANewVersionOnThreeLaunches) {
+    const auto launchAndExpect = [](bool offers, int offersLeft) {
+        return [=] {
+            App app;
+            PLVAppSettings::sharedInstance().setConfigValue("CFBundleVersion", "4.9.1");
+            const QJsonObject newest{{"version", "4.10.0"},
+                                     {"releaseNotes", "更快"},
+                                     {"trackViewUrl", "https://example.invalid/"},
+                                     {"currentVersionReleaseDate", "2026-01-01T00:00:00Z"}};
+            app.server.replyJson("/sandbox/store/lookup", {{"results", QJsonArray{newest}}});
+            app.launch();
+            app.openBook(app.importBook("a.txt", sampleNovel()));
+            port<Navigator>().GotoBookShelfAnimated(false);
+            step(1s);
+            EXPECT_EQ(ui::isShown(localized("AppVersionUpdateTitleTip")), offers);
+            const QVariant counts =
+                PLVAppSettings::sharedInstance().readAppSettingsValueWithKey("kVersionUpdateShowTimes");
+            EXPECT_EQ(counts.toMap()["4.10.0"], offersLeft);
+        };
+    };
+    launches({launchAndExpect(true, 2), launchAndExpect(true, 1), launchAndExpect(true, 0), launchAndExpect(false, 0)});
+}
+
+} // namespace pelio::test
