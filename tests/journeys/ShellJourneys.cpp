@@ -128,6 +128,7 @@ TEST(Shell, ARefusedRechargeDoesNotLeaveTheAppBlocked) {
     } login;
     App app;
     app.launch();
+    app.server.deliverSwitch("isRelease", true);
     connectPort<RechargeScreens>(&recharge);
     connectPort<LoginPresenter>(&login);
 
