@@ -1,0 +1,135 @@
+// Times the reading screen in the whole app, offscreen and drawn by the processor alone. "Ready" is the work on the
+// main thread until the page has its picture; "shown" adds drawing a frame of the whole screen and copying it out.
+#include "Platform/System/Files.h"
+#include "Reader/Pages/EKOReadPageNormalViewController.h"
+#include "Reader/Pages/EKOReadViewController.h"
+#include "Reader/Root/ReaderTypography.h"
+#include "support/AppReader.h"
+
+#include <QElapsedTimer>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace pelio::test::reading {
+namespace {
+
+constexpr int kChapters = 1000;
+constexpr int kParagraphsPerChapter = 80; // about 20 MB in all
+constexpr int kSamples = 60;
+
+class Timings {
+public:
+    explicit Timings(const char* name) : m_name(name) {}
+
+    ~Timings() {
+        std::ranges::sort(m_milliseconds);
+        std::printf("%-34s median %6.1f ms   worst %6.1f ms\n", m_name, m_milliseconds[m_milliseconds.size() / 2],
+                    m_milliseconds.back());
+    }
+
+    void add(const QElapsedTimer& timer) { m_milliseconds.push_back(timer.nsecsElapsed() / 1e6); }
+
+private:
+    const char* m_name;
+    std::vector<double> m_milliseconds;
+};
+
+// Runs `change` again and again, with the worker at rest before each.
+void measure(const char* readyName, const char* shownName, const std::function<void(int)>& change) {
+    Timings shown(shownName);
+    Timings ready(readyName);
+    for (int sample = 0; sample < kSamples; ++sample) {
+        QElapsedTimer timer;
+        timer.start();
+        change(sample);
+        ready.add(timer);
+        Screen::sharedInstance().grab();
+        shown.add(timer);
+
+        step(600ms);
+        settle();
+        Screen::sharedInstance().grab();
+    }
+}
+
+void startTurn(int) {
+    reader().readViewController().pageViewController()->turnPage(TurnDirection::Forward);
+}
+
+double residentMegabytes() {
+    const QList<QByteArray> pages = readFile("/proc/self/statm").value_or(QByteArray()).split(' ');
+    return pages.value(1).toDouble() * sysconf(_SC_PAGESIZE) / (1024 * 1024);
+}
+
+void openLongNovel(App& app, bool curls) {
+    app.launch();
+    usePageCurl(curls);
+    open(app, app.importBook("long.txt", sampleNovel(kChapters, kParagraphsPerChapter)));
+}
+
+void measureDragFrames(const char* name) {
+    Timings frames(name);
+    ui::press({360, 600});
+    for (int frame = 0; frame < kSamples; ++frame) {
+        QElapsedTimer timer;
+        timer.start();
+        ui::moveTo({340.0 - 5 * frame, 590.0 - 2 * frame});
+        Screen::sharedInstance().grab();
+        frames.add(timer);
+    }
+    ui::release();
+}
+
+TEST(ReaderBench, Opening) {
+    App app;
+    app.launch();
+    const BookPtr book = app.importBook("long.txt", sampleNovel(kChapters, kParagraphsPerChapter));
+
+    Timings opening("20 MB text, first page ready");
+    QElapsedTimer timer;
+    timer.start();
+    port<Navigator>().showReaderWithBook(book, ReaderOrigin::Catalog, {});
+    ASSERT_TRUE(waitWithoutTime([] { return reader().currentReadPageViewController()->hadLoadedFinish(); }));
+    opening.add(timer);
+}
+
+TEST(ReaderBench, Sliding) {
+    App app;
+    openLongNovel(app, false);
+    measure("slide, page ready", "slide, first frame shown", startTurn);
+    measureDragFrames("slide, frame under the finger");
+}
+
+TEST(ReaderBench, Curling) {
+    App app;
+    openLongNovel(app, true);
+    measure("curl, page ready", "curl, first frame shown", startTurn);
+    measureDragFrames("curl, frame under the finger");
+}
+
+TEST(ReaderBench, Changes) {
+    App app;
+    openLongNovel(app, true);
+    measure("chapter change, ready", "chapter change, shown",
+            [](int sample) { reader().gotoChapter(hub().chapterByIndex(10 + 13 * sample)); });
+    measure("font size change, ready", "font size change, shown", [](int sample) {
+        ReaderTypography::setFontSize(12 + 2 * (sample % 10));
+        reader().refreshView(true);
+    });
+}
+
+TEST(ReaderBench, Memory) {
+    App app;
+    openLongNovel(app, true);
+    for (int turn = 1; turn <= 2000; ++turn) {
+        startTurn(turn);
+        Screen::sharedInstance().grab();
+        settle();
+        if (turn == 100 || turn % 500 == 0)
+            std::printf("resident after %4d turns           %6.1f MB\n", turn, residentMegabytes());
+    }
+}
+
+} // namespace
+} // namespace pelio::test::reading

@@ -1,0 +1,83 @@
+#include "Platform/System/PropertyList.h"
+#include "Platform/System/UserDefaults.h"
+#include "Reader/Fonts/EKOReaderReourcesManager.h"
+#include "support/TestServer.h"
+
+#include <QJsonArray>
+
+namespace pelio {
+namespace {
+
+EKOReaderReourcesManager& fonts() {
+    return EKOReaderReourcesManager::sharedInstance();
+}
+
+bool refreshList() {
+    std::optional<bool> replaced;
+    fonts().updateFontListWithCompletionBlock(processOwner(), [&](bool result) { replaced = result; });
+    EXPECT_EVENTUALLY(replaced.has_value());
+    return replaced.value_or(false);
+}
+
+QStringList listedFileNames() {
+    QStringList names;
+    for (const EKOFontItem& font : fonts().fontList())
+        names << font.fontFileName;
+    return names;
+}
+
+QJsonObject entry(const QString& fileName, const QString& changedKey = "updateTime", const QJsonValue& value = {}) {
+    QJsonObject object{{"fontId", "1"},     {"fontName", "字体"},  {"fontFileName", fileName}, {"fontUrl", "http://x"},
+                       {"fontImgDay", "d"}, {"fontImgNight", "n"}, {"fileSize", "10"}};
+    object[changedKey] = value;
+    return object;
+}
+
+TEST(ReaderFonts, KeepsTheUsableEntriesOfTheLastListAcrossARestart) {
+    const QStringList expected{"fzlth", "song", "kai"};
+    test::launches({
+        [&] {
+            test::TestServer server;
+            EXPECT_EQ(listedFileNames(), QStringList{"fzlth"});
+            EXPECT_TRUE(fonts().defaultFont().isOffline());
+
+            const QJsonArray list{entry("song"),  entry("a", "fontImgNight", ""), entry("b", "fileSize", 10),
+                                  entry("../up"), entry("kai", "updateTime", 7),  "text"};
+            server.replyJson("/api/tool/font", {{"state", 200}, {"data", list}});
+            EXPECT_TRUE(refreshList());
+
+            server.replyJson("/api/tool/font", {{"state", 200}, {"data", QJsonArray()}});
+            EXPECT_FALSE(refreshList());
+            server.fail("/api/tool/font", 500, test::TestServer::kAlways);
+            EXPECT_FALSE(refreshList());
+            EXPECT_EQ(listedFileNames(), expected);
+        },
+        [&] { EXPECT_EQ(listedFileNames(), expected); },
+    });
+}
+
+TEST(ReaderFonts, InstallsADownloadOnlyWhenItIsAFont) {
+    test::TestServer server;
+    ASSERT_TRUE(refreshList());
+    const EKOFontItem font = fonts().fontList().value(1);
+
+    server.reply("/fonts/wenkai.ttf", server::Response::html("<p>Please sign in to the network</p>"));
+    ASSERT_TRUE(fonts().startDownloadFont(font));
+    ASSERT_EVENTUALLY(!fonts().fontDownloadItem(font.fontFileName));
+    EXPECT_FALSE(font.isOffline());
+    fonts().changeCurrentFont(font);
+    EXPECT_FALSE(UserDefaults::contains("ReaderUserFontName"));
+
+    ASSERT_TRUE(fonts().startDownloadFont(font));
+    ASSERT_EVENTUALLY(font.isOffline());
+    EXPECT_TRUE(font.fontFilePath().endsWith("/BookReaderRes/font/wenkai.ttf"));
+    fonts().changeCurrentFont(font);
+    EXPECT_EQ(fonts().currentFont().fontFileName, "wenkai");
+
+    QFile::remove(font.fontFilePath());
+    EXPECT_TRUE(fonts().currentFont().isDefault());
+    EXPECT_EQ(UserDefaults::value("ReaderUserFontName").toString(), "wenkai");
+}
+
+} // namespace
+} // namespace pelio

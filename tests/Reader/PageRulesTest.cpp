@@ -1,0 +1,89 @@
+#include "Reader/Core/ChapterText.h"
+#include "Reader/Pages/EKOReadPageNormalViewController.h"
+#include "Reader/Pages/EKOTimeAndBatteryManager.h"
+#include "Reader/Theme/EKOThemeManager.h"
+#include "support/TestSupport.h"
+
+namespace pelio {
+namespace {
+
+TEST(ChapterText, FindsTheTitleAtTheStartWhateverTheBlanks) {
+    const struct {
+        QString title;
+        QString text;
+        qsizetype end;
+    } cases[] = {
+        {"第一章 风起", "第一章 风起\n正文", 6},
+        {"第一章 风起", "\u3000\u3000第一章风起\u3000正文", 7},
+        {"第一章风起", "第一章 \t风起正文", 7},
+        {"第一章 风起", "第一章 云涌，正文", 0},
+        {"第一章 风起", "第一章", 0},
+        {"风起", QString(30, ' ') + "风起", 0},
+        {"", "正文", 0},
+    };
+    for (const auto& [title, text, end] : cases)
+        EXPECT_EQ(matchTitle(title, text), end) << text.toStdString();
+}
+
+TEST(ChapterText, APreviewNeverEndsInHalfACharacter) {
+    EXPECT_EQ(previewText(QString(400, u'字')).size(), 150);
+    EXPECT_EQ(previewText(QString(149, u'字') + "𠀀之后"), QString(149, u'字'));
+    EXPECT_EQ(previewText("短"), "短");
+}
+
+TEST(PageProgress, IsShownInTenthsAndReachesTheEndOnlyOnTheLastPage) {
+    const struct {
+        float start;
+        float end;
+        qint64 pageCount;
+        qint64 page;
+        QString text;
+    } cases[] = {
+        {0, 0.5, 10, 0, "0.1%"}, {0, 0.5, 10, 2, "10%"},    {0, 0.5, 10, 9, "45%"},
+        {0.5, 1, 10, 8, "90%"},  {0.5, 1, 10, 9, "100%"},   {0.5, 1, 10, -1, "100%"},
+        {0.5, 1, 10, -2, "50%"}, {0.5, 0.6, 10, -1, "50%"}, {0.12345, 0.2, 4, 0, "12.3%"},
+    };
+    for (const auto& [start, end, pageCount, page, text] : cases) {
+        const EKOChapterItem chapter{.pageCount = pageCount, .startProgress = start, .endProgress = end};
+        EXPECT_EQ(progressText(progressOfPage(chapter, page)), text);
+    }
+}
+
+TEST(PageFooter, WritesTheTimeAsTheLocaleDoes) {
+    const auto text = [](const char* locale) {
+        return EKOTimeAndBatteryManager::generateTimeString(QTime(21, 5), QLocale(locale));
+    };
+    EXPECT_EQ(text("de_DE"), "21:05");
+    EXPECT_EQ(text("en_US"), "9:05 PM");
+    EXPECT_EQ(text("zh_TW"), "下午9:05");
+    EXPECT_EQ(text("ko_KR"), "오후 9:05");
+}
+
+TEST(PageFooter, FillsTheBatteryToItsCharge) {
+    const auto isFilledAt = [](int percent, double x) {
+        const QImage image = EKOTimeAndBatteryManager::generateBatteryImage(percent, false);
+        return image.pixelColor((QPointF(x, 4.5) * image.devicePixelRatio()).toPoint()).alpha() > 0;
+    };
+    EXPECT_FALSE(isFilledAt(0, 3));
+    EXPECT_TRUE(isFilledAt(50, 7));
+    EXPECT_FALSE(isFilledAt(50, 9));
+    EXPECT_TRUE(isFilledAt(100, 14));
+}
+
+TEST(SentenceMarks, PicksTheLastSentenceThatBeginsBeforeThePoint) {
+    EKOThemeManager theme({});
+    SentenceMarksView marks(screenBounds(), theme);
+    EXPECT_EQ(marks.findTheSentenceAndDraw({50, 50}), -1);
+
+    marks.setLineSentences({{"一", {{20, 40, 100, 20}}}, {"二", {{120, 40, 200, 20}, {20, 70, 80, 20}}}});
+    EXPECT_EQ(marks.findTheSentenceAndDraw({0, 0}), 0);
+    EXPECT_EQ(marks.findTheSentenceAndDraw({100, 50}), 0);
+    EXPECT_EQ(marks.findTheSentenceAndDraw({5, 600}), 1);
+    EXPECT_EQ(marks.subviews().size(), 2);
+
+    marks.drawMarkForLine(-1);
+    EXPECT_TRUE(marks.subviews().isEmpty());
+}
+
+} // namespace
+} // namespace pelio

@@ -1,0 +1,154 @@
+#include "Reader/Turning/CurlView.h"
+#include "Reader/Turning/PageViewController.h"
+#include "support/TestSupport.h"
+#include "support/UiDriver.h"
+
+namespace pelio {
+namespace {
+
+using Style = PageViewController::TransitionStyle;
+
+const QList<QColor> kPageColors{Qt::red, Qt::green, Qt::blue};
+const QColor kBackColor(Qt::yellow);
+
+class ColoredPage : public TurnablePage {
+public:
+    ColoredPage(int number, bool isBack) : number(number), isBack(isBack) {
+        view()->setBackgroundColor(isBack ? kBackColor : kPageColors[number]);
+        ++alive;
+    }
+    ~ColoredPage() override { --alive; }
+
+    static inline int alive = 0;
+    const int number;
+    const bool isBack;
+};
+
+// Three sheets. The log has "?" for a question, "(" for the start of a turn, and ")" or "x" for its end.
+class Sheets : public PageViewControllerDataSource {
+public:
+    TurnablePage* viewControllerBefore(const PageViewController& turner, TurnablePage& page) override {
+        const auto& shown = static_cast<ColoredPage&>(page);
+        return shown.isBack ? make(shown.number, false) : make(shown.number - 1, curls(turner));
+    }
+    TurnablePage* viewControllerAfter(const PageViewController& turner, TurnablePage& page) override {
+        const auto& shown = static_cast<ColoredPage&>(page);
+        return curls(turner) && !shown.isBack ? make(shown.number, true) : make(shown.number + 1, false);
+    }
+    void willTransition() override { log += '('; }
+    void didFinishAnimating(PageViewController&, bool, bool completed) override { log += completed ? ')' : 'x'; }
+    bool claimsTap(TurnablePage&, QPointF) override { return false; }
+
+    QString log;
+
+private:
+    static bool curls(const PageViewController& turner) { return turner.transitionStyle() == Style::PageCurl; }
+
+    TurnablePage* make(int number, bool isBack) {
+        log += '?';
+        return number >= 0 && number < kPageColors.size() ? new ColoredPage(number, isBack) : nullptr;
+    }
+};
+
+class PageTurning : public testing::TestWithParam<Style> {
+protected:
+    void SetUp() override {
+        turner = new PageViewController(GetParam());
+        turner->setDataSource(&sheets);
+        turner->setShownPage(new ColoredPage(1, false));
+        ui::show(turner);
+    }
+
+    int shown() const { return static_cast<ColoredPage*>(turner->shownPage())->number; }
+    // The log of one turn that starts, as far as its start.
+    QString start() const {
+        return GetParam() == Style::PageCurl ? "?"
+                                               "?("
+                                             : "?(";
+    }
+    QString takeLog() {
+        ui::settle();
+        return std::exchange(sheets.log, {});
+    }
+
+    Sheets sheets;
+    PageViewController* turner = nullptr;
+};
+
+TEST_P(PageTurning, FollowsTheFingerAndTurnsOnlyWhenMeant) {
+    EXPECT_EQ(takeLog(), "");
+
+    ui::press({340, 333});
+    ui::moveTo({160, 333}, 200ms);
+    EXPECT_EQ(ui::colorAt({20, 333}), kPageColors[1]);
+    EXPECT_EQ(ui::colorAt({370, 333}), kPageColors[2]);
+    if (GetParam() == Style::PageCurl) {
+        EXPECT_EQ(ui::colorAt({170, 333}), kBackColor);
+        EXPECT_LT(ui::colorAt({262, 333}).blue(), 220) << "the roll casts no shadow";
+    }
+    ui::moveTo({320, 333}, 200ms);
+    test::step(200ms);
+    ui::release();
+    EXPECT_EQ(takeLog(), start() + "x");
+    EXPECT_EQ(shown(), 1);
+
+    ui::flick({300, 333}, {260, 333});
+    EXPECT_EQ(takeLog(), start() + ")");
+    EXPECT_EQ(shown(), 2);
+
+    ui::drag({300, 333}, {50, 333});
+    EXPECT_FALSE(takeLog().contains('('));
+
+    ui::drag({50, 333}, {300, 333});
+    ui::settle();
+    EXPECT_EQ(shown(), 1);
+    EXPECT_EQ(ui::colorAt({370, 333}), kPageColors[1]);
+    test::settle();
+    EXPECT_EQ(ColoredPage::alive, 1);
+}
+
+TEST_P(PageTurning, AFingerThatComesBackPastItsStartTurnsTheOtherWay) {
+    ui::press({180, 333});
+    ui::moveTo({100, 333}, 100ms);
+    ui::moveTo({340, 333}, 200ms);
+    ui::release();
+    EXPECT_EQ(takeLog(), start() + "x" + start() + ")");
+    EXPECT_EQ(shown(), 0);
+}
+
+TEST_P(PageTurning, EveryTurnThatStartsIsEnded) {
+    turner->turnPage(TurnDirection::Backward);
+    turner->turnPage(TurnDirection::Forward);
+    EXPECT_EQ(takeLog(), start() + ")" + start() + ")");
+
+    ui::press({340, 333});
+    ui::moveTo({160, 333}, 100ms);
+    turner->setShownPage(new ColoredPage(0, false));
+    ui::moveTo({20, 333}, 100ms);
+    ui::release();
+    EXPECT_EQ(takeLog(), start() + "x");
+    EXPECT_EQ(ui::colorAt({370, 333}), kPageColors[0]);
+
+    turner->turnPage(TurnDirection::Forward);
+    turner->setDataSource(nullptr);
+    EXPECT_EQ(takeLog(), start() + "x");
+}
+
+INSTANTIATE_TEST_SUITE_P(Styles, PageTurning, testing::Values(Style::PageCurl, Style::Scroll),
+                         [](const auto& info) { return info.param == Style::PageCurl ? "Curl" : "Slide"; });
+
+TEST(CurlGeometry, BringsTheGripToTheTipAndLeavesTheBindingAlone) {
+    const QSizeF sheet(375, 667);
+    const QPointF grip(375, 667);
+    for (const QPointF tip : {QPointF(360, 660), QPointF(200, 550), QPointF(40, 600), QPointF(-100, 100)}) {
+        const CurlGeometry curl(sheet, grip, tip);
+        EXPECT_LT((curl.project(grip) - curl.tip()).manhattanLength(), 0.01);
+        EXPECT_LE(QLineF(curl.tip(), {0, 667}).length(), 375.01);
+    }
+
+    const CurlGeometry turnedOver(sheet, grip, {-375, 667});
+    EXPECT_LE(turnedOver.projectedBand(turnedOver.crestDepth(), turnedOver.farthestDepth()).boundingRect().right(), 0);
+}
+
+} // namespace
+} // namespace pelio

@@ -1,0 +1,101 @@
+#include "Content/ReaderData/EKOReadConfig.h"
+#include "Platform/Ui/Screen.h"
+#include "Reader/Core/BookTypesetter.h"
+#include "Reader/Core/LocalBookSource.h"
+#include "Reader/Engine/EKOReadEngine.h"
+#include "Reader/Engine/EngineBookInspector.h"
+#include "Reader/Root/ReaderTypography.h"
+#include "support/AppReader.h"
+
+namespace pelio {
+namespace {
+
+const QString kText = QString("河面上起了薄雾，对岸的灯一盏一盏亮起来。\n").repeated(60);
+
+EKOChapterItem chapterAt(qint64 index, bool preview = false) {
+    return {.chapterID = 1000 + index, .chapterName = "第一章 渡口", .chapterIndex = index, .previewMode = preview};
+}
+
+int strongestAlpha(const QImage& image, double fromPoints, double toPoints) {
+    int strongest = 0;
+    for (int y = fromPoints * screenScale(); y < toPoints * screenScale(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            strongest = std::max(strongest, qAlpha(image.pixel(x, y)));
+    }
+    return strongest;
+}
+
+class Typesetting : public testing::Test {
+protected:
+    Typesetting() { ReaderTypography::applyConfig(EKOReadConfig()); }
+
+    BookTypesetter typesetter{EKOReadEngine::sharedInstance().openOnlineBook(20), false};
+};
+
+TEST_F(Typesetting, EvictsTheOldestChapterThatIsFarFromTheReader) {
+    typesetter.setReadingChapterIndex(2);
+    for (const qint64 index : {1, 2, 3, 4, 5, 6, 9})
+        typesetter.paginateForChapter(chapterAt(index), kText);
+
+    for (const qint64 index : {1, 2, 3, 5, 6, 9})
+        EXPECT_TRUE(typesetter.page(chapterAt(index), AtPage{0})) << index;
+    EXPECT_FALSE(typesetter.page(chapterAt(4), AtPage{0}));
+    EXPECT_FALSE(typesetter.book().getBookMarkObject(4, 0)) << "the engine still holds it";
+}
+
+TEST_F(Typesetting, APreviewIsOneFadedPageAndNeverStandsInForTheChapter) {
+    EXPECT_EQ(typesetter.paginateForChapter(chapterAt(0, true), kText), 1);
+    const auto preview = typesetter.page(chapterAt(0, true), AtBookmark{1, 900});
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(preview->pageIndex, 0);
+    EXPECT_EQ(preview->bookmark.position, 900) << "the place must survive until the chapter is bought";
+    EXPECT_GT(strongestAlpha(preview->image, 0, 150), 150);
+    EXPECT_EQ(strongestAlpha(preview->image, 300, screenHeight()), 0);
+
+    EXPECT_FALSE(typesetter.page(chapterAt(0), AtPage{0}));
+    EXPECT_GT(typesetter.paginateForChapter(chapterAt(0), kText), 1);
+    EXPECT_EQ(strongestAlpha(typesetter.page(chapterAt(0), AtPage{0})->image, 300, screenHeight()), 255);
+    EXPECT_FALSE(typesetter.page(chapterAt(0, true), AtPage{0}));
+}
+
+TEST_F(Typesetting, FindsPagesAndKeepsPlacesAcrossANewSize) {
+    const qint64 pageCount = typesetter.paginateForChapter(chapterAt(0), "第一章\u3000渡口\n" + kText);
+    typesetter.paginateForChapter(chapterAt(1), kText);
+    const auto sentences = typesetter.book().getSentencesForChapter(0, 0, typesetter.pageSize());
+    EXPECT_TRUE(sentences.value(1).text.startsWith("河面")) << "the title is drawn twice";
+
+    EXPECT_EQ(typesetter.page(chapterAt(0), AtPage{AtPage::kLast})->pageIndex, pageCount - 1);
+    EXPECT_EQ(typesetter.page(chapterAt(0), AtUri{"nowhere"})->pageIndex, 0);
+    const TypesetPage third = *typesetter.page(chapterAt(0), AtPage{2});
+    EXPECT_EQ(typesetter.page(chapterAt(0), third.bookmark)->pageIndex, 2);
+
+    ReaderTypography::setFontSize(30);
+    EXPECT_GT(typesetter.clearAllAndRepaginate(0), pageCount);
+    EXPECT_GT(typesetter.page(chapterAt(0), third.bookmark)->pageIndex, 2);
+    EXPECT_NE(typesetter.page(chapterAt(0), AtPage{2})->image, third.image);
+    EXPECT_FALSE(typesetter.getCachedChapterItem(1));
+}
+
+TEST_F(Typesetting, ALocalBookPassesOverEmptyChaptersAndKnowsItsCatalogue) {
+    const QString path = test::scratchFile("trip.epub", test::reading::sampleEpub());
+    const auto book = *EKOReadEngine::sharedInstance().openBookByFilePath(path, "trip");
+    EXPECT_EQ(book->getCatalog(0).size(), 2);
+    EXPECT_EQ(EngineBookInspector().inspect(path)->author, "林远");
+
+    LocalBookSource source("trip", std::make_shared<BookTypesetter>(book, true));
+    EXPECT_EQ(source.getCatalogItemCount(), 3);
+    EXPECT_EQ(source.getPageIndexForChapter(2, source.getCatalogItemByIndex(2)->uri), -1);
+    EXPECT_EQ(source.nextChapter(0)->chapterIndex, 2);
+    EXPECT_GT(source.getPageIndexForChapter(2, source.getCatalogItemByIndex(2)->uri), 0);
+    EXPECT_EQ(source.previousChapter(2)->chapterIndex, 0);
+    EXPECT_EQ(source.chapterByID(1)->chapterIndex, 2);
+    EXPECT_EQ(source.chapterByID(70)->chapterIndex, 2);
+    EXPECT_FALSE(source.nextChapter(2));
+    EXPECT_FALSE(source.previousChapter(0));
+
+    EXPECT_EQ(source.noCacheChapterByIndex(1)->startCatalogIndex, 0);
+    EXPECT_EQ(source.noCacheChapterByIndex(2)->startCatalogIndex, 1);
+}
+
+} // namespace
+} // namespace pelio
