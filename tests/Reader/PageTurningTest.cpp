@@ -9,7 +9,7 @@ namespace {
 using Style = PageViewController::TransitionStyle;
 
 const QList<QColor> kPageColors{Qt::red, Qt::green, Qt::blue};
-const QColor kBackColor(Qt::yellow);
+const QColor kBackColor(Qt::white);
 
 class ColoredPage : public TurnablePage {
 public:

@@ -1,3 +1,5 @@
+#include "CommonLibs/Database/PLVDBManager.h"
+#include "CommonLibs/Database/PLVKeyValueStore.h"
 #include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
 #include "Content/PLVBookReaderDataManager.h"
 #include "Platform/System/Files.h"
@@ -140,7 +142,6 @@ TEST(ReadingOnline, ALateAnswerForAClosedBookChangesNothing) {
 TEST(ReadingOnline, AnUnpaidChapterShowsOnlyItsFadedPreview) {
     App app;
     app.launch();
-    app.server.deliverSwitch("ischarge", true);
     open(app, app.addServerBook("300"));
     const qint64 pagesRead = hub().readPageCount;
 
@@ -151,6 +152,48 @@ TEST(ReadingOnline, AnUnpaidChapterShowsOnlyItsFadedPreview) {
     ui::screenshot("reader-preview");
     turnForward();
     EXPECT_EQ(place(), Place(4, 0));
+}
+
+TEST(ReadingOnline, AChapterMarkedAsBoughtByHandStaysLocked) {
+    launches({
+        [] {
+            App app;
+            app.launch({.userId = "1007"});
+            open(app, app.addServerBook("300"));
+            jumpToChapter(4);
+            reader().goBack();
+            settle();
+
+            PLVChapterModel forged = *PLVBookReaderDataManager::sharedInstance().getChapterByBookID("300", "3005");
+            forged.isBuy = true;
+            PLVDBManager::sharedManager().storeForUser("1007").putString(forged.getJsonString(), "3005",
+                                                                         "book_300_for_1007");
+            LifeCycle::terminate();
+        },
+        [] {
+            App app;
+            app.launch();
+            open(app, shelfBook("300"));
+            EXPECT_FALSE(app.server.received(kCatalogue).value(0).params.contains("chapterNum"));
+            EXPECT_EQ(hub().readingChapter->chapterID, 3005);
+            EXPECT_TRUE(hub().readingChapter->previewMode);
+        },
+    });
+}
+
+TEST(ReadingOnline, APreviewThatHasBecomeFreeOpensInFull) {
+    App app;
+    app.launch();
+    const BookPtr book = app.addServerBook("300");
+    open(app, book);
+    jumpToChapter(4);
+    ASSERT_TRUE(hub().readingChapter->previewMode);
+    reader().goBack();
+    ui::settle();
+
+    app.server.site()->library().find("300")->chapters[4].isPaid = false;
+    open(app, book);
+    EXPECT_EVENTUALLY(!hub().readingChapter->previewMode && hub().readingChapter->words > 150);
 }
 
 TEST(ReadingOnline, ABookThatIsWithdrawnWhileStoredSaysSo) {
@@ -169,6 +212,37 @@ TEST(ReadingOnline, ABookThatIsWithdrawnWhileStoredSaysSo) {
     reader().gotoChapter(hub().chapterByIndex(9));
     EXPECT_EVENTUALLY(place().first == 9 && ui::find("抱歉,该书已下架", reader().view()));
     EXPECT_FALSE(ui::isShown(localized("StringRetry")));
+}
+
+TEST(ReadingOnline, ThePageAfterTheEndIsNoPlaceToReturnTo) {
+    App app;
+    app.launch();
+    const struct {
+        QString bookID;
+        bool curls;
+        QString heading;
+    } cases[] = {{"100", true, "StringReadPageFinishReadingBook"},
+                 {"200", false, "StringReadPageWaitingForMoreChapter"}};
+    for (const auto& [bookID, curls, heading] : cases) {
+        usePageCurl(curls);
+        open(app, app.addServerBook(bookID));
+        jumpToChapter(hub().getChapterCount() - 1);
+        turnForward(hub().readingChapter->pageCount - 1);
+        const Place end = place();
+        const qint64 offset = record(bookID).currentChapterOffset;
+
+        turnForward(2);
+        EXPECT_TRUE(ui::isShown(localized(heading)));
+        turnBack();
+        EXPECT_EQ(place(), end);
+
+        turnForward();
+        EXPECT_TRUE(reader().isLastChapterRecommendPage());
+        reader().goToBookShelf();
+        ui::settle();
+        EXPECT_EQ(record(bookID).currentChapterOffset, offset);
+        EXPECT_EQ(record(bookID).readingProgress, 1);
+    }
 }
 
 TEST(ReadingOnline, TheChapterControlsJumpRestAndReturn) {

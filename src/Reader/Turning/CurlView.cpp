@@ -9,8 +9,10 @@ namespace {
 
 // The round part of the back is drawn as this many flat strips.
 constexpr int kRollStrips = 6;
+// The lifted back catches some light, without which a black sheet would be lost on a black page.
+constexpr double kBackLight = 0.09;
 constexpr double kShadowReach = 2.4; // in radii beyond the roll
-constexpr int kFlapShadowLayers = 4;
+constexpr int kFlapShadowLayers = 7;
 // Shadows fade over this share of the sheet's width at the end of the way, so that they do not vanish with a jump.
 constexpr double kShadowFadeShare = 0.35;
 
@@ -59,6 +61,7 @@ void CurlView::setFront(QImage front) {
 
 void CurlView::setBack(QImage back) {
     m_back = asTexture(std::move(back));
+    QPainter(&m_back).fillRect(m_back.rect(), withAlpha(Qt::white, kBackLight));
     setNeedsDisplay();
 }
 
@@ -105,7 +108,7 @@ void CurlView::drawFlapShadow(QPainter& painter, const QPolygonF& flap) const {
     painter.setBrush(Qt::NoBrush);
     for (int layer = 1; layer <= kFlapShadowLayers; ++layer) {
         const double spread = 0.7 * m_curl.radius() * layer * layer / (kFlapShadowLayers * kFlapShadowLayers);
-        painter.setPen(QPen(shade(0.035 * shadowStrength()), 1 + spread, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
+        painter.setPen(QPen(shade(0.02 * shadowStrength()), 1 + spread, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
         painter.drawPolygon(flap);
     }
 }
@@ -121,7 +124,7 @@ void CurlView::drawBack(QPainter& painter, const QPolygonF& flap) const {
         drawBand(m_curl.crestDepth() + strip * stripDepth, m_curl.crestDepth() + (strip + 1) * stripDepth);
     drawBand(m_curl.topDepth(), m_curl.farthestDepth());
 
-    // The sheen on top of the roll is what shows the shape of a black sheet.
+    // A sheen on top of the roll, and shade where it turns away.
     const QGradientStops light{{0, withAlpha(Qt::white, 0)},
                                {0.55, withAlpha(Qt::white, 0.14)},
                                {0.72, withAlpha(Qt::gray, 0.08)},
