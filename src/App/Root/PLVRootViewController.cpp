@@ -13,8 +13,10 @@
 #include "CommonLibs/Statistics/PLVUserStatisticManager.h"
 #include "CommonLibs/User/PLVUserManager.h"
 #include "Modules/BookShelfClasses/PLVBookShelfRootViewController.h"
+#include "Modules/BookStore/Cover/PLVBookCoverViewController.h"
 #include "Modules/BookStore/PLVBookStoreRootViewController.h"
 #include "Modules/MoreTabClasses/PLVMoreTabRootViewController.h"
+#include "Modules/WebPage/PLVPublicBookBasedWebViewController.h"
 #include "Platform/System/LifeCycle.h"
 #include "Platform/System/Queues.h"
 #include "Platform/System/Resources.h"
@@ -26,6 +28,7 @@ namespace {
 
 constexpr int kTabViewTag = 9000001;
 constexpr double kTabEntryOffset = 35;
+constexpr Duration kCoverPushDelay = 100ms; // lets a tab switch land first
 constexpr Duration kBackgroundStepsDelay = 500ms;
 
 // Tells the user when a feature's port is unconnected.
@@ -252,6 +255,27 @@ void PLVRootViewController::GotoMonthlyArea() {
         return;
     GotoBookStore(false);
     onMain(this, [] { port<MonthlyScreens>().showMonthlyArea(); });
+}
+
+void PLVRootViewController::GotoBookCoverWithBid(const QString& bookID, bool jump) {
+    if (bookID.isEmpty())
+        return;
+    if (jump)
+        GotoBookStore(false);
+    auto* cover = new PLVBookCoverViewController(bookID);
+    after(kCoverPushDelay, this, [this, cover] { m_mainNav->pushViewController(cover); });
+}
+
+void PLVRootViewController::GotoWebviewWithUrl(const QString& url, bool jump) {
+    const QString address = url.trimmed();
+    if (!address.startsWith("http://") && !address.startsWith("https://"))
+        return;
+    if (jump)
+        GotoBookStore(false);
+    onMain(this, [this, address] {
+        m_mainNav->pushViewController(new PLVPublicBookBasedWebViewController(localized("StringBookStoreTitleText"),
+                                                                              address, {}, WebViewOption::History));
+    });
 }
 
 void PLVRootViewController::GotoRecharge(RechargeKind kind, bool jump) {

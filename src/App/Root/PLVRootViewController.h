@@ -24,6 +24,8 @@ public:
     void GotoFeedBack() override;
     void GotoSignIn(bool animated) override;
     void GotoMonthlyArea() override;
+    void GotoBookCoverWithBid(const QString& bookID, bool jump) override;
+    void GotoWebviewWithUrl(const QString& url, bool jump) override;
     void GotoRecharge(RechargeKind kind, bool jump) override;
 
     bool showReaderWithBook(const BookPtr& book, ReaderOrigin from, const ReadingPlace& place,

@@ -173,6 +173,16 @@ QStringList PLVAppInfoManager::getHostsByBussinessType(PLVRequestBusinessType ty
     return hosts;
 }
 
+QStringList PLVAppInfoManager::deliveredPageHosts() const {
+    const QJsonObject list = serverList();
+    QStringList hosts;
+    for (const char* group : {"bookstore", "rule"}) {
+        for (const QJsonValue host : list.value(group).toObject())
+            hosts.append(host.toString());
+    }
+    return hosts;
+}
+
 QString PLVAppInfoManager::pageHost(const char* group, const char* entry, const char* configKey) const {
     const QString delivered = serverList().value(group).toObject().value(entry).toString().trimmed();
     return delivered.isEmpty() ? appConfig(configKey) : delivered;

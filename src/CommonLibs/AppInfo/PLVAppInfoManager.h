@@ -57,6 +57,8 @@ public:
     QString commentListHost() const { return pageHost("bookstore", "commentList", "innerBSCList"); }
     QString readerLastPageHost() const { return pageHost("bookstore", "readerlastpage", "innerBSLastPageURL"); }
     QString userRegisterAgreementHost() const { return pageHost("rule", "agreement", "userRegisterAgreementHost"); }
+    // The addresses of all pages that the server has delivered.
+    QStringList deliveredPageHosts() const;
 
 private:
     PLVAppInfoManager();

@@ -15,6 +15,7 @@ namespace pelio {
 
 // Somebody other than the shelf screen has changed the shelf.
 inline constexpr Notification<> kShelfBooksRefresh{"NotificationKey_ShelfBooksRefresh"};
+inline constexpr Notification<> kShelfBooksReload{"NotificationKey_ShelfBooksReload"};
 
 enum class AddBookResult { Failed = 0, Added = 1, ShelfFull = 2 };
 

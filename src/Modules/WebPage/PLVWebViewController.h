@@ -78,6 +78,8 @@ protected:
     // False asks the subclass to load its page again when it is next shown.
     bool pageInfoNotExpired() const { return m_pageInfoNotExpired; }
     void setPageInfoNotExpired(bool notExpired) { m_pageInfoNotExpired = notExpired; }
+    // Whether the page had expired; it counts as fresh from now on.
+    bool takePageExpiry() { return !std::exchange(m_pageInfoNotExpired, true); }
 
     // Overrides call the base first.
     virtual bool webViewShouldStartLoad(const QString& address);
@@ -86,6 +88,9 @@ protected:
     virtual void webViewDidFailLoad(const Error& error);
     virtual void scrollViewDidScroll(QPointF /*offset*/) {}
     virtual void clickShareBtn(View* button);
+
+    // What the retry button loads: by default, the address that failed.
+    virtual QString addressForRetry() const { return m_urlString; }
 
     void realDoBackAction();
     // Runs at the end of every real back.

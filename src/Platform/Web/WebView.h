@@ -64,6 +64,9 @@ signals:
     void loadFailed(const pelio::Error& error);
     void scrolled(QPointF offset);
 
+protected:
+    bool allowsGesture(const Gesture& gesture) const override;
+
 private:
     friend class EnginePage;
 

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "Platform/System/Clock.h"
 #include "Reader/Pages/EKOReadPageViewController.h"
 
 namespace pelio {
 
 class Label;
+class PLVLastPageWebViewController;
 
 // The page after the end of an online book: a heading that says so, above the store's page about the book.
 class NVKLastPageViewController : public EKOReadPageViewController {
@@ -15,11 +17,18 @@ public:
 
 protected:
     void refreshViewForThemeChange() override;
+    void viewWillAppear(bool animated) override;
 
 private:
+    QString pageUri() const;
+    void onWebViewLoadEnd();
+    // Without the web page the heading stands alone in the middle.
+    void setShowsWebPage(bool shows);
     void setThemeColors();
 
     Label* m_titleLabel;
+    PLVLastPageWebViewController* m_webViewController;
+    Timer m_reveal;
 };
 
 } // namespace pelio

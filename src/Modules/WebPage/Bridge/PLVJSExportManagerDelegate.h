@@ -17,7 +17,7 @@ class PLVDownloadItem;
 class PLVJSExportManagerDelegate {
 public:
     using Dictionary = std::optional<QJsonObject>; // nothing when the page's argument did not parse
-    using Completion = std::function<void(bool succeeded)>;
+    using AddCompletion = std::function<void(bool added)>;
 
     virtual ~PLVJSExportManagerDelegate() = default;
 
@@ -31,7 +31,7 @@ public:
     virtual void updateBookSource(BookSource /*source*/) {}
     virtual void showReaderWithBookId(const QString& /*bookId*/, const QString& /*chapterId*/) {}
     virtual void showCatalogWithBookId(const QString& /*bookId*/) {}
-    virtual void addAppBookMarkWithJsonDic(const QJsonObject& /*book*/, Completion /*completion*/) {}
+    virtual void addAppBookMarkWithJsonDic(const QJsonObject& /*book*/, AddCompletion /*completion*/) {}
     virtual void callAppBuyMonthly(const QJsonObject& /*request*/) {}
     virtual void showPurchaseChapter(const QString& /*bookId*/, const QString& /*title*/) {}
     virtual void downloadBookWithBookId(const QString& /*bookId*/) {}

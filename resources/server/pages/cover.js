@@ -1,0 +1,82 @@
+"use strict";
+
+const headerHeight = 196;
+const headerColors = ["#2f4a47", "#4d6f68"];
+
+// What the app calls back.
+const coverPage = {
+    addedAppBookMark({ status }) {
+        document.body.dataset.shelfStatus = status;
+    },
+    buyResult(text) {
+        document.body.dataset.buyResult = JSON.parse(text).result;
+    },
+};
+window.bookstore = { bookCover: () => coverPage };
+
+// The title bar and the page's header are one gradient: the app gets it as a picture, and moves it with the page.
+function paintHeader(header) {
+    const bar = JSON.parse(app("getAppChangeTitleSize") ?? '{"width": 1, "height": 0}');
+    const canvas = make("canvas", { width: bar.width, height: bar.height + headerHeight });
+    const context = canvas.getContext("2d");
+    const gradient = context.createLinearGradient(0, 0, 0, canvas.height);
+    headerColors.forEach((color, index) => gradient.addColorStop(index, color));
+    context.fillStyle = gradient;
+    context.fillRect(0, 0, canvas.width, canvas.height);
+
+    header.style.height = `${headerHeight}px`;
+    header.style.background = `linear-gradient(${headerColors[0]} -${bar.height}px, ${headerColors[1]})`;
+    app("callAppChangeTitleBackground", { action: "open", imageData: canvas.toDataURL("image/png").split(",")[1] });
+}
+
+function report(book) {
+    const [first] = book.chapters;
+    app("callAppBookCoverFinsh", {
+        type: "pelio",
+        bookId: book.id,
+        bookName: book.name,
+        author: book.author || say("佚名", "Unknown"),
+        imgUrl: book.cover || `${location.origin}/covers/none`,
+        status: String(book.state),
+        payMode: String(book.payMode),
+        buyState: "0",
+        price: String(book.price),
+        readTo: "1",
+        cId: first.id,
+        cName: first.name,
+        desc: book.description,
+        shareUrl: `${location.origin}${location.pathname}#!/bid/${encodeURIComponent(book.id)}/`,
+    });
+}
+
+function contents(book) {
+    const read = chapter => app("readPayBook", { bookId: book.id, cId: chapter.id, firstCid: book.chapters[0].id });
+    const all = make("button.more", { id: "catalog", onclick: () => app("openAppBookCatalog", { bookId: book.id }) },
+        say(`全部 ${book.chapterCount} 章`, `All ${book.chapterCount} chapters`));
+    return section([say("目录", "Contents"), all], book.chapters.map(chapter =>
+        make(".chapter.pressable", { id: `chapter-${chapter.id}`, onclick: () => read(chapter) },
+            make("span", chapter.name), chapter.isPaid && make("span.tag", say("付费", "Paid")))));
+}
+
+render(async () => {
+    const [{ book }, others] =
+        await Promise.all([fetchData("/store/data/book", { id: route("bid") }), booksBesides(route("bid"))]);
+    const more = others.length && section(say("你可能还喜欢", "You might also like"), bookStrip(others.slice(0, 8), "related"));
+    if (!book)
+        return [notice(say("没有找到这本书", "Book not found"), say("它可能已经下架", "It may have been withdrawn")), more];
+
+    const header = make("header", jacket(book),
+        make(".about", make("h1", book.name), make("p.author", book.author),
+            make("p", [book.category, stateText(book), lengthText(book)].filter(Boolean).join(" · ")),
+            make("span.price", priceText(book))));
+    paintHeader(header);
+    report(book);
+    return [
+        header,
+        make("section", make("p.blurb", book.description), make(".tags", book.tags.map(tag => make("span.tag", tag)))),
+        contents(book),
+        book.excerpt && section(say("开篇", "How it begins"),
+            make(".excerpt", book.excerpt.split("\n").map(paragraph => make("p", paragraph)))),
+        more,
+    ];
+});

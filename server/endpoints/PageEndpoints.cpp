@@ -1,0 +1,98 @@
+#include "server/Site.h"
+
+#include "Platform/System/Resources.h"
+
+namespace pelio::server {
+namespace {
+
+constexpr int kChaptersOnCover = 5;
+constexpr qsizetype kExcerptLength = 420;
+constexpr qsizetype kLongestFeedback = 2000;
+
+QJsonObject summary(const Site& site, const Book& book) {
+    return {
+        {"id", book.id},
+        {"name", book.name},
+        {"author", book.author},
+        {"category", book.category},
+        {"tags", QJsonArray::fromStringList(book.tags)},
+        {"description", book.description},
+        {"cover", site.coverUrl(book)},
+        {"state", book.state()},
+        {"payMode", static_cast<int>(book.payMode)},
+        {"price", book.price},
+        {"words", book.wordCount()},
+        {"chapterCount", book.chapters.size()},
+        {"updated", book.updateTime},
+    };
+}
+
+// Without a keyword, all books on offer.
+Response listBooks(Site& site, const Request& request) {
+    const QString keyword = request.param("keyword");
+    const QList<const Book*> matches = site.library().search(keyword);
+    QJsonArray books;
+    for (const Book& book : site.library().books()) {
+        if (keyword.isEmpty() ? !book.isHidden : matches.contains(&book))
+            books.append(summary(site, book));
+    }
+    return Response::json({{"books", books}});
+}
+
+Response describeBook(Site& site, const Request& request) {
+    const Book* book = site.library().find(request.param("id"));
+    if (!book || book->isHidden || book->chapters.isEmpty())
+        return Response::json({});
+
+    QJsonArray chapters;
+    for (const Chapter& chapter : book->chapters.mid(0, kChaptersOnCover))
+        chapters.append(QJsonObject{{"id", chapter.id}, {"name", chapter.name}, {"isPaid", chapter.isPaid}});
+
+    QJsonObject details = summary(site, *book);
+    details["chapters"] = chapters;
+    if (const Chapter& first = book->chapters.first(); !first.isPaid)
+        details["excerpt"] = first.text.left(kExcerptLength);
+    return Response::json({{"book", details}});
+}
+
+// Keeps a posted "text", and answers with all that the caller has written.
+Response feedback(Site& site, const Request& request) {
+    if (!site.accounts().isCallerGenuine(request))
+        return Response::error(403);
+
+    const QString userId = request.param("user_id");
+    QJsonArray messages = site.store().get("feedback", userId).value("messages").toArray();
+    if (const QString text = request.form.value("text").trimmed(); !text.isEmpty()) {
+        messages.prepend(
+            QJsonObject{{"text", text.left(kLongestFeedback)}, {"time", QDateTime::currentSecsSinceEpoch()}});
+        site.store().put("feedback", userId, {{"messages", messages}});
+    }
+    return Response::json({{"messages", messages}});
+}
+
+void servePage(Site& site, const QString& path, const QString& file) {
+    site.route(path, [file](Site&, const Request&) { return Response::file(resourcePath("server/pages/" + file)); });
+}
+
+} // namespace
+
+void addPageEndpoints(Site& site) {
+    const auto publish = [&](const QString& setting, const QString& path, const QString& file) {
+        servePage(site, path, file);
+        site.publishAddress(setting, path);
+    };
+    publish("innerBSIndex", "/store/home", "home.html");
+    publish("innerBSPage", "/store/cover", "cover.html");
+    publish("innerBSSearch", "/store/search", "search.html");
+    publish("innerBSLastPageURL", "/store/lastpage", "lastpage.html");
+    publish("userRegisterAgreementHost", "/rule/agreement", "agreement.html");
+    servePage(site, "/feedback/index/index", "feedback.html");
+    site.publishSetting("feedbackHost", QUrl(site.url()).authority());
+
+    site.serveFiles("/pages/", "server/pages");
+    site.route("/store/data/books", listBooks);
+    site.route("/store/data/book", describeBook);
+    site.route("/feedback/data/messages", feedback);
+}
+
+} // namespace pelio::server

@@ -1,0 +1,55 @@
+#include "Modules/BookStore/Cover/CoverComments.h"
+
+#include "App/Shared/Toast/PLVToastManager.h"
+#include "CommonLibs/Network/PLVUrlManager.h"
+#include "CommonLibs/Statistics/Statistics.h"
+#include "CommonLibs/User/PLVUserManager.h"
+#include "CommonLibs/Utilities/Owned.h"
+#include "CommonLibs/Utilities/Text.h"
+#include "Modules/BookStore/Cover/CommentScreens.h"
+#include "Modules/WebPage/PLVWebViewController.h"
+#include "Platform/System/Port.h"
+
+namespace pelio {
+namespace {
+
+constexpr Duration kSentNoticeDelay = 400ms;
+
+bool requireComments() {
+    if (!isPortConnected<CommentScreens>())
+        PLVToastManager::showNoticeToastWithName("StringFeatureNotAvailable", PLVToastMark::Error);
+    return isPortConnected<CommentScreens>();
+}
+
+} // namespace
+
+void openCommentList(const QString& bookId, const QJsonObject& book) {
+    if (requireComments())
+        port<CommentScreens>().showCommentList(
+            PLVUrlManager::sharedInstance().bookStoreCommentListURL() + urlEncoded(bookId) + u'/', book);
+}
+
+void openCommentEditor(PLVWebViewController& page, const QJsonObject& book, const QString& listBookId) {
+    if (!requireComments())
+        return;
+    beginPageView(Stat::PageView_BookComments);
+    reportClick(180001, Stat::Click_BookComments_WriteComment, Stat::PageView_BookComments);
+
+    const std::function<void(bool)> finish = [&page, book, listBookId](bool sent) {
+        const QString notice = "StringStoreCommentSendNeedVerify";
+        if (sent && listBookId.isEmpty()) {
+            PLVToastManager::showNoticeToastWithName(notice, PLVToastMark::None, page.webView());
+        } else if (sent) {
+            openCommentList(listBookId, book);
+            PLVToastManager::showNoticeToastWithName(notice, PLVToastMark::None, kSentNoticeDelay);
+        }
+    };
+    auto& users = PLVUserManager::sharedInstance();
+    if (!users.isLogin())
+        PLVToastManager::showNoticeToastWithName("StringCommentNeedLogin", PLVToastMark::Error);
+    users.autoCheckLoginOpt(LoginGateOption::RequireAccount, &page, [&page, book, finish](LoginGateOutcome) {
+        port<CommentScreens>().showCommentEditor(book, ownedBy(&page, finish));
+    });
+}
+
+} // namespace pelio

@@ -1,0 +1,216 @@
+#include "Modules/BookStore/Cover/PLVBookCoverViewController.h"
+
+#include "CommonLibs/AppInfo/PLVAppInfoManager.h"
+#include "CommonLibs/Network/PLVUrlManager.h"
+#include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
+#include "CommonLibs/Statistics/PLVUserStatisticManager.h"
+#include "CommonLibs/User/PLVUserManager.h"
+#include "CommonLibs/Utilities/Json.h"
+#include "CommonLibs/Utilities/Text.h"
+#include "Content/PLVBookReaderDataManager.h"
+#include "Modules/BookStore/BookSourceReports.h"
+#include "Modules/BookStore/Cover/CoverComments.h"
+#include "Modules/BookStore/Cover/CoverDownload.h"
+#include "Modules/BookStore/Cover/CoverPurchase.h"
+#include "Modules/WebPage/Bridge/PLVJSExportManager.h"
+#include "Modules/WebPage/Bridge/PageScripts.h"
+#include "Modules/WebPage/PLVBookCoverTitleView.h"
+#include "Platform/System/Port.h"
+#include "Platform/System/Resources.h"
+
+namespace pelio {
+namespace {
+
+constexpr double kBarHeight = PLVBookCoverBottomView::kHeight;
+
+// The "result" that the page is told after a purchase.
+constexpr const char* kBought = "1";
+constexpr const char* kFreeAfterAll = "3";
+
+ReadingInfoPtr readingRecord(const QString& bookId) {
+    return PLVBookReaderDataManager::sharedInstance().getBookReadingInfoByBookID(bookId);
+}
+
+} // namespace
+
+PLVBookCoverViewController::PLVBookCoverViewController(const QString& bookID)
+    : m_bussinessBookID(bookID),
+      m_bar(new PLVBookCoverBottomView({0, screenHeight() - kBarHeight, screenWidth(), kBarHeight})),
+      m_download(new CoverDownload(*this, *m_bar)), m_purchase(new CoverPurchase(*this)) {
+    m_bar->setParent(this);
+    m_bar->setHidden(true);
+    showTitleView(localized("StringBookDetailTitleText"), WebViewOption::ShareButton);
+    commonTitleView()->titleLabel()->setAlpha(0);
+    connectBar();
+    connectPurchase();
+    loadCover();
+}
+
+void PLVBookCoverViewController::connectBar() {
+    using Bar = PLVBookCoverBottomView;
+    connect(m_bar, &Bar::readAction, this, [this] { readAction(); });
+    connect(m_bar, &Bar::addBookmarkAction, this, [this] { addBookmarkAction(); });
+    connect(m_bar, &Bar::buyFullAction, this, [this] { buyFullAction(); });
+    connect(m_bar, &Bar::downloadAction, this, [this] { downloadAction(PLVDownloadSource::User); });
+}
+
+void PLVBookCoverViewController::connectPurchase() {
+    connect(m_purchase, &CoverPurchase::bought, this, [this] { callH5BuySuccess(kBought); });
+    connect(m_purchase, &CoverPurchase::turnedOutFree, this, [this] { callH5BuySuccess(kFreeAfterAll); });
+    connect(m_purchase, &CoverPurchase::userMayHaveChanged, this, [this] { loadCover(); });
+    connect(m_purchase, &CoverPurchase::addedToShelf, this, [this] { m_bar->addBookmark(true); });
+    connect(m_purchase, &CoverPurchase::wantsAutomaticDownload, this,
+            [this] { downloadAction(PLVDownloadSource::WifiAutoDownload); });
+}
+
+void PLVBookCoverViewController::loadCover() {
+    const QString covers = PLVUrlManager::sharedInstance().bookStoreCoverURL();
+    loadWebViewWithUrlString(covers.isEmpty() ? QString() : covers + urlEncoded(m_bussinessBookID) + u'/');
+}
+
+void PLVBookCoverViewController::viewDidLoad() {
+    PLVBookBaseWebViewController::viewDidLoad();
+    view()->addSubview(m_bar);
+}
+
+void PLVBookCoverViewController::viewWillAppear(bool animated) {
+    PLVBookBaseWebViewController::viewWillAppear(animated);
+    m_download->watch(m_bussinessBookID);
+    displayBookCoverBottomView();
+    if (takePageExpiry())
+        loadCover();
+}
+
+void PLVBookCoverViewController::viewWillDisappear(bool animated) {
+    PLVBookBaseWebViewController::viewWillDisappear(animated);
+    kCancelCatalog.post();
+}
+
+// --- The page's requests ---
+
+void PLVBookCoverViewController::callAppBookCoverFinsh(const QJsonObject& book) {
+    if (!hasTexts(book, {"bookId", "bookName", "buyState", "payMode", "type", "author", "imgUrl", "readTo", "cId",
+                         "cName", "status"}))
+        return;
+
+    m_bookInfoDict = book;
+    updateBookSource(info("type") == "migu" && !info("externalbid").isEmpty() ? BookSource::Partner
+                                                                              : BookSource::Online);
+    if (m_bar->isHidden()) {
+        webView()->setHeight(webView()->height() - kBarHeight);
+        m_bar->setHidden(false);
+    }
+    displayBookCoverBottomView();
+}
+
+void PLVBookCoverViewController::setTitleBgImage(const QImage& image) {
+    commonTitleView()->setBgImage(image);
+    Screen::sharedInstance().updateStatusBar();
+}
+
+void PLVBookCoverViewController::scrollViewDidScroll(QPointF offset) {
+    commonTitleView()->setScrollToPoint(offset);
+}
+
+void PLVBookCoverViewController::showReaderWithBookId(const QString& bookId, const QString& chapterId) {
+    PLVBookBaseWebViewController::showReaderWithBookId(bookId, chapterId);
+    reportBookSourceLater(bookId, Stat::Click_Reader_InCover, Stat::PageView_Reader);
+    reportClick(30002, Stat::Click_Bookcover_Read, Stat::PageView_Bookcover);
+}
+
+void PLVBookCoverViewController::addAppBookMarkWithJsonDic(const QJsonObject& book, AddCompletion completion) {
+    PLVBookBaseWebViewController::addAppBookMarkWithJsonDic(book, [this, completion](bool added) {
+        complete(completion, added);
+        if (!added)
+            return;
+        m_bar->addBookmark(PLVBookMarkDataManager::sharedInstance().isBookIDExist(info("bookId")));
+        reportBookSourceLater(m_bussinessBookID, Stat::Click_BookShelf_InCover, Stat::PageView_BookShelf);
+    });
+    reportClick(10004, Stat::Click_Bookcover_Addbookmark, Stat::PageView_Bookcover);
+}
+
+void PLVBookCoverViewController::callAppBuyBook(const QString& bookId, double price, const QString& imageUrl) {
+    m_purchase->buy(bookId, price, imageUrl);
+}
+
+std::optional<MonthlyBook> PLVBookCoverViewController::monthlyBook() const {
+    return MonthlyBook{info("bookId"), info("bookName")};
+}
+
+void PLVBookCoverViewController::callCoverShowCommentList(const Dictionary& request) {
+    if (request)
+        openCommentList(jsonText(request->value("bookId")), m_bookInfoDict);
+}
+
+void PLVBookCoverViewController::callCoverShowMakeComment(const Dictionary& request) {
+    if (request)
+        openCommentEditor(*this, m_bookInfoDict, jsonText(request->value("commentListBookId")));
+}
+
+// --- The bar ---
+
+void PLVBookCoverViewController::displayBookCoverBottomView() {
+    if (m_bookInfoDict.isEmpty())
+        return;
+
+    m_bookPayMode = static_cast<PayMode>(integerValue(info("payMode")));
+    bool isBought = integerValue(info("buyState")) != 0;
+    if (bookSource() == BookSource::Partner) {
+        m_bookPayMode = PayMode::Free;
+    } else if (!PLVAppInfoManager::sharedInstance().isChargedAppVer() && m_bookPayMode != PayMode::LimitedFree) {
+        m_bookPayMode = PayMode::WholeBook;
+        isBought = true;
+    }
+
+    const QString bookId = info("bookId");
+    const ReadingInfoPtr record = readingRecord(bookId);
+    const bool cannotBeBought = m_bookPayMode == PayMode::WholeBook && !isBought && !isPortConnected<BookPurchases>();
+    updateTitle(info("bookName"));
+    m_bar->display(cannotBeBought ? PayMode::Free : m_bookPayMode, isBought, record ? record->readingProgress : 0,
+                   PLVBookMarkDataManager::sharedInstance().isBookIDExist(bookId), CoverDownload::stateOf(bookId));
+}
+
+void PLVBookCoverViewController::readAction() {
+    const ReadingInfoPtr record = readingRecord(info("bookId"));
+    showReaderWithBookId(info("bookId"), record ? QString::number(record->currentChapterIndex) : info("cId"));
+}
+
+void PLVBookCoverViewController::addBookmarkAction() {
+    addAppBookMarkWithJsonDic(m_bookInfoDict, [](bool added) {
+        PLVUserStatisticManager::sharedInstance().setBookShelfJumpClick(false);
+        if (added)
+            kShelfBooksReload.post();
+    });
+}
+
+void PLVBookCoverViewController::buyFullAction() {
+    callAppBuyBook(info("bookId"), info("price").toFloat(), info("imgUrl"));
+}
+
+void PLVBookCoverViewController::downloadAction(PLVDownloadSource source) {
+    if (!m_bookInfoDict.isEmpty())
+        m_download->request({info("bookId"), m_bookPayMode != PayMode::WholeBook, source});
+}
+
+void PLVBookCoverViewController::callH5BuySuccess(const QString& result) {
+    QJsonObject answer;
+    if (const QString bookId = PLVJSExportManager::sharedInstance().bookId(); !bookId.isEmpty())
+        answer = {{"bookId", bookId}, {"userId", PLVUserManager::sharedInstance().userId()}, {"result", result}};
+    stateCallback("bookstore.bookCover().buyResult(" + scriptString(toJsonText(answer)) + ");");
+
+    if (m_bookInfoDict.isEmpty())
+        return;
+    m_bookInfoDict["buyState"] = result == kBought ? "1" : "0";
+    if (result == kFreeAfterAll)
+        m_bookInfoDict["payMode"] = "0";
+    displayBookCoverBottomView();
+}
+
+// --- Sharing ---
+
+void PLVBookCoverViewController::clickShareBtn(View* button) {
+    PLVBookBaseWebViewController::clickShareBtn(button);
+    reportClick(40018, Stat::Click_Bookcover_ShareButtonClick, Stat::PageView_Bookcover);
+}
+
+} // namespace pelio

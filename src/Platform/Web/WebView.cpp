@@ -1,0 +1,139 @@
+#include "Platform/Web/WebView.h"
+
+#include "Platform/System/Reachability.h"
+#include "Platform/Ui/Gestures.h"
+#include "Platform/Web/EnginePage.h"
+
+namespace pelio {
+namespace {
+
+constexpr int kNoNetwork = -106; // the engine's own number for it
+
+bool isWebAddress(const QUrl& url) {
+    return url.scheme() == "http" || url.scheme() == "https";
+}
+
+// What a page may put into a frame without asking a server.
+bool isInlineAddress(const QUrl& url) {
+    return url.scheme() == "about" || url.scheme() == "data" || url.scheme() == "blob";
+}
+
+} // namespace
+
+WebView::WebView(const QRectF& frame) : View(frame) {
+    setClipsToBounds(true);
+}
+
+WebView::~WebView() {
+    // The item goes first, while the object that it reports to is still there.
+    if (m_page) {
+        m_page->retire();
+        delete m_page->item();
+    }
+}
+
+void WebView::load(const QString& address) {
+    clear();
+    m_requested = address;
+    m_loading.emplace();
+    onMain(this, [this, count = m_loadCount] {
+        if (count == m_loadCount)
+            openPage();
+    });
+}
+
+void WebView::openPage() {
+    const quint64 count = m_loadCount;
+    const QUrl url(m_requested);
+    if (!isWebAddress(url)) {
+        if (shouldStartLoad && !shouldStartLoad(m_requested))
+            return m_loading.reset();
+        return endLoad(Error{kUnsupportedScheme, "only http and https pages can be shown"});
+    }
+
+    emit loadStarted();
+    if (count != m_loadCount)
+        return;
+    if (Reachability::current() == NetworkKind::None)
+        return endLoad(Error{kNoNetwork, "there is no network"});
+
+    m_page = new EnginePage(*this);
+    if (!m_page->item()) {
+        std::exchange(m_page, nullptr)->retire();
+        return endLoad(Error{kPageProcessEnded, "the web engine could not be started"});
+    }
+    embedItem(m_page->item());
+    m_page->item()->setProperty("url", url);
+}
+
+void WebView::reload() {
+    if (hasRequest())
+        load(url().toString(QUrl::FullyEncoded));
+}
+
+void WebView::stopLoading() {
+    ++m_loadCount;
+    if (!std::exchange(m_loading, std::nullopt))
+        return;
+    if (m_page)
+        QMetaObject::invokeMethod(m_page->item(), "stop");
+}
+
+void WebView::clear() {
+    stopLoading();
+    m_requested.clear();
+    if (m_page)
+        std::exchange(m_page, nullptr)->retire();
+}
+
+QUrl WebView::url() const {
+    const QUrl shown = m_page ? m_page->item()->property("url").toUrl() : QUrl();
+    return isWebAddress(shown) ? shown : QUrl(m_requested);
+}
+
+bool WebView::canGoBack() const {
+    return m_page && m_page->item()->property("canGoBack").toBool();
+}
+
+void WebView::goBack() {
+    if (m_page)
+        QMetaObject::invokeMethod(m_page->item(), "goBack");
+}
+
+QPointF WebView::contentOffset() const {
+    return m_page ? m_page->item()->property("scrollPosition").toPointF() : QPointF();
+}
+
+void WebView::evaluate(const QString& script, std::function<void(const QVariant&)> completion) {
+    if (m_page)
+        m_page->evaluate(script, std::move(completion));
+}
+
+// A tap belongs to the page, as it would to a button.
+bool WebView::allowsGesture(const Gesture& gesture) const {
+    return !dynamic_cast<const TapGesture*>(&gesture);
+}
+
+bool WebView::allowNavigation(const QUrl& url, bool isMainFrame) {
+    if (shouldStartLoad && !shouldStartLoad(url.toString(QUrl::FullyEncoded)))
+        return false;
+    if (!isWebAddress(url))
+        return !isMainFrame && isInlineAddress(url);
+
+    if (isMainFrame)
+        m_loading.emplace();
+    if (m_loading)
+        emit loadStarted();
+    return true;
+}
+
+void WebView::endLoad(const std::optional<Error>& error) {
+    if (!std::exchange(m_loading, std::nullopt))
+        return;
+    if (error)
+        emit loadFailed(*error);
+    else
+        emit loadFinished();
+}
+
+} // namespace pelio

@@ -1,0 +1,232 @@
+#include "App/Shared/AppLinks.h"
+#include "CommonLibs/Files/PLVFileManager.h"
+#include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
+#include "Content/PLVBookReaderDataManager.h"
+#include "Modules/BookStore/Cover/PLVBookCoverViewController.h"
+#include "Modules/BookStore/PLVBookStoreRootViewController.h"
+#include "Modules/WebPage/PLVBookCoverTitleView.h"
+#include "Platform/System/Device.h"
+#include "Platform/System/SystemEvents.h"
+#include "Platform/Ui/NavigationController.h"
+#include "Reader/Root/NVKRootViewController.h"
+#include "support/AppPages.h"
+
+namespace pelio {
+namespace {
+
+using namespace test;
+
+PLVBookMarkDataManager& shelf() {
+    return PLVBookMarkDataManager::sharedInstance();
+}
+
+QString titleOf(const QString& name) {
+    auto* button = ui::find<Button>(name);
+    return button ? button->currentTitle() : QString();
+}
+
+bool openCover(App& app, const QString& bookID) {
+    port<Navigator>().GotoBookCoverWithBid(bookID, false);
+    return waitFor([&] { return app.topScreen<PLVBookCoverViewController>() != nullptr; }) && page::waitFor("header");
+}
+
+TEST(BookStoreJourney, FindsABookAddsItAndReadsIt) {
+    App app;
+    app.launch();
+    EXPECT_EQ(app.server.count("/store/*"), 0);
+    app.tapTab(RootTab::BookStore);
+    ASSERT_TRUE(page::waitFor("#free-100"));
+    page::screenshot("store-home");
+
+    // A drag scrolls, and opens nothing.
+    ui::drag({200, 520}, {200, 320});
+    EXPECT_TRUE(page::waitUntil("scrollY > 150"));
+    page::screenshot("store-home-scrolled");
+    EXPECT_FALSE(app.topScreen<PLVBookCoverViewController>());
+
+    page::tap("#all-100");
+    ASSERT_TRUE(page::waitFor("header"));
+    ASSERT_TRUE(ui::isShown("cover.bar"));
+    auto* cover = app.topScreen<PLVBookCoverViewController>();
+    EXPECT_TRUE(cover->urlString().endsWith("#!/bid/100/"));
+    EXPECT_EQ(ui::find("cover.bar")->screenFrame(), QRectF(0, 619, 375, 48));
+    EXPECT_EQ(Screen::sharedInstance().statusBarStyle(), StatusBarStyle::Light);
+    page::screenshot("store-cover");
+
+    page::evaluate("scrollTo(0, 43)");
+    EXPECT_TRUE(waitWithoutTime([&] { return cover->commonTitleView()->titleLabel()->alpha() > 0; }));
+    EXPECT_NEAR(cover->commonTitleView()->titleLabel()->alpha(), 0.5, 0.01);
+    page::evaluate("scrollTo(0, 2000)");
+    page::screenshot("store-cover-scrolled");
+
+    ui::tap("cover.add");
+    EXPECT_TRUE(page::waitUntil("document.body.dataset.shelfStatus === '1'"));
+    EXPECT_EQ(titleOf("cover.add"), localized("StringBookCoverAddBookmarked"));
+    EXPECT_EQ(ui::find("cover.add")->alpha(), 0.5);
+    EXPECT_TRUE(shelf().isBookIDExist("100"));
+
+    ui::tap(localized("StringBookCoverStartRead"));
+    ASSERT_EVENTUALLY(app.topScreen<NVKRootViewController>());
+    settle();
+    step(1s);
+    ui::tapAt({360, 330});
+    step(1s);
+    app.topScreen<NVKRootViewController>()->goBack();
+    ASSERT_TRUE(app.shows("StringBookCoverContinueRead"));
+    EXPECT_EQ(PLVBookReaderDataManager::sharedInstance().getBookReadingInfoByBookID("100")->currentChapterIndex, 1001);
+    EXPECT_EVENTUALLY(app.analyticsEvents(10004).size() == 1 && app.analyticsEvents(30002).size() == 1);
+
+    ui::tap("web.back");
+    EXPECT_TRUE(page::waitFor("#all-100"));
+    EXPECT_EQ(app.server.count("/store/home"), 1);
+}
+
+TEST(BookStoreJourney, ShowsTheErrorViewUntilThePageComes) {
+    App app;
+    app.server.fail("/store/home", 503);
+    app.launch();
+    app.tapTab(RootTab::BookStore);
+    ASSERT_TRUE(app.shows("StringRetry"));
+    page::screenshot("store-error");
+
+    app.server.hold("/store/home");
+    ui::tap(localized("StringRetry"));
+    ASSERT_TRUE(waitWithoutTime([&] { return app.server.count("/store/home") == 2; }));
+    step(29s);
+    EXPECT_FALSE(ui::isShown("web.error"));
+    EXPECT_TRUE(ui::isShown(localized("StringToastLoading")));
+    step(1500ms);
+    EXPECT_TRUE(ui::isShown("web.error"));
+
+    app.server.release("/store/home");
+    ui::tap(localized("StringRetry"));
+    EXPECT_TRUE(page::waitFor("#all-100"));
+    EXPECT_FALSE(ui::isShown("web.error"));
+
+    app.server.stop();
+    kUserPreferDidChanged.post();
+    EXPECT_TRUE(app.shows("StringRetry"));
+}
+
+TEST(BookStoreJourney, ReadsAfterAFailedTryAndEndsOnTheLastPage) {
+    App app;
+    app.launch();
+    ASSERT_TRUE(openCover(app, "500"));
+    Reachability::simulate(NetworkKind::None);
+    ui::tap("cover.read");
+    EXPECT_TRUE(app.shows("StringToastNotReachableError"));
+
+    Reachability::simulate(NetworkKind::WiFi);
+    settle();
+    app.server.fail("/iosapi/book/info", 500, TestServer::kAlways);
+    ui::tap("cover.read");
+    settle();
+    app.server.clearScripts();
+    const QString lastChapter = app.server.site()->library().find("500")->chapters.last().id;
+    page::tap("#chapter-" + lastChapter);
+    ASSERT_EVENTUALLY(app.topScreen<NVKRootViewController>());
+
+    for (int turns = 0; turns < 10 && !ui::isShown(localized("StringReadPageFinishReadingBook")); ++turns) {
+        settle();
+        step(1s);
+        ui::tapAt({360, 100});
+        settle();
+        step(1s);
+    }
+    ASSERT_TRUE(page::waitFor("#next-100"));
+    EXPECT_EQ(page::current()->url().fragment(), "!/bid/500/isnt/0/ios/0");
+    page::screenshot("reader-last-page");
+    page::tap("#next-100");
+    ASSERT_EVENTUALLY(app.topScreen<PLVBookCoverViewController>());
+    EXPECT_EQ(app.topScreen<PLVBookCoverViewController>()->bussinessBookID(), "100");
+}
+
+TEST(BookStoreJourney, DownloadsAPreviewOnASmallEnglishScreen) {
+    Device::setProfile({.screenSize = {320, 568}});
+    setLanguage(Language::English);
+    App app;
+    app.launch();
+    app.tapTab(RootTab::BookStore);
+    ASSERT_TRUE(page::waitFor("#all-300"));
+    page::screenshot("store-home-small");
+    page::tap("#all-300");
+    ASSERT_TRUE(page::waitFor("header"));
+    page::screenshot("store-cover-small");
+
+    Reachability::simulate(NetworkKind::Mobile4G);
+    ui::tap("cover.download");
+    ui::tap(localized("StringCancelDownload"));
+    settle();
+    EXPECT_FALSE(shelf().isBookIDExist("300"));
+
+    // A book that is marked as downloading but has no task can still be downloaded, also after a failure.
+    app.addServerBook("300")->setOfflineStatus(OfflineStatus::PreviewDownloading);
+    Reachability::simulate(NetworkKind::WiFi);
+    app.server.fail("/offline/*", 404, TestServer::kAlways);
+    ui::tap("cover.download");
+    ASSERT_TRUE(app.shows("StringBookCoverDownloadAgain"));
+
+    Device::simulateFreeDiskSpace(1000);
+    ui::tap("cover.download");
+    EXPECT_EQ(titleOf("cover.download"), localized("StringBookCoverDownloadAgain"));
+
+    Device::simulateFreeDiskSpace({});
+    app.server.clearScripts();
+    ui::tap("cover.download");
+    ASSERT_TRUE(app.shows("StringBookCoverDownloaded"));
+    EXPECT_EQ(shelf().bookModelByID("300")->getOfflineStatus(), OfflineStatus::PreviewStored);
+}
+
+TEST(BookStoreJourney, SearchesTwiceAndCancels) {
+    App app;
+    app.launch();
+    app.tapTab(RootTab::BookStore);
+    ASSERT_TRUE(page::waitFor("#all-100"));
+    ui::tap("store.search");
+    ASSERT_TRUE(ui::waitForView("store.cancel"));
+    ui::type("  ");
+    ui::pressKey(Qt::Key_Return);
+    EXPECT_TRUE(app.shows("StringBookStoreSearchNoWordAlert"));
+    step(3s);
+
+    ui::type("科幻");
+    ui::pressKey(Qt::Key_Return);
+    ASSERT_TRUE(page::waitFor("#search-200"));
+    page::screenshot("store-results");
+
+    // Only the fragment differs this time.
+    ui::tap("store.search");
+    step(1s);
+    ui::type("x");
+    ui::pressKey(Qt::Key_Return);
+    ASSERT_TRUE(page::waitFor(".notice"));
+    page::screenshot("store-no-results");
+
+    ui::tap("store.cancel");
+    EXPECT_TRUE(page::waitFor("#all-100"));
+    EXPECT_EVENTUALLY(app.analyticsEvents(20002).size() == 1);
+    EXPECT_EQ(app.analyticsEvents(20001).size(), 1);
+}
+
+TEST(BookStoreJourney, ALinkFromOutsideLeavesOneCoverOnTheStoreTab) {
+    App app;
+    app.launch();
+    ASSERT_TRUE(openCover(app, "100"));
+    const auto& screens = port<Navigator>().mainNavViewController()->viewControllers();
+    const auto address = [&] {
+        auto* cover = app.topScreen<PLVBookCoverViewController>();
+        return cover ? cover->urlString() : QString();
+    };
+
+    SystemEvents::kOpenLink.post("vadavizudid://internal?module=bookstore&action=openbookcover"
+                                 "&params=%7B%22bookid%22:%22123%22%7D&minver=2.5.0.0");
+    ASSERT_EVENTUALLY(address().endsWith("#!/bid/123/"));
+    EXPECT_EQ(port<Navigator>().currentTabType(), RootTab::BookStore);
+    EXPECT_EQ(screens.size(), 2);
+
+    SystemEvents::kOpenLink.post(makeAppLink("bookstore", "openbookcover", {{"bookid", "1/isnt/#"}}));
+    EXPECT_EVENTUALLY(address().endsWith("#!/bid/1%2Fisnt%2F%23/"));
+}
+
+} // namespace
+} // namespace pelio
