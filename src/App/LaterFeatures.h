@@ -1,6 +1,7 @@
 #pragma once
 
 #include "App/Shared/Navigator.h"
+#include "App/Shared/Ports/SignInGame.h"
 
 #include <QList>
 
@@ -69,15 +70,6 @@ public:
     virtual ~ListeningState() = default;
 
     virtual bool isAudioBookMode() const { return false; }
-};
-
-class SignInGame {
-public:
-    virtual ~SignInGame() = default;
-
-    virtual void checkNoticeSignIn(bool /*atLaunch*/) {}
-    virtual void signInCheckResourceRequest() {}
-    virtual void showSignInView(bool /*animated*/) {}
 };
 
 } // namespace pelio

@@ -12,6 +12,7 @@
 #include "App/Wiring.h"
 #include "CommonLibs/Statistics/Statistics.h"
 #include "CommonLibs/User/PLVUserManager.h"
+#include "Modules/BookShelfClasses/Notifications/PLVLocalNotifcationManager.h"
 #include "Platform/System/LifeCycle.h"
 
 #include <utility>
@@ -120,6 +121,8 @@ void VadavIzudidAppDelegate::applicationDidEnterBackground() {
                             Stat::PageView_Buy, Stat::PageView_Monthly, Stat::PageView_GrabBeanCoupons,
                             Stat::PageView_Downloaded, Stat::PageView_PreferSelect})
         endPageView(page);
+    PLVLocalNotifcationManager::clearLocalNotifcation();
+    PLVLocalNotifcationManager::registerWakeUpNotification();
 }
 
 void VadavIzudidAppDelegate::applicationWillEnterForeground() {
@@ -141,7 +144,7 @@ void VadavIzudidAppDelegate::openURL(const QString& url) {
 void VadavIzudidAppDelegate::performFetch(const SystemEvents::FetchCompletion& completion) {
     if (port<ListeningState>().isAudioBookMode())
         return completion(SystemEvents::FetchResult::NoData);
-    completion(SystemEvents::FetchResult::NoData);
+    PLVLocalNotifcationManager::checkBooksUpdateWithCompletionHandler(completion);
 }
 
 } // namespace pelio

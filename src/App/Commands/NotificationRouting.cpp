@@ -4,6 +4,7 @@
 #include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
 #include "CommonLibs/Statistics/Statistics.h"
 #include "CommonLibs/Utilities/Text.h"
+#include "Modules/BookShelfClasses/Notifications/PLVLocalNotifcationManager.h"
 #include "Platform/Services/Analytics.h"
 #include "Platform/System/Clock.h"
 #include "Platform/System/LifeCycle.h"
@@ -62,7 +63,7 @@ void routePush(const QVariantMap& payload, bool atLaunch) {
 }
 
 void countLocalKind(const LocalNotification& notification) {
-    if (notification.userInfo.contains("localNotificationWeakUpKey"))
+    if (notification.userInfo.contains(PLVLocalNotifcationManager::kWakeUpKey))
         count(11107, Stat::Click_Noti_Local_WakeUp);
     else
         count(11108, Stat::Click_Noti_Local_BookUpdate);

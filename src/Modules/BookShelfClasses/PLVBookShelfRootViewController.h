@@ -1,21 +1,49 @@
 #pragma once
 
 #include "App/Shared/Base/PLVUIViewController.h"
+#include "App/Shared/Navigator.h"
+#include "Modules/BookShelfClasses/ShelfState.h"
 
 namespace pelio {
 
+class PLVBookItemView;
 class PLVOpenBookAnimationView;
+class ShelfBookOpener;
+class ShelfEditor;
+class ShelfRefresher;
+class ShelfView;
 
-// The bookshelf tab.
+// The bookshelf tab. It keeps the book lists and hands each touch to the part that deals with it: opening, editing,
+// refreshing or the ways to more books.
 class PLVBookShelfRootViewController : public PLVUIViewController {
 public:
-    void refreshBookShelf() {}
-    void autoExitEditMode() {}
+    // Takes the books from the shelf's data anew and shows them before it returns. Main thread only.
+    void refreshBookShelf();
+    void autoExitEditMode();
 
     // Hands over the view that opens the tapped book, or closes the reader into the recent book's cover. May be null.
-    PLVOpenBookAnimationView* useAnimateView(bool /*forClose*/) { return nullptr; }
+    PLVOpenBookAnimationView* useAnimateView(bool forClose);
     // That view has served and is gone.
-    void releaseAnimateView(bool /*showsRecentCover*/) {}
+    void releaseAnimateView(bool showsRecentCover);
+
+    StatusBarStyle preferredStatusBarStyle() const override { return StatusBarStyle::Light; }
+
+private:
+    void loadView() override;
+    void viewDidLoad() override;
+    bool keyPressed(Qt::Key key) override;
+
+    void routeTouches();
+    void observeShelf();
+    void bookTapped(PLVBookItemView* cell);
+    void didEnterBookShelf(RootTab tab);
+    void showRecommendViewController(PLVBookItemView& cell);
+
+    ShelfState m_state;
+    ShelfView* m_shelfView = nullptr;
+    ShelfBookOpener* m_opener = nullptr;
+    ShelfEditor* m_editor = nullptr;
+    ShelfRefresher* m_refresher = nullptr;
 };
 
 } // namespace pelio

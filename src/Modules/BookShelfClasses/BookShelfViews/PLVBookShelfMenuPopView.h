@@ -1,0 +1,41 @@
+#pragma once
+
+#include "App/Shared/Base/PLVUIView.h"
+
+namespace pelio {
+
+class Button;
+class PLVPanelView;
+
+// The menu that springs out of the shelf's more button, over a dimmed screen. It serves once and then deletes itself.
+class PLVBookShelfMenuPopView : public PLVUIView {
+    Q_OBJECT
+
+public:
+    enum class Item { BookStore = 0, WifiImport = 1, SignIn = 2 };
+
+    // The tip of its arrow lies at `point` of the screen.
+    PLVBookShelfMenuPopView(QPointF point, bool offersSignIn);
+
+    void showPopView();
+    void hidePopView();
+
+signals:
+    void MenuPopViewClickedAtIndex(pelio::PLVBookShelfMenuPopView::Item item);
+    // It was closed without a choice.
+    void hideFinished();
+
+private:
+    Button* addItem(Item item, const QString& titleKey, const QString& imageName);
+    void choose(Item item);
+
+    void touchBegan(const Touch&) override {}
+    void touchEnded(const Touch&) override { hidePopView(); }
+    bool keyPressed(Qt::Key key) override;
+
+    View* m_mask;
+    PLVPanelView* m_panel;
+    bool m_isClosing = false;
+};
+
+} // namespace pelio

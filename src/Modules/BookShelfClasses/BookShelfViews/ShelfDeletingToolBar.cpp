@@ -1,0 +1,79 @@
+#include "Modules/BookShelfClasses/BookShelfViews/ShelfDeletingToolBar.h"
+
+#include "App/Shared/Pop/PLVPopUitl.h"
+#include "App/Shared/Theme/PLVAppThemeManager.h"
+#include "App/Shared/Theme/PLVGlobalParameterDefine.h"
+#include "Platform/System/Resources.h"
+#include "Platform/Ui/Button.h"
+#include "Platform/Ui/Colors.h"
+#include "Platform/Ui/ImageView.h"
+#include "Platform/Ui/Label.h"
+#include "Platform/Ui/Pictures.h"
+
+namespace pelio {
+namespace {
+
+constexpr double kHeight = 49;
+constexpr Duration kSlideTime = 333ms;
+constexpr quint32 kIdleColor = 0xf9f9f9;
+constexpr quint32 kArmedColor = 0xf30034;
+const QString kPressKey = QStringLiteral("press");
+
+} // namespace
+
+ShelfDeletingToolBar::ShelfDeletingToolBar() : Toolbar({0, screenHeight(), screenWidth(), kHeight}) {
+    setBackgroundColor(colorWithHex(kIdleColor));
+    setAlpha(0.8);
+    setHidden(true);
+
+    m_topLine = add<View>(QRectF(0, 0, width(), hairline()));
+    m_topLine->setBackgroundColor(withAlpha(Qt::black, 0.2));
+    m_icon = add<ImageView>(QRectF(contentsScale() * 15, 13.5, 22, 22));
+    m_titleLabel = add<Label>(QRectF(80, 17, width() - 160, 15));
+    m_titleLabel->setFont(appFont(15));
+    m_titleLabel->setAlignment(Qt::AlignHCenter);
+
+    m_actionButton = add<Button>(bounds());
+    m_actionButton->setName("shelf.delete");
+    const auto shrink = [this] { m_titleLabel->addAnimation(kPressKey, PLVPopUitl::PopAnimationScale94Animation()); };
+    const auto restore = [this] {
+        m_titleLabel->addAnimation(kPressKey, PLVPopUitl::PopAnimationScaleDefaultAnimation());
+    };
+    for (const auto signal : {&Control::touchDown, &Control::dragEntered})
+        connect(m_actionButton, signal, this, shrink);
+    for (const auto signal : {&Control::dragExited, &Control::clicked, &Control::touchWasCancelled})
+        connect(m_actionButton, signal, this, restore);
+
+    showChosenCount(0);
+}
+
+void ShelfDeletingToolBar::slideIn() {
+    setHidden(false);
+    animate(kSlideTime, [&] { setBottom(screenHeight()); });
+}
+
+void ShelfDeletingToolBar::slideOut() {
+    animate(
+        kSlideTime, [&] { setY(screenHeight()); }, this, [this](bool finished) { setHidden(finished); });
+}
+
+void ShelfDeletingToolBar::showChosenCount(int count) {
+    m_topLine->setHidden(count > 0);
+    if (count == 0) {
+        m_titleLabel->setText(localized("StringBookShelfBooksDeletingEmptyTitle"));
+        m_titleLabel->setTextColor(themeColor("CommonTitleTextColor2"));
+        m_icon->setImage(picture("bookshelf_deletingicon_unselected.png"));
+        setBarTintColor(colorWithHex(kIdleColor));
+        return;
+    }
+    m_titleLabel->setText(QString("%1(%2)").arg(localized("StringBookShelfBooksDeletingSelectedTitle")).arg(count));
+    m_titleLabel->setTextColor(Qt::white);
+    m_icon->setImage(picture("bookshelf_deletingicon_selected.png"));
+    animate(300ms, [&] { setBarTintColor(colorWithHex(kArmedColor, 0.8)); });
+}
+
+void ShelfDeletingToolBar::springBack() {
+    m_titleLabel->addAnimation(kPressKey, PLVPopUitl::PopAnimationSpringOneAnimation());
+}
+
+} // namespace pelio

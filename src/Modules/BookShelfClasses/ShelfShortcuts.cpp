@@ -1,0 +1,91 @@
+#include "Modules/BookShelfClasses/ShelfShortcuts.h"
+
+#include "App/Shared/Navigator.h"
+#include "App/Shared/Pop/PLVPopSpringButton.h"
+#include "App/Shared/Pop/PLVPopUitl.h"
+#include "App/Shared/Ports/SignInGame.h"
+#include "CommonLibs/AppInfo/PLVAppInfoManager.h"
+#include "CommonLibs/Statistics/Statistics.h"
+#include "Modules/BookShelfClasses/BookShelfViews/ShelfView.h"
+#include "Platform/System/Port.h"
+#include "Platform/Ui/ViewController.h"
+
+namespace pelio {
+namespace {
+
+using Item = PLVBookShelfMenuPopView::Item;
+
+// Long enough for the tapped button to finish its bounce.
+constexpr Duration kJumpDelay = 600ms;
+
+} // namespace
+
+ShelfShortcuts::ShelfShortcuts(ShelfState& state, ShelfView& view, QObject* parent)
+    : QObject(parent), m_state(state), m_view(view) {
+    connect(view.naviBar()->addBooksBtn(), &Control::clicked, this, &ShelfShortcuts::showMenu);
+    connect(view.grid(), &ShelfGrid::addButtonTapped, this, [this](View* button) {
+        if (!blockTapsFor(kJumpDelay))
+            return;
+        button->addAnimation("bounce", PLVPopUitl::PopAnimationSpringTwoAnimation());
+        gotoBookStoreAfter(kJumpDelay);
+    });
+    connect(view.grid(), &ShelfGrid::addCellLongPressed, this, [this] {
+        if (!m_state.clickAsyncBlock)
+            port<Navigator>().GotoBookStore(true);
+    });
+    connect(view.GotoBookStoreBtn(), &Control::clicked, this, [this] {
+        if (blockTapsFor(1s))
+            gotoBookStoreAfter(500ms);
+    });
+}
+
+bool ShelfShortcuts::blockTapsFor(Duration duration) {
+    if (m_state.clickAsyncBlock)
+        return false;
+    m_state.clickAsyncBlock = true;
+    after(duration, this, [this] { m_state.clickAsyncBlock = false; });
+    return true;
+}
+
+void ShelfShortcuts::gotoBookStoreAfter(Duration delay) {
+    after(delay, this, [] { port<Navigator>().GotoBookStore(true); });
+}
+
+void ShelfShortcuts::showMenu() {
+    if (m_state.clickAsyncBlock || m_state.editStatus)
+        return;
+    reportClick(10015, Stat::Click_BookShelf_PopMenuButtonClick, Stat::PageView_BookShelf);
+
+    PLVPopSpringButton* button = m_view.naviBar()->addBooksBtn();
+    const bool offersSignIn = isPortConnected<SignInGame>() && PLVAppInfoManager::sharedInstance().isSpportSignIn();
+    // Over the tab bar too.
+    auto* menu = port<Navigator>().mainViewController()->view()->add<PLVBookShelfMenuPopView>(
+        QPointF(button->center().x(), button->bottom() - 5), offersSignIn);
+    connect(menu, &PLVBookShelfMenuPopView::MenuPopViewClickedAtIndex, this, &ShelfShortcuts::runMenuItem);
+    connect(menu, &PLVBookShelfMenuPopView::hideFinished, button, [button] { button->bigTwinke(); });
+    kCheckNeedExitViews.observe(menu, [menu] { menu->hidePopView(); });
+    menu->showPopView();
+    reportEvent(10001);
+}
+
+void ShelfShortcuts::runMenuItem(Item item) {
+    switch (item) {
+    case Item::BookStore:
+        blockTapsFor(kJumpDelay);
+        gotoBookStoreAfter(kJumpDelay);
+        reportClick(10016, Stat::Click_BookShelf_PopMenuHotBooksClick, Stat::PageView_BookShelf);
+        break;
+    case Item::WifiImport:
+        showWifiImport();
+        reportClick(10017, Stat::Click_BookShelf_PopMenuWifiUploadClick, Stat::PageView_BookShelf);
+        break;
+    case Item::SignIn:
+        reportClick(10018, Stat::Click_BookShelf_PopMenuSigninClick, Stat::PageView_BookShelf);
+        port<Navigator>().GotoSignIn(true);
+        break;
+    }
+}
+
+void ShelfShortcuts::showWifiImport() {}
+
+} // namespace pelio
