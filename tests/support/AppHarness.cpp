@@ -3,10 +3,13 @@
 #include "App/Launch/PLVCommonLogicManager.h"
 #include "App/Shared/TabBar/PLVTabbarView.h"
 #include "CommonLibs/Models/PLVBookReadingInfo.h"
+#include "CommonLibs/Settings/PLVAppSettings.h"
 #include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
 #include "CommonLibs/User/PLVUserManager.h"
 #include "Content/PLVBookReaderDataManager.h"
 #include "Platform/Ui/NavigationController.h"
+
+#include <QHostAddress>
 
 namespace pelio::test {
 
@@ -14,6 +17,9 @@ void App::launch(const Start& start) {
     if (!start.userId.isEmpty() && PLVUserManager::sharedInstance().isDefaultUser() &&
         Reachability::current() != NetworkKind::None)
         server.activateAs(start.userId);
+    // A loopback address of this process's own, so that tests running side by side all find the import's ports free.
+    const QHostAddress own(static_cast<quint32>(0x7f400000 | QCoreApplication::applicationPid()));
+    PLVAppSettings::sharedInstance().setConfigValue("wifiImportInterface", own.toString());
     if (!start.showsGuide)
         PLVCommonLogicManager::sharedInstance().setFirstNeedShowGuideTrue();
     VadavIzudidAppDelegate::sharedInstance().didFinishLaunchingWithOptions(start.options);

@@ -1,0 +1,153 @@
+#include "Handlers/WifiTransportManager/PLVWifiTransportManage.h"
+
+#include "App/Shared/Navigator.h"
+#include "App/Shared/Toast/PLVToastManager.h"
+#include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
+#include "Handlers/WifiTransportManager/PLVImportBooksForWifiView.h"
+#include "Handlers/WifiTransportManager/QDTTool.h"
+#include "Handlers/WifiTransportManager/TransportNotifications.h"
+#include "Handlers/WifiTransportManager/UploadedFile.h"
+#include "Platform/System/Resources.h"
+#include "Platform/Ui/AlertView.h"
+#include "Platform/Ui/Animation.h"
+#include "Platform/Ui/Control.h"
+
+#include <utility>
+
+namespace pelio {
+namespace {
+
+constexpr double kDimmingAlpha = 0.37;
+constexpr Duration kOverMaxToastPause = 4s;
+
+// The dimmed screen around the sheet. A tap on it, or Escape, asks to leave.
+class DimmingView : public Control {
+public:
+    using Control::Control;
+
+protected:
+    bool keyPressed(Qt::Key key) override {
+        if (key == Qt::Key_Escape)
+            emit clicked();
+        return true;
+    }
+};
+
+QString displayName(const QString& path) {
+    constexpr int kKept = 10;
+    const QString name = QFileInfo(path).fileName();
+    return name.size() > 2 * kKept ? name.left(kKept) + "..." + name.right(kKept) : name;
+}
+
+void decline(const QString& path) {
+    kTransportBookCoverCancle.post();
+    UploadedFile::discard(path);
+}
+
+} // namespace
+
+PLVWifiTransportManage& PLVWifiTransportManage::shareInstance() {
+    static auto* manager = new PLVWifiTransportManage;
+    return *manager;
+}
+
+// A file that is complete reaches the shelf even when the sheet has just been left.
+PLVWifiTransportManage::PLVWifiTransportManage() {
+    kNewTransportBook.observe(this, [this] {
+        if (m_transportView)
+            m_transportView->uploadStarted();
+    });
+    kTransportBookProgressChanged.observe(this, [this](const TransportProgress& report) {
+        if (m_transportView)
+            m_transportView->updateUploadProgress(report.progress);
+        if (report.progress >= 1)
+            fileDidArrive(report.filePath);
+    });
+    kTransportBookInterruption.observe(this, [this] {
+        if (m_transportView)
+            m_transportView->uploadInterrupted();
+    });
+    kBookshelfOverMax.observe(this, [this] { bookshelfOverMax(); });
+}
+
+PLVWifiTransportManage::~PLVWifiTransportManage() = default;
+
+void PLVWifiTransportManage::showWifiTransport(View* target) {
+    m_targetView = target;
+    if (!m_tool)
+        m_tool = std::make_unique<QDTTool>([this](const QString& url) { serverDidReport(url); });
+    m_tool->start();
+}
+
+void PLVWifiTransportManage::serverDidReport(const QString& url) {
+    if (m_transportView)
+        m_transportView->updateWifiState(url);
+    else if (m_targetView)
+        showSheet(url);
+}
+
+void PLVWifiTransportManage::showSheet(const QString& url) {
+    auto* dimming = m_targetView->add<DimmingView>(m_targetView->bounds());
+    dimming->setBackgroundColor(Qt::black);
+    dimming->setAlpha(0);
+    m_modalView = dimming;
+
+    m_transportView = m_targetView->add<PLVImportBooksForWifiView>(url);
+    m_transportView->setY(m_targetView->height());
+    connect(dimming, &Control::clicked, m_transportView, &PLVImportBooksForWifiView::quitAction);
+    connect(m_transportView, &PLVImportBooksForWifiView::quit, this, &PLVWifiTransportManage::quit);
+
+    m_overMaxToastPause.cancel();
+    animate({.duration = 350ms, .curve = Curve::EaseOut}, [this] {
+        m_modalView->setAlpha(kDimmingAlpha);
+        m_transportView->setBottom(m_targetView->height());
+    });
+}
+
+void PLVWifiTransportManage::quit() {
+    m_tool.reset();
+    View* dimming = std::exchange(m_modalView, nullptr);
+    View* sheet = std::exchange(m_transportView, nullptr);
+    sheet->disconnect(this);
+    const auto slideAway = [&] {
+        dimming->setAlpha(0);
+        sheet->setY(sheet->superview()->height());
+    };
+    animate({.duration = 400ms, .curve = Curve::EaseOut}, slideAway, sheet, [dimming, sheet](bool) {
+        dimming->discard();
+        sheet->discard();
+    });
+    if (auto* delegate = m_delegate.get())
+        delegate->quitAction();
+}
+
+void PLVWifiTransportManage::fileDidArrive(const QString& path) {
+    if (m_transportView)
+        m_transportView->uploadFinished();
+    if (!PLVBookMarkDataManager::sharedInstance().localBookAddCheckRecur(path))
+        return import(path);
+
+    auto* alert = new AlertView(localized("StringWifiVCWantToUploadCoverTitle").replace('?', displayName(path)),
+                                localized("StringWifiVCWantToUploadCoverMessage"), localized("StringCommonCancel"),
+                                {localized("StringWifiVCCover")});
+    alert->onClicked(this, [this, path](int button) { button == 0 ? decline(path) : import(path); });
+    alert->show();
+}
+
+void PLVWifiTransportManage::import(const QString& path) {
+    if (auto* delegate = m_delegate.get(); delegate && delegate->uploadFinish(path))
+        return UploadedFile::discard(path);
+    decline(path);
+    PLVToastManager::showNoticeToastWithMsg(localized("StringWifiImportFailed").arg(displayName(path)),
+                                            PLVToastMark::Error, port<Navigator>().rootView());
+}
+
+void PLVWifiTransportManage::bookshelfOverMax() {
+    if (m_overMaxToastPause.isActive())
+        return;
+    PLVToastManager::showNoticeToastWithName("StringBookshelfAddBookFailedDismissBookReader", PLVToastMark::Error,
+                                             port<Navigator>().rootView());
+    m_overMaxToastPause = after(kOverMaxToastPause, this, [] {});
+}
+
+} // namespace pelio

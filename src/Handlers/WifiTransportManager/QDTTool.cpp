@@ -1,0 +1,102 @@
+#include "Handlers/WifiTransportManager/QDTTool.h"
+
+#include "CommonLibs/Network/PLVNetWorkManager.h"
+#include "Handlers/WifiTransportManager/PLVBookHTTPConnection.h"
+#include "Handlers/WifiTransportManager/QDTIPTool.h"
+#include "Platform/System/BonjourService.h"
+
+#include <microhttpd.h>
+
+#include <cerrno>
+#include <netinet/in.h>
+#include <unistd.h>
+#include <utility>
+
+namespace pelio {
+namespace {
+
+constexpr quint16 kPorts[] = {16000, 17000, 18000};
+constexpr unsigned kSilenceLimitSeconds = 60;
+
+// A listening socket, or the system's error number.
+Result<int> listenOn(const QHostAddress& host, quint16 port) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (listener < 0)
+        return Error{errno};
+    const int yes = 1;
+    ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    const sockaddr_in address{
+        .sin_family = AF_INET, .sin_port = htons(port), .sin_addr = {htonl(host.toIPv4Address())}};
+    if (::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+        ::listen(listener, SOMAXCONN) == 0)
+        return listener;
+    const Error error{errno};
+    ::close(listener);
+    return error;
+}
+
+// Called once with the header, once for each piece of the body, and once more at its end.
+MHD_Result handleRequest(void*, MHD_Connection* connection, const char* path, const char* method, const char*,
+                         const char* piece, size_t* pieceSize, void** state) {
+    auto* request = static_cast<PLVBookHTTPConnection*>(*state);
+    if (!request) {
+        *state = request = new PLVBookHTTPConnection(connection);
+        return request->begin(method) ? MHD_YES : MHD_NO;
+    }
+    if (*pieceSize == 0)
+        return request->finish(QString::fromUtf8(path)) ? MHD_YES : MHD_NO;
+    request->processBodyData(QByteArrayView(piece, std::exchange(*pieceSize, 0)));
+    return MHD_YES;
+}
+
+void requestEnded(void*, MHD_Connection*, void** state, MHD_RequestTerminationCode) {
+    delete static_cast<PLVBookHTTPConnection*>(std::exchange(*state, nullptr));
+}
+
+} // namespace
+
+QDTTool::QDTTool(Report report) : m_report(std::move(report)) {
+    kNetworkReachabilityStatusDidChanged.observe(this, [this] { start(); });
+}
+
+QDTTool::~QDTTool() {
+    close();
+}
+
+void QDTTool::start() {
+    close();
+    m_report(httpServerOpen());
+}
+
+QString QDTTool::httpServerOpen() {
+    const QHostAddress host = PLVNetWorkManager::isReachableViaWiFi() ? QDTIPTool::IPAddress() : QHostAddress();
+    if (host.isNull())
+        return {};
+    for (const quint16 port : kPorts) {
+        const Result<int> listener = listenOn(host, port);
+        if (!listener && listener.error().code == EADDRINUSE)
+            continue;
+        if (!listener || !serve(*listener))
+            return {};
+        if (!host.isLoopback())
+            m_advertisement = std::make_unique<BonjourService>("_http._tcp", port);
+        return QString("http://%1:%2").arg(host.toString()).arg(port);
+    }
+    return {};
+}
+
+bool QDTTool::serve(int socket) {
+    m_httpServer =
+        MHD_start_daemon(MHD_USE_POLL_INTERNAL_THREAD | MHD_USE_ITC, 0, nullptr, nullptr, handleRequest, nullptr,
+                         MHD_OPTION_LISTEN_SOCKET, socket, MHD_OPTION_NOTIFY_COMPLETED, requestEnded, nullptr,
+                         MHD_OPTION_CONNECTION_TIMEOUT, kSilenceLimitSeconds, MHD_OPTION_END);
+    return m_httpServer != nullptr;
+}
+
+void QDTTool::close() {
+    m_advertisement.reset();
+    if (m_httpServer)
+        MHD_stop_daemon(std::exchange(m_httpServer, nullptr));
+}
+
+} // namespace pelio

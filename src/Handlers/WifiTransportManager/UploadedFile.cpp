@@ -1,0 +1,91 @@
+#include "Handlers/WifiTransportManager/UploadedFile.h"
+
+#include "CommonLibs/Files/PLVFileManager.h"
+#include "Handlers/WifiTransportManager/TransportNotifications.h"
+#include "Platform/System/Files.h"
+#include "Platform/System/Queues.h"
+
+#include <QTemporaryDir>
+
+#include <utility>
+
+namespace pelio {
+namespace {
+
+template <class Payload>
+void postOnMain(const Notification<Payload>& notification, Payload payload) {
+    onMain(processOwner(), [notification, payload] { notification.post(payload); });
+}
+
+} // namespace
+
+QString UploadedFile::safeName(const QString& browserName) {
+    const QString name = QString(browserName).replace('\\', '/').section('/', -1);
+    const bool hasControl =
+        std::any_of(name.begin(), name.end(), [](QChar unit) { return unit.category() == QChar::Other_Control; });
+    return isPlainPathComponent(name) && !hasControl ? name : QString();
+}
+
+void UploadedFile::discard(const QString& path) {
+    QFile::remove(path);
+    QDir().rmdir(QFileInfo(path).path());
+}
+
+UploadedFile::UploadedFile(const QString& name, const QByteArray& transferEncoding)
+    : m_encoding(transferEncoding.trimmed().toLower()) {
+    QTemporaryDir directory(PLVFileManager::sharedInstance().getLocalTransportCacheDir() + "/XXXXXXXX");
+    directory.setAutoRemove(false);
+    if (directory.isValid()) {
+        m_file.setFileName(directory.filePath(name));
+        m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered);
+    }
+    postOnMain(kNewTransportBook, {m_file.fileName(), 0});
+}
+
+UploadedFile::~UploadedFile() {
+    if (m_isFinished)
+        return;
+    if (!m_file.fileName().isEmpty())
+        discard(m_file.fileName());
+    postOnMain(kTransportBookInterruption, m_file.fileName());
+}
+
+bool UploadedFile::append(QByteArrayView piece, double progress) {
+    // The sheet shows whole percents, and a fast upload must not flood the main thread.
+    constexpr double kAlmostComplete = 0.999;
+    progress = std::min(progress, kAlmostComplete);
+    if (const int percent = static_cast<int>(progress * 100); std::exchange(m_reportedPercent, percent) != percent)
+        postOnMain(kTransportBookProgressChanged, {m_file.fileName(), progress});
+
+    const QByteArray bytes = decoded(piece);
+    return m_file.isOpen() && m_file.write(bytes) == bytes.size();
+}
+
+bool UploadedFile::finish() {
+    m_isFinished = m_file.isOpen() && m_file.flush();
+    m_file.close();
+    if (m_isFinished)
+        postOnMain(kTransportBookProgressChanged, {m_file.fileName(), 1});
+    return m_isFinished;
+}
+
+// Browsers send files as they are. For other clients, a unit that is split between two pieces waits for its rest.
+QByteArray UploadedFile::decoded(QByteArrayView piece) {
+    QByteArray text = std::exchange(m_undecoded, {}).append(piece);
+    const auto holdBack = [&](qsizetype count) {
+        m_undecoded = text.right(count);
+        text.chop(count);
+    };
+    if (m_encoding == "base64") {
+        text.removeIf([](char byte) { return byte <= ' '; });
+        holdBack(text.size() % 4);
+        return QByteArray::fromBase64(text);
+    }
+    if (m_encoding == "quoted-printable") {
+        holdBack(text.endsWith('=') ? 1 : text.size() > 1 && text.right(2).startsWith('=') ? 2 : 0);
+        return QByteArray::fromPercentEncoding(text.replace("=\r\n", ""), '=');
+    }
+    return text;
+}
+
+} // namespace pelio
