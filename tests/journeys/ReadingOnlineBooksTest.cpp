@@ -4,6 +4,7 @@
 #include "Content/PLVBookReaderDataManager.h"
 #include "Platform/System/Files.h"
 #include "Reader/Root/ChapterNavigator.h"
+#include "support/AppPages.h"
 #include "support/AppReader.h"
 
 namespace pelio::test::reading {
@@ -233,7 +234,11 @@ TEST(ReadingOnline, ThePageAfterTheEndIsNoPlaceToReturnTo) {
 
         turnForward(2);
         EXPECT_TRUE(ui::isShown(localized(heading)));
-        turnBack();
+        ASSERT_TRUE(ui::waitForView("web.page"));
+        EXPECT_EQ(page::current()->url().fragment(), "!/bid/" + bookID + "/isnt/0/ios/0");
+        page::screenshot("reader-end-of-" + bookID);
+        ui::drag({60, 600}, {300, 600}); // over the web page
+        ui::settle();
         EXPECT_EQ(place(), end);
 
         turnForward();
