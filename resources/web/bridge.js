@@ -1,8 +1,9 @@
 // Gives the page its bridge object. prompt() is the one way for a script to wait for an answer from outside the engine.
 // The app appends the call, with the object's name, its methods and the token that marks a prompt as the bridge's.
-(function ({ token, name, methods }) {
+(function (setup) {
     "use strict";
 
+    const { token, name, methods } = setup;
     // The engine cuts a prompt's text at about 10,000 characters.
     const pieceLength = 8000;
     const ask = window.prompt.bind(window);

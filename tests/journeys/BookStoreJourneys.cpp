@@ -162,7 +162,7 @@ TEST(BookStoreJourney, DownloadsAPreviewOnASmallEnglishScreen) {
     // A book that is marked as downloading but has no task can still be downloaded, also after a failure.
     app.addServerBook("300")->setOfflineStatus(OfflineStatus::PreviewDownloading);
     Reachability::simulate(NetworkKind::WiFi);
-    app.server.fail("/offline/*", 404, TestServer::kAlways);
+    app.server.fail("/content/package/*", 404, TestServer::kAlways);
     ui::tap("cover.download");
     ASSERT_TRUE(app.shows("StringBookCoverDownloadAgain"));
 

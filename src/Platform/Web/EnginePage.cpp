@@ -26,7 +26,7 @@ QByteArray shipped(const QString& name) {
 // The engine reads its environment once, when it starts.
 void prepareEngine() {
     // It would list its whole configuration on the console.
-    QLoggingCategory::setFilterRules("qt.webenginecontext=false\nqt.qml.typeregistration=false");
+    QLoggingCategory::setFilterRules("qt.webenginecontext=false");
     // Its sandbox refuses to run as root.
     if (geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
