@@ -197,6 +197,7 @@ void PLVRootViewController::rootVCHideTabbarWithAnimation() {
 }
 
 void PLVRootViewController::rootVCShowTabbarWithAnimation() {
+    m_tabBar->setHidden(false);
     animate(400ms, [&] { m_tabBar->setBottom(screenHeight()); });
 }
 
