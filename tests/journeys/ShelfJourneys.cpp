@@ -474,6 +474,11 @@ TEST(ShelfJourney, ACoverComesOnlyFromItsOwnBookAndFromNoOtherFile) {
     kShelfBooksRefresh.post();
     settle();
     EXPECT_TRUE(prying->coverImage.isNull());
+
+    ASSERT_TRUE(imageWithColor(Qt::blue, {900, 1200}).save(booksDirectory.filePath("own.png")));
+    prying->coverUrl = "own.png";
+    kShelfBooksRefresh.post();
+    EXPECT_EQ(ui::colorAt(cellOf(prying)->screenFrame().center()), QColor(Qt::blue));
 }
 
 TEST(ShelfJourney, TheMenuAndTheAddCellLeadToTheStore) {
@@ -500,6 +505,28 @@ TEST(ShelfJourney, TheMenuAndTheAddCellLeadToTheStore) {
         app.tapTab(RootTab::BookShelf);
     }
     EXPECT_FALSE(ui::isShown("shelf.cancelEdit"));
+}
+
+TEST(ShelfJourney, TheShelfSinksBehindTheImportSheetAndComesBack) {
+    App app;
+    launchQuietly(app);
+    app.addServerBook("100");
+    Reachability::simulate(NetworkKind::Mobile4G); // the sheet then takes no port
+
+    // The second time it is left before the shelf has sunk.
+    for (const Duration stay : {1000ms, 380ms}) {
+        ui::tap("shelf.more");
+        ui::tap(localized("StringBookShelfPopTipWifiImport"));
+        step(stay);
+        EXPECT_LT(shelf().transform().scaleX, 0.9);
+        EXPECT_TRUE(Device::isIdleTimerDisabled());
+        ui::screenshot(QString("shelf-import-%1").arg(stay.count()));
+
+        ui::tapAt({100, 100});
+        step(2s);
+        EXPECT_TRUE(shelf().transform().isIdentity());
+        EXPECT_FALSE(Device::isIdleTimerDisabled());
+    }
 }
 
 TEST(ShelfJourney, ABannerOpensClosesForGoodAndStaysOutOfEditMode) {

@@ -1,12 +1,15 @@
 #include "Modules/BookShelfClasses/ShelfShortcuts.h"
 
 #include "App/Shared/Navigator.h"
+#include "App/Shared/Pop/PLVAnimationManager.h"
 #include "App/Shared/Pop/PLVPopSpringButton.h"
 #include "App/Shared/Pop/PLVPopUitl.h"
 #include "App/Shared/Ports/SignInGame.h"
 #include "CommonLibs/AppInfo/PLVAppInfoManager.h"
+#include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
 #include "CommonLibs/Statistics/Statistics.h"
 #include "Modules/BookShelfClasses/BookShelfViews/ShelfView.h"
+#include "Platform/System/Device.h"
 #include "Platform/System/Port.h"
 #include "Platform/Ui/ViewController.h"
 
@@ -86,6 +89,28 @@ void ShelfShortcuts::runMenuItem(Item item) {
     }
 }
 
-void ShelfShortcuts::showWifiImport() {}
+void ShelfShortcuts::showWifiImport() {
+    auto& transport = PLVWifiTransportManage::shareInstance();
+    transport.setDelegate(this);
+    transport.showWifiTransport(port<Navigator>().rootView());
+    Device::setIdleTimerDisabled(true);
+
+    m_state.clickAsyncBlock = true;
+    PLVAnimationManager::hiddenViewAnimationWithLayer(&m_view, PLVAnimationManager::MultiWindows_Animation_Angle,
+                                                      [this] { m_state.clickAsyncBlock = false; });
+}
+
+void ShelfShortcuts::quitAction() {
+    PLVAnimationManager::showViewAnimationWithLayer(&m_view, PLVAnimationManager::MultiWindows_Animation_Angle);
+    Device::setIdleTimerDisabled(false);
+}
+
+bool ShelfShortcuts::uploadFinish(const QString& path) {
+    if (PLVBookMarkDataManager::sharedInstance().addBookFromWifiImportWithPath(path) != AddBookResult::Added)
+        return false;
+    reportClick(10019, Stat::Click_BookShelf_WifiUploadBookSuccess, Stat::PageView_BookShelf);
+    emit bookImported();
+    return true;
+}
 
 } // namespace pelio

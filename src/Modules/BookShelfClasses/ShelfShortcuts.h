@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Handlers/WifiTransportManager/PLVWifiTransportManage.h"
 #include "Modules/BookShelfClasses/BookShelfViews/PLVBookShelfMenuPopView.h"
 #include "Modules/BookShelfClasses/ShelfState.h"
 #include "Platform/System/Clock.h"
@@ -8,8 +9,8 @@ namespace pelio {
 
 class ShelfView;
 
-// The ways from the shelf to more books: the menu, the add cell and the empty shelf's button.
-class ShelfShortcuts : public QObject {
+// The ways from the shelf to more books: the menu with its Wi-Fi import, the add cell and the empty shelf's button.
+class ShelfShortcuts : public QObject, public PLVWifiTransportManageDelegate {
     Q_OBJECT
 
 public:
@@ -21,7 +22,11 @@ signals:
 private:
     void showMenu();
     void runMenuItem(PLVBookShelfMenuPopView::Item item);
+
     void showWifiImport();
+    void quitAction() override;
+    bool uploadFinish(const QString& path) override;
+
     // False while something else is under way; otherwise taps are ignored from now until `duration` is over.
     bool blockTapsFor(Duration duration);
     void gotoBookStoreAfter(Duration delay);
