@@ -4,7 +4,7 @@
 #include "Reader/Pages/EKOReadPageNormalViewController.h"
 #include "Reader/Pages/EKOReadViewController.h"
 #include "Reader/Root/ReaderTypography.h"
-#include "support/AppReader.h"
+#include "support/AppReaderMenu.h"
 
 #include <QElapsedTimer>
 
@@ -117,6 +117,42 @@ TEST(ReaderBench, Changes) {
         ReaderTypography::setFontSize(12 + 2 * (sample % 10));
         reader().refreshView(true);
     });
+}
+
+TEST(ReaderBench, Catalogue) {
+    App app;
+    app.launch();
+    open(app, app.importBook("long.txt", sampleNovel(10'000, 2)));
+    reader().gotoChapter(hub().chapterByIndex(5000));
+    {
+        Timings shown("10,000 rows, catalogue shown");
+        Timings ready("10,000 rows, catalogue ready");
+        for (int sample = 0; sample < 10; ++sample) {
+            tapPage();
+            const QPointF button = ui::find("menu.catalog")->screenFrame().center();
+            QElapsedTimer timer;
+            timer.start();
+            ui::tapAt(button);
+            ready.add(timer);
+            Screen::sharedInstance().grab();
+            shown.add(timer);
+
+            step(1s);
+            ui::pressKey(Qt::Key_Escape);
+            step(1s);
+        }
+    }
+
+    openCatalog();
+    Timings frames("10,000 rows, scrolling frame");
+    ui::flick({150, 600}, {150, 150});
+    for (int frame = 0; frame < kSamples; ++frame) {
+        QElapsedTimer timer;
+        timer.start();
+        step(kFrameInterval);
+        Screen::sharedInstance().grab();
+        frames.add(timer);
+    }
 }
 
 TEST(ReaderBench, Memory) {

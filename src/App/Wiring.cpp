@@ -6,6 +6,7 @@
 #include "CommonLibs/Utilities/Notifier.h"
 #include "Content/ContentWiring.h"
 #include "Handlers/BookMark/PLVBookMarkSyncManager.h"
+#include "Reader/Catalog/PLVCatalogViewController.h"
 #include "Reader/Engine/EngineBookInspector.h"
 
 namespace pelio {
@@ -29,6 +30,7 @@ void connectPorts() {
     connectNew<Notifier, ToastNotifier>();
     connectNew<BookFileInspector, EngineBookInspector>();
     connectContent();
+    connectNew<CatalogScreens, CatalogPages>();
     connectPort<ShelfSynchronizer>(&PLVBookMarkSyncManager::sharedInstance());
 
     connectPort<Navigator>(&PLVRootViewController::sharedInstance());

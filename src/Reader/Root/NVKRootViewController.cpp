@@ -13,12 +13,12 @@
 #include "Reader/Core/EKOReadPageViewControllerDataSource.h"
 #include "Reader/Core/LocalBookSource.h"
 #include "Reader/Engine/EKOReadEngine.h"
+#include "Reader/Menu/ReaderPanels.h"
 #include "Reader/Pages/EKOReadPageNormalViewController.h"
 #include "Reader/Pages/EKOReadViewController.h"
 #include "Reader/Root/BookStatusCheck.h"
 #include "Reader/Root/ChapterNavigator.h"
 #include "Reader/Root/FirstUseGuideView.h"
-#include "Reader/Root/ReaderMenu.h"
 #include "Reader/Root/ReaderTypography.h"
 #include "Reader/Root/ReadingPosition.h"
 #include "Reader/Theme/EKOThemeManager.h"
@@ -118,7 +118,7 @@ void NVKRootViewController::setUpOnce(const EKOReadConfig& config) {
     };
 
     m_chapterNavigator = std::make_unique<ChapterNavigator>(*this);
-    m_menu = std::make_unique<ReaderMenu>();
+    m_menu = std::make_unique<ReaderPanels>(*this);
 }
 
 View* NVKRootViewController::backgroundView() {

@@ -33,6 +33,9 @@ public:
     // Opens a picture of the book from where it lies on the page.
     virtual void showImageBrowser(const QImage& /*picture*/, const QRectF& /*frame*/) {}
 
+    // Downloads the whole book after a purchase, as the catalogue's button would.
+    virtual void downloadBuyWifiAutoDownload() {}
+
 private:
     PanelAnimation m_panelAnimating = PanelAnimation::None;
 };

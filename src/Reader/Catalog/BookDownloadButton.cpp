@@ -1,0 +1,182 @@
+#include "Reader/Catalog/BookDownloadButton.h"
+
+#include "App/Shared/Toast/PLVToastManager.h"
+#include "CommonLibs/Network/PLVNetWorkManager.h"
+#include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
+#include "CommonLibs/Statistics/Statistics.h"
+#include "Content/Download/PLVDownloadManager.h"
+#include "Content/PLVBookReaderDataManager.h"
+#include "Content/ReaderData/EKODataManager.h"
+#include "Platform/System/Resources.h"
+#include "Platform/Ui/Fonts.h"
+#include "Reader/Controls/MobileDataAlert.h"
+
+namespace pelio {
+namespace {
+
+using enum EKOBookOption;
+
+constexpr auto kCannotDownload = "StringToastCanNotDownloadPleaseRetryLater";
+constexpr auto kFailedRetry = "StringToastDownloadFailedClickHereRetry";
+
+constexpr double kSomeProgress = 0.001;
+constexpr double kFullProgress = 0.999;
+
+constexpr Duration kShelfToastDelay = 300ms;
+constexpr Duration kFailureToastDelay = 400ms;
+
+EKODataManager& hub() {
+    return EKODataManager::sharedInstance();
+}
+
+bool checkNetwork() {
+    if (!PLVNetWorkManager::isReachable())
+        PLVToastManager::showNotReachableErrorToastInView();
+    return PLVNetWorkManager::isReachable();
+}
+
+void reportShelfResult(AddBookResult result) {
+    if (result == AddBookResult::Failed) {
+        PLVToastManager::showNoticeToastWithName("StringBookShelfAddBookFailed", PLVToastMark::Error, kShelfToastDelay);
+    } else if (result == AddBookResult::ShelfFull) {
+        PLVToastManager::showNoticeToastWithName("StringBookshelfAddBookFailedDismissBookReader", PLVToastMark::Error,
+                                                 kShelfToastDelay);
+    }
+}
+
+} // namespace
+
+BookDownloadButton::BookDownloadButton(const EKOThemeManager& theme, const QRectF& frame, BookItemPtr book,
+                                       Actions actions)
+    : EKOButton(theme, ObserveMode::Night, frame), m_book(std::move(book)), m_actions(std::move(actions)) {
+    setName("catalog.download");
+    setTitleColorName("CatalogDownloadNormal");
+    setTitleColorName("CatalogDownloadDisabled", ControlState::Disabled);
+    setDimsWhenDisabled(false);
+    onClick([this] { requestDownload(PLVDownloadSource::User); });
+}
+
+bool BookDownloadButton::servesOpenBook() const {
+    return m_book == hub().readingBook;
+}
+
+DownloadItemPtr BookDownloadButton::downloadItem() const {
+    return PLVDownloadManager::sharedInstance().downloadItemByID(m_book->bookID);
+}
+
+// --- Title ---
+
+bool BookDownloadButton::isOffered() const {
+    const bool isSoldWhole = m_book->hasOptionSet(MustBuy) && !m_book->hasOptionSet(PayByChapter);
+    return !m_book->hasOptionSet(LocalFile | Partner) && !isSoldWhole && hub().isBookReadable() &&
+           hub().hasOfflineCatalog();
+}
+
+void BookDownloadButton::refresh() {
+    setHidden(!isOffered());
+    if (isHidden())
+        return;
+
+    const bool isPreview = m_book->hasOptionSet(MustBuy);
+    if (m_book->hasOptionSet(AllOffline)) {
+        if (isPreview)
+            return inform(localized("StringReadPageProbationChaptersDownloaded"));
+        return inform(localized(m_book->hasOptionSet(Serializing) ? "StringReadPageLatestChaptersDownloaded"
+                                                                  : "StringReadPageTheWholeBookDownloaded"));
+    }
+
+    if (const DownloadItemPtr item = downloadItem()) {
+        item->setViewDelegate(this);
+        if (item->status() <= PLVDownloadStatus::Downloading)
+            return offer("StringReadPageIsDownloading");
+        if (item->status() != PLVDownloadStatus::Finished && item->progress() > kSomeProgress)
+            return offer("StringReadPageContinueToDownload");
+    }
+
+    if (isPreview)
+        return offer("StringReadPageDownloadProbations");
+    offer(m_book->hasOptionSet(OfflineOutdated) ? "StringReadPageUpdateDownload"
+                                                : "StringReadPageDownloadCacheTheWholeBook");
+}
+
+void BookDownloadButton::offer(const QString& titleKey) {
+    setTitle(localized(titleKey));
+    setFont(appFont(14));
+    setEnabled(true);
+}
+
+void BookDownloadButton::inform(const QString& title) {
+    setTitle(title);
+    setFont(appFont(12));
+    setEnabled(false);
+}
+
+void BookDownloadButton::showProgress(double progress) {
+    const QString percent = progress > kFullProgress ? "100" : QString::number(progress * 100, 'f', 1);
+    inform(localized("StringReadPageDownloading3Dot") + percent + '%');
+}
+
+void BookDownloadButton::updateProgress(double progress, qint64, qint64) {
+    if (isMirroring())
+        showProgress(progress);
+}
+
+void BookDownloadButton::setStatus(PLVDownloadStatus status) {
+    if (!isMirroring() || status <= PLVDownloadStatus::Downloading)
+        return;
+    if (status == PLVDownloadStatus::Failed)
+        PLVToastManager::showNoticeToastWithName(kCannotDownload, PLVToastMark::Error);
+    m_actions.downloadStopped();
+}
+
+// --- Starting ---
+
+void BookDownloadButton::requestDownload(PLVDownloadSource source) {
+    if (!checkNetwork())
+        return;
+    if (PLVNetWorkManager::isReachableViaWiFi())
+        doDownloadActionAutoGetCatalog(source);
+    else
+        askToDownloadOverMobileData(this, [this, source] { doDownloadActionAutoGetCatalog(source); });
+}
+
+void BookDownloadButton::doDownloadActionAutoGetCatalog(PLVDownloadSource source) {
+    if (!servesOpenBook() || !checkNetwork())
+        return;
+    if (hub().hasOfflineCatalog())
+        return doDownloadAction(source);
+
+    m_actions.loadCatalog([button = QPointer(this), source](bool isLoaded) {
+        if (button)
+            isLoaded ? button->doDownloadAction(source) : button->offer(kFailedRetry);
+    });
+}
+
+void BookDownloadButton::doDownloadAction(PLVDownloadSource source) {
+    if (!downloadItem()) {
+        reportClick(m_book->hasOptionSet(MustBuy) ? Stat::Click_ReaderCataLog_Probation
+                                                  : Stat::Click_ReaderCataLog_Whole,
+                    Stat::PageView_ReaderCataLog, {{"bookID", m_book->bookID}});
+    }
+    const auto completion = [this, source](bool isStarted) { isStarted ? didStart(source) : didFailToStart(); };
+    hub().downloadBook(this, this, {.completion = completion, .addedToShelf = reportShelfResult});
+}
+
+void BookDownloadButton::didStart(PLVDownloadSource source) {
+    PLVDownloadManager::sharedInstance().addTaskSource(m_book->bookID, source);
+    if (const DownloadItemPtr item = downloadItem()) {
+        updateProgress(item->progress(), item->totalBytes, item->receivedBytes);
+        setStatus(item->status());
+    }
+}
+
+void BookDownloadButton::didFailToStart() {
+    // A book that is not on the shelf could not be added, and the toast that says so comes first.
+    const BookPtr book = PLVBookReaderDataManager::sharedInstance().currentBookModel();
+    const bool isOnShelf = PLVBookMarkDataManager::sharedInstance().isBookExist(book);
+    const Duration delay = kFailureToastDelay + (isOnShelf ? 0ms : PLVToastManager::kNoticeDuration);
+    PLVToastManager::showNoticeToastWithName(kCannotDownload, PLVToastMark::Error, delay);
+    offer(kFailedRetry);
+}
+
+} // namespace pelio

@@ -1,0 +1,37 @@
+#include "Reader/Catalog/EKOCatalogTableViewCell.h"
+
+#include "Content/ReaderData/ReaderRecords.h"
+#include "Platform/Ui/ImageView.h"
+#include "Reader/Catalog/CatalogRow.h"
+
+namespace pelio {
+
+EKOCatalogTableViewCell::EKOCatalogTableViewCell(const EKOThemeManager& theme)
+    : EKOTableViewCell(theme, ObserveMode::Night, "EKOCatalogTableViewCell"), m_titleLabel(contentView()->add<Label>()),
+      m_lockImage(contentView()->add<ImageView>()) {
+    CatalogRow::styleTitle(*m_titleLabel);
+    m_lockImage->setName("catalog.lock");
+    setBackgroundColorName("bgColor");
+}
+
+void EKOCatalogTableViewCell::showItem(const EKOCatalogItem& item, bool hidesLock) {
+    m_isDownloaded = item.isDownloaded;
+    m_titleLabel->setText(item.displayName);
+    m_titleLabel->setFrame(CatalogRow::titleFrame(width(), item.level));
+    m_lockImage->setFrame(CatalogRow::lockFrame(width()));
+    m_lockImage->setHidden(!item.shouldUserPay || item.isDownloaded || hidesLock);
+}
+
+void EKOCatalogTableViewCell::setCurrent(bool isCurrent) {
+    m_isCurrent = isCurrent;
+    updateStyle();
+}
+
+void EKOCatalogTableViewCell::updateStyle() {
+    EKOTableViewCell::updateStyle();
+    const char* plainColor = m_isDownloaded ? "textColor" : "textColorNeedPurchase";
+    m_titleLabel->setTextColor(themeColor(m_isCurrent ? "textColorHighlight" : plainColor));
+    m_lockImage->setImage(themeImage("rd_catalog_to_buy"));
+}
+
+} // namespace pelio

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "Platform/System/Clock.h"
+#include "Platform/Ui/ViewController.h"
+
+namespace pelio {
+
+class EKOThemeManager;
+class NVKAuxiliaryBottomPanelView;
+class NVKAuxiliaryProgressView;
+class NVKAuxiliaryTopPanelView;
+class NVKAuxiliaryViewControllerDelegate;
+
+// The menu overlay: the top, bottom and progress panels and the day/night switch, which slide in and out together.
+// Touches beside them reach the page.
+class NVKAuxiliaryViewController : public ViewController {
+public:
+    // The options of a slide are the parts that it leaves out.
+    static constexpr unsigned kWithoutTopPanel = 1;
+    static constexpr unsigned kWithoutBottomPanel = 2;
+    static constexpr unsigned kWithoutProgressPanel = 4;
+    static constexpr unsigned kWithoutSwitch = 8;
+    static constexpr unsigned kTopPanelOnly = kWithoutBottomPanel | kWithoutProgressPanel | kWithoutSwitch;
+
+    NVKAuxiliaryViewController(EKOThemeManager& theme, NVKAuxiliaryViewControllerDelegate& delegate);
+
+    // A slide takes the place of one that is under way, whose completion is dropped. Showing hides the parts that are
+    // left out; hiding leaves them as they are, and takes the view out of its superview when there are none.
+    void showAnimated(unsigned options, Completion completion);
+    void hideAnimated(unsigned options, Completion completion);
+    void removeAtOnce();
+
+    // In a superview, and not on its way out of it.
+    bool isPresented();
+
+    NVKAuxiliaryBottomPanelView& bottomView() const { return *m_bottomView; }
+    NVKAuxiliaryProgressView& progressView() const { return *m_progressView; }
+
+private:
+    struct Part {
+        View* view;
+        unsigned option;
+        double shownY;
+        double hiddenY;
+    };
+
+    void addPart(View* part, unsigned option, double hiddenY);
+    void slide(bool show, unsigned options, Completion completion);
+    void showAudioTipView();
+
+    NVKAuxiliaryViewControllerDelegate& m_delegate;
+    NVKAuxiliaryTopPanelView* m_topView;
+    NVKAuxiliaryBottomPanelView* m_bottomView;
+    NVKAuxiliaryProgressView* m_progressView;
+    QList<Part> m_parts;
+    Timer m_slideEnd;
+    bool m_isLeaving = false;
+};
+
+} // namespace pelio

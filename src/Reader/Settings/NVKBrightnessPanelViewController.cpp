@@ -1,0 +1,45 @@
+#include "Reader/Settings/NVKBrightnessPanelViewController.h"
+
+#include "CommonLibs/Settings/PLVAppSettings.h"
+#include "Reader/Controls/PanelParts.h"
+
+namespace pelio {
+namespace {
+
+constexpr double kHeight = 80;
+constexpr double kNoticeableDifference = 0.01;
+
+} // namespace
+
+NVKBrightnessPanelViewController::NVKBrightnessPanelViewController(const EKOThemeManager& theme)
+    : SheetViewController("brightness", kHeight) {
+    const double width = sheet()->width();
+    const PanelParts parts(*sheet(), theme);
+    parts.addSheetBackground();
+    parts.addRowTitle({15, 37, 32, 12}, "StringReadPageSettingBrightness");
+
+    m_slider = parts.addSlider({49, 32, width - 128, 23}, "brightness.slider", "BrightnessMin", "BrightnessMax");
+    m_slider->setTouchMargins({0, 10, 0, 10});
+    connect(m_slider, &Slider::valueChanged, this, [this](double value) { setBrightness(value); });
+
+    m_systemButton = parts.addPillButton({width - 69, 30.5, 54, 26}, "brightness.system", "StringReadPageSettingSystem",
+                                         [this] { setBrightness(m_systemBrightness); });
+}
+
+void NVKBrightnessPanelViewController::viewWillAppear(bool animated) {
+    SheetViewController::viewWillAppear(animated);
+    m_systemBrightness = PLVAppSettings::sharedInstance().readAppSettingsValueWithKey("systembrightness").toDouble();
+    setBrightSliderValue(Screen::sharedInstance().brightness());
+}
+
+void NVKBrightnessPanelViewController::setBrightness(double brightness) {
+    Screen::sharedInstance().setBrightness(brightness);
+    setBrightSliderValue(brightness);
+}
+
+void NVKBrightnessPanelViewController::setBrightSliderValue(double brightness) {
+    m_slider->setValue(brightness);
+    PanelParts::setUsable(*m_systemButton, std::abs(m_systemBrightness - brightness) >= kNoticeableDifference);
+}
+
+} // namespace pelio

@@ -1,0 +1,419 @@
+#include "CommonLibs/Settings/PLVAppSettings.h"
+#include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
+#include "Modules/BookStore/Cover/PLVBookCoverViewController.h"
+#include "Platform/System/AppPaths.h"
+#include "Platform/System/Device.h"
+#include "Platform/System/Files.h"
+#include "Platform/System/UserDefaults.h"
+#include "Platform/Ui/Button.h"
+#include "Platform/Ui/Slider.h"
+#include "Reader/Menu/MenuPorts.h"
+#include "Reader/Menu/ZBImageBrowserView.h"
+#include "Reader/Pages/EKOReadViewController.h"
+#include "Reader/Root/ReaderMenu.h"
+#include "Reader/Theme/EKOThemeManager.h"
+#include "support/AppReaderMenu.h"
+
+namespace pelio::test::reading {
+namespace {
+
+constexpr auto kFontFile = "/fonts/wenkai.ttf";
+
+void openNovel(App& app) {
+    app.launch();
+    open(app, app.importBook("渡口.txt", sampleNovel()));
+}
+
+QString storedFontSize() {
+    return PLVAppSettings::sharedInstance().readAppSettingsValueWithKey("readerfontsize").toString();
+}
+
+QString shownFontSize() {
+    return ui::find("settings.size")->visibleText();
+}
+
+bool isOnlyThePageShown() {
+    return reader().view()->subviews().size() == 1 && reader().menu().panelAnimating() == PanelAnimation::None &&
+           Screen::sharedInstance().isStatusBarHidden();
+}
+
+QImage textAboveThePanels() {
+    return Screen::sharedInstance().grab().copy(0, 100, 750, 500);
+}
+
+QString fontButtonTitle() {
+    View* row = ui::find("fonts.wenkai");
+    return row ? buttonTitle("fonts.download", row) : QString();
+}
+
+void tapFontButton() {
+    ASSERT_TRUE(ui::waitForView("fonts.wenkai"));
+    ui::tap(ui::find("fonts.download", ui::find("fonts.wenkai")));
+}
+
+TEST(ReaderMenuJourney, TheFontSizeChangesKeepsThePlaceAndSurvivesARestart) {
+    launches({
+        [] {
+            App app;
+            openNovel(app);
+            turnForward();
+            const qint64 firstCharacter = pageOffset();
+
+            openPanel("menu.setting");
+            EXPECT_FALSE(ui::find("settings.default")->isEnabled());
+            ui::tap("settings.larger");
+            step(200ms);
+            EXPECT_EQ(shownFontSize(), "20");
+            EXPECT_EQ(storedFontSize(), "20");
+            const QString page = pageText();
+            EXPECT_LE(pageOffset(), firstCharacter);
+
+            tapPage();
+            EXPECT_TRUE(isOnlyThePageShown());
+            turnForward();
+            EXPECT_GT(pageOffset(), firstCharacter);
+            turnBack();
+            scratchFile("page", page.toUtf8());
+            scratchFile("book", hub().readingBook->bookID.toUtf8());
+            LifeCycle::terminate();
+        },
+        [] {
+            App app;
+            app.launch();
+            open(app, PLVBookMarkDataManager::sharedInstance().bookModelByID(
+                          QString::fromUtf8(*readFile(scratchPath("book")))));
+            EXPECT_EQ(pageText().toUtf8(), readFile(scratchPath("page")));
+
+            openPanel("menu.setting");
+            EXPECT_EQ(shownFontSize(), "20");
+            for (const auto& [button, limit] : {std::pair("settings.larger", "30"), {"settings.smaller", "12"}}) {
+                for (int press = 0; press < 10; ++press)
+                    ui::tapAt(ui::find(button)->screenFrame().center());
+                EXPECT_EQ(storedFontSize(), limit);
+            }
+            ui::tap("settings.default");
+            EXPECT_EQ(shownFontSize(), "18");
+        },
+    });
+}
+
+TEST(ReaderMenuJourney, NightAndTheColoursChangeThePageButNotItsBreaks) {
+    App app;
+    openNovel(app);
+    const QString words = pageText();
+    const QRectF text(0, 80, screenWidth(), 300);
+
+    openPanel("reader.dayNight");
+    step(1s);
+    EXPECT_EQ(UserDefaults::value("readertheme"), 4);
+    EXPECT_EVENTUALLY(screenHasColor(QColor(0x9ea1a3), text));
+    EXPECT_EQ(ui::colorAt({4, 300}), Qt::black);
+    EXPECT_EQ(Screen::sharedInstance().statusBarStyle(), StatusBarStyle::Light);
+    EXPECT_EQ(pageText(), words);
+
+    ui::tap("reader.dayNight");
+    step(1500ms);
+    EXPECT_EQ(ui::colorAt({4, 300}), QColor(0xe6e6e6));
+
+    ui::tap("menu.setting");
+    step(600ms);
+    ui::tap("theme.2");
+    ui::tap("settings.colors");
+    step(300ms);
+    EXPECT_FALSE(ui::find("settings"));
+    EXPECT_TRUE(ui::find<Button>("theme.2")->isSelected());
+    ui::tap("theme.9");
+    step(1s);
+    EXPECT_FALSE(ui::find<Button>("theme.2")->isSelected());
+    EXPECT_EQ(ui::colorAt({4, 300}), QColor(0x091620));
+    tapPage();
+    EXPECT_TRUE(isOnlyThePageShown());
+}
+
+TEST(ReaderMenuJourney, TheSliderJumpsAndTheLastPageHasOnlyTheTopBar) {
+    App app;
+    {
+        const auto site = app.server.site();
+        server::Book& book = *site->library().find("100");
+        while (book.chapters.size() < 120)
+            book.appendChapter(QString("第%1章 远行").arg(book.chapters.size() + 1), "路还很长。");
+    }
+    app.launch();
+    open(app, app.addServerBook("100"));
+
+    openPanel("menu.nextChapter");
+    EXPECT_EQ(place().first, 1);
+    auto* slider = ui::find<Slider>("menu.slider");
+    const QRectF track = slider->screenFrame();
+    ui::press(track.center() - QPointF(60, 0));
+    ui::moveTo(track.center() + QPointF(1, 0), 200ms);
+    EXPECT_EQ(place().first, 1) << "nothing opens before the finger is lifted";
+    ui::release();
+    EXPECT_EVENTUALLY(place().first == 60);
+    EXPECT_TRUE(ui::isShown("50.0%"));
+
+    ui::tap("menu.return");
+    EXPECT_EVENTUALLY(place().first == 1);
+    EXPECT_FALSE(ui::find("menu.return")->isEnabled());
+    EXPECT_NEAR(slider->value(), 1.0 / 120, 1e-4);
+
+    ui::drag(track.center(), {screenWidth() - 2, 100});
+    ASSERT_EVENTUALLY(place().first == 119);
+    waitForPage();
+    ui::pressKey(Qt::Key_Right);
+    ASSERT_EVENTUALLY(reader().isLastChapterRecommendPage());
+    step(1s);
+    EXPECT_TRUE(ui::isShown("menu.back"));
+    EXPECT_FALSE(ui::isShown("menu.slider") || ui::isShown("menu.progress") || ui::isShown("reader.dayNight"));
+
+    ui::tap("menu.book");
+    step(600ms);
+    ui::tap(localized("StringCommonCancel"));
+    step(600ms);
+    EXPECT_FALSE(ui::isShown("menu.slider"));
+    ui::tap("menu.back");
+    EXPECT_FALSE(reader().isShowing());
+    EXPECT_EVENTUALLY(app.analyticsEvents(30008).size() == 1);
+}
+
+TEST(ReaderMenuJourney, TheBookPanelLeadsToTheBooksPageOrToTheShelf) {
+    App app;
+    openNovel(app);
+    openPanel("menu.book");
+    ui::tapAt({screenWidth() / 2, screenHeight() - 160});
+    step(1s);
+    EXPECT_TRUE(app.topScreen<NVKRootViewController>()) << "a local book has no page";
+    ui::tap(localized("StringGoToStoreTipGoShelf"));
+    ASSERT_EVENTUALLY(!reader().isOnScreen());
+    step(2s);
+
+    open(app, app.addServerBook("100"));
+    EXPECT_TRUE(isOnlyThePageShown());
+    openPanel("menu.book");
+    ui::tapAt({screenWidth() / 2, screenHeight() - 160});
+    EXPECT_EVENTUALLY(app.topScreen<PLVBookCoverViewController>());
+}
+
+TEST(ReaderMenuJourney, APageTurnAtAnyMomentOfASlideLeavesNothingBehind) {
+    App app;
+    app.launch();
+    usePageCurl(false);
+    open(app, app.importBook("渡口.txt", sampleNovel(12)));
+
+    for (const char* button : {"menu.catalog", "menu.setting"}) {
+        // The turn ends while the overlay leaves, while the panel comes in, and after it has arrived.
+        for (const Duration headStart : {200ms, 0ms, -400ms}) {
+            SCOPED_TRACE(testing::Message() << button << ' ' << headStart.count());
+            tapPage();
+            const QPointF point = ui::find(button)->screenFrame().center();
+            const auto turn = [] {
+                reader().readViewController().pageViewController()->turnPage(TurnDirection::Forward);
+            };
+            if (headStart >= 0ms) {
+                turn();
+                step(headStart);
+                ui::tapAt(point);
+            } else {
+                ui::tapAt(point);
+                step(-headStart);
+                turn();
+            }
+            step(2s);
+            ASSERT_TRUE(isOnlyThePageShown()) << ui::describeScreen().toStdString();
+        }
+    }
+}
+
+TEST(ReaderMenuJourney, BrightnessAndTheMoreSettingsTakeEffectAtOnce) {
+    App app;
+    Screen::sharedInstance().setBrightness(0.8);
+    openNovel(app);
+    const QString words = pageText();
+
+    openPanel("menu.brightness");
+    EXPECT_FALSE(ui::find("brightness.system")->isEnabled());
+    ui::tap("brightness.slider");
+    EXPECT_NEAR(Screen::sharedInstance().brightness(), 0.5, 0.01);
+    ui::tap("brightness.system");
+    EXPECT_NEAR(Screen::sharedInstance().brightness(), 0.8, 1e-6);
+    EXPECT_FALSE(ui::find("brightness.system")->isEnabled());
+    tapPage();
+
+    UserDefaults::setValue("reader_current_screen_on_type", 5);
+    const QPointer turner = reader().readViewController().pageViewController();
+    openPanel("menu.more");
+    EXPECT_TRUE(ui::find<Button>("StringReadPageSettingSystem")->isSelected());
+    EXPECT_EQ(UserDefaults::value("reader_current_screen_on_type"), 1);
+    ui::tap("StringReadPageSettingScreenSaverTimeForEver");
+    EXPECT_TRUE(Device::isIdleTimerDisabled());
+
+    ui::tap("StringReadPageSettingTurningSimulation");
+    step(200ms);
+    EXPECT_EQ(turner, reader().readViewController().pageViewController());
+    ui::tap("StringReadPageSettingTurningSlideOverlap");
+    ui::tap("moreSettings.back");
+    step(1s);
+    EXPECT_EQ(UserDefaults::value("reader_scroll_type"), false);
+    EXPECT_NE(turner, reader().readViewController().pageViewController());
+    EXPECT_EQ(pageText(), words);
+    EXPECT_TRUE(isOnlyThePageShown());
+}
+
+TEST(ReaderMenuJourney, AFontIsDownloadedAfterFailuresAndThenChosen) {
+    App app;
+    openNovel(app);
+    openPanel("menu.setting");
+    ui::tap("settings.fonts");
+    ASSERT_EVENTUALLY(fontButtonTitle() == localized("StringReadPageDownload"));
+    ui::settle();
+    const QImage before = textAboveThePanels();
+    ui::tap("fonts.wenkai");
+    EXPECT_FALSE(UserDefaults::contains("ReaderUserFontName"));
+
+    Reachability::simulate(NetworkKind::Mobile4G);
+    tapFontButton();
+    ui::tap(localized("StringCancelDownload"));
+    EXPECT_EQ(app.server.count(kFontFile), 0);
+
+    app.server.fail(kFontFile, 404, TestServer::kAlways);
+    tapFontButton();
+    ui::tap(localized("StringContinueDownload"));
+    ASSERT_EVENTUALLY(fontButtonTitle() == localized("StringRetry"));
+
+    app.server.clearScripts();
+    app.server.reply(kFontFile, server::Response::bytes("<html>Sorry</html>"));
+    tapFontButton();
+    ASSERT_EVENTUALLY(fontButtonTitle() == localized("StringRetry"));
+
+    app.server.hold(kFontFile);
+    tapFontButton();
+    step(500ms);
+    EXPECT_TRUE(fontButtonTitle().startsWith(localized("StringReadPageIsDownloading")));
+    ui::screenshot("menu-font-downloading");
+    app.server.release(kFontFile);
+    ASSERT_EVENTUALLY(fontButtonTitle() == localized("StringReadPageDownloaded"));
+    EXPECT_TRUE(QFile::exists(AppPaths::documents() + "/BookReaderRes/font/wenkai.ttf"));
+
+    ui::tap("fonts.wenkai");
+    step(500ms);
+    EXPECT_EQ(UserDefaults::value("ReaderUserFontName"), "wenkai");
+    EXPECT_TRUE(ui::find("fonts.current", ui::find("fonts.wenkai")));
+    EXPECT_EVENTUALLY(textAboveThePanels() != before);
+    ui::screenshot("menu-font-chosen");
+
+    ui::tap("fonts.fzlth");
+    EXPECT_EVENTUALLY(textAboveThePanels() == before);
+}
+
+TEST(ReaderMenuJourney, APictureOpensZoomsAndCloses) {
+    App app;
+    app.launch();
+    open(app, app.importBook("trip.epub", sampleEpub()));
+    const QPointF onPicture(screenWidth() / 2, pointOfText("天色还早").y() + 120);
+    const auto shownFrame = [] { return ui::find("reader.picture")->screenFrame(); };
+
+    ui::tapAt(onPicture);
+    step(700ms);
+    ASSERT_TRUE(ui::find<ZBImageBrowserView>());
+    EXPECT_EQ(shownFrame().width(), screenWidth());
+    EXPECT_EQ(shownFrame().center(), screenBounds().center());
+    ui::screenshot("menu-picture");
+
+    ui::doubleTapAt(onPicture);
+    ui::tapAt(onPicture); // too soon to count
+    step(1s);
+    ASSERT_TRUE(ui::find<ZBImageBrowserView>());
+    EXPECT_DOUBLE_EQ(shownFrame().width(), 3 * screenWidth());
+    ui::screenshot("menu-picture-zoomed");
+
+    ui::pressKey(Qt::Key_Right);
+    ui::tapAt(onPicture);
+    step(1500ms);
+    EXPECT_TRUE(isOnlyThePageShown());
+    EXPECT_EQ(place(), Place(0, 0));
+}
+
+TEST(ReaderMenuJourney, TheListeningButtonIsPointedAtUntilItHasBeenUsed) {
+    struct AudioBook : MenuAudioBook {
+        void performActionForPlayAudioBookButton() override { ++plays; }
+        void showTipView(View&, QPointF, std::function<void()> finished) override {
+            ++tips;
+            finished();
+        }
+
+        int plays = 0;
+        int tips = 0;
+    } audioBook;
+
+    App app;
+    openNovel(app);
+    connectPort<MenuAudioBook>(&audioBook);
+    tapPage();
+    step(1s);
+    EXPECT_TRUE(ui::isShown("menu.listen.new"));
+
+    ui::tap("menu.listen");
+    tapPage();
+    tapPage();
+    EXPECT_EQ(audioBook.plays, 1);
+    EXPECT_EQ(audioBook.tips, 1);
+    EXPECT_FALSE(ui::isShown("menu.listen.new"));
+}
+
+// A text, colour or picture that is missing fails the test that asks for it.
+void visitEveryPanel(App& app, const QString& prefix) {
+    const auto look = [&](const char* name) {
+        settle();
+        step(1s);
+        ui::screenshot(prefix + '-' + name);
+    };
+    openPanel("menu.nextChapter");
+    look("1-overlay");
+    ui::tap("menu.setting");
+    look("2-settings");
+    ui::tap("settings.colors");
+    look("3-colors");
+    tapPage();
+    openPanel("menu.setting");
+    ui::tap("settings.fonts");
+    look("4-fonts");
+    tapPage();
+    openPanel("menu.brightness");
+    look("5-brightness");
+    tapPage();
+    openPanel("menu.book");
+    look("6-book");
+    tapPage();
+    openCatalog();
+    look("7-catalog");
+    ui::pressKey(Qt::Key_Escape);
+    step(1s);
+    openPanel("menu.more");
+    look("8-more");
+    ui::pressKey(Qt::Key_Escape);
+    step(1s);
+    EXPECT_TRUE(app.topScreen<NVKRootViewController>());
+    EXPECT_TRUE(isOnlyThePageShown());
+}
+
+TEST(ReaderMenuJourney, EveryPanelOpensByDayAndByNight) {
+    App app;
+    app.launch();
+    open(app, app.addServerBook("300"));
+    visitEveryPanel(app, "menu-day");
+    reader().getThemeManager().setThemeStyle(EKOThemeManager::kNightStyle);
+    visitEveryPanel(app, "menu-night");
+}
+
+TEST(ReaderMenuJourney, EveryPanelOpensOnASmallScreenInEnglish) {
+    Device::setProfile({.screenSize = {320, 568}});
+    setLanguage(Language::English);
+    UserDefaults::setValue("readertheme", 6);
+    App app;
+    app.launch();
+    open(app, app.addServerBook("600"));
+    visitEveryPanel(app, "menu-small");
+}
+
+} // namespace
+} // namespace pelio::test::reading
