@@ -1,0 +1,225 @@
+#include "CommonLibs/Files/PLVFileManager.h"
+#include "CommonLibs/Settings/PLVAppSettings.h"
+#include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
+#include "Platform/System/Device.h"
+#include "Platform/System/Files.h"
+#include "Platform/Web/WebView.h"
+#include "Reader/Root/NVKRootViewController.h"
+#include "support/AppHarness.h"
+#include "support/AppPages.h"
+#include "support/AppReader.h"
+#include "support/AppUploads.h"
+
+#include <QTcpServer>
+
+namespace pelio::test {
+namespace {
+
+using namespace uploads;
+
+QStringList importedTitles() {
+    QStringList titles;
+    for (const BookPtr& book : PLVBookMarkDataManager::sharedInstance().localBooksArray())
+        titles << book->bookName;
+    return titles;
+}
+
+QByteArray storedBytes(const QString& fileName) {
+    auto& shelf = PLVBookMarkDataManager::sharedInstance();
+    const BookPtr book = shelf.localBookForFile(fileName);
+    return book ? readFile(shelf.findModelPathWithBookModel(*book)).value_or("") : "";
+}
+
+bool noUploadIsLeft() {
+    return QDir(PLVFileManager::sharedInstance().getLocalTransportCacheDir()).isEmpty();
+}
+
+bool countIs(int count) {
+    return ui::waitForView(localized("StringWifiVCUploadSuccessful").replace('?', QString::number(count)));
+}
+
+QByteArray get(const QByteArray& path) {
+    return "GET " + path + " HTTP/1.1\r\nHost: pelio\r\n\r\n";
+}
+
+} // namespace
+
+TEST(WifiImport, ABookArrivesIsReplacedOnlyOnRequestAndOpens) {
+    App app;
+    app.launch();
+    const QUrl server = openSheet();
+    EXPECT_EQ(server.port(), 16000);
+    ui::screenshot("wifi-address");
+    EXPECT_EQ(request(server, get("/")), 200);
+
+    const QByteArray epub = reading::sampleEpub();
+    EXPECT_EQ(upload(server, "a.epub", epub), 200);
+    EXPECT_TRUE(countIs(1));
+    step(1s);
+    ui::screenshot("wifi-received");
+    EXPECT_EQ(readFile(PLVFileManager::sharedInstance().getLocalBooksDir() + "/9DFC337F1A617497B7EB85EDB021D4A3.epub"),
+              epub);
+
+    upload(server, "三国.txt", sampleNovel(1));
+    upload(server, "三国.txt", sampleNovel(2));
+    ui::tap(localized("StringCommonCancel"));
+    EXPECT_TRUE(countIs(2));
+    EXPECT_EQ(storedBytes("三国.txt"), sampleNovel(1));
+    upload(server, "三国.txt", sampleNovel(3));
+    ui::tap(localized("StringWifiVCCover"));
+    EXPECT_EQ(storedBytes("三国.txt"), sampleNovel(3));
+    EXPECT_EQ(importedTitles().size(), 2);
+    EXPECT_TRUE(noUploadIsLeft());
+
+    ui::tap(localized("StringWifiVCQuit"));
+    ui::tap("三国");
+    EXPECT_EVENTUALLY(app.topScreen<NVKRootViewController>());
+}
+
+TEST(WifiImport, FindsAFreePortAndFollowsTheNetwork) {
+    App app;
+    app.launch();
+    const QHostAddress host(appConfig("wifiImportInterface"));
+    QTcpServer taken[3];
+    ASSERT_TRUE(taken[0].listen(host, 16000));
+    EXPECT_EQ(openSheet().port(), 17000);
+
+    Reachability::simulate(NetworkKind::Mobile4G);
+    EXPECT_TRUE(app.shows("StringWifiVCServerOff"));
+    EXPECT_EQ(ui::find("wifi.sheet")->height(), 154);
+    ui::screenshot("wifi-off");
+    ASSERT_TRUE(taken[1].listen(host, 17000) && taken[2].listen(host, 18000));
+    Reachability::simulate(NetworkKind::WiFi);
+    EXPECT_TRUE(ui::isShown(localized("StringWifiVCServerOff")));
+
+    taken[0].close();
+    Reachability::simulate(NetworkKind::None);
+    Reachability::simulate(NetworkKind::WiFi);
+    EXPECT_TRUE(ui::waitForView("http://" + host.toString() + ":16000"));
+}
+
+TEST(WifiImport, AnUploadThatIsCutOffOrNoBookAddsNothing) {
+    App app;
+    app.launch();
+    const QUrl server = openSheet();
+    const QByteArray part = formPart("a.txt", sampleNovel(40));
+
+    Connection connection(server);
+    connection.send(postHead(part.size() * 2) + part);
+    ASSERT_TRUE(waitWithoutTime([] { return ui::findContaining("%"); }));
+    request(server, get("/"));
+    step(300ms);
+    EXPECT_TRUE(ui::isShown(localized("StringWifiVCUploading"))) << "another connection's end is no interruption";
+    connection.cut();
+    EXPECT_TRUE(app.shows("StringWifiVCUploadInterruption"));
+    ui::screenshot("wifi-interrupted");
+
+    EXPECT_EQ(request(server, postHead(part.size()) + part), 400) << "the closing boundary is missing";
+    EXPECT_EQ(upload(server, QString(300, 'n') + ".txt", "text"), 500) << "the file cannot be created";
+    EXPECT_EQ(upload(server, "notes.pdf", "%PDF"), 200);
+    EXPECT_TRUE(ui::waitForView(localized("StringWifiImportFailed").arg("notes.pdf")));
+    EXPECT_TRUE(countIs(0));
+    EXPECT_TRUE(importedTitles().isEmpty());
+    EXPECT_TRUE(noUploadIsLeft());
+
+    EXPECT_EQ(upload(server, "a.txt", sampleNovel()), 200);
+    EXPECT_TRUE(countIs(1));
+}
+
+TEST(WifiImport, TakesFormsAsClientsWriteThemButKeepsNamesInside) {
+    App app;
+    app.launch();
+    const QUrl server = openSheet();
+    const QByteArray novel = sampleNovel(40);
+    const QByteArray body = "--edge\r\nContent-Disposition: form-data; name=\"note\"\r\n\r\nno file\r\n" +
+                            formPart("../../b.txt", novel) + formPart("..", novel) + formPart("c\x01.txt", novel) +
+                            formPart("C:\\books\\d.txt", novel.toBase64(), "Content-Transfer-Encoding: base64\r\n") +
+                            formEnd();
+    EXPECT_EQ(request(server, postHead(body.size(), "multipart/form-data;boundary=\"edge\"; charset=utf-8") + body),
+              200);
+    EXPECT_EQ(importedTitles(), (QStringList{"b", "d"}));
+    EXPECT_EQ(storedBytes("b.txt"), novel);
+    EXPECT_EQ(storedBytes("d.txt"), novel);
+
+    EXPECT_EQ(request(server, get("/../../config/AppConfigInfo.plist")), 404);
+    EXPECT_EQ(request(server, get("/%2e%2e/texts.json")), 404);
+    EXPECT_EQ(request(server, postHead(4, "text/plain")), 400);
+    EXPECT_EQ(request(server, "DELETE / HTTP/1.1\r\nHost: pelio\r\n\r\n"), 405);
+}
+
+TEST(WifiImport, RefusesWhenTheShelfOrTheDiskIsFull) {
+    App app;
+    app.launch();
+    app.importBook("only.txt", sampleNovel());
+    PLVBookMarkDataManager::sharedInstance().setBookMarksMaxCount(1);
+    const QUrl server = openSheet();
+    const QString shelfFull = localized("StringBookshelfAddBookFailedDismissBookReader");
+
+    EXPECT_EQ(request(server, postHead(1000)), 405);
+    EXPECT_TRUE(ui::waitForView(shelfFull));
+    step(3s);
+    EXPECT_EQ(request(server, postHead(1000)), 405);
+    step(500ms);
+    EXPECT_FALSE(ui::isShown(shelfFull));
+
+    Device::simulateFreeDiskSpace(99 << 20);
+    EXPECT_EQ(request(server, postHead(1000)), 400);
+    EXPECT_TRUE(app.shows("StringWifiStorageNotAvaliable"));
+}
+
+TEST(WifiImport, QuittingDuringAnUploadAsksFirst) {
+    App app;
+    app.launch();
+    const QUrl server = openSheet();
+    const auto begin = [&](Connection& connection, const QString& name) {
+        const QByteArray part = formPart(name, sampleNovel(40));
+        connection.send(postHead(part.size() + formEnd().size()) + part);
+        EXPECT_TRUE(waitWithoutTime([] { return ui::findContaining("%"); }));
+        ui::tap(localized("StringWifiVCQuit"));
+        EXPECT_TRUE(app.shows("StringWifiVCWantToQuit"));
+    };
+
+    Connection first(server);
+    begin(first, "a.txt");
+    ui::tap(localized("StringWifiVCContinueChuanshu"));
+    first.send(formEnd());
+    EXPECT_EQ(first.status(), 200);
+    step(1s);
+
+    Connection second(server);
+    begin(second, "b.txt");
+    ui::tap(localized("StringWifiVCQuit"));
+    EXPECT_EVENTUALLY(!ui::find("wifi.sheet"));
+    EXPECT_EQ(importedTitles(), QStringList{"a"});
+    EXPECT_TRUE(noUploadIsLeft());
+    QTcpSocket late;
+    late.connectToHost(server.host(), 16000);
+    EXPECT_FALSE(late.waitForConnected());
+    EXPECT_TRUE(ui::tap("shelf.more"));
+}
+
+TEST(WifiImport, ThePageSendsDroppedFilesAndExplainsRefusals) {
+    App app;
+    app.launch();
+    PLVBookMarkDataManager::sharedInstance().setBookMarksMaxCount(1);
+    const QUrl server = openSheet();
+    auto* browser = ui::mainWindow()->add<WebView>(screenBounds());
+    browser->load(server.toString());
+    ASSERT_TRUE(page::waitFor("#drop"));
+
+    const auto drop = [](const QString& names) {
+        page::evaluate("{ const dataTransfer = new DataTransfer();"
+                       "for (const name of [" +
+                       names +
+                       "]) dataTransfer.items.add(new File(['第一章\\n正文'], name));"
+                       "document.dispatchEvent(new DragEvent('drop', {dataTransfer})); }");
+    };
+    drop("'西游.txt', 'scan.pdf'");
+    ASSERT_TRUE(page::waitFor("li.done + li.failed"));
+    EXPECT_EVENTUALLY(importedTitles() == QStringList{"西游"});
+    drop("'more.txt'");
+    ASSERT_TRUE(page::waitUntil("document.querySelector('li.failed:nth-child(3) .state')?.textContent == text(405)"));
+    page::screenshot("wifi-page");
+}
+
+} // namespace pelio::test

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QTcpSocket>
+#include <QUrl>
+
+// Plays the browser of the Wi-Fi import, byte by byte.
+namespace pelio::test::uploads {
+
+// Opens the sheet through the shelf's menu and gives the address that it shows; empty when the server is off.
+QUrl openSheet();
+
+QByteArray formPart(const QString& fileName, const QByteArray& content, const QByteArray& moreHeaders = {});
+QByteArray formEnd();
+QByteArray postHead(qint64 bodyLength, const QByteArray& contentType = "multipart/form-data; boundary=edge");
+
+// A request under way.
+class Connection {
+public:
+    explicit Connection(const QUrl& server);
+
+    void send(const QByteArray& bytes);
+    void cut() { m_socket.abort(); }
+    // Waits for the reply, and lets the app take note of the request.
+    int status();
+
+private:
+    QTcpSocket m_socket;
+};
+
+// Both give the HTTP status.
+int request(const QUrl& server, const QByteArray& bytes);
+int upload(const QUrl& server, const QString& fileName, const QByteArray& content);
+
+} // namespace pelio::test::uploads
