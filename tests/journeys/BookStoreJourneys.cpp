@@ -1,9 +1,7 @@
 #include "App/Shared/AppLinks.h"
-#include "CommonLibs/Files/PLVFileManager.h"
 #include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
 #include "Content/PLVBookReaderDataManager.h"
 #include "Modules/BookStore/Cover/PLVBookCoverViewController.h"
-#include "Modules/BookStore/PLVBookStoreRootViewController.h"
 #include "Modules/WebPage/PLVBookCoverTitleView.h"
 #include "Platform/System/Device.h"
 #include "Platform/System/SystemEvents.h"
@@ -139,6 +137,18 @@ TEST(BookStoreJourney, ReadsAfterAFailedTryAndEndsOnTheLastPage) {
     page::tap("#next-100");
     ASSERT_EVENTUALLY(app.topScreen<PLVBookCoverViewController>());
     EXPECT_EQ(app.topScreen<PLVBookCoverViewController>()->bussinessBookID(), "100");
+
+    // Reading on from there takes the first book's reader away, with its place kept.
+    page::tap("#chapter-1002");
+    ASSERT_EVENTUALLY(app.topScreen<NVKRootViewController>());
+    settle();
+    step(1s);
+    auto& records = PLVBookReaderDataManager::sharedInstance();
+    EXPECT_EQ(records.currentBookModel()->bookID, "100");
+    EXPECT_EQ(QString::number(records.getBookReadingInfoByBookID("500")->currentChapterIndex), lastChapter);
+    EXPECT_EQ(std::ranges::count_if(port<Navigator>().mainNavViewController()->viewControllers(),
+                                    [](auto* screen) { return dynamic_cast<NVKRootViewController*>(screen); }),
+              1);
 }
 
 TEST(BookStoreJourney, DownloadsAPreviewOnASmallEnglishScreen) {

@@ -83,7 +83,7 @@ function priceText(book) {
 
 function lengthText(book) {
     const figure = new Intl.NumberFormat(say("zh", "en"), { notation: "compact", maximumFractionDigits: 1 });
-    return figure.format(book.words) + say("字", " chars");
+    return figure.format(book.words) + say("字", "\u00a0chars");
 }
 
 function bookRow(book, source) {

@@ -7,6 +7,7 @@
 
 #include <QLoggingCategory>
 #include <QQmlEngine>
+#include <QQuickWindow>
 #include <QUuid>
 
 #include <unistd.h>
@@ -127,9 +128,9 @@ void EnginePage::processEnded() {
     emit view->loadFailed({WebView::kPageProcessEnded, "the page's process has ended"});
 }
 
-void EnginePage::scrolled(QPointF offset) {
-    if (m_view)
-        emit m_view->scrolled(offset);
+void EnginePage::scrolled(QPointF pixels) {
+    if (m_view && m_item && m_item->window())
+        emit m_view->scrolled(pixels / m_item->window()->effectiveDevicePixelRatio());
 }
 
 bool EnginePage::isBridgeMessage(const QString& message) const {

@@ -31,7 +31,7 @@ public:
     Q_INVOKABLE void loadFailed(const QUrl& url, int code, const QString& message);
     Q_INVOKABLE void loadStopped(const QUrl& url);
     Q_INVOKABLE void processEnded();
-    Q_INVOKABLE void scrolled(QPointF offset);
+    Q_INVOKABLE void scrolled(QPointF pixels);
     Q_INVOKABLE void scriptEnded(int id, const QVariant& result);
     Q_INVOKABLE bool isBridgeMessage(const QString& message) const;
     Q_INVOKABLE QString answerBridge(const QUrl& origin, const QString& message, const QString& text);

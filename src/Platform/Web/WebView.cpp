@@ -100,10 +100,6 @@ void WebView::goBack() {
         QMetaObject::invokeMethod(m_page->item(), "goBack");
 }
 
-QPointF WebView::contentOffset() const {
-    return m_page ? m_page->item()->property("scrollPosition").toPointF() : QPointF();
-}
-
 void WebView::evaluate(const QString& script, std::function<void(const QVariant&)> completion) {
     if (m_page)
         m_page->evaluate(script, std::move(completion));

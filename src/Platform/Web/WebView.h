@@ -48,7 +48,6 @@ public:
     QUrl url() const; // of the page, or of the request while there is no page yet
     bool canGoBack() const;
     void goBack();
-    QPointF contentOffset() const;
 
     // Errors in the script are ignored. The completion is dropped with the page.
     void evaluate(const QString& script, std::function<void(const QVariant&)> completion = {});

@@ -1,0 +1,172 @@
+#include "App/Shared/AppLinks.h"
+#include "CommonLibs/Settings/PLVAppSettings.h"
+#include "CommonLibs/User/UserNotifications.h"
+#include "CommonLibs/User/UserPorts.h"
+#include "Modules/WebPage/PLVBookCoverTitleView.h"
+#include "Modules/WebPage/PLVPublicWebViewController.h"
+#include "Modules/WebPage/TrustedPages.h"
+#include "Platform/System/SystemEvents.h"
+#include "Platform/Ui/NavigationController.h"
+#include "support/AppPages.h"
+
+#include <csignal>
+
+namespace pelio {
+namespace {
+
+using namespace test;
+
+class WebPage : public testing::Test {
+protected:
+    void serve(const QString& path, const QString& body) {
+        app.server.reply(path, server::Response::html("<!DOCTYPE html><body>" + body), TestServer::kAlways);
+    }
+
+    // The same server under a name that nobody has configured.
+    QString foreignUrl(const QString& path) { return app.server.url(path).replace("127.0.0.1", "localhost"); }
+
+    App app;
+};
+
+TEST(TrustedPages, NeedTheSchemeHostAndPortOfAConfiguredPage) {
+    PLVAppSettings::sharedInstance().setConfigValue("innerBSIndex", "store.example/home");
+    PLVAppSettings::sharedInstance().setConfigValue("trustedPageHosts", "https://pay.example, lab.example:8080");
+    for (const char* url : {"http://store.example/x", "http://STORE.example:80", "https://store.example",
+                            "https://pay.example/a", "http://lab.example:8080"})
+        EXPECT_TRUE(isTrustedPage(QUrl(url))) << url;
+    for (const char* url : {"http://store.example.evil.test", "http://store.example@evil.test", "http://pay.example",
+                            "http://lab.example", "http://store.example:81", "file:///etc/passwd", "about:blank", ""})
+        EXPECT_FALSE(isTrustedPage(QUrl(url))) << url;
+}
+
+TEST_F(WebPage, AForeignPageGetsNeitherIdentityNorBridge) {
+    serve("/foreign", "<a id=ours href='" + app.server.url("/ours") + "'>ours</a>");
+    serve("/ours", "<a id=away href='" + foreignUrl("/foreign") + "'>away</a><iframe src=/frame></iframe>");
+    serve("/frame", "frame");
+    app.launch();
+
+    LifeCycle::enterBackground();
+    const QString target = makeAppLink("bookstore", "openwebview", {{"url", foreignUrl("/foreign")}});
+    SystemEvents::kRemoteNotification.post({{"pushType", "1"}, {"target", target}});
+    LifeCycle::enterForeground();
+    ASSERT_TRUE(page::waitFor("#ours"));
+    EXPECT_EQ(port<Navigator>().currentTabType(), RootTab::BookStore);
+    EXPECT_TRUE(app.server.last("/foreign").query.isEmpty());
+    EXPECT_EQ(page::evaluate("typeof anPelioForPlWebJS"), "undefined");
+
+    page::tap("#ours");
+    ASSERT_TRUE(page::waitFor("#away"));
+    EXPECT_TRUE(page::call("getAppInfo").toString().contains(R"("user_id":"9001")"));
+    EXPECT_EQ(page::evaluate("Object.keys(anPelioForPlWebJS).length"), 28);
+    EXPECT_EQ(page::evaluate("typeof frames[0].anPelioForPlWebJS"), "undefined");
+
+    // A call-back that one of our pages asked for is not run in the foreign page that follows it.
+    auto* screen = app.topScreen<PLVWebViewController>();
+    page::tap("#away");
+    ASSERT_TRUE(page::waitFor("#ours"));
+    EXPECT_EQ(page::evaluate("typeof anPelioForPlWebJS"), "undefined");
+    screen->stateCallback("window.leaked = true");
+    pump();
+    EXPECT_EQ(page::evaluate("typeof leaked"), "undefined");
+
+    // Back goes through the page's history first, and close leaves at once.
+    ui::tap("web.back");
+    ASSERT_TRUE(page::waitFor("#away"));
+    ui::tap("web.close");
+    EXPECT_FALSE(app.topScreen<PLVWebViewController>());
+}
+
+TEST_F(WebPage, APublicPageKeepsItsAddressWholeAndRoutesAppLinks) {
+    struct Router : AppLinkRouter {
+        QStringList links;
+        bool handleCommandUrl(const QString& url, PLVCommandSource source) override {
+            EXPECT_EQ(source, PLVCommandSource::InsideApp);
+            links << url;
+            return true;
+        }
+    } router;
+    const QString link = makeAppLink("bookstore", "openbookcover", {{"bookid", "a&b"}});
+    serve("/help", "<a id=link href='" + link + "'>link</a> <a id=file href='ssh://host'>other</a>");
+    app.launch();
+    connectPort<AppLinkRouter>(&router);
+
+    auto* screen = new PLVPublicWebViewController("帮助", app.server.url("/help?a=1"), "faq");
+    NavigationController* navigation = port<Navigator>().mainNavViewController();
+    navigation->pushViewController(screen);
+    page::tap("#link");
+    page::tap("#file");
+    EXPECT_EQ(router.links, QStringList{link});
+    step(31s);
+    EXPECT_EQ(screen->status(), WebLoadStatus::Loaded);
+    EXPECT_FALSE(ui::isShown("web.error"));
+
+    const QString address = screen->urlString();
+    EXPECT_TRUE(address.endsWith("#faq") && address.contains("?a=1&") && address.contains("sn="));
+    kWebPageInfoExpired.post();
+    navigation->pushViewController(new PLVPublicWebViewController("", ""), false);
+    navigation->popViewController(false);
+    ASSERT_EVENTUALLY(app.server.count("/help") == 2);
+    EXPECT_EQ(screen->urlString(), address);
+}
+
+TEST_F(WebPage, CallsBackOnlyANamedFunctionAfterEveryLogin) {
+    struct NoLoginScreen : LoginPresenter {
+        void presentLogin(PLVUserLoginVCShowType, QObject*, std::function<void(PLVLoginResult)> closure) override {
+            closure(PLVLoginResult::Closed);
+        }
+    } presenter;
+    serve("/page",
+          "<script>var calls = []; var site = {onLogin: text => calls.push(JSON.parse(text).user_id)}</script>");
+    app.launch();
+    connectPort<LoginPresenter>(&presenter);
+    port<Navigator>().GotoWebviewWithUrl(" " + app.server.url("/page") + "\n", false);
+    ASSERT_TRUE(page::waitUntil("window.site"));
+
+    page::call("callAppLogin", {{"callBackName", "calls.push('injected');site.onLogin"}});
+    kUserDidLogin.post();
+    pump();
+    page::call("callAppLogin", {{"callBackName", "site.onLogin"}});
+    kUserDidLogin.post();
+    kUserDidLogin.post();
+    pump();
+    EXPECT_EQ(page::evaluate("calls.join()"), "9001,9001");
+
+    // An argument far longer than the engine passes in one piece, cut inside a surrogate pair.
+    const QString title = "x" + QString("😀").repeated(12000);
+    page::call("showAppNavigationTitle", {{"message", title}});
+    EXPECT_TRUE(app.topScreen<PLVWebViewController>()->commonTitleView()->titleLabel()->text() == title);
+}
+
+TEST_F(WebPage, ShowsTheErrorViewWhenThePageProcessEnds) {
+    serve("/page", "<p>text</p>");
+    app.launch();
+    port<Navigator>().GotoWebviewWithUrl(app.server.url("/page"), false);
+    ASSERT_TRUE(page::waitFor("p"));
+
+    for (const QObject* item : page::current()->children()) {
+        if (const qint64 process = item->property("renderProcessPid").toLongLong(); process > 0)
+            kill(static_cast<pid_t>(process), SIGKILL);
+    }
+    ASSERT_TRUE(waitWithoutTime([] { return ui::isShown("web.error"); }));
+    ui::tap(localized("StringRetry"));
+    EXPECT_TRUE(page::waitFor("p"));
+}
+
+TEST_F(WebPage, TheAgreementAndFeedbackPagesWork) {
+    app.launch();
+    NavigationController* navigation = port<Navigator>().mainNavViewController();
+    navigation->pushViewController(new PLVPublicWebViewController("协议", appConfig("userRegisterAgreementHost")));
+    ASSERT_TRUE(page::waitFor("section"));
+    page::screenshot("web-agreement");
+
+    navigation->pushViewController(
+        new PLVPublicWebViewController("反馈", "http://" + appConfig("feedbackHost") + "/feedback/index/index"));
+    page::tap("#text");
+    ui::type("ok 很好");
+    page::tap("#send");
+    EXPECT_TRUE(page::waitUntil("document.querySelector('.message p')?.textContent === 'ok 很好'"));
+    page::screenshot("web-feedback");
+}
+
+} // namespace
+} // namespace pelio
