@@ -1,8 +1,8 @@
 #include "Content/Chapters/ChapterLoader.h"
 
+#include "CommonLibs/Utilities/Owned.h"
 #include "Content/Chapters/ChapterFiles.h"
 #include "Content/Download/ResumableDownload.h"
-#include "Content/Owned.h"
 #include "Content/PartnerContent.h"
 #include "Platform/System/Port.h"
 #include "Platform/System/Queues.h"
