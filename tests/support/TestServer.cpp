@@ -23,6 +23,8 @@ void waitForUserData() {
 TestServer::TestServer() : m_server(scratchPath("server")) {
     m_server.stage().setRecording(true);
     EXPECT_TRUE(m_server.start()) << "The local server cannot listen";
+    // A shelf starts empty unless a test asks for recommendations.
+    server::setRecommendations(*site(), false);
 
     PLVAppSettings& settings = PLVAppSettings::sharedInstance();
     const QVariantMap published = site()->appSettings();

@@ -12,6 +12,7 @@
 #include "CommonLibs/Statistics/PLVUserStatisticManager.h"
 #include "CommonLibs/User/PLVUserManager.h"
 #include "Content/ReaderData/EKOReaderUtils.h"
+#include "Modules/BookStore/Recommend/PLVRecommendBookManager.h"
 #include "Platform/Services/PushKit.h"
 #include "Platform/System/Files.h"
 #include "Platform/System/Queues.h"
@@ -128,6 +129,7 @@ void PLVCommonLogicManager::runLaunchBlock() {
     port<PaymentService>().registerSDK(users.userId());
     users.activateUserWithCompletion();
     doFirstLauchingTasks();
+    PLVRecommendBookManager::sharedInstance().start();
     PLVAppInfoManager::sharedInstance().updateAppInfoWithCompletionBlock(this, [this](bool) { appInfoDidUpdate(); });
     port<SignInGame>().checkNoticeSignIn(true);
     port<CouponDelivery>().getBeanCouponsDeliverList();
