@@ -1,5 +1,8 @@
 #include "App/VadavIzudidAppDelegate.h"
 
+#include "Modules/BookStore/Prefer/PLVPreferSelectManager.h"
+#include "Modules/BookStore/Prefer/PLVPreferSelectViewController.h"
+
 #include "App/Commands/BookFileOpener.h"
 #include "App/Commands/NotificationRouting.h"
 #include "App/Commands/PLVCommandManager.h"
@@ -65,8 +68,20 @@ void VadavIzudidAppDelegate::didFinishLaunchingWithOptions(const LaunchOptions& 
     remoteControll();
 }
 
+// A new installation is asked which genres the reader likes, over everything else; otherwise a choice that is still
+// waiting goes out.
 void VadavIzudidAppDelegate::autoSetupGuide(std::function<void()> start) {
+    const bool guideDue = PLVCommonLogicManager::sharedInstance().isFirstNeedShowGuide();
     start();
+    auto& prefer = PLVPreferSelectManager::sharedInstance();
+    if (!guideDue || !prefer.isShowPreferVC())
+        return prefer.checkCachePreferSelect();
+
+    beginPageView(Stat::PageView_PreferSelect);
+    reportClick(190001, Stat::Click_PreferSelect_Show, Stat::PageView_PreferSelect);
+    auto* page = new PLVPreferSelectViewController(PLVPreferSelectViewController::Type::NewUser);
+    page->completedfunc = [](bool) { endPageView(Stat::PageView_PreferSelect); };
+    PLVRootViewController::sharedInstance().present(page, false);
 }
 
 void VadavIzudidAppDelegate::start(const LaunchOptions& options) {
