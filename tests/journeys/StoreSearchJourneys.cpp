@@ -1,5 +1,6 @@
 #include "Modules/BookStore/Cover/PLVBookCoverViewController.h"
 #include "Modules/BookStore/Search/PLVHistorySearchVC.h"
+#include "Modules/BookStore/Search/PLVSearchViewController.h"
 #include "Modules/BookStore/Search/PLVTopRecommendController.h"
 #include "Platform/System/Device.h"
 #include "Platform/Ui/Button.h"
@@ -8,6 +9,9 @@
 #include "Platform/Ui/NavigationController.h"
 #include "Platform/Ui/TextField.h"
 #include "support/AppPages.h"
+
+#include <QJsonArray>
+#include <QThread>
 
 #include <set>
 
@@ -42,6 +46,13 @@ void searchFor(const QString& keyword) {
     ui::pressKey(Qt::Key_Return);
 }
 
+// A completion in the list, not a recommended title of the same name.
+Label* suggestion(const QString& text) {
+    View* list = ui::find("store.suggestions");
+    auto* word = list && ui::isShown(list) ? ui::find<Label>(text, list) : nullptr;
+    return word && ui::isShown(word) ? word : nullptr;
+}
+
 QString pageAddress() {
     return page::current() ? page::current()->url().toString(QUrl::FullyEncoded) : QString();
 }
@@ -71,15 +82,15 @@ TEST(StoreSearchJourney, TypingSuggestsAndSearchesAreRemembered) {
                   step(20ms);
                   ASSERT_EVENTUALLY(suggestionRequests(app).size() == 1);
                   EXPECT_EQ(suggestionRequests(app).first().param("q"), "Blank");
-                  ASSERT_TRUE(ui::waitForView("The Blank Corner"));
-                  const StyledText& word = ui::find<Label>("The Blank Corner")->styledText();
+                  ASSERT_EVENTUALLY(suggestion("The Blank Corner") != nullptr);
+                  const StyledText& word = suggestion("The Blank Corner")->styledText();
                   ASSERT_EQ(word.runs.size(), 1);
                   EXPECT_EQ(word.runs[0].start, 4);
                   EXPECT_EQ(word.runs[0].length, 5);
                   EXPECT_EQ(word.runs[0].color, colorWithHex(0xf30034));
                   ui::screenshot("store-search-suggestions");
 
-                  ui::tap("The Blank Corner");
+                  ui::tap(suggestion("The Blank Corner"));
                   step(1s);
                   ASSERT_EVENTUALLY(pageAddress().endsWith("#!/keyword/The%20Blank%20Corner"));
                   EXPECT_FALSE(ui::isShown("store.suggestions"));
@@ -117,6 +128,25 @@ TEST(StoreSearchJourney, TypingSuggestsAndSearchesAreRemembered) {
                   EXPECT_FALSE(ui::isShown("store.history"));
                   EXPECT_TRUE(SearchHistory::words().isEmpty());
               }});
+}
+
+TEST(StoreSearchJourney, ALateSuggestionForAnOlderTextIsDropped) {
+    App app;
+    app.launch();
+    openSearch(app);
+    app.server.script("/novel/i.php", {.response = server::Response::json({{"data", QJsonArray{"旧的提示"}}}),
+                                       .delay = std::chrono::milliseconds(800)});
+    ui::type("Bla");
+    step(PLVSearchViewController::kSuggestionDelay);
+    ASSERT_EVENTUALLY(suggestionRequests(app).size() == 1);
+    ui::type("nk");
+    step(PLVSearchViewController::kSuggestionDelay);
+    ASSERT_EVENTUALLY(suggestion("The Blank Corner") != nullptr);
+    // The older reply has come in by now, and changed nothing.
+    QThread::msleep(900);
+    step(100ms);
+    EXPECT_TRUE(suggestion("The Blank Corner"));
+    EXPECT_FALSE(suggestion("旧的提示"));
 }
 
 TEST(StoreSearchJourney, TheStartPageOffersTitlesAboveTheHistory) {
