@@ -2,7 +2,6 @@
 // appends "name value" lines to the file that PELIO_BENCH_OUT names; app-bench gathers them into one JSON line.
 #include "Modules/BookShelfClasses/BookShelfViews/ShelfView.h"
 #include "Platform/System/Files.h"
-#include "Platform/Ui/ImageLoader.h"
 #include "Reader/Pages/EKOReadPageNormalViewController.h"
 #include "Reader/Pages/EKOReadViewController.h"
 #include "Reader/Root/ReaderTypography.h"
@@ -66,19 +65,6 @@ QByteArray longNovel() {
     return sampleNovel(kNovelChapters, kParagraphsPerChapter);
 }
 
-void fillShelf() {
-    TestServer server;
-    server.activateAs();
-    const QImage cover(resourcePath("server/library/100/cover.jpg"));
-    for (int index = 0; index < PLVBookMarkDataManager::kDefaultMaxCount; ++index) {
-        const BookPtr book = onlineBook(QString::number(index));
-        book->coverUrl = "http://covers.invalid/" + book->bookID;
-        ImageLoader::sharedInstance().store(book->coverUrl, cover);
-        shelfData().addBookFromBookStoreWithModel(book);
-    }
-    settle();
-}
-
 void startFullShelf() {
     App app;
     QElapsedTimer shelfTimer;
@@ -123,7 +109,7 @@ void openLongNovel(App& app, std::optional<bool> curls) {
 } // namespace
 
 TEST(AppBench, StartToAFullShelf) {
-    launches({fillShelf, startFullShelf});
+    launches({fillShelfWithCoveredBooks, startFullShelf});
 }
 
 TEST(AppBench, OpeningALongNovel) {
