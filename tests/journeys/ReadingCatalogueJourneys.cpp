@@ -45,7 +45,9 @@ TEST(ReadingCatalogue, TheWholeBookIsDownloadedFromThePanelAndReadsOffline) {
     EXPECT_EQ(downloadTitle(), localized("StringReadPageDownloadCacheTheWholeBook"));
 
     ui::tap("catalog.download");
-    EXPECT_LE(watchDownload(localized("StringReadPageTheWholeBookDownloaded")), 90.0);
+    const double largest = watchDownload(localized("StringReadPageTheWholeBookDownloaded"));
+    EXPECT_GT(largest, 0);
+    EXPECT_LE(largest, 90.0);
     EXPECT_EQ(app.server.last("/iosapi/chapter/downurl").param("type"), "2");
     EXPECT_FALSE(ui::find("catalog.download")->isEnabled());
     ui::screenshot("reader-catalog-downloaded");
