@@ -60,6 +60,35 @@ TEST(Shell, TabsSwitchAndTheirClicksReachTheStatisticsServer) {
     EXPECT_EQ(log.count("\"ios_click_mine\""), 1);
     EXPECT_TRUE(log.contains("\"ios_pv_maintab\""));
     EXPECT_FALSE(QFile::exists(PLVFileManager::sharedInstance().getUserStatLogFile()));
+    const auto sent = app.server.last(statisticsPath());
+    EXPECT_EQ(sent.param("plf"), "iOS");
+    EXPECT_EQ(sent.param("msdk"), "7.0.0");
+    EXPECT_EQ(sent.param("imei").size(), 40);
+    EXPECT_EQ(sent.param("reqEncryptParam"), ":");
+}
+
+TEST(Shell, ClicksThatTheServerRefusedArriveAtTheNextLaunch) {
+    launches({
+        [] {
+            App app;
+            app.launch();
+            app.server.fail(statisticsPath(), 500, 100);
+            app.tapTab(RootTab::BookStore);
+            leaveAndWaitForUpload();
+            EXPECT_GE(app.server.count(statisticsPath()), 1);
+            EXPECT_TRUE(QFile::exists(PLVFileManager::sharedInstance().getUserStatLogFile()));
+        },
+        [] {
+            App app;
+            app.launch();
+            step(1500ms);
+            EXPECT_EQ(uploadedStatistics(app), "");
+            step(1s);
+            settle();
+            EXPECT_EVENTUALLY(uploadedStatistics(app).count("\"ios_click_bookstore\"") == 1);
+            EXPECT_FALSE(QFile::exists(PLVFileManager::sharedInstance().getUserStatLogFile()));
+        },
+    });
 }
 
 TEST(Shell, TheGuideComesBeforeTheLaunchTasksOnceAndAgainAfterAnUpdate) {
