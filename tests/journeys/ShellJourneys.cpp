@@ -171,11 +171,15 @@ TEST(Shell, ALinkForANewerAppOffersTheStoreAndMovesNothing) {
     app.launch();
     SystemEvents::kOpenLink.post("vadavizudid://internal?module=mine&action=openmine&minver=99.0");
     ASSERT_TRUE(app.shows("StringForceUpdateTip"));
+    step(1s);
+    ui::screenshot("shell-update-alert");
     ui::tap(localized("AppVersionUpdateCancel"));
     EXPECT_EQ(port<Navigator>().currentTabType(), RootTab::BookShelf);
 
     SystemEvents::kOpenLink.post(makeAppLink("mine", "recharge"));
     EXPECT_TRUE(app.shows("StringFeatureNotAvailable"));
+    step(1s);
+    ui::screenshot("shell-toast");
 }
 
 TEST(Shell, APushMovesTheAppOnlyWhenTheUserChoseIt) {
