@@ -97,6 +97,17 @@ TEST(AccountPages, APhoneAccountChangesItsNicknameForGood) {
                   EXPECT_TRUE(app.shows("StringModifyNickInputNumberError"));
                   step(500ms);
                   ui::screenshot("nick-too-short");
+                  // Characters are counted as the reader sees them, after trimming.
+                  const std::pair<QString, QString> refused[] = {
+                      {"\u3000 ", "StringModifyNickInputError"},
+                      {"一二三四五六七八九", "StringModifyNickInputNumberError"},
+                      {"\U0001F468\u200D\U0001F469\u200D\U0001F467", "StringModifyNickInputNumberError"},
+                  };
+                  for (const auto& [text, error] : refused) {
+                      ui::tap("field.clear");
+                      typeNickName(text);
+                      EXPECT_TRUE(app.shows(error)) << text.toStdString();
+                  }
                   EXPECT_EQ(app.server.count(kEditProfile), 0);
 
                   // The server's refusal and a lost connection leave the screen as it was.
@@ -199,6 +210,26 @@ TEST(ExitPage, ALogoutThatTheServerMissedIsSentAgainWhenTheNetworkReturns) {
     EXPECT_EVENTUALLY(UserDefaults::value("exitStype").toInt() == 0);
     EXPECT_EQ(app.server.last(kLogout).param("exit_uid"), id);
     EXPECT_FALSE(UserDefaults::contains("ExitUserID"));
+}
+
+TEST(ExitPage, FitsTheSmallestScreens) {
+    for (const QSize size : {QSize(320, 480), QSize(320, 568)}) {
+        launches({[size] {
+            Device::setProfile({.screenSize = size});
+            App app;
+            app.launch();
+            logInWithPhone(app);
+            open<PLVExitViewController>();
+            step(2s);
+            ui::screenshot(QString("exit-page-%1").arg(size.height()));
+
+            auto* detail = ui::findContaining(localized("StringSettingNotExitDetailTip").left(6));
+            ASSERT_TRUE(detail);
+            EXPECT_LE(detail->sizeThatFits({detail->width(), 1000}).height(), detail->height());
+            EXPECT_LE(ui::find("exit.visitor")->screenFrame().bottom(), size.height());
+            EXPECT_TRUE(ui::isReachable(ui::find("exit.login")));
+        }});
+    }
 }
 
 } // namespace pelio::test
