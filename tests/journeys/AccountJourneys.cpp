@@ -1,7 +1,9 @@
 #include "App/Shared/Navigator.h"
 #include "CommonLibs/Settings/PLVAppSettings.h"
 #include "CommonLibs/User/PLVUserManager.h"
+#include "CommonLibs/User/UserPorts.h"
 #include "CommonLibs/Utilities/Text.h"
+#include "Modules/Account/AccountNotifications.h"
 #include "Modules/Account/PLVExitViewController.h"
 #include "Modules/Account/PLVUserInformationViewController.h"
 #include "Platform/System/Device.h"
@@ -189,6 +191,39 @@ TEST(ExitPage, AVisitorGoesOnAfterTheServerHasHeardOfTheLogout) {
     ui::tap("exit.login");
     EXPECT_TRUE(app.shows("StringToastFastLogoutLogin"));
     EXPECT_EQ(app.server.count(kLogout), 1);
+}
+
+// Stands in for the login screen, which closes without a login as soon as it is shown.
+struct ClosingLogin : LoginPresenter {
+    void presentLogin(PLVUserLoginVCShowType type, QObject* controller,
+                      std::function<void(PLVLoginResult)> closure) override {
+        shownOver = controller;
+        showType = type;
+        kUserCloseLoginView.post();
+        closure(PLVLoginResult::Closed);
+    }
+
+    QObject* shownOver = nullptr;
+    std::optional<PLVUserLoginVCShowType> showType;
+};
+
+TEST(ExitPage, TheLoginButtonLogsOutAndReturnsWhenTheLoginScreenCloses) {
+    App app;
+    app.launch();
+    const QString id = logInWithPhone(app);
+    ClosingLogin login;
+    connectPort<LoginPresenter>(&login);
+    open<PLVExitViewController>();
+
+    ui::tap("exit.login");
+    EXPECT_EVENTUALLY(login.showType == PLVUserLoginVCShowType::Present);
+    EXPECT_EQ(login.shownOver, port<Navigator>().mainViewController());
+    EXPECT_EVENTUALLY(mainStack().viewControllers().size() == 1);
+    EXPECT_FALSE(users().isLogin());
+    EXPECT_EVENTUALLY(app.server.count(kLogout) == 1);
+    EXPECT_EQ(app.server.last(kLogout).param("exit_uid"), id);
+    EXPECT_EQ(app.analyticsEvents(170005).size(), 1);
+    EXPECT_EQ(app.analyticsEvents(170006).size(), 1);
 }
 
 TEST(ExitPage, ALogoutThatTheServerMissedIsSentAgainWhenTheNetworkReturns) {

@@ -1,15 +1,16 @@
 #include "Modules/Account/PLVModifyNickViewController.h"
 
+#include "App/Shared/Alerts/PLVCustomUserAlertView.h"
 #include "App/Shared/Theme/PLVAppThemeManager.h"
 #include "App/Shared/Theme/PLVGlobalParameterDefine.h"
 #include "App/Shared/Toast/PLVToastManager.h"
 #include "App/Shared/Views/PLVCustomNavbarView.h"
 #include "CommonLibs/User/PLVUserManager.h"
-#include "Modules/Account/AccountInputErrors.h"
 #include "Modules/Account/AccountNotifications.h"
 #include "Modules/Account/PLVModifyNickRequest.h"
 #include "Modules/Account/PLVUserInformationViewController.h"
 #include "Platform/System/Resources.h"
+#include "Platform/Ui/Animation.h"
 #include "Platform/Ui/Colors.h"
 #include "Platform/Ui/ScrollView.h"
 #include "Platform/Ui/TextField.h"
@@ -31,6 +32,30 @@ constexpr double kTipHeight = 12;
 constexpr double kMinimumContentHeight = 467;
 constexpr double kContentShortening = 19;
 constexpr double kDisabledAlpha = 0.3;
+constexpr double kShakeDistance = 2;
+// Three quick beats, each there and back.
+constexpr Duration kShakeBeat{87};
+constexpr int kShakeBeats = 3;
+
+// The notice line under the bar replaces the one before it and stays until the next edit.
+void showAlertTip(const QString& message, ViewController& screen) {
+    PLVCustomUserAlertView::shareInstance().showAlert(message, &screen);
+}
+
+void dismissAlertTip() {
+    PLVCustomUserAlertView::shareInstance().disMissAlert();
+}
+
+// A wrong input: the field shakes and the notice says why.
+void showTextFieldError(View& field, const QString& message, ViewController& screen) {
+    field.addAnimation("shake", {.property = Property::TranslationX,
+                                 .values = {-kShakeDistance, kShakeDistance},
+                                 .duration = kShakeBeat,
+                                 .repeatCount = kShakeBeats,
+                                 .autoreverses = true,
+                                 .keepsEndValue = false});
+    showAlertTip(message, screen);
+}
 
 int graphemeCount(const QString& text) {
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
