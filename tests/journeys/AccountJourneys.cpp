@@ -247,24 +247,39 @@ TEST(ExitPage, ALogoutThatTheServerMissedIsSentAgainWhenTheNetworkReturns) {
     EXPECT_FALSE(UserDefaults::contains("ExitUserID"));
 }
 
-TEST(ExitPage, FitsTheSmallestScreens) {
-    for (const QSize size : {QSize(320, 480), QSize(320, 568)}) {
-        launches({[size] {
-            Device::setProfile({.screenSize = size});
-            App app;
-            app.launch();
-            logInWithPhone(app);
-            open<PLVExitViewController>();
-            step(2s);
-            ui::screenshot(QString("exit-page-%1").arg(size.height()));
+namespace {
 
-            auto* detail = ui::findContaining(localized("StringSettingNotExitDetailTip").left(6));
-            ASSERT_TRUE(detail);
-            EXPECT_LE(detail->sizeThatFits({detail->width(), 1000}).height(), detail->height());
-            EXPECT_LE(ui::find("exit.visitor")->screenFrame().bottom(), size.height());
-            EXPECT_TRUE(ui::isReachable(ui::find("exit.login")));
-        }});
-    }
+// The pages of a logged-in user on this screen, in this language.
+void checkTheExitPageFits(QSize size, Language language) {
+    Device::setProfile({.screenSize = size});
+    setLanguage(language);
+    App app;
+    app.launch();
+    if (!users().isLogin())
+        logInWithPhone(app);
+    open<PLVExitViewController>();
+    step(2s);
+    ui::screenshot(QString("exit-page-%1").arg(size.height()));
+
+    auto* detail = ui::find<Label>(localized("StringSettingNotExitDetailTip"));
+    ASSERT_TRUE(detail);
+    EXPECT_LE(detail->sizeThatFits({detail->width(), 1000}).height(), detail->height());
+    EXPECT_LE(ui::find("exit.visitor")->screenFrame().bottom(), size.height());
+    EXPECT_TRUE(ui::isReachable(ui::find("exit.login")));
+
+    open<PLVUserInformationViewController>();
+    ui::screenshot(QString("account-page-%1").arg(size.height()));
+}
+
+} // namespace
+
+TEST(ExitPage, FitsTheSmallestScreensInBothLanguages) {
+    launches({[] {
+                  checkTheExitPageFits({320, 480}, Language::Chinese);
+              },
+              [] {
+                  checkTheExitPageFits({320, 568}, Language::English);
+              }});
 }
 
 } // namespace pelio::test
