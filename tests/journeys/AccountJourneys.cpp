@@ -1,5 +1,6 @@
 #include "App/Shared/Navigator.h"
 #include "CommonLibs/Settings/PLVAppSettings.h"
+#include "CommonLibs/User/PLVAccountRequest.h"
 #include "CommonLibs/User/PLVUserManager.h"
 #include "CommonLibs/User/UserPorts.h"
 #include "CommonLibs/Utilities/Text.h"
@@ -142,6 +143,61 @@ TEST(AccountPages, APhoneAccountChangesItsNicknameForGood) {
                   open<PLVUserInformationViewController>();
                   EXPECT_EQ(nickNameOnThePage(), "小明");
               }});
+}
+
+TEST(AccountPages, APasswordIsChangedOnlyWithTheRightOldOne) {
+    App app;
+    app.launch();
+    // A number with its country code cannot take a texted code here, so the old password must serve.
+    server::Account account{.id = "20005", .phone = "+8613800138000", .email = "reader@pelio.test"};
+    account.setPassword(PLVAccountRequest::passwordDigest(kPassword));
+    app.server.site()->accounts().save(account);
+    app.server.logIn("reader@pelio.test", kPassword);
+    open<PLVUserInformationViewController>();
+
+    const QStringList rows{"userInfo.nick", "userInfo.password", "userInfo.id"};
+    for (qsizetype row = 1; row < rows.size(); ++row)
+        EXPECT_LT(ui::find(rows[row - 1])->screenFrame().top(), ui::find(rows[row])->screenFrame().top());
+
+    ui::tap("userInfo.password");
+    const auto change = [](const QString& oldPassword) {
+        for (const auto& [field, text] :
+             {std::pair{"password.old", oldPassword}, std::pair{"password.new", QString("abc456")},
+              std::pair{"password.repeat", QString("abc456")}}) {
+            ui::tap(field);
+            ui::pressKey(Qt::Key_A, Qt::ControlModifier);
+            ui::type(text);
+        }
+        ui::tap("navbar.right");
+    };
+    change("abc12x");
+    EXPECT_TRUE(app.shows("StringOldPasswordError"));
+    ui::screenshot("password-wrong-old");
+
+    change(kPassword);
+    EXPECT_TRUE(app.shows("StringModifyPasswrodSuccess"));
+    EXPECT_TRUE(app.topScreen<PLVUserInformationViewController>());
+    EXPECT_TRUE(app.server.site()->accounts().find("20005")->hasPassword(PLVAccountRequest::passwordDigest("abc456")));
+}
+
+TEST(AccountPages, AnOutsideAccountHasNoPasswordRowAndAPhoneChangesItsPasswordByCode) {
+    App app;
+    app.launch();
+    users().setAccessToken("qq-open-id");
+    users().login({}, {}, PLVUserLoginStyle::QQ);
+    ASSERT_EVENTUALLY(users().isLogin());
+    open<PLVUserInformationViewController>();
+    EXPECT_TRUE(ui::isShown("userInfo.nick"));
+    EXPECT_FALSE(ui::isShown("userInfo.password"));
+    ui::tap("navbar.left");
+
+    users().logoutUserWithCompletion();
+    step(6s);
+    logInWithPhone(app);
+    open<PLVUserInformationViewController>();
+    ui::tap("userInfo.password");
+    EXPECT_TRUE(ui::waitForView("code.maskedNumber"));
+    ui::screenshot("password-by-code");
 }
 
 TEST(ExitPage, WithoutANetworkNobodyIsLoggedOut) {

@@ -1,16 +1,15 @@
 #include "Modules/Account/PLVModifyNickViewController.h"
 
-#include "App/Shared/Alerts/PLVCustomUserAlertView.h"
 #include "App/Shared/Theme/PLVAppThemeManager.h"
 #include "App/Shared/Theme/PLVGlobalParameterDefine.h"
 #include "App/Shared/Toast/PLVToastManager.h"
 #include "App/Shared/Views/PLVCustomNavbarView.h"
 #include "CommonLibs/User/PLVUserManager.h"
+#include "Modules/Account/AccountForms.h"
 #include "Modules/Account/AccountNotifications.h"
 #include "Modules/Account/PLVModifyNickRequest.h"
 #include "Modules/Account/PLVUserInformationViewController.h"
 #include "Platform/System/Resources.h"
-#include "Platform/Ui/Animation.h"
 #include "Platform/Ui/Colors.h"
 #include "Platform/Ui/ScrollView.h"
 #include "Platform/Ui/TextField.h"
@@ -32,31 +31,6 @@ constexpr double kTipHeight = 12;
 constexpr double kMinimumContentHeight = 467;
 constexpr double kContentShortening = 19;
 constexpr double kDisabledAlpha = 0.3;
-constexpr double kShakeDistance = 2;
-// Three quick beats, each there and back.
-constexpr Duration kShakeBeat{87};
-constexpr int kShakeBeats = 3;
-
-// The notice line under the bar replaces the one before it and stays until the next edit.
-void showAlertTip(const QString& message, ViewController& screen) {
-    PLVCustomUserAlertView::shareInstance().showAlert(message, &screen);
-}
-
-void dismissAlertTip() {
-    PLVCustomUserAlertView::shareInstance().disMissAlert();
-}
-
-// A wrong input: the field shakes and the notice says why.
-void showTextFieldError(View& field, const QString& message, ViewController& screen) {
-    field.addAnimation("shake", {.property = Property::TranslationX,
-                                 .values = {-kShakeDistance, kShakeDistance},
-                                 .duration = kShakeBeat,
-                                 .repeatCount = kShakeBeats,
-                                 .autoreverses = true,
-                                 .keepsEndValue = false});
-    showAlertTip(message, screen);
-}
-
 int graphemeCount(const QString& text) {
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     int count = 0;
@@ -115,20 +89,11 @@ void PLVModifyNickViewController::setupInputViews() {
         {width, height < kMinimumContentHeight ? kMinimumContentHeight : height - kContentShortening});
 
     const QRectF boxFrame(kModuleLeft, kBoxTop, width - 2 * kModuleLeft, kBoxHeight);
-    auto* box = m_rootView->add<View>(boxFrame);
-    box->setBackgroundColor(Qt::white);
-    box->setBorder(hairline(), themeColor("UserInputViewBorderColor", 1));
-    box->setCornerRadius(6);
-
-    m_nickField = m_rootView->add<TextField>(
-        QRectF(boxFrame.left() + kFieldInset, boxFrame.top() + 0.5, boxFrame.width() - 2 * kFieldInset, 43));
-    m_nickField->setName("nick.field");
     const QString nickName = PLVUserManager::sharedInstance().user().nickName;
-    m_nickField->setPlaceholder(nickName.isEmpty() ? localized("StringUserInformationNick") : nickName);
-    m_nickField->setPlaceholderColor(themeColor("TextFieldPlaceHolderColor", 1));
-    m_nickField->setTintColor(themeColor("AppCommonThemeColor", 1));
+    m_nickField = addInputBox(m_rootView, boxFrame,
+                              nickName.isEmpty() ? localized("StringUserInformationNick") : nickName, kFieldInset);
+    m_nickField->setName("nick.field");
     m_nickField->setFont(appFont(16));
-    m_nickField->setClearButton(TextField::ClearButton::WhileEditing);
     m_nickField->shouldChange = [](const TextChange&) {
         dismissAlertTip();
         return true;
@@ -164,9 +129,9 @@ void PLVModifyNickViewController::setConfirmationEnabled(bool enabled) {
 void PLVModifyNickViewController::confirmationAction() {
     const QString nickName = m_nickField->text().trimmed();
     if (nickName.isEmpty())
-        return showTextFieldError(*m_nickField, localized("StringModifyNickInputError"), *this);
+        return showTextFieldError(this, m_nickField, localized("StringModifyNickInputError"));
     if (const int length = graphemeCount(nickName); length < kMinimumLength || length > kMaximumLength)
-        return showTextFieldError(*m_nickField, localized("StringModifyNickInputNumberError"), *this);
+        return showTextFieldError(this, m_nickField, localized("StringModifyNickInputNumberError"));
 
     m_nickField->endEditing();
     PLVToastManager::showIndicatorToastWithName("StringToastLoading", view());
@@ -179,7 +144,7 @@ void PLVModifyNickViewController::confirmationAction() {
                 PLVUserInformationViewController::returnFrom(*screen);
             adoptNickName(nickName);
         } else if (screen) {
-            showAlertTip(localized("StringModifyNickFail"), *screen);
+            showAlertTip(screen, localized("StringModifyNickFail"));
         }
     };
     const auto failed = [screen = QPointer(this)](PLVBaseRequest&) {

@@ -7,8 +7,9 @@
 #include "CommonLibs/User/PLVUserManager.h"
 #include "CommonLibs/Utilities/PLVCommonUtil.h"
 #include "Modules/Account/AccountNotifications.h"
+#include "Modules/Account/PLVGetSecurityCodeViewController.h"
 #include "Modules/Account/PLVModifyNickViewController.h"
-#include "Modules/Account/PasswordScreens.h"
+#include "Modules/Account/PLVSetPasswordViewController.h"
 #include "Platform/System/Device.h"
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/Gestures.h"
@@ -69,7 +70,7 @@ void PLVUserInformationViewController::initCellModels() {
     if (users.isLogin()) {
         m_cellTypes << UserInfoCellType::NickNameCell;
         // An outside platform keeps the password of its own accounts.
-        if (users.loginStyle() == PLVUserLoginStyle::Account && port<PasswordScreens>().isAvailable())
+        if (users.loginStyle() == PLVUserLoginStyle::Account)
             m_cellTypes << UserInfoCellType::PasswordCell;
     }
     m_cellTypes << UserInfoCellType::IdCell;
@@ -138,10 +139,13 @@ void PLVUserInformationViewController::didSelectRow(IndexPath path) {
         navigation->pushViewController(new PLVModifyNickViewController, true);
         break;
     case UserInfoCellType::PasswordCell: {
-        // A code can only go to a mobile number that the account really has.
-        const bool bySecurityCode = PLVCommonUtil::isTelNumber(PLVUserManager::sharedInstance().user().mobile);
-        if (ViewController* screen = port<PasswordScreens>().modifyPasswordScreen(bySecurityCode))
-            navigation->pushViewController(screen, true);
+        // A code can only go to a mobile number that the account really has; otherwise the old password serves.
+        if (PLVCommonUtil::isTelNumber(PLVUserManager::sharedInstance().user().mobile))
+            navigation->pushViewController(
+                new PLVGetSecurityCodeViewController(PLVGetSecurityCodeViewControllerMode::ModifyPassword), true);
+        else
+            navigation->pushViewController(
+                new PLVSetPasswordViewController(PLVSetPasswordViewControllerMode::ModifyPasswordByOldPwd), true);
         break;
     }
     case UserInfoCellType::IdCell:
