@@ -249,36 +249,34 @@ TEST(ExitPage, AVisitorGoesOnAfterTheServerHasHeardOfTheLogout) {
     EXPECT_EQ(app.server.count(kLogout), 1);
 }
 
-// Stands in for the login screen, which closes without a login as soon as it is shown.
-struct ClosingLogin : LoginPresenter {
-    void presentLogin(PLVUserLoginVCShowType type, QObject* controller,
-                      std::function<void(PLVLoginResult)> closure) override {
-        shownOver = controller;
-        showType = type;
-        kUserCloseLoginView.post();
-        closure(PLVLoginResult::Closed);
-    }
-
-    QObject* shownOver = nullptr;
-    std::optional<PLVUserLoginVCShowType> showType;
-};
-
-TEST(ExitPage, TheLoginButtonLogsOutAndReturnsWhenTheLoginScreenCloses) {
+TEST(ExitPage, TheLoginButtonLeadsToTheLoginScreenAndBackToTheRoot) {
     App app;
     app.launch();
     const QString id = logInWithPhone(app);
-    ClosingLogin login;
-    connectPort<LoginPresenter>(&login);
     open<PLVExitViewController>();
 
     ui::tap("exit.login");
-    EXPECT_EVENTUALLY(login.showType == PLVUserLoginVCShowType::Present);
-    EXPECT_EQ(login.shownOver, port<Navigator>().mainViewController());
-    EXPECT_EVENTUALLY(mainStack().viewControllers().size() == 1);
+    ASSERT_TRUE(ui::waitForView("login.qq"));
     EXPECT_FALSE(users().isLogin());
     EXPECT_EVENTUALLY(app.server.count(kLogout) == 1);
     EXPECT_EQ(app.server.last(kLogout).param("exit_uid"), id);
     EXPECT_EQ(app.analyticsEvents(170005).size(), 1);
+    // The exit page waits under the login screen.
+    EXPECT_TRUE(dynamic_cast<PLVExitViewController*>(mainStack().viewControllers().last()));
+
+    ui::tap("login.qq");
+    EXPECT_TRUE(app.shows("StringToastFastLogoutLogin"));
+    ui::screenshot("exit-login-too-soon");
+
+    step(5s);
+    ui::tap("login.userName");
+    ui::type(kPhone);
+    ui::tap("login.password");
+    ui::type(kPassword);
+    ui::tap("login.button");
+    EXPECT_EVENTUALLY(users().isLogin() && mainStack().viewControllers().size() == 1 &&
+                      !mainStack().presentedController());
+    EXPECT_EQ(users().userId(), id);
     EXPECT_EQ(app.analyticsEvents(170006).size(), 1);
 }
 
