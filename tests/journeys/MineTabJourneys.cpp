@@ -10,6 +10,7 @@
 #include "Modules/MoreTabClasses/PLVMoreTabRootViewController.h"
 #include "Modules/MoreTabClasses/PLVOpenSourceViewController.h"
 #include "Modules/MoreTabClasses/PLVSettingViewController.h"
+#include "Modules/WebPage/PLVPublicWebViewController.h"
 #include "Platform/System/AppPaths.h"
 #include "Platform/System/Device.h"
 #include "Platform/System/Files.h"
@@ -20,6 +21,7 @@
 #include "Platform/Ui/TableView.h"
 #include "Reader/Root/NVKRootViewController.h"
 #include "support/AppHarness.h"
+#include "support/AppPages.h"
 #include "support/AppReader.h"
 #include "support/AppUploads.h"
 
@@ -219,6 +221,31 @@ TEST(MineTabJourney, TheHeaderNamesTheReaderAndAboutLeadsToTheLicences) {
     EXPECT_TRUE(app.topScreen<PLVAboutViewController>());
     goBack();
     EXPECT_TRUE(ui::isShown("mine.nickname"));
+}
+
+TEST(MineTabJourney, FeedbackOpensAtTheReadersOwnMessagesOnceAfterAReply) {
+    App app;
+    app.launch();
+    PLVUserManager::sharedInstance().notices().setHasCustomResponse(true);
+    app.tapTab(RootTab::Mine);
+    const auto openFeedback = [&] {
+        ui::tap("mine.feedback");
+        ui::settle();
+        auto* page = app.topScreen<PLVPublicWebViewController>();
+        return page ? page->urlString() : QString();
+    };
+
+    const QString first = openFeedback();
+    EXPECT_TRUE(first.contains("/feedback/index/index?instance=iospelio&pfid=1047")) << first.toStdString();
+    EXPECT_TRUE(first.contains("&jump_to_tab=my_feedback"));
+    EXPECT_TRUE(page::waitFor("#text"));
+    EXPECT_FALSE(PLVUserManager::sharedInstance().notices().hasCustomResponse());
+    ui::tap("web.back");
+    ui::settle();
+
+    const QString second = openFeedback();
+    EXPECT_FALSE(second.isEmpty());
+    EXPECT_FALSE(second.contains("jump_to_tab"));
 }
 
 TEST(MineTabJourney, TheScreensFitASmallPhone) {
