@@ -1,0 +1,193 @@
+#include "Modules/Account/PLVModifyNickViewController.h"
+
+#include "App/Shared/Alerts/PLVCustomUserAlertView.h"
+#include "App/Shared/Theme/PLVAppThemeManager.h"
+#include "App/Shared/Theme/PLVGlobalParameterDefine.h"
+#include "App/Shared/Toast/PLVToastManager.h"
+#include "App/Shared/Views/PLVCustomNavbarView.h"
+#include "CommonLibs/User/PLVUserManager.h"
+#include "Modules/Account/AccountNotifications.h"
+#include "Modules/Account/PLVModifyNickRequest.h"
+#include "Modules/Account/PLVUserInformationViewController.h"
+#include "Platform/System/Resources.h"
+#include "Platform/Ui/Animation.h"
+#include "Platform/Ui/Colors.h"
+#include "Platform/Ui/ScrollView.h"
+#include "Platform/Ui/TextField.h"
+
+#include <QTextBoundaryFinder>
+
+namespace pelio {
+
+namespace {
+
+constexpr double kModuleLeft = 15;
+// Leaves room above for the notice line, which must not cover the field.
+constexpr double kBoxTop = 55;
+constexpr double kBoxHeight = 44;
+constexpr double kFieldInset = 10;
+constexpr double kTipGap = 8;
+constexpr double kTipHeight = 12;
+// Enough to pull the content a little on the smallest screens.
+constexpr double kMinimumContentHeight = 467;
+constexpr double kContentShortening = 19;
+constexpr double kDisabledAlpha = 0.3;
+constexpr double kShakeDistance = 2;
+// Three quick beats, each there and back.
+constexpr Duration kShakeBeat{87};
+constexpr int kShakeBeats = 3;
+
+// The notice line under the bar replaces the one before it and stays until the next edit.
+void showAlertTip(const QString& message, ViewController& screen) {
+    PLVCustomUserAlertView::shareInstance().showAlert(message, &screen);
+}
+
+void dismissAlertTip() {
+    PLVCustomUserAlertView::shareInstance().disMissAlert();
+}
+
+// A wrong input: the field shakes and the notice says why.
+void showTextFieldError(View& field, const QString& message, ViewController& screen) {
+    field.addAnimation("shake", {.property = Property::TranslationX,
+                                 .values = {-kShakeDistance, kShakeDistance},
+                                 .duration = kShakeBeat,
+                                 .repeatCount = kShakeBeats,
+                                 .autoreverses = true,
+                                 .keepsEndValue = false});
+    showAlertTip(message, screen);
+}
+
+int graphemeCount(const QString& text) {
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    int count = 0;
+    while (finder.toNextBoundary() > 0)
+        ++count;
+    return count;
+}
+
+enum class NickReply { Changed, Refused, Unreadable };
+
+NickReply readReply(const std::optional<QJsonObject>& reply) {
+    if (!reply || !(*reply)["serverinfo"].isObject())
+        return NickReply::Unreadable;
+    if ((*reply)["serverinfo"]["_state"].toString() != "1" || !(*reply)["item"].isObject())
+        return NickReply::Refused;
+
+    const QJsonValue message = (*reply)["item"]["_message"];
+    if (!message.isString())
+        return NickReply::Unreadable;
+    return message.toString() == PLVModifyNickRequest::kChangedMessage ? NickReply::Changed : NickReply::Refused;
+}
+
+// The record changes whether or not the screen is still there to see it.
+void adoptNickName(const QString& nickName) {
+    PLVUserManager& users = PLVUserManager::sharedInstance();
+    users.user().nickName = nickName;
+    users.saveUserInfo();
+    kModifyNickNameSuccess.post();
+}
+
+} // namespace
+
+PLVModifyNickViewController::~PLVModifyNickViewController() {
+    dismissAlertTip();
+}
+
+void PLVModifyNickViewController::viewDidLoad() {
+    PLVUIViewController::viewDidLoad();
+    setupInputViews();
+
+    PLVCustomNavbarItem confirm{.itemTitleName = localized("StringCommonConfirmation"),
+                                .itemTitleColor = themeColor("AppCommonThemeColor", 1),
+                                .itemAction = [this] { confirmationAction(); }};
+    m_titleview = view()->add<PLVCustomNavbarView>(localized("StringModifyNickTitle"),
+                                                   PLVCustomNavbarItem::back([this] { backAction(); }), confirm);
+    setConfirmationEnabled(false);
+}
+
+void PLVModifyNickViewController::setupInputViews() {
+    const double width = view()->width();
+    m_rootView = view()->add<ScrollView>(QRectF(0, kNavigationBarHeight, width, view()->height()));
+    m_rootView->setBackgroundColor(themeColor("CommonViewBgColor", 1));
+    m_rootView->setShowsScrollIndicator(false);
+    const double height = m_rootView->height();
+    m_rootView->setContentSize(
+        {width, height < kMinimumContentHeight ? kMinimumContentHeight : height - kContentShortening});
+
+    const QRectF boxFrame(kModuleLeft, kBoxTop, width - 2 * kModuleLeft, kBoxHeight);
+    auto* box = m_rootView->add<View>(boxFrame);
+    box->setBackgroundColor(Qt::white);
+    box->setBorder(hairline(), themeColor("UserInputViewBorderColor", 1));
+    box->setCornerRadius(6);
+
+    m_nickField = m_rootView->add<TextField>(
+        QRectF(boxFrame.left() + kFieldInset, boxFrame.top() + 0.5, boxFrame.width() - 2 * kFieldInset, 43));
+    m_nickField->setName("nick.field");
+    const QString nickName = PLVUserManager::sharedInstance().user().nickName;
+    m_nickField->setPlaceholder(nickName.isEmpty() ? localized("StringUserInformationNick") : nickName);
+    m_nickField->setPlaceholderColor(themeColor("TextFieldPlaceHolderColor", 1));
+    m_nickField->setTintColor(themeColor("AppCommonThemeColor", 1));
+    m_nickField->setFont(appFont(16));
+    m_nickField->setClearButton(TextField::ClearButton::WhileEditing);
+    m_nickField->shouldChange = [](const TextChange&) {
+        dismissAlertTip();
+        return true;
+    };
+    m_nickField->shouldClear = [this] {
+        dismissAlertTip();
+        setConfirmationEnabled(false);
+        return true;
+    };
+    connect(m_nickField, &TextInput::textEdited, this,
+            [this](const QString& text) { responseTextFieldTextDidChange(text); });
+
+    auto* tip =
+        m_rootView->add<Label>(QRectF(kModuleLeft, boxFrame.bottom() + kTipGap, boxFrame.width(), kTipHeight),
+                               localized("StringModifyNickTip"), appFont(12), themeColor("CommonTitleTextColor2", 1));
+    tip->setMinimumScale(0.8);
+}
+
+void PLVModifyNickViewController::backAction() {
+    back(true);
+}
+
+void PLVModifyNickViewController::responseTextFieldTextDidChange(const QString& text) {
+    setConfirmationEnabled(!text.isEmpty());
+}
+
+void PLVModifyNickViewController::setConfirmationEnabled(bool enabled) {
+    Button* confirm = m_titleview->rightButton();
+    confirm->setTitleColor(withAlpha(confirm->titleColor(), enabled ? 1 : kDisabledAlpha));
+    confirm->setEnabled(enabled);
+}
+
+void PLVModifyNickViewController::confirmationAction() {
+    const QString nickName = m_nickField->text().trimmed();
+    if (nickName.isEmpty())
+        return showTextFieldError(*m_nickField, localized("StringModifyNickInputError"), *this);
+    if (const int length = graphemeCount(nickName); length < kMinimumLength || length > kMaximumLength)
+        return showTextFieldError(*m_nickField, localized("StringModifyNickInputNumberError"), *this);
+
+    m_nickField->endEditing();
+    PLVToastManager::showIndicatorToastWithName("StringToastLoading", view());
+
+    const auto answered = [screen = QPointer(this), nickName](PLVBaseRequest& request) {
+        PLVToastManager::dismissToast();
+        const NickReply outcome = readReply(request.responseBusinessObject());
+        if (outcome == NickReply::Changed) {
+            if (screen)
+                PLVUserInformationViewController::returnFrom(*screen);
+            adoptNickName(nickName);
+        } else if (screen) {
+            showAlertTip(localized("StringModifyNickFail"), *screen);
+        }
+    };
+    const auto failed = [screen = QPointer(this)](PLVBaseRequest&) {
+        PLVToastManager::dismissToast();
+        PLVToastManager::showNotReachableErrorToastInView(screen ? screen->view() : nullptr);
+    };
+    std::make_shared<PLVModifyNickRequest>(nickName)->startWithCompletionBlockWithSuccess(processOwner(), answered,
+                                                                                          failed);
+}
+
+} // namespace pelio
