@@ -6,6 +6,8 @@
 #include "Content/Download/PLVDownloadCoreManager.h"
 #include "Content/Download/PLVDownloadManager.h"
 #include "Content/Download/ResumableDownload.h"
+#include "Modules/Account/PLVExitViewController.h"
+#include "Modules/Account/PLVUserInformationViewController.h"
 #include "Modules/MoreTabClasses/PLVAboutViewController.h"
 #include "Modules/MoreTabClasses/PLVMoreTabRootViewController.h"
 #include "Modules/MoreTabClasses/PLVOpenSourceViewController.h"
@@ -17,6 +19,7 @@
 #include "Platform/System/PropertyList.h"
 #include "Platform/Ui/ActionSheet.h"
 #include "Platform/Ui/AlertView.h"
+#include "Platform/Ui/NavigationController.h"
 #include "Platform/Ui/Switch.h"
 #include "Platform/Ui/TableView.h"
 #include "Reader/Root/NVKRootViewController.h"
@@ -177,9 +180,14 @@ TEST(MineTabJourney, LogoutUnlocksTenSecondsAfterTheLoginAndLeadsToTheExitPage) 
     ui::settle();
     EXPECT_EQ(app.analyticsEvents(60014).size(), 1);
 
-    // The exit page logs out; the settings lose their last section.
-    PLVUserManager::sharedInstance().logoutUserWithCompletion();
-    ASSERT_EVENTUALLY(!PLVUserManager::sharedInstance().isLogin());
+    // The exit page logs out, and leads back to the tabs; the settings have lost their last section.
+    ASSERT_TRUE(app.topScreen<PLVExitViewController>());
+    ui::tap("exit.visitor");
+    ASSERT_EVENTUALLY(!PLVUserManager::sharedInstance().isLogin() &&
+                      port<Navigator>().mainNavViewController()->viewControllers().size() == 1);
+    EXPECT_EVENTUALLY(app.server.count("/appapi/login_server/ios/app_login_out_server.php") == 1);
+    settings = openSettings(app);
+    ASSERT_TRUE(settings);
     EXPECT_EQ(settings->rows().size(), loggedInSections - 1);
     EXPECT_FALSE(ui::find("settings.logout"));
 }
@@ -192,14 +200,28 @@ TEST(MineTabJourney, TheHeaderNamesTheReaderAndAboutLeadsToTheLicences) {
     EXPECT_FALSE(ui::isShown("mine.nickname"));
     ui::screenshot("mine-visitor");
 
+    // Through the login screen, as a reader does.
     app.server.addAccount("13800138000", "abc123", "小明");
-    app.server.logIn("13800138000", "abc123");
+    ui::tap("mine.login");
+    ASSERT_TRUE(ui::waitForView("login.userName"));
+    ui::settle();
+    for (const auto& [field, text] : {std::pair{"login.userName", "13800138000"}, {"login.password", "abc123"}}) {
+        ui::tap(field);
+        ui::type(text);
+    }
+    ui::tap("login.button");
     EXPECT_TRUE(app.shows("StringMoreLoginSuccess"));
     ASSERT_TRUE(ui::waitForView("mine.nickname"));
     EXPECT_EQ(ui::find("mine.nickname")->visibleText(), "小明");
     EXPECT_FALSE(ui::isShown("mine.login"));
     step(3s);
     ui::screenshot("mine-logged-in");
+
+    ui::tap("mine.userinfo");
+    ui::settle();
+    EXPECT_TRUE(app.topScreen<PLVUserInformationViewController>());
+    ui::tap("navbar.left");
+    ui::settle();
 
     ui::tap("mine.about");
     ui::settle();
