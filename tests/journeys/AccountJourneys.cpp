@@ -89,7 +89,9 @@ TEST(AccountPages, APhoneAccountChangesItsNicknameForGood) {
                   App app;
                   app.launch();
                   const QString id = logInWithPhone(app);
-                  open<PLVUserInformationViewController>();
+                  app.tapTab(RootTab::Mine);
+                  ui::tap("mine.userinfo");
+                  ASSERT_TRUE(app.topScreen<PLVUserInformationViewController>());
                   EXPECT_EQ(nickNameOnThePage(), "读者");
                   step(2s);
                   ui::screenshot("account-phone");
@@ -134,13 +136,17 @@ TEST(AccountPages, APhoneAccountChangesItsNicknameForGood) {
                   EXPECT_EQ(app.topScreen<PLVUserInformationViewController>() != nullptr, true);
                   EXPECT_EQ(nickNameOnThePage(), "小明");
                   ui::screenshot("account-renamed");
+                  ui::tap("navbar.left");
+                  EXPECT_EQ(ui::find("mine.nickname")->visibleText(), "小明");
               },
               [] {
                   App app;
                   app.launch();
                   EXPECT_TRUE(users().isLogin());
                   EXPECT_EQ(users().user().nickName, "小明");
-                  open<PLVUserInformationViewController>();
+                  app.tapTab(RootTab::Mine);
+                  EXPECT_EQ(ui::find("mine.nickname")->visibleText(), "小明");
+                  ui::tap("mine.userinfo");
                   EXPECT_EQ(nickNameOnThePage(), "小明");
               }});
 }
