@@ -151,6 +151,26 @@ TEST(AccountPages, APhoneAccountChangesItsNicknameForGood) {
               }});
 }
 
+TEST(AccountPages, ARenameAnsweredAfterALogoutLeavesTheNextUserAlone) {
+    App app;
+    app.launch();
+    logInWithPhone(app);
+    open<PLVUserInformationViewController>();
+    ui::tap("userInfo.nick");
+    // The server took the change just before the logout reached it.
+    app.server.reply(kEditProfile,
+                     Response::xml({{"serverinfo", {{"state", "1"}}}, {"item", {{"message", "修改成功"}}}}));
+    app.server.hold(kEditProfile);
+    typeNickName("小明");
+    ASSERT_EVENTUALLY(app.server.count(kEditProfile) == 1);
+
+    users().logoutUserWithCompletion();
+    ASSERT_EVENTUALLY(!users().isLogin() && !users().isDefaultUser());
+    app.server.release(kEditProfile);
+    settle();
+    EXPECT_EQ(users().user().nickName, "");
+}
+
 TEST(AccountPages, APasswordIsChangedOnlyWithTheRightOldOne) {
     App app;
     app.launch();

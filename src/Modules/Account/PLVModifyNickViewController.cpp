@@ -31,6 +31,7 @@ constexpr double kTipHeight = 12;
 constexpr double kMinimumContentHeight = 467;
 constexpr double kContentShortening = 19;
 constexpr double kDisabledAlpha = 0.3;
+
 int graphemeCount(const QString& text) {
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     int count = 0;
@@ -53,9 +54,11 @@ NickReply readReply(const std::optional<QJsonObject>& reply) {
     return message.toString() == PLVModifyNickRequest::kChangedMessage ? NickReply::Changed : NickReply::Refused;
 }
 
-// The record changes whether or not the screen is still there to see it.
-void adoptNickName(const QString& nickName) {
+// The record changes whether or not the screen is still there to see it, but only for the user who asked.
+void adoptNickName(const QString& userId, const QString& nickName) {
     PLVUserManager& users = PLVUserManager::sharedInstance();
+    if (users.userId() != userId)
+        return;
     users.user().nickName = nickName;
     users.saveUserInfo();
     kModifyNickNameSuccess.post();
@@ -136,20 +139,22 @@ void PLVModifyNickViewController::confirmationAction() {
     m_nickField->endEditing();
     PLVToastManager::showIndicatorToastWithName("StringToastLoading", view());
 
-    const auto answered = [screen = QPointer(this), nickName](PLVBaseRequest& request) {
+    const auto answered = [screen = QPointer(this), nickName,
+                           userId = PLVUserManager::sharedInstance().userId()](PLVBaseRequest& request) {
         PLVToastManager::dismissToast();
         const NickReply outcome = readReply(request.responseBusinessObject());
         if (outcome == NickReply::Changed) {
             if (screen)
                 PLVUserInformationViewController::returnFrom(*screen);
-            adoptNickName(nickName);
+            adoptNickName(userId, nickName);
         } else if (screen) {
             showAlertTip(screen, localized("StringModifyNickFail"));
         }
     };
     const auto failed = [screen = QPointer(this)](PLVBaseRequest&) {
         PLVToastManager::dismissToast();
-        PLVToastManager::showNotReachableErrorToastInView(screen ? screen->view() : nullptr);
+        if (screen)
+            PLVToastManager::showNotReachableErrorToastInView(screen->view());
     };
     std::make_shared<PLVModifyNickRequest>(nickName)->startWithCompletionBlockWithSuccess(processOwner(), answered,
                                                                                           failed);
