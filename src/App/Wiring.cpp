@@ -6,6 +6,7 @@
 #include "CommonLibs/Utilities/Notifier.h"
 #include "Content/ContentWiring.h"
 #include "Handlers/BookMark/PLVBookMarkSyncManager.h"
+#include "Modules/Account/AccountLoginPresenter.h"
 #include "Reader/Catalog/PLVCatalogViewController.h"
 #include "Reader/Engine/EngineBookInspector.h"
 
@@ -32,6 +33,7 @@ void connectPorts() {
     connectContent();
     connectNew<CatalogScreens, CatalogPages>();
     connectPort<ShelfSynchronizer>(&PLVBookMarkSyncManager::sharedInstance());
+    connectNew<LoginPresenter, AccountLoginPresenter>();
 
     connectPort<Navigator>(&PLVRootViewController::sharedInstance());
     connectPort<AppLinkRouter>(&PLVCommandManager::sharedInstance());
