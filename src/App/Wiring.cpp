@@ -8,6 +8,7 @@
 #include "Handlers/BookMark/PLVBookMarkSyncManager.h"
 #include "Handlers/OperationManager/OperationPorts.h"
 #include "Modules/WebPage/PLVPublicBookBasedWebViewController.h"
+#include "Platform/System/Queues.h"
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/NavigationController.h"
 #include "Reader/Catalog/PLVCatalogViewController.h"
@@ -30,7 +31,14 @@ class OperationWebPages : public OperationPages {
             return didLeave();
         auto* page = new PLVPublicBookBasedWebViewController(
             title.isEmpty() ? localized("StringBookStoreTitleText") : title, url, {}, WebViewOption::History);
-        page->setFinishDimissBlock(std::move(didLeave));
+        // Left by its back button, or any other way: the chain goes on exactly once.
+        auto pending = std::make_shared<std::function<void()>>(std::move(didLeave));
+        const auto leave = [pending] {
+            if (auto left = std::exchange(*pending, {}))
+                left();
+        };
+        page->setFinishDimissBlock(leave);
+        QObject::connect(page, &QObject::destroyed, processOwner(), [leave] { onMain(processOwner(), leave); });
         navigation->pushViewController(page);
     }
 };
