@@ -6,7 +6,12 @@
 #include "CommonLibs/Utilities/Notifier.h"
 #include "Content/ContentWiring.h"
 #include "Handlers/BookMark/PLVBookMarkSyncManager.h"
+#include "Handlers/OperationManager/OperationPorts.h"
 #include "Modules/Account/AccountLoginPresenter.h"
+#include "Modules/WebPage/PLVPublicBookBasedWebViewController.h"
+#include "Platform/System/Queues.h"
+#include "Platform/System/Resources.h"
+#include "Platform/Ui/NavigationController.h"
 #include "Reader/Catalog/PLVCatalogViewController.h"
 #include "Reader/Engine/EngineBookInspector.h"
 
@@ -16,6 +21,26 @@ namespace {
 class ToastNotifier : public Notifier {
     void showToast(const QString& text, Mark mark) override {
         PLVToastManager::showNoticeToastWithMsg(text, static_cast<PLVToastMark>(mark));
+    }
+};
+
+// An operation's web page; leaving it lets the pop-ups that wait behind it go on.
+class OperationWebPages : public OperationPages {
+    void openWebPage(const QString& title, const QString& url, std::function<void()> didLeave) override {
+        NavigationController* navigation = port<Navigator>().mainNavViewController();
+        if (!navigation)
+            return didLeave();
+        auto* page = new PLVPublicBookBasedWebViewController(
+            title.isEmpty() ? localized("StringBookStoreTitleText") : title, url, {}, WebViewOption::History);
+        // Left by its back button, or any other way: the chain goes on exactly once.
+        auto pending = std::make_shared<std::function<void()>>(std::move(didLeave));
+        const auto leave = [pending] {
+            if (auto left = std::exchange(*pending, {}))
+                left();
+        };
+        page->setFinishDimissBlock(leave);
+        QObject::connect(page, &QObject::destroyed, processOwner(), [leave] { onMain(processOwner(), leave); });
+        navigation->pushViewController(page);
     }
 };
 
@@ -37,6 +62,7 @@ void connectPorts() {
 
     connectPort<Navigator>(&PLVRootViewController::sharedInstance());
     connectPort<AppLinkRouter>(&PLVCommandManager::sharedInstance());
+    connectNew<OperationPages, OperationWebPages>();
 }
 
 } // namespace pelio
