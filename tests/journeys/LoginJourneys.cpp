@@ -122,7 +122,13 @@ TEST(LoginJourney, ANewcomerRegistersWithACodeAndIsLoggedIn) {
     const QString phone = "13900139000";
     app.server.addAccount(kPhone, "abc123");
     app.launch();
-    openLogin();
+    QList<PLVLoginResult> results;
+    int closings = 0;
+    QObject observer;
+    kUserLoginSuccessCloseLoginView.observe(&observer, [&] { ++closings; });
+    users().showLoginView(PLVUserLoginVCShowType::Present, nullptr, nullptr,
+                          [&](PLVLoginResult result) { results.append(result); });
+    ASSERT_TRUE(ui::waitForView("login.register"));
     ui::tap("login.register");
     ASSERT_TRUE(ui::waitForView("code.phone"));
     ui::settle();
@@ -171,8 +177,16 @@ TEST(LoginJourney, ANewcomerRegistersWithACodeAndIsLoggedIn) {
     EXPECT_EQ(app.server.count(kRegisterPath), 0);
     ui::settle();
     ui::screenshot("register-short-password");
+    // The reader does not wait for the reply, which must still log the new account in.
+    app.server.hold(kRegisterPath);
     choosePassword("abc123");
-    EXPECT_EVENTUALLY(users().isLogin() && !ui::find("password.new") && !ui::find("login.userName"));
+    ASSERT_EVENTUALLY(app.server.count(kRegisterPath) == 1);
+    ui::tap("navbar.left");
+    ui::settle();
+    app.server.release(kRegisterPath);
+    EXPECT_EVENTUALLY(users().isLogin() && !ui::find("code.phone") && !ui::find("login.userName"));
+    EXPECT_EQ(results, QList{PLVLoginResult::LoggedIn});
+    EXPECT_EQ(closings, 1);
     const server::Request registration = app.server.last(kRegisterPath);
     EXPECT_EQ(registration.param("account"), phone);
     EXPECT_EQ(registration.param("password"), PLVAccountRequest::passwordDigest("abc123"));
