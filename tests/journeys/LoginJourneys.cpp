@@ -310,6 +310,14 @@ TEST(LoginJourney, TheScreenRevealsThePasswordWaitsBusyAndAnswersOnceWhenLeft) {
     EXPECT_EQ(result, PLVLoginResult::Closed);
     EXPECT_EQ(closed, 1);
     EXPECT_FALSE(users().isLogin());
+
+    // Closed by something else, the screen still answers.
+    result.reset();
+    users().showLoginView(PLVUserLoginVCShowType::Present, nullptr, nullptr,
+                          [&](PLVLoginResult answer) { result = answer; });
+    ASSERT_TRUE(ui::waitForView("login.userName"));
+    port<Navigator>().rootViewController()->dismiss(false);
+    EXPECT_EVENTUALLY(result == PLVLoginResult::Closed);
 }
 
 TEST(LoginJourney, TheReleaseSwitchHidesRegistration) {
