@@ -162,6 +162,16 @@ TEST(LoginJourney, ANewcomerRegistersWithACodeAndIsLoggedIn) {
     step(60s);
     EXPECT_EQ(ui::find<Button>("code.get")->currentTitle(), localized("StringModifyPasswrodSendSecond"));
 
+    // A new digit in the number ends the countdown at once; taking it away again does not start it.
+    ui::tap("code.get");
+    EXPECT_FALSE(ui::find<Button>("code.get")->isEnabled());
+    ui::tap("code.phone");
+    ui::type("5");
+    EXPECT_TRUE(ui::find<Button>("code.get")->isEnabled());
+    ui::pressKey(Qt::Key_Backspace);
+    EXPECT_TRUE(ui::find<Button>("code.get")->isEnabled());
+    EXPECT_EQ(ui::find<TextField>("code.phone")->text(), phone);
+
     const QString code = app.server.securityCode(phone);
     typeInto("code.code", code == "111111" ? "222222" : "111111");
     ui::tap("navbar.right");
