@@ -163,6 +163,7 @@ TEST(LoginJourney, ANewcomerRegistersWithACodeAndIsLoggedIn) {
     EXPECT_EQ(ui::find<Button>("code.get")->currentTitle(), localized("StringModifyPasswrodSendSecond"));
 
     // A new digit in the number ends the countdown at once; taking it away again does not start it.
+    const QString firstCode = app.server.securityCode(phone);
     ui::tap("code.get");
     EXPECT_FALSE(ui::find<Button>("code.get")->isEnabled());
     ui::tap("code.phone");
@@ -171,6 +172,8 @@ TEST(LoginJourney, ANewcomerRegistersWithACodeAndIsLoggedIn) {
     ui::pressKey(Qt::Key_Backspace);
     EXPECT_TRUE(ui::find<Button>("code.get")->isEnabled());
     EXPECT_EQ(ui::find<TextField>("code.phone")->text(), phone);
+    ASSERT_TRUE(waitWithoutTime([&] { return app.server.securityCode(phone) != firstCode; }));
+    ui::settle();
 
     const QString code = app.server.securityCode(phone);
     typeInto("code.code", code == "111111" ? "222222" : "111111");
