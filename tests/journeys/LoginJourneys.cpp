@@ -53,6 +53,8 @@ bool noticeShows(const QString& key) {
 void enterCode(App& app, const QString& phone, const QString& purpose) {
     typeInto("code.phone", phone);
     ui::tap("code.get");
+    EXPECT_EQ(ui::find<Button>("code.get")->currentTitle(), "60" + localized("StringRegisterSecurityCodeTiming"))
+        << "the countdown starts before the reply";
     ASSERT_EVENTUALLY(!app.server.securityCode(phone).isEmpty());
     const server::Request sent = app.server.last(kCodePath);
     EXPECT_EQ(sent.param("interface"), "send");
