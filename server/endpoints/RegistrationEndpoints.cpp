@@ -180,8 +180,8 @@ Response resetPassword(Site& site, const Request& request) {
     account->setPassword(digest);
     site.accounts().save(*account);
     useUpCode(site, kReset, phone);
-    // Whoever knew the old password is out.
-    site.accounts().logOutEverywhere(account->id);
+    // Whoever knew the old password is out, but the reader who has just proved to own the number stays in.
+    site.accounts().logOutEverywhere(account->id, request.param("imei"));
     return reply(kAccepted, "密码已重置");
 }
 

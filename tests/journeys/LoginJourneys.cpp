@@ -1,11 +1,16 @@
+#include "App/Shared/Navigator.h"
 #include "CommonLibs/Files/PLVFileManager.h"
 #include "CommonLibs/Settings/PLVAppSettings.h"
 #include "CommonLibs/User/PLVAccountRequest.h"
 #include "CommonLibs/User/PLVUserManager.h"
 #include "Modules/Account/AccountForms.h"
+#include "Modules/Account/AccountNotifications.h"
+#include "Modules/Account/PLVGetSecurityCodeViewController.h"
+#include "Modules/Account/PLVSetPasswordViewController.h"
 #include "Platform/System/Files.h"
 #include "Platform/System/SystemEvents.h"
 #include "Platform/Ui/Button.h"
+#include "Platform/Ui/NavigationController.h"
 #include "Platform/Ui/TextField.h"
 #include "support/AppHarness.h"
 
@@ -48,6 +53,8 @@ bool noticeShows(const QString& key) {
 void enterCode(App& app, const QString& phone, const QString& purpose) {
     typeInto("code.phone", phone);
     ui::tap("code.get");
+    EXPECT_EQ(ui::find<Button>("code.get")->currentTitle(), "60" + localized("StringRegisterSecurityCodeTiming"))
+        << "the countdown starts before the reply";
     ASSERT_EVENTUALLY(!app.server.securityCode(phone).isEmpty());
     const server::Request sent = app.server.last(kCodePath);
     EXPECT_EQ(sent.param("interface"), "send");
@@ -117,7 +124,13 @@ TEST(LoginJourney, ANewcomerRegistersWithACodeAndIsLoggedIn) {
     const QString phone = "13900139000";
     app.server.addAccount(kPhone, "abc123");
     app.launch();
-    openLogin();
+    QList<PLVLoginResult> results;
+    int closings = 0;
+    QObject observer;
+    kUserLoginSuccessCloseLoginView.observe(&observer, [&] { ++closings; });
+    users().showLoginView(PLVUserLoginVCShowType::Present, nullptr, nullptr,
+                          [&](PLVLoginResult result) { results.append(result); });
+    ASSERT_TRUE(ui::waitForView("login.register"));
     ui::tap("login.register");
     ASSERT_TRUE(ui::waitForView("code.phone"));
     ui::settle();
@@ -151,6 +164,19 @@ TEST(LoginJourney, ANewcomerRegistersWithACodeAndIsLoggedIn) {
     step(60s);
     EXPECT_EQ(ui::find<Button>("code.get")->currentTitle(), localized("StringModifyPasswrodSendSecond"));
 
+    // A new digit in the number ends the countdown at once; taking it away again does not start it.
+    const QString firstCode = app.server.securityCode(phone);
+    ui::tap("code.get");
+    EXPECT_FALSE(ui::find<Button>("code.get")->isEnabled());
+    ui::tap("code.phone");
+    ui::type("5");
+    EXPECT_TRUE(ui::find<Button>("code.get")->isEnabled());
+    ui::pressKey(Qt::Key_Backspace);
+    EXPECT_TRUE(ui::find<Button>("code.get")->isEnabled());
+    EXPECT_EQ(ui::find<TextField>("code.phone")->text(), phone);
+    ASSERT_TRUE(waitWithoutTime([&] { return app.server.securityCode(phone) != firstCode; }));
+    ui::settle();
+
     const QString code = app.server.securityCode(phone);
     typeInto("code.code", code == "111111" ? "222222" : "111111");
     ui::tap("navbar.right");
@@ -166,8 +192,16 @@ TEST(LoginJourney, ANewcomerRegistersWithACodeAndIsLoggedIn) {
     EXPECT_EQ(app.server.count(kRegisterPath), 0);
     ui::settle();
     ui::screenshot("register-short-password");
+    // The reader does not wait for the reply, which must still log the new account in.
+    app.server.hold(kRegisterPath);
     choosePassword("abc123");
-    EXPECT_EVENTUALLY(users().isLogin() && !ui::find("password.new") && !ui::find("login.userName"));
+    ASSERT_EVENTUALLY(app.server.count(kRegisterPath) == 1);
+    ui::tap("navbar.left");
+    ui::settle();
+    app.server.release(kRegisterPath);
+    EXPECT_EVENTUALLY(users().isLogin() && !ui::find("code.phone") && !ui::find("login.userName"));
+    EXPECT_EQ(results, QList{PLVLoginResult::LoggedIn});
+    EXPECT_EQ(closings, 1);
     const server::Request registration = app.server.last(kRegisterPath);
     EXPECT_EQ(registration.param("account"), phone);
     EXPECT_EQ(registration.param("password"), PLVAccountRequest::passwordDigest("abc123"));
@@ -244,6 +278,119 @@ TEST(LoginJourney, WithoutWeChatTwoButtonsShareTheRowAndAFailedProfileIsTold) {
     EXPECT_TRUE(app.shows("StringMoreLoginFail"));
     EXPECT_EQ(app.server.count(kLoginPath), 0);
     EXPECT_TRUE(ui::isShown("login.userName"));
+}
+
+} // namespace pelio::test
+
+namespace pelio::test {
+
+TEST(LoginJourney, TheScreenRevealsThePasswordWaitsBusyAndAnswersOnceWhenLeft) {
+    App app;
+    app.server.addAccount(kPhone, "abc123");
+    app.launch();
+    std::optional<PLVLoginResult> result;
+    int closed = 0;
+    QObject observer;
+    kUserCloseLoginView.observe(&observer, [&] { ++closed; });
+    users().showLoginView(PLVUserLoginVCShowType::Present, nullptr, nullptr,
+                          [&](PLVLoginResult answer) { result = answer; });
+    ASSERT_TRUE(ui::waitForView("login.userName"));
+    EXPECT_TRUE(ui::isShown("login.register")) << "the server's release switch is off";
+
+    typeInto("login.userName", kPhone);
+    typeInto("login.password", "abc123");
+    auto* password = ui::find<TextField>("login.password");
+    ui::tap("login.showPassword");
+    EXPECT_FALSE(password->isSecure());
+    ui::tapAt(ui::find("login.showPassword")->screenFrame().center()); // during the flip, which ignores it
+    EXPECT_FALSE(password->isSecure());
+    ui::settle();
+    ui::tap("login.showPassword");
+    EXPECT_TRUE(password->isSecure());
+
+    app.server.fail(kLoginPath);
+    app.server.hold(kLoginPath);
+    ui::tap("login.button");
+    ui::settle();
+    EXPECT_FALSE(ui::find<Button>("login.button")->isEnabled());
+    EXPECT_FALSE(ui::find<Button>("login.qq")->isEnabled());
+    ui::screenshot("login-busy");
+    app.server.release(kLoginPath);
+    EXPECT_TRUE(app.shows("StringMoreLoginFail"));
+    EXPECT_EVENTUALLY(ui::find<Button>("login.button")->isEnabled());
+    EXPECT_FALSE(result) << "the screen is still open";
+
+    kCheckNeedExitViews.post(); // an app link is about to navigate
+    EXPECT_EVENTUALLY(!ui::find("login.userName"));
+    EXPECT_EQ(result, PLVLoginResult::Closed);
+    EXPECT_EQ(closed, 1);
+    EXPECT_FALSE(users().isLogin());
+
+    // Closed by something else, the screen still answers.
+    result.reset();
+    users().showLoginView(PLVUserLoginVCShowType::Present, nullptr, nullptr,
+                          [&](PLVLoginResult answer) { result = answer; });
+    ASSERT_TRUE(ui::waitForView("login.userName"));
+    port<Navigator>().rootViewController()->dismiss(false);
+    EXPECT_EVENTUALLY(result == PLVLoginResult::Closed);
+}
+
+TEST(LoginJourney, TheReleaseSwitchHidesRegistration) {
+    App app;
+    app.launch();
+    app.server.deliverSwitch("isRelease", true);
+    openLogin();
+    EXPECT_FALSE(ui::isShown("login.register"));
+    EXPECT_TRUE(ui::isShown("login.findPassword"));
+}
+
+TEST(LoginJourney, AChangeOfPasswordByCodeOrByTheOldOneReturnsToTheAccountPage) {
+    App app;
+    app.server.addAccount(kPhone, "abc123");
+    app.launch();
+    app.server.logIn(kPhone, "abc123");
+    QObject observer;
+    int changes = 0;
+    kModifyPasswordSuccess.observe(&observer, [&] { ++changes; });
+    NavigationController* navigation = port<Navigator>().mainNavViewController();
+    // Stands for the account page, from which both changes start.
+    auto* accountPage = new PLVUIViewController;
+    navigation->pushViewController(accountPage, false);
+
+    navigation->pushViewController(
+        new PLVGetSecurityCodeViewController(PLVGetSecurityCodeViewControllerMode::ModifyPassword));
+    ASSERT_TRUE(ui::waitForView("code.maskedNumber"));
+    EXPECT_TRUE(ui::findContaining("138****8000"));
+    ui::settle();
+    ui::screenshot("modify-password-code");
+    ui::tap("code.get");
+    ASSERT_EVENTUALLY(!app.server.securityCode(kPhone).isEmpty());
+    EXPECT_EQ(app.server.last(kCodePath).param("type"), "1003");
+    typeInto("code.code", app.server.securityCode(kPhone));
+    ui::tap("navbar.right");
+    ASSERT_TRUE(ui::waitForView("password.new"));
+    EXPECT_FALSE(ui::find("password.old"));
+    choosePassword("xyz789");
+    EXPECT_EVENTUALLY(navigation->topViewController() == accountPage && changes == 1);
+    EXPECT_EQ(app.server.last(kResetPath).param("phone"), kPhone);
+
+    navigation->pushViewController(
+        new PLVSetPasswordViewController(PLVSetPasswordViewControllerMode::ModifyPasswordByOldPwd));
+    ASSERT_TRUE(ui::waitForView("password.old"));
+    typeInto("password.old", "abc12");
+    ui::tap("password.new");
+    EXPECT_TRUE(noticeShows("StringReginsterPasswordLendthError"));
+    typeInto("password.old", "xyz789");
+    choosePassword("xyz789");
+    EXPECT_TRUE(noticeShows("StringReginsterPasswordSameError"));
+    typeInto("password.old", "abc123");
+    choosePassword("new456");
+    EXPECT_TRUE(noticeShows("StringOldPasswordError"));
+    ui::settle();
+    ui::screenshot("modify-password-old-wrong");
+    typeInto("password.old", "xyz789");
+    ui::tap("navbar.right");
+    EXPECT_EVENTUALLY(navigation->topViewController() == accountPage && changes == 2);
 }
 
 } // namespace pelio::test

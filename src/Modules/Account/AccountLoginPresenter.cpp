@@ -3,6 +3,7 @@
 #include "App/Shared/Base/PLVNavigationViewController.h"
 #include "App/Shared/Navigator.h"
 #include "Modules/Account/PLVLoginViewController.h"
+#include "Platform/Ui/NavigationController.h"
 
 namespace pelio {
 
@@ -14,12 +15,18 @@ void AccountLoginPresenter::presentLogin(PLVUserLoginVCShowType type, QObject* c
     auto* over = dynamic_cast<ViewController*>(controller);
     if (type == PLVUserLoginVCShowType::Push) {
         NavigationController* navigation = over ? over->navigationController() : nullptr;
-        (navigation ? navigation : port<Navigator>().mainNavViewController())->pushViewController(login);
-        return;
+        if (!navigation)
+            navigation = port<Navigator>().mainNavViewController();
+        if (navigation)
+            return navigation->pushViewController(login);
+    } else {
+        if (!over)
+            over = port<Navigator>().rootViewController();
+        if (over)
+            return over->present(new PLVNavigationViewController(login));
     }
-    if (!over)
-        over = port<Navigator>().rootViewController();
-    over->present(new PLVNavigationViewController(login));
+    // There is nothing to show it on: the screen goes, and tells that it closed.
+    delete login;
 }
 
 } // namespace pelio

@@ -88,7 +88,11 @@ QString eyePicture(bool showsPassword, bool busy) {
 
 } // namespace
 
-PLVLoginViewController::~PLVLoginViewController() = default;
+// Whoever waits behind the screen hears of it even when something else has closed it.
+PLVLoginViewController::~PLVLoginViewController() {
+    if (auto closure = std::exchange(m_closure, {}))
+        onMain(processOwner(), [closure] { closure(PLVLoginResult::Closed); });
+}
 
 void PLVLoginViewController::loadView() {
     PLVUIViewController::loadView();
