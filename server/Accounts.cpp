@@ -139,9 +139,11 @@ void Accounts::logOut(const QString& device, const QString& userId) {
     m_store.put(kDevices, device, record);
 }
 
-void Accounts::logOutEverywhere(const QString& userId) {
-    for (const QString& device : m_store.all(kDevices).keys())
-        logOut(device, userId);
+void Accounts::logOutEverywhere(const QString& userId, const QString& exceptDevice) {
+    for (const QString& device : m_store.all(kDevices).keys()) {
+        if (device != exceptDevice)
+            logOut(device, userId);
+    }
 }
 
 std::optional<Account> Accounts::loggedInUser(const QString& device) const {

@@ -52,8 +52,8 @@ public:
     QString logIn(const QString& device, const QString& userId);
     // Does nothing when somebody else is logged in on the device.
     void logOut(const QString& device, const QString& userId);
-    // Ends the user's logins on all devices.
-    void logOutEverywhere(const QString& userId);
+    // Ends the user's logins on all devices but the one named.
+    void logOutEverywhere(const QString& userId, const QString& exceptDevice = {});
     std::optional<Account> loggedInUser(const QString& device) const;
     QString sessionOf(const QString& device) const;
 

@@ -6,6 +6,15 @@
 #include "CommonLibs/Utilities/Notifier.h"
 #include "Content/ContentWiring.h"
 #include "Handlers/BookMark/PLVBookMarkSyncManager.h"
+#include "Handlers/OperationManager/OperationPorts.h"
+#include "Modules/Account/AccountLoginPresenter.h"
+#include "Modules/BookStore/Prefer/PLVPreferSelectManager.h"
+#include "Modules/BookStore/Prefer/PLVPreferSelectViewController.h"
+#include "Modules/MoreTabClasses/MineTabPorts.h"
+#include "Modules/WebPage/PLVPublicBookBasedWebViewController.h"
+#include "Platform/System/Queues.h"
+#include "Platform/System/Resources.h"
+#include "Platform/Ui/NavigationController.h"
 #include "Reader/Catalog/PLVCatalogViewController.h"
 #include "Reader/Engine/EngineBookInspector.h"
 
@@ -15,6 +24,35 @@ namespace {
 class ToastNotifier : public Notifier {
     void showToast(const QString& text, Mark mark) override {
         PLVToastManager::showNoticeToastWithMsg(text, static_cast<PLVToastMark>(mark));
+    }
+};
+
+// An operation's web page; leaving it lets the pop-ups that wait behind it go on.
+class OperationWebPages : public OperationPages {
+    void openWebPage(const QString& title, const QString& url, std::function<void()> didLeave) override {
+        NavigationController* navigation = port<Navigator>().mainNavViewController();
+        if (!navigation)
+            return didLeave();
+        auto* page = new PLVPublicBookBasedWebViewController(
+            title.isEmpty() ? localized("StringBookStoreTitleText") : title, url, {}, WebViewOption::History);
+        // Left by its back button, or any other way: the chain goes on exactly once.
+        auto pending = std::make_shared<std::function<void()>>(std::move(didLeave));
+        const auto leave = [pending] {
+            if (auto left = std::exchange(*pending, {}))
+                left();
+        };
+        page->setFinishDimissBlock(leave);
+        QObject::connect(page, &QObject::destroyed, processOwner(), [leave] { onMain(processOwner(), leave); });
+        navigation->pushViewController(page);
+    }
+};
+
+// The genres chosen again from the settings.
+class SettingsPreferencePage : public PreferencePage {
+    void showPreferSelect() override {
+        if (NavigationController* navigation = port<Navigator>().mainNavViewController())
+            navigation->pushViewController(
+                new PLVPreferSelectViewController(PLVPreferSelectViewController::Type::Settings));
     }
 };
 
@@ -32,9 +70,13 @@ void connectPorts() {
     connectContent();
     connectNew<CatalogScreens, CatalogPages>();
     connectPort<ShelfSynchronizer>(&PLVBookMarkSyncManager::sharedInstance());
+    connectPort<ReadingPreferences>(&PLVPreferSelectManager::sharedInstance());
+    connectNew<PreferencePage, SettingsPreferencePage>();
+    connectNew<LoginPresenter, AccountLoginPresenter>();
 
     connectPort<Navigator>(&PLVRootViewController::sharedInstance());
     connectPort<AppLinkRouter>(&PLVCommandManager::sharedInstance());
+    connectNew<OperationPages, OperationWebPages>();
 }
 
 } // namespace pelio

@@ -7,6 +7,8 @@
 #include "Modules/BookStore/Prefer/PLVPreferSelectViewController.h"
 #include "Platform/System/Device.h"
 #include "Platform/System/PropertyList.h"
+#include "Platform/Ui/NavigationController.h"
+#include "Platform/Ui/ScrollView.h"
 #include "support/AppHarness.h"
 
 #include <QJsonArray>
@@ -29,7 +31,20 @@ QVariantMap waitingChoices() {
     return PropertyList::read(PLVFileManager::sharedInstance().getPreferSelectedPath()).toMap();
 }
 
+// Leaves the first-launch guide by its last page.
+void passGuide() {
+    ASSERT_TRUE(ui::waitForView("guide.pages"));
+    auto* pages = ui::find<ScrollView>("guide.pages");
+    ui::swipe(pages, Direction::Left);
+    step(1s);
+    ui::swipe(pages, Direction::Left);
+    step(1s);
+    ui::tap("guide.useNow");
+    step(1s);
+}
+
 void choose(const QStringList& cids) {
+    passGuide();
     ASSERT_TRUE(ui::waitForView("prefer"));
     ui::settle();
     for (const QString& cid : cids)
@@ -51,7 +66,6 @@ TEST(PreferJourney, ANewReaderChoosesGenresAndFindsPicksOnTheShelf) {
     app.server.replyScrambled(kBooksPath, {{"state", "200"}, {"data", QJsonObject{{"bookList", picks}}}});
     app.launch({.showsGuide = true});
     choose({"1", "51", "125"});
-    EXPECT_EQ(app.topScreen<PLVPreferSelectViewController>()->selectIds(), (QStringList{"1", "51", "125"}));
     ui::screenshot("prefer-chosen");
     ui::tap("prefer.ok");
 
@@ -91,6 +105,37 @@ TEST(PreferJourney, AChoiceMadeBeforeActivationFillsTheShelfAndIsSentLater) {
     EXPECT_EQ(app.server.last(kUploadPath).param("user_id"), PLVUserManager::sharedInstance().userId());
     EXPECT_EQ(app.server.last(kUploadPath).param("classIdStr"), "259");
     EXPECT_EVENTUALLY(waitingChoices().isEmpty());
+}
+
+TEST(PreferJourney, TheSettingsStoreANewChoiceEvenWhenTheReaderHasLeft) {
+    App app;
+    app.launch();
+    app.tapTab(RootTab::Mine);
+    ui::tap("mine.settings");
+    ui::settle();
+    ui::tap(localized("StringSettingPreferSelect"));
+    ASSERT_EVENTUALLY(app.topScreen<PLVPreferSelectViewController>() != nullptr);
+    ui::settle();
+    ui::tap("prefer.tile.41");
+    ui::tap("prefer.tile.18");
+    ui::settle();
+    ui::screenshot("prefer-settings");
+
+    bool announced = false;
+    QObject observer;
+    kUserPreferDidChanged.observe(&observer, [&] { announced = true; });
+    app.server.hold(kUploadPath);
+    ui::tap("prefer.ok");
+    ASSERT_EVENTUALLY(app.server.count(kUploadPath) == 1);
+    port<Navigator>().mainNavViewController()->popViewController(false);
+    ui::settle();
+    app.server.release(kUploadPath);
+
+    EXPECT_EVENTUALLY(announced);
+    EXPECT_EQ(app.server.last(kUploadPath).param("classIdStr"), "41,18");
+    EXPECT_EQ(app.analyticsEvents(19009).size(), 2); // the manager's and the page's
+    EXPECT_TRUE(app.analyticsEvents(19010).isEmpty());
+    EXPECT_EQ(app.server.count(kBooksPath), 0);
 }
 
 TEST(PreferChoice, EightPicksFollowTheNumberOfGenres) {

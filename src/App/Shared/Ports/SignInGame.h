@@ -10,6 +10,8 @@ public:
     virtual void checkNoticeSignIn(bool /*atLaunch*/) {}
     virtual void signInCheckResourceRequest() {}
     virtual void showSignInView(bool /*animated*/) {}
+    // Whether the sign-in guide is due or on screen; other pop-ups wait then.
+    virtual bool isSignInGuideDue() const { return false; }
 };
 
 } // namespace pelio

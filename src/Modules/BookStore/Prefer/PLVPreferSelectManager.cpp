@@ -1,5 +1,7 @@
 #include "Modules/BookStore/Prefer/PLVPreferSelectManager.h"
 
+#include "Modules/BookStore/Prefer/PLVPreferSelectViewController.h"
+
 #include "CommonLibs/Files/PLVFileManager.h"
 #include "CommonLibs/Network/PLVNetWorkManager.h"
 #include "CommonLibs/Settings/PLVAppSettings.h"
@@ -70,9 +72,23 @@ PLVPreferSelectManager::PLVPreferSelectManager() {
     kUserDidChangedWithDataUpdated.observe(this, [this] { checkCachePreferSelect(); });
 }
 
-bool PLVPreferSelectManager::isShowPreferVC() {
+void PLVPreferSelectManager::checkIsNewUserToShowPrefer(std::function<void(bool)> completion) {
+    PLVUserManager::sharedInstance().activateUserWithCompletion(this, [completion](bool) {
+        if (completion)
+            completion(true);
+    });
+}
+
+bool PLVPreferSelectManager::isShowPreferVC() const {
     m_isNewUser = PLVAppSettings::sharedInstance().isNewUser();
     return m_isNewUser;
+}
+
+void PLVPreferSelectManager::showPreferSelect(View& window, std::function<void(bool)> completion) {
+    auto* page = new PLVPreferSelectViewController(PLVPreferSelectViewController::Type::NewUser);
+    page->setParent(this);
+    page->completedfunc = std::move(completion);
+    window.addSubview(page->view());
 }
 
 void PLVPreferSelectManager::preferVCSelectedCidsOk(const QString& cids, bool isDownBooks, bool isUploadCids,

@@ -1,15 +1,13 @@
 #pragma once
 
+#include "App/Shared/Ports/ReadingPreferences.h"
 #include "CommonLibs/Network/PLVCustomRequest.h"
-#include "Platform/System/Notification.h"
+#include "Modules/WebPage/WebPageNotifications.h"
 
 #include <QJsonArray>
 #include <QObject>
 
 namespace pelio {
-
-// The reader's genres have been stored anew.
-inline constexpr Notification<> kUserPreferDidChanged{"NotificationUserPreferDidChanged"};
 
 // Tells the account server which genres the reader likes, as class ids joined by ",".
 class PLVPreferInfoRequest : public PLVCustomRequest {
@@ -43,14 +41,19 @@ private:
 // What the reader likes to read: asked on the first launch, changeable in the settings. A choice that cannot be sent
 // at once waits in a small file, under the user it was made for, and goes out at a later start or after activation.
 // Lives as long as the process.
-class PLVPreferSelectManager : public QObject {
+class PLVPreferSelectManager : public QObject, public ReadingPreferences {
 public:
     using Completion = std::function<void(bool)>;
 
     static PLVPreferSelectManager& sharedInstance();
 
+    // Activates the device's user while the guide shows, so that a choice can be sent under it.
+    void checkIsNewUserToShowPrefer(std::function<void(bool)> completion) override;
     // Whether the genre page is due: only on a new installation.
-    bool isShowPreferVC();
+    bool isShowPreferVC() const override;
+    void checkPreferLocalCache() override { checkCachePreferSelect(); }
+    // The new reader's page, over everything in the window.
+    void showPreferSelect(View& window, std::function<void(bool)> completion) override;
     bool isNewUser() const { return m_isNewUser; }
 
     // Stores the choice, sends it when `isUploadCids`, and fills an empty shelf when `isDownBooks`. The completion
@@ -73,7 +76,7 @@ private:
     void removeCacheCids(const QString& userId, const QString& cids);
     QVariantMap cache() const;
 
-    bool m_isNewUser = false;
+    mutable bool m_isNewUser = false;
 };
 
 } // namespace pelio

@@ -2,6 +2,7 @@
 
 #include "App/Shared/Navigator.h"
 #include "App/Shared/Pop/PLVPopSpringButton.h"
+#include "App/Shared/Prefer/PLVPreferView.h"
 #include "App/Shared/Toast/PLVToastManager.h"
 #include "CommonLibs/Network/PLVNetWorkManager.h"
 #include "CommonLibs/Statistics/Statistics.h"
@@ -19,16 +20,18 @@
 #include <QRandomGenerator>
 
 #include <cmath>
+#include <utility>
 
 namespace pelio {
 namespace {
 
-constexpr double kTileSize = 84; // on a screen 320 points wide
+constexpr double kTileWidthScreen = 375; // where tiles have their own size
 constexpr double kShortScreen = 480;
 constexpr Duration kButtonFade = 240ms;
 constexpr Duration kBurst = 513ms;
 constexpr int kBurstShapes = 9;
 constexpr double kBurstStepDegrees = 40;
+constexpr int kTileTag = 9999;
 
 struct Genre {
     const char* cid;
@@ -66,55 +69,6 @@ void fade(View* view, bool show) {
 }
 
 } // namespace
-
-// One genre: a round tile with its picture and name that turns white when chosen.
-class PLVPreferView : public View {
-public:
-    PLVPreferView(int index, double scale) : View(QRectF(0, 0, kTileSize * scale, kTileSize * scale)), m_index(index) {
-        setName(QString("prefer.tile.%1").arg(kGenres[index].cid));
-        setCornerRadius(width() / 2);
-        setBorder(1, QColor(255, 255, 255, 110));
-        m_icon = add<ImageView>(QRectF((width() - 30) / 2, height() * 0.2, 30, 30));
-        m_icon->setContentMode(ContentMode::Center);
-        m_name = add<Label>(QRectF(10, height() * 0.56, width() - 20, 20));
-        m_name->setText(localized(QString("StringPreferTipSting%1").arg(index + 1)));
-        m_name->setFont(appFont(13));
-        m_name->setAlignment(Qt::AlignCenter);
-        m_name->setMinimumScale(0.8);
-        setIsSelected(false);
-        onTap([this] {
-            setIsSelected(!m_selected);
-            if (clicked)
-                clicked(*this);
-        });
-    }
-
-    std::function<void(PLVPreferView&)> clicked;
-
-    QString collumId() const { return kGenres[m_index].cid; }
-    bool isSelected() const { return m_selected; }
-    void setIsSelected(bool selected) {
-        m_selected = selected;
-        setBackgroundColor(selected ? QColor(Qt::white) : QColor(255, 255, 255, 36));
-        const QColor ink = selected ? colorWithHex(0x00c98d) : QColor(Qt::white);
-        m_icon->setImage(picture(QString(kGenres[m_index].image) + (selected ? "_on" : "")));
-        m_name->setTextColor(ink);
-    }
-    // A short swell that says the tile has been taken.
-    void lightSelectAnimation() {
-        animate(
-            {.duration = 120ms, .curve = Curve::EaseOut, .allowsTouches = true}, [&] { setScale(1.08); }, this,
-            [this](bool) {
-                animate({.duration = 300ms, .springDamping = 0.5, .allowsTouches = true}, [&] { setScale(1); });
-            });
-    }
-
-private:
-    int m_index;
-    bool m_selected = false;
-    ImageView* m_icon;
-    Label* m_name;
-};
 
 PLVPreferSelectViewController::PLVPreferSelectViewController(Type type) : m_type(type) {}
 
@@ -176,16 +130,23 @@ void PLVPreferSelectViewController::viewDidLoad() {
     for (int index = 0; index < static_cast<int>(std::size(kGenres)); ++index) {
         const Genre& genre = kGenres[index];
         const QPointF base = shifted({genre.centre.x(), isShort ? genre.shortScreenY : genre.centre.y()});
-        auto* tile = view()->add<PLVPreferView>(index, zoom * (randomBelow(11) + 95) / 100.0);
-        tile->setFrame(QRectF(QPointF(base.x() * zoom, base.y() * zoom) - QPointF(tile->width(), tile->height()) / 2,
-                              tile->size()));
-        tile->clicked = [this](PLVPreferView& chosen) { preferViewClicked(chosen); };
+        const QVariantMap info{{"imageName", genre.image},
+                               {"name", localized(QString("StringPreferTipSting%1").arg(index + 1))},
+                               {"cid", genre.cid}};
+        // Narrow screens take smaller tiles, so that the outer ones keep clear of the edges.
+        const double scale = std::min(1.0, width / kTileWidthScreen) * (randomBelow(11) + 95) / 100.0;
+        auto* tile = view()->add<PLVPreferView>(scale, info);
+        tile->setName(QString("prefer.tile.%1").arg(genre.cid));
+        tile->setTag(kTileTag + index);
+        tile->setCenter(QPointF(base.x() * zoom, base.y() * zoom));
+        tile->setDelegate(this);
         m_tiles.append(tile);
     }
     updateButtonState();
 }
 
 void PLVPreferSelectViewController::preferViewClicked(PLVPreferView& tile) {
+    // The tile has already changed its choice.
     if (tile.isSelected()) {
         reportClick(19003, Stat::Click_PreferSelect_Random_One, Stat::PageView_PreferSelect);
         burstAround(tile);

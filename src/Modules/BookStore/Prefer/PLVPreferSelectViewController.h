@@ -1,16 +1,16 @@
 #pragma once
 
 #include "App/Shared/Base/PLVUIViewController.h"
+#include "App/Shared/Prefer/PLVPreferView.h"
 
 namespace pelio {
 
 class Label;
 class PLVPopSpringButton;
-class PLVPreferView;
 
 // The page on which the reader taps the genres they like. As a new user's page it fills the shelf and fades out; from
 // the settings it only stores the new choice.
-class PLVPreferSelectViewController : public PLVUIViewController {
+class PLVPreferSelectViewController : public PLVUIViewController, private PLVPreferViewDelegate {
 public:
     enum class Type { NewUser = 0, Settings = 1 };
     static constexpr Duration kFadeOut = 1s;
@@ -27,9 +27,10 @@ public:
 protected:
     void viewDidLoad() override;
     bool prefersStatusBarHidden() const override { return m_type == Type::NewUser; }
+    StatusBarStyle preferredStatusBarStyle() const override { return StatusBarStyle::Light; }
 
 private:
-    void preferViewClicked(PLVPreferView& tile);
+    void preferViewClicked(PLVPreferView& tile) override;
     void updateDataSource(const PLVPreferView& tile);
     void updateButtonState();
     void burstAround(const View& tile);

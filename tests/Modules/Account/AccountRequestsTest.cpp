@@ -1,0 +1,110 @@
+#include "Modules/Account/AccountRequests.h"
+
+#include "CommonLibs/User/PLVUserManager.h"
+#include "support/TestServer.h"
+
+namespace pelio::test {
+namespace {
+
+const QString kPhone = "13800138000";
+
+struct Answer {
+    QJsonObject reply;
+    QString state;
+    QString itemCode;
+};
+
+Answer send(const std::shared_ptr<PLVAccountRequest>& request) {
+    QObject owner;
+    std::optional<QJsonObject> reply;
+    request->startWithCompletionBlockWithSuccess(
+        &owner, [&](PLVBaseRequest& answered) { reply = answered.responseBusinessObject().value_or(QJsonObject()); },
+        [&](PLVBaseRequest&) { reply = QJsonObject(); });
+    EXPECT_TRUE(waitWithoutTime([&] { return reply.has_value(); }));
+    const QJsonObject body = reply.value_or(QJsonObject());
+    return {body, body["serverinfo"]["_state"].toString(), body["item"]["_code"].toString()};
+}
+
+QString sendCode(const QString& phone, SecurityCodePurpose purpose) {
+    return send(std::make_shared<PLVGetSecurityCodeRequest>(phone, purpose)).state;
+}
+
+QString checkCode(const QString& phone, const QString& code, SecurityCodePurpose purpose) {
+    return send(std::make_shared<PLVCheckSecurityCodeRequest>(phone, code, purpose)).state;
+}
+
+TEST(AccountRequests, CodesAreRationedAndGuessesCounted) {
+    TestServer server;
+    server.activateAs();
+    server.addAccount(kPhone, "abc123");
+
+    EXPECT_EQ(sendCode(kPhone, SecurityCodePurpose::Register), "305") << "the number has an account";
+    EXPECT_EQ(sendCode("13900139000", SecurityCodePurpose::ForgotPassword), "305") << "the number has none";
+    EXPECT_EQ(checkCode(kPhone, "123456", SecurityCodePurpose::ForgotPassword), "204") << "no code was sent";
+
+    for (int sent = 0; sent < 5; ++sent)
+        ASSERT_EQ(sendCode(kPhone, SecurityCodePurpose::ForgotPassword), "200");
+    EXPECT_EQ(sendCode(kPhone, SecurityCodePurpose::ForgotPassword), "207");
+    EXPECT_EQ(server.last("/appapi/ppuser/ios/ppuser_app_vcode.php").param("type"), "1003");
+
+    const QString code = server.securityCode(kPhone);
+    const QString wrong = code == "111111" ? "222222" : "111111";
+    for (int guess = 0; guess < 4; ++guess)
+        ASSERT_EQ(checkCode(kPhone, wrong, SecurityCodePurpose::ForgotPassword), "205");
+    EXPECT_EQ(checkCode(kPhone, wrong, SecurityCodePurpose::ForgotPassword), "206");
+    EXPECT_EQ(checkCode(kPhone, code, SecurityCodePurpose::ForgotPassword), "206") << "the code is spent";
+    EXPECT_EQ(checkCode(kPhone, code, SecurityCodePurpose::Register), "204") << "codes do not cross purposes";
+}
+
+TEST(AccountRequests, ARegistrationOrResetNeedsTheCheckedCodeOnce) {
+    TestServer server;
+    server.activateAs();
+    const QString phone = "13900139000";
+    const auto registration = [&](const QString& code) {
+        return send(std::make_shared<PLVSendPasswordRequest>(phone, code, "abc123", SendPasswordMode::Register));
+    };
+
+    ASSERT_EQ(sendCode(phone, SecurityCodePurpose::Register), "200");
+    EXPECT_EQ(registration("000000").state, "204");
+    const Answer registered = registration(server.securityCode(phone));
+    EXPECT_EQ(registered.state, "200");
+    EXPECT_FALSE(registered.reply["UserInfo"]["_session"].toString().isEmpty());
+    const server::Request sent = server.last("/appapi/ppuser/ios/ppuser_app_reg.php");
+    EXPECT_EQ(sent.param("type"), "1");
+    EXPECT_EQ(sent.param("password"), PLVAccountRequest::passwordDigest("abc123"));
+    EXPECT_EQ(registration(server.securityCode(phone)).state, "305");
+
+    ASSERT_EQ(sendCode(phone, SecurityCodePurpose::ForgotPassword), "200");
+    const auto reset = [&] {
+        return send(std::make_shared<PLVSendPasswordRequest>(phone, server.securityCode(phone), "xyz789",
+                                                             SendPasswordMode::ForgotPassword))
+            .state;
+    };
+    EXPECT_EQ(reset(), "200");
+    EXPECT_FALSE(server.last("/appapi/ppuser/ios/ppuser_app_mobile_backpwd.php").params.contains("type"));
+    EXPECT_EQ(reset(), "206") << "the code is used up";
+}
+
+TEST(AccountRequests, OnlyTheUserLoggedInChangesItsPasswordWithTheOldOne) {
+    TestServer server;
+    server.activateAs();
+    const QString userId = server.addAccount(kPhone, "abc123");
+    const auto change = [](const QString& oldPassword, const QString& password) {
+        return send(std::make_shared<PLVSendPasswordRequest>(oldPassword, password));
+    };
+
+    EXPECT_EQ(change("abc123", "xyz789").state, "401") << "a visitor changes nobody's password";
+    server.logIn(kPhone, "abc123");
+    const Answer wrongOld = change("abc124", "xyz789");
+    EXPECT_EQ(wrongOld.state, "1");
+    EXPECT_EQ(wrongOld.itemCode, "90");
+    const server::Request sent = server.last("/appapi/ppuser/ios/ppuser_upd_pwd_server.php");
+    EXPECT_EQ(sent.param("userid"), userId);
+    EXPECT_EQ(sent.param("pwd_old"), PLVAccountRequest::passwordDigest("abc124"));
+    EXPECT_EQ(sent.param("pwd_new"), PLVAccountRequest::passwordDigest("xyz789"));
+    EXPECT_EQ(change("abc123", "xyz789").itemCode, "100");
+    EXPECT_EQ(change("abc123", "xyz789").itemCode, "90") << "the old password has gone";
+}
+
+} // namespace
+} // namespace pelio::test
