@@ -1,6 +1,8 @@
 #include "App/Shared/AppLinks.h"
+#include "CommonLibs/Settings/PLVAppSettings.h"
 #include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
 #include "Content/PLVBookReaderDataManager.h"
+#include "Handlers/Social/Social.h"
 #include "Modules/BookStore/Cover/PLVBookCoverViewController.h"
 #include "Modules/WebPage/PLVBookCoverTitleView.h"
 #include "Platform/System/Device.h"
@@ -236,6 +238,53 @@ TEST(BookStoreJourney, ALinkFromOutsideLeavesOneCoverOnTheStoreTab) {
 
     SystemEvents::kOpenLink.post(makeAppLink("bookstore", "openbookcover", {{"bookid", "1/isnt/#"}}));
     EXPECT_EVENTUALLY(address().endsWith("#!/bid/1%2Fisnt%2F%23/"));
+}
+
+QStringList shownChannels() {
+    QStringList shown;
+    for (const char* name : {"share.wechatfriends", "share.wechatmsg", "share.qzone", "share.weibo"}) {
+        if (View* channel = ui::find(name); channel && ui::isShown(channel))
+            shown << name;
+    }
+    return shown;
+}
+
+TEST(BookStoreJourney, SharesABookWithTheClientsThatAreThere) {
+    App app;
+    auto& settings = PLVAppSettings::sharedInstance();
+    settings.setConfigValue("standInShareOutcome", "success");
+    app.launch();
+    ASSERT_TRUE(openCover(app, "300"));
+    const QString description = app.server.site()->library().find("300")->description;
+
+    ui::tap("web.action");
+    ASSERT_TRUE(ui::waitForView("share.panel"));
+    ui::settle();
+    EXPECT_EQ(shownChannels().size(), 4);
+    page::screenshot("store-share");
+    ui::tap("share.wechatfriends");
+    ASSERT_TRUE(app.shows("StringShareSuccess"));
+    const PLVShareObject& shared = Social::lastSharedObject();
+    EXPECT_EQ(shared.title, "《梧桐巷钟表铺》 " + description);
+    EXPECT_TRUE(shared.content.isEmpty());
+    EXPECT_FALSE(shared.shareImage.isNull());
+    EXPECT_EQ(app.analyticsEvents(40014).size(), 1);
+
+    ui::tap("share.weibo");
+    ASSERT_EVENTUALLY(Social::lastSharedObject().title.isEmpty());
+    EXPECT_TRUE(Social::lastSharedObject().content.contains("《梧桐巷钟表铺》"));
+    ui::tap("share.close");
+    ui::settle();
+    EXPECT_EQ(app.analyticsEvents(40019).size(), 1);
+
+    // Without WeChat and QQ only Weibo is offered.
+    settings.setConfigValue("standInWeChatInstalled", "0");
+    settings.setConfigValue("standInQQInstalled", "0");
+    ui::tap("web.action");
+    ASSERT_TRUE(ui::waitForView("share.panel"));
+    ui::settle();
+    EXPECT_EQ(shownChannels(), QStringList{"share.weibo"});
+    ui::screenshot("store-share-weibo-only");
 }
 
 } // namespace

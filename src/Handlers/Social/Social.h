@@ -26,6 +26,8 @@ bool isWeiXinInstalled();
 bool loginWithWeiXinOpenAPI();
 // To a chat, or else to the timeline.
 bool shareWithWeiXinOpenAPI(const PLVShareObject& share, bool toChat);
+// What a client was last given to share.
+const PLVShareObject& lastSharedObject();
 // `order` is the product server's: "partnerId", "prepayId", "package", "nonceStr", "timestamp" and "sign".
 bool rechargeWithWechatPayAPI(const QJsonObject& order);
 

@@ -1,7 +1,8 @@
 // Logins through QQ, Weibo and WeChat. Their clients do not run on this platform, so a stand-in plays each client's
 // part: it asks the reader in a dialog of its own, answers with the notifications that the real client would cause,
 // and names the account by an id that stays the same on this device. Settings: "standInWeChatInstalled" ("1" or "0")
-// and "standInLoginOutcome", which skips the dialog: "success", "cancel" or "profileFailure".
+// "standInQQInstalled" likewise, and "standInLoginOutcome", which skips the dialog: "success", "cancel" or
+// "profileFailure".
 #include "Handlers/Social/Social.h"
 
 #include "CommonLibs/Settings/PLVAppSettings.h"
@@ -72,7 +73,7 @@ bool authorise(const Platform& platform) {
 } // namespace
 
 bool isMobileQQInstalled() {
-    return true;
+    return appConfig("standInQQInstalled") != "0";
 }
 
 bool loginWithQQOpenAPI() {
