@@ -28,6 +28,9 @@ namespace {
 
 constexpr double kSmallScreenHeight = 480;
 constexpr double kCardSpacing = -13.8;
+constexpr Duration kZoom = 280ms;
+// The zoom takes the tall card's height on every screen.
+constexpr double kZoomItemHeight = 390;
 constexpr double kButtonWidth = 126;
 const QColor kAccent = colorWithHex(0x00c98d);
 
@@ -204,6 +207,41 @@ void PLVRecommendBookViewController::configCloseButton() {
     m_closeBtn->onClick([this] { close(); });
 }
 
+// The cards grow out of the shelf's entry, and the words above and below them fade in after.
+void PLVRecommendBookViewController::viewWillAppear(bool animated) {
+    PLVUIViewController::viewWillAppear(animated);
+    if (m_hasZoomedIn || m_initialFrame.isEmpty())
+        return;
+    m_hasZoomedIn = true;
+    const QList<View*> words{m_readNumber, m_pushDate, m_closeBtn};
+    withoutAnimation([&] {
+        zoomIntoEntry(true);
+        for (View* word : words)
+            word->setAlpha(0);
+    });
+    animate(
+        {.duration = kZoom, .curve = Curve::EaseOut}, [&] { zoomIntoEntry(false); }, this,
+        [words](bool) {
+            animate({.duration = kZoom, .allowsTouches = true}, [&] {
+                for (View* word : words)
+                    word->setAlpha(1);
+            });
+        });
+}
+
+void PLVRecommendBookViewController::zoomIntoEntry(bool intoEntry) {
+    const QRectF full = view()->bounds();
+    if (!intoEntry) {
+        m_carousel->setScale(1);
+        m_carousel->setFrame(full);
+        m_carousel->setAlpha(1);
+        return;
+    }
+    m_carousel->setCenter(m_initialFrame.center());
+    m_carousel->setScale(m_initialFrame.width() / kItemWidth, m_initialFrame.height() / kZoomItemHeight);
+    m_carousel->setAlpha(0);
+}
+
 void PLVRecommendBookViewController::viewDidAppear(bool animated) {
     PLVUIViewController::viewDidAppear(animated);
     if (!m_currentBook && !m_recommendBooks.isEmpty())
@@ -260,9 +298,21 @@ void PLVRecommendBookViewController::carouselCameToRest() {
         setCurrentBook(m_recommendBooks[path->row]);
 }
 
+// Back into the shelf's entry.
 void PLVRecommendBookViewController::close() {
     reportClick(10028, Stat::Click_BookShelf_RecommendBook_Close, Stat::PageView_BookShelf);
-    dismiss(true);
+    if (m_initialFrame.isEmpty())
+        return dismiss(true);
+    view()->setUserInteractionEnabled(false);
+    animate(
+        {.duration = kZoom, .curve = Curve::EaseOut},
+        [&] {
+            zoomIntoEntry(true);
+            for (View* word :
+                 {static_cast<View*>(m_readNumber), static_cast<View*>(m_pushDate), static_cast<View*>(m_closeBtn)})
+                word->setAlpha(0);
+        },
+        this, [this](bool) { dismiss(true); });
 }
 
 // The book opens from its card's cover, over the shelf that the screen leaves behind.

@@ -32,12 +32,14 @@ public:
 protected:
     void viewDidLoad() override;
     bool prefersStatusBarHidden() const override { return true; }
+    void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
 
 private:
     int itemCount(CollectionView& collection, int section) override;
     Cell* cellForItem(CollectionView& collection, IndexPath path) override;
 
+    void zoomIntoEntry(bool intoEntry);
     void configTitleLabel();
     void configCloseButton();
     void setCurrentBook(const RecommendBookPtr& book);
@@ -59,6 +61,7 @@ private:
     Button* m_closeBtn = nullptr;
     ValueAnimator m_counter;
     double m_shownCount = 0;
+    bool m_hasZoomedIn = false;
 };
 
 } // namespace pelio
