@@ -1,5 +1,6 @@
 #include "CommonLibs/Models/PLVBookModel.h"
 #include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
+#include "CommonLibs/User/PLVUserManager.h"
 #include "Modules/BookShelfClasses/BookShelfViews/PLVBookItemView.h"
 #include "Modules/BookShelfClasses/BookShelfViews/ShelfGrid.h"
 #include "Modules/BookShelfClasses/BookShelfViews/ShelfView.h"
@@ -151,6 +152,28 @@ TEST(RecommendJourney, KeepsThirtyPicksNewestFirstAndEachBookOnce) {
     EXPECT_EQ(ids.size(), PLVRecommendBookManager::kMostBooks);
     EXPECT_EQ(ids.first(), "r31");
     EXPECT_FALSE(ids.contains("r1"));
+}
+
+TEST(RecommendJourney, PicksForTheReaderBeforeALoginReachNobody) {
+    App app;
+    app.server.replyScrambled(
+        kRecommendPath,
+        {{"state", 200}, {"data", QJsonObject{{"recomBookList", QJsonArray{entry("r1", "甲", "1+")}}}}});
+    app.server.hold(kRecommendPath);
+    app.launch();
+    ASSERT_EVENTUALLY(app.server.count(kRecommendPath) == 1);
+    const QString visitor = PLVUserManager::sharedInstance().userId();
+
+    app.server.addAccount("13800138000", "secret1");
+    app.server.logIn("13800138000", "secret1");
+    ASSERT_NE(PLVUserManager::sharedInstance().userId(), visitor);
+    ASSERT_EVENTUALLY(app.server.count(kRecommendPath) == 2);
+    EXPECT_EQ(app.server.received(kRecommendPath).last().param("user_id"), PLVUserManager::sharedInstance().userId());
+    app.server.release(kRecommendPath);
+    step(2s);
+
+    EXPECT_TRUE(PLVRecommendBookManager::sharedInstance().recommendBooks().isEmpty());
+    EXPECT_FALSE(shelfData().isBookIDExist(QString(PLVBookModel::kRecommendPlaceholderID)));
 }
 
 } // namespace
