@@ -72,9 +72,18 @@ TEST(RecommendJourney, NewPicksHeadTheShelfOnceADayAndCanBeAddedAndRead) {
                             "15" + localized("StringBookShelfRecommendBookReadNumberSuffix"));
                   ui::screenshot("recommend-cards");
 
+                  // The next card counts to nothing: its count has no plus sign.
+                  ui::drag({280, 420}, {140, 420});
+                  ui::settle();
+                  step(PLVRecommendBookViewController::kCountDuration);
+                  EXPECT_EQ(screen->currentBook()->bookID, "300");
+                  EXPECT_EQ(ui::find<Label>("recommend.readNumber")->text(),
+                            "0" + localized("StringBookShelfRecommendBookReadNumberSuffix2"));
+                  EXPECT_EQ(app.analyticsEvents(10027).size(), 1);
+
                   ui::tap(centred("recommend.add"));
                   ui::settle();
-                  EXPECT_TRUE(shelfData().isBookIDExist("400"));
+                  EXPECT_TRUE(shelfData().isBookIDExist("300"));
                   auto* add = static_cast<Button*>(centred("recommend.add"));
                   ASSERT_NE(add, nullptr);
                   EXPECT_FALSE(add->isEnabled());
