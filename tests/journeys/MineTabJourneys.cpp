@@ -288,8 +288,10 @@ TEST(MineTabJourney, FeedbackOpensAtTheReadersOwnMessagesOnceAfterAReply) {
     EXPECT_FALSE(second.contains("jump_to_tab"));
 }
 
+// In English, whose texts run longer.
 TEST(MineTabJourney, TheScreensFitASmallPhone) {
     Device::setProfile({.screenSize = {320, 568}});
+    setLanguage(Language::English);
     App app;
     app.launch();
     app.server.addAccount("13800138000", "abc123", "小明");
