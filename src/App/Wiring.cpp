@@ -6,6 +6,7 @@
 #include "CommonLibs/Utilities/Notifier.h"
 #include "Content/ContentWiring.h"
 #include "Handlers/BookMark/PLVBookMarkSyncManager.h"
+#include "Handlers/OperationManager/OperationNoticeLink.h"
 #include "Reader/Catalog/PLVCatalogViewController.h"
 #include "Reader/Engine/EngineBookInspector.h"
 
@@ -35,6 +36,7 @@ void connectPorts() {
 
     connectPort<Navigator>(&PLVRootViewController::sharedInstance());
     connectPort<AppLinkRouter>(&PLVCommandManager::sharedInstance());
+    connectPort<OperationNoticePopUp>(&OperationNoticeLink::sharedInstance());
 }
 
 } // namespace pelio

@@ -12,6 +12,7 @@
 #include "CommonLibs/Statistics/PLVUserStatisticManager.h"
 #include "CommonLibs/User/PLVUserManager.h"
 #include "Content/ReaderData/EKOReaderUtils.h"
+#include "Handlers/OperationManager/PLVHighOpinionManager.h"
 #include "Platform/Services/PushKit.h"
 #include "Platform/System/Files.h"
 #include "Platform/System/Queues.h"
@@ -106,6 +107,7 @@ void PLVCommonLogicManager::checkFirstLaunchAfterUpdating() {
         return;
     UserDefaults::setValue(kGuideDueKey, true);
     settings.saveAppSettingWithKey(kLastVersionKey, settings.innerVersion());
+    PLVHighOpinionManager::clearRecordData();
 }
 
 bool PLVCommonLogicManager::isFirstNeedShowGuide() const {
@@ -171,6 +173,7 @@ void PLVCommonLogicManager::doDelayLauchingTasks() {
     PLVUserManager::sharedInstance().notices().updateCustomResponse();
     port<PaymentService>().retryFailedReceipt();
     configAnalyticsTrack();
+    PLVHighOpinionManager::recordStartAction();
     if (PLVAppInfoManager::sharedInstance().isSpportSignIn())
         port<SignInGame>().signInCheckResourceRequest();
 }

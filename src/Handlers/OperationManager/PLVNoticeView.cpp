@@ -1,0 +1,148 @@
+#include "Handlers/OperationManager/PLVNoticeView.h"
+
+#include "CommonLibs/Statistics/Statistics.h"
+#include "Handlers/OperationManager/PLVOperationManager.h"
+#include "Platform/System/Log.h"
+#include "Platform/System/Resources.h"
+#include "Platform/Ui/Animation.h"
+#include "Platform/Ui/Button.h"
+#include "Platform/Ui/Colors.h"
+#include "Platform/Ui/Fonts.h"
+#include "Platform/Ui/ImageView.h"
+#include "Platform/Ui/Label.h"
+
+namespace pelio {
+namespace {
+
+constexpr double kIconSize = 16;
+constexpr double kIconLeft = 15;
+constexpr double kCloseWidth = 46;
+constexpr double kTextLeft = kIconLeft + kIconSize + 10;
+constexpr Duration kStandStill = 1s;
+constexpr QStringView kRechargeLook = u"#ffb488";
+
+} // namespace
+
+PLVNoticeView::PLVNoticeView(const QRectF& frame) : View(frame) {
+    setName("notice.bar");
+    const double height = frame.height();
+    backgroundMaskView = add<View>(bounds());
+    backgroundMaskView->setBackgroundColor(RGBColorFromHexString(u"#000000", 0.2));
+
+    m_iconImageView = add<ImageView>(QRectF(kIconLeft, (height - kIconSize) / 2, kIconSize, kIconSize),
+                                     picture("shelf_notice_icon_speaker"));
+
+    closeButton = add<Button>(QRectF(width() - kCloseWidth, 0, kCloseWidth, height));
+    closeButton->setName("notice.close");
+    closeButton->setImage(picture("shelf_notice_close_button"));
+    closeButton->setContentInsets({15, (height - kIconSize) / 2, 15, (height - kIconSize) / 2});
+    closeButton->onClick([this] { closeNoticeView(); });
+
+    m_noticeLabelView = add<View>(QRectF(kTextLeft, 0, width() - kCloseWidth - kTextLeft, height));
+    m_noticeLabelView->setClipsToBounds(true);
+    m_noticeLabelView->setUserInteractionEnabled(false);
+    noticeLabel = m_noticeLabelView->add<Label>(QRectF(0, 0, 1, height), " ", appFont(12),
+                                                RGBColorFromHexString(u"#ffffff", 1), Qt::AlignHCenter);
+    noticeLabel->setName("notice.text");
+    noticeLabel->setMinimumScale(1); // the whole text scrolls past; it never shrinks or elides
+    placeLabel();
+
+    onTap([this] { tapNormalNotice(); });
+}
+
+QString PLVNoticeView::visibleText() const {
+    return noticeLabel->text();
+}
+
+void PLVNoticeView::placeLabel() {
+    noticeLabel->sizeToFit();
+    noticeLabel->setFrame(0, (m_noticeLabelView->height() - noticeLabel->height()) / 2, noticeLabel->width(),
+                          noticeLabel->height());
+}
+
+void PLVNoticeView::setNoramlNotice(const PLVNoticeModel& notice) {
+    m_normalNotice = notice;
+    if (notice.content.isEmpty())
+        return;
+    // A CR LF pair is one break of a line that is shown as one; a lone CR or LF stays.
+    noticeLabel->setText(QString(notice.content).replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
+    placeLabel();
+    if (m_noticeLabelView->width() < noticeLabel->width()) {
+        animationEnabled = true;
+        startAnim();
+    }
+}
+
+void PLVNoticeView::configView(const PLVNoticeModel& notice) {
+    if (notice.position.contains(u'5'))
+        applyRechargeLook();
+    setNoramlNotice(notice);
+}
+
+void PLVNoticeView::applyRechargeLook() {
+    backgroundMaskView->setHidden(true);
+    closeButton->setHidden(true);
+    setBackgroundColor(RGBColorFromHexString(kRechargeLook, 1));
+}
+
+void PLVNoticeView::configViewWithStaticText(const QString& text, const QString& bgColorStr) {
+    if (!std::exchange(m_isWidened, true))
+        m_noticeLabelView->setWidth(m_noticeLabelView->width() + kCloseWidth);
+    backgroundMaskView->setHidden(true);
+    closeButton->setHidden(true);
+    setBackgroundColor(RGBColorFromHexString(bgColorStr, 1));
+    m_normalNotice.reset();
+    stopAnim();
+    noticeLabel->setText(text);
+    placeLabel();
+}
+
+void PLVNoticeView::startAnim() {
+    const int pass = ++m_pass;
+    m_nextPass.cancel();
+    noticeLabel->setX(0); // ends a pass that is on its way
+    if (!animationEnabled)
+        return;
+    const double distance = noticeLabel->width();
+    animate(
+        {.duration = fromSeconds(distance / kScrollSpeed),
+         .delay = kStandStill,
+         .curve = Curve::Linear,
+         .allowsTouches = true},
+        [&] { noticeLabel->setX(-distance); }, this,
+        [this, pass](bool) {
+            if (pass != m_pass)
+                return;
+            noticeLabel->setX(0);
+            m_nextPass = after(kStandStill, this, [this] { startAnim(); });
+        });
+}
+
+void PLVNoticeView::stopAnim() {
+    animationEnabled = false;
+    startAnim();
+}
+
+void PLVNoticeView::closeNoticeView() {
+    Log::debug("notice", "closeNoticeView");
+    stopAnim();
+    if (const auto block = m_closeNoticeBlock) // a copy: the host may let go of the bar
+        block();
+}
+
+void PLVNoticeView::tapNormalNotice() {
+    Log::debug("notice", "tapNormalNotice");
+    if (const auto block = m_clickNoticeBlock)
+        block();
+    if (!m_normalNotice || m_normalNotice->jumpUrl.isEmpty())
+        return;
+    auto& operations = PLVOperationManager::sharedInstance();
+    if (m_normalNotice->showPosition() == OperationPosition::RechargeBar) {
+        operations.jumpToURL(localized("StringBookStoreBookBeanCouponText"), m_normalNotice->jumpUrl);
+        reportClick(150028, Stat::Click_SignIn_RechargeNotice, Stat::PageView_Server_SignIn);
+        return;
+    }
+    operations.jumpToURL({}, m_normalNotice->jumpUrl);
+}
+
+} // namespace pelio
