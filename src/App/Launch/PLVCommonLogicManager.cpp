@@ -13,6 +13,7 @@
 #include "CommonLibs/User/PLVUserManager.h"
 #include "Content/ReaderData/EKOReaderUtils.h"
 #include "Handlers/OperationManager/PLVHighOpinionManager.h"
+#include "Handlers/OperationManager/PLVOperationManager.h"
 #include "Platform/Services/PushKit.h"
 #include "Platform/System/Files.h"
 #include "Platform/System/Queues.h"
@@ -132,6 +133,7 @@ void PLVCommonLogicManager::runLaunchBlock() {
     doFirstLauchingTasks();
     PLVAppInfoManager::sharedInstance().updateAppInfoWithCompletionBlock(this, [this](bool) { appInfoDidUpdate(); });
     port<SignInGame>().checkNoticeSignIn(true);
+    PLVOperationManager::sharedInstance().updateOperation();
     port<CouponDelivery>().getBeanCouponsDeliverList();
     PLVUpgrateManager::sharedInstance().fetchAppStoreinfoWithCompletionBlock([](bool fetched) {
         if (fetched && PLVUpgrateManager::sharedInstance().isJustReleased())
