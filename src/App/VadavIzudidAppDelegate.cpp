@@ -62,6 +62,7 @@ void VadavIzudidAppDelegate::didFinishLaunchingWithOptions(const LaunchOptions& 
     m_window->makeKeyAndVisible();
 
     autoSetupGuide([this, options] { start(options); });
+    PLVCommonLogicManager::sharedInstance().loadLaunchAnimationView(m_window);
     remoteControll();
 }
 

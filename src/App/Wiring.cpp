@@ -7,6 +7,10 @@
 #include "Content/ContentWiring.h"
 #include "Handlers/BookMark/PLVBookMarkSyncManager.h"
 #include "Handlers/OperationManager/OperationNoticeLink.h"
+#include "Handlers/OperationManager/OperationPorts.h"
+#include "Modules/WebPage/PLVPublicBookBasedWebViewController.h"
+#include "Platform/System/Resources.h"
+#include "Platform/Ui/NavigationController.h"
 #include "Reader/Catalog/PLVCatalogViewController.h"
 #include "Reader/Engine/EngineBookInspector.h"
 
@@ -16,6 +20,19 @@ namespace {
 class ToastNotifier : public Notifier {
     void showToast(const QString& text, Mark mark) override {
         PLVToastManager::showNoticeToastWithMsg(text, static_cast<PLVToastMark>(mark));
+    }
+};
+
+// An operation's web page; leaving it lets the pop-ups that wait behind it go on.
+class OperationWebPages : public OperationPages {
+    void openWebPage(const QString& title, const QString& url, std::function<void()> didLeave) override {
+        NavigationController* navigation = port<Navigator>().mainNavViewController();
+        if (!navigation)
+            return didLeave();
+        auto* page = new PLVPublicBookBasedWebViewController(
+            title.isEmpty() ? localized("StringBookStoreTitleText") : title, url, {}, WebViewOption::History);
+        page->setFinishDimissBlock(std::move(didLeave));
+        navigation->pushViewController(page);
     }
 };
 
@@ -37,6 +54,7 @@ void connectPorts() {
     connectPort<Navigator>(&PLVRootViewController::sharedInstance());
     connectPort<AppLinkRouter>(&PLVCommandManager::sharedInstance());
     connectPort<OperationNoticePopUp>(&OperationNoticeLink::sharedInstance());
+    connectNew<OperationPages, OperationWebPages>();
 }
 
 } // namespace pelio

@@ -3,6 +3,8 @@
 #include "App/LaterFeatures.h"
 #include "App/Launch/CrashGuard.h"
 #include "App/Launch/OutsideServices.h"
+#include "App/Launch/PLVLaunchAnimationViewController.h"
+#include "App/Launch/PLVLaunchConfigRequest.h"
 #include "App/Update/PLVUpgrateManager.h"
 #include "CommonLibs/AppInfo/PLVAppInfoManager.h"
 #include "CommonLibs/Files/PLVFileManager.h"
@@ -11,14 +13,19 @@
 #include "CommonLibs/Settings/PLVAppSettings.h"
 #include "CommonLibs/Statistics/PLVUserStatisticManager.h"
 #include "CommonLibs/User/PLVUserManager.h"
+#include "CommonLibs/Utilities/Json.h"
 #include "Content/ReaderData/EKOReaderUtils.h"
 #include "Handlers/OperationManager/PLVHighOpinionManager.h"
 #include "Handlers/OperationManager/PLVOperationManager.h"
+#include "Handlers/OperationManager/PLVLaunchConfigManager.h"
+#include "Handlers/OperationManager/PLVOpeningDisplayManager.h"
+#include "Handlers/OperationManager/PLVPromoteManager.h"
 #include "Platform/Services/PushKit.h"
 #include "Platform/System/Files.h"
 #include "Platform/System/Queues.h"
 #include "Platform/System/SystemEvents.h"
 #include "Platform/System/UserDefaults.h"
+#include "Platform/Ui/Window.h"
 
 #include <QFile>
 
@@ -129,8 +136,12 @@ void PLVCommonLogicManager::doLaunchingTasks() {
 void PLVCommonLogicManager::runLaunchBlock() {
     auto& users = PLVUserManager::sharedInstance();
     port<PaymentService>().registerSDK(users.userId());
-    users.activateUserWithCompletion();
+    users.activateUserWithCompletion(this, [](bool activated) {
+        if (activated)
+            startLaunchConfig();
+    });
     doFirstLauchingTasks();
+    PLVPromoteManager::start();
     PLVAppInfoManager::sharedInstance().updateAppInfoWithCompletionBlock(this, [this](bool) { appInfoDidUpdate(); });
     port<SignInGame>().checkNoticeSignIn(true);
     PLVOperationManager::sharedInstance().updateOperation();
@@ -141,6 +152,32 @@ void PLVCommonLogicManager::runLaunchBlock() {
     });
     after(kDelayedTasksDelay, this, [this] { doDelayLauchingTasks(); });
     registPush();
+}
+
+void PLVCommonLogicManager::startLaunchConfig() {
+    if (!PLVLaunchConfigManager::manager().isSendLaunchConfigRequest())
+        return;
+    auto request = std::make_shared<PLVLaunchConfigRequest>();
+    // The state is text on this endpoint.
+    request->startWithCompletionBlockWithSuccess(
+        processOwner(),
+        [](PLVBaseRequest& done) {
+            const QJsonObject reply = done.responseBusinessObject().value_or(QJsonObject());
+            const QJsonValue data = reply.value("data");
+            if (jsonText(reply.value("state")) == u"200" && data.isObject())
+                PLVLaunchConfigManager::manager().configModel(PLVLaunchConfigModel::initWithDict(data.toObject()));
+        },
+        {});
+}
+
+// Asking makes the opening-display manager, which sends its request now; the reply serves later launches.
+void PLVCommonLogicManager::loadLaunchAnimationView(Window* window) {
+    const QImage picture = PLVOpeningDisplayManager::sharedInstance().getCanDisplayAdImage();
+    if (picture.isNull() || !window)
+        return;
+    auto* animation = new PLVLaunchAnimationViewController(picture);
+    window->addSubview(animation->view());
+    animation->startTwinkle();
 }
 
 void PLVCommonLogicManager::doFirstLauchingTasks() {

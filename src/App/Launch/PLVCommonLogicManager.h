@@ -4,6 +4,8 @@
 
 namespace pelio {
 
+class Window;
+
 // Knows what kind of launch this is, and starts the work that every launch needs.
 class PLVCommonLogicManager : public QObject {
 public:
@@ -20,6 +22,10 @@ public:
 
     // Once per process, when the guide is out of the way. No task waits for another.
     void doLaunchingTasks();
+    // Puts the opening display over the window when a picture is due; otherwise nothing at all happens.
+    void loadLaunchAnimationView(Window* window);
+    // Reports the advertising identifier until the server has confirmed it for this device.
+    static void startLaunchConfig();
 
 private:
     PLVCommonLogicManager();

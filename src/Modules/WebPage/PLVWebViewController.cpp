@@ -244,11 +244,17 @@ void PLVWebViewController::backAction() {
 
 void PLVWebViewController::realDoBackAction() {
     clearWebView();
-    if (m_options.testFlag(WebViewOption::Modal))
+    if (m_options.testFlag(WebViewOption::Modal)) {
         dismiss(true, m_finishDimissBlock);
-    else if (!m_options.testFlag(WebViewOption::ClosesItself))
+        popViewController();
+        return;
+    }
+    if (!m_options.testFlag(WebViewOption::ClosesItself))
         back();
     popViewController();
+    // A pushed page tells its opener too, once.
+    if (auto left = std::exchange(m_finishDimissBlock, {}))
+        left();
 }
 
 void PLVWebViewController::clickBookShelfBtn() {

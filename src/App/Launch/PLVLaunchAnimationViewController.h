@@ -1,0 +1,37 @@
+#pragma once
+
+#include "App/Shared/Base/PLVUIViewController.h"
+#include "Platform/System/Notification.h"
+
+namespace pelio {
+
+// The opening overlay is gone. Only launches that showed one post it.
+inline constexpr Notification<> kLauchAnimationCompleted{"NotificationKey_LauchAnimationCompleted"};
+
+// The launch artwork with the opening display's picture over its top, held for a while and then faded out. It swallows
+// touches while it shows and removes itself at the end.
+class PLVLaunchAnimationViewController : public PLVUIViewController {
+public:
+    static constexpr Duration kHoldTime = 3s;
+    static constexpr Duration kFadeTime = 640ms;
+    static constexpr double kFadeScale = 1.1;
+
+    explicit PLVLaunchAnimationViewController(const QImage& picture);
+
+    // The artwork's name for a screen height in points.
+    static QString loadTwinkleImage(double screenHeight);
+    // Where a picture of this size lies on a view of that size: as wide as the view, or as high when that is too tall.
+    static QRectF pictureFrame(QSizeF picture, QSizeF view);
+
+    // Holds, fades, removes the view and posts the completion; the controller deletes itself afterwards.
+    void startTwinkle();
+
+protected:
+    void loadView() override;
+    void viewDidLoad() override;
+
+private:
+    QImage m_picture;
+};
+
+} // namespace pelio

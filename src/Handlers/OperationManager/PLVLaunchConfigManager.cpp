@@ -1,0 +1,41 @@
+#include "Handlers/OperationManager/PLVLaunchConfigManager.h"
+
+#include "CommonLibs/Settings/PLVAppSettings.h"
+#include "CommonLibs/Utilities/Json.h"
+#include "Handlers/OperationManager/PLVAdManager.h"
+#include "Platform/System/UserDefaults.h"
+
+namespace pelio {
+
+PLVLaunchConfigModel PLVLaunchConfigModel::initWithDict(const QJsonObject& data) {
+    return {data.value("ad").toObject(), data.value("locale").toString()};
+}
+
+PLVLaunchConfigManager& PLVLaunchConfigManager::manager() {
+    static auto* manager = new PLVLaunchConfigManager;
+    return *manager;
+}
+
+QString PLVLaunchConfigManager::paramsValue() const {
+    QJsonObject params;
+    if (const PLVAdManager::Report report = PLVAdManager::sharedInstance().getAdIdfaReport(); report.needsReport)
+        params["ad"] = QJsonObject{{"idfa", report.idfa}};
+    return toJsonText(params);
+}
+
+bool PLVLaunchConfigManager::isSendLaunchConfigRequest() const {
+    return paramsValue().size() > 2;
+}
+
+void PLVLaunchConfigManager::configModel(const PLVLaunchConfigModel& model) {
+    m_model = model;
+    adHandle();
+}
+
+void PLVLaunchConfigManager::adHandle() {
+    if (!m_model || !m_model->ad.contains("idfa"))
+        return;
+    UserDefaults::setValue(PLVAdManager::kConfirmedDeviceKey, PLVAppSettings::sharedInstance().DeviceID());
+}
+
+} // namespace pelio
