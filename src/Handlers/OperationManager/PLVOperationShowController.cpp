@@ -10,6 +10,7 @@ namespace {
 constexpr double kContentMargin = 10;
 constexpr double kContentDrop = 5;
 constexpr double kBaseContentHeight = 20; // what the base layout leaves for one line
+constexpr double kUnlimitedHeight = 10000;
 
 } // namespace
 
@@ -28,7 +29,8 @@ void PLVOperationShowController::showNotice(const QString& imageUrl, const QStri
     contentLabel->setFrame(contentLabel->frame().adjusted(kContentMargin, 0, -kContentMargin, 0));
     contentLabel->setNumberOfLines(kContentMaxLines);
     contentLabel->setAlignment(Qt::AlignLeft);
-    contentLabel->sizeToFit();
+    // Its height follows the text; its width stays, so that short and long texts start at the same margin.
+    contentLabel->setHeight(contentLabel->sizeThatFits({contentLabel->width(), kUnlimitedHeight}).height());
     contentLabel->setY(contentLabel->y() + kContentDrop);
     const double contentHeight = contentLabel->height();
 

@@ -44,7 +44,7 @@ PLVBeanShowBaseController::PLVBeanShowBaseController(QObject* parent) : QObject(
 PLVBeanShowBaseController::~PLVBeanShowBaseController() {
     // A card that never showed belongs to nobody else.
     if (m_allBackView && !m_allBackView->superview())
-        delete m_allBackView.data();
+        m_allBackView->deleteLater();
 }
 
 void PLVBeanShowBaseController::initController(bool isNight) {
@@ -97,10 +97,11 @@ void PLVBeanShowBaseController::allocAll() {
 }
 
 void PLVBeanShowBaseController::makeMasks() {
-    if (m_maskViewBelowView && !m_maskViewBelowView->superview())
-        delete m_maskViewBelowView.data();
-    if (m_maskView && !m_maskView->superview())
-        delete m_maskView.data();
+    // Masks that a hide has let go of are on their way out already; asking twice is harmless.
+    for (View* old : std::initializer_list<View*>{m_maskViewBelowView, m_maskView}) {
+        if (old && !old->superview())
+            old->deleteLater();
+    }
     m_maskViewBelowView = new View;
     m_maskViewBelowView->setName("popup.dim");
     m_maskView = new BlurView;
@@ -194,6 +195,8 @@ void PLVBeanShowBaseController::refreshUI_laoding() {
 
 void PLVBeanShowBaseController::refreshUI_maskView() {
     // The blurred picture of the screen is taken once, when the mask arrives; nothing of it runs per frame.
+    if (!m_maskView || !m_maskViewBelowView)
+        makeMasks(); // the last hide took them away
     m_maskView->setFrame(screenBounds());
     m_maskView->setRefreshInterval(0ms);
     m_maskView->setBlurRadius(kBlurRadius);
@@ -202,6 +205,8 @@ void PLVBeanShowBaseController::refreshUI_maskView() {
 }
 
 void PLVBeanShowBaseController::refreshUI_maskViewBelowView() {
+    if (!m_maskView || !m_maskViewBelowView)
+        makeMasks();
     m_maskViewBelowView->setFrame(screenBounds());
     m_maskViewBelowView->setBackgroundColor(color("maskViewBackground", 0.3));
 }
