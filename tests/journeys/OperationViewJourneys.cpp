@@ -8,6 +8,7 @@
 #include "Modules/BookShelfClasses/BookShelfViews/PLVBookShelfTitleEventView.h"
 #include "Modules/BookShelfClasses/BookShelfViews/ShelfView.h"
 #include "Modules/BookStore/Cover/PLVBookCoverViewController.h"
+#include "Modules/WebPage/PLVPublicBookBasedWebViewController.h"
 #include "Platform/System/UserDefaults.h"
 #include "Platform/Ui/AlertView.h"
 #include "Platform/Ui/Label.h"
@@ -183,13 +184,13 @@ TEST_F(OperationViews, APopNoticePopsOnceInEachLaunchItsCountAllows) {
 }
 
 TEST_F(OperationViews, ConfirmingANoticeFollowsItsLink) {
-    // An app link runs, and the chain ends with it: the rating prompt, though due, does not follow.
     launches({[&] {
                   app.launch();
                   letOperationsArrive();
                   UserDefaults::setValue(PLVHighOpinionManager::kStartNumberKey, 9);
               },
               [&] {
+                  // An app link runs, and the chain ends with it: the rating prompt, though due, does not follow.
                   answerOperations(app, {}, {popNotice(PLVOperationManager::bookCoverLink("123"))});
                   app.launch();
                   letOperationsArrive();
@@ -198,7 +199,45 @@ TEST_F(OperationViews, ConfirmingANoticeFollowsItsLink) {
                   step(3s);
                   ui::settle();
                   EXPECT_FALSE(ratingAlertShows());
+              },
+              [&] {
+                  // A web page opens, and the chain goes on when the reader leaves it.
+                  answerOperations(app, {}, {popNotice(app.server.url("/rule/agreement"))});
+                  app.launch();
+                  letOperationsArrive();
+                  ASSERT_TRUE(ui::tap("确定"));
+                  ASSERT_EVENTUALLY(app.topScreen<PLVPublicBookBasedWebViewController>());
+                  step(3s);
+                  EXPECT_FALSE(ratingAlertShows());
+                  ASSERT_TRUE(ui::tap("web.back"));
+                  EXPECT_EVENTUALLY(ratingAlertShows());
               }});
+}
+
+TEST_F(OperationViews, APassThatStartsUnderANoticeWaitsForNone) {
+    struct CouponLinkSpy : CouponChainLink {
+        void notifyCheckModelBegin(bool) override { ++turns; }
+        int turns = 0;
+    } coupons;
+    connectPort<CouponChainLink>(&coupons);
+
+    QJsonObject storeAndShelf = popNotice("");
+    storeAndShelf["position"] = "1,2";
+    answerOperations(app, {}, {storeAndShelf});
+    app.launch();
+    // The store's pass puts the notice up before the shelf's launch pass begins.
+    app.tapTab(RootTab::BookStore);
+    step(500ms);
+    ui::settle();
+    ASSERT_TRUE(noticeCardShows());
+    letOperationsArrive();
+    EXPECT_EQ(coupons.turns, 0);
+    EXPECT_EQ(popCounts(), "1");
+
+    ASSERT_TRUE(ui::tap("取消"));
+    ui::settle();
+    EXPECT_EQ(coupons.turns, 1);
+    connectPort<CouponChainLink>(nullptr);
 }
 
 TEST_F(OperationViews, TheNoticeAndTheRatingPromptComeStrictlyInTurn) {

@@ -32,8 +32,9 @@ TEST(OperationNoticeCard, GrowsWithItsContentUpToSeventeenLines) {
     QStringList pressed;
 
     const auto show = [&](const QString& content, const QString& tag) {
-        card.showNotice({}, "标题", content, "去看看", "取消", [&, tag] { pressed << "go " + tag; },
-                        [&, tag] { pressed << "cancel " + tag; });
+        card.showNotice(
+            {}, "标题", content, "去看看", "取消", [&, tag] { pressed << "go " + tag; },
+            [&, tag] { pressed << "cancel " + tag; });
         ui::settle();
         return card.whiteBackView()->height();
     };
