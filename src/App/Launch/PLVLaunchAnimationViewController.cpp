@@ -68,21 +68,24 @@ void PLVLaunchAnimationViewController::viewDidLoad() {
     view()->setUserInteractionEnabled(true);
 }
 
+// The hold is a wait of its own, so that the overlay is what it looks like until the fade begins.
 void PLVLaunchAnimationViewController::startTwinkle() {
-    View* overlay = view();
-    animate(
-        {.duration = kFadeTime, .delay = kHoldTime, .curve = Curve::Linear},
-        [overlay] {
-            overlay->setAlpha(0);
-            overlay->setTransform(Transform::scaled(kFadeScale));
-        },
-        processOwner(),
-        [this](bool) {
-            removeFromParent();
-            view()->removeFromSuperview();
-            kLauchAnimationCompleted.post();
-            deleteLater();
-        });
+    m_hold = after(kHoldTime, this, [this] {
+        View* overlay = view();
+        animate(
+            {.duration = kFadeTime, .curve = Curve::Linear},
+            [overlay] {
+                overlay->setAlpha(0);
+                overlay->setTransform(Transform::scaled(kFadeScale));
+            },
+            this,
+            [this](bool) {
+                removeFromParent();
+                view()->removeFromSuperview();
+                kLauchAnimationCompleted.post();
+                deleteLater();
+            });
+    });
 }
 
 } // namespace pelio

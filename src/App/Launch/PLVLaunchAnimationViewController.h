@@ -32,6 +32,7 @@ protected:
 
 private:
     QImage m_picture;
+    Timer m_hold;
 };
 
 } // namespace pelio

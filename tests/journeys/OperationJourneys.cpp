@@ -1,0 +1,247 @@
+#include "App/Launch/PLVLaunchAnimationViewController.h"
+#include "CommonLibs/Files/PLVFileManager.h"
+#include "CommonLibs/Settings/PLVAppSettings.h"
+#include "CommonLibs/Utilities/Json.h"
+#include "CommonLibs/Utilities/Text.h"
+#include "Handlers/OperationManager/PLVOpeningDisplayManager.h"
+#include "Handlers/OperationManager/PLVOperationManager.h"
+#include "Handlers/OperationManager/PLVPromoteManager.h"
+#include "Platform/System/Files.h"
+#include "Platform/System/UserDefaults.h"
+#include "support/AppHarness.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+
+namespace pelio::test {
+namespace {
+
+const QJsonObject sentParams(TestServer& server, const QString& path) {
+    return parseJsonObject(server.last(path).param("params").toUtf8()).value_or(QJsonObject());
+}
+
+QString cacheFile() {
+    return PLVFileManager::sharedInstance().getAppOperationsListFile();
+}
+
+// A picture that may show all day long, from yesterday for a month.
+QJsonObject openingEntry(TestServer& server, const QString& id, const QString& picture, quint64 state,
+                         const QString& version) {
+    const qint64 now = Clock::secondsSinceEpoch();
+    return {{"id", id},
+            {"imageUrl", server.url("/operations/" + picture)},
+            {"startTime", QString::number(now - 86400)},
+            {"endTime", QString::number(now + 30 * 86400)},
+            {"startHour", QJsonObject{{"hour", 0}, {"minute", 0}}},
+            {"endHour", QJsonObject{{"hour", 24}, {"minute", 0}}},
+            {"updatetime", version},
+            {"switch", "1"},
+            {"state", static_cast<qint64>(state)}};
+}
+
+void publishOpeningDisplay(TestServer& server, const QString& version, const QJsonArray& entries) {
+    server.site()->store().put("openingDisplay", "selfad", {{"updatetime", version}, {"infos", entries}});
+}
+
+QString openingPicture(TestServer& server, const QString& id, const QString& picture) {
+    return QDir(PLVFileManager::sharedInstance().openingDisplayDir())
+        .filePath(md5(id + server.url("/operations/" + picture)));
+}
+
+} // namespace
+
+TEST(OperationJourneys, TheShelfOperationsOfTheLastGoodReplySurviveAFailingServer) {
+    launches({
+        [] {
+            App app;
+            app.server.fail("/api/appinit");
+            app.launch();
+            // Nothing at all yet: no cache, and the shelf is as always.
+            EXPECT_FALSE(PLVOperationManager::sharedInstance().topBanner());
+            EXPECT_FALSE(QFile::exists(cacheFile()));
+            EXPECT_TRUE(ui::isShown(localized("StringHomeTabBookShelf")));
+        },
+        [] {
+            App app;
+            app.launch();
+            const auto& operations = PLVOperationManager::sharedInstance();
+            ASSERT_TRUE(operations.topBanner());
+            EXPECT_EQ(operations.topBanner()->jumpUrl, "100");
+            ASSERT_TRUE(operations.normalNotice());
+            EXPECT_TRUE(operations.popNotices().isEmpty()) << "nothing interrupts a first run";
+            EXPECT_TRUE(QFile::exists(cacheFile()));
+        },
+        [] {
+            App app;
+            app.server.stop();
+            const QByteArray cached = readFile(cacheFile()).value_or(QByteArray());
+            app.launch();
+            step(1s);
+            ASSERT_TRUE(PLVOperationManager::sharedInstance().topBanner());
+            EXPECT_EQ(PLVOperationManager::sharedInstance().topBanner()->ID, "b1");
+            EXPECT_EQ(readFile(cacheFile()).value_or(QByteArray()), cached);
+        },
+        [] {
+            App app;
+            app.server.replyJson("/api/appinit", {{"state", 302}});
+            const QByteArray cached = readFile(cacheFile()).value_or(QByteArray());
+            app.launch();
+            ASSERT_TRUE(PLVOperationManager::sharedInstance().normalNotice());
+            EXPECT_EQ(readFile(cacheFile()).value_or(QByteArray()), cached);
+        },
+    });
+}
+
+TEST(OperationJourneys, TheOpeningDisplayShowsFromTheLaunchAfterItArrives) {
+    launches({
+        [] {
+            App app;
+            publishOpeningDisplay(app.server, "5",
+                                  {openingEntry(app.server, "od1", "opening.png", 1, "5"),
+                                   openingEntry(app.server, "od2", "missing.png", 1, "4")});
+            int completed = 0;
+            kLauchAnimationCompleted.observe(processOwner(), [&] { ++completed; });
+            app.launch();
+            EXPECT_FALSE(ui::find("launch.animation"));
+            EXPECT_EQ(sentParams(app.server, "/api/appinit/appupdate")["selfad"]["updatetime"], "0");
+            EXPECT_EVENTUALLY(QFile::exists(openingPicture(app.server, "od1", "opening.png")));
+            EXPECT_EQ(app.analyticsEvents(210002).size(), 1);
+            EXPECT_EQ(app.analyticsEvents(210001).size(), 1) << "the missing picture";
+            EXPECT_FALSE(QFile::exists(openingPicture(app.server, "od2", "missing.png")));
+            step(5s);
+            EXPECT_EQ(completed, 0) << "no display, no completion";
+        },
+        [] {
+            App app;
+            int completed = 0;
+            kLauchAnimationCompleted.observe(processOwner(), [&] { ++completed; });
+            app.launch();
+            ASSERT_TRUE(ui::isShown("launch.display"));
+            EXPECT_EQ(sentParams(app.server, "/api/appinit/appupdate")["selfad"]["updatetime"], "5");
+            ui::screenshot("opening-display");
+            // The picture lies at the top, as wide as the screen, over the launch artwork.
+            const QRectF frame = ui::find("launch.display")->frame();
+            EXPECT_EQ(frame.topLeft(), QPointF(0, 0));
+            EXPECT_DOUBLE_EQ(frame.width(), screenWidth());
+            EXPECT_NEAR(frame.height(), screenWidth() * 1134 / 750, 0.5);
+
+            // A tap does not reach the shelf below.
+            ui::tapAt({screenWidth() / 2, screenHeight() - 30});
+            EXPECT_TRUE(ui::isShown("launch.animation"));
+            const QPointF sky(20, 20);
+            const QColor held = ui::colorAt(sky);
+            EXPECT_LT(held.lightness(), 100) << "the picture's night sky";
+            step(2900ms);
+            EXPECT_TRUE(ui::isShown("launch.display"));
+            EXPECT_EQ(ui::colorAt(sky), held);
+            step(420ms);
+            ui::screenshot("opening-display-fading");
+            EXPECT_GT(ui::colorAt(sky).lightness(), held.lightness()) << "fading towards the shelf";
+            EXPECT_EQ(completed, 0);
+            step(400ms);
+            EXPECT_FALSE(ui::find("launch.animation"));
+            EXPECT_EQ(completed, 1);
+            step(5s);
+            EXPECT_EQ(completed, 1);
+
+            // The server withdraws it: its picture goes at once, and the next launch shows nothing.
+            publishOpeningDisplay(app.server, "6", {openingEntry(app.server, "od1", "opening.png", 3, "6")});
+        },
+        [] {
+            App app;
+            app.launch();
+            EXPECT_TRUE(ui::isShown("launch.animation"));
+            EXPECT_EVENTUALLY(!QFile::exists(openingPicture(app.server, "od1", "opening.png")));
+        },
+        [] {
+            App app;
+            app.launch();
+            EXPECT_FALSE(ui::find("launch.animation"));
+            EXPECT_EQ(sentParams(app.server, "/api/appinit/appupdate")["selfad"]["updatetime"], "6");
+        },
+    });
+}
+
+TEST(OperationJourneys, AFreshInstallReportsItsIdentifierUntilTheServerConfirmsIt) {
+    launches({
+        [] {
+            App app;
+            // A reply that does not confirm the identifier.
+            app.server.replyScrambled("/api/appinit/init", {{"state", "200"}, {"data", QJsonObject{}}});
+            app.launch();
+            step(1s);
+            const QString idfa = sentParams(app.server, "/api/appinit/init")["ad"]["idfa"].toString();
+            EXPECT_EQ(idfa.size(), 36);
+            EXPECT_EQ(idfa, idfa.toUpper());
+            EXPECT_FALSE(UserDefaults::contains("imei"));
+        },
+        [] {
+            App app;
+            app.launch();
+            step(1s);
+            EXPECT_EQ(app.server.count("/api/appinit/init"), 1);
+            EXPECT_EQ(UserDefaults::value("imei"), PLVAppSettings::sharedInstance().DeviceID());
+        },
+        [] {
+            App app;
+            app.launch();
+            step(1s);
+            EXPECT_EQ(app.server.count("/api/appinit/init"), 0);
+            // A number where the device id belongs counts as no confirmation.
+            UserDefaults::setValue("imei", 7);
+        },
+        [] {
+            App app;
+            app.launch();
+            step(1s);
+            EXPECT_EQ(app.server.count("/api/appinit/init"), 1);
+        },
+    });
+}
+
+TEST(OperationJourneys, AnInstallIsReportedAfterThreeUnbrokenMinutesInTheForeground) {
+    launches({
+        [] {
+            App app;
+            app.server.fail("/api/appinit/replace", 500);
+            app.launch();
+            step(170s);
+            LifeCycle::enterBackground();
+            step(60s);
+            LifeCycle::enterForeground();
+            step(170s);
+            settle();
+            EXPECT_EQ(app.server.count("/api/appinit/replace"), 0) << "the count starts again on return";
+            step(11s);
+            settle();
+            EXPECT_EQ(app.server.count("/api/appinit/replace"), 1);
+            settle();
+            EXPECT_TRUE(UserDefaults::value(PLVPromoteManager::kMissionStatusKey).toBool()) << "it failed";
+            step(200s);
+            settle();
+            EXPECT_EQ(app.server.count("/api/appinit/replace"), 1) << "once per process";
+        },
+        [] {
+            App app;
+            app.launch();
+            step(181s);
+            settle();
+            ASSERT_EQ(app.server.count("/api/appinit/replace"), 1);
+            const QJsonObject ad = sentParams(app.server, "/api/appinit/replace")["ad"].toObject();
+            EXPECT_EQ(ad["isActivation"], "1");
+            EXPECT_EQ(ad["idfa"].toString().size(), 36);
+            settle();
+            EXPECT_FALSE(UserDefaults::value(PLVPromoteManager::kMissionStatusKey).toBool());
+        },
+        [] {
+            App app;
+            app.launch();
+            step(200s);
+            settle();
+            EXPECT_EQ(app.server.count("/api/appinit/replace"), 0);
+        },
+    });
+}
+
+} // namespace pelio::test
