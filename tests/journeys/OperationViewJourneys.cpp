@@ -97,11 +97,12 @@ protected:
 } // namespace
 
 TEST_F(OperationViews, TheShelfShowsBannersBarAndGiftUntilTheUserClosesThem) {
-    answerOperations(app,
-                     {banner("b1", "1_1", "1", app.server.url("/nowhere"), app.server.url("/covers/200.jpg")),
-                      banner("g1", "1_2", "1", "", app.server.url("/covers/300.jpg")),
-                      banner("b3", "1_3", "2", " 123 ", app.server.url("/covers/100.jpg"))},
-                     {barNotice(kLongNotice)});
+    answerOperations(
+        app,
+        {banner("b1", "1_1", "1", app.server.url("/nowhere"), app.server.url("/operations/banner_top.png")),
+         banner("g1", "1_2", "2", PLVOperationManager::bookCoverLink("300"), app.server.url("/operations/gift.png")),
+         banner("b3", "1_3", "2", " 123 ", app.server.url("/operations/banner_top.png"))},
+        {barNotice(kLongNotice)});
     launchWithBook();
 
     // The bar: 32 points under the strip, and the grid's first row pushed down by as much.
@@ -111,6 +112,7 @@ TEST_F(OperationViews, TheShelfShowsBannersBarAndGiftUntilTheUserClosesThem) {
               QRectF(0, kNavigationBarHeight + PLVBookShelfTitleEventView::stripHeight(), screenWidth(), 32));
     EXPECT_EQ(shelf()->recentBookViewHeight(), PLVBookShelfTitleEventView::stripHeight() + 32);
     EXPECT_EQ(ui::findAll([](View* view) { return view->objectName() == "shelf.banner"; }).size(), 2);
+    EXPECT_EQ(ui::find<PLVBookShelfHeaderView>()->height(), 70);
 
     auto* gift = ui::find<PLVGiftView>("gift.badge");
     ASSERT_TRUE(gift);
@@ -129,6 +131,13 @@ TEST_F(OperationViews, TheShelfShowsBannersBarAndGiftUntilTheUserClosesThem) {
     ASSERT_TRUE(ui::tap(ui::findAll([](View* view) { return view->objectName() == "shelf.banner"; }).last()));
     ASSERT_EVENTUALLY(app.topScreen<PLVBookCoverViewController>());
     EXPECT_EQ(app.topScreen<PLVBookCoverViewController>()->bussinessBookID(), "123");
+    ui::swipeBack();
+    ui::settle();
+
+    // The gift opens its link as a link, whatever its kind.
+    ASSERT_TRUE(ui::tap("gift.button"));
+    ASSERT_EVENTUALLY(app.topScreen<PLVBookCoverViewController>());
+    EXPECT_EQ(app.topScreen<PLVBookCoverViewController>()->bussinessBookID(), "300");
     ui::swipeBack();
     ui::settle();
 
@@ -155,6 +164,19 @@ TEST_F(OperationViews, TheShelfShowsBannersBarAndGiftUntilTheUserClosesThem) {
     letOperationsArrive();
     EXPECT_FALSE(ui::isShown("notice.bar"));
     EXPECT_FALSE(ui::isShown("gift.badge"));
+}
+
+TEST_F(OperationViews, OnAnEmptyShelfTheServersBarHeadsTheEmptyView) {
+    app.launch();
+    letOperationsArrive();
+    auto* bar = ui::find<PLVNoticeView>("notice.bar.emptyShelf");
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->screenFrame(), QRectF(0, kNavigationBarHeight, screenWidth(), PLVNoticeView::kHeight));
+    EXPECT_EQ(bar->backgroundColor(), QColor("#70a7e3"));
+    EXPECT_TRUE(bar->isScrolling());
+    ui::screenshot("operations-empty-shelf");
+    ASSERT_TRUE(ui::tap("notice.close"));
+    EXPECT_FALSE(ui::isShown("notice.bar.emptyShelf"));
 }
 
 TEST_F(OperationViews, APopNoticePopsOnceInEachLaunchItsCountAllows) {
