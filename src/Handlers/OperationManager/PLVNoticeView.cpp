@@ -19,6 +19,7 @@ constexpr double kIconLeft = 15;
 constexpr double kCloseWidth = 46;
 constexpr double kTextLeft = kIconLeft + kIconSize + 10;
 constexpr Duration kStandStill = 1s;
+const QString kScrollKey = QStringLiteral("noticeScroll");
 constexpr QStringView kRechargeLook = u"#ffb488";
 
 } // namespace
@@ -67,10 +68,11 @@ void PLVNoticeView::setNoramlNotice(const PLVNoticeModel& notice) {
     // A CR LF pair is one break of a line that is shown as one; a lone CR or LF stays.
     noticeLabel->setText(QString(notice.content).replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
     placeLabel();
-    if (m_noticeLabelView->width() < noticeLabel->width()) {
+    // A bar that scrolls goes on scrolling, a shorter text too.
+    if (m_noticeLabelView->width() < noticeLabel->width())
         animationEnabled = true;
+    if (animationEnabled)
         startAnim();
-    }
 }
 
 void PLVNoticeView::configView(const PLVNoticeModel& notice) {
@@ -97,25 +99,26 @@ void PLVNoticeView::configViewWithStaticText(const QString& text, const QString&
     placeLabel();
 }
 
+// The loop is one endless animation of the label, so a bar has one loop at most and it ends with the bar: the text
+// stands for a second, runs out to the left, comes back at once and stands another second, over and over.
 void PLVNoticeView::startAnim() {
-    const int pass = ++m_pass;
-    m_nextPass.cancel();
-    noticeLabel->setX(0); // ends a pass that is on its way
+    noticeLabel->removeAnimation(kScrollKey);
+    noticeLabel->setX(0);
     if (!animationEnabled)
         return;
     const double distance = noticeLabel->width();
-    animate(
-        {.duration = fromSeconds(distance / kScrollSpeed),
-         .delay = kStandStill,
-         .curve = Curve::Linear,
-         .allowsTouches = true},
-        [&] { noticeLabel->setX(-distance); }, this,
-        [this, pass](bool) {
-            if (pass != m_pass)
-                return;
-            noticeLabel->setX(0);
-            m_nextPass = after(kStandStill, this, [this] { startAnim(); });
-        });
+    const double run = distance / kScrollSpeed;
+    const double stand = toSeconds(kStandStill);
+    const double pass = stand + run + stand;
+    const double rest = noticeLabel->position().x();
+    const double back = (stand + run) / pass;
+    noticeLabel->addAnimation(kScrollKey, {.property = Property::PositionX,
+                                           .values = {rest, rest, rest - distance, rest, rest},
+                                           .keyTimes = {0, stand / pass, back, back, 1},
+                                           .duration = fromSeconds(pass),
+                                           .curve = Curve::Linear,
+                                           .repeatCount = kRepeatForever,
+                                           .keepsEndValue = false});
 }
 
 void PLVNoticeView::stopAnim() {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Handlers/OperationManager/PLVOperationModel.h"
-#include "Platform/System/Clock.h"
 #include "Platform/Ui/View.h"
 
 #include <functional>
@@ -64,8 +63,6 @@ private:
     View* m_noticeLabelView;
     std::function<void()> m_closeNoticeBlock;
     std::function<void()> m_clickNoticeBlock;
-    Timer m_nextPass;
-    int m_pass = 0; // only the newest pass schedules the next one
     bool m_isWidened = false;
 };
 
