@@ -181,7 +181,9 @@ TEST_F(OperationViews, OnAnEmptyShelfTheServersBarHeadsTheEmptyView) {
 
 TEST_F(OperationViews, APopNoticePopsOnceInEachLaunchItsCountAllows) {
     const auto run = [this](bool pops, const QString& countAfter) {
-        answerOperations(app, {}, {popNotice("")});
+        QJsonObject withPicture = popNotice("");
+        withPicture["imgUrl"] = app.server.url("/operations/gift.png");
+        answerOperations(app, {}, {withPicture});
         app.launch();
         letOperationsArrive();
         EXPECT_EQ(noticeCardShows(), pops);

@@ -18,9 +18,11 @@ void PLVOperationShowController::showNotice(const QString& imageUrl, const QStri
                                             const QString& sureText, const QString& cancelText, Action pressGotoOut,
                                             Action pressCancelOut) {
     refreshUIGivenAll();
-    if (!imageUrl.isEmpty())
+    if (!imageUrl.isEmpty()) {
+        // Whatever its shape, the notice's picture keeps it within the head's place.
+        iconImageView()->setContentMode(ContentMode::AspectFit);
         iconImageView()->setImageUrl(imageUrl, iconImageView()->image());
-    else
+    } else
         refreshUINoImageAll();
 
     firstLineLabel()->setText(title);
