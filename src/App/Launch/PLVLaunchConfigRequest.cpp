@@ -20,11 +20,7 @@ RequestParams PLVLaunchConfigRequest::requestArgument() const {
 }
 
 QString PLVLaunchConfigRequest::filterSignNeedParamsWithAllParasDict(const RequestParams& params) {
-    RequestParams signedValues{{"resEncryptType", "1"}};
-    for (const char* name : {"params", "user_id", "timestamp"})
-        if (params.contains(name))
-            signedValues[name] = params.value(name);
-    return requestSignParamOnlyValue(signedValues, appConfig("signLaunchConfig"));
+    return launchReportSignature(params);
 }
 
 } // namespace pelio

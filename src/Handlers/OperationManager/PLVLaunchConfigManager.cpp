@@ -1,11 +1,20 @@
 #include "Handlers/OperationManager/PLVLaunchConfigManager.h"
 
+#include "CommonLibs/Network/PLVCustomRequest.h"
 #include "CommonLibs/Settings/PLVAppSettings.h"
 #include "CommonLibs/Utilities/Json.h"
 #include "Handlers/OperationManager/PLVAdManager.h"
 #include "Platform/System/UserDefaults.h"
 
 namespace pelio {
+
+QString launchReportSignature(const RequestParams& params) {
+    RequestParams signedValues{{"resEncryptType", "1"}};
+    for (const char* name : {"params", "user_id", "timestamp"})
+        if (params.contains(name))
+            signedValues[name] = params.value(name);
+    return PLVCustomRequest::requestSignParamOnlyValue(signedValues, appConfig("signLaunchConfig"));
+}
 
 PLVLaunchConfigModel PLVLaunchConfigModel::initWithDict(const QJsonObject& data) {
     return {data.value("ad").toObject(), data.value("locale").toString()};

@@ -1,11 +1,16 @@
 #pragma once
 
+#include "CommonLibs/Network/RequestTypes.h"
+
 #include <QJsonObject>
 #include <QString>
 
 #include <optional>
 
 namespace pelio {
+
+// The signature of the launch and activation reports: their clear "params", user and time, with the launch constant.
+QString launchReportSignature(const RequestParams& params);
 
 // What the launch report's reply brings.
 struct PLVLaunchConfigModel {

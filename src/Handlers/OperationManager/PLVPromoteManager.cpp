@@ -5,6 +5,7 @@
 #include "CommonLibs/User/PLVUserManager.h"
 #include "CommonLibs/Utilities/Json.h"
 #include "Handlers/OperationManager/PLVAdManager.h"
+#include "Handlers/OperationManager/PLVLaunchConfigManager.h"
 #include "Platform/System/LifeCycle.h"
 #include "Platform/System/UserDefaults.h"
 
@@ -26,11 +27,7 @@ RequestParams PLVPromoteRequest::requestArgument() const {
 }
 
 QString PLVPromoteRequest::signParams(const RequestParams& params) {
-    RequestParams signedParams{{"resEncryptType", "1"}};
-    for (const char* name : {"user_id", "params", "timestamp"})
-        if (params.contains(name))
-            signedParams[name] = params.value(name);
-    return requestSignParamOnlyValue(signedParams, appConfig("signLaunchConfig"));
+    return launchReportSignature(params);
 }
 
 std::optional<QJsonObject> PLVPromoteRequest::responseBusinessObject() const {
