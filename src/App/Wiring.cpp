@@ -1,6 +1,7 @@
 #include "App/Wiring.h"
 
 #include "App/Commands/PLVCommandManager.h"
+#include "App/LaterFeatures.h"
 #include "App/Root/PLVRootViewController.h"
 #include "App/Shared/Toast/PLVToastManager.h"
 #include "CommonLibs/Utilities/Notifier.h"
@@ -8,6 +9,7 @@
 #include "Handlers/BookMark/PLVBookMarkSyncManager.h"
 #include "Handlers/OperationManager/OperationNoticeLink.h"
 #include "Handlers/OperationManager/OperationPorts.h"
+#include "Handlers/OperationManager/PopUpChain.h"
 #include "Modules/WebPage/PLVPublicBookBasedWebViewController.h"
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/NavigationController.h"
@@ -36,6 +38,11 @@ class OperationWebPages : public OperationPages {
     }
 };
 
+// The pop-up chain ends with the coupon notice.
+class CouponChainEnd : public CouponChainLink {
+    void notifyCheckModelBegin(bool ready) override { port<CouponDelivery>().notifyCheckModelBegin(ready); }
+};
+
 // For implementations that have no other owner.
 template <class Interface, class Implementation>
 void connectNew() {
@@ -54,6 +61,7 @@ void connectPorts() {
     connectPort<Navigator>(&PLVRootViewController::sharedInstance());
     connectPort<AppLinkRouter>(&PLVCommandManager::sharedInstance());
     connectPort<OperationNoticePopUp>(&OperationNoticeLink::sharedInstance());
+    connectNew<CouponChainLink, CouponChainEnd>();
     connectNew<OperationPages, OperationWebPages>();
 }
 

@@ -243,12 +243,12 @@ TEST_F(OperationViews, APassThatStartsUnderANoticeWaitsForNone) {
         void notifyCheckModelBegin(bool) override { ++turns; }
         int turns = 0;
     } coupons;
-    connectPort<CouponChainLink>(&coupons);
 
     QJsonObject storeAndShelf = popNotice("");
     storeAndShelf["position"] = "1,2";
     answerOperations(app, {}, {storeAndShelf});
     app.launch();
+    connectPort<CouponChainLink>(&coupons);
     // The store's pass puts the notice up before the shelf's launch pass begins.
     app.tapTab(RootTab::BookStore);
     step(500ms);
