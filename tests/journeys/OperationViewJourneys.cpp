@@ -33,8 +33,8 @@ QJsonObject banner(const QString& id, const QString& position, const QString& ty
     return window({{"id", id}, {"position", position}, {"type", type}, {"jumpUrl", jumpUrl}, {"imgUrl", picture}});
 }
 
-QJsonObject barNotice(const QString& content) {
-    return window({{"id", "n1"}, {"type", "1"}, {"position", "2"}, {"content", content}});
+QJsonObject barNotice(const QString& content, const QString& jumpUrl = {}) {
+    return window({{"id", "n1"}, {"type", "1"}, {"position", "2"}, {"content", content}, {"jumpUrl", jumpUrl}});
 }
 
 QJsonObject popNotice(const QString& jumpUrl, const QString& popNum = "2") {
@@ -102,7 +102,7 @@ TEST_F(OperationViews, TheShelfShowsBannersBarAndGiftUntilTheUserClosesThem) {
         {banner("b1", "1_1", "1", app.server.url("/nowhere"), app.server.url("/operations/banner_top.png")),
          banner("g1", "1_2", "2", PLVOperationManager::bookCoverLink("300"), app.server.url("/operations/gift.png")),
          banner("b3", "1_3", "2", " 123 ", app.server.url("/operations/banner_top.png"))},
-        {barNotice(kLongNotice)});
+        {barNotice(kLongNotice, PLVOperationManager::bookCoverLink("200"))});
     launchWithBook();
 
     // The bar: 32 points under the strip, and the grid's first row pushed down by as much.
@@ -131,6 +131,14 @@ TEST_F(OperationViews, TheShelfShowsBannersBarAndGiftUntilTheUserClosesThem) {
     ASSERT_TRUE(ui::tap(ui::findAll([](View* view) { return view->objectName() == "shelf.banner"; }).last()));
     ASSERT_EVENTUALLY(app.topScreen<PLVBookCoverViewController>());
     EXPECT_EQ(app.topScreen<PLVBookCoverViewController>()->bussinessBookID(), "123");
+    ui::swipeBack();
+    ui::settle();
+
+    // The bar opens its link, and the tap is counted.
+    ASSERT_TRUE(ui::tap("notice.bar"));
+    ASSERT_EVENTUALLY(app.topScreen<PLVBookCoverViewController>());
+    EXPECT_EQ(app.topScreen<PLVBookCoverViewController>()->bussinessBookID(), "200");
+    EXPECT_EVENTUALLY(app.analyticsEvents(10008).size() == 1);
     ui::swipeBack();
     ui::settle();
 
