@@ -1,31 +1,15 @@
-#include "App/Shared/Base/PLVUIViewController.h"
-#include "App/Shared/Navigator.h"
 #include "App/Shared/Pop/PLVBeanShowBaseController.h"
 #include "App/Shared/Pop/PLVPopSpringButton.h"
 #include "App/Shared/Pop/StartViewController.h"
 #include "Platform/System/LifeCycle.h"
 #include "Platform/Ui/ImageView.h"
 #include "Platform/Ui/Label.h"
+#include "support/AppRootScreen.h"
 #include "support/TestSupport.h"
 #include "support/UiDriver.h"
 
 namespace pelio::test {
 namespace {
-
-// The card goes onto the root screen's view.
-class ScreenNavigator : public Navigator {
-public:
-    ScreenNavigator() : m_root(new PLVUIViewController) {
-        ui::show(m_root);
-        connectPort<Navigator>(this);
-    }
-    ~ScreenNavigator() override { connectPort<Navigator>(nullptr); }
-
-    ViewController* rootViewController() override { return m_root; }
-
-private:
-    ViewController* m_root;
-};
 
 QList<View*> stars() {
     return ui::findAll([](View* view) { return view->objectName() == "coupon.star"; });
@@ -42,7 +26,7 @@ QString rows(const PLVBeanShowBaseController& card) {
 }
 
 TEST(PopUpCard, LaysOutItsNoticesWithAndWithoutHead) {
-    ScreenNavigator navigator;
+    AppRootScreen root;
     PLVBeanShowBaseController card;
     card.beanNumbers = 3;
     card.beanSum = 150;
@@ -71,7 +55,7 @@ TEST(PopUpCard, LaysOutItsNoticesWithAndWithoutHead) {
 }
 
 TEST(PopUpCard, DropsInWithStarsAndFallsAwayOnItsButtons) {
-    ScreenNavigator navigator;
+    AppRootScreen root;
     PLVBeanShowBaseController card;
     card.beanSum = 88;
     card.initController(false);

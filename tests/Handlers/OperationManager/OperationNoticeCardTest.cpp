@@ -1,30 +1,15 @@
-#include "App/Shared/Base/PLVUIViewController.h"
-#include "App/Shared/Navigator.h"
 #include "App/Shared/Pop/PLVPopSpringButton.h"
 #include "Handlers/OperationManager/PLVOperationShowController.h"
 #include "Platform/Ui/Label.h"
+#include "support/AppRootScreen.h"
 #include "support/TestSupport.h"
 #include "support/UiDriver.h"
 
 namespace pelio::test {
 namespace {
 
-class ScreenNavigator : public Navigator {
-public:
-    ScreenNavigator() : m_root(new PLVUIViewController) {
-        ui::show(m_root);
-        connectPort<Navigator>(this);
-    }
-    ~ScreenNavigator() override { connectPort<Navigator>(nullptr); }
-
-    ViewController* rootViewController() override { return m_root; }
-
-private:
-    ViewController* m_root;
-};
-
 TEST(OperationNoticeCard, GrowsWithItsContentUpToSeventeenLines) {
-    ScreenNavigator navigator;
+    AppRootScreen root;
     PLVOperationShowController card;
     card.openStar = false;
     card.openBlur = false;
