@@ -11,6 +11,7 @@
 #include "Handlers/OperationManager/OperationPorts.h"
 #include "Handlers/OperationManager/PopUpChain.h"
 #include "Modules/WebPage/PLVPublicBookBasedWebViewController.h"
+#include "Platform/System/Queues.h"
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/NavigationController.h"
 #include "Reader/Catalog/PLVCatalogViewController.h"
@@ -33,7 +34,14 @@ class OperationWebPages : public OperationPages {
             return didLeave();
         auto* page = new PLVPublicBookBasedWebViewController(
             title.isEmpty() ? localized("StringBookStoreTitleText") : title, url, {}, WebViewOption::History);
-        page->setFinishDimissBlock(std::move(didLeave));
+        // Left by its back button, or any other way: the chain goes on exactly once.
+        auto pending = std::make_shared<std::function<void()>>(std::move(didLeave));
+        const auto leave = [pending] {
+            if (auto left = std::exchange(*pending, {}))
+                left();
+        };
+        page->setFinishDimissBlock(leave);
+        QObject::connect(page, &QObject::destroyed, processOwner(), [leave] { onMain(processOwner(), leave); });
         navigation->pushViewController(page);
     }
 };

@@ -3,9 +3,11 @@
 #include "CommonLibs/Settings/PLVAppSettings.h"
 #include "CommonLibs/Utilities/Json.h"
 #include "CommonLibs/Utilities/Text.h"
+#include "Handlers/OperationManager/OperationPorts.h"
 #include "Handlers/OperationManager/PLVOpeningDisplayManager.h"
 #include "Handlers/OperationManager/PLVOperationManager.h"
 #include "Handlers/OperationManager/PLVPromoteManager.h"
+#include "Modules/WebPage/PLVPublicBookBasedWebViewController.h"
 #include "Platform/System/Files.h"
 #include "Platform/System/UserDefaults.h"
 #include "support/AppHarness.h"
@@ -49,7 +51,49 @@ QString openingPicture(TestServer& server, const QString& id, const QString& pic
         .filePath(md5(id + server.url("/operations/" + picture)));
 }
 
+// Stands in for the notice pop-up: confirms at once, and counts the hand-overs to the rest of the chain.
+class ConfirmingPopUp : public OperationNoticePopUp {
+public:
+    bool showNotice(const PLVNoticeModel&, const QString&, const QString&, std::function<void()> onSure,
+                    std::function<void()>) override {
+        onMain(processOwner(), std::move(onSure));
+        return true;
+    }
+    void continueChain() override { ++handedOver; }
+
+    int handedOver = 0;
+};
+
 } // namespace
+
+TEST(OperationJourneys, LeavingTheNoticesPageLetsTheChainGoOn) {
+    App app;
+    const qint64 now = Clock::secondsSinceEpoch();
+    const QJsonObject notice{{"id", "web"},
+                             {"type", "2"},
+                             {"position", "2"},
+                             {"content", "去看看书城的新书"},
+                             {"popNum", "2"},
+                             {"jumpUrl", app.server.url("/pages/home.html")},
+                             {"startTime", QString::number(now - 60)},
+                             {"endTime", QString::number(now + 3600)}};
+    app.server.replyJson("/api/appinit", {{"state", 200}, {"data", QJsonObject{{"notice", QJsonArray{notice}}}}});
+    app.launch();
+    ConfirmingPopUp popUp;
+    connectPort<OperationNoticePopUp>(&popUp);
+    ASSERT_EQ(PLVOperationManager::sharedInstance().popNotices().size(), 1);
+
+    PLVOperationManager::sharedInstance().checkStateIsOk();
+    ASSERT_EVENTUALLY(app.topScreen<PLVPublicBookBasedWebViewController>());
+    EXPECT_TRUE(app.shows("StringBookStoreTitleText"));
+    EXPECT_EQ(popUp.handedOver, 0);
+    ui::tap("web.back");
+    EXPECT_EVENTUALLY(popUp.handedOver == 1);
+    EXPECT_FALSE(app.topScreen<PLVPublicBookBasedWebViewController>());
+    step(5s);
+    EXPECT_EQ(popUp.handedOver, 1);
+    connectPort<OperationNoticePopUp>(nullptr);
+}
 
 TEST(OperationJourneys, TheShelfOperationsOfTheLastGoodReplySurviveAFailingServer) {
     launches({
