@@ -11,7 +11,8 @@ if(NOT CMAKE_BUILD_TYPE)
 endif()
 set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")
 set(CMAKE_CXX_FLAGS_QUICK "-O0")
-set(CMAKE_CXX_FLAGS_SANITIZE "-O0 -g1 -fsanitize=address,undefined -fno-sanitize-recover=undefined")
+# The web engine is built without run-time type information, so the vptr check takes its items for broken objects.
+set(CMAKE_CXX_FLAGS_SANITIZE "-O0 -g1 -fsanitize=address,undefined -fno-sanitize=vptr -fno-sanitize-recover=undefined")
 
 add_compile_options(-Wall -Wextra -Werror -Wno-missing-field-initializers -pipe)
 # Clang takes the inner workings of std::stable_sort in this standard library for a use of ours.

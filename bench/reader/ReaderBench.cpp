@@ -35,14 +35,24 @@ private:
     std::vector<double> m_milliseconds;
 };
 
-// Runs `change` again and again, with the worker at rest before each.
-void measure(const char* readyName, const char* shownName, const std::function<void(int)>& change) {
+bool pageIsReady() {
+    const auto* page = reader().currentReadPageViewController();
+    return page && page->hadLoadedFinish();
+}
+
+// Runs `change` again and again, with the worker at rest before each. A change that builds its page on the worker is
+// ready when the page that is shown has its picture.
+enum class Wait { None, ForPage };
+void measure(const char* readyName, const char* shownName, const std::function<void(int)>& change,
+             Wait wait = Wait::None) {
     Timings shown(shownName);
     Timings ready(readyName);
     for (int sample = 0; sample < kSamples; ++sample) {
         QElapsedTimer timer;
         timer.start();
         change(sample);
+        if (wait == Wait::ForPage && !waitWithoutTime(pageIsReady))
+            ADD_FAILURE() << readyName << ": the page never came";
         ready.add(timer);
         Screen::sharedInstance().grab();
         shown.add(timer);
@@ -111,12 +121,16 @@ TEST(ReaderBench, Curling) {
 TEST(ReaderBench, Changes) {
     App app;
     openLongNovel(app, true);
-    measure("chapter change, ready", "chapter change, shown",
-            [](int sample) { reader().gotoChapter(hub().chapterByIndex(10 + 13 * sample)); });
-    measure("font size change, ready", "font size change, shown", [](int sample) {
-        ReaderTypography::setFontSize(12 + 2 * (sample % 10));
-        reader().refreshView(true);
-    });
+    measure(
+        "chapter change, ready", "chapter change, shown",
+        [](int sample) { reader().gotoChapter(hub().chapterByIndex(10 + 13 * sample)); }, Wait::ForPage);
+    measure(
+        "font size change, ready", "font size change, shown",
+        [](int sample) {
+            ReaderTypography::setFontSize(12 + 2 * (sample % 10));
+            reader().refreshView(true);
+        },
+        Wait::ForPage);
 }
 
 TEST(ReaderBench, Catalogue) {

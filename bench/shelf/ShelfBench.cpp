@@ -2,7 +2,6 @@
 // thread; "shown" adds drawing a frame of the whole screen and copying it out.
 #include "Modules/BookShelfClasses/BookShelfViews/ShelfView.h"
 #include "Modules/BookShelfClasses/PLVBookShelfRootViewController.h"
-#include "Platform/Ui/ImageLoader.h"
 #include "support/AppHarness.h"
 #include "support/CoreBooks.h"
 
@@ -20,19 +19,6 @@ double millisecondsOf(const std::function<void()>& work) {
     timer.start();
     work();
     return static_cast<double>(timer.nsecsElapsed()) / 1e6;
-}
-
-void fillShelf() {
-    TestServer server;
-    server.activateAs();
-    const QImage cover(resourcePath("server/library/100/cover.jpg"));
-    for (int index = 0; index < PLVBookMarkDataManager::kDefaultMaxCount; ++index) {
-        const BookPtr book = onlineBook(QString::number(index));
-        book->coverUrl = "http://covers.invalid/" + book->bookID;
-        ImageLoader::sharedInstance().store(book->coverUrl, cover);
-        shelfData().addBookFromBookStoreWithModel(book);
-    }
-    settle();
 }
 
 void timeScrolling(ShelfGrid& grid) {
@@ -65,7 +51,7 @@ void timeShelf() {
 } // namespace
 
 TEST(ShelfBench, ThreeHundredBooks) {
-    launches({fillShelf, timeShelf});
+    launches({fillShelfWithCoveredBooks, timeShelf});
 }
 
 } // namespace pelio::test

@@ -6,7 +6,9 @@
 #include "App/LaterFeatures.h"
 #include "App/Launch/OutsideServices.h"
 #include "App/Launch/PLVCommonLogicManager.h"
+#include "App/Launch/PLVGuideAnimationController.h"
 #include "App/Root/PLVRootViewController.h"
+#include "App/Shared/Ports/ReadingPreferences.h"
 #include "App/Shared/RemoteControl.h"
 #include "App/Update/PLVUpgrateManager.h"
 #include "App/Wiring.h"
@@ -14,6 +16,7 @@
 #include "CommonLibs/User/PLVUserManager.h"
 #include "Modules/BookShelfClasses/Notifications/PLVLocalNotifcationManager.h"
 #include "Platform/System/LifeCycle.h"
+#include "Platform/Ui/Window.h"
 
 #include <utility>
 
@@ -21,6 +24,7 @@ namespace pelio {
 namespace {
 
 constexpr int kMainWindowTag = 1002;
+constexpr Duration kReleaseDelay = 500ms; // the guide and the preference page fade out first
 
 const Notification<>& notificationFor(SystemEvents::RemoteControlEvent event) {
     using enum SystemEvents::RemoteControlEvent;
@@ -67,7 +71,34 @@ void VadavIzudidAppDelegate::didFinishLaunchingWithOptions(const LaunchOptions& 
 }
 
 void VadavIzudidAppDelegate::autoSetupGuide(std::function<void()> start) {
-    start();
+    setupGuide([this, start = std::move(start)](bool shown) {
+        if (shown) {
+            preferGuide([start](bool) { start(); });
+        } else {
+            port<ReadingPreferences>().checkPreferLocalCache();
+            start();
+        }
+        after(kReleaseDelay, this, [this] { delete m_guide; });
+    });
+}
+
+void VadavIzudidAppDelegate::setupGuide(std::function<void(bool)> completion) {
+    if (!PLVCommonLogicManager::sharedInstance().isFirstNeedShowGuide())
+        return completion(false);
+    m_guide = new PLVGuideAnimationController(this);
+    m_guide->setCompletedfunc(std::move(completion));
+    m_window->addSubview(m_guide->view());
+    port<ReadingPreferences>().checkIsNewUserToShowPrefer([](bool) {});
+}
+
+void VadavIzudidAppDelegate::preferGuide(std::function<void(bool)> completion) {
+    auto& preferences = port<ReadingPreferences>();
+    if (!preferences.isShowPreferVC())
+        return completion(true);
+    beginPageView(Stat::PageView_PreferSelect);
+    reportClick(Stat::Click_PreferSelect_Show, Stat::PageView_PreferSelect);
+    reportEvent(190001);
+    preferences.showPreferSelect(*m_window, std::move(completion));
 }
 
 void VadavIzudidAppDelegate::start(const LaunchOptions& options) {

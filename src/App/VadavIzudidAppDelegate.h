@@ -4,11 +4,13 @@
 #include "Platform/System/SystemEvents.h"
 
 #include <QObject>
+#include <QPointer>
 
 #include <optional>
 
 namespace pelio {
 
+class PLVGuideAnimationController;
 class Window;
 
 // What started the app.
@@ -29,7 +31,10 @@ public:
 private:
     VadavIzudidAppDelegate() = default;
 
+    // The first-launch guide and, for a new user, the reading-preference page come before the launch tasks.
     void autoSetupGuide(std::function<void()> start);
+    void setupGuide(std::function<void(bool shown)> completion);
+    void preferGuide(std::function<void(bool)> completion);
     void start(const LaunchOptions& options);
     void observeSystem();
     void remoteControll();
@@ -40,6 +45,7 @@ private:
     void performFetch(const SystemEvents::FetchCompletion& completion);
 
     Window* m_window = nullptr;
+    QPointer<PLVGuideAnimationController> m_guide;
     bool m_hasStarted = false;
     QStringList m_waitingToOpen;
 };

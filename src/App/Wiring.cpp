@@ -10,6 +10,7 @@
 #include "Handlers/OperationManager/OperationNoticeLink.h"
 #include "Handlers/OperationManager/OperationPorts.h"
 #include "Handlers/OperationManager/PopUpChain.h"
+#include "Modules/Account/AccountLoginPresenter.h"
 #include "Modules/WebPage/PLVPublicBookBasedWebViewController.h"
 #include "Platform/System/Queues.h"
 #include "Platform/System/Resources.h"
@@ -65,6 +66,7 @@ void connectPorts() {
     connectContent();
     connectNew<CatalogScreens, CatalogPages>();
     connectPort<ShelfSynchronizer>(&PLVBookMarkSyncManager::sharedInstance());
+    connectNew<LoginPresenter, AccountLoginPresenter>();
 
     connectPort<Navigator>(&PLVRootViewController::sharedInstance());
     connectPort<AppLinkRouter>(&PLVCommandManager::sharedInstance());

@@ -12,6 +12,7 @@
 #include "Platform/System/UserDefaults.h"
 #include "Platform/Ui/AlertView.h"
 #include "Platform/Ui/Label.h"
+#include "Reader/Root/NVKRootViewController.h"
 #include "support/AppHarness.h"
 
 #include <QJsonArray>
@@ -270,6 +271,21 @@ TEST_F(OperationViews, APassThatStartsUnderANoticeWaitsForNone) {
     ui::settle();
     EXPECT_EQ(coupons.turns, 1);
     connectPort<CouponChainLink>(nullptr);
+}
+
+TEST_F(OperationViews, TheLaunchPassWaitsWhileTheReaderIsOpen) {
+    answerOperations(app, {}, {popNotice("")});
+    app.server.hold("/api/appinit");
+    app.launch();
+    app.openBook(app.addServerBook("100"));
+    app.server.release("/api/appinit");
+    letOperationsArrive();
+    EXPECT_FALSE(noticeCardShows());
+    EXPECT_EQ(popCounts(), "2");
+
+    app.topScreen<NVKRootViewController>()->goBack();
+    EXPECT_EVENTUALLY(noticeCardShows());
+    EXPECT_EQ(popCounts(), "1");
 }
 
 TEST_F(OperationViews, TheNoticeAndTheRatingPromptComeStrictlyInTurn) {

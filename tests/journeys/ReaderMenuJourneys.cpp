@@ -104,16 +104,19 @@ TEST(ReaderMenuJourney, NightAndTheColoursChangeThePageButNotItsBreaks) {
     const QRectF text(0, 80, screenWidth(), 300);
 
     openPanel("reader.dayNight");
-    step(1s);
+    step(600ms);
     EXPECT_EQ(UserDefaults::value("readertheme"), 4);
-    EXPECT_EVENTUALLY(screenHasColor(QColor(0x9ea1a3), text));
+    EXPECT_TRUE(screenHasColor(QColor(0x9ea1a3), text));
     EXPECT_EQ(ui::colorAt({4, 300}), Qt::black);
     EXPECT_EQ(Screen::sharedInstance().statusBarStyle(), StatusBarStyle::Light);
     EXPECT_EQ(pageText(), words);
 
     ui::tap("reader.dayNight");
     step(1500ms);
+    EXPECT_EQ(UserDefaults::value("readertheme"), 0);
     EXPECT_EQ(ui::colorAt({4, 300}), QColor(0xe6e6e6));
+    EXPECT_TRUE(screenHasColor(Qt::black, text));
+    EXPECT_EQ(pageText(), words);
 
     ui::tap("menu.setting");
     step(600ms);

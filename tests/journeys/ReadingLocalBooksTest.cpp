@@ -1,10 +1,12 @@
 #include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
 #include "Content/PLVBookReaderDataManager.h"
 #include "Platform/System/Files.h"
+#include "Reader/Catalog/EKOCatalogTableViewCell.h"
 #include "Reader/Root/ChapterNavigator.h"
 #include "Reader/Root/ReaderTypography.h"
 #include "Reader/Theme/EKOThemeManager.h"
 #include "support/AppReader.h"
+#include "support/AppReaderMenu.h"
 
 #include <iconv.h>
 
@@ -58,6 +60,11 @@ TEST_P(ReadingLocalBooks, ATextFileIsReadFromItsFirstPageToItsLast) {
     EXPECT_FALSE(ui::isShown("reader.guide"));
     EXPECT_EQ(hub().getCatalogItemCount(), 3);
     EXPECT_EQ(footerProgress(), "0.1%");
+    openCatalog();
+    EXPECT_TRUE(ui::isShown(localized("StringBookShelfLocalBook")));
+    EXPECT_EQ(ui::findAll<EKOCatalogTableViewCell>().size(), 3);
+    tapPage();
+    step(1s);
     EXPECT_TRUE(ui::isShown("第1章 渡口的灯"));
     ui::screenshot("reader-first-page");
 

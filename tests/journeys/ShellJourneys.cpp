@@ -1,12 +1,16 @@
 #include "App/LaterFeatures.h"
 #include "App/Root/PLVRootViewController.h"
 #include "App/Shared/AppLinks.h"
+#include "App/Shared/Ports/ReadingPreferences.h"
 #include "App/Shared/SceneDirector.h"
 #include "App/Shared/TabBar/PLVTabbarView.h"
 #include "CommonLibs/Files/PLVFileManager.h"
 #include "CommonLibs/Settings/PLVAppSettings.h"
 #include "CommonLibs/User/UserPorts.h"
+#include "Platform/System/AppPaths.h"
+#include "Platform/System/PropertyList.h"
 #include "Platform/Ui/AlertView.h"
+#include "Platform/Ui/ScrollView.h"
 #include "support/AppHarness.h"
 
 namespace pelio::test {
@@ -56,6 +60,101 @@ TEST(Shell, TabsSwitchAndTheirClicksReachTheStatisticsServer) {
     EXPECT_EQ(log.count("\"ios_click_mine\""), 1);
     EXPECT_TRUE(log.contains("\"ios_pv_maintab\""));
     EXPECT_FALSE(QFile::exists(PLVFileManager::sharedInstance().getUserStatLogFile()));
+    const auto sent = app.server.last(statisticsPath());
+    EXPECT_EQ(sent.param("plf"), "iOS");
+    EXPECT_EQ(sent.param("msdk"), "7.0.0");
+    EXPECT_EQ(sent.param("imei").size(), 40);
+    EXPECT_EQ(sent.param("reqEncryptParam"), ":");
+}
+
+TEST(Shell, ClicksThatTheServerRefusedArriveAtTheNextLaunch) {
+    launches({
+        [] {
+            App app;
+            app.launch();
+            app.server.fail(statisticsPath(), 500, 100);
+            app.tapTab(RootTab::BookStore);
+            leaveAndWaitForUpload();
+            EXPECT_GE(app.server.count(statisticsPath()), 1);
+            EXPECT_TRUE(QFile::exists(PLVFileManager::sharedInstance().getUserStatLogFile()));
+        },
+        [] {
+            App app;
+            app.launch();
+            step(1500ms);
+            EXPECT_EQ(uploadedStatistics(app), "");
+            step(1s);
+            settle();
+            EXPECT_EVENTUALLY(uploadedStatistics(app).count("\"ios_click_bookstore\"") == 1);
+            EXPECT_FALSE(QFile::exists(PLVFileManager::sharedInstance().getUserStatLogFile()));
+        },
+    });
+}
+
+TEST(Shell, TheGuideComesBeforeTheLaunchTasksOnceAndAgainAfterAnUpdate) {
+    const App::Start fresh{.showsGuide = true, .userId = {}};
+    launches({
+        [&] {
+            // A new user's preference page holds the start-up until it closes.
+            struct : ReadingPreferences {
+                bool isShowPreferVC() const override { return true; }
+                void showPreferSelect(View&, std::function<void(bool)> completion) override { close = completion; }
+                std::function<void(bool)> close;
+            } preferences;
+            App app;
+            app.launch(fresh);
+            connectPort<ReadingPreferences>(&preferences);
+            ASSERT_TRUE(ui::isShown("guide.title1"));
+            auto* pages = ui::find<ScrollView>("guide.pages");
+            ui::swipe(pages, Direction::Left);
+            step(1s);
+            ui::screenshot("guide-second-page");
+            ui::swipe(pages, Direction::Left);
+            ui::swipe(pages, Direction::Left); // goes nowhere
+            step(1s);
+            EXPECT_EQ(pages->contentOffset(), QPointF(2 * 375, 0));
+            ui::screenshot("guide-last-page");
+
+            const QPointF useNow = ui::find("guide.useNow")->screenFrame().center();
+            ui::tap("guide.useNow");
+            ASSERT_TRUE(preferences.close);
+            const auto close = std::exchange(preferences.close, {});
+            ui::tapAt(useNow); // the fading guide takes no second tap
+            EXPECT_FALSE(preferences.close);
+            step(3s);
+            EXPECT_FALSE(ui::find("guide.pages"));
+            EXPECT_EQ(app.server.count("/api/appinfo"), 0);
+
+            close(true);
+            EXPECT_EVENTUALLY(app.server.count("/api/appinfo") == 1);
+            EXPECT_EQ(app.server.last("/api/appinfo").param("updateLocale"), "1");
+            EXPECT_EQ(port<Navigator>().currentTabType(), RootTab::BookShelf);
+            EXPECT_EQ(ui::find<PLVTabbarView>()->screenFrame(), QRectF(0, 619, 375, 48));
+            step(2s);
+            EXPECT_EQ(app.server.count("/api/appinfo"), 1);
+            LifeCycle::terminate();
+        },
+        [&] {
+            App app;
+            app.launch(fresh);
+            EXPECT_FALSE(ui::find("guide.pages"));
+            EXPECT_EVENTUALLY(app.server.count("/api/appinfo") == 1);
+            LifeCycle::terminate();
+        },
+        [&] {
+            AppPaths::setConfigFiles({scratchPath("newer.plist")});
+            PropertyList::write(scratchPath("newer.plist"), QVariantMap{{"innerVersion", "2.6.0.0"}});
+            App app;
+            app.launch(fresh);
+            ASSERT_TRUE(ui::isShown("guide.title1"));
+            ui::screenshot("guide-first-page");
+            EXPECT_EQ(app.server.count("/api/appinfo"), 0);
+            ui::swipe(ui::find("guide.pages"), Direction::Left);
+            ui::swipe(ui::find("guide.pages"), Direction::Left);
+            ui::tap("guide.useNow"); // no preference page is offered: the start-up goes on at once
+            EXPECT_EVENTUALLY(app.server.count("/api/appinfo") == 1);
+        },
+    });
 }
 
 TEST(Shell, StaysUsableWithoutAServer) {
@@ -72,11 +171,15 @@ TEST(Shell, ALinkForANewerAppOffersTheStoreAndMovesNothing) {
     app.launch();
     SystemEvents::kOpenLink.post("vadavizudid://internal?module=mine&action=openmine&minver=99.0");
     ASSERT_TRUE(app.shows("StringForceUpdateTip"));
+    step(1s);
+    ui::screenshot("shell-update-alert");
     ui::tap(localized("AppVersionUpdateCancel"));
     EXPECT_EQ(port<Navigator>().currentTabType(), RootTab::BookShelf);
 
     SystemEvents::kOpenLink.post(makeAppLink("mine", "recharge"));
     EXPECT_TRUE(app.shows("StringFeatureNotAvailable"));
+    step(1s);
+    ui::screenshot("shell-toast");
 }
 
 TEST(Shell, APushMovesTheAppOnlyWhenTheUserChoseIt) {

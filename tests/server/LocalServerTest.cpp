@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QTcpSocket>
+#include <QUrlQuery>
 
 namespace pelio::test {
 namespace {
@@ -47,7 +48,8 @@ TEST(LocalServer, RefusesWhatItCannotTrust) {
     const QByteArray forged = "imei=x&timestamp=1&key=0&md5_key=0&type=3&tptype=3&tpid=a&exit_uid=1";
     for (const char* path :
          {"/appapi/ppuser/ios/ppuser_app_getuserid.php", "/appapi/ppuser/ios/ppuser_app_imeisn2userid.php",
-          "/appapi/login_server/ios/app_public_login_server.php", "/appapi/login_server/ios/app_login_out_server.php"})
+          "/appapi/login_server/ios/app_public_login_server.php", "/appapi/login_server/ios/app_login_out_server.php",
+          "/appapi/ppuser/ios/ppuser_edit_info_server.php"})
         EXPECT_TRUE(fetch(server.url(path), forged).body.contains("102")) << path;
     EXPECT_EQ(fetch(server.url("/api/appinfo"), "reqEncryptParam=a&a=clear").status, 400);
 
@@ -60,6 +62,29 @@ TEST(LocalServer, RefusesWhatItCannotTrust) {
     socket.write("GET /api/appinfo HTTP/1.1\r\nHost: rebound.test\r\n\r\n");
     ASSERT_TRUE(socket.waitForReadyRead());
     EXPECT_TRUE(socket.readAll().startsWith("HTTP/1.1 403"));
+}
+
+TEST(LocalServer, OnlyTheAccountLoggedInOnTheDeviceChangesItsProfile) {
+    TestServer server;
+    const QString id = server.addAccount("13800138000", "abc123", "读者");
+    const QString other = server.addAccount("13800138001", "abc123", "旁人");
+    const QString key = md5Hex(server.site()->protocol().key("signAccount") + "1");
+    server.site()->accounts().logIn("phone", id);
+
+    const auto change = [&](const QString& device, const QString& userId, const QString& nickName) {
+        const QUrlQuery form{
+            {"imei", device}, {"timestamp", "1"}, {"key", key}, {"userid", userId}, {"nickname", nickName}};
+        const QByteArray body = fetch(server.url("/appapi/ppuser/ios/ppuser_edit_info_server.php"),
+                                      form.toString(QUrl::FullyEncoded).toUtf8())
+                                    .body;
+        return QString::fromUtf8(body);
+    };
+    EXPECT_TRUE(change("phone", other, "小明").contains(R"(state="103")"));
+    EXPECT_TRUE(change("tablet", id, "小明").contains(R"(state="103")"));
+    EXPECT_FALSE(change("phone", id, "a").contains("修改成功"));
+    EXPECT_TRUE(change("phone", id, " 小明 ").contains("修改成功"));
+    EXPECT_EQ(server.site()->accounts().find(id)->nickName, "小明");
+    EXPECT_EQ(server.site()->accounts().find(other)->nickName, "旁人");
 }
 
 TEST(LocalServer, DownloadsHonourRanges) {

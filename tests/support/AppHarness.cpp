@@ -7,7 +7,9 @@
 #include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
 #include "CommonLibs/User/PLVUserManager.h"
 #include "Content/PLVBookReaderDataManager.h"
+#include "Platform/Ui/ImageLoader.h"
 #include "Platform/Ui/NavigationController.h"
+#include "support/CoreBooks.h"
 
 #include <QHostAddress>
 
@@ -80,6 +82,19 @@ QList<QJsonObject> App::analyticsEvents(int number) {
             events << call;
     }
     return events;
+}
+
+void fillShelfWithCoveredBooks() {
+    TestServer server;
+    server.activateAs();
+    const QImage cover(resourcePath("server/library/100/cover.jpg"));
+    for (int index = 0; index < PLVBookMarkDataManager::kDefaultMaxCount; ++index) {
+        const BookPtr book = onlineBook(QString::number(index));
+        book->coverUrl = "http://covers.invalid/" + book->bookID;
+        ImageLoader::sharedInstance().store(book->coverUrl, cover);
+        shelfData().addBookFromBookStoreWithModel(book);
+    }
+    settle();
 }
 
 QByteArray sampleNovel(int chapters, int paragraphsPerChapter) {

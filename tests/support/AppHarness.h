@@ -57,6 +57,9 @@ public:
     TestServer server;
 };
 
+// Activates the device and fills its shelf with server books to the limit, each with a cover already loaded.
+void fillShelfWithCoveredBooks();
+
 // A novel of numbered chapters ("第1章 ...") in which no two paragraphs are alike, in UTF-8.
 QByteArray sampleNovel(int chapters = 3, int paragraphsPerChapter = 12);
 

@@ -7,6 +7,8 @@
 #include "CommonLibs/User/PLVAccountRequest.h"
 #include "CommonLibs/User/PLVUserManager.h"
 
+#include <QRegularExpression>
+
 namespace pelio::test {
 
 namespace {
@@ -23,6 +25,10 @@ void waitForUserData() {
 TestServer::TestServer() : m_server(scratchPath("server")) {
     m_server.stage().setRecording(true);
     EXPECT_TRUE(m_server.start()) << "The local server cannot listen";
+    site()->setConsole([console = m_console](const QString& line) {
+        const std::lock_guard lock(console->mutex);
+        console->lines.append(line);
+    });
 
     PLVAppSettings& settings = PLVAppSettings::sharedInstance();
     const QVariantMap published = site()->appSettings();
@@ -82,6 +88,16 @@ void TestServer::deliverSwitch(const QString& name, bool value) {
     std::optional<bool> arrived;
     PLVAppInfoManager::sharedInstance().updateAppInfoWithCompletionBlock(&owner, [&](bool ok) { arrived = ok; });
     ASSERT_TRUE(waitWithoutTime([&] { return arrived.has_value(); }) && *arrived) << "No app information arrived";
+}
+
+QString TestServer::securityCode(const QString& phone) {
+    static const QRegularExpression code("(\\d{6})");
+    const std::lock_guard lock(m_console->mutex);
+    for (auto line = m_console->lines.crbegin(); line != m_console->lines.crend(); ++line) {
+        if (line->contains(phone))
+            return code.match(line->mid(line->indexOf(phone) + phone.size())).captured(1);
+    }
+    return {};
 }
 
 void TestServer::reply(const QString& pattern, const server::Response& response, int times) {

@@ -3,6 +3,8 @@
 #include "server/LocalServer.h"
 #include "support/TestSupport.h"
 
+#include <mutex>
+
 namespace pelio::test {
 
 // The local server inside the test's process, with the app's settings and request layer pointed at it:
@@ -35,6 +37,8 @@ public:
     void logIn(const QString& phone, const QString& password);
     // Sets a switch of the app information ("isRelease", "ischarge" ...) and has the app fetch it.
     void deliverSwitch(const QString& name, bool value);
+    // The code in the last text message that the server has "sent" to the number; empty when there is none.
+    QString securityCode(const QString& phone);
 
     void reply(const QString& pattern, const server::Response& response, int times = 1);
     void replyJson(const QString& pattern, const QJsonObject& object, int times = 1);
@@ -56,6 +60,12 @@ public:
 
 private:
     server::LocalServer m_server;
+    // Written by the server's thread.
+    struct Console {
+        std::mutex mutex;
+        QStringList lines;
+    };
+    std::shared_ptr<Console> m_console = std::make_shared<Console>();
 };
 
 } // namespace pelio::test

@@ -6,6 +6,7 @@
 #include "CommonLibs/Utilities/PLVCommonUtility.h"
 #include "Content/Download/AutoDownloadReport.h"
 #include "Content/Download/PLVDownloadCoreManager.h"
+#include "Content/Download/ResumableDownload.h"
 #include "Platform/System/LifeCycle.h"
 #include "Platform/System/PropertyList.h"
 #include "Platform/System/Resources.h"
@@ -87,6 +88,20 @@ DownloadItemPtr PLVDownloadManager::downloadItemByID(const QString& taskID) cons
 int PLVDownloadManager::unfinishedCount() const {
     return static_cast<int>(
         std::ranges::count_if(m_downloadList, [](const DownloadItemPtr& item) { return item->status() != Finished; }));
+}
+
+QStringList PLVDownloadManager::filesInUse() const {
+    QStringList paths;
+    for (const DownloadItemPtr& item : m_downloadList) {
+        if (item->status() == Finished)
+            continue;
+        const QString target = PLVDownloadCoreManager::destinationForTaskID(item->taskID);
+        paths << target << ResumableDownload::partialDataPath(QUrl(item->sourceURL), target);
+        // A finished file that an observer is still working on.
+        if (!item->playurl.isEmpty())
+            paths << item->playurl;
+    }
+    return paths;
 }
 
 bool PLVDownloadManager::canDownloadNow() {

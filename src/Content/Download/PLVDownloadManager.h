@@ -60,6 +60,8 @@ public:
     const QList<DownloadItemPtr>& downloadList() const { return m_downloadList; }
     int totalCount() const { return static_cast<int>(m_downloadList.size()); }
     int unfinishedCount() const;
+    // The files that unfinished downloads write or will go on writing: their targets and their partial data.
+    QStringList filesInUse() const;
 
     // For an observer of kDownloadTasksFinished that has slow work to do on the file. The item stays unfinished until
     // the returned function is called: with true it finishes, with false it fails and is removed. Empty unless this

@@ -37,6 +37,10 @@ bool ResumableDownload::canFetch(const QUrl& url) {
     return url.isValid() && !url.host().isEmpty() && (url.scheme() == "http" || url.scheme() == "https");
 }
 
+QString ResumableDownload::partialDataPath(const QUrl& url, const QString& targetPath) {
+    return partialPath(url, targetPath);
+}
+
 void ResumableDownload::discardPartialData(const QUrl& url, const QString& targetPath) {
     removePath(partialPath(url, targetPath));
 }

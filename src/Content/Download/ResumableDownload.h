@@ -22,6 +22,8 @@ public:
     // Only http and https addresses are.
     static bool canFetch(const QUrl& url);
     static void discardPartialData(const QUrl& url, const QString& targetPath);
+    // Where the bytes of an unfinished download of `url` into `targetPath` wait.
+    static QString partialDataPath(const QUrl& url, const QString& targetPath);
 
     ResumableDownload(const QUrl& url, const QString& targetPath, QObject* parent);
     ~ResumableDownload() override;

@@ -23,6 +23,8 @@ private:
     void logOut(std::function<void()> completion);
 
     bool m_isLoggingOut = false;
+    // The page leaves once, however many ways tell it to.
+    bool m_hasReturned = false;
 };
 
 } // namespace pelio

@@ -5,8 +5,8 @@
 
 namespace pelio {
 
-// The current user's nickname, the way to a new password, and the user id. Which rows there are is settled when the
-// view loads.
+// The current user's nickname, the way to a new password, and the user id, which a long press copies. Which rows
+// there are is settled when the view loads. Pushed on the main navigation stack with a plain constructor.
 class PLVUserInformationViewController : public PLVUIViewController, private TableSource {
 public:
     // For the screens that this page leads to: pops `screen`'s stack back to the page, if that lies just above the
@@ -28,6 +28,7 @@ private:
     void initCellModels();
     void didSelectRow(IndexPath path);
     void confirmChange(const QString& textKey);
+    static void copyUserId();
 
     QList<UserInfoCellType> m_cellTypes;
     TableView* m_mainTable = nullptr;

@@ -1,14 +1,91 @@
 #pragma once
 
 #include "App/Shared/Base/PLVUIViewController.h"
+#include "Platform/Ui/TableView.h"
+
+#include <QSet>
 
 namespace pelio {
 
-// The mine tab.
-class PLVMoreTabRootViewController : public PLVUIViewController {
+class ImageView;
+class Label;
+class PLVPopSpringButton;
+class PLVStretchHeaderCover;
+class Button;
+
+// The mine tab: who is reading, and the ways to the settings, feedback and the about page. The rows of paid reading
+// and of comments show only where those features are part of the app.
+class PLVMoreTabRootViewController : public PLVUIViewController, private TableSource {
 public:
-    void didSelectedMoreTab() {}
-    void gotoFeedBackViewController(bool /*animated*/) {}
+    enum class Row { BillingRecords, BoughtBooks, MonthlyVip, MyComments, Settings, Rating, Feedback, About };
+
+    // Which features the app information allows: 1 the own wallet and records, 2 the partner wallet, 4 membership.
+    static int chargeOptions();
+
+    PLVMoreTabRootViewController();
+    ~PLVMoreTabRootViewController() override;
+
+    // What shows now, section by section.
+    QList<QList<Row>> rows() const;
+
+    // The tab has become the current one.
+    void didSelectedMoreTab() { ++m_viewAppearDisAppearTimes; }
+    // After a login: the next visit counts as the first.
+    void resetViewAppearDisAppearTimers() { m_viewAppearDisAppearTimes = 0; }
+    // Opens the feedback page, at the user's own messages when asked.
+    void gotoFeedBackViewController(bool jumpToMyFeedback);
+
+protected:
+    void loadView() override;
+    void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+
+private:
+    int sectionCount(TableView&) override { return static_cast<int>(m_rows.size()); }
+    int rowCount(TableView&, int section) override { return static_cast<int>(m_rows.value(section).size()); }
+    TableViewCell* cellForRow(TableView& table, IndexPath path) override;
+    std::optional<double> headerHeight(TableView& table, int section) override;
+    std::optional<double> footerHeight(TableView& table, int section) override;
+
+    void loadTopView();
+    void loadMoreTableView();
+    void loadTopViewData();
+    void showLoggedInHeader();
+    void showVisitorHeader();
+    void updateUserMonthlyInfo();
+    void showEffectBgView();
+    void reloadTable();
+    bool updateAppChargeOptionIsChanged();
+
+    void didSelectRow(IndexPath path);
+    void doCheckUserValidAndUpdateBalance(std::function<void()> then);
+    void enterMyCommentVC();
+    void openFeedback();
+    void userInfoAction();
+    void loginAction();
+    void didEnterTabMine(int index);
+
+    TableView* m_moreTable = nullptr;
+    View* m_topView = nullptr;
+    PLVStretchHeaderCover* m_cover = nullptr;
+    ImageView* m_headImageView = nullptr;
+    ImageView* m_userVipImageView = nullptr;
+    PLVPopSpringButton* m_loginButton = nullptr;
+    Button* m_userInfoButton = nullptr;
+    Label* m_nickLabel = nullptr;
+    QImage m_effectImage;
+
+    QList<QList<Row>> m_rows;
+    int m_appChargeOpt = 0;
+    // Avatars whose blurred cover has been made since the last logout.
+    QSet<QString> m_headImageEffectCache;
+    QString m_shownAvatar;
+    // +1 on entering the tab, +2 on leaving the screen: below 2 is the first visit after start or login.
+    qint64 m_viewAppearDisAppearTimes = 0;
 };
+
+// The name shown for the user: the nickname unless it is only the default one, else the masked mobile number, the
+// e-mail address or the default name.
+QString displayName(const QString& userId, const QString& nickName, const QString& mobile, const QString& email);
 
 } // namespace pelio

@@ -1,7 +1,12 @@
+#include "App/Shared/Badges/PLVFloatNewMarkView.h"
 #include "App/Shared/Cells/PLVCollectionViewLinerLayout.h"
 #include "App/Shared/Cells/PLVModalItemTableViewCell.h"
+#include "App/Shared/Cells/PLVSettingsTableViewCommonCell.h"
 #include "App/Shared/Cells/PLVTableViewCommonCell.h"
+#include "App/Shared/Pop/PLVPopSpringButton.h"
 #include "Platform/Ui/CollectionView.h"
+#include "Platform/Ui/Fonts.h"
+#include "Platform/Ui/StyledText.h"
 #include "Platform/Ui/TableView.h"
 #include "support/TestSupport.h"
 #include "support/UiDriver.h"
@@ -106,6 +111,53 @@ TEST_F(Carousel, ComesToRestOnACardThatExists) {
     cards = 0;
     view->reloadData();
     EXPECT_EQ(view->layout().targetContentOffset({40, 0}, {500, 0}), QPointF(40, 0));
+}
+
+TEST_F(SharedCells, ASettingsCellShowsWhatItsTypeAsksFor) {
+    using Cell = PLVSettingsTableViewCommonCell;
+    const QVariantMap elements{
+        {Cell::kTitleKey, "标题"}, {Cell::kIconKey, "more_cell_icon_setting"}, {Cell::kValueKey, "2 MB"}};
+    struct Case {
+        int type;
+        double titleLeft;
+        bool hasIcon;
+        bool hasValue;
+        bool hasRecharge;
+    };
+    for (const Case& c :
+         {Case{0, 52, true, false, false}, Case{1, 15, false, true, false}, Case{2, 15, false, false, false},
+          Case{5, 52, true, false, true}, Case{6, 52, true, false, false}, Case{7, 52, true, true, false}}) {
+        SCOPED_TRACE(c.type);
+        auto* cell = new Cell;
+        cell->setElements(elements, static_cast<SettingsCellType>(c.type));
+        const auto inCell = [cell](View* view) { return view->isDescendantOf(cell); };
+        EXPECT_EQ(cell->titleLabel()->text(), "标题");
+        EXPECT_EQ(cell->titleLabel()->x(), c.titleLeft);
+        EXPECT_EQ(inCell(cell->cacheImageView()), c.hasIcon);
+        EXPECT_EQ(inCell(cell->cacheLabel()), c.hasValue);
+        EXPECT_EQ(inCell(cell->rechargeButton()), c.hasRecharge);
+        // The wallet's title row has no arrow and does not shrink.
+        EXPECT_EQ(cell->accessoryView() == nullptr, c.hasRecharge);
+        EXPECT_EQ(cell->shouldPop(), !c.hasRecharge);
+        delete cell;
+    }
+}
+
+TEST_F(SharedCells, TheRechargeButtonAsksOnceAndTheNewMarkFollowsTheTitle) {
+    using Cell = PLVSettingsTableViewCommonCell;
+    auto* cell = show(new Cell);
+    cell->setElements({{Cell::kTitleKey, "我的钱包"}}, SettingsCellType::WalletTitleToo);
+    int asked = 0;
+    QObject observer;
+    kRechargeAction.observe(&observer, [&] { ++asked; });
+    ui::tap(cell->rechargeButton());
+    EXPECT_EQ(asked, 1);
+
+    cell->setShowNewGuide(true);
+    const double titleWidth = std::ceil(textSize("我的钱包", appFont(16)).width());
+    EXPECT_EQ(floatNewMarkOf(cell)->origin(), QPointF(52 + titleWidth + 2, 8));
+    cell->setShowNewGuide(false);
+    EXPECT_TRUE(floatNewMarkOf(cell)->isHidden());
 }
 
 } // namespace

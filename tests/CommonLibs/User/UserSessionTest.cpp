@@ -98,6 +98,53 @@ TEST(UserSession, ActivationLoginAndLogoutChangeTheUser) {
     EXPECT_TRUE(users().isAllowLogin());
 }
 
+// Writes down what the user manager asks of the partner platform and of the payment side.
+struct Outside : QObject, PartnerSession, AccountInfoProvider {
+    Outside() {
+        connectPort<PartnerSession>(this);
+        connectPort<AccountInfoProvider>(this);
+    }
+
+    void login(std::function<void(bool)> completion) override {
+        calls << "partner login";
+        completion(false);
+    }
+    void clearCookies() override { calls << "cookies"; }
+    void clearAllPurchaseInfos() override { calls << "purchases"; }
+    void getUserAccountInfo(std::function<void(int, const QJsonObject&)> completion) override {
+        calls << "balance";
+        completion(kUnavailable, {});
+    }
+
+    QStringList take() { return std::exchange(calls, {}); }
+
+    QStringList calls;
+};
+
+TEST(UserSession, TheNewUsersDataFollowsTheSwitchesOfTheAppInformation) {
+    TestServer server;
+    Outside outside;
+    UserDefaults::setValue("storeCommentStorageComment", "好书");
+    server.activateAs();
+    EXPECT_EQ(outside.take(), QStringList{"purchases"});
+    EXPECT_FALSE(UserDefaults::contains("storeCommentStorageComment"));
+
+    server.deliverSwitch("enableMiguBook", true);
+    server.addAccount(kPhone, "abc123");
+    outside.take();
+    server.logIn(kPhone, "abc123");
+    EXPECT_EQ(outside.take(), (QStringList{"cookies", "partner login", "purchases"}));
+
+    for (const bool sellsChapters : {true, false}) {
+        server.deliverSwitch("ischarge", sellsChapters);
+        LifeCycle::enterBackground();
+        outside.take();
+        LifeCycle::enterForeground();
+        settle();
+        EXPECT_EQ(outside.take().contains("balance"), sellsChapters);
+    }
+}
+
 TEST(UserSession, ALoginSurvivesARestartWithItsSessionOutOfTheFile) {
     launches({
         [] {

@@ -31,7 +31,8 @@ PLVSessionProgressHUD::PLVSessionProgressHUD(QObject* owner) {
     setZPosition(kZPosition);
 
     m_panel = add<View>();
-    m_panel->setBackgroundColor(colorWithHex(0x1c1c1c, 0.88));
+    // Opaque: on a dark panel even a faint show-through of the text behind is read as a second line.
+    m_panel->setBackgroundColor(colorWithHex(0x2b2b2b));
     m_panel->setCornerRadius(10);
     m_panel->setBorder(hairline(), colorWithHex(0xffffff, 0.12)); // sets it off from a night page
 

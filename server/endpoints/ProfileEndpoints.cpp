@@ -1,0 +1,70 @@
+// Changes to the profile of a logged-in account.
+#include "server/Site.h"
+
+#include <QTextBoundaryFinder>
+
+namespace pelio::server {
+
+namespace {
+
+// "serverinfo" says whether the request was taken, "item" what became of it.
+constexpr const char* kTaken = "1";
+constexpr const char* kBadSignature = "102";
+constexpr const char* kNotLoggedIn = "103";
+constexpr const char* kChanged = "修改成功";
+constexpr int kShortestNickName = 2;
+constexpr int kLongestNickName = 8;
+
+Response profileReply(const QString& state, const QString& message = {}) {
+    QList<XmlElement> elements{{"serverinfo", {{"state", state}}}};
+    if (!message.isEmpty())
+        elements.append({"item", {{"message", message}}});
+    return Response::xml(elements);
+}
+
+int characterCount(const QString& text) {
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    int count = 0;
+    while (finder.toNextBoundary() > 0)
+        ++count;
+    return count;
+}
+
+// Only the account that is logged in on the device may change itself.
+std::optional<Account> caller(Site& site, const Request& request) {
+    const auto account = site.accounts().loggedInUser(request.param("imei"));
+    if (!account || account->id != request.param("userid"))
+        return std::nullopt;
+    return account;
+}
+
+Response editProfile(Site& site, const Request& request) {
+    if (!site.protocol().hasAccountKey(request))
+        return profileReply(kBadSignature);
+    auto account = caller(site, request);
+    if (!account)
+        return profileReply(kNotLoggedIn);
+
+    if (request.params.contains("nickname")) {
+        const QString nickName = request.param("nickname").trimmed();
+        const int length = characterCount(nickName);
+        if (length < kShortestNickName || length > kLongestNickName)
+            return profileReply(kTaken, "昵称需为2-8个字");
+        account->nickName = nickName;
+    }
+    if (request.params.contains("birthday"))
+        account->birthday = request.param("birthday");
+    if (request.params.contains("gender"))
+        account->gender = request.param("gender");
+
+    site.accounts().save(*account);
+    return profileReply(kTaken, kChanged);
+}
+
+} // namespace
+
+void addProfileEndpoints(Site& site) {
+    site.route("/appapi/ppuser/ios/ppuser_edit_info_server.php", editProfile);
+}
+
+} // namespace pelio::server

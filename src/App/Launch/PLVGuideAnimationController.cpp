@@ -1,0 +1,99 @@
+#include "App/Launch/PLVGuideAnimationController.h"
+
+#include "App/Shared/Pop/PLVPopSpringButton.h"
+#include "Platform/System/Resources.h"
+#include "Platform/Ui/Colors.h"
+#include "Platform/Ui/Fonts.h"
+#include "Platform/Ui/ImageView.h"
+#include "Platform/Ui/Label.h"
+#include "Platform/Ui/Pictures.h"
+#include "Platform/Ui/Screen.h"
+#include "Platform/Ui/ScrollView.h"
+
+namespace pelio {
+namespace {
+
+constexpr int kPageCount = 3;
+constexpr QSizeF kButtonSize{160, 40};
+constexpr Duration kFadeOut = 1s;
+
+// Each page's picture comes in the sizes of the common phone screens; any other screen takes the 568-point one.
+struct PictureSize {
+    double screenHeight;
+    const char* suffix;
+};
+constexpr PictureSize kPictureSizes[] = {{480, "640_960"}, {667, "750_1334"}, {736, "1242_2208"}};
+const char* const kDefaultSuffix = "640_1136";
+
+} // namespace
+
+PLVGuideAnimationController::PLVGuideAnimationController(QObject* parent) {
+    setParent(parent);
+}
+
+QString PLVGuideAnimationController::pictureName(int page, double screenHeight) {
+    QString suffix = kDefaultSuffix;
+    for (const PictureSize& size : kPictureSizes) {
+        if (size.screenHeight == screenHeight)
+            suffix = size.suffix;
+    }
+    return QString("guide%1_%2").arg(page).arg(suffix);
+}
+
+void PLVGuideAnimationController::viewDidLoad() {
+    const double w = screenWidth();
+    const double h = screenHeight();
+    view()->setFrame(screenBounds());
+    view()->setBackgroundColor(Qt::white);
+
+    m_scrollnode = view()->add<ScrollView>(QRectF(0, 0, w, h));
+    m_scrollnode->setName("guide.pages");
+    m_scrollnode->setContentSize({kPageCount * w, h});
+    m_scrollnode->setPagingEnabled(true);
+    m_scrollnode->setShowsScrollIndicator(false);
+    for (int page = 1; page <= kPageCount; ++page)
+        addPage(page);
+}
+
+void PLVGuideAnimationController::addPage(int page) {
+    const double w = screenWidth();
+    const double h = screenHeight();
+    auto* node = m_scrollnode->add<View>(QRectF((page - 1) * w, 0, w, h));
+    node->setBackgroundColor(Qt::white);
+    node->setName(QString("guide.page%1").arg(page));
+
+    auto* image = node->add<ImageView>(picture(pictureName(page, h)));
+    image->setOrigin({(w - image->width()) / 2, (h - image->height()) / 2});
+
+    // The words of the page sit in its lower third, where the pictures leave room for them.
+    const double textTop = h * 0.62;
+    auto* title = node->add<Label>(QRectF(24, textTop, w - 48, 32), localized(QString("StringGuideTitle%1").arg(page)),
+                                   appFont(22), colorWithHex(0x333333), Qt::AlignHCenter);
+    title->setName(QString("guide.title%1").arg(page));
+    node->add<Label>(QRectF(24, textTop + 40, w - 48, 22), localized(QString("StringGuideLine%1").arg(page)),
+                     appFont(14), colorWithHex(0x999999), Qt::AlignHCenter);
+
+    if (page != kPageCount)
+        return;
+    const double top = h * (h == 480 ? 0.86 : 0.84) - 35;
+    m_node3_btn = node->add<PLVPopSpringButton>(QRectF(QPointF((w - kButtonSize.width()) / 2, top), kButtonSize));
+    m_node3_btn->setName("guide.useNow");
+    m_node3_btn->setTitle(localized("StringGuideUseNow"));
+    m_node3_btn->setTitleColor(Qt::white);
+    m_node3_btn->setFont(appFont(16));
+    m_node3_btn->setBackgroundColor(RGBColorFromHexString(u"#00c98d"));
+    m_node3_btn->setCornerRadius(3);
+    m_node3_btn->onClick([this] { pressSure(); });
+}
+
+void PLVGuideAnimationController::pressSure() {
+    // The fade takes no taps, but a call from elsewhere could still come twice.
+    if (std::exchange(m_hasReported, true))
+        return;
+    if (m_completedfunc)
+        m_completedfunc(true);
+    animate(
+        kFadeOut, [this] { view()->setAlpha(0); }, this, [this](bool) { view()->removeFromSuperview(); });
+}
+
+} // namespace pelio

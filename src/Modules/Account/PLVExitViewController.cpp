@@ -1,0 +1,157 @@
+#include "Modules/Account/PLVExitViewController.h"
+
+#include "App/Shared/Navigator.h"
+#include "App/Shared/Pop/PLVPopSpringButton.h"
+#include "App/Shared/Toast/PLVToastManager.h"
+#include "CommonLibs/Network/PLVNetWorkManager.h"
+#include "CommonLibs/Statistics/Statistics.h"
+#include "CommonLibs/User/PLVUserManager.h"
+#include "Handlers/BookMark/PLVBookMarkSyncManager.h"
+#include "Modules/Account/AccountNotifications.h"
+#include "Platform/System/Queues.h"
+#include "Platform/System/Resources.h"
+#include "Platform/Ui/ImageView.h"
+#include "Platform/Ui/NavigationController.h"
+
+namespace pelio {
+
+namespace {
+
+// Numbered events of the analytics service.
+constexpr int kEventPageShown = 170001;
+constexpr int kEventBack = 170004;
+constexpr int kEventLogin = 170005;
+constexpr int kEventReturned = 170006;
+constexpr int kEventVisitor = 170007;
+
+constexpr QRectF kBackFrame(0, 20, 100, 44);
+constexpr QMarginsF kBackImageInsets(11, 11, 67, 11);
+constexpr QSizeF kOwlSize(240, 160);
+constexpr double kOwlTop = 80;
+constexpr double kTipGap = 32;
+constexpr double kTipHeight = 18;
+constexpr double kDetailGap = 20;
+constexpr double kDetailSideMargin = 28;
+constexpr double kDetailHeight = 60;
+constexpr double kDetailLineSpacing = 8;
+constexpr QSizeF kLoginSize(200, 40);
+constexpr QSizeF kVisitorSize(200, 14);
+// The smallest phones have less room under the tips.
+constexpr double kShortScreenHeight = 480;
+
+QColor hex(const char* text) {
+    return QColor(QString::fromLatin1(text));
+}
+
+QRectF centred(double width, double top, double height) {
+    return {(screenWidth() - width) / 2, top, width, height};
+}
+
+} // namespace
+
+PLVExitViewController::~PLVExitViewController() {
+    if (isViewLoaded())
+        endPageView(Stat::PageView_UserExit);
+}
+
+void PLVExitViewController::viewDidLoad() {
+    view()->setBackgroundColor(Qt::white);
+    setupViews();
+
+    auto* back = view()->add<Button>(kBackFrame);
+    back->setName("exit.back");
+    back->setImage(picture("more_login_icon_back"));
+    back->setContentAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    back->setImageInsets(kBackImageInsets);
+    back->onClick([this] { backAction(); });
+
+    kUserCloseLoginView.observe(this, [this] { backToRootVC(); });
+    kUserLoginSuccessCloseLoginView.observe(this, [this] { backToRootVC(); });
+
+    beginPageView(Stat::PageView_UserExit);
+    reportEvent(kEventPageShown);
+}
+
+void PLVExitViewController::setupViews() {
+    const double width = view()->width();
+    const bool isShortScreen = screenHeight() <= kShortScreenHeight;
+
+    auto* owl = view()->add<ImageView>(centred(kOwlSize.width(), kOwlTop, kOwlSize.height()), picture("exitvc_owl"));
+
+    const double tipTop = owl->frame().bottom() + kTipGap;
+    view()->add<Label>(QRectF(0, tipTop, width, kTipHeight), localized("StringSettingNotExitTip"), appFont(18),
+                       hex("#333333"), Qt::AlignHCenter);
+
+    const double detailTop = tipTop + kTipHeight + kDetailGap;
+    auto* detail = view()->add<Label>(
+        QRectF(kDetailSideMargin, detailTop, width - 2 * kDetailSideMargin, kDetailHeight),
+        localized("StringSettingNotExitDetailTip"), appFont(12), hex("#b2b2b2"), Qt::AlignHCenter | Qt::AlignTop);
+    detail->setNumberOfLines(0);
+    detail->setLineSpacing(kDetailLineSpacing);
+
+    const double loginTop = detailTop + kDetailHeight + (isShortScreen ? 20 : 40);
+    auto* login = view()->add<PLVPopSpringButton>(centred(kLoginSize.width(), loginTop, kLoginSize.height()));
+    login->setName("exit.login");
+    login->setTitle(localized("StringMoreTabLogin"));
+    login->setFont(appFont(18));
+    login->setTitleColor(Qt::white);
+    login->setBackgroundColor(hex("#00c98d"));
+    login->setCornerRadius(6);
+    login->onClick([this] { loginAction(); });
+
+    const double visitorTop = loginTop + kLoginSize.height() + (isShortScreen ? 22 : 32);
+    auto* visitor = view()->add<PLVPopSpringButton>(centred(kVisitorSize.width(), visitorTop, kVisitorSize.height()));
+    visitor->setName("exit.visitor");
+    visitor->setTitle(localized("StringSettingVisitorLogin"));
+    visitor->setFont(appFont(14));
+    visitor->setTitleColor(hex("#b2b2b2"));
+    visitor->onClick([this] { visitorLoginAction(); });
+}
+
+void PLVExitViewController::logOut(std::function<void()> completion) {
+    if (!PLVNetWorkManager::isReachable())
+        return PLVToastManager::showNoticeToastWithName("StringUserLogoutFailByNoNet", PLVToastMark::Error, view());
+    if (!PLVUserManager::sharedInstance().isAllowLogin())
+        return PLVToastManager::showNoticeToastWithName("StringToastFastLogoutLogin", PLVToastMark::Error, view());
+    // A second tap while the first logout runs would log out the visitor who comes next.
+    if (std::exchange(m_isLoggingOut, true))
+        return;
+
+    PLVBookMarkSyncManager::sharedInstance().setShouldIgnoreAppGroundChanged(true);
+    PLVUserManager::sharedInstance().logoutUserWithCompletion(this, std::move(completion));
+}
+
+void PLVExitViewController::loginAction() {
+    logOut([this] {
+        reportClick(kEventLogin, Stat::Click_UserExit_Login, Stat::PageView_UserExit);
+        // However the login screen ends, the page has done its part. The screen's own notices usually come first.
+        PLVUserManager::sharedInstance().showLoginView(PLVUserLoginVCShowType::Present,
+                                                       port<Navigator>().mainViewController(), this,
+                                                       [this](PLVLoginResult) { backToRootVC(); });
+    });
+}
+
+void PLVExitViewController::visitorLoginAction() {
+    logOut([this] {
+        reportClick(kEventVisitor, Stat::Click_UserExit_Visitor_Login, Stat::PageView_UserExit);
+        backToRootVC();
+    });
+}
+
+void PLVExitViewController::backAction() {
+    backToRootVC();
+    reportClick(kEventBack, Stat::Click_UserExit_Back, Stat::PageView_UserExit);
+}
+
+void PLVExitViewController::backToRootVC() {
+    if (std::exchange(m_hasReturned, true))
+        return;
+
+    reportClick(kEventReturned, Stat::Click_UserExit_Login_Success, Stat::PageView_UserExit);
+    onMain(this, [this] {
+        if (NavigationController* navigation = navigationController())
+            navigation->popToRootViewController(true);
+    });
+}
+
+} // namespace pelio

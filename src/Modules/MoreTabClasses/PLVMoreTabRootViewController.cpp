@@ -1,0 +1,536 @@
+#include "Modules/MoreTabClasses/PLVMoreTabRootViewController.h"
+
+#include "App/Shared/AppLinks.h"
+#include "App/Shared/Cells/PLVSettingsTableViewCommonCell.h"
+#include "App/Shared/Navigator.h"
+#include "App/Shared/Pop/PLVPopSpringButton.h"
+#include "App/Shared/Progress/UIImageEffects.h"
+#include "App/Shared/Theme/PLVAppThemeManager.h"
+#include "App/Shared/Theme/PLVGlobalParameterDefine.h"
+#include "App/Shared/Toast/PLVToastManager.h"
+#include "CommonLibs/AppInfo/PLVAppInfoManager.h"
+#include "CommonLibs/Settings/PLVAppSettings.h"
+#include "CommonLibs/Statistics/PLVKQUserStatDefines.h"
+#include "CommonLibs/Statistics/Statistics.h"
+#include "CommonLibs/User/PLVUserManager.h"
+#include "CommonLibs/Utilities/PLVCommonUtility.h"
+#include "Modules/Account/AccountNotifications.h"
+#include "Modules/MoreTabClasses/AccountPages.h"
+#include "Modules/MoreTabClasses/MineTabPorts.h"
+#include "Modules/MoreTabClasses/PLVAboutViewController.h"
+#include "Modules/MoreTabClasses/PLVSettingViewController.h"
+#include "Modules/MoreTabClasses/PLVStretchHeaderCover.h"
+#include "Modules/WebPage/PLVPublicWebViewController.h"
+#include "Platform/System/Queues.h"
+#include "Platform/System/Resources.h"
+#include "Platform/System/UserDefaults.h"
+#include "Platform/Ui/NavigationController.h"
+#include "Platform/Ui/Pictures.h"
+
+#include <QPainter>
+
+namespace pelio {
+namespace {
+
+using Row = PLVMoreTabRootViewController::Row;
+using SettingsCell = PLVSettingsTableViewCommonCell;
+
+constexpr int kOwnWallet = 1;
+constexpr int kPartnerWallet = 2;
+constexpr int kMonthly = 4;
+constexpr Duration kLoginToastDelay = 600ms;
+constexpr double kReopaqueDragOffset = -19;
+constexpr int kMaskedFrom = 3;
+constexpr int kMaskedLength = 4;
+
+// Wider screens get the header half as large again.
+double scaled(double measure) {
+    return screenWidth() > 375 ? measure * 1.5 : measure;
+}
+
+struct RowLook {
+    const char* titleKey;
+    const char* icon;
+};
+
+RowLook lookOf(Row row) {
+    switch (row) {
+    case Row::BillingRecords:
+        return {"StringMoreTabRecord", "more_cell_icon_record"};
+    case Row::BoughtBooks:
+        return {"StringMoreTabPurchase", "more_cell_icon_purchase"};
+    case Row::MonthlyVip:
+        return {"StringMoreTabVip", "more_cell_icon_crown"};
+    case Row::MyComments:
+        return {"StringMoreTabComment", "more_cell_icon_comment"};
+    case Row::Settings:
+        return {"StringMoreTabSetting", "more_cell_icon_setting"};
+    case Row::Rating:
+        return {"StringMoreTabRating", "more_cell_icon_rating"};
+    case Row::Feedback:
+        return {"StringMoreTabFeedback", "more_cell_icon_feed"};
+    case Row::About:
+        return {"StringMoreTabAbout", "more_cell_icon_about"};
+    }
+    return {"", ""};
+}
+
+QString rowName(Row row) {
+    switch (row) {
+    case Row::BillingRecords:
+        return "mine.records";
+    case Row::BoughtBooks:
+        return "mine.bought";
+    case Row::MonthlyVip:
+        return "mine.vip";
+    case Row::MyComments:
+        return "mine.comments";
+    case Row::Settings:
+        return "mine.settings";
+    case Row::Rating:
+        return "mine.rating";
+    case Row::Feedback:
+        return "mine.feedback";
+    case Row::About:
+        return "mine.about";
+    }
+    return {};
+}
+
+NavigationController& mainNavigation() {
+    return *port<Navigator>().mainNavViewController();
+}
+
+} // namespace
+
+QString displayName(const QString& userId, const QString& nickName, const QString& mobile, const QString& email) {
+    const QString defaultName = QStringLiteral("书友") + userId;
+    if (!nickName.isEmpty() && nickName != defaultName && nickName != userId)
+        return nickName;
+    if (!mobile.isEmpty()) {
+        // Too short a number has nothing to hide.
+        if (mobile.size() < kMaskedFrom + kMaskedLength)
+            return mobile;
+        return QString(mobile).replace(kMaskedFrom, kMaskedLength, QStringLiteral("****"));
+    }
+    return !email.isEmpty() ? email : defaultName;
+}
+
+int PLVMoreTabRootViewController::chargeOptions() {
+    // Paid reading is not part of the app until its pages are.
+    if (!isPortConnected<PaidReadingPages>())
+        return 0;
+    const PLVAppInfoManager& info = PLVAppInfoManager::sharedInstance();
+    const int own = info.isChargedAppVer() ? (info.supportMonthly() ? kOwnWallet | kMonthly : kOwnWallet) : 0;
+    return (info.enableMiguBook() ? kPartnerWallet : 0) | own;
+}
+
+PLVMoreTabRootViewController::PLVMoreTabRootViewController() {
+    const auto rebuildHeader = [this] {
+        if (isViewLoaded())
+            loadTopViewData();
+    };
+    kUpdateUserinfo.observe(this, [this, rebuildHeader] {
+        after(kLoginToastDelay, this, [this, rebuildHeader] {
+            PLVToastManager::showNoticeToastWithName("StringMoreLoginSuccess", PLVToastMark::Success, view());
+            rebuildHeader();
+        });
+    });
+    kUserDidLogin.observe(this, [this] { resetViewAppearDisAppearTimers(); });
+    kUserDidLogout.observe(this, rebuildHeader);
+    kModifyNickNameSuccess.observe(this, rebuildHeader);
+    kRootTabBarDidChanged.observe(this, [this](RootTab tab) { didEnterTabMine(static_cast<int>(tab)); });
+    kUserUpdateMonthlyInfoSuccess.observe(this, [this] {
+        onMain(this, [this] {
+            if (isViewLoaded()) {
+                updateUserMonthlyInfo();
+                reloadTable();
+            }
+        });
+    });
+    kCustomServiceResponseChange.observe(this, [this] {
+        onMain(this, [this] {
+            if (isViewLoaded())
+                reloadTable();
+            port<Navigator>().updateTabBarFloatNew();
+        });
+    });
+}
+
+PLVMoreTabRootViewController::~PLVMoreTabRootViewController() {
+    if (m_moreTable)
+        m_moreTable->setSource(nullptr);
+}
+
+QList<QList<Row>> PLVMoreTabRootViewController::rows() const {
+    QList<QList<Row>> sections;
+    if (m_appChargeOpt & kOwnWallet) {
+        QList<Row> records{Row::BillingRecords, Row::BoughtBooks};
+        if (m_appChargeOpt & kMonthly)
+            records << Row::MonthlyVip;
+        sections << records;
+    }
+    if (isPortConnected<MyCommentsPage>())
+        sections << QList<Row>{Row::MyComments};
+
+    QList<Row> app{Row::Settings};
+    if (!PLVCommonUtility::isOldVadavIzudidUser() && !appConfig("storePageURL").isEmpty())
+        app << Row::Rating;
+    if (!appConfig("feedbackHost").isEmpty())
+        app << Row::Feedback;
+    sections << app << QList<Row>{Row::About};
+    return sections;
+}
+
+bool PLVMoreTabRootViewController::updateAppChargeOptionIsChanged() {
+    return std::exchange(m_appChargeOpt, chargeOptions()) != m_appChargeOpt;
+}
+
+// --- Building ---
+
+void PLVMoreTabRootViewController::loadView() {
+    PLVUIViewController::loadView();
+    view()->setBackgroundColor(themeColor("CommonViewBgColor"));
+    updateAppChargeOptionIsChanged();
+    loadTopView();
+    loadMoreTableView();
+    loadTopViewData();
+}
+
+void PLVMoreTabRootViewController::loadTopView() {
+    const double width = screenWidth();
+    m_topView = new View(QRectF(0, 0, width, scaled(135)));
+    m_topView->setName("mine.header");
+    m_effectImage = picture("more_headimage_bg");
+
+    const double side = scaled(50);
+    m_headImageView = m_topView->add<ImageView>(QRectF((width - side) / 2, scaled(30), side, side));
+    m_headImageView->setName("mine.avatar");
+    m_headImageView->setContentMode(ContentMode::AspectFill);
+    m_headImageView->setCornerRadius(side / 2);
+    m_headImageView->setClipsToBounds(true);
+
+    const double markSide = scaled(20);
+    m_userVipImageView = m_topView->add<ImageView>(
+        QRectF(m_headImageView->right() + 4 - markSide, m_headImageView->bottom() + 2 - markSide, markSide, markSide));
+    m_userVipImageView->setName("mine.vip.mark");
+
+    m_userInfoButton = new Button;
+    m_userInfoButton->setName("mine.userinfo");
+    m_userInfoButton->setBackgroundColor(Qt::transparent);
+    m_userInfoButton->onClick([this] { userInfoAction(); });
+    m_topView->insertSubviewBelow(m_userInfoButton, m_userVipImageView);
+
+    m_nickLabel = new Label(QRectF(0, m_headImageView->bottom() + scaled(15), width, 16), {}, appFont(14),
+                            themeColor("CommonTitleTextColor1"), Qt::AlignHCenter);
+    m_nickLabel->setName("mine.nickname");
+    m_nickLabel->setParent(m_topView);
+
+    m_loginButton = new PLVPopSpringButton(
+        QRectF((width - scaled(80)) / 2, m_headImageView->bottom() + scaled(15), scaled(80), scaled(16)));
+    m_loginButton->setName("mine.login");
+    m_loginButton->setTitle(localized("StringMoreTabLogin"));
+    m_loginButton->setTitleColor(themeColor("AppCommonThemeColor", 1));
+    m_loginButton->setFont(appFont(14));
+    m_loginButton->setBackgroundColor(Qt::transparent);
+    m_loginButton->setTouchMargins({10, 10, 10, 10});
+    m_loginButton->onClick([this] { loginAction(); });
+    m_loginButton->setParent(m_topView);
+}
+
+void PLVMoreTabRootViewController::loadMoreTableView() {
+    m_moreTable = new TableView(QRectF(0, 0, screenWidth(), screenHeight() - kTabBarHeight), TableStyle::Grouped);
+    m_moreTable->setName("mine.table");
+    // Clear, so that the cover behind it shows through the header; the screen gives the grey of the sections.
+    m_moreTable->setBackgroundColor(Qt::transparent);
+    m_moreTable->setSeparatorColor(QColor(0xe2, 0xe2, 0xe2));
+    m_moreTable->setSeparatorInset({52, 0, 0, 0});
+    m_moreTable->setRowHeight(SettingsCell::kRowHeight);
+    m_moreTable->setScrollsToTop(true);
+
+    m_cover = view()->add<PLVStretchHeaderCover>(*m_moreTable, *m_topView);
+    m_cover->setName("mine.cover");
+    m_cover->setCover(m_effectImage, true);
+    view()->addSubview(m_moreTable);
+    m_moreTable->setTableHeaderView(m_topView);
+
+    m_rows = rows();
+    m_moreTable->setSource(this);
+    connect(m_moreTable, &TableView::didSelect, this, [this](IndexPath path) {
+        m_moreTable->deselect(path);
+        didSelectRow(path);
+    });
+    connect(m_moreTable, &TableView::didEndDragging, this, [this](bool) {
+        if (m_moreTable->contentOffset().y() <= kReopaqueDragOffset)
+            m_topView->setAlpha(1);
+    });
+}
+
+void PLVMoreTabRootViewController::reloadTable() {
+    m_rows = rows();
+    m_moreTable->reloadData();
+}
+
+// --- Header ---
+
+void PLVMoreTabRootViewController::loadTopViewData() {
+    if (PLVUserManager::sharedInstance().isLogin())
+        showLoggedInHeader();
+    else
+        showVisitorHeader();
+    updateUserMonthlyInfo();
+}
+
+void PLVMoreTabRootViewController::showLoggedInHeader() {
+    m_loginButton->removeFromSuperview();
+    if (m_nickLabel->superview() != m_topView)
+        m_topView->addSubview(m_nickLabel);
+
+    const PLVUserModel& user = PLVUserManager::sharedInstance().user();
+    const QImage placeholder = picture("more_headimage_default");
+    m_shownAvatar = user.figureURL;
+    if (!user.figureURL.isEmpty())
+        m_headImageView->setImageUrl(user.figureURL, placeholder, [this](const QImage&) { showEffectBgView(); });
+    else
+        m_headImageView->setImage(placeholder);
+
+    m_nickLabel->setText(displayName(user.userId, user.nickName, user.mobile, user.email));
+    m_userInfoButton->setFrame(m_headImageView->x() - 20, m_headImageView->y(), m_headImageView->width() + 40,
+                               m_nickLabel->bottom() - m_headImageView->y());
+}
+
+void PLVMoreTabRootViewController::showVisitorHeader() {
+    m_nickLabel->removeFromSuperview();
+    m_headImageView->setImage(picture("more_headimage_default"));
+    m_cover->setCover(m_effectImage, true);
+    // The next login makes the blurred cover again.
+    m_headImageEffectCache.remove(m_shownAvatar);
+    m_shownAvatar.clear();
+    m_userInfoButton->setFrame(m_headImageView->frame());
+    if (m_loginButton->superview() != m_topView)
+        m_topView->addSubview(m_loginButton);
+}
+
+void PLVMoreTabRootViewController::updateUserMonthlyInfo() {
+    if (!(m_appChargeOpt & kMonthly))
+        return m_userVipImageView->setHidden(true);
+    m_userVipImageView->setHidden(false);
+    const bool isMember = PLVUserManager::sharedInstance().user().grade() == 1;
+    m_userVipImageView->setImage(picture(isMember ? "more_user_vip_active_iocn" : "more_user_vip_disable_iocn"));
+}
+
+// The avatar, blurred and washed out, becomes the cover: once per avatar.
+void PLVMoreTabRootViewController::showEffectBgView() {
+    const QString url = m_shownAvatar;
+    if (url.isEmpty() || m_headImageEffectCache.contains(url))
+        return;
+    const QImage avatar = m_headImageView->image();
+    const QImage wash = picture("more_headimage_transparent_bg");
+    Queue::background().run(
+        [avatar, wash] {
+            QImage cover = UIImageEffects::imageByApplyingHeadEffectToImage(avatar);
+            if (!cover.isNull()) {
+                QPainter painter(&cover);
+                drawPicture(painter, QRectF(QPointF(), pointSize(cover)), wash);
+            }
+            return cover;
+        },
+        this,
+        [this, url](const QImage& cover) {
+            if (cover.isNull() || url != m_shownAvatar)
+                return;
+            m_headImageEffectCache.insert(url);
+            m_cover->setCover(cover, false);
+        });
+}
+
+// --- Rows ---
+
+TableViewCell* PLVMoreTabRootViewController::cellForRow(TableView& table, IndexPath path) {
+    const Row row = m_rows.value(path.section).value(path.row);
+    const RowLook look = lookOf(row);
+    const bool showsValue = row == Row::MonthlyVip;
+    const auto type = showsValue ? SettingsCellType::IconTitleValue : SettingsCellType::IconTitle;
+    auto* cell = table.dequeueAs<SettingsCell>(QStringLiteral("moreTableCell%1").arg(static_cast<int>(type)));
+    cell->setBackgroundColor(Qt::white);
+    cell->setShowNewGuide(false);
+
+    QVariantMap elements{{SettingsCell::kTitleKey, localized(look.titleKey)},
+                         {SettingsCell::kIconKey, QString(look.icon)}};
+    if (showsValue) {
+        const PLVUserModel& user = PLVUserManager::sharedInstance().user();
+        elements[SettingsCell::kValueKey] = user.monthlyType == MonthlyType::Member
+                                                ? user.expiredTimeStr(localized("StringMonthlyExpireTimeShortFormat")) +
+                                                      localized("StringMoreTabVipExpireTip")
+                                                : QString();
+    }
+    cell->setElements(elements, type);
+    cell->setName(rowName(row));
+    if (row == Row::MonthlyVip)
+        cell->setShowNewGuide(PLVAppInfoManager::sharedInstance().isUseMonthlyGuide());
+    else if (row == Row::Feedback)
+        cell->setShowNewGuide(PLVUserManager::sharedInstance().notices().shouldNoticeCustomResponse());
+    return cell;
+}
+
+std::optional<double> PLVMoreTabRootViewController::headerHeight(TableView&, int section) {
+    return section == 0 ? 0 : 1;
+}
+
+std::optional<double> PLVMoreTabRootViewController::footerHeight(TableView&, int section) {
+    return section == m_rows.size() - 1 ? 35 : 0;
+}
+
+void PLVMoreTabRootViewController::didSelectRow(IndexPath path) {
+    const auto open = [](ViewController* screen) {
+        screen->view()->setFrame(screenBounds());
+        mainNavigation().pushViewController(screen);
+    };
+    PLVUserManager& users = PLVUserManager::sharedInstance();
+
+    switch (m_rows.value(path.section).value(path.row)) {
+    case Row::BillingRecords:
+        users.autoCheckLogin(this, [this] {
+            doCheckUserValidAndUpdateBalance([] { port<PaidReadingPages>().showBillingRecords(); });
+            reportClick(60002, Stat::Click_Mine_BillingRecords, Stat::PageView_MineTab);
+        });
+        break;
+    case Row::BoughtBooks:
+        users.autoCheckLogin(this, [this] {
+            doCheckUserValidAndUpdateBalance([] { port<PaidReadingPages>().showBoughtBooks(); });
+            reportClick(60003, Stat::Click_Mine_BuyBooks, Stat::PageView_MineTab);
+        });
+        break;
+    case Row::MonthlyVip:
+        users.autoCheckLogin(this, [this] {
+            doCheckUserValidAndUpdateBalance([] { port<PaidReadingPages>().showMonthlyVip(); });
+            UserDefaults::setValue(PLVAppInfoManager::kMonthlyGuideKey, "1");
+            reloadTable();
+            port<Navigator>().updateTabBarFloatNew();
+        });
+        break;
+    case Row::MyComments:
+        if (!users.isLogin())
+            PLVToastManager::showNoticeToastWithName("StringCommentNeedLogin", PLVToastMark::Error);
+        users.autoCheckLoginOpt(LoginGateOption::RequireAccount, this, [this](LoginGateOutcome outcome) {
+            if (outcome == LoginGateOutcome::SameUser)
+                enterMyCommentVC();
+        });
+        break;
+    case Row::Settings:
+        reportClick(Stat::Click_Mine_Settings, Stat::PageView_MineTab);
+        open(new PLVSettingViewController);
+        break;
+    case Row::Rating:
+        reportClick(Stat::Click_Mine_Rate, Stat::PageView_MineTab);
+        openStorePage();
+        break;
+    case Row::Feedback:
+        reportClick(Stat::Click_Mine_Feedback, Stat::PageView_MineTab);
+        openFeedback();
+        break;
+    case Row::About:
+        reportClick(Stat::Click_Mine_About, Stat::PageView_MineTab);
+        open(new PLVAboutViewController);
+        break;
+    }
+}
+
+// The balance answers once on every path; only a refused identity asks for the login again.
+void PLVMoreTabRootViewController::doCheckUserValidAndUpdateBalance(std::function<void()> then) {
+    PLVUserManager::sharedInstance().wallet().updateBalance(this, [this, then](BalanceResult result) {
+        switch (result) {
+        case BalanceResult::Updated:
+            loadTopViewData();
+            break;
+        case BalanceResult::IdentityRefused:
+            PLVUserManager::sharedInstance().validateFailedLogin(
+                this, [this, then] { doCheckUserValidAndUpdateBalance(then); });
+            return;
+        case BalanceResult::Incomplete:
+            PLVToastManager::showNoticeToastWithName("StringToastBalanceUpdateFailed", PLVToastMark::Error);
+            break;
+        case BalanceResult::Failed:
+            break;
+        }
+        then();
+    });
+}
+
+void PLVMoreTabRootViewController::enterMyCommentVC() {
+    doCheckUserValidAndUpdateBalance([] { port<MyCommentsPage>().showMyComments(); });
+}
+
+void PLVMoreTabRootViewController::openFeedback() {
+    UserNotices& notices = PLVUserManager::sharedInstance().notices();
+    const bool hadReply = notices.hasCustomResponse();
+    if (hadReply) {
+        notices.setHasCustomResponse(false);
+        notices.udpateAndSaveUserData(UserNoticeKind::FeedbackReply);
+        port<Navigator>().updateTabBarFloatNew();
+    }
+    reloadTable();
+    gotoFeedBackViewController(hadReply);
+}
+
+void PLVMoreTabRootViewController::gotoFeedBackViewController(bool jumpToMyFeedback) {
+    const QString host = appConfig("feedbackHost");
+    if (host.isEmpty())
+        return PLVToastManager::showNoticeToastWithName("StringFeatureNotAvailable", PLVToastMark::Error);
+    QString url = "http://" + host + "/feedback/index/index?instance=iospelio&pfid=" + appConfig("feedbackProductID");
+    if (jumpToMyFeedback)
+        url += "&jump_to_tab=my_feedback";
+    auto* page = new PLVPublicWebViewController(localized("StringMoreTabFeedback"), url, {}, WebViewOption::History);
+    page->setAddShareUrlMode(AddShareUrlMode::AccountPages);
+    mainNavigation().pushViewController(page);
+}
+
+void PLVMoreTabRootViewController::userInfoAction() {
+    reportClick(Stat::Click_Mine_Figure, Stat::PageView_MineTab);
+    if (!PLVUserManager::sharedInstance().isLogin())
+        reportClick(60016, Stat::Click_Mine_Visitor_Click_Figure, Stat::PageView_MineTab);
+    showUserInformationPage();
+}
+
+void PLVMoreTabRootViewController::loginAction() {
+    reportClick(60017, Stat::Click_Mine_Visitor_Click_Login, Stat::PageView_MineTab);
+    PLVUserManager::sharedInstance().showLoginView(PLVUserLoginVCShowType::Present,
+                                                   port<Navigator>().mainViewController());
+}
+
+// --- Appearing ---
+
+void PLVMoreTabRootViewController::viewWillAppear(bool animated) {
+    PLVUIViewController::viewWillAppear(animated);
+    if (updateAppChargeOptionIsChanged()) {
+        reloadTable();
+        loadTopViewData();
+    }
+    m_moreTable->clearSelection(animated);
+}
+
+void PLVMoreTabRootViewController::viewWillDisappear(bool animated) {
+    PLVUIViewController::viewWillDisappear(animated);
+    m_viewAppearDisAppearTimes += 2;
+}
+
+void PLVMoreTabRootViewController::didEnterTabMine(int index) {
+    if (index != viewIndex())
+        return endPageView(Stat::PageView_MineTab);
+    beginPageView(Stat::PageView_MineTab);
+    PLVUserManager& users = PLVUserManager::sharedInstance();
+    if (users.isDefaultUser())
+        return users.activateUserWithCompletion();
+    if (!(m_appChargeOpt & kOwnWallet))
+        return;
+    users.wallet().updateBalance(this, [this](BalanceResult result) {
+        if (result == BalanceResult::Updated && isViewLoaded())
+            loadTopViewData();
+        else if (result == BalanceResult::IdentityRefused)
+            PLVUserManager::sharedInstance().validateFailedLogin(this, {});
+        else if (result == BalanceResult::Incomplete)
+            PLVToastManager::showNoticeToastWithName("StringToastBalanceUpdateFailed", PLVToastMark::Error);
+    });
+}
+
+} // namespace pelio

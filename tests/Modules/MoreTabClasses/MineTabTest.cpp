@@ -1,0 +1,43 @@
+#include "Modules/MoreTabClasses/PLVMoreTabRootViewController.h"
+#include "Modules/MoreTabClasses/PLVOpenSourceViewController.h"
+#include "support/TestSupport.h"
+
+namespace pelio {
+namespace {
+
+using test::scratchFile;
+
+TEST(MineTab, TheHeaderNamesTheUserByTheBestThingItKnows) {
+    struct Case {
+        QString nickName, mobile, email, shown;
+    };
+    for (const Case& c : {
+             Case{"小明", "13800138000", "", "小明"},
+             Case{"书友20001", "13800138000", "", "138****8000"},
+             Case{"20001", "", "a@b.cn", "a@b.cn"},
+             Case{"", "12345", "", "12345"}, // too short to hide anything
+             Case{"", "1234567", "", "123****"},
+             Case{"书友20001", "", "", "书友20001"},
+         }) {
+        EXPECT_EQ(displayName("20001", c.nickName, c.mobile, c.email), c.shown) << c.nickName.toStdString();
+    }
+}
+
+TEST(MineTab, TheLicencesKeepTheOrderOfTheirFile) {
+    const auto read = [](const QByteArray& body) {
+        return PLVOpenSourceViewController::readLicences(
+            scratchFile("licences.plist", "<?xml version=\"1.0\"?><plist version=\"1.0\">" + body + "</plist>"));
+    };
+    using Licences = QList<PLVOpenSourceViewController::Licence>;
+
+    EXPECT_EQ(read("<dict><key>Zlib</key><string>z</string><key>Alpha</key><string>a</string>"
+                   "<key>Odd</key><integer>3</integer><key>Last</key><string>l</string></dict>"),
+              Licences({{"Zlib", "z"}, {"Alpha", "a"}, {"Odd", ""}, {"Last", "l"}}));
+    EXPECT_EQ(read("<dict/>"), Licences());
+    EXPECT_FALSE(read("<array><string>x</string></array>"));
+    EXPECT_FALSE(read("<dict><key>broken"));
+    EXPECT_FALSE(PLVOpenSourceViewController::readLicences(test::scratchPath("missing.plist")));
+}
+
+} // namespace
+} // namespace pelio

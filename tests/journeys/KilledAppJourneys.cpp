@@ -1,0 +1,144 @@
+#include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
+#include "Handlers/OperationManager/PLVHighOpinionManager.h"
+#include "Platform/System/Files.h"
+#include "Platform/System/LifeCycle.h"
+#include "Platform/System/UserDefaults.h"
+#include "support/AppReaderMenu.h"
+#include "support/TestMain.h"
+
+#include <QProcess>
+#include <QRandomGenerator>
+
+#include <csignal>
+
+// The app is killed outright at random moments while it imports, reads and fetches. What it had saved before the blow
+// must be there at the next start. PELIO_KILL_ROUNDS makes the run longer.
+namespace pelio::test::reading {
+namespace {
+
+constexpr int kDefaultRounds = 4;
+constexpr const char* kRoleVariable = "PELIO_KILL_ROLE";
+constexpr int kLongestLifeMs = 2500;
+constexpr int kChapters = 40;
+
+// What a working run had safely done, one line each: "book FILE" or "place BOOK CHAPTER PAGE".
+QString journalPath() {
+    return testDirectory() + "/journal";
+}
+
+void write(const QString& line) {
+    QFile file(journalPath());
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write((line + '\n').toUtf8());
+}
+
+QStringList journal() {
+    return QString::fromUtf8(readFile(journalPath()).value_or(QByteArray())).split('\n', Qt::SkipEmptyParts);
+}
+
+BookPtr localBook(const QString& fileName) {
+    for (const BookPtr& book : PLVBookMarkDataManager::sharedInstance().localBooksArray()) {
+        if (book->bookName == QFileInfo(fileName).completeBaseName())
+            return book;
+    }
+    return nullptr;
+}
+
+// Every run counts as a launch, and from the fifth on the app would ask for a rating; these runs are about the data.
+void settleThePrompts() {
+    UserDefaults::setValue(PLVHighOpinionManager::kOffKey, true);
+}
+
+// Imports a book, fetches one from the store and reads on in the first, and says so once each thing is stored. It only
+// reads forward, so any place saved later than the last one it wrote down lies further on.
+[[noreturn]] void work() {
+    App app;
+    settleThePrompts();
+    app.launch();
+    const int round = static_cast<int>(journal().size());
+    const QString fileName = QString("第%1本.txt").arg(round);
+    app.importBook(fileName, sampleNovel(kChapters, 10 + round % 7));
+    settle();
+    write("book " + fileName);
+
+    BookPtr book = localBook(fileName);
+    app.addServerBook("100");
+    open(app, book);
+    for (;;) {
+        turnForward(1 + round % 3);
+        // The user leaves, and the app saves the place a moment later.
+        LifeCycle::enterBackground();
+        step(1s);
+        settle();
+        write(QString("place %1 %2 %3").arg(fileName).arg(place().first).arg(place().second));
+        LifeCycle::enterForeground();
+    }
+}
+
+void check() {
+    App app;
+    settleThePrompts();
+    app.launch();
+    QHash<QString, Place> lastPlaces;
+    for (const QString& line : journal()) {
+        const QStringList words = line.split(' ');
+        if (words[0] == "book")
+            EXPECT_TRUE(localBook(words[1])) << words[1].toStdString() << " is gone from the shelf";
+        else
+            lastPlaces[words[1]] = {words[2].toLongLong(), words[3].toLongLong()};
+    }
+    for (const auto& [fileName, saved] : lastPlaces.asKeyValueRange()) {
+        const BookPtr book = localBook(fileName);
+        ASSERT_TRUE(book);
+        open(app, book);
+        // Later turns may have been saved as well before the blow.
+        EXPECT_GE(place(), saved) << fileName.toStdString() << " lost its place";
+        tapPage();
+        ui::tap("menu.back");
+        ui::settle();
+    }
+}
+
+QProcess::ExitStatus runAs(const QString& role, std::optional<int> killAfterMs) {
+    QProcess child;
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(kRoleVariable, role);
+    child.setProcessEnvironment(environment);
+    if (role == "work") {
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.setStandardOutputFile(QProcess::nullDevice());
+    } else {
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+    }
+    const testing::TestInfo& test = *testing::UnitTest::GetInstance()->current_test_info();
+    child.start(QFile::symLinkTarget("/proc/self/exe"),
+                {QString("--gtest_filter=%1.%2").arg(test.test_suite_name(), test.name()), "--gtest_brief=1"});
+    if (killAfterMs && !child.waitForFinished(*killAfterMs))
+        ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
+    child.waitForFinished(60000);
+    if (role == "check")
+        EXPECT_TRUE(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0) << "the check failed";
+    return child.exitStatus();
+}
+
+} // namespace
+
+TEST(KilledApp, EveryRestartHasItsBooksAndItsPlace) {
+    const QString role = qEnvironmentVariable(kRoleVariable);
+    if (role == "work")
+        work();
+    if (role == "check")
+        return check();
+
+    bool ok = false;
+    const int rounds = qEnvironmentVariableIntValue("PELIO_KILL_ROUNDS", &ok);
+    QRandomGenerator random(20261228);
+    for (int round = 0; round < (ok ? rounds : kDefaultRounds) && !HasFailure(); ++round) {
+        EXPECT_EQ(runAs("work", static_cast<int>(random.bounded(200, kLongestLifeMs))), QProcess::CrashExit)
+            << "the working run ended by itself";
+        runAs("check", std::nullopt);
+    }
+    EXPECT_GE(journal().size(), 2) << "no run got far enough to save anything";
+}
+
+} // namespace pelio::test::reading

@@ -1,0 +1,249 @@
+#include "CommonLibs/Files/PLVFileManager.h"
+#include "CommonLibs/Settings/PLVAppSettings.h"
+#include "CommonLibs/User/PLVAccountRequest.h"
+#include "CommonLibs/User/PLVUserManager.h"
+#include "Modules/Account/AccountForms.h"
+#include "Platform/System/Files.h"
+#include "Platform/System/SystemEvents.h"
+#include "Platform/Ui/Button.h"
+#include "Platform/Ui/TextField.h"
+#include "support/AppHarness.h"
+
+namespace pelio::test {
+namespace {
+
+const QString kLoginPath = "/appapi/login_server/ios/app_public_login_server.php";
+const QString kCodePath = "/appapi/ppuser/ios/ppuser_app_vcode.php";
+const QString kRegisterPath = "/appapi/ppuser/ios/ppuser_app_reg.php";
+const QString kResetPath = "/appapi/ppuser/ios/ppuser_app_mobile_backpwd.php";
+const QString kPhone = "13800138000";
+
+PLVUserManager& users() {
+    return PLVUserManager::sharedInstance();
+}
+
+void openLogin() {
+    SystemEvents::kOpenLink.post("vadavizudid://internal?module=mine&action=login");
+    ASSERT_TRUE(ui::waitForView("login.userName"));
+    ui::settle();
+}
+
+void typeInto(const QString& field, const QString& text) {
+    ui::tap(field);
+    ui::find<TextField>(field)->setText({});
+    ui::type(text);
+}
+
+void logInWith(const QString& name, const QString& password) {
+    typeInto("login.userName", name);
+    typeInto("login.password", password);
+    ui::tap("login.button");
+}
+
+bool noticeShows(const QString& key) {
+    return waitFor([&] { return ui::find("noticeLine") && ui::isShown(localized(key)); });
+}
+
+// Asks for a code for the number on the code screen and types it in.
+void enterCode(App& app, const QString& phone, const QString& purpose) {
+    typeInto("code.phone", phone);
+    ui::tap("code.get");
+    ASSERT_EVENTUALLY(!app.server.securityCode(phone).isEmpty());
+    const server::Request sent = app.server.last(kCodePath);
+    EXPECT_EQ(sent.param("interface"), "send");
+    EXPECT_EQ(sent.param("type"), purpose);
+    typeInto("code.code", app.server.securityCode(phone));
+}
+
+void choosePassword(const QString& password) {
+    typeInto("password.new", password);
+    typeInto("password.repeat", password);
+    ui::tap("navbar.right");
+}
+
+} // namespace
+
+TEST(LoginJourney, AnAccountLogsInAfterItsFailuresAndStaysLoggedIn) {
+    launches({[] {
+                  App app;
+                  app.server.addAccount(kPhone, "abc123", "小书虫");
+                  app.launch();
+                  QList<PLVLoginResult> results;
+                  users().showLoginView(PLVUserLoginVCShowType::Present, nullptr, nullptr,
+                                        [&](PLVLoginResult result) { results.append(result); });
+                  ASSERT_TRUE(ui::waitForView("login.userName"));
+                  ui::settle();
+                  ui::screenshot("login");
+
+                  logInWith("12345", "abc123");
+                  EXPECT_TRUE(ui::find("login.userName")->hasAnimation(kShakeAnimationKey));
+                  EXPECT_TRUE(noticeShows("StringLoginUserNameError"));
+                  EXPECT_EQ(app.server.count(kLoginPath), 0);
+                  ui::settle();
+                  ui::screenshot("login-bad-name");
+
+                  logInWith(kPhone, "abc124");
+                  EXPECT_TRUE(noticeShows("StringLoginErrorCode103"));
+                  EXPECT_EQ(app.server.last(kLoginPath).param("type"), "1");
+                  EXPECT_TRUE(ui::find<Button>("login.button")->isEnabled());
+                  ui::settle();
+                  ui::screenshot("login-wrong-password");
+
+                  app.server.reply(kLoginPath, server::Response::bytes({}, "text/plain"));
+                  ui::tap("login.button");
+                  EXPECT_TRUE(app.shows("StringMoreLoginFail"));
+                  EXPECT_EVENTUALLY(ui::find<Button>("login.button")->isEnabled());
+                  EXPECT_TRUE(results.isEmpty()) << "a failed attempt is no answer";
+
+                  logInWith(" " + kPhone + " ", "abc123");
+                  EXPECT_EVENTUALLY(users().isLogin() && !ui::find("login.userName"));
+                  const server::Request login = app.server.last(kLoginPath);
+                  EXPECT_EQ(login.param("account"), kPhone);
+                  EXPECT_EQ(login.param("pwd"), "a0b54a7512c2453939ed087fcd1b43f0");
+                  EXPECT_FALSE(login.param("md5_key").isEmpty());
+                  EXPECT_EQ(results, QList{PLVLoginResult::LoggedIn});
+                  EXPECT_EQ(users().user().nickName, "小书虫");
+              },
+              [] {
+                  App app;
+                  app.launch();
+                  EXPECT_TRUE(users().isLogin());
+                  EXPECT_EQ(users().user().mobile, kPhone);
+              }});
+}
+
+TEST(LoginJourney, ANewcomerRegistersWithACodeAndIsLoggedIn) {
+    App app;
+    const QString phone = "13900139000";
+    app.server.addAccount(kPhone, "abc123");
+    app.launch();
+    openLogin();
+    ui::tap("login.register");
+    ASSERT_TRUE(ui::waitForView("code.phone"));
+    ui::settle();
+    ui::screenshot("register-code");
+
+    // A number that has an account already is offered a login instead.
+    typeInto("code.phone", kPhone);
+    ui::tap("code.get");
+    EXPECT_TRUE(app.shows("StringUserLoginTitle"));
+    EXPECT_EQ(ui::find<Button>("code.get")->currentTitle(), localized("StringUerGetSecurityCode"));
+    ui::settle();
+    ui::screenshot("register-number-taken");
+    ui::tap(localized("StringUerFindPassword"));
+    EXPECT_TRUE(ui::waitForView(localized("StringUerRegisterPhoneNumber")));
+    ui::tap("navbar.left");
+    ui::settle();
+
+    enterCode(app, phone, "1001");
+    const auto secondsLeft = [] {
+        return ui::find<Button>("code.get")
+            ->currentTitle()
+            .remove(localized("StringRegisterSecurityCodeTiming"))
+            .toInt();
+    };
+    const int left = secondsLeft();
+    EXPECT_GT(left, 50);
+    step(1s);
+    EXPECT_EQ(secondsLeft(), left - 1);
+    ui::settle();
+    ui::screenshot("register-countdown");
+    step(60s);
+    EXPECT_EQ(ui::find<Button>("code.get")->currentTitle(), localized("StringModifyPasswrodSendSecond"));
+
+    const QString code = app.server.securityCode(phone);
+    typeInto("code.code", code == "111111" ? "222222" : "111111");
+    ui::tap("navbar.right");
+    EXPECT_TRUE(noticeShows("StringSecurityCodeError"));
+    ui::settle();
+    ui::screenshot("register-wrong-code");
+    typeInto("code.code", code);
+    ui::tap("navbar.right");
+    ASSERT_TRUE(ui::waitForView("password.new"));
+
+    choosePassword("abc12");
+    EXPECT_TRUE(noticeShows("StringReginsterPasswordLendthError"));
+    EXPECT_EQ(app.server.count(kRegisterPath), 0);
+    ui::settle();
+    ui::screenshot("register-short-password");
+    choosePassword("abc123");
+    EXPECT_EVENTUALLY(users().isLogin() && !ui::find("password.new") && !ui::find("login.userName"));
+    const server::Request registration = app.server.last(kRegisterPath);
+    EXPECT_EQ(registration.param("account"), phone);
+    EXPECT_EQ(registration.param("password"), PLVAccountRequest::passwordDigest("abc123"));
+    EXPECT_EQ(users().user().mobile, phone);
+    EXPECT_FALSE(users().user().session.isEmpty());
+    const QByteArray stored = readFile(PLVFileManager::sharedInstance().getUserInfoFilePath()).value_or("");
+    EXPECT_TRUE(stored.contains(phone.toUtf8()));
+    EXPECT_FALSE(stored.contains(users().user().session.toUtf8())) << "the session stays in the secret store";
+}
+
+TEST(LoginJourney, AForgottenPasswordIsResetAndOnlyTheNewOneLogsIn) {
+    App app;
+    app.server.addAccount(kPhone, "abc123");
+    app.launch();
+    openLogin();
+    ui::tap("login.findPassword");
+    ASSERT_TRUE(ui::waitForView("code.phone"));
+    enterCode(app, kPhone, "1003");
+    ui::tap("navbar.right");
+    ASSERT_TRUE(ui::waitForView("password.new"));
+    ui::settle();
+    ui::screenshot("reset-password");
+
+    choosePassword("abc 1234");
+    EXPECT_TRUE(noticeShows("StringReginsterPasswordSpaceError"));
+    choosePassword("xyz789");
+    ASSERT_EVENTUALLY(ui::find("login.userName"));
+    EXPECT_EQ(app.server.last(kResetPath).param("vcode"), app.server.securityCode(kPhone));
+    step(500ms);
+    EXPECT_FALSE(ui::isShown(localized("StringForgotPasswordSuccess")));
+    EXPECT_TRUE(app.shows("StringForgotPasswordSuccess"));
+
+    logInWith(kPhone, "abc123");
+    EXPECT_TRUE(noticeShows("StringLoginErrorCode103"));
+    logInWith(kPhone, "xyz789");
+    EXPECT_EVENTUALLY(users().isLogin());
+}
+
+TEST(LoginJourney, QQLogsInThroughItsStandInAndACancelChangesNothing) {
+    App app;
+    app.launch();
+    openLogin();
+    ui::tap("login.qq");
+    EXPECT_TRUE(app.shows("StringSocialAuthoriseAllow"));
+    ui::settle();
+    ui::screenshot("login-qq-authorise");
+    ui::tap(localized("StringCommonCancel"));
+    step(1s);
+    EXPECT_FALSE(users().isLogin());
+    EXPECT_EQ(app.server.count(kLoginPath), 0);
+    EXPECT_TRUE(ui::isShown("login.userName"));
+
+    ui::tap("login.qq");
+    ui::tap(localized("StringSocialAuthoriseAllow"));
+    EXPECT_EVENTUALLY(users().isLogin() && !ui::find("login.userName"));
+    const server::Request login = app.server.last(kLoginPath);
+    EXPECT_EQ(login.param("type"), "3");
+    EXPECT_EQ(login.param("tptype"), "3");
+    EXPECT_FALSE(login.param("tpid").isEmpty());
+    EXPECT_FALSE(login.params.contains("account") || login.params.contains("pwd"));
+    EXPECT_EQ(users().loginStyle(), PLVUserLoginStyle::QQ);
+}
+
+TEST(LoginJourney, WithoutWeChatTwoButtonsShareTheRowAndAFailedProfileIsTold) {
+    PLVAppSettings::sharedInstance().setConfigValue("standInWeChatInstalled", "0");
+    PLVAppSettings::sharedInstance().setConfigValue("standInLoginOutcome", "profileFailure");
+    App app;
+    app.launch();
+    openLogin();
+    EXPECT_FALSE(ui::find("login.wechat"));
+    EXPECT_DOUBLE_EQ(ui::find("login.weibo")->x() + ui::find("login.qq")->right(), screenWidth());
+
+    ui::tap("login.weibo");
+    EXPECT_TRUE(app.shows("StringMoreLoginFail"));
+    EXPECT_EQ(app.server.count(kLoginPath), 0);
+    EXPECT_TRUE(ui::isShown("login.userName"));
+}
+
+} // namespace pelio::test

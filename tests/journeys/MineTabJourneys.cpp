@@ -1,0 +1,294 @@
+#include "App/Shared/Cells/PLVSettingsTableViewCommonCell.h"
+#include "CommonLibs/Files/PLVFileManager.h"
+#include "CommonLibs/Settings/PLVAppSettings.h"
+#include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
+#include "CommonLibs/User/PLVUserManager.h"
+#include "Content/Download/PLVDownloadCoreManager.h"
+#include "Content/Download/PLVDownloadManager.h"
+#include "Content/Download/ResumableDownload.h"
+#include "Modules/Account/PLVExitViewController.h"
+#include "Modules/Account/PLVUserInformationViewController.h"
+#include "Modules/MoreTabClasses/PLVAboutViewController.h"
+#include "Modules/MoreTabClasses/PLVMoreTabRootViewController.h"
+#include "Modules/MoreTabClasses/PLVOpenSourceViewController.h"
+#include "Modules/MoreTabClasses/PLVSettingViewController.h"
+#include "Modules/WebPage/PLVPublicWebViewController.h"
+#include "Platform/System/AppPaths.h"
+#include "Platform/System/Device.h"
+#include "Platform/System/Files.h"
+#include "Platform/System/PropertyList.h"
+#include "Platform/Ui/ActionSheet.h"
+#include "Platform/Ui/AlertView.h"
+#include "Platform/Ui/NavigationController.h"
+#include "Platform/Ui/Switch.h"
+#include "Platform/Ui/TableView.h"
+#include "Reader/Root/NVKRootViewController.h"
+#include "support/AppHarness.h"
+#include "support/AppPages.h"
+#include "support/AppReader.h"
+#include "support/AppUploads.h"
+
+namespace pelio::test {
+namespace {
+
+using SettingsRow = PLVSettingViewController::Row;
+
+const QString kSyncSwitch = "StringSettingSyncBookMarksWWANSwitch.switch";
+const QString kWifiSwitch = "StringSettingWifiAutoDownload.switch";
+
+PLVSettingViewController* openSettings(App& app) {
+    app.tapTab(RootTab::Mine);
+    EXPECT_TRUE(ui::tap("mine.settings"));
+    ui::settle();
+    return app.topScreen<PLVSettingViewController>();
+}
+
+void goBack() {
+    ui::tap("navbar.left");
+    ui::settle();
+}
+
+Switch* switchNamed(const QString& name) {
+    return ui::find<Switch>(name);
+}
+
+QVariantMap storedSwitches() {
+    return PropertyList::read(PLVFileManager::sharedInstance().getUserSettingsInfoFilePath()).toMap();
+}
+
+QString cacheText() {
+    auto* row = ui::find("settings.cache");
+    auto* value = row ? ui::find("cell.value", row) : nullptr;
+    return value ? value->visibleText() : QString();
+}
+
+QString megabytes(const QString& amount) {
+    return localized("StringSettingCacheCurrentLabel").arg(amount);
+}
+
+Label* logoutTitle() {
+    View* row = ui::find("settings.logout");
+    return row ? ui::find<Label>("cell.title", row) : nullptr;
+}
+
+QColor withAlpha(QColor color, double alpha) {
+    color.setAlphaF(alpha);
+    return color;
+}
+
+} // namespace
+
+TEST(MineTabJourney, LocalSwitchesStayOffForTheirUserAcrossARestart) {
+    launches({[] {
+                  App app;
+                  app.launch();
+                  ASSERT_TRUE(openSettings(app));
+                  ASSERT_TRUE(switchNamed(kSyncSwitch)->isOn());
+                  ASSERT_TRUE(switchNamed(kWifiSwitch)->isOn());
+                  ui::screenshot("settings");
+                  ui::tap(kSyncSwitch);
+                  ui::tap(kWifiSwitch);
+                  ui::settle();
+
+                  const QVariantMap stored = storedSwitches();
+                  EXPECT_EQ(stored.value("syncBookMarksWWANSwitchKey"), QVariant(false));
+                  EXPECT_EQ(stored.value("wifiAutoDownloadSwitchKey9001"), QVariant(false));
+                  EXPECT_EQ(app.analyticsEvents(220002).size(), 1);
+              },
+              [] {
+                  App app;
+                  app.launch();
+                  ASSERT_TRUE(openSettings(app));
+                  EXPECT_FALSE(switchNamed(kSyncSwitch)->isOn());
+                  EXPECT_FALSE(switchNamed(kWifiSwitch)->isOn());
+                  goBack();
+
+                  // Another reader on the same phone: the mobile-data switch is the phone's, the Wi-Fi one is theirs.
+                  app.server.addAccount("13800138000", "abc123", "小明");
+                  app.server.logIn("13800138000", "abc123");
+                  ASSERT_TRUE(openSettings(app));
+                  EXPECT_FALSE(switchNamed(kSyncSwitch)->isOn());
+                  EXPECT_TRUE(switchNamed(kWifiSwitch)->isOn());
+              }});
+}
+
+TEST(MineTabJourney, ClearingTheCacheSparesDownloadsBooksAndUploads) {
+    App app;
+    app.launch();
+    const BookPtr book = app.importBook("旧书.txt", sampleNovel());
+    const QString caches = AppPaths::caches();
+    ASSERT_TRUE(writeFileAtomically(caches + "/Pictures/old.png", QByteArray(2 * 1024 * 1024, 'x')));
+
+    // A package that is still coming: its partial data must survive.
+    app.server.hold("/offline/*");
+    auto& downloads = PLVDownloadManager::sharedInstance();
+    ASSERT_TRUE(downloads.addTaskWithURLDirectly(app.server.url("/offline/777.zip"), "777",
+                                                 PLVDownloadBusinessType::Unspecified));
+    const QString partial = ResumableDownload::partialDataPath(QUrl(app.server.url("/offline/777.zip")),
+                                                               PLVDownloadCoreManager::destinationForTaskID("777"));
+    ASSERT_TRUE(writeFileAtomically(partial, "PK"));
+
+    ASSERT_TRUE(openSettings(app));
+    EXPECT_EQ(cacheText(), megabytes("2"));
+    ui::tap("settings.cache");
+    ASSERT_TRUE(ui::waitForView(localized("StringConfirm")));
+    ui::tap(ui::find(localized("StringConfirm"), ui::find<AlertView>()));
+    EXPECT_TRUE(app.shows("StringSettingClearSucces"));
+    EXPECT_EQ(cacheText(), megabytes("0"));
+    EXPECT_FALSE(QFile::exists(caches + "/Pictures/old.png"));
+    EXPECT_EQ(readFile(partial), "PK");
+    ui::screenshot("settings-cleared");
+
+    step(3s);
+    ui::tap("settings.cache");
+    EXPECT_TRUE(app.shows("StringSettingAlreadyClearOver"));
+    EXPECT_FALSE(ui::find<AlertView>());
+
+    // The upload directory went with the rest, and comes back for the next upload.
+    goBack();
+    app.tapTab(RootTab::BookShelf);
+    const QUrl server = uploads::openSheet();
+    EXPECT_EQ(uploads::upload(server, "新书.txt", sampleNovel()), 200);
+    EXPECT_EVENTUALLY(PLVBookMarkDataManager::sharedInstance().localBooksArray().size() == 2);
+
+    app.openBook(book);
+    reading::waitForPage();
+    EXPECT_FALSE(reading::pageText().isEmpty());
+}
+
+TEST(MineTabJourney, LogoutUnlocksTenSecondsAfterTheLoginAndLeadsToTheExitPage) {
+    App app;
+    app.launch();
+    app.server.addAccount("13800138000", "abc123", "小明");
+    app.server.logIn("13800138000", "abc123");
+    auto* settings = openSettings(app);
+    ASSERT_TRUE(settings);
+    ASSERT_EQ(settings->rows().last(), QList<SettingsRow>{SettingsRow::Logout});
+    const qsizetype loggedInSections = settings->rows().size();
+
+    EXPECT_EQ(logoutTitle()->textColor(), withAlpha(QColor("#aaaaaa"), 0.8));
+    ui::tap("settings.logout");
+    ui::settle();
+    EXPECT_FALSE(ui::find<ActionSheet>());
+
+    step(10s);
+    EXPECT_EQ(logoutTitle()->textColor(), withAlpha(QColor("#f30034"), 0.8));
+    ui::tap("settings.logout");
+    ASSERT_TRUE(ui::waitForView(localized("StringSettingExitAccountAlert")));
+    ui::screenshot("settings-logout-sheet");
+    ui::tap(ui::find(localized("StringConfirm"), ui::find<ActionSheet>()));
+    ui::settle();
+    EXPECT_EQ(app.analyticsEvents(60014).size(), 1);
+
+    // The exit page logs out, and leads back to the tabs; the settings have lost their last section.
+    ASSERT_TRUE(app.topScreen<PLVExitViewController>());
+    ui::tap("exit.visitor");
+    ASSERT_EVENTUALLY(!PLVUserManager::sharedInstance().isLogin() &&
+                      port<Navigator>().mainNavViewController()->viewControllers().size() == 1);
+    EXPECT_EVENTUALLY(app.server.count("/appapi/login_server/ios/app_login_out_server.php") == 1);
+    settings = openSettings(app);
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(settings->rows().size(), loggedInSections - 1);
+    EXPECT_FALSE(ui::find("settings.logout"));
+}
+
+TEST(MineTabJourney, TheHeaderNamesTheReaderAndAboutLeadsToTheLicences) {
+    App app;
+    app.launch();
+    app.tapTab(RootTab::Mine);
+    EXPECT_TRUE(ui::isShown("mine.login"));
+    EXPECT_FALSE(ui::isShown("mine.nickname"));
+    ui::screenshot("mine-visitor");
+
+    // Through the login screen, as a reader does.
+    app.server.addAccount("13800138000", "abc123", "小明");
+    ui::tap("mine.login");
+    ASSERT_TRUE(ui::waitForView("login.userName"));
+    ui::settle();
+    for (const auto& [field, text] : {std::pair{"login.userName", "13800138000"}, {"login.password", "abc123"}}) {
+        ui::tap(field);
+        ui::type(text);
+    }
+    ui::tap("login.button");
+    EXPECT_TRUE(app.shows("StringMoreLoginSuccess"));
+    ASSERT_TRUE(ui::waitForView("mine.nickname"));
+    EXPECT_EQ(ui::find("mine.nickname")->visibleText(), "小明");
+    EXPECT_FALSE(ui::isShown("mine.login"));
+    step(3s);
+    ui::screenshot("mine-logged-in");
+
+    ui::tap("mine.userinfo");
+    ui::settle();
+    EXPECT_TRUE(app.topScreen<PLVUserInformationViewController>());
+    ui::tap("navbar.left");
+    ui::settle();
+
+    ui::tap("mine.about");
+    ui::settle();
+    ASSERT_TRUE(app.topScreen<PLVAboutViewController>());
+    EXPECT_EQ(ui::find("about.version")->visibleText(),
+              localized("StringAboutTitle") + " " + PLVAppSettings::sharedInstance().displayVersion());
+    ui::screenshot("about");
+
+    ui::tap("about.licences");
+    ui::settle();
+    ASSERT_TRUE(app.topScreen<PLVOpenSourceViewController>());
+    const auto licences = PLVOpenSourceViewController::readLicences(resourcePath("mine/opensourcelisence.plist"));
+    ASSERT_TRUE(licences && !licences->isEmpty());
+    EXPECT_EQ(ui::find<TableView>("licences.table")->numberOfSections(), licences->size());
+    EXPECT_TRUE(ui::isShown("    " + licences->first().first));
+    ui::screenshot("licences");
+
+    goBack();
+    EXPECT_TRUE(app.topScreen<PLVAboutViewController>());
+    goBack();
+    EXPECT_TRUE(ui::isShown("mine.nickname"));
+}
+
+TEST(MineTabJourney, FeedbackOpensAtTheReadersOwnMessagesOnceAfterAReply) {
+    App app;
+    app.launch();
+    PLVUserManager::sharedInstance().notices().setHasCustomResponse(true);
+    app.tapTab(RootTab::Mine);
+    const auto openFeedback = [&] {
+        ui::tap("mine.feedback");
+        ui::settle();
+        auto* page = app.topScreen<PLVPublicWebViewController>();
+        return page ? page->urlString() : QString();
+    };
+
+    const QString first = openFeedback();
+    EXPECT_TRUE(first.contains("/feedback/index/index?instance=iospelio&pfid=1047")) << first.toStdString();
+    EXPECT_TRUE(first.contains("&jump_to_tab=my_feedback"));
+    EXPECT_TRUE(page::waitFor("#text"));
+    EXPECT_FALSE(PLVUserManager::sharedInstance().notices().hasCustomResponse());
+    ui::tap("web.back");
+    ui::settle();
+
+    const QString second = openFeedback();
+    EXPECT_FALSE(second.isEmpty());
+    EXPECT_FALSE(second.contains("jump_to_tab"));
+}
+
+TEST(MineTabJourney, TheScreensFitASmallPhone) {
+    Device::setProfile({.screenSize = {320, 568}});
+    App app;
+    app.launch();
+    app.server.addAccount("13800138000", "abc123", "小明");
+    app.server.logIn("13800138000", "abc123");
+    app.tapTab(RootTab::Mine);
+    step(3s);
+    ui::screenshot("mine-small");
+    ASSERT_TRUE(ui::tap("mine.settings"));
+    ui::settle();
+    ui::screenshot("settings-small");
+    goBack();
+    ui::tap("mine.about");
+    ui::settle();
+    ui::screenshot("about-small");
+    ui::tap("about.licences");
+    ui::settle();
+    ui::screenshot("licences-small");
+}
+
+} // namespace pelio::test

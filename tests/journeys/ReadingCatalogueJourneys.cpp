@@ -1,0 +1,129 @@
+#include "CommonLibs/Files/PLVFileManager.h"
+#include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
+#include "Modules/BookStore/Cover/PLVBookCoverViewController.h"
+#include "Platform/System/Reachability.h"
+#include "Reader/Catalog/PLVCatalogViewController.h"
+#include "support/AppPages.h"
+#include "support/AppReader.h"
+#include "support/AppReaderMenu.h"
+
+#include <QDir>
+#include <QRegularExpression>
+
+namespace pelio::test::reading {
+namespace {
+
+constexpr auto kPackages = "/content/package/*";
+
+QString downloadTitle() {
+    return buttonTitle("catalog.download");
+}
+
+// The largest percentage the button showed while the title was moving towards `until`.
+double watchDownload(const QString& until) {
+    static const QRegularExpression percent(R"(([\d.]+)%)");
+    double largest = 0;
+    const bool arrived = waitFor([&] {
+        if (const auto match = percent.match(downloadTitle()); match.hasMatch())
+            largest = std::max(largest, match.captured(1).toDouble());
+        return downloadTitle() == until;
+    });
+    EXPECT_TRUE(arrived) << downloadTitle().toStdString();
+    return largest;
+}
+
+QStringList chapterFiles(const QString& bookID) {
+    return QDir(PLVFileManager::sharedInstance().getChaptersDirByBookID(bookID)).entryList(QDir::Files);
+}
+
+TEST(ReadingCatalogue, TheWholeBookIsDownloadedFromThePanelAndReadsOffline) {
+    App app;
+    app.launch({.userId = "1007"});
+    const BookPtr book = app.addServerBook("100");
+    open(app, book);
+    openCatalog();
+    EXPECT_EQ(downloadTitle(), localized("StringReadPageDownloadCacheTheWholeBook"));
+
+    ui::tap("catalog.download");
+    const double largest = watchDownload(localized("StringReadPageTheWholeBookDownloaded"));
+    EXPECT_GT(largest, 0);
+    EXPECT_LE(largest, 90.0);
+    EXPECT_EQ(app.server.last("/iosapi/chapter/downurl").param("type"), "2");
+    EXPECT_FALSE(ui::find("catalog.download")->isEnabled());
+    ui::screenshot("reader-catalog-downloaded");
+
+    EXPECT_EQ(chapterFiles("100").filter(".plc").size(), 10);
+    EXPECT_TRUE(QDir(PLVFileManager::sharedInstance().getDownloadCacheDir()).isEmpty());
+    EXPECT_EQ(book->getOfflineStatus(), OfflineStatus::WholeStored);
+
+    ui::pressKey(Qt::Key_Escape);
+    step(1s);
+    Reachability::simulate(NetworkKind::None);
+    const qint64 requests = app.server.count();
+    ASSERT_TRUE(reader().gotoChapter(hub().chapterByIndex(9)));
+    ASSERT_EVENTUALLY(place().first == 9);
+    waitForPage();
+    EXPECT_FALSE(pageText().isEmpty());
+    EXPECT_EQ(app.server.count(), requests);
+}
+
+TEST(ReadingCatalogue, AnInterruptedDownloadOffersToContinue) {
+    launches({
+        [] {
+            App app;
+            app.launch({.userId = "1007"});
+            open(app, app.addServerBook("100"));
+            app.server.cut(kPackages, 3000);
+            openCatalog();
+            ui::tap("catalog.download");
+            ASSERT_TRUE(app.shows("StringToastCanNotDownloadPleaseRetryLater"));
+        },
+        [] {
+            App app;
+            app.launch();
+            open(app, PLVBookMarkDataManager::sharedInstance().bookModelByID("100"));
+            openCatalog();
+            EXPECT_EQ(downloadTitle(), localized("StringReadPageContinueToDownload"));
+            ui::tap("catalog.download");
+            watchDownload(localized("StringReadPageTheWholeBookDownloaded"));
+            EXPECT_EQ(app.server.last(kPackages).headers.value("range"), "bytes=2999-");
+        },
+    });
+}
+
+TEST(ReadingCatalogue, TheCataloguePageOfABookTurnsAroundAndOpensTheReader) {
+    App app;
+    app.launch();
+    port<Navigator>().GotoBookCoverWithBid("300", false);
+    ASSERT_EVENTUALLY(app.topScreen<PLVBookCoverViewController>());
+    ASSERT_TRUE(page::waitFor("#catalog"));
+    page::tap("#catalog");
+    ASSERT_EVENTUALLY(app.topScreen<PLVCatalogViewController>());
+    step(1s);
+    ui::screenshot("catalog-page");
+
+    EXPECT_TRUE(ui::isShown(localized("StringBookShelfFinishBook") + "  共 6 章"));
+    const auto lockedRows = [] {
+        int locks = 0;
+        for (View* lock : ui::findAll([](View* view) { return view->objectName() == "catalog.lock"; }))
+            locks += ui::isShown(lock);
+        return locks;
+    };
+    EXPECT_EQ(lockedRows(), 3);
+    EXPECT_TRUE(ui::isShown("第一章 停在四点十分"));
+
+    ui::tap("catalogPage.order");
+    step(1s);
+    const View* last = ui::find("第六章 不必修");
+    const View* first = ui::find("第一章 停在四点十分");
+    ASSERT_TRUE(last && first);
+    EXPECT_LT(last->screenFrame().top(), first->screenFrame().top());
+
+    ui::tap("第六章 不必修");
+    ASSERT_EVENTUALLY(reader().isShowing());
+    waitForPage();
+    EXPECT_EQ(hub().readingChapter->chapterID, 3006);
+}
+
+} // namespace
+} // namespace pelio::test::reading
