@@ -8,6 +8,7 @@
 #include "CommonLibs/Settings/PLVAppSettings.h"
 #include "CommonLibs/User/UserPorts.h"
 #include "Platform/System/AppPaths.h"
+#include "Platform/System/Files.h"
 #include "Platform/System/PropertyList.h"
 #include "Platform/Ui/AlertView.h"
 #include "Platform/Ui/ScrollView.h"
@@ -153,6 +154,35 @@ TEST(Shell, TheGuideComesBeforeTheLaunchTasksOnceAndAgainAfterAnUpdate) {
             ui::swipe(ui::find("guide.pages"), Direction::Left);
             ui::tap("guide.useNow"); // no preference page is offered: the start-up goes on at once
             EXPECT_EVENTUALLY(app.server.count("/api/appinfo") == 1);
+        },
+    });
+}
+
+TEST(Shell, StartsOverDamagedSettingsAndShelfAndKeepsTheDamage) {
+    const QByteArray rubbish(3000, 'x');
+    const QByteArray cutSettings = "<plist><dict><key>cut";
+    launches({
+        [&] {
+            App app;
+            app.launch();
+            app.importBook("first.txt", sampleNovel());
+            LifeCycle::terminate();
+            auto& files = PLVFileManager::sharedInstance();
+            ASSERT_TRUE(writeFileAtomically(files.getDatabaseFilePath(), rubbish));
+            removePath(files.getDatabaseFilePath() + "-wal");
+            removePath(files.getDatabaseFilePath() + "-shm");
+            ASSERT_TRUE(writeFileAtomically(files.getAppSettingsInfoFilePath(), cutSettings));
+        },
+        [&] {
+            App app;
+            app.launch();
+            app.tapTab(RootTab::Mine);
+            app.tapTab(RootTab::BookShelf);
+            EXPECT_EQ(port<Navigator>().currentTabType(), RootTab::BookShelf);
+            app.openBook(app.importBook("second.txt", sampleNovel()));
+            auto& files = PLVFileManager::sharedInstance();
+            EXPECT_EQ(readFile(files.getDatabaseFilePath() + ".damaged"), rubbish);
+            EXPECT_EQ(readFile(files.getAppSettingsInfoFilePath() + ".damaged"), cutSettings);
         },
     });
 }
