@@ -7,11 +7,13 @@
 #include "App/Launch/OutsideServices.h"
 #include "App/Launch/PLVCommonLogicManager.h"
 #include "App/Launch/PLVGuideAnimationController.h"
+#include "App/Launch/PLVLogViewController.h"
 #include "App/Root/PLVRootViewController.h"
 #include "App/Shared/Ports/ReadingPreferences.h"
 #include "App/Shared/RemoteControl.h"
 #include "App/Update/PLVUpgrateManager.h"
 #include "App/Wiring.h"
+#include "CommonLibs/Statistics/PLVLogManager.h"
 #include "CommonLibs/Statistics/Statistics.h"
 #include "CommonLibs/User/PLVUserManager.h"
 #include "Modules/BookShelfClasses/Notifications/PLVLocalNotifcationManager.h"
@@ -53,6 +55,8 @@ VadavIzudidAppDelegate& VadavIzudidAppDelegate::sharedInstance() {
 }
 
 void VadavIzudidAppDelegate::didFinishLaunchingWithOptions(const LaunchOptions& options) {
+    if (options.developer)
+        PLVLogManager::configLog();
     observeSystem();
     connectPorts();
     PLVCommonLogicManager::doNetWorkConfig();
@@ -67,6 +71,8 @@ void VadavIzudidAppDelegate::didFinishLaunchingWithOptions(const LaunchOptions& 
 
     autoSetupGuide([this, options] { start(options); });
     remoteControll();
+    if (options.developer)
+        PLVRootViewController::sharedInstance().present(new PLVLogViewController);
 }
 
 void VadavIzudidAppDelegate::autoSetupGuide(std::function<void()> start) {

@@ -17,6 +17,8 @@ class Window;
 struct LaunchOptions {
     std::optional<QVariantMap> remoteNotification;
     std::optional<LocalNotification> localNotification;
+    // Writes the full log and opens its viewer.
+    bool developer = false;
 };
 
 // Runs the start-up, and from then on answers the system: life cycle, links, notifications and remote control.
