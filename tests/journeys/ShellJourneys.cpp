@@ -68,6 +68,32 @@ TEST(Shell, TabsSwitchAndTheirClicksReachTheStatisticsServer) {
     EXPECT_EQ(sent.param("reqEncryptParam"), ":");
 }
 
+TEST(Shell, ClicksMadeDuringASlowUploadAreSentOnceWithTheNext) {
+    App app;
+    app.launch();
+    step(3s);
+    settle();
+    app.tapTab(RootTab::BookStore);
+    app.tapTab(RootTab::Mine);
+    app.server.clearReceived();
+    app.server.hold(statisticsPath());
+    leaveAndWaitForUpload();
+    ASSERT_EQ(app.server.count(statisticsPath()), 1);
+
+    LifeCycle::enterForeground();
+    for (const RootTab tab :
+         {RootTab::BookShelf, RootTab::BookStore, RootTab::Mine, RootTab::BookShelf, RootTab::BookStore})
+        app.tapTab(tab);
+    app.server.release(statisticsPath());
+    settle();
+    leaveAndWaitForUpload();
+    ASSERT_EQ(app.server.count(statisticsPath()), 2);
+    const QString log = uploadedStatistics(app);
+    EXPECT_EQ(log.count("\"ios_click_bookstore\""), 3);
+    EXPECT_EQ(log.count("\"ios_click_mine\""), 2);
+    EXPECT_EQ(log.count("\"ios_click_bookshelf\""), 2);
+}
+
 TEST(Shell, ClicksThatTheServerRefusedArriveAtTheNextLaunch) {
     launches({
         [] {
