@@ -8,6 +8,7 @@
 #include "CommonLibs/Settings/PLVAppSettings.h"
 #include "CommonLibs/User/UserPorts.h"
 #include "Platform/System/AppPaths.h"
+#include "Platform/System/Device.h"
 #include "Platform/System/Files.h"
 #include "Platform/System/PropertyList.h"
 #include "Platform/Ui/AlertView.h"
@@ -132,6 +133,7 @@ TEST(Shell, TheGuideComesBeforeTheLaunchTasksOnceAndAgainAfterAnUpdate) {
             app.launch(fresh);
             connectPort<ReadingPreferences>(&preferences);
             ASSERT_TRUE(ui::isShown("guide.title1"));
+            ui::screenshot("guide-first-page");
             auto* pages = ui::find<ScrollView>("guide.pages");
             ui::swipe(pages, Direction::Left);
             step(1s);
@@ -171,13 +173,17 @@ TEST(Shell, TheGuideComesBeforeTheLaunchTasksOnceAndAgainAfterAnUpdate) {
         [&] {
             AppPaths::setConfigFiles({scratchPath("newer.plist")});
             PropertyList::write(scratchPath("newer.plist"), QVariantMap{{"innerVersion", "2.6.0.0"}});
+            Device::setProfile({.screenSize = {320, 480}});
+            setLanguage(Language::English);
             App app;
             app.launch(fresh);
             ASSERT_TRUE(ui::isShown("guide.title1"));
-            ui::screenshot("guide-first-page");
             EXPECT_EQ(app.server.count("/api/appinfo"), 0);
             ui::swipe(ui::find("guide.pages"), Direction::Left);
             ui::swipe(ui::find("guide.pages"), Direction::Left);
+            step(1s);
+            ui::screenshot("guide-small-english");
+            EXPECT_NEAR(ui::find("guide.useNow")->screenFrame().top(), 480 * 0.86 - 35, 0.01);
             ui::tap("guide.useNow"); // no preference page is offered: the start-up goes on at once
             EXPECT_EVENTUALLY(app.server.count("/api/appinfo") == 1);
         },
