@@ -26,7 +26,6 @@ namespace pelio {
 namespace {
 
 constexpr int kMainWindowTag = 1002;
-constexpr Duration kReleaseDelay = 500ms; // the guide and the preference page fade out first
 
 const Notification<>& notificationFor(SystemEvents::RemoteControlEvent event) {
     using enum SystemEvents::RemoteControlEvent;
@@ -83,16 +82,15 @@ void VadavIzudidAppDelegate::autoSetupGuide(std::function<void()> start) {
             port<ReadingPreferences>().checkPreferLocalCache();
             start();
         }
-        after(kReleaseDelay, this, [this] { delete m_guide; });
     });
 }
 
 void VadavIzudidAppDelegate::setupGuide(std::function<void(bool)> completion) {
     if (!PLVCommonLogicManager::sharedInstance().isFirstNeedShowGuide())
         return completion(false);
-    m_guide = new PLVGuideAnimationController(this);
-    m_guide->setCompletedfunc(std::move(completion));
-    m_window->addSubview(m_guide->view());
+    auto* guide = new PLVGuideAnimationController(this); // it goes once it has faded out
+    guide->setCompletedfunc(std::move(completion));
+    m_window->addSubview(guide->view());
     port<ReadingPreferences>().checkIsNewUserToShowPrefer([](bool) {});
 }
 

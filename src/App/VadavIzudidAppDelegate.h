@@ -4,13 +4,11 @@
 #include "Platform/System/SystemEvents.h"
 
 #include <QObject>
-#include <QPointer>
 
 #include <optional>
 
 namespace pelio {
 
-class PLVGuideAnimationController;
 class Window;
 
 // What started the app.
@@ -47,7 +45,6 @@ private:
     void performFetch(const SystemEvents::FetchCompletion& completion);
 
     Window* m_window = nullptr;
-    QPointer<PLVGuideAnimationController> m_guide;
     bool m_hasStarted = false;
     QStringList m_waitingToOpen;
 };

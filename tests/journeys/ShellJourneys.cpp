@@ -12,6 +12,7 @@
 #include "Platform/System/Files.h"
 #include "Platform/System/PropertyList.h"
 #include "Platform/Ui/AlertView.h"
+#include "Platform/Ui/Screen.h"
 #include "Platform/Ui/ScrollView.h"
 #include "support/AppHarness.h"
 
@@ -150,6 +151,7 @@ TEST(Shell, TheGuideComesBeforeTheLaunchTasksOnceAndAgainAfterAnUpdate) {
             const auto close = std::exchange(preferences.close, {});
             ui::tapAt(useNow); // the fading guide takes no second tap
             EXPECT_FALSE(preferences.close);
+            EXPECT_EQ(Screen::sharedInstance().statusBarStyle(), StatusBarStyle::Dark); // on the white pages
             step(3s);
             EXPECT_FALSE(ui::find("guide.pages"));
             EXPECT_EQ(app.server.count("/api/appinfo"), 0);
@@ -159,6 +161,7 @@ TEST(Shell, TheGuideComesBeforeTheLaunchTasksOnceAndAgainAfterAnUpdate) {
             EXPECT_EQ(app.server.last("/api/appinfo").param("updateLocale"), "1");
             EXPECT_EQ(port<Navigator>().currentTabType(), RootTab::BookShelf);
             EXPECT_EQ(ui::find<PLVTabbarView>()->screenFrame(), QRectF(0, 619, 375, 48));
+            EXPECT_EQ(Screen::sharedInstance().statusBarStyle(), StatusBarStyle::Light); // the shelf's again
             step(2s);
             EXPECT_EQ(app.server.count("/api/appinfo"), 1);
             LifeCycle::terminate();

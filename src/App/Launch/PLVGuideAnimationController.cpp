@@ -46,6 +46,9 @@ void PLVGuideAnimationController::viewDidLoad() {
     const double h = screenHeight();
     view()->setFrame(screenBounds());
     view()->setBackgroundColor(Qt::white);
+    // The screen below may want light text in the status strip; on these white pages it would not be seen.
+    m_statusBarStyleBelow = Screen::sharedInstance().statusBarStyle();
+    Screen::sharedInstance().setStatusBarStyle(StatusBarStyle::Dark);
 
     m_scrollnode = view()->add<ScrollView>(QRectF(0, 0, w, h));
     m_scrollnode->setName("guide.pages");
@@ -97,7 +100,12 @@ void PLVGuideAnimationController::pressSure() {
     if (m_completedfunc)
         m_completedfunc(true);
     animate(
-        kFadeOut, [this] { view()->setAlpha(0); }, this, [this](bool) { view()->removeFromSuperview(); });
+        kFadeOut, [this] { view()->setAlpha(0); }, this,
+        [this](bool) {
+            view()->removeFromSuperview();
+            Screen::sharedInstance().setStatusBarStyle(m_statusBarStyleBelow);
+            deleteLater();
+        });
 }
 
 } // namespace pelio
