@@ -25,6 +25,14 @@ TEST_F(OnlineChapter, TakesAnyIndexAndAlwaysHasAPage) {
     EXPECT_EQ(feed(" ", nullptr, 5000), 1);
     EXPECT_FALSE(inkOf(0, 5000));
     EXPECT_EQ(pageOfOffset(9, 5000), 0);
+    EkoChapterInfo* info = eko_book_get_chapter_info(m_book, 5000);
+    EXPECT_GT(info->end, 0.99999f);
+    eko_free_chapter_info(info);
+    info = eko_book_get_chapter_info(m_book, 4999);
+    ASSERT_TRUE(info);
+    EXPECT_LT(info->pageCount, 0);
+    eko_free_chapter_info(info);
+    EXPECT_EQ(eko_book_get_chapter_info(m_book, 5001), nullptr);
     EXPECT_EQ(feed("text", "", -1), EKO_ERROR_NOT_FOUND);
     EXPECT_EQ(paginate(7), EKO_ERROR_NOT_PAGINATED);
     EXPECT_EQ(eko_book_generate_chapters(m_book, -1, 0), EKO_ERROR_NO_FILE);
