@@ -75,6 +75,14 @@ TEST_F(OnlineChapter, IsReadAloudSentenceBySentence) {
     feed(repeated("长", 70) + "，" + repeated("句", 130));
     EXPECT_THAT(sentenceTexts(), ElementsAre(repeated("长", 70) + "，", repeated("句", 100), repeated("句", 30)));
     EXPECT_EQ(sentencesOf(m_book, 0, 0).front().rects.size(), 4);
+
+    // Cut off in the middle of a ligature, here the two halves of a dash, a sentence still shows where it is.
+    feed(repeated("长", 99) + "——\n完。");
+    const std::vector<PageSentence> halves = sentencesOf(m_book, 0, 0);
+    ASSERT_EQ(halves.size(), 3);
+    EXPECT_EQ(halves[1].text, "—");
+    ASSERT_EQ(halves[1].rects.size(), 1);
+    EXPECT_EQ(halves[1].rects[0].top, halves[0].rects.back().top);
 }
 
 // Worth most under the thread sanitizer.
