@@ -90,6 +90,15 @@ TEST_F(Typesetting, NeverLeavesAHeadingAtTheFootOfAPage) {
         openPage(repeated("<p>一行。</p>", paragraphs) + "<h2>标题</h2><h3>小标题</h3><p>正文。</p>");
         EXPECT_THAT(sentencesOf(m_book, 0, 0).back().text, testing::EndsWith("。")) << paragraphs;
     }
+
+    // Nor alone above a picture that nearly fits beside it: the picture gives way a little.
+    ASSERT_EQ(
+        openPage("<h1>标题</h1><p><img src='p' style='width:100%'/></p>", {{"OPS/text/p", pngOf(600, 900, kInk)}}), 1);
+    EXPECT_EQ(inkOf(0)->bottom, kContent.bottom);
+    const std::unique_ptr<EkoObjectStruct, void (*)(EkoObjectStruct*)> picture(
+        eko_book_get_object_at(m_book, 0, 0, 0, kPageWidth / 2, kContent.bottom - 1), eko_free_object_info);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->rect->bottom, kContent.bottom);
 }
 
 TEST_F(Typesetting, TakesTheColoursWhenItRenders) {
