@@ -55,6 +55,8 @@ public:
 
     virtual void getBeanCouponsDeliverList() {}
     virtual void clickRootViewTab(RootTab /*tab*/) {}
+    // The pop-up chain has come to the coupon notice, its last link.
+    virtual void notifyCheckModelBegin(bool /*ready*/) {}
 };
 
 class PartnerReading {

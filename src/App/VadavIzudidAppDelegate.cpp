@@ -7,11 +7,13 @@
 #include "App/Launch/OutsideServices.h"
 #include "App/Launch/PLVCommonLogicManager.h"
 #include "App/Launch/PLVGuideAnimationController.h"
+#include "App/Launch/PLVLogViewController.h"
 #include "App/Root/PLVRootViewController.h"
 #include "App/Shared/Ports/ReadingPreferences.h"
 #include "App/Shared/RemoteControl.h"
 #include "App/Update/PLVUpgrateManager.h"
 #include "App/Wiring.h"
+#include "CommonLibs/Statistics/PLVLogManager.h"
 #include "CommonLibs/Statistics/Statistics.h"
 #include "CommonLibs/User/PLVUserManager.h"
 #include "Modules/BookShelfClasses/Notifications/PLVLocalNotifcationManager.h"
@@ -24,7 +26,6 @@ namespace pelio {
 namespace {
 
 constexpr int kMainWindowTag = 1002;
-constexpr Duration kReleaseDelay = 500ms; // the guide and the preference page fade out first
 
 const Notification<>& notificationFor(SystemEvents::RemoteControlEvent event) {
     using enum SystemEvents::RemoteControlEvent;
@@ -53,6 +54,8 @@ VadavIzudidAppDelegate& VadavIzudidAppDelegate::sharedInstance() {
 }
 
 void VadavIzudidAppDelegate::didFinishLaunchingWithOptions(const LaunchOptions& options) {
+    if (options.developer)
+        PLVLogManager::configLog();
     observeSystem();
     connectPorts();
     PLVCommonLogicManager::doNetWorkConfig();
@@ -68,6 +71,8 @@ void VadavIzudidAppDelegate::didFinishLaunchingWithOptions(const LaunchOptions& 
     autoSetupGuide([this, options] { start(options); });
     PLVCommonLogicManager::sharedInstance().loadLaunchAnimationView(m_window);
     remoteControll();
+    if (options.developer)
+        PLVRootViewController::sharedInstance().present(new PLVLogViewController);
 }
 
 void VadavIzudidAppDelegate::autoSetupGuide(std::function<void()> start) {
@@ -78,16 +83,15 @@ void VadavIzudidAppDelegate::autoSetupGuide(std::function<void()> start) {
             port<ReadingPreferences>().checkPreferLocalCache();
             start();
         }
-        after(kReleaseDelay, this, [this] { delete m_guide; });
     });
 }
 
 void VadavIzudidAppDelegate::setupGuide(std::function<void(bool)> completion) {
     if (!PLVCommonLogicManager::sharedInstance().isFirstNeedShowGuide())
         return completion(false);
-    m_guide = new PLVGuideAnimationController(this);
-    m_guide->setCompletedfunc(std::move(completion));
-    m_window->addSubview(m_guide->view());
+    auto* guide = new PLVGuideAnimationController(this); // it goes once it has faded out
+    guide->setCompletedfunc(std::move(completion));
+    m_window->addSubview(guide->view());
     port<ReadingPreferences>().checkIsNewUserToShowPrefer([](bool) {});
 }
 

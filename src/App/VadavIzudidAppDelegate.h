@@ -4,19 +4,19 @@
 #include "Platform/System/SystemEvents.h"
 
 #include <QObject>
-#include <QPointer>
 
 #include <optional>
 
 namespace pelio {
 
-class PLVGuideAnimationController;
 class Window;
 
 // What started the app.
 struct LaunchOptions {
     std::optional<QVariantMap> remoteNotification;
     std::optional<LocalNotification> localNotification;
+    // Writes the full log and opens its viewer.
+    bool developer = false;
 };
 
 // Runs the start-up, and from then on answers the system: life cycle, links, notifications and remote control.
@@ -45,7 +45,6 @@ private:
     void performFetch(const SystemEvents::FetchCompletion& completion);
 
     Window* m_window = nullptr;
-    QPointer<PLVGuideAnimationController> m_guide;
     bool m_hasStarted = false;
     QStringList m_waitingToOpen;
 };

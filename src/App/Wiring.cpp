@@ -1,12 +1,15 @@
 #include "App/Wiring.h"
 
 #include "App/Commands/PLVCommandManager.h"
+#include "App/LaterFeatures.h"
 #include "App/Root/PLVRootViewController.h"
 #include "App/Shared/Toast/PLVToastManager.h"
 #include "CommonLibs/Utilities/Notifier.h"
 #include "Content/ContentWiring.h"
 #include "Handlers/BookMark/PLVBookMarkSyncManager.h"
+#include "Handlers/OperationManager/OperationNoticeLink.h"
 #include "Handlers/OperationManager/OperationPorts.h"
+#include "Handlers/OperationManager/PopUpChain.h"
 #include "Modules/Account/AccountLoginPresenter.h"
 #include "Modules/BookStore/Prefer/PLVPreferSelectManager.h"
 #include "Modules/BookStore/Prefer/PLVPreferSelectViewController.h"
@@ -56,6 +59,11 @@ class SettingsPreferencePage : public PreferencePage {
     }
 };
 
+// The pop-up chain ends with the coupon notice.
+class CouponChainEnd : public CouponChainLink {
+    void notifyCheckModelBegin(bool ready) override { port<CouponDelivery>().notifyCheckModelBegin(ready); }
+};
+
 // For implementations that have no other owner.
 template <class Interface, class Implementation>
 void connectNew() {
@@ -76,6 +84,8 @@ void connectPorts() {
 
     connectPort<Navigator>(&PLVRootViewController::sharedInstance());
     connectPort<AppLinkRouter>(&PLVCommandManager::sharedInstance());
+    connectPort<OperationNoticePopUp>(&OperationNoticeLink::sharedInstance());
+    connectNew<CouponChainLink, CouponChainEnd>();
     connectNew<OperationPages, OperationWebPages>();
 }
 

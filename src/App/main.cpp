@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
     Device::setProfile({.screenSize = commandLine.screenSize,
                         .scale = std::ceil(QGuiApplication::primaryScreen()->devicePixelRatio())});
     LifeCycle::follow(&Screen::sharedInstance().quickWindow());
-    VadavIzudidAppDelegate::sharedInstance().didFinishLaunchingWithOptions();
+    VadavIzudidAppDelegate::sharedInstance().didFinishLaunchingWithOptions({.developer = commandLine.isDeveloper});
     showAndOpen(commandLine.linkOrPath);
 
     const int status = QGuiApplication::exec();

@@ -25,6 +25,14 @@ TEST_F(OnlineChapter, TakesAnyIndexAndAlwaysHasAPage) {
     EXPECT_EQ(feed(" ", nullptr, 5000), 1);
     EXPECT_FALSE(inkOf(0, 5000));
     EXPECT_EQ(pageOfOffset(9, 5000), 0);
+    EkoChapterInfo* info = eko_book_get_chapter_info(m_book, 5000);
+    EXPECT_GT(info->end, 0.99999f);
+    eko_free_chapter_info(info);
+    info = eko_book_get_chapter_info(m_book, 4999);
+    ASSERT_TRUE(info);
+    EXPECT_LT(info->pageCount, 0);
+    eko_free_chapter_info(info);
+    EXPECT_EQ(eko_book_get_chapter_info(m_book, 5001), nullptr);
     EXPECT_EQ(feed("text", "", -1), EKO_ERROR_NOT_FOUND);
     EXPECT_EQ(paginate(7), EKO_ERROR_NOT_PAGINATED);
     EXPECT_EQ(eko_book_generate_chapters(m_book, -1, 0), EKO_ERROR_NO_FILE);
@@ -67,6 +75,14 @@ TEST_F(OnlineChapter, IsReadAloudSentenceBySentence) {
     feed(repeated("长", 70) + "，" + repeated("句", 130));
     EXPECT_THAT(sentenceTexts(), ElementsAre(repeated("长", 70) + "，", repeated("句", 100), repeated("句", 30)));
     EXPECT_EQ(sentencesOf(m_book, 0, 0).front().rects.size(), 4);
+
+    // Cut off in the middle of a ligature, here the two halves of a dash, a sentence still shows where it is.
+    feed(repeated("长", 99) + "——\n完。");
+    const std::vector<PageSentence> halves = sentencesOf(m_book, 0, 0);
+    ASSERT_EQ(halves.size(), 3);
+    EXPECT_EQ(halves[1].text, "—");
+    ASSERT_EQ(halves[1].rects.size(), 1);
+    EXPECT_EQ(halves[1].rects[0].top, halves[0].rects.back().top);
 }
 
 // Worth most under the thread sanitizer.

@@ -1,6 +1,8 @@
 #include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
+#include "Handlers/OperationManager/PLVHighOpinionManager.h"
 #include "Platform/System/Files.h"
 #include "Platform/System/LifeCycle.h"
+#include "Platform/System/UserDefaults.h"
 #include "support/AppReaderMenu.h"
 #include "support/TestMain.h"
 
@@ -42,10 +44,16 @@ BookPtr localBook(const QString& fileName) {
     return nullptr;
 }
 
+// Every run counts as a launch, and from the fifth on the app would ask for a rating; these runs are about the data.
+void settleThePrompts() {
+    UserDefaults::setValue(PLVHighOpinionManager::kOffKey, true);
+}
+
 // Imports a book, fetches one from the store and reads on in the first, and says so once each thing is stored. It only
 // reads forward, so any place saved later than the last one it wrote down lies further on.
 [[noreturn]] void work() {
     App app;
+    settleThePrompts();
     app.launch();
     const int round = static_cast<int>(journal().size());
     const QString fileName = QString("第%1本.txt").arg(round);
@@ -69,6 +77,7 @@ BookPtr localBook(const QString& fileName) {
 
 void check() {
     App app;
+    settleThePrompts();
     app.launch();
     QHash<QString, Place> lastPlaces;
     for (const QString& line : journal()) {

@@ -6,12 +6,14 @@
 #include "Content/Download/PLVDownloadCoreManager.h"
 #include "Content/Download/PLVDownloadManager.h"
 #include "Content/Download/ResumableDownload.h"
+#include "Modules/Account/AccountNotifications.h"
 #include "Modules/Account/PLVExitViewController.h"
 #include "Modules/Account/PLVUserInformationViewController.h"
 #include "Modules/MoreTabClasses/PLVAboutViewController.h"
 #include "Modules/MoreTabClasses/PLVMoreTabRootViewController.h"
 #include "Modules/MoreTabClasses/PLVOpenSourceViewController.h"
 #include "Modules/MoreTabClasses/PLVSettingViewController.h"
+#include "Modules/MoreTabClasses/PLVStretchHeaderCover.h"
 #include "Modules/WebPage/PLVPublicWebViewController.h"
 #include "Platform/System/AppPaths.h"
 #include "Platform/System/Device.h"
@@ -217,6 +219,22 @@ TEST(MineTabJourney, TheHeaderNamesTheReaderAndAboutLeadsToTheLicences) {
     step(3s);
     ui::screenshot("mine-logged-in");
 
+    // An avatar of the reader's own becomes the cover, blurred, and blurs further as the table is pulled.
+    PLVUserManager::sharedInstance().user().figureURL =
+        app.server.site()->coverUrl(*app.server.site()->library().find("100"));
+    kModifyNickNameSuccess.post();
+    auto* cover = ui::find<PLVStretchHeaderCover>("mine.cover");
+    ASSERT_EVENTUALLY(!cover->isDefaultArtwork());
+    ui::settle();
+    const QPointF top(screenWidth() / 2, 300);
+    ui::press(top);
+    ui::moveTo(top + QPointF(0, 150), 300ms);
+    EXPECT_GT(cover->height(), ui::find("mine.header")->height());
+    ui::screenshot("mine-pulled");
+    ui::release();
+    ui::settle();
+    EXPECT_EQ(cover->height(), ui::find("mine.header")->height());
+
     ui::tap("mine.userinfo");
     ui::settle();
     EXPECT_TRUE(app.topScreen<PLVUserInformationViewController>());
@@ -270,8 +288,10 @@ TEST(MineTabJourney, FeedbackOpensAtTheReadersOwnMessagesOnceAfterAReply) {
     EXPECT_FALSE(second.contains("jump_to_tab"));
 }
 
+// In English, whose texts run longer.
 TEST(MineTabJourney, TheScreensFitASmallPhone) {
     Device::setProfile({.screenSize = {320, 568}});
+    setLanguage(Language::English);
     App app;
     app.launch();
     app.server.addAccount("13800138000", "abc123", "小明");

@@ -83,7 +83,7 @@ TEST(OperationJourneys, LeavingTheNoticesPageLetsTheChainGoOn) {
     connectPort<OperationNoticePopUp>(&popUp);
     ASSERT_EQ(PLVOperationManager::sharedInstance().popNotices().size(), 1);
 
-    PLVOperationManager::sharedInstance().checkStateIsOk();
+    // The shelf starts the chain a moment after the operations have arrived.
     ASSERT_EVENTUALLY(app.topScreen<PLVPublicBookBasedWebViewController>());
     EXPECT_TRUE(app.shows("StringBookStoreTitleText"));
     EXPECT_EQ(popUp.handedOver, 0);

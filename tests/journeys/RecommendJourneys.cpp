@@ -7,6 +7,7 @@
 #include "Modules/BookStore/Recommend/PLVRecommendBookManager.h"
 #include "Modules/BookStore/Recommend/PLVRecommendBookViewController.h"
 #include "Platform/System/LifeCycle.h"
+#include "Platform/System/UserDefaults.h"
 #include "Platform/Ui/Button.h"
 #include "Platform/Ui/Label.h"
 #include "Reader/Root/NVKRootViewController.h"
@@ -122,10 +123,10 @@ QStringList listedIds() {
 void checkTomorrow(App& app, const QJsonObject& data) {
     Clock::setNow(Clock::now().addDays(1));
     app.server.replyScrambled(kRecommendPath, {{"state", 200}, {"data", data}});
-    const int before = app.server.count(kRecommendPath);
     LifeCycle::kWillEnterForeground.post();
-    ASSERT_EVENTUALLY(app.server.count(kRecommendPath) == before + 1);
-    step(1s);
+    // The day is marked as the reply is taken in.
+    const QString checked = PLVRecommendBookManager::lastRequestDateKey(PLVUserManager::sharedInstance().userId());
+    ASSERT_EVENTUALLY(UserDefaults::value(checked).toDateTime().date() == Clock::now().date());
 }
 
 TEST(RecommendJourney, KeepsThirtyPicksNewestFirstAndEachBookOnce) {

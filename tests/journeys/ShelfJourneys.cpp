@@ -138,6 +138,8 @@ TEST(ShelfJourney, AnEmptyShelfLeadsToTheStoreAndAnImportKeepsItsCover) {
     launches({[&] {
                   useSmallScreen();
                   App app;
+                  // Without operations, so that the first row starts right under the strip.
+                  app.server.replyJson("/api/appinit", {{"state", 200}, {"data", QJsonObject()}}, TestServer::kAlways);
                   launchQuietly(app);
                   EXPECT_TRUE(ui::isShown(localized("StringBookShelfNoBookNotice")));
                   EXPECT_FALSE(ui::isShown("shelf.grid"));

@@ -8,8 +8,11 @@
 #include "CommonLibs/Settings/PLVAppSettings.h"
 #include "CommonLibs/User/UserPorts.h"
 #include "Platform/System/AppPaths.h"
+#include "Platform/System/Device.h"
+#include "Platform/System/Files.h"
 #include "Platform/System/PropertyList.h"
 #include "Platform/Ui/AlertView.h"
+#include "Platform/Ui/Screen.h"
 #include "Platform/Ui/ScrollView.h"
 #include "support/AppHarness.h"
 
@@ -67,6 +70,32 @@ TEST(Shell, TabsSwitchAndTheirClicksReachTheStatisticsServer) {
     EXPECT_EQ(sent.param("reqEncryptParam"), ":");
 }
 
+TEST(Shell, ClicksMadeDuringASlowUploadAreSentOnceWithTheNext) {
+    App app;
+    app.launch();
+    step(3s);
+    settle();
+    app.tapTab(RootTab::BookStore);
+    app.tapTab(RootTab::Mine);
+    app.server.clearReceived();
+    app.server.hold(statisticsPath());
+    leaveAndWaitForUpload();
+    ASSERT_EQ(app.server.count(statisticsPath()), 1);
+
+    LifeCycle::enterForeground();
+    for (const RootTab tab :
+         {RootTab::BookShelf, RootTab::BookStore, RootTab::Mine, RootTab::BookShelf, RootTab::BookStore})
+        app.tapTab(tab);
+    app.server.release(statisticsPath());
+    settle();
+    leaveAndWaitForUpload();
+    ASSERT_EQ(app.server.count(statisticsPath()), 2);
+    const QString log = uploadedStatistics(app);
+    EXPECT_EQ(log.count("\"ios_click_bookstore\""), 3);
+    EXPECT_EQ(log.count("\"ios_click_mine\""), 2);
+    EXPECT_EQ(log.count("\"ios_click_bookshelf\""), 2);
+}
+
 TEST(Shell, ClicksThatTheServerRefusedArriveAtTheNextLaunch) {
     launches({
         [] {
@@ -105,6 +134,7 @@ TEST(Shell, TheGuideComesBeforeTheLaunchTasksOnceAndAgainAfterAnUpdate) {
             app.launch(fresh);
             connectPort<ReadingPreferences>(&preferences);
             ASSERT_TRUE(ui::isShown("guide.title1"));
+            ui::screenshot("guide-first-page");
             auto* pages = ui::find<ScrollView>("guide.pages");
             ui::swipe(pages, Direction::Left);
             step(1s);
@@ -121,6 +151,7 @@ TEST(Shell, TheGuideComesBeforeTheLaunchTasksOnceAndAgainAfterAnUpdate) {
             const auto close = std::exchange(preferences.close, {});
             ui::tapAt(useNow); // the fading guide takes no second tap
             EXPECT_FALSE(preferences.close);
+            EXPECT_EQ(Screen::sharedInstance().statusBarStyle(), StatusBarStyle::Dark); // on the white pages
             step(3s);
             EXPECT_FALSE(ui::find("guide.pages"));
             EXPECT_EQ(app.server.count("/api/appinfo"), 0);
@@ -130,6 +161,7 @@ TEST(Shell, TheGuideComesBeforeTheLaunchTasksOnceAndAgainAfterAnUpdate) {
             EXPECT_EQ(app.server.last("/api/appinfo").param("updateLocale"), "1");
             EXPECT_EQ(port<Navigator>().currentTabType(), RootTab::BookShelf);
             EXPECT_EQ(ui::find<PLVTabbarView>()->screenFrame(), QRectF(0, 619, 375, 48));
+            EXPECT_EQ(Screen::sharedInstance().statusBarStyle(), StatusBarStyle::Light); // the shelf's again
             step(2s);
             EXPECT_EQ(app.server.count("/api/appinfo"), 1);
             LifeCycle::terminate();
@@ -144,15 +176,48 @@ TEST(Shell, TheGuideComesBeforeTheLaunchTasksOnceAndAgainAfterAnUpdate) {
         [&] {
             AppPaths::setConfigFiles({scratchPath("newer.plist")});
             PropertyList::write(scratchPath("newer.plist"), QVariantMap{{"innerVersion", "2.6.0.0"}});
+            Device::setProfile({.screenSize = {320, 480}});
+            setLanguage(Language::English);
             App app;
             app.launch(fresh);
             ASSERT_TRUE(ui::isShown("guide.title1"));
-            ui::screenshot("guide-first-page");
             EXPECT_EQ(app.server.count("/api/appinfo"), 0);
             ui::swipe(ui::find("guide.pages"), Direction::Left);
             ui::swipe(ui::find("guide.pages"), Direction::Left);
+            step(1s);
+            ui::screenshot("guide-small-english");
+            EXPECT_NEAR(ui::find("guide.useNow")->screenFrame().top(), 480 * 0.86 - 35, 0.01);
             ui::tap("guide.useNow"); // no preference page is offered: the start-up goes on at once
             EXPECT_EVENTUALLY(app.server.count("/api/appinfo") == 1);
+        },
+    });
+}
+
+TEST(Shell, StartsOverDamagedSettingsAndShelfAndKeepsTheDamage) {
+    const QByteArray rubbish(3000, 'x');
+    const QByteArray cutSettings = "<plist><dict><key>cut";
+    launches({
+        [&] {
+            App app;
+            app.launch();
+            app.importBook("first.txt", sampleNovel());
+            LifeCycle::terminate();
+            auto& files = PLVFileManager::sharedInstance();
+            ASSERT_TRUE(writeFileAtomically(files.getDatabaseFilePath(), rubbish));
+            removePath(files.getDatabaseFilePath() + "-wal");
+            removePath(files.getDatabaseFilePath() + "-shm");
+            ASSERT_TRUE(writeFileAtomically(files.getAppSettingsInfoFilePath(), cutSettings));
+        },
+        [&] {
+            App app;
+            app.launch();
+            app.tapTab(RootTab::Mine);
+            app.tapTab(RootTab::BookShelf);
+            EXPECT_EQ(port<Navigator>().currentTabType(), RootTab::BookShelf);
+            app.openBook(app.importBook("second.txt", sampleNovel()));
+            auto& files = PLVFileManager::sharedInstance();
+            EXPECT_EQ(readFile(files.getDatabaseFilePath() + ".damaged"), rubbish);
+            EXPECT_EQ(readFile(files.getAppSettingsInfoFilePath() + ".damaged"), cutSettings);
         },
     });
 }

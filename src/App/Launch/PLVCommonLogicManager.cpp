@@ -15,6 +15,7 @@
 #include "CommonLibs/User/PLVUserManager.h"
 #include "CommonLibs/Utilities/Json.h"
 #include "Content/ReaderData/EKOReaderUtils.h"
+#include "Handlers/OperationManager/PLVHighOpinionManager.h"
 #include "Handlers/OperationManager/PLVLaunchConfigManager.h"
 #include "Handlers/OperationManager/PLVOpeningDisplayManager.h"
 #include "Handlers/OperationManager/PLVOperationManager.h"
@@ -115,6 +116,7 @@ void PLVCommonLogicManager::checkFirstLaunchAfterUpdating() {
         return;
     UserDefaults::setValue(kGuideDueKey, true);
     settings.saveAppSettingWithKey(kLastVersionKey, settings.innerVersion());
+    PLVHighOpinionManager::clearRecordData();
 }
 
 bool PLVCommonLogicManager::isFirstNeedShowGuide() const {
@@ -212,6 +214,7 @@ void PLVCommonLogicManager::doDelayLauchingTasks() {
     PLVUserManager::sharedInstance().notices().updateCustomResponse();
     port<PaymentService>().retryFailedReceipt();
     configAnalyticsTrack();
+    PLVHighOpinionManager::recordStartAction();
     if (PLVAppInfoManager::sharedInstance().isSpportSignIn())
         port<SignInGame>().signInCheckResourceRequest();
 }

@@ -16,6 +16,7 @@ namespace {
 constexpr int kPageCount = 3;
 constexpr QSizeF kButtonSize{160, 40};
 constexpr Duration kFadeOut = 1s;
+constexpr double kLeastTextScale = 0.8;
 
 // Each page's picture comes in the sizes of the common phone screens; any other screen takes the 568-point one.
 struct PictureSize {
@@ -45,6 +46,9 @@ void PLVGuideAnimationController::viewDidLoad() {
     const double h = screenHeight();
     view()->setFrame(screenBounds());
     view()->setBackgroundColor(Qt::white);
+    // The screen below may want light text in the status strip; on these white pages it would not be seen.
+    m_statusBarStyleBelow = Screen::sharedInstance().statusBarStyle();
+    Screen::sharedInstance().setStatusBarStyle(StatusBarStyle::Dark);
 
     m_scrollnode = view()->add<ScrollView>(QRectF(0, 0, w, h));
     m_scrollnode->setName("guide.pages");
@@ -70,8 +74,11 @@ void PLVGuideAnimationController::addPage(int page) {
     auto* title = node->add<Label>(QRectF(24, textTop, w - 48, 32), localized(QString("StringGuideTitle%1").arg(page)),
                                    appFont(22), colorWithHex(0x333333), Qt::AlignHCenter);
     title->setName(QString("guide.title%1").arg(page));
-    node->add<Label>(QRectF(24, textTop + 40, w - 48, 22), localized(QString("StringGuideLine%1").arg(page)),
-                     appFont(14), colorWithHex(0x999999), Qt::AlignHCenter);
+    auto* line =
+        node->add<Label>(QRectF(24, textTop + 40, w - 48, 22), localized(QString("StringGuideLine%1").arg(page)),
+                         appFont(14), colorWithHex(0x999999), Qt::AlignHCenter);
+    for (Label* label : {title, line})
+        label->setMinimumScale(kLeastTextScale);
 
     if (page != kPageCount)
         return;
@@ -93,7 +100,12 @@ void PLVGuideAnimationController::pressSure() {
     if (m_completedfunc)
         m_completedfunc(true);
     animate(
-        kFadeOut, [this] { view()->setAlpha(0); }, this, [this](bool) { view()->removeFromSuperview(); });
+        kFadeOut, [this] { view()->setAlpha(0); }, this,
+        [this](bool) {
+            view()->removeFromSuperview();
+            Screen::sharedInstance().setStatusBarStyle(m_statusBarStyleBelow);
+            deleteLater();
+        });
 }
 
 } // namespace pelio

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/Ui/Screen.h"
 #include "Platform/Ui/ViewController.h"
 
 #include <functional>
@@ -21,7 +22,7 @@ public:
 
     void setCompletedfunc(GuideCompletionBlock completion) { m_completedfunc = std::move(completion); }
 
-    // The button's action: reports back once, then fades the guide out and takes it off the screen.
+    // The button's action: reports back once, then fades the guide out, takes it off the screen and deletes it.
     void pressSure();
 
     static QString pictureName(int page, double screenHeight);
@@ -36,6 +37,7 @@ private:
     ScrollView* m_scrollnode = nullptr;
     PLVPopSpringButton* m_node3_btn = nullptr;
     bool m_hasReported = false;
+    StatusBarStyle m_statusBarStyleBelow = StatusBarStyle::Dark;
 };
 
 } // namespace pelio

@@ -12,6 +12,7 @@
 #include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
 #include "CommonLibs/Statistics/PLVUserStatisticManager.h"
 #include "CommonLibs/User/PLVUserManager.h"
+#include "Handlers/OperationManager/PopUpChain.h"
 #include "Modules/BookShelfClasses/PLVBookShelfRootViewController.h"
 #include "Modules/BookStore/Cover/PLVBookCoverViewController.h"
 #include "Modules/BookStore/PLVBookStoreRootViewController.h"
@@ -173,6 +174,7 @@ void PLVRootViewController::doPopUpCheck(RootTab tab) {
         reportClick(60000, Stat::Click_Mine, Stat::PageView_MainTab);
         break;
     }
+    PLVPopUpManager::shareInstance().startTabPass(tab);
     port<CouponDelivery>().clickRootViewTab(tab);
 }
 

@@ -12,6 +12,7 @@
 #include "Modules/BookShelfClasses/BookShelfViews/ShelfView.h"
 #include "Modules/BookShelfClasses/ShelfBookOpener.h"
 #include "Modules/BookShelfClasses/ShelfEditor.h"
+#include "Modules/BookShelfClasses/ShelfOperations.h"
 #include "Modules/BookShelfClasses/ShelfRefresher.h"
 #include "Modules/BookShelfClasses/ShelfShortcuts.h"
 #include "Platform/System/Port.h"
@@ -34,6 +35,7 @@ void PLVBookShelfRootViewController::loadView() {
     m_opener = new ShelfBookOpener(m_state, *m_shelfView, this);
     m_editor = new ShelfEditor(m_state, *m_shelfView, this);
     m_refresher = new ShelfRefresher(m_state, *m_shelfView, this);
+    m_operations = new ShelfOperations(m_state, *m_shelfView, this);
     connect(m_refresher, &ShelfRefresher::shelfMayHaveChanged, this, [this] { refreshBookShelf(); });
     const auto* shortcuts = new ShelfShortcuts(m_state, *m_shelfView, this);
     connect(shortcuts, &ShelfShortcuts::bookImported, this, [this] { refreshBookShelf(); });

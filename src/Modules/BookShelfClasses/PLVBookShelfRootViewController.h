@@ -10,6 +10,7 @@ class PLVBookItemView;
 class PLVOpenBookAnimationView;
 class ShelfBookOpener;
 class ShelfEditor;
+class ShelfOperations;
 class ShelfRefresher;
 class ShelfView;
 
@@ -44,6 +45,7 @@ private:
     ShelfBookOpener* m_opener = nullptr;
     ShelfEditor* m_editor = nullptr;
     ShelfRefresher* m_refresher = nullptr;
+    ShelfOperations* m_operations = nullptr;
 };
 
 } // namespace pelio

@@ -15,7 +15,7 @@
 #include "CommonLibs/User/PLVUserManager.h"
 #include "CommonLibs/Utilities/PLVCommonUtility.h"
 #include "Modules/Account/AccountNotifications.h"
-#include "Modules/MoreTabClasses/AccountPages.h"
+#include "Modules/Account/PLVUserInformationViewController.h"
 #include "Modules/MoreTabClasses/MineTabPorts.h"
 #include "Modules/MoreTabClasses/PLVAboutViewController.h"
 #include "Modules/MoreTabClasses/PLVSettingViewController.h"
@@ -489,7 +489,7 @@ void PLVMoreTabRootViewController::userInfoAction() {
     reportClick(Stat::Click_Mine_Figure, Stat::PageView_MineTab);
     if (!PLVUserManager::sharedInstance().isLogin())
         reportClick(60016, Stat::Click_Mine_Visitor_Click_Figure, Stat::PageView_MineTab);
-    showUserInformationPage();
+    mainNavigation().pushViewController(new PLVUserInformationViewController);
 }
 
 void PLVMoreTabRootViewController::loginAction() {

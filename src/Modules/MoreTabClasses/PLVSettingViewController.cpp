@@ -12,7 +12,7 @@
 #include "CommonLibs/Statistics/PLVKQUserStatDefines.h"
 #include "CommonLibs/Statistics/Statistics.h"
 #include "CommonLibs/User/PLVUserManager.h"
-#include "Modules/MoreTabClasses/AccountPages.h"
+#include "Modules/Account/PLVExitViewController.h"
 #include "Modules/MoreTabClasses/MineTabPorts.h"
 #include "Modules/MoreTabClasses/SettingsCache.h"
 #include "Platform/System/LocalNotifications.h"
@@ -320,7 +320,7 @@ void PLVSettingViewController::logoutAction() {
         // The lock may have closed again while the sheet was up.
         if (!PLVUserManager::sharedInstance().isAllowLogout())
             return;
-        showExitPage();
+        port<Navigator>().mainNavViewController()->pushViewController(new PLVExitViewController);
         reportClick(60014, Stat::Click_Mine_UserExit_Action_Yes, Stat::PageView_MineTab);
     });
     showActionSheet(sheet);

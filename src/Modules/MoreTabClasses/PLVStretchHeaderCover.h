@@ -7,8 +7,8 @@ namespace pelio {
 class TableView;
 
 // A picture behind the top of a table, as high as the table's header. Pulled down, it stretches with the pull and the
-// header follows; scrolled up, it goes with the content and the header fades out. Put it behind the table, which must
-// be clear where the header is.
+// header follows, and a picture of the user's own blurs a step further every 60 points; scrolled up, it goes with the
+// content and the header fades out. Put it behind the table, which must be clear where the header is.
 class PLVStretchHeaderCover : public ImageView {
 public:
     PLVStretchHeaderCover(TableView& table, View& header);
@@ -19,10 +19,13 @@ public:
 
 private:
     void follow();
+    void showBlurStep(int step);
 
     TableView& m_table;
     View& m_header;
+    ImageView* m_blurred;
     bool m_isDefaultArtwork = true;
+    int m_blurStep = 0;
 };
 
 } // namespace pelio

@@ -15,7 +15,11 @@ void error(const char* tag, const QString& message);
 
 // Until this is called, only warnings and errors are written, to the console.
 void setLevel(Level level);
+// The lines of a file for developers also name the app and pad the level, so that its viewer can colour them:
+// "2026-05-01 08:30:00:250 Pelio [Warn] | [tag] message".
+enum class LineStyle { Plain, Developer };
+
 // Also writes to `path`, which rolls over at `maximumBytes`, keeping `keptFiles` older files beside it.
-void addRollingFile(const QString& path, qint64 maximumBytes, int keptFiles);
+void addRollingFile(const QString& path, qint64 maximumBytes, int keptFiles, LineStyle style = LineStyle::Plain);
 
 } // namespace pelio::Log

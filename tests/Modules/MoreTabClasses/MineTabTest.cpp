@@ -1,6 +1,12 @@
 #include "Modules/MoreTabClasses/PLVMoreTabRootViewController.h"
 #include "Modules/MoreTabClasses/PLVOpenSourceViewController.h"
+#include "Modules/MoreTabClasses/SettingsCache.h"
+#include "Platform/System/AppPaths.h"
+#include "Platform/System/Files.h"
 #include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
 
 namespace pelio {
 namespace {
@@ -37,6 +43,26 @@ TEST(MineTab, TheLicencesKeepTheOrderOfTheirFile) {
     EXPECT_FALSE(read("<array><string>x</string></array>"));
     EXPECT_FALSE(read("<dict><key>broken"));
     EXPECT_FALSE(PLVOpenSourceViewController::readLicences(test::scratchPath("missing.plist")));
+}
+
+TEST(MineTab, ClearingTheCacheStaysInsideItAndMeasuresWhatIsLeft) {
+    const QString caches = AppPaths::caches();
+    const QString outside = test::scratchFile("outside/keep.bin", QByteArray(1024 * 1024, 'k'));
+    ASSERT_TRUE(writeFileAtomically(caches + "/a/b/old.bin", QByteArray(512 * 1024, 'o')));
+    ASSERT_TRUE(QFile::link(QFileInfo(outside).absolutePath(), caches + "/a/elsewhere"));
+
+    // The link counts as itself: what lies behind it is not ours.
+    const double before = SettingsCache::cacheSize();
+    EXPECT_GT(before, 0.5);
+    EXPECT_LT(before, 0.6);
+
+    QObject screen;
+    bool done = false;
+    SettingsCache::clearCache(&screen, [&] { done = true; });
+    ASSERT_TRUE(test::waitFor([&] { return done; }));
+    EXPECT_TRUE(QDir(caches).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+    EXPECT_TRUE(QFile::exists(outside));
+    EXPECT_EQ(SettingsCache::cacheSize(), 0);
 }
 
 } // namespace

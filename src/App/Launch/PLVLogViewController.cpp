@@ -1,0 +1,113 @@
+#include "App/Launch/PLVLogViewController.h"
+
+#include "CommonLibs/Statistics/PLVLogManager.h"
+#include "Platform/System/Files.h"
+#include "Platform/System/Log.h"
+#include "Platform/System/Resources.h"
+#include "Platform/Ui/Button.h"
+#include "Platform/Ui/Colors.h"
+#include "Platform/Ui/Fonts.h"
+#include "Platform/Ui/TextView.h"
+
+namespace pelio {
+namespace {
+
+constexpr double kBarTop = 10;
+constexpr double kBarHeight = 40;
+constexpr double kTextTop = 64;
+constexpr double kButtonSide = 35;
+
+struct LevelColor {
+    const char* tag;
+    QColor color;
+};
+
+const LevelColor kLevelColors[] = {
+    {"[Verb]", colorWithHex(0x808080)}, {"[Debug]", colorWithHex(0x000000)}, {"[Info]", colorWithHex(0x0000ff)},
+    {"[Warn]", colorWithHex(0x996633)}, {"[Error]", colorWithHex(0xff0000)},
+};
+const QColor kBeforeAnyLevel = colorWithHex(0x555555);
+
+} // namespace
+
+QList<TextRun> PLVLogViewController::parseAttributedText(const QString& text) {
+    QList<TextRun> runs;
+    if (text.isEmpty())
+        return runs;
+    QColor color = kBeforeAnyLevel;
+    qsizetype position = 0;
+    for (const QStringView line : QStringView(text).split(u'\n')) {
+        for (const LevelColor& level : kLevelColors) {
+            if (line.contains(QLatin1StringView(level.tag))) {
+                color = level.color;
+                break;
+            }
+        }
+        runs.append({.start = position, .length = line.size(), .color = color});
+        position += line.size() + 1;
+    }
+    return runs;
+}
+
+void PLVLogViewController::viewDidLoad() {
+    initLogTextView();
+    initFunctionButton();
+    Log::debug("Log", PLVLogManager::currentLogPath());
+    reloadshowLogTextView();
+}
+
+void PLVLogViewController::initLogTextView() {
+    m_showLogTextView = view()->add<TextView>(view()->bounds());
+    m_showLogTextView->setName("log.text");
+    m_showLogTextView->setEditable(false);
+    m_showLogTextView->setTextInsets(QMarginsF(5, kTextTop, 5, 8));
+}
+
+void PLVLogViewController::initFunctionButton() {
+    auto* bar = view()->add<View>(QRectF(0, kBarTop, view()->width(), kBarHeight));
+    bar->setBackgroundColor(RGBColorFromHexString(u"#ffffff", 0.5));
+    const struct {
+        double x;
+        const char* name;
+        const char* key;
+        void (PLVLogViewController::*action)();
+    } buttons[] = {
+        {20, "log.close", "StringLogClose", nullptr},
+        {100, "log.top", "StringLogTop", &PLVLogViewController::gotTopTop},
+        {150, "log.bottom", "StringLogBottom", &PLVLogViewController::gotTopBottom},
+    };
+    for (const auto& [x, name, key, action] : buttons) {
+        auto* button = bar->add<Button>(QRectF(x, 0, kButtonSide, kButtonSide));
+        button->setName(name);
+        button->setTitle(localized(key));
+        button->setTitleColor(colorWithHex(0x0000ff));
+        button->setFont(appFont(13));
+        button->onClick([this, action = action] {
+            if (action)
+                (this->*action)();
+            else
+                dismiss(true);
+        });
+    }
+}
+
+void PLVLogViewController::reloadshowLogTextView() {
+    // A missing or unreadable file leaves what was read before.
+    if (const auto content = readFile(PLVLogManager::currentLogPath())) {
+        const QString text = QString::fromUtf8(*content);
+        if (text.toUtf8() == *content)
+            m_logContetnString = text;
+    }
+    m_showLogTextView->setText(m_logContetnString, parseAttributedText(m_logContetnString));
+    m_showLogTextView->scrollToEnd();
+}
+
+void PLVLogViewController::gotTopTop() {
+    m_showLogTextView->scrollView()->setContentOffset({0, 0});
+}
+
+void PLVLogViewController::gotTopBottom() {
+    m_showLogTextView->scrollView()->setContentOffset({0, m_showLogTextView->scrollView()->contentSize().height()});
+}
+
+} // namespace pelio

@@ -1,0 +1,81 @@
+#include "Handlers/OperationManager/PLVHighOpinionManager.h"
+
+#include "App/Shared/Toast/PLVToastManager.h"
+#include "CommonLibs/Settings/PLVAppSettings.h"
+#include "CommonLibs/Utilities/PLVCommonUtility.h"
+#include "Platform/System/LifeCycle.h"
+#include "Platform/System/Queues.h"
+#include "Platform/System/Resources.h"
+#include "Platform/System/UserDefaults.h"
+#include "Platform/Ui/AlertView.h"
+
+namespace pelio {
+
+PLVHighOpinionManager& PLVHighOpinionManager::shareInstance() {
+    static auto* manager = new PLVHighOpinionManager;
+    return *manager;
+}
+
+PLVHighOpinionManager::PLVHighOpinionManager() {
+    PLVPopUpManager::shareInstance().addShowingCheck(this, [this] { return isAlertShowing(); });
+}
+
+void PLVHighOpinionManager::recordStartAction() {
+    UserDefaults::setValue(kStartNumberKey, UserDefaults::value(kStartNumberKey, 0).toInt() + 1);
+}
+
+void PLVHighOpinionManager::clearRecordData() {
+    UserDefaults::setValue(kStartNumberKey, 0);
+    UserDefaults::setValue(kOffKey, false);
+}
+
+bool PLVHighOpinionManager::isAlertShowing() const {
+    return m_alert && m_alert->isShowing();
+}
+
+bool PLVHighOpinionManager::isPromptDue() const {
+    return UserDefaults::value(kStartNumberKey, 0).toInt() >= kPromptAfterLaunches &&
+           !UserDefaults::value(kOffKey, false).toBool() && !PLVCommonUtility::isOldVadavIzudidUser();
+}
+
+void PLVHighOpinionManager::checkStateIsOk() {
+    if (!isPreconditionsOK())
+        return;
+    // Only the launch pass asks, before the user has switched tabs.
+    if (PLVPopUpManager::shareInstance().curTrigger() == PLVPopUpManager::Trigger_Setup_None && isPromptDue() &&
+        !isAlertShowing()) {
+        popHighOpinionAlert([] { finishCheck(); });
+        setIsPreconditionsOK(false);
+        return;
+    }
+    finishCheck();
+}
+
+void PLVHighOpinionManager::finishCheck() {
+    port<CouponChainLink>().notifyCheckModelBegin(true);
+}
+
+void PLVHighOpinionManager::popHighOpinionAlert(std::function<void()> finish) {
+    m_alert = new AlertView({}, localized("StringHighOpinionContent"), localized("StringHighOpinionCancle"),
+                            {localized("StringHighOpinionSuc"), localized("StringHighOpinionfai")});
+    m_alert->setName("rating.alert");
+    m_alert->onClicked(this, [finish = std::move(finish)](int index) {
+        switch (index) {
+        case Rate:
+            if (const QString page = appConfig(kStorePageSetting); page.isEmpty() || !LifeCycle::openOutsideLink(page))
+                PLVToastManager::showNoticeToastWithName("StringFeatureNotAvailable", PLVToastMark::Error);
+            break;
+        case Feedback:
+            port<Navigator>().GotoFeedBack();
+            break;
+        default:
+            break;
+        }
+        // Whatever the answer, this version asks no more.
+        UserDefaults::setValue(kOffKey, true);
+        finish();
+    });
+    m_alert->show();
+}
+
+} // namespace pelio

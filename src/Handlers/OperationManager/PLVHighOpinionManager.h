@@ -1,0 +1,43 @@
+#pragma once
+
+#include "Handlers/OperationManager/PopUpChain.h"
+
+#include <QPointer>
+
+namespace pelio {
+
+class AlertView;
+
+// The rating prompt: the second link of the pop-up chain. A user who has started this version at least five times is
+// asked once to rate the app or to send feedback. Main thread only.
+class PLVHighOpinionManager : public PopUpBaseController {
+public:
+    static constexpr int kPromptAfterLaunches = 5;
+    static constexpr const char* kStartNumberKey = "app_start_number";
+    static constexpr const char* kOffKey = "app_off_highopinion";
+    // The setting that holds the address of the app's page in the store.
+    static constexpr const char* kStorePageSetting = "appStorePageUrl";
+
+    static PLVHighOpinionManager& shareInstance();
+
+    // Once per launch, among the delayed launch tasks.
+    static void recordStartAction();
+    // At the first launch after an install or an update: the new version may ask again.
+    static void clearRecordData();
+
+    void checkStateIsOk() override;
+    bool isAlertShowing() const;
+
+private:
+    enum Answer { Cancel = 0, Rate = 1, Feedback = 2 };
+
+    PLVHighOpinionManager();
+
+    bool isPromptDue() const;
+    void popHighOpinionAlert(std::function<void()> finish);
+    static void finishCheck();
+
+    QPointer<AlertView> m_alert;
+};
+
+} // namespace pelio

@@ -1,0 +1,121 @@
+#include "CommonLibs/User/PLVUserManager.h"
+#include "Modules/MoreTabClasses/MineTabPorts.h"
+#include "Modules/MoreTabClasses/PLVSettingViewController.h"
+#include "Platform/System/Reachability.h"
+#include "Platform/Ui/Switch.h"
+#include "support/AppHarness.h"
+
+namespace pelio {
+namespace {
+
+using namespace test;
+
+const QString kRenewalSwitch = "StringSettingAutoMonthly.switch";
+
+// Stands in for the pages of paid reading and of comments, which come with later features.
+class PaidReading : public testing::Test, protected PaidReadingPages, protected MyCommentsPage {
+protected:
+    PaidReading() {
+        connectPort<PaidReadingPages>(this);
+        connectPort<MyCommentsPage>(this);
+    }
+    ~PaidReading() override {
+        connectPort<PaidReadingPages>(nullptr);
+        connectPort<MyCommentsPage>(nullptr);
+    }
+
+    void showBillingRecords() override { shown << "records"; }
+    void showBoughtBooks() override { shown << "bought"; }
+    void showMyComments() override { shown << "comments"; }
+    void setMonthlyAutoRenew(bool on, std::function<void(int, const QJsonObject&)> completion) override {
+        asked << on;
+        completion(replyCode, reply);
+    }
+
+    // Membership is offered, and the release switch is on.
+    void launchSelling() {
+        app.launch();
+        app.server.deliverSwitch("monthly", true);
+        app.server.deliverSwitch("isRelease", true);
+    }
+
+    void logIn() {
+        app.server.addAccount("13800138000", "abc123", "小明");
+        app.server.logIn("13800138000", "abc123");
+    }
+
+    Switch* openRenewalSwitch() {
+        app.tapTab(RootTab::Mine);
+        ui::tap("mine.settings");
+        ui::settle();
+        return ui::find<Switch>(kRenewalSwitch);
+    }
+
+    App app;
+    QStringList shown;
+    QList<bool> asked;
+    int replyCode = kSuccess;
+    QJsonObject reply;
+};
+
+TEST_F(PaidReading, TheRecordRowsAndCommentsShowWhereTheirPagesExist) {
+    launchSelling();
+    app.tapTab(RootTab::Mine);
+    // Comments want an account; a visitor is asked to log in and nothing opens.
+    ui::tap("mine.comments");
+    EXPECT_TRUE(app.shows("StringCommentNeedLogin"));
+    ASSERT_TRUE(ui::waitForView("login.userName"));
+    ui::tap("navbar.left");
+    ui::settle();
+    EXPECT_TRUE(shown.isEmpty());
+
+    logIn();
+    for (const char* row : {"mine.records", "mine.bought", "mine.comments"}) {
+        ui::tap(row);
+        ui::settle();
+    }
+    EXPECT_EQ(shown, QStringList({"records", "bought", "comments"}));
+    EXPECT_TRUE(ui::isShown("mine.vip"));
+    ui::screenshot("mine-paid");
+}
+
+TEST_F(PaidReading, TheRenewalSwitchShowsOnlyWhatTheServerConfirmed) {
+    launchSelling();
+    logIn();
+    Switch* renewal = openRenewalSwitch();
+    ASSERT_TRUE(renewal);
+    ASSERT_FALSE(renewal->isOn());
+
+    Reachability::simulate(NetworkKind::None);
+    ui::tap(renewal);
+    EXPECT_TRUE(app.shows("StringToastNotReachableError"));
+    EXPECT_FALSE(renewal->isOn());
+    EXPECT_TRUE(asked.isEmpty());
+    Reachability::simulate(NetworkKind::WiFi);
+
+    const auto confirmed = [](const char* value) {
+        return QJsonObject{{"data", QJsonObject{{"monthlyAutoRenewSwitch", value}}}};
+    };
+    struct Case {
+        QJsonObject reply;
+        bool endsOn;
+    };
+    // Asked to turn it on, the server may still say off; a reply without its data changes nothing.
+    for (const Case& c : {Case{confirmed("0"), false}, Case{confirmed("1"), true}, Case{{}, true}}) {
+        reply = c.reply;
+        ui::tap(renewal);
+        ui::settle();
+        EXPECT_EQ(renewal->isOn(), c.endsOn);
+        EXPECT_EQ(PLVUserManager::sharedInstance().user().isMonthlyAutoRenew, c.endsOn);
+    }
+    EXPECT_TRUE(app.shows("StringToastLoadingNoMonthlySet"));
+    EXPECT_EQ(asked, QList<bool>({true, true, false}));
+
+    // A refused login asks for it again.
+    replyCode = kIdentityRefused;
+    ui::tap(renewal);
+    EXPECT_TRUE(ui::waitForView("login.userName"));
+}
+
+} // namespace
+} // namespace pelio

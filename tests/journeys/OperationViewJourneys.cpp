@@ -1,0 +1,323 @@
+#include "App/Shared/Theme/PLVGlobalParameterDefine.h"
+#include "CommonLibs/Settings/PLVAppSettings.h"
+#include "Handlers/OperationManager/PLVGiftView.h"
+#include "Handlers/OperationManager/PLVHighOpinionManager.h"
+#include "Handlers/OperationManager/PLVNoticeView.h"
+#include "Handlers/OperationManager/PLVOperationManager.h"
+#include "Modules/BookShelfClasses/BookShelfViews/PLVBookItemView.h"
+#include "Modules/BookShelfClasses/BookShelfViews/PLVBookShelfTitleEventView.h"
+#include "Modules/BookShelfClasses/BookShelfViews/ShelfView.h"
+#include "Modules/BookStore/Cover/PLVBookCoverViewController.h"
+#include "Modules/WebPage/PLVPublicBookBasedWebViewController.h"
+#include "Platform/System/UserDefaults.h"
+#include "Platform/Ui/AlertView.h"
+#include "Platform/Ui/Label.h"
+#include "Reader/Root/NVKRootViewController.h"
+#include "support/AppHarness.h"
+
+#include <QJsonArray>
+
+namespace pelio::test {
+namespace {
+
+constexpr auto kLongNotice = "新书上架：本周畅销榜前十的好书全部限时免费，快来书城挑一本，开始今天的阅读吧";
+
+QJsonObject window(QJsonObject entry) {
+    const qint64 now = Clock::secondsSinceEpoch();
+    entry["startTime"] = QString::number(now - 60);
+    entry["endTime"] = QString::number(now + 7 * 24 * 3600);
+    return entry;
+}
+
+QJsonObject banner(const QString& id, const QString& position, const QString& type, const QString& jumpUrl,
+                   const QString& picture) {
+    return window({{"id", id}, {"position", position}, {"type", type}, {"jumpUrl", jumpUrl}, {"imgUrl", picture}});
+}
+
+QJsonObject barNotice(const QString& content, const QString& jumpUrl = {}) {
+    return window({{"id", "n1"}, {"type", "1"}, {"position", "2"}, {"content", content}, {"jumpUrl", jumpUrl}});
+}
+
+QJsonObject popNotice(const QString& jumpUrl, const QString& popNum = "2") {
+    return window({{"id", "p1"},
+                   {"type", "2"},
+                   {"position", "2"},
+                   {"title", "开学季福利"},
+                   {"content", "新用户首月畅读全站好书，每天签到还能领书豆。"},
+                   {"popNum", popNum},
+                   {"jumpUrl", jumpUrl}});
+}
+
+void answerOperations(App& app, const QJsonArray& banners, const QJsonArray& notices) {
+    app.server.replyJson("/api/appinit",
+                         {{"state", 200}, {"data", QJsonObject{{"banner", banners}, {"notice", notices}}}},
+                         TestServer::kAlways);
+}
+
+// Lets the launch tasks, the operations update and the shelf's take-over run.
+void letOperationsArrive() {
+    for (int round = 0; round < 8; ++round) {
+        step(500ms);
+        settle();
+    }
+    ui::settle();
+}
+
+QString popCounts() {
+    return PLVAppSettings::sharedInstance()
+        .readAppSettingsValueWithKey(PLVOperationManager::kOperationPopNotice)
+        .toMap()
+        .value("p1")
+        .toString();
+}
+
+bool ratingAlertShows() {
+    return ui::find<AlertView>() && ui::findContaining(localized("StringHighOpinionContent"));
+}
+
+bool noticeCardShows() {
+    return ui::isShown("popup.card");
+}
+
+class OperationViews : public testing::Test {
+protected:
+    // A shelf with one book, so that the bar sits under the strip and the banners have a grid to head and close.
+    void launchWithBook() {
+        app.server.hold("/api/appinit");
+        app.launch();
+        app.addServerBook("100");
+        app.server.release("/api/appinit");
+        letOperationsArrive();
+    }
+
+    ShelfView* shelf() { return ui::find<ShelfView>(); }
+
+    App app;
+};
+
+} // namespace
+
+TEST_F(OperationViews, TheShelfShowsBannersBarAndGiftUntilTheUserClosesThem) {
+    answerOperations(
+        app,
+        {banner("b1", "1_1", "1", app.server.url("/nowhere"), app.server.url("/operations/banner_top.png")),
+         banner("g1", "1_2", "2", PLVOperationManager::bookCoverLink("300"), app.server.url("/operations/gift.png")),
+         banner("b3", "1_3", "2", " 123 ", app.server.url("/operations/banner_top.png"))},
+        {barNotice(kLongNotice, PLVOperationManager::bookCoverLink("200"))});
+    launchWithBook();
+
+    // The bar: 32 points under the strip, and the grid's first row pushed down by as much.
+    auto* bar = ui::find<PLVNoticeView>("notice.bar");
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->screenFrame(),
+              QRectF(0, kNavigationBarHeight + PLVBookShelfTitleEventView::stripHeight(), screenWidth(), 32));
+    EXPECT_EQ(shelf()->recentBookViewHeight(), PLVBookShelfTitleEventView::stripHeight() + 32);
+    EXPECT_EQ(ui::findAll([](View* view) { return view->objectName() == "shelf.banner"; }).size(), 2);
+    EXPECT_EQ(ui::find<PLVBookShelfHeaderView>()->height(), 70);
+
+    auto* gift = ui::find<PLVGiftView>("gift.badge");
+    ASSERT_TRUE(gift);
+    EXPECT_EQ(gift->screenFrame(), QRectF(screenWidth() - 15 - 40, screenHeight() - 79 - 40, 40, 40));
+    ui::screenshot("operations-shelf");
+
+    // The text runs at 50 points a second.
+    ASSERT_TRUE(bar->isScrolling());
+    const auto textX = [bar] { return bar->noticeLabel->shownFrame().x(); };
+    ASSERT_EVENTUALLY(textX() < -5);
+    const double before = textX();
+    step(1s);
+    EXPECT_NEAR(before - textX(), PLVNoticeView::kScrollSpeed, 2);
+
+    // A book-cover banner opens that book's cover.
+    ASSERT_TRUE(ui::tap(ui::findAll([](View* view) { return view->objectName() == "shelf.banner"; }).last()));
+    ASSERT_EVENTUALLY(app.topScreen<PLVBookCoverViewController>());
+    EXPECT_EQ(app.topScreen<PLVBookCoverViewController>()->bussinessBookID(), "123");
+    ui::swipeBack();
+    ui::settle();
+
+    // The bar opens its link, and the tap is counted.
+    ASSERT_TRUE(ui::tap("notice.bar"));
+    ASSERT_EVENTUALLY(app.topScreen<PLVBookCoverViewController>());
+    EXPECT_EQ(app.topScreen<PLVBookCoverViewController>()->bussinessBookID(), "200");
+    EXPECT_EVENTUALLY(app.analyticsEvents(10008).size() == 1);
+    ui::swipeBack();
+    ui::settle();
+
+    // The gift opens its link as a link, whatever its kind.
+    ASSERT_TRUE(ui::tap("gift.button"));
+    ASSERT_EVENTUALLY(app.topScreen<PLVBookCoverViewController>());
+    EXPECT_EQ(app.topScreen<PLVBookCoverViewController>()->bussinessBookID(), "300");
+    ui::swipeBack();
+    ui::settle();
+
+    // Edit mode hides the bar with its room, both banner rows and the badge.
+    ASSERT_TRUE(ui::longPress(ui::find<PLVBookItemView>()));
+    ui::settle();
+    EXPECT_FALSE(ui::isShown("notice.bar"));
+    EXPECT_FALSE(ui::isShown("shelf.banner"));
+    EXPECT_FALSE(ui::isShown("gift.badge"));
+    EXPECT_EQ(shelf()->recentBookViewHeight(), PLVBookShelfTitleEventView::stripHeight());
+    ui::pressKey(Qt::Key_Escape);
+    ui::settle();
+    EXPECT_TRUE(ui::isShown("notice.bar"));
+    EXPECT_TRUE(ui::isShown("gift.badge"));
+
+    // Closed, the bar and the badge stay away, also after the next update.
+    ASSERT_TRUE(ui::tap("notice.close"));
+    ASSERT_TRUE(ui::tap("gift.close"));
+    ui::settle();
+    EXPECT_FALSE(ui::isShown("notice.bar"));
+    EXPECT_FALSE(ui::isShown("gift.badge"));
+    EXPECT_EQ(shelf()->recentBookViewHeight(), PLVBookShelfTitleEventView::stripHeight());
+    PLVOperationManager::sharedInstance().updateOperation();
+    letOperationsArrive();
+    EXPECT_FALSE(ui::isShown("notice.bar"));
+    EXPECT_FALSE(ui::isShown("gift.badge"));
+}
+
+TEST_F(OperationViews, OnAnEmptyShelfTheServersBarHeadsTheEmptyView) {
+    app.launch();
+    letOperationsArrive();
+    auto* bar = ui::find<PLVNoticeView>("notice.bar.emptyShelf");
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->screenFrame(), QRectF(0, kNavigationBarHeight, screenWidth(), PLVNoticeView::kHeight));
+    EXPECT_EQ(bar->backgroundColor(), QColor("#70a7e3"));
+    EXPECT_TRUE(bar->isScrolling());
+    ui::screenshot("operations-empty-shelf");
+    ASSERT_TRUE(ui::tap("notice.close"));
+    EXPECT_FALSE(ui::isShown("notice.bar.emptyShelf"));
+}
+
+TEST_F(OperationViews, APopNoticePopsOnceInEachLaunchItsCountAllows) {
+    const auto run = [this](bool pops, const QString& countAfter) {
+        QJsonObject withPicture = popNotice("");
+        withPicture["imgUrl"] = app.server.url("/operations/gift.png");
+        answerOperations(app, {}, {withPicture});
+        app.launch();
+        letOperationsArrive();
+        EXPECT_EQ(noticeCardShows(), pops);
+        EXPECT_EQ(popCounts(), countAfter);
+        if (!pops)
+            return;
+        EXPECT_TRUE(ui::isShown("开学季福利"));
+        EXPECT_TRUE(ui::isShown("确定"));
+        ui::screenshot("operations-notice");
+        ASSERT_TRUE(ui::tap("取消"));
+        ui::settle();
+        EXPECT_FALSE(noticeCardShows());
+
+        // Not again in this launch, whatever the tabs do.
+        app.tapTab(RootTab::BookStore);
+        app.tapTab(RootTab::BookShelf);
+        step(1s);
+        ui::settle();
+        EXPECT_FALSE(noticeCardShows());
+    };
+    launches({[&] { run(true, "1"); }, [&] { run(true, "0"); }, [&] { run(false, "0"); }});
+}
+
+TEST_F(OperationViews, ConfirmingANoticeFollowsItsLink) {
+    launches({[&] {
+                  app.launch();
+                  letOperationsArrive();
+                  UserDefaults::setValue(PLVHighOpinionManager::kStartNumberKey, 9);
+              },
+              [&] {
+                  // An app link runs, and the chain ends with it: the rating prompt, though due, does not follow.
+                  answerOperations(app, {}, {popNotice(PLVOperationManager::bookCoverLink("123"))});
+                  app.launch();
+                  letOperationsArrive();
+                  ASSERT_TRUE(ui::tap("确定"));
+                  ASSERT_EVENTUALLY(app.topScreen<PLVBookCoverViewController>());
+                  step(3s);
+                  ui::settle();
+                  EXPECT_FALSE(ratingAlertShows());
+              },
+              [&] {
+                  // A web page opens, and the chain goes on when the reader leaves it.
+                  answerOperations(app, {}, {popNotice(app.server.url("/rule/agreement"))});
+                  app.launch();
+                  letOperationsArrive();
+                  ASSERT_TRUE(ui::tap("确定"));
+                  ASSERT_EVENTUALLY(app.topScreen<PLVPublicBookBasedWebViewController>());
+                  step(3s);
+                  EXPECT_FALSE(ratingAlertShows());
+                  ASSERT_TRUE(ui::tap("web.back"));
+                  EXPECT_EVENTUALLY(ratingAlertShows());
+              }});
+}
+
+TEST_F(OperationViews, APassThatStartsUnderANoticeWaitsForNone) {
+    struct CouponLinkSpy : CouponChainLink {
+        void notifyCheckModelBegin(bool) override { ++turns; }
+        int turns = 0;
+    } coupons;
+
+    QJsonObject storeAndShelf = popNotice("");
+    storeAndShelf["position"] = "1,2";
+    answerOperations(app, {}, {storeAndShelf});
+    app.launch();
+    connectPort<CouponChainLink>(&coupons);
+    // The store's pass puts the notice up before the shelf's launch pass begins.
+    app.tapTab(RootTab::BookStore);
+    step(500ms);
+    ui::settle();
+    ASSERT_TRUE(noticeCardShows());
+    letOperationsArrive();
+    EXPECT_EQ(coupons.turns, 0);
+    EXPECT_EQ(popCounts(), "1");
+
+    ASSERT_TRUE(ui::tap("取消"));
+    ui::settle();
+    EXPECT_EQ(coupons.turns, 1);
+    connectPort<CouponChainLink>(nullptr);
+}
+
+TEST_F(OperationViews, TheLaunchPassWaitsWhileTheReaderIsOpen) {
+    answerOperations(app, {}, {popNotice("")});
+    app.server.hold("/api/appinit");
+    app.launch();
+    app.openBook(app.addServerBook("100"));
+    app.server.release("/api/appinit");
+    letOperationsArrive();
+    EXPECT_FALSE(noticeCardShows());
+    EXPECT_EQ(popCounts(), "2");
+
+    app.topScreen<NVKRootViewController>()->goBack();
+    EXPECT_EVENTUALLY(noticeCardShows());
+    EXPECT_EQ(popCounts(), "1");
+}
+
+TEST_F(OperationViews, TheNoticeAndTheRatingPromptComeStrictlyInTurn) {
+    launches({[&] {
+                  app.launch();
+                  letOperationsArrive();
+                  EXPECT_FALSE(ratingAlertShows());
+                  // The next launch counts the fifth.
+                  UserDefaults::setValue(PLVHighOpinionManager::kStartNumberKey, 4);
+              },
+              [&] {
+                  answerOperations(app, {}, {popNotice("")});
+                  app.launch();
+                  letOperationsArrive();
+                  ASSERT_EQ(UserDefaults::value(PLVHighOpinionManager::kStartNumberKey).toInt(), 5);
+                  EXPECT_TRUE(noticeCardShows());
+                  EXPECT_FALSE(ratingAlertShows());
+
+                  ASSERT_TRUE(ui::tap("取消"));
+                  ASSERT_EVENTUALLY(ratingAlertShows());
+                  ui::settle();
+                  EXPECT_FALSE(noticeCardShows());
+                  ui::screenshot("operations-rating");
+                  ASSERT_TRUE(ui::tap(localized("StringHighOpinionCancle")));
+                  ui::settle();
+                  EXPECT_TRUE(UserDefaults::value(PLVHighOpinionManager::kOffKey).toBool());
+              },
+              [&] {
+                  app.launch();
+                  letOperationsArrive();
+                  EXPECT_FALSE(ratingAlertShows());
+              }});
+}
+
+} // namespace pelio::test
