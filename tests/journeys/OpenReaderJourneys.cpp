@@ -41,6 +41,8 @@ TEST(OpenReader, AFullDiskIsToldAndCostsNoBookOrSetting) {
     Device::simulateFreeDiskSpace(16);
     VadavIzudidAppDelegate::sharedInstance().open(another);
     EXPECT_TRUE(app.shows("StringBookShelfOfflineStorageNotAvaliable"));
+    step(300ms);
+    ui::screenshot("full-disk-notice");
     EXPECT_EQ(shelf.localBooksArray(), BookList{book});
 
     // Any write that finds no room tells the user too, once for a burst, and keeps what was stored.
