@@ -129,7 +129,7 @@ TEST_F(Catalog, RewrittenRowsKeepTheirPlaceAndTheirPurchase) {
 TEST_F(Catalog, StoredRowsHoldExactlyTheChaptersOwnText) {
     const QString names[] = {u"第一章 \"引号\" 与 \\ 反斜杠"_s, u"tab\tnew\nline\r\b\f\x01\x1f end"_s, u"😀 emoji"_s,
                              QString(QChar(0xD800)) + u"lone"_s, u"<>&'/"_s};
-    const double prices[] = {0, 12, 0.1, 1234.567, -3};
+    const double prices[] = {0, 12.5, 0.1, 9007199254740992.0, -3e17};
 
     BookCatalog catalog;
     for (int i = 0; i < 5; ++i) {

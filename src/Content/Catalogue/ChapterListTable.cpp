@@ -70,8 +70,9 @@ void appendJsonString(QByteArray& out, QStringView text) {
 }
 
 void appendNumber(QByteArray& out, double value) {
-    // A whole number is kept as an integer, as QJsonValue does.
-    if (std::isfinite(value) && value == std::trunc(value) && std::abs(value) < 9007199254740992.0)
+    // A whole number that a double holds exactly is kept as an integer, as QJsonValue does.
+    constexpr double kExactLimit = 9007199254740992.0;
+    if (std::isfinite(value) && value == std::trunc(value) && std::abs(value) <= kExactLimit)
         out += QByteArray::number(static_cast<qint64>(value));
     else if (std::isfinite(value))
         out += QByteArray::number(value, 'g', QLocale::FloatingPointShortest);
@@ -80,8 +81,8 @@ void appendNumber(QByteArray& out, double value) {
 }
 
 // The stored text of a row: an array holding the chapter's own JSON text, byte for byte what the model's
-// serialisation wrapped by the store gives. Writing it by hand keeps storing a long catalogue well clear of a frame's
-// worth of work for each thousand chapters.
+// serialisation wrapped by the store gives. Building that text through QJsonObject and QJsonDocument took most of the
+// time of storing a long catalogue.
 QByteArray rowJson(const PLVChapterModel& chapter) {
     QByteArray object;
     object.reserve(256 + chapter.chapterName.size() * 3);
