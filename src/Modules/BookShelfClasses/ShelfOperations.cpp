@@ -34,7 +34,10 @@ ShelfOperations::ShelfOperations(const ShelfState& state, ShelfView& view, QObje
     : QObject(parent), m_state(state), m_view(view) {
     kUpdateOperationSuccessNotification.observe(this, [this] { responseOperationSuccess(); });
     kUpdateOperationFailureNotification.observe(this, [this] { responseOperationSuccess(); });
-    connect(&m_view, &ShelfView::displayStateChanged, this, [this] { addNoticeView(); });
+    connect(&m_view, &ShelfView::displayStateChanged, this, [this] {
+        addNoticeView();
+        placeGift();
+    });
     connect(&m_view, &ShelfView::editModeChanged, this, [this](bool isEditing) { editModeChanged(isEditing); });
     connect(m_view.grid(), &ShelfGrid::cellsPlaced, this, [this] { placeGift(); });
 }

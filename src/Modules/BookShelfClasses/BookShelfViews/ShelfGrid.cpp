@@ -71,7 +71,7 @@ std::optional<QRectF> ShelfGrid::footerBannerFrame(const View* in) {
     // The cells as placed: asking for a load here would lay out again from inside the layout.
     const auto found = shownCells().find({FooterRow, 0});
     auto* row = found == shownCells().end() ? nullptr : dynamic_cast<ShelfBannerRow*>(found->second.data());
-    if (!row || !size || size->height() <= 0 || row->isHidden())
+    if (isHidden() || !row || !size || size->height() <= 0 || row->isHidden())
         return std::nullopt;
     const PLVBannerView* banner = row->bannerView();
     return banner->convertTo(banner->bounds(), in);
