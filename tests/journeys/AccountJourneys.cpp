@@ -97,6 +97,8 @@ TEST(AccountPages, APhoneAccountChangesItsNicknameForGood) {
                   ui::screenshot("account-phone");
 
                   ui::tap("userInfo.nick");
+                  ASSERT_TRUE(ui::waitForView("nick.field"));
+                  ui::settle();
                   ui::screenshot("nick-empty");
                   typeNickName("a");
                   EXPECT_TRUE(app.shows("StringModifyNickInputNumberError"));
