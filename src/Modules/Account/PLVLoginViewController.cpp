@@ -152,7 +152,7 @@ void PLVLoginViewController::buildInputBox(View* content) {
     }
     m_passWordSafe->setSecure(true);
 
-    m_showPasswordButton = content->add<Button>(
+    m_showPasswordButton = content->add<PLVPopSpringButton>(
         QRectF(box->right() - 32, passwordFrame.y() + (kRowHeight - kEyeSize) / 2, kEyeSize, kEyeSize));
     m_showPasswordButton->setName("login.showPassword");
     m_showPasswordButton->setBackgroundImage(picture(eyePicture(false, false)));
