@@ -17,6 +17,7 @@
 #include "CommonLibs/Statistics/PLVLogManager.h"
 #include "CommonLibs/Statistics/Statistics.h"
 #include "CommonLibs/User/PLVUserManager.h"
+#include "Handlers/Social/Social.h"
 #include "Modules/BookShelfClasses/Notifications/PLVLocalNotifcationManager.h"
 #include "Platform/System/Files.h"
 #include "Platform/System/LifeCycle.h"
@@ -184,6 +185,7 @@ void VadavIzudidAppDelegate::applicationWillEnterForeground() {
 
 // Every handler sees every link and ignores what is not its own.
 void VadavIzudidAppDelegate::openURL(const QString& url) {
+    Social::handleOpenURL(url);
     PLVCommandManager::sharedInstance().handleCommandUrl(url, PLVCommandSource::OtherApp);
     port<PaymentService>().handleUrlTLVX(url);
 }

@@ -267,9 +267,10 @@ TEST(LoginJourney, QQLogsInThroughItsStandInAndACancelChangesNothing) {
 }
 
 TEST(LoginJourney, WithoutWeChatTwoButtonsShareTheRowAndAFailedProfileIsTold) {
-    PLVAppSettings::sharedInstance().setConfigValue("standInWeChatInstalled", "0");
-    PLVAppSettings::sharedInstance().setConfigValue("standInLoginOutcome", "profileFailure");
     App app;
+    PLVAppSettings::sharedInstance().setConfigValue("weChatApiHost", "");
+    PLVAppSettings::sharedInstance().setConfigValue("standInOutcome", "success");
+    app.server.fail("/sandbox/weibo/2/users/show.json");
     app.launch();
     openLogin();
     EXPECT_FALSE(ui::find("login.wechat"));

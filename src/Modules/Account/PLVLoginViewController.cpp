@@ -422,16 +422,21 @@ void PLVLoginViewController::socialLoginAction(PLVUserLoginStyle style) {
 
     // Coming back from the other program is no reason to synchronise the shelf.
     PLVBookMarkSyncManager::sharedInstance().setShouldIgnoreAppGroundChanged(true);
+    bool sent = false;
     switch (style) {
     case PLVUserLoginStyle::Weibo:
-        Social::loginWithWeiBoOpenAPI();
+        sent = Social::loginWithWeiBoOpenAPI();
         break;
     case PLVUserLoginStyle::WeChat:
-        Social::loginWithWeiXinOpenAPI();
+        sent = Social::loginWithWeiXinOpenAPI();
         break;
     default:
-        Social::loginWithQQOpenAPI();
+        sent = Social::loginWithQQOpenAPI();
         break;
+    }
+    if (!sent) {
+        PLVBookMarkSyncManager::sharedInstance().setShouldIgnoreAppGroundChanged(false);
+        PLVToastManager::showNoticeToastWithName("StringSocialNotAvailable", PLVToastMark::Error, view());
     }
 }
 
