@@ -121,3 +121,29 @@ TEST_F(OnlineChapter, SurvivesEverythingAtOnce) {
     }
     eko_book_close(epub);
 }
+
+// The last owner closes a book on a worker, while the main thread opens the next one and sets it up again.
+TEST_F(OnlineChapter, ClosesOnAWorkerWhileTheNextBookOpens) {
+    writeZip(m_folder / "a.epub",
+             epubOf({"<h1 id='x'>One</h1><p><a href='#x'>back</a> " + repeated("字", 900), "<p>two</p>"}));
+    const std::string path = (m_folder / "a.epub").string();
+    EkoBookHandle book = eko_book_open(path.c_str(), nullptr, "", nullptr);
+    for (int round = 0; round < 20; ++round) {
+        const std::jthread owner([book] {
+            PageImage image;
+            EXPECT_GT(eko_book_paginate_chapter(book, 0, 0, nullptr), 0);
+            EXPECT_EQ(image.render(book, 0, 0), EKO_OK);
+            sentencesOf(book, 0, 0);
+            eko_book_close(book);
+        });
+        book = eko_book_open(path.c_str(), nullptr, "", nullptr);
+        ASSERT_TRUE(book);
+        eko_set_sentence_mode(round % 2 ? EKO_SENTENCES_ON : EKO_SENTENCES_OFF, 0, 100);
+        const char* family = eko_add_font(kBuiltInFont);
+        EXPECT_EQ(eko_set_replace_font(family, family), 0);
+        EXPECT_EQ(eko_book_get_chapter_by_uri(book, "OPS/text/1.xhtml"), 1);
+        EXPECT_EQ(eko_book_get_chapter_by_uri(book, "OPS/text/0.xhtml#x"), 0);
+        setColors(kInk + round, 0xFF000000);
+    }
+    eko_book_close(book);
+}

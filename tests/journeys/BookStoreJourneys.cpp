@@ -7,6 +7,7 @@
 #include "Modules/WebPage/PLVBookCoverTitleView.h"
 #include "Platform/System/Device.h"
 #include "Platform/System/SystemEvents.h"
+#include "Platform/Ui/Label.h"
 #include "Platform/Ui/NavigationController.h"
 #include "Reader/Root/NVKRootViewController.h"
 #include "support/AppPages.h"
@@ -251,8 +252,6 @@ QStringList shownChannels() {
 
 TEST(BookStoreJourney, SharesABookWithTheClientsThatAreThere) {
     App app;
-    auto& settings = PLVAppSettings::sharedInstance();
-    settings.setConfigValue("standInShareOutcome", "success");
     app.launch();
     ASSERT_TRUE(openCover(app, "300"));
     const QString description = app.server.site()->library().find("300")->description;
@@ -262,24 +261,25 @@ TEST(BookStoreJourney, SharesABookWithTheClientsThatAreThere) {
     ui::settle();
     EXPECT_EQ(shownChannels().size(), 4);
     page::screenshot("store-share");
-    ui::tap("share.wechatfriends");
-    ASSERT_TRUE(app.shows("StringShareSuccess"));
-    const PLVShareObject& shared = Social::lastSharedObject();
-    EXPECT_EQ(shared.title, "《梧桐巷钟表铺》 " + description);
-    EXPECT_TRUE(shared.content.isEmpty());
-    EXPECT_FALSE(shared.shareImage.isNull());
-    EXPECT_EQ(app.analyticsEvents(40014).size(), 1);
 
-    ui::tap("share.weibo");
-    ASSERT_EVENTUALLY(Social::lastSharedObject().title.isEmpty());
-    EXPECT_TRUE(Social::lastSharedObject().content.contains("《梧桐巷钟表铺》"));
+    // The moments get the title in brackets and the description after it, and no content of their own.
+    ui::tap("share.wechatfriends");
+    const QString moments = "《梧桐巷钟表铺》 " + description + "\n\n";
+    ASSERT_EVENTUALLY(!ui::findAll([&](View* view) {
+                           const auto* label = dynamic_cast<Label*>(view);
+                           return label && label->text().startsWith(moments) && ui::isShown(label);
+                       }).isEmpty());
+    ui::tap(localized("StringSocialShareSend"));
+    ASSERT_TRUE(app.shows("StringShareSuccess"));
+    EXPECT_EQ(app.analyticsEvents(40014).size(), 1);
     ui::tap("share.close");
     ui::settle();
     EXPECT_EQ(app.analyticsEvents(40019).size(), 1);
 
     // Without WeChat and QQ only Weibo is offered.
-    settings.setConfigValue("standInWeChatInstalled", "0");
-    settings.setConfigValue("standInQQInstalled", "0");
+    auto& settings = PLVAppSettings::sharedInstance();
+    settings.setConfigValue("weChatApiHost", "");
+    settings.setConfigValue("qqApiHost", "");
     ui::tap("web.action");
     ASSERT_TRUE(ui::waitForView("share.panel"));
     ui::settle();
