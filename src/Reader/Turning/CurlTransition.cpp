@@ -30,19 +30,19 @@ CurlTransition::CurlTransition(TurnDirection direction, View& container, Turnabl
     : m_forward(direction == TurnDirection::Forward), m_sheet(container.size()), m_frontView(front.view()),
       m_backHolder(container.add<View>(container.bounds())), m_curlView(container.add<CurlView>(container.bounds())),
       m_grip(m_sheet.width(), m_sheet.height()), m_settleLift(kUnledLift) {
-    // The back mirrors its own view, which only a picture taken from outside that view shows.
+    // The back's view mirrors itself, but a picture of a view leaves out the view's own transform: taken as it is, the
+    // picture already reads the way the turned-over sheet shows it, and drawing it costs no mirrored copy.
     m_backHolder->setHidden(true);
     m_backHolder->addSubview(back.view());
-    m_frontView->setHidden(true);
 
     CurlView* curlView = m_curlView;
     const auto pictureFront = [curlView, view = m_frontView] {
         if (view)
             curlView->setFront(view->snapshot());
     };
-    const auto pictureBack = [curlView, holder = m_backHolder] {
-        if (holder)
-            curlView->setBack(holder->snapshot());
+    const auto pictureBack = [curlView, view = QPointer<View>(back.view())] {
+        if (view)
+            curlView->setBack(view->snapshot());
     };
     pictureFront();
     pictureBack();
@@ -101,8 +101,15 @@ void CurlTransition::settle(double progress) {
 
 void CurlTransition::moveTip(QPointF tip) {
     m_tip = tip;
-    if (m_curlView)
-        m_curlView->setCurl(m_grip, tip);
+    if (!m_curlView)
+        return;
+    m_curlView->setCurl(m_grip, tip);
+
+    // A sheet that lies flat looks just like the page itself, which is on screen already and costs nothing to show.
+    const bool flat = m_curlView->curl().isFlat();
+    m_curlView->setHidden(flat);
+    if (m_frontView)
+        m_frontView->setHidden(!flat);
 }
 
 } // namespace pelio
