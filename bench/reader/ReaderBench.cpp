@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 
 #include <cstdio>
+#include <optional>
 #include <unistd.h>
 
 namespace pelio::test::reading {
@@ -42,9 +43,14 @@ bool pageIsReady() {
 
 // Runs `change` again and again, with the worker at rest before each. A change that builds its page on the worker is
 // ready when the page that is shown has its picture.
+// With a name for it, the frame after the first is timed as well, from its step to the end of its drawing, since work
+// that waits for the first movement shows there.
 enum class Wait { None, ForPage };
 void measure(const char* readyName, const char* shownName, const std::function<void(int)>& change,
-             Wait wait = Wait::None) {
+             Wait wait = Wait::None, const char* secondFrameName = nullptr) {
+    std::optional<Timings> secondFrame;
+    if (secondFrameName)
+        secondFrame.emplace(secondFrameName);
     Timings shown(shownName);
     Timings ready(readyName);
     for (int sample = 0; sample < kSamples; ++sample) {
@@ -56,6 +62,12 @@ void measure(const char* readyName, const char* shownName, const std::function<v
         ready.add(timer);
         Screen::sharedInstance().grab();
         shown.add(timer);
+        if (secondFrame) {
+            timer.restart();
+            step(kFrameInterval);
+            Screen::sharedInstance().grab();
+            secondFrame->add(timer);
+        }
 
         step(600ms);
         settle();
@@ -114,7 +126,7 @@ TEST(ReaderBench, Sliding) {
 TEST(ReaderBench, Curling) {
     App app;
     openLongNovel(app, true);
-    measure("curl, page ready", "curl, first frame shown", startTurn);
+    measure("curl, page ready", "curl, first frame shown", startTurn, Wait::None, "curl, second frame shown");
     measureDragFrames("curl, frame under the finger");
 }
 

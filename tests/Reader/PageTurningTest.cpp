@@ -116,6 +116,17 @@ TEST_P(PageTurning, AFingerThatComesBackPastItsStartTurnsTheOtherWay) {
     EXPECT_EQ(shown(), 0);
 }
 
+TEST_P(PageTurning, APageDrawnBackAcrossTheScreenShowsThePageBefore) {
+    ui::press({60, 333});
+    ui::moveTo({375, 333}, 300ms);
+    EXPECT_EQ(ui::colorAt({200, 333}), kPageColors[0]);
+    EXPECT_EQ(ui::colorAt({20, 333}), kPageColors[0]);
+    ui::release();
+    ui::settle();
+    EXPECT_EQ(shown(), 0);
+    EXPECT_EQ(ui::colorAt({200, 333}), kPageColors[0]);
+}
+
 TEST_P(PageTurning, EveryTurnThatStartsIsEnded) {
     turner->turnPage(TurnDirection::Backward);
     turner->turnPage(TurnDirection::Forward);

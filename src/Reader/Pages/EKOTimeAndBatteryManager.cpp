@@ -47,7 +47,11 @@ EKOTimeAndBatteryManager& EKOTimeAndBatteryManager::sharedInstance() {
 EKOTimeAndBatteryManager::EKOTimeAndBatteryManager()
     : m_timeString(generateTimeString(Clock::now().time(), QLocale())) {
     every(kUpdateInterval, this, [this] { updateTimeAndBatteryLevel(); });
-    LifeCycle::kWillEnterForeground.observe(this, [this] { updateTimeAndBatteryLevel(); });
+    // Back from the background both are drawn afresh, whatever they were.
+    LifeCycle::kWillEnterForeground.observe(this, [this] {
+        m_batteryImage = {};
+        updateTimeAndBatteryLevel();
+    });
 }
 
 QString EKOTimeAndBatteryManager::generateTimeString(QTime time, const QLocale& locale) {

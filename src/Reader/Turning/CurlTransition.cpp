@@ -29,30 +29,37 @@ QPointF between(QPointF from, QPointF to, double share) {
 CurlTransition::CurlTransition(TurnDirection direction, View& container, TurnablePage& front, TurnablePage& back)
     : m_forward(direction == TurnDirection::Forward), m_sheet(container.size()), m_frontView(front.view()),
       m_backHolder(container.add<View>(container.bounds())), m_curlView(container.add<CurlView>(container.bounds())),
-      m_grip(m_sheet.width(), m_sheet.height()), m_settleLift(kUnledLift) {
-    // The back mirrors its own view, which only a picture taken from outside that view shows.
+      m_backView(back.view()), m_grip(m_sheet.width(), m_sheet.height()), m_settleLift(kUnledLift) {
+    // The back's view mirrors itself, but a picture of a view leaves out the view's own transform: taken as it is, the
+    // picture already reads the way the turned-over sheet shows it, and drawing it costs no mirrored copy.
     m_backHolder->setHidden(true);
     m_backHolder->addSubview(back.view());
-    m_frontView->setHidden(true);
 
     CurlView* curlView = m_curlView;
     const auto pictureFront = [curlView, view = m_frontView] {
         if (view)
             curlView->setFront(view->snapshot());
     };
-    const auto pictureBack = [curlView, holder = m_backHolder] {
-        if (holder)
-            curlView->setBack(holder->snapshot());
-    };
     pictureFront();
-    pictureBack();
     QObject::connect(&front, &TurnablePage::lookChanged, curlView, pictureFront);
-    QObject::connect(&back, &TurnablePage::lookChanged, curlView, pictureBack);
+    // The back is out of sight until the sheet lifts, so its picture waits for that and the turn starts sooner.
+    m_backLookChanged = QObject::connect(&back, &TurnablePage::lookChanged, curlView, [this] {
+        m_backIsStale = true;
+        pictureBackIfSeen();
+    });
 
     moveTip(restingTip(!m_forward));
 }
 
+void CurlTransition::pictureBackIfSeen() {
+    if (!m_backIsStale || !m_backView || !m_curlView || m_curlView->curl().isFlat())
+        return;
+    m_curlView->setBack(m_backView->snapshot());
+    m_backIsStale = false;
+}
+
 CurlTransition::~CurlTransition() {
+    QObject::disconnect(m_backLookChanged);
     if (m_frontView)
         m_frontView->setHidden(false);
     if (m_curlView)
@@ -101,8 +108,17 @@ void CurlTransition::settle(double progress) {
 
 void CurlTransition::moveTip(QPointF tip) {
     m_tip = tip;
-    if (m_curlView)
-        m_curlView->setCurl(m_grip, tip);
+    if (!m_curlView)
+        return;
+    m_curlView->setCurl(m_grip, tip);
+    pictureBackIfSeen();
+
+    // Going forward the sheet is the page on top, so while it lies flat the page itself can be shown: it is on screen
+    // already and costs nothing to draw. Going back the sheet's page lies below the one it covers.
+    const bool showsPageItself = m_forward && m_curlView->curl().isFlat();
+    m_curlView->setHidden(showsPageItself);
+    if (m_frontView)
+        m_frontView->setHidden(!showsPageItself);
 }
 
 } // namespace pelio

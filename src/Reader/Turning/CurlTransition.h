@@ -22,12 +22,16 @@ public:
 private:
     QPointF restingTip(bool turnedOver) const;
     void moveTip(QPointF tip);
+    void pictureBackIfSeen();
 
     bool m_forward;
     QSizeF m_sheet;
     QPointer<View> m_frontView;
     QPointer<View> m_backHolder;
     QPointer<CurlView> m_curlView;
+    QPointer<View> m_backView;
+    bool m_backIsStale = true;
+    QMetaObject::Connection m_backLookChanged;
     QPointF m_grip;
     QPointF m_tip;
     QPointF m_settleFrom;

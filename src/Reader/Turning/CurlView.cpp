@@ -114,10 +114,9 @@ void CurlView::drawFlapShadow(QPainter& painter, const QPolygonF& flap) const {
 }
 
 void CurlView::drawBack(QPainter& painter, const QPolygonF& flap) const {
-    const QTransform turnedOver(-1, 0, 0, 1, width(), 0);
     const auto drawBand = [&](double from, double to) {
         const QTransform transform = m_curl.bandTransform(from, to);
-        fill(painter, transform.map(m_curl.band(from, to)), sheetBrush(m_back, size(), turnedOver * transform));
+        fill(painter, transform.map(m_curl.band(from, to)), sheetBrush(m_back, size(), transform));
     };
     const double stripDepth = (m_curl.topDepth() - m_curl.crestDepth()) / kRollStrips;
     for (int strip = 0; strip < kRollStrips; ++strip)
