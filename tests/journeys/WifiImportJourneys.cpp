@@ -242,6 +242,12 @@ TEST(WifiImport, TheSheetAndThePageReadWellInBothLanguagesOnBothScreens) {
         EXPECT_TRUE(countIs(1));
         step(1s);
         ui::screenshot(name + "-received");
+        upload(server, name + ".txt", sampleNovel(2));
+        ASSERT_TRUE(ui::waitForView(localized("StringWifiVCCover")));
+        step(1s);
+        ui::screenshot(name + "-overwrite");
+        ui::tap(localized("StringCommonCancel"));
+        EXPECT_TRUE(countIs(1));
 
         auto* browser = ui::mainWindow()->add<WebView>(screenBounds());
         browser->load(server.toString());
