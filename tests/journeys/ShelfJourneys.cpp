@@ -590,4 +590,30 @@ TEST(ShelfJourney, EveryStateHasItsTextsAndPicturesInBothLanguages) {
               }});
 }
 
+TEST(ShelfJourney, AFullShelfScrollsToItsEndAndIsChosenWhole) {
+    const auto tour = [](const QString& name) {
+        App app;
+        launchQuietly(app);
+        ASSERT_EQ(shelfData().sortedUserBooks().size(), 300);
+        ui::screenshot(name + "-top");
+        auto* grid = ui::find<ShelfGrid>();
+        grid->setContentOffset(grid->maximumOffset());
+        ui::settle();
+        EXPECT_TRUE(ui::isReachable(ui::find("shelf.add")));
+        ui::screenshot(name + "-end");
+
+        ui::tap("shelf.edit");
+        ui::tap("shelf.selectAll");
+        ui::settle();
+        EXPECT_TRUE(ui::findContaining("(300)", shelf().deletingToolBar()));
+        ui::screenshot(name + "-all");
+    };
+    launches({fillShelfWithCoveredBooks, [&] { tour("shelf-full-zh"); },
+              [&] {
+                  useSmallScreen();
+                  setLanguage(Language::English);
+                  tour("shelf-full-en");
+              }});
+}
+
 } // namespace pelio::test

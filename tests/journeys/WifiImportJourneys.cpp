@@ -222,4 +222,58 @@ TEST(WifiImport, ThePageSendsDroppedFilesAndExplainsRefusals) {
     page::screenshot("wifi-page");
 }
 
+TEST(WifiImport, TheSheetAndThePageReadWellInBothLanguagesOnBothScreens) {
+    const auto tour = [](const QString& name) {
+        App app;
+        app.launch();
+        const QUrl server = openSheet();
+        ui::screenshot(name + "-sheet");
+        Connection connection(server);
+        const QByteArray part = formPart("一本名字很长很长的导入小说.txt", sampleNovel(40));
+        connection.send(postHead(part.size() * 2) + part);
+        ASSERT_TRUE(waitWithoutTime([] { return ui::findContaining("%"); }));
+        step(1s);
+        ui::screenshot(name + "-uploading");
+        connection.cut();
+        EXPECT_TRUE(app.shows("StringWifiVCUploadInterruption"));
+        step(1s);
+        ui::screenshot(name + "-interrupted");
+        EXPECT_EQ(upload(server, name + ".txt", sampleNovel(1)), 200);
+        EXPECT_TRUE(countIs(1));
+        step(1s);
+        ui::screenshot(name + "-received");
+        upload(server, name + ".txt", sampleNovel(2));
+        ASSERT_TRUE(ui::waitForView(localized("StringWifiVCCover")));
+        step(1s);
+        ui::screenshot(name + "-overwrite");
+        ui::tap(localized("StringCommonCancel"));
+        EXPECT_TRUE(countIs(1));
+
+        auto* browser = ui::mainWindow()->add<WebView>(screenBounds());
+        browser->load(server.toString());
+        ASSERT_TRUE(page::waitFor("#drop"));
+        page::evaluate("{ const dataTransfer = new DataTransfer();"
+                       "for (const name of ['" +
+                       name +
+                       " is the very long file name of a book that goes on.txt', 'scan.pdf'])"
+                       "  dataTransfer.items.add(new File(['第一章\\n正文'], name));"
+                       "document.dispatchEvent(new DragEvent('drop', {dataTransfer})); }");
+        ASSERT_TRUE(page::waitFor("li.done + li.failed"));
+        page::screenshot(name + "-page");
+        browser->removeFromSuperview();
+
+        ui::tap(localized("StringWifiVCQuit"));
+        Reachability::simulate(NetworkKind::Mobile4G);
+        openSheet();
+        EXPECT_TRUE(app.shows("StringWifiVCServerOff"));
+        ui::screenshot(name + "-off");
+    };
+    launches({[&] { tour("wifi-zh"); },
+              [&] {
+                  Device::setProfile({.screenSize = {320, 568}});
+                  setLanguage(Language::English);
+                  tour("wifi-en");
+              }});
+}
+
 } // namespace pelio::test
