@@ -166,7 +166,8 @@ TEST(MineTabJourney, LogoutUnlocksTenSecondsAfterTheLoginAndLeadsToTheExitPage) 
     auto* settings = openSettings(app);
     ASSERT_TRUE(settings);
     ASSERT_EQ(settings->rows().last(), QList<SettingsRow>{SettingsRow::Logout});
-    const qsizetype loggedInSections = settings->rows().size();
+    // Switches, reading preferences, Wi-Fi download, cache and logout.
+    EXPECT_EQ(settings->rows().size(), 5);
 
     EXPECT_EQ(logoutTitle()->textColor(), withAlpha(QColor("#aaaaaa"), 0.8));
     ui::tap("settings.logout");
@@ -190,7 +191,8 @@ TEST(MineTabJourney, LogoutUnlocksTenSecondsAfterTheLoginAndLeadsToTheExitPage) 
     EXPECT_EVENTUALLY(app.server.count("/appapi/login_server/ios/app_login_out_server.php") == 1);
     settings = openSettings(app);
     ASSERT_TRUE(settings);
-    EXPECT_EQ(settings->rows().size(), loggedInSections - 1);
+    EXPECT_EQ(settings->rows().size(), 4);
+    EXPECT_EQ(ui::find<TableView>("settings.table")->numberOfSections(), 4);
     EXPECT_FALSE(ui::find("settings.logout"));
 }
 
@@ -218,6 +220,17 @@ TEST(MineTabJourney, TheHeaderNamesTheReaderAndAboutLeadsToTheLicences) {
     EXPECT_FALSE(ui::isShown("mine.login"));
     step(3s);
     ui::screenshot("mine-logged-in");
+
+    // A row pressed after the login screen has closed keeps the line under its title.
+    const QRectF rowFrame = ui::find("mine.rating")->screenFrame();
+    const QPointF underTitle(rowFrame.x() + 100, rowFrame.bottom() - 0.5);
+    const QColor line = ui::colorAt(underTitle);
+    EXPECT_NE(line, QColor(Qt::white));
+    ui::press(rowFrame.center());
+    step(100ms);
+    ui::release();
+    step(1s);
+    EXPECT_EQ(ui::colorAt(underTitle), line);
 
     // An avatar of the reader's own becomes the cover, blurred, and blurs further as the table is pulled.
     PLVUserManager::sharedInstance().user().figureURL =
