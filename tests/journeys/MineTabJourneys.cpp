@@ -301,27 +301,49 @@ TEST(MineTabJourney, FeedbackOpensAtTheReadersOwnMessagesOnceAfterAReply) {
     EXPECT_FALSE(second.contains("jump_to_tab"));
 }
 
-// In English, whose texts run longer.
-TEST(MineTabJourney, TheScreensFitASmallPhone) {
-    Device::setProfile({.screenSize = {320, 568}});
-    setLanguage(Language::English);
+// The mine tab, the settings and the about pages, before and after a login, on this screen and in this language.
+void checkTheMineScreensFit(QSize size, Language language) {
+    Device::setProfile({.screenSize = size});
+    setLanguage(language);
+    const QString suffix = QString("-%1-%2").arg(size.width()).arg(language == Language::English ? "en" : "zh");
     App app;
     app.launch();
     app.server.addAccount("13800138000", "abc123", "小明");
-    app.server.logIn("13800138000", "abc123");
-    app.tapTab(RootTab::Mine);
-    step(3s);
-    ui::screenshot("mine-small");
-    ASSERT_TRUE(ui::tap("mine.settings"));
-    ui::settle();
-    ui::screenshot("settings-small");
-    goBack();
+    for (const bool loggedIn : {false, true}) {
+        if (loggedIn)
+            app.server.logIn("13800138000", "abc123");
+        const QString state = loggedIn ? "" : "-visitor";
+        app.tapTab(RootTab::Mine);
+        step(3s);
+        EXPECT_EQ(ui::isShown("mine.login"), !loggedIn);
+        ui::screenshot("mine" + state + suffix);
+        ASSERT_TRUE(ui::tap("mine.settings"));
+        ui::settle();
+        ui::screenshot("settings" + state + suffix);
+        View* last = ui::find(loggedIn ? "settings.logout" : "settings.cache");
+        ASSERT_TRUE(last);
+        EXPECT_TRUE(ui::isReachable(last));
+        goBack();
+    }
     ui::tap("mine.about");
     ui::settle();
-    ui::screenshot("about-small");
+    ui::screenshot("about" + suffix);
     ui::tap("about.licences");
     ui::settle();
-    ui::screenshot("licences-small");
+    ui::screenshot("licences" + suffix);
 }
+
+// Each on a fresh install, so that the first pictures are a visitor's.
+class MineTabScreens : public testing::TestWithParam<std::pair<QSize, Language>> {};
+
+TEST_P(MineTabScreens, FitTheScreenInTheLanguage) {
+    checkTheMineScreensFit(GetParam().first, GetParam().second);
+}
+
+INSTANTIATE_TEST_SUITE_P(SmallAndLargePhones, MineTabScreens,
+                         testing::Values(std::pair{QSize(320, 568), Language::English},
+                                         std::pair{QSize(320, 568), Language::Chinese},
+                                         std::pair{QSize(414, 736), Language::English},
+                                         std::pair{QSize(414, 736), Language::Chinese}));
 
 } // namespace pelio::test
