@@ -166,7 +166,8 @@ TEST(MineTabJourney, LogoutUnlocksTenSecondsAfterTheLoginAndLeadsToTheExitPage) 
     auto* settings = openSettings(app);
     ASSERT_TRUE(settings);
     ASSERT_EQ(settings->rows().last(), QList<SettingsRow>{SettingsRow::Logout});
-    const qsizetype loggedInSections = settings->rows().size();
+    // Switches, reading preferences, Wi-Fi download, cache and logout.
+    EXPECT_EQ(settings->rows().size(), 5);
 
     EXPECT_EQ(logoutTitle()->textColor(), withAlpha(QColor("#aaaaaa"), 0.8));
     ui::tap("settings.logout");
@@ -190,7 +191,8 @@ TEST(MineTabJourney, LogoutUnlocksTenSecondsAfterTheLoginAndLeadsToTheExitPage) 
     EXPECT_EVENTUALLY(app.server.count("/appapi/login_server/ios/app_login_out_server.php") == 1);
     settings = openSettings(app);
     ASSERT_TRUE(settings);
-    EXPECT_EQ(settings->rows().size(), loggedInSections - 1);
+    EXPECT_EQ(settings->rows().size(), 4);
+    EXPECT_EQ(ui::find<TableView>("settings.table")->numberOfSections(), 4);
     EXPECT_FALSE(ui::find("settings.logout"));
 }
 
@@ -218,6 +220,17 @@ TEST(MineTabJourney, TheHeaderNamesTheReaderAndAboutLeadsToTheLicences) {
     EXPECT_FALSE(ui::isShown("mine.login"));
     step(3s);
     ui::screenshot("mine-logged-in");
+
+    // A row pressed after the login screen has closed keeps the line under its title.
+    const QRectF rowFrame = ui::find("mine.rating")->screenFrame();
+    const QPointF underTitle(rowFrame.x() + 100, rowFrame.bottom() - 0.5);
+    const QColor line = ui::colorAt(underTitle);
+    EXPECT_NE(line, QColor(Qt::white));
+    ui::press(rowFrame.center());
+    step(100ms);
+    ui::release();
+    step(1s);
+    EXPECT_EQ(ui::colorAt(underTitle), line);
 
     // An avatar of the reader's own becomes the cover, blurred, and blurs further as the table is pulled.
     PLVUserManager::sharedInstance().user().figureURL =
@@ -288,27 +301,49 @@ TEST(MineTabJourney, FeedbackOpensAtTheReadersOwnMessagesOnceAfterAReply) {
     EXPECT_FALSE(second.contains("jump_to_tab"));
 }
 
-// In English, whose texts run longer.
-TEST(MineTabJourney, TheScreensFitASmallPhone) {
-    Device::setProfile({.screenSize = {320, 568}});
-    setLanguage(Language::English);
+// The mine tab, the settings and the about pages, before and after a login, on this screen and in this language.
+void checkTheMineScreensFit(QSize size, Language language) {
+    Device::setProfile({.screenSize = size});
+    setLanguage(language);
+    const QString suffix = QString("-%1-%2").arg(size.width()).arg(language == Language::English ? "en" : "zh");
     App app;
     app.launch();
     app.server.addAccount("13800138000", "abc123", "小明");
-    app.server.logIn("13800138000", "abc123");
-    app.tapTab(RootTab::Mine);
-    step(3s);
-    ui::screenshot("mine-small");
-    ASSERT_TRUE(ui::tap("mine.settings"));
-    ui::settle();
-    ui::screenshot("settings-small");
-    goBack();
+    for (const bool loggedIn : {false, true}) {
+        if (loggedIn)
+            app.server.logIn("13800138000", "abc123");
+        const QString state = loggedIn ? "" : "-visitor";
+        app.tapTab(RootTab::Mine);
+        step(3s);
+        EXPECT_EQ(ui::isShown("mine.login"), !loggedIn);
+        ui::screenshot("mine" + state + suffix);
+        ASSERT_TRUE(ui::tap("mine.settings"));
+        ui::settle();
+        ui::screenshot("settings" + state + suffix);
+        View* last = ui::find(loggedIn ? "settings.logout" : "settings.cache");
+        ASSERT_TRUE(last);
+        EXPECT_TRUE(ui::isReachable(last));
+        goBack();
+    }
     ui::tap("mine.about");
     ui::settle();
-    ui::screenshot("about-small");
+    ui::screenshot("about" + suffix);
     ui::tap("about.licences");
     ui::settle();
-    ui::screenshot("licences-small");
+    ui::screenshot("licences" + suffix);
 }
+
+// Each on a fresh install, so that the first pictures are a visitor's.
+class MineTabScreens : public testing::TestWithParam<std::pair<QSize, Language>> {};
+
+TEST_P(MineTabScreens, FitTheScreenInTheLanguage) {
+    checkTheMineScreensFit(GetParam().first, GetParam().second);
+}
+
+INSTANTIATE_TEST_SUITE_P(SmallAndLargePhones, MineTabScreens,
+                         testing::Values(std::pair{QSize(320, 568), Language::English},
+                                         std::pair{QSize(320, 568), Language::Chinese},
+                                         std::pair{QSize(414, 736), Language::English},
+                                         std::pair{QSize(414, 736), Language::Chinese}));
 
 } // namespace pelio::test

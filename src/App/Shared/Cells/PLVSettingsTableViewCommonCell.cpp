@@ -19,6 +19,11 @@ constexpr double kAccessoryGap = 8;
 constexpr double kLogoutAlpha = 0.8;
 const QColor kLogoutAllowedColor{0xf3, 0x00, 0x34};
 const QColor kLogoutLockedColor{0xaa, 0xaa, 0xaa};
+// Texts sit in a band across the middle of the row. A label as tall as the row would reach, with the room it keeps
+// for descenders, over the separator line at the row's foot, and once the row had been pressed the scene graph
+// would draw the label's picture over that line.
+constexpr double kTextBandHeight = 30;
+constexpr double kTextBandTop = (PLVSettingsTableViewCommonCell::kRowHeight - kTextBandHeight) / 2;
 
 } // namespace
 
@@ -35,8 +40,9 @@ PLVSettingsTableViewCommonCell::PLVSettingsTableViewCommonCell(const QRectF& fra
 
 Label* PLVSettingsTableViewCommonCell::titleLabel() {
     if (!m_titleLabel) {
-        m_titleLabel = new Label(QRectF(kIconTitleLeft, 0, screenWidth() - 25 - 15 - 22 - 15, kRowHeight), {},
-                                 appFont(kTitleFontSize), themeColor("CommonTitleTextColor1"));
+        m_titleLabel =
+            new Label(QRectF(kIconTitleLeft, kTextBandTop, screenWidth() - 25 - 15 - 22 - 15, kTextBandHeight), {},
+                      appFont(kTitleFontSize), themeColor("CommonTitleTextColor1"));
         m_titleLabel->setName("cell.title");
     }
     return m_titleLabel;
@@ -44,7 +50,7 @@ Label* PLVSettingsTableViewCommonCell::titleLabel() {
 
 Label* PLVSettingsTableViewCommonCell::cacheLabel() {
     if (!m_cacheLabel) {
-        m_cacheLabel = new Label(QRectF(100, 0, screenWidth() - 135, kRowHeight), {}, appFont(14),
+        m_cacheLabel = new Label(QRectF(100, kTextBandTop, screenWidth() - 135, kTextBandHeight), {}, appFont(14),
                                  themeColor("CommonTitleTextColor2"), Qt::AlignRight);
         m_cacheLabel->setName("cell.value");
     }
@@ -90,7 +96,7 @@ void PLVSettingsTableViewCommonCell::setElements(const QVariantMap& elements, Se
         break;
     case SettingsCellType::Title:
         putIn(titleLabel());
-        titleLabel()->setFrame(kPlainTitleLeft, 0, screenWidth(), kRowHeight);
+        titleLabel()->setFrame(kPlainTitleLeft, kTextBandTop, screenWidth(), kTextBandHeight);
         m_titleSpansRow = true;
         fillTitle();
         break;
@@ -107,7 +113,8 @@ void PLVSettingsTableViewCommonCell::setElements(const QVariantMap& elements, Se
         break;
     case SettingsCellType::Logout:
         putIn(titleLabel());
-        titleLabel()->setFrame(0, 0, screenWidth(), height());
+        // Centred on the row as the table shows it, whatever frame the cell was made with.
+        titleLabel()->setFrame(0, kTextBandTop, screenWidth(), kTextBandHeight);
         titleLabel()->setAlignment(Qt::AlignHCenter);
         titleLabel()->setText(localized("StringSettingExit"));
         setAccessoryView(nullptr);
