@@ -45,8 +45,11 @@ TEST(OpenReader, AFullDiskIsToldAndCostsNoBookOrSetting) {
     ui::screenshot("full-disk-notice");
     EXPECT_EQ(shelf.localBooksArray(), BookList{book});
 
-    // Any write that finds no room tells the user too, once for a burst, and keeps what was stored.
+    // Any write that finds no room tells the user too, once for a burst, and keeps what was stored. Other writes
+    // of the opening may still fail and tell the user meanwhile, so the settings are written once those are over.
     step(15s);
+    settle();
+    step(11s);
     for (int count = 0; count < 3; ++count)
         UserDefaults::setValue("fullDiskProbe", QString(100, 'x'));
     EXPECT_TRUE(app.shows("StringBookShelfOfflineStorageNotAvaliable"));
