@@ -80,4 +80,7 @@ bool matchesPattern(const QString& pattern, const QString& path);
 // Calls every feature's function. Written by the build.
 void addAllEndpoints(Site& site);
 
+// Whether the server picks books for its readers, which it does at first.
+void setRecommendations(Site& site, bool on);
+
 } // namespace pelio::server

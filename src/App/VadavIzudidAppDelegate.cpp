@@ -11,12 +11,15 @@
 #include "App/Root/PLVRootViewController.h"
 #include "App/Shared/Ports/ReadingPreferences.h"
 #include "App/Shared/RemoteControl.h"
+#include "App/Shared/Toast/PLVToastManager.h"
 #include "App/Update/PLVUpgrateManager.h"
 #include "App/Wiring.h"
 #include "CommonLibs/Statistics/PLVLogManager.h"
 #include "CommonLibs/Statistics/Statistics.h"
 #include "CommonLibs/User/PLVUserManager.h"
+#include "Handlers/Social/Social.h"
 #include "Modules/BookShelfClasses/Notifications/PLVLocalNotifcationManager.h"
+#include "Platform/System/Files.h"
 #include "Platform/System/LifeCycle.h"
 #include "Platform/Ui/Window.h"
 
@@ -26,6 +29,7 @@ namespace pelio {
 namespace {
 
 constexpr int kMainWindowTag = 1002;
+constexpr Duration kStorageNoticeInterval = 10s;
 
 const Notification<>& notificationFor(SystemEvents::RemoteControlEvent event) {
     using enum SystemEvents::RemoteControlEvent;
@@ -143,6 +147,14 @@ void VadavIzudidAppDelegate::observeSystem() {
         didReceiveLocalNotification(notification);
         Screen::sharedInstance().show();
     });
+    // A write that found the disk full kept the old file; the user has to make room. One notice for a burst.
+    kStorageFull.observe(this, [this] {
+        const Duration time = Clock::uptime();
+        if (m_storageFullShown && time - *m_storageFullShown < kStorageNoticeInterval)
+            return;
+        m_storageFullShown = time;
+        PLVToastManager::showNoticeToastWithName("StringBookShelfOfflineStorageNotAvaliable", PLVToastMark::Error);
+    });
 }
 
 void VadavIzudidAppDelegate::remoteControll() {
@@ -173,6 +185,7 @@ void VadavIzudidAppDelegate::applicationWillEnterForeground() {
 
 // Every handler sees every link and ignores what is not its own.
 void VadavIzudidAppDelegate::openURL(const QString& url) {
+    Social::handleOpenURL(url);
     PLVCommandManager::sharedInstance().handleCommandUrl(url, PLVCommandSource::OtherApp);
     port<PaymentService>().handleUrlTLVX(url);
 }

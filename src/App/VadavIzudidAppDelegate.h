@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/System/Clock.h"
 #include "Platform/System/LocalNotifications.h"
 #include "Platform/System/SystemEvents.h"
 
@@ -47,6 +48,7 @@ private:
     Window* m_window = nullptr;
     bool m_hasStarted = false;
     QStringList m_waitingToOpen;
+    std::optional<Duration> m_storageFullShown;
 };
 
 } // namespace pelio

@@ -11,6 +11,9 @@
 #include "Handlers/OperationManager/OperationPorts.h"
 #include "Handlers/OperationManager/PopUpChain.h"
 #include "Modules/Account/AccountLoginPresenter.h"
+#include "Modules/BookStore/Prefer/PLVPreferSelectManager.h"
+#include "Modules/BookStore/Prefer/PLVPreferSelectViewController.h"
+#include "Modules/MoreTabClasses/MineTabPorts.h"
 #include "Modules/WebPage/PLVPublicBookBasedWebViewController.h"
 #include "Platform/System/Queues.h"
 #include "Platform/System/Resources.h"
@@ -47,6 +50,15 @@ class OperationWebPages : public OperationPages {
     }
 };
 
+// The genres chosen again from the settings.
+class SettingsPreferencePage : public PreferencePage {
+    void showPreferSelect() override {
+        if (NavigationController* navigation = port<Navigator>().mainNavViewController())
+            navigation->pushViewController(
+                new PLVPreferSelectViewController(PLVPreferSelectViewController::Type::Settings));
+    }
+};
+
 // The pop-up chain ends with the coupon notice.
 class CouponChainEnd : public CouponChainLink {
     void notifyCheckModelBegin(bool ready) override { port<CouponDelivery>().notifyCheckModelBegin(ready); }
@@ -66,6 +78,8 @@ void connectPorts() {
     connectContent();
     connectNew<CatalogScreens, CatalogPages>();
     connectPort<ShelfSynchronizer>(&PLVBookMarkSyncManager::sharedInstance());
+    connectPort<ReadingPreferences>(&PLVPreferSelectManager::sharedInstance());
+    connectNew<PreferencePage, SettingsPreferencePage>();
     connectNew<LoginPresenter, AccountLoginPresenter>();
 
     connectPort<Navigator>(&PLVRootViewController::sharedInstance());

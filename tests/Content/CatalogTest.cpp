@@ -1,8 +1,12 @@
 #include "Content/Catalogue/ChapterListTable.h"
 #include "Content/ContentFixture.h"
 
+#include <QJsonArray>
+
 namespace pelio::test {
 namespace {
+
+using namespace Qt::StringLiterals;
 
 struct Catalog : ContentFixture, testing::Test {};
 
@@ -120,6 +124,38 @@ TEST_F(Catalog, RewrittenRowsKeepTheirPlaceAndTheirPurchase) {
     EXPECT_TRUE(stored->entry("3004")->isBuy);
     EXPECT_FALSE(stored->entry("3005")->isBuy);
     EXPECT_EQ(content.getFirstChapterByBookID("300")->chapterId, "3001");
+}
+
+TEST_F(Catalog, StoredRowsHoldExactlyTheChaptersOwnText) {
+    const QString names[] = {u"第一章 \"引号\" 与 \\ 反斜杠"_s, u"tab\tnew\nline\r\b\f\x01\x1f end"_s, u"😀 emoji"_s,
+                             QString(QChar(0xD800)) + u"lone"_s, u"<>&'/"_s};
+    const double prices[] = {0, 12.5, 0.1, 9007199254740992.0, -3e17};
+
+    BookCatalog catalog;
+    for (int i = 0; i < 5; ++i) {
+        PLVChapterModel chapter;
+        chapter.bookID = "900";
+        chapter.chapterId = QString::number(9001 + i);
+        chapter.volumeID = "1";
+        chapter.chapterName = names[i];
+        chapter.chapterPrice = prices[i];
+        chapter.payStatus = i - 1;
+        chapter.isBuy = i % 2 == 1;
+        chapter.chapterOrdid = 1LL << (i * 12);
+        chapter.wordCount = i * 1000;
+        chapter.clientOpts = 0x10 | i;
+        chapter.doVerification(true);
+        catalog.add(chapter);
+    }
+    ASSERT_TRUE(ChapterListTable(store(), "900").replace(catalog));
+
+    const QList<PLVKeyValueItem> rows = store().getAllItemsFromTable("book_900_for_1007");
+    ASSERT_EQ(rows.size(), 5);
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].itemObject, QJsonArray{catalog.entries()[i].getJsonString()}) << i;
+        EXPECT_EQ(rows[i].string(), catalog.entries()[i].getJsonString()) << i;
+    }
+    EXPECT_EQ(ChapterListTable(store(), "900").load()->chapterIds(), catalog.chapterIds());
 }
 
 TEST_F(Catalog, NothingIsWrittenForAHostileBookIdOrWithoutAUser) {

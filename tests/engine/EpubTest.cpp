@@ -155,6 +155,19 @@ TEST_F(Epub, FitsPicturesOfEachFormatToThePage) {
     }
 }
 
+TEST_F(Epub, GivesEachPageOfPicturesAPlaceThatLeadsBackToIt) {
+    const Entries picture{{"OPS/a.png", pngOf(30, 900, kRed)}};
+    ASSERT_EQ(openPage("<div><img src='../a.png'/></div>", picture), 1);
+    EXPECT_EQ(offsetOfPage(0), 0);
+
+    const int pages = openPage(repeated("<p><img src='../a.png'/></p>", 6), picture);
+    ASSERT_EQ(pages, 6);
+    for (int page = 0; page < pages; ++page) {
+        EXPECT_EQ(pageOfOffset(offsetOfPage(page)), page);
+        EXPECT_TRUE(page == 0 || offsetOfPage(page) > offsetOfPage(page - 1));
+    }
+}
+
 TEST_F(Epub, FindsLinksAndPicturesUnderAFinger) {
     openPage(
         "<p>Before.</p><p><a href='#note'>Note.</a></p><p><a href='http://example.org/OPS/text/0.xhtml'>Out.</a></p>"

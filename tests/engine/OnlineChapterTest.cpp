@@ -25,6 +25,14 @@ TEST_F(OnlineChapter, TakesAnyIndexAndAlwaysHasAPage) {
     EXPECT_EQ(feed(" ", nullptr, 5000), 1);
     EXPECT_FALSE(inkOf(0, 5000));
     EXPECT_EQ(pageOfOffset(9, 5000), 0);
+    EkoChapterInfo* info = eko_book_get_chapter_info(m_book, 5000);
+    EXPECT_GT(info->end, 0.99999f);
+    eko_free_chapter_info(info);
+    info = eko_book_get_chapter_info(m_book, 4999);
+    ASSERT_TRUE(info);
+    EXPECT_LT(info->pageCount, 0);
+    eko_free_chapter_info(info);
+    EXPECT_EQ(eko_book_get_chapter_info(m_book, 5001), nullptr);
     EXPECT_EQ(feed("text", "", -1), EKO_ERROR_NOT_FOUND);
     EXPECT_EQ(paginate(7), EKO_ERROR_NOT_PAGINATED);
     EXPECT_EQ(eko_book_generate_chapters(m_book, -1, 0), EKO_ERROR_NO_FILE);
@@ -67,6 +75,14 @@ TEST_F(OnlineChapter, IsReadAloudSentenceBySentence) {
     feed(repeated("长", 70) + "，" + repeated("句", 130));
     EXPECT_THAT(sentenceTexts(), ElementsAre(repeated("长", 70) + "，", repeated("句", 100), repeated("句", 30)));
     EXPECT_EQ(sentencesOf(m_book, 0, 0).front().rects.size(), 4);
+
+    // Cut off in the middle of a ligature, here the two halves of a dash, a sentence still shows where it is.
+    feed(repeated("长", 99) + "——\n完。");
+    const std::vector<PageSentence> halves = sentencesOf(m_book, 0, 0);
+    ASSERT_EQ(halves.size(), 3);
+    EXPECT_EQ(halves[1].text, "—");
+    ASSERT_EQ(halves[1].rects.size(), 1);
+    EXPECT_EQ(halves[1].rects[0].top, halves[0].rects.back().top);
 }
 
 // Worth most under the thread sanitizer.
@@ -104,4 +120,30 @@ TEST_F(OnlineChapter, SurvivesEverythingAtOnce) {
         }
     }
     eko_book_close(epub);
+}
+
+// The last owner closes a book on a worker, while the main thread opens the next one and sets it up again.
+TEST_F(OnlineChapter, ClosesOnAWorkerWhileTheNextBookOpens) {
+    writeZip(m_folder / "a.epub",
+             epubOf({"<h1 id='x'>One</h1><p><a href='#x'>back</a> " + repeated("字", 900), "<p>two</p>"}));
+    const std::string path = (m_folder / "a.epub").string();
+    EkoBookHandle book = eko_book_open(path.c_str(), nullptr, "", nullptr);
+    for (int round = 0; round < 20; ++round) {
+        const std::jthread owner([book] {
+            PageImage image;
+            EXPECT_GT(eko_book_paginate_chapter(book, 0, 0, nullptr), 0);
+            EXPECT_EQ(image.render(book, 0, 0), EKO_OK);
+            sentencesOf(book, 0, 0);
+            eko_book_close(book);
+        });
+        book = eko_book_open(path.c_str(), nullptr, "", nullptr);
+        ASSERT_TRUE(book);
+        eko_set_sentence_mode(round % 2 ? EKO_SENTENCES_ON : EKO_SENTENCES_OFF, 0, 100);
+        const char* family = eko_add_font(kBuiltInFont);
+        EXPECT_EQ(eko_set_replace_font(family, family), 0);
+        EXPECT_EQ(eko_book_get_chapter_by_uri(book, "OPS/text/1.xhtml"), 1);
+        EXPECT_EQ(eko_book_get_chapter_by_uri(book, "OPS/text/0.xhtml#x"), 0);
+        setColors(kInk + round, 0xFF000000);
+    }
+    eko_book_close(book);
 }

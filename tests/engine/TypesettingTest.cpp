@@ -90,6 +90,15 @@ TEST_F(Typesetting, NeverLeavesAHeadingAtTheFootOfAPage) {
         openPage(repeated("<p>一行。</p>", paragraphs) + "<h2>标题</h2><h3>小标题</h3><p>正文。</p>");
         EXPECT_THAT(sentencesOf(m_book, 0, 0).back().text, testing::EndsWith("。")) << paragraphs;
     }
+
+    // Nor alone above a picture that nearly fits beside it: the picture gives way a little.
+    ASSERT_EQ(
+        openPage("<h1>标题</h1><p><img src='p' style='width:100%'/></p>", {{"OPS/text/p", pngOf(600, 900, kInk)}}), 1);
+    EXPECT_EQ(inkOf(0)->bottom, kContent.bottom);
+    const std::unique_ptr<EkoObjectStruct, void (*)(EkoObjectStruct*)> picture(
+        eko_book_get_object_at(m_book, 0, 0, 0, kPageWidth / 2, kContent.bottom - 1), eko_free_object_info);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->rect->bottom, kContent.bottom);
 }
 
 TEST_F(Typesetting, TakesTheColoursWhenItRenders) {
@@ -103,6 +112,34 @@ TEST_F(Typesetting, TakesTheColoursWhenItRenders) {
     inkOf(0);
     EXPECT_TRUE(hasPixel(0xFFA0A0A0) && hasPixel(0xFFFF8000));
     EXPECT_FALSE(hasPixel(kInk) || hasPixel(0xFF000000) || hasPixel(0xFF000080));
+}
+
+TEST_F(Typesetting, KeepsItsPageBreaksWhenOnlyTheLookOrTheResolutionChanges) {
+    const int pages = feed(repeated("天下大势，分久必合，合久必分。\n", 200), "标题");
+    const auto breaks = [&] {
+        std::vector<int> offsets;
+        for (int page = 0; page < pageCount(); ++page)
+            offsets.push_back(offsetOfPage(page));
+        return offsets;
+    };
+    const std::vector<int> before = breaks();
+    ASSERT_GT(pages, 5);
+
+    // A theme change renders again and nothing more; the new heading size waits for the next pagination.
+    setColors(0xFFA0A0A0, 0xFF101010);
+    const EkoHeaderStyle header{0xFFFF8000, 4, 1, 1.5f, 1.5f, {}, 0};
+    eko_set_header_style(&header);
+    eko_set_sentence_mode(EKO_SENTENCES_OFF, 0, 0);
+    EXPECT_EQ(breaks(), before);
+    EXPECT_TRUE(inkOf(pages - 1));
+
+    eko_set_sentence_mode(EKO_SENTENCES_ON, 0, 100);
+    eko_set_page_geometry(kPageWidth, kPageHeight, 72, 96);
+    paginate();
+    EXPECT_LT(offsetOfPage(1), before[1]);
+    setColors(kInk, 0xFFFFFFFF);
+    EXPECT_EQ(paginate(), pages);
+    EXPECT_EQ(breaks(), before);
 }
 
 TEST_F(Typesetting, HonoursTheRowLengthAndRefusesABitmapThatIsTooShort) {
@@ -121,6 +158,7 @@ TEST_F(Typesetting, HonoursTheRowLengthAndRefusesABitmapThatIsTooShort) {
 
 TEST_F(Typesetting, ReplacesTheFontAndFallsBackForWhatItLacks) {
     EXPECT_STREQ(eko_add_font(kBuiltInFont), "noto sans cjk sc");
+    EXPECT_STREQ(eko_add_font("/usr/share/fonts/opentype/noto/../noto/NotoSansCJK-Regular.ttc"), "noto sans cjk sc");
     writeFile(m_folder / "fake.ttf", "no font");
     EXPECT_EQ(eko_add_font((m_folder / "fake.ttf").c_str()), nullptr);
     EXPECT_EQ(eko_add_font((m_folder / "missing.otf").c_str()), nullptr);
@@ -149,6 +187,13 @@ TEST_F(Typesetting, StaysUsableWithoutSettingsAndWithAbsurdOnes) {
     EXPECT_EQ(eko_set_zoom(0.01f, 100), EKO_ERROR_BAD_ARGUMENT);
     EXPECT_EQ(eko_set_page_geometry(0, 1, 1, 1), EKO_ERROR_BAD_ARGUMENT);
     EXPECT_EQ(eko_set_default_style(nullptr), EKO_ERROR_BAD_ARGUMENT);
+    eko_free_chapter_info(nullptr);
+    eko_free_bookmark(nullptr);
+    eko_free_metadata(nullptr);
+    eko_free_catalog(nullptr);
+    eko_free_object_info(nullptr);
+    eko_free_sentences(nullptr);
+    eko_free_raw_data(nullptr);
     EXPECT_EQ(paginate(), 1);
     EXPECT_TRUE(inkOf(0));
 

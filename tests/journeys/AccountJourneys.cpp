@@ -1,3 +1,4 @@
+#include "App/Shared/Cells/PLVSettingsTableViewCommonCell.h"
 #include "App/Shared/Navigator.h"
 #include "CommonLibs/Settings/PLVAppSettings.h"
 #include "CommonLibs/User/PLVAccountRequest.h"
@@ -10,7 +11,6 @@
 #include "Platform/System/Device.h"
 #include "Platform/System/UserDefaults.h"
 #include "Platform/Ui/NavigationController.h"
-#include "Platform/Ui/TableViewCell.h"
 #include "support/AppHarness.h"
 
 namespace pelio::test {
@@ -46,8 +46,8 @@ QString logInWithPhone(App& app) {
 }
 
 QString nickNameOnThePage() {
-    View* row = ui::find("userInfo.nick");
-    return row ? static_cast<TableViewCell*>(row)->detailTextLabel()->text() : QString();
+    auto* row = static_cast<PLVSettingsTableViewCommonCell*>(ui::find("userInfo.nick"));
+    return row ? row->cacheLabel()->text() : QString();
 }
 
 void typeNickName(const QString& text) {
@@ -97,6 +97,8 @@ TEST(AccountPages, APhoneAccountChangesItsNicknameForGood) {
                   ui::screenshot("account-phone");
 
                   ui::tap("userInfo.nick");
+                  ASSERT_TRUE(ui::waitForView("nick.field"));
+                  ui::settle();
                   ui::screenshot("nick-empty");
                   typeNickName("a");
                   EXPECT_TRUE(app.shows("StringModifyNickInputNumberError"));

@@ -1,10 +1,13 @@
 #include "App/Shared/AppLinks.h"
+#include "CommonLibs/Settings/PLVAppSettings.h"
 #include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
 #include "Content/PLVBookReaderDataManager.h"
+#include "Handlers/Social/Social.h"
 #include "Modules/BookStore/Cover/PLVBookCoverViewController.h"
 #include "Modules/WebPage/PLVBookCoverTitleView.h"
 #include "Platform/System/Device.h"
 #include "Platform/System/SystemEvents.h"
+#include "Platform/Ui/Label.h"
 #include "Platform/Ui/NavigationController.h"
 #include "Reader/Root/NVKRootViewController.h"
 #include "support/AppPages.h"
@@ -236,6 +239,52 @@ TEST(BookStoreJourney, ALinkFromOutsideLeavesOneCoverOnTheStoreTab) {
 
     SystemEvents::kOpenLink.post(makeAppLink("bookstore", "openbookcover", {{"bookid", "1/isnt/#"}}));
     EXPECT_EVENTUALLY(address().endsWith("#!/bid/1%2Fisnt%2F%23/"));
+}
+
+QStringList shownChannels() {
+    QStringList shown;
+    for (const char* name : {"share.wechatfriends", "share.wechatmsg", "share.qzone", "share.weibo"}) {
+        if (View* channel = ui::find(name); channel && ui::isShown(channel))
+            shown << name;
+    }
+    return shown;
+}
+
+TEST(BookStoreJourney, SharesABookWithTheClientsThatAreThere) {
+    App app;
+    app.launch();
+    ASSERT_TRUE(openCover(app, "300"));
+    const QString description = app.server.site()->library().find("300")->description;
+
+    ui::tap("web.action");
+    ASSERT_TRUE(ui::waitForView("share.panel"));
+    ui::settle();
+    EXPECT_EQ(shownChannels().size(), 4);
+    page::screenshot("store-share");
+
+    // The moments get the title in brackets and the description after it, and no content of their own.
+    ui::tap("share.wechatfriends");
+    const QString moments = "《梧桐巷钟表铺》 " + description + "\n\n";
+    ASSERT_EVENTUALLY(!ui::findAll([&](View* view) {
+                           const auto* label = dynamic_cast<Label*>(view);
+                           return label && label->text().startsWith(moments) && ui::isShown(label);
+                       }).isEmpty());
+    ui::tap(localized("StringSocialShareSend"));
+    ASSERT_TRUE(app.shows("StringShareSuccess"));
+    EXPECT_EQ(app.analyticsEvents(40014).size(), 1);
+    ui::tap("share.close");
+    ui::settle();
+    EXPECT_EQ(app.analyticsEvents(40019).size(), 1);
+
+    // Without WeChat and QQ only Weibo is offered.
+    auto& settings = PLVAppSettings::sharedInstance();
+    settings.setConfigValue("weChatApiHost", "");
+    settings.setConfigValue("qqApiHost", "");
+    ui::tap("web.action");
+    ASSERT_TRUE(ui::waitForView("share.panel"));
+    ui::settle();
+    EXPECT_EQ(shownChannels(), QStringList{"share.weibo"});
+    ui::screenshot("store-share-weibo-only");
 }
 
 } // namespace

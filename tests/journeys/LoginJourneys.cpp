@@ -7,6 +7,7 @@
 #include "Modules/Account/AccountNotifications.h"
 #include "Modules/Account/PLVGetSecurityCodeViewController.h"
 #include "Modules/Account/PLVSetPasswordViewController.h"
+#include "Modules/Account/PLVUserInformationViewController.h"
 #include "Platform/System/Files.h"
 #include "Platform/System/SystemEvents.h"
 #include "Platform/Ui/Button.h"
@@ -266,9 +267,10 @@ TEST(LoginJourney, QQLogsInThroughItsStandInAndACancelChangesNothing) {
 }
 
 TEST(LoginJourney, WithoutWeChatTwoButtonsShareTheRowAndAFailedProfileIsTold) {
-    PLVAppSettings::sharedInstance().setConfigValue("standInWeChatInstalled", "0");
-    PLVAppSettings::sharedInstance().setConfigValue("standInLoginOutcome", "profileFailure");
     App app;
+    PLVAppSettings::sharedInstance().setConfigValue("weChatApiHost", "");
+    PLVAppSettings::sharedInstance().setConfigValue("standInOutcome", "success");
+    app.server.fail("/sandbox/weibo/2/users/show.json");
     app.launch();
     openLogin();
     EXPECT_FALSE(ui::find("login.wechat"));
@@ -366,8 +368,7 @@ TEST(LoginJourney, AChangeOfPasswordByCodeOrByTheOldOneReturnsToTheAccountPage) 
     int changes = 0;
     kModifyPasswordSuccess.observe(&observer, [&] { ++changes; });
     NavigationController* navigation = port<Navigator>().mainNavViewController();
-    // Stands for the account page, from which both changes start.
-    auto* accountPage = new PLVUIViewController;
+    auto* accountPage = new PLVUserInformationViewController;
     navigation->pushViewController(accountPage, false);
 
     navigation->pushViewController(
@@ -404,6 +405,18 @@ TEST(LoginJourney, AChangeOfPasswordByCodeOrByTheOldOneReturnsToTheAccountPage) 
     typeInto("password.old", "xyz789");
     ui::tap("navbar.right");
     EXPECT_EVENTUALLY(navigation->topViewController() == accountPage && changes == 2);
+
+    // Opened from another page, a change is announced but leads nowhere else.
+    navigation->popToRootViewController(false);
+    navigation->pushViewController(new PLVUIViewController, false);
+    auto* elsewhere = new PLVSetPasswordViewController(PLVSetPasswordViewControllerMode::ModifyPasswordByOldPwd);
+    navigation->pushViewController(elsewhere, false);
+    ASSERT_TRUE(ui::waitForView("password.old"));
+    typeInto("password.old", "new456");
+    choosePassword("abc123");
+    EXPECT_EVENTUALLY(changes == 3);
+    step(1s);
+    EXPECT_EQ(navigation->topViewController(), elsewhere);
 }
 
 } // namespace pelio::test

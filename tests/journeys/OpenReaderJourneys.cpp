@@ -1,6 +1,10 @@
 #include "CommonLibs/Settings/PLVAppSettings.h"
 #include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
+#include "Platform/System/AppPaths.h"
+#include "Platform/System/Device.h"
 #include "Platform/System/Files.h"
+#include "Platform/System/PropertyList.h"
+#include "Platform/System/UserDefaults.h"
 #include "Platform/Ui/AlertView.h"
 #include "Platform/Ui/NavigationController.h"
 #include "Reader/Root/NVKRootViewController.h"
@@ -24,6 +28,34 @@ TEST(OpenReader, ABookFromTheCommandLineOpensAndABadOneSaysWhy) {
     ui::settle();
     EXPECT_FALSE(port<Navigator>().mainNavViewController()->backSwipeGesture()->isEnabled());
     EXPECT_TRUE(QFile::exists(path));
+}
+
+TEST(OpenReader, AFullDiskIsToldAndCostsNoBookOrSetting) {
+    App app;
+    app.launch();
+    auto& shelf = PLVBookMarkDataManager::sharedInstance();
+    const BookPtr book = app.importBook("渡口.txt", sampleNovel());
+    UserDefaults::setValue("fullDiskProbe", "kept");
+
+    const QString another = scratchFile("三国.txt", sampleNovel());
+    Device::simulateFreeDiskSpace(16);
+    VadavIzudidAppDelegate::sharedInstance().open(another);
+    EXPECT_TRUE(app.shows("StringBookShelfOfflineStorageNotAvaliable"));
+    step(300ms);
+    ui::screenshot("full-disk-notice");
+    EXPECT_EQ(shelf.localBooksArray(), BookList{book});
+
+    // Any write that finds no room tells the user too, once for a burst, and keeps what was stored.
+    step(15s);
+    for (int count = 0; count < 3; ++count)
+        UserDefaults::setValue("fullDiskProbe", QString(100, 'x'));
+    EXPECT_TRUE(app.shows("StringBookShelfOfflineStorageNotAvaliable"));
+    EXPECT_EQ(PropertyList::read(AppPaths::preferences() + "/UserDefaults.plist").toMap().value("fullDiskProbe"),
+              "kept");
+
+    Device::simulateFreeDiskSpace({});
+    app.openBook(book);
+    EXPECT_TRUE(app.topScreen<NVKRootViewController>());
 }
 
 TEST(OpenReader, ABookDamagedOnTheShelfLeavesTheShelfUsable) {

@@ -9,6 +9,7 @@
 #include "Modules/BookShelfClasses/BookShelfViews/ShelfView.h"
 #include "Modules/BookStore/Cover/PLVBookCoverViewController.h"
 #include "Modules/WebPage/PLVPublicBookBasedWebViewController.h"
+#include "Platform/System/Device.h"
 #include "Platform/System/UserDefaults.h"
 #include "Platform/Ui/AlertView.h"
 #include "Platform/Ui/Label.h"
@@ -79,6 +80,26 @@ bool noticeCardShows() {
     return ui::isShown("popup.card");
 }
 
+View* footerBanner() {
+    const QList<View*> banners = ui::findAll([](View* view) { return view->objectName() == "shelf.banner"; });
+    return banners.size() == 2 ? banners.last() : nullptr;
+}
+
+View* footerBannerClose() {
+    const QList<View*> closes = ui::findAll([](View* view) { return view->objectName() == "shelf.banner.close"; });
+    return closes.size() == 2 ? closes.last() : nullptr;
+}
+
+// The badge keeps to the right edge and covers no part of the footer banner.
+void expectGiftClearOfFooter(View* gift, const QRectF& corner) {
+    View* footer = footerBanner();
+    ASSERT_TRUE(footer);
+    ASSERT_TRUE(footer->screenFrame().intersects(corner)) << "the shelf is meant to bring the footer under the corner";
+    EXPECT_FALSE(gift->screenFrame().intersects(footer->screenFrame()));
+    EXPECT_EQ(gift->screenFrame().right(), corner.right());
+    EXPECT_EQ(gift->screenFrame().size(), corner.size());
+}
+
 class OperationViews : public testing::Test {
 protected:
     // A shelf with one book, so that the bar sits under the strip and the banners have a grid to head and close.
@@ -115,9 +136,11 @@ TEST_F(OperationViews, TheShelfShowsBannersBarAndGiftUntilTheUserClosesThem) {
     EXPECT_EQ(ui::findAll([](View* view) { return view->objectName() == "shelf.banner"; }).size(), 2);
     EXPECT_EQ(ui::find<PLVBookShelfHeaderView>()->height(), 70);
 
+    // On a shelf this short the footer banner runs under the badge's corner, so the badge stands clear above it.
     auto* gift = ui::find<PLVGiftView>("gift.badge");
     ASSERT_TRUE(gift);
-    EXPECT_EQ(gift->screenFrame(), QRectF(screenWidth() - 15 - 40, screenHeight() - 79 - 40, 40, 40));
+    const QRectF corner(screenWidth() - 15 - 40, screenHeight() - 79 - 40, 40, 40);
+    expectGiftClearOfFooter(gift, corner);
     ui::screenshot("operations-shelf");
 
     // The text runs at 50 points a second.
@@ -162,6 +185,12 @@ TEST_F(OperationViews, TheShelfShowsBannersBarAndGiftUntilTheUserClosesThem) {
     EXPECT_TRUE(ui::isShown("notice.bar"));
     EXPECT_TRUE(ui::isShown("gift.badge"));
 
+    // With the footer banner closed, the badge goes back to its corner.
+    ASSERT_TRUE(ui::tap(footerBannerClose()));
+    ui::settle();
+    EXPECT_EQ(ui::findAll([](View* view) { return view->objectName() == "shelf.banner"; }).size(), 1);
+    EXPECT_EQ(gift->screenFrame(), corner);
+
     // Closed, the bar and the badge stay away, also after the next update.
     ASSERT_TRUE(ui::tap("notice.close"));
     ASSERT_TRUE(ui::tap("gift.close"));
@@ -173,6 +202,42 @@ TEST_F(OperationViews, TheShelfShowsBannersBarAndGiftUntilTheUserClosesThem) {
     letOperationsArrive();
     EXPECT_FALSE(ui::isShown("notice.bar"));
     EXPECT_FALSE(ui::isShown("gift.badge"));
+}
+
+// In English on the smallest phone: the footer banner's close button takes its tap, and the badge still takes its own.
+TEST(OperationViewsSmallPhone, TheGiftBadgeLeavesTheFooterBannerInReach) {
+    Device::setProfile({.screenSize = {320, 568}});
+    setLanguage(Language::English);
+    App app;
+    answerOperations(
+        app,
+        {banner("b1", "1_1", "1", app.server.url("/nowhere"), app.server.url("/operations/banner_top.png")),
+         banner("g1", "1_2", "2", PLVOperationManager::bookCoverLink("300"), app.server.url("/operations/gift.png")),
+         banner("b3", "1_3", "2", "123", app.server.url("/operations/banner_top.png"))},
+        {barNotice(kLongNotice)});
+    app.server.hold("/api/appinit");
+    app.launch();
+    app.addServerBook("100");
+    app.server.release("/api/appinit");
+    letOperationsArrive();
+
+    // Here the footer row starts under the tab bar; scrolled up, it passes the badge's corner.
+    auto* gift = ui::find<PLVGiftView>("gift.badge");
+    ASSERT_TRUE(gift);
+    const QRectF corner(320 - 15 - 40, 568 - 79 - 40, 40, 40);
+    ASSERT_TRUE(footerBanner());
+    auto* grid = ui::find<ShelfView>()->grid();
+    grid->setContentOffset(grid->contentOffset() + QPointF(0, footerBanner()->screenFrame().top() - corner.top() + 10));
+    ui::settle();
+    ui::screenshot("operations-shelf-320-en");
+    expectGiftClearOfFooter(gift, corner);
+
+    ASSERT_TRUE(ui::tap(footerBannerClose()));
+    ui::settle();
+    EXPECT_FALSE(footerBanner());
+    EXPECT_TRUE(ui::isShown("gift.badge"));
+    ASSERT_TRUE(ui::tap("gift.button"));
+    EXPECT_EVENTUALLY(app.topScreen<PLVBookCoverViewController>());
 }
 
 TEST_F(OperationViews, OnAnEmptyShelfTheServersBarHeadsTheEmptyView) {

@@ -25,6 +25,8 @@ void waitForUserData() {
 TestServer::TestServer() : m_server(scratchPath("server")) {
     m_server.stage().setRecording(true);
     EXPECT_TRUE(m_server.start()) << "The local server cannot listen";
+    // A shelf starts empty unless a test asks for recommendations.
+    server::setRecommendations(*site(), false);
     site()->setConsole([console = m_console](const QString& line) {
         const std::lock_guard lock(console->mutex);
         console->lines.append(line);

@@ -5,6 +5,7 @@
 #include "CommonLibs/Models/PLVBookReadingInfo.h"
 #include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
 #include "Content/PLVBookReaderDataManager.h"
+#include "Platform/System/Files.h"
 
 #include <QFileInfo>
 
@@ -14,6 +15,9 @@ namespace {
 void tellWhyNotAdded(const QString& path, AddBookResult result) {
     if (result == AddBookResult::ShelfFull)
         return PLVBookMarkDataManager::showAddToShelfToastView(result);
+    if (!hasRoomFor(QFileInfo(path).size()))
+        return PLVToastManager::showNoticeToastWithName("StringBookShelfOfflineStorageNotAvaliable",
+                                                        PLVToastMark::Error);
     const bool isEmpty = QFileInfo::exists(path) && QFileInfo(path).size() == 0;
     PLVToastManager::showNoticeToastWithName(isEmpty ? "StringBookshelfBookContentEmpty" : "StringBookshelfCannotOpen",
                                              PLVToastMark::Error);

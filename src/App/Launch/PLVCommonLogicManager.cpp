@@ -16,10 +16,11 @@
 #include "CommonLibs/Utilities/Json.h"
 #include "Content/ReaderData/EKOReaderUtils.h"
 #include "Handlers/OperationManager/PLVHighOpinionManager.h"
-#include "Handlers/OperationManager/PLVOperationManager.h"
 #include "Handlers/OperationManager/PLVLaunchConfigManager.h"
 #include "Handlers/OperationManager/PLVOpeningDisplayManager.h"
+#include "Handlers/OperationManager/PLVOperationManager.h"
 #include "Handlers/OperationManager/PLVPromoteManager.h"
+#include "Modules/BookStore/Recommend/PLVRecommendBookManager.h"
 #include "Platform/Services/PushKit.h"
 #include "Platform/System/Files.h"
 #include "Platform/System/Queues.h"
@@ -141,6 +142,7 @@ void PLVCommonLogicManager::runLaunchBlock() {
             startLaunchConfig();
     });
     doFirstLauchingTasks();
+    PLVRecommendBookManager::sharedInstance().start();
     PLVPromoteManager::start();
     PLVAppInfoManager::sharedInstance().updateAppInfoWithCompletionBlock(this, [this](bool) { appInfoDidUpdate(); });
     port<SignInGame>().checkNoticeSignIn(true);

@@ -56,6 +56,9 @@ QString Database::tableDefinition(const QString& table) {
 
 std::optional<SqliteConnection::Rows> Database::run(const QString& sql, const QStringList& values) {
     const Access access(*this);
+    // Once SQLite has undone a transaction by itself, the rest of its writes must not be kept on their own.
+    if (m_transactionDepth > 0 && !m_connection->isInTransaction())
+        return std::nullopt;
     auto rows = m_connection->run(sql, values);
     if (m_connection->isDamaged() && m_transactionDepth == 0) {
         replaceDamagedFile();
@@ -70,10 +73,10 @@ bool Database::inTransaction(const std::function<bool()>& body) {
         return false;
 
     ++m_transactionDepth;
-    const bool committed = body() && m_connection->run("RELEASE step");
+    const bool committed = body() && m_connection->isInTransaction() && m_connection->run("RELEASE step");
     --m_transactionDepth;
 
-    if (!committed) {
+    if (!committed && m_connection->isInTransaction()) {
         m_connection->run("ROLLBACK TO step");
         m_connection->run("RELEASE step");
     }

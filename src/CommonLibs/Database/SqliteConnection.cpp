@@ -1,5 +1,6 @@
 #include "CommonLibs/Database/SqliteConnection.h"
 
+#include "Platform/System/Files.h"
 #include "Platform/System/Log.h"
 
 #include <sqlite3.h>
@@ -37,6 +38,10 @@ SqliteConnection::SqliteConnection(const QString& path) {
 SqliteConnection::~SqliteConnection() {
     finalizeStatements();
     sqlite3_close(m_handle);
+}
+
+bool SqliteConnection::isInTransaction() const {
+    return m_handle && sqlite3_get_autocommit(m_handle) == 0;
 }
 
 std::optional<SqliteConnection::Rows> SqliteConnection::run(const QString& sql, const QStringList& values) {
@@ -90,6 +95,9 @@ void SqliteConnection::noteFailure() {
     const int code = sqlite3_errcode(m_handle);
     if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB)
         m_isDamaged = true;
+    // The statement is rolled back and the file stays sound; the user only has to make room.
+    if (code == SQLITE_FULL || isStorageFullError(sqlite3_system_errno(m_handle)))
+        reportStorageFull();
 
     // Tables are made by their first write, so a missing one is everyday business.
     const QString message = QString::fromUtf8(sqlite3_errmsg(m_handle));

@@ -25,6 +25,8 @@ public:
 
     // Whether any statement has found the file corrupt, or not to be a database at all.
     bool isDamaged() const { return m_isDamaged; }
+    // False also after SQLite has rolled a transaction back by itself, as it may on a full disk or an I/O error.
+    bool isInTransaction() const;
 
 private:
     sqlite3_stmt* statement(const QString& sql);

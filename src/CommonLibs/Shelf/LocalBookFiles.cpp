@@ -29,15 +29,6 @@ QString storedPath(const QString& name) {
     return PLVFileManager::sharedInstance().getLocalBooksDir() + '/' + name;
 }
 
-// The copy gets its real name only once it is complete.
-bool copyFileReplacing(const QString& from, const QString& to) {
-    const QString partial = to + ".partial";
-    removePath(partial);
-    const bool isCopied = QFile::copy(from, partial) && moveFileReplacing(partial, to);
-    removePath(partial);
-    return isCopied;
-}
-
 bool shareFile(const QString& from, const QString& to) {
     return ::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0 ||
            copyFileReplacing(from, to);

@@ -99,8 +99,11 @@ void ResumableDownload::receive() {
         return;
 
     const QByteArray block = m_reply->readAll();
-    if (m_partial.write(block) != block.size())
+    if (m_partial.write(block) != block.size()) {
+        if (!hasRoomFor(block.size()))
+            reportStorageFull();
         return end(false);
+    }
     m_transferred += block.size();
     emit progressed(m_transferred, m_fileLength);
 }

@@ -56,8 +56,13 @@ bool extractCurrentEntry(unzFile archive, quint64 size, const QString& path) {
     int count = 0;
     while ((count = unzReadCurrentFile(archive, block.data(), block.size())) > 0) {
         written += count;
-        if (written > size || file.write(block.data(), count) != count)
+        if (written > size)
             return false;
+        if (file.write(block.data(), count) != count) {
+            if (!hasRoomFor(count))
+                reportStorageFull();
+            return false;
+        }
     }
     // Closing the entry compares its checksum.
     return count == 0 && written == size && unzCloseCurrentFile(archive) == UNZ_OK && file.flush();

@@ -7,6 +7,7 @@
 
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <utility>
 
 namespace pelio {
@@ -58,7 +59,14 @@ bool UploadedFile::append(QByteArrayView piece, double progress) {
         postOnMain(kTransportBookProgressChanged, {m_file.fileName(), progress});
 
     const QByteArray bytes = decoded(piece);
-    return m_file.isOpen() && m_file.write(bytes) == bytes.size();
+    if (!m_file.isOpen())
+        return false;
+    errno = 0;
+    if (m_file.write(bytes) == bytes.size())
+        return true;
+    if (isStorageFullError(errno))
+        reportStorageFull();
+    return false;
 }
 
 bool UploadedFile::finish() {

@@ -30,7 +30,8 @@ PLVSendPasswordRequest::PLVSendPasswordRequest(const QString& phone, const QStri
     : m_phone(phone), m_securityCode(securityCode), m_password(password), m_mode(mode) {}
 
 PLVSendPasswordRequest::PLVSendPasswordRequest(const QString& oldPassword, const QString& password)
-    : m_password(password), m_oldPassword(oldPassword), m_mode(SendPasswordMode::ModifyPasswordByOldPwd) {}
+    : m_password(password), m_oldPassword(oldPassword), m_mode(SendPasswordMode::ModifyPasswordByOldPwd),
+      m_userId(PLVUserManager::sharedInstance().userId()) {}
 
 QString PLVSendPasswordRequest::requestUrl() const {
     switch (m_mode) {
@@ -56,9 +57,8 @@ RequestParams PLVSendPasswordRequest::requestArgument() const {
             RequestParams{{"phone", m_phone}, {"vcode", m_securityCode}, {"password", passwordDigest(m_password)}});
         break;
     case SendPasswordMode::ModifyPasswordByOldPwd:
-        params.insert(RequestParams{{"pwd_new", passwordDigest(m_password)},
-                                    {"pwd_old", passwordDigest(m_oldPassword)},
-                                    {"userid", PLVUserManager::sharedInstance().userId()}});
+        params.insert(RequestParams{
+            {"pwd_new", passwordDigest(m_password)}, {"pwd_old", passwordDigest(m_oldPassword)}, {"userid", m_userId}});
         break;
     }
     return params;

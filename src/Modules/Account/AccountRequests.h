@@ -61,6 +61,8 @@ private:
     QString m_password;
     QString m_oldPassword;
     SendPasswordMode m_mode;
+    // Whose old password it is, even when a retry goes out after a change of user.
+    QString m_userId;
 };
 
 } // namespace pelio

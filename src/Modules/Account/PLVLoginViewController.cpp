@@ -152,7 +152,7 @@ void PLVLoginViewController::buildInputBox(View* content) {
     }
     m_passWordSafe->setSecure(true);
 
-    m_showPasswordButton = content->add<Button>(
+    m_showPasswordButton = content->add<PLVPopSpringButton>(
         QRectF(box->right() - 32, passwordFrame.y() + (kRowHeight - kEyeSize) / 2, kEyeSize, kEyeSize));
     m_showPasswordButton->setName("login.showPassword");
     m_showPasswordButton->setBackgroundImage(picture(eyePicture(false, false)));
@@ -422,16 +422,21 @@ void PLVLoginViewController::socialLoginAction(PLVUserLoginStyle style) {
 
     // Coming back from the other program is no reason to synchronise the shelf.
     PLVBookMarkSyncManager::sharedInstance().setShouldIgnoreAppGroundChanged(true);
+    bool sent = false;
     switch (style) {
     case PLVUserLoginStyle::Weibo:
-        Social::loginWithWeiBoOpenAPI();
+        sent = Social::loginWithWeiBoOpenAPI();
         break;
     case PLVUserLoginStyle::WeChat:
-        Social::loginWithWeiXinOpenAPI();
+        sent = Social::loginWithWeiXinOpenAPI();
         break;
     default:
-        Social::loginWithQQOpenAPI();
+        sent = Social::loginWithQQOpenAPI();
         break;
+    }
+    if (!sent) {
+        PLVBookMarkSyncManager::sharedInstance().setShouldIgnoreAppGroundChanged(false);
+        PLVToastManager::showNoticeToastWithName("StringSocialNotAvailable", PLVToastMark::Error, view());
     }
 }
 

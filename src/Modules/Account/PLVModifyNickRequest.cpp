@@ -5,11 +5,12 @@
 namespace pelio {
 
 PLVModifyNickRequest::PLVModifyNickRequest(const QString& nickName, const QString& birthday, const QString& gender)
-    : m_nickNameText(nickName), m_birthdayText(birthday), m_genderText(gender) {}
+    : m_nickNameText(nickName), m_birthdayText(birthday), m_genderText(gender),
+      m_userId(PLVUserManager::sharedInstance().userId()) {}
 
 RequestParams PLVModifyNickRequest::requestArgument() const {
     RequestParams form = PLVAccountRequest::requestArgument();
-    form["userid"] = PLVUserManager::sharedInstance().userId();
+    form["userid"] = m_userId;
     const std::pair<const char*, const QString&> changes[] = {
         {"nickname", m_nickNameText}, {"birthday", m_birthdayText}, {"gender", m_genderText}};
     for (const auto& [field, value] : changes) {

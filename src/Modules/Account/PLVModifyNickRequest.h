@@ -4,8 +4,9 @@
 
 namespace pelio {
 
-// Changes the current user's nickname, birthday or gender on the account server; an empty text leaves that one as it
-// is. The XML reply says "1" in "serverinfo" when the request was taken, and the outcome in the message of "item".
+// Changes the nickname, birthday or gender of the user who makes it on the account server; an empty text leaves that
+// one as it is. The XML reply says "1" in "serverinfo" when the request was taken, and the outcome in the message of
+// "item".
 class PLVModifyNickRequest : public PLVAccountRequest {
 public:
     // What the message of a successful change says.
@@ -20,6 +21,8 @@ private:
     QString m_nickNameText;
     QString m_birthdayText;
     QString m_genderText;
+    // Whoever asked, even when a retry goes out after a change of user.
+    QString m_userId;
 };
 
 } // namespace pelio

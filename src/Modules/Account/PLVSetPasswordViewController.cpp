@@ -8,6 +8,7 @@
 #include "Modules/Account/AccountForms.h"
 #include "Modules/Account/AccountNotifications.h"
 #include "Modules/Account/AccountRequests.h"
+#include "Modules/Account/PLVUserInformationViewController.h"
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/NavigationController.h"
 #include "Platform/Ui/ScrollView.h"
@@ -247,16 +248,15 @@ void PLVSetPasswordViewController::confirmationAction() {
                 return showMessage(screen, reply->state == "206" ? localized("StringSecurityCodeInvalidError")
                                                                  : reply->message);
 
-            NavigationController* navigation = screen ? screen->navigationController() : nullptr;
             if (mode == PLVSetPasswordViewControllerMode::ForgotPassword) {
-                if (navigation)
+                if (NavigationController* navigation = screen ? screen->navigationController() : nullptr)
                     navigation->popToRootViewController(true);
                 kForgotPasswordSuccess.post();
                 return;
             }
-            // A change starts from the account page, which lies just above the root.
-            if (navigation && navigation->viewControllers().size() > 2)
-                navigation->popToViewController(navigation->viewControllers().at(1), true);
+            // A change opened from the account page goes back to it; opened elsewhere, the screen stays.
+            if (screen)
+                PLVUserInformationViewController::returnFrom(*screen);
             kModifyPasswordSuccess.post();
         },
         [screen = QPointer(this)](PLVBaseRequest&) {

@@ -1,5 +1,6 @@
 #include "Modules/Account/PLVUserInformationViewController.h"
 
+#include "App/Shared/Cells/PLVSettingsTableViewCommonCell.h"
 #include "App/Shared/Theme/PLVAppThemeManager.h"
 #include "App/Shared/Theme/PLVGlobalParameterDefine.h"
 #include "App/Shared/Toast/PLVToastManager.h"
@@ -20,7 +21,6 @@ namespace pelio {
 namespace {
 
 constexpr double kModuleLeft = 15;
-constexpr double kRowHeight = 48;
 constexpr double kFirstHeaderHeight = 35;
 constexpr double kOtherHeaderHeight = 1;
 constexpr double kFooterHeight = 35;
@@ -49,7 +49,7 @@ void PLVUserInformationViewController::viewDidLoad() {
     m_mainTable = view()->add<TableView>(tableFrame, TableStyle::Grouped);
     m_mainTable->setName("userInfo.table");
     m_mainTable->setBackgroundColor(themeColor("CommonViewBgColor", 1));
-    m_mainTable->setRowHeight(kRowHeight);
+    m_mainTable->setRowHeight(PLVSettingsTableViewCommonCell::kRowHeight);
     m_mainTable->setSectionFooterHeight(kFooterHeight);
     m_mainTable->setSeparatorColor(QColor(0xe2, 0xe2, 0xe2));
     m_mainTable->setScrollsToTop(false);
@@ -77,26 +77,20 @@ void PLVUserInformationViewController::initCellModels() {
 }
 
 TableViewCell* PLVUserInformationViewController::cellForRow(TableView&, IndexPath path) {
+    using Cell = PLVSettingsTableViewCommonCell;
     const PLVUserModel& user = PLVUserManager::sharedInstance().user();
-    auto* cell = new TableViewCell;
-    cell->setBackgroundColor(Qt::white);
-    cell->textLabel()->setFont(appFont(15));
-    cell->textLabel()->setTextColor(themeColor("CommonTitleTextColor1", 1));
-    cell->detailTextLabel()->setFont(appFont(14));
-    cell->detailTextLabel()->setTextColor(themeColor("CommonTitleTextColor2", 1));
-    cell->setAccessory(TableViewCell::Accessory::DisclosureIndicator);
+    auto* cell = new Cell;
 
     switch (m_cellTypes.value(path.section)) {
     case UserInfoCellType::PasswordCell:
         cell->setName("userInfo.password");
-        cell->textLabel()->setText(localized("StringUerResetPassword"));
+        cell->setElements({{Cell::kTitleKey, localized("StringUerResetPassword")}}, SettingsCellType::Title);
         break;
     case UserInfoCellType::IdCell:
         cell->setName("userInfo.id");
-        cell->textLabel()->setText(localized("StringUserInformationId"));
-        cell->detailTextLabel()->setText(user.userId);
-        cell->setAccessory(TableViewCell::Accessory::None);
-        cell->setSelectionColor(Qt::transparent);
+        cell->setElements({{Cell::kTitleKey, localized("StringUserInformationId")}, {Cell::kValueKey, user.userId}},
+                          SettingsCellType::TitleValue);
+        cell->accessoryView()->setHidden(true);
         cell->addGesture<LongPressGesture>([](const LongPressGesture& press) {
             // Once for each press, however long it is held.
             if (press.state() == GestureState::Began)
@@ -106,8 +100,8 @@ TableViewCell* PLVUserInformationViewController::cellForRow(TableView&, IndexPat
     case UserInfoCellType::NickNameCell:
     default:
         cell->setName("userInfo.nick");
-        cell->textLabel()->setText(localized("StringUserInformationNick"));
-        cell->detailTextLabel()->setText(user.nickName);
+        cell->setElements({{Cell::kTitleKey, localized("StringUserInformationNick")}, {Cell::kValueKey, user.nickName}},
+                          SettingsCellType::TitleValue);
         break;
     }
     return cell;

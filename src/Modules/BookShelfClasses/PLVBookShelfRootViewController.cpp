@@ -1,5 +1,9 @@
 #include "Modules/BookShelfClasses/PLVBookShelfRootViewController.h"
 
+#include "Modules/BookStore/Recommend/PLVRecommendBookManager.h"
+#include "Modules/BookStore/Recommend/PLVRecommendBookViewController.h"
+#include "Platform/Ui/NavigationController.h"
+
 #include "CommonLibs/Network/PLVNetWorkManager.h"
 #include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
 #include "CommonLibs/Statistics/Statistics.h"
@@ -69,6 +73,10 @@ void PLVBookShelfRootViewController::observeShelf() {
     kShelfBooksRefresh.observe(this, refresh);
     kShelfBooksReload.observe(this, refresh);
     kUserDidChangedWithDataUpdated.observe(this, refresh);
+    kDidReceiveNewRecommendBooks.observe(this, [this](const BookPtr& placeholder) {
+        if (PLVBookMarkDataManager::sharedInstance().addOrUpdateRecommendBookWithModel(placeholder))
+            refreshBookShelf();
+    });
     kRootTabBarDidChanged.observe(this, [this](RootTab tab) { didEnterBookShelf(tab); });
     kBookModelOfflineStatus.observe(this, [this](const QString& bookID) {
         if (const BookPtr book = PLVBookMarkDataManager::sharedInstance().bookModelByID(bookID))
@@ -117,6 +125,10 @@ void PLVBookShelfRootViewController::bookTapped(PLVBookItemView* cell) {
 void PLVBookShelfRootViewController::showRecommendViewController(PLVBookItemView& cell) {
     reportClick(10024, Stat::Click_BookShelf_RecommendBook_Click, Stat::PageView_BookShelf);
     cell.bounce();
+    auto* main = dynamic_cast<PLVUIViewController*>(port<Navigator>().mainViewController());
+    auto* screen = new PLVRecommendBookViewController(main ? main->screenShot() : QImage());
+    screen->setInitialFrame(cell.screenFrame());
+    port<Navigator>().mainNavViewController()->present(screen, true);
 }
 
 bool PLVBookShelfRootViewController::keyPressed(Qt::Key key) {

@@ -16,6 +16,7 @@ namespace {
 
 constexpr double kGiftRightMargin = 15;
 constexpr double kGiftBottomMargin = 64 + 15;
+constexpr double kGiftClearance = 6; // between a lifted badge and the footer banner under it
 constexpr QStringView kEmptyShelfBarColor = u"#70a7e3";
 
 std::optional<ShelfBanner> shelfBanner(const std::optional<PLVBannerModel>& banner) {
@@ -33,8 +34,12 @@ ShelfOperations::ShelfOperations(const ShelfState& state, ShelfView& view, QObje
     : QObject(parent), m_state(state), m_view(view) {
     kUpdateOperationSuccessNotification.observe(this, [this] { responseOperationSuccess(); });
     kUpdateOperationFailureNotification.observe(this, [this] { responseOperationSuccess(); });
-    connect(&m_view, &ShelfView::displayStateChanged, this, [this] { addNoticeView(); });
+    connect(&m_view, &ShelfView::displayStateChanged, this, [this] {
+        addNoticeView();
+        placeGift();
+    });
     connect(&m_view, &ShelfView::editModeChanged, this, [this](bool isEditing) { editModeChanged(isEditing); });
+    connect(m_view.grid(), &ShelfGrid::cellsPlaced, this, [this] { placeGift(); });
 }
 
 void ShelfOperations::responseOperationSuccess() {
@@ -51,11 +56,11 @@ void ShelfOperations::takeOverOperations() {
 
     if (!m_giftView && operations.giftModel()) {
         constexpr double side = PLVGiftView::kSize;
-        m_giftView = m_view.add<PLVGiftView>(
-            QRectF(screenWidth() - kGiftRightMargin - side, screenHeight() - kGiftBottomMargin - side, side, side));
+        m_giftView = m_view.add<PLVGiftView>(QRectF(0, 0, side, side));
         m_giftView->setGift(*operations.giftModel());
         m_giftView->setAlpha(m_state.editStatus ? 0 : 1);
         m_giftView->setUserInteractionEnabled(!m_state.editStatus);
+        placeGift();
     }
     PLVPopUpManager::shareInstance().startLaunchPass();
 }
@@ -122,6 +127,19 @@ void ShelfOperations::removeSpaceForNoticeView() {
     if (!m_normalNotice || !m_normalNoticeView)
         return;
     m_view.setRecentBookViewHeight(PLVBookShelfTitleEventView::stripHeight());
+}
+
+// The badge keeps to the lower right corner, except where the footer banner passes under it: it then stands just
+// above that banner, so that the banner's picture and close button stay in reach.
+void ShelfOperations::placeGift() {
+    if (!m_giftView)
+        return;
+    constexpr double side = PLVGiftView::kSize;
+    QRectF frame(screenWidth() - kGiftRightMargin - side, screenHeight() - kGiftBottomMargin - side, side, side);
+    const std::optional<QRectF> banner = m_view.grid()->footerBannerFrame(&m_view);
+    if (banner && banner->intersects(frame.adjusted(0, 0, 0, kGiftClearance)))
+        frame.moveBottom(banner->top() - kGiftClearance);
+    m_giftView->setFrame(frame);
 }
 
 void ShelfOperations::editModeChanged(bool isEditing) {

@@ -38,6 +38,7 @@ private:
     void addSpaceForNoticeView();
     void removeSpaceForNoticeView();
     void editModeChanged(bool isEditing);
+    void placeGift();
 
     const ShelfState& m_state;
     ShelfView& m_view;

@@ -10,11 +10,12 @@
 #include <QDBusMessage>
 #include <QDBusReply>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
-#include <QStorageInfo>
 #include <QUuid>
 
 #include <atomic>
+#include <sys/statvfs.h>
 #include <utility>
 
 namespace pelio::Device {
@@ -52,7 +53,13 @@ void setProfile(const DeviceProfile& profile) {
 
 qint64 freeDiskSpace() {
     const qint64 simulated = simulatedFreeSpace;
-    return simulated != kNotSimulated ? simulated : QStorageInfo(AppPaths::documents()).bytesAvailable();
+    if (simulated != kNotSimulated)
+        return simulated;
+    // Asked before writes, so it must be cheap: no look through the mounts.
+    struct statvfs disk {};
+    if (::statvfs(QFile::encodeName(AppPaths::documents()).constData(), &disk) != 0)
+        return -1;
+    return static_cast<qint64>(disk.f_bavail) * static_cast<qint64>(disk.f_frsize);
 }
 
 void simulateFreeDiskSpace(std::optional<qint64> bytes) {

@@ -25,7 +25,7 @@ namespace Device {
 const DeviceProfile& profile();
 void setProfile(const DeviceProfile& profile);
 
-// Bytes free where the app keeps its data.
+// Bytes free where the app keeps its data, or -1 when that cannot be told.
 qint64 freeDiskSpace();
 void simulateFreeDiskSpace(std::optional<qint64> bytes);
 

@@ -1,6 +1,8 @@
 #include "Platform/System/Files.h"
 
+#include "Platform/System/Device.h"
 #include "Platform/System/Log.h"
+#include "Platform/System/Queues.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,6 +10,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <unistd.h>
 
 namespace pelio {
 namespace {
@@ -16,32 +20,97 @@ bool makeParentDirectory(const QString& path) {
     return QDir().mkpath(QFileInfo(path).absolutePath());
 }
 
-bool copyAtomically(const QString& from, const QString& to) {
-    constexpr qint64 kBlockSize = 1 << 20;
-    QFile source(from);
-    QSaveFile target(to);
-    if (!source.open(QIODevice::ReadOnly) || !target.open(QIODevice::WriteOnly))
-        return false;
-    while (!source.atEnd()) {
-        const QByteArray block = source.read(kBlockSize);
-        if (block.isEmpty() || target.write(block) != block.size())
+// Writes straight to the descriptor, so that the reason of a failure is known. A write that makes no progress on a
+// regular file means there is no room left.
+bool writeAll(int descriptor, const char* data, qint64 size, int& error) {
+    while (size > 0) {
+        const ssize_t count = ::write(descriptor, data, static_cast<size_t>(size));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0) {
+            error = count < 0 ? errno : ENOSPC;
             return false;
+        }
+        data += count;
+        size -= count;
     }
-    return target.flush() && target.commit();
+    return true;
+}
+
+// Opens the hidden file that takes the place of `path` on commit.
+bool openReplacement(QSaveFile& file, const QString& path, FileAccess access, int& error) {
+    errno = 0;
+    const bool isOpen = makeParentDirectory(path) && file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) &&
+                        (access == FileAccess::Default || file.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+    error = isOpen ? 0 : errno;
+    return isOpen;
+}
+
+// Logs why a file could not be written and, when the disk is full, lets the user know.
+bool failedToWrite(const QString& path, int error, const QString& reason) {
+    Log::error("Files", QString("cannot write %1: %2").arg(path, error ? QString(std::strerror(error)) : reason));
+    if (isStorageFullError(error))
+        reportStorageFull();
+    return false;
+}
+
+bool commit(QSaveFile& file, const QString& path) {
+    errno = 0;
+    return file.commit() || failedToWrite(path, errno, file.errorString());
 }
 
 } // namespace
 
+bool hasRoomFor(qint64 bytes) {
+    const qint64 room = Device::freeDiskSpace();
+    return room < 0 || bytes <= room;
+}
+
+bool isStorageFullError(int error) {
+    return error == ENOSPC || error == EDQUOT || error == EFBIG;
+}
+
+void reportStorageFull() {
+    onMain(processOwner(), [] { kStorageFull.post(); });
+}
+
 bool writeFileAtomically(const QString& path, const QByteArray& content, FileAccess access) {
     if (path.isEmpty())
         return false;
+    if (!hasRoomFor(content.size()))
+        return failedToWrite(path, ENOSPC, {});
+
     QSaveFile file(path);
-    const bool written = makeParentDirectory(path) && file.open(QIODevice::WriteOnly) &&
-                         (access == FileAccess::Default || file.setPermissions(QFile::ReadOwner | QFile::WriteOwner)) &&
-                         file.write(content) == content.size() && file.flush() && file.commit();
-    if (!written)
-        Log::error("Files", QString("cannot write %1: %2").arg(path, file.errorString()));
-    return written;
+    int error = 0;
+    if (!openReplacement(file, path, access, error))
+        return failedToWrite(path, error, file.errorString());
+    if (!writeAll(static_cast<int>(file.handle()), content.constData(), content.size(), error)) {
+        file.cancelWriting();
+        return failedToWrite(path, error, {});
+    }
+    return commit(file, path);
+}
+
+bool copyFileReplacing(const QString& from, const QString& to) {
+    constexpr qint64 kBlockSize = 1 << 20;
+    QFile source(from);
+    if (to.isEmpty() || !source.open(QIODevice::ReadOnly))
+        return false;
+    if (!hasRoomFor(source.size()))
+        return failedToWrite(to, ENOSPC, {});
+
+    QSaveFile target(to);
+    int error = 0;
+    if (!openReplacement(target, to, FileAccess::Default, error))
+        return failedToWrite(to, error, target.errorString());
+    while (!source.atEnd()) {
+        const QByteArray block = source.read(kBlockSize);
+        if (block.isEmpty() || !writeAll(static_cast<int>(target.handle()), block.constData(), block.size(), error)) {
+            target.cancelWriting();
+            return failedToWrite(to, error, source.errorString());
+        }
+    }
+    return commit(target, to);
 }
 
 std::optional<QByteArray> readFile(const QString& path) {
@@ -56,7 +125,7 @@ bool moveFileReplacing(const QString& from, const QString& to) {
         return false;
     if (std::rename(QFile::encodeName(from), QFile::encodeName(to)) == 0)
         return true;
-    if (errno != EXDEV || !copyAtomically(from, to))
+    if (errno != EXDEV || !copyFileReplacing(from, to))
         return false;
     QFile::remove(from);
     return true;

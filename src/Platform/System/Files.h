@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/System/Notification.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -9,10 +11,22 @@ namespace pelio {
 
 enum class FileAccess { Default, OwnerOnly };
 
+// Posted on the main thread after a write found the disk full, so that the user can be told once for a burst.
+inline constexpr Notification<> kStorageFull{"Files.StorageFull"};
+
+// Whether `bytes` more fit where the app keeps its data. A disk whose free space cannot be told is taken to have room.
+bool hasRoomFor(qint64 bytes);
+// Whether a failed write's error number means that the disk, the quota or the file size limit is full.
+bool isStorageFullError(int error);
+// Posts kStorageFull on a later turn of the main loop. Callable from any thread.
+void reportStorageFull();
+
 // Replaces the file in one step, making its directory if need be. On failure the old file stays as it was.
 bool writeFileAtomically(const QString& path, const QByteArray& content, FileAccess access = FileAccess::Default);
 std::optional<QByteArray> readFile(const QString& path);
 
+// Copies a file over whatever file is at `to`, which changes only once the copy is whole.
+bool copyFileReplacing(const QString& from, const QString& to);
 // Moves a file over whatever file is at `to`, in one step, also from another file system.
 bool moveFileReplacing(const QString& from, const QString& to);
 // Removes a file or a whole directory without following links. True when nothing is left at `path`.

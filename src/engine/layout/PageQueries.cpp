@@ -2,6 +2,8 @@
 
 #include "engine/util/Unicode.h"
 
+#include <utility>
+
 namespace eko {
 namespace {
 
@@ -65,17 +67,33 @@ size_t sentenceLength(std::u16string_view text, const SentenceLimits& limits) {
     return longest + (isLowSurrogate(text[longest]) ? (longest > 1 ? -1 : 1) : 0);
 }
 
-void addRects(Sentence& sentence, const Layout& layout, const Page& page) {
-    for (const Line& line : page.lines) {
-        if (line.glyphs.empty() || line.glyphs.back().offset < sentence.start)
+/// Where the characters that each line stands for end: a glyph stands for its own and for those after it that have
+/// none, as the second half of a ligature.
+std::vector<uint32_t> lineEnds(const Page& page, uint32_t pageEnd) {
+    std::vector<uint32_t> ends(page.lines.size(), pageEnd);
+    for (size_t index = page.lines.size(); index-- > 1;) {
+        const std::vector<Glyph>& glyphs = page.lines[index].glyphs;
+        ends[index - 1] = glyphs.empty() ? ends[index] : glyphs.front().offset;
+    }
+    return ends;
+}
+
+void addRects(Sentence& sentence, const Layout& layout, const Page& page, const std::vector<uint32_t>& ends) {
+    for (size_t index = 0; index < page.lines.size(); ++index) {
+        const Line& line = page.lines[index];
+        if (line.glyphs.empty() || ends[index] <= sentence.start)
             continue;
         if (line.glyphs.front().offset >= sentence.end)
             break;
 
         std::optional<Rect> rect;
-        for (const Glyph& glyph : line.glyphs) {
-            if (glyph.offset >= sentence.start && glyph.offset < sentence.end)
-                rect = layout.rectOf(glyph, line).united(rect.value_or(layout.rectOf(glyph, line)));
+        uint32_t nextOffset = ends[index];
+        uint32_t seen = ends[index];
+        for (auto glyph = line.glyphs.rbegin(); glyph != line.glyphs.rend(); ++glyph) {
+            if (glyph->offset < seen)
+                nextOffset = std::exchange(seen, glyph->offset);
+            if (glyph->offset < sentence.end && std::max(nextOffset, glyph->offset + 1) > sentence.start)
+                rect = layout.rectOf(*glyph, line).united(rect.value_or(layout.rectOf(*glyph, line)));
         }
         if (rect)
             sentence.rects.push_back(*rect);
@@ -107,6 +125,7 @@ std::vector<Sentence> sentencesOn(const Layout& layout, int page, const Sentence
     const uint32_t pageEnd = isLast ? layout.document->length() : layout.pages[page + 1].start;
     const std::u16string_view text = std::u16string_view(layout.document->text).substr(0, pageEnd);
 
+    const std::vector<uint32_t> ends = lineEnds(layout.pages[page], pageEnd);
     std::vector<Sentence> sentences;
     for (uint32_t start = layout.pages[page].start; start < pageEnd;) {
         if (isSeparator(text[start])) {
@@ -121,7 +140,7 @@ std::vector<Sentence> sentencesOn(const Layout& layout, int page, const Sentence
 
         sentence.text = text.substr(sentence.start, sentence.end - sentence.start);
         std::erase(sentence.text, kSoftHyphen);
-        addRects(sentence, layout, layout.pages[page]);
+        addRects(sentence, layout, layout.pages[page], ends);
     }
     return sentences;
 }

@@ -2,6 +2,7 @@
 
 #include "engine/layout/TableSetter.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace eko {
@@ -69,6 +70,39 @@ size_t pageEnd(const std::vector<Strip>& strips, size_t first, float room) {
     return kept > first ? kept : end;
 }
 
+bool holdsOnePicture(const Strip& strip) {
+    const Area& content = strip.content;
+    return content.pictures.size() == 1 && content.fills.empty() &&
+           std::all_of(content.lines.begin(), content.lines.end(),
+                       [](const Line& line) { return line.glyphs.empty(); });
+}
+
+/// A picture that would leave the headings above it alone on their page shrinks a little to stay with them.
+void keepWithHeadings(std::vector<Strip>& strips, size_t first, size_t end, float room) {
+    constexpr float kLeastScale = 0.75f;
+    if (end >= strips.size() || strips[end].startsPage || !holdsOnePicture(strips[end]))
+        return;
+    for (size_t index = first; index < end; ++index) {
+        if (!strips[index].staysWithNext)
+            return;
+        room -= (index == first ? 0 : strips[index].spaceBefore) + strips[index].height;
+    }
+    Strip& picture = strips[end];
+    const float height = std::floor(room - picture.spaceBefore);
+    const float scale = height / picture.height;
+    if (scale < kLeastScale || scale >= 1)
+        return;
+
+    PlacedPicture& placed = picture.content.pictures.front();
+    const float middle = (placed.rect.left + placed.rect.right) / 2;
+    const float half = std::round(placed.rect.width() * scale / 2);
+    placed.rect = {middle - half, std::round(placed.rect.top * scale), middle + half,
+                   std::round(placed.rect.bottom * scale)};
+    for (Line& line : picture.content.lines)
+        line.baseline = std::round(line.baseline * scale);
+    picture.height = height;
+}
+
 } // namespace
 
 Layout paginate(std::shared_ptr<const Document> document, const LayoutSettings& settings) {
@@ -85,7 +119,11 @@ Layout paginate(std::shared_ptr<const Document> document, const LayoutSettings& 
         const bool isCover = strips.size() == 1 && layout.document->pictures.size() == 1 &&
                              strips[0].content.lines.size() == 1 && strips[0].content.lines[0].glyphs.empty();
         const float top = isCover ? std::floor(free / 2) : first == 0 ? std::min(strips[0].spaceBefore, free) : 0;
-        const size_t end = pageEnd(strips, first, height - top);
+        size_t end = pageEnd(strips, first, height - top);
+        if (end < strips.size() && strips[end - 1].staysWithNext) {
+            keepWithHeadings(strips, first, end, height - top);
+            end = pageEnd(strips, first, height - top);
+        }
 
         Page& page = layout.pages.emplace_back();
         page.start = first == 0 ? 0 : strips[first].start;

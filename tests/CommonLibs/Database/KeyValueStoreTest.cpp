@@ -7,6 +7,9 @@
 
 #include <QSemaphore>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace pelio::test {
 namespace {
 
@@ -113,6 +116,42 @@ TEST(KeyValueStore, DamageInOneTableDoesNotCostTheOthers) {
         EXPECT_EQ(storeOf("1").getStringById("a", "records"), "my place");
     };
     launches({fill, damageAndRead});
+}
+
+// Past a file size limit every write fails as it does on a full disk. The database grows by its log, so the limit
+// sits above what it holds already and below the row that is too large.
+TEST(KeyValueStore, AFullDiskRefusesTheWriteAndLeavesTheDatabaseSound) {
+    const QString large(4 << 20, 'x');
+    launches({[] {
+                  EXPECT_TRUE(storeOf("1").putString("kept", "a", "books"));
+                  EXPECT_TRUE(storeOf("1").putString("kept", "a", "records"));
+              },
+              [&] {
+                  std::signal(SIGXFSZ, SIG_IGN);
+                  const rlimit limit{2 << 20, 2 << 20};
+                  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+                  bool isTold = false;
+                  kStorageFull.observe(processOwner(), [&] { isTold = true; });
+
+                  EXPECT_FALSE(storeOf("1").putString(large, "a", "books"));
+                  // The failure can roll the whole transaction back at once; a write after it must not stay alone.
+                  EXPECT_FALSE(storeOf("1").inTransaction([&] {
+                      storeOf("1").putString(large, "b", "records");
+                      return storeOf("1").putString("changed", "a", "records");
+                  }));
+                  EXPECT_EQ(storeOf("1").getStringById("a", "books"), "kept");
+                  EXPECT_EQ(storeOf("1").getStringById("a", "records"), "kept");
+                  EXPECT_EVENTUALLY(isTold);
+              },
+              [] {
+                  EXPECT_EQ(SqliteConnection(databasePath()).run("PRAGMA integrity_check"),
+                            SqliteConnection::Rows{{"ok"}});
+                  EXPECT_EQ(storeOf("1").getStringById("a", "books"), "kept");
+                  EXPECT_EQ(storeOf("1").getStringById("a", "records"), "kept");
+                  EXPECT_TRUE(storeOf("1").getStringById("b", "records").isEmpty());
+                  EXPECT_TRUE(storeOf("1").putString("after", "c", "books"));
+                  EXPECT_FALSE(QFile::exists(databasePath() + ".damaged"));
+              }});
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "CommonLibs/Shelf/BookFileInspector.h"
 #include "CommonLibs/User/PLVUserManager.h"
 #include "CommonLibs/Utilities/Json.h"
+#include "Platform/System/Device.h"
 #include "Platform/System/Files.h"
 #include "Platform/System/Port.h"
 #include "Platform/System/Reachability.h"
@@ -191,6 +192,10 @@ TEST(ShelfImport, StoresAFileUnderItsDigestAndReplacesItOnlyByABook) {
     EXPECT_EQ(readFile(stored), "first");
 
     const QString own = scratchFile("a.epub", "second");
+    Device::simulateFreeDiskSpace(3);
+    EXPECT_EQ(shelfData().addBookFromFile(own), AddBookResult::Failed);
+    EXPECT_EQ(readFile(stored), "first");
+    Device::simulateFreeDiskSpace({});
     EXPECT_EQ(shelfData().addBookFromFile(own), AddBookResult::Added);
     EXPECT_EQ(readFile(stored), "second");
     EXPECT_EQ(shelfData().userBooks(), BookList{book});

@@ -1,6 +1,7 @@
 #include "Modules/Account/AccountRequests.h"
 
 #include "CommonLibs/User/PLVUserManager.h"
+#include "Modules/Account/PLVModifyNickRequest.h"
 #include "support/TestServer.h"
 
 namespace pelio::test {
@@ -104,6 +105,22 @@ TEST(AccountRequests, OnlyTheUserLoggedInChangesItsPasswordWithTheOldOne) {
     EXPECT_EQ(sent.param("pwd_new"), PLVAccountRequest::passwordDigest("xyz789"));
     EXPECT_EQ(change("abc123", "xyz789").itemCode, "100");
     EXPECT_EQ(change("abc123", "xyz789").itemCode, "90") << "the old password has gone";
+}
+
+// A retry goes out with the form built again; by then another reader may be logged in.
+TEST(AccountRequests, AChangeSpeaksForTheUserWhoAskedForIt) {
+    TestServer server;
+    server.activateAs();
+    const QString asker = server.addAccount(kPhone, "abc123");
+    server.logIn(kPhone, "abc123");
+    const std::shared_ptr<PLVAccountRequest> changes[] = {std::make_shared<PLVModifyNickRequest>("小明"),
+                                                          std::make_shared<PLVSendPasswordRequest>("abc123", "xyz789")};
+
+    server.addAccount("13900139000", "def456");
+    server.logIn("13900139000", "def456");
+    ASSERT_NE(PLVUserManager::sharedInstance().userId(), asker);
+    for (const auto& change : changes)
+        EXPECT_EQ(change->requestArgument().value("userid"), asker);
 }
 
 } // namespace

@@ -1,4 +1,6 @@
 #include "Platform/System/AppPaths.h"
+#include "Platform/System/Device.h"
+#include "Platform/System/Files.h"
 #include "Platform/System/Http.h"
 #include "Platform/System/LifeCycle.h"
 #include "Platform/System/LocalNotifications.h"
@@ -14,6 +16,7 @@
 #include <QWindow>
 
 #include <csignal>
+#include <sys/resource.h>
 
 namespace pelio::test {
 
@@ -101,6 +104,50 @@ TEST(Storage, DefaultsAndSecretsSurviveAKilledProcess) {
                   EXPECT_EQ(SecretStore::value("token"), "s3cret");
                   const auto permissions = QFile::permissions(AppPaths::preferences() + "/Secrets.plist");
                   EXPECT_FALSE(permissions & (QFile::ReadGroup | QFile::ReadOther));
+              }});
+}
+
+// Past a file size limit every write fails as it does on a full disk, and that needs neither root nor a full disk.
+void limitFileSize(rlim_t bytes) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{bytes, bytes};
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+}
+
+TEST(Storage, AFullDiskLeavesEveryFileWholeAndTellsTheUser) {
+    const QByteArray large(1 << 20, 'x');
+    const QString book = scratchPath("books/book.txt");
+    const QString settings = scratchPath("settings.plist");
+    const QVariantMap stored{{"size", 18}};
+    launches({[&] {
+                  ASSERT_TRUE(writeFileAtomically(book, "old"));
+                  ASSERT_TRUE(PropertyList::write(settings, stored));
+                  scratchFile("large.txt", large);
+              },
+              [&] {
+                  int notices = 0;
+                  kStorageFull.observe(processOwner(), [&] { ++notices; });
+                  Device::simulateFreeDiskSpace(100);
+                  EXPECT_FALSE(writeFileAtomically(book, QByteArray(101, 'y')));
+                  EXPECT_FALSE(copyFileReplacing(scratchPath("large.txt"), book));
+                  ASSERT_EVENTUALLY(notices > 0);
+
+                  Device::simulateFreeDiskSpace({});
+                  limitFileSize(64 << 10);
+                  notices = 0;
+                  EXPECT_FALSE(writeFileAtomically(book, large));
+                  EXPECT_FALSE(copyFileReplacing(scratchPath("large.txt"), book));
+                  EXPECT_FALSE(PropertyList::write(settings, QVariantMap{{"text", QString(large)}}));
+                  ASSERT_EVENTUALLY(notices > 0);
+                  EXPECT_EQ(readFile(book), "old");
+                  EXPECT_EQ(PropertyList::read(settings), stored);
+                  EXPECT_TRUE(writeFileAtomically(book, "new"));
+              },
+              [&] {
+                  EXPECT_EQ(readFile(book), "new");
+                  EXPECT_EQ(PropertyList::read(settings), stored);
+                  EXPECT_EQ(QDir(QFileInfo(book).path()).entryList(QDir::Files | QDir::Hidden),
+                            QStringList{"book.txt"});
               }});
 }
 

@@ -144,7 +144,12 @@ public:
         listen(QHostAddress::LocalHost);
         connect(this, &QTcpServer::newConnection, [this] {
             QTcpSocket* socket = nextPendingConnection();
-            connect(socket, &QTcpSocket::readyRead, [this, socket] { answer(socket); });
+            // A request can come in pieces; it is answered once its head is complete.
+            connect(socket, &QTcpSocket::readyRead, [this, socket] {
+                m_received[socket] += socket->readAll();
+                if (m_received[socket].contains("\r\n\r\n"))
+                    answer(socket, m_received.take(socket));
+            });
         });
     }
 
@@ -154,15 +159,17 @@ public:
     int requests = 0;
 
 private:
-    void answer(QTcpSocket* socket) {
+    void answer(QTcpSocket* socket, const QByteArray& request) {
         ++requests;
-        const QColor color(QString::fromLatin1(socket->readAll().split(' ').value(1).mid(1)));
+        const QColor color(QString::fromLatin1(request.split(' ').value(1).mid(1)));
         QBuffer body;
         if (color.isValid())
             imageWithColor(color).save(&body, "PNG");
         socket->write("HTTP/1.0 200 OK\r\n\r\n" + (color.isValid() ? body.data() : "not a picture"));
         socket->disconnectFromHost();
     }
+
+    QHash<QTcpSocket*, QByteArray> m_received;
 };
 
 TEST(ImageView, LoadsEachAddressOnceAndShowsOnlyTheLatest) {

@@ -9,6 +9,7 @@ namespace pelio {
 namespace {
 
 constexpr double kTop = 74;
+constexpr double kTextInset = 6;
 constexpr Timing kFade{.duration = 400ms, .allowsTouches = true};
 
 } // namespace
@@ -27,7 +28,10 @@ PLVCustomUserAlertView::PLVCustomUserAlertView()
     setBackgroundColor(themeColor("UserAlertViewBgColor", 1));
     setBorder(1, ink);
     setCornerRadius(3);
-    m_alertLabel = add<Label>(bounds(), QString(), appFont(14), ink, Qt::AlignCenter);
+    // The text keeps clear of the frame, shrinking a little first if it must.
+    m_alertLabel =
+        add<Label>(bounds().adjusted(kTextInset, 0, -kTextInset, 0), QString(), appFont(14), ink, Qt::AlignCenter);
+    m_alertLabel->setMinimumScale(0.8);
 }
 
 void PLVCustomUserAlertView::showAlert(const QString& text, ViewController* target) {

@@ -66,6 +66,21 @@ void ShelfGrid::removeBooksMissingFrom(const BookList& booksBefore, QObject* own
     deleteItems(paths, owner, std::move(completion));
 }
 
+std::optional<QRectF> ShelfGrid::footerBannerFrame(const View* in) {
+    const std::optional<QSizeF> size = itemSize(*this, {FooterRow, 0});
+    // The cells as placed: asking for a load here would lay out again from inside the layout.
+    const auto found = shownCells().find({FooterRow, 0});
+    auto* row = found == shownCells().end() ? nullptr : dynamic_cast<ShelfBannerRow*>(found->second.data());
+    if (isHidden() || !row || !size || size->height() <= 0 || row->isHidden())
+        return std::nullopt;
+    const PLVBannerView* banner = row->bannerView();
+    return banner->convertTo(banner->bounds(), in);
+}
+
+void ShelfGrid::didPlaceCells(const QRectF& /*rect*/) {
+    emit cellsPlaced();
+}
+
 int ShelfGrid::itemCount(CollectionView&, int section) {
     if (section != Books)
         return 1;

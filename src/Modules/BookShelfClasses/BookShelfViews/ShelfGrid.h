@@ -23,7 +23,11 @@ public:
     // Call this when the state has lost books: their cells fade and the rest close up.
     void removeBooksMissingFrom(const BookList& booksBefore, QObject* owner, std::function<void()> completion);
 
+    // Where the footer banner lies, in the given view's coordinates, while it is in sight.
+    std::optional<QRectF> footerBannerFrame(const View* in);
+
 signals:
+    void cellsPlaced(); // after a scroll, a reload or a change of the rows
     void bookTapped(pelio::PLVBookItemView* cell);
     void bookLongPressed(pelio::PLVBookItemView* cell);
     void addButtonTapped(pelio::View* button);
@@ -42,6 +46,7 @@ private:
     Cell* cellForItem(CollectionView&, IndexPath path) override;
     std::optional<QSizeF> itemSize(CollectionView&, IndexPath path) override;
     std::optional<FlowSpacing> sectionSpacing(CollectionView&, int section) override;
+    void didPlaceCells(const QRectF& rect) override;
 
     BannerSlot& slotOf(int section) { return section == HeaderRow ? m_header : m_footer; }
     Cell* bookCell(int row);

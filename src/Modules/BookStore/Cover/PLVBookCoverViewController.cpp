@@ -1,5 +1,8 @@
 #include "Modules/BookStore/Cover/PLVBookCoverViewController.h"
 
+#include "CommonLibs/Settings/PLVAppSettings.h"
+#include "Modules/BookStore/Share/PLVShareViewController.h"
+
 #include "CommonLibs/AppInfo/PLVAppInfoManager.h"
 #include "CommonLibs/Network/PLVUrlManager.h"
 #include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
@@ -211,6 +214,18 @@ void PLVBookCoverViewController::callH5BuySuccess(const QString& result) {
 void PLVBookCoverViewController::clickShareBtn(View* button) {
     PLVBookBaseWebViewController::clickShareBtn(button);
     reportClick(40018, Stat::Click_Bookcover_ShareButtonClick, Stat::PageView_Bookcover);
+    if (m_bookInfoDict.isEmpty())
+        return;
+    // One panel while it shows; a later share gets a new one.
+    if (!m_sharePanel || !m_sharePanel->isShown()) {
+        m_sharePanel = new PLVShareViewController(
+            PLVShareVCType::BookCover,
+            {.title = info("bookName"),
+             .content = info("desc"),
+             .shareImageURL = info("imgUrl"),
+             .shareURL = appConfig("productWebSite") + "book/" + QUrl::toPercentEncoding(info("bookId"))});
+    }
+    m_sharePanel->slideIntoViewController(this);
 }
 
 } // namespace pelio

@@ -5,6 +5,8 @@
 
 namespace pelio {
 
+class PLVShareViewController;
+
 class CoverDownload;
 class CoverPurchase;
 class PLVBookCoverBottomView;
@@ -49,6 +51,7 @@ private:
     void callH5BuySuccess(const QString& result);
 
     QString m_bussinessBookID;
+    QPointer<PLVShareViewController> m_sharePanel;
     QJsonObject m_bookInfoDict; // as the page reported it, with what a purchase has changed since; empty until then
     PayMode m_bookPayMode = PayMode::Free;
     PLVBookCoverBottomView* m_bar;

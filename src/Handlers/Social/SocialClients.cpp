@@ -1,0 +1,160 @@
+#include "Handlers/Social/SocialClients.h"
+
+#include "CommonLibs/Settings/PLVAppSettings.h"
+#include "CommonLibs/Utilities/Text.h"
+#include "Platform/System/Resources.h"
+#include "Platform/System/SystemEvents.h"
+#include "Platform/Ui/AlertView.h"
+
+#include <QRandomGenerator>
+#include <QUrlQuery>
+
+namespace pelio::Social::StandIn {
+
+namespace {
+
+// The trip into the other program and back.
+constexpr Duration kRoundTrip = 300ms;
+
+enum class Outcome { Success, Cancel, Failure };
+
+struct Client {
+    const char* name; // also mixed into the account's id
+    const char* nameKey;
+    const char* hostKey;
+    const char* resultName;
+    int cancelled;
+    int failed;
+};
+
+const Client& client(Service service) {
+    static const Client qq{"qq", "StringSocialQQ", "qqApiHost", "result", -4, -1};
+    static const Client weibo{"weibo", "StringSocialWeibo", "weiboApiHost", "status", -1, -3};
+    static const Client weChat{"wechat", "StringSocialWeChat", "weChatApiHost", "errCode", -2, -1};
+    switch (service) {
+    case Service::QQ:
+        return qq;
+    case Service::Weibo:
+        return weibo;
+    case Service::WeChat:
+        break;
+    }
+    return weChat;
+}
+
+QString randomHex() {
+    return QString::number(QRandomGenerator::system()->generate64(), 16);
+}
+
+// The account that the client is logged in to stays the same on this device.
+QString account(Service service) {
+    return md5HexString(QString(client(service).name) + PLVAppSettings::sharedInstance().DeviceID()).toUpper();
+}
+
+QString weiboUserId() {
+    return QString::number(account(Service::Weibo).left(12).toULongLong(nullptr, 16) % 10'000'000'000ULL);
+}
+
+QString replyLink(Service service, const ClientRequest& request, Outcome outcome) {
+    const Client& it = client(service);
+    QUrlQuery query;
+    const int result = outcome == Outcome::Success ? 0 : outcome == Outcome::Cancel ? it.cancelled : it.failed;
+    query.addQueryItem(it.resultName, QString::number(result));
+    const char* path = "share";
+    if (request.kind == ClientRequest::Kind::Pay)
+        path = "pay";
+    if (request.kind == ClientRequest::Kind::Authorise) {
+        path = "auth";
+        if (outcome == Outcome::Success) {
+            switch (service) {
+            case Service::QQ:
+                query.addQueryItem("access_token", randomHex());
+                query.addQueryItem("openid", account(service));
+                break;
+            case Service::Weibo:
+                query.addQueryItem("uid", weiboUserId());
+                query.addQueryItem("access_token", randomHex());
+                break;
+            case Service::WeChat:
+                query.addQueryItem("code", account(service) + "." + randomHex());
+                break;
+            }
+        }
+        if (service == Service::WeChat)
+            query.addQueryItem("state", request.state);
+    }
+    return returnScheme(service) + "://" + path + "?" + query.toString(QUrl::FullyEncoded);
+}
+
+void comeBack(Service service, const ClientRequest& request, Outcome outcome) {
+    const QString link = replyLink(service, request, outcome);
+    after(kRoundTrip, processOwner(), [link] { SystemEvents::kOpenLink.post(link); });
+}
+
+void ask(Service service, const ClientRequest& request) {
+    const QString name = localized(client(service).nameKey);
+    QString title;
+    QString message;
+    QString confirm;
+    switch (request.kind) {
+    case ClientRequest::Kind::Authorise:
+        title = localized("StringSocialAuthoriseTitle").arg(name);
+        message = localized("StringSocialAuthoriseMessage").arg(name);
+        confirm = localized("StringSocialAuthoriseAllow");
+        break;
+    case ClientRequest::Kind::Share:
+        title = localized("StringSocialShareTitle").arg(name);
+        message = request.text;
+        confirm = localized("StringSocialShareSend");
+        break;
+    case ClientRequest::Kind::Pay:
+        title = localized("StringSocialPayTitle").arg(name);
+        message = localized("StringSocialPayMessage").arg(request.prepayId);
+        confirm = localized("StringSocialPayConfirm");
+        break;
+    }
+    auto* dialog = new AlertView(title, message, localized("StringCommonCancel"), {confirm});
+    dialog->onClicked(processOwner(), [service, request](int index) {
+        comeBack(service, request, index == 1 ? Outcome::Success : Outcome::Cancel);
+    });
+    dialog->show();
+}
+
+} // namespace
+
+bool isInstalled(Service service) {
+    return !appConfig(client(service).hostKey).isEmpty();
+}
+
+QString returnScheme(Service service) {
+    switch (service) {
+    case Service::QQ:
+        return "tencent" + appConfig("qqAppID");
+    case Service::Weibo:
+        return "wb" + appConfig("weiboAppKey");
+    case Service::WeChat:
+        break;
+    }
+    return appConfig("weChatAppID");
+}
+
+bool send(Service service, const ClientRequest& request) {
+    if (!isInstalled(service))
+        return false;
+    if (request.kind == ClientRequest::Kind::Pay && request.prepayId.isEmpty())
+        return false;
+    if (request.kind == ClientRequest::Kind::Share && service == Service::Weibo && request.accessToken.isEmpty())
+        return false;
+
+    const QString outcome = appConfig("standInOutcome");
+    if (outcome.isEmpty())
+        ask(service, request);
+    else
+        comeBack(service, request,
+                 outcome == "success"  ? Outcome::Success
+                 : outcome == "cancel" ? Outcome::Cancel
+                                       : Outcome::Failure);
+    return true;
+}
+
+} // namespace pelio::Social::StandIn

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Stand-ins for the clients of QQ, Weibo and WeChat, which do not run on this platform. Each plays the other program:
+// it asks the reader in a dialog of its own and then comes back to the app with a link, as the real client would, so
+// that the answer arrives through Social::handleOpenURL. A client counts as installed only while its service's API
+// address is set. The setting "standInOutcome" ("success", "cancel" or "failure") answers without a dialog.
+namespace pelio::Social {
+
+enum class Service { QQ, Weibo, WeChat };
+
+struct ClientRequest {
+    enum class Kind { Authorise, Share, Pay };
+    Kind kind = Kind::Authorise;
+    // Comes back unchanged with a WeChat authorisation.
+    QString state;
+    // What the dialog shows of a share.
+    QString text;
+    QByteArray image;
+    // The app's Weibo token: that client posts only for an app that the user has authorised.
+    QString accessToken;
+    // A pay request names its order.
+    QString prepayId;
+};
+
+namespace StandIn {
+
+bool isInstalled(Service service);
+// False when the client refuses the request; nothing comes back then.
+bool send(Service service, const ClientRequest& request);
+// The scheme of the links by which the client comes back: derived from the app's id with that service.
+QString returnScheme(Service service);
+
+} // namespace StandIn
+
+} // namespace pelio::Social

@@ -1,0 +1,383 @@
+#include "Modules/BookStore/Recommend/PLVRecommendBookViewController.h"
+
+#include "App/Shared/Cells/PLVCollectionViewLinerLayout.h"
+#include "App/Shared/Navigator.h"
+#include "App/Shared/OpenBook/PLVOpenBookAnimationView.h"
+#include "App/Shared/Pop/PLVPopSpringButton.h"
+#include "App/Shared/Progress/UIImageEffects.h"
+#include "CommonLibs/Models/PLVBookModel.h"
+#include "CommonLibs/Models/PLVBookReadingInfo.h"
+#include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
+#include "CommonLibs/Statistics/Statistics.h"
+#include "Content/PLVBookReaderDataManager.h"
+#include "Modules/BookStore/Recommend/PLVRecommendBookManager.h"
+#include "Platform/System/Queues.h"
+#include "Platform/System/Resources.h"
+#include "Platform/Ui/Colors.h"
+#include "Platform/Ui/ImageView.h"
+#include "Platform/Ui/Label.h"
+#include "Platform/Ui/Pictures.h"
+#include "Platform/Ui/Screen.h"
+#include "Platform/Ui/StyledText.h"
+
+#include <QLocale>
+#include <QUrl>
+
+namespace pelio {
+namespace {
+
+constexpr double kSmallScreenHeight = 480;
+constexpr double kCardSpacing = -13.8;
+constexpr Duration kZoom = 280ms;
+// The zoom takes the tall card's height on every screen.
+constexpr double kZoomItemHeight = 390;
+constexpr double kButtonWidth = 126;
+const QColor kAccent = colorWithHex(0x00c98d);
+
+bool isSmallScreen() {
+    return screenHeight() <= kSmallScreenHeight;
+}
+
+double itemHeight() {
+    return isSmallScreen() ? 330 : 390;
+}
+
+} // namespace
+
+// One card: cover, title, author, a two-line blurb, and the two buttons at its foot.
+class PLVRecommendCollectionViewCell : public Cell {
+public:
+    std::function<void()> readTapped;
+    std::function<void()> addTapped;
+    std::function<void()> coverTapped;
+
+    PLVRecommendCollectionViewCell() {
+        const double width = PLVRecommendBookViewController::kItemWidth;
+        const double height = itemHeight();
+        const double top = isSmallScreen() ? 24 : 48;
+        const double band = isSmallScreen() ? 60 : 80;
+        setFrame(QRectF(0, 0, width, height));
+        setBackgroundColor(Qt::white);
+        setCornerRadius(3);
+        setShadow({.color = withAlpha(colorWithHex(0xf30034), 0.1), .radius = 8, .offset = {0, 16}});
+
+        m_cover = add<ImageView>(QRectF(73.5, top, 105, 140));
+        m_cover->setName("recommend.cover");
+        m_cover->setContentMode(ContentMode::ScaleToFill);
+        m_cover->setBorder(hairline(), QColor(0, 0, 0, 26));
+        m_cover->setUserInteractionEnabled(true);
+        m_cover->onTap([this] {
+            if (coverTapped)
+                coverTapped();
+        });
+
+        m_title = add<Label>(QRectF(20, top + 158, width - 40, 17));
+        m_title->setFont(appFont(16));
+        m_title->setTextColor(colorWithHex(0x333333));
+        m_title->setAlignment(Qt::AlignCenter);
+        m_title->setMinimumScale(0.85);
+        m_author = add<Label>(QRectF(20, top + 190, width - 40, 12));
+        m_author->setFont(appFont(11));
+        m_author->setTextColor(colorWithHex(0xb1b1b3));
+        m_author->setAlignment(Qt::AlignCenter);
+        m_blurb = add<Label>(QRectF(20, top + 224, width - 40, 36));
+        m_blurb->setFont(appFont(11));
+        m_blurb->setTextColor(colorWithHex(0x666666));
+        m_blurb->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        m_blurb->setNumberOfLines(2);
+        m_blurb->setLineSpacing(4);
+
+        m_readButton = add<PLVPopSpringButton>(QRectF(0, height - band, kButtonWidth, band));
+        m_readButton->setName("recommend.read");
+        m_readButton->setTitle(localized("StringBookShelfRecommendBookTryReading"));
+        m_addButton = add<PLVPopSpringButton>(QRectF(width - kButtonWidth, height - band, kButtonWidth, band));
+        m_addButton->setName("recommend.add");
+        m_addButton->setTitle(localized("StringBookShelfRecommendBookAddShelf"));
+        m_addButton->setTitle(localized("StringBookShelfRecommendBookAdded"), ControlState::Disabled);
+        for (Button* button : {m_readButton, m_addButton}) {
+            button->setTitleColor(kAccent);
+            button->setTitleColor(kAccent, ControlState::Disabled);
+            button->setFont(appFont(14));
+        }
+        m_readButton->onClick([this] {
+            if (readTapped)
+                readTapped();
+        });
+        m_addButton->onClick([this] {
+            if (addTapped)
+                addTapped();
+        });
+        add<View>(QRectF(width - kButtonWidth - 0.25, height - band + (band - 20) / 2, 0.5, 20))
+            ->setBackgroundColor(colorWithHex(0xe5e5e5));
+    }
+
+    void configCellWithBookModel(const RecommendBookPtr& book) {
+        m_book = book;
+        m_title->setText(book->name);
+        m_author->setText(book->author);
+        m_blurb->setText(book->blurb);
+        const QImage placeholder = picture("bookshelf_default_cover_0");
+        const QUrl address(book->coverUrl);
+        if (!address.host().isEmpty() && !address.scheme().isEmpty())
+            m_cover->setImageUrl(book->coverUrl, placeholder);
+        else
+            m_cover->setImage(placeholder);
+        updateAddButtonStatus();
+    }
+
+    void updateAddButtonStatus() {
+        const bool added = m_book && m_book->inBookShelf;
+        m_addButton->setEnabled(!added);
+        m_addButton->setAlpha(added ? 0.5 : 1);
+    }
+
+    ImageView* cover() const { return m_cover; }
+
+private:
+    RecommendBookPtr m_book;
+    ImageView* m_cover;
+    Label* m_title;
+    Label* m_author;
+    Label* m_blurb;
+    Button* m_readButton;
+    Button* m_addButton;
+};
+
+PLVRecommendBookViewController::PLVRecommendBookViewController(const QImage& backgroundImage)
+    : m_backgroundImage(backgroundImage), m_recommendBooks(PLVRecommendBookManager::sharedInstance().recommendBooks()) {
+    setModalTransition(ModalTransition::Fade);
+}
+
+std::pair<quint64, QString> PLVRecommendBookViewController::readCountTarget(const QString& readNumber) {
+    if (!readNumber.endsWith('+'))
+        return {0, localized("StringBookShelfRecommendBookReadNumberSuffix2")};
+    const QString number = readNumber.chopped(1);
+    qsizetype digits = 0;
+    while (digits < number.size() && number.at(digits).isDigit())
+        ++digits;
+    return {number.left(digits).toULongLong(), localized("StringBookShelfRecommendBookReadNumberSuffix")};
+}
+
+void PLVRecommendBookViewController::viewDidLoad() {
+    PLVUIViewController::viewDidLoad();
+    const QRectF bounds = view()->bounds();
+    view()->setName("recommend");
+    auto* background = view()->add<ImageView>(bounds);
+    background->setContentMode(ContentMode::ScaleToFill);
+    background->setImage(
+        UIImageEffects::imageByApplyingBlurToImage(m_backgroundImage, 40, QColor(255, 255, 255, 61), 1.6));
+    view()->add<View>(bounds)->setBackgroundColor(QColor(0, 0, 0, 40));
+
+    auto layout = std::make_unique<PLVCollectionViewLinerLayout>(kItemWidth, itemHeight());
+    layout->setMinimumLineSpacing(kCardSpacing);
+    m_carousel = view()->add<CollectionView>(bounds, std::move(layout));
+    m_carousel->setName("recommend.cards");
+    m_carousel->setShowsScrollIndicator(false);
+    m_carousel->setSource(this);
+    connect(m_carousel, &ScrollView::didEndScrolling, this, [this] { carouselCameToRest(); });
+
+    configTitleLabel();
+    configCloseButton();
+    kCheckNeedExitViews.observe(this, [this] { dismiss(false); });
+}
+
+void PLVRecommendBookViewController::configTitleLabel() {
+    const double width = view()->width();
+    const double lineHeight = std::max(textSize("99999", boldSystemFont(36)).height(),
+                                       textSize(localized("StringBookShelfRecommendBookReadNumberSuffix"),
+                                                QFont(systemFont(22).family(), 22, -1, true))
+                                           .height());
+    m_readNumber = view()->add<Label>(QRectF(15, 30, width - 30, lineHeight));
+    m_readNumber->setName("recommend.readNumber");
+    m_readNumber->setTextColor(Qt::white);
+    m_readNumber->setAlignment(Qt::AlignCenter);
+    m_pushDate = view()->add<Label>(QRectF(15, lineHeight + 38, width - 30, 12));
+    m_pushDate->setName("recommend.date");
+    m_pushDate->setFont(appFont(9));
+    m_pushDate->setTextColor(QColor(255, 255, 255, 128));
+    m_pushDate->setAlignment(Qt::AlignCenter);
+}
+
+void PLVRecommendBookViewController::configCloseButton() {
+    const double y = view()->height() - 24 - 32 + (isSmallScreen() ? 20 : 0);
+    m_closeBtn = view()->add<PLVPopSpringButton>(QRectF((view()->width() - 24) / 2, y, 24, 24));
+    m_closeBtn->setName("recommend.close");
+    m_closeBtn->setImage(picture("recommendbook_close"));
+    m_closeBtn->setTouchMargins(QMarginsF(10, 10, 10, 10));
+    m_closeBtn->onClick([this] { close(); });
+}
+
+// The cards grow out of the shelf's entry, and the words above and below them fade in after.
+void PLVRecommendBookViewController::viewWillAppear(bool animated) {
+    PLVUIViewController::viewWillAppear(animated);
+    if (m_hasZoomedIn || m_initialFrame.isEmpty())
+        return;
+    m_hasZoomedIn = true;
+    const QList<View*> words{m_readNumber, m_pushDate, m_closeBtn};
+    withoutAnimation([&] {
+        zoomIntoEntry(true);
+        for (View* word : words)
+            word->setAlpha(0);
+    });
+    animate(
+        {.duration = kZoom, .curve = Curve::EaseOut}, [&] { zoomIntoEntry(false); }, this,
+        [words](bool) {
+            animate({.duration = kZoom, .allowsTouches = true}, [&] {
+                for (View* word : words)
+                    word->setAlpha(1);
+            });
+        });
+}
+
+void PLVRecommendBookViewController::zoomIntoEntry(bool intoEntry) {
+    const QRectF full = view()->bounds();
+    if (!intoEntry) {
+        m_carousel->setScale(1);
+        m_carousel->setFrame(full);
+        m_carousel->setAlpha(1);
+        return;
+    }
+    m_carousel->setCenter(m_initialFrame.center());
+    m_carousel->setScale(m_initialFrame.width() / kItemWidth, m_initialFrame.height() / kZoomItemHeight);
+    m_carousel->setAlpha(0);
+}
+
+void PLVRecommendBookViewController::viewDidAppear(bool animated) {
+    PLVUIViewController::viewDidAppear(animated);
+    if (!m_currentBook && !m_recommendBooks.isEmpty())
+        setCurrentBook(m_recommendBooks.first());
+}
+
+int PLVRecommendBookViewController::itemCount(CollectionView&, int) {
+    return static_cast<int>(m_recommendBooks.size());
+}
+
+Cell* PLVRecommendBookViewController::cellForItem(CollectionView& collection, IndexPath path) {
+    auto* cell = collection.dequeue<PLVRecommendCollectionViewCell>();
+    const RecommendBookPtr book = m_recommendBooks.value(path.row);
+    cell->configCellWithBookModel(book);
+    cell->readTapped = [this, cell, book] { readBook(*cell, book); };
+    cell->addTapped = [this, cell, book] { addBookToShelf(*cell, book); };
+    cell->coverTapped = [this, book] { gotoBookCover(book); };
+    return cell;
+}
+
+void PLVRecommendBookViewController::setCurrentBook(const RecommendBookPtr& book) {
+    if (book == m_currentBook)
+        return;
+    m_currentBook = book;
+    updateReadNumber(book->readNumber);
+    const QDateTime arrived = QDateTime::fromSecsSinceEpoch(static_cast<qint64>(book->pushTime));
+    m_pushDate->setText(QLocale(QLocale::Chinese, QLocale::China)
+                            .toString(arrived, localized("StringBookShelfRecommendBookTimeFormat")));
+}
+
+// Counts from what shows to the new number; the number is large and upright, the words after it slanted.
+void PLVRecommendBookViewController::updateReadNumber(const QString& readNumber) {
+    const auto [target, suffix] = readCountTarget(readNumber);
+    const double from = m_shownCount;
+    const auto show = [this, suffix](double value) {
+        m_shownCount = value;
+        const QString number = QString::number(static_cast<qint64>(value));
+        QFont slanted = systemFont(22);
+        slanted.setItalic(true);
+        m_readNumber->setText(number + suffix,
+                              {TextRun{.start = 0, .length = number.size(), .font = boldSystemFont(36)},
+                               TextRun{.start = number.size(), .length = suffix.size(), .font = slanted}});
+    };
+    m_counter.start(
+        {.duration = kCountDuration, .curve = Curve::EaseOut},
+        [show, from, target](double progress) { show(from + (static_cast<double>(target) - from) * progress); },
+        [show, target] { show(static_cast<double>(target)); });
+}
+
+void PLVRecommendBookViewController::carouselCameToRest() {
+    reportClick(10027, Stat::Click_BookShelf_RecommendBook_Scroll, Stat::PageView_BookShelf);
+    const QPointF middle = m_carousel->contentOffset() + QPointF(m_carousel->width() / 2, m_carousel->height() / 2);
+    if (const auto path = m_carousel->indexPathAt(middle); path && path->row < m_recommendBooks.size())
+        setCurrentBook(m_recommendBooks[path->row]);
+}
+
+// Back into the shelf's entry.
+void PLVRecommendBookViewController::close() {
+    reportClick(10028, Stat::Click_BookShelf_RecommendBook_Close, Stat::PageView_BookShelf);
+    if (m_initialFrame.isEmpty())
+        return dismiss(true);
+    view()->setUserInteractionEnabled(false);
+    animate(
+        {.duration = kZoom, .curve = Curve::EaseOut},
+        [&] {
+            zoomIntoEntry(true);
+            for (View* word :
+                 {static_cast<View*>(m_readNumber), static_cast<View*>(m_pushDate), static_cast<View*>(m_closeBtn)})
+                word->setAlpha(0);
+        },
+        this, [this](bool) { dismiss(true); });
+}
+
+// The book opens from its card's cover, over the shelf that the screen leaves behind.
+void PLVRecommendBookViewController::readBook(PLVRecommendCollectionViewCell& cell, const RecommendBookPtr& book) {
+    const BookPtr model = book->bookModel();
+    book->inBookShelf = true;
+    auto* opening = new PLVOpenBookAnimationView(PLVOpenBookAnimationView::Purpose::Open, cell.cover()->screenFrame());
+    opening->setCoverSnapshot(cell.cover()->image());
+
+    auto& records = PLVBookReaderDataManager::sharedInstance();
+    ReadingInfoPtr record = records.getBookReadingInfoByBookID(model->bookID);
+    if (!record)
+        record = records.newReadingInfoByBookID(model->bookID);
+    records.addOrUpdateBookReadingInfo(record);
+    const ReadingPlace place{record->currentChapterIndex, record->currentChapterOffset, record->currentOffsetType};
+    dismiss(false, [model, place, opening] {
+        if (port<Navigator>().showReaderWithBook(model, ReaderOrigin::BookShelf, place, opening))
+            reportClick(10025, Stat::Click_BookShelf_RecommendBook_Read, Stat::PageView_BookShelf);
+    });
+}
+
+void PLVRecommendBookViewController::addBookToShelf(PLVRecommendCollectionViewCell& cell,
+                                                    const RecommendBookPtr& book) {
+    const AddBookResult result =
+        PLVBookMarkDataManager::sharedInstance().addBookFromBookStoreWithModel(book->bookModel());
+    if (result != AddBookResult::Added)
+        return PLVBookMarkDataManager::showAddToShelfToastView(result);
+
+    reportClick(10026, Stat::Click_BookShelf_RecommendBook_Add, Stat::PageView_BookShelf);
+    onMain(processOwner(), [] { kShelfBooksReload.post(); });
+    book->inBookShelf = true;
+    cell.updateAddButtonStatus();
+    flyToShelf(cell);
+}
+
+// A copy of the cover drops to the foot of the screen while the cards dim a moment.
+void PLVRecommendBookViewController::flyToShelf(PLVRecommendCollectionViewCell& cell) {
+    auto* flying = view()->add<ImageView>(cell.cover()->screenFrame(), cell.cover()->image());
+    flying->setUserInteractionEnabled(false);
+    const QPointF foot(view()->width() / 2, view()->height() + 20);
+    animate({.duration = 200ms, .curve = Curve::EaseOut, .allowsTouches = true}, [&] {
+        m_carousel->setAlpha(0.1);
+        m_closeBtn->setAlpha(0.1);
+    });
+    animate(
+        {.duration = 640ms, .delay = 200ms, .curve = Curve::EaseIn, .allowsTouches = true},
+        [&] {
+            flying->setFrame(QRectF(foot - QPointF(20, 26), QSizeF(40, 52)));
+            flying->setAlpha(0.3);
+        },
+        flying,
+        [this, flying](bool) {
+            flying->deleteLater();
+            animate({.duration = 200ms, .curve = Curve::EaseOut, .allowsTouches = true}, [&] {
+                m_carousel->setAlpha(1);
+                m_closeBtn->setAlpha(1);
+            });
+        });
+}
+
+void PLVRecommendBookViewController::gotoBookCover(const RecommendBookPtr& book) {
+    if (book->bookID.isEmpty())
+        return;
+    reportClick(10031, Stat::Click_BookShelf_RecommendBook_BookCover, Stat::PageView_BookShelf);
+    dismiss(false, [bookID = book->bookID] { port<Navigator>().GotoBookCoverWithBid(bookID, false); });
+}
+
+} // namespace pelio

@@ -1,0 +1,160 @@
+#include "CommonLibs/Files/PLVFileManager.h"
+#include "CommonLibs/Models/PLVBookModel.h"
+#include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
+#include "CommonLibs/User/PLVUserManager.h"
+#include "CommonLibs/User/PLVUserModel.h"
+#include "Modules/BookStore/Prefer/PLVPreferSelectManager.h"
+#include "Modules/BookStore/Prefer/PLVPreferSelectViewController.h"
+#include "Platform/System/Device.h"
+#include "Platform/System/PropertyList.h"
+#include "Platform/Ui/NavigationController.h"
+#include "Platform/Ui/ScrollView.h"
+#include "support/AppHarness.h"
+
+#include <QJsonArray>
+
+namespace pelio::test {
+namespace {
+
+const QString kUploadPath = "/appapi/ppuser/ios/ppuser_edit_class_server.php";
+const QString kBooksPath = "/iosapi/recom/dpsbook";
+
+QStringList shelfIds() {
+    QStringList ids;
+    for (const BookPtr& book : PLVBookMarkDataManager::sharedInstance().userBooks())
+        ids.append(book->bookID);
+    ids.sort();
+    return ids;
+}
+
+QVariantMap waitingChoices() {
+    return PropertyList::read(PLVFileManager::sharedInstance().getPreferSelectedPath()).toMap();
+}
+
+// Leaves the first-launch guide by its last page.
+void passGuide() {
+    ASSERT_TRUE(ui::waitForView("guide.pages"));
+    auto* pages = ui::find<ScrollView>("guide.pages");
+    ui::swipe(pages, Direction::Left);
+    step(1s);
+    ui::swipe(pages, Direction::Left);
+    step(1s);
+    ui::tap("guide.useNow");
+    step(1s);
+}
+
+void choose(const QStringList& cids) {
+    passGuide();
+    ASSERT_TRUE(ui::waitForView("prefer"));
+    ui::settle();
+    for (const QString& cid : cids)
+        ui::tap("prefer.tile." + cid);
+    ui::settle();
+}
+
+TEST(PreferJourney, ANewReaderChoosesGenresAndFindsPicksOnTheShelf) {
+    App app;
+    QJsonArray picks;
+    for (int i = 1; i <= 8; ++i)
+        picks.append(QJsonObject{{"bookId", QString::number(i * 100)},
+                                 {"bookName", QString("第%1本").arg(i)},
+                                 {"author", "作者"},
+                                 {"imgUrl", ""},
+                                 {"status", 2},
+                                 {"payMode", 0},
+                                 {"isBuy", false}});
+    app.server.replyScrambled(kBooksPath, {{"state", "200"}, {"data", QJsonObject{{"bookList", picks}}}});
+    app.launch({.showsGuide = true});
+    choose({"1", "51", "125"});
+    ui::screenshot("prefer-chosen");
+    ui::tap("prefer.ok");
+
+    ASSERT_EVENTUALLY(app.server.count(kUploadPath) == 1);
+    EXPECT_EQ(app.server.last(kUploadPath).param("classIdStr"), "1,51,125");
+    ASSERT_EVENTUALLY(shelfIds().size() == 6);
+    EXPECT_EQ(shelfIds(), (QStringList{"100", "200", "300", "400", "500", "600"}));
+    ASSERT_EVENTUALLY(port<Navigator>().currentTabType() == RootTab::BookStore);
+    step(PLVPreferSelectViewController::kFadeOut);
+    ui::settle();
+    EXPECT_FALSE(ui::isShown("prefer"));
+    EXPECT_TRUE(waitingChoices().isEmpty());
+    EXPECT_EQ(app.analyticsEvents(19004).size(), 1);
+    EXPECT_EQ(app.analyticsEvents(19009).size(), 1);
+}
+
+TEST(PreferJourney, AChoiceMadeBeforeActivationFillsTheShelfAndIsSentLater) {
+    Device::setProfile({.screenSize = {320, 568}});
+    setLanguage(Language::English);
+    App app;
+    Reachability::simulate(NetworkKind::None);
+    app.launch({.showsGuide = true, .userId = ""});
+    ASSERT_TRUE(PLVUserManager::sharedInstance().isDefaultUser());
+    choose({"259"});
+    ui::screenshot("prefer-small-en");
+    ui::tap("prefer.ok");
+    step(PLVPreferSelectViewController::kFadeOut);
+    ui::settle();
+    EXPECT_FALSE(ui::isShown("prefer"));
+    EXPECT_EQ(shelfIds(), (QStringList{"100", "200", "500"}));
+    EXPECT_EQ(waitingChoices(), (QVariantMap{{kDefaultUserId, "259"}}));
+    EXPECT_EQ(app.server.count(kUploadPath), 0);
+
+    Reachability::simulate(NetworkKind::WiFi);
+    ASSERT_EVENTUALLY(!PLVUserManager::sharedInstance().isDefaultUser());
+    ASSERT_EVENTUALLY(app.server.count(kUploadPath) == 1);
+    EXPECT_EQ(app.server.last(kUploadPath).param("user_id"), PLVUserManager::sharedInstance().userId());
+    EXPECT_EQ(app.server.last(kUploadPath).param("classIdStr"), "259");
+    EXPECT_EVENTUALLY(waitingChoices().isEmpty());
+}
+
+TEST(PreferJourney, TheSettingsStoreANewChoiceEvenWhenTheReaderHasLeft) {
+    App app;
+    app.launch();
+    app.tapTab(RootTab::Mine);
+    ui::tap("mine.settings");
+    ui::settle();
+    ui::tap(localized("StringSettingPreferSelect"));
+    ASSERT_EVENTUALLY(app.topScreen<PLVPreferSelectViewController>() != nullptr);
+    ui::settle();
+    ui::tap("prefer.tile.41");
+    ui::tap("prefer.tile.18");
+    ui::settle();
+    ui::screenshot("prefer-settings");
+
+    bool announced = false;
+    QObject observer;
+    kUserPreferDidChanged.observe(&observer, [&] { announced = true; });
+    app.server.hold(kUploadPath);
+    ui::tap("prefer.ok");
+    ASSERT_EVENTUALLY(app.server.count(kUploadPath) == 1);
+    port<Navigator>().mainNavViewController()->popViewController(false);
+    ui::settle();
+    app.server.release(kUploadPath);
+
+    EXPECT_EVENTUALLY(announced);
+    EXPECT_EQ(app.server.last(kUploadPath).param("classIdStr"), "41,18");
+    EXPECT_EQ(app.analyticsEvents(19009).size(), 2); // the manager's and the page's
+    EXPECT_TRUE(app.analyticsEvents(19010).isEmpty());
+    EXPECT_EQ(app.server.count(kBooksPath), 0);
+}
+
+TEST(PreferChoice, EightPicksFollowTheNumberOfGenres) {
+    QJsonArray eight;
+    for (int i = 0; i < 8; ++i)
+        eight.append(i);
+    const struct {
+        QString cids;
+        qsizetype kept;
+    } cases[] = {{"1", 6},
+                 {"1,51,125", 6},
+                 {"1,51,125,41,21,22,259", 7},
+                 {"1,51,125,41,21,22,259,18", 8},
+                 {"1,2,3,4,5,6,7,8,9", 0}};
+    for (const auto& each : cases)
+        EXPECT_EQ(PLVPreferSelectManager::handlePresentBookWithCids(each.cids, eight).size(), each.kept)
+            << each.cids.toStdString();
+    EXPECT_EQ(PLVPreferSelectManager::handlePresentBookWithCids("1", QJsonArray{1, 2, 3, 4, 5}).size(), 5);
+}
+
+} // namespace
+} // namespace pelio::test

@@ -1,0 +1,190 @@
+#include "CommonLibs/Models/PLVBookModel.h"
+#include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
+#include "CommonLibs/User/PLVUserManager.h"
+#include "Modules/BookShelfClasses/BookShelfViews/PLVBookItemView.h"
+#include "Modules/BookShelfClasses/BookShelfViews/ShelfGrid.h"
+#include "Modules/BookShelfClasses/BookShelfViews/ShelfView.h"
+#include "Modules/BookStore/Recommend/PLVRecommendBookManager.h"
+#include "Modules/BookStore/Recommend/PLVRecommendBookViewController.h"
+#include "Platform/System/LifeCycle.h"
+#include "Platform/System/UserDefaults.h"
+#include "Platform/Ui/Button.h"
+#include "Platform/Ui/Label.h"
+#include "Reader/Root/NVKRootViewController.h"
+#include "support/AppReaderMenu.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace pelio::test {
+namespace {
+
+const QString kRecommendPath = "/iosapi/individuation/recommendation";
+
+PLVBookMarkDataManager& shelfData() {
+    return PLVBookMarkDataManager::sharedInstance();
+}
+
+QJsonObject entry(const QString& id, const QString& name, const QString& readNumber) {
+    return {{"bookId", id}, {"bookName", name},          {"authorName", "作者"},
+            {"imgUrl", ""}, {"chapterNum", 12},          {"readNum", readNumber},
+            {"state", 1},   {"bookPromt", "一段简介。"}, {"disShowMessage", ""}};
+}
+
+PLVBookItemView* placeholderCell() {
+    const BookPtr placeholder = shelfData().bookModelByID(QString(PLVBookModel::kRecommendPlaceholderID));
+    return placeholder ? ui::find<ShelfView>()->grid()->cellOf(placeholder) : nullptr;
+}
+
+// The card in the middle of the screen.
+View* centred(const QString& name) {
+    for (View* view : ui::findAll([&](View* candidate) { return candidate->objectName() == name; })) {
+        if (ui::isShown(view) && std::abs(view->screenFrame().center().x() - screenWidth() / 2) < 90)
+            return view;
+    }
+    return nullptr;
+}
+
+TEST(RecommendJourney, NewPicksHeadTheShelfOnceADayAndCanBeAddedAndRead) {
+    launches({[&] {
+                  App app;
+                  const QJsonObject data{
+                      {"recomBookList", QJsonArray{entry("200", "星际慢递", "3200"), entry("300", "梧桐巷钟表铺", ""),
+                                                   entry("400", "山居四味", "15+")}},
+                      {"imageUrl", ""},
+                      {"curTime", 1}};
+                  app.server.replyScrambled(kRecommendPath, {{"state", 200}, {"data", data}});
+                  app.launch();
+                  ASSERT_EVENTUALLY(!shelfData().sortedUserBooks().isEmpty() &&
+                                    shelfData().sortedUserBooks().first()->isRecommendBookPlaceholder());
+                  EXPECT_EQ(app.server.count(kRecommendPath), 1);
+                  EXPECT_EQ(app.server.last(kRecommendPath).param("bookIds"), "[]");
+                  EXPECT_EQ(app.analyticsEvents(10023).size(), 1);
+
+                  ASSERT_EVENTUALLY(placeholderCell() != nullptr);
+                  ui::tap(placeholderCell());
+                  ASSERT_EVENTUALLY(app.topScreen<PLVRecommendBookViewController>() != nullptr);
+                  auto* screen = app.topScreen<PLVRecommendBookViewController>();
+                  ui::settle();
+                  ASSERT_EQ(screen->recommendBooks().size(), 3);
+                  EXPECT_EQ(screen->currentBook()->bookID, "400");
+                  step(PLVRecommendBookViewController::kCountDuration);
+                  EXPECT_EQ(ui::find<Label>("recommend.readNumber")->text(),
+                            "15" + localized("StringBookShelfRecommendBookReadNumberSuffix"));
+                  ui::screenshot("recommend-cards");
+
+                  // The next card counts to nothing: its count has no plus sign.
+                  ui::drag({280, 420}, {140, 420});
+                  ui::settle();
+                  step(PLVRecommendBookViewController::kCountDuration);
+                  EXPECT_EQ(screen->currentBook()->bookID, "300");
+                  EXPECT_EQ(ui::find<Label>("recommend.readNumber")->text(),
+                            "0" + localized("StringBookShelfRecommendBookReadNumberSuffix2"));
+                  EXPECT_EQ(app.analyticsEvents(10027).size(), 1);
+
+                  ui::tap(centred("recommend.add"));
+                  ui::settle();
+                  EXPECT_TRUE(shelfData().isBookIDExist("300"));
+                  auto* add = static_cast<Button*>(centred("recommend.add"));
+                  ASSERT_NE(add, nullptr);
+                  EXPECT_FALSE(add->isEnabled());
+                  EXPECT_EQ(add->currentTitle(), localized("StringBookShelfRecommendBookAdded"));
+                  EXPECT_DOUBLE_EQ(add->alpha(), 0.5);
+                  EXPECT_EQ(app.analyticsEvents(10026).size(), 1);
+
+                  ui::tap(centred("recommend.read"));
+                  ASSERT_EVENTUALLY(app.topScreen<NVKRootViewController>() != nullptr);
+                  ui::settle();
+                  step(1s);
+                  // The first tap takes the reading guide away, the next one opens the menu.
+                  reading::tapPage();
+                  ui::settle();
+                  reading::tapPage();
+                  EXPECT_TRUE(ui::waitForView("menu.setting"));
+              },
+              [&] {
+                  App app;
+                  app.launch();
+                  step(2s);
+                  EXPECT_EQ(app.server.count(kRecommendPath), 0);
+                  EXPECT_EQ(PLVRecommendBookManager::sharedInstance().recommendBooks().size(), 3);
+                  EXPECT_TRUE(shelfData().isBookIDExist(QString(PLVBookModel::kRecommendPlaceholderID)));
+              }});
+}
+
+QStringList listedIds() {
+    QStringList ids;
+    for (const RecommendBookPtr& book : PLVRecommendBookManager::sharedInstance().recommendBooks())
+        ids.append(book->bookID);
+    return ids;
+}
+
+// The next day's check, on a return to the foreground.
+void checkTomorrow(App& app, const QJsonObject& data) {
+    Clock::setNow(Clock::now().addDays(1));
+    app.server.replyScrambled(kRecommendPath, {{"state", 200}, {"data", data}});
+    LifeCycle::kWillEnterForeground.post();
+    // The day is marked as the reply is taken in.
+    const QString checked = PLVRecommendBookManager::lastRequestDateKey(PLVUserManager::sharedInstance().userId());
+    ASSERT_EVENTUALLY(UserDefaults::value(checked).toDateTime().date() == Clock::now().date());
+}
+
+TEST(RecommendJourney, KeepsThirtyPicksNewestFirstAndEachBookOnce) {
+    App app;
+    app.server.replyScrambled(kRecommendPath, {{"state", 200}, {"data", QJsonObject{}}});
+    app.launch();
+    app.addServerBook("100");
+    step(1s);
+
+    checkTomorrow(app, {{"recomBookList", QJsonArray{entry("r1", "甲", "1+"), entry("r1", "甲", "2+"),
+                                                     entry("100", "青屿来信", "3+"), QJsonValue("not a book")}}});
+    EXPECT_EQ(listedIds(), QStringList{"r1"});
+    EXPECT_EQ(app.analyticsEvents(10030).size(), 1);
+    EXPECT_EQ(PLVRecommendBookManager::sharedInstance().recommendBooks().first()->readNumber, "1+");
+
+    // Counts reach only books known before; within a reply the later picks are the newer.
+    QJsonArray many;
+    for (int i = 2; i <= 30; ++i)
+        many.append(entry(QString("r%1").arg(i), "乙", "5+"));
+    checkTomorrow(app, {{"recomBookList", many},
+                        {"bookInfos", QJsonArray{QJsonObject{{"bookId", "r1"}, {"readNum", "99+"}},
+                                                 QJsonObject{{"bookId", "r30"}, {"readNum", "7+"}}}}});
+    QStringList ids = listedIds();
+    ASSERT_EQ(ids.size(), PLVRecommendBookManager::kMostBooks);
+    EXPECT_EQ(ids.first(), "r30");
+    EXPECT_EQ(ids.last(), "r1");
+    EXPECT_EQ(PLVRecommendBookManager::sharedInstance().recommendBooks().first()->readNumber, "5+");
+    EXPECT_EQ(PLVRecommendBookManager::sharedInstance().recommendBooks().last()->readNumber, "99+");
+    EXPECT_EQ(QJsonDocument::fromJson(app.server.last(kRecommendPath).param("bookIds").toUtf8()).array().size(), 1);
+
+    checkTomorrow(app, {{"recomBookList", QJsonArray{entry("r31", "丙", "1+")}}});
+    ids = listedIds();
+    EXPECT_EQ(ids.size(), PLVRecommendBookManager::kMostBooks);
+    EXPECT_EQ(ids.first(), "r31");
+    EXPECT_FALSE(ids.contains("r1"));
+}
+
+TEST(RecommendJourney, PicksForTheReaderBeforeALoginReachNobody) {
+    App app;
+    app.server.replyScrambled(
+        kRecommendPath,
+        {{"state", 200}, {"data", QJsonObject{{"recomBookList", QJsonArray{entry("r1", "甲", "1+")}}}}});
+    app.server.hold(kRecommendPath);
+    app.launch();
+    ASSERT_EVENTUALLY(app.server.count(kRecommendPath) == 1);
+    const QString visitor = PLVUserManager::sharedInstance().userId();
+
+    app.server.addAccount("13800138000", "secret1");
+    app.server.logIn("13800138000", "secret1");
+    ASSERT_NE(PLVUserManager::sharedInstance().userId(), visitor);
+    ASSERT_EVENTUALLY(app.server.count(kRecommendPath) == 2);
+    EXPECT_EQ(app.server.received(kRecommendPath).last().param("user_id"), PLVUserManager::sharedInstance().userId());
+    app.server.release(kRecommendPath);
+    step(2s);
+
+    EXPECT_TRUE(PLVRecommendBookManager::sharedInstance().recommendBooks().isEmpty());
+    EXPECT_FALSE(shelfData().isBookIDExist(QString(PLVBookModel::kRecommendPlaceholderID)));
+}
+
+} // namespace
+} // namespace pelio::test
