@@ -209,12 +209,12 @@ void PLVCommonLogicManager::doDelayLauchingTasks() {
         beginPageView(page);
     auto& statistics = PLVUserStatisticManager::sharedInstance();
     statistics.setBookShelfJumpClick(true);
+    PLVHighOpinionManager::recordStartAction();
     statistics.sendUserStatLogWithCompletion();
     port<PaymentService>().requestProductInfos();
     PLVUserManager::sharedInstance().notices().updateCustomResponse();
     port<PaymentService>().retryFailedReceipt();
     configAnalyticsTrack();
-    PLVHighOpinionManager::recordStartAction();
     if (PLVAppInfoManager::sharedInstance().isSpportSignIn())
         port<SignInGame>().signInCheckResourceRequest();
 }
