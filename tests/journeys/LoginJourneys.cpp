@@ -337,6 +337,19 @@ TEST(LoginJourney, TheScreenRevealsThePasswordWaitsBusyAndAnswersOnceWhenLeft) {
     EXPECT_EVENTUALLY(result == PLVLoginResult::Closed);
 }
 
+TEST(LoginJourney, EscapeLeavesThePresentedScreenAsItsBackButtonDoes) {
+    App app;
+    app.launch();
+    std::optional<PLVLoginResult> result;
+    users().showLoginView(PLVUserLoginVCShowType::Present, nullptr, nullptr,
+                          [&](PLVLoginResult answer) { result = answer; });
+    ASSERT_TRUE(ui::waitForView("login.userName"));
+    ui::settle();
+    ui::pressKey(Qt::Key_Escape);
+    EXPECT_EVENTUALLY(!ui::find("login.userName"));
+    EXPECT_EQ(result, PLVLoginResult::Closed);
+}
+
 TEST(LoginJourney, TheReleaseSwitchHidesRegistration) {
     App app;
     app.launch();

@@ -67,7 +67,8 @@ render(async () => {
 
     const header = make("header", jacket(book),
         make(".about", make("h1", book.name), make("p.author", book.author),
-            make("p", [book.category, stateText(book), lengthText(book)].filter(Boolean).join(" · ")),
+            make("p.traits", [book.category, stateText(book), lengthText(book)].filter(Boolean)
+                .flatMap((fact, index) => [index ? " · " : "", make("span", fact)])),
             make("span.price", priceText(book))));
     paintHeader(header);
     report(book);

@@ -482,6 +482,14 @@ void PLVLoginViewController::backAction() {
     closeByUser();
 }
 
+// Escape closes the page as its back button does, also where it was presented on its own.
+bool PLVLoginViewController::keyPressed(Qt::Key key) {
+    if (key != Qt::Key_Escape)
+        return false;
+    closeByUser();
+    return true;
+}
+
 void PLVLoginViewController::closeByUser() {
     if (PLVUserManager::sharedInstance().userLoginVCShowType() == PLVUserLoginVCShowType::Present)
         dismiss(true);

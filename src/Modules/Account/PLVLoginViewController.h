@@ -29,6 +29,7 @@ public:
 
 protected:
     void loadView() override;
+    bool keyPressed(Qt::Key key) override;
 
 private:
     void buildInputBox(View* content);

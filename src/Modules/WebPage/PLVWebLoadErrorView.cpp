@@ -15,8 +15,12 @@ PLVWebLoadErrorView::PLVWebLoadErrorView(std::function<void()> retry) : View(scr
     setName("web.error");
     setBackgroundColor(Qt::white);
     add<ImageView>(QRectF(middle - 80, top, 160, 160), picture("bookstore_icon_network_error"));
-    add<Label>(QRectF(0, top + 180, width(), 20), localized("StringToastNotReachableError"), appFont(20),
-               themeColor("CommonTitleTextColor1"), Qt::AlignHCenter);
+    // Kept off the screen's edges: where one line is too wide the message takes two, above the button.
+    constexpr double kMargin = 16;
+    auto* message =
+        add<Label>(QRectF(kMargin, top + 168, width() - 2 * kMargin, 54), localized("StringToastNotReachableError"),
+                   appFont(20), themeColor("CommonTitleTextColor1"), Qt::AlignHCenter);
+    message->setNumberOfLines(2);
 
     auto* button = add<PLVPopSpringButton>(QRectF(middle - 100, top + 228, 200, 44));
     button->setTitle(localized("StringRetry"));
