@@ -15,8 +15,10 @@ PLVWebLoadErrorView::PLVWebLoadErrorView(std::function<void()> retry) : View(scr
     setName("web.error");
     setBackgroundColor(Qt::white);
     add<ImageView>(QRectF(middle - 80, top, 160, 160), picture("bookstore_icon_network_error"));
-    add<Label>(QRectF(0, top + 180, width(), 20), localized("StringToastNotReachableError"), appFont(20),
-               themeColor("CommonTitleTextColor1"), Qt::AlignHCenter);
+    // Kept off the screen's edges, so that a long text shrinks or elides before it touches them.
+    constexpr double kSideMargin = 15;
+    add<Label>(QRectF(kSideMargin, top + 180, width() - 2 * kSideMargin, 20), localized("StringToastNotReachableError"),
+               appFont(20), themeColor("CommonTitleTextColor1"), Qt::AlignHCenter);
 
     auto* button = add<PLVPopSpringButton>(QRectF(middle - 100, top + 228, 200, 44));
     button->setTitle(localized("StringRetry"));
