@@ -6,6 +6,7 @@
 #include "Modules/BookShelfClasses/BookShelfViews/ShelfView.h"
 #include "Modules/BookStore/Recommend/PLVRecommendBookManager.h"
 #include "Modules/BookStore/Recommend/PLVRecommendBookViewController.h"
+#include "Platform/System/Device.h"
 #include "Platform/System/LifeCycle.h"
 #include "Platform/System/UserDefaults.h"
 #include "Platform/Ui/Button.h"
@@ -184,6 +185,25 @@ TEST(RecommendJourney, PicksForTheReaderBeforeALoginReachNobody) {
 
     EXPECT_TRUE(PLVRecommendBookManager::sharedInstance().recommendBooks().isEmpty());
     EXPECT_FALSE(shelfData().isBookIDExist(QString(PLVBookModel::kRecommendPlaceholderID)));
+}
+
+// On a phone of 568 points the card stays clear of the read count and its date.
+TEST(RecommendJourney, TheCardLeavesTheCountClearOnASmallEnglishScreen) {
+    Device::setProfile({.screenSize = {320, 568}});
+    setLanguage(Language::English);
+    App app;
+    const QJsonObject data{{"recomBookList", QJsonArray{entry("300", "梧桐巷钟表铺", "15+")}}, {"imageUrl", ""}};
+    app.server.replyScrambled(kRecommendPath, {{"state", 200}, {"data", data}});
+    app.launch();
+    ASSERT_EVENTUALLY(placeholderCell() != nullptr);
+    ui::tap(placeholderCell());
+    ASSERT_EVENTUALLY(app.topScreen<PLVRecommendBookViewController>() != nullptr);
+    ui::settle();
+    step(PLVRecommendBookViewController::kCountDuration);
+    View* card = centred("recommend.cover")->superview();
+    EXPECT_GT(card->screenFrame().top(), ui::find<Label>("recommend.date")->screenFrame().bottom());
+    EXPECT_LT(card->screenFrame().bottom(), ui::find<View>("recommend.close")->screenFrame().top());
+    ui::screenshot("recommend-small-en");
 }
 
 } // namespace

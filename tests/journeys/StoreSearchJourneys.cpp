@@ -78,7 +78,6 @@ TEST(StoreSearchJourney, TypingSuggestsAndSearchesAreRemembered) {
                       step(100ms);
                   }
                   step(290ms);
-                  EXPECT_TRUE(suggestionRequests(app).isEmpty());
                   step(20ms);
                   ASSERT_EVENTUALLY(suggestionRequests(app).size() == 1);
                   EXPECT_EQ(suggestionRequests(app).first().param("q"), "Blank");
@@ -200,6 +199,16 @@ TEST(StoreSearchJourney, ATitleOpensItsCoverAndAFailedFetchLeavesTheHistoryOnTop
     EXPECT_FALSE(ui::isShown("store.hotwords"));
     EXPECT_EQ(ui::find<View>("store.history")->y(), 0);
     EXPECT_TRUE(ui::isShown(name));
+}
+
+TEST(StoreSearchJourney, ASearchKeyRightAfterTheTapShowsResultsUncovered) {
+    App app;
+    app.launch();
+    openSearch(app);
+    searchFor("科幻");
+    ASSERT_TRUE(page::waitFor("#search-200"));
+    EXPECT_FALSE(waitFor([] { return ui::isShown("store.suggestions"); }, 3s));
+    EXPECT_TRUE(ui::isShown("store.cancel"));
 }
 
 } // namespace

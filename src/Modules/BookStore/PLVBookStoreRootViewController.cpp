@@ -102,15 +102,17 @@ void PLVBookStoreRootViewController::didChangeTab(bool isOurs) {
 void PLVBookStoreRootViewController::beginSearch() {
     m_searchBar->textField()->setPlaceholderColor(colorWithHex(0xcccccc));
     animate(kFieldResize, [&] { m_searchBar->setLeavesRoomForCancel(true); });
-    m_searchStart = after(kSearchStartDelay, this, [this] {
-        if (!m_searchVC->isShowing())
-            reportClick(20001, Stat::Click_BookStore_SearchBoxClick, Stat::PageView_BookStore);
-        m_searchVC->showView(true);
-        m_searchMode = true;
-        m_searchVC->refreshSearchSugWords(m_searchBar->textField()->text());
-        m_cancleButton->setHidden(false);
-    });
+    m_searchStart = after(kSearchStartDelay, this, [this] { showSearch(); });
     kCancelCatalog.post();
+}
+
+void PLVBookStoreRootViewController::showSearch() {
+    if (!m_searchVC->isShowing())
+        reportClick(20001, Stat::Click_BookStore_SearchBoxClick, Stat::PageView_BookStore);
+    m_searchVC->showView(true);
+    m_searchMode = true;
+    m_searchVC->refreshSearchSugWords(m_searchBar->textField()->text());
+    m_cancleButton->setHidden(false);
 }
 
 void PLVBookStoreRootViewController::searchButtonClicked() {
@@ -118,6 +120,12 @@ void PLVBookStoreRootViewController::searchButtonClicked() {
     if (keyword.isEmpty())
         return PLVToastManager::showNoticeToastWithName("StringBookStoreSearchNoWordAlert", PLVToastMark::Error,
                                                         view());
+    // Pressed right after the tap, the search key brings the search screen up at once: coming up later, the screen
+    // would lay its suggestions over the results.
+    if (m_searchStart.isActive()) {
+        m_searchStart.cancel();
+        showSearch();
+    }
     searchVCBeginSearch(keyword);
     m_searchVC->searchVCSearch(keyword);
 }

@@ -27,6 +27,7 @@ private:
 
     void initTitleBar();
     void beginSearch();
+    void showSearch();
     void searchButtonClicked();
     void cancleAction();
     void didChangeTab(bool isOurs);

@@ -26,7 +26,8 @@
 namespace pelio {
 namespace {
 
-constexpr double kSmallScreenHeight = 480;
+// Below this height the tall card would reach up into the read count and its date, so the short card is used.
+constexpr double kSmallScreenHeight = 600;
 constexpr double kCardSpacing = -13.8;
 constexpr Duration kZoom = 280ms;
 // The zoom takes the tall card's height on every screen.
@@ -35,7 +36,7 @@ constexpr double kButtonWidth = 126;
 const QColor kAccent = colorWithHex(0x00c98d);
 
 bool isSmallScreen() {
-    return screenHeight() <= kSmallScreenHeight;
+    return screenHeight() < kSmallScreenHeight;
 }
 
 double itemHeight() {
