@@ -21,6 +21,7 @@ namespace pelio::test::reading {
 namespace {
 
 constexpr int kTurnSamples = 200;
+constexpr size_t kOpenings = 5;
 constexpr int kChangeSamples = 40;
 constexpr int kNovelChapters = 950;
 constexpr int kParagraphsPerChapter = 80;
@@ -112,7 +113,7 @@ TEST(AppBench, StartToAFullShelf) {
     launches({fillShelfWithCoveredBooks, startFullShelf});
 }
 
-TEST(AppBench, OpeningALongNovel) {
+void openALongNovel() {
     App app;
     app.launch();
     const BookPtr book = app.importBook("long.txt", longNovel());
@@ -121,6 +122,11 @@ TEST(AppBench, OpeningALongNovel) {
     port<Navigator>().showReaderWithBook(book, ReaderOrigin::Catalog, {});
     ASSERT_TRUE(waitWithoutTime([] { return reader().currentReadPageViewController()->hadLoadedFinish(); }));
     record("open_book_ms", millisecondsSince(timer));
+}
+
+// Each opening in a process of its own, with nothing cached from the one before.
+TEST(AppBench, OpeningALongNovel) {
+    launches(std::vector<std::function<void()>>(kOpenings, openALongNovel));
 }
 
 TEST(AppBench, TurningAndChanging) {

@@ -3,9 +3,11 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 
 int main(int argc, char** argv) {
@@ -21,14 +23,20 @@ int main(int argc, char** argv) {
     runs.start(QCoreApplication::applicationDirPath() + "/app-bench-runs", {"--gtest_brief=1"});
     runs.waitForFinished(-1);
 
-    QJsonObject figures;
+    // A figure measured several times is given as the median of its samples.
+    QMap<QString, QList<double>> samples;
     QFile file(results);
     if (file.open(QIODevice::ReadOnly)) {
         while (!file.atEnd()) {
             const QList<QByteArray> words = file.readLine().trimmed().split(' ');
             if (words.size() == 2)
-                figures[QString::fromUtf8(words[0])] = qRound(words[1].toDouble() * 10) / 10.0;
+                samples[QString::fromUtf8(words[0])].append(words[1].toDouble());
         }
+    }
+    QJsonObject figures;
+    for (auto [name, values] : samples.asKeyValueRange()) {
+        std::ranges::sort(values);
+        figures[name] = qRound(values[values.size() / 2] * 10) / 10.0;
     }
     if (runs.exitStatus() != QProcess::NormalExit || runs.exitCode() != 0)
         figures["error"] = "a measurement failed";

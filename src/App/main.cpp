@@ -5,6 +5,7 @@
 #include "Platform/System/Device.h"
 #include "Platform/System/LifeCycle.h"
 #include "Platform/System/Resources.h"
+#include "Platform/Ui/DrawingChoice.h"
 #include "Platform/Ui/Screen.h"
 
 #include <QGuiApplication>
@@ -63,6 +64,7 @@ int main(int argc, char** argv) {
     if (!instance.claim(showAndOpen))
         return instance.handOver(commandLine.linkOrPath) ? EXIT_SUCCESS : fail("already running, but not answering");
 
+    chooseDrawingBeforeFirstWindow();
     Device::setProfile({.screenSize = commandLine.screenSize,
                         .scale = std::ceil(QGuiApplication::primaryScreen()->devicePixelRatio())});
     LifeCycle::follow(&Screen::sharedInstance().quickWindow());

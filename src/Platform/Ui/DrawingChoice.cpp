@@ -1,0 +1,47 @@
+#include "Platform/Ui/DrawingChoice.h"
+
+#include "Platform/System/Log.h"
+
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QQuickWindow>
+
+namespace pelio {
+namespace {
+
+// Renderer names of OpenGL that the processor draws.
+bool drawsOnTheProcessor(const QByteArray& renderer) {
+    for (const char* name : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"}) {
+        if (renderer.contains(name))
+            return true;
+    }
+    return false;
+}
+
+QByteArray openGlRenderer() {
+    QOffscreenSurface surface;
+    surface.create();
+    QOpenGLContext context;
+    if (!surface.isValid() || !context.create() || !context.makeCurrent(&surface))
+        return {};
+    const auto* name = reinterpret_cast<const char*>(context.functions()->glGetString(GL_RENDERER));
+    const QByteArray renderer(name ? name : "");
+    context.doneCurrent();
+    return renderer;
+}
+
+} // namespace
+
+void chooseDrawingBeforeFirstWindow() {
+    if (qEnvironmentVariableIsSet("QT_QUICK_BACKEND") || qEnvironmentVariableIsSet("QSG_RHI_BACKEND"))
+        return;
+    const QByteArray renderer = openGlRenderer();
+    if (renderer.isEmpty() || drawsOnTheProcessor(renderer)) {
+        Log::info("Ui", "OpenGL is drawn by the processor here (" + QString::fromUtf8(renderer) +
+                            "); windows use software drawing");
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    }
+}
+
+} // namespace pelio
