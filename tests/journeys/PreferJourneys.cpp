@@ -1,3 +1,4 @@
+#include "App/Shared/Prefer/PLVPreferView.h"
 #include "CommonLibs/Files/PLVFileManager.h"
 #include "CommonLibs/Models/PLVBookModel.h"
 #include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
@@ -7,11 +8,15 @@
 #include "Modules/BookStore/Prefer/PLVPreferSelectViewController.h"
 #include "Platform/System/Device.h"
 #include "Platform/System/PropertyList.h"
+#include "Platform/Ui/Button.h"
 #include "Platform/Ui/NavigationController.h"
 #include "Platform/Ui/ScrollView.h"
 #include "support/AppHarness.h"
 
 #include <QJsonArray>
+
+#include <algorithm>
+#include <cmath>
 
 namespace pelio::test {
 namespace {
@@ -80,6 +85,39 @@ TEST(PreferJourney, ANewReaderChoosesGenresAndFindsPicksOnTheShelf) {
     EXPECT_TRUE(waitingChoices().isEmpty());
     EXPECT_EQ(app.analyticsEvents(19004).size(), 1);
     EXPECT_EQ(app.analyticsEvents(19009).size(), 1);
+}
+
+double luminance(const QColor& color) {
+    const auto channel = [](double value) {
+        return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b) {
+    const auto [dark, light] = std::minmax(luminance(a), luminance(b));
+    return (light + 0.05) / (dark + 0.05);
+}
+
+// With every genre picked, each green name still stands out from the page behind its tile, in both languages.
+TEST(PreferJourney, EveryPickedGenreKeepsAReadableName) {
+    const QStringList cids{"1", "51", "125", "41", "21", "22", "259", "18"};
+    for (const Language language : {Language::Chinese, Language::English}) {
+        setLanguage(language);
+        App app;
+        app.launch({.showsGuide = true});
+        choose(cids);
+        ui::screenshot(language == Language::English ? "prefer-all-en" : "prefer-all-zh");
+        for (const QString& cid : cids) {
+            const auto* tile = ui::find<PLVPreferView>("prefer.tile." + cid);
+            ASSERT_TRUE(tile);
+            ASSERT_TRUE(tile->isSelected()) << cid.toStdString();
+            const QRectF frame = tile->screenFrame();
+            const QColor behind = ui::colorAt({frame.left() + 14, frame.center().y()});
+            const QColor name = tile->contentButton()->titleColor(ControlState::Selected);
+            EXPECT_GE(contrast(name, behind), 4.5) << cid.toStdString();
+        }
+    }
 }
 
 TEST(PreferJourney, AChoiceMadeBeforeActivationFillsTheShelfAndIsSentLater) {

@@ -36,6 +36,26 @@ QStringList chapterFiles(const QString& bookID) {
     return QDir(PLVFileManager::sharedInstance().getChaptersDirByBookID(bookID)).entryList(QDir::Files);
 }
 
+// Presses a row, slides off it and lets go, reading the line under the row's title while the row is pressed and
+// once it has sprung back.
+void expectPressKeepsSeparator(const QString& listName, int row) {
+    auto* list = ui::find<ListView>(listName);
+    ASSERT_TRUE(list);
+    Cell* cell = list->cellAt({0, row});
+    ASSERT_TRUE(cell);
+    const QRectF frame = cell->screenFrame();
+    const QPointF underTitle(frame.x() + 120, frame.bottom() - 0.5);
+    const QColor line = ui::colorAt(underTitle);
+    ASSERT_NE(line, ui::colorAt({frame.right() - 3, frame.center().y()})) << "no separator seen";
+    ui::press(frame.center());
+    step(100ms);
+    EXPECT_EQ(ui::colorAt(underTitle), line) << "while pressed";
+    ui::moveTo(frame.center() + QPointF(150, 0), 200ms);
+    ui::release();
+    step(1s);
+    EXPECT_EQ(ui::colorAt(underTitle), line) << "after letting go";
+}
+
 TEST(ReadingCatalogue, TheWholeBookIsDownloadedFromThePanelAndReadsOffline) {
     App app;
     app.launch({.userId = "1007"});
@@ -111,6 +131,7 @@ TEST(ReadingCatalogue, TheCataloguePageOfABookTurnsAroundAndOpensTheReader) {
     };
     EXPECT_EQ(lockedRows(), 3);
     EXPECT_TRUE(ui::isShown("第一章 停在四点十分"));
+    expectPressKeepsSeparator("catalogPage.list", 1);
 
     ui::tap("catalogPage.order");
     step(1s);

@@ -97,6 +97,7 @@ void PLVCatalogViewController::viewDidLoad() {
     m_orderButton->onClick([this] { changeOrder(); });
 
     m_table = view()->add<TableView>(view()->bounds().adjusted(0, kTableTop, 0, 0));
+    m_table->setName("catalogPage.list");
     m_table->setRowHeight(CatalogRow::kHeight);
     m_table->setSource(this);
     connect(m_table, &TableView::didSelect, this, [this](IndexPath path) { openRow(path.row); });
