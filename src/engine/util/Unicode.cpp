@@ -32,38 +32,51 @@ char32_t nextUtf8(std::string_view bytes, size_t& index) {
     return kReplacementCharacter;
 }
 
+// Writes one or two units at `out` and gives their number.
+size_t writeCodePoint(char16_t* out, char32_t codePoint) {
+    if (codePoint > 0x10FFFF || isHighSurrogate(codePoint) || isLowSurrogate(codePoint)) {
+        out[0] = kReplacementCharacter;
+        return 1;
+    }
+    if (codePoint < 0x10000) {
+        out[0] = static_cast<char16_t>(codePoint);
+        return 1;
+    }
+    out[0] = static_cast<char16_t>(0xD800 + ((codePoint - 0x10000) >> 10));
+    out[1] = static_cast<char16_t>(0xDC00 + (codePoint & 0x3FF));
+    return 2;
+}
+
 } // namespace
 
 void appendCodePoint(std::u16string& text, char32_t codePoint) {
-    if (codePoint > 0x10FFFF || isHighSurrogate(codePoint) || isLowSurrogate(codePoint)) {
-        text += kReplacementCharacter;
-    } else if (codePoint < 0x10000) {
-        text += static_cast<char16_t>(codePoint);
-    } else {
-        text += static_cast<char16_t>(0xD800 + ((codePoint - 0x10000) >> 10));
-        text += static_cast<char16_t>(0xDC00 + (codePoint & 0x3FF));
-    }
+    char16_t units[2];
+    text.append(units, writeCodePoint(units, codePoint));
 }
 
 std::u16string toUtf16(std::string_view utf8) {
-    std::u16string text;
-    text.reserve(utf8.size() / 2);
+    // Written in place: no sequence gives more units than it has bytes.
+    std::u16string text(utf8.size(), u'\0');
+    size_t length = 0;
     for (size_t index = 0; index < utf8.size();)
-        appendCodePoint(text, nextUtf8(utf8, index));
+        length += writeCodePoint(text.data() + length, nextUtf8(utf8, index));
+    text.resize(length);
     return text;
 }
 
 std::string toUtf8(std::u16string_view text) {
-    std::string bytes;
-    bytes.reserve(text.size());
+    // Written in place: a unit becomes at most three bytes, and a pair of them four.
+    std::string bytes(text.size() * 3, '\0');
+    size_t length = 0;
     for (size_t index = 0; index < text.size();) {
         const char32_t c = nextCodePoint(text, index);
         const int tail = c < 0x80 ? 0 : c < 0x800 ? 1 : c < 0x10000 ? 2 : 3;
         constexpr unsigned kLead[] = {0x00, 0xC0, 0xE0, 0xF0};
-        bytes += static_cast<char>(kLead[tail] | c >> 6 * tail);
+        bytes[length++] = static_cast<char>(kLead[tail] | c >> 6 * tail);
         for (int shift = 6 * (tail - 1); shift >= 0; shift -= 6)
-            bytes += static_cast<char>(0x80 | (c >> shift & 0x3F));
+            bytes[length++] = static_cast<char>(0x80 | (c >> shift & 0x3F));
     }
+    bytes.resize(length);
     return bytes;
 }
 
@@ -81,6 +94,7 @@ std::u16string_view trimmed(std::u16string_view text) {
 
 std::u16string simplified(std::u16string_view text) {
     std::u16string result;
+    result.reserve(text.size());
     for (const char16_t unit : trimmed(text)) {
         if (isControl(unit))
             continue;
