@@ -3,15 +3,11 @@
 #include "App/Commands/BookFileOpener.h"
 #include "App/Commands/NotificationRouting.h"
 #include "App/Commands/PLVCommandManager.h"
-#include "App/LaterFeatures.h"
 #include "App/Launch/OutsideServices.h"
 #include "App/Launch/PLVCommonLogicManager.h"
 #include "App/Launch/PLVGuideAnimationController.h"
 #include "App/Launch/PLVLogViewController.h"
 #include "App/Root/PLVRootViewController.h"
-#include "App/Shared/Ports/ReadingPreferences.h"
-#include "App/Shared/RemoteControl.h"
-#include "App/Shared/Toast/PLVToastManager.h"
 #include "App/Update/PLVUpgrateManager.h"
 #include "App/Wiring.h"
 #include "CommonLibs/Statistics/PLVLogManager.h"
@@ -22,6 +18,10 @@
 #include "Platform/System/Files.h"
 #include "Platform/System/LifeCycle.h"
 #include "Platform/Ui/Window.h"
+#include "Shared/Ports/LaterFeatures.h"
+#include "Shared/Ports/ReadingPreferences.h"
+#include "Shared/RemoteControl.h"
+#include "Shared/Toast/PLVToastManager.h"
 
 #include <utility>
 

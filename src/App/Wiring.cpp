@@ -1,9 +1,7 @@
 #include "App/Wiring.h"
 
 #include "App/Commands/PLVCommandManager.h"
-#include "App/LaterFeatures.h"
 #include "App/Root/PLVRootViewController.h"
-#include "App/Shared/Toast/PLVToastManager.h"
 #include "CommonLibs/Utilities/Notifier.h"
 #include "Content/ContentWiring.h"
 #include "Handlers/BookMark/PLVBookMarkSyncManager.h"
@@ -20,6 +18,8 @@
 #include "Platform/Ui/NavigationController.h"
 #include "Reader/Catalog/PLVCatalogViewController.h"
 #include "Reader/Engine/EngineBookInspector.h"
+#include "Shared/Ports/LaterFeatures.h"
+#include "Shared/Toast/PLVToastManager.h"
 
 namespace pelio {
 namespace {

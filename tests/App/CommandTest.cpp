@@ -1,6 +1,6 @@
 #include "App/Commands/PLVCommandManager.h"
-#include "App/Shared/Navigator.h"
 #include "App/Update/Versions.h"
+#include "Shared/Navigator.h"
 #include "support/TestSupport.h"
 
 namespace pelio::test {

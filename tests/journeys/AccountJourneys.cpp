@@ -1,5 +1,3 @@
-#include "App/Shared/Cells/PLVSettingsTableViewCommonCell.h"
-#include "App/Shared/Navigator.h"
 #include "CommonLibs/Settings/PLVAppSettings.h"
 #include "CommonLibs/User/PLVAccountRequest.h"
 #include "CommonLibs/User/PLVUserManager.h"
@@ -11,6 +9,8 @@
 #include "Platform/System/Device.h"
 #include "Platform/System/UserDefaults.h"
 #include "Platform/Ui/NavigationController.h"
+#include "Shared/Cells/PLVSettingsTableViewCommonCell.h"
+#include "Shared/Navigator.h"
 #include "support/AppHarness.h"
 
 namespace pelio::test {

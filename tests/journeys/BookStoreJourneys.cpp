@@ -1,4 +1,3 @@
-#include "App/Shared/AppLinks.h"
 #include "CommonLibs/Settings/PLVAppSettings.h"
 #include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
 #include "Content/PLVBookReaderDataManager.h"
@@ -10,6 +9,7 @@
 #include "Platform/Ui/Label.h"
 #include "Platform/Ui/NavigationController.h"
 #include "Reader/Root/NVKRootViewController.h"
+#include "Shared/AppLinks.h"
 #include "support/AppPages.h"
 
 namespace pelio {

@@ -1,4 +1,3 @@
-#include "App/Shared/Navigator.h"
 #include "CommonLibs/Files/PLVFileManager.h"
 #include "CommonLibs/Settings/PLVAppSettings.h"
 #include "CommonLibs/User/PLVAccountRequest.h"
@@ -13,6 +12,7 @@
 #include "Platform/Ui/Button.h"
 #include "Platform/Ui/NavigationController.h"
 #include "Platform/Ui/TextField.h"
+#include "Shared/Navigator.h"
 #include "support/AppHarness.h"
 
 namespace pelio::test {

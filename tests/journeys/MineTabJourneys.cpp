@@ -1,4 +1,3 @@
-#include "App/Shared/Cells/PLVSettingsTableViewCommonCell.h"
 #include "CommonLibs/Files/PLVFileManager.h"
 #include "CommonLibs/Settings/PLVAppSettings.h"
 #include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
@@ -25,6 +24,7 @@
 #include "Platform/Ui/Switch.h"
 #include "Platform/Ui/TableView.h"
 #include "Reader/Root/NVKRootViewController.h"
+#include "Shared/Cells/PLVSettingsTableViewCommonCell.h"
 #include "support/AppHarness.h"
 #include "support/AppPages.h"
 #include "support/AppReader.h"

@@ -1,4 +1,3 @@
-#include "App/Shared/Theme/PLVGlobalParameterDefine.h"
 #include "CommonLibs/Settings/PLVAppSettings.h"
 #include "Handlers/OperationManager/PLVGiftView.h"
 #include "Handlers/OperationManager/PLVHighOpinionManager.h"
@@ -14,6 +13,7 @@
 #include "Platform/Ui/AlertView.h"
 #include "Platform/Ui/Label.h"
 #include "Reader/Root/NVKRootViewController.h"
+#include "Shared/Theme/PLVGlobalParameterDefine.h"
 #include "support/AppHarness.h"
 
 #include <QJsonArray>

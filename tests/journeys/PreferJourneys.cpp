@@ -1,4 +1,3 @@
-#include "App/Shared/Prefer/PLVPreferView.h"
 #include "CommonLibs/Files/PLVFileManager.h"
 #include "CommonLibs/Models/PLVBookModel.h"
 #include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
@@ -11,6 +10,7 @@
 #include "Platform/Ui/Button.h"
 #include "Platform/Ui/NavigationController.h"
 #include "Platform/Ui/ScrollView.h"
+#include "Shared/Prefer/PLVPreferView.h"
 #include "support/AppHarness.h"
 
 #include <QJsonArray>

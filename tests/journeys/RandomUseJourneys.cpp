@@ -1,6 +1,6 @@
-#include "App/Shared/TabBar/PLVTabbarView.h"
 #include "Modules/BookShelfClasses/BookShelfViews/ShelfGrid.h"
 #include "Platform/System/LifeCycle.h"
+#include "Shared/TabBar/PLVTabbarView.h"
 #include "support/AppHarness.h"
 #include "support/AppReader.h"
 

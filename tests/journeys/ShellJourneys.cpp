@@ -1,9 +1,4 @@
-#include "App/LaterFeatures.h"
 #include "App/Root/PLVRootViewController.h"
-#include "App/Shared/AppLinks.h"
-#include "App/Shared/Ports/ReadingPreferences.h"
-#include "App/Shared/SceneDirector.h"
-#include "App/Shared/TabBar/PLVTabbarView.h"
 #include "CommonLibs/Files/PLVFileManager.h"
 #include "CommonLibs/Settings/PLVAppSettings.h"
 #include "CommonLibs/User/UserPorts.h"
@@ -14,6 +9,11 @@
 #include "Platform/Ui/AlertView.h"
 #include "Platform/Ui/Screen.h"
 #include "Platform/Ui/ScrollView.h"
+#include "Shared/AppLinks.h"
+#include "Shared/Ports/LaterFeatures.h"
+#include "Shared/Ports/ReadingPreferences.h"
+#include "Shared/SceneDirector.h"
+#include "Shared/TabBar/PLVTabbarView.h"
 #include "support/AppHarness.h"
 
 namespace pelio::test {

@@ -1,7 +1,6 @@
 #include "support/AppHarness.h"
 
 #include "App/Launch/PLVCommonLogicManager.h"
-#include "App/Shared/TabBar/PLVTabbarView.h"
 #include "CommonLibs/Models/PLVBookReadingInfo.h"
 #include "CommonLibs/Settings/PLVAppSettings.h"
 #include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
@@ -9,6 +8,7 @@
 #include "Content/PLVBookReaderDataManager.h"
 #include "Platform/Ui/ImageLoader.h"
 #include "Platform/Ui/NavigationController.h"
+#include "Shared/TabBar/PLVTabbarView.h"
 #include "support/CoreBooks.h"
 
 #include <QHostAddress>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "App/Shared/Navigator.h"
 #include "App/VadavIzudidAppDelegate.h"
 #include "Platform/System/LifeCycle.h"
 #include "Platform/System/Reachability.h"
 #include "Platform/System/Resources.h"
+#include "Shared/Navigator.h"
 #include "support/TestServer.h"
 #include "support/UiDriver.h"
 

@@ -1,6 +1,6 @@
 #include "support/AppRootScreen.h"
 
-#include "App/Shared/Base/PLVUIViewController.h"
+#include "Shared/Base/PLVUIViewController.h"
 #include "support/UiDriver.h"
 
 namespace pelio::test {

@@ -1,11 +1,11 @@
 #include "App/Commands/BookFileOpener.h"
 
-#include "App/Shared/Navigator.h"
-#include "App/Shared/Toast/PLVToastManager.h"
 #include "CommonLibs/Models/PLVBookReadingInfo.h"
 #include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
 #include "Content/PLVBookReaderDataManager.h"
 #include "Platform/System/Files.h"
+#include "Shared/Navigator.h"
+#include "Shared/Toast/PLVToastManager.h"
 
 #include <QFileInfo>
 

@@ -1,6 +1,5 @@
 #include "App/Commands/PLVCommandManager.h"
 
-#include "App/Shared/Navigator.h"
 #include "App/Update/Versions.h"
 #include "CommonLibs/Settings/PLVAppSettings.h"
 #include "CommonLibs/Statistics/PLVUserStatisticManager.h"
@@ -8,6 +7,7 @@
 #include "Platform/System/Queues.h"
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/AlertView.h"
+#include "Shared/Navigator.h"
 
 namespace pelio {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "App/Shared/AppLinks.h"
+#include "Shared/AppLinks.h"
 
 #include <QMap>
 

@@ -1,6 +1,5 @@
 #include "App/Launch/PLVCommonLogicManager.h"
 
-#include "App/LaterFeatures.h"
 #include "App/Launch/CrashGuard.h"
 #include "App/Launch/OutsideServices.h"
 #include "App/Launch/PLVLaunchAnimationViewController.h"
@@ -27,6 +26,7 @@
 #include "Platform/System/SystemEvents.h"
 #include "Platform/System/UserDefaults.h"
 #include "Platform/Ui/Window.h"
+#include "Shared/Ports/LaterFeatures.h"
 
 #include <QFile>
 

@@ -1,6 +1,5 @@
 #include "App/Launch/PLVGuideAnimationController.h"
 
-#include "App/Shared/Pop/PLVPopSpringButton.h"
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/Colors.h"
 #include "Platform/Ui/Fonts.h"
@@ -9,6 +8,7 @@
 #include "Platform/Ui/Pictures.h"
 #include "Platform/Ui/Screen.h"
 #include "Platform/Ui/ScrollView.h"
+#include "Shared/Pop/PLVPopSpringButton.h"
 
 namespace pelio {
 namespace {

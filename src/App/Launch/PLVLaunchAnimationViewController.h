@@ -1,7 +1,7 @@
 #pragma once
 
-#include "App/Shared/Base/PLVUIViewController.h"
 #include "Platform/System/Notification.h"
+#include "Shared/Base/PLVUIViewController.h"
 
 namespace pelio {
 

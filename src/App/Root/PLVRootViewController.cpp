@@ -1,12 +1,7 @@
 #include "App/Root/PLVRootViewController.h"
 
-#include "App/LaterFeatures.h"
 #include "App/Root/ReaderPresenter.h"
 #include "App/Root/RechargeRoute.h"
-#include "App/Shared/Base/PLVNavigationViewController.h"
-#include "App/Shared/TabBar/PLVTabbarView.h"
-#include "App/Shared/Theme/PLVGlobalParameterDefine.h"
-#include "App/Shared/Toast/PLVToastManager.h"
 #include "CommonLibs/AppInfo/PLVAppInfoManager.h"
 #include "CommonLibs/Settings/PLVAppSettings.h"
 #include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
@@ -23,6 +18,11 @@
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/Animation.h"
 #include "Platform/Ui/Pictures.h"
+#include "Shared/Base/PLVNavigationViewController.h"
+#include "Shared/Ports/LaterFeatures.h"
+#include "Shared/TabBar/PLVTabbarView.h"
+#include "Shared/Theme/PLVGlobalParameterDefine.h"
+#include "Shared/Toast/PLVToastManager.h"
 
 namespace pelio {
 namespace {

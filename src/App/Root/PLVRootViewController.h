@@ -1,7 +1,7 @@
 #pragma once
 
-#include "App/Shared/Base/PLVUIViewController.h"
-#include "App/Shared/Navigator.h"
+#include "Shared/Base/PLVUIViewController.h"
+#include "Shared/Navigator.h"
 
 #include <array>
 

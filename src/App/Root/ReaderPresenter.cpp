@@ -1,10 +1,7 @@
 #include "App/Root/ReaderPresenter.h"
 
-#include "App/LaterFeatures.h"
 #include "App/Root/PLVRootViewController.h"
 #include "App/Root/ReadingReports.h"
-#include "App/Shared/OpenBook/PLVOpenBookAnimationView.h"
-#include "App/Shared/Toast/PLVToastManager.h"
 #include "App/Update/PLVUpgrateManager.h"
 #include "CommonLibs/AppInfo/PLVAppInfoManager.h"
 #include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
@@ -21,6 +18,9 @@
 #include "Platform/System/UserDefaults.h"
 #include "Platform/Ui/ImageView.h"
 #include "Platform/Ui/NavigationController.h"
+#include "Shared/OpenBook/PLVOpenBookAnimationView.h"
+#include "Shared/Ports/LaterFeatures.h"
+#include "Shared/Toast/PLVToastManager.h"
 
 #include <utility>
 

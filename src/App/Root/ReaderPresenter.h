@@ -1,9 +1,9 @@
 #pragma once
 
-#include "App/Shared/Navigator.h"
 #include "CommonLibs/Models/PLVBookReadingInfo.h"
 #include "Platform/System/Clock.h"
 #include "Reader/Root/NVKRootViewController.h"
+#include "Shared/Navigator.h"
 
 #include <QObject>
 

@@ -1,10 +1,10 @@
 #include "App/Root/RechargeRoute.h"
 
-#include "App/LaterFeatures.h"
-#include "App/Shared/Toast/PLVToastManager.h"
 #include "CommonLibs/AppInfo/PLVAppInfoManager.h"
 #include "CommonLibs/User/PLVUserManager.h"
 #include "Platform/Ui/NavigationController.h"
+#include "Shared/Ports/LaterFeatures.h"
+#include "Shared/Toast/PLVToastManager.h"
 
 namespace pelio {
 namespace {

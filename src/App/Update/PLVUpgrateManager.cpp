@@ -1,6 +1,5 @@
 #include "App/Update/PLVUpgrateManager.h"
 
-#include "App/Shared/AppLinks.h"
 #include "App/Update/Versions.h"
 #include "CommonLibs/AppInfo/PLVAppInfoManager.h"
 #include "CommonLibs/Network/PLVNetWorkManager.h"
@@ -10,6 +9,7 @@
 #include "Platform/System/LifeCycle.h"
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/AlertView.h"
+#include "Shared/AppLinks.h"
 
 namespace pelio {
 namespace {

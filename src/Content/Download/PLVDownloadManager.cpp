@@ -1,6 +1,5 @@
 #include "Content/Download/PLVDownloadManager.h"
 
-#include "App/Shared/Toast/PLVToastManager.h"
 #include "CommonLibs/Files/PLVFileManager.h"
 #include "CommonLibs/Network/PLVNetWorkManager.h"
 #include "CommonLibs/Utilities/PLVCommonUtility.h"
@@ -11,6 +10,7 @@
 #include "Platform/System/PropertyList.h"
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/AlertView.h"
+#include "Shared/Toast/PLVToastManager.h"
 
 namespace pelio {
 namespace {

@@ -1,6 +1,5 @@
 #include "Content/Download/PLVNovelOfflineManager.h"
 
-#include "App/Shared/Toast/PLVToastManager.h"
 #include "CommonLibs/Files/PLVFileManager.h"
 #include "CommonLibs/Network/PLVNetWorkManager.h"
 #include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
@@ -12,6 +11,7 @@
 #include "Platform/System/Files.h"
 #include "Platform/System/Log.h"
 #include "Platform/System/Queues.h"
+#include "Shared/Toast/PLVToastManager.h"
 
 namespace pelio {
 namespace {

@@ -1,6 +1,5 @@
 #include "Handlers/OperationManager/PLVHighOpinionManager.h"
 
-#include "App/Shared/Toast/PLVToastManager.h"
 #include "CommonLibs/Settings/PLVAppSettings.h"
 #include "CommonLibs/Utilities/PLVCommonUtility.h"
 #include "Platform/System/LifeCycle.h"
@@ -8,6 +7,7 @@
 #include "Platform/System/Resources.h"
 #include "Platform/System/UserDefaults.h"
 #include "Platform/Ui/AlertView.h"
+#include "Shared/Toast/PLVToastManager.h"
 
 namespace pelio {
 

@@ -1,8 +1,5 @@
 #include "Handlers/OperationManager/PLVOperationManager.h"
 
-#include "App/Shared/AppLinks.h"
-#include "App/Shared/Navigator.h"
-#include "App/Shared/Ports/SignInGame.h"
 #include "CommonLibs/Files/PLVFileManager.h"
 #include "CommonLibs/Settings/PLVAppSettings.h"
 #include "CommonLibs/Utilities/Json.h"
@@ -12,6 +9,9 @@
 #include "Platform/System/Log.h"
 #include "Platform/System/PropertyList.h"
 #include "Platform/System/Queues.h"
+#include "Shared/AppLinks.h"
+#include "Shared/Navigator.h"
+#include "Shared/Ports/SignInGame.h"
 
 #include <QFile>
 #include <QJsonDocument>

@@ -1,8 +1,8 @@
 #include "Handlers/OperationManager/PLVOperationShowController.h"
 
-#include "App/Shared/Pop/PLVPopSpringButton.h"
 #include "Platform/Ui/ImageView.h"
 #include "Platform/Ui/Label.h"
+#include "Shared/Pop/PLVPopSpringButton.h"
 
 namespace pelio {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "App/Shared/Pop/PLVBeanShowBaseController.h"
+#include "Shared/Pop/PLVBeanShowBaseController.h"
 
 namespace pelio {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "App/Shared/Navigator.h"
+#include "Shared/Navigator.h"
 
 #include <QObject>
 

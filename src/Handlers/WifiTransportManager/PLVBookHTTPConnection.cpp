@@ -1,6 +1,5 @@
 #include "Handlers/WifiTransportManager/PLVBookHTTPConnection.h"
 
-#include "App/Shared/Toast/PLVToastManager.h"
 #include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
 #include "CommonLibs/Utilities/PLVCommonUtility.h"
 #include "Handlers/WifiTransportManager/TransportNotifications.h"
@@ -8,6 +7,7 @@
 #include "Platform/System/Files.h"
 #include "Platform/System/Queues.h"
 #include "Platform/System/Resources.h"
+#include "Shared/Toast/PLVToastManager.h"
 
 #include <QMimeDatabase>
 

@@ -1,15 +1,15 @@
 #include "Handlers/WifiTransportManager/PLVImportBooksForWifiView.h"
 
-#include "App/Shared/Navigator.h"
-#include "App/Shared/Pop/PLVPopSpringButton.h"
-#include "App/Shared/Progress/SDLoopFinishView.h"
-#include "App/Shared/Progress/SDLoopProgressView.h"
-#include "App/Shared/Theme/PLVAppThemeManager.h"
 #include "Handlers/WifiTransportManager/TransportNotifications.h"
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/AlertView.h"
 #include "Platform/Ui/Animation.h"
 #include "Platform/Ui/Screen.h"
+#include "Shared/Navigator.h"
+#include "Shared/Pop/PLVPopSpringButton.h"
+#include "Shared/Progress/SDLoopFinishView.h"
+#include "Shared/Progress/SDLoopProgressView.h"
+#include "Shared/Theme/PLVAppThemeManager.h"
 
 namespace pelio {
 namespace {

@@ -1,7 +1,5 @@
 #include "Handlers/WifiTransportManager/PLVWifiTransportManage.h"
 
-#include "App/Shared/Navigator.h"
-#include "App/Shared/Toast/PLVToastManager.h"
 #include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
 #include "Handlers/WifiTransportManager/PLVImportBooksForWifiView.h"
 #include "Handlers/WifiTransportManager/QDTTool.h"
@@ -11,6 +9,8 @@
 #include "Platform/Ui/AlertView.h"
 #include "Platform/Ui/Animation.h"
 #include "Platform/Ui/Control.h"
+#include "Shared/Navigator.h"
+#include "Shared/Toast/PLVToastManager.h"
 
 #include <utility>
 

@@ -1,10 +1,10 @@
 #include "Modules/Account/AccountForms.h"
 
-#include "App/Shared/Alerts/PLVCustomUserAlertView.h"
-#include "App/Shared/Theme/PLVAppThemeManager.h"
 #include "Platform/Ui/Animation.h"
 #include "Platform/Ui/Fonts.h"
 #include "Platform/Ui/Screen.h"
+#include "Shared/Alerts/PLVCustomUserAlertView.h"
+#include "Shared/Theme/PLVAppThemeManager.h"
 
 namespace pelio {
 

@@ -1,9 +1,9 @@
 #include "Modules/Account/AccountLoginPresenter.h"
 
-#include "App/Shared/Base/PLVNavigationViewController.h"
-#include "App/Shared/Navigator.h"
 #include "Modules/Account/PLVLoginViewController.h"
 #include "Platform/Ui/NavigationController.h"
+#include "Shared/Base/PLVNavigationViewController.h"
+#include "Shared/Navigator.h"
 
 namespace pelio {
 

@@ -1,8 +1,5 @@
 #include "Modules/Account/PLVExitViewController.h"
 
-#include "App/Shared/Navigator.h"
-#include "App/Shared/Pop/PLVPopSpringButton.h"
-#include "App/Shared/Toast/PLVToastManager.h"
 #include "CommonLibs/Network/PLVNetWorkManager.h"
 #include "CommonLibs/Statistics/Statistics.h"
 #include "CommonLibs/User/PLVUserManager.h"
@@ -12,6 +9,9 @@
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/ImageView.h"
 #include "Platform/Ui/NavigationController.h"
+#include "Shared/Navigator.h"
+#include "Shared/Pop/PLVPopSpringButton.h"
+#include "Shared/Toast/PLVToastManager.h"
 
 namespace pelio {
 

@@ -1,11 +1,5 @@
 #include "Modules/Account/PLVLoginViewController.h"
 
-#include "App/Shared/Navigator.h"
-#include "App/Shared/Pop/PLVPopSpringButton.h"
-#include "App/Shared/Theme/PLVAppThemeManager.h"
-#include "App/Shared/Theme/PLVGlobalParameterDefine.h"
-#include "App/Shared/Toast/PLVToastManager.h"
-#include "App/Shared/Views/PLVCustomNavbarView.h"
 #include "CommonLibs/AppInfo/PLVAppInfoManager.h"
 #include "CommonLibs/Network/PLVNetWorkManager.h"
 #include "CommonLibs/User/PLVUserManager.h"
@@ -24,6 +18,12 @@
 #include "Platform/Ui/ScrollView.h"
 #include "Platform/Ui/Spinner.h"
 #include "Platform/Ui/StyledText.h"
+#include "Shared/Navigator.h"
+#include "Shared/Pop/PLVPopSpringButton.h"
+#include "Shared/Theme/PLVAppThemeManager.h"
+#include "Shared/Theme/PLVGlobalParameterDefine.h"
+#include "Shared/Toast/PLVToastManager.h"
+#include "Shared/Views/PLVCustomNavbarView.h"
 
 #include <cmath>
 

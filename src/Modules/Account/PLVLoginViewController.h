@@ -1,8 +1,8 @@
 #pragma once
 
-#include "App/Shared/Base/PLVUIViewController.h"
 #include "CommonLibs/User/PLVUserModel.h"
 #include "CommonLibs/User/UserPorts.h"
+#include "Shared/Base/PLVUIViewController.h"
 
 namespace pelio {
 

@@ -1,9 +1,5 @@
 #include "Modules/Account/PLVSetPasswordViewController.h"
 
-#include "App/Shared/Theme/PLVAppThemeManager.h"
-#include "App/Shared/Theme/PLVGlobalParameterDefine.h"
-#include "App/Shared/Toast/PLVToastManager.h"
-#include "App/Shared/Views/PLVCustomNavbarView.h"
 #include "CommonLibs/User/PLVUserManager.h"
 #include "Modules/Account/AccountForms.h"
 #include "Modules/Account/AccountNotifications.h"
@@ -13,6 +9,10 @@
 #include "Platform/Ui/NavigationController.h"
 #include "Platform/Ui/ScrollView.h"
 #include "Platform/Ui/StyledText.h"
+#include "Shared/Theme/PLVAppThemeManager.h"
+#include "Shared/Theme/PLVGlobalParameterDefine.h"
+#include "Shared/Toast/PLVToastManager.h"
+#include "Shared/Views/PLVCustomNavbarView.h"
 
 #include <cmath>
 

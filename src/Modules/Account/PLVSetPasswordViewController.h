@@ -1,6 +1,6 @@
 #pragma once
 
-#include "App/Shared/Base/PLVUIViewController.h"
+#include "Shared/Base/PLVUIViewController.h"
 
 namespace pelio {
 

@@ -1,10 +1,5 @@
 #include "Modules/Account/PLVUserInformationViewController.h"
 
-#include "App/Shared/Cells/PLVSettingsTableViewCommonCell.h"
-#include "App/Shared/Theme/PLVAppThemeManager.h"
-#include "App/Shared/Theme/PLVGlobalParameterDefine.h"
-#include "App/Shared/Toast/PLVToastManager.h"
-#include "App/Shared/Views/PLVCustomNavbarView.h"
 #include "CommonLibs/User/PLVUserManager.h"
 #include "CommonLibs/Utilities/PLVCommonUtil.h"
 #include "Modules/Account/AccountNotifications.h"
@@ -15,6 +10,11 @@
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/Gestures.h"
 #include "Platform/Ui/NavigationController.h"
+#include "Shared/Cells/PLVSettingsTableViewCommonCell.h"
+#include "Shared/Theme/PLVAppThemeManager.h"
+#include "Shared/Theme/PLVGlobalParameterDefine.h"
+#include "Shared/Toast/PLVToastManager.h"
+#include "Shared/Views/PLVCustomNavbarView.h"
 
 namespace pelio {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "App/Shared/Base/PLVUIViewController.h"
-#include "App/Shared/Navigator.h"
 #include "Modules/BookShelfClasses/ShelfState.h"
+#include "Shared/Base/PLVUIViewController.h"
+#include "Shared/Navigator.h"
 
 namespace pelio {
 

@@ -1,7 +1,5 @@
 #include "Modules/BookShelfClasses/ShelfBookOpener.h"
 
-#include "App/Shared/Navigator.h"
-#include "App/Shared/OpenBook/PLVOpenBookAnimationView.h"
 #include "CommonLibs/Models/PLVBookModel.h"
 #include "CommonLibs/Models/PLVBookReadingInfo.h"
 #include "CommonLibs/Network/PLVNetWorkManager.h"
@@ -13,6 +11,8 @@
 #include "Platform/System/Port.h"
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/AlertView.h"
+#include "Shared/Navigator.h"
+#include "Shared/OpenBook/PLVOpenBookAnimationView.h"
 
 #include <utility>
 

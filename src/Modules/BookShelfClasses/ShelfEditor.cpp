@@ -1,7 +1,5 @@
 #include "Modules/BookShelfClasses/ShelfEditor.h"
 
-#include "App/Shared/Navigator.h"
-#include "App/Shared/Pop/PLVPopSpringButton.h"
 #include "CommonLibs/Models/PLVBookReadingInfo.h"
 #include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
 #include "CommonLibs/Statistics/Statistics.h"
@@ -12,6 +10,8 @@
 #include "Platform/System/Port.h"
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/ActionSheet.h"
+#include "Shared/Navigator.h"
+#include "Shared/Pop/PLVPopSpringButton.h"
 
 namespace pelio {
 namespace {

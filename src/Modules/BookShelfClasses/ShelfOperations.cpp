@@ -1,6 +1,5 @@
 #include "Modules/BookShelfClasses/ShelfOperations.h"
 
-#include "App/Shared/Theme/PLVGlobalParameterDefine.h"
 #include "CommonLibs/Statistics/Statistics.h"
 #include "Handlers/OperationManager/PLVGiftView.h"
 #include "Handlers/OperationManager/PLVNoticeView.h"
@@ -10,6 +9,7 @@
 #include "Platform/Ui/Animation.h"
 #include "Platform/Ui/Colors.h"
 #include "Platform/Ui/Screen.h"
+#include "Shared/Theme/PLVGlobalParameterDefine.h"
 
 namespace pelio {
 namespace {

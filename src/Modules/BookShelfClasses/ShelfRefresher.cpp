@@ -1,12 +1,12 @@
 #include "Modules/BookShelfClasses/ShelfRefresher.h"
 
-#include "App/Shared/Pop/PLVTitleAnimatedView.h"
 #include "CommonLibs/Network/PLVNetWorkManager.h"
 #include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
 #include "CommonLibs/Statistics/Statistics.h"
 #include "Handlers/BookMark/PLVBookMarkSyncManager.h"
 #include "Modules/BookShelfClasses/BookShelfViews/ShelfView.h"
 #include "Platform/System/Resources.h"
+#include "Shared/Pop/PLVTitleAnimatedView.h"
 
 namespace pelio {
 namespace {

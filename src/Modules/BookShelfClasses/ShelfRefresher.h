@@ -1,8 +1,8 @@
 #pragma once
 
-#include "App/Shared/Refresh/PLVRefreshHeaderView.h"
 #include "Modules/BookShelfClasses/ShelfState.h"
 #include "Platform/System/Clock.h"
+#include "Shared/Refresh/PLVRefreshHeaderView.h"
 
 namespace pelio {
 

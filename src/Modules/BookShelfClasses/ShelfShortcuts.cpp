@@ -1,10 +1,5 @@
 #include "Modules/BookShelfClasses/ShelfShortcuts.h"
 
-#include "App/Shared/Navigator.h"
-#include "App/Shared/Pop/PLVAnimationManager.h"
-#include "App/Shared/Pop/PLVPopSpringButton.h"
-#include "App/Shared/Pop/PLVPopUitl.h"
-#include "App/Shared/Ports/SignInGame.h"
 #include "CommonLibs/AppInfo/PLVAppInfoManager.h"
 #include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
 #include "CommonLibs/Statistics/Statistics.h"
@@ -12,6 +7,11 @@
 #include "Platform/System/Device.h"
 #include "Platform/System/Port.h"
 #include "Platform/Ui/ViewController.h"
+#include "Shared/Navigator.h"
+#include "Shared/Pop/PLVAnimationManager.h"
+#include "Shared/Pop/PLVPopSpringButton.h"
+#include "Shared/Pop/PLVPopUitl.h"
+#include "Shared/Ports/SignInGame.h"
 
 namespace pelio {
 namespace {

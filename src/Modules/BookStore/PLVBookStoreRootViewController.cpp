@@ -1,16 +1,16 @@
 #include "Modules/BookStore/PLVBookStoreRootViewController.h"
 
-#include "App/Shared/Navigator.h"
-#include "App/Shared/Pop/PLVPopSpringButton.h"
-#include "App/Shared/Theme/PLVAppThemeManager.h"
-#include "App/Shared/Theme/PLVGlobalParameterDefine.h"
-#include "App/Shared/Toast/PLVToastManager.h"
 #include "CommonLibs/Network/PLVUrlManager.h"
 #include "CommonLibs/Statistics/Statistics.h"
 #include "Modules/BookStore/PLVSearchBarView.h"
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/Animation.h"
 #include "Platform/Ui/Colors.h"
+#include "Shared/Navigator.h"
+#include "Shared/Pop/PLVPopSpringButton.h"
+#include "Shared/Theme/PLVAppThemeManager.h"
+#include "Shared/Theme/PLVGlobalParameterDefine.h"
+#include "Shared/Toast/PLVToastManager.h"
 
 namespace pelio {
 namespace {

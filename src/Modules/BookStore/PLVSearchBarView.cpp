@@ -1,10 +1,10 @@
 #include "Modules/BookStore/PLVSearchBarView.h"
 
-#include "App/Shared/Theme/PLVAppThemeManager.h"
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/Colors.h"
 #include "Platform/Ui/Fonts.h"
 #include "Platform/Ui/ImageView.h"
+#include "Shared/Theme/PLVAppThemeManager.h"
 
 namespace pelio {
 namespace {

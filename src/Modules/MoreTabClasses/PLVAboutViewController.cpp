@@ -1,9 +1,5 @@
 #include "Modules/MoreTabClasses/PLVAboutViewController.h"
 
-#include "App/Shared/Navigator.h"
-#include "App/Shared/Theme/PLVAppThemeManager.h"
-#include "App/Shared/Theme/PLVGlobalParameterDefine.h"
-#include "App/Shared/Views/PLVCustomNavbarView.h"
 #include "CommonLibs/Settings/PLVAppSettings.h"
 #include "Modules/MoreTabClasses/PLVOpenSourceViewController.h"
 #include "Platform/System/Resources.h"
@@ -12,6 +8,10 @@
 #include "Platform/Ui/Label.h"
 #include "Platform/Ui/NavigationController.h"
 #include "Platform/Ui/Pictures.h"
+#include "Shared/Navigator.h"
+#include "Shared/Theme/PLVAppThemeManager.h"
+#include "Shared/Theme/PLVGlobalParameterDefine.h"
+#include "Shared/Views/PLVCustomNavbarView.h"
 
 namespace pelio {
 namespace {

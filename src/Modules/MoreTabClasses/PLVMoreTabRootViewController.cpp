@@ -1,13 +1,5 @@
 #include "Modules/MoreTabClasses/PLVMoreTabRootViewController.h"
 
-#include "App/Shared/AppLinks.h"
-#include "App/Shared/Cells/PLVSettingsTableViewCommonCell.h"
-#include "App/Shared/Navigator.h"
-#include "App/Shared/Pop/PLVPopSpringButton.h"
-#include "App/Shared/Progress/UIImageEffects.h"
-#include "App/Shared/Theme/PLVAppThemeManager.h"
-#include "App/Shared/Theme/PLVGlobalParameterDefine.h"
-#include "App/Shared/Toast/PLVToastManager.h"
 #include "CommonLibs/AppInfo/PLVAppInfoManager.h"
 #include "CommonLibs/Settings/PLVAppSettings.h"
 #include "CommonLibs/Statistics/PLVKQUserStatDefines.h"
@@ -26,6 +18,14 @@
 #include "Platform/System/UserDefaults.h"
 #include "Platform/Ui/NavigationController.h"
 #include "Platform/Ui/Pictures.h"
+#include "Shared/AppLinks.h"
+#include "Shared/Cells/PLVSettingsTableViewCommonCell.h"
+#include "Shared/Navigator.h"
+#include "Shared/Pop/PLVPopSpringButton.h"
+#include "Shared/Progress/UIImageEffects.h"
+#include "Shared/Theme/PLVAppThemeManager.h"
+#include "Shared/Theme/PLVGlobalParameterDefine.h"
+#include "Shared/Toast/PLVToastManager.h"
 
 #include <QPainter>
 

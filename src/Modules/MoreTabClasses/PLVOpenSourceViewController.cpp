@@ -1,10 +1,10 @@
 #include "Modules/MoreTabClasses/PLVOpenSourceViewController.h"
 
-#include "App/Shared/Theme/PLVGlobalParameterDefine.h"
-#include "App/Shared/Views/PLVCustomNavbarView.h"
 #include "Platform/System/PropertyList.h"
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/StyledText.h"
+#include "Shared/Theme/PLVGlobalParameterDefine.h"
+#include "Shared/Views/PLVCustomNavbarView.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,11 +1,5 @@
 #include "Modules/MoreTabClasses/PLVSettingViewController.h"
 
-#include "App/Shared/Cells/PLVSettingsTableViewCommonCell.h"
-#include "App/Shared/Navigator.h"
-#include "App/Shared/Theme/PLVAppThemeManager.h"
-#include "App/Shared/Theme/PLVGlobalParameterDefine.h"
-#include "App/Shared/Toast/PLVToastManager.h"
-#include "App/Shared/Views/PLVCustomNavbarView.h"
 #include "CommonLibs/AppInfo/PLVAppInfoManager.h"
 #include "CommonLibs/Network/PLVNetWorkManager.h"
 #include "CommonLibs/Settings/PLVUserSettings.h"
@@ -22,6 +16,12 @@
 #include "Platform/Ui/AlertView.h"
 #include "Platform/Ui/NavigationController.h"
 #include "Platform/Ui/Switch.h"
+#include "Shared/Cells/PLVSettingsTableViewCommonCell.h"
+#include "Shared/Navigator.h"
+#include "Shared/Theme/PLVAppThemeManager.h"
+#include "Shared/Theme/PLVGlobalParameterDefine.h"
+#include "Shared/Toast/PLVToastManager.h"
+#include "Shared/Views/PLVCustomNavbarView.h"
 
 namespace pelio {
 namespace {

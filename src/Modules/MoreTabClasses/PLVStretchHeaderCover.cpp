@@ -1,8 +1,8 @@
 #include "Modules/MoreTabClasses/PLVStretchHeaderCover.h"
 
-#include "App/Shared/Progress/UIImageEffects.h"
 #include "Platform/System/Queues.h"
 #include "Platform/Ui/TableView.h"
+#include "Shared/Progress/UIImageEffects.h"
 
 #include <array>
 

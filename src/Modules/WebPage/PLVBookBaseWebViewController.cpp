@@ -1,7 +1,5 @@
 #include "Modules/WebPage/PLVBookBaseWebViewController.h"
 
-#include "App/Shared/Navigator.h"
-#include "App/Shared/Toast/PLVToastManager.h"
 #include "CommonLibs/Network/PLVNetWorkManager.h"
 #include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
 #include "CommonLibs/User/PLVUserManager.h"
@@ -11,6 +9,8 @@
 #include "Content/PLVBookReaderDataManager.h"
 #include "Modules/WebPage/Books/CatalogOpener.h"
 #include "Modules/WebPage/Bridge/PageScripts.h"
+#include "Shared/Navigator.h"
+#include "Shared/Toast/PLVToastManager.h"
 
 namespace pelio {
 namespace {

@@ -1,8 +1,8 @@
 #include "Modules/WebPage/PLVBookCoverTitleView.h"
 
-#include "App/Shared/Theme/PLVAppThemeManager.h"
-#include "App/Shared/Theme/PLVGlobalParameterDefine.h"
 #include "Platform/System/Resources.h"
+#include "Shared/Theme/PLVAppThemeManager.h"
+#include "Shared/Theme/PLVGlobalParameterDefine.h"
 
 namespace pelio {
 namespace {

@@ -1,10 +1,5 @@
 #include "Modules/WebPage/PLVWebViewController.h"
 
-#include "App/Shared/AppLinks.h"
-#include "App/Shared/Navigator.h"
-#include "App/Shared/Pop/PLVPopUitl.h"
-#include "App/Shared/Theme/PLVGlobalParameterDefine.h"
-#include "App/Shared/Toast/PLVBookProgressHUD.h"
 #include "CommonLibs/User/PLVUserManager.h"
 #include "CommonLibs/Utilities/Text.h"
 #include "Modules/WebPage/Bridge/PLVJSExportManager.h"
@@ -14,6 +9,11 @@
 #include "Modules/WebPage/TrustedPages.h"
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/NavigationController.h"
+#include "Shared/AppLinks.h"
+#include "Shared/Navigator.h"
+#include "Shared/Pop/PLVPopUitl.h"
+#include "Shared/Theme/PLVGlobalParameterDefine.h"
+#include "Shared/Toast/PLVBookProgressHUD.h"
 
 namespace pelio {
 namespace {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "App/Shared/Base/PLVUIViewController.h"
 #include "Modules/WebPage/Bridge/PLVJSExportManagerDelegate.h"
 #include "Modules/WebPage/WebPageNotifications.h"
 #include "Platform/Web/WebView.h"
+#include "Shared/Base/PLVUIViewController.h"
 
 namespace pelio {
 

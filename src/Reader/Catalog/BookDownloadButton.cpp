@@ -1,6 +1,5 @@
 #include "Reader/Catalog/BookDownloadButton.h"
 
-#include "App/Shared/Toast/PLVToastManager.h"
 #include "CommonLibs/Network/PLVNetWorkManager.h"
 #include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
 #include "CommonLibs/Statistics/Statistics.h"
@@ -10,6 +9,7 @@
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/Fonts.h"
 #include "Reader/Controls/MobileDataAlert.h"
+#include "Shared/Toast/PLVToastManager.h"
 
 namespace pelio {
 namespace {

@@ -1,7 +1,5 @@
 #include "Reader/Catalog/NVKMenuPanelController.h"
 
-#include "App/Shared/Toast/PLVBookProgressHUD.h"
-#include "App/Shared/Toast/PLVToastManager.h"
 #include "CommonLibs/Network/PLVNetWorkManager.h"
 #include "Content/ReaderData/EKODataManager.h"
 #include "Platform/System/Resources.h"
@@ -11,6 +9,8 @@
 #include "Reader/Catalog/BookDownloadButton.h"
 #include "Reader/Catalog/NVKCatalogTableViewController.h"
 #include "Reader/Controls/PanelParts.h"
+#include "Shared/Toast/PLVBookProgressHUD.h"
+#include "Shared/Toast/PLVToastManager.h"
 
 namespace pelio {
 namespace {

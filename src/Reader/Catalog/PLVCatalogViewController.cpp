@@ -1,10 +1,5 @@
 #include "Reader/Catalog/PLVCatalogViewController.h"
 
-#include "App/Shared/Cells/PLVTableViewCommonCell.h"
-#include "App/Shared/Navigator.h"
-#include "App/Shared/Theme/PLVAppThemeManager.h"
-#include "App/Shared/Theme/PLVGlobalParameterDefine.h"
-#include "App/Shared/Toast/PLVToastManager.h"
 #include "CommonLibs/Models/PLVBookModel.h"
 #include "CommonLibs/Statistics/PLVUserStatisticManager.h"
 #include "CommonLibs/User/PLVUserManager.h"
@@ -16,6 +11,11 @@
 #include "Platform/Ui/ImageView.h"
 #include "Platform/Ui/Pictures.h"
 #include "Reader/Catalog/CatalogRow.h"
+#include "Shared/Cells/PLVTableViewCommonCell.h"
+#include "Shared/Navigator.h"
+#include "Shared/Theme/PLVAppThemeManager.h"
+#include "Shared/Theme/PLVGlobalParameterDefine.h"
+#include "Shared/Toast/PLVToastManager.h"
 
 namespace pelio {
 namespace {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "App/Shared/Base/PLVUIViewController.h"
 #include "Modules/WebPage/Books/CatalogScreens.h"
 #include "Platform/Ui/TableView.h"
+#include "Shared/Base/PLVUIViewController.h"
 
 namespace pelio {
 

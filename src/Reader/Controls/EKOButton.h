@@ -1,7 +1,7 @@
 #pragma once
 
-#include "App/Shared/Pop/PLVPopSpringButton.h"
 #include "Reader/Controls/Themed.h"
+#include "Shared/Pop/PLVPopSpringButton.h"
 
 #include <map>
 

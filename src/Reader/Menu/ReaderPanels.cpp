@@ -1,6 +1,5 @@
 #include "Reader/Menu/ReaderPanels.h"
 
-#include "App/Shared/Navigator.h"
 #include "CommonLibs/Statistics/Statistics.h"
 #include "Content/ReaderData/EKODataManager.h"
 #include "Platform/Ui/NavigationController.h"
@@ -19,6 +18,7 @@
 #include "Reader/Settings/NVKMoreColorsViewController.h"
 #include "Reader/Settings/NVKMoreSettingsViewController.h"
 #include "Reader/Settings/NVKSettingPanelViewController.h"
+#include "Shared/Navigator.h"
 
 namespace pelio {
 namespace {

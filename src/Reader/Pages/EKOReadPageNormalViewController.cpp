@@ -1,6 +1,5 @@
 #include "Reader/Pages/EKOReadPageNormalViewController.h"
 
-#include "App/Shared/Toast/PLVToastManager.h"
 #include "CommonLibs/Network/PLVNetWorkManager.h"
 #include "Content/ReaderData/EKODataManager.h"
 #include "Platform/Ui/Colors.h"
@@ -10,6 +9,7 @@
 #include "Reader/Core/EKOReadPageViewControllerDataSource.h"
 #include "Reader/Pages/EKOTimeAndBatteryManager.h"
 #include "Reader/Pages/PageFailureView.h"
+#include "Shared/Toast/PLVToastManager.h"
 
 namespace pelio {
 namespace {

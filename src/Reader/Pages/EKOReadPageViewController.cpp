@@ -1,9 +1,9 @@
 #include "Reader/Pages/EKOReadPageViewController.h"
 
-#include "App/Shared/Toast/PLVBookProgressHUD.h"
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/ImageView.h"
 #include "Reader/Theme/EKOThemeManager.h"
+#include "Shared/Toast/PLVBookProgressHUD.h"
 
 namespace pelio {
 namespace {

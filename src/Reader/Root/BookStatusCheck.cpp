@@ -1,6 +1,5 @@
 #include "Reader/Root/BookStatusCheck.h"
 
-#include "App/Shared/Toast/PLVToastManager.h"
 #include "CommonLibs/AppInfo/PLVAppInfoManager.h"
 #include "CommonLibs/Network/PLVNetWorkManager.h"
 #include "CommonLibs/User/PLVUserManager.h"
@@ -10,6 +9,7 @@
 #include "Reader/Core/EKOReadPageViewControllerDataSource.h"
 #include "Reader/Pages/EKOReadPageNormalViewController.h"
 #include "Reader/Root/NVKRootViewController.h"
+#include "Shared/Toast/PLVToastManager.h"
 
 namespace pelio {
 namespace {

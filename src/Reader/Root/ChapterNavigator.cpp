@@ -1,9 +1,9 @@
 #include "Reader/Root/ChapterNavigator.h"
 
-#include "App/Shared/Toast/PLVToastManager.h"
 #include "Content/ReaderData/EKODataManager.h"
 #include "Reader/Root/NVKRootViewController.h"
 #include "Reader/Root/ReaderMenu.h"
+#include "Shared/Toast/PLVToastManager.h"
 
 namespace pelio {
 namespace {

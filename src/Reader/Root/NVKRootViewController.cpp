@@ -1,7 +1,5 @@
 #include "Reader/Root/NVKRootViewController.h"
 
-#include "App/Shared/Navigator.h"
-#include "App/Shared/Toast/PLVToastManager.h"
 #include "CommonLibs/Statistics/Statistics.h"
 #include "Content/DataSource/PLVBookReaderDataSource.h"
 #include "Content/ReaderData/EKODataManager.h"
@@ -22,6 +20,8 @@
 #include "Reader/Root/ReaderTypography.h"
 #include "Reader/Root/ReadingPosition.h"
 #include "Reader/Theme/EKOThemeManager.h"
+#include "Shared/Navigator.h"
+#include "Shared/Toast/PLVToastManager.h"
 
 namespace pelio {
 namespace {

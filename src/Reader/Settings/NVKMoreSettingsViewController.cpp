@@ -1,7 +1,5 @@
 #include "Reader/Settings/NVKMoreSettingsViewController.h"
 
-#include "App/Shared/Theme/PLVAppThemeManager.h"
-#include "App/Shared/Theme/PLVGlobalParameterDefine.h"
 #include "Content/ReaderData/EKOReaderUtils.h"
 #include "Platform/System/Resources.h"
 #include "Platform/System/UserDefaults.h"
@@ -11,6 +9,8 @@
 #include "Reader/Controls/PanelParts.h"
 #include "Reader/Root/NVKRootViewController.h"
 #include "Reader/Settings/NVKFilterButtonView.h"
+#include "Shared/Theme/PLVAppThemeManager.h"
+#include "Shared/Theme/PLVGlobalParameterDefine.h"
 
 namespace pelio {
 namespace {

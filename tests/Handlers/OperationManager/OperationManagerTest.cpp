@@ -1,4 +1,3 @@
-#include "App/Shared/AppLinks.h"
 #include "CommonLibs/Files/PLVFileManager.h"
 #include "CommonLibs/Settings/PLVAppSettings.h"
 #include "CommonLibs/Utilities/Text.h"
@@ -7,6 +6,7 @@
 #include "Handlers/OperationManager/PLVOperationRequest.h"
 #include "Platform/System/Files.h"
 #include "Platform/System/Port.h"
+#include "Shared/AppLinks.h"
 #include "support/TestServer.h"
 
 #include <QFile>

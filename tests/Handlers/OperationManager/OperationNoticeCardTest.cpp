@@ -1,6 +1,6 @@
-#include "App/Shared/Pop/PLVPopSpringButton.h"
 #include "Handlers/OperationManager/PLVOperationShowController.h"
 #include "Platform/Ui/Label.h"
+#include "Shared/Pop/PLVPopSpringButton.h"
 #include "support/AppRootScreen.h"
 #include "support/TestSupport.h"
 #include "support/UiDriver.h"

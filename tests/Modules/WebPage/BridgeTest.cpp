@@ -1,4 +1,3 @@
-#include "App/Shared/Toast/PLVBookProgressHUD.h"
 #include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
 #include "CommonLibs/Utilities/Json.h"
 #include "Content/PLVBookReaderDataManager.h"
@@ -6,6 +5,7 @@
 #include "Modules/WebPage/Bridge/PLVJSExportManager.h"
 #include "Modules/WebPage/PLVBookBaseWebViewController.h"
 #include "Platform/Ui/NavigationController.h"
+#include "Shared/Toast/PLVBookProgressHUD.h"
 #include "support/AppHarness.h"
 
 // The bridge's methods as a book page gets them, without a web engine.

@@ -1,4 +1,3 @@
-#include "App/Shared/AppLinks.h"
 #include "CommonLibs/Settings/PLVAppSettings.h"
 #include "CommonLibs/User/UserNotifications.h"
 #include "CommonLibs/User/UserPorts.h"
@@ -7,6 +6,7 @@
 #include "Modules/WebPage/TrustedPages.h"
 #include "Platform/System/SystemEvents.h"
 #include "Platform/Ui/NavigationController.h"
+#include "Shared/AppLinks.h"
 #include "support/AppPages.h"
 
 #include <csignal>

@@ -1,7 +1,5 @@
 #include "Modules/BookShelfClasses/BookShelfViews/BookCoverView.h"
 
-#include "App/Shared/Badges/PLVSimpleBadgeView.h"
-#include "App/Shared/Theme/PLVAppThemeManager.h"
 #include "CommonLibs/Files/PLVFileManager.h"
 #include "CommonLibs/Models/PLVBookModel.h"
 #include "Modules/BookShelfClasses/BookShelfViews/BookDownloadRing.h"
@@ -15,6 +13,8 @@
 #include "Platform/Ui/Label.h"
 #include "Platform/Ui/Pictures.h"
 #include "Platform/Ui/Screen.h"
+#include "Shared/Badges/PLVSimpleBadgeView.h"
+#include "Shared/Theme/PLVAppThemeManager.h"
 
 #include <QImageReader>
 #include <QRandomGenerator>

@@ -1,11 +1,11 @@
 #include "Modules/BookShelfClasses/BookShelfViews/BookDownloadRing.h"
 
-#include "App/Shared/Theme/PLVAppThemeManager.h"
 #include "Platform/System/Queues.h"
 #include "Platform/Ui/Colors.h"
 #include "Platform/Ui/ImageView.h"
 #include "Platform/Ui/Pictures.h"
 #include "Platform/Ui/ShapeView.h"
+#include "Shared/Theme/PLVAppThemeManager.h"
 
 namespace pelio {
 namespace {

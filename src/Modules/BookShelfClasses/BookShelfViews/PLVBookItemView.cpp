@@ -1,8 +1,5 @@
 #include "Modules/BookShelfClasses/BookShelfViews/PLVBookItemView.h"
 
-#include "App/Shared/Pop/PLVPopUitl.h"
-#include "App/Shared/Theme/PLVAppThemeManager.h"
-#include "App/Shared/Theme/PLVGlobalParameterDefine.h"
 #include "CommonLibs/Models/PLVBookModel.h"
 #include "CommonLibs/Models/PLVBookReadingInfo.h"
 #include "Content/Download/PLVDownloadManager.h"
@@ -10,6 +7,9 @@
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/Colors.h"
 #include "Platform/Ui/Label.h"
+#include "Shared/Pop/PLVPopUitl.h"
+#include "Shared/Theme/PLVAppThemeManager.h"
+#include "Shared/Theme/PLVGlobalParameterDefine.h"
 
 #include <cmath>
 

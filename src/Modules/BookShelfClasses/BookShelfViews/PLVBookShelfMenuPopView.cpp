@@ -1,8 +1,5 @@
 #include "Modules/BookShelfClasses/BookShelfViews/PLVBookShelfMenuPopView.h"
 
-#include "App/Shared/Pop/PLVPopSpringButton.h"
-#include "App/Shared/Theme/PLVAppThemeManager.h"
-#include "App/Shared/Views/PLVPanelView.h"
 #include "CommonLibs/AppInfo/PLVAppInfoManager.h"
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/Animation.h"
@@ -11,6 +8,9 @@
 #include "Platform/Ui/ImageView.h"
 #include "Platform/Ui/Pictures.h"
 #include "Platform/Ui/Screen.h"
+#include "Shared/Pop/PLVPopSpringButton.h"
+#include "Shared/Theme/PLVAppThemeManager.h"
+#include "Shared/Views/PLVPanelView.h"
 
 #include <utility>
 

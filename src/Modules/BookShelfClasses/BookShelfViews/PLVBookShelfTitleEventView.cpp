@@ -1,8 +1,5 @@
 #include "Modules/BookShelfClasses/BookShelfViews/PLVBookShelfTitleEventView.h"
 
-#include "App/Shared/Progress/UIImageEffects.h"
-#include "App/Shared/Theme/PLVAppThemeManager.h"
-#include "App/Shared/Theme/PLVGlobalParameterDefine.h"
 #include "Modules/BookShelfClasses/BookShelfViews/PLVBookItemView.h"
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/Button.h"
@@ -10,6 +7,9 @@
 #include "Platform/Ui/ImageView.h"
 #include "Platform/Ui/Label.h"
 #include "Platform/Ui/Pictures.h"
+#include "Shared/Progress/UIImageEffects.h"
+#include "Shared/Theme/PLVAppThemeManager.h"
+#include "Shared/Theme/PLVGlobalParameterDefine.h"
 
 namespace pelio {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "App/Shared/Base/PLVUIView.h"
+#include "Shared/Base/PLVUIView.h"
 
 #include <QPointer>
 

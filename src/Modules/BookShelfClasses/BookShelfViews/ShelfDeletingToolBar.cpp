@@ -1,14 +1,14 @@
 #include "Modules/BookShelfClasses/BookShelfViews/ShelfDeletingToolBar.h"
 
-#include "App/Shared/Pop/PLVPopUitl.h"
-#include "App/Shared/Theme/PLVAppThemeManager.h"
-#include "App/Shared/Theme/PLVGlobalParameterDefine.h"
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/Button.h"
 #include "Platform/Ui/Colors.h"
 #include "Platform/Ui/ImageView.h"
 #include "Platform/Ui/Label.h"
 #include "Platform/Ui/Pictures.h"
+#include "Shared/Pop/PLVPopUitl.h"
+#include "Shared/Theme/PLVAppThemeManager.h"
+#include "Shared/Theme/PLVGlobalParameterDefine.h"
 
 namespace pelio {
 namespace {

@@ -1,13 +1,13 @@
 #include "Modules/BookShelfClasses/BookShelfViews/ShelfGrid.h"
 
-#include "App/Shared/Theme/PLVAppThemeManager.h"
-#include "App/Shared/Theme/PLVGlobalParameterDefine.h"
 #include "CommonLibs/Models/PLVBookModel.h"
 #include "CommonLibs/Statistics/Statistics.h"
 #include "Modules/BookShelfClasses/BookShelfViews/PLVBookItemView.h"
 #include "Platform/Ui/Button.h"
 #include "Platform/Ui/Gestures.h"
 #include "Platform/Ui/Pictures.h"
+#include "Shared/Theme/PLVAppThemeManager.h"
+#include "Shared/Theme/PLVGlobalParameterDefine.h"
 
 namespace pelio {
 namespace {

@@ -1,12 +1,12 @@
 #include "Modules/BookShelfClasses/BookShelfViews/ShelfNaviBar.h"
 
-#include "App/Shared/Pop/PLVPopSpringButton.h"
-#include "App/Shared/Pop/PLVPopUitl.h"
-#include "App/Shared/Pop/PLVTitleAnimatedView.h"
-#include "App/Shared/Theme/PLVGlobalParameterDefine.h"
 #include "Modules/BookShelfClasses/BookShelfViews/LinesToCrossIcon.h"
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/Pictures.h"
+#include "Shared/Pop/PLVPopSpringButton.h"
+#include "Shared/Pop/PLVPopUitl.h"
+#include "Shared/Pop/PLVTitleAnimatedView.h"
+#include "Shared/Theme/PLVGlobalParameterDefine.h"
 
 #include <numbers>
 

@@ -1,14 +1,14 @@
 #include "Modules/BookShelfClasses/BookShelfViews/ShelfView.h"
 
-#include "App/Shared/Pop/PLVPopSpringButton.h"
-#include "App/Shared/Refresh/PLVRefreshHeaderView.h"
-#include "App/Shared/Theme/PLVAppThemeManager.h"
-#include "App/Shared/Theme/PLVGlobalParameterDefine.h"
 #include "Modules/BookShelfClasses/BookShelfViews/PLVBookItemView.h"
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/ImageView.h"
 #include "Platform/Ui/Label.h"
 #include "Platform/Ui/Pictures.h"
+#include "Shared/Pop/PLVPopSpringButton.h"
+#include "Shared/Refresh/PLVRefreshHeaderView.h"
+#include "Shared/Theme/PLVAppThemeManager.h"
+#include "Shared/Theme/PLVGlobalParameterDefine.h"
 
 namespace pelio {
 namespace {

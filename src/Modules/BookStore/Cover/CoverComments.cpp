@@ -1,6 +1,5 @@
 #include "Modules/BookStore/Cover/CoverComments.h"
 
-#include "App/Shared/Toast/PLVToastManager.h"
 #include "CommonLibs/Network/PLVUrlManager.h"
 #include "CommonLibs/Statistics/Statistics.h"
 #include "CommonLibs/User/PLVUserManager.h"
@@ -9,6 +8,7 @@
 #include "Modules/BookStore/Cover/CommentScreens.h"
 #include "Modules/WebPage/PLVWebViewController.h"
 #include "Platform/System/Port.h"
+#include "Shared/Toast/PLVToastManager.h"
 
 namespace pelio {
 namespace {

@@ -1,6 +1,5 @@
 #include "Modules/BookStore/Cover/CoverDownload.h"
 
-#include "App/Shared/Toast/PLVToastManager.h"
 #include "CommonLibs/Network/PLVNetWorkManager.h"
 #include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
 #include "Content/Download/PLVDownloadManager.h"
@@ -9,6 +8,7 @@
 #include "Modules/WebPage/PLVBookBaseWebViewController.h"
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/AlertView.h"
+#include "Shared/Toast/PLVToastManager.h"
 
 namespace pelio {
 namespace {

@@ -1,6 +1,5 @@
 #include "Modules/BookStore/Cover/CoverPurchase.h"
 
-#include "App/Shared/Toast/PLVToastManager.h"
 #include "CommonLibs/Network/PLVNetWorkManager.h"
 #include "CommonLibs/Settings/PLVUserSettings.h"
 #include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
@@ -10,6 +9,7 @@
 #include "Modules/WebPage/PLVBookBaseWebViewController.h"
 #include "Platform/System/Port.h"
 #include "Platform/Ui/ImageView.h"
+#include "Shared/Toast/PLVToastManager.h"
 
 namespace pelio {
 namespace {

@@ -1,9 +1,9 @@
 #include "Modules/BookStore/Cover/PLVBookCoverBottomView.h"
 
-#include "App/Shared/Pop/PLVPopSpringButton.h"
-#include "App/Shared/Theme/PLVAppThemeManager.h"
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/Fonts.h"
+#include "Shared/Pop/PLVPopSpringButton.h"
+#include "Shared/Theme/PLVAppThemeManager.h"
 
 namespace pelio {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "App/Shared/Base/PLVUIView.h"
 #include "CommonLibs/Models/BookTypes.h"
+#include "Shared/Base/PLVUIView.h"
 
 namespace pelio {
 

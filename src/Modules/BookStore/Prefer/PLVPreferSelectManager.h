@@ -1,8 +1,8 @@
 #pragma once
 
-#include "App/Shared/Ports/ReadingPreferences.h"
 #include "CommonLibs/Network/PLVCustomRequest.h"
 #include "Modules/WebPage/WebPageNotifications.h"
+#include "Shared/Ports/ReadingPreferences.h"
 
 #include <QJsonArray>
 #include <QObject>

@@ -1,9 +1,5 @@
 #include "Modules/BookStore/Prefer/PLVPreferSelectViewController.h"
 
-#include "App/Shared/Navigator.h"
-#include "App/Shared/Pop/PLVPopSpringButton.h"
-#include "App/Shared/Prefer/PLVPreferView.h"
-#include "App/Shared/Toast/PLVToastManager.h"
 #include "CommonLibs/Network/PLVNetWorkManager.h"
 #include "CommonLibs/Statistics/Statistics.h"
 #include "Modules/BookStore/Prefer/PLVPreferSelectManager.h"
@@ -16,6 +12,10 @@
 #include "Platform/Ui/NavigationController.h"
 #include "Platform/Ui/Pictures.h"
 #include "Platform/Ui/Screen.h"
+#include "Shared/Navigator.h"
+#include "Shared/Pop/PLVPopSpringButton.h"
+#include "Shared/Prefer/PLVPreferView.h"
+#include "Shared/Toast/PLVToastManager.h"
 
 #include <QRandomGenerator>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "App/Shared/Base/PLVUIViewController.h"
-#include "App/Shared/Prefer/PLVPreferView.h"
+#include "Shared/Base/PLVUIViewController.h"
+#include "Shared/Prefer/PLVPreferView.h"
 
 namespace pelio {
 

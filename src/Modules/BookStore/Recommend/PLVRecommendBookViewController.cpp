@@ -1,10 +1,5 @@
 #include "Modules/BookStore/Recommend/PLVRecommendBookViewController.h"
 
-#include "App/Shared/Cells/PLVCollectionViewLinerLayout.h"
-#include "App/Shared/Navigator.h"
-#include "App/Shared/OpenBook/PLVOpenBookAnimationView.h"
-#include "App/Shared/Pop/PLVPopSpringButton.h"
-#include "App/Shared/Progress/UIImageEffects.h"
 #include "CommonLibs/Models/PLVBookModel.h"
 #include "CommonLibs/Models/PLVBookReadingInfo.h"
 #include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
@@ -19,6 +14,11 @@
 #include "Platform/Ui/Pictures.h"
 #include "Platform/Ui/Screen.h"
 #include "Platform/Ui/StyledText.h"
+#include "Shared/Cells/PLVCollectionViewLinerLayout.h"
+#include "Shared/Navigator.h"
+#include "Shared/OpenBook/PLVOpenBookAnimationView.h"
+#include "Shared/Pop/PLVPopSpringButton.h"
+#include "Shared/Progress/UIImageEffects.h"
 
 #include <QLocale>
 #include <QUrl>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "App/Shared/Base/PLVUIViewController.h"
 #include "Modules/BookStore/Recommend/PLVRecommendBookModel.h"
 #include "Platform/Ui/Animation.h"
 #include "Platform/Ui/CollectionView.h"
+#include "Shared/Base/PLVUIViewController.h"
 
 namespace pelio {
 

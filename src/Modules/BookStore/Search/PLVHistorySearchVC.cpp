@@ -1,7 +1,5 @@
 #include "Modules/BookStore/Search/PLVHistorySearchVC.h"
 
-#include "App/Shared/Pop/PLVPopSpringButton.h"
-#include "App/Shared/Theme/PLVAppThemeManager.h"
 #include "CommonLibs/Statistics/Statistics.h"
 #include "Platform/System/Resources.h"
 #include "Platform/System/UserDefaults.h"
@@ -9,6 +7,8 @@
 #include "Platform/Ui/Colors.h"
 #include "Platform/Ui/Pictures.h"
 #include "Platform/Ui/Screen.h"
+#include "Shared/Pop/PLVPopSpringButton.h"
+#include "Shared/Theme/PLVAppThemeManager.h"
 
 namespace pelio {
 namespace {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "App/Shared/Base/PLVUIViewController.h"
 #include "CommonLibs/Network/PLVCustomRequest.h"
 #include "Platform/Ui/TableView.h"
+#include "Shared/Base/PLVUIViewController.h"
 
 namespace pelio {
 

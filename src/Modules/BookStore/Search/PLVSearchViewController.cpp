@@ -1,7 +1,5 @@
 #include "Modules/BookStore/Search/PLVSearchViewController.h"
 
-#include "App/Shared/Navigator.h"
-#include "App/Shared/Theme/PLVAppThemeManager.h"
 #include "CommonLibs/Network/PLVUrlManager.h"
 #include "CommonLibs/Statistics/PLVUserStatisticManager.h"
 #include "CommonLibs/Statistics/Statistics.h"
@@ -10,6 +8,8 @@
 #include "Platform/Ui/Animation.h"
 #include "Platform/Ui/Colors.h"
 #include "Platform/Ui/Screen.h"
+#include "Shared/Navigator.h"
+#include "Shared/Theme/PLVAppThemeManager.h"
 
 namespace pelio {
 namespace {

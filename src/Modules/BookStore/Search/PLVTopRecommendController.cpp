@@ -1,7 +1,5 @@
 #include "Modules/BookStore/Search/PLVTopRecommendController.h"
 
-#include "App/Shared/Pop/PLVPopSpringButton.h"
-#include "App/Shared/Toast/PLVToastManager.h"
 #include "CommonLibs/Network/PLVNetWorkManager.h"
 #include "CommonLibs/Statistics/Statistics.h"
 #include "CommonLibs/User/PLVUserManager.h"
@@ -12,6 +10,8 @@
 #include "Platform/Ui/Pictures.h"
 #include "Platform/Ui/Screen.h"
 #include "Platform/Ui/StyledText.h"
+#include "Shared/Pop/PLVPopSpringButton.h"
+#include "Shared/Toast/PLVToastManager.h"
 
 #include <QJsonArray>
 #include <QMap>

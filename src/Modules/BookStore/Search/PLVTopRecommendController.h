@@ -1,8 +1,8 @@
 #pragma once
 
-#include "App/Shared/Base/PLVUIViewController.h"
 #include "CommonLibs/Network/PLVCustomRequest.h"
 #include "Modules/BookStore/Search/SearchLayers.h"
+#include "Shared/Base/PLVUIViewController.h"
 
 namespace pelio {
 

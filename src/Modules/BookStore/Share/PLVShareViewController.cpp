@@ -1,7 +1,5 @@
 #include "Modules/BookStore/Share/PLVShareViewController.h"
 
-#include "App/Shared/Pop/PLVPopSpringButton.h"
-#include "App/Shared/Toast/PLVToastManager.h"
 #include "CommonLibs/Network/PLVNetWorkManager.h"
 #include "CommonLibs/Settings/PLVAppSettings.h"
 #include "CommonLibs/Statistics/Statistics.h"
@@ -12,6 +10,8 @@
 #include "Platform/Ui/Label.h"
 #include "Platform/Ui/Pictures.h"
 #include "Platform/Ui/Screen.h"
+#include "Shared/Pop/PLVPopSpringButton.h"
+#include "Shared/Toast/PLVToastManager.h"
 
 namespace pelio {
 namespace {

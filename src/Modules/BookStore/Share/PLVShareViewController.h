@@ -1,7 +1,7 @@
 #pragma once
 
-#include "App/Shared/Base/PLVSlidePanelBaseViewController.h"
 #include "Handlers/Social/PLVShareObject.h"
+#include "Shared/Base/PLVSlidePanelBaseViewController.h"
 
 namespace pelio {
 

@@ -1,13 +1,13 @@
 #include "Modules/WebPage/Books/CatalogOpener.h"
 
-#include "App/Shared/Navigator.h"
-#include "App/Shared/Toast/PLVToastManager.h"
 #include "CommonLibs/Network/PLVNetWorkManager.h"
 #include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
 #include "Content/Catalogue/CatalogKeeper.h"
 #include "Modules/WebPage/Books/CatalogScreens.h"
 #include "Modules/WebPage/PLVWebViewController.h"
 #include "Platform/Ui/NavigationController.h"
+#include "Shared/Navigator.h"
+#include "Shared/Toast/PLVToastManager.h"
 
 namespace pelio {
 namespace {

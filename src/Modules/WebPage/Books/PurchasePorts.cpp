@@ -1,6 +1,6 @@
 #include "Modules/WebPage/Books/PurchasePorts.h"
 
-#include "App/Shared/Toast/PLVToastManager.h"
+#include "Shared/Toast/PLVToastManager.h"
 
 namespace pelio {
 

@@ -1,8 +1,5 @@
 #include "Modules/WebPage/Bridge/PLVJSExportManager.h"
 
-#include "App/Shared/AppLinks.h"
-#include "App/Shared/Navigator.h"
-#include "App/Shared/Toast/PLVToastManager.h"
 #include "CommonLibs/Network/PLVNetWorkManager.h"
 #include "CommonLibs/Network/PLVUrlManager.h"
 #include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
@@ -15,6 +12,9 @@
 #include "Modules/WebPage/PLVBookCoverTitleView.h"
 #include "Modules/WebPage/PLVPublicBookBasedWebViewController.h"
 #include "Platform/Ui/NavigationController.h"
+#include "Shared/AppLinks.h"
+#include "Shared/Navigator.h"
+#include "Shared/Toast/PLVToastManager.h"
 
 namespace pelio {
 

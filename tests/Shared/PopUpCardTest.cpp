@@ -1,0 +1,118 @@
+#include "Platform/System/LifeCycle.h"
+#include "Platform/Ui/ImageView.h"
+#include "Platform/Ui/Label.h"
+#include "Shared/Pop/PLVBeanShowBaseController.h"
+#include "Shared/Pop/PLVPopSpringButton.h"
+#include "Shared/Pop/StartViewController.h"
+#include "support/AppRootScreen.h"
+#include "support/TestSupport.h"
+#include "support/UiDriver.h"
+
+namespace pelio::test {
+namespace {
+
+QList<View*> stars() {
+    return ui::findAll([](View* view) { return view->objectName() == "coupon.star"; });
+}
+
+QString rows(const PLVBeanShowBaseController& card) {
+    return QString("white %1-%2 first %3 second %4 goto %5 cancel %6")
+        .arg(card.whiteBackView()->y())
+        .arg(card.whiteBackView()->bottom())
+        .arg(card.firstLineLabel()->y())
+        .arg(card.secondLineLabel()->y())
+        .arg(card.gotoButton()->y())
+        .arg(card.cancelButton()->y());
+}
+
+TEST(PopUpCard, LaysOutItsNoticesWithAndWithoutHead) {
+    AppRootScreen root;
+    PLVBeanShowBaseController card;
+    card.beanNumbers = 3;
+    card.beanSum = 150;
+    card.initController(false);
+
+    // The grab notice: "价值" and the highlighted sum read as one centred line.
+    EXPECT_EQ(card.firstLineLabel()->text(), "恭喜您，获赠3张代金券");
+    EXPECT_EQ(card.secondLineLabel()->text(), "价值");
+    EXPECT_EQ(card.secondLineSumLabel()->text(), "150书豆");
+    EXPECT_DOUBLE_EQ(card.secondLineSumLabel()->x(), card.secondLineLabel()->right());
+    EXPECT_EQ(card.secondLineSumLabel()->textColor(), QColor("#00c98d"));
+    card.changeStateToSuccess();
+    EXPECT_EQ(card.firstLineLabel()->text(), "领取成功!");
+    EXPECT_EQ(card.secondLineSumLabel()->text(), "150书豆");
+    EXPECT_EQ(card.cancelButton()->title(), "关闭");
+    EXPECT_FALSE(card.gotoButton()->isHidden());
+    EXPECT_TRUE(card.grabButton()->isHidden());
+
+    card.refreshUIGivenAll();
+    EXPECT_EQ(card.iconImageView()->bottom(), 245);
+    EXPECT_EQ(rows(card), "white 95-420 first 261 second 283 goto 321 cancel 366");
+    EXPECT_EQ(card.firstLineLabel()->text(), "恭喜获得价值150书豆");
+    EXPECT_TRUE(card.secondLineSumLabel()->isHidden());
+    card.refreshUINoImageAll();
+    EXPECT_EQ(rows(card), "white 145-315 first 161 second 183 goto 221 cancel 266");
+}
+
+TEST(PopUpCard, DropsInWithStarsAndFallsAwayOnItsButtons) {
+    AppRootScreen root;
+    PLVBeanShowBaseController card;
+    card.beanSum = 88;
+    card.initController(false);
+    card.refreshUIGivenAll();
+    int cancelled = 0;
+    card.pressCancelPtr = [&] {
+        ++cancelled;
+        card.hide();
+    };
+    EXPECT_FALSE(card.isShow());
+
+    card.animateDropDownShowNotice();
+    ui::settle();
+    ASSERT_TRUE(card.isShow());
+    // It rests 20 points above the middle, ringed by the stars.
+    EXPECT_EQ(card.allBackView()->screenFrame().center().y(), screenHeight() / 2 - 20);
+    EXPECT_EQ(stars().size(), StartViewController::kStarCount);
+    for (const View* star : stars())
+        EXPECT_TRUE(star->isDescendantOf(card.maskView()));
+    step(600ms);
+    ui::screenshot("popup-card");
+
+    ASSERT_TRUE(ui::tap("popup.cancel"));
+    ui::settle();
+    EXPECT_EQ(cancelled, 1);
+    EXPECT_FALSE(card.isShow());
+    EXPECT_FALSE(ui::find("popup.blur"));
+    EXPECT_FALSE(ui::find("popup.dim"));
+
+    // Without stars the show adds none, but coming back to the app builds them all the same.
+    card.openStar = false;
+    card.refreshUIGivenAll();
+    card.animateDropDownShowNotice();
+    ui::settle();
+    EXPECT_TRUE(card.isShow());
+    EXPECT_TRUE(stars().isEmpty());
+    LifeCycle::kDidBecomeActive.post();
+    EXPECT_EQ(stars().size(), StartViewController::kStarCount);
+    LifeCycle::kDidBecomeActive.post();
+    EXPECT_EQ(stars().size(), StartViewController::kStarCount);
+}
+
+TEST(StarSparkle, ScattersItsStarsFromTheRectanglesCorner) {
+    View host({0, 0, 400, 600});
+    StartViewController::addStarAndShow(&host, {0, 0, 0, 0});
+    StartViewController::addStarAndShow(nullptr, {0, 0, 10, 10});
+    EXPECT_TRUE(host.subviews().isEmpty());
+
+    StartViewController::addStarAndShow(&host, {100, 200, 1, 1});
+    ASSERT_EQ(host.subviews().size(), StartViewController::kStarCount);
+    EXPECT_EQ(host.subviews().first()->origin(), QPointF(124, 170));
+    EXPECT_EQ(host.subviews().last()->origin(), QPointF(80, 450));
+    // Unseen until they twinkle.
+    EXPECT_EQ(host.subviews().first()->transform().scaleX, 0);
+    for (const View* star : host.subviews())
+        EXPECT_TRUE(star->hasAnimation("ScaleStar"));
+}
+
+} // namespace
+} // namespace pelio::test

@@ -1,0 +1,82 @@
+#include "Platform/Ui/Colors.h"
+#include "Shared/Views/PLVCustomNavbarView.h"
+#include "Shared/Views/PLVPanelView.h"
+#include "Shared/Views/PLVRetryView.h"
+#include "support/TestSupport.h"
+#include "support/UiDriver.h"
+
+namespace pelio {
+namespace {
+
+TEST(RetryView, TakesNoTapUntilItsTurnIsOver) {
+    auto* retry = ui::mainWindow()->add<PLVRetryView>(QRectF(0, 100, 375, 20), "加载失败，点击重试");
+    int retries = 0;
+    QObject::connect(retry, &PLVRetryView::retryClick, [&] { ++retries; });
+    EXPECT_FALSE(retry->autoCheckRefreshBalanceAnimating());
+
+    for (const auto& [request, rest] : {std::pair(100ms, 468ms), {600ms, 0ms}, {1000ms, 186ms}}) {
+        retries = 0;
+        ui::tapAt({187, 110});
+        ui::tapAt({187, 110});
+        EXPECT_EQ(retries, 1);
+        ASSERT_TRUE(retry->autoCheckRefreshBalanceAnimating());
+
+        test::step(request);
+        retry->refreshBalanceAnimationEnd();
+        if (rest > 0ms) {
+            test::step(rest - 1ms);
+            EXPECT_EQ(Screen::sharedInstance().hitTest({187, 110}), retry);
+        }
+        test::step(1ms);
+        EXPECT_FALSE(retry->autoCheckRefreshBalanceAnimating());
+    }
+}
+
+TEST(PanelView, GrowsOutOfItsAnchorAndTakesItsHolderAway) {
+    View* holder = ui::mainWindow()->add<View>(screenBounds());
+    auto* panel = holder->add<PLVPanelView>(QRectF(0, 0, 150, 100));
+    panel->configPointsWithPosition({350, 60}, {134.0 / 150, -0.06});
+    QStringList finished;
+
+    panel->showAnimate([&] { finished << "show"; });
+    ui::settle();
+    EXPECT_EQ(panel->screenFrame().toRect(), QRect(216, 66, 150, 100));
+
+    panel->showAnimate([&] { finished << "interrupted show"; });
+    test::step(30ms);
+    panel->hideAnimate([&] { finished << "hide"; });
+    EXPECT_FALSE(panel->isShow());
+    EXPECT_TRUE(holder->isInWindow());
+    ui::settle();
+    EXPECT_EQ(finished.join(' '), "show hide");
+    EXPECT_FALSE(holder->isInWindow());
+
+    ui::mainWindow()->addSubview(holder);
+    panel->showPopViewWithDuration(400ms);
+    ui::settle();
+    EXPECT_EQ(panel->screenFrame().toRect(), QRect(216, 66, 150, 100));
+}
+
+TEST(CustomNavbar, PlacesItsButtonsAtTheEdgesAndCanDisableTheRightOne) {
+    QStringList actions;
+    auto* bar = ui::mainWindow()->add<PLVCustomNavbarView>(
+        "修改昵称", PLVCustomNavbarItem::back([&] { actions << "back"; }),
+        PLVCustomNavbarItem{
+            .itemTitleName = "下一步", .itemTitleColor = kAccentColor, .itemAction = [&] { actions << "next"; }});
+    ui::mainWindow()->add<PLVRetryView>(QRectF(0, 100, 375, 20), "加载失败，点击重试");
+    ui::screenshot("navbar");
+    EXPECT_EQ(ui::find<Button>("navbar.left")->imageView()->screenFrame(), QRectF(11, 31, 22, 22));
+    EXPECT_NEAR(bar->rightButton()->titleLabel()->screenFrame().right(), 360, 1);
+
+    bar->setRightItemEnabled(false);
+    EXPECT_NEAR(bar->rightButton()->titleLabel()->textColor().alphaF(), 0.3, 0.01);
+    ui::tapAt({340, 42});
+    ui::tap("navbar.left");
+    bar->setRightItemEnabled(true);
+    EXPECT_EQ(bar->rightButton()->titleLabel()->textColor(), kAccentColor);
+    ui::tap("下一步");
+    EXPECT_EQ(actions.join(' '), "back next");
+}
+
+} // namespace
+} // namespace pelio

@@ -1,0 +1,143 @@
+#include "Platform/Ui/Spinner.h"
+#include "Shared/Badges/PLVBadgeView.h"
+#include "Shared/Badges/PLVFloatNewMarkView.h"
+#include "Shared/Badges/PLVSimpleBadgeView.h"
+#include "Shared/Pop/PLVPopSpringButton.h"
+#include "Shared/Pop/PLVPopUitl.h"
+#include "Shared/Pop/PLVTitleAnimatedView.h"
+#include "Shared/Progress/SDLoopFinishView.h"
+#include "Shared/Progress/SDLoopProgressView.h"
+#include "support/TestSupport.h"
+#include "support/UiDriver.h"
+
+namespace pelio {
+namespace {
+
+TEST(Badges, ANumberBadgeSizesItselfUpTo99AndHidesAtZero) {
+    PLVSimpleBadgeView badge;
+    QStringList told;
+    QObject::connect(&badge, &PLVSimpleBadgeView::badgeNumDidChanged,
+                     [&](int number, QSizeF size) { told << QString("%1 in %2").arg(number).arg(size.width()); });
+
+    for (const int number : {9, 10, 150, 0}) {
+        badge.setBadgeNumber(number);
+        EXPECT_EQ(badge.isHidden(), number == 0);
+    }
+    EXPECT_EQ(told, (QStringList{"9 in 18", "10 in 23", "99 in 23"}));
+}
+
+TEST(Badges, APillSitsOnItsParentsEdgeOrOnTheReferences) {
+    View parent({0, 0, 100, 40});
+    auto* badge = new PLVBadgeView(&parent);
+    EXPECT_EQ(badge->center(), QPointF(100, 0));
+
+    badge->setFrameToPositionInRelationWith({500, 500, 60, 20});
+    badge->setBadgeAlignment(PLVBadgeView::Alignment::BottomCenter);
+    badge->setBadgePositionAdjustment({1, 2});
+    EXPECT_EQ(badge->center(), QPointF(31, 22));
+}
+
+TEST(Badges, AViewCarriesOneNewMark) {
+    View view;
+    hideFloatNewMark(&view);
+    showFloatNewMark(&view, FloatNewMark::Dot, {1, 2});
+    hideFloatNewMark(&view);
+    showFloatNewMark(&view, FloatNewMark::NewTag, {3, 4});
+
+    ASSERT_EQ(view.subviews().size(), 1);
+    EXPECT_FALSE(floatNewMarkOf(&view)->isHidden());
+    EXPECT_EQ(floatNewMarkOf(&view)->frame(), QRectF({3, 4}, pointSize(picture("reddot_tip_new"))));
+}
+
+class SpringButton : public testing::Test {
+protected:
+    double scaleAfter(Duration time) {
+        test::step(time);
+        return std::round(m_button->shownTransform().scaleX * 100) / 100;
+    }
+
+    PLVPopSpringButton* m_button = ui::mainWindow()->add<PLVPopSpringButton>(QRectF(100, 100, 100, 40));
+    const QPointF m_inside{150, 120};
+};
+
+TEST_F(SpringButton, IsSmallOnlyWhileAFingerIsOnIt) {
+    ui::press(m_inside);
+    EXPECT_EQ(scaleAfter(500ms), 0.94);
+    ui::moveTo({150, 400});
+    EXPECT_EQ(scaleAfter(500ms), 1);
+    ui::moveTo(m_inside);
+    EXPECT_EQ(scaleAfter(500ms), 0.94);
+    ui::release();
+    EXPECT_EQ(scaleAfter(2s), 1);
+
+    ui::press(m_inside);
+    EXPECT_EQ(scaleAfter(500ms), 0.94);
+    Screen::sharedInstance().cancelTouch();
+    EXPECT_EQ(scaleAfter(500ms), 1);
+}
+
+TEST_F(SpringButton, EveryPulseReportsOnceEvenWhenCutShort) {
+    int reports = 0;
+    for (const Duration gap : {20ms, 100ms, 50ms}) {
+        m_button->bigTwinke([&](bool) { ++reports; });
+        test::step(gap);
+    }
+    EXPECT_GT(scaleAfter(0ms), 1.2);
+    EXPECT_EQ(scaleAfter(2s), 1);
+    EXPECT_EQ(reports, 3);
+}
+
+TEST_F(SpringButton, TheBusyLookSwapsTheTitleForASpinner) {
+    m_button->setTitle("Buy");
+    m_button->selectedStyleWithType();
+    test::step(100ms);
+    EXPECT_FALSE(ui::isShown("Buy"));
+    EXPECT_TRUE(ui::isShown(m_button->watingTip()));
+}
+
+TEST(PopAnimations, ATiltLeavesTheBottomEdgeWhereItIs) {
+    View* view = ui::mainWindow()->add<View>(QRectF(50, 100, 80, 200));
+    rotateViewAroundBottomEdge(view, M_PI / 3);
+    EXPECT_NEAR(view->screenFrame().bottom(), 300, 0.01);
+    EXPECT_NEAR(view->screenFrame().top(), 200, 0.01);
+}
+
+TEST(AnimatedTitle, DropsChangesWhileOneIsUnderWay) {
+    auto* view = ui::mainWindow()->add<PLVTitleAnimatedView>(QRectF(0, 26, 200, 32));
+    view->setDefaultTitle("Shelf");
+    view->resetDefaultTitle();
+
+    view->updateTitle("Synced", 12);
+    test::step(300ms);
+    view->updateTitle("Dropped", 12);
+    test::step(150ms);
+    EXPECT_TRUE(ui::isShown("Synced"));
+    EXPECT_FALSE(ui::isShown("Shelf"));
+
+    view->updateTitle("Shelf", 16, false);
+    test::step(450ms);
+    EXPECT_EQ(view->currentLabel(), ui::find("Shelf"));
+    EXPECT_EQ(view->currentLabel()->center().y(), 16);
+    EXPECT_FALSE(ui::isShown("Synced"));
+}
+
+TEST(Progress, TheRingFillsClockwiseAndTheTickWaitsUntilItIsSeen) {
+    auto* ring = ui::mainWindow()->add<SDLoopProgressView>(QRectF(100, 100, 46, 46));
+    ring->setProgress(0.4);
+    auto* tick = new SDLoopFinishView({200, 100, 46, 46});
+    tick->setHidden(true);
+    ui::mainWindow()->addSubview(tick);
+    test::step(1s);
+
+    EXPECT_EQ(ui::colorAt({143.5, 123}).name(), "#00c98d");
+    EXPECT_EQ(ui::colorAt({102.5, 123}).name(), "#ffffff");
+    EXPECT_FALSE(tick->drawEndArc());
+
+    tick->setHidden(false);
+    test::step(200ms);
+    EXPECT_TRUE(tick->drawEndArc());
+    EXPECT_EQ(ui::colorAt({233, 117}).name(), "#00c98d");
+}
+
+} // namespace
+} // namespace pelio
