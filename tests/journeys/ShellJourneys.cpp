@@ -13,6 +13,7 @@
 #include "Shared/Ports/LaterFeatures.h"
 #include "Shared/Ports/ReadingPreferences.h"
 #include "Shared/SceneDirector.h"
+#include "Modules/BookShelfClasses/BookShelfViews/ShelfView.h"
 #include "Shared/TabBar/PLVTabbarView.h"
 #include "support/AppHarness.h"
 
@@ -68,6 +69,33 @@ TEST(Shell, TabsSwitchAndTheirClicksReachTheStatisticsServer) {
     EXPECT_EQ(sent.param("msdk"), "7.0.0");
     EXPECT_EQ(sent.param("imei").size(), 40);
     EXPECT_EQ(sent.param("reqEncryptParam"), ":");
+}
+
+TEST(Shell, ASecondTabSwitchDuringTheFirstKeepsTheTabsBelowUntilItIsOpaque) {
+    App app;
+    app.launch();
+    step(3s);
+    settle();
+    const auto tabAt = [](const char* key) {
+        return ui::find(localized(key), ui::find<PLVTabbarView>())->screenFrame().center();
+    };
+    const QPointer<View> shelf = ui::find<ShelfView>();
+    ASSERT_TRUE(shelf);
+    app.tapTab(RootTab::BookStore);
+    app.tapTab(RootTab::Mine);
+    app.tapTab(RootTab::BookShelf);
+
+    // Taps at once, without waiting for the screen to come to rest.
+    ui::tapAt(tabAt("StringHomeTabBookStore"));
+    step(200ms);
+    ui::tapAt(tabAt("StringHomeTabMore"));
+    ASSERT_EQ(port<Navigator>().currentTabType(), RootTab::Mine);
+    // The store's entry is over, the mine tab's is not: what lies under the half-drawn tab must still be there.
+    step(250ms);
+    EXPECT_TRUE(shelf->isInWindow());
+    ui::screenshot("tab-switch-midway");
+    ui::settle();
+    EXPECT_FALSE(shelf->isInWindow());
 }
 
 TEST(Shell, ClicksMadeDuringASlowUploadAreSentOnceWithTheNext) {
