@@ -2,18 +2,19 @@
 #include "CommonLibs/Files/PLVFileManager.h"
 #include "CommonLibs/Settings/PLVAppSettings.h"
 #include "CommonLibs/User/UserPorts.h"
+#include "Modules/BookShelfClasses/BookShelfViews/ShelfView.h"
 #include "Platform/System/AppPaths.h"
 #include "Platform/System/Device.h"
 #include "Platform/System/Files.h"
 #include "Platform/System/PropertyList.h"
 #include "Platform/Ui/AlertView.h"
+#include "Platform/Ui/Colors.h"
 #include "Platform/Ui/Screen.h"
 #include "Platform/Ui/ScrollView.h"
 #include "Shared/AppLinks.h"
 #include "Shared/Ports/LaterFeatures.h"
 #include "Shared/Ports/ReadingPreferences.h"
 #include "Shared/SceneDirector.h"
-#include "Modules/BookShelfClasses/BookShelfViews/ShelfView.h"
 #include "Shared/TabBar/PLVTabbarView.h"
 #include "support/AppHarness.h"
 
@@ -164,13 +165,24 @@ TEST(Shell, TheGuideComesBeforeTheLaunchTasksOnceAndAgainAfterAnUpdate) {
             ASSERT_TRUE(ui::isShown("guide.title1"));
             ui::screenshot("guide-first-page");
             auto* pages = ui::find<ScrollView>("guide.pages");
-            ui::swipe(pages, Direction::Left);
+            // The dots tell the page, whether the button or a swipe turned it.
+            const auto litDots = [] {
+                QString lit;
+                for (const char* dot : {"guide.dot1", "guide.dot2", "guide.dot3"})
+                    lit += ui::find(dot)->backgroundColor() == colorWithHex(0x00c98d) ? '*' : '.';
+                return lit;
+            };
+            EXPECT_EQ(litDots(), "*..");
+            ui::tap("guide.next1");
             step(1s);
+            EXPECT_EQ(pages->contentOffset(), QPointF(375, 0));
+            EXPECT_EQ(litDots(), ".*.");
             ui::screenshot("guide-second-page");
             ui::swipe(pages, Direction::Left);
             ui::swipe(pages, Direction::Left); // goes nowhere
             step(1s);
             EXPECT_EQ(pages->contentOffset(), QPointF(2 * 375, 0));
+            EXPECT_EQ(litDots(), "..*");
             ui::screenshot("guide-last-page");
 
             const QPointF useNow = ui::find("guide.useNow")->screenFrame().center();
@@ -211,7 +223,9 @@ TEST(Shell, TheGuideComesBeforeTheLaunchTasksOnceAndAgainAfterAnUpdate) {
             ASSERT_TRUE(ui::isShown("guide.title1"));
             EXPECT_EQ(app.server.count("/api/appinfo"), 0);
             ui::swipe(ui::find("guide.pages"), Direction::Left);
-            ui::swipe(ui::find("guide.pages"), Direction::Left);
+            step(1s);
+            ui::screenshot("guide-small-english-second");
+            ui::tap("guide.next2");
             step(1s);
             ui::screenshot("guide-small-english");
             EXPECT_NEAR(ui::find("guide.useNow")->screenFrame().top(), 480 * 0.86 - 35, 0.01);

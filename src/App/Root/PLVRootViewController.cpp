@@ -161,7 +161,8 @@ void PLVRootViewController::tabChangeMotion(View* tabView) {
             enableTabBar();
             entryStepDone(finished);
         });
-    animate(300ms, [&] { tabView->setAlpha(1); }, this, entryStepDone);
+    animate(
+        300ms, [&] { tabView->setAlpha(1); }, this, entryStepDone);
     after(100ms, this, enableTabBar);
 }
 

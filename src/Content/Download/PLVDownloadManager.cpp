@@ -198,7 +198,7 @@ void PLVDownloadManager::clearAllTasks() {
     removePath(PLVFileManager::sharedInstance().getUserDownloadListFile());
 }
 
-// The core may still report on a task whose item was removed meanwhile; such a report changes nothing but the list file.
+// The core may still report on a task whose item was removed meanwhile: such a report changes only the list file.
 void PLVDownloadManager::taskStarted(const PLVCommonDownloadTask& task) {
     const DownloadItemPtr item = downloadItemByID(task.taskID());
     if (item && item->businessType() == PLVDownloadBusinessType::Unspecified)
