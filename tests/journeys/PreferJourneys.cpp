@@ -130,6 +130,11 @@ TEST(PreferJourney, AChoiceMadeBeforeActivationFillsTheShelfAndIsSentLater) {
     ASSERT_TRUE(PLVUserManager::sharedInstance().isDefaultUser());
     choose({"259"});
     ui::screenshot("prefer-small-en");
+    for (const PLVPreferView* tile : ui::findAll<PLVPreferView>()) {
+        const QRectF frame = tile->screenFrame();
+        EXPECT_GE(frame.left(), 8) << tile->collumId().toStdString();
+        EXPECT_LE(frame.right(), 320 - 8) << tile->collumId().toStdString();
+    }
     ui::tap("prefer.ok");
     step(PLVPreferSelectViewController::kFadeOut);
     ui::settle();

@@ -19,6 +19,7 @@
 
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -32,6 +33,8 @@ constexpr Duration kBurst = 513ms;
 constexpr int kBurstShapes = 9;
 constexpr double kBurstStepDegrees = 40;
 constexpr int kTileTag = 9999;
+// The least room between a circle and the side of the screen.
+constexpr double kEdgeMargin = 8;
 
 struct Genre {
     const char* cid;
@@ -138,7 +141,9 @@ void PLVPreferSelectViewController::viewDidLoad() {
         auto* tile = view()->add<PLVPreferView>(scale, info);
         tile->setName(QString("prefer.tile.%1").arg(genre.cid));
         tile->setTag(kTileTag + index);
-        tile->setCenter(QPointF(base.x() * zoom, base.y() * zoom));
+        // The outer circles, however large and shifted, keep their distance from the sides of the screen.
+        const double least = kEdgeMargin + tile->width() / 2;
+        tile->setCenter(QPointF(std::clamp(base.x() * zoom, least, width - least), base.y() * zoom));
         tile->setDelegate(this);
         m_tiles.append(tile);
     }
