@@ -12,7 +12,10 @@
 #include "Reader/Pages/EKOReadViewController.h"
 #include "Reader/Root/ReaderMenu.h"
 #include "Reader/Theme/EKOThemeManager.h"
+#include "server/ZipWriter.h"
 #include "support/AppReaderMenu.h"
+
+#include <QBuffer>
 
 namespace pelio::test::reading {
 namespace {
@@ -334,6 +337,62 @@ TEST(ReaderMenuJourney, APictureOpensZoomsAndCloses) {
     step(1500ms);
     EXPECT_TRUE(isOnlyThePageShown());
     EXPECT_EQ(place(), Place(0, 0));
+}
+
+// A book that opens on a cover picture, which the page shows as large as it can.
+QByteArray coverEpub() {
+    QImage cover(600, 900, QImage::Format_RGB32);
+    cover.fill(QColor(0x8a5a44));
+    QBuffer png;
+    cover.save(&png, "PNG");
+    const auto page = [](const QString& body) {
+        return ("<html xmlns='http://www.w3.org/1999/xhtml'><body>" + body + "</body></html>").toUtf8();
+    };
+    return server::zipArchive({
+        {"mimetype", "application/epub+zip"},
+        {"META-INF/container.xml", "<container xmlns='urn:oasis:names:tc:opendocument:xmlns:container'><rootfiles>"
+                                   "<rootfile full-path='book.opf' media-type='application/oebps-package+xml'/>"
+                                   "</rootfiles></container>"},
+        {"book.opf", "<package xmlns='http://www.idpf.org/2007/opf' version='2.0'>"
+                     "<metadata xmlns:dc='http://purl.org/dc/elements/1.1/'><dc:title>封面</dc:title></metadata>"
+                     "<manifest><item id='cover' href='cover.xhtml' media-type='application/xhtml+xml'/>"
+                     "<item id='text' href='text.xhtml' media-type='application/xhtml+xml'/>"
+                     "<item id='png' href='cover.png' media-type='image/png'/></manifest>"
+                     "<spine><itemref idref='cover'/><itemref idref='text'/></spine></package>"},
+        {"cover.xhtml", page("<div><img src='cover.png'/></div>")},
+        {"text.xhtml", page("<p>正文从这里开始。</p>")},
+        {"cover.png", png.data()},
+    });
+}
+
+TEST(ReaderMenuJourney, OnACoverTheMiddleOpensTheMenuAndHoldingOpensThePicture) {
+    App app;
+    app.launch();
+    open(app, app.importBook("cover.epub", coverEpub()));
+    ASSERT_EQ(place(), Place(0, 0));
+    const QPointF middle = screenBounds().center();
+
+    ui::tapAt(middle);
+    step(1s);
+    EXPECT_FALSE(ui::find<ZBImageBrowserView>());
+    EXPECT_TRUE(ui::isShown("menu.setting"));
+    ui::screenshot("menu-over-cover");
+    tapPage();
+    ASSERT_TRUE(isOnlyThePageShown());
+
+    ui::longPressAt(middle);
+    step(700ms);
+    ASSERT_TRUE(ui::find<ZBImageBrowserView>());
+    EXPECT_FALSE(ui::isShown("menu.setting")) << "letting go is not a tap";
+    EXPECT_EQ(ui::find("reader.picture")->screenFrame().width(), screenWidth());
+    ui::tapAt(middle);
+    step(1s);
+    EXPECT_TRUE(isOnlyThePageShown());
+
+    ui::longPressAt({screenWidth() / 2, 40});
+    step(1s);
+    EXPECT_FALSE(ui::find<ZBImageBrowserView>()) << "held beside the picture";
+    EXPECT_TRUE(ui::isShown("menu.setting"));
 }
 
 TEST(ReaderMenuJourney, TheListeningButtonIsPointedAtUntilItHasBeenUsed) {
