@@ -439,6 +439,7 @@ void visitEveryPanel(App& app, const QString& prefix) {
     openPanel("menu.setting");
     ui::tap("settings.fonts");
     look("4-fonts");
+    EXPECT_TRUE(ui::isShown(localized("StringReadPageFontFZLTHName")));
     tapPage();
     openPanel("menu.brightness");
     look("5-brightness");
