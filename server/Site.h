@@ -3,6 +3,7 @@
 #include "server/Accounts.h"
 #include "server/Library.h"
 #include "server/Messages.h"
+#include "server/Payments.h"
 #include "server/Protocol.h"
 #include "server/Store.h"
 
@@ -60,11 +61,13 @@ public:
     Store& store() { return m_store; }
     Accounts& accounts() { return m_accounts; }
     Library& library() { return m_library; }
+    Payments& payments() { return m_payments; }
 
 private:
     Protocol m_protocol;
     Store m_store;
     Accounts m_accounts{m_store};
+    Payments m_payments{m_store};
     Library m_library;
 
     QMap<QString, Handler> m_routes;
