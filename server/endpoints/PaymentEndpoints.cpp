@@ -128,9 +128,26 @@ Response iap(Site& site, const Request& request) {
     return Response::error(404);
 }
 
+// The channels a user may recharge through: the store, WeChat Pay and Tolvex; not the partner platform.
+Response rechargeList(Site& site, const Request& request) {
+    const std::optional<QJsonObject> body = scrambledBody(site, request);
+    if (!body)
+        return status(site, 10002);
+    if (!hasPairSignature(site, *body, {"userId", "imei", "sn", "timestamp"}))
+        return status(site, 10003);
+    if (!isGenuine(site, jsonText(body->value("userId")), jsonText(body->value("imei"))))
+        return status(site, 20002);
+    const QJsonArray modes{QJsonObject{{"name", "商店"}, {"modeId", 0}},
+                           QJsonObject{{"name", "微信支付"}, {"modeId", 1}},
+                           QJsonObject{{"name", "Tolvex"}, {"modeId", 2}}};
+    return status(site, 200, {{"payModes", modes}, {"miguPay", 0}, {"hints", QJsonObject{{"FBHintBottom", ""}}}});
+}
+
 Response info(Site& site, const Request& request) {
     if (request.query.value("method") == "priceList")
         return priceList(site, request);
+    if (request.query.value("method") == "rechargeList")
+        return rechargeList(site, request);
     return Response::error(404);
 }
 

@@ -3,6 +3,7 @@
 #include "CommonLibs/Utilities/Scrambler.h"
 #include "CommonLibs/Utilities/Text.h"
 #include "Modules/Payment/PLVRechargeItemManager.h"
+#include "Modules/Payment/PLVRechargeListRequest.h"
 #include "Modules/Payment/PayCodes.h"
 #include "Modules/Payment/PaymentParams.h"
 #include "Modules/Payment/PelioIAPPay.h"
@@ -447,6 +448,35 @@ TEST(ProductLists, PricesKeepTheirFractionAndTheCacheOverlaysKindByKind) {
     manager.loadPruducts();
     EXPECT_EQ(manager.allProducts()->value(PLVRechargeProductType::WechatPay).size(), 1);
     EXPECT_EQ(manager.allProducts()->value(PLVRechargeProductType::Tolvex).size(), 6);
+}
+
+} // namespace
+} // namespace pelio::test
+
+namespace pelio::test {
+namespace {
+
+TEST(RechargeListRequest, SignsItsInnerObjectAndSendsOnlyData) {
+    TestServer server;
+    server.activateAs("9001");
+    registerModule("9001");
+    auto request = std::make_shared<PLVRechargeListRequest>(PLVRechargeListRequest::kPath);
+    const QJsonObject inner = request->innerObject();
+    QJsonObject signedPart = inner;
+    signedPart.remove("appVer");
+    signedPart.remove("sign");
+    EXPECT_EQ(signedPart.keys(), (QStringList{"imei", "sn", "timestamp", "userId"}));
+    EXPECT_EQ(inner["sign"], PelioPayUtil::requestSignParamValueAndKey(signedPart)) << "the version is not signed";
+
+    std::optional<Result<QJsonObject>> reply;
+    request->start(nullptr, [&](const Result<QJsonObject>& answer) { reply = answer; });
+    ASSERT_TRUE(waitWithoutTime([&] { return reply.has_value(); }));
+    ASSERT_TRUE(*reply);
+    EXPECT_EQ((**reply)["status"].toInt(), 200);
+    EXPECT_EQ((*reply)->value("data").toObject().value("payModes").toArray().size(), 3);
+    const server::Request sent = server.last("/api/ios/info");
+    EXPECT_EQ(sent.form.keys(), QStringList{"data"}) << "no encryption markers";
+    EXPECT_EQ(sent.query.value("method"), "rechargeList");
 }
 
 } // namespace
