@@ -2,6 +2,7 @@
 
 #include "server/Accounts.h"
 #include "server/Library.h"
+#include "server/LoginThrottle.h"
 #include "server/Messages.h"
 #include "server/Payments.h"
 #include "server/Protocol.h"
@@ -62,6 +63,7 @@ public:
     Accounts& accounts() { return m_accounts; }
     Library& library() { return m_library; }
     Payments& payments() { return m_payments; }
+    LoginThrottle& loginThrottle() { return m_loginThrottle; }
 
 private:
     Protocol m_protocol;
@@ -69,6 +71,7 @@ private:
     Accounts m_accounts{m_store};
     Payments m_payments{m_store};
     Library m_library;
+    LoginThrottle m_loginThrottle;
 
     QMap<QString, Handler> m_routes;
     QString m_baseUrl;

@@ -1,6 +1,8 @@
 #include "CommonLibs/Files/PLVFileManager.h"
 #include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
 #include "Modules/BookStore/Cover/PLVBookCoverViewController.h"
+#include "Platform/System/Files.h"
+#include "Platform/System/LifeCycle.h"
 #include "Platform/System/Reachability.h"
 #include "Reader/Catalog/PLVCatalogViewController.h"
 #include "support/AppPages.h"
@@ -107,6 +109,37 @@ TEST(ReadingCatalogue, AnInterruptedDownloadOffersToContinue) {
             ui::tap("catalog.download");
             watchDownload(localized("StringReadPageTheWholeBookDownloaded"));
             EXPECT_EQ(app.server.last(kPackages).headers.value("range"), "bytes=2999-");
+        },
+    });
+}
+
+TEST(ReadingCatalogue, OfflineTheCatalogueKeepsItsVolumes) {
+    // The headings and the chapter below the first of them, as the list shows them.
+    const auto shownRows = [] {
+        const View* volume = ui::find("第二卷 环的背面");
+        const View* chapter = ui::find("第四章 没有地址的包裹");
+        return volume && chapter ? std::pair(volume->screenFrame().left(), chapter->screenFrame().left())
+                                 : std::pair(-1.0, -1.0);
+    };
+    launches({
+        [&] {
+            App app;
+            app.launch({.userId = "1007"});
+            open(app, app.addServerBook("200"));
+            openCatalog();
+            scratchFile("online", QByteArray::number(shownRows().first) + ' ' + QByteArray::number(shownRows().second));
+            EXPECT_LT(shownRows().first, shownRows().second) << "chapters are indented below their volume";
+            LifeCycle::terminate();
+        },
+        [&] {
+            App app;
+            app.launch();
+            Reachability::simulate(NetworkKind::None);
+            open(app, PLVBookMarkDataManager::sharedInstance().bookModelByID("200"));
+            openCatalog();
+            ui::screenshot("reader-catalog-offline-volumes");
+            EXPECT_EQ(QByteArray::number(shownRows().first) + ' ' + QByteArray::number(shownRows().second),
+                      *readFile(scratchPath("online")));
         },
     });
 }
