@@ -6,6 +6,7 @@
 #include "Platform/System/Files.h"
 #include "Platform/System/UserDefaults.h"
 #include "Platform/Ui/Button.h"
+#include "Platform/Ui/ImageView.h"
 #include "Platform/Ui/Slider.h"
 #include "Reader/Menu/MenuPorts.h"
 #include "Reader/Menu/ZBImageBrowserView.h"
@@ -393,6 +394,9 @@ TEST(ReaderMenuJourney, OnACoverTheMiddleOpensTheMenuAndHoldingOpensThePicture) 
     step(1s);
     EXPECT_FALSE(ui::find<ZBImageBrowserView>()) << "held beside the picture";
     EXPECT_TRUE(ui::isShown("menu.setting"));
+    ui::longPressAt(middle);
+    step(1s);
+    EXPECT_TRUE(isOnlyThePageShown()) << "with the menu open, holding the picture closes the menu";
 }
 
 TEST(ReaderMenuJourney, TheListeningButtonIsPointedAtUntilItHasBeenUsed) {
@@ -411,8 +415,11 @@ TEST(ReaderMenuJourney, TheListeningButtonIsPointedAtUntilItHasBeenUsed) {
     openNovel(app);
     connectPort<MenuAudioBook>(&audioBook);
     tapPage();
+    const auto mark = [] { return ui::find<ImageView>("menu.listen.new"); };
+    EXPECT_TRUE(waitFor([&] { return mark() && mark()->isPlayingFrames(); })) << "the mark comes in with its frames";
     step(1s);
     EXPECT_TRUE(ui::isShown("menu.listen.new"));
+    EXPECT_FALSE(mark()->isPlayingFrames());
 
     ui::tap("menu.listen");
     tapPage();
@@ -439,6 +446,7 @@ void visitEveryPanel(App& app, const QString& prefix) {
     openPanel("menu.setting");
     ui::tap("settings.fonts");
     look("4-fonts");
+    EXPECT_TRUE(ui::isShown(localized("StringReadPageFontFZLTHName")));
     tapPage();
     openPanel("menu.brightness");
     look("5-brightness");
