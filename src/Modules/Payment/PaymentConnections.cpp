@@ -36,6 +36,9 @@ void showConfirmationSheet(const PlatformStore::Product& product, std::function<
                                 localized("StringCommonCancel"), {localized("StringStoreSheetBuy")});
     sheet->setName("store.sheet");
     sheet->onClicked(processOwner(), [decide](int index) { decide(index == 1); });
+    // Closed any other way, it cancels; the store takes only the first answer.
+    QObject::connect(sheet, &Dialog::didDismiss, processOwner(), [decide] { decide(false); });
+    QObject::connect(sheet, &QObject::destroyed, processOwner(), [decide] { decide(false); });
     sheet->show();
 }
 
