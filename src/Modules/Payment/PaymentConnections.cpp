@@ -1,6 +1,7 @@
 #include "Modules/Payment/PaymentConnections.h"
 
 #include "CommonLibs/Settings/PLVAppSettings.h"
+#include "CommonLibs/User/UserNotifications.h"
 #include "CommonLibs/User/UserPorts.h"
 #include "CommonLibs/Utilities/PLVCommonUtility.h"
 #include "Modules/Payment/PLVRechargeItemManager.h"
@@ -53,6 +54,7 @@ class PaymentModule : public PaymentService {
         if (!userId.isEmpty())
             PelioPaySDK::setUserId(userId);
         PelioPaySDK::setLogEnabled(false);
+        kUserDidChanged.observe(processOwner(), [](const QString& newUserId) { PelioPaySDK::setUserId(newUserId); });
     }
 
     void requestProductInfos() override { PLVRechargeItemManager::sharedInstance().requestProductInfos(); }
