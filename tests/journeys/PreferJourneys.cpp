@@ -224,6 +224,7 @@ TEST(PreferJourney, TheSettingsShowTheGenresChosenAtFirstLaunchAndLeadBack) {
 
 // On a device where nothing was chosen, the genres the server keeps for the reader show instead.
 TEST(PreferJourney, TheSettingsShowTheGenresTheServerKeeps) {
+    setLanguage(Language::English);
     App app;
     app.launch();
     app.server.replyJson(
@@ -231,6 +232,8 @@ TEST(PreferJourney, TheSettingsShowTheGenresTheServerKeeps) {
         {{"status", "200"}, {"data", QJsonObject{{"isNewUser", 0}, {"classList", QJsonArray{"22", "259"}}}}});
     openSettingsPreferences(app);
     EXPECT_EVENTUALLY(chosenTiles() == (QStringList{"22", "259"}));
+    ui::settle();
+    ui::screenshot("prefer-settings-server-en");
     ASSERT_EQ(app.server.count(kUploadPath), 1);
     EXPECT_FALSE(app.server.last(kUploadPath).params.contains("classIdStr"));
 }

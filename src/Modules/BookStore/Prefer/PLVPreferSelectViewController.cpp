@@ -154,9 +154,12 @@ void PLVPreferSelectViewController::viewDidLoad() {
         backButton->onClick([this] { back(true); });
         // The title keeps clear of the back button.
         m_titleLabel->setFrame(m_titleLabel->frame().adjusted(40, 0, -40, 0));
+        // What was chosen on this device may not have reached the server yet; otherwise the server knows.
         auto& manager = PLVPreferSelectManager::sharedInstance();
-        showChosen(manager.chosenCids());
-        manager.fetchChosenCids(this, [this](const QStringList& cids) { showChosen(cids); });
+        if (const QStringList chosen = manager.chosenCids(); !chosen.isEmpty())
+            showChosen(chosen);
+        else
+            manager.fetchChosenCids(this, [this](const QStringList& cids) { showChosen(cids); });
     }
     updateButtonState();
 }
