@@ -17,21 +17,10 @@ namespace {
 
 using namespace uploads;
 
-QStringList importedTitles() {
-    QStringList titles;
-    for (const BookPtr& book : PLVBookMarkDataManager::sharedInstance().localBooksArray())
-        titles << book->bookName;
-    return titles;
-}
-
 QByteArray storedBytes(const QString& fileName) {
     auto& shelf = PLVBookMarkDataManager::sharedInstance();
     const BookPtr book = shelf.localBookForFile(fileName);
     return book ? readFile(shelf.findModelPathWithBookModel(*book)).value_or("") : "";
-}
-
-bool noUploadIsLeft() {
-    return QDir(PLVFileManager::sharedInstance().getLocalTransportCacheDir()).isEmpty();
 }
 
 bool countIs(int count) {

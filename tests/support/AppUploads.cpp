@@ -1,5 +1,7 @@
 #include "support/AppUploads.h"
 
+#include "CommonLibs/Files/PLVFileManager.h"
+#include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
 #include "support/AppHarness.h"
 
 namespace pelio::test::uploads {
@@ -37,6 +39,17 @@ QByteArray postHead(qint64 bodyLength, const QByteArray& contentType, const QByt
 
 QByteArray getRequest(const QByteArray& path, const QByteArray& moreHeaders) {
     return "GET " + path + " HTTP/1.1\r\nHost: " + shownHost + "\r\n" + moreHeaders + "\r\n";
+}
+
+QStringList importedTitles() {
+    QStringList titles;
+    for (const BookPtr& book : PLVBookMarkDataManager::sharedInstance().localBooksArray())
+        titles << book->bookName;
+    return titles;
+}
+
+bool noUploadIsLeft() {
+    return QDir(PLVFileManager::sharedInstance().getLocalTransportCacheDir()).isEmpty();
 }
 
 Connection::Connection(const QUrl& server) {

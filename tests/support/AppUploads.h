@@ -16,6 +16,11 @@ QByteArray postHead(qint64 bodyLength, const QByteArray& contentType = "multipar
                     const QByteArray& moreHeaders = {});
 QByteArray getRequest(const QByteArray& path, const QByteArray& moreHeaders = {});
 
+// The titles of the books imported so far.
+QStringList importedTitles();
+// Whether the upload directory is empty.
+bool noUploadIsLeft();
+
 // A request under way.
 class Connection {
 public:
