@@ -296,6 +296,9 @@ TEST(ShelfJourney, DeletesTheChosenBooksEvenWhenTheShelfIsReorderedMeanwhile) {
     ui::tap(cellOf(books[2]));
     ui::settle();
     EXPECT_EQ(shelf().deletingToolBar()->barTintColor().name(), "#f30034");
+    // Nothing of the grid behind it shows through.
+    const QRectF bar = shelf().deletingToolBar()->screenFrame();
+    EXPECT_EQ(ui::colorAt(bar.topLeft() + QPointF(4, 4)).name(), "#f30034");
     EXPECT_TRUE(ui::findContaining("(2)", shelf().deletingToolBar()));
     EXPECT_FALSE(ui::isShown("shelf.add"));
     EXPECT_FALSE(ui::isShown(ui::find<PLVTabbarView>()));

@@ -138,11 +138,10 @@ void EKOReadPageNormalViewController::retryLoadChapter() {
     if (!m_dataSource->isLocalBook() && !PLVNetWorkManager::isReachable())
         return PLVToastManager::showNotReachableErrorToastInView(view());
 
+    // The page says at once that it is loading again, rather than standing empty until the new attempt starts.
     hideFailure();
-    after(kReloadDelay, this, [this] {
-        showLoadingView(true);
-        createPageAgain();
-    });
+    showLoadingView(true);
+    after(kReloadDelay, this, [this] { createPageAgain(); });
 }
 
 void EKOReadPageNormalViewController::createPageAgain() {
