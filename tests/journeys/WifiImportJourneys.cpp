@@ -40,6 +40,7 @@ TEST(WifiImport, ABookArrivesIsReplacedOnlyOnRequestAndOpens) {
     const QByteArray epub = reading::sampleEpub();
     EXPECT_EQ(upload(server, "a.epub", epub), 200);
     EXPECT_TRUE(countIs(1));
+    EXPECT_TRUE(ui::isShown(localized("StringWifiVCSendMoreTo").arg(server.toString()))) << "for the next book";
     step(1s);
     ui::screenshot("wifi-received");
     EXPECT_EQ(readFile(PLVFileManager::sharedInstance().getLocalBooksDir() + "/9DFC337F1A617497B7EB85EDB021D4A3.epub"),
