@@ -121,11 +121,15 @@ Account Accounts::visitorOf(const QString& device) {
     return visitor;
 }
 
-QString Accounts::logIn(const QString& device, const QString& userId) {
+QString Accounts::logIn(const QString& device, const QString& userId, const QString& serial) {
     const QString session = randomToken();
     QJsonObject record = m_store.get(kDevices, device);
     record["user"] = userId;
     record["session"] = session;
+    if (serial.isEmpty())
+        record.remove("serial");
+    else
+        record["serial"] = serial;
     m_store.put(kDevices, device, record);
     return session;
 }
@@ -136,6 +140,7 @@ void Accounts::logOut(const QString& device, const QString& userId) {
         return;
 
     record.remove("session");
+    record.remove("serial");
     m_store.put(kDevices, device, record);
 }
 
@@ -152,6 +157,11 @@ std::optional<Account> Accounts::loggedInUser(const QString& device) const {
 
 QString Accounts::sessionOf(const QString& device) const {
     return m_store.get(kDevices, device).value("session").toString();
+}
+
+bool Accounts::isLoginOf(const QString& device, const QString& serial) const {
+    const QJsonValue kept = m_store.get(kDevices, device).value("serial");
+    return kept.isUndefined() || kept.toString() == serial;
 }
 
 bool Accounts::isCallerGenuine(const Request& request) const {

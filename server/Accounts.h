@@ -48,14 +48,16 @@ public:
     // The device's visitor: the same one every time, until that has become an account.
     Account visitorOf(const QString& device);
 
-    // Gives the new session.
-    QString logIn(const QString& device, const QString& userId);
+    // Gives the new session. The device's serial, when given, is kept with the login.
+    QString logIn(const QString& device, const QString& userId, const QString& serial = {});
     // Does nothing when somebody else is logged in on the device.
     void logOut(const QString& device, const QString& userId);
     // Ends the user's logins on all devices but the one named.
     void logOutEverywhere(const QString& userId, const QString& exceptDevice = {});
     std::optional<Account> loggedInUser(const QString& device) const;
     QString sessionOf(const QString& device) const;
+    // Whether the device's login was made with this serial, or with none.
+    bool isLoginOf(const QString& device, const QString& serial) const;
 
     // Whether the request's "user_id" is the visitor of its device or is logged in there.
     bool isCallerGenuine(const Request& request) const;

@@ -2,15 +2,40 @@
 
 #include "server/LocalServer.h"
 
+#include "Platform/System/Clock.h"
+
 #include <QUrl>
 
+#include <arpa/inet.h>
+
+#include <atomic>
 #include <cstring>
 
 namespace pelio::server {
 
 namespace {
 
-constexpr qsizetype kLargestBody = 32 * 1024 * 1024;
+// The largest body of any honest request (a shelf of thousands of books, a usage log) is well below a megabyte.
+constexpr qsizetype kLargestBody = 8 * 1024 * 1024;
+// All bodies being received at one moment together, so that many large uploads at once cannot exhaust memory.
+constexpr qsizetype kBodiesInFlight = 64 * 1024 * 1024;
+std::atomic<qsizetype> bytesInFlight{0};
+
+QString peerOf(MHD_Connection* connection) {
+    const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+    if (!info || !info->client_addr || info->client_addr->sa_family != AF_INET)
+        return {};
+    char text[INET_ADDRSTRLEN] = {};
+    const auto* address = reinterpret_cast<const sockaddr_in*>(info->client_addr);
+    return QString::fromLatin1(inet_ntop(AF_INET, &address->sin_addr, text, sizeof text));
+}
+
+// The body's announced length; -1 when it has none.
+qsizetype announcedLength(const Fields& headers) {
+    bool isNumber = false;
+    const qsizetype length = headers.value("content-length").toLongLong(&isNumber);
+    return isNumber ? length : -1;
+}
 
 Fields valuesOf(MHD_Connection* connection, MHD_ValueKind kind) {
     const auto collect = [](void* fields, MHD_ValueKind valueKind, const char* key, const char* value) {
@@ -72,25 +97,47 @@ MHD_Result Connection::handle(void* server, MHD_Connection* connection, const ch
     // The library calls once for the headers, once for each piece of the body, and once more at the end.
     auto* self = static_cast<Connection*>(*state);
     if (!self) {
-        *state = new Connection(*static_cast<LocalServer*>(server), connection, path, method);
+        self = new Connection(*static_cast<LocalServer*>(server), connection, path, method);
+        *state = self;
+        // Refused before a byte of it is read.
+        if (announcedLength(self->m_request.headers) > kLargestBody)
+            return send(connection, Response::error(MHD_HTTP_CONTENT_TOO_LARGE), {});
         return MHD_YES;
     }
     if (*uploadSize == 0)
         return self->answer();
 
-    self->m_request.body.append(upload, static_cast<qsizetype>(std::exchange(*uploadSize, 0)));
-    return self->m_request.body.size() <= kLargestBody ? MHD_YES : MHD_NO;
+    const auto size = static_cast<qsizetype>(std::exchange(*uploadSize, 0));
+    if (self->m_request.body.size() + size > kLargestBody || !self->reserve(size))
+        return MHD_NO; // the connection is closed, and its body dropped
+    self->m_request.body.append(upload, size);
+    return MHD_YES;
 }
 
 void Connection::completed(void*, MHD_Connection*, void** state, MHD_RequestTerminationCode) {
     delete static_cast<Connection*>(std::exchange(*state, nullptr));
 }
 
+Connection::~Connection() {
+    bytesInFlight -= m_reserved;
+}
+
+bool Connection::reserve(qsizetype size) {
+    if (bytesInFlight.fetch_add(size) + size > kBodiesInFlight) {
+        bytesInFlight -= size;
+        return false;
+    }
+    m_reserved += size;
+    return true;
+}
+
 Connection::Connection(LocalServer& server, MHD_Connection* connection, const char* path, const char* method)
     : m_server(server), m_connection(connection), m_request{.method = QString::fromUtf8(method),
                                                             .path = QString::fromUtf8(path),
                                                             .headers = valuesOf(connection, MHD_HEADER_KIND),
-                                                            .query = valuesOf(connection, MHD_GET_ARGUMENT_KIND)} {}
+                                                            .query = valuesOf(connection, MHD_GET_ARGUMENT_KIND),
+                                                            .peer = peerOf(connection),
+                                                            .receivedAt = Clock::secondsSinceEpoch()} {}
 
 MHD_Result Connection::answer() {
     if (!isAddressedToLoopback())

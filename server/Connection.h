@@ -18,6 +18,11 @@ public:
 
 private:
     Connection(LocalServer& server, MHD_Connection* connection, const char* path, const char* method);
+    ~Connection();
+    Q_DISABLE_COPY_MOVE(Connection)
+
+    // Counts `size` more bytes of body against what all connections may hold at once. False when that is spent.
+    bool reserve(qsizetype size);
 
     MHD_Result answer();
     bool isAddressedToLoopback() const;
@@ -26,6 +31,7 @@ private:
     LocalServer& m_server;
     MHD_Connection* m_connection;
     Request m_request;
+    qsizetype m_reserved = 0;
 };
 
 } // namespace pelio::server

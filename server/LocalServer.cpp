@@ -40,8 +40,10 @@ bool LocalServer::listen(quint16 port) {
 
     // With a thread for each connection, a request that is held back does not delay the others.
     constexpr unsigned kFlags = MHD_USE_THREAD_PER_CONNECTION | MHD_USE_POLL_INTERNAL_THREAD | MHD_USE_ITC;
-    m_daemon = MHD_start_daemon(kFlags, port, nullptr, nullptr, &Connection::handle, this, MHD_OPTION_SOCK_ADDR,
-                                &address, MHD_OPTION_NOTIFY_COMPLETED, &Connection::completed, this, MHD_OPTION_END);
+    m_daemon =
+        MHD_start_daemon(kFlags, port, nullptr, nullptr, &Connection::handle, this, MHD_OPTION_SOCK_ADDR, &address,
+                         MHD_OPTION_NOTIFY_COMPLETED, &Connection::completed, this, MHD_OPTION_CONNECTION_TIMEOUT,
+                         static_cast<unsigned>(m_idleTimeout.count()), MHD_OPTION_END);
     if (!m_daemon)
         return false;
 

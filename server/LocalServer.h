@@ -3,6 +3,7 @@
 #include "server/Site.h"
 #include "server/Stage.h"
 
+#include <chrono>
 #include <mutex>
 
 struct MHD_Daemon;
@@ -31,6 +32,8 @@ public:
     // Port 0 means the port of the last run if that is free, so that stored addresses stay good, else any free one.
     // A server starts once.
     [[nodiscard]] bool start(quint16 port = 0);
+    // How long a connection may send nothing before it is closed; takes effect at start().
+    void setIdleTimeout(std::chrono::seconds timeout) { m_idleTimeout = timeout; }
     void stop();
     quint16 port() const { return m_port; }
 
@@ -47,6 +50,8 @@ private:
     Stage m_stage;
     MHD_Daemon* m_daemon = nullptr;
     quint16 m_port = 0;
+    // Idle sockets must not use up the connections that the server takes at once.
+    std::chrono::seconds m_idleTimeout{15};
 };
 
 } // namespace pelio::server

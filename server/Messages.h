@@ -24,6 +24,11 @@ struct Request {
     // Query and form together (the form wins), with the fields that "reqEncryptParam" names unscrambled.
     Fields params;
 
+    // Who sent it: the peer's address, such as "127.0.0.1".
+    QString peer;
+    // When its headers arrived, in Unix seconds by the app's clock; 0 for a request made by hand, which counts as now.
+    qint64 receivedAt = 0;
+
     // Empty when the parameter is missing.
     QString param(const QString& name) const { return params.value(name); }
 };

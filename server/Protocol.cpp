@@ -2,6 +2,7 @@
 
 #include "CommonLibs/Utilities/Json.h"
 #include "CommonLibs/Utilities/Scrambler.h"
+#include "Platform/System/Clock.h"
 #include "Platform/System/PropertyList.h"
 #include "Platform/System/Resources.h"
 
@@ -21,7 +22,16 @@ QString Protocol::key(const QString& name) const {
     return m_config.value(name).toString().trimmed();
 }
 
+bool Protocol::hasFreshStamp(const Request& request) {
+    bool isNumber = false;
+    const qint64 stamp = request.param("timestamp").toLongLong(&isNumber);
+    const qint64 now = request.receivedAt > 0 ? request.receivedAt : Clock::secondsSinceEpoch();
+    return isNumber && std::abs(now - stamp) <= kStampWindowSeconds;
+}
+
 bool Protocol::hasValueSignature(const Request& request, QStringList names, const QString& keyName) const {
+    if (names.contains("timestamp") && !hasFreshStamp(request))
+        return false;
     names.sort();
     QString signedText;
     for (const QString& name : names)
@@ -31,7 +41,7 @@ bool Protocol::hasValueSignature(const Request& request, QStringList names, cons
 
 bool Protocol::hasAccountKey(const Request& request) const {
     const QString timestamp = request.param("timestamp");
-    return !timestamp.isEmpty() && request.param("key") == md5Hex(key("signAccount") + timestamp);
+    return hasFreshStamp(request) && request.param("key") == md5Hex(key("signAccount") + timestamp);
 }
 
 bool Protocol::wasScrambled(const Request& request, const QStringList& names) {

@@ -22,9 +22,17 @@ public:
     // A value of that configuration, such as key("signCatalog").
     QString key(const QString& name) const;
 
+    // How far a request's "timestamp" may lie from the moment it arrived, either way. A signed request carries its
+    // time, so one that was overheard cannot be sent again once this has passed; the margin allows for clocks that
+    // differ and for attempts on several hosts with the same stamp.
+    static constexpr qint64 kStampWindowSeconds = 15 * 60;
+    // Whether the request's "timestamp" is whole seconds within that window.
+    static bool hasFreshStamp(const Request& request);
+
     // Whether "sign" is the digest of the listed parameters' values, in the order of their names, and the named key.
+    // When "timestamp" is among them, it must also be fresh.
     bool hasValueSignature(const Request& request, QStringList names, const QString& keyName) const;
-    // Whether "key" is the digest of the account constant and "timestamp".
+    // Whether "key" is the digest of the account constant and a fresh "timestamp".
     bool hasAccountKey(const Request& request) const;
     // Whether "reqEncryptParam" lists all of these, that is, whether none of them came in the clear.
     static bool wasScrambled(const Request& request, const QStringList& names);

@@ -3,6 +3,8 @@
 #include "Content/Records/ReadingRecords.h"
 #include "Modules/BookShelfClasses/BookShelfViews/ShelfView.h"
 #include "Platform/System/Files.h"
+#include "Reader/Core/BookTypesetter.h"
+#include "Reader/Core/EKOReadPageViewControllerDataSource.h"
 #include "Reader/Pages/EKOReadPageNormalViewController.h"
 #include "Reader/Pages/EKOReadViewController.h"
 #include "Reader/Root/ReaderTypography.h"
@@ -34,6 +36,11 @@ constexpr int kParagraphsPerChapter = 80;
 constexpr Duration kIdleTime = 10s;
 constexpr int kColdOpenChapters = 1100;
 constexpr int kColdOpenTimeoutMs = 30'000;
+// Chapters of about 50,000 characters, and those of them that are paginated behind the turns, away from the reader.
+constexpr int kLongChapters = 12;
+constexpr int kParagraphsPerLongChapter = 700;
+constexpr qint64 kFirstFarChapter = 5;
+constexpr qint64 kFarChapters = 6;
 
 void record(const char* name, double value) {
     std::ofstream(qgetenv("PELIO_BENCH_OUT").toStdString(), std::ios::app) << name << ' ' << value << '\n';
@@ -265,6 +272,28 @@ TEST(AppBench, MemoryOverTwoThousandTurns) {
             afterHundred = residentMegabytes();
     }
     record("turns_rss_growth_mb", residentMegabytes() - afterHundred);
+}
+
+// Each turn is made while the reader's worker is paginating a long chapter far from the page.
+TEST(AppBench, TurningWhileAChapterPaginates) {
+    App app;
+    app.launch();
+    open(app, app.importBook("long chapters.txt", sampleNovel(kLongChapters, kParagraphsPerLongChapter)));
+    // The book stays open, and each job ends, before the test does.
+    BookTypesetter* typesetter = &reader().pageDataSource()->typesetter();
+
+    const auto turnWhilePaginating = [&](int sample) {
+        const qint64 far = kFirstFarChapter + sample % kFarChapters;
+        const auto started = std::make_shared<std::atomic<bool>>(false);
+        BookTypesetter::queue().run([typesetter, far, started] {
+            started->store(true);
+            typesetter->paginateForChapter({.chapterID = far, .chapterIndex = far});
+        });
+        while (!started->load())
+            QThread::yieldCurrentThread();
+        turnForwardOnce();
+    };
+    record("page_turn_while_paginating_ms_p99", percentile(samples(kTurnSamples, turnWhilePaginating), 0.99));
 }
 
 // The clock runs at its real pace here, so that what the reading page does by itself (the footer's time, the

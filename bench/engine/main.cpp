@@ -10,15 +10,18 @@
 #include <fstream>
 #include <optional>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
 constexpr int kPagesAsPng = 40;
+constexpr int kSampleParagraphsPerChapter = 80;
 
 struct Options {
     std::string book;
+    int sampleMegabytes = 0; // instead of a book
     std::string textFile;
     std::string pngDirectory;
     bool firstPageOnly = false;
@@ -35,12 +38,32 @@ std::optional<Options> parseOptions(const std::vector<std::string>& arguments) {
             options.textFile = arguments[++index];
         else if (argument == "--png" && hasValue)
             options.pngDirectory = arguments[++index];
+        else if (argument == "--sample" && hasValue && options.book.empty())
+            options.sampleMegabytes = std::max(1, std::atoi(arguments[++index].c_str()));
         else if (options.book.empty() && !argument.starts_with("--"))
             options.book = argument;
         else
             return std::nullopt;
     }
-    return options.book.empty() ? std::nullopt : std::optional(options);
+    return options.book.empty() == (options.sampleMegabytes == 0) ? std::nullopt : std::optional(options);
+}
+
+// A novel of numbered chapters of short paragraphs, each of which might be a heading, in which no two are alike.
+bool writeSampleNovel(const std::string& path, int megabytes) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    const uint64_t size = static_cast<uint64_t>(megabytes) << 20;
+    char line[512];
+    for (int chapter = 1; file.good() && static_cast<uint64_t>(file.tellp()) < size; ++chapter) {
+        file << "第" << chapter << "章 渡口的灯\n";
+        for (int paragraph = 1; paragraph <= kSampleParagraphsPerChapter; ++paragraph) {
+            std::snprintf(line, sizeof line,
+                          "那是他走到第%d个渡口的第%d天。河面上起了薄雾，对岸的灯一盏一盏亮起来，"
+                          "船家把缆绳绕在木桩上，回头问道：“今晚还过河吗？”他望着水面，没有立刻回答。\n",
+                          chapter, paragraph);
+            file << line;
+        }
+    }
+    return file.flush().good();
 }
 
 double millisecondsSince(Clock::time_point start) {
@@ -81,6 +104,7 @@ bool writePng(PageImage& image, const std::string& directory, int number) {
 }
 
 struct Measurements {
+    int chapters = 0;
     int pages = 0;
     double firstPage = 0;
     std::vector<double> paginations;
@@ -88,13 +112,20 @@ struct Measurements {
     bool wroteEverything = true;
 };
 
-Measurements readBook(EkoBookHandle book, int chapters, const Options& options, Clock::time_point processStart) {
+// For the first page, a text file is read only as far as the first chapter that has one.
+Measurements readBook(EkoBookHandle book, const Options& options, Clock::time_point processStart) {
     Measurements measured;
     PageImage image;
     std::ofstream text(options.textFile);
     const auto isDone = [&] { return options.firstPageOnly && measured.pages > 0; };
+    const auto isKnown = [&](int chapter) {
+        if (chapter >= measured.chapters && eko_book_has_all_chapters(book) == 0)
+            measured.chapters = eko_book_generate_chapters(book, options.firstPageOnly ? chapter + 1 : -1, 0);
+        return chapter < measured.chapters;
+    };
 
-    for (int chapter = 0; chapter < chapters && !isDone(); ++chapter) {
+    measured.chapters = eko_book_get_chapter_count(book);
+    for (int chapter = 0; isKnown(chapter) && !isDone(); ++chapter) {
         Clock::time_point start = Clock::now();
         const int pageCount = eko_book_paginate_chapter(book, chapter, 0, nullptr);
         measured.paginations.push_back(millisecondsSince(start));
@@ -123,11 +154,21 @@ Measurements readBook(EkoBookHandle book, int chapters, const Options& options, 
 } // namespace
 
 int main(int argc, char** argv) {
-    const Clock::time_point start = Clock::now();
-    const std::optional<Options> options = parseOptions({argv + 1, argv + argc});
+    Clock::time_point start = Clock::now();
+    std::optional<Options> options = parseOptions({argv + 1, argv + argc});
     if (!options) {
-        std::fputs("usage: engine-bench BOOK [--first-page] [--text FILE] [--png DIR]\n", stderr);
+        std::fputs("usage: engine-bench (BOOK | --sample MEGABYTES) [--first-page] [--text FILE] [--png DIR]\n",
+                   stderr);
         return 2;
+    }
+    if (options->sampleMegabytes > 0) {
+        options->book =
+            (std::filesystem::temp_directory_path() / ("engine-bench-" + std::to_string(getpid()) + ".txt"));
+        if (!writeSampleNovel(options->book, options->sampleMegabytes)) {
+            std::fputs("engine-bench: could not write the sample novel\n", stderr);
+            return 2;
+        }
+        start = Clock::now();
     }
 
     startEngine();
@@ -137,19 +178,22 @@ int main(int argc, char** argv) {
         std::printf("{\"error\": %d}\n", status.error);
         return 1;
     }
-    int chapters = eko_book_get_chapter_count(book);
-    if (chapters == 0)
-        chapters = eko_book_generate_chapters(book, -1, 0);
+    Measurements measured = readBook(book, *options, start);
+    // What the catalogue panel waits for, behind the first page.
+    measured.chapters = eko_book_generate_chapters(book, -1, 0);
+    const double allChapters = millisecondsSince(start);
     const int catalog = countCatalog(book);
-    const Measurements measured = readBook(book, chapters, *options, start);
     eko_book_close(book);
+    if (options->sampleMegabytes > 0)
+        std::filesystem::remove(options->book);
 
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("{\"chapters\": %d, \"catalogue\": %d, \"pages\": %d, \"first_page_ms\": %.1f, "
-                "\"paginate_ms_median\": %.3f, \"render_ms_median\": %.3f, \"peak_resident_mb\": %ld}\n",
-                chapters, catalog, measured.pages, measured.firstPage, median(measured.paginations),
-                median(measured.renders), usage.ru_maxrss / 1024);
+                "\"all_chapters_ms\": %.1f, \"paginate_ms_median\": %.3f, \"render_ms_median\": %.3f, "
+                "\"peak_resident_mb\": %ld}\n",
+                measured.chapters, catalog, measured.pages, measured.firstPage, allChapters,
+                median(measured.paginations), median(measured.renders), usage.ru_maxrss / 1024);
     if (!measured.wroteEverything)
         std::fputs("engine-bench: could not write the text or the pictures\n", stderr);
     return measured.wroteEverything ? 0 : 2;

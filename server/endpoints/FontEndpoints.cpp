@@ -26,7 +26,7 @@ QString downloadPath(const OfferedFont& font) {
 
 Response fontList(Site& site, const Request& request) {
     const QString signedText = request.param("sn") + site.protocol().key("signFonts") + request.param("timestamp");
-    if (request.param("sign") != md5Hex(signedText))
+    if (!Protocol::hasFreshStamp(request) || request.param("sign") != md5Hex(signedText))
         return Response::json({{"state", 302}});
 
     QJsonArray fonts;

@@ -1,13 +1,22 @@
 // Activation, login, the check of a login, and logout.
 #include "server/Site.h"
 
+#include "Platform/System/Clock.h"
+
 #include <QJsonArray>
 
 namespace pelio::server {
 
 namespace {
 
-enum Status { kAccepted = 200, kBadRequest = 101, kBadSignature = 102, kUnknownAccount = 103, kWrongPassword = 104 };
+enum Status {
+    kAccepted = 200,
+    kBadRequest = 101,
+    kBadSignature = 102,
+    kUnknownAccount = 103,
+    kWrongPassword = 104,
+    kTooManyTries = 105,
+};
 
 XmlElement serverInfo(Status status) {
     return {"serverinfo", {{"state", QString::number(status)}}};
@@ -28,7 +37,7 @@ bool hasMd5Key(Site& site, const Request& request, const QStringList& names) {
     QString signedText;
     for (const QString& name : names)
         signedText += request.param(name);
-    return !request.param("imei").isEmpty() &&
+    return !request.param("imei").isEmpty() && Protocol::hasFreshStamp(request) &&
            request.param("md5_key") ==
                md5Hex(signedText + site.protocol().key("signAccount") + request.param("timestamp"));
 }
@@ -45,9 +54,11 @@ Response checkUser(Site& site, const Request& request) {
     if (const Status status = checkDeviceRequest(site, request); status != kAccepted)
         return Response::xml({serverInfo(status)});
 
+    // The session and the phone number go only to the device that logged in, named by its id and serial, asking
+    // for its own user: the id alone travels with every request and must not be enough.
     const QString device = request.param("imei");
     const auto account = site.accounts().loggedInUser(device);
-    if (!account)
+    if (!account || account->id != request.param("user_id") || !site.accounts().isLoginOf(device, request.param("sn")))
         return Response::xml({serverInfo(kAccepted), {"Validate", {{"state", "0"}}}});
 
     const Fields profile{{"userId", account->id},
@@ -73,7 +84,7 @@ Response admit(Site& site, const Request& request, const Account& account) {
                            {"birthday", account.birthday},
                            {"gender", account.gender},
                            {"three_info", bindings},
-                           {"session", site.accounts().logIn(request.param("imei"), account.id)}};
+                           {"session", site.accounts().logIn(request.param("imei"), account.id, request.param("sn"))}};
     return Response::json({{"status", kAccepted}, {"message", "登录成功"}, {"data", data}});
 }
 
@@ -109,9 +120,17 @@ Response logIn(Site& site, const Request& request) {
     if (type != (name.contains(u'@') ? "2" : "1"))
         return jsonStatus(kBadRequest, "账号格式不正确");
 
+    LoginThrottle& throttle = site.loginThrottle();
+    const qint64 now = request.receivedAt > 0 ? request.receivedAt : Clock::secondsSinceEpoch();
+    if (!throttle.allows(name, request.peer, now))
+        return jsonStatus(kTooManyTries, "尝试次数过多，请稍后再试");
+
     const auto account = site.accounts().findByName(name);
-    if (!account || !account->hasPassword(request.param("pwd")))
+    if (!account || !account->hasPassword(request.param("pwd"))) {
+        throttle.noteFailure(name, request.peer, now);
         return jsonStatus(account ? kWrongPassword : kUnknownAccount, "账号或密码错误");
+    }
+    throttle.noteSuccess(name, request.peer);
     return admit(site, request, *account);
 }
 

@@ -84,7 +84,7 @@ Response promotion(Site& site, const Request& request) {
 // The opening display: the digest of "params" is signed, not "params" itself. Entries newer than the app's list.
 Response openingDisplay(Site& site, const Request& request) {
     const bool signedWell =
-        Protocol::wasScrambled(request, {"params", "timestamp"}) &&
+        Protocol::wasScrambled(request, {"params", "timestamp"}) && Protocol::hasFreshStamp(request) &&
         request.param("sign") == md5Hex(md5Hex(request.param("params")) + "1" + request.param("timestamp") +
                                         site.protocol().key("signOpeningDisplay"));
     if (!signedWell)

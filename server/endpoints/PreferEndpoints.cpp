@@ -19,6 +19,12 @@ Response storePreference(Site& site, const Request& request) {
         return Response::json({{"status", "302"}, {"message", "not allowed"}});
 
     const QString userId = request.param("user_id");
+    // Without a choice the app only asks what is kept.
+    if (!request.params.contains("classIdStr")) {
+        const QJsonArray kept = site.store().get("preferences", userId).value("classes").toArray();
+        return Response::json(
+            {{"status", "200"}, {"data", QJsonObject{{"isNewUser", kept.isEmpty() ? 1 : 0}, {"classList", kept}}}});
+    }
     QJsonArray classes;
     for (const QString& cid : request.param("classIdStr").split(',', Qt::SkipEmptyParts))
         if (kGenreWords.contains(cid.trimmed()))

@@ -154,7 +154,7 @@ Response registerAccount(Site& site, const Request& request) {
     site.accounts().save(account);
     useUpCode(site, kRegister, phone);
 
-    const QString session = site.accounts().logIn(request.param("imei"), account.id);
+    const QString session = site.accounts().logIn(request.param("imei"), account.id, request.param("sn"));
     const Fields profile{{"userId", account.id},
                          {"nickName", account.nickName},
                          {"gender", account.gender},

@@ -1,6 +1,7 @@
 #include "server/Site.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 
 namespace pelio::server {
 
@@ -86,10 +87,23 @@ void addWeibo(Site& site) {
 
 // Sandboxes of QQ, Weibo and WeChat: the token exchange, profile and short-address calls that the app makes after
 // their clients have come back to it.
+// What the app's stand-in clients hand over as a share. The sandboxes keep nothing; a share without text is refused.
+void addShares(Site& site) {
+    for (const QString service : {"wechat", "qq", "weibo"}) {
+        site.route("/sandbox/" + service + "/share", [](Site&, const Request& request) {
+            const QJsonObject share = QJsonDocument::fromJson(request.body).object();
+            if (share.value("call") != "share" || share.value("text").toString().isEmpty())
+                return failure(400, {{"accepted", false}});
+            return Response::json({{"accepted", true}});
+        });
+    }
+}
+
 void addSocialEndpoints(Site& site) {
     addWeChat(site);
     addQQ(site);
     addWeibo(site);
+    addShares(site);
 }
 
 } // namespace pelio::server

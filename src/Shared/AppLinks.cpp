@@ -19,8 +19,14 @@ QString makeAppLink(const QString& module, const QString& action, const QJsonObj
 }
 
 void openStorePage() {
-    if (!LifeCycle::openOutsideLink(appConfig("storePageURL")))
-        PLVToastManager::showNoticeToastWithName("StringFeatureNotAvailable", PLVToastMark::Error);
+    const QString page = appConfig("storePageURL");
+    if (page.isEmpty())
+        return PLVToastManager::showNoticeToastWithName("StringFeatureNotAvailable", PLVToastMark::Error);
+    const auto notOpened = [] {
+        PLVToastManager::showNoticeToastWithName("StringOutsideLinkNotOpened", PLVToastMark::Error);
+    };
+    if (!LifeCycle::openOutsideLink(page, notOpened))
+        notOpened();
 }
 
 } // namespace pelio

@@ -29,7 +29,8 @@ public:
     virtual bool handleCommandUrl(const QString& /*url*/, PLVCommandSource /*source*/) { return false; }
 };
 
-// Opens the app's own page in the store, or tells the user that there is none.
+// Opens the app's own page in the store (the setting "storePageURL") in the desktop's browser, or tells the user that
+// there is none or that the browser could not be reached.
 void openStorePage();
 
 } // namespace pelio

@@ -1,3 +1,4 @@
+#include "Content/Catalogue/CatalogKeeper.h"
 #include "Content/Catalogue/ChapterListTable.h"
 #include "Content/ContentFixture.h"
 
@@ -18,7 +19,7 @@ TEST_F(Catalog, FirstOpeningStoresTheChaptersAndFetchesEachNeighbourOnce) {
     EXPECT_EQ(hub.readingBook->chapterCount, 10);
     EXPECT_EQ(hub.readingBook->options, EKOBookOption::CatalogStored);
     EXPECT_EQ(server.count(kCatalogPath), 1);
-    EXPECT_EQ(store().getAllItemsFromTable("book_100_for_1007").size(), 10);
+    EXPECT_EQ(store().getAllItemsFromTable("book_100_for_1007").size(), 1 + 10) << "the volume and its chapters";
 
     hub.preLoadChapterContentByChapterIndex(0);
     hub.preLoadChapterContentByChapterIndex(0);
@@ -84,7 +85,7 @@ TEST_F(Catalog, NewChaptersAreAskedForAloneAndAppended) {
     EXPECT_EQ(open("100", 1011)->chapterIndex, 10);
     EXPECT_EQ(server.last(kCatalogPath).param("chapterNum"), "10");
     EXPECT_THAT(server.last(kCatalogPath).param("reqEncryptParam").toStdString(), testing::HasSubstr("anyUpTime"));
-    EXPECT_EQ(store().getAllItemsFromTable("book_100_for_1007").size(), 11);
+    EXPECT_EQ(store().getAllItemsFromTable("book_100_for_1007").size(), 1 + 11);
 
     BookPtr ranged;
     content.fetchCatalogByBookID("100", 1007, processOwner(), [&](const BookPtr& book) { ranged = book; });
@@ -170,7 +171,7 @@ TEST_F(Catalog, NothingIsWrittenForAHostileBookIdOrWithoutAUser) {
     EXPECT_TRUE(store().isTableExists("books"));
 }
 
-TEST_F(Catalog, VolumeRowsLeadToTheirFirstChapterAndAreNotStored) {
+TEST_F(Catalog, VolumeRowsLeadToTheirFirstChapterAndComeBackOffline) {
     const ChapterItemPtr first = open("200");
     const BookPtr book = shelve("200");
     ASSERT_EQ(hub.getCatalogItemCount(), hub.getChapterCount() + 2);
@@ -183,7 +184,16 @@ TEST_F(Catalog, VolumeRowsLeadToTheirFirstChapterAndAreNotStored) {
     EXPECT_EQ(first->startCatalogIndex, 1);
     EXPECT_FALSE(hub.previousChapter(2001));
     EXPECT_FALSE(hub.nextChapter(book->chapterIds().last().toLongLong()));
-    EXPECT_EQ(store().getAllItemsFromTable("book_200_for_1007").size(), hub.getChapterCount());
+
+    // Read back from the device, the catalogue has the same volumes, in the same places.
+    const QList<PLVChapterModel> online = book->catalog().entries();
+    book->initEmptyChapters();
+    std::optional<bool> loaded;
+    CatalogKeeper::loadChapterlistForBook(book, processOwner(), [&](bool isLoaded) { loaded = isLoaded; });
+    ASSERT_EVENTUALLY(loaded == true);
+    EXPECT_EQ(book->catalog().entries(), online);
+    EXPECT_FALSE(book->hideVolumeInCatalog());
+    EXPECT_EQ(content.getFirstChapterByBookID("200")->chapterId, "2001");
 }
 
 TEST_F(Catalog, ANoticeComesUpUntilItHasBeenShown) {

@@ -7,6 +7,8 @@
 #include "Reader/Root/ReaderTypography.h"
 #include "support/AppReader.h"
 
+#include <thread>
+
 namespace pelio {
 namespace {
 
@@ -56,6 +58,26 @@ TEST_F(Typesetting, APreviewIsOneFadedPageAndNeverStandsInForTheChapter) {
     EXPECT_GT(typesetter.paginateForChapter(chapterAt(0), kText), 1);
     EXPECT_EQ(strongestAlpha(typesetter.page(chapterAt(0), AtPage{0})->image, 300, screenHeight()), 255);
     EXPECT_FALSE(typesetter.page(chapterAt(0, true), AtPage{0}));
+}
+
+// Were the page to wait for the other chapter, it would come after that chapter's pages were counted.
+TEST_F(Typesetting, DrawsAPageOfAReadyChapterWhileAnotherIsPaginated) {
+    typesetter.paginateForChapter(chapterAt(0), kText);
+    std::atomic<bool> started = false;
+    std::atomic<bool> paginated = false;
+    const std::jthread worker([&] {
+        started = true;
+        typesetter.paginateForChapter(chapterAt(1), kText.repeated(400));
+        paginated = true;
+    });
+    while (!started)
+        std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+
+    const auto page = typesetter.page(chapterAt(0), AtPage{1});
+    EXPECT_FALSE(paginated);
+    ASSERT_TRUE(page);
+    EXPECT_FALSE(page->image.isNull());
 }
 
 TEST_F(Typesetting, FindsPagesAndKeepsPlacesAcrossANewSize) {

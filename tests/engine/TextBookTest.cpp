@@ -1,6 +1,7 @@
 #include "engine/EngineTest.h"
 
 #include <iconv.h>
+#include <thread>
 
 using testing::ElementsAre;
 using TextBook = EngineTest;
@@ -17,6 +18,16 @@ std::string encoded(std::string text, const char* charset) {
     iconv(converter, &input, &inputLeft, &output, &outputLeft);
     iconv_close(converter);
     return bytes.substr(0, bytes.size() - outputLeft);
+}
+
+std::vector<std::pair<float, float>> sharesOf(EkoBookHandle book) {
+    std::vector<std::pair<float, float>> shares;
+    for (int chapter = 0; chapter < eko_book_get_chapter_count(book); ++chapter) {
+        EkoChapterInfo* info = eko_book_get_chapter_info(book, chapter);
+        shares.emplace_back(info->start, info->end);
+        eko_free_chapter_info(info);
+    }
+    return shares;
 }
 
 } // namespace
@@ -61,6 +72,39 @@ TEST_F(TextBook, ListsChaptersOnlyOnRequestAndWithoutPaginating) {
     EXPECT_EQ(paginate(3), 1);
     EXPECT_EQ(eko_book_get_page_by_uri(m_book, uri.c_str()), 0);
     EXPECT_THAT(sentenceTexts(3), ElementsAre("第二章 雨", "丙。"));
+}
+
+// As the reader does with a large file: its first chapters at once, the rest behind them.
+TEST_F(TextBook, ReadsAFileInPartsAsIfAtOnceAndServesWhatItKnowsMeanwhile) {
+    std::string text = "渡口\n";
+    for (int chapter = 1; chapter <= 30; ++chapter) {
+        text += chapter == 12 ? "第二卷 雨\n" : "";
+        text += "第" + std::to_string(chapter) + "章 灯\n" + repeated("他望着水面，没有回答。", 40) + "\n";
+    }
+    open("a.txt", text);
+    const std::vector<std::string> whole = catalogTitles();
+    const auto wholeShares = sharesOf(m_book);
+    ASSERT_EQ(whole.size(), 32);
+    EXPECT_EQ(whole[13], ">第12章 灯");
+
+    ASSERT_EQ(openPath(m_folder / "a.txt"), 0);
+    EXPECT_EQ(eko_book_has_all_chapters(m_book), 0);
+    EXPECT_EQ(eko_book_generate_chapters(m_book, 2, 0), 2);
+    EXPECT_EQ(eko_book_has_all_chapters(m_book), 0);
+    EXPECT_EQ(sharesOf(m_book), std::vector(wholeShares.begin(), wholeShares.begin() + 2));
+
+    std::thread counting([book = m_book] {
+        for (int known = 2; eko_book_has_all_chapters(book) == 0; known += 3)
+            eko_book_generate_chapters(book, known, 0);
+    });
+    ASSERT_GT(paginate(1), 0);
+    EXPECT_EQ(sentenceTexts(1).front(), "第1章 灯");
+    catalog();
+    counting.join();
+
+    EXPECT_EQ(catalogTitles(), whole);
+    EXPECT_EQ(sharesOf(m_book), wholeShares);
+    EXPECT_EQ(eko_book_generate_chapters(m_book, 2, 0), 32);
 }
 
 TEST_F(TextBook, TakesHeadingPatternsFromTheResourceDirectory) {

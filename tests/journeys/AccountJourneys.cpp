@@ -6,12 +6,17 @@
 #include "Modules/Account/AccountNotifications.h"
 #include "Modules/Account/PLVExitViewController.h"
 #include "Modules/Account/PLVUserInformationViewController.h"
+#include "Platform/System/AppPaths.h"
 #include "Platform/System/Device.h"
+#include "Platform/System/Files.h"
+#include "Platform/System/LifeCycle.h"
 #include "Platform/System/UserDefaults.h"
 #include "Platform/Ui/NavigationController.h"
 #include "Shared/Cells/PLVSettingsTableViewCommonCell.h"
 #include "Shared/Navigator.h"
 #include "support/AppHarness.h"
+
+#include <QDirIterator>
 
 namespace pelio::test {
 namespace {
@@ -57,6 +62,35 @@ void typeNickName(const QString& text) {
 }
 
 } // namespace
+
+TEST(AccountJourney, EveryFileThatHoldsAnIdOrATokenIsTheOwnersAlone) {
+    App app;
+    app.launch();
+    logInWithPhone(app);
+    app.tapTab(RootTab::Mine);
+    LifeCycle::enterBackground();
+    settle();
+
+    const PLVAppSettings& settings = PLVAppSettings::sharedInstance();
+    const QString session = app.server.site()->accounts().sessionOf(settings.DeviceID());
+    ASSERT_FALSE(session.isEmpty());
+    constexpr auto kOthers = QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
+    int holders = 0;
+    for (const QString& root : {AppPaths::documents(), AppPaths::caches(), AppPaths::preferences()}) {
+        EXPECT_EQ(QFile::permissions(root) & (kOthers | QFile::ExeGroup | QFile::ExeOther), 0) << root.toStdString();
+        QDirIterator files(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString file = files.next();
+            const QByteArray content = readFile(file).value_or(QByteArray());
+            if (!content.contains(settings.DeviceID().toUtf8()) && !content.contains(settings.simulatedSN().toUtf8()) &&
+                !content.contains(session.toUtf8()))
+                continue;
+            ++holders;
+            EXPECT_EQ(QFile::permissions(file) & kOthers, 0) << file.toStdString();
+        }
+    }
+    EXPECT_GE(holders, 3) << "the id, the serial and the secrets";
+}
 
 TEST(AccountPages, AVisitorSeesOnlyTheIdAndCopiesItWithALongPress) {
     App app;

@@ -269,22 +269,43 @@ TEST(BookStoreJourney, SharesABookWithTheClientsThatAreThere) {
                            const auto* label = dynamic_cast<Label*>(view);
                            return label && label->text().startsWith(moments) && ui::isShown(label);
                        }).isEmpty());
+    // The stand-in says that it is the sandbox, and the share is made once the sandbox has it.
+    const QString wechat = localized("StringSocialWeChat");
+    EXPECT_TRUE(ui::isShown(localized("StringSocialShareTitle").arg(localized("StringSocialSandboxName").arg(wechat))));
+    ui::settle();
+    page::screenshot("store-share-sandbox");
     ui::tap(localized("StringSocialShareSend"));
     ASSERT_TRUE(app.shows("StringShareSuccess"));
+    ASSERT_EQ(app.server.count("/sandbox/wechat/share"), 1);
+    EXPECT_TRUE(QString::fromUtf8(app.server.last("/sandbox/wechat/share").body).contains("梧桐巷钟表铺"));
     EXPECT_EQ(app.analyticsEvents(40014).size(), 1);
+
+    // A sandbox that does not take the share makes it fail.
+    app.server.fail("/sandbox/qq/share");
+    ui::settle();
+    ui::tap("share.qzone");
+    ASSERT_TRUE(ui::waitForView(localized("StringSocialShareSend")));
+    ui::tap(localized("StringSocialShareSend"));
+    EXPECT_TRUE(app.shows("StringShareFail"));
+    EXPECT_EQ(app.analyticsEvents(40011).size(), 1);
     ui::tap("share.close");
     ui::settle();
     EXPECT_EQ(app.analyticsEvents(40019).size(), 1);
 
-    // Without WeChat and QQ only Weibo is offered.
+    // Where the programs are not there, as on a desktop without them, only Weibo is offered, and it fails.
     auto& settings = PLVAppSettings::sharedInstance();
-    settings.setConfigValue("weChatApiHost", "");
-    settings.setConfigValue("qqApiHost", "");
+    for (const char* key : {"weChatApiHost", "qqApiHost", "weiboApiHost", "weiboRedirectURL"})
+        settings.setConfigValue(key, "");
+    step(3s);
     ui::tap("web.action");
     ASSERT_TRUE(ui::waitForView("share.panel"));
     ui::settle();
     EXPECT_EQ(shownChannels(), QStringList{"share.weibo"});
     ui::screenshot("store-share-weibo-only");
+    ui::tap("share.weibo");
+    EXPECT_TRUE(app.shows("StringShareFail"));
+    EXPECT_FALSE(ui::isShown(localized("StringSocialShareSend")));
+    EXPECT_EQ(app.server.count("/sandbox/weibo/share"), 0);
 }
 
 } // namespace

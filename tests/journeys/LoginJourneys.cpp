@@ -218,6 +218,12 @@ TEST(LoginJourney, AForgottenPasswordIsResetAndOnlyTheNewOneLogsIn) {
     app.server.addAccount(kPhone, "abc123");
     app.launch();
     openLogin();
+    logInWith(kPhone, "abc999");
+    EXPECT_TRUE(noticeShows("StringLoginErrorCode103"));
+    EXPECT_FALSE(ui::find("toast")) << "the refusal is told once, by the notice";
+    ui::tap("login.showPassword");
+    step(1s);
+    ASSERT_FALSE(ui::find<TextField>("login.password")->isSecure());
     ui::tap("login.findPassword");
     ASSERT_TRUE(ui::waitForView("code.phone"));
     enterCode(app, kPhone, "1003");
@@ -234,6 +240,13 @@ TEST(LoginJourney, AForgottenPasswordIsResetAndOnlyTheNewOneLogsIn) {
     step(500ms);
     EXPECT_FALSE(ui::isShown(localized("StringForgotPasswordSuccess")));
     EXPECT_TRUE(app.shows("StringForgotPasswordSuccess"));
+    const auto* password = ui::find<TextField>("login.password");
+    EXPECT_TRUE(password->isSecure());
+    EXPECT_TRUE(password->text().isEmpty()) << "the old password is gone";
+    EXPECT_FALSE(ui::find<Button>("login.button")->isEnabled());
+    EXPECT_FALSE(ui::isShown(localized("StringLoginErrorCode103")));
+    ui::settle();
+    ui::screenshot("login-after-reset");
 
     logInWith(kPhone, "abc123");
     EXPECT_TRUE(noticeShows("StringLoginErrorCode103"));

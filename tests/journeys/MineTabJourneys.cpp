@@ -204,10 +204,19 @@ TEST(MineTabJourney, TheHeaderNamesTheReaderAndAboutLeadsToTheLicences) {
     EXPECT_FALSE(ui::isShown("mine.nickname"));
     ui::screenshot("mine-visitor");
 
+    // A visitor's avatar opens the account page, which shows the device's id; the word under it logs in.
+    ui::tap("mine.userinfo");
+    ui::settle();
+    ASSERT_TRUE(app.topScreen<PLVUserInformationViewController>());
+    EXPECT_EQ(app.analyticsEvents(60016).size(), 1);
+    ui::tap("navbar.left");
+    ui::settle();
+
     // Through the login screen, as a reader does.
     app.server.addAccount("13800138000", "abc123", "小明");
     ui::tap("mine.login");
     ASSERT_TRUE(ui::waitForView("login.userName"));
+    EXPECT_EQ(app.analyticsEvents(60017).size(), 1);
     ui::settle();
     for (const auto& [field, text] : {std::pair{"login.userName", "13800138000"}, {"login.password", "abc123"}}) {
         ui::tap(field);

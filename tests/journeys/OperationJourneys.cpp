@@ -4,11 +4,14 @@
 #include "CommonLibs/Utilities/Json.h"
 #include "CommonLibs/Utilities/Text.h"
 #include "Handlers/OperationManager/OperationPorts.h"
+#include "Handlers/OperationManager/PLVAdManager.h"
 #include "Handlers/OperationManager/PLVOpeningDisplayManager.h"
 #include "Handlers/OperationManager/PLVOperationManager.h"
 #include "Handlers/OperationManager/PLVPromoteManager.h"
 #include "Modules/WebPage/PLVPublicBookBasedWebViewController.h"
+#include "Platform/System/AppPaths.h"
 #include "Platform/System/Files.h"
+#include "Platform/System/SecretStore.h"
 #include "Platform/System/UserDefaults.h"
 #include "support/AppHarness.h"
 
@@ -208,8 +211,9 @@ TEST(OperationJourneys, TheOpeningDisplayShowsFromTheLaunchAfterItArrives) {
 }
 
 TEST(OperationJourneys, AFreshInstallReportsItsIdentifierUntilTheServerConfirmsIt) {
+    const auto confirmed = [] { return SecretStore::value(PLVAdManager::kConfirmedDeviceSecret); };
     launches({
-        [] {
+        [&] {
             App app;
             // A reply that does not confirm the identifier.
             app.server.replyScrambled("/api/appinit/init", {{"state", "200"}, {"data", QJsonObject{}}});
@@ -218,28 +222,43 @@ TEST(OperationJourneys, AFreshInstallReportsItsIdentifierUntilTheServerConfirmsI
             const QString idfa = sentParams(app.server, "/api/appinit/init")["ad"]["idfa"].toString();
             EXPECT_EQ(idfa.size(), 36);
             EXPECT_EQ(idfa, idfa.toUpper());
-            EXPECT_FALSE(UserDefaults::contains("imei"));
+            EXPECT_TRUE(confirmed().isEmpty());
         },
-        [] {
+        [&] {
             App app;
             app.launch();
             step(1s);
             EXPECT_EQ(app.server.count("/api/appinit/init"), 1);
-            EXPECT_EQ(UserDefaults::value("imei"), PLVAppSettings::sharedInstance().DeviceID());
+            EXPECT_EQ(confirmed(), PLVAppSettings::sharedInstance().DeviceID());
+            EXPECT_TRUE(UserDefaults::keys().filter(PLVAppSettings::sharedInstance().DeviceID()).isEmpty());
+            EXPECT_FALSE(readFile(AppPaths::preferences() + "/UserDefaults.plist")
+                             ->contains(PLVAppSettings::sharedInstance().DeviceID().toUtf8()))
+                << "the id opens the device's login, so it stays out of the user defaults";
         },
-        [] {
+        [&] {
             App app;
             app.launch();
             step(1s);
             EXPECT_EQ(app.server.count("/api/appinit/init"), 0);
-            // A number where the device id belongs counts as no confirmation.
-            UserDefaults::setValue("imei", 7);
+            // Another device's id counts as no confirmation.
+            SecretStore::setValue(PLVAdManager::kConfirmedDeviceSecret, QString(40, u'0'));
         },
-        [] {
+        [&] {
             App app;
             app.launch();
             step(1s);
             EXPECT_EQ(app.server.count("/api/appinit/init"), 1);
+            // As an earlier version left it.
+            SecretStore::remove(PLVAdManager::kConfirmedDeviceSecret);
+            UserDefaults::setValue(PLVAdManager::kOldConfirmedDeviceKey, PLVAppSettings::sharedInstance().DeviceID());
+        },
+        [&] {
+            App app;
+            app.launch();
+            step(1s);
+            EXPECT_EQ(app.server.count("/api/appinit/init"), 0) << "the device keeps its confirmation";
+            EXPECT_EQ(confirmed(), PLVAppSettings::sharedInstance().DeviceID());
+            EXPECT_FALSE(UserDefaults::contains(PLVAdManager::kOldConfirmedDeviceKey));
         },
     });
 }

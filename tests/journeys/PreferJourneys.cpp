@@ -130,6 +130,11 @@ TEST(PreferJourney, AChoiceMadeBeforeActivationFillsTheShelfAndIsSentLater) {
     ASSERT_TRUE(PLVUserManager::sharedInstance().isDefaultUser());
     choose({"259"});
     ui::screenshot("prefer-small-en");
+    for (const PLVPreferView* tile : ui::findAll<PLVPreferView>()) {
+        const QRectF frame = tile->screenFrame();
+        EXPECT_GE(frame.left(), 8) << tile->collumId().toStdString();
+        EXPECT_LE(frame.right(), 320 - 8) << tile->collumId().toStdString();
+    }
     ui::tap("prefer.ok");
     step(PLVPreferSelectViewController::kFadeOut);
     ui::settle();
@@ -175,6 +180,62 @@ TEST(PreferJourney, TheSettingsStoreANewChoiceEvenWhenTheReaderHasLeft) {
     EXPECT_EQ(app.analyticsEvents(19009).size(), 2); // the manager's and the page's
     EXPECT_TRUE(app.analyticsEvents(19010).isEmpty());
     EXPECT_EQ(app.server.count(kBooksPath), 0);
+}
+
+void openSettingsPreferences(App& app) {
+    app.tapTab(RootTab::Mine);
+    ui::tap("mine.settings");
+    ui::settle();
+    ui::tap(localized("StringSettingPreferSelect"));
+    ASSERT_EVENTUALLY(app.topScreen<PLVPreferSelectViewController>() != nullptr);
+    ui::settle();
+}
+
+QStringList chosenTiles() {
+    QStringList chosen;
+    for (const QString& cid : PLVPreferSelectViewController::cids())
+        if (ui::find<PLVPreferView>("prefer.tile." + cid)->isSelected())
+            chosen.append(cid);
+    return chosen;
+}
+
+TEST(PreferJourney, TheSettingsShowTheGenresChosenAtFirstLaunchAndLeadBack) {
+    App app;
+    app.launch({.showsGuide = true});
+    choose({"41", "18"});
+    ui::tap("prefer.ok");
+    ASSERT_EVENTUALLY(app.server.count(kUploadPath) == 1);
+    step(PLVPreferSelectViewController::kLongestWait);
+    ui::settle();
+    ASSERT_FALSE(ui::isShown("prefer"));
+
+    openSettingsPreferences(app);
+    EXPECT_EQ(chosenTiles(), (QStringList{"41", "18"}));
+    auto* page = app.topScreen<PLVPreferSelectViewController>();
+    EXPECT_EQ(page->selectIds(), (QStringList{"41", "18"}));
+    EXPECT_TRUE(ui::isShown("prefer.ok"));
+    ui::screenshot("prefer-settings-chosen");
+
+    ui::tap("prefer.back");
+    ui::settle();
+    EXPECT_EQ(app.topScreen<PLVPreferSelectViewController>(), nullptr);
+    EXPECT_TRUE(app.shows("StringSettingPreferSelect"));
+}
+
+// On a device where nothing was chosen, the genres the server keeps for the reader show instead.
+TEST(PreferJourney, TheSettingsShowTheGenresTheServerKeeps) {
+    setLanguage(Language::English);
+    App app;
+    app.launch();
+    app.server.replyJson(
+        kUploadPath,
+        {{"status", "200"}, {"data", QJsonObject{{"isNewUser", 0}, {"classList", QJsonArray{"22", "259"}}}}});
+    openSettingsPreferences(app);
+    EXPECT_EVENTUALLY(chosenTiles() == (QStringList{"22", "259"}));
+    ui::settle();
+    ui::screenshot("prefer-settings-server-en");
+    ASSERT_EQ(app.server.count(kUploadPath), 1);
+    EXPECT_FALSE(app.server.last(kUploadPath).params.contains("classIdStr"));
 }
 
 TEST(PreferChoice, EightPicksFollowTheNumberOfGenres) {

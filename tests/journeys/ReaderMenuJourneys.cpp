@@ -6,13 +6,17 @@
 #include "Platform/System/Files.h"
 #include "Platform/System/UserDefaults.h"
 #include "Platform/Ui/Button.h"
+#include "Platform/Ui/ImageView.h"
 #include "Platform/Ui/Slider.h"
 #include "Reader/Menu/MenuPorts.h"
 #include "Reader/Menu/ZBImageBrowserView.h"
 #include "Reader/Pages/EKOReadViewController.h"
 #include "Reader/Root/ReaderMenu.h"
 #include "Reader/Theme/EKOThemeManager.h"
+#include "server/ZipWriter.h"
 #include "support/AppReaderMenu.h"
+
+#include <QBuffer>
 
 namespace pelio::test::reading {
 namespace {
@@ -336,6 +340,65 @@ TEST(ReaderMenuJourney, APictureOpensZoomsAndCloses) {
     EXPECT_EQ(place(), Place(0, 0));
 }
 
+// A book that opens on a cover picture, which the page shows as large as it can.
+QByteArray coverEpub() {
+    QImage cover(600, 900, QImage::Format_RGB32);
+    cover.fill(QColor(0x8a5a44));
+    QBuffer png;
+    cover.save(&png, "PNG");
+    const auto page = [](const QString& body) {
+        return ("<html xmlns='http://www.w3.org/1999/xhtml'><body>" + body + "</body></html>").toUtf8();
+    };
+    return server::zipArchive({
+        {"mimetype", "application/epub+zip"},
+        {"META-INF/container.xml", "<container xmlns='urn:oasis:names:tc:opendocument:xmlns:container'><rootfiles>"
+                                   "<rootfile full-path='book.opf' media-type='application/oebps-package+xml'/>"
+                                   "</rootfiles></container>"},
+        {"book.opf", "<package xmlns='http://www.idpf.org/2007/opf' version='2.0'>"
+                     "<metadata xmlns:dc='http://purl.org/dc/elements/1.1/'><dc:title>封面</dc:title></metadata>"
+                     "<manifest><item id='cover' href='cover.xhtml' media-type='application/xhtml+xml'/>"
+                     "<item id='text' href='text.xhtml' media-type='application/xhtml+xml'/>"
+                     "<item id='png' href='cover.png' media-type='image/png'/></manifest>"
+                     "<spine><itemref idref='cover'/><itemref idref='text'/></spine></package>"},
+        {"cover.xhtml", page("<div><img src='cover.png'/></div>")},
+        {"text.xhtml", page("<p>正文从这里开始。</p>")},
+        {"cover.png", png.data()},
+    });
+}
+
+TEST(ReaderMenuJourney, OnACoverTheMiddleOpensTheMenuAndHoldingOpensThePicture) {
+    App app;
+    app.launch();
+    open(app, app.importBook("cover.epub", coverEpub()));
+    ASSERT_EQ(place(), Place(0, 0));
+    const QPointF middle = screenBounds().center();
+
+    ui::tapAt(middle);
+    step(1s);
+    EXPECT_FALSE(ui::find<ZBImageBrowserView>());
+    EXPECT_TRUE(ui::isShown("menu.setting"));
+    ui::screenshot("menu-over-cover");
+    tapPage();
+    ASSERT_TRUE(isOnlyThePageShown());
+
+    ui::longPressAt(middle);
+    step(700ms);
+    ASSERT_TRUE(ui::find<ZBImageBrowserView>());
+    EXPECT_FALSE(ui::isShown("menu.setting")) << "letting go is not a tap";
+    EXPECT_EQ(ui::find("reader.picture")->screenFrame().width(), screenWidth());
+    ui::tapAt(middle);
+    step(1s);
+    EXPECT_TRUE(isOnlyThePageShown());
+
+    ui::longPressAt({screenWidth() / 2, 40});
+    step(1s);
+    EXPECT_FALSE(ui::find<ZBImageBrowserView>()) << "held beside the picture";
+    EXPECT_TRUE(ui::isShown("menu.setting"));
+    ui::longPressAt(middle);
+    step(1s);
+    EXPECT_TRUE(isOnlyThePageShown()) << "with the menu open, holding the picture closes the menu";
+}
+
 TEST(ReaderMenuJourney, TheListeningButtonIsPointedAtUntilItHasBeenUsed) {
     struct AudioBook : MenuAudioBook {
         void performActionForPlayAudioBookButton() override { ++plays; }
@@ -352,8 +415,11 @@ TEST(ReaderMenuJourney, TheListeningButtonIsPointedAtUntilItHasBeenUsed) {
     openNovel(app);
     connectPort<MenuAudioBook>(&audioBook);
     tapPage();
+    const auto mark = [] { return ui::find<ImageView>("menu.listen.new"); };
+    EXPECT_TRUE(waitFor([&] { return mark() && mark()->isPlayingFrames(); })) << "the mark comes in with its frames";
     step(1s);
     EXPECT_TRUE(ui::isShown("menu.listen.new"));
+    EXPECT_FALSE(mark()->isPlayingFrames());
 
     ui::tap("menu.listen");
     tapPage();
@@ -380,6 +446,7 @@ void visitEveryPanel(App& app, const QString& prefix) {
     openPanel("menu.setting");
     ui::tap("settings.fonts");
     look("4-fonts");
+    EXPECT_TRUE(ui::isShown(localized("StringReadPageFontFZLTHName")));
     tapPage();
     openPanel("menu.brightness");
     look("5-brightness");

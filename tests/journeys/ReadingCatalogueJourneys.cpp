@@ -1,14 +1,20 @@
 #include "CommonLibs/Files/PLVFileManager.h"
 #include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
 #include "Modules/BookStore/Cover/PLVBookCoverViewController.h"
+#include "Platform/System/Files.h"
+#include "Platform/System/LifeCycle.h"
 #include "Platform/System/Reachability.h"
 #include "Reader/Catalog/PLVCatalogViewController.h"
+#include "Reader/Core/BookTypesetter.h"
+#include "Reader/Pages/EKOReadPageNormalViewController.h"
+#include "Shared/Navigator.h"
 #include "support/AppPages.h"
 #include "support/AppReader.h"
 #include "support/AppReaderMenu.h"
 
 #include <QDir>
 #include <QRegularExpression>
+#include <QThread>
 
 namespace pelio::test::reading {
 namespace {
@@ -56,6 +62,52 @@ void expectPressKeepsSeparator(const QString& listName, int row) {
     EXPECT_EQ(ui::colorAt(underTitle), line) << "after letting go";
 }
 
+QString catalogStatus() {
+    const auto* label = ui::find<Label>("catalog.status");
+    return label ? label->text() : QString();
+}
+
+TEST(ReadingCatalogue, ABookFileOfThousandsOfChaptersOpensBeforeTheyAreAllCounted) {
+    constexpr int kChapters = 5000;
+    App app;
+    app.launch();
+    const BookPtr book = app.importBook("thousands.txt", sampleNovel(kChapters, 1));
+    ASSERT_TRUE(port<Navigator>().showReaderWithBook(book, ReaderOrigin::BookShelf, {}));
+    ASSERT_TRUE(waitFor([] {
+        const auto* page = reader().currentReadPageViewController();
+        return page && page->hadLoadedFinish();
+    }));
+
+    // Holding the reader's worker as soon as the first page is there keeps the counting about where it left it.
+    const auto isHeld = std::make_shared<std::atomic<bool>>(true);
+    BookTypesetter::queue().run([isHeld] {
+        for (int wait = 0; wait < 1000 && *isHeld; ++wait)
+            QThread::msleep(10);
+    });
+    step(200ms);
+    if (ui::isShown("reader.guide"))
+        ui::tap("reader.guide");
+    ui::settle();
+    EXPECT_TRUE(pageText().startsWith("第1章"));
+    ASSERT_TRUE(hub().dataSource()->isCountingChapters());
+    openCatalog();
+    EXPECT_TRUE(catalogStatus().endsWith(localized("StringReadPageCountingChapters")));
+    EXPECT_LT(hub().getCatalogItemCount(), kChapters);
+    EXPECT_GT(hub().getCatalogItemCount(), 0);
+    ui::screenshot("reader-catalog-counting");
+
+    // A reader who is ahead of the counting still finds the chapter.
+    EXPECT_EQ(hub().chapterByIndex(kChapters - 1)->chapterName, QString("第%1章 渡口的灯").arg(kChapters));
+
+    *isHeld = false;
+    ASSERT_EVENTUALLY(!hub().dataSource()->isCountingChapters());
+    step(100ms);
+    EXPECT_EQ(catalogStatus(), localized("StringBookShelfLocalBook"));
+    EXPECT_EQ(hub().getCatalogItemCount(), kChapters);
+    EXPECT_EQ(hub().readingBook->chapterCount, kChapters);
+    ui::screenshot("reader-catalog-counted");
+}
+
 TEST(ReadingCatalogue, TheWholeBookIsDownloadedFromThePanelAndReadsOffline) {
     App app;
     app.launch({.userId = "1007"});
@@ -87,6 +139,34 @@ TEST(ReadingCatalogue, TheWholeBookIsDownloadedFromThePanelAndReadsOffline) {
     EXPECT_EQ(app.server.count(), requests);
 }
 
+TEST(ReadingCatalogue, ABookOpenedFromItsCataloguePageKnowsWhenItIsDownloaded) {
+    App app;
+    app.launch({.userId = "1007"});
+    const BookPtr shelved = app.addServerBook("100");
+    port<Navigator>().GotoBookCoverWithBid("100", false);
+    ASSERT_TRUE(page::waitFor("#catalog"));
+    page::tap("#catalog");
+    ASSERT_EVENTUALLY(app.topScreen<PLVCatalogViewController>());
+    step(1s);
+    ui::tap("第一章 末班船");
+    ASSERT_EVENTUALLY(reader().isShowing());
+    waitForPage();
+    step(1s);
+    if (ui::isShown("reader.guide"))
+        ui::tap("reader.guide");
+    ui::settle();
+    openCatalog();
+
+    ui::tap("catalog.download");
+    ASSERT_TRUE(app.shows("StringDownloadFinished"));
+    EXPECT_EQ(downloadTitle(), localized("StringReadPageTheWholeBookDownloaded"));
+    EXPECT_EQ(shelved->getOfflineStatus(), OfflineStatus::WholeStored);
+    ui::pressKey(Qt::Key_Escape);
+    step(1s);
+    openCatalog();
+    EXPECT_EQ(downloadTitle(), localized("StringReadPageTheWholeBookDownloaded"));
+}
+
 TEST(ReadingCatalogue, AnInterruptedDownloadOffersToContinue) {
     launches({
         [] {
@@ -107,6 +187,37 @@ TEST(ReadingCatalogue, AnInterruptedDownloadOffersToContinue) {
             ui::tap("catalog.download");
             watchDownload(localized("StringReadPageTheWholeBookDownloaded"));
             EXPECT_EQ(app.server.last(kPackages).headers.value("range"), "bytes=2999-");
+        },
+    });
+}
+
+TEST(ReadingCatalogue, OfflineTheCatalogueKeepsItsVolumes) {
+    // The headings and the chapter below the first of them, as the list shows them.
+    const auto shownRows = [] {
+        const View* volume = ui::find("第二卷 环的背面");
+        const View* chapter = ui::find("第四章 没有地址的包裹");
+        return volume && chapter ? std::pair(volume->screenFrame().left(), chapter->screenFrame().left())
+                                 : std::pair(-1.0, -1.0);
+    };
+    launches({
+        [&] {
+            App app;
+            app.launch({.userId = "1007"});
+            open(app, app.addServerBook("200"));
+            openCatalog();
+            scratchFile("online", QByteArray::number(shownRows().first) + ' ' + QByteArray::number(shownRows().second));
+            EXPECT_LT(shownRows().first, shownRows().second) << "chapters are indented below their volume";
+            LifeCycle::terminate();
+        },
+        [&] {
+            App app;
+            app.launch();
+            Reachability::simulate(NetworkKind::None);
+            open(app, PLVBookMarkDataManager::sharedInstance().bookModelByID("200"));
+            openCatalog();
+            ui::screenshot("reader-catalog-offline-volumes");
+            EXPECT_EQ(QByteArray::number(shownRows().first) + ' ' + QByteArray::number(shownRows().second),
+                      *readFile(scratchPath("online")));
         },
     });
 }

@@ -101,7 +101,15 @@ TEST(ReadingOnline, AChapterThatFailsKeepsThePlaceUntilARetrySucceeds) {
 
     Reachability::simulate(NetworkKind::WiFi);
     app.server.clearScripts();
+    app.server.hold(chapterFile(1009));
     ui::tap(localized("StringRetry"));
+    step(50ms);
+    EXPECT_TRUE(ui::isShown(localized("StringReadPageToastLoadingChapter"))) << "the page loads again";
+    EXPECT_FALSE(ui::isShown(localized("StringRetry")));
+    step(300ms);
+    EXPECT_FALSE(ui::isShown(localized("StringToastNotReachableError"))) << "the old notice gives way";
+    ui::screenshot("reader-retry-loading");
+    app.server.release(chapterFile(1009));
     ASSERT_EVENTUALLY(pageText().contains("这是1009的正文"));
     EXPECT_EVENTUALLY(place().second > 0);
     EXPECT_FALSE(ui::isShown(localized("StringRetry")));

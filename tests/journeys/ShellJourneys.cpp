@@ -2,11 +2,13 @@
 #include "CommonLibs/Files/PLVFileManager.h"
 #include "CommonLibs/Settings/PLVAppSettings.h"
 #include "CommonLibs/User/UserPorts.h"
+#include "Modules/BookShelfClasses/BookShelfViews/ShelfView.h"
 #include "Platform/System/AppPaths.h"
 #include "Platform/System/Device.h"
 #include "Platform/System/Files.h"
 #include "Platform/System/PropertyList.h"
 #include "Platform/Ui/AlertView.h"
+#include "Platform/Ui/Colors.h"
 #include "Platform/Ui/Screen.h"
 #include "Platform/Ui/ScrollView.h"
 #include "Shared/AppLinks.h"
@@ -68,6 +70,33 @@ TEST(Shell, TabsSwitchAndTheirClicksReachTheStatisticsServer) {
     EXPECT_EQ(sent.param("msdk"), "7.0.0");
     EXPECT_EQ(sent.param("imei").size(), 40);
     EXPECT_EQ(sent.param("reqEncryptParam"), ":");
+}
+
+TEST(Shell, ASecondTabSwitchDuringTheFirstKeepsTheTabsBelowUntilItIsOpaque) {
+    App app;
+    app.launch();
+    step(3s);
+    settle();
+    const auto tabAt = [](const char* key) {
+        return ui::find(localized(key), ui::find<PLVTabbarView>())->screenFrame().center();
+    };
+    const QPointer<View> shelf = ui::find<ShelfView>();
+    ASSERT_TRUE(shelf);
+    app.tapTab(RootTab::BookStore);
+    app.tapTab(RootTab::Mine);
+    app.tapTab(RootTab::BookShelf);
+
+    // Taps at once, without waiting for the screen to come to rest.
+    ui::tapAt(tabAt("StringHomeTabBookStore"));
+    step(200ms);
+    ui::tapAt(tabAt("StringHomeTabMore"));
+    ASSERT_EQ(port<Navigator>().currentTabType(), RootTab::Mine);
+    // The store's entry is over, the mine tab's is not: what lies under the half-drawn tab must still be there.
+    step(250ms);
+    EXPECT_TRUE(shelf->isInWindow());
+    ui::screenshot("tab-switch-midway");
+    ui::settle();
+    EXPECT_FALSE(shelf->isInWindow());
 }
 
 TEST(Shell, ClicksMadeDuringASlowUploadAreSentOnceWithTheNext) {
@@ -136,13 +165,24 @@ TEST(Shell, TheGuideComesBeforeTheLaunchTasksOnceAndAgainAfterAnUpdate) {
             ASSERT_TRUE(ui::isShown("guide.title1"));
             ui::screenshot("guide-first-page");
             auto* pages = ui::find<ScrollView>("guide.pages");
-            ui::swipe(pages, Direction::Left);
+            // The dots tell the page, whether the button or a swipe turned it.
+            const auto litDots = [] {
+                QString lit;
+                for (const char* dot : {"guide.dot1", "guide.dot2", "guide.dot3"})
+                    lit += ui::find(dot)->backgroundColor() == colorWithHex(0x00c98d) ? '*' : '.';
+                return lit;
+            };
+            EXPECT_EQ(litDots(), "*..");
+            ui::tap("guide.next1");
             step(1s);
+            EXPECT_EQ(pages->contentOffset(), QPointF(375, 0));
+            EXPECT_EQ(litDots(), ".*.");
             ui::screenshot("guide-second-page");
             ui::swipe(pages, Direction::Left);
             ui::swipe(pages, Direction::Left); // goes nowhere
             step(1s);
             EXPECT_EQ(pages->contentOffset(), QPointF(2 * 375, 0));
+            EXPECT_EQ(litDots(), "..*");
             ui::screenshot("guide-last-page");
 
             const QPointF useNow = ui::find("guide.useNow")->screenFrame().center();
@@ -183,7 +223,9 @@ TEST(Shell, TheGuideComesBeforeTheLaunchTasksOnceAndAgainAfterAnUpdate) {
             ASSERT_TRUE(ui::isShown("guide.title1"));
             EXPECT_EQ(app.server.count("/api/appinfo"), 0);
             ui::swipe(ui::find("guide.pages"), Direction::Left);
-            ui::swipe(ui::find("guide.pages"), Direction::Left);
+            step(1s);
+            ui::screenshot("guide-small-english-second");
+            ui::tap("guide.next2");
             step(1s);
             ui::screenshot("guide-small-english");
             EXPECT_NEAR(ui::find("guide.useNow")->screenFrame().top(), 480 * 0.86 - 35, 0.01);

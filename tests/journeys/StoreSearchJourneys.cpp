@@ -1,11 +1,13 @@
 #include "Modules/BookStore/Cover/PLVBookCoverViewController.h"
 #include "Modules/BookStore/Search/PLVHistorySearchVC.h"
+#include "Modules/BookStore/Search/PLVSearchSuggestViewController.h"
 #include "Modules/BookStore/Search/PLVSearchViewController.h"
 #include "Modules/BookStore/Search/PLVTopRecommendController.h"
 #include "Platform/System/Device.h"
 #include "Platform/Ui/Button.h"
 #include "Platform/Ui/Colors.h"
 #include "Platform/Ui/Label.h"
+#include "Platform/Ui/ListView.h"
 #include "Platform/Ui/NavigationController.h"
 #include "Platform/Ui/TextField.h"
 #include "support/AppPages.h"
@@ -87,7 +89,19 @@ TEST(StoreSearchJourney, TypingSuggestsAndSearchesAreRemembered) {
                   EXPECT_EQ(word.runs[0].start, 4);
                   EXPECT_EQ(word.runs[0].length, 5);
                   EXPECT_EQ(word.runs[0].color, colorWithHex(0xf30034));
+                  ui::settle();
                   ui::screenshot("store-search-suggestions");
+
+                  // Ten rows, whatever the reply; those without a word draw nothing, not even their line.
+                  auto* list = ui::find<ListView>("store.suggestions");
+                  const QList<Cell*> rows = list->visibleCells();
+                  ASSERT_EQ(rows.size(), PLVSearchSuggestViewController::kRowCount);
+                  const auto lineUnder = [](const Cell* row) {
+                      const QRectF frame = row->screenFrame();
+                      return ui::colorAt({frame.x() + 100, frame.bottom() - 0.5});
+                  };
+                  EXPECT_NE(lineUnder(rows.first()), QColor(Qt::white));
+                  EXPECT_EQ(lineUnder(rows.last()), QColor(Qt::white));
 
                   ui::tap(suggestion("The Blank Corner"));
                   step(1s);

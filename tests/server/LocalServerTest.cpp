@@ -1,10 +1,13 @@
 #include "server/LocalServer.h"
 
 #include "CommonLibs/Network/HttpExchange.h"
+#include "CommonLibs/User/PLVAccountRequest.h"
+#include "Platform/System/Clock.h"
 #include "Platform/System/Files.h"
 #include "support/TestServer.h"
 
 #include <QImage>
+#include <QJsonDocument>
 #include <QTcpSocket>
 #include <QUrlQuery>
 
@@ -19,6 +22,52 @@ HttpReply fetch(const QString& url, const QByteArray& form = {}) {
                      [&](HttpReply reply) { result = reply; });
     settle();
     return result;
+}
+
+QString now() {
+    return QString::number(Clock::secondsSinceEpoch());
+}
+
+QByteArray formOf(const QList<std::pair<QString, QString>>& fields) {
+    QUrlQuery form;
+    for (const auto& [name, value] : fields)
+        form.addQueryItem(name, QString::fromUtf8(QUrl::toPercentEncoding(value)));
+    return form.toString(QUrl::FullyEncoded).toUtf8();
+}
+
+// A login signed as the app signs it, from the device "phone" with the serial "serial".
+QByteArray loginForm(Site& site, const QString& account, const QString& password) {
+    const QString stamp = now();
+    const QString pwd = PLVAccountRequest::passwordDigest(password);
+    const QString md5Key = md5Hex("8000000"
+                                  "phone"
+                                  "serial" +
+                                  account + pwd + "1" + site.protocol().key("signAccount") + stamp);
+    return formOf({{"user_id", "8000000"},
+                   {"imei", "phone"},
+                   {"sn", "serial"},
+                   {"account", account},
+                   {"pwd", pwd},
+                   {"type", "1"},
+                   {"timestamp", stamp},
+                   {"md5_key", md5Key}});
+}
+
+int jsonStatus(const HttpReply& reply) {
+    return QJsonDocument::fromJson(reply.body).object().value("status").toInt();
+}
+
+// A raw request on a socket of its own; what came back before the server closed it, or before `limit`.
+QByteArray exchange(quint16 port, const QByteArray& request, int limitMs = 5000) {
+    QTcpSocket socket;
+    socket.connectToHost("127.0.0.1", port);
+    if (!socket.waitForConnected(limitMs))
+        return {};
+    socket.write(request);
+    QByteArray answer;
+    while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(limitMs))
+        answer += socket.readAll();
+    return answer + socket.readAll();
 }
 
 TEST(LocalServer, KeepsItsUsersAndPrefersItsLastPort) {
@@ -68,12 +117,13 @@ TEST(LocalServer, OnlyTheAccountLoggedInOnTheDeviceChangesItsProfile) {
     TestServer server;
     const QString id = server.addAccount("13800138000", "abc123", "读者");
     const QString other = server.addAccount("13800138001", "abc123", "旁人");
-    const QString key = md5Hex(server.site()->protocol().key("signAccount") + "1");
+    const QString stamp = now();
+    const QString key = md5Hex(server.site()->protocol().key("signAccount") + stamp);
     server.site()->accounts().logIn("phone", id);
 
     const auto change = [&](const QString& device, const QString& userId, const QString& nickName) {
         const QUrlQuery form{
-            {"imei", device}, {"timestamp", "1"}, {"key", key}, {"userid", userId}, {"nickname", nickName}};
+            {"imei", device}, {"timestamp", stamp}, {"key", key}, {"userid", userId}, {"nickname", nickName}};
         const QByteArray body = fetch(server.url("/appapi/ppuser/ios/ppuser_edit_info_server.php"),
                                       form.toString(QUrl::FullyEncoded).toUtf8())
                                     .body;
@@ -85,6 +135,133 @@ TEST(LocalServer, OnlyTheAccountLoggedInOnTheDeviceChangesItsProfile) {
     EXPECT_TRUE(change("phone", id, " 小明 ").contains("修改成功"));
     EXPECT_EQ(server.site()->accounts().find(id)->nickName, "小明");
     EXPECT_EQ(server.site()->accounts().find(other)->nickName, "旁人");
+}
+
+TEST(LocalServer, RefusesStampsOutsideTheWindow) {
+    TestServer server;
+    const qint64 current = Clock::secondsSinceEpoch();
+    const qint64 window = Protocol::kStampWindowSeconds;
+    const struct {
+        QString stamp;
+        bool accepted;
+    } cases[] = {{now(), true},
+                 {QString::number(current - window + 5), true},
+                 {QString::number(current + window - 5), true},
+                 {QString::number(current - window - 5), false},
+                 {QString::number(current + window + 5), false},
+                 {QString::number(current - 365 * 24 * 3600), false},
+                 {"abc", false},
+                 {"", false}};
+    for (const auto& each : cases) {
+        const QString key = md5Hex(server.site()->protocol().key("signAccount") + each.stamp);
+        const HttpReply reply = fetch(server.url("/appapi/ppuser/ios/ppuser_app_getuserid.php"),
+                                      formOf({{"imei", "phone"}, {"timestamp", each.stamp}, {"key", key}}));
+        EXPECT_EQ(reply.body.contains("UserInfo"), each.accepted) << each.stamp.toStdString();
+    }
+
+    // A request held back by a slow network still counts from when it arrived.
+    const QString stamp = now();
+    const QByteArray activation = formOf({{"imei", "held"},
+                                          {"timestamp", stamp},
+                                          {"key", md5Hex(server.site()->protocol().key("signAccount") + stamp)}});
+    server.hold("/appapi/ppuser/ios/ppuser_app_getuserid.php");
+    QTcpSocket socket;
+    socket.connectToHost("127.0.0.1", QUrl(server.url()).port());
+    ASSERT_TRUE(socket.waitForConnected());
+    socket.write("POST /appapi/ppuser/ios/ppuser_app_getuserid.php HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                 "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                 QByteArray::number(activation.size()) + "\r\n\r\n" + activation);
+    ASSERT_TRUE(socket.waitForBytesWritten());
+    ASSERT_TRUE(waitWithoutTime([&] {
+        return std::ranges::any_of(server.received("/appapi/ppuser/ios/ppuser_app_getuserid.php"),
+                                   [](const Request& request) { return request.param("imei") == "held"; });
+    }));
+    Clock::advance(std::chrono::seconds(window + 60));
+    server.release("/appapi/ppuser/ios/ppuser_app_getuserid.php");
+    QByteArray held;
+    while (!held.contains("</") && socket.waitForReadyRead(5000))
+        held += socket.readAll();
+    EXPECT_TRUE(held.contains("UserInfo")) << held.toStdString();
+    // Sent again now, it is stale.
+    EXPECT_FALSE(
+        fetch(server.url("/appapi/ppuser/ios/ppuser_app_getuserid.php"), activation).body.contains("UserInfo"));
+}
+
+TEST(LocalServer, ThrottlesPasswordGuessesPerAccount) {
+    TestServer server;
+    server.addAccount("13800138000", "right1");
+    server.addAccount("13900139000", "other1");
+    const QString login = server.url("/appapi/login_server/ios/app_public_login_server.php");
+    const auto tryLogin = [&](const QString& account, const QString& password) {
+        const QByteArray form = loginForm(*server.site(), account, password);
+        return jsonStatus(fetch(login, form));
+    };
+
+    for (int guess = 0; guess < LoginThrottle::kFreeFailures; ++guess)
+        EXPECT_EQ(tryLogin("13800138000", QString("guess%1").arg(guess)), 104);
+    EXPECT_EQ(tryLogin("13800138000", "guess9"), 105);
+    EXPECT_EQ(tryLogin("13800138000", "right1"), 105) << "the right password waits like the others";
+    EXPECT_EQ(tryLogin("13900139000", "other1"), 200) << "another account is not held up";
+
+    step(std::chrono::seconds(LoginThrottle::kFirstWaitSeconds));
+    EXPECT_EQ(tryLogin("13800138000", "guess10"), 104);
+    EXPECT_EQ(tryLogin("13800138000", "right1"), 105) << "each failure after a wait doubles the next";
+    step(std::chrono::seconds(2 * LoginThrottle::kFirstWaitSeconds));
+    EXPECT_EQ(tryLogin("13800138000", "right1"), 200);
+    EXPECT_EQ(tryLogin("13800138000", "guess11"), 104) << "a success starts afresh";
+    EXPECT_EQ(tryLogin("13800138000", "right1"), 200);
+}
+
+TEST(LocalServer, AnswersTheSessionOnlyToTheDeviceThatLoggedIn) {
+    TestServer server;
+    const QString id = server.addAccount("13800138000", "right1");
+    const QByteArray login = loginForm(*server.site(), "13800138000", "right1");
+    ASSERT_EQ(jsonStatus(fetch(server.url("/appapi/login_server/ios/app_public_login_server.php"), login)), 200);
+    const QString session = server.site()->accounts().sessionOf("phone");
+
+    const auto lookUp = [&](const QString& userId, const QString& serial) {
+        const QString stamp = now();
+        const QByteArray form = formOf({{"user_id", userId},
+                                        {"imei", "phone"},
+                                        {"sn", serial},
+                                        {"timestamp", stamp},
+                                        {"key", md5Hex(server.site()->protocol().key("signAccount") + stamp)}});
+        return QString::fromUtf8(fetch(server.url("/appapi/ppuser/ios/ppuser_app_imeisn2userid.php"), form).body);
+    };
+    const QString own = lookUp(id, "serial");
+    EXPECT_TRUE(own.contains(R"(<Validate state="1")") && own.contains(session) && own.contains("13800138000"));
+    for (const auto& [userId, serial] :
+         {std::pair{id, QString()}, {id, QString("other")}, {QString("8000000"), QString("serial")}}) {
+        const QString answer = lookUp(userId, serial);
+        EXPECT_TRUE(answer.contains(R"(<Validate state="0")")) << answer.toStdString();
+        EXPECT_FALSE(answer.contains(session) || answer.contains("13800138000")) << answer.toStdString();
+    }
+}
+
+TEST(LocalServer, BoundsBodiesAndIdleConnections) {
+    LocalServer server(scratchPath("data"));
+    server.setIdleTimeout(1s);
+    ASSERT_TRUE(server.start());
+    const QByteArray head = "POST /api/appinfo HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                            "Content-Type: application/x-www-form-urlencoded\r\n";
+
+    EXPECT_TRUE(exchange(server.port(), head + "Content-Length: 32505856\r\n\r\n").startsWith("HTTP/1.1 413"))
+        << "an announced body that is too large is refused before it is read";
+
+    // Sent in pieces without an announced length, it is cut off once it grows too large.
+    QByteArray chunked = head + "Transfer-Encoding: chunked\r\n\r\n";
+    const QByteArray piece(1024 * 1024, 'a');
+    for (int count = 0; count < 12; ++count)
+        chunked += QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
+    const QByteArray answer = exchange(server.port(), chunked + "0\r\n\r\n");
+    EXPECT_FALSE(answer.startsWith("HTTP/1.1 200")) << answer.left(100).toStdString();
+
+    // A socket that says nothing is closed; the server goes on answering.
+    QTcpSocket idle;
+    idle.connectToHost("127.0.0.1", server.port());
+    ASSERT_TRUE(idle.waitForConnected());
+    EXPECT_TRUE(idle.waitForDisconnected(5000));
+    EXPECT_EQ(fetch(QString("http://127.0.0.1:%1/api/appinfo").arg(server.port())).status, 200);
 }
 
 TEST(LocalServer, DownloadsHonourRanges) {

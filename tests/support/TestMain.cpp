@@ -89,7 +89,7 @@ void prepareApp() {
     Clock::freeze();
     setLanguage(Language::Chinese);
     Reachability::simulate(NetworkKind::WiFi);
-    LifeCycle::setOutsideLinkOpener([](const QString&) { return true; });
+    LifeCycle::setOutsideLinkOpener([](const QString&, const std::function<void()>&) { return true; });
     setMissingResourceHandler([](const QString& description) { ADD_FAILURE() << description.toStdString(); });
 }
 

@@ -14,6 +14,7 @@
 #include "CommonLibs/User/PLVUserManager.h"
 #include "CommonLibs/Utilities/Json.h"
 #include "Content/ReaderData/EKOReaderUtils.h"
+#include "Handlers/OperationManager/PLVAdManager.h"
 #include "Handlers/OperationManager/PLVHighOpinionManager.h"
 #include "Handlers/OperationManager/PLVLaunchConfigManager.h"
 #include "Handlers/OperationManager/PLVOpeningDisplayManager.h"
@@ -86,6 +87,8 @@ PLVCommonLogicManager& PLVCommonLogicManager::sharedInstance() {
 }
 
 PLVCommonLogicManager::PLVCommonLogicManager() {
+    // Moves what older versions kept in the user defaults into the secret store.
+    PLVAdManager::sharedInstance();
     checkFirstLaunch();
     checkFirstLaunchAfterUpdating();
     PushKit::silenceRequestErrors();

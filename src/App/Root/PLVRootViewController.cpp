@@ -142,14 +142,27 @@ void PLVRootViewController::tabChangeMotion(View* tabView) {
     m_tabBar->enableTabBarButtonClick(false);
     tabView->setAlpha(0);
     tabView->setX(kTabEntryOffset);
+
+    // The tabs underneath leave only once this one covers them fully. When another switch began meanwhile, its own
+    // entry decides, since this tab is not opaque yet.
+    struct Entry {
+        int running = 2;
+        bool finished = true;
+    };
+    const auto entry = std::make_shared<Entry>();
+    const auto entryStepDone = [this, entry, tabView = QPointer(tabView)](bool finished) {
+        entry->finished = entry->finished && finished;
+        if (--entry->running == 0 && entry->finished && tabView && tabView == navigationOf(currentTabType())->view())
+            removeCoveredTabs();
+    };
     animate(
         {.duration = 360ms, .springDamping = 1, .springVelocity = 5}, [&] { tabView->setX(0); }, this,
-        [this, enableTabBar](bool finished) {
+        [enableTabBar, entryStepDone](bool finished) {
             enableTabBar();
-            if (finished)
-                removeCoveredTabs();
+            entryStepDone(finished);
         });
-    animate(300ms, [&] { tabView->setAlpha(1); });
+    animate(
+        300ms, [&] { tabView->setAlpha(1); }, this, entryStepDone);
     after(100ms, this, enableTabBar);
 }
 

@@ -3,6 +3,8 @@
 #include "Platform/System/Files.h"
 #include "Platform/System/Log.h"
 
+#include <QFileInfo>
+
 #include <sqlite3.h>
 
 namespace pelio {
@@ -33,6 +35,12 @@ SqliteConnection::SqliteConnection(const QString& path) {
         return;
     }
     sqlite3_busy_timeout(m_handle, kBusyTimeoutMilliseconds);
+
+    // The tables hold user ids and reading places. SQLite gives its journal files the mode of the database.
+    for (const QString& file : {path, path + "-wal", path + "-shm"}) {
+        if (QFileInfo(file).isFile())
+            QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    }
 }
 
 SqliteConnection::~SqliteConnection() {

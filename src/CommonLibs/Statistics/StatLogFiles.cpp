@@ -23,7 +23,9 @@ QJsonArray recordsIn(const QByteArray& content) {
 }
 
 bool writeRecords(const QString& path, const QJsonArray& records) {
-    return writeFileAtomically(path, toJsonText(QJsonObject{{"app", records}}).toUtf8().prepend(kFileMark));
+    // The records carry the user's id.
+    return writeFileAtomically(path, toJsonText(QJsonObject{{"app", records}}).toUtf8().prepend(kFileMark),
+                               FileAccess::OwnerOnly);
 }
 
 } // namespace

@@ -72,9 +72,12 @@ QVariantMap recordFromLogin(const QJsonObject& account, PLVUserLoginStyle style)
     return record;
 }
 
-void reportLoginFailure(std::optional<int> status = std::nullopt, const QString& message = {}) {
+// A refusal with a result code is explained by the login screen, which has a message for every code; a second
+// message in a toast would only say the same again.
+void reportLoginFailure(std::optional<int> status = std::nullopt) {
     kUserLoginFail.post(status);
-    port<Notifier>().showToast(message.isEmpty() ? localized("StringMoreLoginFail") : message, Notifier::Mark::Error);
+    if (!status)
+        port<Notifier>().showToast(localized("StringMoreLoginFail"), Notifier::Mark::Error);
 }
 
 } // namespace
@@ -144,7 +147,7 @@ void PLVUserManager::loginDidAnswer(const PLVBaseRequest& request, PLVUserLoginS
     }
 
     if (const auto status = static_cast<int>(jsonInteger(reply->value("status"))); status != kLoginAccepted)
-        return reportLoginFailure(status, reply->value("message").toString());
+        return reportLoginFailure(status);
     if (!saveUserInfoWithDict(recordFromLogin(reply->value("data").toObject(), style)))
         return reportLoginFailure();
 

@@ -126,8 +126,9 @@ QByteArray rowJson(const PLVChapterModel& chapter) {
     return row;
 }
 
+// Volume headings are kept too, so that a catalogue read back offline has the volumes it had online.
 bool isStorable(const PLVChapterModel& chapter) {
-    return !chapter.chapterId.isEmpty() && !chapter.isVolume() && chapter.isVerified();
+    return !chapter.chapterId.isEmpty() && chapter.isVerified();
 }
 
 } // namespace
@@ -154,7 +155,15 @@ std::optional<PLVChapterModel> ChapterListTable::chapter(const QString& chapterI
 
 std::optional<PLVChapterModel> ChapterListTable::firstChapter() const {
     const QJsonValue row = m_store.getFirstObjectfromTable(m_name);
-    return PLVChapterModel::fromJsonString(row[0].toString());
+    std::optional<PLVChapterModel> first = PLVChapterModel::fromJsonString(row[0].toString());
+    if (!first || !first->isVolume())
+        return first;
+    for (const PLVKeyValueItem& item : m_store.getAllItemsFromTable(m_name)) {
+        std::optional<PLVChapterModel> entry = PLVChapterModel::fromJsonString(item.string());
+        if (entry && !entry->isVolume())
+            return entry;
+    }
+    return std::nullopt;
 }
 
 bool ChapterListTable::replace(const BookCatalog& catalog) const {

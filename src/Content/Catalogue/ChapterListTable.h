@@ -5,7 +5,7 @@
 
 namespace pelio {
 
-// One user's stored copy of one book's chapters, in reading order and without volumes. A small value; its operations
+// One user's stored copy of one book's catalogue, volumes and chapters in reading order. A small value; its operations
 // wait for the database and are safe on any thread.
 class ChapterListTable {
 public:
@@ -19,6 +19,7 @@ public:
     std::optional<BookCatalog> load() const;
     // Without verification.
     std::optional<PLVChapterModel> chapter(const QString& chapterId) const;
+    // The first that is not a volume.
     std::optional<PLVChapterModel> firstChapter() const;
 
     // Each of these is one transaction, and leaves out chapters whose digest does not fit.

@@ -198,33 +198,43 @@ void PLVDownloadManager::clearAllTasks() {
     removePath(PLVFileManager::sharedInstance().getUserDownloadListFile());
 }
 
+// The core may still report on a task whose item was removed meanwhile: such a report changes only the list file.
 void PLVDownloadManager::taskStarted(const PLVCommonDownloadTask& task) {
     const DownloadItemPtr item = downloadItemByID(task.taskID());
-    if (item->businessType() == PLVDownloadBusinessType::Unspecified)
+    if (item && item->businessType() == PLVDownloadBusinessType::Unspecified)
         item->setBusinessType(businessTypeOf(task.type()));
     saveDownloadList();
 }
 
 void PLVDownloadManager::taskProgress(const PLVCommonDownloadTask& task) {
     const DownloadItemPtr item = downloadItemByID(task.taskID());
+    if (!item)
+        return;
     item->updateProgress(std::min(task.progress(), kTransferShare),
                          item->totalBytes != 0 ? item->totalBytes : task.totalBytes(),
                          std::max(item->receivedBytes, task.receivedBytes()));
 }
 
 void PLVDownloadManager::taskStatusChanged(const PLVCommonDownloadTask& task) {
-    if (task.status() != Finished)
-        downloadItemByID(task.taskID())->setStatus(task.status());
+    const DownloadItemPtr item = downloadItemByID(task.taskID());
+    if (item && task.status() != Finished)
+        item->setStatus(task.status());
 }
 
 void PLVDownloadManager::taskFailed(const PLVCommonDownloadTask& task) {
-    reportOutcome(*downloadItemByID(task.taskID()), false);
-    kDownloadTasksFailed.post(task.taskID());
+    const DownloadItemPtr item = downloadItemByID(task.taskID());
+    if (item)
+        reportOutcome(*item, false);
+    kDownloadTasksFailed.post(item ? item->taskID : QString());
     saveDownloadList();
 }
 
 void PLVDownloadManager::taskFinished(const PLVCommonDownloadTask& task) {
     const DownloadItemPtr item = downloadItemByID(task.taskID());
+    if (!item) {
+        saveDownloadList();
+        return;
+    }
     reportOutcome(*item, true);
     item->playurl = task.playUrl();
     item->totalBytes = task.receivedBytes();

@@ -74,14 +74,21 @@ PLVBookMarkSyncManager::Outcome PLVBookMarkSyncManager::applyReply(const PLVBase
         return {};
 
     const QJsonObject data = request.responseBusinessObject().value_or(QJsonObject());
-    if (!data["detail"].isArray())
+    // Whatever else the reply holds, its mark says what the server has told this device, so that the next exchange
+    // does not ask for the same again.
+    const auto keepMark = [&data] {
+        if (data["t_succ"].isDouble())
+            UserDefaults::setValue(kLastSyncMarkKey, jsonInteger(data["t_succ"]));
+    };
+    if (!data["detail"].isArray()) {
+        keepMark();
         return {.success = request.responseJSONObject().value_or(QJsonObject()).value("state") == kStateNoRecords};
+    }
 
     const QJsonArray records = data["detail"].toArray();
     BookMarkRecords::merge(records, BookMarkRecords::settle(sent));
     // Last, so that records lost to a crash in between are sent again.
-    if (data["t_succ"].isDouble())
-        UserDefaults::setValue(kLastSyncMarkKey, jsonInteger(data["t_succ"]));
+    keepMark();
     return {records, true};
 }
 

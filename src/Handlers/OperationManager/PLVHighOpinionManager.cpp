@@ -2,12 +2,11 @@
 
 #include "CommonLibs/Settings/PLVAppSettings.h"
 #include "CommonLibs/Utilities/PLVCommonUtility.h"
-#include "Platform/System/LifeCycle.h"
 #include "Platform/System/Queues.h"
 #include "Platform/System/Resources.h"
 #include "Platform/System/UserDefaults.h"
 #include "Platform/Ui/AlertView.h"
-#include "Shared/Toast/PLVToastManager.h"
+#include "Shared/AppLinks.h"
 
 namespace pelio {
 
@@ -62,8 +61,7 @@ void PLVHighOpinionManager::popHighOpinionAlert(std::function<void()> finish) {
     m_alert->onClicked(this, [finish = std::move(finish)](int index) {
         switch (index) {
         case Rate:
-            if (const QString page = appConfig(kStorePageSetting); page.isEmpty() || !LifeCycle::openOutsideLink(page))
-                PLVToastManager::showNoticeToastWithName("StringFeatureNotAvailable", PLVToastMark::Error);
+            openStorePage();
             break;
         case Feedback:
             port<Navigator>().GotoFeedBack();

@@ -15,8 +15,6 @@ public:
     static constexpr int kPromptAfterLaunches = 5;
     static constexpr const char* kStartNumberKey = "app_start_number";
     static constexpr const char* kOffKey = "app_off_highopinion";
-    // The setting that holds the address of the app's page in the store.
-    static constexpr const char* kStorePageSetting = "appStorePageUrl";
 
     static PLVHighOpinionManager& shareInstance();
 

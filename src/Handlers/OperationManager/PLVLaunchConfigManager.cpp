@@ -4,7 +4,6 @@
 #include "CommonLibs/Settings/PLVAppSettings.h"
 #include "CommonLibs/Utilities/Json.h"
 #include "Handlers/OperationManager/PLVAdManager.h"
-#include "Platform/System/UserDefaults.h"
 
 namespace pelio {
 
@@ -44,7 +43,7 @@ void PLVLaunchConfigManager::configModel(const PLVLaunchConfigModel& model) {
 void PLVLaunchConfigManager::adHandle() {
     if (!m_model || !m_model->ad.contains("idfa"))
         return;
-    UserDefaults::setValue(PLVAdManager::kConfirmedDeviceKey, PLVAppSettings::sharedInstance().DeviceID());
+    PLVAdManager::sharedInstance().confirmDevice(PLVAppSettings::sharedInstance().DeviceID());
 }
 
 } // namespace pelio

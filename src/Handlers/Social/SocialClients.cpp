@@ -2,10 +2,13 @@
 
 #include "CommonLibs/Settings/PLVAppSettings.h"
 #include "CommonLibs/Utilities/Text.h"
+#include "Handlers/Social/Social.h"
+#include "Platform/Services/Sandbox.h"
 #include "Platform/System/Resources.h"
 #include "Platform/System/SystemEvents.h"
 #include "Platform/Ui/AlertView.h"
 
+#include <QJsonObject>
 #include <QRandomGenerator>
 #include <QUrlQuery>
 
@@ -91,8 +94,20 @@ void comeBack(Service service, const ClientRequest& request, Outcome outcome) {
     after(kRoundTrip, processOwner(), [link] { SystemEvents::kOpenLink.post(link); });
 }
 
+// A share counts as made only once the service's sandbox has it; a sandbox that cannot be reached makes it fail.
+void deliver(Service service, const ClientRequest& request) {
+    if (request.kind != ClientRequest::Kind::Share)
+        return comeBack(service, request, Outcome::Success);
+    const QJsonObject share{
+        {"call", "share"}, {"text", request.text}, {"imageBytes", static_cast<qint64>(request.image.size())}};
+    postToSandbox(serviceUrl(client(service).hostKey, "/share"), share, [service, request](bool accepted) {
+        comeBack(service, request, accepted ? Outcome::Success : Outcome::Failure);
+    });
+}
+
+// The dialog names the sandbox, so that nobody takes it for the real program.
 void ask(Service service, const ClientRequest& request) {
-    const QString name = localized(client(service).nameKey);
+    const QString name = localized("StringSocialSandboxName").arg(localized(client(service).nameKey));
     QString title;
     QString message;
     QString confirm;
@@ -113,9 +128,13 @@ void ask(Service service, const ClientRequest& request) {
         confirm = localized("StringSocialPayConfirm");
         break;
     }
+    message += "\n\n" + localized("StringSocialSandboxNote").arg(localized(client(service).nameKey));
     auto* dialog = new AlertView(title, message, localized("StringCommonCancel"), {confirm});
     dialog->onClicked(processOwner(), [service, request](int index) {
-        comeBack(service, request, index == 1 ? Outcome::Success : Outcome::Cancel);
+        if (index == 1)
+            deliver(service, request);
+        else
+            comeBack(service, request, Outcome::Cancel);
     });
     dialog->show();
 }
@@ -149,11 +168,10 @@ bool send(Service service, const ClientRequest& request) {
     const QString outcome = appConfig("standInOutcome");
     if (outcome.isEmpty())
         ask(service, request);
+    else if (outcome == "success")
+        deliver(service, request);
     else
-        comeBack(service, request,
-                 outcome == "success"  ? Outcome::Success
-                 : outcome == "cancel" ? Outcome::Cancel
-                                       : Outcome::Failure);
+        comeBack(service, request, outcome == "cancel" ? Outcome::Cancel : Outcome::Failure);
     return true;
 }
 

@@ -3,10 +3,12 @@
 #include <QByteArray>
 #include <QString>
 
-// Stand-ins for the clients of QQ, Weibo and WeChat, which do not run on this platform. Each plays the other program:
-// it asks the reader in a dialog of its own and then comes back to the app with a link, as the real client would, so
-// that the answer arrives through Social::handleOpenURL. A client counts as installed only while its service's API
-// address is set. The setting "standInOutcome" ("success", "cancel" or "failure") answers without a dialog.
+// Stand-ins for the clients of QQ, Weibo and WeChat, which do not run on this platform. Each plays the other program
+// against its service's sandbox on the local server: it asks the reader in a dialog that says it is the sandbox, hands
+// a share to the sandbox, and then comes back to the app with a link, as the real client would, so that the answer
+// arrives through Social::handleOpenURL. A client counts as installed only while its service's API address is set,
+// which only the local server does; elsewhere, as on a desktop without these programs, none is there. The setting
+// "standInOutcome" ("success", "cancel" or "failure") answers without a dialog.
 namespace pelio::Social {
 
 enum class Service { QQ, Weibo, WeChat };

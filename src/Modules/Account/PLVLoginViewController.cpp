@@ -268,10 +268,7 @@ void PLVLoginViewController::observeNotifications() {
         if (shown->isOnScreen())
             closeByUser();
     });
-    kForgotPasswordSuccess.observe(this, [this] {
-        PLVToastManager::showNoticeToastWithName("StringForgotPasswordSuccess", PLVToastMark::Success,
-                                                 kForgotPasswordToastDelay, view());
-    });
+    kForgotPasswordSuccess.observe(this, [this] { forgotPasswordSuccess(); });
 
     kWBLoginSuccess.observe(this, [this] { socialAuthorised(PLVUserLoginStyle::Weibo); });
     kWXLoginSuccess.observe(this, [this] { socialAuthorised(PLVUserLoginStyle::WeChat); });
@@ -395,6 +392,36 @@ void PLVLoginViewController::showPasswordAction() {
                         });
                 });
         });
+}
+
+void PLVLoginViewController::concealPassword() {
+    m_showsPassword = false;
+    m_passWordField->setSecure(true);
+    m_showPasswordButton->setBackgroundImage(picture(eyePicture(false, false)));
+    m_showPasswordButton->setUserInteractionEnabled(true);
+    for (View* flipView : std::initializer_list<View*>{m_passWordSafe, m_passWordUnsafe, m_passWordMask}) {
+        flipView->removeAllAnimations();
+        flipView->setTransform({});
+        flipView->setHidden(true);
+    }
+}
+
+// A password shown in the clear is hidden again once the reader goes on to another screen.
+void PLVLoginViewController::viewWillDisappear(bool animated) {
+    PLVUIViewController::viewWillDisappear(animated);
+    if (isViewLoaded())
+        concealPassword();
+}
+
+void PLVLoginViewController::forgotPasswordSuccess() {
+    concealPassword();
+    m_passWordField->setText({});
+    m_passWordSafe->setText({});
+    m_passWordUnsafe->setText({});
+    dismissAlertTip();
+    updateLoginButton();
+    PLVToastManager::showNoticeToastWithName("StringForgotPasswordSuccess", PLVToastMark::Success,
+                                             kForgotPasswordToastDelay, view());
 }
 
 void PLVLoginViewController::registerAction() {

@@ -29,6 +29,7 @@ public:
 
 protected:
     void loadView() override;
+    void viewWillDisappear(bool animated) override;
     bool keyPressed(Qt::Key key) override;
 
 private:
@@ -39,6 +40,10 @@ private:
 
     void loginAction();
     void showPasswordAction();
+    // Hides a revealed password again, at once.
+    void concealPassword();
+    // After a reset the typed password is the old one.
+    void forgotPasswordSuccess();
     void registerAction();
     void findPasswordAction();
     void backAction();

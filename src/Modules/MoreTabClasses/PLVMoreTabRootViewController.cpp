@@ -104,8 +104,11 @@ NavigationController& mainNavigation() {
 } // namespace
 
 QString displayName(const QString& userId, const QString& nickName, const QString& mobile, const QString& email) {
-    const QString defaultName = QStringLiteral("书友") + userId;
-    if (!nickName.isEmpty() && nickName != defaultName && nickName != userId)
+    // The account server names a reader who has chosen no name "书友" and the id, in Chinese whatever the language;
+    // that name, like our own in the reader's language, is no real choice.
+    const QString serverDefault = QStringLiteral("书友") + userId;
+    const QString defaultName = localized("StringMoreTabDefaultNickName").arg(userId);
+    if (!nickName.isEmpty() && nickName != serverDefault && nickName != defaultName && nickName != userId)
         return nickName;
     if (!mobile.isEmpty()) {
         // Too short a number has nothing to hide.

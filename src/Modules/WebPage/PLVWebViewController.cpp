@@ -26,8 +26,8 @@ void clickBtnAnimate(View* button) {
     button->addAnimation("scaleAnim", PLVPopUitl::PopAnimationPressReleaseAnimation());
 }
 
-bool containsAppLink(const QString& address) {
-    return address.contains(kAppLinkScheme + QString("://")) || address.contains(kSiblingLinkScheme + QString("://"));
+bool isAppLink(const QUrl& url) {
+    return url.scheme() == kAppLinkScheme || url.scheme() == kSiblingLinkScheme;
 }
 
 } // namespace
@@ -48,7 +48,9 @@ PLVWebViewController::PLVWebViewController()
 }
 
 void PLVWebViewController::connectWebView() {
-    m_webView->shouldStartLoad = [this](const QString& address) { return webViewShouldStartLoad(address); };
+    m_webView->shouldStartLoad = [this](const WebView::Navigation& navigation) {
+        return webViewShouldStartLoad(navigation);
+    };
     connect(m_webView, &WebView::loadStarted, this, [this] {
         m_hearsPage = true;
         webViewDidStartLoad();
@@ -102,10 +104,14 @@ ScriptBridge PLVWebViewController::scriptBridge() {
     return {PLVJSExportManager::kScriptName, PLVJSExportManager::methodNames(), isTrustedPage, answer};
 }
 
-bool PLVWebViewController::webViewShouldStartLoad(const QString& address) {
-    if (!containsAppLink(address))
+// An app link is a command, never a page. It runs only when the app loads it or when the main frame of one of our own
+// pages goes to it; a frame inside a page, or a page from elsewhere, cannot make the app do anything.
+bool PLVWebViewController::webViewShouldStartLoad(const WebView::Navigation& navigation) {
+    if (!isAppLink(navigation.url))
         return true;
-    port<AppLinkRouter>().handleCommandUrl(address, PLVCommandSource::InsideApp);
+    if (navigation.isMainFrame && (!navigation.fromPage || isTrustedPage(*navigation.fromPage)))
+        port<AppLinkRouter>().handleCommandUrl(navigation.url.toString(QUrl::FullyEncoded),
+                                               PLVCommandSource::InsideApp);
     return false;
 }
 

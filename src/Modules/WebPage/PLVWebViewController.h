@@ -82,7 +82,7 @@ protected:
     bool takePageExpiry() { return !std::exchange(m_pageInfoNotExpired, true); }
 
     // Overrides call the base first.
-    virtual bool webViewShouldStartLoad(const QString& address);
+    virtual bool webViewShouldStartLoad(const WebView::Navigation& navigation);
     virtual void webViewDidStartLoad();
     virtual void webViewDidFinishLoad();
     virtual void webViewDidFailLoad(const Error& error);

@@ -4,7 +4,9 @@
 
 #include <QDesktopServices>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QSocketNotifier>
+#include <QStandardPaths>
 #include <QUrl>
 #include <QWindow>
 
@@ -22,9 +24,31 @@ State currentState = State::Active;
 bool terminating = false;
 int quitSignalEvent = -1;
 
-std::function<bool(const QString&)> outsideLinkOpener = [](const QString& link) {
-    return QDesktopServices::openUrl(QUrl(link));
-};
+// The desktop's opener tells by its exit status whether a program took the link. It may wait for the browser it
+// started, so it is never stopped: a run that outlasts the app is left to go on.
+bool openWithDesktop(const QString& link, std::function<void()> failed) {
+    const QString opener = QStandardPaths::findExecutable("xdg-open");
+    if (opener.isEmpty())
+        return QDesktopServices::openUrl(QUrl(link));
+    auto* process = new QProcess;
+    process->setProgram(opener);
+    process->setArguments({link});
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    QObject::connect(process, &QProcess::finished, processOwner(),
+                     [process, failed](int exitCode, QProcess::ExitStatus status) {
+                         process->deleteLater();
+                         if ((status != QProcess::NormalExit || exitCode != 0) && failed)
+                             failed();
+                     });
+    process->start();
+    if (process->waitForStarted())
+        return true;
+    delete process;
+    return false;
+}
+
+OutsideLinkOpener outsideLinkOpener = openWithDesktop;
 
 // A signal handler may do next to nothing, so it only wakes the main loop.
 void terminateOnQuitSignals() {
@@ -105,16 +129,16 @@ void follow(QWindow* window) {
     terminateOnQuitSignals();
 }
 
-bool openOutsideLink(const QString& link) {
+bool openOutsideLink(const QString& link, std::function<void()> failed) {
     static const QStringList allowedSchemes{"http", "https", "appstream", "itms-apps"};
     const QUrl url(link);
-    if (!url.isValid() || !allowedSchemes.contains(url.scheme()) || !outsideLinkOpener(link))
+    if (!url.isValid() || !allowedSchemes.contains(url.scheme()) || !outsideLinkOpener(link, std::move(failed)))
         return false;
     onMain(processOwner(), enterBackground);
     return true;
 }
 
-void setOutsideLinkOpener(std::function<bool(const QString&)> opener) {
+void setOutsideLinkOpener(OutsideLinkOpener opener) {
     outsideLinkOpener = std::move(opener);
 }
 

@@ -31,9 +31,12 @@ void terminate();
 // Lets the window, SIGTERM and SIGINT drive the states.
 void follow(QWindow* window);
 
-// Hands an http, https or store link to the system, which counts as leaving the app. False when it was not opened.
-bool openOutsideLink(const QString& link);
-// Replaces the system as the receiver of outside links.
-void setOutsideLinkOpener(std::function<bool(const QString& link)> opener);
+// Hands an http, https or store link to the system, which counts as leaving the app. False when it could not be
+// handed over; `failed` runs, on the main thread, when the system took it but then could not open it.
+bool openOutsideLink(const QString& link, std::function<void()> failed = {});
+// Replaces the system as the receiver of outside links. The opener answers at once whether it took the link, and
+// calls `failed` when a link it took could not be opened after all.
+using OutsideLinkOpener = std::function<bool(const QString& link, std::function<void()> failed)>;
+void setOutsideLinkOpener(OutsideLinkOpener opener);
 
 } // namespace pelio::LifeCycle

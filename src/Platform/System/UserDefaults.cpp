@@ -4,6 +4,8 @@
 #include "Platform/System/Log.h"
 #include "Platform/System/PropertyList.h"
 
+#include <QFileInfo>
+
 #include <mutex>
 
 namespace pelio::UserDefaults {
@@ -15,8 +17,22 @@ QString path() {
     return AppPaths::preferences() + "/UserDefaults.plist";
 }
 
+// Every change rewrites the whole file, so it must stay small: a file beyond this is not taken in, and a change that
+// would make it larger is refused.
+constexpr qint64 kLargestFile = 4 * 1024 * 1024;
+
+QVariantMap load() {
+    const QString file = path();
+    if (QFileInfo(file).size() > kLargestFile) {
+        Log::error("UserDefaults", "The user defaults are far too large; they are set aside and the app starts afresh");
+        setAsideDamagedFile(file);
+        return {};
+    }
+    return PropertyList::readOrSetAside(file).toMap();
+}
+
 QVariantMap& values() {
-    static auto* map = new QVariantMap(PropertyList::readOrSetAside(path()).toMap());
+    static auto* map = new QVariantMap(load());
     return *map;
 }
 
@@ -37,13 +53,25 @@ void setValue(const QString& key, const QVariant& value) {
         return;
     }
     const std::lock_guard lock(mutex);
-    if (values().value(key) == value)
+    const QVariant before = values().value(key);
+    if (before == value)
         return;
+
+    QVariantMap changed = values();
     if (value.isValid())
-        values().insert(key, value);
+        changed.insert(key, value);
     else
-        values().remove(key);
-    PropertyList::write(path(), values());
+        changed.remove(key);
+    const std::optional<QByteArray> data = PropertyList::serialize(changed);
+    if (!data)
+        return;
+    if (data->size() > kLargestFile && value.isValid()) {
+        Log::error("UserDefaults", QString("the value for %1 is too large to be stored").arg(key));
+        return;
+    }
+    values() = std::move(changed);
+    // The defaults hold ids, such as that of a user whose logout is still to be sent.
+    writeFileAtomically(path(), *data, FileAccess::OwnerOnly);
 }
 
 void remove(const QString& key) {

@@ -7,6 +7,8 @@ namespace {
 
 constexpr char kInterfaceFamily[] = "Noto Sans CJK SC";
 constexpr char kHandwritingFamily[] = "LXGW WenKai";
+// The same face in its Japanese cut, whose quotes are proportional.
+constexpr char kLatinPunctuationFamily[] = "Noto Sans CJK JP";
 
 // The fonts' own line height has room for every script they cover, far more than the screens are laid out for.
 constexpr double kLineHeightPerSize = 1.18;
@@ -45,6 +47,10 @@ QFont systemFont(double size) {
 
 QFont boldSystemFont(double size) {
     return fontOf(kInterfaceFamily, size, QFont::Bold);
+}
+
+QString latinPunctuationFamily(const QFont& font) {
+    return font.family() == QLatin1String(kInterfaceFamily) ? QString(kLatinPunctuationFamily) : QString();
 }
 
 double fontSize(const QFont& font) {

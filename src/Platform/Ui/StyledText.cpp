@@ -17,6 +17,29 @@ constexpr double kBaselineDrop = 0.38;
 constexpr double kWidthTolerance = 0.5;
 constexpr double kHeightTolerance = 2;
 
+bool isLatinLetter(QChar c) {
+    constexpr char16_t kFirstCjk = 0x2E80;
+    return c.isLetterOrNumber() && c.unicode() < kFirstCjk;
+}
+
+// Whether a curly quote or apostrophe belongs to Latin text: an opening one to the word that follows it, a closing
+// one (and an apostrophe) to the word before it. Other marks in between, such as a comma, are passed over.
+bool standsInLatinText(const QString& text, qsizetype index) {
+    const char16_t mark = text[index].unicode();
+    const bool opens = mark == u'‘' || mark == u'“';
+    if (!opens && mark != u'’' && mark != u'”')
+        return false;
+    const qsizetype step = opens ? 1 : -1;
+    for (qsizetype i = index + step; i >= 0 && i < text.size(); i += step) {
+        const QChar c = text[i];
+        if (c.isLetterOrNumber())
+            return isLatinLetter(c);
+        if (c.isSpace())
+            return false;
+    }
+    return false;
+}
+
 // A styled text broken into lines for one width and height.
 class Lines {
 public:
@@ -82,8 +105,30 @@ private:
                 format.setFontStrikeOut(true);
             formats.append({static_cast<int>(start), static_cast<int>(end - start), format});
         }
+        addLatinPunctuation(text, offset, formats);
         layout->setFormats(formats);
         return layout;
+    }
+
+    // The font at a place of the whole text: the last run that covers it, else the text's own.
+    const QFont& fontAt(qsizetype index) const {
+        for (auto run = m_style.runs.rbegin(); run != m_style.runs.rend(); ++run) {
+            if (run->font && index >= run->start && index < run->start + run->length)
+                return *run->font;
+        }
+        return m_style.font;
+    }
+
+    void addLatinPunctuation(const QString& text, qsizetype offset, QList<QTextLayout::FormatRange>& formats) const {
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (!standsInLatinText(text, i))
+                continue;
+            if (const QString family = latinPunctuationFamily(fontAt(offset + i)); !family.isEmpty()) {
+                QTextCharFormat format;
+                format.setFontFamilies({family});
+                formats.append({static_cast<int>(i), 1, format});
+            }
+        }
     }
 
     QFont largestFont(const QTextLine& line) const {

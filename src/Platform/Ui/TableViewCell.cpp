@@ -87,6 +87,10 @@ void TableViewCell::setSeparatorInset(const QMarginsF& inset) {
     layOutSeparator();
 }
 
+void TableViewCell::setSeparatorHidden(bool hidden) {
+    m_separator->setHidden(hidden);
+}
+
 void TableViewCell::showSeparator(const QColor& color, const QMarginsF& tableInset, bool closesGroup) {
     m_separator->setBackgroundColor(color);
     m_tableSeparatorInset = tableInset;

@@ -28,6 +28,8 @@ public:
     void setSelectionColor(const QColor& color);
     // In place of the table's. Only left and right count.
     void setSeparatorInset(const QMarginsF& inset);
+    // Leaves out the line under the row, whatever the table draws.
+    void setSeparatorHidden(bool hidden);
 
 protected:
     void layoutSubviews() override;

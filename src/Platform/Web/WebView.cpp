@@ -46,7 +46,7 @@ void WebView::openPage() {
     const quint64 count = m_loadCount;
     const QUrl url(m_requested);
     if (!isWebAddress(url)) {
-        if (shouldStartLoad && !shouldStartLoad(m_requested))
+        if (shouldStartLoad && !shouldStartLoad({.url = url}))
             return m_loading.reset();
         return endLoad(Error{kUnsupportedScheme, "only http and https pages can be shown"});
     }
@@ -111,7 +111,7 @@ bool WebView::allowsGesture(const Gesture& gesture) const {
 }
 
 bool WebView::allowNavigation(const QUrl& url, bool isMainFrame) {
-    if (shouldStartLoad && !shouldStartLoad(url.toString(QUrl::FullyEncoded)))
+    if (shouldStartLoad && !shouldStartLoad({.url = url, .isMainFrame = isMainFrame, .fromPage = this->url()}))
         return false;
     if (!isWebAddress(url))
         return !isMainFrame && isInlineAddress(url);

@@ -6,6 +6,8 @@
 
 #include <QUrl>
 
+#include <optional>
+
 namespace pelio {
 
 class EnginePage;
@@ -54,8 +56,15 @@ public:
 
     // Holds from the next load on.
     void setScriptBridge(std::optional<ScriptBridge> bridge) { m_bridge = std::move(bridge); }
-    // Asked for every address that a frame wants to load, whatever its scheme.
-    std::function<bool(const QString& address)> shouldStartLoad;
+    // An address that the app or a frame wants to load.
+    struct Navigation {
+        QUrl url;
+        bool isMainFrame = true;
+        // The page shown when a page asked; none when the app itself loads the address.
+        std::optional<QUrl> fromPage;
+    };
+    // Asked for every address that the app or a frame wants to load, whatever its scheme.
+    std::function<bool(const Navigation& navigation)> shouldStartLoad;
 
 signals:
     void loadStarted(); // again for each redirect and each frame of a page that is still loading

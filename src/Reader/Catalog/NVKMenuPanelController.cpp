@@ -9,6 +9,7 @@
 #include "Reader/Catalog/BookDownloadButton.h"
 #include "Reader/Catalog/NVKCatalogTableViewController.h"
 #include "Reader/Controls/PanelParts.h"
+#include "Reader/Core/LocalBookSource.h"
 #include "Shared/Toast/PLVBookProgressHUD.h"
 #include "Shared/Toast/PLVToastManager.h"
 
@@ -31,8 +32,11 @@ EKODataManager& hub() {
 }
 
 QString statusLine(const EKOBookItem& book) {
-    if (book.hasOptionSet(EKOBookOption::LocalFile))
-        return localized("StringBookShelfLocalBook");
+    if (book.hasOptionSet(EKOBookOption::LocalFile)) {
+        const bool isCounting = hub().dataSource() && hub().dataSource()->isCountingChapters();
+        return localized("StringBookShelfLocalBook") +
+               (isCounting ? "  " + localized("StringReadPageCountingChapters") : QString());
+    }
 
     const bool isSerializing = book.hasOptionSet(EKOBookOption::Serializing);
     return localized(isSerializing ? "StringBookShelfSerializeBook" : "StringBookShelfFinishBook") + "  " +
@@ -57,6 +61,12 @@ NVKMenuPanelController::NVKMenuPanelController(const EKOThemeManager& theme, Act
     addList();
     addRetryView();
     addGestures();
+
+    // The rest of a large book file's catalogue arrives while the panel may be showing the first part.
+    kLocalBookChaptersCounted.observe(this, [this] {
+        if (isViewLoaded() && view()->superview())
+            refresh();
+    });
 }
 
 // --- Building ---
@@ -65,6 +75,7 @@ void NVKMenuPanelController::addHeader() {
     const PanelParts parts(*m_card, m_theme);
     m_titleLabel = parts.addLabel({15, 20, m_card->width() - 30, 20}, "CatalogTitle", 18);
     m_descriptionLabel = parts.addLabel({15, 50, 170, 11}, "CatalogDescription", 11);
+    m_descriptionLabel->setName("catalog.status");
     m_orderButton = parts.addButton({m_card->width() - 48, 35, 44, 44}, "catalog.order", [this] { orderClick(); });
 }
 

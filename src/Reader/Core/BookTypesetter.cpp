@@ -11,6 +11,8 @@ namespace {
 constexpr qsizetype kCachedChapters = 6;
 constexpr qsizetype kCachedPages = 5;
 constexpr double kPreviewFadeHeight = 300; // points
+// Far longer than the longest chapter takes; past it the work is rather done twice than waited for any longer.
+constexpr auto kBusyWait = std::chrono::seconds(2);
 
 qint64 countedPages(qint64 pageCount, bool previewMode) {
     return std::clamp<qint64>(pageCount, 0, previewMode ? 1 : std::numeric_limits<qint64>::max());
@@ -52,23 +54,50 @@ const PaginatedChapter* BookTypesetter::findChapter(const EKOChapterItem& chapte
     return found == m_cachedPaginateChapters.end() ? nullptr : &*found;
 }
 
+void BookTypesetter::claim(std::unique_lock<std::mutex>& lock, qint64 chapterIndex) {
+    m_released.wait_for(lock, kBusyWait, [&] { return !m_busyChapters.contains(chapterIndex); });
+    m_busyChapters.append(chapterIndex);
+}
+
+void BookTypesetter::release(qint64 chapterIndex) {
+    m_busyChapters.removeOne(chapterIndex);
+    m_released.notify_all();
+}
+
 qint64 BookTypesetter::paginateForChapter(const EKOChapterItem& chapter, const QString& content) {
-    const std::lock_guard lock(m_mutex);
-    if (const PaginatedChapter* cached = findChapter(chapter))
-        return cached->pageCount;
+    std::unique_lock lock(m_mutex);
+    claim(lock, chapter.chapterIndex);
+    if (const PaginatedChapter* cached = findChapter(chapter)) {
+        const qint64 pageCount = cached->pageCount;
+        release(chapter.chapterIndex);
+        return pageCount;
+    }
 
     // The index may still stand for the preview of this chapter, or for another one of an older catalogue.
     const auto isSuperseded = [&](const auto& cached) { return cached.chapterIndex == chapter.chapterIndex; };
     m_cachedPaginateChapters.removeIf(isSuperseded);
     m_cachedRenderedPages.removeIf(isSuperseded);
+    const quint64 generation = m_layoutGeneration;
+    lock.unlock();
 
     const QString text = chapter.previewMode ? previewText(content) : content;
     const qint64 pageCount = countedPages(
         m_isLocalBook ? paginateLocal(chapter.chapterIndex) : paginateOnline(chapter, text), chapter.previewMode);
-    if (pageCount == 0)
+    // Laid out for a size that is no longer wanted: the engine must not keep it either.
+    const bool isStale = [&] {
+        const std::lock_guard check(m_mutex);
+        return generation != m_layoutGeneration;
+    }();
+    if (pageCount == 0 || isStale)
         m_book->depaginateForChapterIndex(chapter.chapterIndex);
-    else
-        storePaginateChapter({chapter.chapterID, chapter.chapterIndex, pageCount, text.size(), chapter.previewMode});
+
+    lock.lock();
+    QList<qint64> evicted;
+    if (pageCount > 0 && !isStale)
+        evicted = storePaginateChapter(
+            {chapter.chapterID, chapter.chapterIndex, pageCount, text.size(), chapter.previewMode});
+    release(chapter.chapterIndex);
+    depaginate(lock, evicted);
     return pageCount;
 }
 
@@ -88,35 +117,58 @@ qint64 BookTypesetter::paginateOnline(const EKOChapterItem& chapter, const QStri
     return m_book->paginateAutoAddChapterForIndex(chapter.chapterIndex, chapter.chapterName, body);
 }
 
-void BookTypesetter::storePaginateChapter(const PaginatedChapter& chapter) {
+QList<qint64> BookTypesetter::storePaginateChapter(const PaginatedChapter& chapter) {
     const auto isFar = [&](const PaginatedChapter& cached) {
         return std::abs(cached.chapterIndex - chapter.chapterIndex) > 1 &&
                std::abs(cached.chapterIndex - m_readingChapterIndex) > 1;
     };
+    QList<qint64> evicted;
     while (m_cachedPaginateChapters.size() >= kCachedChapters) {
-        const auto evicted = std::ranges::find_if(m_cachedPaginateChapters, isFar);
-        if (evicted == m_cachedPaginateChapters.end())
+        const auto far = std::ranges::find_if(m_cachedPaginateChapters, isFar);
+        if (far == m_cachedPaginateChapters.end())
             break;
-        m_book->depaginateForChapterIndex(evicted->chapterIndex);
-        m_cachedPaginateChapters.erase(evicted);
+        const qint64 index = far->chapterIndex;
+        m_cachedPaginateChapters.erase(far);
+        m_cachedRenderedPages.removeIf([&](const RenderedPage& page) { return page.chapterIndex == index; });
+        m_busyChapters.append(index);
+        evicted.append(index);
     }
     m_cachedPaginateChapters.append(chapter);
+    return evicted;
+}
+
+void BookTypesetter::depaginate(std::unique_lock<std::mutex>& lock, const QList<qint64>& chapterIndexes) {
+    if (chapterIndexes.isEmpty())
+        return;
+    lock.unlock();
+    for (const qint64 index : chapterIndexes)
+        m_book->depaginateForChapterIndex(index);
+    lock.lock();
+    for (const qint64 index : chapterIndexes)
+        release(index);
 }
 
 std::optional<TypesetPage> BookTypesetter::page(const EKOChapterItem& chapter, const PageTarget& target) {
-    const std::lock_guard lock(m_mutex);
+    std::unique_lock lock(m_mutex);
     const PaginatedChapter* cached = findChapter(chapter);
     if (!cached)
         return std::nullopt;
+    TypesetPage page{.chapter = *cached};
+    const quint64 generation = m_layoutGeneration;
+    lock.unlock();
 
-    TypesetPage page{.chapter = *cached, .pageIndex = pageIndexOf(*cached, target)};
+    page.pageIndex = pageIndexOf(page.chapter, target);
     // A place that was asked for is kept as it is, so that it does not creep from one pagination to the next.
     if (const auto* bookmark = std::get_if<AtBookmark>(&target))
         page.bookmark = *bookmark;
-    else if (const auto first = m_book->getBookMarkObject(cached->chapterIndex, page.pageIndex))
+    else if (const auto first = m_book->getBookMarkObject(page.chapter.chapterIndex, page.pageIndex))
         page.bookmark = {first->kind, first->offset};
+    page.image = cachedOrRenderedPage(page.chapter, page.pageIndex);
 
-    page.image = cachedOrRenderedPage(*cached, page.pageIndex);
+    // The chapter was laid out anew or dropped meanwhile, so the page and its place may not belong together.
+    lock.lock();
+    if (generation != m_layoutGeneration || (page.image.isNull() && !findChapter(chapter)))
+        return std::nullopt;
     return page;
 }
 
@@ -136,14 +188,25 @@ qint64 BookTypesetter::pageIndexOf(const PaginatedChapter& chapter, const PageTa
 }
 
 QImage BookTypesetter::cachedOrRenderedPage(const PaginatedChapter& chapter, qint64 pageIndex) {
-    for (const RenderedPage& page : std::as_const(m_cachedRenderedPages)) {
-        if (page.chapterIndex == chapter.chapterIndex && page.pageIndex == pageIndex &&
-            page.preview == chapter.previewMode)
-            return page.image;
-    }
+    const auto find = [&]() -> const RenderedPage* {
+        for (const RenderedPage& page : std::as_const(m_cachedRenderedPages)) {
+            if (page.chapterIndex == chapter.chapterIndex && page.pageIndex == pageIndex &&
+                page.preview == chapter.previewMode)
+                return &page;
+        }
+        return nullptr;
+    };
+
+    std::unique_lock lock(m_mutex);
+    if (const RenderedPage* found = find())
+        return found->image;
+    const quint64 generation = m_pictureGeneration;
+    lock.unlock();
 
     const QImage image = renderPageForChapter(chapter, pageIndex);
-    if (!image.isNull()) {
+
+    lock.lock();
+    if (!image.isNull() && generation == m_pictureGeneration && !find()) {
         if (m_cachedRenderedPages.size() >= kCachedPages)
             m_cachedRenderedPages.removeFirst();
         m_cachedRenderedPages.append({chapter.chapterIndex, pageIndex, chapter.previewMode, image});
@@ -166,24 +229,38 @@ QImage BookTypesetter::renderPageForChapter(const PaginatedChapter& chapter, qin
 void BookTypesetter::clearRenderedPages() {
     const std::lock_guard lock(m_mutex);
     m_cachedRenderedPages.clear();
+    ++m_pictureGeneration;
 }
 
 qint64 BookTypesetter::clearAllAndRepaginate(qint64 chapterIndex) {
-    const std::lock_guard lock(m_mutex);
+    std::unique_lock lock(m_mutex);
+    // A pagination under way may have begun before the new settings; it is cleared with the rest.
+    m_released.wait_for(lock, kBusyWait, [&] { return m_busyChapters.isEmpty(); });
+    ++m_layoutGeneration;
+    ++m_pictureGeneration;
     m_cachedRenderedPages.clear();
+    const QList<PaginatedChapter> chapters = std::exchange(m_cachedPaginateChapters, {});
+    for (const PaginatedChapter& chapter : chapters)
+        m_busyChapters.append(chapter.chapterIndex);
+    lock.unlock();
 
-    qint64 pageCount = 0;
-    for (PaginatedChapter chapter : std::exchange(m_cachedPaginateChapters, {})) {
+    std::optional<PaginatedChapter> kept;
+    for (PaginatedChapter chapter : chapters) {
         if (chapter.chapterIndex == chapterIndex) {
-            pageCount = countedPages(m_book->repaginateForChapterIndex(chapterIndex), chapter.previewMode);
-            chapter.pageCount = pageCount;
+            chapter.pageCount = countedPages(m_book->repaginateForChapterIndex(chapterIndex), chapter.previewMode);
+            if (chapter.pageCount > 0)
+                kept = chapter;
         }
-        if (chapter.chapterIndex == chapterIndex && pageCount > 0)
-            m_cachedPaginateChapters.append(chapter);
-        else
+        if (!kept || kept->chapterIndex != chapter.chapterIndex)
             m_book->depaginateForChapterIndex(chapter.chapterIndex);
     }
-    return pageCount;
+
+    lock.lock();
+    if (kept)
+        m_cachedPaginateChapters.append(*kept);
+    for (const PaginatedChapter& chapter : chapters)
+        release(chapter.chapterIndex);
+    return kept ? kept->pageCount : 0;
 }
 
 } // namespace pelio

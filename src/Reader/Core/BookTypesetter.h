@@ -5,6 +5,7 @@
 #include "Reader/Engine/EKOBook.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 
 namespace pelio {
@@ -26,8 +27,11 @@ struct TypesetPage {
 
 // Keeps a few chapters of one book paginated and the last few pages drawn. Safe on any thread.
 //
-// One lock is held across every pagination, render and clearing. So a chapter never goes away under a render, and a
-// page begun before a change of colour or size is cleared with the rest instead of slipping in afterwards.
+// The lock guards the two caches only and is never held while the engine paginates or draws, so a page of a chapter
+// that is ready is drawn at once however long another chapter takes. The engine keeps a layout alive for as long as a
+// render uses it. A chapter that is being paginated, or dropped from the engine, is marked busy: a second request for
+// it waits for the first instead of doing the work twice. Every clearing starts a new generation, and work begun in an
+// older one is not cached, so a page in old colours or an old size cannot slip in afterwards.
 class BookTypesetter {
 public:
     BookTypesetter(std::shared_ptr<EKOBook> book, bool isLocalBook);
@@ -45,7 +49,8 @@ public:
     // text is needed for online books only.
     qint64 paginateForChapter(const EKOChapterItem& chapter, const QString& content = {});
 
-    // Nothing unless the chapter is cached in the item's preview mode. Draws the page if it is not at hand.
+    // Nothing unless the chapter is cached in the item's preview mode, nor when it is laid out anew meanwhile. Draws
+    // the page if it is not at hand.
     std::optional<TypesetPage> page(const EKOChapterItem& chapter, const PageTarget& target);
 
     void clearRenderedPages();
@@ -61,10 +66,16 @@ private:
     };
 
     const PaginatedChapter* findChapter(const EKOChapterItem& chapter) const;
+    // Both with the lock held. Waits, within a bound, until nobody else changes the chapter in the engine.
+    void claim(std::unique_lock<std::mutex>& lock, qint64 chapterIndex);
+    void release(qint64 chapterIndex);
     qint64 paginateLocal(int index);
     qint64 paginateOnline(const EKOChapterItem& chapter, const QString& content);
-    void storePaginateChapter(const PaginatedChapter& chapter);
+    // With the lock held; gives the chapters to drop from the engine, which are claimed.
+    QList<qint64> storePaginateChapter(const PaginatedChapter& chapter);
+    void depaginate(std::unique_lock<std::mutex>& lock, const QList<qint64>& chapterIndexes);
     qint64 pageIndexOf(const PaginatedChapter& chapter, const PageTarget& target) const;
+    // Null when the page could not be drawn.
     QImage cachedOrRenderedPage(const PaginatedChapter& chapter, qint64 pageIndex);
     QImage renderPageForChapter(const PaginatedChapter& chapter, qint64 pageIndex) const;
 
@@ -75,8 +86,12 @@ private:
     std::atomic<qint64> m_readingChapterIndex = 0;
 
     mutable std::mutex m_mutex;
+    std::condition_variable m_released;
     QList<PaginatedChapter> m_cachedPaginateChapters; // oldest first
     QList<RenderedPage> m_cachedRenderedPages;        // oldest first
+    QList<qint64> m_busyChapters;                     // being paginated or dropped
+    quint64 m_layoutGeneration = 0;                   // a new size or font
+    quint64 m_pictureGeneration = 0;                  // that, or new colours
 };
 
 } // namespace pelio

@@ -35,10 +35,28 @@ EKOBook::PageObject objectAt(const EKOBook& book, const EKOReadPageViewControlle
     return book.getObjectInfoByPos(point * screenScale(), chapter->chapterIndex, page.getReadingProgress()->pageIndex);
 }
 
+// Of the screen's area, which a picture must cover to count as the page itself.
+constexpr double kFillingShare = 0.5;
+
+bool fillsThePage(const QRectF& frame) {
+    const QSizeF screen = screenBounds().size();
+    return frame.width() * frame.height() >= kFillingShare * screen.width() * screen.height();
+}
+
 QImage pictureOf(const EKOBook& book, const EKOBook::PageObject& object) {
     if (QFile::exists(object.imageFile))
         return QImage(object.imageFile);
     return QImage::fromData(book.getObjectRawData(object.imageEntry));
+}
+
+PageTapResult pictureTap(const EKOBook& book, const EKOBook::PageObject& object) {
+    const QImage picture = pictureOf(book, object);
+    if (picture.isNull())
+        return {};
+    const QRectF pixels = object.imageRect;
+    return {.used = true,
+            .picture = picture,
+            .pictureFrame = QRectF(pixels.topLeft() / screenScale(), pixels.size() / screenScale())};
 }
 
 } // namespace
@@ -279,13 +297,16 @@ PageTapResult EKOReadPageViewControllerDataSource::tapGestureAtPoint(const PageV
         return {.used = true, .page = forward ? pageAfter(shown, false) : pageBefore(shown, false)};
     }
 
-    const QImage picture = pictureOf(m_typesetter->book(), object);
-    if (picture.isNull())
+    // A picture that is the whole page, such as a cover, would leave no place to call up the menu.
+    PageTapResult picture = pictureTap(m_typesetter->book(), object);
+    return fillsThePage(picture.pictureFrame) ? PageTapResult{} : picture;
+}
+
+PageTapResult EKOReadPageViewControllerDataSource::pressGestureAtPoint(const PageViewController& turner,
+                                                                       QPointF point) {
+    if (!turner.shownPage())
         return {};
-    const QRectF pixels = object.imageRect;
-    return {.used = true,
-            .picture = picture,
-            .pictureFrame = QRectF(pixels.topLeft() / screenScale(), pixels.size() / screenScale())};
+    return pictureTap(m_typesetter->book(), objectAt(m_typesetter->book(), readPage(*turner.shownPage()), point));
 }
 
 } // namespace pelio

@@ -53,8 +53,10 @@ public:
     // A new, still empty page, for the caller to own and the page maker to fill.
     EKOReadPageNormalViewController* getPageViewControllerForChapter(const ChapterItemPtr& chapter);
 
-    // Links come first, then the outer fifths of the screen, then pictures.
+    // Links come first, then the outer fifths of the screen, then pictures that leave some of the page free.
     PageTapResult tapGestureAtPoint(const PageViewController& turner, QPointF point);
+    // Any picture, however large.
+    PageTapResult pressGestureAtPoint(const PageViewController& turner, QPointF point);
 
     TurnablePage* viewControllerBefore(const PageViewController& turner, TurnablePage& page) override;
     TurnablePage* viewControllerAfter(const PageViewController& turner, TurnablePage& page) override;

@@ -1,17 +1,23 @@
 #include "Reader/Core/LocalBookSource.h"
 
+#include "Content/ReaderData/EKODataManager.h"
 #include "Reader/Core/BookTypesetter.h"
+
+#include <climits>
 
 namespace pelio {
 namespace {
 
 constexpr int kDeepestCatalogLevel = 4;
+// A few milliseconds of reading for the text files of web novels.
+constexpr int kChaptersCountedAtOnce = 128;
 
 } // namespace
 
 LocalBookSource::LocalBookSource(const QString& bookID, std::shared_ptr<BookTypesetter> typesetter)
     : m_bookID(bookID), m_typesetter(std::move(typesetter)) {
     m_contents.chapterCount = m_typesetter->book().getChapterCount();
+    m_contents.isComplete = m_typesetter->book().hasAllChapters();
     if (m_contents.chapterCount > 0)
         m_contents.catalog = m_typesetter->book().getCatalog(kDeepestCatalogLevel);
 }
@@ -21,29 +27,74 @@ void LocalBookSource::asyncLoadChapter(qint64 chapterID, bool, ChapterCompletion
         return complete(completion, nullptr);
 
     const auto prepare = [typesetter = m_typesetter, contents = m_contents, chapterID]() mutable {
-        if (contents.chapterCount == 0) {
-            contents.chapterCount = typesetter->book().generateChapters();
-            contents.catalog = typesetter->book().getCatalog(kDeepestCatalogLevel);
+        if (!contents.isComplete && chapterID >= contents.chapterCount) {
+            EKOBook& book = typesetter->book();
+            contents.chapterCount =
+                book.generateChapters(static_cast<int>(std::clamp<qint64>(chapterID, 0, INT_MAX - 1)) + 1);
+            contents.isComplete = book.hasAllChapters();
+            contents.catalog = book.getCatalog(kDeepestCatalogLevel);
         }
         if (chapterID >= 0 && chapterID < contents.chapterCount)
             typesetter->paginateForChapter({.chapterID = chapterID, .chapterIndex = chapterID});
         return contents;
     };
     BookTypesetter::queue().run(prepare, this, [this, chapterID, completion](Contents contents) {
-        m_contents = std::move(contents);
+        if (!m_contents.isComplete && contents.chapterCount >= m_contents.chapterCount)
+            m_contents = std::move(contents);
         complete(completion, chapterByID(chapterID));
+        countTheRest();
     });
+}
+
+void LocalBookSource::countTheRest() {
+    if (m_contents.isComplete || m_contents.chapterCount <= 0 || m_isCounting)
+        return;
+
+    m_isCounting = true;
+    const auto count = [weakTypesetter = std::weak_ptr(m_typesetter), known = m_contents.chapterCount] {
+        Contents contents{.chapterCount = known, .isComplete = true};
+        if (const auto typesetter = weakTypesetter.lock()) {
+            EKOBook& book = typesetter->book();
+            contents.chapterCount = book.generateChapters(static_cast<int>(known) + kChaptersCountedAtOnce);
+            contents.isComplete = book.hasAllChapters();
+            if (contents.isComplete)
+                contents.catalog = book.getCatalog(kDeepestCatalogLevel);
+        }
+        return contents;
+    };
+    BookTypesetter::queue().run(count, this, [this](Contents contents) {
+        m_isCounting = false;
+        m_contents.chapterCount = std::max(m_contents.chapterCount, contents.chapterCount);
+        if (!contents.isComplete)
+            return countTheRest();
+
+        m_contents = std::move(contents);
+        if (EKODataManager& hub = EKODataManager::sharedInstance(); hub.readingBook && hub.dataSource() == this)
+            hub.readingBook->chapterCount = m_contents.chapterCount;
+        kLocalBookChaptersCounted.post();
+    });
+}
+
+bool LocalBookSource::knowsChapter(qint64 index) {
+    if (index < 0 || index < m_contents.chapterCount)
+        return index >= 0;
+    if (m_contents.isComplete || m_contents.chapterCount <= 0 || index >= INT_MAX)
+        return false;
+    m_contents.chapterCount =
+        std::max<qint64>(m_contents.chapterCount, m_typesetter->book().generateChapters(static_cast<int>(index) + 1));
+    return index < m_contents.chapterCount;
 }
 
 // A place beyond the end, as after the file was replaced by a shorter one, gives the last chapter.
 ChapterItemPtr LocalBookSource::chapterByIndex(qint64 index) {
+    knowsChapter(index);
     index = std::clamp<qint64>(index, 0, getChapterCount());
     const ChapterItemPtr chapter = firstWithPages(index, 1);
     return chapter ? chapter : previousChapter(index);
 }
 
 ChapterItemPtr LocalBookSource::firstWithPages(qint64 from, int step) {
-    for (qint64 index = from; index >= 0 && index < getChapterCount(); index += step) {
+    for (qint64 index = from; knowsChapter(index); index += step) {
         if (ChapterItemPtr chapter = paginateLocalChapter(index))
             return chapter;
     }
@@ -59,7 +110,7 @@ ChapterItemPtr LocalBookSource::paginateLocalChapter(qint64 index) {
 }
 
 ChapterItemPtr LocalBookSource::noCacheChapterByIndex(qint64 index) {
-    if (index < 0 || index >= getChapterCount())
+    if (!knowsChapter(index))
         return nullptr;
     const auto info = m_typesetter->book().getChapterInfo(index);
     if (!info)

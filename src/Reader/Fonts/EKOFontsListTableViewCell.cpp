@@ -107,6 +107,12 @@ void EKOFontsListTableViewCell::updateStyle() {
 void EKOFontsListTableViewCell::showName() {
     const auto followImage = [this](const QImage& image) { m_nameLabel->setHidden(!image.isNull()); };
 
+    // The built-in font's name is ours, and is written in the interface's language.
+    if (m_font.isDefault()) {
+        m_nameImage->setImage({});
+        m_nameLabel->setText(localized("StringReadPageFontFZLTHName"));
+        return followImage({});
+    }
     m_nameLabel->setText(m_font.fontName);
     if (themeManager().hasImageWithName(m_font.fontFileName, ObserveMode::Night)) {
         m_nameImage->setImage(themeImage(m_font.fontFileName));

@@ -112,10 +112,17 @@ void NVKRootViewController::setUpOnce(const EKOReadConfig& config) {
     addChild(m_readViewController);
     view()->addSubview(m_readViewController->view());
 
+    const auto onPage = [](const Touch& touch) { return dynamic_cast<NVKReadPageView*>(touch.view.data()) != nullptr; };
     auto* tap = view()->addGesture<TapGesture>([this](TapGesture& tap) { tapGesture(tap.locationIn(view())); });
-    tap->shouldReceiveTouch = [](const Touch& touch) {
-        return dynamic_cast<NVKReadPageView*>(touch.view.data()) != nullptr;
-    };
+    tap->shouldReceiveTouch = onPage;
+    // Holding a finger on a picture shows it large, also a picture that fills the page and leaves no room to tap.
+    auto* press = view()->addGesture<LongPressGesture>([this](LongPressGesture& press) {
+        if (press.state() == GestureState::Began)
+            showPictureAt(press.locationIn(view()));
+    });
+    press->shouldReceiveTouch = onPage;
+    press->shouldBegin = [this, press] { return !pictureAt(press->locationIn(view())).picture.isNull(); };
+    tap->requireToFail(press);
 
     m_chapterNavigator = std::make_unique<ChapterNavigator>(*this);
     m_menu = std::make_unique<ReaderPanels>(*this);
@@ -404,6 +411,20 @@ bool NVKRootViewController::tapSlideToNewViewController(QPointF point) {
         m_menu->showImageBrowser(result.picture, result.pictureFrame);
     }
     return result.used;
+}
+
+PageTapResult NVKRootViewController::pictureAt(QPointF point) const {
+    if (!isShowing() || m_pageDataSource->isPageAnimating() || m_menu->panelAnimating() != PanelAnimation::None)
+        return {};
+    return m_pageDataSource->pressGestureAtPoint(*m_readViewController->pageViewController(), point);
+}
+
+void NVKRootViewController::showPictureAt(QPointF point) {
+    // With the menu open, holding the page closes it as a tap would.
+    if (m_menu->hideAuxiliaryVCAndAllSubViews())
+        return;
+    if (const PageTapResult result = pictureAt(point); !result.picture.isNull())
+        m_menu->showImageBrowser(result.picture, result.pictureFrame);
 }
 
 bool NVKRootViewController::keyPressed(Qt::Key key) {

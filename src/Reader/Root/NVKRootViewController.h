@@ -17,6 +17,7 @@ class EKOReadViewController;
 class NVKRootViewController;
 class PageViewController;
 class ReaderMenu;
+struct PageTapResult;
 class TapGesture;
 
 // Whoever opens the reader.
@@ -127,6 +128,8 @@ private:
 
     void tapGesture(QPointF point);
     bool tapSlideToNewViewController(QPointF point);
+    PageTapResult pictureAt(QPointF point) const;
+    void showPictureAt(QPointF point);
 
     WeakRef<EKORootViewControllerDelegate> m_delegate;
     std::unique_ptr<EKOThemeManager> m_themeManager;

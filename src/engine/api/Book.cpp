@@ -28,24 +28,38 @@ Book::Book(std::unique_ptr<BookFile> file, std::string title)
 Book::Book(int expectedChapterCount, std::string title)
     : m_metadata{std::move(title), "", ""}, m_chapterCount(std::max(0, expectedChapterCount)) {}
 
-void Book::readContents() {
-    std::call_once(m_contentsRead, [this] {
-        Contents contents = m_file->readContents(Engine::instance().settings().configDirectory + "/dic/txt_regex.dic");
+void Book::readContents(int chapters) {
+    if (isOnline())
+        return;
+    const std::lock_guard reading(m_readingMutex);
+    const int known = chapterCount();
+    if (hasAllContents() || (chapters >= 0 && known >= chapters))
+        return;
 
-        const std::lock_guard lock(m_mutex);
-        m_contents = std::move(contents);
-        m_sizeBefore = {0};
-        for (ChapterEntry& chapter : m_contents.chapters) {
-            m_chaptersByPath.emplace(chapter.path, m_chapterCount++);
-            m_sizeBefore.push_back(m_sizeBefore.back() + static_cast<double>(std::max<uint64_t>(chapter.size, 1)));
-            if (chapter.title.empty())
-                chapter.title = m_metadata.title;
-        }
-        for (CatalogEntry& entry : m_contents.catalog) {
-            if (entry.title.empty())
-                entry.title = m_metadata.title;
-        }
-    });
+    Contents contents = m_file->readContents(Engine::instance().settings().configDirectory + "/dic/txt_regex.dic",
+                                             chapters < 0 ? -1 : chapters - known);
+
+    const std::lock_guard lock(m_mutex);
+    for (ChapterEntry& chapter : contents.chapters) {
+        m_chaptersByPath.emplace(chapter.path, m_chapterCount++);
+        m_sizeBefore.push_back(m_sizeBefore.back() + static_cast<double>(std::max<uint64_t>(chapter.size, 1)));
+        if (chapter.title.empty())
+            chapter.title = m_metadata.title;
+        m_contents.chapters.push_back(std::move(chapter));
+    }
+    for (CatalogEntry& entry : contents.catalog) {
+        if (entry.title.empty())
+            entry.title = m_metadata.title;
+        m_contents.catalog.push_back(std::move(entry));
+    }
+    m_hasAllContents = contents.isComplete;
+    m_totalSize =
+        contents.totalSize > 0 && !contents.isComplete ? static_cast<double>(contents.totalSize) : m_sizeBefore.back();
+}
+
+bool Book::hasAllContents() const {
+    const std::lock_guard lock(m_mutex);
+    return isOnline() || m_hasAllContents;
 }
 
 int Book::chapterCount() const {
@@ -73,8 +87,8 @@ std::optional<Book::ChapterInfo> Book::chapterInfo(int chapter) const {
         info.end = static_cast<float>(chapter + 1.0) / static_cast<float>(m_chapterCount);
     } else {
         info.title = m_contents.chapters[chapter].title;
-        info.start = static_cast<float>(m_sizeBefore[chapter] / m_sizeBefore.back());
-        info.end = static_cast<float>(m_sizeBefore[chapter + 1] / m_sizeBefore.back());
+        info.start = static_cast<float>(m_sizeBefore[chapter] / m_totalSize);
+        info.end = static_cast<float>(m_sizeBefore[chapter + 1] / m_totalSize);
     }
     return info;
 }

@@ -28,8 +28,11 @@ public:
     const Metadata& metadata() const { return m_metadata; }
     const Container* container() const { return m_file ? m_file->container() : nullptr; }
 
-    /// Does its work only once.
-    void readContents();
+    /// Reads on until at least `chapters` chapters are known, or all of them when negative. Only a text file is read
+    /// in parts, so that its first chapter is there long before the rest of a large file is. One caller reads at a
+    /// time; others wait for it, while every other call goes on.
+    void readContents(int chapters = -1);
+    bool hasAllContents() const;
 
     int chapterCount() const;
     bool hasChapter(int chapter) const;
@@ -52,12 +55,14 @@ private:
 
     std::unique_ptr<BookFile> m_file;
     Metadata m_metadata;
-    std::once_flag m_contentsRead;
+    std::mutex m_readingMutex;
 
     mutable std::mutex m_mutex;
     int m_chapterCount = 0;
+    bool m_hasAllContents = false;
     Contents m_contents;
-    std::vector<double> m_sizeBefore; ///< for each chapter, and for the end
+    std::vector<double> m_sizeBefore = {0}; ///< for each chapter, and for the end of those known
+    double m_totalSize = 0;                 ///< of the whole book
     std::unordered_map<std::string, int> m_chaptersByPath;
     std::map<int, std::shared_ptr<const Layout>> m_layouts;
 };

@@ -94,13 +94,17 @@ EkoObjectRawData* eko_book_get_raw_data(EkoBookHandle book, const char* entryPat
     });
 }
 
-int eko_book_generate_chapters(EkoBookHandle book, int, int) {
+int eko_book_generate_chapters(EkoBookHandle book, int limit, int) {
     return answer(book, EKO_ERROR_FAILED, [&]() -> int {
         if (book->isOnline())
             return EKO_ERROR_NO_FILE;
-        book->readContents();
+        book->readContents(limit < 0 ? -1 : limit);
         return book->chapterCount();
     });
+}
+
+int eko_book_has_all_chapters(EkoBookHandle book) {
+    return answer(book, EKO_ERROR_FAILED, [&] { return book->hasAllContents() ? 1 : 0; });
 }
 
 int eko_book_get_chapter_count(EkoBookHandle book) {

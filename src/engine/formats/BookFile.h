@@ -30,6 +30,8 @@ struct CatalogEntry {
 struct Contents {
     std::vector<ChapterEntry> chapters;
     std::vector<CatalogEntry> catalog; ///< in chapter order
+    bool isComplete = true;            ///< false while a file that is read in parts has more to give
+    uint64_t totalSize = 0;            ///< what all the sizes will add up to, when that is known before; else 0
 };
 
 /// A book on disk, in one of the formats.
@@ -42,8 +44,10 @@ public:
     /// True when the whole file must be read to find the chapters.
     virtual bool needsSplitting() const { return false; }
 
-    /// Called once, before any chapter is loaded. The file names heading patterns and need not exist.
-    virtual Contents readContents(const std::string& patternFile) = 0;
+    /// The chapters that follow those given before, with their catalogue entries: at least `count` more while the file
+    /// has them, all of them when it is negative. Most formats give everything at once. Called by one thread at a time,
+    /// the first time before any chapter is loaded. The file names heading patterns and need not exist.
+    virtual Contents readContents(const std::string& patternFile, int count) = 0;
 
     /// Null when the chapter is damaged. Safe to call from several threads.
     virtual std::shared_ptr<const Document> loadChapter(int index) const = 0;

@@ -55,7 +55,7 @@ public:
     Metadata metadata() const override { return m_metadata; }
     const Container* container() const override { return m_container.get(); }
 
-    Contents readContents(const std::string&) override {
+    Contents readContents(const std::string&, int) override {
         Contents contents;
         contents.catalog = readCatalog();
 

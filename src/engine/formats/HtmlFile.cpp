@@ -18,7 +18,7 @@ public:
 
     Metadata metadata() const override { return {m_title, "", ""}; }
 
-    Contents readContents(const std::string&) override {
+    Contents readContents(const std::string&, int) override {
         const std::vector<Heading>& headings = m_document->headings;
         Contents contents;
         contents.chapters.push_back({m_title, kPagePath, 1});

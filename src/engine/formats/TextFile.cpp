@@ -4,6 +4,8 @@
 #include "engine/util/Unicode.h"
 
 #include <algorithm>
+#include <limits>
+#include <mutex>
 
 namespace eko {
 namespace {
@@ -38,33 +40,47 @@ public:
 
     bool needsSplitting() const override { return true; }
 
-    Contents readContents(const std::string& patternFile) override {
-        m_chapters = splitText(m_file, m_charset, HeadingMatcher(patternFile));
+    // A chapter weighs the bytes from its start to the next one's, so that the weights are final as soon as the
+    // chapter is known, and add up to the file.
+    Contents readContents(const std::string& patternFile, int count) override {
+        if (!m_splitter)
+            m_splitter = std::make_unique<TextSplitter>(m_file, m_charset, patternFile);
+        const std::vector<TextChapter> found =
+            m_splitter->split(count < 0 ? std::numeric_limits<size_t>::max() : static_cast<size_t>(count));
 
-        Contents contents;
-        bool inVolume = false;
-        for (const TextChapter& chapter : m_chapters) {
-            const int index = static_cast<int>(contents.chapters.size());
+        Contents contents{.isComplete = m_splitter->isDone(), .totalSize = m_file.size()};
+        const std::lock_guard lock(m_mutex);
+        for (size_t position = 0; position < found.size(); ++position) {
+            const TextChapter& chapter = found[position];
+            const int index = static_cast<int>(m_chapters.size());
             const std::string path = "chapter-" + std::to_string(index);
-            contents.chapters.push_back({chapter.title, path, chapter.end - chapter.start});
+            const uint64_t start = index == 0 ? 0 : chapter.start;
+            const uint64_t end = position + 1 < found.size() ? found[position + 1].start : m_splitter->nextStart();
+            contents.chapters.push_back({chapter.title, path, end - start});
 
-            inVolume |= chapter.heading == HeadingKind::Volume;
-            const int level = inVolume && chapter.heading == HeadingKind::Chapter ? 1 : 0;
+            m_inVolume |= chapter.heading == HeadingKind::Volume;
+            const int level = m_inVolume && chapter.heading == HeadingKind::Chapter ? 1 : 0;
             if (!chapter.continuesPrevious)
                 contents.catalog.push_back({index, level, chapter.title, {path, ""}});
+            m_chapters.push_back(chapter);
         }
+        m_isSplit = m_splitter->isDone();
         return contents;
     }
 
     std::shared_ptr<const Document> loadChapter(int index) const override {
-        const TextChapter& chapter = m_chapters[index];
+        // Chapters are added while the file is still being read.
+        const auto [chapter, isOnlyChapter] = [&] {
+            const std::lock_guard lock(m_mutex);
+            return std::pair(m_chapters.at(index), m_isSplit && m_chapters.size() == 1);
+        }();
         const std::string bytes = m_file.read(chapter.bodyStart, chapter.end - chapter.bodyStart);
         if (bytes.size() != chapter.end - chapter.bodyStart)
             return nullptr;
 
         // A few words before the first heading are the book's name, and look lost unless they are set as a title.
         const std::u16string text = Decoder(m_charset).decode(bytes);
-        const bool isFrontPage = index == 0 && chapter.heading == HeadingKind::None && m_chapters.size() > 1;
+        const bool isFrontPage = index == 0 && chapter.heading == HeadingKind::None && !isOnlyChapter;
         if (isFrontPage && toUtf8(trimmed(text)) == chapter.title)
             return std::make_shared<Document>(documentFromText(text, u""));
 
@@ -75,7 +91,12 @@ public:
 private:
     File m_file;
     Charset m_charset;
+    std::unique_ptr<TextSplitter> m_splitter;
+    bool m_inVolume = false;
+
+    mutable std::mutex m_mutex; // guards the chapters, which loading reads while splitting adds to them
     std::vector<TextChapter> m_chapters;
+    bool m_isSplit = false;
 };
 
 } // namespace

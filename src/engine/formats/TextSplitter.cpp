@@ -2,6 +2,8 @@
 
 #include "engine/util/Unicode.h"
 
+#include <optional>
+
 namespace eko {
 namespace {
 
@@ -24,7 +26,7 @@ public:
     Splitter(Decoder& decoder, const HeadingMatcher& matcher) : m_decoder(decoder), m_matcher(matcher) {}
 
     void addLine(uint64_t offset, std::string_view bytes) {
-        const bool mayBeHeading = bytes.size() <= kMaxHeadingBytes && m_chapters.size() < kMaxHeadings;
+        const bool mayBeHeading = bytes.size() <= kMaxHeadingBytes && m_given + m_chapters.size() < kMaxHeadings;
         const bool needsPiece = m_chapters.empty() || isFull(m_chapters.back(), offset);
         const uint64_t end = offset + bytes.size();
 
@@ -42,7 +44,20 @@ public:
         m_chapters.back().end = end;
     }
 
-    std::vector<TextChapter> takeChapters() { return std::move(m_chapters); }
+    /// All but the last, which may go on, unless the file has ended.
+    std::vector<TextChapter> takeCompleteChapters(bool hasEnded) {
+        const size_t complete = hasEnded ? m_chapters.size() : std::max<size_t>(m_chapters.size(), 1) - 1;
+        std::vector<TextChapter> taken(std::make_move_iterator(m_chapters.begin()),
+                                       std::make_move_iterator(m_chapters.begin() + static_cast<ptrdiff_t>(complete)));
+        m_chapters.erase(m_chapters.begin(), m_chapters.begin() + static_cast<ptrdiff_t>(complete));
+        m_given += complete;
+        return taken;
+    }
+
+    size_t completeCount() const { return std::max<size_t>(m_chapters.size(), 1) - 1; }
+    std::optional<uint64_t> openStart() const {
+        return m_chapters.empty() ? std::nullopt : std::optional(m_chapters.back().start);
+    }
 
 private:
     static bool isFull(const TextChapter& chapter, uint64_t offset) {
@@ -63,14 +78,15 @@ private:
 
     Decoder& m_decoder;
     const HeadingMatcher& m_matcher;
-    std::vector<TextChapter> m_chapters;
+    std::vector<TextChapter> m_chapters; ///< those not given yet
+    size_t m_given = 0;
 };
 
 } // namespace
 
-void forEachLine(const File& file, const Decoder& decoder,
-                 const std::function<bool(uint64_t, std::string_view)>& visit) {
-    for (uint64_t offset = 0; offset < file.size();) {
+void forEachLine(const File& file, const Decoder& decoder, const std::function<bool(uint64_t, std::string_view)>& visit,
+                 uint64_t from) {
+    for (uint64_t offset = from; offset < file.size();) {
         const std::string buffer = file.read(offset, kReadSize);
         const bool isLast = buffer.size() < kReadSize;
 
@@ -89,14 +105,47 @@ void forEachLine(const File& file, const Decoder& decoder,
     }
 }
 
-std::vector<TextChapter> splitText(const File& file, Charset charset, const HeadingMatcher& matcher) {
-    Decoder decoder(charset);
-    Splitter splitter(decoder, matcher);
-    forEachLine(file, decoder, [&](uint64_t offset, std::string_view bytes) {
-        splitter.addLine(offset, bytes);
-        return true;
-    });
-    return splitter.takeChapters();
+struct TextSplitter::State {
+    State(const File& file, Charset charset, const std::string& patternFile)
+        : file(file), decoder(charset), matcher(patternFile), splitter(decoder, matcher) {}
+
+    const File& file;
+    Decoder decoder;
+    HeadingMatcher matcher;
+    Splitter splitter;
+    uint64_t offset = 0; ///< behind the last line read
+    bool isDone = false;
+};
+
+TextSplitter::TextSplitter(const File& file, Charset charset, const std::string& patternFile)
+    : m_state(std::make_unique<State>(file, charset, patternFile)) {}
+
+TextSplitter::~TextSplitter() = default;
+
+std::vector<TextChapter> TextSplitter::split(size_t count) {
+    State& state = *m_state;
+    if (!state.isDone) {
+        bool isStopped = false;
+        forEachLine(
+            state.file, state.decoder,
+            [&](uint64_t offset, std::string_view bytes) {
+                state.splitter.addLine(offset, bytes);
+                state.offset = offset + bytes.size();
+                isStopped = state.splitter.completeCount() >= count;
+                return !isStopped;
+            },
+            state.offset);
+        state.isDone = !isStopped;
+    }
+    return state.splitter.takeCompleteChapters(state.isDone);
+}
+
+bool TextSplitter::isDone() const {
+    return m_state->isDone;
+}
+
+uint64_t TextSplitter::nextStart() const {
+    return m_state->isDone ? m_state->file.size() : m_state->splitter.openStart().value_or(m_state->file.size());
 }
 
 } // namespace eko

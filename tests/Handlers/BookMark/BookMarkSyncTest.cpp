@@ -182,7 +182,7 @@ TEST(BookMarkSync, ChangesMadeDuringAnExchangeAreKeptAndSentWithTheNext) {
     EXPECT_EQ(lastActions(server), QStringList({"1:1", "4:1", "2:3"}));
 }
 
-TEST(BookMarkSync, OnlyAnAnswerWithRecordsEndsTheFlags) {
+TEST(BookMarkSync, OnlyAnAnswerWithRecordsEndsTheFlagsButEveryMarkIsKept) {
     TestServer server;
     server.activateAs();
     const BookPtr book = shelvedBook("1");
@@ -191,14 +191,28 @@ TEST(BookMarkSync, OnlyAnAnswerWithRecordsEndsTheFlags) {
     kSyncBookMarkSuccess.observe(processOwner(), [&] { posted << "success"; });
     kSyncBookMarkFail.observe(processOwner(), [&] { posted << "fail"; });
 
+    UserDefaults::setValue("t_succ", 5);
     server.fail(kExchange);
     EXPECT_FALSE(synchronise());
     server.replyJson(kExchange, {{"state", 200}});
     EXPECT_FALSE(synchronise());
     server.replyJson(kExchange, {{"state", 401}});
     EXPECT_TRUE(synchronise());
+    EXPECT_EQ(UserDefaults::value("t_succ"), 5) << "no reply so far carried a mark";
 
-    EXPECT_EQ(posted.join(' '), "start fail start fail start success");
+    // A mark is kept from any reply that carries one, with or without records.
+    const struct {
+        int state;
+        bool success;
+    } marked[] = {{200, false}, {401, true}};
+    for (const auto& [state, success] : marked) {
+        const QJsonObject reply{{"state", state}, {"data", QJsonObject{{"t_succ", 40 + state}}}};
+        server.reply(kExchange, server.site()->protocol().withScrambledData(reply));
+        EXPECT_EQ(synchronise(), success);
+        EXPECT_EQ(UserDefaults::value("t_succ"), 40 + state);
+    }
+
+    EXPECT_EQ(posted.join(' '), "start fail start fail start success start fail start success");
     EXPECT_TRUE(book->actionFlag.testFlag(BookAction::Added));
 }
 

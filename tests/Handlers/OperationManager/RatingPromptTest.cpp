@@ -1,4 +1,6 @@
+#include "CommonLibs/Settings/PLVAppSettings.h"
 #include "Handlers/OperationManager/PLVHighOpinionManager.h"
+#include "Platform/System/LifeCycle.h"
 #include "Platform/System/Resources.h"
 #include "Platform/System/UserDefaults.h"
 #include "Platform/Ui/AlertView.h"
@@ -96,6 +98,31 @@ TEST_F(RatingPrompt, EveryAnswerEndsTheAskingAndHandsOnToTheCoupons) {
     rating.notifyCheckModelBegin(true);
     ui::settle();
     EXPECT_TRUE(asks());
+}
+
+// The prompt and the mine tab share one setting for the store page; a browser that cannot be reached is told.
+TEST_F(RatingPrompt, RatingOpensTheStorePageOrSaysWhyNot) {
+    auto& rating = PLVHighOpinionManager::shareInstance();
+    PLVAppSettings::sharedInstance().setConfigValue("storePageURL", "https://store.example/app/pelio");
+    enum class Desktop { Opens, Refuses, FailsLater };
+    for (const Desktop desktop : {Desktop::Opens, Desktop::Refuses, Desktop::FailsLater}) {
+        QStringList opened;
+        LifeCycle::setOutsideLinkOpener([&](const QString& link, std::function<void()> failed) {
+            opened << link;
+            if (desktop == Desktop::FailsLater)
+                after(500ms, processOwner(), failed);
+            return desktop != Desktop::Refuses;
+        });
+        setUp(5, false, PLVPopUpManager::Trigger_Setup_None);
+        rating.notifyCheckModelBegin(true);
+        ui::settle();
+        ASSERT_TRUE(ui::tap(localized("StringHighOpinionSuc")));
+        step(700ms);
+        EXPECT_EQ(opened, QStringList{"https://store.example/app/pelio"});
+        EXPECT_EQ(ui::isShown(localized("StringOutsideLinkNotOpened")), desktop != Desktop::Opens)
+            << static_cast<int>(desktop);
+        step(5s);
+    }
 }
 
 } // namespace

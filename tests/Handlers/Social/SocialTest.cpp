@@ -55,6 +55,11 @@ PLVUserManager& users() {
     return PLVUserManager::sharedInstance();
 }
 
+// What a stand-in's dialog says: the request, and that it is only the sandbox of the service.
+QString standInMessage(const QString& request, const char* serviceKey) {
+    return request + "\n\n" + localized("StringSocialSandboxNote").arg(localized(serviceKey));
+}
+
 } // namespace
 
 TEST(Social, AnAddressWithoutSchemeIsReachedOverHttpsAndAnEmptyHostReachesNothing) {
@@ -210,7 +215,8 @@ TEST(Social, AWeiboShareAuthorisesShortensAndKeepsTheTokenSecret) {
 
     // The stand-in shows what it is about to post: the title, then the short address.
     EXPECT_TRUE(ui::waitForView(localized("StringSocialShareSend")));
-    EXPECT_TRUE(ui::isShown("三体 " + app.server.url("/sandbox/weibo/t/" + server::md5Hex(share.shareURL).left(7))));
+    EXPECT_TRUE(ui::isShown(standInMessage(
+        "三体 " + app.server.url("/sandbox/weibo/t/" + server::md5Hex(share.shareURL).left(7)), "StringSocialWeibo")));
     ui::tap(localized("StringSocialShareSend"));
     EXPECT_EQ(outcomes.settled(), QStringList{"NotificationShareSuccess"});
 
@@ -258,10 +264,11 @@ TEST(Social, SharesAndPaymentsTellTheirOutcomeAndARefusalIsReported) {
     // What the reader is asked to confirm.
     answerStandIns("");
     ASSERT_TRUE(Social::shareWithQQOpenAPI(share));
-    EXPECT_TRUE(ui::waitForView("_\n好书\nhttps://b.example/1"));
+    EXPECT_TRUE(ui::waitForView(standInMessage("_\n好书\nhttps://b.example/1", "StringSocialQQ")));
     ui::tap(localized("StringCommonCancel"));
     ASSERT_TRUE(Social::rechargeWithWechatPayAPI(order));
-    EXPECT_TRUE(ui::waitForView(localized("StringSocialPayMessage").arg("wx201")));
+    EXPECT_TRUE(
+        ui::waitForView(standInMessage(localized("StringSocialPayMessage").arg("wx201"), "StringSocialWeChat")));
     ui::settle();
     ui::screenshot("social-pay");
     ui::tap(localized("StringSocialPayConfirm"));

@@ -3,6 +3,7 @@
 #include "Modules/MoreTabClasses/SettingsCache.h"
 #include "Platform/System/AppPaths.h"
 #include "Platform/System/Files.h"
+#include "Platform/System/Resources.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -27,6 +28,11 @@ TEST(MineTab, TheHeaderNamesTheUserByTheBestThingItKnows) {
          }) {
         EXPECT_EQ(displayName("20001", c.nickName, c.mobile, c.email), c.shown) << c.nickName.toStdString();
     }
+    // In English the default name is English too, also in place of the server's Chinese one; a real name stays.
+    setLanguage(Language::English);
+    EXPECT_EQ(displayName("20001", "书友20001", "", ""), "Reader 20001");
+    EXPECT_EQ(displayName("20001", "", "", ""), "Reader 20001");
+    EXPECT_EQ(displayName("20001", "书虫", "", ""), "书虫");
 }
 
 TEST(MineTab, TheLicencesKeepTheOrderOfTheirFile) {

@@ -109,6 +109,47 @@ TEST_F(WebPage, APublicPageKeepsItsAddressWholeAndRoutesAppLinks) {
     EXPECT_EQ(screen->urlString(), address);
 }
 
+// Only the main frame of one of our pages runs an app link; the scheme is read from the address, not found in it.
+TEST_F(WebPage, OnlyOurOwnPagesRunAppLinksAndOnlyFromTheirMainFrame) {
+    struct Router : AppLinkRouter {
+        QStringList links;
+        bool handleCommandUrl(const QString& url, PLVCommandSource) override {
+            links << url;
+            return true;
+        }
+    } router;
+    const QString fromFrame = makeAppLink("mine", "login");
+    const QString fromForeign = makeAppLink("mine", "openmine");
+    const QString ours = makeAppLink("bookstore", "openbookcover", {{"bookid", "7"}});
+    const QString plain = app.server.url("/plain?next=" + makeAppLink("mine", "login"));
+    serve("/frame", "<script>location.href = '" + fromFrame + "';</script>");
+    serve("/ours", "<a id=ours href='" + ours + "'>ours</a> <a id=plain href='" + plain + "'>plain</a>" +
+                       "<iframe src='" + foreignUrl("/frame") + "'></iframe>");
+    serve("/plain", "<a id=away href='" + foreignUrl("/foreign") + "'>away</a>");
+    serve("/foreign", "<a id=command href='" + fromForeign + "'>command</a>");
+    app.launch();
+    connectPort<AppLinkRouter>(&router);
+
+    port<Navigator>().mainNavViewController()->pushViewController(
+        new PLVPublicWebViewController("", app.server.url("/ours")));
+    ASSERT_TRUE(page::waitFor("#ours"));
+    ASSERT_EVENTUALLY(app.server.count("/frame") == 1);
+    step(1s);
+    page::tap("#ours");
+    ASSERT_EVENTUALLY(!router.links.isEmpty());
+    EXPECT_EQ(router.links, QStringList{ours}) << "the frame's command is refused";
+
+    page::tap("#plain");
+    ASSERT_TRUE(page::waitFor("#away")) << "an ordinary link loads, whatever its query holds";
+    EXPECT_EQ(router.links.size(), 1);
+
+    page::tap("#away");
+    ASSERT_TRUE(page::waitFor("#command"));
+    page::tap("#command");
+    EXPECT_FALSE(waitFor([&] { return router.links.size() > 1; }, 2s)) << "a foreign page commands nothing";
+    EXPECT_TRUE(ui::isShown("web.page"));
+}
+
 TEST_F(WebPage, CallsBackOnlyANamedFunctionAfterEveryLogin) {
     struct NoLoginScreen : LoginPresenter {
         void presentLogin(PLVUserLoginVCShowType, QObject*, std::function<void(PLVLoginResult)> closure) override {

@@ -11,6 +11,8 @@
 #include "Platform/System/UserDefaults.h"
 #include "support/TestSupport.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QNetworkReply>
 #include <QThread>
 #include <QWindow>
@@ -104,6 +106,35 @@ TEST(Storage, DefaultsAndSecretsSurviveAKilledProcess) {
                   EXPECT_EQ(SecretStore::value("token"), "s3cret");
                   const auto permissions = QFile::permissions(AppPaths::preferences() + "/Secrets.plist");
                   EXPECT_FALSE(permissions & (QFile::ReadGroup | QFile::ReadOther));
+              }});
+}
+
+TEST(Storage, DefaultsStaySmallAndAreWrittenOnlyWhenTheyChange) {
+    const QString file = AppPaths::preferences() + "/UserDefaults.plist";
+    const QByteArray huge = *PropertyList::serialize(QVariantMap{{"junk", QByteArray(6 << 20, 'x')}});
+    launches({[&] { ASSERT_TRUE(writeFileAtomically(file, huge)); },
+              [&] {
+                  // Far too large to rewrite at every change: set aside whole, and the app starts afresh.
+                  EXPECT_FALSE(UserDefaults::contains("junk"));
+                  EXPECT_EQ(readFile(file + ".damaged")->size(), huge.size());
+                  UserDefaults::setValue("size", 20);
+                  UserDefaults::setValue("junk", QByteArray(5 << 20, 'y'));
+                  EXPECT_FALSE(UserDefaults::contains("junk")) << "a value that would make the file too large";
+
+                  const QDateTime written = QFileInfo(file).lastModified();
+                  {
+                      QFile touched(file);
+                      ASSERT_TRUE(touched.open(QIODevice::ReadWrite) &&
+                                  touched.setFileTime(written.addSecs(-60), QFileDevice::FileModificationTime));
+                  }
+                  UserDefaults::setValue("size", 20);
+                  UserDefaults::remove("absent");
+                  EXPECT_EQ(QFileInfo(file).lastModified(), written.addSecs(-60)) << "nothing changed, nothing written";
+                  EXPECT_EQ(QFile::permissions(file) & (QFile::ReadGroup | QFile::ReadOther), 0);
+              },
+              [&] {
+                  EXPECT_EQ(UserDefaults::value("size"), 20);
+                  EXPECT_LT(QFileInfo(file).size(), 4096);
               }});
 }
 

@@ -51,6 +51,23 @@ TEST(Label, MeasuresLinesSpacingAndRuns) {
     EXPECT_EQ(textSize("a\n\nb", appFont(10), 100).height(), 36);
 }
 
+TEST(Label, CurlyQuotesAreNarrowInLatinTextAndSquareInChinese) {
+    const auto widthOf = [](const QString& text) { return textSize(text, appFont(20)).width(); };
+    const double square = widthOf("国");
+    // Each pair differs by the quotes alone; in Latin text they must take far less than a square each.
+    const struct {
+        QString text, plain;
+        int quotes;
+    } latin[] = {
+        {u"Tom’s day"_qs, "Toms day", 1},
+        {u"“Hello,” she said"_qs, "Hello, she said", 2},
+        {u"第一卷 ‘Rain’"_qs, "第一卷 Rain", 2},
+    };
+    for (const auto& [text, plain, quotes] : latin)
+        EXPECT_LT(widthOf(text) - widthOf(plain), quotes * square * 0.6) << text.toStdString();
+    EXPECT_EQ(widthOf(u"他说“好”"_qs), 5 * square);
+}
+
 TEST(Label, ShrinksALittleOrElidesAndStaysCentred) {
     const auto inkAt = [](double width) {
         Label label({0, 0, width, 40}, "国国国国国", appFont(20), Qt::black);

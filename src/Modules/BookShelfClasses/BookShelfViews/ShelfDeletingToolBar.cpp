@@ -22,8 +22,9 @@ const QString kPressKey = QStringLiteral("press");
 } // namespace
 
 ShelfDeletingToolBar::ShelfDeletingToolBar() : Toolbar({0, screenHeight(), screenWidth(), kHeight}) {
+    // Opaque, so that no cover or title of the grid shows through its text.
+    setTranslucent(false);
     setBackgroundColor(colorWithHex(kIdleColor));
-    setAlpha(0.8);
     setHidden(true);
 
     m_topLine = add<View>(QRectF(0, 0, width(), hairline()));
@@ -69,7 +70,7 @@ void ShelfDeletingToolBar::showChosenCount(int count) {
     m_titleLabel->setText(QString("%1(%2)").arg(localized("StringBookShelfBooksDeletingSelectedTitle")).arg(count));
     m_titleLabel->setTextColor(Qt::white);
     m_icon->setImage(picture("bookshelf_deletingicon_selected.png"));
-    animate(300ms, [&] { setBarTintColor(colorWithHex(kArmedColor, 0.8)); });
+    animate(300ms, [&] { setBarTintColor(colorWithHex(kArmedColor)); });
 }
 
 void ShelfDeletingToolBar::springBack() {

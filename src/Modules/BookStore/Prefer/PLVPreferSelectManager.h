@@ -9,17 +9,18 @@
 
 namespace pelio {
 
-// Tells the account server which genres the reader likes, as class ids joined by ",".
+// Tells the account server which genres the reader likes, as class ids joined by ",". Without a choice it only asks
+// for the genres the server keeps.
 class PLVPreferInfoRequest : public PLVCustomRequest {
 public:
-    explicit PLVPreferInfoRequest(QString cids, QString userId);
+    explicit PLVPreferInfoRequest(std::optional<QString> cids, QString userId = {});
 
     QString requestUrl() const override { return "/appapi/ppuser/ios/ppuser_edit_class_server.php"; }
     PLVRequestMethod requestMethod() const override { return PLVRequestMethod::Post; }
     RequestParams requestArgument() const override;
 
 private:
-    QString m_cids;
+    std::optional<QString> m_cids;
     QString m_userId;
 };
 
@@ -62,6 +63,12 @@ public:
     // Sends what is still waiting in the file.
     void checkCachePreferSelect();
 
+    // The genres the current reader chose last on this device, in the order chosen; a reader who has not logged in
+    // also owns what was chosen before the device had a user of its own.
+    QStringList chosenCids() const;
+    // The genres the account server keeps for the current reader. Runs only when the server answered with some.
+    void fetchChosenCids(const QObject* owner, std::function<void(QStringList)> completion);
+
     // Of a list of eight picks, as many as there are genres from six on; any other list whole.
     static QJsonArray handlePresentBookWithCids(const QString& cids, const QJsonArray& bookList);
 
@@ -73,6 +80,7 @@ private:
     void addLocalPresentBook();
     bool isShelfEmptyBook() const;
     void cachePreferSelectCids(const QString& cids);
+    void rememberChoice(const QString& cids);
     void removeCacheCids(const QString& userId, const QString& cids);
     QVariantMap cache() const;
 

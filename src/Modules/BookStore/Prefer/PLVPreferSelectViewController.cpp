@@ -19,6 +19,7 @@
 
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -32,6 +33,8 @@ constexpr Duration kBurst = 513ms;
 constexpr int kBurstShapes = 9;
 constexpr double kBurstStepDegrees = 40;
 constexpr int kTileTag = 9999;
+// The least room between a circle and the side of the screen.
+constexpr double kEdgeMargin = 8;
 
 struct Genre {
     const char* cid;
@@ -138,14 +141,50 @@ void PLVPreferSelectViewController::viewDidLoad() {
         auto* tile = view()->add<PLVPreferView>(scale, info);
         tile->setName(QString("prefer.tile.%1").arg(genre.cid));
         tile->setTag(kTileTag + index);
-        tile->setCenter(QPointF(base.x() * zoom, base.y() * zoom));
+        // The outer circles, however large and shifted, keep their distance from the sides of the screen.
+        const double least = kEdgeMargin + tile->width() / 2;
+        tile->setCenter(QPointF(std::clamp(base.x() * zoom, least, width - least), base.y() * zoom));
         tile->setDelegate(this);
         m_tiles.append(tile);
+    }
+    if (m_type == Type::Settings) {
+        auto* backButton = view()->add<PLVPopSpringButton>(QRectF(4, 20, 44, 44));
+        backButton->setName("prefer.back");
+        backButton->setImage(picture("titlebar_icon_white_back"));
+        backButton->onClick([this] { back(true); });
+        // The title keeps clear of the back button.
+        m_titleLabel->setFrame(m_titleLabel->frame().adjusted(40, 0, -40, 0));
+        // What was chosen on this device may not have reached the server yet; otherwise the server knows.
+        auto& manager = PLVPreferSelectManager::sharedInstance();
+        if (const QStringList chosen = manager.chosenCids(); !chosen.isEmpty())
+            showChosen(chosen);
+        else
+            manager.fetchChosenCids(this, [this](const QStringList& cids) { showChosen(cids); });
     }
     updateButtonState();
 }
 
+void PLVPreferSelectViewController::showChosen(const QStringList& cids) {
+    if (m_hasTapped || cids.isEmpty())
+        return;
+    for (PLVPreferView* tile : m_tiles) {
+        const bool chosen = cids.contains(tile->collumId());
+        if (chosen == tile->isSelected())
+            continue;
+        tile->setIsSelected(chosen);
+        if (chosen)
+            tile->lightSelectAnimation();
+    }
+    // In the order they were chosen.
+    m_selectIds.clear();
+    for (const QString& cid : cids)
+        if (PLVPreferSelectViewController::cids().contains(cid) && !m_selectIds.contains(cid))
+            m_selectIds.append(cid);
+    updateButtonState();
+}
+
 void PLVPreferSelectViewController::preferViewClicked(PLVPreferView& tile) {
+    m_hasTapped = true;
     // The tile has already changed its choice.
     if (tile.isSelected()) {
         reportClick(19003, Stat::Click_PreferSelect_Random_One, Stat::PageView_PreferSelect);
@@ -192,6 +231,7 @@ void PLVPreferSelectViewController::updateButtonState() {
 }
 
 void PLVPreferSelectViewController::allClicked() {
+    m_hasTapped = true;
     reportClick(19007, Stat::Click_PreferSelect_Choice_All, Stat::PageView_PreferSelect);
     for (PLVPreferView* tile : m_tiles) {
         tile->setIsSelected(true);
