@@ -138,11 +138,11 @@ void VadavIzudidAppDelegate::start(const LaunchOptions& options) {
         open(linkOrPath);
 }
 
-void VadavIzudidAppDelegate::open(const QString& linkOrPath) {
+void VadavIzudidAppDelegate::open(const QString& linkOrPath, bool isLaunchArgument) {
     if (!m_hasStarted)
         m_waitingToOpen << linkOrPath;
     else if (linkOrPath.startsWith('/'))
-        importAndOpenBook(linkOrPath);
+        importAndOpenBook(linkOrPath, isLaunchArgument ? BookOpening::AtOnce : BookOpening::FromShelf);
     else
         openURL(linkOrPath);
 }
