@@ -24,16 +24,20 @@ namespace {
 constexpr size_t kPieceSize = 32768;
 const QByteArray kFormType = "multipart/form-data;";
 
-bool isWifiStorageOk() {
-    if (PLVCommonUtility::avaiableDiskStorage() >= PLVCommonUtility::kLowStorageMegabytes)
-        return true;
-    PLVToastManager::showNoticeToastWithName("StringWifiStorageNotAvaliable", PLVToastMark::Error, 400ms);
-    return false;
-}
-
 // Other writes of the app must not find the disk full because of a book on its way in.
 bool isRoomLeft() {
     return PLVCommonUtility::avaiableDiskStorage() >= PLVCommonUtility::kLowStorageMegabytes;
+}
+
+void showNoRoomToast() {
+    PLVToastManager::showNoticeToastWithName("StringWifiStorageNotAvaliable", PLVToastMark::Error, 400ms);
+}
+
+bool isWifiStorageOk() {
+    if (isRoomLeft())
+        return true;
+    showNoRoomToast();
+    return false;
 }
 
 QByteArray boundaryOf(const QByteArray& contentType) {
@@ -160,7 +164,7 @@ void PLVBookHTTPConnection::processContent(const QByteArray& partName, const cha
         return;
 
     if (!isRoomLeft()) {
-        isWifiStorageOk(); // for the toast
+        showNoRoomToast();
         m_takesNoMoreFiles = true;
         return dropPart(MHD_HTTP_INSUFFICIENT_STORAGE, "StringWifiReplyNoSpace");
     }
@@ -174,8 +178,8 @@ void PLVBookHTTPConnection::startPart(const QString& fileName, const char* encod
     if (m_fileName.isEmpty() || m_takesNoMoreFiles)
         return;
     if (!isRoomLeft()) {
+        showNoRoomToast();
         m_takesNoMoreFiles = true;
-        isWifiStorageOk();
         return m_reply->refuse(m_fileName, MHD_HTTP_INSUFFICIENT_STORAGE, "StringWifiReplyNoSpace");
     }
     m_file = std::make_unique<UploadedFile>(m_fileName, encoding);
