@@ -1,9 +1,11 @@
 #include "Modules/Payment/PaymentConnections.h"
 
 #include "CommonLibs/Settings/PLVAppSettings.h"
+#include "CommonLibs/User/UserNotifications.h"
 #include "CommonLibs/User/UserPorts.h"
 #include "CommonLibs/Utilities/PLVCommonUtility.h"
 #include "Modules/Payment/PLVRechargeItemManager.h"
+#include "Modules/Payment/PLVThirdPartPay.h"
 #include "Modules/Payment/PaymentParams.h"
 #include "Modules/Payment/PelioPaySDK.h"
 #include "Platform/Services/PlatformStore.h"
@@ -36,6 +38,9 @@ void showConfirmationSheet(const PlatformStore::Product& product, std::function<
                                 localized("StringCommonCancel"), {localized("StringStoreSheetBuy")});
     sheet->setName("store.sheet");
     sheet->onClicked(processOwner(), [decide](int index) { decide(index == 1); });
+    // Closed any other way, it cancels; the store takes only the first answer.
+    QObject::connect(sheet, &Dialog::didDismiss, processOwner(), [decide] { decide(false); });
+    QObject::connect(sheet, &QObject::destroyed, processOwner(), [decide] { decide(false); });
     sheet->show();
 }
 
@@ -50,11 +55,14 @@ class PaymentModule : public PaymentService {
         if (!userId.isEmpty())
             PelioPaySDK::setUserId(userId);
         PelioPaySDK::setLogEnabled(false);
+        kUserDidChanged.observe(processOwner(), [](const QString& newUserId) { PelioPaySDK::setUserId(newUserId); });
     }
 
     void requestProductInfos() override { PLVRechargeItemManager::sharedInstance().requestProductInfos(); }
 
     void retryFailedReceipt() override { PLVRechargeManager::retryFailedReceipt(); }
+
+    void handleUrlTLVX(const QString& url) override { PLVThirdPartPay::handleUrlTLVX(url); }
 
     AppScrambling m_scrambling;
     bool m_registered = false;
