@@ -10,14 +10,19 @@
 #include "App/Root/PLVRootViewController.h"
 #include "App/Update/PLVUpgrateManager.h"
 #include "App/Wiring.h"
+#include "CommonLibs/Database/Database.h"
+#include "CommonLibs/Database/PLVDBManager.h"
 #include "CommonLibs/Statistics/PLVLogManager.h"
 #include "CommonLibs/Statistics/Statistics.h"
 #include "CommonLibs/User/PLVUserManager.h"
 #include "Handlers/Social/Social.h"
+#include "Handlers/WifiTransportManager/PLVWifiTransportManage.h"
 #include "Modules/BookShelfClasses/Notifications/PLVLocalNotifcationManager.h"
 #include "Platform/System/Files.h"
 #include "Platform/System/LifeCycle.h"
+#include "Platform/System/Resources.h"
 #include "Platform/Ui/Window.h"
+#include "Shared/Alerts/PLVUtilAlertView.h"
 #include "Shared/Ports/LaterFeatures.h"
 #include "Shared/Ports/ReadingPreferences.h"
 #include "Shared/RemoteControl.h"
@@ -27,6 +32,15 @@
 
 namespace pelio {
 namespace {
+
+void showDatabaseAlert() {
+    static bool isShown = false;
+    if (std::exchange(isShown, true))
+        return;
+    auto* alert = new PLVUtilAlertView(PLVUtilAlertView::Scheme::Day);
+    alert->setupWithTitle({}, localized("StringDatabaseCannotSave"), {}, {}, {localized("StringConfirm")});
+    alert->show();
+}
 
 constexpr int kMainWindowTag = 1002;
 constexpr Duration kStorageNoticeInterval = 10s;
@@ -61,6 +75,7 @@ void VadavIzudidAppDelegate::didFinishLaunchingWithOptions(const LaunchOptions& 
     if (options.developer)
         PLVLogManager::configLog();
     observeSystem();
+    PLVWifiTransportManage::sweepUploads();
     connectPorts();
     PLVCommonLogicManager::doNetWorkConfig();
     startAnalyticsStat();
@@ -123,11 +138,11 @@ void VadavIzudidAppDelegate::start(const LaunchOptions& options) {
         open(linkOrPath);
 }
 
-void VadavIzudidAppDelegate::open(const QString& linkOrPath) {
+void VadavIzudidAppDelegate::open(const QString& linkOrPath, bool isLaunchArgument) {
     if (!m_hasStarted)
         m_waitingToOpen << linkOrPath;
     else if (linkOrPath.startsWith('/'))
-        importAndOpenBook(linkOrPath);
+        importAndOpenBook(linkOrPath, isLaunchArgument ? BookOpening::AtOnce : BookOpening::FromShelf);
     else
         openURL(linkOrPath);
 }
@@ -155,6 +170,11 @@ void VadavIzudidAppDelegate::observeSystem() {
         m_storageFullShown = time;
         PLVToastManager::showNoticeToastWithName("StringBookShelfOfflineStorageNotAvaliable", PLVToastMark::Error);
     });
+    // Unlike a full disk this lasts: an alert, which no later toast covers. The database may have found out before
+    // anyone listened.
+    kDatabaseUnavailable.observe(this, showDatabaseAlert);
+    if (!PLVDBManager::sharedManager().canSave())
+        showDatabaseAlert();
 }
 
 void VadavIzudidAppDelegate::remoteControll() {

@@ -88,7 +88,7 @@ public:
     // Whether a file of this name was imported before.
     bool localBookAddCheckRecur(const QString& path) const;
     // Moves a received file onto the shelf, replacing an earlier import of that name. A file that is no book stays
-    // where it is, and so does the earlier import.
+    // where it is, and so does the earlier import. Heeds the shelf's limit.
     AddBookResult addBookFromWifiImportWithPath(const QString& path);
     // The same for a file of the user's own, which is copied. Heeds the shelf's limit.
     AddBookResult addBookFromFile(const QString& path);
@@ -135,6 +135,8 @@ private:
     void store(PLVBookModel& book, When when);
     void insert(const BookPtr& book);
     void remove(const BookPtr& book);
+    // Puts back on the shelf the books whose files the shelf has lost, as after a damaged database.
+    void adoptStrayBooks();
     void forgetBooks();
     void markAdded(const BookPtr& book);
     AddBookResult addImportedBook(const BookPtr& imported);

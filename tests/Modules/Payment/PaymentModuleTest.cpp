@@ -217,6 +217,8 @@ TEST(StoreRecharge, StoreFailuresEndTheRechargeWithOneAnswer) {
         PlatformStore::setPaymentsAllowed(true);
     }
     EXPECT_TRUE(PlatformStore::queue().isEmpty()) << "failed transactions are finished";
+    EXPECT_TRUE(PropertyList::read(PelioIAPPay::getRechargeParamsDictPath()).toMap().isEmpty())
+        << "no parameters wait for a payment that will never come";
     EXPECT_EQ(server.count("/sandbox/purchases/charge"), 0);
 
     // Without its host a recharge would have nowhere to post its receipt, so it does not start.
