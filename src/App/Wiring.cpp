@@ -12,6 +12,7 @@
 #include "Modules/BookStore/Prefer/PLVPreferSelectManager.h"
 #include "Modules/BookStore/Prefer/PLVPreferSelectViewController.h"
 #include "Modules/MoreTabClasses/MineTabPorts.h"
+#include "Modules/MoreTabClasses/PaidReadingScreens.h"
 #include "Modules/Payment/PaymentConnections.h"
 #include "Modules/WebPage/PLVPublicBookBasedWebViewController.h"
 #include "Platform/System/Queues.h"
@@ -89,6 +90,7 @@ void connectPorts() {
     connectNew<CouponChainLink, CouponChainEnd>();
     connectNew<OperationPages, OperationWebPages>();
     connectPayment();
+    connectPaidReadingPages();
 }
 
 } // namespace pelio
