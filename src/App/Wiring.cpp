@@ -12,6 +12,7 @@
 #include "Modules/BookStore/Prefer/PLVPreferSelectManager.h"
 #include "Modules/BookStore/Prefer/PLVPreferSelectViewController.h"
 #include "Modules/MoreTabClasses/MineTabPorts.h"
+#include "Modules/MoreTabClasses/PaidReadingScreens.h"
 #include "Modules/Payment/PaymentConnections.h"
 #include "Modules/Purchase/PLVPurchaseManager.h"
 #include "Modules/Purchase/PurchaseConnections.h"
@@ -107,6 +108,7 @@ void connectPorts() {
     connectPayment();
     connectPurchase();
     connectNew<MenuPurchases, ReaderMenuPurchases>();
+    connectPaidReadingPages();
 }
 
 } // namespace pelio

@@ -413,7 +413,7 @@ TEST(PaymentLog, SecretsNeverReachTheLog) {
     EXPECT_TRUE(log.contains("receipt = <hidden>"));
     for (const QString& secret :
          {body["receipt"].toString(), body["sign"].toString(), body["iosSession"].toString(),
-          server.last(kReceiptCheck).form["data"], ordered.calls[0].second["payInfo"].toString()})
+          server.last(kReceiptCheck).form["data"], ordered.calls[0].second["payInfo"]["sign"].toString()})
         EXPECT_FALSE(log.contains(secret.left(24))) << secret.toStdString();
 }
 
