@@ -5,6 +5,7 @@
 #include "CommonLibs/User/PLVUserManager.h"
 #include "Content/ReaderData/EKODataManager.h"
 #include "Modules/Purchase/PLVPurchaseManager.h"
+#include "Modules/Purchase/PurchaseConnections.h"
 #include "Reader/Pages/EKOReadPageNormalViewController.h"
 #include "Reader/Root/NVKRootViewController.h"
 #include "Reader/Root/ReaderMenu.h"
@@ -36,6 +37,8 @@ PLVPurchaseManager& ReaderPurchases::purchaseManager() {
         m_purchaseManager->setDelegateObject(this);
         m_purchaseManager->setIsNight(m_root.getThemeManager().isNightMode());
         m_purchaseManager->setNotShowMask(true);
+        // The menu closes its panels before it opens.
+        setReaderPurchaseManager(m_purchaseManager);
         initBookInfoForPurchaseManager();
     }
     return *m_purchaseManager;
