@@ -57,6 +57,8 @@ public:
     QString commentListHost() const { return pageHost("bookstore", "commentList", "innerBSCList"); }
     QString readerLastPageHost() const { return pageHost("bookstore", "readerlastpage", "innerBSLastPageURL"); }
     QString userRegisterAgreementHost() const { return pageHost("rule", "agreement", "userRegisterAgreementHost"); }
+    QString rechargeRuleHost() const { return pageHost("rule", "rechargeRule", "rechargeRuleHost"); }
+    QString billingRecordHost() const { return pageHost("account", "billingrecord", "billingRecordHost"); }
     // The addresses of all pages that the server has delivered.
     QStringList deliveredPageHosts() const;
 
