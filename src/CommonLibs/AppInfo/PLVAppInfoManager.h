@@ -61,7 +61,6 @@ public:
     QString billingRecordHost() const { return pageHost("bookstore", "billingrecord", "innerBillingRecordHost"); }
     QString userRegisterAgreementHost() const { return pageHost("rule", "agreement", "userRegisterAgreementHost"); }
     QString rechargeRuleHost() const { return pageHost("rule", "rechargeRule", "rechargeRuleHost"); }
-    QString billingRecordHost() const { return pageHost("account", "billingrecord", "billingRecordHost"); }
     // The addresses of all pages that the server has delivered.
     QStringList deliveredPageHosts() const;
 
