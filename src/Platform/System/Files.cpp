@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryFile>
 
@@ -187,8 +188,12 @@ void setAsideDamagedFile(const QString& path) {
     QString aside = path + ".damaged";
     for (int number = 2; QFile::exists(aside); ++number)
         aside = path + ".damaged" + QString::number(number);
-    if (QFile::rename(path, aside))
-        Log::warning("Files", QString("%1 was damaged and is kept as %2").arg(path, aside));
+    if (!QFile::rename(path, aside))
+        return;
+    Log::warning("Files", QString("%1 was damaged and is kept as %2").arg(path, aside));
+    // What it holds is still the user's, ids and tokens perhaps among it.
+    if (QFileInfo(aside).isFile())
+        QFile::setPermissions(aside, QFile::ReadOwner | QFile::WriteOwner);
 }
 
 bool isPlainPathComponent(const QString& name) {
