@@ -40,12 +40,12 @@ EKOPurchaseIndicatorButton::EKOPurchaseIndicatorButton(const EKOThemeManager& th
     setFont(appFont(16));
     setTitleColorName("Front");
 
-    m_discountMark = add<EKOImageView>(theme, ObserveMode::Darken, QRectF(frame.width() - kMarkSize, 0, kMarkSize,
-                                                                         kMarkSize));
+    m_discountMark =
+        add<EKOImageView>(theme, ObserveMode::Darken, QRectF(frame.width() - kMarkSize, 0, kMarkSize, kMarkSize));
     m_discountMark->updateImageName("rd_discount_mark");
     m_discountMark->setHidden(true);
-    m_discountLabel = m_discountMark->add<Label>(QRectF(-20.503, -4.5, 41.006, 9), QString(), appFont(8),
-                                                 Qt::white, Qt::AlignCenter);
+    m_discountLabel =
+        m_discountMark->add<Label>(QRectF(-20.503, -4.5, 41.006, 9), QString(), appFont(8), Qt::white, Qt::AlignCenter);
     // Along the mark's diagonal, through the middle of the corner.
     m_discountLabel->setTransform({.rotation = std::numbers::pi / 4, .translation = {14.5, 14.5 - 4.5}});
     m_discountLabel->setName("purchase.discount");
@@ -119,8 +119,8 @@ NVKPurchaseView::NVKPurchaseView(const EKOThemeManager& theme, const QRectF& fra
     m_titleLabel->setTextColorName("Front");
     m_titleLabel->setNumberOfLines(1);
 
-    m_buyButton = add<EKOPurchaseIndicatorButton>(
-        theme, QRectF(kSideMargin, buyTop, width - 2 * kSideMargin, kButtonHeight));
+    m_buyButton =
+        add<EKOPurchaseIndicatorButton>(theme, QRectF(kSideMargin, buyTop, width - 2 * kSideMargin, kButtonHeight));
     m_buyButton->setName("purchase.buy");
     m_buyButton->setTitle(localized("StringPurchaseBuyCurrentChapter"));
     m_buyButton->onClick([this] {
@@ -180,10 +180,10 @@ void NVKPurchaseView::setBatchBuyInfo(bool hasBatch, bool isLoading, qint64 free
     m_options |= HasBatch;
     m_batchPurchaseCount = freeBatchCount;
     m_batchBuyButton->setHidden((m_options & ShowsMonthly) != 0);
-    const QString text = freeBatchCount <= 0 ? localized("StringPurchaseBatchBuyPreferential")
-                                             : localized("StringPurchaseFreeBuyUseCouponPrefix") +
-                                                   QString::number(freeBatchCount) +
-                                                   localized("StringPurchaseFreeBuyUseCouponSuffix");
+    const QString text = freeBatchCount <= 0
+                             ? localized("StringPurchaseBatchBuyPreferential")
+                             : localized("StringPurchaseFreeBuyUseCouponPrefix") + QString::number(freeBatchCount) +
+                                   localized("StringPurchaseFreeBuyUseCouponSuffix");
     m_batchBuyButton->setText(text, isLoading);
 }
 
@@ -218,9 +218,9 @@ void NVKPurchaseView::setSupportMonthly(bool offered, bool isNewUser, bool isLoa
 
 void NVKPurchaseView::setTextForPurchaseIsByBook(bool byBook, bool isAutoBuying) {
     if (isAutoBuying)
-        m_buyButton->setText(localized(byBook ? "StringPurchaseIsAutoBuyingTheWholeBook"
-                                              : "StringPurchaseIsAutoBuyingCurrentChapter"),
-                             true);
+        m_buyButton->setText(
+            localized(byBook ? "StringPurchaseIsAutoBuyingTheWholeBook" : "StringPurchaseIsAutoBuyingCurrentChapter"),
+            true);
     else
         m_buyButton->setText(localized(byBook ? "StringPurchaseBuyTheWholeBook" : "StringPurchaseBuyCurrentChapter"),
                              false);

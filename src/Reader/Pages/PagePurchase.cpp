@@ -35,9 +35,8 @@ PagePurchase::PagePurchase(EKOReadPageNormalViewController& page, EKOReadPageVie
     : QObject(&page), m_page(page), m_dataSource(dataSource), m_createPageAgain(std::move(createPageAgain)) {}
 
 bool PagePurchase::bookIsAutoBuy() const {
-    return hub().readingBook &&
-           PLVReaderSetManager::sharedInstance().getAutoBuyStatusByBookid(hub().readingBook->bookID) ==
-               BookAutoBuyStatus::On;
+    return hub().readingBook && PLVReaderSetManager::sharedInstance().getAutoBuyStatusByBookid(
+                                    hub().readingBook->bookID) == BookAutoBuyStatus::On;
 }
 
 bool PagePurchase::isOwnBook() const {
@@ -83,14 +82,14 @@ void PagePurchase::autoShowPurchaseView() {
     if (!m_purchaseView) {
         const QRectF screen = screenBounds();
         const double top = screen.height() / 2;
-        m_purchaseView = m_page.view()->add<NVKPurchaseView>(
-            m_page.themeManager(), QRectF(0, top, screen.width(), screen.height() - top));
+        m_purchaseView = m_page.view()->add<NVKPurchaseView>(m_page.themeManager(),
+                                                             QRectF(0, top, screen.width(), screen.height() - top));
         m_purchaseView->setDelegate(this);
     }
     m_purchaseView->setBatchBuyInfo(batch, false, 0);
     m_purchaseView->setSupportMonthly(monthly, user.monthlyType == MonthlyType::None, false);
     m_purchaseView->setDiscount(!isOwnBook() || user.monthlyType != MonthlyType::Member ? kNoDiscount
-                                                                                         : user.extraDiscount);
+                                                                                        : user.extraDiscount);
     m_purchaseView->setTextForPurchaseIsByBook(byBook, false);
     m_purchaseView->setHidden(false);
     m_page.view()->addSubview(m_purchaseView);
@@ -148,13 +147,13 @@ void PagePurchase::tryAutoBuyWithCompletion(std::function<void(bool bought)> com
                 return (*done)(false);
             m_isAutoBuying = true;
             setAutoBuyingTexts(true);
-            PLVPurchaseManager::staticAutoPurchaseForBook(
-                bookId, chapterId, info.payStatus, info.price, this,
-                [this, bookId, chapterId, done](PLVBuyResult result) {
-                    handleAutoBuyResult(result, done);
-                    if (m_dataSource && m_dataSource->delegate())
-                        m_dataSource->delegate()->autoBuyFinish(bookId, chapterId, result);
-                });
+            PLVPurchaseManager::staticAutoPurchaseForBook(bookId, chapterId, info.payStatus, info.price, this,
+                                                          [this, bookId, chapterId, done](PLVBuyResult result) {
+                                                              handleAutoBuyResult(result, done);
+                                                              if (m_dataSource && m_dataSource->delegate())
+                                                                  m_dataSource->delegate()->autoBuyFinish(
+                                                                      bookId, chapterId, result);
+                                                          });
         });
 }
 
@@ -218,9 +217,9 @@ void PagePurchase::autoCallBatchBuyAlertOrPurchaseView(bool force) {
 }
 
 void PagePurchase::showBatchSuggestion() {
-    auto* alert = new AlertView(QString(), localized("StringPurchaseBatchBuyAlert"),
-                                localized("StringPurchaseBatchBuyAlertCancel"),
-                                {localized("StringPurchaseBatchBuyAlertOk")});
+    auto* alert =
+        new AlertView(QString(), localized("StringPurchaseBatchBuyAlert"),
+                      localized("StringPurchaseBatchBuyAlertCancel"), {localized("StringPurchaseBatchBuyAlertOk")});
     alert->onClicked(this, [this](int index) {
         if (index != kSuggestionBatch) {
             // Go on chapter by chapter.

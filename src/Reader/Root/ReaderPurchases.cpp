@@ -70,8 +70,7 @@ bool ReaderPurchases::setPurchaseInfo(const ChapterItemPtr& chapter) {
     return false;
 }
 
-void ReaderPurchases::purchaseFromChapter(const ChapterItemPtr& chapter, const BatchBuyPtr& offer,
-                                          qint64 batchIndex) {
+void ReaderPurchases::purchaseFromChapter(const ChapterItemPtr& chapter, const BatchBuyPtr& offer, qint64 batchIndex) {
     if (!m_root.isShowing() || !purchaseManager().canDoAutoShow())
         return;
     PLVUserManager::sharedInstance().autoCheckLogin(this, [this, chapter, offer, batchIndex] {
@@ -102,6 +101,14 @@ void ReaderPurchases::reload() {
         m_root.gotoChapter(hub().readingChapter);
 }
 
+void ReaderPurchases::showFree() {
+    if (hub().readingChapter)
+        hub().readingChapter->shouldUserPay = false;
+    updateBook();
+    purchaseManager().hideAllViews();
+    reload();
+}
+
 void ReaderPurchases::updateBook() {
     hub().asyncUpdateBookAndChapterData();
 }
@@ -125,11 +132,7 @@ void ReaderPurchases::buyChaptersWithResult(PLVBuyResult result, const QString&,
         return manager.hideAllViews();
     case PLVBuyResult::FreeOrMonthly:
     case PLVBuyResult::NotPaidBook:
-        if (hub().readingChapter)
-            hub().readingChapter->shouldUserPay = false;
-        updateBook();
-        manager.hideAllViews();
-        return reload();
+        return showFree();
     case PLVBuyResult::BatchChooser:
         return manager.showBatchSelectView();
     case PLVBuyResult::CouponChooser:
@@ -172,11 +175,7 @@ void ReaderPurchases::rechargeResult(PLVRechargeResult result) {
                 return coordinator.hideAllViews();
             case PLVBuyResult::FreeOrMonthly:
             case PLVBuyResult::NotPaidBook:
-                if (hub().readingChapter)
-                    hub().readingChapter->shouldUserPay = false;
-                updateBook();
-                coordinator.hideAllViews();
-                return reload();
+                return showFree();
             case PLVBuyResult::RefetchBatchInfo:
                 coordinator.tryUpdateBatchInfo();
                 return coordinator.showBuyView();

@@ -13,7 +13,9 @@ class PLVPurchaseManager;
 
 // The reading screen's purchases: it opens the purchase panels for a page's chapter, hears how they ended and shows
 // the bought chapters in full, and after a recharge buys what the panel held.
-class ReaderPurchases : public QObject, public PLVBuyViewControllerDelegate, public PLVRechargeInvokeViewControllerDelegate {
+class ReaderPurchases : public QObject,
+                        public PLVBuyViewControllerDelegate,
+                        public PLVRechargeInvokeViewControllerDelegate {
 public:
     explicit ReaderPurchases(NVKRootViewController& root);
 
@@ -36,6 +38,8 @@ private:
     // Shows the reading chapter again, in full once it is bought.
     void reload();
     void updateBook();
+    // The chapter turned out free, or covered by a membership: it shows in full.
+    void showFree();
 
     NVKRootViewController& m_root;
     QPointer<PLVPurchaseManager> m_purchaseManager;
