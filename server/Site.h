@@ -4,6 +4,7 @@
 #include "server/Library.h"
 #include "server/LoginThrottle.h"
 #include "server/Messages.h"
+#include "server/Payments.h"
 #include "server/Protocol.h"
 #include "server/Store.h"
 
@@ -61,12 +62,14 @@ public:
     Store& store() { return m_store; }
     Accounts& accounts() { return m_accounts; }
     Library& library() { return m_library; }
+    Payments& payments() { return m_payments; }
     LoginThrottle& loginThrottle() { return m_loginThrottle; }
 
 private:
     Protocol m_protocol;
     Store m_store;
     Accounts m_accounts{m_store};
+    Payments m_payments{m_store};
     Library m_library;
     LoginThrottle m_loginThrottle;
 

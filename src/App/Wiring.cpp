@@ -12,6 +12,7 @@
 #include "Modules/BookStore/Prefer/PLVPreferSelectManager.h"
 #include "Modules/BookStore/Prefer/PLVPreferSelectViewController.h"
 #include "Modules/MoreTabClasses/MineTabPorts.h"
+#include "Modules/Payment/PaymentConnections.h"
 #include "Modules/WebPage/PLVPublicBookBasedWebViewController.h"
 #include "Platform/System/Queues.h"
 #include "Platform/System/Resources.h"
@@ -87,6 +88,7 @@ void connectPorts() {
     connectPort<OperationNoticePopUp>(&OperationNoticeLink::sharedInstance());
     connectNew<CouponChainLink, CouponChainEnd>();
     connectNew<OperationPages, OperationWebPages>();
+    connectPayment();
 }
 
 } // namespace pelio

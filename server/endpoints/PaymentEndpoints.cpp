@@ -1,0 +1,217 @@
+// Recharges: the platform store's sandbox, the payment server's receipt checks, product lists and outside-channel
+// orders, and the account at the pay server with its bean balance.
+#include "server/Site.h"
+
+#include "CommonLibs/Utilities/Json.h"
+#include "Platform/System/PropertyList.h"
+#include "Platform/System/Resources.h"
+
+#include <QJsonArray>
+#include <QUrlQuery>
+#include <QUuid>
+
+#include <cmath>
+
+namespace pelio::server {
+
+namespace {
+
+constexpr qint64 kHundredthsPerYuan = 100 * 100;
+
+const QString kStorePrefix = "/sandbox/purchases";
+
+// The product lists that the app ships, as the server offers them.
+QJsonObject productLists() {
+    return QJsonObject::fromVariantMap(PropertyList::read(resourcePath("payment/newProducts")).toMap());
+}
+
+std::optional<QJsonObject> storeProduct(const QString& productId) {
+    for (const QJsonValue product : productLists()["list"].toArray()) {
+        if (product["productId"].toString() == productId)
+            return product.toObject();
+    }
+    return std::nullopt;
+}
+
+// The body that the app scrambled whole into the form's "data".
+std::optional<QJsonObject> scrambledBody(Site& site, const Request& request) {
+    const std::optional<QString> clear = site.protocol().unscramble(request.form.value("data"));
+    return clear ? parseJsonObject(clear->toUtf8()) : std::nullopt;
+}
+
+// The key-value signature: the listed keys that have a value, sorted, as "a=1&b=2", then the constant.
+bool hasPairSignature(Site& site, const QJsonObject& body, QStringList keys, bool emptyValuesCount = false) {
+    keys.sort();
+    QStringList pairs;
+    for (const QString& key : keys) {
+        const QString value = jsonText(body.value(key));
+        if (body.contains(key) && (emptyValuesCount || !value.isEmpty()))
+            pairs.append(key + "=" + value);
+    }
+    return jsonText(body.value("sign")) == md5Hex(pairs.join('&') + site.protocol().key("signOperations"));
+}
+
+bool isGenuine(Site& site, const QString& userId, const QString& device) {
+    Request asked;
+    asked.params = {{"user_id", userId}, {"imei", device}};
+    return !userId.isEmpty() && site.accounts().isCallerGenuine(asked);
+}
+
+Response status(Site& site, int code, const QJsonObject& data = {}) {
+    return site.protocol().withScrambledData(
+        {{"status", code}, {"message", code == 200 ? "ok" : "failed"}, {"data", data}});
+}
+
+QString yuan(const QJsonValue& price) {
+    return price.isDouble() ? QString::number(price.toDouble(), 'g', 15) : price.toString();
+}
+
+// A receipt of the store for beans: credited once to the user who paid; the same receipt again is a duplicate.
+Response receiptCheck(Site& site, const Request& request) {
+    const std::optional<QJsonObject> body = scrambledBody(site, request);
+    if (!body)
+        return status(site, 10002);
+    if (!hasPairSignature(site, *body, {"imei", "productId", "receiptUid", "sn", "timestamp", "userId"}))
+        return status(site, 10003);
+    const QString asker = jsonText(body->value("userId"));
+    if (!isGenuine(site, asker, jsonText(body->value("imei"))))
+        return status(site, 20002);
+
+    const QJsonObject echo{{"productId", jsonText(body->value("productId"))},
+                           {"iosSession", jsonText(body->value("iosSession"))}};
+    const auto receipt = site.payments().verify(QByteArray::fromBase64(jsonText(body->value("receipt")).toLatin1()));
+    const std::optional<QJsonObject> product = receipt ? storeProduct(receipt->productId) : std::nullopt;
+    if (!receipt || !product || receipt->productId != echo["productId"].toString())
+        return status(site, 20109, echo);
+    if (site.payments().isCredited(receipt->transactionId))
+        return status(site, 20111, echo);
+
+    const QString payer = jsonText(body->value("receiptUid")).isEmpty() ? asker : jsonText(body->value("receiptUid"));
+    const qint64 hundredths = std::llround(product->value("price").toDouble() * kHundredthsPerYuan);
+    site.payments().credit(payer, hundredths);
+    site.payments().markCredited(receipt->transactionId, payer);
+    site.announce(QString("Credited %1 beans to %2").arg(hundredths / 100.0).arg(payer));
+    QJsonObject data = echo;
+    data["balance"] = static_cast<double>(site.payments().balanceOf(payer)) / 100;
+    return status(site, 200, data);
+}
+
+Response priceList(Site& site, const Request& request) {
+    const std::optional<QJsonObject> body = scrambledBody(site, request);
+    if (!body)
+        return status(site, 301);
+    if (!hasPairSignature(site, *body, {"rechargeType", "appVer", "timestamp", "userId", "imei", "sn"}, true))
+        return status(site, 302);
+    return status(site, 200, productLists());
+}
+
+// An order of WeChat Pay or Tolvex for a product of the channel's list, known by its price.
+Response outsideOrder(Site& site, const Request& request, const QString& listKey) {
+    const std::optional<QJsonObject> body = scrambledBody(site, request);
+    if (!body)
+        return status(site, 10002);
+    if (!hasPairSignature(site, *body, {"imei", "itemId", "sn", "timestamp", "userId"}))
+        return status(site, 10004);
+    if (!isGenuine(site, jsonText(body->value("userId")), jsonText(body->value("imei"))))
+        return status(site, 20002);
+    const QString item = jsonText(body->value("itemId"));
+    const QJsonArray list = productLists()[listKey].toArray();
+    if (std::ranges::none_of(list, [&](const QJsonValue& product) { return yuan(product["price"]) == item; }))
+        return status(site, 20110);
+    const QString order = QUuid::createUuid().toString(QUuid::Id128);
+    return status(site, 200, {{"orderId", order}, {"payInfo", QString("order=%1&amount=%2").arg(order, item)}});
+}
+
+Response iap(Site& site, const Request& request) {
+    if (request.query.value("method") == "orderCreate")
+        return receiptCheck(site, request);
+    return Response::error(404);
+}
+
+// The channels a user may recharge through: the store, WeChat Pay and Tolvex; not the partner platform.
+Response rechargeList(Site& site, const Request& request) {
+    const std::optional<QJsonObject> body = scrambledBody(site, request);
+    if (!body)
+        return status(site, 10002);
+    if (!hasPairSignature(site, *body, {"userId", "imei", "sn", "timestamp"}))
+        return status(site, 10003);
+    if (!isGenuine(site, jsonText(body->value("userId")), jsonText(body->value("imei"))))
+        return status(site, 20002);
+    const QJsonArray modes{QJsonObject{{"name", "商店"}, {"modeId", 0}},
+                           QJsonObject{{"name", "微信支付"}, {"modeId", 1}},
+                           QJsonObject{{"name", "Tolvex"}, {"modeId", 2}}};
+    return status(site, 200, {{"payModes", modes}, {"miguPay", 0}, {"hints", QJsonObject{{"FBHintBottom", ""}}}});
+}
+
+Response info(Site& site, const Request& request) {
+    if (request.query.value("method") == "priceList")
+        return priceList(site, request);
+    if (request.query.value("method") == "rechargeList")
+        return rechargeList(site, request);
+    return Response::error(404);
+}
+
+// The account at the pay server; its replies are scrambled whole.
+Response accountInfo(Site& site, const Request& request) {
+    if (!site.protocol().hasValueSignature(request, {"user_id", "resEncryptType", "timestamp"}, "signUserInfo"))
+        return site.protocol().scrambled({{"state", 302}});
+    if (!site.accounts().isCallerGenuine(request))
+        return site.protocol().scrambled({{"state", 304}});
+    const double balance = static_cast<double>(site.payments().balanceOf(request.param("user_id"))) / 100;
+    return site.protocol().scrambled({{"state", 200},
+                                      {"data", QJsonObject{{"userInfo", QJsonObject{{"balance", balance}}},
+                                                           {"beanInfo", QJsonObject{{"beanNum", 0}}}}}});
+}
+
+Response accountSettings(Site& site, const Request& request) {
+    if (!site.protocol().hasValueSignature(request, {"user_id", "resEncryptType", "timestamp", "imei", "sn"},
+                                           "signUserInfo"))
+        return site.protocol().scrambled({{"state", 302}});
+    if (!site.accounts().isCallerGenuine(request))
+        return site.protocol().scrambled({{"state", 304}});
+    if (request.param("params").isEmpty())
+        return site.protocol().scrambled({{"state", 401}});
+    // Nobody here has ever had a membership.
+    return site.protocol().scrambled({{"state", 421}});
+}
+
+// The platform store's own server: what a product costs, and the charge that makes a receipt.
+Response storeProducts(Site&, const Request& request) {
+    QJsonArray products;
+    for (const QString& id : request.param("productIds").split(',', Qt::SkipEmptyParts)) {
+        if (const auto product = storeProduct(id))
+            products.append(QJsonObject{{"productId", id},
+                                        {"title", (*product)["rechargeCount"].toString()},
+                                        {"price", yuan((*product)["price"])}});
+    }
+    return Response::json({{"products", products}});
+}
+
+Response storeCharge(Site& site, const Request& request) {
+    const QString transaction = request.param("transactionId");
+    const auto product = storeProduct(request.param("productId"));
+    if (transaction.isEmpty() || !product)
+        return Response::error(400);
+    const QByteArray receipt =
+        site.payments().charge(transaction, request.param("productId"), yuan((*product)["price"]));
+    return Response::json({{"receipt", QString::fromLatin1(receipt.toBase64())}});
+}
+
+} // namespace
+
+void addPaymentEndpoints(Site& site) {
+    site.route("/api/ios/iap", iap);
+    site.route("/api/ios/info", info);
+    site.route("/api/ios/wxiospay",
+               [](Site& site, const Request& request) { return outsideOrder(site, request, "wxList"); });
+    site.route("/api/ios/vrniospay",
+               [](Site& site, const Request& request) { return outsideOrder(site, request, "vrnList"); });
+    site.route("/iosapi/userinfo/info", accountInfo);
+    site.route("/iosapi/userinfo/set", accountSettings);
+
+    site.route(kStorePrefix + "/products", storeProducts);
+    site.route(kStorePrefix + "/charge", storeCharge);
+    site.publishAddress("storeApiHost", kStorePrefix);
+}
+
+} // namespace pelio::server

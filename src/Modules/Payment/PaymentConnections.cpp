@@ -1,0 +1,78 @@
+#include "Modules/Payment/PaymentConnections.h"
+
+#include "CommonLibs/Settings/PLVAppSettings.h"
+#include "CommonLibs/User/UserPorts.h"
+#include "CommonLibs/Utilities/PLVCommonUtility.h"
+#include "Modules/Payment/PLVRechargeItemManager.h"
+#include "Modules/Payment/PaymentParams.h"
+#include "Modules/Payment/PelioPaySDK.h"
+#include "Platform/Services/PlatformStore.h"
+#include "Platform/System/Port.h"
+#include "Platform/System/Queues.h"
+#include "Platform/System/Resources.h"
+#include "Platform/Ui/AlertView.h"
+#include "Shared/Ports/LaterFeatures.h"
+
+namespace pelio {
+
+namespace {
+
+// The app's own scrambling, the same the request layer uses.
+class AppScrambling : public PelioPayEnDecryptDelegate {
+    std::optional<QByteArray> sdkM9EncodeDataWithOrg(const QByteArray& data) override {
+        const std::optional<QString> scrambled = PLVCommonUtility::strM9Encrypt(QString::fromUtf8(data));
+        return scrambled ? std::optional(scrambled->toUtf8()) : std::nullopt;
+    }
+    std::optional<QByteArray> sdkM9DecodeDataWithOrg(const QByteArray& data) override {
+        const std::optional<QString> text = PLVCommonUtility::dataM9Dencrypt(data);
+        return text ? std::optional(text->toUtf8()) : std::nullopt;
+    }
+};
+
+// The store's sheet: the product and its price, to pay or to cancel.
+void showConfirmationSheet(const PlatformStore::Product& product, std::function<void(bool)> decide) {
+    auto* sheet = new AlertView(localized("StringStoreSheetTitle"),
+                                localized("StringStoreSheetMessage").arg(product.title, product.price),
+                                localized("StringCommonCancel"), {localized("StringStoreSheetBuy")});
+    sheet->setName("store.sheet");
+    sheet->onClicked(processOwner(), [decide](int index) { decide(index == 1); });
+    sheet->show();
+}
+
+class PaymentModule : public PaymentService {
+    void registerSDK(const QString& userId) override {
+        if (std::exchange(m_registered, true))
+            return;
+        PlatformStore::configure(appConfig("storeApiHost"));
+        PlatformStore::setConfirmationSheet(showConfirmationSheet);
+        PelioPaySDK::registerSDK();
+        PelioPaySDK::setEnDecryptDelegate(&m_scrambling);
+        if (!userId.isEmpty())
+            PelioPaySDK::setUserId(userId);
+        PelioPaySDK::setLogEnabled(false);
+    }
+
+    void requestProductInfos() override { PLVRechargeItemManager::sharedInstance().requestProductInfos(); }
+
+    void retryFailedReceipt() override { PLVRechargeManager::retryFailedReceipt(); }
+
+    AppScrambling m_scrambling;
+    bool m_registered = false;
+};
+
+class PayServerAccount : public AccountInfoProvider {
+    void getUserAccountInfo(std::function<void(int code, const QJsonObject& data)> completion) override {
+        PelioPaySDK::getUserAccountInfoWithParams(
+            purchaseSharedParams(true),
+            [completion](int code, const QJsonValue& data) { completion(code, data.toObject()); });
+    }
+};
+
+} // namespace
+
+void connectPayment() {
+    connectPort<PaymentService>(new PaymentModule);
+    connectPort<AccountInfoProvider>(new PayServerAccount);
+}
+
+} // namespace pelio

@@ -1,0 +1,48 @@
+#include "Modules/Payment/PelioNetWorkManager.h"
+
+#include "Modules/Payment/PelioPayUtil.h"
+
+#include <QPointer>
+#include <QUrl>
+
+namespace pelio::PelioNetWorkManager {
+
+QString urlFor(const QString& host, const QString& apiPath) {
+    const QString trimmed = host.trimmed();
+    // A host that names https keeps it, with its certificate checked; only a bare host is taken to mean http.
+    const bool hasScheme =
+        trimmed.startsWith("http://", Qt::CaseInsensitive) || trimmed.startsWith("https://", Qt::CaseInsensitive);
+    QString url = hasScheme ? trimmed : "http://" + trimmed;
+    if (url.endsWith('/') && apiPath.startsWith('/'))
+        url.chop(1);
+    return url + (apiPath.startsWith('/') ? apiPath : "/" + apiPath);
+}
+
+QByteArray formBody(const RequestParams& params) {
+    QByteArrayList pairs;
+    for (auto it = params.begin(); it != params.end(); ++it)
+        pairs.append(QUrl::toPercentEncoding(it.key()) + "=" + QUrl::toPercentEncoding(it.value()));
+    return pairs.join('&');
+}
+
+void postWithHost(const QString& host, const QString& apiPath, const RequestParams& params, const QObject* owner,
+                  std::function<void(const QByteArray& body)> success,
+                  std::function<void(const HttpReply& reply)> failure) {
+    const QString url = urlFor(host, apiPath);
+    PelioPayLog::write(QString("Post请求开始，路径为: %1").arg(QUrl(url).adjusted(QUrl::RemoveQuery).toString()));
+    PelioPayLog::write("请求参数(encode之前)为:" + PelioPayLog::describe(params));
+
+    QPointer<const QObject> guard(owner);
+    new HttpExchange({.url = url, .method = "POST", .form = formBody(params), .timeout = kTimeout},
+                     [guard, hadOwner = owner != nullptr, success = std::move(success),
+                      failure = std::move(failure)](const HttpReply& reply) {
+                         if (hadOwner && !guard)
+                             return;
+                         if (reply.isSuccess())
+                             return success(reply.body);
+                         PelioPayLog::write(QString("请求失败,错误信息: error = %1").arg(reply.error));
+                         failure(reply);
+                     });
+}
+
+} // namespace pelio::PelioNetWorkManager

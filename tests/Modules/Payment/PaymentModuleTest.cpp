@@ -1,0 +1,483 @@
+#include "CommonLibs/Settings/PLVAppSettings.h"
+#include "CommonLibs/Utilities/Json.h"
+#include "CommonLibs/Utilities/Scrambler.h"
+#include "CommonLibs/Utilities/Text.h"
+#include "Modules/Payment/PLVRechargeItemManager.h"
+#include "Modules/Payment/PLVRechargeListRequest.h"
+#include "Modules/Payment/PayCodes.h"
+#include "Modules/Payment/PaymentParams.h"
+#include "Modules/Payment/PelioIAPPay.h"
+#include "Modules/Payment/PelioNetWorkManager.h"
+#include "Modules/Payment/PelioPayRequests.h"
+#include "Modules/Payment/PelioPaySDK.h"
+#include "Platform/Services/PlatformStore.h"
+#include "Platform/System/Device.h"
+#include "Platform/System/Files.h"
+#include "Platform/System/Log.h"
+#include "Platform/System/PropertyList.h"
+#include "Platform/System/Reachability.h"
+#include "support/AppPayments.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QRegularExpression>
+
+namespace pelio::test {
+namespace {
+
+using namespace payments;
+
+TEST(PaymentSigning, ValuesAndPairsAreSignedInCodeUnitOrder) {
+    // The listed keys that have a value, in code-unit order of their names; the constant comes last.
+    RequestParams params{{"bookId", "12"}, {"user_id", ""}, {"buyType", "chapter"}};
+    PelioPayUtil::signForParams(params, {"bookId", "user_id", "buyType"}, "K");
+    EXPECT_EQ(params["sign"], md5HexString("12chapterK"));
+    EXPECT_EQ(params["user_id"], "") << "an empty value stays in the request";
+    EXPECT_EQ(PelioPayUtil::requestSignParamOnlyValue({{"userId", "A"}, {"user_id", "B"}, {"Z", "C"}, {"a", "D"}}, ""),
+              md5HexString("CDAB"));
+
+    EXPECT_EQ(PelioPayUtil::requestSignParamValueAndKey({{"b", "2"}, {"a", "1"}}),
+              md5HexString("a=1&b=2" + appConfig("signOperations")));
+}
+
+TEST(PaymentSigning, ProtectionBase64AndStorageCipher) {
+    TestServer server;
+    registerModule("9001");
+    RequestParams params{{"user_id", "9001"}, {"price", ""}, {"params", "{}"}};
+    PelioPayUtil::encryptForParams(params, {"user_id", "price", "params"});
+    EXPECT_EQ(params["reqEncryptParam"], "user_id:params");
+    EXPECT_FALSE(params.contains("price"));
+    EXPECT_EQ(server.site()->protocol().unscramble(params["user_id"]), "9001");
+
+    const QByteArray three("\x01\x02\x03", 3);
+    EXPECT_EQ(PelioPayUtil::dataFromBase64String("AQID"), three);
+    EXPECT_EQ(PelioPayUtil::dataFromBase64String("AQ I\nD"), three);
+    EXPECT_EQ(PelioPayUtil::dataFromBase64String("AQI="), QByteArray("\x01\x02", 2));
+    EXPECT_EQ(PelioPayUtil::dataFromBase64String("AQIDB"), three) << "a lone last character gives nothing";
+    EXPECT_TRUE(PelioPayUtil::dataFromBase64String("é").isEmpty());
+
+    const auto sealed = PelioPayUtil::AES256EncryptWithKey("k", "receipt bytes");
+    ASSERT_TRUE(sealed);
+    EXPECT_EQ(PelioPayUtil::AES256DecryptWithKey(QString("k") + QString(31, QChar(0)), *sealed), "receipt bytes")
+        << "a short key is padded with zero bytes";
+    EXPECT_NE(PelioPayUtil::AES256DecryptWithKey("other", *sealed).value_or(QByteArray()), "receipt bytes");
+
+    const QString session = PelioPayUtil::createSessionID();
+    EXPECT_TRUE(QRegularExpression("^[0-9a-f]{32}$").match(session).hasMatch());
+    EXPECT_NE(session, PelioPayUtil::createSessionID());
+}
+
+TEST(PaymentTransport, KeepsTheSchemeAndMapsFailures) {
+    EXPECT_EQ(PelioNetWorkManager::urlFor("https://pay.example", "/a?b=1"), "https://pay.example/a?b=1");
+    EXPECT_EQ(PelioNetWorkManager::urlFor("http://pay.example", "a"), "http://pay.example/a");
+    EXPECT_EQ(PelioNetWorkManager::urlFor("pay.example", "/a"), "http://pay.example/a");
+    EXPECT_EQ(PelioNetWorkManager::formBody({{"data", "a+b/c="}}), "data=a%2Bb%2Fc%3D");
+
+    TestServer server;
+    server.activateAs("9001");
+    registerModule("9001");
+    const auto accountCode = [&] {
+        Outcomes outcomes;
+        PelioPaySDK::getUserAccountInfoWithParams(purchaseSharedParams(true), outcomes.completion());
+        EXPECT_TRUE(waitWithoutTime([&] { return !outcomes.calls.isEmpty(); }));
+        return outcomes.codes().value(0);
+    };
+    EXPECT_EQ(accountCode(), PayCode::kSuccess);
+    server.fail("/iosapi/userinfo/info", 500);
+    EXPECT_EQ(accountCode(), PayCode::kTransportFailed) << "an error status is a transport failure";
+    // A scrambled body that happens to read as text is still handed over as it came.
+    server.reply("/iosapi/userinfo/info", server::Response::bytes("plain text"));
+    EXPECT_EQ(accountCode(), PayCode::kBadReply);
+
+    Reachability::simulate(NetworkKind::None);
+    server.clearReceived();
+    EXPECT_EQ(accountCode(), PayCode::kNoNetwork);
+    EXPECT_EQ(server.count("/iosapi/userinfo/info"), 0);
+    Reachability::simulate(NetworkKind::WiFi);
+
+    server.stop();
+    EXPECT_EQ(accountCode(), PayCode::kCannotConnect);
+}
+
+TEST(PaymentAccount, StatesMapToCodes) {
+    TestServer server;
+    registerModule("9001");
+    struct Case {
+        QJsonObject reply;
+        int infoCode;
+        int settingsCode;
+    };
+    const QList<Case> cases{
+        {{{"state", 200}, {"data", QJsonObject{{"a", 1}}}}, 200, 200},
+        {{{"state", "200"}}, 200, 200},
+        {{{"state", 304}}, PayCode::kIdentityRefused, PayCode::kIdentityRefused},
+        {{{"state", 421}}, PayCode::kUnexpectedState, 20243},
+        {{}, PayCode::kUnexpectedState, PayCode::kUnexpectedState},
+    };
+    const QString key = appConfig("scrambleReplyKey");
+    for (const Case& c : cases) {
+        const QByteArray body = *Scrambler::scramble(toJsonText(c.reply).toUtf8(), key);
+        PLVUserInfoRequest::resultHandle(body, [&](int code, const QJsonValue& data) {
+            EXPECT_EQ(code, c.infoCode) << toJsonText(c.reply).toStdString();
+            EXPECT_EQ(data, c.reply.value("data")) << "the account information hands on only its data";
+        });
+        PLVModifyUserInfoRequest::resultHandle(body, [&](int code, const QJsonValue& data) {
+            EXPECT_EQ(code, c.settingsCode) << toJsonText(c.reply).toStdString();
+            EXPECT_EQ(data, QJsonValue(c.reply)) << "the settings call hands on the whole reply";
+        });
+    }
+    const QByteArray list = *Scrambler::scramble("[1]", key);
+    PLVUserInfoRequest::resultHandle(list, [](int code, const QJsonValue&) { EXPECT_EQ(code, PayCode::kBadReply); });
+}
+
+TEST(StoreRecharge, APaidReceiptIsCheckedCreditedOnceAndDropped) {
+    TestServer server;
+    server.activateAs("9001");
+    registerModule("9001");
+    Outcomes outcomes;
+    PelioPaySDK::rechargeWithParams(rechargeParams(), outcomes.completion());
+    EXPECT_TRUE(PelioPaySDK::isRecharging());
+    ASSERT_TRUE(waitWithoutTime([&] { return outcomes.calls.size() == 2; }));
+
+    EXPECT_EQ(outcomes.codes(), (QList<int>{PayCode::kStorePaid, PayCode::kCredited}));
+    EXPECT_EQ(outcomes.calls[1].second, QJsonValue(QJsonObject{{"productId", kSixYuan}}));
+    EXPECT_FALSE(PelioPaySDK::isRecharging());
+    ASSERT_EQ(server.count(kReceiptCheck), 1);
+    const server::Request check = server.last(kReceiptCheck);
+    EXPECT_EQ(check.query.value("method"), "orderCreate");
+    EXPECT_EQ(check.form.keys(), QStringList{"data"});
+    const QJsonObject body = unscrambledBody(server, check);
+    EXPECT_TRUE(QRegularExpression("^[0-9a-f]{32}$").match(body["iosSession"].toString()).hasMatch());
+    EXPECT_EQ(body["receiptUid"], "9001");
+    EXPECT_EQ(body["userId"], "9001");
+    EXPECT_EQ(body["price"], "6");
+    EXPECT_TRUE(server.site()->payments().verify(QByteArray::fromBase64(body["receipt"].toString().toLatin1())));
+
+    EXPECT_TRUE(storedReceipts().isEmpty());
+    EXPECT_TRUE(PlatformStore::queue().isEmpty()) << "the transaction is finished";
+    EXPECT_EQ(serverBalance(server, "9001"), kStartingHundredths + kSixYuanHundredths);
+}
+
+TEST(StoreRecharge, ASecondRechargeOrOrderIsRefusedAtOnceAndTheFirstGoesOn) {
+    TestServer server;
+    server.activateAs("9001");
+    registerModule("9001", std::nullopt);
+    std::function<void(bool)> decide;
+    PlatformStore::setConfirmationSheet([&](const PlatformStore::Product&, auto answer) { decide = answer; });
+
+    Outcomes first;
+    PelioPaySDK::rechargeWithParams(rechargeParams(), first.completion());
+    ASSERT_TRUE(waitWithoutTime([&] { return static_cast<bool>(decide); }));
+
+    Outcomes second;
+    PelioPaySDK::rechargeWithParams(rechargeParams("com.pelio.beans.12", "12"), second.completion());
+    EXPECT_EQ(second.codes(), QList<int>{PayCode::kStoreFailed});
+    EXPECT_EQ(second.calls.value(0).second, QJsonValue(QJsonObject{{"productId", "com.pelio.beans.12"}}));
+    Outcomes order;
+    RequestParams orderParams = purchaseSharedParams(true);
+    orderParams.insert({{"thirdPartyType", "1"}, {"itemId", "6"}});
+    PelioPaySDK::thirdPartyRechargeWithParams(orderParams, order.completion());
+    EXPECT_EQ(order.codes(), QList<int>{PayCode::kRechargeFailed});
+
+    decide(true);
+    ASSERT_TRUE(waitWithoutTime([&] { return first.calls.size() == 2; }));
+    EXPECT_EQ(first.codes().last(), PayCode::kCredited);
+    EXPECT_EQ(server.count("/api/ios/wxiospay"), 0);
+    EXPECT_EQ(second.calls.size(), 1);
+}
+
+TEST(StoreRecharge, StoreFailuresEndTheRechargeWithOneAnswer) {
+    TestServer server;
+    server.activateAs("9001");
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        QString productId;
+        int code;
+    };
+    const QList<Case> cases{
+        {"payments switched off", [] { PlatformStore::setPaymentsAllowed(false); }, kSixYuan,
+         PayCode::kPaymentsNotAllowed},
+        {"no such product", [] {}, "com.pelio.none", PayCode::kStoreFailed},
+        {"the reader cancels", [] { registerModule("9001", false); }, kSixYuan, PayCode::kStoreFailed},
+        {"the store cannot be reached", [&] { server.fail("/sandbox/purchases/products"); }, kSixYuan,
+         PayCode::kNoNetwork},
+    };
+    registerModule("9001");
+    for (const Case& c : cases) {
+        c.arrange();
+        server.clearReceived();
+        Outcomes outcomes;
+        PelioPaySDK::rechargeWithParams(rechargeParams(c.productId), outcomes.completion());
+        ASSERT_TRUE(waitWithoutTime([&] { return !outcomes.calls.isEmpty(); })) << c.name;
+        settle();
+        EXPECT_EQ(outcomes.codes(), QList<int>{c.code}) << c.name;
+        EXPECT_FALSE(PelioPaySDK::isRecharging()) << c.name;
+        EXPECT_EQ(server.count(kReceiptCheck), 0) << c.name;
+        PlatformStore::setPaymentsAllowed(true);
+    }
+    EXPECT_TRUE(PlatformStore::queue().isEmpty()) << "failed transactions are finished";
+    EXPECT_EQ(server.count("/sandbox/purchases/charge"), 0);
+
+    // Without its host a recharge would have nowhere to post its receipt, so it does not start.
+    Outcomes hostless;
+    RequestParams params = rechargeParams();
+    params.remove("host");
+    PelioPaySDK::rechargeWithParams(params, hostless.completion());
+    EXPECT_EQ(hostless.codes(), QList<int>{PayCode::kMissingParameter});
+    EXPECT_FALSE(PelioPaySDK::isRecharging());
+}
+
+TEST(ReceiptRetry, KeptReceiptsArePostedUntilTheServerSettlesThem) {
+    TestServer server;
+    server.activateAs("9001");
+    registerModule("9001");
+    const auto recharge = [&](const QString& productId, const QString& price) {
+        Outcomes outcomes;
+        PelioPaySDK::rechargeWithParams(rechargeParams(productId, price), outcomes.completion());
+        EXPECT_TRUE(waitWithoutTime([&] { return outcomes.calls.size() == 2; }));
+        return outcomes.codes().value(1);
+    };
+    // The store's server did not answer ours: the receipt stays for later.
+    replyStatus(server, kReceiptCheck, 20113);
+    EXPECT_EQ(recharge(kSixYuan, "6"), PayCode::kStoreServerSilent);
+    replyStatus(server, kReceiptCheck, 20113);
+    EXPECT_EQ(recharge("com.pelio.beans.12", "12"), PayCode::kStoreServerSilent);
+    ASSERT_EQ(storedReceipts().size(), 2);
+    EXPECT_EQ(storedReceipts()[1].price, "12");
+    EXPECT_EQ(storedReceipts()[1].uid, "9001");
+    EXPECT_FALSE(receiptsFile().contains("9001")) << "the file keeps no clear user id";
+
+    const auto retry = [&] {
+        std::optional<std::pair<int, int>> answer;
+        PLVRechargeManager::retryFailedReceipt([&](int code, int count) { answer = {code, count}; });
+        EXPECT_TRUE(waitWithoutTime([&] { return answer.has_value(); }));
+        return answer.value_or(std::pair(0, 0));
+    };
+    Reachability::simulate(NetworkKind::None);
+    EXPECT_EQ(retry(), std::pair(PayCode::kNoNetwork, 2));
+    Reachability::simulate(NetworkKind::WiFi);
+
+    server.clearReceived();
+    replyStatus(server, kReceiptCheck, 20113);
+    EXPECT_EQ(retry(), std::pair(PayCode::kReceiptsLeft, 1));
+    EXPECT_EQ(server.count(kReceiptCheck), 2);
+    EXPECT_EQ(retry(), std::pair(PayCode::kSuccess, 0));
+    EXPECT_EQ(retry(), std::pair(PayCode::kSuccess, 0));
+    EXPECT_EQ(server.count(kReceiptCheck), 3) << "nothing is posted once the file is empty";
+    EXPECT_EQ(creditedReceipts(server), 2);
+    EXPECT_EQ(serverBalance(server, "9001"), kStartingHundredths + kSixYuanHundredths * 3);
+}
+
+TEST(ReceiptRetry, AReceiptIsNeverPostedTwiceAtOnce) {
+    TestServer server;
+    server.activateAs("9001");
+    registerModule("9001");
+    server.hold(kReceiptCheck);
+    Outcomes outcomes;
+    PelioPaySDK::rechargeWithParams(rechargeParams(), outcomes.completion());
+    ASSERT_TRUE(waitWithoutTime([&] { return server.count(kReceiptCheck) == 1; }));
+
+    std::optional<std::pair<int, int>> retried;
+    PLVRechargeManager::retryFailedReceipt([&](int code, int count) { retried = {code, count}; });
+    EXPECT_EQ(retried, std::pair(PayCode::kReceiptsLeft, 1)) << "the receipt's own check is under way";
+    server.release(kReceiptCheck);
+    ASSERT_TRUE(waitWithoutTime([&] { return outcomes.calls.size() == 2; }));
+    EXPECT_EQ(server.count(kReceiptCheck), 1);
+    EXPECT_EQ(outcomes.codes().last(), PayCode::kCredited);
+}
+
+TEST(ReceiptCheck, StatusesDecideWhetherTheReceiptStays) {
+    TestServer server;
+    server.activateAs("9001");
+    registerModule("9001");
+    struct Case {
+        int status;
+        int code;
+        bool kept;
+    };
+    const QList<Case> cases{
+        {20002, PayCode::kIdentityRefused, true}, {10003, PayCode::kMissingParameter, true},
+        {20109, PayCode::kReceiptInvalid, false}, {20111, PayCode::kReceiptUsed, false},
+        {20115, PayCode::kCreditFailed, false},   {20199, PayCode::kRechargeFailed, true},
+    };
+    for (const Case& c : cases) {
+        // The server names the receipt that it settles by its product and session.
+        Outcomes outcomes;
+        bool echoed = false;
+        PelioPaySDK::rechargeWithParams(rechargeParams(), [&](int code, const QJsonValue& data) {
+            if (code == PayCode::kStorePaid && !echoed) {
+                echoed = true;
+                const PelioReceiptModel stored = storedReceipts().last();
+                replyStatus(server, kReceiptCheck, c.status,
+                            {{"productId", stored.productId}, {"iosSession", stored.iosSession}});
+            }
+            outcomes.completion()(code, data);
+        });
+        ASSERT_TRUE(waitWithoutTime([&] { return outcomes.calls.size() == 2; })) << c.status;
+        EXPECT_EQ(outcomes.codes().last(), c.code) << c.status;
+        EXPECT_EQ(storedReceipts().size(), c.kept ? 1 : 0) << c.status;
+        PelioIAPPay::sharedInstance().clearReceiptWithProductId(kSixYuan, storedReceipts().value(0).iosSession);
+    }
+    // The reply's data names no stored receipt: nothing is removed, whatever the status.
+    replyStatus(server, kReceiptCheck, 200, {{"productId", kSixYuan}, {"iosSession", "0"}});
+    Outcomes outcomes;
+    PelioPaySDK::rechargeWithParams(rechargeParams(), outcomes.completion());
+    ASSERT_TRUE(waitWithoutTime([&] { return outcomes.calls.size() == 2; }));
+    EXPECT_EQ(outcomes.codes().last(), PayCode::kCredited);
+    EXPECT_EQ(storedReceipts().size(), 1);
+}
+
+PlatformStore::Transaction purchased(const QString& identifier, const QByteArray& receipt) {
+    return {.transactionId = identifier + "-t",
+            .productId = kSixYuan,
+            .applicationUsername = identifier,
+            .state = PlatformStore::TransactionState::Purchased,
+            .receipt = receipt};
+}
+
+TEST(PurchaseEngine, ALatePaymentKeepsItsOwnRechargesUserAndPrice) {
+    TestServer server;
+    registerModule("9001");
+    PelioIAPPay& engine = PelioIAPPay::sharedInstance();
+    // An earlier run started a recharge of user 42 at 12 yuan and left its parameters on disk.
+    const QString sealed =
+        QString::fromLatin1(PelioPayUtil::AES256EncryptWithKey(appConfig("paymentStorageKey"),
+                                                               R"({"user_id":"42","price":"12","rechargeType":"1"})")
+                                ->toBase64());
+    ASSERT_TRUE(PropertyList::write(PelioIAPPay::getRechargeParamsDictPath(), QVariantMap{{"42_1500000000", sealed}}));
+
+    // Meanwhile user 9001 runs a recharge of its own; the late payment must not take its parameters or its answer.
+    std::optional<int> running;
+    engine.buyProductWithProductId(kSixYuan, rechargeParams(), [&](int code, auto) { running = code; });
+    engine.updatedTransactions({purchased("42_1500000000", "late receipt")});
+    engine.updatedTransactions({purchased("42_1500000000", "late receipt")});
+    EXPECT_FALSE(running) << "a foreign transaction is stored silently";
+    ASSERT_EQ(storedReceipts().size(), 1) << "the same receipt is stored once";
+    EXPECT_EQ(storedReceipts()[0].uid, "42");
+    EXPECT_EQ(storedReceipts()[0].price, "12");
+    EXPECT_FALSE(PropertyList::read(PelioIAPPay::getRechargeParamsDictPath()).toMap().contains("42_1500000000"));
+
+    // One whose parameters are lost anywhere is still kept, without a user, for the retry to post.
+    engine.updatedTransactions({purchased("7_1", "lost receipt")});
+    ASSERT_EQ(storedReceipts().size(), 2);
+    EXPECT_EQ(storedReceipts()[1].uid, "");
+}
+
+TEST(ReceiptsFile, ADamagedFileIsSetAsideAndMemoryFollowsTheDisk) {
+    TestServer server;
+    registerModule("9001");
+    ASSERT_TRUE(writeFileAtomically(PelioIAPPay::getReceiptPath(), "not an archive"));
+    EXPECT_TRUE(storedReceipts().isEmpty());
+    const QStringList aside = QDir(QFileInfo(PelioIAPPay::getReceiptPath()).path())
+                                  .entryList({".receipts.damaged*"}, QDir::Hidden | QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+
+    PelioIAPPay& engine = PelioIAPPay::sharedInstance();
+    engine.updatedTransactions({purchased("9001_1", "first")});
+    ASSERT_EQ(storedReceipts().size(), 1);
+    EXPECT_EQ(readFile(QFileInfo(PelioIAPPay::getReceiptPath()).path() + "/" + aside[0]), "not an archive");
+
+    // A write that fails leaves the transaction unfinished and the receipt out of memory, so it is stored next time.
+    Device::simulateFreeDiskSpace(0);
+    engine.updatedTransactions({purchased("9001_2", "second")});
+    Device::simulateFreeDiskSpace(std::nullopt);
+    EXPECT_EQ(storedReceipts().size(), 1);
+    engine.updatedTransactions({purchased("9001_2", "second")});
+    EXPECT_EQ(storedReceipts().size(), 2);
+}
+
+TEST(PaymentLog, SecretsNeverReachTheLog) {
+    TestServer server;
+    server.activateAs("9001");
+    registerModule("9001");
+    const QString logPath = scratchPath("payment.log");
+    Log::setLevel(Log::Level::Info);
+    Log::addRollingFile(logPath, 1 << 20, 1);
+    PelioPaySDK::setLogEnabled(true);
+
+    Outcomes outcomes;
+    PelioPaySDK::rechargeWithParams(rechargeParams(), outcomes.completion());
+    ASSERT_TRUE(waitWithoutTime([&] { return outcomes.calls.size() == 2; }));
+    RequestParams order = purchaseSharedParams(true);
+    order.insert({{"thirdPartyType", "1"}, {"itemId", "6"}});
+    Outcomes ordered;
+    PelioPaySDK::thirdPartyRechargeWithParams(order, ordered.completion());
+    ASSERT_TRUE(waitWithoutTime([&] { return !ordered.calls.isEmpty(); }));
+    ASSERT_EQ(ordered.codes(), QList<int>{PayCode::kSuccess});
+
+    const QJsonObject body = unscrambledBody(server, server.last(kReceiptCheck));
+    const QString log = QString::fromUtf8(readFile(logPath).value_or(QByteArray()));
+    EXPECT_TRUE(log.contains("receipt = <hidden>"));
+    for (const QString& secret :
+         {body["receipt"].toString(), body["sign"].toString(), body["iosSession"].toString(),
+          server.last(kReceiptCheck).form["data"], ordered.calls[0].second["payInfo"].toString()})
+        EXPECT_FALSE(log.contains(secret.left(24))) << secret.toStdString();
+}
+
+} // namespace
+} // namespace pelio::test
+
+namespace pelio::test {
+namespace {
+
+TEST(ProductLists, PricesKeepTheirFractionAndTheCacheOverlaysKindByKind) {
+    const PelioPayProductModel whole = PelioPayProductModel::initWithDict({{"price", 6}, {"songType", 2}});
+    EXPECT_EQ(whole.price, "6");
+    EXPECT_EQ(whole.rechargeCount, "") << "a missing text is empty, not absent";
+    EXPECT_FALSE(whole.discountType);
+    EXPECT_EQ(PelioPayProductModel::initWithDict({{"price", 19.9}}).price, "19.9");
+    EXPECT_EQ(PelioPayProductModel::initWithDict({{"price", "6.00"}, {"songNum", "5"}}).price, "6.00");
+    EXPECT_EQ(PelioPayProductModel::initWithDict({{"songNum", "5"}}).discountNumber, 0);
+
+    PLVRechargeItemManager& manager = PLVRechargeItemManager::sharedInstance();
+    manager.loadPruducts();
+    EXPECT_EQ(manager.getMonthlyProductId(19.9F), "com.pelio.monthly.19_9");
+    EXPECT_EQ(manager.getMonthlyThirdPartyItemId(12.0005F), "12");
+    EXPECT_FALSE(manager.getMonthlyProductId(12.002F));
+
+    // A reply with only a WeChat list: the other kinds stay those that the app ships, and nulls are left out.
+    const QJsonArray wx{QJsonObject{{"price", 8}, {"productId", QJsonValue()}}};
+    manager.handleProductListReply(PayCode::kSuccess, {{"wxList", wx}, {"list", QJsonArray()}});
+    EXPECT_EQ(manager.allProducts()->value(PLVRechargeProductType::WechatPay).size(), 1);
+    EXPECT_EQ(manager.allProducts()->value(PLVRechargeProductType::IAP).size(), 6);
+    EXPECT_EQ(PropertyList::read(PLVRechargeItemManager::cachePath()).toMap().keys(), (QStringList{"list", "wxList"}));
+    // A reply without a usable list changes nothing, not even the cache.
+    manager.handleProductListReply(PayCode::kSuccess, {{"wxList", QJsonArray()}});
+    manager.handleProductListReply(PayCode::kNoNetwork, {{"vrnList", wx}});
+    manager.loadPruducts();
+    EXPECT_EQ(manager.allProducts()->value(PLVRechargeProductType::WechatPay).size(), 1);
+    EXPECT_EQ(manager.allProducts()->value(PLVRechargeProductType::Tolvex).size(), 6);
+}
+
+} // namespace
+} // namespace pelio::test
+
+namespace pelio::test {
+namespace {
+
+TEST(RechargeListRequest, SignsItsInnerObjectAndSendsOnlyData) {
+    TestServer server;
+    server.activateAs("9001");
+    registerModule("9001");
+    auto request = std::make_shared<PLVRechargeListRequest>(PLVRechargeListRequest::kPath);
+    const QJsonObject inner = request->innerObject();
+    QJsonObject signedPart = inner;
+    signedPart.remove("appVer");
+    signedPart.remove("sign");
+    EXPECT_EQ(signedPart.keys(), (QStringList{"imei", "sn", "timestamp", "userId"}));
+    EXPECT_EQ(inner["sign"], PelioPayUtil::requestSignParamValueAndKey(signedPart)) << "the version is not signed";
+
+    std::optional<Result<QJsonObject>> reply;
+    request->start(nullptr, [&](const Result<QJsonObject>& answer) { reply = answer; });
+    ASSERT_TRUE(waitWithoutTime([&] { return reply.has_value(); }));
+    ASSERT_TRUE(*reply);
+    EXPECT_EQ((**reply)["status"].toInt(), 200);
+    EXPECT_EQ((*reply)->value("data").toObject().value("payModes").toArray().size(), 3);
+    const server::Request sent = server.last("/api/ios/info");
+    EXPECT_EQ(sent.form.keys(), QStringList{"data"}) << "no encryption markers";
+    EXPECT_EQ(sent.query.value("method"), "rechargeList");
+}
+
+} // namespace
+} // namespace pelio::test

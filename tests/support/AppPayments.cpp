@@ -1,0 +1,71 @@
+#include "support/AppPayments.h"
+
+#include "Modules/Payment/PaymentConnections.h"
+#include "Modules/Payment/PaymentParams.h"
+#include "Modules/Payment/PelioIAPPay.h"
+#include "Platform/Services/PlatformStore.h"
+#include "Platform/System/Files.h"
+#include "Platform/System/Port.h"
+#include "Platform/System/Queues.h"
+#include "Shared/Ports/LaterFeatures.h"
+
+#include "CommonLibs/Utilities/Json.h"
+
+namespace pelio::test::payments {
+
+RequestParams rechargeParams(const QString& productId, const QString& price) {
+    RequestParams params = purchaseSharedParams(true);
+    params["productId"] = productId;
+    params["price"] = price;
+    return params;
+}
+
+std::function<void(int, const QJsonValue&)> Outcomes::completion() {
+    return [this](int code, const QJsonValue& data) { calls.append({code, data}); };
+}
+
+QList<int> Outcomes::codes() const {
+    QList<int> codes;
+    for (const auto& [code, data] : calls)
+        codes.append(code);
+    return codes;
+}
+
+void registerModule(const QString& userId, std::optional<bool> approve) {
+    if (!isPortConnected<PaymentService>())
+        connectPayment();
+    port<PaymentService>().registerSDK(userId);
+    if (approve) {
+        PlatformStore::setConfirmationSheet([pay = *approve](const PlatformStore::Product&, auto decide) {
+            onMain(processOwner(), [decide, pay] { decide(pay); });
+        });
+    }
+}
+
+QList<PelioReceiptModel> storedReceipts() {
+    return PelioIAPPay::sharedInstance().getExistReceipts();
+}
+
+QByteArray receiptsFile() {
+    return readFile(PelioIAPPay::getReceiptPath()).value_or(QByteArray());
+}
+
+QJsonObject unscrambledBody(TestServer& server, const server::Request& request) {
+    const std::optional<QString> clear = server.site()->protocol().unscramble(request.form.value("data"));
+    return clear ? parseJsonObject(clear->toUtf8()).value_or(QJsonObject()) : QJsonObject();
+}
+
+void replyStatus(TestServer& server, const QString& pattern, int status, const QJsonObject& data, int times) {
+    const server::Response response = server.site()->protocol().withScrambledData({{"status", status}, {"data", data}});
+    server.reply(pattern, response, times);
+}
+
+qint64 serverBalance(TestServer& server, const QString& userId) {
+    return server.site()->payments().balanceOf(userId);
+}
+
+int creditedReceipts(TestServer& server) {
+    return server.site()->payments().creditedCount();
+}
+
+} // namespace pelio::test::payments
