@@ -240,6 +240,43 @@ TEST(OperationViewsSmallPhone, TheGiftBadgeLeavesTheFooterBannerInReach) {
     EXPECT_EVENTUALLY(app.topScreen<PLVBookCoverViewController>());
 }
 
+TEST_F(OperationViews, WhatTheLastLaunchShowedStandsAtOnceAndNothingMovesUnderTheFinger) {
+    launches({[&] {
+                  answerOperations(app, {}, {barNotice(kLongNotice)});
+                  launchWithBook();
+                  ASSERT_TRUE(ui::isShown("notice.bar"));
+              },
+              [&] {
+                  // This time the reply is slow, and it brings a banner over the books.
+                  answerOperations(app,
+                                   {banner("b1", "1_1", "1", app.server.url("/nowhere"),
+                                           app.server.url("/operations/banner_top.png"))},
+                                   {barNotice(kLongNotice)});
+                  app.server.hold("/api/appinit");
+                  app.launch();
+                  ui::settle();
+                  EXPECT_TRUE(ui::isShown("notice.bar"));
+                  EXPECT_EQ(shelf()->recentBookViewHeight(), PLVBookShelfTitleEventView::stripHeight() + 32);
+                  auto* cover = ui::find<PLVBookItemView>();
+                  ASSERT_TRUE(cover);
+                  const QRectF before = cover->screenFrame();
+
+                  // A finger rests on the grid, beside the book, while the reply comes and the take-over is due.
+                  ui::press({screenWidth() - 20, before.center().y()});
+                  app.server.release("/api/appinit");
+                  letOperationsArrive();
+                  EXPECT_EQ(cover->screenFrame(), before);
+                  EXPECT_FALSE(ui::find<PLVBookShelfHeaderView>());
+
+                  ui::release();
+                  step(500ms);
+                  ui::settle();
+                  ASSERT_TRUE(ui::find<PLVBookShelfHeaderView>());
+                  EXPECT_EQ(cover->screenFrame(), before.translated(0, 70));
+                  ui::screenshot("operations-after-the-finger");
+              }});
+}
+
 TEST_F(OperationViews, OnAnEmptyShelfTheServersBarHeadsTheEmptyView) {
     app.launch();
     letOperationsArrive();

@@ -394,6 +394,9 @@ TEST(ReaderMenuJourney, OnACoverTheMiddleOpensTheMenuAndHoldingOpensThePicture) 
     step(1s);
     EXPECT_FALSE(ui::find<ZBImageBrowserView>()) << "held beside the picture";
     EXPECT_TRUE(ui::isShown("menu.setting"));
+    ui::longPressAt(middle);
+    step(1s);
+    EXPECT_TRUE(isOnlyThePageShown()) << "with the menu open, holding the picture closes the menu";
 }
 
 TEST(ReaderMenuJourney, TheListeningButtonIsPointedAtUntilItHasBeenUsed) {

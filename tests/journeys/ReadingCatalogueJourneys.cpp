@@ -7,6 +7,7 @@
 #include "Reader/Catalog/PLVCatalogViewController.h"
 #include "Reader/Core/BookTypesetter.h"
 #include "Reader/Pages/EKOReadPageNormalViewController.h"
+#include "Shared/Navigator.h"
 #include "support/AppPages.h"
 #include "support/AppReader.h"
 #include "support/AppReaderMenu.h"
@@ -136,6 +137,34 @@ TEST(ReadingCatalogue, TheWholeBookIsDownloadedFromThePanelAndReadsOffline) {
     waitForPage();
     EXPECT_FALSE(pageText().isEmpty());
     EXPECT_EQ(app.server.count(), requests);
+}
+
+TEST(ReadingCatalogue, ABookOpenedFromItsCataloguePageKnowsWhenItIsDownloaded) {
+    App app;
+    app.launch({.userId = "1007"});
+    const BookPtr shelved = app.addServerBook("100");
+    port<Navigator>().GotoBookCoverWithBid("100", false);
+    ASSERT_TRUE(page::waitFor("#catalog"));
+    page::tap("#catalog");
+    ASSERT_EVENTUALLY(app.topScreen<PLVCatalogViewController>());
+    step(1s);
+    ui::tap("第一章 末班船");
+    ASSERT_EVENTUALLY(reader().isShowing());
+    waitForPage();
+    step(1s);
+    if (ui::isShown("reader.guide"))
+        ui::tap("reader.guide");
+    ui::settle();
+    openCatalog();
+
+    ui::tap("catalog.download");
+    ASSERT_TRUE(app.shows("StringDownloadFinished"));
+    EXPECT_EQ(downloadTitle(), localized("StringReadPageTheWholeBookDownloaded"));
+    EXPECT_EQ(shelved->getOfflineStatus(), OfflineStatus::WholeStored);
+    ui::pressKey(Qt::Key_Escape);
+    step(1s);
+    openCatalog();
+    EXPECT_EQ(downloadTitle(), localized("StringReadPageTheWholeBookDownloaded"));
 }
 
 TEST(ReadingCatalogue, AnInterruptedDownloadOffersToContinue) {

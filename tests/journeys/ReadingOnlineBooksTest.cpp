@@ -106,6 +106,8 @@ TEST(ReadingOnline, AChapterThatFailsKeepsThePlaceUntilARetrySucceeds) {
     step(50ms);
     EXPECT_TRUE(ui::isShown(localized("StringReadPageToastLoadingChapter"))) << "the page loads again";
     EXPECT_FALSE(ui::isShown(localized("StringRetry")));
+    step(300ms);
+    EXPECT_FALSE(ui::isShown(localized("StringToastNotReachableError"))) << "the old notice gives way";
     ui::screenshot("reader-retry-loading");
     app.server.release(chapterFile(1009));
     ASSERT_EVENTUALLY(pageText().contains("这是1009的正文"));

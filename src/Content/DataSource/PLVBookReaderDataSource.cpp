@@ -175,8 +175,12 @@ EKOBookOptions PLVBookReaderDataSource::getBookOptions(const PLVBookModel& book)
     options.setFlag(Serializing, book.bookState == BookState::Serializing);
     options.setFlag(MustPay, book.shouldCharge() && !book.isMonthlyFreeForCurUser());
     options.setFlag(CatalogStored, sharedInstance().hasUsableCatalog(book));
-    options.setFlag(AllOffline, book.isAllCandidateOffline());
-    options.setFlag(OfflineOutdated, book.getOfflineStatus() == OfflineStatus::StoredWithNewChapters);
+    // A download keeps the offline status in the shelf's own model, and a book page may open the reader on a fresh
+    // copy of a book that is on the shelf.
+    const BookPtr shelved = shelf().bookModelByID(book.bookID);
+    const PLVBookModel& stored = shelved ? *shelved : book;
+    options.setFlag(AllOffline, stored.isAllCandidateOffline());
+    options.setFlag(OfflineOutdated, stored.getOfflineStatus() == OfflineStatus::StoredWithNewChapters);
     options.setFlag(MustBuy, book.shouldCharge() || book.isLimitedFreeAndNotBuyWholeBook());
     options.setFlag(PayByChapter, book.isPayByChapter());
     options.setFlag(Partner, book.isMiguBook());
@@ -259,7 +263,10 @@ bool PLVBookReaderDataSource::isBookReadable() {
 
 bool PLVBookReaderDataSource::isBookAllOffline() {
     const BookPtr book = currentBook();
-    return book && book->isAllOffline();
+    if (!book)
+        return false;
+    const BookPtr shelved = shelf().bookModelByID(book->bookID);
+    return (shelved ? *shelved : *book).isAllOffline();
 }
 
 bool PLVBookReaderDataSource::isOfflineChapter(qint64 chapterID) {

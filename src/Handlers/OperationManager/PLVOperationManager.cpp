@@ -77,6 +77,13 @@ std::optional<QJsonObject> PLVOperationManager::loadLocalOperation() const {
     return QJsonObject::fromVariantMap(stored.toMap());
 }
 
+void PLVOperationManager::restoreCachedPositions() {
+    if (std::exchange(m_hasTriedCache, true) || m_operationModel)
+        return;
+    if (const std::optional<QJsonObject> cached = loadLocalOperation())
+        handleOperationModel(PLVOperationModel::fromJson(*cached), false);
+}
+
 void PLVOperationManager::publishFromCache() {
     if (const std::optional<QJsonObject> cached = loadLocalOperation())
         handleOperationWithDict(*cached);
@@ -91,7 +98,7 @@ void PLVOperationManager::handleOperationWithDict(const QJsonObject& dict) {
     kUpdateOperationSuccessNotification.post();
 }
 
-void PLVOperationManager::handleOperationModel(const PLVOperationModel& model) {
+void PLVOperationManager::handleOperationModel(const PLVOperationModel& model, bool takesPopNotices) {
     for (const PLVBannerModel& banner : model.banners) {
         if (!banner.isValid())
             continue;
@@ -113,7 +120,8 @@ void PLVOperationManager::handleOperationModel(const PLVOperationModel& model) {
         if (!notice.isValid())
             continue;
         if (notice.noticeType == NoticeType::Pop) {
-            m_popNotices << notice;
+            if (takesPopNotices)
+                m_popNotices << notice;
             continue;
         }
         if (notice.position.isEmpty())

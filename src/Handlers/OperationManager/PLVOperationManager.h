@@ -31,6 +31,10 @@ public:
 
     // Fetches and publishes the operations; falls back to the cached copy. Returns at once.
     void updateOperation();
+    // Fills the positions that the screens show from the copy kept by the last launch, so that they can stand from
+    // the first frame on, before any reply. Posts nothing and leaves the pop notices to the update. Only the first
+    // call, and only one before any data, reads the copy.
+    void restoreCachedPositions();
 
     // The positions. A position keeps what it held when newer data has nothing valid for it.
     const std::optional<PLVNoticeModel>& normalNotice() const { return m_normalNotice; }     // shelf bar, "2"
@@ -64,7 +68,7 @@ private:
     std::optional<QJsonObject> loadLocalOperation() const;
     void publishFromCache();
     void handleOperationWithDict(const QJsonObject& dict);
-    void handleOperationModel(const PLVOperationModel& model);
+    void handleOperationModel(const PLVOperationModel& model, bool takesPopNotices = true);
     void handPopNoticeTimes(const QList<PLVNoticeModel>& notices);
     QVariantMap loadOpertaionPopNoticeSettingDict() const;
     void countPop(const PLVNoticeModel& notice);
@@ -78,6 +82,7 @@ private:
     std::optional<PLVOperationModel> m_operationModel;
     QVariantMap m_popNoticeCounts;
     QSet<QString> m_shownThisRun;
+    bool m_hasTriedCache = false;
 };
 
 } // namespace pelio

@@ -42,6 +42,8 @@ struct PLVBannerModel {
     static PLVBannerModel fromJson(const QJsonObject& object);
     // Strictly inside its window, and with a picture.
     bool isValid() const;
+
+    bool operator==(const PLVBannerModel&) const = default;
 };
 
 struct PLVNoticeModel {

@@ -9,6 +9,7 @@
 #include "Platform/Ui/Animation.h"
 #include "Platform/Ui/Colors.h"
 #include "Platform/Ui/Screen.h"
+#include "Platform/Ui/Touch.h"
 #include "Shared/Theme/PLVGlobalParameterDefine.h"
 
 namespace pelio {
@@ -40,19 +41,39 @@ ShelfOperations::ShelfOperations(const ShelfState& state, ShelfView& view, QObje
     });
     connect(&m_view, &ShelfView::editModeChanged, this, [this](bool isEditing) { editModeChanged(isEditing); });
     connect(m_view.grid(), &ShelfGrid::cellsPlaced, this, [this] { placeGift(); });
+
+    // What the last launch kept stands from the first frame on, so that only a reply that brings something new moves
+    // the shelf. The bar follows with the first display state.
+    PLVOperationManager::sharedInstance().restoreCachedPositions();
+    takePositions();
 }
 
 void ShelfOperations::responseOperationSuccess() {
     m_takeOver = after(kTakeOverDelay, this, [this] { takeOverOperations(); });
 }
 
+// Nothing moves the grid while a finger is on the screen or the grid is still coasting; the change waits for the rest.
 void ShelfOperations::takeOverOperations() {
+    const ShelfGrid* grid = m_view.grid();
+    if (isTouchDown() || grid->isDragging() || grid->isDecelerating()) {
+        m_takeOver = after(kStillnessCheck, this, [this] { takeOverOperations(); });
+        return;
+    }
+    takePositions();
+    if (m_normalNotice)
+        addNoticeView();
+    PLVPopUpManager::shareInstance().startLaunchPass();
+}
+
+void ShelfOperations::takePositions() {
     auto& operations = PLVOperationManager::sharedInstance();
     // A newer notice does not change the text of a bar that is up.
     m_normalNotice = operations.normalNotice();
-    if (m_normalNotice)
-        addNoticeView();
-    m_view.grid()->setBanners(shelfBanner(operations.topBanner()), shelfBanner(operations.bottomBanner()));
+    if (operations.topBanner() != m_topBanner || operations.bottomBanner() != m_bottomBanner) {
+        m_topBanner = operations.topBanner();
+        m_bottomBanner = operations.bottomBanner();
+        m_view.grid()->setBanners(shelfBanner(m_topBanner), shelfBanner(m_bottomBanner));
+    }
 
     if (!m_giftView && operations.giftModel()) {
         constexpr double side = PLVGiftView::kSize;
@@ -62,7 +83,6 @@ void ShelfOperations::takeOverOperations() {
         m_giftView->setUserInteractionEnabled(!m_state.editStatus);
         placeGift();
     }
-    PLVPopUpManager::shareInstance().startLaunchPass();
 }
 
 void ShelfOperations::addNoticeView() {

@@ -15,11 +15,13 @@ namespace pelio {
 class ShelfView;
 
 // What the server's operations put on the shelf: the notice bar under the strip (or on top of the empty shelf), the
-// banner rows and the gift badge. It takes them over a moment after each update, hides them in edit mode, and then
-// starts the pop-up chain.
+// banner rows and the gift badge. It shows what the last launch kept at once, takes over a moment after each update
+// what changed, once the grid is still, hides them in edit mode, and then starts the pop-up chain.
 class ShelfOperations : public QObject {
 public:
     static constexpr Duration kTakeOverDelay = 2s;
+    // How often a take-over that waits for the grid to be still looks again.
+    static constexpr Duration kStillnessCheck = 100ms;
 
     ShelfOperations(const ShelfState& state, ShelfView& view, QObject* parent);
 
@@ -32,6 +34,7 @@ public:
 private:
     void responseOperationSuccess();
     void takeOverOperations();
+    void takePositions();
     void loadNormalNoticeView();
     PLVNoticeView* makeNoticeView(const QRectF& frame, const PLVNoticeModel& notice);
     void closeNoticeView();
@@ -43,6 +46,8 @@ private:
     const ShelfState& m_state;
     ShelfView& m_view;
     std::optional<PLVNoticeModel> m_normalNotice;
+    std::optional<PLVBannerModel> m_topBanner;
+    std::optional<PLVBannerModel> m_bottomBanner;
     QPointer<PLVNoticeView> m_normalNoticeView;
     QPointer<PLVNoticeView> m_normalNoticeViewForEmptyShelf;
     QPointer<PLVGiftView> m_giftView;

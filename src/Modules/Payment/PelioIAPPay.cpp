@@ -75,6 +75,7 @@ void PelioIAPPay::buyProductWithProductId(const QString& productId, const Reques
     const QString identifier = generateRechargeIdentifier(rechargeParams);
     m_uid = rechargeParams.value("user_id");
     m_returnBlock = std::move(block);
+    m_runningTransaction.clear();
 
     if (!PlatformStore::canMakePayments()) {
         track(120019);
@@ -87,7 +88,12 @@ void PelioIAPPay::buyProductWithProductId(const QString& productId, const Reques
 
 QString PelioIAPPay::generateRechargeIdentifier(const RequestParams& params) {
     const QString protectedParams = encryptParams(params);
-    m_rechargeIdentifierKey = QString("%1_%2").arg(params.value("user_id")).arg(Clock::secondsSinceEpoch());
+    // The user and the second; a recharge whose payment is still pending under the same name keeps it, and this one
+    // gets a number after it.
+    const QString base = QString("%1_%2").arg(params.value("user_id")).arg(Clock::secondsSinceEpoch());
+    m_rechargeIdentifierKey = base;
+    for (int n = 2; readRechargeInfoWithParamId(m_rechargeIdentifierKey); ++n)
+        m_rechargeIdentifierKey = QString("%1_%2").arg(base).arg(n);
     if (protectedParams.isEmpty())
         return {};
     saveRechargeInfoWithParamId(m_rechargeIdentifierKey, protectedParams);
@@ -113,16 +119,16 @@ void PelioIAPPay::productsAnswered(const QString& productId,
     }
     const PlatformStore::Product& product = answer->products.first();
     PelioPayLog::write(QString("product title = %1, price = %2, id = %3").arg(product.title, product.price, productId));
-    PlatformStore::addPayment(product, m_rechargeIdentifierKey);
+    m_runningTransaction = PlatformStore::addPayment(product, m_rechargeIdentifierKey);
 }
 
 bool PelioIAPPay::isOwnTransaction(const Transaction& transaction) const {
-    return m_returnBlock && !m_rechargeIdentifierKey.isEmpty() &&
-           transaction.applicationUsername == m_rechargeIdentifierKey;
+    return m_returnBlock && !m_runningTransaction.isEmpty() && transaction.transactionId == m_runningTransaction;
 }
 
 void PelioIAPPay::report(int code, const std::optional<PelioReceiptModel>& record) {
     // The block belongs to one recharge and hears of it once.
+    m_runningTransaction.clear();
     if (StoreBlock block = std::exchange(m_returnBlock, {}))
         block(code, record);
 }

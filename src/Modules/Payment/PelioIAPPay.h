@@ -76,6 +76,8 @@ private:
     StoreBlock m_returnBlock;
     QString m_uid;
     QString m_rechargeIdentifierKey;
+    // The store's transaction of the running recharge: only it is reported to the block.
+    QString m_runningTransaction;
     // The running purchase's identifier and its protected parameters.
     QHash<QString, QString> m_rechargeIdentifierDict;
     RequestParams m_rechargeParams;

@@ -7,7 +7,7 @@
 #include "Platform/Services/Analytics.h"
 #include "Platform/System/Clock.h"
 
-#include <QSet>
+#include <QHash>
 
 #include <memory>
 
@@ -25,9 +25,9 @@ const QString kAccountSettingsPath = "/iosapi/userinfo/set";
 
 const QStringList kAccountKeys{"user_id", "appVer", "imei", "sn", "host"};
 
-// The sessions of the receipts whose check is at the server now.
-QSet<QString>& checking() {
-    static QSet<QString> sessions;
+// The receipts whose check is at the server now, by session, with whoever else waits for that check's verdict.
+QHash<QString, QList<PayCompletion>>& checking() {
+    static QHash<QString, QList<PayCompletion>> sessions;
     return sessions;
 }
 
@@ -202,15 +202,21 @@ void iapReceiptCheckWithParams(const RequestParams& params, const PelioReceiptMo
         answer["productId"] = params.value("productId");
 
     const QString session = record.iosSession;
-    checking().insert(session);
-    const auto finish = [session, answer, completion, productId = params.value("productId")](int code,
-                                                                                             const QJsonValue& data) {
-        checking().remove(session);
+    const auto answered = [answer, completion, productId = params.value("productId")](int code,
+                                                                                      const QJsonValue& data) {
         PelioPayLog::write(QString("本次充值结束，resultCode = %1, 充值的productId = %2").arg(code).arg(productId));
         QJsonObject result = answer;
         if (data.toObject().value("spendRes").isObject())
             result["spendRes"] = data.toObject().value("spendRes");
         completion(code, result);
+    };
+    // One receipt, one request at the server: a second asker hears the verdict of the check under way.
+    if (checking().contains(session))
+        return checking()[session].append(answered);
+    checking().insert(session, {answered});
+    const auto finish = [session](int code, const QJsonValue& data) {
+        for (const PayCompletion& waiting : checking().take(session))
+            waiting(code, data);
     };
     post(
         params, record.isMonthly() ? kMonthlyReceiptCheckPath : kReceiptCheckPath,

@@ -4,6 +4,7 @@
 #include "CommonLibs/Network/HttpExchange.h"
 #include "CommonLibs/Network/PLVNetWorkManager.h"
 #include "CommonLibs/Settings/PLVAppSettings.h"
+#include "CommonLibs/Utilities/Aes.h"
 #include "CommonLibs/Utilities/Json.h"
 #include "CommonLibs/Utilities/Text.h"
 #include "Modules/Payment/PayCodes.h"
@@ -13,10 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRandomGenerator>
-#include <QScopeGuard>
 #include <QUuid>
-
-#include <mbedtls/cipher.h>
 
 #include <atomic>
 
@@ -24,32 +22,14 @@ namespace pelio {
 
 namespace {
 
-constexpr int kAesKeySize = 32;
-constexpr int kAesBlockSize = 16;
-
 PelioPayEnDecryptDelegate* g_delegate = nullptr;
 std::atomic<bool> g_logEnabled = false;
 
-std::optional<QByteArray> runAes(mbedtls_operation_t operation, const QString& keyText, const QByteArray& input) {
-    QByteArray key = keyText.toUtf8().left(kAesKeySize);
-    key.append(QByteArray(kAesKeySize - key.size(), '\0'));
-    const QByteArray vector(kAesBlockSize, '\0');
-
-    mbedtls_cipher_context_t cipher;
-    mbedtls_cipher_init(&cipher);
-    const auto release = qScopeGuard([&] { mbedtls_cipher_free(&cipher); });
-    const auto bytes = [](const QByteArray& data) { return reinterpret_cast<const unsigned char*>(data.constData()); };
-
-    QByteArray output(input.size() + kAesBlockSize, Qt::Uninitialized);
-    size_t outputSize = 0;
-    if (mbedtls_cipher_setup(&cipher, mbedtls_cipher_info_from_type(MBEDTLS_CIPHER_AES_256_CBC)) != 0 ||
-        mbedtls_cipher_set_padding_mode(&cipher, MBEDTLS_PADDING_PKCS7) != 0 ||
-        mbedtls_cipher_setkey(&cipher, bytes(key), kAesKeySize * 8, operation) != 0 ||
-        mbedtls_cipher_crypt(&cipher, bytes(vector), kAesBlockSize, bytes(input), input.size(),
-                             reinterpret_cast<unsigned char*>(output.data()), &outputSize) != 0)
-        return std::nullopt;
-    output.truncate(static_cast<qsizetype>(outputSize));
-    return output;
+// The key text's bytes, cut at 32 or padded with zero bytes.
+QByteArray storageKeyBytes(const QString& keyText) {
+    QByteArray key = keyText.toUtf8().left(Aes::kKeySize);
+    key.append(QByteArray(Aes::kKeySize - key.size(), '\0'));
+    return key;
 }
 
 QString firstHost(PLVRequestBusinessType type, const char* configKey) {
@@ -185,11 +165,11 @@ QByteArray dataFromBase64String(const QString& text) {
 }
 
 std::optional<QByteArray> AES256EncryptWithKey(const QString& key, const QByteArray& data) {
-    return runAes(MBEDTLS_ENCRYPT, key, data);
+    return Aes::encrypt256Cbc(storageKeyBytes(key), QByteArray(Aes::kBlockSize, '\0'), data);
 }
 
 std::optional<QByteArray> AES256DecryptWithKey(const QString& key, const QByteArray& data) {
-    return runAes(MBEDTLS_DECRYPT, key, data);
+    return Aes::decrypt256Cbc(storageKeyBytes(key), QByteArray(Aes::kBlockSize, '\0'), data);
 }
 
 QString createSessionID() {

@@ -246,7 +246,7 @@ void requestProducts(const QStringList& productIds, const QObject* owner,
     });
 }
 
-void addPayment(const Product& product, const QString& applicationUsername) {
+QString addPayment(const Product& product, const QString& applicationUsername) {
     Entry entry;
     entry.transaction.transactionId = QUuid::createUuid().toString(QUuid::WithoutBraces);
     entry.transaction.productId = product.productId;
@@ -257,13 +257,16 @@ void addPayment(const Product& product, const QString& applicationUsername) {
     const QString id = entry.transaction.transactionId;
     deliver({entry.transaction});
 
-    if (!state().sheet)
-        return decide(id, false);
+    if (!state().sheet) {
+        onMain(processOwner(), [id] { decide(id, false); });
+        return id;
+    }
     state().sheet(product, [id, decided = false](bool pay) mutable {
         if (std::exchange(decided, true))
             return;
         onMain(processOwner(), [id, pay] { decide(id, pay); });
     });
+    return id;
 }
 
 void finishTransaction(const QString& transactionId) {

@@ -67,8 +67,9 @@ void approveDeferredPayments();
 void requestProducts(const QStringList& productIds, const QObject* owner,
                      std::function<void(std::optional<ProductsAnswer>)> completion);
 
-// The observer hears of the payment from then on. The product must have come from requestProducts.
-void addPayment(const Product& product, const QString& applicationUsername);
+// Gives the new transaction's id; the observer hears of the payment from then on, each change on a later turn of the
+// main loop. The product must have come from requestProducts.
+QString addPayment(const Product& product, const QString& applicationUsername);
 // Forgets a purchased or failed transaction; until then it is delivered again at every registration.
 void finishTransaction(const QString& transactionId);
 

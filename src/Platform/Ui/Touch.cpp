@@ -1,5 +1,6 @@
 #include "Platform/Ui/Touch.h"
 
+#include "Platform/Ui/Internal/InputRouter.h"
 #include "Platform/Ui/View.h"
 
 #include <QLineF>
@@ -16,6 +17,10 @@ QPointF Touch::previousLocationIn(const View* other) const {
 
 double Touch::distanceMoved() const {
     return QLineF(startPosition, position).length();
+}
+
+bool isTouchDown() {
+    return InputRouter::sharedInstance().isTouchDown();
 }
 
 } // namespace pelio

@@ -25,4 +25,7 @@ struct Touch {
     double distanceMoved() const;
 };
 
+// Whether a finger (or the mouse button) is on the screen now.
+bool isTouchDown();
+
 } // namespace pelio

@@ -9,6 +9,7 @@
 #include "Reader/Core/EKOReadPageViewControllerDataSource.h"
 #include "Reader/Pages/EKOTimeAndBatteryManager.h"
 #include "Reader/Pages/PageFailureView.h"
+#include "Shared/Toast/PLVBookProgressHUD.h"
 #include "Shared/Toast/PLVToastManager.h"
 
 namespace pelio {
@@ -138,8 +139,12 @@ void EKOReadPageNormalViewController::retryLoadChapter() {
     if (!m_dataSource->isLocalBook() && !PLVNetWorkManager::isReachable())
         return PLVToastManager::showNotReachableErrorToastInView(view());
 
-    // The page says at once that it is loading again, rather than standing empty until the new attempt starts.
+    // The page says at once that it is loading again, rather than standing empty until the new attempt starts. A
+    // notice still standing on the page, such as the one that said the network was down, gives way to it.
     hideFailure();
+    if (PLVToastManager& toasts = PLVToastManager::sharedManager();
+        toasts.isVisible() && toasts.hud().superview() == view())
+        PLVToastManager::dismissToast();
     showLoadingView(true);
     after(kReloadDelay, this, [this] { createPageAgain(); });
 }

@@ -420,6 +420,9 @@ PageTapResult NVKRootViewController::pictureAt(QPointF point) const {
 }
 
 void NVKRootViewController::showPictureAt(QPointF point) {
+    // With the menu open, holding the page closes it as a tap would.
+    if (m_menu->hideAuxiliaryVCAndAllSubViews())
+        return;
     if (const PageTapResult result = pictureAt(point); !result.picture.isNull())
         m_menu->showImageBrowser(result.picture, result.pictureFrame);
 }

@@ -263,6 +263,29 @@ TEST_F(OperationManager, FallsBackToTheCacheAndKeepsItWhenTheReplyIsUnusable) {
     EXPECT_EQ(readFile(cacheFile()).value_or(QByteArray()), cached);
 }
 
+TEST_F(OperationManager, TheNextLaunchStartsFromTheCacheAndLeavesThePopNoticesToTheUpdate) {
+    const QJsonObject data{{"banner", QJsonArray{banner("1_1", "top")}},
+                           {"notice", QJsonArray{notice("1", "2", "bar"), notice("2", "2", "pop")}}};
+    launches({[&] {
+                  serve(data);
+                  ASSERT_TRUE(update());
+              },
+              [&] {
+                  int posted = 0;
+                  kUpdateOperationSuccessNotification.observe(processOwner(), [&] { ++posted; });
+                  manager().restoreCachedPositions();
+                  EXPECT_EQ(manager().topBanner()->ID, "top");
+                  EXPECT_EQ(manager().normalNotice()->ID, "bar");
+                  EXPECT_TRUE(manager().popNotices().isEmpty());
+                  EXPECT_EQ(posted, 0);
+                  kUpdateOperationSuccessNotification.stopObserving(processOwner());
+
+                  serve(data);
+                  ASSERT_TRUE(update());
+                  EXPECT_EQ(manager().popNotices().size(), 1);
+              }});
+}
+
 TEST_F(OperationManager, APopNoticePopsOncePerRunUntilItsCountIsUsedUp) {
     serve({{"notice", QJsonArray{notice("2", "2", "A", "0"), notice("2", "2,4", "B", "2")}}});
     ASSERT_TRUE(update());

@@ -481,3 +481,37 @@ TEST(RechargeListRequest, SignsItsInnerObjectAndSendsOnlyData) {
 
 } // namespace
 } // namespace pelio::test
+
+namespace pelio::test {
+namespace {
+
+TEST(StoreRecharge, ADeferredPaymentEndsTheRechargeAndIsCreditedWhenItGoesThrough) {
+    TestServer server;
+    server.activateAs("9001");
+    registerModule("9001");
+    PlatformStore::setAskToBuy(true);
+    Outcomes outcomes;
+    PelioPaySDK::rechargeWithParams(rechargeParams("com.pelio.beans.12", "12"), outcomes.completion());
+    ASSERT_TRUE(waitWithoutTime([&] { return !outcomes.calls.isEmpty(); }));
+    EXPECT_EQ(outcomes.codes(), QList<int>{PayCode::kStoreFailed});
+    EXPECT_FALSE(PelioPaySDK::isRecharging()) << "nothing is left waiting for the approval";
+
+    // The approval comes while another recharge runs; the late payment keeps its own price and stays out of it.
+    PlatformStore::setAskToBuy(false);
+    Outcomes running;
+    PelioPaySDK::rechargeWithParams(rechargeParams(), running.completion());
+    PlatformStore::approveDeferredPayments();
+    ASSERT_TRUE(waitWithoutTime([&] { return running.calls.size() == 2 && storedReceipts().size() == 1; }));
+    EXPECT_EQ(outcomes.calls.size(), 1);
+    EXPECT_EQ(running.codes().last(), PayCode::kCredited);
+    EXPECT_EQ(storedReceipts()[0].price, "12");
+
+    std::optional<std::pair<int, int>> retried;
+    PLVRechargeManager::retryFailedReceipt([&](int code, int count) { retried = {code, count}; });
+    ASSERT_TRUE(waitWithoutTime([&] { return retried.has_value(); }));
+    EXPECT_EQ(retried, std::pair(PayCode::kSuccess, 0));
+    EXPECT_EQ(serverBalance(server, "9001"), kStartingHundredths + kSixYuanHundredths * 3);
+}
+
+} // namespace
+} // namespace pelio::test

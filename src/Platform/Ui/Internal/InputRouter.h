@@ -20,6 +20,7 @@ public:
     void beginIgnoring() { ++m_ignoring; }
     void endIgnoring() { m_ignoring = std::max(0, m_ignoring - 1); }
     void cancelTouch();
+    bool isTouchDown() const { return m_down; }
 
     // A gesture has recognised the touch. False when another has it already.
     bool claim(Gesture& winner);

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+#include <cmath>
+
+// Beans are compared in whole hundredths, never as floating-point differences: 10.3 - 3.0 must leave exactly 7.3.
+namespace pelio::PurchaseMoney {
+
+inline qint64 hundredths(double beans) {
+    return std::llround(beans * 100);
+}
+
+// Whether the balance pays the price after the coupon; a coupon worth more than the price leaves nothing to pay.
+inline bool canAfford(double balance, double price, double coupon = 0) {
+    return hundredths(balance) >= std::max<qint64>(0, hundredths(price) - hundredths(coupon));
+}
+
+// What is left to pay after a coupon, in beans.
+inline double payable(double price, double coupon = 0) {
+    return static_cast<double>(std::max<qint64>(0, hundredths(price) - hundredths(coupon))) / 100;
+}
+
+// A member pays the price times the extra discount (8.5 means 85 %), rounded to a tenth of a bean and never below
+// one tenth. Worked in whole tenths, so that 0.3 stays 0.3.
+inline double memberPrice(double price, double extraDiscount) {
+    const qint64 tenths = static_cast<qint64>(std::floor(price * extraDiscount + 0.5 + 1e-9));
+    return static_cast<double>(std::max<qint64>(1, tenths)) / 10;
+}
+
+// The member's discount in percent: 8.5 gives 85.
+inline qint64 memberDiscountPercent(double extraDiscount) {
+    return static_cast<qint64>(std::floor(extraDiscount * 10 + 0.5));
+}
+
+// Amounts travel with one decimal place.
+inline QString priceText(double beans) {
+    return QString::asprintf("%.1f", static_cast<double>(std::llround(beans * 10)) / 10);
+}
+
+} // namespace pelio::PurchaseMoney

@@ -1,0 +1,141 @@
+#pragma once
+
+#include "Modules/Purchase/PLVBatchBuyModel.h"
+#include "Modules/WebPage/Books/PurchasePorts.h"
+#include "Shared/Base/PLVSlidePanelBaseViewController.h"
+
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+
+// What the purchase coordinator asks of its slide-up panels, and what the panels tell the screen below them. A screen
+// that wants to hear a panel implements its delegate; the coordinator finds it by a checked cast.
+namespace pelio {
+
+class ImageView;
+
+// A delegate that is dropped with the object that implements it.
+template <class Delegate>
+class WeakDelegate {
+public:
+    WeakDelegate() = default;
+    WeakDelegate(QObject* object, Delegate* delegate) : m_object(delegate ? object : nullptr), m_delegate(delegate) {}
+
+    Delegate* get() const { return m_object ? m_delegate : nullptr; }
+    Delegate* operator->() const { return get(); }
+    explicit operator bool() const { return get() != nullptr; }
+
+private:
+    QPointer<QObject> m_object;
+    Delegate* m_delegate = nullptr;
+};
+
+// Empty unless the object answers the calls of that delegate.
+template <class Delegate>
+WeakDelegate<Delegate> delegateOf(QObject* object) {
+    return {object, dynamic_cast<Delegate*>(object)};
+}
+
+// The purchase panel's report after a purchase, or a request of the reader (see PLVBuyResult).
+class PLVBuyViewControllerDelegate {
+public:
+    virtual ~PLVBuyViewControllerDelegate() = default;
+    virtual void buyChaptersWithResult(PLVBuyResult result, const QString& bookId, const QStringList& chapterIds) = 0;
+};
+
+// The choosers report kChooserClosed when the reader tapped outside them, anything else with a choice.
+inline constexpr int kChooserClosed = 1;
+inline constexpr int kChooserChose = 0;
+
+class PLVBatchSelectViewControllerDelegate {
+public:
+    virtual ~PLVBatchSelectViewControllerDelegate() = default;
+    // The index is an item index of the offer (BatchIndex).
+    virtual void batchSelectResult(int result, qint64 selectIndex) = 0;
+};
+
+class PLVBeanCouponSelectViewControllerDelegate {
+public:
+    virtual ~PLVBeanCouponSelectViewControllerDelegate() = default;
+    // A coupon id, or CouponId::kDeclined.
+    virtual void beanCouponSelectResult(int result, qint64 selectId) = 0;
+};
+
+class PLVRechargeInvokeViewControllerDelegate {
+public:
+    virtual ~PLVRechargeInvokeViewControllerDelegate() = default;
+    virtual void rechargeResult(PLVRechargeResult result) = 0;
+};
+
+// The panel that shows what is being bought, its price, coupon and balance, and buys it.
+class PLVBuyPanel : public PLVSlidePanelBaseViewController {
+public:
+    // The coordinator's cover view, shown as the book of the chapter row. Not owned.
+    virtual void configBookPageCover(ImageView* cover) = 0;
+    // The offer, the chosen unit (BatchIndex), the chosen coupon (CouponId or an id) and 1 whole book or 3 chapter.
+    virtual void configWithModel(const BatchBuyPtr& model, qint64 batchIndex, qint64 couponId, qint64 buyType) = 0;
+    // The coupon list is still on its way.
+    virtual void setIsRequestCoupon(bool loading) = 0;
+    virtual void setDelegate(WeakDelegate<PLVBuyViewControllerDelegate> delegate) = 0;
+    // The reader has paid in another app: say that the beans may take a moment, until the balance is refreshed.
+    virtual void autoShowRefreshBalanceNotice(bool show) = 0;
+    // Buys the current selection without a tap; the completion runs exactly once with the result and the chapters
+    // bought. A purchase that is running already answers Failed and sends nothing.
+    virtual void tryAutoPurchaseForModel(const BatchBuyPtr& model,
+                                         std::function<void(PLVBuyResult, const QStringList&)> completion) = 0;
+};
+
+// The chooser of how many chapters to buy.
+class PLVBatchSelectPanel : public PLVSlidePanelBaseViewController {
+public:
+    virtual void setDelegate(WeakDelegate<PLVBatchSelectViewControllerDelegate> delegate) = 0;
+    virtual void configureDataModel(const BatchBuyPtr& model, qint64 selectedIndex) = 0;
+    virtual void setMiguMode(bool partner) = 0;
+};
+
+// Makes the panels. The panels' own code connects it; while it is unconnected no panel can be shown and a flow that
+// needs one says that buying is not available.
+class PurchasePanelMaker {
+public:
+    virtual ~PurchasePanelMaker() = default;
+
+    virtual PLVBuyPanel* makeBuyPanel() { return nullptr; }
+    virtual PLVBatchSelectPanel* makeBatchSelectPanel() { return nullptr; }
+};
+
+// The recharge panels, which come with a later feature. While unconnected the coordinator says that recharging is
+// not available and leaves the purchase panel as it was.
+class PurchaseRechargePanels {
+public:
+    virtual ~PurchaseRechargePanels() = default;
+
+    // The slide-up recharge panel on a channel (-1: the panel chooses), titled `title`.
+    virtual PLVSlidePanelBaseViewController* makeRechargePanel(int /*channel*/, const QString& /*title*/,
+                                                               bool /*night*/,
+                                                               WeakDelegate<PLVRechargeInvokeViewControllerDelegate>) {
+        return nullptr;
+    }
+    // The slide-up chooser of a channel among those offered; `chosen` runs with the channel, `cancelled` when it
+    // closes.
+    virtual PLVSlidePanelBaseViewController* makeChannelChooser(const QList<int>& /*channels*/,
+                                                                const QString& /*title*/, bool /*night*/,
+                                                                std::function<void(int)> /*chosen*/,
+                                                                std::function<void()> /*cancelled*/) {
+        return nullptr;
+    }
+};
+
+// The coupon chooser, which comes with a later feature.
+class PurchaseCouponPanels {
+public:
+    virtual ~PurchaseCouponPanels() = default;
+
+    virtual PLVSlidePanelBaseViewController*
+    makeCouponChooser(const BatchBuyPtr& /*model*/, qint64 /*selectedId*/, bool /*loading*/, bool /*night*/,
+                      WeakDelegate<PLVBeanCouponSelectViewControllerDelegate>) {
+        return nullptr;
+    }
+};
+
+} // namespace pelio

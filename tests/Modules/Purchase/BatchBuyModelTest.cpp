@@ -1,0 +1,127 @@
+#include "Modules/Purchase/PLVBatchBuyModel.h"
+#include "Modules/Purchase/PurchaseMoney.h"
+
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+
+namespace pelio::test {
+namespace {
+
+// A batch-information reply as the server sends it, numbers partly as text.
+QJsonObject offerReply() {
+    return QJsonObject{
+        {"bookId", 300},
+        {"bookName", "梧桐巷钟表铺"},
+        {"batchInfo",
+         QJsonObject{
+             {"chapterId", "3004"},
+             {"chapterName", "第四章"},
+             {"chapterPrice", "5"},
+             {"isMonthlyDis", 1},
+             {"orgCidState", 0},
+             {"matchInfo", QJsonObject{{"chapterCount", 10}, {"curPrice", 45}, {"orgPrice", 50}, {"discount", 90}}},
+             {"freeInfo", QJsonObject{{"chapterCount", "20"}, {"curPrice", 80}, {"discount", 80}}},
+             {"info", QJsonArray{QJsonObject{{"chapterCount", 10}, {"curPrice", 45}, {"discount", 90}, {"beanId", 7}},
+                                 QJsonObject{{"chapterCount", 20}, {"curPrice", "85.5"}, {"discount", 85}}}},
+         }},
+        {"beanInfo", QJsonArray{QJsonObject{{"beanId", 7}, {"beanPrice", 3.0}}, QJsonObject{{"beanId", "9"}}}},
+        {"userInfo", QJsonObject{{"balance", 12.3}}},
+    };
+}
+
+TEST(BatchBuyModel, ParsesTheReplyAndNamesEveryUnit) {
+    const BatchBuyPtr offer = PLVBatchBuyModel::fromJson(offerReply());
+    EXPECT_EQ(offer->bookId, "300");
+    ASSERT_TRUE(offer->batchInfo);
+    EXPECT_TRUE(offer->hasMonthlyDis());
+    EXPECT_TRUE(offer->hasBatchItemExceptSingle());
+    EXPECT_EQ(offer->hasRecommondCount(), 10);
+    EXPECT_EQ(offer->replyBalance(), 12.3);
+
+    const BatchItemPtr single = offer->getItemByIndex(BatchIndex::kSingleChapter);
+    ASSERT_TRUE(single);
+    EXPECT_EQ(single->curPrice, 5);
+    EXPECT_EQ(single->beanId, CouponId::kNone);
+    EXPECT_EQ(offer->getItemByIndex(BatchIndex::kRecommended)->curPrice, 45);
+    EXPECT_EQ(offer->getItemByIndex(BatchIndex::kFreeOffer)->chapterCount, 20);
+    EXPECT_EQ(offer->getItemByIndex(1)->curPrice, 85.5);
+    EXPECT_FALSE(offer->getItemByIndex(BatchIndex::kNoneChosen));
+    EXPECT_FALSE(offer->getItemByIndex(2));
+
+    // The unit's coupon is found through its offer; the list keeps the server's order.
+    EXPECT_EQ(offer->getItemByIndex(0)->beanCoupon()->beanPrice, 3.0);
+    EXPECT_EQ(offer->getBeanCouponByIndex(1)->beanId, 9);
+    EXPECT_FALSE(offer->getBeanCouponById(CouponId::kDeclined));
+    // An element of "info" wins over the recommended batch when both match the free offer.
+    EXPECT_EQ(offer->getItemWithChapterCountEqualToFree(), offer->getItemByIndex(1));
+}
+
+TEST(BatchBuyModel, AnOfferWithoutChapterInformationHasNoUnits) {
+    const BatchBuyPtr offer = PLVBatchBuyModel::fromJson({{"bookId", "300"}});
+    for (const qint64 index : {-4, -3, -2, -1, 0})
+        EXPECT_FALSE(offer->getItemByIndex(index)) << index;
+    EXPECT_FALSE(offer->hasBatchItemExceptSingle());
+    EXPECT_FALSE(offer->hasMonthlyDis());
+    EXPECT_EQ(offer->hasRecommondCount(), -1);
+    EXPECT_EQ(offer->currentChapterStatus(), -1);
+    EXPECT_FALSE(offer->hasBeanInfoList);
+
+    const BatchBuyPtr bare = PLVBatchBuyModel::fromJson({{"batchInfo", QJsonObject{{"chapterId", "1"}}}});
+    EXPECT_FALSE(bare->hasBatchItemExceptSingle());
+    EXPECT_EQ(bare->getItemByIndex(BatchIndex::kSingleChapter)->curPrice, 0);
+}
+
+TEST(BatchBuyModel, PartsTakenOverPointAtTheirNewOffer) {
+    const BatchBuyPtr current = PLVBatchBuyModel::fromJson({{"bookId", "300"}});
+    {
+        const BatchBuyPtr newer = PLVBatchBuyModel::fromJson(offerReply());
+        EXPECT_TRUE(current->updateWithModel(newer));
+    }
+    // The newer offer is gone; its coupon and its units' links live on in the adopting one.
+    EXPECT_EQ(current->getItemByIndex(0)->beanCoupon()->beanPrice, 3.0);
+    EXPECT_EQ(current->getBeanCouponById(7)->batchModel.lock(), current);
+
+    EXPECT_FALSE(current->updateWithModel(PLVBatchBuyModel::fromJson({{"bookId", "400"}})));
+    EXPECT_FALSE(current->updateWithModel(PLVBatchBuyModel::fromJson({})));
+    EXPECT_TRUE(current->hasBatchItemExceptSingle());
+
+    // Coupons may come from a reply of any book.
+    const BatchBuyPtr coupons =
+        PLVBatchBuyModel::fromJson({{"beanId", 11}, {"beanInfo", QJsonArray{QJsonObject{{"beanId", 11}}}}});
+    EXPECT_TRUE(current->updateBeanInfoWithModel(coupons));
+    EXPECT_EQ(current->beanId, "11");
+    EXPECT_FALSE(current->updateBeanInfoWithModel(nullptr));
+}
+
+TEST(BatchBuyModel, TaskResultsKeepOnePerChapter) {
+    BuyTaskResults results;
+    results.record("300", 3004, 2);
+    results.record("300", 3005, 0);
+    results.record("300", 3004, 0);
+    EXPECT_EQ(results.all().size(), 2);
+    EXPECT_EQ(results.resultFor("300", 3004), 0);
+    EXPECT_FALSE(results.resultFor("400", 3004));
+}
+
+TEST(PurchaseMoney, ComparesInHundredths) {
+    struct Case {
+        double balance, price, coupon;
+        bool enough;
+    };
+    for (const Case& c : {Case{7.3, 10.3, 3.0, true}, Case{7.29, 10.3, 3.0, false}, Case{9.9, 10, 0, false},
+                          Case{10, 10, 0, true}, Case{0.3, 0.3, 0, true}, Case{0, 3.2, 5, true}})
+        EXPECT_EQ(PurchaseMoney::canAfford(c.balance, c.price, c.coupon), c.enough)
+            << c.balance << " " << c.price << " " << c.coupon;
+
+    EXPECT_EQ(PurchaseMoney::memberPrice(10, 8.5), 8.5);
+    EXPECT_EQ(PurchaseMoney::memberPrice(0.05, 8.5), 0.1);
+    EXPECT_EQ(PurchaseMoney::memberPrice(12, 8.5), 10.2);
+    EXPECT_EQ(PurchaseMoney::memberDiscountPercent(8.5), 85);
+    EXPECT_EQ(PurchaseMoney::priceText(8.5), "8.5");
+    EXPECT_EQ(PurchaseMoney::priceText(12), "12.0");
+    EXPECT_EQ(PurchaseMoney::payable(10.5, 3.0), 7.5);
+}
+
+} // namespace
+} // namespace pelio::test
