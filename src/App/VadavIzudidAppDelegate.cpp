@@ -10,6 +10,8 @@
 #include "App/Root/PLVRootViewController.h"
 #include "App/Update/PLVUpgrateManager.h"
 #include "App/Wiring.h"
+#include "CommonLibs/Database/Database.h"
+#include "CommonLibs/Database/PLVDBManager.h"
 #include "CommonLibs/Statistics/PLVLogManager.h"
 #include "CommonLibs/Statistics/Statistics.h"
 #include "CommonLibs/User/PLVUserManager.h"
@@ -17,7 +19,9 @@
 #include "Modules/BookShelfClasses/Notifications/PLVLocalNotifcationManager.h"
 #include "Platform/System/Files.h"
 #include "Platform/System/LifeCycle.h"
+#include "Platform/System/Resources.h"
 #include "Platform/Ui/Window.h"
+#include "Shared/Alerts/PLVUtilAlertView.h"
 #include "Shared/Ports/LaterFeatures.h"
 #include "Shared/Ports/ReadingPreferences.h"
 #include "Shared/RemoteControl.h"
@@ -27,6 +31,15 @@
 
 namespace pelio {
 namespace {
+
+void showDatabaseAlert() {
+    static bool isShown = false;
+    if (std::exchange(isShown, true))
+        return;
+    auto* alert = new PLVUtilAlertView(PLVUtilAlertView::Scheme::Day);
+    alert->setupWithTitle({}, localized("StringDatabaseCannotSave"), {}, {}, {localized("StringConfirm")});
+    alert->show();
+}
 
 constexpr int kMainWindowTag = 1002;
 constexpr Duration kStorageNoticeInterval = 10s;
@@ -155,6 +168,11 @@ void VadavIzudidAppDelegate::observeSystem() {
         m_storageFullShown = time;
         PLVToastManager::showNoticeToastWithName("StringBookShelfOfflineStorageNotAvaliable", PLVToastMark::Error);
     });
+    // Unlike a full disk this lasts: an alert, which no later toast covers. The database may have found out before
+    // anyone listened.
+    kDatabaseUnavailable.observe(this, showDatabaseAlert);
+    if (!PLVDBManager::sharedManager().canSave())
+        showDatabaseAlert();
 }
 
 void VadavIzudidAppDelegate::remoteControll() {

@@ -5,6 +5,7 @@
 #include "Modules/Payment/PelioPaySDK.h"
 #include "Platform/Services/PlatformStore.h"
 #include "Platform/System/LifeCycle.h"
+#include "Platform/Ui/Dialog.h"
 #include "support/AppHarness.h"
 #include "support/AppPayments.h"
 
@@ -131,6 +132,17 @@ TEST(RechargeJourney, RefusedOrdersAndSwitchedOffPaymentsSendNothingMore) {
     EXPECT_EQ(app.server.count("/sandbox/purchases/*"), 0);
     EXPECT_EQ(app.server.count(kReceiptCheck), 0);
     EXPECT_FALSE(ui::isShown("store.sheet"));
+
+    // A sheet closed without an answer cancels the payment.
+    PlatformStore::setPaymentsAllowed(true);
+    Outcomes closed;
+    tapTile(closed);
+    ASSERT_TRUE(ui::waitForView("store.sheet"));
+    ui::find<Dialog>("store.sheet")->dismiss(0, false);
+    ASSERT_EVENTUALLY(!closed.calls.isEmpty());
+    EXPECT_EQ(closed.codes(), QList<int>{PayCode::kStoreFailed});
+    EXPECT_FALSE(PelioPaySDK::isRecharging());
+    EXPECT_EQ(app.server.count("/sandbox/purchases/charge"), 0);
 }
 
 TEST(RechargeJourney, AServerDownAfterTheChargeGetsTheReceiptAfterTheNextLaunch) {
@@ -158,6 +170,33 @@ TEST(RechargeJourney, AServerDownAfterTheChargeGetsTheReceiptAfterTheNextLaunch)
             EXPECT_EQ(app.server.count(kReceiptCheck), 1);
             EXPECT_EQ(creditedReceipts(app.server), 1);
             EXPECT_EQ(serverBalance(app.server, "9001"), kStartingHundredths + kSixYuanHundredths);
+        },
+    });
+}
+
+TEST(RechargeJourney, AChargeWhoseAnswerWasLostEndsTheRechargeAndIsCreditedLater) {
+    launches({
+        [] {
+            App app;
+            app.launch();
+            // The store's server charges, and the connection breaks before its answer.
+            app.server.cut("/sandbox/purchases/charge", 0);
+            Outcomes outcomes;
+            tapTile(outcomes);
+            approveInTheSheet();
+            ASSERT_EVENTUALLY(!outcomes.calls.isEmpty());
+            EXPECT_EQ(outcomes.codes(), QList<int>{PayCode::kStoreFailed}) << "nothing is left spinning";
+            EXPECT_FALSE(PelioPaySDK::isRecharging());
+            EXPECT_EQ(PlatformStore::queue().value(0).state, PlatformStore::TransactionState::Deferred);
+        },
+        [] {
+            App app;
+            app.launch();
+            step(2500ms);
+            ASSERT_EVENTUALLY(storedReceipts().isEmpty() && creditedReceipts(app.server) == 1);
+            EXPECT_EQ(app.server.count("/sandbox/purchases/charge"), 1);
+            EXPECT_EQ(serverBalance(app.server, "9001"), kStartingHundredths + kSixYuanHundredths);
+            EXPECT_TRUE(PlatformStore::queue().isEmpty());
         },
     });
 }

@@ -1,3 +1,4 @@
+#include "CommonLibs/Database/SqliteConnection.h"
 #include "CommonLibs/Files/PLVFileManager.h"
 #include "CommonLibs/Models/PLVBookReadingInfo.h"
 #include "Content/Download/PLVDownloadManager.h"
@@ -6,6 +7,7 @@
 #include "Modules/BookShelfClasses/BookShelfViews/ShelfView.h"
 #include "Platform/System/Device.h"
 #include "Platform/System/Files.h"
+#include "Platform/System/LifeCycle.h"
 #include "Platform/Ui/ActionSheet.h"
 #include "Platform/Ui/Button.h"
 #include "Platform/Ui/NavigationController.h"
@@ -19,6 +21,9 @@
 #include "support/CoreBooks.h"
 
 #include <QJsonArray>
+
+#include <csignal>
+#include <sys/resource.h>
 
 namespace pelio::test {
 namespace {
@@ -617,6 +622,68 @@ TEST(ShelfJourney, AFullShelfScrollsToItsEndAndIsChosenWhole) {
                   setLanguage(Language::English);
                   tour("shelf-full-en");
               }});
+}
+
+TEST(ShelfJourney, ADamagedDatabaseKeepsTheShelfAndLostRowsGiveTheBookFilesBack) {
+    const QStringList names{"甲", "乙", "丙"};
+    const auto database = [] { return PLVFileManager::sharedInstance().getDatabaseFilePath(); };
+    const auto shelvedNames = [] {
+        QStringList found;
+        for (const BookPtr& book : shelfData().localBooksArray())
+            found << book->bookName;
+        found.sort();
+        return found;
+    };
+    launches({[&] {
+                  App app;
+                  launchQuietly(app);
+                  for (int index = 0; index < names.size(); ++index)
+                      markRead(app.importBook(names[index] + ".txt", sampleNovel()), 0.1F * (index + 1));
+                  LifeCycle::enterBackground();
+                  settle();
+              },
+              [&] {
+                  // The log folded into the file, whose header is then destroyed.
+                  SqliteConnection(database()).run("SELECT count(*) FROM sqlite_master");
+                  QByteArray bytes = *readFile(database());
+                  bytes.replace(0, 100, QByteArray(100, '\0'));
+                  ASSERT_TRUE(writeFileAtomically(database(), bytes));
+
+                  App app;
+                  launchQuietly(app);
+                  EXPECT_EQ(shelvedNames(), QStringList({"丙", "乙", "甲"}));
+                  EXPECT_TRUE(ui::find("30%", strip())) << "the place read last is kept";
+                  ui::screenshot("shelf-after-a-damaged-database");
+              },
+              [&] {
+                  for (const QString& file : {database(), database() + "-wal", database() + "-shm"})
+                      removePath(file);
+                  App app;
+                  launchQuietly(app);
+                  QStringList recovered;
+                  for (int number = 1; number <= names.size(); ++number)
+                      recovered << localized("StringBookShelfRecoveredBook").arg(number);
+                  EXPECT_EQ(shelvedNames(), recovered) << "found among the book files";
+                  ui::screenshot("shelf-after-a-lost-database");
+                  app.openBook(shelfData().localBooksArray().value(0));
+                  EXPECT_TRUE(PLVBookReaderDataManager::sharedInstance().currentBookReadingInfo());
+                  ui::screenshot("reader-on-a-recovered-book");
+              }});
+}
+
+TEST(ShelfJourney, AShelfThatCannotBeSavedIsTold) {
+    // Past this size every write fails as on a full disk: the settings still fit, the database's first page does not.
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit small{2048, RLIM_INFINITY};
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    App app;
+    app.launch();
+    EXPECT_EVENTUALLY(app.shows("StringDatabaseCannotSave"));
+
+    const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &unlimited), 0);
+    step(1s);
+    ui::screenshot("shelf-cannot-be-saved");
 }
 
 } // namespace pelio::test

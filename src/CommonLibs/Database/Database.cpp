@@ -1,32 +1,15 @@
 #include "CommonLibs/Database/Database.h"
 
 #include "CommonLibs/Database/ModelQueue.h"
-#include "CommonLibs/Database/PLVKeyValueStore.h"
+#include "CommonLibs/Database/Salvage.h"
 #include "Platform/System/Files.h"
 #include "Platform/System/Log.h"
+#include "Platform/System/Queues.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace pelio {
-namespace {
-
-// Copies each table that can be read to its end; half a catalogue would pass for a whole one.
-void copyReadableTables(const QString& damagedPath, const QString& freshPath) {
-    SqliteConnection fresh(freshPath);
-    if (!fresh.run("ATTACH ? AS damaged", {damagedPath}))
-        return;
-    const auto tables = fresh.run("SELECT name FROM damaged.sqlite_master WHERE type = 'table'");
-    for (const QStringList& row : tables.value_or(SqliteConnection::Rows())) {
-        const QString& table = row.first();
-        if (PLVKeyValueStore::isValidTableName(table) && fresh.run(Database::tableDefinition(table))) {
-            fresh.run(QString(R"(INSERT INTO main."%1" SELECT id, userId, json, updateTime FROM damaged."%1" )"
-                              "ORDER BY rowid")
-                          .arg(table));
-        }
-    }
-}
-
-} // namespace
 
 // Whoever comes in first finishes the writes that were queued before, so nothing ever reads or overwrites stale rows.
 class Database::Access {
@@ -43,9 +26,27 @@ private:
 };
 
 Database::Database(QString path) : m_path(std::move(path)) {
+    // Whatever stands in the database's place is kept aside, and the app saves in a new file.
+    if (QFileInfo(m_path).isDir())
+        setAsideDamagedFile(m_path);
     open();
     if (m_connection->isDamaged())
         replaceDamagedFile();
+    m_canSave = isWritable();
+    if (!m_canSave) {
+        Log::error("Database", "The database cannot be written; nothing on the shelf will be saved");
+        onMain(processOwner(), [] { kDatabaseUnavailable.post(); });
+    }
+}
+
+bool Database::isWritable() {
+    const Access access(*this);
+    // A new file has taken its version number, and an old one grants the lock for writing, which a file that cannot
+    // be written refuses.
+    if (m_connection->run("PRAGMA user_version") != SqliteConnection::Rows{{"1"}} ||
+        !m_connection->run("BEGIN IMMEDIATE"))
+        return false;
+    return m_connection->run("ROLLBACK").has_value();
 }
 
 QString Database::tableDefinition(const QString& table) {
@@ -119,7 +120,7 @@ void Database::replaceDamagedFile() {
 
     const QString freshPath = m_path + ".new";
     removePath(freshPath);
-    copyReadableTables(m_path, freshPath);
+    salvageDatabase(m_path, freshPath);
 
     setAsideDamagedFile(m_path);
     if (QFile::exists(m_path + "-wal"))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CommonLibs/Database/SqliteConnection.h"
+#include "Platform/System/Notification.h"
 
 #include <deque>
 #include <functional>
@@ -9,14 +10,20 @@
 
 namespace pelio {
 
+// Posted on the main thread when the database can be neither opened nor written, so that the user learns that the
+// shelf and reading places will not be kept.
+inline constexpr Notification<> kDatabaseUnavailable{"Database.Unavailable"};
+
 // The database file behind the key-value stores. It lets one thread in at a time, keeps background writes in order
-// with everything else, and replaces a damaged file by what can still be read from it.
+// with everything else, and replaces a damaged file by what can still be read from it, row by row.
 class Database {
 public:
     explicit Database(QString path);
 
     std::optional<SqliteConnection::Rows> run(const QString& sql, const QStringList& values = {});
     bool inTransaction(const std::function<bool()>& body);
+    // False when the file could not be written at start-up.
+    bool canSave() const { return m_canSave; }
     // The database must outlive the model queue's work.
     void later(std::function<void()> write);
 
@@ -27,12 +34,14 @@ private:
     class Access;
 
     void open();
+    bool isWritable();
     void replaceDamagedFile();
     void runWaitingWrites();
 
     QString m_path;
     std::unique_ptr<SqliteConnection> m_connection;
     std::recursive_mutex m_mutex;
+    bool m_canSave = true;
     int m_accessDepth = 0;
     int m_transactionDepth = 0;
 

@@ -20,6 +20,10 @@ PLVKeyValueStore PLVDBManager::defaultKVStore() const {
     return storeForUser(PLVUserManager::sharedInstance().userId());
 }
 
+bool PLVDBManager::canSave() const {
+    return m_database->canSave();
+}
+
 PLVKeyValueStore PLVDBManager::storeForUser(const QString& userId) const {
     return {*m_database, userId};
 }

@@ -14,6 +14,8 @@ public:
     // The store of the user who is current at this moment.
     PLVKeyValueStore defaultKVStore() const;
     PLVKeyValueStore storeForUser(const QString& userId) const;
+    // False when the database could be neither opened nor written at start-up, so nothing will be kept.
+    bool canSave() const;
 
 private:
     PLVDBManager();

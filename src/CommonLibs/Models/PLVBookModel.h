@@ -50,6 +50,11 @@ public:
     QImage coverImage;
     bool selectionStatus = false;
     bool editStatus = false;
+    // What the buy records say was spent on it: beans, coupon beans, chapters, and the kind of purchase.
+    float sdou = 0;
+    float sTicketDou = 0;
+    qint64 chapterBuyNum = 0;
+    int purchaseType = 0;
 
     // The whole catalogue reply, chapters included; null when its "data" is malformed.
     static BookPtr fromJsonData(const QJsonObject& reply);

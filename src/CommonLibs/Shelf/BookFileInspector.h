@@ -10,6 +10,7 @@ namespace pelio {
 struct BookFileInfo {
     QString author;
     QByteArray cover; // the picture file's bytes; empty when the book has none
+    QString title;    // empty when the file names none
 };
 
 // Port: asks the reading engine about a file before it is imported. Called on the main thread, so it reads no more

@@ -10,9 +10,11 @@
 #include "CommonLibs/Utilities/Text.h"
 #include "Platform/System/Files.h"
 #include "Platform/System/Port.h"
+#include "Platform/System/Resources.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <filesystem>
 
@@ -89,6 +91,42 @@ BookPtr import(const QString& path, Transfer transfer) {
     else
         removePath(storedPath(cover));
     return book;
+}
+
+BookList strayBooks(const QString& userId, const QSet<QString>& known) {
+    BookList books;
+    const QDir directory(PLVFileManager::sharedInstance().getLocalBooksDir(userId));
+    // In the order they came, which the numbers of nameless ones follow.
+    for (const QFileInfo& file : directory.entryInfoList(QDir::Files, QDir::Time | QDir::Reversed)) {
+        const QString bookID = file.fileName();
+        std::error_code error;
+        // A file with a second name also belongs to the user who adopted it.
+        static const QRegularExpression kStoredName("^[0-9a-f]{32}\\.[0-9a-z]+$",
+                                                    QRegularExpression::CaseInsensitiveOption);
+        if (known.contains(bookID) || !kStoredName.match(bookID).hasMatch() ||
+            std::filesystem::hard_link_count(file.filesystemAbsoluteFilePath(), error) != 1 || error)
+            continue;
+        const std::optional<BookFileInfo> info = port<BookFileInspector>().inspect(file.filePath());
+        if (!info)
+            continue;
+
+        auto book = std::make_shared<PLVBookModel>();
+        book->bookID = bookID;
+        // The stored name is a digest of the original one, which only the lost row knew.
+        const QString title = info->title.trimmed();
+        book->bookName = title.isEmpty() || title == file.completeBaseName()
+                             ? localized("StringBookShelfRecoveredBook").arg(books.size() + 1)
+                             : title;
+        book->bookAuthor = info->author;
+        book->bookSource = BookSource::Local;
+        book->setOfflineStatus(OfflineStatus::WholeStored);
+        const QString cover = coverName(bookID);
+        if (directory.exists(cover) ||
+            (!info->cover.isEmpty() && writeFileAtomically(directory.filePath(cover), info->cover)))
+            book->coverUrl = cover;
+        books.append(book);
+    }
+    return books;
 }
 
 void discard(const PLVBookModel& book) {

@@ -2,6 +2,7 @@
 
 #include "CommonLibs/Models/BookTypes.h"
 
+#include <QSet>
 #include <QString>
 
 // The files of imported books, in the user's local-book directory.
@@ -17,6 +18,11 @@ QString storedName(const QString& path);
 BookPtr import(const QString& path, Transfer transfer);
 
 void discard(const PLVBookModel& book);
+
+// Books whose files lie in the user's directory although the shelf knows none of them, as after a database that was
+// lost: new models for those that can be opened, named after what the file says about itself. `known` holds the ids
+// of the books the shelf has, or has seen deleted.
+BookList strayBooks(const QString& userId, const QSet<QString>& known);
 
 // Books imported before the device had a user id go, with their reading records, to the user it then gets.
 void adoptFromDefaultUser(const QString& userId);

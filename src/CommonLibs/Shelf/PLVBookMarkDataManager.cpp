@@ -12,6 +12,7 @@
 #include "CommonLibs/User/PLVUserManager.h"
 #include "CommonLibs/Utilities/Json.h"
 #include "CommonLibs/Utilities/Notifier.h"
+#include "Platform/System/Log.h"
 #include "Platform/System/Port.h"
 #include "Platform/System/PropertyList.h"
 #include "Platform/System/Resources.h"
@@ -104,8 +105,24 @@ void PLVBookMarkDataManager::loadUserBooks(const QString& userId) {
     }
     // A deletion is noted before the row goes; when the app died in between, the book stays.
     m_deletedBooks.removeIf([this](const auto& deletion) { return isBookIDExist(deletion.key()); });
+    adoptStrayBooks();
     if (recent && bookModelByID(recent->bookID) == recent)
         m_recentBook = recent;
+}
+
+void PLVBookMarkDataManager::adoptStrayBooks() {
+    QSet<QString> known(m_deletedBooks.keyBegin(), m_deletedBooks.keyEnd());
+    for (const QString& bookID : m_booksByID.keys())
+        known.insert(bookID);
+
+    const PLVKeyValueStore rows = PLVDBManager::sharedManager().storeForUser(m_userId);
+    for (const BookPtr& book : LocalBookFiles::strayBooks(m_userId, known)) {
+        book->doVerification(true);
+        if (rows.putObject(book->toDBJson(), book->bookID, kLocalBooksTable)) {
+            insert(book);
+            Log::warning("Shelf", QString("%1 was back on the shelf, found among the book files").arg(book->bookID));
+        }
+    }
 }
 
 void PLVBookMarkDataManager::clearBookTableWithType() {

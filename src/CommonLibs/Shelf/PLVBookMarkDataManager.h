@@ -135,6 +135,8 @@ private:
     void store(PLVBookModel& book, When when);
     void insert(const BookPtr& book);
     void remove(const BookPtr& book);
+    // Puts back on the shelf the books whose files the shelf has lost, as after a damaged database.
+    void adoptStrayBooks();
     void forgetBooks();
     void markAdded(const BookPtr& book);
     AddBookResult addImportedBook(const BookPtr& imported);

@@ -1,6 +1,7 @@
 #include "Modules/Payment/PaymentConnections.h"
 
 #include "CommonLibs/Settings/PLVAppSettings.h"
+#include "CommonLibs/User/UserNotifications.h"
 #include "CommonLibs/User/UserPorts.h"
 #include "CommonLibs/Utilities/PLVCommonUtility.h"
 #include "Modules/Payment/PLVRechargeItemManager.h"
@@ -36,6 +37,9 @@ void showConfirmationSheet(const PlatformStore::Product& product, std::function<
                                 localized("StringCommonCancel"), {localized("StringStoreSheetBuy")});
     sheet->setName("store.sheet");
     sheet->onClicked(processOwner(), [decide](int index) { decide(index == 1); });
+    // Closed any other way, it cancels; the store takes only the first answer.
+    QObject::connect(sheet, &Dialog::didDismiss, processOwner(), [decide] { decide(false); });
+    QObject::connect(sheet, &QObject::destroyed, processOwner(), [decide] { decide(false); });
     sheet->show();
 }
 
@@ -50,6 +54,7 @@ class PaymentModule : public PaymentService {
         if (!userId.isEmpty())
             PelioPaySDK::setUserId(userId);
         PelioPaySDK::setLogEnabled(false);
+        kUserDidChanged.observe(processOwner(), [](const QString& newUserId) { PelioPaySDK::setUserId(newUserId); });
     }
 
     void requestProductInfos() override { PLVRechargeItemManager::sharedInstance().requestProductInfos(); }

@@ -23,14 +23,16 @@ namespace {
 constexpr const char* kTag = "store";
 constexpr const char* kAllowedKey = "platformStore.paymentsAllowed";
 constexpr const char* kAskToBuyKey = "platformStore.askToBuy";
-// A failed charge: the store's server could not be reached or refused.
-constexpr int kChargeFailed = 2;
+// A charge that the store's server refused.
+constexpr int kChargeRefused = 2;
 
 struct Entry {
     Transaction transaction;
     Product product;
     // The reader said yes in the sheet; the charge may still be under way.
     bool confirmed = false;
+    // Deferred until a grown-up approves; otherwise a deferred payment waits for the store's server.
+    bool awaitsApproval = false;
 };
 
 struct State {
@@ -64,6 +66,7 @@ QJsonObject toJson(const Entry& entry) {
         {"title", entry.product.title},
         {"price", entry.product.price},
         {"confirmed", entry.confirmed},
+        {"awaitsApproval", entry.awaitsApproval},
     };
 }
 
@@ -78,6 +81,7 @@ Entry fromJson(const QJsonObject& object) {
     t.errorCode = object["errorCode"].toInt();
     entry.product = {t.productId, object["title"].toString(), object["price"].toString()};
     entry.confirmed = object["confirmed"].toBool();
+    entry.awaitsApproval = object["awaitsApproval"].toBool();
     return entry;
 }
 
@@ -131,9 +135,11 @@ void change(const QString& transactionId, const std::function<void(Entry&)>& edi
     deliver({entry->transaction});
 }
 
-void post(const QString& path, const QUrlQuery& form, std::function<void(std::optional<QJsonObject>)> completion) {
+// The reply's object, or nothing with the status (0 when none came).
+void post(const QString& path, const QUrlQuery& form,
+          std::function<void(std::optional<QJsonObject>, int status)> completion) {
     if (state().server.isEmpty())
-        return onMain(processOwner(), [completion] { completion(std::nullopt); });
+        return onMain(processOwner(), [completion] { completion(std::nullopt, 0); });
     QNetworkRequest request(QUrl(state().server + path));
     request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded; charset=utf-8");
     request.setTransferTimeout(30000);
@@ -143,8 +149,8 @@ void post(const QString& path, const QUrlQuery& form, std::function<void(std::op
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
         if (reply->error() != QNetworkReply::NoError || status != 200 || !document.isObject())
-            return completion(std::nullopt);
-        completion(document.object());
+            return completion(std::nullopt, status);
+        completion(document.object(), status);
     });
 }
 
@@ -156,23 +162,34 @@ void charge(const QString& transactionId) {
     QUrlQuery form;
     form.addQueryItem("transactionId", transactionId);
     form.addQueryItem("productId", entry->transaction.productId);
-    post("/charge", form, [transactionId](std::optional<QJsonObject> answer) {
+    post("/charge", form, [transactionId](std::optional<QJsonObject> answer, int status) {
         state().charging.removeAll(transactionId);
         const QByteArray receipt =
             answer ? QByteArray::fromBase64((*answer)["receipt"].toString().toLatin1()) : QByteArray();
-        change(transactionId, [&](Entry& entry) {
-            if (receipt.isEmpty()) {
-                entry.transaction.state = TransactionState::Failed;
-                entry.transaction.errorCode = kChargeFailed;
-            } else {
-                entry.transaction.state = TransactionState::Purchased;
-                entry.transaction.receipt = receipt;
-            }
-        });
+        // Without an answer the server may have charged: the payment waits, and is charged again (the server charges
+        // a transaction once) at the next launch. Only a refusal ends it.
+        const bool refused = !answer && status >= 400 && status < 500;
+        const Entry* entry = find(transactionId);
+        if (!receipt.isEmpty() || refused || (entry && entry->transaction.state != TransactionState::Deferred)) {
+            change(transactionId, [&](Entry& it) {
+                if (!receipt.isEmpty()) {
+                    it.transaction.state = TransactionState::Purchased;
+                    it.transaction.receipt = receipt;
+                } else if (refused) {
+                    it.transaction.state = TransactionState::Failed;
+                    it.transaction.errorCode = kChargeRefused;
+                } else {
+                    it.transaction.state = TransactionState::Deferred;
+                }
+            });
+        }
     });
 }
 
 void decide(const QString& transactionId, bool pay) {
+    const Entry* asked = find(transactionId);
+    if (!asked || asked->confirmed || asked->transaction.state != TransactionState::Purchasing)
+        return;
     if (!pay) {
         return change(transactionId, [](Entry& entry) {
             entry.transaction.state = TransactionState::Failed;
@@ -184,7 +201,10 @@ void decide(const QString& transactionId, bool pay) {
         return;
     entry->confirmed = true;
     if (UserDefaults::value(kAskToBuyKey, false).toBool()) {
-        change(transactionId, [](Entry& it) { it.transaction.state = TransactionState::Deferred; });
+        change(transactionId, [](Entry& it) {
+            it.transaction.state = TransactionState::Deferred;
+            it.awaitsApproval = true;
+        });
         return;
     }
     save();
@@ -214,9 +234,11 @@ void setAskToBuy(bool on) {
 }
 
 void approveDeferredPayments() {
-    for (const Entry& entry : entries()) {
-        if (entry.transaction.state == TransactionState::Deferred)
+    for (Entry& entry : entries()) {
+        if (entry.transaction.state == TransactionState::Deferred && std::exchange(entry.awaitsApproval, false)) {
+            save();
             charge(entry.transaction.transactionId);
+        }
     }
 }
 
@@ -225,7 +247,7 @@ void requestProducts(const QStringList& productIds, const QObject* owner,
     QUrlQuery form;
     form.addQueryItem("productIds", productIds.join(','));
     QPointer<const QObject> guard(owner);
-    post("/products", form, [guard, hadOwner = owner != nullptr, productIds, completion](auto answer) {
+    post("/products", form, [guard, hadOwner = owner != nullptr, productIds, completion](auto answer, int) {
         if (hadOwner && !guard)
             return;
         if (!answer)
@@ -261,8 +283,9 @@ QString addPayment(const Product& product, const QString& applicationUsername) {
         onMain(processOwner(), [id] { decide(id, false); });
         return id;
     }
-    state().sheet(product, [id, decided = false](bool pay) mutable {
-        if (std::exchange(decided, true))
+    // Every copy of the answer shares one flag: the first answer counts.
+    state().sheet(product, [id, decided = std::make_shared<bool>(false)](bool pay) {
+        if (std::exchange(*decided, true))
             return;
         onMain(processOwner(), [id, pay] { decide(id, pay); });
     });
@@ -289,6 +312,11 @@ void setObserver(TransactionObserver* observer) {
         bool changed = false;
         for (Entry& entry : entries()) {
             Transaction& t = entry.transaction;
+            const bool waitsForServer = t.state == TransactionState::Deferred && !entry.awaitsApproval;
+            if (waitsForServer && !state().charging.contains(t.transactionId)) {
+                charge(t.transactionId);
+                continue;
+            }
             if (t.state == TransactionState::Purchasing && !state().charging.contains(t.transactionId)) {
                 if (entry.confirmed) {
                     // Confirmed before the app stopped: the charge goes through now.

@@ -12,7 +12,8 @@ std::optional<BookFileInfo> EngineBookInspector::inspect(const QString& path) {
 
     const EKOBook& book = **opened;
     const EKOBook::MetaData metaData = book.getMetaData();
-    return BookFileInfo{.author = metaData.author, .cover = book.getObjectRawData(metaData.coverPath)};
+    return BookFileInfo{
+        .author = metaData.author, .cover = book.getObjectRawData(metaData.coverPath), .title = metaData.title};
 }
 
 } // namespace pelio

@@ -1,3 +1,4 @@
+#include "CommonLibs/Database/Database.h"
 #include "CommonLibs/Database/ModelQueue.h"
 #include "CommonLibs/Database/PLVDBManager.h"
 #include "CommonLibs/Database/SqliteConnection.h"
@@ -5,6 +6,7 @@
 #include "Platform/System/Files.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
 #include <QSemaphore>
 
 #include <csignal>
@@ -98,24 +100,101 @@ TEST(KeyValueStore, SetsAsideAFileThatIsNoDatabase) {
     EXPECT_EQ(readFile(databasePath() + ".damaged"), rubbish);
 }
 
-TEST(KeyValueStore, DamageInOneTableDoesNotCostTheOthers) {
+// Half a catalogue would pass for a whole one.
+TEST(KeyValueStore, DamageInOneTableDoesNotCostTheOthersAndACatalogueGoesWhole) {
     const auto fill = [] {
         storeOf("1").putString("my place", "a", "records");
         for (int row = 0; row < 200; ++row)
-            storeOf("1").putString(QString(100, 'c'), QString::number(row), "chapters");
+            storeOf("1").putString(QString(100, 'c'), QString::number(row), "book_9_for_1");
     };
     const auto damageAndRead = [] {
-        // Closing the last connection folds the log into the file, whose last page belongs to "chapters".
+        // Closing the last connection folds the log into the file, whose last page belongs to the catalogue.
         SqliteConnection(databasePath()).run("SELECT count(*) FROM records");
         QByteArray bytes = *readFile(databasePath());
         bytes.replace(bytes.size() - 4096, 4096, QByteArray(4096, '\xff'));
         writeFileAtomically(databasePath(), bytes);
 
-        EXPECT_TRUE(storeOf("1").getAllItemsFromTable("chapters").isEmpty());
+        EXPECT_TRUE(storeOf("1").getAllItemsFromTable("book_9_for_1").isEmpty());
         EXPECT_TRUE(QFile::exists(databasePath() + ".damaged"));
         EXPECT_EQ(storeOf("1").getStringById("a", "records"), "my place");
     };
     launches({fill, damageAndRead});
+}
+
+// Closing the last connection folds the log into the file, which is then damaged by `change`.
+void damageDatabase(const std::function<void(QByteArray&)>& change) {
+    SqliteConnection(databasePath()).run("SELECT count(*) FROM sqlite_master");
+    QByteArray bytes = *readFile(databasePath());
+    change(bytes);
+    writeFileAtomically(databasePath(), bytes);
+}
+
+QString place(int number) {
+    return QString("place-%1-").arg(number, 3, 10, QChar('0')) + QString(80, 'p');
+}
+
+void fillPlacesAndACatalogue() {
+    for (int row = 0; row < 300; ++row)
+        storeOf("1").putString(place(row), QString::number(row), "bookreadingrecords");
+    for (int row = 0; row < 50; ++row)
+        storeOf("1").putString(QString(100, 'c'), QString::number(row), "book_7_for_1");
+    storeOf("1").putString("on the shelf", "7", "books");
+}
+
+TEST(KeyValueStore, ABadPageCostsOnlyTheRowsOnIt) {
+    const auto damageAndRead = [] {
+        constexpr int kPageSize = 4096;
+        damageDatabase([](QByteArray& bytes) {
+            const qsizetype page = bytes.indexOf(place(150).toUtf8()) / kPageSize * kPageSize;
+            ASSERT_GT(page, 0);
+            bytes.replace(page, kPageSize, QByteArray(kPageSize, '\xff'));
+        });
+
+        const QList<PLVKeyValueItem> places = storeOf("1").getAllItemsFromTable("bookreadingrecords");
+        EXPECT_TRUE(QFile::exists(databasePath() + ".damaged"));
+        EXPECT_GT(places.size(), 300 - 60) << "a page holds a few dozen of them";
+        EXPECT_LT(places.size(), 300);
+        EXPECT_EQ(storeOf("1").getStringById("0", "bookreadingrecords"), place(0));
+        EXPECT_EQ(storeOf("1").getStringById("299", "bookreadingrecords"), place(299));
+        const QStringList ids = rowIds(places);
+        EXPECT_TRUE(std::ranges::is_sorted(ids, {}, [](const QString& id) { return id.toInt(); })) << "in their order";
+        EXPECT_EQ(storeOf("1").getAllItemsFromTable("book_7_for_1").size(), 50) << "on pages of their own";
+        EXPECT_EQ(storeOf("1").getStringById("7", "books"), "on the shelf");
+    };
+    launches({fillPlacesAndACatalogue, damageAndRead});
+}
+
+TEST(KeyValueStore, ADestroyedHeaderLosesNothing) {
+    launches({fillPlacesAndACatalogue, [] {
+                  damageDatabase([](QByteArray& bytes) { bytes.replace(0, 100, QByteArray(100, 'x')); });
+
+                  EXPECT_EQ(storeOf("1").getAllItemsFromTable("bookreadingrecords").size(), 300);
+                  EXPECT_EQ(storeOf("1").getAllItemsFromTable("book_7_for_1").size(), 50);
+                  EXPECT_EQ(storeOf("1").getStringById("7", "books"), "on the shelf");
+                  EXPECT_TRUE(QFile::exists(databasePath() + ".damaged"));
+                  EXPECT_TRUE(storeOf("1").putString("after", "8", "books"));
+              }});
+}
+
+TEST(KeyValueStore, ADirectoryInThePlaceOfTheFileIsSetAsideAndATooSmallDiskIsTold) {
+    launches({[] {
+                  ASSERT_TRUE(QDir().mkpath(databasePath()));
+                  scratchFile("unused", "");
+                  writeFileAtomically(databasePath() + "/inside", "kept");
+                  EXPECT_TRUE(storeOf("1").putString("saved", "a", "books"));
+                  EXPECT_EQ(readFile(databasePath() + ".damaged/inside"), "kept");
+              },
+              [] { EXPECT_EQ(storeOf("1").getStringById("a", "books"), "saved"); },
+              [] {
+                  removePath(databasePath());
+                  std::signal(SIGXFSZ, SIG_IGN);
+                  const rlimit limit{0, 0};
+                  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+                  bool isTold = false;
+                  kDatabaseUnavailable.observe(processOwner(), [&] { isTold = true; });
+                  EXPECT_FALSE(storeOf("1").putString("lost", "a", "books"));
+                  EXPECT_EVENTUALLY(isTold);
+              }});
 }
 
 // Past a file size limit every write fails as it does on a full disk. The database grows by its log, so the limit

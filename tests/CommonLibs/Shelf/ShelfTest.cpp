@@ -9,6 +9,7 @@
 #include "Platform/System/Files.h"
 #include "Platform/System/Port.h"
 #include "Platform/System/Reachability.h"
+#include "Platform/System/Resources.h"
 #include "support/CoreBooks.h"
 #include "support/TestServer.h"
 
@@ -225,6 +226,34 @@ TEST(ShelfImport, ABookImportedBeforeTheActivationStaysWithItsReader) {
         EXPECT_TRUE(QDir(PLVFileManager::sharedInstance().getLocalBooksDir(kDefaultUserId)).isEmpty());
     };
     launches({importThenActivate, check});
+}
+
+TEST(ShelfImport, BookFilesThatTheShelfLostComeBackUnlessTheyWereDeleted) {
+    const auto localBooks = [] { return PLVFileManager::sharedInstance().getLocalBooksDir(kDefaultUserId); };
+    launches({[&] {
+                  Inspector inspector;
+                  shelfData().addBookFromFile(scratchFile("三国.txt", "text"));
+                  shelfData().addBookFromFile(scratchFile("水浒.txt", "deleted"));
+                  const BookPtr deleted = shelfData().localBookForFile("水浒.txt");
+                  const QString deletedFile = shelfData().findModelPathWithBookModel(*deleted);
+                  shelfData().deleteBook(deleted);
+                  // As when the app died before the file went.
+                  writeFileAtomically(deletedFile, "deleted");
+                  writeFileAtomically(localBooks() + "/notes.txt", "not a book of the shelf");
+              },
+              [&] {
+                  const QString database = PLVFileManager::sharedInstance().getDatabaseFilePath();
+                  for (const QString& file : {database, database + "-wal", database + "-shm"})
+                      removePath(file);
+                  Inspector inspector;
+                  const BookList books = shelfData().userBooks();
+                  ASSERT_EQ(books.size(), 1);
+                  EXPECT_EQ(books[0]->bookName, localized("StringBookShelfRecoveredBook").arg(1));
+                  EXPECT_EQ(books[0]->bookAuthor, "Author");
+                  EXPECT_EQ(readFile(shelfData().findModelPathWithBookModel(*books[0])), "text");
+                  EXPECT_EQ(readFile(localBooks() + '/' + books[0]->coverUrl), "picture");
+              },
+              [] { EXPECT_EQ(shelfData().userBooks().size(), 1) << "the shelf has it again for good"; }});
 }
 
 TEST(ShelfRequests, AnUpdateCheckBadgesNewChaptersAndKeepsTheMembershipBit) {
