@@ -13,6 +13,7 @@
 #include "Modules/BookStore/Prefer/PLVPreferSelectViewController.h"
 #include "Modules/MoreTabClasses/MineTabPorts.h"
 #include "Modules/Payment/PaymentConnections.h"
+#include "Modules/Purchase/View/PurchasePanelFactory.h"
 #include "Modules/WebPage/PLVPublicBookBasedWebViewController.h"
 #include "Platform/System/Queues.h"
 #include "Platform/System/Resources.h"
@@ -89,6 +90,7 @@ void connectPorts() {
     connectNew<CouponChainLink, CouponChainEnd>();
     connectNew<OperationPages, OperationWebPages>();
     connectPayment();
+    connectNew<PurchasePanelMaker, PurchasePanelFactory>();
 }
 
 } // namespace pelio

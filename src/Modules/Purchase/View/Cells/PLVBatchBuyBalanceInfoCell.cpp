@@ -86,7 +86,7 @@ void PLVBatchBuyBalanceInfoCell::refreshBalanceAnimationStart() {
                                                .repeatCount = kRepeatForever});
     m_refreshIcon->setUserInteractionEnabled(false);
     m_refreshButton->setUserInteractionEnabled(false);
-    m_refreshTime = uptime();
+    m_refreshTime = Clock::uptime();
     if (m_delegate)
         m_delegate();
 }
@@ -95,7 +95,7 @@ void PLVBatchBuyBalanceInfoCell::refreshBalanceAnimationEnd() {
     if (!m_refreshTime)
         return;
     const auto turn = refreshSingleTime.count();
-    const auto intoTurn = (uptime() - *m_refreshTime).count() % turn;
+    const auto intoTurn = (Clock::uptime() - *m_refreshTime).count() % turn;
     const Duration wait(turn - intoTurn - kStopBeforeTurnEnds.count());
     if (wait <= Duration(0))
         return stopRefreshRotation();

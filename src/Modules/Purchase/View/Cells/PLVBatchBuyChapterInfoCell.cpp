@@ -13,6 +13,7 @@ namespace {
 constexpr double kMargin = 15;
 constexpr double kBookEdgeX = 55;
 constexpr qint64 kChapterPurchase = 3;
+constexpr QColor kPlainCover(0xd9, 0xcf, 0xc1);
 
 // A text of up to three parts, each in its own size, all in one colour.
 void setParts(Label* label, const QColor& color, std::initializer_list<std::pair<QString, double>> parts) {
@@ -77,6 +78,8 @@ void PLVBatchBuyChapterInfoCell::setupBookPageCover(const BatchItemPtr& item, Im
     if (cover) {
         // Measured untransformed; the turn is about the right edge, which meets the book's edge picture.
         cover->setTransform({});
+        // Until its picture has come, the book shows as a plain one.
+        cover->setBackgroundColor(kPlainCover);
         m_bookPageCoverImageView = cover;
         cover->setAnchorPoint({1, 0.5});
         cover->setPosition({m_bookCoverPage->x(), kCellHeight * 0.5});
