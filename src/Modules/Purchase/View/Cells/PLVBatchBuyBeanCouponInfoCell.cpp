@@ -82,6 +82,8 @@ void PLVBatchBuyBeanCouponInfoCell::adaptDisplayMode() {
     m_beanCouponLabel->setTextColor(color("cellLeftLabelColor"));
     m_beanCouponInfoLabel->setTextColor(color("cellRightLabelColor"));
     m_beanSelectArrow->setImage(pictureFor("cellMoreArrow"));
+    // The tag too, so that it does not keep the day's fill by night.
+    setBeanAllowStateLabelColors();
 }
 
 void PLVBatchBuyBeanCouponInfoCell::showNotUsing(const QString& key) {

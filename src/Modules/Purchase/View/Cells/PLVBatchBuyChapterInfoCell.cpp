@@ -103,10 +103,9 @@ void PLVBatchBuyChapterInfoCell::setupBookPageCover(const BatchItemPtr& item, Im
 void PLVBatchBuyChapterInfoCell::bookCoverShadeHandle() {
     if (!m_bookPageCoverImageView)
         return;
-    // Where the turned book shows on the row: its right edge at the book's edge, its top at half its height above
-    // the middle.
-    m_bookPageCoverShadeImageView->setY(kCellHeight / 2 - kBookSize.height() / 2);
-    m_bookPageCoverShadeImageView->setRight(m_bookCoverPage->x());
+    // The gloss lies on the book as it is seen, turned away.
+    m_bookPageCoverShadeImageView->setFrame(
+        m_bookPageCoverImageView->convertTo(m_bookPageCoverImageView->bounds(), contentView()));
 }
 
 void PLVBatchBuyChapterInfoCell::updateChapterCountAndPrice(qint64 count, double) {
