@@ -86,7 +86,8 @@ QString sell(App& app, int paid, double price) {
     for (const server::Chapter& chapter : book->chapters)
         existing += chapter.isPaid ? 1 : 0;
     for (int k = existing; k < paid; ++k) {
-        server::Chapter& chapter = book->appendChapter(QString("第%1章").arg(k + 10), "雨落在梧桐巷。\n钟表铺的门开着。");
+        server::Chapter& chapter =
+            book->appendChapter(QString("第%1章").arg(k + 10), "雨落在梧桐巷。\n钟表铺的门开着。");
         chapter.isPaid = true;
         chapter.price = price;
     }
@@ -346,14 +347,14 @@ namespace {
 constexpr auto kOffer = "/iosapi/chapterbatchbuy/index";
 
 QJsonObject unit(int count, double price, int discount, int type = 2) {
-    return {{"type", type}, {"chapterCount", count}, {"discount", discount}, {"curPrice", price},
-            {"orgPrice", price}, {"beanId", 0}};
+    return {{"type", type},      {"chapterCount", count}, {"discount", discount},
+            {"curPrice", price}, {"orgPrice", price},     {"beanId", 0}};
 }
 
 // An offer as the server would make it, with coupons.
 void offer(App& app, const QString& chapter, double chapterPrice, const QJsonArray& batches, const QJsonArray& coupons,
            const QJsonObject& recommended = {}) {
-    QJsonObject info{{"chapterId", chapter}, {"chapterName", "第一章"}, {"chapterPrice", chapterPrice},
+    QJsonObject info{{"chapterId", chapter},  {"chapterName", "第一章"}, {"chapterPrice", chapterPrice},
                      {"isMonthlyDis", false}, {"orgCidState", 0},        {"info", batches}};
     if (!recommended.isEmpty())
         info["matchInfo"] = recommended;
@@ -413,7 +414,8 @@ TEST(PurchasePanelJourney, CouponsComeOffTheTotalAndOnlyTheirIdTravels) {
     ASSERT_TRUE(panel);
     EXPECT_TRUE(text("purchase.total").contains("7.5"));
     const QStringList bought{QString::number(chapter.toLongLong() + 1), QString::number(chapter.toLongLong() + 3)};
-    replyToBuy(app, 200, {{"info", QJsonObject{{"chapterIds", QJsonArray::fromStringList(bought)}, {"price", "10.5"}}}});
+    replyToBuy(app, 200,
+               {{"info", QJsonObject{{"chapterIds", QJsonArray::fromStringList(bought)}, {"price", "10.5"}}}});
     ASSERT_TRUE(ui::tap("purchase.buy"));
     ASSERT_EVENTUALLY(!shop->results.isEmpty());
     EXPECT_EQ(sent(app, "price"), "10.5");
@@ -487,6 +489,9 @@ TEST(PurchasePanelJourney, TheWholeBookHasThreeRowsAndLeavesTheAutoBuyChoiceAlon
     PLVBuyViewController* panel = shop->panel();
     EXPECT_EQ(panel->contentView()->height(), 288);
     EXPECT_EQ(panel->tableView()->numberOfRows(0), 3);
+    // Once the coupons have come, the row says that none can be used.
+    ASSERT_EVENTUALLY(ui::isShown("purchase.couponTag"));
+    EXPECT_EQ(text("purchase.couponTag"), localized("StringPurchaseNoCouponToBeUsed"));
     EXPECT_EQ(panel->bottomView()->backgroundColor(), QColor("#2b2b2b"));
     EXPECT_EQ(panel->bottomView()->buyButtonView()->backgroundColor(), QColor("#197e60"));
     ui::screenshot("purchase-book-night-320");

@@ -28,7 +28,7 @@ void PLVBatchSelectViewController::configureDataModel(const BatchBuyPtr& model, 
     BatchItemPtr chosen;
     if (model)
         chosen = selectedIndex == BatchIndex::kFreeOffer ? model->getItemWithChapterCountEqualToFree()
-                                                          : model->getItemByIndex(selectedIndex);
+                                                         : model->getItemByIndex(selectedIndex);
     m_dataSelectedIndex = chosen ? chosen->index : BatchIndex::kNoneChosen;
 
     m_dataArray.clear();
@@ -101,10 +101,10 @@ std::optional<double> PLVBatchSelectViewController::rowHeight(TableView&, IndexP
 }
 
 TableViewCell* PLVBatchSelectViewController::cellForRow(TableView& table, IndexPath path) {
-    PLVBatchSelectCell* cell = path.row == 0 && m_hasMatchedList
-                                   ? table.dequeueAs<PLVMatchedBatchSelectCell>("batchSelectMatchedCellItem",
-                                                                                m_displayMode)
-                                   : table.dequeueAs<PLVBatchSelectCell>("batchSelectCellItem", m_displayMode);
+    PLVBatchSelectCell* cell =
+        path.row == 0 && m_hasMatchedList
+            ? table.dequeueAs<PLVMatchedBatchSelectCell>("batchSelectMatchedCellItem", m_displayMode)
+            : table.dequeueAs<PLVBatchSelectCell>("batchSelectCellItem", m_displayMode);
     cell->miguMode = m_miguMode;
     cell->configureWithIndex(path.row, m_dataArray, m_dataSelectedIndex, m_hasMatchedList);
     cell->setName(QString("batch.row%1").arg(path.row));
@@ -122,7 +122,7 @@ void PLVBatchSelectViewController::didSelectRow(int row) {
     StatExtras extras{{"count", QString::number(item->chapterCount)}};
     if (item->index >= 0)
         extras.insert("index", QString::number(item->index));
-    const QString click = item->index >= 0                           ? "ios_click_buy_selectbatch"
+    const QString click = item->index >= 0                          ? "ios_click_buy_selectbatch"
                           : item->index == BatchIndex::kRecommended ? "ios_click_buy_selectbatch_recommend"
                                                                     : "ios_click_buy_selectbatch_none";
     reportClick(click, "ios_pv_buy", extras);

@@ -175,8 +175,7 @@ void PLVBuyViewController::buyRequestWithBlockWithCompletion(BuyCompletion compl
     params["buyType"] = requestBuyTypeParamValue();
     params["bookId"] = bookId;
     if (userHasMonthlyDis())
-        params["monthExtraDiscount"] =
-            QString::asprintf("%.1f", PLVUserManager::sharedInstance().user().extraDiscount);
+        params["monthExtraDiscount"] = QString::asprintf("%.1f", PLVUserManager::sharedInstance().user().extraDiscount);
     if (isBatchBuy || isRecommendBuy) {
         params["chapterCount"] = decimal(batchChapterCount);
         params["discount"] = decimal(m_batchDiscount.value_or(100));
@@ -187,15 +186,15 @@ void PLVBuyViewController::buyRequestWithBlockWithCompletion(BuyCompletion compl
 }
 
 void PLVBuyViewController::sendBuy(const RequestParams& params, BuyCompletion completion, bool resent) {
-    PelioPaySDK::buyWithParams(params, [self = QPointer(this), params, completion, resent](int code,
-                                                                                           const QJsonValue& data) {
-        // Both the first reply and a resent one are handled on the main thread.
-        onMain(self, [self, params, completion, resent, code, data = data.toObject()] {
-            if (!resent)
-                return self->handleBuyReply(code, data, completion, params);
-            self->finishPurchase(self->retHandle(code, data), data, completion);
-        });
-    });
+    PelioPaySDK::buyWithParams(params,
+                               [self = QPointer(this), params, completion, resent](int code, const QJsonValue& data) {
+                                   // Both the first reply and a resent one are handled on the main thread.
+                                   onMain(self, [self, params, completion, resent, code, data = data.toObject()] {
+                                       if (!resent)
+                                           return self->handleBuyReply(code, data, completion, params);
+                                       self->finishPurchase(self->retHandle(code, data), data, completion);
+                                   });
+                               });
 }
 
 void PLVBuyViewController::tryAutoPurchaseForModel(const BatchBuyPtr& model,
@@ -225,7 +224,8 @@ void PLVBuyViewController::updateAutoBuyAfterBuy() {
     settings.setAutoBuy(bookId, purChapterAutoRenewSwitch);
     Log::info(kLogTag, "[书籍购买]-成功购买后修改书籍" + bookId + "自动购买状态为" +
                            (purChapterAutoRenewSwitch ? "true" : "false"));
-    reportClick("ios_click_changeautobuy", kPage, {{"bookId", bookId}, {"status", purChapterAutoRenewSwitch ? "1" : "0"}});
+    reportClick("ios_click_changeautobuy", kPage,
+                {{"bookId", bookId}, {"status", purChapterAutoRenewSwitch ? "1" : "0"}});
 }
 
 void PLVBuyViewController::refreshChapterCellPrice() {

@@ -113,6 +113,13 @@ void PLVBuyViewController::configWithModel(const BatchBuyPtr& model, qint64 batc
     });
 }
 
+void PLVBuyViewController::setIsRequestCoupon(bool loading) {
+    if (std::exchange(isRequestCoupon, loading) == loading || !m_beanCell)
+        return;
+    configBeanCell(*m_beanCell);
+    m_beanCell->adaptDisplayMode();
+}
+
 BeanCouponPtr PLVBuyViewController::constructNoUseBeanModel() const {
     auto none = std::make_shared<PLVBeanCouponModel>();
     none->beanId = CouponId::kNone;
@@ -144,8 +151,8 @@ void PLVBuyViewController::configModelWithAssign(const BatchBuyPtr& model, qint6
     m_purType = buyType == static_cast<qint64>(PurchaseType::Chapter) ? PurchaseType::Chapter : PurchaseType::WholeBook;
     m_purPrice = chapterInfoModel ? std::optional(chapterInfoModel->curPrice) : std::nullopt;
     const qint64 count = chapterInfoModel ? chapterInfoModel->chapterCount : 0;
-    isBatchBuy = m_purType == PurchaseType::Chapter &&
-                 (count >= 2 || (count == 1 && batchIndex != BatchIndex::kSingleChapter));
+    isBatchBuy =
+        m_purType == PurchaseType::Chapter && (count >= 2 || (count == 1 && batchIndex != BatchIndex::kSingleChapter));
 }
 
 double PLVBuyViewController::noticeHeight() const {
@@ -273,16 +280,15 @@ void PLVBuyViewController::configChapterCell(PLVBatchBuyChapterInfoCell& cell) {
     std::optional<qint64> type;
     if (m_purType)
         type = static_cast<qint64>(*m_purType);
-    cell.setupBookPageCover(chapterInfoModel, m_bookPageCover, type, recommendMatchChapterCount,
-                            userHasMonthlyDis());
+    cell.setupBookPageCover(chapterInfoModel, m_bookPageCover, type, recommendMatchChapterCount, userHasMonthlyDis());
     cell.chaptersArrow()->setHidden(!buyModel || !buyModel->hasBatchItemExceptSingle());
 }
 
 void PLVBuyViewController::configBeanCell(PLVBatchBuyBeanCouponInfoCell& cell) {
     const bool hasCoupon = isRequestCoupon || (buyModel && buyModel->hasBeanCoupon());
     const qint64 count = m_chapterCell && m_chapterCell->chapterCount ? *m_chapterCell->chapterCount
-                         : chapterInfoModel                          ? chapterInfoModel->chapterCount
-                                                                     : 0;
+                         : chapterInfoModel                           ? chapterInfoModel->chapterCount
+                                                                      : 0;
     cell.configCellWithModel(beanModel, count, hasCoupon, isBatchBuy, m_purType ? static_cast<int>(*m_purType) : 0,
                              buyModel ? static_cast<int>(buyModel->beanInfo.size()) : 0,
                              chapterInfoModel ? chapterInfoModel->curPrice : 0);

@@ -3,8 +3,8 @@
 #include "CommonLibs/Network/RequestTypes.h"
 #include "CommonLibs/Statistics/Statistics.h"
 #include "CommonLibs/User/UserWallet.h"
-#include "Modules/Purchase/PurchasePanels.h"
 #include "Handlers/OperationManager/PLVNoticeView.h"
+#include "Modules/Purchase/PurchasePanels.h"
 #include "Modules/Purchase/View/Cells/PLVBatchBuyBalanceInfoCell.h"
 #include "Modules/Purchase/View/Cells/PLVBatchBuyBeanCouponInfoCell.h"
 #include "Modules/Purchase/View/Cells/PLVBatchBuyChapterInfoCell.h"
@@ -24,9 +24,9 @@ enum class LoginGateOutcome;
 enum class PurchaseType { WholeBook = 1, Chapter = 3 };
 
 // The slide-up panel in which a chapter, a batch from it on, the recommended batch or a whole book is bought with
-// beans: the title, the rows (fast-buy tip, what is bought, coupon, balance, auto-buy) and the bottom bar with the total
-// and the confirm button. What the reader asks for beyond buying (another batch, another coupon, a recharge, closing)
-// goes to the delegate as a PLVBuyResult.
+// beans: the title, the rows (fast-buy tip, what is bought, coupon, balance, auto-buy) and the bottom bar with the
+// total and the confirm button. What the reader asks for beyond buying (another batch, another coupon, a recharge,
+// closing) goes to the delegate as a PLVBuyResult.
 //
 // A purchase runs from the tap to its last reply with `isBuying` set. Meanwhile the button stays in Wait, and no tap,
 // refresh or automatic purchase starts another, closes the panel or reports anything.
@@ -48,7 +48,8 @@ public:
 
     void configBookPageCover(ImageView* cover) override { m_bookPageCover = cover; }
     void configWithModel(const BatchBuyPtr& model, qint64 batchIndex, qint64 couponId, qint64 buyType) override;
-    void setIsRequestCoupon(bool loading) override { isRequestCoupon = loading; }
+    // The coupon row follows at once: the coordinator says this after it has configured the panel.
+    void setIsRequestCoupon(bool loading) override;
     void setDelegate(WeakDelegate<PLVBuyViewControllerDelegate> delegate) override { m_delegate = delegate; }
     void configDisplayMode(bool night) override;
     void autoShowRefreshBalanceNotice(bool show) override;

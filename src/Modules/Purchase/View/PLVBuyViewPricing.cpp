@@ -87,8 +87,8 @@ void PLVBuyViewController::autoShowRefreshBalanceNotice(bool show) {
         if (!contentView())
             return;
         if (show && !m_noticeView) {
-            m_noticeView = contentView()->add<PLVNoticeView>(
-                QRectF(0, titleBarHeight(), screenWidth(), PLVNoticeView::kHeight));
+            m_noticeView =
+                contentView()->add<PLVNoticeView>(QRectF(0, titleBarHeight(), screenWidth(), PLVNoticeView::kHeight));
             m_noticeView->setName("purchase.notice");
         }
         if (show) {
@@ -164,20 +164,20 @@ void PLVBuyViewController::updateUserBalance(std::function<void(BalanceResult)> 
 }
 
 void PLVBuyViewController::checkLoginAfterIdentityFailure(bool refreshAgain) {
-    PLVUserManager::sharedInstance().autoCheckLoginOpt(
-        LoginGateOption::IdentityFailed | LoginGateOption::ReportOtherUser, this,
-        [this, refreshAgain](LoginGateOutcome outcome) {
-            if (outcome == LoginGateOutcome::SameUser) {
-                if (refreshAgain)
-                    refreshIconStateStart();
-                return;
-            }
-            if (outcome != LoginGateOutcome::OtherUser)
-                return;
-            updateButtonState(currentBalance(), true);
-            // The offer is fetched again for the new user.
-            report(PLVBuyResult::IdentityFailed);
-        });
+    PLVUserManager::sharedInstance().autoCheckLoginOpt(LoginGateOption::IdentityFailed |
+                                                           LoginGateOption::ReportOtherUser,
+                                                       this, [this, refreshAgain](LoginGateOutcome outcome) {
+                                                           if (outcome == LoginGateOutcome::SameUser) {
+                                                               if (refreshAgain)
+                                                                   refreshIconStateStart();
+                                                               return;
+                                                           }
+                                                           if (outcome != LoginGateOutcome::OtherUser)
+                                                               return;
+                                                           updateButtonState(currentBalance(), true);
+                                                           // The offer is fetched again for the new user.
+                                                           report(PLVBuyResult::IdentityFailed);
+                                                       });
 }
 
 void PLVBuyViewController::refreshBalanceAnimationEnd() {

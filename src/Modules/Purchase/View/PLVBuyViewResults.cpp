@@ -88,7 +88,8 @@ PLVBuyResult PLVBuyViewController::retHandle(int code, const QJsonObject& data) 
     const bool hasInfo = data.value("info").isObject();
     PLVUserManager& users = PLVUserManager::sharedInstance();
 
-    Outcome outcome{"[书籍购买]-购买失败，错误码", "StringPurchaseBuyFailure", PLVToastMark::Error, PLVBuyResult::Failed};
+    Outcome outcome{"[书籍购买]-购买失败，错误码", "StringPurchaseBuyFailure", PLVToastMark::Error,
+                    PLVBuyResult::Failed};
     switch (code) {
     case PayCode::kSuccess:
         Log::info(kLogTag, "[书籍购买]-成功购买" + buyDescription());
@@ -207,8 +208,7 @@ void PLVBuyViewController::handleBuyReply(int code, const QJsonObject& data, con
         // A saving is announced only when the server charged less than the price that was sent.
         const auto charged = amountOf(data.value("info").toObject().value("price"), false);
         const double sent = params.value("price").toDouble();
-        const qint64 saved =
-            charged ? PurchaseMoney::hundredths(sent) - PurchaseMoney::hundredths(*charged) : 0;
+        const qint64 saved = charged ? PurchaseMoney::hundredths(sent) - PurchaseMoney::hundredths(*charged) : 0;
         if (saved > 0)
             PLVToastManager::showNoticeToastWithMsg(localized("StringToastPriceBecomeLow") +
                                                         QString::asprintf("%.1f", saved / 100.0) +

@@ -27,16 +27,16 @@ PLVBatchBuyBalanceInfoCell::PLVBatchBuyBalanceInfoCell(DisplayModePtr displayMod
 
     m_sepline3 = contentView()->add<View>(QRectF(kMargin, 0, width - kMargin, 0.5));
     m_sepline3->setBackgroundColor(color("seperatorLineColor"));
-    m_balanceLeftLabel = contentView()->add<Label>(QRectF(kMargin, 0, 100, kCellHeight),
-                                                   localized("StringPurchaseAccountBeans"), appFont(14),
-                                                   color("cellLeftLabelColor"));
+    m_balanceLeftLabel =
+        contentView()->add<Label>(QRectF(kMargin, 0, 100, kCellHeight), localized("StringPurchaseAccountBeans"),
+                                  appFont(14), color("cellLeftLabelColor"));
 
     const QImage icon = pictureFor("refreshImageName");
     const QSizeF iconSize = pointSize(icon);
-    m_refreshIcon = contentView()->add<ImageView>(
-        QRectF(width - kMargin - iconSize.width(), (kCellHeight - iconSize.width()) / 2, iconSize.width(),
-               iconSize.height()),
-        icon);
+    m_refreshIcon =
+        contentView()->add<ImageView>(QRectF(width - kMargin - iconSize.width(), (kCellHeight - iconSize.width()) / 2,
+                                             iconSize.width(), iconSize.height()),
+                                      icon);
     m_refreshIcon->setUserInteractionEnabled(true);
     m_refreshIcon->setName("purchase.refreshIcon");
 
@@ -138,14 +138,13 @@ PLVBatchBuyAutoBuyInfoCell::PLVBatchBuyAutoBuyInfoCell(DisplayModePtr displayMod
 
 void PLVBatchBuyAutoBuyInfoCell::configTipText() {
     const QString text = m_autoBuyTipText1 + m_autoBuyTipText2;
-    m_autoBuyTipLabel->setText(text, {{.start = 0,
-                                       .length = m_autoBuyTipText1.size(),
-                                       .color = color("cellLeftLabelColor"),
-                                       .font = appFont(14)},
-                                      {.start = m_autoBuyTipText1.size(),
-                                       .length = m_autoBuyTipText2.size(),
-                                       .color = color("cellRightLabelColor"),
-                                       .font = appFont(10)}});
+    m_autoBuyTipLabel->setText(
+        text,
+        {{.start = 0, .length = m_autoBuyTipText1.size(), .color = color("cellLeftLabelColor"), .font = appFont(14)},
+         {.start = m_autoBuyTipText1.size(),
+          .length = m_autoBuyTipText2.size(),
+          .color = color("cellRightLabelColor"),
+          .font = appFont(10)}});
 }
 
 void PLVBatchBuyAutoBuyInfoCell::configAutoBuyButtonState(bool on) {

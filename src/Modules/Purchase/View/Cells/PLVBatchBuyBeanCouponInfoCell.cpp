@@ -40,9 +40,8 @@ PLVBatchBuyBeanCouponInfoCell::PLVBatchBuyBeanCouponInfoCell(DisplayModePtr disp
 
     const QImage arrow = pictureFor("cellMoreArrow");
     const QSizeF arrowSize = pointSize(arrow);
-    m_beanSelectArrow = add<Button>(
-        QRectF(width - kMargin - arrowSize.width(), (kCellHeight - arrowSize.height()) / 2, arrowSize.width(),
-               arrowSize.height()));
+    m_beanSelectArrow = add<Button>(QRectF(width - kMargin - arrowSize.width(), (kCellHeight - arrowSize.height()) / 2,
+                                           arrowSize.width(), arrowSize.height()));
     m_beanSelectArrow->setImage(arrow);
     m_beanSelectArrow->setUserInteractionEnabled(false);
 
@@ -71,7 +70,8 @@ void PLVBatchBuyBeanCouponInfoCell::setBeanAllowStateLabelColors() {
         m_beanAllowStateLabel->setBorder(0, Qt::transparent);
         return;
     }
-    m_beanAllowStateLabel->setTextColor(color(m_isShowBeanCouponCount ? "buyBtnBackGroundColor" : "noBeanTipColor", 0.5));
+    m_beanAllowStateLabel->setTextColor(
+        color(m_isShowBeanCouponCount ? "buyBtnBackGroundColor" : "noBeanTipColor", 0.5));
     m_beanAllowStateLabel->setBackgroundColor(Qt::transparent);
     m_beanAllowStateLabel->setBorder(markBorderWidth(), color(tint, 0.5));
 }
@@ -95,9 +95,9 @@ void PLVBatchBuyBeanCouponInfoCell::updateInfoValueWithLowPrice(double deduction
     const bool applies = m_cellClickState && (*m_cellClickState == BeanCellCouponState::Applies ||
                                               *m_cellClickState == BeanCellCouponState::NotApplied);
     if (applies && m_couponModel && m_couponModel->beanId != CouponId::kNone) {
-        const QString text = localized("StringPurchaseCouponDeduction")
-                                 .arg(QString::asprintf("%.1f", m_couponModel->beanPrice),
-                                      QString::asprintf("%.1f", deduction));
+        const QString text =
+            localized("StringPurchaseCouponDeduction")
+                .arg(QString::asprintf("%.1f", m_couponModel->beanPrice), QString::asprintf("%.1f", deduction));
         m_beanCouponInfoLabel->setFrame(0, 0, textSize(text, appFont(12)).width(), kCellHeight);
         m_beanCouponInfoLabel->setText(text);
     } else {

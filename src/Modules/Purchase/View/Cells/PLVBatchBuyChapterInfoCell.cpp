@@ -47,8 +47,8 @@ PLVBatchBuyChapterInfoCell::PLVBatchBuyChapterInfoCell(DisplayModePtr displayMod
     m_priceLabel->setName("purchase.chapterPrice");
 
     m_chaptersArrow = contentView()->add<ImageView>(pictureFor("cellMoreArrow"));
-    m_chaptersArrow->setOrigin({width - kMargin - m_chaptersArrow->width(),
-                                (kCellHeight - m_chaptersArrow->height()) / 2});
+    m_chaptersArrow->setOrigin(
+        {width - kMargin - m_chaptersArrow->width(), (kCellHeight - m_chaptersArrow->height()) / 2});
     m_chaptersArrow->setName("purchase.chapterArrow");
 
     m_bookCoverPage = contentView()->add<ImageView>(pictureFor("bookcoverEdgeImageName"));
@@ -111,8 +111,8 @@ void PLVBatchBuyChapterInfoCell::bookCoverShadeHandle() {
 void PLVBatchBuyChapterInfoCell::updateChapterCountAndPrice(qint64 count, double) {
     const QColor ink = color("chapterCountColor");
     if (count == 1) {
-        const QString name = localized(purchaseType == kChapterPurchase ? "StringPurchaseCurrentChapter"
-                                                                         : "StringPurchaseTheWholeBook");
+        const QString name =
+            localized(purchaseType == kChapterPurchase ? "StringPurchaseCurrentChapter" : "StringPurchaseTheWholeBook");
         m_chapterCountUnit.clear();
         setParts(m_chapterCountLabel, ink, {{name, 20}, {m_chapterCountUnit, 20}});
         m_chapterCountLabel->setHeight(20);
@@ -167,8 +167,7 @@ void PLVBatchBuyChapterInfoCell::monthUpdateBuyCountAndPrice() {
     m_chapterCountLabel->setCenterX(screenWidth() / 2);
     m_chapterCountLabel->setHeight(32);
     placePriceLine(QString::asprintf("%.1f ", priceValue) + localized("StringMonthlyUnitYuan") + QChar(0xFF08) +
-                   QString::asprintf("%.1f ", priceExValue) + localized("StringPurchaseUnitBookBean") +
-                   QChar(0xFF09));
+                   QString::asprintf("%.1f ", priceExValue) + localized("StringPurchaseUnitBookBean") + QChar(0xFF09));
 }
 
 void PLVBatchBuyChapterInfoCell::setChapterTipLabelColors() {
@@ -211,9 +210,9 @@ PLVRecommentBuyTipCell::PLVRecommentBuyTipCell(DisplayModePtr displayMode) : PLV
     m_arrow = contentView()->add<ImageView>(
         QRectF(arrowX, (kCellHeight - arrowSize.height()) * 0.5, arrowSize.width(), arrowSize.height()), arrow);
 
-    m_buyLabel = contentView()->add<Label>(QRectF(arrowX - 12 - 60, 0, 60, kCellHeight),
-                                           localized("StringPurchaseConfirmToBuy"), appFont(12), Qt::white,
-                                           Qt::AlignRight);
+    m_buyLabel =
+        contentView()->add<Label>(QRectF(arrowX - 12 - 60, 0, 60, kCellHeight), localized("StringPurchaseConfirmToBuy"),
+                                  appFont(12), Qt::white, Qt::AlignRight);
     m_buyLabel->setName("purchase.fastBuy");
     m_tipLabel->setWidth(m_buyLabel->x() - kMargin - 20);
     m_tipLabel->setMinimumScale(0.8);

@@ -60,8 +60,8 @@ void PLVBatchSelectCell::configureWithIndex(qsizetype index, const QList<BatchIt
 void PLVBatchSelectCell::updateViewWithConfig() {
     m_beanUnit = localized(miguMode ? "StringMiguPurchaseUnitBookBean" : "StringPurchaseUnitBookBean");
     if (!item) {
-        for (View* part : std::initializer_list<View*>{m_chapterCountLabel, m_discountButton, m_priceLabel,
-                                                       m_checkedImageView})
+        for (View* part :
+             std::initializer_list<View*>{m_chapterCountLabel, m_discountButton, m_priceLabel, m_checkedImageView})
             part->setHidden(true);
         return;
     }
@@ -134,9 +134,8 @@ PLVMatchedBatchSelectCell::PLVMatchedBatchSelectCell(DisplayModePtr displayMode)
     : PLVBatchSelectCell(std::move(displayMode)) {
     const double width = screenWidth();
     setHeight(kCellHeight);
-    m_titleLabel = contentView()->add<Label>(QRectF(kMargin, 0, width, 12),
-                                             localized("StringPurchaseSelectBatchItemRecommend"), appFont(12),
-                                             Qt::black);
+    m_titleLabel = contentView()->add<Label>(
+        QRectF(kMargin, 0, width, 12), localized("StringPurchaseSelectBatchItemRecommend"), appFont(12), Qt::black);
     m_titleLabel2 = contentView()->add<Label>(QRectF(kMargin, 103, width, 12),
                                               localized("StringPurchaseSelectBatchItemList"), appFont(12), Qt::black);
     m_bgView->setFrame(0, 20, width, PLVBatchSelectCell::kCellHeight);

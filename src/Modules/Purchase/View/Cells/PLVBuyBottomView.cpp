@@ -59,10 +59,9 @@ void PLVBuyBottomView::configSumPriceLabel() {
     const QString head = localized("StringPurchaseTotalBeans");
     const QString amount = QString::asprintf("%.1f ", sumPriceValue) + unit;
     m_sumPriceLabel->setFont(appFont(14));
-    m_sumPriceLabel->setText(head + amount, {{.start = 0, .length = head.size(), .color = color("cellLeftLabelColor")},
-                                             {.start = head.size(),
-                                              .length = amount.size(),
-                                              .color = color("sumPriceColor")}});
+    m_sumPriceLabel->setText(head + amount,
+                             {{.start = 0, .length = head.size(), .color = color("cellLeftLabelColor")},
+                              {.start = head.size(), .length = amount.size(), .color = color("sumPriceColor")}});
 }
 
 void PLVBuyBottomView::setDisabled(bool disabled) {
