@@ -6,7 +6,7 @@ namespace pelio::server {
 
 namespace {
 
-// Beyond this many watched pairs the ones whose wait is long over are dropped, so guessing many names costs no memory.
+// Beyond this many watched pairs some are dropped, so that guessing many names costs no memory.
 constexpr qsizetype kWatchedPairs = 10'000;
 
 } // namespace
@@ -44,7 +44,12 @@ void LoginThrottle::noteSuccess(const QString& account, const QString& peer) {
 }
 
 void LoginThrottle::forgetOldFailures(qint64 now) {
+    // First what has gone quiet, then what holds nobody back at this moment, so that a flood of names cannot push out
+    // the pairs that must wait.
     m_failures.removeIf([now](const auto& entry) { return now - entry.value().last >= kLongestWaitSeconds; });
+    if (m_failures.size() >= kWatchedPairs)
+        m_failures.removeIf(
+            [now](const auto& entry) { return now - entry.value().last >= waitAfter(entry.value().count); });
 }
 
 } // namespace pelio::server

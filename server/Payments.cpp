@@ -2,6 +2,7 @@
 
 #include <QJsonDocument>
 #include <QMessageAuthenticationCode>
+#include <QUuid>
 
 namespace pelio::server {
 
@@ -10,6 +11,7 @@ namespace {
 const QString kWallets = "wallets";
 const QString kCharges = "charges";
 const QString kCredited = "creditedReceipts";
+const QString kOutsideOrders = "outsideOrders";
 // The store's own secret: the app never sees it, so it cannot make a receipt up.
 const QByteArray kStoreSecret = "local store receipts 7f41c2d9";
 
@@ -62,6 +64,47 @@ int Payments::creditedCount() {
 
 QByteArray Payments::signature(const QByteArray& content) const {
     return QMessageAuthenticationCode::hash(content, kStoreSecret, QCryptographicHash::Sha256);
+}
+
+QString Payments::createOutsideOrder(const QString& userId, const QString& itemId, qint64 hundredths) {
+    const QString id = QUuid::createUuid().toString(QUuid::Id128);
+    m_store.put(kOutsideOrders, id,
+                {{"userId", userId}, {"itemId", itemId}, {"hundredths", hundredths}, {"state", "open"}, {"reads", 0}});
+    return id;
+}
+
+bool Payments::reportOutsidePayment(const QString& orderId) {
+    QJsonObject order = m_store.get(kOutsideOrders, orderId);
+    if (order.isEmpty())
+        return false;
+    if (order["state"] != "open")
+        return true;
+    order["state"] = "paid";
+    m_store.put(kOutsideOrders, orderId, order);
+    if (m_outsideCredit.when == OutsideCredit::When::AtOnce)
+        creditOutsideOrder(orderId, order);
+    return true;
+}
+
+void Payments::balanceRead(const QString& userId) {
+    if (m_outsideCredit.when != OutsideCredit::When::Late)
+        return;
+    const QJsonObject orders = m_store.all(kOutsideOrders);
+    for (auto it = orders.begin(); it != orders.end(); ++it) {
+        QJsonObject order = it.value().toObject();
+        if (order["userId"] != userId || order["state"] != "paid")
+            continue;
+        order["reads"] = order["reads"].toInt() + 1;
+        m_store.put(kOutsideOrders, it.key(), order);
+        if (order["reads"].toInt() >= m_outsideCredit.afterReads)
+            creditOutsideOrder(it.key(), order);
+    }
+}
+
+void Payments::creditOutsideOrder(const QString& orderId, QJsonObject order) {
+    order["state"] = "credited";
+    m_store.put(kOutsideOrders, orderId, order);
+    credit(order["userId"].toString(), order["hundredths"].toInteger());
 }
 
 } // namespace pelio::server

@@ -37,10 +37,28 @@ public:
     // How many receipts have been credited, for tests.
     int creditedCount();
 
+    // An order of WeChat Pay or Tolvex, credited once, when its payment service reports the payment.
+    QString createOutsideOrder(const QString& userId, const QString& itemId, qint64 hundredths);
+    // False for an order that does not exist. A second report of the same order changes nothing.
+    bool reportOutsidePayment(const QString& orderId);
+    // When the beans of a reported payment arrive: at once, at the n-th balance read of the payer after the report,
+    // or never (a payment service that has taken the money but does not pass it on).
+    struct OutsideCredit {
+        enum class When { AtOnce, Late, Never };
+        When when = When::AtOnce;
+        int afterReads = 1;
+    };
+    void setOutsideCredit(const OutsideCredit& credit) { m_outsideCredit = credit; }
+    // Called at every balance read of a user: credits the late payments that are due.
+    void balanceRead(const QString& userId);
+
 private:
     QByteArray signature(const QByteArray& content) const;
 
+    void creditOutsideOrder(const QString& orderId, QJsonObject order);
+
     Store& m_store;
+    OutsideCredit m_outsideCredit;
 };
 
 } // namespace pelio::server

@@ -1,5 +1,6 @@
 // The measurements behind app-bench, each in the whole app, offscreen and drawn by the processor alone. Every run
 // appends "name value" lines to the file that PELIO_BENCH_OUT names; app-bench gathers them into one JSON line.
+#include "Content/Records/ReadingRecords.h"
 #include "Modules/BookShelfClasses/BookShelfViews/ShelfView.h"
 #include "Platform/System/Files.h"
 #include "Reader/Core/BookTypesetter.h"
@@ -9,14 +10,19 @@
 #include "Reader/Root/ReaderTypography.h"
 #include "support/AppReaderMenu.h"
 #include "support/CoreBooks.h"
+#include "support/TestMain.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QThread>
 
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <ctime>
+#include <filesystem>
 #include <fstream>
 
 namespace pelio::test::reading {
@@ -28,6 +34,8 @@ constexpr int kChangeSamples = 40;
 constexpr int kNovelChapters = 950;
 constexpr int kParagraphsPerChapter = 80;
 constexpr Duration kIdleTime = 10s;
+constexpr int kColdOpenChapters = 1100;
+constexpr int kColdOpenTimeoutMs = 30'000;
 // Chapters of about 50,000 characters, and those of them that are paginated behind the turns, away from the reader.
 constexpr int kLongChapters = 12;
 constexpr int kParagraphsPerLongChapter = 700;
@@ -71,6 +79,33 @@ double processorSeconds() {
 // A novel of numbered chapters in which no two paragraphs are alike: 19 MB of UTF-8.
 QByteArray longNovel() {
     return sampleNovel(kNovelChapters, kParagraphsPerChapter);
+}
+
+double monotonicMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// About 20 MB of UTF-8 in 1,100 chapters of long paragraphs, as a web novel has them.
+QByteArray webNovel() {
+    const QString sentences[] = {
+        "河面上起了薄雾，对岸的灯一盏一盏亮起来，船家把缆绳绕在木桩上，回头问道：“今晚还过河吗？”",
+        "他望着水面，没有立刻回答，只把包袱从左肩换到右肩，听见远处有人唱着听不清的小调。",
+        "镇上的铺子早早关了门，只有药铺的伙计还在柜台后面拨着算盘，一边数钱一边打着哈欠。",
+        "风从山口吹下来，带着松脂和雪的气味，路边的枯草伏倒又立起，像是有什么东西刚刚经过。",
+    };
+    QString text;
+    for (int chapter = 1; chapter <= kColdOpenChapters; ++chapter) {
+        text += QString("第%1章 渡口的灯\n").arg(chapter);
+        for (int paragraph = 0; paragraph < 40; ++paragraph) {
+            text += "    ";
+            for (int sentence = 0; sentence < 4; ++sentence)
+                text += sentences[(chapter + paragraph + sentence) % 4];
+            text += QString("那是第%1天。\n").arg(paragraph + 1);
+        }
+    }
+    return text.toUtf8();
 }
 
 void startFullShelf() {
@@ -134,6 +169,68 @@ void openALongNovel() {
 // Each opening in a process of its own, with nothing cached from the one before.
 TEST(AppBench, OpeningALongNovel) {
     launches(std::vector<std::function<void()>>(kOpenings, openALongNovel));
+}
+
+// Reads what the app's start-up trace wrote, once the line with `name` is there.
+std::optional<QMap<QString, double>> waitForTrace(const QString& path, const QString& name, QProcess& app) {
+    const QDeadlineTimer deadline(kColdOpenTimeoutMs);
+    while (!deadline.hasExpired() && app.state() != QProcess::NotRunning) {
+        QMap<QString, double> figures;
+        for (const QByteArray& line : readFile(path).value_or(QByteArray()).split('\n')) {
+            if (const QList<QByteArray> words = line.split(' '); words.size() == 2)
+                figures[QString::fromUtf8(words[0])] = words[1].toDouble();
+        }
+        if (figures.contains(name))
+            return figures;
+        QThread::msleep(5);
+    }
+    return std::nullopt;
+}
+
+// The real app in a process of its own, given a novel that it has not seen, on the data of a launch that is past the
+// first-launch guide. In a real window when PELIO_BENCH_DISPLAY names a display, otherwise offscreen.
+void coldOpen(int run) {
+    const QString data = scratchPath(QString("cold-%1").arg(run));
+    std::filesystem::copy((testDirectory() + "/data").toStdString(), data.toStdString(),
+                          std::filesystem::copy_options::recursive);
+    QFile::remove(data + "/Documents/.lock");
+    const QString book = scratchFile(QString("novel-%1.txt").arg(run), webNovel());
+    const QString trace = scratchPath(QString("trace-%1").arg(run));
+
+    QProcess app;
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("PELIO_STARTUP_TRACE", trace);
+    if (const QString display = qEnvironmentVariable("PELIO_BENCH_DISPLAY"); !display.isEmpty()) {
+        environment.insert("DISPLAY", display);
+        environment.remove("QT_QPA_PLATFORM");
+        environment.remove("QT_QUICK_BACKEND");
+    }
+    app.setProcessEnvironment(environment);
+    app.setStandardOutputFile(QProcess::nullDevice());
+    app.setStandardErrorFile(QProcess::nullDevice());
+    const double start = monotonicMilliseconds();
+    app.start(QCoreApplication::applicationDirPath() + "/pelio", {"--data-dir", data, book});
+    const auto figures = waitForTrace(trace, "first_page_pss_mb", app);
+    app.terminate();
+    if (!app.waitForFinished(kColdOpenTimeoutMs))
+        app.kill();
+    ASSERT_TRUE(figures) << "the app never showed the novel's page";
+    record("cold_open_first_frame_ms", figures->value("first_frame_at") - start);
+    record("cold_open_to_page_ms", figures->value("first_page_at") - start);
+    record("cold_open_pss_mb", figures->value("first_page_pss_mb"));
+}
+
+TEST(AppBench, ColdOpenOfANovel) {
+    launches({[] {
+                  App app;
+                  app.launch();
+                  ReadingRecords::isFirstOpenBookReader(); // the reader's guide has been seen
+                  LifeCycle::terminate();
+              },
+              [] {
+                  for (int run = 0; run < static_cast<int>(kOpenings); ++run)
+                      coldOpen(run);
+              }});
 }
 
 TEST(AppBench, TurningAndChanging) {

@@ -18,6 +18,9 @@ int main(int argc, char** argv) {
     QProcess runs;
     auto environment = QProcessEnvironment::systemEnvironment();
     environment.insert("PELIO_BENCH_OUT", results);
+    // The runs leave the desktop behind; a cold open is measured in a real window where there is a display.
+    if (environment.contains("DISPLAY"))
+        environment.insert("PELIO_BENCH_DISPLAY", environment.value("DISPLAY"));
     runs.setProcessEnvironment(environment);
     runs.setStandardOutputFile(QProcess::nullDevice());
     runs.start(QCoreApplication::applicationDirPath() + "/app-bench-runs", {"--gtest_brief=1"});

@@ -56,7 +56,7 @@ TEST(UploadBench, TwoHundredMegabytes) {
     }
     const qint64 peak = statusValue("VmHWM:");
     connection.send(tail);
-    EXPECT_EQ(connection.status(), 200);
+    EXPECT_EQ(connection.status(), 415) << "the shelf takes no such file, and the browser hears so";
 
     std::printf("200 MiB upload            memory grew by %.1f MiB at most (from %.1f MiB)\n",
                 static_cast<double>(peak - before) / 1024, static_cast<double>(before) / 1024);

@@ -7,6 +7,7 @@
 #include "Platform/System/Resources.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QUrlQuery>
 #include <QUuid>
 
@@ -105,21 +106,49 @@ Response priceList(Site& site, const Request& request) {
     return status(site, 200, productLists());
 }
 
-// An order of WeChat Pay or Tolvex for a product of the channel's list, known by its price.
+// An order of WeChat Pay or Tolvex for a product of the channel's list, known by its price. WeChat gets the fields of
+// its pay request, Tolvex one signed order text. The beans come when the payment service reports the payment: as
+// many as the store gives for the price, and for a monthly package at least its price in beans.
 Response outsideOrder(Site& site, const Request& request, const QString& listKey) {
     const std::optional<QJsonObject> body = scrambledBody(site, request);
     if (!body)
         return status(site, 10002);
     if (!hasPairSignature(site, *body, {"imei", "itemId", "sn", "timestamp", "userId"}))
         return status(site, 10004);
-    if (!isGenuine(site, jsonText(body->value("userId")), jsonText(body->value("imei"))))
+    const QString userId = jsonText(body->value("userId"));
+    if (!isGenuine(site, userId, jsonText(body->value("imei"))))
         return status(site, 20002);
     const QString item = jsonText(body->value("itemId"));
-    const QJsonArray list = productLists()[listKey].toArray();
-    if (std::ranges::none_of(list, [&](const QJsonValue& product) { return yuan(product["price"]) == item; }))
+    const bool monthly = jsonText(body->value("partnerid")) == "pl_month";
+    const QJsonArray list = productLists()[monthly ? "monthList" : listKey].toArray();
+    const auto product =
+        std::ranges::find_if(list, [&](const QJsonValue& product) { return yuan(product["price"]) == item; });
+    if (product == list.end())
         return status(site, 20110);
-    const QString order = QUuid::createUuid().toString(QUuid::Id128);
+    const qint64 hundredths = std::llround(product->toObject()["price"].toDouble() * kHundredthsPerYuan);
+    const QString order = site.payments().createOutsideOrder(userId, item, hundredths);
+    if (listKey == "wxList")
+        return status(site, 200,
+                      {{"orderId", order},
+                       {"payInfo", QJsonObject{{"partnerId", "1900000109"},
+                                               {"prepayId", order},
+                                               {"package", "Sign=WXPay"},
+                                               {"nonceStr", order.left(16)},
+                                               {"timestamp", QString::number(request.receivedAt)},
+                                               {"sign", md5Hex(order + site.protocol().key("signOperations"))}}}});
     return status(site, 200, {{"orderId", order}, {"payInfo", QString("order=%1&amount=%2").arg(order, item)}});
+}
+
+// What the stand-ins of the payment programs report: the order that the reader paid.
+Response outsidePayment(Site& site, const Request& request, const QString& orderKey) {
+    const QJsonObject report = QJsonDocument::fromJson(request.body).object();
+    QString order = report.value(orderKey).toString();
+    if (orderKey == "order")
+        order = QUrlQuery(order).queryItemValue("order");
+    if (order.isEmpty() || !site.payments().reportOutsidePayment(order))
+        return Response::error(404);
+    site.announce(QString("Outside payment reported for order %1").arg(order));
+    return Response::json({{"ok", true}});
 }
 
 Response iap(Site& site, const Request& request) {
@@ -137,9 +166,10 @@ Response rechargeList(Site& site, const Request& request) {
         return status(site, 10003);
     if (!isGenuine(site, jsonText(body->value("userId")), jsonText(body->value("imei"))))
         return status(site, 20002);
-    const QJsonArray modes{QJsonObject{{"name", "商店"}, {"modeId", 0}},
-                           QJsonObject{{"name", "微信支付"}, {"modeId", 1}},
-                           QJsonObject{{"name", "Tolvex"}, {"modeId", 2}}};
+    // The mode ids of the store, WeChat Pay and Tolvex.
+    const QJsonArray modes{QJsonObject{{"name", "商店"}, {"modeId", "6"}},
+                           QJsonObject{{"name", "微信"}, {"modeId", "4"}},
+                           QJsonObject{{"name", "Tolvex"}, {"modeId", "1"}}};
     return status(site, 200, {{"payModes", modes}, {"miguPay", 0}, {"hints", QJsonObject{{"FBHintBottom", ""}}}});
 }
 
@@ -157,6 +187,7 @@ Response accountInfo(Site& site, const Request& request) {
         return site.protocol().scrambled({{"state", 302}});
     if (!site.accounts().isCallerGenuine(request))
         return site.protocol().scrambled({{"state", 304}});
+    site.payments().balanceRead(request.param("user_id"));
     const double balance = static_cast<double>(site.payments().balanceOf(request.param("user_id"))) / 100;
     return site.protocol().scrambled({{"state", 200},
                                       {"data", QJsonObject{{"userInfo", QJsonObject{{"balance", balance}}},
@@ -206,6 +237,11 @@ void addPaymentEndpoints(Site& site) {
                [](Site& site, const Request& request) { return outsideOrder(site, request, "wxList"); });
     site.route("/api/ios/vrniospay",
                [](Site& site, const Request& request) { return outsideOrder(site, request, "vrnList"); });
+    site.route("/sandbox/wechat/pay",
+               [](Site& site, const Request& request) { return outsidePayment(site, request, "prepayId"); });
+    site.route("/sandbox/tolvex/pay",
+               [](Site& site, const Request& request) { return outsidePayment(site, request, "order"); });
+    site.publishAddress("tolvexApiHost", "/sandbox/tolvex");
     site.route("/iosapi/userinfo/info", accountInfo);
     site.route("/iosapi/userinfo/set", accountSettings);
 

@@ -16,6 +16,7 @@
 #include "CommonLibs/Statistics/Statistics.h"
 #include "CommonLibs/User/PLVUserManager.h"
 #include "Handlers/Social/Social.h"
+#include "Handlers/WifiTransportManager/PLVWifiTransportManage.h"
 #include "Modules/BookShelfClasses/Notifications/PLVLocalNotifcationManager.h"
 #include "Platform/System/Files.h"
 #include "Platform/System/LifeCycle.h"
@@ -74,6 +75,7 @@ void VadavIzudidAppDelegate::didFinishLaunchingWithOptions(const LaunchOptions& 
     if (options.developer)
         PLVLogManager::configLog();
     observeSystem();
+    PLVWifiTransportManage::sweepUploads();
     connectPorts();
     PLVCommonLogicManager::doNetWorkConfig();
     startAnalyticsStat();
@@ -136,11 +138,11 @@ void VadavIzudidAppDelegate::start(const LaunchOptions& options) {
         open(linkOrPath);
 }
 
-void VadavIzudidAppDelegate::open(const QString& linkOrPath) {
+void VadavIzudidAppDelegate::open(const QString& linkOrPath, bool isLaunchArgument) {
     if (!m_hasStarted)
         m_waitingToOpen << linkOrPath;
     else if (linkOrPath.startsWith('/'))
-        importAndOpenBook(linkOrPath);
+        importAndOpenBook(linkOrPath, isLaunchArgument ? BookOpening::AtOnce : BookOpening::FromShelf);
     else
         openURL(linkOrPath);
 }

@@ -26,8 +26,9 @@ public:
     static VadavIzudidAppDelegate& sharedInstance();
 
     void didFinishLaunchingWithOptions(const LaunchOptions& options = {});
-    // A link, or the path of a book to import and open. It waits until the guide is out of the way.
-    void open(const QString& linkOrPath);
+    // A link, or the path of a book to import and open. It waits until the guide is out of the way. A book that the
+    // app was started with is its first screen, unless the guide came first.
+    void open(const QString& linkOrPath, bool isLaunchArgument = false);
 
 private:
     VadavIzudidAppDelegate() = default;

@@ -12,6 +12,7 @@
 #include "Modules/BookStore/Prefer/PLVPreferSelectManager.h"
 #include "Modules/BookStore/Prefer/PLVPreferSelectViewController.h"
 #include "Modules/MoreTabClasses/MineTabPorts.h"
+#include "Modules/MoreTabClasses/PaidReadingScreens.h"
 #include "Modules/Payment/PaymentConnections.h"
 #include "Modules/Purchase/View/PurchasePanelFactory.h"
 #include "Modules/WebPage/PLVPublicBookBasedWebViewController.h"
@@ -90,6 +91,7 @@ void connectPorts() {
     connectNew<CouponChainLink, CouponChainEnd>();
     connectNew<OperationPages, OperationWebPages>();
     connectPayment();
+    connectPaidReadingPages();
     connectNew<PurchasePanelMaker, PurchasePanelFactory>();
 }
 

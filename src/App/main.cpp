@@ -1,5 +1,7 @@
 #include "App/Process/CommandLine.h"
 #include "App/Process/SingleInstance.h"
+#include "App/Process/StartupTrace.h"
+#include "App/Root/PLVRootViewController.h"
 #include "App/VadavIzudidAppDelegate.h"
 #include "Platform/System/AppPaths.h"
 #include "Platform/System/Device.h"
@@ -42,6 +44,13 @@ void showAndOpen(const QString& linkOrPath) {
         VadavIzudidAppDelegate::sharedInstance().open(linkOrPath);
 }
 
+// Before the window shows, so that its first frame is already the book's.
+void openAndShow(const QString& linkOrPath) {
+    if (!linkOrPath.isEmpty())
+        VadavIzudidAppDelegate::sharedInstance().open(linkOrPath, true);
+    Screen::sharedInstance().show();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -55,6 +64,7 @@ int main(int argc, char** argv) {
         return fail("cannot write to " + AppPaths::documents());
 
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts); // the web engine asks for this before it starts
+    chooseDrawingBeforeApplication();
     QGuiApplication application(argc, argv);
     QGuiApplication::setApplicationName("Pelio");
     QGuiApplication::setDesktopFileName("pelio");
@@ -68,8 +78,10 @@ int main(int argc, char** argv) {
     Device::setProfile({.screenSize = commandLine.screenSize,
                         .scale = std::ceil(QGuiApplication::primaryScreen()->devicePixelRatio())});
     LifeCycle::follow(&Screen::sharedInstance().quickWindow());
+    traceStartup(Screen::sharedInstance().quickWindow(),
+                 [] { return PLVRootViewController::sharedInstance().isShowingReadingPage(); });
     VadavIzudidAppDelegate::sharedInstance().didFinishLaunchingWithOptions({.developer = commandLine.isDeveloper});
-    showAndOpen(commandLine.linkOrPath);
+    openAndShow(commandLine.linkOrPath);
 
     const int status = QGuiApplication::exec();
     LifeCycle::terminate();

@@ -4,6 +4,10 @@
 
 #include <QDir>
 
+#include <future>
+
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,6 +26,13 @@ int exitCodeFor(const QStringList& arguments) {
     waitpid(child, &status, 0);
     const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -2;
     return code == 99 ? -1 : code;
+}
+
+// Hands over from another thread while this one serves the first process.
+bool handOverMeanwhile(SingleInstance& instance, const QString& argument) {
+    auto handedOver = std::async(std::launch::async, [&] { return instance.handOver(argument); });
+    EXPECT_TRUE(waitWithoutTime([&] { return handedOver.wait_for(0s) == std::future_status::ready; }));
+    return handedOver.get();
 }
 
 } // namespace
@@ -78,15 +89,49 @@ TEST(SingleInstance, ALaterStartHandsItsArgumentToTheFirst) {
 
     SingleInstance second(data);
     EXPECT_FALSE(second.claim([](const QString&) { ADD_FAILURE() << "two processes on one directory"; }));
-    EXPECT_TRUE(second.handOver("vadavizudid://internal?module=mine&action=openmine"));
-    EXPECT_TRUE(second.handOver(""));
-    ASSERT_TRUE(waitWithoutTime([&] { return received.size() == 2; }));
+    EXPECT_TRUE(handOverMeanwhile(second, "vadavizudid://internal?module=mine&action=openmine"));
+    EXPECT_TRUE(handOverMeanwhile(second, ""));
     EXPECT_EQ(received, (QStringList{"vadavizudid://internal?module=mine&action=openmine", ""}));
+
+    // A first process that does not get round to the argument has not taken it.
+    auto late = std::async(std::launch::async, [&] { return second.handOver("/books/a.txt", 300ms); });
+    EXPECT_FALSE(late.get());
 
     // Another directory is another app.
     const QString other = scratchPath("other");
     QDir().mkpath(other);
     EXPECT_TRUE(SingleInstance(other).claim([](const QString&) {}));
+}
+
+// A flood of connections elsewhere in the process can use up its descriptors; a hand-over must still get through,
+// and the next one too.
+TEST(SingleInstance, TakesHandOversWhenTheProcessIsOutOfDescriptors) {
+    const QString data = scratchPath("data");
+    QDir().mkpath(data);
+    QStringList received;
+    SingleInstance first(data);
+    ASSERT_TRUE(first.claim([&](const QString& argument) { received << argument; }));
+    SingleInstance second(data);
+
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    const rlimit lowered{256, limit.rlim_max};
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    std::vector<int> filling;
+    for (int file = ::open("/dev/null", O_RDONLY); file >= 0; file = ::open("/dev/null", O_RDONLY))
+        filling.push_back(file);
+    ASSERT_EQ(errno, EMFILE);
+    ASSERT_GE(filling.size(), 2u);
+    for (const QString& book : {"/books/a.txt", "/books/b.txt"}) {
+        ::close(filling.back()); // for the later process's end of the connection
+        filling.pop_back();
+        EXPECT_TRUE(handOverMeanwhile(second, book));
+    }
+    for (const int file : filling)
+        ::close(file);
+    setrlimit(RLIMIT_NOFILE, &limit);
+    EXPECT_EQ(received, (QStringList{"/books/a.txt", "/books/b.txt"}));
+    EXPECT_TRUE(handOverMeanwhile(second, "/books/c.txt"));
 }
 
 } // namespace pelio::test

@@ -8,7 +8,9 @@
 #include "Platform/Ui/AlertView.h"
 #include "Platform/Ui/NavigationController.h"
 #include "Reader/Root/NVKRootViewController.h"
+#include "Shared/OpenBook/PLVOpenBookAnimationView.h"
 #include "support/AppHarness.h"
+#include "support/AppReader.h"
 
 namespace pelio::test {
 
@@ -28,6 +30,43 @@ TEST(OpenReader, ABookFromTheCommandLineOpensAndABadOneSaysWhy) {
     ui::settle();
     EXPECT_FALSE(port<Navigator>().mainNavViewController()->backSwipeGesture()->isEnabled());
     EXPECT_TRUE(QFile::exists(path));
+}
+
+// `pelio BOOK`: the book's page is the first screen, with no shelf or slide before it; the shelf has the book behind
+// it, and the next start with the same file opens where the reader left off.
+TEST(OpenReader, StartedWithABookItsPageIsTheFirstScreen) {
+    const auto startWithTheBook = [](const std::function<void(App&)>& then) {
+        return [then] {
+            App app;
+            app.launch({.argument = scratchFile("渡口.txt", sampleNovel(3, 60))});
+            NavigationController& navigation = *port<Navigator>().mainNavViewController();
+            ASSERT_TRUE(app.topScreen<NVKRootViewController>());
+            EXPECT_FALSE(navigation.isTransitioning());
+            EXPECT_FALSE(ui::find<PLVOpenBookAnimationView>());
+            EXPECT_EQ(navigation.viewControllers().size(), 2);
+            reading::waitForPage();
+            then(app);
+        };
+    };
+    launches({startWithTheBook([](App&) {
+                  ui::screenshot("started-with-a-book");
+                  step(200ms);
+                  ui::tap("reader.guide");
+                  ui::settle();
+                  reading::turnForward(3);
+                  EXPECT_EQ(reading::place(), reading::Place(0, 3));
+                  LifeCycle::terminate();
+              }),
+              startWithTheBook([](App& app) {
+                  EXPECT_EQ(reading::place(), reading::Place(0, 3));
+                  reading::reader().goBack();
+                  ui::settle();
+                  step(2s);
+                  EXPECT_EQ(port<Navigator>().currentTabType(), RootTab::BookShelf);
+                  EXPECT_EQ(app.topScreen(), port<Navigator>().mainViewController());
+                  EXPECT_EQ(PLVBookMarkDataManager::sharedInstance().localBooksArray().size(), 1);
+                  ui::screenshot("shelf-after-a-started-book");
+              })});
 }
 
 TEST(OpenReader, AFullDiskIsToldAndCostsNoBookOrSetting) {

@@ -248,15 +248,21 @@ TEST(OperationJourneys, AFreshInstallReportsItsIdentifierUntilTheServerConfirmsI
             app.launch();
             step(1s);
             EXPECT_EQ(app.server.count("/api/appinit/init"), 1);
-            // As an earlier version left it.
+            // As an earlier version left it, on a device whose secret store and cached id have gone.
+            const QString id = PLVAppSettings::sharedInstance().DeviceID();
+            scratchFile("device", id.toUtf8());
             SecretStore::remove(PLVAdManager::kConfirmedDeviceSecret);
-            UserDefaults::setValue(PLVAdManager::kOldConfirmedDeviceKey, PLVAppSettings::sharedInstance().DeviceID());
+            SecretStore::remove("deviceId");
+            removePath(PLVFileManager::sharedInstance().getDeviceIDFilePath());
+            UserDefaults::setValue(PLVAdManager::kOldConfirmedDeviceKey, id);
         },
         [&] {
             App app;
             app.launch();
             step(1s);
-            EXPECT_EQ(app.server.count("/api/appinit/init"), 0) << "the device keeps its confirmation";
+            EXPECT_EQ(PLVAppSettings::sharedInstance().DeviceID(), readFile(scratchPath("device")))
+                << "the device keeps its id";
+            EXPECT_EQ(app.server.count("/api/appinit/init"), 0) << "and its confirmation";
             EXPECT_EQ(confirmed(), PLVAppSettings::sharedInstance().DeviceID());
             EXPECT_FALSE(UserDefaults::contains(PLVAdManager::kOldConfirmedDeviceKey));
         },

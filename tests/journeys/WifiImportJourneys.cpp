@@ -17,29 +17,14 @@ namespace {
 
 using namespace uploads;
 
-QStringList importedTitles() {
-    QStringList titles;
-    for (const BookPtr& book : PLVBookMarkDataManager::sharedInstance().localBooksArray())
-        titles << book->bookName;
-    return titles;
-}
-
 QByteArray storedBytes(const QString& fileName) {
     auto& shelf = PLVBookMarkDataManager::sharedInstance();
     const BookPtr book = shelf.localBookForFile(fileName);
     return book ? readFile(shelf.findModelPathWithBookModel(*book)).value_or("") : "";
 }
 
-bool noUploadIsLeft() {
-    return QDir(PLVFileManager::sharedInstance().getLocalTransportCacheDir()).isEmpty();
-}
-
 bool countIs(int count) {
     return ui::waitForView(localized("StringWifiVCUploadSuccessful").replace('?', QString::number(count)));
-}
-
-QByteArray get(const QByteArray& path) {
-    return "GET " + path + " HTTP/1.1\r\nHost: pelio\r\n\r\n";
 }
 
 } // namespace
@@ -50,23 +35,32 @@ TEST(WifiImport, ABookArrivesIsReplacedOnlyOnRequestAndOpens) {
     const QUrl server = openSheet();
     EXPECT_EQ(server.port(), 16000);
     ui::screenshot("wifi-address");
-    EXPECT_EQ(request(server, get("/")), 200);
+    EXPECT_EQ(request(server, getRequest("/")), 200);
 
     const QByteArray epub = reading::sampleEpub();
     EXPECT_EQ(upload(server, "a.epub", epub), 200);
     EXPECT_TRUE(countIs(1));
+    EXPECT_TRUE(ui::isShown(localized("StringWifiVCSendMoreTo").arg(server.toString()))) << "for the next book";
     step(1s);
     ui::screenshot("wifi-received");
     EXPECT_EQ(readFile(PLVFileManager::sharedInstance().getLocalBooksDir() + "/9DFC337F1A617497B7EB85EDB021D4A3.epub"),
               epub);
 
     upload(server, "三国.txt", sampleNovel(1));
-    upload(server, "三国.txt", sampleNovel(2));
+    // The browser hears how it went only once the user has chosen.
+    Connection declined(server);
+    beginUpload(declined, "三国.txt", sampleNovel(2));
+    ASSERT_TRUE(ui::waitForView(localized("StringCommonCancel")));
     ui::tap(localized("StringCommonCancel"));
+    EXPECT_EQ(declined.status(), 409);
+    EXPECT_EQ(declined.message(), localized("StringWifiReplyDeclined").arg("三国.txt"));
     EXPECT_TRUE(countIs(2));
     EXPECT_EQ(storedBytes("三国.txt"), sampleNovel(1));
-    upload(server, "三国.txt", sampleNovel(3));
+    Connection replaced(server);
+    beginUpload(replaced, "三国.txt", sampleNovel(3));
+    ASSERT_TRUE(ui::waitForView(localized("StringWifiVCCover")));
     ui::tap(localized("StringWifiVCCover"));
+    EXPECT_EQ(replaced.status(), 200);
     EXPECT_EQ(storedBytes("三国.txt"), sampleNovel(3));
     EXPECT_EQ(importedTitles().size(), 2);
     EXPECT_TRUE(noUploadIsLeft());
@@ -107,7 +101,7 @@ TEST(WifiImport, AnUploadThatIsCutOffOrNoBookAddsNothing) {
     Connection connection(server);
     connection.send(postHead(part.size() * 2) + part);
     ASSERT_TRUE(waitWithoutTime([] { return ui::findContaining("%"); }));
-    request(server, get("/"));
+    request(server, getRequest("/"));
     step(300ms);
     EXPECT_TRUE(ui::isShown(localized("StringWifiVCUploading"))) << "another connection's end is no interruption";
     connection.cut();
@@ -116,8 +110,13 @@ TEST(WifiImport, AnUploadThatIsCutOffOrNoBookAddsNothing) {
 
     EXPECT_EQ(request(server, postHead(part.size()) + part), 400) << "the closing boundary is missing";
     EXPECT_EQ(upload(server, QString(300, 'n') + ".txt", "text"), 500) << "the file cannot be created";
-    EXPECT_EQ(upload(server, "notes.pdf", "%PDF"), 200);
-    EXPECT_TRUE(ui::waitForView(localized("StringWifiImportFailed").arg("notes.pdf")));
+    for (const QString& refused : {"notes.pdf", "empty.txt"}) {
+        Connection connection(server);
+        beginUpload(connection, refused, refused.endsWith(".pdf") ? "%PDF" : "");
+        EXPECT_EQ(connection.status(), 415) << refused.toStdString();
+        EXPECT_EQ(connection.message(), localized("StringWifiReplyNotABook").arg(refused));
+        EXPECT_TRUE(ui::waitForView(localized("StringWifiImportFailed").arg(refused)));
+    }
     EXPECT_TRUE(countIs(0));
     EXPECT_TRUE(importedTitles().isEmpty());
     EXPECT_TRUE(noUploadIsLeft());
@@ -141,10 +140,10 @@ TEST(WifiImport, TakesFormsAsClientsWriteThemButKeepsNamesInside) {
     EXPECT_EQ(storedBytes("b.txt"), novel);
     EXPECT_EQ(storedBytes("d.txt"), novel);
 
-    EXPECT_EQ(request(server, get("/../../config/AppConfigInfo.plist")), 404);
-    EXPECT_EQ(request(server, get("/%2e%2e/texts.json")), 404);
+    EXPECT_EQ(request(server, getRequest("/../../config/AppConfigInfo.plist")), 404);
+    EXPECT_EQ(request(server, getRequest("/%2e%2e/texts.json")), 404);
     EXPECT_EQ(request(server, postHead(4, "text/plain")), 400);
-    EXPECT_EQ(request(server, "DELETE / HTTP/1.1\r\nHost: pelio\r\n\r\n"), 405);
+    EXPECT_EQ(request(server, "DELETE / HTTP/1.1\r\nHost: " + server.authority().toUtf8() + "\r\n\r\n"), 405);
 }
 
 TEST(WifiImport, RefusesWhenTheShelfOrTheDiskIsFull) {
@@ -218,7 +217,8 @@ TEST(WifiImport, ThePageSendsDroppedFilesAndExplainsRefusals) {
     ASSERT_TRUE(page::waitFor("li.done + li.failed"));
     EXPECT_EVENTUALLY(importedTitles() == QStringList{"西游"});
     drop("'more.txt'");
-    ASSERT_TRUE(page::waitUntil("document.querySelector('li.failed:nth-child(3) .state')?.textContent == text(405)"));
+    ASSERT_TRUE(page::waitUntil("document.querySelector('li.failed:nth-child(3) .state')?.textContent == '" +
+                                localized("StringWifiReplyShelfIsFull") + "'"));
     page::screenshot("wifi-page");
 }
 
@@ -242,11 +242,13 @@ TEST(WifiImport, TheSheetAndThePageReadWellInBothLanguagesOnBothScreens) {
         EXPECT_TRUE(countIs(1));
         step(1s);
         ui::screenshot(name + "-received");
-        upload(server, name + ".txt", sampleNovel(2));
+        Connection again(server);
+        beginUpload(again, name + ".txt", sampleNovel(2));
         ASSERT_TRUE(ui::waitForView(localized("StringWifiVCCover")));
         step(1s);
         ui::screenshot(name + "-overwrite");
         ui::tap(localized("StringCommonCancel"));
+        EXPECT_EQ(again.status(), 409);
         EXPECT_TRUE(countIs(1));
 
         auto* browser = ui::mainWindow()->add<WebView>(screenBounds());
@@ -255,10 +257,10 @@ TEST(WifiImport, TheSheetAndThePageReadWellInBothLanguagesOnBothScreens) {
         page::evaluate("{ const dataTransfer = new DataTransfer();"
                        "for (const name of ['" +
                        name +
-                       " is the very long file name of a book that goes on.txt', 'scan.pdf'])"
+                       " is the very long file name of a book that goes on.txt', 'scan.pdf', 'broken.epub'])"
                        "  dataTransfer.items.add(new File(['第一章\\n正文'], name));"
                        "document.dispatchEvent(new DragEvent('drop', {dataTransfer})); }");
-        ASSERT_TRUE(page::waitFor("li.done + li.failed"));
+        ASSERT_TRUE(page::waitFor("li.done + li.failed + li.failed"));
         page::screenshot(name + "-page");
         browser->removeFromSuperview();
 

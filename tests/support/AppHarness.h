@@ -29,6 +29,8 @@ public:
         // activation to the app.
         QString userId = "9001";
         LaunchOptions options{};
+        // A book or link given on the command line, which the app opens before its window shows.
+        QString argument;
     };
 
     // Starts the app and lets the first requests finish. Hardly any time passes on its clock.

@@ -1,8 +1,15 @@
 #include "support/AppUploads.h"
 
+#include "CommonLibs/Files/PLVFileManager.h"
+#include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
 #include "support/AppHarness.h"
 
 namespace pelio::test::uploads {
+namespace {
+
+QByteArray shownHost = "pelio";
+
+} // namespace
 
 QUrl openSheet() {
     ui::tap("shelf.more");
@@ -10,7 +17,10 @@ QUrl openSheet() {
     EXPECT_TRUE(ui::waitForView("wifi.sheet"));
     ui::settle();
     const View* address = ui::find("wifi.address");
-    return address ? QUrl(address->visibleText()) : QUrl();
+    const QUrl server = address ? QUrl(address->visibleText()) : QUrl();
+    if (server.isValid())
+        shownHost = server.authority().toUtf8();
+    return server;
 }
 
 QByteArray formPart(const QString& fileName, const QByteArray& content, const QByteArray& moreHeaders) {
@@ -22,9 +32,24 @@ QByteArray formEnd() {
     return "--edge--\r\n";
 }
 
-QByteArray postHead(qint64 bodyLength, const QByteArray& contentType) {
-    return "POST / HTTP/1.1\r\nHost: pelio\r\nContent-Type: " + contentType +
-           "\r\nContent-Length: " + QByteArray::number(bodyLength) + "\r\n\r\n";
+QByteArray postHead(qint64 bodyLength, const QByteArray& contentType, const QByteArray& moreHeaders) {
+    return "POST / HTTP/1.1\r\nHost: " + shownHost + "\r\nContent-Type: " + contentType +
+           "\r\nContent-Length: " + QByteArray::number(bodyLength) + "\r\n" + moreHeaders + "\r\n";
+}
+
+QByteArray getRequest(const QByteArray& path, const QByteArray& moreHeaders) {
+    return "GET " + path + " HTTP/1.1\r\nHost: " + shownHost + "\r\n" + moreHeaders + "\r\n";
+}
+
+QStringList importedTitles() {
+    QStringList titles;
+    for (const BookPtr& book : PLVBookMarkDataManager::sharedInstance().localBooksArray())
+        titles << book->bookName;
+    return titles;
+}
+
+bool noUploadIsLeft() {
+    return QDir(PLVFileManager::sharedInstance().getLocalTransportCacheDir()).isEmpty();
 }
 
 Connection::Connection(const QUrl& server) {
@@ -45,6 +70,31 @@ int Connection::status() {
     return m_socket.readLine().split(' ').value(1).toInt();
 }
 
+QString Connection::message() {
+    QByteArray reply;
+    // The head is read whole, and the body to its announced length.
+    qint64 length = -1;
+    EXPECT_TRUE(waitWithoutTime([&] {
+        reply += m_socket.readAll();
+        const qsizetype headEnd = reply.indexOf("\r\n\r\n");
+        if (headEnd < 0)
+            return m_socket.state() == QAbstractSocket::UnconnectedState;
+        if (length < 0) {
+            for (const QByteArray& line : reply.left(headEnd).split('\n')) {
+                if (line.toLower().startsWith("content-length:"))
+                    length = line.mid(15).trimmed().toLongLong();
+            }
+        }
+        return reply.size() >= headEnd + 4 + length || m_socket.state() == QAbstractSocket::UnconnectedState;
+    }));
+    return QString::fromUtf8(reply.mid(reply.indexOf("\r\n\r\n") + 4));
+}
+
+bool Connection::isClosed() {
+    m_socket.readAll();
+    return m_socket.state() == QAbstractSocket::UnconnectedState;
+}
+
 int request(const QUrl& server, const QByteArray& bytes) {
     Connection connection(server);
     connection.send(bytes);
@@ -52,8 +102,14 @@ int request(const QUrl& server, const QByteArray& bytes) {
 }
 
 int upload(const QUrl& server, const QString& fileName, const QByteArray& content) {
+    Connection connection(server);
+    beginUpload(connection, fileName, content);
+    return connection.status();
+}
+
+void beginUpload(Connection& connection, const QString& fileName, const QByteArray& content) {
     const QByteArray body = formPart(fileName, content) + formEnd();
-    return request(server, postHead(body.size()) + body);
+    connection.send(postHead(body.size()) + body);
 }
 
 } // namespace pelio::test::uploads

@@ -1,5 +1,7 @@
 #include "App/Commands/BookFileOpener.h"
 
+#include "App/Root/PLVRootViewController.h"
+
 #include "CommonLibs/Models/PLVBookReadingInfo.h"
 #include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
 #include "Content/PLVBookReaderDataManager.h"
@@ -25,9 +27,11 @@ void tellWhyNotAdded(const QString& path, AddBookResult result) {
 
 } // namespace
 
-void importAndOpenBook(const QString& path) {
-    kCheckNeedExitViews.post();
-    port<Navigator>().GotoBookShelfAnimated(false);
+void importAndOpenBook(const QString& path, BookOpening opening) {
+    if (opening == BookOpening::FromShelf) {
+        kCheckNeedExitViews.post();
+        port<Navigator>().GotoBookShelfAnimated(false);
+    }
 
     auto& shelf = PLVBookMarkDataManager::sharedInstance();
     if (const AddBookResult result = shelf.addBookFromFile(path); result != AddBookResult::Added)
@@ -38,7 +42,10 @@ void importAndOpenBook(const QString& path) {
     ReadingPlace place;
     if (const auto record = PLVBookReaderDataManager::sharedInstance().getBookReadingInfoByBookID(book->bookID))
         place = {record->currentChapterIndex, record->currentChapterOffset, record->currentOffsetType};
-    port<Navigator>().showReaderWithBook(book, ReaderOrigin::BookShelf, place);
+    if (opening == BookOpening::AtOnce)
+        PLVRootViewController::sharedInstance().showReaderAtOnce(book, place);
+    else
+        port<Navigator>().showReaderWithBook(book, ReaderOrigin::BookShelf, place);
 }
 
 } // namespace pelio

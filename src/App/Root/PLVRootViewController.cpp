@@ -216,6 +216,10 @@ void PLVRootViewController::rootVCShowTabbarWithAnimation() {
     animate(400ms, [&] { m_tabBar->setBottom(screenHeight()); });
 }
 
+bool PLVRootViewController::isShowingReadingPage() const {
+    return m_reader && m_reader->showsLoadedPage();
+}
+
 ViewController* PLVRootViewController::childForStatusBar() const {
     if (!m_reader)
         return nullptr;
@@ -307,6 +311,10 @@ void PLVRootViewController::GotoRecharge(RechargeKind kind, bool jump) {
 bool PLVRootViewController::showReaderWithBook(const BookPtr& book, ReaderOrigin from, const ReadingPlace& place,
                                                PLVOpenBookAnimationView* animationView) {
     return m_reader->show(book, from, place, animationView);
+}
+
+bool PLVRootViewController::showReaderAtOnce(const BookPtr& book, const ReadingPlace& place) {
+    return m_reader->show(book, ReaderOrigin::BookShelf, place, nullptr, ReaderPresenter::Entrance::AtOnce);
 }
 
 void PLVRootViewController::saveSystemBrightness() {

@@ -30,6 +30,8 @@ public:
 
     bool showReaderWithBook(const BookPtr& book, ReaderOrigin from, const ReadingPlace& place,
                             PLVOpenBookAnimationView* animationView = nullptr) override;
+    // Without the shelf's cover or a slide: for a book that the app was started with. Leaving goes to the shelf.
+    bool showReaderAtOnce(const BookPtr& book, const ReadingPlace& place);
     void saveSystemBrightness() override;
 
     ViewController* rootViewController() override { return this; }
@@ -45,6 +47,8 @@ public:
     void resumeTabbar() override;
     void rootVCHideTabbarWithAnimation() override;
     void rootVCShowTabbarWithAnimation() override;
+    // The reader is the top screen, at rest, and its page has been drawn.
+    bool isShowingReadingPage() const;
 
     StatusBarStyle preferredStatusBarStyle() const override { return StatusBarStyle::Light; }
     ViewController* childForStatusBar() const override;

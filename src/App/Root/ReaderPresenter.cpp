@@ -18,6 +18,7 @@
 #include "Platform/System/UserDefaults.h"
 #include "Platform/Ui/ImageView.h"
 #include "Platform/Ui/NavigationController.h"
+#include "Reader/Pages/EKOReadPageNormalViewController.h"
 #include "Shared/OpenBook/PLVOpenBookAnimationView.h"
 #include "Shared/Ports/LaterFeatures.h"
 #include "Shared/Toast/PLVToastManager.h"
@@ -74,8 +75,8 @@ void ReaderPresenter::navigationDidShowScreen() {
 }
 
 bool ReaderPresenter::show(const BookPtr& book, ReaderOrigin from, const ReadingPlace& place,
-                           PLVOpenBookAnimationView* animationView) {
-    if (!animationView && from == ReaderOrigin::BookShelf)
+                           PLVOpenBookAnimationView* animationView, Entrance entrance) {
+    if (!animationView && from == ReaderOrigin::BookShelf && entrance == Entrance::Animated)
         animationView = m_root.bookShelfRootViewController()->useAnimateView(false);
 
     if (m_isOpening || !openBook(book, from, place)) {
@@ -90,7 +91,7 @@ bool ReaderPresenter::show(const BookPtr& book, ReaderOrigin from, const Reading
     if (animationView)
         presentThrough(animationView);
     else
-        doOpenReaderViewControllerAnimated(true);
+        doOpenReaderViewControllerAnimated(entrance == Entrance::Animated);
 
     reportReadingBegan(*book);
     if (!book->isLocalBook() && !shelf().isBookExist(book))
@@ -252,6 +253,13 @@ void ReaderPresenter::saveIfMoved() {
     const ReadingInfoPtr record = content().currentBookReadingInfo();
     if (record && *record != m_savedRecord && shelf().isBookExist(content().currentBookModel()))
         saveBookReaderStatus();
+}
+
+bool ReaderPresenter::showsLoadedPage() const {
+    const NavigationController* navigation = m_root.mainNavViewController();
+    const EKOReadPageViewController* page = m_reader ? m_reader->currentReadPageViewController() : nullptr;
+    return page && navigation->topViewController() == m_reader && !navigation->isTransitioning() &&
+           page->hadLoadedFinish() && page->hasPageImage();
 }
 
 bool ReaderPresenter::isReaderShowing() const {

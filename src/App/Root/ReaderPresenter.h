@@ -16,8 +16,11 @@ class ReaderPresenter : public QObject, public EKORootViewControllerDelegate {
 public:
     explicit ReaderPresenter(PLVRootViewController& root);
 
+    enum class Entrance { Animated, AtOnce };
     bool show(const BookPtr& book, ReaderOrigin from, const ReadingPlace& place,
-              PLVOpenBookAnimationView* animationView);
+              PLVOpenBookAnimationView* animationView, Entrance entrance = Entrance::Animated);
+
+    bool showsLoadedPage() const;
 
     void appDidEnterBackground();
     void appWillEnterForeground();

@@ -199,7 +199,6 @@ void salvageDatabase(const QString& damagedPath, const QString& freshPath) {
             Log::warning("Database",
                          QString("%1 rows of %2 were saved from the damaged database").arg(kept).arg(table));
         }
-        fresh.run("DETACH damaged");
     }
     if (readable != damagedPath) {
         for (const QString& suffix : {"", "-wal", "-shm"})

@@ -2,10 +2,12 @@
 
 #include "Platform/System/Log.h"
 #include "Platform/System/SecretStore.h"
+#include "Platform/System/UserDefaults.h"
 
 #include <QRandomGenerator>
 
 #include <array>
+#include <string_view>
 
 namespace pelio {
 
@@ -15,6 +17,12 @@ constexpr int kIdentifierLength = 40;
 constexpr const char* kDeviceIdKey = "deviceId";
 constexpr const char* kSerialKey = "deviceSerial";
 
+// Empty when there is none.
+QString oldDeviceId() {
+    const QString old = UserDefaults::value(PLVUDID::kOldDeviceIdDefault).toString();
+    return PLVUDID::isWellFormed(old) ? old : QString();
+}
+
 QString keptIdentifier(const char* key) {
     // Settles that answer before the store is changed.
     PLVUDID::isBrandNewDevice();
@@ -23,9 +31,14 @@ QString keptIdentifier(const char* key) {
     if (PLVUDID::isWellFormed(identifier))
         return identifier;
 
-    std::array<quint32, kIdentifierLength / 2 / sizeof(quint32)> random;
-    QRandomGenerator::system()->generate(random.begin(), random.end());
-    identifier = QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(random.data()), sizeof random).toHex());
+    // A device whose store has lost its id takes the one that an earlier version left in the user defaults.
+    identifier = std::string_view(key) == kDeviceIdKey ? oldDeviceId() : QString();
+    if (identifier.isEmpty()) {
+        std::array<quint32, kIdentifierLength / 2 / sizeof(quint32)> random;
+        QRandomGenerator::system()->generate(random.begin(), random.end());
+        identifier =
+            QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(random.data()), sizeof random).toHex());
+    }
     if (!SecretStore::setValue(key, identifier))
         Log::warning("Settings", "The device's identity could not be put into the secret store");
     return identifier;
@@ -42,7 +55,7 @@ QString PLVUDID::SimulatedSNValue() {
 }
 
 bool PLVUDID::isNewDevice() {
-    return !isWellFormed(SecretStore::value(kDeviceIdKey));
+    return !isWellFormed(SecretStore::value(kDeviceIdKey)) && oldDeviceId().isEmpty();
 }
 
 bool PLVUDID::isBrandNewDevice() {

@@ -7,6 +7,10 @@ namespace pelio {
 // The device's identity, made once and kept in the secret store, where it outlives the app's data.
 class PLVUDID {
 public:
+    // The user default under which earlier versions left the device id. A device whose secret store has lost its id
+    // takes that one again, so that it keeps its identity.
+    static constexpr const char* kOldDeviceIdDefault = "imei";
+
     static QString UDIDValue();
     static QString SimulatedSNValue();
 

@@ -79,7 +79,9 @@ BookPtr import(const QString& path, Transfer transfer) {
     if (!info)
         return nullptr;
     const QString target = storedPath(book->bookID);
-    if (!(transfer == Transfer::Move ? moveFileReplacing(path, target) : copyFileReplacing(path, target)))
+    // The original stays where it was, so the copy need not wait for the disk before the book opens.
+    if (!(transfer == Transfer::Move ? moveFileReplacing(path, target)
+                                     : copyFileReplacing(path, target, Durability::Soon)))
         return nullptr;
 
     book->bookAuthor = info->author;

@@ -309,6 +309,8 @@ BookPtr PLVBookMarkDataManager::localBookForFile(const QString& path) const {
 }
 
 AddBookResult PLVBookMarkDataManager::addBookFromWifiImportWithPath(const QString& path) {
+    if (isBookShelfOverMax() && !localBookForFile(path))
+        return AddBookResult::ShelfFull;
     return addImportedBook(LocalBookFiles::import(path, LocalBookFiles::Transfer::Move));
 }
 

@@ -88,7 +88,7 @@ public:
     // Whether a file of this name was imported before.
     bool localBookAddCheckRecur(const QString& path) const;
     // Moves a received file onto the shelf, replacing an earlier import of that name. A file that is no book stays
-    // where it is, and so does the earlier import.
+    // where it is, and so does the earlier import. Heeds the shelf's limit.
     AddBookResult addBookFromWifiImportWithPath(const QString& path);
     // The same for a file of the user's own, which is copied. Heeds the shelf's limit.
     AddBookResult addBookFromFile(const QString& path);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CommonLibs/Settings/PLVUDID.h"
+
 #include <QString>
 
 namespace pelio {
@@ -11,7 +13,7 @@ public:
     // account server, so it lives in the secret store and not in the user defaults.
     static constexpr const char* kConfirmedDeviceSecret = "confirmedDeviceId";
     // Where earlier versions kept it: a user default, which is moved into the secret store at start-up.
-    static constexpr const char* kOldConfirmedDeviceKey = "imei";
+    static constexpr const char* kOldConfirmedDeviceKey = PLVUDID::kOldDeviceIdDefault;
 
     struct Report {
         QString idfa;

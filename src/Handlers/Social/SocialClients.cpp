@@ -4,8 +4,10 @@
 #include "CommonLibs/Utilities/Text.h"
 #include "Handlers/Social/Social.h"
 #include "Platform/Services/Sandbox.h"
+#include "Platform/System/LifeCycle.h"
 #include "Platform/System/Resources.h"
 #include "Platform/System/SystemEvents.h"
+#include "Platform/Ui/ActionSheet.h"
 #include "Platform/Ui/AlertView.h"
 
 #include <QJsonObject>
@@ -105,6 +107,56 @@ void deliver(Service service, const ClientRequest& request) {
     });
 }
 
+// A payment: WeChat comes to the front, so the app resigns active until it comes back, with the verdict or, when the
+// reader just goes back, without one. A paid order is reported to the sandbox, which has the payment server credit
+// it.
+constexpr int kPayFailed = -1;
+constexpr int kPayCancelled = -2;
+
+void comeBackFromPay(std::optional<int> code) {
+    after(kRoundTrip, processOwner(), [code] {
+        LifeCycle::enterForeground();
+        if (code)
+            SystemEvents::kOpenLink.post(returnScheme(Service::WeChat) + "://pay?errCode=" + QString::number(*code));
+    });
+}
+
+void settlePay(const ClientRequest& request, std::optional<int> code) {
+    if (code != 0)
+        return comeBackFromPay(code);
+    postToSandbox(serviceUrl(client(Service::WeChat).hostKey, "/pay"), {{"prepayId", request.prepayId}},
+                  [](bool accepted) { comeBackFromPay(accepted ? 0 : kPayFailed); });
+}
+
+void askToPay(const ClientRequest& request) {
+    const QString name = localized("StringSocialSandboxName").arg(localized("StringSocialWeChat"));
+    const QStringList verdicts{localized("StringSocialPayConfirm"), localized("StringSocialPayFail"),
+                               localized("StringSocialPayReturn")};
+    auto* sheet = new ActionSheet(localized("StringSocialPayTitle").arg(name) + "\n" +
+                                      localized("StringSocialPayMessage").arg(request.prepayId),
+                                  localized("StringCommonCancel"), {}, verdicts);
+    sheet->setName("wechat.pay.sheet");
+    sheet->onClicked(processOwner(), [sheet, verdicts, request](int index) {
+        const qsizetype chosen = verdicts.indexOf(sheet->buttonTitles().value(index));
+        settlePay(request, chosen == 0   ? std::optional(0)
+                           : chosen == 1 ? std::optional(kPayFailed)
+                           : chosen == 2 ? std::nullopt
+                                         : std::optional(kPayCancelled));
+    });
+    sheet->show();
+}
+
+void pay(const ClientRequest& request) {
+    LifeCycle::enterBackground();
+    const QString outcome = appConfig("standInOutcome");
+    if (outcome.isEmpty())
+        return askToPay(request);
+    settlePay(request, outcome == "success"  ? std::optional(0)
+                       : outcome == "none"   ? std::nullopt
+                       : outcome == "cancel" ? std::optional(kPayCancelled)
+                                             : std::optional(kPayFailed));
+}
+
 // The dialog names the sandbox, so that nobody takes it for the real program.
 void ask(Service service, const ClientRequest& request) {
     const QString name = localized("StringSocialSandboxName").arg(localized(client(service).nameKey));
@@ -160,8 +212,12 @@ QString returnScheme(Service service) {
 bool send(Service service, const ClientRequest& request) {
     if (!isInstalled(service))
         return false;
-    if (request.kind == ClientRequest::Kind::Pay && request.prepayId.isEmpty())
-        return false;
+    if (request.kind == ClientRequest::Kind::Pay) {
+        if (request.prepayId.isEmpty())
+            return false;
+        pay(request);
+        return true;
+    }
     if (request.kind == ClientRequest::Kind::Share && service == Service::Weibo && request.accessToken.isEmpty())
         return false;
 

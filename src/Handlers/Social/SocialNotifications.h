@@ -21,8 +21,11 @@ inline constexpr Notification<> kShareSuccess{"NotificationShareSuccess"};
 inline constexpr Notification<> kShareCancel{"NotificationShareCancel"};
 inline constexpr Notification<> kShareFail{"NotificationShareFail"};
 
+// The verdicts of WeChat Pay and Tolvex.
 inline constexpr Notification<> kThirdPartyPaySuccess{"NotificationThirdPartyPaySuccess"};
 inline constexpr Notification<> kThirdPartyPayCancel{"NotificationThirdPartyPayCancel"};
 inline constexpr Notification<> kThirdPartyPayFail{"NotificationThirdPartyPayFail"};
+inline constexpr Notification<> kThirdPartyPayProcessing{"NotificationThirdPartyPayProcessing"};
+inline constexpr Notification<> kThirdPartyPayBadNetwork{"NotificationThirdPartyPayBadNetwork"};
 
 } // namespace pelio

@@ -2,7 +2,9 @@
 
 #include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
 #include "CommonLibs/Utilities/PLVCommonUtility.h"
+#include "Handlers/WifiTransportManager/ConnectionGuard.h"
 #include "Handlers/WifiTransportManager/TransportNotifications.h"
+#include "Handlers/WifiTransportManager/UploadReply.h"
 #include "Handlers/WifiTransportManager/UploadedFile.h"
 #include "Platform/System/Files.h"
 #include "Platform/System/Queues.h"
@@ -22,10 +24,19 @@ namespace {
 constexpr size_t kPieceSize = 32768;
 const QByteArray kFormType = "multipart/form-data;";
 
-bool isWifiStorageOk() {
-    if (PLVCommonUtility::avaiableDiskStorage() >= PLVCommonUtility::kLowStorageMegabytes)
-        return true;
+// Other writes of the app must not find the disk full because of a book on its way in.
+bool isRoomLeft() {
+    return PLVCommonUtility::avaiableDiskStorage() >= PLVCommonUtility::kLowStorageMegabytes;
+}
+
+void showNoRoomToast() {
     PLVToastManager::showNoticeToastWithName("StringWifiStorageNotAvaliable", PLVToastMark::Error, 400ms);
+}
+
+bool isWifiStorageOk() {
+    if (isRoomLeft())
+        return true;
+    showNoRoomToast();
     return false;
 }
 
@@ -62,7 +73,8 @@ bool respond(MHD_Connection* connection, unsigned status, QByteArray body, const
 
 } // namespace
 
-PLVBookHTTPConnection::PLVBookHTTPConnection(MHD_Connection* connection) : m_connection(connection) {}
+PLVBookHTTPConnection::PLVBookHTTPConnection(MHD_Connection* connection, std::shared_ptr<ConnectionGuard> guard)
+    : m_connection(connection), m_guard(std::move(guard)) {}
 
 PLVBookHTTPConnection::~PLVBookHTTPConnection() {
     if (m_parser)
@@ -73,7 +85,19 @@ QByteArray PLVBookHTTPConnection::header(const char* name) const {
     return MHD_lookup_connection_value(m_connection, MHD_HEADER_KIND, name);
 }
 
+// A page from elsewhere that the browser happens to show can post here too, and a name that points here can be made to
+// resolve to this address; neither comes with the address that the sheet shows, nor from the page served there.
+bool PLVBookHTTPConnection::isFromTheShownPage() const {
+    const QByteArray origin = header("Origin");
+    return header(MHD_HTTP_HEADER_HOST).toLower() == m_guard->host() &&
+           (origin.isNull() || origin.toLower() == m_guard->origin());
+}
+
 bool PLVBookHTTPConnection::begin(const QByteArray& method) {
+    m_guard->headerArrived(m_connection);
+    if (!isFromTheShownPage())
+        return refuse(MHD_HTTP_FORBIDDEN, "StringWifiReplyForbidden");
+
     const QByteArray contentType = header(MHD_HTTP_HEADER_CONTENT_TYPE);
     const bool isUpload = method == "POST" && contentType.startsWith(kFormType) && isWifiStorageOk() &&
                           !boundaryOf(contentType).isEmpty();
@@ -83,17 +107,20 @@ bool PLVBookHTTPConnection::begin(const QByteArray& method) {
 
     const bool expectsBody = isUpload || method == "PUT";
     if (expectsBody ? length.isEmpty() && !isChunked : m_bookLength > 0 || isChunked)
-        return refuse(MHD_HTTP_BAD_REQUEST);
+        return refuse(MHD_HTTP_BAD_REQUEST, "StringWifiReplyBadForm");
 
     if (method == "POST" || method == "OPTIONS") {
         if (PLVBookMarkDataManager::sharedInstance().isBookShelfOverMax()) {
             onMain(processOwner(), [] { kBookshelfOverMax.post(); });
-            return refuse(MHD_HTTP_METHOD_NOT_ALLOWED);
+            return refuse(MHD_HTTP_METHOD_NOT_ALLOWED, "StringWifiReplyShelfIsFull");
         }
     } else if (method != "GET" && method != "HEAD") {
         return refuse(MHD_HTTP_METHOD_NOT_ALLOWED);
     }
-    return !isUpload || prepareForBody() || refuse(MHD_HTTP_BAD_REQUEST);
+    if (!isUpload)
+        return true;
+    m_reply = std::make_shared<UploadReply>();
+    return prepareForBody() || refuse(MHD_HTTP_BAD_REQUEST, "StringWifiReplyBadForm");
 }
 
 bool PLVBookHTTPConnection::prepareForBody() {
@@ -113,10 +140,14 @@ bool PLVBookHTTPConnection::prepareForBody() {
     return m_parser != nullptr;
 }
 
-// After a failure the rest of the body is read and dropped, so that the browser gets to see the status.
+// After a failure the rest of the body is read and dropped, so that the browser gets to see the answer.
 void PLVBookHTTPConnection::processBodyData(QByteArrayView piece) {
-    if (m_parser && !m_failureStatus && MHD_post_process(m_parser, piece.data(), piece.size()) != MHD_YES)
-        m_failureStatus = MHD_HTTP_BAD_REQUEST;
+    m_guard->bodyArrived(m_connection, piece.size());
+    if (m_parser && MHD_post_process(m_parser, piece.data(), piece.size()) != MHD_YES) {
+        dropPart(MHD_HTTP_BAD_REQUEST, "StringWifiReplyBadForm");
+        MHD_destroy_post_processor(std::exchange(m_parser, nullptr));
+        m_takesNoMoreFiles = true;
+    }
 }
 
 void PLVBookHTTPConnection::processContent(const QByteArray& partName, const char* fileName, const char* encoding,
@@ -126,40 +157,86 @@ void PLVBookHTTPConnection::processContent(const QByteArray& partName, const cha
         endPart();
         m_partName = partName;
         m_partLength = 0;
-        const QString name = UploadedFile::safeName(QString::fromUtf8(fileName));
-        if (!name.isEmpty() && !m_failureStatus)
-            m_file = std::make_unique<UploadedFile>(name, encoding);
+        startPart(QString::fromUtf8(fileName), encoding);
     }
     m_partLength += piece.size();
     if (!m_file)
         return;
 
-    m_bookWriteLength += piece.size();
-    if (!m_file->append(piece, m_bookLength > 0 ? static_cast<double>(m_bookWriteLength) / m_bookLength : 0)) {
-        m_file.reset();
-        m_failureStatus = MHD_HTTP_INTERNAL_SERVER_ERROR;
+    if (!isRoomLeft()) {
+        showNoRoomToast();
+        m_takesNoMoreFiles = true;
+        return dropPart(MHD_HTTP_INSUFFICIENT_STORAGE, "StringWifiReplyNoSpace");
     }
+    m_bookWriteLength += piece.size();
+    if (!m_file->append(piece, m_bookLength > 0 ? static_cast<double>(m_bookWriteLength) / m_bookLength : 0))
+        dropPart(MHD_HTTP_INTERNAL_SERVER_ERROR, "StringWifiReplyNotStored");
+}
+
+void PLVBookHTTPConnection::startPart(const QString& fileName, const char* encoding) {
+    m_fileName = UploadedFile::safeName(fileName);
+    if (m_fileName.isEmpty() || m_takesNoMoreFiles)
+        return;
+    if (!isRoomLeft()) {
+        showNoRoomToast();
+        m_takesNoMoreFiles = true;
+        return m_reply->refuse(m_fileName, MHD_HTTP_INSUFFICIENT_STORAGE, "StringWifiReplyNoSpace");
+    }
+    m_file = std::make_unique<UploadedFile>(m_fileName, encoding);
 }
 
 void PLVBookHTTPConnection::endPart() {
-    if (m_file && !m_failureStatus && !m_file->finish())
-        m_failureStatus = MHD_HTTP_INTERNAL_SERVER_ERROR;
+    if (!m_file)
+        return;
+    if (m_file->finish())
+        m_file->handOver(m_reply->expect(m_fileName));
+    else
+        m_reply->refuse(m_fileName, MHD_HTTP_INTERNAL_SERVER_ERROR, "StringWifiReplyNotStored");
+    m_file.reset();
+}
+
+// The part's file goes, and the rest of its content with it.
+void PLVBookHTTPConnection::dropPart(unsigned status, const QString& messageKey) {
+    m_reply->refuse(m_file ? m_fileName : QString(), status, messageKey);
     m_file.reset();
 }
 
 bool PLVBookHTTPConnection::finish(const QString& path) {
+    if (!m_reply)
+        return serve(path);
     // A form that stops short of its closing boundary has lost the end of its last file.
-    if (m_parser && MHD_destroy_post_processor(std::exchange(m_parser, nullptr)) != MHD_YES && !m_failureStatus)
-        m_failureStatus = MHD_HTTP_BAD_REQUEST;
+    if (m_parser && MHD_destroy_post_processor(std::exchange(m_parser, nullptr)) != MHD_YES)
+        dropPart(MHD_HTTP_BAD_REQUEST, "StringWifiReplyBadForm");
     endPart();
-    return m_failureStatus ? refuse(m_failureStatus) : serve(path);
+    if (m_reply->isEmpty())
+        m_reply->refuse({}, MHD_HTTP_BAD_REQUEST, "StringWifiReplyNoFile");
+
+    const auto suspend = [this] { return m_guard->suspend(m_connection); };
+    const auto resume = [guard = m_guard, connection = m_connection] { guard->resume(connection); };
+    if (m_reply->waitForTheApp(suspend, resume))
+        return true;
+    return answer(m_reply->status(), m_reply->message());
 }
 
-bool PLVBookHTTPConnection::refuse(unsigned status) {
-    return respond(m_connection, status, {}, MHD_HTTP_HEADER_CONNECTION, "close");
+bool PLVBookHTTPConnection::refuse(unsigned status, const QString& messageKey) {
+    m_guard->answered(m_connection);
+    const QByteArray message = messageKey.isEmpty() ? QByteArray() : localized(messageKey).toUtf8();
+    MHD_Response* response =
+        MHD_create_response_from_buffer(message.size(), const_cast<char*>(message.data()), MHD_RESPMEM_MUST_COPY);
+    MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
+    MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, "text/plain; charset=utf-8");
+    const bool queued = MHD_queue_response(m_connection, status, response) == MHD_YES;
+    MHD_destroy_response(response);
+    return queued;
+}
+
+bool PLVBookHTTPConnection::answer(unsigned status, const QByteArray& message) {
+    m_guard->answered(m_connection);
+    return respond(m_connection, status, message, MHD_HTTP_HEADER_CONTENT_TYPE, "text/plain; charset=utf-8");
 }
 
 bool PLVBookHTTPConnection::serve(const QString& path) {
+    m_guard->answered(m_connection);
     const QString document = documentAt(path);
     const auto content = readFile(document);
     if (!content)

@@ -79,6 +79,10 @@ void PLVImportBooksForWifiView::buildTitleArea() {
     m_wifiSwitchLabel = addHeadline(area);
     m_sameWiFiLabel = addSmallLine(area);
     m_notLeaveLabel = addSmallLine(area);
+    m_moreAddressLabel = addSmallLine(area);
+    m_moreAddressLabel->setName("wifi.moreAddress");
+    m_moreAddressLabel->setTextColor(themeColor("AppCommonThemeColor", 1));
+    m_moreAddressLabel->setHidden(true);
 }
 
 void PLVImportBooksForWifiView::buildUploadArea() {
@@ -108,6 +112,8 @@ void PLVImportBooksForWifiView::buildUploadArea() {
 
 void PLVImportBooksForWifiView::layOutForServer(const QString& host) {
     const bool isOn = !host.isEmpty();
+    m_host = host;
+    m_moreAddressLabel->setHidden(true);
     m_wifiStateImageView->setImage(picture(isOn ? "wifi_icon_connected" : "wifi_icon_disconnected"));
     m_wifiSwitchLabel->setText(localized(isOn ? "StringWifiVCServerStart" : "StringWifiVCServerOff"));
     m_wifiSwitchLabel->setY(isOn ? kFirstOfThreeLinesTop : kFirstOfTwoLinesTop);
@@ -161,13 +167,19 @@ void PLVImportBooksForWifiView::updateWifiState(const QString& host) {
 void PLVImportBooksForWifiView::showServerClosed(const QString& adviceKey) {
     m_wifiStateImageView->setImage(picture("wifi_icon_disconnected"));
     m_wifiSwitchLabel->setText(localized("StringWifiVCServerClose"));
+    m_wifiSwitchLabel->setY(kFirstOfTwoLinesTop);
+    m_moreAddressLabel->setHidden(true);
+    m_notLeaveLabel->setY(m_wifiSwitchLabel->bottom() + kLineGap);
     m_notLeaveLabel->setText(localized(adviceKey));
 }
 
 void PLVImportBooksForWifiView::uploadStarted() {
     m_uploadState = ImportState::Started;
-    m_wifiSwitchLabel->setY(kFirstOfTwoLinesTop);
-    m_notLeaveLabel->setY(m_wifiSwitchLabel->bottom() + kLineGap);
+    m_wifiSwitchLabel->setY(kFirstOfThreeLinesTop);
+    m_moreAddressLabel->setText(localized("StringWifiVCSendMoreTo").arg(m_host));
+    m_moreAddressLabel->setY(m_wifiSwitchLabel->bottom() + kLineGap);
+    m_moreAddressLabel->setHidden(false);
+    m_notLeaveLabel->setY(m_moreAddressLabel->bottom() + 2);
     if (m_uploadFinishView)
         std::exchange(m_uploadFinishView, nullptr)->discard();
     for (View* view : QList<View*>{m_sameWiFiLabel, m_browserHintLabel, m_interruptionImageView})

@@ -50,6 +50,9 @@ private:
     Label* m_wifiSwitchLabel;
     Label* m_sameWiFiLabel;
     Label* m_notLeaveLabel;
+    // While books come in, the address stays in sight for the next ones.
+    Label* m_moreAddressLabel;
+    QString m_host;
 
     View* m_uploadView;
     Label* m_browserHintLabel;

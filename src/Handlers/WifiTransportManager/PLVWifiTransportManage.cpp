@@ -1,10 +1,12 @@
 #include "Handlers/WifiTransportManager/PLVWifiTransportManage.h"
 
-#include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
+#include "CommonLibs/Files/PLVFileManager.h"
 #include "Handlers/WifiTransportManager/PLVImportBooksForWifiView.h"
 #include "Handlers/WifiTransportManager/QDTTool.h"
 #include "Handlers/WifiTransportManager/TransportNotifications.h"
 #include "Handlers/WifiTransportManager/UploadedFile.h"
+#include "Platform/System/Files.h"
+#include "Platform/System/LifeCycle.h"
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/AlertView.h"
 #include "Platform/Ui/Animation.h"
@@ -44,11 +46,29 @@ void decline(const QString& path) {
     UploadedFile::discard(path);
 }
 
+ImportOutcome outcomeOf(AddBookResult result) {
+    switch (result) {
+    case AddBookResult::Added:
+        return ImportOutcome::Imported;
+    case AddBookResult::ShelfFull:
+        return ImportOutcome::ShelfFull;
+    case AddBookResult::Failed:
+        break;
+    }
+    return ImportOutcome::NotABook;
+}
+
 } // namespace
 
 PLVWifiTransportManage& PLVWifiTransportManage::shareInstance() {
     static auto* manager = new PLVWifiTransportManage;
     return *manager;
+}
+
+void PLVWifiTransportManage::sweepUploads() {
+    const QString uploads = PLVFileManager::sharedInstance().getLocalTransportCacheDir();
+    for (const QFileInfo& entry : QDir(uploads).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+        removePath(entry.filePath());
 }
 
 // A file that is complete reaches the shelf even when the sheet has just been left.
@@ -61,13 +81,15 @@ PLVWifiTransportManage::PLVWifiTransportManage() {
         if (m_transportView)
             m_transportView->updateUploadProgress(report.progress);
         if (report.progress >= 1)
-            fileDidArrive(report.filePath);
+            fileDidArrive(report.filePath, report.answer);
     });
     kTransportBookInterruption.observe(this, [this] {
         if (m_transportView)
             m_transportView->uploadInterrupted();
     });
     kBookshelfOverMax.observe(this, [this] { bookshelfOverMax(); });
+    // Stopping the server ends its requests, and with them the files that are still coming in.
+    LifeCycle::kWillTerminate.observe(this, [this] { m_tool.reset(); });
 }
 
 PLVWifiTransportManage::~PLVWifiTransportManage() = default;
@@ -121,23 +143,34 @@ void PLVWifiTransportManage::quit() {
         delegate->quitAction();
 }
 
-void PLVWifiTransportManage::fileDidArrive(const QString& path) {
+void PLVWifiTransportManage::fileDidArrive(const QString& path, const ImportAnswer& answer) {
     if (m_transportView)
         m_transportView->uploadFinished();
     if (!PLVBookMarkDataManager::sharedInstance().localBookAddCheckRecur(path))
-        return import(path);
+        return import(path, answer);
 
     auto* alert = new AlertView(localized("StringWifiVCWantToUploadCoverTitle").replace('?', displayName(path)),
                                 localized("StringWifiVCWantToUploadCoverMessage"), localized("StringCommonCancel"),
                                 {localized("StringWifiVCCover")});
-    alert->onClicked(this, [this, path](int button) { button == 0 ? decline(path) : import(path); });
+    alert->onClicked(this, [this, path, answer](int button) {
+        if (button != 0)
+            return import(path, answer);
+        decline(path);
+        answer(ImportOutcome::Declined);
+    });
     alert->show();
 }
 
-void PLVWifiTransportManage::import(const QString& path) {
-    if (auto* delegate = m_delegate.get(); delegate && delegate->uploadFinish(path))
+// The browser hears of the outcome too, so that it does not say that a refused file was sent.
+void PLVWifiTransportManage::import(const QString& path, const ImportAnswer& answer) {
+    auto* delegate = m_delegate.get();
+    const ImportOutcome outcome = delegate ? outcomeOf(delegate->uploadFinish(path)) : ImportOutcome::NotTaken;
+    answer(outcome);
+    if (outcome == ImportOutcome::Imported)
         return UploadedFile::discard(path);
     decline(path);
+    if (outcome == ImportOutcome::ShelfFull)
+        return bookshelfOverMax();
     PLVToastManager::showNoticeToastWithMsg(localized("StringWifiImportFailed").arg(displayName(path)),
                                             PLVToastMark::Error, port<Navigator>().rootView());
 }

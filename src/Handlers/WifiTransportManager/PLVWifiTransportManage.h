@@ -1,6 +1,8 @@
 #pragma once
 
+#include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
 #include "Content/WeakRef.h"
+#include "Handlers/WifiTransportManager/TransportNotifications.h"
 #include "Platform/System/Clock.h"
 
 #include <QObject>
@@ -18,14 +20,16 @@ class PLVWifiTransportManageDelegate : public WeakTarget {
 public:
     // The user has left the import.
     virtual void quitAction() = 0;
-    // Puts a received file on the shelf; false when it is no book.
-    virtual bool uploadFinish(const QString& path) = 0;
+    // Puts a received file on the shelf.
+    virtual AddBookResult uploadFinish(const QString& path) = 0;
 };
 
 // Runs a Wi-Fi import: the server, the sheet that follows it, and the way of each received file to the shelf.
 class PLVWifiTransportManage : public QObject {
 public:
     static PLVWifiTransportManage& shareInstance();
+    // Removes what a killed app left of the files it was receiving. Before any import starts.
+    static void sweepUploads();
 
     void setDelegate(PLVWifiTransportManageDelegate* delegate) { m_delegate = delegate; }
     // Starts the server and slides the sheet up over `target`; while it is up, only restarts the server.
@@ -39,8 +43,8 @@ private:
     void showSheet(const QString& url);
     void quit();
 
-    void fileDidArrive(const QString& path);
-    void import(const QString& path);
+    void fileDidArrive(const QString& path, const ImportAnswer& answer);
+    void import(const QString& path, const ImportAnswer& answer);
     void bookshelfOverMax();
 
     WeakRef<PLVWifiTransportManageDelegate> m_delegate;

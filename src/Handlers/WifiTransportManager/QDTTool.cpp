@@ -1,6 +1,7 @@
 #include "Handlers/WifiTransportManager/QDTTool.h"
 
 #include "CommonLibs/Network/PLVNetWorkManager.h"
+#include "Handlers/WifiTransportManager/ConnectionGuard.h"
 #include "Handlers/WifiTransportManager/PLVBookHTTPConnection.h"
 #include "Handlers/WifiTransportManager/QDTIPTool.h"
 #include "Platform/System/BonjourService.h"
@@ -16,7 +17,9 @@ namespace pelio {
 namespace {
 
 constexpr quint16 kPorts[] = {16000, 17000, 18000};
+// The guard's deadlines are shorter; this only ends what the server would otherwise keep without a word.
 constexpr unsigned kSilenceLimitSeconds = 60;
+constexpr Duration kWatchInterval = 1s;
 
 // A listening socket, or the system's error number.
 Result<int> listenOn(const QHostAddress& host, quint16 port) {
@@ -36,11 +39,12 @@ Result<int> listenOn(const QHostAddress& host, quint16 port) {
 }
 
 // Called once with the header, once for each piece of the body, and once more at its end.
-MHD_Result handleRequest(void*, MHD_Connection* connection, const char* path, const char* method, const char*,
+MHD_Result handleRequest(void* guard, MHD_Connection* connection, const char* path, const char* method, const char*,
                          const char* piece, size_t* pieceSize, void** state) {
     auto* request = static_cast<PLVBookHTTPConnection*>(*state);
     if (!request) {
-        *state = request = new PLVBookHTTPConnection(connection);
+        *state = request =
+            new PLVBookHTTPConnection(connection, static_cast<ConnectionGuard*>(guard)->shared_from_this());
         return request->begin(method) ? MHD_YES : MHD_NO;
     }
     if (*pieceSize == 0)
@@ -49,8 +53,17 @@ MHD_Result handleRequest(void*, MHD_Connection* connection, const char* path, co
     return MHD_YES;
 }
 
-void requestEnded(void*, MHD_Connection*, void** state, MHD_RequestTerminationCode) {
+void requestEnded(void* guard, MHD_Connection* connection, void** state, MHD_RequestTerminationCode) {
     delete static_cast<PLVBookHTTPConnection*>(std::exchange(*state, nullptr));
+    static_cast<ConnectionGuard*>(guard)->requestEnded(connection);
+}
+
+void connectionChanged(void* guard, MHD_Connection* connection, void**, MHD_ConnectionNotificationCode change) {
+    auto* connections = static_cast<ConnectionGuard*>(guard);
+    if (change == MHD_CONNECTION_NOTIFY_CLOSED)
+        return connections->closed(connection);
+    const MHD_ConnectionInfo* socket = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+    connections->opened(connection, socket ? socket->connect_fd : -1);
 }
 
 } // namespace
@@ -76,7 +89,7 @@ QString QDTTool::httpServerOpen() {
         const Result<int> listener = listenOn(host, port);
         if (!listener && listener.error().code == EADDRINUSE)
             continue;
-        if (!listener || !serve(*listener))
+        if (!listener || !serve(*listener, (host.toString() + ':' + QString::number(port)).toUtf8()))
             return {};
         if (!host.isLoopback())
             m_advertisement = std::make_unique<BonjourService>("_http._tcp", port);
@@ -85,18 +98,31 @@ QString QDTTool::httpServerOpen() {
     return {};
 }
 
-bool QDTTool::serve(int socket) {
+bool QDTTool::serve(int socket, const QByteArray& host) {
+    m_guard = std::make_shared<ConnectionGuard>(host);
+    void* guard = m_guard.get();
     m_httpServer =
-        MHD_start_daemon(MHD_USE_POLL_INTERNAL_THREAD | MHD_USE_ITC, 0, nullptr, nullptr, handleRequest, nullptr,
-                         MHD_OPTION_LISTEN_SOCKET, socket, MHD_OPTION_NOTIFY_COMPLETED, requestEnded, nullptr,
+        MHD_start_daemon(MHD_USE_POLL_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME, 0, nullptr, nullptr, handleRequest,
+                         guard, MHD_OPTION_LISTEN_SOCKET, socket, MHD_OPTION_NOTIFY_COMPLETED, requestEnded, guard,
+                         MHD_OPTION_NOTIFY_CONNECTION, connectionChanged, guard, MHD_OPTION_CONNECTION_LIMIT,
+                         kMaxConnections, MHD_OPTION_PER_IP_CONNECTION_LIMIT, kMaxConnectionsPerAddress,
                          MHD_OPTION_CONNECTION_TIMEOUT, kSilenceLimitSeconds, MHD_OPTION_END);
-    return m_httpServer != nullptr;
+    if (!m_httpServer) {
+        m_guard.reset();
+        return false;
+    }
+    m_watch = every(kWatchInterval, this, [guard = m_guard] { guard->dropLate(); });
+    return true;
 }
 
 void QDTTool::close() {
     m_advertisement.reset();
-    if (m_httpServer)
-        MHD_stop_daemon(std::exchange(m_httpServer, nullptr));
+    m_watch.cancel();
+    if (!m_httpServer)
+        return;
+    m_guard->resumeAll();
+    MHD_stop_daemon(std::exchange(m_httpServer, nullptr));
+    m_guard.reset();
 }
 
 } // namespace pelio

@@ -72,9 +72,11 @@ bool UploadedFile::append(QByteArrayView piece, double progress) {
 bool UploadedFile::finish() {
     m_isFinished = m_file.isOpen() && m_file.flush();
     m_file.close();
-    if (m_isFinished)
-        postOnMain(kTransportBookProgressChanged, {m_file.fileName(), 1});
     return m_isFinished;
+}
+
+void UploadedFile::handOver(const ImportAnswer& answer) {
+    postOnMain(kTransportBookProgressChanged, {m_file.fileName(), 1, answer});
 }
 
 // Browsers send files as they are. For other clients, a unit that is split between two pieces waits for its rest.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Handlers/WifiTransportManager/TransportNotifications.h"
+
 #include <QFile>
 
 namespace pelio {
@@ -19,6 +21,8 @@ public:
     // Both are false when the disk refuses.
     bool append(QByteArrayView piece, double progress);
     bool finish();
+    // Gives the finished file to the app, which tells `answer` what became of it.
+    void handOver(const ImportAnswer& answer);
 
 private:
     QByteArray decoded(QByteArrayView piece);

@@ -105,12 +105,13 @@ void ShelfShortcuts::quitAction() {
     Device::setIdleTimerDisabled(false);
 }
 
-bool ShelfShortcuts::uploadFinish(const QString& path) {
-    if (PLVBookMarkDataManager::sharedInstance().addBookFromWifiImportWithPath(path) != AddBookResult::Added)
-        return false;
+AddBookResult ShelfShortcuts::uploadFinish(const QString& path) {
+    const AddBookResult result = PLVBookMarkDataManager::sharedInstance().addBookFromWifiImportWithPath(path);
+    if (result != AddBookResult::Added)
+        return result;
     reportClick(10019, Stat::Click_BookShelf_WifiUploadBookSuccess, Stat::PageView_BookShelf);
     emit bookImported();
-    return true;
+    return result;
 }
 
 } // namespace pelio

@@ -25,7 +25,7 @@ private:
 
     void showWifiImport();
     void quitAction() override;
-    bool uploadFinish(const QString& path) override;
+    AddBookResult uploadFinish(const QString& path) override;
 
     // False while something else is under way; otherwise taps are ignored from now until `duration` is over.
     bool blockTapsFor(Duration duration);

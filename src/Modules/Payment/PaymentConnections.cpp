@@ -5,6 +5,7 @@
 #include "CommonLibs/User/UserPorts.h"
 #include "CommonLibs/Utilities/PLVCommonUtility.h"
 #include "Modules/Payment/PLVRechargeItemManager.h"
+#include "Modules/Payment/PLVThirdPartPay.h"
 #include "Modules/Payment/PaymentParams.h"
 #include "Modules/Payment/PelioPaySDK.h"
 #include "Platform/Services/PlatformStore.h"
@@ -60,6 +61,8 @@ class PaymentModule : public PaymentService {
     void requestProductInfos() override { PLVRechargeItemManager::sharedInstance().requestProductInfos(); }
 
     void retryFailedReceipt() override { PLVRechargeManager::retryFailedReceipt(); }
+
+    void handleUrlTLVX(const QString& url) override { PLVThirdPartPay::handleUrlTLVX(url); }
 
     AppScrambling m_scrambling;
     bool m_registered = false;

@@ -35,11 +35,10 @@ QJsonObject toJson(const RequestParams& params) {
 // later write destroys the receipts in it.
 QList<PelioReceiptModel> readReceiptsFile(const QString& path) {
     const std::optional<QByteArray> bytes = readFile(path);
-    if (!bytes)
-        return {};
-    const std::optional<QList<PelioReceiptModel>> receipts = ReceiptsArchive::decode(*bytes, storageKey());
-    if (receipts)
-        return *receipts;
+    const std::optional<QList<PelioReceiptModel>> receipts =
+        bytes ? ReceiptsArchive::decode(*bytes, storageKey()) : std::nullopt;
+    if (receipts || !QFileInfo::exists(path))
+        return receipts.value_or(QList<PelioReceiptModel>());
     PelioPayLog::write("本地票据文件无法读取，已另存");
     setAsideDamagedFile(path);
     return {};
@@ -72,21 +71,21 @@ void PelioIAPPay::buyProductWithProductId(const QString& productId, const Reques
     m_rechargeParams = rechargeParams;
     m_hasRechargeParams = true;
     m_rechargeIdentifierDict.clear();
-    const QString identifier = generateRechargeIdentifier(rechargeParams);
+    generateRechargeIdentifier(rechargeParams);
     m_uid = rechargeParams.value("user_id");
     m_returnBlock = std::move(block);
     m_runningTransaction.clear();
 
     if (!PlatformStore::canMakePayments()) {
         track(120019);
-        return report(PayCode::kPaymentsNotAllowed, std::nullopt);
+        return endBeforePayment(PayCode::kPaymentsNotAllowed);
     }
     track(120018);
     PlatformStore::requestProducts({productId}, this,
                                    [this, productId](auto answer) { productsAnswered(productId, answer); });
 }
 
-QString PelioIAPPay::generateRechargeIdentifier(const RequestParams& params) {
+void PelioIAPPay::generateRechargeIdentifier(const RequestParams& params) {
     const QString protectedParams = encryptParams(params);
     // The user and the second; a recharge whose payment is still pending under the same name keeps it, and this one
     // gets a number after it.
@@ -95,18 +94,17 @@ QString PelioIAPPay::generateRechargeIdentifier(const RequestParams& params) {
     for (int n = 2; readRechargeInfoWithParamId(m_rechargeIdentifierKey); ++n)
         m_rechargeIdentifierKey = QString("%1_%2").arg(base).arg(n);
     if (protectedParams.isEmpty())
-        return {};
+        return;
     saveRechargeInfoWithParamId(m_rechargeIdentifierKey, protectedParams);
     m_rechargeIdentifierDict.insert(m_rechargeIdentifierKey, protectedParams);
     PelioPayLog::write("随付款交给商店的标识为" + m_rechargeIdentifierKey);
-    return m_rechargeIdentifierKey;
 }
 
 void PelioIAPPay::productsAnswered(const QString& productId,
                                    const std::optional<PlatformStore::ProductsAnswer>& answer) {
     if (!answer) {
         track(120021);
-        return report(PayCode::kStoreUnreachable, std::nullopt);
+        return endBeforePayment(PayCode::kStoreUnreachable);
     }
     track(120023);
     PelioPayLog::write(QString("RequestResponse,invalidProductIdentifiers=%1,products=%2")
@@ -115,11 +113,17 @@ void PelioIAPPay::productsAnswered(const QString& productId,
     if (answer->products.isEmpty()) {
         PelioPayLog::write("未传入有效的商品ID，购买失败");
         track(120020);
-        return report(PayCode::kStoreFailed, std::nullopt);
+        return endBeforePayment(PayCode::kStoreFailed);
     }
     const PlatformStore::Product& product = answer->products.first();
     PelioPayLog::write(QString("product title = %1, price = %2, id = %3").arg(product.title, product.price, productId));
     m_runningTransaction = PlatformStore::addPayment(product, m_rechargeIdentifierKey);
+}
+
+void PelioIAPPay::endBeforePayment(int code) {
+    // No payment will ever name these parameters.
+    deleteRechargeInfoWithParamId(m_rechargeIdentifierKey);
+    report(code, std::nullopt);
 }
 
 bool PelioIAPPay::isOwnTransaction(const Transaction& transaction) const {

@@ -46,13 +46,15 @@ public:
 private:
     PelioIAPPay() = default;
 
-    QString generateRechargeIdentifier(const RequestParams& params);
+    void generateRechargeIdentifier(const RequestParams& params);
     void productsAnswered(const QString& productId, const std::optional<PlatformStore::ProductsAnswer>& answer);
     void completeTranscation(const PlatformStore::Transaction& transaction);
     void failedTranscation(const PlatformStore::Transaction& transaction);
     void deferredTransaction(const PlatformStore::Transaction& transaction);
     bool isOwnTransaction(const PlatformStore::Transaction& transaction) const;
     void report(int code, const std::optional<PelioReceiptModel>& record);
+    // Ends the running recharge before the store took a payment for it.
+    void endBeforePayment(int code);
 
     std::optional<RequestParams> paramsForIdentifier(const QString& identifier);
     // Gives whether the receipt is on disk, and the record that goes to the server check.

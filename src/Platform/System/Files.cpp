@@ -6,11 +6,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryFile>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace pelio {
@@ -59,6 +62,45 @@ bool commit(QSaveFile& file, const QString& path) {
     return file.commit() || failedToWrite(path, errno, file.errorString());
 }
 
+bool copyInto(QFile& source, int descriptor, int& error) {
+    constexpr qint64 kBlockSize = 1 << 20;
+    while (!source.atEnd()) {
+        const QByteArray block = source.read(kBlockSize);
+        if (block.isEmpty() || !writeAll(descriptor, block.constData(), block.size(), error))
+            return false;
+    }
+    return true;
+}
+
+// Like a commit, but the disk is waited for on a worker: the rename is as atomic, and the copy is durable a moment
+// later.
+bool copySyncingLater(QFile& source, const QString& to) {
+    int error = 0;
+    if (!makeParentDirectory(to))
+        return failedToWrite(to, errno, {});
+    QTemporaryFile target(to + ".XXXXXX");
+    if (!target.open() ||
+        !target.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther))
+        return failedToWrite(to, errno, target.errorString());
+    if (!copyInto(source, static_cast<int>(target.handle()), error))
+        return failedToWrite(to, error, source.errorString());
+    target.close();
+    if (std::rename(QFile::encodeName(target.fileName()), QFile::encodeName(to)) != 0)
+        return failedToWrite(to, errno, {});
+    target.setAutoRemove(false);
+
+    Queue::background().run([path = QFile::encodeName(to)] {
+        for (const QByteArray& synced : {path, QFile::encodeName(QFileInfo(QString::fromLocal8Bit(path)).path())}) {
+            const int descriptor = ::open(synced.constData(), O_RDONLY | O_CLOEXEC);
+            if (descriptor >= 0) {
+                ::fsync(descriptor);
+                ::close(descriptor);
+            }
+        }
+    });
+    return true;
+}
+
 } // namespace
 
 bool hasRoomFor(qint64 bytes) {
@@ -91,24 +133,22 @@ bool writeFileAtomically(const QString& path, const QByteArray& content, FileAcc
     return commit(file, path);
 }
 
-bool copyFileReplacing(const QString& from, const QString& to) {
-    constexpr qint64 kBlockSize = 1 << 20;
+bool copyFileReplacing(const QString& from, const QString& to, Durability durability) {
     QFile source(from);
     if (to.isEmpty() || !source.open(QIODevice::ReadOnly))
         return false;
     if (!hasRoomFor(source.size()))
         return failedToWrite(to, ENOSPC, {});
+    if (durability == Durability::Soon)
+        return copySyncingLater(source, to);
 
     QSaveFile target(to);
     int error = 0;
     if (!openReplacement(target, to, FileAccess::Default, error))
         return failedToWrite(to, error, target.errorString());
-    while (!source.atEnd()) {
-        const QByteArray block = source.read(kBlockSize);
-        if (block.isEmpty() || !writeAll(static_cast<int>(target.handle()), block.constData(), block.size(), error)) {
-            target.cancelWriting();
-            return failedToWrite(to, error, source.errorString());
-        }
+    if (!copyInto(source, static_cast<int>(target.handle()), error)) {
+        target.cancelWriting();
+        return failedToWrite(to, error, source.errorString());
     }
     return commit(target, to);
 }
@@ -142,8 +182,12 @@ void setAsideDamagedFile(const QString& path) {
     QString aside = path + ".damaged";
     for (int number = 2; QFile::exists(aside); ++number)
         aside = path + ".damaged" + QString::number(number);
-    if (QFile::rename(path, aside))
-        Log::warning("Files", QString("%1 was damaged and is kept as %2").arg(path, aside));
+    if (!QFile::rename(path, aside))
+        return;
+    Log::warning("Files", QString("%1 was damaged and is kept as %2").arg(path, aside));
+    // What it holds is still the user's, ids and tokens perhaps among it.
+    if (QFileInfo(aside).isFile())
+        QFile::setPermissions(aside, QFile::ReadOwner | QFile::WriteOwner);
 }
 
 bool isPlainPathComponent(const QString& name) {

@@ -25,8 +25,13 @@ void reportStorageFull();
 bool writeFileAtomically(const QString& path, const QByteArray& content, FileAccess access = FileAccess::Default);
 std::optional<QByteArray> readFile(const QString& path);
 
+enum class Durability {
+    Now,  // the copy is on the disk when the call returns
+    Soon, // a worker waits for the disk: for a copy of a file that stays where it is, and so can be copied again
+};
+
 // Copies a file over whatever file is at `to`, which changes only once the copy is whole.
-bool copyFileReplacing(const QString& from, const QString& to);
+bool copyFileReplacing(const QString& from, const QString& to, Durability durability = Durability::Now);
 // Moves a file over whatever file is at `to`, in one step, also from another file system.
 bool moveFileReplacing(const QString& from, const QString& to);
 // Removes a file or a whole directory without following links. True when nothing is left at `path`.

@@ -28,6 +28,9 @@ QVariantMap load() {
         setAsideDamagedFile(file);
         return {};
     }
+    // Written by an earlier version for anyone to read, perhaps.
+    if (QFileInfo(file).isFile())
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
     return PropertyList::readOrSetAside(file).toMap();
 }
 

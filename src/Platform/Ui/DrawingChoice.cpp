@@ -2,6 +2,8 @@
 
 #include "Platform/System/Log.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
@@ -31,10 +33,29 @@ QByteArray openGlRenderer() {
     return renderer;
 }
 
+bool isChosenByTheUser() {
+    return qEnvironmentVariableIsSet("QT_QUICK_BACKEND") || qEnvironmentVariableIsSet("QSG_RHI_BACKEND");
+}
+
+// The devices through which a graphics processor is reached.
+bool hasGraphicsDevice() {
+    const QDir devices("/dev/dri");
+    return !devices.entryList({"renderD*", "card*"}, QDir::System).isEmpty() || QFileInfo::exists("/dev/nvidiactl");
+}
+
 } // namespace
 
+void chooseDrawingBeforeApplication() {
+    if (isChosenByTheUser() || hasGraphicsDevice())
+        return;
+    // The window system's OpenGL would otherwise be loaded with the first window.
+    if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+}
+
 void chooseDrawingBeforeFirstWindow() {
-    if (qEnvironmentVariableIsSet("QT_QUICK_BACKEND") || qEnvironmentVariableIsSet("QSG_RHI_BACKEND"))
+    if (isChosenByTheUser() || QQuickWindow::graphicsApi() == QSGRendererInterface::Software)
         return;
     const QByteArray renderer = openGlRenderer();
     if (renderer.isEmpty() || drawsOnTheProcessor(renderer)) {

@@ -124,6 +124,15 @@ void ImageView::draw(QPainter& painter, const QRectF& rect) {
     drawPicture(painter, placed(pointSize(image), rect, m_contentMode), image);
 }
 
+QImage ImageView::drawnAsIs(const QRectF& rect) const {
+    const QImage& image = m_playing ? m_frames[m_frameIndex] : m_image;
+    const QSize pixels = (rect.size() * screenScale()).toSize();
+    if (image.isNull() || isStretchable(image) || image.size() != pixels ||
+        placed(pointSize(image), rect, m_contentMode) != rect)
+        return {};
+    return image;
+}
+
 void ImageView::didMoveToWindow() {
     updateFrameTimer();
 }

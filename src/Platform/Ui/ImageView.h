@@ -35,6 +35,7 @@ public:
 
 protected:
     void draw(QPainter& painter, const QRectF& rect) override;
+    QImage drawnAsIs(const QRectF& rect) const override;
     void didMoveToWindow() override;
     void itemChange(ItemChange change, const ItemChangeData& data) override;
 

@@ -237,6 +237,10 @@ QImage stretchable(QImage image, const QMarginsF& caps) {
     return image;
 }
 
+bool isStretchable(const QImage& image) {
+    return !image.text(kCapsKey).isEmpty();
+}
+
 void drawPicture(QPainter& painter, const QRectF& target, const QImage& image) {
     if (image.isNull() || target.isEmpty())
         return;

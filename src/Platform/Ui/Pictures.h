@@ -39,6 +39,7 @@ QImage blankPicture(QSizeF size);
 QImage imageWithColor(const QColor& color, QSizeF size = {1, 1});
 // The same picture with borders that keep their size when it is stretched.
 QImage stretchable(QImage image, const QMarginsF& caps);
+bool isStretchable(const QImage& image);
 // Draws smoothly at any reduction, and minds the caps.
 void drawPicture(QPainter& painter, const QRectF& target, const QImage& image);
 

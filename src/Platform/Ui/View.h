@@ -262,6 +262,9 @@ protected:
     virtual void draw(QPainter& painter, const QRectF& rect);
     // How far `draw` may reach outside the bounds.
     virtual QMarginsF drawingOverflow() const { return {}; }
+    // The picture that `draw` would paint over the whole of `rect` pixel for pixel, and nothing else. It is shown as
+    // it is, so no copy of it is painted and kept. Null when the view draws anything else.
+    virtual QImage drawnAsIs(const QRectF& /*rect*/) const { return {}; }
     ViewMotion& motion() const { return *m_motion; }
 
     void updatePolish() override;

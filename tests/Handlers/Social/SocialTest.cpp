@@ -233,7 +233,9 @@ TEST(Social, SharesAndPaymentsTellTheirOutcomeAndARefusalIsReported) {
     const QImage cover(300, 150, QImage::Format_RGB32);
     const PLVShareObject share{
         .title = "  ", .content = "好书", .shareImage = cover, .shareURL = "https://b.example/1"};
-    const QJsonObject order{{"partnerId", "1900"},       {"prepayId", "wx201"},
+    // The sandbox reports a payment only for an order that the payment server knows.
+    const QString prepayId = app.server.site()->payments().createOutsideOrder("9001", "6", 600);
+    const QJsonObject order{{"partnerId", "1900"},       {"prepayId", prepayId},
                             {"package", "Sign=WXPay"},   {"nonceStr", "5K8264ILTKCH16CQ"},
                             {"timestamp", "1412000000"}, {"sign", "C380BEC2"}};
 
@@ -267,8 +269,10 @@ TEST(Social, SharesAndPaymentsTellTheirOutcomeAndARefusalIsReported) {
     EXPECT_TRUE(ui::waitForView(standInMessage("_\n好书\nhttps://b.example/1", "StringSocialQQ")));
     ui::tap(localized("StringCommonCancel"));
     ASSERT_TRUE(Social::rechargeWithWechatPayAPI(order));
-    EXPECT_TRUE(
-        ui::waitForView(standInMessage(localized("StringSocialPayMessage").arg("wx201"), "StringSocialWeChat")));
+    EXPECT_TRUE(ui::waitForView("wechat.pay.sheet"));
+    EXPECT_TRUE(ui::isShown(localized("StringSocialPayTitle")
+                                .arg(localized("StringSocialSandboxName").arg(localized("StringSocialWeChat"))) +
+                            "\n" + localized("StringSocialPayMessage").arg(prepayId)));
     ui::settle();
     ui::screenshot("social-pay");
     ui::tap(localized("StringSocialPayConfirm"));

@@ -217,6 +217,8 @@ TEST(StoreRecharge, StoreFailuresEndTheRechargeWithOneAnswer) {
         PlatformStore::setPaymentsAllowed(true);
     }
     EXPECT_TRUE(PlatformStore::queue().isEmpty()) << "failed transactions are finished";
+    EXPECT_TRUE(PropertyList::read(PelioIAPPay::getRechargeParamsDictPath()).toMap().isEmpty())
+        << "no parameters wait for a payment that will never come";
     EXPECT_EQ(server.count("/sandbox/purchases/charge"), 0);
 
     // Without its host a recharge would have nowhere to post its receipt, so it does not start.
@@ -411,7 +413,7 @@ TEST(PaymentLog, SecretsNeverReachTheLog) {
     EXPECT_TRUE(log.contains("receipt = <hidden>"));
     for (const QString& secret :
          {body["receipt"].toString(), body["sign"].toString(), body["iosSession"].toString(),
-          server.last(kReceiptCheck).form["data"], ordered.calls[0].second["payInfo"].toString()})
+          server.last(kReceiptCheck).form["data"], ordered.calls[0].second["payInfo"]["sign"].toString()})
         EXPECT_FALSE(log.contains(secret.left(24))) << secret.toStdString();
 }
 

@@ -117,6 +117,7 @@ TEST(Storage, DefaultsStaySmallAndAreWrittenOnlyWhenTheyChange) {
                   // Far too large to rewrite at every change: set aside whole, and the app starts afresh.
                   EXPECT_FALSE(UserDefaults::contains("junk"));
                   EXPECT_EQ(readFile(file + ".damaged")->size(), huge.size());
+                  EXPECT_EQ(QFile::permissions(file + ".damaged") & (QFile::ReadGroup | QFile::ReadOther), 0);
                   UserDefaults::setValue("size", 20);
                   UserDefaults::setValue("junk", QByteArray(5 << 20, 'y'));
                   EXPECT_FALSE(UserDefaults::contains("junk")) << "a value that would make the file too large";

@@ -30,6 +30,30 @@ void SurfaceItem::place(const QRectF& rect) {
     update();
 }
 
+namespace {
+
+// The same pixels with a pixel ratio of 1, which the scene graph expects. A picture that others hold too, such as a
+// page that a view shows as it is, is not copied for that.
+QImage pixelsOf(const QImage& image) {
+    if (image.devicePixelRatio() == 1)
+        return image;
+    if (image.colorCount() > 0) { // the colour table would not come along
+        QImage copy = image;
+        copy.setDevicePixelRatio(1);
+        return copy;
+    }
+    auto* holder = new QImage(image);
+    return {holder->constBits(),
+            holder->width(),
+            holder->height(),
+            holder->bytesPerLine(),
+            holder->format(),
+            [](void* held) { delete static_cast<QImage*>(held); },
+            holder};
+}
+
+} // namespace
+
 QSGNode* SurfaceItem::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*) {
     if (m_showsImage != m_nodeShowsImage || !m_image.isNull()) {
         delete oldNode;
@@ -46,8 +70,7 @@ QSGNode* SurfaceItem::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*) {
     if (m_image.isNull())
         return oldNode;
 
-    QImage image = std::exchange(m_image, {});
-    image.setDevicePixelRatio(1);
+    const QImage image = pixelsOf(std::exchange(m_image, {}));
     QSGImageNode* node = window()->createImageNode();
     node->setTexture(window()->createTextureFromImage(image, QQuickWindow::TextureCanUseAtlas));
     node->setOwnsTexture(true);

@@ -5,11 +5,14 @@
 #include "Platform/Ui/Internal/ViewMotion.h"
 #include "Platform/Ui/Screen.h"
 
+#include <QHash>
 #include <QMatrix4x4>
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace pelio {
 
@@ -67,6 +70,40 @@ bool touchesCorner(const QRectF& area, const QRectF& rect, double radius) {
     const bool nearSide = area.left() < rect.left() + radius || area.right() > rect.right() - radius;
     const bool nearEnd = area.top() < rect.top() + radius || area.bottom() > rect.bottom() - radius;
     return nearSide && nearEnd && area.intersects(rect);
+}
+
+// A tile of one colour throughout, such as the reading themes' plain papers, is drawn as that colour: it needs no
+// picture of the whole view.
+std::optional<QColor> uniformColor(const QImage& tile) {
+    constexpr int kLargestTile = 256 * 256;
+    static QHash<qint64, std::optional<QColor>> known;
+    if (tile.isNull() || tile.width() * tile.height() > kLargestTile)
+        return std::nullopt;
+    if (const auto found = known.constFind(tile.cacheKey()); found != known.cend())
+        return *found;
+
+    const QImage pixels = tile.convertToFormat(QImage::Format_ARGB32);
+    const QRgb first = pixels.pixel(0, 0);
+    bool isUniform = true;
+    for (int y = 0; y < pixels.height() && isUniform; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
+        isUniform = std::all_of(line, line + pixels.width(), [first](QRgb pixel) { return pixel == first; });
+    }
+    const std::optional<QColor> color = isUniform ? std::optional(QColor::fromRgba(first)) : std::nullopt;
+    known.insert(tile.cacheKey(), color);
+    return color;
+}
+
+// What painting `top` over `bottom` gives.
+QColor over(const QColor& top, const QColor& bottom) {
+    const double alpha = top.alphaF() + bottom.alphaF() * (1 - top.alphaF());
+    if (alpha <= 0)
+        return Qt::transparent;
+    const auto mix = [&](double upper, double lower) {
+        return static_cast<float>((upper * top.alphaF() + lower * bottom.alphaF() * (1 - top.alphaF())) / alpha);
+    };
+    return QColor::fromRgbF(mix(top.redF(), bottom.redF()), mix(top.greenF(), bottom.greenF()),
+                            mix(top.blueF(), bottom.blueF()), static_cast<float>(alpha));
 }
 
 QImage clearImage(const QRectF& area, double scale) {
@@ -302,18 +339,31 @@ QImage ViewSurface::rasterize(QRectF& area, void (ViewSurface::*paint)(QPainter&
 }
 
 void ViewSurface::renderBody() {
-    const QColor color = backgroundOf(m_view.motion().shown());
-    const bool painted = m_look.drawsContent || !m_look.pattern.isNull();
+    QColor color = backgroundOf(m_view.motion().shown());
+    const std::optional<QColor> patternColor = uniformColor(m_look.pattern);
+    if (patternColor)
+        color = over(*patternColor, color);
+    const bool painted = m_look.drawsContent || (!m_look.pattern.isNull() && !patternColor);
     if (!painted && (color.alpha() == 0 || rect().isEmpty()))
         return drop(m_bodyItem);
     if (!painted && radius() == 0 && m_masks.isEmpty())
         return ensure(m_bodyItem, m_view, kBodyZ)->showColor(rect(), color);
+    if (const QImage image = imageAsIs(color); !image.isNull())
+        return ensure(m_bodyItem, m_view, kBodyZ)->showImage(rect(), image);
 
     QRectF area = bodyRect();
     const QImage image = rasterize(area, &ViewSurface::paintBody);
     if (image.isNull())
         return drop(m_bodyItem);
     ensure(m_bodyItem, m_view, kBodyZ)->showImage(area, image);
+}
+
+// A view that only shows a picture of its own size at the screen's scale shows that picture, not a painted copy.
+QImage ViewSurface::imageAsIs(const QColor& background) const {
+    const bool onlyContent = background.alpha() == 0 && m_look.pattern.isNull() && radius() == 0 && m_masks.isEmpty();
+    if (!m_look.drawsContent || !onlyContent || !m_view.drawingOverflow().isNull() || snappedOutwards(rect()) != rect())
+        return {};
+    return m_view.drawnAsIs(rect());
 }
 
 void ViewSurface::renderBorder() {

@@ -68,6 +68,7 @@ private:
     QImage shadowImage() const;
     QImage rasterize(QRectF& area, void (ViewSurface::*paint)(QPainter&) const) const;
     void renderBody();
+    QImage imageAsIs(const QColor& background) const;
     void renderBorder();
     void renderShadow();
     void updateGeometry();

@@ -1,0 +1,123 @@
+#include "Handlers/WifiTransportManager/ConnectionGuard.h"
+
+#include <microhttpd.h>
+
+#include <sys/socket.h>
+#include <utility>
+#include <vector>
+
+namespace pelio {
+
+ConnectionGuard::ConnectionGuard(QByteArray host) : m_host(std::move(host)) {}
+
+void ConnectionGuard::opened(MHD_Connection* connection, int socket) {
+    const std::lock_guard lock(m_mutex);
+    m_records[connection] = {.socket = socket, .since = Clock::uptime()};
+}
+
+void ConnectionGuard::closed(MHD_Connection* connection) {
+    const std::lock_guard lock(m_mutex);
+    m_records.erase(connection);
+}
+
+void ConnectionGuard::enter(MHD_Connection* connection, Stage stage) {
+    const std::lock_guard lock(m_mutex);
+    if (const auto record = m_records.find(connection); record != m_records.end()) {
+        record->second.stage = stage;
+        record->second.since = Clock::uptime();
+        record->second.bodyBytes = 0;
+    }
+}
+
+void ConnectionGuard::headerArrived(MHD_Connection* connection) {
+    enter(connection, Stage::Body);
+}
+
+void ConnectionGuard::bodyArrived(MHD_Connection* connection, qint64 bytes) {
+    const std::lock_guard lock(m_mutex);
+    if (const auto record = m_records.find(connection); record != m_records.end())
+        record->second.bodyBytes += bytes;
+}
+
+void ConnectionGuard::answered(MHD_Connection* connection) {
+    enter(connection, Stage::Answering);
+}
+
+void ConnectionGuard::requestEnded(MHD_Connection* connection) {
+    enter(connection, Stage::Header);
+}
+
+bool ConnectionGuard::suspend(MHD_Connection* connection) {
+    {
+        const std::lock_guard lock(m_mutex);
+        const auto record = m_records.find(connection);
+        if (m_isStopping || record == m_records.end())
+            return false;
+        record->second.stage = Stage::Waiting;
+    }
+    MHD_suspend_connection(connection);
+    return true;
+}
+
+// The server's own lock is taken outside ours: its thread may be waiting for ours while it holds its own.
+void ConnectionGuard::resume(MHD_Connection* connection) {
+    {
+        const std::lock_guard lock(m_mutex);
+        const auto record = m_records.find(connection);
+        if (record == m_records.end() || record->second.stage != Stage::Waiting)
+            return;
+        record->second.stage = Stage::Answering;
+        record->second.since = Clock::uptime();
+    }
+    MHD_resume_connection(connection);
+}
+
+void ConnectionGuard::resumeAll() {
+    std::vector<MHD_Connection*> waiting;
+    {
+        const std::lock_guard lock(m_mutex);
+        m_isStopping = true;
+        for (auto& [connection, record] : m_records) {
+            if (record.stage == Stage::Waiting) {
+                record.stage = Stage::Answering;
+                waiting.push_back(connection);
+            }
+        }
+    }
+    for (MHD_Connection* connection : waiting)
+        MHD_resume_connection(connection);
+}
+
+bool ConnectionGuard::isLate(const Record& record, Duration now) {
+    const Duration spent = now - record.since;
+    switch (record.stage) {
+    case Stage::Header:
+        return spent > kHeaderTime;
+    case Stage::Body:
+        return spent > kBodyGrace && record.bodyBytes < kSlowestBodyRate * (spent - kBodyGrace).count() / 1000;
+    case Stage::Waiting:
+        return false;
+    case Stage::Answering:
+        return spent > kAnswerTime;
+    }
+    return false;
+}
+
+void ConnectionGuard::dropLate() {
+    const Duration now = Clock::uptime();
+    const std::lock_guard lock(m_mutex);
+    for (auto& [connection, record] : m_records) {
+        // The server closes the socket only after it has told us, so it is still its own here.
+        if (!record.isCut && isLate(record, now)) {
+            ::shutdown(record.socket, SHUT_RDWR);
+            record.isCut = true;
+        }
+    }
+}
+
+int ConnectionGuard::openConnections() const {
+    const std::lock_guard lock(m_mutex);
+    return static_cast<int>(m_records.size());
+}
+
+} // namespace pelio

@@ -1,0 +1,179 @@
+#include "CommonLibs/Settings/PLVAppSettings.h"
+#include "CommonLibs/User/PLVUserManager.h"
+#include "Modules/Payment/PLVThirdPartPay.h"
+#include "Modules/Payment/PayCodes.h"
+#include "Platform/System/LifeCycle.h"
+#include "support/AppHarness.h"
+#include "support/AppPayments.h"
+
+// The outside-channel runner in the running app, against the local server and the stand-ins of WeChat and Tolvex.
+namespace pelio::test {
+namespace {
+
+using namespace payments;
+using Result = ThirdPartyPayResult;
+
+const QString kWechatOrder = "/api/ios/wxiospay";
+const QString kTolvexOrder = "/api/ios/vrniospay";
+const QString kBalance = "/iosapi/userinfo/info";
+constexpr qint64 kSixYuanOutside = kSixYuanHundredths;
+
+struct Heard {
+    QList<Result> results;
+    QList<int> codes;
+    PLVThirdPartPay::ResultBlock block() {
+        return [this](Result result, int code) {
+            results << result;
+            codes << code;
+        };
+    }
+    bool ended() const {
+        return !results.isEmpty() && results.last() != Result::AppPaid && results.last() != Result::AppProcessing;
+    }
+};
+
+void answerWith(const QString& outcome) {
+    PLVAppSettings::sharedInstance().setConfigValue("standInOutcome", outcome);
+}
+
+TEST(ThirdPartPay, EachTolvexVerdictEndsOnceAndOnlyAPaymentIsCredited) {
+    struct Case {
+        QString outcome;
+        QList<Result> results;
+        bool credited;
+    };
+    const QList<Case> cases{
+        {"success", {Result::AppPaid, Result::BeansArrived}, true},
+        {"processing", {Result::AppProcessing, Result::BeansArrived}, true},
+        {"cancel", {Result::Cancelled}, false},
+        {"failure", {Result::PayFailed}, false},
+        {"network", {Result::NoNetwork}, false},
+    };
+    App app;
+    app.launch();
+    qint64 expected = serverBalance(app.server, "9001");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.outcome.toStdString());
+        answerWith(c.outcome);
+        Heard heard;
+        PLVThirdPartPay pay;
+        pay.rechargeUseTolvexWithPrice("6", false, heard.block());
+        ASSERT_EVENTUALLY(heard.ended());
+        step(5s);
+        EXPECT_EQ(heard.results, c.results);
+        EXPECT_EQ(LifeCycle::state(), LifeCycle::State::Active) << "the app is back in front";
+        if (c.credited)
+            expected += kSixYuanOutside;
+        EXPECT_EQ(serverBalance(app.server, "9001"), expected);
+    }
+    const QJsonObject order = unscrambledBody(app.server, app.server.last(kTolvexOrder));
+    EXPECT_EQ(order["itemId"], "6");
+    EXPECT_FALSE(order.contains("thirdPartnerType"));
+}
+
+TEST(ThirdPartPay, BeansThatNeverComeEndAfterThreeReadsThreeSecondsApart) {
+    App app;
+    app.launch();
+    app.server.site()->payments().setOutsideCredit({server::Payments::OutsideCredit::When::Never});
+    answerWith("success");
+    // Paid inside the app, so that no return to the foreground reads the balance as well.
+    PLVAppSettings::sharedInstance().setConfigValue("tolvexInstalled", "0");
+    Heard heard;
+    PLVThirdPartPay pay;
+    pay.rechargeUseTolvexWithPrice("6", false, heard.block());
+    ASSERT_EVENTUALLY(heard.results.size() == 1);
+    const int before = app.server.count(kBalance);
+    ASSERT_EVENTUALLY(heard.ended());
+    EXPECT_EQ(heard.results, (QList<Result>{Result::AppPaid, Result::BeansNotSeen}));
+    const QList<server::Request> reads = app.server.received(kBalance).mid(before);
+    ASSERT_EQ(reads.size(), 3);
+    EXPECT_EQ(reads[1].receivedAt - reads[0].receivedAt, 3);
+    EXPECT_EQ(reads[2].receivedAt - reads[1].receivedAt, 3);
+    step(40s);
+    EXPECT_EQ(app.server.count(kBalance), before + 3) << "the check has ended";
+}
+
+TEST(ThirdPartPay, LateBeansAreSeenAndABalanceThatNeverAnswersEndsAtTheDeadline) {
+    App app;
+    app.launch();
+    app.server.site()->payments().setOutsideCredit({server::Payments::OutsideCredit::When::Late, 2});
+    answerWith("success");
+    {
+        Heard heard;
+        PLVThirdPartPay pay;
+        pay.rechargeUseWechatWithPrice("12", true, heard.block());
+        ASSERT_EVENTUALLY(heard.ended());
+        EXPECT_EQ(heard.results, (QList<Result>{Result::AppPaid, Result::BeansArrived}));
+        const QJsonObject order = unscrambledBody(app.server, app.server.last(kWechatOrder));
+        EXPECT_EQ(order["itemId"], "12");
+        EXPECT_EQ(order["partnerid"], "pl_month") << "a monthly order";
+    }
+
+    Heard heard;
+    PLVThirdPartPay pay;
+    pay.rechargeUseWechatWithPrice("6", false, heard.block());
+    ASSERT_EVENTUALLY(heard.results.size() == 1);
+    app.server.hold(kBalance);
+    step(PLVThirdPartPay::kCheckTimeout + 1s);
+    EXPECT_EQ(heard.results, (QList<Result>{Result::AppPaid, Result::BeansNotSeen}));
+    app.server.release(kBalance);
+}
+
+TEST(ThirdPartPay, AStoppedRunnerDropsTheOrderAndHearsNoVerdict) {
+    App app;
+    app.launch();
+    answerWith("success");
+    Heard heard;
+    PLVThirdPartPay pay;
+    app.server.hold(kWechatOrder);
+    pay.rechargeUseWechatWithPrice("6", false, heard.block());
+    ASSERT_EVENTUALLY(app.server.count(kWechatOrder) == 1);
+    pay.stopTaskAndClear();
+    const qint64 balance = serverBalance(app.server, "9001");
+    app.server.release(kWechatOrder);
+    step(10s);
+    EXPECT_TRUE(heard.results.isEmpty());
+    EXPECT_EQ(LifeCycle::state(), LifeCycle::State::Active) << "the payment app was never opened";
+    EXPECT_EQ(serverBalance(app.server, "9001"), balance);
+
+    // A verdict that arrives later reaches nobody.
+    PLVThirdPartPay::postTolvexVerdict(TolvexStatus::kSuccess);
+    EXPECT_TRUE(heard.results.isEmpty());
+}
+
+TEST(ThirdPartPay, RefusalsBeforeThePaymentApp) {
+    App app;
+    app.launch();
+    {
+        Heard heard;
+        PLVThirdPartPay pay;
+        pay.rechargeUseTolvexWithPrice(std::nullopt, false, heard.block());
+        ASSERT_EVENTUALLY(heard.ended());
+        EXPECT_EQ(heard.results, QList<Result>{Result::OrderFailed});
+        EXPECT_EQ(heard.codes, QList<int>{PayCode::kMissingParameter});
+    }
+    {
+        Heard heard;
+        PLVThirdPartPay pay;
+        replyStatus(app.server, kWechatOrder, 200, {{"orderId", "1"}, {"payInfo", "not a pay request"}});
+        pay.rechargeUseWechatWithPrice("6", false, heard.block());
+        ASSERT_EVENTUALLY(heard.ended());
+        EXPECT_EQ(heard.results, QList<Result>{Result::BadOrder});
+    }
+    {
+        Reachability::simulate(NetworkKind::None);
+        const int orders = app.server.count(kWechatOrder);
+        Heard heard;
+        PLVThirdPartPay pay;
+        pay.rechargeUseWechatWithPrice("6", false, heard.block());
+        EXPECT_EQ(heard.results, QList<Result>{Result::NoNetwork});
+        step(1s);
+        EXPECT_EQ(app.server.count(kWechatOrder), orders);
+        Reachability::simulate(NetworkKind::WiFi);
+    }
+    EXPECT_TRUE(PLVThirdPartPay::handleUrlTLVX("anything://safepay/x?resultStatus=6001"));
+    EXPECT_FALSE(PLVThirdPartPay::handleUrlTLVX("tolvexapi://pay/?resultStatus=9000"));
+}
+
+} // namespace
+} // namespace pelio::test
