@@ -12,6 +12,7 @@
 #include "Platform/Ui/Label.h"
 #include "Platform/Ui/NavigationController.h"
 #include "Platform/Ui/Screen.h"
+#include "Platform/Ui/TextField.h"
 #include "Shared/Base/PLVUIViewController.h"
 #include "Shared/Navigator.h"
 #include "support/AppHarness.h"
@@ -549,6 +550,90 @@ TEST(PurchasePanelJourney, TheServersRefusalsShowAndLeaveThePanelUsable) {
     EXPECT_FALSE(panel->isBuying());
     EXPECT_EQ(app.server.count(kBuy), sentBefore + 1);
     EXPECT_EQ(shop->results.last().first, PLVBuyResult::Failed);
+}
+
+} // namespace
+} // namespace pelio::test
+
+namespace pelio::test {
+namespace {
+
+void logInOnTheScreen(const QString& phone, const QString& password) {
+    for (const auto& [field, value] : {std::pair{"login.userName", phone}, std::pair{"login.password", password}}) {
+        ui::tap(field);
+        ui::find<TextField>(field)->setText({});
+        ui::type(value);
+    }
+    ui::tap("login.button");
+}
+
+TEST(PurchasePanelJourney, AfterARefusedIdentityTheSameUsersLoginSendsThePurchaseOnceMore) {
+    App app;
+    const QString phone = "13800000017";
+    const QString userId = app.server.addAccount(phone, "abc123");
+    app.launch();
+    app.server.logIn(phone, "abc123");
+    const QString chapter = sell(app, 3, 12);
+    app.server.site()->payments().credit(userId, 5000 - payments::serverBalance(app.server, userId));
+    PLVUserManager::sharedInstance().wallet().updateBalance();
+    Shop* shop = openShop();
+    PLVBuyViewController* panel = openPanel(shop, chapter, BatchIndex::kSingleChapter, CouponId::kNone);
+    ASSERT_TRUE(panel);
+
+    replyToBuy(app, 304);
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_TRUE(ui::waitForView("login.userName"));
+    ui::settle();
+    // The purchase is still under way: nothing closes the panel, and the button waits.
+    EXPECT_TRUE(panel->isBuying());
+    EXPECT_EQ(panel->bottomView()->buyButton()->btnState(), ButtonState::Wait);
+    EXPECT_EQ(app.server.count(kBuy), 1);
+    logInOnTheScreen(phone, "abc123");
+    ASSERT_EVENTUALLY(!shop->results.isEmpty());
+    EXPECT_EQ(app.server.count(kBuy), 2) << "exactly one more purchase";
+    EXPECT_EQ(shop->results.last().first, PLVBuyResult::Bought);
+    EXPECT_EQ(shop->results.size(), 1);
+    EXPECT_TRUE(app.server.site()->purchases().hasChapter(userId, kBook, chapter));
+}
+
+TEST(PurchasePanelJourney, APurchaseWithoutATapChecksTheOfferAndTheBalanceFirst) {
+    App app;
+    app.launch();
+    const QString chapter = sell(app, 3, 10);
+    setBalance(app, 9.9);
+    Shop* shop = openShop();
+    PLVBuyViewController* panel = openPanel(shop, chapter, BatchIndex::kSingleChapter, CouponId::kNone);
+    ASSERT_TRUE(panel);
+
+    struct Answer {
+        std::optional<PLVBuyResult> result;
+        QStringList chapters;
+    };
+    const auto attempt = [&](const BatchBuyPtr& model) {
+        auto answer = std::make_shared<Answer>();
+        panel->tryAutoPurchaseForModel(model, [answer](PLVBuyResult result, const QStringList& chapters) {
+            EXPECT_FALSE(answer->result) << "answered twice";
+            answer->result = result;
+            answer->chapters = chapters;
+        });
+        return answer;
+    };
+    EXPECT_EQ(attempt(panel->buyModel)->result, PLVBuyResult::GoToRecharge) << "9.9 beans do not pay 10";
+    EXPECT_EQ(attempt(std::make_shared<PLVBatchBuyModel>())->result, PLVBuyResult::Failed) << "another offer";
+    EXPECT_EQ(app.server.count(kBuy), 0);
+
+    setBalance(app, 10);
+    app.server.hold(kBuy);
+    const auto first = attempt(panel->buyModel);
+    ASSERT_EVENTUALLY(app.server.count(kBuy) == 1);
+    EXPECT_EQ(panel->bottomView()->buyButton()->btnState(), ButtonState::Wait);
+    EXPECT_EQ(attempt(panel->buyModel)->result, PLVBuyResult::Failed) << "one purchase at a time";
+    app.server.release(kBuy);
+    ASSERT_EVENTUALLY(first->result.has_value());
+    EXPECT_EQ(*first->result, PLVBuyResult::Bought);
+    EXPECT_EQ(first->chapters, QStringList{chapter});
+    EXPECT_EQ(app.server.count(kBuy), 1);
+    EXPECT_TRUE(shop->results.isEmpty()) << "the screen below is not told";
 }
 
 } // namespace
