@@ -34,6 +34,8 @@ const QString kClickChannelsStoreOnly = "ios_click_recharge_show_select_without_
 
 constexpr QSizeF kCoverSize{78, 104};
 constexpr int kStoreChannel = 0;
+// Longer than any panel takes to slide out.
+constexpr Duration kPanelLeaving = 2 * PLVSlidePanelBaseViewController::kAnimateTime;
 
 // A completion that is dropped once the owner it was given is gone; one given no owner always runs.
 template <class... Args>
@@ -164,14 +166,14 @@ void runAutoPurchase(const AutoPurchase& order, std::function<void(PLVBuyResult)
 PLVPurchaseManager::PLVPurchaseManager(QObject* parent) : QObject(parent) {}
 
 PLVPurchaseManager::~PLVPurchaseManager() {
-    // Panels on screen belong to their host from now on and leave with it.
+    // Panels on screen belong to their screen from now on and leave with it.
     for (PLVSlidePanelBaseViewController* panel :
          {static_cast<PLVSlidePanelBaseViewController*>(m_buyViewController.data()),
           static_cast<PLVSlidePanelBaseViewController*>(m_batchSelectViewController.data()),
           m_couponSelectViewController.data(), m_rechargeViewController.data(),
           m_rechargeMethodViewController.data()}) {
-        if (panel && panel->isShown())
-            panel->setParent(nullptr);
+        if (panel && panel->isShown() && m_target)
+            panel->setParent(m_target);
     }
 }
 
@@ -382,8 +384,9 @@ void PLVPurchaseManager::hideAllViews() {
     m_slideIn.cancel();
     if (PLVSlidePanelBaseViewController* current = getCurrentViewController()) {
         current->slideOutFromViewController(m_target, transView(), !m_notShowMask);
-        // It leaves the screen by itself and is deleted once it has.
-        current->setParent(nullptr);
+        // It finishes leaving (and hears that it has) under the screen, which it belongs to until then.
+        current->setParent(m_target);
+        after(kPanelLeaving, current, [current] { current->deleteLater(); });
     }
     removeAllSubViewControllers();
     m_backToRechargeMethodSelectionView = false;
