@@ -2,10 +2,10 @@
 #include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
 #include "Content/PLVBookReaderDataManager.h"
 #include "Content/ReaderData/EKODataManager.h"
+#include "Modules/Purchase/PLVPurchaseManager.h"
 #include "Reader/Pages/EKOReadPageNormalViewController.h"
 #include "Reader/Pages/NVKPurchaseView.h"
 #include "Reader/Pages/PagePurchase.h"
-#include "Modules/Purchase/PLVPurchaseManager.h"
 #include "Reader/Root/NVKRootViewController.h"
 #include "Reader/Root/ReaderPurchases.h"
 #include "support/AppReader.h"
@@ -61,6 +61,34 @@ TEST(ReaderPurchaseJourney, APaidChapterShowsItsPreviewAboveThePurchaseViewAndAu
     ui::screenshot("reader-autobought");
 }
 
+TEST(ReaderPurchaseJourney, ThePagesBuyButtonOpensThePanelWhichBuysTheChapterAndTurnsAutoBuyOn) {
+    App app;
+    app.launch();
+    open(app, app.addServerBook("300"));
+    jumpToChapter(kFirstPaidChapter);
+    settle();
+    app.server.clearReceived();
+
+    ASSERT_TRUE(ui::tap("page.buy"));
+    ASSERT_TRUE(ui::waitForView("purchase.panel"));
+    step(1s);
+    ui::screenshot("reader-purchase-panel");
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_EVENTUALLY(!hub().readingChapter->previewMode && hub().readingChapter->words > 150);
+    settle();
+    EXPECT_EQ(app.server.count(kBuy), 1);
+    EXPECT_EQ(app.server.last(kBuy).param("buyType"), "chapter");
+    EXPECT_EQ(app.server.last(kBuy).param("price"), "5.0");
+    EXPECT_EQ(app.server.count(kAnyChapterFile), 0);
+    EXPECT_FALSE(ui::isShown("purchase.panel"));
+    EXPECT_EQ(PLVReaderSetManager::sharedInstance().getAutoBuyStatusByBookid("300"), BookAutoBuyStatus::On);
+
+    // The next paid chapter is bought as the page turns.
+    turnForward();
+    ASSERT_EVENTUALLY(place().first == kFirstPaidChapter + 1 && !hub().readingChapter->previewMode);
+    EXPECT_EQ(app.server.count(kBuy), 2);
+}
+
 TEST(ReaderPurchaseJourney, WithTooFewBeansNothingIsSentAndTheButtonsStillWork) {
     App app;
     app.launch();
@@ -96,7 +124,7 @@ TEST(ReaderPurchaseJourney, OnceTheAllowanceIsUsedUpTheReaderIsAskedAboutBatches
     ASSERT_TRUE(ui::waitForView(localized("StringPurchaseBatchBuyAlert")));
     EXPECT_EQ(app.server.count(kBuy), 0);
     EXPECT_EQ(autoBuysLeft(), PagePurchase::kAutoBuyAllowance);
-    settle();
+    step(1s);
     ui::screenshot("reader-batch-suggestion");
 
     ASSERT_TRUE(ui::tap(localized("StringPurchaseBatchBuyAlertCancel")));
@@ -128,7 +156,7 @@ TEST(ReaderPurchaseJourney, ALoginCancelledDuringAnAutomaticPurchaseLeavesTheBut
     flow.hideAllViews();
     step(1s);
     flow.configureForBook("100", 1, 0);
-    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_TRUE(ui::tap("page.buy"));
     settle();
     EXPECT_EQ(flow.getCurrentBokId(), "300");
     EXPECT_EQ(flow.chapterID(), 3004);
