@@ -16,6 +16,7 @@
 #include "Modules/Payment/PaymentConnections.h"
 #include "Modules/Purchase/PLVPurchaseManager.h"
 #include "Modules/Purchase/PurchaseConnections.h"
+#include "Modules/Purchase/View/PurchasePanelFactory.h"
 #include "Modules/WebPage/PLVPublicBookBasedWebViewController.h"
 #include "Platform/System/Queues.h"
 #include "Platform/System/Resources.h"
@@ -109,6 +110,7 @@ void connectPorts() {
     connectPurchase();
     connectNew<MenuPurchases, ReaderMenuPurchases>();
     connectPaidReadingPages();
+    connectNew<PurchasePanelMaker, PurchasePanelFactory>();
 }
 
 } // namespace pelio
