@@ -56,7 +56,11 @@ public:
     QString bookStoreSearchHost() const { return pageHost("bookstore", "search", "innerBSSearch"); }
     QString commentListHost() const { return pageHost("bookstore", "commentList", "innerBSCList"); }
     QString readerLastPageHost() const { return pageHost("bookstore", "readerlastpage", "innerBSLastPageURL"); }
+    QString purchaseBookHost() const { return pageHost("bookstore", "purchasebook", "innerPurchaseBookHost"); }
+    QString purchaseChapterHost() const { return pageHost("bookstore", "purchasechapter", "innerPurchaseChapterHost"); }
+    QString billingRecordHost() const { return pageHost("bookstore", "billingrecord", "innerBillingRecordHost"); }
     QString userRegisterAgreementHost() const { return pageHost("rule", "agreement", "userRegisterAgreementHost"); }
+    QString rechargeRuleHost() const { return pageHost("rule", "rechargeRule", "rechargeRuleHost"); }
     // The addresses of all pages that the server has delivered.
     QStringList deliveredPageHosts() const;
 

@@ -68,6 +68,22 @@ QString PLVUrlManager::bookStoreSearchURL() const {
     return storePageUrl(PLVAppInfoManager::sharedInstance().bookStoreSearchHost(), "#!/keyword/");
 }
 
+QString PLVUrlManager::purchaseBooksURL() const {
+    return storePageUrl(PLVAppInfoManager::sharedInstance().purchaseBookHost(), {});
+}
+
+QString PLVUrlManager::purchaseChaptersURL(const QString& bookId) const {
+    const QString host = PLVAppInfoManager::sharedInstance().purchaseChapterHost();
+    if (host.isEmpty())
+        return {};
+    return appendingStaticParamsWithOriginUrl(withScheme(host)) + "#!/bid/" +
+           QString::fromLatin1(QUrl::toPercentEncoding(bookId));
+}
+
+QString PLVUrlManager::billingRecordsURL() const {
+    return storePageUrl(PLVAppInfoManager::sharedInstance().billingRecordHost(), {});
+}
+
 QString PLVUrlManager::storePageUrl(const QString& host, const QString& fragment) const {
     if (host.isEmpty())
         return {};

@@ -26,6 +26,11 @@ public:
     QString bookStoreCoverURL() const;
     QString bookStoreCommentListURL() const;
     QString bookStoreSearchURL() const;
+    // The records of what the user has bought: the books, a book's chapters, and every recharge and purchase. They hold
+    // the partner's access token, so keep them out of logs.
+    QString purchaseBooksURL() const;
+    QString purchaseChaptersURL(const QString& bookId) const;
+    QString billingRecordsURL() const;
 
     QString filterUrl(const QString& url) const override { return appendingStaticParamsWithOriginUrl(url); }
 

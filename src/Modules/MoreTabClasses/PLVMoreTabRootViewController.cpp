@@ -22,6 +22,7 @@
 #include "Shared/Cells/PLVSettingsTableViewCommonCell.h"
 #include "Shared/Navigator.h"
 #include "Shared/Pop/PLVPopSpringButton.h"
+#include "Shared/Ports/LaterFeatures.h"
 #include "Shared/Progress/UIImageEffects.h"
 #include "Shared/Theme/PLVAppThemeManager.h"
 #include "Shared/Theme/PLVGlobalParameterDefine.h"
@@ -124,7 +125,9 @@ int PLVMoreTabRootViewController::chargeOptions() {
     if (!isPortConnected<PaidReadingPages>())
         return 0;
     const PLVAppInfoManager& info = PLVAppInfoManager::sharedInstance();
-    const int own = info.isChargedAppVer() ? (info.supportMonthly() ? kOwnWallet | kMonthly : kOwnWallet) : 0;
+    // The membership row waits for the membership's pages.
+    const bool monthly = info.supportMonthly() && isPortConnected<MonthlyScreens>();
+    const int own = info.isChargedAppVer() ? (monthly ? kOwnWallet | kMonthly : kOwnWallet) : 0;
     return (info.enableMiguBook() ? kPartnerWallet : 0) | own;
 }
 

@@ -18,6 +18,7 @@
 #include "Platform/Ui/Switch.h"
 #include "Shared/Cells/PLVSettingsTableViewCommonCell.h"
 #include "Shared/Navigator.h"
+#include "Shared/Ports/LaterFeatures.h"
 #include "Shared/Theme/PLVAppThemeManager.h"
 #include "Shared/Theme/PLVGlobalParameterDefine.h"
 #include "Shared/Toast/PLVToastManager.h"
@@ -62,7 +63,7 @@ QList<QList<Row>> PLVSettingViewController::rows() const {
     const bool paidReading = isPortConnected<PaidReadingPages>();
 
     QList<Row> common{Row::SyncBookMarksWWAN};
-    if (paidReading && info.supportMonthly() && info.needReleaseToUse())
+    if (paidReading && isPortConnected<MonthlyScreens>() && info.supportMonthly() && info.needReleaseToUse())
         common << Row::AutoMonthly;
     if (paidReading && !info.isPurePelioFreeVer())
         common << Row::AutoBuy;

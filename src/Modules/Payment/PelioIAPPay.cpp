@@ -35,11 +35,10 @@ QJsonObject toJson(const RequestParams& params) {
 // later write destroys the receipts in it.
 QList<PelioReceiptModel> readReceiptsFile(const QString& path) {
     const std::optional<QByteArray> bytes = readFile(path);
-    if (!bytes)
-        return {};
-    const std::optional<QList<PelioReceiptModel>> receipts = ReceiptsArchive::decode(*bytes, storageKey());
-    if (receipts)
-        return *receipts;
+    const std::optional<QList<PelioReceiptModel>> receipts =
+        bytes ? ReceiptsArchive::decode(*bytes, storageKey()) : std::nullopt;
+    if (receipts || !QFileInfo::exists(path))
+        return receipts.value_or(QList<PelioReceiptModel>());
     PelioPayLog::write("本地票据文件无法读取，已另存");
     setAsideDamagedFile(path);
     return {};

@@ -3,6 +3,7 @@
 #include "Modules/MoreTabClasses/PLVSettingViewController.h"
 #include "Platform/System/Reachability.h"
 #include "Platform/Ui/Switch.h"
+#include "Shared/Ports/LaterFeatures.h"
 #include "support/AppHarness.h"
 
 namespace pelio {
@@ -12,16 +13,16 @@ using namespace test;
 
 const QString kRenewalSwitch = "StringSettingAutoMonthly.switch";
 
-// Stands in for the pages of paid reading and of comments, which come with later features.
-class PaidReading : public testing::Test, protected PaidReadingPages, protected MyCommentsPage {
+// Stands in for the pages of paid reading, membership and comments, which come with later features.
+class PaidReading : public testing::Test,
+                    protected PaidReadingPages,
+                    protected MyCommentsPage,
+                    protected MonthlyScreens {
 protected:
-    PaidReading() {
-        connectPort<PaidReadingPages>(this);
-        connectPort<MyCommentsPage>(this);
-    }
     ~PaidReading() override {
         connectPort<PaidReadingPages>(nullptr);
         connectPort<MyCommentsPage>(nullptr);
+        connectPort<MonthlyScreens>(nullptr);
     }
 
     void showBillingRecords() override { shown << "records"; }
@@ -35,6 +36,10 @@ protected:
     // Membership is offered, and the release switch is on.
     void launchSelling() {
         app.launch();
+        // Over the app's own connections.
+        connectPort<PaidReadingPages>(this);
+        connectPort<MyCommentsPage>(this);
+        connectPort<MonthlyScreens>(this);
         app.server.deliverSwitch("monthly", true);
         app.server.deliverSwitch("isRelease", true);
     }

@@ -1,0 +1,75 @@
+#include "server/BuyRecords.h"
+
+#include "Platform/System/Clock.h"
+
+#include <QJsonArray>
+
+namespace pelio::server {
+namespace {
+
+const QString kCollection = "buyRecords";
+const QString kLog = "buyLog";
+
+double beans(const QJsonValue& hundredths) {
+    return static_cast<double>(hundredths.toInteger()) / 100;
+}
+
+} // namespace
+
+void addBuyRecord(Store& store, const QString& userId, const QString& bookId, const BuyRecord& purchase) {
+    QJsonObject books = store.get(kCollection, userId);
+    QJsonObject totals = books.value(bookId).toObject();
+    totals["beanHundredths"] = totals.value("beanHundredths").toInteger() + purchase.beanHundredths;
+    totals["couponHundredths"] = totals.value("couponHundredths").toInteger() + purchase.couponHundredths;
+    totals["chapters"] = totals.value("chapters").toInteger() + purchase.chapters;
+    totals["type"] = purchase.type;
+    QJsonArray chapterIds = totals.value("chapterIds").toArray();
+    for (const QString& id : purchase.chapterIds) {
+        if (!chapterIds.contains(id))
+            chapterIds.append(id);
+    }
+    totals["chapterIds"] = chapterIds;
+    books[bookId] = totals;
+    store.put(kCollection, userId, books);
+
+    QJsonArray log = store.get(kLog, userId).value("purchases").toArray();
+    log.prepend(QJsonObject{{"bookId", bookId},
+                            {"time", Clock::secondsSinceEpoch()},
+                            {"chapters", purchase.chapters},
+                            {"beans", beans(purchase.beanHundredths)},
+                            {"coupons", beans(purchase.couponHundredths)}});
+    store.put(kLog, userId, {{"purchases", log}});
+}
+
+QJsonObject buyRecordTotals(Store& store, const QString& userId, const QStringList& bookIds) {
+    const QJsonObject books = store.get(kCollection, userId);
+    QJsonObject data;
+    for (const QString& bookId : bookIds) {
+        const QJsonObject totals = books.value(bookId).toObject();
+        if (totals.isEmpty())
+            continue;
+        data[bookId] = QJsonObject{
+            {"sdou", beans(totals.value("beanHundredths"))},
+            {"sTicketDou", beans(totals.value("couponHundredths"))},
+            {"chapterBuyNum", totals.value("chapters").toInteger()},
+            {"type", totals.value("type").toInt()},
+        };
+    }
+    return data;
+}
+
+QJsonObject purchasesOf(Store& store, const QString& userId) {
+    const QJsonObject books = store.get(kCollection, userId);
+    QJsonArray bought;
+    for (auto book = books.begin(); book != books.end(); ++book) {
+        const QJsonObject totals = book.value().toObject();
+        bought.append(QJsonObject{{"bookId", book.key()},
+                                  {"beans", beans(totals.value("beanHundredths"))},
+                                  {"coupons", beans(totals.value("couponHundredths"))},
+                                  {"type", totals.value("type").toInt()},
+                                  {"chapterIds", totals.value("chapterIds")}});
+    }
+    return {{"books", bought}, {"purchases", store.get(kLog, userId).value("purchases").toArray()}};
+}
+
+} // namespace pelio::server

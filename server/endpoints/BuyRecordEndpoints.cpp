@@ -1,0 +1,81 @@
+// The buy-record list: what the caller has spent on each of the books asked for.
+#include "server/BuyRecords.h"
+#include "server/Site.h"
+
+#include "Platform/System/Resources.h"
+
+#include "CommonLibs/Utilities/Json.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace pelio::server {
+namespace {
+
+Response buyRecordList(Site& site, const Request& request) {
+    if (!site.protocol().hasValueSignature(request, {"bookIds", "imei", "sn", "timestamp", "user_id"}, "signBuyRecord"))
+        return Response::json({{"state", 302}});
+    if (!site.accounts().isCallerGenuine(request))
+        return Response::json({{"state", 304}});
+    const QJsonDocument asked = QJsonDocument::fromJson(request.param("bookIds").toUtf8());
+    if (!asked.isArray())
+        return Response::json({{"state", 401}});
+    QStringList bookIds;
+    for (const QJsonValue id : asked.array())
+        bookIds.append(id.toString());
+    return Response::json({{"state", 200}, {"data", buyRecordTotals(site.store(), request.param("user_id"), bookIds)}});
+}
+
+// What the record pages show: the caller's books with the names of the chapters bought, and each purchase.
+Response purchases(Site& site, const Request& request) {
+    if (!site.accounts().isCallerGenuine(request))
+        return Response::error(403);
+    QJsonObject data = purchasesOf(site.store(), request.param("user_id"));
+    QJsonArray books;
+    for (const QJsonValue entry : data["books"].toArray()) {
+        QJsonObject book = entry.toObject();
+        const Book* known = site.library().find(book["bookId"].toString());
+        book["name"] = known ? known->name : book["bookId"].toString();
+        QJsonArray chapters;
+        for (const QJsonValue id : book["chapterIds"].toArray()) {
+            QString name = id.toString();
+            if (known) {
+                for (const Chapter& chapter : known->chapters) {
+                    if (chapter.id == id.toString())
+                        name = chapter.name;
+                }
+            }
+            chapters.append(QJsonObject{{"id", id}, {"name", name}});
+        }
+        book["chapters"] = chapters;
+        book.remove("chapterIds");
+        books.append(book);
+    }
+    data["books"] = books;
+    QJsonArray log;
+    for (const QJsonValue entry : data["purchases"].toArray()) {
+        QJsonObject purchase = entry.toObject();
+        const Book* known = site.library().find(purchase["bookId"].toString());
+        purchase["name"] = known ? known->name : purchase["bookId"].toString();
+        log.append(purchase);
+    }
+    data["purchases"] = log;
+    return Response::json(data);
+}
+
+void servePage(Site& site, const QString& setting, const QString& path, const QString& file) {
+    site.route(path, [file](Site&, const Request&) { return Response::file(resourcePath("server/pages/" + file)); });
+    site.publishAddress(setting, path);
+}
+
+} // namespace
+
+void addBuyRecordEndpoints(Site& site) {
+    site.route("/iosapi/buyrecord/list", buyRecordList);
+    site.route("/user/data/purchases", purchases);
+    servePage(site, "innerPurchaseBookHost", "/user/boughtbooks", "boughtbooks.html");
+    servePage(site, "innerPurchaseChapterHost", "/user/boughtchapters", "boughtchapters.html");
+    servePage(site, "innerBillingRecordHost", "/user/billing", "billing.html");
+}
+
+} // namespace pelio::server

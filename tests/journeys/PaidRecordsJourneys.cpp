@@ -1,0 +1,156 @@
+#include "CommonLibs/Settings/PLVReaderSetManager.h"
+#include "CommonLibs/User/PLVUserManager.h"
+#include "Modules/MoreTabClasses/AutoBuy/PLVAutoBuySetViewController.h"
+#include "Modules/MoreTabClasses/Records/PLVPurchaseRecordPages.h"
+#include "Platform/Ui/Label.h"
+#include "server/BuyRecords.h"
+#include "support/AppHarness.h"
+#include "support/AppPages.h"
+
+namespace pelio::test {
+namespace {
+
+constexpr const char* kPhone = "13800138000";
+constexpr const char* kPassword = "abc123";
+const QString kBuyRecords = "/iosapi/buyrecord/list";
+
+QString logIn(App& app) {
+    const QString id = app.server.addAccount(kPhone, kPassword, "读者");
+    app.server.logIn(kPhone, kPassword);
+    return id;
+}
+
+PLVAutoBuySetViewController* openAutoBuyPage(App& app) {
+    app.tapTab(RootTab::Mine);
+    EXPECT_TRUE(ui::tap("mine.settings"));
+    ui::settle();
+    EXPECT_TRUE(ui::tap(localized("StringMoreTabAutomaticBuySet")));
+    ui::settle();
+    return app.topScreen<PLVAutoBuySetViewController>();
+}
+
+QStringList rowTexts(const QString& name) {
+    QStringList texts;
+    for (auto* label : ui::findAll<Label>())
+        if (label->objectName() == name && ui::isShown(label))
+            texts << label->text();
+    return texts;
+}
+
+void closeFirstRow() {
+    ASSERT_TRUE(ui::tap("autoBuy.close"));
+    ui::settle();
+    ASSERT_TRUE(ui::tap(localized("StringClose")));
+    ui::settle();
+}
+
+} // namespace
+
+TEST(PaidRecordsJourney, TheAutoBuyPageShowsTheBuyRecordsAndStaysEmptyOnceBothBooksAreClosed) {
+    launches(
+        {[] {
+             App app;
+             app.launch();
+             const QString userId = logIn(app);
+             app.addServerBook("100");
+             app.addServerBook("200");
+             app.addServerBook("500");
+             for (const QString id : {"100", "200"})
+                 ASSERT_TRUE(PLVReaderSetManager::sharedInstance().setAutoBuy(id, true));
+             server::addBuyRecord(app.server.site()->store(), userId, "100",
+                                  {.beanHundredths = 9600, .couponHundredths = 50, .chapters = 12});
+             app.server.clearReceived();
+
+             ASSERT_TRUE(openAutoBuyPage(app));
+             ASSERT_EVENTUALLY(rowTexts("autoBuy.price").size() == 2 &&
+                               rowTexts("autoBuy.price").join("").contains("96.0"));
+             // Both books are asked for, signed, for the user who is logged in.
+             const server::Request asked = app.server.last(kBuyRecords);
+             EXPECT_EQ(asked.param("user_id"), userId);
+             const QStringList ids = QString(asked.param("bookIds")).remove('"').remove('[').remove(']').split(',');
+             EXPECT_EQ(QSet<QString>(ids.begin(), ids.end()), (QSet<QString>{"100", "200"}));
+             const QStringList chapters = rowTexts("autoBuy.chapters");
+             EXPECT_TRUE(chapters.contains(localized("StringAutoBuySetChapterNumber").replace('?', "12")));
+             EXPECT_TRUE(chapters.contains(localized("StringAutoBuySetChapterNumber").replace('?', "0")));
+             EXPECT_TRUE(
+                 rowTexts("autoBuy.price")
+                     .contains(localized("StringAutoBuySetPriceNumber").replace('?', "96.0").replace('!', "0.5")));
+             ui::screenshot("autobuy_settings");
+
+             // Cancelling the alert keeps the book.
+             ASSERT_TRUE(ui::tap("autoBuy.close"));
+             ui::settle();
+             ASSERT_TRUE(ui::tap(localized("StringCancle")));
+             ui::settle();
+             EXPECT_EQ(rowTexts("autoBuy.price").size(), 2);
+
+             closeFirstRow();
+             EXPECT_EQ(rowTexts("autoBuy.price").size(), 1);
+             closeFirstRow();
+             EXPECT_TRUE(ui::isShown(localized("StringMoreTabAutomaticBuySetNullTip")));
+             EXPECT_TRUE(ui::isShown("autoBuy.goStore"));
+             for (const QString id : {"100", "200"})
+                 EXPECT_EQ(PLVReaderSetManager::sharedInstance().getAutoBuyStatusByBookid(id), BookAutoBuyStatus::Off);
+             ui::screenshot("autobuy_settings_empty");
+         },
+         [] {
+             App app;
+             app.launch();
+             app.server.clearReceived();
+             ASSERT_TRUE(openAutoBuyPage(app));
+             EXPECT_TRUE(ui::isShown(localized("StringMoreTabAutomaticBuySetNullTip")));
+             // Nothing to ask the server about.
+             ui::settle();
+             EXPECT_EQ(app.server.count(kBuyRecords), 0);
+             ui::tap("autoBuy.goStore");
+             ui::settle();
+             EXPECT_FALSE(app.topScreen<PLVAutoBuySetViewController>() && ui::isShown("autoBuy.empty"));
+         }});
+}
+
+TEST(PaidRecordsJourney, TheBoughtBooksPageOpensABooksChaptersAndTheBillingRecordsListThePurchases) {
+    App app;
+    app.launch();
+    const QString userId = logIn(app);
+    server::addBuyRecord(app.server.site()->store(), userId, "100",
+                         {.beanHundredths = 1000, .chapters = 1, .chapterIds = {"3"}});
+
+    app.tapTab(RootTab::Mine);
+    ASSERT_TRUE(ui::tap("mine.bought"));
+    ASSERT_EVENTUALLY(app.topScreen<PLVPurchaseBooksViewController>());
+    auto* books = app.topScreen<PLVPurchaseBooksViewController>();
+    EXPECT_TRUE(books->urlString().contains("pelio_disable=0"));
+    EXPECT_FALSE(books->urlString().contains("migu_enable"));
+    EXPECT_TRUE(books->urlString().contains("user_id=" + userId));
+    ASSERT_TRUE(page::waitFor("#bought-100"));
+    page::screenshot("bought_books");
+
+    // The page's script names the book and a title; a title or id that is missing opens nothing.
+    page::call("openAppPurchasedChapter", {{"bookId", "123"}});
+    ui::settle();
+    EXPECT_EQ(app.topScreen(), books);
+    page::call("openAppPurchasedChapter", {{"bookId", "123"}, {"title", "第三本"}});
+    ASSERT_EVENTUALLY(app.topScreen<PLVPurchaseChaptersViewController>());
+    auto* chapters = app.topScreen<PLVPurchaseChaptersViewController>();
+    EXPECT_TRUE(chapters->urlString().endsWith("#!/bid/123"));
+    EXPECT_TRUE(ui::isShown("第三本"));
+    ui::tap("web.back");
+    ui::settle();
+
+    ASSERT_TRUE(page::tap("#bought-100"));
+    ASSERT_EVENTUALLY(app.topScreen<PLVPurchaseChaptersViewController>());
+    EXPECT_EQ(app.topScreen<PLVPurchaseChaptersViewController>()->bookid(), "100");
+    ASSERT_TRUE(page::waitFor("#chapter-3"));
+    page::screenshot("bought_chapters");
+    ui::tap("web.back");
+    ui::settle();
+    ui::tap("web.back");
+    ui::settle();
+
+    ASSERT_TRUE(ui::tap("mine.records"));
+    ASSERT_EVENTUALLY(app.topScreen<PLVBillingRecordsViewController>());
+    EXPECT_TRUE(app.topScreen<PLVBillingRecordsViewController>()->urlString().contains("pelio_disable=0"));
+    ASSERT_TRUE(page::waitUntil("document.body.textContent.includes('10.0')"));
+}
+
+} // namespace pelio::test
