@@ -1,5 +1,6 @@
 #include "CommonLibs/Settings/PLVReaderSetManager.h"
 #include "CommonLibs/User/PLVUserManager.h"
+#include "Modules/BookStore/Cover/PLVBookCoverViewController.h"
 #include "Modules/Purchase/PLVPurchaseManager.h"
 #include "Modules/Purchase/View/Cells/PLVBatchBuyBalanceInfoCell.h"
 #include "Modules/Purchase/View/Cells/PLVBatchSelectCell.h"
@@ -16,6 +17,7 @@
 #include "Shared/Base/PLVUIViewController.h"
 #include "Shared/Navigator.h"
 #include "support/AppHarness.h"
+#include "support/AppPages.h"
 #include "support/AppPayments.h"
 
 // The purchase panel and the batch chooser in the running app, over a screen that reacts to the panel's reports as
@@ -634,6 +636,40 @@ TEST(PurchasePanelJourney, APurchaseWithoutATapChecksTheOfferAndTheBalanceFirst)
     EXPECT_EQ(first->chapters, QStringList{chapter});
     EXPECT_EQ(app.server.count(kBuy), 1);
     EXPECT_TRUE(shop->results.isEmpty()) << "the screen below is not told";
+}
+
+} // namespace
+} // namespace pelio::test
+
+namespace pelio::test {
+namespace {
+
+TEST(PurchasePanelJourney, TheCoverPageBuysItsBookWholeThroughThePanel) {
+    Device::setProfile({.screenSize = {320, 568}});
+    App app;
+    app.launch();
+    setBalance(app, 50);
+    port<Navigator>().GotoBookCoverWithBid("400", false);
+    ASSERT_EVENTUALLY(app.topScreen<PLVBookCoverViewController>() != nullptr);
+    ASSERT_TRUE(page::waitFor("header"));
+    const QString cover = app.server.site()->coverUrl(*app.server.site()->library().find("400"));
+
+    // What the page's buy button asks of the app.
+    page::call("callAppBuyBook", {{"bookId", "400"}, {"price", 30}, {"payMode", 3}, {"imgUrl", cover}});
+    ASSERT_TRUE(ui::waitForView("purchase.panel"));
+    ui::settle();
+    auto* panel = ui::find<View>("purchase.panel");
+    EXPECT_EQ(panel->height(), 288);
+    EXPECT_EQ(ui::find<TableView>("purchase.table")->numberOfRows(0), 3);
+    EXPECT_TRUE(ui::isShown(localized("StringPurchaseTheWholeBookToBuy")));
+    ui::screenshot("purchase-cover-book-320");
+
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_EVENTUALLY(app.server.count(kBuy) == 1);
+    ASSERT_EVENTUALLY(!ui::isShown("purchase.panel"));
+    EXPECT_EQ(app.server.last(kBuy).param("buyType"), "full");
+    EXPECT_EQ(app.server.count(kBuy), 1);
+    EXPECT_TRUE(app.server.site()->purchases().hasBook(kUser, "400"));
 }
 
 } // namespace
