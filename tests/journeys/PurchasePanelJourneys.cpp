@@ -191,6 +191,11 @@ TEST(PurchasePanelJourney, TheChooserListsTheOfferAndATenChapterBatchIsBoughtWho
     ASSERT_TRUE(ui::waitForView("batch.panel"));
     ui::settle();
     EXPECT_EQ(shop->chooser()->contentView()->backgroundColor(), QColor("#2b2b2b"));
+    // By night the marks are outlined rather than filled.
+    auto* allRow = ui::find<PLVBatchSelectCell>("batch.row4");
+    ASSERT_TRUE(allRow);
+    EXPECT_GT(allRow->discountButton()->borderWidth(), 0);
+    EXPECT_EQ(allRow->discountButton()->backgroundColor().alpha(), 0);
     ui::screenshot("purchase-chooser-night-375");
     ui::tapAt({screenWidth() / 2, 100});
     ASSERT_EVENTUALLY(!ui::isShown("batch.panel"));
@@ -445,6 +450,7 @@ TEST(PurchasePanelJourney, CouponsComeOffTheTotalAndOnlyTheirIdTravels) {
 }
 
 TEST(PurchasePanelJourney, AnExactlySufficientBalanceBuysAndTheTipRowOffersTheRecommendedBatch) {
+    Device::setProfile({.screenSize = {320, 568}});
     App app;
     app.launch();
     const QString chapter = sell(app, 12, 1.5);
@@ -468,7 +474,7 @@ TEST(PurchasePanelJourney, AnExactlySufficientBalanceBuysAndTheTipRowOffersTheRe
     EXPECT_EQ(panel->tableView()->numberOfRows(0), 5);
     EXPECT_EQ(panel->bottomView()->buyButton()->btnState(), ButtonState::Recharge);
     EXPECT_TRUE(text("purchase.fastBuyTip").contains("3"));
-    ui::screenshot("purchase-tip-375");
+    ui::screenshot("purchase-tip-320");
     ASSERT_TRUE(ui::tap("purchase.fastBuy"));
     ASSERT_EVENTUALLY(!shop->results.isEmpty());
     EXPECT_EQ(sent(app, "buyType"), "batch");
@@ -670,6 +676,43 @@ TEST(PurchasePanelJourney, TheCoverPageBuysItsBookWholeThroughThePanel) {
     EXPECT_EQ(app.server.last(kBuy).param("buyType"), "full");
     EXPECT_EQ(app.server.count(kBuy), 1);
     EXPECT_TRUE(app.server.site()->purchases().hasBook(kUser, "400"));
+}
+
+} // namespace
+} // namespace pelio::test
+
+namespace pelio::test {
+namespace {
+
+TEST(PurchasePanelJourney, AMemberPaysTheMemberPriceAndSaysSo) {
+    App app;
+    app.launch();
+    const QString chapter = sell(app, 3, 10);
+    setBalance(app, 50);
+    PLVUserModel& user = PLVUserManager::sharedInstance().user();
+    user.setMonthlyType(MonthlyType::Member);
+    user.extraDiscount = 8.5;
+    Shop* shop = openShop();
+
+    QJsonObject info{{"chapterId", chapter}, {"chapterName", "第四章"}, {"chapterPrice", 10},
+                     {"isMonthlyDis", true}, {"orgCidState", 0},        {"info", QJsonArray()}};
+    app.server.replyScrambled(kOffer, {{"state", 200},
+                                       {"data", QJsonObject{{"bookId", kBook},
+                                                            {"batchInfo", info},
+                                                            {"userInfo", QJsonObject{{"balance", 50}}},
+                                                            {"beanInfo", QJsonArray()}}}});
+    PLVBuyViewController* panel = openPanel(shop, chapter, BatchIndex::kSingleChapter, CouponId::kNone);
+    ASSERT_TRUE(panel);
+    EXPECT_TRUE(text("purchase.total").contains("8.5"));
+    EXPECT_TRUE(text("purchase.chapterPrice").contains("8.5 "));
+    ui::screenshot("purchase-member-375");
+
+    replyToBuy(app, 200, {{"info", QJsonObject{{"chapterIds", QJsonArray{chapter}}, {"price", "8.5"}}}});
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    EXPECT_TRUE(app.shows("StringToastBuySuccess")) << "no saving to announce at the price that was sent";
+    ASSERT_EVENTUALLY(!shop->results.isEmpty());
+    EXPECT_EQ(sent(app, "price"), "8.5");
+    EXPECT_EQ(sent(app, "monthExtraDiscount"), "8.5");
 }
 
 } // namespace
