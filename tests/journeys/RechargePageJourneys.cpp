@@ -46,8 +46,9 @@ void setBalance(App& app, qint64 hundredths) {
     ASSERT_EVENTUALLY(result.has_value());
 }
 
-void launchSettled(App& app) {
+void launchSettled(App& app, bool released = true) {
     app.launch();
+    app.server.deliverSwitch("isRelease", released);
     // The delayed launch tasks refresh the product lists first.
     step(3s);
     ui::settle();
@@ -68,7 +69,9 @@ TEST(RechargePageJourney, FromTheBalanceThroughTheStoreSheetToTheRootWithTheBean
     ui::screenshot("balance-page");
 
     offerChannels(app, {mode("商店", "6")});
+    const int asked = app.server.count(kMethods);
     ui::tap("balance.recharge");
+    ASSERT_EVENTUALLY(app.server.count(kMethods) == asked + 1);
     ASSERT_EVENTUALLY(app.topScreen<PLVRechargeViewController>());
     auto* page = app.topScreen<PLVRechargeViewController>();
     EXPECT_EQ(page->rechargeChannel(), PLVRechargeChannel::AppStore);
