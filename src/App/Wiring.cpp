@@ -16,6 +16,7 @@
 #include "Modules/Payment/PaymentConnections.h"
 #include "Modules/Purchase/PLVPurchaseManager.h"
 #include "Modules/Purchase/PurchaseConnections.h"
+#include "Modules/Recharge/RechargeConnections.h"
 #include "Modules/WebPage/PLVPublicBookBasedWebViewController.h"
 #include "Platform/System/Queues.h"
 #include "Platform/System/Resources.h"
@@ -107,6 +108,7 @@ void connectPorts() {
     connectNew<OperationPages, OperationWebPages>();
     connectPayment();
     connectPurchase();
+    connectRecharge();
     connectNew<MenuPurchases, ReaderMenuPurchases>();
     connectPaidReadingPages();
 }
