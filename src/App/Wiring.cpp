@@ -16,6 +16,7 @@
 #include "Modules/Payment/PaymentConnections.h"
 #include "Modules/Purchase/PLVPurchaseManager.h"
 #include "Modules/Purchase/PurchaseConnections.h"
+#include "Modules/Purchase/View/PurchasePanelFactory.h"
 #include "Modules/Recharge/RechargeConnections.h"
 #include "Modules/WebPage/PLVPublicBookBasedWebViewController.h"
 #include "Platform/System/Queues.h"
@@ -111,6 +112,7 @@ void connectPorts() {
     connectRecharge();
     connectNew<MenuPurchases, ReaderMenuPurchases>();
     connectPaidReadingPages();
+    connectNew<PurchasePanelMaker, PurchasePanelFactory>();
 }
 
 } // namespace pelio
