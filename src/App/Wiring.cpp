@@ -18,6 +18,7 @@
 #include "Modules/Purchase/PurchaseConnections.h"
 #include "Modules/Purchase/View/PurchasePanelFactory.h"
 #include "Modules/Recharge/Pages/RechargePagesConnections.h"
+#include "Modules/Recharge/RechargeConnections.h"
 #include "Modules/WebPage/PLVPublicBookBasedWebViewController.h"
 #include "Platform/System/Queues.h"
 #include "Platform/System/Resources.h"
@@ -109,6 +110,7 @@ void connectPorts() {
     connectNew<OperationPages, OperationWebPages>();
     connectPayment();
     connectPurchase();
+    connectRecharge();
     connectRechargePages();
     connectNew<MenuPurchases, ReaderMenuPurchases>();
     connectPaidReadingPages();

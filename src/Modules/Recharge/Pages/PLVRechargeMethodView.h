@@ -1,7 +1,7 @@
 #pragma once
 
+#include "Modules/Payment/PLVRechargeMethodModel.h"
 #include "Modules/Recharge/PLVRechargeDisplayMode.h"
-#include "Modules/Recharge/PLVRechargeMethodModel.h"
 #include "Platform/Ui/TableView.h"
 #include "Shared/Cells/PLVTableViewCommonCell.h"
 

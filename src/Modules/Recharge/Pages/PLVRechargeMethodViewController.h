@@ -1,8 +1,8 @@
 #pragma once
 
+#include "Modules/Payment/PLVRechargeMethodModel.h"
 #include "Modules/Purchase/PurchasePanels.h"
 #include "Modules/Recharge/PLVRechargeDisplayMode.h"
-#include "Modules/Recharge/PLVRechargeMethodModel.h"
 #include "Modules/Recharge/Pages/PLVRechargeMethodView.h"
 #include "Shared/Base/PLVUIViewController.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Modules/Recharge/PLVRechargeMethodModel.h"
+#include "Modules/Payment/PLVRechargeMethodModel.h"
 
 #include <functional>
 #include <optional>

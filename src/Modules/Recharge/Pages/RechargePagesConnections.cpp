@@ -21,13 +21,6 @@ void push(ViewController* screen) {
         delete screen;
 }
 
-QList<int> channelsOf(const PLVRechargeMethodModel& model) {
-    QList<int> channels;
-    for (const PLVRechargeMethodItemModel& item : model.payModes.value_or(QList<PLVRechargeMethodItemModel>()))
-        channels << static_cast<int>(item.rechargeChannel());
-    return channels;
-}
-
 // The last list that the server gave, whose names the pages show; it is used only for the same channels.
 std::optional<PLVRechargeMethodModel>& lastMethods() {
     static std::optional<PLVRechargeMethodModel> methods;
@@ -35,7 +28,7 @@ std::optional<PLVRechargeMethodModel>& lastMethods() {
 }
 
 PLVRechargeMethodModel methodsFor(const QList<int>& channels) {
-    if (lastMethods() && channelsOf(*lastMethods()) == channels)
+    if (lastMethods() && rechargeMethodsOf(*lastMethods()).channels == channels)
         return *lastMethods();
     PLVRechargeMethodModel model;
     model.status = RechargeMethods::kSuccess;
@@ -57,14 +50,9 @@ PLVRechargeMethodModel methodsFor(const QList<int>& channels) {
 class RechargePageScreens : public RechargeScreens {
     void fetchRechargeMethods(std::function<void(const RechargeMethods&)> completion) override {
         RechargePageSupport::fetchRechargeMethods([completion](const std::optional<PLVRechargeMethodModel>& model) {
-            RechargeMethods methods;
-            if (model) {
+            if (model)
                 lastMethods() = model;
-                methods.status = static_cast<int>(model->status);
-                methods.needLogin = model->needLogin();
-                methods.channels = channelsOf(*model);
-            }
-            completion(methods);
+            completion(model ? rechargeMethodsOf(*model) : RechargeMethods());
         });
     }
 
