@@ -35,44 +35,6 @@ constexpr double kNavbarHeight = 64;
 constexpr double kGridTopWithoutNotice = 44;
 const QColor kPageBackground{0xf9, 0xf9, 0xfb};
 
-QString statusName(PLVRechargeResultStatusEnum status) {
-    switch (status) {
-    case PLVRechargeResultStatusEnum::PLVRechargeResultAppStoreFailure:
-        return "PLVRechargeResultAppStoreFailure";
-    case PLVRechargeResultStatusEnum::PLVRechargeResultAddingShudou:
-        return "PLVRechargeResultAddingShudou";
-    case PLVRechargeResultStatusEnum::PLVRechargeResultSuccess:
-        return "PLVRechargeResultSuccess";
-    case PLVRechargeResultStatusEnum::PLVRechargeResultFailure:
-        return "PLVRechargeResultFailure";
-    case PLVRechargeResultStatusEnum::PLVRechargeResultFailure_RECEIPT_INVALID:
-        return "PLVRechargeResultFailure_RECEIPT_INVALID";
-    case PLVRechargeResultStatusEnum::PLVRechargeResultFailure_RECEIPT_APPSTORE_INVALID:
-        return "PLVRechargeResultFailure_RECEIPT_APPSTORE_INVALID";
-    case PLVRechargeResultStatusEnum::PLVRechargeResultFailure_RECEIPT_CHECK_APPSTORE_FAILURE:
-        return "PLVRechargeResultFailure_RECEIPT_CHECK_APPSTORE_FAILURE";
-    case PLVRechargeResultStatusEnum::PLVRechargeResultFailure_RECEIPT_ADD_SHUDOU_FAILURE:
-        return "PLVRechargeResultFailure_RECEIPT_ADD_SHUDOU_FAILURE";
-    }
-    return {};
-}
-
-std::optional<PLVRechargeResultStatusEnum> statusOf(int code) {
-    switch (code) {
-    case 20123:
-    case 20122:
-    case 20114:
-    case 20120:
-    case 20110:
-    case 20111:
-    case 20112:
-    case 20113:
-        return static_cast<PLVRechargeResultStatusEnum>(code);
-    default:
-        return std::nullopt;
-    }
-}
-
 StatExtras productExtras(const PelioPayProductModel& product) {
     return {{"productId", product.productId}};
 }
@@ -267,22 +229,22 @@ void PLVRechargeViewController::storeOutcome(int code, const PelioPayProductMode
     }
     if (handleNetworkOrValidateError(code))
         return;
-    const std::optional<PLVRechargeResultStatusEnum> status = statusOf(code);
-    switch (status.value_or(PLVRechargeResultStatusEnum::PLVRechargeResultAppStoreFailure)) {
-    case PLVRechargeResultStatusEnum::PLVRechargeResultAddingShudou:
+    const std::optional<PLVRechargeResultStatusEnum> status = rechargeResultStatusOf(code);
+    switch (status.value_or(PLVRechargeResultStatusEnum::AppStoreFailure)) {
+    case PLVRechargeResultStatusEnum::AddingShudou:
         m_storeCharged = true;
         reportClick(Stat::Click_Recharge_PaySuccess, Stat::PageView_Recharge, productExtras(product));
         reportEvent(70005);
         PLVToastManager::changeToastMassage(localized("StringRechargePageRechargeAddShudou"));
         return;
-    case PLVRechargeResultStatusEnum::PLVRechargeResultSuccess:
+    case PLVRechargeResultStatusEnum::Success:
         reportClick(Stat::Click_Recharge_Success, Stat::PageView_Recharge, productExtras(product));
         Analytics::event("70002", product.productId);
         storeCredited(product);
         return;
     default:
         // A code that neither table knows ends the attempt like a failure of the store.
-        storeFailed(status.value_or(PLVRechargeResultStatusEnum::PLVRechargeResultAppStoreFailure), product);
+        storeFailed(status.value_or(PLVRechargeResultStatusEnum::AppStoreFailure), product);
     }
 }
 
@@ -296,9 +258,9 @@ void PLVRechargeViewController::storeCredited(const PelioPayProductModel&) {
 
 void PLVRechargeViewController::storeFailed(PLVRechargeResultStatusEnum status, const PelioPayProductModel& product) {
     reportEvent(70003);
-    Analytics::event("70004", statusName(status));
+    Analytics::event("70004", rechargeResultStatusName(status));
     reportClick(Stat::Click_Recharge_Fail, Stat::PageView_Recharge, productExtras(product));
-    if (status == PLVRechargeResultStatusEnum::PLVRechargeResultAppStoreFailure) {
+    if (status == PLVRechargeResultStatusEnum::AppStoreFailure) {
         PLVToastManager::showToast(localized("StringRechargePageRechargFailureTitle"), nullptr,
                                    PLVToastManager::kNoticeDuration, PLVToastMark::Error, true);
         return;

@@ -3,6 +3,7 @@
 #include "Modules/Payment/PLVThirdPartPay.h"
 #include "Modules/Purchase/PurchasePanels.h"
 #include "Modules/Recharge/PLVRechargeDisplayMode.h"
+#include "Modules/Recharge/PLVRechargeInvokeViewController.h"
 #include "Modules/Recharge/PLVRechargeView.h"
 #include "Shared/Base/PLVUIViewController.h"
 
@@ -12,18 +13,6 @@ namespace pelio {
 
 class AlertView;
 class PLVNoticeView;
-
-// The outcomes of a store recharge that the page reacts to; the payment module's codes.
-enum class PLVRechargeResultStatusEnum {
-    PLVRechargeResultAppStoreFailure = 20123,
-    PLVRechargeResultAddingShudou = 20122,
-    PLVRechargeResultSuccess = 20114,
-    PLVRechargeResultFailure = 20120,
-    PLVRechargeResultFailure_RECEIPT_INVALID = 20110,
-    PLVRechargeResultFailure_RECEIPT_APPSTORE_INVALID = 20111,
-    PLVRechargeResultFailure_RECEIPT_CHECK_APPSTORE_FAILURE = 20112,
-    PLVRechargeResultFailure_RECEIPT_ADD_SHUDOU_FAILURE = 20113,
-};
 
 // The full-screen page on which the reader tops up beans outside a purchase: the products of one channel (the store,
 // WeChat Pay or Tolvex) in the recharge grid, under the title bar and the operations' recharge notice. A tap on a
