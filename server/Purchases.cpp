@@ -18,8 +18,8 @@ struct BatchSize {
 constexpr BatchSize kBatchSizes[] = {{5, 95}, {10, 90}, {20, 85}};
 constexpr int kAllRemainingDiscount = 80;
 
-// Enough of a paid chapter to fill its first page and show what it is about.
-constexpr qsizetype kPreviewCharacters = 300;
+// As much of a paid chapter as the reader shows before it is bought.
+constexpr qsizetype kPreviewCharacters = 150;
 
 qint64 hundredthsOf(double beans) {
     return std::llround(beans * 100);

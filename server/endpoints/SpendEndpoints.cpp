@@ -1,5 +1,6 @@
 // Spending beans: the offer of a chapter, the coupons that fit a purchase, and the purchase of a chapter, a batch or
 // a whole book. Balances are the payment side's, in whole hundredths of a bean.
+#include "server/BuyRecords.h"
 #include "server/Site.h"
 
 #include "CommonLibs/Utilities/Json.h"
@@ -210,6 +211,11 @@ Response buy(Site& site, const Request& request) {
         site.purchases().addBook(userId, book->id);
     else
         site.purchases().addChapters(userId, book->id, sale.chapterIds);
+    addBuyRecord(site.store(), userId, book->id,
+                 {.beanHundredths = sale.hundredths,
+                  .chapters = sale.chapterIds.size(),
+                  .type = sale.wholeBook ? 1 : 3,
+                  .chapterIds = sale.chapterIds});
     site.announce(QString("%1 bought %2 chapters of %3 for %4 beans")
                       .arg(userId)
                       .arg(sale.chapterIds.size())

@@ -16,6 +16,8 @@
 #include "Modules/Payment/PaymentConnections.h"
 #include "Modules/Purchase/PLVPurchaseManager.h"
 #include "Modules/Purchase/PurchaseConnections.h"
+#include "Modules/Purchase/View/PurchasePanelFactory.h"
+#include "Modules/Recharge/RechargeConnections.h"
 #include "Modules/WebPage/PLVPublicBookBasedWebViewController.h"
 #include "Platform/System/Queues.h"
 #include "Platform/System/Resources.h"
@@ -107,8 +109,10 @@ void connectPorts() {
     connectNew<OperationPages, OperationWebPages>();
     connectPayment();
     connectPurchase();
+    connectRecharge();
     connectNew<MenuPurchases, ReaderMenuPurchases>();
     connectPaidReadingPages();
+    connectNew<PurchasePanelMaker, PurchasePanelFactory>();
 }
 
 } // namespace pelio

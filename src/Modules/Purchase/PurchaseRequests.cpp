@@ -4,6 +4,7 @@
 #include "CommonLibs/Utilities/Json.h"
 #include "Modules/Payment/PayCodes.h"
 #include "Modules/Payment/PelioNetWorkManager.h"
+#include "Modules/Purchase/BoughtChapters.h"
 #include "Platform/System/Clock.h"
 
 #include <QHash>
@@ -202,9 +203,15 @@ void buyWithParams(const RequestParams& params, PayCompletion completion) {
         required.append({"chapterCount", "discount"});
     if (refusedEarly(params, required, PayCode::kEmptyParameter, done))
         return;
+    // The chapters bought are on disk before anyone hears of the purchase.
+    const auto kept = [done, bookId = params.value("bookId")](int code, const QJsonValue& data) {
+        if (code != PayCode::kSuccess)
+            return done(code, data);
+        keepBoughtChapters(bookId, data, [done, code, data] { done(code, data); });
+    };
     post(
         params, PLVBuyRequest::kPath, PLVBuyRequest::assemblePostParamsWithDictionary(params),
-        [done](const QByteArray& body) { PLVBuyRequest::resultHandle(body, done); }, done);
+        [kept](const QByteArray& body) { PLVBuyRequest::resultHandle(body, kept); }, done);
 }
 
 void getBatchBuyInfoWithParams(const RequestParams& params, PayCompletion completion) {

@@ -50,10 +50,11 @@ public:
     virtual void makePageTurnNegative();
     void copyNegativePageViewFrom(EKOReadPageViewController& page);
 
-protected:
     static constexpr double kShowThroughAlpha = 0.1;
 
     EKOThemeManager& themeManager() const { return m_theme; }
+
+protected:
     bool isLoadingViewVisible() const;
     virtual void refreshViewForThemeChange() {}
 

@@ -1,0 +1,42 @@
+#include "Modules/Recharge/PLVRechargeDisplayMode.h"
+
+namespace pelio {
+
+PLVRechargeDisplayMode::PLVRechargeDisplayMode() {
+    displayDictionaryDay = {
+        {"contentViewBackgroundColor", "#f9f9fb"},    {"noticViewTextColor", "#999999"},
+        {"collectionViewBorderColor", "#e2e2e2"},     {"cellBackgroundColor", "#ffffff"},
+        {"priceLabelTextColor", "#989898"},           {"shudouLabelTextColor", "#00c58d"},
+        {"discountLabelTextColor", "#f30034"},        {"discountMarkImage", "recharge_icon_discount"},
+        {"shodouIcon", "recharge_icon_shudou_green"}, {"promptTextColor", "#b2b2b2"},
+    };
+    displayDictionaryNight = {
+        {"contentViewBackgroundColor", "#262626"},
+        {"noticViewTextColor", "#444444"},
+        {"collectionViewBorderColor", "#444444"},
+        {"cellBackgroundColor", "#323232"},
+        {"priceLabelTextColor", "#666666"},
+        {"shudouLabelTextColor", "#197e60"},
+        {"discountLabelTextColor", "#d85672"},
+        {"discountMarkImage", "recharge_icon_discount_night"},
+        {"shodouIcon", "recharge_icon_shudou_green_night"},
+        {"promptTextColor", "#666666"},
+    };
+}
+
+PLVRechargeMethodDisplayMode::PLVRechargeMethodDisplayMode() {
+    displayDictionaryDay = {
+        {"backgroundColor", "#f9f9fb"},
+        {"seperatorLineColor", "#e2e2e2"},
+        {"promptTextColor", "#b2b2b2"},
+        {"promptLinkTextColor", "#499fff"},
+    };
+    displayDictionaryNight = {
+        {"backgroundColor", "#262626"},
+        {"seperatorLineColor", "#444444"},
+        {"promptTextColor", "#666666"},
+        {"promptLinkTextColor", "#499fff"},
+    };
+}
+
+} // namespace pelio
