@@ -451,6 +451,7 @@ TEST(PurchasePanelJourney, CouponsComeOffTheTotalAndOnlyTheirIdTravels) {
 
 TEST(PurchasePanelJourney, AnExactlySufficientBalanceBuysAndTheTipRowOffersTheRecommendedBatch) {
     Device::setProfile({.screenSize = {320, 568}});
+    setLanguage(Language::English);
     App app;
     app.launch();
     const QString chapter = sell(app, 12, 1.5);
@@ -474,7 +475,7 @@ TEST(PurchasePanelJourney, AnExactlySufficientBalanceBuysAndTheTipRowOffersTheRe
     EXPECT_EQ(panel->tableView()->numberOfRows(0), 5);
     EXPECT_EQ(panel->bottomView()->buyButton()->btnState(), ButtonState::Recharge);
     EXPECT_TRUE(text("purchase.fastBuyTip").contains("3"));
-    ui::screenshot("purchase-tip-320");
+    ui::screenshot("purchase-tip-320-en");
     ASSERT_TRUE(ui::tap("purchase.fastBuy"));
     ASSERT_EVENTUALLY(!shop->results.isEmpty());
     EXPECT_EQ(sent(app, "buyType"), "batch");
