@@ -258,6 +258,12 @@ TEST(PurchasePanelJourney, WhileTheBuyIsHeldNothingElseIsSentAndOfflineTheButton
     ASSERT_TRUE(ui::waitForView("purchase.panel"));
     ui::settle();
 
+    // The reader does not want the next chapters bought by themselves; a new configuration keeps that.
+    ASSERT_TRUE(ui::tap("purchase.autoBuy"));
+    shop->manager.configureCurrentViewController();
+    ui::settle();
+    EXPECT_FALSE(shop->panel()->purChapterAutoRenewSwitch);
+
     app.server.hold(kBuy);
     ASSERT_TRUE(ui::tap("purchase.buy"));
     ASSERT_EVENTUALLY(app.server.count(kBuy) == 1);
@@ -279,6 +285,7 @@ TEST(PurchasePanelJourney, WhileTheBuyIsHeldNothingElseIsSentAndOfflineTheButton
     ASSERT_EVENTUALLY(!shop->results.isEmpty());
     EXPECT_EQ(shop->results.last().first, PLVBuyResult::Bought);
     EXPECT_EQ(app.server.count(kBuy), 1);
+    EXPECT_EQ(PLVReaderSetManager::sharedInstance().getAutoBuyStatusByBookid(kBook), BookAutoBuyStatus::Off);
 
     // Offline the purchase ends with the notice, and the button works again.
     const QString next = QString::number(chapter.toLongLong() + 1);
