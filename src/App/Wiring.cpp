@@ -17,6 +17,7 @@
 #include "Modules/Purchase/PLVPurchaseManager.h"
 #include "Modules/Purchase/PurchaseConnections.h"
 #include "Modules/Purchase/View/PurchasePanelFactory.h"
+#include "Modules/Recharge/RechargeConnections.h"
 #include "Modules/WebPage/PLVPublicBookBasedWebViewController.h"
 #include "Platform/System/Queues.h"
 #include "Platform/System/Resources.h"
@@ -108,6 +109,7 @@ void connectPorts() {
     connectNew<OperationPages, OperationWebPages>();
     connectPayment();
     connectPurchase();
+    connectRecharge();
     connectNew<MenuPurchases, ReaderMenuPurchases>();
     connectPaidReadingPages();
     connectNew<PurchasePanelMaker, PurchasePanelFactory>();
