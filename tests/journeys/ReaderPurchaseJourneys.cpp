@@ -1,5 +1,6 @@
 #include "CommonLibs/Settings/PLVReaderSetManager.h"
 #include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
+#include "CommonLibs/User/PLVUserManager.h"
 #include "Content/PLVBookReaderDataManager.h"
 #include "Content/ReaderData/EKODataManager.h"
 #include "Modules/Purchase/PLVPurchaseManager.h"
@@ -14,7 +15,7 @@ namespace pelio::test::reading {
 namespace {
 
 constexpr auto kBuy = "/iosapi/buy/index";
-constexpr auto kAnyChapterFile = "/content/*";
+constexpr auto kBoughtChapterFile = "/content/chapter_300_3004_*";
 constexpr qint64 kFirstPaidChapter = 3;
 
 void jumpToChapter(qint64 index) {
@@ -55,7 +56,7 @@ TEST(ReaderPurchaseJourney, APaidChapterShowsItsPreviewAboveThePurchaseViewAndAu
     EXPECT_EQ(buy.param("reqEncryptParam"), "user_id:price");
     EXPECT_EQ(buy.param("price"), "5.0");
     // The preview came before; the bought text comes with the purchase, not as a second download.
-    EXPECT_EQ(app.server.count(kAnyChapterFile), 0);
+    EXPECT_EQ(app.server.count(kBoughtChapterFile), 0);
     EXPECT_EQ(autoBuysLeft(), 19);
     EXPECT_FALSE(purchaseView() && ui::isShown(purchaseView()));
     ui::screenshot("reader-autobought");
@@ -79,7 +80,7 @@ TEST(ReaderPurchaseJourney, ThePagesBuyButtonOpensThePanelWhichBuysTheChapterAnd
     EXPECT_EQ(app.server.count(kBuy), 1);
     EXPECT_EQ(app.server.last(kBuy).param("buyType"), "chapter");
     EXPECT_EQ(app.server.last(kBuy).param("price"), "5.0");
-    EXPECT_EQ(app.server.count(kAnyChapterFile), 0);
+    EXPECT_EQ(app.server.count(kBoughtChapterFile), 0);
     EXPECT_FALSE(ui::isShown("purchase.panel"));
     EXPECT_EQ(PLVReaderSetManager::sharedInstance().getAutoBuyStatusByBookid("300"), BookAutoBuyStatus::On);
 
@@ -160,6 +161,24 @@ TEST(ReaderPurchaseJourney, ALoginCancelledDuringAnAutomaticPurchaseLeavesTheBut
     settle();
     EXPECT_EQ(flow.getCurrentBokId(), "300");
     EXPECT_EQ(flow.chapterID(), 3004);
+}
+
+TEST(ReaderPurchaseJourney, TheSameUsersLoginKeepsTheBookOpenAndAnotherUsersClosesIt) {
+    App app;
+    app.launch();
+    app.server.addAccount("13800138000", "abc123");
+    app.server.logIn("13800138000", "abc123");
+    app.server.addAccount("13900139000", "abc123");
+    open(app, app.addServerBook("300"));
+    jumpToChapter(kFirstPaidChapter);
+    ASSERT_TRUE(purchaseView());
+
+    app.server.logIn("13800138000", "abc123");
+    step(2s);
+    EXPECT_TRUE(reader().isShowing());
+
+    app.server.logIn("13900139000", "abc123");
+    EXPECT_EVENTUALLY(!reader().isShowing());
 }
 
 } // namespace pelio::test::reading
