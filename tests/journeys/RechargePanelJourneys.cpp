@@ -1,9 +1,15 @@
 #include "CommonLibs/Settings/PLVAppSettings.h"
 #include "CommonLibs/User/PLVUserManager.h"
+#include "Modules/Purchase/PLVPurchaseManager.h"
 #include "Modules/Recharge/PLVRechargeInvokeViewController.h"
+#include "Modules/WebPage/PLVPublicWebViewController.h"
 #include "Platform/System/LifeCycle.h"
 #include "Platform/System/Port.h"
 #include "Platform/Ui/AlertView.h"
+#include "Platform/Ui/Label.h"
+#include "Platform/Ui/NavigationController.h"
+#include "Platform/Ui/StyledText.h"
+#include "Shared/Base/PLVUIViewController.h"
 #include "support/AppHarness.h"
 #include "support/AppPayments.h"
 
@@ -152,6 +158,99 @@ TEST(RechargePanelJourney, TheStoreSheetCancelledFailsAndASecondTapPaysOnce) {
     EXPECT_EQ(panel.buyer.results.last(), PLVRechargeResult::Success);
     EXPECT_EQ(serverBalance(app.server, "9001"), before + kSixYuanHundredths);
     EXPECT_EQ(creditedReceipts(app.server), 1);
+
+    // The help link in the small print opens the rules; elsewhere the notice is only text.
+    auto* notice = ui::find<Label>("recharge.notice.one");
+    ASSERT_TRUE(notice);
+    const QString text = notice->text();
+    const QString link = localized("StringRechargePageJumpHelp");
+    const QRectF frame = notice->screenFrame();
+    ui::tapAt({frame.left() + 4, frame.center().y()});
+    step(1s);
+    EXPECT_FALSE(app.topScreen<PLVPublicWebViewController>());
+    const double linkX = textSize(text.left(text.indexOf(link)), notice->font()).width() + 8;
+    ui::tapAt({frame.left() + linkX, frame.top() + notice->font().pointSizeF() / 2 + 1});
+    ASSERT_EVENTUALLY(app.topScreen<PLVPublicWebViewController>());
+    EXPECT_TRUE(ui::waitForView(link));
+}
+
+// A screen that buys chapters of book 300, recharges when short of beans and then buys again by itself, as the
+// reading screen and the book pages do.
+class Shop : public PLVUIViewController,
+             public PLVBuyViewControllerDelegate,
+             public PLVRechargeInvokeViewControllerDelegate {
+public:
+    Shop() { manager.setTargetController(this); }
+
+    void buyChaptersWithResult(PLVBuyResult result, const QString&, const QStringList&) override {
+        results << result;
+        if (result == PLVBuyResult::GoToRecharge)
+            manager.showRechargeView();
+        else if (result == PLVBuyResult::Bought)
+            manager.hideAllViews();
+    }
+    void rechargeResult(PLVRechargeResult result) override {
+        recharges << result;
+        if (result == PLVRechargeResult::Success)
+            manager.autoPurchase([this](PLVBuyResult bought, const QStringList& chapters) {
+                results << bought;
+                this->chapters = chapters;
+                manager.hideAllViews();
+            });
+    }
+
+    PLVPurchaseManager manager{this};
+    QList<PLVBuyResult> results;
+    QList<PLVRechargeResult> recharges;
+    QStringList chapters;
+};
+
+TEST(RechargePanelJourney, AShortBalanceRechargesInTheStoreAndThenBuysByItself) {
+    App app;
+    app.launch();
+    // The store alone, as before the outside channels are released.
+    app.server.deliverSwitch("isRelease", false);
+    server::Book* book = app.server.site()->library().find("300");
+    QString chapter;
+    for (server::Chapter& entry : book->chapters) {
+        if (entry.isPaid && chapter.isEmpty()) {
+            entry.price = 20;
+            chapter = entry.id;
+        }
+    }
+    ASSERT_FALSE(chapter.isEmpty());
+    setServerBalance(app, 1230);
+    std::optional<BalanceResult> read;
+    PLVUserManager::sharedInstance().wallet().updateBalance(nullptr, [&](BalanceResult r) { read = r; });
+    ASSERT_EVENTUALLY(read.has_value());
+
+    auto* shop = new Shop;
+    port<Navigator>().mainNavViewController()->pushViewController(shop, false);
+    ui::settle();
+    shop->manager.configureForChapter(chapter.toLongLong(), "300", "第一章", 0);
+    PLVPurchaseManager::staticGetBatchBuyInfoForBook("300", chapter.toLongLong(), shop,
+                                                     [shop](const BatchBuyPtr& offer, OfferResult) {
+                                                         shop->manager.updateBatchModelForCurrentChapter(offer, -2);
+                                                         shop->manager.autoShowBatchSelectOrBuyView();
+                                                     });
+    ASSERT_TRUE(ui::waitForView("purchase.panel"));
+    ui::settle();
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_TRUE(ui::waitForView("recharge.panel"));
+    ui::settle();
+    ui::screenshot("recharge-panel-from-purchase");
+    EXPECT_EQ(app.server.count("/iosapi/buy/index"), 0) << "nothing is bought while the beans are short";
+
+    ASSERT_TRUE(ui::tap("recharge.tile.0"));
+    ASSERT_TRUE(ui::waitForView("store.sheet"));
+    ui::tap(localized("StringStoreSheetBuy"));
+    ASSERT_EVENTUALLY(shop->results.size() == 2);
+    EXPECT_EQ(shop->recharges, QList<PLVRechargeResult>{PLVRechargeResult::Success});
+    EXPECT_EQ(shop->results, (QList<PLVBuyResult>{PLVBuyResult::GoToRecharge, PLVBuyResult::Bought}));
+    EXPECT_EQ(shop->chapters, QStringList{chapter});
+    EXPECT_EQ(app.server.count("/iosapi/buy/index"), 1) << "one purchase at the server";
+    EXPECT_EQ(creditedReceipts(app.server), 1);
+    EXPECT_EQ(serverBalance(app.server, "9001"), 1230 + kSixYuanHundredths - 2000);
 }
 
 } // namespace
