@@ -17,6 +17,7 @@
 #include "Modules/Purchase/PLVPurchaseManager.h"
 #include "Modules/Purchase/PurchaseConnections.h"
 #include "Modules/Purchase/View/PurchasePanelFactory.h"
+#include "Modules/Recharge/Pages/RechargePagesConnections.h"
 #include "Modules/Recharge/RechargeConnections.h"
 #include "Modules/WebPage/PLVPublicBookBasedWebViewController.h"
 #include "Platform/System/Queues.h"
@@ -110,6 +111,7 @@ void connectPorts() {
     connectPayment();
     connectPurchase();
     connectRecharge();
+    connectRechargePages();
     connectNew<MenuPurchases, ReaderMenuPurchases>();
     connectPaidReadingPages();
     connectNew<PurchasePanelMaker, PurchasePanelFactory>();

@@ -258,6 +258,12 @@ TEST(PurchasePanelJourney, WhileTheBuyIsHeldNothingElseIsSentAndOfflineTheButton
     ASSERT_TRUE(ui::waitForView("purchase.panel"));
     ui::settle();
 
+    // The reader does not want the next chapters bought by themselves; a new configuration keeps that.
+    ASSERT_TRUE(ui::tap("purchase.autoBuy"));
+    shop->manager.configureCurrentViewController();
+    ui::settle();
+    EXPECT_FALSE(shop->panel()->purChapterAutoRenewSwitch);
+
     app.server.hold(kBuy);
     ASSERT_TRUE(ui::tap("purchase.buy"));
     ASSERT_EVENTUALLY(app.server.count(kBuy) == 1);
@@ -279,6 +285,7 @@ TEST(PurchasePanelJourney, WhileTheBuyIsHeldNothingElseIsSentAndOfflineTheButton
     ASSERT_EVENTUALLY(!shop->results.isEmpty());
     EXPECT_EQ(shop->results.last().first, PLVBuyResult::Bought);
     EXPECT_EQ(app.server.count(kBuy), 1);
+    EXPECT_EQ(PLVReaderSetManager::sharedInstance().getAutoBuyStatusByBookid(kBook), BookAutoBuyStatus::Off);
 
     // Offline the purchase ends with the notice, and the button works again.
     const QString next = QString::number(chapter.toLongLong() + 1);
@@ -451,6 +458,7 @@ TEST(PurchasePanelJourney, CouponsComeOffTheTotalAndOnlyTheirIdTravels) {
 
 TEST(PurchasePanelJourney, AnExactlySufficientBalanceBuysAndTheTipRowOffersTheRecommendedBatch) {
     Device::setProfile({.screenSize = {320, 568}});
+    setLanguage(Language::English);
     App app;
     app.launch();
     const QString chapter = sell(app, 12, 1.5);
@@ -474,7 +482,7 @@ TEST(PurchasePanelJourney, AnExactlySufficientBalanceBuysAndTheTipRowOffersTheRe
     EXPECT_EQ(panel->tableView()->numberOfRows(0), 5);
     EXPECT_EQ(panel->bottomView()->buyButton()->btnState(), ButtonState::Recharge);
     EXPECT_TRUE(text("purchase.fastBuyTip").contains("3"));
-    ui::screenshot("purchase-tip-320");
+    ui::screenshot("purchase-tip-320-en");
     ASSERT_TRUE(ui::tap("purchase.fastBuy"));
     ASSERT_EVENTUALLY(!shop->results.isEmpty());
     EXPECT_EQ(sent(app, "buyType"), "batch");
@@ -558,6 +566,14 @@ TEST(PurchasePanelJourney, TheServersRefusalsShowAndLeaveThePanelUsable) {
     EXPECT_FALSE(panel->isBuying());
     EXPECT_EQ(app.server.count(kBuy), sentBefore + 1);
     EXPECT_EQ(shop->results.last().first, PLVBuyResult::Failed);
+    step(1s);
+
+    // Charged less than the price that was sent: the saving is announced.
+    replyToBuy(app, 200, {{"info", QJsonObject{{"chapterIds", QJsonArray{chapter}}, {"price", "14.5"}}}});
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    EXPECT_TRUE(
+        ui::waitForView(localized("StringToastPriceBecomeLow") + "0.5" + localized("StringPurchaseUnitBookBean")));
+    ASSERT_EVENTUALLY(shop->results.last().first == PLVBuyResult::Bought);
 }
 
 } // namespace

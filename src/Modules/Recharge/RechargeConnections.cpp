@@ -1,6 +1,7 @@
 #include "Modules/Recharge/RechargeConnections.h"
 
 #include "Modules/Recharge/PLVRechargeInvokeViewController.h"
+#include "Modules/Recharge/Pages/RechargePagesConnections.h"
 #include "Platform/System/Port.h"
 
 namespace pelio {
@@ -19,6 +20,12 @@ class RechargePanels : public PurchaseRechargePanels {
         panel->configRechargeChannel(channel < 0 ? PLVRechargeChannel::AppStore
                                                  : static_cast<PLVRechargeChannel>(channel));
         return panel;
+    }
+
+    PLVSlidePanelBaseViewController* makeChannelChooser(const QList<int>& channels, const QString& title, bool night,
+                                                        std::function<void(int)> chosen,
+                                                        std::function<void()> cancelled) override {
+        return makeRechargeChannelChooser(channels, title, night, std::move(chosen), std::move(cancelled));
     }
 };
 
