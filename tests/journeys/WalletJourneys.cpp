@@ -1,6 +1,7 @@
 #include "CommonLibs/User/PLVUserManager.h"
 #include "Modules/MoreTabClasses/PLVMoreTabRootViewController.h"
 #include "Modules/Recharge/PLVPocketView.h"
+#include "Modules/Recharge/Pages/PLVMyBalanceViewController.h"
 #include "Platform/Ui/Label.h"
 #include "support/AppHarness.h"
 #include "support/AppPayments.h"
@@ -47,6 +48,11 @@ TEST(WalletJourney, ANewBalanceCountsUpInNineStepsOnTheMineTab) {
             shown << beans();
     }
     EXPECT_EQ(shown, (QStringList{"11.0", "12.0", "13.0", "14.0", "15.0", "16.0", "17.0", "18.0", "20.0"}));
+
+    // The wallet leads to the recharge screens: its button, and the beans to the balance page.
+    EXPECT_TRUE(ui::isShown("cell.recharge"));
+    ASSERT_TRUE(ui::tap("pocket.beans"));
+    EXPECT_EVENTUALLY(app.topScreen<PLVMyBalanceViewController>());
 }
 
 TEST(WalletJourney, AFailedBalanceShowsTheRetryRowUntilARetryReadsIt) {
