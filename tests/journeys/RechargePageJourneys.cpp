@@ -56,7 +56,7 @@ void launchSettled(App& app, bool released = true) {
 }
 
 void openBalancePage() {
-    port<RechargeScreens>().showBalance();
+    port<RechargeScreens>().showMyBalance();
     ASSERT_TRUE(ui::waitForView("balance.recharge"));
     ui::settle();
 }
