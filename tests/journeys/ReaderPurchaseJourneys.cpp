@@ -65,6 +65,8 @@ TEST(ReaderPurchaseJourney, APaidChapterShowsItsPreviewAboveThePurchaseViewAndAu
 TEST(ReaderPurchaseJourney, ThePagesBuyButtonOpensThePanelWhichBuysTheChapterAndTurnsAutoBuyOn) {
     App app;
     app.launch();
+    app.server.addAccount("13800138000", "abc123");
+    app.server.logIn("13800138000", "abc123");
     open(app, app.addServerBook("300"));
     jumpToChapter(kFirstPaidChapter);
     settle();
@@ -88,6 +90,50 @@ TEST(ReaderPurchaseJourney, ThePagesBuyButtonOpensThePanelWhichBuysTheChapterAnd
     turnForward();
     ASSERT_EVENTUALLY(place().first == kFirstPaidChapter + 1 && !hub().readingChapter->previewMode);
     EXPECT_EQ(app.server.count(kBuy), 2);
+
+    // The auto-buy settings list the book with what the server recorded.
+    reader().goBack();
+    settle();
+    app.tapTab(RootTab::Mine);
+    ASSERT_TRUE(ui::tap("mine.settings"));
+    settle();
+    ASSERT_TRUE(ui::tap(localized("StringMoreTabAutomaticBuySet")));
+    ASSERT_EVENTUALLY(ui::isShown(localized("StringAutoBuySetChapterNumber").replace('?', "2")));
+    EXPECT_TRUE(ui::isShown(localized("StringAutoBuySetPriceNumber").replace('?', "10.0").replace('!', "0.0")));
+}
+
+TEST(ReaderPurchaseJourney, ShortOfBeansTheReaderRechargesAndTheChapterIsBoughtWithoutAnotherTap) {
+    App app;
+    app.launch();
+    // The store alone, as before the outside channels are released.
+    app.server.deliverSwitch("isRelease", false);
+    for (server::Chapter& chapter : app.server.site()->library().find("300")->chapters) {
+        if (chapter.isPaid)
+            chapter.price = 20;
+    }
+    app.server.site()->payments().credit("9001", 1230 - app.server.site()->payments().balanceOf("9001"));
+    open(app, app.addServerBook("300"));
+    jumpToChapter(kFirstPaidChapter);
+    settle();
+    app.server.clearReceived();
+
+    ASSERT_TRUE(ui::tap("page.buy"));
+    ASSERT_TRUE(ui::waitForView("purchase.panel"));
+    settle();
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_TRUE(ui::waitForView("recharge.panel"));
+    settle();
+    EXPECT_EQ(app.server.count(kBuy), 0);
+    ASSERT_TRUE(ui::tap("recharge.tile.0"));
+    ASSERT_TRUE(ui::waitForView("store.sheet"));
+    ui::tap(localized("StringStoreSheetBuy"));
+
+    ASSERT_EVENTUALLY(!hub().readingChapter->previewMode);
+    settle();
+    EXPECT_EQ(app.server.count(kBuy), 1);
+    EXPECT_FALSE(ui::isShown("purchase.panel"));
+    EXPECT_FALSE(ui::isShown("recharge.panel"));
+    EXPECT_EQ(app.server.count(kBoughtChapterFile), 0);
 }
 
 TEST(ReaderPurchaseJourney, WithTooFewBeansNothingIsSentAndTheButtonsStillWork) {
@@ -108,6 +154,23 @@ TEST(ReaderPurchaseJourney, WithTooFewBeansNothingIsSentAndTheButtonsStillWork) 
     EXPECT_FALSE(currentPage()->purchase().isAutoBuying());
     EXPECT_FALSE(purchaseView()->buyButton()->showsIndicator());
     ui::screenshot("reader-preview-purchase");
+}
+
+TEST(ReaderPurchaseJourney, AMembersButtonsCarryTheirExtraDiscount) {
+    App app;
+    app.launch();
+    PLVUserModel& user = PLVUserManager::sharedInstance().user();
+    user.monthlyType = MonthlyType::Member;
+    user.extraDiscount = 8.5;
+    open(app, app.addServerBook("300"));
+    jumpToChapter(kFirstPaidChapter);
+    settle();
+    ASSERT_TRUE(purchaseView());
+    for (EKOPurchaseIndicatorButton* button : {purchaseView()->buyButton(), purchaseView()->batchBuyButton()}) {
+        EXPECT_TRUE(button->showsDiscount());
+        EXPECT_EQ(button->discountText(), "8.5" + localized("StringPurchaseDiscountUnit"));
+    }
+    ui::screenshot("reader-member-discount");
 }
 
 TEST(ReaderPurchaseJourney, OnceTheAllowanceIsUsedUpTheReaderIsAskedAboutBatchesAndMayGoOnSingly) {
