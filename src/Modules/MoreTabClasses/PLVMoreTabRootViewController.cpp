@@ -629,7 +629,7 @@ void PLVMoreTabRootViewController::pocketViewBeanRemainClicked() {
     if (!(m_appChargeOpt & kOwnWallet) || !isPortConnected<RechargeScreens>())
         return;
     PLVUserManager::sharedInstance().autoCheckLogin(
-        this, [this] { doCheckUserValidAndUpdateBalance([] { port<RechargeScreens>().showBalance(); }); });
+        this, [this] { doCheckUserValidAndUpdateBalance([] { port<RechargeScreens>().showMyBalance(); }); });
 }
 
 void PLVMoreTabRootViewController::pocketViewRetryClicked() {
