@@ -11,6 +11,7 @@
 #include "Platform/System/Port.h"
 #include "Platform/System/Reachability.h"
 #include "Platform/Ui/Label.h"
+#include "Platform/Ui/TextField.h"
 #include "Shared/Ports/LaterFeatures.h"
 #include "support/AppHarness.h"
 #include "support/AppPayments.h"
@@ -251,6 +252,73 @@ TEST(RechargePageJourney, ACancelledSheetLeavesThePageReadyForANewPayment) {
     ui::tap(localized("StringStoreSheetBuy"));
     EXPECT_TRUE(app.shows("StringRechargePageRechargSuccessTitle"));
     EXPECT_EQ(creditedReceipts(app.server), 1);
+}
+
+TEST(RechargePageJourney, OnASmallScreenTheRuleLineOpensTheRulesOfTheVisitorOrTheAccount) {
+    Device::setProfile({.screenSize = {320, 568}});
+    App app;
+    launchSettled(app);
+    ASSERT_FALSE(PLVUserManager::sharedInstance().isLogin());
+    openChannelPage(app);
+    ui::screenshot("recharge-channels-320");
+    ui::tap("recharge.method.0");
+    ASSERT_TRUE(ui::waitForView("recharge.rule"));
+    ui::settle();
+    ui::screenshot("recharge-page-320");
+    ui::tap("recharge.rule");
+    ASSERT_EVENTUALLY(app.topScreen<PLVRechargeRuleViewController>() != nullptr);
+    ui::settle();
+    EXPECT_EQ(ui::find<Label>("recharge.rule.text")->text(), localized("StringRechargePageNoticTextForTourist"));
+    ui::screenshot("recharge-rule-visitor-320");
+
+    // Logged in meanwhile, the open page keeps its text; a new one gives the account's.
+    app.server.addAccount("13800138000", "secret1");
+    app.server.logIn("13800138000", "secret1");
+    EXPECT_EQ(ui::find<Label>("recharge.rule.text")->text(), localized("StringRechargePageNoticTextForTourist"));
+    ui::tap("navbar.left");
+    ui::settle();
+    ui::tap("recharge.rule");
+    ASSERT_EVENTUALLY(app.topScreen<PLVRechargeRuleViewController>() != nullptr);
+    ui::settle();
+    EXPECT_EQ(ui::find<Label>("recharge.rule.text")->text(), localized("StringRechargePageNoticText"));
+    ui::screenshot("recharge-rule-320");
+}
+
+void typeInto(const QString& field, const QString& text) {
+    ui::tap(field);
+    ui::find<TextField>(field)->setText({});
+    ui::type(text);
+}
+
+TEST(RechargePageJourney, ARefusedIdentityAfterTheChargeSettlesTheKeptReceiptInsteadOfPayingAgain) {
+    App app;
+    launchSettled(app);
+    const QString phone = "13800138000";
+    const QString userId = app.server.addAccount(phone, "secret1");
+    app.server.logIn(phone, "secret1");
+    port<RechargeScreens>().showRecharge(0, false);
+    ASSERT_TRUE(ui::waitForView("recharge.tile.0"));
+    ui::settle();
+    const qint64 before = serverBalance(app.server, userId);
+
+    // The store charges, and the server refuses the identity that sends the receipt.
+    replyStatus(app.server, kReceiptCheck, 20002);
+    ui::tap("recharge.tile.0");
+    ASSERT_TRUE(ui::waitForView(localized("StringStoreSheetBuy")));
+    ui::tap(localized("StringStoreSheetBuy"));
+    ASSERT_TRUE(ui::waitForView("login.userName"));
+    ui::settle();
+    EXPECT_EQ(storedReceipts().size(), 1) << "the receipt is kept";
+
+    typeInto("login.userName", phone);
+    typeInto("login.password", "secret1");
+    ui::tap("login.button");
+    EXPECT_TRUE(app.shows("StringRechargePageRechargSuccessTitle"));
+    EXPECT_FALSE(ui::isShown(localized("StringStoreSheetBuy"))) << "no second payment";
+    EXPECT_EQ(app.server.count(kReceiptCheck), 2);
+    EXPECT_EQ(creditedReceipts(app.server), 1);
+    EXPECT_EQ(serverBalance(app.server, userId), before + kSixYuanHundredths);
+    EXPECT_TRUE(storedReceipts().isEmpty());
 }
 
 } // namespace
