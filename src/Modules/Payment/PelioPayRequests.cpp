@@ -6,6 +6,7 @@
 #include "Modules/Payment/PelioIAPPay.h"
 #include "Platform/System/Clock.h"
 
+#include <QHash>
 #include <QJsonArray>
 
 namespace pelio {
@@ -176,9 +177,38 @@ int PLVMonthlyRechargeRequest::handleSpendRes(const QJsonValue& spendRes, QJsonO
     const QJsonObject spend = spendRes.toObject();
     if (spend.value("data").isObject())
         result["spendRes"] = spend.value("data");
-    // The package was bought; every other state keeps the receipt for the server to settle later.
-    return jsonInteger(spend.value("state")) == 200 ? PayCode::kSuccess : PayCode::kUnexpectedState;
+    // 200: the package was bought; any other state keeps the receipt for the server to settle later.
+    return PLVBuyMonthlyRequest::transReturnCode(jsonInteger(spend.value("state"), -1));
 }
+
+namespace PLVBuyMonthlyRequest {
+
+int transReturnCode(qint64 state) {
+    static const QHash<qint64, int> kCodes{
+        {200, PayCode::kSuccess},
+        {301, PayCode::kEmptyParameter},
+        {302, PayCode::kSignatureRefused},
+        {303, PayCode::kMissingParameter},
+        {304, PayCode::kIdentityRefused},
+        {401, 20233},
+        {402, 20234},
+        {403, 20235},
+        {404, 20209},
+        {405, 20237},
+        {406, 20238},
+        {407, 20201},
+        {409, 20220},
+        {410, 20232},
+        {413, 20248},
+        {444, 20226},
+        {445, 20227},
+        {446, 20228},
+        {447, 20239},
+    };
+    return kCodes.value(state, PayCode::kUnexpectedState);
+}
+
+} // namespace PLVBuyMonthlyRequest
 
 // The outside-channel order.
 

@@ -210,14 +210,18 @@ void iapReceiptCheckWithParams(const RequestParams& params, const PelioReceiptMo
             result["spendRes"] = data.toObject().value("spendRes");
         completion(code, result);
     };
-    // One receipt, one request at the server: a second asker hears the verdict of the check under way.
-    if (checking().contains(session))
-        return checking()[session].append(answered);
-    checking().insert(session, {answered});
-    const auto finish = [session](int code, const QJsonValue& data) {
-        for (const PayCompletion& waiting : checking().take(session))
-            waiting(code, data);
-    };
+    // One receipt, one request at the server: a second asker hears the verdict of the check under way. A record whose
+    // session could not be read names no check, and never waits for another receipt's verdict.
+    PayCompletion finish = answered;
+    if (!session.isEmpty()) {
+        if (checking().contains(session))
+            return checking()[session].append(answered);
+        checking().insert(session, {answered});
+        finish = [session](int code, const QJsonValue& data) {
+            for (const PayCompletion& waiting : checking().take(session))
+                waiting(code, data);
+        };
+    }
     post(
         params, record.isMonthly() ? kMonthlyReceiptCheckPath : kReceiptCheckPath,
         request->assemblePostParamsWithDictionary(params, record),
