@@ -96,6 +96,8 @@ Response catalogue(Site& site, const Request& request) {
         {"state", book->state()},
         {"lastInsTime", book->chapters.isEmpty() ? 0 : book->chapters.constLast().updateTime},
         {"payMode", static_cast<int>(book->payMode)},
+        // 3: its chapters are also sold in batches.
+        {"disType", book->payMode == PayMode::PerChapter ? 3 : 0},
         {"contentUrl", site.url(kChapterPath)},
         {"chapterList", chapterList(site, request.param("user_id"), *book, wantedChapters(*book, request))},
         {"isBuy", site.purchases().hasBook(request.param("user_id"), book->id)},
