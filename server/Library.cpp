@@ -47,9 +47,8 @@ Book readSample(const QDir& directory) {
         for (qsizetype index = facts["freeChapters"].toInt(); index < book.chapters.size(); ++index) {
             Chapter& chapter = book.chapters[index];
             chapter.isPaid = true;
-            chapter.price = perThousand > 0
-                                ? std::max(1.0, std::round(chapter.wordCount() * perThousand / 100)) / 10
-                                : facts["chapterPrice"].toDouble();
+            chapter.price = perThousand > 0 ? std::max(1.0, std::round(chapter.wordCount() * perThousand / 100)) / 10
+                                            : facts["chapterPrice"].toDouble();
         }
     }
     return book;

@@ -10,6 +10,8 @@ constexpr int kOk = 200;
 constexpr int kBadSignature = 302;
 constexpr int kForbidden = 403;
 constexpr int kNotFound = 404;
+// The catalogue's "disType" of a book whose chapters are also sold in batches.
+constexpr int kSoldInBatches = 3;
 
 constexpr QLatin1StringView kChapterPath{"/content/chapter"};
 constexpr QLatin1StringView kPackagePath{"/content/package/"};
@@ -96,8 +98,8 @@ Response catalogue(Site& site, const Request& request) {
         {"state", book->state()},
         {"lastInsTime", book->chapters.isEmpty() ? 0 : book->chapters.constLast().updateTime},
         {"payMode", static_cast<int>(book->payMode)},
-        // 3: its chapters are also sold in batches.
-        {"disType", book->payMode == PayMode::PerChapter ? 3 : 0},
+        // Chapters sold one by one are also sold in batches.
+        {"disType", book->payMode == PayMode::PerChapter ? kSoldInBatches : 0},
         {"contentUrl", site.url(kChapterPath)},
         {"chapterList", chapterList(site, request.param("user_id"), *book, wantedChapters(*book, request))},
         {"isBuy", site.purchases().hasBook(request.param("user_id"), book->id)},

@@ -17,6 +17,8 @@
 #include "Modules/Purchase/PLVPurchaseManager.h"
 #include "Modules/Purchase/PurchaseConnections.h"
 #include "Modules/Purchase/View/PurchasePanelFactory.h"
+#include "Modules/Recharge/Pages/RechargePagesConnections.h"
+#include "Modules/Recharge/RechargeConnections.h"
 #include "Modules/WebPage/PLVPublicBookBasedWebViewController.h"
 #include "Platform/System/Queues.h"
 #include "Platform/System/Resources.h"
@@ -108,6 +110,8 @@ void connectPorts() {
     connectNew<OperationPages, OperationWebPages>();
     connectPayment();
     connectPurchase();
+    connectRecharge();
+    connectRechargePages();
     connectNew<MenuPurchases, ReaderMenuPurchases>();
     connectPaidReadingPages();
     connectNew<PurchasePanelMaker, PurchasePanelFactory>();

@@ -1,5 +1,6 @@
 #include "CommonLibs/Settings/PLVReaderSetManager.h"
 #include "CommonLibs/User/PLVUserManager.h"
+#include "Modules/BookStore/Cover/PLVBookCoverViewController.h"
 #include "Modules/Purchase/PLVPurchaseManager.h"
 #include "Modules/Purchase/View/Cells/PLVBatchBuyBalanceInfoCell.h"
 #include "Modules/Purchase/View/Cells/PLVBatchSelectCell.h"
@@ -16,6 +17,7 @@
 #include "Shared/Base/PLVUIViewController.h"
 #include "Shared/Navigator.h"
 #include "support/AppHarness.h"
+#include "support/AppPages.h"
 #include "support/AppPayments.h"
 
 // The purchase panel and the batch chooser in the running app, over a screen that reacts to the panel's reports as
@@ -189,6 +191,11 @@ TEST(PurchasePanelJourney, TheChooserListsTheOfferAndATenChapterBatchIsBoughtWho
     ASSERT_TRUE(ui::waitForView("batch.panel"));
     ui::settle();
     EXPECT_EQ(shop->chooser()->contentView()->backgroundColor(), QColor("#2b2b2b"));
+    // By night the marks are outlined rather than filled.
+    auto* allRow = ui::find<PLVBatchSelectCell>("batch.row4");
+    ASSERT_TRUE(allRow);
+    EXPECT_GT(allRow->discountButton()->borderWidth(), 0);
+    EXPECT_EQ(allRow->discountButton()->backgroundColor().alpha(), 0);
     ui::screenshot("purchase-chooser-night-375");
     ui::tapAt({screenWidth() / 2, 100});
     ASSERT_EVENTUALLY(!ui::isShown("batch.panel"));
@@ -251,6 +258,12 @@ TEST(PurchasePanelJourney, WhileTheBuyIsHeldNothingElseIsSentAndOfflineTheButton
     ASSERT_TRUE(ui::waitForView("purchase.panel"));
     ui::settle();
 
+    // The reader does not want the next chapters bought by themselves; a new configuration keeps that.
+    ASSERT_TRUE(ui::tap("purchase.autoBuy"));
+    shop->manager.configureCurrentViewController();
+    ui::settle();
+    EXPECT_FALSE(shop->panel()->purChapterAutoRenewSwitch);
+
     app.server.hold(kBuy);
     ASSERT_TRUE(ui::tap("purchase.buy"));
     ASSERT_EVENTUALLY(app.server.count(kBuy) == 1);
@@ -272,6 +285,7 @@ TEST(PurchasePanelJourney, WhileTheBuyIsHeldNothingElseIsSentAndOfflineTheButton
     ASSERT_EVENTUALLY(!shop->results.isEmpty());
     EXPECT_EQ(shop->results.last().first, PLVBuyResult::Bought);
     EXPECT_EQ(app.server.count(kBuy), 1);
+    EXPECT_EQ(PLVReaderSetManager::sharedInstance().getAutoBuyStatusByBookid(kBook), BookAutoBuyStatus::Off);
 
     // Offline the purchase ends with the notice, and the button works again.
     const QString next = QString::number(chapter.toLongLong() + 1);
@@ -443,6 +457,8 @@ TEST(PurchasePanelJourney, CouponsComeOffTheTotalAndOnlyTheirIdTravels) {
 }
 
 TEST(PurchasePanelJourney, AnExactlySufficientBalanceBuysAndTheTipRowOffersTheRecommendedBatch) {
+    Device::setProfile({.screenSize = {320, 568}});
+    setLanguage(Language::English);
     App app;
     app.launch();
     const QString chapter = sell(app, 12, 1.5);
@@ -466,7 +482,7 @@ TEST(PurchasePanelJourney, AnExactlySufficientBalanceBuysAndTheTipRowOffersTheRe
     EXPECT_EQ(panel->tableView()->numberOfRows(0), 5);
     EXPECT_EQ(panel->bottomView()->buyButton()->btnState(), ButtonState::Recharge);
     EXPECT_TRUE(text("purchase.fastBuyTip").contains("3"));
-    ui::screenshot("purchase-tip-375");
+    ui::screenshot("purchase-tip-320-en");
     ASSERT_TRUE(ui::tap("purchase.fastBuy"));
     ASSERT_EVENTUALLY(!shop->results.isEmpty());
     EXPECT_EQ(sent(app, "buyType"), "batch");
@@ -634,6 +650,77 @@ TEST(PurchasePanelJourney, APurchaseWithoutATapChecksTheOfferAndTheBalanceFirst)
     EXPECT_EQ(first->chapters, QStringList{chapter});
     EXPECT_EQ(app.server.count(kBuy), 1);
     EXPECT_TRUE(shop->results.isEmpty()) << "the screen below is not told";
+}
+
+} // namespace
+} // namespace pelio::test
+
+namespace pelio::test {
+namespace {
+
+TEST(PurchasePanelJourney, TheCoverPageBuysItsBookWholeThroughThePanel) {
+    Device::setProfile({.screenSize = {320, 568}});
+    App app;
+    app.launch();
+    setBalance(app, 50);
+    port<Navigator>().GotoBookCoverWithBid("400", false);
+    ASSERT_EVENTUALLY(app.topScreen<PLVBookCoverViewController>() != nullptr);
+    ASSERT_TRUE(page::waitFor("header"));
+    const QString cover = app.server.site()->coverUrl(*app.server.site()->library().find("400"));
+
+    // What the page's buy button asks of the app.
+    page::call("callAppBuyBook", {{"bookId", "400"}, {"price", 30}, {"payMode", 3}, {"imgUrl", cover}});
+    ASSERT_TRUE(ui::waitForView("purchase.panel"));
+    ui::settle();
+    auto* panel = ui::find<View>("purchase.panel");
+    EXPECT_EQ(panel->height(), 288);
+    EXPECT_EQ(ui::find<TableView>("purchase.table")->numberOfRows(0), 3);
+    EXPECT_TRUE(ui::isShown(localized("StringPurchaseTheWholeBookToBuy")));
+    ui::screenshot("purchase-cover-book-320");
+
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_EVENTUALLY(app.server.count(kBuy) == 1);
+    ASSERT_EVENTUALLY(!ui::isShown("purchase.panel"));
+    EXPECT_EQ(app.server.last(kBuy).param("buyType"), "full");
+    EXPECT_EQ(app.server.count(kBuy), 1);
+    EXPECT_TRUE(app.server.site()->purchases().hasBook(kUser, "400"));
+}
+
+} // namespace
+} // namespace pelio::test
+
+namespace pelio::test {
+namespace {
+
+TEST(PurchasePanelJourney, AMemberPaysTheMemberPriceAndSaysSo) {
+    App app;
+    app.launch();
+    const QString chapter = sell(app, 3, 10);
+    setBalance(app, 50);
+    PLVUserModel& user = PLVUserManager::sharedInstance().user();
+    user.setMonthlyType(MonthlyType::Member);
+    user.extraDiscount = 8.5;
+    Shop* shop = openShop();
+
+    QJsonObject info{{"chapterId", chapter}, {"chapterName", "第四章"}, {"chapterPrice", 10},
+                     {"isMonthlyDis", true}, {"orgCidState", 0},        {"info", QJsonArray()}};
+    app.server.replyScrambled(kOffer, {{"state", 200},
+                                       {"data", QJsonObject{{"bookId", kBook},
+                                                            {"batchInfo", info},
+                                                            {"userInfo", QJsonObject{{"balance", 50}}},
+                                                            {"beanInfo", QJsonArray()}}}});
+    PLVBuyViewController* panel = openPanel(shop, chapter, BatchIndex::kSingleChapter, CouponId::kNone);
+    ASSERT_TRUE(panel);
+    EXPECT_TRUE(text("purchase.total").contains("8.5"));
+    EXPECT_TRUE(text("purchase.chapterPrice").contains("8.5 "));
+    ui::screenshot("purchase-member-375");
+
+    replyToBuy(app, 200, {{"info", QJsonObject{{"chapterIds", QJsonArray{chapter}}, {"price", "8.5"}}}});
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    EXPECT_TRUE(app.shows("StringToastBuySuccess")) << "no saving to announce at the price that was sent";
+    ASSERT_EVENTUALLY(!shop->results.isEmpty());
+    EXPECT_EQ(sent(app, "price"), "8.5");
+    EXPECT_EQ(sent(app, "monthExtraDiscount"), "8.5");
 }
 
 } // namespace

@@ -2,10 +2,12 @@
 #include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
 #include "Content/PLVBookReaderDataManager.h"
 #include "Content/ReaderData/EKODataManager.h"
+#include "Modules/Purchase/PLVPurchaseManager.h"
 #include "Reader/Pages/EKOReadPageNormalViewController.h"
 #include "Reader/Pages/NVKPurchaseView.h"
 #include "Reader/Pages/PagePurchase.h"
 #include "Reader/Root/NVKRootViewController.h"
+#include "Reader/Root/ReaderPurchases.h"
 #include "support/AppReader.h"
 
 namespace pelio::test::reading {
@@ -59,6 +61,34 @@ TEST(ReaderPurchaseJourney, APaidChapterShowsItsPreviewAboveThePurchaseViewAndAu
     ui::screenshot("reader-autobought");
 }
 
+TEST(ReaderPurchaseJourney, ThePagesBuyButtonOpensThePanelWhichBuysTheChapterAndTurnsAutoBuyOn) {
+    App app;
+    app.launch();
+    open(app, app.addServerBook("300"));
+    jumpToChapter(kFirstPaidChapter);
+    settle();
+    app.server.clearReceived();
+
+    ASSERT_TRUE(ui::tap("page.buy"));
+    ASSERT_TRUE(ui::waitForView("purchase.panel"));
+    step(1s);
+    ui::screenshot("reader-purchase-panel");
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_EVENTUALLY(!hub().readingChapter->previewMode && hub().readingChapter->words > 150);
+    settle();
+    EXPECT_EQ(app.server.count(kBuy), 1);
+    EXPECT_EQ(app.server.last(kBuy).param("buyType"), "chapter");
+    EXPECT_EQ(app.server.last(kBuy).param("price"), "5.0");
+    EXPECT_EQ(app.server.count(kAnyChapterFile), 0);
+    EXPECT_FALSE(ui::isShown("purchase.panel"));
+    EXPECT_EQ(PLVReaderSetManager::sharedInstance().getAutoBuyStatusByBookid("300"), BookAutoBuyStatus::On);
+
+    // The next paid chapter is bought as the page turns.
+    turnForward();
+    ASSERT_EVENTUALLY(place().first == kFirstPaidChapter + 1 && !hub().readingChapter->previewMode);
+    EXPECT_EQ(app.server.count(kBuy), 2);
+}
+
 TEST(ReaderPurchaseJourney, WithTooFewBeansNothingIsSentAndTheButtonsStillWork) {
     App app;
     app.launch();
@@ -77,6 +107,59 @@ TEST(ReaderPurchaseJourney, WithTooFewBeansNothingIsSentAndTheButtonsStillWork) 
     EXPECT_FALSE(currentPage()->purchase().isAutoBuying());
     EXPECT_FALSE(purchaseView()->buyButton()->showsIndicator());
     ui::screenshot("reader-preview-purchase");
+}
+
+TEST(ReaderPurchaseJourney, OnceTheAllowanceIsUsedUpTheReaderIsAskedAboutBatchesAndMayGoOnSingly) {
+    App app;
+    app.launch();
+    const BookPtr book = app.addServerBook("300");
+    ASSERT_TRUE(PLVReaderSetManager::sharedInstance().setAutoBuy("300", true));
+    open(app, book);
+    for (int bought = 0; bought < PagePurchase::kAutoBuyAllowance; ++bought)
+        hub().updateAutoBuyCount(AutoBuyChange::CountOne);
+    ASSERT_EQ(autoBuysLeft(), 0);
+    app.server.clearReceived();
+
+    jumpToChapter(kFirstPaidChapter);
+    ASSERT_TRUE(ui::waitForView(localized("StringPurchaseBatchBuyAlert")));
+    EXPECT_EQ(app.server.count(kBuy), 0);
+    EXPECT_EQ(autoBuysLeft(), PagePurchase::kAutoBuyAllowance);
+    step(1s);
+    ui::screenshot("reader-batch-suggestion");
+
+    ASSERT_TRUE(ui::tap(localized("StringPurchaseBatchBuyAlertCancel")));
+    ASSERT_EVENTUALLY(!hub().readingChapter->previewMode);
+    EXPECT_EQ(app.server.count(kBuy), 1);
+    EXPECT_EQ(autoBuysLeft(), PagePurchase::kAutoBuyAllowance - 1);
+}
+
+TEST(ReaderPurchaseJourney, ALoginCancelledDuringAnAutomaticPurchaseLeavesTheButtonsWorking) {
+    App app;
+    app.launch();
+    const BookPtr book = app.addServerBook("300");
+    ASSERT_TRUE(PLVReaderSetManager::sharedInstance().setAutoBuy("300", true));
+    open(app, book);
+    app.server.replyScrambled(kBuy, {{"state", 304}});
+
+    jumpToChapter(kFirstPaidChapter);
+    ASSERT_TRUE(ui::waitForView("login.userName"));
+    ui::tap("navbar.left");
+    settle();
+    ASSERT_TRUE(purchaseView());
+    EXPECT_EQ(app.server.count(kBuy), 1);
+    EXPECT_TRUE(hub().readingChapter->previewMode);
+    EXPECT_FALSE(currentPage()->purchase().isAutoBuying());
+    EXPECT_FALSE(purchaseView()->buyButton()->showsIndicator());
+
+    // The buy button hands the chapter to the reader's purchase flow again.
+    PLVPurchaseManager& flow = reader().purchases().purchaseManager();
+    flow.hideAllViews();
+    step(1s);
+    flow.configureForBook("100", 1, 0);
+    ASSERT_TRUE(ui::tap("page.buy"));
+    settle();
+    EXPECT_EQ(flow.getCurrentBokId(), "300");
+    EXPECT_EQ(flow.chapterID(), 3004);
 }
 
 } // namespace pelio::test::reading

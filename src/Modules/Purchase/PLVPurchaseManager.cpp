@@ -6,6 +6,7 @@
 #include "CommonLibs/User/PLVUserManager.h"
 #include "CommonLibs/Utilities/Json.h"
 #include "Modules/Payment/PLVRechargeListRequest.h"
+#include "Modules/Payment/PLVRechargeMethodModel.h"
 #include "Modules/Payment/PayCodes.h"
 #include "Modules/Payment/PaymentParams.h"
 #include "Modules/Purchase/PurchaseMoney.h"
@@ -239,17 +240,7 @@ void PLVPurchaseManager::staticFetchRechargeMethods(
             const std::optional<QJsonObject> reply = answered.responseBusinessObject();
             if (!reply || reply->isEmpty())
                 return done(std::nullopt);
-            RechargeMethods methods;
-            methods.status = static_cast<int>(jsonInteger(reply->value("status"), -1));
-            methods.needLogin = methods.status == 20001 || methods.status == 20002 || methods.status == 10004;
-            if (methods.status == RechargeMethods::kSuccess) {
-                for (const QJsonValue mode : reply->value("data")["payModes"].toArray()) {
-                    const int channel = static_cast<int>(jsonInteger(mode["modeId"], RechargeMethods::kUnknownChannel));
-                    if (channel >= 0 && channel <= 2)
-                        methods.channels.append(channel);
-                }
-            }
-            done(methods);
+            done(rechargeMethodsOf(PLVRechargeMethodModel::initWithDict(*reply)));
         },
         [done](PLVBaseRequest&) { done(std::nullopt); });
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Modules/Payment/PLVRechargeItemManager.h"
+#include "Modules/Payment/PLVRechargeMethodModel.h"
 #include "Modules/Recharge/PLVRechargeDisplayMode.h"
-#include "Modules/Recharge/PLVRechargeMethodModel.h"
 #include "Platform/Ui/CollectionView.h"
 
 #include <QPointer>

@@ -48,7 +48,7 @@ EKOPurchaseIndicatorButton::EKOPurchaseIndicatorButton(const EKOThemeManager& th
         m_discountMark->add<Label>(QRectF(-20.503, -4.5, 41.006, 9), QString(), appFont(8), Qt::white, Qt::AlignCenter);
     // Along the mark's diagonal, through the middle of the corner.
     m_discountLabel->setTransform({.rotation = std::numbers::pi / 4, .translation = {14.5, 14.5 - 4.5}});
-    m_discountLabel->setName("purchase.discount");
+    m_discountLabel->setName("page.discount");
 
     m_innerButton = add<EKOButton>(theme, ObserveMode::Darken, QRectF(QPointF(), frame.size()));
     m_innerButton->setCornerRadius(6);
@@ -103,7 +103,7 @@ bool EKOPurchaseIndicatorButton::showsIndicator() const {
 // --- The view ---
 
 NVKPurchaseView::NVKPurchaseView(const EKOThemeManager& theme, const QRectF& frame) : View(frame), m_theme(theme) {
-    setName("purchase.view");
+    setName("page.purchase");
     const double width = frame.width();
     const double height = frame.height();
     const QFont headingFont = appFont(12);
@@ -121,7 +121,7 @@ NVKPurchaseView::NVKPurchaseView(const EKOThemeManager& theme, const QRectF& fra
 
     m_buyButton =
         add<EKOPurchaseIndicatorButton>(theme, QRectF(kSideMargin, buyTop, width - 2 * kSideMargin, kButtonHeight));
-    m_buyButton->setName("purchase.buy");
+    m_buyButton->setName("page.buy");
     m_buyButton->setTitle(localized("StringPurchaseBuyCurrentChapter"));
     m_buyButton->onClick([this] {
         if (m_delegate)
@@ -130,7 +130,7 @@ NVKPurchaseView::NVKPurchaseView(const EKOThemeManager& theme, const QRectF& fra
 
     m_batchBuyButton = add<EKOPurchaseIndicatorButton>(
         theme, QRectF(kSideMargin, height - kLowerPart + 12, width - 2 * kSideMargin, kButtonHeight));
-    m_batchBuyButton->setName("purchase.batch");
+    m_batchBuyButton->setName("page.batch");
     m_batchBuyButton->setTitle(localized("StringPurchaseBatchBuyPreferential"));
     m_batchBuyButton->setHidden(true);
     m_batchBuyButton->onClick([this] {
@@ -143,7 +143,7 @@ NVKPurchaseView::NVKPurchaseView(const EKOThemeManager& theme, const QRectF& fra
     m_monthlyButton = add<EKOButton>(theme, ObserveMode::Style,
                                      QRectF((screenWidth() - monthlyWidth - 12) / 2,
                                             m_buyButton->frame().bottom() + kHeadingGap - 4, monthlyWidth + 12, 20));
-    m_monthlyButton->setName("purchase.monthly");
+    m_monthlyButton->setName("page.monthly");
     m_monthlyButton->setTitle(monthly);
     m_monthlyButton->setTitleColorName("Front");
     m_monthlyButton->setFont(headingFont);

@@ -1,5 +1,5 @@
+#include "Modules/Payment/PLVRechargeMethodModel.h"
 #include "Modules/Recharge/PLVRechargeCell.h"
-#include "Modules/Recharge/PLVRechargeMethodModel.h"
 #include "Modules/Recharge/PLVRechargeNoticeView.h"
 #include "Modules/Recharge/PLVRechargeView.h"
 #include "Platform/System/Device.h"

@@ -1,4 +1,4 @@
-#include "Modules/Recharge/PLVRechargeMethodModel.h"
+#include "Modules/Payment/PLVRechargeMethodModel.h"
 
 #include "Modules/Payment/PLVRechargeItemManager.h"
 #include "Platform/System/Resources.h"
@@ -124,6 +124,15 @@ PLVRechargeMethodModel PLVRechargeMethodModel::initWithDict(const std::optional<
         model.bottomHint = hint.toString();
     model.payModes = modes;
     return model;
+}
+
+RechargeMethods rechargeMethodsOf(const PLVRechargeMethodModel& model) {
+    RechargeMethods methods;
+    methods.status = static_cast<int>(model.status);
+    methods.needLogin = model.needLogin();
+    for (const PLVRechargeMethodItemModel& item : model.payModes.value_or(QList<PLVRechargeMethodItemModel>()))
+        methods.channels.append(static_cast<int>(item.rechargeChannel()));
+    return methods;
 }
 
 } // namespace pelio

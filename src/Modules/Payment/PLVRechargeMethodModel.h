@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Shared/Ports/LaterFeatures.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -53,5 +55,9 @@ struct PLVRechargeMethodModel {
 
     bool needLogin() const { return status == 20001 || status == 20002 || status == 10004; }
 };
+
+// What the shell and the purchase flow need of the model: the status, whether to log in again, and the channels
+// in the server's order.
+RechargeMethods rechargeMethodsOf(const PLVRechargeMethodModel& model);
 
 } // namespace pelio
