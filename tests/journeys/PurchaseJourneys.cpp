@@ -133,9 +133,8 @@ TEST(PurchaseJourney, ABatchFromThePageMakesExactlyItsChaptersReadable) {
     settle();
     step(1s);
     settle();
-    ASSERT_TRUE(ui::waitForView("purchase.batch"));
-    ui::screenshot("purchase-reader-batchbutton");
-    ASSERT_TRUE(ui::tap("purchase.batch"));
+    ASSERT_TRUE(ui::waitForView("page.batch"));
+    ASSERT_TRUE(ui::tap("page.batch"));
     ASSERT_TRUE(ui::waitForView("batch.panel"));
     ui::settle();
     ui::screenshot("purchase-reader-batches");

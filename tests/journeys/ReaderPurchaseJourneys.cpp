@@ -1,5 +1,6 @@
 #include "CommonLibs/Settings/PLVReaderSetManager.h"
 #include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
+#include "Content/Chapters/ChapterLoader.h"
 #include "Content/PLVBookReaderDataManager.h"
 #include "Content/ReaderData/EKODataManager.h"
 #include "Modules/Purchase/PLVPurchaseManager.h"
@@ -44,6 +45,8 @@ TEST(ReaderPurchaseJourney, APaidChapterShowsItsPreviewAboveThePurchaseViewAndAu
     const BookPtr book = app.addServerBook("300");
     ASSERT_TRUE(PLVReaderSetManager::sharedInstance().setAutoBuy("300", true));
     open(app, book);
+    // The preview is fetched ahead of the page.
+    ASSERT_EVENTUALLY(!ChapterLoader::getProbationContentByBookID("300", "3004").isEmpty());
     app.server.clearReceived();
 
     jumpToChapter(kFirstPaidChapter);
