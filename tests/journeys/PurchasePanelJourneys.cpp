@@ -566,6 +566,14 @@ TEST(PurchasePanelJourney, TheServersRefusalsShowAndLeaveThePanelUsable) {
     EXPECT_FALSE(panel->isBuying());
     EXPECT_EQ(app.server.count(kBuy), sentBefore + 1);
     EXPECT_EQ(shop->results.last().first, PLVBuyResult::Failed);
+    step(1s);
+
+    // Charged less than the price that was sent: the saving is announced.
+    replyToBuy(app, 200, {{"info", QJsonObject{{"chapterIds", QJsonArray{chapter}}, {"price", "14.5"}}}});
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    EXPECT_TRUE(
+        ui::waitForView(localized("StringToastPriceBecomeLow") + "0.5" + localized("StringPurchaseUnitBookBean")));
+    ASSERT_EVENTUALLY(shop->results.last().first == PLVBuyResult::Bought);
 }
 
 } // namespace

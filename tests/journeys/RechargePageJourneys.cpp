@@ -1,5 +1,6 @@
 #include "CommonLibs/Settings/PLVAppSettings.h"
 #include "CommonLibs/User/PLVUserManager.h"
+#include "Modules/Payment/PLVRechargeItemManager.h"
 #include "Modules/Payment/PayCodes.h"
 #include "Modules/Recharge/Pages/PLVMyBalanceViewController.h"
 #include "Modules/Recharge/Pages/PLVRechargeMethodViewController.h"
@@ -10,6 +11,8 @@
 #include "Platform/System/Port.h"
 #include "Platform/System/Reachability.h"
 #include "Platform/Ui/Label.h"
+#include "Platform/Ui/NavigationController.h"
+#include "Platform/Ui/TextField.h"
 #include "Shared/Ports/LaterFeatures.h"
 #include "support/AppHarness.h"
 #include "support/AppPayments.h"
@@ -55,9 +58,146 @@ void launchSettled(App& app, bool released = true) {
 }
 
 void openBalancePage() {
-    port<RechargeScreens>().showBalance();
+    port<RechargeScreens>().showMyBalance();
     ASSERT_TRUE(ui::waitForView("balance.recharge"));
     ui::settle();
+}
+
+void answerWith(const QString& outcome) {
+    PLVAppSettings::sharedInstance().setConfigValue("standInOutcome", outcome);
+}
+
+double balance() {
+    return PLVUserManager::sharedInstance().wallet().balance();
+}
+
+// The channel page of the three channels that the server offers by default.
+PLVRechargeMethodViewController* openChannelPage(App& app) {
+    openBalancePage();
+    ui::tap("balance.recharge");
+    EXPECT_EVENTUALLY(app.topScreen<PLVRechargeMethodViewController>() != nullptr);
+    ui::settle();
+    return app.topScreen<PLVRechargeMethodViewController>();
+}
+
+TEST(RechargePageJourney, ThreeChannelsInServerOrderAndTolvexPaysFromItsOwnProducts) {
+    App app;
+    launchSettled(app);
+    PLVRechargeMethodViewController* channels = openChannelPage(app);
+    ASSERT_NE(channels, nullptr);
+    const QList<PLVRechargeMethodItemModel>& listed = channels->rechargeMethodView()->rechargeMethods();
+    ASSERT_EQ(listed.size(), 3);
+    EXPECT_EQ(listed[0].modelID, PLVRechargeModelIDType::Apple);
+    EXPECT_EQ(listed[1].modelID, PLVRechargeModelIDType::WechatPay);
+    EXPECT_EQ(listed[2].modelID, PLVRechargeModelIDType::Tolvex);
+    EXPECT_FALSE(ui::isShown("recharge.method.migu")) << "the partner entry stays away from the balance page";
+    // Each row's gift is that of the last gift product of its own list.
+    for (int row = 0; row < 3; ++row) {
+        const PLVRechargeMethodItemModel::Discount gift = listed[row].discountInfo();
+        ASSERT_TRUE(gift.number.has_value());
+        auto* text = ui::find<Label>("recharge.method.gift", ui::find(QStringLiteral("recharge.method.%1").arg(row)));
+        EXPECT_EQ(text->text(), localized("StringRechargeGiftPrefix") + QString::number(*gift.number) +
+                                    gift.unit.value_or(localized("StringRechargePageShudou")));
+    }
+    ui::screenshot("recharge-channels");
+
+    ui::tap("recharge.method.2");
+    ASSERT_EVENTUALLY(app.topScreen<PLVRechargeViewController>() != nullptr);
+    auto* page = app.topScreen<PLVRechargeViewController>();
+    EXPECT_EQ(page->rechargeChannel(), PLVRechargeChannel::Tolvex);
+    EXPECT_EQ(page->rechargeView()->rechargeItems().size(),
+              PLVRechargeItemManager::sharedInstance().allProducts()->value(PLVRechargeProductType::Tolvex).size());
+    EXPECT_EQ(page->noticeView(), nullptr);
+    ui::settle();
+    ui::screenshot("recharge-page-tolvex");
+
+    // A cancel in Tolvex leaves the grid ready; the next tile pays.
+    answerWith("cancel");
+    ui::tap("recharge.tile.0");
+    EXPECT_TRUE(app.shows("StringThirdPartyPay_UserCancel"));
+    step(2500ms);
+    const qint64 before = serverBalance(app.server, "9001");
+    answerWith("success");
+    ui::tap("recharge.tile.0");
+    EXPECT_TRUE(app.shows("StringRechargePageRechargSuccessTitle"));
+    EXPECT_EQ(serverBalance(app.server, "9001"), before + kSixYuanHundredths);
+    EXPECT_EQ(app.server.count(kTolvexOrder), 2);
+}
+
+TEST(RechargePageJourney, WithoutWeChatItsRowOpensNothing) {
+    App app;
+    launchSettled(app);
+    PLVAppSettings::sharedInstance().setConfigValue("weChatApiHost", "");
+    openChannelPage(app);
+    ui::tap("recharge.method.1");
+    EXPECT_TRUE(app.shows("StringThirdPartyPay_InstallWeixin"));
+    step(1s);
+    EXPECT_NE(app.topScreen<PLVRechargeMethodViewController>(), nullptr);
+    EXPECT_EQ(app.server.count(kWechatOrder), 0);
+}
+
+TEST(RechargePageJourney, BackFromTolvexWithoutPayingTheDoneButtonCreditsNothing) {
+    App app;
+    launchSettled(app);
+    answerWith("none");
+    port<RechargeScreens>().showRecharge(2, false);
+    ASSERT_TRUE(ui::waitForView("recharge.tile.0"));
+    ui::settle();
+    const qint64 before = serverBalance(app.server, "9001");
+    ui::tap("recharge.tile.0");
+    ASSERT_TRUE(ui::waitForView("recharge.paying.alert"));
+    ui::screenshot("recharge-paying-alert");
+    const int reads = app.server.count(kBalanceRead);
+    ui::tap(localized("StringRechargePageRechargSuccessTitle"));
+    EXPECT_TRUE(app.shows("StringThirdPartyPay_OrderPaySuccess")) << "the balance decides, not the button";
+    ASSERT_TRUE(ui::waitForView("recharge.beans.alert"));
+    EXPECT_EQ(app.server.count(kBalanceRead) - reads, 3);
+    EXPECT_FALSE(app.shows("StringRechargePageRechargSuccessTitle"));
+    EXPECT_NE(app.topScreen<PLVRechargeViewController>(), nullptr) << "the page stays";
+    EXPECT_EQ(serverBalance(app.server, "9001"), before);
+    ui::screenshot("recharge-beans-alert");
+}
+
+TEST(RechargePageJourney, OfflineWithOutsideChannelsHeldBackTheStoreGridStillOpens) {
+    App app;
+    launchSettled(app, false);
+    Reachability::simulate(NetworkKind::None);
+    openBalancePage();
+    const int asked = app.server.count(kMethods);
+    ui::tap("balance.recharge");
+    ASSERT_EVENTUALLY(app.topScreen<PLVRechargeViewController>() != nullptr);
+    EXPECT_EQ(app.topScreen<PLVRechargeViewController>()->rechargeChannel(), PLVRechargeChannel::AppStore);
+    ui::settle();
+    ui::tap("recharge.tile.0");
+    EXPECT_TRUE(app.shows("StringToastNotReachableError"));
+    EXPECT_EQ(app.server.count(kMethods), asked);
+    EXPECT_EQ(app.server.count(kReceiptCheck), 0);
+    Reachability::simulate(NetworkKind::WiFi);
+}
+
+TEST(RechargePageJourney, WeChatWaitsWithTheAlertAndEndsWhenTheBalanceHasGrown) {
+    App app;
+    launchSettled(app);
+    app.server.site()->payments().setOutsideCredit({.hundredthsPerYuan = 100});
+    setBalance(app, 1000);
+    port<RechargeScreens>().showRecharge(1, false);
+    ASSERT_TRUE(ui::waitForView("recharge.tile.0"));
+    ui::settle();
+    ui::tap("recharge.tile.0");
+    ASSERT_TRUE(ui::waitForView("wechat.pay.sheet"));
+    EXPECT_EQ(unscrambledBody(app.server, app.server.last(kWechatOrder))["itemId"], "6");
+    EXPECT_FALSE(ui::isShown("recharge.paying.alert"));
+    step(PLVRechargeViewController::kAlertDelay + 50ms);
+    EXPECT_TRUE(ui::isShown("recharge.paying.alert"));
+
+    ui::tap(localized("StringSocialPayConfirm"));
+    ASSERT_TRUE(app.shows("StringThirdPartyPay_OrderPaySuccess"));
+    EXPECT_EVENTUALLY(!ui::isShown("recharge.paying.alert"));
+    ASSERT_TRUE(app.shows("StringRechargePageRechargSuccessTitle"));
+    EXPECT_EQ(std::llround(balance() * 100), 1600);
+    step(2100ms);
+    ui::settle();
+    EXPECT_EQ(app.topScreen<PLVRechargeViewController>(), nullptr);
 }
 
 TEST(RechargePageJourney, FromTheBalanceThroughTheStoreSheetToTheRootWithTheBeans) {
@@ -113,6 +253,98 @@ TEST(RechargePageJourney, ACancelledSheetLeavesThePageReadyForANewPayment) {
     ui::tap(localized("StringStoreSheetBuy"));
     EXPECT_TRUE(app.shows("StringRechargePageRechargSuccessTitle"));
     EXPECT_EQ(creditedReceipts(app.server), 1);
+}
+
+TEST(RechargePageJourney, OnASmallScreenTheRuleLineOpensTheRulesOfTheVisitorOrTheAccount) {
+    Device::setProfile({.screenSize = {320, 568}});
+    App app;
+    launchSettled(app);
+    ASSERT_FALSE(PLVUserManager::sharedInstance().isLogin());
+    openChannelPage(app);
+    ui::screenshot("recharge-channels-320");
+    ui::tap("recharge.method.0");
+    ASSERT_TRUE(ui::waitForView("recharge.rule"));
+    ui::settle();
+    ui::screenshot("recharge-page-320");
+    ui::tap("recharge.rule");
+    ASSERT_EVENTUALLY(app.topScreen<PLVRechargeRuleViewController>() != nullptr);
+    ui::settle();
+    EXPECT_EQ(ui::find<Label>("recharge.rule.text")->text(), localized("StringRechargePageNoticTextForTourist"));
+    ui::screenshot("recharge-rule-visitor-320");
+
+    // Logged in meanwhile, the open page keeps its text; a new one gives the account's.
+    app.server.addAccount("13800138000", "secret1");
+    app.server.logIn("13800138000", "secret1");
+    EXPECT_EQ(ui::find<Label>("recharge.rule.text")->text(), localized("StringRechargePageNoticTextForTourist"));
+    ui::tap("navbar.left");
+    ui::settle();
+    ui::tap("recharge.rule");
+    ASSERT_EVENTUALLY(app.topScreen<PLVRechargeRuleViewController>() != nullptr);
+    ui::settle();
+    EXPECT_EQ(ui::find<Label>("recharge.rule.text")->text(), localized("StringRechargePageNoticText"));
+    ui::screenshot("recharge-rule-320");
+}
+
+// The screen that opened the page and waits for its result.
+class Opener : public QObject, public PLVRechargeInvokeViewControllerDelegate {
+public:
+    void rechargeResult(PLVRechargeResult result) override { results << result; }
+    QList<PLVRechargeResult> results;
+};
+
+TEST(RechargePageJourney, LeavingDuringTheSuccessToastReportsOnlyTheLeaving) {
+    App app;
+    launchSettled(app);
+    answerWith("success");
+    Opener opener;
+    auto* page = new PLVRechargeViewController(PLVRechargeChannel::Tolvex);
+    page->setDelegate({&opener, &opener});
+    port<Navigator>().mainNavViewController()->pushViewController(page);
+    ASSERT_TRUE(ui::waitForView("recharge.tile.0"));
+    ui::settle();
+    ui::tap("recharge.tile.0");
+    ASSERT_TRUE(app.shows("StringRechargePageRechargSuccessTitle"));
+    ui::tap("navbar.left");
+    step(PLVRechargeViewController::kLeaveAfterSuccess + 1s);
+    EXPECT_EQ(opener.results, QList<PLVRechargeResult>{PLVRechargeResult::Back});
+    EXPECT_EQ(app.topScreen<PLVRechargeViewController>(), nullptr);
+}
+
+void typeInto(const QString& field, const QString& text) {
+    ui::tap(field);
+    ui::find<TextField>(field)->setText({});
+    ui::type(text);
+}
+
+TEST(RechargePageJourney, ARefusedIdentityAfterTheChargeSettlesTheKeptReceiptInsteadOfPayingAgain) {
+    App app;
+    launchSettled(app);
+    const QString phone = "13800138000";
+    const QString userId = app.server.addAccount(phone, "secret1");
+    app.server.logIn(phone, "secret1");
+    port<RechargeScreens>().showRecharge(0, false);
+    ASSERT_TRUE(ui::waitForView("recharge.tile.0"));
+    ui::settle();
+    const qint64 before = serverBalance(app.server, userId);
+
+    // The store charges, and the server refuses the identity that sends the receipt.
+    replyStatus(app.server, kReceiptCheck, 20002);
+    ui::tap("recharge.tile.0");
+    ASSERT_TRUE(ui::waitForView(localized("StringStoreSheetBuy")));
+    ui::tap(localized("StringStoreSheetBuy"));
+    ASSERT_TRUE(ui::waitForView("login.userName"));
+    ui::settle();
+    EXPECT_EQ(storedReceipts().size(), 1) << "the receipt is kept";
+
+    typeInto("login.userName", phone);
+    typeInto("login.password", "secret1");
+    ui::tap("login.button");
+    EXPECT_TRUE(app.shows("StringRechargePageRechargSuccessTitle"));
+    EXPECT_FALSE(ui::isShown(localized("StringStoreSheetBuy"))) << "no second payment";
+    EXPECT_EQ(app.server.count(kReceiptCheck), 2);
+    EXPECT_EQ(creditedReceipts(app.server), 1);
+    EXPECT_EQ(serverBalance(app.server, userId), before + kSixYuanHundredths);
+    EXPECT_TRUE(storedReceipts().isEmpty());
 }
 
 } // namespace

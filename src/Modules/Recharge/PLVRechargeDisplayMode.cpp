@@ -26,15 +26,17 @@ PLVRechargeDisplayMode::PLVRechargeDisplayMode() {
 
 PLVRechargeMethodDisplayMode::PLVRechargeMethodDisplayMode() {
     displayDictionaryDay = {
-        {"backgroundColor", "#f9f9fb"},
-        {"seperatorLineColor", "#e2e2e2"},
-        {"promptTextColor", "#b2b2b2"},
+        {"backgroundColor", "#f9f9fb"},          {"titleTextColor", "#666666"},
+        {"seperatorLineColor", "#e2e2e2"},       {"cellLabelTextColor", "#333333"},
+        {"cellBackgroundColor", "#ffffff"},      {"cellDetailLabelTextColor", "#f30034"},
+        {"miguNoticeLabelTextColor", "#f30034"}, {"promptTextColor", "#b2b2b2"},
         {"promptLinkTextColor", "#499fff"},
     };
     displayDictionaryNight = {
-        {"backgroundColor", "#262626"},
-        {"seperatorLineColor", "#444444"},
-        {"promptTextColor", "#666666"},
+        {"backgroundColor", "#262626"},          {"titleTextColor", "#b3b3b3"},
+        {"seperatorLineColor", "#444444"},       {"cellLabelTextColor", "#b2b2b2"},
+        {"cellBackgroundColor", "#333333"},      {"cellDetailLabelTextColor", "#d85672"},
+        {"miguNoticeLabelTextColor", "#d85672"}, {"promptTextColor", "#666666"},
         {"promptLinkTextColor", "#499fff"},
     };
 }

@@ -3,9 +3,11 @@
 #include "CommonLibs/Network/PLVNetWorkManager.h"
 #include "CommonLibs/Settings/PLVUserSettings.h"
 #include "CommonLibs/User/PLVUserManager.h"
+#include "CommonLibs/User/UserNotifications.h"
 #include "Content/ReaderData/EKODataManager.h"
 #include "Modules/Purchase/PLVPurchaseManager.h"
 #include "Modules/Purchase/PurchaseConnections.h"
+#include "Platform/System/Queues.h"
 #include "Reader/Pages/EKOReadPageNormalViewController.h"
 #include "Reader/Root/NVKRootViewController.h"
 #include "Reader/Root/ReaderMenu.h"
@@ -28,7 +30,9 @@ QList<qint64> idsOf(const QStringList& chapterIds) {
 
 } // namespace
 
-ReaderPurchases::ReaderPurchases(NVKRootViewController& root) : QObject(&root), m_root(root) {}
+ReaderPurchases::ReaderPurchases(NVKRootViewController& root) : QObject(&root), m_root(root) {
+    kLoginLogoutUserDidChanged.observe(this, [this] { responseLoginLogoutUserDidChange(); });
+}
 
 PLVPurchaseManager& ReaderPurchases::purchaseManager() {
     if (!m_purchaseManager) {
@@ -45,11 +49,29 @@ PLVPurchaseManager& ReaderPurchases::purchaseManager() {
 }
 
 void ReaderPurchases::initBookInfoForPurchaseManager() {
+    m_readerUserId = PLVUserManager::sharedInstance().userId();
     if (!m_purchaseManager)
         return;
     if (ImageView* cover = m_purchaseManager->getBookCoverImageView())
         hub().setCoverImageForImageView(cover);
     m_purchaseManager->setMiguMode(hub().isMiguBook());
+}
+
+void ReaderPurchases::responseLoginLogoutUserDidChange() {
+    if (!m_root.isShowing() || PLVUserManager::sharedInstance().userId() == m_readerUserId)
+        return;
+    onMain(this, [this] { leaveForNewUser(); });
+}
+
+void ReaderPurchases::leaveForNewUser() {
+    if (!m_root.isShowing())
+        return;
+    m_readerUserId = PLVUserManager::sharedInstance().userId();
+    if (m_purchaseManager)
+        m_purchaseManager->hideAllViews();
+    // What the page shows was bought, or not, by the user before: the new one opens the book from their own shelf,
+    // with their own catalogue.
+    m_root.goToBookShelf();
 }
 
 bool ReaderPurchases::setPurchaseInfo(const ChapterItemPtr& chapter) {

@@ -32,6 +32,10 @@ public:
     void rechargeResult(PLVRechargeResult result) override;
 
 private:
+    // Another user logged in, or the user logged out, while a book is open: the reader closes onto the shelf.
+    void responseLoginLogoutUserDidChange();
+    void leaveForNewUser();
+
     bool setPurchaseInfo(const ChapterItemPtr& chapter);
     void markBought(const QStringList& chapterIds);
     void doWifiAutoDownloadByChapterIds(const QStringList& chapterIds);
@@ -43,6 +47,8 @@ private:
 
     NVKRootViewController& m_root;
     QPointer<PLVPurchaseManager> m_purchaseManager;
+    // Whose book is open, so that the same user's login again changes nothing.
+    QString m_readerUserId;
 };
 
 } // namespace pelio
