@@ -74,10 +74,21 @@ TEST(RechargePanelJourney, WeChatPayLeavesTheAppShowsTheAlertAndEndsWhenTheBeans
     app.server.site()->payments().setOutsideCredit({.hundredthsPerYuan = 100});
     setServerBalance(app, 1000);
     Panel panel(app, PLVRechargeChannel::WechatPay);
+    // The server's recharge notice stands over the offers and cannot be closed.
+    View* bar = ui::find("notice.bar", panel.panel->contentView());
+    ASSERT_TRUE(bar);
+    EXPECT_TRUE(ui::isShown(bar));
+    EXPECT_FALSE(ui::find("notice.close", panel.panel->contentView()));
     ui::screenshot("recharge-panel-wechat");
 
+    // A second tap while the order is on its way changes nothing.
+    app.server.hold("/api/ios/wxiospay");
     ASSERT_TRUE(ui::tap("recharge.tile.0"));
+    ASSERT_EVENTUALLY(app.server.count("/api/ios/wxiospay") == 1);
+    ui::tap("recharge.tile.1");
+    app.server.release("/api/ios/wxiospay");
     ASSERT_TRUE(ui::waitForView("wechat.pay.sheet"));
+    EXPECT_EQ(app.server.count("/api/ios/wxiospay"), 1);
     EXPECT_EQ(LifeCycle::state(), LifeCycle::State::Background) << "WeChat is in front";
     const QJsonObject order = unscrambledBody(app.server, app.server.last("/api/ios/wxiospay"));
     EXPECT_EQ(order["itemId"], "6");
