@@ -11,6 +11,7 @@
 #include "Reader/Pages/PagePurchase.h"
 #include "Reader/Root/NVKRootViewController.h"
 #include "Reader/Root/ReaderPurchases.h"
+#include "Reader/Theme/EKOThemeManager.h"
 #include "support/AppReader.h"
 
 namespace pelio::test::reading {
@@ -215,6 +216,9 @@ TEST(ReaderPurchaseJourney, AMembersButtonsCarryTheirExtraDiscount) {
         EXPECT_EQ(button->discountText(), "8.5" + localized("StringPurchaseDiscountUnit"));
     }
     ui::screenshot("reader-member-discount");
+    reader().getThemeManager().setThemeStyle(EKOThemeManager::kNightStyle);
+    step(1s);
+    ui::screenshot("reader-member-discount-night");
 }
 
 TEST(ReaderPurchaseJourney, OnceTheAllowanceIsUsedUpTheReaderIsAskedAboutBatchesAndMayGoOnSingly) {
