@@ -11,6 +11,7 @@
 #include "Platform/System/Port.h"
 #include "Platform/System/Reachability.h"
 #include "Platform/Ui/Label.h"
+#include "Platform/Ui/NavigationController.h"
 #include "Platform/Ui/TextField.h"
 #include "Shared/Ports/LaterFeatures.h"
 #include "support/AppHarness.h"
@@ -282,6 +283,31 @@ TEST(RechargePageJourney, OnASmallScreenTheRuleLineOpensTheRulesOfTheVisitorOrTh
     ui::settle();
     EXPECT_EQ(ui::find<Label>("recharge.rule.text")->text(), localized("StringRechargePageNoticText"));
     ui::screenshot("recharge-rule-320");
+}
+
+// The screen that opened the page and waits for its result.
+class Opener : public QObject, public PLVRechargeInvokeViewControllerDelegate {
+public:
+    void rechargeResult(PLVRechargeResult result) override { results << result; }
+    QList<PLVRechargeResult> results;
+};
+
+TEST(RechargePageJourney, LeavingDuringTheSuccessToastReportsOnlyTheLeaving) {
+    App app;
+    launchSettled(app);
+    answerWith("success");
+    Opener opener;
+    auto* page = new PLVRechargeViewController(PLVRechargeChannel::Tolvex);
+    page->setDelegate({&opener, &opener});
+    port<Navigator>().mainNavViewController()->pushViewController(page);
+    ASSERT_TRUE(ui::waitForView("recharge.tile.0"));
+    ui::settle();
+    ui::tap("recharge.tile.0");
+    ASSERT_TRUE(app.shows("StringRechargePageRechargSuccessTitle"));
+    ui::tap("navbar.left");
+    step(PLVRechargeViewController::kLeaveAfterSuccess + 1s);
+    EXPECT_EQ(opener.results, QList<PLVRechargeResult>{PLVRechargeResult::Back});
+    EXPECT_EQ(app.topScreen<PLVRechargeViewController>(), nullptr);
 }
 
 void typeInto(const QString& field, const QString& text) {
