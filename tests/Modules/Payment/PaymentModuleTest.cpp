@@ -600,6 +600,14 @@ TEST(ProductLists, PricesKeepTheirFractionAndTheCacheOverlaysKindByKind) {
     manager.loadPruducts();
     EXPECT_EQ(manager.allProducts()->value(PLVRechargeProductType::WechatPay).size(), 1);
     EXPECT_EQ(manager.allProducts()->value(PLVRechargeProductType::Tolvex).size(), 6);
+
+    // A price text is read as far as it is a number; the first product of a price wins.
+    const QJsonArray monthly{QJsonObject{{"price", "15元"}, {"productId", "a"}},
+                             QJsonObject{{"price", "15"}, {"productId", "b"}},
+                             QJsonObject{{"price", "元15"}, {"productId", "c"}}};
+    manager.handleProductListReply(PayCode::kSuccess, {{"monthList", monthly}});
+    EXPECT_EQ(manager.getMonthlyProductId(15), "a");
+    EXPECT_EQ(manager.getMonthlyThirdPartyItemId(0), "元15");
 }
 
 } // namespace
