@@ -254,6 +254,9 @@ void PLVRechargeInvokeViewController::alertClicked(int index) {
 
 void PLVRechargeInvokeViewController::recharge(const PelioPayProductModel& product) {
     Log::debug("recharge", "充值的回调");
+    // One tap, one payment: while a recharge is on its way to the server, another tap changes nothing.
+    if (PelioPaySDK::isRecharging())
+        return;
     m_curSelectedRechargeItem = product;
     clearThirdPartyObjAndView();
     ++m_attempt;
