@@ -8,13 +8,16 @@
 #include "Handlers/OperationManager/OperationNoticeLink.h"
 #include "Handlers/OperationManager/OperationPorts.h"
 #include "Handlers/OperationManager/PopUpChain.h"
+#include "CommonLibs/Settings/PLVAppSettings.h"
 #include "Modules/Account/AccountLoginPresenter.h"
+#include "Modules/AudioBook/ListeningMode.h"
 #include "Modules/BookStore/Prefer/PLVPreferSelectManager.h"
 #include "Modules/BookStore/Prefer/PLVPreferSelectViewController.h"
 #include "Modules/MoreTabClasses/MineTabPorts.h"
 #include "Modules/MoreTabClasses/PaidReadingScreens.h"
 #include "Modules/Payment/PaymentConnections.h"
 #include "Modules/WebPage/PLVPublicBookBasedWebViewController.h"
+#include "Platform/Services/Speech.h"
 #include "Platform/System/Queues.h"
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/NavigationController.h"
@@ -72,6 +75,14 @@ void connectNew() {
     connectPort<Interface>(new Implementation);
 }
 
+void connectListening() {
+    ListeningMode& listening = ListeningMode::sharedInstance();
+    connectPort<MenuAudioBook>(&listening);
+    connectPort<ListeningState>(&listening);
+    connectPort<ReaderListening>(&listening);
+    Speech::setCompanionDownloadAddress(appConfig("audioBookVoiceDownload"));
+}
+
 } // namespace
 
 void connectPorts() {
@@ -91,6 +102,7 @@ void connectPorts() {
     connectNew<OperationPages, OperationWebPages>();
     connectPayment();
     connectPaidReadingPages();
+    connectListening();
 }
 
 } // namespace pelio

@@ -38,6 +38,7 @@ public:
     void updateProgress();
 
     void showLoadingView(bool show);
+    bool isLoadingViewVisible() const;
     // The result of making the page; a null image means that it failed.
     virtual void responseReadingPageDidLoad(const QImage& image);
     bool hadLoadedFinish() const { return m_hadLoadedFinish; }
@@ -54,7 +55,6 @@ protected:
     static constexpr double kShowThroughAlpha = 0.1;
 
     EKOThemeManager& themeManager() const { return m_theme; }
-    bool isLoadingViewVisible() const;
     virtual void refreshViewForThemeChange() {}
 
     void viewDidAppear(bool animated) override;

@@ -62,6 +62,10 @@ public:
 
     bool isShowing() const { return m_pageDataSource != nullptr; }
     bool isAudioBookMode() const;
+    // Listening: switches the mode of the page data source and of the engine, and keeps the user's turns off while on.
+    void setAudioBookMode(bool enabled);
+    // Listening turns to this page by itself, as a tap would.
+    void showPageForListening(EKOReadPageViewController& page);
 
     // --- For the collaborators. They exist from the first `loadConfig` on. ---
 
@@ -114,6 +118,7 @@ private:
     void pageViewControllerWillShowNull(NoPageReason reason) override;
     void doUpdateBookDataAndCheckStatus() override;
     void realDoCreateReadPageFinish(EKOReadPageViewController& page) override;
+    void clearPageState() override;
 
     void setUpOnce(const EKOReadConfig& config);
     bool openPageDataSource(EKOBookItem& book, EKOChapterItem& chapter);
