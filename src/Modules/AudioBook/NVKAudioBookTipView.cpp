@@ -10,8 +10,8 @@
 namespace pelio {
 namespace {
 
-constexpr double kArrowOffset = NVKAudioBookTipView::kPanelWidth / 2;
 constexpr double kShrunk = 0.01;
+constexpr double kScreenMargin = 8;
 
 } // namespace
 
@@ -20,9 +20,12 @@ NVKAudioBookTipView::NVKAudioBookTipView(const QRectF& frame, QPointF point, con
     setName("audiobook.tip");
     const QSizeF arrow = pointSize(picture("day_audioBook_tip_arrow"));
 
-    m_popView = add<View>(QRectF(point.x() - kArrowOffset, point.y() + arrow.height(), kPanelWidth, kPanelHeight));
+    // The arrow stands in the middle of the bubble unless that would push the bubble past the screen's edge.
+    const double left = std::clamp(point.x() - kPanelWidth / 2, kScreenMargin, width() - kScreenMargin - kPanelWidth);
+    const double arrowOffset = point.x() - left;
+    m_popView = add<View>(QRectF(left, point.y() + arrow.height(), kPanelWidth, kPanelHeight));
     // It grows out of the arrow's tip and shrinks back into it.
-    m_popView->setAnchorPoint({kArrowOffset / kPanelWidth, -arrow.height() / kPanelHeight});
+    m_popView->setAnchorPoint({arrowOffset / kPanelWidth, -arrow.height() / kPanelHeight});
     m_popView->setShadow({.color = QColor(0, 0, 0, 51), .radius = 3, .offset = {0, 1}});
 
     const PanelParts parts(*m_popView, theme);
@@ -31,7 +34,7 @@ NVKAudioBookTipView::NVKAudioBookTipView(const QRectF& frame, QPointF point, con
     background->setClipsToBounds(true);
 
     auto* arrowView = m_popView->add<EKOImageView>(
-        theme, ObserveMode::Night, QRectF(kArrowOffset - arrow.width() / 2, -arrow.height(), arrow.width(), arrow.height()));
+        theme, ObserveMode::Night, QRectF(arrowOffset - arrow.width() / 2, -arrow.height(), arrow.width(), arrow.height()));
     arrowView->updateImageName("audioBook_tip_arrow");
 
     EKOLabel* label = parts.addLabel({0, (kPanelHeight - 44) / 2, kPanelWidth, 44}, "ProgressChapter", 14,
