@@ -5,8 +5,8 @@
 #include "Platform/System/LifeCycle.h"
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/Button.h"
-#include "Platform/Ui/Slider.h"
 #include "Platform/Ui/Pictures.h"
+#include "Platform/Ui/Slider.h"
 #include "Reader/Controls/EKOButton.h"
 #include "Reader/Pages/EKOReadPageNormalViewController.h"
 #include "support/AppReaderMenu.h"
@@ -142,7 +142,8 @@ TEST(ListeningJourney, ASpeedChosenWhilePausedRestartsTheSentenceAndIsKept) {
             waitForPage();
             startListening();
             showListeningPanel();
-            EXPECT_DOUBLE_EQ(ui::find<Slider>("audiobook.speed")->value(), NVKAudioBookMenuView::sliderPositionOfGear(5));
+            EXPECT_DOUBLE_EQ(ui::find<Slider>("audiobook.speed")->value(),
+                             NVKAudioBookMenuView::sliderPositionOfGear(5));
             EXPECT_EQ(PLVReaderSetManager::sharedInstance().getAudioBookPlaySpeed(), 70);
         },
     });
@@ -195,7 +196,8 @@ void pressMediaKey(Qt::Key key) {
 }
 
 QString voiceJson(const QString& name, const QString& nickname, const QString& language) {
-    return QString(R"({"accent":"","accent_name":"","age":"","desc":"","language":"%3","name":"%1","nickname":"%2","sex":""})")
+    return QString(
+               R"({"accent":"","accent_name":"","age":"","desc":"","language":"%3","name":"%1","nickname":"%2","sex":""})")
         .arg(name, nickname, language);
 }
 

@@ -137,7 +137,8 @@ void ListeningMode::audioBookPrelogue() {
     mask->setName("audiobook.guide");
     mask->setBackgroundColor(QColor(0, 0, 0, 204));
     mask->setAlpha(0);
-    View* first = addGuideStep(*mask, kFirstGuideTag, "common/audiobook_reader_prologue_1", "StringAudioBookGuideFirst");
+    View* first =
+        addGuideStep(*mask, kFirstGuideTag, "common/audiobook_reader_prologue_1", "StringAudioBookGuideFirst");
     animate(kMaskTipDuration, [mask] { mask->setAlpha(1); });
 
     first->onTap([this, mask = QPointer(mask), first = QPointer(first)] {
@@ -146,22 +147,28 @@ void ListeningMode::audioBookPrelogue() {
         View* second =
             addGuideStep(*mask, kSecondGuideTag, "common/audiobook_reader_prologue_2", "StringAudioBookGuideSecond");
         second->setAlpha(0);
-        animate(kMaskTipDuration, [&] {
-            first->setAlpha(0);
-            second->setAlpha(1);
-        }, mask, [first](bool) {
-            if (first)
-                first->discard();
-        });
+        animate(
+            kMaskTipDuration,
+            [&] {
+                first->setAlpha(0);
+                second->setAlpha(1);
+            },
+            mask,
+            [first](bool) {
+                if (first)
+                    first->discard();
+            });
         second->onTap([this, mask] {
             if (!mask || mask->isAnimating())
                 return;
-            animate(kMaskTipDuration, [&] { mask->setAlpha(0); }, this, [this, mask](bool) {
-                if (mask)
-                    mask->discard();
-                if (reader().isShowing() && !isAudioBookMode())
-                    audioBookEnter();
-            });
+            animate(
+                kMaskTipDuration, [&] { mask->setAlpha(0); }, this,
+                [this, mask](bool) {
+                    if (mask)
+                        mask->discard();
+                    if (reader().isShowing() && !isAudioBookMode())
+                        audioBookEnter();
+                });
         });
     });
 }
@@ -235,7 +242,8 @@ bool ListeningMode::showAudioBookViewController() {
     reader().menu().setPanelAnimating(PanelAnimation::Showing);
     reader().setHiddenStautsBar(false);
     reader().view()->addSubview(m_audioBook->view());
-    m_audioBook->showAnimated([](bool) { NVKRootViewController::shareInstance().menu().setPanelAnimating(PanelAnimation::None); });
+    m_audioBook->showAnimated(
+        [](bool) { NVKRootViewController::shareInstance().menu().setPanelAnimating(PanelAnimation::None); });
     return true;
 }
 
@@ -244,7 +252,8 @@ bool ListeningMode::hiddenAudioBookViewController() {
         return false;
     reader().menu().setPanelAnimating(PanelAnimation::Hiding);
     reader().setHiddenStautsBar(true);
-    m_audioBook->hideAnimated([](bool) { NVKRootViewController::shareInstance().menu().setPanelAnimating(PanelAnimation::None); });
+    m_audioBook->hideAnimated(
+        [](bool) { NVKRootViewController::shareInstance().menu().setPanelAnimating(PanelAnimation::None); });
     return true;
 }
 
@@ -256,12 +265,13 @@ void ListeningMode::readPageAfterPageChangeFinished(PageChangeOperation operatio
     if (reader().isLastChapterRecommendPage()) {
         const bool serialising = hub().readingBook && hub().readingBook->hasOptionSet(EKOBookOption::Serializing);
         hiddenAudioBookViewController();
-        m_audioBook->speak(localized(serialising ? "StringReadPageWaitingForMoreChapter" : "StringReadPageFinishReadingBook"),
-                           [this](bool) {
-                               reader().menu().showAuxiliaryViewControllerForLastPageRecommend();
-                               if (m_audioBook)
-                                   m_audioBook->exitBookAudio();
-                           });
+        m_audioBook->speak(
+            localized(serialising ? "StringReadPageWaitingForMoreChapter" : "StringReadPageFinishReadingBook"),
+            [this](bool) {
+                reader().menu().showAuxiliaryViewControllerForLastPageRecommend();
+                if (m_audioBook)
+                    m_audioBook->exitBookAudio();
+            });
         return;
     }
 
@@ -467,18 +477,18 @@ void ListeningMode::stepChapter(bool forward) {
     const bool isAtEdge =
         forward ? reading->chapterIndex + 1 >= hub().readingBook->chapterCount : reading->chapterIndex == 0;
     if (isAtEdge) {
-        PLVToastManager::showNoticeToastWithName(forward ? "StringReadPageIsLastChapter" : "StringReadPageIsFirstChapter",
-                                                 PLVToastMark::Error);
+        PLVToastManager::showNoticeToastWithName(
+            forward ? "StringReadPageIsLastChapter" : "StringReadPageIsFirstChapter", PLVToastMark::Error);
         return;
     }
-    const ChapterItemPtr target = forward ? hub().nextChapter(reading->chapterID) : hub().previousChapter(reading->chapterID);
+    const ChapterItemPtr target =
+        forward ? hub().nextChapter(reading->chapterID) : hub().previousChapter(reading->chapterID);
     m_audioBook->stopSpeaking();
     reader().gotoChapter(target, {}, [this](bool started) {
         if (!started)
             return;
-        m_pageStep = after(kChapterStepDelay, this, [this] {
-            readPageAfterPageChangeFinished(PageChangeOperation::AudioChapterStep);
-        });
+        m_pageStep = after(kChapterStepDelay, this,
+                           [this] { readPageAfterPageChangeFinished(PageChangeOperation::AudioChapterStep); });
     });
 }
 

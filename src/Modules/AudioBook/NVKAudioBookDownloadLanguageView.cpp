@@ -20,8 +20,8 @@ NVKAudioBookDownloadLanguageView::NVKAudioBookDownloadLanguageView(const QRectF&
     EKOButton* back = parts.addImageButton({0, 0, 100, 44}, "audiobook.download.back", "rd_top_back_normal",
                                            [&delegate] { delegate.back(); });
     back->setImageInsets({11, 11, 67, 11});
-    EKOLabel* title = parts.addLabel({50, 0, w - 100, 44}, "TopPanelTitle", 16,
-                                     localized("StringReadPageAudioBookDownloadTitle"));
+    EKOLabel* title =
+        parts.addLabel({50, 0, w - 100, 44}, "TopPanelTitle", 16, localized("StringReadPageAudioBookDownloadTitle"));
     title->setAlignment(Qt::AlignCenter);
     parts.addSurface({0, 44, w, 1}, "SpecLine");
 

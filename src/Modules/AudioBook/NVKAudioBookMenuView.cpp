@@ -28,7 +28,7 @@ constexpr double kBottomRow = 44;
 constexpr double kFontSize = 12;
 
 // The upper border of each gear's band of speeds, as the settings have always been read.
-constexpr std::array<double, 6> kGearBorders = {8.333333015441895,  25, 41.666664123535156,
+constexpr std::array<double, 6> kGearBorders = {8.333333015441895, 25, 41.666664123535156,
                                                 58.33333206176758, 75, 91.66666412353516};
 constexpr std::array<qint64, 7> kGearSpeeds = {0, 20, 35, 50, 70, 80, 100};
 
@@ -97,17 +97,18 @@ NVKAudioBookMenuView::NVKAudioBookMenuView(const QRectF& frame, const EKOThemeMa
     m_playPauseButton->setTouchMargins({10, 10, 10, 10});
 
     const double gearsTop = last->bottom() + 32;
-    parts.addImageButton({kListPadding, gearsTop, 24, 24}, "audiobook.slower", "audiobook_min", [this] { stepGear(-1); });
+    parts.addImageButton({kListPadding, gearsTop, 24, 24}, "audiobook.slower", "audiobook_min",
+                         [this] { stepGear(-1); });
     parts.addImageButton({w - 24 - kListPadding, gearsTop, 24, 24}, "audiobook.faster", "audiobook_max",
                          [this] { stepGear(+1); });
 
     const Track track = trackForScreen();
-    auto* trackImage = add<EKOImageView>(theme, ObserveMode::Night,
-                                         QRectF((w - track.width) / 2, gearsTop + 12 - track.height / 2, track.width,
-                                                track.height));
+    auto* trackImage =
+        add<EKOImageView>(theme, ObserveMode::Night,
+                          QRectF((w - track.width) / 2, gearsTop + 12 - track.height / 2, track.width, track.height));
     trackImage->updateImageName(track.image);
-    m_playSpeedSliderView = add<EKOSlider>(theme, ObserveMode::Night, QRectF((w - track.width) / 2, gearsTop,
-                                                                             track.width, 24));
+    m_playSpeedSliderView =
+        add<EKOSlider>(theme, ObserveMode::Night, QRectF((w - track.width) / 2, gearsTop, track.width, 24));
     m_playSpeedSliderView->setName("audiobook.speed");
     m_playSpeedSliderView->setThumbImageName("rd_bottom_progress_thumb");
     m_playSpeedSliderView->setMinimumTrackColor(Qt::transparent);
@@ -125,11 +126,12 @@ NVKAudioBookMenuView::NVKAudioBookMenuView(const QRectF& frame, const EKOThemeMa
     m_languageScrollView->setName("audiobook.voices");
     m_languageScrollView->setShowsScrollIndicator(false);
     m_languageScrollView->setAlwaysBounces({});
-    auto* leftMask = add<EKOImageView>(theme, ObserveMode::Night, QRectF(kListPadding, listTop, kMaskWidth, kVoiceHeight));
+    auto* leftMask =
+        add<EKOImageView>(theme, ObserveMode::Night, QRectF(kListPadding, listTop, kMaskWidth, kVoiceHeight));
     leftMask->updateImageName("audiobook_maskleft");
     leftMask->setUserInteractionEnabled(false);
-    auto* rightMask = add<EKOImageView>(
-        theme, ObserveMode::Night, QRectF(w - kListPadding - kMaskWidth, listTop, kMaskWidth, kVoiceHeight));
+    auto* rightMask = add<EKOImageView>(theme, ObserveMode::Night,
+                                        QRectF(w - kListPadding - kMaskWidth, listTop, kMaskWidth, kVoiceHeight));
     rightMask->updateImageName("audiobook_maskright");
     rightMask->setUserInteractionEnabled(false);
 
@@ -256,7 +258,8 @@ void NVKAudioBookMenuView::updateLanguageData(const QList<EKOAudioBookLanguageMo
     for (qsizetype index = 0; index < count; ++index) {
         const EKOAudioBookLanguageModel& voice = voices[index];
         auto* button = m_languageScrollView->add<EKOButton>(
-            m_theme, ObserveMode::Night, QRectF(start + index * (kVoiceWidth + kVoiceGap), 0, kVoiceWidth, kVoiceHeight));
+            m_theme, ObserveMode::Night,
+            QRectF(start + index * (kVoiceWidth + kVoiceGap), 0, kVoiceWidth, kVoiceHeight));
         button->setName(voice.name.isEmpty() ? QString("audiobook.voice.more") : "audiobook.voice." + voice.name);
         button->setTitle(voice.nickname);
         button->setFont(appFont(kFontSize));
@@ -290,12 +293,13 @@ void NVKAudioBookMenuView::colourVoiceButtons(int selected) {
 void NVKAudioBookMenuView::doAnimationShow(bool show, std::function<void(bool finished)> completion) {
     const QRectF below = m_basedBounds.translated(0, m_basedBounds.height());
     setFrame(show ? below : m_basedBounds);
-    animate({.duration = show ? kShowDuration : kHideDuration, .curve = Curve::EaseOut},
-            [&] { setFrame(show ? m_basedBounds : below); }, this,
-            [completion = std::move(completion)](bool finished) {
-                if (completion)
-                    completion(finished);
-            });
+    animate(
+        {.duration = show ? kShowDuration : kHideDuration, .curve = Curve::EaseOut},
+        [&] { setFrame(show ? m_basedBounds : below); }, this,
+        [completion = std::move(completion)](bool finished) {
+            if (completion)
+                completion(finished);
+        });
     if (show)
         m_languageScrollView->scrollRectToVisible(m_contentRect, false);
 }

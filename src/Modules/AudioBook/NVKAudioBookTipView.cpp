@@ -34,7 +34,8 @@ NVKAudioBookTipView::NVKAudioBookTipView(const QRectF& frame, QPointF point, con
     background->setClipsToBounds(true);
 
     auto* arrowView = m_popView->add<EKOImageView>(
-        theme, ObserveMode::Night, QRectF(arrowOffset - arrow.width() / 2, -arrow.height(), arrow.width(), arrow.height()));
+        theme, ObserveMode::Night,
+        QRectF(arrowOffset - arrow.width() / 2, -arrow.height(), arrow.width(), arrow.height()));
     arrowView->updateImageName("audioBook_tip_arrow");
 
     EKOLabel* label = parts.addLabel({0, (kPanelHeight - 44) / 2, kPanelWidth, 44}, "ProgressChapter", 14,
@@ -50,17 +51,19 @@ void NVKAudioBookTipView::showTipView() {
     m_popView->setHidden(false);
     m_popView->setAlpha(1);
     m_popView->setScale(kShrunk);
-    animate({.duration = kPopDuration, .curve = Curve::EaseOut}, [this] { m_popView->setScale(1); }, this,
-            [this](bool finished) {
-                if (finished)
-                    m_isSpread = true;
-            });
+    animate(
+        {.duration = kPopDuration, .curve = Curve::EaseOut}, [this] { m_popView->setScale(1); }, this,
+        [this](bool finished) {
+            if (finished)
+                m_isSpread = true;
+        });
     m_timedHide = after(kShownFor, this, [this] { hideTipViewWithBlock(); });
 }
 
 void NVKAudioBookTipView::shrink(std::function<void(bool)> done) {
-    animate({.duration = kHideDuration, .curve = Curve::EaseIn}, [this] { m_popView->setScale(kShrunk); }, this,
-            std::move(done));
+    animate(
+        {.duration = kHideDuration, .curve = Curve::EaseIn}, [this] { m_popView->setScale(kShrunk); }, this,
+        std::move(done));
 }
 
 void NVKAudioBookTipView::hideTipViewWithBlock() {
@@ -75,8 +78,8 @@ void NVKAudioBookTipView::hideTipViewWithBlock() {
 }
 
 void NVKAudioBookTipView::hideTipViewAtOnce() {
-    animate({.duration = kHideDuration}, [this] { m_popView->setAlpha(0); }, this,
-            [this](bool) { removeFromSuperview(); });
+    animate(
+        {.duration = kHideDuration}, [this] { m_popView->setAlpha(0); }, this, [this](bool) { removeFromSuperview(); });
 }
 
 // The layer swallows every touch; once the bubble has spread, or has gone by itself, a touch takes the layer away.

@@ -533,9 +533,9 @@ void NVKAudioBookViewController::readVoiceList() {
 QString NVKAudioBookViewController::chosenVoiceName() {
     PLVReaderSetManager& settings = PLVReaderSetManager::sharedInstance();
     const QString saved = settings.getAudioBookLanguange();
-    const bool offered =
-        !saved.isEmpty() && std::any_of(m_spVcnList.begin(), m_spVcnList.end(),
-                                        [&saved](const EKOAudioBookLanguageModel& voice) { return voice.name == saved; });
+    const bool offered = !saved.isEmpty() &&
+                         std::any_of(m_spVcnList.begin(), m_spVcnList.end(),
+                                     [&saved](const EKOAudioBookLanguageModel& voice) { return voice.name == saved; });
     if (offered || m_spVcnList.isEmpty())
         return saved;
 
@@ -591,9 +591,9 @@ void NVKAudioBookViewController::audioBookSelectLanguageIndex(qint64 index) {
             stopSpeaking();
         }
     } else {
-        auto* alert = new AlertView(localized("StringAudioBookCompanionAlertTitle"),
-                                    localized("StringAudioBookCompanionFailed"),
-                                    localized("StringAudioBookCompanionAlertBack"));
+        auto* alert =
+            new AlertView(localized("StringAudioBookCompanionAlertTitle"), localized("StringAudioBookCompanionFailed"),
+                          localized("StringAudioBookCompanionAlertBack"));
         alert->show();
     }
 }

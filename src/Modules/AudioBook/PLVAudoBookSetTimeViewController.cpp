@@ -38,8 +38,8 @@ const std::map<QString, Colours>& displayColours() {
 const QList<audioBookTimeSelectItem>& allRows() {
     using Index = PLVAudioBookTimeIndex;
     static const QList<audioBookTimeSelectItem> rows = {
-        {"不开启", Index::Off},        {"10 分钟后", Index::Min10}, {"20 分钟后", Index::Min20},
-        {"30 分钟后", Index::Min30},   {"60 分钟后", Index::Min60}, {"90 分钟后", Index::Min90},
+        {"不开启", Index::Off},           {"10 分钟后", Index::Min10}, {"20 分钟后", Index::Min20},
+        {"30 分钟后", Index::Min30},      {"60 分钟后", Index::Min60}, {"90 分钟后", Index::Min90},
         {"播完当前书籍", Index::BookEnd},
     };
     return rows;

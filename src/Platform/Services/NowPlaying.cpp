@@ -130,8 +130,10 @@ public:
         QDBusMessage changed =
             QDBusMessage::createSignal(kObjectPath, "org.freedesktop.DBus.Properties", "PropertiesChanged");
         changed << kPlayerInterface
-                << QVariantMap{{"PlaybackStatus", playbackStatus()}, {"Metadata", metadata()},
-                               {"CanGoNext", receiving()}, {"CanPlay", receiving()}}
+                << QVariantMap{{"PlaybackStatus", playbackStatus()},
+                               {"Metadata", metadata()},
+                               {"CanGoNext", receiving()},
+                               {"CanPlay", receiving()}}
                 << QStringList();
         QDBusConnection::sessionBus().send(changed);
     }

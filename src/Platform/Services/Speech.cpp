@@ -18,8 +18,8 @@ struct ShippedVoice {
     const char* name;
     const char* nickname;
     const char* sex;
-    const char* chinese;  // the engine's voice for Chinese text
-    const char* english;  // and for text without any Chinese
+    const char* chinese; // the engine's voice for Chinese text
+    const char* english; // and for text without any Chinese
 };
 
 // Two Chinese voices: a woman's and a young man's.
@@ -54,8 +54,8 @@ bool hasChinese(const QString& text) {
 bool listHasVoice(const QString& json, const QString& name) {
     const QJsonArray voices = QJsonDocument::fromJson(json.toUtf8()).array();
     return !name.isEmpty() && std::any_of(voices.begin(), voices.end(), [&name](const QJsonValue& voice) {
-               return voice.toObject().value("name").toString() == name;
-           });
+        return voice.toObject().value("name").toString() == name;
+    });
 }
 
 } // namespace

@@ -89,8 +89,8 @@ private:
 
         const pa_sample_spec spec{PA_SAMPLE_S16LE, static_cast<uint32_t>(rendered.sampleRate), 1};
         int error = 0;
-        pa_simple* sound =
-            pa_simple_new(nullptr, "Pelio", PA_STREAM_PLAYBACK, nullptr, "Reading aloud", &spec, nullptr, nullptr, &error);
+        pa_simple* sound = pa_simple_new(nullptr, "Pelio", PA_STREAM_PLAYBACK, nullptr, "Reading aloud", &spec, nullptr,
+                                         nullptr, &error);
         if (!sound) {
             Log::warning("speech", QString("No sound output: %1").arg(pa_strerror(error)));
             return kNoSound;
@@ -110,7 +110,8 @@ private:
                 }
             }
             const qsizetype length = std::min(chunk, total - offset);
-            if (pa_simple_write(sound, rendered.samples.constData() + offset, static_cast<size_t>(length), &error) < 0) {
+            if (pa_simple_write(sound, rendered.samples.constData() + offset, static_cast<size_t>(length), &error) <
+                0) {
                 code = kNoSound;
                 break;
             }
