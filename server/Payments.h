@@ -47,7 +47,10 @@ public:
         enum class When { AtOnce, Late, Never };
         When when = When::AtOnce;
         int afterReads = 1;
+        // A payment service of its own rate; none gives the store's.
+        std::optional<qint64> hundredthsPerYuan;
     };
+    const OutsideCredit& outsideCredit() const { return m_outsideCredit; }
     void setOutsideCredit(const OutsideCredit& credit) { m_outsideCredit = credit; }
     // Called at every balance read of a user: credits the late payments that are due.
     void balanceRead(const QString& userId);

@@ -6,6 +6,7 @@
 #include "server/Messages.h"
 #include "server/Payments.h"
 #include "server/Protocol.h"
+#include "server/Purchases.h"
 #include "server/Store.h"
 
 #include <QVariantMap>
@@ -63,6 +64,7 @@ public:
     Accounts& accounts() { return m_accounts; }
     Library& library() { return m_library; }
     Payments& payments() { return m_payments; }
+    Purchases& purchases() { return m_purchases; }
     LoginThrottle& loginThrottle() { return m_loginThrottle; }
 
 private:
@@ -70,6 +72,7 @@ private:
     Store m_store;
     Accounts m_accounts{m_store};
     Payments m_payments{m_store};
+    Purchases m_purchases{m_store};
     Library m_library;
     LoginThrottle m_loginThrottle;
 

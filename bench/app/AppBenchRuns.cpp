@@ -36,6 +36,7 @@ constexpr int kParagraphsPerChapter = 80;
 constexpr Duration kIdleTime = 10s;
 constexpr int kColdOpenChapters = 1100;
 constexpr int kColdOpenTimeoutMs = 30'000;
+constexpr int kWindowTurns = 30;
 // Chapters of about 50,000 characters, and those of them that are paginated behind the turns, away from the reader.
 constexpr int kLongChapters = 12;
 constexpr int kParagraphsPerLongChapter = 700;
@@ -171,35 +172,38 @@ TEST(AppBench, OpeningALongNovel) {
     launches(std::vector<std::function<void()>>(kOpenings, openALongNovel));
 }
 
-// Reads what the app's start-up trace wrote, once the line with `name` is there.
-std::optional<QMap<QString, double>> waitForTrace(const QString& path, const QString& name, QProcess& app) {
-    const QDeadlineTimer deadline(kColdOpenTimeoutMs);
-    while (!deadline.hasExpired() && app.state() != QProcess::NotRunning) {
-        QMap<QString, double> figures;
-        for (const QByteArray& line : readFile(path).value_or(QByteArray()).split('\n')) {
-            if (const QList<QByteArray> words = line.split(' '); words.size() == 2)
-                figures[QString::fromUtf8(words[0])] = words[1].toDouble();
-        }
-        if (figures.contains(name))
-            return figures;
-        QThread::msleep(5);
+// What the app's start-up trace wrote: each name with its values in order.
+using Trace = QMap<QString, QList<double>>;
+
+Trace readTrace(const QString& path) {
+    Trace trace;
+    for (const QByteArray& line : readFile(path).value_or(QByteArray()).split('\n')) {
+        if (const QList<QByteArray> words = line.split(' '); words.size() == 2)
+            trace[QString::fromUtf8(words[0])].append(words[1].toDouble());
     }
-    return std::nullopt;
+    return trace;
 }
 
+struct Started {
+    double at = 0; // on the monotonic clock, as the trace has it
+    Trace trace;
+};
+
 // The real app in a process of its own, given a novel that it has not seen, on the data of a launch that is past the
-// first-launch guide. In a real window when PELIO_BENCH_DISPLAY names a display, otherwise offscreen.
-void coldOpen(int run) {
-    const QString data = scratchPath(QString("cold-%1").arg(run));
+// first-launch guide; until its trace has `count` lines called `name`. In a real window when PELIO_BENCH_DISPLAY names
+// a display, otherwise offscreen.
+std::optional<Started> startWithANovel(const QString& run, int turns, const QString& name, int count) {
+    const QString data = scratchPath("data-" + run);
     std::filesystem::copy((testDirectory() + "/data").toStdString(), data.toStdString(),
                           std::filesystem::copy_options::recursive);
     QFile::remove(data + "/Documents/.lock");
-    const QString book = scratchFile(QString("novel-%1.txt").arg(run), webNovel());
-    const QString trace = scratchPath(QString("trace-%1").arg(run));
+    const QString book = scratchFile("novel-" + run + ".txt", webNovel());
+    const QString tracePath = scratchPath("trace-" + run);
 
     QProcess app;
     auto environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("PELIO_STARTUP_TRACE", trace);
+    environment.insert("PELIO_STARTUP_TRACE", tracePath);
+    environment.insert("PELIO_STARTUP_TRACE_TURNS", QString::number(turns));
     if (const QString display = qEnvironmentVariable("PELIO_BENCH_DISPLAY"); !display.isEmpty()) {
         environment.insert("DISPLAY", display);
         environment.remove("QT_QPA_PLATFORM");
@@ -208,16 +212,39 @@ void coldOpen(int run) {
     app.setProcessEnvironment(environment);
     app.setStandardOutputFile(QProcess::nullDevice());
     app.setStandardErrorFile(QProcess::nullDevice());
-    const double start = monotonicMilliseconds();
+    Started started{.at = monotonicMilliseconds()};
     app.start(QCoreApplication::applicationDirPath() + "/pelio", {"--data-dir", data, book});
-    const auto figures = waitForTrace(trace, "first_page_pss_mb", app);
+
+    const QDeadlineTimer deadline(kColdOpenTimeoutMs);
+    while (!deadline.hasExpired() && app.state() != QProcess::NotRunning && started.trace.value(name).size() < count) {
+        QThread::msleep(5);
+        started.trace = readTrace(tracePath);
+    }
     app.terminate();
     if (!app.waitForFinished(kColdOpenTimeoutMs))
         app.kill();
-    ASSERT_TRUE(figures) << "the app never showed the novel's page";
-    record("cold_open_first_frame_ms", figures->value("first_frame_at") - start);
-    record("cold_open_to_page_ms", figures->value("first_page_at") - start);
-    record("cold_open_pss_mb", figures->value("first_page_pss_mb"));
+    if (started.trace.value(name).size() < count)
+        return std::nullopt;
+    return started;
+}
+
+void coldOpen(int run) {
+    const auto started = startWithANovel(QString::number(run), 0, "first_page_pss_mb", 1);
+    ASSERT_TRUE(started) << "the app never showed the novel's page";
+    record("cold_open_first_frame_ms", started->trace["first_frame_at"].first() - started->at);
+    record("cold_open_to_page_ms", started->trace["first_page_at"].first() - started->at);
+    record("cold_open_pss_mb", started->trace["first_page_pss_mb"].first());
+    record("cold_open_dirty_mb", started->trace["first_page_dirty_mb"].first());
+}
+
+// From the arrow key to the first frame of the turn, the first turn of the process included.
+void turnsInTheWindow(bool curls) {
+    usePageCurl(curls);
+    const auto started = startWithANovel(curls ? "curls" : "slides", kWindowTurns, "turn_frame_ms", kWindowTurns);
+    ASSERT_TRUE(started) << "the app did not turn its pages";
+    const std::vector<double> turns(started->trace["turn_frame_ms"].cbegin(), started->trace["turn_frame_ms"].cend());
+    record(curls ? "key_to_curl_frame_ms" : "key_to_slide_frame_ms", percentile(turns, 0.5));
+    record(curls ? "key_to_curl_frame_ms_max" : "key_to_slide_frame_ms_max", percentile(turns, 1));
 }
 
 TEST(AppBench, ColdOpenOfANovel) {
@@ -230,6 +257,8 @@ TEST(AppBench, ColdOpenOfANovel) {
               [] {
                   for (int run = 0; run < static_cast<int>(kOpenings); ++run)
                       coldOpen(run);
+                  turnsInTheWindow(true);
+                  turnsInTheWindow(false);
               }});
 }
 

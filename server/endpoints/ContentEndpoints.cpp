@@ -10,6 +10,8 @@ constexpr int kOk = 200;
 constexpr int kBadSignature = 302;
 constexpr int kForbidden = 403;
 constexpr int kNotFound = 404;
+// The catalogue's "disType" of a book whose chapters are also sold in batches.
+constexpr int kSoldInBatches = 3;
 
 constexpr QLatin1StringView kChapterPath{"/content/chapter"};
 constexpr QLatin1StringView kPackagePath{"/content/package/"};
@@ -43,7 +45,7 @@ QList<Chapter> wantedChapters(const Book& book, const Request& request) {
     return chapters;
 }
 
-QJsonArray chapterList(const Book& book, const QList<Chapter>& chapters) {
+QJsonArray chapterList(Site& site, const QString& userId, const Book& book, const QList<Chapter>& chapters) {
     QHash<QString, int> orders;
     for (const Chapter& chapter : book.chapters)
         orders.insert(chapter.id, static_cast<int>(orders.size()) + 1);
@@ -58,7 +60,7 @@ QJsonArray chapterList(const Book& book, const QList<Chapter>& chapters) {
             {"chapterPrice", chapter.price},
             {"wordCount", chapter.wordCount()},
             {"chapterUpdateTime", chapter.updateTime},
-            {"isBuy", false},
+            {"isBuy", chapter.isPaid && site.purchases().hasChapter(userId, book.id, chapter.id)},
         });
     }
 
@@ -96,25 +98,18 @@ Response catalogue(Site& site, const Request& request) {
         {"state", book->state()},
         {"lastInsTime", book->chapters.isEmpty() ? 0 : book->chapters.constLast().updateTime},
         {"payMode", static_cast<int>(book->payMode)},
+        // Chapters sold one by one are also sold in batches.
+        {"disType", book->payMode == PayMode::PerChapter ? kSoldInBatches : 0},
         {"contentUrl", site.url(kChapterPath)},
-        {"chapterList", chapterList(*book, wantedChapters(*book, request))},
-        {"isBuy", false},
+        {"chapterList", chapterList(site, request.param("user_id"), *book, wantedChapters(*book, request))},
+        {"isBuy", site.purchases().hasBook(request.param("user_id"), book->id)},
         {"isMonthlyBook", book->isMonthly},
     };
     return site.protocol().scrambled({{"state", kOk}, {"data", data}});
 }
 
-QByteArray rotatedBase64(const QString& text) {
-    QByteArray letters = text.toUtf8().toBase64();
-    for (char& letter : letters) {
-        const char lower = static_cast<char>(letter | 0x20);
-        if (lower >= 'a' && lower <= 'z')
-            letter = static_cast<char>(lower <= 'm' ? letter + 13 : letter - 13);
-    }
-    return letters;
-}
-
-// "/content/chapter_<book>_<chapter>_<time>_1_0.xml"
+// "/content/chapter_<book>_<chapter>_<time>_1_0.xml". Anyone may fetch it, so a paid chapter comes as its preview;
+// its buyer gets it whole with the purchase, or through the signed address of a bought chapter.
 Response chapterFile(Site& site, const Request& request) {
     const QStringList parts = request.path.split('_');
     const Book* book = site.library().find(parts.value(1));
@@ -122,9 +117,13 @@ Response chapterFile(Site& site, const Request& request) {
     if (!chapter)
         return Response::error(kNotFound);
 
-    const QByteArray document = R"(<?xml version="1.0" encoding="UTF-8"?><chapter><content>)" +
-                                rotatedBase64(chapter->text) + "</content></chapter>";
-    return Response::download(request, document, "text/xml");
+    const bool whole =
+        !chapter->isPaid || book->payMode == PayMode::Free || book->payMode == PayMode::LimitedFree ||
+        (site.protocol().hasValueSignature(request, {"bookId", "chapterId", "timestamp", "user_id"}, "signCatalog") &&
+         request.param("bookId") == book->id && request.param("chapterId") == chapter->id &&
+         site.accounts().isCallerGenuine(request) &&
+         site.purchases().canRead(request.param("user_id"), *book, *chapter));
+    return Response::download(request, chapterDocument(*chapter, !whole), "text/xml");
 }
 
 bool offersPackage(const Book& book, const QString& type) {

@@ -86,6 +86,7 @@ void addPageEndpoints(Site& site) {
     publish("innerBSSearch", "/store/search", "search.html");
     publish("innerBSLastPageURL", "/store/lastpage", "lastpage.html");
     publish("userRegisterAgreementHost", "/rule/agreement", "agreement.html");
+    publish("rechargeRuleHost", "/rule/rechargeRule", "rechargerule.html");
     servePage(site, "/feedback/index/index", "feedback.html");
     site.publishSetting("feedbackHost", QUrl(site.url()).authority());
 

@@ -125,7 +125,8 @@ Response outsideOrder(Site& site, const Request& request, const QString& listKey
         std::ranges::find_if(list, [&](const QJsonValue& product) { return yuan(product["price"]) == item; });
     if (product == list.end())
         return status(site, 20110);
-    const qint64 hundredths = std::llround(product->toObject()["price"].toDouble() * kHundredthsPerYuan);
+    const qint64 rate = site.payments().outsideCredit().hundredthsPerYuan.value_or(kHundredthsPerYuan);
+    const qint64 hundredths = std::llround(product->toObject()["price"].toDouble() * static_cast<double>(rate));
     const QString order = site.payments().createOutsideOrder(userId, item, hundredths);
     if (listKey == "wxList")
         return status(site, 200,

@@ -81,6 +81,10 @@ void VadavIzudidAppDelegate::didFinishLaunchingWithOptions(const LaunchOptions& 
     startAnalyticsStat();
     configPushSDK();
 
+    const bool opensBookFirst =
+        options.argument.startsWith('/') && !PLVCommonLogicManager::sharedInstance().isFirstNeedShowGuide();
+    if (opensBookFirst)
+        PLVRootViewController::sharedInstance().deferTabScreens();
     m_window = new Window;
     m_window->setTag(kMainWindowTag);
     m_window->setBackgroundColor(Qt::white);
@@ -92,6 +96,8 @@ void VadavIzudidAppDelegate::didFinishLaunchingWithOptions(const LaunchOptions& 
     remoteControll();
     if (options.developer)
         PLVRootViewController::sharedInstance().present(new PLVLogViewController);
+    if (!options.argument.isEmpty())
+        open(options.argument, true);
 }
 
 void VadavIzudidAppDelegate::autoSetupGuide(std::function<void()> start) {

@@ -18,6 +18,8 @@ struct LaunchOptions {
     std::optional<LocalNotification> localNotification;
     // Writes the full log and opens its viewer.
     bool developer = false;
+    // A book or link given on the command line. Unless the guide is due, a book is the first screen.
+    QString argument;
 };
 
 // Runs the start-up, and from then on answers the system: life cycle, links, notifications and remote control.
@@ -26,8 +28,7 @@ public:
     static VadavIzudidAppDelegate& sharedInstance();
 
     void didFinishLaunchingWithOptions(const LaunchOptions& options = {});
-    // A link, or the path of a book to import and open. It waits until the guide is out of the way. A book that the
-    // app was started with is its first screen, unless the guide came first.
+    // A link, or the path of a book to import and open. It waits until the guide is out of the way.
     void open(const QString& linkOrPath, bool isLaunchArgument = false);
 
 private:

@@ -16,6 +16,11 @@
 #include "Modules/MoreTabClasses/MineTabPorts.h"
 #include "Modules/MoreTabClasses/PaidReadingScreens.h"
 #include "Modules/Payment/PaymentConnections.h"
+#include "Modules/Purchase/PLVPurchaseManager.h"
+#include "Modules/Purchase/PurchaseConnections.h"
+#include "Modules/Purchase/View/PurchasePanelFactory.h"
+#include "Modules/Recharge/Pages/RechargePagesConnections.h"
+#include "Modules/Recharge/RechargeConnections.h"
 #include "Modules/WebPage/PLVPublicBookBasedWebViewController.h"
 #include "Platform/Services/Speech.h"
 #include "Platform/System/Queues.h"
@@ -23,11 +28,25 @@
 #include "Platform/Ui/NavigationController.h"
 #include "Reader/Catalog/PLVCatalogViewController.h"
 #include "Reader/Engine/EngineBookInspector.h"
+#include "Reader/Menu/MenuPorts.h"
 #include "Shared/Ports/LaterFeatures.h"
 #include "Shared/Toast/PLVToastManager.h"
 
 namespace pelio {
 namespace {
+
+// The menu and the purchase panels share the reading screen: the menu waits while a flow opens and closes the panels
+// when it opens itself.
+class ReaderMenuPurchases : public MenuPurchases {
+    bool canDoAutoShow() override {
+        PLVPurchaseManager* manager = readerPurchaseManager();
+        return !manager || manager->canDoAutoShow();
+    }
+    void hideAllViews() override {
+        if (PLVPurchaseManager* manager = readerPurchaseManager())
+            manager->hideAllViews();
+    }
+};
 
 class ToastNotifier : public Notifier {
     void showToast(const QString& text, Mark mark) override {
@@ -101,7 +120,12 @@ void connectPorts() {
     connectNew<CouponChainLink, CouponChainEnd>();
     connectNew<OperationPages, OperationWebPages>();
     connectPayment();
+    connectPurchase();
+    connectRecharge();
+    connectRechargePages();
+    connectNew<MenuPurchases, ReaderMenuPurchases>();
     connectPaidReadingPages();
+    connectNew<PurchasePanelMaker, PurchasePanelFactory>();
     connectListening();
 }
 

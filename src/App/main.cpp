@@ -44,13 +44,6 @@ void showAndOpen(const QString& linkOrPath) {
         VadavIzudidAppDelegate::sharedInstance().open(linkOrPath);
 }
 
-// Before the window shows, so that its first frame is already the book's.
-void openAndShow(const QString& linkOrPath) {
-    if (!linkOrPath.isEmpty())
-        VadavIzudidAppDelegate::sharedInstance().open(linkOrPath, true);
-    Screen::sharedInstance().show();
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -80,8 +73,10 @@ int main(int argc, char** argv) {
     LifeCycle::follow(&Screen::sharedInstance().quickWindow());
     traceStartup(Screen::sharedInstance().quickWindow(),
                  [] { return PLVRootViewController::sharedInstance().isShowingReadingPage(); });
-    VadavIzudidAppDelegate::sharedInstance().didFinishLaunchingWithOptions({.developer = commandLine.isDeveloper});
-    openAndShow(commandLine.linkOrPath);
+    // The argument opens before the window shows, so that a book's page is its first frame.
+    VadavIzudidAppDelegate::sharedInstance().didFinishLaunchingWithOptions(
+        {.developer = commandLine.isDeveloper, .argument = commandLine.linkOrPath});
+    Screen::sharedInstance().show();
 
     const int status = QGuiApplication::exec();
     LifeCycle::terminate();

@@ -1,3 +1,4 @@
+#include "CommonLibs/User/PLVUserManager.h"
 #include "Content/Chapters/PLVEncryptAndUncryptManager.h"
 #include "Content/ContentFixture.h"
 
@@ -18,6 +19,10 @@ TEST(ChapterCoding, OnlySoundFilesGiveText) {
     };
     for (const auto& [file, text] : cases)
         EXPECT_EQ(PLVEncryptAndUncryptManager::onlineChapterText(file), text) << file;
+
+    EXPECT_TRUE(PLVEncryptAndUncryptManager::isPartialDocument("<chapter preview=\"1\"><c>FTIfoT8=</c></chapter>"));
+    EXPECT_FALSE(PLVEncryptAndUncryptManager::isPartialDocument("<chapter><c preview=\"1\">FTIfoT8=</c></chapter>"));
+    EXPECT_FALSE(PLVEncryptAndUncryptManager::isPartialDocument("<chapter preview=\"0\"/>"));
 
     EXPECT_EQ(PLVEncryptAndUncryptManager::offlineChapterText("\x7f\x5e", "1007"), "Hi");
     EXPECT_EQ(PLVEncryptAndUncryptManager::offlineChapterText("Hi", ""), "");
@@ -72,13 +77,21 @@ TEST_F(Chapters, APaidChapterStaysAPreviewUntilItIsBought) {
     const EKOChapterPurchaseInfo info = hub.getChapterPurchaseInfo(3004);
     EXPECT_TRUE(info.valid && info.mustPay && info.payStatus == 3 && info.price > 0);
 
+    // Marked as bought here only: the server still gives the beginning, which never passes for the chapter.
     server.clearReceived();
     hub.setPurchaseResultForChaptersSuccess({3004});
     EXPECT_FALSE(hub.readingChapter->shouldUserPay);
+    EXPECT_FALSE(read(3004).succeeded());
+    EXPECT_FALSE(hub.readingChapter->isDownloaded());
+    EXPECT_FALSE(content.getProbationContentByBookID("300", "3004").isEmpty());
+
+    // Bought at the server, it comes whole to its buyer, once.
+    server.site()->purchases().addChapters(PLVUserManager::sharedInstance().userId(), "300", {"3004"});
+    server.clearReceived();
     EXPECT_FALSE(read(3004).isStored);
     EXPECT_TRUE(read(3004).isStored);
-    EXPECT_EQ(content.getProbationContentByBookID("300", "3004"), "");
-    EXPECT_EQ(server.count(kChapterPaths), 0);
+    EXPECT_EQ(read(3004).text, server.site()->library().find("300")->chapter("3004")->text);
+    EXPECT_EQ(server.count(kChapterPaths), 1);
 }
 
 TEST_F(Chapters, ABadAnswerLeavesNoFileAndCanBeFetchedAgain) {

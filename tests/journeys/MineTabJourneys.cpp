@@ -329,9 +329,17 @@ void checkTheMineScreensFit(QSize size, Language language) {
         ASSERT_TRUE(ui::tap("mine.settings"));
         ui::settle();
         ui::screenshot("settings" + state + suffix);
-        View* last = ui::find(loggedIn ? "settings.logout" : "settings.cache");
+        // A small phone scrolls the settings to their last row, whose cell is made once it comes into view.
+        const QString lastName = loggedIn ? "settings.logout" : "settings.cache";
+        View* last = ui::find(lastName);
+        for (int turn = 0; turn < 10 && !(last && ui::isReachable(last)); ++turn) {
+            ui::wheel(QPointF(size.width() / 2.0, size.height() / 2.0), 3);
+            ui::settle();
+            last = ui::find(lastName);
+        }
         ASSERT_TRUE(last);
         EXPECT_TRUE(ui::isReachable(last));
+        ui::screenshot("settings-end" + state + suffix);
         goBack();
     }
     ui::tap("mine.about");

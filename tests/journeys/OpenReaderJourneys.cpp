@@ -1,5 +1,6 @@
 #include "CommonLibs/Settings/PLVAppSettings.h"
 #include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
+#include "Modules/BookShelfClasses/BookShelfViews/ShelfView.h"
 #include "Platform/System/AppPaths.h"
 #include "Platform/System/Device.h"
 #include "Platform/System/Files.h"
@@ -38,7 +39,7 @@ TEST(OpenReader, StartedWithABookItsPageIsTheFirstScreen) {
     const auto startWithTheBook = [](const std::function<void(App&)>& then) {
         return [then] {
             App app;
-            app.launch({.argument = scratchFile("渡口.txt", sampleNovel(3, 60))});
+            app.launch({.options = {.argument = scratchFile("渡口.txt", sampleNovel(3, 60))}});
             NavigationController& navigation = *port<Navigator>().mainNavViewController();
             ASSERT_TRUE(app.topScreen<NVKRootViewController>());
             EXPECT_FALSE(navigation.isTransitioning());
@@ -67,6 +68,15 @@ TEST(OpenReader, StartedWithABookItsPageIsTheFirstScreen) {
                   EXPECT_EQ(PLVBookMarkDataManager::sharedInstance().localBooksArray().size(), 1);
                   ui::screenshot("shelf-after-a-started-book");
               })});
+}
+
+// The shelf, held back while a book was to be the first screen, is there at once when the book cannot open.
+TEST(OpenReader, StartedWithABookThatCannotOpenTheShelfSaysWhy) {
+    App app;
+    app.launch({.options = {.argument = scratchFile("empty.txt", {})}});
+    EXPECT_TRUE(app.shows("StringBookshelfBookContentEmpty"));
+    EXPECT_EQ(app.topScreen(), port<Navigator>().mainViewController());
+    EXPECT_TRUE(ui::isShown(ui::find<ShelfView>()));
 }
 
 TEST(OpenReader, AFullDiskIsToldAndCostsNoBookOrSetting) {

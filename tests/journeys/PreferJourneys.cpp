@@ -151,15 +151,19 @@ TEST(PreferJourney, AChoiceMadeBeforeActivationFillsTheShelfAndIsSentLater) {
     EXPECT_EVENTUALLY(waitingChoices().isEmpty());
 }
 
-TEST(PreferJourney, TheSettingsStoreANewChoiceEvenWhenTheReaderHasLeft) {
-    App app;
-    app.launch();
+void openSettingsPreferences(App& app) {
     app.tapTab(RootTab::Mine);
     ui::tap("mine.settings");
     ui::settle();
     ui::tap(localized("StringSettingPreferSelect"));
     ASSERT_EVENTUALLY(app.topScreen<PLVPreferSelectViewController>() != nullptr);
     ui::settle();
+}
+
+TEST(PreferJourney, TheSettingsStoreANewChoiceEvenWhenTheReaderHasLeft) {
+    App app;
+    app.launch();
+    openSettingsPreferences(app);
     ui::tap("prefer.tile.41");
     ui::tap("prefer.tile.18");
     ui::settle();
@@ -180,15 +184,6 @@ TEST(PreferJourney, TheSettingsStoreANewChoiceEvenWhenTheReaderHasLeft) {
     EXPECT_EQ(app.analyticsEvents(19009).size(), 2); // the manager's and the page's
     EXPECT_TRUE(app.analyticsEvents(19010).isEmpty());
     EXPECT_EQ(app.server.count(kBooksPath), 0);
-}
-
-void openSettingsPreferences(App& app) {
-    app.tapTab(RootTab::Mine);
-    ui::tap("mine.settings");
-    ui::settle();
-    ui::tap(localized("StringSettingPreferSelect"));
-    ASSERT_EVENTUALLY(app.topScreen<PLVPreferSelectViewController>() != nullptr);
-    ui::settle();
 }
 
 QStringList chosenTiles() {

@@ -3,6 +3,7 @@
 #include "CommonLibs/Settings/PLVAppSettings.h"
 #include "CommonLibs/User/UserPorts.h"
 #include "Modules/BookShelfClasses/BookShelfViews/ShelfView.h"
+#include "Modules/Recharge/Pages/PLVRechargeViewController.h"
 #include "Platform/System/AppPaths.h"
 #include "Platform/System/Device.h"
 #include "Platform/System/Files.h"
@@ -283,10 +284,9 @@ TEST(Shell, ALinkForANewerAppOffersTheStoreAndMovesNothing) {
     ui::tap(localized("AppVersionUpdateCancel"));
     EXPECT_EQ(port<Navigator>().currentTabType(), RootTab::BookShelf);
 
+    // The current version's own link goes through, to the store's products while outside channels are held back.
     SystemEvents::kOpenLink.post(makeAppLink("mine", "recharge"));
-    EXPECT_TRUE(app.shows("StringFeatureNotAvailable"));
-    step(1s);
-    ui::screenshot("shell-toast");
+    EXPECT_EVENTUALLY(app.topScreen<PLVRechargeViewController>() != nullptr);
 }
 
 TEST(Shell, APushMovesTheAppOnlyWhenTheUserChoseIt) {

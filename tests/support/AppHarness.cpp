@@ -25,8 +25,6 @@ void App::launch(const Start& start) {
     if (!start.showsGuide)
         PLVCommonLogicManager::sharedInstance().setFirstNeedShowGuideTrue();
     VadavIzudidAppDelegate::sharedInstance().didFinishLaunchingWithOptions(start.options);
-    if (!start.argument.isEmpty())
-        VadavIzudidAppDelegate::sharedInstance().open(start.argument, true);
     Screen::sharedInstance().show();
     settle();
 }

@@ -28,9 +28,8 @@ public:
         // The device is activated under this id before the launch, unless it has a user already. Empty leaves the
         // activation to the app.
         QString userId = "9001";
+        // With `argument`, a book or link given on the command line.
         LaunchOptions options{};
-        // A book or link given on the command line, which the app opens before its window shows.
-        QString argument;
     };
 
     // Starts the app and lets the first requests finish. Hardly any time passes on its clock.

@@ -34,8 +34,10 @@ void importAndOpenBook(const QString& path, BookOpening opening) {
     }
 
     auto& shelf = PLVBookMarkDataManager::sharedInstance();
-    if (const AddBookResult result = shelf.addBookFromFile(path); result != AddBookResult::Added)
+    if (const AddBookResult result = shelf.addBookFromFile(path); result != AddBookResult::Added) {
+        PLVRootViewController::sharedInstance().buildDeferredTabScreens();
         return tellWhyNotAdded(path, result);
+    }
     kShelfBooksRefresh.post();
 
     const BookPtr book = shelf.localBookForFile(path);

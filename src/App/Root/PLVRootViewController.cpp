@@ -17,12 +17,16 @@
 #include "Platform/System/Queues.h"
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/Animation.h"
+#include "Platform/Ui/NavigationController.h"
 #include "Platform/Ui/Pictures.h"
+#include "Platform/Ui/Screen.h"
 #include "Shared/Base/PLVNavigationViewController.h"
 #include "Shared/Ports/LaterFeatures.h"
 #include "Shared/TabBar/PLVTabbarView.h"
 #include "Shared/Theme/PLVGlobalParameterDefine.h"
 #include "Shared/Toast/PLVToastManager.h"
+
+#include <QQuickWindow>
 
 namespace pelio {
 namespace {
@@ -31,6 +35,8 @@ constexpr int kTabViewTag = 9000001;
 constexpr double kTabEntryOffset = 35;
 constexpr Duration kCoverPushDelay = 100ms; // lets a tab switch land first
 constexpr Duration kBackgroundStepsDelay = 500ms;
+// However long a book's first page takes, the screens behind it are not put off longer.
+constexpr Duration kDeferredTabsLimit = 1s;
 
 // Tells the user when a feature's port is unconnected.
 template <class Feature>
@@ -66,8 +72,13 @@ void PLVRootViewController::loadView() {
     initTabbarItems();
     setTabbarView();
     m_reader = new ReaderPresenter(*this);
-    showTabView(RootTab::BookShelf);
+    if (!m_defersTabScreens)
+        showTabView(RootTab::BookShelf);
     updateTabBarFloatNew();
+    connect(m_mainNav, &NavigationController::didShowViewController, this, [this](ViewController* shown) {
+        if (shown == m_mainViewController)
+            buildDeferredTabScreens();
+    });
 }
 
 void PLVRootViewController::initMainViewController() {
@@ -230,6 +241,7 @@ ViewController* PLVRootViewController::childForStatusBar() const {
 // --- Jumps ---
 
 void PLVRootViewController::jumpToTab(RootTab tab, bool animated) {
+    buildDeferredTabScreens();
     m_mainNav->popToRootViewController(animated);
     didSelectTab(tab);
     m_tabBar->setItemHilightedAndSelectedByTag(static_cast<int>(tab));
@@ -314,7 +326,28 @@ bool PLVRootViewController::showReaderWithBook(const BookPtr& book, ReaderOrigin
 }
 
 bool PLVRootViewController::showReaderAtOnce(const BookPtr& book, const ReadingPlace& place) {
-    return m_reader->show(book, ReaderOrigin::BookShelf, place, nullptr, ReaderPresenter::Entrance::AtOnce);
+    if (!m_reader->show(book, ReaderOrigin::BookShelf, place, nullptr, ReaderPresenter::Entrance::AtOnce)) {
+        buildDeferredTabScreens();
+        return false;
+    }
+    if (!m_defersTabScreens)
+        return true;
+    const auto waiting = std::make_shared<QMetaObject::Connection>();
+    *waiting = connect(&Screen::sharedInstance().quickWindow(), &QQuickWindow::frameSwapped, this, [this, waiting] {
+        if (!isShowingReadingPage())
+            return;
+        disconnect(*waiting);
+        onMain(this, [this] { buildDeferredTabScreens(); });
+    });
+    m_deferredTabsLimit = after(kDeferredTabsLimit, this, [this] { buildDeferredTabScreens(); });
+    return true;
+}
+
+void PLVRootViewController::buildDeferredTabScreens() {
+    if (!std::exchange(m_defersTabScreens, false) || !isViewLoaded())
+        return;
+    m_deferredTabsLimit.cancel();
+    showTabView(RootTab::BookShelf);
 }
 
 void PLVRootViewController::saveSystemBrightness() {

@@ -32,6 +32,10 @@ public:
                             PLVOpenBookAnimationView* animationView = nullptr) override;
     // Without the shelf's cover or a slide: for a book that the app was started with. Leaving goes to the shelf.
     bool showReaderAtOnce(const BookPtr& book, const ReadingPlace& place);
+    // Before the view loads: the tabs' screens, which the reader covers, are built once its page is up, so that they
+    // do not hold it back. Anything that brings them forward builds them at once.
+    void deferTabScreens() { m_defersTabScreens = true; }
+    void buildDeferredTabScreens();
     void saveSystemBrightness() override;
 
     ViewController* rootViewController() override { return this; }
@@ -83,6 +87,8 @@ private:
     PLVMoreTabRootViewController* m_moreTab = nullptr;
     ReaderPresenter* m_reader = nullptr;
     Timer m_backgroundSteps;
+    bool m_defersTabScreens = false;
+    Timer m_deferredTabsLimit;
 };
 
 } // namespace pelio

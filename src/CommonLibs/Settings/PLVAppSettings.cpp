@@ -125,8 +125,11 @@ void PLVAppSettings::saveAppSettingWithKey(const QString& key, const QVariant& v
 void PLVAppSettings::saveAppSettingWithDict(const QVariantMap& entries) {
     const std::lock_guard lock(m_fileMutex);
     QVariantMap settings = readSettings(m_settingsPath);
+    const QVariantMap before = settings;
     settings.insert(entries);
-    writeSettings(m_settingsPath, settings);
+    // Each write waits for the disk, and some keys are saved again and again with the same value.
+    if (settings != before)
+        writeSettings(m_settingsPath, settings);
 }
 
 void PLVAppSettings::deleteAppSettingWithKey(const QString& key) {

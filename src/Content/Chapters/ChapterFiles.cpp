@@ -12,12 +12,15 @@
 namespace pelio {
 namespace {
 
-QString downloadedText(const QString& path) {
+// A chapter's own file must hold the whole chapter; the preview cache may hold its beginning.
+QString downloadedText(const QString& path, bool mustBeWhole) {
     const std::optional<QByteArray> file = readFile(path);
     if (!file)
         return {};
 
-    const QString text = PLVEncryptAndUncryptManager::onlineChapterText(*file);
+    const QString text = mustBeWhole && PLVEncryptAndUncryptManager::isPartialDocument(*file)
+                             ? QString()
+                             : PLVEncryptAndUncryptManager::onlineChapterText(*file);
     if (text.isEmpty()) {
         Log::warning("Chapter", "Deleting " + QFileInfo(path).fileName() + ", which does not decode");
         removePath(path);
@@ -36,18 +39,21 @@ ChapterFiles::ChapterFiles(const QString& bookID, const QString& chapterId)
 QString ChapterFiles::storedText() const {
     if (!isValid())
         return {};
-    if (const QString text = downloadedText(online); !text.isEmpty())
+    if (const QString text = downloadedText(online, true); !text.isEmpty())
         return text;
     return PLVEncryptAndUncryptManager::offlineChapterText(readFile(offline).value_or(QByteArray()), userId);
 }
 
 QString ChapterFiles::previewText() const {
-    return isValid() ? downloadedText(preview) : QString();
+    return isValid() ? downloadedText(preview, false) : QString();
 }
 
-void ChapterFiles::promotePreview() const {
+bool ChapterFiles::promotePreview() const {
+    if (PLVEncryptAndUncryptManager::isPartialDocument(readFile(preview).value_or(QByteArray())))
+        return false;
     QDir().mkpath(QFileInfo(online).path());
     moveFileReplacing(preview, online);
+    return true;
 }
 
 } // namespace pelio

@@ -19,8 +19,8 @@ struct ChapterFiles {
 
     QString storedText() const;
     QString previewText() const;
-    // Makes the preview the user's own chapter file.
-    void promotePreview() const;
+    // Makes the preview the user's own chapter file, unless it holds only the chapter's beginning. False then.
+    bool promotePreview() const;
 };
 
 } // namespace pelio

@@ -1,11 +1,17 @@
 #include "Content/Chapters/ChapterLoader.h"
 
+#include "CommonLibs/Settings/PLVAppSettings.h"
+#include "CommonLibs/User/PLVUserManager.h"
 #include "CommonLibs/Utilities/Owned.h"
+#include "CommonLibs/Utilities/Text.h"
 #include "Content/Chapters/ChapterFiles.h"
 #include "Content/Download/ResumableDownload.h"
 #include "Content/PartnerContent.h"
+#include "Platform/System/Clock.h"
 #include "Platform/System/Port.h"
 #include "Platform/System/Queues.h"
+
+#include <QUrlQuery>
 
 namespace pelio {
 
@@ -18,6 +24,8 @@ public:
           m_canRead(book.canRead()) {
         if (!book.contentUrlBase.isEmpty())
             m_url = QUrl(book.contentUrlBase + chapter.contentURL());
+        if (!m_isPreview && chapter.isNotFree())
+            signForBuyer(m_url, chapter);
     }
 
     void start(ContentCompletion done) {
@@ -37,6 +45,21 @@ public:
     QList<ContentCompletion> waiting;
 
 private:
+    // The server gives the whole of a paid chapter only to its buyer, who says who they are.
+    static void signForBuyer(QUrl& url, const PLVChapterModel& chapter) {
+        const QString userId = PLVUserManager::sharedInstance().userId();
+        const QString stamp = QString::number(Clock::secondsSinceEpoch());
+        QUrlQuery query(url);
+        query.addQueryItem("bookId", chapter.bookID);
+        query.addQueryItem("chapterId", chapter.chapterId);
+        query.addQueryItem("timestamp", stamp);
+        query.addQueryItem("user_id", userId);
+        query.addQueryItem("imei", PLVAppSettings::sharedInstance().DeviceID());
+        query.addQueryItem(
+            "sign", md5HexString(chapter.bookID + chapter.chapterId + stamp + userId + appConfig("signCatalog")));
+        url.setQuery(query);
+    }
+
     static ChapterContent find(const ChapterFiles& files, bool isPreview, bool canRead) {
         if (const QString text = files.storedText(); !text.isEmpty())
             return {text, true};
@@ -44,8 +67,9 @@ private:
             return {};
 
         const QString text = files.previewText();
-        if (!text.isEmpty() && !isPreview)
-            files.promotePreview();
+        // The beginning of a chapter that has been bought since is no stand-in for the whole: fetch it.
+        if (!text.isEmpty() && !isPreview && !files.promotePreview())
+            return {};
         return {text};
     }
 

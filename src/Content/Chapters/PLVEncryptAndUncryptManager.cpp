@@ -65,6 +65,15 @@ QString PLVEncryptAndUncryptManager::onlineChapterText(const QByteArray& file) {
     return plvBase64Unencrypt(lastChildText(file));
 }
 
+bool PLVEncryptAndUncryptManager::isPartialDocument(const QByteArray& file) {
+    QXmlStreamReader xml(file);
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement)
+            return xml.attributes().value(QStringLiteral("preview")) == QLatin1String("1");
+    }
+    return false;
+}
+
 QString PLVEncryptAndUncryptManager::offlineChapterText(const QByteArray& file, const QString& userId) {
     const char code = userId.isEmpty() ? 0 : userId.toUtf8().at(userId.size() - 1);
     return strictUtf8(plvDecryptOfflineData(file, code));

@@ -15,6 +15,9 @@ public:
 
     // An XML document, of whose root the last child with text holds the encoded chapter.
     static QString onlineChapterText(const QByteArray& file);
+    // Whether the document holds only the beginning of its chapter, as the server gives a chapter to a reader who has
+    // not bought it.
+    static bool isPartialDocument(const QByteArray& file);
     // A file of an offline package, coded with the last character of its user's id.
     static QString offlineChapterText(const QByteArray& file, const QString& userId);
 };

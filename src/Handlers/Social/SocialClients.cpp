@@ -136,6 +136,7 @@ void askToPay(const ClientRequest& request) {
                                       localized("StringSocialPayMessage").arg(request.prepayId),
                                   localized("StringCommonCancel"), {}, verdicts);
     sheet->setName("wechat.pay.sheet");
+    sheet->setWindowLevel(WindowLevel::OtherProgram);
     sheet->onClicked(processOwner(), [sheet, verdicts, request](int index) {
         const qsizetype chosen = verdicts.indexOf(sheet->buttonTitles().value(index));
         settlePay(request, chosen == 0   ? std::optional(0)

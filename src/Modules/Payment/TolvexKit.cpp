@@ -109,6 +109,8 @@ void payOrder(const QString& order, const QString& scheme, std::function<void(in
                                       QUrlQuery(order).queryItemValue("amount") + localized("StringTolvexSandboxYuan"),
                                   localized(kCancel.titleKey), {}, titles);
     sheet->setName("tolvex.sheet");
+    if (fromProgram)
+        sheet->setWindowLevel(WindowLevel::OtherProgram);
     sheet->onClicked(processOwner(), [sheet, order, fromProgram, scheme, completion](int index) {
         const QString title = sheet->buttonTitles().value(index);
         const Choice* chosen = &kCancel;

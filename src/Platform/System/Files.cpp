@@ -72,8 +72,20 @@ bool copyInto(QFile& source, int descriptor, int& error) {
     return true;
 }
 
-// Like a commit, but the disk is waited for on a worker: the rename is as atomic, and the copy is durable a moment
-// later.
+constexpr Duration kSyncDelay = 2s;
+
+void syncToDisk(const QByteArray& path) {
+    for (const QByteArray& synced : {path, QFile::encodeName(QFileInfo(QString::fromLocal8Bit(path)).path())}) {
+        const int descriptor = ::open(synced.constData(), O_RDONLY | O_CLOEXEC);
+        if (descriptor >= 0) {
+            ::fsync(descriptor);
+            ::close(descriptor);
+        }
+    }
+}
+
+// Like a commit, but the disk is waited for on a worker, a moment later: the rename is as atomic. Meanwhile the small
+// writes that follow an import, such as those of the settings, do not queue behind a large copy on its way to disk.
 bool copySyncingLater(QFile& source, const QString& to) {
     int error = 0;
     if (!makeParentDirectory(to))
@@ -89,14 +101,8 @@ bool copySyncingLater(QFile& source, const QString& to) {
         return failedToWrite(to, errno, {});
     target.setAutoRemove(false);
 
-    Queue::background().run([path = QFile::encodeName(to)] {
-        for (const QByteArray& synced : {path, QFile::encodeName(QFileInfo(QString::fromLocal8Bit(path)).path())}) {
-            const int descriptor = ::open(synced.constData(), O_RDONLY | O_CLOEXEC);
-            if (descriptor >= 0) {
-                ::fsync(descriptor);
-                ::close(descriptor);
-            }
-        }
+    onMain(processOwner(), [path = QFile::encodeName(to)] {
+        after(kSyncDelay, processOwner(), [path] { Queue::background().run([path] { syncToDisk(path); }); });
     });
     return true;
 }

@@ -47,7 +47,7 @@ void Dialog::show() {
     if (Window* behind = screen.keyWindow())
         behind->endEditing();
 
-    m_window = new Window(WindowLevel::Alert);
+    m_window = new Window(m_level);
     connect(this, &QObject::destroyed, m_window, &QObject::deleteLater);
     m_window->addSubview(this);
     m_window->makeKeyAndVisible();

@@ -20,6 +20,8 @@ public:
     void onClicked(const QObject* owner, std::function<void(int index)> handler);
 
     void show();
+    // Before it is shown.
+    void setWindowLevel(WindowLevel level) { m_level = level; }
     // Closes it without `clicked`. Only the first dismissal counts.
     void dismiss(int buttonIndex, bool animated = true);
     bool isShowing() const { return m_window && !m_dismissed; }
@@ -52,6 +54,7 @@ private:
     QStringList m_buttonTitles;
     int m_cancelIndex = -1;
     QPointer<Window> m_window;
+    WindowLevel m_level = WindowLevel::Alert;
     bool m_dismissed = false;
 };
 

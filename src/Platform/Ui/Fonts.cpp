@@ -7,6 +7,8 @@ namespace {
 
 constexpr char kInterfaceFamily[] = "Noto Sans CJK SC";
 constexpr char kHandwritingFamily[] = "LXGW WenKai";
+// Figures that stand out, such as balances, are set in a serif.
+constexpr char kFigureFamily[] = "Noto Serif CJK SC";
 // The same face in its Japanese cut, whose quotes are proportional.
 constexpr char kLatinPunctuationFamily[] = "Noto Sans CJK JP";
 
@@ -28,6 +30,8 @@ QFont fontOf(const QString& family, double size, QFont::Weight weight = QFont::N
 QFont namedFont(const QString& name, double size) {
     if (name == u"FZMiaoWuS-R-GB")
         return fontOf(kHandwritingFamily, size);
+    if (name == u"FZXiaoBiaoSong-B05S")
+        return QFontDatabase::hasFamily(kFigureFamily) ? fontOf(kFigureFamily, size) : appFont(size);
     if (name.endsWith(u"-Light"))
         return fontOf(kInterfaceFamily, size, QFont::Light);
     if (name.endsWith(u"-Bold"))

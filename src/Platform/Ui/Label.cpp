@@ -68,6 +68,10 @@ void Label::setFirstLineIndent(double indent) {
     restyle(m_text.firstLineIndent, indent);
 }
 
+void Label::setHeadIndent(double indent) {
+    restyle(m_text.headIndent, indent);
+}
+
 void Label::setElideMode(Qt::TextElideMode mode) {
     restyle(m_text.elide, mode);
 }

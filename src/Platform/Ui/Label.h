@@ -27,6 +27,7 @@ public:
     void setNumberOfLines(int lines); // 0: as many as fit
     void setLineSpacing(double spacing);
     void setFirstLineIndent(double indent);
+    void setHeadIndent(double indent);
     void setElideMode(Qt::TextElideMode mode);
     // One line that is too long shrinks down to this share of its size and is then elided; 1 never shrinks. Unless this
     // is set, it shrinks a little where that saves it from being elided.

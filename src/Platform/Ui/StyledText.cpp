@@ -151,7 +151,7 @@ private:
                 break;
             const bool opensParagraph =
                 glyphs.textStart() == 0 || m_text[glyphs.textStart() - 1] == QChar::LineSeparator;
-            const double indent = opensParagraph ? m_style.firstLineIndent : 0;
+            const double indent = opensParagraph ? m_style.firstLineIndent : m_style.headIndent;
             glyphs.setLineWidth(std::clamp(width - indent, 0.0, kUnbounded));
 
             const QFont font = largestFont(glyphs);

@@ -34,6 +34,7 @@ struct StyledText {
     int maximumLines = 0;   // 0: as many as it takes
     double lineSpacing = 0; // added between lines
     double firstLineIndent = 0;
+    double headIndent = 0;                    // of the wrapped lines of a paragraph, after its first
     Qt::TextElideMode elide = Qt::ElideRight; // of the last line that fits
 
     // Wrapped at the width; rounded up to whole points. An empty text has no size.

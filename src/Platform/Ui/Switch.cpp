@@ -22,6 +22,10 @@ Switch::Switch(QPointF origin) : Control({origin, kSize}), m_onColor(kAccentColo
     m_knob->setBackgroundColor(Qt::white);
     m_knob->setCornerRadius(kKnobSize / 2);
     m_knob->setShadow({.color = QColor(0, 0, 0, 50), .radius = 2, .offset = {0, 1.5}});
+    m_thumb = m_knob->add<ImageView>(m_knob->bounds());
+    m_thumb->setContentMode(ContentMode::AspectFill);
+    m_thumb->setClipsToBounds(true);
+    m_thumb->setCornerRadius(kKnobSize / 2);
     show(false, false);
 }
 
@@ -38,6 +42,14 @@ void Switch::setOnColor(const QColor& color) {
 void Switch::setOffColor(const QColor& color) {
     m_offColor = color;
     show(m_on, false);
+}
+
+void Switch::setThumbImage(const QImage& image) {
+    m_thumb->setImage(image);
+}
+
+QImage Switch::thumbImage() const {
+    return m_thumb->image();
 }
 
 void Switch::show(bool on, bool animated) {

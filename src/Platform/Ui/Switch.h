@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Ui/Control.h"
+#include "Platform/Ui/ImageView.h"
 
 namespace pelio {
 
@@ -15,6 +16,9 @@ public:
     void setOn(bool on, bool animated = false); // sends no signal
     void setOnColor(const QColor& color);       // the accent at first
     void setOffColor(const QColor& color);
+    // Drawn over the white knob; a null image gives the plain knob back.
+    void setThumbImage(const QImage& image);
+    QImage thumbImage() const;
 
 signals:
     void toggled(bool on); // by the user
@@ -31,6 +35,7 @@ private:
 
     View* m_track;
     View* m_knob;
+    ImageView* m_thumb;
     QColor m_onColor;
     QColor m_offColor{0xe2, 0xe2, 0xe4};
     bool m_on = false;

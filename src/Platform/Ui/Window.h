@@ -4,7 +4,8 @@
 
 namespace pelio {
 
-enum class WindowLevel { Normal = 0, StatusBar = 1000, Alert = 2000 };
+// OtherProgram is for stand-ins of other programs, which lie above everything of the app while they are in front.
+enum class WindowLevel { Normal = 0, StatusBar = 1000, Alert = 2000, OtherProgram = 3000 };
 
 // The root of a tree of views, as large as the screen. Windows lie by level, and a later one above an earlier one of
 // its level. A shown window takes every touch, unless its user interaction is off or it lets them through.

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "Content/ReaderData/ReaderRecords.h"
 #include "Content/WeakRef.h"
+#include "Modules/Purchase/PLVBatchBuyModel.h"
+#include "Modules/WebPage/Books/PurchasePorts.h"
 
 namespace pelio {
 
@@ -34,6 +37,15 @@ public:
     virtual void audioLoadFailed() {}
     // Comes before every decision about a turn.
     virtual void clearPageState() {}
+
+    // A page's buttons: buy its chapter (BatchIndex::kSingleChapter), a batch (kNoneChosen: the reader chooses) or the
+    // free offer, with the panels.
+    virtual void purchaseFromChapter(const ChapterItemPtr& /*chapter*/, const BatchBuyPtr& /*offer*/,
+                                     qint64 /*batchIndex*/) {}
+    // A page has fetched the offer of its chapter.
+    virtual void updateBatchModel(const BatchBuyPtr& /*offer*/, const ChapterItemPtr& /*chapter*/) {}
+    // A page has bought its chapter as it turned, or failed to.
+    virtual void autoBuyFinish(const QString& /*bookId*/, qint64 /*chapterId*/, PLVBuyResult /*result*/) {}
 };
 
 } // namespace pelio

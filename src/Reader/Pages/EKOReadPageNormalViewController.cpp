@@ -9,6 +9,7 @@
 #include "Reader/Core/EKOReadPageViewControllerDataSource.h"
 #include "Reader/Pages/EKOTimeAndBatteryManager.h"
 #include "Reader/Pages/PageFailureView.h"
+#include "Reader/Pages/PagePurchase.h"
 #include "Shared/Toast/PLVBookProgressHUD.h"
 #include "Shared/Toast/PLVToastManager.h"
 
@@ -45,6 +46,8 @@ EKOReadPageNormalViewController::EKOReadPageNormalViewController(EKOThemeManager
     m_timeLabel = addMarginLabel({42, height - 27, 200, 13}, "reader.time", Qt::AlignLeft);
     m_batteryLevelView = m_margins->add<ImageView>(QRectF(20, height - 26, 17, 9));
 
+    m_purchase = new PagePurchase(*this, &dataSource, [this] { createPageAgain(); });
+
     kTimeAndBatteryShouldUpdate.observe(this, [this] { updateTimeAndBattery(); });
     updateMarginColors();
     updateHeaderFooters();
@@ -73,6 +76,11 @@ void EKOReadPageNormalViewController::viewWillAppear(bool animated) {
     updateHeaderFooters();
 }
 
+void EKOReadPageNormalViewController::viewDidAppear(bool animated) {
+    EKOReadPageViewController::viewDidAppear(animated);
+    m_purchase->autoCallBatchBuyAlertOrPurchaseView(true);
+}
+
 void EKOReadPageNormalViewController::updateHeaderFooters() {
     if (const ChapterItemPtr& chapter = getCurChapterItem(); chapter && !chapter->chapterName.isEmpty())
         m_titleLabel->setText(chapter->chapterName);
@@ -94,6 +102,7 @@ void EKOReadPageNormalViewController::updateMarginColors() {
 
 void EKOReadPageNormalViewController::refreshViewForThemeChange() {
     updateMarginColors();
+    m_purchase->onThemeChange();
     m_batteryLevelView->setImage(EKOTimeAndBatteryManager::sharedInstance().getBatteryImage(true));
     if (m_dataSource)
         m_dataSource->pageMaker().refreshPageViewForControllerAfterThemeChanged(*this);
@@ -102,6 +111,8 @@ void EKOReadPageNormalViewController::refreshViewForThemeChange() {
 void EKOReadPageNormalViewController::makePageTurnNegative() {
     EKOReadPageViewController::makePageTurnNegative();
     m_margins->setAlpha(kShowThroughAlpha);
+    if (NVKPurchaseView* purchaseView = m_purchase->purchaseView())
+        purchaseView->setAlpha(kShowThroughAlpha);
     hideFailure();
 }
 
@@ -109,6 +120,10 @@ void EKOReadPageNormalViewController::responseReadingPageDidLoad(const QImage& i
     hideFailure();
     updateHeaderFooters();
     EKOReadPageViewController::responseReadingPageDidLoad(image);
+    if (!image.isNull()) {
+        m_purchase->autoShowPurchaseView();
+        m_purchase->autoCallBatchBuyAlertOrPurchaseView(false);
+    }
     if (!image.isNull() || isNegative())
         return;
 

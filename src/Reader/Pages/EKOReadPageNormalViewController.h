@@ -8,6 +8,7 @@ namespace pelio {
 class EKOReadPageViewControllerDataSource;
 class Label;
 class PageFailureView;
+class PagePurchase;
 
 // "50%", "12.3%".
 QString progressText(float progress);
@@ -34,10 +35,13 @@ public:
 
     void setLineSentences(const QList<PageSentence>& sentences) override;
     SentenceMarksView& sentenceMarks();
+    // The purchase view and buying on a page whose chapter must still be bought.
+    PagePurchase& purchase() const { return *m_purchase; }
 
 protected:
     void refreshViewForThemeChange() override;
     void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
 
 private:
     Label* addMarginLabel(const QRectF& frame, const QString& name, Qt::Alignment alignment);
@@ -59,6 +63,7 @@ private:
     ImageView* m_logoView = nullptr;
     PageFailureView* m_failureView = nullptr;
     SentenceMarksView* m_sentenceMarks = nullptr;
+    PagePurchase* m_purchase;
     Timer m_retryViewWait;
 };
 

@@ -51,10 +51,11 @@ public:
     virtual void makePageTurnNegative();
     void copyNegativePageViewFrom(EKOReadPageViewController& page);
 
-protected:
     static constexpr double kShowThroughAlpha = 0.1;
 
     EKOThemeManager& themeManager() const { return m_theme; }
+
+protected:
     virtual void refreshViewForThemeChange() {}
 
     void viewDidAppear(bool animated) override;

@@ -1,5 +1,7 @@
 #include "Reader/Root/NVKRootViewController.h"
 
+#include "Reader/Root/ReaderPurchases.h"
+
 #include "CommonLibs/Statistics/Statistics.h"
 #include "Content/DataSource/PLVBookReaderDataSource.h"
 #include "Content/ReaderData/EKODataManager.h"
@@ -130,6 +132,16 @@ void NVKRootViewController::setUpOnce(const EKOReadConfig& config) {
 
     m_chapterNavigator = std::make_unique<ChapterNavigator>(*this);
     m_menu = std::make_unique<ReaderPanels>(*this);
+    m_purchases = new ReaderPurchases(*this);
+}
+
+void NVKRootViewController::purchaseFromChapter(const ChapterItemPtr& chapter, const BatchBuyPtr& offer,
+                                                qint64 batchIndex) {
+    m_purchases->purchaseFromChapter(chapter, offer, batchIndex);
+}
+
+void NVKRootViewController::updateBatchModel(const BatchBuyPtr& offer, const ChapterItemPtr& chapter) {
+    m_purchases->updateBatchModel(offer, chapter);
 }
 
 View* NVKRootViewController::backgroundView() {
@@ -153,6 +165,7 @@ bool NVKRootViewController::openBook(const BookItemPtr& book, int from, const Ch
         return false;
 
     m_statusCheck = std::make_unique<BookStatusCheck>(*this);
+    m_purchases->initBookInfoForPurchaseManager();
     m_chapterNavigator->forgetChapters();
     m_menu->quickHideSubVCs();
     m_readViewController->setPageDataSource(m_pageDataSource.get());

@@ -17,6 +17,7 @@ class EKOReadViewController;
 class NVKRootViewController;
 class PageViewController;
 class ReaderMenu;
+class ReaderPurchases;
 struct PageTapResult;
 class TapGesture;
 
@@ -72,6 +73,7 @@ public:
     EKOThemeManager& getThemeManager() override { return *m_themeManager; }
     ReaderMenu& menu() const { return *m_menu; }
     ChapterNavigator& chapterNavigator() const { return *m_chapterNavigator; }
+    ReaderPurchases& purchases() const { return *m_purchases; }
     // Every other child controller is a panel.
     EKOReadViewController& readViewController() const { return *m_readViewController; }
     // Null while no book is open.
@@ -119,6 +121,8 @@ private:
     void doUpdateBookDataAndCheckStatus() override;
     void realDoCreateReadPageFinish(EKOReadPageViewController& page) override;
     void clearPageState() override;
+    void purchaseFromChapter(const ChapterItemPtr& chapter, const BatchBuyPtr& offer, qint64 batchIndex) override;
+    void updateBatchModel(const BatchBuyPtr& offer, const ChapterItemPtr& chapter) override;
 
     void setUpOnce(const EKOReadConfig& config);
     bool openPageDataSource(EKOBookItem& book, EKOChapterItem& chapter);
@@ -141,6 +145,7 @@ private:
     EKOReadViewController* m_readViewController = nullptr;
     std::unique_ptr<ReaderMenu> m_menu;
     std::unique_ptr<ChapterNavigator> m_chapterNavigator;
+    ReaderPurchases* m_purchases = nullptr;
 
     // These three last for one opening, and whatever was waiting on them is dropped with them.
     std::unique_ptr<EKOReadPageViewControllerDataSource> m_pageDataSource;

@@ -40,6 +40,8 @@ public:
     virtual void showMethodList(const RechargeMethods& /*methods*/, bool /*offersPartner*/) {}
     virtual void showRecharge(std::optional<int> /*channel*/, bool /*offersPartner*/) {}
     virtual void showPartnerRecharge(std::function<void(bool recharged)> completion) { completion(false); }
+    // The reader's bean balance with its recharge button.
+    virtual void showBalance() {}
 };
 
 class MonthlyScreens {

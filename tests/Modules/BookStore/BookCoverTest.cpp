@@ -75,6 +75,7 @@ TEST_F(BookCover, TheBarFollowsThePagesReport) {
     report({{"payMode", 1}});
     EXPECT_FALSE(ui::isShown("cover.bar"));
 
+    connectPort<BookPurchases>(nullptr);
     expectOffer({}, "StringBookCoverStartRead"); // there is no way to buy it
     connectPort<BookPurchases>(this);
     expectOffer({}, "StringBookCoverPayFull");
@@ -90,8 +91,8 @@ TEST_F(BookCover, TheBarFollowsThePagesReport) {
 }
 
 TEST_F(BookCover, APurchaseReachesPageBarAndShelf) {
-    connectPort<BookPurchases>(this);
     open("400");
+    connectPort<BookPurchases>(this);
     PLVUserSettings::sharedInstance().setWifiAutoDownloadSwitch(false);
     ASSERT_TRUE(page::waitFor("header"));
     page::call("getPelioBookMark", {{"bookId", "');document.body.remove();('"}});

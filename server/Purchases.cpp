@@ -1,0 +1,125 @@
+#include "server/Purchases.h"
+
+#include <QJsonArray>
+
+#include <cmath>
+
+namespace pelio::server {
+
+namespace {
+
+const QString kPurchases = "purchases";
+
+// The batches on offer and their discounts, smallest first.
+struct BatchSize {
+    int count;
+    int discount;
+};
+constexpr BatchSize kBatchSizes[] = {{5, 95}, {10, 90}, {20, 85}};
+constexpr int kAllRemainingDiscount = 80;
+
+// As much of a paid chapter as the reader shows before it is bought.
+constexpr qsizetype kPreviewCharacters = 150;
+
+qint64 hundredthsOf(double beans) {
+    return std::llround(beans * 100);
+}
+
+// A discounted price, to a tenth of a bean.
+qint64 discounted(qint64 hundredths, int discount) {
+    return std::llround(static_cast<double>(hundredths) * discount / 1000) * 10;
+}
+
+SaleUnit unitOf(const QList<const Chapter*>& chapters, int discount, int type = SaleUnit::kTypeBatch) {
+    SaleUnit unit{.type = type, .discount = discount};
+    for (const Chapter* chapter : chapters) {
+        unit.fullHundredths += hundredthsOf(chapter->price);
+        unit.chapterIds.append(chapter->id);
+    }
+    unit.hundredths = discounted(unit.fullHundredths, discount);
+    return unit;
+}
+
+QByteArray rotatedBase64(const QString& text) {
+    QByteArray letters = text.toUtf8().toBase64();
+    for (char& letter : letters) {
+        const char lower = static_cast<char>(letter | 0x20);
+        if (lower >= 'a' && lower <= 'z')
+            letter = static_cast<char>(lower <= 'm' ? letter + 13 : letter - 13);
+    }
+    return letters;
+}
+
+} // namespace
+
+QJsonObject Purchases::recordOf(const QString& userId, const QString& bookId) {
+    return m_store.get(kPurchases, userId + "/" + bookId);
+}
+
+bool Purchases::hasBook(const QString& userId, const QString& bookId) {
+    return recordOf(userId, bookId)["wholeBook"].toBool();
+}
+
+bool Purchases::hasChapter(const QString& userId, const QString& bookId, const QString& chapterId) {
+    const QJsonObject record = recordOf(userId, bookId);
+    return record["wholeBook"].toBool() || record["chapters"].toArray().contains(chapterId);
+}
+
+bool Purchases::canRead(const QString& userId, const Book& book, const Chapter& chapter) {
+    return !chapter.isPaid || book.payMode == PayMode::Free || book.payMode == PayMode::LimitedFree ||
+           (!userId.isEmpty() && hasChapter(userId, book.id, chapter.id));
+}
+
+void Purchases::addChapters(const QString& userId, const QString& bookId, const QStringList& chapterIds) {
+    QJsonObject record = recordOf(userId, bookId);
+    QJsonArray chapters = record["chapters"].toArray();
+    for (const QString& id : chapterIds) {
+        if (!chapters.contains(id))
+            chapters.append(id);
+    }
+    record["chapters"] = chapters;
+    m_store.put(kPurchases, userId + "/" + bookId, record);
+}
+
+void Purchases::addBook(const QString& userId, const QString& bookId) {
+    QJsonObject record = recordOf(userId, bookId);
+    record["wholeBook"] = true;
+    m_store.put(kPurchases, userId + "/" + bookId, record);
+}
+
+ChapterOffer chapterOffer(const Book& book, const Chapter& chapter, Purchases& purchases, const QString& userId,
+                          qint64 balanceHundredths) {
+    ChapterOffer offer{.chapter = &chapter};
+    QList<const Chapter*> remaining;
+    for (qsizetype index = &chapter - book.chapters.constData(); index < book.chapters.size(); ++index) {
+        const Chapter& next = book.chapters[index];
+        if (next.isPaid && !purchases.hasChapter(userId, book.id, next.id))
+            remaining.append(&next);
+    }
+
+    int largest = 0;
+    for (const BatchSize& size : kBatchSizes) {
+        if (size.count < remaining.size()) {
+            offer.batches.append(unitOf(remaining.first(size.count), size.discount));
+            largest = size.count;
+        }
+    }
+    if (remaining.size() > std::max(largest, 1))
+        offer.batches.append(unitOf(remaining, kAllRemainingDiscount, SaleUnit::kTypeAllRemaining));
+
+    qsizetype affordable = 0;
+    qint64 sum = 0;
+    while (affordable < remaining.size() && sum + hundredthsOf(remaining[affordable]->price) <= balanceHundredths)
+        sum += hundredthsOf(remaining[affordable++]->price);
+    if (affordable > 1 && affordable < remaining.size())
+        offer.recommended = unitOf(remaining.first(affordable), 100);
+    return offer;
+}
+
+QByteArray chapterDocument(const Chapter& chapter, bool preview) {
+    const QString text = preview ? chapter.text.left(kPreviewCharacters) : chapter.text;
+    return QByteArray(R"(<?xml version="1.0" encoding="UTF-8"?><chapter)") + (preview ? R"( preview="1")" : "") +
+           "><content>" + rotatedBase64(text) + "</content></chapter>";
+}
+
+} // namespace pelio::server

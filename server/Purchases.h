@@ -1,0 +1,60 @@
+#pragma once
+
+#include "server/Library.h"
+#include "server/Store.h"
+
+#include <QStringList>
+
+#include <optional>
+
+namespace pelio::server {
+
+// What each user has bought: single chapters and whole books. Kept in the store, so it survives a restart.
+class Purchases {
+public:
+    explicit Purchases(Store& store) : m_store(store) {}
+
+    bool hasBook(const QString& userId, const QString& bookId);
+    bool hasChapter(const QString& userId, const QString& bookId, const QString& chapterId);
+    // Whether the user may read the chapter in full: it is free, or bought by itself or with its book.
+    bool canRead(const QString& userId, const Book& book, const Chapter& chapter);
+    void addChapters(const QString& userId, const QString& bookId, const QStringList& chapterIds);
+    void addBook(const QString& userId, const QString& bookId);
+
+private:
+    QJsonObject recordOf(const QString& userId, const QString& bookId);
+
+    Store& m_store;
+};
+
+// One way to buy chapters from a given one on: that chapter alone, a batch of the next paid chapters that the user
+// lacks, or all of them. Prices are in whole hundredths of a bean.
+struct SaleUnit {
+    // The kinds the app knows: 2 a batch or the chapter, 3 all remaining chapters.
+    static constexpr int kTypeBatch = 2;
+    static constexpr int kTypeAllRemaining = 3;
+
+    int type = kTypeBatch;
+    int discount = 100;
+    qint64 fullHundredths = 0;
+    qint64 hundredths = 0;
+    QStringList chapterIds;
+
+    qsizetype count() const { return chapterIds.size(); }
+};
+
+struct ChapterOffer {
+    const Chapter* chapter = nullptr;
+    QList<SaleUnit> batches;
+    // The most chapters that the balance pays for, when that is more than one but fewer than all.
+    std::optional<SaleUnit> recommended;
+};
+
+// The offer for a chapter of a book sold by chapter, to a user with that balance.
+ChapterOffer chapterOffer(const Book& book, const Chapter& chapter, Purchases& purchases, const QString& userId,
+                          qint64 balanceHundredths);
+
+// A chapter's document as the app downloads it. A preview holds only the beginning and says so.
+QByteArray chapterDocument(const Chapter& chapter, bool preview);
+
+} // namespace pelio::server

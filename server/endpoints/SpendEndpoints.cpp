@@ -1,0 +1,247 @@
+// Spending beans: the offer of a chapter, the coupons that fit a purchase, and the purchase of a chapter, a batch or
+// a whole book. Balances are the payment side's, in whole hundredths of a bean.
+#include "server/BuyRecords.h"
+#include "server/Site.h"
+
+#include "CommonLibs/Utilities/Json.h"
+
+#include <QJsonArray>
+
+#include <cmath>
+
+namespace pelio::server {
+
+namespace {
+
+constexpr int kOk = 200;
+constexpr int kEmpty = 301;
+constexpr int kBadSignature = 302;
+constexpr int kIdentityRefused = 304;
+
+// States of the buy request.
+constexpr int kBookOffShelf = 404;
+constexpr int kNotPaidBook = 403;
+constexpr int kBookBought = 405;
+constexpr int kPriceUp = 407;
+constexpr int kBalanceShort = 408;
+constexpr int kWholeBookByChapter = 421;
+constexpr int kChapterOfWholeBook = 431;
+constexpr int kChapterBought = 432;
+constexpr int kNoSuchChapter = 433;
+constexpr int kNoBatchPurchase = 441;
+constexpr int kNoSuchCount = 442;
+constexpr int kWrongDiscount = 443;
+constexpr int kNoSuchCoupon = 444;
+constexpr int kNotMember = 452;
+
+// States of the batch-information request.
+constexpr int kInfoNoBatchPurchase = 401;
+constexpr int kInfoNoSuchChapter = 402;
+
+// orgCidState: how the chapter that was asked for stands.
+constexpr int kChapterFree = 1;
+constexpr int kChapterOwned = 2;
+
+double beans(qint64 hundredths) {
+    return static_cast<double>(hundredths) / 100;
+}
+
+qint64 hundredthsOf(const QString& text) {
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    return ok ? std::llround(value * 100) : -1;
+}
+
+Response reply(const Site& site, int state, const QJsonObject& data = {}) {
+    QJsonObject body{{"state", state}, {"message", state == kOk ? "ok" : "failed"}};
+    if (!data.isEmpty())
+        body["data"] = data;
+    return site.protocol().scrambled(body);
+}
+
+// Who asks, when the request is signed and comes from the device the user was given.
+std::optional<Response> refusal(Site& site, const Request& request, const QStringList& signedNames,
+                                const QStringList& scrambledNames, const QString& keyName) {
+    if (!site.protocol().hasValueSignature(request, signedNames, keyName) ||
+        !Protocol::wasScrambled(request, scrambledNames))
+        return reply(site, kBadSignature);
+    if (!site.accounts().isCallerGenuine(request))
+        return reply(site, kIdentityRefused);
+    return std::nullopt;
+}
+
+QJsonObject unitJson(const SaleUnit& unit) {
+    return {{"type", unit.type},
+            {"chapterCount", unit.count()},
+            {"discount", unit.discount},
+            {"curPrice", beans(unit.hundredths)},
+            {"orgPrice", beans(unit.fullHundredths)},
+            {"beanId", 0}};
+}
+
+Response batchInfo(Site& site, const Request& request) {
+    if (auto refused = refusal(site, request, {"user_id", "bookId", "resEncryptType", "chapterId", "timestamp"},
+                               {"user_id", "bookId", "chapterId"}, "signBuy"))
+        return *refused;
+    const QString userId = request.param("user_id");
+    const Book* book = site.library().find(request.param("bookId"));
+    const Chapter* asked = book ? book->chapter(request.param("chapterId")) : nullptr;
+    if (!asked)
+        return reply(site, kInfoNoSuchChapter);
+    if (book->payMode != PayMode::PerChapter)
+        return reply(site, kInfoNoBatchPurchase);
+
+    // A chapter that need not be bought any more names the next one that must, and says why.
+    int state = 0;
+    const Chapter* chapter = asked;
+    if (site.purchases().canRead(userId, *book, *asked)) {
+        state = asked->isPaid ? kChapterOwned : kChapterFree;
+        for (const Chapter& next : book->chapters) {
+            if (&next > asked && !site.purchases().canRead(userId, *book, next)) {
+                chapter = &next;
+                break;
+            }
+        }
+    }
+
+    const qint64 balance = site.payments().balanceOf(userId);
+    const ChapterOffer offer = chapterOffer(*book, *chapter, site.purchases(), userId, balance);
+    QJsonArray units;
+    for (const SaleUnit& unit : offer.batches)
+        units.append(unitJson(unit));
+    QJsonObject info{{"chapterId", chapter->id}, {"chapterName", chapter->name}, {"chapterPrice", chapter->price},
+                     {"isMonthlyDis", false},    {"orgCidState", state},         {"info", units}};
+    if (offer.recommended)
+        info["matchInfo"] = unitJson(*offer.recommended);
+
+    return reply(site, kOk,
+                 {{"bookId", book->id},
+                  {"bookName", book->name},
+                  {"batchInfo", info},
+                  {"userInfo", QJsonObject{{"balance", beans(balance)}}},
+                  {"beanInfo", QJsonArray()}});
+}
+
+// Nobody here holds coupons yet: the list is empty, and nothing is proposed.
+Response matchTicket(Site& site, const Request& request) {
+    if (auto refused = refusal(site, request, {"bookId", "buyType", "resEncryptType", "timestamp", "user_id"},
+                               {"user_id"}, "signCoupon"))
+        return *refused;
+    return reply(site, kOk, {{"beanInfo", QJsonArray()}, {"beanId", ""}});
+}
+
+struct Sale {
+    int state = kOk;
+    qint64 hundredths = 0;
+    QStringList chapterIds;
+    bool wholeBook = false;
+};
+
+Sale saleOf(Site& site, const Request& request, const Book& book, const QString& userId) {
+    const QString type = request.param("buyType");
+    if (type == "full") {
+        if (book.payMode != PayMode::WholeBook)
+            return {kWholeBookByChapter};
+        if (site.purchases().hasBook(userId, book.id))
+            return {kBookBought};
+        Sale sale{.hundredths = std::llround(book.price * 100), .wholeBook = true};
+        for (const Chapter& chapter : book.chapters) {
+            if (chapter.isPaid)
+                sale.chapterIds.append(chapter.id);
+        }
+        return sale;
+    }
+
+    const Chapter* chapter = book.chapter(request.param("chapter"));
+    if (type != "chapter" && type != "batch")
+        return {kEmpty};
+    if (!chapter)
+        return {kNoSuchChapter};
+    if (book.payMode == PayMode::WholeBook)
+        return {kChapterOfWholeBook};
+    if (book.payMode != PayMode::PerChapter || !chapter->isPaid)
+        return {kNotPaidBook};
+
+    if (type == "chapter") {
+        if (site.purchases().hasChapter(userId, book.id, chapter->id))
+            return {kChapterBought};
+        return {.hundredths = std::llround(chapter->price * 100), .chapterIds = {chapter->id}};
+    }
+
+    const ChapterOffer offer =
+        chapterOffer(book, *chapter, site.purchases(), userId, site.payments().balanceOf(userId));
+    QList<SaleUnit> units = offer.batches;
+    if (offer.recommended)
+        units.append(*offer.recommended);
+    const qsizetype count = request.param("chapterCount").toLongLong();
+    const auto unit = std::ranges::find_if(units, [&](const SaleUnit& each) { return each.count() == count; });
+    if (unit == units.end())
+        return {units.isEmpty() ? kNoBatchPurchase : kNoSuchCount};
+    if (request.param("discount").toInt() != unit->discount)
+        return {kWrongDiscount};
+    return {.hundredths = unit->hundredths, .chapterIds = unit->chapterIds};
+}
+
+Response buy(Site& site, const Request& request) {
+    if (auto refused = refusal(site, request, {"bookId", "buyType", "resEncryptType", "timestamp", "user_id"},
+                               {"user_id", "price"}, "signBuy"))
+        return *refused;
+    const QString userId = request.param("user_id");
+    const Book* book = site.library().find(request.param("bookId"));
+    if (!book || book->isHidden)
+        return reply(site, kBookOffShelf);
+
+    const Sale sale = saleOf(site, request, *book, userId);
+    if (sale.state != kOk)
+        return reply(site, sale.state);
+    // Nobody here is a member, and nobody holds a coupon.
+    if (!request.param("monthExtraDiscount").isEmpty())
+        return reply(site, kNotMember);
+    if (!request.param("beanId").isEmpty())
+        return reply(site, kNoSuchCoupon);
+    // The app must have seen at least this price; a lower one it saw is refused, a higher one is not charged.
+    if (hundredthsOf(request.param("price")) < sale.hundredths)
+        return reply(site, kPriceUp, {{"price", QString::number(beans(sale.hundredths), 'f', 1)}});
+    const qint64 balance = site.payments().balanceOf(userId);
+    if (balance < sale.hundredths)
+        return reply(site, kBalanceShort, {{"balance", QString::number(beans(balance), 'f', 2)}});
+
+    site.payments().credit(userId, -sale.hundredths);
+    if (sale.wholeBook)
+        site.purchases().addBook(userId, book->id);
+    else
+        site.purchases().addChapters(userId, book->id, sale.chapterIds);
+    addBuyRecord(site.store(), userId, book->id,
+                 {.beanHundredths = sale.hundredths,
+                  .chapters = sale.chapterIds.size(),
+                  .type = sale.wholeBook ? 1 : 3,
+                  .chapterIds = sale.chapterIds});
+    site.announce(QString("%1 bought %2 chapters of %3 for %4 beans")
+                      .arg(userId)
+                      .arg(sale.chapterIds.size())
+                      .arg(book->id)
+                      .arg(beans(sale.hundredths)));
+
+    // The chapters come along, so that the app can show them at once.
+    QJsonArray contents;
+    for (const QString& id : sale.chapterIds) {
+        if (const Chapter* chapter = book->chapter(id))
+            contents.append(
+                QJsonObject{{"chapterId", id}, {"content", QString::fromUtf8(chapterDocument(*chapter, false))}});
+    }
+    return reply(site, kOk,
+                 {{"info", QJsonObject{{"chapterIds", QJsonArray::fromStringList(sale.chapterIds)},
+                                       {"price", QString::number(beans(sale.hundredths), 'f', 1)},
+                                       {"chapters", contents}}},
+                  {"balance", beans(site.payments().balanceOf(userId))}});
+}
+
+} // namespace
+
+void addSpendEndpoints(Site& site) {
+    site.route("/iosapi/chapterbatchbuy/index", batchInfo);
+    site.route("/iosapi/consume/matchticket", matchTicket);
+    site.route("/iosapi/buy/index", buy);
+}
+
+} // namespace pelio::server

@@ -1,0 +1,253 @@
+#include "Modules/Purchase/PurchaseRequests.h"
+
+#include "CommonLibs/Settings/PLVAppSettings.h"
+#include "CommonLibs/Utilities/Json.h"
+#include "Modules/Payment/PayCodes.h"
+#include "Modules/Payment/PelioNetWorkManager.h"
+#include "Modules/Purchase/BoughtChapters.h"
+#include "Platform/System/Clock.h"
+
+#include <QHash>
+
+namespace pelio {
+
+namespace {
+
+struct StateRow {
+    int code;
+    const char* log;
+};
+
+const QHash<qint64, StateRow>& buyRows() {
+    static const QHash<qint64, StateRow> rows{
+        {200, {PayCode::kSuccess, "购买成功"}},
+        {301, {PayCode::kEmptyParameter, "购买失败-请求参数为空"}},
+        {302, {PayCode::kSignatureRefused, "购买失败-请求sign验证失败"}},
+        {303, {PayCode::kMissingParameter, "购买失败-请求参数错误"}},
+        {304, {PayCode::kIdentityRefused, "购买失败-请求身份验证失败"}},
+        {401, {SpendCode::kBookClosed, "购买失败-书籍已关闭"}},
+        {402, {SpendCode::kOffReadPage, "购买失败-该书已经从阅读页下架"}},
+        {403, {SpendCode::kNotPaidBook, "购买失败-该书不是收费书籍"}},
+        {404, {SpendCode::kBookOffShelf, "购买失败-该书已下架"}},
+        {405, {SpendCode::kBookBought, "购买失败-已经买过整本书"}},
+        {406, {SpendCode::kLimitedFree, "购买失败-本书限时免费"}},
+        {407, {SpendCode::kPriceUp, "购买失败-书籍价格有变动（价格变高了）"}},
+        {408, {SpendCode::kBalanceShort, "购买失败-余额不足"}},
+        {409, {20218, "购买失败-frombank不存在"}},
+        {410, {20219, "购买失败-插入消费记录失败"}},
+        {411, {20220, "购买失败-扣除书豆失败"}},
+        {412, {20221, "购买失败-书豆服务器失败"}},
+        {413, {20232, "购买失败-账户被冻结"}},
+        {421, {20222, "购买失败-全本购买千字定价（按章购买）的书"}},
+        {431, {20213, "购买失败-按章购买全本定价的书"}},
+        {432, {SpendCode::kChapterBought, "购买失败-本章已购买"}},
+        {433, {SpendCode::kChapterUnknown, "购买失败-章节id不存在"}},
+        {441, {SpendCode::kNoBatchPurchase, "批量购买失败-此书籍没有参与批量购买或者批量购买已过期"}},
+        {442, {20225, "批量购买失败-章节数量不存在"}},
+        {443, {20203, "批量购买失败-折扣不一致"}},
+        {444, {20226, "购买失败-代金券不存在"}},
+        {445, {20227, "批量购买失败-代金券已过期"}},
+        {446, {20228, "批量购买失败-代金券已使用"}},
+        {451, {SpendCode::kBadExtraDiscount, "批量购买失败-额外折扣数非法"}},
+        {452, {SpendCode::kNotMember, "批量购买失败-用户为非包月用户，无法享受包月额外折扣"}},
+        {453, {SpendCode::kMemberMonthlyBook, "批量购买失败-包月用户不能购买包月书籍"}},
+    };
+    return rows;
+}
+
+const QHash<qint64, StateRow>& batchInfoRows() {
+    static const QHash<qint64, StateRow> rows{
+        {200, {PayCode::kSuccess, "获取批量购买信息成功"}},
+        {301, {PayCode::kEmptyParameter, "获取批量购买信息失败-请求参数为空"}},
+        {302, {PayCode::kSignatureRefused, "获取批量购买信息失败-请求sign验证失败"}},
+        {303, {PayCode::kMissingParameter, "获取批量购买信息失败-请求参数错误"}},
+        {304, {PayCode::kIdentityRefused, "获取批量购买信息失败-请求身份验证失败"}},
+        {401, {SpendCode::kNoBatchPurchase, "获取批量购买信息失败-书籍不支持批量购买"}},
+        {402, {SpendCode::kChapterUnknown, "获取批量购买信息失败-章节id不存在"}},
+    };
+    return rows;
+}
+
+// The replies of the spending server's common states, for the coupon and monthly requests.
+const QHash<qint64, StateRow>& commonRows() {
+    static const QHash<qint64, StateRow> rows{
+        {200, {PayCode::kSuccess, "成功"}},
+        {301, {PayCode::kEmptyParameter, "失败-请求参数为空"}},
+        {302, {PayCode::kSignatureRefused, "失败-请求sign验证失败"}},
+        {303, {PayCode::kMissingParameter, "失败-请求参数错误"}},
+        {304, {PayCode::kIdentityRefused, "失败-请求身份验证失败"}},
+    };
+    return rows;
+}
+
+int codeIn(const QHash<qint64, StateRow>& rows, qint64 state) {
+    return rows.contains(state) ? rows[state].code : PayCode::kUnexpectedState;
+}
+
+// The reply arrives scrambled whole; the completion gets the state's code and "data".
+void handleReply(const QByteArray& body, const PayCompletion& completion, const QString& name,
+                 const QHash<qint64, StateRow>& rows) {
+    if (!completion)
+        return;
+    PelioPayLog::write(QString("pelio%1接口处理").arg(name));
+    const std::optional<QJsonValue> decoded = PelioPayUtil::m9DecryptData(body);
+    PelioPayLog::write(
+        QString("%1接口返回的结果是:\n %2").arg(name, PelioPayLog::describe(decoded.value_or(QJsonValue()))));
+    if (!decoded || !decoded->isObject()) {
+        PelioPayLog::write(QString("%1失败-返回dict有误").arg(name));
+        return completion(PayCode::kBadReply, QJsonValue());
+    }
+    const QJsonObject reply = decoded->toObject();
+    const qint64 state = jsonInteger(reply.value("state"));
+    const auto row = rows.constFind(state);
+    PelioPayLog::write(row == rows.constEnd() ? QString("%1失败-state状态码异常").arg(name)
+                                              : QString::fromUtf8(row->log));
+    completion(codeIn(rows, state), reply.value("data"));
+}
+
+bool refusedEarly(const RequestParams& params, const QStringList& keys, int missingCode, const PayCompletion& done) {
+    if (!PelioPayUtil::isNetworkExist()) {
+        PelioPayLog::write("无网络，请求失败");
+        done(PayCode::kNoNetwork, QJsonValue());
+        return true;
+    }
+    if (!PelioPayUtil::checkRequestParamsWithParams(params, keys + QStringList{"host"})) {
+        done(missingCode, QJsonValue());
+        return true;
+    }
+    return false;
+}
+
+void post(const RequestParams& params, const QString& path, const RequestParams& body,
+          std::function<void(const QByteArray&)> handled, const PayCompletion& completion) {
+    PelioNetWorkManager::postWithHost(
+        params.value("host"), path, body, processOwner(), std::move(handled),
+        [completion](const HttpReply& reply) { PelioPayUtil::handleFailure(reply, completion); });
+}
+
+// Runs the completion at most once, whatever the transport does.
+PayCompletion once(PayCompletion completion) {
+    auto pending = std::make_shared<PayCompletion>(std::move(completion));
+    return [pending](int code, const QJsonValue& data) {
+        if (auto done = std::exchange(*pending, {}))
+            done(code, data);
+    };
+}
+
+} // namespace
+
+namespace PLVBuyRequest {
+
+void buyTypeConvert(RequestParams& params) {
+    static const QHash<QString, QString> kWireNames{{"1", "full"}, {"2", "chapter"}, {"3", "batch"}};
+    const QString type = params.value("buyType").trimmed();
+    if (kWireNames.contains(type))
+        params["buyType"] = kWireNames[type];
+}
+
+RequestParams assemblePostParamsWithDictionary(const RequestParams& params) {
+    RequestParams body = PelioPayUtil::generateRealParamsFrom(params, true);
+    buyTypeConvert(body);
+    PelioPayUtil::signForParams(body, {"bookId", "user_id", "buyType", "resEncryptType", "timestamp"},
+                                appConfig("signBuy"));
+    PelioPayUtil::encryptForParams(body, {"user_id", "price"});
+    return body;
+}
+
+void resultHandle(const QByteArray& body, const PayCompletion& completion) {
+    handleReply(body, completion, "购买", buyRows());
+}
+
+int codeForState(qint64 state) {
+    return codeIn(buyRows(), state);
+}
+
+} // namespace PLVBuyRequest
+
+namespace PLVBatchBuyInfoRequest {
+
+RequestParams assemblePostParamsWithDictionary(const RequestParams& params) {
+    RequestParams body = PelioPayUtil::generateRealParamsFrom(params, true);
+    body["chapterId"] = body.take("chapter");
+    PelioPayUtil::signForParams(body, {"user_id", "bookId", "resEncryptType", "chapterId", "timestamp"},
+                                appConfig("signBuy"));
+    PelioPayUtil::encryptForParams(body, {"user_id", "bookId", "chapterId"});
+    return body;
+}
+
+void resultHandle(const QByteArray& body, const PayCompletion& completion) {
+    handleReply(body, completion, "批量购买信息", batchInfoRows());
+}
+
+int codeForState(qint64 state) {
+    return codeIn(batchInfoRows(), state);
+}
+
+} // namespace PLVBatchBuyInfoRequest
+
+namespace PelioPaySDK {
+
+namespace {
+
+const QStringList kSharedKeys{"user_id", "appVer", "imei", "sn"};
+
+} // namespace
+
+void buyWithParams(const RequestParams& params, PayCompletion completion) {
+    const PayCompletion done = once(std::move(completion));
+    QStringList required = kSharedKeys + QStringList{"buyType", "price", "bookId"};
+    const QString type = params.value("buyType");
+    if (type == "2" || type == "3")
+        required.append("chapter");
+    if (type == "3")
+        required.append({"chapterCount", "discount"});
+    if (refusedEarly(params, required, PayCode::kEmptyParameter, done))
+        return;
+    // The chapters bought are on disk before anyone hears of the purchase.
+    const auto kept = [done, bookId = params.value("bookId")](int code, const QJsonValue& data) {
+        if (code != PayCode::kSuccess)
+            return done(code, data);
+        keepBoughtChapters(bookId, data, [done, code, data] { done(code, data); });
+    };
+    post(
+        params, PLVBuyRequest::kPath, PLVBuyRequest::assemblePostParamsWithDictionary(params),
+        [kept](const QByteArray& body) { PLVBuyRequest::resultHandle(body, kept); }, done);
+}
+
+void getBatchBuyInfoWithParams(const RequestParams& params, PayCompletion completion) {
+    const PayCompletion done = once(std::move(completion));
+    if (refusedEarly(params, kSharedKeys + QStringList{"bookId", "chapter"}, PayCode::kMissingParameter, done))
+        return;
+    post(
+        params, PLVBatchBuyInfoRequest::kPath, PLVBatchBuyInfoRequest::assemblePostParamsWithDictionary(params),
+        [done](const QByteArray& body) { PLVBatchBuyInfoRequest::resultHandle(body, done); }, done);
+}
+
+void getMatchTicketInfoWithParams(const RequestParams& params, PayCompletion completion) {
+    const PayCompletion done = once(std::move(completion));
+    if (refusedEarly(params, kSharedKeys + QStringList{"bookId", "buyType"}, PayCode::kMissingParameter, done))
+        return;
+    RequestParams body = PelioPayUtil::generateRealParamsFrom(params, true);
+    PelioPayUtil::signForParams(body, {"bookId", "buyType", "resEncryptType", "timestamp", "user_id"},
+                                appConfig("signCoupon"));
+    PelioPayUtil::encryptForParams(body, {"user_id"});
+    post(
+        params, "/iosapi/consume/matchticket", body,
+        [done](const QByteArray& reply) { handleReply(reply, done, "代金券匹配", commonRows()); }, done);
+}
+
+void getMonthlyInfoWithParams(const RequestParams& params, PayCompletion completion) {
+    const PayCompletion done = once(std::move(completion));
+    if (refusedEarly(params, kSharedKeys, PayCode::kMissingParameter, done))
+        return;
+    RequestParams body = PelioPayUtil::generateRealParamsFrom(params, true);
+    PelioPayUtil::signForParams(body, {"bookId", "resEncryptType", "timestamp", "user_id"}, appConfig("signMonthly"));
+    PelioPayUtil::encryptForParams(body, {"user_id"});
+    post(
+        params, "/iosapi/month/batchinfo", body,
+        [done](const QByteArray& reply) { handleReply(reply, done, "包月信息", commonRows()); }, done);
+}
+
+} // namespace PelioPaySDK
+
+} // namespace pelio

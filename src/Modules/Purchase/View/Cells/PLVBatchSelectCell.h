@@ -1,0 +1,66 @@
+#pragma once
+
+#include "Modules/Purchase/PLVBatchBuyModel.h"
+#include "Modules/Purchase/View/Cells/PLVBuyBaseCell.h"
+
+namespace pelio {
+
+class Button;
+class ImageView;
+class Label;
+
+// A row of the batch-size chooser: which chapters, the price, a discount mark, and a check on the chosen one. Lines
+// separate the rows of a group; the first and last rows of a group get lines across the whole width.
+class PLVBatchSelectCell : public PLVBuyBaseCell {
+public:
+    static constexpr double kCellHeight = 48;
+
+    explicit PLVBatchSelectCell(DisplayModePtr displayMode);
+
+    // Takes the offer at `index` and works out the flags; draws nothing.
+    void configureWithIndex(qsizetype index, const QList<BatchItemPtr>& items, qint64 selectedIndex, bool hasMatched);
+    virtual void updateViewWithConfig();
+    void configureSeparateLine();
+    virtual void adaptDisplayMode(const DisplayModePtr& mode);
+
+    BatchItemPtr item;
+    bool isTop = false;
+    bool isBottom = false;
+    bool miguMode = false;
+    bool isChosen = false;
+
+    Label* chapterCountLabel() const { return m_chapterCountLabel; }
+    Label* priceLabel() const { return m_priceLabel; }
+    Button* discountButton() const { return m_discountButton; }
+    ImageView* checkedImageView() const { return m_checkedImageView; }
+    View* topLineView() const { return m_topLineView; }
+    View* bottomLineView() const { return m_bottomLineView; }
+
+protected:
+    View* m_bgView;
+
+private:
+    Label* m_chapterCountLabel;
+    Label* m_priceLabel;
+    Button* m_discountButton;
+    ImageView* m_checkedImageView;
+    View* m_topLineView;
+    View* m_bottomLineView;
+    QString m_beanUnit;
+};
+
+// The chooser's first row when the server recommends a batch: a caption, the recommended offer, and the caption of
+// the list below.
+class PLVMatchedBatchSelectCell : public PLVBatchSelectCell {
+public:
+    static constexpr double kCellHeight = 123;
+
+    explicit PLVMatchedBatchSelectCell(DisplayModePtr displayMode);
+    void adaptDisplayMode(const DisplayModePtr& mode) override;
+
+private:
+    Label* m_titleLabel;
+    Label* m_titleLabel2;
+};
+
+} // namespace pelio

@@ -1,0 +1,16 @@
+#include "Modules/Purchase/View/PurchasePanelFactory.h"
+
+#include "Modules/Purchase/View/PLVBatchSelectViewController.h"
+#include "Modules/Purchase/View/PLVBuyViewController.h"
+
+namespace pelio {
+
+PLVBuyPanel* PurchasePanelFactory::makeBuyPanel() {
+    return new PLVBuyViewController;
+}
+
+PLVBatchSelectPanel* PurchasePanelFactory::makeBatchSelectPanel() {
+    return new PLVBatchSelectViewController;
+}
+
+} // namespace pelio

@@ -1,0 +1,66 @@
+#include "Modules/Recharge/Pages/RechargePageSupport.h"
+
+#include "CommonLibs/AppInfo/PLVAppInfoManager.h"
+#include "CommonLibs/Statistics/Statistics.h"
+#include "Handlers/OperationManager/PLVNoticeView.h"
+#include "Handlers/OperationManager/PLVOperationManager.h"
+#include "Handlers/Social/Social.h"
+#include "Modules/Payment/PLVRechargeListRequest.h"
+#include "Platform/System/Clock.h"
+#include "Shared/Toast/PLVToastManager.h"
+
+namespace pelio::RechargePageSupport {
+
+void fetchRechargeMethods(std::function<void(const std::optional<PLVRechargeMethodModel>&)> completion) {
+    // The process owns the request, so that the completion runs even when the asking screen has gone; the caller
+    // checks that itself.
+    auto done = std::make_shared<decltype(completion)>(std::move(completion));
+    auto request = std::make_shared<PLVRechargeListRequest>(PLVRechargeListRequest::kPath);
+    request->startWithCompletionBlockWithSuccess(
+        processOwner(),
+        [done](PLVBaseRequest& answered) {
+            const std::optional<QJsonObject> reply = answered.responseBusinessObject();
+            if (!reply || reply->isEmpty())
+                return (*done)(std::nullopt);
+            (*done)(PLVRechargeMethodModel::initWithDict(*reply));
+        },
+        [done](PLVBaseRequest&) { (*done)(std::nullopt); });
+}
+
+PLVNoticeView* addRechargeNoticeBar(View* parent, double y) {
+    const std::optional<PLVNoticeModel>& notice = PLVOperationManager::sharedInstance().rechargeNotice();
+    if (!notice)
+        return nullptr;
+    auto* bar = parent->add<PLVNoticeView>(QRectF(0, y, parent->width(), PLVNoticeView::kHeight));
+    bar->setName("recharge.notice.bar");
+    bar->configView(*notice);
+    return bar;
+}
+
+std::optional<PLVRechargeChannel> chooseChannel(const PLVRechargeMethodItemModel& item) {
+    switch (item.modelID) {
+    case PLVRechargeModelIDType::Tolvex:
+        reportClick(70015, Stat::Click_Recharge_MethodSelect_Tolvex, Stat::PageView_Recharge);
+        return PLVRechargeChannel::Tolvex;
+    case PLVRechargeModelIDType::WechatPay:
+        if (!Social::isWeiXinInstalled()) {
+            PLVToastManager::showNoticeToastWithName("StringThirdPartyPay_InstallWeixin", PLVToastMark::Error);
+            reportClick(70014, Stat::Click_Recharge_MethodSelect_WechatPayNotInstall, Stat::PageView_Recharge);
+            return std::nullopt;
+        }
+        reportClick(70013, Stat::Click_Recharge_MethodSelect_WechatPay, Stat::PageView_Recharge);
+        return PLVRechargeChannel::WechatPay;
+    case PLVRechargeModelIDType::Apple:
+        reportClick(70016, Stat::Click_Recharge_MethodSelect_IAPPay, Stat::PageView_Recharge);
+        return PLVRechargeChannel::AppStore;
+    case PLVRechargeModelIDType::Other:
+        break;
+    }
+    return std::nullopt;
+}
+
+PLVRechargeChannel releasedChannel(PLVRechargeChannel channel) {
+    return PLVAppInfoManager::sharedInstance().needReleaseToUse() ? channel : PLVRechargeChannel::AppStore;
+}
+
+} // namespace pelio::RechargePageSupport

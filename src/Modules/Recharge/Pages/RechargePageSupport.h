@@ -1,0 +1,33 @@
+#pragma once
+
+#include "Modules/Payment/PLVRechargeMethodModel.h"
+
+#include <functional>
+#include <optional>
+
+namespace pelio {
+
+class PLVNoticeView;
+class View;
+
+// What the recharge pages, the channel page and the channel chooser share.
+namespace RechargePageSupport {
+
+// Asks the payment server which channels the user may pay through. The completion runs exactly once, on every path:
+// with the model of the reply, or with none when no usable reply came.
+void fetchRechargeMethods(std::function<void(const std::optional<PLVRechargeMethodModel>&)> completion);
+
+// The operations' recharge notice as a bar at `y` across `parent`, or null while there is none. A notice placed on
+// the recharge bar has the fixed look, without its close button.
+PLVNoticeView* addRechargeNoticeBar(View* parent, double y);
+
+// The reader tapped a channel: records the choice and tells which channel to pay through, or none when that channel
+// cannot be used (WeChat is not installed, which the reader is told) or is unknown.
+std::optional<PLVRechargeChannel> chooseChannel(const PLVRechargeMethodItemModel& item);
+
+// Outside channels are offered only while the app information releases them; otherwise the store serves.
+PLVRechargeChannel releasedChannel(PLVRechargeChannel channel);
+
+} // namespace RechargePageSupport
+
+} // namespace pelio

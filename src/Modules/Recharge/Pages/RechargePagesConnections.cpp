@@ -1,0 +1,113 @@
+#include "Modules/Recharge/Pages/RechargePagesConnections.h"
+
+#include "Modules/Recharge/Pages/PLVMyBalanceViewController.h"
+#include "Modules/Recharge/Pages/PLVRechargeMethodInvokeViewController.h"
+#include "Modules/Recharge/Pages/PLVRechargeMethodViewController.h"
+#include "Modules/Recharge/Pages/PLVRechargeViewController.h"
+#include "Modules/Recharge/Pages/RechargePageSupport.h"
+#include "Platform/System/Port.h"
+#include "Platform/System/Resources.h"
+#include "Platform/Ui/NavigationController.h"
+#include "Shared/Navigator.h"
+#include "Shared/Ports/LaterFeatures.h"
+
+namespace pelio {
+namespace {
+
+void push(ViewController* screen) {
+    if (NavigationController* navigation = port<Navigator>().mainNavViewController())
+        navigation->pushViewController(screen);
+    else
+        delete screen;
+}
+
+// The last list that the server gave, whose names the pages show; it is used only for the same channels.
+std::optional<PLVRechargeMethodModel>& lastMethods() {
+    static std::optional<PLVRechargeMethodModel> methods;
+    return methods;
+}
+
+PLVRechargeMethodModel methodsFor(const QList<int>& channels) {
+    if (lastMethods() && rechargeMethodsOf(*lastMethods()).channels == channels)
+        return *lastMethods();
+    PLVRechargeMethodModel model;
+    model.status = RechargeMethods::kSuccess;
+    QList<PLVRechargeMethodItemModel> modes;
+    for (const int channel : channels) {
+        const PLVRechargeModelIDType type = channel == 0   ? PLVRechargeModelIDType::Apple
+                                            : channel == 1 ? PLVRechargeModelIDType::WechatPay
+                                            : channel == 2 ? PLVRechargeModelIDType::Tolvex
+                                                           : PLVRechargeModelIDType::Other;
+        if (type == PLVRechargeModelIDType::Other)
+            continue;
+        modes << PLVRechargeMethodItemModel::initWithDict(QJsonObject{
+            {"name", type == PLVRechargeModelIDType::WechatPay ? "微信" : "Tolvex"}, {"modeId", rawModelID(type)}});
+    }
+    model.payModes = modes;
+    return model;
+}
+
+class RechargePageScreens : public RechargeScreens {
+    void fetchRechargeMethods(std::function<void(const RechargeMethods&)> completion) override {
+        RechargePageSupport::fetchRechargeMethods([completion](const std::optional<PLVRechargeMethodModel>& model) {
+            if (model)
+                lastMethods() = model;
+            completion(model ? rechargeMethodsOf(*model) : RechargeMethods());
+        });
+    }
+
+    void showMethodList(const RechargeMethods& methods, bool offersPartner) override {
+        PLVRechargeMethodModel model = methodsFor(methods.channels);
+        model.enableMiguPay = model.enableMiguPay && offersPartner;
+        push(new PLVRechargeMethodViewController(model));
+    }
+
+    void showRecharge(std::optional<int> channel, bool offersPartner) override {
+        auto* page = new PLVRechargeViewController(static_cast<PLVRechargeChannel>(channel.value_or(0)));
+        page->setIsShowMiguRechargeView(offersPartner);
+        push(page);
+    }
+
+    void showBalance() override { push(new PLVMyBalanceViewController); }
+};
+
+// Hands the chooser's report to the purchase flow.
+class ChooserReport : public QObject, public PLVRechargeMethodSelectDelegate {
+public:
+    ChooserReport(QObject* parent, std::function<void(int)> chosen, std::function<void()> cancelled)
+        : QObject(parent), m_chosen(std::move(chosen)), m_cancelled(std::move(cancelled)) {}
+
+    void didSelectRechargeChannel(PLVRechargeChannel channel) override {
+        if (m_chosen)
+            m_chosen(static_cast<int>(channel));
+    }
+    void rechargeMethodSelectionCanceled(bool) override {
+        if (m_cancelled)
+            m_cancelled();
+    }
+
+private:
+    std::function<void(int)> m_chosen;
+    std::function<void()> m_cancelled;
+};
+
+} // namespace
+
+void connectRechargePages() {
+    static RechargePageScreens screens;
+    connectPort<RechargeScreens>(&screens);
+}
+
+PLVSlidePanelBaseViewController* makeRechargeChannelChooser(const QList<int>& channels, const QString& title,
+                                                            bool night, std::function<void(int)> chosen,
+                                                            std::function<void()> cancelled) {
+    auto* chooser = new PLVRechargeMethodInvokeViewController;
+    auto* report = new ChooserReport(chooser, std::move(chosen), std::move(cancelled));
+    chooser->setRechargeMethodDelegate({report, report});
+    chooser->setModel(methodsFor(channels));
+    chooser->configCurTitle(title);
+    chooser->configDisplayMode(night);
+    return chooser;
+}
+
+} // namespace pelio

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+// Connects the recharge pages to the port through which the shell and the mine tab open them, and makes the channel
+// chooser for the purchase flow.
+namespace pelio {
+
+class PLVSlidePanelBaseViewController;
+
+void connectRechargePages();
+
+// The slide-up chooser among `channels` (channel numbers); `chosen` runs with the channel, `cancelled` when the
+// reader leaves without one.
+PLVSlidePanelBaseViewController* makeRechargeChannelChooser(const QList<int>& channels, const QString& title,
+                                                            bool night, std::function<void(int)> chosen,
+                                                            std::function<void()> cancelled);
+
+} // namespace pelio

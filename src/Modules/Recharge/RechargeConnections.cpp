@@ -1,0 +1,38 @@
+#include "Modules/Recharge/RechargeConnections.h"
+
+#include "Modules/Recharge/PLVRechargeInvokeViewController.h"
+#include "Modules/Recharge/Pages/RechargePagesConnections.h"
+#include "Platform/System/Port.h"
+
+namespace pelio {
+
+namespace {
+
+class RechargePanels : public PurchaseRechargePanels {
+    PLVSlidePanelBaseViewController*
+    makeRechargePanel(int channel, const QString& title, bool night,
+                      WeakDelegate<PLVRechargeInvokeViewControllerDelegate> delegate) override {
+        auto* panel = new PLVRechargeInvokeViewController;
+        panel->configCurTitle(title);
+        panel->configDisplayMode(night);
+        panel->setDelegate(delegate);
+        // A panel left to choose takes the store.
+        panel->configRechargeChannel(channel < 0 ? PLVRechargeChannel::AppStore
+                                                 : static_cast<PLVRechargeChannel>(channel));
+        return panel;
+    }
+
+    PLVSlidePanelBaseViewController* makeChannelChooser(const QList<int>& channels, const QString& title, bool night,
+                                                        std::function<void(int)> chosen,
+                                                        std::function<void()> cancelled) override {
+        return makeRechargeChannelChooser(channels, title, night, std::move(chosen), std::move(cancelled));
+    }
+};
+
+} // namespace
+
+void connectRecharge() {
+    connectPort<PurchaseRechargePanels>(new RechargePanels);
+}
+
+} // namespace pelio

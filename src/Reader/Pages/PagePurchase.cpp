@@ -1,0 +1,372 @@
+#include "Reader/Pages/PagePurchase.h"
+
+#include "CommonLibs/Network/PLVNetWorkManager.h"
+#include "CommonLibs/Settings/PLVReaderSetManager.h"
+#include "CommonLibs/Statistics/Statistics.h"
+#include "CommonLibs/User/PLVUserManager.h"
+#include "Content/ReaderData/EKODataManager.h"
+#include "Platform/System/Resources.h"
+#include "Platform/Ui/AlertView.h"
+#include "Platform/Ui/Screen.h"
+#include "Reader/Core/EKOReadPageViewControllerDataSource.h"
+#include "Reader/Pages/EKOReadPageNormalViewController.h"
+#include "Shared/Ports/LaterFeatures.h"
+#include "Shared/Toast/PLVToastManager.h"
+
+namespace pelio {
+namespace {
+
+constexpr double kNoDiscount = 10;
+constexpr Duration kOfferAfterPanel = 500ms;
+constexpr int kSuggestionBatch = 1;
+
+EKODataManager& hub() {
+    return EKODataManager::sharedInstance();
+}
+
+bool bookHas(EKOBookOption option) {
+    return hub().readingBook && hub().readingBook->hasOptionSet(option);
+}
+
+} // namespace
+
+PagePurchase::PagePurchase(EKOReadPageNormalViewController& page, EKOReadPageViewControllerDataSource* dataSource,
+                           std::function<void()> createPageAgain)
+    : QObject(&page), m_page(page), m_dataSource(dataSource), m_createPageAgain(std::move(createPageAgain)) {}
+
+bool PagePurchase::bookIsAutoBuy() const {
+    return hub().readingBook && PLVReaderSetManager::sharedInstance().getAutoBuyStatusByBookid(
+                                    hub().readingBook->bookID) == BookAutoBuyStatus::On;
+}
+
+bool PagePurchase::isOwnBook() const {
+    return !bookHas(EKOBookOption::Partner);
+}
+
+bool PagePurchase::isInPreview() const {
+    const ChapterItemPtr& chapter = m_page.getCurChapterItem();
+    return chapter && chapter->previewMode;
+}
+
+bool PagePurchase::isVisible() const {
+    return m_purchaseView && !m_purchaseView->isHidden() && m_purchaseView->superview();
+}
+
+void PagePurchase::clearIsUpdaingStatus() {
+    m_isUpdatingBatch = false;
+    m_updateBatchStatus = BatchWait::PassOn;
+    ++m_batchRequest;
+}
+
+void PagePurchase::hidePurchaseView() {
+    if (m_purchaseView) {
+        m_purchaseView->setHidden(true);
+        m_purchaseView->removeFromSuperview();
+    }
+}
+
+void PagePurchase::autoShowPurchaseView() {
+    clearIsUpdaingStatus();
+    if (!isInPreview()) {
+        m_pendingPanel = false;
+        hidePurchaseView();
+        return;
+    }
+
+    const bool byBook = hub().readingBook && !bookHas(EKOBookOption::PayByChapter);
+    // Partner books are bought through the partner's own pages.
+    const bool batch = bookHas(EKOBookOption::BatchBuy) && isOwnBook();
+    const bool monthly = bookHas(EKOBookOption::MonthlyBuy) && isPortConnected<MonthlyScreens>();
+    const PLVUserModel& user = PLVUserManager::sharedInstance().user();
+
+    if (!m_purchaseView) {
+        const QRectF screen = screenBounds();
+        const double top = screen.height() / 2;
+        m_purchaseView = m_page.view()->add<NVKPurchaseView>(m_page.themeManager(),
+                                                             QRectF(0, top, screen.width(), screen.height() - top));
+        m_purchaseView->setDelegate(this);
+    }
+    m_purchaseView->setBatchBuyInfo(batch, false, 0);
+    m_purchaseView->setSupportMonthly(monthly, user.monthlyType == MonthlyType::None, false);
+    m_purchaseView->setDiscount(!isOwnBook() || user.monthlyType != MonthlyType::Member ? kNoDiscount
+                                                                                        : user.extraDiscount);
+    m_purchaseView->setTextForPurchaseIsByBook(byBook, false);
+    m_purchaseView->setHidden(false);
+    m_page.view()->addSubview(m_purchaseView);
+    m_purchaseView->setAlpha(m_page.isNegative() ? EKOReadPageViewController::kShowThroughAlpha : 1);
+
+    if (m_page.isNegative() || !isOwnBook())
+        return;
+    const bool readAloud = m_dataSource && m_dataSource->isAudioBookMode();
+    if (bookIsAutoBuy() && batch && !readAloud && hub().updateAutoBuyCount(AutoBuyChange::Read) < 1) {
+        // The allowance is used up: ask whether to buy in batches instead, once the page is on screen.
+        hub().updateAutoBuyCount(AutoBuyChange::Refill);
+        m_pendingSuggestion = true;
+        return;
+    }
+    autoBuyThenFetchOffer();
+}
+
+void PagePurchase::autoBuyThenFetchOffer() {
+    tryAutoBuyWithCompletion([this](bool bought) {
+        if (!bought && bookHas(EKOBookOption::BatchBuy) && !m_batchBuyModel)
+            updateBatchPurchaseInfo();
+    });
+}
+
+void PagePurchase::setAutoBuyingTexts(bool autoBuying) {
+    if (m_purchaseView)
+        m_purchaseView->setTextForPurchaseIsByBook(hub().readingBook && !bookHas(EKOBookOption::PayByChapter),
+                                                   autoBuying);
+}
+
+void PagePurchase::tryAutoBuyWithCompletion(std::function<void(bool bought)> completion) {
+    const ChapterItemPtr chapter = m_page.getCurChapterItem();
+    if (!bookIsAutoBuy() || !chapter)
+        return completion(false);
+
+    // The buttons are dead while a purchase runs, so the flag is set only once the purchase really starts: a login
+    // that is cancelled must leave them working.
+    const QString bookId = hub().readingBook->bookID;
+    const qint64 chapterId = chapter->chapterID;
+    const auto done = std::make_shared<std::function<void(bool)>>([this, completion](bool bought) {
+        m_isAutoBuying = false;
+        completion(bought);
+    });
+    PLVUserManager::sharedInstance().autoCheckLoginOpt(
+        LoginGateOption::ReportOtherUser | LoginGateOption::ReportCancel, this,
+        [this, bookId, chapterId, done](LoginGateOutcome outcome) {
+            if (outcome != LoginGateOutcome::SameUser) {
+                (*done)(false);
+                if (m_dataSource && m_dataSource->delegate())
+                    m_dataSource->delegate()->autoBuyFinish(bookId, chapterId, PLVBuyResult::Failed);
+                return;
+            }
+            const EKOChapterPurchaseInfo info = hub().getChapterPurchaseInfo(chapterId);
+            if (!info.valid)
+                return (*done)(false);
+            m_isAutoBuying = true;
+            setAutoBuyingTexts(true);
+            PLVPurchaseManager::staticAutoPurchaseForBook(bookId, chapterId, info.payStatus, info.price, this,
+                                                          [this, bookId, chapterId, done](PLVBuyResult result) {
+                                                              handleAutoBuyResult(result, done);
+                                                              if (m_dataSource && m_dataSource->delegate())
+                                                                  m_dataSource->delegate()->autoBuyFinish(
+                                                                      bookId, chapterId, result);
+                                                          });
+        });
+}
+
+void PagePurchase::handleAutoBuyResult(PLVBuyResult result,
+                                       const std::shared_ptr<std::function<void(bool)>>& completion) {
+    const auto full = [this, completion] {
+        (*completion)(true);
+        reloadChapterShouldNotCharge();
+    };
+    const auto panel = [this, completion] {
+        (*completion)(false);
+        setAutoBuyingTexts(false);
+        m_pendingPanel = true;
+        autoCallBatchBuyAlertOrPurchaseView(false);
+    };
+    const ChapterItemPtr chapter = m_page.getCurChapterItem();
+    switch (result) {
+    case PLVBuyResult::Bought:
+        hub().updateAutoBuyCount(AutoBuyChange::CountOne);
+        if (chapter)
+            hub().setPurchaseResultForChaptersSuccess({chapter->chapterID});
+        return full();
+    case PLVBuyResult::Failed:
+    case PLVBuyResult::GoToRecharge:
+    case PLVBuyResult::IdentityFailed:
+    case PLVBuyResult::RefetchBatchInfo:
+        return panel();
+    case PLVBuyResult::PriceChanged:
+    case PLVBuyResult::RefreshBook:
+        hub().asyncUpdateBookAndChapterData();
+        return panel();
+    case PLVBuyResult::OffShelf:
+        hub().asyncUpdateBookAndChapterData();
+        (*completion)(false);
+        return setAutoBuyingTexts(false);
+    case PLVBuyResult::FreeOrMonthly:
+    case PLVBuyResult::NotPaidBook:
+        hub().asyncUpdateBookAndChapterData();
+        return full();
+    default:
+        setAutoBuyingTexts(false);
+        (*completion)(false);
+    }
+}
+
+void PagePurchase::autoCallBatchBuyAlertOrPurchaseView(bool force) {
+    if (!force && !m_page.view()->isInWindow())
+        return;
+    if (std::exchange(m_pendingSuggestion, false)) {
+        if (!m_page.isNegative())
+            showBatchSuggestion();
+        return;
+    }
+    if (!std::exchange(m_pendingPanel, false))
+        return;
+    if (isInPreview() && isVisible() && !m_page.isNegative()) {
+        callDelegatePurchaseWithItemIndex(BatchIndex::kSingleChapter);
+        if (!m_batchBuyModel && bookHas(EKOBookOption::BatchBuy))
+            m_offerDelay = after(kOfferAfterPanel, this, [this] { updateBatchPurchaseInfo(); });
+    }
+}
+
+void PagePurchase::showBatchSuggestion() {
+    auto* alert =
+        new AlertView(QString(), localized("StringPurchaseBatchBuyAlert"),
+                      localized("StringPurchaseBatchBuyAlertCancel"), {localized("StringPurchaseBatchBuyAlertOk")});
+    alert->onClicked(this, [this](int index) {
+        if (index != kSuggestionBatch) {
+            // Go on chapter by chapter.
+            autoBuyThenFetchOffer();
+            return;
+        }
+        PLVUserManager::sharedInstance().autoCheckLogin(this, [this] {
+            if (m_batchBuyModel)
+                return callDelegatePurchaseWithItemIndex(BatchIndex::kNoneChosen);
+            if (!m_isUpdatingBatch && !PLVNetWorkManager::isReachable())
+                return PLVToastManager::showNotReachableErrorToastInView(m_page.view());
+            m_updateBatchStatus = BatchWait::Suggestion;
+            updateBatchPurchaseInfo();
+        });
+    });
+    alert->show();
+}
+
+void PagePurchase::updateBatchPurchaseInfo() {
+    const ChapterItemPtr chapter = m_page.getCurChapterItem();
+    if (m_isUpdatingBatch || !isOwnBook() || !chapter || !hub().readingBook)
+        return;
+    m_isUpdatingBatch = true;
+    const quint64 request = ++m_batchRequest;
+    if (m_purchaseView)
+        m_purchaseView->setBatchBuyInfo(true, true, 0);
+    PLVPurchaseManager::staticGetBatchBuyInfoForBook(
+        hub().readingBook->bookID, chapter->chapterID, this,
+        [this, request, chapter](const BatchBuyPtr& offer, OfferResult code) {
+            if (m_purchaseView)
+                m_purchaseView->setBatchBuyInfo(true, false, 0);
+            // A reply for a request that a newer picture of the page abandoned.
+            if (request != m_batchRequest || !m_isUpdatingBatch)
+                return;
+            m_isUpdatingBatch = false;
+
+            if (code == OfferResult::IdentityRefused && m_updateBatchStatus != BatchWait::PassOn) {
+                PLVUserManager::sharedInstance().validateFailedLogin(this, [this] { updateBatchPurchaseInfo(); });
+                return;
+            }
+            if (offer && offer->batchInfo && offer->batchInfo->chapterId.toLongLong() != chapter->chapterID) {
+                const qint64 state = offer->batchInfo->orgCidState;
+                if (state == 2)
+                    hub().setPurchaseResultForChaptersSuccess({chapter->chapterID});
+                if (state == 1 || state == 2)
+                    reloadChapterShouldNotCharge();
+                return;
+            }
+
+            m_batchBuyModel = offer;
+            const BatchItemPtr freeItem = offer ? offer->getFreeItem() : nullptr;
+            if (m_purchaseView)
+                m_purchaseView->setBatchBuyInfo(true, false, freeItem ? freeItem->chapterCount : 0);
+            switch (std::exchange(m_updateBatchStatus, BatchWait::PassOn)) {
+            case BatchWait::PassOn:
+                if (m_dataSource && m_dataSource->delegate())
+                    m_dataSource->delegate()->updateBatchModel(offer, chapter);
+                break;
+            case BatchWait::BatchButton:
+                if (offer)
+                    callDelegatePurchaseWithItemIndex(freeItem ? BatchIndex::kFreeOffer : BatchIndex::kNoneChosen);
+                else
+                    showBatchInfoAlertWithErrorCode(code);
+                break;
+            case BatchWait::Suggestion:
+                if (offer) {
+                    callDelegatePurchaseWithItemIndex(BatchIndex::kNoneChosen);
+                } else {
+                    showBatchInfoAlertWithErrorCode(code);
+                    callDelegatePurchaseWithItemIndex(BatchIndex::kSingleChapter);
+                }
+                break;
+            }
+        });
+}
+
+void PagePurchase::showBatchInfoAlertWithErrorCode(OfferResult code) {
+    switch (code) {
+    case OfferResult::NoNetwork:
+        return PLVToastManager::showNotReachableErrorToastInView(m_page.view());
+    case OfferResult::NoBatchPurchase:
+        return PLVToastManager::showNoticeToastWithName("StringPurchaseBatchBuyNotSupport", PLVToastMark::Error,
+                                                        m_page.view());
+    case OfferResult::Failed:
+        return PLVToastManager::showNoticeToastWithName("StringToastNotReachableError", PLVToastMark::Error,
+                                                        m_page.view());
+    default:
+        return;
+    }
+}
+
+void PagePurchase::callDelegatePurchaseWithItemIndex(qint64 index) {
+    if (m_dataSource && m_dataSource->delegate())
+        m_dataSource->delegate()->purchaseFromChapter(m_page.getCurChapterItem(), m_batchBuyModel, index);
+}
+
+bool PagePurchase::reloadChapterShouldNotCharge() {
+    const ChapterItemPtr chapter = m_page.getCurChapterItem();
+    if (!chapter)
+        return false;
+    chapter->shouldUserPay = false;
+    m_pendingPanel = false;
+    m_createPageAgain();
+    return true;
+}
+
+void PagePurchase::onThemeChange() {
+    if (isVisible())
+        m_purchaseView->onThemeChange();
+}
+
+// --- The buttons ---
+
+void PagePurchase::purchaseButtonClick() {
+    if (!m_page.getCurChapterItem() || m_isAutoBuying)
+        return;
+    PLVUserManager::sharedInstance().autoCheckLogin(this, [this] {
+        reportClick(bookHas(EKOBookOption::PayByChapter) ? Stat::Click_Reader_BuyChapter : Stat::Click_Reader_BuyBook,
+                    Stat::PageView_Reader);
+        callDelegatePurchaseWithItemIndex(BatchIndex::kSingleChapter);
+    });
+}
+
+void PagePurchase::batchPurchaseButtonClick() {
+    if (!m_page.getCurChapterItem() || m_isAutoBuying)
+        return;
+    PLVUserManager::sharedInstance().autoCheckLogin(this, [this] {
+        if (!m_batchBuyModel) {
+            reportClick(Stat::Click_Reader_BatchGetInfo, Stat::PageView_Reader);
+            if (!m_isUpdatingBatch && !PLVNetWorkManager::isReachable())
+                return PLVToastManager::showNotReachableErrorToastInView(m_page.view());
+            if (m_updateBatchStatus != BatchWait::Suggestion)
+                m_updateBatchStatus = BatchWait::BatchButton;
+            // A request under way is not repeated: its reply goes on with the purchase.
+            updateBatchPurchaseInfo();
+            return;
+        }
+        const bool free = m_batchBuyModel->getFreeItem() != nullptr;
+        reportClick(free ? Stat::Click_Reader_FreeBuy : Stat::Click_Reader_BatchBuy, Stat::PageView_Reader);
+        callDelegatePurchaseWithItemIndex(free ? BatchIndex::kFreeOffer : BatchIndex::kNoneChosen);
+    });
+}
+
+void PagePurchase::monthlyButtonClick() {
+    if (!m_page.getCurChapterItem() || m_isAutoBuying)
+        return;
+    port<MonthlyScreens>().showMonthlyArea();
+}
+
+} // namespace pelio

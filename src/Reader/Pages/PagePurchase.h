@@ -1,0 +1,78 @@
+#pragma once
+
+#include "Content/ReaderData/ReaderRecords.h"
+#include "Modules/Purchase/PLVPurchaseManager.h"
+#include "Modules/WebPage/Books/PurchasePorts.h"
+#include "Platform/System/Clock.h"
+#include "Reader/Pages/NVKPurchaseView.h"
+
+#include <QObject>
+#include <QPointer>
+
+namespace pelio {
+
+class EKOReadPageNormalViewController;
+class EKOReadPageViewControllerDataSource;
+
+// The purchase side of a page whose chapter must still be bought: the purchase view over the lower half of the faded
+// preview, buying as the pages turn for a book with auto-buy on, the suggestion to buy in batches once the allowance
+// of automatic purchases is used up, and the batch offer. Every purchase with a panel is handed to the owner of the
+// page's data source.
+class PagePurchase : public QObject, private EKONVKPurchaseViewDelegate {
+public:
+    // The automatic purchases after which the reader is asked whether to buy in batches.
+    static constexpr qint64 kAutoBuyAllowance = 20;
+
+    PagePurchase(EKOReadPageNormalViewController& page, EKOReadPageViewControllerDataSource* dataSource,
+                 std::function<void()> createPageAgain);
+
+    // After every page picture: shows or hides the view, and buys at once when auto-buy is on.
+    void autoShowPurchaseView();
+    void hidePurchaseView();
+    // Runs the step that a purchase left for when the page is on screen: the panel, or the batch suggestion.
+    void autoCallBatchBuyAlertOrPurchaseView(bool force);
+    // Shows the page's chapter in full. False without a chapter.
+    bool reloadChapterShouldNotCharge();
+    void onThemeChange();
+
+    NVKPurchaseView* purchaseView() const { return m_purchaseView; }
+    bool isAutoBuying() const { return m_isAutoBuying; }
+
+private:
+    enum class BatchWait { PassOn = 0, BatchButton = 1, Suggestion = 2 };
+
+    void purchaseButtonClick() override;
+    void batchPurchaseButtonClick() override;
+    void monthlyButtonClick() override;
+
+    bool bookIsAutoBuy() const;
+    bool isOwnBook() const;
+    bool isInPreview() const;
+    bool isVisible() const;
+    void clearIsUpdaingStatus();
+    void tryAutoBuyWithCompletion(std::function<void(bool bought)> completion);
+    void autoBuyThenFetchOffer();
+    void handleAutoBuyResult(PLVBuyResult result, const std::shared_ptr<std::function<void(bool)>>& completion);
+    void setAutoBuyingTexts(bool autoBuying);
+    void showBatchSuggestion();
+    void updateBatchPurchaseInfo();
+    void showBatchInfoAlertWithErrorCode(OfferResult code);
+    void callDelegatePurchaseWithItemIndex(qint64 index);
+
+    EKOReadPageNormalViewController& m_page;
+    QPointer<EKOReadPageViewControllerDataSource> m_dataSource;
+    std::function<void()> m_createPageAgain;
+    NVKPurchaseView* m_purchaseView = nullptr;
+    BatchBuyPtr m_batchBuyModel;
+    BatchWait m_updateBatchStatus = BatchWait::PassOn;
+    // Requests whose replies still count; a render result abandons them.
+    quint64 m_batchRequest = 0;
+    bool m_isUpdatingBatch = false;
+    bool m_isAutoBuying = false;
+    // Steps left for the page to be on screen.
+    bool m_pendingPanel = false;
+    bool m_pendingSuggestion = false;
+    Timer m_offerDelay;
+};
+
+} // namespace pelio

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "Content/ReaderData/ReaderRecords.h"
+#include "Modules/Purchase/PurchasePanels.h"
+
+#include <QObject>
+#include <QPointer>
+
+namespace pelio {
+
+class NVKRootViewController;
+class PLVPurchaseManager;
+
+// The reading screen's purchases: it opens the purchase panels for a page's chapter, hears how they ended and shows
+// the bought chapters in full, and after a recharge buys what the panel held.
+class ReaderPurchases : public QObject,
+                        public PLVBuyViewControllerDelegate,
+                        public PLVRechargeInvokeViewControllerDelegate {
+public:
+    explicit ReaderPurchases(NVKRootViewController& root);
+
+    // The reader's own coordinator, made on first use.
+    PLVPurchaseManager& purchaseManager();
+    // At every opening: the cover and the kind of book that the panels show.
+    void initBookInfoForPurchaseManager();
+
+    // From a page's buttons (BatchIndex), behind the login gate.
+    void purchaseFromChapter(const ChapterItemPtr& chapter, const BatchBuyPtr& offer, qint64 batchIndex);
+    void updateBatchModel(const BatchBuyPtr& offer, const ChapterItemPtr& chapter);
+
+    void buyChaptersWithResult(PLVBuyResult result, const QString& bookId, const QStringList& chapterIds) override;
+    void rechargeResult(PLVRechargeResult result) override;
+
+private:
+    // Another user logged in, or the user logged out, while a book is open: the reader closes onto the shelf.
+    void responseLoginLogoutUserDidChange();
+    void leaveForNewUser();
+
+    bool setPurchaseInfo(const ChapterItemPtr& chapter);
+    void markBought(const QStringList& chapterIds);
+    void doWifiAutoDownloadByChapterIds(const QStringList& chapterIds);
+    // Shows the reading chapter again, in full once it is bought.
+    void reload();
+    void updateBook();
+    // The chapter turned out free, or covered by a membership: it shows in full.
+    void showFree();
+
+    NVKRootViewController& m_root;
+    QPointer<PLVPurchaseManager> m_purchaseManager;
+    // Whose book is open, so that the same user's login again changes nothing.
+    QString m_readerUserId;
+};
+
+} // namespace pelio

@@ -1,0 +1,301 @@
+#include "CommonLibs/User/PLVUserManager.h"
+#include "Modules/Payment/PayCodes.h"
+#include "Modules/Purchase/PLVPurchaseManager.h"
+#include "Modules/Purchase/PurchaseRequests.h"
+#include "Platform/System/Port.h"
+#include "Shared/Base/PLVUIViewController.h"
+#include "support/AppPayments.h"
+#include "support/TestSupport.h"
+#include "support/UiDriver.h"
+
+#include <QJsonArray>
+
+namespace pelio::test {
+namespace {
+
+using namespace payments;
+
+// Panels that only remember what they were told.
+class FakeBuyPanel : public PLVBuyPanel {
+public:
+    FakeBuyPanel() { setContentHeight(336); }
+
+    void configBookPageCover(ImageView*) override {}
+    void configWithModel(const BatchBuyPtr& model, qint64 batchIndex, qint64 couponId, qint64 buyType) override {
+        this->model = model;
+        this->batchIndex = batchIndex;
+        this->couponId = couponId;
+        this->buyType = buyType;
+    }
+    void setIsRequestCoupon(bool loading) override { couponLoading = loading; }
+    void setDelegate(WeakDelegate<PLVBuyViewControllerDelegate> delegate) override { this->delegate = delegate; }
+    void autoShowRefreshBalanceNotice(bool) override {}
+    void tryAutoPurchaseForModel(const BatchBuyPtr&,
+                                 std::function<void(PLVBuyResult, const QStringList&)> completion) override {
+        completion(PLVBuyResult::Bought, {"3004"});
+    }
+
+    BatchBuyPtr model;
+    qint64 batchIndex = 0, couponId = 0, buyType = 0;
+    bool couponLoading = false;
+    WeakDelegate<PLVBuyViewControllerDelegate> delegate;
+    int hidings = 0;
+
+private:
+    void beforeHideViewController() override { ++hidings; }
+};
+
+class FakeBatchPanel : public PLVBatchSelectPanel {
+public:
+    FakeBatchPanel() { setContentHeight(392); }
+
+    void setDelegate(WeakDelegate<PLVBatchSelectViewControllerDelegate> delegate) override {
+        this->delegate = delegate;
+    }
+    void configureDataModel(const BatchBuyPtr&, qint64 selectedIndex) override { this->selectedIndex = selectedIndex; }
+    void setMiguMode(bool) override {}
+
+    WeakDelegate<PLVBatchSelectViewControllerDelegate> delegate;
+    qint64 selectedIndex = 0;
+};
+
+class FakePanels : public PurchasePanelMaker {
+public:
+    PLVBuyPanel* makeBuyPanel() override { return buy = new FakeBuyPanel; }
+    PLVBatchSelectPanel* makeBatchSelectPanel() override { return batch = new FakeBatchPanel; }
+
+    QPointer<FakeBuyPanel> buy;
+    QPointer<FakeBatchPanel> batch;
+};
+
+// The screen under the panels, which hears the purchase panel.
+class Target : public PLVUIViewController, public PLVBuyViewControllerDelegate {
+public:
+    void buyChaptersWithResult(PLVBuyResult result, const QString&, const QStringList&) override {
+        results.append(result);
+    }
+    QList<PLVBuyResult> results;
+};
+
+BatchBuyPtr offerWithBatches(const QString& chapterId = "3004") {
+    return PLVBatchBuyModel::fromJson(
+        {{"bookId", "300"},
+         {"batchInfo",
+          QJsonObject{{"chapterId", chapterId},
+                      {"chapterPrice", 5},
+                      {"info", QJsonArray{QJsonObject{{"chapterCount", 10}, {"curPrice", 45}, {"beanId", 7}}}}}},
+         {"beanInfo", QJsonArray{QJsonObject{{"beanId", 7}, {"beanPrice", 3}}}}});
+}
+
+// The first panel of a flow slides in a moment after it was asked for.
+void letPanelsMove() {
+    step(PLVPurchaseManager::kSlideInDelay);
+    ui::settle();
+}
+
+class Coordinator : public testing::Test {
+protected:
+    Coordinator() {
+        connectPort<PurchasePanelMaker>(&panels);
+        ui::show(target);
+        manager.setTargetController(target);
+        manager.configureForChapter(3004, "300", "第四章", 5);
+    }
+    ~Coordinator() override { connectPort<PurchasePanelMaker>(nullptr); }
+
+    FakePanels panels;
+    Target* target = new Target;
+    PLVPurchaseManager manager;
+};
+
+TEST_F(Coordinator, OpensTheChooserOnlyWhenBatchesAreOfferedAndNoneIsChosen) {
+    ASSERT_TRUE(manager.updateBatchModelForCurrentChapter(offerWithBatches(), BatchIndex::kNoneChosen));
+    manager.autoShowBatchSelectOrBuyView();
+    step(50ms);
+    ASSERT_TRUE(panels.batch);
+    EXPECT_FALSE(panels.batch->isShown()) << "the first panel waits a moment";
+    letPanelsMove();
+    EXPECT_TRUE(panels.batch->isShown());
+    EXPECT_EQ(panels.batch->delegate.get(), &manager) << "the target does not hear the chooser";
+
+    // A second tap while the flow opens changes nothing.
+    manager.autoShowBatchSelectOrBuyView();
+    EXPECT_TRUE(panels.batch->isShown());
+
+    panels.batch->delegate->batchSelectResult(kChooserChose, 0);
+    letPanelsMove();
+    ASSERT_TRUE(panels.buy);
+    EXPECT_TRUE(panels.buy->isShown());
+    EXPECT_EQ(manager.getCurrentViewController(), panels.buy);
+    EXPECT_EQ(panels.buy->batchIndex, 0);
+    EXPECT_EQ(panels.buy->couponId, 7) << "the batch's own coupon comes with it";
+    EXPECT_EQ(panels.buy->buyType, PLVPurchaseManager::kChapter);
+    EXPECT_EQ(panels.buy->delegate.get(), target);
+
+    // A fresh choice of 0, the first batch, goes straight to the purchase panel.
+    manager.hideAllViews();
+    ui::settle();
+    EXPECT_EQ(manager.getCurrentPurchaseStatus(), PLVPurchaseManager::Status::Idle);
+    step(PLVPurchaseManager::kNewFlowGuard);
+    manager.updateBatchModelForCurrentChapter(offerWithBatches(), 0);
+    manager.autoShowBatchSelectOrBuyView();
+    letPanelsMove();
+    EXPECT_TRUE(panels.buy && panels.buy->isShown());
+    EXPECT_FALSE(panels.batch);
+}
+
+TEST_F(Coordinator, ClosingEndsThePendingSlideAndLetsTheShownPanelLeaveFirst) {
+    manager.autoShowBatchSelectOrBuyView();
+    manager.hideAllViews();
+    letPanelsMove();
+    EXPECT_TRUE(target->view()->subviews().isEmpty()) << "no panel is left that nobody can close";
+
+    step(PLVPurchaseManager::kNewFlowGuard);
+    manager.autoShowBatchSelectOrBuyView();
+    letPanelsMove();
+    const QPointer<FakeBuyPanel> shown = panels.buy;
+    ASSERT_TRUE(shown && shown->isShown());
+    manager.hideAllViews();
+    EXPECT_TRUE(shown) << "it is still sliding out";
+    EXPECT_FALSE(manager.buyViewController());
+    ui::settle();
+    pump();
+    EXPECT_FALSE(shown);
+    EXPECT_TRUE(target->view()->subviews().isEmpty());
+}
+
+TEST_F(Coordinator, ChoicesFollowTheOffer) {
+    struct Case {
+        BatchBuyPtr offer;
+        qint64 asked, chosen;
+    };
+    const BatchBuyPtr single = PLVBatchBuyModel::fromJson({{"batchInfo", QJsonObject{{"chapterId", "3004"}}}});
+    for (const Case& c : {Case{offerWithBatches(), -1, -1}, Case{single, -1, -2}, Case{offerWithBatches(), 5, -1},
+                          Case{offerWithBatches(), -2, -2}, Case{offerWithBatches(), 0, 0}}) {
+        manager.updateBatchModelForCurrentChapter(c.offer, c.asked);
+        EXPECT_EQ(manager.batchBuyIndex(), c.chosen) << c.asked;
+    }
+
+    manager.updateCouponID(CouponId::kDeclined);
+    manager.updateBatchSelectedIndex(0);
+    EXPECT_EQ(manager.beanCouponId(), CouponId::kDeclined) << "a declined coupon stays declined";
+    manager.updateCouponID(99);
+    EXPECT_EQ(manager.beanCouponId(), CouponId::kNone);
+    manager.updateCouponID(7);
+    EXPECT_EQ(manager.beanCouponId(), 7);
+
+    EXPECT_FALSE(manager.updateBatchModelForCurrentChapter(offerWithBatches("3005"), 0));
+    EXPECT_EQ(manager.batchBuyModel()->batchInfo->chapterId, "3004");
+}
+
+TEST_F(Coordinator, ACouponReplyForAFlowThatHasClosedIsDropped) {
+    TestServer server;
+    server.activateAs("9001");
+    registerModule("9001");
+    server.hold("/iosapi/consume/matchticket");
+    server.replyScrambled(
+        "/iosapi/consume/matchticket",
+        {{"state", 200}, {"data", QJsonObject{{"beanId", "5"}, {"beanInfo", QJsonArray{QJsonObject{{"beanId", 5}}}}}}},
+        2);
+
+    // The offer built for a chapter has no coupon list, so the panel asks for one while it shows.
+    manager.autoShowBatchSelectOrBuyView();
+    ui::settle();
+    ASSERT_TRUE(panels.buy);
+    EXPECT_TRUE(panels.buy->couponLoading);
+    manager.updateCouponID(CouponId::kDeclined);
+    server.release("/iosapi/consume/matchticket");
+    ASSERT_TRUE(waitFor([&] { return !panels.buy->couponLoading; }));
+    EXPECT_EQ(manager.beanCouponId(), CouponId::kDeclined);
+    EXPECT_EQ(manager.batchBuyModel()->beanInfo.size(), 1);
+
+    // The reader has moved to another book by the time the first one's reply comes.
+    server.hold("/iosapi/consume/matchticket");
+    manager.hideAllViews();
+    step(PLVPurchaseManager::kNewFlowGuard);
+    manager.configureForChapter(4002, "400", "", 10);
+    manager.autoShowBatchSelectOrBuyView();
+    ASSERT_TRUE(waitFor([&] { return server.count("/iosapi/consume/matchticket") == 2; }));
+    manager.hideAllViews();
+    step(PLVPurchaseManager::kNewFlowGuard);
+    manager.configureForChapter(3004, "300", "", 5);
+    manager.updateBatchModelForCurrentChapter(offerWithBatches(), 0);
+    manager.autoShowBatchSelectOrBuyView();
+    letPanelsMove();
+    server.release("/iosapi/consume/matchticket");
+    settle();
+    EXPECT_EQ(server.count("/iosapi/consume/matchticket"), 2) << "the offer brought its own coupons";
+    EXPECT_EQ(manager.beanCouponId(), 7);
+    EXPECT_FALSE(manager.batchBuyModel()->getBeanCouponById(5));
+    EXPECT_FALSE(panels.buy->couponLoading);
+}
+
+class AutoPurchase : public testing::Test {
+protected:
+    AutoPurchase() {
+        server.activateAs("9001");
+        registerModule("9001");
+    }
+
+    PLVBuyResult buy(double price, qint64 buyType = PLVPurchaseManager::kChapter) {
+        std::optional<PLVBuyResult> result;
+        int calls = 0;
+        PLVPurchaseManager::staticAutoPurchaseForBook("300", 3004, buyType, price, nullptr, [&](PLVBuyResult r) {
+            result = r;
+            ++calls;
+        });
+        EXPECT_TRUE(waitFor([&] { return result.has_value(); }));
+        settle();
+        EXPECT_EQ(calls, 1);
+        return result.value_or(PLVBuyResult::Closed);
+    }
+
+    TestServer server;
+};
+
+TEST_F(AutoPurchase, SendsOneBuyOnlyWhenTheBalancePaysThePrice) {
+    auto& wallet = PLVUserManager::sharedInstance().wallet();
+    wallet.setBalanceTo(4.9);
+    EXPECT_EQ(buy(5), PLVBuyResult::GoToRecharge);
+    EXPECT_EQ(server.count("/iosapi/buy/index"), 0);
+
+    wallet.setBalanceTo(5);
+    EXPECT_EQ(buy(5), PLVBuyResult::Bought);
+    ASSERT_EQ(server.count("/iosapi/buy/index"), 1);
+    const server::Request sent = server.last("/iosapi/buy/index");
+    EXPECT_EQ(sent.param("buyType"), "chapter");
+    EXPECT_EQ(sent.param("price"), "5.0");
+    EXPECT_EQ(sent.param("reqEncryptParam"), "user_id:price");
+    EXPECT_FALSE(sent.params.contains("monthExtraDiscount"));
+
+    // Bought already: the server says so, and that counts as bought.
+    EXPECT_EQ(buy(5), PLVBuyResult::Bought);
+}
+
+TEST_F(AutoPurchase, AMemberPaysTheMemberPrice) {
+    PLVUserModel& user = PLVUserManager::sharedInstance().user();
+    user.monthlyType = MonthlyType::Member;
+    user.extraDiscount = 8.5;
+    PLVUserManager::sharedInstance().wallet().setBalanceTo(8.5);
+    // The server knows of no members and refuses the discount.
+    EXPECT_EQ(buy(10), PLVBuyResult::PriceChanged);
+    const server::Request sent = server.last("/iosapi/buy/index");
+    EXPECT_EQ(sent.param("price"), "8.5");
+    EXPECT_EQ(sent.param("monthExtraDiscount"), "8.5");
+
+    server.clearReceived();
+    PLVUserManager::sharedInstance().wallet().setBalanceTo(0.1);
+    buy(0.05);
+    EXPECT_EQ(server.last("/iosapi/buy/index").param("price"), "0.1");
+}
+
+TEST_F(AutoPurchase, AnAbandonedLoginEndsInAFailure) {
+    PLVUserManager::sharedInstance().wallet().setBalanceTo(20);
+    server.replyScrambled("/iosapi/buy/index", {{"state", 304}});
+    // Nobody is there to log in, so the login gate ends without the same user.
+    EXPECT_EQ(buy(5), PLVBuyResult::Failed);
+    EXPECT_EQ(server.count("/iosapi/buy/index"), 1);
+}
+
+} // namespace
+} // namespace pelio::test

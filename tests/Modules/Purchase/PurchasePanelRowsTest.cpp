@@ -1,0 +1,184 @@
+#include "Modules/Purchase/View/Cells/PLVBatchBuyBalanceInfoCell.h"
+#include "Modules/Purchase/View/Cells/PLVBatchBuyBeanCouponInfoCell.h"
+#include "Modules/Purchase/View/Cells/PLVBatchSelectCell.h"
+#include "Modules/Purchase/View/Cells/PLVBuyBottomView.h"
+#include "Platform/System/Resources.h"
+#include "Platform/Ui/Animation.h"
+#include "Platform/Ui/Button.h"
+#include "Platform/Ui/ImageView.h"
+#include "Platform/Ui/Label.h"
+#include "Platform/Ui/Spinner.h"
+#include "support/TestSupport.h"
+
+namespace pelio::test {
+namespace {
+
+DisplayModePtr buyColours(bool night = false) {
+    auto mode = std::make_shared<PLVBuyDisplayMode>();
+    mode->setNight(night);
+    return mode;
+}
+
+TEST(BuyButton, ShowsEachStateAndReportsOnlyTheTapsThatBuyOrRecharge) {
+    struct Case {
+        ButtonState state;
+        bool monthly;
+        bool partner;
+        const char* title;
+        bool reported;
+    };
+    for (const Case& c : {Case{ButtonState::Buy, false, false, "StringPurchaseConfirmToBuy", true},
+                          Case{ButtonState::Wait, false, false, "StringPurchaseIsBuying", false},
+                          Case{ButtonState::Recharge, false, false, "StringPurchaseRechargeToBuy", true},
+                          Case{ButtonState::Recharge, false, true, "StringMoreTabRecharge", true},
+                          Case{ButtonState::Recharge, true, true, "StringMonthlyRechargeToBuy", true},
+                          Case{ButtonState::CanNotBuy, false, false, "StringPurchaseConfirmToBuy", false}}) {
+        PLVBuyButton button(QRectF(0, 0, 140, 48));
+        button.isMonthly = c.monthly;
+        button.isMigu = c.partner;
+        std::optional<ButtonState> tapped;
+        button.setDelegate([&](ButtonState state) { tapped = state; });
+        button.setButtonState(c.state, true);
+        step(PLVBuyButton::kOffsetTime);
+        EXPECT_EQ(button.buttonTitle()->text(), localized(c.title)) << c.title;
+        EXPECT_EQ(button.waitingTip()->isSpinning(), c.state == ButtonState::Wait);
+        emit button.clicked();
+        EXPECT_EQ(tapped.has_value(), c.reported);
+    }
+}
+
+TEST(BuyButton, AStateSetDuringAChangeWinsAtItsEnd) {
+    PLVBuyButton button(QRectF(0, 0, 140, 48));
+    button.setButtonState(ButtonState::Buy, true);
+    button.setButtonState(ButtonState::Wait, true);
+    step(PLVBuyButton::kOffsetTime * 2);
+    EXPECT_EQ(button.btnState(), ButtonState::Wait);
+    EXPECT_FALSE(button.isUserInteractionEnabled());
+    EXPECT_TRUE(button.waitingTip()->isSpinning());
+}
+
+TEST(BuyBottomView, WritesTheTotalWithOneDecimalAndItsUnit) {
+    PLVBuyBottomView bar(QRectF(0, 0, 375, 48), buyColours());
+    const QString total = localized("StringPurchaseTotalBeans");
+    EXPECT_EQ(bar.sumPriceLabel()->text(), total + "1.0 " + localized("StringPurchaseUnitBookBean"));
+    bar.configCellWithSumPrice(12, PLVPurchaseType::Chapter);
+    EXPECT_EQ(bar.sumPriceLabel()->text(), total + "12.0 " + localized("StringPurchaseUnitBookBean"));
+    bar.configCellWithSumPrice(19.9, PLVPurchaseType::Monthly);
+    EXPECT_EQ(bar.sumPriceLabel()->text(), total + "19.9 " + localized("StringMonthlyUnitYuan"));
+
+    // The field alone waits for the next recolouring; setDisabled recolours at once.
+    bar.isDisabled = true;
+    EXPECT_EQ(bar.buyButtonView()->backgroundColor(), QColor("#00c98d"));
+    bar.setDisabled(true);
+    EXPECT_EQ(bar.buyButtonView()->backgroundColor(), QColor("#e2e2e2"));
+}
+
+TEST(BatchSelectCell, NamesTheChaptersAndMarksOnlyRealDiscounts) {
+    struct Case {
+        qint64 index;
+        qint64 type;
+        qint64 discount;
+        QString left;
+        QString mark; // empty: hidden
+    };
+    const QString unit = localized("StringPurchaseDiscountUnit");
+    const QString next10 =
+        localized("StringPurchaseNextXChapterPrefix") + "10" + localized("StringPurchaseNextXChapterSuffix");
+    for (const Case& c :
+         {Case{-2, 3, 100, localized("StringPurchaseCurrentChapter"), {}},
+          Case{-3, 3, 85, localized("StringPurchaseBatchCellLastAll"), "8.5" + unit}, Case{0, 2, 0, next10, {}},
+          Case{0, 2, 120, next10, {}}, Case{0, 2, 99, next10, "9.9" + unit}, Case{1, 2, 5, next10, "0.5" + unit}}) {
+        auto item = std::make_shared<PLVBatchItemModel>();
+        item->index = c.index;
+        item->type = c.type;
+        item->discount = c.discount;
+        item->chapterCount = 10;
+        item->curPrice = 12;
+        PLVBatchSelectCell cell(std::make_shared<PLVBatchSelectDisplayMode>());
+        cell.configureWithIndex(0, {item}, c.index, false);
+        cell.updateViewWithConfig();
+        EXPECT_EQ(cell.chapterCountLabel()->text(), c.left) << c.discount;
+        EXPECT_EQ(cell.priceLabel()->text(), "12.0" + localized("StringPurchaseUnitBookBean"));
+        EXPECT_EQ(cell.discountButton()->isHidden(), c.mark.isEmpty()) << c.discount;
+        if (!c.mark.isEmpty())
+            EXPECT_EQ(cell.discountButton()->currentTitle(), c.mark);
+        EXPECT_FALSE(cell.checkedImageView()->isHidden()) << "the chosen one is checked";
+    }
+}
+
+TEST(BatchSelectCell, ARecommendedBatchStandsInAGroupOfItsOwn) {
+    QList<BatchItemPtr> items;
+    for (int k = 0; k < 4; ++k)
+        items.append(std::make_shared<PLVBatchItemModel>());
+    const QList<std::pair<bool, bool>> expected{{true, true}, {true, false}, {false, false}, {false, true}};
+    for (int row = 0; row < 4; ++row) {
+        PLVBatchSelectCell cell(std::make_shared<PLVBatchSelectDisplayMode>());
+        cell.configureWithIndex(row, items, -1, true);
+        EXPECT_EQ(std::pair(cell.isTop, cell.isBottom), expected[row]) << row;
+    }
+}
+
+TEST(BalanceCell, WarnsWhenShortAndStopsTheIconAtTheEndOfItsTurn) {
+    PLVBatchBuyBalanceInfoCell cell(buyColours());
+    cell.configCellWithBalance(12.35, 20);
+    EXPECT_TRUE(cell.balanceInfoLabel()->text().startsWith("12.3"));
+    EXPECT_EQ(cell.balanceInfoLabel()->textColor(), QColor("#f30034"));
+    cell.configCellWithBalance(20, 20);
+    EXPECT_EQ(cell.balanceInfoLabel()->textColor(), QColor("#b2b2b2"));
+
+    cell.refreshBalanceAnimationEnd(); // without a start: nothing
+    int starts = 0;
+    cell.setDelegate([&] { ++starts; });
+    cell.refreshBalanceAnimationStart();
+    EXPECT_EQ(starts, 1);
+    EXPECT_FALSE(cell.refreshButton()->isUserInteractionEnabled());
+    // One second in, with turns of 0.618 s: the stop comes 0.618 - 0.382 - 0.05 = 0.186 s later.
+    step(1000ms);
+    cell.refreshBalanceAnimationEnd();
+    step(185ms);
+    EXPECT_TRUE(cell.refreshIcon()->hasAnimation("rotationIcon"));
+    step(2ms);
+    EXPECT_FALSE(cell.refreshIcon()->hasAnimation("rotationIcon"));
+    EXPECT_TRUE(cell.refreshButton()->isUserInteractionEnabled());
+
+    // 0.6 s in the rest of the turn is too short: at once.
+    cell.refreshBalanceAnimationStart();
+    step(600ms);
+    cell.refreshBalanceAnimationEnd();
+    EXPECT_FALSE(cell.refreshIcon()->hasAnimation("rotationIcon"));
+}
+
+TEST(CouponCell, SaysWhichCouponAppliesOrWhyNone) {
+    auto coupon = std::make_shared<PLVBeanCouponModel>();
+    coupon->beanId = 5;
+    coupon->beanPrice = 5;
+    auto none = std::make_shared<PLVBeanCouponModel>();
+    none->beanId = CouponId::kNone;
+    struct Case {
+        BeanCouponPtr coupon;
+        qint64 chapters;
+        bool hasCoupon;
+        bool batch;
+        int purType;
+        BeanCellCouponState state;
+        QString line;
+    };
+    const QString notUsing = localized("StringPurchaseNotUsingCoupon");
+    for (const Case& c :
+         {Case{coupon, 1, false, false, 3, BeanCellCouponState::NoCoupon, notUsing},
+          Case{none, 1, true, false, 3, BeanCellCouponState::NotApplied, notUsing},
+          Case{none, 2, true, false, 3, BeanCellCouponState::Applies, notUsing},
+          Case{none, 1, true, false, 1, BeanCellCouponState::Applies, notUsing},
+          Case{coupon, 1, true, false, 3, BeanCellCouponState::Applies, "使用5.0书豆代金券抵扣3.2书豆"}}) {
+        PLVBatchBuyBeanCouponInfoCell cell(buyColours());
+        cell.configCellWithModel(c.coupon, c.chapters, c.hasCoupon, c.batch, c.purType, 3, 3.2);
+        EXPECT_EQ(cell.cellClickState(), c.state);
+        EXPECT_EQ(cell.beanCouponInfoLabel()->text(), c.line);
+        EXPECT_EQ(cell.beanAllowStateLabel()->isHidden(), c.state == BeanCellCouponState::Applies);
+        if (c.state == BeanCellCouponState::NotApplied)
+            EXPECT_EQ(cell.beanAllowStateLabel()->text(), localized("StringPurchaseTooMuchUsingCoupon").arg(3));
+    }
+}
+
+} // namespace
+} // namespace pelio::test

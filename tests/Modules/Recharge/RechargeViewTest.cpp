@@ -1,0 +1,168 @@
+#include "Modules/Payment/PLVRechargeMethodModel.h"
+#include "Modules/Recharge/PLVRechargeCell.h"
+#include "Modules/Recharge/PLVRechargeNoticeView.h"
+#include "Modules/Recharge/PLVRechargeView.h"
+#include "Platform/System/Device.h"
+#include "Platform/System/Resources.h"
+#include "Platform/Ui/Label.h"
+#include "Platform/Ui/ViewController.h"
+#include "support/TestSupport.h"
+#include "support/UiDriver.h"
+
+#include <QJsonArray>
+
+namespace pelio::test {
+namespace {
+
+PelioPayProductModel product(const QString& price, const QString& discount = {}) {
+    PelioPayProductModel item;
+    item.price = price;
+    item.productId = "com.pelio.beans." + price;
+    item.rechargeCount = price + "00书豆";
+    item.rechargeDisCount = discount;
+    return item;
+}
+
+// A screen that holds the grid and hears it.
+class GridScreen : public ViewController, public PLVRechargeViewDelegate {
+public:
+    GridScreen(bool showNotice, QList<PelioPayProductModel> products)
+        : m_showNotice(showNotice), m_products(std::move(products)) {}
+
+    void viewDidLoad() override {
+        ViewController::viewDidLoad();
+        view()->setBackgroundColor(Qt::white);
+        grid = view()->add<PLVRechargeView>(view()->bounds(), PLVRechargeDisplayMode(), false, m_showNotice);
+        grid->setRechargeViewDelegate(this, this);
+        grid->setDataForRechargeItems(m_products, PLVRechargeChannel::WechatPay);
+    }
+    void recharge(const PelioPayProductModel& item) override { asked << item.price; }
+    void rechargeRule() override { ++rules; }
+
+    PLVRechargeView* grid = nullptr;
+    QStringList asked;
+    int rules = 0;
+
+private:
+    bool m_showNotice;
+    QList<PelioPayProductModel> m_products;
+};
+
+TEST(RechargeGrid, FiveProductsOnASmallScreenMakeThreeRowsWithABlankPlace) {
+    Device::setProfile({.screenSize = {320, 568}});
+    const PLVRechargeView::Geometry geometry = PLVRechargeView::geometry(320);
+    EXPECT_EQ(geometry.tileWidth, 145);
+    EXPECT_EQ(geometry.tileHeight, 80);
+    EXPECT_EQ(geometry.gridWidth, 290.5);
+    EXPECT_EQ(geometry.gridHeight(3), 241);
+    EXPECT_EQ(geometry.gridHeight(0), 0) << "an empty list has no height";
+
+    auto* screen =
+        new GridScreen(false, {product("6"), product("12"), product("30", "送300"), product("68"), product("128")});
+    ui::show(screen);
+    ui::settle();
+    PLVRechargeView& grid = *screen->grid;
+    EXPECT_EQ(grid.totalRows(), 3);
+    EXPECT_EQ(grid.collectionView()->frame(), QRectF(15, 15, 290.5, 241));
+    EXPECT_EQ(ui::find("recharge.tile.1")->frame(), QRectF(145.5, 0, 145, 80));
+    EXPECT_EQ(ui::find("recharge.tile.4")->frame(), QRectF(0, 161, 145, 80));
+    View* blank = ui::find("recharge.tile.blank");
+    ASSERT_TRUE(blank);
+    EXPECT_EQ(blank->frame(), QRectF(145.5, 161, 145, 80));
+    EXPECT_EQ(blank->backgroundColor(), QColor("#ffffff"));
+    EXPECT_TRUE(grid.ruleLabel());
+    EXPECT_FALSE(grid.noticeView()) << "without the small print the rule line stands under the grid";
+    ui::screenshot("recharge-grid-small");
+
+    ui::tap(blank);
+    ui::tap("recharge.tile.2");
+    EXPECT_EQ(screen->asked, QStringList{"30"});
+    ui::tap("recharge.rule");
+    EXPECT_EQ(screen->rules, 1);
+
+    screen->grid->setDataForRechargeItems({}, PLVRechargeChannel::WechatPay);
+    EXPECT_EQ(grid.collectionView()->height(), 0);
+    EXPECT_EQ(grid.ruleLabel()->y(), grid.collectionView()->bottom() + 15);
+}
+
+TEST(RechargeGrid, TheSmallPrintFollowsTheGridAndGrowsWhenNarrow) {
+    auto* screen = new GridScreen(true, {product("6"), product("12")});
+    ui::show(screen);
+    ui::settle();
+    PLVRechargeView& grid = *screen->grid;
+    ASSERT_TRUE(grid.noticeView());
+    EXPECT_FALSE(grid.ruleLabel());
+    EXPECT_FALSE(grid.noticeTextView());
+    EXPECT_EQ(grid.noticeView()->y(), grid.collectionView()->bottom());
+    const auto* last = dynamic_cast<Label*>(grid.noticeView()->subviews().last());
+    ASSERT_TRUE(last);
+    EXPECT_EQ(grid.noticeView()->height(), last->bottom() + 32);
+
+    // A narrower block wraps into more lines and grows.
+    PLVRechargeNoticeView narrow(QRectF(0, 0, 200, 100), PLVRechargeMethodDisplayMode());
+    EXPECT_GT(narrow.height(), grid.noticeView()->height());
+    PLVRechargeMethodDisplayMode night;
+    night.setNight(true);
+    narrow.configDisplayMode(night);
+    EXPECT_EQ(narrow.backgroundColor(), QColor("#262626"));
+    ui::screenshot("recharge-grid-notice");
+}
+
+TEST(RechargeMethods, TheReplyGivesTheOfferedChannelsInOrder) {
+    const auto parse = [](const char* json) {
+        return PLVRechargeMethodModel::initWithDict(QJsonDocument::fromJson(json).object());
+    };
+    const PLVRechargeMethodModel empty = parse(R"({"status": "200", "data": {"payModes": []}})");
+    EXPECT_EQ(empty.status, 200);
+    ASSERT_TRUE(empty.payModes);
+    EXPECT_TRUE(empty.payModes->isEmpty());
+    EXPECT_FALSE(empty.hasThirdPartyPay);
+
+    const PLVRechargeMethodModel three = parse(R"({"status": 200, "data": {"miguPay": 1, "payModes": [
+        {"name": "任意", "modeId": "6"}, {"name": "微信", "modeId": "4"}, {"modeId": "1"},
+        {"name": "x", "modeId": 4}, {"name": "y", "modeId": "04"}, "junk"],
+        "hints": {"FBHintBottom": "hint"}}})");
+    ASSERT_TRUE(three.payModes);
+    ASSERT_EQ(three.payModes->size(), 3);
+    EXPECT_EQ((*three.payModes)[0].name, localized("StringRechargeAppStoreName"));
+    EXPECT_EQ((*three.payModes)[0].rechargeChannel(), PLVRechargeChannel::AppStore);
+    EXPECT_EQ((*three.payModes)[1].name, "微信" + localized("StringRechargeMethodNameSurfix"));
+    EXPECT_EQ((*three.payModes)[1].rechargeChannel(), PLVRechargeChannel::WechatPay);
+    EXPECT_FALSE((*three.payModes)[2].name);
+    EXPECT_EQ((*three.payModes)[2].rechargeChannel(), PLVRechargeChannel::Tolvex);
+    EXPECT_TRUE(three.hasThirdPartyPay);
+    EXPECT_TRUE(three.enableMiguPay);
+    EXPECT_EQ(three.bottomHint, "hint");
+
+    const QString suffixed = "微信" + localized("StringRechargeMethodNameSurfix");
+    EXPECT_EQ(PLVRechargeMethodItemModel::initWithDict(QJsonObject{{"name", suffixed}, {"modeId", "4"}}).name,
+              suffixed);
+    EXPECT_FALSE(parse(R"({"status": 200, "data": {"miguPay": "1"}})").enableMiguPay);
+
+    struct Case {
+        const char* json;
+        qint64 status;
+        bool needLogin;
+    };
+    for (const Case& c : {Case{R"({"status": 20002})", 20002, true}, Case{R"({"status": 20003})", 20003, false},
+                          Case{R"({"status": 10004})", 10004, true}, Case{R"({"message": "x"})", -1, false},
+                          Case{R"({"status": 20001, "data": {"payModes": []}})", 20001, true}}) {
+        const PLVRechargeMethodModel model = parse(c.json);
+        EXPECT_EQ(model.status, c.status) << c.json;
+        EXPECT_EQ(model.needLogin(), c.needLogin) << c.json;
+        EXPECT_FALSE(model.payModes) << c.json;
+    }
+}
+
+TEST(RechargeMethods, TheGiftOfAChannelIsThatOfItsLastGiftProduct) {
+    // The shipped Tolvex list gives its last gift at 198 yuan.
+    const PLVRechargeMethodItemModel tolvex =
+        PLVRechargeMethodItemModel::initWithDict(QJsonObject{{"name", "Tolvex"}, {"modeId", "1"}});
+    const PLVRechargeMethodItemModel::Discount gift = tolvex.discountInfo();
+    EXPECT_EQ(gift.number, 1980);
+    EXPECT_EQ(gift.unit, "书券");
+    EXPECT_FALSE(PLVRechargeMethodItemModel().discountInfo().number);
+}
+
+} // namespace
+} // namespace pelio::test

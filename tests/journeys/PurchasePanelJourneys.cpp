@@ -1,0 +1,735 @@
+#include "CommonLibs/Settings/PLVReaderSetManager.h"
+#include "CommonLibs/User/PLVUserManager.h"
+#include "Modules/BookStore/Cover/PLVBookCoverViewController.h"
+#include "Modules/Purchase/PLVPurchaseManager.h"
+#include "Modules/Purchase/View/Cells/PLVBatchBuyBalanceInfoCell.h"
+#include "Modules/Purchase/View/Cells/PLVBatchSelectCell.h"
+#include "Modules/Purchase/View/PLVBatchSelectViewController.h"
+#include "Modules/Purchase/View/PLVBuyViewController.h"
+#include "Platform/System/Device.h"
+#include "Platform/System/Reachability.h"
+#include "Platform/Ui/Button.h"
+#include "Platform/Ui/ImageView.h"
+#include "Platform/Ui/Label.h"
+#include "Platform/Ui/NavigationController.h"
+#include "Platform/Ui/Screen.h"
+#include "Platform/Ui/TextField.h"
+#include "Shared/Base/PLVUIViewController.h"
+#include "Shared/Navigator.h"
+#include "support/AppHarness.h"
+#include "support/AppPages.h"
+#include "support/AppPayments.h"
+
+// The purchase panel and the batch chooser in the running app, over a screen that reacts to the panel's reports as
+// the reading screen does, against the local server's sales of the serial book 300.
+namespace pelio::test {
+namespace {
+
+constexpr auto kBuy = "/iosapi/buy/index";
+const QString kBook = "300";
+const QString kUser = "9001";
+
+// A screen that buys, and does what the panel asks of it.
+class Shop : public PLVUIViewController, public PLVBuyViewControllerDelegate {
+public:
+    Shop() { manager.setTargetController(this); }
+
+    void buyChaptersWithResult(PLVBuyResult result, const QString&, const QStringList& chapterIds) override {
+        results.append({result, chapterIds});
+        switch (result) {
+        case PLVBuyResult::Bought:
+        case PLVBuyResult::Closed:
+        case PLVBuyResult::FreeOrMonthly:
+        case PLVBuyResult::NotPaidBook:
+        case PLVBuyResult::OffShelf:
+            return manager.hideAllViews();
+        case PLVBuyResult::GoToRecharge:
+            return manager.showRechargeView();
+        case PLVBuyResult::BatchChooser:
+            return manager.showBatchSelectView();
+        case PLVBuyResult::CouponChooser:
+            return manager.showCouponSelectView();
+        case PLVBuyResult::RefetchBatchInfo:
+        case PLVBuyResult::RefreshBook:
+            return manager.tryUpdateBatchInfo();
+        default:
+            return;
+        }
+    }
+
+    // Fetches the chapter's offer and opens the chooser or the panel, as a tap on the page's buy button does.
+    void buy(const QString& chapterId, bool night = false) {
+        manager.setIsNight(night);
+        manager.configureForChapter(chapterId.toLongLong(), kBook, "chapter", 0);
+        PLVPurchaseManager::staticGetBatchBuyInfoForBook(
+            kBook, chapterId.toLongLong(), this, [this](const BatchBuyPtr& offer, OfferResult) {
+                manager.updateBatchModelForCurrentChapter(offer, BatchIndex::kNoneChosen);
+                manager.autoShowBatchSelectOrBuyView();
+            });
+    }
+
+    PLVBuyViewController* panel() const { return dynamic_cast<PLVBuyViewController*>(manager.buyViewController()); }
+    PLVBatchSelectViewController* chooser() const {
+        return dynamic_cast<PLVBatchSelectViewController*>(manager.batchSelectViewController());
+    }
+
+    PLVPurchaseManager manager{this};
+    QList<std::pair<PLVBuyResult, QStringList>> results;
+};
+
+// Book 300 with `paid` paid chapters after its free ones, at this price each; gives the first paid chapter's id.
+QString sell(App& app, int paid, double price) {
+    auto site = app.server.site();
+    server::Book* book = site->library().find(kBook);
+    for (server::Chapter& chapter : book->chapters) {
+        if (chapter.isPaid)
+            chapter.price = price;
+    }
+    int existing = 0;
+    for (const server::Chapter& chapter : book->chapters)
+        existing += chapter.isPaid ? 1 : 0;
+    for (int k = existing; k < paid; ++k) {
+        server::Chapter& chapter =
+            book->appendChapter(QString("第%1章").arg(k + 10), "雨落在梧桐巷。\n钟表铺的门开着。");
+        chapter.isPaid = true;
+        chapter.price = price;
+    }
+    for (const server::Chapter& chapter : book->chapters) {
+        if (chapter.isPaid)
+            return chapter.id;
+    }
+    return {};
+}
+
+void setBalance(App& app, double beans) {
+    const qint64 hundredths = std::llround(beans * 100);
+    app.server.site()->payments().credit(kUser, hundredths - payments::serverBalance(app.server, kUser));
+    std::optional<BalanceResult> done;
+    PLVUserManager::sharedInstance().wallet().updateBalance(nullptr, [&](BalanceResult r) { done = r; });
+    ASSERT_TRUE(waitFor([&] { return done.has_value(); }));
+}
+
+Shop* openShop() {
+    auto* shop = new Shop;
+    port<Navigator>().mainNavViewController()->pushViewController(shop, false);
+    ui::settle();
+    return shop;
+}
+
+// What the last purchase sent, as the server read it (scrambled values unscrambled).
+QString sent(App& app, const QString& name) {
+    return app.server.last(kBuy).param(name);
+}
+
+QString text(const QString& name) {
+    auto* label = ui::find<Label>(name);
+    return label ? label->text() : QString();
+}
+
+TEST(PurchasePanelJourney, TheSingleChapterFromTheChooserByDayAndNight) {
+    App app;
+    app.launch();
+    const QString chapter = sell(app, 3, 12);
+    setBalance(app, 20);
+    Shop* shop = openShop();
+    shop->buy(chapter);
+    ASSERT_TRUE(ui::waitForView("batch.panel")) << ui::describeScreen().toStdString();
+    ui::settle();
+    ui::screenshot("purchase-chooser-day-375");
+    // Back with nothing chosen is the chapter by itself.
+    ui::tap(shop->chooser()->backButton());
+    ASSERT_TRUE(ui::waitForView("purchase.panel"));
+    ui::settle();
+    PLVBuyViewController* panel = shop->panel();
+    EXPECT_EQ(panel->contentView()->height(), 336);
+    EXPECT_EQ(panel->tableView()->numberOfRows(0), 4);
+    EXPECT_TRUE(text("purchase.total").contains("12.0"));
+    ui::screenshot("purchase-chapter-day-375");
+
+    shop->manager.updateIsNight(true);
+    ui::settle();
+    EXPECT_EQ(panel->bottomView()->backgroundColor(), QColor("#2b2b2b"));
+    EXPECT_EQ(panel->bottomView()->buyButtonView()->backgroundColor(), QColor("#197e60"));
+    ui::screenshot("purchase-chapter-night-375");
+
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    EXPECT_TRUE(app.shows("StringToastBuySuccess"));
+    ASSERT_EVENTUALLY(!shop->results.isEmpty());
+    EXPECT_EQ(shop->results.last().first, PLVBuyResult::Bought);
+    EXPECT_EQ(shop->results.last().second, QStringList{chapter});
+    EXPECT_EQ(app.server.count(kBuy), 1);
+    EXPECT_EQ(sent(app, "price"), "12.0");
+    EXPECT_EQ(sent(app, "buyType"), "chapter");
+    EXPECT_EQ(PLVReaderSetManager::sharedInstance().getAutoBuyStatusByBookid(kBook), BookAutoBuyStatus::On);
+    ASSERT_EVENTUALLY(!ui::isShown("purchase.panel"));
+    EXPECT_TRUE(app.server.site()->purchases().hasChapter(kUser, kBook, chapter));
+}
+
+} // namespace
+} // namespace pelio::test
+
+namespace pelio::test {
+namespace {
+
+BatchItemPtr unitOfCount(const Shop& shop, qint64 count) {
+    for (const BatchItemPtr& unit : shop.chooser()->dataArray()) {
+        if (unit->chapterCount == count && unit->index >= 0)
+            return unit;
+    }
+    return nullptr;
+}
+
+TEST(PurchasePanelJourney, TheChooserListsTheOfferAndATenChapterBatchIsBoughtWhole) {
+    App app;
+    app.launch();
+    const QString first = sell(app, 15, 4.5);
+    setBalance(app, 20);
+    Shop* shop = openShop();
+
+    // A tap outside the chooser closes everything and buys nothing.
+    shop->buy(first, true);
+    ASSERT_TRUE(ui::waitForView("batch.panel"));
+    ui::settle();
+    EXPECT_EQ(shop->chooser()->contentView()->backgroundColor(), QColor("#2b2b2b"));
+    // By night the marks are outlined rather than filled.
+    auto* allRow = ui::find<PLVBatchSelectCell>("batch.row4");
+    ASSERT_TRUE(allRow);
+    EXPECT_GT(allRow->discountButton()->borderWidth(), 0);
+    EXPECT_EQ(allRow->discountButton()->backgroundColor().alpha(), 0);
+    ui::screenshot("purchase-chooser-night-375");
+    ui::tapAt({screenWidth() / 2, 100});
+    ASSERT_EVENTUALLY(!ui::isShown("batch.panel"));
+    EXPECT_EQ(app.server.count(kBuy), 0);
+    step(1s);
+
+    shop->buy(first);
+    ASSERT_TRUE(ui::waitForView("batch.panel"));
+    ui::settle();
+    // The recommended batch, the chapter alone, and batches of 5, 10 and all 15.
+    ASSERT_EQ(shop->chooser()->dataArray().size(), 5);
+    EXPECT_TRUE(shop->chooser()->hasMatchedList());
+    EXPECT_EQ(shop->chooser()->contentView()->height(), 392);
+    auto* tenRow = ui::find<PLVBatchSelectCell>("batch.row3");
+    ASSERT_TRUE(tenRow);
+    EXPECT_EQ(tenRow->item->chapterCount, 10);
+    EXPECT_EQ(tenRow->discountButton()->currentTitle(), "9.0" + localized("StringPurchaseDiscountUnit"));
+    ui::screenshot("purchase-chooser-batches-375");
+
+    const BatchItemPtr ten = unitOfCount(*shop, 10);
+    ASSERT_TRUE(ten);
+    ASSERT_TRUE(ui::tap(tenRow));
+    ASSERT_TRUE(ui::waitForView("purchase.panel"));
+    ui::settle();
+    EXPECT_TRUE(text("purchase.chapterCount").contains("10"));
+    EXPECT_TRUE(text("purchase.chapterPrice").startsWith("40.5 "));
+    EXPECT_TRUE(text("purchase.total").contains("40.5"));
+    ui::screenshot("purchase-batch-day-375");
+
+    // Short of beans for the batch: the button asks for a recharge first.
+    EXPECT_EQ(shop->panel()->bottomView()->buyButton()->btnState(), ButtonState::Recharge);
+    setBalance(app, 50);
+    ASSERT_TRUE(ui::tap("purchase.refresh"));
+    ASSERT_EVENTUALLY(shop->panel()->bottomView()->buyButton()->btnState() == ButtonState::Buy);
+    ui::settle();
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_EVENTUALLY(!shop->results.isEmpty());
+    EXPECT_EQ(sent(app, "buyType"), "batch");
+    EXPECT_EQ(sent(app, "chapterCount"), "10");
+    EXPECT_EQ(sent(app, "discount"), "90");
+    EXPECT_EQ(sent(app, "price"), "40.5");
+    EXPECT_FALSE(app.server.last(kBuy).params.contains("beanId"));
+    EXPECT_EQ(shop->results.last().first, PLVBuyResult::Bought);
+    EXPECT_EQ(shop->results.last().second.size(), 10);
+    for (const QString& id : shop->results.last().second)
+        EXPECT_TRUE(app.server.site()->purchases().hasChapter(kUser, kBook, id)) << id.toStdString();
+}
+
+TEST(PurchasePanelJourney, WhileTheBuyIsHeldNothingElseIsSentAndOfflineTheButtonComesBack) {
+    App app;
+    app.launch();
+    const QString chapter = sell(app, 3, 10);
+    setBalance(app, 50);
+    Shop* shop = openShop();
+    shop->manager.updateBatchSelectedIndex(BatchIndex::kSingleChapter);
+    shop->buy(chapter);
+    ASSERT_TRUE(ui::waitForView(localized("StringPurchaseBuyCurrentChapter")) || ui::waitForView("batch.panel"));
+    if (ui::isShown("batch.panel"))
+        ui::tap(shop->chooser()->backButton());
+    ASSERT_TRUE(ui::waitForView("purchase.panel"));
+    ui::settle();
+
+    // The reader does not want the next chapters bought by themselves; a new configuration keeps that.
+    ASSERT_TRUE(ui::tap("purchase.autoBuy"));
+    shop->manager.configureCurrentViewController();
+    ui::settle();
+    EXPECT_FALSE(shop->panel()->purChapterAutoRenewSwitch);
+
+    app.server.hold(kBuy);
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_EVENTUALLY(app.server.count(kBuy) == 1);
+    PLVBuyViewController* panel = shop->panel();
+    EXPECT_TRUE(panel->isBuying());
+    EXPECT_EQ(panel->bottomView()->buyButton()->btnState(), ButtonState::Wait);
+    step(2s);
+    ui::tapAt(panel->bottomView()->buyButton()->screenFrame().center());
+    ui::tapAt({screenWidth() / 2, 100});
+    // The balance fetch of a new configuration does not give the button back meanwhile.
+    shop->manager.configureCurrentViewController();
+    step(1s);
+    EXPECT_EQ(panel->bottomView()->buyButton()->btnState(), ButtonState::Wait);
+    ui::screenshot("purchase-buying-375");
+    EXPECT_EQ(app.server.count(kBuy), 1);
+    EXPECT_TRUE(ui::isShown("purchase.panel"));
+    EXPECT_TRUE(shop->results.isEmpty());
+    app.server.release(kBuy);
+    ASSERT_EVENTUALLY(!shop->results.isEmpty());
+    EXPECT_EQ(shop->results.last().first, PLVBuyResult::Bought);
+    EXPECT_EQ(app.server.count(kBuy), 1);
+    EXPECT_EQ(PLVReaderSetManager::sharedInstance().getAutoBuyStatusByBookid(kBook), BookAutoBuyStatus::Off);
+
+    // Offline the purchase ends with the notice, and the button works again.
+    const QString next = QString::number(chapter.toLongLong() + 1);
+    step(1s);
+    shop->results.clear();
+    shop->buy(next);
+    ASSERT_TRUE(ui::waitForView("batch.panel") || ui::waitForView("purchase.panel"));
+    if (ui::isShown("batch.panel"))
+        ui::tap(shop->chooser()->backButton());
+    ASSERT_TRUE(ui::waitForView("purchase.panel"));
+    ui::settle();
+    Reachability::simulate(NetworkKind::None);
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    EXPECT_TRUE(app.shows("StringToastNotReachableError"));
+    ASSERT_EVENTUALLY(shop->results.size() == 1);
+    EXPECT_EQ(shop->results.last().first, PLVBuyResult::Failed);
+    ASSERT_EVENTUALLY(shop->panel()->bottomView()->buyButton()->btnState() == ButtonState::Buy);
+    EXPECT_FALSE(shop->panel()->isBuying());
+    EXPECT_EQ(app.server.count(kBuy), 1);
+    Reachability::simulate(NetworkKind::WiFi);
+}
+
+TEST(PurchasePanelJourney, AShortBalanceShowsInRedUntilTheRefreshFindsTheBeans) {
+    App app;
+    app.launch();
+    const QString chapter = sell(app, 3, 20);
+    setBalance(app, 12.3);
+    Shop* shop = openShop();
+    shop->buy(chapter);
+    ASSERT_TRUE(ui::waitForView("batch.panel") || ui::waitForView("purchase.panel"));
+    if (ui::isShown("batch.panel"))
+        ui::tap(shop->chooser()->backButton());
+    ASSERT_TRUE(ui::waitForView("purchase.panel"));
+    ui::settle();
+    PLVBuyViewController* panel = shop->panel();
+    auto* balance = ui::find<Label>("purchase.balance");
+    ASSERT_TRUE(balance);
+    EXPECT_TRUE(balance->text().startsWith("12.3"));
+    EXPECT_EQ(balance->textColor(), QColor("#f30034"));
+    EXPECT_EQ(panel->bottomView()->buyButton()->btnState(), ButtonState::Recharge);
+
+    // Paid in another app: the notice shows and nothing can be bought until the beans are there.
+    panel->autoShowRefreshBalanceNotice(true);
+    ui::settle();
+    EXPECT_EQ(panel->contentView()->height(), 336 + 32);
+    ASSERT_TRUE(panel->noticeView());
+    EXPECT_EQ(panel->noticeView()->backgroundColor(), QColor("#70a7e3"));
+    EXPECT_EQ(panel->bottomView()->buyButton()->btnState(), ButtonState::CanNotBuy);
+    EXPECT_TRUE(panel->bottomView()->isDisabled);
+    ui::screenshot("purchase-notice-375");
+
+    app.server.site()->payments().credit(kUser, 3000);
+    ASSERT_TRUE(ui::tap("purchase.refresh"));
+    auto* icon = ui::find<ImageView>("purchase.refreshIcon");
+    EXPECT_TRUE(icon->hasAnimation("rotationIcon"));
+    EXPECT_TRUE(app.shows("StringToastUpdateBalanceSuccess"));
+    step(1s);
+    EXPECT_FALSE(icon->hasAnimation("rotationIcon"));
+    EXPECT_TRUE(panel->balanceCell()->refreshButton()->isUserInteractionEnabled());
+    ui::settle();
+    EXPECT_TRUE(balance->text().startsWith("42.3"));
+    EXPECT_EQ(balance->textColor(), QColor("#b2b2b2"));
+    EXPECT_FALSE(panel->noticeView());
+    EXPECT_EQ(panel->contentView()->height(), 336);
+    EXPECT_EQ(panel->bottomView()->buyButton()->btnState(), ButtonState::Buy);
+}
+
+} // namespace
+} // namespace pelio::test
+
+namespace pelio::test {
+namespace {
+
+constexpr auto kOffer = "/iosapi/chapterbatchbuy/index";
+
+QJsonObject unit(int count, double price, int discount, int type = 2) {
+    return {{"type", type},      {"chapterCount", count}, {"discount", discount},
+            {"curPrice", price}, {"orgPrice", price},     {"beanId", 0}};
+}
+
+// An offer as the server would make it, with coupons.
+void offer(App& app, const QString& chapter, double chapterPrice, const QJsonArray& batches, const QJsonArray& coupons,
+           const QJsonObject& recommended = {}) {
+    QJsonObject info{{"chapterId", chapter},  {"chapterName", "第一章"}, {"chapterPrice", chapterPrice},
+                     {"isMonthlyDis", false}, {"orgCidState", 0},        {"info", batches}};
+    if (!recommended.isEmpty())
+        info["matchInfo"] = recommended;
+    app.server.replyScrambled(kOffer, {{"state", 200},
+                                       {"data", QJsonObject{{"bookId", kBook},
+                                                            {"bookName", "梧桐巷钟表铺"},
+                                                            {"batchInfo", info},
+                                                            {"userInfo", QJsonObject{{"balance", 0}}},
+                                                            {"beanInfo", coupons}}}});
+}
+
+QJsonObject coupon(int id, double beans) {
+    return {{"beanId", id}, {"beanPrice", beans}, {"beanExpiredTime", 1900000000}};
+}
+
+void replyToBuy(App& app, int state, const QJsonObject& data = {}) {
+    QJsonObject body{{"state", state}, {"message", "scripted"}};
+    if (!data.isEmpty())
+        body["data"] = data;
+    app.server.replyScrambled(kBuy, body);
+}
+
+PLVBuyViewController* openPanel(Shop* shop, const QString& chapter, qint64 batchIndex, qint64 couponId) {
+    shop->manager.configureForChapter(chapter.toLongLong(), kBook, "chapter", 0);
+    PLVPurchaseManager::staticGetBatchBuyInfoForBook(
+        kBook, chapter.toLongLong(), shop, [shop, batchIndex, couponId](const BatchBuyPtr& offer, OfferResult) {
+            shop->manager.updateBatchModelForCurrentChapter(offer, batchIndex);
+            shop->manager.updateCouponID(couponId);
+            shop->manager.autoShowBatchSelectOrBuyView();
+        });
+    if (!ui::waitForView("purchase.panel"))
+        return nullptr;
+    ui::settle();
+    return shop->panel();
+}
+
+TEST(PurchasePanelJourney, CouponsComeOffTheTotalAndOnlyTheirIdTravels) {
+    App app;
+    app.launch();
+    const QString chapter = sell(app, 12, 1.05);
+    setBalance(app, 20);
+    Shop* shop = openShop();
+
+    // A coupon worth more than the chapter pays all of it.
+    offer(app, chapter, 3.2, {}, {coupon(71, 5)});
+    PLVBuyViewController* panel = openPanel(shop, chapter, BatchIndex::kSingleChapter, 71);
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(text("purchase.couponInfo"), "使用5.0书豆代金券抵扣3.2书豆");
+    EXPECT_TRUE(text("purchase.total").contains("0.0"));
+    ui::screenshot("purchase-coupon-375");
+    shop->manager.hideAllViews();
+    step(1s);
+
+    // A batch of 10 at 10.5 with a coupon of 3.0.
+    offer(app, chapter, 1.05, {unit(5, 5, 95), unit(10, 10.5, 95)}, {coupon(72, 3)});
+    panel = openPanel(shop, chapter, 1, 72);
+    ASSERT_TRUE(panel);
+    EXPECT_TRUE(text("purchase.total").contains("7.5"));
+    const QStringList bought{QString::number(chapter.toLongLong() + 1), QString::number(chapter.toLongLong() + 3)};
+    replyToBuy(app, 200,
+               {{"info", QJsonObject{{"chapterIds", QJsonArray::fromStringList(bought)}, {"price", "10.5"}}}});
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_EVENTUALLY(!shop->results.isEmpty());
+    EXPECT_EQ(sent(app, "price"), "10.5");
+    EXPECT_EQ(sent(app, "chapterCount"), "10");
+    EXPECT_EQ(sent(app, "discount"), "95");
+    EXPECT_EQ(sent(app, "beanId"), "72");
+    EXPECT_EQ(shop->results.last().second, bought) << "exactly the chapters of the reply";
+    step(1s);
+
+    // Declined coupons stay declined when another batch is chosen, and no coupon is sent.
+    offer(app, chapter, 1.05, {unit(5, 5, 95), unit(10, 10.5, 95)}, {coupon(72, 3)});
+    panel = openPanel(shop, chapter, 0, CouponId::kDeclined);
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(text("purchase.couponInfo"), localized("StringPurchaseNotUsingCoupon"));
+    shop->manager.updateBatchSelectedIndex(1);
+    shop->manager.showBuyView();
+    ui::settle();
+    EXPECT_EQ(text("purchase.couponInfo"), localized("StringPurchaseNotUsingCoupon"));
+    EXPECT_TRUE(text("purchase.total").contains("10.5"));
+    replyToBuy(app, 200, {{"info", QJsonObject{{"chapterIds", QJsonArray{}}, {"price", "10.5"}}}});
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_EVENTUALLY(app.server.count(kBuy) == 2);
+    EXPECT_FALSE(app.server.last(kBuy).params.contains("beanId"));
+}
+
+TEST(PurchasePanelJourney, AnExactlySufficientBalanceBuysAndTheTipRowOffersTheRecommendedBatch) {
+    Device::setProfile({.screenSize = {320, 568}});
+    setLanguage(Language::English);
+    App app;
+    app.launch();
+    const QString chapter = sell(app, 12, 1.5);
+    setBalance(app, 7.3);
+    Shop* shop = openShop();
+
+    // 10.3 less a coupon of 3.0 is 7.3 to the hundredth, which the balance pays.
+    offer(app, chapter, 10.3, {}, {coupon(73, 3)});
+    PLVBuyViewController* panel = openPanel(shop, chapter, BatchIndex::kSingleChapter, 73);
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->bottomView()->buyButton()->btnState(), ButtonState::Buy);
+    shop->manager.hideAllViews();
+    step(1s);
+
+    // Short of the chapter, but the next three chapters are within reach.
+    setBalance(app, 5);
+    offer(app, chapter, 12, {unit(5, 7.5, 100)}, {}, unit(3, 4.5, 100));
+    panel = openPanel(shop, chapter, BatchIndex::kSingleChapter, CouponId::kNone);
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->contentView()->height(), 368);
+    EXPECT_EQ(panel->tableView()->numberOfRows(0), 5);
+    EXPECT_EQ(panel->bottomView()->buyButton()->btnState(), ButtonState::Recharge);
+    EXPECT_TRUE(text("purchase.fastBuyTip").contains("3"));
+    ui::screenshot("purchase-tip-320-en");
+    ASSERT_TRUE(ui::tap("purchase.fastBuy"));
+    ASSERT_EVENTUALLY(!shop->results.isEmpty());
+    EXPECT_EQ(sent(app, "buyType"), "batch");
+    EXPECT_EQ(sent(app, "chapterCount"), "3");
+    EXPECT_EQ(sent(app, "price"), "4.5");
+    EXPECT_EQ(shop->results.last().first, PLVBuyResult::Bought);
+    EXPECT_EQ(shop->results.last().second.size(), 3) << "all the chapters of the batch, not the one alone";
+}
+
+TEST(PurchasePanelJourney, TheWholeBookHasThreeRowsAndLeavesTheAutoBuyChoiceAlone) {
+    Device::setProfile({.screenSize = {320, 568}});
+    App app;
+    app.launch();
+    setBalance(app, 50);
+    Shop* shop = openShop();
+    shop->manager.setIsNight(true);
+    shop->manager.configureForBook("400", 30, 0);
+    shop->manager.autoShowBatchSelectOrBuyView();
+    ASSERT_TRUE(ui::waitForView("purchase.panel"));
+    ui::settle();
+    PLVBuyViewController* panel = shop->panel();
+    EXPECT_EQ(panel->contentView()->height(), 288);
+    EXPECT_EQ(panel->tableView()->numberOfRows(0), 3);
+    // Once the coupons have come, the row says that none can be used.
+    ASSERT_EVENTUALLY(ui::isShown("purchase.couponTag"));
+    EXPECT_EQ(text("purchase.couponTag"), localized("StringPurchaseNoCouponToBeUsed"));
+    EXPECT_EQ(panel->bottomView()->backgroundColor(), QColor("#2b2b2b"));
+    EXPECT_EQ(panel->bottomView()->buyButtonView()->backgroundColor(), QColor("#197e60"));
+    ui::screenshot("purchase-book-night-320");
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_EVENTUALLY(!shop->results.isEmpty());
+    EXPECT_EQ(sent(app, "buyType"), "full");
+    EXPECT_EQ(shop->results.last().first, PLVBuyResult::Bought);
+    EXPECT_EQ(PLVReaderSetManager::sharedInstance().getAutoBuyStatusByBookid("400"), BookAutoBuyStatus::NotSet);
+    EXPECT_TRUE(app.server.site()->purchases().hasBook(kUser, "400"));
+}
+
+TEST(PurchasePanelJourney, TheServersRefusalsShowAndLeaveThePanelUsable) {
+    App app;
+    app.launch();
+    const QString chapter = sell(app, 3, 12);
+    setBalance(app, 20);
+    Shop* shop = openShop();
+    PLVBuyViewController* panel = openPanel(shop, chapter, BatchIndex::kSingleChapter, CouponId::kNone);
+    ASSERT_TRUE(panel);
+
+    // Short after all: the server's balance shows, and the button asks for a recharge.
+    replyToBuy(app, 408, {{"info", QJsonObject{{"balance", "3.2"}}}});
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    EXPECT_TRUE(app.shows("StringToastBalanceShortage"));
+    ASSERT_EVENTUALLY(panel->bottomView()->buyButton()->btnState() == ButtonState::Recharge);
+    EXPECT_TRUE(text("purchase.balance").startsWith("3.2"));
+    EXPECT_EQ(shop->results.last().first, PLVBuyResult::Failed);
+    setBalance(app, 20);
+    ASSERT_TRUE(ui::tap("purchase.refresh"));
+    ASSERT_EVENTUALLY(panel->bottomView()->buyButton()->btnState() == ButtonState::Buy);
+    step(1s);
+
+    // The price went up meanwhile.
+    for (server::Chapter& paid : app.server.site()->library().find(kBook)->chapters) {
+        if (paid.id == chapter)
+            paid.price = 15;
+    }
+    replyToBuy(app, 407, {{"info", QJsonObject{{"price", "15"}}}});
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    EXPECT_TRUE(app.shows("StringPurchaseBuyBookPriceUp"));
+    ASSERT_EVENTUALLY(text("purchase.total").contains("15.0"));
+    EXPECT_EQ(shop->results.last().first, PLVBuyResult::RefreshBook);
+    step(1s);
+
+    // The identity is refused: the login screen, and closing it leaves the panel to buy with.
+    replyToBuy(app, 304);
+    const int sentBefore = app.server.count(kBuy);
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_TRUE(ui::waitForView("login.userName"));
+    EXPECT_EQ(panel->bottomView()->buyButton()->btnState(), ButtonState::Wait);
+    ui::settle();
+    ASSERT_TRUE(ui::tap("navbar.left"));
+    ASSERT_EVENTUALLY(panel->bottomView()->buyButton()->btnState() == ButtonState::Buy);
+    EXPECT_TRUE(ui::isShown("purchase.panel"));
+    EXPECT_FALSE(panel->isBuying());
+    EXPECT_EQ(app.server.count(kBuy), sentBefore + 1);
+    EXPECT_EQ(shop->results.last().first, PLVBuyResult::Failed);
+    step(1s);
+
+    // Charged less than the price that was sent: the saving is announced.
+    replyToBuy(app, 200, {{"info", QJsonObject{{"chapterIds", QJsonArray{chapter}}, {"price", "14.5"}}}});
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    EXPECT_TRUE(
+        ui::waitForView(localized("StringToastPriceBecomeLow") + "0.5" + localized("StringPurchaseUnitBookBean")));
+    ASSERT_EVENTUALLY(shop->results.last().first == PLVBuyResult::Bought);
+}
+
+} // namespace
+} // namespace pelio::test
+
+namespace pelio::test {
+namespace {
+
+void logInOnTheScreen(const QString& phone, const QString& password) {
+    for (const auto& [field, value] : {std::pair{"login.userName", phone}, std::pair{"login.password", password}}) {
+        ui::tap(field);
+        ui::find<TextField>(field)->setText({});
+        ui::type(value);
+    }
+    ui::tap("login.button");
+}
+
+TEST(PurchasePanelJourney, AfterARefusedIdentityTheSameUsersLoginSendsThePurchaseOnceMore) {
+    App app;
+    const QString phone = "13800000017";
+    const QString userId = app.server.addAccount(phone, "abc123");
+    app.launch();
+    app.server.logIn(phone, "abc123");
+    const QString chapter = sell(app, 3, 12);
+    app.server.site()->payments().credit(userId, 5000 - payments::serverBalance(app.server, userId));
+    PLVUserManager::sharedInstance().wallet().updateBalance();
+    Shop* shop = openShop();
+    PLVBuyViewController* panel = openPanel(shop, chapter, BatchIndex::kSingleChapter, CouponId::kNone);
+    ASSERT_TRUE(panel);
+
+    replyToBuy(app, 304);
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_TRUE(ui::waitForView("login.userName"));
+    ui::settle();
+    // The purchase is still under way: nothing closes the panel, and the button waits.
+    EXPECT_TRUE(panel->isBuying());
+    EXPECT_EQ(panel->bottomView()->buyButton()->btnState(), ButtonState::Wait);
+    EXPECT_EQ(app.server.count(kBuy), 1);
+    logInOnTheScreen(phone, "abc123");
+    ASSERT_EVENTUALLY(!shop->results.isEmpty());
+    EXPECT_EQ(app.server.count(kBuy), 2) << "exactly one more purchase";
+    EXPECT_EQ(shop->results.last().first, PLVBuyResult::Bought);
+    EXPECT_EQ(shop->results.size(), 1);
+    EXPECT_TRUE(app.server.site()->purchases().hasChapter(userId, kBook, chapter));
+}
+
+TEST(PurchasePanelJourney, APurchaseWithoutATapChecksTheOfferAndTheBalanceFirst) {
+    App app;
+    app.launch();
+    const QString chapter = sell(app, 3, 10);
+    setBalance(app, 9.9);
+    Shop* shop = openShop();
+    PLVBuyViewController* panel = openPanel(shop, chapter, BatchIndex::kSingleChapter, CouponId::kNone);
+    ASSERT_TRUE(panel);
+
+    struct Answer {
+        std::optional<PLVBuyResult> result;
+        QStringList chapters;
+    };
+    const auto attempt = [&](const BatchBuyPtr& model) {
+        auto answer = std::make_shared<Answer>();
+        panel->tryAutoPurchaseForModel(model, [answer](PLVBuyResult result, const QStringList& chapters) {
+            EXPECT_FALSE(answer->result) << "answered twice";
+            answer->result = result;
+            answer->chapters = chapters;
+        });
+        return answer;
+    };
+    EXPECT_EQ(attempt(panel->buyModel)->result, PLVBuyResult::GoToRecharge) << "9.9 beans do not pay 10";
+    EXPECT_EQ(attempt(std::make_shared<PLVBatchBuyModel>())->result, PLVBuyResult::Failed) << "another offer";
+    EXPECT_EQ(app.server.count(kBuy), 0);
+
+    setBalance(app, 10);
+    app.server.hold(kBuy);
+    const auto first = attempt(panel->buyModel);
+    ASSERT_EVENTUALLY(app.server.count(kBuy) == 1);
+    EXPECT_EQ(panel->bottomView()->buyButton()->btnState(), ButtonState::Wait);
+    EXPECT_EQ(attempt(panel->buyModel)->result, PLVBuyResult::Failed) << "one purchase at a time";
+    app.server.release(kBuy);
+    ASSERT_EVENTUALLY(first->result.has_value());
+    EXPECT_EQ(*first->result, PLVBuyResult::Bought);
+    EXPECT_EQ(first->chapters, QStringList{chapter});
+    EXPECT_EQ(app.server.count(kBuy), 1);
+    EXPECT_TRUE(shop->results.isEmpty()) << "the screen below is not told";
+}
+
+} // namespace
+} // namespace pelio::test
+
+namespace pelio::test {
+namespace {
+
+TEST(PurchasePanelJourney, TheCoverPageBuysItsBookWholeThroughThePanel) {
+    Device::setProfile({.screenSize = {320, 568}});
+    App app;
+    app.launch();
+    setBalance(app, 50);
+    port<Navigator>().GotoBookCoverWithBid("400", false);
+    ASSERT_EVENTUALLY(app.topScreen<PLVBookCoverViewController>() != nullptr);
+    ASSERT_TRUE(page::waitFor("header"));
+    const QString cover = app.server.site()->coverUrl(*app.server.site()->library().find("400"));
+
+    // What the page's buy button asks of the app.
+    page::call("callAppBuyBook", {{"bookId", "400"}, {"price", 30}, {"payMode", 3}, {"imgUrl", cover}});
+    ASSERT_TRUE(ui::waitForView("purchase.panel"));
+    ui::settle();
+    auto* panel = ui::find<View>("purchase.panel");
+    EXPECT_EQ(panel->height(), 288);
+    EXPECT_EQ(ui::find<TableView>("purchase.table")->numberOfRows(0), 3);
+    EXPECT_TRUE(ui::isShown(localized("StringPurchaseTheWholeBookToBuy")));
+    ui::screenshot("purchase-cover-book-320");
+
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_EVENTUALLY(app.server.count(kBuy) == 1);
+    ASSERT_EVENTUALLY(!ui::isShown("purchase.panel"));
+    EXPECT_EQ(app.server.last(kBuy).param("buyType"), "full");
+    EXPECT_EQ(app.server.count(kBuy), 1);
+    EXPECT_TRUE(app.server.site()->purchases().hasBook(kUser, "400"));
+}
+
+} // namespace
+} // namespace pelio::test
+
+namespace pelio::test {
+namespace {
+
+TEST(PurchasePanelJourney, AMemberPaysTheMemberPriceAndSaysSo) {
+    App app;
+    app.launch();
+    const QString chapter = sell(app, 3, 10);
+    setBalance(app, 50);
+    PLVUserModel& user = PLVUserManager::sharedInstance().user();
+    user.setMonthlyType(MonthlyType::Member);
+    user.extraDiscount = 8.5;
+    Shop* shop = openShop();
+
+    QJsonObject info{{"chapterId", chapter}, {"chapterName", "第四章"}, {"chapterPrice", 10},
+                     {"isMonthlyDis", true}, {"orgCidState", 0},        {"info", QJsonArray()}};
+    app.server.replyScrambled(kOffer, {{"state", 200},
+                                       {"data", QJsonObject{{"bookId", kBook},
+                                                            {"batchInfo", info},
+                                                            {"userInfo", QJsonObject{{"balance", 50}}},
+                                                            {"beanInfo", QJsonArray()}}}});
+    PLVBuyViewController* panel = openPanel(shop, chapter, BatchIndex::kSingleChapter, CouponId::kNone);
+    ASSERT_TRUE(panel);
+    EXPECT_TRUE(text("purchase.total").contains("8.5"));
+    EXPECT_TRUE(text("purchase.chapterPrice").contains("8.5 "));
+    ui::screenshot("purchase-member-375");
+
+    replyToBuy(app, 200, {{"info", QJsonObject{{"chapterIds", QJsonArray{chapter}}, {"price", "8.5"}}}});
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    EXPECT_TRUE(app.shows("StringToastBuySuccess")) << "no saving to announce at the price that was sent";
+    ASSERT_EVENTUALLY(!shop->results.isEmpty());
+    EXPECT_EQ(sent(app, "price"), "8.5");
+    EXPECT_EQ(sent(app, "monthExtraDiscount"), "8.5");
+}
+
+} // namespace
+} // namespace pelio::test

@@ -1,0 +1,184 @@
+#include "CommonLibs/Settings/PLVReaderSetManager.h"
+#include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
+#include "CommonLibs/User/PLVUserManager.h"
+#include "Content/PLVBookReaderDataManager.h"
+#include "Content/ReaderData/EKODataManager.h"
+#include "Modules/Purchase/PLVPurchaseManager.h"
+#include "Reader/Pages/EKOReadPageNormalViewController.h"
+#include "Reader/Pages/NVKPurchaseView.h"
+#include "Reader/Pages/PagePurchase.h"
+#include "Reader/Root/NVKRootViewController.h"
+#include "Reader/Root/ReaderPurchases.h"
+#include "support/AppReader.h"
+
+namespace pelio::test::reading {
+namespace {
+
+constexpr auto kBuy = "/iosapi/buy/index";
+constexpr auto kBoughtChapterFile = "/content/chapter_300_3004_*";
+constexpr qint64 kFirstPaidChapter = 3;
+
+void jumpToChapter(qint64 index) {
+    ASSERT_TRUE(reader().gotoChapter(hub().chapterByIndex(index)));
+    ASSERT_EVENTUALLY(place().first == index);
+    waitForPage();
+}
+
+EKOReadPageNormalViewController* currentPage() {
+    return reader().currentReadPageViewController();
+}
+
+NVKPurchaseView* purchaseView() {
+    EKOReadPageNormalViewController* page = currentPage();
+    return page ? page->purchase().purchaseView() : nullptr;
+}
+
+qint64 autoBuysLeft() {
+    return PLVBookReaderDataManager::sharedInstance().getBookReadingInfoByBookID("300")->autoBuyCount;
+}
+
+} // namespace
+
+TEST(ReaderPurchaseJourney, APaidChapterShowsItsPreviewAboveThePurchaseViewAndAutoBuyBuysItOnceInFull) {
+    App app;
+    app.launch();
+    const BookPtr book = app.addServerBook("300");
+    ASSERT_TRUE(PLVReaderSetManager::sharedInstance().setAutoBuy("300", true));
+    open(app, book);
+    app.server.clearReceived();
+
+    jumpToChapter(kFirstPaidChapter);
+    ASSERT_EVENTUALLY(!hub().readingChapter->previewMode && hub().readingChapter->words > 150);
+    settle();
+    EXPECT_EQ(app.server.count(kBuy), 1);
+    const server::Request buy = app.server.last(kBuy);
+    EXPECT_EQ(buy.param("buyType"), "chapter");
+    EXPECT_EQ(buy.param("reqEncryptParam"), "user_id:price");
+    EXPECT_EQ(buy.param("price"), "5.0");
+    // The preview came before; the bought text comes with the purchase, not as a second download.
+    EXPECT_EQ(app.server.count(kBoughtChapterFile), 0);
+    EXPECT_EQ(autoBuysLeft(), 19);
+    EXPECT_FALSE(purchaseView() && ui::isShown(purchaseView()));
+    ui::screenshot("reader-autobought");
+}
+
+TEST(ReaderPurchaseJourney, ThePagesBuyButtonOpensThePanelWhichBuysTheChapterAndTurnsAutoBuyOn) {
+    App app;
+    app.launch();
+    open(app, app.addServerBook("300"));
+    jumpToChapter(kFirstPaidChapter);
+    settle();
+    app.server.clearReceived();
+
+    ASSERT_TRUE(ui::tap("page.buy"));
+    ASSERT_TRUE(ui::waitForView("purchase.panel"));
+    step(1s);
+    ui::screenshot("reader-purchase-panel");
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_EVENTUALLY(!hub().readingChapter->previewMode && hub().readingChapter->words > 150);
+    settle();
+    EXPECT_EQ(app.server.count(kBuy), 1);
+    EXPECT_EQ(app.server.last(kBuy).param("buyType"), "chapter");
+    EXPECT_EQ(app.server.last(kBuy).param("price"), "5.0");
+    EXPECT_EQ(app.server.count(kBoughtChapterFile), 0);
+    EXPECT_FALSE(ui::isShown("purchase.panel"));
+    EXPECT_EQ(PLVReaderSetManager::sharedInstance().getAutoBuyStatusByBookid("300"), BookAutoBuyStatus::On);
+
+    // The next paid chapter is bought as the page turns.
+    turnForward();
+    ASSERT_EVENTUALLY(place().first == kFirstPaidChapter + 1 && !hub().readingChapter->previewMode);
+    EXPECT_EQ(app.server.count(kBuy), 2);
+}
+
+TEST(ReaderPurchaseJourney, WithTooFewBeansNothingIsSentAndTheButtonsStillWork) {
+    App app;
+    app.launch();
+    app.server.site()->payments().credit("9001", -1990);
+    const BookPtr book = app.addServerBook("300");
+    ASSERT_TRUE(PLVReaderSetManager::sharedInstance().setAutoBuy("300", true));
+    open(app, book);
+    app.server.clearReceived();
+
+    jumpToChapter(kFirstPaidChapter);
+    settle();
+    ASSERT_TRUE(purchaseView());
+    EXPECT_TRUE(ui::isShown(purchaseView()));
+    EXPECT_TRUE(hub().readingChapter->previewMode);
+    EXPECT_EQ(app.server.count(kBuy), 0);
+    EXPECT_FALSE(currentPage()->purchase().isAutoBuying());
+    EXPECT_FALSE(purchaseView()->buyButton()->showsIndicator());
+    ui::screenshot("reader-preview-purchase");
+}
+
+TEST(ReaderPurchaseJourney, OnceTheAllowanceIsUsedUpTheReaderIsAskedAboutBatchesAndMayGoOnSingly) {
+    App app;
+    app.launch();
+    const BookPtr book = app.addServerBook("300");
+    ASSERT_TRUE(PLVReaderSetManager::sharedInstance().setAutoBuy("300", true));
+    open(app, book);
+    for (int bought = 0; bought < PagePurchase::kAutoBuyAllowance; ++bought)
+        hub().updateAutoBuyCount(AutoBuyChange::CountOne);
+    ASSERT_EQ(autoBuysLeft(), 0);
+    app.server.clearReceived();
+
+    jumpToChapter(kFirstPaidChapter);
+    ASSERT_TRUE(ui::waitForView(localized("StringPurchaseBatchBuyAlert")));
+    EXPECT_EQ(app.server.count(kBuy), 0);
+    EXPECT_EQ(autoBuysLeft(), PagePurchase::kAutoBuyAllowance);
+    step(1s);
+    ui::screenshot("reader-batch-suggestion");
+
+    ASSERT_TRUE(ui::tap(localized("StringPurchaseBatchBuyAlertCancel")));
+    ASSERT_EVENTUALLY(!hub().readingChapter->previewMode);
+    EXPECT_EQ(app.server.count(kBuy), 1);
+    EXPECT_EQ(autoBuysLeft(), PagePurchase::kAutoBuyAllowance - 1);
+}
+
+TEST(ReaderPurchaseJourney, ALoginCancelledDuringAnAutomaticPurchaseLeavesTheButtonsWorking) {
+    App app;
+    app.launch();
+    const BookPtr book = app.addServerBook("300");
+    ASSERT_TRUE(PLVReaderSetManager::sharedInstance().setAutoBuy("300", true));
+    open(app, book);
+    app.server.replyScrambled(kBuy, {{"state", 304}});
+
+    jumpToChapter(kFirstPaidChapter);
+    ASSERT_TRUE(ui::waitForView("login.userName"));
+    ui::tap("navbar.left");
+    settle();
+    ASSERT_TRUE(purchaseView());
+    EXPECT_EQ(app.server.count(kBuy), 1);
+    EXPECT_TRUE(hub().readingChapter->previewMode);
+    EXPECT_FALSE(currentPage()->purchase().isAutoBuying());
+    EXPECT_FALSE(purchaseView()->buyButton()->showsIndicator());
+
+    // The buy button hands the chapter to the reader's purchase flow again.
+    PLVPurchaseManager& flow = reader().purchases().purchaseManager();
+    flow.hideAllViews();
+    step(1s);
+    flow.configureForBook("100", 1, 0);
+    ASSERT_TRUE(ui::tap("page.buy"));
+    settle();
+    EXPECT_EQ(flow.getCurrentBokId(), "300");
+    EXPECT_EQ(flow.chapterID(), 3004);
+}
+
+TEST(ReaderPurchaseJourney, TheSameUsersLoginKeepsTheBookOpenAndAnotherUsersClosesIt) {
+    App app;
+    app.launch();
+    app.server.addAccount("13800138000", "abc123");
+    app.server.logIn("13800138000", "abc123");
+    app.server.addAccount("13900139000", "abc123");
+    open(app, app.addServerBook("300"));
+    jumpToChapter(kFirstPaidChapter);
+    ASSERT_TRUE(purchaseView());
+
+    app.server.logIn("13800138000", "abc123");
+    step(2s);
+    EXPECT_TRUE(reader().isShowing());
+
+    app.server.logIn("13900139000", "abc123");
+    EXPECT_EVENTUALLY(!reader().isShowing());
+}
+
+} // namespace pelio::test::reading

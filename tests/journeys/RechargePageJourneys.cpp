@@ -1,0 +1,257 @@
+#include "CommonLibs/Settings/PLVAppSettings.h"
+#include "CommonLibs/User/PLVUserManager.h"
+#include "Modules/Payment/PLVRechargeItemManager.h"
+#include "Modules/Payment/PayCodes.h"
+#include "Modules/Recharge/Pages/PLVMyBalanceViewController.h"
+#include "Modules/Recharge/Pages/PLVRechargeMethodViewController.h"
+#include "Modules/Recharge/Pages/PLVRechargeRuleViewController.h"
+#include "Modules/Recharge/Pages/PLVRechargeViewController.h"
+#include "Platform/System/Device.h"
+#include "Platform/System/LifeCycle.h"
+#include "Platform/System/Port.h"
+#include "Platform/System/Reachability.h"
+#include "Platform/Ui/Label.h"
+#include "Shared/Ports/LaterFeatures.h"
+#include "support/AppHarness.h"
+#include "support/AppPayments.h"
+
+#include <QJsonArray>
+
+// The balance page, the channel page and the recharge page in the running app, paying through the store's sheet and
+// the stand-ins of WeChat and Tolvex at the local server.
+namespace pelio::test {
+namespace {
+
+using namespace payments;
+
+const QString kMethods = "/api/ios/info";
+const QString kBalanceRead = "/iosapi/userinfo/info";
+const QString kWechatOrder = "/api/ios/wxiospay";
+const QString kTolvexOrder = "/api/ios/vrniospay";
+
+QJsonObject mode(const QString& name, const QString& id) {
+    return {{"name", name}, {"modeId", id}};
+}
+
+// The channels that the next method list offers. Asked for after the launch's product refresh, so that the reply
+// goes to the list and not to the prices, which share the path.
+void offerChannels(App& app, const QJsonArray& modes) {
+    replyStatus(app.server, kMethods, 200, {{"payModes", modes}, {"miguPay", 1}});
+}
+
+// The app's balance, after the server's has been set to `hundredths`.
+void setBalance(App& app, qint64 hundredths) {
+    app.server.site()->payments().credit("9001", hundredths - serverBalance(app.server, "9001"));
+    std::optional<BalanceResult> result;
+    PLVUserManager::sharedInstance().wallet().updateBalance(nullptr, [&](BalanceResult r) { result = r; });
+    ASSERT_EVENTUALLY(result.has_value());
+}
+
+void launchSettled(App& app, bool released = true) {
+    app.launch();
+    app.server.deliverSwitch("isRelease", released);
+    // The delayed launch tasks refresh the product lists first.
+    step(3s);
+    ui::settle();
+}
+
+void openBalancePage() {
+    port<RechargeScreens>().showBalance();
+    ASSERT_TRUE(ui::waitForView("balance.recharge"));
+    ui::settle();
+}
+
+void answerWith(const QString& outcome) {
+    PLVAppSettings::sharedInstance().setConfigValue("standInOutcome", outcome);
+}
+
+double balance() {
+    return PLVUserManager::sharedInstance().wallet().balance();
+}
+
+// The channel page of the three channels that the server offers by default.
+PLVRechargeMethodViewController* openChannelPage(App& app) {
+    openBalancePage();
+    ui::tap("balance.recharge");
+    EXPECT_EVENTUALLY(app.topScreen<PLVRechargeMethodViewController>() != nullptr);
+    ui::settle();
+    return app.topScreen<PLVRechargeMethodViewController>();
+}
+
+TEST(RechargePageJourney, ThreeChannelsInServerOrderAndTolvexPaysFromItsOwnProducts) {
+    App app;
+    launchSettled(app);
+    PLVRechargeMethodViewController* channels = openChannelPage(app);
+    ASSERT_NE(channels, nullptr);
+    const QList<PLVRechargeMethodItemModel>& listed = channels->rechargeMethodView()->rechargeMethods();
+    ASSERT_EQ(listed.size(), 3);
+    EXPECT_EQ(listed[0].modelID, PLVRechargeModelIDType::Apple);
+    EXPECT_EQ(listed[1].modelID, PLVRechargeModelIDType::WechatPay);
+    EXPECT_EQ(listed[2].modelID, PLVRechargeModelIDType::Tolvex);
+    EXPECT_FALSE(ui::isShown("recharge.method.migu")) << "the partner entry stays away from the balance page";
+    // Each row's gift is that of the last gift product of its own list.
+    for (int row = 0; row < 3; ++row) {
+        const PLVRechargeMethodItemModel::Discount gift = listed[row].discountInfo();
+        ASSERT_TRUE(gift.number.has_value());
+        auto* text = ui::find<Label>("recharge.method.gift", ui::find(QStringLiteral("recharge.method.%1").arg(row)));
+        EXPECT_EQ(text->text(), localized("StringRechargeGiftPrefix") + QString::number(*gift.number) +
+                                    gift.unit.value_or(localized("StringRechargePageShudou")));
+    }
+    ui::screenshot("recharge-channels");
+
+    ui::tap("recharge.method.2");
+    ASSERT_EVENTUALLY(app.topScreen<PLVRechargeViewController>() != nullptr);
+    auto* page = app.topScreen<PLVRechargeViewController>();
+    EXPECT_EQ(page->rechargeChannel(), PLVRechargeChannel::Tolvex);
+    EXPECT_EQ(page->rechargeView()->rechargeItems().size(),
+              PLVRechargeItemManager::sharedInstance().allProducts()->value(PLVRechargeProductType::Tolvex).size());
+    EXPECT_EQ(page->noticeView(), nullptr);
+    ui::settle();
+    ui::screenshot("recharge-page-tolvex");
+
+    // A cancel in Tolvex leaves the grid ready; the next tile pays.
+    answerWith("cancel");
+    ui::tap("recharge.tile.0");
+    EXPECT_TRUE(app.shows("StringThirdPartyPay_UserCancel"));
+    step(2500ms);
+    const qint64 before = serverBalance(app.server, "9001");
+    answerWith("success");
+    ui::tap("recharge.tile.0");
+    EXPECT_TRUE(app.shows("StringRechargePageRechargSuccessTitle"));
+    EXPECT_EQ(serverBalance(app.server, "9001"), before + kSixYuanHundredths);
+    EXPECT_EQ(app.server.count(kTolvexOrder), 2);
+}
+
+TEST(RechargePageJourney, WithoutWeChatItsRowOpensNothing) {
+    App app;
+    launchSettled(app);
+    PLVAppSettings::sharedInstance().setConfigValue("weChatApiHost", "");
+    openChannelPage(app);
+    ui::tap("recharge.method.1");
+    EXPECT_TRUE(app.shows("StringThirdPartyPay_InstallWeixin"));
+    step(1s);
+    EXPECT_NE(app.topScreen<PLVRechargeMethodViewController>(), nullptr);
+    EXPECT_EQ(app.server.count(kWechatOrder), 0);
+}
+
+TEST(RechargePageJourney, BackFromTolvexWithoutPayingTheDoneButtonCreditsNothing) {
+    App app;
+    launchSettled(app);
+    answerWith("none");
+    port<RechargeScreens>().showRecharge(2, false);
+    ASSERT_TRUE(ui::waitForView("recharge.tile.0"));
+    ui::settle();
+    const qint64 before = serverBalance(app.server, "9001");
+    ui::tap("recharge.tile.0");
+    ASSERT_TRUE(ui::waitForView("recharge.paying.alert"));
+    ui::screenshot("recharge-paying-alert");
+    const int reads = app.server.count(kBalanceRead);
+    ui::tap(localized("StringRechargePageRechargSuccessTitle"));
+    EXPECT_TRUE(app.shows("StringThirdPartyPay_OrderPaySuccess")) << "the balance decides, not the button";
+    ASSERT_TRUE(ui::waitForView("recharge.beans.alert"));
+    EXPECT_EQ(app.server.count(kBalanceRead) - reads, 3);
+    EXPECT_FALSE(app.shows("StringRechargePageRechargSuccessTitle"));
+    EXPECT_NE(app.topScreen<PLVRechargeViewController>(), nullptr) << "the page stays";
+    EXPECT_EQ(serverBalance(app.server, "9001"), before);
+    ui::screenshot("recharge-beans-alert");
+}
+
+TEST(RechargePageJourney, OfflineWithOutsideChannelsHeldBackTheStoreGridStillOpens) {
+    App app;
+    launchSettled(app, false);
+    Reachability::simulate(NetworkKind::None);
+    openBalancePage();
+    const int asked = app.server.count(kMethods);
+    ui::tap("balance.recharge");
+    ASSERT_EVENTUALLY(app.topScreen<PLVRechargeViewController>() != nullptr);
+    EXPECT_EQ(app.topScreen<PLVRechargeViewController>()->rechargeChannel(), PLVRechargeChannel::AppStore);
+    ui::settle();
+    ui::tap("recharge.tile.0");
+    EXPECT_TRUE(app.shows("StringToastNotReachableError"));
+    EXPECT_EQ(app.server.count(kMethods), asked);
+    EXPECT_EQ(app.server.count(kReceiptCheck), 0);
+    Reachability::simulate(NetworkKind::WiFi);
+}
+
+TEST(RechargePageJourney, WeChatWaitsWithTheAlertAndEndsWhenTheBalanceHasGrown) {
+    App app;
+    launchSettled(app);
+    app.server.site()->payments().setOutsideCredit({.hundredthsPerYuan = 100});
+    setBalance(app, 1000);
+    port<RechargeScreens>().showRecharge(1, false);
+    ASSERT_TRUE(ui::waitForView("recharge.tile.0"));
+    ui::settle();
+    ui::tap("recharge.tile.0");
+    ASSERT_TRUE(ui::waitForView("wechat.pay.sheet"));
+    EXPECT_EQ(unscrambledBody(app.server, app.server.last(kWechatOrder))["itemId"], "6");
+    EXPECT_FALSE(ui::isShown("recharge.paying.alert"));
+    step(PLVRechargeViewController::kAlertDelay + 50ms);
+    EXPECT_TRUE(ui::isShown("recharge.paying.alert"));
+
+    ui::tap(localized("StringSocialPayConfirm"));
+    ASSERT_TRUE(app.shows("StringThirdPartyPay_OrderPaySuccess"));
+    EXPECT_EVENTUALLY(!ui::isShown("recharge.paying.alert"));
+    ASSERT_TRUE(app.shows("StringRechargePageRechargSuccessTitle"));
+    EXPECT_EQ(std::llround(balance() * 100), 1600);
+    step(2100ms);
+    ui::settle();
+    EXPECT_EQ(app.topScreen<PLVRechargeViewController>(), nullptr);
+}
+
+TEST(RechargePageJourney, FromTheBalanceThroughTheStoreSheetToTheRootWithTheBeans) {
+    App app;
+    launchSettled(app);
+    setBalance(app, 10550);
+    openBalancePage();
+    EXPECT_EQ(ui::find<Label>("balance.amount")->text(), "105.5");
+    ui::screenshot("balance-page");
+
+    offerChannels(app, {mode("商店", "6")});
+    const int asked = app.server.count(kMethods);
+    ui::tap("balance.recharge");
+    ASSERT_EVENTUALLY(app.server.count(kMethods) == asked + 1);
+    ASSERT_EVENTUALLY(app.topScreen<PLVRechargeViewController>());
+    auto* page = app.topScreen<PLVRechargeViewController>();
+    EXPECT_EQ(page->rechargeChannel(), PLVRechargeChannel::AppStore);
+    ui::settle();
+    ui::screenshot("recharge-page-store");
+
+    app.server.hold(kReceiptCheck);
+    ui::tap("recharge.tile.0");
+    EXPECT_TRUE(app.shows("StringRechargePageConnectingApple"));
+    ASSERT_TRUE(ui::waitForView(localized("StringStoreSheetBuy")));
+    ui::tap(localized("StringStoreSheetBuy"));
+    EXPECT_TRUE(app.shows("StringRechargePageRechargeAddShudou"));
+    app.server.release(kReceiptCheck);
+    EXPECT_TRUE(app.shows("StringRechargePageRechargSuccessTitle"));
+    step(2100ms);
+    ui::settle();
+    EXPECT_EQ(app.topScreen<PLVRechargeViewController>(), nullptr) << "back at the root";
+    EXPECT_EQ(app.topScreen<PLVMyBalanceViewController>(), nullptr);
+    EXPECT_EQ(app.server.count(kReceiptCheck), 1);
+    EXPECT_EQ(PLVUserManager::sharedInstance().wallet().balance(), 705.5);
+}
+
+TEST(RechargePageJourney, ACancelledSheetLeavesThePageReadyForANewPayment) {
+    App app;
+    launchSettled(app);
+    port<RechargeScreens>().showRecharge(0, false);
+    ASSERT_TRUE(ui::waitForView("recharge.tile.0"));
+    ui::settle();
+    ui::tap("recharge.tile.0");
+    ASSERT_TRUE(ui::waitForView(localized("StringStoreSheetBuy")));
+    ui::tap(localized("StringCommonCancel"));
+    EXPECT_TRUE(app.shows("StringRechargePageRechargFailureTitle"));
+    step(2500ms);
+    ui::settle();
+    ASSERT_NE(app.topScreen<PLVRechargeViewController>(), nullptr);
+
+    ui::tap("recharge.tile.1");
+    ASSERT_TRUE(ui::waitForView(localized("StringStoreSheetBuy")));
+    ui::tap(localized("StringStoreSheetBuy"));
+    EXPECT_TRUE(app.shows("StringRechargePageRechargSuccessTitle"));
+    EXPECT_EQ(creditedReceipts(app.server), 1);
+}
+
+} // namespace
+} // namespace pelio::test

@@ -1,0 +1,257 @@
+#include "CommonLibs/Settings/PLVAppSettings.h"
+#include "CommonLibs/User/PLVUserManager.h"
+#include "Modules/Purchase/PLVPurchaseManager.h"
+#include "Modules/Recharge/PLVRechargeInvokeViewController.h"
+#include "Modules/WebPage/PLVPublicWebViewController.h"
+#include "Platform/System/LifeCycle.h"
+#include "Platform/System/Port.h"
+#include "Platform/Ui/AlertView.h"
+#include "Platform/Ui/Label.h"
+#include "Platform/Ui/NavigationController.h"
+#include "Platform/Ui/StyledText.h"
+#include "Shared/Base/PLVUIViewController.h"
+#include "support/AppHarness.h"
+#include "support/AppPayments.h"
+
+// The slide-up recharge panel of a purchase that is short of beans, in the running app against the local server and
+// the stand-ins of the payment programs.
+namespace pelio::test {
+namespace {
+
+using namespace payments;
+using Credit = server::Payments::OutsideCredit;
+
+const QString kBalance = "/iosapi/userinfo/info";
+
+// The screen under the panel, which hears it.
+class Buyer : public QObject, public PLVRechargeInvokeViewControllerDelegate {
+public:
+    void rechargeResult(PLVRechargeResult result) override { results << result; }
+    QList<PLVRechargeResult> results;
+};
+
+struct Panel {
+    App& app;
+    Buyer buyer;
+    QPointer<PLVRechargeInvokeViewController> panel;
+
+    Panel(App& app, PLVRechargeChannel channel) : app(app) {
+        // The outside channels are offered only in a release for use.
+        if (channel != PLVRechargeChannel::AppStore)
+            app.server.deliverSwitch("isRelease", true);
+        panel = new PLVRechargeInvokeViewController;
+        panel->configCurTitle("充值后购买");
+        panel->configRechargeChannel(channel);
+        panel->setDelegate({&buyer, &buyer});
+        panel->slideIntoViewController(app.topScreen(), nullptr, true);
+        step(1s);
+        ui::settle();
+    }
+    ~Panel() {
+        if (panel)
+            panel->slideOutFromViewController(app.topScreen(), nullptr, true);
+        step(1s);
+    }
+};
+
+void answerWith(const QString& outcome) {
+    PLVAppSettings::sharedInstance().setConfigValue("standInOutcome", outcome);
+}
+
+void setServerBalance(App& app, qint64 hundredths) {
+    auto site = app.server.site();
+    site->payments().credit("9001", hundredths - site->payments().balanceOf("9001"));
+}
+
+double balance() {
+    return PLVUserManager::sharedInstance().wallet().balance();
+}
+
+TEST(RechargePanelJourney, WeChatPayLeavesTheAppShowsTheAlertAndEndsWhenTheBeansHaveArrived) {
+    App app;
+    app.launch();
+    app.server.site()->payments().setOutsideCredit({.hundredthsPerYuan = 100});
+    setServerBalance(app, 1000);
+    Panel panel(app, PLVRechargeChannel::WechatPay);
+    ui::screenshot("recharge-panel-wechat");
+
+    ASSERT_TRUE(ui::tap("recharge.tile.0"));
+    ASSERT_TRUE(ui::waitForView("wechat.pay.sheet"));
+    EXPECT_EQ(LifeCycle::state(), LifeCycle::State::Background) << "WeChat is in front";
+    const QJsonObject order = unscrambledBody(app.server, app.server.last("/api/ios/wxiospay"));
+    EXPECT_EQ(order["itemId"], "6");
+    step(PLVRechargeInvokeViewController::kAlertDelay + 50ms);
+    EXPECT_TRUE(ui::isShown("recharge.recharging")) << "waiting for the reader on the way back";
+    ui::screenshot("recharge-panel-wechat-sheet");
+
+    ui::tap(localized("StringSocialPayConfirm"));
+    ASSERT_TRUE(app.shows("StringThirdPartyPay_OrderPaySuccess"));
+    EXPECT_EVENTUALLY(!ui::isShown("recharge.recharging"));
+    ASSERT_TRUE(app.shows("StringRechargePageRechargSuccessTitle"));
+    EXPECT_EQ(panel.buyer.results, QList<PLVRechargeResult>{PLVRechargeResult::Success});
+    EXPECT_EQ(std::llround(balance() * 100), 1600);
+}
+
+TEST(RechargePanelJourney, TolvexPaidButNeverCreditedReadsThreeTimesAndHandsBackForARefresh) {
+    App app;
+    app.launch();
+    app.server.site()->payments().setOutsideCredit({.when = Credit::When::Never});
+    answerWith("success");
+    Panel panel(app, PLVRechargeChannel::Tolvex);
+    const int before = app.server.count(kBalance);
+    ASSERT_TRUE(ui::tap("recharge.tile.0"));
+    ASSERT_TRUE(waitFor([&] { return !panel.buyer.results.isEmpty(); }));
+    EXPECT_EQ(panel.buyer.results, QList<PLVRechargeResult>{PLVRechargeResult::BalanceStale});
+    // One read as the order is made, one as the app comes back, and the three of the check.
+    EXPECT_EQ(app.server.count(kBalance) - before, 5);
+    EXPECT_FALSE(ui::isShown("recharge.recharging"));
+
+    // A cancel in Tolvex: the reader is told and the grid stays usable.
+    answerWith("cancel");
+    panel.buyer.results.clear();
+    ASSERT_TRUE(ui::tap("recharge.tile.1"));
+    ASSERT_TRUE(app.shows("StringThirdPartyPay_UserCancel"));
+    EXPECT_EQ(panel.buyer.results, QList<PLVRechargeResult>{PLVRechargeResult::Failed});
+    answerWith("success");
+    app.server.site()->payments().setOutsideCredit({});
+    ASSERT_TRUE(ui::tap("recharge.tile.1"));
+    ASSERT_TRUE(app.shows("StringRechargePageRechargSuccessTitle"));
+}
+
+TEST(RechargePanelJourney, WithoutWeChatNothingOpensAndWithoutNetworkNothingIsSent) {
+    App app;
+    app.launch();
+    PLVAppSettings::sharedInstance().setConfigValue("weChatApiHost", "");
+    {
+        Panel panel(app, PLVRechargeChannel::WechatPay);
+        ASSERT_TRUE(ui::tap("recharge.tile.0"));
+        EXPECT_TRUE(app.shows("StringThirdPartyPay_InstallWeixin"));
+        EXPECT_EQ(app.server.count("/api/ios/wxiospay"), 0);
+        EXPECT_EQ(LifeCycle::state(), LifeCycle::State::Active);
+    }
+    Reachability::simulate(NetworkKind::None);
+    Panel panel(app, PLVRechargeChannel::AppStore);
+    ASSERT_TRUE(ui::tap("recharge.tile.0"));
+    EXPECT_TRUE(app.shows("StringToastNotReachableError"));
+    EXPECT_TRUE(panel.buyer.results.isEmpty());
+    Reachability::simulate(NetworkKind::WiFi);
+}
+
+TEST(RechargePanelJourney, TheStoreSheetCancelledFailsAndASecondTapPaysOnce) {
+    App app;
+    app.launch();
+    Panel panel(app, PLVRechargeChannel::AppStore);
+    ASSERT_TRUE(ui::tap("recharge.tile.0"));
+    EXPECT_TRUE(app.shows("StringRechargePageConnectingApple"));
+    ASSERT_TRUE(ui::waitForView("store.sheet"));
+    ui::tap(localized("StringCommonCancel"));
+    ASSERT_TRUE(app.shows("StringRechargePageRechargFailureTitle"));
+    EXPECT_EQ(panel.buyer.results, QList<PLVRechargeResult>{PLVRechargeResult::Failed});
+    EXPECT_TRUE(panel.panel && panel.panel->isShown()) << "the panel stays";
+
+    const qint64 before = serverBalance(app.server, "9001");
+    ASSERT_TRUE(ui::tap("recharge.tile.0"));
+    ASSERT_TRUE(ui::waitForView("store.sheet"));
+    ui::tap(localized("StringStoreSheetBuy"));
+    ASSERT_TRUE(app.shows("StringRechargePageRechargeAddShudou"));
+    ASSERT_TRUE(waitFor([&] { return panel.buyer.results.size() == 2; }));
+    EXPECT_EQ(panel.buyer.results.last(), PLVRechargeResult::Success);
+    EXPECT_EQ(serverBalance(app.server, "9001"), before + kSixYuanHundredths);
+    EXPECT_EQ(creditedReceipts(app.server), 1);
+
+    // The help link in the small print opens the rules; elsewhere the notice is only text.
+    auto* notice = ui::find<Label>("recharge.notice.one");
+    ASSERT_TRUE(notice);
+    const QString text = notice->text();
+    const QString link = localized("StringRechargePageJumpHelp");
+    const QRectF frame = notice->screenFrame();
+    ui::tapAt({frame.left() + 4, frame.center().y()});
+    step(1s);
+    EXPECT_FALSE(app.topScreen<PLVPublicWebViewController>());
+    const double linkX = textSize(text.left(text.indexOf(link)), notice->font()).width() + 8;
+    ui::tapAt({frame.left() + linkX, frame.top() + notice->font().pointSizeF() / 2 + 1});
+    ASSERT_EVENTUALLY(app.topScreen<PLVPublicWebViewController>());
+    EXPECT_TRUE(ui::waitForView(link));
+}
+
+// A screen that buys chapters of book 300, recharges when short of beans and then buys again by itself, as the
+// reading screen and the book pages do.
+class Shop : public PLVUIViewController,
+             public PLVBuyViewControllerDelegate,
+             public PLVRechargeInvokeViewControllerDelegate {
+public:
+    Shop() { manager.setTargetController(this); }
+
+    void buyChaptersWithResult(PLVBuyResult result, const QString&, const QStringList&) override {
+        results << result;
+        if (result == PLVBuyResult::GoToRecharge)
+            manager.showRechargeView();
+        else if (result == PLVBuyResult::Bought)
+            manager.hideAllViews();
+    }
+    void rechargeResult(PLVRechargeResult result) override {
+        recharges << result;
+        if (result == PLVRechargeResult::Success)
+            manager.autoPurchase([this](PLVBuyResult bought, const QStringList& chapters) {
+                results << bought;
+                this->chapters = chapters;
+                manager.hideAllViews();
+            });
+    }
+
+    PLVPurchaseManager manager{this};
+    QList<PLVBuyResult> results;
+    QList<PLVRechargeResult> recharges;
+    QStringList chapters;
+};
+
+TEST(RechargePanelJourney, AShortBalanceRechargesInTheStoreAndThenBuysByItself) {
+    App app;
+    app.launch();
+    // The store alone, as before the outside channels are released.
+    app.server.deliverSwitch("isRelease", false);
+    server::Book* book = app.server.site()->library().find("300");
+    QString chapter;
+    for (server::Chapter& entry : book->chapters) {
+        if (entry.isPaid && chapter.isEmpty()) {
+            entry.price = 20;
+            chapter = entry.id;
+        }
+    }
+    ASSERT_FALSE(chapter.isEmpty());
+    setServerBalance(app, 1230);
+    std::optional<BalanceResult> read;
+    PLVUserManager::sharedInstance().wallet().updateBalance(nullptr, [&](BalanceResult r) { read = r; });
+    ASSERT_EVENTUALLY(read.has_value());
+
+    auto* shop = new Shop;
+    port<Navigator>().mainNavViewController()->pushViewController(shop, false);
+    ui::settle();
+    shop->manager.configureForChapter(chapter.toLongLong(), "300", "第一章", 0);
+    PLVPurchaseManager::staticGetBatchBuyInfoForBook("300", chapter.toLongLong(), shop,
+                                                     [shop](const BatchBuyPtr& offer, OfferResult) {
+                                                         shop->manager.updateBatchModelForCurrentChapter(offer, -2);
+                                                         shop->manager.autoShowBatchSelectOrBuyView();
+                                                     });
+    ASSERT_TRUE(ui::waitForView("purchase.panel"));
+    ui::settle();
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_TRUE(ui::waitForView("recharge.panel"));
+    ui::settle();
+    ui::screenshot("recharge-panel-from-purchase");
+    EXPECT_EQ(app.server.count("/iosapi/buy/index"), 0) << "nothing is bought while the beans are short";
+
+    ASSERT_TRUE(ui::tap("recharge.tile.0"));
+    ASSERT_TRUE(ui::waitForView("store.sheet"));
+    ui::tap(localized("StringStoreSheetBuy"));
+    ASSERT_EVENTUALLY(shop->results.size() == 2);
+    EXPECT_EQ(shop->recharges, QList<PLVRechargeResult>{PLVRechargeResult::Success});
+    EXPECT_EQ(shop->results, (QList<PLVBuyResult>{PLVBuyResult::GoToRecharge, PLVBuyResult::Bought}));
+    EXPECT_EQ(shop->chapters, QStringList{chapter});
+    EXPECT_EQ(app.server.count("/iosapi/buy/index"), 1) << "one purchase at the server";
+    EXPECT_EQ(creditedReceipts(app.server), 1);
+    EXPECT_EQ(serverBalance(app.server, "9001"), 1230 + kSixYuanHundredths - 2000);
+}
+
+} // namespace
+} // namespace pelio::test
