@@ -50,6 +50,9 @@ void openListeningNovel(App& app, int chapters = 2, int paragraphs = 3) {
 // Through the top panel's button, and the guide on the first time.
 void startListening() {
     tapPage();
+    // A tap first closes whatever panel a purchase left behind.
+    if (!ui::isShown("menu.listen"))
+        tapPage();
     // On a fresh install the tip covers the screen at first, and a touch takes it away.
     if (ui::isShown("audiobook.tip")) {
         ui::tapAt({screenWidth() / 2, 300});
@@ -353,6 +356,7 @@ TEST(ListeningJourney, ASpeechErrorStopsAtTheSentenceAndANoticeErrorStillEnds) {
 }
 
 void listenFromChapter(qint64 index) {
+    ASSERT_EVENTUALLY(!ui::isShown("toast"));
     ASSERT_TRUE(reader().gotoChapter(hub().chapterByIndex(index)));
     ASSERT_EVENTUALLY(place().first == index);
     waitForPage();
@@ -370,12 +374,20 @@ TEST(ListeningJourney, AnUnboughtChapterEndsListeningWithItsNotice) {
     EXPECT_EQ(place().first, 3);
     EXPECT_FALSE(reader().isAudioBookMode());
 
-    // With automatic purchases on, a purchase that never reports its result counts as failed.
+    // With automatic purchases on, a refused purchase ends listening with its own notice.
     ASSERT_TRUE(PLVReaderSetManager::sharedInstance().setAutoBuy("300", true));
+    app.server.fail("/iosapi/buy/index", 500, TestServer::kAlways);
     listenFromChapter(2);
     ASSERT_TRUE(waitFor([] { return playState() == AudioBookPlayState::Exited; }, 900s));
     EXPECT_EQ(synthesizer().spokenTexts().last(), localized("StringAudioBookAutoBuyFailed"));
     EXPECT_EQ(place().first, 3);
+
+    // And a purchase that goes through lets listening go on into the chapter.
+    app.server.clearScripts();
+    synthesizer().clearSpoken();
+    listenFromChapter(2);
+    ASSERT_TRUE(waitFor([] { return playState() == AudioBookPlayState::Exited; }, 1800s));
+    EXPECT_GT(synthesizer().spokenTexts().filter(hub().chapterByIndex(3)->chapterName).size(), 0);
 }
 
 } // namespace

@@ -31,8 +31,6 @@ public:
 
     static ListeningMode& sharedInstance();
 
-    // An automatic purchase made by the page while listening; codes as the purchase panel reports them.
-    void autoBuyFinish(const QString& bookId, qint64 chapterId, qint64 result);
     // Null before the first use.
     NVKAudioBookViewController* audioBook() const { return m_audioBook.get(); }
 
@@ -49,6 +47,7 @@ public:
     bool tapPage() override;
     void audioBookExit() override;
     void clearPageState() override;
+    void autoBuyFinish(const QString& bookId, qint64 chapterId, qint64 result) override;
 
 private:
     struct BuyTaskResult {

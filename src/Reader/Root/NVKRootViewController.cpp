@@ -311,6 +311,11 @@ void NVKRootViewController::clearPageState() {
         port<ReaderListening>().clearPageState();
 }
 
+void NVKRootViewController::autoBuyFinish(const QString& bookId, qint64 chapterId, PLVBuyResult result) {
+    if (isAudioBookMode())
+        port<ReaderListening>().autoBuyFinish(bookId, chapterId, static_cast<qint64>(result));
+}
+
 void NVKRootViewController::viewWillAppear(bool animated) {
     ViewController::viewWillAppear(animated);
     Screen::sharedInstance().updateStatusBar();

@@ -121,6 +121,7 @@ private:
     void doUpdateBookDataAndCheckStatus() override;
     void realDoCreateReadPageFinish(EKOReadPageViewController& page) override;
     void clearPageState() override;
+    void autoBuyFinish(const QString& bookId, qint64 chapterId, PLVBuyResult result) override;
     void purchaseFromChapter(const ChapterItemPtr& chapter, const BatchBuyPtr& offer, qint64 batchIndex) override;
     void updateBatchModel(const BatchBuyPtr& offer, const ChapterItemPtr& chapter) override;
 

@@ -17,6 +17,8 @@ public:
     // The book is being closed, or the user changed.
     virtual void audioBookExit() {}
     virtual void clearPageState() {}
+    // A page bought its chapter by itself, or failed to; the result is a PLVBuyResult.
+    virtual void autoBuyFinish(const QString& /*bookId*/, qint64 /*chapterId*/, qint64 /*result*/) {}
 };
 
 } // namespace pelio
