@@ -293,7 +293,7 @@ TEST(ListeningJourney, TheDesktopShowsTheChapterAndItsMediaKeysDriveListening) {
 
 TEST(ListeningJourney, TheFirstUseTipPointsAtTheButtonUntilItIsTapped) {
     App app;
-    app.launch();
+    app.launch({.showsListeningTip = true});
     const BookPtr first = app.importBook("渡口.txt", sampleNovel(2, 3));
     const BookPtr second = app.importBook("灯.txt", sampleNovel(1, 3));
     open(app, first);
