@@ -4,11 +4,14 @@
 #include "Content/PLVBookReaderDataManager.h"
 #include "Content/ReaderData/EKODataManager.h"
 #include "Modules/Purchase/PLVPurchaseManager.h"
+#include "Modules/Purchase/View/Cells/PLVBatchSelectCell.h"
+#include "Platform/System/Reachability.h"
 #include "Reader/Pages/EKOReadPageNormalViewController.h"
 #include "Reader/Pages/NVKPurchaseView.h"
 #include "Reader/Pages/PagePurchase.h"
 #include "Reader/Root/NVKRootViewController.h"
 #include "Reader/Root/ReaderPurchases.h"
+#include "Reader/Theme/EKOThemeManager.h"
 #include "support/AppReader.h"
 
 namespace pelio::test::reading {
@@ -65,6 +68,8 @@ TEST(ReaderPurchaseJourney, APaidChapterShowsItsPreviewAboveThePurchaseViewAndAu
 TEST(ReaderPurchaseJourney, ThePagesBuyButtonOpensThePanelWhichBuysTheChapterAndTurnsAutoBuyOn) {
     App app;
     app.launch();
+    app.server.addAccount("13800138000", "abc123");
+    app.server.logIn("13800138000", "abc123");
     open(app, app.addServerBook("300"));
     jumpToChapter(kFirstPaidChapter);
     settle();
@@ -88,6 +93,92 @@ TEST(ReaderPurchaseJourney, ThePagesBuyButtonOpensThePanelWhichBuysTheChapterAnd
     turnForward();
     ASSERT_EVENTUALLY(place().first == kFirstPaidChapter + 1 && !hub().readingChapter->previewMode);
     EXPECT_EQ(app.server.count(kBuy), 2);
+
+    // The auto-buy settings list the book with what the server recorded.
+    reader().goBack();
+    settle();
+    app.tapTab(RootTab::Mine);
+    ASSERT_TRUE(ui::tap("mine.settings"));
+    settle();
+    ASSERT_TRUE(ui::tap(localized("StringMoreTabAutomaticBuySet")));
+    ASSERT_EVENTUALLY(ui::isShown(localized("StringAutoBuySetChapterNumber").replace('?', "2")));
+    EXPECT_TRUE(ui::isShown(localized("StringAutoBuySetPriceNumber").replace('?', "10.0").replace('!', "0.0")));
+}
+
+TEST(ReaderPurchaseJourney, ShortOfBeansTheReaderRechargesAndTheChapterIsBoughtWithoutAnotherTap) {
+    App app;
+    app.launch();
+    // The store alone, as before the outside channels are released.
+    app.server.deliverSwitch("isRelease", false);
+    for (server::Chapter& chapter : app.server.site()->library().find("300")->chapters) {
+        if (chapter.isPaid)
+            chapter.price = 20;
+    }
+    app.server.site()->payments().credit("9001", 1230 - app.server.site()->payments().balanceOf("9001"));
+    open(app, app.addServerBook("300"));
+    jumpToChapter(kFirstPaidChapter);
+    settle();
+    app.server.clearReceived();
+
+    ASSERT_TRUE(ui::tap("page.buy"));
+    ASSERT_TRUE(ui::waitForView("purchase.panel"));
+    settle();
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_TRUE(ui::waitForView("recharge.panel"));
+    settle();
+    EXPECT_EQ(app.server.count(kBuy), 0);
+    ASSERT_TRUE(ui::tap("recharge.tile.0"));
+    ASSERT_TRUE(ui::waitForView("store.sheet"));
+    ui::tap(localized("StringStoreSheetBuy"));
+
+    ASSERT_EVENTUALLY(!hub().readingChapter->previewMode);
+    settle();
+    EXPECT_EQ(app.server.count(kBuy), 1);
+    EXPECT_FALSE(ui::isShown("purchase.panel"));
+    EXPECT_FALSE(ui::isShown("recharge.panel"));
+    EXPECT_EQ(app.server.count(kBoughtChapterFile), 0);
+}
+
+TEST(ReaderPurchaseJourney, TheBatchButtonBuysFiveChaptersThatThenOpenInFullAndDownloadOnWiFi) {
+    App app;
+    app.launch();
+    Reachability::simulate(NetworkKind::WiFi);
+    server::Book* served = app.server.site()->library().find("300");
+    for (int added = 0; added < 10; ++added)
+        served->appendChapter(QString("第%1章").arg(added + 20), "雨落在梧桐巷。\n钟表铺的门开着。").isPaid = true;
+    app.server.site()->payments().credit("9001", 10000);
+    open(app, app.addServerBook("300"));
+    jumpToChapter(kFirstPaidChapter);
+    settle();
+    ASSERT_TRUE(purchaseView());
+    ASSERT_TRUE(ui::isShown(purchaseView()->batchBuyButton()));
+    app.server.clearReceived();
+
+    ASSERT_TRUE(ui::tap("page.batch"));
+    ASSERT_TRUE(ui::waitForView("batch.panel"));
+    settle();
+    PLVBatchSelectCell* five = nullptr;
+    for (auto* row : ui::findAll<PLVBatchSelectCell>())
+        if (row->item && row->item->chapterCount == 5)
+            five = row;
+    ASSERT_TRUE(five);
+    ASSERT_TRUE(ui::tap(five));
+    ASSERT_TRUE(ui::waitForView("purchase.panel"));
+    settle();
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_EVENTUALLY(!hub().readingChapter->previewMode);
+    EXPECT_EQ(app.server.count(kBuy), 1);
+    EXPECT_EQ(app.server.last(kBuy).param("buyType"), "batch");
+    EXPECT_EQ(app.server.last(kBuy).param("chapterCount"), "5");
+    EXPECT_TRUE(app.shows("StringPurchaseWifiAutoDownload"));
+
+    for (qint64 index = kFirstPaidChapter + 1; index < kFirstPaidChapter + 5; ++index) {
+        jumpToChapter(index);
+        EXPECT_FALSE(hub().readingChapter->previewMode) << index;
+    }
+    jumpToChapter(kFirstPaidChapter + 5);
+    EXPECT_TRUE(hub().readingChapter->previewMode);
+    EXPECT_EQ(app.server.count(kBuy), 1);
 }
 
 TEST(ReaderPurchaseJourney, WithTooFewBeansNothingIsSentAndTheButtonsStillWork) {
@@ -108,6 +199,26 @@ TEST(ReaderPurchaseJourney, WithTooFewBeansNothingIsSentAndTheButtonsStillWork) 
     EXPECT_FALSE(currentPage()->purchase().isAutoBuying());
     EXPECT_FALSE(purchaseView()->buyButton()->showsIndicator());
     ui::screenshot("reader-preview-purchase");
+}
+
+TEST(ReaderPurchaseJourney, AMembersButtonsCarryTheirExtraDiscount) {
+    App app;
+    app.launch();
+    PLVUserModel& user = PLVUserManager::sharedInstance().user();
+    user.monthlyType = MonthlyType::Member;
+    user.extraDiscount = 8.5;
+    open(app, app.addServerBook("300"));
+    jumpToChapter(kFirstPaidChapter);
+    settle();
+    ASSERT_TRUE(purchaseView());
+    for (EKOPurchaseIndicatorButton* button : {purchaseView()->buyButton(), purchaseView()->batchBuyButton()}) {
+        EXPECT_TRUE(button->showsDiscount());
+        EXPECT_EQ(button->discountText(), "8.5" + localized("StringPurchaseDiscountUnit"));
+    }
+    ui::screenshot("reader-member-discount");
+    reader().getThemeManager().setThemeStyle(EKOThemeManager::kNightStyle);
+    step(1s);
+    ui::screenshot("reader-member-discount-night");
 }
 
 TEST(ReaderPurchaseJourney, OnceTheAllowanceIsUsedUpTheReaderIsAskedAboutBatchesAndMayGoOnSingly) {

@@ -280,7 +280,7 @@ TEST(LocalServer, DownloadsHonourRanges) {
 TEST(ServerLibrary, TheSamplesAreWhole) {
     TestServer server;
     const std::deque<Book> books = server.site()->library().books();
-    ASSERT_EQ(books.size(), 6u);
+    ASSERT_EQ(books.size(), 7u);
     for (const Book& book : books) {
         const QString cover = server.site()->coverUrl(book);
         EXPECT_FALSE(QImage::fromData(fetch(cover).body).isNull()) << cover.toStdString();
@@ -290,6 +290,13 @@ TEST(ServerLibrary, TheSamplesAreWhole) {
     EXPECT_EQ(books[0].chapters.first().id + books[0].chapters.last().id, "10011010");
     EXPECT_EQ(books[1].volumes.size(), 2);
     EXPECT_TRUE(!books[2].chapter("3003")->isPaid && books[2].chapter("3004")->isPaid);
+
+    // The serial is priced by the length of each chapter.
+    QSet<double> prices;
+    for (const Chapter& chapter : books[6].chapters)
+        prices.insert(chapter.isPaid ? chapter.price : 0);
+    EXPECT_EQ(books[6].chapters.size(), 14);
+    EXPECT_GT(prices.size(), 3);
 }
 
 TEST(ServerLibrary, TextFilesBecomeBooks) {

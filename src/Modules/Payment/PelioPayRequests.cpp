@@ -6,6 +6,7 @@
 #include "Modules/Payment/PelioIAPPay.h"
 #include "Platform/System/Clock.h"
 
+#include <QHash>
 #include <QJsonArray>
 
 namespace pelio {
@@ -29,6 +30,32 @@ RequestParams protectedBody(const QJsonObject& body) {
 // The reply's "data" member, unscrambled.
 std::optional<QJsonValue> decodedData(const QJsonObject& reply) {
     return PelioPayUtil::m9DecryptData(PelioPayUtil::dataFromBase64String(reply.value("data").toString()));
+}
+
+// The clear body goes to the log with its secrets masked, and out protected.
+RequestParams loggedProtectedBody(const QString& line, const QJsonObject& body) {
+    PelioPayLog::write(line + PelioPayLog::describe(QJsonValue(body)));
+    return protectedBody(body);
+}
+
+struct OpenedReply {
+    QJsonObject reply;
+    std::optional<QJsonValue> data;
+};
+
+// The reply and its unscrambled "data", both logged under the request's name; nothing when the reply is no
+// dictionary.
+std::optional<OpenedReply> openReply(const QByteArray& body, const QString& name) {
+    const std::optional<QJsonObject> reply = parseJsonObject(body);
+    if (!reply) {
+        PelioPayLog::write(name + "返回的结果不是字典");
+        return std::nullopt;
+    }
+    PelioPayLog::write(name + "接口返回的结果是:\n " + PelioPayLog::describe(QJsonValue(*reply)));
+    OpenedReply opened{*reply, decodedData(*reply)};
+    PelioPayLog::write(name + "接口 加密部分data解密后是:\n " +
+                       PelioPayLog::describe(opened.data.value_or(QJsonValue())));
+    return opened;
 }
 
 void setIfPresent(QJsonObject& body, const QString& key, const QString& value) {
@@ -81,22 +108,15 @@ QJsonObject PLVRechargeRequest::assembleBody(const RequestParams& params, const 
 
 RequestParams PLVRechargeRequest::assemblePostParamsWithDictionary(const RequestParams& params,
                                                                    const PelioReceiptModel& record) const {
-    const QJsonObject body = assembleBody(params, record);
-    PelioPayLog::write("票据校验参数组装完毕, 未加密的postParams: " + PelioPayLog::describe(QJsonValue(body)));
-    return protectedBody(body);
+    return loggedProtectedBody("票据校验参数组装完毕, 未加密的postParams: ", assembleBody(params, record));
 }
 
 void PLVRechargeRequest::handleResult(const QByteArray& body, const PayCompletion& completion) const {
-    const std::optional<QJsonObject> reply = parseJsonObject(body);
-    if (!reply) {
-        PelioPayLog::write("充值-票据校验返回的结果不是字典");
+    const std::optional<OpenedReply> opened = openReply(body, "充值-票据校验");
+    if (!opened)
         return completion(PayCode::kRechargeFailed, QJsonObject{{"message", "充值失败"}});
-    }
-    PelioPayLog::write("充值-票据校验接口返回的结果是:\n " + PelioPayLog::describe(QJsonValue(*reply)));
-    const std::optional<QJsonValue> data = decodedData(*reply);
-    PelioPayLog::write("充值-票据校验接口 加密部分data解密后是:\n " +
-                       PelioPayLog::describe(data.value_or(QJsonValue())));
-    const qint64 status = jsonInteger(reply->value("status"));
+    const std::optional<QJsonValue>& data = opened->data;
+    const qint64 status = jsonInteger(opened->reply.value("status"));
 
     QString productId;
     QString session;
@@ -176,9 +196,38 @@ int PLVMonthlyRechargeRequest::handleSpendRes(const QJsonValue& spendRes, QJsonO
     const QJsonObject spend = spendRes.toObject();
     if (spend.value("data").isObject())
         result["spendRes"] = spend.value("data");
-    // The package was bought; every other state keeps the receipt for the server to settle later.
-    return jsonInteger(spend.value("state")) == 200 ? PayCode::kSuccess : PayCode::kUnexpectedState;
+    // 200: the package was bought; any other state keeps the receipt for the server to settle later.
+    return PLVBuyMonthlyRequest::transReturnCode(jsonInteger(spend.value("state"), -1));
 }
+
+namespace PLVBuyMonthlyRequest {
+
+int transReturnCode(qint64 state) {
+    static const QHash<qint64, int> kCodes{
+        {200, PayCode::kSuccess},
+        {301, PayCode::kEmptyParameter},
+        {302, PayCode::kSignatureRefused},
+        {303, PayCode::kMissingParameter},
+        {304, PayCode::kIdentityRefused},
+        {401, 20233},
+        {402, 20234},
+        {403, 20235},
+        {404, 20209},
+        {405, 20237},
+        {406, 20238},
+        {407, 20201},
+        {409, 20220},
+        {410, 20232},
+        {413, 20248},
+        {444, 20226},
+        {445, 20227},
+        {446, 20228},
+        {447, 20239},
+    };
+    return kCodes.value(state, PayCode::kUnexpectedState);
+}
+
+} // namespace PLVBuyMonthlyRequest
 
 // The outside-channel order.
 
@@ -200,22 +249,15 @@ QJsonObject PLVThirdPartyRechargeRequest::assembleBody(const RequestParams& para
 }
 
 RequestParams PLVThirdPartyRechargeRequest::assemblePostParamsWithDictionary(const RequestParams& params) const {
-    const QJsonObject body = assembleBody(params);
-    PelioPayLog::write("参数组装完毕, 未加密的postParams: " + PelioPayLog::describe(QJsonValue(body)));
-    return protectedBody(body);
+    return loggedProtectedBody("参数组装完毕, 未加密的postParams: ", assembleBody(params));
 }
 
 void PLVThirdPartyRechargeRequest::handleResult(const QByteArray& body, const PayCompletion& completion) const {
-    const std::optional<QJsonObject> reply = parseJsonObject(body);
-    if (!reply) {
-        PelioPayLog::write("第三方充值-票据校验返回的结果不是字典");
+    const std::optional<OpenedReply> opened = openReply(body, "第三方充值-票据校验");
+    if (!opened)
         return completion(PayCode::kRechargeFailed, QJsonValue());
-    }
-    PelioPayLog::write("第三方充值-票据校验接口返回的结果是:\n " + PelioPayLog::describe(QJsonValue(*reply)));
-    const QJsonValue data = decodedData(*reply).value_or(QJsonValue());
-    PelioPayLog::write("第三方充值-票据校验接口 加密部分data解密后是:\n " + PelioPayLog::describe(data));
-
-    const qint64 status = jsonInteger(reply->value("status"));
+    const QJsonValue data = opened->data.value_or(QJsonValue());
+    const qint64 status = jsonInteger(opened->reply.value("status"));
     int code = PayCode::kOrderUnknownStatus;
     if (status == 200) {
         const QJsonObject order = data.toObject();

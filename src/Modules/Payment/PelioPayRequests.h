@@ -39,6 +39,14 @@ protected:
     int handleSpendRes(const QJsonValue& spendRes, QJsonObject& result) const override;
 };
 
+// The monthly purchase's server states as module codes: 407 a short balance, 410 a frozen account, 413 more than 24
+// months, 444 to 447 coupon problems. The package that a store recharge buys with its beans is answered the same way.
+namespace PLVBuyMonthlyRequest {
+
+int transReturnCode(qint64 state);
+
+} // namespace PLVBuyMonthlyRequest
+
 // The order of a WeChat Pay or Tolvex recharge; its data holds "orderId" and "payInfo" for the payment app.
 class PLVThirdPartyRechargeRequest {
 public:

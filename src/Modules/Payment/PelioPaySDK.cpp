@@ -102,23 +102,31 @@ bool isRecharging() {
     return engine().isRecharging();
 }
 
-void getUserAccountInfoWithParams(const RequestParams& params, PayCompletion completion) {
-    if (refusedEarly(params, kAccountKeys, PayCode::kMissingParameter, "获取用户账户信息请求缺少必传参数", completion))
+namespace {
+
+// An account call at the pay server: the reply is scrambled whole, and the request's own handling decodes it.
+void accountCall(const RequestParams& params, const QStringList& keys, const char* missingLine, const QString& path,
+                 const std::function<RequestParams(const RequestParams&)>& assemble,
+                 void (*handle)(const QByteArray&, const PayCompletion&), PayCompletion completion) {
+    if (refusedEarly(params, keys, PayCode::kMissingParameter, missingLine, completion))
         return;
     post(
-        params, kAccountInfoPath, PLVUserInfoRequest::assemblePostParamsWithDictionary(params),
-        [completion](const QByteArray& body) { PLVUserInfoRequest::resultHandle(body, completion); },
+        params, path, assemble(params), [completion, handle](const QByteArray& body) { handle(body, completion); },
         [completion](const HttpReply& reply) { PelioPayUtil::handleFailure(reply, completion); });
 }
 
+} // namespace
+
+void getUserAccountInfoWithParams(const RequestParams& params, PayCompletion completion) {
+    accountCall(params, kAccountKeys, "获取用户账户信息请求缺少必传参数", kAccountInfoPath,
+                PLVUserInfoRequest::assemblePostParamsWithDictionary, PLVUserInfoRequest::resultHandle,
+                std::move(completion));
+}
+
 void modifyUserAccountInfoWithParams(const RequestParams& params, PayCompletion completion) {
-    if (refusedEarly(params, kAccountKeys + QStringList{"params"}, PayCode::kMissingParameter,
-                     "修改用户账户信息设置请求缺少必传参数", completion))
-        return;
-    post(
-        params, kAccountSettingsPath, PLVModifyUserInfoRequest::assemblePostParamsWithDictionary(params),
-        [completion](const QByteArray& body) { PLVModifyUserInfoRequest::resultHandle(body, completion); },
-        [completion](const HttpReply& reply) { PelioPayUtil::handleFailure(reply, completion); });
+    accountCall(params, kAccountKeys + QStringList{"params"}, "修改用户账户信息设置请求缺少必传参数",
+                kAccountSettingsPath, PLVModifyUserInfoRequest::assemblePostParamsWithDictionary,
+                PLVModifyUserInfoRequest::resultHandle, std::move(completion));
 }
 
 void getRechargeProductsWithParams(const RequestParams& params, PayCompletion completion) {
@@ -210,14 +218,18 @@ void iapReceiptCheckWithParams(const RequestParams& params, const PelioReceiptMo
             result["spendRes"] = data.toObject().value("spendRes");
         completion(code, result);
     };
-    // One receipt, one request at the server: a second asker hears the verdict of the check under way.
-    if (checking().contains(session))
-        return checking()[session].append(answered);
-    checking().insert(session, {answered});
-    const auto finish = [session](int code, const QJsonValue& data) {
-        for (const PayCompletion& waiting : checking().take(session))
-            waiting(code, data);
-    };
+    // One receipt, one request at the server: a second asker hears the verdict of the check under way. A record whose
+    // session could not be read names no check, and never waits for another receipt's verdict.
+    PayCompletion finish = answered;
+    if (!session.isEmpty()) {
+        if (checking().contains(session))
+            return checking()[session].append(answered);
+        checking().insert(session, {answered});
+        finish = [session](int code, const QJsonValue& data) {
+            for (const PayCompletion& waiting : checking().take(session))
+                waiting(code, data);
+        };
+    }
     post(
         params, record.isMonthly() ? kMonthlyReceiptCheckPath : kReceiptCheckPath,
         request->assemblePostParamsWithDictionary(params, record),

@@ -40,8 +40,8 @@ public:
     virtual void showMethodList(const RechargeMethods& /*methods*/, bool /*offersPartner*/) {}
     virtual void showRecharge(std::optional<int> /*channel*/, bool /*offersPartner*/) {}
     virtual void showPartnerRecharge(std::function<void(bool recharged)> completion) { completion(false); }
-    // The reader's bean balance with its recharge button.
-    virtual void showBalance() {}
+    // The reader's balance and the way to recharge from there.
+    virtual void showMyBalance() {}
 };
 
 class MonthlyScreens {

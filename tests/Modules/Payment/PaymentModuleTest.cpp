@@ -287,6 +287,17 @@ TEST(ReceiptRetry, AReceiptIsNeverPostedTwiceAtOnce) {
     ASSERT_TRUE(waitWithoutTime([&] { return outcomes.calls.size() == 2; }));
     EXPECT_EQ(server.count(kReceiptCheck), 1);
     EXPECT_EQ(outcomes.codes().last(), PayCode::kCredited);
+
+    // Records whose sessions could not be read name no check: each is posted, none waits for another's verdict.
+    PelioReceiptModel unnamed{.productId = kSixYuan, .receipt = "first"};
+    const PelioReceiptModel second{.productId = kSixYuan, .receipt = "second"};
+    ASSERT_TRUE(writeFileAtomically(PelioIAPPay::getReceiptPath(),
+                                    ReceiptsArchive::encode({unnamed, second}, appConfig("paymentStorageKey"))));
+    server.clearReceived();
+    retried.reset();
+    PLVRechargeManager::retryFailedReceipt([&](int code, int count) { retried = {code, count}; });
+    ASSERT_TRUE(waitWithoutTime([&] { return retried.has_value(); }));
+    EXPECT_EQ(server.count(kReceiptCheck), 2);
 }
 
 TEST(ReceiptCheck, StatusesDecideWhetherTheReceiptStays) {
@@ -364,6 +375,82 @@ TEST(PurchaseEngine, ALatePaymentKeepsItsOwnRechargesUserAndPrice) {
     engine.updatedTransactions({purchased("7_1", "lost receipt")});
     ASSERT_EQ(storedReceipts().size(), 2);
     EXPECT_EQ(storedReceipts()[1].uid, "");
+}
+
+TEST(PurchaseEngine, TheRunningRechargeHearsOfItsOwnTransactionWhateverItHolds) {
+    TestServer server;
+    server.activateAs("9001");
+    registerModule("9001", std::nullopt);
+    std::function<void(bool)> decide;
+    PlatformStore::setConfirmationSheet([&](const PlatformStore::Product&, auto answer) { decide = answer; });
+    PelioIAPPay& engine = PelioIAPPay::sharedInstance();
+    // Bytes that an earlier delivery stored already.
+    engine.updatedTransactions({purchased("9001_1", "stored receipt")});
+    const PelioReceiptModel stored = storedReceipts().value(0);
+
+    struct Case {
+        const char* name;
+        QString productId;
+        QByteArray receipt;
+        QList<int> codes;
+    };
+    const QList<Case> cases{
+        // The stored record goes to the check; the server finds the bytes are no receipt of its store.
+        {"the receipt is stored already", kSixYuan, "stored receipt", {PayCode::kStorePaid, PayCode::kReceiptInvalid}},
+        {"no product", "", "new receipt", {PayCode::kStoreFailed}},
+        {"no receipt", kSixYuan, "", {PayCode::kStoreFailed}},
+    };
+    for (const Case& c : cases) {
+        decide = nullptr;
+        Outcomes outcomes;
+        PelioPaySDK::rechargeWithParams(rechargeParams(), outcomes.completion());
+        ASSERT_TRUE(waitWithoutTime([&] { return static_cast<bool>(decide); })) << c.name;
+        engine.updatedTransactions({{.transactionId = PlatformStore::queue().last().transactionId,
+                                     .productId = c.productId,
+                                     .state = PlatformStore::TransactionState::Purchased,
+                                     .receipt = c.receipt}});
+        ASSERT_TRUE(waitWithoutTime([&] { return outcomes.calls.size() == c.codes.size(); })) << c.name;
+        settle();
+        EXPECT_EQ(outcomes.codes(), c.codes) << c.name;
+        EXPECT_FALSE(PelioPaySDK::isRecharging()) << c.name;
+        decide(false);
+        settle();
+    }
+    ASSERT_EQ(server.count(kReceiptCheck), 1);
+    EXPECT_EQ(unscrambledBody(server, server.last(kReceiptCheck))["iosSession"], stored.iosSession);
+    EXPECT_TRUE(storedReceipts().isEmpty());
+}
+
+TEST(ReceiptCheck, APackageBoughtWithTheCreditedBeansAnswersWithTheMonthlyPurchasesCode) {
+    TestServer server;
+    registerModule("9001");
+    struct Case {
+        QJsonValue spendRes;
+        int code;
+    };
+    const QList<Case> cases{
+        {QJsonValue(), PayCode::kBadReply},
+        {QJsonObject{{"state", "200"}, {"data", QJsonObject{{"month", 3}}}}, PayCode::kCredited},
+        {QJsonObject{{"state", 407}}, 20201},
+        {QJsonObject{{"state", 413}}, 20248},
+        {QJsonObject{{"state", "447"}}, 20239},
+        {QJsonObject{{"state", 304}}, PayCode::kIdentityRefused},
+        {QJsonObject{{"state", 499}}, PayCode::kUnexpectedState},
+    };
+    for (const Case& c : cases) {
+        QJsonObject data{{"productId", "com.pelio.monthly.12"}, {"iosSession", "s"}};
+        if (!c.spendRes.isNull())
+            data["spendRes"] = c.spendRes;
+        const QByteArray body = server.site()->protocol().withScrambledData({{"status", 200}, {"data", data}}).body;
+        std::optional<std::pair<int, QJsonObject>> answer;
+        PLVMonthlyRechargeRequest().handleResult(body, [&](int code, const QJsonValue& result) {
+            answer = {code, result.toObject()};
+        });
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->first, c.code) << toJsonText(data).toStdString();
+        EXPECT_EQ(answer->second.value("spendRes"), c.code == PayCode::kCredited ? QJsonValue(QJsonObject{{"month", 3}})
+                                                                                 : QJsonValue(QJsonValue::Undefined));
+    }
 }
 
 TEST(ReceiptsFile, ADamagedFileIsSetAsideAndMemoryFollowsTheDisk) {

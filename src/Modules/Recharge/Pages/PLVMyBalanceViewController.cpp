@@ -37,7 +37,7 @@ void push(ViewController* screen) {
 } // namespace
 
 PLVMyBalanceViewController::PLVMyBalanceViewController() {
-    kUserUpdateBalanceSuccess.observe(this, [this] { showBalance(); });
+    kUserUpdateBalanceSuccess.observe(this, [this] { showMyBalance(); });
     kUserCloseLoginView.observe(this, [this] {
         if (navigationController())
             navigationController()->popViewController(false);
@@ -58,7 +58,7 @@ void PLVMyBalanceViewController::loadView() {
         view()->add<Label>(QRectF(0, icon->bottom() + 18.5, width, 36), QString(), namedFont("FZXiaoBiaoSong-B05S", 36),
                            themeColor("CommonTitleTextColor1"), Qt::AlignHCenter);
     m_balanceLabel->setName("balance.amount");
-    showBalance();
+    showMyBalance();
 
     auto* caption =
         view()->add<Label>(QRectF(0, m_balanceLabel->bottom() + 11, width, 16), localized("StringMoreTabMyBalance"),
@@ -75,7 +75,7 @@ void PLVMyBalanceViewController::loadView() {
     button->onClick([this] { rechargeAction(); });
 }
 
-void PLVMyBalanceViewController::showBalance() {
+void PLVMyBalanceViewController::showMyBalance() {
     if (m_balanceLabel)
         m_balanceLabel->setText(QString::asprintf("%0.1f", PLVUserManager::sharedInstance().wallet().balance()));
 }

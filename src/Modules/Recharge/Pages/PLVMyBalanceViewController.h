@@ -24,7 +24,7 @@ protected:
 private:
     void recharge();
     void handleMethods(const std::optional<PLVRechargeMethodModel>& methods);
-    void showBalance();
+    void showMyBalance();
 
     Label* m_balanceLabel = nullptr;
 };

@@ -68,7 +68,7 @@ class RechargePageScreens : public RechargeScreens {
         push(page);
     }
 
-    void showBalance() override { push(new PLVMyBalanceViewController); }
+    void showMyBalance() override { push(new PLVMyBalanceViewController); }
 };
 
 // Hands the chooser's report to the purchase flow.
