@@ -83,9 +83,19 @@ TEST(ListeningJourney, ALocalBookIsReadAloudPageByPageToItsEnd) {
     EXPECT_EQ(synthesizer().spoken().first().voice.speed, 50);
     EXPECT_GT(marksOnPage(), 0);
 
+    // Dragging the reading line onto a sentence reads on from there.
+    const QPointF target = pointOfText("第1个渡口的第2天");
+    ui::drag({target.x(), target.y() - 120}, target);
+    step(100ms);
+    EXPECT_THAT(synthesizer().currentText().toStdString(), testing::HasSubstr("第1个渡口的第2天"));
+    EXPECT_EQ(app.analyticsEvents(160024).size(), 1);
+    const QStringList picked = synthesizer().spokenTexts();
+
     const Place start = place();
     ASSERT_TRUE(waitFor([&] { return place() != start; }, 600s));
-    EXPECT_EQ(synthesizer().spokenTexts().mid(0, firstPage.size()), firstPage);
+    const qsizetype from = firstPage.indexOf(picked.last());
+    ASSERT_GE(from, 0);
+    EXPECT_EQ(synthesizer().spokenTexts().mid(picked.size() - 1, firstPage.size() - from), firstPage.mid(from));
 
     ASSERT_TRUE(waitFor([] { return playState() == AudioBookPlayState::Exited; }, 1200s));
     EXPECT_EQ(synthesizer().spokenTexts().last(), localized("StringAudioBookLocalBookOver"));

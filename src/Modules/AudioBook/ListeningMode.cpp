@@ -10,6 +10,7 @@
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/Animation.h"
 #include "Platform/Ui/Fonts.h"
+#include "Platform/Ui/Gestures.h"
 #include "Platform/Ui/ImageView.h"
 #include "Platform/Ui/Label.h"
 #include "Platform/Ui/Screen.h"
@@ -35,6 +36,8 @@ constexpr Duration kUserTurnDelay = 400ms;
 constexpr Duration kChapterStepDelay = 200ms;
 constexpr Duration kAfterPurchaseDelay = 50ms;
 constexpr int kLongestNextPageTries = 10;
+// The reading line stays below the page's header.
+constexpr double kHighestLine = 40;
 
 EKODataManager& hub() {
     return EKODataManager::sharedInstance();
@@ -202,8 +205,11 @@ void ListeningMode::audioBookExit() {
     if (m_audioBook)
         m_audioBook->exitBookAudio();
     hiddenAudioBookViewController();
-    if (EKOReadPageNormalViewController* page = currentPage())
+    removePanGesture();
+    if (EKOReadPageNormalViewController* page = currentPage()) {
         page->sentenceMarks().removeAllGrayLabels();
+        page->sentenceMarks().uninitLineView();
+    }
     stopTimers();
     m_autobuyFinishQueue.clear();
     NowPlaying::endReceivingRemoteControlEvents();
@@ -328,6 +334,7 @@ void ListeningMode::speekStep() {
 
     const EKOChapterItem& chapter = *page->getCurChapterItem();
     if (!needsPurchase(chapter)) {
+        addPanGesture(*page);
         m_audioBook->play(0);
         autoSaveBookMark();
         return;
@@ -335,6 +342,59 @@ void ListeningMode::speekStep() {
     if (PLVReaderSetManager::sharedInstance().getAutoBuyStatusByBookid(chapter.bookID) == BookAutoBuyStatus::On)
         return autoBuyPauseSpeakingMode();
     speakAndExit("StringAudioBookStopReadNeedBuyNotify");
+}
+
+// --- Picking the sentence ---
+
+void ListeningMode::addPanGesture(EKOReadPageNormalViewController& page) {
+    removePanGesture();
+    m_panReaderGesture =
+        page.view()->addGesture<PanGesture>([this](PanGesture& pan) { panGesture(pan); }, Axis::Vertical);
+    m_panReaderGesture->setObjectName("audiobook.pan");
+}
+
+void ListeningMode::removePanGesture() {
+    if (m_panReaderGesture) {
+        if (View* view = m_panReaderGesture->view())
+            view->removeGesture(m_panReaderGesture);
+    }
+    m_panReaderGesture = nullptr;
+}
+
+void ListeningMode::panGesture(PanGesture& pan) {
+    EKOReadPageNormalViewController* page = currentPage();
+    if (!m_isMode || !page || !m_audioBook)
+        return;
+    SentenceMarksView& marks = page->sentenceMarks();
+    const QPointF touch = pan.locationIn(&marks);
+    const QPointF point(touch.x(), std::max(touch.y(), kHighestLine));
+    View* line = marks.autoInitLineView();
+
+    switch (pan.state()) {
+    case GestureState::Began:
+        line->setHidden(false);
+        marks.removeAllGrayLabels();
+        m_audioBook->stopSpeaking();
+        break;
+    case GestureState::Changed:
+        marks.findTheSentenceAndDraw(point);
+        break;
+    case GestureState::Ended:
+    case GestureState::Cancelled:
+    case GestureState::Failed: {
+        line->setHidden(true);
+        const qsizetype index = marks.findTheSentenceAndDraw(point);
+        if (index != -1) {
+            m_audioBook->play(index);
+            reportClick(160024, Stat::Click_AudioBook_UpDown_Drag, Stat::PageView_AudioBook);
+        }
+        break;
+    }
+    case GestureState::Possible:
+        break;
+    }
+    if (line->y() != point.y())
+        line->setY(point.y());
 }
 
 // --- Automatic purchases ---

@@ -13,6 +13,7 @@ class EKOReadPageNormalViewController;
 class EKOReadPageViewController;
 class NVKAudioBookTipView;
 class NVKRootViewController;
+class PanGesture;
 
 // The reader's listening mode: turns the engine's sentences on, hands the listening controller the sentences of the
 // page on screen, turns pages and chapters when they have been read, waits for pages to load and for automatic
@@ -79,6 +80,11 @@ private:
     void autoSaveBookMark();
     bool isLastPageOfBook() const;
 
+    // The line that the user drags over the page to pick the sentence to read from.
+    void addPanGesture(EKOReadPageNormalViewController& page);
+    void removePanGesture();
+    void panGesture(PanGesture& pan);
+
     bool showAudioBookViewController();
     bool hiddenAudioBookViewController();
 
@@ -95,6 +101,7 @@ private:
     QPointer<NVKAudioBookTipView> m_tip;
     QPointer<EKOReadPageViewController> m_enteredFrom; // the page before the mode came on, without sentences
     QList<BuyTaskResult> m_autobuyFinishQueue;
+    QPointer<PanGesture> m_panReaderGesture;
     Timer m_checkLoadedTimer;
     Timer m_checkBuyTimer;
     Timer m_pageStep;
