@@ -59,8 +59,11 @@ void launchSettled(App& app, bool released = true) {
     ui::settle();
 }
 
-void openBalancePage() {
-    port<RechargeScreens>().showMyBalance();
+// Through the bean balance of the mine tab's wallet.
+void openBalancePage(App& app) {
+    app.tapTab(RootTab::Mine);
+    ui::settle();
+    ASSERT_TRUE(ui::tap("pocket.beans"));
     ASSERT_TRUE(ui::waitForView("balance.recharge"));
     ui::settle();
 }
@@ -75,7 +78,7 @@ double balance() {
 
 // The channel page of the three channels that the server offers by default.
 PLVRechargeMethodViewController* openChannelPage(App& app) {
-    openBalancePage();
+    openBalancePage(app);
     ui::tap("balance.recharge");
     EXPECT_EVENTUALLY(app.topScreen<PLVRechargeMethodViewController>() != nullptr);
     ui::settle();
@@ -165,7 +168,7 @@ TEST(RechargePageJourney, OfflineWithOutsideChannelsHeldBackTheStoreGridStillOpe
     App app;
     launchSettled(app, false);
     Reachability::simulate(NetworkKind::None);
-    openBalancePage();
+    openBalancePage(app);
     ui::screenshot("balance-page-320");
     const int asked = app.server.count(kMethods);
     ui::tap("balance.recharge");
@@ -208,7 +211,7 @@ TEST(RechargePageJourney, FromTheBalanceThroughTheStoreSheetToTheRootWithTheBean
     App app;
     launchSettled(app);
     setBalance(app, 10550);
-    openBalancePage();
+    openBalancePage(app);
     EXPECT_EQ(ui::find<Label>("balance.amount")->text(), "105.5");
     ui::screenshot("balance-page");
 
