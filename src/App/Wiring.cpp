@@ -129,6 +129,7 @@ void connectPorts() {
     connectNew<MenuPurchases, ReaderMenuPurchases>();
     connectPaidReadingPages();
     connectNew<PurchasePanelMaker, PurchasePanelFactory>();
+    connectNew<PurchaseCouponPanels, CouponPanelFactory>();
     connectListening();
 }
 
