@@ -75,11 +75,15 @@ TEST_F(PaidReading, TheRecordRowsAndCommentsShowWhereTheirPagesExist) {
     EXPECT_TRUE(shown.isEmpty());
 
     logIn();
-    for (const char* row : {"mine.records", "mine.bought", "mine.comments"}) {
-        ui::tap(row);
+    // Each page opens once the balance has been checked over the network.
+    const QStringList pages{"records", "bought", "comments"};
+    for (const QString& page : pages) {
+        const qsizetype before = shown.size();
+        ui::tap("mine." + page);
+        EXPECT_EVENTUALLY(shown.size() > before);
         ui::settle();
     }
-    EXPECT_EQ(shown, QStringList({"records", "bought", "comments"}));
+    EXPECT_EQ(shown, pages);
     EXPECT_TRUE(ui::isShown("mine.vip"));
     ui::screenshot("mine-paid");
 }
