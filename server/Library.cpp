@@ -9,6 +9,8 @@
 
 #include <QDir>
 
+#include <cmath>
+
 namespace pelio::server {
 
 namespace {
@@ -39,10 +41,14 @@ Book readSample(const QDir& directory) {
     };
     fillChapters(book, decodeManuscript(contentOf("text.txt")), book.id.toLongLong() * 10 + 1);
 
+    // A chapter costs a fixed price, or so much per thousand characters, to a tenth of a bean.
+    const double perThousand = facts["pricePerThousandCharacters"].toDouble();
     if (book.payMode != PayMode::Free) {
         for (qsizetype index = facts["freeChapters"].toInt(); index < book.chapters.size(); ++index) {
-            book.chapters[index].isPaid = true;
-            book.chapters[index].price = facts["chapterPrice"].toDouble();
+            Chapter& chapter = book.chapters[index];
+            chapter.isPaid = true;
+            chapter.price = perThousand > 0 ? std::max(1.0, std::round(chapter.wordCount() * perThousand / 100)) / 10
+                                            : facts["chapterPrice"].toDouble();
         }
     }
     return book;

@@ -68,6 +68,7 @@ struct Book {
 //     100  free, finished, chapters 1001 to 1010      400  sold whole, first chapter free
 //     200  free, serialising, two volumes             500  free, finished
 //     300  paid by chapter after the first three      600  free, finished
+//     700  serialising, paid by chapter after the first three, priced by length
 //
 // A sample's chapter ids count up from ten times its own id, plus one.
 class Library {

@@ -6,10 +6,12 @@
 #include "Platform/System/AppPaths.h"
 #include "Platform/System/Device.h"
 #include "Platform/System/LifeCycle.h"
+#include "Platform/System/Queues.h"
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/DrawingChoice.h"
 #include "Platform/Ui/Screen.h"
 
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QQuickWindow>
@@ -66,6 +68,8 @@ int main(int argc, char** argv) {
     SingleInstance instance(AppPaths::documents());
     if (!instance.claim(showAndOpen))
         return instance.handOver(commandLine.linkOrPath) ? EXIT_SUCCESS : fail("already running, but not answering");
+    // The system's fonts are listed on a worker meanwhile, so that the first text on screen does not wait for them.
+    Queue::background().run([] { QFontDatabase::families(); });
 
     chooseDrawingBeforeFirstWindow();
     Device::setProfile({.screenSize = commandLine.screenSize,

@@ -108,6 +108,23 @@ TEST(PaidRecordsJourney, TheAutoBuyPageShowsTheBuyRecordsAndStaysEmptyOnceBothBo
          }});
 }
 
+TEST(PaidRecordsJourney, ARefusedLoginAsksForItAndClosingTheLoginLeavesTheAutoBuyPage) {
+    App app;
+    app.launch();
+    logIn(app);
+    app.addServerBook("100");
+    ASSERT_TRUE(PLVReaderSetManager::sharedInstance().setAutoBuy("100", true));
+    app.server.replyJson(kBuyRecords, {{"state", 304}});
+
+    openAutoBuyPage(app);
+    // The login screen comes over the page.
+    ASSERT_TRUE(ui::waitForView("login.userName"));
+    ui::tap("navbar.left");
+    settle();
+    EXPECT_FALSE(app.topScreen<PLVAutoBuySetViewController>());
+    EXPECT_FALSE(ui::isShown(localized("StringToastLoading")));
+}
+
 TEST(PaidRecordsJourney, TheBoughtBooksPageOpensABooksChaptersAndTheBillingRecordsListThePurchases) {
     App app;
     app.launch();

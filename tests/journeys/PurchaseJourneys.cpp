@@ -7,6 +7,7 @@
 #include "Platform/System/Files.h"
 #include "Platform/System/LifeCycle.h"
 #include "support/AppReader.h"
+#include "support/UiDriver.h"
 
 namespace pelio::test {
 namespace {
@@ -68,6 +69,94 @@ TEST(PurchaseJourney, OnlyTheBuyerGetsAPaidChapterWhole) {
             EXPECT_EQ(app.server.count(kBuy), 0);
         },
     });
+}
+
+} // namespace
+} // namespace pelio::test
+
+namespace pelio::test {
+namespace {
+
+constexpr auto kSerial = "700";
+
+QString serialText(App& app, const QString& chapterId) {
+    return app.server.site()->library().find(kSerial)->chapter(chapterId)->text;
+}
+
+void openSerialChapter(App& app, qint64 index) {
+    reading::open(app, app.addServerBook(kSerial));
+    openChapter(index);
+}
+
+// The serial sells its paid chapters by length, alone and in batches; the reader buys them from the page.
+TEST(PurchaseJourney, TheReaderBuysAChapterFromItsPageAndReadsOnInFull) {
+    App app;
+    app.launch();
+    openSerialChapter(app, 3);
+    ASSERT_TRUE(reading::hub().readingChapter->previewMode);
+    ASSERT_TRUE(app.shows("StringPurchaseBuyCurrentChapter"));
+    ui::screenshot("purchase-reader-preview");
+
+    app.server.clearReceived();
+    ASSERT_TRUE(ui::tap(localized("StringPurchaseBuyCurrentChapter")));
+    ASSERT_TRUE(ui::waitForView("purchase.panel"));
+    ui::settle();
+    ui::screenshot("purchase-reader-panel");
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_EVENTUALLY(!reading::hub().readingChapter->previewMode);
+    ui::settle();
+
+    ASSERT_EQ(app.server.count(kBuy), 1);
+    const server::Request buy = app.server.last(kBuy);
+    const double price = app.server.site()->library().find(kSerial)->chapter("7004")->price;
+    EXPECT_EQ(buy.param("buyType"), "chapter");
+    EXPECT_EQ(buy.param("price"), QString::number(price, 'f', 1));
+    EXPECT_NE(buy.form.value("price"), buy.param("price")) << "the price travels scrambled";
+    EXPECT_EQ(buy.param("reqEncryptParam"), "user_id:price");
+    EXPECT_EQ(app.server.count("/content/chapter_700_7004_*"), 0) << "the chapter came with the purchase";
+    EXPECT_EQ(ChapterLoader::getContentByBookID(kSerial, "7004"), serialText(app, "7004"));
+    EXPECT_FALSE(ui::isShown("purchase.panel"));
+    EXPECT_TRUE(reading::pageText().contains(serialText(app, "7004").left(20)));
+    step(3s);
+    settle();
+    reading::waitForPage();
+    ui::settle();
+    ui::screenshot("purchase-reader-bought");
+}
+
+TEST(PurchaseJourney, ABatchFromThePageMakesExactlyItsChaptersReadable) {
+    App app;
+    app.launch();
+    app.server.site()->payments().credit("9001", 10000);
+    PLVUserManager::sharedInstance().wallet().updateBalance();
+    openSerialChapter(app, 3);
+    settle();
+    step(1s);
+    settle();
+    ASSERT_TRUE(ui::waitForView("page.batch"));
+    ASSERT_TRUE(ui::tap("page.batch"));
+    ASSERT_TRUE(ui::waitForView("batch.panel"));
+    ui::settle();
+    ui::screenshot("purchase-reader-batches");
+
+    // Rows: the current chapter, then the batches of 5 and 10 and all the rest.
+    ASSERT_TRUE(ui::tap("batch.row1"));
+    ASSERT_TRUE(ui::waitForView("purchase.panel"));
+    ui::settle();
+    app.server.clearReceived();
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_EVENTUALLY(app.server.count(kBuy) == 1 && !reading::hub().readingChapter->previewMode);
+    settle();
+
+    const server::Request buy = app.server.last(kBuy);
+    EXPECT_EQ(buy.param("buyType"), "batch");
+    EXPECT_EQ(buy.param("chapterCount"), "5");
+    EXPECT_EQ(buy.param("discount"), "95");
+    for (int id = 7004; id <= 7009; ++id) {
+        const QString chapterId = QString::number(id);
+        EXPECT_EQ(ChapterLoader::getContentByBookID(kSerial, chapterId).isEmpty(), id == 7009) << id;
+    }
+    EXPECT_EQ(app.server.count("/content/chapter_700_7004_*"), 0);
 }
 
 } // namespace

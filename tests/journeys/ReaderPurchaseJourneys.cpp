@@ -4,11 +4,14 @@
 #include "Content/PLVBookReaderDataManager.h"
 #include "Content/ReaderData/EKODataManager.h"
 #include "Modules/Purchase/PLVPurchaseManager.h"
+#include "Modules/Purchase/View/Cells/PLVBatchSelectCell.h"
+#include "Platform/System/Reachability.h"
 #include "Reader/Pages/EKOReadPageNormalViewController.h"
 #include "Reader/Pages/NVKPurchaseView.h"
 #include "Reader/Pages/PagePurchase.h"
 #include "Reader/Root/NVKRootViewController.h"
 #include "Reader/Root/ReaderPurchases.h"
+#include "Reader/Theme/EKOThemeManager.h"
 #include "support/AppReader.h"
 
 namespace pelio::test::reading {
@@ -136,6 +139,72 @@ TEST(ReaderPurchaseJourney, ShortOfBeansTheReaderRechargesAndTheChapterIsBoughtW
     EXPECT_EQ(app.server.count(kBoughtChapterFile), 0);
 }
 
+TEST(ReaderPurchaseJourney, TheBatchButtonBuysFiveChaptersThatThenOpenInFullAndDownloadOnWiFi) {
+    App app;
+    app.launch();
+    Reachability::simulate(NetworkKind::WiFi);
+    server::Book* served = app.server.site()->library().find("300");
+    for (int added = 0; added < 10; ++added)
+        served->appendChapter(QString("第%1章").arg(added + 20), "雨落在梧桐巷。\n钟表铺的门开着。").isPaid = true;
+    app.server.site()->payments().credit("9001", 10000);
+    open(app, app.addServerBook("300"));
+    jumpToChapter(kFirstPaidChapter);
+    settle();
+    ASSERT_TRUE(purchaseView());
+    ASSERT_TRUE(ui::isShown(purchaseView()->batchBuyButton()));
+    app.server.clearReceived();
+
+    ASSERT_TRUE(ui::tap("page.batch"));
+    ASSERT_TRUE(ui::waitForView("batch.panel"));
+    settle();
+    PLVBatchSelectCell* five = nullptr;
+    for (auto* row : ui::findAll<PLVBatchSelectCell>())
+        if (row->item && row->item->chapterCount == 5)
+            five = row;
+    ASSERT_TRUE(five);
+    ASSERT_TRUE(ui::tap(five));
+    ASSERT_TRUE(ui::waitForView("purchase.panel"));
+    settle();
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_EVENTUALLY(!hub().readingChapter->previewMode);
+    EXPECT_EQ(app.server.count(kBuy), 1);
+    EXPECT_EQ(app.server.last(kBuy).param("buyType"), "batch");
+    EXPECT_EQ(app.server.last(kBuy).param("chapterCount"), "5");
+    EXPECT_TRUE(app.shows("StringPurchaseWifiAutoDownload"));
+
+    for (qint64 index = kFirstPaidChapter + 1; index < kFirstPaidChapter + 5; ++index) {
+        jumpToChapter(index);
+        EXPECT_FALSE(hub().readingChapter->previewMode) << index;
+    }
+    jumpToChapter(kFirstPaidChapter + 5);
+    EXPECT_TRUE(hub().readingChapter->previewMode);
+    EXPECT_EQ(app.server.count(kBuy), 1);
+}
+
+TEST(ReaderPurchaseJourney, ABookSoldWholeIsBoughtWholeFromItsFirstPaidChapter) {
+    App app;
+    app.launch();
+    app.server.site()->payments().credit("9001", 5000);
+    open(app, app.addServerBook("400"));
+    jumpToChapter(1);
+    settle();
+    ASSERT_TRUE(purchaseView());
+    EXPECT_EQ(purchaseView()->buyButton()->currentTitle(), localized("StringPurchaseBuyTheWholeBook"));
+    EXPECT_FALSE(ui::isShown(purchaseView()->batchBuyButton()));
+
+    ASSERT_TRUE(ui::tap("page.buy"));
+    ASSERT_TRUE(ui::waitForView("purchase.panel"));
+    settle();
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_EVENTUALLY(!hub().readingChapter->previewMode);
+    EXPECT_EQ(app.server.last(kBuy).param("buyType"), "full");
+    EXPECT_EQ(app.server.last(kBuy).param("price"), "30.0");
+    // Buying whole leaves the choice of buying as the pages turn alone.
+    EXPECT_EQ(PLVReaderSetManager::sharedInstance().getAutoBuyStatusByBookid("400"), BookAutoBuyStatus::NotSet);
+    jumpToChapter(2);
+    EXPECT_FALSE(hub().readingChapter->previewMode);
+}
+
 TEST(ReaderPurchaseJourney, WithTooFewBeansNothingIsSentAndTheButtonsStillWork) {
     App app;
     app.launch();
@@ -171,6 +240,9 @@ TEST(ReaderPurchaseJourney, AMembersButtonsCarryTheirExtraDiscount) {
         EXPECT_EQ(button->discountText(), "8.5" + localized("StringPurchaseDiscountUnit"));
     }
     ui::screenshot("reader-member-discount");
+    reader().getThemeManager().setThemeStyle(EKOThemeManager::kNightStyle);
+    step(1s);
+    ui::screenshot("reader-member-discount-night");
 }
 
 TEST(ReaderPurchaseJourney, OnceTheAllowanceIsUsedUpTheReaderIsAskedAboutBatchesAndMayGoOnSingly) {

@@ -6,12 +6,16 @@
 #include "Modules/Recharge/Pages/PLVRechargeMethodViewController.h"
 #include "Modules/Recharge/Pages/PLVRechargeRuleViewController.h"
 #include "Modules/Recharge/Pages/PLVRechargeViewController.h"
+#include "Platform/Services/PlatformStore.h"
 #include "Platform/System/Device.h"
 #include "Platform/System/LifeCycle.h"
 #include "Platform/System/Port.h"
 #include "Platform/System/Reachability.h"
 #include "Platform/Ui/Label.h"
+#include "Platform/Ui/NavigationController.h"
+#include "Platform/Ui/TextField.h"
 #include "Shared/Ports/LaterFeatures.h"
+#include "Shared/Toast/PLVToastManager.h"
 #include "support/AppHarness.h"
 #include "support/AppPayments.h"
 
@@ -55,8 +59,11 @@ void launchSettled(App& app, bool released = true) {
     ui::settle();
 }
 
-void openBalancePage() {
-    port<RechargeScreens>().showMyBalance();
+// Through the bean balance of the mine tab's wallet.
+void openBalancePage(App& app) {
+    app.tapTab(RootTab::Mine);
+    ui::settle();
+    ASSERT_TRUE(ui::tap("pocket.beans"));
     ASSERT_TRUE(ui::waitForView("balance.recharge"));
     ui::settle();
 }
@@ -71,7 +78,7 @@ double balance() {
 
 // The channel page of the three channels that the server offers by default.
 PLVRechargeMethodViewController* openChannelPage(App& app) {
-    openBalancePage();
+    openBalancePage(app);
     ui::tap("balance.recharge");
     EXPECT_EVENTUALLY(app.topScreen<PLVRechargeMethodViewController>() != nullptr);
     ui::settle();
@@ -157,10 +164,12 @@ TEST(RechargePageJourney, BackFromTolvexWithoutPayingTheDoneButtonCreditsNothing
 }
 
 TEST(RechargePageJourney, OfflineWithOutsideChannelsHeldBackTheStoreGridStillOpens) {
+    Device::setProfile({.screenSize = {320, 568}});
     App app;
     launchSettled(app, false);
     Reachability::simulate(NetworkKind::None);
-    openBalancePage();
+    openBalancePage(app);
+    ui::screenshot("balance-page-320");
     const int asked = app.server.count(kMethods);
     ui::tap("balance.recharge");
     ASSERT_EVENTUALLY(app.topScreen<PLVRechargeViewController>() != nullptr);
@@ -202,7 +211,7 @@ TEST(RechargePageJourney, FromTheBalanceThroughTheStoreSheetToTheRootWithTheBean
     App app;
     launchSettled(app);
     setBalance(app, 10550);
-    openBalancePage();
+    openBalancePage(app);
     EXPECT_EQ(ui::find<Label>("balance.amount")->text(), "105.5");
     ui::screenshot("balance-page");
 
@@ -251,6 +260,126 @@ TEST(RechargePageJourney, ACancelledSheetLeavesThePageReadyForANewPayment) {
     ui::tap(localized("StringStoreSheetBuy"));
     EXPECT_TRUE(app.shows("StringRechargePageRechargSuccessTitle"));
     EXPECT_EQ(creditedReceipts(app.server), 1);
+}
+
+TEST(RechargePageJourney, OnASmallScreenTheRuleLineOpensTheRulesOfTheVisitorOrTheAccount) {
+    Device::setProfile({.screenSize = {320, 568}});
+    App app;
+    launchSettled(app);
+    ASSERT_FALSE(PLVUserManager::sharedInstance().isLogin());
+    openChannelPage(app);
+    ui::screenshot("recharge-channels-320");
+    ui::tap("recharge.method.0");
+    ASSERT_TRUE(ui::waitForView("recharge.rule"));
+    ui::settle();
+    ui::screenshot("recharge-page-320");
+    ui::tap("recharge.rule");
+    ASSERT_EVENTUALLY(app.topScreen<PLVRechargeRuleViewController>() != nullptr);
+    ui::settle();
+    EXPECT_EQ(ui::find<Label>("recharge.rule.text")->text(), localized("StringRechargePageNoticTextForTourist"));
+    ui::screenshot("recharge-rule-visitor-320");
+
+    // Logged in meanwhile, the open page keeps its text; a new one gives the account's.
+    app.server.addAccount("13800138000", "secret1");
+    app.server.logIn("13800138000", "secret1");
+    EXPECT_EQ(ui::find<Label>("recharge.rule.text")->text(), localized("StringRechargePageNoticTextForTourist"));
+    ui::tap("navbar.left");
+    ui::settle();
+    ui::tap("recharge.rule");
+    ASSERT_EVENTUALLY(app.topScreen<PLVRechargeRuleViewController>() != nullptr);
+    ui::settle();
+    EXPECT_EQ(ui::find<Label>("recharge.rule.text")->text(), localized("StringRechargePageNoticText"));
+    ui::screenshot("recharge-rule-320");
+}
+
+// The screen that opened the page and waits for its result.
+class Opener : public QObject, public PLVRechargeInvokeViewControllerDelegate {
+public:
+    void rechargeResult(PLVRechargeResult result) override { results << result; }
+    QList<PLVRechargeResult> results;
+};
+
+TEST(RechargePageJourney, LeavingDuringTheSuccessToastReportsOnlyTheLeaving) {
+    App app;
+    launchSettled(app);
+    answerWith("success");
+    Opener opener;
+    auto* page = new PLVRechargeViewController(PLVRechargeChannel::Tolvex);
+    page->setDelegate({&opener, &opener});
+    port<Navigator>().mainNavViewController()->pushViewController(page);
+    ASSERT_TRUE(ui::waitForView("recharge.tile.0"));
+    ui::settle();
+    ui::tap("recharge.tile.0");
+    ASSERT_TRUE(app.shows("StringRechargePageRechargSuccessTitle"));
+    ui::tap("navbar.left");
+    step(PLVRechargeViewController::kLeaveAfterSuccess + 1s);
+    EXPECT_EQ(opener.results, QList<PLVRechargeResult>{PLVRechargeResult::Back});
+    EXPECT_EQ(app.topScreen<PLVRechargeViewController>(), nullptr);
+}
+
+TEST(RechargePageJourney, AStoreThatChargedButCouldNotCreditOrThatRefusesPaymentsSaysSoAndStays) {
+    App app;
+    launchSettled(app);
+    port<RechargeScreens>().showRecharge(0, false);
+    ASSERT_TRUE(ui::waitForView("recharge.tile.0"));
+    ui::settle();
+
+    // Charged, but the server could not add the beans: the reader is told, and the receipt waits for the retry.
+    replyStatus(app.server, kReceiptCheck, 20113);
+    ui::tap("recharge.tile.0");
+    ASSERT_TRUE(ui::waitForView(localized("StringStoreSheetBuy")));
+    ui::tap(localized("StringStoreSheetBuy"));
+    ASSERT_TRUE(ui::waitForView("recharge.beans.alert"));
+    step(1s);
+    EXPECT_FALSE(PLVToastManager::sharedManager().isVisible()) << "nothing blocks the page";
+    EXPECT_EQ(storedReceipts().size(), 1);
+    ui::tap(localized("StringGood"));
+    ui::settle();
+
+    PlatformStore::setPaymentsAllowed(false);
+    ui::tap("recharge.tile.1");
+    step(PLVRechargeViewController::kErrorToastDelay + 100ms);
+    EXPECT_TRUE(app.shows("StringRechargePageRechargFailureAppStoreCannotPayment"));
+    EXPECT_FALSE(ui::isShown(localized("StringStoreSheetBuy")));
+    PlatformStore::setPaymentsAllowed(true);
+    EXPECT_NE(app.topScreen<PLVRechargeViewController>(), nullptr);
+}
+
+void typeInto(const QString& field, const QString& text) {
+    ui::tap(field);
+    ui::find<TextField>(field)->setText({});
+    ui::type(text);
+}
+
+TEST(RechargePageJourney, ARefusedIdentityAfterTheChargeSettlesTheKeptReceiptInsteadOfPayingAgain) {
+    App app;
+    launchSettled(app);
+    const QString phone = "13800138000";
+    const QString userId = app.server.addAccount(phone, "secret1");
+    app.server.logIn(phone, "secret1");
+    port<RechargeScreens>().showRecharge(0, false);
+    ASSERT_TRUE(ui::waitForView("recharge.tile.0"));
+    ui::settle();
+    const qint64 before = serverBalance(app.server, userId);
+
+    // The store charges, and the server refuses the identity that sends the receipt.
+    replyStatus(app.server, kReceiptCheck, 20002);
+    ui::tap("recharge.tile.0");
+    ASSERT_TRUE(ui::waitForView(localized("StringStoreSheetBuy")));
+    ui::tap(localized("StringStoreSheetBuy"));
+    ASSERT_TRUE(ui::waitForView("login.userName"));
+    ui::settle();
+    EXPECT_EQ(storedReceipts().size(), 1) << "the receipt is kept";
+
+    typeInto("login.userName", phone);
+    typeInto("login.password", "secret1");
+    ui::tap("login.button");
+    EXPECT_TRUE(app.shows("StringRechargePageRechargSuccessTitle"));
+    EXPECT_FALSE(ui::isShown(localized("StringStoreSheetBuy"))) << "no second payment";
+    EXPECT_EQ(app.server.count(kReceiptCheck), 2);
+    EXPECT_EQ(creditedReceipts(app.server), 1);
+    EXPECT_EQ(serverBalance(app.server, userId), before + kSixYuanHundredths);
+    EXPECT_TRUE(storedReceipts().isEmpty());
 }
 
 } // namespace

@@ -280,7 +280,7 @@ TEST(LocalServer, DownloadsHonourRanges) {
 TEST(ServerLibrary, TheSamplesAreWhole) {
     TestServer server;
     const std::deque<Book> books = server.site()->library().books();
-    ASSERT_EQ(books.size(), 6u);
+    ASSERT_EQ(books.size(), 7u);
     for (const Book& book : books) {
         const QString cover = server.site()->coverUrl(book);
         EXPECT_FALSE(QImage::fromData(fetch(cover).body).isNull()) << cover.toStdString();
@@ -290,6 +290,13 @@ TEST(ServerLibrary, TheSamplesAreWhole) {
     EXPECT_EQ(books[0].chapters.first().id + books[0].chapters.last().id, "10011010");
     EXPECT_EQ(books[1].volumes.size(), 2);
     EXPECT_TRUE(!books[2].chapter("3003")->isPaid && books[2].chapter("3004")->isPaid);
+
+    // The serial is priced by the length of each chapter.
+    QSet<double> prices;
+    for (const Chapter& chapter : books[6].chapters)
+        prices.insert(chapter.isPaid ? chapter.price : 0);
+    EXPECT_EQ(books[6].chapters.size(), 14);
+    EXPECT_GT(prices.size(), 3);
 }
 
 TEST(ServerLibrary, TextFilesBecomeBooks) {
@@ -312,6 +319,40 @@ TEST(ServerLibrary, TextFilesBecomeBooks) {
     EXPECT_EQ(library.books()[1].chapters[0].text, "你好") << "GB18030";
     EXPECT_EQ(library.books()[2].chapters.size(), 3);
     EXPECT_EQ(library.books()[2].wordCount(), 3000 * 16 - 3);
+}
+
+} // namespace
+} // namespace pelio::test
+
+namespace pelio::test {
+namespace {
+
+TEST(ServerPayments, AnOutsidePaymentIsCreditedOnceWhenItsScriptSays) {
+    using Credit = server::Payments::OutsideCredit;
+    TestServer server;
+    auto site = server.site();
+    server::Payments& payments = site->payments();
+    const qint64 start = payments.balanceOf("7");
+
+    const QString order = payments.createOutsideOrder("7", "6", 600);
+    EXPECT_FALSE(payments.reportOutsidePayment("no such order"));
+    EXPECT_TRUE(payments.reportOutsidePayment(order));
+    EXPECT_TRUE(payments.reportOutsidePayment(order)) << "a second report is no second payment";
+    EXPECT_EQ(payments.balanceOf("7"), start + 600);
+
+    payments.setOutsideCredit({.when = Credit::When::Late, .afterReads = 2});
+    const QString late = payments.createOutsideOrder("7", "6", 600);
+    payments.reportOutsidePayment(late);
+    payments.balanceRead("7");
+    EXPECT_EQ(payments.balanceOf("7"), start + 600);
+    payments.balanceRead("7");
+    payments.balanceRead("7");
+    EXPECT_EQ(payments.balanceOf("7"), start + 1200);
+
+    payments.setOutsideCredit({.when = Credit::When::Never});
+    payments.reportOutsidePayment(payments.createOutsideOrder("7", "6", 600));
+    payments.balanceRead("7");
+    EXPECT_EQ(payments.balanceOf("7"), start + 1200);
 }
 
 } // namespace

@@ -332,12 +332,9 @@ bool PLVRootViewController::showReaderAtOnce(const BookPtr& book, const ReadingP
     }
     if (!m_defersTabScreens)
         return true;
-    const auto waiting = std::make_shared<QMetaObject::Connection>();
-    *waiting = connect(&Screen::sharedInstance().quickWindow(), &QQuickWindow::frameSwapped, this, [this, waiting] {
-        if (!isShowingReadingPage())
-            return;
-        disconnect(*waiting);
-        onMain(this, [this] { buildDeferredTabScreens(); });
+    m_deferredTabsFrames = connect(&Screen::sharedInstance().quickWindow(), &QQuickWindow::frameSwapped, this, [this] {
+        if (isShowingReadingPage())
+            onMain(this, [this] { buildDeferredTabScreens(); });
     });
     m_deferredTabsLimit = after(kDeferredTabsLimit, this, [this] { buildDeferredTabScreens(); });
     return true;
@@ -347,6 +344,7 @@ void PLVRootViewController::buildDeferredTabScreens() {
     if (!std::exchange(m_defersTabScreens, false) || !isViewLoaded())
         return;
     m_deferredTabsLimit.cancel();
+    disconnect(m_deferredTabsFrames);
     showTabView(RootTab::BookShelf);
 }
 

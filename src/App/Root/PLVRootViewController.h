@@ -89,6 +89,7 @@ private:
     Timer m_backgroundSteps;
     bool m_defersTabScreens = false;
     Timer m_deferredTabsLimit;
+    QMetaObject::Connection m_deferredTabsFrames;
 };
 
 } // namespace pelio

@@ -43,6 +43,8 @@ constexpr Duration kLoginToastDelay = 600ms;
 constexpr double kReopaqueDragOffset = -19;
 constexpr int kMaskedFrom = 3;
 constexpr int kMaskedLength = 4;
+constexpr double kWalletRowHeight = 64;
+constexpr double kWalletRowHeightWithRetry = 84;
 
 // Wider screens get the header half as large again.
 double scaled(double measure) {
@@ -56,6 +58,10 @@ struct RowLook {
 
 RowLook lookOf(Row row) {
     switch (row) {
+    case Row::Wallet:
+        return {"StringMoreTabPocket", "more_cell_icon_pocket"};
+    case Row::WalletValues:
+        return {"", ""};
     case Row::BillingRecords:
         return {"StringMoreTabRecord", "more_cell_icon_record"};
     case Row::BoughtBooks:
@@ -78,6 +84,10 @@ RowLook lookOf(Row row) {
 
 QString rowName(Row row) {
     switch (row) {
+    case Row::Wallet:
+        return "mine.wallet";
+    case Row::WalletValues:
+        return "mine.wallet.values";
     case Row::BillingRecords:
         return "mine.records";
     case Row::BoughtBooks:
@@ -154,6 +164,18 @@ PLVMoreTabRootViewController::PLVMoreTabRootViewController() {
             }
         });
     });
+    m_pocketView.setDelegate(this, this);
+    kUserUpdateBalanceSuccess.observe(this, [this] {
+        onMain(this, [this] {
+            if (!(m_appChargeOpt & kOwnWallet))
+                return;
+            if (std::exchange(m_walletGetError, false))
+                m_pocketView.showRetryButton(false, true);
+            updatePocketView();
+        });
+    });
+    kUserUpdateMiguBalanceSuccess.observe(this, [this] { onMain(this, [this] { updatePocketView(); }); });
+    kRechargeAction.observe(this, [this] { userRechargeAction(); });
     kCustomServiceResponseChange.observe(this, [this] {
         onMain(this, [this] {
             if (isViewLoaded())
@@ -170,6 +192,8 @@ PLVMoreTabRootViewController::~PLVMoreTabRootViewController() {
 
 QList<QList<Row>> PLVMoreTabRootViewController::rows() const {
     QList<QList<Row>> sections;
+    if (m_appChargeOpt != 0)
+        sections << QList<Row>{Row::Wallet, Row::WalletValues};
     if (m_appChargeOpt & kOwnWallet) {
         QList<Row> records{Row::BillingRecords, Row::BoughtBooks};
         if (m_appChargeOpt & kMonthly)
@@ -355,6 +379,27 @@ void PLVMoreTabRootViewController::showEffectBgView() {
 TableViewCell* PLVMoreTabRootViewController::cellForRow(TableView& table, IndexPath path) {
     const Row row = m_rows.value(path.section).value(path.row);
     const RowLook look = lookOf(row);
+    if (row == Row::Wallet || row == Row::WalletValues) {
+        const auto type = row == Row::Wallet ? SettingsCellType::WalletTitleToo : SettingsCellType::Title;
+        auto* cell = table.dequeueAs<SettingsCell>(QStringLiteral("moreTableCell%1").arg(static_cast<int>(type)));
+        cell->setBackgroundColor(Qt::white);
+        cell->setShowNewGuide(false);
+        cell->setName(rowName(row));
+        cell->setElements(row == Row::Wallet ? QVariantMap{{SettingsCell::kTitleKey, localized(look.titleKey)},
+                                                           {SettingsCell::kIconKey, QString(look.icon)}}
+                                             : QVariantMap{},
+                          type);
+        if (row == Row::Wallet) {
+            // The recharge screens decide where the button leads; without them it is left out.
+            cell->rechargeButton()->setHidden(!isPortConnected<RechargeScreens>());
+        } else {
+            cell->setAccessoryView(nullptr);
+            cell->setShouldPop(false);
+            cell->addSubview(m_pocketView.backview());
+            updatePocketView();
+        }
+        return cell;
+    }
     const bool showsValue = row == Row::MonthlyVip;
     const auto type = showsValue ? SettingsCellType::IconTitleValue : SettingsCellType::IconTitle;
     auto* cell = table.dequeueAs<SettingsCell>(QStringLiteral("moreTableCell%1").arg(static_cast<int>(type)));
@@ -379,6 +424,12 @@ TableViewCell* PLVMoreTabRootViewController::cellForRow(TableView& table, IndexP
     return cell;
 }
 
+std::optional<double> PLVMoreTabRootViewController::rowHeight(TableView&, IndexPath path) {
+    if (m_rows.value(path.section).value(path.row) != Row::WalletValues)
+        return {};
+    return m_walletGetError ? kWalletRowHeightWithRetry : kWalletRowHeight;
+}
+
 std::optional<double> PLVMoreTabRootViewController::headerHeight(TableView&, int section) {
     return section == 0 ? 0 : 1;
 }
@@ -395,6 +446,10 @@ void PLVMoreTabRootViewController::didSelectRow(IndexPath path) {
     PLVUserManager& users = PLVUserManager::sharedInstance();
 
     switch (m_rows.value(path.section).value(path.row)) {
+    case Row::Wallet:
+    case Row::WalletValues:
+        // The wallet has buttons of its own.
+        break;
     case Row::BillingRecords:
         users.autoCheckLogin(this, [this] {
             doCheckUserValidAndUpdateBalance([] { port<PaidReadingPages>().showBillingRecords(); });
@@ -534,8 +589,56 @@ void PLVMoreTabRootViewController::didEnterTabMine(int index) {
             loadTopViewData();
         else if (result == BalanceResult::IdentityRefused)
             PLVUserManager::sharedInstance().validateFailedLogin(this, {});
-        else if (result == BalanceResult::Incomplete)
+        if (result == BalanceResult::Incomplete)
             PLVToastManager::showNoticeToastWithName("StringToastBalanceUpdateFailed", PLVToastMark::Error);
+        if (result == BalanceResult::Incomplete || result == BalanceResult::Failed) {
+            m_walletGetError = true;
+            m_pocketView.showRetryButton(true, true);
+            reloadTable();
+        }
+    });
+}
+
+// --- Wallet ---
+
+void PLVMoreTabRootViewController::updatePocketView() {
+    if (m_appChargeOpt == 0)
+        return;
+    const PLVAppInfoManager& info = PLVAppInfoManager::sharedInstance();
+    UserWallet& wallet = PLVUserManager::sharedInstance().wallet();
+    m_pocketView.hiddenPelioPocketView(!info.isChargedAppVer(), !info.enableMiguBook());
+    m_pocketView.setCacheBeanRemain(wallet.balance());
+    m_pocketView.setCacheBookCoupons(wallet.miGubalance());
+    m_pocketView.setCacheCoupons(wallet.beanCouponCount());
+    m_pocketView.setShowNewGuide(wallet.isShowBeanCountRedDot());
+    // Counted only where the reader sees it; elsewhere the values are simply there on the way back.
+    if (!isViewLoaded() || !view()->isInWindow() || mainNavigation().viewControllers().size() > 1)
+        return m_pocketView.showValuesAtOnce();
+    m_countUp = after(kCountUpDelay, this, [this] { m_pocketView.switchCacheValueToValueAnimation(); });
+}
+
+void PLVMoreTabRootViewController::userRechargeAction() {
+    reportClick(Stat::Click_Mine_Recharge, Stat::PageView_MineTab);
+    port<Navigator>().GotoRecharge(PLVAppInfoManager::sharedInstance().enableMiguBook()
+                                       ? RechargeKind::WithPartnerEntry
+                                       : RechargeKind::WithoutPartnerEntry,
+                                   false);
+}
+
+void PLVMoreTabRootViewController::pocketViewBeanRemainClicked() {
+    if (!(m_appChargeOpt & kOwnWallet) || !isPortConnected<RechargeScreens>())
+        return;
+    PLVUserManager::sharedInstance().autoCheckLogin(
+        this, [this] { doCheckUserValidAndUpdateBalance([] { port<RechargeScreens>().showMyBalance(); }); });
+}
+
+void PLVMoreTabRootViewController::pocketViewRetryClicked() {
+    if (!m_walletGetError)
+        return;
+    PLVUserManager::sharedInstance().wallet().updateBalance(this, [this](BalanceResult result) {
+        m_walletGetError = result != BalanceResult::Updated;
+        m_pocketView.showRetryButton(m_walletGetError, true);
+        reloadTable();
     });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Modules/Recharge/PLVPocketView.h"
 #include "Platform/Ui/TableView.h"
 #include "Shared/Base/PLVUIViewController.h"
 
@@ -15,9 +16,22 @@ class Button;
 
 // The mine tab: who is reading, and the ways to the settings, feedback and the about page. The rows of paid reading
 // and of comments show only where those features are part of the app.
-class PLVMoreTabRootViewController : public PLVUIViewController, private TableSource {
+class PLVMoreTabRootViewController : public PLVUIViewController, private TableSource, private PLVPocketViewDelegate {
 public:
-    enum class Row { BillingRecords, BoughtBooks, MonthlyVip, MyComments, Settings, Rating, Feedback, About };
+    enum class Row {
+        Wallet,
+        WalletValues,
+        BillingRecords,
+        BoughtBooks,
+        MonthlyVip,
+        MyComments,
+        Settings,
+        Rating,
+        Feedback,
+        About
+    };
+    // The wallet's values count up this long after they have changed.
+    static constexpr Duration kCountUpDelay = 500ms;
 
     // Which features the app information allows: 1 the own wallet and records, 2 the partner wallet, 4 membership.
     static int chargeOptions();
@@ -46,6 +60,12 @@ private:
     TableViewCell* cellForRow(TableView& table, IndexPath path) override;
     std::optional<double> headerHeight(TableView& table, int section) override;
     std::optional<double> footerHeight(TableView& table, int section) override;
+    std::optional<double> rowHeight(TableView& table, IndexPath path) override;
+
+    void updatePocketView();
+    void userRechargeAction();
+    void pocketViewBeanRemainClicked() override;
+    void pocketViewRetryClicked() override;
 
     void loadTopView();
     void loadMoreTableView();
@@ -66,6 +86,9 @@ private:
     void didEnterTabMine(int index);
 
     TableView* m_moreTable = nullptr;
+    PLVPocketView m_pocketView;
+    Timer m_countUp;
+    bool m_walletGetError = false;
     View* m_topView = nullptr;
     PLVStretchHeaderCover* m_cover = nullptr;
     ImageView* m_headImageView = nullptr;

@@ -1,11 +1,14 @@
 #include "Modules/Payment/PelioPayRequests.h"
 
+#include "CommonLibs/Network/XmlDictionary.h"
 #include "CommonLibs/Settings/PLVAppSettings.h"
 #include "CommonLibs/Utilities/Json.h"
+#include "CommonLibs/Utilities/Text.h"
 #include "Modules/Payment/PayCodes.h"
 #include "Modules/Payment/PelioIAPPay.h"
 #include "Platform/System/Clock.h"
 
+#include <QHash>
 #include <QJsonArray>
 
 namespace pelio {
@@ -29,6 +32,32 @@ RequestParams protectedBody(const QJsonObject& body) {
 // The reply's "data" member, unscrambled.
 std::optional<QJsonValue> decodedData(const QJsonObject& reply) {
     return PelioPayUtil::m9DecryptData(PelioPayUtil::dataFromBase64String(reply.value("data").toString()));
+}
+
+// The clear body goes to the log with its secrets masked, and out protected.
+RequestParams loggedProtectedBody(const QString& line, const QJsonObject& body) {
+    PelioPayLog::write(line + PelioPayLog::describe(QJsonValue(body)));
+    return protectedBody(body);
+}
+
+struct OpenedReply {
+    QJsonObject reply;
+    std::optional<QJsonValue> data;
+};
+
+// The reply and its unscrambled "data", both logged under the request's name; nothing when the reply is no
+// dictionary.
+std::optional<OpenedReply> openReply(const QByteArray& body, const QString& name) {
+    const std::optional<QJsonObject> reply = parseJsonObject(body);
+    if (!reply) {
+        PelioPayLog::write(name + "返回的结果不是字典");
+        return std::nullopt;
+    }
+    PelioPayLog::write(name + "接口返回的结果是:\n " + PelioPayLog::describe(QJsonValue(*reply)));
+    OpenedReply opened{*reply, decodedData(*reply)};
+    PelioPayLog::write(name + "接口 加密部分data解密后是:\n " +
+                       PelioPayLog::describe(opened.data.value_or(QJsonValue())));
+    return opened;
 }
 
 void setIfPresent(QJsonObject& body, const QString& key, const QString& value) {
@@ -81,22 +110,15 @@ QJsonObject PLVRechargeRequest::assembleBody(const RequestParams& params, const 
 
 RequestParams PLVRechargeRequest::assemblePostParamsWithDictionary(const RequestParams& params,
                                                                    const PelioReceiptModel& record) const {
-    const QJsonObject body = assembleBody(params, record);
-    PelioPayLog::write("票据校验参数组装完毕, 未加密的postParams: " + PelioPayLog::describe(QJsonValue(body)));
-    return protectedBody(body);
+    return loggedProtectedBody("票据校验参数组装完毕, 未加密的postParams: ", assembleBody(params, record));
 }
 
 void PLVRechargeRequest::handleResult(const QByteArray& body, const PayCompletion& completion) const {
-    const std::optional<QJsonObject> reply = parseJsonObject(body);
-    if (!reply) {
-        PelioPayLog::write("充值-票据校验返回的结果不是字典");
+    const std::optional<OpenedReply> opened = openReply(body, "充值-票据校验");
+    if (!opened)
         return completion(PayCode::kRechargeFailed, QJsonObject{{"message", "充值失败"}});
-    }
-    PelioPayLog::write("充值-票据校验接口返回的结果是:\n " + PelioPayLog::describe(QJsonValue(*reply)));
-    const std::optional<QJsonValue> data = decodedData(*reply);
-    PelioPayLog::write("充值-票据校验接口 加密部分data解密后是:\n " +
-                       PelioPayLog::describe(data.value_or(QJsonValue())));
-    const qint64 status = jsonInteger(reply->value("status"));
+    const std::optional<QJsonValue>& data = opened->data;
+    const qint64 status = jsonInteger(opened->reply.value("status"));
 
     QString productId;
     QString session;
@@ -176,9 +198,38 @@ int PLVMonthlyRechargeRequest::handleSpendRes(const QJsonValue& spendRes, QJsonO
     const QJsonObject spend = spendRes.toObject();
     if (spend.value("data").isObject())
         result["spendRes"] = spend.value("data");
-    // The package was bought; every other state keeps the receipt for the server to settle later.
-    return jsonInteger(spend.value("state")) == 200 ? PayCode::kSuccess : PayCode::kUnexpectedState;
+    // 200: the package was bought; any other state keeps the receipt for the server to settle later.
+    return PLVBuyMonthlyRequest::transReturnCode(jsonInteger(spend.value("state"), -1));
 }
+
+namespace PLVBuyMonthlyRequest {
+
+int transReturnCode(qint64 state) {
+    static const QHash<qint64, int> kCodes{
+        {200, PayCode::kSuccess},
+        {301, PayCode::kEmptyParameter},
+        {302, PayCode::kSignatureRefused},
+        {303, PayCode::kMissingParameter},
+        {304, PayCode::kIdentityRefused},
+        {401, 20233},
+        {402, 20234},
+        {403, 20235},
+        {404, 20209},
+        {405, 20237},
+        {406, 20238},
+        {407, 20201},
+        {409, 20220},
+        {410, 20232},
+        {413, 20248},
+        {444, 20226},
+        {445, 20227},
+        {446, 20228},
+        {447, 20239},
+    };
+    return kCodes.value(state, PayCode::kUnexpectedState);
+}
+
+} // namespace PLVBuyMonthlyRequest
 
 // The outside-channel order.
 
@@ -200,22 +251,15 @@ QJsonObject PLVThirdPartyRechargeRequest::assembleBody(const RequestParams& para
 }
 
 RequestParams PLVThirdPartyRechargeRequest::assemblePostParamsWithDictionary(const RequestParams& params) const {
-    const QJsonObject body = assembleBody(params);
-    PelioPayLog::write("参数组装完毕, 未加密的postParams: " + PelioPayLog::describe(QJsonValue(body)));
-    return protectedBody(body);
+    return loggedProtectedBody("参数组装完毕, 未加密的postParams: ", assembleBody(params));
 }
 
 void PLVThirdPartyRechargeRequest::handleResult(const QByteArray& body, const PayCompletion& completion) const {
-    const std::optional<QJsonObject> reply = parseJsonObject(body);
-    if (!reply) {
-        PelioPayLog::write("第三方充值-票据校验返回的结果不是字典");
+    const std::optional<OpenedReply> opened = openReply(body, "第三方充值-票据校验");
+    if (!opened)
         return completion(PayCode::kRechargeFailed, QJsonValue());
-    }
-    PelioPayLog::write("第三方充值-票据校验接口返回的结果是:\n " + PelioPayLog::describe(QJsonValue(*reply)));
-    const QJsonValue data = decodedData(*reply).value_or(QJsonValue());
-    PelioPayLog::write("第三方充值-票据校验接口 加密部分data解密后是:\n " + PelioPayLog::describe(data));
-
-    const qint64 status = jsonInteger(reply->value("status"));
+    const QJsonValue data = opened->data.value_or(QJsonValue());
+    const qint64 status = jsonInteger(opened->reply.value("status"));
     int code = PayCode::kOrderUnknownStatus;
     if (status == 200) {
         const QJsonObject order = data.toObject();
@@ -298,6 +342,48 @@ void resultPelioThirdyPartyExHandle(const QByteArray& body, const PayCompletion&
 }
 
 } // namespace PelioPayItemRequest
+
+// The balance.
+
+namespace PelioBalanceRequest {
+
+RequestParams assemblePostParams() {
+    const QString time = timestamp();
+    return {{"timestamp", time}, {"key", md5HexString(appConfig("signBalance") + time)}};
+}
+
+void resultHandle(const QByteArray& body, const PayCompletion& completion) {
+    const QString failed = "获取余额失败";
+    const auto fail = [&](int code, const QString& message) {
+        completion(code, QJsonObject{{"message", message.isEmpty() ? failed : message}});
+    };
+    const std::optional<QJsonObject> document = dictionaryFromXml(body);
+    PelioPayLog::write("获取余额接口返回的数据是：\n" +
+                       PelioPayLog::describe(QJsonValue(document.value_or(QJsonObject()))));
+    if (!document)
+        return fail(PayCode::kBalanceFailed, failed);
+    // An element with neither attributes nor children reads as a text, which holds no state either.
+    const QJsonObject server = document->value("serverinfo").toObject();
+    const QString serverState = jsonText(server.value("_state"));
+    if (serverState.isEmpty())
+        return fail(PayCode::kBalanceFailed, failed);
+    if (serverState != "200")
+        return fail(static_cast<int>(jsonInteger(server.value("_state"))), jsonText(server.value("message")));
+    const QJsonObject validate = document->value("Validate").toObject();
+    const QString validState = jsonText(validate.value("_state"));
+    if (validState.isEmpty())
+        return fail(PayCode::kBalanceFailed, failed);
+    if (validState != "1")
+        return fail(PayCode::kIdentityRefused, jsonText(validate.value("_message")));
+    const QJsonValue balance = document->value("Wallet").toObject().value("_balance");
+    if (!balance.isString()) {
+        PelioPayLog::write("获取到的余额非法");
+        return fail(PayCode::kBalanceFailed, failed);
+    }
+    completion(PayCode::kSuccess, QJsonObject{{"balance", balance}});
+}
+
+} // namespace PelioBalanceRequest
 
 // The account at the pay server.
 

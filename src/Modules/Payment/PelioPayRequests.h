@@ -39,6 +39,14 @@ protected:
     int handleSpendRes(const QJsonValue& spendRes, QJsonObject& result) const override;
 };
 
+// The monthly purchase's server states as module codes: 407 a short balance, 410 a frozen account, 413 more than 24
+// months, 444 to 447 coupon problems. The package that a store recharge buys with its beans is answered the same way.
+namespace PLVBuyMonthlyRequest {
+
+int transReturnCode(qint64 state);
+
+} // namespace PLVBuyMonthlyRequest
+
 // The order of a WeChat Pay or Tolvex recharge; its data holds "orderId" and "payInfo" for the payment app.
 class PLVThirdPartyRechargeRequest {
 public:
@@ -59,6 +67,18 @@ void resultPelioHandle(const QByteArray& body, const PayCompletion& completion);
 void resultPelioThirdyPartyExHandle(const QByteArray& body, const PayCompletion& completion);
 
 } // namespace PelioPayItemRequest
+
+// The bean balance at the pay server. The device and the user travel in the query, the body holds only "timestamp"
+// and "key", a digest of the balance constant and that timestamp; the reply is XML.
+namespace PelioBalanceRequest {
+
+inline constexpr const char* kPath = "/appapi/ppuser/ios/ppuser_app_imeisn2userid.php";
+
+RequestParams assemblePostParams();
+// (200, {"balance": the text the server gave}), or a failure with {"message"}.
+void resultHandle(const QByteArray& body, const PayCompletion& completion);
+
+} // namespace PelioBalanceRequest
 
 // The reader's account at the pay server: balance, membership and the auto-renew switch. The bodies sign a few values
 // and scramble the user id; the replies are scrambled whole.

@@ -30,7 +30,7 @@ QFont fontOf(const QString& family, double size, QFont::Weight weight = QFont::N
 QFont namedFont(const QString& name, double size) {
     if (name == u"FZMiaoWuS-R-GB")
         return fontOf(kHandwritingFamily, size);
-    if (name == u"FZXiaoBiaoSong-B05S")
+    if (name == u"FZXiaoBiaoSong-B05S" || name == u"Times")
         return QFontDatabase::hasFamily(kFigureFamily) ? fontOf(kFigureFamily, size) : appFont(size);
     if (name.endsWith(u"-Light"))
         return fontOf(kInterfaceFamily, size, QFont::Light);

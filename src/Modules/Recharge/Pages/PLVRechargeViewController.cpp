@@ -75,7 +75,6 @@ void PLVRechargeViewController::loadView() {
     const double top = m_noticeView ? m_noticeView->bottom() : kGridTopWithoutNotice;
     m_rechargeView = view()->add<PLVRechargeView>(QRectF(0, top, width, view()->height() - top), m_displayMode,
                                                   m_isShowMiguRechargeView, !m_isShowRechargeItemsOnly);
-    m_rechargeView->setName("recharge.grid");
     m_rechargeView->setShowChooseRechargeItemLabel(true);
     m_rechargeView->setRechargeViewDelegate(this, this);
     setRechargeItems();

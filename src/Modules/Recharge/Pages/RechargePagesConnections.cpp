@@ -10,6 +10,7 @@
 #include "Platform/Ui/NavigationController.h"
 #include "Shared/Navigator.h"
 #include "Shared/Ports/LaterFeatures.h"
+#include "Shared/Toast/PLVToastManager.h"
 
 namespace pelio {
 namespace {
@@ -69,6 +70,12 @@ class RechargePageScreens : public RechargeScreens {
     }
 
     void showMyBalance() override { push(new PLVMyBalanceViewController); }
+
+    // The partner platform's own recharge is not part of this app yet; the reader is told so.
+    void showPartnerRecharge(std::function<void(bool recharged)> completion) override {
+        PLVToastManager::showNoticeToastWithName("StringFeatureNotAvailable", PLVToastMark::Error);
+        completion(false);
+    }
 };
 
 // Hands the chooser's report to the purchase flow.

@@ -1,0 +1,127 @@
+#include "CommonLibs/Settings/PLVAppSettings.h"
+#include "CommonLibs/User/PLVUserManager.h"
+#include "Modules/Purchase/PLVPurchaseManager.h"
+#include "Modules/Recharge/PLVRechargeInvokeViewController.h"
+#include "Modules/Recharge/Pages/PLVRechargeMethodInvokeViewController.h"
+#include "Modules/Recharge/Pages/RechargePagesConnections.h"
+#include "Platform/System/Port.h"
+#include "Platform/Ui/NavigationController.h"
+#include "Shared/Base/PLVUIViewController.h"
+#include "support/AppHarness.h"
+#include "support/AppPayments.h"
+
+// The slide-up channel chooser between a purchase that is short of beans and the recharge panel.
+namespace pelio::test {
+namespace {
+
+using namespace payments;
+
+// A screen that buys a chapter, and recharges through the panels when the beans are short.
+class Shop : public PLVUIViewController,
+             public PLVBuyViewControllerDelegate,
+             public PLVRechargeInvokeViewControllerDelegate {
+public:
+    Shop() { manager.setTargetController(this); }
+
+    void buyChaptersWithResult(PLVBuyResult result, const QString&, const QStringList&) override {
+        results << result;
+        if (result == PLVBuyResult::GoToRecharge)
+            manager.showRechargeView();
+        else if (result == PLVBuyResult::Bought)
+            manager.hideAllViews();
+    }
+    void rechargeResult(PLVRechargeResult result) override {
+        recharges << result;
+        if (result == PLVRechargeResult::Success)
+            manager.autoPurchase([this](PLVBuyResult bought, const QStringList&) {
+                results << bought;
+                manager.hideAllViews();
+            });
+    }
+
+    PLVPurchaseManager manager{this};
+    QList<PLVBuyResult> results;
+    QList<PLVRechargeResult> recharges;
+};
+
+QString paidChapter(App& app) {
+    for (server::Chapter& entry : app.server.site()->library().find("300")->chapters) {
+        if (entry.isPaid) {
+            entry.price = 20;
+            return entry.id;
+        }
+    }
+    return {};
+}
+
+TEST(RechargeChooserJourney, AShortBalanceChoosesTheChannelAndThenBuysByItself) {
+    App app;
+    app.launch();
+    app.server.deliverSwitch("isRelease", true);
+    step(3s);
+    PLVAppSettings::sharedInstance().setConfigValue("weChatApiHost", "");
+    const QString chapter = paidChapter(app);
+    ASSERT_FALSE(chapter.isEmpty());
+    app.server.site()->payments().credit("9001", 1230 - serverBalance(app.server, "9001"));
+    std::optional<BalanceResult> read;
+    PLVUserManager::sharedInstance().wallet().updateBalance(nullptr, [&](BalanceResult r) { read = r; });
+    ASSERT_EVENTUALLY(read.has_value());
+
+    auto* shop = new Shop;
+    port<Navigator>().mainNavViewController()->pushViewController(shop, false);
+    ui::settle();
+    shop->manager.configureForChapter(chapter.toLongLong(), "300", "第一章", 0);
+    PLVPurchaseManager::staticGetBatchBuyInfoForBook("300", chapter.toLongLong(), shop,
+                                                     [shop](const BatchBuyPtr& offer, OfferResult) {
+                                                         shop->manager.updateBatchModelForCurrentChapter(offer, -2);
+                                                         shop->manager.autoShowBatchSelectOrBuyView();
+                                                     });
+    ASSERT_TRUE(ui::waitForView("purchase.panel"));
+    ui::settle();
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_TRUE(ui::waitForView("recharge.method.2"));
+    step(1s);
+    ui::settle();
+    ui::screenshot("recharge-chooser");
+
+    // WeChat is missing: the chooser says so and stays.
+    ui::tap("recharge.method.1");
+    EXPECT_TRUE(app.shows("StringThirdPartyPay_InstallWeixin"));
+    step(2500ms);
+    EXPECT_FALSE(ui::isShown("recharge.panel"));
+
+    ui::tap("recharge.method.0");
+    ASSERT_TRUE(ui::waitForView("recharge.panel"));
+    ui::settle();
+    ASSERT_TRUE(ui::tap("recharge.tile.0"));
+    ASSERT_TRUE(ui::waitForView("store.sheet"));
+    ui::tap(localized("StringStoreSheetBuy"));
+    ASSERT_EVENTUALLY(shop->results.size() == 2);
+    EXPECT_EQ(shop->results, (QList<PLVBuyResult>{PLVBuyResult::GoToRecharge, PLVBuyResult::Bought}));
+    EXPECT_EQ(app.server.count("/iosapi/buy/index"), 1);
+    EXPECT_EQ(creditedReceipts(app.server), 1);
+}
+
+TEST(RechargeChooserJourney, ByNightLeavingWithoutAChoiceIsReportedOnce) {
+    App app;
+    app.launch();
+    step(3s);
+    int chosen = -1;
+    int cancelled = 0;
+    QPointer<PLVSlidePanelBaseViewController> chooser = makeRechargeChannelChooser(
+        {0, 2}, "充值后购买", true, [&](int channel) { chosen = channel; }, [&] { ++cancelled; });
+    chooser->setParent(app.topScreen());
+    chooser->slideIntoViewController(app.topScreen(), nullptr, true);
+    step(1s);
+    ui::settle();
+    ui::screenshot("recharge-chooser-night");
+
+    ui::tap(chooser->backButton());
+    EXPECT_EQ(cancelled, 1);
+    ui::tap("recharge.method.1");
+    EXPECT_EQ(chosen, 2) << "the Tolvex row gives its channel";
+    EXPECT_EQ(cancelled, 1);
+}
+
+} // namespace
+} // namespace pelio::test

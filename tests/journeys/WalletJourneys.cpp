@@ -1,0 +1,83 @@
+#include "CommonLibs/User/PLVUserManager.h"
+#include "Modules/MoreTabClasses/PLVMoreTabRootViewController.h"
+#include "Modules/Recharge/PLVPocketView.h"
+#include "Modules/Recharge/Pages/PLVMyBalanceViewController.h"
+#include "Platform/Ui/Label.h"
+#include "support/AppHarness.h"
+#include "support/AppPayments.h"
+
+// The wallet strip of the mine tab, in the running app against the local server.
+namespace pelio::test {
+namespace {
+
+using namespace payments;
+
+const QString kBalance = "/iosapi/userinfo/info";
+
+void setServerBalance(App& app, qint64 hundredths) {
+    auto site = app.server.site();
+    site->payments().credit("9001", hundredths - site->payments().balanceOf("9001"));
+}
+
+QString beans() {
+    auto* label = ui::find<Label>("pocket.beans.value");
+    return label ? label->text() : QString();
+}
+
+TEST(WalletJourney, ANewBalanceCountsUpInNineStepsOnTheMineTab) {
+    App app;
+    app.launch();
+    setServerBalance(app, 1000);
+    app.tapTab(RootTab::Mine);
+    ASSERT_TRUE(ui::waitForView("pocket"));
+    ASSERT_EVENTUALLY(beans() == "10.0");
+    step(1s);
+    ui::settle();
+    ui::screenshot("wallet-strip");
+
+    setServerBalance(app, 2000);
+    std::optional<BalanceResult> read;
+    PLVUserManager::sharedInstance().wallet().updateBalance(nullptr, [&](BalanceResult r) { read = r; });
+    ASSERT_TRUE(waitWithoutTime([&] { return read.has_value(); }));
+    EXPECT_EQ(beans(), "10.0") << "a moment passes before the count";
+    step(PLVMoreTabRootViewController::kCountUpDelay);
+    QStringList shown;
+    for (int tick = 0; tick < 12; ++tick) {
+        step(PLVPocketView::kStepInterval);
+        if (shown.isEmpty() || shown.last() != beans())
+            shown << beans();
+    }
+    EXPECT_EQ(shown, (QStringList{"11.0", "12.0", "13.0", "14.0", "15.0", "16.0", "17.0", "18.0", "20.0"}));
+
+    // The wallet leads to the recharge screens: its button, and the beans to the balance page.
+    EXPECT_TRUE(ui::isShown("cell.recharge"));
+    ASSERT_TRUE(ui::tap("pocket.beans"));
+    EXPECT_EVENTUALLY(app.topScreen<PLVMyBalanceViewController>());
+}
+
+TEST(WalletJourney, AFailedBalanceShowsTheRetryRowUntilARetryReadsIt) {
+    App app;
+    app.launch();
+    app.server.fail(kBalance, 500, 20);
+    app.tapTab(RootTab::Mine);
+    ASSERT_TRUE(ui::waitForView("pocket.retry"));
+    EXPECT_EQ(ui::find("mine.wallet.values")->height(), 84);
+    ui::settle();
+    ui::screenshot("wallet-retry");
+
+    app.server.clearScripts();
+    ASSERT_TRUE(ui::tap("pocket.retry"));
+    ASSERT_EVENTUALLY(!ui::isShown("pocket.retry"));
+    EXPECT_EVENTUALLY(ui::find("mine.wallet.values")->height() == 64);
+}
+
+TEST(WalletJourney, CouponStepsAreWholeNumbers) {
+    QStringList shown;
+    for (const double step : PLVPocketView::generateNumberArrayBegin(0, 3).mid(1))
+        shown << QString::number(static_cast<qint64>(step));
+    EXPECT_EQ(shown, (QStringList{"0", "0", "0", "1", "1", "1", "2", "2", "3"}));
+    EXPECT_TRUE(PLVPocketView::generateNumberArrayBegin(2, 2).isEmpty());
+}
+
+} // namespace
+} // namespace pelio::test
