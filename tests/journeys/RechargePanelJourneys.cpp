@@ -36,13 +36,14 @@ struct Panel {
     Buyer buyer;
     QPointer<PLVRechargeInvokeViewController> panel;
 
-    Panel(App& app, PLVRechargeChannel channel) : app(app) {
+    Panel(App& app, PLVRechargeChannel channel, bool night = false) : app(app) {
         // The outside channels are offered only in a release for use.
         if (channel != PLVRechargeChannel::AppStore)
             app.server.deliverSwitch("isRelease", true);
         panel = new PLVRechargeInvokeViewController;
         panel->configCurTitle("充值后购买");
         panel->configRechargeChannel(channel);
+        panel->configDisplayMode(night);
         panel->setDelegate({&buyer, &buyer});
         panel->slideIntoViewController(app.topScreen(), nullptr, true);
         step(1s);
@@ -102,6 +103,15 @@ TEST(RechargePanelJourney, WeChatPayLeavesTheAppShowsTheAlertAndEndsWhenTheBeans
     ASSERT_TRUE(app.shows("StringRechargePageRechargSuccessTitle"));
     EXPECT_EQ(panel.buyer.results, QList<PLVRechargeResult>{PLVRechargeResult::Success});
     EXPECT_EQ(std::llround(balance() * 100), 1600);
+
+    // What the statistics heard: the first WeChat place, the hand-off, and the beans with the price as counter.
+    EXPECT_FALSE(app.analyticsEvents(70001).isEmpty());
+    EXPECT_EQ(app.analyticsEvents(70031).size(), 1);
+    EXPECT_EQ(app.analyticsEvents(70043).size(), 1);
+    EXPECT_EQ(app.analyticsEvents(70040).size(), 1);
+    const QList<QJsonObject> counted = app.analyticsEvents(70099);
+    ASSERT_EQ(counted.size(), 1);
+    EXPECT_EQ(counted[0]["attributes"]["count"], "6");
 }
 
 TEST(RechargePanelJourney, BackFromWeChatWithoutPayingTheDoneButtonOnlyChecksTheBalance) {
@@ -127,7 +137,8 @@ TEST(RechargePanelJourney, TolvexPaidButNeverCreditedReadsThreeTimesAndHandsBack
     app.launch();
     app.server.site()->payments().setOutsideCredit({.when = Credit::When::Never});
     answerWith("success");
-    Panel panel(app, PLVRechargeChannel::Tolvex);
+    Panel panel(app, PLVRechargeChannel::Tolvex, true);
+    ui::screenshot("recharge-panel-night");
     const int before = app.server.count(kBalance);
     ASSERT_TRUE(ui::tap("recharge.tile.0"));
     ASSERT_TRUE(waitFor([&] { return !panel.buyer.results.isEmpty(); }));
@@ -146,6 +157,16 @@ TEST(RechargePanelJourney, TolvexPaidButNeverCreditedReadsThreeTimesAndHandsBack
     app.server.site()->payments().setOutsideCredit({});
     ASSERT_TRUE(ui::tap("recharge.tile.1"));
     ASSERT_TRUE(app.shows("StringRechargePageRechargSuccessTitle"));
+
+    // The tester picks the verdict in Tolvex's sheet.
+    answerWith("");
+    step(3s);
+    ASSERT_TRUE(ui::tap("recharge.tile.2"));
+    ASSERT_TRUE(ui::waitForView("tolvex.sheet"));
+    ui::settle();
+    ui::screenshot("tolvex-sheet");
+    ui::tap(localized("StringTolvexVerdictFailure"));
+    EXPECT_TRUE(app.shows("StringThirdPartyPay_OrderPayFailed"));
 }
 
 TEST(RechargePanelJourney, WithoutWeChatNothingOpensAndWithoutNetworkNothingIsSent) {
