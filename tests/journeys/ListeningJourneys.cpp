@@ -255,6 +255,17 @@ TEST(ListeningJourney, TheChineseVoicesAreOfferedAndAChosenOneRepeatsTheSentence
     EXPECT_EQ(ui::find("audiobook.menu")->height(), NVKAudioBookMenuView::kHeight);
     Speech::kVoicesRefreshed.post();
     EXPECT_EQ(app.analyticsEvents(160029).size(), 1);
+
+    // After the exit a new list without the chosen voice changes the choice but wakes nothing.
+    ui::tap("audiobook.exit");
+    step(1s);
+    synthesizer().setVoiceList(QString("[%1]").arg(voiceJson("xiaoyan", "晓燕", "zh_cn")));
+    const qsizetype spoken = synthesizer().spoken().size();
+    Speech::kVoicesRefreshed.post();
+    step(2s);
+    EXPECT_EQ(playState(), AudioBookPlayState::Exited);
+    EXPECT_EQ(synthesizer().spoken().size(), spoken);
+    EXPECT_EQ(PLVReaderSetManager::sharedInstance().getAudioBookLanguange(), "xiaoyan");
 }
 
 TEST(ListeningJourney, TheDesktopShowsTheChapterAndItsMediaKeysDriveListening) {
@@ -379,6 +390,9 @@ TEST(ListeningJourney, AnUnboughtChapterEndsListeningWithItsNotice) {
     open(app, app.addServerBook("300"));
 
     listenFromChapter(2);
+    // The desktop shows the book's own cover once it has come.
+    EXPECT_EVENTUALLY(NowPlaying::info() && !NowPlaying::info()->artwork.isNull() &&
+                      pictureName(NowPlaying::info()->artwork).isEmpty());
     ASSERT_TRUE(waitFor([] { return playState() == AudioBookPlayState::Exited; }, 900s));
     EXPECT_EQ(synthesizer().spokenTexts().last(), localized("StringAudioBookStopReadNeedBuyNotify"));
     EXPECT_EQ(place().first, 3);
