@@ -9,6 +9,7 @@
 #include "Platform/Ui/Slider.h"
 #include "Reader/Controls/EKOButton.h"
 #include "Reader/Pages/EKOReadPageNormalViewController.h"
+#include "Reader/Theme/EKOThemeManager.h"
 #include "support/AppReaderMenu.h"
 
 #include <QCoreApplication>
@@ -171,8 +172,12 @@ TEST(ListeningJourney, TheSleepTimerCountsOnlySpokenTimeAndEndsListening) {
     ui::tap("audiobook.timer");
     step(500ms);
     ui::screenshot("listening_timer");
+    reader().getThemeManager().setThemeStyle(EKOThemeManager::kNightStyle);
+    step(300ms);
+    ui::screenshot("listening_timer_night");
     ui::tap("audiobook.timer.999");
     step(500ms);
+    ui::screenshot("listening_panel_night");
     EXPECT_EQ(buttonTitle("audiobook.timer"), localized("StringReadPageTimingColsePlayOver"));
     EXPECT_EQ(app.analyticsEvents(160037).size(), 1);
 
@@ -333,8 +338,10 @@ TEST(ListeningJourney, TheFirstUseTipPointsAtTheButtonUntilItIsTapped) {
     ui::tap("menu.listen");
     step(1s);
     EXPECT_TRUE(ui::isShown("audiobook.guide"));
+    ui::screenshot("listening_guide_1");
     ui::tap("audiobook.guide.first");
     step(400ms);
+    ui::screenshot("listening_guide_2");
     ui::tap("audiobook.guide.second");
     ASSERT_EVENTUALLY(reader().isAudioBookMode());
     reader().goBack();
