@@ -1,4 +1,5 @@
 #include "CommonLibs/Files/PLVFileManager.h"
+#include "CommonLibs/Settings/PLVReaderSetManager.h"
 #include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
 #include "CommonLibs/User/PLVUserManager.h"
 #include "Content/Chapters/ChapterLoader.h"
@@ -6,6 +7,7 @@
 #include "Modules/Purchase/PLVPurchaseManager.h"
 #include "Platform/System/Files.h"
 #include "Platform/System/LifeCycle.h"
+#include "Platform/Ui/TextField.h"
 #include "support/AppReader.h"
 #include "support/UiDriver.h"
 
@@ -157,6 +159,53 @@ TEST(PurchaseJourney, ABatchFromThePageMakesExactlyItsChaptersReadable) {
         EXPECT_EQ(ChapterLoader::getContentByBookID(kSerial, chapterId).isEmpty(), id == 7009) << id;
     }
     EXPECT_EQ(app.server.count("/content/chapter_700_7004_*"), 0);
+}
+
+} // namespace
+} // namespace pelio::test
+
+namespace pelio::test {
+namespace {
+
+void logInOnTheScreen(const QString& phone, const QString& password) {
+    for (const auto& [field, value] : {std::pair{"login.userName", phone}, std::pair{"login.password", password}}) {
+        ui::tap(field);
+        ui::find<TextField>(field)->setText({});
+        ui::type(value);
+    }
+    ui::tap("login.button");
+}
+
+// The server no longer takes the reader's identity while a chapter is bought as the page turns: after a wrong
+// password and then the same reader's login, the purchase goes out exactly once more, and the chapter opens in full.
+TEST(PurchaseJourney, AnAutomaticPurchaseRefusedForTheIdentityIsSentOnceMoreAfterTheSameLogin) {
+    App app;
+    const QString phone = "13800000021";
+    const QString userId = app.server.addAccount(phone, "abc123");
+    app.launch();
+    app.server.logIn(phone, "abc123");
+    reading::open(app, app.addServerBook(kSerial));
+    ASSERT_TRUE(PLVReaderSetManager::sharedInstance().setAutoBuy(kSerial, true));
+    app.server.clearReceived();
+    app.server.replyScrambled(kBuy, {{"state", 304}});
+
+    ASSERT_TRUE(reading::reader().gotoChapter(reading::hub().chapterByIndex(3)));
+    ASSERT_TRUE(ui::waitForView("login.userName"));
+    ui::settle();
+    EXPECT_EQ(app.server.count(kBuy), 1);
+
+    logInOnTheScreen(phone, "wrong1");
+    settle();
+    ui::settle();
+    EXPECT_TRUE(ui::isShown("login.userName")) << "a wrong password keeps the login screen";
+    EXPECT_EQ(app.server.count(kBuy), 1);
+
+    logInOnTheScreen(phone, "abc123");
+    ASSERT_EVENTUALLY(!reading::hub().readingChapter->previewMode);
+    settle();
+    EXPECT_EQ(app.server.count(kBuy), 2);
+    EXPECT_TRUE(app.server.site()->purchases().hasChapter(userId, kSerial, "7004"));
+    EXPECT_EQ(ChapterLoader::getContentByBookID(kSerial, "7004"), serialText(app, "7004"));
 }
 
 } // namespace
