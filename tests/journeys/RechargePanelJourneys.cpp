@@ -180,6 +180,17 @@ TEST(RechargePanelJourney, WithoutWeChatNothingOpensAndWithoutNetworkNothingIsSe
         EXPECT_EQ(app.server.count("/api/ios/wxiospay"), 0);
         EXPECT_EQ(LifeCycle::state(), LifeCycle::State::Active);
     }
+    // A store that cannot be reached ends the attempt: the spinner goes, and the reader is told a moment later.
+    {
+        Panel panel(app, PLVRechargeChannel::AppStore);
+        app.server.fail("/sandbox/purchases/products", 500, 3);
+        ASSERT_TRUE(ui::tap("recharge.tile.0"));
+        ASSERT_EVENTUALLY(!panel.buyer.results.isEmpty());
+        EXPECT_EQ(panel.buyer.results, QList<PLVRechargeResult>{PLVRechargeResult::Failed});
+        EXPECT_TRUE(app.shows("StringToastNotReachableError"));
+        EXPECT_FALSE(ui::isShown(localized("StringRechargePageConnectingApple")));
+        app.server.clearScripts();
+    }
     Reachability::simulate(NetworkKind::None);
     Panel panel(app, PLVRechargeChannel::AppStore);
     ASSERT_TRUE(ui::tap("recharge.tile.0"));
