@@ -310,6 +310,8 @@ public:
     }
     void rechargeResult(PLVRechargeResult result) override {
         recharges << result;
+        if (result == PLVRechargeResult::BalanceStale)
+            manager.showBuyViewWithRefreshBalanceNotice(true);
         if (result == PLVRechargeResult::Success)
             manager.autoPurchase([this](PLVBuyResult bought, const QStringList& chapters) {
                 results << bought;
@@ -324,11 +326,8 @@ public:
     QStringList chapters;
 };
 
-TEST(RechargePanelJourney, AShortBalanceRechargesInTheStoreAndThenBuysByItself) {
-    App app;
-    app.launch();
-    // The store alone, as before the outside channels are released.
-    app.server.deliverSwitch("isRelease", false);
+// The first paid chapter of book 300, at 20 beans, with 12.3 beans in the wallet; opens the purchase panel for it.
+QString openPurchase(App& app, Shop*& shop) {
     server::Book* book = app.server.site()->library().find("300");
     QString chapter;
     for (server::Chapter& entry : book->chapters) {
@@ -337,13 +336,12 @@ TEST(RechargePanelJourney, AShortBalanceRechargesInTheStoreAndThenBuysByItself) 
             chapter = entry.id;
         }
     }
-    ASSERT_FALSE(chapter.isEmpty());
     setServerBalance(app, 1230);
     std::optional<BalanceResult> read;
     PLVUserManager::sharedInstance().wallet().updateBalance(nullptr, [&](BalanceResult r) { read = r; });
-    ASSERT_EVENTUALLY(read.has_value());
+    EXPECT_TRUE(waitFor([&] { return read.has_value(); }));
 
-    auto* shop = new Shop;
+    shop = new Shop;
     port<Navigator>().mainNavViewController()->pushViewController(shop, false);
     ui::settle();
     shop->manager.configureForChapter(chapter.toLongLong(), "300", "第一章", 0);
@@ -352,8 +350,41 @@ TEST(RechargePanelJourney, AShortBalanceRechargesInTheStoreAndThenBuysByItself) 
                                                          shop->manager.updateBatchModelForCurrentChapter(offer, -2);
                                                          shop->manager.autoShowBatchSelectOrBuyView();
                                                      });
-    ASSERT_TRUE(ui::waitForView("purchase.panel"));
+    EXPECT_TRUE(ui::waitForView("purchase.panel"));
     ui::settle();
+    return chapter;
+}
+
+TEST(RechargePanelJourney, TolvexChosenAmongThreeChannelsPaidButNotCreditedReturnsToThePanelWithItsNotice) {
+    App app;
+    app.launch();
+    app.server.deliverSwitch("isRelease", true);
+    app.server.site()->payments().setOutsideCredit({.when = Credit::When::Never});
+    answerWith("success");
+    Shop* shop = nullptr;
+    openPurchase(app, shop);
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_TRUE(ui::waitForView("recharge.method.2"));
+    ui::settle();
+    ui::screenshot("recharge-chooser-from-purchase");
+    ASSERT_TRUE(ui::tap("recharge.method.2"));
+    ASSERT_TRUE(ui::waitForView("recharge.panel"));
+    ui::settle();
+    ASSERT_TRUE(ui::tap("recharge.tile.0"));
+    ASSERT_EVENTUALLY(!shop->recharges.isEmpty());
+    EXPECT_EQ(shop->recharges, QList<PLVRechargeResult>{PLVRechargeResult::BalanceStale});
+    ASSERT_TRUE(ui::waitForView("purchase.notice")) << "the purchase panel says the beans may take a moment";
+    EXPECT_EQ(app.server.count("/iosapi/buy/index"), 0);
+    EXPECT_EQ(app.server.count("/api/ios/vrniospay"), 1);
+}
+
+TEST(RechargePanelJourney, AShortBalanceRechargesInTheStoreAndThenBuysByItself) {
+    App app;
+    app.launch();
+    // The store alone, as before the outside channels are released.
+    app.server.deliverSwitch("isRelease", false);
+    Shop* shop = nullptr;
+    const QString chapter = openPurchase(app, shop);
     ASSERT_TRUE(ui::tap("purchase.buy"));
     ASSERT_TRUE(ui::waitForView("recharge.panel"));
     ui::settle();
