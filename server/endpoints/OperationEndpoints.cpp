@@ -39,7 +39,13 @@ QJsonObject defaultOperations(const Site& site) {
         {"startTime", start},
         {"endTime", end},
     };
-    return {{"banner", QJsonArray{banner}}, {"notice", QJsonArray{notice}}};
+    // The bar over the recharge offers.
+    const QJsonObject rechargeNotice{
+        {"id", "n5"},         {"type", "1"},
+        {"position", "5"},    {"content", "书豆一般即时到账；如未到账，请稍后在“我的”里刷新余额。"},
+        {"startTime", start}, {"endTime", end},
+    };
+    return {{"banner", QJsonArray{banner}}, {"notice", QJsonArray{notice, rechargeNotice}}};
 }
 
 // Signed in the clear; the reply is plain JSON with a numeric state.

@@ -9,6 +9,7 @@
 #include "Platform/Ui/Label.h"
 #include "Platform/Ui/NavigationController.h"
 #include "Platform/Ui/StyledText.h"
+#include "Platform/Ui/TextField.h"
 #include "Shared/Base/PLVUIViewController.h"
 #include "support/AppHarness.h"
 #include "support/AppPayments.h"
@@ -35,13 +36,14 @@ struct Panel {
     Buyer buyer;
     QPointer<PLVRechargeInvokeViewController> panel;
 
-    Panel(App& app, PLVRechargeChannel channel) : app(app) {
+    Panel(App& app, PLVRechargeChannel channel, bool night = false) : app(app) {
         // The outside channels are offered only in a release for use.
         if (channel != PLVRechargeChannel::AppStore)
             app.server.deliverSwitch("isRelease", true);
         panel = new PLVRechargeInvokeViewController;
         panel->configCurTitle("充值后购买");
         panel->configRechargeChannel(channel);
+        panel->configDisplayMode(night);
         panel->setDelegate({&buyer, &buyer});
         panel->slideIntoViewController(app.topScreen(), nullptr, true);
         step(1s);
@@ -73,10 +75,21 @@ TEST(RechargePanelJourney, WeChatPayLeavesTheAppShowsTheAlertAndEndsWhenTheBeans
     app.server.site()->payments().setOutsideCredit({.hundredthsPerYuan = 100});
     setServerBalance(app, 1000);
     Panel panel(app, PLVRechargeChannel::WechatPay);
+    // The server's recharge notice stands over the offers and cannot be closed.
+    View* bar = ui::find("notice.bar", panel.panel->contentView());
+    ASSERT_TRUE(bar);
+    EXPECT_TRUE(ui::isShown(bar));
+    EXPECT_FALSE(ui::find("notice.close", panel.panel->contentView()));
     ui::screenshot("recharge-panel-wechat");
 
+    // A second tap while the order is on its way changes nothing.
+    app.server.hold("/api/ios/wxiospay");
     ASSERT_TRUE(ui::tap("recharge.tile.0"));
+    ASSERT_EVENTUALLY(app.server.count("/api/ios/wxiospay") == 1);
+    ui::tap("recharge.tile.1");
+    app.server.release("/api/ios/wxiospay");
     ASSERT_TRUE(ui::waitForView("wechat.pay.sheet"));
+    EXPECT_EQ(app.server.count("/api/ios/wxiospay"), 1);
     EXPECT_EQ(LifeCycle::state(), LifeCycle::State::Background) << "WeChat is in front";
     const QJsonObject order = unscrambledBody(app.server, app.server.last("/api/ios/wxiospay"));
     EXPECT_EQ(order["itemId"], "6");
@@ -90,6 +103,33 @@ TEST(RechargePanelJourney, WeChatPayLeavesTheAppShowsTheAlertAndEndsWhenTheBeans
     ASSERT_TRUE(app.shows("StringRechargePageRechargSuccessTitle"));
     EXPECT_EQ(panel.buyer.results, QList<PLVRechargeResult>{PLVRechargeResult::Success});
     EXPECT_EQ(std::llround(balance() * 100), 1600);
+
+    // What the statistics heard: the first WeChat place, the hand-off, and the beans with the price as counter.
+    EXPECT_FALSE(app.analyticsEvents(70001).isEmpty());
+    EXPECT_EQ(app.analyticsEvents(70031).size(), 1);
+    EXPECT_EQ(app.analyticsEvents(70043).size(), 1);
+    EXPECT_EQ(app.analyticsEvents(70040).size(), 1);
+    const QList<QJsonObject> counted = app.analyticsEvents(70099);
+    ASSERT_EQ(counted.size(), 1);
+    EXPECT_EQ(counted[0]["attributes"]["count"], "6");
+}
+
+TEST(RechargePanelJourney, BackFromWeChatWithoutPayingTheDoneButtonOnlyChecksTheBalance) {
+    App app;
+    app.launch();
+    answerWith("none");
+    Panel panel(app, PLVRechargeChannel::WechatPay);
+    const qint64 before = serverBalance(app.server, "9001");
+    ASSERT_TRUE(ui::tap("recharge.tile.0"));
+    ASSERT_TRUE(ui::waitForView("recharge.recharging"));
+    EXPECT_EVENTUALLY(LifeCycle::state() == LifeCycle::State::Active);
+    ui::settle();
+    ui::screenshot("recharge-panel-recharging");
+    ASSERT_TRUE(ui::tap(localized("StringRechargePageRechargSuccessTitle")));
+    EXPECT_TRUE(app.shows("StringThirdPartyPay_OrderPaySuccess"));
+    ASSERT_TRUE(waitFor([&] { return !panel.buyer.results.isEmpty(); }));
+    EXPECT_EQ(panel.buyer.results, QList<PLVRechargeResult>{PLVRechargeResult::BalanceStale}) << "no success";
+    EXPECT_EQ(serverBalance(app.server, "9001"), before);
 }
 
 TEST(RechargePanelJourney, TolvexPaidButNeverCreditedReadsThreeTimesAndHandsBackForARefresh) {
@@ -97,7 +137,8 @@ TEST(RechargePanelJourney, TolvexPaidButNeverCreditedReadsThreeTimesAndHandsBack
     app.launch();
     app.server.site()->payments().setOutsideCredit({.when = Credit::When::Never});
     answerWith("success");
-    Panel panel(app, PLVRechargeChannel::Tolvex);
+    Panel panel(app, PLVRechargeChannel::Tolvex, true);
+    ui::screenshot("recharge-panel-night");
     const int before = app.server.count(kBalance);
     ASSERT_TRUE(ui::tap("recharge.tile.0"));
     ASSERT_TRUE(waitFor([&] { return !panel.buyer.results.isEmpty(); }));
@@ -116,6 +157,16 @@ TEST(RechargePanelJourney, TolvexPaidButNeverCreditedReadsThreeTimesAndHandsBack
     app.server.site()->payments().setOutsideCredit({});
     ASSERT_TRUE(ui::tap("recharge.tile.1"));
     ASSERT_TRUE(app.shows("StringRechargePageRechargSuccessTitle"));
+
+    // The tester picks the verdict in Tolvex's sheet.
+    answerWith("");
+    step(3s);
+    ASSERT_TRUE(ui::tap("recharge.tile.2"));
+    ASSERT_TRUE(ui::waitForView("tolvex.sheet"));
+    ui::settle();
+    ui::screenshot("tolvex-sheet");
+    ui::tap(localized("StringTolvexVerdictFailure"));
+    EXPECT_TRUE(app.shows("StringThirdPartyPay_OrderPayFailed"));
 }
 
 TEST(RechargePanelJourney, WithoutWeChatNothingOpensAndWithoutNetworkNothingIsSent) {
@@ -128,6 +179,17 @@ TEST(RechargePanelJourney, WithoutWeChatNothingOpensAndWithoutNetworkNothingIsSe
         EXPECT_TRUE(app.shows("StringThirdPartyPay_InstallWeixin"));
         EXPECT_EQ(app.server.count("/api/ios/wxiospay"), 0);
         EXPECT_EQ(LifeCycle::state(), LifeCycle::State::Active);
+    }
+    // A store that cannot be reached ends the attempt: the spinner goes, and the reader is told a moment later.
+    {
+        Panel panel(app, PLVRechargeChannel::AppStore);
+        app.server.fail("/sandbox/purchases/products", 500, 3);
+        ASSERT_TRUE(ui::tap("recharge.tile.0"));
+        ASSERT_EVENTUALLY(!panel.buyer.results.isEmpty());
+        EXPECT_EQ(panel.buyer.results, QList<PLVRechargeResult>{PLVRechargeResult::Failed});
+        EXPECT_TRUE(app.shows("StringToastNotReachableError"));
+        EXPECT_FALSE(ui::isShown(localized("StringRechargePageConnectingApple")));
+        app.server.clearScripts();
     }
     Reachability::simulate(NetworkKind::None);
     Panel panel(app, PLVRechargeChannel::AppStore);
@@ -159,6 +221,16 @@ TEST(RechargePanelJourney, TheStoreSheetCancelledFailsAndASecondTapPaysOnce) {
     EXPECT_EQ(serverBalance(app.server, "9001"), before + kSixYuanHundredths);
     EXPECT_EQ(creditedReceipts(app.server), 1);
 
+    // Credited, but the balance cannot be read afterwards: the screen below is told to look again.
+    app.server.fail(kBalance, 500, 10);
+    ASSERT_TRUE(ui::tap("recharge.tile.0"));
+    ASSERT_TRUE(ui::waitForView("store.sheet"));
+    ui::tap(localized("StringStoreSheetBuy"));
+    ASSERT_EVENTUALLY(panel.buyer.results.size() == 3);
+    EXPECT_EQ(panel.buyer.results.last(), PLVRechargeResult::BalanceStale);
+    EXPECT_EQ(creditedReceipts(app.server), 2);
+    app.server.clearScripts();
+
     // The help link in the small print opens the rules; elsewhere the notice is only text.
     auto* notice = ui::find<Label>("recharge.notice.one");
     ASSERT_TRUE(notice);
@@ -172,6 +244,53 @@ TEST(RechargePanelJourney, TheStoreSheetCancelledFailsAndASecondTapPaysOnce) {
     ui::tapAt({frame.left() + linkX, frame.top() + notice->font().pointSizeF() / 2 + 1});
     ASSERT_EVENTUALLY(app.topScreen<PLVPublicWebViewController>());
     EXPECT_TRUE(ui::waitForView(link));
+}
+
+// After the store has charged, the beans are owed: a failed receipt check says so, and a lost identity leads to the
+// kept receipt after the login, never to a second payment.
+TEST(RechargePanelJourney, AfterTheStoreChargedTheReaderIsToldAndIsNeverChargedTwice) {
+    App app;
+    const QString phone = "13800138000";
+    const QString userId = app.server.addAccount(phone, "abc123");
+    app.launch();
+    app.server.logIn(phone, "abc123");
+    Panel panel(app, PLVRechargeChannel::AppStore);
+
+    replyStatus(app.server, kReceiptCheck, 20113);
+    ASSERT_TRUE(ui::tap("recharge.tile.0"));
+    ASSERT_TRUE(ui::waitForView("store.sheet"));
+    ui::tap(localized("StringStoreSheetBuy"));
+    ASSERT_TRUE(ui::waitForView("recharge.beans.not.added"));
+    EXPECT_EQ(panel.buyer.results, QList<PLVRechargeResult>{PLVRechargeResult::Failed});
+    EXPECT_TRUE(ui::isShown(localized("StringRechargePageAddShudouFailureTitle")));
+    ui::settle();
+    ui::screenshot("recharge-beans-not-added");
+    ui::tap(localized("StringConfirm"));
+    // The kept receipt is credited on the way back to the app.
+    LifeCycle::enterBackground();
+    LifeCycle::enterForeground();
+    ASSERT_EVENTUALLY(storedReceipts().isEmpty());
+    EXPECT_EQ(creditedReceipts(app.server), 1);
+
+    panel.buyer.results.clear();
+    const int sheets = app.server.count("/sandbox/purchases/charge");
+    replyStatus(app.server, kReceiptCheck, 20002);
+    ASSERT_TRUE(ui::tap("recharge.tile.0"));
+    ASSERT_TRUE(ui::waitForView("store.sheet"));
+    ui::tap(localized("StringStoreSheetBuy"));
+    ASSERT_TRUE(ui::waitForView("login.userName"));
+    ui::tap("login.userName");
+    ui::find<TextField>("login.userName")->setText({});
+    ui::type(phone);
+    ui::tap("login.password");
+    ui::type("abc123");
+    ui::tap("login.button");
+    ASSERT_EVENTUALLY(!panel.buyer.results.isEmpty());
+    EXPECT_EQ(panel.buyer.results, QList<PLVRechargeResult>{PLVRechargeResult::BalanceStale});
+    ASSERT_EVENTUALLY(storedReceipts().isEmpty());
+    EXPECT_EQ(creditedReceipts(app.server), 2);
+    EXPECT_EQ(app.server.count("/sandbox/purchases/charge"), sheets + 1) << "one payment for one tap";
+    EXPECT_EQ(serverBalance(app.server, userId), kStartingHundredths + 2 * kSixYuanHundredths);
 }
 
 // A screen that buys chapters of book 300, recharges when short of beans and then buys again by itself, as the

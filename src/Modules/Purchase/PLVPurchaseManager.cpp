@@ -17,6 +17,7 @@
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/ImageView.h"
 #include "Platform/Ui/Screen.h"
+#include "Shared/Alerts/PLVUtilAlertView.h"
 #include "Shared/Toast/PLVToastManager.h"
 
 #include <QJsonArray>
@@ -735,6 +736,74 @@ void PLVPurchaseManager::didSelectRechargeChannel(int channel) {
 
 void PLVPurchaseManager::rechargeMethodSelectionCanceled(bool) {
     hideAllViews();
+}
+
+// --- The monthly hint ---
+
+PLVUtilAlertView* PLVPurchaseManager::showMonthlyAlert(const std::optional<MonthlyPackage>& package, int tag,
+                                                       MonthlyAlertOptions options) {
+    QString bookLine;
+    if (options.testFlag(MonthlyAlertOption::BookLine)) {
+        bookLine = options.testFlag(MonthlyAlertOption::MemberDiscount)
+                       ? localized("StringMonthlyBuyDiscountPrefix") + m_bookName +
+                             localized("StringMonthlyBuyDiscountMiddle") + QString::asprintf("%.1f", extraDiscount()) +
+                             localized("StringMonthlyBuyDiscountSuffix")
+                       : localized("StringMonthlyBuyBookNotMonthlyPrefix") + m_bookName +
+                             localized("StringMonthlyBuyBookNotMonthlySuffix") +
+                             localized(options.testFlag(MonthlyAlertOption::PreferToast)
+                                           ? "StringMonthlyBuyBookNotMonthlyAppendFinishedReadPage"
+                                           : "StringMonthlyBuyBookNotMonthlyAppendFinished");
+    }
+    const bool alternative = options.testFlag(MonthlyAlertOption::OtherButtons);
+    const auto alertWith = [&](const QString& title, const QString& message, const QString& extra,
+                               const QString& cancel, const QStringList& others) {
+        auto* alert = new PLVUtilAlertView(m_isNight ? PLVUtilAlertView::Scheme::Night : PLVUtilAlertView::Scheme::Day,
+                                           alternative ? 0 : 1);
+        alert->setTag(tag);
+        alert->setupWithTitle(title, message, extra, cancel, others);
+        return alert;
+    };
+
+    if (options.testFlag(MonthlyAlertOption::Succeeded)) {
+        QString months;
+        if (package && package->month >= 1) {
+            months = QString("%1%2").arg(package->month).arg(localized("StringMonthlyOpenMonthCountTip"));
+            static const QMap<qint64, const char*> kGifts{
+                {1, "StringMonthlyGivenDayCount"}, {4, "StringMoreTabBeanCoupon"}, {2, "StringRechargePageShudou"}};
+            if (package->givenAmount >= 1 && kGifts.contains(package->givenType))
+                months += QString("+%1%2").arg(package->givenAmount).arg(localized(kGifts[package->givenType]));
+        }
+        const QString bought = localized("StringMonthlyHasBuy");
+        const QString message =
+            bought + (months.isEmpty() ? QString() : " " + months + " ") + localized("StringMonthlyMonthVIP");
+        if (options.testFlag(MonthlyAlertOption::PreferToast) && bookLine.isEmpty()) {
+            PLVToastManager::showNoticeToastWithMsg(message, PLVToastMark::Success,
+                                                    m_target ? m_target->view() : nullptr);
+            return nullptr;
+        }
+        PLVUtilAlertView* alert =
+            alternative ? alertWith(localized("StringMonthlyPaySuccess"), message, bookLine,
+                                    localized("StringCommonConfirmation"), {})
+                        : alertWith(localized("StringMonthlyPaySuccess"), message, bookLine,
+                                    localized("StringMonthlyGotoMonthlyArea"), {localized("StringToastKnown")});
+        if (!months.isEmpty())
+            alert->setMessageHighlightInRange(bought.size() + 1, months.size());
+        alert->show();
+        return alert;
+    }
+    if (bookLine.isEmpty())
+        return nullptr;
+    const QString title =
+        localized(PLVUserManager::sharedInstance().user().monthlyType != MonthlyType::None ? "StringMonthlyRenewTitle"
+                                                                                           : "StringMonthlyOpenTitle");
+    PLVUtilAlertView* alert =
+        alternative
+            ? alertWith(title, bookLine, {}, localized("StringMonthlyBuyContinueOpen"),
+                        {localized("StringCommonCancel")})
+            : alertWith(title, bookLine, {}, localized("StringCommonCancel"),
+                        {localized("StringMonthlyBuyContinueOpen"), localized("StringMonthlyBuyViewMonthlyBooks")});
+    alert->show();
+    return alert;
 }
 
 // --- The choosers' reports ---

@@ -15,7 +15,27 @@
 namespace pelio {
 
 class ImageView;
+class PLVUtilAlertView;
 class ViewController;
+
+// What the monthly hint says of the package that was bought.
+struct MonthlyPackage {
+    qint64 month = 0;
+    // 1 days, 2 beans, 4 coupons given with it; givenAmount below 1 gives nothing.
+    qint64 givenType = 0;
+    qint64 givenAmount = 0;
+};
+
+// How the monthly hint is put together.
+enum class MonthlyAlertOption {
+    Succeeded = 0x01,      // a membership was bought: say so
+    PreferToast = 0x02,    // without a book line, a toast will do; the book line speaks of the reading page
+    BookLine = 0x04,       // say how the book stands
+    OtherButtons = 0x08,   // one confirming button, or continue and cancel
+    MemberDiscount = 0x10, // the book line tells the member's discount
+};
+Q_DECLARE_FLAGS(MonthlyAlertOptions, MonthlyAlertOption)
+Q_DECLARE_OPERATORS_FOR_FLAGS(MonthlyAlertOptions)
 
 // Results of the coordinator's offer requests.
 enum class OfferResult { Received = 0, Failed = 1, NoBatchPurchase = 2, NoNetwork = 3, IdentityRefused = 4 };
@@ -128,6 +148,13 @@ public:
     // "Recharge to buy" and what: the book, the chapter or the chosen chapters.
     QString titleText() const;
 
+    // The title of the book that a membership is bought from.
+    void setBookName(const QString& name) { m_bookName = name; }
+    // Tells what a monthly purchase brought and how the book stands. Gives the alert it opened, whose buttons the
+    // caller hears (by the tag), or null when a toast said it or there was nothing to say.
+    PLVUtilAlertView* showMonthlyAlert(const std::optional<MonthlyPackage>& package, int tag,
+                                       MonthlyAlertOptions options);
+
     // The panels that exist, for the screen and for tests; null until first shown in a flow.
     PLVBuyPanel* buyViewController() const { return m_buyViewController; }
     PLVBatchSelectPanel* batchSelectViewController() const { return m_batchSelectViewController; }
@@ -181,6 +208,7 @@ private:
     QPointer<QObject> m_delegates;
     Status m_status = Status::Idle;
     QString m_bookID;
+    QString m_bookName;
     qint64 m_chapterID = 0;
     QString m_chapterName;
     qint64 m_purchaseType = 0;

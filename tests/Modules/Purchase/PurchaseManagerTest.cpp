@@ -3,6 +3,8 @@
 #include "Modules/Purchase/PLVPurchaseManager.h"
 #include "Modules/Purchase/PurchaseRequests.h"
 #include "Platform/System/Port.h"
+#include "Platform/System/Resources.h"
+#include "Shared/Alerts/PLVUtilAlertView.h"
 #include "Shared/Base/PLVUIViewController.h"
 #include "support/AppPayments.h"
 #include "support/TestSupport.h"
@@ -295,6 +297,60 @@ TEST_F(AutoPurchase, AnAbandonedLoginEndsInAFailure) {
     // Nobody is there to log in, so the login gate ends without the same user.
     EXPECT_EQ(buy(5), PLVBuyResult::Failed);
     EXPECT_EQ(server.count("/iosapi/buy/index"), 1);
+}
+
+} // namespace
+} // namespace pelio::test
+
+namespace pelio::test {
+namespace {
+
+TEST_F(Coordinator, TheMonthlyHintSaysWhatWasBoughtAndHowTheBookStands) {
+    PLVUserManager::sharedInstance().user().extraDiscount = 8.5;
+    manager.setBookName("雾港夜航");
+    const QString bought = localized("StringMonthlyHasBuy");
+    const QString vip = localized("StringMonthlyMonthVIP");
+
+    // Bought, with no book line and a toast preferred: a toast, without months it does not know.
+    EXPECT_FALSE(
+        manager.showMonthlyAlert(std::nullopt, 10001, MonthlyAlertOption::Succeeded | MonthlyAlertOption::PreferToast));
+    EXPECT_TRUE(ui::waitForView(bought + vip));
+
+    // Bought three months with five beans given: an alert that picks the months out, and the book line below.
+    PLVUtilAlertView* alert = manager.showMonthlyAlert(
+        MonthlyPackage{.month = 3, .givenType = 2, .givenAmount = 5}, 10001,
+        MonthlyAlertOption::Succeeded | MonthlyAlertOption::PreferToast | MonthlyAlertOption::BookLine);
+    ASSERT_TRUE(alert);
+    const QString months =
+        "3" + localized("StringMonthlyOpenMonthCountTip") + "+5" + localized("StringRechargePageShudou");
+    EXPECT_EQ(alert->message(), bought + " " + months + " " + vip);
+    EXPECT_EQ(alert->exmsg(), localized("StringMonthlyBuyBookNotMonthlyPrefix") + "雾港夜航" +
+                                  localized("StringMonthlyBuyBookNotMonthlySuffix") +
+                                  localized("StringMonthlyBuyBookNotMonthlyAppendFinishedReadPage"));
+    EXPECT_EQ(alert->tag(), 10001);
+    EXPECT_EQ(alert->numberOfButtons(), 2);
+    ui::settle();
+    ui::screenshot("monthly-hint");
+
+    // Not bought: the member discount of a book outside the membership, and a way on.
+    manager.setBookName({});
+    alert =
+        manager.showMonthlyAlert(std::nullopt, 7, MonthlyAlertOption::BookLine | MonthlyAlertOption::MemberDiscount);
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title(), localized("StringMonthlyOpenTitle"));
+    EXPECT_EQ(alert->message(), localized("StringMonthlyBuyDiscountPrefix") +
+                                    localized("StringMonthlyBuyDiscountMiddle") + "8.5" +
+                                    localized("StringMonthlyBuyDiscountSuffix"));
+    EXPECT_EQ(alert->numberOfButtons(), 3);
+    EXPECT_FALSE(manager.showMonthlyAlert(std::nullopt, 7, {})) << "nothing to say";
+
+    // A member renews; the book line then speaks of buying, not of the page.
+    PLVUserManager::sharedInstance().user().monthlyType = MonthlyType::Member;
+    alert = manager.showMonthlyAlert(std::nullopt, 7, MonthlyAlertOption::BookLine | MonthlyAlertOption::OtherButtons);
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title(), localized("StringMonthlyRenewTitle"));
+    EXPECT_TRUE(alert->message().endsWith(localized("StringMonthlyBuyBookNotMonthlyAppendFinished")));
+    EXPECT_EQ(alert->numberOfButtons(), 2);
 }
 
 } // namespace
