@@ -75,15 +75,13 @@ TEST_F(PaidReading, TheRecordRowsAndCommentsShowWhereTheirPagesExist) {
     EXPECT_TRUE(shown.isEmpty());
 
     logIn();
-    // Each page opens once the balance has been checked over the network.
-    const QStringList pages{"records", "bought", "comments"};
-    for (const QString& page : pages) {
+    // The record rows open once the balance has been checked, so each is given the time to before the next.
+    for (const char* row : {"mine.records", "mine.bought", "mine.comments"}) {
         const qsizetype before = shown.size();
-        ui::tap("mine." + page);
-        EXPECT_EVENTUALLY(shown.size() > before);
-        ui::settle();
+        ui::tap(row);
+        ASSERT_EVENTUALLY(shown.size() > before);
     }
-    EXPECT_EQ(shown, pages);
+    EXPECT_EQ(shown, QStringList({"records", "bought", "comments"}));
     EXPECT_TRUE(ui::isShown("mine.vip"));
     ui::screenshot("mine-paid");
 }
