@@ -1,6 +1,7 @@
 #include "Modules/Payment/PayCodes.h"
 #include "Modules/Payment/PelioPaySDK.h"
 #include "Platform/Services/PlatformStore.h"
+#include "Platform/System/LifeCycle.h"
 #include "support/AppHarness.h"
 #include "support/AppPayments.h"
 
@@ -78,9 +79,26 @@ enum class KillPoint { AfterTheConfirm, ReceiptStored, CheckInFlight, CreditedBe
     killNow();
 }
 
+// Started again, the app first meets a server that answers garbage and then one that is unavailable; the receipt
+// waits through both, and the next return to the foreground settles it.
 void check() {
     App app;
+    app.server.reply(kReceiptCheck, server::Response::bytes("<html>oops</html>", "text/html"));
     app.launch();
+    EXPECT_TRUE(waitFor([&] { return app.server.count(kReceiptCheck) == 1; }));
+    settle();
+    EXPECT_EQ(storedReceipts().size(), 1) << "garbage settles nothing";
+    app.server.fail(kReceiptCheck, 503);
+    const auto returnToTheForeground = [] {
+        LifeCycle::enterBackground();
+        step(1s);
+        LifeCycle::enterForeground();
+    };
+    returnToTheForeground();
+    EXPECT_TRUE(waitFor([&] { return app.server.count(kReceiptCheck) == 2; }));
+    settle();
+    EXPECT_EQ(storedReceipts().size(), 1) << "an unavailable server settles nothing";
+    returnToTheForeground();
     EXPECT_TRUE(waitFor([&] {
         return storedReceipts().isEmpty() && PlatformStore::queue().isEmpty() && creditedReceipts(app.server) == 1;
     })) << "receipts left: "

@@ -10,6 +10,7 @@
 
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -35,6 +36,12 @@ std::optional<qint64> integerOf(const QVariant& value) {
     default:
         return std::nullopt;
     }
+}
+
+// The number a price text starts with ("12元" is 12); a text that starts with none reads as 0.
+float leadingNumber(const QString& text) {
+    static const QRegularExpression kNumber(R"(^\s*[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?)");
+    return kNumber.match(text).captured(0).trimmed().toFloat();
 }
 
 // A property list cannot hold a null: those members are left out.
@@ -180,7 +187,7 @@ const PelioPayProductModel* PLVRechargeItemManager::monthlyProduct(float price) 
     for (const PelioPayProductModel& product : (*m_allProducts)[PLVRechargeProductType::Monthly]) {
         if (product.price.isEmpty())
             continue;
-        const float value = product.price.toFloat();
+        const float value = leadingNumber(product.price);
         if (value - price > -kPriceTolerance && value - price < kPriceTolerance)
             return &product;
     }

@@ -106,6 +106,7 @@ void PelioIAPPay::productsAnswered(const QString& productId,
         track(120021);
         return endBeforePayment(PayCode::kStoreUnreachable);
     }
+    track(120022);
     track(120023);
     PelioPayLog::write(QString("RequestResponse,invalidProductIdentifiers=%1,products=%2")
                            .arg(answer->invalidProductIdentifiers.size())

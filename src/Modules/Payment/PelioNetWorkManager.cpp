@@ -25,6 +25,27 @@ QByteArray formBody(const RequestParams& params) {
     return pairs.join('&');
 }
 
+QString urlEncode(const QString& text) {
+    return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
+
+QString urlParametersStringFromParameters(const RequestParams& params) {
+    static const QStringList kPublicParams{"imei", "sn", "user_id"};
+    QString pieces;
+    for (auto it = params.begin(); it != params.end(); ++it) {
+        if (kPublicParams.contains(it.key()))
+            pieces += "&" + it.key() + "=" + urlEncode(it.value());
+    }
+    return pieces;
+}
+
+QString appendingStaticParamsWithOriginUrl(const QString& url, const RequestParams& params) {
+    const QString pieces = urlParametersStringFromParameters(params);
+    if (pieces.isEmpty())
+        return url;
+    return url.contains('?') ? url + pieces : url + "?" + pieces.mid(1);
+}
+
 void postWithHost(const QString& host, const QString& apiPath, const RequestParams& params, const QObject* owner,
                   std::function<void(const QByteArray& body)> success,
                   std::function<void(const HttpReply& reply)> failure) {

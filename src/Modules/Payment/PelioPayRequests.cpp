@@ -1,7 +1,9 @@
 #include "Modules/Payment/PelioPayRequests.h"
 
+#include "CommonLibs/Network/XmlDictionary.h"
 #include "CommonLibs/Settings/PLVAppSettings.h"
 #include "CommonLibs/Utilities/Json.h"
+#include "CommonLibs/Utilities/Text.h"
 #include "Modules/Payment/PayCodes.h"
 #include "Modules/Payment/PelioIAPPay.h"
 #include "Platform/System/Clock.h"
@@ -340,6 +342,48 @@ void resultPelioThirdyPartyExHandle(const QByteArray& body, const PayCompletion&
 }
 
 } // namespace PelioPayItemRequest
+
+// The balance.
+
+namespace PelioBalanceRequest {
+
+RequestParams assemblePostParams() {
+    const QString time = timestamp();
+    return {{"timestamp", time}, {"key", md5HexString(appConfig("signBalance") + time)}};
+}
+
+void resultHandle(const QByteArray& body, const PayCompletion& completion) {
+    const QString failed = "获取余额失败";
+    const auto fail = [&](int code, const QString& message) {
+        completion(code, QJsonObject{{"message", message.isEmpty() ? failed : message}});
+    };
+    const std::optional<QJsonObject> document = dictionaryFromXml(body);
+    PelioPayLog::write("获取余额接口返回的数据是：\n" +
+                       PelioPayLog::describe(QJsonValue(document.value_or(QJsonObject()))));
+    if (!document)
+        return fail(PayCode::kBalanceFailed, failed);
+    // An element with neither attributes nor children reads as a text, which holds no state either.
+    const QJsonObject server = document->value("serverinfo").toObject();
+    const QString serverState = jsonText(server.value("_state"));
+    if (serverState.isEmpty())
+        return fail(PayCode::kBalanceFailed, failed);
+    if (serverState != "200")
+        return fail(static_cast<int>(jsonInteger(server.value("_state"))), jsonText(server.value("message")));
+    const QJsonObject validate = document->value("Validate").toObject();
+    const QString validState = jsonText(validate.value("_state"));
+    if (validState.isEmpty())
+        return fail(PayCode::kBalanceFailed, failed);
+    if (validState != "1")
+        return fail(PayCode::kIdentityRefused, jsonText(validate.value("_message")));
+    const QJsonValue balance = document->value("Wallet").toObject().value("_balance");
+    if (!balance.isString()) {
+        PelioPayLog::write("获取到的余额非法");
+        return fail(PayCode::kBalanceFailed, failed);
+    }
+    completion(PayCode::kSuccess, QJsonObject{{"balance", balance}});
+}
+
+} // namespace PelioBalanceRequest
 
 // The account at the pay server.
 

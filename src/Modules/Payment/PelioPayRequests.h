@@ -68,6 +68,18 @@ void resultPelioThirdyPartyExHandle(const QByteArray& body, const PayCompletion&
 
 } // namespace PelioPayItemRequest
 
+// The bean balance at the pay server. The device and the user travel in the query, the body holds only "timestamp"
+// and "key", a digest of the balance constant and that timestamp; the reply is XML.
+namespace PelioBalanceRequest {
+
+inline constexpr const char* kPath = "/appapi/ppuser/ios/ppuser_app_imeisn2userid.php";
+
+RequestParams assemblePostParams();
+// (200, {"balance": the text the server gave}), or a failure with {"message"}.
+void resultHandle(const QByteArray& body, const PayCompletion& completion);
+
+} // namespace PelioBalanceRequest
+
 // The reader's account at the pay server: balance, membership and the auto-renew switch. The bodies sign a few values
 // and scramble the user id; the replies are scrambled whole.
 namespace PLVUserInfoRequest {

@@ -239,22 +239,12 @@ void iapReceiptCheckWithParams(const RequestParams& params, const PelioReceiptMo
         });
 }
 
-void retryFailedReceiptWithParams(const RequestParams& params, std::function<void(int code, int count)> completion) {
-    const QList<PelioReceiptModel> stored = engine().getExistReceipts();
-    const int before = static_cast<int>(stored.size());
-    if (!PelioPayUtil::isNetworkExist()) {
-        PelioPayLog::write(QString("无网络，重试票据请求失败,发现本地存储的%1条票据").arg(before));
-        return completion(PayCode::kNoNetwork, before);
-    }
-    if (!PelioPayUtil::checkRequestParamsWithParams(params, kAccountKeys)) {
-        PelioPayLog::write("获取余额请求缺少必传参数");
-        return completion(PayCode::kMissingParameter, 0);
-    }
-    if (stored.isEmpty()) {
-        PelioPayLog::write("本地没有存储的票据");
-        return completion(PayCode::kSuccess, 0);
-    }
+namespace {
 
+// Posts every stored receipt that no check is under way for; `done` runs once all of them are answered, at once when
+// none is due.
+void checkStoredReceipts(const RequestParams& params, const QList<PelioReceiptModel>& stored,
+                         std::function<void()> done) {
     QList<PelioReceiptModel> due;
     for (const PelioReceiptModel& receipt : stored) {
         // A check at the server already will settle this one; a second post could only confuse the answer.
@@ -262,27 +252,15 @@ void retryFailedReceiptWithParams(const RequestParams& params, std::function<voi
             due.append(receipt);
     }
     if (due.isEmpty())
-        return completion(PayCode::kReceiptsLeft, before);
+        return done();
 
-    PelioPayLog::write(QString("发现本地存储的%1个票据").arg(before));
+    PelioPayLog::write(QString("发现本地存储的%1个票据").arg(stored.size()));
     Analytics::event("120006");
     auto pending = std::make_shared<int>(static_cast<int>(due.size()));
-    const auto finished = [pending, before, completion] {
-        if (--*pending > 0)
-            return;
-        const int left = static_cast<int>(engine().getExistReceipts().size());
-        if (left > 0) {
-            PelioPayLog::write(
-                QString("本次重试票据失败，重新检测本地存储票据：发现本地存储的%1个票据。重试前的票据个数为:%2")
-                    .arg(left)
-                    .arg(before));
-            return completion(PayCode::kReceiptsLeft, left);
-        }
-        PelioPayLog::write(
-            QString("本次重试票据成功，重新检测本地存储票据：本地没有存储的票据。重试前的票据个数为:%1").arg(before));
-        completion(PayCode::kSuccess, 0);
+    const auto finished = [pending, done] {
+        if (--*pending == 0)
+            done();
     };
-
     for (int n = 0; n < due.size(); ++n) {
         const PelioReceiptModel& receipt = due[n];
         RequestParams checkParams = params;
@@ -299,7 +277,7 @@ void retryFailedReceiptWithParams(const RequestParams& params, std::function<voi
             checkParams["monthlyAutoRenewSwitch"] = receipt.monthlyAutoRenewSwitch;
         }
         PelioPayLog::write(QString("发现本地存储的%1个票据，正在重新校验第%2个，票据信息为：%3")
-                               .arg(before)
+                               .arg(stored.size())
                                .arg(n + 1)
                                .arg(receipt.description()));
         const QString attribute =
@@ -310,6 +288,51 @@ void retryFailedReceiptWithParams(const RequestParams& params, std::function<voi
             finished();
         });
     }
+}
+
+} // namespace
+
+void retryFailedReceiptWithParams(const RequestParams& params, std::function<void(int code, int count)> completion) {
+    const QList<PelioReceiptModel> stored = engine().getExistReceipts();
+    const int before = static_cast<int>(stored.size());
+    if (!PelioPayUtil::isNetworkExist()) {
+        PelioPayLog::write(QString("无网络，重试票据请求失败,发现本地存储的%1条票据").arg(before));
+        return completion(PayCode::kNoNetwork, before);
+    }
+    if (!PelioPayUtil::checkRequestParamsWithParams(params, kAccountKeys)) {
+        PelioPayLog::write("获取余额请求缺少必传参数");
+        return completion(PayCode::kMissingParameter, 0);
+    }
+    if (stored.isEmpty()) {
+        PelioPayLog::write("本地没有存储的票据");
+        return completion(PayCode::kSuccess, 0);
+    }
+    checkStoredReceipts(params, stored, [before, completion] {
+        const int left = static_cast<int>(engine().getExistReceipts().size());
+        if (left > 0) {
+            PelioPayLog::write(
+                QString("本次重试票据失败，重新检测本地存储票据：发现本地存储的%1个票据。重试前的票据个数为:%2")
+                    .arg(left)
+                    .arg(before));
+            return completion(PayCode::kReceiptsLeft, left);
+        }
+        PelioPayLog::write(
+            QString("本次重试票据成功，重新检测本地存储票据：本地没有存储的票据。重试前的票据个数为:%1").arg(before));
+        completion(PayCode::kSuccess, 0);
+    });
+}
+
+void getBalanceWithParams(const RequestParams& params, PayCompletion completion) {
+    if (refusedEarly(params, kAccountKeys, PayCode::kMissingParameter, "获取余额请求缺少必传参数", completion))
+        return;
+    // The stored receipts come first, so that the balance holds the beans they bring.
+    checkStoredReceipts(params, engine().getExistReceipts(), [params, completion] {
+        post(
+            params, PelioNetWorkManager::appendingStaticParamsWithOriginUrl(PelioBalanceRequest::kPath, params),
+            PelioBalanceRequest::assemblePostParams(),
+            [completion](const QByteArray& body) { PelioBalanceRequest::resultHandle(body, completion); },
+            [completion](const HttpReply& reply) { PelioPayUtil::handleFailure(reply, completion); });
+    });
 }
 
 } // namespace pelio::PelioPaySDK

@@ -38,6 +38,11 @@ void iapReceiptCheckWithParams(const RequestParams& params, const PelioReceiptMo
 // are, (10102, stored) without a network, (10002, 0) without the parameters.
 void retryFailedReceiptWithParams(const RequestParams& params, std::function<void(int code, int count)> completion);
 
+// The bean balance at the pay server, read once the stored receipts have been checked: (200, {"balance"}), or a failure
+// with {"message"}. The app reads its balance through the account call; this one is offered for a caller that needs
+// the receipts counted first.
+void getBalanceWithParams(const RequestParams& params, PayCompletion completion);
+
 bool isRecharging();
 
 } // namespace pelio::PelioPaySDK

@@ -72,6 +72,12 @@ TEST(PaymentTransport, KeepsTheSchemeAndMapsFailures) {
     EXPECT_EQ(PelioNetWorkManager::urlFor("http://pay.example", "a"), "http://pay.example/a");
     EXPECT_EQ(PelioNetWorkManager::urlFor("pay.example", "/a"), "http://pay.example/a");
     EXPECT_EQ(PelioNetWorkManager::formBody({{"data", "a+b/c="}}), "data=a%2Bb%2Fc%3D");
+    // Only the public parameters go into the query, escaped but for the dot.
+    const RequestParams publicOnes{{"sn", "a b:/."}, {"imei", "1"}, {"host", "h"}};
+    EXPECT_EQ(PelioNetWorkManager::appendingStaticParamsWithOriginUrl("/b", publicOnes), "/b?imei=1&sn=a%20b%3A%2F.");
+    EXPECT_EQ(PelioNetWorkManager::appendingStaticParamsWithOriginUrl("/b?m=1", publicOnes),
+              "/b?m=1&imei=1&sn=a%20b%3A%2F.");
+    EXPECT_EQ(PelioNetWorkManager::appendingStaticParamsWithOriginUrl("/b", {{"host", "h"}}), "/b");
 
     TestServer server;
     server.activateAs("9001");
@@ -228,6 +234,63 @@ TEST(StoreRecharge, StoreFailuresEndTheRechargeWithOneAnswer) {
     PelioPaySDK::rechargeWithParams(params, hostless.completion());
     EXPECT_EQ(hostless.codes(), QList<int>{PayCode::kMissingParameter});
     EXPECT_FALSE(PelioPaySDK::isRecharging());
+}
+
+TEST(PaymentBalance, IsReadAfterTheStoredReceiptsAndEveryShapeOfReplyIsAnswered) {
+    TestServer server;
+    server.activateAs("9001");
+    registerModule("9001");
+    const auto balance = [&] {
+        std::optional<std::pair<int, QJsonObject>> answer;
+        PelioPaySDK::getBalanceWithParams(purchaseSharedParams(true), [&](int code, const QJsonValue& data) {
+            EXPECT_FALSE(answer) << "answered twice";
+            answer = {code, data.toObject()};
+        });
+        EXPECT_TRUE(waitWithoutTime([&] { return answer.has_value(); }));
+        return answer.value_or(std::pair(0, QJsonObject()));
+    };
+    // A receipt that the server could not credit yet is posted again before the balance is read, which then holds it.
+    Outcomes outcomes;
+    replyStatus(server, kReceiptCheck, 20113);
+    PelioPaySDK::rechargeWithParams(rechargeParams(), outcomes.completion());
+    ASSERT_TRUE(waitWithoutTime([&] { return outcomes.calls.size() == 2; }));
+    server.clearReceived();
+    EXPECT_EQ(balance(), std::pair(200, QJsonObject{{"balance", "620.00"}}));
+    const QList<server::Request> sent = server.received();
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent[0].path, kReceiptCheck);
+    EXPECT_EQ(sent[1].query.value("user_id"), "9001");
+    EXPECT_EQ(sent[1].form.keys(), (QStringList{"key", "timestamp"}));
+    EXPECT_TRUE(storedReceipts().isEmpty());
+
+    const QString path = PelioBalanceRequest::kPath;
+    const QString failed = "获取余额失败";
+    struct Case {
+        QString xml;
+        int code;
+        QJsonObject data;
+    };
+    const QList<Case> cases{
+        {"not xml", PayCode::kBalanceFailed, {{"message", failed}}},
+        {R"(<r><serverinfo state="302"><message>bad sign</message></serverinfo></r>)", 302, {{"message", "bad sign"}}},
+        {R"(<r><serverinfo state="500"/></r>)", 500, {{"message", failed}}},
+        {R"(<r><serverinfo state="200"/></r>)", PayCode::kBalanceFailed, {{"message", failed}}},
+        {R"(<r><serverinfo state="200"/><Validate state="0" message="who"/></r>)",
+         PayCode::kIdentityRefused,
+         {{"message", "who"}}},
+        {R"(<r><serverinfo state="200"/><Validate state="1"/><Wallet/></r>)",
+         PayCode::kBalanceFailed,
+         {{"message", failed}}},
+        {R"(<r><serverinfo state="200"/><Validate state="1"/><Wallet balance="12.5"/></r>)",
+         200,
+         {{"balance", "12.5"}}},
+    };
+    for (const Case& c : cases) {
+        server.reply(path, server::Response::bytes(c.xml.toUtf8(), "text/xml"));
+        EXPECT_EQ(balance(), std::pair(c.code, c.data)) << c.xml.toStdString();
+    }
+    server.fail(path, 500);
+    EXPECT_EQ(balance().first, PayCode::kTransportFailed);
 }
 
 TEST(ReceiptRetry, KeptReceiptsArePostedUntilTheServerSettlesThem) {
@@ -537,6 +600,14 @@ TEST(ProductLists, PricesKeepTheirFractionAndTheCacheOverlaysKindByKind) {
     manager.loadPruducts();
     EXPECT_EQ(manager.allProducts()->value(PLVRechargeProductType::WechatPay).size(), 1);
     EXPECT_EQ(manager.allProducts()->value(PLVRechargeProductType::Tolvex).size(), 6);
+
+    // A price text is read as far as it is a number; the first product of a price wins.
+    const QJsonArray monthly{QJsonObject{{"price", "15元"}, {"productId", "a"}},
+                             QJsonObject{{"price", "15"}, {"productId", "b"}},
+                             QJsonObject{{"price", "元15"}, {"productId", "c"}}};
+    manager.handleProductListReply(PayCode::kSuccess, {{"monthList", monthly}});
+    EXPECT_EQ(manager.getMonthlyProductId(15), "a");
+    EXPECT_EQ(manager.getMonthlyThirdPartyItemId(0), "元15");
 }
 
 } // namespace
