@@ -3,6 +3,7 @@
 #include "server/Accounts.h"
 #include "server/Library.h"
 #include "server/LoginThrottle.h"
+#include "server/Membership.h"
 #include "server/Messages.h"
 #include "server/Payments.h"
 #include "server/Protocol.h"
@@ -65,6 +66,7 @@ public:
     Library& library() { return m_library; }
     Payments& payments() { return m_payments; }
     Purchases& purchases() { return m_purchases; }
+    Membership& membership() { return m_membership; }
     LoginThrottle& loginThrottle() { return m_loginThrottle; }
 
 private:
@@ -72,7 +74,8 @@ private:
     Store m_store;
     Accounts m_accounts{m_store};
     Payments m_payments{m_store};
-    Purchases m_purchases{m_store};
+    Membership m_membership{m_store};
+    Purchases m_purchases{m_store, m_membership};
     Library m_library;
     LoginThrottle m_loginThrottle;
 
