@@ -57,7 +57,8 @@ QJsonArray chapterList(Site& site, const QString& userId, const Book& book, cons
             {"chapterName", chapter.name},
             {"chapterOrdid", orders.value(chapter.id)},
             {"payStatus", payStatus(book, chapter)},
-            {"chapterPrice", chapter.price},
+            // A chapter of a book sold whole costs the book.
+            {"chapterPrice", book.payMode == PayMode::WholeBook && chapter.isPaid ? book.price : chapter.price},
             {"wordCount", chapter.wordCount()},
             {"chapterUpdateTime", chapter.updateTime},
             {"isBuy", chapter.isPaid && site.purchases().hasChapter(userId, book.id, chapter.id)},

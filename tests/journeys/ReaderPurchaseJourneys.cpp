@@ -181,6 +181,30 @@ TEST(ReaderPurchaseJourney, TheBatchButtonBuysFiveChaptersThatThenOpenInFullAndD
     EXPECT_EQ(app.server.count(kBuy), 1);
 }
 
+TEST(ReaderPurchaseJourney, ABookSoldWholeIsBoughtWholeFromItsFirstPaidChapter) {
+    App app;
+    app.launch();
+    app.server.site()->payments().credit("9001", 5000);
+    open(app, app.addServerBook("400"));
+    jumpToChapter(1);
+    settle();
+    ASSERT_TRUE(purchaseView());
+    EXPECT_EQ(purchaseView()->buyButton()->currentTitle(), localized("StringPurchaseBuyTheWholeBook"));
+    EXPECT_FALSE(ui::isShown(purchaseView()->batchBuyButton()));
+
+    ASSERT_TRUE(ui::tap("page.buy"));
+    ASSERT_TRUE(ui::waitForView("purchase.panel"));
+    settle();
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_EVENTUALLY(!hub().readingChapter->previewMode);
+    EXPECT_EQ(app.server.last(kBuy).param("buyType"), "full");
+    EXPECT_EQ(app.server.last(kBuy).param("price"), "30.0");
+    // Buying whole leaves the choice of buying as the pages turn alone.
+    EXPECT_EQ(PLVReaderSetManager::sharedInstance().getAutoBuyStatusByBookid("400"), BookAutoBuyStatus::NotSet);
+    jumpToChapter(2);
+    EXPECT_FALSE(hub().readingChapter->previewMode);
+}
+
 TEST(ReaderPurchaseJourney, WithTooFewBeansNothingIsSentAndTheButtonsStillWork) {
     App app;
     app.launch();

@@ -104,6 +104,24 @@ TEST(RechargePanelJourney, WeChatPayLeavesTheAppShowsTheAlertAndEndsWhenTheBeans
     EXPECT_EQ(std::llround(balance() * 100), 1600);
 }
 
+TEST(RechargePanelJourney, BackFromWeChatWithoutPayingTheDoneButtonOnlyChecksTheBalance) {
+    App app;
+    app.launch();
+    answerWith("none");
+    Panel panel(app, PLVRechargeChannel::WechatPay);
+    const qint64 before = serverBalance(app.server, "9001");
+    ASSERT_TRUE(ui::tap("recharge.tile.0"));
+    ASSERT_TRUE(ui::waitForView("recharge.recharging"));
+    EXPECT_EVENTUALLY(LifeCycle::state() == LifeCycle::State::Active);
+    ui::settle();
+    ui::screenshot("recharge-panel-recharging");
+    ASSERT_TRUE(ui::tap(localized("StringRechargePageRechargSuccessTitle")));
+    EXPECT_TRUE(app.shows("StringThirdPartyPay_OrderPaySuccess"));
+    ASSERT_TRUE(waitFor([&] { return !panel.buyer.results.isEmpty(); }));
+    EXPECT_EQ(panel.buyer.results, QList<PLVRechargeResult>{PLVRechargeResult::BalanceStale}) << "no success";
+    EXPECT_EQ(serverBalance(app.server, "9001"), before);
+}
+
 TEST(RechargePanelJourney, TolvexPaidButNeverCreditedReadsThreeTimesAndHandsBackForARefresh) {
     App app;
     app.launch();
@@ -170,6 +188,16 @@ TEST(RechargePanelJourney, TheStoreSheetCancelledFailsAndASecondTapPaysOnce) {
     EXPECT_EQ(panel.buyer.results.last(), PLVRechargeResult::Success);
     EXPECT_EQ(serverBalance(app.server, "9001"), before + kSixYuanHundredths);
     EXPECT_EQ(creditedReceipts(app.server), 1);
+
+    // Credited, but the balance cannot be read afterwards: the screen below is told to look again.
+    app.server.fail(kBalance, 500, 10);
+    ASSERT_TRUE(ui::tap("recharge.tile.0"));
+    ASSERT_TRUE(ui::waitForView("store.sheet"));
+    ui::tap(localized("StringStoreSheetBuy"));
+    ASSERT_EVENTUALLY(panel.buyer.results.size() == 3);
+    EXPECT_EQ(panel.buyer.results.last(), PLVRechargeResult::BalanceStale);
+    EXPECT_EQ(creditedReceipts(app.server), 2);
+    app.server.clearScripts();
 
     // The help link in the small print opens the rules; elsewhere the notice is only text.
     auto* notice = ui::find<Label>("recharge.notice.one");

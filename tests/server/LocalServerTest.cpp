@@ -323,3 +323,37 @@ TEST(ServerLibrary, TextFilesBecomeBooks) {
 
 } // namespace
 } // namespace pelio::test
+
+namespace pelio::test {
+namespace {
+
+TEST(ServerPayments, AnOutsidePaymentIsCreditedOnceWhenItsScriptSays) {
+    using Credit = server::Payments::OutsideCredit;
+    TestServer server;
+    auto site = server.site();
+    server::Payments& payments = site->payments();
+    const qint64 start = payments.balanceOf("7");
+
+    const QString order = payments.createOutsideOrder("7", "6", 600);
+    EXPECT_FALSE(payments.reportOutsidePayment("no such order"));
+    EXPECT_TRUE(payments.reportOutsidePayment(order));
+    EXPECT_TRUE(payments.reportOutsidePayment(order)) << "a second report is no second payment";
+    EXPECT_EQ(payments.balanceOf("7"), start + 600);
+
+    payments.setOutsideCredit({.when = Credit::When::Late, .afterReads = 2});
+    const QString late = payments.createOutsideOrder("7", "6", 600);
+    payments.reportOutsidePayment(late);
+    payments.balanceRead("7");
+    EXPECT_EQ(payments.balanceOf("7"), start + 600);
+    payments.balanceRead("7");
+    payments.balanceRead("7");
+    EXPECT_EQ(payments.balanceOf("7"), start + 1200);
+
+    payments.setOutsideCredit({.when = Credit::When::Never});
+    payments.reportOutsidePayment(payments.createOutsideOrder("7", "6", 600));
+    payments.balanceRead("7");
+    EXPECT_EQ(payments.balanceOf("7"), start + 1200);
+}
+
+} // namespace
+} // namespace pelio::test

@@ -14,10 +14,12 @@
 #include "Platform/Services/Analytics.h"
 #include "Platform/System/LifeCycle.h"
 #include "Platform/System/Log.h"
+#include "Platform/System/Port.h"
 #include "Platform/System/Queues.h"
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/AlertView.h"
 #include "Platform/Ui/Screen.h"
+#include "Shared/Navigator.h"
 #include "Shared/Toast/PLVToastManager.h"
 
 namespace pelio {
@@ -33,6 +35,11 @@ constexpr LoginGateOptions kLoginAgain =
 void lateToast(const QString& key, View* view) {
     PLVToastManager::showNoticeToastWithName(key, PLVToastMark::Error, PLVRechargeInvokeViewController::kLateToastDelay,
                                              view);
+}
+
+// Over the whole app, not over an alert that may be on its way out.
+View* indicatorView() {
+    return port<Navigator>().rootView();
 }
 
 // The store has charged but the beans have not been seen: the reader must know that they are owed.
@@ -312,10 +319,11 @@ void PLVRechargeInvokeViewController::thirdPartyRechargeResult(ThirdPartyPayResu
     switch (result) {
     case ThirdPartyPayResult::AppPaid:
         clearThirdPartyView();
-        return PLVToastManager::showIndicatorToastWithName("StringThirdPartyPay_OrderPaySuccess", nullptr, true);
+        return PLVToastManager::showIndicatorToastWithName("StringThirdPartyPay_OrderPaySuccess", indicatorView(),
+                                                           true);
     case ThirdPartyPayResult::AppProcessing:
         clearThirdPartyView();
-        return PLVToastManager::showIndicatorToastWithName("StringThirdPartyPay_InProgressing", nullptr, true);
+        return PLVToastManager::showIndicatorToastWithName("StringThirdPartyPay_InProgressing", indicatorView(), true);
     case ThirdPartyPayResult::BeansNotSeen:
         clearThirdPartyObjAndView();
         return report(PLVRechargeResult::BalanceStale);
@@ -409,7 +417,7 @@ void PLVRechargeInvokeViewController::doAppleRecharge(const PelioPayProductModel
         params["price"] = product.price;
     if (!product.productId.isEmpty())
         params["productId"] = product.productId;
-    PLVToastManager::showIndicatorToastWithName("StringRechargePageConnectingApple", nullptr, true);
+    PLVToastManager::showIndicatorToastWithName("StringRechargePageConnectingApple", indicatorView(), true);
     PelioPaySDK::rechargeWithParams(params,
                                     [self = QPointer(this), attempt = m_attempt, product](int code, const QJsonValue&) {
                                         if (self)
