@@ -1,5 +1,8 @@
-// Times the purchase panel in the whole app, offscreen and drawn by the processor alone: from the moment the offer is
-// at hand and the reader has tapped, to the first frame that shows the panel.
+// Times buying in the whole app, offscreen and drawn by the processor alone: from the moment the offer is at hand and
+// the reader has tapped to the first frame that shows the purchase panel, and from the server's reply to a purchase to
+// the first frame that shows the bought chapter's full first page.
+#include "CommonLibs/Settings/PLVReaderSetManager.h"
+#include "CommonLibs/User/PLVUserManager.h"
 #include "Modules/Purchase/PLVPurchaseManager.h"
 #include "Modules/Purchase/View/PLVBuyViewController.h"
 #include "Platform/Ui/NavigationController.h"
@@ -7,6 +10,8 @@
 #include "Shared/Base/PLVUIViewController.h"
 #include "Shared/Navigator.h"
 #include "support/AppHarness.h"
+#include "support/AppReader.h"
+#include "support/UiDriver.h"
 
 #include <QElapsedTimer>
 
@@ -78,6 +83,48 @@ TEST(PurchaseBench, PanelShownAfterTheTap) {
             step(1s);
             settle();
         }
+    }
+}
+
+// Each sample buys the next paid chapter of the serial from its page. The reply is held at the server and let go when
+// the clock starts, so the figure holds the reply's way back, the chapter's file, the new layout and the drawing.
+TEST(PurchaseBench, BoughtChapterShownAfterTheReply) {
+    constexpr auto kBuy = "/iosapi/buy/index";
+    constexpr qint64 kFirstPaid = 3;
+    constexpr qint64 kBoughtSamples = 10;
+
+    App app;
+    app.launch();
+    app.server.site()->payments().credit("9001", 100000);
+    PLVUserManager::sharedInstance().wallet().updateBalance();
+    reading::open(app, app.addServerBook("700"));
+
+    Timings shown("bought chapter's first page: first frame");
+    for (qint64 index = kFirstPaid; index < kFirstPaid + kBoughtSamples; ++index) {
+        // The panel turns automatic buying on with each purchase; each sample buys through the panel.
+        PLVReaderSetManager::sharedInstance().setAutoBuy("700", false);
+        ASSERT_TRUE(reading::reader().gotoChapter(reading::hub().chapterByIndex(index)));
+        ASSERT_TRUE(
+            waitFor([&] { return reading::place().first == index && reading::hub().readingChapter->previewMode; }));
+        reading::waitForPage();
+        ASSERT_TRUE(ui::waitForView("page.buy"));
+        ASSERT_TRUE(ui::tap("page.buy"));
+        ASSERT_TRUE(ui::waitForView("purchase.panel"));
+        ui::settle();
+
+        app.server.hold(kBuy);
+        app.server.clearReceived();
+        ASSERT_TRUE(ui::tap("purchase.buy"));
+        ASSERT_TRUE(waitWithoutTime([&] { return app.server.count(kBuy) == 1; }));
+        QElapsedTimer timer;
+        timer.start();
+        app.server.release(kBuy);
+        ASSERT_TRUE(waitWithoutTime([&] { return !reading::hub().readingChapter->previewMode; }));
+        reading::waitForPage();
+        Screen::sharedInstance().grab();
+        shown.add(timer);
+        step(3s);
+        settle();
     }
 }
 

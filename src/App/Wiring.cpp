@@ -2,6 +2,7 @@
 
 #include "App/Commands/PLVCommandManager.h"
 #include "App/Root/PLVRootViewController.h"
+#include "CommonLibs/Settings/PLVAppSettings.h"
 #include "CommonLibs/Utilities/Notifier.h"
 #include "Content/ContentWiring.h"
 #include "Handlers/BookMark/PLVBookMarkSyncManager.h"
@@ -9,6 +10,7 @@
 #include "Handlers/OperationManager/OperationPorts.h"
 #include "Handlers/OperationManager/PopUpChain.h"
 #include "Modules/Account/AccountLoginPresenter.h"
+#include "Modules/AudioBook/ListeningMode.h"
 #include "Modules/BookStore/Prefer/PLVPreferSelectManager.h"
 #include "Modules/BookStore/Prefer/PLVPreferSelectViewController.h"
 #include "Modules/MoreTabClasses/MineTabPorts.h"
@@ -20,6 +22,7 @@
 #include "Modules/Recharge/Pages/RechargePagesConnections.h"
 #include "Modules/Recharge/RechargeConnections.h"
 #include "Modules/WebPage/PLVPublicBookBasedWebViewController.h"
+#include "Platform/Services/Speech.h"
 #include "Platform/System/Queues.h"
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/NavigationController.h"
@@ -91,6 +94,14 @@ void connectNew() {
     connectPort<Interface>(new Implementation);
 }
 
+void connectListening() {
+    ListeningMode& listening = ListeningMode::sharedInstance();
+    connectPort<MenuAudioBook>(&listening);
+    connectPort<ListeningState>(&listening);
+    connectPort<ReaderListening>(&listening);
+    Speech::setCompanionDownloadAddress(appConfig("audioBookVoiceDownload"));
+}
+
 } // namespace
 
 void connectPorts() {
@@ -115,6 +126,7 @@ void connectPorts() {
     connectNew<MenuPurchases, ReaderMenuPurchases>();
     connectPaidReadingPages();
     connectNew<PurchasePanelMaker, PurchasePanelFactory>();
+    connectListening();
 }
 
 } // namespace pelio

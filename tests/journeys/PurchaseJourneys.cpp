@@ -1,11 +1,16 @@
 #include "CommonLibs/Files/PLVFileManager.h"
+#include "CommonLibs/Settings/PLVReaderSetManager.h"
 #include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
 #include "CommonLibs/User/PLVUserManager.h"
 #include "Content/Chapters/ChapterLoader.h"
 #include "Content/PLVBookReaderDataManager.h"
+#include "Modules/BookStore/Cover/PLVBookCoverViewController.h"
 #include "Modules/Purchase/PLVPurchaseManager.h"
 #include "Platform/System/Files.h"
 #include "Platform/System/LifeCycle.h"
+#include "Platform/Ui/NavigationController.h"
+#include "Platform/Ui/TextField.h"
+#include "support/AppPages.h"
 #include "support/AppReader.h"
 #include "support/UiDriver.h"
 
@@ -157,6 +162,89 @@ TEST(PurchaseJourney, ABatchFromThePageMakesExactlyItsChaptersReadable) {
         EXPECT_EQ(ChapterLoader::getContentByBookID(kSerial, chapterId).isEmpty(), id == 7009) << id;
     }
     EXPECT_EQ(app.server.count("/content/chapter_700_7004_*"), 0);
+}
+
+} // namespace
+} // namespace pelio::test
+
+namespace pelio::test {
+namespace {
+
+void logInOnTheScreen(const QString& phone, const QString& password) {
+    for (const auto& [field, value] : {std::pair{"login.userName", phone}, std::pair{"login.password", password}}) {
+        ui::tap(field);
+        ui::find<TextField>(field)->setText({});
+        ui::type(value);
+    }
+    ui::tap("login.button");
+}
+
+// The server no longer takes the reader's identity while a chapter is bought as the page turns: after a wrong
+// password and then the same reader's login, the purchase goes out exactly once more, and the chapter opens in full.
+TEST(PurchaseJourney, AnAutomaticPurchaseRefusedForTheIdentityIsSentOnceMoreAfterTheSameLogin) {
+    App app;
+    const QString phone = "13800000021";
+    const QString userId = app.server.addAccount(phone, "abc123");
+    app.launch();
+    app.server.logIn(phone, "abc123");
+    reading::open(app, app.addServerBook(kSerial));
+    ASSERT_TRUE(PLVReaderSetManager::sharedInstance().setAutoBuy(kSerial, true));
+    app.server.clearReceived();
+    app.server.replyScrambled(kBuy, {{"state", 304}});
+
+    ASSERT_TRUE(reading::reader().gotoChapter(reading::hub().chapterByIndex(3)));
+    ASSERT_TRUE(ui::waitForView("login.userName"));
+    ui::settle();
+    EXPECT_EQ(app.server.count(kBuy), 1);
+
+    logInOnTheScreen(phone, "wrong1");
+    settle();
+    ui::settle();
+    EXPECT_TRUE(ui::isShown("login.userName")) << "a wrong password keeps the login screen";
+    EXPECT_EQ(app.server.count(kBuy), 1);
+
+    logInOnTheScreen(phone, "abc123");
+    ASSERT_EVENTUALLY(!reading::hub().readingChapter->previewMode);
+    settle();
+    EXPECT_EQ(app.server.count(kBuy), 2);
+    EXPECT_TRUE(app.server.site()->purchases().hasChapter(userId, kSerial, "7004"));
+    EXPECT_EQ(ChapterLoader::getContentByBookID(kSerial, "7004"), serialText(app, "7004"));
+}
+
+} // namespace
+} // namespace pelio::test
+
+namespace pelio::test {
+namespace {
+
+// The cover page of a book sold whole buys it through a coordinator of its own: one purchase of the whole book, after
+// which the page, the shelf and the catalogue know it is bought.
+TEST(PurchaseJourney, TheCoverPageBuysABookSoldWhole) {
+    App app;
+    app.launch();
+    app.server.site()->payments().credit("9001", 1000);
+    PLVUserManager::sharedInstance().wallet().updateBalance();
+    auto* cover = new PLVBookCoverViewController("400");
+    port<Navigator>().mainNavViewController()->pushViewController(cover, false);
+    ASSERT_TRUE(page::waitFor("header"));
+    ASSERT_TRUE(ui::waitForView("cover.buy"));
+
+    ASSERT_TRUE(ui::tap("cover.buy"));
+    ASSERT_TRUE(ui::waitForView("purchase.panel"));
+    ui::settle();
+    ui::screenshot("purchase-cover-panel");
+    app.server.clearReceived();
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    EXPECT_TRUE(page::waitUntil("document.body.dataset.buyResult === '1'"));
+    ui::settle();
+
+    ASSERT_EQ(app.server.count(kBuy), 1);
+    EXPECT_EQ(app.server.last(kBuy).param("buyType"), "full");
+    EXPECT_EQ(app.server.last(kBuy).param("price"), "30.0");
+    EXPECT_FALSE(ui::isShown("purchase.panel"));
+    EXPECT_TRUE(app.server.site()->purchases().hasBook("9001", "400"));
+    EXPECT_EQ(app.server.site()->payments().balanceOf("9001"), 3000 - 3000);
+    EXPECT_EVENTUALLY(PLVBookMarkDataManager::sharedInstance().isBookIDExist("400"));
 }
 
 } // namespace

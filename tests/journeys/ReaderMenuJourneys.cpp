@@ -412,7 +412,8 @@ TEST(ReaderMenuJourney, TheListeningButtonIsPointedAtUntilItHasBeenUsed) {
     } audioBook;
 
     App app;
-    openNovel(app);
+    app.launch({.showsListeningTip = true});
+    open(app, app.importBook("渡口.txt", sampleNovel()));
     connectPort<MenuAudioBook>(&audioBook);
     tapPage();
     const auto mark = [] { return ui::find<ImageView>("menu.listen.new"); };

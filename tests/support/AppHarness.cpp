@@ -6,6 +6,7 @@
 #include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
 #include "CommonLibs/User/PLVUserManager.h"
 #include "Content/PLVBookReaderDataManager.h"
+#include "Content/Records/ReadingRecords.h"
 #include "Platform/Ui/ImageLoader.h"
 #include "Platform/Ui/NavigationController.h"
 #include "Shared/TabBar/PLVTabbarView.h"
@@ -24,6 +25,8 @@ void App::launch(const Start& start) {
     PLVAppSettings::sharedInstance().setConfigValue("wifiImportInterface", own.toString());
     if (!start.showsGuide)
         PLVCommonLogicManager::sharedInstance().setFirstNeedShowGuideTrue();
+    if (!start.showsListeningTip)
+        ReadingRecords::userClickedAudioBook();
     VadavIzudidAppDelegate::sharedInstance().didFinishLaunchingWithOptions(start.options);
     Screen::sharedInstance().show();
     settle();

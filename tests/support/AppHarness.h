@@ -25,6 +25,8 @@ public:
     struct Start {
         // Otherwise the first-launch guide counts as seen.
         bool showsGuide = false;
+        // Otherwise the reader's listening button counts as tapped before, so its tip stays away.
+        bool showsListeningTip = false;
         // The device is activated under this id before the launch, unless it has a user already. Empty leaves the
         // activation to the app.
         QString userId = "9001";

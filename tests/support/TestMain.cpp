@@ -1,5 +1,6 @@
 #include "support/TestMain.h"
 
+#include "Platform/Services/Speech.h"
 #include "Platform/System/AppPaths.h"
 #include "Platform/System/LifeCycle.h"
 #include "Platform/System/Reachability.h"
@@ -91,6 +92,7 @@ void prepareApp() {
     Reachability::simulate(NetworkKind::WiFi);
     LifeCycle::setOutsideLinkOpener([](const QString&, const std::function<void()>&) { return true; });
     setMissingResourceHandler([](const QString& description) { ADD_FAILURE() << description.toStdString(); });
+    Speech::install(std::make_unique<Speech::SilentSynthesizer>());
 }
 
 } // namespace

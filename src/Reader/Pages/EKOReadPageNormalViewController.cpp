@@ -142,6 +142,14 @@ void EKOReadPageNormalViewController::showFailure() {
     emit lookChanged();
 }
 
+bool EKOReadPageNormalViewController::isShowingRetryView() const {
+    return m_failureView && m_failureView->kind() == PageFailureView::Kind::Retry;
+}
+
+bool EKOReadPageNormalViewController::isShowingWithdrawnView() const {
+    return m_failureView && m_failureView->kind() == PageFailureView::Kind::Withdrawn;
+}
+
 void EKOReadPageNormalViewController::hideFailure() {
     m_retryViewWait.cancel();
     if (m_failureView)

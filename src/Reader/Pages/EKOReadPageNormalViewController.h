@@ -29,6 +29,10 @@ public:
     // Makes a preview into the whole chapter when the refreshed catalogue says that it need not be bought.
     void checkChargedStatusAfterUpdate();
 
+    // What the page shows in place of its text, if anything.
+    bool isShowingRetryView() const;
+    bool isShowingWithdrawnView() const;
+
     void setLineSentences(const QList<PageSentence>& sentences) override;
     SentenceMarksView& sentenceMarks();
     // The purchase view and buying on a page whose chapter must still be bought.

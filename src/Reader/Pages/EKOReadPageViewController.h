@@ -38,6 +38,7 @@ public:
     void updateProgress();
 
     void showLoadingView(bool show);
+    bool isLoadingViewVisible() const;
     // The result of making the page; a null image means that it failed.
     virtual void responseReadingPageDidLoad(const QImage& image);
     bool hadLoadedFinish() const { return m_hadLoadedFinish; }
@@ -55,7 +56,6 @@ public:
     EKOThemeManager& themeManager() const { return m_theme; }
 
 protected:
-    bool isLoadingViewVisible() const;
     virtual void refreshViewForThemeChange() {}
 
     void viewDidAppear(bool animated) override;

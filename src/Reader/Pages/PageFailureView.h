@@ -15,11 +15,14 @@ public:
 
     PageFailureView(const EKOThemeManager& theme, Kind kind, std::function<void()> retry);
 
+    Kind kind() const { return m_kind; }
+
 private:
     void updateStyle(const EKOThemeManager& theme);
 
     Label* m_message;
     Button* m_retryButton = nullptr;
+    Kind m_kind;
 };
 
 } // namespace pelio

@@ -7,6 +7,7 @@
 #include "Content/ReaderData/EKODataManager.h"
 #include "Content/Records/ReadingRecords.h"
 #include "Platform/System/LifeCycle.h"
+#include "Platform/System/Port.h"
 #include "Platform/System/UserDefaults.h"
 #include "Platform/Ui/NavigationController.h"
 #include "Reader/Controls/ZBTilingPatternView.h"
@@ -19,6 +20,7 @@
 #include "Reader/Root/BookStatusCheck.h"
 #include "Reader/Root/ChapterNavigator.h"
 #include "Reader/Root/FirstUseGuideView.h"
+#include "Reader/Root/ReaderListening.h"
 #include "Reader/Root/ReaderTypography.h"
 #include "Reader/Root/ReadingPosition.h"
 #include "Reader/Theme/EKOThemeManager.h"
@@ -39,10 +41,12 @@ EKODataManager& hub() {
     return EKODataManager::sharedInstance();
 }
 
-std::unique_ptr<PageViewController> makePageViewController() {
+std::unique_ptr<PageViewController> makePageViewController(bool userTurns) {
     using Style = PageViewController::TransitionStyle;
     const bool curls = UserDefaults::value(NVKRootViewController::kPageCurlKey).toBool();
-    return std::make_unique<PageViewController>(curls ? Style::PageCurl : Style::Scroll);
+    auto turner = std::make_unique<PageViewController>(curls ? Style::PageCurl : Style::Scroll);
+    turner->setUserTurnsEnabled(userTurns);
+    return turner;
 }
 
 bool needsLoadingView(const EKOChapterItem& chapter) {
@@ -233,6 +237,8 @@ void NVKRootViewController::clearBookReader() {
     if (!isShowing())
         return;
 
+    if (isAudioBookMode())
+        port<ReaderListening>().audioBookExit();
     PLVToastManager::dismissToast();
     ReadingPosition::saveCurrentBookmarkToReadingInfo();
     ++hub().curBookTag;
@@ -276,6 +282,40 @@ bool NVKRootViewController::isAudioBookMode() const {
     return m_pageDataSource && m_pageDataSource->isAudioBookMode();
 }
 
+void NVKRootViewController::setAudioBookMode(bool enabled) {
+    if (!m_pageDataSource)
+        return;
+    m_pageDataSource->setAudioBookMode(enabled);
+    EKOReadEngine::sharedInstance().enableOrDisableSentenceMode(enabled);
+    if (PageViewController* turner = m_readViewController->pageViewController())
+        turner->setUserTurnsEnabled(!enabled);
+    if (m_pending.turner)
+        m_pending.turner->setUserTurnsEnabled(!enabled);
+}
+
+void NVKRootViewController::showPageForListening(EKOReadPageViewController& page) {
+    PageViewController* turner = m_readViewController->pageViewController();
+    if (!turner)
+        return;
+    turner->addChild(&page);
+    after(kTappedPageDelay, &page, [this, turner = QPointer(turner), page = QPointer(&page)] {
+        if (!turner || !page || turner != m_readViewController->pageViewController())
+            return;
+        turner->setShownPage(page);
+        pageViewControllerChangeFinished(*page, true, PageChangeOperation::AudioPageStep);
+    });
+}
+
+void NVKRootViewController::clearPageState() {
+    if (isAudioBookMode())
+        port<ReaderListening>().clearPageState();
+}
+
+void NVKRootViewController::autoBuyFinish(const QString& bookId, qint64 chapterId, PLVBuyResult result) {
+    if (isAudioBookMode())
+        port<ReaderListening>().autoBuyFinish(bookId, chapterId, static_cast<qint64>(result));
+}
+
 void NVKRootViewController::viewWillAppear(bool animated) {
     ViewController::viewWillAppear(animated);
     Screen::sharedInstance().updateStatusBar();
@@ -308,7 +348,7 @@ EKOReadPageViewController& NVKRootViewController::preparePendingPage(const Chapt
     EKOReadPageViewController* page = m_pageDataSource->getPageViewControllerForChapter(chapter);
     page->showLoadingView(needsLoadingView(*chapter));
 
-    m_pending = {.turner = makePageViewController(), .movesOn = movesOn};
+    m_pending = {.turner = makePageViewController(!isAudioBookMode()), .movesOn = movesOn};
     m_pending.turner->setShownPage(page);
     after(kLongestPageWait, m_pending.turner.get(), [this, turner = m_pending.turner.get()] {
         if (turner == m_pending.turner.get())
@@ -377,10 +417,16 @@ void NVKRootViewController::refreshView(bool repaginate) {
 // --- Turns, taps and keys ---
 
 void NVKRootViewController::pageViewControllerChangeFinished(EKOReadPageViewController& page, bool completed,
-                                                             PageChangeOperation) {
+                                                             PageChangeOperation operation) {
     if (completed && hub().readingProgress->pageIndex != page.getReadingProgress()->pageIndex)
         m_readViewController->setTipViewShowOption(EdgeTip::None);
     ReadingPosition::saveReadingProgressForPageViewController(page);
+
+    if (isAudioBookMode()) {
+        if (completed)
+            port<ReaderListening>().readPageAfterPageChangeFinished(operation);
+        return;
+    }
 
     if (isLastChapterRecommendPage())
         m_menu->showAuxiliaryViewControllerForLastPageRecommend();
@@ -398,6 +444,10 @@ void NVKRootViewController::pageViewControllerWillShowNull(NoPageReason reason) 
 }
 
 void NVKRootViewController::tapGesture(QPointF point) {
+    if (isAudioBookMode()) {
+        port<ReaderListening>().tapPage();
+        return;
+    }
     if (!isShowing() || m_pageDataSource->isPageAnimating() || tapSlideToNewViewController(point))
         return;
     if (m_menu->panelAnimating() != PanelAnimation::None || m_menu->hideAuxiliaryVCAndAllSubViews())
@@ -445,7 +495,8 @@ bool NVKRootViewController::keyPressed(Qt::Key key) {
         return false;
 
     if (const auto direction = turnForKey(key)) {
-        m_readViewController->pageViewController()->turnPage(*direction);
+        if (!isAudioBookMode())
+            m_readViewController->pageViewController()->turnPage(*direction);
         return true;
     }
     if (key != Qt::Key_Escape)

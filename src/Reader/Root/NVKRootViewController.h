@@ -63,6 +63,10 @@ public:
 
     bool isShowing() const { return m_pageDataSource != nullptr; }
     bool isAudioBookMode() const;
+    // Listening: switches the mode of the page data source and of the engine, and keeps the user's turns off while on.
+    void setAudioBookMode(bool enabled);
+    // Listening turns to this page by itself, as a tap would.
+    void showPageForListening(EKOReadPageViewController& page);
 
     // --- For the collaborators. They exist from the first `loadConfig` on. ---
 
@@ -116,6 +120,8 @@ private:
     void pageViewControllerWillShowNull(NoPageReason reason) override;
     void doUpdateBookDataAndCheckStatus() override;
     void realDoCreateReadPageFinish(EKOReadPageViewController& page) override;
+    void clearPageState() override;
+    void autoBuyFinish(const QString& bookId, qint64 chapterId, PLVBuyResult result) override;
     void purchaseFromChapter(const ChapterItemPtr& chapter, const BatchBuyPtr& offer, qint64 batchIndex) override;
     void updateBatchModel(const BatchBuyPtr& offer, const ChapterItemPtr& chapter) override;
 

@@ -53,8 +53,13 @@ std::optional<TurnDirection> PageViewController::tapZoneAt(QPointF point) {
     return std::nullopt;
 }
 
+void PageViewController::setUserTurnsEnabled(bool enabled) {
+    m_userTurns = enabled;
+    m_pan->setEnabled(enabled);
+}
+
 bool PageViewController::turnsOnTap(const Touch& touch) const {
-    if (!tapZoneAt(touch.position) || !m_source || !m_shown)
+    if (!m_userTurns || !tapZoneAt(touch.position) || !m_source || !m_shown)
         return false;
     if (m_transition)
         return true;

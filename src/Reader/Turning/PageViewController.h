@@ -49,6 +49,8 @@ public:
 
     // Turns without a finger. A turn that is still settling ends first, so quick presses are not lost.
     void turnPage(TurnDirection direction);
+    // Swipes and taps of the user; turnPage still works while they are off.
+    void setUserTurnsEnabled(bool enabled);
 
 private:
     void followPan(PanGesture& pan);
@@ -72,6 +74,7 @@ private:
     QPointer<TurnablePage> m_back;
     ValueAnimator m_settling;
     bool m_settlingCompletes = false;
+    bool m_userTurns = true;
 };
 
 } // namespace pelio

@@ -75,9 +75,11 @@ TEST_F(PaidReading, TheRecordRowsAndCommentsShowWhereTheirPagesExist) {
     EXPECT_TRUE(shown.isEmpty());
 
     logIn();
+    // The record rows open once the balance has been checked, so each is given the time to before the next.
     for (const char* row : {"mine.records", "mine.bought", "mine.comments"}) {
+        const qsizetype before = shown.size();
         ui::tap(row);
-        ui::settle();
+        ASSERT_EVENTUALLY(shown.size() > before);
     }
     EXPECT_EQ(shown, QStringList({"records", "bought", "comments"}));
     EXPECT_TRUE(ui::isShown("mine.vip"));

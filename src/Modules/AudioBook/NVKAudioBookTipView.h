@@ -1,0 +1,49 @@
+#pragma once
+
+#include "Platform/System/Clock.h"
+#include "Platform/Ui/View.h"
+
+#include <functional>
+
+namespace pelio {
+
+class EKOThemeManager;
+
+// A bubble that points at the listening button and tells a reader who has never tapped it that the book can be
+// listened to. It covers the screen with a clear layer, pops out of the arrow's tip, shrinks back after three seconds,
+// and the next touch takes it away.
+class NVKAudioBookTipView : public View {
+public:
+    static constexpr double kPanelWidth = 142;
+    static constexpr double kPanelHeight = 56;
+    static constexpr Duration kPopDuration = 180ms;
+    static constexpr Duration kHideDuration = 120ms;
+    static constexpr Duration kShownFor = 3s;
+
+    // The point is where the arrow's tip touches, in the host's coordinates.
+    NVKAudioBookTipView(const QRectF& frame, QPointF point, const EKOThemeManager& theme);
+
+    void setFinishBlock(std::function<void(bool finished)> block) { m_finishBlock = std::move(block); }
+    bool isShowFinished() const { return m_isShowFinished; }
+
+    void showTipView();
+    // Shrinks the bubble back; the finish block hears how that ended.
+    void hideTipViewWithBlock();
+    // Hides the bubble and takes the whole tip off the screen.
+    void hideTipViewAtOnce();
+
+protected:
+    void touchBegan(const Touch& touch) override;
+
+private:
+    void shrink(std::function<void(bool)> done);
+
+    View* m_popView;
+    std::function<void(bool)> m_finishBlock;
+    Timer m_timedHide;
+    bool m_isSpread = false;
+    bool m_isShowFinished = false;
+    bool m_timedHideRan = false;
+};
+
+} // namespace pelio

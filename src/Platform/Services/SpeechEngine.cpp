@@ -1,0 +1,198 @@
+#include "Platform/Services/Speech.h"
+
+#include "Platform/System/Log.h"
+
+#include <espeak-ng/speak_lib.h>
+#include <pulse/error.h>
+#include <pulse/simple.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+// The real voice: the speech engine renders a whole sentence into samples, which a thread of its own then plays through
+// the sound server in short pieces, so that pausing and stopping take effect at once.
+namespace pelio::Speech {
+namespace {
+
+constexpr int kChunkMilliseconds = 40;
+
+// The engine keeps one state for the process, so renders take turns.
+std::mutex& engineMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+int engineSampleRate() {
+    static const int rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, espeakINITIALIZE_DONT_EXIT);
+    return rate;
+}
+
+int collectSamples(short* samples, int count, espeak_EVENT* events) {
+    auto* target = static_cast<QByteArray*>(events->user_data);
+    if (target && samples && count > 0)
+        target->append(reinterpret_cast<const char*>(samples), static_cast<qsizetype>(count) * sizeof(short));
+    return 0;
+}
+
+// Words per minute: a calm 175 in the middle, from 100 to 350.
+int engineRate(int speed) {
+    speed = std::clamp(speed, 0, 100);
+    return speed <= 50 ? 100 + speed * 3 / 2 : 175 + (speed - 50) * 7 / 2;
+}
+
+struct Playback {
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool paused = false;
+    bool cancelled = false;
+};
+
+class EngineSynthesizer : public Synthesizer {
+public:
+    ~EngineSynthesizer() override { finishThread(); }
+
+    Utterance startSpeaking(const QString& text, const Voice& voice) override {
+        finishThread();
+        const Utterance utterance = ++m_last;
+        m_current = utterance;
+        m_playback = std::make_shared<Playback>();
+        m_thread = std::thread([this, utterance, text, voice, playback = m_playback] {
+            const int code = play(utterance, text, voice, *playback);
+            QMetaObject::invokeMethod(this, [this, utterance, code] {
+                if (utterance != m_current)
+                    return;
+                m_current = 0;
+                emit finished(utterance, code);
+            });
+        });
+        return utterance;
+    }
+
+    void pauseSpeaking() override { setPaused(true); }
+    void resumeSpeaking() override { setPaused(false); }
+
+    void stopSpeaking() override {
+        m_current = 0;
+        finishThread();
+    }
+
+    bool isSpeaking() const override { return m_current != 0; }
+    QString voiceList() const override { return shippedVoiceList(); }
+
+private:
+    int play(Utterance utterance, const QString& text, const Voice& voice, Playback& playback) {
+        const Rendered rendered = renderWithEngine(text, voice);
+        if (rendered.sampleRate <= 0)
+            return kNoVoice;
+
+        const pa_sample_spec spec{PA_SAMPLE_S16LE, static_cast<uint32_t>(rendered.sampleRate), 1};
+        int error = 0;
+        pa_simple* sound = pa_simple_new(nullptr, "Pelio", PA_STREAM_PLAYBACK, nullptr, "Reading aloud", &spec, nullptr,
+                                         nullptr, &error);
+        if (!sound) {
+            Log::warning("speech", QString("No sound output: %1").arg(pa_strerror(error)));
+            return kNoSound;
+        }
+
+        const qsizetype chunk = rendered.sampleRate * kChunkMilliseconds / 1000 * 2;
+        const qsizetype total = rendered.samples.size();
+        int code = kFinished;
+        int reported = -1;
+        for (qsizetype offset = 0; offset < total; offset += chunk) {
+            {
+                std::unique_lock lock(playback.mutex);
+                playback.wake.wait(lock, [&] { return !playback.paused || playback.cancelled; });
+                if (playback.cancelled) {
+                    code = kStopped;
+                    break;
+                }
+            }
+            const qsizetype length = std::min(chunk, total - offset);
+            if (pa_simple_write(sound, rendered.samples.constData() + offset, static_cast<size_t>(length), &error) <
+                0) {
+                code = kNoSound;
+                break;
+            }
+            const int percent = static_cast<int>((offset + length) * 100 / total);
+            if (percent != reported && percent < 100) {
+                reported = percent;
+                postProgress(utterance, percent);
+            }
+        }
+        if (code == kFinished) {
+            pa_simple_drain(sound, &error);
+            postProgress(utterance, 100);
+        } else {
+            pa_simple_flush(sound, &error);
+        }
+        pa_simple_free(sound);
+        return code;
+    }
+
+    void postProgress(Utterance utterance, int percent) {
+        QMetaObject::invokeMethod(this, [this, utterance, percent] {
+            if (utterance == m_current)
+                emit progress(utterance, percent);
+        });
+    }
+
+    void setPaused(bool paused) {
+        if (!m_playback)
+            return;
+        {
+            const std::lock_guard lock(m_playback->mutex);
+            m_playback->paused = paused;
+        }
+        m_playback->wake.notify_all();
+    }
+
+    void finishThread() {
+        if (m_playback) {
+            {
+                const std::lock_guard lock(m_playback->mutex);
+                m_playback->cancelled = true;
+            }
+            m_playback->wake.notify_all();
+        }
+        if (m_thread.joinable())
+            m_thread.join();
+        m_playback.reset();
+    }
+
+    std::thread m_thread;
+    std::shared_ptr<Playback> m_playback;
+    Utterance m_last = 0;
+    std::atomic<Utterance> m_current = 0;
+};
+
+} // namespace
+
+Rendered renderWithEngine(const QString& text, const Voice& voice) {
+    const std::lock_guard lock(engineMutex());
+    const int rate = engineSampleRate();
+    const QByteArray engineVoice = engineVoiceFor(voice.name, text).toUtf8();
+    if (rate <= 0 || engineVoice.isEmpty() || espeak_SetVoiceByName(engineVoice.constData()) != EE_OK)
+        return {};
+
+    espeak_SetSynthCallback(collectSamples);
+    espeak_SetParameter(espeakRATE, engineRate(voice.speed), 0);
+    espeak_SetParameter(espeakVOLUME, std::clamp(voice.volume, 0, 100) * 2, 0);
+    espeak_SetParameter(espeakPITCH, std::clamp(voice.pitch, 0, 100), 0);
+
+    Rendered rendered;
+    const QByteArray utf8 = text.toUtf8();
+    if (espeak_Synth(utf8.constData(), static_cast<size_t>(utf8.size()) + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8,
+                     nullptr, &rendered.samples) != EE_OK)
+        return {};
+    espeak_Synchronize();
+    rendered.sampleRate = rate;
+    return rendered;
+}
+
+std::unique_ptr<Synthesizer> makeEngineSynthesizer() {
+    return std::make_unique<EngineSynthesizer>();
+}
+
+} // namespace pelio::Speech

@@ -1,0 +1,425 @@
+#include "CommonLibs/Settings/PLVReaderSetManager.h"
+#include "Modules/AudioBook/ListeningMode.h"
+#include "Platform/Services/NowPlaying.h"
+#include "Platform/Services/Speech.h"
+#include "Platform/System/LifeCycle.h"
+#include "Platform/System/Resources.h"
+#include "Platform/Ui/Button.h"
+#include "Platform/Ui/Pictures.h"
+#include "Platform/Ui/Slider.h"
+#include "Reader/Controls/EKOButton.h"
+#include "Reader/Pages/EKOReadPageNormalViewController.h"
+#include "Reader/Theme/EKOThemeManager.h"
+#include "support/AppReaderMenu.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+
+namespace pelio::test::reading {
+namespace {
+
+Speech::SilentSynthesizer& synthesizer() {
+    return *Speech::SilentSynthesizer::installed();
+}
+
+NVKAudioBookViewController& audioBook() {
+    return *ListeningMode::sharedInstance().audioBook();
+}
+
+AudioBookPlayState playState() {
+    return audioBook().bookAudioPlayState();
+}
+
+QStringList pageSentences() {
+    QStringList texts;
+    for (const PageSentence& sentence : reader().currentReadPageViewController()->sentenceMarks().getLineSentences())
+        texts.append(sentence.text);
+    return texts;
+}
+
+// The marks lie on the page's sentence view, one per line of the marked sentence.
+qsizetype marksOnPage() {
+    EKOReadPageNormalViewController* page = reader().currentReadPageViewController();
+    return page ? page->sentenceMarks().subviews().size() : 0;
+}
+
+void openListeningNovel(App& app, int chapters = 2, int paragraphs = 3) {
+    app.launch();
+    open(app, app.importBook("渡口.txt", sampleNovel(chapters, paragraphs)));
+}
+
+// Through the top panel's button, and the guide on the first time.
+void startListening() {
+    tapPage();
+    // A tap first closes whatever panel a purchase left behind.
+    if (!ui::isShown("menu.listen"))
+        tapPage();
+    // On a fresh install the tip covers the screen at first, and a touch takes it away.
+    if (ui::isShown("audiobook.tip")) {
+        ui::tapAt({screenWidth() / 2, 300});
+        step(300ms);
+    }
+    ui::tap("menu.listen");
+    step(600ms);
+    if (ui::waitForView("audiobook.guide.first")) {
+        step(400ms);
+        ui::tap("audiobook.guide.first");
+        step(400ms);
+        ui::tap("audiobook.guide.second");
+        step(400ms);
+    }
+    ASSERT_EVENTUALLY(reader().isAudioBookMode() && playState() == AudioBookPlayState::Playing);
+}
+
+TEST(ListeningJourney, ALocalBookIsReadAloudPageByPageToItsEnd) {
+    App app;
+    openListeningNovel(app);
+    startListening();
+    ui::screenshot("listening_guide_done");
+
+    const QStringList firstPage = pageSentences();
+    ASSERT_FALSE(firstPage.isEmpty());
+    ASSERT_EVENTUALLY(synthesizer().spoken().size() >= 2);
+    EXPECT_EQ(synthesizer().spokenTexts().mid(0, 2), firstPage.mid(0, 2));
+    EXPECT_EQ(synthesizer().spoken().first().voice.speed, 50);
+    EXPECT_GT(marksOnPage(), 0);
+
+    // Dragging the reading line onto a sentence reads on from there.
+    const QPointF target = pointOfText("第1个渡口的第2天");
+    ui::drag({target.x(), target.y() - 120}, target);
+    step(100ms);
+    EXPECT_THAT(synthesizer().currentText().toStdString(), testing::HasSubstr("第1个渡口的第2天"));
+    EXPECT_EQ(app.analyticsEvents(160024).size(), 1);
+    const QStringList picked = synthesizer().spokenTexts();
+
+    const Place start = place();
+    ASSERT_TRUE(waitFor([&] { return place() != start; }, 600s));
+    const qsizetype from = firstPage.indexOf(picked.last());
+    ASSERT_GE(from, 0);
+    EXPECT_EQ(synthesizer().spokenTexts().mid(picked.size() - 1, firstPage.size() - from), firstPage.mid(from));
+
+    ASSERT_TRUE(waitFor([] { return playState() == AudioBookPlayState::Exited; }, 1200s));
+    EXPECT_EQ(synthesizer().spokenTexts().last(), localized("StringAudioBookLocalBookOver"));
+    EXPECT_TRUE(app.shows("StringAudioBookExit"));
+    EXPECT_EQ(place().first, 1);
+    EXPECT_FALSE(reader().isAudioBookMode());
+    EXPECT_EQ(marksOnPage(), 0);
+}
+
+void showListeningPanel() {
+    if (!audioBook().isMenuShown())
+        tapPage();
+    ASSERT_TRUE(ui::waitForView("audiobook.menu"));
+}
+
+// The play button shows pause while speech plays.
+bool showsPauseButton() {
+    return pictureName(ui::find<Button>("audiobook.play")->image()).contains("audiobook_pause");
+}
+
+void waitForSentence(int index) {
+    ASSERT_TRUE(waitFor([index] { return audioBook().lineNumber() == index && synthesizer().isSpeaking(); }, 120s));
+}
+
+TEST(ListeningJourney, ASpeedChosenWhilePausedRestartsTheSentenceAndIsKept) {
+    launches({
+        [] {
+            App app;
+            openListeningNovel(app);
+            startListening();
+            showListeningPanel();
+            waitForSentence(2);
+            const QString third = synthesizer().currentText();
+            ui::tap("audiobook.play");
+            step(1200ms);
+            EXPECT_EQ(playState(), AudioBookPlayState::Paused);
+            EXPECT_FALSE(showsPauseButton());
+            const qsizetype spoken = synthesizer().spoken().size();
+
+            ui::tap("audiobook.faster");
+            step(2s);
+            EXPECT_EQ(synthesizer().spoken().size(), spoken);
+            EXPECT_EQ(app.analyticsEvents(160020).size(), 1);
+            ui::screenshot("listening_panel");
+
+            ui::tap("audiobook.play");
+            step(200ms);
+            ASSERT_EQ(synthesizer().spoken().size(), spoken + 1);
+            EXPECT_EQ(synthesizer().spoken().last().text, third);
+            EXPECT_EQ(synthesizer().spoken().last().voice.speed, 70);
+            EXPECT_TRUE(showsPauseButton());
+        },
+        [] {
+            App app;
+            app.launch();
+            app.openBook(app.importBook("渡口.txt", sampleNovel(2, 3)));
+            waitForPage();
+            startListening();
+            showListeningPanel();
+            EXPECT_DOUBLE_EQ(ui::find<Slider>("audiobook.speed")->value(),
+                             NVKAudioBookMenuView::sliderPositionOfGear(5));
+            EXPECT_EQ(PLVReaderSetManager::sharedInstance().getAudioBookPlaySpeed(), 70);
+        },
+    });
+}
+
+TEST(ListeningJourney, TheSleepTimerCountsOnlySpokenTimeAndEndsListening) {
+    App app;
+    openListeningNovel(app, 4, 12);
+    startListening();
+    showListeningPanel();
+
+    ui::tap("audiobook.timer");
+    step(500ms);
+    ui::screenshot("listening_timer");
+    reader().getThemeManager().setThemeStyle(EKOThemeManager::kNightStyle);
+    step(300ms);
+    ui::screenshot("listening_timer_night");
+    ui::tap("audiobook.timer.999");
+    step(500ms);
+    ui::screenshot("listening_panel_night");
+    EXPECT_EQ(buttonTitle("audiobook.timer"), localized("StringReadPageTimingColsePlayOver"));
+    EXPECT_EQ(app.analyticsEvents(160037).size(), 1);
+
+    step(1200ms);
+    ui::tap("audiobook.play");
+    step(200ms);
+    ASSERT_EQ(playState(), AudioBookPlayState::Paused);
+    ui::tap("audiobook.timer");
+    step(500ms);
+    ui::tap("audiobook.timer.10");
+    step(500ms);
+    EXPECT_EQ(buttonTitle("audiobook.timer"), "10:00");
+    step(30s);
+    EXPECT_EQ(buttonTitle("audiobook.timer"), "10:00");
+
+    ui::tap("audiobook.play");
+    step(1s);
+    EXPECT_EQ(buttonTitle("audiobook.timer"), "09:59");
+    step(598s);
+    EXPECT_EQ(playState(), AudioBookPlayState::Playing);
+    EXPECT_EQ(buttonTitle("audiobook.timer"), "00:01");
+    step(1s);
+    EXPECT_EQ(synthesizer().currentText(), localized("StringAudioBookTimingOver"));
+    ASSERT_TRUE(waitFor([] { return playState() == AudioBookPlayState::Exited; }, 60s));
+    EXPECT_TRUE(app.shows("StringAudioBookExit"));
+}
+
+// As the keyboard's media keys arrive, wherever the focus is.
+void pressMediaKey(Qt::Key key) {
+    QObject receiver;
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(&receiver, &press);
+    pump();
+}
+
+QString voiceJson(const QString& name, const QString& nickname, const QString& language) {
+    return QString(
+               R"({"accent":"","accent_name":"","age":"","desc":"","language":"%3","name":"%1","nickname":"%2","sex":""})")
+        .arg(name, nickname, language);
+}
+
+TEST(ListeningJourney, TheChineseVoicesAreOfferedAndAChosenOneRepeatsTheSentence) {
+    synthesizer().setVoiceList(QString("[%1,%2,%3]")
+                                   .arg(voiceJson("xiaoyan", "晓燕", "zh_cn"), voiceJson("kate", "Kate", "en_us"),
+                                        voiceJson("xiaochun", "晓春", "zh_cn")));
+    App app;
+    openListeningNovel(app);
+    startListening();
+    showListeningPanel();
+    EXPECT_EQ(ui::findAll<EKOButton>(ui::find("audiobook.voices")).size(), 3);
+    EXPECT_FALSE(ui::find("audiobook.voice.kate"));
+    EXPECT_EQ(synthesizer().spoken().last().voice.name, "xiaoyan");
+
+    waitForSentence(1);
+    const QString second = synthesizer().currentText();
+    ui::tap("audiobook.voice.xiaochun");
+    step(100ms);
+    EXPECT_EQ(synthesizer().spoken().last().text, second);
+    EXPECT_EQ(synthesizer().spoken().last().voice.name, "xiaochun");
+    EXPECT_EQ(PLVReaderSetManager::sharedInstance().getAudioBookLanguange(), "xiaochun");
+    EXPECT_EQ(app.analyticsEvents(160008).size(), 1);
+    EXPECT_TRUE(ui::find<Button>("audiobook.voice.xiaochun")->isSelected());
+
+    ui::tap("audiobook.voice.more");
+    step(500ms);
+    ASSERT_TRUE(ui::isShown("audiobook.download"));
+    EXPECT_EQ(ui::find("audiobook.menu")->height(), NVKAudioBookDownloadLanguageView::kHeight);
+    EXPECT_TRUE(ui::find<Button>("audiobook.voice.xiaochun")->isSelected());
+    ui::screenshot("listening_voices");
+
+    QStringList opened;
+    LifeCycle::setOutsideLinkOpener([&opened](const QString& link, const std::function<void()>&) {
+        opened << link;
+        return true;
+    });
+    ui::tap("audiobook.download.go");
+    step(1s);
+    EXPECT_EQ(opened, QStringList{"https://voices.pelio.app/download"});
+    EXPECT_FALSE(ui::isShown("audiobook.download"));
+    EXPECT_EQ(ui::find("audiobook.menu")->height(), NVKAudioBookMenuView::kHeight);
+    Speech::kVoicesRefreshed.post();
+    EXPECT_EQ(app.analyticsEvents(160029).size(), 1);
+
+    // After the exit a new list without the chosen voice changes the choice but wakes nothing.
+    ui::tap("audiobook.exit");
+    step(1s);
+    synthesizer().setVoiceList(QString("[%1]").arg(voiceJson("xiaoyan", "晓燕", "zh_cn")));
+    const qsizetype spoken = synthesizer().spoken().size();
+    Speech::kVoicesRefreshed.post();
+    step(2s);
+    EXPECT_EQ(playState(), AudioBookPlayState::Exited);
+    EXPECT_EQ(synthesizer().spoken().size(), spoken);
+    EXPECT_EQ(PLVReaderSetManager::sharedInstance().getAudioBookLanguange(), "xiaoyan");
+}
+
+TEST(ListeningJourney, TheDesktopShowsTheChapterAndItsMediaKeysDriveListening) {
+    App app;
+    openListeningNovel(app, 3, 3);
+    startListening();
+    waitForSentence(1);
+
+    const std::optional<NowPlaying::Info> info = NowPlaying::info();
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->title, hub().readingChapter->chapterName);
+    EXPECT_EQ(info->artist, hub().readingBook->bookName + " - " + hub().readingBook->bookAuthor);
+    EXPECT_FALSE(info->artwork.isNull());
+
+    NowPlaying::deliver(SystemEvents::RemoteControlEvent::NextTrack);
+    ASSERT_EVENTUALLY(place().first == 1 && synthesizer().isSpeaking());
+    EXPECT_EQ(app.analyticsEvents(160026).size(), 1);
+    EXPECT_EQ(NowPlaying::info()->title, hub().readingChapter->chapterName);
+
+    pressMediaKey(Qt::Key_MediaTogglePlayPause);
+    EXPECT_EQ(playState(), AudioBookPlayState::Paused);
+    pressMediaKey(Qt::Key_MediaPlay);
+    EXPECT_EQ(playState(), AudioBookPlayState::Playing);
+
+    waitForSentence(1);
+    const QString cut = synthesizer().currentText();
+    SystemEvents::kAudioOutputLost.post();
+    EXPECT_EQ(playState(), AudioBookPlayState::Stopped);
+    EXPECT_FALSE(synthesizer().isSpeaking());
+    NowPlaying::deliver(SystemEvents::RemoteControlEvent::Play);
+    EXPECT_EQ(synthesizer().spoken().last().text, cut);
+    EXPECT_EQ(playState(), AudioBookPlayState::Playing);
+
+    showListeningPanel();
+    ui::tap("audiobook.exit");
+    step(1s);
+    EXPECT_EQ(playState(), AudioBookPlayState::Exited);
+    EXPECT_FALSE(NowPlaying::isReceivingRemoteControlEvents());
+    const qsizetype spoken = synthesizer().spoken().size();
+    NowPlaying::deliver(SystemEvents::RemoteControlEvent::Play);
+    SystemEvents::kRemoteControl.post(SystemEvents::RemoteControlEvent::NextTrack);
+    step(1s);
+    EXPECT_EQ(synthesizer().spoken().size(), spoken);
+    EXPECT_EQ(place().first, 1);
+}
+
+TEST(ListeningJourney, TheFirstUseTipPointsAtTheButtonUntilItIsTapped) {
+    App app;
+    app.launch({.showsListeningTip = true});
+    const BookPtr first = app.importBook("渡口.txt", sampleNovel(2, 3));
+    const BookPtr second = app.importBook("灯.txt", sampleNovel(1, 3));
+    open(app, first);
+    tapPage();
+    ASSERT_TRUE(ui::isShown("audiobook.tip"));
+    EXPECT_TRUE(ui::isShown(localized("StringAudioBookFirstTipStr")));
+    ui::screenshot("listening_tip");
+    // It shrinks three seconds after it showed, and the button's mark starts blinking.
+    step(4s);
+    EXPECT_FALSE(ui::isShown(localized("StringAudioBookFirstTipStr")));
+    EXPECT_TRUE(ui::find("menu.listen.new"));
+    ui::tapAt({screenWidth() / 2, 300});
+    step(300ms);
+    EXPECT_FALSE(ui::isShown("audiobook.tip"));
+
+    ui::tap("menu.listen");
+    step(1s);
+    EXPECT_TRUE(ui::isShown("audiobook.guide"));
+    ui::screenshot("listening_guide_1");
+    ui::tap("audiobook.guide.first");
+    step(400ms);
+    ui::screenshot("listening_guide_2");
+    ui::tap("audiobook.guide.second");
+    ASSERT_EVENTUALLY(reader().isAudioBookMode());
+    reader().goBack();
+    step(1s);
+
+    open(app, second);
+    tapPage();
+    step(1s);
+    EXPECT_FALSE(ui::isShown("audiobook.tip"));
+    EXPECT_FALSE(ui::find("menu.listen.new"));
+}
+
+TEST(ListeningJourney, ASpeechErrorStopsAtTheSentenceAndANoticeErrorStillEnds) {
+    App app;
+    openListeningNovel(app, 1, 1);
+    startListening();
+    showListeningPanel();
+    const QStringList sentences = pageSentences();
+    ASSERT_GE(sentences.size(), 3);
+
+    synthesizer().failText(sentences[1]);
+    waitForSentence(1);
+    ASSERT_EVENTUALLY(playState() == AudioBookPlayState::Stopped);
+    EXPECT_EQ(audioBook().lineNumber(), 1);
+    EXPECT_FALSE(showsPauseButton());
+    const qsizetype spoken = synthesizer().spoken().size();
+    step(5s);
+    EXPECT_EQ(synthesizer().spoken().size(), spoken);
+
+    ui::tap("audiobook.play");
+    step(100ms);
+    EXPECT_EQ(synthesizer().spoken().last().text, sentences[1]);
+    EXPECT_TRUE(showsPauseButton());
+
+    // The end-of-book notice breaks off, and listening ends all the same.
+    synthesizer().failText(localized("StringAudioBookLocalBookOver"));
+    ASSERT_TRUE(waitFor([] { return playState() == AudioBookPlayState::Exited; }, 600s));
+    EXPECT_EQ(synthesizer().spoken().last().text, localized("StringAudioBookLocalBookOver"));
+    EXPECT_FALSE(reader().isAudioBookMode());
+}
+
+void listenFromChapter(qint64 index) {
+    ASSERT_EVENTUALLY(!ui::isShown("toast"));
+    ASSERT_TRUE(reader().gotoChapter(hub().chapterByIndex(index)));
+    ASSERT_EVENTUALLY(place().first == index);
+    waitForPage();
+    startListening();
+}
+
+TEST(ListeningJourney, AnUnboughtChapterEndsListeningWithItsNotice) {
+    App app;
+    app.launch();
+    open(app, app.addServerBook("300"));
+
+    listenFromChapter(2);
+    // The desktop shows the book's own cover once it has come.
+    EXPECT_EVENTUALLY(NowPlaying::info() && !NowPlaying::info()->artwork.isNull() &&
+                      pictureName(NowPlaying::info()->artwork).isEmpty());
+    ASSERT_TRUE(waitFor([] { return playState() == AudioBookPlayState::Exited; }, 900s));
+    EXPECT_EQ(synthesizer().spokenTexts().last(), localized("StringAudioBookStopReadNeedBuyNotify"));
+    EXPECT_EQ(place().first, 3);
+    EXPECT_FALSE(reader().isAudioBookMode());
+
+    // With automatic purchases on, a refused purchase ends listening with its own notice.
+    ASSERT_TRUE(PLVReaderSetManager::sharedInstance().setAutoBuy("300", true));
+    app.server.fail("/iosapi/buy/index", 500, TestServer::kAlways);
+    listenFromChapter(2);
+    ASSERT_TRUE(waitFor([] { return playState() == AudioBookPlayState::Exited; }, 900s));
+    EXPECT_EQ(synthesizer().spokenTexts().last(), localized("StringAudioBookAutoBuyFailed"));
+    EXPECT_EQ(place().first, 3);
+
+    // And a purchase that goes through lets listening go on into the chapter.
+    app.server.clearScripts();
+    synthesizer().clearSpoken();
+    listenFromChapter(2);
+    ASSERT_TRUE(waitFor([] { return playState() == AudioBookPlayState::Exited; }, 1800s));
+    EXPECT_GT(synthesizer().spokenTexts().filter(hub().chapterByIndex(3)->chapterName).size(), 0);
+}
+
+} // namespace
+} // namespace pelio::test::reading
