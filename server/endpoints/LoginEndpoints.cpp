@@ -2,7 +2,6 @@
 #include "server/Site.h"
 
 #include "Platform/System/Clock.h"
-#include "server/endpoints/PayServerBalance.h"
 
 #include <QJsonArray>
 
@@ -52,6 +51,8 @@ Response activate(Site& site, const Request& request) {
 }
 
 Response checkUser(Site& site, const Request& request) {
+    if (std::optional<Response> balance = balanceRead(site, request))
+        return *balance;
     if (const Status status = checkDeviceRequest(site, request); status != kAccepted)
         return Response::xml({serverInfo(status)});
 
@@ -147,9 +148,7 @@ Response logOut(Site& site, const Request& request) {
 
 void addLoginEndpoints(Site& site) {
     site.route("/appapi/ppuser/ios/ppuser_app_getuserid.php", activate);
-    site.route("/appapi/ppuser/ios/ppuser_app_imeisn2userid.php", [](Site& site, const Request& request) {
-        return isBalanceRequest(site, request) ? balanceXml(site, request) : checkUser(site, request);
-    });
+    site.route("/appapi/ppuser/ios/ppuser_app_imeisn2userid.php", checkUser);
     site.route("/appapi/login_server/ios/app_public_login_server.php", logIn);
     site.route("/appapi/login_server/ios/app_login_out_server.php", logOut);
 }
