@@ -4,6 +4,7 @@
 #include "server/Site.h"
 
 #include "CommonLibs/Utilities/Json.h"
+#include "Platform/System/Clock.h"
 
 #include <QJsonArray>
 
@@ -32,6 +33,7 @@ constexpr int kNoBatchPurchase = 441;
 constexpr int kNoSuchCount = 442;
 constexpr int kWrongDiscount = 443;
 constexpr int kNoSuchCoupon = 444;
+constexpr int kBadExtraDiscount = 451;
 constexpr int kNotMember = 452;
 
 // States of the batch-information request.
@@ -109,8 +111,9 @@ Response batchInfo(Site& site, const Request& request) {
     QJsonArray units;
     for (const SaleUnit& unit : offer.batches)
         units.append(unitJson(unit));
+    const bool member = site.membership().typeOf(userId, Clock::secondsSinceEpoch()) == 1;
     QJsonObject info{{"chapterId", chapter->id}, {"chapterName", chapter->name}, {"chapterPrice", chapter->price},
-                     {"isMonthlyDis", false},    {"orgCidState", state},         {"info", units}};
+                     {"isMonthlyDis", member},   {"orgCidState", state},         {"info", units}};
     if (offer.recommended)
         info["matchInfo"] = unitJson(*offer.recommended);
 
@@ -191,12 +194,18 @@ Response buy(Site& site, const Request& request) {
     if (!book || book->isHidden)
         return reply(site, kBookOffShelf);
 
-    const Sale sale = saleOf(site, request, *book, userId);
+    Sale sale = saleOf(site, request, *book, userId);
     if (sale.state != kOk)
         return reply(site, sale.state);
-    // Nobody here is a member, and nobody holds a coupon.
-    if (!request.param("monthExtraDiscount").isEmpty())
-        return reply(site, kNotMember);
+    // A member asks for the member's discount, which must be the one the account reply gave.
+    if (const QString discount = request.param("monthExtraDiscount"); !discount.isEmpty()) {
+        if (site.membership().typeOf(userId, Clock::secondsSinceEpoch()) != 1)
+            return reply(site, kNotMember);
+        if (std::llround(discount.toDouble() * 10) != std::llround(Membership::kMemberDiscount * 10))
+            return reply(site, kBadExtraDiscount);
+        sale.hundredths = std::llround(static_cast<double>(sale.hundredths) * Membership::kMemberDiscount / 10);
+    }
+    // Coupons for chapters are not handed out here.
     if (!request.param("beanId").isEmpty())
         return reply(site, kNoSuchCoupon);
     // The app must have seen at least this price; a lower one it saw is refused, a higher one is not charged.

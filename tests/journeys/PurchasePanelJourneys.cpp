@@ -6,7 +6,8 @@
 #include "Modules/Purchase/View/Cells/PLVBatchSelectCell.h"
 #include "Modules/Purchase/View/PLVBatchSelectViewController.h"
 #include "Modules/Purchase/View/PLVBuyViewController.h"
-#include "Platform/System/Device.h"
+#include "Platform//System/Device.h"
+#include "Platform/System/Clock.h"
 #include "Platform/System/Reachability.h"
 #include "Platform/Ui/Button.h"
 #include "Platform/Ui/ImageView.h"
@@ -708,6 +709,8 @@ TEST(PurchasePanelJourney, AMemberPaysTheMemberPriceAndSaysSo) {
     PLVUserModel& user = PLVUserManager::sharedInstance().user();
     user.setMonthlyType(MonthlyType::Member);
     user.extraDiscount = 8.5;
+    // The account replies say so too.
+    app.server.site()->membership().setExpiry("9001", Clock::secondsSinceEpoch() + 30 * 86400);
     Shop* shop = openShop();
 
     QJsonObject info{{"chapterId", chapter}, {"chapterName", "第四章"}, {"chapterPrice", 10},

@@ -6,7 +6,8 @@
 #include "Content/ReaderData/EKODataManager.h"
 #include "Modules/Purchase/PLVPurchaseManager.h"
 #include "Modules/Purchase/View/Cells/PLVBatchSelectCell.h"
-#include "Platform/System/Reachability.h"
+#include "Platform//System/Reachability.h"
+#include "Platform/System/Clock.h"
 #include "Reader/Pages/EKOReadPageNormalViewController.h"
 #include "Reader/Pages/NVKPurchaseView.h"
 #include "Reader/Pages/PagePurchase.h"
@@ -235,6 +236,8 @@ TEST(ReaderPurchaseJourney, AMembersButtonsCarryTheirExtraDiscount) {
     PLVUserModel& user = PLVUserManager::sharedInstance().user();
     user.monthlyType = MonthlyType::Member;
     user.extraDiscount = 8.5;
+    // The account replies say so too.
+    app.server.site()->membership().setExpiry("9001", Clock::secondsSinceEpoch() + 30 * 86400);
     open(app, app.addServerBook("300"));
     jumpToChapter(kFirstPaidChapter);
     settle();
