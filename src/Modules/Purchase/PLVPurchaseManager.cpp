@@ -594,7 +594,7 @@ void PLVPurchaseManager::backToUpperView() {
 
 QString PLVPurchaseManager::titleText() const {
     const char* what = m_purchaseType == kWholeBook                    ? "StringPurchaseCurrentBook"
-                       : m_batchBuyIndex == BatchIndex::kSingleChapter ? "StringPurchaseCurrentChapter"
+                       : m_batchBuyIndex == BatchIndex::kSingleChapter ? "StringPurchaseCurrentChapterInTitle"
                                                                        : "StringPurchaseCurrentSelectedChapters";
     return localized("StringPurchaseRechargeToBuy") + localized(what);
 }
