@@ -35,6 +35,7 @@ Book readSample(const QDir& directory) {
         .description = facts["description"].toString(),
         .coverFile = directory.filePath("cover.jpg"),
         .isFinished = facts["finished"].toBool(true),
+        .isMonthly = facts["monthly"].toBool(),
         .payMode = static_cast<PayMode>(facts["payMode"].toInt()),
         .price = facts["price"].toDouble(),
         .updateTime = QDateTime::fromString(facts["updated"].toString(), Qt::ISODate).toSecsSinceEpoch(),

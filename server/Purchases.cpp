@@ -1,5 +1,7 @@
 #include "server/Purchases.h"
 
+#include "Platform/System/Clock.h"
+
 #include <QJsonArray>
 
 #include <cmath>
@@ -67,7 +69,8 @@ bool Purchases::hasChapter(const QString& userId, const QString& bookId, const Q
 
 bool Purchases::canRead(const QString& userId, const Book& book, const Chapter& chapter) {
     return !chapter.isPaid || book.payMode == PayMode::Free || book.payMode == PayMode::LimitedFree ||
-           (!userId.isEmpty() && hasChapter(userId, book.id, chapter.id));
+           (!userId.isEmpty() && hasChapter(userId, book.id, chapter.id)) ||
+           (book.isMonthly && !userId.isEmpty() && m_membership.typeOf(userId, Clock::secondsSinceEpoch()) == 1);
 }
 
 void Purchases::addChapters(const QString& userId, const QString& bookId, const QStringList& chapterIds) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/Library.h"
+#include "server/Membership.h"
 #include "server/Store.h"
 
 #include <QStringList>
@@ -12,11 +13,12 @@ namespace pelio::server {
 // What each user has bought: single chapters and whole books. Kept in the store, so it survives a restart.
 class Purchases {
 public:
-    explicit Purchases(Store& store) : m_store(store) {}
+    Purchases(Store& store, Membership& membership) : m_store(store), m_membership(membership) {}
 
     bool hasBook(const QString& userId, const QString& bookId);
     bool hasChapter(const QString& userId, const QString& bookId, const QString& chapterId);
-    // Whether the user may read the chapter in full: it is free, or bought by itself or with its book.
+    // Whether the user may read the chapter in full: it is free, bought by itself or with its book, or of a book of
+    // the membership while the user is a member.
     bool canRead(const QString& userId, const Book& book, const Chapter& chapter);
     void addChapters(const QString& userId, const QString& bookId, const QStringList& chapterIds);
     void addBook(const QString& userId, const QString& bookId);
@@ -25,6 +27,7 @@ private:
     QJsonObject recordOf(const QString& userId, const QString& bookId);
 
     Store& m_store;
+    Membership& m_membership;
 };
 
 // One way to buy chapters from a given one on: that chapter alone, a batch of the next paid chapters that the user

@@ -3,6 +3,7 @@
 #include "server/Accounts.h"
 #include "server/Library.h"
 #include "server/LoginThrottle.h"
+#include "server/Membership.h"
 #include "server/Messages.h"
 #include "server/Payments.h"
 #include "server/Protocol.h"
@@ -12,6 +13,7 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <optional>
 
 namespace pelio::server {
 
@@ -65,6 +67,7 @@ public:
     Library& library() { return m_library; }
     Payments& payments() { return m_payments; }
     Purchases& purchases() { return m_purchases; }
+    Membership& membership() { return m_membership; }
     LoginThrottle& loginThrottle() { return m_loginThrottle; }
 
 private:
@@ -72,7 +75,8 @@ private:
     Store m_store;
     Accounts m_accounts{m_store};
     Payments m_payments{m_store};
-    Purchases m_purchases{m_store};
+    Membership m_membership{m_store};
+    Purchases m_purchases{m_store, m_membership};
     Library m_library;
     LoginThrottle m_loginThrottle;
 
@@ -88,6 +92,10 @@ bool matchesPattern(const QString& pattern, const QString& path);
 
 // Calls every feature's function. Written by the build.
 void addAllEndpoints(Site& site);
+
+// The payment module reads the bean balance at the address of the user check, with a key of its own: the answer to
+// such a read, nothing for any other request.
+std::optional<Response> balanceRead(Site& site, const Request& request);
 
 // Whether the server picks books for its readers, which it does at first.
 void setRecommendations(Site& site, bool on);

@@ -4,7 +4,7 @@
 #include "server/Coupons.h"
 #include "server/Site.h"
 
-#include <QDateTime>
+#include "Platform/System/Clock.h"
 
 namespace pelio::server {
 namespace {
@@ -44,8 +44,7 @@ Response getTicket(Site& site, const Request& request) {
     }
     if (ids.isEmpty())
         return Response::json({{"state", kNoBatches}, {"message", "no batch"}});
-    const Coupons::Grab grab =
-        Coupons(site.store()).grab(request.param("user_id"), ids, QDateTime::currentSecsSinceEpoch());
+    const Coupons::Grab grab = Coupons(site.store()).grab(request.param("user_id"), ids, Clock::secondsSinceEpoch());
     if (grab.allClaimedBefore)
         return Response::json({{"state", kClaimedBefore}, {"message", "claimed before"}});
     QJsonArray failed;

@@ -3,6 +3,7 @@
 #include "server/Site.h"
 
 #include "CommonLibs/Utilities/Json.h"
+#include "Platform/System/Clock.h"
 #include "Platform/System/PropertyList.h"
 #include "Platform/System/Resources.h"
 
@@ -26,8 +27,8 @@ QJsonObject productLists() {
     return QJsonObject::fromVariantMap(PropertyList::read(resourcePath("payment/newProducts")).toMap());
 }
 
-std::optional<QJsonObject> storeProduct(const QString& productId) {
-    for (const QJsonValue product : productLists()["list"].toArray()) {
+std::optional<QJsonObject> storeProduct(const QString& productId, const QString& listKey = "list") {
+    for (const QJsonValue product : productLists()[listKey].toArray()) {
         if (product["productId"].toString() == productId)
             return product.toObject();
     }
@@ -67,12 +68,16 @@ QString yuan(const QJsonValue& price) {
     return price.isDouble() ? QString::number(price.toDouble(), 'g', 15) : price.toString();
 }
 
-// A receipt of the store for beans: credited once to the user who paid; the same receipt again is a duplicate.
-Response receiptCheck(Site& site, const Request& request) {
+// A receipt of the store for beans: credited once to the user who paid; the same receipt again is a duplicate. A
+// monthly product's beans then buy the package of the asked months, whose outcome comes back as "spendRes".
+Response receiptCheck(Site& site, const Request& request, bool monthly) {
     const std::optional<QJsonObject> body = scrambledBody(site, request);
     if (!body)
         return status(site, 10002);
-    if (!hasPairSignature(site, *body, {"imei", "productId", "receiptUid", "sn", "timestamp", "userId"}))
+    QStringList signedKeys{"imei", "productId", "receiptUid", "sn", "timestamp", "userId"};
+    if (monthly)
+        signedKeys += {"month", "givenType", "monthlyAutoRenewSwitch"};
+    if (!hasPairSignature(site, *body, signedKeys))
         return status(site, 10003);
     const QString asker = jsonText(body->value("userId"));
     if (!isGenuine(site, asker, jsonText(body->value("imei"))))
@@ -81,7 +86,8 @@ Response receiptCheck(Site& site, const Request& request) {
     const QJsonObject echo{{"productId", jsonText(body->value("productId"))},
                            {"iosSession", jsonText(body->value("iosSession"))}};
     const auto receipt = site.payments().verify(QByteArray::fromBase64(jsonText(body->value("receipt")).toLatin1()));
-    const std::optional<QJsonObject> product = receipt ? storeProduct(receipt->productId) : std::nullopt;
+    const std::optional<QJsonObject> product =
+        receipt ? storeProduct(receipt->productId, monthly ? "monthList" : "list") : std::nullopt;
     if (!receipt || !product || receipt->productId != echo["productId"].toString())
         return status(site, 20109, echo);
     if (site.payments().isCredited(receipt->transactionId))
@@ -93,6 +99,13 @@ Response receiptCheck(Site& site, const Request& request) {
     site.payments().markCredited(receipt->transactionId, payer);
     site.announce(QString("Credited %1 beans to %2").arg(hundredths / 100.0).arg(payer));
     QJsonObject data = echo;
+    if (monthly) {
+        const auto [state, bought] =
+            buyPackageWithBeans(site, payer, static_cast<int>(jsonInteger(body->value("month"))),
+                                jsonText(body->value("monthlyAutoRenewSwitch")) == "1",
+                                request.receivedAt != 0 ? request.receivedAt : Clock::secondsSinceEpoch());
+        data["spendRes"] = QJsonObject{{"state", state}, {"data", bought}};
+    }
     data["balance"] = static_cast<double>(site.payments().balanceOf(payer)) / 100;
     return status(site, 200, data);
 }
@@ -154,7 +167,9 @@ Response outsidePayment(Site& site, const Request& request, const QString& order
 
 Response iap(Site& site, const Request& request) {
     if (request.query.value("method") == "orderCreate")
-        return receiptCheck(site, request);
+        return receiptCheck(site, request, false);
+    if (request.query.value("method") == "monthOrderCreate")
+        return receiptCheck(site, request, true);
     return Response::error(404);
 }
 
@@ -192,6 +207,8 @@ Response accountInfo(Site& site, const Request& request) {
     const double balance = static_cast<double>(site.payments().balanceOf(request.param("user_id"))) / 100;
     return site.protocol().scrambled({{"state", 200},
                                       {"data", QJsonObject{{"userInfo", QJsonObject{{"balance", balance}}},
+                                                           {"monthlyInfo", monthlyInfoOf(site, request.param("user_id"),
+                                                                                         Clock::secondsSinceEpoch())},
                                                            {"beanInfo", QJsonObject{{"beanNum", 0}}}}}});
 }
 
@@ -207,28 +224,31 @@ Response accountSettings(Site& site, const Request& request) {
     return site.protocol().scrambled({{"state", 421}});
 }
 
-// The balance as XML: the device and the user in the query, and in the body a key made of the balance constant and
-// the timestamp. The amount is written in yuan to the hundredth of a bean, from whole hundredths.
-Response balanceXml(Site& site, const Request& request) {
-    const auto document = [](const QString& serverState, const QString& rest) {
-        const QString xml = QString(R"(<?xml version="1.0" encoding="UTF-8"?><root><serverinfo state="%1">)"
-                                    R"(<message>%2</message></serverinfo>%3</root>)")
-                                .arg(serverState, serverState == "200" ? "ok" : "failed", rest);
-        return Response::bytes(xml.toUtf8(), "text/xml; charset=utf-8");
-    };
+} // namespace
+
+std::optional<Response> balanceRead(Site& site, const Request& request) {
     const QString timestamp = request.form.value("timestamp");
     if (timestamp.isEmpty() || request.form.value("key") != md5Hex(site.protocol().key("signBalance") + timestamp))
-        return document("302", {});
+        return std::nullopt;
+    // The amount is written in beans to the hundredth, from whole hundredths.
+    const auto document = [](const QString& rest) {
+        const QString xml = QString(R"(<?xml version="1.0" encoding="UTF-8"?><root><serverinfo state="200">)"
+                                    R"(<message>ok</message></serverinfo>%1</root>)")
+                                .arg(rest);
+        return Response::bytes(xml.toUtf8(), "text/xml; charset=utf-8");
+    };
     Request asked;
     asked.params = {{"user_id", request.query.value("user_id")}, {"imei", request.query.value("imei")}};
     if (!site.accounts().isCallerGenuine(asked))
-        return document("200", R"(<Validate state="0" message="identity refused"/>)");
+        return document(R"(<Validate state="0" message="identity refused"/>)");
     const QString userId = request.query.value("user_id");
     site.payments().balanceRead(userId);
     const qint64 hundredths = site.payments().balanceOf(userId);
     const QString amount = QString("%1.%2").arg(hundredths / 100).arg(hundredths % 100, 2, 10, QChar('0'));
-    return document("200", QString(R"(<Validate state="1" message="ok"/><Wallet balance="%1"/>)").arg(amount));
+    return document(QString(R"(<Validate state="1" message="ok"/><Wallet balance="%1"/>)").arg(amount));
 }
+
+namespace {
 
 // The platform store's own server: what a product costs, and the charge that makes a receipt.
 Response storeProducts(Site&, const Request& request) {
@@ -268,7 +288,6 @@ void addPaymentEndpoints(Site& site) {
     site.publishAddress("tolvexApiHost", "/sandbox/tolvex");
     site.route("/iosapi/userinfo/info", accountInfo);
     site.route("/iosapi/userinfo/set", accountSettings);
-    site.route("/appapi/ppuser/ios/ppuser_app_imeisn2userid.php", balanceXml);
 
     site.route(kStorePrefix + "/products", storeProducts);
     site.route(kStorePrefix + "/charge", storeCharge);

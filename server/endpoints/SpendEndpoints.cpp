@@ -5,8 +5,8 @@
 #include "server/Site.h"
 
 #include "CommonLibs/Utilities/Json.h"
+#include "Platform/System/Clock.h"
 
-#include <QDateTime>
 #include <QJsonArray>
 
 #include <cmath>
@@ -34,6 +34,7 @@ constexpr int kNoBatchPurchase = 441;
 constexpr int kNoSuchCount = 442;
 constexpr int kWrongDiscount = 443;
 constexpr int kNoSuchCoupon = 444;
+constexpr int kBadExtraDiscount = 451;
 constexpr int kNotMember = 452;
 
 // States of the batch-information request.
@@ -111,8 +112,9 @@ Response batchInfo(Site& site, const Request& request) {
     QJsonArray units;
     for (const SaleUnit& unit : offer.batches)
         units.append(unitJson(unit));
+    const bool member = site.membership().typeOf(userId, Clock::secondsSinceEpoch()) == 1;
     QJsonObject info{{"chapterId", chapter->id}, {"chapterName", chapter->name}, {"chapterPrice", chapter->price},
-                     {"isMonthlyDis", false},    {"orgCidState", state},         {"info", units}};
+                     {"isMonthlyDis", member},   {"orgCidState", state},         {"info", units}};
     if (offer.recommended)
         info["matchInfo"] = unitJson(*offer.recommended);
 
@@ -121,7 +123,7 @@ Response batchInfo(Site& site, const Request& request) {
                   {"bookName", book->name},
                   {"batchInfo", info},
                   {"userInfo", QJsonObject{{"balance", beans(balance)}}},
-                  {"beanInfo", Coupons(site.store()).usable(userId, QDateTime::currentSecsSinceEpoch())}});
+                  {"beanInfo", Coupons(site.store()).usable(userId, Clock::secondsSinceEpoch())}});
 }
 
 // Every coupon of the reader fits every paid book; the one worth most is proposed.
@@ -129,8 +131,7 @@ Response matchTicket(Site& site, const Request& request) {
     if (auto refused = refusal(site, request, {"bookId", "buyType", "resEncryptType", "timestamp", "user_id"},
                                {"user_id"}, "signCoupon"))
         return *refused;
-    const QJsonArray coupons =
-        Coupons(site.store()).usable(request.param("user_id"), QDateTime::currentSecsSinceEpoch());
+    const QJsonArray coupons = Coupons(site.store()).usable(request.param("user_id"), Clock::secondsSinceEpoch());
     QJsonValue best = "";
     double bestPrice = 0;
     for (const QJsonValue& coupon : coupons) {
@@ -203,17 +204,22 @@ Response buy(Site& site, const Request& request) {
     if (!book || book->isHidden)
         return reply(site, kBookOffShelf);
 
-    const Sale sale = saleOf(site, request, *book, userId);
+    Sale sale = saleOf(site, request, *book, userId);
     if (sale.state != kOk)
         return reply(site, sale.state);
-    // Nobody here is a member.
-    if (!request.param("monthExtraDiscount").isEmpty())
-        return reply(site, kNotMember);
+    // A member asks for the member's discount, which must be the one the account reply gave.
+    if (const QString discount = request.param("monthExtraDiscount"); !discount.isEmpty()) {
+        if (site.membership().typeOf(userId, Clock::secondsSinceEpoch()) != 1)
+            return reply(site, kNotMember);
+        if (std::llround(discount.toDouble() * 10) != std::llround(Membership::kMemberDiscount * 10))
+            return reply(site, kBadExtraDiscount);
+        sale.hundredths = std::llround(static_cast<double>(sale.hundredths) * Membership::kMemberDiscount / 10);
+    }
     // A coupon lowers what is charged, never below nothing, and is spent with the purchase.
     Coupons coupons(site.store());
     std::optional<qint64> coupon;
     if (!request.param("beanId").isEmpty()) {
-        coupon = coupons.valueOf(userId, request.param("beanId").toLongLong(), QDateTime::currentSecsSinceEpoch());
+        coupon = coupons.valueOf(userId, request.param("beanId").toLongLong(), Clock::secondsSinceEpoch());
         if (!coupon)
             return reply(site, kNoSuchCoupon);
     }

@@ -9,6 +9,7 @@
 #include "Platform/Ui/Slider.h"
 #include "Reader/Controls/EKOButton.h"
 #include "Reader/Pages/EKOReadPageNormalViewController.h"
+#include "Reader/Theme/EKOThemeManager.h"
 #include "support/AppReaderMenu.h"
 
 #include <QCoreApplication>
@@ -171,8 +172,12 @@ TEST(ListeningJourney, TheSleepTimerCountsOnlySpokenTimeAndEndsListening) {
     ui::tap("audiobook.timer");
     step(500ms);
     ui::screenshot("listening_timer");
+    reader().getThemeManager().setThemeStyle(EKOThemeManager::kNightStyle);
+    step(300ms);
+    ui::screenshot("listening_timer_night");
     ui::tap("audiobook.timer.999");
     step(500ms);
+    ui::screenshot("listening_panel_night");
     EXPECT_EQ(buttonTitle("audiobook.timer"), localized("StringReadPageTimingColsePlayOver"));
     EXPECT_EQ(app.analyticsEvents(160037).size(), 1);
 
@@ -255,6 +260,17 @@ TEST(ListeningJourney, TheChineseVoicesAreOfferedAndAChosenOneRepeatsTheSentence
     EXPECT_EQ(ui::find("audiobook.menu")->height(), NVKAudioBookMenuView::kHeight);
     Speech::kVoicesRefreshed.post();
     EXPECT_EQ(app.analyticsEvents(160029).size(), 1);
+
+    // After the exit a new list without the chosen voice changes the choice but wakes nothing.
+    ui::tap("audiobook.exit");
+    step(1s);
+    synthesizer().setVoiceList(QString("[%1]").arg(voiceJson("xiaoyan", "晓燕", "zh_cn")));
+    const qsizetype spoken = synthesizer().spoken().size();
+    Speech::kVoicesRefreshed.post();
+    step(2s);
+    EXPECT_EQ(playState(), AudioBookPlayState::Exited);
+    EXPECT_EQ(synthesizer().spoken().size(), spoken);
+    EXPECT_EQ(PLVReaderSetManager::sharedInstance().getAudioBookLanguange(), "xiaoyan");
 }
 
 TEST(ListeningJourney, TheDesktopShowsTheChapterAndItsMediaKeysDriveListening) {
@@ -288,7 +304,17 @@ TEST(ListeningJourney, TheDesktopShowsTheChapterAndItsMediaKeysDriveListening) {
     EXPECT_EQ(synthesizer().spoken().last().text, cut);
     EXPECT_EQ(playState(), AudioBookPlayState::Playing);
 
+    // Quick taps on the panel's chapter button turn one chapter, and each tap is counted.
     showListeningPanel();
+    for (int tap = 0; tap < 3; ++tap) {
+        ui::tap("audiobook.next");
+        step(200ms);
+    }
+    ASSERT_EVENTUALLY(place().first == 2 && synthesizer().isSpeaking());
+    step(2s);
+    EXPECT_EQ(place().first, 2);
+    EXPECT_EQ(app.analyticsEvents(160004).size(), 3);
+
     ui::tap("audiobook.exit");
     step(1s);
     EXPECT_EQ(playState(), AudioBookPlayState::Exited);
@@ -298,7 +324,7 @@ TEST(ListeningJourney, TheDesktopShowsTheChapterAndItsMediaKeysDriveListening) {
     SystemEvents::kRemoteControl.post(SystemEvents::RemoteControlEvent::NextTrack);
     step(1s);
     EXPECT_EQ(synthesizer().spoken().size(), spoken);
-    EXPECT_EQ(place().first, 1);
+    EXPECT_EQ(place().first, 2);
 }
 
 TEST(ListeningJourney, TheFirstUseTipPointsAtTheButtonUntilItIsTapped) {
@@ -322,8 +348,10 @@ TEST(ListeningJourney, TheFirstUseTipPointsAtTheButtonUntilItIsTapped) {
     ui::tap("menu.listen");
     step(1s);
     EXPECT_TRUE(ui::isShown("audiobook.guide"));
+    ui::screenshot("listening_guide_1");
     ui::tap("audiobook.guide.first");
     step(400ms);
+    ui::screenshot("listening_guide_2");
     ui::tap("audiobook.guide.second");
     ASSERT_EVENTUALLY(reader().isAudioBookMode());
     reader().goBack();
@@ -379,6 +407,9 @@ TEST(ListeningJourney, AnUnboughtChapterEndsListeningWithItsNotice) {
     open(app, app.addServerBook("300"));
 
     listenFromChapter(2);
+    // The desktop shows the book's own cover once it has come.
+    EXPECT_EVENTUALLY(NowPlaying::info() && !NowPlaying::info()->artwork.isNull() &&
+                      pictureName(NowPlaying::info()->artwork).isEmpty());
     ASSERT_TRUE(waitFor([] { return playState() == AudioBookPlayState::Exited; }, 900s));
     EXPECT_EQ(synthesizer().spokenTexts().last(), localized("StringAudioBookStopReadNeedBuyNotify"));
     EXPECT_EQ(place().first, 3);

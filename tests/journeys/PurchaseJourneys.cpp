@@ -4,10 +4,13 @@
 #include "CommonLibs/User/PLVUserManager.h"
 #include "Content/Chapters/ChapterLoader.h"
 #include "Content/PLVBookReaderDataManager.h"
+#include "Modules/BookStore/Cover/PLVBookCoverViewController.h"
 #include "Modules/Purchase/PLVPurchaseManager.h"
 #include "Platform/System/Files.h"
 #include "Platform/System/LifeCycle.h"
+#include "Platform/Ui/NavigationController.h"
 #include "Platform/Ui/TextField.h"
+#include "support/AppPages.h"
 #include "support/AppReader.h"
 #include "support/UiDriver.h"
 
@@ -206,6 +209,79 @@ TEST(PurchaseJourney, AnAutomaticPurchaseRefusedForTheIdentityIsSentOnceMoreAfte
     EXPECT_EQ(app.server.count(kBuy), 2);
     EXPECT_TRUE(app.server.site()->purchases().hasChapter(userId, kSerial, "7004"));
     EXPECT_EQ(ChapterLoader::getContentByBookID(kSerial, "7004"), serialText(app, "7004"));
+}
+
+} // namespace
+} // namespace pelio::test
+
+namespace pelio::test {
+namespace {
+
+// The cover page of a book sold whole buys it through a coordinator of its own: one purchase of the whole book, after
+// which the page, the shelf and the catalogue know it is bought.
+TEST(PurchaseJourney, TheCoverPageBuysABookSoldWhole) {
+    App app;
+    app.launch();
+    app.server.site()->payments().credit("9001", 1000);
+    PLVUserManager::sharedInstance().wallet().updateBalance();
+    auto* cover = new PLVBookCoverViewController("400");
+    port<Navigator>().mainNavViewController()->pushViewController(cover, false);
+    ASSERT_TRUE(page::waitFor("header"));
+    ASSERT_TRUE(ui::waitForView("cover.buy"));
+
+    ASSERT_TRUE(ui::tap("cover.buy"));
+    ASSERT_TRUE(ui::waitForView("purchase.panel"));
+    ui::settle();
+    ui::screenshot("purchase-cover-panel");
+    app.server.clearReceived();
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    EXPECT_TRUE(page::waitUntil("document.body.dataset.buyResult === '1'"));
+    ui::settle();
+
+    ASSERT_EQ(app.server.count(kBuy), 1);
+    EXPECT_EQ(app.server.last(kBuy).param("buyType"), "full");
+    EXPECT_EQ(app.server.last(kBuy).param("price"), "30.0");
+    EXPECT_FALSE(ui::isShown("purchase.panel"));
+    EXPECT_TRUE(app.server.site()->purchases().hasBook("9001", "400"));
+    EXPECT_EQ(app.server.site()->payments().balanceOf("9001"), 3000 - 3000);
+    EXPECT_EVENTUALLY(PLVBookMarkDataManager::sharedInstance().isBookIDExist("400"));
+}
+
+} // namespace
+} // namespace pelio::test
+
+namespace pelio::test {
+namespace {
+
+// Short of beans, the reader taps to recharge, but the payment server cannot list its channels: a toast says so, and
+// the purchase panel stays as it was, ready for another try.
+TEST(PurchaseJourney, AChannelListThatFailsLeavesThePanelAsItWas) {
+    App app;
+    app.launch();
+    app.server.deliverSwitch("isRelease", true);
+    step(3s);
+    app.server.site()->payments().credit("9001", 100 - app.server.site()->payments().balanceOf("9001"));
+    PLVUserManager::sharedInstance().wallet().updateBalance();
+    openSerialChapter(app, 3);
+    ASSERT_TRUE(ui::tap(localized("StringPurchaseBuyCurrentChapter")));
+    ASSERT_TRUE(ui::waitForView("purchase.panel"));
+    ui::settle();
+
+    app.server.fail("/api/ios/info", 500);
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    EXPECT_TRUE(app.shows("StringPruchaseGetRechargeMethodSelectErr"));
+    ui::settle();
+    EXPECT_TRUE(ui::isShown("purchase.panel"));
+    EXPECT_EQ(app.server.count(kBuy), 0);
+    ui::screenshot("purchase-channels-failed");
+
+    // The same tap tries again, and the list that comes now leads on.
+    step(3s);
+    app.server.clearReceived();
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_EVENTUALLY(app.server.count("/api/ios/info") == 1);
+    settle();
+    EXPECT_FALSE(ui::isShown(localized("StringPruchaseGetRechargeMethodSelectErr")));
 }
 
 } // namespace

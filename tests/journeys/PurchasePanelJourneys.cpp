@@ -6,7 +6,8 @@
 #include "Modules/Purchase/View/Cells/PLVBatchSelectCell.h"
 #include "Modules/Purchase/View/PLVBatchSelectViewController.h"
 #include "Modules/Purchase/View/PLVBuyViewController.h"
-#include "Platform/System/Device.h"
+#include "Platform//System/Device.h"
+#include "Platform/System/Clock.h"
 #include "Platform/System/Reachability.h"
 #include "Platform/Ui/Button.h"
 #include "Platform/Ui/ImageView.h"
@@ -483,6 +484,8 @@ TEST(PurchasePanelJourney, AnExactlySufficientBalanceBuysAndTheTipRowOffersTheRe
     EXPECT_EQ(panel->tableView()->numberOfRows(0), 5);
     EXPECT_EQ(panel->bottomView()->buyButton()->btnState(), ButtonState::Recharge);
     EXPECT_TRUE(text("purchase.fastBuyTip").contains("3"));
+    EXPECT_EQ(text("purchase.chapterCount"), "This chapter");
+    EXPECT_EQ(text("purchase.balance"), "5.0 beans");
     ui::screenshot("purchase-tip-320-en");
     ASSERT_TRUE(ui::tap("purchase.fastBuy"));
     ASSERT_EVENTUALLY(!shop->results.isEmpty());
@@ -491,6 +494,28 @@ TEST(PurchasePanelJourney, AnExactlySufficientBalanceBuysAndTheTipRowOffersTheRe
     EXPECT_EQ(sent(app, "price"), "4.5");
     EXPECT_EQ(shop->results.last().first, PLVBuyResult::Bought);
     EXPECT_EQ(shop->results.last().second.size(), 3) << "all the chapters of the batch, not the one alone";
+}
+
+TEST(PurchasePanelJourney, InEnglishTheRowsNameTheChapterAndSetTheBeansApart) {
+    setLanguage(Language::English);
+    App app;
+    app.launch();
+    const QString chapter = sell(app, 3, 12);
+    setBalance(app, 20);
+    Shop* shop = openShop();
+    shop->buy(chapter);
+    ASSERT_TRUE(ui::waitForView("batch.panel"));
+    ui::settle();
+    EXPECT_TRUE(ui::isShown("This chapter"));
+    EXPECT_TRUE(ui::isShown("12.0 beans"));
+    ui::screenshot("purchase-chooser-375-en");
+
+    ui::tap(shop->chooser()->backButton());
+    ASSERT_TRUE(ui::waitForView("purchase.panel"));
+    ui::settle();
+    EXPECT_EQ(text("purchase.chapterCount"), "This chapter");
+    EXPECT_EQ(text("purchase.balance"), "20.0 beans");
+    ui::screenshot("purchase-chapter-375-en");
 }
 
 TEST(PurchasePanelJourney, TheWholeBookHasThreeRowsAndLeavesTheAutoBuyChoiceAlone) {
@@ -709,6 +734,8 @@ TEST(PurchasePanelJourney, AMemberPaysTheMemberPriceAndSaysSo) {
     PLVUserModel& user = PLVUserManager::sharedInstance().user();
     user.setMonthlyType(MonthlyType::Member);
     user.extraDiscount = 8.5;
+    // The account replies say so too.
+    app.server.site()->membership().setExpiry("9001", Clock::secondsSinceEpoch() + 30 * 86400);
     Shop* shop = openShop();
 
     QJsonObject info{{"chapterId", chapter}, {"chapterName", "第四章"}, {"chapterPrice", 10},

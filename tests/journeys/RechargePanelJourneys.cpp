@@ -36,13 +36,14 @@ struct Panel {
     Buyer buyer;
     QPointer<PLVRechargeInvokeViewController> panel;
 
-    Panel(App& app, PLVRechargeChannel channel) : app(app) {
+    Panel(App& app, PLVRechargeChannel channel, bool night = false) : app(app) {
         // The outside channels are offered only in a release for use.
         if (channel != PLVRechargeChannel::AppStore)
             app.server.deliverSwitch("isRelease", true);
         panel = new PLVRechargeInvokeViewController;
         panel->configCurTitle("充值后购买");
         panel->configRechargeChannel(channel);
+        panel->configDisplayMode(night);
         panel->setDelegate({&buyer, &buyer});
         panel->slideIntoViewController(app.topScreen(), nullptr, true);
         step(1s);
@@ -102,6 +103,15 @@ TEST(RechargePanelJourney, WeChatPayLeavesTheAppShowsTheAlertAndEndsWhenTheBeans
     ASSERT_TRUE(app.shows("StringRechargePageRechargSuccessTitle"));
     EXPECT_EQ(panel.buyer.results, QList<PLVRechargeResult>{PLVRechargeResult::Success});
     EXPECT_EQ(std::llround(balance() * 100), 1600);
+
+    // What the statistics heard: the first WeChat place, the hand-off, and the beans with the price as counter.
+    EXPECT_FALSE(app.analyticsEvents(70001).isEmpty());
+    EXPECT_EQ(app.analyticsEvents(70031).size(), 1);
+    EXPECT_EQ(app.analyticsEvents(70043).size(), 1);
+    EXPECT_EQ(app.analyticsEvents(70040).size(), 1);
+    const QList<QJsonObject> counted = app.analyticsEvents(70099);
+    ASSERT_EQ(counted.size(), 1);
+    EXPECT_EQ(counted[0]["attributes"]["count"], "6");
 }
 
 TEST(RechargePanelJourney, BackFromWeChatWithoutPayingTheDoneButtonOnlyChecksTheBalance) {
@@ -127,7 +137,8 @@ TEST(RechargePanelJourney, TolvexPaidButNeverCreditedReadsThreeTimesAndHandsBack
     app.launch();
     app.server.site()->payments().setOutsideCredit({.when = Credit::When::Never});
     answerWith("success");
-    Panel panel(app, PLVRechargeChannel::Tolvex);
+    Panel panel(app, PLVRechargeChannel::Tolvex, true);
+    ui::screenshot("recharge-panel-night");
     const int before = app.server.count(kBalance);
     ASSERT_TRUE(ui::tap("recharge.tile.0"));
     ASSERT_TRUE(waitFor([&] { return !panel.buyer.results.isEmpty(); }));
@@ -146,6 +157,16 @@ TEST(RechargePanelJourney, TolvexPaidButNeverCreditedReadsThreeTimesAndHandsBack
     app.server.site()->payments().setOutsideCredit({});
     ASSERT_TRUE(ui::tap("recharge.tile.1"));
     ASSERT_TRUE(app.shows("StringRechargePageRechargSuccessTitle"));
+
+    // The tester picks the verdict in Tolvex's sheet.
+    answerWith("");
+    step(3s);
+    ASSERT_TRUE(ui::tap("recharge.tile.2"));
+    ASSERT_TRUE(ui::waitForView("tolvex.sheet"));
+    ui::settle();
+    ui::screenshot("tolvex-sheet");
+    ui::tap(localized("StringTolvexVerdictFailure"));
+    EXPECT_TRUE(app.shows("StringThirdPartyPay_OrderPayFailed"));
 }
 
 TEST(RechargePanelJourney, WithoutWeChatNothingOpensAndWithoutNetworkNothingIsSent) {
@@ -158,6 +179,17 @@ TEST(RechargePanelJourney, WithoutWeChatNothingOpensAndWithoutNetworkNothingIsSe
         EXPECT_TRUE(app.shows("StringThirdPartyPay_InstallWeixin"));
         EXPECT_EQ(app.server.count("/api/ios/wxiospay"), 0);
         EXPECT_EQ(LifeCycle::state(), LifeCycle::State::Active);
+    }
+    // A store that cannot be reached ends the attempt: the spinner goes, and the reader is told a moment later.
+    {
+        Panel panel(app, PLVRechargeChannel::AppStore);
+        app.server.fail("/sandbox/purchases/products", 500, 3);
+        ASSERT_TRUE(ui::tap("recharge.tile.0"));
+        ASSERT_EVENTUALLY(!panel.buyer.results.isEmpty());
+        EXPECT_EQ(panel.buyer.results, QList<PLVRechargeResult>{PLVRechargeResult::Failed});
+        EXPECT_TRUE(app.shows("StringToastNotReachableError"));
+        EXPECT_FALSE(ui::isShown(localized("StringRechargePageConnectingApple")));
+        app.server.clearScripts();
     }
     Reachability::simulate(NetworkKind::None);
     Panel panel(app, PLVRechargeChannel::AppStore);
@@ -278,6 +310,8 @@ public:
     }
     void rechargeResult(PLVRechargeResult result) override {
         recharges << result;
+        if (result == PLVRechargeResult::BalanceStale)
+            manager.showBuyViewWithRefreshBalanceNotice(true);
         if (result == PLVRechargeResult::Success)
             manager.autoPurchase([this](PLVBuyResult bought, const QStringList& chapters) {
                 results << bought;
@@ -292,11 +326,8 @@ public:
     QStringList chapters;
 };
 
-TEST(RechargePanelJourney, AShortBalanceRechargesInTheStoreAndThenBuysByItself) {
-    App app;
-    app.launch();
-    // The store alone, as before the outside channels are released.
-    app.server.deliverSwitch("isRelease", false);
+// The first paid chapter of book 300, at 20 beans, with 12.3 beans in the wallet; opens the purchase panel for it.
+QString openPurchase(App& app, Shop*& shop) {
     server::Book* book = app.server.site()->library().find("300");
     QString chapter;
     for (server::Chapter& entry : book->chapters) {
@@ -305,13 +336,12 @@ TEST(RechargePanelJourney, AShortBalanceRechargesInTheStoreAndThenBuysByItself) 
             chapter = entry.id;
         }
     }
-    ASSERT_FALSE(chapter.isEmpty());
     setServerBalance(app, 1230);
     std::optional<BalanceResult> read;
     PLVUserManager::sharedInstance().wallet().updateBalance(nullptr, [&](BalanceResult r) { read = r; });
-    ASSERT_EVENTUALLY(read.has_value());
+    EXPECT_TRUE(waitFor([&] { return read.has_value(); }));
 
-    auto* shop = new Shop;
+    shop = new Shop;
     port<Navigator>().mainNavViewController()->pushViewController(shop, false);
     ui::settle();
     shop->manager.configureForChapter(chapter.toLongLong(), "300", "第一章", 0);
@@ -320,8 +350,41 @@ TEST(RechargePanelJourney, AShortBalanceRechargesInTheStoreAndThenBuysByItself) 
                                                          shop->manager.updateBatchModelForCurrentChapter(offer, -2);
                                                          shop->manager.autoShowBatchSelectOrBuyView();
                                                      });
-    ASSERT_TRUE(ui::waitForView("purchase.panel"));
+    EXPECT_TRUE(ui::waitForView("purchase.panel"));
     ui::settle();
+    return chapter;
+}
+
+TEST(RechargePanelJourney, TolvexChosenAmongThreeChannelsPaidButNotCreditedReturnsToThePanelWithItsNotice) {
+    App app;
+    app.launch();
+    app.server.deliverSwitch("isRelease", true);
+    app.server.site()->payments().setOutsideCredit({.when = Credit::When::Never});
+    answerWith("success");
+    Shop* shop = nullptr;
+    openPurchase(app, shop);
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_TRUE(ui::waitForView("recharge.method.2"));
+    ui::settle();
+    ui::screenshot("recharge-chooser-from-purchase");
+    ASSERT_TRUE(ui::tap("recharge.method.2"));
+    ASSERT_TRUE(ui::waitForView("recharge.panel"));
+    ui::settle();
+    ASSERT_TRUE(ui::tap("recharge.tile.0"));
+    ASSERT_EVENTUALLY(!shop->recharges.isEmpty());
+    EXPECT_EQ(shop->recharges, QList<PLVRechargeResult>{PLVRechargeResult::BalanceStale});
+    ASSERT_TRUE(ui::waitForView("purchase.notice")) << "the purchase panel says the beans may take a moment";
+    EXPECT_EQ(app.server.count("/iosapi/buy/index"), 0);
+    EXPECT_EQ(app.server.count("/api/ios/vrniospay"), 1);
+}
+
+TEST(RechargePanelJourney, AShortBalanceRechargesInTheStoreAndThenBuysByItself) {
+    App app;
+    app.launch();
+    // The store alone, as before the outside channels are released.
+    app.server.deliverSwitch("isRelease", false);
+    Shop* shop = nullptr;
+    const QString chapter = openPurchase(app, shop);
     ASSERT_TRUE(ui::tap("purchase.buy"));
     ASSERT_TRUE(ui::waitForView("recharge.panel"));
     ui::settle();

@@ -138,7 +138,7 @@ void ListeningMode::audioBookPrelogue() {
     auto* mask = host->add<View>(host->bounds());
     mask->setTag(kMaskTag);
     mask->setName("audiobook.guide");
-    mask->setBackgroundColor(QColor(0, 0, 0, 204));
+    mask->setBackgroundColor(QColor(0, 0, 0, 224));
     mask->setAlpha(0);
     View* first =
         addGuideStep(*mask, kFirstGuideTag, "common/audiobook_reader_prologue_1", "StringAudioBookGuideFirst");

@@ -2,12 +2,14 @@
 
 #include "CommonLibs/Settings/PLVReaderSetManager.h"
 #include "CommonLibs/Statistics/Statistics.h"
+#include "Content/PLVBookReaderDataManager.h"
 #include "Content/ReaderData/EKODataManager.h"
 #include "Platform/Services/NowPlaying.h"
 #include "Platform/System/LifeCycle.h"
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/AlertView.h"
 #include "Platform/Ui/Animation.h"
+#include "Platform/Ui/ImageLoader.h"
 #include "Platform/Ui/Pictures.h"
 #include "Platform/Ui/Screen.h"
 #include "Reader/Controls/NVKCoverEventView.h"
@@ -66,6 +68,10 @@ NVKAudioBookViewController::NVKAudioBookViewController(EKOThemeManager& theme) :
         notification->observe(this, [this, name = notification->name] { remoteCommand(name); });
     }
     Speech::kVoicesRefreshed.observe(this, [this] { voicesRefreshed(); });
+    theme.observe(ObserveMode::Night, this, [this] {
+        if (m_audioBookTimeSettingViewController)
+            m_audioBookTimeSettingViewController->configDisplayMode(m_themeManager.isNightMode());
+    });
     setUpSynthesizer();
 
     m_view = new NVKCoverEventView(screenBounds());
@@ -640,6 +646,19 @@ void NVKAudioBookViewController::download() {
 
 // --- Remote control and what the desktop shows ---
 
+void NVKAudioBookViewController::updateBookCover(const QString& address) {
+    if (m_isCoverUpdating || address.isEmpty())
+        return;
+    m_isCoverUpdating = true;
+    ImageLoader::sharedInstance().load(address, this, [this](const QImage& cover) {
+        m_isCoverUpdating = false;
+        if (cover.isNull() || m_bookAudioPlayState == State::Exited)
+            return;
+        m_bookCoverImage = cover;
+        displayPlayInfo();
+    });
+}
+
 void NVKAudioBookViewController::remoteCommand(const char* name) {
     using namespace RemoteControl;
     if (m_bookAudioPlayState == State::Exited)
@@ -663,10 +682,15 @@ void NVKAudioBookViewController::remoteCommand(const char* name) {
 
 void NVKAudioBookViewController::displayPlayInfo() {
     const EKODataManager& hub = EKODataManager::sharedInstance();
-    if (!hub.readingBook)
+    const BookPtr& book = PLVBookReaderDataManager::sharedInstance().currentBookModel();
+    if (!hub.readingBook || !book)
         return;
-    if (m_bookCoverImage.isNull())
+    if (m_bookCoverImage.isNull()) {
+        // An online book shows the placeholder until its cover has come, which is fetched once.
         m_bookCoverImage = picture("common/audioBook_remote_lock_image");
+        if (!book->isLocalBook())
+            updateBookCover(book->coverUrl);
+    }
 
     NowPlaying::Info info{.artwork = m_bookCoverImage};
     const QString& name = hub.readingBook->bookName;

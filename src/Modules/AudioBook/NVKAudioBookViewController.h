@@ -126,6 +126,7 @@ private:
 
     void remoteCommand(const char* name);
     void displayPlayInfo();
+    void updateBookCover(const QString& address);
 
     void pushSubPanel(View* panel, double height);
     void popSubPanel(View* panel, std::function<void()> done = {});
@@ -159,6 +160,7 @@ private:
     bool m_isGotoAppStore = false;
     bool m_isExiting = false;
     QImage m_bookCoverImage;
+    bool m_isCoverUpdating = false;
     AudioBookPlayState m_bookAudioPlayState = AudioBookPlayState::Exited;
     AudioBookPlayState m_humanBehaviorBookAudioPlayState = AudioBookPlayState::Playing;
     Timer m_subPanelEnd;

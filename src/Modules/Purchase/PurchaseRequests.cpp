@@ -4,6 +4,7 @@
 #include "CommonLibs/Utilities/Json.h"
 #include "Modules/Payment/PayCodes.h"
 #include "Modules/Payment/PelioNetWorkManager.h"
+#include "Modules/Payment/PelioPayRequests.h"
 #include "Modules/Purchase/BoughtChapters.h"
 #include "Platform/System/Clock.h"
 
@@ -77,6 +78,49 @@ const QHash<qint64, StateRow>& commonRows() {
         {303, {PayCode::kMissingParameter, "失败-请求参数错误"}},
         {304, {PayCode::kIdentityRefused, "失败-请求身份验证失败"}},
     };
+    return rows;
+}
+
+const QHash<qint64, StateRow>& monthlyInfoRows() {
+    static const QHash<qint64, StateRow> rows{
+        {200, {PayCode::kSuccess, "获取包月批次信息成功"}},
+        {301, {PayCode::kEmptyParameter, "获取包月批次信息失败-请求参数为空"}},
+        {302, {PayCode::kSignatureRefused, "获取包月批次信息失败-请求sign验证失败"}},
+        {303, {PayCode::kMissingParameter, "获取包月批次信息失败-请求参数错误"}},
+        {304, {PayCode::kIdentityRefused, "获取包月批次信息失败-请求身份验证失败"}},
+    };
+    return rows;
+}
+
+// The codes are the payment module's, which also reads the package bought along with a store recharge.
+const QHash<qint64, StateRow>& monthlyBuyRows() {
+    static const QHash<qint64, StateRow> rows = [] {
+        const QList<std::pair<qint64, const char*>> logs{
+            {200, "购买包月成功"},
+            {301, "购买包月失败-请求参数为空"},
+            {302, "购买包月失败-请求sign验证失败"},
+            {303, "购买包月失败-请求参数错误"},
+            {304, "购买包月失败-请求身份验证失败"},
+            {401, "购买包月失败-包月自动续费开关值非法"},
+            {402, "购买包月失败-包月包不存在"},
+            {403, "购买包月失败-不存在匹配的月数"},
+            {404, "购买包月失败-包月价格变高"},
+            {405, "购买包月失败-赠送类型有变化"},
+            {406, "购买包月失败-赠送金额变低"},
+            {407, "购买包月失败-余额不足"},
+            {409, "购买包月失败-操作用户书豆失败"},
+            {410, "购买包月失败-账户被冻结"},
+            {413, "购买包月失败-购买包月数量操作最大值不能超过24个月"},
+            {444, "购买包月失败-代金券不存在"},
+            {445, "批量购买包月失败-代金券已过期"},
+            {446, "批量购买包月失败-代金券已使用"},
+            {447, "批量购买包月失败-更新代金券状态失败"},
+        };
+        QHash<qint64, StateRow> table;
+        for (const auto& [state, log] : logs)
+            table.insert(state, {PLVBuyMonthlyRequest::transReturnCode(state), log});
+        return table;
+    }();
     return rows;
 }
 
@@ -185,6 +229,38 @@ int codeForState(qint64 state) {
 
 } // namespace PLVBatchBuyInfoRequest
 
+namespace PLVMonthlyInfoRequest {
+
+RequestParams assemblePostParamsWithDictionary(const RequestParams& params) {
+    RequestParams body = PelioPayUtil::generateRealParamsFrom(params, true);
+    PelioPayUtil::signForParams(body, {"user_id", "resEncryptType", "imei", "sn", "timestamp"},
+                                appConfig("signMonthly"));
+    PelioPayUtil::encryptForParams(body, {"user_id"});
+    return body;
+}
+
+void resultHandle(const QByteArray& body, const PayCompletion& completion) {
+    handleReply(body, completion, "包月批次信息", monthlyInfoRows());
+}
+
+} // namespace PLVMonthlyInfoRequest
+
+namespace PLVBuyMonthlyRequest {
+
+RequestParams assemblePostParamsWithDictionary(const RequestParams& params) {
+    RequestParams body = PelioPayUtil::generateRealParamsFrom(params, true);
+    PelioPayUtil::signForParams(body, {"user_id", "month", "price", "resEncryptType", "timestamp"},
+                                appConfig("signMonthly"));
+    PelioPayUtil::encryptForParams(body, {"user_id", "month", "price", "monthlyAutoRenewSwitch", "givenType"});
+    return body;
+}
+
+void resultHandle(const QByteArray& body, const PayCompletion& completion) {
+    handleReply(body, completion, "购买包月", monthlyBuyRows());
+}
+
+} // namespace PLVBuyMonthlyRequest
+
 namespace PelioPaySDK {
 
 namespace {
@@ -240,12 +316,19 @@ void getMonthlyInfoWithParams(const RequestParams& params, PayCompletion complet
     const PayCompletion done = once(std::move(completion));
     if (refusedEarly(params, kSharedKeys, PayCode::kMissingParameter, done))
         return;
-    RequestParams body = PelioPayUtil::generateRealParamsFrom(params, true);
-    PelioPayUtil::signForParams(body, {"bookId", "resEncryptType", "timestamp", "user_id"}, appConfig("signMonthly"));
-    PelioPayUtil::encryptForParams(body, {"user_id"});
     post(
-        params, "/iosapi/month/batchinfo", body,
-        [done](const QByteArray& reply) { handleReply(reply, done, "包月信息", commonRows()); }, done);
+        params, PLVMonthlyInfoRequest::kPath, PLVMonthlyInfoRequest::assemblePostParamsWithDictionary(params),
+        [done](const QByteArray& reply) { PLVMonthlyInfoRequest::resultHandle(reply, done); }, done);
+}
+
+void buyMonthlyWithParams(const RequestParams& params, PayCompletion completion) {
+    const PayCompletion done = once(std::move(completion));
+    if (refusedEarly(params, {"user_id", "price", "month", "givenType", "monthlyAutoRenewSwitch", "imei", "sn"},
+                     PayCode::kMissingParameter, done))
+        return;
+    post(
+        params, PLVBuyMonthlyRequest::kPath, PLVBuyMonthlyRequest::assemblePostParamsWithDictionary(params),
+        [done](const QByteArray& reply) { PLVBuyMonthlyRequest::resultHandle(reply, done); }, done);
 }
 
 } // namespace PelioPaySDK

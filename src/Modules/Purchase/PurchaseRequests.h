@@ -54,6 +54,27 @@ int codeForState(qint64 state);
 
 } // namespace PLVBatchBuyInfoRequest
 
+// "/iosapi/month/batchinfo": the monthly offer of a book, mapped by PLVMonthlyModel.
+namespace PLVMonthlyInfoRequest {
+
+inline constexpr const char* kPath = "/iosapi/month/batchinfo";
+
+RequestParams assemblePostParamsWithDictionary(const RequestParams& params);
+void resultHandle(const QByteArray& body, const PayCompletion& completion);
+
+} // namespace PLVMonthlyInfoRequest
+
+// "/iosapi/month/buy": buys one package of the membership with beans. "price" is the package's beans with one
+// decimal; "beanId" names the coupon used, -1 none. The states' codes are PLVBuyMonthlyRequest::transReturnCode.
+namespace PLVBuyMonthlyRequest {
+
+inline constexpr const char* kPath = "/iosapi/month/buy";
+
+RequestParams assemblePostParamsWithDictionary(const RequestParams& params);
+void resultHandle(const QByteArray& body, const PayCompletion& completion);
+
+} // namespace PLVBuyMonthlyRequest
+
 // The payment module's operations for spending. Without a network they answer 10102 at once, with a missing
 // parameter 10105 (a buy) or 10002 (the others), and send nothing.
 namespace PelioPaySDK {
@@ -64,6 +85,8 @@ void getBatchBuyInfoWithParams(const RequestParams& params, PayCompletion comple
 void getMatchTicketInfoWithParams(const RequestParams& params, PayCompletion completion);
 // "/iosapi/month/batchinfo": the monthly offer of a book.
 void getMonthlyInfoWithParams(const RequestParams& params, PayCompletion completion);
+// "/iosapi/month/buy".
+void buyMonthlyWithParams(const RequestParams& params, PayCompletion completion);
 
 } // namespace PelioPaySDK
 

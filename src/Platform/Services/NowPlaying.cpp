@@ -26,6 +26,7 @@ struct State {
     bool receiving = false;
     bool playing = false;
     QString artworkFile;
+    qint64 artworkKey = 0;
 };
 
 State& state() {
@@ -184,12 +185,17 @@ private:
     Player* m_player = nullptr;
 };
 
+// The desktop reads the artwork from a file, which is written again only when the picture changes.
 void writeArtwork() {
     State& now = state();
     if (!now.info || now.info->artwork.isNull()) {
         now.artworkFile.clear();
+        now.artworkKey = 0;
         return;
     }
+    if (now.info->artwork.cacheKey() == now.artworkKey && !now.artworkFile.isEmpty())
+        return;
+    now.artworkKey = now.info->artwork.cacheKey();
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);

@@ -1,0 +1,209 @@
+// The monthly membership: the packages offered for a book, with the reader's coupons, and buying one with beans.
+// Amounts are kept in whole hundredths of a bean (or of a yuan).
+#include "server/Site.h"
+
+#include "CommonLibs/Utilities/Json.h"
+#include "Platform/System/Clock.h"
+
+#include <QJsonArray>
+
+#include <cmath>
+
+namespace pelio::server {
+
+namespace {
+
+constexpr int kOk = 200;
+constexpr int kBadSignature = 302;
+constexpr int kBadParameters = 303;
+constexpr int kIdentityRefused = 304;
+constexpr int kBadAutoRenew = 401;
+constexpr int kNoSuchPackage = 403;
+constexpr int kPriceUp = 404;
+constexpr int kGiftChanged = 405;
+constexpr int kGiftLower = 406;
+constexpr int kBalanceShort = 407;
+constexpr int kTooManyMonths = 413;
+constexpr int kNoSuchCoupon = 444;
+constexpr int kCouponExpired = 445;
+
+double amount(qint64 hundredths) {
+    return static_cast<double>(hundredths) / 100;
+}
+
+qint64 hundredthsOf(const QString& text) {
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    return ok ? std::llround(value * 100) : -1;
+}
+
+qint64 nowOf(const Request& request) {
+    return request.receivedAt != 0 ? request.receivedAt : Clock::secondsSinceEpoch();
+}
+
+Response reply(const Site& site, int state, const QJsonObject& data = {}) {
+    QJsonObject body{{"state", state}, {"message", state == kOk ? "ok" : "failed"}};
+    if (!data.isEmpty())
+        body["data"] = data;
+    return site.protocol().scrambled(body);
+}
+
+QJsonObject packageJson(const MonthlyPackage& package, bool overLimit, qint64 couponId) {
+    QJsonObject json{{"month", package.month},
+                     {"money", amount(package.moneyHundredths)},
+                     {"sdou", amount(package.beanHundredths)},
+                     {"givenType", package.givenType},
+                     {"givenAmount", package.givenAmount},
+                     {"probationTime", package.probationDays},
+                     {"isMonthOverLimit", overLimit || package.overLimit},
+                     {"beanId", couponId}};
+    if (!package.givenInfo.isEmpty())
+        json["givenInfo"] = package.givenInfo;
+    return json;
+}
+
+// The coupon that takes the most off without being worth more than the package; -1 for none.
+qint64 proposedCoupon(const QList<HeldCoupon>& coupons, const MonthlyPackage& package, qint64 now) {
+    qint64 best = -1;
+    qint64 bestHundredths = 0;
+    for (const HeldCoupon& coupon : coupons) {
+        if (coupon.expiresAt > now && coupon.hundredths <= package.beanHundredths &&
+            coupon.hundredths > bestHundredths) {
+            best = coupon.id;
+            bestHundredths = coupon.hundredths;
+        }
+    }
+    return best;
+}
+
+Response batchInfo(Site& site, const Request& request) {
+    if (!site.protocol().hasValueSignature(request, {"user_id", "resEncryptType", "imei", "sn", "timestamp"},
+                                           "signMonthly") ||
+        !Protocol::wasScrambled(request, {"user_id"}))
+        return reply(site, kBadSignature);
+    if (!site.accounts().isCallerGenuine(request))
+        return reply(site, kIdentityRefused);
+    const QString userId = request.param("user_id");
+    const qint64 now = nowOf(request);
+    const Book* book = site.library().find(request.param("bookId"));
+    const QList<HeldCoupon> coupons = site.membership().coupons(userId);
+    const int held = site.membership().monthsLeft(userId, now);
+
+    QJsonArray packages;
+    for (const MonthlyPackage& package : site.membership().packages())
+        packages.append(
+            packageJson(package, held + package.month > Membership::kMaxMonths, proposedCoupon(coupons, package, now)));
+    QJsonArray couponList;
+    for (const HeldCoupon& coupon : coupons) {
+        if (coupon.expiresAt > now)
+            couponList.append(QJsonObject{{"beanId", coupon.id},
+                                          {"beanPrice", amount(coupon.hundredths)},
+                                          {"beanExpiredTime", coupon.expiresAt}});
+    }
+    return reply(site, kOk,
+                 {{"bookInfo", QJsonObject{{"bookId", request.param("bookId")},
+                                           {"isMonthlyBook", book != nullptr && book->isMonthly}}},
+                  {"monthlyInfo", QJsonObject{{"info", packages}}},
+                  {"beanInfo", couponList}});
+}
+
+// The package of the asked months, at a price in beans no lower than the server's, with the gift the app showed. The
+// coupon, when one is named, pays part; the rest comes from the balance.
+Response buy(Site& site, const Request& request) {
+    if (!site.protocol().hasValueSignature(request, {"user_id", "month", "price", "resEncryptType", "timestamp"},
+                                           "signMonthly") ||
+        !Protocol::wasScrambled(request, {"user_id", "month", "price", "monthlyAutoRenewSwitch", "givenType"}))
+        return reply(site, kBadSignature);
+    if (!site.accounts().isCallerGenuine(request))
+        return reply(site, kIdentityRefused);
+    const QString userId = request.param("user_id");
+    const qint64 now = nowOf(request);
+    const QString autoRenew = request.param("monthlyAutoRenewSwitch");
+    if (autoRenew != "0" && autoRenew != "1")
+        return reply(site, kBadAutoRenew);
+    bool monthOk = false;
+    const int month = request.param("month").toInt(&monthOk);
+    const qint64 price = hundredthsOf(request.param("price"));
+    if (!monthOk || price < 0)
+        return reply(site, kBadParameters);
+    const std::optional<MonthlyPackage> package = site.membership().packageOf(month);
+    if (!package)
+        return reply(site, kNoSuchPackage);
+    if (price < package->beanHundredths)
+        return reply(site, kPriceUp, {{"sdou", amount(package->beanHundredths)}});
+    const int givenType = request.param("givenType").toInt();
+    if (package->givenAmount > 0 && givenType != package->givenType)
+        return reply(site, kGiftChanged);
+    if (!request.param("givenAmount").isEmpty() && request.param("givenAmount").toInt() > package->givenAmount)
+        return reply(site, kGiftLower);
+    if (package->overLimit || site.membership().monthsLeft(userId, now) + month > Membership::kMaxMonths)
+        return reply(site, kTooManyMonths);
+
+    qint64 couponHundredths = 0;
+    const qint64 couponId = jsonInteger(request.param("beanId"), -1);
+    if (couponId > 0) {
+        const std::optional<HeldCoupon> coupon = site.membership().coupon(userId, couponId);
+        if (!coupon)
+            return reply(site, kNoSuchCoupon);
+        if (coupon->expiresAt <= now)
+            return reply(site, kCouponExpired);
+        couponHundredths = std::min(coupon->hundredths, package->beanHundredths);
+    }
+    const qint64 charged = package->beanHundredths - couponHundredths;
+    const qint64 balance = site.payments().balanceOf(userId);
+    if (balance < charged)
+        return reply(site, kBalanceShort, {{"balance", QString::number(amount(balance), 'f', 2)}});
+
+    site.payments().credit(userId, -charged);
+    if (couponId > 0)
+        site.membership().useCoupon(userId, couponId);
+    if (package->givenType == 2 && package->givenAmount > 0)
+        site.payments().credit(userId, static_cast<qint64>(package->givenAmount) * 100);
+    const int giftDays = package->givenType == 1 ? package->givenAmount : 0;
+    site.membership().extend(userId, month, giftDays + package->probationDays, autoRenew == "1", now);
+    site.announce(QString("%1 became a member for %2 months for %3 beans").arg(userId).arg(month).arg(amount(charged)));
+    return reply(site, kOk,
+                 {{"expiredTime", site.membership().expiresAt(userId)},
+                  {"month", month},
+                  {"probationTime", package->probationDays},
+                  {"balance", amount(site.payments().balanceOf(userId))}});
+}
+
+} // namespace
+
+// The state of a user's membership as the account reply carries it.
+QJsonObject monthlyInfoOf(Site& site, const QString& userId, qint64 now) {
+    const int type = site.membership().typeOf(userId, now);
+    QJsonObject info{{"monthlyType", type + 1},
+                     {"expiredTime", site.membership().expiresAt(userId)},
+                     {"monthlyAutoRenewSwitch", site.membership().autoRenews(userId) ? 1 : 0}};
+    if (type == 1)
+        info["extraDiscount"] = Membership::kMemberDiscount;
+    return info;
+}
+
+// A package bought with the beans of a store recharge, as the receipt check does it: the state and data of a buy.
+std::pair<int, QJsonObject> buyPackageWithBeans(Site& site, const QString& userId, int month, bool autoRenew,
+                                                qint64 now) {
+    const std::optional<MonthlyPackage> package = site.membership().packageOf(month);
+    if (!package)
+        return {kNoSuchPackage, {}};
+    if (site.membership().monthsLeft(userId, now) + month > Membership::kMaxMonths)
+        return {kTooManyMonths, {}};
+    if (site.payments().balanceOf(userId) < package->beanHundredths)
+        return {kBalanceShort, {}};
+    site.payments().credit(userId, -package->beanHundredths);
+    const int giftDays = package->givenType == 1 ? package->givenAmount : 0;
+    site.membership().extend(userId, month, giftDays + package->probationDays, autoRenew, now);
+    return {kOk,
+            {{"expiredTime", site.membership().expiresAt(userId)},
+             {"month", month},
+             {"probationTime", package->probationDays}}};
+}
+
+void addMonthlyEndpoints(Site& site) {
+    site.route("/iosapi/month/batchinfo", batchInfo);
+    site.route("/iosapi/month/buy", buy);
+}
+
+} // namespace pelio::server
