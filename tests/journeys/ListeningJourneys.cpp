@@ -415,6 +415,20 @@ void listenFromChapter(qint64 index) {
     startListening();
 }
 
+TEST(ListeningJourney, AChapterThatFailsToLoadEndsListeningWithItsNotice) {
+    App app;
+    app.server.reply("/content/chapter_100_1002_*", server::Response::bytes("<chapter><content>***", "text/xml"),
+                     TestServer::kAlways);
+    app.launch();
+    open(app, app.addServerBook("100"));
+    startListening();
+
+    ASSERT_TRUE(waitFor([] { return playState() == AudioBookPlayState::Exited; }, 900s));
+    EXPECT_EQ(synthesizer().spokenTexts().last(), localized("StringAudioLoadContentFailed"));
+    EXPECT_EQ(place().first, 1);
+    EXPECT_FALSE(reader().isAudioBookMode());
+}
+
 TEST(ListeningJourney, AnUnboughtChapterEndsListeningWithItsNotice) {
     App app;
     app.launch();
