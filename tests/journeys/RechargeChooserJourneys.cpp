@@ -1,12 +1,15 @@
 #include "CommonLibs/Settings/PLVAppSettings.h"
 #include "CommonLibs/User/PLVUserManager.h"
 #include "Modules/Purchase/PLVPurchaseManager.h"
+#include "Modules/Purchase/View/PLVBuyViewController.h"
 #include "Modules/Recharge/PLVRechargeInvokeViewController.h"
 #include "Modules/Recharge/Pages/PLVRechargeMethodInvokeViewController.h"
 #include "Modules/Recharge/Pages/RechargePagesConnections.h"
 #include "Platform/System/Port.h"
+#include "Platform/Ui/Button.h"
 #include "Platform/Ui/NavigationController.h"
 #include "Shared/Base/PLVUIViewController.h"
+#include "Shared/Toast/PLVToastManager.h"
 #include "support/AppHarness.h"
 #include "support/AppPayments.h"
 
@@ -32,7 +35,9 @@ public:
     }
     void rechargeResult(PLVRechargeResult result) override {
         recharges << result;
-        if (result == PLVRechargeResult::Success)
+        if (result == PLVRechargeResult::Back)
+            manager.backToUpperView();
+        else if (result == PLVRechargeResult::Success)
             manager.autoPurchase([this](PLVBuyResult bought, const QStringList&) {
                 results << bought;
                 manager.hideAllViews();
@@ -52,6 +57,11 @@ QString paidChapter(App& app) {
         }
     }
     return {};
+}
+
+ButtonState buttonState(Shop* shop) {
+    auto* panel = dynamic_cast<PLVBuyViewController*>(shop->manager.buyViewController());
+    return panel ? panel->bottomView()->buyButton()->btnState() : ButtonState::Wait;
 }
 
 TEST(RechargeChooserJourney, AShortBalanceChoosesTheChannelAndThenBuysByItself) {
@@ -100,6 +110,63 @@ TEST(RechargeChooserJourney, AShortBalanceChoosesTheChannelAndThenBuysByItself) 
     EXPECT_EQ(shop->results, (QList<PLVBuyResult>{PLVBuyResult::GoToRecharge, PLVBuyResult::Bought}));
     EXPECT_EQ(app.server.count("/iosapi/buy/index"), 1);
     EXPECT_EQ(creditedReceipts(app.server), 1);
+}
+
+// A failed channel list leaves the panel as it was, and a second tap, once the list comes, opens the chooser; back
+// from the product grid returns to the chooser, not to the purchase.
+TEST(RechargeChooserJourney, AFailedChannelListKeepsThePanelAndBackFromTheGridReturnsToTheChooser) {
+    App app;
+    app.launch();
+    app.server.deliverSwitch("isRelease", true);
+    step(3s);
+    const QString chapter = paidChapter(app);
+    app.server.site()->payments().credit("9001", 300 - serverBalance(app.server, "9001"));
+    std::optional<BalanceResult> read;
+    PLVUserManager::sharedInstance().wallet().updateBalance(nullptr, [&](BalanceResult r) { read = r; });
+    ASSERT_EVENTUALLY(read.has_value());
+
+    auto* shop = new Shop;
+    port<Navigator>().mainNavViewController()->pushViewController(shop, false);
+    ui::settle();
+    shop->manager.configureForChapter(chapter.toLongLong(), "300", "第一章", 0);
+    PLVPurchaseManager::staticGetBatchBuyInfoForBook("300", chapter.toLongLong(), shop,
+                                                     [shop](const BatchBuyPtr& offer, OfferResult) {
+                                                         shop->manager.updateBatchModelForCurrentChapter(offer, -2);
+                                                         shop->manager.autoShowBatchSelectOrBuyView();
+                                                     });
+    ASSERT_TRUE(ui::waitForView("purchase.panel"));
+    ui::settle();
+    EXPECT_EQ(buttonState(shop), ButtonState::Recharge);
+
+    const int listsBefore = app.server.count("/api/ios/info");
+    replyStatus(app.server, "/api/ios/info", 500);
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    EXPECT_TRUE(app.shows("StringPruchaseGetRechargeMethodSelectErr"));
+    EXPECT_EQ(app.server.count("/api/ios/info"), listsBefore + 1);
+    step(2500ms);
+    ui::settle();
+    EXPECT_TRUE(ui::isShown("purchase.panel"));
+    EXPECT_FALSE(ui::isShown("recharge.method.0"));
+    EXPECT_FALSE(PLVToastManager::sharedManager().isVisible()) << "no loading indicator is left";
+    EXPECT_EQ(buttonState(shop), ButtonState::Recharge);
+    EXPECT_EQ(app.server.count("/iosapi/buy/index"), 0);
+
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_TRUE(ui::waitForView("recharge.method.2"));
+    step(1s);
+    ui::settle();
+    ui::tap("recharge.method.0");
+    ASSERT_TRUE(ui::waitForView("recharge.panel"));
+    step(1s);
+    ui::settle();
+    ASSERT_TRUE(ui::tap("panelBack"));
+    step(1s);
+    ui::settle();
+    EXPECT_TRUE(ui::isShown("recharge.method.0")) << "back returns to the chooser";
+    EXPECT_FALSE(ui::isShown("recharge.panel"));
+    ui::screenshot("recharge-chooser-again");
+    EXPECT_EQ(app.server.count("/iosapi/buy/index"), 0);
+    EXPECT_EQ(shop->recharges, QList<PLVRechargeResult>{PLVRechargeResult::Back});
 }
 
 TEST(RechargeChooserJourney, ByNightLeavingWithoutAChoiceIsReportedOnce) {

@@ -352,6 +352,17 @@ TEST(RechargePageJourney, AStoreThatChargedButCouldNotCreditOrThatRefusesPayment
     ui::tap(localized("StringGood"));
     ui::settle();
 
+    // A store that cannot be reached ends the attempt: the indicator goes, the reader is told, nothing is kept.
+    app.server.fail("/sandbox/purchases/products", 500, 3);
+    ui::tap("recharge.tile.0");
+    step(PLVRechargeViewController::kErrorToastDelay + 100ms);
+    EXPECT_TRUE(app.shows("StringToastNotReachableError"));
+    EXPECT_FALSE(ui::isShown(localized("StringRechargePageConnectingApple")));
+    EXPECT_FALSE(ui::isShown(localized("StringStoreSheetBuy")));
+    EXPECT_EQ(storedReceipts().size(), 1);
+    app.server.clearScripts();
+    step(PLVToastManager::kNoticeDuration + 1s);
+
     PlatformStore::setPaymentsAllowed(false);
     ui::tap("recharge.tile.1");
     step(PLVRechargeViewController::kErrorToastDelay + 100ms);
