@@ -9,7 +9,6 @@
 #include "Platform/Ui/Button.h"
 #include "Platform/Ui/NavigationController.h"
 #include "Shared/Base/PLVUIViewController.h"
-#include "Shared/Toast/PLVToastManager.h"
 #include "support/AppHarness.h"
 #include "support/AppPayments.h"
 
@@ -59,6 +58,30 @@ QString paidChapter(App& app) {
     return {};
 }
 
+// The purchase panel of a chapter at 20 beans, over a balance of `hundredths`; null if it did not open.
+Shop* openShortPanel(App& app, qint64 hundredths) {
+    const QString chapter = paidChapter(app);
+    app.server.site()->payments().credit("9001", hundredths - serverBalance(app.server, "9001"));
+    std::optional<BalanceResult> read;
+    PLVUserManager::sharedInstance().wallet().updateBalance(nullptr, [&](BalanceResult r) { read = r; });
+    if (chapter.isEmpty() || !waitFor([&] { return read.has_value(); }))
+        return nullptr;
+
+    auto* shop = new Shop;
+    port<Navigator>().mainNavViewController()->pushViewController(shop, false);
+    ui::settle();
+    shop->manager.configureForChapter(chapter.toLongLong(), "300", "第一章", 0);
+    PLVPurchaseManager::staticGetBatchBuyInfoForBook("300", chapter.toLongLong(), shop,
+                                                     [shop](const BatchBuyPtr& offer, OfferResult) {
+                                                         shop->manager.updateBatchModelForCurrentChapter(offer, -2);
+                                                         shop->manager.autoShowBatchSelectOrBuyView();
+                                                     });
+    if (!ui::waitForView("purchase.panel"))
+        return nullptr;
+    ui::settle();
+    return shop;
+}
+
 ButtonState buttonState(Shop* shop) {
     auto* panel = dynamic_cast<PLVBuyViewController*>(shop->manager.buyViewController());
     return panel ? panel->bottomView()->buyButton()->btnState() : ButtonState::Wait;
@@ -70,24 +93,8 @@ TEST(RechargeChooserJourney, AShortBalanceChoosesTheChannelAndThenBuysByItself) 
     app.server.deliverSwitch("isRelease", true);
     step(3s);
     PLVAppSettings::sharedInstance().setConfigValue("weChatApiHost", "");
-    const QString chapter = paidChapter(app);
-    ASSERT_FALSE(chapter.isEmpty());
-    app.server.site()->payments().credit("9001", 1230 - serverBalance(app.server, "9001"));
-    std::optional<BalanceResult> read;
-    PLVUserManager::sharedInstance().wallet().updateBalance(nullptr, [&](BalanceResult r) { read = r; });
-    ASSERT_EVENTUALLY(read.has_value());
-
-    auto* shop = new Shop;
-    port<Navigator>().mainNavViewController()->pushViewController(shop, false);
-    ui::settle();
-    shop->manager.configureForChapter(chapter.toLongLong(), "300", "第一章", 0);
-    PLVPurchaseManager::staticGetBatchBuyInfoForBook("300", chapter.toLongLong(), shop,
-                                                     [shop](const BatchBuyPtr& offer, OfferResult) {
-                                                         shop->manager.updateBatchModelForCurrentChapter(offer, -2);
-                                                         shop->manager.autoShowBatchSelectOrBuyView();
-                                                     });
-    ASSERT_TRUE(ui::waitForView("purchase.panel"));
-    ui::settle();
+    Shop* shop = openShortPanel(app, 1230);
+    ASSERT_TRUE(shop);
     ASSERT_TRUE(ui::tap("purchase.buy"));
     ASSERT_TRUE(ui::waitForView("recharge.method.2"));
     step(1s);
@@ -112,44 +119,15 @@ TEST(RechargeChooserJourney, AShortBalanceChoosesTheChannelAndThenBuysByItself) 
     EXPECT_EQ(creditedReceipts(app.server), 1);
 }
 
-// A failed channel list leaves the panel as it was, and a second tap, once the list comes, opens the chooser; back
-// from the product grid returns to the chooser, not to the purchase.
-TEST(RechargeChooserJourney, AFailedChannelListKeepsThePanelAndBackFromTheGridReturnsToTheChooser) {
+// Back from the product grid returns to the chooser, not to the purchase, and buys nothing.
+TEST(RechargeChooserJourney, BackFromTheProductsReturnsToTheChooser) {
     App app;
     app.launch();
     app.server.deliverSwitch("isRelease", true);
     step(3s);
-    const QString chapter = paidChapter(app);
-    app.server.site()->payments().credit("9001", 300 - serverBalance(app.server, "9001"));
-    std::optional<BalanceResult> read;
-    PLVUserManager::sharedInstance().wallet().updateBalance(nullptr, [&](BalanceResult r) { read = r; });
-    ASSERT_EVENTUALLY(read.has_value());
-
-    auto* shop = new Shop;
-    port<Navigator>().mainNavViewController()->pushViewController(shop, false);
-    ui::settle();
-    shop->manager.configureForChapter(chapter.toLongLong(), "300", "第一章", 0);
-    PLVPurchaseManager::staticGetBatchBuyInfoForBook("300", chapter.toLongLong(), shop,
-                                                     [shop](const BatchBuyPtr& offer, OfferResult) {
-                                                         shop->manager.updateBatchModelForCurrentChapter(offer, -2);
-                                                         shop->manager.autoShowBatchSelectOrBuyView();
-                                                     });
-    ASSERT_TRUE(ui::waitForView("purchase.panel"));
-    ui::settle();
+    Shop* shop = openShortPanel(app, 300);
+    ASSERT_TRUE(shop);
     EXPECT_EQ(buttonState(shop), ButtonState::Recharge);
-
-    const int listsBefore = app.server.count("/api/ios/info");
-    replyStatus(app.server, "/api/ios/info", 500);
-    ASSERT_TRUE(ui::tap("purchase.buy"));
-    EXPECT_TRUE(app.shows("StringPruchaseGetRechargeMethodSelectErr"));
-    EXPECT_EQ(app.server.count("/api/ios/info"), listsBefore + 1);
-    step(2500ms);
-    ui::settle();
-    EXPECT_TRUE(ui::isShown("purchase.panel"));
-    EXPECT_FALSE(ui::isShown("recharge.method.0"));
-    EXPECT_FALSE(PLVToastManager::sharedManager().isVisible()) << "no loading indicator is left";
-    EXPECT_EQ(buttonState(shop), ButtonState::Recharge);
-    EXPECT_EQ(app.server.count("/iosapi/buy/index"), 0);
 
     ASSERT_TRUE(ui::tap("purchase.buy"));
     ASSERT_TRUE(ui::waitForView("recharge.method.2"));

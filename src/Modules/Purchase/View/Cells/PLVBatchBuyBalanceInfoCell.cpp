@@ -1,5 +1,6 @@
 #include "Modules/Purchase/View/Cells/PLVBatchBuyBalanceInfoCell.h"
 
+#include "Modules/Purchase/PurchaseMoney.h"
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/Animation.h"
 #include "Platform/Ui/Button.h"
@@ -67,11 +68,14 @@ void PLVBatchBuyBalanceInfoCell::adaptDisplayMode() {
 
 void PLVBatchBuyBalanceInfoCell::configCellWithBalance(double balance, double price) {
     m_balanceValue = balance;
-    const QString text = QString::asprintf("%.1f", balance) + localized("StringPurchaseUnitBookBean");
+    // A unit in Latin letters keeps its distance from the figure; a Chinese one follows it directly.
+    const QString unit = localized("StringPurchaseUnitBookBean");
+    const bool latin = !unit.isEmpty() && unit.front().unicode() < 0x80 && unit.front().isLetter();
+    const QString text = QString::asprintf("%.1f", balance) + (latin ? " " : "") + unit;
     m_balanceInfoLabel->setFrame(0, m_sepline3->y(), textSize(text, m_balanceInfoLabel->font()).width(), height());
     m_balanceInfoLabel->setText(text);
     placeBalanceText();
-    m_isRechargeState = balance < price;
+    m_isRechargeState = !PurchaseMoney::canAfford(balance, price);
     m_balanceInfoLabel->setTextColor(
         color(*m_isRechargeState ? "noBeanTipBorderBackgroundColor" : "cellRightLabelColor"));
 }
