@@ -5,7 +5,9 @@
 #include "Modules/Recharge/PLVRechargeInvokeViewController.h"
 #include "Modules/Recharge/Pages/PLVRechargeMethodInvokeViewController.h"
 #include "Modules/Recharge/Pages/RechargePagesConnections.h"
+#include "Platform/System/Device.h"
 #include "Platform/System/Port.h"
+#include "Platform/System/Resources.h"
 #include "Platform/Ui/Button.h"
 #include "Platform/Ui/NavigationController.h"
 #include "Shared/Base/PLVUIViewController.h"
@@ -119,8 +121,14 @@ TEST(RechargeChooserJourney, AShortBalanceChoosesTheChannelAndThenBuysByItself) 
     EXPECT_EQ(creditedReceipts(app.server), 1);
 }
 
-// Back from the product grid returns to the chooser, not to the purchase, and buys nothing.
-TEST(RechargeChooserJourney, BackFromTheProductsReturnsToTheChooser) {
+// Back from the product grid returns to the chooser, not to the purchase, and buys nothing. On a small screen in
+// either language.
+class SmallScreenChooser : public testing::TestWithParam<Language> {};
+
+TEST_P(SmallScreenChooser, BackFromTheProductsReturnsToTheChooser) {
+    Device::setProfile({.screenSize = {320, 568}});
+    setLanguage(GetParam());
+    const QString suffix = GetParam() == Language::English ? "-320-en" : "-320";
     App app;
     app.launch();
     app.server.deliverSwitch("isRelease", true);
@@ -128,24 +136,28 @@ TEST(RechargeChooserJourney, BackFromTheProductsReturnsToTheChooser) {
     Shop* shop = openShortPanel(app, 300);
     ASSERT_TRUE(shop);
     EXPECT_EQ(buttonState(shop), ButtonState::Recharge);
+    ui::screenshot("purchase-short" + suffix);
 
     ASSERT_TRUE(ui::tap("purchase.buy"));
     ASSERT_TRUE(ui::waitForView("recharge.method.2"));
     step(1s);
     ui::settle();
+    ui::screenshot("recharge-chooser" + suffix);
     ui::tap("recharge.method.0");
     ASSERT_TRUE(ui::waitForView("recharge.panel"));
     step(1s);
     ui::settle();
+    ui::screenshot("recharge-panel" + suffix);
     ASSERT_TRUE(ui::tap("panelBack"));
     step(1s);
     ui::settle();
     EXPECT_TRUE(ui::isShown("recharge.method.0")) << "back returns to the chooser";
     EXPECT_FALSE(ui::isShown("recharge.panel"));
-    ui::screenshot("recharge-chooser-again");
     EXPECT_EQ(app.server.count("/iosapi/buy/index"), 0);
     EXPECT_EQ(shop->recharges, QList<PLVRechargeResult>{PLVRechargeResult::Back});
 }
+
+INSTANTIATE_TEST_SUITE_P(BothLanguages, SmallScreenChooser, testing::Values(Language::Chinese, Language::English));
 
 TEST(RechargeChooserJourney, ByNightLeavingWithoutAChoiceIsReportedOnce) {
     App app;
