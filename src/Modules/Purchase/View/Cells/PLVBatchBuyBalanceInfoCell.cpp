@@ -68,10 +68,8 @@ void PLVBatchBuyBalanceInfoCell::adaptDisplayMode() {
 
 void PLVBatchBuyBalanceInfoCell::configCellWithBalance(double balance, double price) {
     m_balanceValue = balance;
-    // A unit in Latin letters keeps its distance from the figure; a Chinese one follows it directly.
-    const QString unit = localized("StringPurchaseUnitBookBean");
-    const bool latin = !unit.isEmpty() && unit.front().unicode() < 0x80 && unit.front().isLetter();
-    const QString text = QString::asprintf("%.1f", balance) + (latin ? " " : "") + unit;
+    const QString text =
+        PurchaseMoney::amountText(QString::asprintf("%.1f", balance), localized("StringPurchaseUnitBookBean"));
     m_balanceInfoLabel->setFrame(0, m_sepline3->y(), textSize(text, m_balanceInfoLabel->font()).width(), height());
     m_balanceInfoLabel->setText(text);
     placeBalanceText();
