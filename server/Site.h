@@ -13,6 +13,7 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <optional>
 
 namespace pelio::server {
 
@@ -91,6 +92,10 @@ bool matchesPattern(const QString& pattern, const QString& path);
 
 // Calls every feature's function. Written by the build.
 void addAllEndpoints(Site& site);
+
+// The payment module reads the bean balance at the address of the user check, with a key of its own: the answer to
+// such a read, nothing for any other request.
+std::optional<Response> balanceRead(Site& site, const Request& request);
 
 // Whether the server picks books for its readers, which it does at first.
 void setRecommendations(Site& site, bool on);

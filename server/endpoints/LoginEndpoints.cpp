@@ -51,6 +51,8 @@ Response activate(Site& site, const Request& request) {
 }
 
 Response checkUser(Site& site, const Request& request) {
+    if (std::optional<Response> balance = balanceRead(site, request))
+        return *balance;
     if (const Status status = checkDeviceRequest(site, request); status != kAccepted)
         return Response::xml({serverInfo(status)});
 

@@ -224,28 +224,31 @@ Response accountSettings(Site& site, const Request& request) {
     return site.protocol().scrambled({{"state", 421}});
 }
 
-// The balance as XML: the device and the user in the query, and in the body a key made of the balance constant and
-// the timestamp. The amount is written in yuan to the hundredth of a bean, from whole hundredths.
-Response balanceXml(Site& site, const Request& request) {
-    const auto document = [](const QString& serverState, const QString& rest) {
-        const QString xml = QString(R"(<?xml version="1.0" encoding="UTF-8"?><root><serverinfo state="%1">)"
-                                    R"(<message>%2</message></serverinfo>%3</root>)")
-                                .arg(serverState, serverState == "200" ? "ok" : "failed", rest);
-        return Response::bytes(xml.toUtf8(), "text/xml; charset=utf-8");
-    };
+} // namespace
+
+std::optional<Response> balanceRead(Site& site, const Request& request) {
     const QString timestamp = request.form.value("timestamp");
     if (timestamp.isEmpty() || request.form.value("key") != md5Hex(site.protocol().key("signBalance") + timestamp))
-        return document("302", {});
+        return std::nullopt;
+    // The amount is written in beans to the hundredth, from whole hundredths.
+    const auto document = [](const QString& rest) {
+        const QString xml = QString(R"(<?xml version="1.0" encoding="UTF-8"?><root><serverinfo state="200">)"
+                                    R"(<message>ok</message></serverinfo>%1</root>)")
+                                .arg(rest);
+        return Response::bytes(xml.toUtf8(), "text/xml; charset=utf-8");
+    };
     Request asked;
     asked.params = {{"user_id", request.query.value("user_id")}, {"imei", request.query.value("imei")}};
     if (!site.accounts().isCallerGenuine(asked))
-        return document("200", R"(<Validate state="0" message="identity refused"/>)");
+        return document(R"(<Validate state="0" message="identity refused"/>)");
     const QString userId = request.query.value("user_id");
     site.payments().balanceRead(userId);
     const qint64 hundredths = site.payments().balanceOf(userId);
     const QString amount = QString("%1.%2").arg(hundredths / 100).arg(hundredths % 100, 2, 10, QChar('0'));
-    return document("200", QString(R"(<Validate state="1" message="ok"/><Wallet balance="%1"/>)").arg(amount));
+    return document(QString(R"(<Validate state="1" message="ok"/><Wallet balance="%1"/>)").arg(amount));
 }
+
+namespace {
 
 // The platform store's own server: what a product costs, and the charge that makes a receipt.
 Response storeProducts(Site&, const Request& request) {
@@ -285,7 +288,6 @@ void addPaymentEndpoints(Site& site) {
     site.publishAddress("tolvexApiHost", "/sandbox/tolvex");
     site.route("/iosapi/userinfo/info", accountInfo);
     site.route("/iosapi/userinfo/set", accountSettings);
-    site.route("/appapi/ppuser/ios/ppuser_app_imeisn2userid.php", balanceXml);
 
     site.route(kStorePrefix + "/products", storeProducts);
     site.route(kStorePrefix + "/charge", storeCharge);

@@ -304,7 +304,17 @@ TEST(ListeningJourney, TheDesktopShowsTheChapterAndItsMediaKeysDriveListening) {
     EXPECT_EQ(synthesizer().spoken().last().text, cut);
     EXPECT_EQ(playState(), AudioBookPlayState::Playing);
 
+    // Quick taps on the panel's chapter button turn one chapter, and each tap is counted.
     showListeningPanel();
+    for (int tap = 0; tap < 3; ++tap) {
+        ui::tap("audiobook.next");
+        step(200ms);
+    }
+    ASSERT_EVENTUALLY(place().first == 2 && synthesizer().isSpeaking());
+    step(2s);
+    EXPECT_EQ(place().first, 2);
+    EXPECT_EQ(app.analyticsEvents(160004).size(), 3);
+
     ui::tap("audiobook.exit");
     step(1s);
     EXPECT_EQ(playState(), AudioBookPlayState::Exited);
@@ -314,7 +324,7 @@ TEST(ListeningJourney, TheDesktopShowsTheChapterAndItsMediaKeysDriveListening) {
     SystemEvents::kRemoteControl.post(SystemEvents::RemoteControlEvent::NextTrack);
     step(1s);
     EXPECT_EQ(synthesizer().spoken().size(), spoken);
-    EXPECT_EQ(place().first, 1);
+    EXPECT_EQ(place().first, 2);
 }
 
 TEST(ListeningJourney, TheFirstUseTipPointsAtTheButtonUntilItIsTapped) {

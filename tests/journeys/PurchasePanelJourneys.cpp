@@ -483,6 +483,8 @@ TEST(PurchasePanelJourney, AnExactlySufficientBalanceBuysAndTheTipRowOffersTheRe
     EXPECT_EQ(panel->tableView()->numberOfRows(0), 5);
     EXPECT_EQ(panel->bottomView()->buyButton()->btnState(), ButtonState::Recharge);
     EXPECT_TRUE(text("purchase.fastBuyTip").contains("3"));
+    EXPECT_EQ(text("purchase.chapterCount"), "This chapter");
+    EXPECT_EQ(text("purchase.balance"), "5.0 beans");
     ui::screenshot("purchase-tip-320-en");
     ASSERT_TRUE(ui::tap("purchase.fastBuy"));
     ASSERT_EVENTUALLY(!shop->results.isEmpty());
@@ -491,6 +493,28 @@ TEST(PurchasePanelJourney, AnExactlySufficientBalanceBuysAndTheTipRowOffersTheRe
     EXPECT_EQ(sent(app, "price"), "4.5");
     EXPECT_EQ(shop->results.last().first, PLVBuyResult::Bought);
     EXPECT_EQ(shop->results.last().second.size(), 3) << "all the chapters of the batch, not the one alone";
+}
+
+TEST(PurchasePanelJourney, InEnglishTheRowsNameTheChapterAndSetTheBeansApart) {
+    setLanguage(Language::English);
+    App app;
+    app.launch();
+    const QString chapter = sell(app, 3, 12);
+    setBalance(app, 20);
+    Shop* shop = openShop();
+    shop->buy(chapter);
+    ASSERT_TRUE(ui::waitForView("batch.panel"));
+    ui::settle();
+    EXPECT_TRUE(ui::isShown("This chapter"));
+    EXPECT_TRUE(ui::isShown("12.0 beans"));
+    ui::screenshot("purchase-chooser-375-en");
+
+    ui::tap(shop->chooser()->backButton());
+    ASSERT_TRUE(ui::waitForView("purchase.panel"));
+    ui::settle();
+    EXPECT_EQ(text("purchase.chapterCount"), "This chapter");
+    EXPECT_EQ(text("purchase.balance"), "20.0 beans");
+    ui::screenshot("purchase-chapter-375-en");
 }
 
 TEST(PurchasePanelJourney, TheWholeBookHasThreeRowsAndLeavesTheAutoBuyChoiceAlone) {

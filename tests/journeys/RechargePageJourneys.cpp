@@ -1,5 +1,6 @@
 #include "CommonLibs/Settings/PLVAppSettings.h"
 #include "CommonLibs/User/PLVUserManager.h"
+#include "Handlers/OperationManager/PLVNoticeView.h"
 #include "Modules/Payment/PLVRechargeItemManager.h"
 #include "Modules/Payment/PayCodes.h"
 #include "Modules/Recharge/Pages/PLVMyBalanceViewController.h"
@@ -243,10 +244,25 @@ TEST(RechargePageJourney, FromTheBalanceThroughTheStoreSheetToTheRootWithTheBean
 
 TEST(RechargePageJourney, ACancelledSheetLeavesThePageReadyForANewPayment) {
     App app;
+    // The operations' notice for the recharge bar.
+    const qint64 now = Clock::secondsSinceEpoch();
+    const QJsonObject notice{{"id", "recharge"},
+                             {"type", "1"},
+                             {"position", "5"},
+                             {"content", "充值满30元送书券"},
+                             {"startTime", QString::number(now - 60)},
+                             {"endTime", QString::number(now + 3600)}};
+    app.server.replyJson("/api/appinit", {{"state", 200}, {"data", QJsonObject{{"notice", QJsonArray{notice}}}}});
     launchSettled(app);
     port<RechargeScreens>().showRecharge(0, false);
     ASSERT_TRUE(ui::waitForView("recharge.tile.0"));
     ui::settle();
+    auto* page = app.topScreen<PLVRechargeViewController>();
+    ASSERT_NE(page->noticeView(), nullptr);
+    EXPECT_EQ(page->noticeView()->y(), 64);
+    EXPECT_EQ(page->rechargeView()->y(), page->noticeView()->bottom());
+    EXPECT_FALSE(ui::isShown(page->noticeView()->closeButton)) << "the recharge bar stays";
+    ui::screenshot("recharge-page-notice");
     ui::tap("recharge.tile.0");
     ASSERT_TRUE(ui::waitForView(localized("StringStoreSheetBuy")));
     ui::tap(localized("StringCommonCancel"));

@@ -142,7 +142,7 @@ void PelioIAPPay::updatedTransactions(const QList<Transaction>& transactions) {
     PelioPayLog::write("updatedTransactions");
     for (const Transaction& transaction : transactions) {
         if (transaction.state != TransactionState::Purchasing)
-            track(120024, QString::number(static_cast<int>(transaction.state)));
+            track(120024, QString::number(static_cast<int>(transaction.state)), "PelioPaySKPaymentUpdatedTransactions");
         switch (transaction.state) {
         case TransactionState::Purchasing:
             PelioPayLog::write("交易进行中...");
@@ -366,11 +366,11 @@ std::optional<RequestParams> PelioIAPPay::decryptParams(const QString& text) con
     return params;
 }
 
-void PelioIAPPay::track(int number, const QString& attribute) {
+void PelioIAPPay::track(int number, const QString& attribute, const QString& attributeName) {
     if (attribute.isEmpty())
         Analytics::event(QString::number(number));
     else
-        Analytics::event(QString::number(number), QMap<QString, QString>{{"PelioPayRechargeReceipt", attribute}});
+        Analytics::event(QString::number(number), QMap<QString, QString>{{attributeName, attribute}});
 }
 
 QString PelioIAPPay::attribute(const QString& uid, const QString& productId) const {

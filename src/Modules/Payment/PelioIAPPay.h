@@ -71,7 +71,7 @@ private:
     QString encryptParams(const RequestParams& params) const;
     std::optional<RequestParams> decryptParams(const QString& text) const;
 
-    void track(int number, const QString& attribute = {});
+    void track(int number, const QString& attribute = {}, const QString& attributeName = "PelioPayRechargeReceipt");
     QString attribute(const QString& uid, const QString& productId) const;
 
     bool m_isRecharging = false;

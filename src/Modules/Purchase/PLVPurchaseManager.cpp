@@ -374,13 +374,14 @@ void PLVPurchaseManager::hideAllViews() {
     if (!m_target)
         return;
     m_slideIn.cancel();
-    if (PLVSlidePanelBaseViewController* current = getCurrentViewController()) {
+    PLVSlidePanelBaseViewController* current = getCurrentViewController();
+    if (current) {
         current->slideOutFromViewController(m_target, transView(), !m_notShowMask);
         // It finishes leaving (and hears that it has) under the screen, which it belongs to until then.
         current->setParent(m_target);
         after(kPanelLeaving, current, [current] { current->deleteLater(); });
     }
-    removeAllSubViewControllers();
+    removeAllSubViewControllers(current);
     m_backToRechargeMethodSelectionView = false;
     m_couponRequestStart = false;
     if (m_status == Status::Buying && !m_miguMode) {
@@ -391,9 +392,9 @@ void PLVPurchaseManager::hideAllViews() {
     ++m_flow;
 }
 
-void PLVPurchaseManager::removeAllSubViewControllers() {
-    const auto drop = [](auto& field) {
-        if (auto* panel = field.data(); panel && panel->parent())
+void PLVPurchaseManager::removeAllSubViewControllers(const PLVSlidePanelBaseViewController* leaving) {
+    const auto drop = [leaving](auto& field) {
+        if (auto* panel = field.data(); panel && panel != leaving && panel->parent())
             panel->deleteLater();
         field.clear();
     };
@@ -402,9 +403,12 @@ void PLVPurchaseManager::removeAllSubViewControllers() {
     drop(m_rechargeMethodViewController);
     drop(m_batchSelectViewController);
     drop(m_couponSelectViewController);
-    if (m_prTransView) {
-        m_prTransView->removeFromSuperview();
-        m_prTransView->deleteLater();
+    // The mask goes once the last panel is out; a new flow lays a new one.
+    if (PLVSlidePanelTransView* mask = m_prTransView) {
+        after(leaving ? kPanelLeaving : Duration(0), mask, [mask] {
+            mask->removeFromSuperview();
+            mask->deleteLater();
+        });
     }
     m_prTransView.clear();
     m_beanCouponId = CouponId::kNone;
@@ -590,7 +594,7 @@ void PLVPurchaseManager::backToUpperView() {
 
 QString PLVPurchaseManager::titleText() const {
     const char* what = m_purchaseType == kWholeBook                    ? "StringPurchaseCurrentBook"
-                       : m_batchBuyIndex == BatchIndex::kSingleChapter ? "StringPurchaseCurrentChapter"
+                       : m_batchBuyIndex == BatchIndex::kSingleChapter ? "StringPurchaseCurrentChapterInTitle"
                                                                        : "StringPurchaseCurrentSelectedChapters";
     return localized("StringPurchaseRechargeToBuy") + localized(what);
 }

@@ -182,7 +182,8 @@ private:
     bool autoCheckCanDoNewPurchase();
     BatchBuyPtr singleOffer() const;
     void showPurchaseBaseViewController(PLVSlidePanelBaseViewController* panel, bool byPush);
-    void removeAllSubViewControllers();
+    // Drops every panel but the one that is on its way out.
+    void removeAllSubViewControllers(const PLVSlidePanelBaseViewController* leaving = nullptr);
     bool isVisible(const PLVSlidePanelBaseViewController* panel) const;
     PLVBuyPanel* ensureBuyViewController();
     PLVBatchSelectPanel* ensureBatchSelectViewController();

@@ -64,6 +64,10 @@ QVariant fromNode(plist_t node) {
         plist_get_real_val(node, &real);
         return real;
     }
+    case PLIST_UID:
+        // A keyed archive's reference, in the form its XML text gives it.
+        plist_get_uid_val(node, &number);
+        return QVariantMap{{"CF$UID", static_cast<qint64>(number)}};
     case PLIST_DATE: {
         int32_t seconds = 0;
         int32_t microseconds = 0;
@@ -136,10 +140,15 @@ Node toNode(const QVariant& value) {
 } // namespace
 
 QVariant parse(const QByteArray& data) {
+    plist_t root = nullptr;
+    if (data.startsWith("bplist00")) {
+        // Written elsewhere in the binary form, as keyed archives usually are; its offset table finds a cut file out.
+        plist_from_bin(data.constData(), static_cast<uint32_t>(data.size()), &root);
+        return root ? fromNode(owned(root).get()) : QVariant();
+    }
     // The parser is content with a file that was cut off between two entries.
     if (!data.trimmed().endsWith("</plist>"))
         return {};
-    plist_t root = nullptr;
     plist_from_xml(data.constData(), static_cast<uint32_t>(data.size()), &root);
     return root ? fromNode(owned(root).get()) : QVariant();
 }

@@ -7,7 +7,8 @@
 // XML property lists as QVariantMap, QVariantList, QString, integers, double, bool, QDateTime and QByteArray.
 namespace pelio::PropertyList {
 
-// Invalid when the data is no property list.
+// Invalid when the data is no property list. The binary form is read too; a keyed archive's references come out as
+// {"CF$UID": index}, as its XML text writes them.
 QVariant parse(const QByteArray& data);
 // Nothing when the value holds a null or a type that property lists lack.
 std::optional<QByteArray> serialize(const QVariant& value);

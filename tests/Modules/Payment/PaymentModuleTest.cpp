@@ -22,6 +22,8 @@
 #include <QJsonArray>
 #include <QRegularExpression>
 
+#include <plist/plist.h>
+
 namespace pelio::test {
 namespace {
 
@@ -537,6 +539,85 @@ TEST(ReceiptsFile, ADamagedFileIsSetAsideAndMemoryFollowsTheDisk) {
     EXPECT_EQ(storedReceipts().size(), 1);
     engine.updatedTransactions({purchased("9001_2", "second")});
     EXPECT_EQ(storedReceipts().size(), 2);
+}
+
+// The binary form of an XML property list, whose {"CF$UID": n} dictionaries become references of their own type.
+QByteArray withUidReferences(const QByteArray& xml) {
+    const std::function<plist_t(plist_t)> convert = [&](plist_t node) -> plist_t {
+        if (plist_get_node_type(node) == PLIST_DICT) {
+            if (plist_t uid = plist_dict_get_item(node, "CF$UID"); uid && plist_dict_get_size(node) == 1) {
+                uint64_t index = 0;
+                plist_get_uint_val(uid, &index);
+                return plist_new_uid(index);
+            }
+            plist_t copy = plist_new_dict();
+            plist_dict_iter it = nullptr;
+            plist_dict_new_iter(node, &it);
+            for (;;) {
+                char* key = nullptr;
+                plist_t value = nullptr;
+                plist_dict_next_item(node, it, &key, &value);
+                if (!value)
+                    break;
+                plist_dict_set_item(copy, key, convert(value));
+                std::free(key);
+            }
+            std::free(it);
+            return copy;
+        }
+        if (plist_get_node_type(node) == PLIST_ARRAY) {
+            plist_t copy = plist_new_array();
+            for (uint32_t i = 0; i < plist_array_get_size(node); ++i)
+                plist_array_append_item(copy, convert(plist_array_get_item(node, i)));
+            return copy;
+        }
+        return plist_copy(node);
+    };
+    plist_t parsed = nullptr;
+    plist_from_xml(xml.constData(), static_cast<uint32_t>(xml.size()), &parsed);
+    plist_t converted = convert(parsed);
+    char* bytes = nullptr;
+    uint32_t length = 0;
+    plist_to_bin(converted, &bytes, &length);
+    const QByteArray result(bytes, static_cast<qsizetype>(length));
+    std::free(bytes);
+    plist_free(converted);
+    plist_free(parsed);
+    return result;
+}
+
+TEST(ReceiptsFile, ReadsAnArchiveWhoseObjectsAreNamedByReference) {
+    TestServer server;
+    registerModule("9001");
+    // The form a keyed archive takes elsewhere: every object reached through a reference of its own.
+    const QString key = appConfig("paymentStorageKey");
+    const auto sealedText = [&](const QByteArray& clear) {
+        return QString::fromLatin1(PelioPayUtil::AES256EncryptWithKey(key, clear)->toBase64());
+    };
+    const auto ref = [](int index) {
+        return QString("<dict><key>CF$UID</key><integer>%1</integer></dict>").arg(index);
+    };
+    const QString archive =
+        QString(R"(<?xml version="1.0" encoding="UTF-8"?><plist version="1.0"><dict>)"
+                "<key>$archiver</key><string>KeyedArchive</string><key>$version</key><integer>100000</integer>"
+                "<key>$top</key><dict><key>root</key>%1</dict><key>$objects</key><array><string>$null</string>"
+                "<dict><key>NS.objects</key><array>%2</array><key>$class</key>%3</dict>"
+                "<dict><key>productId</key>%4<key>receipt</key>%5<key>uid</key>%6<key>$class</key>%7</dict>"
+                "<string>%8</string><string>%9</string><string>%10</string>"
+                "<dict><key>$classname</key><string>List</string></dict>"
+                "<dict><key>$classname</key><string>PelioReceiptModel</string></dict>"
+                "</array></dict></plist>")
+            .arg(ref(1), ref(2), ref(7), ref(3), ref(4), ref(5), ref(8), sealedText(kSixYuan.toUtf8()),
+                 sealedText("receipt bytes"), sealedText("42"));
+    for (const bool binary : {false, true}) {
+        ASSERT_TRUE(writeFileAtomically(PelioIAPPay::getReceiptPath(),
+                                        binary ? withUidReferences(archive.toUtf8()) : archive.toUtf8()));
+        const QList<PelioReceiptModel> read = storedReceipts();
+        ASSERT_EQ(read.size(), 1) << binary;
+        EXPECT_EQ(read[0].productId, kSixYuan);
+        EXPECT_EQ(read[0].receipt, "receipt bytes");
+        EXPECT_EQ(read[0].uid, "42");
+    }
 }
 
 TEST(PaymentLog, SecretsNeverReachTheLog) {
