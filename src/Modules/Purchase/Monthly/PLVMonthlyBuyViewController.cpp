@@ -134,8 +134,16 @@ void PLVMonthlyBuyViewController::updateTitle() {
 }
 
 void PLVMonthlyBuyViewController::refreshBalance() {
-    if (m_balanceCell)
+    // The row's icon turns while the balance is asked for; the row's own tap asks through requestBalance.
+    if (m_balanceCell) {
+        const bool wasStarting = std::exchange(m_startingRefresh, true);
         m_balanceCell->refreshBalanceAnimationStart();
+        m_startingRefresh = wasStarting;
+    }
+    requestBalance();
+}
+
+void PLVMonthlyBuyViewController::requestBalance() {
     PLVUserManager::sharedInstance().wallet().updateBalance(this, [this](BalanceResult result) {
         if (m_balanceCell)
             m_balanceCell->refreshBalanceAnimationEnd();
@@ -238,7 +246,10 @@ TableViewCell* PLVMonthlyBuyViewController::cellForRow(TableView& table, IndexPa
     case Row::Balance: {
         auto* cell = table.dequeueAs<PLVBatchBuyBalanceInfoCell>("balanceCellIdentifier", m_displayMode);
         cell->setName("monthly.balance");
-        cell->setDelegate([this] { refreshBalance(); });
+        cell->setDelegate([this] {
+            if (!m_startingRefresh)
+                requestBalance();
+        });
         cell->configCellWithBalance(PLVUserManager::sharedInstance().wallet().balance(), m_sumPriceValue);
         cell->adaptDisplayMode();
         m_balanceCell = cell;

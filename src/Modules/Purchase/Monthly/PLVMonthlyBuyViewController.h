@@ -87,6 +87,7 @@ private:
     void updateViewHeight();
     void updateTitle();
     void refreshBalance();
+    void requestBalance();
     void didSelectRow(int row);
     void buyButtonClickWithType(ButtonState state);
     void realDoBuyTask();
@@ -105,6 +106,7 @@ private:
     double m_sumPriceValue = 0;
     bool m_isBuying = false;
     bool m_autoRenew = true;
+    bool m_startingRefresh = false;
     QList<Row> m_rows;
 
     DisplayModePtr m_displayMode;
