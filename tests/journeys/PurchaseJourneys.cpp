@@ -10,6 +10,10 @@
 #include "Platform/System/LifeCycle.h"
 #include "Platform/Ui/NavigationController.h"
 #include "Platform/Ui/TextField.h"
+#include "Reader/Pages/EKOReadPageNormalViewController.h"
+#include "Reader/Pages/NVKPurchaseView.h"
+#include "Reader/Pages/PagePurchase.h"
+#include "Reader/Root/NVKRootViewController.h"
 #include "support/AppPages.h"
 #include "support/AppReader.h"
 #include "support/UiDriver.h"
@@ -17,7 +21,7 @@
 namespace pelio::test {
 namespace {
 
-constexpr auto kChapterFiles = "/content/chapter_*";
+constexpr auto kBoughtChapterFile = "/content/chapter_300_3004_*";
 constexpr auto kBuy = "/iosapi/buy/index";
 
 QString serverText(App& app, const QString& chapterId) {
@@ -52,12 +56,20 @@ TEST(PurchaseJourney, OnlyTheBuyerGetsAPaidChapterWhole) {
             EXPECT_FALSE(preview.isEmpty());
             EXPECT_LT(preview.size(), serverText(app, "3004").size()) << "the preview cache holds only the beginning";
 
-            const int downloads = app.server.count(kChapterFiles);
+            // The page has its offer, so that no answer of its own crosses the purchase; the neighbours may still be
+            // fetched ahead meanwhile.
+            ASSERT_EVENTUALLY(!reading::reader()
+                                   .currentReadPageViewController()
+                                   ->purchase()
+                                   .purchaseView()
+                                   ->batchBuyButton()
+                                   ->showsIndicator());
+            const int downloads = app.server.count(kBoughtChapterFile);
             EXPECT_EQ(autoBuy("3004", 5), PLVBuyResult::Bought);
             EXPECT_EQ(app.server.count(kBuy), 1);
             EXPECT_EQ(ChapterLoader::getContentByBookID("300", "3004"), serverText(app, "3004"));
             EXPECT_TRUE(ChapterLoader::getContentByBookID("300", "3005").isEmpty()) << "only what was bought";
-            EXPECT_EQ(app.server.count(kChapterFiles), downloads) << "the chapter came with the purchase";
+            EXPECT_EQ(app.server.count(kBoughtChapterFile), downloads) << "the chapter came with the purchase";
             EXPECT_EQ(app.server.site()->payments().balanceOf("1007"), 2000 - 500);
 
             // The chapter is gone from this device; the buyer's own request brings it back whole.
@@ -245,6 +257,43 @@ TEST(PurchaseJourney, TheCoverPageBuysABookSoldWhole) {
     EXPECT_TRUE(app.server.site()->purchases().hasBook("9001", "400"));
     EXPECT_EQ(app.server.site()->payments().balanceOf("9001"), 3000 - 3000);
     EXPECT_EVENTUALLY(PLVBookMarkDataManager::sharedInstance().isBookIDExist("400"));
+}
+
+} // namespace
+} // namespace pelio::test
+
+namespace pelio::test {
+namespace {
+
+// Short of beans, the reader taps to recharge, but the payment server cannot list its channels: a toast says so, and
+// the purchase panel stays as it was, ready for another try.
+TEST(PurchaseJourney, AChannelListThatFailsLeavesThePanelAsItWas) {
+    App app;
+    app.launch();
+    app.server.deliverSwitch("isRelease", true);
+    step(3s);
+    app.server.site()->payments().credit("9001", 100 - app.server.site()->payments().balanceOf("9001"));
+    PLVUserManager::sharedInstance().wallet().updateBalance();
+    openSerialChapter(app, 3);
+    ASSERT_TRUE(ui::tap(localized("StringPurchaseBuyCurrentChapter")));
+    ASSERT_TRUE(ui::waitForView("purchase.panel"));
+    ui::settle();
+
+    app.server.fail("/api/ios/info", 500);
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    EXPECT_TRUE(app.shows("StringPruchaseGetRechargeMethodSelectErr"));
+    ui::settle();
+    EXPECT_TRUE(ui::isShown("purchase.panel"));
+    EXPECT_EQ(app.server.count(kBuy), 0);
+    ui::screenshot("purchase-channels-failed");
+
+    // The same tap tries again, and the list that comes now leads on.
+    step(3s);
+    app.server.clearReceived();
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_EVENTUALLY(app.server.count("/api/ios/info") == 1);
+    settle();
+    EXPECT_FALSE(ui::isShown(localized("StringPruchaseGetRechargeMethodSelectErr")));
 }
 
 } // namespace

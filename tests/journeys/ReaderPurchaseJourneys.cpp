@@ -181,9 +181,11 @@ TEST(ReaderPurchaseJourney, TheBatchButtonBuysFiveChaptersThatThenOpenInFullAndD
         jumpToChapter(index);
         EXPECT_FALSE(hub().readingChapter->previewMode) << index;
     }
+    // The batch ends before this chapter, which the panel's auto-buy choice then buys by itself.
     jumpToChapter(kFirstPaidChapter + 5);
-    EXPECT_TRUE(hub().readingChapter->previewMode);
-    EXPECT_EQ(app.server.count(kBuy), 1);
+    ASSERT_EVENTUALLY(app.server.count(kBuy) == 2 && !hub().readingChapter->previewMode);
+    EXPECT_EQ(app.server.last(kBuy).param("buyType"), "chapter");
+    EXPECT_EQ(app.server.last(kBuy).param("chapter"), served->chapters[kFirstPaidChapter + 5].id);
 }
 
 TEST(ReaderPurchaseJourney, ABookSoldWholeIsBoughtWholeFromItsFirstPaidChapter) {
