@@ -617,7 +617,8 @@ void logInOnTheScreen(const QString& phone, const QString& password) {
     ui::tap("login.button");
 }
 
-TEST(PurchasePanelJourney, AfterARefusedIdentityAWrongPasswordSendsNothingAndTheSameUsersLoginSendsThePurchaseOnceMore) {
+TEST(PurchasePanelJourney,
+     AfterARefusedIdentityAWrongPasswordSendsNothingAndTheSameUsersLoginSendsThePurchaseOnceMore) {
     App app;
     const QString phone = "13800000017";
     const QString userId = app.server.addAccount(phone, "abc123");
