@@ -50,6 +50,7 @@ Response describeBook(Site& site, const Request& request) {
 
     QJsonObject details = summary(site, *book);
     details["chapters"] = chapters;
+    details["isMonthly"] = book->isMonthly;
     if (const Chapter& first = book->chapters.first(); !first.isPaid)
         details["excerpt"] = first.text.left(kExcerptLength);
     return Response::json({{"book", details}});

@@ -1,5 +1,6 @@
 #include "Modules/Purchase/PurchaseConnections.h"
 
+#include "Modules/Purchase/Monthly/PLVMonthlyPurchaseFlow.h"
 #include "Modules/Purchase/PLVPurchaseManager.h"
 #include "Modules/WebPage/Books/PurchasePorts.h"
 #include "Platform/System/Port.h"
@@ -57,6 +58,14 @@ class BookPagePurchases : public BookPurchases {
     BookPurchasePanels* makePanels(ViewController& screen) override { return new ScreenPurchasePanels(screen); }
 };
 
+// Each purchase runs in a flow of its own over the screen that asked.
+class ScreenMonthlyPurchases : public MonthlyPurchases {
+    void buyMonthly(ViewController& screen, const std::optional<MonthlyBook>& book,
+                    std::function<void(bool)> completion) override {
+        (new PLVMonthlyPurchaseFlow(screen, book, std::move(completion)))->start();
+    }
+};
+
 QPointer<PLVPurchaseManager>& readerManager() {
     static QPointer<PLVPurchaseManager> manager;
     return manager;
@@ -67,6 +76,8 @@ QPointer<PLVPurchaseManager>& readerManager() {
 void connectPurchase() {
     static BookPagePurchases pages;
     connectPort<BookPurchases>(&pages);
+    static ScreenMonthlyPurchases monthly;
+    connectPort<MonthlyPurchases>(&monthly);
 }
 
 void setReaderPurchaseManager(PLVPurchaseManager* manager) {
