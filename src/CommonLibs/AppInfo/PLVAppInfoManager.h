@@ -61,6 +61,7 @@ public:
     QString billingRecordHost() const { return pageHost("bookstore", "billingrecord", "innerBillingRecordHost"); }
     QString userRegisterAgreementHost() const { return pageHost("rule", "agreement", "userRegisterAgreementHost"); }
     QString rechargeRuleHost() const { return pageHost("rule", "rechargeRule", "rechargeRuleHost"); }
+    QString monthlyAreaHost() const { return pageHost("bookstore", "monthly", "innerMonthlyAreaHost"); }
     // The addresses of all pages that the server has delivered.
     QStringList deliveredPageHosts() const;
 
