@@ -27,6 +27,10 @@ void Site::serveFiles(const QString& prefix, const QString& resourceDirectory) {
 }
 
 Response Site::handle(const Request& request) {
+    if (const QString action = request.query.value("do"); !action.isEmpty()) {
+        if (const Handler handler = m_routes.value(request.path + "?do=" + action))
+            return handler(*this, request);
+    }
     QString best;
     for (const QString& pattern : m_routes.keys()) {
         if (pattern.size() > best.size() && matchesPattern(pattern, request.path))
