@@ -1,5 +1,6 @@
 #include "CommonLibs/User/PLVUserManager.h"
 #include "Modules/BookStore/Cover/PLVBookCoverViewController.h"
+#include "Modules/Purchase/Monthly/PLVMonthlyAreaViewController.h"
 #include "Modules/Purchase/Monthly/PLVMonthlyPurchaseFlow.h"
 #include "Modules/Purchase/View/Cells/PLVBuyBottomView.h"
 #include "Platform/System/Clock.h"
@@ -172,6 +173,32 @@ TEST(MonthlyJourney, AHigherPriceIsToldAndFetchedAndTooManyMonthsSendNothing) {
     ASSERT_TRUE(openPanel(app, 0));
     ASSERT_TRUE(ui::tap("purchase.buy"));
     EXPECT_TRUE(app.shows("StringToastLoadingBuyMonthlyExceedMax"));
+    EXPECT_EQ(app.server.count(kBuy), 1);
+}
+
+TEST(MonthlyJourney, TheMineTabOpensTheMemberBooksWhoseBarBuysTheMembership) {
+    App app;
+    app.launch();
+    app.server.deliverSwitch("monthly", true);
+    app.server.deliverSwitch("isRelease", true);
+    sellPackages(app, {{.month = 1, .moneyHundredths = 650, .beanHundredths = 3000}});
+    setBalance(app, 100);
+    app.tapTab(RootTab::Mine);
+    ASSERT_TRUE(ui::tap("mine.vip"));
+    ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVMonthlyAreaViewController>() != nullptr; }));
+    auto* area = app.topScreen<PLVMonthlyAreaViewController>();
+    ASSERT_TRUE(page::waitFor(".row"));
+    EXPECT_EQ(page::evaluate("document.querySelectorAll('.row').length").toInt(), 1) << "only the included book";
+    ASSERT_TRUE(ui::isShown("monthlyArea.bar"));
+    page::screenshot("monthly-area");
+
+    ASSERT_TRUE(ui::tap("monthlyArea.join"));
+    ASSERT_TRUE(waitFor([] { return ui::isShown("monthly.chooser"); }));
+    ASSERT_TRUE(ui::tap("monthly.package0"));
+    ASSERT_TRUE(waitFor([] { return ui::isShown("monthly.panel"); }));
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_TRUE(app.shows("StringMonthlyPaySuccess"));
+    EXPECT_TRUE(waitFor([&] { return area->bottomView()->isHidden(); })) << "a member needs no bar";
     EXPECT_EQ(app.server.count(kBuy), 1);
 }
 
