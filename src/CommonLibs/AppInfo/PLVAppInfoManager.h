@@ -62,6 +62,7 @@ public:
     QString couponInfoHost() const { return pageHost("bookstore", "couponinfo", "innerCouponInfoHost"); }
     QString userRegisterAgreementHost() const { return pageHost("rule", "agreement", "userRegisterAgreementHost"); }
     QString rechargeRuleHost() const { return pageHost("rule", "rechargeRule", "rechargeRuleHost"); }
+    QString monthlyAreaHost() const { return pageHost("bookstore", "monthly", "innerMonthlyAreaHost"); }
     // The addresses of all pages that the server has delivered.
     QStringList deliveredPageHosts() const;
 
