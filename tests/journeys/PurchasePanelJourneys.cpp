@@ -487,6 +487,20 @@ TEST(PurchasePanelJourney, AnExactlySufficientBalanceBuysAndTheTipRowOffersTheRe
     EXPECT_EQ(text("purchase.chapterCount"), "This chapter");
     EXPECT_EQ(text("purchase.balance"), "5.0 beans");
     ui::screenshot("purchase-tip-320-en");
+
+    // Gone from the offer by the time the tip is tapped: nothing is sent, and the panel can buy again.
+    const BatchItemPtr recommended = panel->buyModel->batchInfo->matchInfo;
+    panel->buyModel->batchInfo->matchInfo.reset();
+    const int sentBefore = app.server.count(kBuy);
+    ASSERT_TRUE(ui::tap("purchase.fastBuy"));
+    ASSERT_EVENTUALLY(!shop->results.isEmpty());
+    EXPECT_EQ(shop->results.last().first, PLVBuyResult::Failed);
+    EXPECT_EQ(app.server.count(kBuy), sentBefore);
+    EXPECT_FALSE(panel->isBuying());
+    EXPECT_EQ(panel->bottomView()->buyButton()->btnState(), ButtonState::Recharge);
+    panel->buyModel->batchInfo->matchInfo = recommended;
+    shop->results.clear();
+
     ASSERT_TRUE(ui::tap("purchase.fastBuy"));
     ASSERT_EVENTUALLY(!shop->results.isEmpty());
     EXPECT_EQ(sent(app, "buyType"), "batch");
@@ -617,7 +631,8 @@ void logInOnTheScreen(const QString& phone, const QString& password) {
     ui::tap("login.button");
 }
 
-TEST(PurchasePanelJourney, AfterARefusedIdentityTheSameUsersLoginSendsThePurchaseOnceMore) {
+TEST(PurchasePanelJourney,
+     AfterARefusedIdentityAWrongPasswordSendsNothingAndTheSameUsersLoginSendsThePurchaseOnceMore) {
     App app;
     const QString phone = "13800000017";
     const QString userId = app.server.addAccount(phone, "abc123");
@@ -638,6 +653,13 @@ TEST(PurchasePanelJourney, AfterARefusedIdentityTheSameUsersLoginSendsThePurchas
     EXPECT_TRUE(panel->isBuying());
     EXPECT_EQ(panel->bottomView()->buyButton()->btnState(), ButtonState::Wait);
     EXPECT_EQ(app.server.count(kBuy), 1);
+    // A wrong password keeps the login screen and sends nothing.
+    logInOnTheScreen(phone, "wrong1");
+    ASSERT_EVENTUALLY(ui::find("login.userName") && ui::isReachable(ui::find("login.userName")));
+    ui::settle();
+    EXPECT_EQ(app.server.count(kBuy), 1);
+    EXPECT_TRUE(shop->results.isEmpty());
+    EXPECT_EQ(panel->bottomView()->buyButton()->btnState(), ButtonState::Wait);
     logInOnTheScreen(phone, "abc123");
     ASSERT_EVENTUALLY(!shop->results.isEmpty());
     EXPECT_EQ(app.server.count(kBuy), 2) << "exactly one more purchase";
