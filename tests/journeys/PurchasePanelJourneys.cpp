@@ -488,6 +488,20 @@ TEST(PurchasePanelJourney, AnExactlySufficientBalanceBuysAndTheTipRowOffersTheRe
     EXPECT_EQ(text("purchase.chapterCount"), "This chapter");
     EXPECT_EQ(text("purchase.balance"), "5.0 beans");
     ui::screenshot("purchase-tip-320-en");
+
+    // Gone from the offer by the time the tip is tapped: nothing is sent, and the panel can buy again.
+    const BatchItemPtr recommended = panel->buyModel->batchInfo->matchInfo;
+    panel->buyModel->batchInfo->matchInfo.reset();
+    const int sentBefore = app.server.count(kBuy);
+    ASSERT_TRUE(ui::tap("purchase.fastBuy"));
+    ASSERT_EVENTUALLY(!shop->results.isEmpty());
+    EXPECT_EQ(shop->results.last().first, PLVBuyResult::Failed);
+    EXPECT_EQ(app.server.count(kBuy), sentBefore);
+    EXPECT_FALSE(panel->isBuying());
+    EXPECT_EQ(panel->bottomView()->buyButton()->btnState(), ButtonState::Recharge);
+    panel->buyModel->batchInfo->matchInfo = recommended;
+    shop->results.clear();
+
     ASSERT_TRUE(ui::tap("purchase.fastBuy"));
     ASSERT_EVENTUALLY(!shop->results.isEmpty());
     EXPECT_EQ(sent(app, "buyType"), "batch");

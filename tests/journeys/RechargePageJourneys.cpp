@@ -201,8 +201,14 @@ TEST(RechargePageJourney, WeChatWaitsWithTheAlertAndEndsWhenTheBalanceHasGrown) 
     port<RechargeScreens>().showRecharge(1, false);
     ASSERT_TRUE(ui::waitForView("recharge.tile.0"));
     ui::settle();
+    // A second tile tapped while the order is on its way changes nothing: one tap, one order.
+    app.server.hold(kWechatOrder);
     ui::tap("recharge.tile.0");
+    ASSERT_EVENTUALLY(app.server.count(kWechatOrder) == 1);
+    ui::tap("recharge.tile.1");
+    app.server.release(kWechatOrder);
     ASSERT_TRUE(ui::waitForView("wechat.pay.sheet"));
+    EXPECT_EQ(app.server.count(kWechatOrder), 1);
     EXPECT_EQ(unscrambledBody(app.server, app.server.last(kWechatOrder))["itemId"], "6");
     EXPECT_FALSE(ui::isShown("recharge.paying.alert"));
     step(PLVRechargeViewController::kAlertDelay + 50ms);

@@ -70,6 +70,12 @@ TEST(BatchBuyModel, AnOfferWithoutChapterInformationHasNoUnits) {
     const BatchBuyPtr bare = PLVBatchBuyModel::fromJson({{"batchInfo", QJsonObject{{"chapterId", "1"}}}});
     EXPECT_FALSE(bare->hasBatchItemExceptSingle());
     EXPECT_EQ(bare->getItemByIndex(BatchIndex::kSingleChapter)->curPrice, 0);
+
+    // A unit made by the app may stand at another place than its index: it is found by its index alone.
+    PLVBatchInfoModel made;
+    made.info.append(std::make_shared<PLVBatchItemModel>(PLVBatchItemModel{.chapterCount = 20, .index = 1}));
+    EXPECT_EQ(made.getItemByIndex(1), made.info.first());
+    EXPECT_FALSE(made.getItemByIndex(0));
 }
 
 TEST(BatchBuyModel, PartsTakenOverPointAtTheirNewOffer) {

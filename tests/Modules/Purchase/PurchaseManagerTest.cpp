@@ -1,6 +1,7 @@
 #include "CommonLibs/User/PLVUserManager.h"
 #include "Modules/Payment/PayCodes.h"
 #include "Modules/Purchase/PLVPurchaseManager.h"
+#include "Modules/Purchase/PurchaseMoney.h"
 #include "Modules/Purchase/PurchaseRequests.h"
 #include "Platform/System/Port.h"
 #include "Platform/System/Resources.h"
@@ -300,6 +301,25 @@ TEST_F(AutoPurchase, AMemberPaysTheMemberPrice) {
     PLVUserManager::sharedInstance().wallet().setBalanceTo(0.1);
     buy(0.05);
     EXPECT_EQ(server.last("/iosapi/buy/index").param("price"), "0.1");
+}
+
+// An offer priced for a member and installed again after the membership ended is back at the full price.
+TEST_F(AutoPurchase, TheSingleChapterFollowsTheMembershipBothWays) {
+    const BatchBuyPtr offer = PLVBatchBuyModel::fromJson(
+        {{"bookId", "300"},
+         {"batchInfo", QJsonObject{{"chapterId", "3004"}, {"chapterPrice", "10"}, {"isMonthlyDis", 1}}}});
+    PLVUserModel& user = PLVUserManager::sharedInstance().user();
+    user.monthlyType = MonthlyType::Member;
+    user.extraDiscount = 8.5;
+    PLVPurchaseManager::updateSingleChapterModelForMonthly(offer);
+    const BatchItemPtr single = offer->getItemByIndex(BatchIndex::kSingleChapter);
+    EXPECT_EQ(single->discount, 85);
+    EXPECT_EQ(PurchaseMoney::hundredths(single->curPrice), 850);
+
+    user.monthlyType = MonthlyType::None;
+    PLVPurchaseManager::updateSingleChapterModelForMonthly(offer);
+    EXPECT_EQ(single->discount, 100);
+    EXPECT_EQ(PurchaseMoney::hundredths(single->curPrice), 1000);
 }
 
 TEST_F(AutoPurchase, AnAbandonedLoginEndsInAFailure) {
