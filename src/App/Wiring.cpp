@@ -12,8 +12,10 @@
 #include "Handlers/OperationManager/PopUpChain.h"
 #include "Modules/Account/AccountLoginPresenter.h"
 #include "Modules/AudioBook/ListeningMode.h"
+#include "Modules/BookStore/Cover/CommentScreens.h"
 #include "Modules/BookStore/Prefer/PLVPreferSelectManager.h"
 #include "Modules/BookStore/Prefer/PLVPreferSelectViewController.h"
+#include "Modules/Comments/CommentPages.h"
 #include "Modules/MoreTabClasses/MineTabPorts.h"
 #include "Modules/MoreTabClasses/PaidReadingScreens.h"
 #include "Modules/Payment/PaymentConnections.h"
@@ -84,6 +86,28 @@ class SettingsPreferencePage : public PreferencePage {
     }
 };
 
+// A book's comments, and those the reader has written.
+class CommentPages : public CommentScreens, public MyCommentsPage {
+    void showCommentList(const QString& address, const QJsonObject& book) override {
+        if (NavigationController* navigation = port<Navigator>().mainNavViewController())
+            navigation->pushViewController(new PLVCommentListViewController(address, book));
+    }
+    void showCommentEditor(const QJsonObject&, std::function<void(bool)> completion) override {
+        PLVToastManager::showNoticeToastWithName("StringFeatureNotAvailable", PLVToastMark::Error);
+        completion(false);
+    }
+    void showMyComments() override {
+        if (NavigationController* navigation = port<Navigator>().mainNavViewController())
+            navigation->pushViewController(new PLVMyCommentsViewController);
+    }
+};
+
+void connectComments() {
+    auto* pages = new CommentPages;
+    connectPort<CommentScreens>(pages);
+    connectPort<MyCommentsPage>(pages);
+}
+
 // The pop-up chain ends with the coupon notice.
 class CouponChainEnd : public CouponChainLink {
     void notifyCheckModelBegin(bool ready) override { port<CouponDelivery>().notifyCheckModelBegin(ready); }
@@ -131,6 +155,7 @@ void connectPorts() {
     connectNew<PurchasePanelMaker, PurchasePanelFactory>();
     connectNew<PurchaseCouponPanels, CouponPanelFactory>();
     connectListening();
+    connectComments();
 }
 
 } // namespace pelio

@@ -1,9 +1,13 @@
 #include "CommonLibs/User/PLVUserManager.h"
 #include "Modules/BookStore/Cover/PLVBookCoverViewController.h"
+#include "Modules/Purchase/Monthly/PLVMonthlyAreaViewController.h"
 #include "Modules/Purchase/Monthly/PLVMonthlyPurchaseFlow.h"
+#include "Modules/Purchase/View/Cells/PLVBatchSelectCell.h"
 #include "Modules/Purchase/View/Cells/PLVBuyBottomView.h"
+#include "Modules/Recharge/Pages/PLVMyBalanceViewController.h"
 #include "Platform/System/Clock.h"
 #include "Platform/System/Port.h"
+#include "Platform/Ui/Button.h"
 #include "Platform/Ui/Label.h"
 #include "Platform/Ui/NavigationController.h"
 #include "Shared/Navigator.h"
@@ -172,6 +176,94 @@ TEST(MonthlyJourney, AHigherPriceIsToldAndFetchedAndTooManyMonthsSendNothing) {
     ASSERT_TRUE(openPanel(app, 0));
     ASSERT_TRUE(ui::tap("purchase.buy"));
     EXPECT_TRUE(app.shows("StringToastLoadingBuyMonthlyExceedMax"));
+    EXPECT_EQ(app.server.count(kBuy), 1);
+}
+
+TEST(MonthlyJourney, FailedOffersAndRefusedBuysLeaveNoMemberAndNoPanel) {
+    App app;
+    app.launch();
+    app.server.deliverSwitch("isRelease", true);
+    const auto joinFromCover = [&] {
+        port<Navigator>().GotoBookCoverWithBid(kIncluded, false);
+        return waitFor([&] { return app.topScreen<PLVBookCoverViewController>() != nullptr; }) &&
+               page::waitFor("#join-monthly") && page::tap("#join-monthly");
+    };
+    const auto leaveCover = [] {
+        port<Navigator>().mainNavViewController()->popViewController(false);
+        ui::settle();
+    };
+
+    // An offer without packages opens nothing.
+    app.server.replyScrambled(
+        kOffer, {{"state", 200}, {"data", QJsonObject{{"monthlyInfo", QJsonObject{{"info", QJsonArray()}}}}}});
+    ASSERT_TRUE(joinFromCover());
+    EXPECT_TRUE(app.shows("StringPurchaseBuyFailure"));
+    EXPECT_FALSE(ui::isShown("monthly.chooser"));
+    leaveCover();
+
+    // A refused identity asks for a login.
+    app.server.replyScrambled(kOffer, {{"state", 304}});
+    ASSERT_TRUE(joinFromCover());
+    EXPECT_TRUE(ui::waitForView("login.userName"));
+    EXPECT_FALSE(ui::isShown("monthly.chooser"));
+    port<Navigator>().mainNavViewController()->dismiss(false);
+    ui::settle();
+    leaveCover();
+
+    // The gift of the list wins over the package's own; a short balance or too many months buy nothing.
+    sellPackages(app, {{.month = 1,
+                        .moneyHundredths = 650,
+                        .beanHundredths = 3000,
+                        .givenType = 1,
+                        .givenAmount = 3,
+                        .givenInfo = QJsonArray{QJsonObject{{"givenType", 2}, {"givenAmount", 50}}}}});
+    setBalance(app, 100);
+    for (const QString& state : {"407", "413"}) {
+        app.server.replyScrambled(kBuy, {{"state", state}});
+        PLVMonthlyBuyViewController* panel = openPanel(app, 0);
+        ASSERT_TRUE(panel);
+        EXPECT_EQ(panel->item()->givenAmount, 50);
+        ASSERT_TRUE(ui::tap("purchase.buy"));
+        EXPECT_TRUE(app.shows(state == "407" ? "StringToastBalanceShortage" : "StringToastLoadingBuyMonthlyExceedMax"));
+        EXPECT_EQ(panel->buttonState(), ButtonState::Buy) << "the panel is free again";
+        tapOutside();
+        ASSERT_TRUE(waitFor([] { return !ui::isShown("monthly.panel"); }));
+        leaveCover();
+    }
+    EXPECT_FALSE(PLVUserManager::sharedInstance().isMonthlyUser());
+    EXPECT_EQ(app.server.site()->membership().typeOf(kUser, Clock::secondsSinceEpoch()), 0);
+
+    // What the beans do not cover leads to the balance page.
+    setBalance(app, 10);
+    ASSERT_TRUE(openPanel(app, 0));
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    EXPECT_TRUE(waitFor([&] { return app.topScreen<PLVMyBalanceViewController>() != nullptr; }));
+    EXPECT_EQ(app.server.count(kBuy), 2);
+}
+
+TEST(MonthlyJourney, TheMineTabOpensTheMemberBooksWhoseBarBuysTheMembership) {
+    App app;
+    app.launch();
+    app.server.deliverSwitch("monthly", true);
+    app.server.deliverSwitch("isRelease", true);
+    sellPackages(app, {{.month = 1, .moneyHundredths = 650, .beanHundredths = 3000}});
+    setBalance(app, 100);
+    app.tapTab(RootTab::Mine);
+    ASSERT_TRUE(ui::tap("mine.vip"));
+    ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVMonthlyAreaViewController>() != nullptr; }));
+    auto* area = app.topScreen<PLVMonthlyAreaViewController>();
+    ASSERT_TRUE(page::waitFor(".row"));
+    EXPECT_EQ(page::evaluate("document.querySelectorAll('.row').length").toInt(), 1) << "only the included book";
+    ASSERT_TRUE(ui::isShown("monthlyArea.bar"));
+    page::screenshot("monthly-area");
+
+    ASSERT_TRUE(ui::tap("monthlyArea.join"));
+    ASSERT_TRUE(waitFor([] { return ui::isShown("monthly.chooser"); }));
+    ASSERT_TRUE(ui::tap("monthly.package0"));
+    ASSERT_TRUE(waitFor([] { return ui::isShown("monthly.panel"); }));
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_TRUE(app.shows("StringMonthlyPaySuccess"));
+    EXPECT_TRUE(waitFor([&] { return area->bottomView()->isHidden(); })) << "a member needs no bar";
     EXPECT_EQ(app.server.count(kBuy), 1);
 }
 

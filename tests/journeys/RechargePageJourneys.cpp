@@ -122,12 +122,22 @@ TEST(RechargePageJourney, ThreeChannelsInServerOrderAndTolvexPaysFromItsOwnProdu
     ui::tap("recharge.tile.0");
     EXPECT_TRUE(app.shows("StringThirdPartyPay_UserCancel"));
     step(2500ms);
+
+    // An order refused for an outdated product list says so and fetches the prices again.
+    const int listsBefore = app.server.count(kMethods);
+    replyStatus(app.server, kTolvexOrder, 20110);
+    ui::tap("recharge.tile.0");
+    EXPECT_TRUE(app.shows("StringThirdPartyPay_GenerateOrderFailed"));
+    ASSERT_EVENTUALLY(app.server.count(kMethods) == listsBefore + 1);
+    EXPECT_EQ(app.server.last(kMethods).param("method"), "priceList");
+    step(2500ms);
+
     const qint64 before = serverBalance(app.server, "9001");
     answerWith("success");
     ui::tap("recharge.tile.0");
     EXPECT_TRUE(app.shows("StringRechargePageRechargSuccessTitle"));
     EXPECT_EQ(serverBalance(app.server, "9001"), before + kSixYuanHundredths);
-    EXPECT_EQ(app.server.count(kTolvexOrder), 2);
+    EXPECT_EQ(app.server.count(kTolvexOrder), 3);
 }
 
 TEST(RechargePageJourney, WithoutWeChatItsRowOpensNothing) {
@@ -191,8 +201,14 @@ TEST(RechargePageJourney, WeChatWaitsWithTheAlertAndEndsWhenTheBalanceHasGrown) 
     port<RechargeScreens>().showRecharge(1, false);
     ASSERT_TRUE(ui::waitForView("recharge.tile.0"));
     ui::settle();
+    // A second tile tapped while the order is on its way changes nothing: one tap, one order.
+    app.server.hold(kWechatOrder);
     ui::tap("recharge.tile.0");
+    ASSERT_EVENTUALLY(app.server.count(kWechatOrder) == 1);
+    ui::tap("recharge.tile.1");
+    app.server.release(kWechatOrder);
     ASSERT_TRUE(ui::waitForView("wechat.pay.sheet"));
+    EXPECT_EQ(app.server.count(kWechatOrder), 1);
     EXPECT_EQ(unscrambledBody(app.server, app.server.last(kWechatOrder))["itemId"], "6");
     EXPECT_FALSE(ui::isShown("recharge.paying.alert"));
     step(PLVRechargeViewController::kAlertDelay + 50ms);

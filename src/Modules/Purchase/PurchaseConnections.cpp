@@ -1,10 +1,14 @@
 #include "Modules/Purchase/PurchaseConnections.h"
 
+#include "Modules/Purchase/Monthly/PLVMonthlyAreaViewController.h"
 #include "Modules/Purchase/Monthly/PLVMonthlyPurchaseFlow.h"
 #include "Modules/Purchase/PLVPurchaseManager.h"
 #include "Modules/WebPage/Books/PurchasePorts.h"
 #include "Platform/System/Port.h"
+#include "Platform/Ui/NavigationController.h"
 #include "Platform/Ui/ViewController.h"
+#include "Shared/Navigator.h"
+#include "Shared/Ports/LaterFeatures.h"
 
 namespace pelio {
 
@@ -66,6 +70,12 @@ class ScreenMonthlyPurchases : public MonthlyPurchases {
     }
 };
 
+class MonthlyPages : public MonthlyScreens {
+    void showMonthlyArea() override {
+        port<Navigator>().mainNavViewController()->pushViewController(new PLVMonthlyAreaViewController);
+    }
+};
+
 QPointer<PLVPurchaseManager>& readerManager() {
     static QPointer<PLVPurchaseManager> manager;
     return manager;
@@ -78,6 +88,8 @@ void connectPurchase() {
     connectPort<BookPurchases>(&pages);
     static ScreenMonthlyPurchases monthly;
     connectPort<MonthlyPurchases>(&monthly);
+    static MonthlyPages areas;
+    connectPort<MonthlyScreens>(&areas);
 }
 
 void setReaderPurchaseManager(PLVPurchaseManager* manager) {

@@ -132,6 +132,9 @@ void PLVRechargeViewController::leaveAfterSuccess() {
 
 void PLVRechargeViewController::recharge(const PelioPayProductModel& product) {
     Log::debug("recharge", "充值的回调");
+    // One tap, one payment: a tap while a recharge or order is on its way would only break the first one.
+    if (PelioPaySDK::isRecharging())
+        return;
     clearThirdPartyObjAndView();
     m_leaveStep = {};
     if (!PLVNetWorkManager::isReachable()) {

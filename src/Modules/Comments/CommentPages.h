@@ -1,0 +1,54 @@
+#pragma once
+
+#include "Modules/WebPage/PLVWebViewController.h"
+
+// The comment server's pages: a book's comments, one comment's thread, and the reader's own comments. Each opens a
+// thread when its script asks for one.
+namespace pelio {
+
+// Opens the thread of the comment named by "messageId" (a non-empty text or a number) on `navigation`.
+void openCommentThread(NavigationController* navigation, const PLVJSExportManagerDelegate::Dictionary& request);
+
+// All comments on one book.
+class PLVCommentListViewController : public PLVWebViewController {
+public:
+    // The address ends in the book's id and "/"; `book` is the cover page's information about it.
+    PLVCommentListViewController(const QString& url, const QJsonObject& book);
+
+    const QJsonObject& bookInfoDict() const { return m_bookInfoDict; }
+
+    void callListShowDetailComment(const Dictionary& request) override;
+
+protected:
+    void viewDidLoad() override;
+    void viewDidDisappear(bool animated) override;
+
+private:
+    QString m_url;
+    QJsonObject m_bookInfoDict;
+};
+
+// One comment and its replies.
+class PLVCommentDetailViewController : public PLVWebViewController {
+public:
+    explicit PLVCommentDetailViewController(const QString& url);
+
+protected:
+    void viewDidLoad() override;
+
+private:
+    QString m_url;
+};
+
+// The comments the reader has written. A login reloads it with the new user; a login left without one closes it.
+class PLVMyCommentsViewController : public PLVWebViewController {
+public:
+    PLVMyCommentsViewController();
+
+    void callListShowDetailComment(const Dictionary& request) override;
+
+protected:
+    void viewDidLoad() override;
+};
+
+} // namespace pelio
