@@ -374,6 +374,13 @@ TEST_F(Coordinator, TheMonthlyHintSaysWhatWasBoughtAndHowTheBookStands) {
                                     localized("StringMonthlyBuyDiscountSuffix"));
     EXPECT_EQ(alert->numberOfButtons(), 3);
     EXPECT_FALSE(manager.showMonthlyAlert(std::nullopt, 7, {})) << "nothing to say";
+    // In English the line tells what is saved.
+    setLanguage(Language::English);
+    alert =
+        manager.showMonthlyAlert(std::nullopt, 7, MonthlyAlertOption::BookLine | MonthlyAlertOption::MemberDiscount);
+    ASSERT_TRUE(alert);
+    EXPECT_TRUE(alert->message().endsWith("does not cover, at 15% off")) << alert->message().toStdString();
+    setLanguage(Language::Chinese);
 
     // A member renews; the book line then speaks of buying, not of the page.
     PLVUserManager::sharedInstance().user().monthlyType = MonthlyType::Member;
