@@ -5,6 +5,7 @@
 #include "CommonLibs/Settings/PLVAppSettings.h"
 #include "CommonLibs/Utilities/Notifier.h"
 #include "Content/ContentWiring.h"
+#include "Handlers/BeanCouponsDeliverManager/PLVBeanCouponsDeliverManager.h"
 #include "Handlers/BookMark/PLVBookMarkSyncManager.h"
 #include "Handlers/OperationManager/OperationNoticeLink.h"
 #include "Handlers/OperationManager/OperationPorts.h"
@@ -118,6 +119,8 @@ void connectPorts() {
     connectPort<AppLinkRouter>(&PLVCommandManager::sharedInstance());
     connectPort<OperationNoticePopUp>(&OperationNoticeLink::sharedInstance());
     connectNew<CouponChainLink, CouponChainEnd>();
+    // Made now, so that it hears the end of the launch overlay.
+    connectPort<CouponDelivery>(&PLVBeanCouponsDeliverManager::sharedInstance());
     connectNew<OperationPages, OperationWebPages>();
     connectPayment();
     connectPurchase();
@@ -126,6 +129,7 @@ void connectPorts() {
     connectNew<MenuPurchases, ReaderMenuPurchases>();
     connectPaidReadingPages();
     connectNew<PurchasePanelMaker, PurchasePanelFactory>();
+    connectNew<PurchaseCouponPanels, CouponPanelFactory>();
     connectListening();
 }
 

@@ -106,6 +106,20 @@ TEST(ListeningJourney, ALocalBookIsReadAloudPageByPageToItsEnd) {
     EXPECT_EQ(marksOnPage(), 0);
 }
 
+// A picture, an empty chapter and a long one: listening goes past what has no words and ends at the book's end. The
+// pages slide here; elsewhere they curl.
+TEST(ListeningJourney, PagesWithoutWordsArePassedAndTheBookStillEnds) {
+    App app;
+    app.launch();
+    usePageCurl(false);
+    open(app, app.importBook("注释.epub", sampleEpub()));
+    startListening();
+    ASSERT_TRUE(waitFor([] { return playState() == AudioBookPlayState::Exited; }, 3600s));
+    EXPECT_EQ(synthesizer().spokenTexts().last(), localized("StringAudioBookLocalBookOver"));
+    EXPECT_TRUE(synthesizer().spokenTexts().filter("注释在此").size() > 0);
+    EXPECT_EQ(place().first, hub().readingBook->chapterCount - 1);
+}
+
 void showListeningPanel() {
     if (!audioBook().isMenuShown())
         tapPage();
@@ -304,7 +318,17 @@ TEST(ListeningJourney, TheDesktopShowsTheChapterAndItsMediaKeysDriveListening) {
     EXPECT_EQ(synthesizer().spoken().last().text, cut);
     EXPECT_EQ(playState(), AudioBookPlayState::Playing);
 
+    // Quick taps on the panel's chapter button turn one chapter, and each tap is counted.
     showListeningPanel();
+    for (int tap = 0; tap < 3; ++tap) {
+        ui::tap("audiobook.next");
+        step(200ms);
+    }
+    ASSERT_EVENTUALLY(place().first == 2 && synthesizer().isSpeaking());
+    step(2s);
+    EXPECT_EQ(place().first, 2);
+    EXPECT_EQ(app.analyticsEvents(160004).size(), 3);
+
     ui::tap("audiobook.exit");
     step(1s);
     EXPECT_EQ(playState(), AudioBookPlayState::Exited);
@@ -314,7 +338,7 @@ TEST(ListeningJourney, TheDesktopShowsTheChapterAndItsMediaKeysDriveListening) {
     SystemEvents::kRemoteControl.post(SystemEvents::RemoteControlEvent::NextTrack);
     step(1s);
     EXPECT_EQ(synthesizer().spoken().size(), spoken);
-    EXPECT_EQ(place().first, 1);
+    EXPECT_EQ(place().first, 2);
 }
 
 TEST(ListeningJourney, TheFirstUseTipPointsAtTheButtonUntilItIsTapped) {
@@ -389,6 +413,20 @@ void listenFromChapter(qint64 index) {
     ASSERT_EVENTUALLY(place().first == index);
     waitForPage();
     startListening();
+}
+
+TEST(ListeningJourney, AChapterThatFailsToLoadEndsListeningWithItsNotice) {
+    App app;
+    app.server.reply("/content/chapter_100_1002_*", server::Response::bytes("<chapter><content>***", "text/xml"),
+                     TestServer::kAlways);
+    app.launch();
+    open(app, app.addServerBook("100"));
+    startListening();
+
+    ASSERT_TRUE(waitFor([] { return playState() == AudioBookPlayState::Exited; }, 900s));
+    EXPECT_EQ(synthesizer().spokenTexts().last(), localized("StringAudioLoadContentFailed"));
+    EXPECT_EQ(place().first, 1);
+    EXPECT_FALSE(reader().isAudioBookMode());
 }
 
 TEST(ListeningJourney, AnUnboughtChapterEndsListeningWithItsNotice) {

@@ -249,3 +249,40 @@ TEST(PurchaseJourney, TheCoverPageBuysABookSoldWhole) {
 
 } // namespace
 } // namespace pelio::test
+
+namespace pelio::test {
+namespace {
+
+// Short of beans, the reader taps to recharge, but the payment server cannot list its channels: a toast says so, and
+// the purchase panel stays as it was, ready for another try.
+TEST(PurchaseJourney, AChannelListThatFailsLeavesThePanelAsItWas) {
+    App app;
+    app.launch();
+    app.server.deliverSwitch("isRelease", true);
+    step(3s);
+    app.server.site()->payments().credit("9001", 100 - app.server.site()->payments().balanceOf("9001"));
+    PLVUserManager::sharedInstance().wallet().updateBalance();
+    openSerialChapter(app, 3);
+    ASSERT_TRUE(ui::tap(localized("StringPurchaseBuyCurrentChapter")));
+    ASSERT_TRUE(ui::waitForView("purchase.panel"));
+    ui::settle();
+
+    app.server.fail("/api/ios/info", 500);
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    EXPECT_TRUE(app.shows("StringPruchaseGetRechargeMethodSelectErr"));
+    ui::settle();
+    EXPECT_TRUE(ui::isShown("purchase.panel"));
+    EXPECT_EQ(app.server.count(kBuy), 0);
+    ui::screenshot("purchase-channels-failed");
+
+    // The same tap tries again, and the list that comes now leads on.
+    step(3s);
+    app.server.clearReceived();
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_EVENTUALLY(app.server.count("/api/ios/info") == 1);
+    settle();
+    EXPECT_FALSE(ui::isShown(localized("StringPruchaseGetRechargeMethodSelectErr")));
+}
+
+} // namespace
+} // namespace pelio::test

@@ -17,6 +17,7 @@
 #include "Platform/Ui/TextField.h"
 #include "Shared/Base/PLVUIViewController.h"
 #include "Shared/Navigator.h"
+#include "server/Coupons.h"
 #include "support/AppHarness.h"
 #include "support/AppPages.h"
 #include "support/AppPayments.h"
@@ -483,6 +484,8 @@ TEST(PurchasePanelJourney, AnExactlySufficientBalanceBuysAndTheTipRowOffersTheRe
     EXPECT_EQ(panel->tableView()->numberOfRows(0), 5);
     EXPECT_EQ(panel->bottomView()->buyButton()->btnState(), ButtonState::Recharge);
     EXPECT_TRUE(text("purchase.fastBuyTip").contains("3"));
+    EXPECT_EQ(text("purchase.chapterCount"), "This chapter");
+    EXPECT_EQ(text("purchase.balance"), "5.0 beans");
     ui::screenshot("purchase-tip-320-en");
     ASSERT_TRUE(ui::tap("purchase.fastBuy"));
     ASSERT_EVENTUALLY(!shop->results.isEmpty());
@@ -491,6 +494,28 @@ TEST(PurchasePanelJourney, AnExactlySufficientBalanceBuysAndTheTipRowOffersTheRe
     EXPECT_EQ(sent(app, "price"), "4.5");
     EXPECT_EQ(shop->results.last().first, PLVBuyResult::Bought);
     EXPECT_EQ(shop->results.last().second.size(), 3) << "all the chapters of the batch, not the one alone";
+}
+
+TEST(PurchasePanelJourney, InEnglishTheRowsNameTheChapterAndSetTheBeansApart) {
+    setLanguage(Language::English);
+    App app;
+    app.launch();
+    const QString chapter = sell(app, 3, 12);
+    setBalance(app, 20);
+    Shop* shop = openShop();
+    shop->buy(chapter);
+    ASSERT_TRUE(ui::waitForView("batch.panel"));
+    ui::settle();
+    EXPECT_TRUE(ui::isShown("This chapter"));
+    EXPECT_TRUE(ui::isShown("12.0 beans"));
+    ui::screenshot("purchase-chooser-375-en");
+
+    ui::tap(shop->chooser()->backButton());
+    ASSERT_TRUE(ui::waitForView("purchase.panel"));
+    ui::settle();
+    EXPECT_EQ(text("purchase.chapterCount"), "This chapter");
+    EXPECT_EQ(text("purchase.balance"), "20.0 beans");
+    ui::screenshot("purchase-chapter-375-en");
 }
 
 TEST(PurchasePanelJourney, TheWholeBookHasThreeRowsAndLeavesTheAutoBuyChoiceAlone) {
@@ -735,4 +760,132 @@ TEST(PurchasePanelJourney, AMemberPaysTheMemberPriceAndSaysSo) {
 }
 
 } // namespace
+} // namespace pelio::test
+
+namespace pelio::test {
+namespace {
+
+constexpr auto kMatchTicket = "/iosapi/consume/matchticket";
+
+// A coupon in the reader's account at the local server, valid for a year from now.
+qint64 giveCoupon(App& app, qint64 id, double beans) {
+    const qint64 expires = Clock::secondsSinceEpoch() + 365 * 86400;
+    server::Coupons(app.server.site()->store()).give(kUser, id, beans, expires);
+    return expires;
+}
+
+// Taps the panel's coupon row and waits for the chooser.
+bool openCouponChooser() {
+    return ui::tap("purchase.couponInfo") && ui::waitForView("coupon.panel") && (ui::settle(), true);
+}
+
+// Opens the chooser unless it is up already, and taps the row.
+bool chooseCoupon(const QString& row) {
+    if ((!ui::isShown("coupon.panel") && !openCouponChooser()) || !ui::tap(row))
+        return false;
+    step(1s);
+    ui::settle();
+    return ui::waitForView("purchase.panel");
+}
+
+} // namespace
+
+TEST(PurchasePanelJourney, TheCouponChooserListsTheReadersCouponsAndTheChoiceSetsTheTotal) {
+    App app;
+    app.launch();
+    const QString chapter = sell(app, 12, 10);
+    setBalance(app, 50);
+    const qint64 expires = giveCoupon(app, 501, 2.5);
+    giveCoupon(app, 502, 20);
+    Shop* shop = openShop();
+    ASSERT_TRUE(openPanel(shop, chapter, BatchIndex::kSingleChapter, CouponId::kNone));
+
+    ASSERT_TRUE(openCouponChooser());
+    EXPECT_TRUE(ui::isShown(localized("StringPurchaseSelectCouponTitle")));
+    EXPECT_TRUE(ui::isShown(localized("StringPurchaseNotUseCoupon")));
+    EXPECT_EQ(text("coupon.row1"), QString());
+    const QString unit = localized("StringPurchaseUnitBookBean");
+    EXPECT_TRUE(ui::isShown("2.5 " + unit));
+    EXPECT_TRUE(ui::isShown("20.0 " + unit));
+    EXPECT_TRUE(ui::isShown(localized("StringPurchaseCouponCellPeriod") +
+                            QDateTime::fromSecsSinceEpoch(expires).toString("yyyy-MM-dd")));
+    // The no-coupon row and two coupons fit the smallest panel.
+    EXPECT_EQ(ui::find("coupon.panel")->height(), 336);
+    ui::screenshot("coupon-chooser");
+
+    const struct {
+        const char* row;
+        const char* total;
+    } choices[] = {{"coupon.row1", "7.5"}, {"coupon.row2", "0.0"}, {"coupon.row0", "10.0"}};
+    for (const auto& choice : choices) {
+        SCOPED_TRACE(choice.row);
+        ASSERT_TRUE(chooseCoupon(choice.row));
+        EXPECT_TRUE(text("purchase.total").contains(choice.total)) << text("purchase.total").toStdString();
+    }
+    // Declining survives another batch size, whose own coupon would otherwise replace it.
+    shop->manager.updateBatchSelectedIndex(BatchIndex::kSingleChapter);
+    shop->manager.showBuyView();
+    ui::settle();
+    EXPECT_EQ(text("purchase.couponInfo"), localized("StringPurchaseNotUsingCoupon"));
+
+    // Bought with the coupon of 2.5: the server takes 7.5 beans and the coupon.
+    ASSERT_TRUE(chooseCoupon("coupon.row1"));
+    shop->results.clear();
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_EVENTUALLY(!shop->results.isEmpty());
+    EXPECT_EQ(shop->results.last().first, PLVBuyResult::Bought);
+    EXPECT_EQ(app.server.count(kBuy), 1);
+    EXPECT_EQ(sent(app, "beanId"), "501");
+    EXPECT_EQ(payments::serverBalance(app.server, kUser), 4250);
+    EXPECT_EQ(server::Coupons(app.server.site()->store()).usable(kUser, Clock::secondsSinceEpoch()).size(), 1);
+}
+
+TEST(PurchasePanelJourney, TheCouponChooserWaitsForTheCouponsAndSaysWhenThereAreNone) {
+    App app;
+    app.launch();
+    const QString chapter = sell(app, 12, 10);
+    setBalance(app, 50);
+    giveCoupon(app, 501, 2.5);
+    Shop* shop = openShop();
+    // An offer without coupons: the panel asks for them on its own.
+    const auto offerWithoutCoupons = [&] {
+        app.server.replyScrambled(kOffer, {{"state", 200},
+                                           {"data", QJsonObject{{"bookId", kBook},
+                                                                {"batchInfo", QJsonObject{{"chapterId", chapter},
+                                                                                          {"chapterName", "第一章"},
+                                                                                          {"chapterPrice", 10},
+                                                                                          {"orgCidState", 0},
+                                                                                          {"info", QJsonArray()}}},
+                                                                {"userInfo", QJsonObject{{"balance", 50}}}}}});
+    };
+
+    offerWithoutCoupons();
+    app.server.hold(kMatchTicket);
+    ASSERT_TRUE(openPanel(shop, chapter, BatchIndex::kSingleChapter, CouponId::kNone));
+    ASSERT_TRUE(openCouponChooser());
+    EXPECT_TRUE(ui::isShown("coupon.loading"));
+    ui::screenshot("coupon-chooser-loading");
+    app.server.release(kMatchTicket);
+    EXPECT_EVENTUALLY(ui::isShown("coupon.row1"));
+    EXPECT_FALSE(ui::isShown("coupon.loading"));
+    shop->manager.hideAllViews();
+    step(1s);
+
+    // A failed request leaves no spinner turning: the chooser says there is no coupon.
+    shop = openShop();
+    offerWithoutCoupons();
+    app.server.fail(kMatchTicket, 500, TestServer::kAlways);
+    app.server.hold(kMatchTicket);
+    ASSERT_TRUE(openPanel(shop, chapter, BatchIndex::kSingleChapter, CouponId::kNone));
+    ASSERT_TRUE(openCouponChooser());
+    EXPECT_TRUE(ui::isShown("coupon.loading"));
+    app.server.release(kMatchTicket);
+    EXPECT_EVENTUALLY(ui::isShown(localized("StringPurchaseNoCoupon")));
+    EXPECT_FALSE(ui::isShown("coupon.loading"));
+    ui::screenshot("coupon-chooser-none");
+    // Back still leaves it, with no coupon.
+    ASSERT_TRUE(ui::tap("panelBack"));
+    EXPECT_EVENTUALLY(ui::isShown("purchase.panel"));
+}
+
 } // namespace pelio::test

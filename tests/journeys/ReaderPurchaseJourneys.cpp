@@ -1,6 +1,7 @@
 #include "CommonLibs/Settings/PLVReaderSetManager.h"
 #include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
 #include "CommonLibs/User/PLVUserManager.h"
+#include "Content/Chapters/ChapterLoader.h"
 #include "Content/PLVBookReaderDataManager.h"
 #include "Content/ReaderData/EKODataManager.h"
 #include "Modules/Purchase/PLVPurchaseManager.h"
@@ -49,6 +50,8 @@ TEST(ReaderPurchaseJourney, APaidChapterShowsItsPreviewAboveThePurchaseViewAndAu
     const BookPtr book = app.addServerBook("300");
     ASSERT_TRUE(PLVReaderSetManager::sharedInstance().setAutoBuy("300", true));
     open(app, book);
+    // The preview is fetched ahead of the page; only what comes after it counts.
+    ASSERT_EVENTUALLY(!ChapterLoader::getProbationContentByBookID("300", "3004").isEmpty());
     app.server.clearReceived();
 
     jumpToChapter(kFirstPaidChapter);
@@ -90,7 +93,8 @@ TEST(ReaderPurchaseJourney, ThePagesBuyButtonOpensThePanelWhichBuysTheChapterAnd
     EXPECT_FALSE(ui::isShown("purchase.panel"));
     EXPECT_EQ(PLVReaderSetManager::sharedInstance().getAutoBuyStatusByBookid("300"), BookAutoBuyStatus::On);
 
-    // The next paid chapter is bought as the page turns.
+    // The next paid chapter is bought as the page turns, once the panel has slid out.
+    ui::settle();
     turnForward();
     ASSERT_EVENTUALLY(place().first == kFirstPaidChapter + 1 && !hub().readingChapter->previewMode);
     EXPECT_EQ(app.server.count(kBuy), 2);
@@ -177,9 +181,11 @@ TEST(ReaderPurchaseJourney, TheBatchButtonBuysFiveChaptersThatThenOpenInFullAndD
         jumpToChapter(index);
         EXPECT_FALSE(hub().readingChapter->previewMode) << index;
     }
+    // The batch ends before this chapter, which the panel's auto-buy choice then buys by itself.
     jumpToChapter(kFirstPaidChapter + 5);
-    EXPECT_TRUE(hub().readingChapter->previewMode);
-    EXPECT_EQ(app.server.count(kBuy), 1);
+    ASSERT_EVENTUALLY(app.server.count(kBuy) == 2 && !hub().readingChapter->previewMode);
+    EXPECT_EQ(app.server.last(kBuy).param("buyType"), "chapter");
+    EXPECT_EQ(app.server.last(kBuy).param("chapter"), served->chapters[kFirstPaidChapter + 5].id);
 }
 
 TEST(ReaderPurchaseJourney, ABookSoldWholeIsBoughtWholeFromItsFirstPaidChapter) {

@@ -205,6 +205,27 @@ TEST(ReadingOnline, APreviewThatHasBecomeFreeOpensInFull) {
     EXPECT_EVENTUALLY(!hub().readingChapter->previewMode && hub().readingChapter->words > 150);
 }
 
+// The purchase panel may hear that the chapter is free before the catalogue does, and the chapter then opens whole,
+// not as the beginning that the preview cache holds.
+TEST(ReadingOnline, AChapterThatThePanelFindsFreeOpensInFullBeforeTheCatalogueKnows) {
+    App app;
+    app.launch();
+    const BookPtr book = app.addServerBook("300");
+    open(app, book);
+    jumpToChapter(4);
+    ASSERT_TRUE(hub().readingChapter->previewMode);
+    reader().goBack();
+    ui::settle();
+
+    app.server.site()->library().find("300")->chapters[4].isPaid = false;
+    app.server.clearReceived();
+    app.server.hold("/iosapi/book/chapterlist");
+    open(app, book);
+    ASSERT_TRUE(waitFor([&] { return app.server.count("/iosapi/chapterbatchbuy/index") > 0; }));
+    EXPECT_EVENTUALLY(!hub().readingChapter->previewMode && hub().readingChapter->words > 150);
+    app.server.release("/iosapi/book/chapterlist");
+}
+
 TEST(ReadingOnline, ABookThatIsWithdrawnWhileStoredSaysSo) {
     App app;
     app.launch();

@@ -124,6 +124,16 @@ void PLVBookModel::setIsBuyForChaptersAndAutoSave(const QStringList& boughtIds) 
         port<ChapterListStore>().storeChangedChapters(changed, *this);
 }
 
+void PLVBookModel::setChaptersReadable(const QStringList& chapterIds) {
+    for (const QString& id : chapterIds) {
+        std::optional<PLVChapterModel> chapter = m_catalog.entry(id);
+        if (chapter && !chapter->isBuy) {
+            chapter->setChapterIsBuy();
+            m_catalog.add(std::move(*chapter));
+        }
+    }
+}
+
 bool PLVBookModel::isDownloading() const {
     return m_offlineStatus == OfflineStatus::WholeDownloading || m_offlineStatus == OfflineStatus::PreviewDownloading;
 }

@@ -90,6 +90,9 @@ public:
     void setUpdatedIsMonthlyBook(bool isMonthly);
     // A book sold whole becomes bought with all its chapters; of one sold by chapter, the given chapters do.
     void setIsBuyForChaptersAndAutoSave(const QStringList& chapterIds = {});
+    // The server lets the user read these chapters whole before the catalogue says so: they have become free, or a
+    // membership covers them. Kept in memory only, since the next catalogue tells how they really stand.
+    void setChaptersReadable(const QStringList& chapterIds);
 
     OfflineStatus getOfflineStatus() const { return m_offlineStatus; }
     void setOfflineStatus(OfflineStatus status) { m_offlineStatus = status; }

@@ -345,6 +345,12 @@ void PLVBookReaderDataSource::setPurchaseResultForChaptersSuccess(const QList<qi
     }
 }
 
+void PLVBookReaderDataSource::setChaptersReadable(const QList<qint64>& chapterIDs) {
+    // A partner keeps its own account of what may be read.
+    if (const BookPtr book = currentBook(); book && !book->isMiguBook())
+        book->setChaptersReadable(idTexts(chapterIDs));
+}
+
 void PLVBookReaderDataSource::downloadChapterAll() {
     if (const BookPtr book = currentBook())
         downloadChapters(book, book->chapterIds());

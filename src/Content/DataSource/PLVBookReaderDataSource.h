@@ -43,6 +43,7 @@ public:
     bool canBatchBuyMiguChapters(qint64 chapterID) override;
     void setUpdatedIsMonthlyBook(bool isMonthly) override;
     void setPurchaseResultForChaptersSuccess(const QList<qint64>& chapterIDs) override;
+    void setChaptersReadable(const QList<qint64>& chapterIDs) override;
 
     void downloadChapterAll() override;
     void downloadChapter(const QList<qint64>& chapterIDs) override;

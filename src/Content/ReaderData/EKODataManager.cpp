@@ -133,6 +133,13 @@ void EKODataManager::setPurchaseResultForChaptersSuccess(const QList<qint64>& ch
         readingChapter->shouldUserPay = false;
 }
 
+void EKODataManager::setChaptersReadable(const QList<qint64>& chapterIDs) {
+    if (auto* source = openSource())
+        source->setChaptersReadable(chapterIDs);
+    if (readingChapter && chapterIDs.contains(readingChapter->chapterID))
+        readingChapter->shouldUserPay = false;
+}
+
 void EKODataManager::downloadChapterAll() {
     if (isBookReadable())
         openSource()->downloadChapterAll();

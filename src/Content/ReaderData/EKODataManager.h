@@ -65,6 +65,9 @@ public:
     void setUpdatedIsMonthlyBook(bool isMonthly);
     // Also unlocks readingChapter when it is among them.
     void setPurchaseResultForChaptersSuccess(const QList<qint64>& chapterIDs);
+    // The server has said that the user may read these chapters whole without buying them. The book learns it
+    // together with readingChapter, so that the text is fetched whole instead of taken from the preview cache.
+    void setChaptersReadable(const QList<qint64>& chapterIDs);
 
     // These three need a readable book.
     void downloadChapterAll();

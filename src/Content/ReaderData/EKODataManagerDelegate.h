@@ -73,6 +73,7 @@ public:
     virtual bool canBatchBuyMiguChapters(qint64 /*chapterID*/) { return false; }
     virtual void setUpdatedIsMonthlyBook(bool /*isMonthly*/) {}
     virtual void setPurchaseResultForChaptersSuccess(const QList<qint64>& /*chapterIDs*/) {}
+    virtual void setChaptersReadable(const QList<qint64>& /*chapterIDs*/) {}
 
     virtual void downloadChapterAll() {}
     virtual void downloadChapter(const QList<qint64>& /*chapterIDs*/) {}

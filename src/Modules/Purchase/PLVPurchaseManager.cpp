@@ -172,8 +172,8 @@ PLVPurchaseManager::~PLVPurchaseManager() {
     for (PLVSlidePanelBaseViewController* panel :
          {static_cast<PLVSlidePanelBaseViewController*>(m_buyViewController.data()),
           static_cast<PLVSlidePanelBaseViewController*>(m_batchSelectViewController.data()),
-          m_couponSelectViewController.data(), m_rechargeViewController.data(),
-          m_rechargeMethodViewController.data()}) {
+          static_cast<PLVSlidePanelBaseViewController*>(m_couponSelectViewController.data()),
+          m_rechargeViewController.data(), m_rechargeMethodViewController.data()}) {
         if (panel && panel->isShown() && m_target)
             panel->setParent(m_target);
     }
@@ -374,13 +374,14 @@ void PLVPurchaseManager::hideAllViews() {
     if (!m_target)
         return;
     m_slideIn.cancel();
-    if (PLVSlidePanelBaseViewController* current = getCurrentViewController()) {
+    PLVSlidePanelBaseViewController* current = getCurrentViewController();
+    if (current) {
         current->slideOutFromViewController(m_target, transView(), !m_notShowMask);
         // It finishes leaving (and hears that it has) under the screen, which it belongs to until then.
         current->setParent(m_target);
         after(kPanelLeaving, current, [current] { current->deleteLater(); });
     }
-    removeAllSubViewControllers();
+    removeAllSubViewControllers(current);
     m_backToRechargeMethodSelectionView = false;
     m_couponRequestStart = false;
     if (m_status == Status::Buying && !m_miguMode) {
@@ -391,9 +392,9 @@ void PLVPurchaseManager::hideAllViews() {
     ++m_flow;
 }
 
-void PLVPurchaseManager::removeAllSubViewControllers() {
-    const auto drop = [](auto& field) {
-        if (auto* panel = field.data(); panel && panel->parent())
+void PLVPurchaseManager::removeAllSubViewControllers(const PLVSlidePanelBaseViewController* leaving) {
+    const auto drop = [leaving](auto& field) {
+        if (auto* panel = field.data(); panel && panel != leaving && panel->parent())
             panel->deleteLater();
         field.clear();
     };
@@ -402,9 +403,12 @@ void PLVPurchaseManager::removeAllSubViewControllers() {
     drop(m_rechargeMethodViewController);
     drop(m_batchSelectViewController);
     drop(m_couponSelectViewController);
-    if (m_prTransView) {
-        m_prTransView->removeFromSuperview();
-        m_prTransView->deleteLater();
+    // The mask goes once the last panel is out; a new flow lays a new one.
+    if (PLVSlidePanelTransView* mask = m_prTransView) {
+        after(leaving ? kPanelLeaving : Duration(0), mask, [mask] {
+            mask->removeFromSuperview();
+            mask->deleteLater();
+        });
     }
     m_prTransView.clear();
     m_beanCouponId = CouponId::kNone;
@@ -421,7 +425,8 @@ PLVSlidePanelBaseViewController* PLVPurchaseManager::getCurrentViewController() 
         return nullptr;
     for (PLVSlidePanelBaseViewController* panel :
          {static_cast<PLVSlidePanelBaseViewController*>(m_buyViewController.data()),
-          m_rechargeMethodViewController.data(), m_rechargeViewController.data(), m_couponSelectViewController.data(),
+          m_rechargeMethodViewController.data(), m_rechargeViewController.data(),
+          static_cast<PLVSlidePanelBaseViewController*>(m_couponSelectViewController.data()),
           static_cast<PLVSlidePanelBaseViewController*>(m_batchSelectViewController.data())}) {
         if (isVisible(panel))
             return panel;
@@ -508,7 +513,15 @@ void PLVPurchaseManager::configureBatchSelectViewController() {
 }
 
 void PLVPurchaseManager::configureCouponViewController() {
-    // The coupon chooser comes with a later feature; until then there is nothing to configure.
+    PLVBeanCouponSelectPanel* chooser = m_couponSelectViewController;
+    if (!chooser)
+        return;
+    const auto delegate = delegateOf<PLVBeanCouponSelectViewControllerDelegate>(delegateObject());
+    chooser->setDelegate(delegate ? delegate : WeakDelegate<PLVBeanCouponSelectViewControllerDelegate>(this, this));
+    chooser->configureWithType(PLVBeanCouponSelectPanel::kTypePurchase,
+                               m_batchBuyModel ? m_batchBuyModel->beanInfo : QList<BeanCouponPtr>(), m_beanCouponId,
+                               m_couponRequestStart);
+    chooser->configDisplayMode(m_isNight);
 }
 
 void PLVPurchaseManager::configureCurrentViewController() {
@@ -542,8 +555,9 @@ void PLVPurchaseManager::showBuyViewWithRefreshBalanceNotice(bool refresh) {
                     if (m_beanCouponId != CouponId::kDeclined)
                         m_beanCouponId = jsonInteger(coupons->beanId);
                     m_batchBuyModel->updateBeanInfoWithModel(coupons);
-                    configureCouponViewController();
                 }
+                // Whatever the answer, a chooser that is open stops waiting for it.
+                configureCouponViewController();
                 configureBuyViewController();
             });
     }
@@ -568,15 +582,12 @@ void PLVPurchaseManager::showCouponSelectView() {
     if (!m_target || m_status != Status::Buying)
         return;
     if (!m_couponSelectViewController) {
-        m_couponSelectViewController = port<PurchaseCouponPanels>().makeCouponChooser(
-            m_batchBuyModel, m_beanCouponId, m_couponRequestStart, m_isNight,
-            delegateOf<PLVBeanCouponSelectViewControllerDelegate>(delegateObject())
-                ? delegateOf<PLVBeanCouponSelectViewControllerDelegate>(delegateObject())
-                : WeakDelegate<PLVBeanCouponSelectViewControllerDelegate>(this, this));
+        m_couponSelectViewController = port<PurchaseCouponPanels>().makeCouponChooser();
         if (!m_couponSelectViewController)
             return PLVToastManager::showNoticeToastWithName("StringFeatureNotAvailable", PLVToastMark::Error);
         m_couponSelectViewController->setParent(this);
     }
+    configureCouponViewController();
     showPurchaseBaseViewController(m_couponSelectViewController, true);
 }
 
@@ -590,7 +601,7 @@ void PLVPurchaseManager::backToUpperView() {
 
 QString PLVPurchaseManager::titleText() const {
     const char* what = m_purchaseType == kWholeBook                    ? "StringPurchaseCurrentBook"
-                       : m_batchBuyIndex == BatchIndex::kSingleChapter ? "StringPurchaseCurrentChapter"
+                       : m_batchBuyIndex == BatchIndex::kSingleChapter ? "StringPurchaseCurrentChapterInTitle"
                                                                        : "StringPurchaseCurrentSelectedChapters";
     return localized("StringPurchaseRechargeToBuy") + localized(what);
 }

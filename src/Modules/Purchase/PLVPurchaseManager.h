@@ -182,7 +182,8 @@ private:
     bool autoCheckCanDoNewPurchase();
     BatchBuyPtr singleOffer() const;
     void showPurchaseBaseViewController(PLVSlidePanelBaseViewController* panel, bool byPush);
-    void removeAllSubViewControllers();
+    // Drops every panel but the one that is on its way out.
+    void removeAllSubViewControllers(const PLVSlidePanelBaseViewController* leaving = nullptr);
     bool isVisible(const PLVSlidePanelBaseViewController* panel) const;
     PLVBuyPanel* ensureBuyViewController();
     PLVBatchSelectPanel* ensureBatchSelectViewController();
@@ -220,7 +221,7 @@ private:
 
     QPointer<PLVBuyPanel> m_buyViewController;
     QPointer<PLVBatchSelectPanel> m_batchSelectViewController;
-    QPointer<PLVSlidePanelBaseViewController> m_couponSelectViewController;
+    QPointer<PLVBeanCouponSelectPanel> m_couponSelectViewController;
     QPointer<PLVSlidePanelBaseViewController> m_rechargeViewController;
     QPointer<PLVSlidePanelBaseViewController> m_rechargeMethodViewController;
     QPointer<PLVSlidePanelTransView> m_prTransView;

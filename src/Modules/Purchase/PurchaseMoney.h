@@ -33,6 +33,11 @@ inline qint64 memberDiscountPercent(double extraDiscount) {
     return static_cast<qint64>(std::floor(extraDiscount * 10 + 0.5));
 }
 
+// A unit in letters stands apart from its number ("5.0 beans"); one in Chinese follows it closely ("5.0书豆").
+inline QString amountText(const QString& number, const QString& unit) {
+    return !unit.isEmpty() && unit.front().script() == QChar::Script_Latin ? number + ' ' + unit : number + unit;
+}
+
 // Amounts travel with one decimal place.
 inline QString priceText(double beans) {
     return QString::asprintf("%.1f", static_cast<double>(std::llround(beans * 10)) / 10);

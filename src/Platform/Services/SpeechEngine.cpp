@@ -17,6 +17,8 @@ namespace pelio::Speech {
 namespace {
 
 constexpr int kChunkMilliseconds = 40;
+// What the sound server holds ahead: small, so that pausing and stopping are heard at once.
+constexpr int kBufferMilliseconds = 120;
 
 // The engine keeps one state for the process, so renders take turns.
 std::mutex& engineMutex() {
@@ -88,9 +90,15 @@ private:
             return kNoVoice;
 
         const pa_sample_spec spec{PA_SAMPLE_S16LE, static_cast<uint32_t>(rendered.sampleRate), 1};
+        const auto bytes = static_cast<uint32_t>(rendered.sampleRate * 2 * kBufferMilliseconds / 1000);
+        const pa_buffer_attr buffer{.maxlength = static_cast<uint32_t>(-1),
+                                    .tlength = bytes,
+                                    .prebuf = static_cast<uint32_t>(-1),
+                                    .minreq = static_cast<uint32_t>(-1),
+                                    .fragsize = static_cast<uint32_t>(-1)};
         int error = 0;
         pa_simple* sound = pa_simple_new(nullptr, "Pelio", PA_STREAM_PLAYBACK, nullptr, "Reading aloud", &spec, nullptr,
-                                         nullptr, &error);
+                                         &buffer, &error);
         if (!sound) {
             Log::warning("speech", QString("No sound output: %1").arg(pa_strerror(error)));
             return kNoSound;

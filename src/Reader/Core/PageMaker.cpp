@@ -71,7 +71,12 @@ void PageMaker::createFromCatalog(qint64 chapterID, EKOReadPageViewController& p
     if (m_source.isMigu() && canUseCachedPagination(*chapter) && deliverIfPaginated(chapter, page, target))
         return;
 
-    loadText(chapter->chapterID, [this, chapter, page = QPointer(&page), target](const std::optional<QString>& text) {
+    loadText(chapter->chapterID, [this, chapter, previewMode = chapter->previewMode, page = QPointer(&page),
+                                  target](const std::optional<QString>& text) {
+        // The chapter has turned from its preview to the whole (or back) meanwhile, and the later request for its
+        // other text is on its way: this text must not be set as that one.
+        if (chapter->previewMode != previewMode)
+            return;
         if (page && text)
             paginateAndCreate(chapter, *text, *page, target);
         else if (page)

@@ -320,6 +320,8 @@ bool PagePurchase::reloadChapterShouldNotCharge() {
     const ChapterItemPtr chapter = m_page.getCurChapterItem();
     if (!chapter)
         return false;
+    // The catalogue may not know yet, and the book would then give the beginning in the preview cache for the whole.
+    hub().setChaptersReadable({chapter->chapterID});
     chapter->shouldUserPay = false;
     m_pendingPanel = false;
     m_createPageAgain();

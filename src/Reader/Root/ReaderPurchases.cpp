@@ -125,7 +125,7 @@ void ReaderPurchases::reload() {
 
 void ReaderPurchases::showFree() {
     if (hub().readingChapter)
-        hub().readingChapter->shouldUserPay = false;
+        hub().setChaptersReadable({hub().readingChapter->chapterID});
     updateBook();
     purchaseManager().hideAllViews();
     reload();

@@ -1,5 +1,7 @@
+#include "CommonLibs/Settings/PLVReaderSetManager.h"
 #include "Modules/AudioBook/NVKAudioBookViewController.h"
 #include "Platform/System/Resources.h"
+#include "Platform/Ui/Button.h"
 #include "Reader/Theme/EKOThemeManager.h"
 #include "support/TestSupport.h"
 #include "support/UiDriver.h"
@@ -95,6 +97,62 @@ TEST(AudioBookController, LeavingSilencesARunningNoticeAndBearsBeingCalledBack) 
     // Remote commands and the play button do nothing once listening has ended.
     listening.controller.audioBookPlayPause();
     EXPECT_EQ(listening.controller.bookAudioPlayState(), AudioBookPlayState::Exited);
+}
+
+QString voice(const QString& name) {
+    return QString(R"({"language":"zh_cn","name":"%1","nickname":"%1"})").arg(name);
+}
+
+TEST(AudioBookController, AVoiceThatGoesAwayPausesAndPlayGoesOnInTheFirstOffered) {
+    synthesizer().setVoiceList(QString("[%1,%2,%3]").arg(voice("xiaoyan"), voice("xiaochun"), voice("xiaoqi")));
+    PLVReaderSetManager::sharedInstance().saveAudioBookLanguange("xiaochun");
+    Listening listening;
+    EXPECT_EQ(listening.controller.voices().size(), 4) << "three voices and the way to more";
+    listening.reader.sentences = {"第一句很长很长很长。", "第二句。"};
+    listening.controller.play(0);
+    ASSERT_EQ(synthesizer().spoken().last().voice.name, "xiaochun");
+
+    synthesizer().setVoiceList(QString("[%1]").arg(voice("xiaoyan")));
+    Speech::kVoicesRefreshed.post();
+    step(600ms);
+    EXPECT_EQ(listening.controller.bookAudioPlayState(), AudioBookPlayState::Paused);
+    EXPECT_EQ(PLVReaderSetManager::sharedInstance().getAudioBookLanguange(), "xiaoyan");
+
+    listening.controller.audioBookPlayPause();
+    EXPECT_EQ(synthesizer().spoken().last().text, "第一句很长很长很长。");
+    EXPECT_EQ(synthesizer().spoken().last().voice.name, "xiaoyan");
+}
+
+struct NoMenuCalls : NVKAudioBookMenuViewDelegate {};
+
+TEST(AudioBookMenu, SpeedsFallIntoSevenGearsAndTheTimerTitleFollowsTheCountdown) {
+    const struct {
+        double speed;
+        int gear;
+    } gears[] = {{0, 1},    {8, 1},  {8.34, 2}, {24.9, 2}, {25, 3},   {35, 3},  {41.7, 4}, {50, 4},
+                 {58.4, 5}, {70, 5}, {75, 6},   {90, 6},   {91.7, 7}, {100, 7}, {120, 4},  {-5, 4}};
+    for (const auto& [speed, gear] : gears)
+        EXPECT_EQ(NVKAudioBookMenuView::getSpeedGear(speed), gear) << speed;
+    for (int gear = 1; gear <= NVKAudioBookMenuView::kGearCount; ++gear) {
+        EXPECT_EQ(NVKAudioBookMenuView::getSpeedGear(static_cast<double>(NVKAudioBookMenuView::speedOfGear(gear))),
+                  gear);
+    }
+    EXPECT_DOUBLE_EQ(NVKAudioBookMenuView::sliderPositionOfGear(1), 0);
+    EXPECT_NEAR(NVKAudioBookMenuView::sliderPositionOfGear(6), 5.0 / 6, 1e-6);
+    EXPECT_DOUBLE_EQ(NVKAudioBookMenuView::sliderPositionOfGear(7), 1);
+
+    const EKOThemeManager theme(resourcePath("readerSkin"));
+    NoMenuCalls delegate;
+    NVKAudioBookMenuView menu({0, 0, 375, NVKAudioBookMenuView::kHeight}, theme, delegate);
+    const auto title = [&menu](qint64 seconds) {
+        menu.updateMenuCountDownNum(seconds);
+        return ui::find<Button>("audiobook.timer", &menu)->title();
+    };
+    EXPECT_EQ(title(5400), "90:00");
+    EXPECT_EQ(title(59), "00:59");
+    EXPECT_EQ(title(5401), localized("StringReadPageTimingColsePlayOver"));
+    EXPECT_EQ(title(0), localized("StringReadPageTimingColseAudioBook"));
+    EXPECT_EQ(title(-1), localized("StringReadPageTimingColseAudioBook"));
 }
 
 } // namespace

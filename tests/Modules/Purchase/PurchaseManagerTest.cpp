@@ -41,10 +41,14 @@ public:
     qint64 batchIndex = 0, couponId = 0, buyType = 0;
     bool couponLoading = false;
     WeakDelegate<PLVBuyViewControllerDelegate> delegate;
-    int hidings = 0;
+    // Counted where it outlives the panel.
+    int* hidings = nullptr;
 
 private:
-    void beforeHideViewController() override { ++hidings; }
+    void beforeHideViewController() override {
+        if (hidings)
+            ++*hidings;
+    }
 };
 
 class FakeBatchPanel : public PLVBatchSelectPanel {
@@ -63,11 +67,16 @@ public:
 
 class FakePanels : public PurchasePanelMaker {
 public:
-    PLVBuyPanel* makeBuyPanel() override { return buy = new FakeBuyPanel; }
+    PLVBuyPanel* makeBuyPanel() override {
+        buy = new FakeBuyPanel;
+        buy->hidings = &buyHidings;
+        return buy;
+    }
     PLVBatchSelectPanel* makeBatchSelectPanel() override { return batch = new FakeBatchPanel; }
 
     QPointer<FakeBuyPanel> buy;
     QPointer<FakeBatchPanel> batch;
+    int buyHidings = 0;
 };
 
 // The screen under the panels, which hears the purchase panel.
@@ -161,8 +170,10 @@ TEST_F(Coordinator, ClosingEndsThePendingSlideAndLetsTheShownPanelLeaveFirst) {
     EXPECT_TRUE(shown) << "it is still sliding out";
     EXPECT_FALSE(manager.buyViewController());
     ui::settle();
+    step(PLVSlidePanelBaseViewController::kAnimateTime * 2);
     pump();
     EXPECT_FALSE(shown);
+    EXPECT_EQ(panels.buyHidings, 1) << "it heard that it left";
     EXPECT_TRUE(target->view()->subviews().isEmpty());
 }
 

@@ -210,10 +210,11 @@ void PLVBuyViewController::handleBuyReply(int code, const QJsonObject& data, con
         const double sent = params.value("price").toDouble();
         const qint64 saved = charged ? PurchaseMoney::hundredths(sent) - PurchaseMoney::hundredths(*charged) : 0;
         if (saved > 0)
-            PLVToastManager::showNoticeToastWithMsg(localized("StringToastPriceBecomeLow") +
-                                                        QString::asprintf("%.1f", saved / 100.0) +
-                                                        localized("StringPurchaseUnitBookBean"),
-                                                    PLVToastMark::Success);
+            PLVToastManager::showNoticeToastWithMsg(
+                localized("StringToastPriceBecomeLow") +
+                    PurchaseMoney::amountText(QString::asprintf("%.1f", saved / 100.0),
+                                              localized("StringPurchaseUnitBookBean")),
+                PLVToastMark::Success);
         else
             PLVToastManager::showNoticeToastWithName("StringToastBuySuccess", PLVToastMark::Success);
     }

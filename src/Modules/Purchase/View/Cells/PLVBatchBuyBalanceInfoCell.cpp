@@ -1,5 +1,6 @@
 #include "Modules/Purchase/View/Cells/PLVBatchBuyBalanceInfoCell.h"
 
+#include "Modules/Purchase/PurchaseMoney.h"
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/Animation.h"
 #include "Platform/Ui/Button.h"
@@ -67,7 +68,8 @@ void PLVBatchBuyBalanceInfoCell::adaptDisplayMode() {
 
 void PLVBatchBuyBalanceInfoCell::configCellWithBalance(double balance, double price) {
     m_balanceValue = balance;
-    const QString text = QString::asprintf("%.1f", balance) + localized("StringPurchaseUnitBookBean");
+    const QString text =
+        PurchaseMoney::amountText(QString::asprintf("%.1f", balance), localized("StringPurchaseUnitBookBean"));
     m_balanceInfoLabel->setFrame(0, m_sepline3->y(), textSize(text, m_balanceInfoLabel->font()).width(), height());
     m_balanceInfoLabel->setText(text);
     placeBalanceText();

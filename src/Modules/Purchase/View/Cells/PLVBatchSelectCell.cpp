@@ -1,6 +1,7 @@
 #include "Modules/Purchase/View/Cells/PLVBatchSelectCell.h"
 
 #include "CommonLibs/AppInfo/PLVAppInfoManager.h"
+#include "Modules/Purchase/PurchaseMoney.h"
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/Button.h"
 #include "Platform/Ui/ImageView.h"
@@ -78,7 +79,8 @@ void PLVBatchSelectCell::updateViewWithConfig() {
         left = localized("StringPurchaseNextXChapterPrefix") + QString::number(item->chapterCount) +
                localized("StringPurchaseNextXChapterSuffix");
     m_chapterCountLabel->setText(left);
-    m_priceLabel->setText(QString::asprintf(miguMode ? "%.2f" : "%.1f", item->curPrice) + m_beanUnit);
+    m_priceLabel->setText(
+        PurchaseMoney::amountText(QString::asprintf(miguMode ? "%.2f" : "%.1f", item->curPrice), m_beanUnit));
 
     if (item->discount < 1 || item->discount >= 100) {
         m_discountButton->setHidden(true);
