@@ -40,6 +40,10 @@ Site::Handler bestRoute(const QMap<QString, Site::Handler>& routes, const QStrin
 } // namespace
 
 Response Site::handle(const Request& request) {
+    if (const QString action = request.query.value("do"); !action.isEmpty()) {
+        if (const Handler handler = m_routes.value(request.path + "?do=" + action))
+            return handler(*this, request);
+    }
     const Handler handler = bestRoute(m_routes, request.path);
     return handler ? handler(*this, request) : Response::error(404);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/Accounts.h"
+#include "server/Comments.h"
 #include "server/Library.h"
 #include "server/LoginThrottle.h"
 #include "server/Membership.h"
@@ -36,7 +37,8 @@ public:
 
     explicit Site(const QString& dataDirectory);
 
-    // A pattern is a path, or a prefix followed by "*". The longest match wins; any method matches.
+    // A pattern is a path, or a prefix followed by "*". The longest match wins; any method matches. A path followed by
+    // "?do=" and an action takes only the requests whose query names that action, ahead of all other patterns.
     void route(const QString& pattern, Handler handler);
     // Serves the files of resources/<resourceDirectory> below a prefix that ends in "/".
     void serveFiles(const QString& prefix, const QString& resourceDirectory);
@@ -77,6 +79,7 @@ public:
     Payments& payments() { return m_payments; }
     Purchases& purchases() { return m_purchases; }
     Membership& membership() { return m_membership; }
+    Comments& comments() { return m_comments; }
     LoginThrottle& loginThrottle() { return m_loginThrottle; }
 
 private:
@@ -85,6 +88,7 @@ private:
     Accounts m_accounts{m_store};
     Payments m_payments{m_store};
     Membership m_membership{m_store};
+    Comments m_comments{m_store};
     Purchases m_purchases{m_store, m_membership};
     Library m_library;
     LoginThrottle m_loginThrottle;

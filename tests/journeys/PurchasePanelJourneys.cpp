@@ -617,7 +617,8 @@ void logInOnTheScreen(const QString& phone, const QString& password) {
     ui::tap("login.button");
 }
 
-TEST(PurchasePanelJourney, AfterARefusedIdentityTheSameUsersLoginSendsThePurchaseOnceMore) {
+TEST(PurchasePanelJourney,
+     AfterARefusedIdentityAWrongPasswordSendsNothingAndTheSameUsersLoginSendsThePurchaseOnceMore) {
     App app;
     const QString phone = "13800000017";
     const QString userId = app.server.addAccount(phone, "abc123");
@@ -638,6 +639,13 @@ TEST(PurchasePanelJourney, AfterARefusedIdentityTheSameUsersLoginSendsThePurchas
     EXPECT_TRUE(panel->isBuying());
     EXPECT_EQ(panel->bottomView()->buyButton()->btnState(), ButtonState::Wait);
     EXPECT_EQ(app.server.count(kBuy), 1);
+    // A wrong password keeps the login screen and sends nothing.
+    logInOnTheScreen(phone, "wrong1");
+    ASSERT_EVENTUALLY(ui::find("login.userName") && ui::isReachable(ui::find("login.userName")));
+    ui::settle();
+    EXPECT_EQ(app.server.count(kBuy), 1);
+    EXPECT_TRUE(shop->results.isEmpty());
+    EXPECT_EQ(panel->bottomView()->buyButton()->btnState(), ButtonState::Wait);
     logInOnTheScreen(phone, "abc123");
     ASSERT_EVENTUALLY(!shop->results.isEmpty());
     EXPECT_EQ(app.server.count(kBuy), 2) << "exactly one more purchase";

@@ -134,7 +134,12 @@ TEST(ReaderPurchaseJourney, ShortOfBeansTheReaderRechargesAndTheChapterIsBoughtW
     EXPECT_EQ(app.server.count(kBuy), 0);
     ASSERT_TRUE(ui::tap("recharge.tile.0"));
     ASSERT_TRUE(ui::waitForView("store.sheet"));
+    app.server.hold(kBuy);
     ui::tap(localized("StringStoreSheetBuy"));
+    // The purchase goes out by itself, under its own indicator.
+    ASSERT_EVENTUALLY(app.server.count(kBuy) == 1);
+    EXPECT_TRUE(app.shows("StringThirdPartyPay_AutoBuying"));
+    app.server.release(kBuy);
 
     ASSERT_EVENTUALLY(!hub().readingChapter->previewMode);
     settle();

@@ -1,10 +1,14 @@
 #include "CommonLibs/Settings/PLVAppSettings.h"
 #include "CommonLibs/User/PLVUserManager.h"
 #include "Modules/Purchase/PLVPurchaseManager.h"
+#include "Modules/Purchase/View/PLVBuyViewController.h"
 #include "Modules/Recharge/PLVRechargeInvokeViewController.h"
 #include "Modules/Recharge/Pages/PLVRechargeMethodInvokeViewController.h"
 #include "Modules/Recharge/Pages/RechargePagesConnections.h"
+#include "Platform/System/Device.h"
 #include "Platform/System/Port.h"
+#include "Platform/System/Resources.h"
+#include "Platform/Ui/Button.h"
 #include "Platform/Ui/NavigationController.h"
 #include "Shared/Base/PLVUIViewController.h"
 #include "support/AppHarness.h"
@@ -32,7 +36,9 @@ public:
     }
     void rechargeResult(PLVRechargeResult result) override {
         recharges << result;
-        if (result == PLVRechargeResult::Success)
+        if (result == PLVRechargeResult::Back)
+            manager.backToUpperView();
+        else if (result == PLVRechargeResult::Success)
             manager.autoPurchase([this](PLVBuyResult bought, const QStringList&) {
                 results << bought;
                 manager.hideAllViews();
@@ -54,18 +60,14 @@ QString paidChapter(App& app) {
     return {};
 }
 
-TEST(RechargeChooserJourney, AShortBalanceChoosesTheChannelAndThenBuysByItself) {
-    App app;
-    app.launch();
-    app.server.deliverSwitch("isRelease", true);
-    step(3s);
-    PLVAppSettings::sharedInstance().setConfigValue("weChatApiHost", "");
+// The purchase panel of a chapter at 20 beans, over a balance of `hundredths`; null if it did not open.
+Shop* openShortPanel(App& app, qint64 hundredths) {
     const QString chapter = paidChapter(app);
-    ASSERT_FALSE(chapter.isEmpty());
-    app.server.site()->payments().credit("9001", 1230 - serverBalance(app.server, "9001"));
+    app.server.site()->payments().credit("9001", hundredths - serverBalance(app.server, "9001"));
     std::optional<BalanceResult> read;
     PLVUserManager::sharedInstance().wallet().updateBalance(nullptr, [&](BalanceResult r) { read = r; });
-    ASSERT_EVENTUALLY(read.has_value());
+    if (chapter.isEmpty() || !waitFor([&] { return read.has_value(); }))
+        return nullptr;
 
     auto* shop = new Shop;
     port<Navigator>().mainNavViewController()->pushViewController(shop, false);
@@ -76,8 +78,25 @@ TEST(RechargeChooserJourney, AShortBalanceChoosesTheChannelAndThenBuysByItself) 
                                                          shop->manager.updateBatchModelForCurrentChapter(offer, -2);
                                                          shop->manager.autoShowBatchSelectOrBuyView();
                                                      });
-    ASSERT_TRUE(ui::waitForView("purchase.panel"));
+    if (!ui::waitForView("purchase.panel"))
+        return nullptr;
     ui::settle();
+    return shop;
+}
+
+ButtonState buttonState(Shop* shop) {
+    auto* panel = dynamic_cast<PLVBuyViewController*>(shop->manager.buyViewController());
+    return panel ? panel->bottomView()->buyButton()->btnState() : ButtonState::Wait;
+}
+
+TEST(RechargeChooserJourney, AShortBalanceChoosesTheChannelAndThenBuysByItself) {
+    App app;
+    app.launch();
+    app.server.deliverSwitch("isRelease", true);
+    step(3s);
+    PLVAppSettings::sharedInstance().setConfigValue("weChatApiHost", "");
+    Shop* shop = openShortPanel(app, 1230);
+    ASSERT_TRUE(shop);
     ASSERT_TRUE(ui::tap("purchase.buy"));
     ASSERT_TRUE(ui::waitForView("recharge.method.2"));
     step(1s);
@@ -101,6 +120,44 @@ TEST(RechargeChooserJourney, AShortBalanceChoosesTheChannelAndThenBuysByItself) 
     EXPECT_EQ(app.server.count("/iosapi/buy/index"), 1);
     EXPECT_EQ(creditedReceipts(app.server), 1);
 }
+
+// Back from the product grid returns to the chooser, not to the purchase, and buys nothing. On a small screen in
+// either language.
+class SmallScreenChooser : public testing::TestWithParam<Language> {};
+
+TEST_P(SmallScreenChooser, BackFromTheProductsReturnsToTheChooser) {
+    Device::setProfile({.screenSize = {320, 568}});
+    setLanguage(GetParam());
+    const QString suffix = GetParam() == Language::English ? "-320-en" : "-320";
+    App app;
+    app.launch();
+    app.server.deliverSwitch("isRelease", true);
+    step(3s);
+    Shop* shop = openShortPanel(app, 300);
+    ASSERT_TRUE(shop);
+    EXPECT_EQ(buttonState(shop), ButtonState::Recharge);
+    ui::screenshot("purchase-short" + suffix);
+
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_TRUE(ui::waitForView("recharge.method.2"));
+    step(1s);
+    ui::settle();
+    ui::screenshot("recharge-chooser" + suffix);
+    ui::tap("recharge.method.0");
+    ASSERT_TRUE(ui::waitForView("recharge.panel"));
+    step(1s);
+    ui::settle();
+    ui::screenshot("recharge-panel" + suffix);
+    ASSERT_TRUE(ui::tap("panelBack"));
+    step(1s);
+    ui::settle();
+    EXPECT_TRUE(ui::isShown("recharge.method.0")) << "back returns to the chooser";
+    EXPECT_FALSE(ui::isShown("recharge.panel"));
+    EXPECT_EQ(app.server.count("/iosapi/buy/index"), 0);
+    EXPECT_EQ(shop->recharges, QList<PLVRechargeResult>{PLVRechargeResult::Back});
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLanguages, SmallScreenChooser, testing::Values(Language::Chinese, Language::English));
 
 TEST(RechargeChooserJourney, ByNightLeavingWithoutAChoiceIsReportedOnce) {
     App app;

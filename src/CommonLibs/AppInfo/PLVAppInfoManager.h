@@ -61,8 +61,10 @@ public:
     QString purchaseBookHost() const { return pageHost("bookstore", "purchasebook", "innerPurchaseBookHost"); }
     QString purchaseChapterHost() const { return pageHost("bookstore", "purchasechapter", "innerPurchaseChapterHost"); }
     QString billingRecordHost() const { return pageHost("bookstore", "billingrecord", "innerBillingRecordHost"); }
+    QString couponInfoHost() const { return pageHost("bookstore", "couponinfo", "innerCouponInfoHost"); }
     QString userRegisterAgreementHost() const { return pageHost("rule", "agreement", "userRegisterAgreementHost"); }
     QString rechargeRuleHost() const { return pageHost("rule", "rechargeRule", "rechargeRuleHost"); }
+    QString monthlyAreaHost() const { return pageHost("bookstore", "monthly", "innerMonthlyAreaHost"); }
     // The addresses of all pages that the server has delivered.
     QStringList deliveredPageHosts() const;
 

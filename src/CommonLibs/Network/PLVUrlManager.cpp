@@ -84,6 +84,11 @@ QString PLVUrlManager::billingRecordsURL() const {
     return storePageUrl(PLVAppInfoManager::sharedInstance().billingRecordHost(), {});
 }
 
+QString PLVUrlManager::couponInfoURL() const {
+    const QString host = PLVAppInfoManager::sharedInstance().couponInfoHost();
+    return host.isEmpty() ? QString() : appendingStaticParamsWithOriginUrl(withScheme(host));
+}
+
 QString PLVUrlManager::storePageUrl(const QString& host, const QString& fragment) const {
     if (host.isEmpty())
         return {};

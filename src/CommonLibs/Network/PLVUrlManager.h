@@ -31,6 +31,8 @@ public:
     QString purchaseBooksURL() const;
     QString purchaseChaptersURL(const QString& bookId) const;
     QString billingRecordsURL() const;
+    // The reader's coupons; empty when the app information names no such page.
+    QString couponInfoURL() const;
 
     QString filterUrl(const QString& url) const override { return appendingStaticParamsWithOriginUrl(url); }
 

@@ -632,6 +632,19 @@ void PLVMoreTabRootViewController::pocketViewBeanRemainClicked() {
         this, [this] { doCheckUserValidAndUpdateBalance([] { port<RechargeScreens>().showMyBalance(); }); });
 }
 
+// Opening the coupons counts them as seen.
+void PLVMoreTabRootViewController::pocketViewCouponsClicked() {
+    if (!(m_appChargeOpt & kOwnWallet))
+        return;
+    PLVUserManager::sharedInstance().autoCheckLogin(this, [this] {
+        doCheckUserValidAndUpdateBalance([this] {
+            port<PaidReadingPages>().showCouponInfo();
+            PLVUserManager::sharedInstance().wallet().resetPreBeanCount();
+            m_pocketView.setShowNewGuide(false);
+        });
+    });
+}
+
 void PLVMoreTabRootViewController::pocketViewRetryClicked() {
     if (!m_walletGetError)
         return;

@@ -65,6 +65,7 @@ private:
     void updatePocketView();
     void userRechargeAction();
     void pocketViewBeanRemainClicked() override;
+    void pocketViewCouponsClicked() override;
     void pocketViewRetryClicked() override;
 
     void loadTopView();

@@ -125,6 +125,9 @@ TEST(BalanceCell, WarnsWhenShortAndStopsTheIconAtTheEndOfItsTurn) {
     EXPECT_EQ(cell.balanceInfoLabel()->textColor(), QColor("#f30034"));
     cell.configCellWithBalance(20, 20);
     EXPECT_EQ(cell.balanceInfoLabel()->textColor(), QColor("#b2b2b2"));
+    // 10.3 - 3.0 is a hair above 7.3 in floating point; in hundredths the balance pays it exactly.
+    cell.configCellWithBalance(7.3, 10.3 - 3.0);
+    EXPECT_EQ(cell.balanceInfoLabel()->textColor(), QColor("#b2b2b2"));
 
     cell.refreshBalanceAnimationEnd(); // without a start: nothing
     int starts = 0;
