@@ -1,5 +1,12 @@
 #include "Modules/BookStore/Cover/PLVBookCoverViewController.h"
 #include "Modules/Comments/CommentPages.h"
+#include "Modules/Comments/PLVStarScoreView.h"
+#include "Modules/Comments/PLVStoreCommentViewController.h"
+#include "Platform/System/SecretStore.h"
+#include "Platform/System/UserDefaults.h"
+#include "Platform/Ui/Button.h"
+#include "Platform/Ui/Label.h"
+#include "Platform/Ui/TextView.h"
 #include "support/AppPages.h"
 
 #include <QDateTime>
@@ -49,6 +56,146 @@ TEST(CommentJourney, FromTheCoverToTheReviewsAndIntoAThread) {
          {QJsonObject{}, QJsonObject{{"messageId", ""}}, QJsonObject{{"messageId", true}}}) {
         list->callListShowDetailComment(request);
         EXPECT_TRUE(app.topScreen<PLVCommentDetailViewController>());
+    }
+}
+
+const QString kPublish = "/novel/i.php";
+const QString kKey = "/appapi/ppuser/ppuser_app_get_secret.php";
+
+// Logged in, on the list of book 100 with its bar.
+PLVCommentListViewController* openList(App& app) {
+    port<Navigator>().GotoBookCoverWithBid("100", false);
+    EXPECT_TRUE(waitFor([&] { return app.topScreen<PLVBookCoverViewController>() != nullptr; }));
+    EXPECT_TRUE(page::waitFor("#comments"));
+    page::tap("#comments");
+    EXPECT_TRUE(waitFor([&] { return ui::isShown("comment.write"); }));
+    return app.topScreen<PLVCommentListViewController>();
+}
+
+PLVStoreCommentViewController* openEditor(App& app) {
+    ui::tap("comment.write");
+    EXPECT_TRUE(waitFor([&] { return app.topScreen<PLVStoreCommentViewController>() != nullptr; }));
+    ui::settle();
+    return app.topScreen<PLVStoreCommentViewController>();
+}
+
+// Star centres stand 36 points apart from x = 16.
+void tapStar(int star) {
+    const QRectF stars = ui::find("comment.stars")->screenFrame();
+    ui::tapAt(stars.topLeft() + QPointF(16 + 36 * (star - 1), stars.height() / 2));
+}
+
+int stars() {
+    return ui::find<PLVStarScoreView>("comment.stars")->currentIndex();
+}
+
+QString text() {
+    return ui::find<TextView>("comment.text")->text();
+}
+
+TEST(CommentJourney, AReviewIsSentOnceAndShownInTheListAtOnce) {
+    App app;
+    app.launch();
+    app.server.addAccount(kPhone, kPassword, "小明");
+    app.server.logIn(kPhone, kPassword);
+    ASSERT_TRUE(SecretStore::value("storeCommentKey").isEmpty());
+    openList(app);
+    page::screenshot("comment-list-bar");
+    openEditor(app);
+
+    tapStar(4);
+    ui::type("好看");
+    EXPECT_EQ(stars(), 4);
+    ui::screenshot("comment-editor");
+    ui::tap("navbar.right");
+    ui::tap("navbar.right");
+    ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVCommentListViewController>() != nullptr; }));
+    EXPECT_EQ(app.server.count(kKey), 1);
+    ASSERT_EQ(app.server.count(kPublish), 1) << "a second tap during the send posts nothing";
+    const server::Request sent = app.server.last(kPublish);
+    EXPECT_EQ(sent.form.value("score"), "4");
+    EXPECT_EQ(sent.form.value("text"), "好看");
+    EXPECT_EQ(sent.form.value("sign"), sent.form.value("sign").toUpper());
+    ASSERT_TRUE(page::waitUntil("document.querySelector('#comments .comment .text')?.textContent === '好看'"));
+    page::screenshot("comment-list-added");
+
+    // Kept for checking: only the notice, and the list stays as it is.
+    app.server.site()->comments().setModerationLevel(0);
+    openEditor(app);
+    EXPECT_TRUE(text().isEmpty()) << "a sent review leaves no draft";
+    EXPECT_EQ(stars(), 0);
+    ui::type("还要审核");
+    ui::tap("navbar.right");
+    EXPECT_TRUE(app.shows("StringStoreCommentSendNeedVerify"));
+    EXPECT_EQ(page::evaluate("document.querySelectorAll('#comments .comment').length").toInt(), 1);
+}
+
+TEST(CommentJourney, TheDraftStaysTheCounterWarnsAndRefusalsKeepTheText) {
+    App app;
+    app.launch();
+    app.server.addAccount(kPhone, kPassword, "小明");
+    app.server.logIn(kPhone, kPassword);
+    openList(app);
+    openEditor(app);
+    tapStar(3);
+    ui::type("草稿");
+    ui::tap("navbar.left");
+    ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVCommentListViewController>() != nullptr; }));
+    openEditor(app);
+    EXPECT_EQ(text(), "草稿");
+    EXPECT_EQ(stars(), 3);
+
+    ui::find<TextView>("comment.text")->setText({});
+    struct Case {
+        int characters;
+        bool shown;
+        QString reads;
+        QColor color;
+        bool sendable;
+    };
+    for (const Case& c : {Case{789, false, {}, {}, true}, Case{790, true, "10", QColor("#cccccc"), true},
+                          Case{801, true, "-1", QColor("#f30034"), false}}) {
+        ui::find<TextView>("comment.text")->setText(QString(c.characters - 1, u'字'));
+        ui::type("字");
+        EXPECT_EQ(ui::isShown("comment.counter"), c.shown) << c.characters;
+        if (auto* counter = ui::find<Label>("comment.counter"); c.shown && counter) {
+            EXPECT_EQ(counter->text(), c.reads);
+            EXPECT_EQ(counter->textColor(), c.color);
+        }
+        auto* send = ui::find<Button>("navbar.right");
+        ASSERT_TRUE(send);
+        EXPECT_EQ(send->isEnabled(), c.sendable) << c.characters;
+    }
+
+    ui::find<TextView>("comment.text")->setText({});
+    ui::type("被拒绝的书评");
+    // One refused key is fetched again and the review goes out again, with no further tap.
+    app.server.replyJson(kPublish, {{"status", -1}, {"error_info", QJsonObject{{"code", "106"}}}});
+    ui::tap("navbar.right");
+    ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVCommentListViewController>() != nullptr; }));
+    EXPECT_EQ(app.server.count(kPublish), 2);
+
+    struct Refusal {
+        QString code;
+        int posts;
+        QString shows;
+    };
+    for (const Refusal& r :
+         {Refusal{"106", 2, "StringSendCommentFaiulure"}, Refusal{"207", 1, "StringSendCommentFastly"},
+          Refusal{"999", 1, "StringSendCommentFaiulure"}}) {
+        openEditor(app);
+        ui::type("又一条书评");
+        app.server.clearReceived();
+        app.server.replyJson(kPublish, {{"status", -1}, {"error_info", QJsonObject{{"code", r.code}}}},
+                             TestServer::kAlways);
+        ui::tap("navbar.right");
+        EXPECT_TRUE(app.shows(r.shows)) << r.code.toStdString();
+        EXPECT_EQ(app.server.count(kPublish), r.posts) << r.code.toStdString();
+        EXPECT_EQ(text(), "又一条书评");
+        app.server.clearScripts();
+        ui::tap("navbar.left");
+        ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVCommentListViewController>() != nullptr; }));
+        UserDefaults::remove("storeCommentStorageComment");
     }
 }
 
