@@ -199,6 +199,50 @@ TEST(CommentJourney, TheDraftStaysTheCounterWarnsAndRefusalsKeepTheText) {
     }
 }
 
+TEST(CommentJourney, LoggedOutTheBarAsksForALoginAndTheCoverWritesToo) {
+    App app;
+    app.launch();
+    openList(app);
+    ui::tap("comment.write");
+    EXPECT_TRUE(app.shows("StringCommentNeedLogin"));
+    ASSERT_TRUE(ui::waitForView("login.button"));
+    ui::settle();
+    ui::tap("navbar.left");
+    ui::settle();
+    EXPECT_TRUE(app.topScreen<PLVCommentListViewController>()) << "a cancelled login opens no editor";
+
+    // Logged in, the cover page's own entry opens the same editor for its book.
+    app.server.addAccount(kPhone, kPassword, "小明");
+    app.server.logIn(kPhone, kPassword);
+    step(3s);
+    ui::tap("web.back");
+    ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVBookCoverViewController>() != nullptr; }));
+    ASSERT_TRUE(page::waitFor("#write-review"));
+    page::evaluate("document.getElementById('write-review').scrollIntoView({block: 'center'})");
+    page::screenshot("cover-reviews");
+    ASSERT_TRUE(page::tap("#write-review"));
+    ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVStoreCommentViewController>() != nullptr; }));
+    ui::settle();
+
+    // Star centres give their star; the left half of the first clears a score of one.
+    struct Tap {
+        int before;
+        double x;
+        int after;
+    };
+    const QRectF row = ui::find("comment.stars")->screenFrame();
+    for (const Tap& t : {Tap{0, 10, 1}, Tap{3, 40, 2}, Tap{1, 40, 1}, Tap{1, 10, 0}, Tap{0, 66, 3}, Tap{0, 175, 5}}) {
+        ui::find<PLVStarScoreView>("comment.stars")->updateStarScore(t.before);
+        ui::tapAt(row.topLeft() + QPointF(t.x, row.height() / 2));
+        EXPECT_EQ(stars(), t.after) << t.before << " at " << t.x;
+    }
+    ui::type("封面上写的书评");
+    ui::tap("navbar.right");
+    ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVCommentListViewController>() != nullptr; }));
+    EXPECT_EQ(app.server.last(kPublish).form.value("title"), app.server.site()->library().find("100")->name);
+    EXPECT_TRUE(page::waitUntil("document.querySelectorAll('#comments .comment').length === 1"));
+}
+
 TEST(CommentJourney, MyCommentsShowWhatWaitsAndFollowTheLogin) {
     App app;
     app.launch();
