@@ -6,10 +6,12 @@
 #include "Platform/System/UserDefaults.h"
 #include "Platform/Ui/Button.h"
 #include "Platform/Ui/Label.h"
+#include "Platform/Ui/TextField.h"
 #include "Platform/Ui/TextView.h"
 #include "support/AppPages.h"
 
 #include <QDateTime>
+#include <QJsonDocument>
 
 namespace pelio {
 namespace {
@@ -175,22 +177,28 @@ TEST(CommentJourney, TheDraftStaysTheCounterWarnsAndRefusalsKeepTheText) {
     ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVCommentListViewController>() != nullptr; }));
     EXPECT_EQ(app.server.count(kPublish), 2);
 
+    const auto refusal = [](const QString& code) {
+        return QJsonObject{{"status", -1}, {"error_info", QJsonObject{{"code", code}}}};
+    };
     struct Refusal {
-        QString code;
+        QJsonObject reply;
         int posts;
         QString shows;
     };
     for (const Refusal& r :
-         {Refusal{"106", 2, "StringSendCommentFaiulure"}, Refusal{"207", 1, "StringSendCommentFastly"},
-          Refusal{"999", 1, "StringSendCommentFaiulure"}}) {
+         {Refusal{refusal("106"), 2, "StringSendCommentFaiulure"},
+          Refusal{refusal("207"), 1, "StringSendCommentFastly"}, Refusal{refusal("204"), 1, "StringSendCommentOverMax"},
+          Refusal{refusal("999"), 1, "StringSendCommentFaiulure"},
+          // Accepted, but not stored.
+          Refusal{{{"status", 1}, {"info", QJsonObject{{"code", "500"}}}}, 1, "StringSendCommentFaiulure"}}) {
         openEditor(app);
         ui::type("又一条书评");
         app.server.clearReceived();
-        app.server.replyJson(kPublish, {{"status", -1}, {"error_info", QJsonObject{{"code", r.code}}}},
-                             TestServer::kAlways);
+        app.server.replyJson(kPublish, r.reply, TestServer::kAlways);
         ui::tap("navbar.right");
-        EXPECT_TRUE(app.shows(r.shows)) << r.code.toStdString();
-        EXPECT_EQ(app.server.count(kPublish), r.posts) << r.code.toStdString();
+        const std::string answer = QJsonDocument(r.reply).toJson(QJsonDocument::Compact).toStdString();
+        EXPECT_TRUE(app.shows(r.shows)) << answer;
+        EXPECT_EQ(app.server.count(kPublish), r.posts) << answer;
         EXPECT_EQ(text(), "又一条书评");
         app.server.clearScripts();
         ui::tap("navbar.left");
@@ -241,6 +249,29 @@ TEST(CommentJourney, LoggedOutTheBarAsksForALoginAndTheCoverWritesToo) {
     ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVCommentListViewController>() != nullptr; }));
     EXPECT_EQ(app.server.last(kPublish).form.value("title"), app.server.site()->library().find("100")->name);
     EXPECT_TRUE(page::waitUntil("document.querySelectorAll('#comments .comment').length === 1"));
+}
+
+TEST(CommentJourney, AnExpiredLoginIsRenewedAndTheReviewGoesOutWithoutAnotherTap) {
+    App app;
+    app.launch();
+    app.server.addAccount(kPhone, kPassword, "小明");
+    app.server.logIn(kPhone, kPassword);
+    openList(app);
+    openEditor(app);
+    ui::type("登录过期后的书评");
+    app.server.replyJson(kPublish, {{"status", -1}, {"error_info", QJsonObject{{"code", "108"}}}});
+    ui::tap("navbar.right");
+    ASSERT_TRUE(ui::waitForView("login.button"));
+    ui::settle();
+    for (const auto& [field, value] : {std::pair{"login.userName", kPhone}, std::pair{"login.password", kPassword}}) {
+        ui::tap(field);
+        ui::find<TextField>(field)->setText({});
+        ui::type(value);
+    }
+    ui::tap("login.button");
+    ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVCommentListViewController>() != nullptr; }));
+    EXPECT_EQ(app.server.count(kPublish), 2);
+    EXPECT_EQ(app.server.last(kPublish).form.value("text"), "登录过期后的书评");
 }
 
 TEST(CommentJourney, MyCommentsShowWhatWaitsAndFollowTheLogin) {
