@@ -274,6 +274,29 @@ TEST(CommentJourney, AnExpiredLoginIsRenewedAndTheReviewGoesOutWithoutAnotherTap
     EXPECT_EQ(app.server.last(kPublish).form.value("text"), "登录过期后的书评");
 }
 
+TEST(CommentJourney, TheDraftOutlivesARestart) {
+    launches({[] {
+                  App app;
+                  app.launch();
+                  app.server.addAccount(kPhone, kPassword, "小明");
+                  app.server.logIn(kPhone, kPassword);
+                  openList(app);
+                  openEditor(app);
+                  tapStar(3);
+                  ui::type("重启前的草稿");
+                  ui::tap("navbar.left");
+                  ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVCommentListViewController>() != nullptr; }));
+              },
+              [] {
+                  App app;
+                  app.launch();
+                  openList(app);
+                  openEditor(app);
+                  EXPECT_EQ(text(), "重启前的草稿");
+                  EXPECT_EQ(stars(), 3);
+              }});
+}
+
 TEST(CommentJourney, MyCommentsShowWhatWaitsAndFollowTheLogin) {
     App app;
     app.launch();
