@@ -1,10 +1,12 @@
 #pragma once
 
 #include "server/Accounts.h"
+#include "server/Comments.h"
 #include "server/Library.h"
 #include "server/LoginThrottle.h"
 #include "server/Membership.h"
 #include "server/Messages.h"
+#include "server/Partner.h"
 #include "server/Payments.h"
 #include "server/Protocol.h"
 #include "server/Purchases.h"
@@ -35,11 +37,20 @@ public:
 
     explicit Site(const QString& dataDirectory);
 
-    // A pattern is a path, or a prefix followed by "*". The longest match wins; any method matches.
+    // A pattern is a path, or a prefix followed by "*". The longest match wins; any method matches. A path followed by
+    // "?do=" and an action takes only the requests whose query names that action, ahead of all other patterns.
     void route(const QString& pattern, Handler handler);
     // Serves the files of resources/<resourceDirectory> below a prefix that ends in "/".
     void serveFiles(const QString& prefix, const QString& resourceDirectory);
     Response handle(const Request& request);
+
+    // The partner platform's site, served on a port and host name of its own.
+    void partnerRoute(const QString& pattern, Handler handler);
+    Response handlePartner(const Request& request);
+    // "http://localhost:port" and the path.
+    QString partnerUrl(const QString& path = {}) const { return m_partnerBaseUrl + path; }
+    void setPartnerBaseUrl(const QString& url) { m_partnerBaseUrl = url; }
+    PartnerPlatform& partner() { return m_partner; }
 
     // Makes a setting of the app, such as "innerBSIndex", point at a path of this server.
     void publishAddress(const QString& settingKey, const QString& path = {});
@@ -68,6 +79,7 @@ public:
     Payments& payments() { return m_payments; }
     Purchases& purchases() { return m_purchases; }
     Membership& membership() { return m_membership; }
+    Comments& comments() { return m_comments; }
     LoginThrottle& loginThrottle() { return m_loginThrottle; }
 
 private:
@@ -76,12 +88,16 @@ private:
     Accounts m_accounts{m_store};
     Payments m_payments{m_store};
     Membership m_membership{m_store};
+    Comments m_comments{m_store};
     Purchases m_purchases{m_store, m_membership};
     Library m_library;
     LoginThrottle m_loginThrottle;
+    PartnerPlatform m_partner{m_store, m_protocol.key("partnerAccountKey")};
 
     QMap<QString, Handler> m_routes;
+    QMap<QString, Handler> m_partnerRoutes;
     QString m_baseUrl;
+    QString m_partnerBaseUrl;
     QVariantMap m_appSettings;
     QJsonObject m_appInfo;
     std::function<void(const QString&)> m_console;

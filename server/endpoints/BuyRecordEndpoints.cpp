@@ -1,7 +1,9 @@
 // The buy-record list: what the caller has spent on each of the books asked for.
 #include "server/BuyRecords.h"
+#include "server/Coupons.h"
 #include "server/Site.h"
 
+#include "Platform/System/Clock.h"
 #include "Platform/System/Resources.h"
 
 #include "CommonLibs/Utilities/Json.h"
@@ -63,6 +65,14 @@ Response purchases(Site& site, const Request& request) {
     return Response::json(data);
 }
 
+// The coupons the caller may still spend.
+Response coupons(Site& site, const Request& request) {
+    if (!site.accounts().isCallerGenuine(request))
+        return Response::error(403);
+    return Response::json(
+        {{"coupons", Coupons(site.store()).usable(request.param("user_id"), Clock::secondsSinceEpoch())}});
+}
+
 void servePage(Site& site, const QString& setting, const QString& path, const QString& file) {
     site.route(path, [file](Site&, const Request&) { return Response::file(resourcePath("server/pages/" + file)); });
     site.publishAddress(setting, path);
@@ -76,6 +86,8 @@ void addBuyRecordEndpoints(Site& site) {
     servePage(site, "innerPurchaseBookHost", "/user/boughtbooks", "boughtbooks.html");
     servePage(site, "innerPurchaseChapterHost", "/user/boughtchapters", "boughtchapters.html");
     servePage(site, "innerBillingRecordHost", "/user/billing", "billing.html");
+    site.route("/user/data/coupons", coupons);
+    servePage(site, "innerCouponInfoHost", "/user/coupons", "coupons.html");
 }
 
 } // namespace pelio::server

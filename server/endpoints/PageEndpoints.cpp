@@ -23,6 +23,7 @@ QJsonObject summary(const Site& site, const Book& book) {
         {"price", book.price},
         {"words", book.wordCount()},
         {"chapterCount", book.chapters.size()},
+        {"isMonthly", book.isMonthly},
         {"updated", book.updateTime},
     };
 }
@@ -87,6 +88,7 @@ void addPageEndpoints(Site& site) {
     publish("innerBSLastPageURL", "/store/lastpage", "lastpage.html");
     publish("userRegisterAgreementHost", "/rule/agreement", "agreement.html");
     publish("rechargeRuleHost", "/rule/rechargeRule", "rechargerule.html");
+    publish("innerMonthlyAreaHost", "/store/monthly", "monthly.html");
     servePage(site, "/feedback/index/index", "feedback.html");
     site.publishSetting("feedbackHost", QUrl(site.url()).authority());
 

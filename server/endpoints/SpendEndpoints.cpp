@@ -1,6 +1,7 @@
 // Spending beans: the offer of a chapter, the coupons that fit a purchase, and the purchase of a chapter, a batch or
 // a whole book. Balances are the payment side's, in whole hundredths of a bean.
 #include "server/BuyRecords.h"
+#include "server/Coupons.h"
 #include "server/Site.h"
 
 #include "CommonLibs/Utilities/Json.h"
@@ -122,15 +123,24 @@ Response batchInfo(Site& site, const Request& request) {
                   {"bookName", book->name},
                   {"batchInfo", info},
                   {"userInfo", QJsonObject{{"balance", beans(balance)}}},
-                  {"beanInfo", QJsonArray()}});
+                  {"beanInfo", Coupons(site.store()).usable(userId, Clock::secondsSinceEpoch())}});
 }
 
-// Nobody here holds coupons yet: the list is empty, and nothing is proposed.
+// Every coupon of the reader fits every paid book; the one worth most is proposed.
 Response matchTicket(Site& site, const Request& request) {
     if (auto refused = refusal(site, request, {"bookId", "buyType", "resEncryptType", "timestamp", "user_id"},
                                {"user_id"}, "signCoupon"))
         return *refused;
-    return reply(site, kOk, {{"beanInfo", QJsonArray()}, {"beanId", ""}});
+    const QJsonArray coupons = Coupons(site.store()).usable(request.param("user_id"), Clock::secondsSinceEpoch());
+    QJsonValue best = "";
+    double bestPrice = 0;
+    for (const QJsonValue& coupon : coupons) {
+        if (coupon.toObject().value("beanPrice").toDouble() > bestPrice) {
+            bestPrice = coupon.toObject().value("beanPrice").toDouble();
+            best = coupon.toObject().value("beanId");
+        }
+    }
+    return reply(site, kOk, {{"beanInfo", coupons}, {"beanId", best}});
 }
 
 struct Sale {
@@ -205,23 +215,31 @@ Response buy(Site& site, const Request& request) {
             return reply(site, kBadExtraDiscount);
         sale.hundredths = std::llround(static_cast<double>(sale.hundredths) * Membership::kMemberDiscount / 10);
     }
-    // Coupons for chapters are not handed out here.
-    if (!request.param("beanId").isEmpty())
-        return reply(site, kNoSuchCoupon);
+    // A coupon lowers what is charged, never below nothing, and is spent with the purchase.
+    Coupons coupons(site.store());
+    std::optional<qint64> coupon;
+    if (!request.param("beanId").isEmpty()) {
+        coupon = coupons.valueOf(userId, request.param("beanId").toLongLong(), Clock::secondsSinceEpoch());
+        if (!coupon)
+            return reply(site, kNoSuchCoupon);
+    }
+    const qint64 charge = std::max<qint64>(0, sale.hundredths - coupon.value_or(0));
     // The app must have seen at least this price; a lower one it saw is refused, a higher one is not charged.
     if (hundredthsOf(request.param("price")) < sale.hundredths)
         return reply(site, kPriceUp, {{"price", QString::number(beans(sale.hundredths), 'f', 1)}});
     const qint64 balance = site.payments().balanceOf(userId);
-    if (balance < sale.hundredths)
+    if (balance < charge)
         return reply(site, kBalanceShort, {{"balance", QString::number(beans(balance), 'f', 2)}});
 
-    site.payments().credit(userId, -sale.hundredths);
+    site.payments().credit(userId, -charge);
+    if (coupon)
+        coupons.spend(userId, request.param("beanId").toLongLong());
     if (sale.wholeBook)
         site.purchases().addBook(userId, book->id);
     else
         site.purchases().addChapters(userId, book->id, sale.chapterIds);
     addBuyRecord(site.store(), userId, book->id,
-                 {.beanHundredths = sale.hundredths,
+                 {.beanHundredths = charge,
                   .chapters = sale.chapterIds.size(),
                   .type = sale.wholeBook ? 1 : 3,
                   .chapterIds = sale.chapterIds});
@@ -229,7 +247,7 @@ Response buy(Site& site, const Request& request) {
                       .arg(userId)
                       .arg(sale.chapterIds.size())
                       .arg(book->id)
-                      .arg(beans(sale.hundredths)));
+                      .arg(beans(charge)));
 
     // The chapters come along, so that the app can show them at once.
     QJsonArray contents;

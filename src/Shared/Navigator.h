@@ -17,6 +17,8 @@ enum class RootTab { BookShelf = 0, BookStore = 1, Mine = 2 };
 
 // Another tab is about to become the current one.
 inline constexpr Notification<RootTab> kRootTabBarDidChanged{"NotificationPLVRootTabBarDidChanged"};
+// The opening overlay is gone, or there was none to show: posted once on every launch.
+inline constexpr Notification<> kLauchAnimationCompleted{"NotificationKey_LauchAnimationCompleted"};
 // A command from outside is about to navigate: open sub-screens and panels close themselves.
 inline constexpr Notification<> kCheckNeedExitViews{"NotificationCheckNeedExitViews"};
 

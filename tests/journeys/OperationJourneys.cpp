@@ -157,7 +157,7 @@ TEST(OperationJourneys, TheOpeningDisplayShowsFromTheLaunchAfterItArrives) {
             EXPECT_EQ(app.analyticsEvents(210001).size(), 1) << "the missing picture";
             EXPECT_FALSE(QFile::exists(openingPicture(app.server, "od2", "missing.png")));
             step(5s);
-            EXPECT_EQ(completed, 0) << "no display, no completion";
+            EXPECT_EQ(completed, 1) << "without a display the launch still says that the overlay is over";
         },
         [] {
             App app;

@@ -4,6 +4,7 @@
 #include "Modules/MoreTabClasses/Records/PLVPurchaseRecordPages.h"
 #include "Platform/Ui/Label.h"
 #include "server/BuyRecords.h"
+#include "server/Coupons.h"
 #include "support/AppHarness.h"
 #include "support/AppPages.h"
 
@@ -168,6 +169,36 @@ TEST(PaidRecordsJourney, TheBoughtBooksPageOpensABooksChaptersAndTheBillingRecor
     ASSERT_EVENTUALLY(app.topScreen<PLVBillingRecordsViewController>());
     EXPECT_TRUE(app.topScreen<PLVBillingRecordsViewController>()->urlString().contains("pelio_disable=0"));
     ASSERT_TRUE(page::waitUntil("document.body.textContent.includes('10.0')"));
+}
+
+TEST(PaidRecordsJourney, TheCouponTileOpensTheReadersCouponsWhichFollowTheLogin) {
+    App app;
+    app.launch();
+    const QString userId = logIn(app);
+    server::Coupons(app.server.site()->store()).give(userId, 7, 12.5, Clock::secondsSinceEpoch() + 30 * 86400);
+
+    app.tapTab(RootTab::Mine);
+    ASSERT_TRUE(ui::tap("pocket.coupons"));
+    ASSERT_EVENTUALLY(app.topScreen<PLVCouponInfoViewController>());
+    auto* coupons = app.topScreen<PLVCouponInfoViewController>();
+    EXPECT_TRUE(ui::isShown(localized("StringPurchaseCoupon")));
+    EXPECT_TRUE(coupons->urlString().contains("user_id=" + userId));
+    EXPECT_TRUE(coupons->urlString().contains("imei="));
+    ASSERT_TRUE(page::waitUntil("document.body.textContent.includes('12.5')"));
+    page::screenshot("coupon_page");
+
+    // Another reader logs in: the page shows that reader's coupons.
+    const QString other = app.server.addAccount("13900139000", kPassword, "另一位");
+    app.server.logIn("13900139000", kPassword);
+    EXPECT_EVENTUALLY(coupons->urlString().contains("user_id=" + other));
+    ASSERT_TRUE(page::waitUntil("!document.body.textContent.includes('12.5')"));
+
+    // A login screen closed over it takes the page away.
+    PLVUserManager::sharedInstance().showLoginView(PLVUserLoginVCShowType::Present, nullptr);
+    ASSERT_TRUE(ui::waitForView("login.userName"));
+    ui::tap("navbar.left");
+    settle();
+    EXPECT_EVENTUALLY(!app.topScreen<PLVCouponInfoViewController>());
 }
 
 } // namespace pelio::test

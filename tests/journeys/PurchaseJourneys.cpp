@@ -10,6 +10,10 @@
 #include "Platform/System/LifeCycle.h"
 #include "Platform/Ui/NavigationController.h"
 #include "Platform/Ui/TextField.h"
+#include "Reader/Pages/EKOReadPageNormalViewController.h"
+#include "Reader/Pages/NVKPurchaseView.h"
+#include "Reader/Pages/PagePurchase.h"
+#include "Reader/Root/NVKRootViewController.h"
 #include "support/AppPages.h"
 #include "support/AppReader.h"
 #include "support/UiDriver.h"
@@ -17,7 +21,7 @@
 namespace pelio::test {
 namespace {
 
-constexpr auto kChapterFiles = "/content/chapter_*";
+constexpr auto kBoughtChapterFile = "/content/chapter_300_3004_*";
 constexpr auto kBuy = "/iosapi/buy/index";
 
 QString serverText(App& app, const QString& chapterId) {
@@ -52,12 +56,20 @@ TEST(PurchaseJourney, OnlyTheBuyerGetsAPaidChapterWhole) {
             EXPECT_FALSE(preview.isEmpty());
             EXPECT_LT(preview.size(), serverText(app, "3004").size()) << "the preview cache holds only the beginning";
 
-            const int downloads = app.server.count(kChapterFiles);
+            // The page has its offer, so that no answer of its own crosses the purchase; the neighbours may still be
+            // fetched ahead meanwhile.
+            ASSERT_EVENTUALLY(!reading::reader()
+                                   .currentReadPageViewController()
+                                   ->purchase()
+                                   .purchaseView()
+                                   ->batchBuyButton()
+                                   ->showsIndicator());
+            const int downloads = app.server.count(kBoughtChapterFile);
             EXPECT_EQ(autoBuy("3004", 5), PLVBuyResult::Bought);
             EXPECT_EQ(app.server.count(kBuy), 1);
             EXPECT_EQ(ChapterLoader::getContentByBookID("300", "3004"), serverText(app, "3004"));
             EXPECT_TRUE(ChapterLoader::getContentByBookID("300", "3005").isEmpty()) << "only what was bought";
-            EXPECT_EQ(app.server.count(kChapterFiles), downloads) << "the chapter came with the purchase";
+            EXPECT_EQ(app.server.count(kBoughtChapterFile), downloads) << "the chapter came with the purchase";
             EXPECT_EQ(app.server.site()->payments().balanceOf("1007"), 2000 - 500);
 
             // The chapter is gone from this device; the buyer's own request brings it back whole.

@@ -2,6 +2,7 @@
 #include "CommonLibs/User/PLVUserManager.h"
 #include "Modules/BookStore/Cover/PLVBookCoverViewController.h"
 #include "Modules/Purchase/PLVPurchaseManager.h"
+#include "Modules/Purchase/PurchaseMoney.h"
 #include "Modules/Purchase/View/Cells/PLVBatchBuyBalanceInfoCell.h"
 #include "Modules/Purchase/View/Cells/PLVBatchSelectCell.h"
 #include "Modules/Purchase/View/PLVBatchSelectViewController.h"
@@ -17,6 +18,7 @@
 #include "Platform/Ui/TextField.h"
 #include "Shared/Base/PLVUIViewController.h"
 #include "Shared/Navigator.h"
+#include "server/Coupons.h"
 #include "support/AppHarness.h"
 #include "support/AppPages.h"
 #include "support/AppPayments.h"
@@ -213,7 +215,7 @@ TEST(PurchasePanelJourney, TheChooserListsTheOfferAndATenChapterBatchIsBoughtWho
     auto* tenRow = ui::find<PLVBatchSelectCell>("batch.row3");
     ASSERT_TRUE(tenRow);
     EXPECT_EQ(tenRow->item->chapterCount, 10);
-    EXPECT_EQ(tenRow->discountButton()->currentTitle(), "9.0" + localized("StringPurchaseDiscountUnit"));
+    EXPECT_EQ(tenRow->discountButton()->currentTitle(), PurchaseMoney::discountMark(9.0));
     ui::screenshot("purchase-chooser-batches-375");
 
     const BatchItemPtr ten = unitOfCount(*shop, 10);
@@ -486,6 +488,20 @@ TEST(PurchasePanelJourney, AnExactlySufficientBalanceBuysAndTheTipRowOffersTheRe
     EXPECT_EQ(text("purchase.chapterCount"), "This chapter");
     EXPECT_EQ(text("purchase.balance"), "5.0 beans");
     ui::screenshot("purchase-tip-320-en");
+
+    // Gone from the offer by the time the tip is tapped: nothing is sent, and the panel can buy again.
+    const BatchItemPtr recommended = panel->buyModel->batchInfo->matchInfo;
+    panel->buyModel->batchInfo->matchInfo.reset();
+    const int sentBefore = app.server.count(kBuy);
+    ASSERT_TRUE(ui::tap("purchase.fastBuy"));
+    ASSERT_EVENTUALLY(!shop->results.isEmpty());
+    EXPECT_EQ(shop->results.last().first, PLVBuyResult::Failed);
+    EXPECT_EQ(app.server.count(kBuy), sentBefore);
+    EXPECT_FALSE(panel->isBuying());
+    EXPECT_EQ(panel->bottomView()->buyButton()->btnState(), ButtonState::Recharge);
+    panel->buyModel->batchInfo->matchInfo = recommended;
+    shop->results.clear();
+
     ASSERT_TRUE(ui::tap("purchase.fastBuy"));
     ASSERT_EVENTUALLY(!shop->results.isEmpty());
     EXPECT_EQ(sent(app, "buyType"), "batch");
@@ -515,6 +531,25 @@ TEST(PurchasePanelJourney, InEnglishTheRowsNameTheChapterAndSetTheBeansApart) {
     EXPECT_EQ(text("purchase.chapterCount"), "This chapter");
     EXPECT_EQ(text("purchase.balance"), "20.0 beans");
     ui::screenshot("purchase-chapter-375-en");
+}
+
+// The discount marks say what is saved, and fit beside the row's name on the narrowest screen.
+TEST(PurchasePanelJourney, InEnglishTheDiscountMarksSayWhatIsSaved) {
+    Device::setProfile({.screenSize = {320, 568}});
+    setLanguage(Language::English);
+    App app;
+    app.launch();
+    const QString first = sell(app, 15, 4.5);
+    setBalance(app, 20);
+    Shop* shop = openShop();
+    shop->buy(first);
+    ASSERT_TRUE(ui::waitForView("batch.panel"));
+    ui::settle();
+    auto* tenRow = ui::find<PLVBatchSelectCell>("batch.row3");
+    ASSERT_TRUE(tenRow);
+    EXPECT_EQ(tenRow->discountButton()->currentTitle(), "10% off");
+    EXPECT_LE(tenRow->discountButton()->screenFrame().right(), tenRow->priceLabel()->screenFrame().right() - 60);
+    ui::screenshot("purchase-chooser-batches-320-en");
 }
 
 TEST(PurchasePanelJourney, TheWholeBookHasThreeRowsAndLeavesTheAutoBuyChoiceAlone) {
@@ -616,7 +651,8 @@ void logInOnTheScreen(const QString& phone, const QString& password) {
     ui::tap("login.button");
 }
 
-TEST(PurchasePanelJourney, AfterARefusedIdentityTheSameUsersLoginSendsThePurchaseOnceMore) {
+TEST(PurchasePanelJourney,
+     AfterARefusedIdentityAWrongPasswordSendsNothingAndTheSameUsersLoginSendsThePurchaseOnceMore) {
     App app;
     const QString phone = "13800000017";
     const QString userId = app.server.addAccount(phone, "abc123");
@@ -637,6 +673,13 @@ TEST(PurchasePanelJourney, AfterARefusedIdentityTheSameUsersLoginSendsThePurchas
     EXPECT_TRUE(panel->isBuying());
     EXPECT_EQ(panel->bottomView()->buyButton()->btnState(), ButtonState::Wait);
     EXPECT_EQ(app.server.count(kBuy), 1);
+    // A wrong password keeps the login screen and sends nothing.
+    logInOnTheScreen(phone, "wrong1");
+    ASSERT_EVENTUALLY(ui::find("login.userName") && ui::isReachable(ui::find("login.userName")));
+    ui::settle();
+    EXPECT_EQ(app.server.count(kBuy), 1);
+    EXPECT_TRUE(shop->results.isEmpty());
+    EXPECT_EQ(panel->bottomView()->buyButton()->btnState(), ButtonState::Wait);
     logInOnTheScreen(phone, "abc123");
     ASSERT_EVENTUALLY(!shop->results.isEmpty());
     EXPECT_EQ(app.server.count(kBuy), 2) << "exactly one more purchase";
@@ -759,4 +802,132 @@ TEST(PurchasePanelJourney, AMemberPaysTheMemberPriceAndSaysSo) {
 }
 
 } // namespace
+} // namespace pelio::test
+
+namespace pelio::test {
+namespace {
+
+constexpr auto kMatchTicket = "/iosapi/consume/matchticket";
+
+// A coupon in the reader's account at the local server, valid for a year from now.
+qint64 giveCoupon(App& app, qint64 id, double beans) {
+    const qint64 expires = Clock::secondsSinceEpoch() + 365 * 86400;
+    server::Coupons(app.server.site()->store()).give(kUser, id, beans, expires);
+    return expires;
+}
+
+// Taps the panel's coupon row and waits for the chooser.
+bool openCouponChooser() {
+    return ui::tap("purchase.couponInfo") && ui::waitForView("coupon.panel") && (ui::settle(), true);
+}
+
+// Opens the chooser unless it is up already, and taps the row.
+bool chooseCoupon(const QString& row) {
+    if ((!ui::isShown("coupon.panel") && !openCouponChooser()) || !ui::tap(row))
+        return false;
+    step(1s);
+    ui::settle();
+    return ui::waitForView("purchase.panel");
+}
+
+} // namespace
+
+TEST(PurchasePanelJourney, TheCouponChooserListsTheReadersCouponsAndTheChoiceSetsTheTotal) {
+    App app;
+    app.launch();
+    const QString chapter = sell(app, 12, 10);
+    setBalance(app, 50);
+    const qint64 expires = giveCoupon(app, 501, 2.5);
+    giveCoupon(app, 502, 20);
+    Shop* shop = openShop();
+    ASSERT_TRUE(openPanel(shop, chapter, BatchIndex::kSingleChapter, CouponId::kNone));
+
+    ASSERT_TRUE(openCouponChooser());
+    EXPECT_TRUE(ui::isShown(localized("StringPurchaseSelectCouponTitle")));
+    EXPECT_TRUE(ui::isShown(localized("StringPurchaseNotUseCoupon")));
+    EXPECT_EQ(text("coupon.row1"), QString());
+    const QString unit = localized("StringPurchaseUnitBookBean");
+    EXPECT_TRUE(ui::isShown("2.5 " + unit));
+    EXPECT_TRUE(ui::isShown("20.0 " + unit));
+    EXPECT_TRUE(ui::isShown(localized("StringPurchaseCouponCellPeriod") +
+                            QDateTime::fromSecsSinceEpoch(expires).toString("yyyy-MM-dd")));
+    // The no-coupon row and two coupons fit the smallest panel.
+    EXPECT_EQ(ui::find("coupon.panel")->height(), 336);
+    ui::screenshot("coupon-chooser");
+
+    const struct {
+        const char* row;
+        const char* total;
+    } choices[] = {{"coupon.row1", "7.5"}, {"coupon.row2", "0.0"}, {"coupon.row0", "10.0"}};
+    for (const auto& choice : choices) {
+        SCOPED_TRACE(choice.row);
+        ASSERT_TRUE(chooseCoupon(choice.row));
+        EXPECT_TRUE(text("purchase.total").contains(choice.total)) << text("purchase.total").toStdString();
+    }
+    // Declining survives another batch size, whose own coupon would otherwise replace it.
+    shop->manager.updateBatchSelectedIndex(BatchIndex::kSingleChapter);
+    shop->manager.showBuyView();
+    ui::settle();
+    EXPECT_EQ(text("purchase.couponInfo"), localized("StringPurchaseNotUsingCoupon"));
+
+    // Bought with the coupon of 2.5: the server takes 7.5 beans and the coupon.
+    ASSERT_TRUE(chooseCoupon("coupon.row1"));
+    shop->results.clear();
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_EVENTUALLY(!shop->results.isEmpty());
+    EXPECT_EQ(shop->results.last().first, PLVBuyResult::Bought);
+    EXPECT_EQ(app.server.count(kBuy), 1);
+    EXPECT_EQ(sent(app, "beanId"), "501");
+    EXPECT_EQ(payments::serverBalance(app.server, kUser), 4250);
+    EXPECT_EQ(server::Coupons(app.server.site()->store()).usable(kUser, Clock::secondsSinceEpoch()).size(), 1);
+}
+
+TEST(PurchasePanelJourney, TheCouponChooserWaitsForTheCouponsAndSaysWhenThereAreNone) {
+    App app;
+    app.launch();
+    const QString chapter = sell(app, 12, 10);
+    setBalance(app, 50);
+    giveCoupon(app, 501, 2.5);
+    Shop* shop = openShop();
+    // An offer without coupons: the panel asks for them on its own.
+    const auto offerWithoutCoupons = [&] {
+        app.server.replyScrambled(kOffer, {{"state", 200},
+                                           {"data", QJsonObject{{"bookId", kBook},
+                                                                {"batchInfo", QJsonObject{{"chapterId", chapter},
+                                                                                          {"chapterName", "第一章"},
+                                                                                          {"chapterPrice", 10},
+                                                                                          {"orgCidState", 0},
+                                                                                          {"info", QJsonArray()}}},
+                                                                {"userInfo", QJsonObject{{"balance", 50}}}}}});
+    };
+
+    offerWithoutCoupons();
+    app.server.hold(kMatchTicket);
+    ASSERT_TRUE(openPanel(shop, chapter, BatchIndex::kSingleChapter, CouponId::kNone));
+    ASSERT_TRUE(openCouponChooser());
+    EXPECT_TRUE(ui::isShown("coupon.loading"));
+    ui::screenshot("coupon-chooser-loading");
+    app.server.release(kMatchTicket);
+    EXPECT_EVENTUALLY(ui::isShown("coupon.row1"));
+    EXPECT_FALSE(ui::isShown("coupon.loading"));
+    shop->manager.hideAllViews();
+    step(1s);
+
+    // A failed request leaves no spinner turning: the chooser says there is no coupon.
+    shop = openShop();
+    offerWithoutCoupons();
+    app.server.fail(kMatchTicket, 500, TestServer::kAlways);
+    app.server.hold(kMatchTicket);
+    ASSERT_TRUE(openPanel(shop, chapter, BatchIndex::kSingleChapter, CouponId::kNone));
+    ASSERT_TRUE(openCouponChooser());
+    EXPECT_TRUE(ui::isShown("coupon.loading"));
+    app.server.release(kMatchTicket);
+    EXPECT_EVENTUALLY(ui::isShown(localized("StringPurchaseNoCoupon")));
+    EXPECT_FALSE(ui::isShown("coupon.loading"));
+    ui::screenshot("coupon-chooser-none");
+    // Back still leaves it, with no coupon.
+    ASSERT_TRUE(ui::tap("panelBack"));
+    EXPECT_EVENTUALLY(ui::isShown("purchase.panel"));
+}
+
 } // namespace pelio::test

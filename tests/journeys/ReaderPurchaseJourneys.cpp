@@ -5,6 +5,7 @@
 #include "Content/PLVBookReaderDataManager.h"
 #include "Content/ReaderData/EKODataManager.h"
 #include "Modules/Purchase/PLVPurchaseManager.h"
+#include "Modules/Purchase/PurchaseMoney.h"
 #include "Modules/Purchase/View/Cells/PLVBatchSelectCell.h"
 #include "Platform//System/Reachability.h"
 #include "Platform/System/Clock.h"
@@ -134,7 +135,12 @@ TEST(ReaderPurchaseJourney, ShortOfBeansTheReaderRechargesAndTheChapterIsBoughtW
     EXPECT_EQ(app.server.count(kBuy), 0);
     ASSERT_TRUE(ui::tap("recharge.tile.0"));
     ASSERT_TRUE(ui::waitForView("store.sheet"));
+    app.server.hold(kBuy);
     ui::tap(localized("StringStoreSheetBuy"));
+    // The purchase goes out by itself, under its own indicator.
+    ASSERT_EVENTUALLY(app.server.count(kBuy) == 1);
+    EXPECT_TRUE(app.shows("StringThirdPartyPay_AutoBuying"));
+    app.server.release(kBuy);
 
     ASSERT_EVENTUALLY(!hub().readingChapter->previewMode);
     settle();
@@ -181,9 +187,11 @@ TEST(ReaderPurchaseJourney, TheBatchButtonBuysFiveChaptersThatThenOpenInFullAndD
         jumpToChapter(index);
         EXPECT_FALSE(hub().readingChapter->previewMode) << index;
     }
+    // The batch ends before this chapter, which the panel's auto-buy choice then buys by itself.
     jumpToChapter(kFirstPaidChapter + 5);
-    EXPECT_TRUE(hub().readingChapter->previewMode);
-    EXPECT_EQ(app.server.count(kBuy), 1);
+    ASSERT_EVENTUALLY(app.server.count(kBuy) == 2 && !hub().readingChapter->previewMode);
+    EXPECT_EQ(app.server.last(kBuy).param("buyType"), "chapter");
+    EXPECT_EQ(app.server.last(kBuy).param("chapter"), served->chapters[kFirstPaidChapter + 5].id);
 }
 
 TEST(ReaderPurchaseJourney, ABookSoldWholeIsBoughtWholeFromItsFirstPaidChapter) {
@@ -244,7 +252,7 @@ TEST(ReaderPurchaseJourney, AMembersButtonsCarryTheirExtraDiscount) {
     ASSERT_TRUE(purchaseView());
     for (EKOPurchaseIndicatorButton* button : {purchaseView()->buyButton(), purchaseView()->batchBuyButton()}) {
         EXPECT_TRUE(button->showsDiscount());
-        EXPECT_EQ(button->discountText(), "8.5" + localized("StringPurchaseDiscountUnit"));
+        EXPECT_EQ(button->discountText(), PurchaseMoney::discountMark(8.5));
     }
     ui::screenshot("reader-member-discount");
     reader().getThemeManager().setThemeStyle(EKOThemeManager::kNightStyle);

@@ -1,14 +1,12 @@
 #include "CommonLibs/Settings/PLVAppSettings.h"
-#include "CommonLibs/User/PLVUserManager.h"
-#include "Modules/Purchase/PLVPurchaseManager.h"
-#include "Modules/Recharge/PLVRechargeInvokeViewController.h"
-#include "Modules/Recharge/Pages/PLVRechargeMethodInvokeViewController.h"
+#include "Modules/Purchase/View/PLVBuyViewController.h"
 #include "Modules/Recharge/Pages/RechargePagesConnections.h"
-#include "Platform/System/Port.h"
-#include "Platform/Ui/NavigationController.h"
-#include "Shared/Base/PLVUIViewController.h"
+#include "Platform/System/Device.h"
+#include "Platform/System/Resources.h"
+#include "Platform/Ui/Button.h"
 #include "support/AppHarness.h"
 #include "support/AppPayments.h"
+#include "support/AppShop.h"
 
 // The slide-up channel chooser between a purchase that is short of beans and the recharge panel.
 namespace pelio::test {
@@ -16,42 +14,9 @@ namespace {
 
 using namespace payments;
 
-// A screen that buys a chapter, and recharges through the panels when the beans are short.
-class Shop : public PLVUIViewController,
-             public PLVBuyViewControllerDelegate,
-             public PLVRechargeInvokeViewControllerDelegate {
-public:
-    Shop() { manager.setTargetController(this); }
-
-    void buyChaptersWithResult(PLVBuyResult result, const QString&, const QStringList&) override {
-        results << result;
-        if (result == PLVBuyResult::GoToRecharge)
-            manager.showRechargeView();
-        else if (result == PLVBuyResult::Bought)
-            manager.hideAllViews();
-    }
-    void rechargeResult(PLVRechargeResult result) override {
-        recharges << result;
-        if (result == PLVRechargeResult::Success)
-            manager.autoPurchase([this](PLVBuyResult bought, const QStringList&) {
-                results << bought;
-                manager.hideAllViews();
-            });
-    }
-
-    PLVPurchaseManager manager{this};
-    QList<PLVBuyResult> results;
-    QList<PLVRechargeResult> recharges;
-};
-
-QString paidChapter(App& app) {
-    for (server::Chapter& entry : app.server.site()->library().find("300")->chapters) {
-        if (entry.isPaid) {
-            entry.price = 20;
-            return entry.id;
-        }
-    }
-    return {};
+ButtonState buttonState(Shop* shop) {
+    auto* panel = dynamic_cast<PLVBuyViewController*>(shop->manager.buyViewController());
+    return panel ? panel->bottomView()->buyButton()->btnState() : ButtonState::Wait;
 }
 
 TEST(RechargeChooserJourney, AShortBalanceChoosesTheChannelAndThenBuysByItself) {
@@ -60,24 +25,8 @@ TEST(RechargeChooserJourney, AShortBalanceChoosesTheChannelAndThenBuysByItself) 
     app.server.deliverSwitch("isRelease", true);
     step(3s);
     PLVAppSettings::sharedInstance().setConfigValue("weChatApiHost", "");
-    const QString chapter = paidChapter(app);
-    ASSERT_FALSE(chapter.isEmpty());
-    app.server.site()->payments().credit("9001", 1230 - serverBalance(app.server, "9001"));
-    std::optional<BalanceResult> read;
-    PLVUserManager::sharedInstance().wallet().updateBalance(nullptr, [&](BalanceResult r) { read = r; });
-    ASSERT_EVENTUALLY(read.has_value());
-
-    auto* shop = new Shop;
-    port<Navigator>().mainNavViewController()->pushViewController(shop, false);
-    ui::settle();
-    shop->manager.configureForChapter(chapter.toLongLong(), "300", "第一章", 0);
-    PLVPurchaseManager::staticGetBatchBuyInfoForBook("300", chapter.toLongLong(), shop,
-                                                     [shop](const BatchBuyPtr& offer, OfferResult) {
-                                                         shop->manager.updateBatchModelForCurrentChapter(offer, -2);
-                                                         shop->manager.autoShowBatchSelectOrBuyView();
-                                                     });
-    ASSERT_TRUE(ui::waitForView("purchase.panel"));
-    ui::settle();
+    Shop* shop = openShortPanel(app, 1230);
+    ASSERT_TRUE(shop);
     ASSERT_TRUE(ui::tap("purchase.buy"));
     ASSERT_TRUE(ui::waitForView("recharge.method.2"));
     step(1s);
@@ -101,6 +50,44 @@ TEST(RechargeChooserJourney, AShortBalanceChoosesTheChannelAndThenBuysByItself) 
     EXPECT_EQ(app.server.count("/iosapi/buy/index"), 1);
     EXPECT_EQ(creditedReceipts(app.server), 1);
 }
+
+// Back from the product grid returns to the chooser, not to the purchase, and buys nothing. On a small screen in
+// either language.
+class SmallScreenChooser : public testing::TestWithParam<Language> {};
+
+TEST_P(SmallScreenChooser, BackFromTheProductsReturnsToTheChooser) {
+    Device::setProfile({.screenSize = {320, 568}});
+    setLanguage(GetParam());
+    const QString suffix = GetParam() == Language::English ? "-320-en" : "-320";
+    App app;
+    app.launch();
+    app.server.deliverSwitch("isRelease", true);
+    step(3s);
+    Shop* shop = openShortPanel(app, 300);
+    ASSERT_TRUE(shop);
+    EXPECT_EQ(buttonState(shop), ButtonState::Recharge);
+    ui::screenshot("purchase-short" + suffix);
+
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_TRUE(ui::waitForView("recharge.method.2"));
+    step(1s);
+    ui::settle();
+    ui::screenshot("recharge-chooser" + suffix);
+    ui::tap("recharge.method.0");
+    ASSERT_TRUE(ui::waitForView("recharge.panel"));
+    step(1s);
+    ui::settle();
+    ui::screenshot("recharge-panel" + suffix);
+    ASSERT_TRUE(ui::tap("panelBack"));
+    step(1s);
+    ui::settle();
+    EXPECT_TRUE(ui::isShown("recharge.method.0")) << "back returns to the chooser";
+    EXPECT_FALSE(ui::isShown("recharge.panel"));
+    EXPECT_EQ(app.server.count("/iosapi/buy/index"), 0);
+    EXPECT_EQ(shop->recharges, QList<PLVRechargeResult>{PLVRechargeResult::Back});
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLanguages, SmallScreenChooser, testing::Values(Language::Chinese, Language::English));
 
 TEST(RechargeChooserJourney, ByNightLeavingWithoutAChoiceIsReportedOnce) {
     App app;

@@ -122,12 +122,22 @@ TEST(RechargePageJourney, ThreeChannelsInServerOrderAndTolvexPaysFromItsOwnProdu
     ui::tap("recharge.tile.0");
     EXPECT_TRUE(app.shows("StringThirdPartyPay_UserCancel"));
     step(2500ms);
+
+    // An order refused for an outdated product list says so and fetches the prices again.
+    const int listsBefore = app.server.count(kMethods);
+    replyStatus(app.server, kTolvexOrder, 20110);
+    ui::tap("recharge.tile.0");
+    EXPECT_TRUE(app.shows("StringThirdPartyPay_GenerateOrderFailed"));
+    ASSERT_EVENTUALLY(app.server.count(kMethods) == listsBefore + 1);
+    EXPECT_EQ(app.server.last(kMethods).param("method"), "priceList");
+    step(2500ms);
+
     const qint64 before = serverBalance(app.server, "9001");
     answerWith("success");
     ui::tap("recharge.tile.0");
     EXPECT_TRUE(app.shows("StringRechargePageRechargSuccessTitle"));
     EXPECT_EQ(serverBalance(app.server, "9001"), before + kSixYuanHundredths);
-    EXPECT_EQ(app.server.count(kTolvexOrder), 2);
+    EXPECT_EQ(app.server.count(kTolvexOrder), 3);
 }
 
 TEST(RechargePageJourney, WithoutWeChatItsRowOpensNothing) {
@@ -191,8 +201,14 @@ TEST(RechargePageJourney, WeChatWaitsWithTheAlertAndEndsWhenTheBalanceHasGrown) 
     port<RechargeScreens>().showRecharge(1, false);
     ASSERT_TRUE(ui::waitForView("recharge.tile.0"));
     ui::settle();
+    // A second tile tapped while the order is on its way changes nothing: one tap, one order.
+    app.server.hold(kWechatOrder);
     ui::tap("recharge.tile.0");
+    ASSERT_EVENTUALLY(app.server.count(kWechatOrder) == 1);
+    ui::tap("recharge.tile.1");
+    app.server.release(kWechatOrder);
     ASSERT_TRUE(ui::waitForView("wechat.pay.sheet"));
+    EXPECT_EQ(app.server.count(kWechatOrder), 1);
     EXPECT_EQ(unscrambledBody(app.server, app.server.last(kWechatOrder))["itemId"], "6");
     EXPECT_FALSE(ui::isShown("recharge.paying.alert"));
     step(PLVRechargeViewController::kAlertDelay + 50ms);
@@ -278,22 +294,27 @@ TEST(RechargePageJourney, ACancelledSheetLeavesThePageReadyForANewPayment) {
     EXPECT_EQ(creditedReceipts(app.server), 1);
 }
 
-TEST(RechargePageJourney, OnASmallScreenTheRuleLineOpensTheRulesOfTheVisitorOrTheAccount) {
+// In either language, so that the pictures of the small screen show both.
+class SmallScreenRecharge : public testing::TestWithParam<Language> {};
+
+TEST_P(SmallScreenRecharge, TheRuleLineOpensTheRulesOfTheVisitorOrTheAccount) {
     Device::setProfile({.screenSize = {320, 568}});
+    setLanguage(GetParam());
+    const QString suffix = GetParam() == Language::English ? "-320-en" : "-320";
     App app;
     launchSettled(app);
     ASSERT_FALSE(PLVUserManager::sharedInstance().isLogin());
     openChannelPage(app);
-    ui::screenshot("recharge-channels-320");
+    ui::screenshot("recharge-channels" + suffix);
     ui::tap("recharge.method.0");
     ASSERT_TRUE(ui::waitForView("recharge.rule"));
     ui::settle();
-    ui::screenshot("recharge-page-320");
+    ui::screenshot("recharge-page" + suffix);
     ui::tap("recharge.rule");
     ASSERT_EVENTUALLY(app.topScreen<PLVRechargeRuleViewController>() != nullptr);
     ui::settle();
     EXPECT_EQ(ui::find<Label>("recharge.rule.text")->text(), localized("StringRechargePageNoticTextForTourist"));
-    ui::screenshot("recharge-rule-visitor-320");
+    ui::screenshot("recharge-rule-visitor" + suffix);
 
     // Logged in meanwhile, the open page keeps its text; a new one gives the account's.
     app.server.addAccount("13800138000", "secret1");
@@ -305,8 +326,10 @@ TEST(RechargePageJourney, OnASmallScreenTheRuleLineOpensTheRulesOfTheVisitorOrTh
     ASSERT_EVENTUALLY(app.topScreen<PLVRechargeRuleViewController>() != nullptr);
     ui::settle();
     EXPECT_EQ(ui::find<Label>("recharge.rule.text")->text(), localized("StringRechargePageNoticText"));
-    ui::screenshot("recharge-rule-320");
+    ui::screenshot("recharge-rule" + suffix);
 }
+
+INSTANTIATE_TEST_SUITE_P(BothLanguages, SmallScreenRecharge, testing::Values(Language::Chinese, Language::English));
 
 // The screen that opened the page and waits for its result.
 class Opener : public QObject, public PLVRechargeInvokeViewControllerDelegate {
@@ -351,6 +374,17 @@ TEST(RechargePageJourney, AStoreThatChargedButCouldNotCreditOrThatRefusesPayment
     EXPECT_EQ(storedReceipts().size(), 1);
     ui::tap(localized("StringGood"));
     ui::settle();
+
+    // A store that cannot be reached ends the attempt: the indicator goes, the reader is told, nothing is kept.
+    app.server.fail("/sandbox/purchases/products", 500, 3);
+    ui::tap("recharge.tile.0");
+    step(PLVRechargeViewController::kErrorToastDelay + 100ms);
+    EXPECT_TRUE(app.shows("StringToastNotReachableError"));
+    EXPECT_FALSE(ui::isShown(localized("StringRechargePageConnectingApple")));
+    EXPECT_FALSE(ui::isShown(localized("StringStoreSheetBuy")));
+    EXPECT_EQ(storedReceipts().size(), 1);
+    app.server.clearScripts();
+    step(PLVToastManager::kNoticeDuration + 1s);
 
     PlatformStore::setPaymentsAllowed(false);
     ui::tap("recharge.tile.1");

@@ -125,11 +125,13 @@ TEST(WifiImportAttacks, IdleAndTricklingConnectionsLockNobodyOut) {
     EXPECT_EQ(accepted, QDTTool::kMaxConnections - (3 * perAddress + 1));
 
     // Sending a byte now and then renews nothing: past the deadlines every one of them is gone, those that waited in
-    // the queue too, and so is a body that comes too slowly, with its file.
+    // the queue too, and so is a body that comes too slowly, with its file. After each second the server's own thread
+    // catches up, as it would in a real second, and takes in from the queue what the cut connections leave room for.
     for (Duration spent{}; spent <= 2 * ConnectionGuard::kHeaderTime + 3s; spent += 1s) {
         flood.trickle();
         slow.send(part.mid(200 + spent.count() / 10, 100));
         step(1s);
+        settledDescriptors();
     }
     EXPECT_TRUE(waitWithoutTime([&] { return flood.open() == 0 && slow.isClosed(); }));
     EXPECT_TRUE(noUploadIsLeft());

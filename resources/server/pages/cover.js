@@ -13,6 +13,18 @@ const coverPage = {
     },
 };
 window.bookstore = { bookCover: () => coverPage };
+// The app calls this once a membership was bought from the page.
+window.coverMonthlyBought = () => {
+    document.body.dataset.monthly = "bought";
+};
+
+// A book of the membership offers it: members read it free.
+function membership(book) {
+    return book.isMonthly && make(".membership",
+        make("span", say("本书属于包月书库，会员免费畅读", "Members read this book free")),
+        make("button.join", { id: "join-monthly", onclick: () => app("callAppBuyMonthly", { callback: "coverMonthlyBought" }) },
+            say("开通包月", "Become a member")));
+}
 
 // The title bar and the page's header are one gradient: the app gets it as a picture, and moves it with the page.
 function paintHeader(header) {
@@ -58,6 +70,14 @@ function contents(book) {
             make("span", chapter.name), chapter.isPaid && make("span.tag", say("付费", "Paid")))));
 }
 
+function reviews(book) {
+    const all = make("button.more", { id: "comments", onclick: () => app("openAppBookCommentList", { bookId: book.id }) },
+        say("全部书评", "All reviews"));
+    const write = make("button.pill", { id: "write-review",
+        onclick: () => app("openAppBookMakeComment", { commentListBookId: book.id }) }, say("写书评", "Write a review"));
+    return section([say("书评", "Reviews"), all], write);
+}
+
 render(async () => {
     const [{ book }, others] =
         await Promise.all([fetchData("/store/data/book", { id: route("bid") }), booksBesides(route("bid"))]);
@@ -75,7 +95,9 @@ render(async () => {
     return [
         header,
         make("section", make("p.blurb", book.description), make(".tags", book.tags.map(tag => make("span.tag", tag)))),
+        membership(book),
         contents(book),
+        reviews(book),
         book.excerpt && section(say("开篇", "How it begins"),
             make(".excerpt", book.excerpt.split("\n").map(paragraph => make("p", paragraph)))),
         more,

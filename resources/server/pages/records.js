@@ -51,3 +51,15 @@ function showbilling() {
         return [section(say("消费记录", "Purchases"), rows)];
     });
 }
+
+function showcoupons() {
+    render(async () => {
+        const { coupons } = await fetchData("/user/data/coupons", caller);
+        if (!coupons.length)
+            return [notice(say("还没有代金券", "No coupons yet"), say("领到的代金券会出现在这里", "Coupons you receive show here"))];
+        const until = coupon => new Date(coupon.beanExpiredTime * 1000).toLocaleDateString(say("zh-CN", "en"));
+        const rows = coupons.map(coupon => make(".row", make(".about", make("h3", beans(coupon.beanPrice)),
+            make("small", say("有效期至 ", "Valid until ") + until(coupon)))));
+        return [section(say("我的代金券", "My coupons"), rows)];
+    });
+}

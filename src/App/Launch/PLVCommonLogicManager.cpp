@@ -178,8 +178,11 @@ void PLVCommonLogicManager::startLaunchConfig() {
 // Asking makes the opening-display manager, which sends its request now; the reply serves later launches.
 void PLVCommonLogicManager::loadLaunchAnimationView(Window* window) {
     const QImage picture = PLVOpeningDisplayManager::sharedInstance().getCanDisplayAdImage();
-    if (picture.isNull() || !window)
+    if (picture.isNull() || !window) {
+        // Those waiting for the end of the overlay hear of it all the same, once the launch has run its course.
+        onMain(processOwner(), [] { kLauchAnimationCompleted.post(); });
         return;
+    }
     auto* animation = new PLVLaunchAnimationViewController(picture);
     window->addSubview(animation->view());
     animation->startTwinkle();

@@ -2,11 +2,9 @@
 
 #include "Platform/System/Notification.h"
 #include "Shared/Base/PLVUIViewController.h"
+#include "Shared/Navigator.h"
 
 namespace pelio {
-
-// The opening overlay is gone. Only launches that showed one post it.
-inline constexpr Notification<> kLauchAnimationCompleted{"NotificationKey_LauchAnimationCompleted"};
 
 // The launch artwork with the opening display's picture over its top, held for a while and then faded out. It swallows
 // touches while it shows and removes itself at the end.

@@ -40,6 +40,8 @@ public:
     bool enableForceUpdate() const;
     bool enableHotfix() const;
     bool enableMiguBook() const;
+    // Partner chapters are asked of the partner itself rather than of the product's server.
+    bool useMiguContentServer() const { return switchValue("miguServerLink", false); }
 
     bool isPurePelioFreeVer() const { return !isChargedAppVer() && !enableMiguBook(); }
     bool isUseMonthlyGuide() const;
@@ -55,12 +57,16 @@ public:
     QString bookStorePageHost() const { return pageHost("bookstore", "page", "innerBSPage"); }
     QString bookStoreSearchHost() const { return pageHost("bookstore", "search", "innerBSSearch"); }
     QString commentListHost() const { return pageHost("bookstore", "commentList", "innerBSCList"); }
+    QString commentDetailHost() const { return pageHost("bookstore", "commentDetail", "innerBSCDetail"); }
+    QString commentOfMine() const { return pageHost("bookstore", "commentMine", "innerBSCMine"); }
     QString readerLastPageHost() const { return pageHost("bookstore", "readerlastpage", "innerBSLastPageURL"); }
     QString purchaseBookHost() const { return pageHost("bookstore", "purchasebook", "innerPurchaseBookHost"); }
     QString purchaseChapterHost() const { return pageHost("bookstore", "purchasechapter", "innerPurchaseChapterHost"); }
     QString billingRecordHost() const { return pageHost("bookstore", "billingrecord", "innerBillingRecordHost"); }
+    QString couponInfoHost() const { return pageHost("bookstore", "couponinfo", "innerCouponInfoHost"); }
     QString userRegisterAgreementHost() const { return pageHost("rule", "agreement", "userRegisterAgreementHost"); }
     QString rechargeRuleHost() const { return pageHost("rule", "rechargeRule", "rechargeRuleHost"); }
+    QString monthlyAreaHost() const { return pageHost("bookstore", "monthly", "innerMonthlyAreaHost"); }
     // The addresses of all pages that the server has delivered.
     QStringList deliveredPageHosts() const;
 

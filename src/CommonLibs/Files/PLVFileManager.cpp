@@ -88,6 +88,13 @@ QString PLVFileManager::getAppOperationsListFile() const {
     return inAppDir("AppOperationsList.plist");
 }
 
+QString PLVFileManager::getBeanCouponsDeliverFilePath() const {
+    const QString userId = PLVUserManager::sharedInstance().userId();
+    if (userId.isEmpty() || !isPlainPathComponent(userId))
+        return {};
+    return inAppDir(QString("BeanCouponsDeliverFile%1.plist").arg(userId));
+}
+
 QString PLVFileManager::getUserInfoFilePath() const {
     return inAppDir("UserInfo.plist");
 }

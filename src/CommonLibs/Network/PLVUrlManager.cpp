@@ -64,6 +64,14 @@ QString PLVUrlManager::bookStoreCommentListURL() const {
     return storePageUrl(PLVAppInfoManager::sharedInstance().commentListHost(), "#!/bid/");
 }
 
+QString PLVUrlManager::bookStoreCommentDetailURL() const {
+    return storePageUrl(PLVAppInfoManager::sharedInstance().commentDetailHost(), "#!/mid/");
+}
+
+QString PLVUrlManager::commentOfMineURL() const {
+    return storePageUrl(PLVAppInfoManager::sharedInstance().commentOfMine(), {});
+}
+
 QString PLVUrlManager::bookStoreSearchURL() const {
     return storePageUrl(PLVAppInfoManager::sharedInstance().bookStoreSearchHost(), "#!/keyword/");
 }
@@ -82,6 +90,11 @@ QString PLVUrlManager::purchaseChaptersURL(const QString& bookId) const {
 
 QString PLVUrlManager::billingRecordsURL() const {
     return storePageUrl(PLVAppInfoManager::sharedInstance().billingRecordHost(), {});
+}
+
+QString PLVUrlManager::couponInfoURL() const {
+    const QString host = PLVAppInfoManager::sharedInstance().couponInfoHost();
+    return host.isEmpty() ? QString() : appendingStaticParamsWithOriginUrl(withScheme(host));
 }
 
 QString PLVUrlManager::storePageUrl(const QString& host, const QString& fragment) const {

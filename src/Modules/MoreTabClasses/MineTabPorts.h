@@ -20,6 +20,7 @@ public:
 
     virtual void showBillingRecords() {}
     virtual void showBoughtBooks() {}
+    virtual void showCouponInfo() {}
     virtual void showMonthlyVip() {}
     virtual void showAutoBuySettings() {}
     // Asks the server to turn the membership's renewal on or off; answers with a result code and the reply.

@@ -65,6 +65,7 @@ private:
     void updatePocketView();
     void userRechargeAction();
     void pocketViewBeanRemainClicked() override;
+    void pocketViewCouponsClicked() override;
     void pocketViewRetryClicked() override;
 
     void loadTopView();
@@ -75,6 +76,7 @@ private:
     void updateUserMonthlyInfo();
     void showEffectBgView();
     void reloadTable();
+    void monthlyInfoChanged();
     bool updateAppChargeOptionIsChanged();
 
     void didSelectRow(IndexPath path);

@@ -21,6 +21,7 @@ void push(ViewController* screen) {
 class PaidReadingScreens : public PaidReadingPages {
     void showBillingRecords() override { push(new PLVBillingRecordsViewController); }
     void showBoughtBooks() override { push(new PLVPurchaseBooksViewController); }
+    void showCouponInfo() override { push(new PLVCouponInfoViewController); }
     void showMonthlyVip() override { port<MonthlyScreens>().showMonthlyArea(); }
     void showAutoBuySettings() override { push(new PLVAutoBuySetViewController); }
 };

@@ -172,8 +172,8 @@ PLVPurchaseManager::~PLVPurchaseManager() {
     for (PLVSlidePanelBaseViewController* panel :
          {static_cast<PLVSlidePanelBaseViewController*>(m_buyViewController.data()),
           static_cast<PLVSlidePanelBaseViewController*>(m_batchSelectViewController.data()),
-          m_couponSelectViewController.data(), m_rechargeViewController.data(),
-          m_rechargeMethodViewController.data()}) {
+          static_cast<PLVSlidePanelBaseViewController*>(m_couponSelectViewController.data()),
+          m_rechargeViewController.data(), m_rechargeMethodViewController.data()}) {
         if (panel && panel->isShown() && m_target)
             panel->setParent(m_target);
     }
@@ -425,7 +425,8 @@ PLVSlidePanelBaseViewController* PLVPurchaseManager::getCurrentViewController() 
         return nullptr;
     for (PLVSlidePanelBaseViewController* panel :
          {static_cast<PLVSlidePanelBaseViewController*>(m_buyViewController.data()),
-          m_rechargeMethodViewController.data(), m_rechargeViewController.data(), m_couponSelectViewController.data(),
+          m_rechargeMethodViewController.data(), m_rechargeViewController.data(),
+          static_cast<PLVSlidePanelBaseViewController*>(m_couponSelectViewController.data()),
           static_cast<PLVSlidePanelBaseViewController*>(m_batchSelectViewController.data())}) {
         if (isVisible(panel))
             return panel;
@@ -512,7 +513,15 @@ void PLVPurchaseManager::configureBatchSelectViewController() {
 }
 
 void PLVPurchaseManager::configureCouponViewController() {
-    // The coupon chooser comes with a later feature; until then there is nothing to configure.
+    PLVBeanCouponSelectPanel* chooser = m_couponSelectViewController;
+    if (!chooser)
+        return;
+    const auto delegate = delegateOf<PLVBeanCouponSelectViewControllerDelegate>(delegateObject());
+    chooser->setDelegate(delegate ? delegate : WeakDelegate<PLVBeanCouponSelectViewControllerDelegate>(this, this));
+    chooser->configureWithType(PLVBeanCouponSelectPanel::kTypePurchase,
+                               m_batchBuyModel ? m_batchBuyModel->beanInfo : QList<BeanCouponPtr>(), m_beanCouponId,
+                               m_couponRequestStart);
+    chooser->configDisplayMode(m_isNight);
 }
 
 void PLVPurchaseManager::configureCurrentViewController() {
@@ -546,8 +555,9 @@ void PLVPurchaseManager::showBuyViewWithRefreshBalanceNotice(bool refresh) {
                     if (m_beanCouponId != CouponId::kDeclined)
                         m_beanCouponId = jsonInteger(coupons->beanId);
                     m_batchBuyModel->updateBeanInfoWithModel(coupons);
-                    configureCouponViewController();
                 }
+                // Whatever the answer, a chooser that is open stops waiting for it.
+                configureCouponViewController();
                 configureBuyViewController();
             });
     }
@@ -572,15 +582,12 @@ void PLVPurchaseManager::showCouponSelectView() {
     if (!m_target || m_status != Status::Buying)
         return;
     if (!m_couponSelectViewController) {
-        m_couponSelectViewController = port<PurchaseCouponPanels>().makeCouponChooser(
-            m_batchBuyModel, m_beanCouponId, m_couponRequestStart, m_isNight,
-            delegateOf<PLVBeanCouponSelectViewControllerDelegate>(delegateObject())
-                ? delegateOf<PLVBeanCouponSelectViewControllerDelegate>(delegateObject())
-                : WeakDelegate<PLVBeanCouponSelectViewControllerDelegate>(this, this));
+        m_couponSelectViewController = port<PurchaseCouponPanels>().makeCouponChooser();
         if (!m_couponSelectViewController)
             return PLVToastManager::showNoticeToastWithName("StringFeatureNotAvailable", PLVToastMark::Error);
         m_couponSelectViewController->setParent(this);
     }
+    configureCouponViewController();
     showPurchaseBaseViewController(m_couponSelectViewController, true);
 }
 
@@ -750,7 +757,8 @@ PLVUtilAlertView* PLVPurchaseManager::showMonthlyAlert(const std::optional<Month
     if (options.testFlag(MonthlyAlertOption::BookLine)) {
         bookLine = options.testFlag(MonthlyAlertOption::MemberDiscount)
                        ? localized("StringMonthlyBuyDiscountPrefix") + m_bookName +
-                             localized("StringMonthlyBuyDiscountMiddle") + QString::asprintf("%.1f", extraDiscount()) +
+                             localized("StringMonthlyBuyDiscountMiddle") +
+                             PurchaseMoney::discountFigure(extraDiscount()) +
                              localized("StringMonthlyBuyDiscountSuffix")
                        : localized("StringMonthlyBuyBookNotMonthlyPrefix") + m_bookName +
                              localized("StringMonthlyBuyBookNotMonthlySuffix") +

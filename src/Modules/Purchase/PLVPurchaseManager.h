@@ -221,7 +221,7 @@ private:
 
     QPointer<PLVBuyPanel> m_buyViewController;
     QPointer<PLVBatchSelectPanel> m_batchSelectViewController;
-    QPointer<PLVSlidePanelBaseViewController> m_couponSelectViewController;
+    QPointer<PLVBeanCouponSelectPanel> m_couponSelectViewController;
     QPointer<PLVSlidePanelBaseViewController> m_rechargeViewController;
     QPointer<PLVSlidePanelBaseViewController> m_rechargeMethodViewController;
     QPointer<PLVSlidePanelTransView> m_prTransView;

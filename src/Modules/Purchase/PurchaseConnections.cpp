@@ -1,9 +1,14 @@
 #include "Modules/Purchase/PurchaseConnections.h"
 
+#include "Modules/Purchase/Monthly/PLVMonthlyAreaViewController.h"
+#include "Modules/Purchase/Monthly/PLVMonthlyPurchaseFlow.h"
 #include "Modules/Purchase/PLVPurchaseManager.h"
 #include "Modules/WebPage/Books/PurchasePorts.h"
 #include "Platform/System/Port.h"
+#include "Platform/Ui/NavigationController.h"
 #include "Platform/Ui/ViewController.h"
+#include "Shared/Navigator.h"
+#include "Shared/Ports/LaterFeatures.h"
 
 namespace pelio {
 
@@ -57,6 +62,20 @@ class BookPagePurchases : public BookPurchases {
     BookPurchasePanels* makePanels(ViewController& screen) override { return new ScreenPurchasePanels(screen); }
 };
 
+// Each purchase runs in a flow of its own over the screen that asked.
+class ScreenMonthlyPurchases : public MonthlyPurchases {
+    void buyMonthly(ViewController& screen, const std::optional<MonthlyBook>& book,
+                    std::function<void(bool)> completion) override {
+        (new PLVMonthlyPurchaseFlow(screen, book, std::move(completion)))->start();
+    }
+};
+
+class MonthlyPages : public MonthlyScreens {
+    void showMonthlyArea() override {
+        port<Navigator>().mainNavViewController()->pushViewController(new PLVMonthlyAreaViewController);
+    }
+};
+
 QPointer<PLVPurchaseManager>& readerManager() {
     static QPointer<PLVPurchaseManager> manager;
     return manager;
@@ -67,6 +86,10 @@ QPointer<PLVPurchaseManager>& readerManager() {
 void connectPurchase() {
     static BookPagePurchases pages;
     connectPort<BookPurchases>(&pages);
+    static ScreenMonthlyPurchases monthly;
+    connectPort<MonthlyPurchases>(&monthly);
+    static MonthlyPages areas;
+    connectPort<MonthlyScreens>(&areas);
 }
 
 void setReaderPurchaseManager(PLVPurchaseManager* manager) {

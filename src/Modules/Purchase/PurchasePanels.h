@@ -126,16 +126,23 @@ public:
     }
 };
 
-// The coupon chooser, which comes with a later feature.
+// The chooser of a coupon for the purchase under way: a row for no coupon, then the coupons in the order given.
+class PLVBeanCouponSelectPanel : public PLVSlidePanelBaseViewController {
+public:
+    static constexpr int kTypePurchase = 0;
+    static constexpr int kTypeMonthly = 1;
+
+    virtual void setDelegate(WeakDelegate<PLVBeanCouponSelectViewControllerDelegate> delegate) = 0;
+    // With no coupons the chosen id becomes CouponId::kNone, and `loading` shows a spinner instead of "no coupon".
+    virtual void configureWithType(int type, const QList<BeanCouponPtr>& coupons, qint64 selectedId, bool loading) = 0;
+};
+
+// Makes the coupon chooser. While unconnected the coordinator says that coupons are not available.
 class PurchaseCouponPanels {
 public:
     virtual ~PurchaseCouponPanels() = default;
 
-    virtual PLVSlidePanelBaseViewController*
-    makeCouponChooser(const BatchBuyPtr& /*model*/, qint64 /*selectedId*/, bool /*loading*/, bool /*night*/,
-                      WeakDelegate<PLVBeanCouponSelectViewControllerDelegate>) {
-        return nullptr;
-    }
+    virtual PLVBeanCouponSelectPanel* makeCouponChooser() { return nullptr; }
 };
 
 } // namespace pelio

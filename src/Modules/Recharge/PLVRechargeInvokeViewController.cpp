@@ -7,6 +7,7 @@
 #include "Handlers/OperationManager/PLVNoticeView.h"
 #include "Handlers/OperationManager/PLVOperationManager.h"
 #include "Handlers/Social/Social.h"
+#include "Modules/Payment/PLVRechargeItemManager.h"
 #include "Modules/Payment/PayCodes.h"
 #include "Modules/Payment/PaymentParams.h"
 #include "Modules/Payment/PelioPaySDK.h"
@@ -88,6 +89,21 @@ QString rechargeResultStatusName(PLVRechargeResultStatusEnum status) {
         return "PLVRechargeResultFailure_RECEIPT_ADD_SHUDOU_FAILURE";
     }
     return {};
+}
+
+AlertView* makeWaitingForPaymentAlert(const QString& name, PLVRechargeChannel channel, QObject* owner,
+                                      std::function<void(int index)> clicked) {
+    auto* alert = new AlertView(localized("StringMoreTabTips"), localized("StringRechargePageRechargingMessage"),
+                                localized("StringCommonCancel"), {localized("StringRechargePageRechargSuccessTitle")});
+    alert->setName(name);
+    alert->onClicked(owner, [channel, clicked = std::move(clicked)](int index) {
+        if (channel == PLVRechargeChannel::WechatPay)
+            reportClick(70045, Stat::Click_Recharge_WechatPay_SDKUserAppBack, Stat::PageView_Recharge);
+        else if (channel == PLVRechargeChannel::Tolvex)
+            reportClick(70064, Stat::Click_Recharge_Tolvex_SDKUserAppBack, Stat::PageView_Recharge);
+        clicked(index);
+    });
+    return alert;
 }
 
 PLVRechargeInvokeViewController::PLVRechargeInvokeViewController()
@@ -230,11 +246,9 @@ void PLVRechargeInvokeViewController::watchResignActive() {
 
 void PLVRechargeInvokeViewController::showRechargingView() {
     clearThirdPartyView();
-    auto* alert = new AlertView(localized("StringMoreTabTips"), localized("StringRechargePageRechargingMessage"),
-                                localized("StringCommonCancel"), {localized("StringRechargePageRechargSuccessTitle")});
-    alert->setName("recharge.recharging");
+    AlertView* alert = makeWaitingForPaymentAlert("recharge.recharging", m_rechargeChannel, this,
+                                                  [this](int index) { alertClicked(index); });
     alert->setTag(kThirdPartyAlertViewTag);
-    alert->onClicked(this, [this](int index) { alertClicked(index); });
     m_thirdPartyAlertView = alert;
     m_alertTimer = after(kAlertDelay, this, [this] {
         if (m_thirdPartyAlertView)
@@ -243,10 +257,6 @@ void PLVRechargeInvokeViewController::showRechargingView() {
 }
 
 void PLVRechargeInvokeViewController::alertClicked(int index) {
-    if (m_rechargeChannel == PLVRechargeChannel::WechatPay)
-        reportClick(70045, Stat::Click_Recharge_WechatPay_SDKUserAppBack, Stat::PageView_Recharge);
-    else if (m_rechargeChannel == PLVRechargeChannel::Tolvex)
-        reportClick(70064, Stat::Click_Recharge_Tolvex_SDKUserAppBack, Stat::PageView_Recharge);
     if (index == 0)
         return; // the attempt goes on waiting for the payment program's word
     PLVToastManager::dismissToast();
@@ -337,11 +347,7 @@ void PLVRechargeInvokeViewController::thirdPartyRechargeResult(ThirdPartyPayResu
             return;
         if (retCode == kProductListOutOfDate) {
             Log::info("recharge", "[充值]-商品列表可能过期了，后台拉取商品");
-            if (PLVAppInfoManager::sharedInstance().needReleaseToUse())
-                PelioPaySDK::getRechargeProductsThirdPartyExWithParams(
-                    purchaseSharedParams(true), [](int code, const QJsonValue& reply) {
-                        PLVRechargeItemManager::sharedInstance().handleProductListReply(code, reply.toObject());
-                    });
+            PLVRechargeItemManager::sharedInstance().requestProductInfos();
         }
         return fail("StringThirdPartyPay_GenerateOrderFailed");
     case ThirdPartyPayResult::BadOrder:

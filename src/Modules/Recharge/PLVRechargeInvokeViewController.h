@@ -8,6 +8,7 @@
 
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -29,6 +30,11 @@ enum class PLVRechargeResultStatusEnum {
 };
 std::optional<PLVRechargeResultStatusEnum> rechargeResultStatusOf(int code);
 QString rechargeResultStatusName(PLVRechargeResultStatusEnum status);
+
+// The alert that waits while the reader pays in WeChat or Tolvex: cancel first, "done" second. Its owner shows it;
+// each answer is counted for the channel before `clicked` hears it.
+AlertView* makeWaitingForPaymentAlert(const QString& name, PLVRechargeChannel channel, QObject* owner,
+                                      std::function<void(int index)> clicked);
 
 // The slide-up recharge panel of a purchase that is short of beans: the products of one channel, and the recharge of
 // the one tapped, through the store or through WeChat Pay or Tolvex. It tells its delegate one result per attempt

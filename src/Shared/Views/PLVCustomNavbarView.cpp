@@ -11,6 +11,7 @@ namespace {
 constexpr double kRowHeight = kNavigationBarHeight - kStatusBarHeight;
 constexpr double kButtonWidth = 100;
 constexpr double kRightMargin = 15;
+constexpr double kTitleInset = 48;
 constexpr double kLineThickness = 0.5;
 constexpr double kDisabledAlpha = 0.3;
 
@@ -27,8 +28,9 @@ PLVCustomNavbarView::PLVCustomNavbarView(const QString& title, const OptionalIte
     m_titleView->setBarTintColor(Qt::white);
     m_titleView->add<View>(QRectF(0, height() - kLineThickness, width(), kLineThickness))
         ->setBackgroundColor(themeColor("NaviBottomLineBGColor"));
-    m_titleView->add<Label>(QRectF(0, kStatusBarHeight, width(), kRowHeight), title, appFont(16),
-                            themeColor("CommonTitleTextColor1"), Qt::AlignHCenter);
+    // The title keeps clear of the back arrow on both sides, so that it stays centred; a long one shrinks, then elides.
+    m_titleView->add<Label>(QRectF(kTitleInset, kStatusBarHeight, width() - 2 * kTitleInset, kRowHeight), title,
+                            appFont(16), themeColor("CommonTitleTextColor1"), Qt::AlignHCenter);
 
     if (leftItem) {
         Button* button = addButton(0, *leftItem, "navbar.left");

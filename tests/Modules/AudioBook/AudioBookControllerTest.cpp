@@ -123,6 +123,53 @@ TEST(AudioBookController, AVoiceThatGoesAwayPausesAndPlayGoesOnInTheFirstOffered
     EXPECT_EQ(synthesizer().spoken().last().voice.name, "xiaoyan");
 }
 
+TEST(AudioBookController, TheCompanionAppIsOpenedForMoreVoicesAndSpeechGoesOnWhenItComesBack) {
+    Listening listening;
+    NVKAudioBookMenuViewDelegate& menu = listening.controller;
+    listening.reader.sentences = {"第一句很长很长很长。", "第二句。"};
+    listening.controller.play(0);
+    const qint64 more = listening.controller.voices().size() - 1;
+
+    Speech::setCompanion({.installed = true, .opens = true});
+    menu.audioBookSelectLanguageIndex(more);
+    EXPECT_EQ(listening.controller.bookAudioPlayState(), AudioBookPlayState::Stopped);
+    EXPECT_FALSE(synthesizer().isSpeaking());
+    const qsizetype spoken = synthesizer().spoken().size();
+
+    Speech::kVoicesRefreshed.post();
+    step(600ms);
+    EXPECT_EQ(listening.controller.bookAudioPlayState(), AudioBookPlayState::Playing);
+    ASSERT_EQ(synthesizer().spoken().size(), spoken + 1);
+    EXPECT_EQ(synthesizer().spoken().last().text, "第一句很长很长很长。");
+
+    // One that will not open says so and changes nothing.
+    Speech::setCompanion({.installed = true, .opens = false});
+    menu.audioBookSelectLanguageIndex(more);
+    step(500ms);
+    EXPECT_TRUE(ui::isShown(localized("StringAudioBookCompanionFailed")));
+    EXPECT_EQ(listening.controller.bookAudioPlayState(), AudioBookPlayState::Playing);
+
+    // Leaving while the companion is open forgets it: neither the ended listening nor a later one that stands paused
+    // is woken when the voices come back.
+    Speech::setCompanion({.installed = true, .opens = true});
+    menu.audioBookSelectLanguageIndex(more);
+    listening.controller.exitBookAudio();
+    const qsizetype afterExit = synthesizer().spoken().size();
+    Speech::kVoicesRefreshed.post();
+    step(600ms);
+    EXPECT_EQ(listening.controller.bookAudioPlayState(), AudioBookPlayState::Exited);
+    EXPECT_EQ(synthesizer().spoken().size(), afterExit);
+
+    listening.controller.play(0);
+    listening.controller.audioBookPlayPause();
+    ASSERT_EQ(listening.controller.bookAudioPlayState(), AudioBookPlayState::Paused);
+    const qsizetype paused = synthesizer().spoken().size();
+    Speech::kVoicesRefreshed.post();
+    step(600ms);
+    EXPECT_EQ(listening.controller.bookAudioPlayState(), AudioBookPlayState::Paused);
+    EXPECT_EQ(synthesizer().spoken().size(), paused);
+}
+
 struct NoMenuCalls : NVKAudioBookMenuViewDelegate {};
 
 TEST(AudioBookMenu, SpeedsFallIntoSevenGearsAndTheTimerTitleFollowsTheCountdown) {

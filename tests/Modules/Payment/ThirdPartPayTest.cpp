@@ -87,8 +87,11 @@ TEST(ThirdPartPay, BeansThatNeverComeEndAfterThreeReadsThreeSecondsApart) {
     EXPECT_EQ(heard.results, (QList<Result>{Result::AppPaid, Result::BeansNotSeen}));
     const QList<server::Request> reads = app.server.received(kBalance).mid(before);
     ASSERT_EQ(reads.size(), 3);
-    EXPECT_EQ(reads[1].receivedAt - reads[0].receivedAt, 3);
-    EXPECT_EQ(reads[2].receivedAt - reads[1].receivedAt, 3);
+    // Each read follows the last reply by 3 s; the server stamps whole seconds, and the reply's own way may cross one.
+    for (int k = 1; k < reads.size(); ++k) {
+        EXPECT_GE(reads[k].receivedAt - reads[k - 1].receivedAt, 3);
+        EXPECT_LE(reads[k].receivedAt - reads[k - 1].receivedAt, 4);
+    }
     step(40s);
     EXPECT_EQ(app.server.count(kBalance), before + 3) << "the check has ended";
 }

@@ -53,6 +53,10 @@ QString PLVBillingRecordsViewController::getUrlString() const {
     return PLVUrlManager::sharedInstance().billingRecordsURL();
 }
 
+QString PLVCouponInfoViewController::getUrlString() const {
+    return PLVUrlManager::sharedInstance().couponInfoURL();
+}
+
 PLVPurchaseChaptersViewController::PLVPurchaseChaptersViewController(QString bookId, QString titleText)
     : m_bookid(std::move(bookId)), m_titleText(std::move(titleText)) {}
 

@@ -40,6 +40,14 @@ public:
     QString getUrlString() const override;
 };
 
+// The reader's coupons.
+class PLVCouponInfoViewController : public PLVUserRecordWebViewController {
+public:
+    PLVCouponInfoViewController() : PLVUserRecordWebViewController("StringPurchaseCoupon") {}
+
+    QString getUrlString() const override;
+};
+
 // The chapters bought in one book. It loads again whenever it comes on screen.
 class PLVPurchaseChaptersViewController : public PLVWebViewController {
 public:

@@ -59,4 +59,19 @@ PLVBatchSelectDisplayMode::PLVBatchSelectDisplayMode() {
                 });
 }
 
+PLVCouponSelectDisplayMode::PLVCouponSelectDisplayMode() {
+    fill(*this, {
+                    {"couponViewBackground", "#f9f9fb", "#2b2b2b"},
+                    {"couponCellBackground", "#ffffff", "#333333"},
+                    {"couponCellUnitText", "#333333", "#b2b2b2"},
+                    {"couponCellInfoText", "#b2b2b2", "#666666"},
+                    {"couponCellSepratorLine", "#e2e2e2", "#444444"},
+                    {"couponCellTopBottomSepratorLine", "#e2e2e2", "#2b2b2b"},
+                    {"couponCellMarkImage", "coupon_mark", "coupon_mark_night"},
+                    {"couponCellSelectedImage", "batch_selected", "batch_selected"},
+                    {"couponNone", "coupon_none", "coupon_none_night"},
+                    {"noneCouponText", "#cccccc", "#cccccc"},
+                });
+}
+
 } // namespace pelio

@@ -17,6 +17,11 @@ struct PLVBatchSelectDisplayMode : PLVBaseDisplayMode {
     PLVBatchSelectDisplayMode();
 };
 
+// The coupon chooser's colours and pictures, shared with its rows.
+struct PLVCouponSelectDisplayMode : PLVBaseDisplayMode {
+    PLVCouponSelectDisplayMode();
+};
+
 using DisplayModePtr = std::shared_ptr<PLVBaseDisplayMode>;
 
 } // namespace pelio

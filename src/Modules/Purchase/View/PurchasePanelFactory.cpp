@@ -1,6 +1,7 @@
 #include "Modules/Purchase/View/PurchasePanelFactory.h"
 
 #include "Modules/Purchase/View/PLVBatchSelectViewController.h"
+#include "Modules/Purchase/View/PLVBeanCouponSelectViewController.h"
 #include "Modules/Purchase/View/PLVBuyViewController.h"
 
 namespace pelio {
@@ -11,6 +12,10 @@ PLVBuyPanel* PurchasePanelFactory::makeBuyPanel() {
 
 PLVBatchSelectPanel* PurchasePanelFactory::makeBatchSelectPanel() {
     return new PLVBatchSelectViewController;
+}
+
+PLVBeanCouponSelectPanel* CouponPanelFactory::makeCouponChooser() {
+    return new PLVBeanCouponSelectViewController;
 }
 
 } // namespace pelio

@@ -11,4 +11,10 @@ public:
     PLVBatchSelectPanel* makeBatchSelectPanel() override;
 };
 
+// Makes the coupon chooser for the coordinator.
+class CouponPanelFactory : public PurchaseCouponPanels {
+public:
+    PLVBeanCouponSelectPanel* makeCouponChooser() override;
+};
+
 } // namespace pelio

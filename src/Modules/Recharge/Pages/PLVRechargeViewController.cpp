@@ -1,6 +1,5 @@
 #include "Modules/Recharge/Pages/PLVRechargeViewController.h"
 
-#include "CommonLibs/AppInfo/PLVAppInfoManager.h"
 #include "CommonLibs/Network/PLVNetWorkManager.h"
 #include "CommonLibs/Statistics/Statistics.h"
 #include "CommonLibs/User/PLVUserManager.h"
@@ -133,6 +132,9 @@ void PLVRechargeViewController::leaveAfterSuccess() {
 
 void PLVRechargeViewController::recharge(const PelioPayProductModel& product) {
     Log::debug("recharge", "充值的回调");
+    // One tap, one payment: a tap while a recharge or order is on its way would only break the first one.
+    if (PelioPaySDK::isRecharging())
+        return;
     clearThirdPartyObjAndView();
     m_leaveStep = {};
     if (!PLVNetWorkManager::isReachable()) {
@@ -368,8 +370,7 @@ void PLVRechargeViewController::thirdPartyRechargeResult(ThirdPartyPayResult res
             return;
         if (code == kProductListStale) {
             Log::info("recharge", "[充值]-商品列表可能过期了，后台拉取商品");
-            if (PLVAppInfoManager::sharedInstance().needReleaseToUse())
-                PLVRechargeItemManager::sharedInstance().requestProductInfos();
+            PLVRechargeItemManager::sharedInstance().requestProductInfos();
         }
         return showNoticeToast("StringThirdPartyPay_GenerateOrderFailed");
     case ThirdPartyPayResult::BadOrder:
@@ -392,11 +393,8 @@ void PLVRechargeViewController::thirdPartyRechargeResult(ThirdPartyPayResult res
 
 void PLVRechargeViewController::showRechargingView() {
     clearThirdPartyView();
-    auto* alert = new AlertView(localized("StringMoreTabTips"), localized("StringRechargePageRechargingMessage"),
-                                localized("StringCommonCancel"), {localized("StringRechargePageRechargSuccessTitle")});
-    alert->setName("recharge.paying.alert");
-    alert->onClicked(this, [this](int index) { rechargingViewAnswered(index); });
-    m_thirdPartyAlertView = alert;
+    m_thirdPartyAlertView = makeWaitingForPaymentAlert("recharge.paying.alert", m_rechargeChannel, this,
+                                                       [this](int index) { rechargingViewAnswered(index); });
     m_alertStep = after(kAlertDelay, this, [this] {
         if (m_thirdPartyAlertView)
             m_thirdPartyAlertView->show();
@@ -404,10 +402,6 @@ void PLVRechargeViewController::showRechargingView() {
 }
 
 void PLVRechargeViewController::rechargingViewAnswered(int index) {
-    if (m_rechargeChannel == PLVRechargeChannel::WechatPay)
-        reportClick(70045, Stat::Click_Recharge_WechatPay_SDKUserAppBack, Stat::PageView_Recharge);
-    else if (m_rechargeChannel == PLVRechargeChannel::Tolvex)
-        reportClick(70064, Stat::Click_Recharge_Tolvex_SDKUserAppBack, Stat::PageView_Recharge);
     m_thirdPartyAlertView = nullptr;
     if (index == 0)
         return;

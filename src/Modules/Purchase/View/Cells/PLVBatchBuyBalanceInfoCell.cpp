@@ -73,7 +73,7 @@ void PLVBatchBuyBalanceInfoCell::configCellWithBalance(double balance, double pr
     m_balanceInfoLabel->setFrame(0, m_sepline3->y(), textSize(text, m_balanceInfoLabel->font()).width(), height());
     m_balanceInfoLabel->setText(text);
     placeBalanceText();
-    m_isRechargeState = balance < price;
+    m_isRechargeState = !PurchaseMoney::canAfford(balance, price);
     m_balanceInfoLabel->setTextColor(
         color(*m_isRechargeState ? "noBeanTipBorderBackgroundColor" : "cellRightLabelColor"));
 }

@@ -85,13 +85,42 @@ void PLVBatchSelectCell::updateViewWithConfig() {
     if (item->discount < 1 || item->discount >= 100) {
         m_discountButton->setHidden(true);
     } else {
-        QString mark = QString::asprintf("%.1f", item->discount * 0.1) + localized("StringPurchaseDiscountUnit");
+        QString mark = PurchaseMoney::discountMark(static_cast<double>(item->discount) / 10);
         const auto offer = item->refModel.lock();
         if (offer && offer->hasMonthlyDis() && PLVAppInfoManager::sharedInstance().supportMonthly())
             mark += localized("StringMonthlyBuyDiscountBrac");
         m_discountButton->setTitle(mark);
         m_discountButton->setHidden(false);
         m_discountButton->setWidth(markWidth(mark));
+    }
+    m_discountButton->setX(kTextX + textSize(left, appFont(12)).width() + 5);
+}
+
+void PLVBatchSelectCell::updateMonthlyViewWithConfig() {
+    if (!itemMonthly) {
+        for (View* part :
+             std::initializer_list<View*>{m_chapterCountLabel, m_discountButton, m_priceLabel, m_checkedImageView})
+            part->setHidden(true);
+        return;
+    }
+    m_checkedImageView->setHidden(!isChosen);
+    m_chapterCountLabel->setHidden(false);
+    m_priceLabel->setHidden(false);
+    const QString left = QString::number(itemMonthly->month) + localized("StringMonthlyOpenMonthCountTip");
+    m_chapterCountLabel->setText(left);
+    m_priceLabel->setText(QString::asprintf("%.1f", itemMonthly->money) + localized("StringMonthlyUnitYuan"));
+
+    QString gift;
+    if (itemMonthly->hasGift()) {
+        const char* key = itemMonthly->givenType == MonthlyGift::kDays    ? "StringMonthlyGiftDays"
+                          : itemMonthly->givenType == MonthlyGift::kBeans ? "StringMonthlyGiftBeans"
+                                                                          : "StringMonthlyGiftCoupon";
+        gift = localized(key).arg(itemMonthly->givenAmount);
+    }
+    m_discountButton->setHidden(gift.isEmpty());
+    if (!gift.isEmpty()) {
+        m_discountButton->setTitle(gift);
+        m_discountButton->setWidth(markWidth(gift));
     }
     m_discountButton->setX(kTextX + textSize(left, appFont(12)).width() + 5);
 }

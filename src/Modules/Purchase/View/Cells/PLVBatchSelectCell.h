@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Modules/Purchase/PLVMonthlyModel.h"
+
 #include "Modules/Purchase/PLVBatchBuyModel.h"
 #include "Modules/Purchase/View/Cells/PLVBuyBaseCell.h"
 
@@ -20,10 +22,13 @@ public:
     // Takes the offer at `index` and works out the flags; draws nothing.
     void configureWithIndex(qsizetype index, const QList<BatchItemPtr>& items, qint64 selectedIndex, bool hasMatched);
     virtual void updateViewWithConfig();
+    // The membership's form: the months, the price in yuan and the gift that comes with the package.
+    void updateMonthlyViewWithConfig();
     void configureSeparateLine();
     virtual void adaptDisplayMode(const DisplayModePtr& mode);
 
     BatchItemPtr item;
+    MonthlyItemPtr itemMonthly;
     bool isTop = false;
     bool isBottom = false;
     bool miguMode = false;

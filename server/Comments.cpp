@@ -1,0 +1,144 @@
+#include "server/Comments.h"
+
+#include <QRandomGenerator>
+
+#include <algorithm>
+
+namespace pelio::server {
+namespace {
+
+const QString kComments = "comments";
+const QString kKeys = "commentKeys";
+const QString kSettings = "commentSettings";
+
+QJsonArray newestFirst(QList<QJsonObject> entries) {
+    std::stable_sort(entries.begin(), entries.end(), [](const QJsonObject& a, const QJsonObject& b) {
+        return a["time"].toInteger() > b["time"].toInteger();
+    });
+    QJsonArray array;
+    for (const QJsonObject& entry : entries)
+        array.append(entry);
+    return array;
+}
+
+QJsonArray publishedOnly(const QJsonArray& replies) {
+    QJsonArray kept;
+    for (const QJsonValue& reply : replies) {
+        if (reply["level"].toInt() == 1)
+            kept.append(reply);
+    }
+    return kept;
+}
+
+} // namespace
+
+int Comments::moderationLevel() {
+    const QJsonObject settings = m_store.get(kSettings, "moderation");
+    return settings.contains("level") ? settings["level"].toInt() : 1;
+}
+
+void Comments::setModerationLevel(int level) {
+    m_store.put(kSettings, "moderation", {{"level", level}});
+}
+
+QString Comments::issueKey(const QString& device) {
+    QString key;
+    for (int i = 0; i < 4; ++i)
+        key += QString::number(QRandomGenerator::system()->generate(), 16).rightJustified(8, u'0');
+    m_store.put(kKeys, device, {{"key", key}});
+    return key;
+}
+
+QString Comments::keyOf(const QString& device) {
+    return m_store.get(kKeys, device).value("key").toString();
+}
+
+QString Comments::nextMid() {
+    const qint64 next = m_store.get(kSettings, "mid").value("next").toInteger(1001);
+    m_store.put(kSettings, "mid", {{"next", next + 1}});
+    return QString::number(next);
+}
+
+QJsonObject Comments::addReview(const QString& bookId, const QString& uid, const QString& name, const QString& text,
+                                int score, qint64 time) {
+    const QJsonObject review{
+        {"mid", nextMid()}, {"bookId", bookId}, {"uid", uid},   {"cmt_uid", commentUid(uid)}, {"name", name},
+        {"text", text},     {"score", score},   {"time", time}, {"level", moderationLevel()}, {"replies", QJsonArray()},
+    };
+    m_store.put(kComments, review["mid"].toString(), review);
+    return review;
+}
+
+std::optional<QJsonObject> Comments::addReply(const QString& rootMid, const QString& repliedMid, const QString& uid,
+                                              const QString& name, const QString& text, qint64 time) {
+    QJsonObject root = find(rootMid);
+    if (root.isEmpty())
+        return std::nullopt;
+    QJsonArray replies = root["replies"].toArray();
+    QJsonObject reply{{"mid", nextMid()}, {"uid", uid},   {"cmt_uid", commentUid(uid)}, {"name", name},
+                      {"text", text},     {"time", time}, {"level", moderationLevel()}};
+    if (!repliedMid.isEmpty() && repliedMid != rootMid) {
+        const auto answered = std::find_if(replies.begin(), replies.end(),
+                                           [&](const QJsonValue& entry) { return entry["mid"] == repliedMid; });
+        if (answered == replies.end())
+            return std::nullopt;
+        reply["replied_mid"] = repliedMid;
+        reply["replied_name"] = answered->toObject().value("name");
+    }
+    replies.append(reply);
+    root["replies"] = replies;
+    m_store.put(kComments, rootMid, root);
+    return reply;
+}
+
+QJsonObject Comments::find(const QString& mid) {
+    return m_store.get(kComments, mid);
+}
+
+void Comments::remove(const QString& mid) {
+    m_store.remove(kComments, mid);
+}
+
+QJsonArray Comments::published(const QString& bookId) {
+    QList<QJsonObject> reviews;
+    for (const QJsonValue& value : m_store.all(kComments)) {
+        QJsonObject review = value.toObject();
+        if (review["bookId"] == bookId && review["level"].toInt() == 1) {
+            review["replies"] = publishedOnly(review["replies"].toArray());
+            reviews << review;
+        }
+    }
+    return newestFirst(reviews);
+}
+
+QJsonArray Comments::writtenBy(const QString& uid) {
+    QList<QJsonObject> entries;
+    for (const QJsonValue& value : m_store.all(kComments)) {
+        const QJsonObject review = value.toObject();
+        const QString rootMid = review["mid"].toString();
+        if (review["uid"] == uid) {
+            QJsonObject entry = review;
+            entry.remove("replies");
+            entry["rootMid"] = rootMid;
+            entries << entry;
+        }
+        for (const QJsonValue& reply : review["replies"].toArray()) {
+            if (reply["uid"] != uid)
+                continue;
+            QJsonObject entry = reply.toObject();
+            entry["rootMid"] = rootMid;
+            entry["bookId"] = review["bookId"];
+            entries << entry;
+        }
+    }
+    return newestFirst(entries);
+}
+
+int Comments::countSince(const QString& uid, qint64 since) {
+    int count = 0;
+    for (const QJsonValue& entry : writtenBy(uid))
+        count += entry["time"].toInteger() >= since ? 1 : 0;
+    return count;
+}
+
+} // namespace pelio::server

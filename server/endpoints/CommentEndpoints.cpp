@@ -1,0 +1,198 @@
+// Reviews and replies: the comment key, publishing, and the list, thread and my-comments pages with their data.
+#include "server/Site.h"
+
+#include "Platform/System/Resources.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+
+#include <algorithm>
+#include <variant>
+
+namespace pelio::server {
+namespace {
+
+// Longer texts are refused whole; the app stops its writers well before this.
+constexpr qsizetype kLongestText = 2000;
+constexpr qsizetype kShortestText = 2;
+constexpr int kPostsPerMinute = 10;
+constexpr qint64 kMinute = 60;
+constexpr int kHighestScore = 5;
+
+qint64 arrival(const Request& request) {
+    return request.receivedAt ? request.receivedAt : QDateTime::currentSecsSinceEpoch();
+}
+
+Response accepted(const QJsonObject& entry) {
+    return Response::json(
+        {{"status", 1},
+         {"info",
+          QJsonObject{
+              {"code", "200"}, {"mid", entry["mid"]}, {"cmt_uid", entry["cmt_uid"]}, {"level", entry["level"]}}}});
+}
+
+Response refused(const QString& code) {
+    return Response::json({{"status", -1}, {"error_info", QJsonObject{{"code", code}}}});
+}
+
+// The pairs in descending order of their names, then the device's key: the app's order, checked independently.
+bool hasCommentSignature(Site& site, const Request& request) {
+    const QString key = site.comments().keyOf(request.param("imei"));
+    if (key.isEmpty())
+        return false;
+    bool isNumber = false;
+    const qint64 stamp = request.param("app_time").toLongLong(&isNumber);
+    if (!isNumber || std::abs(arrival(request) - stamp) > Protocol::kStampWindowSeconds)
+        return false;
+    const QString text = QString("sn=%1&pl_uid=%2&imei=%3&appid=%4&app_time=%5&key=%6")
+                             .arg(request.param("sn"), request.param("pl_uid"), request.param("imei"),
+                                  request.param("appid"), request.param("app_time"), key);
+    return request.param("sign") == md5Hex(text).toUpper();
+}
+
+// The logged-in writer, or a refusal.
+std::variant<Account, Response> writer(Site& site, const Request& request) {
+    if (!hasCommentSignature(site, request))
+        return refused("106");
+    const auto account = site.accounts().loggedInUser(request.param("imei"));
+    if (!account || account->isVisitor() || account->id != request.param("pl_uid"))
+        return refused("108");
+    if (site.comments().countSince(account->id, arrival(request) - kMinute) >= kPostsPerMinute)
+        return refused("207");
+    return *account;
+}
+
+// A text that may be kept: "201" too short, "204" too long.
+std::optional<Response> textRefusal(const QString& text) {
+    if (text.trimmed().size() < kShortestText)
+        return refused("201");
+    if (text.size() > kLongestText)
+        return refused("204");
+    return std::nullopt;
+}
+
+const Book* bookNamed(Site& site, const QString& title, const QString& author) {
+    for (const Book& book : site.library().books()) {
+        if (!book.isHidden && book.name == title && book.author == author)
+            return &book;
+    }
+    return nullptr;
+}
+
+Response issueKey(Site& site, const Request& request) {
+    if (!site.protocol().hasAccountKey(request) || request.param("imei").isEmpty())
+        return Response::json({{"status", 302}});
+    return Response::json({{"status", 200}, {"secret", site.comments().issueKey(request.param("imei"))}});
+}
+
+Response publishReview(Site& site, const Request& request) {
+    auto author = writer(site, request);
+    if (auto* refusal = std::get_if<Response>(&author))
+        return *refusal;
+    const Account& account = std::get<Account>(author);
+    const QString text = request.param("text");
+    if (auto refusal = textRefusal(text))
+        return *refusal;
+    const Book* book = bookNamed(site, request.param("title"), request.param("author"));
+    if (!book)
+        return refused("202");
+    const int score = std::clamp(request.param("score").toInt(), 0, kHighestScore);
+    return accepted(site.comments().addReview(book->id, account.id, account.nickName, text, score, arrival(request)));
+}
+
+Response publishReply(Site& site, const Request& request) {
+    auto author = writer(site, request);
+    if (auto* refusal = std::get_if<Response>(&author))
+        return *refusal;
+    const Account& account = std::get<Account>(author);
+    const QString text = request.param("text");
+    if (auto refusal = textRefusal(text))
+        return *refusal;
+    const auto reply = site.comments().addReply(request.param("root_mid"), request.param("replied_mid"), account.id,
+                                                account.nickName, text, arrival(request));
+    // The comment, or the reply answered, is gone.
+    return reply ? accepted(*reply) : refused("205");
+}
+
+QJsonObject aboutBook(Site& site, const QString& bookId) {
+    const Book* book = site.library().find(bookId);
+    if (!book || book->isHidden)
+        return {};
+    return {{"id", book->id}, {"name", book->name}, {"author", book->author}, {"cover", site.coverUrl(*book)}};
+}
+
+// What a page may show of an entry: the writer's account id stays, as the reply request names it.
+QJsonObject shown(QJsonObject entry) {
+    entry["acct_uid"] = entry.take("uid");
+    QJsonArray replies;
+    for (const QJsonValue& reply : entry.take("replies").toArray())
+        replies.append(shown(reply.toObject()));
+    if (entry.contains("bookId"))
+        entry["replies"] = replies;
+    return entry;
+}
+
+Response listData(Site& site, const Request& request) {
+    const QString bookId = request.param("bookId");
+    QJsonArray reviews;
+    int scored = 0;
+    int total = 0;
+    for (const QJsonValue& review : site.comments().published(bookId)) {
+        reviews.append(shown(review.toObject()));
+        if (const int score = review["score"].toInt(); score > 0) {
+            ++scored;
+            total += score;
+        }
+    }
+    return Response::json(
+        {{"book", aboutBook(site, bookId)}, {"comments", reviews}, {"average", scored ? double(total) / scored : 0.0}});
+}
+
+Response threadData(Site& site, const Request& request) {
+    QJsonObject root = site.comments().find(request.param("mid"));
+    const bool isWriter = site.accounts().isCallerGenuine(request) && root["uid"] == request.param("user_id");
+    if (root.isEmpty() || (root["level"].toInt() != 1 && !isWriter))
+        return Response::json({});
+    QJsonArray replies;
+    for (const QJsonValue& reply : root["replies"].toArray()) {
+        if (reply["level"].toInt() == 1 || reply["uid"] == request.param("user_id"))
+            replies.append(reply);
+    }
+    root["replies"] = replies;
+    return Response::json({{"book", aboutBook(site, root["bookId"].toString())}, {"comment", shown(root)}});
+}
+
+Response mineData(Site& site, const Request& request) {
+    if (!site.accounts().isCallerGenuine(request))
+        return Response::error(403);
+    QJsonArray entries;
+    for (const QJsonValue& value : site.comments().writtenBy(request.param("user_id"))) {
+        QJsonObject entry = shown(value.toObject());
+        entry["book"] = aboutBook(site, entry["bookId"].toString());
+        entries.append(entry);
+    }
+    return Response::json({{"comments", entries}});
+}
+
+} // namespace
+
+void addCommentEndpoints(Site& site) {
+    site.route("/appapi/ppuser/ppuser_app_get_secret.php", issueKey);
+    site.route("/novel/i.php?do=is_pubsp", publishReview);
+    site.route("/novel/i.php?do=is_reply", publishReply);
+    site.route("/comment/data/list", listData);
+    site.route("/comment/data/thread", threadData);
+    site.route("/comment/data/mine", mineData);
+
+    // One page shows the three, each chosen by its address.
+    const auto publish = [&](const QString& setting, const QString& path) {
+        site.route(path,
+                   [](Site&, const Request&) { return Response::file(resourcePath("server/pages/comments.html")); });
+        site.publishAddress(setting, path);
+    };
+    publish("innerBSCList", "/comment/list");
+    publish("innerBSCDetail", "/comment/thread");
+    publish("innerBSCMine", "/comment/mine");
+}
+
+} // namespace pelio::server

@@ -1,0 +1,94 @@
+#include "Modules/Purchase/Monthly/PLVMonthlyAreaViewController.h"
+
+#include "CommonLibs/AppInfo/PLVAppInfoManager.h"
+#include "CommonLibs/Network/PLVNetWorkManager.h"
+#include "CommonLibs/Network/PLVUrlManager.h"
+#include "CommonLibs/User/PLVUserManager.h"
+#include "CommonLibs/User/UserNotifications.h"
+#include "Modules/Purchase/Monthly/PLVMonthlyPurchaseFlow.h"
+#include "Platform/System/Resources.h"
+#include "Platform/Ui/Colors.h"
+#include "Platform/Ui/Fonts.h"
+#include "Platform/Ui/Screen.h"
+#include "Platform/Web/WebView.h"
+#include "Shared/Pop/PLVPopSpringButton.h"
+#include "Shared/Toast/PLVToastManager.h"
+
+namespace pelio {
+
+PLVMonthlyAreaViewController::PLVMonthlyAreaViewController() {
+    showTitleView(localized("StringMonthlyBookList"));
+}
+
+QString PLVMonthlyAreaViewController::pageUrl() const {
+    return PLVUrlManager::sharedInstance().appendingStaticParamsWithOriginUrl(
+        PLVAppInfoManager::sharedInstance().monthlyAreaHost());
+}
+
+void PLVMonthlyAreaViewController::viewDidLoad() {
+    PLVBookBaseWebViewController::viewDidLoad();
+    loadWebViewWithUrlString(pageUrl());
+    m_webviewHeight = webView()->height();
+    if (PLVUserManager::sharedInstance().user().monthlyType != MonthlyType::Member &&
+        PLVAppInfoManager::sharedInstance().supportMonthly()) {
+        creatBottomView();
+        webView()->setHeight(m_webviewHeight - kBottomViewHeight);
+    }
+    kUserUpdateMonthlyInfoSuccess.observe(this, [this] { updateMonthlyInfoSuccess(); });
+}
+
+void PLVMonthlyAreaViewController::viewWillAppear(bool animated) {
+    PLVBookBaseWebViewController::viewWillAppear(animated);
+    PLVUserManager::sharedInstance().wallet().updateBalance();
+    if (takePageExpiry())
+        loadWebViewWithUrlString(pageUrl());
+}
+
+void PLVMonthlyAreaViewController::creatBottomView() {
+    const double width = screenWidth();
+    m_bottomView = view()->add<View>(QRectF(0, screenHeight() - kBottomViewHeight, width, kBottomViewHeight));
+    m_bottomView->setName("monthlyArea.bar");
+    m_bottomView->setBackgroundColor(Qt::white);
+    View* line = m_bottomView->add<View>(QRectF(0, 0, width, 0.5));
+    line->setBackgroundColor(colorWithHex(0xe5e5e5));
+    m_monthPayButton = m_bottomView->add<PLVPopSpringButton>(QRectF(15, 6, width - 30, kBottomViewHeight - 12));
+    m_monthPayButton->setName("monthlyArea.join");
+    m_monthPayButton->setTitle(localized("StringMonthlyOpenToReadFree"));
+    m_monthPayButton->setFont(appFont(15));
+    m_monthPayButton->setTitleColor(Qt::white);
+    m_monthPayButton->setBackgroundColor(colorWithHex(0x00c98d));
+    m_monthPayButton->setCornerRadius(18);
+    m_monthPayButton->onClick([this] { monthPayButtonClick(); });
+}
+
+void PLVMonthlyAreaViewController::updateMonthlyInfoSuccess() {
+    if (!m_bottomView)
+        creatBottomView();
+    const bool member = PLVUserManager::sharedInstance().user().monthlyType == MonthlyType::Member;
+    m_bottomView->setHidden(member);
+    webView()->setHeight(member ? m_webviewHeight : m_webviewHeight - kBottomViewHeight);
+    m_monthPayButton->setTitle(localized(PLVUserManager::sharedInstance().user().monthlyType == MonthlyType::None
+                                             ? "StringMonthlyOpenToReadFree"
+                                             : "StringMonthlyRenewToReadFree"));
+}
+
+void PLVMonthlyAreaViewController::monthPayButtonClick() {
+    if (m_updatingMonthly)
+        return;
+    if (!PLVNetWorkManager::isReachable()) {
+        PLVToastManager::showNotReachableErrorToastInView(view());
+        return;
+    }
+    PLVUserManager::sharedInstance().autoCheckLogin(this, [this] {
+        m_updatingMonthly = true;
+        (new PLVMonthlyPurchaseFlow(*this, std::nullopt, [this](bool bought) {
+            m_updatingMonthly = false;
+            if (!bought)
+                return;
+            // The books are free now: the page shows them so.
+            loadWebViewWithUrlString(pageUrl());
+        }))->start();
+    });
+}
+
+} // namespace pelio

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "Modules/WebPage/PLVBookBaseWebViewController.h"
+
+namespace pelio {
+
+class PLVPopSpringButton;
+
+// The web page of the books that the membership includes. A reader who is not a member gets a bar at the bottom
+// whose button starts the membership purchase over this page; the bar goes once the account says the reader is one.
+class PLVMonthlyAreaViewController : public PLVBookBaseWebViewController {
+public:
+    static constexpr double kBottomViewHeight = 48;
+
+    PLVMonthlyAreaViewController();
+
+    View* bottomView() const { return m_bottomView; }
+
+protected:
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+
+private:
+    QString pageUrl() const;
+    void creatBottomView();
+    void updateMonthlyInfoSuccess();
+    void monthPayButtonClick();
+
+    View* m_bottomView = nullptr;
+    PLVPopSpringButton* m_monthPayButton = nullptr;
+    double m_webviewHeight = 0;
+    bool m_updatingMonthly = false;
+};
+
+} // namespace pelio

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "Modules/Purchase/PLVMonthlyModel.h"
+#include "Modules/Purchase/View/PLVBuyDisplayMode.h"
+#include "Platform/Ui/TableView.h"
+#include "Shared/Base/PLVSlidePanelBaseViewController.h"
+
+#include <functional>
+
+namespace pelio {
+
+// The slide-up chooser of a membership package: the offer's packages with their months, price and gift, the chosen
+// one checked. It reports the chosen package's index, or that it was closed.
+class PLVMonthlyBatchSelectViewController : public PLVSlidePanelBaseViewController, public TableSource {
+public:
+    static constexpr double minContentViewHeight = 336;
+    static constexpr double maxContentViewHeight = 392;
+    static constexpr double kListInset = 35;
+    static constexpr double kRowHeight = 48;
+    static constexpr int kChose = 0;
+    static constexpr int kClosed = 1;
+
+    PLVMonthlyBatchSelectViewController();
+    ~PLVMonthlyBatchSelectViewController() override;
+
+    // Result kChose with the chosen index (the first package when none was), or kClosed.
+    std::function<void(int result, qint64 index)> delegate;
+
+    // False, and nothing changes, without an offer.
+    bool configureDataModel(const MonthlyPtr& model, qint64 selectedIndex);
+    void configDisplayMode(bool night) override;
+
+    qint64 dataSelectedIndex() const { return m_dataSelectedIndex; }
+    TableView* tableView() const { return m_tableView; }
+
+protected:
+    void initBaseVars() override;
+    void initContentView() override;
+    void backButtonClickAction() override { batchSelectResult(kChose); }
+    void spaceSingleTouchAction() override { batchSelectResult(kClosed); }
+
+    int rowCount(TableView& table, int section) override;
+    TableViewCell* cellForRow(TableView& table, IndexPath path) override;
+    std::optional<double> rowHeight(TableView& table, IndexPath path) override;
+
+private:
+    void batchSelectResult(int result);
+    void setTableContentHeight();
+    void didSelectRow(int row);
+    void updateTitle();
+
+    MonthlyPtr m_dataInfoModel;
+    qint64 m_dataSelectedIndex = -1;
+    QList<MonthlyItemPtr> m_dataArray;
+    TableView* m_tableView = nullptr;
+    DisplayModePtr m_displayMode;
+};
+
+} // namespace pelio

@@ -1,0 +1,167 @@
+#include "Modules/Purchase/Monthly/PLVMonthlyPurchaseFlow.h"
+
+#include "CommonLibs/Network/PLVNetWorkManager.h"
+#include "CommonLibs/User/PLVUserManager.h"
+#include "Modules/Payment/PayCodes.h"
+#include "Modules/Purchase/Monthly/PLVMonthlyBatchSelectViewController.h"
+#include "Modules/Purchase/Monthly/PLVMonthlyBuyViewController.h"
+#include "Modules/Purchase/PLVPurchaseManager.h"
+#include "Modules/Purchase/PurchaseRequests.h"
+#include "Platform/System/Port.h"
+#include "Platform/Ui/Screen.h"
+#include "Platform/Ui/ViewController.h"
+#include "Shared/Base/PLVSlidePanelTransView.h"
+#include "Shared/Ports/LaterFeatures.h"
+#include "Shared/Toast/PLVToastManager.h"
+
+namespace pelio {
+
+PLVMonthlyPurchaseFlow::PLVMonthlyPurchaseFlow(ViewController& screen, std::optional<MonthlyBook> book,
+                                               std::function<void(bool)> completion)
+    : QObject(&screen), m_screen(&screen), m_book(std::move(book)), m_completion(std::move(completion)) {}
+
+PLVMonthlyPurchaseFlow::~PLVMonthlyPurchaseFlow() {
+    if (m_transView)
+        m_transView->deleteLater();
+    // A screen that goes away mid-flow still hears its answer.
+    if (auto completion = std::exchange(m_completion, {}))
+        completion(false);
+}
+
+void PLVMonthlyPurchaseFlow::staticGetMonthlyInfoForBook(
+    const QString& bookId, const QObject* owner, std::function<void(const MonthlyPtr&, OfferResult)> completion) {
+    if (!PLVNetWorkManager::isReachable())
+        return completion(nullptr, OfferResult::NoNetwork);
+    RequestParams params = PLVPurchaseManager::staticPurchaseSharedParams(false);
+    params["bookId"] = bookId;
+    PelioPaySDK::getMonthlyInfoWithParams(
+        params, [owner = QPointer(const_cast<QObject*>(owner)), hasOwner = owner != nullptr,
+                 completion = std::move(completion)](int code, const QJsonValue& data) {
+            if (hasOwner && !owner)
+                return;
+            if (code == PayCode::kIdentityRefused || code == 20001)
+                return completion(nullptr, OfferResult::IdentityRefused);
+            if (code == PayCode::kNoNetwork)
+                return completion(nullptr, OfferResult::NoNetwork);
+            const MonthlyPtr offer =
+                code == PayCode::kSuccess && data.isObject() ? PLVMonthlyModel::fromJson(data.toObject()) : nullptr;
+            if (!offer || !offer->isValid())
+                return completion(nullptr, OfferResult::Failed);
+            completion(offer, OfferResult::Received);
+        });
+}
+
+void PLVMonthlyPurchaseFlow::start() {
+    staticGetMonthlyInfoForBook(m_book ? m_book->bookId : QString(), this,
+                                [this](const MonthlyPtr& offer, OfferResult result) { offerArrived(offer, result); });
+}
+
+void PLVMonthlyPurchaseFlow::offerArrived(const MonthlyPtr& offer, OfferResult result) {
+    switch (result) {
+    case OfferResult::Received:
+        m_offer = offer;
+        m_index = 0;
+        showChooser();
+        return;
+    case OfferResult::NoNetwork:
+        PLVToastManager::showNotReachableErrorToastInView();
+        return finish(false);
+    case OfferResult::IdentityRefused:
+        // A new login starts over from the screen; the flow itself ends here.
+        PLVUserManager::sharedInstance().autoCheckLoginOpt(LoginGateOption::IdentityFailed |
+                                                               LoginGateOption::ReportCancel,
+                                                           this, [this](LoginGateOutcome) { finish(false); });
+        return;
+    case OfferResult::Failed:
+        PLVToastManager::showNoticeToastWithName("StringPurchaseBuyFailure", PLVToastMark::Error);
+        return finish(false);
+    }
+}
+
+void PLVMonthlyPurchaseFlow::show(PLVSlidePanelBaseViewController* panel) {
+    if (!m_screen)
+        return finish(false);
+    if (!m_transView)
+        m_transView = new PLVSlidePanelTransView(screenBounds());
+    panel->view()->setFrame(screenBounds());
+    if (!m_shown || !m_shown->isShown())
+        panel->slideIntoViewController(m_screen, m_transView, true);
+    else if (m_shown != panel) {
+        if (panel->view()->superview())
+            panel->view()->removeFromSuperview();
+        panel->removeFromParent();
+        if (panel == m_buyPanel)
+            panel->pushIntoViewController(m_screen, m_shown, m_transView, true);
+        else
+            panel->showInViewController(m_screen, m_shown, m_transView, true);
+    }
+    m_shown = panel;
+}
+
+void PLVMonthlyPurchaseFlow::showChooser() {
+    if (!m_chooser) {
+        m_chooser = new PLVMonthlyBatchSelectViewController;
+        m_chooser->setParent(this);
+        m_chooser->delegate = [this](int result, qint64 index) {
+            if (result == PLVMonthlyBatchSelectViewController::kClosed)
+                return finish(false);
+            m_index = index;
+            showBuyPanel();
+        };
+    }
+    m_chooser->configureDataModel(m_offer, m_index);
+    show(m_chooser);
+}
+
+void PLVMonthlyPurchaseFlow::showBuyPanel() {
+    if (!m_buyPanel) {
+        m_buyPanel = new PLVMonthlyBuyViewController;
+        m_buyPanel->setParent(this);
+        m_buyPanel->refetchOffer = [this] { refetchOffer(); };
+        m_buyPanel->delegate = [this](PLVMonthlyBuyResult result, const MonthlyItemPtr&) {
+            switch (result) {
+            case PLVMonthlyBuyResult::Bought:
+                PLVToastManager::showNoticeToastWithName("StringMonthlyPaySuccess", PLVToastMark::Success);
+                return finish(true);
+            case PLVMonthlyBuyResult::SelectPackage:
+                return showChooser();
+            case PLVMonthlyBuyResult::GoToRecharge:
+                // The reader recharges on the balance page and comes back to buy.
+                finish(false);
+                port<RechargeScreens>().showMyBalance();
+                return;
+            case PLVMonthlyBuyResult::Closed:
+            case PLVMonthlyBuyResult::AccountChanged:
+            case PLVMonthlyBuyResult::Failed:
+            case PLVMonthlyBuyResult::OfferChanged:
+                return finish(false);
+            }
+        };
+    }
+    const MonthlyItemPtr item = m_offer ? m_offer->getItemByIndex(m_index) : nullptr;
+    m_buyPanel->configWithModel(m_offer, m_index, item ? item->beanId : CouponId::kNone,
+                                m_book ? m_book->bookName : QString());
+    show(m_buyPanel);
+}
+
+void PLVMonthlyPurchaseFlow::refetchOffer() {
+    staticGetMonthlyInfoForBook(m_book ? m_book->bookId : QString(), this,
+                                [this](const MonthlyPtr& offer, OfferResult result) {
+                                    if (result != OfferResult::Received || !m_buyPanel)
+                                        return;
+                                    m_offer = offer;
+                                    const MonthlyItemPtr item = offer->getItemByIndex(m_index);
+                                    m_buyPanel->configWithModel(offer, m_index, item ? item->beanId : CouponId::kNone,
+                                                                m_book ? m_book->bookName : QString());
+                                });
+}
+
+void PLVMonthlyPurchaseFlow::finish(bool bought) {
+    if (m_shown && m_shown->isShown() && m_screen)
+        m_shown->slideOutFromViewController(m_screen, m_transView, true);
+    if (auto completion = std::exchange(m_completion, {}))
+        completion(bought);
+    deleteLater();
+}
+
+} // namespace pelio

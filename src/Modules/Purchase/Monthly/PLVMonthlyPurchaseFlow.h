@@ -1,0 +1,59 @@
+#pragma once
+
+#include "Modules/Purchase/Monthly/PLVMonthlyBatchSelectViewController.h"
+#include "Modules/Purchase/Monthly/PLVMonthlyBuyViewController.h"
+#include "Modules/Purchase/PLVMonthlyModel.h"
+#include "Modules/WebPage/Books/PurchasePorts.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+namespace pelio {
+
+class PLVSlidePanelTransView;
+class ViewController;
+
+// Buying a membership over one screen: the offer of the book, the package chooser, the purchase panel and the notice
+// at the end. The flow belongs to the screen and ends with it; its completion runs exactly once, with whether a
+// membership was bought.
+class PLVMonthlyPurchaseFlow : public QObject {
+public:
+    // Codes of the offer fetch.
+    enum class OfferResult { Received = 0, Failed = 1, IdentityRefused = 2, NoNetwork = 3 };
+
+    PLVMonthlyPurchaseFlow(ViewController& screen, std::optional<MonthlyBook> book,
+                           std::function<void(bool bought)> completion);
+    ~PLVMonthlyPurchaseFlow() override;
+
+    void start();
+
+    // The offer of a book (or of none); a valid offer only with Received.
+    static void staticGetMonthlyInfoForBook(const QString& bookId, const QObject* owner,
+                                            std::function<void(const MonthlyPtr&, OfferResult)> completion);
+
+    PLVMonthlyBatchSelectViewController* chooser() const { return m_chooser; }
+    PLVMonthlyBuyViewController* buyPanel() const { return m_buyPanel; }
+    const MonthlyPtr& offer() const { return m_offer; }
+
+private:
+    void offerArrived(const MonthlyPtr& offer, OfferResult result);
+    void showChooser();
+    void showBuyPanel();
+    void show(PLVSlidePanelBaseViewController* panel);
+    void refetchOffer();
+    void finish(bool bought);
+
+    QPointer<ViewController> m_screen;
+    std::optional<MonthlyBook> m_book;
+    std::function<void(bool)> m_completion;
+    MonthlyPtr m_offer;
+    qint64 m_index = 0;
+    QPointer<PLVMonthlyBatchSelectViewController> m_chooser;
+    QPointer<PLVMonthlyBuyViewController> m_buyPanel;
+    QPointer<PLVSlidePanelTransView> m_transView;
+    QPointer<PLVSlidePanelBaseViewController> m_shown;
+};
+
+} // namespace pelio

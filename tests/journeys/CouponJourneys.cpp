@@ -1,0 +1,158 @@
+#include "Handlers/BeanCouponsDeliverManager/PLVBeanCouponsDeliverManager.h"
+#include "Modules/WebPage/PLVPublicBookBasedWebViewController.h"
+#include "server/Coupons.h"
+#include "support/AppHarness.h"
+
+#include <QJsonArray>
+
+namespace pelio::test {
+namespace {
+
+QJsonObject batch(qint64 id, double price, const QString& url = {}) {
+    QJsonObject json{{"batchId", id}, {"price", price}};
+    if (!url.isEmpty())
+        json["url"] = url;
+    return json;
+}
+
+QJsonObject grabEntry(const QJsonArray& shelf, const QJsonArray& store) {
+    return {{"type", 1}, {"bookShelfInfo", shelf}, {"bookStoreInfo", store}};
+}
+
+void deliver(TestServer& server, const QJsonArray& entries) {
+    auto site = server.site();
+    server::Coupons(site->store()).setDelivery("all", entries);
+}
+
+bool cardIsShown() {
+    return ui::isShown("popup.card");
+}
+
+RootTab currentTab() {
+    return port<Navigator>().currentTabType();
+}
+
+} // namespace
+
+TEST(CouponJourneys, TheLaunchCardGrabsTheShelfBatchesAndOpensTheLastBatchsPage) {
+    App app;
+    deliver(app.server, {grabEntry({batch(101, 30), batch(102, 50, app.server.url("/pages/home.html"))}, {})});
+    app.launch();
+    ASSERT_EVENTUALLY(cardIsShown());
+    EXPECT_TRUE(ui::isShown("恭喜您，获赠2张代金券"));
+    EXPECT_TRUE(ui::isShown("价值"));
+    EXPECT_TRUE(ui::isShown("80书豆"));
+    EXPECT_TRUE(ui::isShown("免费领取"));
+    step(1s);
+    ui::settle();
+    EXPECT_EQ(ui::findAll([](View* view) { return view->objectName() == "coupon.star"; }).size(), 22);
+    ui::screenshot("coupon-grab-card");
+
+    ui::tap("popup.grab");
+    ASSERT_EVENTUALLY(ui::isShown("领取成功!"));
+    EXPECT_EQ(app.server.count("/iosapi/ticket/getticket"), 1);
+    EXPECT_EQ(app.server.last("/iosapi/ticket/getticket").param("batchIds"), "101_102");
+    EXPECT_EQ(app.analyticsEvents(130001).size(), 1);
+    EXPECT_EQ(app.analyticsEvents(130003).size(), 1);
+    EXPECT_TRUE(cardIsShown()) << "the card stays in its success state";
+    step(1s);
+    ui::settle();
+    ui::screenshot("coupon-grab-success");
+
+    ui::tap("快去使用代金券吧");
+    EXPECT_EVENTUALLY(app.topScreen<PLVPublicBookBasedWebViewController>());
+    EXPECT_EVENTUALLY(!cardIsShown());
+    // The coupons are in the account now.
+    EXPECT_EQ(server::Coupons(app.server.site()->store()).usable("9001", Clock::secondsSinceEpoch()).size(), 2);
+}
+
+TEST(CouponJourneys, GivenCouponsShowOnTheShelfOnlyAndLeadToTheBookstore) {
+    App app;
+    deliver(app.server, {QJsonObject{{"type", 2}, {"count", 5}, {"priceTotal", 150}}});
+    app.launch();
+    ASSERT_EVENTUALLY(cardIsShown());
+    EXPECT_TRUE(ui::isShown("恭喜获得价值150书豆"));
+    EXPECT_FALSE(ui::isShown("popup.grab"));
+    step(1s);
+    ui::settle();
+    ui::screenshot("coupon-given-card");
+    ui::tap("popup.goto");
+    EXPECT_EVENTUALLY(currentTab() == RootTab::BookStore);
+    EXPECT_EVENTUALLY(!cardIsShown());
+    step(3s);
+    EXPECT_FALSE(cardIsShown()) << "the bookstore never shows given coupons";
+    app.tapTab(RootTab::BookShelf);
+    step(3s);
+    EXPECT_FALSE(cardIsShown()) << "one shelf card per delivery";
+}
+
+// The cached delivery and the flags of what was shown carry a launch whose server is down.
+TEST(CouponJourneys, WithTheServerDownTheCachedStoreBatchesStillShowOnce) {
+    launches({
+        [] {
+            App app;
+            deliver(app.server, {grabEntry({batch(101, 30)}, {batch(201, 20)})});
+            app.launch();
+            ASSERT_EVENTUALLY(cardIsShown());
+            ui::tap("popup.cancel");
+            EXPECT_EVENTUALLY(!cardIsShown());
+            EXPECT_EQ(app.analyticsEvents(130002).size(), 1);
+        },
+        [] {
+            App app;
+            app.server.fail("/iosapi/ticket/remind", 500, TestServer::kAlways);
+            app.launch();
+            step(3s);
+            EXPECT_FALSE(cardIsShown()) << "the shelf's card was shown before";
+            app.tapTab(RootTab::BookStore);
+            ASSERT_EVENTUALLY(cardIsShown());
+            EXPECT_TRUE(ui::isShown("恭喜您，获赠1张代金券"));
+            EXPECT_TRUE(ui::isShown("20书豆"));
+            ui::tap("popup.cancel");
+            EXPECT_EVENTUALLY(!cardIsShown());
+            app.tapTab(RootTab::BookShelf);
+            app.tapTab(RootTab::BookStore);
+            step(3s);
+            EXPECT_FALSE(cardIsShown());
+        },
+    });
+}
+
+TEST(CouponJourneys, AFailedGrabHidesTheCardAndSaysWhy) {
+    const auto launchWithCard = [](App& app) {
+        deliver(app.server, {grabEntry({batch(101, 30)}, {})});
+        app.launch();
+        ASSERT_EVENTUALLY(cardIsShown());
+    };
+    launches({
+        [&] {
+            App app;
+            launchWithCard(app);
+            app.server.replyJson("/iosapi/ticket/getticket", {{"state", 402}});
+            ui::tap("popup.grab");
+            EXPECT_EVENTUALLY(app.shows("StringToastHadReceiveCouponFailed"));
+            EXPECT_EVENTUALLY(!cardIsShown());
+            EXPECT_EQ(app.analyticsEvents(130004).size(), 1);
+        },
+        [&] {
+            App app;
+            launchWithCard(app);
+            app.server.fail("/iosapi/ticket/getticket", 500, TestServer::kAlways);
+            ui::tap("popup.grab");
+            EXPECT_EVENTUALLY(app.shows("StringToastReceiveCouponFailed"));
+            EXPECT_EVENTUALLY(!cardIsShown());
+            EXPECT_TRUE(app.analyticsEvents(130004).isEmpty());
+        },
+        [&] {
+            App app;
+            app.server.site()->setAppInfo("configinfo", "allowVisitor", false);
+            launchWithCard(app);
+            ui::tap("popup.grab");
+            EXPECT_EVENTUALLY(ui::isShown("login.button"));
+            EXPECT_EVENTUALLY(!cardIsShown());
+            EXPECT_EQ(app.server.count("/iosapi/ticket/getticket"), 0);
+        },
+    });
+}
+
+} // namespace pelio::test
