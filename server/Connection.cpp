@@ -145,8 +145,15 @@ MHD_Result Connection::answer() {
 
     const bool isReadable = decodeParams();
     Script script = m_server.stage().admit(m_request);
-    if (!script.response)
-        script.response = isReadable ? m_server.site()->handle(m_request) : Response::error(MHD_HTTP_BAD_REQUEST);
+    if (!script.response) {
+        // Taken first: the server is started, and the partner's daemon known, once the site is free.
+        const LockedSite site = m_server.site();
+        const MHD_ConnectionInfo* info = MHD_get_connection_info(m_connection, MHD_CONNECTION_INFO_DAEMON);
+        const bool isPartner = info && m_server.m_partnerDaemon && info->daemon == m_server.m_partnerDaemon;
+        script.response = !isReadable ? Response::error(MHD_HTTP_BAD_REQUEST)
+                          : isPartner ? site->handlePartner(m_request)
+                                      : site->handle(m_request);
+    }
     return send(m_connection, *std::move(script.response), script.cutAfter);
 }
 

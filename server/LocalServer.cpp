@@ -28,22 +28,28 @@ bool LocalServer::start(quint16 port) {
     if (!isListening)
         return false;
 
-    if (m_port != lastPort)
-        locked->store().put(kCollection, kLastRun, {{"port", m_port}});
+    // The partner is another site: another port, and another host name, so never the same origin as ours.
+    const auto lastPartnerPort =
+        static_cast<quint16>(locked->store().get(kCollection, kLastRun).value("partnerPort").toInt());
+    m_partnerDaemon = (lastPartnerPort != 0 ? startDaemon(lastPartnerPort) : nullptr);
+    if (!m_partnerDaemon)
+        m_partnerDaemon = startDaemon(0);
+    if (!m_partnerDaemon) {
+        stop();
+        return false;
+    }
+    m_partnerPort = MHD_get_daemon_info(m_partnerDaemon, MHD_DAEMON_INFO_BIND_PORT)->port;
+
+    if (m_port != lastPort || m_partnerPort != lastPartnerPort)
+        locked->store().put(kCollection, kLastRun, {{"port", m_port}, {"partnerPort", m_partnerPort}});
     locked->setBaseUrl(QString("http://127.0.0.1:%1").arg(m_port));
+    locked->setPartnerBaseUrl(QString("http://localhost:%1").arg(m_partnerPort));
     addAllEndpoints(*locked);
     return true;
 }
 
 bool LocalServer::listen(quint16 port) {
-    sockaddr_in address{.sin_family = AF_INET, .sin_port = htons(port), .sin_addr = {htonl(INADDR_LOOPBACK)}};
-
-    // With a thread for each connection, a request that is held back does not delay the others.
-    constexpr unsigned kFlags = MHD_USE_THREAD_PER_CONNECTION | MHD_USE_POLL_INTERNAL_THREAD | MHD_USE_ITC;
-    m_daemon =
-        MHD_start_daemon(kFlags, port, nullptr, nullptr, &Connection::handle, this, MHD_OPTION_SOCK_ADDR, &address,
-                         MHD_OPTION_NOTIFY_COMPLETED, &Connection::completed, this, MHD_OPTION_CONNECTION_TIMEOUT,
-                         static_cast<unsigned>(m_idleTimeout.count()), MHD_OPTION_END);
+    m_daemon = startDaemon(port);
     if (!m_daemon)
         return false;
 
@@ -51,10 +57,22 @@ bool LocalServer::listen(quint16 port) {
     return true;
 }
 
+MHD_Daemon* LocalServer::startDaemon(quint16 port) {
+    sockaddr_in address{.sin_family = AF_INET, .sin_port = htons(port), .sin_addr = {htonl(INADDR_LOOPBACK)}};
+
+    // With a thread for each connection, a request that is held back does not delay the others.
+    constexpr unsigned kFlags = MHD_USE_THREAD_PER_CONNECTION | MHD_USE_POLL_INTERNAL_THREAD | MHD_USE_ITC;
+    return MHD_start_daemon(kFlags, port, nullptr, nullptr, &Connection::handle, this, MHD_OPTION_SOCK_ADDR, &address,
+                            MHD_OPTION_NOTIFY_COMPLETED, &Connection::completed, this, MHD_OPTION_CONNECTION_TIMEOUT,
+                            static_cast<unsigned>(m_idleTimeout.count()), MHD_OPTION_END);
+}
+
 void LocalServer::stop() {
     m_stage.close();
     if (m_daemon)
         MHD_stop_daemon(std::exchange(m_daemon, nullptr));
+    if (m_partnerDaemon)
+        MHD_stop_daemon(std::exchange(m_partnerDaemon, nullptr));
 }
 
 } // namespace pelio::server

@@ -36,6 +36,8 @@ public:
     void setIdleTimeout(std::chrono::seconds timeout) { m_idleTimeout = timeout; }
     void stop();
     quint16 port() const { return m_port; }
+    // Where the partner platform's site listens.
+    quint16 partnerPort() const { return m_partnerPort; }
 
     LockedSite site() { return {m_site, m_siteMutex}; }
     Stage& stage() { return m_stage; }
@@ -44,12 +46,15 @@ private:
     friend class Connection;
 
     bool listen(quint16 port);
+    MHD_Daemon* startDaemon(quint16 port);
 
     std::recursive_mutex m_siteMutex;
     Site m_site;
     Stage m_stage;
     MHD_Daemon* m_daemon = nullptr;
     quint16 m_port = 0;
+    MHD_Daemon* m_partnerDaemon = nullptr;
+    quint16 m_partnerPort = 0;
     // Idle sockets must not use up the connections that the server takes at once.
     std::chrono::seconds m_idleTimeout{15};
 };

@@ -26,18 +26,34 @@ void Site::serveFiles(const QString& prefix, const QString& resourceDirectory) {
     });
 }
 
+namespace {
+
+Site::Handler bestRoute(const QMap<QString, Site::Handler>& routes, const QString& path) {
+    QString best;
+    for (const QString& pattern : routes.keys()) {
+        if (pattern.size() > best.size() && matchesPattern(pattern, path))
+            best = pattern;
+    }
+    return routes.value(path, routes.value(best));
+}
+
+} // namespace
+
 Response Site::handle(const Request& request) {
     if (const QString action = request.query.value("do"); !action.isEmpty()) {
         if (const Handler handler = m_routes.value(request.path + "?do=" + action))
             return handler(*this, request);
     }
-    QString best;
-    for (const QString& pattern : m_routes.keys()) {
-        if (pattern.size() > best.size() && matchesPattern(pattern, request.path))
-            best = pattern;
-    }
+    const Handler handler = bestRoute(m_routes, request.path);
+    return handler ? handler(*this, request) : Response::error(404);
+}
 
-    const Handler handler = m_routes.value(request.path, m_routes.value(best));
+void Site::partnerRoute(const QString& pattern, Handler handler) {
+    m_partnerRoutes.insert(pattern, std::move(handler));
+}
+
+Response Site::handlePartner(const Request& request) {
+    const Handler handler = bestRoute(m_partnerRoutes, request.path);
     return handler ? handler(*this, request) : Response::error(404);
 }
 

@@ -6,6 +6,7 @@
 #include "server/LoginThrottle.h"
 #include "server/Membership.h"
 #include "server/Messages.h"
+#include "server/Partner.h"
 #include "server/Payments.h"
 #include "server/Protocol.h"
 #include "server/Purchases.h"
@@ -42,6 +43,14 @@ public:
     // Serves the files of resources/<resourceDirectory> below a prefix that ends in "/".
     void serveFiles(const QString& prefix, const QString& resourceDirectory);
     Response handle(const Request& request);
+
+    // The partner platform's site, served on a port and host name of its own.
+    void partnerRoute(const QString& pattern, Handler handler);
+    Response handlePartner(const Request& request);
+    // "http://localhost:port" and the path.
+    QString partnerUrl(const QString& path = {}) const { return m_partnerBaseUrl + path; }
+    void setPartnerBaseUrl(const QString& url) { m_partnerBaseUrl = url; }
+    PartnerPlatform& partner() { return m_partner; }
 
     // Makes a setting of the app, such as "innerBSIndex", point at a path of this server.
     void publishAddress(const QString& settingKey, const QString& path = {});
@@ -83,9 +92,12 @@ private:
     Purchases m_purchases{m_store, m_membership};
     Library m_library;
     LoginThrottle m_loginThrottle;
+    PartnerPlatform m_partner{m_store, m_protocol.key("partnerAccountKey")};
 
     QMap<QString, Handler> m_routes;
+    QMap<QString, Handler> m_partnerRoutes;
     QString m_baseUrl;
+    QString m_partnerBaseUrl;
     QVariantMap m_appSettings;
     QJsonObject m_appInfo;
     std::function<void(const QString&)> m_console;

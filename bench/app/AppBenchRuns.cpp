@@ -15,6 +15,7 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QQuickWindow>
 #include <QThread>
 
 #include <sys/resource.h>
@@ -37,6 +38,7 @@ constexpr Duration kIdleTime = 10s;
 constexpr int kColdOpenChapters = 1100;
 constexpr int kColdOpenTimeoutMs = 30'000;
 constexpr int kWindowTurns = 30;
+constexpr int kFrameTimeoutMs = 1000;
 // Chapters of about 50,000 characters, and those of them that are paginated behind the turns, away from the reader.
 constexpr int kLongChapters = 12;
 constexpr int kParagraphsPerLongChapter = 700;
@@ -127,14 +129,33 @@ void turnForwardOnce() {
     reader().readViewController().pageViewController()->turnPage(TurnDirection::Forward);
 }
 
+// Until the window has drawn a frame and handed it on, as a window on screen does: it draws only what has changed,
+// and nothing reads the frame back, where a grab draws the whole window and copies it out.
+void waitForSwappedFrame() {
+    QQuickWindow& window = Screen::sharedInstance().quickWindow();
+    bool swapped = false;
+    const QMetaObject::Connection connection =
+        QObject::connect(&window, &QQuickWindow::frameSwapped, [&swapped] { swapped = true; });
+    window.update();
+    const QDeadlineTimer deadline(kFrameTimeoutMs);
+    while (!swapped && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, static_cast<int>(deadline.remainingTime()));
+    QObject::disconnect(connection);
+}
+
+enum class FrameShown { Grabbed, Swapped };
+
 // Until the change is on screen; then the worker is let finish before the next sample.
-std::vector<double> samples(int count, const std::function<void(int)>& change) {
+std::vector<double> samples(int count, const std::function<void(int)>& change, FrameShown shown = FrameShown::Grabbed) {
     std::vector<double> milliseconds;
     for (int sample = 0; sample < count; ++sample) {
         QElapsedTimer timer;
         timer.start();
         change(sample);
-        Screen::sharedInstance().grab();
+        if (shown == FrameShown::Grabbed)
+            Screen::sharedInstance().grab();
+        else
+            waitForSwappedFrame();
         milliseconds.push_back(millisecondsSince(timer));
         step(600ms);
         settle();
@@ -323,6 +344,8 @@ TEST(AppBench, TurningWhileAChapterPaginates) {
         turnForwardOnce();
     };
     record("page_turn_while_paginating_ms_p99", percentile(samples(kTurnSamples, turnWhilePaginating), 0.99));
+    record("page_turn_while_paginating_swapped_ms_p99",
+           percentile(samples(kTurnSamples, turnWhilePaginating, FrameShown::Swapped), 0.99));
 }
 
 // The clock runs at its real pace here, so that what the reading page does by itself (the footer's time, the

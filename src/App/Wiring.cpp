@@ -16,6 +16,7 @@
 #include "Modules/BookStore/Prefer/PLVPreferSelectManager.h"
 #include "Modules/BookStore/Prefer/PLVPreferSelectViewController.h"
 #include "Modules/Comments/CommentPages.h"
+#include "Modules/Comments/PLVStoreCommentViewController.h"
 #include "Modules/MoreTabClasses/MineTabPorts.h"
 #include "Modules/MoreTabClasses/PaidReadingScreens.h"
 #include "Modules/Payment/PaymentConnections.h"
@@ -92,9 +93,23 @@ class CommentPages : public CommentScreens, public MyCommentsPage {
         if (NavigationController* navigation = port<Navigator>().mainNavViewController())
             navigation->pushViewController(new PLVCommentListViewController(address, book));
     }
-    void showCommentEditor(const QJsonObject&, std::function<void(bool)> completion) override {
-        PLVToastManager::showNoticeToastWithName("StringFeatureNotAvailable", PLVToastMark::Error);
-        completion(false);
+    // The completion hears of a sent review, or else of the editor closing without one.
+    void showCommentEditor(const QJsonObject& book, std::function<void(bool)> completion) override {
+        NavigationController* navigation = port<Navigator>().mainNavViewController();
+        if (!navigation)
+            return completion(false);
+        auto pending = std::make_shared<std::function<void(bool)>>(std::move(completion));
+        const auto finish = [pending](bool sent) {
+            if (auto completion = std::exchange(*pending, {}))
+                completion(sent);
+        };
+        auto* editor = new PLVStoreCommentViewController(book);
+        editor->setSendfinishBlock([finish](const QJsonObject&, const QString&, const QString&) { finish(true); });
+        QObject::connect(editor, &QObject::destroyed, processOwner(), [finish] {
+            // A sent review's finish runs a moment after the pop.
+            after(1s, processOwner(), [finish] { finish(false); });
+        });
+        navigation->pushViewController(editor);
     }
     void showMyComments() override {
         if (NavigationController* navigation = port<Navigator>().mainNavViewController())

@@ -6,6 +6,7 @@
 #include "Platform/System/AppPaths.h"
 #include "Platform/System/Device.h"
 #include "Platform/System/LifeCycle.h"
+#include "Platform/System/Memory.h"
 #include "Platform/System/Queues.h"
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/DrawingChoice.h"
@@ -49,6 +50,7 @@ void showAndOpen(const QString& linkOrPath) {
 } // namespace
 
 int main(int argc, char** argv) {
+    keepFreedMemoryForReuse();
     const CommandLine commandLine = CommandLine::parse(argumentList(argc, argv));
     if (!hasDisplay())
         return fail("there is no display to open a window on (set DISPLAY or WAYLAND_DISPLAY)");

@@ -3,6 +3,7 @@
 #include "Platform/Services/Speech.h"
 #include "Platform/System/AppPaths.h"
 #include "Platform/System/LifeCycle.h"
+#include "Platform/System/Memory.h"
 #include "Platform/System/Reachability.h"
 #include "Platform/System/Resources.h"
 #include "support/TestSupport.h"
@@ -123,6 +124,7 @@ int main(int argc, char** argv) {
         return RUN_ALL_TESTS();
     }
 
+    pelio::keepFreedMemoryForReuse(); // as the app does
     isolateFromTheDesktop();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     const QGuiApplication application(argc, argv);

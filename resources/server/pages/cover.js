@@ -73,7 +73,9 @@ function contents(book) {
 function reviews(book) {
     const all = make("button.more", { id: "comments", onclick: () => app("openAppBookCommentList", { bookId: book.id }) },
         say("全部书评", "All reviews"));
-    return section([say("书评", "Reviews"), all]);
+    const write = make("button.pill", { id: "write-review",
+        onclick: () => app("openAppBookMakeComment", { commentListBookId: book.id }) }, say("写书评", "Write a review"));
+    return section([say("书评", "Reviews"), all], write);
 }
 
 render(async () => {

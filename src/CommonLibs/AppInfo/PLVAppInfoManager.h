@@ -40,6 +40,8 @@ public:
     bool enableForceUpdate() const;
     bool enableHotfix() const;
     bool enableMiguBook() const;
+    // Partner chapters are asked of the partner itself rather than of the product's server.
+    bool useMiguContentServer() const { return switchValue("miguServerLink", false); }
 
     bool isPurePelioFreeVer() const { return !isChargedAppVer() && !enableMiguBook(); }
     bool isUseMonthlyGuide() const;

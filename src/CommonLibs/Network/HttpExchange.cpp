@@ -38,6 +38,7 @@ void HttpExchange::restartTimeout() {
 void HttpExchange::transferDidFinish() {
     HttpReply reply;
     reply.status = m_transfer->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    reply.finalUrl = m_transfer->url();
     if (m_transfer->isOpen())
         reply.body = m_transfer->readAll();
 

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 
 #include <functional>
 
@@ -28,6 +29,8 @@ struct HttpReply {
     QByteArray body;
     // Why the transfer failed or was cut short; empty when it did not. Never holds the address.
     QString error;
+    // Where the transfer ended after redirects; empty when it never started.
+    QUrl finalUrl;
 
     bool isSuccess() const { return error.isEmpty() && status >= 200 && status <= 299; }
 };

@@ -18,14 +18,23 @@ public:
     const QJsonObject& bookInfoDict() const { return m_bookInfoDict; }
 
     void callListShowDetailComment(const Dictionary& request) override;
+    void webViewLoadingSuccess(bool succeeded) override;
+
+    // A review that the server accepted: shown in the list at once when it is published ("level" 1).
+    void sendCommentSuccessToastHandle(const QJsonObject& info, const QString& score, const QString& content);
 
 protected:
     void viewDidLoad() override;
     void viewDidDisappear(bool animated) override;
 
 private:
+    // The bar comes with the page's first report of a load, once.
+    void callAppCommentListFinish();
+    void storeCommentMakeComment();
+
     QString m_url;
     QJsonObject m_bookInfoDict;
+    View* m_bottomView = nullptr;
 };
 
 // One comment and its replies.

@@ -1,0 +1,120 @@
+#include "server/Partner.h"
+
+#include "server/Protocol.h"
+
+#include <QJsonArray>
+
+namespace pelio::server {
+namespace {
+
+constexpr const char* kTokens = "partnerTokens";
+constexpr const char* kWallets = "partnerWallets";
+constexpr const char* kBought = "partnerBought";
+constexpr const char* kRecharges = "partnerRecharges";
+
+QString boughtKey(const QString& user, const QString& bookId) {
+    return user + u'|' + bookId;
+}
+
+} // namespace
+
+QString beans(qint64 hundredths) {
+    return QString("%1.%2").arg(hundredths / 100).arg(hundredths % 100, 2, 10, QChar(u'0'));
+}
+
+PartnerPlatform::PartnerPlatform(Store& store, QString accountKey)
+    : m_store(store), m_accountKey(std::move(accountKey)) {}
+
+void PartnerPlatform::addBook(const Book& book) {
+    m_books.insert(book.id, book);
+}
+
+const PartnerPlatform::Book* PartnerPlatform::book(const QString& id) const {
+    const auto found = m_books.constFind(id);
+    return found == m_books.cend() ? nullptr : &*found;
+}
+
+QString PartnerPlatform::partnerUserOf(const QString& userId) const {
+    return md5Hex(userId) + md5Hex(m_accountKey);
+}
+
+QString PartnerPlatform::tokenFor(const QString& partnerUser) {
+    const QString token = "pt" + md5Hex("token|" + partnerUser).left(22);
+    m_store.put(kTokens, token, {{"user", partnerUser}});
+    return token;
+}
+
+std::optional<QString> PartnerPlatform::userOfToken(const QString& token) {
+    if (token.isEmpty())
+        return std::nullopt;
+    const QString user = m_store.get(kTokens, token).value("user").toString();
+    return user.isEmpty() ? std::nullopt : std::optional(user);
+}
+
+qint64 PartnerPlatform::balance(const QString& partnerUser) {
+    const QJsonObject wallet = m_store.get(kWallets, partnerUser);
+    return wallet.contains("hundredths") ? wallet.value("hundredths").toInteger() : kStartingBalance;
+}
+
+void PartnerPlatform::setBalance(const QString& partnerUser, qint64 hundredths) {
+    m_store.put(kWallets, partnerUser, {{"hundredths", hundredths}});
+}
+
+bool PartnerPlatform::hasBought(const QString& partnerUser, const QString& bookId, const QString& cid) {
+    const QJsonObject bought = m_store.get(kBought, boughtKey(partnerUser, bookId));
+    return bought.value("whole").toBool() || bought.value("chapters").toArray().contains(cid);
+}
+
+qint64 PartnerPlatform::priceOf(const QString& partnerUser, const QString& bookId, const QString& cid, int count) {
+    const Book* found = book(bookId);
+    if (!found)
+        return -1;
+    if (count == 0)
+        return found->wholePrice;
+    qint64 total = 0;
+    int taken = 0;
+    bool started = false;
+    for (const Chapter& chapter : found->chapters) {
+        started = started || chapter.cid == cid;
+        if (!started || taken == count)
+            continue;
+        ++taken;
+        if (chapter.price > 0 && !hasBought(partnerUser, bookId, chapter.cid))
+            total += chapter.price;
+    }
+    return started ? total : -1;
+}
+
+bool PartnerPlatform::buy(const QString& partnerUser, const QString& bookId, const QString& cid, int count) {
+    const qint64 price = priceOf(partnerUser, bookId, cid, count);
+    if (price < 0 || price > balance(partnerUser))
+        return false;
+
+    QJsonObject bought = m_store.get(kBought, boughtKey(partnerUser, bookId));
+    if (count == 0) {
+        bought["whole"] = true;
+    } else {
+        QJsonArray chapters = bought.value("chapters").toArray();
+        int taken = 0;
+        bool started = false;
+        for (const Chapter& chapter : book(bookId)->chapters) {
+            started = started || chapter.cid == cid;
+            if (started && taken++ < count && !chapters.contains(chapter.cid))
+                chapters.append(chapter.cid);
+        }
+        bought["chapters"] = chapters;
+    }
+    m_store.put(kBought, boughtKey(partnerUser, bookId), bought);
+    setBalance(partnerUser, balance(partnerUser) - price);
+    return true;
+}
+
+bool PartnerPlatform::credit(const QString& orderId, const QString& partnerUser, qint64 hundredths) {
+    if (orderId.isEmpty() || hundredths <= 0 || !m_store.get(kRecharges, orderId).isEmpty())
+        return false;
+    m_store.put(kRecharges, orderId, {{"user", partnerUser}, {"hundredths", hundredths}});
+    setBalance(partnerUser, balance(partnerUser) + hundredths);
+    return true;
+}
+
+} // namespace pelio::server

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "server/Messages.h"
+#include "server/Store.h"
+
+#include <QList>
+#include <QMap>
+#include <QSet>
+
+#include <optional>
+
+namespace pelio::server {
+
+// The partner reading platform as the app meets it: another company's site with its own host, tokens, wallets in
+// hundredths of a partner bean, books whose chapters are sold one, ten or twenty at a time or as a whole book behind a
+// picture question, and recharge pages. It keeps its wallets and purchases in the store.
+class PartnerPlatform {
+public:
+    struct Chapter {
+        QString cid;
+        QString name;
+        QString tome;     // empty: the entry carries no volume name
+        qint64 price = 0; // hundredths; 0 for a free chapter
+        QString text;
+    };
+    struct Book {
+        QString id;
+        QString name;
+        QString author;
+        QList<Chapter> chapters;
+        // Sold whole, behind a picture question, at this price; 0 when sold by chapter.
+        qint64 wholePrice = 0;
+        // The answer that the question takes, counted from 1.
+        int rightAnswer = 2;
+        bool onShelf = true;
+    };
+
+    static constexpr qint64 kStartingBalance = 500;
+    static constexpr int kAnswers = 4;
+
+    PartnerPlatform(Store& store, QString accountKey);
+
+    void addBook(const Book& book);
+    const Book* book(const QString& id) const;
+
+    // The digest that the app sends for a user: MD5 of the id followed by MD5 of the shared account key.
+    QString partnerUserOf(const QString& userId) const;
+    // Hands out the token of a partner user, the same one each time.
+    QString tokenFor(const QString& partnerUser);
+    // The partner user of a token, when it is known.
+    std::optional<QString> userOfToken(const QString& token);
+
+    qint64 balance(const QString& partnerUser);
+    void setBalance(const QString& partnerUser, qint64 hundredths);
+    bool hasBought(const QString& partnerUser, const QString& bookId, const QString& cid);
+    // Buys the chapters from `cid` on that are not bought yet; `count` 0 buys the whole book. False when the balance
+    // is too low or there is nothing such.
+    bool buy(const QString& partnerUser, const QString& bookId, const QString& cid, int count);
+    // What that purchase would cost.
+    qint64 priceOf(const QString& partnerUser, const QString& bookId, const QString& cid, int count);
+    // Credits a finished recharge once, whatever number of times its result page is shown.
+    bool credit(const QString& orderId, const QString& partnerUser, qint64 hundredths);
+
+    // Pictures that answer 404, as paths.
+    QSet<QString> missingPictures;
+    // Per own book id: the partner chapter ids that the product's server lacks.
+    QMap<QString, QStringList> missingOnProductServer;
+
+private:
+    Store& m_store;
+    QString m_accountKey;
+    QMap<QString, Book> m_books;
+};
+
+// "12.50" for 1250.
+QString beans(qint64 hundredths);
+
+} // namespace pelio::server
