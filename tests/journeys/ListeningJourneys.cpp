@@ -462,6 +462,41 @@ TEST(ListeningJourney, AnUnboughtChapterEndsListeningWithItsNotice) {
     EXPECT_GT(synthesizer().spokenTexts().filter(hub().chapterByIndex(3)->chapterName).size(), 0);
 }
 
+// However an automatic purchase ends without the chapter, listening says so and ends.
+// Each run listens from chapter 3 on into the first chapter still to buy, whose purchase is held unanswered; `result`
+// is reported for it.
+void listenIntoAPurchaseThatReports(int result) {
+    SCOPED_TRACE(result);
+    App app;
+    app.launch();
+    BookPtr book = PLVBookMarkDataManager::sharedInstance().bookModelByID("300");
+    if (!book)
+        book = app.addServerBook("300");
+    open(app, book);
+    ASSERT_TRUE(PLVReaderSetManager::sharedInstance().setAutoBuy("300", true));
+    app.server.hold("/iosapi/buy/index");
+    listenFromChapter(2);
+    // Chapters bought in earlier runs are read; the first one still to buy waits for its purchase.
+    ASSERT_TRUE(waitFor([] { return ui::isShown(localized("StringPurchaseIsAutoBuyingCurrentChapter")); }, 900s));
+    step(1s);
+    ASSERT_TRUE(reader().isAudioBookMode());
+    const Place waiting = place();
+    ListeningMode::sharedInstance().autoBuyFinish("300", hub().readingChapter->chapterID, result);
+    ASSERT_TRUE(waitFor([] { return playState() == AudioBookPlayState::Exited; }, 120s));
+    EXPECT_EQ(synthesizer().spokenTexts().last(), localized("StringAudioBookAutoBuyFailed"));
+    EXPECT_FALSE(reader().isAudioBookMode());
+    EXPECT_EQ(place(), waiting);
+}
+
+TEST(ListeningJourney, AnAutomaticPurchaseThatDoesNotGoThroughEndsListening) {
+    // A chooser's result and one this app does not know. Each run buys up a chapter on the server, and the book has
+    // only a few.
+    launches({
+        [] { listenIntoAPurchaseThatReports(12); },
+        [] { listenIntoAPurchaseThatReports(4); },
+    });
+}
+
 // Killed while a later page is read aloud, the app opens the book again at that page.
 TEST(ListeningJourney, AKilledAppReopensAtThePageBeingReadAloud) {
     launches({
