@@ -12,10 +12,13 @@
 #include "Handlers/OperationManager/PopUpChain.h"
 #include "Modules/Account/AccountLoginPresenter.h"
 #include "Modules/AudioBook/ListeningMode.h"
+#include "Modules/BookShelfClasses/Notifications/PartnerUpdateCheck.h"
 #include "Modules/BookStore/Prefer/PLVPreferSelectManager.h"
 #include "Modules/BookStore/Prefer/PLVPreferSelectViewController.h"
 #include "Modules/MoreTabClasses/MineTabPorts.h"
 #include "Modules/MoreTabClasses/PaidReadingScreens.h"
+#include "Modules/Partner/PLVMiguDataManager.h"
+#include "Modules/Partner/PartnerConnections.h"
 #include "Modules/Payment/PaymentConnections.h"
 #include "Modules/Purchase/PLVPurchaseManager.h"
 #include "Modules/Purchase/PurchaseConnections.h"
@@ -47,6 +50,14 @@ class ReaderMenuPurchases : public MenuPurchases {
         if (PLVPurchaseManager* manager = readerPurchaseManager())
             manager->hideAllViews();
     }
+};
+
+// The shelf's background fetch asks the partner for the new chapters of its partner books.
+class PartnerShelfUpdates : public PartnerUpdateCheck {
+    void checkMiguBooksUpdate(const BookList& books, std::function<void(const BookPtr&, int)> answer) override {
+        PLVMiguDataManager::sharedInstace().checkMiguBooksUpdate(books, std::move(answer));
+    }
+    void cancelMiguBooksUpdate() override { PLVMiguDataManager::sharedInstace().cancelMiguBooksUpdate(); }
 };
 
 class ToastNotifier : public Notifier {
@@ -131,6 +142,8 @@ void connectPorts() {
     connectNew<PurchasePanelMaker, PurchasePanelFactory>();
     connectNew<PurchaseCouponPanels, CouponPanelFactory>();
     connectListening();
+    connectPartner();
+    connectNew<PartnerUpdateCheck, PartnerShelfUpdates>();
 }
 
 } // namespace pelio
