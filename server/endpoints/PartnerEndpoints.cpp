@@ -354,9 +354,6 @@ void addPartnerEndpoints(Site& site) {
     addProductRoads(site);
     site.publishSetting("partnerHost", QUrl(site.partnerUrl()).authority());
     site.publishSetting("partnerTokenRoot", site.partnerUrl());
-    // Partner books are on here, and their chapters come from the partner itself.
-    site.setAppInfo("configinfo", "enableMiguBook", true);
-    site.setAppInfo("configinfo", "miguServerLink", true);
 }
 
 } // namespace pelio::server
