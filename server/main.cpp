@@ -72,6 +72,8 @@ int main(int argc, char** argv) {
 
     pelio::server::LocalServer server(dataDirectory);
     server.site()->setConsole(say);
+    // Someone trying the app here can become a member; the tests' servers start without memberships.
+    server.site()->setAppInfo("configinfo", "monthly", true);
     if (options.isSet("library"))
         say(QString("Books found: %1").arg(server.site()->library().loadTextFiles(options.value("library"))));
 

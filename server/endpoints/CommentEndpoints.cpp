@@ -184,14 +184,15 @@ void addCommentEndpoints(Site& site) {
     site.route("/comment/data/thread", threadData);
     site.route("/comment/data/mine", mineData);
 
-    const auto publish = [&](const QString& setting, const QString& path, const QString& file) {
+    // One page shows the three, each chosen by its address.
+    const auto publish = [&](const QString& setting, const QString& path) {
         site.route(path,
-                   [file](Site&, const Request&) { return Response::file(resourcePath("server/pages/" + file)); });
+                   [](Site&, const Request&) { return Response::file(resourcePath("server/pages/comments.html")); });
         site.publishAddress(setting, path);
     };
-    publish("innerBSCList", "/comment/list", "commentlist.html");
-    publish("innerBSCDetail", "/comment/thread", "commentthread.html");
-    publish("innerBSCMine", "/comment/mine", "mycomments.html");
+    publish("innerBSCList", "/comment/list");
+    publish("innerBSCDetail", "/comment/thread");
+    publish("innerBSCMine", "/comment/mine");
 }
 
 } // namespace pelio::server

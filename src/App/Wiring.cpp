@@ -13,8 +13,11 @@
 #include "Modules/Account/AccountLoginPresenter.h"
 #include "Modules/AudioBook/ListeningMode.h"
 #include "Modules/BookShelfClasses/Notifications/PartnerUpdateCheck.h"
+#include "Modules/BookStore/Cover/CommentScreens.h"
 #include "Modules/BookStore/Prefer/PLVPreferSelectManager.h"
 #include "Modules/BookStore/Prefer/PLVPreferSelectViewController.h"
+#include "Modules/Comments/CommentPages.h"
+#include "Modules/Comments/PLVStoreCommentViewController.h"
 #include "Modules/MoreTabClasses/MineTabPorts.h"
 #include "Modules/MoreTabClasses/PaidReadingScreens.h"
 #include "Modules/Partner/PLVMiguDataManager.h"
@@ -95,6 +98,42 @@ class SettingsPreferencePage : public PreferencePage {
     }
 };
 
+// A book's comments, and those the reader has written.
+class CommentPages : public CommentScreens, public MyCommentsPage {
+    void showCommentList(const QString& address, const QJsonObject& book) override {
+        if (NavigationController* navigation = port<Navigator>().mainNavViewController())
+            navigation->pushViewController(new PLVCommentListViewController(address, book));
+    }
+    // The completion hears of a sent review, or else of the editor closing without one.
+    void showCommentEditor(const QJsonObject& book, std::function<void(bool)> completion) override {
+        NavigationController* navigation = port<Navigator>().mainNavViewController();
+        if (!navigation)
+            return completion(false);
+        auto pending = std::make_shared<std::function<void(bool)>>(std::move(completion));
+        const auto finish = [pending](bool sent) {
+            if (auto completion = std::exchange(*pending, {}))
+                completion(sent);
+        };
+        auto* editor = new PLVStoreCommentViewController(book);
+        editor->setSendfinishBlock([finish](const QJsonObject&, const QString&, const QString&) { finish(true); });
+        QObject::connect(editor, &QObject::destroyed, processOwner(), [finish] {
+            // A sent review's finish runs a moment after the pop.
+            after(1s, processOwner(), [finish] { finish(false); });
+        });
+        navigation->pushViewController(editor);
+    }
+    void showMyComments() override {
+        if (NavigationController* navigation = port<Navigator>().mainNavViewController())
+            navigation->pushViewController(new PLVMyCommentsViewController);
+    }
+};
+
+void connectComments() {
+    auto* pages = new CommentPages;
+    connectPort<CommentScreens>(pages);
+    connectPort<MyCommentsPage>(pages);
+}
+
 // The pop-up chain ends with the coupon notice.
 class CouponChainEnd : public CouponChainLink {
     void notifyCheckModelBegin(bool ready) override { port<CouponDelivery>().notifyCheckModelBegin(ready); }
@@ -142,6 +181,7 @@ void connectPorts() {
     connectNew<PurchasePanelMaker, PurchasePanelFactory>();
     connectNew<PurchaseCouponPanels, CouponPanelFactory>();
     connectListening();
+    connectComments();
     connectPartner();
     connectNew<PartnerUpdateCheck, PartnerShelfUpdates>();
 }

@@ -45,6 +45,7 @@ TEST(CouponJourneys, TheLaunchCardGrabsTheShelfBatchesAndOpensTheLastBatchsPage)
     EXPECT_TRUE(ui::isShown("免费领取"));
     step(1s);
     ui::settle();
+    EXPECT_EQ(ui::findAll([](View* view) { return view->objectName() == "coupon.star"; }).size(), 22);
     ui::screenshot("coupon-grab-card");
 
     ui::tap("popup.grab");

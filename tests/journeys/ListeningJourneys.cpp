@@ -1,10 +1,13 @@
 #include "CommonLibs/Settings/PLVReaderSetManager.h"
+#include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
 #include "Modules/AudioBook/ListeningMode.h"
 #include "Platform/Services/NowPlaying.h"
 #include "Platform/Services/Speech.h"
+#include "Platform/System/Device.h"
 #include "Platform/System/LifeCycle.h"
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/Button.h"
+#include "Platform/Ui/Label.h"
 #include "Platform/Ui/Pictures.h"
 #include "Platform/Ui/Slider.h"
 #include "Reader/Controls/EKOButton.h"
@@ -457,6 +460,131 @@ TEST(ListeningJourney, AnUnboughtChapterEndsListeningWithItsNotice) {
     listenFromChapter(2);
     ASSERT_TRUE(waitFor([] { return playState() == AudioBookPlayState::Exited; }, 1800s));
     EXPECT_GT(synthesizer().spokenTexts().filter(hub().chapterByIndex(3)->chapterName).size(), 0);
+}
+
+// Killed while a later page is read aloud, the app opens the book again at that page.
+TEST(ListeningJourney, AKilledAppReopensAtThePageBeingReadAloud) {
+    launches({
+        [] {
+            App app;
+            openListeningNovel(app, 2, 12);
+            startListening();
+            const Place start = place();
+            ASSERT_TRUE(waitFor([&] { return place() != start; }, 600s));
+            ASSERT_TRUE(waitFor([] { return synthesizer().isSpeaking() && audioBook().lineNumber() == 1; }, 120s));
+            EXPECT_TRUE(pageSentences().contains(synthesizer().currentText()));
+            scratchFile("place", QByteArray::number(place().first) + " " + QByteArray::number(place().second));
+            // The run ends here with no goodbye, as a killed app does.
+        },
+        [] {
+            App app;
+            app.launch();
+            const QList<QByteArray> saved = QFile(scratchPath("place")).exists()
+                                                ? [] {
+                                                      QFile file(scratchPath("place"));
+                                                      file.open(QIODevice::ReadOnly);
+                                                      return file.readAll().split(' ');
+                                                  }()
+                                                : QList<QByteArray>();
+            ASSERT_EQ(saved.size(), 2);
+            open(app, PLVBookMarkDataManager::sharedInstance().localBookForFile(scratchPath("渡口.txt")));
+            EXPECT_EQ(place(), Place(saved[0].toLongLong(), saved[1].toLongLong()));
+        },
+    });
+}
+
+// A line may shrink a little to fit, but nothing is elided or cut off below.
+bool showsAllOf(const Label& label) {
+    const QSizeF needed = label.sizeThatFits({label.width(), 1e9});
+    return needed.width() * 0.8 <= label.width() + 0.5 && needed.height() <= label.height() + 1;
+}
+
+// Every listening panel and the tip on the narrow and the usual phone, in both languages: nothing runs off the screen
+// or is cut.
+struct Look {
+    QSize size;
+    Language language;
+    QString name() const { return QString("%1-%2").arg(size.width()).arg(language == Language::English ? "en" : "zh"); }
+};
+
+void expectInsideScreen(const QString& name) {
+    const View* view = ui::find(name);
+    ASSERT_TRUE(view) << name.toStdString();
+    EXPECT_TRUE(screenBounds().contains(view->screenFrame())) << name.toStdString();
+}
+
+// In a list that scrolls, a row may lie partly below the screen.
+void expectAllTextShown(const QString& within, bool scrolls = false) {
+    for (Label* label : ui::findAll<Label>(ui::find(within))) {
+        if (!ui::isShown(label))
+            continue;
+        if (!scrolls)
+            EXPECT_TRUE(screenBounds().contains(label->screenFrame())) << label->text().toStdString();
+        EXPECT_TRUE(showsAllOf(*label)) << label->text().toStdString();
+    }
+}
+
+void useLook(const Look& look) {
+    Device::setProfile({.screenSize = look.size});
+    setLanguage(look.language);
+}
+
+void checkTheTipFits(const Look& look) {
+    useLook(look);
+    App app;
+    app.launch({.showsListeningTip = true});
+    open(app, app.importBook(look.name() + ".txt", sampleNovel(1, 3)));
+    tapPage();
+    ASSERT_TRUE(ui::isShown("audiobook.tip"));
+    ui::screenshot("listening-tip-" + look.name());
+    expectAllTextShown("audiobook.tip");
+}
+
+void checkTheListeningPanelsFit(const Look& look) {
+    useLook(look);
+    synthesizer().setVoiceList(
+        QString("[%1,%2]").arg(voiceJson("xiaoyan", "晓燕", "zh_cn"), voiceJson("xiaochun", "晓春", "zh_cn")));
+    App app;
+    app.launch();
+    open(app, app.importBook(look.name() + "-panels.txt", sampleNovel(1, 3)));
+    startListening();
+    showListeningPanel();
+    step(500ms);
+    ui::screenshot("listening-panel-" + look.name());
+    for (const QString& name : {"audiobook.last", "audiobook.next", "audiobook.play", "audiobook.slower",
+                                "audiobook.faster", "audiobook.timer", "audiobook.exit", "audiobook.voice.xiaoyan",
+                                "audiobook.voice.xiaochun", "audiobook.voice.more"})
+        expectInsideScreen(name);
+    expectAllTextShown("audiobook.menu");
+
+    ui::tap("audiobook.timer");
+    step(500ms);
+    ui::screenshot("listening-timer-" + look.name());
+    expectAllTextShown("audiobook.timer.table", true);
+    ui::tap("audiobook.timer.back");
+    step(500ms);
+
+    showListeningPanel();
+    ui::tap("audiobook.voice.more");
+    step(500ms);
+    ASSERT_TRUE(ui::isShown("audiobook.download"));
+    ui::screenshot("listening-download-" + look.name());
+    expectInsideScreen("audiobook.download.go");
+    expectAllTextShown("audiobook.download");
+}
+
+TEST(ListeningJourney, TheListeningPanelsFitNarrowScreensInBothLanguages) {
+    const std::vector<Look> looks = {{{320, 568}, Language::Chinese},
+                                     {{320, 568}, Language::English},
+                                     {{375, 667}, Language::Chinese},
+                                     {{375, 667}, Language::English}};
+    // The tips first, as the tip stays away once listening has been started.
+    std::vector<std::function<void()>> runs;
+    for (const Look& look : looks)
+        runs.push_back([look] { checkTheTipFits(look); });
+    for (const Look& look : looks)
+        runs.push_back([look] { checkTheListeningPanelsFit(look); });
+    launches(runs);
 }
 
 } // namespace

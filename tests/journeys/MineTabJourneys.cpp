@@ -342,7 +342,12 @@ void checkTheMineScreensFit(QSize size, Language language) {
         ui::screenshot("settings-end" + state + suffix);
         goBack();
     }
-    ui::tap("mine.about");
+    // A small phone scrolls the mine tab down to its last rows.
+    for (int turn = 0; turn < 10 && !(ui::find("mine.about") && ui::isReachable(ui::find("mine.about"))); ++turn) {
+        ui::wheel(QPointF(size.width() / 2.0, size.height() / 2.0), 3);
+        ui::settle();
+    }
+    ASSERT_TRUE(ui::tap("mine.about"));
     ui::settle();
     ui::screenshot("about" + suffix);
     ui::tap("about.licences");

@@ -2,6 +2,7 @@
 #include "CommonLibs/User/PLVUserManager.h"
 #include "Modules/BookStore/Cover/PLVBookCoverViewController.h"
 #include "Modules/Purchase/PLVPurchaseManager.h"
+#include "Modules/Purchase/PurchaseMoney.h"
 #include "Modules/Purchase/View/Cells/PLVBatchBuyBalanceInfoCell.h"
 #include "Modules/Purchase/View/Cells/PLVBatchSelectCell.h"
 #include "Modules/Purchase/View/PLVBatchSelectViewController.h"
@@ -214,7 +215,7 @@ TEST(PurchasePanelJourney, TheChooserListsTheOfferAndATenChapterBatchIsBoughtWho
     auto* tenRow = ui::find<PLVBatchSelectCell>("batch.row3");
     ASSERT_TRUE(tenRow);
     EXPECT_EQ(tenRow->item->chapterCount, 10);
-    EXPECT_EQ(tenRow->discountButton()->currentTitle(), "9.0" + localized("StringPurchaseDiscountUnit"));
+    EXPECT_EQ(tenRow->discountButton()->currentTitle(), PurchaseMoney::discountMark(9.0));
     ui::screenshot("purchase-chooser-batches-375");
 
     const BatchItemPtr ten = unitOfCount(*shop, 10);
@@ -487,6 +488,20 @@ TEST(PurchasePanelJourney, AnExactlySufficientBalanceBuysAndTheTipRowOffersTheRe
     EXPECT_EQ(text("purchase.chapterCount"), "This chapter");
     EXPECT_EQ(text("purchase.balance"), "5.0 beans");
     ui::screenshot("purchase-tip-320-en");
+
+    // Gone from the offer by the time the tip is tapped: nothing is sent, and the panel can buy again.
+    const BatchItemPtr recommended = panel->buyModel->batchInfo->matchInfo;
+    panel->buyModel->batchInfo->matchInfo.reset();
+    const int sentBefore = app.server.count(kBuy);
+    ASSERT_TRUE(ui::tap("purchase.fastBuy"));
+    ASSERT_EVENTUALLY(!shop->results.isEmpty());
+    EXPECT_EQ(shop->results.last().first, PLVBuyResult::Failed);
+    EXPECT_EQ(app.server.count(kBuy), sentBefore);
+    EXPECT_FALSE(panel->isBuying());
+    EXPECT_EQ(panel->bottomView()->buyButton()->btnState(), ButtonState::Recharge);
+    panel->buyModel->batchInfo->matchInfo = recommended;
+    shop->results.clear();
+
     ASSERT_TRUE(ui::tap("purchase.fastBuy"));
     ASSERT_EVENTUALLY(!shop->results.isEmpty());
     EXPECT_EQ(sent(app, "buyType"), "batch");
@@ -516,6 +531,25 @@ TEST(PurchasePanelJourney, InEnglishTheRowsNameTheChapterAndSetTheBeansApart) {
     EXPECT_EQ(text("purchase.chapterCount"), "This chapter");
     EXPECT_EQ(text("purchase.balance"), "20.0 beans");
     ui::screenshot("purchase-chapter-375-en");
+}
+
+// The discount marks say what is saved, and fit beside the row's name on the narrowest screen.
+TEST(PurchasePanelJourney, InEnglishTheDiscountMarksSayWhatIsSaved) {
+    Device::setProfile({.screenSize = {320, 568}});
+    setLanguage(Language::English);
+    App app;
+    app.launch();
+    const QString first = sell(app, 15, 4.5);
+    setBalance(app, 20);
+    Shop* shop = openShop();
+    shop->buy(first);
+    ASSERT_TRUE(ui::waitForView("batch.panel"));
+    ui::settle();
+    auto* tenRow = ui::find<PLVBatchSelectCell>("batch.row3");
+    ASSERT_TRUE(tenRow);
+    EXPECT_EQ(tenRow->discountButton()->currentTitle(), "10% off");
+    EXPECT_LE(tenRow->discountButton()->screenFrame().right(), tenRow->priceLabel()->screenFrame().right() - 60);
+    ui::screenshot("purchase-chooser-batches-320-en");
 }
 
 TEST(PurchasePanelJourney, TheWholeBookHasThreeRowsAndLeavesTheAutoBuyChoiceAlone) {

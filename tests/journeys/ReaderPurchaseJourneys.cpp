@@ -5,6 +5,7 @@
 #include "Content/PLVBookReaderDataManager.h"
 #include "Content/ReaderData/EKODataManager.h"
 #include "Modules/Purchase/PLVPurchaseManager.h"
+#include "Modules/Purchase/PurchaseMoney.h"
 #include "Modules/Purchase/View/Cells/PLVBatchSelectCell.h"
 #include "Platform//System/Reachability.h"
 #include "Platform/System/Clock.h"
@@ -251,7 +252,7 @@ TEST(ReaderPurchaseJourney, AMembersButtonsCarryTheirExtraDiscount) {
     ASSERT_TRUE(purchaseView());
     for (EKOPurchaseIndicatorButton* button : {purchaseView()->buyButton(), purchaseView()->batchBuyButton()}) {
         EXPECT_TRUE(button->showsDiscount());
-        EXPECT_EQ(button->discountText(), "8.5" + localized("StringPurchaseDiscountUnit"));
+        EXPECT_EQ(button->discountText(), PurchaseMoney::discountMark(8.5));
     }
     ui::screenshot("reader-member-discount");
     reader().getThemeManager().setThemeStyle(EKOThemeManager::kNightStyle);

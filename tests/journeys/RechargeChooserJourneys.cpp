@@ -1,88 +1,18 @@
 #include "CommonLibs/Settings/PLVAppSettings.h"
-#include "CommonLibs/User/PLVUserManager.h"
-#include "Modules/Purchase/PLVPurchaseManager.h"
 #include "Modules/Purchase/View/PLVBuyViewController.h"
-#include "Modules/Recharge/PLVRechargeInvokeViewController.h"
-#include "Modules/Recharge/Pages/PLVRechargeMethodInvokeViewController.h"
 #include "Modules/Recharge/Pages/RechargePagesConnections.h"
 #include "Platform/System/Device.h"
-#include "Platform/System/Port.h"
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/Button.h"
-#include "Platform/Ui/NavigationController.h"
-#include "Shared/Base/PLVUIViewController.h"
 #include "support/AppHarness.h"
 #include "support/AppPayments.h"
+#include "support/AppShop.h"
 
 // The slide-up channel chooser between a purchase that is short of beans and the recharge panel.
 namespace pelio::test {
 namespace {
 
 using namespace payments;
-
-// A screen that buys a chapter, and recharges through the panels when the beans are short.
-class Shop : public PLVUIViewController,
-             public PLVBuyViewControllerDelegate,
-             public PLVRechargeInvokeViewControllerDelegate {
-public:
-    Shop() { manager.setTargetController(this); }
-
-    void buyChaptersWithResult(PLVBuyResult result, const QString&, const QStringList&) override {
-        results << result;
-        if (result == PLVBuyResult::GoToRecharge)
-            manager.showRechargeView();
-        else if (result == PLVBuyResult::Bought)
-            manager.hideAllViews();
-    }
-    void rechargeResult(PLVRechargeResult result) override {
-        recharges << result;
-        if (result == PLVRechargeResult::Back)
-            manager.backToUpperView();
-        else if (result == PLVRechargeResult::Success)
-            manager.autoPurchase([this](PLVBuyResult bought, const QStringList&) {
-                results << bought;
-                manager.hideAllViews();
-            });
-    }
-
-    PLVPurchaseManager manager{this};
-    QList<PLVBuyResult> results;
-    QList<PLVRechargeResult> recharges;
-};
-
-QString paidChapter(App& app) {
-    for (server::Chapter& entry : app.server.site()->library().find("300")->chapters) {
-        if (entry.isPaid) {
-            entry.price = 20;
-            return entry.id;
-        }
-    }
-    return {};
-}
-
-// The purchase panel of a chapter at 20 beans, over a balance of `hundredths`; null if it did not open.
-Shop* openShortPanel(App& app, qint64 hundredths) {
-    const QString chapter = paidChapter(app);
-    app.server.site()->payments().credit("9001", hundredths - serverBalance(app.server, "9001"));
-    std::optional<BalanceResult> read;
-    PLVUserManager::sharedInstance().wallet().updateBalance(nullptr, [&](BalanceResult r) { read = r; });
-    if (chapter.isEmpty() || !waitFor([&] { return read.has_value(); }))
-        return nullptr;
-
-    auto* shop = new Shop;
-    port<Navigator>().mainNavViewController()->pushViewController(shop, false);
-    ui::settle();
-    shop->manager.configureForChapter(chapter.toLongLong(), "300", "第一章", 0);
-    PLVPurchaseManager::staticGetBatchBuyInfoForBook("300", chapter.toLongLong(), shop,
-                                                     [shop](const BatchBuyPtr& offer, OfferResult) {
-                                                         shop->manager.updateBatchModelForCurrentChapter(offer, -2);
-                                                         shop->manager.autoShowBatchSelectOrBuyView();
-                                                     });
-    if (!ui::waitForView("purchase.panel"))
-        return nullptr;
-    ui::settle();
-    return shop;
-}
 
 ButtonState buttonState(Shop* shop) {
     auto* panel = dynamic_cast<PLVBuyViewController*>(shop->manager.buyViewController());

@@ -1,18 +1,15 @@
 #include "CommonLibs/Settings/PLVAppSettings.h"
 #include "CommonLibs/User/PLVUserManager.h"
-#include "Modules/Purchase/PLVPurchaseManager.h"
 #include "Modules/Recharge/PLVRechargeInvokeViewController.h"
 #include "Modules/WebPage/PLVPublicWebViewController.h"
 #include "Platform/System/LifeCycle.h"
-#include "Platform/System/Port.h"
 #include "Platform/Ui/AlertView.h"
 #include "Platform/Ui/Label.h"
-#include "Platform/Ui/NavigationController.h"
 #include "Platform/Ui/StyledText.h"
 #include "Platform/Ui/TextField.h"
-#include "Shared/Base/PLVUIViewController.h"
 #include "support/AppHarness.h"
 #include "support/AppPayments.h"
+#include "support/AppShop.h"
 
 // The slide-up recharge panel of a purchase that is short of beans, in the running app against the local server and
 // the stand-ins of the payment programs.
@@ -293,76 +290,14 @@ TEST(RechargePanelJourney, AfterTheStoreChargedTheReaderIsToldAndIsNeverChargedT
     EXPECT_EQ(serverBalance(app.server, userId), kStartingHundredths + 2 * kSixYuanHundredths);
 }
 
-// A screen that buys chapters of book 300, recharges when short of beans and then buys again by itself, as the
-// reading screen and the book pages do.
-class Shop : public PLVUIViewController,
-             public PLVBuyViewControllerDelegate,
-             public PLVRechargeInvokeViewControllerDelegate {
-public:
-    Shop() { manager.setTargetController(this); }
-
-    void buyChaptersWithResult(PLVBuyResult result, const QString&, const QStringList&) override {
-        results << result;
-        if (result == PLVBuyResult::GoToRecharge)
-            manager.showRechargeView();
-        else if (result == PLVBuyResult::Bought)
-            manager.hideAllViews();
-    }
-    void rechargeResult(PLVRechargeResult result) override {
-        recharges << result;
-        if (result == PLVRechargeResult::BalanceStale)
-            manager.showBuyViewWithRefreshBalanceNotice(true);
-        if (result == PLVRechargeResult::Success)
-            manager.autoPurchase([this](PLVBuyResult bought, const QStringList& chapters) {
-                results << bought;
-                this->chapters = chapters;
-                manager.hideAllViews();
-            });
-    }
-
-    PLVPurchaseManager manager{this};
-    QList<PLVBuyResult> results;
-    QList<PLVRechargeResult> recharges;
-    QStringList chapters;
-};
-
-// The first paid chapter of book 300, at 20 beans, with 12.3 beans in the wallet; opens the purchase panel for it.
-QString openPurchase(App& app, Shop*& shop) {
-    server::Book* book = app.server.site()->library().find("300");
-    QString chapter;
-    for (server::Chapter& entry : book->chapters) {
-        if (entry.isPaid && chapter.isEmpty()) {
-            entry.price = 20;
-            chapter = entry.id;
-        }
-    }
-    setServerBalance(app, 1230);
-    std::optional<BalanceResult> read;
-    PLVUserManager::sharedInstance().wallet().updateBalance(nullptr, [&](BalanceResult r) { read = r; });
-    EXPECT_TRUE(waitFor([&] { return read.has_value(); }));
-
-    shop = new Shop;
-    port<Navigator>().mainNavViewController()->pushViewController(shop, false);
-    ui::settle();
-    shop->manager.configureForChapter(chapter.toLongLong(), "300", "第一章", 0);
-    PLVPurchaseManager::staticGetBatchBuyInfoForBook("300", chapter.toLongLong(), shop,
-                                                     [shop](const BatchBuyPtr& offer, OfferResult) {
-                                                         shop->manager.updateBatchModelForCurrentChapter(offer, -2);
-                                                         shop->manager.autoShowBatchSelectOrBuyView();
-                                                     });
-    EXPECT_TRUE(ui::waitForView("purchase.panel"));
-    ui::settle();
-    return chapter;
-}
-
 TEST(RechargePanelJourney, TolvexChosenAmongThreeChannelsPaidButNotCreditedReturnsToThePanelWithItsNotice) {
     App app;
     app.launch();
     app.server.deliverSwitch("isRelease", true);
     app.server.site()->payments().setOutsideCredit({.when = Credit::When::Never});
     answerWith("success");
-    Shop* shop = nullptr;
-    openPurchase(app, shop);
+    Shop* shop = openShortPanel(app, 1230);
+    ASSERT_TRUE(shop);
     ASSERT_TRUE(ui::tap("purchase.buy"));
     ASSERT_TRUE(ui::waitForView("recharge.method.2"));
     ui::settle();
@@ -383,8 +318,9 @@ TEST(RechargePanelJourney, AShortBalanceRechargesInTheStoreAndThenBuysByItself) 
     app.launch();
     // The store alone, as before the outside channels are released.
     app.server.deliverSwitch("isRelease", false);
-    Shop* shop = nullptr;
-    const QString chapter = openPurchase(app, shop);
+    Shop* shop = openShortPanel(app, 1230);
+    ASSERT_TRUE(shop);
+    const QString chapter = shop->chapterId;
     ASSERT_TRUE(ui::tap("purchase.buy"));
     ASSERT_TRUE(ui::waitForView("recharge.panel"));
     ui::settle();

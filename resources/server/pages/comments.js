@@ -37,11 +37,15 @@ function listPage() {
     const bookId = route("bid");
     const openThread = mid => app("openAppBookCommentDetail", { messageId: String(mid) });
     let list;
+    let count = 0;
+    const countText = () => say(`${count} 条书评`, `${count} reviews`);
     window.bookstore = {
         bookCover: () => ({
             addTempComment(review) {
                 list.querySelector(".notice")?.remove();
                 list.prepend(reviewCard({ ...review, time: Date.now() / 1000 }, () => openThread(review.mid)));
+                count += 1;
+                document.getElementById("review-count").textContent = countText();
             },
         }),
     };
@@ -52,10 +56,11 @@ function listPage() {
         if (!data.comments.length)
             list.append(notice(say("还没有书评", "No reviews yet"), say("来写下第一条吧", "Be the first to write one")));
         const average = data.average ? say(`${data.average.toFixed(1)} 分`, `${data.average.toFixed(1)} stars`) : "";
+        count = data.comments.length;
         return [
             make(".summary", jacket(book), make(".about", make("h1", book.name ?? ""),
-                make("p", [book.author, average, say(`${data.comments.length} 条书评`, `${data.comments.length} reviews`)]
-                    .filter(Boolean).join(" · ")))),
+                make("p", [book.author, average].filter(Boolean).map(fact => `${fact} · `).join(""),
+                    make("span", { id: "review-count" }, countText())))),
             list,
         ];
     });

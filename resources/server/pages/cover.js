@@ -70,6 +70,14 @@ function contents(book) {
             make("span", chapter.name), chapter.isPaid && make("span.tag", say("付费", "Paid")))));
 }
 
+function reviews(book) {
+    const all = make("button.more", { id: "comments", onclick: () => app("openAppBookCommentList", { bookId: book.id }) },
+        say("全部书评", "All reviews"));
+    const write = make("button.pill", { id: "write-review",
+        onclick: () => app("openAppBookMakeComment", { commentListBookId: book.id }) }, say("写书评", "Write a review"));
+    return section([say("书评", "Reviews"), all], write);
+}
+
 render(async () => {
     const [{ book }, others] =
         await Promise.all([fetchData("/store/data/book", { id: route("bid") }), booksBesides(route("bid"))]);
@@ -89,6 +97,7 @@ render(async () => {
         make("section", make("p.blurb", book.description), make(".tags", book.tags.map(tag => make("span.tag", tag)))),
         membership(book),
         contents(book),
+        reviews(book),
         book.excerpt && section(say("开篇", "How it begins"),
             make(".excerpt", book.excerpt.split("\n").map(paragraph => make("p", paragraph)))),
         more,

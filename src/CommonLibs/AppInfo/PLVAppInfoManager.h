@@ -57,6 +57,8 @@ public:
     QString bookStorePageHost() const { return pageHost("bookstore", "page", "innerBSPage"); }
     QString bookStoreSearchHost() const { return pageHost("bookstore", "search", "innerBSSearch"); }
     QString commentListHost() const { return pageHost("bookstore", "commentList", "innerBSCList"); }
+    QString commentDetailHost() const { return pageHost("bookstore", "commentDetail", "innerBSCDetail"); }
+    QString commentOfMine() const { return pageHost("bookstore", "commentMine", "innerBSCMine"); }
     QString readerLastPageHost() const { return pageHost("bookstore", "readerlastpage", "innerBSLastPageURL"); }
     QString purchaseBookHost() const { return pageHost("bookstore", "purchasebook", "innerPurchaseBookHost"); }
     QString purchaseChapterHost() const { return pageHost("bookstore", "purchasechapter", "innerPurchaseChapterHost"); }

@@ -64,6 +64,14 @@ QString PLVUrlManager::bookStoreCommentListURL() const {
     return storePageUrl(PLVAppInfoManager::sharedInstance().commentListHost(), "#!/bid/");
 }
 
+QString PLVUrlManager::bookStoreCommentDetailURL() const {
+    return storePageUrl(PLVAppInfoManager::sharedInstance().commentDetailHost(), "#!/mid/");
+}
+
+QString PLVUrlManager::commentOfMineURL() const {
+    return storePageUrl(PLVAppInfoManager::sharedInstance().commentOfMine(), {});
+}
+
 QString PLVUrlManager::bookStoreSearchURL() const {
     return storePageUrl(PLVAppInfoManager::sharedInstance().bookStoreSearchHost(), "#!/keyword/");
 }

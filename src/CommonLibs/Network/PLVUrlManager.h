@@ -25,6 +25,9 @@ public:
     // These end in "#!/bid/" and "#!/keyword/"; the caller appends the rest.
     QString bookStoreCoverURL() const;
     QString bookStoreCommentListURL() const;
+    // Ends in "#!/mid/": a comment's thread. The reader's own comments take no fragment.
+    QString bookStoreCommentDetailURL() const;
+    QString commentOfMineURL() const;
     QString bookStoreSearchURL() const;
     // The records of what the user has bought: the books, a book's chapters, and every recharge and purchase. They hold
     // the partner's access token, so keep them out of logs.

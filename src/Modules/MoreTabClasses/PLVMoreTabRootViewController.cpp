@@ -158,10 +158,8 @@ PLVMoreTabRootViewController::PLVMoreTabRootViewController() {
     kRootTabBarDidChanged.observe(this, [this](RootTab tab) { didEnterTabMine(static_cast<int>(tab)); });
     kUserUpdateMonthlyInfoSuccess.observe(this, [this] {
         onMain(this, [this] {
-            if (isViewLoaded()) {
-                updateUserMonthlyInfo();
-                reloadTable();
-            }
+            if (isViewLoaded())
+                monthlyInfoChanged();
         });
     });
     m_pocketView.setDelegate(this, this);
@@ -299,6 +297,20 @@ void PLVMoreTabRootViewController::loadMoreTableView() {
 void PLVMoreTabRootViewController::reloadTable() {
     m_rows = rows();
     m_moreTable->reloadData();
+}
+
+// The wallet refresh brings the membership along every time the tab is shown. A full reload would drop a finger that
+// is resting on a row, so while the rows stay the same only the membership row is asked for again.
+void PLVMoreTabRootViewController::monthlyInfoChanged() {
+    updateUserMonthlyInfo();
+    if (rows() != m_rows)
+        return reloadTable();
+    QList<IndexPath> paths;
+    for (int section = 0; section < m_rows.size(); ++section) {
+        if (const int row = static_cast<int>(m_rows[section].indexOf(Row::MonthlyVip)); row >= 0)
+            paths << IndexPath{section, row};
+    }
+    m_moreTable->reloadCells(paths);
 }
 
 // --- Header ---

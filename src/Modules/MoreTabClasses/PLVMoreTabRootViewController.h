@@ -76,6 +76,7 @@ private:
     void updateUserMonthlyInfo();
     void showEffectBgView();
     void reloadTable();
+    void monthlyInfoChanged();
     bool updateAppChargeOptionIsChanged();
 
     void didSelectRow(IndexPath path);

@@ -757,7 +757,8 @@ PLVUtilAlertView* PLVPurchaseManager::showMonthlyAlert(const std::optional<Month
     if (options.testFlag(MonthlyAlertOption::BookLine)) {
         bookLine = options.testFlag(MonthlyAlertOption::MemberDiscount)
                        ? localized("StringMonthlyBuyDiscountPrefix") + m_bookName +
-                             localized("StringMonthlyBuyDiscountMiddle") + QString::asprintf("%.1f", extraDiscount()) +
+                             localized("StringMonthlyBuyDiscountMiddle") +
+                             PurchaseMoney::discountFigure(extraDiscount()) +
                              localized("StringMonthlyBuyDiscountSuffix")
                        : localized("StringMonthlyBuyBookNotMonthlyPrefix") + m_bookName +
                              localized("StringMonthlyBuyBookNotMonthlySuffix") +

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/System/Resources.h"
+
 #include <QString>
 
 #include <cmath>
@@ -36,6 +38,19 @@ inline qint64 memberDiscountPercent(double extraDiscount) {
 // A unit in letters stands apart from its number ("5.0 beans"); one in Chinese follows it closely ("5.0书豆").
 inline QString amountText(const QString& number, const QString& unit) {
     return !unit.isEmpty() && unit.front().script() == QChar::Script_Latin ? number + ' ' + unit : number + unit;
+}
+
+// A discount is given as the share paid, in tenths (8.0 pays 80 %). Chinese names that share ("8.0"), English the share
+// saved ("20"); both to a whole percent. The texts around it say which.
+inline QString discountFigure(double tenths) {
+    const qint64 paidPercent = std::llround(tenths * 10);
+    return language() == Language::Chinese ? QString::asprintf("%.1f", static_cast<double>(paidPercent) / 10)
+                                           : QString::number(100 - paidPercent);
+}
+
+// The mark beside a price: "8.0折", "20% off".
+inline QString discountMark(double tenths) {
+    return localized("StringPurchaseDiscountMark").arg(discountFigure(tenths));
 }
 
 // Amounts travel with one decimal place.

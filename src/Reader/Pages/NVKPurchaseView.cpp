@@ -1,5 +1,6 @@
 #include "Reader/Pages/NVKPurchaseView.h"
 
+#include "Modules/Purchase/PurchaseMoney.h"
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/Fonts.h"
 #include "Platform/Ui/Screen.h"
@@ -66,7 +67,7 @@ void EKOPurchaseIndicatorButton::setDiscount(double discount) {
         m_discountMark->setHidden(true);
         return;
     }
-    m_discountLabel->setText(QString::number(discount, 'f', 1) + localized("StringPurchaseDiscountUnit"));
+    m_discountLabel->setText(PurchaseMoney::discountMark(discount));
     m_discountMark->setHidden(false);
 }
 

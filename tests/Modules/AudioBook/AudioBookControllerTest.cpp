@@ -148,6 +148,26 @@ TEST(AudioBookController, TheCompanionAppIsOpenedForMoreVoicesAndSpeechGoesOnWhe
     step(500ms);
     EXPECT_TRUE(ui::isShown(localized("StringAudioBookCompanionFailed")));
     EXPECT_EQ(listening.controller.bookAudioPlayState(), AudioBookPlayState::Playing);
+
+    // Leaving while the companion is open forgets it: neither the ended listening nor a later one that stands paused
+    // is woken when the voices come back.
+    Speech::setCompanion({.installed = true, .opens = true});
+    menu.audioBookSelectLanguageIndex(more);
+    listening.controller.exitBookAudio();
+    const qsizetype afterExit = synthesizer().spoken().size();
+    Speech::kVoicesRefreshed.post();
+    step(600ms);
+    EXPECT_EQ(listening.controller.bookAudioPlayState(), AudioBookPlayState::Exited);
+    EXPECT_EQ(synthesizer().spoken().size(), afterExit);
+
+    listening.controller.play(0);
+    listening.controller.audioBookPlayPause();
+    ASSERT_EQ(listening.controller.bookAudioPlayState(), AudioBookPlayState::Paused);
+    const qsizetype paused = synthesizer().spoken().size();
+    Speech::kVoicesRefreshed.post();
+    step(600ms);
+    EXPECT_EQ(listening.controller.bookAudioPlayState(), AudioBookPlayState::Paused);
+    EXPECT_EQ(synthesizer().spoken().size(), paused);
 }
 
 struct NoMenuCalls : NVKAudioBookMenuViewDelegate {};

@@ -86,6 +86,25 @@ TEST_F(PaidReading, TheRecordRowsAndCommentsShowWhereTheirPagesExist) {
     ui::screenshot("mine-paid");
 }
 
+// The tab refreshes the wallet whenever it is shown; an answer that lands under a finger must not cost the tap.
+TEST_F(PaidReading, AWalletRefreshBetweenPressAndReleaseKeepsTheTap) {
+    launchSelling();
+    logIn();
+    app.tapTab(RootTab::Mine);
+    ui::settle();
+    View* comments = ui::find<View>("mine.comments");
+    ASSERT_TRUE(comments);
+
+    ui::press(comments->screenFrame().center());
+    QObject owner;
+    std::optional<BalanceResult> refreshed;
+    PLVUserManager::sharedInstance().wallet().updateBalance(&owner, [&](BalanceResult result) { refreshed = result; });
+    ASSERT_EVENTUALLY(refreshed);
+    ASSERT_EQ(*refreshed, BalanceResult::Updated);
+    ui::release();
+    ASSERT_EVENTUALLY(shown.contains("comments"));
+}
+
 TEST_F(PaidReading, TheRenewalSwitchShowsOnlyWhatTheServerConfirmed) {
     launchSelling();
     logIn();

@@ -70,6 +70,12 @@ TEST(BatchBuyModel, AnOfferWithoutChapterInformationHasNoUnits) {
     const BatchBuyPtr bare = PLVBatchBuyModel::fromJson({{"batchInfo", QJsonObject{{"chapterId", "1"}}}});
     EXPECT_FALSE(bare->hasBatchItemExceptSingle());
     EXPECT_EQ(bare->getItemByIndex(BatchIndex::kSingleChapter)->curPrice, 0);
+
+    // A unit made by the app may stand at another place than its index: it is found by its index alone.
+    PLVBatchInfoModel made;
+    made.info.append(std::make_shared<PLVBatchItemModel>(PLVBatchItemModel{.chapterCount = 20, .index = 1}));
+    EXPECT_EQ(made.getItemByIndex(1), made.info.first());
+    EXPECT_FALSE(made.getItemByIndex(0));
 }
 
 TEST(BatchBuyModel, PartsTakenOverPointAtTheirNewOffer) {
@@ -121,6 +127,22 @@ TEST(PurchaseMoney, ComparesInHundredths) {
     EXPECT_EQ(PurchaseMoney::priceText(8.5), "8.5");
     EXPECT_EQ(PurchaseMoney::priceText(12), "12.0");
     EXPECT_EQ(PurchaseMoney::payable(10.5, 3.0), 7.5);
+}
+
+// Chinese names the share paid, English the share saved, from the same figure.
+TEST(PurchaseMoney, MarksADiscountInEachLanguage) {
+    struct Case {
+        double tenths;
+        const char* chinese;
+        const char* english;
+    };
+    for (const Case& c : {Case{8.0, "8.0折", "20% off"}, Case{8.5, "8.5折", "15% off"}, Case{9.9, "9.9折", "1% off"},
+                          Case{0.5, "0.5折", "95% off"}, Case{7.04, "7.0折", "30% off"}}) {
+        setLanguage(Language::Chinese);
+        EXPECT_EQ(PurchaseMoney::discountMark(c.tenths), QString::fromUtf8(c.chinese));
+        setLanguage(Language::English);
+        EXPECT_EQ(PurchaseMoney::discountMark(c.tenths), c.english);
+    }
 }
 
 } // namespace

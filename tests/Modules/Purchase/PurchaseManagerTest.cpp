@@ -1,6 +1,7 @@
 #include "CommonLibs/User/PLVUserManager.h"
 #include "Modules/Payment/PayCodes.h"
 #include "Modules/Purchase/PLVPurchaseManager.h"
+#include "Modules/Purchase/PurchaseMoney.h"
 #include "Modules/Purchase/PurchaseRequests.h"
 #include "Platform/System/Port.h"
 #include "Platform/System/Resources.h"
@@ -302,6 +303,25 @@ TEST_F(AutoPurchase, AMemberPaysTheMemberPrice) {
     EXPECT_EQ(server.last("/iosapi/buy/index").param("price"), "0.1");
 }
 
+// An offer priced for a member and installed again after the membership ended is back at the full price.
+TEST_F(AutoPurchase, TheSingleChapterFollowsTheMembershipBothWays) {
+    const BatchBuyPtr offer = PLVBatchBuyModel::fromJson(
+        {{"bookId", "300"},
+         {"batchInfo", QJsonObject{{"chapterId", "3004"}, {"chapterPrice", "10"}, {"isMonthlyDis", 1}}}});
+    PLVUserModel& user = PLVUserManager::sharedInstance().user();
+    user.monthlyType = MonthlyType::Member;
+    user.extraDiscount = 8.5;
+    PLVPurchaseManager::updateSingleChapterModelForMonthly(offer);
+    const BatchItemPtr single = offer->getItemByIndex(BatchIndex::kSingleChapter);
+    EXPECT_EQ(single->discount, 85);
+    EXPECT_EQ(PurchaseMoney::hundredths(single->curPrice), 850);
+
+    user.monthlyType = MonthlyType::None;
+    PLVPurchaseManager::updateSingleChapterModelForMonthly(offer);
+    EXPECT_EQ(single->discount, 100);
+    EXPECT_EQ(PurchaseMoney::hundredths(single->curPrice), 1000);
+}
+
 TEST_F(AutoPurchase, AnAbandonedLoginEndsInAFailure) {
     PLVUserManager::sharedInstance().wallet().setBalanceTo(20);
     server.replyScrambled("/iosapi/buy/index", {{"state", 304}});
@@ -354,6 +374,13 @@ TEST_F(Coordinator, TheMonthlyHintSaysWhatWasBoughtAndHowTheBookStands) {
                                     localized("StringMonthlyBuyDiscountSuffix"));
     EXPECT_EQ(alert->numberOfButtons(), 3);
     EXPECT_FALSE(manager.showMonthlyAlert(std::nullopt, 7, {})) << "nothing to say";
+    // In English the line tells what is saved.
+    setLanguage(Language::English);
+    alert =
+        manager.showMonthlyAlert(std::nullopt, 7, MonthlyAlertOption::BookLine | MonthlyAlertOption::MemberDiscount);
+    ASSERT_TRUE(alert);
+    EXPECT_TRUE(alert->message().endsWith("does not cover, at 15% off")) << alert->message().toStdString();
+    setLanguage(Language::Chinese);
 
     // A member renews; the book line then speaks of buying, not of the page.
     PLVUserManager::sharedInstance().user().monthlyType = MonthlyType::Member;

@@ -1,3 +1,4 @@
+#include "Modules/Purchase/PurchaseMoney.h"
 #include "Modules/Purchase/View/Cells/PLVBatchBuyBalanceInfoCell.h"
 #include "Modules/Purchase/View/Cells/PLVBatchBuyBeanCouponInfoCell.h"
 #include "Modules/Purchase/View/Cells/PLVBatchSelectCell.h"
@@ -81,13 +82,14 @@ TEST(BatchSelectCell, NamesTheChaptersAndMarksOnlyRealDiscounts) {
         QString left;
         QString mark; // empty: hidden
     };
-    const QString unit = localized("StringPurchaseDiscountUnit");
     const QString next10 =
         localized("StringPurchaseNextXChapterPrefix") + "10" + localized("StringPurchaseNextXChapterSuffix");
     for (const Case& c :
          {Case{-2, 3, 100, localized("StringPurchaseCurrentChapter"), {}},
-          Case{-3, 3, 85, localized("StringPurchaseBatchCellLastAll"), "8.5" + unit}, Case{0, 2, 0, next10, {}},
-          Case{0, 2, 120, next10, {}}, Case{0, 2, 99, next10, "9.9" + unit}, Case{1, 2, 5, next10, "0.5" + unit}}) {
+          Case{-3, 3, 85, localized("StringPurchaseBatchCellLastAll"), PurchaseMoney::discountMark(8.5)},
+          Case{0, 2, 0, next10, {}}, Case{0, 2, 120, next10, {}},
+          Case{0, 2, 99, next10, PurchaseMoney::discountMark(9.9)},
+          Case{1, 2, 5, next10, PurchaseMoney::discountMark(0.5)}}) {
         auto item = std::make_shared<PLVBatchItemModel>();
         item->index = c.index;
         item->type = c.type;

@@ -85,7 +85,7 @@ void PLVBatchSelectCell::updateViewWithConfig() {
     if (item->discount < 1 || item->discount >= 100) {
         m_discountButton->setHidden(true);
     } else {
-        QString mark = QString::asprintf("%.1f", item->discount * 0.1) + localized("StringPurchaseDiscountUnit");
+        QString mark = PurchaseMoney::discountMark(static_cast<double>(item->discount) / 10);
         const auto offer = item->refModel.lock();
         if (offer && offer->hasMonthlyDis() && PLVAppInfoManager::sharedInstance().supportMonthly())
             mark += localized("StringMonthlyBuyDiscountBrac");

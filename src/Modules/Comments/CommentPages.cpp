@@ -1,0 +1,155 @@
+#include "Modules/Comments/CommentPages.h"
+
+#include "CommonLibs/Network/PLVUrlManager.h"
+#include "CommonLibs/Statistics/Statistics.h"
+#include "CommonLibs/User/PLVUserManager.h"
+#include "CommonLibs/User/UserNotifications.h"
+#include "CommonLibs/Utilities/Text.h"
+#include "Modules/Account/AccountNotifications.h"
+#include "Modules/Comments/PLVStoreCommentViewController.h"
+#include "Modules/WebPage/Bridge/PageScripts.h"
+#include "Platform/Ui/Button.h"
+#include "Platform/Ui/Fonts.h"
+#include "Platform/Ui/ImageView.h"
+#include "Platform/Ui/Pictures.h"
+#include "Shared/Theme/PLVAppThemeManager.h"
+#include "Shared/Toast/PLVToastManager.h"
+
+#include "Platform/System/Resources.h"
+#include "Platform/Ui/NavigationController.h"
+#include <QJsonDocument>
+
+namespace pelio {
+namespace {
+
+constexpr double kBottomBarHeight = 48;
+constexpr double kShadowHeight = 10;
+
+// A message id is a text or a number; anything else names no thread.
+QString messageIdOf(const QJsonValue& value) {
+    if (value.isString())
+        return value.toString();
+    if (value.isDouble())
+        return QString::number(value.toInteger());
+    return {};
+}
+
+} // namespace
+
+void openCommentThread(NavigationController* navigation, const PLVJSExportManagerDelegate::Dictionary& request) {
+    const QString messageId = request ? messageIdOf(request->value("messageId")) : QString();
+    const QString base = PLVUrlManager::sharedInstance().bookStoreCommentDetailURL();
+    if (!navigation || messageId.isEmpty() || base.isEmpty())
+        return;
+    navigation->pushViewController(new PLVCommentDetailViewController(base + urlEncoded(messageId) + u'/'));
+}
+
+PLVCommentListViewController::PLVCommentListViewController(const QString& url, const QJsonObject& book)
+    : m_url(url), m_bookInfoDict(book) {}
+
+void PLVCommentListViewController::viewDidLoad() {
+    PLVWebViewController::viewDidLoad();
+    showTitleView(localized("StringBookCommentListTitleText"), WebViewOption::BookShelfButton);
+    loadWebViewWithUrlString(m_url);
+}
+
+void PLVCommentListViewController::viewDidDisappear(bool animated) {
+    PLVWebViewController::viewDidDisappear(animated);
+    endPageView(Stat::PageView_BookComments);
+}
+
+void PLVCommentListViewController::webViewLoadingSuccess(bool succeeded) {
+    PLVWebViewController::webViewLoadingSuccess(succeeded);
+    if (succeeded)
+        onMain(this, [this] { callAppCommentListFinish(); });
+}
+
+void PLVCommentListViewController::callAppCommentListFinish() {
+    if (m_bottomView)
+        return;
+    const double width = view()->width();
+    webView()->setFrame(webView()->frame().adjusted(0, 0, 0, -kBottomBarHeight));
+    m_bottomView = view()->add<View>(QRectF(0, view()->height() - kBottomBarHeight, width, kBottomBarHeight));
+    m_bottomView->setBackgroundColor(Qt::white);
+    m_bottomView->add<ImageView>(QRectF(0, -kShadowHeight, width, kShadowHeight), picture("tabbar_shadow"));
+    auto* button = m_bottomView->add<Button>(QRectF(0, 0, width, kBottomBarHeight));
+    button->setName("comment.write");
+    button->setTitle(localized("StringBookCommentListBottomMakeComment"));
+    button->setFont(appFont(14));
+    button->setTitleColor(themeColor("AppCommonThemeColor", 1));
+    button->setImage(picture("storecomment_makeCommenticon"));
+    button->onClick([this] { storeCommentMakeComment(); });
+}
+
+void PLVCommentListViewController::storeCommentMakeComment() {
+    beginPageView(Stat::PageView_BookComments);
+    reportClick(180001, Stat::Click_BookComments_WriteComment, Stat::PageView_BookComments);
+    auto& users = PLVUserManager::sharedInstance();
+    if (!users.isLogin())
+        PLVToastManager::showNoticeToastWithName("StringCommentNeedLogin", PLVToastMark::Error);
+    // Only the same user, or one already logged in, goes on; after a login to another account the reader taps again.
+    users.autoCheckLoginOpt(LoginGateOption::RequireAccount, this, [this](LoginGateOutcome outcome) {
+        if (outcome != LoginGateOutcome::SameUser || !navigationController())
+            return;
+        auto* editor = new PLVStoreCommentViewController(m_bookInfoDict);
+        editor->setSendfinishBlock(
+            [page = QPointer(this)](const QJsonObject& info, const QString& score, const QString& content) {
+                if (page)
+                    page->sendCommentSuccessToastHandle(info, score, content);
+            });
+        navigationController()->pushViewController(editor);
+    });
+}
+
+void PLVCommentListViewController::sendCommentSuccessToastHandle(const QJsonObject& info, const QString& score,
+                                                                 const QString& content) {
+    const QJsonValue level = info.value("level");
+    if ((level.isString() ? level.toString().toInt() : level.toInt()) != 1)
+        return PLVToastManager::showNoticeToastWithName("StringStoreCommentSendNeedVerify", PLVToastMark::None,
+                                                        webView());
+    PLVToastManager::showNoticeToastWithName("StringSendCommentSuccess", PLVToastMark::None, webView());
+    const PLVUserModel& user = PLVUserManager::sharedInstance().user();
+    QJsonObject review{{"cmt_name", user.nickName}, {"score", score}, {"text", content}};
+    for (const char* key : {"mid", "cmt_uid"}) {
+        if (info.contains(key))
+            review[key] = info.value(key);
+    }
+    if (!user.figureURL.isEmpty())
+        review["cmt_photo"] = user.figureURL;
+    stateCallback("bookstore.bookCover().addTempComment(" +
+                  QString::fromUtf8(QJsonDocument(review).toJson(QJsonDocument::Compact)) + ");");
+}
+
+void PLVCommentListViewController::callListShowDetailComment(const Dictionary& request) {
+    openCommentThread(navigationController(), request);
+}
+
+PLVCommentDetailViewController::PLVCommentDetailViewController(const QString& url) : m_url(url) {}
+
+void PLVCommentDetailViewController::viewDidLoad() {
+    PLVWebViewController::viewDidLoad();
+    showTitleView(localized("StringBookCommentListTitleText"), WebViewOption::History);
+    loadWebViewWithUrlString(m_url);
+}
+
+PLVMyCommentsViewController::PLVMyCommentsViewController() = default;
+
+void PLVMyCommentsViewController::viewDidLoad() {
+    PLVWebViewController::viewDidLoad();
+    showTitleView(localized("StringMoreTabComment"));
+    const auto load = [this] { loadWebViewWithUrlString(PLVUrlManager::sharedInstance().commentOfMineURL()); };
+    load();
+    kUserDidLogin.observe(this, load);
+    // Only when this page is on top: a login asked for by a thread above it must not close that thread.
+    kUserCloseLoginView.observe(this, [this] {
+        if (NavigationController* navigation = navigationController();
+            navigation && navigation->topViewController() == this)
+            navigation->popViewController(false);
+    });
+}
+
+void PLVMyCommentsViewController::callListShowDetailComment(const Dictionary& request) {
+    openCommentThread(navigationController(), request);
+}
+
+} // namespace pelio

@@ -1,0 +1,58 @@
+#include "Modules/Comments/PLVStarScoreView.h"
+
+#include "Platform/Ui/Pictures.h"
+#include "Platform/Ui/Touch.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+namespace pelio {
+
+PLVStarScoreView::PLVStarScoreView(const QRectF& frame)
+    : View(frame), m_starImage(picture("comment_star_empty")), m_starImageHighlight(picture("comment_star_full")) {
+    setDrawsContent(true);
+}
+
+void PLVStarScoreView::updateStarScore(int score) {
+    m_currentIndex = std::clamp(score, 0, kStarNum);
+    setNeedsDisplay();
+}
+
+void PLVStarScoreView::draw(QPainter& painter, const QRectF& rect) {
+    const double top = (rect.height() - kStarWidth) / 2;
+    const auto square = [&](int star) { return QRectF(star * (kStarSpace + kStarWidth), top, kStarWidth, kStarWidth); };
+    for (int star = 0; star < kStarNum; ++star)
+        painter.drawImage(square(star), m_starImage);
+    for (int star = 0; star < std::min(m_currentIndex, kStarNum); ++star)
+        painter.drawImage(square(star), m_starImageHighlight);
+}
+
+void PLVStarScoreView::scoreAt(double x) {
+    const float stars = float(x) / float(kStarWidth);
+    m_currentIndex = int(m_currentIndex == 1 ? std::round(stars) : std::ceil(stars));
+}
+
+void PLVStarScoreView::settle() {
+    m_currentIndex = std::clamp(m_currentIndex, 0, kStarNum);
+    setNeedsDisplay();
+}
+
+void PLVStarScoreView::touchBegan(const Touch& touch) {
+    scoreAt(touch.locationIn(this).x());
+}
+
+void PLVStarScoreView::touchMoved(const Touch& touch) {
+    scoreAt(std::max(0.0, touch.locationIn(this).x()));
+    setNeedsDisplay();
+}
+
+void PLVStarScoreView::touchEnded(const Touch&) {
+    settle();
+}
+
+void PLVStarScoreView::touchCancelled(const Touch&) {
+    settle();
+}
+
+} // namespace pelio

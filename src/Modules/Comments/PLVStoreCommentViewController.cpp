@@ -1,0 +1,228 @@
+#include "Modules/Comments/PLVStoreCommentViewController.h"
+
+#include "CommonLibs/Network/PLVNetWorkManager.h"
+#include "CommonLibs/User/PLVUserManager.h"
+#include "Modules/Comments/PLVStarScoreView.h"
+#include "Modules/Comments/PLVStoreCommentKeyRequest.h"
+#include "Modules/Comments/PLVStoreCommentRequests.h"
+#include "Platform/System/Clock.h"
+#include "Platform/System/Resources.h"
+#include "Platform/System/UserDefaults.h"
+#include "Platform/Ui/Colors.h"
+#include "Platform/Ui/Fonts.h"
+#include "Platform/Ui/Label.h"
+#include "Platform/Ui/NavigationController.h"
+#include "Platform/Ui/Screen.h"
+#include "Platform/Ui/TextView.h"
+#include "Shared/Theme/PLVAppThemeManager.h"
+#include "Shared/Theme/PLVGlobalParameterDefine.h"
+#include "Shared/Toast/PLVToastManager.h"
+#include "Shared/Views/PLVCustomNavbarView.h"
+
+#include <QTextBoundaryFinder>
+
+namespace pelio {
+namespace {
+
+const QString kDraftText = "storeCommentStorageComment";
+const QString kDraftScore = "storeCommentStorageScore";
+constexpr double kPanelHeight = 240;
+constexpr double kStarRowWidth = 180;
+constexpr double kStarRowHeight = 60;
+constexpr double kTextTop = 15;
+constexpr double kTextHeight = 124;
+constexpr double kCounterHeight = 12;
+constexpr double kMargin = 15;
+// Below this many characters left the counter shows.
+constexpr int kCounterShownFrom = 10;
+constexpr Duration kFinishDelay = 500ms;
+
+QString textOf(const QJsonObject& object, const char* key) {
+    const QJsonValue value = object.value(key);
+    return value.isString() ? value.toString() : QString();
+}
+
+} // namespace
+
+PLVStoreCommentViewController::PLVStoreCommentViewController(const QJsonObject& book)
+    : m_requestBookTitle(textOf(book, "bookName")), m_requestBookAuthor(textOf(book, "author")) {}
+
+int PLVStoreCommentViewController::characterCount(const QString& text) {
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    int count = 0;
+    while (finder.toNextBoundary() > 0)
+        ++count;
+    return count;
+}
+
+void PLVStoreCommentViewController::viewDidLoad() {
+    PLVUIViewController::viewDidLoad();
+    const double width = view()->width();
+    view()->setBackgroundColor(colorWithHex(0xf9f9fb));
+
+    PLVCustomNavbarItem send{.itemTitleName = localized("StringCommonConfirmation"),
+                             .itemTitleColor = themeColor("AppCommonThemeColor", 1),
+                             .itemAction = [this] { sendComments(); }};
+    m_titleview = view()->add<PLVCustomNavbarView>(localized("StringBookCommentListBottomMakeComment"),
+                                                   PLVCustomNavbarItem::back([this] { back(true); }), send);
+
+    auto* panel = view()->add<View>(QRectF(0, kNavigationBarHeight, width, kPanelHeight));
+    panel->setBackgroundColor(Qt::white);
+    m_starScoreView =
+        panel->add<PLVStarScoreView>(QRectF((width - kStarRowWidth) / 2, 0, kStarRowWidth, kStarRowHeight));
+    m_starScoreView->setName("comment.stars");
+    auto* line = panel->add<View>(QRectF(0, kStarRowHeight + 1, width, hairline()));
+    line->setBackgroundColor(colorWithHex(0xe2e2e2));
+
+    m_textView = panel->add<TextView>(QRectF(0, line->frame().bottom() + kTextTop, width, kTextHeight));
+    m_textView->setName("comment.text");
+    m_textView->setFont(appFont(16));
+    m_textView->setTextColor(colorWithHex(0x333333));
+    m_textView->setTextInsets({8, 0, 8, 0});
+    m_textView->setPlaceholder(localized("StringStoreCommentViewControllerTextViewTip"));
+    m_textView->setPlaceholderColor(colorWithHex(0xcccccc));
+    // Typed text that would pass the most the view takes is refused whole.
+    m_textView->shouldChange = [](const TextChange& change) {
+        return characterCount(change.result) <= kMaximumWordCount;
+    };
+    connect(m_textView, &TextInput::textEdited, this, [this] { textChanged(); });
+
+    m_writeWordCount = panel->add<Label>(QRectF(kMargin, kPanelHeight - kMargin - kCounterHeight, 50, kCounterHeight),
+                                         QString(), appFont(12), colorWithHex(0xcccccc));
+    m_writeWordCount->setName("comment.counter");
+    m_writeWordCount->setHidden(true);
+    auto* bottomLine = view()->add<View>(QRectF(0, panel->frame().bottom() + 1, width, hairline()));
+    bottomLine->setBackgroundColor(colorWithHex(0xe2e2e2));
+
+    m_textView->setText(UserDefaults::value(kDraftText).toString());
+    m_starScoreView->updateStarScore(UserDefaults::value(kDraftScore).toInt());
+    writeCountTip();
+    updateSendState();
+    m_textView->beginEditing();
+}
+
+void PLVStoreCommentViewController::viewWillDisappear(bool animated) {
+    PLVUIViewController::viewWillDisappear(animated);
+    // However the screen is left, by its back button or by a swipe, the draft stays; a sent review leaves none.
+    if (!m_wasSent)
+        storeDraft();
+}
+
+void PLVStoreCommentViewController::storeDraft() {
+    UserDefaults::setValue(kDraftText, m_textView->text());
+    UserDefaults::setValue(kDraftScore, m_starScoreView->currentIndex());
+}
+
+void PLVStoreCommentViewController::textChanged() {
+    writeCountTip();
+    updateSendState();
+}
+
+void PLVStoreCommentViewController::writeCountTip() {
+    const int left = kLimitWordCount - characterCount(m_textView->text());
+    m_writeWordCount->setHidden(left > kCounterShownFrom);
+    m_writeWordCount->setText(QString::number(left));
+    m_writeWordCount->setTextColor(colorWithHex(left < 0 ? 0xf30034 : 0xcccccc));
+}
+
+void PLVStoreCommentViewController::updateSendState() {
+    const int count = characterCount(m_textView->text());
+    const bool enabled = count >= kMinimumWordCount && count <= kLimitWordCount;
+    m_titleview->setRightItemEnabled(enabled);
+}
+
+void PLVStoreCommentViewController::sendComments() {
+    if (m_isSending)
+        return;
+    if (!PLVNetWorkManager::isReachable())
+        return PLVToastManager::showNotReachableErrorToastInView(view());
+    m_isSending = true;
+    m_hasRefetchedKey = false;
+    if (CommentKey::stored().isEmpty())
+        sendCommentKeyRequest();
+    else
+        sendCommentRequest();
+}
+
+void PLVStoreCommentViewController::sendCommentKeyRequest() {
+    std::make_shared<PLVStoreCommentKeyRequest>()->startWithCompletionBlockWithSuccess(
+        this,
+        [this](PLVBaseRequest& request) {
+            if (CommentKey::storeFromReply(request.responseBusinessObject().value_or(QJsonObject()), false))
+                sendCommentRequest();
+            else
+                finishAttempt();
+        },
+        [this](PLVBaseRequest&) {
+            PLVToastManager::showNoticeToastWithName("StringSendCommentFaiulure", PLVToastMark::Error, view());
+            finishAttempt();
+        });
+}
+
+void PLVStoreCommentViewController::sendCommentRequest() {
+    m_requestContent = m_textView->text();
+    m_requestScore = QString::number(m_starScoreView->currentIndex());
+    if (m_requestBookTitle.isEmpty() || m_requestBookAuthor.isEmpty())
+        return finishAttempt();
+    std::make_shared<PLVStoreCommentMakeCommentRequest>(m_requestBookTitle, m_requestBookAuthor, m_requestContent,
+                                                        m_requestScore)
+        ->startWithCompletionBlockWithSuccess(
+            this,
+            [this](PLVBaseRequest& request) { handleAnswer(request.responseBusinessObject().value_or(QJsonObject())); },
+            [this](PLVBaseRequest&) {
+                PLVToastManager::showNoticeToastWithName("StringSendCommentFaiulure", PLVToastMark::Error, view());
+                finishAttempt();
+            });
+}
+
+void PLVStoreCommentViewController::handleAnswer(const QJsonObject& answer) {
+    const auto fail = [this](const QString& key) {
+        PLVToastManager::showNoticeToastWithName(key, PLVToastMark::Error, view());
+        finishAttempt();
+    };
+    const QJsonObject info = answer.value("info").toObject();
+    if (answer.value("status").toInt() == 1) {
+        if (info.value("code").toString() != "200")
+            return fail("StringSendCommentFaiulure");
+        m_wasSent = true;
+        UserDefaults::remove(kDraftText);
+        UserDefaults::remove(kDraftScore);
+        // Only this screen closes, and only while it is on top.
+        if (NavigationController* navigation = navigationController();
+            navigation && navigation->topViewController() == this)
+            navigation->popViewController(true);
+        // The opener hears of the review even when the screen is gone by then.
+        after(kFinishDelay, processOwner(),
+              [finish = m_sendfinishBlock, info, score = m_requestScore, content = m_requestContent] {
+                  if (finish)
+                      finish(info, score, content);
+              });
+        return;
+    }
+
+    const QString code = answer.value("error_info").toObject().value("code").toString();
+    if (code == CommentRefusal::kKeyRefused && !m_hasRefetchedKey) {
+        m_hasRefetchedKey = true;
+        return sendCommentKeyRequest();
+    }
+    if (code == CommentRefusal::kLoginInvalid) {
+        finishAttempt();
+        PLVUserManager::sharedInstance().autoCheckLoginOpt(
+            LoginGateOption::IdentityFailed | LoginGateOption::RequireAccount, this, [this](LoginGateOutcome outcome) {
+                if (outcome == LoginGateOutcome::SameUser)
+                    sendComments();
+            });
+        return;
+    }
+    if (code == CommentRefusal::kOverMaximum)
+        return fail("StringSendCommentOverMax");
+    if (code == CommentRefusal::kTooFast)
+        return fail("StringSendCommentFastly");
+    fail("StringSendCommentFaiulure");
+}
+
+void PLVStoreCommentViewController::finishAttempt() {
+    m_isSending = false;
+}
+
+} // namespace pelio

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "Shared/Base/PLVUIViewController.h"
+
+#include <QJsonObject>
+
+namespace pelio {
+
+class Label;
+class PLVCustomNavbarView;
+class PLVStarScoreView;
+class TextView;
+
+// Where a reader writes a review of a book: up to five stars and up to 800 characters. What is left unsent is kept as
+// the draft (one for the installation) whenever the screen goes away, and shown again the next time it opens.
+class PLVStoreCommentViewController : public PLVUIViewController {
+public:
+    static constexpr int kLimitWordCount = 800;
+    static constexpr int kMaximumWordCount = 1600;
+    static constexpr int kMinimumWordCount = 1;
+
+    // The server's "info" of the accepted review, its score and its text.
+    using SendFinish = std::function<void(const QJsonObject& info, const QString& score, const QString& content)>;
+
+    // Reads "bookName" and "author" where they are texts.
+    explicit PLVStoreCommentViewController(const QJsonObject& book);
+
+    // Called once after each successful send, and never otherwise.
+    void setSendfinishBlock(SendFinish block) { m_sendfinishBlock = std::move(block); }
+
+    // Characters as the reader sees them; what an input method is still composing does not count.
+    static int characterCount(const QString& text);
+
+protected:
+    void viewDidLoad() override;
+    void viewWillDisappear(bool animated) override;
+
+private:
+    void sendComments();
+    void sendCommentKeyRequest();
+    void sendCommentRequest();
+    void handleAnswer(const QJsonObject& answer);
+    void finishAttempt();
+    void textChanged();
+    void writeCountTip();
+    void updateSendState();
+    void storeDraft();
+
+    PLVCustomNavbarView* m_titleview = nullptr;
+    PLVStarScoreView* m_starScoreView = nullptr;
+    TextView* m_textView = nullptr;
+    Label* m_writeWordCount = nullptr;
+    SendFinish m_sendfinishBlock;
+    QString m_requestBookTitle;
+    QString m_requestBookAuthor;
+    QString m_requestContent;
+    QString m_requestScore;
+    // Taps wait until the attempt under way has ended.
+    bool m_isSending = false;
+    // A refused key is fetched again once for each tap.
+    bool m_hasRefetchedKey = false;
+    bool m_wasSent = false;
+};
+
+} // namespace pelio

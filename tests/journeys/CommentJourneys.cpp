@@ -1,0 +1,324 @@
+#include "Modules/BookStore/Cover/PLVBookCoverViewController.h"
+#include "Modules/Comments/CommentPages.h"
+#include "Modules/Comments/PLVStarScoreView.h"
+#include "Modules/Comments/PLVStoreCommentViewController.h"
+#include "Platform/System/SecretStore.h"
+#include "Platform/System/UserDefaults.h"
+#include "Platform/Ui/Button.h"
+#include "Platform/Ui/Label.h"
+#include "Platform/Ui/TextField.h"
+#include "Platform/Ui/TextView.h"
+#include "support/AppPages.h"
+
+#include <QDateTime>
+#include <QJsonDocument>
+
+namespace pelio {
+namespace {
+
+using namespace test;
+
+const QString kPhone = "13800138000";
+const QString kPassword = "abc123";
+
+// A review of book 100 by another reader, with one reply; gives its id.
+QString seedThread(App& app) {
+    auto site = app.server.site();
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const QString mid =
+        site->comments().addReview("100", "9001", "小红", "开头就很抓人，人物也立得住。", 4, now)["mid"].toString();
+    site->comments().addReply(mid, {}, "9001", "小红", "补一句：第三章最精彩。", now);
+    return mid;
+}
+
+TEST(CommentJourney, FromTheCoverToTheReviewsAndIntoAThread) {
+    App app;
+    app.launch();
+    const QString mid = seedThread(app);
+
+    port<Navigator>().GotoBookCoverWithBid("100", false);
+    ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVBookCoverViewController>() != nullptr; }));
+    ASSERT_TRUE(page::waitFor("#comments"));
+    ASSERT_TRUE(page::tap("#comments"));
+    ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVCommentListViewController>() != nullptr; }));
+    auto* list = app.topScreen<PLVCommentListViewController>();
+    EXPECT_TRUE(list->urlString().endsWith("#!/bid/100/"));
+    EXPECT_EQ(list->bookInfoDict().value("bookId").toString(), "100");
+    ASSERT_TRUE(page::waitFor("#comment-" + mid));
+    page::screenshot("comment-list");
+
+    ASSERT_TRUE(page::tap("#comment-" + mid));
+    ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVCommentDetailViewController>() != nullptr; }));
+    EXPECT_TRUE(app.topScreen<PLVCommentDetailViewController>()->urlString().endsWith("#!/mid/" + mid + "/"));
+    ASSERT_TRUE(page::waitFor("#replies .comment"));
+    page::screenshot("comment-thread");
+
+    // A request without a usable message id opens nothing.
+    for (const QJsonObject& request :
+         {QJsonObject{}, QJsonObject{{"messageId", ""}}, QJsonObject{{"messageId", true}}}) {
+        list->callListShowDetailComment(request);
+        EXPECT_TRUE(app.topScreen<PLVCommentDetailViewController>());
+    }
+}
+
+const QString kPublish = "/novel/i.php";
+const QString kKey = "/appapi/ppuser/ppuser_app_get_secret.php";
+
+// Logged in, on the list of book 100 with its bar.
+PLVCommentListViewController* openList(App& app) {
+    port<Navigator>().GotoBookCoverWithBid("100", false);
+    EXPECT_TRUE(waitFor([&] { return app.topScreen<PLVBookCoverViewController>() != nullptr; }));
+    EXPECT_TRUE(page::waitFor("#comments"));
+    page::tap("#comments");
+    EXPECT_TRUE(waitFor([&] { return ui::isShown("comment.write"); }));
+    return app.topScreen<PLVCommentListViewController>();
+}
+
+PLVStoreCommentViewController* openEditor(App& app) {
+    ui::tap("comment.write");
+    EXPECT_TRUE(waitFor([&] { return app.topScreen<PLVStoreCommentViewController>() != nullptr; }));
+    ui::settle();
+    return app.topScreen<PLVStoreCommentViewController>();
+}
+
+// Star centres stand 36 points apart from x = 16.
+void tapStar(int star) {
+    const QRectF stars = ui::find("comment.stars")->screenFrame();
+    ui::tapAt(stars.topLeft() + QPointF(16 + 36 * (star - 1), stars.height() / 2));
+}
+
+int stars() {
+    return ui::find<PLVStarScoreView>("comment.stars")->currentIndex();
+}
+
+QString text() {
+    return ui::find<TextView>("comment.text")->text();
+}
+
+TEST(CommentJourney, AReviewIsSentOnceAndShownInTheListAtOnce) {
+    App app;
+    app.launch();
+    app.server.addAccount(kPhone, kPassword, "小明");
+    app.server.logIn(kPhone, kPassword);
+    ASSERT_TRUE(SecretStore::value("storeCommentKey").isEmpty());
+    openList(app);
+    page::screenshot("comment-list-bar");
+    openEditor(app);
+
+    tapStar(4);
+    ui::type("好看");
+    EXPECT_EQ(stars(), 4);
+    ui::screenshot("comment-editor");
+    ui::tap("navbar.right");
+    ui::tap("navbar.right");
+    ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVCommentListViewController>() != nullptr; }));
+    EXPECT_EQ(app.server.count(kKey), 1);
+    ASSERT_EQ(app.server.count(kPublish), 1) << "a second tap during the send posts nothing";
+    const server::Request sent = app.server.last(kPublish);
+    EXPECT_EQ(sent.form.value("score"), "4");
+    EXPECT_EQ(sent.form.value("text"), "好看");
+    EXPECT_EQ(sent.form.value("sign"), sent.form.value("sign").toUpper());
+    ASSERT_TRUE(page::waitUntil("document.querySelector('#comments .comment .text')?.textContent === '好看'"));
+    page::screenshot("comment-list-added");
+
+    // Kept for checking: only the notice, and the list stays as it is.
+    app.server.site()->comments().setModerationLevel(0);
+    openEditor(app);
+    EXPECT_TRUE(text().isEmpty()) << "a sent review leaves no draft";
+    EXPECT_EQ(stars(), 0);
+    ui::type("还要审核");
+    ui::tap("navbar.right");
+    EXPECT_TRUE(app.shows("StringStoreCommentSendNeedVerify"));
+    EXPECT_EQ(page::evaluate("document.querySelectorAll('#comments .comment').length").toInt(), 1);
+}
+
+TEST(CommentJourney, TheDraftStaysTheCounterWarnsAndRefusalsKeepTheText) {
+    App app;
+    app.launch();
+    app.server.addAccount(kPhone, kPassword, "小明");
+    app.server.logIn(kPhone, kPassword);
+    openList(app);
+    openEditor(app);
+    tapStar(3);
+    ui::type("草稿");
+    ui::tap("navbar.left");
+    ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVCommentListViewController>() != nullptr; }));
+    openEditor(app);
+    EXPECT_EQ(text(), "草稿");
+    EXPECT_EQ(stars(), 3);
+
+    ui::find<TextView>("comment.text")->setText({});
+    struct Case {
+        int characters;
+        bool shown;
+        QString reads;
+        QColor color;
+        bool sendable;
+    };
+    for (const Case& c : {Case{789, false, {}, {}, true}, Case{790, true, "10", QColor("#cccccc"), true},
+                          Case{801, true, "-1", QColor("#f30034"), false}}) {
+        ui::find<TextView>("comment.text")->setText(QString(c.characters - 1, u'字'));
+        ui::type("字");
+        EXPECT_EQ(ui::isShown("comment.counter"), c.shown) << c.characters;
+        if (auto* counter = ui::find<Label>("comment.counter"); c.shown && counter) {
+            EXPECT_EQ(counter->text(), c.reads);
+            EXPECT_EQ(counter->textColor(), c.color);
+        }
+        auto* send = ui::find<Button>("navbar.right");
+        ASSERT_TRUE(send);
+        EXPECT_EQ(send->isEnabled(), c.sendable) << c.characters;
+    }
+
+    ui::find<TextView>("comment.text")->setText({});
+    ui::type("被拒绝的书评");
+    // One refused key is fetched again and the review goes out again, with no further tap.
+    app.server.replyJson(kPublish, {{"status", -1}, {"error_info", QJsonObject{{"code", "106"}}}});
+    ui::tap("navbar.right");
+    ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVCommentListViewController>() != nullptr; }));
+    EXPECT_EQ(app.server.count(kPublish), 2);
+
+    const auto refusal = [](const QString& code) {
+        return QJsonObject{{"status", -1}, {"error_info", QJsonObject{{"code", code}}}};
+    };
+    struct Refusal {
+        QJsonObject reply;
+        int posts;
+        QString shows;
+    };
+    for (const Refusal& r :
+         {Refusal{refusal("106"), 2, "StringSendCommentFaiulure"},
+          Refusal{refusal("207"), 1, "StringSendCommentFastly"}, Refusal{refusal("204"), 1, "StringSendCommentOverMax"},
+          Refusal{refusal("999"), 1, "StringSendCommentFaiulure"},
+          // Accepted, but not stored.
+          Refusal{{{"status", 1}, {"info", QJsonObject{{"code", "500"}}}}, 1, "StringSendCommentFaiulure"}}) {
+        openEditor(app);
+        ui::type("又一条书评");
+        app.server.clearReceived();
+        app.server.replyJson(kPublish, r.reply, TestServer::kAlways);
+        ui::tap("navbar.right");
+        const std::string answer = QJsonDocument(r.reply).toJson(QJsonDocument::Compact).toStdString();
+        EXPECT_TRUE(app.shows(r.shows)) << answer;
+        EXPECT_EQ(app.server.count(kPublish), r.posts) << answer;
+        EXPECT_EQ(text(), "又一条书评");
+        app.server.clearScripts();
+        ui::tap("navbar.left");
+        ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVCommentListViewController>() != nullptr; }));
+        UserDefaults::remove("storeCommentStorageComment");
+    }
+}
+
+TEST(CommentJourney, LoggedOutTheBarAsksForALoginAndTheCoverWritesToo) {
+    App app;
+    app.launch();
+    openList(app);
+    ui::tap("comment.write");
+    EXPECT_TRUE(app.shows("StringCommentNeedLogin"));
+    ASSERT_TRUE(ui::waitForView("login.button"));
+    ui::settle();
+    ui::tap("navbar.left");
+    ui::settle();
+    EXPECT_TRUE(app.topScreen<PLVCommentListViewController>()) << "a cancelled login opens no editor";
+
+    // Logged in, the cover page's own entry opens the same editor for its book.
+    app.server.addAccount(kPhone, kPassword, "小明");
+    app.server.logIn(kPhone, kPassword);
+    step(3s);
+    ui::tap("web.back");
+    ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVBookCoverViewController>() != nullptr; }));
+    ASSERT_TRUE(page::waitFor("#write-review"));
+    page::evaluate("document.getElementById('write-review').scrollIntoView({block: 'center'})");
+    page::screenshot("cover-reviews");
+    ASSERT_TRUE(page::tap("#write-review"));
+    ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVStoreCommentViewController>() != nullptr; }));
+    ui::settle();
+
+    // Star centres give their star; the left half of the first clears a score of one.
+    struct Tap {
+        int before;
+        double x;
+        int after;
+    };
+    const QRectF row = ui::find("comment.stars")->screenFrame();
+    for (const Tap& t : {Tap{0, 10, 1}, Tap{3, 40, 2}, Tap{1, 40, 1}, Tap{1, 10, 0}, Tap{0, 66, 3}, Tap{0, 175, 5}}) {
+        ui::find<PLVStarScoreView>("comment.stars")->updateStarScore(t.before);
+        ui::tapAt(row.topLeft() + QPointF(t.x, row.height() / 2));
+        EXPECT_EQ(stars(), t.after) << t.before << " at " << t.x;
+    }
+    ui::type("封面上写的书评");
+    ui::tap("navbar.right");
+    ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVCommentListViewController>() != nullptr; }));
+    EXPECT_EQ(app.server.last(kPublish).form.value("title"), app.server.site()->library().find("100")->name);
+    EXPECT_TRUE(page::waitUntil("document.querySelectorAll('#comments .comment').length === 1"));
+}
+
+TEST(CommentJourney, AnExpiredLoginIsRenewedAndTheReviewGoesOutWithoutAnotherTap) {
+    App app;
+    app.launch();
+    app.server.addAccount(kPhone, kPassword, "小明");
+    app.server.logIn(kPhone, kPassword);
+    openList(app);
+    openEditor(app);
+    ui::type("登录过期后的书评");
+    app.server.replyJson(kPublish, {{"status", -1}, {"error_info", QJsonObject{{"code", "108"}}}});
+    ui::tap("navbar.right");
+    ASSERT_TRUE(ui::waitForView("login.button"));
+    ui::settle();
+    for (const auto& [field, value] : {std::pair{"login.userName", kPhone}, std::pair{"login.password", kPassword}}) {
+        ui::tap(field);
+        ui::find<TextField>(field)->setText({});
+        ui::type(value);
+    }
+    ui::tap("login.button");
+    ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVCommentListViewController>() != nullptr; }));
+    EXPECT_EQ(app.server.count(kPublish), 2);
+    EXPECT_EQ(app.server.last(kPublish).form.value("text"), "登录过期后的书评");
+}
+
+TEST(CommentJourney, TheDraftOutlivesARestart) {
+    launches({[] {
+                  App app;
+                  app.launch();
+                  app.server.addAccount(kPhone, kPassword, "小明");
+                  app.server.logIn(kPhone, kPassword);
+                  openList(app);
+                  openEditor(app);
+                  tapStar(3);
+                  ui::type("重启前的草稿");
+                  ui::tap("navbar.left");
+                  ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVCommentListViewController>() != nullptr; }));
+              },
+              [] {
+                  App app;
+                  app.launch();
+                  openList(app);
+                  openEditor(app);
+                  EXPECT_EQ(text(), "重启前的草稿");
+                  EXPECT_EQ(stars(), 3);
+              }});
+}
+
+TEST(CommentJourney, MyCommentsShowWhatWaitsAndFollowTheLogin) {
+    App app;
+    app.launch();
+    const QString id = app.server.addAccount(kPhone, kPassword, "小明");
+    app.server.logIn(kPhone, kPassword);
+    {
+        auto site = app.server.site();
+        site->comments().setModerationLevel(0);
+        site->comments().addReview("100", id, "小明", "还在审核的书评", 5, QDateTime::currentSecsSinceEpoch());
+    }
+
+    app.tapTab(RootTab::Mine);
+    ui::tap("mine.comments");
+    ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVMyCommentsViewController>() != nullptr; }));
+    ASSERT_TRUE(page::waitFor(".comment.waiting"));
+    EXPECT_TRUE(app.topScreen<PLVMyCommentsViewController>()->urlString().contains("user_id=" + id));
+    page::screenshot("comment-mine");
+
+    ASSERT_TRUE(page::tap(".comment.waiting"));
+    ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVCommentDetailViewController>() != nullptr; }));
+    ASSERT_TRUE(page::waitFor("#reply-root")) << "the writer sees a thread that waits for checking";
+}
+
+} // namespace
+} // namespace pelio
