@@ -77,6 +77,10 @@ int main(int argc, char** argv) {
     if (options.isSet("library"))
         say(QString("Books found: %1").arg(server.site()->library().loadTextFiles(options.value("library"))));
 
+    // Partner books are on in the running app, and their chapters come from the partner itself; tests switch them on
+    // where they need them.
+    server.site()->setAppInfo("configinfo", "enableMiguBook", true);
+    server.site()->setAppInfo("configinfo", "miguServerLink", true);
     if (!server.start(port))
         return fail(QString("cannot listen on port %1").arg(port));
     if (options.isSet("write-config") &&

@@ -12,6 +12,7 @@
 #include "Handlers/OperationManager/PopUpChain.h"
 #include "Modules/Account/AccountLoginPresenter.h"
 #include "Modules/AudioBook/ListeningMode.h"
+#include "Modules/BookShelfClasses/Notifications/PartnerUpdateCheck.h"
 #include "Modules/BookStore/Cover/CommentScreens.h"
 #include "Modules/BookStore/Prefer/PLVPreferSelectManager.h"
 #include "Modules/BookStore/Prefer/PLVPreferSelectViewController.h"
@@ -19,6 +20,8 @@
 #include "Modules/Comments/PLVStoreCommentViewController.h"
 #include "Modules/MoreTabClasses/MineTabPorts.h"
 #include "Modules/MoreTabClasses/PaidReadingScreens.h"
+#include "Modules/Partner/PLVMiguDataManager.h"
+#include "Modules/Partner/PartnerConnections.h"
 #include "Modules/Payment/PaymentConnections.h"
 #include "Modules/Purchase/PLVPurchaseManager.h"
 #include "Modules/Purchase/PurchaseConnections.h"
@@ -50,6 +53,14 @@ class ReaderMenuPurchases : public MenuPurchases {
         if (PLVPurchaseManager* manager = readerPurchaseManager())
             manager->hideAllViews();
     }
+};
+
+// The shelf's background fetch asks the partner for the new chapters of its partner books.
+class PartnerShelfUpdates : public PartnerUpdateCheck {
+    void checkMiguBooksUpdate(const BookList& books, std::function<void(const BookPtr&, int)> answer) override {
+        PLVMiguDataManager::sharedInstace().checkMiguBooksUpdate(books, std::move(answer));
+    }
+    void cancelMiguBooksUpdate() override { PLVMiguDataManager::sharedInstace().cancelMiguBooksUpdate(); }
 };
 
 class ToastNotifier : public Notifier {
@@ -171,6 +182,8 @@ void connectPorts() {
     connectNew<PurchaseCouponPanels, CouponPanelFactory>();
     connectListening();
     connectComments();
+    connectPartner();
+    connectNew<PartnerUpdateCheck, PartnerShelfUpdates>();
 }
 
 } // namespace pelio

@@ -200,6 +200,10 @@ QString PLVFileManager::getOfflineChapterContentFilePathByBookID(const QString& 
     return chapterPath(bookId, chapterId, ".plc");
 }
 
+QString PLVFileManager::getMiguChapterPathByBookID(const QString& bookId, const QString& chapterId) const {
+    return chapterPath(bookId, chapterId, ".mg");
+}
+
 QString PLVFileManager::getProbationChapterPathByBookID(const QString& bookId, const QString& chapterId) const {
     if (!isPlainPathComponent(bookId) || !isPlainPathComponent(chapterId))
         return {};

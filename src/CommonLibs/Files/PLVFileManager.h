@@ -59,6 +59,8 @@ public:
     QString getChaptersDirByBookID(const QString& bookId) const;
     QString getOnlineChapterContentFilePathByBookID(const QString& bookId, const QString& chapterId) const;
     QString getOfflineChapterContentFilePathByBookID(const QString& bookId, const QString& chapterId) const;
+    // A partner chapter, kept encrypted; empty unless both ids are plain names.
+    QString getMiguChapterPathByBookID(const QString& bookId, const QString& chapterId) const;
     QString getProbationChapterPathByBookID(const QString& bookId, const QString& chapterId) const;
     // Whether the online or the offline file is there.
     bool isChapterExsitByBookID(const QString& bookId, const QString& chapterId) const;

@@ -4,6 +4,7 @@
 #include "Platform/System/Reachability.h"
 
 #include <QNetworkAccessManager>
+#include <QNetworkCookie>
 #include <QNetworkCookieJar>
 #include <QNetworkReply>
 
@@ -69,6 +70,12 @@ QNetworkReply* startHttpGet(const QNetworkRequest& request) {
 
 void clearHttpCookies() {
     client().setCookieJar(new QNetworkCookieJar);
+}
+
+void clearHttpCookiesFor(const QUrl& url) {
+    QNetworkCookieJar* jar = client().cookieJar();
+    for (const QNetworkCookie& cookie : jar->cookiesForUrl(url))
+        jar->deleteCookie(cookie);
 }
 
 } // namespace pelio

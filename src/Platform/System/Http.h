@@ -3,6 +3,7 @@
 class QNetworkReply;
 class QNetworkRequest;
 class QByteArray;
+class QUrl;
 
 namespace pelio {
 
@@ -13,5 +14,7 @@ QNetworkReply* startHttp(const QNetworkRequest& request, const QByteArray& metho
 QNetworkReply* startHttpGet(const QNetworkRequest& request);
 
 void clearHttpCookies();
+// Those that would be sent to the address.
+void clearHttpCookiesFor(const QUrl& url);
 
 } // namespace pelio

@@ -1,0 +1,426 @@
+#include "Modules/Partner/PLVMiguDataManager.h"
+
+#include "CommonLibs/AppInfo/PLVAppInfoManager.h"
+#include "CommonLibs/Files/PLVFileManager.h"
+#include "CommonLibs/Network/HttpExchange.h"
+#include "CommonLibs/Network/PLVNetWorkManager.h"
+#include "CommonLibs/Partner/PLVMiguUtil.h"
+#include "CommonLibs/Partner/PartnerRequests.h"
+#include "CommonLibs/Settings/PLVAppSettings.h"
+#include "CommonLibs/Statistics/Statistics.h"
+#include "CommonLibs/User/PLVUserManager.h"
+#include "CommonLibs/Utilities/Aes.h"
+#include "CommonLibs/Utilities/Json.h"
+#include "CommonLibs/Utilities/Owned.h"
+#include "Platform/System/Files.h"
+#include "Platform/System/Http.h"
+#include "Platform/System/Log.h"
+#include "Platform/System/Queues.h"
+
+#include <QFile>
+#include <QStringDecoder>
+
+namespace pelio {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+constexpr auto kUploadsKey = "savedUploadChapters";
+constexpr auto kLastCheckKey = "UpdateCheckMiguStatusDataDate";
+constexpr auto kUploadSeparator = "|||";
+constexpr qint64 kCheckEveryHours = 2;
+constexpr quint64 kUploadBatch = 30;
+constexpr int kParallelChecks = 2;
+constexpr int kMostBadge = 99;
+constexpr Duration kBuyTimeout = 40s;
+const QString kMustBuy = u" "_s;
+
+// The stored key is the text of a setting, its bytes padded with zeros to the key size.
+QByteArray chapterKey() {
+    QByteArray key = appConfig(u"partnerChapterKey"_s).toUtf8().left(Aes::kKeySize);
+    key.append(QByteArray(Aes::kKeySize - key.size(), '\0'));
+    return key;
+}
+
+const QByteArray kZeroVector(Aes::kBlockSize, '\0');
+
+QString infoKey(const QString& bookId, const QString& chapterId) {
+    return bookId + u'_' + chapterId;
+}
+
+void fetch(const QUrl& url, Duration timeout, const QObject* owner, std::function<void(HttpReply)> done) {
+    new HttpExchange({.url = url.toString(QUrl::FullyEncoded), .timeout = timeout}, ownedBy(owner, std::move(done)),
+                     const_cast<QObject*>(owner));
+}
+
+QVariantMap pendingUploads() {
+    return PLVAppSettings::sharedInstance().readAppSettingsValueWithKey(kUploadsKey).toMap();
+}
+
+} // namespace
+
+PLVMiguDataManager& PLVMiguDataManager::sharedInstace() {
+    static auto* manager = new PLVMiguDataManager;
+    return *manager;
+}
+
+// The store.
+
+std::optional<QString> PLVMiguDataManager::getContentByBookID(const QString& bookId, const QString& chapterId) {
+    const QString path = PLVFileManager::sharedInstance().getMiguChapterPathByBookID(bookId, chapterId);
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const auto clear = Aes::decrypt256Cbc(chapterKey(), kZeroVector, file.readAll());
+    if (!clear)
+        return std::nullopt;
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QString text = decoder.decode(*clear);
+    if (decoder.hasError() || text.isEmpty())
+        return std::nullopt;
+    return text;
+}
+
+bool PLVMiguDataManager::isChapterStored(const QString& bookId, const QString& chapterId) {
+    const QString path = PLVFileManager::sharedInstance().getMiguChapterPathByBookID(bookId, chapterId);
+    return !path.isEmpty() && QFile::exists(path);
+}
+
+bool PLVMiguDataManager::saveChapter(const QString& text, const QString& path) {
+    if (text.isEmpty() || path.isEmpty())
+        return false;
+    const auto sealed = Aes::encrypt256Cbc(chapterKey(), kZeroVector, text.toUtf8());
+    return sealed && writeFileAtomically(path, *sealed);
+}
+
+// Chapter text.
+
+void PLVMiguDataManager::handleMiguChapter(const PLVChapterModel& chapter, const BookPtr& book,
+                                           ContentCompletion completion) {
+    if (!book)
+        return completion({});
+    const QString bookId = book->bookID;
+    const QString chapterId = chapter.chapterId;
+    Queue::background().run([bookId, chapterId] { return getContentByBookID(bookId, chapterId); }, this,
+                            [this, chapter, book, completion](const std::optional<QString>& stored) {
+                                if (stored)
+                                    return completion({.text = *stored, .isStored = true});
+                                if (!MiguBook::canRead(*book))
+                                    return completion({});
+                                auto request = PLVMiguCharpterRequest::create(book->externalBid, chapter.chapterId);
+                                if (!request)
+                                    return completion({});
+                                reportClick(90001, u"ios_clk_smigu_content"_s, u"ios_pv_server_migu"_s);
+                                request->startWithCompletionBlockWithSuccess(
+                                    this,
+                                    [this, chapter, book, completion](PLVBaseRequest& done) {
+                                        auto& page = static_cast<PLVMiguCharpterRequest&>(done);
+                                        const auto reply = page.chapterPage();
+                                        if (!reply || !std::holds_alternative<PLVMiguVerifyCodeModel>(*reply))
+                                            if (PLVMiguUtil::checkUserAuthTimeOut(done.response().finalUrl)) {
+                                                clearMiguDomainCookie();
+                                                loginMiGu({});
+                                                return completion({});
+                                            }
+                                        if (!reply)
+                                            return completion({});
+                                        if (const auto* question = std::get_if<PLVMiguVerifyCodeModel>(&*reply)) {
+                                            updatePurchaseInfoWithBookID(book->bookID, chapter.chapterId, *question);
+                                            return completion({.text = kMustBuy});
+                                        }
+                                        storeChapterPage(chapter, book, std::get<QJsonObject>(*reply),
+                                                         done.response().finalUrl, completion);
+                                    },
+                                    [this, completion](PLVBaseRequest& done) {
+                                        reportClick(90002, u"ios_clk_smigu_contentfail"_s, u"ios_pv_server_migu"_s);
+                                        // A sign-in page that answers with an error status is still a sign-in page.
+                                        if (PLVMiguUtil::checkUserAuthTimeOut(done.response().finalUrl)) {
+                                            clearMiguDomainCookie();
+                                            loginMiGu({});
+                                        }
+                                        completion({});
+                                    });
+                            });
+}
+
+void PLVMiguDataManager::storeChapterPage(const PLVChapterModel& chapter, const BookPtr& book, const QJsonObject& page,
+                                          const QUrl& finalUrl, ContentCompletion completion) {
+    const QString text = page.value("content"_L1).toString();
+    if (!text.isEmpty()) {
+        const QString path =
+            PLVFileManager::sharedInstance().getMiguChapterPathByBookID(book->bookID, chapter.chapterId);
+        // The text is shown even when it could not be kept.
+        Queue::background().run([text, path] { saveChapter(text, path); });
+        return completion({.text = text});
+    }
+    if (PLVMiguUtil::checkUserAuthTimeOut(finalUrl)) {
+        clearMiguDomainCookie();
+        loginMiGu({});
+        return completion({});
+    }
+    if (!page.value("orderUrl"_L1).toString().isEmpty()) {
+        if (auto order = PLVMiguPurchaseModel::fromOrderPage(page))
+            updatePurchaseInfoWithBookID(book->bookID, chapter.chapterId, *order);
+        return completion({.text = kMustBuy});
+    }
+    if (page.contains("buyMsg"_L1)) {
+        if (auto recharge = PLVMiguPurchaseModel::fromRechargePage(page, 0))
+            updatePurchaseInfoWithBookID(book->bookID, chapter.chapterId, *recharge);
+        return completion({.text = kMustBuy});
+    }
+    reportClick(90002, u"ios_clk_smigu_contentfail"_s, u"ios_pv_server_migu"_s);
+    completion({});
+}
+
+// Purchase information.
+
+void PLVMiguDataManager::updatePurchaseInfoWithBookID(const QString& bookId, const QString& chapterId,
+                                                      PLVMiguPurchaseInfo info) {
+    if (bookId.isEmpty() || chapterId.isEmpty())
+        return;
+    std::visit(
+        [](PLVMiguPurchaseModel& model) {
+            // The partner names its own money; here it is spent as book vouchers.
+            model.buyTenMsg.replace(u"元"_s, u"书券"_s);
+            model.buyTwentyMsg.replace(u"元"_s, u"书券"_s);
+        },
+        info);
+    m_purchaseInfo.insert(infoKey(bookId, chapterId), std::move(info));
+}
+
+std::optional<PLVMiguPurchaseInfo> PLVMiguDataManager::purchaseInfoWithBookID(const QString& bookId,
+                                                                              const QString& chapterId) const {
+    const auto found = m_purchaseInfo.constFind(infoKey(bookId, chapterId));
+    if (bookId.isEmpty() || chapterId.isEmpty() || found == m_purchaseInfo.cend())
+        return std::nullopt;
+    return *found;
+}
+
+const PLVMiguPurchaseModel* PLVMiguDataManager::orderInfo(const QString& bookId, const QString& chapterId) const {
+    const auto found = m_purchaseInfo.constFind(infoKey(bookId, chapterId));
+    if (bookId.isEmpty() || chapterId.isEmpty() || found == m_purchaseInfo.cend())
+        return nullptr;
+    return std::visit([](const PLVMiguPurchaseModel& model) { return &model; }, *found);
+}
+
+void PLVMiguDataManager::clearAllPurchaseInfos() {
+    m_purchaseInfo.clear();
+}
+
+// Buying.
+
+void PLVMiguDataManager::staticAutoPurchaseForMiguBook(const QString& bookId, qint64 chapterId, BuyType type,
+                                                       std::function<void(int)> completion) {
+    if (!completion)
+        completion = [](int) {};
+    if (bookId.isEmpty() || !PLVNetWorkManager::isReachable())
+        return completion(kBuyFailed);
+
+    const PLVMiguPurchaseModel* info = orderInfo(bookId, QString::number(chapterId));
+    const QString link = !info                         ? QString()
+                         : type == BuyType::Chapter    ? info->orderUrl
+                         : type == BuyType::NextTen    ? info->buyTenUrl
+                         : type == BuyType::NextTwenty ? info->buyTwentyUrl
+                                                       : QString();
+    if (link.isEmpty())
+        return completion(info && info->shouldRecharge ? kMustRecharge : kBuyFailed);
+    const std::optional<QUrl> url = PLVMiguUtil::partnerLink(link);
+    if (!url)
+        return completion(kBuyFailed);
+
+    static constexpr const char* kClicks[] = {"ios_clk_mreader_dobuych", "ios_clk_mreader_dobuy10",
+                                              "ios_clk_mreader_dobuy20"};
+    const QString price = type == BuyType::Chapter   ? info->marketPrice
+                          : type == BuyType::NextTen ? info->tenPrice
+                                                     : info->twentyPrice;
+    reportClick(QString::fromLatin1(kClicks[static_cast<int>(type)]), u"ios_pv_mreader"_s, {{u"bookID"_s, bookId}});
+    StatExtras money;
+    if (!price.isEmpty())
+        money[u"cmoney"_s] = price;
+    reportClick(u"ios_clk_mreader_consume_m"_s, u"ios_pv_mreader"_s, money);
+
+    fetch(*url, kBuyTimeout, this, [this, completion](const HttpReply& reply) {
+        if (reply.isSuccess())
+            return completion(kBuyRequested);
+        // A refused order may come from a stale token: renew it for the next try.
+        completion(kBuyFailed);
+        loginMiGu({});
+    });
+}
+
+void PLVMiguDataManager::submitVerifyCodeByUrl(const QString& submitUrl, std::function<void(int)> completion) {
+    const std::optional<QUrl> url = PLVMiguUtil::partnerLink(submitUrl);
+    if (!url || !PLVNetWorkManager::isReachable())
+        return completion(kBuyFailed);
+    fetch(*url, kBuyTimeout, this,
+          [completion](const HttpReply& reply) { completion(reply.isSuccess() ? kBuyRequested : kBuyFailed); });
+}
+
+// New chapters.
+
+bool PLVMiguDataManager::shouldCheckMiguStatusData() {
+    if (!PLVAppInfoManager::sharedInstance().enableMiguBook())
+        return false;
+    const QVariant last = PLVAppSettings::sharedInstance().readAppSettingsValueWithKey(kLastCheckKey);
+    if (!last.canConvert<QDateTime>() || !last.toDateTime().isValid())
+        return true;
+    return last.toDateTime().secsTo(Clock::now()) / 3600 >= kCheckEveryHours;
+}
+
+void PLVMiguDataManager::updateCheckMiguStatusDataDate() {
+    PLVAppSettings::sharedInstance().saveAppSettingWithKey(kLastCheckKey, Clock::now());
+}
+
+void PLVMiguDataManager::checkMiguBooksUpdate(const BookList& books, std::function<void(const BookPtr&, int)> answer) {
+    for (const BookPtr& book : books)
+        if (book && !book->lastChapterCid.isEmpty() && !book->externalBid.isEmpty() && MiguBook::canRead(*book))
+            m_waitingChecks.append({book, answer});
+    startNextStatusCheck();
+}
+
+void PLVMiguDataManager::startNextStatusCheck() {
+    while (m_runningChecks < kParallelChecks && !m_waitingChecks.isEmpty()) {
+        const StatusCheck check = m_waitingChecks.takeFirst();
+        auto request = PLVMiguCheckStatusDataRequest::create(*check.book);
+        if (!request)
+            continue;
+        ++m_runningChecks;
+        const QUrl url(request->requestUrl());
+        fetch(url, 30s, m_checkOwner.get(), [this, check](const HttpReply& reply) {
+            --m_runningChecks;
+            const auto page = reply.isSuccess() ? parseJsonObject(reply.body) : std::nullopt;
+            if (const auto status = page ? PLVMiguBookStatusDataModel::fromReply(*page) : std::nullopt) {
+                updateMiguBook(check.book, *status);
+                if (check.answer)
+                    check.answer(check.book, status->updateChapterNum);
+            }
+            startNextStatusCheck();
+        });
+    }
+}
+
+void PLVMiguDataManager::cancelMiguBooksUpdate() {
+    m_waitingChecks.clear();
+    m_checkOwner = std::make_unique<QObject>();
+    m_runningChecks = 0;
+}
+
+void PLVMiguDataManager::updateMiguBook(const BookPtr& book, const PLVMiguBookStatusDataModel& status) {
+    if (!book || status.updateChapterNum <= 0)
+        return;
+    book->badgeNumber = std::min(status.updateChapterNum, kMostBadge);
+    book->updateStatus = UpdateStatus::FetchWhole;
+    book->anyUpTime = Clock::secondsSinceEpoch();
+    book->save();
+}
+
+// Uploads.
+
+void PLVMiguDataManager::checkUploadChaptersWithBid(const QString& bookId, const QString& miguBookId,
+                                                    const QString& startChapterId) {
+    if (bookId.isEmpty() || miguBookId.isEmpty() || startChapterId.isEmpty())
+        return;
+    auto request = PLVCheckUploadMiguChapterRequest::create(bookId, miguBookId, startChapterId, kUploadBatch);
+    if (!request)
+        return;
+    request->startWithCompletionBlockWithSuccess(
+        this,
+        [bookId, miguBookId](PLVBaseRequest& done) {
+            const auto missing = static_cast<PLVCheckUploadMiguChapterRequest&>(done).missingChapters();
+            if (!missing)
+                return;
+            QVariantMap pending = pendingUploads();
+            pending.insert(bookId + kUploadSeparator + miguBookId, *missing);
+            PLVAppSettings::sharedInstance().saveAppSettingWithKey(kUploadsKey, pending);
+        },
+        {});
+}
+
+void PLVMiguDataManager::uploadMiguChapter() {
+    if (!PLVNetWorkManager::isReachableViaWiFi())
+        return;
+    for (const QString& key : pendingUploads().keys()) {
+        const QStringList ids = key.split(QLatin1StringView(kUploadSeparator));
+        if (ids.size() != 2 || ids[0].isEmpty() || ids[1].isEmpty())
+            continue;
+        auto check = PLVCheckUploadMiguChapterRequest::create(ids[0], ids[1], u"0"_s, kUploadBatch);
+        check->startWithCompletionBlockWithSuccess(
+            this,
+            [this, key, bookId = ids[0], miguBookId = ids[1]](PLVBaseRequest& done) {
+                const auto missing = static_cast<PLVCheckUploadMiguChapterRequest&>(done).missingChapters();
+                if (!missing)
+                    return;
+                auto uploaded = std::make_shared<int>(0);
+                const auto chapterDone = [key, uploaded, total = missing->size()] {
+                    if (++*uploaded < total)
+                        return;
+                    // Read again: entries saved while the uploads ran must stay.
+                    QVariantMap pending = pendingUploads();
+                    pending.remove(key);
+                    PLVAppSettings::sharedInstance().saveAppSettingWithKey(kUploadsKey, pending);
+                };
+                for (const QString& chapterId : *missing) {
+                    if (!isChapterStored(bookId, chapterId)) {
+                        chapterDone();
+                        continue;
+                    }
+                    auto upload = PLVUploadMiguChapterRequest::create(
+                        bookId, miguBookId, chapterId,
+                        [](const QString& book, const QString& chapter) { return getContentByBookID(book, chapter); });
+                    if (!upload) {
+                        chapterDone();
+                        continue;
+                    }
+                    upload->startWithCompletionBlockWithSuccess(this, [chapterDone](PLVBaseRequest&) { chapterDone(); },
+                                                                {});
+                }
+            },
+            {});
+    }
+}
+
+void PLVMiguDataManager::updateMiguBookInfoByID(const QString& miguBookId,
+                                                std::function<void(std::optional<QJsonObject>)> completion) {
+    auto request = PLVMiguBookInfoRequest::create(miguBookId);
+    if (!request)
+        return completion(std::nullopt);
+    request->start(this, [completion](const Result<QJsonObject>& reply) {
+        completion(reply ? std::optional(*reply) : std::nullopt);
+    });
+}
+
+// The partner session.
+
+void PLVMiguDataManager::loginMiGu(std::function<void(bool)> completion) {
+    if (!completion)
+        completion = [](bool) {};
+    const QString userId = PLVUserManager::sharedInstance().userId();
+    auto partner = std::make_shared<PLVMiguBindRequest>(userId.isEmpty() ? std::nullopt : std::optional(userId));
+    partner->forceLinkMigu = true;
+    partner->startWithCompletionBlockWithSuccess(
+        this,
+        [this, userId, completion](PLVBaseRequest& done) {
+            if (const auto reply = static_cast<PLVMiguBindRequest&>(done).responseBusinessObject()) {
+                PLVMiguToken::set(reply->value("access_token"_L1).toString());
+                return completion(true);
+            }
+            // The partner answered without a token: our server may still hold one.
+            auto own = std::make_shared<PLVMiguBindRequest>(userId.isEmpty() ? std::nullopt : std::optional(userId));
+            own->startWithCompletionBlockWithSuccess(
+                this,
+                [completion](PLVBaseRequest& ownDone) {
+                    const auto reply = static_cast<PLVMiguBindRequest&>(ownDone).responseBusinessObject();
+                    if (reply)
+                        PLVMiguToken::set(reply->value("access_token"_L1).toString());
+                    completion(reply.has_value());
+                },
+                [completion](PLVBaseRequest&) { completion(false); });
+        },
+        [completion](PLVBaseRequest&) { completion(false); });
+}
+
+void PLVMiguDataManager::clearMiguDomainCookie() {
+    clearHttpCookiesFor(QUrl(PLVMiguUtil::miguRootUrl() + u"/"_s));
+}
+
+} // namespace pelio

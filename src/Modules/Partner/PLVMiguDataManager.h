@@ -1,0 +1,93 @@
+#pragma once
+
+#include "CommonLibs/Partner/PartnerModels.h"
+#include "Content/Chapters/ChapterContent.h"
+
+#include <QHash>
+#include <QObject>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <variant>
+
+namespace pelio {
+
+using PLVMiguPurchaseInfo = std::variant<PLVMiguPurchaseModel, PLVMiguVerifyCodeModel>;
+
+// The one way in for the text, the purchase information and the purchases of partner chapters. Chapters that arrive
+// are kept encrypted on the device, so a chapter read once opens again without a network. Main thread only; disk work
+// runs on the background queue.
+class PLVMiguDataManager : public QObject {
+public:
+    // What a buy or an answer comes to.
+    static constexpr int kBuyRequested = 0;
+    static constexpr int kBuyFailed = 1;
+    static constexpr int kMustRecharge = 8;
+
+    enum class BuyType { Chapter = 0, NextTen = 1, NextTwenty = 2 };
+
+    static PLVMiguDataManager& sharedInstace();
+
+    // The text; a single space when the chapter must be bought first (its purchase information is then stored); an
+    // empty text when nothing could be had.
+    void handleMiguChapter(const PLVChapterModel& chapter, const BookPtr& book, ContentCompletion completion);
+
+    // The stored text, or nothing when it is missing or does not decrypt.
+    static std::optional<QString> getContentByBookID(const QString& bookId, const QString& chapterId);
+    static bool isChapterStored(const QString& bookId, const QString& chapterId);
+    // Encrypts and replaces the file; false when that failed.
+    static bool saveChapter(const QString& text, const QString& path);
+
+    void updatePurchaseInfoWithBookID(const QString& bookId, const QString& chapterId, PLVMiguPurchaseInfo info);
+    std::optional<PLVMiguPurchaseInfo> purchaseInfoWithBookID(const QString& bookId, const QString& chapterId) const;
+    // The order page part of either kind.
+    const PLVMiguPurchaseModel* orderInfo(const QString& bookId, const QString& chapterId) const;
+    void clearAllPurchaseInfos();
+
+    // Requests the partner's order link for the type, and answers kBuyRequested once the partner has answered at all
+    // (its page shows whether the chapters are now bought), kBuyFailed when no link could be asked or the transfer
+    // failed, kMustRecharge when the balance is too low.
+    void staticAutoPurchaseForMiguBook(const QString& bookId, qint64 chapterId, BuyType type,
+                                       std::function<void(int)> completion);
+    // Sends the chosen answer of a picture question: kBuyRequested or kBuyFailed.
+    void submitVerifyCodeByUrl(const QString& submitUrl, std::function<void(int)> completion);
+
+    // New chapters of shelf books, at most two asked at a time. `answer` runs for each book that could be checked.
+    static bool shouldCheckMiguStatusData();
+    static void updateCheckMiguStatusDataDate();
+    void checkMiguBooksUpdate(const BookList& books, std::function<void(const BookPtr&, int)> answer);
+    void cancelMiguBooksUpdate();
+    void updateMiguBook(const BookPtr& book, const PLVMiguBookStatusDataModel& status);
+
+    // Remembers which chapters the product's server lacks, and sends it those that are stored here (on Wi-Fi).
+    void checkUploadChaptersWithBid(const QString& bookId, const QString& miguBookId, const QString& startChapterId);
+    void uploadMiguChapter();
+
+    // The partner's page of the book, or nothing.
+    void updateMiguBookInfoByID(const QString& miguBookId, std::function<void(std::optional<QJsonObject>)> completion);
+
+    // The partner's token: the partner is asked first, then the product's server when the partner gave none.
+    void loginMiGu(std::function<void(bool)> completion);
+    void clearMiguDomainCookie();
+
+private:
+    PLVMiguDataManager() = default;
+
+    void storeChapterPage(const PLVChapterModel& chapter, const BookPtr& book, const QJsonObject& page,
+                          const QUrl& finalUrl, ContentCompletion completion);
+    void startNextStatusCheck();
+
+    QHash<QString, PLVMiguPurchaseInfo> m_purchaseInfo;
+
+    struct StatusCheck {
+        BookPtr book;
+        std::function<void(const BookPtr&, int)> answer;
+    };
+    QList<StatusCheck> m_waitingChecks;
+    int m_runningChecks = 0;
+    // Dropping it drops the answers of the checks under way.
+    std::unique_ptr<QObject> m_checkOwner = std::make_unique<QObject>();
+};
+
+} // namespace pelio

@@ -1,0 +1,119 @@
+#include "Modules/Partner/PartnerConnections.h"
+
+#include "CommonLibs/Partner/PLVMiguUtil.h"
+#include "CommonLibs/Partner/PartnerRequests.h"
+#include "CommonLibs/User/UserPorts.h"
+#include "Content/PartnerContent.h"
+#include "Modules/Partner/PLVMiguDataManager.h"
+#include "Platform/System/Port.h"
+#include "Platform/System/Reachability.h"
+#include "Shared/Ports/LaterFeatures.h"
+
+namespace pelio {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+constexpr Duration kUploadAfterLaunch = 20s;
+
+class PartnerBooks : public PartnerContent {
+    void updateBookModelWithBookInfoDict(PLVBookModel& book, const QJsonObject& info) override {
+        MiguBook::updateBookModelWithBookInfoDict(book, info);
+    }
+
+    // Our server first; the partner itself when our server answered without chapters, or when asked to.
+    void requestCatalog(const QString& externalBid, bool forceLink,
+                        std::function<void(const std::optional<QJsonArray>&)> completion) override {
+        auto request = PLVMiguCatalogRequest::create(externalBid);
+        if (!request)
+            return completion(std::nullopt);
+        request->forceLinkMigu = forceLink;
+        auto& manager = PLVMiguDataManager::sharedInstace();
+        request->startWithCompletionBlockWithSuccess(
+            &manager,
+            [this, externalBid, forceLink, completion](PLVBaseRequest& done) {
+                const auto chapters = static_cast<PLVMiguCatalogRequest&>(done).chapterList();
+                if ((chapters && !chapters->isEmpty()) || forceLink)
+                    return completion(chapters);
+                requestCatalog(externalBid, true, completion);
+            },
+            [completion](PLVBaseRequest&) { completion(std::nullopt); });
+    }
+
+    void updateMiguChapterListWithDataArray(PLVBookModel& book, const QJsonArray& chapters) override {
+        MiguBook::updateMiguChapterListWithDataArray(book, chapters);
+    }
+
+    void handleMiguChapter(const PLVChapterModel& chapter, const BookPtr& book, ContentCompletion completion) override {
+        PLVMiguDataManager::sharedInstace().handleMiguChapter(chapter, book, std::move(completion));
+    }
+
+    bool isChapterStored(const QString& bookID, const QString& chapterId) override {
+        return PLVMiguDataManager::isChapterStored(bookID, chapterId);
+    }
+
+    bool canBatchBuy(const QString& bookID, const QString& chapterId) override {
+        const PLVMiguPurchaseModel* info = PLVMiguDataManager::sharedInstace().orderInfo(bookID, chapterId);
+        return info && info->canBatchBuy();
+    }
+};
+
+class PartnerUserSession : public PartnerSession {
+    void login(std::function<void(bool)> completion) override {
+        PLVMiguDataManager::sharedInstace().loginMiGu(std::move(completion));
+    }
+
+    // Our server first; the partner itself when our server answered without a balance.
+    void fetchBalance(std::function<void(std::optional<double>)> completion) override { fetch(false, completion); }
+
+    void clearCookies() override { PLVMiguDataManager::sharedInstace().clearMiguDomainCookie(); }
+    void clearAllPurchaseInfos() override { PLVMiguDataManager::sharedInstace().clearAllPurchaseInfos(); }
+    QString staticUserSessionURL() const override {
+        return PLVMiguUtil::staticUserSessionURL(PLVMiguToken::current()).value_or(QString());
+    }
+
+    void fetch(bool partnerRoad, std::function<void(std::optional<double>)> completion) {
+        auto request = std::make_shared<PLVMiguUserInfoRequest>(PLVMiguToken::current());
+        request->forceLinkMigu = partnerRoad;
+        request->startWithCompletionBlockWithSuccess(
+            &PLVMiguDataManager::sharedInstace(),
+            [this, partnerRoad, completion](PLVBaseRequest& done) {
+                const auto reply = done.responseBusinessObject();
+                const QJsonValue balance = reply ? reply->value("ticketBalance"_L1) : QJsonValue();
+                if (balance.isString() && !balance.toString().isEmpty())
+                    return completion(balance.toString().toDouble());
+                if (partnerRoad)
+                    return completion(std::nullopt);
+                fetch(true, completion);
+            },
+            [completion](PLVBaseRequest&) { completion(std::nullopt); });
+    }
+};
+
+class PartnerBookOpening : public PartnerReading {
+    void bookWillOpen(const BookPtr& book) override {
+        if (book && book->isMiguBook())
+            PLVMiguDataManager::sharedInstace().checkUploadChaptersWithBid(book->bookID, book->externalBid, u"0"_s);
+    }
+};
+
+} // namespace
+
+void connectPartner() {
+    static PartnerBooks books;
+    static PartnerUserSession session;
+    static PartnerBookOpening opening;
+    connectPort<PartnerContent>(&books);
+    connectPort<PartnerSession>(&session);
+    connectPort<PartnerReading>(&opening);
+
+    // Chapters that our server lacks go up on Wi-Fi: a while after the launch, and whenever Wi-Fi comes.
+    [[maybe_unused]] static Timer launchUpload =
+        after(kUploadAfterLaunch, processOwner(), [] { PLVMiguDataManager::sharedInstace().uploadMiguChapter(); });
+    Reachability::kChanged.observe(processOwner(), [](NetworkKind kind) {
+        if (kind == NetworkKind::WiFi)
+            PLVMiguDataManager::sharedInstace().uploadMiguChapter();
+    });
+}
+
+} // namespace pelio
