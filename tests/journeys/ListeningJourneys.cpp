@@ -622,5 +622,24 @@ TEST(ListeningJourney, TheListeningPanelsFitNarrowScreensInBothLanguages) {
     launches(runs);
 }
 
+// A purchase that never answers ends listening once it has been waited for long enough. The held request keeps the
+// test's clock crawling, so the wait is stepped through.
+TEST(ListeningJourney, APurchaseThatNeverAnswersEndsListening) {
+    App app;
+    app.launch();
+    open(app, app.addServerBook("300"));
+    ASSERT_TRUE(PLVReaderSetManager::sharedInstance().setAutoBuy("300", true));
+    app.server.hold("/iosapi/buy/index");
+    listenFromChapter(2);
+    ASSERT_TRUE(waitFor([] { return ui::isShown(localized("StringPurchaseIsAutoBuyingCurrentChapter")); }, 900s));
+    const Place waiting = place();
+    step(10s);
+    EXPECT_TRUE(reader().isAudioBookMode());
+    step(25s);
+    ASSERT_TRUE(waitFor([] { return playState() == AudioBookPlayState::Exited; }, 10s));
+    EXPECT_EQ(synthesizer().spokenTexts().last(), localized("StringAudioBookAutoBuyFailed"));
+    EXPECT_EQ(place(), waiting);
+}
+
 } // namespace
 } // namespace pelio::test::reading
