@@ -1,6 +1,7 @@
 #include "server/Purchases.h"
 
 #include "Platform/System/Clock.h"
+#include "server/Beans.h"
 
 #include <QJsonArray>
 
@@ -22,10 +23,6 @@ constexpr int kAllRemainingDiscount = 80;
 
 // As much of a paid chapter as the reader shows before it is bought.
 constexpr qsizetype kPreviewCharacters = 150;
-
-qint64 hundredthsOf(double beans) {
-    return std::llround(beans * 100);
-}
 
 // A discounted price, to a tenth of a bean.
 qint64 discounted(qint64 hundredths, int discount) {

@@ -4,6 +4,7 @@
 
 #include "CommonLibs/Utilities/Json.h"
 #include "Platform/System/Clock.h"
+#include "server/Beans.h"
 
 #include <QJsonArray>
 
@@ -27,16 +28,6 @@ constexpr int kTooManyMonths = 413;
 constexpr int kNoSuchCoupon = 444;
 constexpr int kCouponExpired = 445;
 
-double amount(qint64 hundredths) {
-    return static_cast<double>(hundredths) / 100;
-}
-
-qint64 hundredthsOf(const QString& text) {
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    return ok ? std::llround(value * 100) : -1;
-}
-
 qint64 nowOf(const Request& request) {
     return request.receivedAt != 0 ? request.receivedAt : Clock::secondsSinceEpoch();
 }
@@ -50,8 +41,8 @@ Response reply(const Site& site, int state, const QJsonObject& data = {}) {
 
 QJsonObject packageJson(const MonthlyPackage& package, bool overLimit, qint64 couponId) {
     QJsonObject json{{"month", package.month},
-                     {"money", amount(package.moneyHundredths)},
-                     {"sdou", amount(package.beanHundredths)},
+                     {"money", beansOf(package.moneyHundredths)},
+                     {"sdou", beansOf(package.beanHundredths)},
                      {"givenType", package.givenType},
                      {"givenAmount", package.givenAmount},
                      {"probationTime", package.probationDays},
@@ -97,7 +88,7 @@ Response batchInfo(Site& site, const Request& request) {
     for (const HeldCoupon& coupon : coupons) {
         if (coupon.expiresAt > now)
             couponList.append(QJsonObject{{"beanId", coupon.id},
-                                          {"beanPrice", amount(coupon.hundredths)},
+                                          {"beanPrice", beansOf(coupon.hundredths)},
                                           {"beanExpiredTime", coupon.expiresAt}});
     }
     return reply(site, kOk,
@@ -130,7 +121,7 @@ Response buy(Site& site, const Request& request) {
     if (!package)
         return reply(site, kNoSuchPackage);
     if (price < package->beanHundredths)
-        return reply(site, kPriceUp, {{"sdou", amount(package->beanHundredths)}});
+        return reply(site, kPriceUp, {{"sdou", beansOf(package->beanHundredths)}});
     const int givenType = request.param("givenType").toInt();
     if (package->givenAmount > 0 && givenType != package->givenType)
         return reply(site, kGiftChanged);
@@ -152,7 +143,7 @@ Response buy(Site& site, const Request& request) {
     const qint64 charged = package->beanHundredths - couponHundredths;
     const qint64 balance = site.payments().balanceOf(userId);
     if (balance < charged)
-        return reply(site, kBalanceShort, {{"balance", QString::number(amount(balance), 'f', 2)}});
+        return reply(site, kBalanceShort, {{"balance", QString::number(beansOf(balance), 'f', 2)}});
 
     site.payments().credit(userId, -charged);
     if (couponId > 0)
@@ -161,12 +152,13 @@ Response buy(Site& site, const Request& request) {
         site.payments().credit(userId, static_cast<qint64>(package->givenAmount) * 100);
     const int giftDays = package->givenType == 1 ? package->givenAmount : 0;
     site.membership().extend(userId, month, giftDays + package->probationDays, autoRenew == "1", now);
-    site.announce(QString("%1 became a member for %2 months for %3 beans").arg(userId).arg(month).arg(amount(charged)));
+    site.announce(
+        QString("%1 became a member for %2 months for %3 beans").arg(userId).arg(month).arg(beansOf(charged)));
     return reply(site, kOk,
                  {{"expiredTime", site.membership().expiresAt(userId)},
                   {"month", month},
                   {"probationTime", package->probationDays},
-                  {"balance", amount(site.payments().balanceOf(userId))}});
+                  {"balance", beansOf(site.payments().balanceOf(userId))}});
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "CommonLibs/Utilities/Json.h"
 #include "Platform/System/Clock.h"
+#include "server/Beans.h"
 
 #include <QJsonArray>
 
@@ -45,16 +46,6 @@ constexpr int kInfoNoSuchChapter = 402;
 constexpr int kChapterFree = 1;
 constexpr int kChapterOwned = 2;
 
-double beans(qint64 hundredths) {
-    return static_cast<double>(hundredths) / 100;
-}
-
-qint64 hundredthsOf(const QString& text) {
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    return ok ? std::llround(value * 100) : -1;
-}
-
 Response reply(const Site& site, int state, const QJsonObject& data = {}) {
     QJsonObject body{{"state", state}, {"message", state == kOk ? "ok" : "failed"}};
     if (!data.isEmpty())
@@ -77,8 +68,8 @@ QJsonObject unitJson(const SaleUnit& unit) {
     return {{"type", unit.type},
             {"chapterCount", unit.count()},
             {"discount", unit.discount},
-            {"curPrice", beans(unit.hundredths)},
-            {"orgPrice", beans(unit.fullHundredths)},
+            {"curPrice", beansOf(unit.hundredths)},
+            {"orgPrice", beansOf(unit.fullHundredths)},
             {"beanId", 0}};
 }
 
@@ -122,7 +113,7 @@ Response batchInfo(Site& site, const Request& request) {
                  {{"bookId", book->id},
                   {"bookName", book->name},
                   {"batchInfo", info},
-                  {"userInfo", QJsonObject{{"balance", beans(balance)}}},
+                  {"userInfo", QJsonObject{{"balance", beansOf(balance)}}},
                   {"beanInfo", Coupons(site.store()).usable(userId, Clock::secondsSinceEpoch())}});
 }
 
@@ -226,10 +217,10 @@ Response buy(Site& site, const Request& request) {
     const qint64 charge = std::max<qint64>(0, sale.hundredths - coupon.value_or(0));
     // The app must have seen at least this price; a lower one it saw is refused, a higher one is not charged.
     if (hundredthsOf(request.param("price")) < sale.hundredths)
-        return reply(site, kPriceUp, {{"price", QString::number(beans(sale.hundredths), 'f', 1)}});
+        return reply(site, kPriceUp, {{"price", QString::number(beansOf(sale.hundredths), 'f', 1)}});
     const qint64 balance = site.payments().balanceOf(userId);
     if (balance < charge)
-        return reply(site, kBalanceShort, {{"balance", QString::number(beans(balance), 'f', 2)}});
+        return reply(site, kBalanceShort, {{"balance", QString::number(beansOf(balance), 'f', 2)}});
 
     site.payments().credit(userId, -charge);
     if (coupon)
@@ -247,7 +238,7 @@ Response buy(Site& site, const Request& request) {
                       .arg(userId)
                       .arg(sale.chapterIds.size())
                       .arg(book->id)
-                      .arg(beans(charge)));
+                      .arg(beansOf(charge)));
 
     // The chapters come along, so that the app can show them at once.
     QJsonArray contents;
@@ -258,9 +249,9 @@ Response buy(Site& site, const Request& request) {
     }
     return reply(site, kOk,
                  {{"info", QJsonObject{{"chapterIds", QJsonArray::fromStringList(sale.chapterIds)},
-                                       {"price", QString::number(beans(sale.hundredths), 'f', 1)},
+                                       {"price", QString::number(beansOf(sale.hundredths), 'f', 1)},
                                        {"chapters", contents}}},
-                  {"balance", beans(site.payments().balanceOf(userId))}});
+                  {"balance", beansOf(site.payments().balanceOf(userId))}});
 }
 
 } // namespace
