@@ -67,6 +67,10 @@ public:
     QString userRegisterAgreementHost() const { return pageHost("rule", "agreement", "userRegisterAgreementHost"); }
     QString rechargeRuleHost() const { return pageHost("rule", "rechargeRule", "rechargeRuleHost"); }
     QString monthlyAreaHost() const { return pageHost("bookstore", "monthly", "innerMonthlyAreaHost"); }
+    QString monthlyRuleHost() const { return pageHost("rule", "monthlyRule", "innerMonthlyRuleHost"); }
+    QString monthlyPrerogativeHost() const {
+        return pageHost("rule", "monthlyPrerogative", "innerMonthlyPrerogativeHost");
+    }
     // The page that shows a sign-in prize to friends; share links go on from it without a separator.
     QString signInShareHost() const { return pageHost("signin", "share", "innerSignInShareHost"); }
     // The addresses of all pages that the server has delivered.
