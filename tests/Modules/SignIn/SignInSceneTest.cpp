@@ -111,7 +111,7 @@ TEST_F(SignInSceneTest, TheGameShowsTheMonthAndSendsEveryTapToItsOwner) {
 
     EXPECT_EQ(game->magicText()->text(), " x 3");
     EXPECT_EQ(game->seed()->background(ButtonNode::State::Normal).size(), QSize(300, 300));
-    EXPECT_EQ(game->seed()->scale(), 0.5);
+    EXPECT_GT(game->seed()->scale(), 0.4) << "breathing";
     QStringList days;
     for (PLVCocosDayButton* button : game->fiveDaysView()->dayButtons())
         days << (button->dayButton()->isVisible() ? button->dayButton()->title() : "-")
@@ -298,22 +298,28 @@ TEST_F(SignInSceneTest, TheAwardPageCentresTheFirstOpenPrizeAndFollowsTaps) {
     ui::screenshot("signin-award-page");
 
     tapNode(game->childByName("signin.plant")); // covered by the page
-    tapNode(page->cards()[2]->background());
+    // The neighbours show 60 points on either side of the middle card.
+    const QPointF middle = director.screenRect(page->scroller()).center();
+    ui::tapAt(middle + QPointF(110, 0));
     test::step(500ms);
     EXPECT_EQ(page->getCurAwardItem(), page->cards()[2]);
     EXPECT_EQ(page->cards()[2]->timeLabel()->text(), "再浇水3天,可获得");
     EXPECT_TRUE(page->actionButton(AwardAction::Take)->isVisible());
     EXPECT_FALSE(page->actionButton(AwardAction::Take)->isEnabled());
-    tapNode(page->cards()[0]->background());
+    ui::tapAt(middle - QPointF(110, 0));
     test::step(500ms);
-    EXPECT_EQ(page->getCurAwardItem(), page->cards()[2]) << "two places away: nothing";
-
-    const QPointF middle = director.screenRect(page->scroller()).center();
-    ui::drag(middle, middle + QPointF(80, 0));
+    EXPECT_EQ(page->getCurAwardItem(), page->cards()[1]) << "the left neighbour comes to the middle";
+    ui::tapAt(middle);
     test::step(500ms);
     EXPECT_EQ(page->getCurAwardItem(), page->cards()[1]);
     tapNode(page->actionButton(AwardAction::Take));
-    EXPECT_EQ(recorder.calls, QStringList({"take"}));
+
+    ui::drag(middle, middle + QPointF(80, 0));
+    test::step(500ms);
+    EXPECT_EQ(page->getCurAwardItem(), page->cards()[0]);
+    EXPECT_TRUE(page->actionButton(AwardAction::Share)->isVisible()) << "the button follows a drag too";
+    tapNode(page->actionButton(AwardAction::Share));
+    EXPECT_EQ(recorder.calls, QStringList({"take", "share "}));
     tapNode(page->childByName("signin.award.close"));
     test::step(16ms);
     EXPECT_EQ(game->awardUI(), nullptr);

@@ -21,10 +21,11 @@ PLVCocosBoardContentView::PLVCocosBoardContentView(QSizeF size) {
     m_title->setPosition(0, h - 36);
     m_title->setTextColor(Qt::white);
     m_title->setShadow(kBoardInk, {0.3, 0.3}, 0.5);
-    // The text keeps ten points from either edge and is not outlined: an outline as wide as the board would hide it.
-    m_content = add(new TextNode("种豆需要更好的工具和种子", signInDisplayFont(16), {w - 20, 50}, Qt::AlignCenter));
+    // The text keeps ten points from either edge and stays on the board, shrinking to fit; it is not outlined, since an
+    // outline as wide as the board would hide it.
+    m_content = add(new TextNode("种豆需要更好的工具和种子", signInDisplayFont(16), {w - 20, 46}, Qt::AlignCenter));
     m_content->setAnchorPoint({0, 0});
-    m_content->setPosition(10, -5);
+    m_content->setPosition(10, 4);
     m_content->setTextColor(kBoardInk);
     m_content->setShadow(Qt::white, {0.3, 0.3}, 0.5);
 }

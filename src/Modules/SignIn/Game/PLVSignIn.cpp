@@ -257,8 +257,7 @@ void PLVSignIn::refreshWithModel(const PLVSignInPlantModel* model) {
         refreshCalendar(model->calendarInfo->fiveDays, model->curTime);
     const qint64 level = model->level();
     const qint64 old = m_curlevel;
-    if (m_finishLevelUp)
-        m_finishLevelUp(); // one level-up at a time, so that there is always exactly one plant
+    finishLevelUp(); // one level-up at a time, so that there is always exactly one plant
     const bool same = m_images.sameStage && m_images.sameStage(old, level);
     if (!m_seed)
         refreshSeedState(level);
@@ -336,8 +335,7 @@ void PLVSignIn::levelUp(double from, double to, std::function<void()> completed)
     const QImage texture = TextureCache::shared().optionalImage(getSeedImagePathFromBundle(to));
     if (texture.isNull())
         return;
-    if (m_finishLevelUp)
-        m_finishLevelUp();
+    finishLevelUp();
     QPointer<ButtonNode> rising = add(makePlant(texture), 0);
     rising->setAnchorPoint({0.5, 0});
     rising->setScale(0.2);
@@ -351,7 +349,6 @@ void PLVSignIn::levelUp(double from, double to, std::function<void()> completed)
     m_finishLevelUp = [this, rising, old, completed, done] {
         if (std::exchange(*done, true))
             return;
-        m_finishLevelUp = {};
         if (old) {
             old->removeFromParent();
         }
@@ -369,10 +366,7 @@ void PLVSignIn::levelUp(double from, double to, std::function<void()> completed)
             return;
         m_seed = rising;
         rising->runAction(sequence(easeOut(moveBy(0.3, {0, height + 40}), 2), easeIn(moveBy(0.25, {0, -55}), 1.5),
-                                   elasticOut(scaleTo(1.1, kPlantScale)), delay(0), call([this] {
-                                       if (m_finishLevelUp)
-                                           m_finishLevelUp();
-                                   })));
+                                   elasticOut(scaleTo(1.1, kPlantScale)), delay(0), call([this] { finishLevelUp(); })));
     };
     if (old) {
         old->stopAllActions();
@@ -385,6 +379,12 @@ void PLVSignIn::levelUp(double from, double to, std::function<void()> completed)
         grow();
     }
     ++m_curlevel;
+}
+
+void PLVSignIn::finishLevelUp() {
+    // Taken out first: the step that ends the level-up may start another.
+    if (auto finish = std::exchange(m_finishLevelUp, {}))
+        finish();
 }
 
 void PLVSignIn::initGetBtn() {

@@ -107,6 +107,7 @@ private:
     scene::ButtonNode* makePlant(const QImage& texture);
     void placePlant(scene::ButtonNode* plant);
     void addBreathInOutAction(scene::Node* plant);
+    void finishLevelUp();
     void addShake();
     void addShowLover();
     void press(void (SignInDelegate::*operation)());

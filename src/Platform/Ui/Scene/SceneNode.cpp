@@ -463,15 +463,24 @@ void TextNode::draw(QPainter& painter) {
     if (m_text.isEmpty())
         return;
     const QSizeF size = contentSize();
+    int flags = Qt::TextWordWrap;
+    flags |= (m_alignment & Qt::AlignHorizontal_Mask) ? int(m_alignment & Qt::AlignHorizontal_Mask)
+                                                       : int(Qt::AlignHCenter);
+    flags |= (m_alignment & Qt::AlignVertical_Mask) ? int(m_alignment & Qt::AlignVertical_Mask)
+                                                     : int(Qt::AlignVCenter);
+    const QRectF box(QPointF(), size);
+    // A text too long for its box shrinks a little, and is then cut at the box.
+    QFont font = m_font;
+    if (m_dimensions.width() > 0 && m_dimensions.height() > 0) {
+        const int smallest = static_cast<int>(m_font.pixelSize() * kSmallestShrink);
+        while (font.pixelSize() > smallest && measuredHeight(m_text, font, size.width()) > size.height() + 0.5)
+            font.setPixelSize(font.pixelSize() - 1);
+    }
     painter.save();
     painter.translate(0, size.height());
     painter.scale(1, -1);
-    painter.setFont(m_font);
-    int flags = Qt::TextWordWrap;
-    flags |=
-        (m_alignment & Qt::AlignHorizontal_Mask) ? int(m_alignment & Qt::AlignHorizontal_Mask) : int(Qt::AlignHCenter);
-    flags |= (m_alignment & Qt::AlignVertical_Mask) ? int(m_alignment & Qt::AlignVertical_Mask) : int(Qt::AlignVCenter);
-    const QRectF box(QPointF(), size);
+    painter.setFont(font);
+    painter.setClipRect(box.adjusted(-2, -2, 2, 2), Qt::IntersectClip);
     if (m_shadowColor.alpha() > 0) {
         painter.setPen(m_shadowColor);
         // The shadow's offset goes up and right in scene measures, which is down the page here.

@@ -235,6 +235,8 @@ protected:
     void draw(QPainter& painter) override;
 
 private:
+    static constexpr double kSmallestShrink = 0.7;
+
     void relayout();
 
     QString m_text;
