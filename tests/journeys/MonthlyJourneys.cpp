@@ -5,8 +5,10 @@
 #include "Modules/Purchase/View/Cells/PLVBatchSelectCell.h"
 #include "Modules/Purchase/View/Cells/PLVBuyBottomView.h"
 #include "Modules/Recharge/Pages/PLVMyBalanceViewController.h"
+#include "Modules/WebPage/PLVPublicWebViewController.h"
 #include "Platform/System/Clock.h"
 #include "Platform/System/Port.h"
+#include "Platform/System/Reachability.h"
 #include "Platform/Ui/Button.h"
 #include "Platform/Ui/Label.h"
 #include "Platform/Ui/NavigationController.h"
@@ -37,8 +39,18 @@ void sellPackages(App& app, const QList<server::MonthlyPackage>& packages) {
     app.server.site()->membership().setPackages(packages);
 }
 
-// From the cover page of a book of the membership, through the chooser, to the purchase panel of a package.
-PLVMonthlyBuyViewController* openPanel(App& app, int packageRow) {
+// The membership purchase running over the cover page.
+PLVMonthlyPurchaseFlow* coverFlow(App& app) {
+    auto* cover = app.topScreen<PLVBookCoverViewController>();
+    for (QObject* child : cover ? cover->children() : QObjectList()) {
+        if (auto* flow = dynamic_cast<PLVMonthlyPurchaseFlow*>(child))
+            return flow;
+    }
+    return nullptr;
+}
+
+// From the cover page of a book of the membership to the package chooser.
+PLVMonthlyBatchSelectViewController* openChooser(App& app) {
     port<Navigator>().GotoBookCoverWithBid(kIncluded, false);
     if (!waitFor([&] { return app.topScreen<PLVBookCoverViewController>() != nullptr; }) ||
         !page::waitFor("#join-monthly") || !page::tap("#join-monthly"))
@@ -46,15 +58,18 @@ PLVMonthlyBuyViewController* openPanel(App& app, int packageRow) {
     if (!waitFor([] { return ui::isShown("monthly.chooser"); }))
         return nullptr;
     ui::settle();
+    return coverFlow(app) ? coverFlow(app)->chooser() : nullptr;
+}
+
+// On through the chooser to the purchase panel of a package.
+PLVMonthlyBuyViewController* openPanel(App& app, int packageRow) {
+    if (!openChooser(app))
+        return nullptr;
     ui::screenshot("monthly-chooser");
     if (!ui::tap(QString("monthly.package%1").arg(packageRow)) || !waitFor([] { return ui::isShown("monthly.panel"); }))
         return nullptr;
     ui::settle();
-    for (QObject* child : app.topScreen<PLVBookCoverViewController>()->children()) {
-        if (auto* flow = dynamic_cast<PLVMonthlyPurchaseFlow*>(child))
-            return flow->buyPanel();
-    }
-    return nullptr;
+    return coverFlow(app) ? coverFlow(app)->buyPanel() : nullptr;
 }
 
 // A tap on the dimmed screen above the panels.
@@ -265,6 +280,121 @@ TEST(MonthlyJourney, TheMineTabOpensTheMemberBooksWhoseBarBuysTheMembership) {
     ASSERT_TRUE(app.shows("StringMonthlyPaySuccess"));
     EXPECT_TRUE(waitFor([&] { return area->bottomView()->isHidden(); })) << "a member needs no bar";
     EXPECT_EQ(app.server.count(kBuy), 1);
+}
+
+TEST(MonthlyJourney, TheChooserShowsThePrivilegesTheRulesAndThePackages) {
+    App app;
+    app.launch();
+    app.server.deliverSwitch("isRelease", true);
+    sellPackages(app, {{.month = 1, .moneyHundredths = 650, .beanHundredths = 3000},
+                       {.month = 3, .moneyHundredths = 1800, .beanHundredths = 4500},
+                       {.month = 12, .moneyHundredths = 6000, .beanHundredths = 15000}});
+    setBalance(app, 100);
+    PLVMonthlyBatchSelectViewController* chooser = openChooser(app);
+    ASSERT_TRUE(chooser);
+    EXPECT_EQ(chooser->curTitle(), localized("StringMonthlyOpenTitle"));
+    EXPECT_EQ(chooser->contentView()->height(), 392);
+    for (const QString& row : {"monthly.privilege0", "monthly.privilege1", "monthly.privilege2", "monthly.privilege3",
+                               "monthly.rule", "monthly.package0", "monthly.package1", "monthly.package2"})
+        EXPECT_TRUE(ui::isShown(row)) << row.toStdString();
+    EXPECT_TRUE(ui::isShown(localized("StringMonthlyBuySelectTimeTip")));
+
+    // Offline the privileges do nothing, and the rules say why they cannot open.
+    Reachability::simulate(NetworkKind::None);
+    ASSERT_TRUE(ui::tap("monthly.privilege2"));
+    ASSERT_TRUE(ui::tap("monthly.rule"));
+    EXPECT_TRUE(app.shows("StringToastNotReachableError"));
+    EXPECT_TRUE(app.topScreen<PLVBookCoverViewController>());
+    EXPECT_TRUE(app.analyticsEvents(140024).isEmpty());
+    Reachability::simulate(NetworkKind::WiFi);
+
+    ASSERT_TRUE(ui::tap("monthly.privilege2"));
+    ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVPublicWebViewController>() != nullptr; }));
+    EXPECT_EQ(app.analyticsEvents(140024).size(), 1);
+    ASSERT_TRUE(waitFor([] { return page::current() && page::current()->url().fragment() == "new"; }));
+    EXPECT_TRUE(page::current()->url().path().endsWith("/rule/monthlyPrerogative"));
+    port<Navigator>().mainNavViewController()->popViewController(false);
+    ui::settle();
+
+    ASSERT_TRUE(ui::tap("monthly.package1"));
+    ASSERT_TRUE(waitFor([] { return ui::isShown("monthly.panel"); }));
+    EXPECT_EQ(app.analyticsEvents(140017).size(), 1);
+    EXPECT_EQ(coverFlow(app)->buyPanel()->item()->month, 3);
+}
+
+TEST(MonthlyJourney, AnExpiredMemberRenewsAndNothingChosenMeansTheFirstPackage) {
+    App app;
+    app.launch();
+    app.server.deliverSwitch("isRelease", true);
+    app.server.site()->membership().setExpiry(kUser, Clock::secondsSinceEpoch() - 86400);
+    sellPackages(app, {{.month = 1,
+                        .moneyHundredths = 650,
+                        .beanHundredths = 3000,
+                        .givenType = 1,
+                        .givenAmount = 3,
+                        .givenInfo = QJsonArray{QJsonObject{{"givenType", 2}, {"givenAmount", 50}}}},
+                       {.month = 3, .moneyHundredths = 1800, .beanHundredths = 4500}});
+    setBalance(app, 100);
+    ASSERT_EQ(PLVUserManager::sharedInstance().user().monthlyType, MonthlyType::Expired);
+    PLVMonthlyBatchSelectViewController* chooser = openChooser(app);
+    ASSERT_TRUE(chooser);
+    EXPECT_EQ(chooser->curTitle(), localized("StringMonthlyRenewTitle"));
+    EXPECT_EQ(chooser->contentView()->height(), 345);
+    EXPECT_EQ(chooser->dataSelectedIndex(), -1) << "nothing is checked at first";
+    EXPECT_TRUE(ui::isShown(localized("StringMonthlyGiftBeans").arg(50)));
+    ui::screenshot("monthly-chooser-renew");
+
+    ASSERT_TRUE(ui::tap(chooser->backButton()));
+    ASSERT_TRUE(waitFor([] { return ui::isShown("monthly.panel"); }));
+    EXPECT_EQ(coverFlow(app)->buyPanel()->item()->month, 1);
+    EXPECT_EQ(coverFlow(app)->buyPanel()->curTitle(), localized("StringMonthlyRenewTitle"));
+    ui::tap("monthly.package");
+    ASSERT_TRUE(waitFor([] { return ui::isShown("monthly.chooser"); }));
+    ui::settle();
+    tapOutside();
+    EXPECT_TRUE(waitFor([&] { return !coverFlow(app); }));
+    EXPECT_FALSE(ui::isShown("monthly.chooser"));
+    EXPECT_FALSE(ui::isShown("monthly.panel"));
+}
+
+TEST(MonthlyJourney, TheCouponRowChoosesTheCouponThatTheBuyUses) {
+    App app;
+    app.launch();
+    app.server.deliverSwitch("isRelease", true);
+    sellPackages(app, {{.month = 3, .moneyHundredths = 1800, .beanHundredths = 4500}});
+    app.server.site()->membership().setCoupons(kUser, {{112, 500, Clock::secondsSinceEpoch() + 86400}});
+    setBalance(app, 100);
+    PLVMonthlyBuyViewController* panel = openPanel(app, 0);
+    ASSERT_TRUE(panel);
+    const MonthlyPtr offer = coverFlow(app)->offer();
+    ASSERT_TRUE(panel->coupon());
+    EXPECT_EQ(panel->sumPriceValue(), 40);
+
+    // The no-coupon row pays the full price; the coupon's row brings it back.
+    ASSERT_TRUE(ui::tap("monthly.coupon"));
+    ASSERT_TRUE(waitFor([] { return ui::isShown("coupon.row1"); }));
+    ui::settle();
+    ui::screenshot("monthly-coupon-chooser");
+    ASSERT_TRUE(ui::tap("coupon.row0"));
+    ASSERT_TRUE(waitFor([] { return ui::isShown("monthly.panel"); }));
+    ui::settle();
+    EXPECT_FALSE(panel->coupon());
+    EXPECT_EQ(panel->sumPriceValue(), 45);
+    ASSERT_TRUE(ui::tap("monthly.coupon"));
+    ASSERT_TRUE(waitFor([] { return ui::isShown("coupon.row1"); }));
+    ASSERT_TRUE(ui::tap("coupon.row1"));
+    ASSERT_TRUE(waitFor([] { return ui::isShown("monthly.panel"); }));
+    ui::settle();
+    ASSERT_TRUE(panel->coupon());
+    EXPECT_EQ(panel->sumPriceValue(), 40);
+
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_TRUE(app.shows("StringMonthlyPaySuccess"));
+    const server::Request buy = app.server.last(kBuy);
+    EXPECT_EQ(buy.param("beanId"), "112");
+    EXPECT_EQ(buy.param("price"), "45.0");
+    EXPECT_FALSE(offer->getBeanCouponById(112)) << "a used coupon leaves the offer";
+    EXPECT_EQ(payments::serverBalance(app.server, kUser), 6000);
 }
 
 } // namespace
