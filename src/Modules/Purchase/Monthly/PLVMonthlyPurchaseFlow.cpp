@@ -8,6 +8,7 @@
 #include "Modules/Purchase/PLVPurchaseManager.h"
 #include "Modules/Purchase/PurchaseRequests.h"
 #include "Platform/System/Port.h"
+#include "Platform/System/Queues.h"
 #include "Platform/Ui/Screen.h"
 #include "Platform/Ui/ViewController.h"
 #include "Shared/Base/PLVSlidePanelTransView.h"
@@ -121,10 +122,13 @@ void PLVMonthlyPurchaseFlow::showBuyPanel(bool byPush) {
         m_buyPanel = new PLVMonthlyBuyViewController;
         m_buyPanel->setParent(this);
         m_buyPanel->refetchOffer = [this] { refetchOffer(); };
-        m_buyPanel->delegate = [this](PLVMonthlyBuyResult result, const MonthlyItemPtr&) {
+        m_buyPanel->delegate = [this](PLVMonthlyBuyResult result, const MonthlyItemPtr& item) {
             switch (result) {
             case PLVMonthlyBuyResult::Bought:
-                PLVToastManager::showNoticeToastWithName("StringMonthlyPaySuccess", PLVToastMark::Success);
+                if (boughtNotice)
+                    onMain(m_screen.data(), [notice = boughtNotice, item] { notice(item); });
+                else
+                    PLVToastManager::showNoticeToastWithName("StringMonthlyPaySuccess", PLVToastMark::Success);
                 return finish(true);
             case PLVMonthlyBuyResult::SelectPackage:
                 return showChooser();

@@ -29,6 +29,10 @@ public:
     ~PLVMonthlyPurchaseFlow() override;
 
     void start();
+    // With an offer that the screen fetched itself: straight to the package chooser.
+    void startWithOffer(const MonthlyPtr& offer) { offerArrived(offer, OfferResult::Received); }
+    // Tells of a purchase in place of the flow's own notice, with the package bought.
+    std::function<void(const MonthlyItemPtr&)> boughtNotice;
 
     // The offer of a book (or of none); a valid offer only with Received.
     static void staticGetMonthlyInfoForBook(const QString& bookId, const QObject* owner,
