@@ -28,6 +28,7 @@
 #include "Modules/Purchase/View/PurchasePanelFactory.h"
 #include "Modules/Recharge/Pages/RechargePagesConnections.h"
 #include "Modules/Recharge/RechargeConnections.h"
+#include "Modules/SignIn/SignInConnections.h"
 #include "Modules/WebPage/PLVPublicBookBasedWebViewController.h"
 #include "Platform/Services/Speech.h"
 #include "Platform/System/Queues.h"
@@ -184,6 +185,7 @@ void connectPorts() {
     connectComments();
     connectPartner();
     connectNew<PartnerUpdateCheck, PartnerShelfUpdates>();
+    connectSignIn();
 }
 
 } // namespace pelio

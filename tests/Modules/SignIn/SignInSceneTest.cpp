@@ -114,16 +114,15 @@ TEST_F(SignInSceneTest, TheGameShowsTheMonthAndSendsEveryTapToItsOwner) {
     EXPECT_GT(game->seed()->scale(), 0.4) << "breathing";
     QStringList days;
     for (PLVCocosDayButton* button : game->fiveDaysView()->dayButtons())
-        days << (button->dayButton()->isVisible() ? button->dayButton()->title() : "-")
-                    + (button->todayCycle()->isVisible() ? "*" : "");
+        days << (button->dayButton()->isVisible() ? button->dayButton()->title() : "-") +
+                    (button->todayCycle()->isVisible() ? "*" : "");
     EXPECT_EQ(days, QStringList({"9", "10*", "11", "12", "13", ""})) << "the last is the more-days button";
     EXPECT_TRUE(game->fiveDaysView()->dayButtons()[0]->stateView()->isVisible());
 
     for (const char* name : {"signin.water", "signin.magic", "signin.award", "signin.rule", "signin.plant",
                              "signin.day.1", "signin.day.5", "signin.close"})
         tapNode(game->childByName(name));
-    EXPECT_EQ(recorder.calls,
-              QStringList({"water", "magic", "award", "rule", "pick", "day 10", "day -1", "close"}));
+    EXPECT_EQ(recorder.calls, QStringList({"water", "magic", "award", "rule", "pick", "day 10", "day -1", "close"}));
     EXPECT_FALSE(game->isBoardRotating()) << "closing stops the board";
     ui::screenshot("signin-game-tenth");
 }
@@ -284,8 +283,9 @@ PLVAwardItemUIData row(qint64 diffDay, const QString& gainType, const QString& c
 
 TEST_F(SignInSceneTest, TheAwardPageCentresTheFirstOpenPrizeAndFollowsTaps) {
     PLVSignIn* game = showGame(PLVSignInPlantModel{});
-    game->showAwardUI(10, {row(-1, "2", "3", "1", "30书豆"), row(0, "1", "9", "2", "书豆券"), row(3, "1", "12", "5", "活动")},
-                      &recorder, 9);
+    game->showAwardUI(
+        10, {row(-1, "2", "3", "1", "30书豆"), row(0, "1", "9", "2", "书豆券"), row(3, "1", "12", "5", "活动")},
+        &recorder, 9);
     test::step(100ms);
     PLVAwardUI* page = game->awardUI();
     EXPECT_EQ(page->captionLabel()->text(), "已连续签到");

@@ -1,10 +1,9 @@
 #include "Modules/SignIn/Game/PLVAwardUI.h"
 
-#include "CommonLibs/Files/PLVFileManager.h"
 #include "CommonLibs/Statistics/Statistics.h"
-#include "CommonLibs/Utilities/Text.h"
 #include "Modules/SignIn/Game/SignInFonts.h"
 #include "Modules/SignIn/Game/SignInShareLink.h"
+#include "Modules/SignIn/Manager/PLVSignInPlantManager.h"
 #include "Platform/System/Files.h"
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/ImageLoader.h"
@@ -41,8 +40,7 @@ ButtonNode* makeActionButton(const QString& image, const QString& titleKey) {
 } // namespace
 
 QString signInPrizeImagePath(const QString& imageUrl) {
-    const QString folder = PLVFileManager::sharedInstance().vadavIzudidDir() + "/signInMore";
-    return folder + "/" + md5(imageUrl) + ".png";
+    return PLVSignInPlantManager::prizeImagePath(imageUrl);
 }
 
 // --- One card ---
@@ -58,7 +56,8 @@ PLVAwardItem::PLVAwardItem(const PLVAwardItemUIData& data, std::function<void(PL
     const double by = m_background->y();
 
     const QString& imageUrl = data.awardEntity.imgUrl;
-    const QImage stored = imageUrl.isEmpty() ? QImage() : TextureCache::shared().optionalImage(signInPrizeImagePath(imageUrl));
+    const QImage stored =
+        imageUrl.isEmpty() ? QImage() : TextureCache::shared().optionalImage(signInPrizeImagePath(imageUrl));
     if (!stored.isNull()) {
         setAwardImage(stored, 0.5);
     } else {
@@ -137,7 +136,8 @@ QString PLVAwardItem::getNoticeText(qint64 diffDay, int prizeType, bool datePriz
         if (isActiveAward(prizeType))
             return "可以参加活动啦～";
         if (isNormalAward(prizeType) || isBigAward(prizeType))
-            return datePrize ? QString("%1号浇水,已领取").arg(condition) : QString("已领取累计浇水%1天的奖品").arg(condition);
+            return datePrize ? QString("%1号浇水,已领取").arg(condition)
+                             : QString("已领取累计浇水%1天的奖品").arg(condition);
         return {};
     }
     if (diffDay == -2) {
@@ -202,9 +202,9 @@ PLVAwardUI::PLVAwardUI(QSizeF size, SignInAwardDelegate* delegate, qint64 signIn
     m_joinBtn = makeActionButton("awardjoin", "StringSigninAwardJoin");
     m_detailBtn = makeActionButton("awarddetail", "StringSigninAwardDetail");
     const std::pair<ButtonNode*, void (PLVAwardUI::*)()> buttons[] = {{m_shareBtn, &PLVAwardUI::pressShare},
-                                                                     {m_takeBtn, &PLVAwardUI::pressTake},
-                                                                     {m_joinBtn, &PLVAwardUI::pressJoin},
-                                                                     {m_detailBtn, &PLVAwardUI::pressDetail}};
+                                                                      {m_takeBtn, &PLVAwardUI::pressTake},
+                                                                      {m_joinBtn, &PLVAwardUI::pressJoin},
+                                                                      {m_detailBtn, &PLVAwardUI::pressDetail}};
     const char* names[] = {"signin.award.share", "signin.award.take", "signin.award.join", "signin.award.detail"};
     int index = 0;
     for (const auto& [button, action] : buttons) {

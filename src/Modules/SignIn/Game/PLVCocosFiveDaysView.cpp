@@ -105,10 +105,9 @@ void PLVCocosFiveDaysView::configViewWithDayModels(const QList<CalendarDayPtr>& 
     const qsizetype shown = std::min(days.size(), m_dayButtons.size() - 1);
     for (qsizetype i = 0; i < shown; ++i) {
         const PLVCalendarDayModel& day = days[i] ? *days[i] : PLVCalendarDayModel{};
-        m_dayButtons[i]->setDataForModel(day,
-                                         isToday(day.day, currentTime) ? PLVCocosDayButton::Today
-                                                                       : PLVCocosDayButton::OtherDay,
-                                         static_cast<int>(i));
+        m_dayButtons[i]->setDataForModel(
+            day, isToday(day.day, currentTime) ? PLVCocosDayButton::Today : PLVCocosDayButton::OtherDay,
+            static_cast<int>(i));
     }
     m_dayButtons[shown]->setDataForModel(PLVCalendarDayModel{}, PLVCocosDayButton::MoreDays, static_cast<int>(shown));
     // Nothing follows the more-days button.

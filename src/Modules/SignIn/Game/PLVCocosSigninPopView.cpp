@@ -82,7 +82,8 @@ void PLVCocosSigninPopView::configSubviews(int direction) {
 
     const QSizeF box(kTextWidth, textHeight + 1);
     if (m_popType == WateringBeans || m_popType == WateringBeansPrize) {
-        m_contentLabel = add(label(QString("再浇水%1次，可领取").arg(m_wateringCount), font, box, kInk, Qt::AlignLeft), 10);
+        m_contentLabel =
+            add(label(QString("再浇水%1次，可领取").arg(m_wateringCount), font, box, kInk, Qt::AlignLeft), 10);
         showBeanLabel(font);
     } else if (m_popType == TipAbove || m_popType == TipBelow) {
         m_contentLabel = add(label(m_contentText, font, box, kInk, Qt::AlignHCenter), 10);

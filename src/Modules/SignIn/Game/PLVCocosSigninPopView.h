@@ -14,7 +14,7 @@ public:
     enum PopDir { Above = 0, Below = 1 };
 
     static constexpr double kPanelWidth = 123;
-    static constexpr double kArrowOffset = 96; // from the left edge to the arrow's tip
+    static constexpr double kArrowOffset = 96;  // from the left edge to the arrow's tip
     static constexpr double kArrowDistance = 3; // from the panel's edge to the tip
     static constexpr double kTextWidth = kPanelWidth - 30;
 

@@ -36,8 +36,7 @@ ButtonNode* imageButton(const QString& name) {
 } // namespace
 
 PLVSignIn::PLVSignIn(const PLVSignInPlantModel& model, SignInSceneImages images)
-    : m_images(std::move(images)), m_curlevel(model.level()), m_W(contentSize().width()),
-      m_H(contentSize().height()) {
+    : m_images(std::move(images)), m_curlevel(model.level()), m_W(contentSize().width()), m_H(contentSize().height()) {
     setName("signin.game");
     initUI();
     refreshBoard(model.noticeInfo);
@@ -98,7 +97,8 @@ void PLVSignIn::initBottomGround() {
 
 void PLVSignIn::initLeaf() {
     auto bob = [](Node* leaf, double first) {
-        leaf->runAction(repeatForever(sequence(easeInOut(moveBy(2, {0, first}), 2), easeInOut(moveBy(2, {0, -first}), 2))));
+        leaf->runAction(
+            repeatForever(sequence(easeInOut(moveBy(2, {0, first}), 2), easeInOut(moveBy(2, {0, -first}), 2))));
     };
     auto* leaf1 = add(Sprite::create("leaf_left"), 10);
     leaf1->setPosition(leaf1->width() / 2, m_H - leaf1->height() / 2 + 15);
@@ -135,8 +135,8 @@ void PLVSignIn::placePlant(ButtonNode* plant) {
 void PLVSignIn::addBreathInOutAction(Node* plant) {
     if (!plant)
         return;
-    plant->runAction(repeatForever(
-        sequence(easeInOut(scaleTo(1.5, kBreathScale), 2), easeInOut(scaleTo(1.5, kPlantScale), 2.5))));
+    plant->runAction(
+        repeatForever(sequence(easeInOut(scaleTo(1.5, kBreathScale), 2), easeInOut(scaleTo(1.5, kPlantScale), 2.5))));
 }
 
 void PLVSignIn::initSeed() {
@@ -499,9 +499,9 @@ int PLVSignIn::wateringCansShown() const {
 void PLVSignIn::addShake() {
     if (!m_seed)
         return;
-    m_seed->runAction(sequence(actions(moveBy(0.025, {5, 0}), moveBy(0.07, {-10, 0}), moveBy(0.07, {10, 0}),
-                                       moveBy(0.07, {-10, 0}), moveBy(0.07, {10, 0}), moveBy(0.025, {-5, 0}),
-                                       call([this] { addShowLover(); }))));
+    m_seed->runAction(
+        sequence(actions(moveBy(0.025, {5, 0}), moveBy(0.07, {-10, 0}), moveBy(0.07, {10, 0}), moveBy(0.07, {-10, 0}),
+                         moveBy(0.07, {10, 0}), moveBy(0.025, {-5, 0}), call([this] { addShowLover(); }))));
 }
 
 void PLVSignIn::addShowLover() {
@@ -571,11 +571,11 @@ QPointF PLVSignIn::popPointOfWateringButton() const {
     return {m_wateringbtn->x() - 20, m_H - (m_wateringbtn->y() + m_wateringbtn->height() / 2 + 10)};
 }
 
-PLVCocosSigninPopView* PLVSignIn::cocosPopCommonViewShow(QPointF point, const QString& tip, bool isUp,
-                                                          bool autoHide) {
-    auto* bubble = add(new PLVCocosSigninPopView(
-                           point, isUp ? PLVCocosSigninPopView::TipAbove : PLVCocosSigninPopView::TipBelow, tip, autoHide),
-                       100);
+PLVCocosSigninPopView* PLVSignIn::cocosPopCommonViewShow(QPointF point, const QString& tip, bool isUp, bool autoHide) {
+    auto* bubble =
+        add(new PLVCocosSigninPopView(point, isUp ? PLVCocosSigninPopView::TipAbove : PLVCocosSigninPopView::TipBelow,
+                                      tip, autoHide),
+            100);
     bubble->setName("signin.bubble");
     bubble->showPopView();
     return bubble;
@@ -630,10 +630,10 @@ void PLVSignIn::initSleepSprite() {
             mark.sprite->setPosition(m_seed->x() + m_seed->width() / 5, m_seed->y() + 2 * m_seed->height() / 5);
         };
         reset();
-        mark.sprite->runAction(repeatForever(sequence(
-            together(scaleTo(1.0, mark.peak), fadeTo(0.8, 1), moveBy(0.8, {mark.rise1, mark.rise1})),
-            together(scaleTo(1.8, mark.scale), fadeTo(1.8, 0), moveBy(1.8, {mark.rise2, mark.rise2})), delay(0.3),
-            call(reset))));
+        mark.sprite->runAction(repeatForever(
+            sequence(together(scaleTo(1.0, mark.peak), fadeTo(0.8, 1), moveBy(0.8, {mark.rise1, mark.rise1})),
+                     together(scaleTo(1.8, mark.scale), fadeTo(1.8, 0), moveBy(1.8, {mark.rise2, mark.rise2})),
+                     delay(0.3), call(reset))));
     }
 }
 

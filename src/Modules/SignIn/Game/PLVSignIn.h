@@ -64,8 +64,7 @@ public:
     PLVCocosSigninPopView* cocosPopViewWateringButton(const QString& tip, bool autoHide);
     PLVCocosSigninPopView* cocosPopCommonViewShow(QPointF point, const QString& tip, bool isUp, bool autoHide);
     PLVCocosSigninPopView* cocosPopViewSeedState(int wateringCount, int beanCount, bool autoHide);
-    PLVCocosSigninPopView* cocosPopViewSeedState(int wateringCount, int beanCount, const QString& prize,
-                                                 bool autoHide);
+    PLVCocosSigninPopView* cocosPopViewSeedState(int wateringCount, int beanCount, const QString& prize, bool autoHide);
     QPointF popPointOfMagicWater() const;
     QPointF popPointOfSeedState() const;
     QPointF popPointOfWateringButton() const;

@@ -45,8 +45,8 @@ QString signInShareLink(const PLVWardListEntity& prize) {
 
 QString signInWebPageCommand(const QString& url) {
     const QByteArray json = QJsonDocument(QJsonObject{{"url", url}}).toJson(QJsonDocument::Compact);
-    return "vadavizudid://internal?module=bookstore&action=openwebview&params="
-           + encoded(QString::fromUtf8(json)) + "&minver=2.5.0.0";
+    return "vadavizudid://internal?module=bookstore&action=openwebview&params=" + encoded(QString::fromUtf8(json)) +
+           "&minver=2.5.0.0";
 }
 
 } // namespace pelio

@@ -464,10 +464,9 @@ void TextNode::draw(QPainter& painter) {
         return;
     const QSizeF size = contentSize();
     int flags = Qt::TextWordWrap;
-    flags |= (m_alignment & Qt::AlignHorizontal_Mask) ? int(m_alignment & Qt::AlignHorizontal_Mask)
-                                                       : int(Qt::AlignHCenter);
-    flags |= (m_alignment & Qt::AlignVertical_Mask) ? int(m_alignment & Qt::AlignVertical_Mask)
-                                                     : int(Qt::AlignVCenter);
+    flags |=
+        (m_alignment & Qt::AlignHorizontal_Mask) ? int(m_alignment & Qt::AlignHorizontal_Mask) : int(Qt::AlignHCenter);
+    flags |= (m_alignment & Qt::AlignVertical_Mask) ? int(m_alignment & Qt::AlignVertical_Mask) : int(Qt::AlignVCenter);
     const QRectF box(QPointF(), size);
     // A text too long for its box shrinks a little, and is then cut at the box.
     QFont font = m_font;
