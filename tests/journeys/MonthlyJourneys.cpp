@@ -486,8 +486,12 @@ TEST(MonthlyJourney, TheCouponRowChoosesTheCouponThatTheBuyUses) {
     sellPackages(app, {{.month = 3, .moneyHundredths = 1800, .beanHundredths = 4500}});
     app.server.site()->membership().setCoupons(kUser, {{112, 500, Clock::secondsSinceEpoch() + 86400}});
     setBalance(app, 100);
+    const int balanceAsked = app.server.count("/iosapi/userinfo/info");
     PLVMonthlyBuyViewController* panel = openPanel(app, 0);
     ASSERT_TRUE(panel);
+    // The panel asks for the balance as it opens; its answer reloads the rows.
+    ASSERT_TRUE(waitFor([&] { return app.server.count("/iosapi/userinfo/info") > balanceAsked; }));
+    ui::settle();
     const MonthlyPtr offer = coverFlow(app)->offer();
     ASSERT_TRUE(panel->coupon());
     EXPECT_EQ(panel->sumPriceValue(), 40);

@@ -1,6 +1,7 @@
 #include "Reader/Root/ReaderPurchases.h"
 
 #include "CommonLibs/Network/PLVNetWorkManager.h"
+#include "CommonLibs/Partner/PLVMiguUtil.h"
 #include "CommonLibs/Settings/PLVUserSettings.h"
 #include "CommonLibs/Statistics/Statistics.h"
 #include "CommonLibs/User/PLVUserManager.h"
@@ -9,6 +10,7 @@
 #include "Modules/Purchase/Monthly/PLVMonthlyPurchaseFlow.h"
 #include "Modules/Purchase/PLVPurchaseManager.h"
 #include "Modules/Purchase/PurchaseConnections.h"
+#include "Platform/System/LifeCycle.h"
 #include "Platform/System/Port.h"
 #include "Platform/System/Queues.h"
 #include "Platform/System/Resources.h"
@@ -310,6 +312,26 @@ void ReaderPurchases::rechargeResult(PLVRechargeResult result) {
     default:
         return;
     }
+}
+
+void ReaderPurchases::miguRechargeResult(bool finished, int rechargeType) {
+    if (!m_root.isShowing() || !hub().readingBook)
+        return;
+    purchaseManager().hideAllViews();
+    if (!finished)
+        return;
+    purchaseManager().setRecoverMiguBuyType(true);
+    reload();
+    // WeChat pays in its own program; the partner knows of the payment once the reader is back.
+    if (rechargeType != static_cast<int>(PLVMiguUtil::PayType::WeChat))
+        return;
+    auto* watch = new QObject(this);
+    LifeCycle::kDidBecomeActive.observe(watch, [this, watch] {
+        LifeCycle::kDidBecomeActive.stopObserving(watch);
+        watch->deleteLater();
+        if (m_root.isShowing())
+            reload();
+    });
 }
 
 void ReaderPurchases::doWifiAutoDownloadByChapterIds(const QStringList& chapterIds) {

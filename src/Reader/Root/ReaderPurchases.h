@@ -18,7 +18,8 @@ class PLVPurchaseManager;
 // the bought chapters in full, and after a recharge buys what the panel held.
 class ReaderPurchases : public QObject,
                         public PLVBuyViewControllerDelegate,
-                        public PLVRechargeInvokeViewControllerDelegate {
+                        public PLVRechargeInvokeViewControllerDelegate,
+                        public MiguRechargeDelegate {
 public:
     explicit ReaderPurchases(NVKRootViewController& root);
 
@@ -42,6 +43,8 @@ public:
 
     void buyChaptersWithResult(PLVBuyResult result, const QString& bookId, const QStringList& chapterIds) override;
     void rechargeResult(PLVRechargeResult result) override;
+    // The partner's recharge panel has closed: the chapter opens again, which shows what the new balance buys.
+    void miguRechargeResult(bool finished, int rechargeType) override;
 
 private:
     // Another user logged in, or the user logged out, while a book is open: the reader closes onto the shelf.
