@@ -7,11 +7,13 @@
 #include "Content/ReaderData/EKODataManager.h"
 #include "Modules/Purchase/PLVPurchaseManager.h"
 #include "Modules/Purchase/PurchaseConnections.h"
+#include "Platform/System/Port.h"
 #include "Platform/System/Queues.h"
 #include "Reader/Pages/EKOReadPageNormalViewController.h"
 #include "Reader/Root/NVKRootViewController.h"
 #include "Reader/Root/ReaderMenu.h"
 #include "Reader/Theme/EKOThemeManager.h"
+#include "Shared/Ports/LaterFeatures.h"
 #include "Shared/Toast/PLVToastManager.h"
 
 namespace pelio {
@@ -141,9 +143,20 @@ void ReaderPurchases::buyChaptersWithResult(PLVBuyResult result, const QString&,
     PLVPurchaseManager& manager = purchaseManager();
     switch (result) {
     case PLVBuyResult::Bought:
+        // The partner keeps the account of what was bought: its answer to the chapter, asked again, tells. A chapter
+        // that comes whole is kept, and then opens in full.
+        if (hub().isMiguBook()) {
+            manager.hideAllViews();
+            if (!hub().readingChapter)
+                return;
+            return hub().asynLoadChapterContent(hub().readingChapter->chapterID, this,
+                                                [this](const ChapterContent&) { reload(); });
+        }
         markBought(chapterIds);
         return reload();
     case PLVBuyResult::GoToRecharge:
+        if (hub().isMiguBook())
+            return showPartnerRecharge();
         return manager.showRechargeView();
     case PLVBuyResult::Closed:
         return manager.hideAllViews();
@@ -170,6 +183,18 @@ void ReaderPurchases::buyChaptersWithResult(PLVBuyResult result, const QString&,
     default:
         return;
     }
+}
+
+void ReaderPurchases::showPartnerRecharge() {
+    if (!isPortConnected<RechargeScreens>())
+        return PLVToastManager::showNoticeToastWithName("StringRechargeNotAvailable", PLVToastMark::Error);
+    port<RechargeScreens>().showPartnerRecharge([self = QPointer(this)](bool recharged) {
+        if (!self || !self->m_root.isShowing() || !recharged)
+            return;
+        // The partner answers the chapter anew now that the balance pays it.
+        self->purchaseManager().hideAllViews();
+        self->reload();
+    });
 }
 
 void ReaderPurchases::rechargeResult(PLVRechargeResult result) {

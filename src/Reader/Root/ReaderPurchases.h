@@ -38,6 +38,8 @@ private:
 
     bool setPurchaseInfo(const ChapterItemPtr& chapter);
     void markBought(const QStringList& chapterIds);
+    // The partner's recharge pages; once they report a recharge, the chapter is asked for again.
+    void showPartnerRecharge();
     void doWifiAutoDownloadByChapterIds(const QStringList& chapterIds);
     // Shows the reading chapter again, in full once it is bought.
     void reload();
