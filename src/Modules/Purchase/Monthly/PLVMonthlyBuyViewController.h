@@ -26,6 +26,7 @@ enum class PLVMonthlyBuyResult {
     Closed = 3,
     AccountChanged = 4,
     SelectPackage = 6,
+    SelectCoupon = 7,
     GoToRecharge = 8,
     OfferChanged = 9,
 };
