@@ -8,6 +8,7 @@
 #include "Modules/Purchase/PLVPurchaseManager.h"
 #include "Modules/Purchase/PurchaseRequests.h"
 #include "Platform/System/Port.h"
+#include "Platform/System/Queues.h"
 #include "Platform/Ui/Screen.h"
 #include "Platform/Ui/ViewController.h"
 #include "Shared/Base/PLVSlidePanelTransView.h"
@@ -121,15 +122,22 @@ void PLVMonthlyPurchaseFlow::showBuyPanel(bool byPush) {
         m_buyPanel = new PLVMonthlyBuyViewController;
         m_buyPanel->setParent(this);
         m_buyPanel->refetchOffer = [this] { refetchOffer(); };
-        m_buyPanel->delegate = [this](PLVMonthlyBuyResult result, const MonthlyItemPtr&) {
+        m_buyPanel->delegate = [this](PLVMonthlyBuyResult result, const MonthlyItemPtr& item) {
             switch (result) {
             case PLVMonthlyBuyResult::Bought:
-                PLVToastManager::showNoticeToastWithName("StringMonthlyPaySuccess", PLVToastMark::Success);
+                if (boughtNotice)
+                    onMain(m_screen.data(), [notice = boughtNotice, item] { notice(item); });
+                else
+                    PLVToastManager::showNoticeToastWithName("StringMonthlyPaySuccess", PLVToastMark::Success);
                 return finish(true);
             case PLVMonthlyBuyResult::SelectPackage:
                 return showChooser();
             case PLVMonthlyBuyResult::SelectCoupon:
                 return showCouponChooser();
+            case PLVMonthlyBuyResult::GotoMonthlyArea:
+                finish(false);
+                port<MonthlyScreens>().showMonthlyArea();
+                return;
             case PLVMonthlyBuyResult::GoToRecharge:
                 // The reader recharges on the balance page and comes back to buy.
                 finish(false);
@@ -143,6 +151,7 @@ void PLVMonthlyPurchaseFlow::showBuyPanel(bool byPush) {
             }
         };
     }
+    m_buyPanel->setSuperViewType(m_superViewType);
     m_buyPanel->configWithModel(m_offer, m_index, m_couponId, m_book ? m_book->bookName : QString());
     show(m_buyPanel, byPush);
 }
