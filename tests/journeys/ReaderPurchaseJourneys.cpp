@@ -313,21 +313,43 @@ TEST(ReaderPurchaseJourney, ALoginCancelledDuringAnAutomaticPurchaseLeavesTheBut
     EXPECT_EQ(flow.chapterID(), 3004);
 }
 
-TEST(ReaderPurchaseJourney, TheSameUsersLoginKeepsTheBookOpenAndAnotherUsersClosesIt) {
+// The page shows what the user at hand may read: another user's login opens the chapter again in place, bought or
+// not for them, and a logout closes the book.
+TEST(ReaderPurchaseJourney, AnotherUsersLoginReopensTheChapterInPlaceAsThatUserMayReadIt) {
     App app;
     app.launch();
     app.server.addAccount("13800138000", "abc123");
+    const QString buyer = app.server.addAccount("13900139000", "abc123");
     app.server.logIn("13800138000", "abc123");
-    app.server.addAccount("13900139000", "abc123");
     open(app, app.addServerBook("300"));
     jumpToChapter(kFirstPaidChapter);
     ASSERT_TRUE(purchaseView());
+    const qint64 chapterId = hub().readingChapter->chapterID;
+    app.server.site()->purchases().addChapters(buyer, "300", {QString::number(chapterId)});
 
     app.server.logIn("13800138000", "abc123");
     step(2s);
-    EXPECT_TRUE(reader().isShowing());
+    EXPECT_TRUE(reader().isShowing()) << "the same user's login changes nothing";
 
     app.server.logIn("13900139000", "abc123");
+    step(5s);
+    app.server.clearReceived();
+    ASSERT_EVENTUALLY(!hub().readingChapter->previewMode && hub().readingChapter->words > 150);
+    waitForPage();
+    EXPECT_TRUE(reader().isShowing());
+    EXPECT_EQ(place().first, kFirstPaidChapter);
+    EXPECT_FALSE(purchaseView() && ui::isShown(purchaseView()));
+
+    step(6s); // a login must wait a moment after a logout
+    app.server.logIn("13800138000", "abc123");
+    ASSERT_EVENTUALLY(hub().readingChapter->previewMode);
+    waitForPage();
+    EXPECT_EQ(hub().readingChapter->chapterID, chapterId);
+    EXPECT_TRUE(reader().isShowing());
+    ASSERT_EVENTUALLY(purchaseView() && ui::isShown(purchaseView())) << "the preview is offered for sale again";
+
+    step(11s);
+    PLVUserManager::sharedInstance().logoutUserWithCompletion();
     EXPECT_EVENTUALLY(!reader().isShowing());
 }
 
