@@ -150,6 +150,58 @@ TEST(ReaderPurchaseJourney, ShortOfBeansTheReaderRechargesAndTheChapterIsBoughtW
     EXPECT_EQ(app.server.count(kBoughtChapterFile), 0);
 }
 
+// Through the channel chooser and WeChat, the beans that arrive while the reader is away buy the chapter; a payment
+// whose beans are late brings the purchase back with its notice.
+TEST(ReaderPurchaseJourney, AnOutsideRechargeFromThePageBuysTheChapterOrReopensThePurchaseWhenTheBeansAreLate) {
+    using Credit = server::Payments::OutsideCredit;
+    App app;
+    app.launch();
+    app.server.deliverSwitch("isRelease", true);
+    for (server::Chapter& chapter : app.server.site()->library().find("300")->chapters) {
+        if (chapter.isPaid)
+            chapter.price = 20;
+    }
+    // Six yuan bring six beans: enough for one chapter, not for two.
+    app.server.site()->payments().setOutsideCredit({.hundredthsPerYuan = 100});
+    app.server.site()->payments().credit("9001", 1500 - app.server.site()->payments().balanceOf("9001"));
+    open(app, app.addServerBook("300"));
+
+    const auto rechargeThroughWeChat = [] {
+        ASSERT_TRUE(ui::tap("page.buy"));
+        ASSERT_TRUE(ui::waitForView("purchase.panel"));
+        settle();
+        ASSERT_TRUE(ui::tap("purchase.buy"));
+        ASSERT_TRUE(ui::waitForView("recharge.method.1"));
+        settle();
+        ASSERT_TRUE(ui::tap("recharge.method.1"));
+        ASSERT_TRUE(ui::waitForView("recharge.panel"));
+        settle();
+        ASSERT_TRUE(ui::tap("recharge.tile.0"));
+        ASSERT_TRUE(ui::waitForView("wechat.pay.sheet"));
+        ui::tap(localized("StringSocialPayConfirm"));
+    };
+
+    jumpToChapter(kFirstPaidChapter);
+    settle();
+    rechargeThroughWeChat();
+    ASSERT_EVENTUALLY(!hub().readingChapter->previewMode);
+    settle();
+    EXPECT_EQ(app.server.count(kBuy), 1);
+    EXPECT_FALSE(ui::isShown("purchase.panel"));
+    EXPECT_FALSE(ui::isShown("recharge.panel"));
+    step(3s); // the payment's notices go
+
+    // Paid, but the server has not credited it yet.
+    app.server.site()->payments().setOutsideCredit({.when = Credit::When::Never});
+    jumpToChapter(kFirstPaidChapter + 1);
+    settle();
+    rechargeThroughWeChat();
+    ASSERT_TRUE(ui::waitForView("purchase.notice")) << "the purchase says the beans may take a moment";
+    EXPECT_FALSE(
+        app.server.site()->purchases().hasChapter("9001", "300", QString::number(hub().readingChapter->chapterID)));
+    EXPECT_TRUE(hub().readingChapter->previewMode);
+}
+
 TEST(ReaderPurchaseJourney, TheBatchButtonBuysFiveChaptersThatThenOpenInFullAndDownloadOnWiFi) {
     App app;
     app.launch();
