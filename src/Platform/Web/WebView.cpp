@@ -1,5 +1,6 @@
 #include "Platform/Web/WebView.h"
 
+#include "Platform/System/LifeCycle.h"
 #include "Platform/System/Reachability.h"
 #include "Platform/Ui/Gestures.h"
 #include "Platform/Web/EnginePage.h"
@@ -16,6 +17,12 @@ bool isWebAddress(const QUrl& url) {
 // What a page may put into a frame without asking a server.
 bool isInlineAddress(const QUrl& url) {
     return url.scheme() == "about" || url.scheme() == "data" || url.scheme() == "blob";
+}
+
+// Addresses of the payment and messaging programs, which the system opens in their own program when the page's
+// main frame goes there and the app has let it.
+bool isHandedOff(const QUrl& url) {
+    return url.scheme() == "weixin" || url.scheme() == "tolvex" || url.scheme() == "sms";
 }
 
 } // namespace
@@ -48,6 +55,10 @@ void WebView::openPage() {
     if (!isWebAddress(url)) {
         if (shouldStartLoad && !shouldStartLoad({.url = url}))
             return m_loading.reset();
+        if (isHandedOff(url)) {
+            LifeCycle::openOutsideLink(url.toString(QUrl::FullyEncoded));
+            return m_loading.reset();
+        }
         return endLoad(Error{kUnsupportedScheme, "only http and https pages can be shown"});
     }
 
@@ -113,8 +124,12 @@ bool WebView::allowsGesture(const Gesture& gesture) const {
 bool WebView::allowNavigation(const QUrl& url, bool isMainFrame) {
     if (shouldStartLoad && !shouldStartLoad({.url = url, .isMainFrame = isMainFrame, .fromPage = this->url()}))
         return false;
-    if (!isWebAddress(url))
+    if (!isWebAddress(url)) {
+        // The page stays as it is, and tells of no failure.
+        if (isMainFrame && isHandedOff(url))
+            LifeCycle::openOutsideLink(url.toString(QUrl::FullyEncoded));
         return !isMainFrame && isInlineAddress(url);
+    }
 
     if (isMainFrame)
         m_loading.emplace();

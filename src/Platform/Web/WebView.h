@@ -63,7 +63,8 @@ public:
         // The page shown when a page asked; none when the app itself loads the address.
         std::optional<QUrl> fromPage;
     };
-    // Asked for every address that the app or a frame wants to load, whatever its scheme.
+    // Asked for every address that the app or a frame wants to load, whatever its scheme, redirects included. An
+    // allowed "weixin", "tolvex" or "sms" address of the main frame goes to the system, and the page stays.
     std::function<bool(const Navigation& navigation)> shouldStartLoad;
 
 signals:

@@ -1,12 +1,15 @@
 #include "Reader/Root/ReaderPurchases.h"
 
 #include "CommonLibs/Network/PLVNetWorkManager.h"
+#include "CommonLibs/Partner/PLVMiguUtil.h"
 #include "CommonLibs/Settings/PLVUserSettings.h"
 #include "CommonLibs/User/PLVUserManager.h"
 #include "CommonLibs/User/UserNotifications.h"
 #include "Content/ReaderData/EKODataManager.h"
+#include "Modules/Purchase/Monthly/PLVMonthlyPurchaseFlow.h"
 #include "Modules/Purchase/PLVPurchaseManager.h"
 #include "Modules/Purchase/PurchaseConnections.h"
+#include "Platform/System/LifeCycle.h"
 #include "Platform/System/Port.h"
 #include "Platform/System/Queues.h"
 #include "Reader/Pages/EKOReadPageNormalViewController.h"
@@ -126,6 +129,35 @@ void ReaderPurchases::purchaseFromChapter(const ChapterItemPtr& chapter, const B
     });
 }
 
+void ReaderPurchases::purchaseMonthly(const ChapterItemPtr& chapter) {
+    if (!m_root.isShowing() || !chapter || !hub().readingBook || !purchaseManager().canDoAutoShow() || m_monthlyFlow)
+        return;
+    PLVUserManager::sharedInstance().autoCheckLogin(this, [this] {
+        if (!m_root.isShowing() || !hub().readingBook || m_monthlyFlow)
+            return;
+        if (m_root.menu().panelAnimating() != PanelAnimation::Hiding)
+            m_root.menu().hideAuxiliaryVCAndAllSubViews();
+        auto* flow = new PLVMonthlyPurchaseFlow(
+            m_root, MonthlyBook{hub().readingBook->bookID, hub().readingBook->bookName}, [this](bool bought) {
+                const MonthlyPtr offer = m_monthlyFlow ? m_monthlyFlow->offer() : nullptr;
+                if (!bought || !m_root.isShowing())
+                    return;
+                const bool included = offer && offer->bookInfo.isMonthlyBook;
+                hub().setUpdatedIsMonthlyBook(included);
+                if (!included)
+                    return;
+                // The chapter opens in full once the account says that the reader is a member.
+                PLVUserManager::sharedInstance().wallet().updateBalance(this, [this](BalanceResult) {
+                    if (m_root.isShowing())
+                        showFree();
+                });
+            });
+        flow->setSuperViewType(PLVMonthlySuperViewType::Reader);
+        m_monthlyFlow = flow;
+        flow->start();
+    });
+}
+
 void ReaderPurchases::updateBatchModel(const BatchBuyPtr& offer, const ChapterItemPtr&) {
     if (m_root.isShowing() && m_purchaseManager)
         m_purchaseManager->updateBatchModelForCurrentChapter(offer);
@@ -240,6 +272,26 @@ void ReaderPurchases::rechargeResult(PLVRechargeResult result) {
     default:
         return;
     }
+}
+
+void ReaderPurchases::miguRechargeResult(bool finished, int rechargeType) {
+    if (!m_root.isShowing() || !hub().readingBook)
+        return;
+    purchaseManager().hideAllViews();
+    if (!finished)
+        return;
+    purchaseManager().setRecoverMiguBuyType(true);
+    reload();
+    // WeChat pays in its own program; the partner knows of the payment once the reader is back.
+    if (rechargeType != static_cast<int>(PLVMiguUtil::PayType::WeChat))
+        return;
+    auto* watch = new QObject(this);
+    LifeCycle::kDidBecomeActive.observe(watch, [this, watch] {
+        LifeCycle::kDidBecomeActive.stopObserving(watch);
+        watch->deleteLater();
+        if (m_root.isShowing())
+            reload();
+    });
 }
 
 void ReaderPurchases::doWifiAutoDownloadByChapterIds(const QStringList& chapterIds) {
