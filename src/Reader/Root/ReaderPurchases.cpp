@@ -193,6 +193,15 @@ void ReaderPurchases::buyChaptersWithResult(PLVBuyResult result, const QString&,
     PLVPurchaseManager& manager = purchaseManager();
     switch (result) {
     case PLVBuyResult::Bought:
+        // The partner keeps the account of what was bought: its answer to the chapter, asked again, tells. A chapter
+        // that comes whole is kept, and then opens in full.
+        if (hub().isMiguBook()) {
+            manager.hideAllViews();
+            if (!hub().readingChapter)
+                return;
+            return hub().asynLoadChapterContent(hub().readingChapter->chapterID, this,
+                                                [this](const ChapterContent&) { reload(); });
+        }
         markBought(chapterIds);
         return reload();
     case PLVBuyResult::GoToRecharge:
