@@ -6,6 +6,7 @@
 #include "CommonLibs/User/PLVUserManager.h"
 #include "CommonLibs/User/UserNotifications.h"
 #include "Content/ReaderData/EKODataManager.h"
+#include "Modules/Purchase/Monthly/PLVMonthlyPurchaseFlow.h"
 #include "Modules/Purchase/PLVPurchaseManager.h"
 #include "Modules/Purchase/PurchaseConnections.h"
 #include "Platform/System/LifeCycle.h"
@@ -105,6 +106,35 @@ void ReaderPurchases::purchaseFromChapter(const ChapterItemPtr& chapter, const B
         purchaseManager().setIsNight(m_root.getThemeManager().isNightMode());
         purchaseManager().updateBatchModelForCurrentChapter(offer, batchIndex);
         purchaseManager().autoShowBatchSelectOrBuyView();
+    });
+}
+
+void ReaderPurchases::purchaseMonthly(const ChapterItemPtr& chapter) {
+    if (!m_root.isShowing() || !chapter || !hub().readingBook || !purchaseManager().canDoAutoShow() || m_monthlyFlow)
+        return;
+    PLVUserManager::sharedInstance().autoCheckLogin(this, [this] {
+        if (!m_root.isShowing() || !hub().readingBook || m_monthlyFlow)
+            return;
+        if (m_root.menu().panelAnimating() != PanelAnimation::Hiding)
+            m_root.menu().hideAuxiliaryVCAndAllSubViews();
+        auto* flow = new PLVMonthlyPurchaseFlow(
+            m_root, MonthlyBook{hub().readingBook->bookID, hub().readingBook->bookName}, [this](bool bought) {
+                const MonthlyPtr offer = m_monthlyFlow ? m_monthlyFlow->offer() : nullptr;
+                if (!bought || !m_root.isShowing())
+                    return;
+                const bool included = offer && offer->bookInfo.isMonthlyBook;
+                hub().setUpdatedIsMonthlyBook(included);
+                if (!included)
+                    return;
+                // The chapter opens in full once the account says that the reader is a member.
+                PLVUserManager::sharedInstance().wallet().updateBalance(this, [this](BalanceResult) {
+                    if (m_root.isShowing())
+                        showFree();
+                });
+            });
+        flow->setSuperViewType(PLVMonthlySuperViewType::Reader);
+        m_monthlyFlow = flow;
+        flow->start();
     });
 }
 

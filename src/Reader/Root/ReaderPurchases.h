@@ -9,6 +9,7 @@
 namespace pelio {
 
 class NVKRootViewController;
+class PLVMonthlyPurchaseFlow;
 class PLVPurchaseManager;
 
 // The reading screen's purchases: it opens the purchase panels for a page's chapter, hears how they ended and shows
@@ -28,6 +29,9 @@ public:
     // From a page's buttons (BatchIndex), behind the login gate.
     void purchaseFromChapter(const ChapterItemPtr& chapter, const BatchBuyPtr& offer, qint64 batchIndex);
     void updateBatchModel(const BatchBuyPtr& offer, const ChapterItemPtr& chapter);
+    // From a page's membership button, behind the login gate. A membership that takes in the book shows the chapter
+    // in full at once.
+    void purchaseMonthly(const ChapterItemPtr& chapter);
 
     void buyChaptersWithResult(PLVBuyResult result, const QString& bookId, const QStringList& chapterIds) override;
     void rechargeResult(PLVRechargeResult result) override;
@@ -50,6 +54,7 @@ private:
 
     NVKRootViewController& m_root;
     QPointer<PLVPurchaseManager> m_purchaseManager;
+    QPointer<PLVMonthlyPurchaseFlow> m_monthlyFlow;
     // Whose book is open, so that the same user's login again changes nothing.
     QString m_readerUserId;
 };

@@ -19,6 +19,9 @@ class PLVBuyBottomView;
 // How the chosen package is paid: with its money price through a recharge, or with beans and perhaps a coupon.
 enum class MonthlyPayment { Recharge = 0, Beans = 1 };
 
+// The screen that a membership is bought over.
+enum class PLVMonthlySuperViewType { Other = 0, Reader = 1, AreaOrWebPage = 2, VipPage = 3 };
+
 // What the monthly purchase panel tells its owner.
 enum class PLVMonthlyBuyResult {
     Bought = 0,
@@ -27,6 +30,7 @@ enum class PLVMonthlyBuyResult {
     AccountChanged = 4,
     SelectPackage = 6,
     SelectCoupon = 7,
+    GotoMonthlyArea = 10,
     GoToRecharge = 8,
     OfferChanged = 9,
 };
@@ -45,6 +49,7 @@ public:
     static constexpr double kBottomBarHeight = 48;
     // A price that went up is told a moment after the button is free again.
     static constexpr Duration kPriceUpDelay{1000};
+    static constexpr int bookNotInMonthlyAlertTag = 100001;
 
     PLVMonthlyBuyViewController();
     ~PLVMonthlyBuyViewController() override;
@@ -55,6 +60,8 @@ public:
     std::function<void()> refetchOffer;
 
     void configWithModel(const MonthlyPtr& model, qint64 batchIndex, qint64 couponId, const QString& bookName);
+    // Over the reader, a book that the membership leaves out is named before anything is bought.
+    void setSuperViewType(PLVMonthlySuperViewType type) { m_superViewType = type; }
     void configDisplayMode(bool night) override;
 
     // Amounts in whole hundredths, so that an exact balance is never short.
@@ -91,6 +98,8 @@ private:
     void requestBalance();
     void didSelectRow(int row);
     void buyButtonClickWithType(ButtonState state);
+    void continueBuy(ButtonState state);
+    void showAlertForBookNotInMonthly(ButtonState state);
     void realDoBuyTask();
     void buyTaskStarted();
     void buyTaskFinished();
@@ -106,6 +115,7 @@ private:
     std::optional<MonthlyPayment> m_payment;
     double m_sumPriceValue = 0;
     bool m_isBuying = false;
+    PLVMonthlySuperViewType m_superViewType = PLVMonthlySuperViewType::Other;
     bool m_autoRenew = true;
     bool m_startingRefresh = false;
     QList<Row> m_rows;

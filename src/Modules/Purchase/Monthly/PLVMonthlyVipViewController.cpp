@@ -244,6 +244,7 @@ void PLVMonthlyVipViewController::offerArrived(const MonthlyPtr& offer, PLVMonth
             // Whatever happened, the page shows the membership as the account has it now.
             onMain(this, [this] { updateMonthlyInfoToView(); });
         });
+        flow->setSuperViewType(PLVMonthlySuperViewType::VipPage);
         flow->boughtNotice = [this](const MonthlyItemPtr& item) { monthlyBuySuccessWithItem(item); };
         flow->startWithOffer(offer);
         return;
