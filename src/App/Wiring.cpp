@@ -56,12 +56,21 @@ class ReaderMenuPurchases : public MenuPurchases {
     }
 };
 
-// The shelf's background fetch asks the partner for the new chapters of its partner books.
+// The shelf's refresh and its background fetch ask the partner for the new chapters of its partner books.
 class PartnerShelfUpdates : public PartnerUpdateCheck {
     void checkMiguBooksUpdate(const BookList& books, std::function<void(const BookPtr&, int)> answer) override {
         PLVMiguDataManager::sharedInstace().checkMiguBooksUpdate(books, std::move(answer));
     }
     void cancelMiguBooksUpdate() override { PLVMiguDataManager::sharedInstace().cancelMiguBooksUpdate(); }
+    void checkShelfBooksWhenDue(const BookList& books, std::function<void(const BookPtr&)> answer) override {
+        if (books.isEmpty() || !PLVMiguDataManager::shouldCheckMiguStatusData())
+            return;
+        PLVMiguDataManager::updateCheckMiguStatusDataDate();
+        PLVMiguDataManager::sharedInstace().checkMiguBooksUpdate(books, [answer](const BookPtr& book, int newChapters) {
+            if (newChapters > 0 && answer)
+                answer(book);
+        });
+    }
 };
 
 class ToastNotifier : public Notifier {
