@@ -486,8 +486,12 @@ TEST(MonthlyJourney, TheCouponRowChoosesTheCouponThatTheBuyUses) {
     sellPackages(app, {{.month = 3, .moneyHundredths = 1800, .beanHundredths = 4500}});
     app.server.site()->membership().setCoupons(kUser, {{112, 500, Clock::secondsSinceEpoch() + 86400}});
     setBalance(app, 100);
+    const int balanceAsked = app.server.count("/iosapi/userinfo/info");
     PLVMonthlyBuyViewController* panel = openPanel(app, 0);
     ASSERT_TRUE(panel);
+    // The panel asks for the balance as it opens; its answer reloads the rows.
+    ASSERT_TRUE(waitFor([&] { return app.server.count("/iosapi/userinfo/info") > balanceAsked; }));
+    ui::settle();
     const MonthlyPtr offer = coverFlow(app)->offer();
     ASSERT_TRUE(panel->coupon());
     EXPECT_EQ(panel->sumPriceValue(), 40);
@@ -566,11 +570,35 @@ TEST(MonthlyJourney, TheReaderNamesABookOutsideTheMembershipAndShowsAnIncludedOn
     app.server.site()->library().find(kIncluded)->isMonthly = true;
     ASSERT_TRUE(openPanelInReader());
     ASSERT_TRUE(ui::tap("purchase.buy"));
-    ASSERT_TRUE(app.shows("StringMonthlyPaySuccess"));
+    EXPECT_TRUE(waitFor([] { return ui::findContaining(localized("StringMonthlyHasBuy")) != nullptr; }))
+        << "an included book needs no more than a toast";
     EXPECT_EQ(app.server.count(kBuy), 1);
     EXPECT_TRUE(waitFor([&] { return !monthlyButton(); })) << PLVUserManager::sharedInstance().isMonthlyUser();
     EXPECT_FALSE(reading::hub().readingChapter->previewMode);
     ui::screenshot("monthly-reader-full");
+}
+
+TEST(MonthlyJourney, AMemberReadingAnIncludedBookIsRemindedOfTheEndAndRenewsOnTheVipPage) {
+    App app;
+    app.launch();
+    app.server.deliverSwitch("monthly", true);
+    const BookPtr book = app.addServerBook(kIncluded);
+    reading::open(app, book);
+    reading::reader().goToBookShelf();
+    ui::settle();
+    app.server.site()->membership().setExpiry(kUser, Clock::secondsSinceEpoch() + 86400, false);
+    setBalance(app, 10);
+    ASSERT_EQ(PLVUserManager::sharedInstance().user().monthlyType, MonthlyType::Member);
+    app.openBook(book);
+    ASSERT_TRUE(app.shows("StringMonthlyWillExpired"));
+    step(2s);
+    ASSERT_TRUE(ui::tap(localized("StringContinueGotoMonthly")));
+    ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVMonthlyVipViewController>() != nullptr; }));
+    EXPECT_EQ(app.analyticsEvents(140038).size(), 1);
+    EXPECT_EQ(app.topScreen<PLVMonthlyVipViewController>()->monthlyStatusLabel()->text(),
+              localized("StringMonthlyVipOpened"));
+    step(500ms);
+    EXPECT_FALSE(ui::isShown(localized("StringMonthlyWillExpired"))) << "told once, in the reader";
 }
 
 } // namespace

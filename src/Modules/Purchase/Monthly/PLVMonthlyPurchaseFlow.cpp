@@ -8,7 +8,6 @@
 #include "Modules/Purchase/PLVPurchaseManager.h"
 #include "Modules/Purchase/PurchaseRequests.h"
 #include "Platform/System/Port.h"
-#include "Platform/System/Queues.h"
 #include "Platform/Ui/Screen.h"
 #include "Platform/Ui/ViewController.h"
 #include "Shared/Base/PLVSlidePanelTransView.h"
@@ -126,7 +125,7 @@ void PLVMonthlyPurchaseFlow::showBuyPanel(bool byPush) {
             switch (result) {
             case PLVMonthlyBuyResult::Bought:
                 if (boughtNotice)
-                    onMain(m_screen.data(), [notice = boughtNotice, item] { notice(item); });
+                    boughtNotice(item);
                 else
                     PLVToastManager::showNoticeToastWithName("StringMonthlyPaySuccess", PLVToastMark::Success);
                 return finish(true);

@@ -31,7 +31,8 @@ public:
     void start();
     // With an offer that the screen fetched itself: straight to the package chooser.
     void startWithOffer(const MonthlyPtr& offer) { offerArrived(offer, OfferResult::Received); }
-    // Tells of a purchase in place of the flow's own notice, with the package bought.
+    // Tells of a purchase in place of the flow's own notice, with the package bought, while the flow and its offer
+    // are still there.
     std::function<void(const MonthlyItemPtr&)> boughtNotice;
     void setSuperViewType(PLVMonthlySuperViewType type) { m_superViewType = type; }
 
