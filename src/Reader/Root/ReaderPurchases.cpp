@@ -16,6 +16,7 @@
 #include "Platform/System/Resources.h"
 #include "Reader/Pages/EKOReadPageNormalViewController.h"
 #include "Reader/Root/NVKRootViewController.h"
+#include "Reader/Root/ReaderListening.h"
 #include "Reader/Root/ReaderMenu.h"
 #include "Reader/Theme/EKOThemeManager.h"
 #include "Shared/Alerts/PLVUtilAlertView.h"
@@ -42,6 +43,8 @@ QList<qint64> idsOf(const QStringList& chapterIds) {
 
 ReaderPurchases::ReaderPurchases(NVKRootViewController& root) : QObject(&root), m_root(root) {
     kLoginLogoutUserDidChanged.observe(this, [this] { responseLoginLogoutUserDidChange(); });
+    // Only once the new user's shelf and records are loaded can the book be theirs.
+    kUserDidChangedWithDataUpdated.observe(this, [this](const QString&) { reloadForNewUser(); });
 }
 
 PLVPurchaseManager& ReaderPurchases::purchaseManager() {
@@ -70,18 +73,34 @@ void ReaderPurchases::initBookInfoForPurchaseManager() {
 void ReaderPurchases::responseLoginLogoutUserDidChange() {
     if (!m_root.isShowing() || PLVUserManager::sharedInstance().userId() == m_readerUserId)
         return;
-    onMain(this, [this] { leaveForNewUser(); });
+    // What the page offers was for the user before.
+    if (m_purchaseManager)
+        m_purchaseManager->hideAllViews();
+    if (m_root.isAudioBookMode())
+        port<ReaderListening>().audioBookExit();
+    if (!PLVUserManager::sharedInstance().isLogin())
+        onMain(this, [this] { m_root.goToBookShelf(); });
 }
 
-void ReaderPurchases::leaveForNewUser() {
-    if (!m_root.isShowing())
+void ReaderPurchases::reloadForNewUser() {
+    if (!m_root.isShowing() || PLVUserManager::sharedInstance().userId() == m_readerUserId)
         return;
     m_readerUserId = PLVUserManager::sharedInstance().userId();
     if (m_purchaseManager)
         m_purchaseManager->hideAllViews();
-    // What the page shows was bought, or not, by the user before: the new one opens the book from their own shelf,
-    // with their own catalogue.
-    m_root.goToBookShelf();
+    // The new user reads on in place, with their own catalogue; without a user, or where the book cannot be theirs,
+    // the reader closes onto the shelf.
+    if (!PLVUserManager::sharedInstance().isLogin() || !hub().readingChapter ||
+        !hub().setNewBookModel(hub().readingBook))
+        return m_root.goToBookShelf();
+    hub().asyncLoadChapter(hub().readingChapter->chapterID, true, this, [this](const ChapterItemPtr& loaded) {
+        if (!m_root.isShowing())
+            return;
+        if (loaded)
+            hub().readingChapter = loaded;
+        if (!m_root.gotoChapter(hub().readingChapter))
+            m_root.goToBookShelf();
+    });
 }
 
 bool ReaderPurchases::setPurchaseInfo(const ChapterItemPtr& chapter) {
@@ -234,6 +253,15 @@ void ReaderPurchases::buyChaptersWithResult(PLVBuyResult result, const QString&,
     PLVPurchaseManager& manager = purchaseManager();
     switch (result) {
     case PLVBuyResult::Bought:
+        // The partner keeps the account of what was bought: its answer to the chapter, asked again, tells. A chapter
+        // that comes whole is kept, and then opens in full.
+        if (hub().isMiguBook()) {
+            manager.hideAllViews();
+            if (!hub().readingChapter)
+                return;
+            return hub().asynLoadChapterContent(hub().readingChapter->chapterID, this,
+                                                [this](const ChapterContent&) { reload(); });
+        }
         markBought(chapterIds);
         return reload();
     case PLVBuyResult::GoToRecharge:

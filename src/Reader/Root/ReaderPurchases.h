@@ -47,9 +47,10 @@ public:
     void miguRechargeResult(bool finished, int rechargeType) override;
 
 private:
-    // Another user logged in, or the user logged out, while a book is open: the reader closes onto the shelf.
+    // Another user logged in, or the user logged out, while a book is open: the chapter opens again as the new user
+    // may read it.
     void responseLoginLogoutUserDidChange();
-    void leaveForNewUser();
+    void reloadForNewUser();
 
     bool setPurchaseInfo(const ChapterItemPtr& chapter);
     void markBought(const QStringList& chapterIds);
