@@ -1,4 +1,5 @@
 #include "CommonLibs/User/PLVUserManager.h"
+#include "CommonLibs/User/UserNotifications.h"
 #include "Content/ReaderData/EKODataManager.h"
 #include "Modules/BookStore/Cover/PLVBookCoverViewController.h"
 #include "Modules/Purchase/Monthly/PLVMonthlyAreaViewController.h"
@@ -522,11 +523,13 @@ TEST(MonthlyJourney, TheCouponRowChoosesTheCouponThatTheBuyUses) {
     sellPackages(app, {{.month = 3, .moneyHundredths = 1800, .beanHundredths = 4500}});
     app.server.site()->membership().setCoupons(kUser, {{112, 500, Clock::secondsSinceEpoch() + 86400}});
     setBalance(app, 100);
-    const int balanceAsked = app.server.count("/iosapi/userinfo/info");
+    int balanceAnswers = 0;
+    QObject owner;
+    kUserUpdateBalanceSuccess.observe(&owner, [&] { ++balanceAnswers; });
     PLVMonthlyBuyViewController* panel = openPanel(app, 0);
     ASSERT_TRUE(panel);
-    // The panel asks for the balance as it opens; its answer reloads the rows.
-    ASSERT_TRUE(waitFor([&] { return app.server.count("/iosapi/userinfo/info") > balanceAsked; }));
+    // The panel asks for the balance as it opens, and its answer reloads the rows, which ends a touch on them.
+    ASSERT_TRUE(waitFor([&] { return balanceAnswers > 0; }));
     ui::settle();
     const MonthlyPtr offer = coverFlow(app)->offer();
     ASSERT_TRUE(panel->coupon());
