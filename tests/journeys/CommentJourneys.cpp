@@ -141,7 +141,10 @@ TEST(CommentJourney, AReviewIsSentOnceAndShownInTheListAtOnce) {
     EXPECT_EQ(sent.form.value("sign"), sent.form.value("sign").toUpper());
     EXPECT_EQ(app.analyticsEvents(180009).size(), 1) << "the second tap is ignored";
     EXPECT_EQ(app.analyticsEvents(180010).size(), 1);
-    ASSERT_TRUE(page::waitUntil("document.querySelector('#comments .comment .text')?.textContent === '好看[微笑]'"));
+    // The list shows the emoji as the editor did.
+    ASSERT_TRUE(page::waitUntil("(text => text?.textContent === '好看' && text.querySelector('img.emoji')?.alt === "
+                                "'[微笑]' && text.querySelector('img.emoji').naturalWidth > 0)"
+                                "(document.querySelector('#comments .comment .text'))"));
     page::screenshot("comment-list-added");
 
     // Kept for checking: only the notice, and the list stays as it is.
