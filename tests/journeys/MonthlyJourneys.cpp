@@ -19,6 +19,7 @@
 #include "Reader/Pages/NVKPurchaseView.h"
 #include "Reader/Pages/PagePurchase.h"
 #include "Reader/Root/NVKRootViewController.h"
+#include "Reader/Theme/EKOThemeManager.h"
 #include "Shared/Navigator.h"
 #include "Shared/Pop/PLVPopSpringButton.h"
 #include "support/AppHarness.h"
@@ -48,14 +49,19 @@ void sellPackages(App& app, const QList<server::MonthlyPackage>& packages) {
     app.server.site()->membership().setPackages(packages);
 }
 
-// The membership purchase running over the cover page.
-PLVMonthlyPurchaseFlow* coverFlow(App& app) {
-    auto* cover = app.topScreen<PLVBookCoverViewController>();
-    for (QObject* child : cover ? cover->children() : QObjectList()) {
+// The membership purchase running over a screen.
+template <class Screen>
+PLVMonthlyPurchaseFlow* coverFlowOver(App& app) {
+    auto* screen = app.topScreen<Screen>();
+    for (QObject* child : screen ? screen->children() : QObjectList()) {
         if (auto* flow = dynamic_cast<PLVMonthlyPurchaseFlow*>(child))
             return flow;
     }
     return nullptr;
+}
+
+PLVMonthlyPurchaseFlow* coverFlow(App& app) {
+    return coverFlowOver<PLVBookCoverViewController>(app);
 }
 
 // From the cover page of a book of the membership to the package chooser.
@@ -566,9 +572,13 @@ TEST(MonthlyJourney, TheReaderNamesABookOutsideTheMembershipAndShowsAnIncludedOn
     port<Navigator>().mainNavViewController()->popViewController(false);
     ui::settle();
 
-    // A book that the membership takes in reads on in full once it is bought.
+    // A book that the membership takes in reads on in full once it is bought; by night the panels are dark too.
     app.server.site()->library().find(kIncluded)->isMonthly = true;
+    reading::reader().getThemeManager().setThemeStyle(EKOThemeManager::kNightStyle);
+    step(1s);
     ASSERT_TRUE(openPanelInReader());
+    EXPECT_TRUE(coverFlowOver<NVKRootViewController>(app)->buyPanel()->baseDisplayMode().isNight());
+    ui::screenshot("monthly-reader-panel-night");
     ASSERT_TRUE(ui::tap("purchase.buy"));
     EXPECT_TRUE(waitFor([] { return ui::findContaining(localized("StringMonthlyHasBuy")) != nullptr; }))
         << "an included book needs no more than a toast";

@@ -146,6 +146,7 @@ void ReaderPurchases::purchaseMonthly(const ChapterItemPtr& chapter) {
         auto* flow = new PLVMonthlyPurchaseFlow(
             m_root, MonthlyBook{hub().readingBook->bookID, hub().readingBook->bookName}, [](bool) {});
         flow->setSuperViewType(PLVMonthlySuperViewType::Reader);
+        flow->setNight(m_root.getThemeManager().isNightMode());
         flow->boughtNotice = [this, flow = QPointer(flow)](const MonthlyItemPtr& item) {
             const MonthlyPtr offer = flow ? flow->offer() : nullptr;
             monthlyBought(item, offer && offer->bookInfo.isMonthlyBook);

@@ -85,6 +85,7 @@ void PLVMonthlyPurchaseFlow::show(PLVSlidePanelBaseViewController* panel, bool b
     if (!m_transView)
         m_transView = new PLVSlidePanelTransView(screenBounds());
     panel->view()->setFrame(screenBounds());
+    panel->configDisplayMode(m_night);
     if (!m_shown || !m_shown->isShown())
         panel->slideIntoViewController(m_screen, m_transView, true);
     else if (m_shown != panel) {

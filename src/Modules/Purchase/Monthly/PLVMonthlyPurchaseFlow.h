@@ -35,6 +35,8 @@ public:
     // are still there.
     std::function<void(const MonthlyItemPtr&)> boughtNotice;
     void setSuperViewType(PLVMonthlySuperViewType type) { m_superViewType = type; }
+    // The panels' colours: the reader's by night, day everywhere else.
+    void setNight(bool night) { m_night = night; }
 
     // The offer of a book (or of none); a valid offer only with Received.
     static void staticGetMonthlyInfoForBook(const QString& bookId, const QObject* owner,
@@ -60,6 +62,7 @@ private:
     std::function<void(bool)> m_completion;
     MonthlyPtr m_offer;
     PLVMonthlySuperViewType m_superViewType = PLVMonthlySuperViewType::AreaOrWebPage;
+    bool m_night = false;
     qint64 m_index = 0;
     // The coupon that pays part of the package: the package's own at first, then the reader's choice.
     qint64 m_couponId = CouponId::kNone;
