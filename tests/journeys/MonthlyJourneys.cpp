@@ -4,7 +4,6 @@
 #include "Modules/Purchase/Monthly/PLVMonthlyPurchaseFlow.h"
 #include "Modules/Purchase/View/Cells/PLVBatchSelectCell.h"
 #include "Modules/Purchase/View/Cells/PLVBuyBottomView.h"
-#include "Modules/Recharge/Pages/PLVMyBalanceViewController.h"
 #include "Platform/System/Clock.h"
 #include "Platform/System/Port.h"
 #include "Platform/Ui/Button.h"
@@ -232,13 +231,6 @@ TEST(MonthlyJourney, FailedOffersAndRefusedBuysLeaveNoMemberAndNoPanel) {
     }
     EXPECT_FALSE(PLVUserManager::sharedInstance().isMonthlyUser());
     EXPECT_EQ(app.server.site()->membership().typeOf(kUser, Clock::secondsSinceEpoch()), 0);
-
-    // What the beans do not cover leads to the balance page.
-    setBalance(app, 10);
-    ASSERT_TRUE(openPanel(app, 0));
-    ASSERT_TRUE(ui::tap("purchase.buy"));
-    EXPECT_TRUE(waitFor([&] { return app.topScreen<PLVMyBalanceViewController>() != nullptr; }));
-    EXPECT_EQ(app.server.count(kBuy), 2);
 }
 
 TEST(MonthlyJourney, TheMineTabOpensTheMemberBooksWhoseBarBuysTheMembership) {

@@ -5,7 +5,9 @@
 #include "Modules/Payment/PayCodes.h"
 #include "Modules/Purchase/Monthly/PLVMonthlyBatchSelectViewController.h"
 #include "Modules/Purchase/Monthly/PLVMonthlyBuyViewController.h"
+#include "Modules/Purchase/Monthly/PLVMonthlyShowController.h"
 #include "Modules/Purchase/PLVPurchaseManager.h"
+#include "Modules/Purchase/PurchasePanels.h"
 #include "Modules/Purchase/PurchaseRequests.h"
 #include "Platform/System/Port.h"
 #include "Platform/Ui/Screen.h"
@@ -117,23 +119,21 @@ void PLVMonthlyPurchaseFlow::showBuyPanel() {
     if (!m_buyPanel) {
         m_buyPanel = new PLVMonthlyBuyViewController;
         m_buyPanel->setParent(this);
-        m_buyPanel->refetchOffer = [this] { refetchOffer(); };
-        m_buyPanel->delegate = [this](PLVMonthlyBuyResult result, const MonthlyItemPtr&) {
+        m_buyPanel->delegate = [this](PLVMonthlyBuyResult result, const MonthlyItemPtr& item) {
             switch (result) {
             case PLVMonthlyBuyResult::Bought:
-                PLVToastManager::showNoticeToastWithName("StringMonthlyPaySuccess", PLVToastMark::Success);
-                return finish(true);
+                return bought(item, m_buyPanel->retOptions());
             case PLVMonthlyBuyResult::SelectPackage:
                 return showChooser();
-            case PLVMonthlyBuyResult::GoToRecharge:
-                // The reader recharges on the balance page and comes back to buy.
-                finish(false);
-                port<RechargeScreens>().showMyBalance();
+            case PLVMonthlyBuyResult::SelectRechargeMethod:
+                return showRechargeChooser();
+            case PLVMonthlyBuyResult::OfferChanged:
+                return refetchOffer();
+            case PLVMonthlyBuyResult::Failed:
+                // The toast said why; the panel stays, ready to buy again.
                 return;
             case PLVMonthlyBuyResult::Closed:
             case PLVMonthlyBuyResult::AccountChanged:
-            case PLVMonthlyBuyResult::Failed:
-            case PLVMonthlyBuyResult::OfferChanged:
                 return finish(false);
             }
         };
@@ -142,6 +142,50 @@ void PLVMonthlyPurchaseFlow::showBuyPanel() {
     m_buyPanel->configWithModel(m_offer, m_index, item ? item->beanId : CouponId::kNone,
                                 m_book ? m_book->bookName : QString());
     show(m_buyPanel);
+}
+
+void PLVMonthlyPurchaseFlow::showRechargeChooser() {
+    if (!m_buyPanel)
+        return;
+    if (m_rechargeChooser)
+        m_rechargeChooser->deleteLater();
+    // The purchase runs on while the reader chooses: a channel goes on with it, back returns to the panel free again,
+    // and a tap outside ends the whole flow.
+    m_rechargeChooser = port<PurchaseRechargePanels>().makeMonthlyChannelChooser(
+        m_buyPanel->rechargeMethods().channels, false,
+        [self = QPointer(this)](int channel) {
+            if (!self || !self->m_buyPanel)
+                return;
+            self->m_buyPanel->configRechargeChannel(channel);
+            self->show(self->m_buyPanel);
+            self->m_buyPanel->realDoBuyTask(false);
+        },
+        [self = QPointer(this)](bool back) {
+            if (!self)
+                return;
+            if (!back || !self->m_buyPanel)
+                return self->finish(false);
+            self->show(self->m_buyPanel);
+            self->m_buyPanel->buyTaskFinished();
+        });
+    if (!m_rechargeChooser) {
+        m_buyPanel->buyTaskFinished();
+        return PLVToastManager::showNoticeToastWithName("StringRechargeNotAvailable", PLVToastMark::Error);
+    }
+    m_rechargeChooser->setParent(this);
+    show(m_rechargeChooser);
+}
+
+void PLVMonthlyPurchaseFlow::bought(const MonthlyItemPtr& item, MonthlyBuyRetOpts options) {
+    const qint64 days = item ? item->probationTime : 0;
+    finish(true);
+    // Paid at the store, the trial days are the news; otherwise the purchase is told first, and the days after it.
+    if (options.testFlag(MonthlyBuyRetOpt::PaidThroughAppStore)) {
+        PLVMonthlyShowController::autoShowAlertForProbation(days, Duration::zero(), false, {});
+        return;
+    }
+    PLVToastManager::showNoticeToastWithName("StringMonthlyPaySuccess", PLVToastMark::Success);
+    PLVMonthlyShowController::autoShowAlertForProbation(days, PLVToastManager::kNoticeDuration, false, {});
 }
 
 void PLVMonthlyPurchaseFlow::refetchOffer() {

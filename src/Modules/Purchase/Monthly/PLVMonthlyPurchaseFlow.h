@@ -35,12 +35,15 @@ public:
 
     PLVMonthlyBatchSelectViewController* chooser() const { return m_chooser; }
     PLVMonthlyBuyViewController* buyPanel() const { return m_buyPanel; }
+    PLVSlidePanelBaseViewController* rechargeChooser() const { return m_rechargeChooser; }
     const MonthlyPtr& offer() const { return m_offer; }
 
 private:
     void offerArrived(const MonthlyPtr& offer, OfferResult result);
     void showChooser();
     void showBuyPanel();
+    void showRechargeChooser();
+    void bought(const MonthlyItemPtr& item, MonthlyBuyRetOpts options);
     void show(PLVSlidePanelBaseViewController* panel);
     void refetchOffer();
     void finish(bool bought);
@@ -52,6 +55,7 @@ private:
     qint64 m_index = 0;
     QPointer<PLVMonthlyBatchSelectViewController> m_chooser;
     QPointer<PLVMonthlyBuyViewController> m_buyPanel;
+    QPointer<PLVSlidePanelBaseViewController> m_rechargeChooser;
     QPointer<PLVSlidePanelTransView> m_transView;
     QPointer<PLVSlidePanelBaseViewController> m_shown;
 };
