@@ -89,6 +89,8 @@ void addPageEndpoints(Site& site) {
     publish("userRegisterAgreementHost", "/rule/agreement", "agreement.html");
     publish("rechargeRuleHost", "/rule/rechargeRule", "rechargerule.html");
     publish("innerMonthlyAreaHost", "/store/monthly", "monthly.html");
+    publish("innerMonthlyRuleHost", "/rule/monthlyRule", "monthlyrule.html");
+    publish("innerMonthlyPrerogativeHost", "/rule/monthlyPrerogative", "monthlyprivileges.html");
     servePage(site, "/feedback/index/index", "feedback.html");
     site.publishSetting("feedbackHost", QUrl(site.url()).authority());
 

@@ -1,5 +1,7 @@
 #include "Modules/BookStore/Cover/PLVBookCoverViewController.h"
 #include "Modules/Comments/CommentPages.h"
+#include "Modules/Comments/PLVEmojiBoardView.h"
+#include "Modules/Comments/PLVEmojiTextView.h"
 #include "Modules/Comments/PLVStarScoreView.h"
 #include "Modules/Comments/PLVStoreCommentViewController.h"
 #include "Platform/System/SecretStore.h"
@@ -92,7 +94,17 @@ int stars() {
 }
 
 QString text() {
-    return ui::find<TextView>("comment.text")->text();
+    return ui::find<PLVEmojiTextView>("comment.text")->emojiText();
+}
+
+// Opens the board with the switch beside the counter and taps an emoji, or the delete key.
+void pickEmoji(const QString& cell) {
+    if (!ui::isShown("emoji.board")) {
+        ui::tap("comment.emojiSwitch");
+        ui::settle();
+    }
+    ASSERT_TRUE(ui::waitForView(cell));
+    ui::tap(cell);
 }
 
 TEST(CommentJourney, AReviewIsSentOnceAndShownInTheListAtOnce) {
@@ -107,7 +119,10 @@ TEST(CommentJourney, AReviewIsSentOnceAndShownInTheListAtOnce) {
 
     tapStar(4);
     ui::type("好看");
+    pickEmoji("emoji.[微笑]");
     EXPECT_EQ(stars(), 4);
+    EXPECT_EQ(app.analyticsEvents(180006).size(), 1) << "the draft's score, set as the screen opens";
+    EXPECT_EQ(app.analyticsEvents(180007).size(), 1);
     ui::screenshot("comment-editor");
     ui::tap("navbar.right");
     ui::tap("navbar.right");
@@ -116,9 +131,11 @@ TEST(CommentJourney, AReviewIsSentOnceAndShownInTheListAtOnce) {
     ASSERT_EQ(app.server.count(kPublish), 1) << "a second tap during the send posts nothing";
     const server::Request sent = app.server.last(kPublish);
     EXPECT_EQ(sent.form.value("score"), "4");
-    EXPECT_EQ(sent.form.value("text"), "好看");
+    EXPECT_EQ(sent.form.value("text"), "好看[微笑]");
     EXPECT_EQ(sent.form.value("sign"), sent.form.value("sign").toUpper());
-    ASSERT_TRUE(page::waitUntil("document.querySelector('#comments .comment .text')?.textContent === '好看'"));
+    EXPECT_EQ(app.analyticsEvents(180009).size(), 1) << "the second tap is ignored";
+    EXPECT_EQ(app.analyticsEvents(180010).size(), 1);
+    ASSERT_TRUE(page::waitUntil("document.querySelector('#comments .comment .text')?.textContent === '好看[微笑]'"));
     page::screenshot("comment-list-added");
 
     // Kept for checking: only the notice, and the list stays as it is.
@@ -146,6 +163,25 @@ TEST(CommentJourney, TheDraftStaysTheCounterWarnsAndRefusalsKeepTheText) {
     openEditor(app);
     EXPECT_EQ(text(), "草稿");
     EXPECT_EQ(stars(), 3);
+
+    // Fifty emoji make three pages; the last holds four and the delete key, which takes one whole emoji away.
+    pickEmoji("emoji.[大笑]");
+    auto* board = ui::find<PLVEmojiBoardView>();
+    ASSERT_TRUE(board);
+    EXPECT_EQ(board->numberOfPages(), 3);
+    ui::screenshot("comment-emoji-board");
+    ui::swipe(board->collectionView(), Direction::Left);
+    ui::swipe(board->collectionView(), Direction::Left);
+    ui::settle();
+    EXPECT_EQ(board->currentPage(), 2);
+    ui::tapAt(board->screenFrameOfItem(48).center());
+    EXPECT_EQ(text(), "草稿[大笑][咖啡]");
+    ui::tapAt(board->screenFrameOfItem(52).center());
+    EXPECT_EQ(text(), "草稿[大笑]");
+    ui::tap("comment.emojiSwitch");
+    ui::settle();
+    EXPECT_FALSE(ui::isShown("emoji.board")) << "the keyboard's turn sends the board away";
+    EXPECT_FALSE(ui::isShown("comment.counter"));
 
     ui::find<TextView>("comment.text")->setText({});
     struct Case {

@@ -2,14 +2,19 @@
 #include "Modules/BookStore/Cover/PLVBookCoverViewController.h"
 #include "Modules/Purchase/Monthly/PLVMonthlyAreaViewController.h"
 #include "Modules/Purchase/Monthly/PLVMonthlyPurchaseFlow.h"
+#include "Modules/Purchase/Monthly/PLVMonthlyVipViewController.h"
 #include "Modules/Purchase/View/Cells/PLVBatchSelectCell.h"
 #include "Modules/Purchase/View/Cells/PLVBuyBottomView.h"
+#include "Modules/WebPage/PLVPublicWebViewController.h"
 #include "Platform/System/Clock.h"
 #include "Platform/System/Port.h"
+#include "Platform/System/Reachability.h"
 #include "Platform/Ui/Button.h"
 #include "Platform/Ui/Label.h"
 #include "Platform/Ui/NavigationController.h"
+#include "Platform/Ui/Pictures.h"
 #include "Shared/Navigator.h"
+#include "Shared/Pop/PLVPopSpringButton.h"
 #include "support/AppHarness.h"
 #include "support/AppPages.h"
 #include "support/AppPayments.h"
@@ -36,8 +41,18 @@ void sellPackages(App& app, const QList<server::MonthlyPackage>& packages) {
     app.server.site()->membership().setPackages(packages);
 }
 
-// From the cover page of a book of the membership, through the chooser, to the purchase panel of a package.
-PLVMonthlyBuyViewController* openPanel(App& app, int packageRow) {
+// The membership purchase running over the cover page.
+PLVMonthlyPurchaseFlow* coverFlow(App& app) {
+    auto* cover = app.topScreen<PLVBookCoverViewController>();
+    for (QObject* child : cover ? cover->children() : QObjectList()) {
+        if (auto* flow = dynamic_cast<PLVMonthlyPurchaseFlow*>(child))
+            return flow;
+    }
+    return nullptr;
+}
+
+// From the cover page of a book of the membership to the package chooser.
+PLVMonthlyBatchSelectViewController* openChooser(App& app) {
     port<Navigator>().GotoBookCoverWithBid(kIncluded, false);
     if (!waitFor([&] { return app.topScreen<PLVBookCoverViewController>() != nullptr; }) ||
         !page::waitFor("#join-monthly") || !page::tap("#join-monthly"))
@@ -45,15 +60,18 @@ PLVMonthlyBuyViewController* openPanel(App& app, int packageRow) {
     if (!waitFor([] { return ui::isShown("monthly.chooser"); }))
         return nullptr;
     ui::settle();
+    return coverFlow(app) ? coverFlow(app)->chooser() : nullptr;
+}
+
+// On through the chooser to the purchase panel of a package.
+PLVMonthlyBuyViewController* openPanel(App& app, int packageRow) {
+    if (!openChooser(app))
+        return nullptr;
     ui::screenshot("monthly-chooser");
     if (!ui::tap(QString("monthly.package%1").arg(packageRow)) || !waitFor([] { return ui::isShown("monthly.panel"); }))
         return nullptr;
     ui::settle();
-    for (QObject* child : app.topScreen<PLVBookCoverViewController>()->children()) {
-        if (auto* flow = dynamic_cast<PLVMonthlyPurchaseFlow*>(child))
-            return flow->buyPanel();
-    }
-    return nullptr;
+    return coverFlow(app) ? coverFlow(app)->buyPanel() : nullptr;
 }
 
 // A tap on the dimmed screen above the panels.
@@ -233,30 +251,258 @@ TEST(MonthlyJourney, FailedOffersAndRefusedBuysLeaveNoMemberAndNoPanel) {
     EXPECT_EQ(app.server.site()->membership().typeOf(kUser, Clock::secondsSinceEpoch()), 0);
 }
 
-TEST(MonthlyJourney, TheMineTabOpensTheMemberBooksWhoseBarBuysTheMembership) {
+// The mine tab's membership row.
+PLVMonthlyVipViewController* openVipPage(App& app) {
+    app.tapTab(RootTab::Mine);
+    if (!ui::tap("mine.vip") || !waitFor([&] { return app.topScreen<PLVMonthlyVipViewController>() != nullptr; }))
+        return nullptr;
+    ui::settle();
+    return app.topScreen<PLVMonthlyVipViewController>();
+}
+
+TEST(MonthlyJourney, ANeverMemberJoinsOnTheVipPageAndReadsTheMemberBooks) {
+    App app;
+    app.launch();
+    app.server.deliverSwitch("monthly", true);
+    app.server.deliverSwitch("isRelease", true);
+    sellPackages(app, {{.month = 1, .moneyHundredths = 650, .beanHundredths = 3000},
+                       {.month = 3, .moneyHundredths = 1800, .beanHundredths = 4500}});
+    setBalance(app, 100);
+    PLVMonthlyVipViewController* vip = openVipPage(app);
+    ASSERT_TRUE(vip);
+    EXPECT_EQ(vip->monthlyStatusLabel()->text(), localized("StringMonthlyVipUnopen"));
+    EXPECT_EQ(pictureName(vip->crownImageView()->image()), "more_user_crown_disable_iocn");
+    EXPECT_EQ(vip->effectiveDateLabel()->text(), "");
+    EXPECT_EQ(vip->monthPayButton()->title(), localized("StringOpenMonthlyVip"));
+    const double payTop = vip->monthPayButton()->y();
+    EXPECT_EQ(vip->monthlyPrivilegeView()->y(), vip->monthlyStatusLabel()->bottom() + 45);
+    for (const QString& name : {"vip.privilege0", "vip.privilege3", "vip.books", "navbar.right"})
+        EXPECT_TRUE(ui::isShown(name)) << name.toStdString();
+    ui::screenshot("monthly-vip-unopen");
+
+    // One tap fetches one offer, whatever the reader taps while it is on its way.
+    app.server.hold(kOffer);
+    const int offers = app.server.count(kOffer);
+    ASSERT_TRUE(ui::tap("vip.pay"));
+    ASSERT_TRUE(waitFor([&] { return app.server.count(kOffer) == offers + 1; }));
+    EXPECT_TRUE(vip->isUpdatingMonthly());
+    ui::tapAt(vip->monthPayButton()->screenFrame().center());
+    app.server.release(kOffer);
+    ASSERT_TRUE(waitFor([] { return ui::isShown("monthly.chooser"); }));
+    EXPECT_EQ(app.server.count(kOffer), offers + 1);
+    EXPECT_FALSE(vip->isUpdatingMonthly());
+    EXPECT_EQ(app.analyticsEvents(140031).size(), 1);
+    ui::settle();
+    ASSERT_TRUE(ui::tap("monthly.package1"));
+    ASSERT_TRUE(waitFor([] { return ui::isShown("monthly.panel"); }));
+    ui::settle();
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_TRUE(app.shows("StringMonthlyPaySuccess"));
+    const server::Request buy = app.server.last(kBuy);
+    EXPECT_EQ(buy.param("month"), "3");
+    EXPECT_EQ(buy.param("price"), "45.0");
+    EXPECT_EQ(buy.param("beanId"), "-1");
+    EXPECT_EQ(buy.param("monthlyAutoRenewSwitch"), "1");
+
+    ASSERT_TRUE(waitFor([&] { return vip->monthlyStatusLabel()->text() == localized("StringMonthlyVipOpened"); }));
+    const PLVUserModel& user = PLVUserManager::sharedInstance().user();
+    EXPECT_EQ(vip->effectiveDateLabel()->text(), localized("StringMonthlyValidTo") + user.expiredTimeStr());
+    EXPECT_GT(user.expiredTime, Clock::secondsSinceEpoch() + 80 * 86400) << "three months ahead";
+    EXPECT_EQ(pictureName(vip->crownImageView()->image()), "more_user_crown_active_iocn");
+    EXPECT_EQ(vip->monthPayButton()->title(), localized("StringContinueToPay"));
+    EXPECT_EQ(vip->monthlyPrivilegeView()->y(), vip->monthlyStatusLabel()->bottom() + 54) << "the row moves down";
+    EXPECT_EQ(vip->monthPayButton()->y(), payTop) << "the button stays";
+    ui::screenshot("monthly-vip-alert");
+
+    // The alert's first button leads to the member books, which a member reads without the bar.
+    ASSERT_TRUE(ui::tap(localized("StringMonthlyGotoMonthlyArea")));
+    ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVMonthlyAreaViewController>() != nullptr; }));
+    ui::settle();
+    ui::screenshot("monthly-vip-opened-area");
+    auto* area = app.topScreen<PLVMonthlyAreaViewController>();
+    EXPECT_TRUE(!area->bottomView() || area->bottomView()->isHidden());
+    port<Navigator>().mainNavViewController()->popViewController(false);
+    ui::settle();
+    ui::screenshot("monthly-vip-opened");
+}
+
+TEST(MonthlyJourney, TheMemberBooksBarBuysTheMembership) {
     App app;
     app.launch();
     app.server.deliverSwitch("monthly", true);
     app.server.deliverSwitch("isRelease", true);
     sellPackages(app, {{.month = 1, .moneyHundredths = 650, .beanHundredths = 3000}});
     setBalance(app, 100);
-    app.tapTab(RootTab::Mine);
-    ASSERT_TRUE(ui::tap("mine.vip"));
+    ASSERT_TRUE(openVipPage(app));
+    ASSERT_TRUE(ui::tap("vip.books"));
     ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVMonthlyAreaViewController>() != nullptr; }));
     auto* area = app.topScreen<PLVMonthlyAreaViewController>();
     ASSERT_TRUE(page::waitFor(".row"));
     EXPECT_EQ(page::evaluate("document.querySelectorAll('.row').length").toInt(), 1) << "only the included book";
     ASSERT_TRUE(ui::isShown("monthlyArea.bar"));
+    EXPECT_EQ(area->bottomView()->height(), 48);
+    EXPECT_EQ(area->bottomView()->bottom(), area->view()->height());
+    EXPECT_TRUE(ui::isShown(localized("StringMonthlyTipTitle")));
+    EXPECT_TRUE(ui::isShown(localized("StringGotoMonthly")));
     page::screenshot("monthly-area");
 
     ASSERT_TRUE(ui::tap("monthlyArea.join"));
     ASSERT_TRUE(waitFor([] { return ui::isShown("monthly.chooser"); }));
+    ui::settle();
     ASSERT_TRUE(ui::tap("monthly.package0"));
     ASSERT_TRUE(waitFor([] { return ui::isShown("monthly.panel"); }));
     ASSERT_TRUE(ui::tap("purchase.buy"));
     ASSERT_TRUE(app.shows("StringMonthlyPaySuccess"));
     EXPECT_TRUE(waitFor([&] { return area->bottomView()->isHidden(); })) << "a member needs no bar";
     EXPECT_EQ(app.server.count(kBuy), 1);
+}
+
+TEST(MonthlyJourney, AMembershipEndingTomorrowIsToldOnceAlsoAfterARestart) {
+    const auto start = [](App& app) {
+        app.launch();
+        app.server.deliverSwitch("monthly", true);
+        app.server.site()->membership().setExpiry(kUser, Clock::secondsSinceEpoch() + 86400, false);
+        setBalance(app, 10);
+        ASSERT_EQ(PLVUserManager::sharedInstance().user().monthlyType, MonthlyType::Member);
+    };
+    launches({[&] {
+                  App app;
+                  start(app);
+                  ASSERT_TRUE(openVipPage(app));
+                  ASSERT_TRUE(app.shows("StringMonthlyWillExpired"));
+                  ui::screenshot("monthly-vip-expiry");
+                  ASSERT_TRUE(ui::tap(localized("StringToastKnown")));
+                  ui::settle();
+                  step(2s);
+                  port<Navigator>().mainNavViewController()->popViewController(false);
+                  ui::settle();
+                  ASSERT_TRUE(openVipPage(app));
+                  step(500ms);
+                  EXPECT_FALSE(ui::isShown(localized("StringMonthlyWillExpired")));
+              },
+              [&] {
+                  App app;
+                  start(app);
+                  step(2s);
+                  ASSERT_TRUE(openVipPage(app));
+                  step(500ms);
+                  EXPECT_FALSE(ui::isShown(localized("StringMonthlyWillExpired")));
+              }});
+}
+
+TEST(MonthlyJourney, TheChooserShowsThePrivilegesTheRulesAndThePackages) {
+    App app;
+    app.launch();
+    app.server.deliverSwitch("isRelease", true);
+    sellPackages(app, {{.month = 1, .moneyHundredths = 650, .beanHundredths = 3000},
+                       {.month = 3, .moneyHundredths = 1800, .beanHundredths = 4500},
+                       {.month = 12, .moneyHundredths = 6000, .beanHundredths = 15000}});
+    setBalance(app, 100);
+    PLVMonthlyBatchSelectViewController* chooser = openChooser(app);
+    ASSERT_TRUE(chooser);
+    EXPECT_EQ(chooser->curTitle(), localized("StringMonthlyOpenTitle"));
+    EXPECT_EQ(chooser->contentView()->height(), 392);
+    for (const QString& row : {"monthly.privilege0", "monthly.privilege1", "monthly.privilege2", "monthly.privilege3",
+                               "monthly.rule", "monthly.package0", "monthly.package1", "monthly.package2"})
+        EXPECT_TRUE(ui::isShown(row)) << row.toStdString();
+    EXPECT_TRUE(ui::isShown(localized("StringMonthlyBuySelectTimeTip")));
+
+    // Offline the privileges do nothing, and the rules say why they cannot open.
+    Reachability::simulate(NetworkKind::None);
+    ASSERT_TRUE(ui::tap("monthly.privilege2"));
+    ASSERT_TRUE(ui::tap("monthly.rule"));
+    EXPECT_TRUE(app.shows("StringToastNotReachableError"));
+    EXPECT_TRUE(app.topScreen<PLVBookCoverViewController>());
+    EXPECT_TRUE(app.analyticsEvents(140024).isEmpty());
+    Reachability::simulate(NetworkKind::WiFi);
+
+    ASSERT_TRUE(ui::tap("monthly.privilege2"));
+    ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVPublicWebViewController>() != nullptr; }));
+    EXPECT_EQ(app.analyticsEvents(140024).size(), 1);
+    ASSERT_TRUE(waitFor([] { return page::current() && page::current()->url().fragment() == "new"; }));
+    EXPECT_TRUE(page::current()->url().path().endsWith("/rule/monthlyPrerogative"));
+    port<Navigator>().mainNavViewController()->popViewController(false);
+    ui::settle();
+
+    ASSERT_TRUE(ui::tap("monthly.package1"));
+    ASSERT_TRUE(waitFor([] { return ui::isShown("monthly.panel"); }));
+    EXPECT_EQ(app.analyticsEvents(140017).size(), 1);
+    EXPECT_EQ(coverFlow(app)->buyPanel()->item()->month, 3);
+}
+
+TEST(MonthlyJourney, AnExpiredMemberRenewsAndNothingChosenMeansTheFirstPackage) {
+    App app;
+    app.launch();
+    app.server.deliverSwitch("isRelease", true);
+    app.server.site()->membership().setExpiry(kUser, Clock::secondsSinceEpoch() - 86400);
+    sellPackages(app, {{.month = 1,
+                        .moneyHundredths = 650,
+                        .beanHundredths = 3000,
+                        .givenType = 1,
+                        .givenAmount = 3,
+                        .givenInfo = QJsonArray{QJsonObject{{"givenType", 2}, {"givenAmount", 50}}}},
+                       {.month = 3, .moneyHundredths = 1800, .beanHundredths = 4500}});
+    setBalance(app, 100);
+    ASSERT_EQ(PLVUserManager::sharedInstance().user().monthlyType, MonthlyType::Expired);
+    PLVMonthlyBatchSelectViewController* chooser = openChooser(app);
+    ASSERT_TRUE(chooser);
+    EXPECT_EQ(chooser->curTitle(), localized("StringMonthlyRenewTitle"));
+    EXPECT_EQ(chooser->contentView()->height(), 345);
+    EXPECT_EQ(chooser->dataSelectedIndex(), -1) << "nothing is checked at first";
+    EXPECT_TRUE(ui::isShown(localized("StringMonthlyGiftBeans").arg(50)));
+    ui::screenshot("monthly-chooser-renew");
+
+    ASSERT_TRUE(ui::tap(chooser->backButton()));
+    ASSERT_TRUE(waitFor([] { return ui::isShown("monthly.panel"); }));
+    EXPECT_EQ(coverFlow(app)->buyPanel()->item()->month, 1);
+    EXPECT_EQ(coverFlow(app)->buyPanel()->curTitle(), localized("StringMonthlyRenewTitle"));
+    ui::tap("monthly.package");
+    ASSERT_TRUE(waitFor([] { return ui::isShown("monthly.chooser"); }));
+    ui::settle();
+    tapOutside();
+    EXPECT_TRUE(waitFor([&] { return !coverFlow(app); }));
+    EXPECT_FALSE(ui::isShown("monthly.chooser"));
+    EXPECT_FALSE(ui::isShown("monthly.panel"));
+}
+
+TEST(MonthlyJourney, TheCouponRowChoosesTheCouponThatTheBuyUses) {
+    App app;
+    app.launch();
+    app.server.deliverSwitch("isRelease", true);
+    sellPackages(app, {{.month = 3, .moneyHundredths = 1800, .beanHundredths = 4500}});
+    app.server.site()->membership().setCoupons(kUser, {{112, 500, Clock::secondsSinceEpoch() + 86400}});
+    setBalance(app, 100);
+    PLVMonthlyBuyViewController* panel = openPanel(app, 0);
+    ASSERT_TRUE(panel);
+    const MonthlyPtr offer = coverFlow(app)->offer();
+    ASSERT_TRUE(panel->coupon());
+    EXPECT_EQ(panel->sumPriceValue(), 40);
+
+    // The no-coupon row pays the full price; the coupon's row brings it back.
+    ASSERT_TRUE(ui::tap("monthly.coupon"));
+    ASSERT_TRUE(waitFor([] { return ui::isShown("coupon.row1"); }));
+    ui::settle();
+    ui::screenshot("monthly-coupon-chooser");
+    ASSERT_TRUE(ui::tap("coupon.row0"));
+    ASSERT_TRUE(waitFor([] { return ui::isShown("monthly.panel"); }));
+    ui::settle();
+    EXPECT_FALSE(panel->coupon());
+    EXPECT_EQ(panel->sumPriceValue(), 45);
+    ASSERT_TRUE(ui::tap("monthly.coupon"));
+    ASSERT_TRUE(waitFor([] { return ui::isShown("coupon.row1"); }));
+    ASSERT_TRUE(ui::tap("coupon.row1"));
+    ASSERT_TRUE(waitFor([] { return ui::isShown("monthly.panel"); }));
+    ui::settle();
+    ASSERT_TRUE(panel->coupon());
+    EXPECT_EQ(panel->sumPriceValue(), 40);
+
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_TRUE(app.shows("StringMonthlyPaySuccess"));
+    const server::Request buy = app.server.last(kBuy);
+    EXPECT_EQ(buy.param("beanId"), "112");
+    EXPECT_EQ(buy.param("price"), "45.0");
+    EXPECT_FALSE(offer->getBeanCouponById(112)) << "a used coupon leaves the offer";
+    EXPECT_EQ(payments::serverBalance(app.server, kUser), 6000);
 }
 
 } // namespace

@@ -1,14 +1,18 @@
 #include "CommonLibs/User/PLVUserManager.h"
 #include "Modules/BookStore/Cover/PLVBookCoverViewController.h"
+#include "Modules/Purchase/Monthly/PLVMonthlyAreaViewController.h"
 #include "Modules/Purchase/Monthly/PLVMonthlyPurchaseFlow.h"
 #include "Modules/Purchase/Monthly/PLVMonthlyShowController.h"
+#include "Modules/Purchase/Monthly/PLVMonthlyVipViewController.h"
 #include "Modules/Purchase/View/Cells/PLVBuyBottomView.h"
 #include "Platform/Services/PlatformStore.h"
 #include "Platform/System/Clock.h"
 #include "Platform/System/LifeCycle.h"
 #include "Platform/System/Port.h"
 #include "Platform/System/Reachability.h"
+#include "Platform/Ui/ImageView.h"
 #include "Platform/Ui/Label.h"
+#include "Platform/Ui/Pictures.h"
 #include "Platform/Ui/TextField.h"
 #include "Shared/Navigator.h"
 #include "support/AppHarness.h"
@@ -94,15 +98,35 @@ void expectBoughtOnce(App& app) {
 TEST(MonthlyPayJourney, TheStoreAloneRechargesBuysThePackageOnceAndShowsTheTrialDays) {
     App app;
     app.launch();
-    PLVMonthlyBuyViewController* panel = openShortPanel(app);
-    ASSERT_TRUE(panel);
-    EXPECT_EQ(panel->buttonState(), ButtonState::Recharge);
+    app.server.deliverSwitch("monthly", true);
+    app.server.site()->membership().setPackages({kPackage});
+    setBalance(app, 10);
+    app.tapTab(RootTab::Mine);
+    ASSERT_TRUE(ui::tap("mine.vip"));
+    ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVMonthlyVipViewController>() != nullptr; }));
+    ui::settle();
+    ASSERT_TRUE(ui::tap("vip.pay"));
+    ASSERT_TRUE(waitFor([] { return ui::isShown("monthly.chooser"); }));
+    ui::settle();
+    ASSERT_TRUE(ui::tap("monthly.package0"));
+    ASSERT_TRUE(waitFor([] { return ui::isShown("monthly.panel"); }));
+    ui::settle();
     ASSERT_TRUE(ui::tap("purchase.buy"));
     approveInTheSheet();
+
+    // The member books open at once, and the trial days follow a moment later.
+    ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVMonthlyAreaViewController>() != nullptr; }));
+    EXPECT_FALSE(ui::find("monthlyGrant.card"));
+    step(PLVMonthlyVipViewController::kProbationDelay - 100ms);
+    EXPECT_FALSE(ui::find("monthlyGrant.card"));
+    step(150ms);
     ASSERT_TRUE(waitFor([] { return ui::isShown("monthlyGrant.card"); }));
     step(1s);
     ui::settle();
     ui::screenshot("monthly-grant");
+    auto* head = ui::find<ImageView>("monthlyGrant.head");
+    ASSERT_TRUE(head);
+    EXPECT_EQ(pictureName(head->image()), "given_head_3");
 
     ASSERT_EQ(receiptChecks(app), 1);
     const QJsonObject check = unscrambledBody(app.server, app.server.last("/api/ios/iap"));
@@ -111,7 +135,6 @@ TEST(MonthlyPayJourney, TheStoreAloneRechargesBuysThePackageOnceAndShowsTheTrial
     EXPECT_EQ(check["month"], "1");
     EXPECT_EQ(check["monthlyAutoRenewSwitch"], "2") << "a store recharge without the outside channels";
     expectBoughtOnce(app);
-    EXPECT_FALSE(ui::isShown("monthly.panel"));
     EXPECT_TRUE(waitFor([] { return PLVUserManager::sharedInstance().isMonthlyUser(); }));
 
     // The card counts the three days and names the new end of the membership.
@@ -121,7 +144,8 @@ TEST(MonthlyPayJourney, TheStoreAloneRechargesBuysThePackageOnceAndShowsTheTrial
     EXPECT_EQ(days->text(),
               localized("StringMonthlyProbation1") + " " + phrase + " " + localized("StringMonthlyProbation2"));
     EXPECT_TRUE(ui::isShown(localized("StringMonthlyProbationTitle")));
-    EXPECT_TRUE(ui::find<Label>("monthlyGrant.expiry")->text().startsWith(localized("StringMonthlyProbation3")));
+    EXPECT_EQ(ui::find<Label>("monthlyGrant.expiry")->text(),
+              localized("StringMonthlyProbation3") + " " + PLVUserManager::sharedInstance().user().expiredTimeStr());
     ASSERT_TRUE(ui::tap("monthlyGrant.ok"));
     EXPECT_TRUE(waitFor([] { return !ui::find("monthlyGrant.card"); })) << "the card goes and frees itself";
 }

@@ -67,6 +67,10 @@ public:
     QString userRegisterAgreementHost() const { return pageHost("rule", "agreement", "userRegisterAgreementHost"); }
     QString rechargeRuleHost() const { return pageHost("rule", "rechargeRule", "rechargeRuleHost"); }
     QString monthlyAreaHost() const { return pageHost("bookstore", "monthly", "innerMonthlyAreaHost"); }
+    QString monthlyRuleHost() const { return pageHost("rule", "monthlyRule", "innerMonthlyRuleHost"); }
+    QString monthlyPrerogativeHost() const {
+        return pageHost("rule", "monthlyPrerogative", "innerMonthlyPrerogativeHost");
+    }
     // The addresses of all pages that the server has delivered.
     QStringList deliveredPageHosts() const;
 

@@ -1,5 +1,6 @@
 #include "Modules/Comments/PLVStarScoreView.h"
 
+#include "CommonLibs/Statistics/Statistics.h"
 #include "Platform/Ui/Pictures.h"
 #include "Platform/Ui/Touch.h"
 
@@ -17,6 +18,12 @@ PLVStarScoreView::PLVStarScoreView(const QRectF& frame)
 void PLVStarScoreView::updateStarScore(int score) {
     m_currentIndex = std::clamp(score, 0, kStarNum);
     setNeedsDisplay();
+    reportClick(180006, Stat::Click_BookComments_Star, Stat::PageView_BookComments);
+}
+
+// A finger dragged past the last star lights more stars beyond it until it lifts.
+QMarginsF PLVStarScoreView::drawingOverflow() const {
+    return {0, 0, kOverflowStars * (kStarSpace + kStarWidth), 0};
 }
 
 void PLVStarScoreView::draw(QPainter& painter, const QRectF& rect) {
@@ -24,7 +31,7 @@ void PLVStarScoreView::draw(QPainter& painter, const QRectF& rect) {
     const auto square = [&](int star) { return QRectF(star * (kStarSpace + kStarWidth), top, kStarWidth, kStarWidth); };
     for (int star = 0; star < kStarNum; ++star)
         painter.drawImage(square(star), m_starImage);
-    for (int star = 0; star < std::min(m_currentIndex, kStarNum); ++star)
+    for (int star = 0; star < std::min(m_currentIndex, kStarNum + kOverflowStars); ++star)
         painter.drawImage(square(star), m_starImageHighlight);
 }
 

@@ -12,15 +12,18 @@ public:
     static constexpr int kStarNum = 5;
     static constexpr double kStarWidth = 32;
     static constexpr double kStarSpace = 4;
+    // How many stars past the fifth a drag can light, which is as far as a phone's width reaches.
+    static constexpr int kOverflowStars = 6;
 
     explicit PLVStarScoreView(const QRectF& frame);
 
     int currentIndex() const { return m_currentIndex; }
-    // Kept between 0 and 5.
+    // Kept between 0 and 5. Each call counts as a tap on the stars in the statistics.
     void updateStarScore(int score);
 
 protected:
     void draw(QPainter& painter, const QRectF& rect) override;
+    QMarginsF drawingOverflow() const override;
     void touchBegan(const Touch& touch) override;
     void touchMoved(const Touch& touch) override;
     void touchEnded(const Touch& touch) override;

@@ -1,19 +1,24 @@
 #include "Modules/Comments/PLVStoreCommentViewController.h"
 
 #include "CommonLibs/Network/PLVNetWorkManager.h"
+#include "CommonLibs/Statistics/Statistics.h"
 #include "CommonLibs/User/PLVUserManager.h"
+#include "Modules/Comments/PLVEmojiBoardView.h"
+#include "Modules/Comments/PLVEmojiTextView.h"
 #include "Modules/Comments/PLVStarScoreView.h"
 #include "Modules/Comments/PLVStoreCommentKeyRequest.h"
 #include "Modules/Comments/PLVStoreCommentRequests.h"
 #include "Platform/System/Clock.h"
 #include "Platform/System/Resources.h"
 #include "Platform/System/UserDefaults.h"
+#include "Platform/Ui/Animation.h"
+#include "Platform/Ui/Button.h"
 #include "Platform/Ui/Colors.h"
 #include "Platform/Ui/Fonts.h"
 #include "Platform/Ui/Label.h"
 #include "Platform/Ui/NavigationController.h"
+#include "Platform/Ui/Pictures.h"
 #include "Platform/Ui/Screen.h"
-#include "Platform/Ui/TextView.h"
 #include "Shared/Theme/PLVAppThemeManager.h"
 #include "Shared/Theme/PLVGlobalParameterDefine.h"
 #include "Shared/Toast/PLVToastManager.h"
@@ -36,6 +41,12 @@ constexpr double kMargin = 15;
 // Below this many characters left the counter shows.
 constexpr int kCounterShownFrom = 10;
 constexpr Duration kFinishDelay = 500ms;
+constexpr double kIconSize = 24;
+constexpr double kSwitchWidth = 32;
+constexpr double kSwitchHeight = 40;
+// The board's own bar strip, under which its pages start.
+constexpr double kBoardTopStrip = 40;
+constexpr Duration kBoardSlide = 300ms;
 
 QString textOf(const QJsonObject& object, const char* key) {
     const QJsonValue value = object.value(key);
@@ -74,7 +85,7 @@ void PLVStoreCommentViewController::viewDidLoad() {
     auto* line = panel->add<View>(QRectF(0, kStarRowHeight + 1, width, hairline()));
     line->setBackgroundColor(colorWithHex(0xe2e2e2));
 
-    m_textView = panel->add<TextView>(QRectF(0, line->frame().bottom() + kTextTop, width, kTextHeight));
+    m_textView = panel->add<PLVEmojiTextView>(QRectF(0, line->frame().bottom() + kTextTop, width, kTextHeight));
     m_textView->setName("comment.text");
     m_textView->setFont(appFont(16));
     m_textView->setTextColor(colorWithHex(0x333333));
@@ -86,15 +97,37 @@ void PLVStoreCommentViewController::viewDidLoad() {
         return characterCount(change.result) <= kMaximumWordCount;
     };
     connect(m_textView, &TextInput::textEdited, this, [this] { textChanged(); });
+    // The keyboard coming up sends the board away.
+    connect(m_textView, &TextInput::didBeginEditing, this, [this] {
+        m_iconButton->setSelected(false);
+        showEmojiBoard(false);
+    });
 
-    m_writeWordCount = panel->add<Label>(QRectF(kMargin, kPanelHeight - kMargin - kCounterHeight, 50, kCounterHeight),
+    const QRectF icon(width - kMargin - kIconSize, kPanelHeight - kMargin - kIconSize, kIconSize, kIconSize);
+    m_iconButton = panel->add<Button>(icon);
+    m_iconButton->setImage(picture("comment_icon_board"));
+    m_iconButton->setImage(picture("comment_word_board"), ControlState::Selected);
+    m_iconButton->setUserInteractionEnabled(false);
+    auto* iconSwitch = panel->add<Button>(
+        QRectF(width - kMargin - kSwitchWidth, m_textView->frame().bottom() + 1, kSwitchWidth, kSwitchHeight));
+    iconSwitch->setName("comment.emojiSwitch");
+    iconSwitch->onClick([this] { iconButtonClicked(); });
+
+    m_writeWordCount = panel->add<Label>(QRectF(kMargin, icon.center().y() - kCounterHeight / 2, 50, kCounterHeight),
                                          QString(), appFont(12), colorWithHex(0xcccccc));
     m_writeWordCount->setName("comment.counter");
     m_writeWordCount->setHidden(true);
     auto* bottomLine = view()->add<View>(QRectF(0, panel->frame().bottom() + 1, width, hairline()));
     bottomLine->setBackgroundColor(colorWithHex(0xe2e2e2));
 
-    m_textView->setText(UserDefaults::value(kDraftText).toString());
+    m_emojiView = view()->add<PLVEmojiBoardView>(QRectF(0, view()->height(), width, PLVEmojiBoardView::kBoardHeight),
+                                                 kBoardTopStrip);
+    m_emojiView->setBackgroundColor(colorWithHex(0xf9f9f9));
+    m_emojiView->setHidden(true);
+    m_emojiView->emojiDidSelected([this](const PLVEmojiItem& item) { m_textView->insertEmoji(item); });
+
+    const QVariant draft = UserDefaults::value(kDraftText);
+    m_textView->setEmojiText(draft.typeId() == QMetaType::QString ? draft.toString() : QString());
     m_starScoreView->updateStarScore(UserDefaults::value(kDraftScore).toInt());
     writeCountTip();
     updateSendState();
@@ -108,18 +141,49 @@ void PLVStoreCommentViewController::viewWillDisappear(bool animated) {
         storeDraft();
 }
 
+void PLVStoreCommentViewController::iconButtonClicked() {
+    m_iconButton->setSelected(!m_iconButton->isSelected());
+    if (m_iconButton->isSelected()) {
+        view()->endEditing();
+        showEmojiBoard(true);
+        reportClick(180007, Stat::Click_BookComments_ChangeEmoji, Stat::PageView_BookComments);
+    } else {
+        m_textView->beginEditing();
+        reportClick(180008, Stat::Click_BookComments_ChangeKeyboard, Stat::PageView_BookComments);
+    }
+}
+
+// Shown, the board stands at the bottom of the screen; hidden, just below it. Its place never depends on where an
+// earlier slide left it.
+void PLVStoreCommentViewController::showEmojiBoard(bool shown) {
+    const double top = view()->height() - (shown ? PLVEmojiBoardView::kBoardHeight : 0);
+    if (shown) {
+        m_emojiView->setHidden(false);
+        view()->bringSubviewToFront(m_emojiView);
+    }
+    animate(
+        kBoardSlide, [this, top] { m_emojiView->setY(top); }, this,
+        [this](bool) {
+            if (!m_iconButton->isSelected())
+                m_emojiView->setHidden(true);
+        });
+}
+
 void PLVStoreCommentViewController::storeDraft() {
-    UserDefaults::setValue(kDraftText, m_textView->text());
+    UserDefaults::setValue(kDraftText, m_textView->emojiText());
     UserDefaults::setValue(kDraftScore, m_starScoreView->currentIndex());
 }
 
 void PLVStoreCommentViewController::textChanged() {
+    writeCountTip();
+    m_textView->updateMaxInput(kMaximumWordCount);
     writeCountTip();
     updateSendState();
 }
 
 void PLVStoreCommentViewController::writeCountTip() {
     const int left = kLimitWordCount - characterCount(m_textView->text());
+    // At the very most the view takes the counter keeps on counting down.
     m_writeWordCount->setHidden(left > kCounterShownFrom);
     m_writeWordCount->setText(QString::number(left));
     m_writeWordCount->setTextColor(colorWithHex(left < 0 ? 0xf30034 : 0xcccccc));
@@ -131,11 +195,21 @@ void PLVStoreCommentViewController::updateSendState() {
     m_titleview->setRightItemEnabled(enabled);
 }
 
+void PLVStoreCommentViewController::failed(const QString& toast) {
+    if (!toast.isEmpty())
+        PLVToastManager::showNoticeToastWithName(toast, PLVToastMark::Error, view());
+    reportClick(180011, Stat::Click_BookComments_SendCommentFaild, Stat::PageView_BookComments);
+    finishAttempt();
+}
+
 void PLVStoreCommentViewController::sendComments() {
     if (m_isSending)
         return;
-    if (!PLVNetWorkManager::isReachable())
+    reportClick(180009, Stat::Click_BookComments_SendComment, Stat::PageView_BookComments);
+    if (!PLVNetWorkManager::isReachable()) {
+        reportClick(180011, Stat::Click_BookComments_SendCommentFaild, Stat::PageView_BookComments);
         return PLVToastManager::showNotReachableErrorToastInView(view());
+    }
     m_isSending = true;
     m_hasRefetchedKey = false;
     if (CommentKey::stored().isEmpty())
@@ -153,14 +227,11 @@ void PLVStoreCommentViewController::sendCommentKeyRequest() {
             else
                 finishAttempt();
         },
-        [this](PLVBaseRequest&) {
-            PLVToastManager::showNoticeToastWithName("StringSendCommentFaiulure", PLVToastMark::Error, view());
-            finishAttempt();
-        });
+        [this](PLVBaseRequest&) { failed("StringSendCommentFaiulure"); });
 }
 
 void PLVStoreCommentViewController::sendCommentRequest() {
-    m_requestContent = m_textView->text();
+    m_requestContent = m_textView->emojiText();
     m_requestScore = QString::number(m_starScoreView->currentIndex());
     if (m_requestBookTitle.isEmpty() || m_requestBookAuthor.isEmpty())
         return finishAttempt();
@@ -184,6 +255,7 @@ void PLVStoreCommentViewController::handleAnswer(const QJsonObject& answer) {
     if (answer.value("status").toInt() == 1) {
         if (info.value("code").toString() != "200")
             return fail("StringSendCommentFaiulure");
+        reportClick(180010, Stat::Click_BookComments_SendCommentSuccess, Stat::PageView_BookComments);
         m_wasSent = true;
         UserDefaults::remove(kDraftText);
         UserDefaults::remove(kDraftScore);
@@ -200,6 +272,7 @@ void PLVStoreCommentViewController::handleAnswer(const QJsonObject& answer) {
         return;
     }
 
+    reportClick(180011, Stat::Click_BookComments_SendCommentFaild, Stat::PageView_BookComments);
     const QString code = answer.value("error_info").toObject().value("code").toString();
     if (code == CommentRefusal::kKeyRefused && !m_hasRefetchedKey) {
         m_hasRefetchedKey = true;

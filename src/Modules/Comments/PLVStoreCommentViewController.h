@@ -6,13 +6,17 @@
 
 namespace pelio {
 
+class Button;
 class Label;
 class PLVCustomNavbarView;
+class PLVEmojiBoardView;
+class PLVEmojiTextView;
 class PLVStarScoreView;
-class TextView;
 
-// Where a reader writes a review of a book: up to five stars and up to 800 characters. What is left unsent is kept as
-// the draft (one for the installation) whenever the screen goes away, and shown again the next time it opens.
+// Where a reader writes a review of a book: up to five stars and up to 800 characters, emoji among them (each counts as
+// one). What is left unsent is kept as the draft (one for the installation, emoji as their tags) whenever the screen
+// goes away, and shown again the next time it opens. A switch beside the counter trades the keyboard for the emoji
+// board.
 class PLVStoreCommentViewController : public PLVUIViewController {
 public:
     static constexpr int kLimitWordCount = 800;
@@ -36,7 +40,10 @@ protected:
     void viewWillDisappear(bool animated) override;
 
 private:
+    void iconButtonClicked();
+    void showEmojiBoard(bool shown);
     void sendComments();
+    void failed(const QString& toast);
     void sendCommentKeyRequest();
     void sendCommentRequest();
     void handleAnswer(const QJsonObject& answer);
@@ -48,7 +55,9 @@ private:
 
     PLVCustomNavbarView* m_titleview = nullptr;
     PLVStarScoreView* m_starScoreView = nullptr;
-    TextView* m_textView = nullptr;
+    PLVEmojiTextView* m_textView = nullptr;
+    Button* m_iconButton = nullptr;
+    PLVEmojiBoardView* m_emojiView = nullptr;
     Label* m_writeWordCount = nullptr;
     SendFinish m_sendfinishBlock;
     QString m_requestBookTitle;

@@ -22,7 +22,7 @@ class PaidReadingScreens : public PaidReadingPages {
     void showBillingRecords() override { push(new PLVBillingRecordsViewController); }
     void showBoughtBooks() override { push(new PLVPurchaseBooksViewController); }
     void showCouponInfo() override { push(new PLVCouponInfoViewController); }
-    void showMonthlyVip() override { port<MonthlyScreens>().showMonthlyArea(); }
+    void showMonthlyVip() override { port<MonthlyScreens>().showMonthlyVip(); }
     void showAutoBuySettings() override { push(new PLVAutoBuySetViewController); }
 };
 

@@ -2,6 +2,7 @@
 
 #include "Modules/Purchase/Monthly/PLVMonthlyAreaViewController.h"
 #include "Modules/Purchase/Monthly/PLVMonthlyPurchaseFlow.h"
+#include "Modules/Purchase/Monthly/PLVMonthlyVipViewController.h"
 #include "Modules/Purchase/PLVPurchaseManager.h"
 #include "Modules/WebPage/Books/PurchasePorts.h"
 #include "Platform/System/Port.h"
@@ -73,6 +74,9 @@ class ScreenMonthlyPurchases : public MonthlyPurchases {
 class MonthlyPages : public MonthlyScreens {
     void showMonthlyArea() override {
         port<Navigator>().mainNavViewController()->pushViewController(new PLVMonthlyAreaViewController);
+    }
+    void showMonthlyVip() override {
+        port<Navigator>().mainNavViewController()->pushViewController(new PLVMonthlyVipViewController);
     }
 };
 

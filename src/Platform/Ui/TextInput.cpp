@@ -95,12 +95,16 @@ TextInput::~TextInput() {
 // --- Text and look ---
 
 void TextInput::setText(const QString& text) {
+    replaceContent([&] { m_editor->setProperty("text", text); });
+    m_editor->setProperty("cursorPosition", m_text.size());
+}
+
+void TextInput::replaceContent(const std::function<void()>& change) {
     const QScopedValueRollback setting(m_settingText, true);
     if (isComposing())
         QGuiApplication::inputMethod()->reset();
-    m_editor->setProperty("text", text);
+    change();
     m_text = m_editor->property("text").toString();
-    m_editor->setProperty("cursorPosition", m_text.size());
     refresh();
 }
 
@@ -165,7 +169,7 @@ void TextInput::editorTextChanged() {
 
     const TextChange change = changeBetween(m_text, text, m_editor->property("cursorPosition").toInt());
     if (shouldChange && !shouldChange(change)) {
-        setText(m_text);
+        restoreRefusedEdit(m_text);
         m_editor->setProperty("cursorPosition", std::min(m_text.size(), change.start + change.length));
         return;
     }

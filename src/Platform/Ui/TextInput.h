@@ -59,7 +59,11 @@ protected:
     virtual void inputStateChanged() {} // the text, the composition or `isEditing`
     virtual void caretMoved() {}
     virtual bool handleKey(const QKeyEvent& /*event*/) { return false; }
+    // Puts back what the text was before an edit that `shouldChange` refused.
+    virtual void restoreRefusedEdit(const QString& previous) { setText(previous); }
     void clearAsUser();
+    // Changes the item's content directly, as `setText` does: asks nobody and sends no signal.
+    void replaceContent(const std::function<void()>& change);
 
     void didMoveToWindow() override;
     void touchBegan(const Touch&) override {}

@@ -49,6 +49,8 @@ public:
     virtual ~MonthlyScreens() = default;
 
     virtual void showMonthlyArea() {}
+    // The reader's membership, and the way to join or renew it.
+    virtual void showMonthlyVip() {}
 };
 
 class CouponDelivery {

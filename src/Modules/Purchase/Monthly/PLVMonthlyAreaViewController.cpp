@@ -9,9 +9,11 @@
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/Colors.h"
 #include "Platform/Ui/Fonts.h"
+#include "Platform/Ui/Label.h"
 #include "Platform/Ui/Screen.h"
 #include "Platform/Web/WebView.h"
 #include "Shared/Pop/PLVPopSpringButton.h"
+#include "Shared/Theme/PLVAppThemeManager.h"
 #include "Shared/Toast/PLVToastManager.h"
 
 namespace pelio {
@@ -48,17 +50,26 @@ void PLVMonthlyAreaViewController::creatBottomView() {
     const double width = screenWidth();
     m_bottomView = view()->add<View>(QRectF(0, screenHeight() - kBottomViewHeight, width, kBottomViewHeight));
     m_bottomView->setName("monthlyArea.bar");
-    m_bottomView->setBackgroundColor(Qt::white);
-    View* line = m_bottomView->add<View>(QRectF(0, 0, width, 0.5));
-    line->setBackgroundColor(colorWithHex(0xe5e5e5));
-    m_monthPayButton = m_bottomView->add<PLVPopSpringButton>(QRectF(15, 6, width - 30, kBottomViewHeight - 12));
+    m_bottomView->setBackgroundColor(Qt::black);
+    m_bottomView->setAlpha(0.8);
+    m_bottomView->add<Label>(QRectF(15, 0, width - 15 - kButtonWidth - 15, kBottomViewHeight),
+                             localized("StringMonthlyTipTitle"), appFont(14), Qt::white);
+    m_monthPayButton = m_bottomView->add<PLVPopSpringButton>(
+        QRectF(width - kButtonWidth - 15, (kBottomViewHeight - kButtonHeight) / 2, kButtonWidth, kButtonHeight));
     m_monthPayButton->setName("monthlyArea.join");
-    m_monthPayButton->setTitle(localized("StringMonthlyOpenToReadFree"));
-    m_monthPayButton->setFont(appFont(15));
+    m_monthPayButton->setFont(appFont(14));
     m_monthPayButton->setTitleColor(Qt::white);
-    m_monthPayButton->setBackgroundColor(colorWithHex(0x00c98d));
-    m_monthPayButton->setCornerRadius(18);
+    m_monthPayButton->setBackgroundColor(themeColor("AppCommonThemeColor", 1));
+    m_monthPayButton->setCornerRadius(6);
     m_monthPayButton->onClick([this] { monthPayButtonClick(); });
+    updateButtonTitle();
+}
+
+void PLVMonthlyAreaViewController::updateButtonTitle() {
+    // A reader whose membership has lapsed continues it; one who never joined joins.
+    m_monthPayButton->setTitle(localized(PLVUserManager::sharedInstance().user().monthlyType != MonthlyType::None
+                                             ? "StringContinueGotoMonthly"
+                                             : "StringGotoMonthly"));
 }
 
 void PLVMonthlyAreaViewController::updateMonthlyInfoSuccess() {
@@ -67,9 +78,7 @@ void PLVMonthlyAreaViewController::updateMonthlyInfoSuccess() {
     const bool member = PLVUserManager::sharedInstance().user().monthlyType == MonthlyType::Member;
     m_bottomView->setHidden(member);
     webView()->setHeight(member ? m_webviewHeight : m_webviewHeight - kBottomViewHeight);
-    m_monthPayButton->setTitle(localized(PLVUserManager::sharedInstance().user().monthlyType == MonthlyType::None
-                                             ? "StringMonthlyOpenToReadFree"
-                                             : "StringMonthlyRenewToReadFree"));
+    updateButtonTitle();
 }
 
 void PLVMonthlyAreaViewController::monthPayButtonClick() {

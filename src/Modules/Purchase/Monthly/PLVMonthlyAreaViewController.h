@@ -11,6 +11,8 @@ class PLVPopSpringButton;
 class PLVMonthlyAreaViewController : public PLVBookBaseWebViewController {
 public:
     static constexpr double kBottomViewHeight = 48;
+    static constexpr double kButtonWidth = 80;
+    static constexpr double kButtonHeight = 28;
 
     PLVMonthlyAreaViewController();
 
@@ -24,6 +26,7 @@ private:
     QString pageUrl() const;
     void creatBottomView();
     void updateMonthlyInfoSuccess();
+    void updateButtonTitle();
     void monthPayButtonClick();
 
     View* m_bottomView = nullptr;

@@ -1,10 +1,20 @@
 #include "Modules/Purchase/Monthly/PLVMonthlyBatchSelectViewController.h"
 
+#include "CommonLibs/AppInfo/PLVAppInfoManager.h"
+#include "CommonLibs/Network/PLVNetWorkManager.h"
 #include "CommonLibs/Statistics/Statistics.h"
 #include "CommonLibs/User/PLVUserManager.h"
 #include "Modules/Purchase/View/Cells/PLVBatchSelectCell.h"
+#include "Modules/Purchase/View/Cells/PLVMonthlyIntroduceCell.h"
+#include "Modules/Purchase/View/Cells/PLVMonthlyTipCell.h"
+#include "Modules/WebPage/PLVPublicWebViewController.h"
+#include "Platform/System/Port.h"
+#include "Platform/System/Queues.h"
 #include "Platform/System/Resources.h"
+#include "Platform/Ui/NavigationController.h"
 #include "Platform/Ui/Screen.h"
+#include "Shared/Navigator.h"
+#include "Shared/Toast/PLVToastManager.h"
 
 namespace pelio {
 
@@ -12,6 +22,10 @@ namespace {
 
 // The analytics numbers of the package rows run on from this one; the fifth stands for every later row.
 constexpr int kFirstPackageEvent = 140016;
+constexpr int kPrivilegeEvent = 140024;
+constexpr int kRuleEvent = 140025;
+// The title bar's shadow shows once the list has moved further than this.
+constexpr double kScrolledBeyond = 8;
 
 // The click names of the first four package rows; later rows share one.
 QString clickName(int row) {
@@ -63,19 +77,20 @@ void PLVMonthlyBatchSelectViewController::initContentView() {
     m_tableView->setSource(this);
     m_tableView->setAllowsMultipleSelection(false);
     m_tableView->setSeparatorColor(Qt::transparent);
-    m_tableView->setContentInset(QMarginsF(0, kListInset, 0, kListInset));
     QObject::connect(m_tableView, &ListView::didSelect, this, [this](IndexPath path) {
         m_tableView->deselect(path);
         didSelectRow(path.row);
     });
+    QObject::connect(m_tableView, &ScrollView::scrolled, this, [this] { scrolled(); });
     contentView()->addSubview(m_tableView);
     configDisplayMode(m_displayMode->isNight());
     setTableContentHeight();
 }
 
 void PLVMonthlyBatchSelectViewController::setTableContentHeight() {
-    const double wanted = std::clamp(kRowHeight * static_cast<double>(m_dataArray.size()) + 2 * kListInset,
-                                     minContentViewHeight - titleBarHeight(), maxContentViewHeight - titleBarHeight());
+    const double rows = kTopRowsHeight + kRowHeight * static_cast<double>(m_dataArray.size()) + kListBottom;
+    const double wanted =
+        std::clamp(rows, minContentViewHeight - titleBarHeight(), maxContentViewHeight - titleBarHeight());
     m_tableView->setHeight(wanted);
     setContentHeight(wanted + titleBarHeight());
     if (contentView())
@@ -95,32 +110,53 @@ void PLVMonthlyBatchSelectViewController::configDisplayMode(bool night) {
 }
 
 int PLVMonthlyBatchSelectViewController::rowCount(TableView&, int) {
-    return static_cast<int>(m_dataArray.size());
+    return static_cast<int>(m_dataArray.size()) + topCellCount;
 }
 
-std::optional<double> PLVMonthlyBatchSelectViewController::rowHeight(TableView&, IndexPath) {
+std::optional<double> PLVMonthlyBatchSelectViewController::rowHeight(TableView&, IndexPath path) {
+    if (path.row == 0)
+        return PLVMonthlyIntroduceCell::kCellHeight;
+    if (path.row == 1)
+        return PLVMonthlyTipCell::kCellHeight;
     return kRowHeight;
 }
 
 TableViewCell* PLVMonthlyBatchSelectViewController::cellForRow(TableView& table, IndexPath path) {
+    if (path.row == 0) {
+        auto* cell = table.dequeueAs<PLVMonthlyIntroduceCell>("monthlyIntroduceCellItem", m_displayMode);
+        cell->setName("monthly.introduce");
+        cell->delegate = [this](int type) { introduceCellClickWithType(type); };
+        cell->adaptDisplayMode(m_displayMode);
+        return cell;
+    }
+    if (path.row == 1) {
+        auto* cell = table.dequeueAs<PLVMonthlyTipCell>("monthlyTipCellItem", m_displayMode);
+        cell->setName("monthly.tip");
+        cell->delegate = [this] { ruleButtonClicked(); };
+        cell->adaptDisplayMode(m_displayMode);
+        return cell;
+    }
+    const int package = path.row - topCellCount;
     auto* cell = table.dequeueAs<PLVBatchSelectCell>("batchSelectCellItem", m_displayMode);
     cell->setWidth(screenWidth());
-    cell->itemMonthly = m_dataArray.value(path.row);
+    cell->itemMonthly = m_dataArray.value(package);
     cell->isChosen = cell->itemMonthly && cell->itemMonthly->index == m_dataSelectedIndex;
-    cell->isTop = path.row == 0;
-    cell->isBottom = path.row + 1 == m_dataArray.size();
-    cell->setName(QString("monthly.package%1").arg(path.row));
+    cell->isTop = package == 0;
+    cell->isBottom = package + 1 == m_dataArray.size();
+    cell->setName(QString("monthly.package%1").arg(package));
     cell->updateMonthlyViewWithConfig();
     cell->adaptDisplayMode(m_displayMode);
     return cell;
 }
 
 void PLVMonthlyBatchSelectViewController::didSelectRow(int row) {
-    const MonthlyItemPtr item = m_dataArray.value(row);
-    if (!item)
+    const int package = row - topCellCount;
+    const MonthlyItemPtr item = m_dataArray.value(package);
+    if (package < 0 || !item)
         return;
-    reportClick(kFirstPackageEvent + std::min(row, 4), clickName(row), "ios_pv_monthly");
+    reportClick(kFirstPackageEvent + std::min(package, 4), clickName(package), "ios_pv_monthly");
     m_dataSelectedIndex = item->index;
+    m_dataSelectedBeanId = item->beanId;
     m_tableView->reloadData();
     batchSelectResult(kChose);
 }
@@ -132,6 +168,36 @@ void PLVMonthlyBatchSelectViewController::batchSelectResult(int result) {
         m_dataSelectedIndex = result == kChose ? 0 : -1;
     if (delegate)
         delegate(result, m_dataSelectedIndex);
+}
+
+void PLVMonthlyBatchSelectViewController::introduceCellClickWithType(int type) {
+    // Offline the page could not load: the button does nothing at all.
+    if (!PLVNetWorkManager::isReachable())
+        return;
+    reportClick(kPrivilegeEvent, "ios_click_monthly_privilege", "ios_pv_monthly");
+    if (NavigationController* navigation = port<Navigator>().mainNavViewController())
+        navigation->pushViewController(new PLVPublicWebViewController(
+            localized("StringMonthlyIntroduce"), PLVAppInfoManager::sharedInstance().monthlyPrerogativeHost(),
+            PLVMonthlyIntroduceButton::pageAnchor(type)));
+}
+
+void PLVMonthlyBatchSelectViewController::ruleButtonClicked() {
+    if (!PLVNetWorkManager::isReachable()) {
+        PLVToastManager::showNotReachableErrorToastInView(view());
+        return;
+    }
+    reportClick(kRuleEvent, "ios_click_monthly_rule", "ios_pv_monthly");
+    if (NavigationController* navigation = port<Navigator>().mainNavViewController())
+        navigation->pushViewController(new PLVPublicWebViewController(
+            localized("StringMonthlyRuleDescription"), PLVAppInfoManager::sharedInstance().monthlyRuleHost()));
+}
+
+void PLVMonthlyBatchSelectViewController::scrolled() {
+    const bool scrolledDown = m_tableView->contentOffset().y() > kScrolledBeyond;
+    if (scrolledDown != m_contentAtTop)
+        return;
+    m_contentAtTop = !scrolledDown;
+    onMain(this, [this, scrolledDown] { autoShowContentScollShadow(scrolledDown, true); });
 }
 
 } // namespace pelio

@@ -9,14 +9,19 @@
 
 namespace pelio {
 
-// The slide-up chooser of a membership package: the offer's packages with their months, price and gift, the chosen
-// one checked. It reports the chosen package's index, or that it was closed.
+// The slide-up chooser of a membership package: the four privileges (each opens the privileges page where it is told),
+// a hint with the way to the rules, then the offer's packages with their months, price and gift, the chosen one
+// checked. It reports the chosen package's index, or that it was closed.
 class PLVMonthlyBatchSelectViewController : public PLVSlidePanelBaseViewController, public TableSource {
 public:
     static constexpr double minContentViewHeight = 336;
     static constexpr double maxContentViewHeight = 392;
-    static constexpr double kListInset = 35;
     static constexpr double kRowHeight = 48;
+    // The privileges and the hint above the packages.
+    static constexpr int topCellCount = 2;
+    static constexpr double kTopRowsHeight = 135;
+    // Room under the last package.
+    static constexpr double kListBottom = 70;
     static constexpr int kChose = 0;
     static constexpr int kClosed = 1;
 
@@ -48,9 +53,14 @@ private:
     void setTableContentHeight();
     void didSelectRow(int row);
     void updateTitle();
+    void introduceCellClickWithType(int type);
+    void ruleButtonClicked();
+    void scrolled();
 
     MonthlyPtr m_dataInfoModel;
     qint64 m_dataSelectedIndex = -1;
+    qint64 m_dataSelectedBeanId = CouponId::kNone;
+    bool m_contentAtTop = false;
     QList<MonthlyItemPtr> m_dataArray;
     TableView* m_tableView = nullptr;
     DisplayModePtr m_displayMode;

@@ -320,6 +320,8 @@ void PLVMonthlyBuyViewController::didSelectRow(int row) {
         return;
     if (m_rows.value(row) == Row::Package)
         report(PLVMonthlyBuyResult::SelectPackage);
+    else if (m_rows.value(row) == Row::Coupon)
+        report(PLVMonthlyBuyResult::SelectCoupon);
 }
 
 // --- Buying ---

@@ -33,6 +33,7 @@ enum class PLVMonthlyBuyResult {
     Closed = 3,
     AccountChanged = 4,
     SelectPackage = 6,
+    SelectCoupon = 7,
     OfferChanged = 8,
     SelectRechargeMethod = 12, // the channels are in rechargeMethods()
 };

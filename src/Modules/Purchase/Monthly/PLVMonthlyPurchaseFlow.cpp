@@ -10,6 +10,7 @@
 #include "Modules/Purchase/PurchasePanels.h"
 #include "Modules/Purchase/PurchaseRequests.h"
 #include "Platform/System/Port.h"
+#include "Platform/System/Queues.h"
 #include "Platform/Ui/Screen.h"
 #include "Platform/Ui/ViewController.h"
 #include "Shared/Base/PLVSlidePanelTransView.h"
@@ -62,7 +63,8 @@ void PLVMonthlyPurchaseFlow::offerArrived(const MonthlyPtr& offer, OfferResult r
     switch (result) {
     case OfferResult::Received:
         m_offer = offer;
-        m_index = 0;
+        // Nothing is chosen yet: the chooser's back button takes the first package, a tap outside ends the flow.
+        m_index = -1;
         showChooser();
         return;
     case OfferResult::NoNetwork:
@@ -80,7 +82,7 @@ void PLVMonthlyPurchaseFlow::offerArrived(const MonthlyPtr& offer, OfferResult r
     }
 }
 
-void PLVMonthlyPurchaseFlow::show(PLVSlidePanelBaseViewController* panel) {
+void PLVMonthlyPurchaseFlow::show(PLVSlidePanelBaseViewController* panel, bool byPush) {
     if (!m_screen)
         return finish(false);
     if (!m_transView)
@@ -92,7 +94,7 @@ void PLVMonthlyPurchaseFlow::show(PLVSlidePanelBaseViewController* panel) {
         if (panel->view()->superview())
             panel->view()->removeFromSuperview();
         panel->removeFromParent();
-        if (panel == m_buyPanel)
+        if (byPush)
             panel->pushIntoViewController(m_screen, m_shown, m_transView, true);
         else
             panel->showInViewController(m_screen, m_shown, m_transView, true);
@@ -108,6 +110,8 @@ void PLVMonthlyPurchaseFlow::showChooser() {
             if (result == PLVMonthlyBatchSelectViewController::kClosed)
                 return finish(false);
             m_index = index;
+            const MonthlyItemPtr item = m_offer ? m_offer->getItemByIndex(index) : nullptr;
+            m_couponId = item ? item->beanId : CouponId::kNone;
             showBuyPanel();
         };
     }
@@ -115,7 +119,7 @@ void PLVMonthlyPurchaseFlow::showChooser() {
     show(m_chooser);
 }
 
-void PLVMonthlyPurchaseFlow::showBuyPanel() {
+void PLVMonthlyPurchaseFlow::showBuyPanel(bool byPush) {
     if (!m_buyPanel) {
         m_buyPanel = new PLVMonthlyBuyViewController;
         m_buyPanel->setParent(this);
@@ -125,6 +129,8 @@ void PLVMonthlyPurchaseFlow::showBuyPanel() {
                 return bought(item, m_buyPanel->retOptions());
             case PLVMonthlyBuyResult::SelectPackage:
                 return showChooser();
+            case PLVMonthlyBuyResult::SelectCoupon:
+                return showCouponChooser();
             case PLVMonthlyBuyResult::SelectRechargeMethod:
                 return showRechargeChooser();
             case PLVMonthlyBuyResult::OfferChanged:
@@ -138,10 +144,29 @@ void PLVMonthlyPurchaseFlow::showBuyPanel() {
             }
         };
     }
-    const MonthlyItemPtr item = m_offer ? m_offer->getItemByIndex(m_index) : nullptr;
-    m_buyPanel->configWithModel(m_offer, m_index, item ? item->beanId : CouponId::kNone,
-                                m_book ? m_book->bookName : QString());
-    show(m_buyPanel);
+    m_buyPanel->configWithModel(m_offer, m_index, m_couponId, m_book ? m_book->bookName : QString());
+    show(m_buyPanel, byPush);
+}
+
+void PLVMonthlyPurchaseFlow::showCouponChooser() {
+    if (!m_couponChooser) {
+        m_couponChooser = port<PurchaseCouponPanels>().makeCouponChooser();
+        if (!m_couponChooser)
+            return PLVToastManager::showNoticeToastWithName("StringFeatureNotAvailable", PLVToastMark::Error);
+        m_couponChooser->setParent(this);
+        m_couponChooser->setDelegate({this, this});
+    }
+    m_couponChooser->configureWithType(PLVBeanCouponSelectPanel::kTypeMonthly,
+                                       m_offer ? m_offer->beanInfo : QList<BeanCouponPtr>(), m_couponId, false);
+    show(m_couponChooser, true);
+}
+
+void PLVMonthlyPurchaseFlow::beanCouponSelectResult(int result, qint64 selectId) {
+    if (result == kChooserClosed)
+        return finish(false);
+    // A coupon that the offer does not list (the no-coupon row among them) means none.
+    m_couponId = m_offer && m_offer->getBeanCouponById(selectId) ? selectId : CouponId::kNone;
+    showBuyPanel(false);
 }
 
 void PLVMonthlyPurchaseFlow::showRechargeChooser() {
@@ -157,7 +182,7 @@ void PLVMonthlyPurchaseFlow::showRechargeChooser() {
             if (!self || !self->m_buyPanel)
                 return;
             self->m_buyPanel->configRechargeChannel(channel);
-            self->show(self->m_buyPanel);
+            self->show(self->m_buyPanel, false);
             self->m_buyPanel->realDoBuyTask(false);
         },
         [self = QPointer(this)](bool back) {
@@ -165,7 +190,7 @@ void PLVMonthlyPurchaseFlow::showRechargeChooser() {
                 return;
             if (!back || !self->m_buyPanel)
                 return self->finish(false);
-            self->show(self->m_buyPanel);
+            self->show(self->m_buyPanel, false);
             self->m_buyPanel->buyTaskFinished();
         });
     if (!m_rechargeChooser) {
@@ -173,10 +198,14 @@ void PLVMonthlyPurchaseFlow::showRechargeChooser() {
         return PLVToastManager::showNoticeToastWithName("StringRechargeNotAvailable", PLVToastMark::Error);
     }
     m_rechargeChooser->setParent(this);
-    show(m_rechargeChooser);
+    show(m_rechargeChooser, true);
 }
 
 void PLVMonthlyPurchaseFlow::bought(const MonthlyItemPtr& item, MonthlyBuyRetOpts options) {
+    if (boughtNotice) {
+        onMain(m_screen.data(), [notice = boughtNotice, item, options] { notice(item, options); });
+        return finish(true);
+    }
     const qint64 days = item ? item->probationTime : 0;
     finish(true);
     // Paid at the store, the trial days are the news; otherwise the purchase is told first, and the days after it.
@@ -189,15 +218,15 @@ void PLVMonthlyPurchaseFlow::bought(const MonthlyItemPtr& item, MonthlyBuyRetOpt
 }
 
 void PLVMonthlyPurchaseFlow::refetchOffer() {
-    staticGetMonthlyInfoForBook(m_book ? m_book->bookId : QString(), this,
-                                [this](const MonthlyPtr& offer, OfferResult result) {
-                                    if (result != OfferResult::Received || !m_buyPanel)
-                                        return;
-                                    m_offer = offer;
-                                    const MonthlyItemPtr item = offer->getItemByIndex(m_index);
-                                    m_buyPanel->configWithModel(offer, m_index, item ? item->beanId : CouponId::kNone,
-                                                                m_book ? m_book->bookName : QString());
-                                });
+    staticGetMonthlyInfoForBook(
+        m_book ? m_book->bookId : QString(), this, [this](const MonthlyPtr& offer, OfferResult result) {
+            if (result != OfferResult::Received || !m_buyPanel)
+                return;
+            m_offer = offer;
+            if (!offer->getBeanCouponById(m_couponId))
+                m_couponId = CouponId::kNone;
+            m_buyPanel->configWithModel(offer, m_index, m_couponId, m_book ? m_book->bookName : QString());
+        });
 }
 
 void PLVMonthlyPurchaseFlow::finish(bool bought) {

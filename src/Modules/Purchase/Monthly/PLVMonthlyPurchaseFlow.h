@@ -3,6 +3,7 @@
 #include "Modules/Purchase/Monthly/PLVMonthlyBatchSelectViewController.h"
 #include "Modules/Purchase/Monthly/PLVMonthlyBuyViewController.h"
 #include "Modules/Purchase/PLVMonthlyModel.h"
+#include "Modules/Purchase/PurchasePanels.h"
 #include "Modules/WebPage/Books/PurchasePorts.h"
 
 #include <QObject>
@@ -18,7 +19,7 @@ class ViewController;
 // Buying a membership over one screen: the offer of the book, the package chooser, the purchase panel and the notice
 // at the end. The flow belongs to the screen and ends with it; its completion runs exactly once, with whether a
 // membership was bought.
-class PLVMonthlyPurchaseFlow : public QObject {
+class PLVMonthlyPurchaseFlow : public QObject, public PLVBeanCouponSelectViewControllerDelegate {
 public:
     // Codes of the offer fetch.
     enum class OfferResult { Received = 0, Failed = 1, IdentityRefused = 2, NoNetwork = 3 };
@@ -28,6 +29,10 @@ public:
     ~PLVMonthlyPurchaseFlow() override;
 
     void start();
+    // With an offer that the screen fetched itself: straight to the package chooser.
+    void startWithOffer(const MonthlyPtr& offer) { offerArrived(offer, OfferResult::Received); }
+    // Tells of a purchase in place of the flow's own notice, with the package bought and what the purchase brought.
+    std::function<void(const MonthlyItemPtr&, MonthlyBuyRetOpts)> boughtNotice;
 
     // The offer of a book (or of none); a valid offer only with Received.
     static void staticGetMonthlyInfoForBook(const QString& bookId, const QObject* owner,
@@ -36,15 +41,18 @@ public:
     PLVMonthlyBatchSelectViewController* chooser() const { return m_chooser; }
     PLVMonthlyBuyViewController* buyPanel() const { return m_buyPanel; }
     PLVSlidePanelBaseViewController* rechargeChooser() const { return m_rechargeChooser; }
+    PLVBeanCouponSelectPanel* couponChooser() const { return m_couponChooser; }
     const MonthlyPtr& offer() const { return m_offer; }
 
 private:
     void offerArrived(const MonthlyPtr& offer, OfferResult result);
     void showChooser();
-    void showBuyPanel();
+    void showBuyPanel(bool byPush = true);
+    void showCouponChooser();
+    void beanCouponSelectResult(int result, qint64 selectId) override;
     void showRechargeChooser();
     void bought(const MonthlyItemPtr& item, MonthlyBuyRetOpts options);
-    void show(PLVSlidePanelBaseViewController* panel);
+    void show(PLVSlidePanelBaseViewController* panel, bool byPush = false);
     void refetchOffer();
     void finish(bool bought);
 
@@ -53,9 +61,12 @@ private:
     std::function<void(bool)> m_completion;
     MonthlyPtr m_offer;
     qint64 m_index = 0;
+    // The coupon that pays part of the package: the package's own at first, then the reader's choice.
+    qint64 m_couponId = CouponId::kNone;
     QPointer<PLVMonthlyBatchSelectViewController> m_chooser;
     QPointer<PLVMonthlyBuyViewController> m_buyPanel;
     QPointer<PLVSlidePanelBaseViewController> m_rechargeChooser;
+    QPointer<PLVBeanCouponSelectPanel> m_couponChooser;
     QPointer<PLVSlidePanelTransView> m_transView;
     QPointer<PLVSlidePanelBaseViewController> m_shown;
 };

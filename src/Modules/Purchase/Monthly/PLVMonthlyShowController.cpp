@@ -73,6 +73,7 @@ void PLVMonthlyShowController::initDefaultValue() {
 void PLVMonthlyShowController::allocAll() {
     PLVBeanShowBaseController::allocAll();
     allBackView()->setName("monthlyGrant.card");
+    iconImageView()->setName("monthlyGrant.head");
     m_textline1 = new Label;
     m_textline1->setName("monthlyGrant.title");
     m_textline2 = new Label;

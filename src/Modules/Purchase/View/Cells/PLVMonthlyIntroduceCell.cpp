@@ -1,0 +1,105 @@
+#include "Modules/Purchase/View/Cells/PLVMonthlyIntroduceCell.h"
+
+#include "Platform/System/Resources.h"
+#include "Platform/Ui/Fonts.h"
+#include "Platform/Ui/ImageView.h"
+#include "Platform/Ui/Label.h"
+#include "Platform/Ui/Pictures.h"
+#include "Platform/Ui/Screen.h"
+
+#include <array>
+
+namespace pelio {
+namespace {
+
+struct Privilege {
+    const char* title;
+    const char* icon;
+    const char* anchor;
+};
+
+constexpr std::array<Privilege, PLVMonthlyIntroduceButton::kTypeCount> kPrivileges{{
+    {"StringMonthlyNewIntroduct0", "buy_month_free", "#linefree"},
+    {"StringMonthlyNewIntroduct1", "buy_month_bookdiscount", "#discount"},
+    {"StringMonthlyNewIntroduct2", "buy_month_bookhighpriority", "#new"},
+    {"StringMonthlyNewIntroduct3", "buy_month_vipidentity", "#vip"},
+}};
+
+constexpr double kIconSize = 28;
+constexpr double kIconToTitle = 4;
+constexpr double kTitleHeight = 14;
+constexpr double kButtonTop = 12;
+
+bool known(int type) {
+    return type >= 0 && type < PLVMonthlyIntroduceButton::kTypeCount;
+}
+
+} // namespace
+
+PLVMonthlyIntroduceButton::PLVMonthlyIntroduceButton(const QRectF& frame, int type, DisplayModePtr displayMode)
+    : PLVPopSpringButton(frame), m_type(type) {
+    const double top = (frame.height() - kIconSize - kIconToTitle - kTitleHeight) / 2;
+    m_icon = add<ImageView>(QRectF((frame.width() - kIconSize) / 2, top, kIconSize, kIconSize));
+    m_title = add<Label>(QRectF(0, top + kIconSize + kIconToTitle, frame.width(), kTitleHeight));
+    m_title->setFont(appFont(12));
+    m_title->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    m_title->setMinimumScale(0.75);
+    m_icon->setUserInteractionEnabled(false);
+    m_title->setUserInteractionEnabled(false);
+    if (known(type)) {
+        m_title->setText(localized(kPrivileges[type].title));
+        m_icon->setImage(picture(kPrivileges[type].icon));
+    }
+    setDimsWhenHighlighted(false);
+    adaptDisplayMode(displayMode);
+    onClick([this] {
+        if (delegate)
+            delegate(m_type);
+    });
+}
+
+QString PLVMonthlyIntroduceButton::pageAnchor(int type) {
+    return known(type) ? QString(kPrivileges[type].anchor) : QString();
+}
+
+void PLVMonthlyIntroduceButton::adaptDisplayMode(const DisplayModePtr& mode) {
+    m_title->setTextColor(mode->getColor("batchNoticeText", 1));
+    m_icon->setAlpha(mode->isNight() ? 0.5 : 1);
+}
+
+PLVMonthlyIntroduceCell::PLVMonthlyIntroduceCell(DisplayModePtr displayMode) : PLVBuyBaseCell(displayMode) {
+    const double width = screenWidth();
+    setHeight(kCellHeight);
+    cellType = buyReleatedCellType::monthBuy;
+    setSelectionColor(Qt::transparent);
+    m_bgView = contentView()->add<View>(QRectF(0, 0, width, kCellHeight));
+    m_bottomLineView = m_bgView->add<View>(QRectF(0, kCellHeight - sepLineWidth(), width, sepLineWidth()));
+    for (int position = 0; position < PLVMonthlyIntroduceButton::kTypeCount; ++position) {
+        auto* button = m_bgView->add<PLVMonthlyIntroduceButton>(buttonFrame(position, width), position, displayMode);
+        button->setName(QString("monthly.privilege%1").arg(position));
+        button->delegate = [this](int type) {
+            if (delegate)
+                delegate(type);
+        };
+        m_buttons.append(button);
+    }
+    adaptDisplayMode(displayMode);
+}
+
+QRectF PLVMonthlyIntroduceCell::buttonFrame(int position, double screenWidth) {
+    const double gap = (screenWidth - PLVMonthlyIntroduceButton::kTypeCount * PLVMonthlyIntroduceButton::kWidth) / 5;
+    return QRectF(position * PLVMonthlyIntroduceButton::kWidth + (position + 1) * gap, kButtonTop,
+                  PLVMonthlyIntroduceButton::kWidth, PLVMonthlyIntroduceButton::kHeight);
+}
+
+void PLVMonthlyIntroduceCell::adaptDisplayMode(const DisplayModePtr& mode) {
+    setDisplayMode(mode);
+    m_bgView->setBackgroundColor(mode->getColor("batchCellBackground", 1));
+    setBackgroundColor(mode->getColor("batchViewBackground", 1));
+    for (PLVMonthlyIntroduceButton* button : m_buttons)
+        button->adaptDisplayMode(mode);
+    m_bottomLineView->setBackgroundColor(mode->getColor("batchCellSepratorLine", 1));
+    m_bottomLineView->setHidden(mode->isNight());
+}
+
+} // namespace pelio

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "Modules/Purchase/View/Cells/PLVBuyBaseCell.h"
+#include "Shared/Pop/PLVPopSpringButton.h"
+
+#include <functional>
+
+namespace pelio {
+
+class ImageView;
+class Label;
+
+// The four privileges of the membership, in the order they are shown.
+enum class PLVMonthlyIntroduceButtonType { FreeReading = 0, BookDiscount = 1, NewBooksFirst = 2, VipIdentity = 3 };
+
+// One privilege: its icon over its title. A tap reports the privilege.
+class PLVMonthlyIntroduceButton : public PLVPopSpringButton {
+public:
+    static constexpr double kWidth = 60;
+    static constexpr double kHeight = 54;
+    static constexpr int kTypeCount = 4;
+
+    PLVMonthlyIntroduceButton(const QRectF& frame, int type, DisplayModePtr displayMode);
+
+    // The anchor of the privileges page that tells of a privilege; empty for an unknown one.
+    static QString pageAnchor(int type);
+
+    std::function<void(int type)> delegate;
+    void adaptDisplayMode(const DisplayModePtr& mode);
+
+    int introduceType() const { return m_type; }
+    Label* titleLabel() const { return m_title; }
+
+private:
+    int m_type;
+    ImageView* m_icon;
+    Label* m_title;
+};
+
+// The first row of the package chooser: the four privileges spread evenly across the screen.
+class PLVMonthlyIntroduceCell : public PLVBuyBaseCell {
+public:
+    static constexpr double kCellHeight = 80;
+
+    explicit PLVMonthlyIntroduceCell(DisplayModePtr displayMode);
+
+    // The frame of the button at a position, on a screen of the given width: five equal gaps around four buttons.
+    static QRectF buttonFrame(int position, double screenWidth);
+
+    std::function<void(int type)> delegate;
+    void adaptDisplayMode(const DisplayModePtr& mode);
+
+    const QList<PLVMonthlyIntroduceButton*>& buttons() const { return m_buttons; }
+
+private:
+    View* m_bgView;
+    View* m_bottomLineView;
+    QList<PLVMonthlyIntroduceButton*> m_buttons;
+};
+
+} // namespace pelio
