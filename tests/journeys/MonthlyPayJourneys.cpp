@@ -12,6 +12,7 @@
 #include "Platform/System/Reachability.h"
 #include "Platform/Ui/ImageView.h"
 #include "Platform/Ui/Label.h"
+#include "Platform/Ui/NavigationController.h"
 #include "Platform/Ui/Pictures.h"
 #include "Platform/Ui/TextField.h"
 #include "Shared/Navigator.h"
@@ -212,7 +213,8 @@ TEST(MonthlyPayJourney, ThreeChannelsAreOfferedAndTheWeChatBeansBuyThePackage) {
     EXPECT_TRUE(waitFor([] { return PLVUserManager::sharedInstance().isMonthlyUser(); }));
 }
 
-// Leaving the chooser by its back button, or choosing while offline, leaves a panel that is free and can be closed.
+// Leaving the chooser by its back button, cancelling the login that a refused order asks for, or choosing while
+// offline: each leaves a panel that is free and can be closed.
 TEST(MonthlyPayJourney, BackOrOfflineFromTheChooserLeavesAPanelThatCloses) {
     App app;
     app.launch();
@@ -230,6 +232,21 @@ TEST(MonthlyPayJourney, BackOrOfflineFromTheChooserLeavesAPanelThatCloses) {
     EXPECT_FALSE(panel->isBuying());
     EXPECT_EQ(panel->buttonState(), ButtonState::Recharge);
 
+    // A WeChat order refused for the identity asks for a login; cancelling it frees the panel and retries nothing.
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_TRUE(ui::waitForView("recharge.method.2"));
+    ui::settle();
+    replyStatus(app.server, kWechatOrder, 20002);
+    ASSERT_TRUE(ui::tap("recharge.method.1"));
+    ASSERT_TRUE(ui::waitForView("login.userName"));
+    port<Navigator>().mainNavViewController()->dismiss(false);
+    ASSERT_TRUE(waitFor([&] { return !panel->isBuying(); }));
+    step(1s);
+    ui::settle();
+    EXPECT_TRUE(ui::isShown("monthly.panel"));
+    EXPECT_EQ(panel->buttonState(), ButtonState::Recharge);
+    EXPECT_EQ(app.server.count(kWechatOrder), 1);
+
     ASSERT_TRUE(ui::tap("purchase.buy"));
     ASSERT_TRUE(ui::waitForView("recharge.method.2"));
     ui::settle();
@@ -244,7 +261,7 @@ TEST(MonthlyPayJourney, BackOrOfflineFromTheChooserLeavesAPanelThatCloses) {
     EXPECT_TRUE(waitFor([] { return !ui::isShown("monthly.panel"); })) << "a tap outside still closes it";
     Reachability::simulate(NetworkKind::WiFi);
     EXPECT_EQ(app.server.count("/api/ios/iap"), 0);
-    EXPECT_EQ(app.server.count(kWechatOrder), 0);
+    EXPECT_EQ(app.server.count(kWechatOrder), 1);
 }
 
 // The server bought the package, and its answer never came: the panels go, and the kept receipt is settled on the
