@@ -259,18 +259,35 @@ void addPartnerSite(Site& site) {
                          .arg(QString(path).section(u'/', -1), pageLink(path, request), title);
         return withSession(Response::html(htmlPage("选择充值金额", links)), request.param("third_accesstoken"));
     });
-    for (const char* path : {"/r/p/pay_bj_yd_cmnet", "/r/p/pay_bj_lt", "/r/p/pay_bj_dx"}) {
-        site.partnerRoute(path, [](Site& site, const Request& request) {
-            const auto user = cookieUser(site, request);
-            if (!user)
+    // The phone bills of China Mobile and China Unicom are charged when the reader confirms; the charge is credited
+    // there, once, and the reader is sent on to the result page.
+    for (const char* path : {"/r/p/pay_bj_yd_cmnet", "/r/p/pay_bj_lt"}) {
+        site.partnerRoute(path, [path](Site& site, const Request& request) {
+            if (!cookieUser(site, request))
                 return signInPage(site);
-            static std::atomic<int> orders{0};
-            const QString order = QString("P%1%2").arg(QDateTime::currentSecsSinceEpoch()).arg(++orders);
-            const QString result =
-                QString("/r/a/tpr?orderId=%1&cm=%2&amount=%3").arg(order, kChannel, request.param("amount"));
-            return Response::html(htmlPage("确认支付", QString("<a id=\"pay\" href=\"%1\">确认支付</a>").arg(result)));
+            const QString confirm = pageLink("/r/p/paysubmit", request) + "&way=" + QString(path).section(u'_', -1);
+            return Response::html(htmlPage("确认支付", QString("<a id=\"pay\" href=\"%1\">确认支付</a>").arg(confirm)));
         });
     }
+    site.partnerRoute("/r/p/paysubmit", [](Site& site, const Request& request) {
+        const auto user = cookieUser(site, request);
+        if (!user)
+            return signInPage(site);
+        static std::atomic<int> orders{0};
+        const QString order = QString("P%1%2").arg(QDateTime::currentSecsSinceEpoch()).arg(++orders);
+        site.partner().credit(order, *user, request.param("amount").toLongLong());
+        const QString result = request.param("way") == "cmnet" ? "/r/p/pay_czjg" : "/r/a/tpr";
+        return redirect(QString("%1?orderId=%2&cm=%3&amount=%4").arg(result, order, kChannel, request.param("amount")));
+    });
+    // China Telecom bills by a text message that the reader sends.
+    site.partnerRoute("/r/p/pay_bj_dx", [](Site& site, const Request& request) {
+        if (!cookieUser(site, request))
+            return signInPage(site);
+        const QString message =
+            "sms://10659057?body=" +
+            QString::fromUtf8(QUrl::toPercentEncoding("CZ " + request.param("amount") + " " + kChannel));
+        return Response::html(htmlPage("短信支付", QString("<a id=\"sms\" href=\"%1\">发送短信</a>").arg(message)));
+    });
     site.partnerRoute("/r/a/buyTicketByTolvexPage", [](Site& site, const Request& request) {
         if (!cookieUser(site, request))
             return signInPage(site);
@@ -289,7 +306,6 @@ void addPartnerSite(Site& site) {
             const auto user = cookieUser(site, request);
             if (!user)
                 return signInPage(site);
-            site.partner().credit(request.param("orderId"), *user, request.param("amount").toLongLong());
             return Response::html(htmlPage("充值成功", "<p>余额：" + beans(site.partner().balance(*user)) + "</p>"));
         });
     }

@@ -180,7 +180,8 @@ Response iap(Site& site, const Request& request) {
     return Response::error(404);
 }
 
-// The channels a user may recharge through: the store, WeChat Pay and Tolvex; not the partner platform.
+// The channels a user may recharge through: the store, WeChat Pay and Tolvex, and the partner platform's own pages
+// while its books are switched on.
 Response rechargeList(Site& site, const Request& request) {
     const std::optional<QJsonObject> body = scrambledBody(site, request);
     if (!body)
@@ -193,7 +194,9 @@ Response rechargeList(Site& site, const Request& request) {
     const QJsonArray modes{QJsonObject{{"name", "商店"}, {"modeId", "6"}},
                            QJsonObject{{"name", "微信"}, {"modeId", "4"}},
                            QJsonObject{{"name", "Tolvex"}, {"modeId", "1"}}};
-    return status(site, 200, {{"payModes", modes}, {"miguPay", 0}, {"hints", QJsonObject{{"FBHintBottom", ""}}}});
+    const bool partner = site.appInfo().value("configinfo").toObject().value("enableMiguBook").toBool();
+    return status(site, 200,
+                  {{"payModes", modes}, {"miguPay", partner ? 1 : 0}, {"hints", QJsonObject{{"FBHintBottom", ""}}}});
 }
 
 Response info(Site& site, const Request& request) {

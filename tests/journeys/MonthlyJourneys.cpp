@@ -1,4 +1,5 @@
 #include "CommonLibs/User/PLVUserManager.h"
+#include "Content/ReaderData/EKODataManager.h"
 #include "Modules/BookStore/Cover/PLVBookCoverViewController.h"
 #include "Modules/Purchase/Monthly/PLVMonthlyAreaViewController.h"
 #include "Modules/Purchase/Monthly/PLVMonthlyPurchaseFlow.h"
@@ -13,11 +14,16 @@
 #include "Platform/Ui/Label.h"
 #include "Platform/Ui/NavigationController.h"
 #include "Platform/Ui/Pictures.h"
+#include "Reader/Pages/EKOReadPageNormalViewController.h"
+#include "Reader/Pages/NVKPurchaseView.h"
+#include "Reader/Pages/PagePurchase.h"
+#include "Reader/Root/NVKRootViewController.h"
 #include "Shared/Navigator.h"
 #include "Shared/Pop/PLVPopSpringButton.h"
 #include "support/AppHarness.h"
 #include "support/AppPages.h"
 #include "support/AppPayments.h"
+#include "support/AppReader.h"
 
 #include <cmath>
 
@@ -503,6 +509,60 @@ TEST(MonthlyJourney, TheCouponRowChoosesTheCouponThatTheBuyUses) {
     EXPECT_EQ(buy.param("price"), "45.0");
     EXPECT_FALSE(offer->getBeanCouponById(112)) << "a used coupon leaves the offer";
     EXPECT_EQ(payments::serverBalance(app.server, kUser), 6000);
+}
+
+TEST(MonthlyJourney, TheReaderNamesABookOutsideTheMembershipAndShowsAnIncludedOneInFull) {
+    App app;
+    app.launch();
+    app.server.deliverSwitch("monthly", true);
+    app.server.deliverSwitch("isRelease", true);
+    sellPackages(app, {{.month = 1, .moneyHundredths = 650, .beanHundredths = 3000}});
+    setBalance(app, 100);
+    reading::open(app, app.addServerBook(kIncluded));
+    ASSERT_TRUE(reading::reader().gotoChapter(reading::hub().chapterByIndex(3)));
+    ASSERT_TRUE(waitFor([] { return reading::place().first == 3; }));
+    reading::waitForPage();
+    const auto monthlyButton = [] {
+        EKOReadPageNormalViewController* page = reading::reader().currentReadPageViewController();
+        NVKPurchaseView* view = page ? page->purchase().purchaseView() : nullptr;
+        return view && ui::isShown(view->monthlyButton()) ? view->monthlyButton() : nullptr;
+    };
+    ASSERT_TRUE(waitFor([&] { return monthlyButton() != nullptr; }));
+    ASSERT_TRUE(reading::hub().readingChapter->previewMode);
+    const auto openPanelInReader = [&] {
+        ui::settle();
+        return ui::tap(monthlyButton()) && waitFor([] { return ui::isShown("monthly.chooser"); }) &&
+               (ui::settle(), ui::tap("monthly.package0")) && waitFor([] { return ui::isShown("monthly.panel"); }) &&
+               (ui::settle(), true);
+    };
+
+    // The server no longer counts the book in: the buy tap names it and sends nothing.
+    app.server.site()->library().find(kIncluded)->isMonthly = false;
+    ASSERT_TRUE(openPanelInReader());
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_TRUE(app.shows("StringMonthlyBuyViewMonthlyBooks"));
+    EXPECT_TRUE(ui::isShown(localized("StringMonthlyBuyContinueOpen")));
+    EXPECT_TRUE(ui::isShown(localized("StringCommonCancel")));
+    EXPECT_EQ(app.server.count(kBuy), 0);
+    ASSERT_TRUE(ui::tap(localized("StringMonthlyBuyViewMonthlyBooks")));
+    ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVMonthlyAreaViewController>() != nullptr; }));
+    EXPECT_EQ(app.analyticsEvents(140036).size(), 1);
+    auto* area = app.topScreen<PLVMonthlyAreaViewController>();
+    ASSERT_TRUE(area->bottomView());
+    EXPECT_EQ(area->bottomView()->height(), 48);
+    EXPECT_FALSE(ui::isShown("monthly.panel"));
+    port<Navigator>().mainNavViewController()->popViewController(false);
+    ui::settle();
+
+    // A book that the membership takes in reads on in full once it is bought.
+    app.server.site()->library().find(kIncluded)->isMonthly = true;
+    ASSERT_TRUE(openPanelInReader());
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_TRUE(app.shows("StringMonthlyPaySuccess"));
+    EXPECT_EQ(app.server.count(kBuy), 1);
+    EXPECT_TRUE(waitFor([&] { return !monthlyButton(); })) << PLVUserManager::sharedInstance().isMonthlyUser();
+    EXPECT_FALSE(reading::hub().readingChapter->previewMode);
+    ui::screenshot("monthly-reader-full");
 }
 
 } // namespace

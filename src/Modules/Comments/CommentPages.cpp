@@ -124,14 +124,6 @@ void PLVCommentListViewController::callListShowDetailComment(const Dictionary& r
     openCommentThread(navigationController(), request);
 }
 
-PLVCommentDetailViewController::PLVCommentDetailViewController(const QString& url) : m_url(url) {}
-
-void PLVCommentDetailViewController::viewDidLoad() {
-    PLVWebViewController::viewDidLoad();
-    showTitleView(localized("StringBookCommentListTitleText"), WebViewOption::History);
-    loadWebViewWithUrlString(m_url);
-}
-
 PLVMyCommentsViewController::PLVMyCommentsViewController() = default;
 
 void PLVMyCommentsViewController::viewDidLoad() {

@@ -12,6 +12,7 @@
 #include "Modules/MoreTabClasses/PLVAboutViewController.h"
 #include "Modules/MoreTabClasses/PLVSettingViewController.h"
 #include "Modules/MoreTabClasses/PLVStretchHeaderCover.h"
+#include "Modules/Purchase/PurchasePanels.h"
 #include "Modules/WebPage/PLVPublicWebViewController.h"
 #include "Platform/System/Queues.h"
 #include "Platform/System/Resources.h"
@@ -138,7 +139,9 @@ int PLVMoreTabRootViewController::chargeOptions() {
     // The membership row waits for the membership's pages.
     const bool monthly = info.supportMonthly() && isPortConnected<MonthlyScreens>();
     const int own = info.isChargedAppVer() ? (monthly ? kOwnWallet | kMonthly : kOwnWallet) : 0;
-    return (info.enableMiguBook() ? kPartnerWallet : 0) | own;
+    // The partner's balance waits for the partner's pages.
+    const bool partner = info.enableMiguBook() && isPortConnected<PartnerRechargePages>();
+    return (partner ? kPartnerWallet : 0) | own;
 }
 
 PLVMoreTabRootViewController::PLVMoreTabRootViewController() {
@@ -618,7 +621,7 @@ void PLVMoreTabRootViewController::updatePocketView() {
         return;
     const PLVAppInfoManager& info = PLVAppInfoManager::sharedInstance();
     UserWallet& wallet = PLVUserManager::sharedInstance().wallet();
-    m_pocketView.hiddenPelioPocketView(!info.isChargedAppVer(), !info.enableMiguBook());
+    m_pocketView.hiddenPelioPocketView(!info.isChargedAppVer(), !(m_appChargeOpt & kPartnerWallet));
     m_pocketView.setCacheBeanRemain(wallet.balance());
     m_pocketView.setCacheBookCoupons(wallet.miGubalance());
     m_pocketView.setCacheCoupons(wallet.beanCouponCount());
@@ -635,6 +638,18 @@ void PLVMoreTabRootViewController::userRechargeAction() {
                                        ? RechargeKind::WithPartnerEntry
                                        : RechargeKind::WithoutPartnerEntry,
                                    false);
+}
+
+void PLVMoreTabRootViewController::pocketViewMiguCouponClicked() {
+    if (!(m_appChargeOpt & kPartnerWallet))
+        return;
+    PLVUserManager::sharedInstance().autoCheckLogin(this, [this] {
+        doCheckUserValidAndUpdateBalance([] {
+            PLVUserManager::sharedInstance().wallet().getMIGuBalance();
+            port<PartnerRechargePages>().showPartnerBalance();
+            reportClick(60005, Stat::Click_Mine_MiguCoupons, Stat::PageView_MineTab);
+        });
+    });
 }
 
 void PLVMoreTabRootViewController::pocketViewBeanRemainClicked() {

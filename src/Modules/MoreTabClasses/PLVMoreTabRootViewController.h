@@ -64,6 +64,7 @@ private:
 
     void updatePocketView();
     void userRechargeAction();
+    void pocketViewMiguCouponClicked() override;
     void pocketViewBeanRemainClicked() override;
     void pocketViewCouponsClicked() override;
     void pocketViewRetryClicked() override;

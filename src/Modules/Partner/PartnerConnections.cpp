@@ -5,8 +5,13 @@
 #include "CommonLibs/User/UserPorts.h"
 #include "Content/PartnerContent.h"
 #include "Modules/Partner/PLVMiguDataManager.h"
+#include "Modules/Partner/Recharge/PLVMiguRechargeContainerViewController.h"
+#include "Modules/Partner/Recharge/PLVMiguRechargeViewController.h"
+#include "Modules/Partner/Recharge/PLVMyMiguBalanceViewController.h"
 #include "Platform/System/Port.h"
 #include "Platform/System/Reachability.h"
+#include "Platform/Ui/NavigationController.h"
+#include "Shared/Navigator.h"
 #include "Shared/Ports/LaterFeatures.h"
 
 namespace pelio {
@@ -64,7 +69,16 @@ class PartnerUserSession : public PartnerSession {
     }
 
     // Our server first; the partner itself when our server answered without a balance.
-    void fetchBalance(std::function<void(std::optional<double>)> completion) override { fetch(false, completion); }
+    // A user without a token yet is signed in first.
+    void fetchBalance(std::function<void(std::optional<double>)> completion) override {
+        if (!PLVMiguToken::current().isEmpty())
+            return fetch(false, completion);
+        PLVMiguDataManager::sharedInstace().loginMiGu([this, completion](bool signedIn) {
+            if (!signedIn || PLVMiguToken::current().isEmpty())
+                return completion(std::nullopt);
+            fetch(false, completion);
+        });
+    }
 
     void clearCookies() override { PLVMiguDataManager::sharedInstace().clearMiguDomainCookie(); }
     void clearAllPurchaseInfos() override { PLVMiguDataManager::sharedInstace().clearAllPurchaseInfos(); }
@@ -97,12 +111,59 @@ class PartnerBookOpening : public PartnerReading {
     }
 };
 
+// Tells the opener of a recharge page its outcome, once: what the page reported, or that nothing finished when the
+// page went without a word or never opened.
+class RechargeReport : public QObject, public MiguRechargeDelegate {
+public:
+    explicit RechargeReport(std::function<void(bool)> completion) : m_completion(std::move(completion)) {}
+    ~RechargeReport() override { report(false); }
+
+    void miguRechargeResult(bool finished, int) override { report(finished); }
+
+private:
+    void report(bool finished) {
+        if (auto completion = std::exchange(m_completion, {}))
+            completion(finished);
+    }
+
+    std::function<void(bool)> m_completion;
+};
+
+class PartnerPages : public PartnerRechargePages {
+    void showPartnerRecharge(std::function<void(bool recharged)> completion) override {
+        auto* report = new RechargeReport(std::move(completion));
+        PLVMiguRechargeViewController::autoCheckTokenAndShowOnNavVC(
+            port<Navigator>().mainNavViewController(), {report, report}, [report](PLVMiguRechargeViewController* page) {
+                if (page)
+                    report->setParent(page);
+                else
+                    delete report;
+            });
+    }
+
+    void showPartnerBalance() override {
+        if (NavigationController* navigation = port<Navigator>().mainNavViewController())
+            navigation->pushViewController(new PLVMyMiguBalanceViewController);
+    }
+
+    PLVSlidePanelBaseViewController* makePartnerRechargePanel(const QString& title, bool night,
+                                                              WeakDelegate<MiguRechargeDelegate> delegate) override {
+        auto* panel = new PLVMiguRechargeContainerViewController;
+        panel->setDelegate(delegate);
+        panel->configCurTitle(title);
+        panel->configDisplayMode(night);
+        return panel;
+    }
+};
+
 } // namespace
 
 void connectPartner() {
     static PartnerBooks books;
     static PartnerUserSession session;
     static PartnerBookOpening opening;
+    static PartnerPages pages;
+    connectPort<PartnerRechargePages>(&pages);
     connectPort<PartnerContent>(&books);
     connectPort<PartnerSession>(&session);
     connectPort<PartnerReading>(&opening);

@@ -675,6 +675,8 @@ void PLVPurchaseManager::showRechargeView() {
         return;
     if (!PLVNetWorkManager::isReachable())
         return PLVToastManager::showNotReachableErrorToastInView();
+    if (m_miguMode)
+        return pushMiguRechargePanel();
 
     PLVUserManager::sharedInstance().autoCheckLogin(this, [this] {
         if (m_status != Status::Buying)
@@ -732,6 +734,18 @@ void PLVPurchaseManager::pushRechargePanel(int channel) {
         m_rechargeViewController->deleteLater();
     m_rechargeViewController = port<PurchaseRechargePanels>().makeRechargePanel(
         channel, titleText(), m_isNight, delegateOf<PLVRechargeInvokeViewControllerDelegate>(delegateObject()));
+    if (!m_rechargeViewController)
+        return PLVToastManager::showNoticeToastWithName("StringRechargeNotAvailable", PLVToastMark::Error);
+    m_rechargeViewController->setParent(this);
+    showPurchaseBaseViewController(m_rechargeViewController, true);
+}
+
+// A partner book is recharged on the partner's own pages, in a panel that reports to the target.
+void PLVPurchaseManager::pushMiguRechargePanel() {
+    if (m_rechargeViewController)
+        m_rechargeViewController->deleteLater();
+    m_rechargeViewController = port<PartnerRechargePages>().makePartnerRechargePanel(
+        localized("StringMiguRechargeTitle"), m_isNight, delegateOf<MiguRechargeDelegate>(delegateObject()));
     if (!m_rechargeViewController)
         return PLVToastManager::showNoticeToastWithName("StringRechargeNotAvailable", PLVToastMark::Error);
     m_rechargeViewController->setParent(this);

@@ -140,7 +140,8 @@ public:
     void showCouponSelectView();
     // Back from a recharge: to the channel chooser when the recharge came from there, else to the purchase panel.
     void backToUpperView();
-    // Short of beans: to the recharge panel, through the channel chooser when the server offers several channels.
+    // Short of beans: to the recharge panel, through the channel chooser when the server offers several channels; for a
+    // partner book, to the partner's recharge panel.
     void showRechargeView();
     // The panel on screen, or null.
     PLVSlidePanelBaseViewController* getCurrentViewController() const;
@@ -192,6 +193,7 @@ private:
     void configureBatchSelectViewController();
     void configureCouponViewController();
     void pushRechargePanel(int channel);
+    void pushMiguRechargePanel();
     void showRechargeMethods(const RechargeMethods& methods);
     QObject* delegateObject() const;
     void logBuyFlow(const QString& click) const;

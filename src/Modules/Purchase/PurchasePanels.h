@@ -133,6 +133,32 @@ public:
     }
 };
 
+// The partner platform's recharge page reports whether a recharge finished and how it was paid (PLVMiguUtil's pay
+// types, 0 when none was chosen).
+class MiguRechargeDelegate {
+public:
+    virtual ~MiguRechargeDelegate() = default;
+    virtual void miguRechargeResult(bool finished, int rechargeType) = 0;
+};
+
+// The partner platform's recharge and balance pages, which the partner feature connects. While unconnected the
+// reader reads that recharging is not available, and nothing opens.
+class PartnerRechargePages {
+public:
+    virtual ~PartnerRechargePages() = default;
+
+    // Pushes the recharge page on the main navigation once the network, the login and the partner token allow it.
+    // `completion` runs exactly once: true when a recharge finished, false when it did not or the page never opened.
+    virtual void showPartnerRecharge(std::function<void(bool recharged)> completion);
+    // The balance at the partner platform, with its recharge button.
+    virtual void showPartnerBalance() {}
+    // The slide-up panel that holds the recharge page inside the reader; it reports to `delegate` when it closes.
+    virtual PLVSlidePanelBaseViewController* makePartnerRechargePanel(const QString& /*title*/, bool /*night*/,
+                                                                      WeakDelegate<MiguRechargeDelegate> /*delegate*/) {
+        return nullptr;
+    }
+};
+
 // The chooser of a coupon for the purchase under way: a row for no coupon, then the coupons in the order given.
 class PLVBeanCouponSelectPanel : public PLVSlidePanelBaseViewController {
 public:

@@ -13,6 +13,8 @@ struct DeviceProfile {
     double scale = 2;           // pixels per point
     QString model = "iPhone";
     QString systemVersion = "10.0";
+    // Whether the device can send text messages; a desktop has no telephone.
+    bool canSendText = false;
 };
 
 struct BatteryState {

@@ -130,7 +130,7 @@ void follow(QWindow* window) {
 }
 
 bool openOutsideLink(const QString& link, std::function<void()> failed) {
-    static const QStringList allowedSchemes{"http", "https", "appstream", "itms-apps"};
+    static const QStringList allowedSchemes{"http", "https", "appstream", "itms-apps", "weixin", "tolvex", "sms"};
     const QUrl url(link);
     if (!url.isValid() || !allowedSchemes.contains(url.scheme()) || !outsideLinkOpener(link, std::move(failed)))
         return false;

@@ -31,7 +31,8 @@ void terminate();
 // Lets the window, SIGTERM and SIGINT drive the states.
 void follow(QWindow* window);
 
-// Hands an http, https or store link to the system, which counts as leaving the app. False when it could not be
+// Hands an http, https or store link, or a link to the WeChat, Tolvex or messaging program, to the system, which
+// counts as leaving the app. False when it could not be
 // handed over; `failed` runs, on the main thread, when the system took it but then could not open it.
 bool openOutsideLink(const QString& link, std::function<void()> failed = {});
 // Replaces the system as the receiver of outside links. The opener answers at once whether it took the link, and

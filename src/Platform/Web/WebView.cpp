@@ -1,8 +1,12 @@
 #include "Platform/Web/WebView.h"
 
+#include "Platform/System/LifeCycle.h"
 #include "Platform/System/Reachability.h"
 #include "Platform/Ui/Gestures.h"
 #include "Platform/Web/EnginePage.h"
+
+#include <QGuiApplication>
+#include <QMouseEvent>
 
 namespace pelio {
 namespace {
@@ -18,10 +22,45 @@ bool isInlineAddress(const QUrl& url) {
     return url.scheme() == "about" || url.scheme() == "data" || url.scheme() == "blob";
 }
 
+// Addresses of the payment and messaging programs, which the system opens in their own program when the page's
+// main frame goes there and the app has let it.
+bool isHandedOff(const QUrl& url) {
+    return url.scheme() == "weixin" || url.scheme() == "tolvex" || url.scheme() == "sms";
+}
+
 } // namespace
 
 WebView::WebView(const QRectF& frame) : View(frame) {
     setClipsToBounds(true);
+    // The page takes the pointer itself, so a drag is noticed on its way to the window.
+    qApp->installEventFilter(this);
+}
+
+void WebView::setBottomInset(double inset) {
+    m_bottomInset = std::max(0.0, inset);
+    layoutSubviews();
+}
+
+void WebView::layoutSubviews() {
+    if (m_page && m_page->item())
+        m_page->item()->setSize(QSizeF(width(), std::max(0.0, height() - m_bottomInset)));
+}
+
+bool WebView::eventFilter(QObject* watched, QEvent* event) {
+    const auto type = event->type();
+    if ((type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease) ||
+        !watched->isWindowType() || !isInWindow())
+        return View::eventFilter(watched, event);
+    const QPointF point = static_cast<QMouseEvent*>(event)->scenePosition();
+    if (type == QEvent::MouseButtonPress) {
+        m_pressedAt = screenFrame().contains(point) ? std::optional(point) : std::nullopt;
+    } else if (type == QEvent::MouseButtonRelease) {
+        m_pressedAt.reset();
+    } else if (m_pressedAt && QLineF(*m_pressedAt, point).length() > kTouchSlop) {
+        m_pressedAt.reset();
+        emit willBeginDragging();
+    }
+    return View::eventFilter(watched, event);
 }
 
 WebView::~WebView() {
@@ -48,6 +87,10 @@ void WebView::openPage() {
     if (!isWebAddress(url)) {
         if (shouldStartLoad && !shouldStartLoad({.url = url}))
             return m_loading.reset();
+        if (isHandedOff(url)) {
+            LifeCycle::openOutsideLink(url.toString(QUrl::FullyEncoded));
+            return m_loading.reset();
+        }
         return endLoad(Error{kUnsupportedScheme, "only http and https pages can be shown"});
     }
 
@@ -62,7 +105,8 @@ void WebView::openPage() {
         std::exchange(m_page, nullptr)->retire();
         return endLoad(Error{kPageProcessEnded, "the web engine could not be started"});
     }
-    embedItem(m_page->item());
+    embedItem(m_page->item(), false);
+    layoutSubviews();
     m_page->item()->setProperty("url", url);
 }
 
@@ -113,8 +157,12 @@ bool WebView::allowsGesture(const Gesture& gesture) const {
 bool WebView::allowNavigation(const QUrl& url, bool isMainFrame) {
     if (shouldStartLoad && !shouldStartLoad({.url = url, .isMainFrame = isMainFrame, .fromPage = this->url()}))
         return false;
-    if (!isWebAddress(url))
+    if (!isWebAddress(url)) {
+        // The page stays as it is, and tells of no failure.
+        if (isMainFrame && isHandedOff(url))
+            LifeCycle::openOutsideLink(url.toString(QUrl::FullyEncoded));
         return !isMainFrame && isInlineAddress(url);
+    }
 
     if (isMainFrame)
         m_loading.emplace();

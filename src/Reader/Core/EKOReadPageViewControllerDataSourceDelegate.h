@@ -42,6 +42,8 @@ public:
     // free offer, with the panels.
     virtual void purchaseFromChapter(const ChapterItemPtr& /*chapter*/, const BatchBuyPtr& /*offer*/,
                                      qint64 /*batchIndex*/) {}
+    // A page's membership button: the package chooser and the membership panel over the reader.
+    virtual void purchaseMonthly(const ChapterItemPtr& /*chapter*/) {}
     // A page has fetched the offer of its chapter.
     virtual void updateBatchModel(const BatchBuyPtr& /*offer*/, const ChapterItemPtr& /*chapter*/) {}
     // A page has bought its chapter as it turned, or failed to.

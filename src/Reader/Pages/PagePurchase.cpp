@@ -368,7 +368,8 @@ void PagePurchase::batchPurchaseButtonClick() {
 void PagePurchase::monthlyButtonClick() {
     if (!m_page.getCurChapterItem() || m_isAutoBuying)
         return;
-    port<MonthlyScreens>().showMonthlyArea();
+    if (m_dataSource && m_dataSource->delegate())
+        m_dataSource->delegate()->purchaseMonthly(m_page.getCurChapterItem());
 }
 
 } // namespace pelio

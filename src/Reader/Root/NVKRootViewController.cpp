@@ -140,6 +140,10 @@ void NVKRootViewController::purchaseFromChapter(const ChapterItemPtr& chapter, c
     m_purchases->purchaseFromChapter(chapter, offer, batchIndex);
 }
 
+void NVKRootViewController::purchaseMonthly(const ChapterItemPtr& chapter) {
+    m_purchases->purchaseMonthly(chapter);
+}
+
 void NVKRootViewController::updateBatchModel(const BatchBuyPtr& offer, const ChapterItemPtr& chapter) {
     m_purchases->updateBatchModel(offer, chapter);
 }

@@ -1,15 +1,20 @@
 #include "Reader/Root/ReaderPurchases.h"
 
 #include "CommonLibs/Network/PLVNetWorkManager.h"
+#include "CommonLibs/Partner/PLVMiguUtil.h"
 #include "CommonLibs/Settings/PLVUserSettings.h"
 #include "CommonLibs/User/PLVUserManager.h"
 #include "CommonLibs/User/UserNotifications.h"
 #include "Content/ReaderData/EKODataManager.h"
+#include "Modules/Purchase/Monthly/PLVMonthlyPurchaseFlow.h"
 #include "Modules/Purchase/PLVPurchaseManager.h"
 #include "Modules/Purchase/PurchaseConnections.h"
+#include "Platform/System/LifeCycle.h"
+#include "Platform/System/Port.h"
 #include "Platform/System/Queues.h"
 #include "Reader/Pages/EKOReadPageNormalViewController.h"
 #include "Reader/Root/NVKRootViewController.h"
+#include "Reader/Root/ReaderListening.h"
 #include "Reader/Root/ReaderMenu.h"
 #include "Reader/Theme/EKOThemeManager.h"
 #include "Shared/Toast/PLVToastManager.h"
@@ -32,6 +37,8 @@ QList<qint64> idsOf(const QStringList& chapterIds) {
 
 ReaderPurchases::ReaderPurchases(NVKRootViewController& root) : QObject(&root), m_root(root) {
     kLoginLogoutUserDidChanged.observe(this, [this] { responseLoginLogoutUserDidChange(); });
+    // Only once the new user's shelf and records are loaded can the book be theirs.
+    kUserDidChangedWithDataUpdated.observe(this, [this](const QString&) { reloadForNewUser(); });
 }
 
 PLVPurchaseManager& ReaderPurchases::purchaseManager() {
@@ -60,18 +67,34 @@ void ReaderPurchases::initBookInfoForPurchaseManager() {
 void ReaderPurchases::responseLoginLogoutUserDidChange() {
     if (!m_root.isShowing() || PLVUserManager::sharedInstance().userId() == m_readerUserId)
         return;
-    onMain(this, [this] { leaveForNewUser(); });
+    // What the page offers was for the user before.
+    if (m_purchaseManager)
+        m_purchaseManager->hideAllViews();
+    if (m_root.isAudioBookMode())
+        port<ReaderListening>().audioBookExit();
+    if (!PLVUserManager::sharedInstance().isLogin())
+        onMain(this, [this] { m_root.goToBookShelf(); });
 }
 
-void ReaderPurchases::leaveForNewUser() {
-    if (!m_root.isShowing())
+void ReaderPurchases::reloadForNewUser() {
+    if (!m_root.isShowing() || PLVUserManager::sharedInstance().userId() == m_readerUserId)
         return;
     m_readerUserId = PLVUserManager::sharedInstance().userId();
     if (m_purchaseManager)
         m_purchaseManager->hideAllViews();
-    // What the page shows was bought, or not, by the user before: the new one opens the book from their own shelf,
-    // with their own catalogue.
-    m_root.goToBookShelf();
+    // The new user reads on in place, with their own catalogue; without a user, or where the book cannot be theirs,
+    // the reader closes onto the shelf.
+    if (!PLVUserManager::sharedInstance().isLogin() || !hub().readingChapter ||
+        !hub().setNewBookModel(hub().readingBook))
+        return m_root.goToBookShelf();
+    hub().asyncLoadChapter(hub().readingChapter->chapterID, true, this, [this](const ChapterItemPtr& loaded) {
+        if (!m_root.isShowing())
+            return;
+        if (loaded)
+            hub().readingChapter = loaded;
+        if (!m_root.gotoChapter(hub().readingChapter))
+            m_root.goToBookShelf();
+    });
 }
 
 bool ReaderPurchases::setPurchaseInfo(const ChapterItemPtr& chapter) {
@@ -103,6 +126,35 @@ void ReaderPurchases::purchaseFromChapter(const ChapterItemPtr& chapter, const B
         purchaseManager().setIsNight(m_root.getThemeManager().isNightMode());
         purchaseManager().updateBatchModelForCurrentChapter(offer, batchIndex);
         purchaseManager().autoShowBatchSelectOrBuyView();
+    });
+}
+
+void ReaderPurchases::purchaseMonthly(const ChapterItemPtr& chapter) {
+    if (!m_root.isShowing() || !chapter || !hub().readingBook || !purchaseManager().canDoAutoShow() || m_monthlyFlow)
+        return;
+    PLVUserManager::sharedInstance().autoCheckLogin(this, [this] {
+        if (!m_root.isShowing() || !hub().readingBook || m_monthlyFlow)
+            return;
+        if (m_root.menu().panelAnimating() != PanelAnimation::Hiding)
+            m_root.menu().hideAuxiliaryVCAndAllSubViews();
+        auto* flow = new PLVMonthlyPurchaseFlow(
+            m_root, MonthlyBook{hub().readingBook->bookID, hub().readingBook->bookName}, [this](bool bought) {
+                const MonthlyPtr offer = m_monthlyFlow ? m_monthlyFlow->offer() : nullptr;
+                if (!bought || !m_root.isShowing())
+                    return;
+                const bool included = offer && offer->bookInfo.isMonthlyBook;
+                hub().setUpdatedIsMonthlyBook(included);
+                if (!included)
+                    return;
+                // The chapter opens in full once the account says that the reader is a member.
+                PLVUserManager::sharedInstance().wallet().updateBalance(this, [this](BalanceResult) {
+                    if (m_root.isShowing())
+                        showFree();
+                });
+            });
+        flow->setSuperViewType(PLVMonthlySuperViewType::Reader);
+        m_monthlyFlow = flow;
+        flow->start();
     });
 }
 
@@ -220,6 +272,26 @@ void ReaderPurchases::rechargeResult(PLVRechargeResult result) {
     default:
         return;
     }
+}
+
+void ReaderPurchases::miguRechargeResult(bool finished, int rechargeType) {
+    if (!m_root.isShowing() || !hub().readingBook)
+        return;
+    purchaseManager().hideAllViews();
+    if (!finished)
+        return;
+    purchaseManager().setRecoverMiguBuyType(true);
+    reload();
+    // WeChat pays in its own program; the partner knows of the payment once the reader is back.
+    if (rechargeType != static_cast<int>(PLVMiguUtil::PayType::WeChat))
+        return;
+    auto* watch = new QObject(this);
+    LifeCycle::kDidBecomeActive.observe(watch, [this, watch] {
+        LifeCycle::kDidBecomeActive.stopObserving(watch);
+        watch->deleteLater();
+        if (m_root.isShowing())
+            reload();
+    });
 }
 
 void ReaderPurchases::doWifiAutoDownloadByChapterIds(const QStringList& chapterIds) {

@@ -9,13 +9,15 @@
 namespace pelio {
 
 class NVKRootViewController;
+class PLVMonthlyPurchaseFlow;
 class PLVPurchaseManager;
 
 // The reading screen's purchases: it opens the purchase panels for a page's chapter, hears how they ended and shows
 // the bought chapters in full, and after a recharge buys what the panel held.
 class ReaderPurchases : public QObject,
                         public PLVBuyViewControllerDelegate,
-                        public PLVRechargeInvokeViewControllerDelegate {
+                        public PLVRechargeInvokeViewControllerDelegate,
+                        public MiguRechargeDelegate {
 public:
     explicit ReaderPurchases(NVKRootViewController& root);
 
@@ -27,14 +29,20 @@ public:
     // From a page's buttons (BatchIndex), behind the login gate.
     void purchaseFromChapter(const ChapterItemPtr& chapter, const BatchBuyPtr& offer, qint64 batchIndex);
     void updateBatchModel(const BatchBuyPtr& offer, const ChapterItemPtr& chapter);
+    // From a page's membership button, behind the login gate. A membership that takes in the book shows the chapter
+    // in full at once.
+    void purchaseMonthly(const ChapterItemPtr& chapter);
 
     void buyChaptersWithResult(PLVBuyResult result, const QString& bookId, const QStringList& chapterIds) override;
     void rechargeResult(PLVRechargeResult result) override;
+    // The partner's recharge panel has closed: the chapter opens again, which shows what the new balance buys.
+    void miguRechargeResult(bool finished, int rechargeType) override;
 
 private:
-    // Another user logged in, or the user logged out, while a book is open: the reader closes onto the shelf.
+    // Another user logged in, or the user logged out, while a book is open: the chapter opens again as the new user
+    // may read it.
     void responseLoginLogoutUserDidChange();
-    void leaveForNewUser();
+    void reloadForNewUser();
 
     bool setPurchaseInfo(const ChapterItemPtr& chapter);
     void markBought(const QStringList& chapterIds);
@@ -47,6 +55,7 @@ private:
 
     NVKRootViewController& m_root;
     QPointer<PLVPurchaseManager> m_purchaseManager;
+    QPointer<PLVMonthlyPurchaseFlow> m_monthlyFlow;
     // Whose book is open, so that the same user's login again changes nothing.
     QString m_readerUserId;
 };

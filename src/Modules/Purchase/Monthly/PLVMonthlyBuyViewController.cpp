@@ -2,6 +2,7 @@
 
 #include "CommonLibs/AppInfo/PLVAppInfoManager.h"
 #include "CommonLibs/Network/PLVNetWorkManager.h"
+#include "CommonLibs/Statistics/Statistics.h"
 #include "CommonLibs/User/PLVUserManager.h"
 #include "CommonLibs/Utilities/Json.h"
 #include "Modules/Payment/PayCodes.h"
@@ -18,6 +19,7 @@
 #include "Platform/Ui/Fonts.h"
 #include "Platform/Ui/Label.h"
 #include "Platform/Ui/Screen.h"
+#include "Shared/Alerts/PLVUtilAlertView.h"
 #include "Shared/Toast/PLVToastManager.h"
 
 #include <cmath>
@@ -340,6 +342,57 @@ void PLVMonthlyBuyViewController::beforeHideViewController() {
 void PLVMonthlyBuyViewController::buyButtonClickWithType(ButtonState state) {
     if (m_isBuying || !m_item || (state != ButtonState::Buy && state != ButtonState::Recharge)) {
         Log::info(kLogTag, "[包月]-购买按钮重复点击，还在购买中");
+        return;
+    }
+    if (m_superViewType == PLVMonthlySuperViewType::Reader && !m_bookId.isEmpty() && m_model &&
+        !m_model->bookInfo.isMonthlyBook) {
+        Log::info(kLogTag, "[包月]-书" + m_bookName + "不在包月包内");
+        showAlertForBookNotInMonthly(state);
+        return;
+    }
+    continueBuy(state);
+}
+
+void PLVMonthlyBuyViewController::showAlertForBookNotInMonthly(ButtonState state) {
+    auto* alert = new PLVUtilAlertView(
+        m_displayMode->isNight() ? PLVUtilAlertView::Scheme::Night : PLVUtilAlertView::Scheme::Day, 1);
+    alert->setTag(bookNotInMonthlyAlertTag);
+    alert->setupWithTitle(curTitle(),
+                          localized("StringMonthlyBuyBookNotMonthlyPrefix") + m_bookName +
+                              localized("StringMonthlyBuyBookNotMonthlySuffix") +
+                              localized("StringMonthlyBuyBookNotMonthlyAppendFinishedReadPage"),
+                          QString(), localized("StringCommonCancel"),
+                          {localized("StringMonthlyBuyContinueOpen"), localized("StringMonthlyBuyViewMonthlyBooks")});
+    QObject::connect(alert, &PLVUtilAlertView::clickedButtonAtIndex, this, [this, state](int index) {
+        const QString book = "[包月]-书" + m_bookName + "不在包月包内, ";
+        switch (index) {
+        case 0:
+            Log::info(kLogTag, book + "用户不买了");
+            if (!m_isBuying)
+                report(PLVMonthlyBuyResult::Closed);
+            return;
+        case 1:
+            Log::info(kLogTag, book + "用户继续要买");
+            reportClick(140037, "ios_click_monthly_alertcontinuetobuy", "ios_pv_monthly");
+            // The button may have changed while the alert was up; the tap goes on as it was meant.
+            if (!m_isBuying)
+                continueBuy(state);
+            return;
+        case 2:
+            Log::info(kLogTag, book + "用户去包月专区逛");
+            reportClick(140036, "ios_click_monthly_alerttomontharea", "ios_pv_monthly");
+            if (!m_isBuying)
+                report(PLVMonthlyBuyResult::GotoMonthlyArea);
+            return;
+        default:
+            return;
+        }
+    });
+    alert->show();
+}
+
+void PLVMonthlyBuyViewController::continueBuy(ButtonState) {
+    if (m_isBuying) {
         return;
     }
     m_rechargeSuccess = false;

@@ -26,6 +26,9 @@ class PLVBuyBottomView;
 // How the chosen package is paid: with its money price through a recharge, or with beans and perhaps a coupon.
 enum class MonthlyPayment { Recharge = 0, Beans = 1 };
 
+// The screen that a membership is bought over.
+enum class PLVMonthlySuperViewType { Other = 0, Reader = 1, AreaOrWebPage = 2, VipPage = 3 };
+
 // What the monthly purchase panel tells its owner.
 enum class PLVMonthlyBuyResult {
     Bought = 0,
@@ -35,6 +38,7 @@ enum class PLVMonthlyBuyResult {
     SelectPackage = 6,
     SelectCoupon = 7,
     OfferChanged = 8,
+    GotoMonthlyArea = 9,
     SelectRechargeMethod = 12, // the channels are in rechargeMethods()
 };
 
@@ -68,6 +72,7 @@ public:
     static constexpr Duration kRetryAfterLogin{500};
     // The alert that waits for the reader's return from the payment program.
     static constexpr Duration kRechargingAlertDelay{500};
+    static constexpr int bookNotInMonthlyAlertTag = 100001;
 
     PLVMonthlyBuyViewController();
     ~PLVMonthlyBuyViewController() override;
@@ -77,6 +82,8 @@ public:
     std::function<void(PLVMonthlyBuyResult, const MonthlyItemPtr&)> delegate;
 
     void configWithModel(const MonthlyPtr& model, qint64 batchIndex, qint64 couponId, const QString& bookName);
+    // Over the reader, a book that the membership leaves out is named before anything is bought.
+    void setSuperViewType(PLVMonthlySuperViewType type) { m_superViewType = type; }
     void configDisplayMode(bool night) override;
 
     // Amounts in whole hundredths, so that an exact balance is never short.
@@ -128,6 +135,8 @@ private:
     void requestBalance();
     void didSelectRow(int row);
     void buyButtonClickWithType(ButtonState state);
+    void continueBuy(ButtonState state);
+    void showAlertForBookNotInMonthly(ButtonState state);
     void buyTaskStarted();
     void report(PLVMonthlyBuyResult result);
 
@@ -173,6 +182,7 @@ private:
     Timer m_retry;
     // Each purchase has a number, so that an answer of one that has ended is dropped.
     quint64 m_attempt = 0;
+    PLVMonthlySuperViewType m_superViewType = PLVMonthlySuperViewType::Other;
     bool m_autoRenew = true;
     bool m_startingRefresh = false;
     QList<Row> m_rows;

@@ -131,6 +131,10 @@ void PLVMonthlyPurchaseFlow::showBuyPanel(bool byPush) {
                 return showChooser();
             case PLVMonthlyBuyResult::SelectCoupon:
                 return showCouponChooser();
+            case PLVMonthlyBuyResult::GotoMonthlyArea:
+                finish(false);
+                port<MonthlyScreens>().showMonthlyArea();
+                return;
             case PLVMonthlyBuyResult::SelectRechargeMethod:
                 return showRechargeChooser();
             case PLVMonthlyBuyResult::OfferChanged:
@@ -144,6 +148,7 @@ void PLVMonthlyPurchaseFlow::showBuyPanel(bool byPush) {
             }
         };
     }
+    m_buyPanel->setSuperViewType(m_superViewType);
     m_buyPanel->configWithModel(m_offer, m_index, m_couponId, m_book ? m_book->bookName : QString());
     show(m_buyPanel, byPush);
 }

@@ -33,6 +33,7 @@ public:
     void startWithOffer(const MonthlyPtr& offer) { offerArrived(offer, OfferResult::Received); }
     // Tells of a purchase in place of the flow's own notice, with the package bought and what the purchase brought.
     std::function<void(const MonthlyItemPtr&, MonthlyBuyRetOpts)> boughtNotice;
+    void setSuperViewType(PLVMonthlySuperViewType type) { m_superViewType = type; }
 
     // The offer of a book (or of none); a valid offer only with Received.
     static void staticGetMonthlyInfoForBook(const QString& bookId, const QObject* owner,
@@ -60,6 +61,7 @@ private:
     std::optional<MonthlyBook> m_book;
     std::function<void(bool)> m_completion;
     MonthlyPtr m_offer;
+    PLVMonthlySuperViewType m_superViewType = PLVMonthlySuperViewType::AreaOrWebPage;
     qint64 m_index = 0;
     // The coupon that pays part of the package: the package's own at first, then the reader's choice.
     qint64 m_couponId = CouponId::kNone;

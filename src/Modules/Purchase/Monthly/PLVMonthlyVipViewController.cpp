@@ -245,6 +245,7 @@ void PLVMonthlyVipViewController::offerArrived(const MonthlyPtr& offer, PLVMonth
             // Whatever happened, the page shows the membership as the account has it now.
             onMain(this, [this] { updateMonthlyInfoToView(); });
         });
+        flow->setSuperViewType(PLVMonthlySuperViewType::VipPage);
         flow->boughtNotice = [this](const MonthlyItemPtr& item, MonthlyBuyRetOpts options) {
             monthlyBuySuccessWithItem(item, options);
         };

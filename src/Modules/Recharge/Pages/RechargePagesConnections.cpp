@@ -1,5 +1,6 @@
 #include "Modules/Recharge/Pages/RechargePagesConnections.h"
 
+#include "Modules/Purchase/PurchasePanels.h"
 #include "Modules/Recharge/Pages/PLVMyBalanceViewController.h"
 #include "Modules/Recharge/Pages/PLVRechargeMethodInvokeViewController.h"
 #include "Modules/Recharge/Pages/PLVRechargeMethodViewController.h"
@@ -10,7 +11,6 @@
 #include "Platform/Ui/NavigationController.h"
 #include "Shared/Navigator.h"
 #include "Shared/Ports/LaterFeatures.h"
-#include "Shared/Toast/PLVToastManager.h"
 
 namespace pelio {
 namespace {
@@ -71,10 +71,9 @@ class RechargePageScreens : public RechargeScreens {
 
     void showMyBalance() override { push(new PLVMyBalanceViewController); }
 
-    // The partner platform's own recharge is not part of this app yet; the reader is told so.
+    // The partner platform's pages are its own feature's.
     void showPartnerRecharge(std::function<void(bool recharged)> completion) override {
-        PLVToastManager::showNoticeToastWithName("StringFeatureNotAvailable", PLVToastMark::Error);
-        completion(false);
+        port<PartnerRechargePages>().showPartnerRecharge(std::move(completion));
     }
 };
 

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+namespace pelio {
+
+class ResumableDownload;
+
+// Downloads one month's picture bundle into a file, reporting progress as a fraction and its end once.
+class PLVSignInResourceRequest : public QObject {
+public:
+    PLVSignInResourceRequest(const QString& bundleUrl, const QString& filePath, QObject* parent = nullptr);
+
+    // Fractions from 0 to 1, reported only while the size is known.
+    std::function<void(double)> progress;
+
+    // Starts the download; `finished` runs once. An address that is not http or https fails at once.
+    void downloadSignInResourceWithFinishBlock(std::function<void(bool succeeded)> finished);
+
+private:
+    QString m_bundleUrl;
+    QString m_filePath;
+    QPointer<ResumableDownload> m_download;
+};
+
+} // namespace pelio

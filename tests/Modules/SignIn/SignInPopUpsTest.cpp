@@ -1,0 +1,200 @@
+#include "Modules/SignIn/Pop/PLVSignInAlertPopUp.h"
+#include "Modules/SignIn/Pop/PLVSignPopUpToast.h"
+
+#include "Platform/System/Device.h"
+#include "Platform/System/Resources.h"
+#include "support/AppRootScreen.h"
+#include "support/TestSupport.h"
+#include "support/UiDriver.h"
+
+namespace pelio::test {
+namespace {
+
+struct Notices {
+    QObject owner;
+    int count = 0;
+    Notices() {
+        kSignInPopShareWindowNotification.observe(&owner, [this] { ++count; });
+    }
+};
+
+template <class Pop>
+Pop* shown(Pop* pop) {
+    pop->showPopUp();
+    ui::settle();
+    return pop;
+}
+
+QString layoutOf(SignInPopBaseViewController& pop) {
+    QStringList parts{QString("frame %1,%2 %3x%4")
+                          .arg(pop.mainWindow()->x())
+                          .arg(pop.mainWindow()->y())
+                          .arg(pop.mainWindow()->width())
+                          .arg(pop.mainWindow()->height())};
+    if (pop.titleLabel())
+        parts << QString("title %1").arg(pop.titleLabel()->y());
+    if (pop.messageLabel())
+        parts << QString("message %1,%2").arg(pop.messageLabel()->x()).arg(pop.messageLabel()->y());
+    if (pop.actionButton())
+        parts << QString("button %1,%2-%3")
+                     .arg(pop.actionButton()->x())
+                     .arg(pop.actionButton()->y())
+                     .arg(pop.actionButton()->bottom());
+    if (pop.actionButton2())
+        parts << QString("button2 %1").arg(pop.actionButton2()->x());
+    return parts.join(" ");
+}
+
+TEST(SignInPopUps, AlertsStackTheirPartsAndReportTheButtonPressed) {
+    Device::setProfile({.screenSize = {320, 568}});
+    AppRootScreen root;
+    Notices notices;
+
+    auto* full = new PLVSignInAlertPopUp;
+    full->titleString = "浇水提醒";
+    full->messageString = "今天还没有浇水哦";
+    full->action1Title = "取消";
+    full->action2Title = "继续";
+    QStringList steps;
+    full->actionBlock = [&](int index) { steps << QString("action %1").arg(index); };
+    full->closeBlock = [&] { steps << "close"; };
+    shown(full);
+    ui::screenshot("signin_alert_two_buttons");
+    // The card is 276 wide on a 320-point screen; the buttons sit 21 apart in its middle.
+    const double titleBottom = full->titleLabel()->bottom();
+    const double messageBottom = full->messageLabel()->bottom();
+    EXPECT_EQ(full->contentView()->width(), 276);
+    EXPECT_EQ(full->messageLabel()->y(), titleBottom + 11);
+    EXPECT_EQ(full->actionButton()->y(), messageBottom + 21);
+    EXPECT_EQ(full->actionButton()->x(), 22.5);
+    EXPECT_EQ(full->actionButton2()->x(), 148.5);
+    EXPECT_EQ(full->contentView()->height(), full->actionButton()->bottom() + 19);
+    EXPECT_EQ(full->mainWindow()->center().y(), 284);
+    EXPECT_EQ(full->titleLabel()->y(), 24);
+
+    const QPointF left = full->actionButton()->screenFrame().center();
+    ASSERT_TRUE(ui::tap("signIn.pop.action2"));
+    ui::tapAt(left); // taps while it goes are ignored
+    full->dismissPopUp();
+    ui::settle();
+    EXPECT_EQ(steps, (QStringList{"action 1", "close"}));
+    EXPECT_EQ(notices.count, 1);
+    EXPECT_FALSE(ui::find("signIn.pop"));
+
+    const struct {
+        const char* name;
+        std::optional<QString> title, message, first, second;
+        QString layout;
+    } cases[] = {
+        {"message and one button", {}, "消息", "好的", {}, "frame 15,215.5 290x137 message 0,29 button 48,67-104"},
+        {"second title alone", {}, {}, {}, "知道了", "frame 15,237 290x94 button 48,24-61"},
+        {"nothing", {}, {}, {}, {}, "frame 15,267.5 290x33"},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        auto* alert = new PLVSignInAlertPopUp;
+        alert->titleString = each.title;
+        alert->messageString = each.message;
+        alert->action1Title = each.first;
+        alert->action2Title = each.second;
+        int pressed = -1;
+        alert->actionBlock = [&](int index) { pressed = index; };
+        shown(alert);
+        QString layout = layoutOf(*alert);
+        if (alert->messageLabel()) // the message is centred; its x depends on the font
+            layout.replace(QRegularExpression("message [0-9.]+,"), "message 0,");
+        EXPECT_EQ(layout, each.layout) << layout.toStdString();
+        if (alert->actionButton()) {
+            ui::tap("signIn.pop.action");
+            EXPECT_EQ(pressed, 0);
+        } else {
+            alert->dismissPopUp();
+            EXPECT_EQ(pressed, -1);
+        }
+        ui::settle();
+    }
+    EXPECT_EQ(notices.count, 4);
+}
+
+TEST(SignInPopUps, TheRechargeCardNamesTheCountAndLeadsOn) {
+    AppRootScreen root;
+    Notices notices;
+    bool recharged = false;
+    bool closed = false;
+    auto* pop = new PLVRechargePopUp(3, [&] {
+        EXPECT_FALSE(closed) << "the block runs before the close block";
+        recharged = true;
+    });
+    pop->closeBlock = [&] { closed = true; };
+    shown(pop);
+    ui::screenshot("signin_recharge_pop");
+    EXPECT_EQ(pop->mainWindow()->width(), 290);
+    EXPECT_EQ(pop->messageLabel()->text(), localized("StringSigninNoWaterGetTipContentPrefix") + "3" +
+                                               localized("StringSigninNoWaterGetTipContentSuffix"));
+    const QString title = pop->titleLabel()->text();
+    ASSERT_GE(title.size(), 10);
+    ASSERT_EQ(pop->titleLabel()->styledText().runs.size(), 1);
+    EXPECT_EQ(pop->titleLabel()->styledText().runs[0].start, 8);
+    EXPECT_EQ(pop->titleLabel()->styledText().runs[0].length, 2);
+    EXPECT_EQ(pop->titleLabel()->styledText().runs[0].color, QColor("#95b332"));
+    EXPECT_TRUE(ui::isShown(localized("StringSigninNoWaterMoreTipTitle")));
+    EXPECT_EQ(ui::find(localized("StringSigninNoWaterMoreTipContent"))->x(), 20);
+
+    ASSERT_TRUE(ui::tap(localized("StringSigninNoWaterGetTipRightButton")));
+    ui::settle();
+    EXPECT_TRUE(recharged);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(notices.count, 1);
+
+    recharged = false;
+    shown(new PLVRechargePopUp(0, [&] { recharged = true; }));
+    EXPECT_TRUE(ui::findContaining("0" + localized("StringSigninNoWaterGetTipContentSuffix")));
+    ui::tap("signIn.pop.close");
+    ui::settle();
+    EXPECT_FALSE(recharged) << "the close button only closes";
+    EXPECT_EQ(notices.count, 2);
+}
+
+TEST(SignInPopUps, ToastsLetTapsThroughAndGoByThemselves) {
+    Device::setProfile({.screenSize = {320, 568}});
+    AppRootScreen root;
+    Notices notices;
+    bool tapped = false;
+    auto* below = root.rootViewController()->view()->add<Button>(QRectF(60, 220, 200, 120));
+    below->onClick([&] { tapped = true; });
+
+    auto* toast = new PLVSignPopUpToast("浇水成功");
+    toast->showPopUp(2);
+    step(500ms);
+    ui::screenshot("signin_toast");
+    EXPECT_EQ(toast->mainWindow()->width(), 190);
+    EXPECT_EQ(toast->mainWindow()->x(), 65);
+    EXPECT_EQ(toast->mainWindow()->center().y(), 254);
+    EXPECT_EQ(toast->contentView()->height(), toast->titleLabel()->height() + 50);
+    ui::tapAt(QPointF(160, 254));
+    EXPECT_TRUE(tapped);
+    step(1000ms);
+    EXPECT_EQ(notices.count, 0);
+    step(800ms);
+    EXPECT_EQ(notices.count, 1);
+    EXPECT_FALSE(ui::find("浇水成功"));
+
+    auto* loading = new PLVSignPopUpToastLoading;
+    loading->showPopUp();
+    step(100ms);
+    const QString prefix = localized("StringSigninLoading");
+    QStringList seen{loading->titleLabel()->text()};
+    const double left = loading->titleLabel()->x();
+    for (int second = 0; second < 4; ++second) {
+        step(1s);
+        seen << loading->titleLabel()->text();
+        EXPECT_EQ(loading->titleLabel()->x(), left);
+    }
+    EXPECT_EQ(seen, (QStringList{prefix + "...", prefix + "   ", prefix + ".  ", prefix + ".. ", prefix + "..."}));
+    loading->stopLoading();
+    step(1s);
+    EXPECT_EQ(notices.count, 2);
+}
+
+} // namespace
+} // namespace pelio::test

@@ -1,0 +1,262 @@
+#include "CommonLibs/Partner/PartnerRequests.h"
+#include "CommonLibs/Settings/PLVAppSettings.h"
+#include "CommonLibs/User/PLVUserManager.h"
+#include "Modules/Partner/Recharge/PLVMiguRechargeContainerViewController.h"
+#include "Modules/Partner/Recharge/PLVMiguRechargeViewController.h"
+#include "Modules/Partner/Recharge/PLVMyMiguBalanceViewController.h"
+#include "Platform/System/Device.h"
+#include "Platform/System/LifeCycle.h"
+#include "Platform/Ui/AlertView.h"
+#include "Platform/Ui/Label.h"
+#include "Platform/Ui/NavigationController.h"
+#include "support/AppHarness.h"
+#include "support/AppPages.h"
+
+// The partner platform's balance page and recharge pages in the running app, against the partner's stand-in site.
+namespace pelio::test {
+namespace {
+
+const QString kAmounts = "/r/p/choosemoney.jsp";
+
+void launchWithPartner(App& app) {
+    app.launch();
+    app.server.deliverSwitch("enableMiguBook", true);
+    step(3s);
+    ui::settle();
+}
+
+void setPartnerBalance(App& app, qint64 hundredths) {
+    auto site = app.server.site();
+    site->partner().setBalance(site->partner().partnerUserOf("9001"), hundredths);
+}
+
+qint64 partnerBalance(App& app) {
+    auto site = app.server.site();
+    return site->partner().balance(site->partner().partnerUserOf("9001"));
+}
+
+// The links that went to other programs.
+struct HandOffs {
+    HandOffs() {
+        LifeCycle::setOutsideLinkOpener([this](const QString& link, const std::function<void()>&) {
+            links << link;
+            return true;
+        });
+    }
+    QStringList links;
+};
+
+void openBalancePage(App& app) {
+    app.tapTab(RootTab::Mine);
+    ui::settle();
+    ASSERT_TRUE(ui::tap("pocket.partner"));
+    ASSERT_TRUE(ui::waitForView("migu.balance.recharge"));
+    ui::settle();
+}
+
+// From the balance page to the amounts page.
+void openAmounts(App& app) {
+    ASSERT_TRUE(ui::tap("migu.balance.recharge"));
+    ASSERT_EVENTUALLY(app.topScreen<PLVMiguRechargeViewController>() != nullptr);
+    ASSERT_TRUE(page::waitFor("#pay_bj_lt"));
+}
+
+PLVMiguRechargeViewController* rechargePage(App& app) {
+    return app.topScreen<PLVMiguRechargeViewController>();
+}
+
+int stackSize() {
+    return static_cast<int>(port<Navigator>().mainNavViewController()->viewControllers().size());
+}
+
+TEST(PartnerRechargeJourney, TheBalancePageRechargesByWeChatAndEndsOnTheMineTab) {
+    App app;
+    HandOffs handOffs;
+    launchWithPartner(app);
+    setPartnerBalance(app, 1250);
+    openBalancePage(app);
+    auto* balance = app.topScreen<PLVMyMiguBalanceViewController>();
+    ASSERT_TRUE(balance);
+    EXPECT_EVENTUALLY(balance->balanceLabel()->text() == "12.50");
+    ui::screenshot("partner-balance");
+
+    // Without WeChat its pay page is never asked for, and the amounts page comes again.
+    const QString weChatHost = appConfig("weChatApiHost");
+    PLVAppSettings::sharedInstance().setConfigValue("weChatApiHost", "");
+    openAmounts(app);
+    page::screenshot("partner-amounts");
+    const int amountsBefore = app.server.count(kAmounts);
+    page::tap("#WXtransit");
+    EXPECT_TRUE(app.shows("StringMoreTabMiguInstallWeixin"));
+    ui::screenshot("partner-no-wechat");
+    ui::tap(localized("StringCommonConfirmation"));
+    step(600ms);
+    ASSERT_TRUE(page::waitFor("#WXtransit"));
+    EXPECT_EQ(app.server.count(kAmounts), amountsBefore + 1);
+    EXPECT_EQ(app.server.count("/r/p/WXtransit"), 0);
+    EXPECT_EQ(rechargePage(app)->pay(), PLVMiguRechargeViewController::PayType::None);
+
+    // With WeChat the pay page loads and hands the payment to WeChat, which finishes the recharge.
+    PLVAppSettings::sharedInstance().setConfigValue("weChatApiHost", weChatHost);
+    page::tap("#WXtransit");
+    ASSERT_EVENTUALLY(handOffs.links.size() == 1);
+    EXPECT_TRUE(handOffs.links[0].startsWith("weixin://"));
+    EXPECT_EQ(app.server.count("/r/p/WXtransit"), 1);
+    EXPECT_EQ(app.analyticsEvents(110002).size(), 1);
+    setPartnerBalance(app, 1750);
+    step(600ms);
+    ui::settle();
+    EXPECT_EQ(stackSize(), 1);
+    EXPECT_EQ(port<Navigator>().currentTabType(), RootTab::Mine);
+    EXPECT_EVENTUALLY(PLVUserManager::sharedInstance().wallet().miGubalance() == 17.5);
+}
+
+TEST(PartnerRechargeJourney, APhoneBillPaysOnceAndItsResultPageEndsTheRecharge) {
+    App app;
+    launchWithPartner(app);
+    setPartnerBalance(app, 0);
+    openBalancePage(app);
+    EXPECT_EQ(ui::find<Label>("migu.balance.amount")->text(), "0.00");
+    openAmounts(app);
+
+    page::tap("#pay_bj_lt");
+    ASSERT_TRUE(page::waitFor("#pay"));
+    EXPECT_EQ(rechargePage(app)->pay(), PLVMiguRechargeViewController::PayType::UnicomBill);
+    page::screenshot("partner-pay-page");
+    page::tap("#pay");
+    ASSERT_EVENTUALLY(rechargePage(app) && rechargePage(app)->rechargeFinished());
+    step(600ms);
+    ui::settle();
+    EXPECT_EQ(stackSize(), 1) << "the balance page goes with the recharge page";
+    EXPECT_EQ(partnerBalance(app), 500);
+    EXPECT_EQ(app.server.count("/r/p/paysubmit"), 1);
+    EXPECT_EQ(app.server.count("/r/a/tpr"), 0) << "the result page is noticed, not shown";
+    EXPECT_EQ(app.analyticsEvents(110004).size(), 1);
+    EXPECT_EVENTUALLY(PLVUserManager::sharedInstance().wallet().miGubalance() == 5.0);
+}
+
+TEST(PartnerRechargeJourney, ErrorPagesReturnToTheAmountsAndTheBackButtonReportsNoFinish) {
+    App app;
+    launchWithPartner(app);
+    openBalancePage(app);
+    openAmounts(app);
+    const QString host = PLVMiguUtil::miguRootUrl();
+
+    // An error page, and a bare partner page without a query, lead back to the amounts page.
+    for (const QString& path : {QString("/r/p/index.jsp?a=1&b=2"), QString("/r/p/anything")}) {
+        const int before = app.server.count(kAmounts);
+        page::evaluate(QString("location.href = '%1%2'").arg(host, path));
+        step(600ms);
+        ASSERT_TRUE(page::waitFor("#pay_bj_lt")) << path.toStdString();
+        EXPECT_EQ(app.server.count(kAmounts), before + 1) << path.toStdString();
+    }
+    EXPECT_EQ(app.server.count("/r/p/index.jsp"), 0);
+
+    ui::tap("web.back");
+    step(1s);
+    ui::settle();
+    EXPECT_NE(app.topScreen<PLVMyMiguBalanceViewController>(), nullptr) << "no finish: the balance page stays";
+}
+
+TEST(PartnerRechargeJourney, AnExpiredSessionSignsInAgainOnceAndASecondSignInPageLeaves) {
+    App app;
+    launchWithPartner(app);
+    openBalancePage(app);
+    ASSERT_TRUE(ui::tap("migu.balance.recharge"));
+    ASSERT_EVENTUALLY(rechargePage(app) != nullptr);
+    ASSERT_TRUE(page::waitFor("#pay_bj_lt"));
+
+    // The partner has forgotten the session: its sign-in page starts a new sign-in, and the amounts page opens again.
+    server::Response signIn = server::Response::html("");
+    signIn.status = 302;
+    signIn.headers.insert("Location", app.server.site()->partnerUrl("/sso/auth"));
+    const int binds = app.server.count("/sso/token4sdk");
+    app.server.reply(kAmounts, signIn);
+    rechargePage(app)->reloadWebview();
+    ASSERT_EVENTUALLY(app.server.count("/sso/token4sdk") == binds + 1);
+    ASSERT_TRUE(page::waitFor("#pay_bj_lt"));
+    EXPECT_EQ(app.server.count("/sso/auth"), 0) << "the sign-in page itself is never shown";
+
+    // A sign-in page that comes again at once means that signing in did not help: the page leaves.
+    app.server.reply(kAmounts, signIn, 2);
+    rechargePage(app)->reloadWebview();
+    ASSERT_EVENTUALLY(rechargePage(app) == nullptr);
+    EXPECT_EQ(app.server.count("/sso/token4sdk"), binds + 2);
+    EXPECT_NE(app.topScreen<PLVMyMiguBalanceViewController>(), nullptr);
+}
+
+TEST(PartnerRechargeJourney, TheTelecomBillWritesTheTextMessageWhereTheDeviceCanSendOne) {
+    App app;
+    launchWithPartner(app);
+    openBalancePage(app);
+    openAmounts(app);
+
+    page::tap("#pay_bj_dx");
+    ASSERT_TRUE(page::waitFor("#sms"));
+    page::tap("#sms");
+    EXPECT_TRUE(app.shows("StringMoreTabMiguInstallChat"));
+    ui::tap(localized("StringCommonConfirmation"));
+
+    DeviceProfile phone = Device::profile();
+    phone.canSendText = true;
+    Device::setProfile(phone);
+    page::tap("#sms");
+    ASSERT_TRUE(ui::waitForView("migu.recharge.message"));
+    auto* composer = ui::find<AlertView>("migu.recharge.message");
+    EXPECT_EQ(composer->title(), localized("StringMiguMessageTo").arg("10659057"));
+    EXPECT_EQ(composer->message(), "CZ 500 K5917243");
+    ui::screenshot("partner-text-message");
+    ui::tap(localized("StringMiguMessageSend"));
+    step(1s);
+    EXPECT_NE(rechargePage(app), nullptr) << "the page stays after the message";
+
+    // Where no telephone is, the page says so and leaves.
+    phone.model = "iPod touch";
+    Device::setProfile(phone);
+    page::tap("#sms");
+    EXPECT_TRUE(ui::waitForView("当前设备不支持用电信话费充值!"));
+    step(1600ms);
+    EXPECT_EQ(rechargePage(app), nullptr);
+}
+
+// Hears the reader's recharge panel.
+struct Results : QObject, MiguRechargeDelegate {
+    void miguRechargeResult(bool finished, int type) override { calls << std::pair(finished, type); }
+    QList<std::pair<bool, int>> calls;
+};
+
+TEST(PartnerRechargeJourney, TheReaderPanelEndsAtTheResultAndAlwaysReportsAFinish) {
+    App app;
+    launchWithPartner(app);
+    Results results;
+    auto* panel = port<PartnerRechargePages>().makePartnerRechargePanel(localized("StringMiguRechargeTitle"), false,
+                                                                        {&results, &results});
+    ASSERT_TRUE(panel);
+    panel->setParent(&results);
+    ViewController* host = port<Navigator>().mainNavViewController()->topViewController();
+    panel->slideIntoViewController(host, nullptr, true);
+    ASSERT_TRUE(page::waitFor("#pay_bj_lt"));
+    ui::settle();
+    EXPECT_EQ(panel->contentHeight(), 492) << "the screen less 175 points";
+    ui::screenshot("partner-reader-panel");
+    EXPECT_TRUE(page::current()->url().toString().contains("/r/p/choosemoney.jsp?vt=3&appkey=pelio"));
+
+    page::tap("#pay_bj_lt");
+    ASSERT_TRUE(page::waitFor("#pay"));
+    page::tap("#pay");
+    ASSERT_EVENTUALLY(!results.calls.isEmpty());
+    EXPECT_EQ(results.calls, (QList<std::pair<bool, int>>{{true, 2}}));
+    EXPECT_EQ(partnerBalance(app), server::PartnerPlatform::kStartingBalance + 500);
+
+    // Closing it without a payment still reports a finish, and the panel stays until its owner closes it.
+    auto* container = static_cast<PLVMiguRechargeContainerViewController*>(panel);
+    container->reloadWebview();
+    ASSERT_TRUE(page::waitFor("#pay_bj_lt"));
+    ui::tap("panelBack");
+    ASSERT_EQ(results.calls.size(), 2);
+    EXPECT_EQ(results.calls[1], std::pair(true, 0));
+    EXPECT_TRUE(panel->isShown());
+}
+
+} // namespace
+} // namespace pelio::test
