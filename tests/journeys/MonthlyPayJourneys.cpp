@@ -1,3 +1,4 @@
+#include "CommonLibs/Settings/PLVAppSettings.h"
 #include "CommonLibs/User/PLVUserManager.h"
 #include "Modules/BookStore/Cover/PLVBookCoverViewController.h"
 #include "Modules/Purchase/Monthly/PLVMonthlyAreaViewController.h"
@@ -262,6 +263,44 @@ TEST(MonthlyPayJourney, BackOrOfflineFromTheChooserLeavesAPanelThatCloses) {
     Reachability::simulate(NetworkKind::WiFi);
     EXPECT_EQ(app.server.count("/api/ios/iap"), 0);
     EXPECT_EQ(app.server.count(kWechatOrder), 1);
+}
+
+// Back from Tolvex, the reader says it is paid: the panel waits for those beans under its notice instead of offering a
+// second recharge, and buys once they have come.
+TEST(MonthlyPayJourney, ATolvexPaymentToldByTheReaderWaitsForItsBeansUnderTheNotice) {
+    App app;
+    app.launch();
+    app.server.deliverSwitch("isRelease", true);
+    PLVAppSettings::sharedInstance().setConfigValue("standInOutcome", "none");
+    PLVMonthlyBuyViewController* panel = openShortPanel(app);
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_TRUE(ui::waitForView("recharge.method.2"));
+    ui::settle();
+    ASSERT_TRUE(ui::tap("recharge.method.2"));
+    ASSERT_TRUE(ui::waitForView("monthly.recharging"));
+    EXPECT_TRUE(waitFor([] { return LifeCycle::state() == LifeCycle::State::Active; }));
+    ui::settle();
+    ASSERT_TRUE(ui::tap(localized("StringRechargePageRechargSuccessTitle")));
+    ASSERT_TRUE(waitFor([] { return ui::isShown("monthly.notice"); }));
+    ui::settle();
+    ui::screenshot("monthly-panel-notice");
+    EXPECT_FALSE(panel->isBuying());
+    EXPECT_EQ(panel->buttonState(), ButtonState::CanNotBuy) << "no second recharge while the beans are on their way";
+    EXPECT_EQ(panel->contentView()->height(),
+              PLVMonthlyBuyViewController::kBeansHeight + PLVMonthlyBuyViewController::kNoticeHeight);
+    EXPECT_EQ(app.analyticsEvents(140046).size(), 1);
+
+    // The beans arrive; a refresh of the balance takes the notice away and the package is bought with them.
+    app.server.site()->payments().credit(kUser, 65000);
+    ASSERT_TRUE(ui::tap(ui::find("purchase.refresh", panel->contentView())));
+    ASSERT_TRUE(waitFor([] { return !ui::isShown("monthly.notice"); }));
+    ui::settle();
+    EXPECT_EQ(panel->buttonState(), ButtonState::Buy);
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_TRUE(app.shows("StringMonthlyPaySuccess"));
+    EXPECT_EQ(app.server.count(kBuy), 1);
+    EXPECT_EQ(app.server.count("/api/ios/vrniospay"), 1);
 }
 
 // The server bought the package, and its answer never came: the panels go, and the kept receipt is settled on the

@@ -205,6 +205,8 @@ void PLVMonthlyBuyViewController::updatePriceAndBalanceAndBuyState(double balanc
     m_bottomView->configCellWithSumPrice(
         m_sumPriceValue, m_payment == MonthlyPayment::Beans ? PLVPurchaseType::Beans : PLVPurchaseType::Monthly);
     // A purchase under way keeps its waiting button, whatever a balance refresh says meanwhile.
+    // Waiting for beans that do not cover the package yet, the bar looks as unusable as it is.
+    m_bottomView->setDisabled(m_payment == MonthlyPayment::Beans && !covered);
     if (!m_isBuying)
         m_bottomView->buyButton()->setButtonState(m_payment == MonthlyPayment::Recharge ? ButtonState::Recharge
                                                   : covered                             ? ButtonState::Buy
@@ -224,7 +226,9 @@ QList<PLVMonthlyBuyViewController::Row> PLVMonthlyBuyViewController::layoutRows(
 }
 
 void PLVMonthlyBuyViewController::autoShowRefreshBalanceNotice(bool show) {
-    if (show && !m_noticeView && contentView()) {
+    if (show == (m_noticeView != nullptr) || (show && !contentView()))
+        return;
+    if (show) {
         m_noticeView = contentView()->add<Label>(QRectF(0, titleBarHeight(), screenWidth(), kNoticeHeight));
         m_noticeView->setName("monthly.notice");
         m_noticeView->setText(localized("StringThirdPartyPay_UpdateNotice"));
@@ -232,7 +236,7 @@ void PLVMonthlyBuyViewController::autoShowRefreshBalanceNotice(bool show) {
         m_noticeView->setTextColor(Qt::white);
         m_noticeView->setAlignment(Qt::AlignCenter);
         m_noticeView->setBackgroundColor(colorWithHex(0x70a7e3));
-    } else if (!show && m_noticeView) {
+    } else {
         m_noticeView->discard();
         m_noticeView = nullptr;
     }
