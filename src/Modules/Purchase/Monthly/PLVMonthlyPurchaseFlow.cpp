@@ -10,7 +10,6 @@
 #include "Modules/Purchase/PurchasePanels.h"
 #include "Modules/Purchase/PurchaseRequests.h"
 #include "Platform/System/Port.h"
-#include "Platform/System/Queues.h"
 #include "Platform/Ui/Screen.h"
 #include "Platform/Ui/ViewController.h"
 #include "Shared/Base/PLVSlidePanelTransView.h"
@@ -88,6 +87,7 @@ void PLVMonthlyPurchaseFlow::show(PLVSlidePanelBaseViewController* panel, bool b
     if (!m_transView)
         m_transView = new PLVSlidePanelTransView(screenBounds());
     panel->view()->setFrame(screenBounds());
+    panel->configDisplayMode(m_night);
     if (!m_shown || !m_shown->isShown())
         panel->slideIntoViewController(m_screen, m_transView, true);
     else if (m_shown != panel) {
@@ -182,7 +182,7 @@ void PLVMonthlyPurchaseFlow::showRechargeChooser() {
     // The purchase runs on while the reader chooses: a channel goes on with it, back returns to the panel free again,
     // and a tap outside ends the whole flow.
     m_rechargeChooser = port<PurchaseRechargePanels>().makeMonthlyChannelChooser(
-        m_buyPanel->rechargeMethods().channels, false,
+        m_buyPanel->rechargeMethods().channels, m_night,
         [self = QPointer(this)](int channel) {
             if (!self || !self->m_buyPanel)
                 return;
@@ -208,18 +208,19 @@ void PLVMonthlyPurchaseFlow::showRechargeChooser() {
 
 void PLVMonthlyPurchaseFlow::bought(const MonthlyItemPtr& item, MonthlyBuyRetOpts options) {
     if (boughtNotice) {
-        onMain(m_screen.data(), [notice = boughtNotice, item, options] { notice(item, options); });
+        boughtNotice(item, options);
         return finish(true);
     }
     const qint64 days = item ? item->probationTime : 0;
+    const bool night = m_night;
     finish(true);
     // Paid at the store, the trial days are the news; otherwise the purchase is told first, and the days after it.
     if (options.testFlag(MonthlyBuyRetOpt::PaidThroughAppStore)) {
-        PLVMonthlyShowController::autoShowAlertForProbation(days, Duration::zero(), false, {});
+        PLVMonthlyShowController::autoShowAlertForProbation(days, Duration::zero(), night, {});
         return;
     }
     PLVToastManager::showNoticeToastWithName("StringMonthlyPaySuccess", PLVToastMark::Success);
-    PLVMonthlyShowController::autoShowAlertForProbation(days, PLVToastManager::kNoticeDuration, false, {});
+    PLVMonthlyShowController::autoShowAlertForProbation(days, PLVToastManager::kNoticeDuration, night, {});
 }
 
 void PLVMonthlyPurchaseFlow::refetchOffer() {
