@@ -33,6 +33,8 @@ public:
         // The answer that the question takes, counted from 1.
         int rightAnswer = 2;
         bool onShelf = true;
+        // The batches that its order pages offer besides the chapter itself.
+        QList<int> batchSizes{10, 20};
     };
 
     static constexpr qint64 kStartingBalance = 500;

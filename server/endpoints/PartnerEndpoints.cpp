@@ -45,6 +45,26 @@ PartnerPlatform::Book wholeBook() {
     return book;
 }
 
+// Sold in twenties only, at seven hundredths a chapter.
+PartnerPlatform::Book twentiesBook() {
+    PartnerPlatform::Book book{.id = "m300", .name = "远山", .author = "周见", .batchSizes = {20}};
+    for (int n = 1; n <= 25; ++n)
+        book.chapters.append({.cid = QString::number(3000 + n),
+                              .name = QString("第%1章 远行").arg(n),
+                              .tome = "正文",
+                              .price = n == 1 ? 0 : 7,
+                              .text = QString("　　远山第%1章。山路一直向北。").arg(n)});
+    return book;
+}
+
+// What the information page gives as the price: the whole book's, or a chapter's for a book sold by chapter.
+qint64 listedPrice(const PartnerPlatform::Book& book) {
+    if (book.wholePrice > 0)
+        return book.wholePrice;
+    const auto paid = std::ranges::find_if(book.chapters, [](const auto& chapter) { return chapter.price > 0; });
+    return paid == book.chapters.cend() ? 0 : paid->price;
+}
+
 QJsonArray catalogue(const PartnerPlatform::Book& book) {
     QJsonArray entries;
     for (const auto& chapter : book.chapters) {
@@ -136,18 +156,20 @@ QJsonObject chapterPage(Site& site, const QString& user, const QString& bookId, 
     if (partner.balance(user) < chapter->price)
         return {{"showName", chapter->name}, {"buyMsg", "您的余额不足，请先充值"}};
 
-    return {{"showName", chapter->name},
-            {"orderMsg", "本章需要订购后阅读"},
-            {"orderUrl", link + "1"},
-            {"chargeUrl", "/r/p/choosemoney.jsp"},
-            {"tenPrice", beans(partner.priceOf(user, bookId, cid, 10))},
-            {"buyTenMsg", QString("订购后10章，%1元").arg(beans(partner.priceOf(user, bookId, cid, 10)))},
-            {"buyTenUrl", link + "10"},
-            {"twentyPrice", beans(partner.priceOf(user, bookId, cid, 20))},
-            {"buyTwentyMsg", QString("订购后20章，%1元").arg(beans(partner.priceOf(user, bookId, cid, 20)))},
-            {"buyTwentyUrl", link + "20"},
-            {"marketPrice", beans(chapter->price)},
-            {"ticketBalance", beans(partner.balance(user))}};
+    QJsonObject order{{"showName", chapter->name},
+                      {"orderMsg", "本章需要订购后阅读"},
+                      {"orderUrl", link + "1"},
+                      {"chargeUrl", "/r/p/choosemoney.jsp"},
+                      {"marketPrice", beans(chapter->price)},
+                      {"ticketBalance", beans(partner.balance(user))}};
+    for (const int size : book->batchSizes) {
+        const QString count = size == 10 ? "Ten" : "Twenty";
+        const QString price = beans(partner.priceOf(user, bookId, cid, size));
+        order[size == 10 ? "tenPrice" : "twentyPrice"] = price;
+        order["buy" + count + "Msg"] = QString("订购后%1章，%2元").arg(size).arg(price);
+        order["buy" + count + "Url"] = link + QString::number(size);
+    }
+    return order;
 }
 
 QString htmlPage(const QString& title, const QString& body) {
@@ -162,6 +184,7 @@ QString htmlPage(const QString& title, const QString& body) {
 void addPartnerSite(Site& site) {
     site.partner().addBook(sampleBook());
     site.partner().addBook(wholeBook());
+    site.partner().addBook(twentiesBook());
 
     site.partnerRoute("/sso/token4sdk", [](Site& site, const Request& request) {
         const QString secret = site.protocol().key("partnerClientSecret");
@@ -194,7 +217,7 @@ void addPartnerSite(Site& site) {
                                {"isFree", "0"},
                                {"chargeMode", book->wholePrice > 0 ? "1" : "2"},
                                {"isOnShelf", book->onShelf ? "1" : "0"},
-                               {"price", beans(book->wholePrice)},
+                               {"price", beans(listedPrice(*book))},
                                {"status", "0"},
                                {"lastChapterCid", book->chapters.isEmpty() ? "" : book->chapters.last().cid}});
     });

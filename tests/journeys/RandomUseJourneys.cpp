@@ -1,7 +1,15 @@
+#include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
+#include "CommonLibs/User/PLVUserManager.h"
+#include "Content/ReaderData/EKODataManager.h"
 #include "Modules/BookShelfClasses/BookShelfViews/ShelfGrid.h"
+#include "Modules/MoreTabClasses/MineTabPorts.h"
+#include "Modules/Payment/PaymentParams.h"
 #include "Platform/System/LifeCycle.h"
+#include "Reader/Root/NVKRootViewController.h"
+#include "Shared/Ports/LaterFeatures.h"
 #include "Shared/TabBar/PLVTabbarView.h"
 #include "support/AppHarness.h"
+#include "support/AppPayments.h"
 #include "support/AppReader.h"
 
 #include <QRandomGenerator>
@@ -16,6 +24,17 @@ namespace {
 constexpr int kDefaultSteps = 400;
 constexpr quint32 kDefaultSeed = 20261228;
 constexpr size_t kRememberedSteps = 30;
+constexpr auto kPaidBook = "300";
+
+// Where beans and chapters change hands: buying, offers, coupons, the membership, recharges and the balance.
+const QStringList kMoneyEndpoints = {"/iosapi/buy/index",
+                                     "/iosapi/chapterbatchbuy/index",
+                                     "/iosapi/consume/matchticket",
+                                     "/iosapi/month/*",
+                                     "/iosapi/ticket/*",
+                                     "/api/ios/*",
+                                     "/iosapi/userinfo/info",
+                                     "/sandbox/*"};
 
 class Stranger {
 public:
@@ -37,8 +56,18 @@ public:
             breakServer();
         else if (choice < 87)
             leaveAndReturn();
+        else if (choice < 91)
+            openMoneyScreen();
+        else if (choice < 95)
+            breakMoney();
         else
             waitAWhile();
+    }
+
+    // Held replies go out at last.
+    void releaseAll() {
+        for (const QString& pattern : std::exchange(m_held, {}))
+            m_app.server.release(pattern);
     }
 
     // The last steps, for a failure to show how it came about.
@@ -96,6 +125,77 @@ private:
         }
     }
 
+    // The panels and pages where money moves, opened as a link or a page's button would open them.
+    void openMoneyScreen() {
+        switch (below(5)) {
+        case 0:
+            return buyInTheReader();
+        case 1:
+            note("recharge");
+            port<Navigator>().GotoRecharge(RechargeKind::WithoutPartnerEntry, below(2));
+            break;
+        case 2:
+            note("membership");
+            port<MonthlyScreens>().showMonthlyArea();
+            break;
+        case 3:
+            note("coupons");
+            port<PaidReadingPages>().showCouponInfo();
+            break;
+        default:
+            note("balance");
+            port<RechargeScreens>().showMyBalance();
+        }
+        step(Duration(below(1500)));
+    }
+
+    void buyInTheReader() {
+        note("buy in the reader");
+        NVKRootViewController& reading = reading::reader();
+        if (!reading.isShowing()) {
+            const BookPtr book = PLVBookMarkDataManager::sharedInstance().bookModelByID(kPaidBook);
+            if (!book || !port<Navigator>().showReaderWithBook(book, ReaderOrigin::BookShelf, {}))
+                return;
+            step(1s);
+        }
+        if (EKODataManager::sharedInstance().readingBook &&
+            EKODataManager::sharedInstance().readingBook->bookID == kPaidBook) {
+            reading.gotoChapter(EKODataManager::sharedInstance().chapterByIndex(3 + below(3)));
+            step(1s);
+        }
+        if (ui::isShown("page.buy"))
+            ui::tapAt(ui::find("page.buy")->screenFrame().center());
+        step(Duration(below(1500)));
+    }
+
+    void breakMoney() {
+        const QString pattern = kMoneyEndpoints[below(static_cast<int>(kMoneyEndpoints.size()))];
+        const int times = 1 + below(3);
+        switch (below(5)) {
+        case 0:
+            note("money answers 500 at " + pattern);
+            return m_app.server.fail(pattern, 500, times);
+        case 1:
+            note("money answers nothing at " + pattern);
+            return m_app.server.reply(pattern, server::Response{}, times);
+        case 2:
+            note("money answers garbage at " + pattern);
+            return m_app.server.reply(pattern, server::Response::bytes("\xff\xfe<{\"", "application/json"), times);
+        case 3:
+            note("money connection cut at " + pattern);
+            return m_app.server.cut(pattern, below(40), times);
+        default:
+            if (m_held.contains(pattern)) {
+                note("money held replies go at " + pattern);
+                m_held.removeAll(pattern);
+                return m_app.server.release(pattern);
+            }
+            note("money replies held at " + pattern);
+            m_held.append(pattern);
+            m_app.server.hold(pattern);
+        }
+    }
+
     void leaveAndReturn() {
         note("background and back");
         LifeCycle::enterBackground();
@@ -112,7 +212,36 @@ private:
     App& m_app;
     QRandomGenerator m_random;
     std::deque<QString> m_story;
+    QStringList m_held;
 };
+
+// The server's word and the app's agree: the balance is the same, no chapter was paid for twice, and every store
+// charge that the app kept has reached the server.
+void expectLedgersAgree(App& app, const QString& story) {
+    std::optional<int> retried;
+    PLVRechargeManager::retryFailedReceipt([&](int code, int) { retried = code; });
+    EXPECT_TRUE(waitFor([&] { return retried.has_value(); })) << story.toStdString();
+    EXPECT_TRUE(payments::storedReceipts().isEmpty()) << "a charge that never reached the server\n"
+                                                      << story.toStdString();
+
+    const QString user = PLVUserManager::sharedInstance().userId();
+    std::optional<BalanceResult> read;
+    PLVUserManager::sharedInstance().wallet().updateBalance(nullptr, [&](BalanceResult result) { read = result; });
+    ASSERT_TRUE(waitFor([&] { return read.has_value(); }));
+    const qint64 serverBalance = app.server.site()->payments().balanceOf(user);
+    EXPECT_GE(serverBalance, 0);
+    EXPECT_EQ(std::llround(PLVUserManager::sharedInstance().wallet().balance() * 100), serverBalance)
+        << story.toStdString();
+
+    // Each book's totals count the chapters of every purchase, and list each chapter once.
+    const QJsonObject books = app.server.site()->store().get("buyRecords", user);
+    for (auto book = books.begin(); book != books.end(); ++book) {
+        const QJsonObject totals = book.value().toObject();
+        EXPECT_EQ(totals["chapters"].toInteger(), totals["chapterIds"].toArray().size())
+            << "a chapter of book " << book.key().toStdString() << " was paid for twice\n"
+            << story.toStdString();
+    }
+}
 
 int settingFromEnvironment(const char* name, int fallback) {
     bool ok = false;
@@ -127,6 +256,7 @@ TEST(RandomUse, AStrangersThumbsLeaveTheAppAnswering) {
     app.launch();
     app.importBook("随手.txt", sampleNovel(4, 20));
     app.addServerBook("100");
+    app.addServerBook(kPaidBook);
 
     const auto seed = static_cast<quint32>(settingFromEnvironment("PELIO_RANDOM_SEED", kDefaultSeed));
     const int steps = settingFromEnvironment("PELIO_RANDOM_STEPS", kDefaultSteps);
@@ -136,6 +266,8 @@ TEST(RandomUse, AStrangersThumbsLeaveTheAppAnswering) {
     ASSERT_FALSE(testing::Test::HasFailure()) << "seed " << seed << ", last steps:\n" << stranger.story().toStdString();
 
     // Calm again: the server and the network behave, and the user backs out of whatever is open.
+    stranger.releaseAll();
+    app.server.clearScripts();
     Reachability::simulate(NetworkKind::WiFi);
     for (int back = 0; back < 8; ++back) {
         ui::pressKey(Qt::Key_Escape);
@@ -145,6 +277,7 @@ TEST(RandomUse, AStrangersThumbsLeaveTheAppAnswering) {
     ui::settle();
     EXPECT_TRUE(app.topScreen()) << stranger.story().toStdString();
     ui::screenshot("random-use-end");
+    expectLedgersAgree(app, stranger.story());
     // Unless a book is still open, the tab bar leads home, and the shelf shows its books.
     if (ui::isShown(ui::find<PLVTabbarView>())) {
         app.tapTab(RootTab::BookShelf);

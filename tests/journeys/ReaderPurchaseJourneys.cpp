@@ -150,6 +150,58 @@ TEST(ReaderPurchaseJourney, ShortOfBeansTheReaderRechargesAndTheChapterIsBoughtW
     EXPECT_EQ(app.server.count(kBoughtChapterFile), 0);
 }
 
+// Through the channel chooser and WeChat, the beans that arrive while the reader is away buy the chapter; a payment
+// whose beans are late brings the purchase back with its notice.
+TEST(ReaderPurchaseJourney, AnOutsideRechargeFromThePageBuysTheChapterOrReopensThePurchaseWhenTheBeansAreLate) {
+    using Credit = server::Payments::OutsideCredit;
+    App app;
+    app.launch();
+    app.server.deliverSwitch("isRelease", true);
+    for (server::Chapter& chapter : app.server.site()->library().find("300")->chapters) {
+        if (chapter.isPaid)
+            chapter.price = 20;
+    }
+    // Six yuan bring six beans: enough for one chapter, not for two.
+    app.server.site()->payments().setOutsideCredit({.hundredthsPerYuan = 100});
+    app.server.site()->payments().credit("9001", 1500 - app.server.site()->payments().balanceOf("9001"));
+    open(app, app.addServerBook("300"));
+
+    const auto rechargeThroughWeChat = [] {
+        ASSERT_TRUE(ui::tap("page.buy"));
+        ASSERT_TRUE(ui::waitForView("purchase.panel"));
+        settle();
+        ASSERT_TRUE(ui::tap("purchase.buy"));
+        ASSERT_TRUE(ui::waitForView("recharge.method.1"));
+        settle();
+        ASSERT_TRUE(ui::tap("recharge.method.1"));
+        ASSERT_TRUE(ui::waitForView("recharge.panel"));
+        settle();
+        ASSERT_TRUE(ui::tap("recharge.tile.0"));
+        ASSERT_TRUE(ui::waitForView("wechat.pay.sheet"));
+        ui::tap(localized("StringSocialPayConfirm"));
+    };
+
+    jumpToChapter(kFirstPaidChapter);
+    settle();
+    rechargeThroughWeChat();
+    ASSERT_EVENTUALLY(!hub().readingChapter->previewMode);
+    settle();
+    EXPECT_EQ(app.server.count(kBuy), 1);
+    EXPECT_FALSE(ui::isShown("purchase.panel"));
+    EXPECT_FALSE(ui::isShown("recharge.panel"));
+    step(3s); // the payment's notices go
+
+    // Paid, but the server has not credited it yet.
+    app.server.site()->payments().setOutsideCredit({.when = Credit::When::Never});
+    jumpToChapter(kFirstPaidChapter + 1);
+    settle();
+    rechargeThroughWeChat();
+    ASSERT_TRUE(ui::waitForView("purchase.notice")) << "the purchase says the beans may take a moment";
+    EXPECT_FALSE(
+        app.server.site()->purchases().hasChapter("9001", "300", QString::number(hub().readingChapter->chapterID)));
+    EXPECT_TRUE(hub().readingChapter->previewMode);
+}
+
 TEST(ReaderPurchaseJourney, TheBatchButtonBuysFiveChaptersThatThenOpenInFullAndDownloadOnWiFi) {
     App app;
     app.launch();
@@ -313,21 +365,43 @@ TEST(ReaderPurchaseJourney, ALoginCancelledDuringAnAutomaticPurchaseLeavesTheBut
     EXPECT_EQ(flow.chapterID(), 3004);
 }
 
-TEST(ReaderPurchaseJourney, TheSameUsersLoginKeepsTheBookOpenAndAnotherUsersClosesIt) {
+// The page shows what the user at hand may read: another user's login opens the chapter again in place, bought or
+// not for them, and a logout closes the book.
+TEST(ReaderPurchaseJourney, AnotherUsersLoginReopensTheChapterInPlaceAsThatUserMayReadIt) {
     App app;
     app.launch();
     app.server.addAccount("13800138000", "abc123");
+    const QString buyer = app.server.addAccount("13900139000", "abc123");
     app.server.logIn("13800138000", "abc123");
-    app.server.addAccount("13900139000", "abc123");
     open(app, app.addServerBook("300"));
     jumpToChapter(kFirstPaidChapter);
     ASSERT_TRUE(purchaseView());
+    const qint64 chapterId = hub().readingChapter->chapterID;
+    app.server.site()->purchases().addChapters(buyer, "300", {QString::number(chapterId)});
 
     app.server.logIn("13800138000", "abc123");
     step(2s);
-    EXPECT_TRUE(reader().isShowing());
+    EXPECT_TRUE(reader().isShowing()) << "the same user's login changes nothing";
 
     app.server.logIn("13900139000", "abc123");
+    step(5s);
+    app.server.clearReceived();
+    ASSERT_EVENTUALLY(!hub().readingChapter->previewMode && hub().readingChapter->words > 150);
+    waitForPage();
+    EXPECT_TRUE(reader().isShowing());
+    EXPECT_EQ(place().first, kFirstPaidChapter);
+    EXPECT_FALSE(purchaseView() && ui::isShown(purchaseView()));
+
+    step(6s); // a login must wait a moment after a logout
+    app.server.logIn("13800138000", "abc123");
+    ASSERT_EVENTUALLY(hub().readingChapter->previewMode);
+    waitForPage();
+    EXPECT_EQ(hub().readingChapter->chapterID, chapterId);
+    EXPECT_TRUE(reader().isShowing());
+    ASSERT_EVENTUALLY(purchaseView() && ui::isShown(purchaseView())) << "the preview is offered for sale again";
+
+    step(11s);
+    PLVUserManager::sharedInstance().logoutUserWithCompletion();
     EXPECT_EVENTUALLY(!reader().isShowing());
 }
 

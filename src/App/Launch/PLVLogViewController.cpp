@@ -1,5 +1,7 @@
 #include "App/Launch/PLVLogViewController.h"
 
+#include "App/Developer/PLVCustomViewController.h"
+#include "App/Developer/PLVOpenBookViewController.h"
 #include "CommonLibs/Statistics/PLVLogManager.h"
 #include "Platform/System/Files.h"
 #include "Platform/System/Log.h"
@@ -7,7 +9,9 @@
 #include "Platform/Ui/Button.h"
 #include "Platform/Ui/Colors.h"
 #include "Platform/Ui/Fonts.h"
+#include "Platform/Ui/NavigationController.h"
 #include "Platform/Ui/TextView.h"
+#include "Shared/Navigator.h"
 
 namespace pelio {
 namespace {
@@ -16,6 +20,7 @@ constexpr double kBarTop = 10;
 constexpr double kBarHeight = 40;
 constexpr double kTextTop = 64;
 constexpr double kButtonSide = 35;
+constexpr double kPageButtonWidth = 60;
 
 struct LevelColor {
     const char* tag;
@@ -87,6 +92,31 @@ void PLVLogViewController::initFunctionButton() {
                 (this->*action)();
             else
                 dismiss(true);
+        });
+    }
+
+    // The pages for trying components by hand open only from here.
+    const struct {
+        double x;
+        const char* name;
+        const char* key;
+        ViewController* (*make)();
+    } pages[] = {
+        {200, "log.tests", "StringLogTestPage", []() -> ViewController* { return new PLVCustomViewController; }},
+        {265, "log.openbook", "StringLogOpenBookPage",
+         []() -> ViewController* { return new PLVOpenBookViewController; }},
+    };
+    for (const auto& [x, name, key, make] : pages) {
+        auto* button = bar->add<Button>(QRectF(x, 0, kPageButtonWidth, kButtonSide));
+        button->setName(name);
+        button->setTitle(localized(key));
+        button->setTitleColor(colorWithHex(0x0000ff));
+        button->setFont(appFont(13));
+        button->onClick([this, make = make] {
+            dismiss(true, [make] {
+                if (NavigationController* navigation = port<Navigator>().mainNavViewController())
+                    navigation->pushViewController(make());
+            });
         });
     }
 }

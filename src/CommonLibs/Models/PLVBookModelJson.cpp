@@ -153,6 +153,7 @@ BookPtr PLVBookModel::fromDBJson(const QJsonObject& json) {
     book->hasCharged = jsonBool(json["hasCharged"]);
     book->externalBid = jsonText(json["externalBid"]);
     book->lastChapterCid = jsonText(json["lastChapterCid"]);
+    book->price = json["price"].toDouble();
     book->badgeNumber = static_cast<int>(jsonInteger(json["badgeNumber"]));
     book->actionFlag = flags(json["actionFlag"], book->actionFlag);
     book->actionTime = jsonInteger(json["actionTime"]);
@@ -189,6 +190,7 @@ QJsonObject PLVBookModel::toDBJson() const {
             {"hasCharged", hasCharged},
             {"externalBid", externalBid},
             {"lastChapterCid", lastChapterCid},
+            {"price", price},
             {"badgeNumber", badgeNumber},
             {"actionFlag", static_cast<int>(actionFlag.toInt())},
             {"actionTime", actionTime},

@@ -54,6 +54,11 @@ public:
     // Errors in the script are ignored. The completion is dropped with the page.
     void evaluate(const QString& script, std::function<void(const QVariant&)> completion = {});
 
+    // Keeps the page's lower part this many points clear, say of a keyboard, so that its end can be scrolled into
+    // sight.
+    void setBottomInset(double inset);
+    double bottomInset() const { return m_bottomInset; }
+
     // Holds from the next load on.
     void setScriptBridge(std::optional<ScriptBridge> bridge) { m_bridge = std::move(bridge); }
     // An address that the app or a frame wants to load.
@@ -72,9 +77,12 @@ signals:
     void loadFinished();
     void loadFailed(const pelio::Error& error);
     void scrolled(QPointF offset);
+    void willBeginDragging(); // a finger that came down on the page has moved
 
 protected:
     bool allowsGesture(const Gesture& gesture) const override;
+    void layoutSubviews() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     friend class EnginePage;
@@ -88,6 +96,8 @@ private:
     std::optional<Activity> m_loading;
     EnginePage* m_page = nullptr;
     quint64 m_loadCount = 0;
+    double m_bottomInset = 0;
+    std::optional<QPointF> m_pressedAt;
 };
 
 } // namespace pelio

@@ -71,12 +71,13 @@ public:
 
     // Of a list of eight picks, as many as there are genres from six on; any other list whole.
     static QJsonArray handlePresentBookWithCids(const QString& cids, const QJsonArray& bookList);
+    // Asks the server for the books that go with the genres and puts them on the shelf.
+    void addRemotePresentBookWithCids(const QString& cids, std::function<void(bool, QJsonArray)> completion);
 
 private:
     PLVPreferSelectManager();
 
     void uploadPreferSelectedCids(const QString& cids, const QString& userId, Completion completion);
-    void addRemotePresentBookWithCids(const QString& cids, std::function<void(bool, QJsonArray)> completion);
     void addLocalPresentBook();
     bool isShelfEmptyBook() const;
     void cachePreferSelectCids(const QString& cids);

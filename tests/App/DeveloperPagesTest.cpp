@@ -1,0 +1,107 @@
+#include "App/Developer/PLVCustomViewController.h"
+#include "App/Developer/PLVOpenBookViewController.h"
+#include "CommonLibs/Settings/PLVAppSettings.h"
+#include "Modules/Purchase/PLVBatchBuyModel.h"
+#include "Modules/Purchase/PLVPurchaseManager.h"
+#include "Modules/WebPage/PLVPublicWebViewController.h"
+#include "Platform/Ui/NavigationController.h"
+#include "Shared/OpenBook/PLVOpenBookAnimationView.h"
+#include "support/AppHarness.h"
+
+// The pages for trying components by hand, opened from the developer's log viewer.
+namespace pelio::test {
+namespace {
+
+void openFromTheLog(App& app, const QString& button) {
+    app.launch({.options = {.developer = true}});
+    ASSERT_TRUE(ui::waitForView("log.text"));
+    ASSERT_TRUE(ui::tap(button));
+    step(1s);
+    ui::settle();
+}
+
+} // namespace
+
+TEST(DeveloperPages, TheTestPageSpringsItsViewAndOpensOnlyWhatItHasAnAddressFor) {
+    App app;
+    openFromTheLog(app, "log.tests");
+    auto* page = app.topScreen<PLVCustomViewController>();
+    ASSERT_TRUE(page);
+    EXPECT_FALSE(ui::isShown("log.text"));
+    ui::screenshot("developer-tests");
+
+    // The red view grows from a tenth of its size from its top left corner, overshoots and rests at its own size.
+    ASSERT_TRUE(ui::tap("developer.button.5"));
+    View* spring = page->popView();
+    ASSERT_TRUE(spring);
+    step(20ms);
+    EXPECT_LT(spring->shownTransform().scaleX, 0.5);
+    double largest = 0;
+    for (int sample = 0; sample < 100; ++sample) {
+        step(20ms);
+        largest = std::max(largest, spring->shownTransform().scaleX);
+        EXPECT_EQ(spring->shownTransform().scaleX, spring->shownTransform().scaleY);
+    }
+    EXPECT_GT(largest, 1.1) << "a spring overshoots";
+    step(5s);
+    EXPECT_NEAR(spring->shownTransform().scaleX, 1, 0.001);
+    EXPECT_EQ(spring->shownFrame().topLeft(), QPointF(0, 0)) << "it grows from its top left corner";
+    // A second tap replaces it.
+    ASSERT_TRUE(ui::tap("developer.button.5"));
+    ui::settle();
+    EXPECT_NE(page->popView(), spring);
+    EXPECT_EQ(ui::findAll([](View* view) { return view->objectName() == "developer.spring"; }).size(), 1);
+
+    // The purchase test starts from an offer of four batches and five coupons.
+    const BatchBuyPtr offer = PLVCustomViewController::loadJson();
+    ASSERT_TRUE(offer && offer->batchInfo);
+    QList<qint64> counts;
+    for (const BatchItemPtr& item : offer->batchInfo->info)
+        counts << item->chapterCount;
+    EXPECT_EQ(counts, (QList<qint64>{10, 30, 50, 100}));
+    EXPECT_EQ(offer->beanInfo.size(), 5);
+    EXPECT_EQ(page->purchaseManager().getCurrentBokId(), offer->bookId);
+
+    // Without a customer-service test server nothing opens; with one, its page does.
+    ASSERT_TRUE(ui::tap("developer.button.6"));
+    EXPECT_TRUE(app.shows("StringFeatureNotAvailable"));
+    EXPECT_EQ(app.topScreen(), page);
+    PLVAppSettings::sharedInstance().setConfigValue("customerServiceTestHost", app.server.url());
+    step(3s);
+    ASSERT_TRUE(ui::tap("developer.button.6"));
+    step(1s);
+    EXPECT_TRUE(app.topScreen<PLVPublicWebViewController>());
+    app.topScreen()->navigationController()->popViewController(false);
+    ui::settle();
+
+    ASSERT_TRUE(ui::tap("developer.button.9"));
+    step(1s);
+    EXPECT_NE(app.topScreen(), page);
+}
+
+TEST(DeveloperPages, TheCoverOpensIntoItsPageAndClosesAgainFourSecondsLater) {
+    App app;
+    openFromTheLog(app, "log.openbook");
+    auto* page = app.topScreen<PLVOpenBookViewController>();
+    ASSERT_TRUE(page);
+    ui::screenshot("developer-openbook");
+
+    ASSERT_TRUE(ui::tap("developer.cover"));
+    step(PLVOpenBookAnimationView::kDuration + 200ms);
+    ui::settle();
+    EXPECT_EQ(app.topScreen(), page->bookContentVC()) << "the content page is made with the page";
+    ui::screenshot("developer-openbook-content");
+    EXPECT_TRUE(ui::isReachable(ui::find("developer.content.button")));
+
+    step(PLVOpenBookViewController::kShownFor);
+    step(PLVOpenBookAnimationView::kDuration + 200ms);
+    ui::settle();
+    EXPECT_EQ(app.topScreen(), page);
+    EXPECT_FALSE(ui::find<PLVOpenBookAnimationView>()) << "the book is put away";
+    // And it opens again.
+    ASSERT_TRUE(ui::tap("developer.cover"));
+    step(PLVOpenBookAnimationView::kDuration + 200ms);
+    EXPECT_EQ(app.topScreen(), page->bookContentVC());
+}
+
+} // namespace pelio::test
