@@ -24,9 +24,9 @@ void publishSwitches(Site& site) {
     site.setAppInfo("configinfo", "isRelease", false);
     site.setAppInfo("configinfo", "ischarge", true);
     site.setAppInfo("configinfo", "allowVisitor", true);
-    // Memberships are switched on by the standalone server.
+    // Memberships and the sign-in game are switched on by the standalone server.
     site.setAppInfo("configinfo", "monthly", false);
-    site.setAppInfo("configinfo", "isSpportSignIn", true);
+    site.setAppInfo("configinfo", "isSpportSignIn", false);
 
     site.setAppInfo("pushConf", "backgroundFetchPelio", true);
     site.setAppInfo("pushConf", "localUpdatePushCount", "3");

@@ -498,7 +498,7 @@ TEST(ShelfJourney, TheMenuAndTheAddCellLeadToTheStore) {
 
     ui::tap("shelf.more");
     ui::settle();
-    EXPECT_TRUE(ui::isShown(localized("StringBookShelfPopTipMySignIn"))) << "the game is offered";
+    EXPECT_FALSE(ui::isShown(localized("StringBookShelfPopTipMySignIn")));
     ui::tapAt({100, screenHeight() - 20}); // the mask covers the tab bar too
     ui::settle();
     EXPECT_FALSE(ui::isShown(localized("StringBookShelfPopTipBookStore")));

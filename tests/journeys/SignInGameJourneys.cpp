@@ -34,6 +34,13 @@ void startOnTheTenth() {
     Clock::setNow(QDateTime(kTenth, QTime(9, 0)));
 }
 
+// The game switched on, and no guide card in the way.
+void launchWithTheGame(App& app) {
+    app.server.site()->setAppInfo("configinfo", "isSpportSignIn", true);
+    app.server.site()->setAppInfo("configinfo", "signGuidePageSwitch", false);
+    app.launch();
+}
+
 Scene* runningScene() {
     return Director::existing() ? Director::existing()->runningScene() : nullptr;
 }
@@ -85,7 +92,7 @@ TEST(SignInGameJourneys, TheFirstVisitFetchesTheMonthsPicturesAndTheSecondShowsT
                   App app;
                   setTheTenth(app.server);
                   app.server.hold("/signin/bundle/*");
-                  app.launch();
+                  launchWithTheGame(app);
                   openSignIn();
                   ASSERT_EVENTUALLY(loading());
                   EXPECT_EQ(loading()->progressText()->text(), "0%");
@@ -142,7 +149,7 @@ TEST(SignInGameJourneys, TheFirstVisitFetchesTheMonthsPicturesAndTheSecondShowsT
               [] {
                   startOnTheTenth();
                   App app;
-                  app.launch();
+                  launchWithTheGame(app);
                   openSignIn();
                   EXPECT_TRUE(game()) << "the bundle is there: no loading";
                   EXPECT_EQ(app.server.count("/signin/bundle/*"), 0);

@@ -3,6 +3,7 @@
 #include "CommonLibs/Statistics/Statistics.h"
 #include "CommonLibs/User/PLVUserManager.h"
 #include "CommonLibs/User/UserNotifications.h"
+#include "Modules/SignIn/Calendar/PLVCalendarViewController.h"
 #include "Modules/SignIn/Manager/PLVSignInResourceManager.h"
 #include "Modules/SignIn/Pop/SignInPopBaseViewController.h"
 #include "Platform/System/Clock.h"
@@ -39,6 +40,19 @@ PLVSignInViewController& PLVSignInViewController::sharedInstance() {
 
 PLVSignInViewController::PLVSignInViewController() {
     setParent(processOwner());
+    auto& calendar = PLVCalendarViewController::sharedInstance();
+    calendar.host = [] {
+        Director& director = Director::shared();
+        return director.isOnScreen() ? static_cast<ViewController*>(&director) : port<Navigator>().rootViewController();
+    };
+    calendar.giftListAction = [this] {
+        reportClick(150049, Stat::Click_SignIn_CalendarClickGift, Stat::PageView_Server_SignIn);
+        award();
+    };
+    calendar.prizePopUp = [this](const PrizeEntityPtr& prize) {
+        if (prize)
+            showGiftPopUp(*prize);
+    };
     LifeCycle::kWillEnterForeground.observe(this, [this] { refreshScene(); });
     kSignInPopShareWindowNotification.observe(this, [this] { refreshScene(); });
     kLoginLogoutUserDidChanged.observe(this, [this] {

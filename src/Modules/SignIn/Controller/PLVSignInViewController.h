@@ -78,12 +78,6 @@ public:
 
     PLVCocosSigninPopView* waterGuide() const { return m_waterGuide; }
 
-    // The month's calendar over the game, opened at a day (-1 for none); the completion hears its status: 0 shown,
-    // 3 the login is no longer valid, anything else a failure. Set by the calendar.
-    std::function<void(int day, std::function<void(int status)>)> showCalendar;
-    // The same calendar showing a re-watered day as it fills.
-    std::function<void(int day, std::function<void(int status)>)> supplementaryWater;
-
 private:
     PLVSignInViewController();
 

@@ -4,6 +4,7 @@
 #include "CommonLibs/Network/PLVNetWorkManager.h"
 #include "CommonLibs/Statistics/Statistics.h"
 #include "CommonLibs/User/PLVUserManager.h"
+#include "Modules/SignIn/Calendar/PLVCalendarViewController.h"
 #include "Modules/SignIn/Controller/PLVSignInViewController.h"
 #include "Modules/SignIn/Manager/PLVSignInTipStatusManager.h"
 #include "Modules/SignIn/Pop/PLVSignInAlertPopUp.h"
@@ -209,12 +210,10 @@ void PLVSignInViewController::showCalendarDay(int day) {
         return;
     }
     reportClick(150041, Stat::Click_SignIn_FiveDaysCalendar, Stat::PageView_Server_SignIn);
-    if (!showCalendar)
-        return;
-    showCalendar(day, [this](int status) {
-        if (status == 0)
+    PLVCalendarViewController::sharedInstance().showSignInCalendar(day, [this](PLVSignInCalendarStatus status) {
+        if (status == PLVSignInCalendarStatus::Shown)
             return;
-        if (status == 3)
+        if (status == PLVSignInCalendarStatus::LoginInvalid)
             PLVUserManager::sharedInstance().validateFailedLogin(this, [this] { reloadPageState(); });
         else
             showSceneToast("StringToastNotReachableError");

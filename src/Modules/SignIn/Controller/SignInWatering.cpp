@@ -2,6 +2,7 @@
 #include "CommonLibs/Network/PLVNetWorkManager.h"
 #include "CommonLibs/Statistics/Statistics.h"
 #include "CommonLibs/User/PLVUserManager.h"
+#include "Modules/SignIn/Calendar/PLVCalendarViewController.h"
 #include "Modules/SignIn/Controller/PLVSignInViewController.h"
 #include "Modules/SignIn/Game/PLVCocosSigninPopView.h"
 #include "Modules/SignIn/Manager/PLVSignInTipStatusManager.h"
@@ -166,15 +167,16 @@ void PLVSignInViewController::wateringMissAnimationEnded() {
     releaseLater(PLVSignInActionMask::magicWaterIng);
     const qint64 day = plantModel().seedAdditionalDays;
     if (day != 0) {
-        if (m_hasSupplementaryWaterShowCalendar || !supplementaryWater) {
+        if (m_hasSupplementaryWaterShowCalendar) {
             showSceneText(QString::number(day) + localized("StringSigninWateringMissSuccess"));
         } else {
-            supplementaryWater(static_cast<int>(day), [this](int status) {
-                if (status == 0)
+            auto& calendar = PLVCalendarViewController::sharedInstance();
+            calendar.supplementaryWater(static_cast<int>(day), [this](PLVSignInCalendarStatus status) {
+                if (status == PLVSignInCalendarStatus::Shown)
                     m_hasSupplementaryWaterShowCalendar = true;
-                else if (status == 3)
+                else if (status == PLVSignInCalendarStatus::LoginInvalid)
                     PLVUserManager::sharedInstance().validateFailedLogin(this, [this] { reloadPageState(); });
-                else if (status == 4)
+                else if (status == PLVSignInCalendarStatus::NoNetwork)
                     showSceneToast("StringToastNotReachableError");
                 else
                     showWaterMissError();
