@@ -7,6 +7,7 @@
 #include "Modules/Partner/View/PLVVerifyCodeView.h"
 #include "Modules/Purchase/PLVPurchaseManager.h"
 #include "Platform/System/LifeCycle.h"
+#include "Platform/Ui/ImageView.h"
 #include "Platform/Ui/Label.h"
 #include "Reader/Root/ReaderPurchases.h"
 #include "support/AppPages.h"
@@ -129,6 +130,8 @@ TEST(PartnerPurchaseJourney, AChapterIsBoughtOnceThroughItsOrderLinkAndThenTenFr
     app.server.clearReceived();
     openPanel();
     EXPECT_TRUE(ui::isShown("purchase.chapterArrow"));
+    EXPECT_FALSE(reader().purchases().purchaseManager().getBookCoverImageView()->image().isNull())
+        << "the next panel shows the cover too";
     ASSERT_TRUE(ui::tap("partner.chapterRow"));
     ASSERT_TRUE(ui::waitForView("batch.panel"));
     step(1s);
