@@ -110,6 +110,8 @@ TEST(PartnerPurchaseJourney, AChapterIsBoughtOnceThroughItsOrderLinkAndThenTenFr
     EXPECT_TRUE(ui::isShown(localized("StringPurchaseConfirmToBuy")));
     ui::screenshot("partner-panel-chapter");
 
+    // Without buying by itself, so that the next chapter waits for a tap.
+    ASSERT_TRUE(ui::tap("purchase.autoBuy"));
     ASSERT_TRUE(ui::tap("purchase.buy"));
     ASSERT_EVENTUALLY(showsWholeChapter());
     settle();
@@ -119,7 +121,7 @@ TEST(PartnerPurchaseJourney, AChapterIsBoughtOnceThroughItsOrderLinkAndThenTenFr
     EXPECT_TRUE(app.server.site()->partner().hasBought(partnerUser(app), "m100", "1002"));
     EXPECT_EQ(app.server.site()->partner().balance(partnerUser(app)), 500 - 12);
     EXPECT_FALSE(ui::isShown("partner.panel"));
-    EXPECT_EQ(PLVReaderSetManager::sharedInstance().getAutoBuyStatusByBookid("5001"), BookAutoBuyStatus::On);
+    EXPECT_EQ(PLVReaderSetManager::sharedInstance().getAutoBuyStatusByBookid("5001"), BookAutoBuyStatus::Off);
     const QList<QJsonObject> spent = app.analyticsEvents(100001);
     ASSERT_EQ(spent.size(), 1);
     EXPECT_EQ(spent[0]["counter"], "12");
@@ -147,7 +149,9 @@ TEST(PartnerPurchaseJourney, AChapterIsBoughtOnceThroughItsOrderLinkAndThenTenFr
     EXPECT_EQ(app.server.count(kOrder), 1);
     EXPECT_EQ(app.server.last(kOrder).param("n"), "10");
     EXPECT_TRUE(app.server.site()->partner().hasBought(partnerUser(app), "m100", "1012"));
-    EXPECT_EQ(uploadedStatistics(app).count("\"ios_clk_mreader_dobuy10\""), 1);
+    const QString statistics = uploadedStatistics(app);
+    EXPECT_EQ(statistics.count("\"ios_clk_mreader_dobuy10\""), 1);
+    EXPECT_EQ(statistics.count("\"ios_clk_mreader_changeautobuy\""), 1) << "stored once, with the first purchase";
 }
 
 TEST(PartnerPurchaseJourney, AWholeBookAsksItsPictureQuestionAndSendsTheChosenAnswerOnce) {
@@ -279,6 +283,30 @@ TEST(PartnerPurchaseJourney, ADroppedOrderLeavesThePanelAndTheTwentyOnlyOfferBuy
     EXPECT_EQ(app.server.count(kOrder), 2);
     EXPECT_EQ(app.server.last(kOrder).param("n"), "20");
     EXPECT_TRUE(app.server.site()->partner().hasBought(partnerUser(app), "m300", "3021"));
+}
+
+TEST(PartnerPurchaseJourney, ABookThatBuysByItselfOrdersEachChapterOnceAsItOpens) {
+    App app;
+    launchWithPartner(app);
+    ASSERT_TRUE(PLVReaderSetManager::sharedInstance().setAutoBuy("5001", true));
+    openPartnerBook(app, "5001", "m100");
+    app.server.clearReceived();
+
+    jumpTo("1002");
+    ASSERT_EVENTUALLY(showsWholeChapter());
+    EXPECT_EQ(app.server.count(kOrder), 1);
+    EXPECT_EQ(app.server.last(kOrder).param("cid"), "1002");
+    EXPECT_FALSE(ui::isShown("partner.panel"));
+
+    // An order that gets lost leaves the chapter to be bought by a tap, and is not sent again by itself.
+    app.server.script(kOrder, {.response = server::Response::json({}), .cutAfter = 0});
+    jumpTo("1003");
+    ASSERT_EVENTUALLY(app.server.count(kOrder) == 2);
+    step(5s);
+    settle();
+    EXPECT_EQ(app.server.count(kOrder), 2);
+    EXPECT_TRUE(hub().readingChapter->previewMode);
+    EXPECT_TRUE(ui::isShown("page.buy"));
 }
 
 } // namespace pelio::test::reading
