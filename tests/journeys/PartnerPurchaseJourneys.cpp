@@ -64,6 +64,7 @@ QString textOf(const QString& name) {
 
 // Opens the panel from the page's buy button.
 void openPanel() {
+    ASSERT_TRUE(ui::waitForView("page.buy"));
     ASSERT_TRUE(ui::tap("page.buy"));
     ASSERT_TRUE(ui::waitForView("partner.panel"));
     step(1s);
