@@ -267,6 +267,7 @@ TEST(MonthlyPayJourney, TheTrialCardCountsItsDaysAndShowsNothingWithoutThem) {
     for (const auto& [days, icon] : {std::pair{-3, 1}, {1, 1}, {3, 3}, {5, 5}, {30, 5}})
         EXPECT_EQ(PLVMonthlyShowController::iconNameFor(days), QString("given_head_%1").arg(icon)) << days;
 
+    PLVUserManager::sharedInstance().user().expiredTime = static_cast<double>(Clock::secondsSinceEpoch() + 30 * 86400);
     PLVMonthlyShowController::autoShowAlertForProbation(30, Duration::zero(), true, [&] { ++answered; });
     EXPECT_FALSE(ui::find("monthlyGrant.card")) << "never inside the call";
     ASSERT_TRUE(waitFor([] { return ui::isShown("monthlyGrant.card"); }));
