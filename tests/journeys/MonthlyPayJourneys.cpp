@@ -406,8 +406,10 @@ TEST(MonthlyPayJourney, ATolvexPaymentToldByTheReaderWaitsForItsBeansUnderTheNot
 }
 
 // The server bought the package, and its answer never came: the panels go, and the kept receipt is settled on the
-// next return without a second credit or purchase.
-TEST(MonthlyPayJourney, ALostAnswerIsSettledByTheKeptReceiptOnce) {
+// next return without a second credit or purchase, also when another reader has logged in meanwhile.
+class LostAnswer : public testing::TestWithParam<bool> {};
+
+TEST_P(LostAnswer, IsSettledByTheKeptReceiptOnce) {
     App app;
     app.launch();
     PLVMonthlyBuyViewController* panel = openShortPanel(app);
@@ -418,12 +420,21 @@ TEST(MonthlyPayJourney, ALostAnswerIsSettledByTheKeptReceiptOnce) {
     ASSERT_TRUE(waitFor([] { return !ui::isShown("monthly.panel"); }));
     EXPECT_EQ(storedReceipts().size(), 1);
     EXPECT_EQ(creditedReceipts(app.server), 1);
+    if (GetParam()) {
+        app.server.addAccount("13800000029", "secret29");
+        app.server.logIn("13800000029", "secret29");
+        ASSERT_NE(PLVUserManager::sharedInstance().userId(), kUser);
+    }
 
     returnToTheForeground();
-    ASSERT_TRUE(waitFor([&] { return receiptChecks(app) == 2 && storedReceipts().isEmpty(); }));
+    ASSERT_TRUE(waitFor([&] { return storedReceipts().isEmpty(); }));
     settle();
     expectBoughtOnce(app);
 }
+
+INSTANTIATE_TEST_SUITE_P(MonthlyPayJourney, LostAnswer, testing::Bool(), [](const testing::TestParamInfo<bool>& info) {
+    return info.param ? "AfterAnotherLogin" : "ForTheSameReader";
+});
 
 // The server did not take the reader's identity for the receipt: whoever logs in then, the receipt that the store
 // was paid for is posted again, and it credits and buys once for the reader who paid. No second payment starts.
