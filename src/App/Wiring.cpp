@@ -17,6 +17,7 @@
 #include "Modules/BookStore/Prefer/PLVPreferSelectManager.h"
 #include "Modules/BookStore/Prefer/PLVPreferSelectViewController.h"
 #include "Modules/Comments/CommentPages.h"
+#include "Modules/Comments/PLVStoreCommentRequests.h"
 #include "Modules/Comments/PLVStoreCommentViewController.h"
 #include "Modules/MoreTabClasses/MineTabPorts.h"
 #include "Modules/MoreTabClasses/PaidReadingScreens.h"
@@ -114,20 +115,22 @@ class CommentPages : public CommentScreens, public MyCommentsPage {
             navigation->pushViewController(new PLVCommentListViewController(address, book));
     }
     // The completion hears of a sent review, or else of the editor closing without one.
-    void showCommentEditor(const QJsonObject& book, std::function<void(bool)> completion) override {
+    void showCommentEditor(const QJsonObject& book, std::function<void(ReviewOutcome)> completion) override {
         NavigationController* navigation = port<Navigator>().mainNavViewController();
         if (!navigation)
-            return completion(false);
-        auto pending = std::make_shared<std::function<void(bool)>>(std::move(completion));
-        const auto finish = [pending](bool sent) {
+            return completion(ReviewOutcome::NotSent);
+        auto pending = std::make_shared<std::function<void(ReviewOutcome)>>(std::move(completion));
+        const auto finish = [pending](ReviewOutcome outcome) {
             if (auto completion = std::exchange(*pending, {}))
-                completion(sent);
+                completion(outcome);
         };
         auto* editor = new PLVStoreCommentViewController(book);
-        editor->setSendfinishBlock([finish](const QJsonObject&, const QString&, const QString&) { finish(true); });
+        editor->setSendfinishBlock([finish](const QJsonObject& info, const QString&, const QString&) {
+            finish(isPublishedReview(info) ? ReviewOutcome::Published : ReviewOutcome::WaitsForChecking);
+        });
         QObject::connect(editor, &QObject::destroyed, processOwner(), [finish] {
             // A sent review's finish runs a moment after the pop.
-            after(1s, processOwner(), [finish] { finish(false); });
+            after(1s, processOwner(), [finish] { finish(ReviewOutcome::NotSent); });
         });
         navigation->pushViewController(editor);
     }

@@ -1,3 +1,4 @@
+#include "CommonLibs/User/PLVUserManager.h"
 #include "Modules/BookStore/Cover/PLVBookCoverViewController.h"
 #include "Modules/Comments/CommentPages.h"
 #include "Modules/Comments/PLVCommentInputView.h"
@@ -283,11 +284,36 @@ TEST(CommentJourney, LoggedOutTheBarAsksForALoginAndTheCoverWritesToo) {
         ui::tapAt(row.topLeft() + QPointF(t.x, row.height() / 2));
         EXPECT_EQ(stars(), t.after) << t.before << " at " << t.x;
     }
+    // Dragged past the fifth star, more stars light up beyond it until the finger lifts.
+    const QPointF sixthStar = row.topLeft() + QPointF(5 * 36 + 16, row.height() / 2);
+    const QColor unlit = ui::colorAt(sixthStar);
+    ui::press(row.topLeft() + QPointF(16, row.height() / 2));
+    ui::moveTo(sixthStar + QPointF(40, 0), 200ms);
+    EXPECT_GT(stars(), 5);
+    EXPECT_EQ(ui::colorAt(sixthStar), QColor("#f5a623"));
+    ui::screenshot("comment-stars-dragged");
+    ui::release();
+    EXPECT_EQ(stars(), 5);
+    EXPECT_EQ(ui::colorAt(sixthStar), unlit);
+
     ui::type("封面上写的书评");
     ui::tap("navbar.right");
     ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVCommentListViewController>() != nullptr; }));
     EXPECT_EQ(app.server.last(kPublish).form.value("title"), app.server.site()->library().find("100")->name);
     EXPECT_TRUE(page::waitUntil("document.querySelectorAll('#comments .comment').length === 1"));
+    EXPECT_TRUE(app.shows("StringSendCommentSuccess")) << "published at once, and the notice says so";
+
+    // Kept for checking, the notice says that instead.
+    app.server.site()->comments().setModerationLevel(0);
+    ui::tap("web.back");
+    ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVBookCoverViewController>() != nullptr; }));
+    ASSERT_TRUE(page::tap("#write-review"));
+    ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVStoreCommentViewController>() != nullptr; }));
+    ui::settle();
+    ui::type("等审核的书评");
+    ui::tap("navbar.right");
+    ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVCommentListViewController>() != nullptr; }));
+    EXPECT_TRUE(app.shows("StringStoreCommentSendNeedVerify"));
 }
 
 TEST(CommentJourney, AnExpiredLoginIsRenewedAndTheReviewGoesOutWithoutAnotherTap) {
@@ -357,6 +383,47 @@ TEST(CommentJourney, MyCommentsShowWhatWaitsAndFollowTheLogin) {
     ASSERT_TRUE(page::tap(".comment.waiting"));
     ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVCommentDetailViewController>() != nullptr; }));
     ASSERT_TRUE(page::waitFor("#reply-root")) << "the writer sees a thread that waits for checking";
+
+    // A login that the thread asked for and the reader left closes neither the thread nor its text.
+    ASSERT_TRUE(ui::waitForView("reply.text"));
+    ASSERT_TRUE(page::tap("#reply-root"));
+    ui::type("别丢了");
+    app.server.replyJson(kPublish, {{"status", -1}, {"error_info", QJsonObject{{"code", "108"}}}});
+    ui::tap("reply.send");
+    ASSERT_TRUE(ui::waitForView("login.button"));
+    ui::settle();
+    ui::tap("navbar.left");
+    ui::settle();
+    ASSERT_TRUE(app.topScreen<PLVCommentDetailViewController>());
+    EXPECT_EQ(ui::find<PLVCommentInputView>()->textViewRealyString(), "别丢了");
+
+    // On the page itself a login reloads it for the new reader, and a login left without one closes it.
+    ui::tap("web.back");
+    ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVMyCommentsViewController>() != nullptr; }));
+    ui::settle();
+    const QString other = app.server.addAccount("13900139000", kPassword, "小李");
+    const auto askForLogin = [] {
+        PLVUserManager::sharedInstance().autoCheckLoginOpt(
+            LoginGateOption::IdentityFailed | LoginGateOption::RequireAccount, processOwner(), [](LoginGateOutcome) {});
+        ASSERT_TRUE(ui::waitForView("login.button"));
+        ui::settle();
+    };
+    askForLogin();
+    for (const auto& [field, value] :
+         {std::pair{"login.userName", QString("13900139000")}, std::pair{"login.password", kPassword}}) {
+        ui::tap(field);
+        ui::find<TextField>(field)->setText({});
+        ui::type(value);
+    }
+    ui::tap("login.button");
+    ASSERT_TRUE(waitFor([&] {
+        auto* mine = app.topScreen<PLVMyCommentsViewController>();
+        return mine && mine->urlString().contains("user_id=" + other);
+    }));
+    askForLogin();
+    ui::tap("navbar.left");
+    ui::settle();
+    EXPECT_FALSE(app.topScreen<PLVMyCommentsViewController>());
 }
 
 // --- Replying in a thread ---

@@ -19,6 +19,7 @@
 #include "Reader/Pages/NVKPurchaseView.h"
 #include "Reader/Pages/PagePurchase.h"
 #include "Reader/Root/NVKRootViewController.h"
+#include "Reader/Theme/EKOThemeManager.h"
 #include "Shared/Navigator.h"
 #include "Shared/Pop/PLVPopSpringButton.h"
 #include "support/AppHarness.h"
@@ -48,14 +49,19 @@ void sellPackages(App& app, const QList<server::MonthlyPackage>& packages) {
     app.server.site()->membership().setPackages(packages);
 }
 
-// The membership purchase running over the cover page.
-PLVMonthlyPurchaseFlow* coverFlow(App& app) {
-    auto* cover = app.topScreen<PLVBookCoverViewController>();
-    for (QObject* child : cover ? cover->children() : QObjectList()) {
+// The membership purchase running over a screen.
+template <class Screen>
+PLVMonthlyPurchaseFlow* coverFlowOver(App& app) {
+    auto* screen = app.topScreen<Screen>();
+    for (QObject* child : screen ? screen->children() : QObjectList()) {
         if (auto* flow = dynamic_cast<PLVMonthlyPurchaseFlow*>(child))
             return flow;
     }
     return nullptr;
+}
+
+PLVMonthlyPurchaseFlow* coverFlow(App& app) {
+    return coverFlowOver<PLVBookCoverViewController>(app);
 }
 
 // From the cover page of a book of the membership to the package chooser.
@@ -486,8 +492,12 @@ TEST(MonthlyJourney, TheCouponRowChoosesTheCouponThatTheBuyUses) {
     sellPackages(app, {{.month = 3, .moneyHundredths = 1800, .beanHundredths = 4500}});
     app.server.site()->membership().setCoupons(kUser, {{112, 500, Clock::secondsSinceEpoch() + 86400}});
     setBalance(app, 100);
+    const int balanceAsked = app.server.count("/iosapi/userinfo/info");
     PLVMonthlyBuyViewController* panel = openPanel(app, 0);
     ASSERT_TRUE(panel);
+    // The panel asks for the balance as it opens; its answer reloads the rows.
+    ASSERT_TRUE(waitFor([&] { return app.server.count("/iosapi/userinfo/info") > balanceAsked; }));
+    ui::settle();
     const MonthlyPtr offer = coverFlow(app)->offer();
     ASSERT_TRUE(panel->coupon());
     EXPECT_EQ(panel->sumPriceValue(), 40);
@@ -562,15 +572,43 @@ TEST(MonthlyJourney, TheReaderNamesABookOutsideTheMembershipAndShowsAnIncludedOn
     port<Navigator>().mainNavViewController()->popViewController(false);
     ui::settle();
 
-    // A book that the membership takes in reads on in full once it is bought.
+    // A book that the membership takes in reads on in full once it is bought; by night the panels are dark too.
     app.server.site()->library().find(kIncluded)->isMonthly = true;
+    reading::reader().getThemeManager().setThemeStyle(EKOThemeManager::kNightStyle);
+    step(1s);
     ASSERT_TRUE(openPanelInReader());
+    EXPECT_TRUE(coverFlowOver<NVKRootViewController>(app)->buyPanel()->baseDisplayMode().isNight());
+    ui::screenshot("monthly-reader-panel-night");
     ASSERT_TRUE(ui::tap("purchase.buy"));
-    ASSERT_TRUE(app.shows("StringMonthlyPaySuccess"));
+    EXPECT_TRUE(waitFor([] { return ui::findContaining(localized("StringMonthlyHasBuy")) != nullptr; }))
+        << "an included book needs no more than a toast";
     EXPECT_EQ(app.server.count(kBuy), 1);
     EXPECT_TRUE(waitFor([&] { return !monthlyButton(); })) << PLVUserManager::sharedInstance().isMonthlyUser();
     EXPECT_FALSE(reading::hub().readingChapter->previewMode);
     ui::screenshot("monthly-reader-full");
+}
+
+TEST(MonthlyJourney, AMemberReadingAnIncludedBookIsRemindedOfTheEndAndRenewsOnTheVipPage) {
+    App app;
+    app.launch();
+    app.server.deliverSwitch("monthly", true);
+    const BookPtr book = app.addServerBook(kIncluded);
+    reading::open(app, book);
+    reading::reader().goToBookShelf();
+    ui::settle();
+    app.server.site()->membership().setExpiry(kUser, Clock::secondsSinceEpoch() + 86400, false);
+    setBalance(app, 10);
+    ASSERT_EQ(PLVUserManager::sharedInstance().user().monthlyType, MonthlyType::Member);
+    app.openBook(book);
+    ASSERT_TRUE(app.shows("StringMonthlyWillExpired"));
+    step(2s);
+    ASSERT_TRUE(ui::tap(localized("StringContinueGotoMonthly")));
+    ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVMonthlyVipViewController>() != nullptr; }));
+    EXPECT_EQ(app.analyticsEvents(140038).size(), 1);
+    EXPECT_EQ(app.topScreen<PLVMonthlyVipViewController>()->monthlyStatusLabel()->text(),
+              localized("StringMonthlyVipOpened"));
+    step(500ms);
+    EXPECT_FALSE(ui::isShown(localized("StringMonthlyWillExpired"))) << "told once, in the reader";
 }
 
 } // namespace

@@ -4,10 +4,12 @@
 #include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
 #include "CommonLibs/User/PLVUserManager.h"
 #include "Modules/Partner/View/PLVMiguBuyViewController.h"
+#include "Modules/Partner/View/PLVVerifyCodeView.h"
 #include "Modules/Purchase/PLVPurchaseManager.h"
 #include "Platform/System/LifeCycle.h"
 #include "Platform/Ui/Label.h"
 #include "Reader/Root/ReaderPurchases.h"
+#include "support/AppPages.h"
 #include "support/AppReader.h"
 
 namespace pelio::test::reading {
@@ -67,8 +69,13 @@ void openPanel() {
     settle();
 }
 
-bool showsWholeChapter() {
-    return hub().readingChapter && !hub().readingChapter->previewMode && pageText().contains("推开了那扇门");
+bool showsWholeChapter(const QString& words = "推开了那扇门") {
+    return hub().readingChapter && !hub().readingChapter->previewMode && pageText().contains(words);
+}
+
+void setPartnerBalance(App& app, qint64 hundredths) {
+    auto site = app.server.site();
+    site->partner().setBalance(site->partner().partnerUserOf("9001"), hundredths);
 }
 
 // What reaches the statistics server once the app has gone to the background.
@@ -138,6 +145,137 @@ TEST(PartnerPurchaseJourney, AChapterIsBoughtOnceThroughItsOrderLinkAndThenTenFr
     EXPECT_EQ(app.server.last(kOrder).param("n"), "10");
     EXPECT_TRUE(app.server.site()->partner().hasBought(partnerUser(app), "m100", "1012"));
     EXPECT_EQ(uploadedStatistics(app).count("\"ios_clk_mreader_dobuy10\""), 1);
+}
+
+TEST(PartnerPurchaseJourney, AWholeBookAsksItsPictureQuestionAndSendsTheChosenAnswerOnce) {
+    App app;
+    launchWithPartner(app);
+    app.server.site()->partner().missingPictures = {"/r/v/m200/a3.png"};
+    openPartnerBook(app, "5002", "m200");
+    ASSERT_EVENTUALLY(hub().readingChapter && hub().readingChapter->previewMode);
+    waitForPage();
+
+    openPanel();
+    EXPECT_EQ(panel()->contentHeight(), PLVMiguBuyViewController::kWholeBookHeight);
+    EXPECT_EQ(textOf("purchase.chapterCount"), localized("StringPurchaseTheWholeBook"));
+    EXPECT_EQ(textOf("purchase.chapterPrice"), "3.00 阅点");
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_TRUE(ui::waitForView("partner.question"));
+    PLVVerifyCodeView* question = panel()->verifyCodeView();
+    ASSERT_TRUE(question);
+    ASSERT_EQ(question->answerButtons().size(), 4);
+    EXPECT_EQ(question->width(), 335);
+    EXPECT_EQ(question->answerButtons()[0]->x(), 90) << "four answers centred";
+    EXPECT_EQ(question->answerButtons()[3]->x(), 210);
+
+    // One answer picture is missing: the sheet offers to load them all again, which then succeeds.
+    ASSERT_EVENTUALLY(question->loadStatus() == PLVPicLoadStatus::Error);
+    EXPECT_TRUE(ui::isShown("加载失败，点此刷新"));
+    ui::screenshot("partner-question-failed");
+    app.server.site()->partner().missingPictures.clear();
+    const int questionsAsked = app.server.count("/r/v/m200/q.png");
+    ASSERT_TRUE(ui::tap("partner.question.sheet"));
+    ASSERT_EVENTUALLY(question->loadStatus() == PLVPicLoadStatus::Success);
+    EXPECT_EQ(question->successCount(), 5);
+    EXPECT_EQ(app.server.count("/r/v/m200/q.png"), questionsAsked + 1) << "the question is fetched anew";
+    EXPECT_FALSE(ui::isShown("partner.question.sheet"));
+    for (PLVAnswerButton* answer : question->answerButtons())
+        EXPECT_TRUE(ui::isShown(answer->coverView())) << "every answer is veiled";
+    ui::screenshot("partner-question");
+
+    // Buying without a choice only asks for one.
+    ASSERT_TRUE(ui::tap("购买"));
+    EXPECT_TRUE(ui::waitForView("请选择答案"));
+    EXPECT_TRUE(ui::isShown("partner.question"));
+    EXPECT_EQ(app.server.count("/r/u/answer"), 0);
+
+    ASSERT_TRUE(ui::tap("partner.question.answer2"));
+    EXPECT_FALSE(ui::isShown(question->answerButtons()[1]->coverView()));
+    EXPECT_TRUE(ui::isShown(question->answerButtons()[0]->coverView()));
+    ASSERT_TRUE(ui::tap("购买"));
+    ASSERT_EVENTUALLY(showsWholeChapter("渡口的灯亮了一夜"));
+    EXPECT_EQ(app.server.count("/r/u/answer"), 1);
+    EXPECT_EQ(app.server.last("/r/u/answer").param("a"), "2");
+    EXPECT_EQ(app.server.count(kOrder), 0) << "the question takes the place of the order";
+    EXPECT_TRUE(app.server.site()->partner().hasBought(partnerUser(app), "m200", "2003"));
+    EXPECT_EVENTUALLY(!ui::isShown("partner.question"));
+    EXPECT_FALSE(ui::isShown("partner.panel"));
+}
+
+TEST(PartnerPurchaseJourney, ShortOfPointsThePanelRechargesOnThePartnersPagesAndTheChapterIsAskedAgain) {
+    App app;
+    launchWithPartner(app);
+    setPartnerBalance(app, 11);
+    PLVUserManager::sharedInstance().wallet().getMIGuBalance();
+    openPartnerBook(app, "5001", "m100");
+    jumpTo("1002");
+
+    openPanel();
+    EXPECT_EQ(textOf("purchase.chapterPrice"), "0.12 阅点");
+    EXPECT_EQ(textOf("purchase.balance"), "0.11阅点");
+    EXPECT_TRUE(ui::isShown(localized("StringMoreTabRecharge")));
+    ui::screenshot("partner-panel-short");
+    app.server.clearReceived();
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_TRUE(::pelio::page::waitFor("#pay_bj_lt"));
+    EXPECT_TRUE(::pelio::page::current()->url().toString().contains("/r/p/choosemoney.jsp?vt=3&appkey=pelio"));
+    EXPECT_EQ(app.server.count(kOrder), 0);
+
+    ::pelio::page::tap("#pay_bj_lt");
+    ASSERT_TRUE(::pelio::page::waitFor("#pay"));
+    const int chapterAsked = app.server.count("/r/m100/1002/index.htm");
+    ::pelio::page::tap("#pay");
+    // The result page ends the recharge, and the chapter is asked for again.
+    ASSERT_EVENTUALLY(app.server.count("/r/m100/1002/index.htm") > chapterAsked);
+    EXPECT_FALSE(ui::isShown("partner.panel"));
+    EXPECT_EQ(app.server.site()->partner().balance(partnerUser(app)), 11 + 500);
+
+    // Now the balance pays, and the chapter is bought with one more tap.
+    waitForPage();
+    openPanel();
+    EXPECT_TRUE(ui::isShown(localized("StringPurchaseConfirmToBuy")));
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_EVENTUALLY(showsWholeChapter());
+    EXPECT_EQ(app.server.count(kOrder), 1);
+    EXPECT_TRUE(app.server.site()->partner().hasBought(partnerUser(app), "m100", "1002"));
+}
+
+TEST(PartnerPurchaseJourney, ADroppedOrderLeavesThePanelAndTheTwentyOnlyOfferBuysThroughItsLink) {
+    App app;
+    launchWithPartner(app);
+    openPartnerBook(app, "5003", "m300");
+    jumpTo("3002");
+    openPanel();
+
+    // The connection is dropped before the partner has the order.
+    app.server.script(kOrder, {.response = server::Response::json({}), .cutAfter = 0});
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_EVENTUALLY(app.server.count(kOrder) == 1);
+    step(1s);
+    settle();
+    EXPECT_TRUE(ui::isShown("partner.panel"));
+    EXPECT_TRUE(ui::isShown(localized("StringPurchaseConfirmToBuy")));
+    EXPECT_TRUE(hub().readingChapter->previewMode);
+    EXPECT_FALSE(app.server.site()->partner().hasBought(partnerUser(app), "m300", "3002"));
+    EXPECT_EQ(PLVReaderSetManager::sharedInstance().getAutoBuyStatusByBookid("5003"), BookAutoBuyStatus::NotSet);
+
+    // Only the twenty are offered besides the chapter: they are the second size and buy through their own link.
+    ASSERT_TRUE(ui::tap("partner.chapterRow"));
+    ASSERT_TRUE(ui::waitForView("batch.panel"));
+    step(1s);
+    EXPECT_FALSE(ui::isShown("batch.row2"));
+    EXPECT_TRUE(ui::isShown("1.40阅点"));
+    ASSERT_TRUE(ui::tap("batch.row1"));
+    ASSERT_TRUE(ui::waitForView("partner.panel"));
+    step(1s);
+    settle();
+    EXPECT_EQ(textOf("purchase.chapterPrice"), "1.40 阅点");
+    ui::screenshot("partner-panel-twenty");
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_EVENTUALLY(showsWholeChapter("山路一直向北"));
+    EXPECT_EQ(app.server.count(kOrder), 2);
+    EXPECT_EQ(app.server.last(kOrder).param("n"), "20");
+    EXPECT_TRUE(app.server.site()->partner().hasBought(partnerUser(app), "m300", "3021"));
 }
 
 } // namespace pelio::test::reading

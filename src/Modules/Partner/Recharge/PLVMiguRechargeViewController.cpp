@@ -146,9 +146,9 @@ PLVMiguRechargeViewController::PLVMiguRechargeViewController() {
     kUserCloseLoginView.observe(this, [this] { userCloseLoginView(); });
 }
 
-PLVMiguRechargeViewController::~PLVMiguRechargeViewController() {
-    partner().clearMiguDomainCookie();
-}
+// The cookies went when the page closed. A page that is deleted later must not take those of the session that the
+// reader has signed in to since, which the next order link needs.
+PLVMiguRechargeViewController::~PLVMiguRechargeViewController() = default;
 
 void PLVMiguRechargeViewController::viewDidLoad() {
     PLVWebViewController::viewDidLoad();

@@ -8,7 +8,6 @@
 #include "Modules/Purchase/PLVPurchaseManager.h"
 #include "Modules/Purchase/PurchaseRequests.h"
 #include "Platform/System/Port.h"
-#include "Platform/System/Queues.h"
 #include "Platform/Ui/Screen.h"
 #include "Platform/Ui/ViewController.h"
 #include "Shared/Base/PLVSlidePanelTransView.h"
@@ -86,6 +85,7 @@ void PLVMonthlyPurchaseFlow::show(PLVSlidePanelBaseViewController* panel, bool b
     if (!m_transView)
         m_transView = new PLVSlidePanelTransView(screenBounds());
     panel->view()->setFrame(screenBounds());
+    panel->configDisplayMode(m_night);
     if (!m_shown || !m_shown->isShown())
         panel->slideIntoViewController(m_screen, m_transView, true);
     else if (m_shown != panel) {
@@ -126,7 +126,7 @@ void PLVMonthlyPurchaseFlow::showBuyPanel(bool byPush) {
             switch (result) {
             case PLVMonthlyBuyResult::Bought:
                 if (boughtNotice)
-                    onMain(m_screen.data(), [notice = boughtNotice, item] { notice(item); });
+                    boughtNotice(item);
                 else
                     PLVToastManager::showNoticeToastWithName("StringMonthlyPaySuccess", PLVToastMark::Success);
                 return finish(true);

@@ -31,9 +31,12 @@ public:
     void start();
     // With an offer that the screen fetched itself: straight to the package chooser.
     void startWithOffer(const MonthlyPtr& offer) { offerArrived(offer, OfferResult::Received); }
-    // Tells of a purchase in place of the flow's own notice, with the package bought.
+    // Tells of a purchase in place of the flow's own notice, with the package bought, while the flow and its offer
+    // are still there.
     std::function<void(const MonthlyItemPtr&)> boughtNotice;
     void setSuperViewType(PLVMonthlySuperViewType type) { m_superViewType = type; }
+    // The panels' colours: the reader's by night, day everywhere else.
+    void setNight(bool night) { m_night = night; }
 
     // The offer of a book (or of none); a valid offer only with Received.
     static void staticGetMonthlyInfoForBook(const QString& bookId, const QObject* owner,
@@ -59,6 +62,7 @@ private:
     std::function<void(bool)> m_completion;
     MonthlyPtr m_offer;
     PLVMonthlySuperViewType m_superViewType = PLVMonthlySuperViewType::AreaOrWebPage;
+    bool m_night = false;
     qint64 m_index = 0;
     // The coupon that pays part of the package: the package's own at first, then the reader's choice.
     qint64 m_couponId = CouponId::kNone;
