@@ -16,7 +16,9 @@
 #include "Platform/Ui/TextView.h"
 #include "support/AppPages.h"
 
+#include <QClipboard>
 #include <QDateTime>
+#include <QGuiApplication>
 #include <QJsonDocument>
 
 namespace pelio {
@@ -139,7 +141,10 @@ TEST(CommentJourney, AReviewIsSentOnceAndShownInTheListAtOnce) {
     EXPECT_EQ(sent.form.value("sign"), sent.form.value("sign").toUpper());
     EXPECT_EQ(app.analyticsEvents(180009).size(), 1) << "the second tap is ignored";
     EXPECT_EQ(app.analyticsEvents(180010).size(), 1);
-    ASSERT_TRUE(page::waitUntil("document.querySelector('#comments .comment .text')?.textContent === '好看[微笑]'"));
+    // The list shows the emoji as the editor did.
+    ASSERT_TRUE(page::waitUntil("(text => text?.textContent === '好看' && text.querySelector('img.emoji')?.alt === "
+                                "'[微笑]' && text.querySelector('img.emoji').naturalWidth > 0)"
+                                "(document.querySelector('#comments .comment .text'))"));
     page::screenshot("comment-list-added");
 
     // Kept for checking: only the notice, and the list stays as it is.
@@ -208,6 +213,14 @@ TEST(CommentJourney, TheDraftStaysTheCounterWarnsAndRefusalsKeepTheText) {
         ASSERT_TRUE(send);
         EXPECT_EQ(send->isEnabled(), c.sendable) << c.characters;
     }
+
+    // A paste of 10,000 characters is cut back to the most the view takes, and cannot be sent.
+    ui::find<TextView>("comment.text")->setText({});
+    QGuiApplication::clipboard()->setText(QString(10000, u'长'));
+    ui::pressKey(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(text().size(), PLVStoreCommentViewController::kMaximumWordCount);
+    EXPECT_EQ(ui::find<Label>("comment.counter")->text(), "-800");
+    EXPECT_FALSE(ui::find<Button>("navbar.right")->isEnabled());
 
     ui::find<TextView>("comment.text")->setText({});
     ui::type("被拒绝的书评");
@@ -349,6 +362,7 @@ TEST(CommentJourney, TheDraftOutlivesARestart) {
                   openEditor(app);
                   tapStar(3);
                   ui::type("重启前的草稿");
+                  pickEmoji("emoji.[微笑]");
                   ui::tap("navbar.left");
                   ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVCommentListViewController>() != nullptr; }));
               },
@@ -357,7 +371,9 @@ TEST(CommentJourney, TheDraftOutlivesARestart) {
                   app.launch();
                   openList(app);
                   openEditor(app);
-                  EXPECT_EQ(text(), "重启前的草稿");
+                  EXPECT_EQ(text(), "重启前的草稿[微笑]");
+                  EXPECT_TRUE(ui::find<PLVEmojiTextView>("comment.text")->text().endsWith(QChar(0xfffc)))
+                      << "the emoji is a picture again";
                   EXPECT_EQ(stars(), 3);
               }});
 }
@@ -518,6 +534,16 @@ TEST(ReplyJourney, AReplyGoesToTheTappedReplyAndShowsAtOnce) {
     EXPECT_EQ(app.analyticsEvents(180004).size(), 1);
     page::screenshot("reply-shown");
 
+    // After a reply of several lines the next keystroke leaves the one-line bar where it belongs.
+    replyTo(thread.fromXiaohong);
+    ui::type("很长的回复会让输入框长高，一行放不下了，再多写一些字，直到第三行也出现为止。");
+    ui::tap("reply.send");
+    ASSERT_TRUE(waitFor([&] { return app.server.count(kPublish) == 2 && barText().isEmpty(); }));
+    replyTo(thread.fromXiaohong);
+    ui::type("嗯");
+    EXPECT_EQ(bar()->frame().height(), 248);
+    EXPECT_EQ(bar()->frame().bottom() - PLVCommentInputView::kBottomViewHeight, screen - 260);
+
     // The root comment, with an emoji from the board; a drag on the page puts bar and board down.
     replyTo("root");
     EXPECT_TRUE(ui::isShown("回复：" + localized("StringBookCommentReplyRootUser")));
@@ -537,7 +563,7 @@ TEST(ReplyJourney, AReplyGoesToTheTappedReplyAndShowsAtOnce) {
     EXPECT_EQ(page->inputState(), PLVCommentDetailViewController::InputState::Hidden);
     EXPECT_EQ(barText(), "好[微笑]");
     ui::tap("reply.send");
-    ASSERT_TRUE(waitFor([&] { return app.server.count(kPublish) == 2; }));
+    ASSERT_TRUE(waitFor([&] { return app.server.count(kPublish) == 3; }));
     EXPECT_EQ(app.server.last(kPublish).form.value("text"), "好[微笑]");
     EXPECT_FALSE(app.server.last(kPublish).form.contains("replied_mid"));
 }
@@ -559,6 +585,21 @@ TEST(ReplyJourney, EachTargetKeepsItsOwnUnsentText) {
     replyTo(thread.fromXiaohong);
     replyTo(thread.fromXiaoming);
     EXPECT_EQ(barText(), "甲甲乙");
+
+    // A reply goes where it was meant to, with its own text, however the reader moves on while it is sent.
+    app.server.hold(kKey);
+    ui::tap("reply.send");
+    ASSERT_TRUE(waitFor([&] { return app.server.count(kKey) == 1; }));
+    replyTo(thread.fromXiaohong);
+    ui::type("丙丙");
+    app.server.release(kKey);
+    ASSERT_TRUE(waitFor([&] { return app.server.count(kPublish) == 1 && !bar()->isRequesting(); }));
+    EXPECT_EQ(app.server.last(kPublish).form.value("replied_mid"), thread.fromXiaoming);
+    EXPECT_EQ(app.server.last(kPublish).form.value("text"), "甲甲乙");
+    EXPECT_EQ(barText(), "丙丙") << "the new target's text stays";
+    EXPECT_TRUE(page::waitUntil("document.querySelector('#replies').textContent.includes('甲甲乙')"));
+    replyTo(thread.fromXiaoming);
+    EXPECT_TRUE(barText().isEmpty()) << "the sent text is kept no longer";
 
     // Past 200 units of tags an emoji goes in no more, but the delete key still takes one out.
     bar()->updateReplyTip(QString(49, u'字') + QString("[微笑]").repeated(38), true);
@@ -611,6 +652,7 @@ TEST(ReplyJourney, RefusalsKeepTheTextAndAnExpiredLoginIsRenewed) {
         EXPECT_TRUE(app.shows(r.shows)) << answer;
         EXPECT_EQ(barText(), "好的") << answer;
         EXPECT_FALSE(page::evaluate("document.querySelector('#replies').textContent.includes('好的')").toBool());
+        EXPECT_EQ(app.analyticsEvents(180005).size(), 1) << answer;
     }
 
     // The server no longer takes the login: after the same reader logs in again the reply goes out untouched.
