@@ -8,6 +8,7 @@
 #include "CommonLibs/User/UserNotifications.h"
 #include "Content/ReaderData/EKODataManager.h"
 #include "Modules/Purchase/Monthly/PLVMonthlyPurchaseFlow.h"
+#include "Modules/Purchase/Monthly/PLVMonthlyShowController.h"
 #include "Modules/Purchase/PLVPurchaseManager.h"
 #include "Modules/Purchase/PurchaseConnections.h"
 #include "Platform/System/LifeCycle.h"
@@ -147,7 +148,7 @@ void ReaderPurchases::purchaseMonthly(const ChapterItemPtr& chapter) {
             m_root, MonthlyBook{hub().readingBook->bookID, hub().readingBook->bookName}, [](bool) {});
         flow->setSuperViewType(PLVMonthlySuperViewType::Reader);
         flow->setNight(m_root.getThemeManager().isNightMode());
-        flow->boughtNotice = [this, flow = QPointer(flow)](const MonthlyItemPtr& item) {
+        flow->boughtNotice = [this, flow = QPointer(flow)](const MonthlyItemPtr& item, MonthlyBuyRetOpts) {
             const MonthlyPtr offer = flow ? flow->offer() : nullptr;
             monthlyBought(item, offer && offer->bookInfo.isMonthlyBook);
         };
@@ -167,6 +168,10 @@ void ReaderPurchases::monthlyBought(const MonthlyItemPtr& item, bool included) {
                                        included ? MonthlyAlertOption::Succeeded | MonthlyAlertOption::PreferToast
                                                 : MonthlyAlertOption::Succeeded | MonthlyAlertOption::PreferToast |
                                                       MonthlyAlertOption::BookLine);
+    // The trial days follow a moment later, in the reader's colours.
+    if (item && item->probationTime > 0)
+        PLVMonthlyShowController::autoShowAlertForProbation(item->probationTime, kProbationDelay,
+                                                            m_root.getThemeManager().isNightMode(), {});
     if (!included)
         return;
     // The chapter opens in full once the account says that the reader is a member.
