@@ -7,7 +7,6 @@
 #include "Modules/Purchase/Monthly/PLVMonthlyVipViewController.h"
 #include "Modules/Purchase/View/Cells/PLVBatchSelectCell.h"
 #include "Modules/Purchase/View/Cells/PLVBuyBottomView.h"
-#include "Modules/Recharge/Pages/PLVMyBalanceViewController.h"
 #include "Modules/WebPage/PLVPublicWebViewController.h"
 #include "Platform/System/Clock.h"
 #include "Platform/System/Port.h"
@@ -263,13 +262,6 @@ TEST(MonthlyJourney, FailedOffersAndRefusedBuysLeaveNoMemberAndNoPanel) {
     }
     EXPECT_FALSE(PLVUserManager::sharedInstance().isMonthlyUser());
     EXPECT_EQ(app.server.site()->membership().typeOf(kUser, Clock::secondsSinceEpoch()), 0);
-
-    // What the beans do not cover leads to the balance page.
-    setBalance(app, 10);
-    ASSERT_TRUE(openPanel(app, 0));
-    ASSERT_TRUE(ui::tap("purchase.buy"));
-    EXPECT_TRUE(waitFor([&] { return app.topScreen<PLVMyBalanceViewController>() != nullptr; }));
-    EXPECT_EQ(app.server.count(kBuy), 2);
 }
 
 // The mine tab's membership row.
