@@ -29,6 +29,7 @@
 #include "Modules/Purchase/View/PurchasePanelFactory.h"
 #include "Modules/Recharge/Pages/RechargePagesConnections.h"
 #include "Modules/Recharge/RechargeConnections.h"
+#include "Modules/SignIn/Notices/PLVSignInNotices.h"
 #include "Modules/WebPage/PLVPublicBookBasedWebViewController.h"
 #include "Platform/Services/Speech.h"
 #include "Platform/System/Queues.h"
@@ -196,6 +197,8 @@ void connectPorts() {
     connectComments();
     connectPartner();
     connectNew<PartnerUpdateCheck, PartnerShelfUpdates>();
+    // The guide and red dots of the daily sign-in, on the shelf.
+    connectPort<SignInNotices>(&PLVSignInNotices::sharedInstance());
 }
 
 } // namespace pelio

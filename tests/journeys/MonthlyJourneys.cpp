@@ -1,4 +1,5 @@
 #include "CommonLibs/User/PLVUserManager.h"
+#include "CommonLibs/User/UserNotifications.h"
 #include "Content/ReaderData/EKODataManager.h"
 #include "Modules/BookStore/Cover/PLVBookCoverViewController.h"
 #include "Modules/Purchase/Monthly/PLVMonthlyAreaViewController.h"
@@ -6,7 +7,6 @@
 #include "Modules/Purchase/Monthly/PLVMonthlyVipViewController.h"
 #include "Modules/Purchase/View/Cells/PLVBatchSelectCell.h"
 #include "Modules/Purchase/View/Cells/PLVBuyBottomView.h"
-#include "Modules/Recharge/Pages/PLVMyBalanceViewController.h"
 #include "Modules/WebPage/PLVPublicWebViewController.h"
 #include "Platform/System/Clock.h"
 #include "Platform/System/Port.h"
@@ -262,13 +262,6 @@ TEST(MonthlyJourney, FailedOffersAndRefusedBuysLeaveNoMemberAndNoPanel) {
     }
     EXPECT_FALSE(PLVUserManager::sharedInstance().isMonthlyUser());
     EXPECT_EQ(app.server.site()->membership().typeOf(kUser, Clock::secondsSinceEpoch()), 0);
-
-    // What the beans do not cover leads to the balance page.
-    setBalance(app, 10);
-    ASSERT_TRUE(openPanel(app, 0));
-    ASSERT_TRUE(ui::tap("purchase.buy"));
-    EXPECT_TRUE(waitFor([&] { return app.topScreen<PLVMyBalanceViewController>() != nullptr; }));
-    EXPECT_EQ(app.server.count(kBuy), 2);
 }
 
 // The mine tab's membership row.
@@ -299,6 +292,18 @@ TEST(MonthlyJourney, ANeverMemberJoinsOnTheVipPageAndReadsTheMemberBooks) {
     for (const QString& name : {"vip.privilege0", "vip.privilege3", "vip.books", "navbar.right"})
         EXPECT_TRUE(ui::isShown(name)) << name.toStdString();
     ui::screenshot("monthly-vip-unopen");
+    const auto opensPage = [&](const QString& button, const QString& path, const QString& anchor) {
+        if (!ui::tap(button) || !waitFor([&] { return app.topScreen<PLVPublicWebViewController>() != nullptr; }) ||
+            !waitFor([&] { return page::current() && page::current()->url().path().endsWith(path); }))
+            return false;
+        const bool anchored = page::current()->url().fragment() == anchor;
+        port<Navigator>().mainNavViewController()->popViewController(false);
+        ui::settle();
+        return anchored;
+    };
+    EXPECT_TRUE(opensPage("vip.privilege0", "/rule/monthlyPrerogative", "linefree"));
+    EXPECT_TRUE(opensPage("navbar.right", "/rule/monthlyRule", ""));
+    EXPECT_EQ(app.analyticsEvents(140034).size(), 1);
 
     // One tap fetches one offer, whatever the reader taps while it is on its way.
     app.server.hold(kOffer);
@@ -375,6 +380,24 @@ TEST(MonthlyJourney, TheMemberBooksBarBuysTheMembership) {
     ASSERT_TRUE(app.shows("StringMonthlyPaySuccess"));
     EXPECT_TRUE(waitFor([&] { return area->bottomView()->isHidden(); })) << "a member needs no bar";
     EXPECT_EQ(app.server.count(kBuy), 1);
+}
+
+TEST(MonthlyJourney, ARenewalThatTheBalanceCannotPayIsToldAndOneItCanIsNot) {
+    const auto openWithBalance = [](double beans) {
+        App app;
+        app.launch();
+        app.server.deliverSwitch("monthly", true);
+        sellPackages(app, {{.month = 1, .moneyHundredths = 650, .beanHundredths = 3000}});
+        app.server.site()->membership().setExpiry(kUser, Clock::secondsSinceEpoch() + 3600, true);
+        setBalance(app, beans);
+        ASSERT_TRUE(PLVUserManager::sharedInstance().user().isMonthlyAutoRenew);
+        ASSERT_TRUE(openVipPage(app));
+        step(500ms);
+        EXPECT_EQ(ui::isShown(localized("StringMonthlyNoBeansForAutoBuy")), beans < 30) << beans;
+        EXPECT_FALSE(ui::isShown(localized("StringMonthlyWillExpired")));
+    };
+    // Nothing is recorded while the balance pays, so the short balance of the next run is still told.
+    launches({[&] { openWithBalance(30); }, [&] { openWithBalance(29.9); }});
 }
 
 TEST(MonthlyJourney, AMembershipEndingTomorrowIsToldOnceAlsoAfterARestart) {
@@ -492,11 +515,13 @@ TEST(MonthlyJourney, TheCouponRowChoosesTheCouponThatTheBuyUses) {
     sellPackages(app, {{.month = 3, .moneyHundredths = 1800, .beanHundredths = 4500}});
     app.server.site()->membership().setCoupons(kUser, {{112, 500, Clock::secondsSinceEpoch() + 86400}});
     setBalance(app, 100);
-    const int balanceAsked = app.server.count("/iosapi/userinfo/info");
+    int balanceAnswers = 0;
+    QObject owner;
+    kUserUpdateBalanceSuccess.observe(&owner, [&] { ++balanceAnswers; });
     PLVMonthlyBuyViewController* panel = openPanel(app, 0);
     ASSERT_TRUE(panel);
-    // The panel asks for the balance as it opens; its answer reloads the rows.
-    ASSERT_TRUE(waitFor([&] { return app.server.count("/iosapi/userinfo/info") > balanceAsked; }));
+    // The panel asks for the balance as it opens, and its answer reloads the rows, which ends a touch on them.
+    ASSERT_TRUE(waitFor([&] { return balanceAnswers > 0; }));
     ui::settle();
     const MonthlyPtr offer = coverFlow(app)->offer();
     ASSERT_TRUE(panel->coupon());

@@ -139,6 +139,13 @@ public:
                                                                 std::function<void()> /*cancelled*/) {
         return nullptr;
     }
+    // The chooser of the channel that pays for a membership: without the small print, and `cancelled` tells whether
+    // the reader went back to the purchase (true) or left the purchase altogether (false).
+    virtual PLVSlidePanelBaseViewController* makeMonthlyChannelChooser(const QList<int>& /*channels*/, bool /*night*/,
+                                                                       std::function<void(int)> /*chosen*/,
+                                                                       std::function<void(bool)> /*cancelled*/) {
+        return nullptr;
+    }
 };
 
 // The partner platform's recharge page reports whether a recharge finished and how it was paid (PLVMiguUtil's pay

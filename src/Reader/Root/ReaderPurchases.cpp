@@ -8,12 +8,14 @@
 #include "CommonLibs/User/UserNotifications.h"
 #include "Content/ReaderData/EKODataManager.h"
 #include "Modules/Purchase/Monthly/PLVMonthlyPurchaseFlow.h"
+#include "Modules/Purchase/Monthly/PLVMonthlyShowController.h"
 #include "Modules/Purchase/PLVPurchaseManager.h"
 #include "Modules/Purchase/PurchaseConnections.h"
 #include "Platform/System/LifeCycle.h"
 #include "Platform/System/Port.h"
 #include "Platform/System/Queues.h"
 #include "Platform/System/Resources.h"
+#include "Platform/Ui/ImageView.h"
 #include "Reader/Pages/EKOReadPageNormalViewController.h"
 #include "Reader/Root/NVKRootViewController.h"
 #include "Reader/Root/ReaderListening.h"
@@ -130,6 +132,9 @@ void ReaderPurchases::purchaseFromChapter(const ChapterItemPtr& chapter, const B
         if (m_root.menu().panelAnimating() != PanelAnimation::Hiding)
             m_root.menu().hideAuxiliaryVCAndAllSubViews();
         purchaseManager().setIsNight(m_root.getThemeManager().isNightMode());
+        // The cover leaves with the panel that showed it; the next panel gets a new one, which needs its picture.
+        if (ImageView* cover = purchaseManager().getBookCoverImageView(); cover && cover->image().isNull())
+            hub().setCoverImageForImageView(cover);
         purchaseManager().updateBatchModelForCurrentChapter(offer, batchIndex);
         purchaseManager().autoShowBatchSelectOrBuyView();
     });
@@ -147,7 +152,7 @@ void ReaderPurchases::purchaseMonthly(const ChapterItemPtr& chapter) {
             m_root, MonthlyBook{hub().readingBook->bookID, hub().readingBook->bookName}, [](bool) {});
         flow->setSuperViewType(PLVMonthlySuperViewType::Reader);
         flow->setNight(m_root.getThemeManager().isNightMode());
-        flow->boughtNotice = [this, flow = QPointer(flow)](const MonthlyItemPtr& item) {
+        flow->boughtNotice = [this, flow = QPointer(flow)](const MonthlyItemPtr& item, MonthlyBuyRetOpts) {
             const MonthlyPtr offer = flow ? flow->offer() : nullptr;
             monthlyBought(item, offer && offer->bookInfo.isMonthlyBook);
         };
@@ -167,6 +172,10 @@ void ReaderPurchases::monthlyBought(const MonthlyItemPtr& item, bool included) {
                                        included ? MonthlyAlertOption::Succeeded | MonthlyAlertOption::PreferToast
                                                 : MonthlyAlertOption::Succeeded | MonthlyAlertOption::PreferToast |
                                                       MonthlyAlertOption::BookLine);
+    // The trial days follow a moment later, in the reader's colours.
+    if (item && item->probationTime > 0)
+        PLVMonthlyShowController::autoShowAlertForProbation(item->probationTime, kProbationDelay,
+                                                            m_root.getThemeManager().isNightMode(), {});
     if (!included)
         return;
     // The chapter opens in full once the account says that the reader is a member.

@@ -39,6 +39,8 @@ public:
     void autoNoticeMontylyUserExpireAfterDelay(Duration delay);
 
     static constexpr int kMonthlyHintAlertTag = 10001;
+    // The trial days of a membership bought here show this long after its notice.
+    static constexpr Duration kProbationDelay{1000};
     static constexpr int kMonthlyExpiryAlertTag = 10002;
 
     void buyChaptersWithResult(PLVBuyResult result, const QString& bookId, const QStringList& chapterIds) override;

@@ -5,6 +5,7 @@
 #include "CommonLibs/Network/PLVUrlManager.h"
 #include "CommonLibs/User/PLVUserManager.h"
 #include "CommonLibs/User/UserNotifications.h"
+#include "Modules/Purchase/Monthly/PLVMonthlyShowController.h"
 #include "Modules/Purchase/PLVPurchaseManager.h"
 #include "Platform/System/Queues.h"
 #include "Platform/System/Resources.h"
@@ -13,6 +14,7 @@
 #include "Platform/Ui/Label.h"
 #include "Platform/Ui/Screen.h"
 #include "Platform/Web/WebView.h"
+#include "Shared/Alerts/PLVUtilAlertView.h"
 #include "Shared/Pop/PLVPopSpringButton.h"
 #include "Shared/Theme/PLVAppThemeManager.h"
 #include "Shared/Toast/PLVToastManager.h"
@@ -102,7 +104,9 @@ void PLVMonthlyAreaViewController::offerArrived(const MonthlyPtr& offer, PLVMont
     m_updatingMonthly = false;
     if (offer && result == PLVMonthlyPurchaseFlow::OfferResult::Received) {
         auto* flow = new PLVMonthlyPurchaseFlow(*this, std::nullopt, [](bool) {});
-        flow->boughtNotice = [this](const MonthlyItemPtr& item) { monthlyBuySuccessWithItem(item); };
+        flow->boughtNotice = [this](const MonthlyItemPtr& item, MonthlyBuyRetOpts options) {
+            monthlyBuySuccessWithItem(item, options);
+        };
         flow->startWithOffer(offer);
         return;
     }
@@ -112,7 +116,7 @@ void PLVMonthlyAreaViewController::offerArrived(const MonthlyPtr& offer, PLVMont
     PLVToastManager::showNotReachableErrorToastInView(view());
 }
 
-void PLVMonthlyAreaViewController::monthlyBuySuccessWithItem(const MonthlyItemPtr& item) {
+void PLVMonthlyAreaViewController::monthlyBuySuccessWithItem(const MonthlyItemPtr& item, MonthlyBuyRetOpts options) {
     if (m_bottomView)
         m_bottomView->setHidden(true);
     webView()->setHeight(m_webviewHeight);
@@ -123,10 +127,18 @@ void PLVMonthlyAreaViewController::monthlyBuySuccessWithItem(const MonthlyItemPt
         m_alerts = new PLVPurchaseManager(this);
         m_alerts->setTargetController(this);
     }
+    const qint64 days = item ? item->probationTime : 0;
+    // Paid at the store, the trial days are the news; otherwise they follow the answer to the purchase's alert.
+    if (options.testFlag(MonthlyBuyRetOpt::PaidThroughAppStore))
+        return PLVMonthlyShowController::autoShowAlertForProbation(days, Duration::zero(), false, {});
     const std::optional<MonthlyPackage> package =
         item ? std::optional(MonthlyPackage{item->month, item->givenType, item->givenAmount}) : std::nullopt;
-    m_alerts->showMonthlyAlert(package, kBookMonthlyAlertTag,
-                               MonthlyAlertOption::Succeeded | MonthlyAlertOption::OtherButtons);
+    PLVUtilAlertView* alert = m_alerts->showMonthlyAlert(
+        package, kBookMonthlyAlertTag, MonthlyAlertOption::Succeeded | MonthlyAlertOption::OtherButtons);
+    if (alert)
+        QObject::connect(alert, &PLVUtilAlertView::clickedButtonAtIndex, this, [days](int) {
+            PLVMonthlyShowController::autoShowAlertForProbation(days, Duration::zero(), false, {});
+        });
 }
 
 } // namespace pelio

@@ -34,7 +34,7 @@ private:
     void updateButtonTitle();
     void monthPayButtonClick();
     void offerArrived(const MonthlyPtr& offer, PLVMonthlyPurchaseFlow::OfferResult result);
-    void monthlyBuySuccessWithItem(const MonthlyItemPtr& item);
+    void monthlyBuySuccessWithItem(const MonthlyItemPtr& item, MonthlyBuyRetOpts options);
 
     View* m_bottomView = nullptr;
     PLVPopSpringButton* m_monthPayButton = nullptr;

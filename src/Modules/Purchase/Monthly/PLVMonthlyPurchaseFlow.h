@@ -31,9 +31,9 @@ public:
     void start();
     // With an offer that the screen fetched itself: straight to the package chooser.
     void startWithOffer(const MonthlyPtr& offer) { offerArrived(offer, OfferResult::Received); }
-    // Tells of a purchase in place of the flow's own notice, with the package bought, while the flow and its offer
-    // are still there.
-    std::function<void(const MonthlyItemPtr&)> boughtNotice;
+    // Tells of a purchase in place of the flow's own notice, with the package bought and what the purchase brought,
+    // while the flow and its offer are still there.
+    std::function<void(const MonthlyItemPtr&, MonthlyBuyRetOpts)> boughtNotice;
     void setSuperViewType(PLVMonthlySuperViewType type) { m_superViewType = type; }
     // The panels' colours: the reader's by night, day everywhere else.
     void setNight(bool night) { m_night = night; }
@@ -44,6 +44,7 @@ public:
 
     PLVMonthlyBatchSelectViewController* chooser() const { return m_chooser; }
     PLVMonthlyBuyViewController* buyPanel() const { return m_buyPanel; }
+    PLVSlidePanelBaseViewController* rechargeChooser() const { return m_rechargeChooser; }
     PLVBeanCouponSelectPanel* couponChooser() const { return m_couponChooser; }
     const MonthlyPtr& offer() const { return m_offer; }
 
@@ -53,6 +54,8 @@ private:
     void showBuyPanel(bool byPush = true);
     void showCouponChooser();
     void beanCouponSelectResult(int result, qint64 selectId) override;
+    void showRechargeChooser();
+    void bought(const MonthlyItemPtr& item, MonthlyBuyRetOpts options);
     void show(PLVSlidePanelBaseViewController* panel, bool byPush = false);
     void refetchOffer();
     void finish(bool bought);
@@ -68,6 +71,7 @@ private:
     qint64 m_couponId = CouponId::kNone;
     QPointer<PLVMonthlyBatchSelectViewController> m_chooser;
     QPointer<PLVMonthlyBuyViewController> m_buyPanel;
+    QPointer<PLVSlidePanelBaseViewController> m_rechargeChooser;
     QPointer<PLVBeanCouponSelectPanel> m_couponChooser;
     QPointer<PLVSlidePanelTransView> m_transView;
     QPointer<PLVSlidePanelBaseViewController> m_shown;
