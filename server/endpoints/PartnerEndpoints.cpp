@@ -20,7 +20,7 @@ const QByteArray kPicture = QByteArray::fromBase64(
     "iVBORw0KGgoAAAANSUhEUgAAAAgAAAAICAIAAABLbSncAAAAEUlEQVR4nGM4ceMFVsQwtCQARHmiATSRWzIAAAAASUVORK5CYII=");
 
 PartnerPlatform::Book sampleBook() {
-    PartnerPlatform::Book book{.id = "m100", .name = "云间书", .author = "沈行舟"};
+    PartnerPlatform::Book book{.id = "m100", .ownId = "5001", .name = "云间书", .author = "沈行舟"};
     for (int n = 1; n <= 30; ++n) {
         const QString cid = QString::number(1000 + n);
         book.chapters.append({.cid = cid,
@@ -35,7 +35,7 @@ PartnerPlatform::Book sampleBook() {
 }
 
 PartnerPlatform::Book wholeBook() {
-    PartnerPlatform::Book book{.id = "m200", .name = "长河", .author = "林照", .wholePrice = 300};
+    PartnerPlatform::Book book{.id = "m200", .ownId = "5002", .name = "长河", .author = "林照", .wholePrice = 300};
     for (int n = 1; n <= 5; ++n)
         book.chapters.append({.cid = QString::number(2000 + n),
                               .name = QString("第%1章 渡口").arg(n),
@@ -55,14 +55,6 @@ PartnerPlatform::Book twentiesBook() {
                               .price = n == 1 ? 0 : 7,
                               .text = QString("　　远山第%1章。山路一直向北。").arg(n)});
     return book;
-}
-
-// What the information page gives as the price: the whole book's, or a chapter's for a book sold by chapter.
-qint64 listedPrice(const PartnerPlatform::Book& book) {
-    if (book.wholePrice > 0)
-        return book.wholePrice;
-    const auto paid = std::ranges::find_if(book.chapters, [](const auto& chapter) { return chapter.price > 0; });
-    return paid == book.chapters.cend() ? 0 : paid->price;
 }
 
 QJsonArray catalogue(const PartnerPlatform::Book& book) {
@@ -211,15 +203,7 @@ void addPartnerSite(Site& site) {
         const PartnerPlatform::Book* book = site.partner().book(request.param("bid"));
         if (!book)
             return Response::json({{"code", "404"}});
-        return Response::json({{"bookId", book->id},
-                               {"showName", book->name},
-                               {"chapterSize", QString::number(book->chapters.size())},
-                               {"isFree", "0"},
-                               {"chargeMode", book->wholePrice > 0 ? "1" : "2"},
-                               {"isOnShelf", book->onShelf ? "1" : "0"},
-                               {"price", beans(listedPrice(*book))},
-                               {"status", "0"},
-                               {"lastChapterCid", book->chapters.isEmpty() ? "" : book->chapters.last().cid}});
+        return Response::json(viewData(*book));
     });
     site.partnerRoute("/r/p/statusdata.jsp", [](Site& site, const Request& request) {
         const PartnerPlatform::Book* book = site.partner().book(request.param("bid"));

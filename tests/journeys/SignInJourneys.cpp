@@ -113,6 +113,14 @@ TEST(SignInJourneys, MoreDaysOpensTheMonthWithItsWeekdaysColoursAndPrizes) {
     step(3100ms);
     EXPECT_FALSE(ui::find("signIn.calendar.bubble"));
     closeCalendar();
+
+    // Built anew in English, it reads so.
+    setLanguage(Language::English);
+    EXPECT_EQ(openCalendar(-1), PLVSignInCalendarStatus::Shown);
+    EXPECT_TRUE(ui::isShown("5 / 2024"));
+    EXPECT_TRUE(ui::isShown("Sun"));
+    ui::screenshot("signin_calendar_may_en");
+    closeCalendar();
 }
 
 TEST(SignInJourneys, AStripDayOpensItsMonthAndANewMonthStandsUnderItsOwnWeekdays) {

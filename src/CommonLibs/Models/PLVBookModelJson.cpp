@@ -118,8 +118,13 @@ BookPtr PLVBookModel::fromJsonDicFromWebPage(const QJsonObject& dictionary) {
 
 BookPtr PLVBookModel::fromBookInfoDict(const QJsonObject& info) {
     auto book = std::make_shared<PLVBookModel>();
-    if (!info["miguInfo"].toObject().isEmpty())
+    const QJsonObject partner = info["miguInfo"].toObject();
+    if (!partner.isEmpty()) {
         book->bookSource = BookSource::Partner;
+        // The partner's own id, without which none of its pages can be asked for.
+        book->externalBid = jsonText(partner["bookId"]);
+        book->lastChapterCid = jsonText(partner["lastChapterCid"]);
+    }
     book->updateBookModelWithBookInfoDict(info);
     return book;
 }

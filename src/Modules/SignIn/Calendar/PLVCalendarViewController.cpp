@@ -378,6 +378,9 @@ void PLVCalendarViewController::supplementaryWaterdAnimation(int item) {
     const int index = item - m_monthView->blanks();
     after(500ms, this, [this, index] {
         m_isSupplementarying = false;
+        // The day is watered now, whether or not the show's completion has already let go of it.
+        if (m_calendarInfoModel && index >= 0 && index < m_calendarInfoModel->days.size())
+            m_calendarInfoModel->days.at(index)->dayState = PLVCalendarDayModel::Watered;
         if (m_monthView)
             m_monthView->reloadDay(index);
     });
