@@ -172,7 +172,8 @@ PLVSignIn* enterTheGame(App& app) {
     openSignIn();
     if (!waitFor([] { return game() != nullptr; }))
         return nullptr;
-    if (!waitFor([&] { return app.server.count("/api/signv2/page") >= 1; }))
+    // The page has been applied once the strip shows its days.
+    if (!waitFor([] { return game()->fiveDaysView()->dayButtons()[0]->dayButton()->isVisible(); }))
         return nullptr;
     step(1500ms);
     // Said once for the installation: this version picks last month's fruit.
@@ -263,8 +264,8 @@ TEST(SignInGameJourneys, WateringAndMagicWaterAnswerEveryReply) {
                   EXPECT_EQ(app.server.received(kSignIn)[1].param("signType"), "2");
                   EXPECT_EQ(app.server.received(kSignIn)[1].param("propType"), "1");
                   // A visitor is offered a login with the first watering.
-                  if (ui::isShown(localized("StringSigninNoLoginLeft")))
-                      ui::tap(localized("StringSigninNoLoginLeft"));
+                  ASSERT_EVENTUALLY(ui::isShown(localized("StringSigninNoLoginLeft")));
+                  ui::tap(localized("StringSigninNoLoginLeft"));
                   // The first made-up day of a visit is shown in the month's calendar.
                   auto& calendar = PLVCalendarViewController::sharedInstance();
                   ASSERT_EVENTUALLY(calendar.isOnScreen());
