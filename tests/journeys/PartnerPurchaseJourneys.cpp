@@ -11,6 +11,7 @@
 #include "Platform/Ui/ImageView.h"
 #include "Platform/Ui/Label.h"
 #include "Reader/Root/ReaderPurchases.h"
+#include "Reader/Theme/EKOThemeManager.h"
 #include "support/AppPages.h"
 #include "support/AppReader.h"
 
@@ -253,8 +254,10 @@ TEST(PartnerPurchaseJourney, ADroppedOrderLeavesThePanelAndTheTwentyOnlyOfferBuy
     App app;
     launchWithPartner(app);
     openPartnerBook(app, "5003", "m300");
+    reader().getThemeManager().setThemeStyle(EKOThemeManager::kNightStyle);
     jumpTo("3002");
     openPanel();
+    ui::screenshot("partner-panel-night");
 
     // The connection is dropped before the partner has the order.
     app.server.script(kOrder, {.response = server::Response::json({}), .cutAfter = 0});
