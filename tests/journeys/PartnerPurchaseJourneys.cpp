@@ -237,7 +237,7 @@ TEST(PartnerPurchaseJourney, ShortOfPointsThePanelRechargesOnThePartnersPagesAnd
     ::pelio::page::tap("#pay");
     // The result page ends the recharge, and the chapter is asked for again.
     ASSERT_EVENTUALLY(app.server.count("/r/m100/1002/index.htm") > chapterAsked);
-    EXPECT_FALSE(ui::isShown("partner.panel"));
+    EXPECT_EVENTUALLY(!ui::isShown("partner.panel"));
     EXPECT_EQ(app.server.site()->partner().balance(partnerUser(app)), 11 + 500);
 
     // Now the balance pays, and the chapter is bought with one more tap.
