@@ -180,9 +180,12 @@ TEST(CommentJourney, TheDraftStaysTheCounterWarnsAndRefusalsKeepTheText) {
     EXPECT_EQ(board->numberOfPages(), 3);
     ui::screenshot("comment-emoji-board");
     ui::swipe(board->collectionView(), Direction::Left);
+    ui::settle();
+    ui::screenshot("comment-emoji-board-2");
     ui::swipe(board->collectionView(), Direction::Left);
     ui::settle();
     EXPECT_EQ(board->currentPage(), 2);
+    ui::screenshot("comment-emoji-board-3");
     ui::tapAt(board->screenFrameOfItem(48).center());
     EXPECT_EQ(text(), "草稿[大笑][咖啡]");
     ui::tapAt(board->screenFrameOfItem(52).center());

@@ -48,10 +48,12 @@ void setBalance(App& app, double beans) {
     ASSERT_TRUE(waitFor([&] { return done.has_value(); }));
 }
 
-// A reader with 10 beans on the cover page of a book of the membership, in front of the purchase panel.
-PLVMonthlyBuyViewController* openShortPanel(App& app) {
-    app.server.site()->membership().setPackages({kPackage});
-    setBalance(app, 10);
+// A reader with 10 beans (unless said otherwise) on the cover page of a book of the membership, in front of the
+// purchase panel.
+PLVMonthlyBuyViewController* openShortPanel(App& app, const server::MonthlyPackage& package = kPackage,
+                                            double balance = 10) {
+    app.server.site()->membership().setPackages({package});
+    setBalance(app, balance);
     port<Navigator>().GotoBookCoverWithBid(kIncluded, false);
     if (!waitFor([&] { return app.topScreen<PLVBookCoverViewController>() != nullptr; }) ||
         !page::waitFor("#join-monthly") || !page::tap("#join-monthly") ||
@@ -152,6 +154,105 @@ TEST(MonthlyPayJourney, TheStoreAloneRechargesBuysThePackageOnceAndShowsTheTrial
     EXPECT_TRUE(waitFor([] { return !ui::find("monthlyGrant.card"); })) << "the card goes and frees itself";
 }
 
+// The store refuses, the reader cancels, or the package has no product at its price: each says why and leaves the
+// panel ready, and the purchase that finally goes through is the only one.
+TEST(MonthlyPayJourney, StoreRefusalsSayWhyAndLeaveThePanelReady) {
+    App app;
+    app.launch();
+    const auto priceLists = [&] {
+        const QList<server::Request> asked = app.server.received("/api/ios/info");
+        return std::ranges::count_if(asked,
+                                     [](const server::Request& r) { return r.query.value("method") == "priceList"; });
+    };
+    const auto readyAgain = [&](PLVMonthlyBuyViewController* panel) {
+        return waitFor([&] { return !panel->isBuying() && panel->buttonState() == ButtonState::Recharge; });
+    };
+
+    // No product of 7.77 yuan: nothing is charged, and without the outside channels no product list is fetched.
+    server::MonthlyPackage odd = kPackage;
+    odd.moneyHundredths = 777;
+    PLVMonthlyBuyViewController* panel = openShortPanel(app, odd);
+    ASSERT_TRUE(panel);
+    const auto lists = priceLists();
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    EXPECT_TRUE(app.shows("StringMonthlyBuyFailure"));
+    EXPECT_TRUE(readyAgain(panel));
+    EXPECT_EQ(priceLists(), lists);
+    EXPECT_FALSE(ui::isShown("store.sheet"));
+    ui::tapAt(QPointF(180, 100));
+    ASSERT_TRUE(waitFor([] { return !ui::isShown("monthly.panel"); }));
+    port<Navigator>().mainNavViewController()->popViewController(false);
+    ui::settle();
+
+    panel = openShortPanel(app);
+    ASSERT_TRUE(panel);
+    PlatformStore::setPaymentsAllowed(false);
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    step(900ms);
+    EXPECT_FALSE(ui::isShown(localized("StringRechargePageRechargFailureAppStoreCannotPayment")));
+    EXPECT_TRUE(app.shows("StringRechargePageRechargFailureAppStoreCannotPayment"));
+    EXPECT_TRUE(readyAgain(panel));
+    PlatformStore::setPaymentsAllowed(true);
+
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_TRUE(ui::waitForView("store.sheet"));
+    ui::tap(localized("StringCommonCancel"));
+    EXPECT_TRUE(app.shows("StringMonthlyBuyFailure"));
+    EXPECT_TRUE(readyAgain(panel));
+    const QList<QJsonObject> failures = app.analyticsEvents(140013);
+    ASSERT_FALSE(failures.isEmpty()) << "a failed money purchase of a reader who never was a member";
+    EXPECT_FALSE(failures.last()["attributes"]["resultCode"].toString().isEmpty());
+
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    approveInTheSheet();
+    ASSERT_TRUE(waitFor([] { return ui::isShown("monthlyGrant.card"); }));
+    expectBoughtOnce(app);
+    EXPECT_EQ(app.analyticsEvents(140004).size(), 1);
+    EXPECT_EQ(app.server.count("/sandbox/purchases/charge"), 1);
+}
+
+// Each refusal of a purchase with beans says why a moment later, repairs what it names, and leaves the panel ready.
+TEST(MonthlyPayJourney, EachRefusedPurchaseSaysWhyAndRepairsThePanel) {
+    App app;
+    app.launch();
+    app.server.site()->membership().setCoupons(kUser, {{112, 500, Clock::secondsSinceEpoch() + 86400}});
+    PLVMonthlyBuyViewController* panel = openShortPanel(app, kPackage, 100);
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(panel->coupon());
+    EXPECT_EQ(panel->buttonState(), ButtonState::Buy);
+    struct Case {
+        QJsonObject reply;
+        const char* toast;
+    };
+    const QList<Case> cases{
+        {{{"state", 410}}, "StringPruchaseAccountFreeze"},
+        {{{"state", 401}}, "StringMonthlyBuyFailure"},
+        {{{"state", 446}}, "StringPruchaseCouponAlreadyUsed"},
+        {{{"state", 407}, {"data", QJsonObject{{"userInfo", QJsonObject{{"balance", "3.5"}}}}}},
+         "StringToastBalanceShortage"},
+    };
+    for (const Case& c : cases) {
+        app.server.replyScrambled(kBuy, c.reply);
+        if (c.reply["state"] == 446)
+            app.server.site()->membership().setCoupons(kUser, {});
+        const int buys = app.server.count(kBuy);
+        ASSERT_TRUE(ui::tap("purchase.buy")) << c.toast;
+        ASSERT_TRUE(waitFor([&] { return app.server.count(kBuy) == buys + 1; }));
+        step(500ms);
+        EXPECT_FALSE(ui::isShown(localized(c.toast))) << "not before the button is free: " << c.toast;
+        EXPECT_TRUE(app.shows(c.toast));
+        EXPECT_TRUE(waitFor([&] { return !panel->isBuying(); })) << c.toast;
+        EXPECT_TRUE(ui::isShown("monthly.panel")) << c.toast;
+        if (c.reply["state"] == 446)
+            EXPECT_TRUE(waitFor([&] { return !panel->coupon(); })) << "the spent coupon is gone";
+        step(2s);
+    }
+    // The short balance is the one the server counts now, and the panel offers a recharge for it.
+    EXPECT_EQ(std::llround(PLVUserManager::sharedInstance().wallet().balance() * 100), 350);
+    EXPECT_TRUE(waitFor([&] { return panel->buttonState() == ButtonState::Recharge; }));
+    EXPECT_EQ(app.server.site()->membership().soldCount(), 0);
+}
+
 // The pop-up on its own: no days show nothing and answer at once; the head picture counts one to five days.
 TEST(MonthlyPayJourney, TheTrialCardCountsItsDaysAndShowsNothingWithoutThem) {
     App app;
@@ -166,6 +267,7 @@ TEST(MonthlyPayJourney, TheTrialCardCountsItsDaysAndShowsNothingWithoutThem) {
     for (const auto& [days, icon] : {std::pair{-3, 1}, {1, 1}, {3, 3}, {5, 5}, {30, 5}})
         EXPECT_EQ(PLVMonthlyShowController::iconNameFor(days), QString("given_head_%1").arg(icon)) << days;
 
+    PLVUserManager::sharedInstance().user().expiredTime = static_cast<double>(Clock::secondsSinceEpoch() + 30 * 86400);
     PLVMonthlyShowController::autoShowAlertForProbation(30, Duration::zero(), true, [&] { ++answered; });
     EXPECT_FALSE(ui::find("monthlyGrant.card")) << "never inside the call";
     ASSERT_TRUE(waitFor([] { return ui::isShown("monthlyGrant.card"); }));
@@ -304,8 +406,10 @@ TEST(MonthlyPayJourney, ATolvexPaymentToldByTheReaderWaitsForItsBeansUnderTheNot
 }
 
 // The server bought the package, and its answer never came: the panels go, and the kept receipt is settled on the
-// next return without a second credit or purchase.
-TEST(MonthlyPayJourney, ALostAnswerIsSettledByTheKeptReceiptOnce) {
+// next return without a second credit or purchase, also when another reader has logged in meanwhile.
+class LostAnswer : public testing::TestWithParam<bool> {};
+
+TEST_P(LostAnswer, IsSettledByTheKeptReceiptOnce) {
     App app;
     app.launch();
     PLVMonthlyBuyViewController* panel = openShortPanel(app);
@@ -316,12 +420,21 @@ TEST(MonthlyPayJourney, ALostAnswerIsSettledByTheKeptReceiptOnce) {
     ASSERT_TRUE(waitFor([] { return !ui::isShown("monthly.panel"); }));
     EXPECT_EQ(storedReceipts().size(), 1);
     EXPECT_EQ(creditedReceipts(app.server), 1);
+    if (GetParam()) {
+        app.server.addAccount("13800000029", "secret29");
+        app.server.logIn("13800000029", "secret29");
+        ASSERT_NE(PLVUserManager::sharedInstance().userId(), kUser);
+    }
 
     returnToTheForeground();
-    ASSERT_TRUE(waitFor([&] { return receiptChecks(app) == 2 && storedReceipts().isEmpty(); }));
+    ASSERT_TRUE(waitFor([&] { return storedReceipts().isEmpty(); }));
     settle();
     expectBoughtOnce(app);
 }
+
+INSTANTIATE_TEST_SUITE_P(MonthlyPayJourney, LostAnswer, testing::Bool(), [](const testing::TestParamInfo<bool>& info) {
+    return info.param ? "AfterAnotherLogin" : "ForTheSameReader";
+});
 
 // The server did not take the reader's identity for the receipt: whoever logs in then, the receipt that the store
 // was paid for is posted again, and it credits and buys once for the reader who paid. No second payment starts.

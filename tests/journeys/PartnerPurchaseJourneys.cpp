@@ -7,6 +7,7 @@
 #include "Modules/Partner/View/PLVVerifyCodeView.h"
 #include "Modules/Purchase/PLVPurchaseManager.h"
 #include "Platform/System/LifeCycle.h"
+#include "Platform/Ui/ImageView.h"
 #include "Platform/Ui/Label.h"
 #include "Reader/Root/ReaderPurchases.h"
 #include "support/AppPages.h"
@@ -63,6 +64,7 @@ QString textOf(const QString& name) {
 
 // Opens the panel from the page's buy button.
 void openPanel() {
+    ASSERT_TRUE(ui::waitForView("page.buy"));
     ASSERT_TRUE(ui::tap("page.buy"));
     ASSERT_TRUE(ui::waitForView("partner.panel"));
     step(1s);
@@ -109,6 +111,8 @@ TEST(PartnerPurchaseJourney, AChapterIsBoughtOnceThroughItsOrderLinkAndThenTenFr
     EXPECT_TRUE(ui::isShown(localized("StringPurchaseConfirmToBuy")));
     ui::screenshot("partner-panel-chapter");
 
+    // Without buying by itself, so that the next chapter waits for a tap.
+    ASSERT_TRUE(ui::tap("purchase.autoBuy"));
     ASSERT_TRUE(ui::tap("purchase.buy"));
     ASSERT_EVENTUALLY(showsWholeChapter());
     settle();
@@ -118,7 +122,7 @@ TEST(PartnerPurchaseJourney, AChapterIsBoughtOnceThroughItsOrderLinkAndThenTenFr
     EXPECT_TRUE(app.server.site()->partner().hasBought(partnerUser(app), "m100", "1002"));
     EXPECT_EQ(app.server.site()->partner().balance(partnerUser(app)), 500 - 12);
     EXPECT_FALSE(ui::isShown("partner.panel"));
-    EXPECT_EQ(PLVReaderSetManager::sharedInstance().getAutoBuyStatusByBookid("5001"), BookAutoBuyStatus::On);
+    EXPECT_EQ(PLVReaderSetManager::sharedInstance().getAutoBuyStatusByBookid("5001"), BookAutoBuyStatus::Off);
     const QList<QJsonObject> spent = app.analyticsEvents(100001);
     ASSERT_EQ(spent.size(), 1);
     EXPECT_EQ(spent[0]["counter"], "12");
@@ -129,6 +133,8 @@ TEST(PartnerPurchaseJourney, AChapterIsBoughtOnceThroughItsOrderLinkAndThenTenFr
     app.server.clearReceived();
     openPanel();
     EXPECT_TRUE(ui::isShown("purchase.chapterArrow"));
+    EXPECT_FALSE(reader().purchases().purchaseManager().getBookCoverImageView()->image().isNull())
+        << "the next panel shows the cover too";
     ASSERT_TRUE(ui::tap("partner.chapterRow"));
     ASSERT_TRUE(ui::waitForView("batch.panel"));
     step(1s);
@@ -144,7 +150,9 @@ TEST(PartnerPurchaseJourney, AChapterIsBoughtOnceThroughItsOrderLinkAndThenTenFr
     EXPECT_EQ(app.server.count(kOrder), 1);
     EXPECT_EQ(app.server.last(kOrder).param("n"), "10");
     EXPECT_TRUE(app.server.site()->partner().hasBought(partnerUser(app), "m100", "1012"));
-    EXPECT_EQ(uploadedStatistics(app).count("\"ios_clk_mreader_dobuy10\""), 1);
+    const QString statistics = uploadedStatistics(app);
+    EXPECT_EQ(statistics.count("\"ios_clk_mreader_dobuy10\""), 1);
+    EXPECT_EQ(statistics.count("\"ios_clk_mreader_changeautobuy\""), 1) << "stored once, with the first purchase";
 }
 
 TEST(PartnerPurchaseJourney, AWholeBookAsksItsPictureQuestionAndSendsTheChosenAnswerOnce) {
@@ -276,6 +284,30 @@ TEST(PartnerPurchaseJourney, ADroppedOrderLeavesThePanelAndTheTwentyOnlyOfferBuy
     EXPECT_EQ(app.server.count(kOrder), 2);
     EXPECT_EQ(app.server.last(kOrder).param("n"), "20");
     EXPECT_TRUE(app.server.site()->partner().hasBought(partnerUser(app), "m300", "3021"));
+}
+
+TEST(PartnerPurchaseJourney, ABookThatBuysByItselfOrdersEachChapterOnceAsItOpens) {
+    App app;
+    launchWithPartner(app);
+    ASSERT_TRUE(PLVReaderSetManager::sharedInstance().setAutoBuy("5001", true));
+    openPartnerBook(app, "5001", "m100");
+    app.server.clearReceived();
+
+    jumpTo("1002");
+    ASSERT_EVENTUALLY(showsWholeChapter());
+    EXPECT_EQ(app.server.count(kOrder), 1);
+    EXPECT_EQ(app.server.last(kOrder).param("cid"), "1002");
+    EXPECT_FALSE(ui::isShown("partner.panel"));
+
+    // An order that gets lost leaves the chapter to be bought by a tap, and is not sent again by itself.
+    app.server.script(kOrder, {.response = server::Response::json({}), .cutAfter = 0});
+    jumpTo("1003");
+    ASSERT_EVENTUALLY(app.server.count(kOrder) == 2);
+    step(5s);
+    settle();
+    EXPECT_EQ(app.server.count(kOrder), 2);
+    EXPECT_TRUE(hub().readingChapter->previewMode);
+    EXPECT_TRUE(ui::isShown("page.buy"));
 }
 
 } // namespace pelio::test::reading

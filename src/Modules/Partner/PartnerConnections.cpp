@@ -63,6 +63,11 @@ class PartnerBooks : public PartnerContent {
     // What the partner's information says the book costs; the reader offers its chapters at that price.
     double bookPrice(const PLVBookModel& book) override { return book.price; }
 
+    void autoPurchase(const QString& bookID, qint64 chapterId, std::function<void(int)> completion) override {
+        PLVMiguDataManager::sharedInstace().staticAutoPurchaseForMiguBook(
+            bookID, chapterId, PLVMiguDataManager::BuyType::Chapter, std::move(completion));
+    }
+
     bool canBatchBuy(const QString& bookID, const QString& chapterId) override {
         const PLVMiguPurchaseModel* info = PLVMiguDataManager::sharedInstace().orderInfo(bookID, chapterId);
         return info && info->canBatchBuy();

@@ -15,6 +15,7 @@
 #include "Platform/System/Port.h"
 #include "Platform/System/Queues.h"
 #include "Platform/System/Resources.h"
+#include "Platform/Ui/ImageView.h"
 #include "Reader/Pages/EKOReadPageNormalViewController.h"
 #include "Reader/Root/NVKRootViewController.h"
 #include "Reader/Root/ReaderListening.h"
@@ -131,6 +132,9 @@ void ReaderPurchases::purchaseFromChapter(const ChapterItemPtr& chapter, const B
         if (m_root.menu().panelAnimating() != PanelAnimation::Hiding)
             m_root.menu().hideAuxiliaryVCAndAllSubViews();
         purchaseManager().setIsNight(m_root.getThemeManager().isNightMode());
+        // The cover leaves with the panel that showed it; the next panel gets a new one, which needs its picture.
+        if (ImageView* cover = purchaseManager().getBookCoverImageView(); cover && cover->image().isNull())
+            hub().setCoverImageForImageView(cover);
         purchaseManager().updateBatchModelForCurrentChapter(offer, batchIndex);
         purchaseManager().autoShowBatchSelectOrBuyView();
     });

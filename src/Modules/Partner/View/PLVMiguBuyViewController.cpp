@@ -29,7 +29,7 @@ constexpr double kBuildingHeight = 336;
 constexpr double kBuiltHeight = 279;
 
 void logLine(const QString& text) {
-    Log::info(kLogTag, u"[咪咕购买]-"_s + text);
+    Log::info(kLogTag, u"[合作平台购买]-"_s + text);
 }
 
 } // namespace

@@ -241,9 +241,11 @@ void PLVMonthlyVipViewController::offerArrived(const MonthlyPtr& offer, PLVMonth
     setPayButtonWaiting(false);
     if (offer && result == PLVMonthlyPurchaseFlow::OfferResult::Received) {
         Log::info(kLogTag, "[包月VIP]-包月续费，拉取批次成功，显示批次选择");
-        auto* flow = new PLVMonthlyPurchaseFlow(*this, std::nullopt, [this](bool) {
-            // Whatever happened, the page shows the membership as the account has it now.
-            onMain(this, [this] { updateMonthlyInfoToView(); });
+        auto* flow = new PLVMonthlyPurchaseFlow(*this, std::nullopt, [page = QPointer(this)](bool) {
+            // Whatever happened, the page shows the membership as the account has it now; a page on its way out
+            // needs nothing.
+            if (page)
+                onMain(page, [page] { page->updateMonthlyInfoToView(); });
         });
         flow->setSuperViewType(PLVMonthlySuperViewType::VipPage);
         flow->boughtNotice = [this](const MonthlyItemPtr& item, MonthlyBuyRetOpts options) {
