@@ -1,4 +1,5 @@
 #include "CommonLibs/Partner/PartnerModels.h"
+#include "CommonLibs/Partner/PartnerRequests.h"
 #include "CommonLibs/Settings/PLVAppSettings.h"
 #include "CommonLibs/Settings/PLVReaderSetManager.h"
 #include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
@@ -308,6 +309,26 @@ TEST(PartnerPurchaseJourney, ABookThatBuysByItselfOrdersEachChapterOnceAsItOpens
     EXPECT_EQ(app.server.count(kOrder), 2);
     EXPECT_TRUE(hub().readingChapter->previewMode);
     EXPECT_TRUE(ui::isShown("page.buy"));
+}
+
+TEST(PartnerPurchaseJourney, AnExpiredPartnerSessionSignsInAgainAndTheReaderOffersToRetry) {
+    App app;
+    launchWithPartner(app);
+    openPartnerBook(app, "5001", "m100");
+    PLVMiguToken::set("pt-stale");
+    const int tokens = app.server.count("/sso/token4sdk");
+
+    jumpTo("1004");
+    EXPECT_TRUE(app.shows("StringReadPageFailedToLoadContent"));
+    EXPECT_TRUE(app.server.count("/sso/auth") >= 1);
+    ASSERT_EVENTUALLY(PLVMiguToken::current() != "pt-stale");
+    EXPECT_EQ(app.server.count("/sso/token4sdk"), tokens + 1);
+    ui::screenshot("partner-session-expired");
+
+    // With the new token the chapter comes back, to be bought.
+    ASSERT_TRUE(ui::tap(localized("StringRetry")));
+    EXPECT_TRUE(ui::waitForView("page.buy"));
+    EXPECT_TRUE(hub().readingChapter->previewMode);
 }
 
 } // namespace pelio::test::reading
