@@ -11,6 +11,7 @@
 #include "Platform/Ui/ImageView.h"
 #include "Platform/Ui/Label.h"
 #include "Reader/Root/ReaderPurchases.h"
+#include "Reader/Theme/EKOThemeManager.h"
 #include "support/AppPages.h"
 #include "support/AppReader.h"
 
@@ -236,7 +237,7 @@ TEST(PartnerPurchaseJourney, ShortOfPointsThePanelRechargesOnThePartnersPagesAnd
     ::pelio::page::tap("#pay");
     // The result page ends the recharge, and the chapter is asked for again.
     ASSERT_EVENTUALLY(app.server.count("/r/m100/1002/index.htm") > chapterAsked);
-    EXPECT_FALSE(ui::isShown("partner.panel"));
+    EXPECT_EVENTUALLY(!ui::isShown("partner.panel"));
     EXPECT_EQ(app.server.site()->partner().balance(partnerUser(app)), 11 + 500);
 
     // Now the balance pays, and the chapter is bought with one more tap.
@@ -253,8 +254,10 @@ TEST(PartnerPurchaseJourney, ADroppedOrderLeavesThePanelAndTheTwentyOnlyOfferBuy
     App app;
     launchWithPartner(app);
     openPartnerBook(app, "5003", "m300");
+    reader().getThemeManager().setThemeStyle(EKOThemeManager::kNightStyle);
     jumpTo("3002");
     openPanel();
+    ui::screenshot("partner-panel-night");
 
     // The connection is dropped before the partner has the order.
     app.server.script(kOrder, {.response = server::Response::json({}), .cutAfter = 0});
