@@ -261,8 +261,12 @@ TEST(SignInGameJourneys, WateringAndMagicWaterAnswerEveryReply) {
                   ASSERT_EVENTUALLY(app.server.count(kSignIn) == 2);
                   step(3s);
                   EXPECT_EQ(scene->wateringCansShown(), 0);
-                  EXPECT_EQ(app.server.received(kSignIn)[1].param("signType"), "2");
-                  EXPECT_EQ(app.server.received(kSignIn)[1].param("propType"), "1");
+                  // The two may reach the server in either order.
+                  QStringList kinds;
+                  for (const server::Request& request : app.server.received(kSignIn))
+                      kinds << request.param("signType") + "/" + request.param("propType");
+                  kinds.sort();
+                  EXPECT_EQ(kinds, QStringList({"1/", "2/1"}));
                   // A visitor is offered a login with the first watering.
                   ASSERT_EVENTUALLY(ui::isShown(localized("StringSigninNoLoginLeft")));
                   ui::tap(localized("StringSigninNoLoginLeft"));
@@ -356,6 +360,60 @@ TEST(SignInGameJourneys, APickOfAPrizeThisDeviceDoesNotKnowIsStillASuccess) {
                   EXPECT_EQ(app.analyticsEvents(150012).size(), 0) << "no failure";
                   EXPECT_EVENTUALLY(app.server.count("/api/signv2/page") > pages);
               }});
+}
+
+// Every stage of the game on a phone of this size, in this language.
+void lookAtEveryStage(QSize size, Language language) {
+    Device::setProfile({.screenSize = size});
+    setLanguage(language);
+    startOnTheTenth();
+    App app;
+    setTheTenth(app.server);
+    app.server.hold("/signin/bundle/*");
+    const QString look = QString("%1-%2").arg(size.height()).arg(language == Language::Chinese ? "zh" : "en");
+    launchWithTheGame(app);
+    openSignIn();
+    ASSERT_EVENTUALLY(loading());
+    step(500ms);
+    ui::screenshot("signin-look-loading-" + look);
+    app.server.release("/signin/bundle/*");
+    ASSERT_EVENTUALLY(game());
+    PLVSignIn* scene = game();
+    ASSERT_EVENTUALLY(scene->fiveDaysView()->dayButtons()[0]->dayButton()->isVisible());
+    step(1500ms);
+    if (ui::isShown(localized("StringToastKnown")))
+        ui::tap(localized("StringToastKnown"));
+    step(1500ms);
+    ui::screenshot("signin-look-game-" + look);
+    // Everything of the scene lies on the screen, the strip above its bottom edge.
+    for (const char* name : {"signin.water", "signin.magic", "signin.close", "signin.award", "signin.rule",
+                             "signin.day.5", "signin.plant"}) {
+        const QRectF frame = Director::shared().screenRect(scene->childByName(name));
+        EXPECT_TRUE(screenBounds().contains(frame)) << name;
+    }
+    tapNode("signin.water");
+    ASSERT_EVENTUALLY(scene->wateringCansShown() == 1);
+    step(700ms);
+    ui::screenshot("signin-look-watering-" + look);
+    step(1500ms);
+    if (ui::isShown(localized("StringSigninNoLoginLeft")))
+        ui::tap(localized("StringSigninNoLoginLeft"));
+    step(2s);
+    ui::screenshot("signin-look-watered-" + look);
+    tapNode("signin.award");
+    step(1s);
+    if (scene->awardUI())
+        ui::screenshot("signin-look-awards-" + look);
+    else
+        ui::screenshot("signin-look-no-awards-" + look);
+}
+
+TEST(SignInGameLooks, TheSmallestPhoneInChinese) {
+    lookAtEveryStage({320, 568}, Language::Chinese);
+}
+
+TEST(SignInGameLooks, TheLargestPhoneInEnglish) {
+    lookAtEveryStage({414, 736}, Language::English);
 }
 
 } // namespace
