@@ -292,6 +292,89 @@ TEST(PartnerPurchaseJourney, ADroppedOrderLeavesThePanelAndTheTwentyOnlyOfferBuy
     EXPECT_TRUE(app.server.site()->partner().hasBought(partnerUser(app), "m300", "3021"));
 }
 
+// Whatever comes back, and whatever is tapped while an order is on its way, one tap sends one order and the panel
+// stays usable.
+TEST(PartnerPurchaseJourney, BadRepliesAndTapsMeanwhileLeaveOneOrderAndAUsablePanel) {
+    App app;
+    launchWithPartner(app);
+    openPartnerBook(app, "5001", "m100");
+    jumpTo("1002");
+    ASSERT_EVENTUALLY(PLVUserManager::sharedInstance().wallet().miGubalance() == 5.0);
+    // Both roads to the balance answer nonsense: the panel keeps the balance it knew.
+    for (const QString path : {"/iosapi/tivlar/space", "/r/p/myspacedata.jsp"})
+        app.server.script(path, {.response = server::Response::bytes("\xff<b>no", "text/html"), .times = 4});
+    openPanel();
+    EXPECT_EQ(textOf("purchase.balance"), "5.00书券");
+    EXPECT_TRUE(ui::isShown(localized("StringPurchaseConfirmToBuy")));
+
+    // The order page fails: the chapter stays unbought, the panel open and ready, the switch unstored.
+    app.server.clearReceived();
+    app.server.script(kOrder, {.response = server::Response::error(500)});
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_EVENTUALLY(app.server.count(kOrder) == 1);
+    step(1s);
+    settle();
+    EXPECT_TRUE(ui::isShown("partner.panel"));
+    EXPECT_TRUE(ui::isShown(localized("StringPurchaseConfirmToBuy")));
+    EXPECT_TRUE(hub().readingChapter->previewMode);
+    EXPECT_FALSE(app.server.site()->partner().hasBought(partnerUser(app), "m100", "1002"));
+    EXPECT_EQ(PLVReaderSetManager::sharedInstance().getAutoBuyStatusByBookid("5001"), BookAutoBuyStatus::NotSet);
+
+    // While the next order is on its way, more taps on the button and outside the panel send and close nothing.
+    app.server.hold(kOrder);
+    const QPointF buy = ui::find("purchase.buy")->screenFrame().center();
+    ui::tapAt(buy);
+    ASSERT_EVENTUALLY(app.server.count(kOrder) == 2);
+    ui::tapAt(buy);
+    ui::tapAt(QPointF(screenWidth() / 2, 100));
+    step(1s);
+    settle();
+    EXPECT_TRUE(ui::isShown("partner.panel"));
+    app.server.release(kOrder);
+    ASSERT_EVENTUALLY(showsWholeChapter());
+    step(1s);
+    EXPECT_EQ(app.server.count(kOrder), 2);
+    EXPECT_EQ(app.server.site()->partner().balance(partnerUser(app)), 500 - 12);
+    EXPECT_FALSE(ui::isShown("partner.panel"));
+}
+
+// A refused answer closes the question and the panel; the chapter is asked again and can be bought again.
+TEST(PartnerPurchaseJourney, ARefusedAnswerLeavesTheBookToBuyAgain) {
+    App app;
+    launchWithPartner(app);
+    openPartnerBook(app, "5002", "m200");
+    ASSERT_EVENTUALLY(hub().readingChapter && hub().readingChapter->previewMode);
+    waitForPage();
+    openPanel();
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_TRUE(ui::waitForView("partner.question"));
+    ASSERT_EVENTUALLY(panel()->verifyCodeView()->loadStatus() == PLVPicLoadStatus::Success);
+    ASSERT_TRUE(ui::tap("partner.question.answer1"));
+
+    app.server.hold("/r/u/answer");
+    app.server.script("/r/u/answer", {.response = server::Response::error(502)});
+    const int chapterAsked = app.server.count("/r/m200/2001/index.htm");
+    ASSERT_TRUE(ui::tap("购买"));
+    ASSERT_EVENTUALLY(app.server.count("/r/u/answer") == 1);
+    ui::tapAt(QPointF(screenWidth() / 2, 100));
+    step(1s);
+    settle();
+    EXPECT_TRUE(ui::isShown("partner.panel")) << "nothing closes while the answer is on its way";
+    app.server.release("/r/u/answer");
+    ASSERT_EVENTUALLY(!ui::isShown("partner.panel"));
+    EXPECT_FALSE(ui::isShown("partner.question"));
+    EXPECT_EVENTUALLY(app.server.count("/r/m200/2001/index.htm") > chapterAsked);
+    waitForPage();
+    EXPECT_TRUE(hub().readingChapter->previewMode);
+    EXPECT_FALSE(app.server.site()->partner().hasBought(partnerUser(app), "m200", "2001"));
+
+    // The book is offered again, with its question.
+    openPanel();
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    EXPECT_TRUE(ui::waitForView("partner.question"));
+    EXPECT_EQ(app.server.count("/r/u/answer"), 1);
+}
+
 TEST(PartnerPurchaseJourney, ABookThatBuysByItselfOrdersEachChapterOnceAsItOpens) {
     App app;
     launchWithPartner(app);

@@ -311,7 +311,15 @@ TEST_P(PartnerBalanceScreens, TheTileTheBalanceAndTheAmountsFit) {
     ASSERT_TRUE(balance);
     EXPECT_EVENTUALLY(balance->balanceLabel()->text() == "1234.56");
     ui::screenshot("partner-balance" + suffix);
-    openAmounts(app);
+
+    // Two quick taps open one recharge page.
+    const QPointF recharge = ui::find("migu.balance.recharge")->screenFrame().center();
+    ui::tapAt(recharge);
+    ui::tapAt(recharge);
+    ASSERT_EVENTUALLY(rechargePage(app) != nullptr);
+    ASSERT_TRUE(page::waitFor("#pay_bj_lt"));
+    step(1s);
+    EXPECT_EQ(stackSize(), 3);
     page::screenshot("partner-amounts" + suffix);
 }
 
