@@ -79,6 +79,6 @@ private:
 QJsonObject monthlyInfoOf(Site& site, const QString& userId, qint64 now);
 // A package bought with the beans of a store recharge: the state and data of a buy.
 std::pair<int, QJsonObject> buyPackageWithBeans(Site& site, const QString& userId, int month, bool autoRenew,
-                                                qint64 now);
+                                                qint64 now, const QString& bookId = {});
 
 } // namespace pelio::server

@@ -16,6 +16,14 @@ QString boughtKey(const QString& user, const QString& bookId) {
     return user + u'|' + bookId;
 }
 
+// What the information page gives as the price: the whole book's, or a chapter's for a book sold by chapter.
+qint64 listedPrice(const PartnerPlatform::Book& book) {
+    if (book.wholePrice > 0)
+        return book.wholePrice;
+    const auto paid = std::ranges::find_if(book.chapters, [](const auto& chapter) { return chapter.price > 0; });
+    return paid == book.chapters.cend() ? 0 : paid->price;
+}
+
 } // namespace
 
 QString beans(qint64 hundredths) {
@@ -32,6 +40,32 @@ void PartnerPlatform::addBook(const Book& book) {
 const PartnerPlatform::Book* PartnerPlatform::book(const QString& id) const {
     const auto found = m_books.constFind(id);
     return found == m_books.cend() ? nullptr : &*found;
+}
+
+const PartnerPlatform::Book* PartnerPlatform::bookByOwnId(const QString& ownId) const {
+    for (const Book& book : m_books)
+        if (!ownId.isEmpty() && book.ownId == ownId)
+            return &book;
+    return nullptr;
+}
+
+QList<const PartnerPlatform::Book*> PartnerPlatform::books() const {
+    QList<const Book*> books;
+    for (const Book& book : m_books)
+        books.append(&book);
+    return books;
+}
+
+QJsonObject viewData(const PartnerPlatform::Book& book) {
+    return {{"bookId", book.id},
+            {"showName", book.name},
+            {"chapterSize", QString::number(book.chapters.size())},
+            {"isFree", "0"},
+            {"chargeMode", book.wholePrice > 0 ? "1" : "2"},
+            {"isOnShelf", book.onShelf ? "1" : "0"},
+            {"price", beans(listedPrice(book))},
+            {"status", "0"},
+            {"lastChapterCid", book.chapters.isEmpty() ? "" : book.chapters.last().cid}};
 }
 
 QString PartnerPlatform::partnerUserOf(const QString& userId) const {

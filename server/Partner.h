@@ -25,6 +25,8 @@ public:
     };
     struct Book {
         QString id;
+        // The id under which the product's own store and shelf know it; empty when it offers the book nowhere.
+        QString ownId;
         QString name;
         QString author;
         QList<Chapter> chapters;
@@ -33,6 +35,8 @@ public:
         // The answer that the question takes, counted from 1.
         int rightAnswer = 2;
         bool onShelf = true;
+        // The batches that its order pages offer besides the chapter itself.
+        QList<int> batchSizes{10, 20};
     };
 
     static constexpr qint64 kStartingBalance = 500;
@@ -42,6 +46,8 @@ public:
 
     void addBook(const Book& book);
     const Book* book(const QString& id) const;
+    const Book* bookByOwnId(const QString& ownId) const;
+    QList<const Book*> books() const;
 
     // The digest that the app sends for a user: MD5 of the id followed by MD5 of the shared account key.
     QString partnerUserOf(const QString& userId) const;
@@ -74,5 +80,8 @@ private:
 
 // "12.50" for 1250.
 QString beans(qint64 hundredths);
+
+// The partner's page of a book's information, every value a text.
+QJsonObject viewData(const PartnerPlatform::Book& book);
 
 } // namespace pelio::server

@@ -72,8 +72,9 @@ int main(int argc, char** argv) {
 
     pelio::server::LocalServer server(dataDirectory);
     server.site()->setConsole(say);
-    // Someone trying the app here can become a member; the tests' servers start without memberships.
+    // Someone trying the app here can become a member and sign in daily; the tests' servers start without either.
     server.site()->setAppInfo("configinfo", "monthly", true);
+    server.site()->setAppInfo("configinfo", "isSpportSignIn", true);
     if (options.isSet("library"))
         say(QString("Books found: %1").arg(server.site()->library().loadTextFiles(options.value("library"))));
 

@@ -1,6 +1,7 @@
 // Reviews and replies: the comment key, publishing, and the list, thread and my-comments pages with their data.
 #include "server/Site.h"
 
+#include "Platform/System/PropertyList.h"
 #include "Platform/System/Resources.h"
 
 #include <QDateTime>
@@ -174,9 +175,35 @@ Response mineData(Site& site, const Request& request) {
     return Response::json({{"comments", entries}});
 }
 
+// The app's emoji, so that the pages show the same pictures for the same tags: tag -> address of the picture.
+Response emojiData(Site&, const Request&) {
+    static const QJsonObject table = [] {
+        QJsonObject pictures;
+        const QString bundle = resourcePath("comments/emoji.bundle");
+        for (const QVariant& package : PropertyList::read(bundle + "/PLVEmojiPackage.plist").toList()) {
+            const QString id = package.toMap().value("id").toString();
+            if (!isPlainPathComponent(id))
+                continue;
+            const QVariantMap info = PropertyList::read(bundle + u'/' + id + "/info.plist").toMap();
+            const QString folder = info.value("id").toString();
+            for (const QVariant& emoji : info.value("emojis").toList()) {
+                const QString tag = emoji.toMap().value("str").toString();
+                const QString file = emoji.toMap().value("png").toString();
+                if (!tag.isEmpty() && !pictures.contains(tag) && isPlainPathComponent(folder) &&
+                    isPlainPathComponent(file))
+                    pictures[tag] = "/comment/emoji/" + folder + u'/' + file;
+            }
+        }
+        return pictures;
+    }();
+    return Response::json(table);
+}
+
 } // namespace
 
 void addCommentEndpoints(Site& site) {
+    site.route("/comment/data/emoji", emojiData);
+    site.serveFiles("/comment/emoji/", "comments/emoji.bundle");
     site.route("/appapi/ppuser/ppuser_app_get_secret.php", issueKey);
     site.route("/novel/i.php?do=is_pubsp", publishReview);
     site.route("/novel/i.php?do=is_reply", publishReply);

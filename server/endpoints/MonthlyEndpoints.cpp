@@ -53,6 +53,20 @@ QJsonObject packageJson(const MonthlyPackage& package, bool overLimit, qint64 co
     return json;
 }
 
+// What a purchase that went through answers: the account's new state, the package bought and how the book stands.
+QJsonObject boughtData(Site& site, const QString& userId, const MonthlyPackage& package, const QString& bookId) {
+    const Book* book = bookId.isEmpty() ? nullptr : site.library().find(bookId);
+    return {{"expiredTime", site.membership().expiresAt(userId)},
+            {"month", package.month},
+            {"probationTime", package.probationDays},
+            {"balance", beansOf(site.payments().balanceOf(userId))},
+            {"userInfo", QJsonObject{{"balance", beansOf(site.payments().balanceOf(userId))},
+                                     {"expiredTime", site.membership().expiresAt(userId)},
+                                     {"monthlyAutoRenewSwitch", site.membership().autoRenews(userId) ? 1 : 0}}},
+            {"monthlyInfo", packageJson(package, false, -1)},
+            {"bookInfo", QJsonObject{{"bookId", bookId}, {"isMonthlyBook", book != nullptr && book->isMonthly}}}};
+}
+
 // The coupon that takes the most off without being worth more than the package; -1 for none.
 qint64 proposedCoupon(const QList<HeldCoupon>& coupons, const MonthlyPackage& package, qint64 now) {
     qint64 best = -1;
@@ -143,7 +157,8 @@ Response buy(Site& site, const Request& request) {
     const qint64 charged = package->beanHundredths - couponHundredths;
     const qint64 balance = site.payments().balanceOf(userId);
     if (balance < charged)
-        return reply(site, kBalanceShort, {{"balance", QString::number(beansOf(balance), 'f', 2)}});
+        return reply(site, kBalanceShort,
+                     {{"userInfo", QJsonObject{{"balance", QString::number(beansOf(balance), 'f', 2)}}}});
 
     site.payments().credit(userId, -charged);
     if (couponId > 0)
@@ -154,11 +169,7 @@ Response buy(Site& site, const Request& request) {
     site.membership().extend(userId, month, giftDays + package->probationDays, autoRenew == "1", now);
     site.announce(
         QString("%1 became a member for %2 months for %3 beans").arg(userId).arg(month).arg(beansOf(charged)));
-    return reply(site, kOk,
-                 {{"expiredTime", site.membership().expiresAt(userId)},
-                  {"month", month},
-                  {"probationTime", package->probationDays},
-                  {"balance", beansOf(site.payments().balanceOf(userId))}});
+    return reply(site, kOk, boughtData(site, userId, *package, request.param("bookId")));
 }
 
 } // namespace
@@ -176,7 +187,7 @@ QJsonObject monthlyInfoOf(Site& site, const QString& userId, qint64 now) {
 
 // A package bought with the beans of a store recharge, as the receipt check does it: the state and data of a buy.
 std::pair<int, QJsonObject> buyPackageWithBeans(Site& site, const QString& userId, int month, bool autoRenew,
-                                                qint64 now) {
+                                                qint64 now, const QString& bookId) {
     const std::optional<MonthlyPackage> package = site.membership().packageOf(month);
     if (!package)
         return {kNoSuchPackage, {}};
@@ -187,10 +198,8 @@ std::pair<int, QJsonObject> buyPackageWithBeans(Site& site, const QString& userI
     site.payments().credit(userId, -package->beanHundredths);
     const int giftDays = package->givenType == 1 ? package->givenAmount : 0;
     site.membership().extend(userId, month, giftDays + package->probationDays, autoRenew, now);
-    return {kOk,
-            {{"expiredTime", site.membership().expiresAt(userId)},
-             {"month", month},
-             {"probationTime", package->probationDays}}};
+    site.announce(QString("%1 became a member for %2 months with a recharge").arg(userId).arg(month));
+    return {kOk, boughtData(site, userId, *package, bookId)};
 }
 
 void addMonthlyEndpoints(Site& site) {

@@ -2,6 +2,8 @@
 
 #include "Platform/System/Resources.h"
 
+#include <numeric>
+
 namespace pelio::server {
 namespace {
 
@@ -28,6 +30,39 @@ QJsonObject summary(const Site& site, const Book& book) {
     };
 }
 
+// A book of the partner platform, which the store offers beside its own.
+QJsonObject partnerSummary(const PartnerPlatform::Book& book) {
+    return {
+        {"id", book.ownId},
+        {"name", book.name},
+        {"author", book.author},
+        {"category", "合作书库"},
+        {"tags", QJsonArray{}},
+        {"description", QString("%1的连载，来自合作平台。").arg(book.author)},
+        {"cover", ""},
+        {"state", 1},
+        {"payMode", static_cast<int>(book.wholePrice > 0 ? PayMode::WholeBook : PayMode::PerChapter)},
+        {"price", book.wholePrice / 100.0},
+        {"words", std::accumulate(book.chapters.cbegin(), book.chapters.cend(), qsizetype(0),
+                                  [](qsizetype sum, const auto& chapter) { return sum + chapter.text.size(); })},
+        {"chapterCount", book.chapters.size()},
+        {"isMonthly", false},
+        {"updated", 0},
+        {"source", "migu"},
+        {"externalbid", book.id},
+    };
+}
+
+QList<const PartnerPlatform::Book*> partnerBooksOnOffer(Site& site, const QString& keyword) {
+    QList<const PartnerPlatform::Book*> books;
+    if (!site.appInfo().value("configinfo").toObject().value("enableMiguBook").toBool())
+        return books;
+    for (const PartnerPlatform::Book* book : site.partner().books())
+        if (!book->ownId.isEmpty() && book->onShelf && (keyword.isEmpty() || book->name.contains(keyword)))
+            books.append(book);
+    return books;
+}
+
 // Without a keyword, all books on offer.
 Response listBooks(Site& site, const Request& request) {
     const QString keyword = request.param("keyword");
@@ -37,10 +72,26 @@ Response listBooks(Site& site, const Request& request) {
         if (keyword.isEmpty() ? !book.isHidden : matches.contains(&book))
             books.append(summary(site, book));
     }
+    for (const PartnerPlatform::Book* book : partnerBooksOnOffer(site, keyword))
+        books.append(partnerSummary(*book));
     return Response::json({{"books", books}});
 }
 
+Response describePartnerBook(const PartnerPlatform::Book& book) {
+    QJsonArray chapters;
+    for (const PartnerPlatform::Chapter& chapter : book.chapters.mid(0, kChaptersOnCover))
+        chapters.append(QJsonObject{{"id", chapter.cid}, {"name", chapter.name}, {"isPaid", chapter.price > 0}});
+    QJsonObject details = partnerSummary(book);
+    details["chapters"] = chapters;
+    if (const PartnerPlatform::Chapter& first = book.chapters.first(); first.price == 0)
+        details["excerpt"] = first.text.left(kExcerptLength);
+    return Response::json({{"book", details}});
+}
+
 Response describeBook(Site& site, const Request& request) {
+    for (const PartnerPlatform::Book* partnerBook : partnerBooksOnOffer(site, {}))
+        if (partnerBook->ownId == request.param("id") && !partnerBook->chapters.isEmpty())
+            return describePartnerBook(*partnerBook);
     const Book* book = site.library().find(request.param("id"));
     if (!book || book->isHidden || book->chapters.isEmpty())
         return Response::json({});
@@ -91,6 +142,9 @@ void addPageEndpoints(Site& site) {
     publish("innerMonthlyAreaHost", "/store/monthly", "monthly.html");
     publish("innerMonthlyRuleHost", "/rule/monthlyRule", "monthlyrule.html");
     publish("innerMonthlyPrerogativeHost", "/rule/monthlyPrerogative", "monthlyprivileges.html");
+    publish("innerSignInRuleHost", "/rule/signin", "signinrule.html");
+    // Share links of sign-in prizes go on from here; the app only builds them.
+    site.publishAddress("innerSignInShareHost", "/signin/share/");
     servePage(site, "/feedback/index/index", "feedback.html");
     site.publishSetting("feedbackHost", QUrl(site.url()).authority());
 

@@ -20,7 +20,7 @@ const QByteArray kPicture = QByteArray::fromBase64(
     "iVBORw0KGgoAAAANSUhEUgAAAAgAAAAICAIAAABLbSncAAAAEUlEQVR4nGM4ceMFVsQwtCQARHmiATSRWzIAAAAASUVORK5CYII=");
 
 PartnerPlatform::Book sampleBook() {
-    PartnerPlatform::Book book{.id = "m100", .name = "云间书", .author = "沈行舟"};
+    PartnerPlatform::Book book{.id = "m100", .ownId = "5001", .name = "云间书", .author = "沈行舟"};
     for (int n = 1; n <= 30; ++n) {
         const QString cid = QString::number(1000 + n);
         book.chapters.append({.cid = cid,
@@ -35,13 +35,25 @@ PartnerPlatform::Book sampleBook() {
 }
 
 PartnerPlatform::Book wholeBook() {
-    PartnerPlatform::Book book{.id = "m200", .name = "长河", .author = "林照", .wholePrice = 300};
+    PartnerPlatform::Book book{.id = "m200", .ownId = "5002", .name = "长河", .author = "林照", .wholePrice = 300};
     for (int n = 1; n <= 5; ++n)
         book.chapters.append({.cid = QString::number(2000 + n),
                               .name = QString("第%1章 渡口").arg(n),
                               .tome = "正文",
                               .price = 1,
                               .text = QString("　　长河第%1章。渡口的灯亮了一夜。").arg(n)});
+    return book;
+}
+
+// Sold in twenties only, at seven hundredths a chapter.
+PartnerPlatform::Book twentiesBook() {
+    PartnerPlatform::Book book{.id = "m300", .name = "远山", .author = "周见", .batchSizes = {20}};
+    for (int n = 1; n <= 25; ++n)
+        book.chapters.append({.cid = QString::number(3000 + n),
+                              .name = QString("第%1章 远行").arg(n),
+                              .tome = "正文",
+                              .price = n == 1 ? 0 : 7,
+                              .text = QString("　　远山第%1章。山路一直向北。").arg(n)});
     return book;
 }
 
@@ -136,18 +148,20 @@ QJsonObject chapterPage(Site& site, const QString& user, const QString& bookId, 
     if (partner.balance(user) < chapter->price)
         return {{"showName", chapter->name}, {"buyMsg", "您的余额不足，请先充值"}};
 
-    return {{"showName", chapter->name},
-            {"orderMsg", "本章需要订购后阅读"},
-            {"orderUrl", link + "1"},
-            {"chargeUrl", "/r/p/choosemoney.jsp"},
-            {"tenPrice", beans(partner.priceOf(user, bookId, cid, 10))},
-            {"buyTenMsg", QString("订购后10章，%1元").arg(beans(partner.priceOf(user, bookId, cid, 10)))},
-            {"buyTenUrl", link + "10"},
-            {"twentyPrice", beans(partner.priceOf(user, bookId, cid, 20))},
-            {"buyTwentyMsg", QString("订购后20章，%1元").arg(beans(partner.priceOf(user, bookId, cid, 20)))},
-            {"buyTwentyUrl", link + "20"},
-            {"marketPrice", beans(chapter->price)},
-            {"ticketBalance", beans(partner.balance(user))}};
+    QJsonObject order{{"showName", chapter->name},
+                      {"orderMsg", "本章需要订购后阅读"},
+                      {"orderUrl", link + "1"},
+                      {"chargeUrl", "/r/p/choosemoney.jsp"},
+                      {"marketPrice", beans(chapter->price)},
+                      {"ticketBalance", beans(partner.balance(user))}};
+    for (const int size : book->batchSizes) {
+        const QString count = size == 10 ? "Ten" : "Twenty";
+        const QString price = beans(partner.priceOf(user, bookId, cid, size));
+        order[size == 10 ? "tenPrice" : "twentyPrice"] = price;
+        order["buy" + count + "Msg"] = QString("订购后%1章，%2元").arg(size).arg(price);
+        order["buy" + count + "Url"] = link + QString::number(size);
+    }
+    return order;
 }
 
 QString htmlPage(const QString& title, const QString& body) {
@@ -162,6 +176,7 @@ QString htmlPage(const QString& title, const QString& body) {
 void addPartnerSite(Site& site) {
     site.partner().addBook(sampleBook());
     site.partner().addBook(wholeBook());
+    site.partner().addBook(twentiesBook());
 
     site.partnerRoute("/sso/token4sdk", [](Site& site, const Request& request) {
         const QString secret = site.protocol().key("partnerClientSecret");
@@ -188,15 +203,7 @@ void addPartnerSite(Site& site) {
         const PartnerPlatform::Book* book = site.partner().book(request.param("bid"));
         if (!book)
             return Response::json({{"code", "404"}});
-        return Response::json({{"bookId", book->id},
-                               {"showName", book->name},
-                               {"chapterSize", QString::number(book->chapters.size())},
-                               {"isFree", "0"},
-                               {"chargeMode", book->wholePrice > 0 ? "1" : "2"},
-                               {"isOnShelf", book->onShelf ? "1" : "0"},
-                               {"price", beans(book->wholePrice)},
-                               {"status", "0"},
-                               {"lastChapterCid", book->chapters.isEmpty() ? "" : book->chapters.last().cid}});
+        return Response::json(viewData(*book));
     });
     site.partnerRoute("/r/p/statusdata.jsp", [](Site& site, const Request& request) {
         const PartnerPlatform::Book* book = site.partner().book(request.param("bid"));

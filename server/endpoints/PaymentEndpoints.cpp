@@ -27,12 +27,19 @@ QJsonObject productLists() {
     return QJsonObject::fromVariantMap(PropertyList::read(resourcePath("payment/newProducts")).toMap());
 }
 
-std::optional<QJsonObject> storeProduct(const QString& productId, const QString& listKey = "list") {
+std::optional<QJsonObject> storeProduct(const QString& productId, const QString& listKey) {
     for (const QJsonValue product : productLists()[listKey].toArray()) {
         if (product["productId"].toString() == productId)
             return product.toObject();
     }
     return std::nullopt;
+}
+
+// The store sells the beans of the list and the memberships of the monthly list alike.
+std::optional<QJsonObject> storeProduct(const QString& productId) {
+    if (auto product = storeProduct(productId, "list"))
+        return product;
+    return storeProduct(productId, "monthList");
 }
 
 // The body that the app scrambled whole into the form's "data".
@@ -100,10 +107,10 @@ Response receiptCheck(Site& site, const Request& request, bool monthly) {
     site.announce(QString("Credited %1 beans to %2").arg(hundredths / 100.0).arg(payer));
     QJsonObject data = echo;
     if (monthly) {
-        const auto [state, bought] =
-            buyPackageWithBeans(site, payer, static_cast<int>(jsonInteger(body->value("month"))),
-                                jsonText(body->value("monthlyAutoRenewSwitch")) == "1",
-                                request.receivedAt != 0 ? request.receivedAt : Clock::secondsSinceEpoch());
+        const auto [state, bought] = buyPackageWithBeans(
+            site, payer, static_cast<int>(jsonInteger(body->value("month"))),
+            jsonText(body->value("monthlyAutoRenewSwitch")) == "1",
+            request.receivedAt != 0 ? request.receivedAt : Clock::secondsSinceEpoch(), jsonText(body->value("bookId")));
         data["spendRes"] = QJsonObject{{"state", state}, {"data", bought}};
     }
     data["balance"] = static_cast<double>(site.payments().balanceOf(payer)) / 100;

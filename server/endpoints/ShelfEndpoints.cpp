@@ -19,6 +19,22 @@ QJsonObject summaryOf(const Chapter& chapter) {
 Response bookInfo(Site& site, const Request& request) {
     if (!site.protocol().hasValueSignature(request, {"bookId", "timestamp", "user_id"}, "signBookInfo"))
         return Response::json({{"state", kStateBadSignature}, {"message", "wrong signature"}});
+    if (const PartnerPlatform::Book* partner = site.partner().bookByOwnId(request.param("bookId"))) {
+        const QJsonObject data{{"bookId", partner->ownId},
+                               {"bookName", partner->name},
+                               {"imgUrl", ""},
+                               {"authorName", partner->author},
+                               {"hide", !partner->onShelf},
+                               {"coverIsOpen", true},
+                               {"shelfStatus", "1"},
+                               {"state", "1"},
+                               {"chapterNum", QString::number(partner->chapters.size())},
+                               {"payMode", partner->wholePrice > 0 ? "1" : "3"},
+                               {"isBuy", false},
+                               {"externalBid", partner->id},
+                               {"miguInfo", viewData(*partner)}};
+        return Response::json({{"state", kStateOk}, {"data", data}});
+    }
     const Book* book = site.library().find(request.param("bookId"));
     if (!book)
         return Response::json({{"state", kStateNoSuchBook}, {"message", "no such book"}});

@@ -17,6 +17,7 @@
 #include "Modules/BookStore/Prefer/PLVPreferSelectManager.h"
 #include "Modules/BookStore/Prefer/PLVPreferSelectViewController.h"
 #include "Modules/Comments/CommentPages.h"
+#include "Modules/Comments/PLVStoreCommentRequests.h"
 #include "Modules/Comments/PLVStoreCommentViewController.h"
 #include "Modules/MoreTabClasses/MineTabPorts.h"
 #include "Modules/MoreTabClasses/PaidReadingScreens.h"
@@ -28,6 +29,8 @@
 #include "Modules/Purchase/View/PurchasePanelFactory.h"
 #include "Modules/Recharge/Pages/RechargePagesConnections.h"
 #include "Modules/Recharge/RechargeConnections.h"
+#include "Modules/SignIn/Notices/PLVSignInNotices.h"
+#include "Modules/SignIn/SignInConnections.h"
 #include "Modules/WebPage/PLVPublicBookBasedWebViewController.h"
 #include "Platform/Services/Speech.h"
 #include "Platform/System/Queues.h"
@@ -55,12 +58,21 @@ class ReaderMenuPurchases : public MenuPurchases {
     }
 };
 
-// The shelf's background fetch asks the partner for the new chapters of its partner books.
+// The shelf's refresh and its background fetch ask the partner for the new chapters of its partner books.
 class PartnerShelfUpdates : public PartnerUpdateCheck {
     void checkMiguBooksUpdate(const BookList& books, std::function<void(const BookPtr&, int)> answer) override {
         PLVMiguDataManager::sharedInstace().checkMiguBooksUpdate(books, std::move(answer));
     }
     void cancelMiguBooksUpdate() override { PLVMiguDataManager::sharedInstace().cancelMiguBooksUpdate(); }
+    void checkShelfBooksWhenDue(const BookList& books, std::function<void(const BookPtr&)> answer) override {
+        if (books.isEmpty() || !PLVMiguDataManager::shouldCheckMiguStatusData())
+            return;
+        PLVMiguDataManager::updateCheckMiguStatusDataDate();
+        PLVMiguDataManager::sharedInstace().checkMiguBooksUpdate(books, [answer](const BookPtr& book, int newChapters) {
+            if (newChapters > 0 && answer)
+                answer(book);
+        });
+    }
 };
 
 class ToastNotifier : public Notifier {
@@ -105,20 +117,22 @@ class CommentPages : public CommentScreens, public MyCommentsPage {
             navigation->pushViewController(new PLVCommentListViewController(address, book));
     }
     // The completion hears of a sent review, or else of the editor closing without one.
-    void showCommentEditor(const QJsonObject& book, std::function<void(bool)> completion) override {
+    void showCommentEditor(const QJsonObject& book, std::function<void(ReviewOutcome)> completion) override {
         NavigationController* navigation = port<Navigator>().mainNavViewController();
         if (!navigation)
-            return completion(false);
-        auto pending = std::make_shared<std::function<void(bool)>>(std::move(completion));
-        const auto finish = [pending](bool sent) {
+            return completion(ReviewOutcome::NotSent);
+        auto pending = std::make_shared<std::function<void(ReviewOutcome)>>(std::move(completion));
+        const auto finish = [pending](ReviewOutcome outcome) {
             if (auto completion = std::exchange(*pending, {}))
-                completion(sent);
+                completion(outcome);
         };
         auto* editor = new PLVStoreCommentViewController(book);
-        editor->setSendfinishBlock([finish](const QJsonObject&, const QString&, const QString&) { finish(true); });
+        editor->setSendfinishBlock([finish](const QJsonObject& info, const QString&, const QString&) {
+            finish(isPublishedReview(info) ? ReviewOutcome::Published : ReviewOutcome::WaitsForChecking);
+        });
         QObject::connect(editor, &QObject::destroyed, processOwner(), [finish] {
             // A sent review's finish runs a moment after the pop.
-            after(1s, processOwner(), [finish] { finish(false); });
+            after(1s, processOwner(), [finish] { finish(ReviewOutcome::NotSent); });
         });
         navigation->pushViewController(editor);
     }
@@ -184,6 +198,9 @@ void connectPorts() {
     connectComments();
     connectPartner();
     connectNew<PartnerUpdateCheck, PartnerShelfUpdates>();
+    connectSignIn();
+    // The guide and red dots of the daily sign-in, on the shelf.
+    connectPort<SignInNotices>(&PLVSignInNotices::sharedInstance());
 }
 
 } // namespace pelio

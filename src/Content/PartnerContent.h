@@ -32,6 +32,12 @@ public:
     virtual bool isChapterStored(const QString& /*bookID*/, const QString& /*chapterId*/) { return false; }
 
     virtual double bookPrice(const PLVBookModel& /*book*/) { return 0; }
+    // Orders the chapter alone through the link that the partner sent with it: 0 when the partner was asked (the
+    // chapter, asked for again, tells whether it is bought), 1 when nothing could be asked or the transfer failed, 8
+    // when the partner wants a recharge first.
+    virtual void autoPurchase(const QString& /*bookID*/, qint64 /*chapterId*/, std::function<void(int)> completion) {
+        completion(1);
+    }
     // Whether ten or twenty chapters from this one on can be bought together.
     virtual bool canBatchBuy(const QString& /*bookID*/, const QString& /*chapterId*/) { return false; }
 };

@@ -300,7 +300,8 @@ TEST(ExitPage, AVisitorGoesOnAfterTheServerHasHeardOfTheLogout) {
     EXPECT_EQ(app.server.last(kLogout).param("exit_uid"), id);
     EXPECT_FALSE(users().isLogin());
     EXPECT_NE(users().userId(), id);
-    EXPECT_EQ(UserDefaults::value("exitStype").toInt(), 0);
+    // The server's answer, not its receipt, clears the pending logout.
+    EXPECT_EVENTUALLY(UserDefaults::value("exitStype").toInt() == 0);
     EXPECT_EQ(app.analyticsEvents(170007).size(), 1);
     EXPECT_EQ(app.analyticsEvents(170006).size(), 1);
 

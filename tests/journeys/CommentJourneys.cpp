@@ -1,18 +1,24 @@
+#include "CommonLibs/User/PLVUserManager.h"
 #include "Modules/BookStore/Cover/PLVBookCoverViewController.h"
 #include "Modules/Comments/CommentPages.h"
+#include "Modules/Comments/PLVCommentInputView.h"
 #include "Modules/Comments/PLVEmojiBoardView.h"
 #include "Modules/Comments/PLVEmojiTextView.h"
 #include "Modules/Comments/PLVStarScoreView.h"
 #include "Modules/Comments/PLVStoreCommentViewController.h"
+#include "Platform/System/Reachability.h"
 #include "Platform/System/SecretStore.h"
 #include "Platform/System/UserDefaults.h"
 #include "Platform/Ui/Button.h"
+#include "Platform/Ui/Keyboard.h"
 #include "Platform/Ui/Label.h"
 #include "Platform/Ui/TextField.h"
 #include "Platform/Ui/TextView.h"
 #include "support/AppPages.h"
 
+#include <QClipboard>
 #include <QDateTime>
+#include <QGuiApplication>
 #include <QJsonDocument>
 
 namespace pelio {
@@ -135,7 +141,10 @@ TEST(CommentJourney, AReviewIsSentOnceAndShownInTheListAtOnce) {
     EXPECT_EQ(sent.form.value("sign"), sent.form.value("sign").toUpper());
     EXPECT_EQ(app.analyticsEvents(180009).size(), 1) << "the second tap is ignored";
     EXPECT_EQ(app.analyticsEvents(180010).size(), 1);
-    ASSERT_TRUE(page::waitUntil("document.querySelector('#comments .comment .text')?.textContent === '好看[微笑]'"));
+    // The list shows the emoji as the editor did.
+    ASSERT_TRUE(page::waitUntil("(text => text?.textContent === '好看' && text.querySelector('img.emoji')?.alt === "
+                                "'[微笑]' && text.querySelector('img.emoji').naturalWidth > 0)"
+                                "(document.querySelector('#comments .comment .text'))"));
     page::screenshot("comment-list-added");
 
     // Kept for checking: only the notice, and the list stays as it is.
@@ -171,9 +180,12 @@ TEST(CommentJourney, TheDraftStaysTheCounterWarnsAndRefusalsKeepTheText) {
     EXPECT_EQ(board->numberOfPages(), 3);
     ui::screenshot("comment-emoji-board");
     ui::swipe(board->collectionView(), Direction::Left);
+    ui::settle();
+    ui::screenshot("comment-emoji-board-2");
     ui::swipe(board->collectionView(), Direction::Left);
     ui::settle();
     EXPECT_EQ(board->currentPage(), 2);
+    ui::screenshot("comment-emoji-board-3");
     ui::tapAt(board->screenFrameOfItem(48).center());
     EXPECT_EQ(text(), "草稿[大笑][咖啡]");
     ui::tapAt(board->screenFrameOfItem(52).center());
@@ -204,6 +216,14 @@ TEST(CommentJourney, TheDraftStaysTheCounterWarnsAndRefusalsKeepTheText) {
         ASSERT_TRUE(send);
         EXPECT_EQ(send->isEnabled(), c.sendable) << c.characters;
     }
+
+    // A paste of 10,000 characters is cut back to the most the view takes, and cannot be sent.
+    ui::find<TextView>("comment.text")->setText({});
+    QGuiApplication::clipboard()->setText(QString(10000, u'长'));
+    ui::pressKey(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(text().size(), PLVStoreCommentViewController::kMaximumWordCount);
+    EXPECT_EQ(ui::find<Label>("comment.counter")->text(), "-800");
+    EXPECT_FALSE(ui::find<Button>("navbar.right")->isEnabled());
 
     ui::find<TextView>("comment.text")->setText({});
     ui::type("被拒绝的书评");
@@ -280,11 +300,36 @@ TEST(CommentJourney, LoggedOutTheBarAsksForALoginAndTheCoverWritesToo) {
         ui::tapAt(row.topLeft() + QPointF(t.x, row.height() / 2));
         EXPECT_EQ(stars(), t.after) << t.before << " at " << t.x;
     }
+    // Dragged past the fifth star, more stars light up beyond it until the finger lifts.
+    const QPointF sixthStar = row.topLeft() + QPointF(5 * 36 + 16, row.height() / 2);
+    const QColor unlit = ui::colorAt(sixthStar);
+    ui::press(row.topLeft() + QPointF(16, row.height() / 2));
+    ui::moveTo(sixthStar + QPointF(40, 0), 200ms);
+    EXPECT_GT(stars(), 5);
+    EXPECT_EQ(ui::colorAt(sixthStar), QColor("#f5a623"));
+    ui::screenshot("comment-stars-dragged");
+    ui::release();
+    EXPECT_EQ(stars(), 5);
+    EXPECT_EQ(ui::colorAt(sixthStar), unlit);
+
     ui::type("封面上写的书评");
     ui::tap("navbar.right");
     ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVCommentListViewController>() != nullptr; }));
     EXPECT_EQ(app.server.last(kPublish).form.value("title"), app.server.site()->library().find("100")->name);
     EXPECT_TRUE(page::waitUntil("document.querySelectorAll('#comments .comment').length === 1"));
+    EXPECT_TRUE(app.shows("StringSendCommentSuccess")) << "published at once, and the notice says so";
+
+    // Kept for checking, the notice says that instead.
+    app.server.site()->comments().setModerationLevel(0);
+    ui::tap("web.back");
+    ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVBookCoverViewController>() != nullptr; }));
+    ASSERT_TRUE(page::tap("#write-review"));
+    ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVStoreCommentViewController>() != nullptr; }));
+    ui::settle();
+    ui::type("等审核的书评");
+    ui::tap("navbar.right");
+    ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVCommentListViewController>() != nullptr; }));
+    EXPECT_TRUE(app.shows("StringStoreCommentSendNeedVerify"));
 }
 
 TEST(CommentJourney, AnExpiredLoginIsRenewedAndTheReviewGoesOutWithoutAnotherTap) {
@@ -320,6 +365,7 @@ TEST(CommentJourney, TheDraftOutlivesARestart) {
                   openEditor(app);
                   tapStar(3);
                   ui::type("重启前的草稿");
+                  pickEmoji("emoji.[微笑]");
                   ui::tap("navbar.left");
                   ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVCommentListViewController>() != nullptr; }));
               },
@@ -328,7 +374,9 @@ TEST(CommentJourney, TheDraftOutlivesARestart) {
                   app.launch();
                   openList(app);
                   openEditor(app);
-                  EXPECT_EQ(text(), "重启前的草稿");
+                  EXPECT_EQ(text(), "重启前的草稿[微笑]");
+                  EXPECT_TRUE(ui::find<PLVEmojiTextView>("comment.text")->text().endsWith(QChar(0xfffc)))
+                      << "the emoji is a picture again";
                   EXPECT_EQ(stars(), 3);
               }});
 }
@@ -354,6 +402,278 @@ TEST(CommentJourney, MyCommentsShowWhatWaitsAndFollowTheLogin) {
     ASSERT_TRUE(page::tap(".comment.waiting"));
     ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVCommentDetailViewController>() != nullptr; }));
     ASSERT_TRUE(page::waitFor("#reply-root")) << "the writer sees a thread that waits for checking";
+
+    // A login that the thread asked for and the reader left closes neither the thread nor its text.
+    ASSERT_TRUE(ui::waitForView("reply.text"));
+    ASSERT_TRUE(page::tap("#reply-root"));
+    ui::type("别丢了");
+    app.server.replyJson(kPublish, {{"status", -1}, {"error_info", QJsonObject{{"code", "108"}}}});
+    ui::tap("reply.send");
+    ASSERT_TRUE(ui::waitForView("login.button"));
+    ui::settle();
+    ui::tap("navbar.left");
+    ui::settle();
+    ASSERT_TRUE(app.topScreen<PLVCommentDetailViewController>());
+    EXPECT_EQ(ui::find<PLVCommentInputView>()->textViewRealyString(), "别丢了");
+
+    // On the page itself a login reloads it for the new reader, and a login left without one closes it.
+    ui::tap("web.back");
+    ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVMyCommentsViewController>() != nullptr; }));
+    ui::settle();
+    const QString other = app.server.addAccount("13900139000", kPassword, "小李");
+    const auto askForLogin = [] {
+        PLVUserManager::sharedInstance().autoCheckLoginOpt(
+            LoginGateOption::IdentityFailed | LoginGateOption::RequireAccount, processOwner(), [](LoginGateOutcome) {});
+        ASSERT_TRUE(ui::waitForView("login.button"));
+        ui::settle();
+    };
+    askForLogin();
+    for (const auto& [field, value] :
+         {std::pair{"login.userName", QString("13900139000")}, std::pair{"login.password", kPassword}}) {
+        ui::tap(field);
+        ui::find<TextField>(field)->setText({});
+        ui::type(value);
+    }
+    ui::tap("login.button");
+    ASSERT_TRUE(waitFor([&] {
+        auto* mine = app.topScreen<PLVMyCommentsViewController>();
+        return mine && mine->urlString().contains("user_id=" + other);
+    }));
+    askForLogin();
+    ui::tap("navbar.left");
+    ui::settle();
+    EXPECT_FALSE(app.topScreen<PLVMyCommentsViewController>());
+}
+
+// --- Replying in a thread ---
+
+struct Thread {
+    QString root;
+    QString fromXiaoming; // a reply by 小明
+    QString fromXiaohong; // a reply by 小红
+};
+
+// A review of book 100 by 小红 with two replies, the reader (小刚) logged in and the thread open with its bar.
+Thread openThread(App& app) {
+    app.server.addAccount(kPhone, kPassword, "小刚");
+    app.server.logIn(kPhone, kPassword);
+    Thread thread;
+    {
+        auto site = app.server.site();
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        thread.root = site->comments().addReview("100", "9001", "小红", "节奏很好。", 5, now)["mid"].toString();
+        thread.fromXiaoming = site->comments()
+                                  .addReply(thread.root, {}, "9002", "小明", "同感，结尾也好。", now)
+                                  ->value("mid")
+                                  .toString();
+        thread.fromXiaohong =
+            site->comments().addReply(thread.root, {}, "9001", "小红", "谢谢。", now)->value("mid").toString();
+    }
+    openCommentThread(port<Navigator>().mainNavViewController(), QJsonObject{{"messageId", thread.root}});
+    EXPECT_TRUE(waitFor([&] { return app.topScreen<PLVCommentDetailViewController>() != nullptr; }));
+    EXPECT_TRUE(page::waitFor("#reply-" + thread.fromXiaohong));
+    EXPECT_TRUE(ui::waitForView("reply.text"));
+    return thread;
+}
+
+PLVCommentInputView* bar() {
+    return ui::find<PLVCommentInputView>();
+}
+
+QString barText() {
+    return bar()->textViewRealyString();
+}
+
+void replyTo(const QString& mid) {
+    ASSERT_TRUE(page::tap("#reply-" + mid));
+    ASSERT_TRUE(waitFor([&] { return bar()->inputTextView()->isEditing(); }));
+    ui::settle();
+}
+
+const QString kReplyOf = "#replies .comment .text";
+
+TEST(ReplyJourney, AReplyGoesToTheTappedReplyAndShowsAtOnce) {
+    App app;
+    Keyboard::shared().setHeight(260);
+    app.launch();
+    const Thread thread = openThread(app);
+    auto* page = app.topScreen<PLVCommentDetailViewController>();
+    EXPECT_TRUE(app.shows("StringBookCommentDetailInputTip"));
+    EXPECT_FALSE(bar()->inputTextView()->isEditing()) << "the first call of the page raises no keyboard";
+    EXPECT_EQ(page->inputState(), PLVCommentDetailViewController::InputState::Hidden);
+    page::screenshot("reply-thread");
+
+    replyTo(thread.fromXiaoming);
+    EXPECT_TRUE(ui::isShown("回复：小明"));
+    EXPECT_EQ(page->inputState(), PLVCommentDetailViewController::InputState::Keyboard);
+    const double screen = page->view()->height();
+    EXPECT_EQ(bar()->frame().bottom() - PLVCommentInputView::kBottomViewHeight, screen - 260) << "above the keyboard";
+
+    // Three lines raise the bar, its lower edge staying put.
+    ui::type("很长的回复会让输入框长高，一行放不下了，再多写一些字，直到第三行也出现为止。");
+    EXPECT_GT(bar()->frame().height(), 248);
+    EXPECT_EQ(bar()->frame().bottom() - PLVCommentInputView::kBottomViewHeight, screen - 260);
+    ui::screenshot("reply-bar-grown");
+    bar()->updateReplyTip({}, true);
+    ui::type("同意");
+    EXPECT_EQ(bar()->frame().height(), 248) << "an emptied bar is one line high again";
+
+    ui::tap("reply.send");
+    ui::tap("reply.send");
+    ASSERT_TRUE(
+        page::waitUntil("[...document.querySelectorAll('" + kReplyOf + "')].some(e => e.textContent === '同意')"));
+    EXPECT_EQ(app.server.count(kKey), 1);
+    ASSERT_EQ(app.server.count(kPublish), 1);
+    const server::Request sent = app.server.last(kPublish);
+    EXPECT_EQ(sent.form.value("root_mid"), thread.root);
+    EXPECT_EQ(sent.form.value("replied_mid"), thread.fromXiaoming);
+    EXPECT_EQ(sent.form.value("text"), "同意");
+    EXPECT_FALSE(sent.form.contains("score"));
+    EXPECT_TRUE(app.shows("StringReplyCommentSuccess"));
+    EXPECT_TRUE(barText().isEmpty());
+    EXPECT_EQ(bar()->frame().height(), 248);
+    EXPECT_EQ(page->inputState(), PLVCommentDetailViewController::InputState::Hidden);
+    EXPECT_EQ(bar()->frame().bottom() - PLVCommentInputView::kBottomViewHeight, screen);
+    EXPECT_EQ(app.analyticsEvents(180004).size(), 1);
+    page::screenshot("reply-shown");
+
+    // After a reply of several lines the next keystroke leaves the one-line bar where it belongs.
+    replyTo(thread.fromXiaohong);
+    ui::type("很长的回复会让输入框长高，一行放不下了，再多写一些字，直到第三行也出现为止。");
+    ui::tap("reply.send");
+    ASSERT_TRUE(waitFor([&] { return app.server.count(kPublish) == 2 && barText().isEmpty(); }));
+    replyTo(thread.fromXiaohong);
+    ui::type("嗯");
+    EXPECT_EQ(bar()->frame().height(), 248);
+    EXPECT_EQ(bar()->frame().bottom() - PLVCommentInputView::kBottomViewHeight, screen - 260);
+
+    // The root comment, with an emoji from the board; a drag on the page puts bar and board down.
+    replyTo("root");
+    EXPECT_TRUE(ui::isShown("回复：" + localized("StringBookCommentReplyRootUser")));
+    ui::type("好");
+    ui::tap("reply.emojiSwitch");
+    ui::settle();
+    EXPECT_EQ(page->inputState(), PLVCommentDetailViewController::InputState::Emoji);
+    ASSERT_TRUE(ui::waitForView("emoji.[微笑]"));
+    ui::tap("emoji.[微笑]");
+    EXPECT_EQ(barText(), "好[微笑]");
+    EXPECT_EQ(bar()->frame().bottom() - PLVCommentInputView::kBottomViewHeight,
+              screen - PLVEmojiBoardView::kBoardHeight);
+    ui::screenshot("reply-emoji-board");
+    const QRectF web = page->webView()->screenFrame();
+    ui::drag(web.center(), web.center() - QPointF(0, 80));
+    ui::settle();
+    EXPECT_EQ(page->inputState(), PLVCommentDetailViewController::InputState::Hidden);
+    EXPECT_EQ(barText(), "好[微笑]");
+    ui::tap("reply.send");
+    ASSERT_TRUE(waitFor([&] { return app.server.count(kPublish) == 3; }));
+    EXPECT_EQ(app.server.last(kPublish).form.value("text"), "好[微笑]");
+    EXPECT_FALSE(app.server.last(kPublish).form.contains("replied_mid"));
+}
+
+TEST(ReplyJourney, EachTargetKeepsItsOwnUnsentText) {
+    App app;
+    app.launch();
+    const Thread thread = openThread(app);
+    replyTo(thread.fromXiaoming);
+    ui::type("甲甲");
+    replyTo(thread.fromXiaohong);
+    EXPECT_TRUE(barText().isEmpty());
+    EXPECT_TRUE(ui::isShown("回复：小红"));
+    EXPECT_FALSE(bar()->isSendButtonEnable());
+    replyTo(thread.fromXiaoming);
+    EXPECT_EQ(barText(), "甲甲");
+    EXPECT_TRUE(bar()->isSendButtonEnable()) << "restored text can be sent";
+    ui::type("乙");
+    replyTo(thread.fromXiaohong);
+    replyTo(thread.fromXiaoming);
+    EXPECT_EQ(barText(), "甲甲乙");
+
+    // A reply goes where it was meant to, with its own text, however the reader moves on while it is sent.
+    app.server.hold(kKey);
+    ui::tap("reply.send");
+    ASSERT_TRUE(waitFor([&] { return app.server.count(kKey) == 1; }));
+    replyTo(thread.fromXiaohong);
+    ui::type("丙丙");
+    app.server.release(kKey);
+    ASSERT_TRUE(waitFor([&] { return app.server.count(kPublish) == 1 && !bar()->isRequesting(); }));
+    EXPECT_EQ(app.server.last(kPublish).form.value("replied_mid"), thread.fromXiaoming);
+    EXPECT_EQ(app.server.last(kPublish).form.value("text"), "甲甲乙");
+    EXPECT_EQ(barText(), "丙丙") << "the new target's text stays";
+    EXPECT_TRUE(page::waitUntil("document.querySelector('#replies').textContent.includes('甲甲乙')"));
+    replyTo(thread.fromXiaoming);
+    EXPECT_TRUE(barText().isEmpty()) << "the sent text is kept no longer";
+
+    // Past 200 units of tags an emoji goes in no more, but the delete key still takes one out.
+    bar()->updateReplyTip(QString(49, u'字') + QString("[微笑]").repeated(38), true);
+    ASSERT_GT(barText().size(), 200);
+    ui::tap("reply.emojiSwitch");
+    ui::settle();
+    ASSERT_TRUE(ui::waitForView("emoji.[大笑]"));
+    ui::tap("emoji.[大笑]");
+    EXPECT_FALSE(barText().contains("[大笑]"));
+    ui::tap("emoji.delete");
+    EXPECT_TRUE(barText().endsWith(u'字' + QString("[微笑]").repeated(37)));
+}
+
+TEST(ReplyJourney, RefusalsKeepTheTextAndAnExpiredLoginIsRenewed) {
+    App app;
+    app.launch();
+    const Thread thread = openThread(app);
+    replyTo(thread.fromXiaoming);
+
+    ui::type("好");
+    ui::tap("reply.send");
+    EXPECT_TRUE(app.shows("StringBookCommentReplyLimitCharactorsTip"));
+    Reachability::simulate(NetworkKind::None);
+    ui::tap("reply.text");
+    ui::type("的");
+    ui::tap("reply.send");
+    EXPECT_TRUE(app.shows("StringToastNotReachableError"));
+    Reachability::simulate(NetworkKind::WiFi);
+    EXPECT_EQ(app.server.count(kKey) + app.server.count(kPublish), 0);
+    EXPECT_EQ(barText(), "好的");
+
+    const auto refusal = [](const QString& code) {
+        return QJsonObject{{"status", -1}, {"error_info", QJsonObject{{"code", code}}}};
+    };
+    struct Refusal {
+        QJsonObject reply;
+        QString shows;
+    };
+    for (const Refusal& r :
+         {Refusal{refusal("204"), "StringSendCommentOverMax"}, Refusal{refusal("207"), "StringSendCommentFastly"},
+          // The comment answered was deleted meanwhile.
+          Refusal{refusal("205"), "StringReplyCommentFailure"}, Refusal{refusal("106"), "StringReplyCommentFailure"},
+          // Accepted, but not stored.
+          Refusal{{{"status", 1}, {"info", QJsonObject{{"code", "500"}}}}, "StringReplyCommentFailure"}}) {
+        app.server.clearReceived();
+        app.server.replyJson(kPublish, r.reply);
+        ui::tap("reply.send");
+        const std::string answer = QJsonDocument(r.reply).toJson(QJsonDocument::Compact).toStdString();
+        EXPECT_TRUE(waitFor([&] { return app.server.count(kPublish) == 1 && !bar()->isRequesting(); })) << answer;
+        EXPECT_TRUE(app.shows(r.shows)) << answer;
+        EXPECT_EQ(barText(), "好的") << answer;
+        EXPECT_FALSE(page::evaluate("document.querySelector('#replies').textContent.includes('好的')").toBool());
+        EXPECT_EQ(app.analyticsEvents(180005).size(), 1) << answer;
+    }
+
+    // The server no longer takes the login: after the same reader logs in again the reply goes out untouched.
+    app.server.clearReceived();
+    app.server.replyJson(kPublish, refusal("108"));
+    ui::tap("reply.send");
+    ASSERT_TRUE(ui::waitForView("login.button"));
+    ui::settle();
+    for (const auto& [field, value] : {std::pair{"login.userName", kPhone}, std::pair{"login.password", kPassword}}) {
+        ui::tap(field);
+        ui::find<TextField>(field)->setText({});
+        ui::type(value);
+    }
+    ui::tap("login.button");
+    ASSERT_TRUE(waitFor([&] { return app.server.count(kPublish) == 2; }));
+    EXPECT_EQ(app.server.last(kPublish).form.value("text"), "好的");
+    ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVCommentDetailViewController>() != nullptr; }));
+    EXPECT_TRUE(page::waitUntil("document.querySelector('#replies').textContent.includes('好的')"));
 }
 
 } // namespace

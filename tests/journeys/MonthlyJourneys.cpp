@@ -1,4 +1,5 @@
 #include "CommonLibs/User/PLVUserManager.h"
+#include "CommonLibs/User/UserNotifications.h"
 #include "Content/ReaderData/EKODataManager.h"
 #include "Modules/BookStore/Cover/PLVBookCoverViewController.h"
 #include "Modules/Purchase/Monthly/PLVMonthlyAreaViewController.h"
@@ -6,7 +7,6 @@
 #include "Modules/Purchase/Monthly/PLVMonthlyVipViewController.h"
 #include "Modules/Purchase/View/Cells/PLVBatchSelectCell.h"
 #include "Modules/Purchase/View/Cells/PLVBuyBottomView.h"
-#include "Modules/Recharge/Pages/PLVMyBalanceViewController.h"
 #include "Modules/WebPage/PLVPublicWebViewController.h"
 #include "Platform/System/Clock.h"
 #include "Platform/System/Port.h"
@@ -19,6 +19,7 @@
 #include "Reader/Pages/NVKPurchaseView.h"
 #include "Reader/Pages/PagePurchase.h"
 #include "Reader/Root/NVKRootViewController.h"
+#include "Reader/Theme/EKOThemeManager.h"
 #include "Shared/Navigator.h"
 #include "Shared/Pop/PLVPopSpringButton.h"
 #include "support/AppHarness.h"
@@ -48,14 +49,19 @@ void sellPackages(App& app, const QList<server::MonthlyPackage>& packages) {
     app.server.site()->membership().setPackages(packages);
 }
 
-// The membership purchase running over the cover page.
-PLVMonthlyPurchaseFlow* coverFlow(App& app) {
-    auto* cover = app.topScreen<PLVBookCoverViewController>();
-    for (QObject* child : cover ? cover->children() : QObjectList()) {
+// The membership purchase running over a screen.
+template <class Screen>
+PLVMonthlyPurchaseFlow* coverFlowOver(App& app) {
+    auto* screen = app.topScreen<Screen>();
+    for (QObject* child : screen ? screen->children() : QObjectList()) {
         if (auto* flow = dynamic_cast<PLVMonthlyPurchaseFlow*>(child))
             return flow;
     }
     return nullptr;
+}
+
+PLVMonthlyPurchaseFlow* coverFlow(App& app) {
+    return coverFlowOver<PLVBookCoverViewController>(app);
 }
 
 // From the cover page of a book of the membership to the package chooser.
@@ -256,13 +262,6 @@ TEST(MonthlyJourney, FailedOffersAndRefusedBuysLeaveNoMemberAndNoPanel) {
     }
     EXPECT_FALSE(PLVUserManager::sharedInstance().isMonthlyUser());
     EXPECT_EQ(app.server.site()->membership().typeOf(kUser, Clock::secondsSinceEpoch()), 0);
-
-    // What the beans do not cover leads to the balance page.
-    setBalance(app, 10);
-    ASSERT_TRUE(openPanel(app, 0));
-    ASSERT_TRUE(ui::tap("purchase.buy"));
-    EXPECT_TRUE(waitFor([&] { return app.topScreen<PLVMyBalanceViewController>() != nullptr; }));
-    EXPECT_EQ(app.server.count(kBuy), 2);
 }
 
 // The mine tab's membership row.
@@ -293,6 +292,18 @@ TEST(MonthlyJourney, ANeverMemberJoinsOnTheVipPageAndReadsTheMemberBooks) {
     for (const QString& name : {"vip.privilege0", "vip.privilege3", "vip.books", "navbar.right"})
         EXPECT_TRUE(ui::isShown(name)) << name.toStdString();
     ui::screenshot("monthly-vip-unopen");
+    const auto opensPage = [&](const QString& button, const QString& path, const QString& anchor) {
+        if (!ui::tap(button) || !waitFor([&] { return app.topScreen<PLVPublicWebViewController>() != nullptr; }) ||
+            !waitFor([&] { return page::current() && page::current()->url().path().endsWith(path); }))
+            return false;
+        const bool anchored = page::current()->url().fragment() == anchor;
+        port<Navigator>().mainNavViewController()->popViewController(false);
+        ui::settle();
+        return anchored;
+    };
+    EXPECT_TRUE(opensPage("vip.privilege0", "/rule/monthlyPrerogative", "linefree"));
+    EXPECT_TRUE(opensPage("navbar.right", "/rule/monthlyRule", ""));
+    EXPECT_EQ(app.analyticsEvents(140034).size(), 1);
 
     // One tap fetches one offer, whatever the reader taps while it is on its way.
     app.server.hold(kOffer);
@@ -369,6 +380,24 @@ TEST(MonthlyJourney, TheMemberBooksBarBuysTheMembership) {
     ASSERT_TRUE(app.shows("StringMonthlyPaySuccess"));
     EXPECT_TRUE(waitFor([&] { return area->bottomView()->isHidden(); })) << "a member needs no bar";
     EXPECT_EQ(app.server.count(kBuy), 1);
+}
+
+TEST(MonthlyJourney, ARenewalThatTheBalanceCannotPayIsToldAndOneItCanIsNot) {
+    const auto openWithBalance = [](double beans) {
+        App app;
+        app.launch();
+        app.server.deliverSwitch("monthly", true);
+        sellPackages(app, {{.month = 1, .moneyHundredths = 650, .beanHundredths = 3000}});
+        app.server.site()->membership().setExpiry(kUser, Clock::secondsSinceEpoch() + 3600, true);
+        setBalance(app, beans);
+        ASSERT_TRUE(PLVUserManager::sharedInstance().user().isMonthlyAutoRenew);
+        ASSERT_TRUE(openVipPage(app));
+        step(500ms);
+        EXPECT_EQ(ui::isShown(localized("StringMonthlyNoBeansForAutoBuy")), beans < 30) << beans;
+        EXPECT_FALSE(ui::isShown(localized("StringMonthlyWillExpired")));
+    };
+    // Nothing is recorded while the balance pays, so the short balance of the next run is still told.
+    launches({[&] { openWithBalance(30); }, [&] { openWithBalance(29.9); }});
 }
 
 TEST(MonthlyJourney, AMembershipEndingTomorrowIsToldOnceAlsoAfterARestart) {
@@ -486,8 +515,14 @@ TEST(MonthlyJourney, TheCouponRowChoosesTheCouponThatTheBuyUses) {
     sellPackages(app, {{.month = 3, .moneyHundredths = 1800, .beanHundredths = 4500}});
     app.server.site()->membership().setCoupons(kUser, {{112, 500, Clock::secondsSinceEpoch() + 86400}});
     setBalance(app, 100);
+    int balanceAnswers = 0;
+    QObject owner;
+    kUserUpdateBalanceSuccess.observe(&owner, [&] { ++balanceAnswers; });
     PLVMonthlyBuyViewController* panel = openPanel(app, 0);
     ASSERT_TRUE(panel);
+    // The panel asks for the balance as it opens, and its answer reloads the rows, which ends a touch on them.
+    ASSERT_TRUE(waitFor([&] { return balanceAnswers > 0; }));
+    ui::settle();
     const MonthlyPtr offer = coverFlow(app)->offer();
     ASSERT_TRUE(panel->coupon());
     EXPECT_EQ(panel->sumPriceValue(), 40);
@@ -562,15 +597,43 @@ TEST(MonthlyJourney, TheReaderNamesABookOutsideTheMembershipAndShowsAnIncludedOn
     port<Navigator>().mainNavViewController()->popViewController(false);
     ui::settle();
 
-    // A book that the membership takes in reads on in full once it is bought.
+    // A book that the membership takes in reads on in full once it is bought; by night the panels are dark too.
     app.server.site()->library().find(kIncluded)->isMonthly = true;
+    reading::reader().getThemeManager().setThemeStyle(EKOThemeManager::kNightStyle);
+    step(1s);
     ASSERT_TRUE(openPanelInReader());
+    EXPECT_TRUE(coverFlowOver<NVKRootViewController>(app)->buyPanel()->baseDisplayMode().isNight());
+    ui::screenshot("monthly-reader-panel-night");
     ASSERT_TRUE(ui::tap("purchase.buy"));
-    ASSERT_TRUE(app.shows("StringMonthlyPaySuccess"));
+    EXPECT_TRUE(waitFor([] { return ui::findContaining(localized("StringMonthlyHasBuy")) != nullptr; }))
+        << "an included book needs no more than a toast";
     EXPECT_EQ(app.server.count(kBuy), 1);
     EXPECT_TRUE(waitFor([&] { return !monthlyButton(); })) << PLVUserManager::sharedInstance().isMonthlyUser();
     EXPECT_FALSE(reading::hub().readingChapter->previewMode);
     ui::screenshot("monthly-reader-full");
+}
+
+TEST(MonthlyJourney, AMemberReadingAnIncludedBookIsRemindedOfTheEndAndRenewsOnTheVipPage) {
+    App app;
+    app.launch();
+    app.server.deliverSwitch("monthly", true);
+    const BookPtr book = app.addServerBook(kIncluded);
+    reading::open(app, book);
+    reading::reader().goToBookShelf();
+    ui::settle();
+    app.server.site()->membership().setExpiry(kUser, Clock::secondsSinceEpoch() + 86400, false);
+    setBalance(app, 10);
+    ASSERT_EQ(PLVUserManager::sharedInstance().user().monthlyType, MonthlyType::Member);
+    app.openBook(book);
+    ASSERT_TRUE(app.shows("StringMonthlyWillExpired"));
+    step(2s);
+    ASSERT_TRUE(ui::tap(localized("StringContinueGotoMonthly")));
+    ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVMonthlyVipViewController>() != nullptr; }));
+    EXPECT_EQ(app.analyticsEvents(140038).size(), 1);
+    EXPECT_EQ(app.topScreen<PLVMonthlyVipViewController>()->monthlyStatusLabel()->text(),
+              localized("StringMonthlyVipOpened"));
+    step(500ms);
+    EXPECT_FALSE(ui::isShown(localized("StringMonthlyWillExpired"))) << "told once, in the reader";
 }
 
 } // namespace

@@ -135,6 +135,25 @@ TEST(PartnerRechargeJourney, APhoneBillPaysOnceAndItsResultPageEndsTheRecharge) 
     EXPECT_EVENTUALLY(PLVUserManager::sharedInstance().wallet().miGubalance() == 5.0);
 }
 
+TEST(PartnerRechargeJourney, FromAnAppLinkARechargeLeavesTheScreenBelowInPlace) {
+    App app;
+    launchWithPartner(app);
+    openBalancePage(app);
+    port<Navigator>().GotoRecharge(RechargeKind::Partner, false);
+    ASSERT_EVENTUALLY(rechargePage(app) != nullptr);
+    ASSERT_TRUE(page::waitFor("#pay_bj_lt"));
+    page::tap("#pay_bj_lt");
+    ASSERT_TRUE(page::waitFor("#pay"));
+    page::tap("#pay");
+    ASSERT_EVENTUALLY(rechargePage(app) && rechargePage(app)->rechargeFinished());
+    step(1s);
+    ui::settle();
+    EXPECT_EQ(app.server.count("/r/p/paysubmit"), 1);
+    EXPECT_NE(app.topScreen<PLVMyMiguBalanceViewController>(), nullptr);
+    EXPECT_EVENTUALLY(ui::find<Label>("migu.balance.amount")->text() ==
+                      QString::asprintf("%0.2f", (server::PartnerPlatform::kStartingBalance + 500) / 100.0));
+}
+
 TEST(PartnerRechargeJourney, ErrorPagesReturnToTheAmountsAndTheBackButtonReportsNoFinish) {
     App app;
     launchWithPartner(app);
@@ -151,6 +170,12 @@ TEST(PartnerRechargeJourney, ErrorPagesReturnToTheAmountsAndTheBackButtonReports
         EXPECT_EQ(app.server.count(kAmounts), before + 1) << path.toStdString();
     }
     EXPECT_EQ(app.server.count("/r/p/index.jsp"), 0);
+
+    // The partner's cookies hold within one load of the amounts page, and none is left for the next.
+    EXPECT_FALSE(app.server.last(kAmounts).headers.value("cookie").contains("psession"));
+    page::tap("#pay_bj_lt");
+    ASSERT_TRUE(page::waitFor("#pay"));
+    EXPECT_TRUE(app.server.last("/r/p/pay_bj_lt").headers.value("cookie").contains("psession"));
 
     ui::tap("web.back");
     step(1s);

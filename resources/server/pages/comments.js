@@ -9,6 +9,27 @@ function when(seconds) {
     return `${date.getFullYear()}-${pad(date.getMonth() + 1)}-${pad(date.getDate())}`;
 }
 
+// Tags of the app's emoji, and the pictures that stand for them.
+let emojiPictures = {};
+async function loadEmoji() {
+    emojiPictures = await fetchData("/comment/data/emoji").catch(() => ({}));
+}
+
+// A comment's text, its known tags shown as the app shows them; other brackets stay text.
+function commentText(text) {
+    const parts = [];
+    let done = 0;
+    for (const match of (text ?? "").matchAll(/\[[^\[\]]*\]/g)) {
+        const picture = emojiPictures[match[0]];
+        if (!picture)
+            continue;
+        parts.push(text.slice(done, match.index), make("img.emoji", { src: picture, alt: match[0] }));
+        done = match.index + match[0].length;
+    }
+    parts.push((text ?? "").slice(done));
+    return make("p.text", parts.filter(part => part !== ""));
+}
+
 function avatar(entry) {
     const photo = entry.cmt_photo;
     return make(".avatar", photo ? make("img", { src: photo, alt: "" }) : (entry.name || entry.cmt_name || "读").slice(0, 1));
@@ -30,7 +51,7 @@ function reviewCard(review, onclick) {
         ? make(".meta", make("span", say(`${review.replies.length} 条回复`, `${review.replies.length} replies`)))
         : null;
     return make(".comment.pressable", { id: `comment-${review.mid}`, onclick }, avatar(review),
-        make(".body", writer(review, stars(Number(review.score))), make("p.text", review.text ?? ""), replies));
+        make(".body", writer(review, stars(Number(review.score))), commentText(review.text), replies));
 }
 
 function listPage() {
@@ -50,7 +71,7 @@ function listPage() {
         }),
     };
     render(async () => {
-        const data = await fetchData("/comment/data/list", { bookId, ...caller });
+        const [data] = await Promise.all([fetchData("/comment/data/list", { bookId, ...caller }), loadEmoji()]);
         const book = data.book ?? {};
         list = make(".list", { id: "comments" }, data.comments.map(review => reviewCard(review, () => openThread(review.mid))));
         if (!data.comments.length)
@@ -82,7 +103,7 @@ function threadPage() {
         const answer = make("button", { id: `reply-${reply.mid}`, onclick: () => app("clickReplyComment", item(reply, true)) },
             say("回复", "Reply"));
         return make(".comment", { id: `comment-${reply.mid}` }, avatar(reply),
-            make(".body", writer(reply, target), make("p.text", reply.text ?? ""), make(".meta", answer)));
+            make(".body", writer(reply, target), commentText(reply.text), make(".meta", answer)));
     };
     window.bookstore = {
         bookCover: () => ({
@@ -93,7 +114,7 @@ function threadPage() {
         }),
     };
     render(async () => {
-        const data = await fetchData("/comment/data/thread", { mid, ...caller });
+        const [data] = await Promise.all([fetchData("/comment/data/thread", { mid, ...caller }), loadEmoji()]);
         if (!data.comment)
             return [notice(say("这条书评已不在了", "This review is gone"), say("它可能已被删除", "It may have been deleted"))];
         book = data.book ?? {};
@@ -106,7 +127,7 @@ function threadPage() {
         setTimeout(() => app("clickReplyComment", item(root, false)));
         return [
             make(".thread", make(".comment", { id: `comment-${root.mid}` }, avatar(root),
-                make(".body", writer(root, stars(Number(root.score))), make("p.text", root.text ?? ""),
+                make(".body", writer(root, stars(Number(root.score))), commentText(root.text),
                     make(".meta", make("span.book", book.name ? `《${book.name}》` : ""), answerRoot)))),
             make(".heading", say("全部回复", "All replies")),
             replies,
@@ -116,7 +137,7 @@ function threadPage() {
 
 function minePage() {
     render(async () => {
-        const data = await fetchData("/comment/data/mine", caller);
+        const [data] = await Promise.all([fetchData("/comment/data/mine", caller), loadEmoji()]);
         if (!data.comments.length)
             return [notice(say("还没有写过书评", "You have written no reviews yet"), say("读完一本书，来说两句吧", "Tell others about a book you read"))];
         return data.comments.map(entry => {
@@ -124,7 +145,7 @@ function minePage() {
             return make(".comment.pressable" + (entry.level === 1 ? "" : ".waiting"),
                 { id: `comment-${entry.mid}`, onclick: () => app("openAppBookCommentDetail", { messageId: String(entry.rootMid) }) },
                 make(".body", make(".writer", make("b.book", entry.book?.name ? `《${entry.book.name}》` : ""), state,
-                    make("time", when(entry.time))), stars(Number(entry.score)), make("p.text", entry.text ?? "")));
+                    make("time", when(entry.time))), stars(Number(entry.score)), commentText(entry.text)));
         });
     });
 }

@@ -44,7 +44,9 @@ function paintHeader(header) {
 function report(book) {
     const [first] = book.chapters;
     app("callAppBookCoverFinsh", {
-        type: "pelio",
+        // A book of the partner platform names its id there too.
+        type: book.source || "pelio",
+        ...(book.externalbid ? { externalbid: book.externalbid } : {}),
         bookId: book.id,
         bookName: book.name,
         author: book.author || say("佚名", "Unknown"),

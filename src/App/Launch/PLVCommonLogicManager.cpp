@@ -21,6 +21,7 @@
 #include "Handlers/OperationManager/PLVOperationManager.h"
 #include "Handlers/OperationManager/PLVPromoteManager.h"
 #include "Modules/BookStore/Recommend/PLVRecommendBookManager.h"
+#include "Modules/SignIn/Manager/PLVSignInResourceManager.h"
 #include "Platform/Services/PushKit.h"
 #include "Platform/System/Files.h"
 #include "Platform/System/Queues.h"
@@ -148,7 +149,7 @@ void PLVCommonLogicManager::runLaunchBlock() {
     PLVRecommendBookManager::sharedInstance().start();
     PLVPromoteManager::start();
     PLVAppInfoManager::sharedInstance().updateAppInfoWithCompletionBlock(this, [this](bool) { appInfoDidUpdate(); });
-    port<SignInGame>().checkNoticeSignIn(true);
+    port<SignInNotices>().checkNoticeSignIn(true);
     PLVOperationManager::sharedInstance().updateOperation();
     port<CouponDelivery>().getBeanCouponsDeliverList();
     PLVUpgrateManager::sharedInstance().fetchAppStoreinfoWithCompletionBlock([](bool fetched) {
@@ -222,7 +223,7 @@ void PLVCommonLogicManager::doDelayLauchingTasks() {
     port<PaymentService>().retryFailedReceipt();
     configAnalyticsTrack();
     if (PLVAppInfoManager::sharedInstance().isSpportSignIn())
-        port<SignInGame>().signInCheckResourceRequest();
+        PLVSignInResourceManager::sharedInstance().signInCheckResourceRequest();
 }
 
 } // namespace pelio

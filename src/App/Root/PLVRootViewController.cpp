@@ -188,7 +188,7 @@ void PLVRootViewController::removeCoveredTabs() {
 void PLVRootViewController::doPopUpCheck(RootTab tab) {
     switch (tab) {
     case RootTab::BookShelf:
-        port<SignInGame>().checkNoticeSignIn(false);
+        port<SignInNotices>().checkNoticeSignIn(false);
         reportClick(Stat::Click_BookShelf, Stat::PageView_MainTab);
         break;
     case RootTab::BookStore:
@@ -371,7 +371,7 @@ void PLVRootViewController::responseWillEnterForeground() {
     m_reader->appWillEnterForeground();
     beginPageView(Stat::PageView_Server_Migu);
     if (currentTabType() == RootTab::BookShelf)
-        port<SignInGame>().checkNoticeSignIn(false);
+        port<SignInNotices>().checkNoticeSignIn(false);
 }
 
 } // namespace pelio

@@ -2,7 +2,6 @@
 
 #include "CommonLibs/AppInfo/PLVAppInfoManager.h"
 #include "CommonLibs/User/PLVUserManager.h"
-#include "Platform/Ui/NavigationController.h"
 #include "Shared/Ports/LaterFeatures.h"
 #include "Shared/Toast/PLVToastManager.h"
 
@@ -27,11 +26,10 @@ void chooseByMethods(const RechargeMethods& methods, RechargeKind kind, bool jum
         PLVToastManager::showNoticeToastWithName("StringPruchaseGetRechargeMethodSelectErr", PLVToastMark::Error);
 }
 
+// The partner's page has left the stack by itself; what lies below it stays.
 void partnerRechargeDidEnd(bool recharged) {
-    if (!recharged)
-        return;
-    PLVUserManager::sharedInstance().wallet().getMIGuBalance();
-    port<Navigator>().mainNavViewController()->popViewController(false);
+    if (recharged)
+        PLVUserManager::sharedInstance().wallet().getMIGuBalance();
 }
 
 } // namespace

@@ -40,6 +40,7 @@ public:
     bool hasCharged = false; // the user has paid for some of it
     QString externalBid;     // the partner platform's id
     QString lastChapterCid;
+    double price = 0;    // a partner book's price, from the partner's information
     int badgeNumber = 0; // new chapters
     BookActions actionFlag = BookAction::Added;
     qint64 actionTime = 0;

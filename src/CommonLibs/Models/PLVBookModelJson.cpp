@@ -118,8 +118,13 @@ BookPtr PLVBookModel::fromJsonDicFromWebPage(const QJsonObject& dictionary) {
 
 BookPtr PLVBookModel::fromBookInfoDict(const QJsonObject& info) {
     auto book = std::make_shared<PLVBookModel>();
-    if (!info["miguInfo"].toObject().isEmpty())
+    const QJsonObject partner = info["miguInfo"].toObject();
+    if (!partner.isEmpty()) {
         book->bookSource = BookSource::Partner;
+        // The partner's own id, without which none of its pages can be asked for.
+        book->externalBid = jsonText(partner["bookId"]);
+        book->lastChapterCid = jsonText(partner["lastChapterCid"]);
+    }
     book->updateBookModelWithBookInfoDict(info);
     return book;
 }
@@ -153,6 +158,7 @@ BookPtr PLVBookModel::fromDBJson(const QJsonObject& json) {
     book->hasCharged = jsonBool(json["hasCharged"]);
     book->externalBid = jsonText(json["externalBid"]);
     book->lastChapterCid = jsonText(json["lastChapterCid"]);
+    book->price = json["price"].toDouble();
     book->badgeNumber = static_cast<int>(jsonInteger(json["badgeNumber"]));
     book->actionFlag = flags(json["actionFlag"], book->actionFlag);
     book->actionTime = jsonInteger(json["actionTime"]);
@@ -189,6 +195,7 @@ QJsonObject PLVBookModel::toDBJson() const {
             {"hasCharged", hasCharged},
             {"externalBid", externalBid},
             {"lastChapterCid", lastChapterCid},
+            {"price", price},
             {"badgeNumber", badgeNumber},
             {"actionFlag", static_cast<int>(actionFlag.toInt())},
             {"actionTime", actionTime},

@@ -25,6 +25,12 @@ QString text(const QJsonObject& object, QLatin1StringView key) {
 
 } // namespace
 
+double partnerAmount(const QString& text) {
+    static const QRegularExpression kLeadingNumber(u"^\\s*[+-]?(\\d+\\.?\\d*|\\.\\d+)"_s);
+    const QRegularExpressionMatch match = kLeadingNumber.match(text);
+    return match.hasMatch() ? match.captured(0).trimmed().toDouble() : 0;
+}
+
 bool hasPartnerTextShape(const QJsonObject& reply, const QStringList& required, const QStringList& optional) {
     for (const QString& key : required)
         if (!reply.value(key).isString())
@@ -152,6 +158,7 @@ bool updateMiguBookInfo(PLVBookModel& book, const QJsonObject& info) {
         const qint64 charge = integerValue(text(info, "chargeMode"_L1));
         book.payMode = charge == 0 ? PayMode::Free : charge == 1 ? PayMode::WholeBook : PayMode::ByChapter;
     }
+    book.price = partnerAmount(text(info, "price"_L1));
     // Withdrawn by the partner; nothing here puts a book back.
     if (integerValue(text(info, "isOnShelf"_L1)) == 0)
         book.bookOpts.setFlag(BookOption::Hidden);

@@ -11,6 +11,9 @@
 
 namespace pelio {
 
+// A partner's amount text read as its leading number ("0.12", "12元" gives 12); 0 when it starts with none.
+double partnerAmount(const QString& text);
+
 // Whether every required key holds a text and every optional key is missing or holds a text. A JSON null fails.
 bool hasPartnerTextShape(const QJsonObject& reply, const QStringList& required, const QStringList& optional = {});
 

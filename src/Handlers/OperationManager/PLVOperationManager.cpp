@@ -11,7 +11,7 @@
 #include "Platform/System/Queues.h"
 #include "Shared/AppLinks.h"
 #include "Shared/Navigator.h"
-#include "Shared/Ports/SignInGame.h"
+#include "Shared/Ports/SignInNotices.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -154,7 +154,7 @@ void PLVOperationManager::handPopNoticeTimes(const QList<PLVNoticeModel>& notice
 void PLVOperationManager::checkStateIsOk() {
     const RootTab tab = port<Navigator>().currentTabType();
     // While the sign-in guide is due on the shelf, nothing of the chain runs this time.
-    if (tab == RootTab::BookShelf && port<SignInGame>().isSignInGuideDue())
+    if (tab == RootTab::BookShelf && port<SignInNotices>().isSignInGuideDue())
         return;
     const OperationPosition position = positionOf(tab);
     onMain(this, [this, position] { showPopNotice(position); });

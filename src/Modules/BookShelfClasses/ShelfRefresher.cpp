@@ -5,6 +5,8 @@
 #include "CommonLibs/Statistics/Statistics.h"
 #include "Handlers/BookMark/PLVBookMarkSyncManager.h"
 #include "Modules/BookShelfClasses/BookShelfViews/ShelfView.h"
+#include "Modules/BookShelfClasses/Notifications/PartnerUpdateCheck.h"
+#include "Platform/System/Port.h"
 #include "Platform/System/Resources.h"
 #include "Shared/Pop/PLVTitleAnimatedView.h"
 
@@ -52,6 +54,7 @@ bool ShelfRefresher::refreshHeaderDataSourceIsReachable(PLVRefreshHeaderView&) {
 void ShelfRefresher::refreshHeaderDidTriggerRefresh(PLVRefreshHeaderView& header) {
     m_isRefreshing = true;
     reportClick(10022, Stat::Click_BookShelf_PullUpdate, Stat::PageView_BookShelf);
+    checkPartnerBooks();
     PLVBookMarkDataManager::sharedInstance().updateBookShelfWithCompletionBlock(
         this, [this, &header](ShelfUpdate update) {
             m_isRefreshing = false;
@@ -70,8 +73,14 @@ void ShelfRefresher::refreshBooks() {
         this, [this](const auto&, bool) { after(kPause, this, [this] { checkForNewChapters(); }); });
 }
 
+void ShelfRefresher::checkPartnerBooks() {
+    port<PartnerUpdateCheck>().checkShelfBooksWhenDue(PLVBookMarkDataManager::sharedInstance().miguBooksArray(),
+                                                      [this](const BookPtr&) { m_view.reloadBooks(); });
+}
+
 void ShelfRefresher::checkForNewChapters() {
     auto& shelf = PLVBookMarkDataManager::sharedInstance();
+    checkPartnerBooks();
     if (shelf.onlineBookIDArray().isEmpty())
         return restoreTitleAfter(kMessageTime);
 

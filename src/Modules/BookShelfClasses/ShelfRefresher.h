@@ -27,6 +27,7 @@ private:
     void followGrid();
     void followSynchronisation();
     void checkForNewChapters();
+    void checkPartnerBooks();
     void synchronisationDidEnd(bool succeeded);
     void showUpdate(const ShelfUpdate& update);
     void restoreTitleAfter(Duration delay);

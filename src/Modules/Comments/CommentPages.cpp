@@ -6,6 +6,7 @@
 #include "CommonLibs/User/UserNotifications.h"
 #include "CommonLibs/Utilities/Text.h"
 #include "Modules/Account/AccountNotifications.h"
+#include "Modules/Comments/PLVStoreCommentRequests.h"
 #include "Modules/Comments/PLVStoreCommentViewController.h"
 #include "Modules/WebPage/Bridge/PageScripts.h"
 #include "Platform/Ui/Button.h"
@@ -103,8 +104,7 @@ void PLVCommentListViewController::storeCommentMakeComment() {
 
 void PLVCommentListViewController::sendCommentSuccessToastHandle(const QJsonObject& info, const QString& score,
                                                                  const QString& content) {
-    const QJsonValue level = info.value("level");
-    if ((level.isString() ? level.toString().toInt() : level.toInt()) != 1)
+    if (!isPublishedReview(info))
         return PLVToastManager::showNoticeToastWithName("StringStoreCommentSendNeedVerify", PLVToastMark::None,
                                                         webView());
     PLVToastManager::showNoticeToastWithName("StringSendCommentSuccess", PLVToastMark::None, webView());
@@ -122,14 +122,6 @@ void PLVCommentListViewController::sendCommentSuccessToastHandle(const QJsonObje
 
 void PLVCommentListViewController::callListShowDetailComment(const Dictionary& request) {
     openCommentThread(navigationController(), request);
-}
-
-PLVCommentDetailViewController::PLVCommentDetailViewController(const QString& url) : m_url(url) {}
-
-void PLVCommentDetailViewController::viewDidLoad() {
-    PLVWebViewController::viewDidLoad();
-    showTitleView(localized("StringBookCommentListTitleText"), WebViewOption::History);
-    loadWebViewWithUrlString(m_url);
 }
 
 PLVMyCommentsViewController::PLVMyCommentsViewController() = default;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Modules/Comments/PLVCommentDetailViewController.h"
 #include "Modules/WebPage/PLVWebViewController.h"
 
 // The comment server's pages: a book's comments, one comment's thread, and the reader's own comments. Each opens a
@@ -35,18 +36,6 @@ private:
     QString m_url;
     QJsonObject m_bookInfoDict;
     View* m_bottomView = nullptr;
-};
-
-// One comment and its replies.
-class PLVCommentDetailViewController : public PLVWebViewController {
-public:
-    explicit PLVCommentDetailViewController(const QString& url);
-
-protected:
-    void viewDidLoad() override;
-
-private:
-    QString m_url;
 };
 
 // The comments the reader has written. A login reloads it with the new user; a login left without one closes it.

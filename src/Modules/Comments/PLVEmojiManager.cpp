@@ -4,7 +4,6 @@
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/Screen.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QPainter>
 #include <QSvgRenderer>

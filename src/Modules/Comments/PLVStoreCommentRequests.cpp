@@ -8,6 +8,12 @@
 #include <algorithm>
 
 namespace pelio {
+
+bool isPublishedReview(const QJsonObject& info) {
+    const QJsonValue level = info.value("level");
+    return (level.isString() ? level.toString().toInt() : level.toInt()) == 1;
+}
+
 namespace {
 
 const QStringList kSignedNames{"pl_uid", "sn", "appid", "app_time", "imei"};

@@ -21,6 +21,10 @@ inline const QString kOverMaximum = "204";
 inline const QString kTooFast = "207";
 } // namespace CommentRefusal
 
+// Whether an accepted review or reply is shown at once: its "level" (a number or a numeric text) is 1. Without one it
+// waits for checking.
+bool isPublishedReview(const QJsonObject& info);
+
 // What both requests share: the comment server, a POST form, and the signed device and user parameters.
 class PLVStoreCommentRequest : public PLVCustomRequest {
 public:

@@ -175,7 +175,6 @@ void PLVStoreCommentViewController::storeDraft() {
 }
 
 void PLVStoreCommentViewController::textChanged() {
-    writeCountTip();
     m_textView->updateMaxInput(kMaximumWordCount);
     writeCountTip();
     updateSendState();

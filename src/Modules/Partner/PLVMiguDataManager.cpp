@@ -12,13 +12,16 @@
 #include "CommonLibs/Utilities/Aes.h"
 #include "CommonLibs/Utilities/Json.h"
 #include "CommonLibs/Utilities/Owned.h"
+#include "Platform/Services/Analytics.h"
 #include "Platform/System/Files.h"
 #include "Platform/System/Http.h"
 #include "Platform/System/Log.h"
 #include "Platform/System/Queues.h"
 
 #include <QFile>
+
 #include <QStringDecoder>
+#include <cmath>
 
 namespace pelio {
 namespace {
@@ -149,9 +152,10 @@ void PLVMiguDataManager::storeChapterPage(const PLVChapterModel& chapter, const 
     if (!text.isEmpty()) {
         const QString path =
             PLVFileManager::sharedInstance().getMiguChapterPathByBookID(book->bookID, chapter.chapterId);
-        // The text is shown even when it could not be kept.
-        Queue::background().run([text, path] { saveChapter(text, path); });
-        return completion({.text = text});
+        // The text is handed on once it is kept, so that whoever asks next finds it stored; it is shown even when it
+        // could not be kept.
+        return Queue::background().run([text, path] { return saveChapter(text, path); }, this,
+                                       [text, completion](bool) { completion({.text = text}); });
     }
     if (PLVMiguUtil::checkUserAuthTimeOut(finalUrl)) {
         clearMiguDomainCookie();
@@ -164,7 +168,7 @@ void PLVMiguDataManager::storeChapterPage(const PLVChapterModel& chapter, const 
         return completion({.text = kMustBuy});
     }
     if (page.contains("buyMsg"_L1)) {
-        if (auto recharge = PLVMiguPurchaseModel::fromRechargePage(page, 0))
+        if (auto recharge = PLVMiguPurchaseModel::fromRechargePage(page, book->price))
             updatePurchaseInfoWithBookID(book->bookID, chapter.chapterId, *recharge);
         return completion({.text = kMustBuy});
     }
@@ -238,6 +242,9 @@ void PLVMiguDataManager::staticAutoPurchaseForMiguBook(const QString& bookId, qi
     if (!price.isEmpty())
         money[u"cmoney"_s] = price;
     reportClick(u"ios_clk_mreader_consume_m"_s, u"ios_pv_mreader"_s, money);
+    // The amount spent goes along in whole hundredths, rounded so that 0.29 counts 29 and not 28.
+    Analytics::event(u"100001"_s, {{u"bookID"_s, bookId}},
+                     static_cast<quint64>(std::max<qint64>(0, std::llround(partnerAmount(price) * 100))));
 
     fetch(*url, kBuyTimeout, this, [this, completion](const HttpReply& reply) {
         if (reply.isSuccess())

@@ -2,12 +2,15 @@
 
 #include "CommonLibs/Partner/PLVMiguUtil.h"
 #include "CommonLibs/Partner/PartnerRequests.h"
+#include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
 #include "CommonLibs/User/UserPorts.h"
 #include "Content/PartnerContent.h"
 #include "Modules/Partner/PLVMiguDataManager.h"
 #include "Modules/Partner/Recharge/PLVMiguRechargeContainerViewController.h"
 #include "Modules/Partner/Recharge/PLVMiguRechargeViewController.h"
 #include "Modules/Partner/Recharge/PLVMyMiguBalanceViewController.h"
+#include "Modules/Partner/View/PLVMiguBuyViewController.h"
+#include "Modules/Purchase/PurchasePanels.h"
 #include "Platform/System/Port.h"
 #include "Platform/System/Reachability.h"
 #include "Platform/Ui/NavigationController.h"
@@ -55,6 +58,14 @@ class PartnerBooks : public PartnerContent {
 
     bool isChapterStored(const QString& bookID, const QString& chapterId) override {
         return PLVMiguDataManager::isChapterStored(bookID, chapterId);
+    }
+
+    // What the partner's information says the book costs; the reader offers its chapters at that price.
+    double bookPrice(const PLVBookModel& book) override { return book.price; }
+
+    void autoPurchase(const QString& bookID, qint64 chapterId, std::function<void(int)> completion) override {
+        PLVMiguDataManager::sharedInstace().staticAutoPurchaseForMiguBook(
+            bookID, chapterId, PLVMiguDataManager::BuyType::Chapter, std::move(completion));
     }
 
     bool canBatchBuy(const QString& bookID, const QString& chapterId) override {
@@ -106,8 +117,54 @@ class PartnerUserSession : public PartnerSession {
 
 class PartnerBookOpening : public PartnerReading {
     void bookWillOpen(const BookPtr& book) override {
-        if (book && book->isMiguBook())
-            PLVMiguDataManager::sharedInstace().checkUploadChaptersWithBid(book->bookID, book->externalBid, u"0"_s);
+        if (!book || !book->isMiguBook())
+            return;
+        auto& manager = PLVMiguDataManager::sharedInstace();
+        manager.checkUploadChaptersWithBid(book->bookID, book->externalBid, u"0"_s);
+        // How the partner sells the book, and at what price, may have changed since it was added.
+        manager.updateMiguBookInfoByID(book->externalBid, [book](const std::optional<QJsonObject>& info) {
+            if (!info || !MiguBook::updateMiguBookInfo(*book, *info))
+                return;
+            if (PLVBookMarkDataManager::sharedInstance().isBookIDExist(book->bookID))
+                book->asyncSave();
+        });
+    }
+};
+
+// Partner offers: the order that the partner sent with the chapter, as the purchase panels know offers.
+class PartnerPurchases : public PartnerPurchasePanels {
+    PLVBuyPanel* makeBuyPanel() override { return new PLVMiguBuyViewController; }
+
+    BatchBuyPtr offerForChapter(const QString& bookId, qint64 chapterId, const QString& chapterName,
+                                double price) override {
+        const PLVMiguPurchaseModel* order =
+            PLVMiguDataManager::sharedInstace().orderInfo(bookId, QString::number(chapterId));
+        if (!order)
+            return nullptr;
+        const BatchBuyPtr offer =
+            PLVBatchBuyModel::fromJson({{"bookId", bookId},
+                                        {"batchInfo", QJsonObject{{"chapterId", QString::number(chapterId)},
+                                                                  {"chapterPrice", price},
+                                                                  {"chapterName", chapterName}}}});
+        // The ten chapters are batch 0 and the twenty batch 1, also when only the twenty are offered.
+        const auto addBatch = [&](const QString& link, const QString& priceText, qint64 count, qint64 index) {
+            const double amount = partnerAmount(priceText);
+            if (link.isEmpty() || amount <= 0)
+                return;
+            offer->batchInfo->info.append(std::make_shared<PLVBatchItemModel>(PLVBatchItemModel{
+                .type = PLVBatchItemModel::kTypeLocal,
+                .beanId = CouponId::kNone,
+                .chapterCount = count,
+                .discount = 100,
+                .curPrice = amount,
+                .orgPrice = amount,
+                .index = index,
+                .refModel = offer,
+            }));
+        };
+        addBatch(order->buyTenUrl, order->tenPrice, 10, 0);
+        addBatch(order->buyTwentyUrl, order->twentyPrice, 20, 1);
+        return offer;
     }
 };
 
@@ -162,9 +219,11 @@ void connectPartner() {
     static PartnerBooks books;
     static PartnerUserSession session;
     static PartnerBookOpening opening;
+    static PartnerPurchases purchases;
     static PartnerPages pages;
     connectPort<PartnerRechargePages>(&pages);
     connectPort<PartnerContent>(&books);
+    connectPort<PartnerPurchasePanels>(&purchases);
     connectPort<PartnerSession>(&session);
     connectPort<PartnerReading>(&opening);
 

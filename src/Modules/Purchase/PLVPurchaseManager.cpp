@@ -364,10 +364,25 @@ void PLVPurchaseManager::autoShowBatchSelectOrBuyView() {
         PLVUserStatisticManager::sharedInstance().beginLogPageView(kPageBuy);
         logBuyFlow(kClickShowBuy);
     }
+    if (m_miguMode && !takePartnerOffer()) {
+        unavailable();
+        return hideAllViews();
+    }
     if (m_batchBuyModel && m_batchBuyModel->hasBatchItemExceptSingle() && m_batchBuyIndex == BatchIndex::kNoneChosen)
         showBatchSelectView();
     else
         showBuyView();
+}
+
+bool PLVPurchaseManager::takePartnerOffer() {
+    const BatchBuyPtr offer =
+        port<PartnerPurchasePanels>().offerForChapter(m_bookID, m_chapterID, m_chapterName, m_price);
+    if (!offer)
+        return false;
+    m_batchBuyModel = offer;
+    // The index chosen before stays when the new offer has that unit too.
+    updateBatchSelectedIndex(m_batchBuyIndex);
+    return true;
 }
 
 void PLVPurchaseManager::hideAllViews() {
@@ -472,7 +487,8 @@ void PLVPurchaseManager::unavailable() const {
 
 PLVBuyPanel* PLVPurchaseManager::ensureBuyViewController() {
     if (!m_buyViewController) {
-        m_buyViewController = port<PurchasePanelMaker>().makeBuyPanel();
+        m_buyViewController =
+            m_miguMode ? port<PartnerPurchasePanels>().makeBuyPanel() : port<PurchasePanelMaker>().makeBuyPanel();
         if (m_buyViewController) {
             m_buyViewController->setParent(this);
             m_buyViewController->view()->setFrame(screenBounds());
@@ -540,7 +556,8 @@ void PLVPurchaseManager::showBuyViewWithRefreshBalanceNotice(bool refresh) {
         unavailable();
         return hideAllViews();
     }
-    if (!m_batchBuyModel || !m_batchBuyModel->hasBeanInfoList) {
+    // The partner's purchases take no coupons.
+    if (!m_miguMode && (!m_batchBuyModel || !m_batchBuyModel->hasBeanInfoList)) {
         m_couponRequestStart = true;
         const quint64 flow = m_flow;
         const QString bookId = m_bookID;

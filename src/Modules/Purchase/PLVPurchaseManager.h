@@ -181,6 +181,8 @@ public:
 
 private:
     bool autoCheckCanDoNewPurchase();
+    // The partner's offer for the configured chapter becomes the flow's; false when the partner sent none.
+    bool takePartnerOffer();
     BatchBuyPtr singleOffer() const;
     void showPurchaseBaseViewController(PLVSlidePanelBaseViewController* panel, bool byPush);
     // Drops every panel but the one that is on its way out.

@@ -104,6 +104,21 @@ public:
     virtual PLVBatchSelectPanel* makeBatchSelectPanel() { return nullptr; }
 };
 
+// The partner platform's purchase: its panel, and its offer for a chapter made from what the partner sent with the
+// chapter. While unconnected a partner chapter cannot be bought, and the reader is told so.
+class PartnerPurchasePanels {
+public:
+    virtual ~PartnerPurchasePanels() = default;
+
+    virtual PLVBuyPanel* makeBuyPanel() { return nullptr; }
+    // The chapter alone at `price`, with the next ten (batch index 0) and twenty (index 1) when the partner offers
+    // them; null when the partner has sent no order for the chapter.
+    virtual BatchBuyPtr offerForChapter(const QString& /*bookId*/, qint64 /*chapterId*/, const QString& /*chapterName*/,
+                                        double /*price*/) {
+        return nullptr;
+    }
+};
+
 // The recharge panels, which come with a later feature. While unconnected the coordinator says that recharging is
 // not available and leaves the purchase panel as it was.
 class PurchaseRechargePanels {
@@ -122,6 +137,13 @@ public:
                                                                 const QString& /*title*/, bool /*night*/,
                                                                 std::function<void(int)> /*chosen*/,
                                                                 std::function<void()> /*cancelled*/) {
+        return nullptr;
+    }
+    // The chooser of the channel that pays for a membership: without the small print, and `cancelled` tells whether
+    // the reader went back to the purchase (true) or left the purchase altogether (false).
+    virtual PLVSlidePanelBaseViewController* makeMonthlyChannelChooser(const QList<int>& /*channels*/, bool /*night*/,
+                                                                       std::function<void(int)> /*chosen*/,
+                                                                       std::function<void(bool)> /*cancelled*/) {
         return nullptr;
     }
 };

@@ -27,6 +27,12 @@ class RechargePanels : public PurchaseRechargePanels {
                                                         std::function<void()> cancelled) override {
         return makeRechargeChannelChooser(channels, title, night, std::move(chosen), std::move(cancelled));
     }
+
+    PLVSlidePanelBaseViewController* makeMonthlyChannelChooser(const QList<int>& channels, bool night,
+                                                               std::function<void(int)> chosen,
+                                                               std::function<void(bool)> cancelled) override {
+        return makeMonthlyRechargeChannelChooser(channels, night, std::move(chosen), std::move(cancelled));
+    }
 };
 
 } // namespace

@@ -22,11 +22,26 @@ void event(const QString& eventId, const QString& label) {
     postToSandbox(serviceAddress, {{"call", "event"}, {"id", eventId}, {"label", label}});
 }
 
-void event(const QString& eventId, const QMap<QString, QString>& attributes) {
+namespace {
+
+QJsonObject attributesObject(const QMap<QString, QString>& attributes) {
     QJsonObject object;
     for (auto attribute = attributes.begin(); attribute != attributes.end(); ++attribute)
         object.insert(attribute.key(), *attribute);
-    postToSandbox(serviceAddress, {{"call", "event"}, {"id", eventId}, {"attributes", object}});
+    return object;
+}
+
+} // namespace
+
+void event(const QString& eventId, const QMap<QString, QString>& attributes) {
+    postToSandbox(serviceAddress, {{"call", "event"}, {"id", eventId}, {"attributes", attributesObject(attributes)}});
+}
+
+void event(const QString& eventId, const QMap<QString, QString>& attributes, quint64 counter) {
+    postToSandbox(serviceAddress, {{"call", "event"},
+                                   {"id", eventId},
+                                   {"attributes", attributesObject(attributes)},
+                                   {"counter", QString::number(counter)}});
 }
 
 void beginPageView(const QString& page) {

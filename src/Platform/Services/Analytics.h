@@ -12,6 +12,8 @@ bool isAvailable();
 
 void event(const QString& eventId, const QString& label = {});
 void event(const QString& eventId, const QMap<QString, QString>& attributes);
+// An event that also counts an amount, such as money spent in hundredths.
+void event(const QString& eventId, const QMap<QString, QString>& attributes, quint64 counter);
 void beginPageView(const QString& page);
 void endPageView(const QString& page);
 

@@ -79,6 +79,16 @@ void ImageLoader::load(const QString& url, QObject* owner, Completion completion
         [this, url](const QImage& stored) { stored.isNull() ? download(url) : finish(url, stored); });
 }
 
+void ImageLoader::loadFresh(const QString& url, QObject* owner, Completion completion) {
+    QList<Waiter>& waiters = m_waiters[url];
+    waiters.append({owner ? owner : this, std::move(completion)});
+    if (waiters.size() > 1)
+        return;
+    if (!isWebAddress(url))
+        return onMain(this, [=, this] { finish(url, {}); });
+    download(url);
+}
+
 void ImageLoader::download(const QString& url) {
     QNetworkReply* reply = startHttpGet(QNetworkRequest(QUrl(url)));
     after(kDownloadTimeLimit, reply, [reply] { reply->abort(); });

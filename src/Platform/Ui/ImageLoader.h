@@ -20,6 +20,8 @@ public:
 
     // The completion runs once, later, on the main thread, unless the owner has gone. The download goes on regardless.
     void load(const QString& url, QObject* owner, Completion completion);
+    // The same, past the caches: for a picture that may change under the same address. What arrives is kept.
+    void loadFresh(const QString& url, QObject* owner, Completion completion);
 
     QImage imageInMemory(const QString& url) const;
     QImage cachedImage(const QString& url); // from memory or else from disk, now

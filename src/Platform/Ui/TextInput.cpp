@@ -2,6 +2,7 @@
 
 #include "Platform/Ui/Colors.h"
 #include "Platform/Ui/Gestures.h"
+#include "Platform/Ui/Keyboard.h"
 #include "Platform/Ui/QmlItem.h"
 #include "Platform/Ui/Window.h"
 
@@ -90,6 +91,8 @@ TextInput::~TextInput() {
     m_editor->removeEventFilter(this);
     m_editor->disconnect(this);
     disconnect(m_editor);
+    if (m_editing)
+        Keyboard::shared().inputFocusChanged(false);
 }
 
 // --- Text and look ---
@@ -210,6 +213,7 @@ void TextInput::beginEditing() {
 void TextInput::focusChanged(bool focused) {
     if (std::exchange(m_editing, focused) == focused)
         return;
+    Keyboard::shared().inputFocusChanged(focused);
     restartBlinking();
     refresh();
     if (focused)

@@ -5,6 +5,9 @@
 #include "Platform/Ui/Gestures.h"
 #include "Platform/Web/EnginePage.h"
 
+#include <QGuiApplication>
+#include <QMouseEvent>
+
 namespace pelio {
 namespace {
 
@@ -29,6 +32,35 @@ bool isHandedOff(const QUrl& url) {
 
 WebView::WebView(const QRectF& frame) : View(frame) {
     setClipsToBounds(true);
+    // The page takes the pointer itself, so a drag is noticed on its way to the window.
+    qApp->installEventFilter(this);
+}
+
+void WebView::setBottomInset(double inset) {
+    m_bottomInset = std::max(0.0, inset);
+    layoutSubviews();
+}
+
+void WebView::layoutSubviews() {
+    if (m_page && m_page->item())
+        m_page->item()->setSize(QSizeF(width(), std::max(0.0, height() - m_bottomInset)));
+}
+
+bool WebView::eventFilter(QObject* watched, QEvent* event) {
+    const auto type = event->type();
+    if ((type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease) ||
+        !watched->isWindowType() || !isInWindow())
+        return View::eventFilter(watched, event);
+    const QPointF point = static_cast<QMouseEvent*>(event)->scenePosition();
+    if (type == QEvent::MouseButtonPress) {
+        m_pressedAt = screenFrame().contains(point) ? std::optional(point) : std::nullopt;
+    } else if (type == QEvent::MouseButtonRelease) {
+        m_pressedAt.reset();
+    } else if (m_pressedAt && QLineF(*m_pressedAt, point).length() > kTouchSlop) {
+        m_pressedAt.reset();
+        emit willBeginDragging();
+    }
+    return View::eventFilter(watched, event);
 }
 
 WebView::~WebView() {
@@ -73,7 +105,8 @@ void WebView::openPage() {
         std::exchange(m_page, nullptr)->retire();
         return endLoad(Error{kPageProcessEnded, "the web engine could not be started"});
     }
-    embedItem(m_page->item());
+    embedItem(m_page->item(), false);
+    layoutSubviews();
     m_page->item()->setProperty("url", url);
 }
 

@@ -54,8 +54,16 @@ public:
     // Errors in the script are ignored. The completion is dropped with the page.
     void evaluate(const QString& script, std::function<void(const QVariant&)> completion = {});
 
+    // Keeps the page's lower part this many points clear, say of a keyboard, so that its end can be scrolled into
+    // sight.
+    void setBottomInset(double inset);
+    double bottomInset() const { return m_bottomInset; }
+
     // Holds from the next load on.
     void setScriptBridge(std::optional<ScriptBridge> bridge) { m_bridge = std::move(bridge); }
+    // Holds from the next load on: each load starts without cookies, and those that its pages set go with it.
+    void setPrivateCookies(bool isPrivate) { m_privateCookies = isPrivate; }
+    bool hasPrivateCookies() const { return m_privateCookies; }
     // An address that the app or a frame wants to load.
     struct Navigation {
         QUrl url;
@@ -72,9 +80,12 @@ signals:
     void loadFinished();
     void loadFailed(const pelio::Error& error);
     void scrolled(QPointF offset);
+    void willBeginDragging(); // a finger that came down on the page has moved
 
 protected:
     bool allowsGesture(const Gesture& gesture) const override;
+    void layoutSubviews() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     friend class EnginePage;
@@ -85,9 +96,12 @@ private:
 
     QString m_requested;
     std::optional<ScriptBridge> m_bridge;
+    bool m_privateCookies = false;
     std::optional<Activity> m_loading;
     EnginePage* m_page = nullptr;
     quint64 m_loadCount = 0;
+    double m_bottomInset = 0;
+    std::optional<QPointF> m_pressedAt;
 };
 
 } // namespace pelio

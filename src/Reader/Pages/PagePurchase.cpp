@@ -4,7 +4,9 @@
 #include "CommonLibs/Settings/PLVReaderSetManager.h"
 #include "CommonLibs/Statistics/Statistics.h"
 #include "CommonLibs/User/PLVUserManager.h"
+#include "Content/PartnerContent.h"
 #include "Content/ReaderData/EKODataManager.h"
+#include "Platform/System/Port.h"
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/AlertView.h"
 #include "Platform/Ui/Screen.h"
@@ -19,6 +21,9 @@ namespace {
 constexpr double kNoDiscount = 10;
 constexpr Duration kOfferAfterPanel = 500ms;
 constexpr int kSuggestionBatch = 1;
+// What the partner's order answers.
+constexpr int kPartnerAsked = 0;
+constexpr int kPartnerMustRecharge = 8;
 
 EKODataManager& hub() {
     return EKODataManager::sharedInstance();
@@ -95,8 +100,13 @@ void PagePurchase::autoShowPurchaseView() {
     m_page.view()->addSubview(m_purchaseView);
     m_purchaseView->setAlpha(m_page.isNegative() ? EKOReadPageViewController::kShowThroughAlpha : 1);
 
-    if (m_page.isNegative() || !isOwnBook())
+    if (m_page.isNegative())
         return;
+    if (!isOwnBook()) {
+        if (bookIsAutoBuy())
+            partnerAutoBuy();
+        return;
+    }
     const bool readAloud = m_dataSource && m_dataSource->isAudioBookMode();
     if (bookIsAutoBuy() && batch && !readAloud && hub().updateAutoBuyCount(AutoBuyChange::Read) < 1) {
         // The allowance is used up: ask whether to buy in batches instead, once the page is on screen.
@@ -111,6 +121,38 @@ void PagePurchase::autoBuyThenFetchOffer() {
     tryAutoBuyWithCompletion([this](bool bought) {
         if (!bought && bookHas(EKOBookOption::BatchBuy) && !m_batchBuyModel)
             updateBatchPurchaseInfo();
+    });
+}
+
+void PagePurchase::partnerAutoBuy() {
+    const ChapterItemPtr chapter = m_page.getCurChapterItem();
+    // One order a chapter while its page lasts: the partner's answer to the chapter decides, and a chapter that is
+    // still not bought is not ordered again and again.
+    if (!chapter || !hub().readingBook || m_isAutoBuying || m_partnerAutoBuyTried.contains(chapter->chapterID))
+        return;
+    m_partnerAutoBuyTried.append(chapter->chapterID);
+    const QString bookId = hub().readingBook->bookID;
+    const qint64 chapterId = chapter->chapterID;
+    m_isAutoBuying = true;
+    setAutoBuyingTexts(true);
+    port<PartnerContent>().autoPurchase(bookId, chapterId, [self = QPointer(this), bookId, chapterId](int code) {
+        if (!self)
+            return;
+        self->m_isAutoBuying = false;
+        self->setAutoBuyingTexts(false);
+        const PLVBuyResult result = code == kPartnerAsked          ? PLVBuyResult::Bought
+                                    : code == kPartnerMustRecharge ? PLVBuyResult::PartnerMustRecharge
+                                                                   : PLVBuyResult::Failed;
+        if (self->m_dataSource && self->m_dataSource->delegate())
+            self->m_dataSource->delegate()->autoBuyFinish(bookId, chapterId, result);
+        // A recharge is the reader's to choose; the purchase view stays.
+        if (result == PLVBuyResult::PartnerMustRecharge)
+            return;
+        // The chapter comes whole and is kept once it is bought, and then opens in full.
+        hub().asynLoadChapterContent(chapterId, self, [self](const ChapterContent&) {
+            if (self)
+                self->m_createPageAgain();
+        });
     });
 }
 

@@ -52,6 +52,8 @@ private:
     void clearIsUpdaingStatus();
     void tryAutoBuyWithCompletion(std::function<void(bool bought)> completion);
     void autoBuyThenFetchOffer();
+    // A partner chapter is ordered through the partner's link when the book buys by itself.
+    void partnerAutoBuy();
     void handleAutoBuyResult(PLVBuyResult result, const std::shared_ptr<std::function<void(bool)>>& completion);
     void setAutoBuyingTexts(bool autoBuying);
     void showBatchSuggestion();
@@ -69,6 +71,8 @@ private:
     quint64 m_batchRequest = 0;
     bool m_isUpdatingBatch = false;
     bool m_isAutoBuying = false;
+    // Partner chapters ordered by themselves on this page.
+    QList<qint64> m_partnerAutoBuyTried;
     // Steps left for the page to be on screen.
     bool m_pendingPanel = false;
     bool m_pendingSuggestion = false;

@@ -9,6 +9,7 @@
 #include "Reader/Core/EKOReadPageViewControllerDataSource.h"
 #include "Reader/Pages/EKOReadPageNormalViewController.h"
 #include "Reader/Root/NVKRootViewController.h"
+#include "Reader/Root/ReaderPurchases.h"
 #include "Shared/Toast/PLVToastManager.h"
 
 namespace pelio {
@@ -64,8 +65,11 @@ BookNotices BookStatusCheck::didUpdate(BookNotices due, bool wasReadable) {
         page->checkChargedStatusAfterUpdate();
 
     const BookNotices shown = noticeAfterUpdateBookAndChapterData(due);
+    const Duration delay = shown ? PLVToastManager::kNoticeDuration : 0ms;
     if (wasReadable && !hub().isBookReadable())
-        showBookInValidAlertAfterDelay(shown ? PLVToastManager::kNoticeDuration : 0ms);
+        showBookInValidAlertAfterDelay(delay);
+    else
+        m_reader.purchases().autoNoticeMontylyUserExpireAfterDelay(delay);
     return shown;
 }
 

@@ -3,21 +3,29 @@
 #include "CommonLibs/Network/PLVNetWorkManager.h"
 #include "CommonLibs/Partner/PLVMiguUtil.h"
 #include "CommonLibs/Settings/PLVUserSettings.h"
+#include "CommonLibs/Statistics/Statistics.h"
 #include "CommonLibs/User/PLVUserManager.h"
 #include "CommonLibs/User/UserNotifications.h"
 #include "Content/ReaderData/EKODataManager.h"
 #include "Modules/Purchase/Monthly/PLVMonthlyPurchaseFlow.h"
+#include "Modules/Purchase/Monthly/PLVMonthlyShowController.h"
 #include "Modules/Purchase/PLVPurchaseManager.h"
 #include "Modules/Purchase/PurchaseConnections.h"
 #include "Platform/System/LifeCycle.h"
 #include "Platform/System/Port.h"
 #include "Platform/System/Queues.h"
+#include "Platform/System/Resources.h"
+#include "Platform/Ui/ImageView.h"
 #include "Reader/Pages/EKOReadPageNormalViewController.h"
 #include "Reader/Root/NVKRootViewController.h"
 #include "Reader/Root/ReaderListening.h"
 #include "Reader/Root/ReaderMenu.h"
 #include "Reader/Theme/EKOThemeManager.h"
+#include "Shared/Alerts/PLVUtilAlertView.h"
+#include "Shared/Ports/LaterFeatures.h"
 #include "Shared/Toast/PLVToastManager.h"
+
+#include <cmath>
 
 namespace pelio {
 namespace {
@@ -124,6 +132,9 @@ void ReaderPurchases::purchaseFromChapter(const ChapterItemPtr& chapter, const B
         if (m_root.menu().panelAnimating() != PanelAnimation::Hiding)
             m_root.menu().hideAuxiliaryVCAndAllSubViews();
         purchaseManager().setIsNight(m_root.getThemeManager().isNightMode());
+        // The cover leaves with the panel that showed it; the next panel gets a new one, which needs its picture.
+        if (ImageView* cover = purchaseManager().getBookCoverImageView(); cover && cover->image().isNull())
+            hub().setCoverImageForImageView(cover);
         purchaseManager().updateBatchModelForCurrentChapter(offer, batchIndex);
         purchaseManager().autoShowBatchSelectOrBuyView();
     });
@@ -138,23 +149,81 @@ void ReaderPurchases::purchaseMonthly(const ChapterItemPtr& chapter) {
         if (m_root.menu().panelAnimating() != PanelAnimation::Hiding)
             m_root.menu().hideAuxiliaryVCAndAllSubViews();
         auto* flow = new PLVMonthlyPurchaseFlow(
-            m_root, MonthlyBook{hub().readingBook->bookID, hub().readingBook->bookName}, [this](bool bought) {
-                const MonthlyPtr offer = m_monthlyFlow ? m_monthlyFlow->offer() : nullptr;
-                if (!bought || !m_root.isShowing())
-                    return;
-                const bool included = offer && offer->bookInfo.isMonthlyBook;
-                hub().setUpdatedIsMonthlyBook(included);
-                if (!included)
-                    return;
-                // The chapter opens in full once the account says that the reader is a member.
-                PLVUserManager::sharedInstance().wallet().updateBalance(this, [this](BalanceResult) {
-                    if (m_root.isShowing())
-                        showFree();
-                });
-            });
+            m_root, MonthlyBook{hub().readingBook->bookID, hub().readingBook->bookName}, [](bool) {});
         flow->setSuperViewType(PLVMonthlySuperViewType::Reader);
+        flow->setNight(m_root.getThemeManager().isNightMode());
+        flow->boughtNotice = [this, flow = QPointer(flow)](const MonthlyItemPtr& item, MonthlyBuyRetOpts) {
+            const MonthlyPtr offer = flow ? flow->offer() : nullptr;
+            monthlyBought(item, offer && offer->bookInfo.isMonthlyBook);
+        };
         m_monthlyFlow = flow;
         flow->start();
+    });
+}
+
+void ReaderPurchases::monthlyBought(const MonthlyItemPtr& item, bool included) {
+    if (!m_root.isShowing())
+        return;
+    hub().setUpdatedIsMonthlyBook(included);
+    const std::optional<MonthlyPackage> package =
+        item ? std::optional(MonthlyPackage{item->month, item->givenType, item->givenAmount}) : std::nullopt;
+    // A book that the membership takes in needs no more than a toast; one it leaves out is named in an alert.
+    purchaseManager().showMonthlyAlert(package, kMonthlyHintAlertTag,
+                                       included ? MonthlyAlertOption::Succeeded | MonthlyAlertOption::PreferToast
+                                                : MonthlyAlertOption::Succeeded | MonthlyAlertOption::PreferToast |
+                                                      MonthlyAlertOption::BookLine);
+    // The trial days follow a moment later, in the reader's colours.
+    if (item && item->probationTime > 0)
+        PLVMonthlyShowController::autoShowAlertForProbation(item->probationTime, kProbationDelay,
+                                                            m_root.getThemeManager().isNightMode(), {});
+    if (!included)
+        return;
+    // The chapter opens in full once the account says that the reader is a member.
+    PLVUserManager::sharedInstance().wallet().updateBalance(this, [this](BalanceResult) {
+        if (m_root.isShowing())
+            showFree();
+    });
+}
+
+void ReaderPurchases::autoNoticeMontylyUserExpireAfterDelay(Duration delay) {
+    PLVUserManager& users = PLVUserManager::sharedInstance();
+    if (users.user().monthlyType != MonthlyType::Member || !hub().readingBook ||
+        !hub().readingBook->hasOptionSet(EKOBookOption::MonthlyBuy) ||
+        users.notices().shouldNoticeMonthlyExpire() == MonthlyExpiryNotice::None)
+        return;
+    if (!users.user().isMonthlyAutoRenew)
+        return doNoticeMontylyUserExpireAfterDelay(delay, false);
+    const qint64 balance = std::llround(users.wallet().balance() * 100);
+    PLVMonthlyPurchaseFlow::staticGetMonthlyInfoForBook(
+        QString(), this, [this, delay, balance](const MonthlyPtr& offer, PLVMonthlyPurchaseFlow::OfferResult) {
+            const MonthlyItemPtr first = offer ? offer->getItemByIndex(0) : nullptr;
+            if (!first)
+                return doNoticeMontylyUserExpireAfterDelay(delay, false);
+            // A renewal that the balance pays for needs no reminder.
+            if (balance < std::llround(first->sdou * 100))
+                doNoticeMontylyUserExpireAfterDelay(delay, true);
+        });
+}
+
+void ReaderPurchases::doNoticeMontylyUserExpireAfterDelay(Duration delay, bool cannotAutoBuy) {
+    m_expiryNotice = after(delay, this, [this, cannotAutoBuy] {
+        if (!m_root.isShowing())
+            return;
+        PLVUserManager::sharedInstance().notices().udpateAndSaveUserData(UserNoticeKind::MonthlyExpiry);
+        auto* alert = new PLVUtilAlertView(PLVUtilAlertView::Scheme::System);
+        alert->setTag(kMonthlyExpiryAlertTag);
+        alert->setupWithTitle(QString(),
+                              localized(cannotAutoBuy ? "StringMonthlyNoBeansForAutoBuy" : "StringMonthlyWillExpired"),
+                              QString(), localized("StringToastKnown"), {localized("StringContinueGotoMonthly")});
+        QObject::connect(alert, &PLVUtilAlertView::clickedButtonAtIndex, this, [](int index) {
+            if (index == 1) {
+                reportClick(140038, "ios_click_monthlyalertrenew", Stat::PageView_Reader);
+                port<MonthlyScreens>().showMonthlyVip();
+            } else if (index == 0) {
+                reportClick(140039, "ios_click_monthlyalertnone", Stat::PageView_Reader);
+            }
+        });
+        alert->show();
     });
 }
 
@@ -193,6 +262,15 @@ void ReaderPurchases::buyChaptersWithResult(PLVBuyResult result, const QString&,
     PLVPurchaseManager& manager = purchaseManager();
     switch (result) {
     case PLVBuyResult::Bought:
+        // The partner keeps the account of what was bought: its answer to the chapter, asked again, tells. A chapter
+        // that comes whole is kept, and then opens in full.
+        if (hub().isMiguBook()) {
+            manager.hideAllViews();
+            if (!hub().readingChapter)
+                return;
+            return hub().asynLoadChapterContent(hub().readingChapter->chapterID, this,
+                                                [this](const ChapterContent&) { reload(); });
+        }
         markBought(chapterIds);
         return reload();
     case PLVBuyResult::GoToRecharge:

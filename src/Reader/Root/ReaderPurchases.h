@@ -1,7 +1,9 @@
 #pragma once
 
 #include "Content/ReaderData/ReaderRecords.h"
+#include "Modules/Purchase/PLVMonthlyModel.h"
 #include "Modules/Purchase/PurchasePanels.h"
+#include "Platform/System/Clock.h"
 
 #include <QObject>
 #include <QPointer>
@@ -32,6 +34,14 @@ public:
     // From a page's membership button, behind the login gate. A membership that takes in the book shows the chapter
     // in full at once.
     void purchaseMonthly(const ChapterItemPtr& chapter);
+    // After the book's data was refreshed: a member of an included book whose membership ends today or tomorrow
+    // is told so, with the way to renew it.
+    void autoNoticeMontylyUserExpireAfterDelay(Duration delay);
+
+    static constexpr int kMonthlyHintAlertTag = 10001;
+    // The trial days of a membership bought here show this long after its notice.
+    static constexpr Duration kProbationDelay{1000};
+    static constexpr int kMonthlyExpiryAlertTag = 10002;
 
     void buyChaptersWithResult(PLVBuyResult result, const QString& bookId, const QStringList& chapterIds) override;
     void rechargeResult(PLVRechargeResult result) override;
@@ -52,10 +62,13 @@ private:
     void updateBook();
     // The chapter turned out free, or covered by a membership: it shows in full.
     void showFree();
+    void doNoticeMontylyUserExpireAfterDelay(Duration delay, bool cannotAutoBuy);
+    void monthlyBought(const MonthlyItemPtr& item, bool included);
 
     NVKRootViewController& m_root;
     QPointer<PLVPurchaseManager> m_purchaseManager;
     QPointer<PLVMonthlyPurchaseFlow> m_monthlyFlow;
+    Timer m_expiryNotice;
     // Whose book is open, so that the same user's login again changes nothing.
     QString m_readerUserId;
 };

@@ -2,6 +2,7 @@
 
 #include "Shared/Navigator.h"
 #include "Shared/Ports/SignInGame.h"
+#include "Shared/Ports/SignInNotices.h"
 
 #include <QList>
 

@@ -15,6 +15,9 @@ public:
     virtual void checkMiguBooksUpdate(const BookList& /*books*/,
                                       std::function<void(const BookPtr&, int newChapters)> /*answer*/) {}
     virtual void cancelMiguBooksUpdate() {}
+    // The shelf's refresh: asks for the new chapters of its partner books when two hours have passed since it last
+    // did. `answer` runs for each book whose badge changed.
+    virtual void checkShelfBooksWhenDue(const BookList& /*books*/, std::function<void(const BookPtr&)> /*answer*/) {}
 };
 
 } // namespace pelio

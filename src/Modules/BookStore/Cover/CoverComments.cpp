@@ -35,11 +35,15 @@ void openCommentEditor(PLVWebViewController& page, const QJsonObject& book, cons
     beginPageView(Stat::PageView_BookComments);
     reportClick(180001, Stat::Click_BookComments_WriteComment, Stat::PageView_BookComments);
 
-    const std::function<void(bool)> finish = [&page, book, listBookId](bool sent) {
-        const QString notice = "StringStoreCommentSendNeedVerify";
-        if (sent && listBookId.isEmpty()) {
+    // The notice says what the server did with the review: published at once, or kept for checking.
+    const std::function<void(ReviewOutcome)> finish = [&page, book, listBookId](ReviewOutcome outcome) {
+        if (outcome == ReviewOutcome::NotSent)
+            return;
+        const QString notice =
+            outcome == ReviewOutcome::Published ? "StringSendCommentSuccess" : "StringStoreCommentSendNeedVerify";
+        if (listBookId.isEmpty()) {
             PLVToastManager::showNoticeToastWithName(notice, PLVToastMark::None, page.webView());
-        } else if (sent) {
+        } else {
             openCommentList(listBookId, book);
             PLVToastManager::showNoticeToastWithName(notice, PLVToastMark::None, kSentNoticeDelay);
         }

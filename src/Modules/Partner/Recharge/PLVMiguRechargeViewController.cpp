@@ -143,12 +143,14 @@ void PLVMiguRechargeViewController::autoCheckTokenAndShowOnNavVC(
 PLVMiguRechargeViewController::PLVMiguRechargeViewController() {
     setIsAddJS(false);
     webView()->setTag(kTolerantWebViewTag);
+    // The partner's cookies last one load of the amounts page: a new sign-in, or the next recharge, starts afresh.
+    webView()->setPrivateCookies(true);
     kUserCloseLoginView.observe(this, [this] { userCloseLoginView(); });
 }
 
-PLVMiguRechargeViewController::~PLVMiguRechargeViewController() {
-    partner().clearMiguDomainCookie();
-}
+// The cookies went when the page closed. A page that is deleted later must not take those of the session that the
+// reader has signed in to since, which the next order link needs.
+PLVMiguRechargeViewController::~PLVMiguRechargeViewController() = default;
 
 void PLVMiguRechargeViewController::viewDidLoad() {
     PLVWebViewController::viewDidLoad();

@@ -5,13 +5,16 @@
 #include "CommonLibs/Network/PLVUrlManager.h"
 #include "CommonLibs/User/PLVUserManager.h"
 #include "CommonLibs/User/UserNotifications.h"
-#include "Modules/Purchase/Monthly/PLVMonthlyPurchaseFlow.h"
+#include "Modules/Purchase/Monthly/PLVMonthlyShowController.h"
+#include "Modules/Purchase/PLVPurchaseManager.h"
+#include "Platform/System/Queues.h"
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/Colors.h"
 #include "Platform/Ui/Fonts.h"
 #include "Platform/Ui/Label.h"
 #include "Platform/Ui/Screen.h"
 #include "Platform/Web/WebView.h"
+#include "Shared/Alerts/PLVUtilAlertView.h"
 #include "Shared/Pop/PLVPopSpringButton.h"
 #include "Shared/Theme/PLVAppThemeManager.h"
 #include "Shared/Toast/PLVToastManager.h"
@@ -90,14 +93,52 @@ void PLVMonthlyAreaViewController::monthPayButtonClick() {
     }
     PLVUserManager::sharedInstance().autoCheckLogin(this, [this] {
         m_updatingMonthly = true;
-        (new PLVMonthlyPurchaseFlow(*this, std::nullopt, [this](bool bought) {
-            m_updatingMonthly = false;
-            if (!bought)
-                return;
-            // The books are free now: the page shows them so.
-            loadWebViewWithUrlString(pageUrl());
-        }))->start();
+        PLVMonthlyPurchaseFlow::staticGetMonthlyInfoForBook(
+            QString(), this, [this](const MonthlyPtr& offer, PLVMonthlyPurchaseFlow::OfferResult result) {
+                onMain(this, [this, offer, result] { offerArrived(offer, result); });
+            });
     });
+}
+
+void PLVMonthlyAreaViewController::offerArrived(const MonthlyPtr& offer, PLVMonthlyPurchaseFlow::OfferResult result) {
+    m_updatingMonthly = false;
+    if (offer && result == PLVMonthlyPurchaseFlow::OfferResult::Received) {
+        auto* flow = new PLVMonthlyPurchaseFlow(*this, std::nullopt, [](bool) {});
+        flow->boughtNotice = [this](const MonthlyItemPtr& item, MonthlyBuyRetOpts options) {
+            monthlyBuySuccessWithItem(item, options);
+        };
+        flow->startWithOffer(offer);
+        return;
+    }
+    // After a new login of the same reader the button's work starts over.
+    if (result == PLVMonthlyPurchaseFlow::OfferResult::IdentityRefused)
+        return PLVUserManager::sharedInstance().validateFailedLogin(this, [this] { monthPayButtonClick(); });
+    PLVToastManager::showNotReachableErrorToastInView(view());
+}
+
+void PLVMonthlyAreaViewController::monthlyBuySuccessWithItem(const MonthlyItemPtr& item, MonthlyBuyRetOpts options) {
+    if (m_bottomView)
+        m_bottomView->setHidden(true);
+    webView()->setHeight(m_webviewHeight);
+    // The books are free now: the page shows them so.
+    loadWebViewWithUrlString(pageUrl());
+    PLVUserManager::sharedInstance().wallet().updateBalance();
+    if (!m_alerts) {
+        m_alerts = new PLVPurchaseManager(this);
+        m_alerts->setTargetController(this);
+    }
+    const qint64 days = item ? item->probationTime : 0;
+    // Paid at the store, the trial days are the news; otherwise they follow the answer to the purchase's alert.
+    if (options.testFlag(MonthlyBuyRetOpt::PaidThroughAppStore))
+        return PLVMonthlyShowController::autoShowAlertForProbation(days, Duration::zero(), false, {});
+    const std::optional<MonthlyPackage> package =
+        item ? std::optional(MonthlyPackage{item->month, item->givenType, item->givenAmount}) : std::nullopt;
+    PLVUtilAlertView* alert = m_alerts->showMonthlyAlert(
+        package, kBookMonthlyAlertTag, MonthlyAlertOption::Succeeded | MonthlyAlertOption::OtherButtons);
+    if (alert)
+        QObject::connect(alert, &PLVUtilAlertView::clickedButtonAtIndex, this, [days](int) {
+            PLVMonthlyShowController::autoShowAlertForProbation(days, Duration::zero(), false, {});
+        });
 }
 
 } // namespace pelio

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "Modules/Purchase/Monthly/PLVMonthlyPurchaseFlow.h"
 #include "Modules/WebPage/PLVBookBaseWebViewController.h"
+
+#include <QPointer>
 
 namespace pelio {
 
 class PLVPopSpringButton;
+class PLVPurchaseManager;
 
 // The web page of the books that the membership includes. A reader who is not a member gets a bar at the bottom
 // whose button starts the membership purchase over this page; the bar goes once the account says the reader is one.
@@ -13,6 +17,7 @@ public:
     static constexpr double kBottomViewHeight = 48;
     static constexpr double kButtonWidth = 80;
     static constexpr double kButtonHeight = 28;
+    static constexpr int kBookMonthlyAlertTag = 100001;
 
     PLVMonthlyAreaViewController();
 
@@ -28,11 +33,15 @@ private:
     void updateMonthlyInfoSuccess();
     void updateButtonTitle();
     void monthPayButtonClick();
+    void offerArrived(const MonthlyPtr& offer, PLVMonthlyPurchaseFlow::OfferResult result);
+    void monthlyBuySuccessWithItem(const MonthlyItemPtr& item, MonthlyBuyRetOpts options);
 
     View* m_bottomView = nullptr;
     PLVPopSpringButton* m_monthPayButton = nullptr;
     double m_webviewHeight = 0;
     bool m_updatingMonthly = false;
+    // Tells of a purchase.
+    QPointer<PLVPurchaseManager> m_alerts;
 };
 
 } // namespace pelio

@@ -15,6 +15,9 @@
 #include "Platform/System/Log.h"
 #include "Platform/System/Queues.h"
 #include "Platform/System/Resources.h"
+#include "Platform/Ui/Colors.h"
+#include "Platform/Ui/Fonts.h"
+#include "Platform/Ui/Label.h"
 #include "Platform/Ui/Screen.h"
 #include "Shared/Alerts/PLVUtilAlertView.h"
 #include "Shared/Toast/PLVToastManager.h"
@@ -42,6 +45,7 @@ PLVMonthlyBuyViewController::PLVMonthlyBuyViewController() : m_displayMode(std::
 PLVMonthlyBuyViewController::~PLVMonthlyBuyViewController() {
     if (m_tableView)
         m_tableView->setSource(nullptr);
+    clearThirdPartyObjAndView();
 }
 
 bool PLVMonthlyBuyViewController::covers(double balance, double price) {
@@ -51,9 +55,20 @@ bool PLVMonthlyBuyViewController::covers(double balance, double price) {
 QString PLVMonthlyBuyViewController::isAutoRenewMonthly() const {
     if (m_autoRenew && outsideChannelsAllowed())
         return "1";
-    if (m_payment == MonthlyPayment::Recharge)
+    if (m_payment == MonthlyPayment::Recharge && m_rechargeChannel == PLVRechargeChannel::AppStore)
         return "2";
     return "0";
+}
+
+QString PLVMonthlyBuyViewController::yuanText(double money) {
+    // Whole tenths of a yuan are told apart from the rest by the first decimal alone.
+    const auto whole = static_cast<qint64>(money);
+    return static_cast<qint64>(money * 10) == whole * 10 ? QString::number(whole) : QString::number(money, 'f', 2);
+}
+
+void PLVMonthlyBuyViewController::configRechargeChannel(int channel) {
+    m_rechargeChannel =
+        outsideChannelsAllowed() ? static_cast<PLVRechargeChannel>(channel) : PLVRechargeChannel::AppStore;
 }
 
 ButtonState PLVMonthlyBuyViewController::buttonState() const {
@@ -95,7 +110,7 @@ void PLVMonthlyBuyViewController::initContentView() {
     bottomSeperatorLine()->setHidden(false);
     updateTitle();
     adaptDisplayModeForSubViews();
-    updatePriceAndBalanceAndBuyState(PLVUserManager::sharedInstance().wallet().balance());
+    updatePriceAndBalanceAndBuyState(PLVUserManager::sharedInstance().wallet().balance(), true);
 }
 
 void PLVMonthlyBuyViewController::configDisplayMode(bool night) {
@@ -126,7 +141,13 @@ void PLVMonthlyBuyViewController::configWithModel(const MonthlyPtr& model, qint6
         m_bookId = model->bookInfo.bookId;
     }
     updateTitle();
-    onMain(this, [this] { updatePriceAndBalanceAndBuyState(PLVUserManager::sharedInstance().wallet().balance()); });
+    onMain(this, [this] {
+        updatePriceAndBalanceAndBuyState(PLVUserManager::sharedInstance().wallet().balance(), true);
+        autoShowRefreshBalanceNotice(false);
+    });
+    // A recharge of an earlier showing ends here; one under way for this purchase goes on.
+    if (!m_isBuying)
+        clearThirdPartyObjAndView();
     refreshBalance();
 }
 
@@ -163,7 +184,7 @@ double PLVMonthlyBuyViewController::deduction() const {
     return std::min(m_coupon->beanPrice, m_item->sdou);
 }
 
-void PLVMonthlyBuyViewController::updatePriceAndBalanceAndBuyState(double balance) {
+void PLVMonthlyBuyViewController::updatePriceAndBalanceAndBuyState(double balance, bool forceReloadTable) {
     if (!m_item) {
         if (m_bottomView)
             m_bottomView->buyButton()->setButtonState(ButtonState::CanNotBuy, false);
@@ -171,18 +192,38 @@ void PLVMonthlyBuyViewController::updatePriceAndBalanceAndBuyState(double balanc
     }
     const double toPay =
         static_cast<double>(std::max<qint64>(hundredths(m_item->sdou) - hundredths(deduction()), 0)) / 100;
-    m_payment = covers(balance, toPay) ? MonthlyPayment::Beans : MonthlyPayment::Recharge;
+    const bool covered = covers(balance, toPay);
+    // While the notice says that paid beans are on their way, the panel waits for them instead of recharging again.
+    m_payment = covered || m_noticeView ? MonthlyPayment::Beans : MonthlyPayment::Recharge;
+    if (covered && m_noticeView)
+        onMain(this, [this] { autoShowRefreshBalanceNotice(false); });
     m_sumPriceValue = m_payment == MonthlyPayment::Beans ? toPay : m_item->money;
-    m_rows = layoutRows();
+    const QList<Row> rows = layoutRows();
+    const bool reload = forceReloadTable || rows != m_rows;
+    m_rows = rows;
     updateViewHeight();
     if (!m_bottomView)
         return;
     m_bottomView->configCellWithSumPrice(
         m_sumPriceValue, m_payment == MonthlyPayment::Beans ? PLVPurchaseType::Beans : PLVPurchaseType::Monthly);
     // A purchase under way keeps its waiting button, whatever a balance refresh says meanwhile.
+    // Waiting for beans that do not cover the package yet, the bar looks as unusable as it is.
+    m_bottomView->setDisabled(m_payment == MonthlyPayment::Beans && !covered);
     if (!m_isBuying)
-        m_bottomView->buyButton()->setButtonState(
-            m_payment == MonthlyPayment::Beans ? ButtonState::Buy : ButtonState::Recharge, false);
+        m_bottomView->buyButton()->setButtonState(m_payment == MonthlyPayment::Recharge ? ButtonState::Recharge
+                                                  : covered                             ? ButtonState::Buy
+                                                                                        : ButtonState::CanNotBuy,
+                                                  false);
+    // The same rows are refreshed where they stand: a reload would end a touch that is on them.
+    if (!reload) {
+        if (m_packageCell)
+            m_packageCell->configCell(m_item->money, m_item->sdou, m_item->month);
+        if (m_couponCell && m_coupon)
+            m_couponCell->updateInfoValueWithLowPrice(deduction());
+        if (m_balanceCell)
+            m_balanceCell->configCellWithBalance(balance, m_sumPriceValue);
+        return;
+    }
     m_tableView->reloadData();
     m_tableView->layoutIfNeeded();
 }
@@ -196,13 +237,35 @@ QList<PLVMonthlyBuyViewController::Row> PLVMonthlyBuyViewController::layoutRows(
     return rows;
 }
 
+void PLVMonthlyBuyViewController::autoShowRefreshBalanceNotice(bool show) {
+    if (show == (m_noticeView != nullptr) || (show && !contentView()))
+        return;
+    if (show) {
+        m_noticeView = contentView()->add<Label>(QRectF(0, titleBarHeight(), screenWidth(), kNoticeHeight));
+        m_noticeView->setName("monthly.notice");
+        m_noticeView->setText(localized("StringThirdPartyPay_UpdateNotice"));
+        m_noticeView->setFont(appFont(12));
+        m_noticeView->setTextColor(Qt::white);
+        m_noticeView->setAlignment(Qt::AlignCenter);
+        m_noticeView->setBackgroundColor(colorWithHex(0x70a7e3));
+    } else {
+        m_noticeView->discard();
+        m_noticeView = nullptr;
+    }
+    if (m_tableView)
+        updatePriceAndBalanceAndBuyState(PLVUserManager::sharedInstance().wallet().balance());
+}
+
 void PLVMonthlyBuyViewController::updateViewHeight() {
     double height = m_payment == MonthlyPayment::Recharge ? kRechargeHeight : kBeansHeight;
     if (!outsideChannelsAllowed())
         height -= kAutoRenewRowHeight;
+    const double notice = m_noticeView ? kNoticeHeight : 0;
+    height += notice;
     setContentHeight(height);
     if (!initRet() || !contentView())
         return;
+    m_tableView->setY(titleBarHeight() + notice);
     view()->setFrame(screenBounds());
     if (isShown())
         contentView()->setFrame(0, screenHeight() - height, screenWidth(), height);
@@ -286,11 +349,18 @@ void PLVMonthlyBuyViewController::spaceSingleTouchAction() {
         report(PLVMonthlyBuyResult::Closed);
 }
 
+void PLVMonthlyBuyViewController::beforeHideViewController() {
+    // Making room for the channel chooser is no end of the purchase.
+    if (!m_isGoingToSelectRechargeMethod && m_isBuying)
+        buyTaskFinished();
+}
+
 void PLVMonthlyBuyViewController::buyButtonClickWithType(ButtonState state) {
-    if (m_isBuying || !m_item)
+    if (m_isBuying || !m_item || (state != ButtonState::Buy && state != ButtonState::Recharge)) {
+        Log::info(kLogTag, "[包月]-购买按钮重复点击，还在购买中");
         return;
-    if ((state == ButtonState::Buy || state == ButtonState::Recharge) &&
-        m_superViewType == PLVMonthlySuperViewType::Reader && !m_bookId.isEmpty() && m_model &&
+    }
+    if (m_superViewType == PLVMonthlySuperViewType::Reader && !m_bookId.isEmpty() && m_model &&
         !m_model->bookInfo.isMonthlyBook) {
         Log::info(kLogTag, "[包月]-书" + m_bookName + "不在包月包内");
         showAlertForBookNotInMonthly(state);
@@ -337,111 +407,27 @@ void PLVMonthlyBuyViewController::showAlertForBookNotInMonthly(ButtonState state
     alert->show();
 }
 
-void PLVMonthlyBuyViewController::continueBuy(ButtonState state) {
-    if (state == ButtonState::Recharge) {
-        report(PLVMonthlyBuyResult::GoToRecharge);
+void PLVMonthlyBuyViewController::continueBuy(ButtonState) {
+    if (m_isBuying) {
         return;
     }
-    if (state == ButtonState::Buy)
-        realDoBuyTask();
-}
-
-void PLVMonthlyBuyViewController::realDoBuyTask() {
+    m_rechargeSuccess = false;
     if (!PLVNetWorkManager::isReachable()) {
+        Log::info(kLogTag, "[包月]-点击购买时无网络");
         PLVToastManager::showNotReachableErrorToastInView();
         return;
     }
-    if (m_item->isMonthOverLimit) {
-        PLVToastManager::showNoticeToastWithName("StringToastLoadingBuyMonthlyExceedMax", PLVToastMark::Error);
-        return;
-    }
-    RequestParams params = PLVPurchaseManager::staticPurchaseSharedParams(false);
-    params["bookId"] = m_bookId;
-    params["month"] = QString::number(m_item->month);
-    // The package's price, not lowered by the coupon: the server takes the coupon off itself.
-    params["price"] = QString::number(m_item->sdou, 'f', 1);
-    params["givenType"] = QString::number(m_item->givenType);
-    params["givenAmount"] = QString::number(m_item->givenAmount);
-    params["monthlyAutoRenewSwitch"] = isAutoRenewMonthly();
-    params["beanId"] = QString::number(m_coupon ? m_coupon->beanId : CouponId::kNone);
-    Log::info(kLogTag, QString("[包月]-开始购买 %1 个月").arg(m_item->month));
-    buyTaskStarted();
-    PelioPaySDK::buyMonthlyWithParams(params, [self = QPointer(this)](int code, const QJsonValue& data) {
-        if (self)
-            self->handleBuyResult(code, data);
-    });
-}
-
-void PLVMonthlyBuyViewController::buyTaskStarted() {
-    m_isBuying = true;
-    m_bottomView->buyButton()->setButtonState(ButtonState::Wait, false);
-}
-
-void PLVMonthlyBuyViewController::buyTaskFinished() {
-    m_isBuying = false;
-    updatePriceAndBalanceAndBuyState(PLVUserManager::sharedInstance().wallet().balance());
-}
-
-void PLVMonthlyBuyViewController::handleBuyResult(int code, const QJsonValue& data) {
-    const MonthlyItemPtr bought = m_item;
-    switch (code) {
-    case PayCode::kSuccess: {
-        if (m_coupon && m_model)
-            m_model->removeUsedBeanCoupon(m_coupon->beanId);
-        m_coupon.reset();
-        if (data["balance"].isDouble())
-            PLVUserManager::sharedInstance().wallet().setBalanceTo(jsonReal(data["balance"]));
-        m_isBuying = false;
-        // The account tells the new state of the membership; the owner hears of the purchase at once.
-        PLVUserManager::sharedInstance().wallet().updateBalance();
-        if (delegate)
-            delegate(PLVMonthlyBuyResult::Bought, bought);
-        return;
-    }
-    case SpendCode::kPriceUp:
-        if (m_item && data["sdou"].isDouble())
-            m_item->sdou = jsonReal(data["sdou"]);
-        buyTaskFinished();
-        m_priceUp = after(kPriceUpDelay, this, [this] {
-            PLVToastManager::showNoticeToastWithName("StringMonthlyPriceUp", PLVToastMark::Error);
-            if (refetchOffer)
-                refetchOffer();
-        });
-        return;
-    case SpendCode::kBalanceShort:
-        buyTaskFinished();
-        PLVToastManager::showNoticeToastWithName("StringToastBalanceShortage", PLVToastMark::Error);
-        refreshBalance();
-        return;
-    case 20248:
-        buyTaskFinished();
-        PLVToastManager::showNoticeToastWithName("StringToastLoadingBuyMonthlyExceedMax", PLVToastMark::Error);
-        return;
-    case 20232:
-        buyTaskFinished();
-        PLVToastManager::showNoticeToastWithName("StringPruchaseAccountFreeze", PLVToastMark::Error);
-        return;
-    case PayCode::kNoNetwork:
-        buyTaskFinished();
-        PLVToastManager::showNotReachableErrorToastInView();
-        return;
-    case PayCode::kIdentityRefused:
-    case 20001:
-        // The panel is free again before the login screen shows, so that cancelling it leaves a panel that closes;
-        // the purchase is not tried again by itself.
-        buyTaskFinished();
-        PLVUserManager::sharedInstance().autoCheckLoginOpt(
-            LoginGateOption::IdentityFailed | LoginGateOption::ReportCancel | LoginGateOption::ReportOtherUser, this,
-            [this](LoginGateOutcome outcome) {
-                if (outcome == LoginGateOutcome::OtherUser)
-                    report(PLVMonthlyBuyResult::AccountChanged);
-            });
-        return;
-    default:
-        buyTaskFinished();
-        PLVToastManager::showNoticeToastWithName("StringPurchaseBuyFailure", PLVToastMark::Error);
-        return;
-    }
+    // The channels are offered as the app stood at the tap.
+    const bool selectChannel = outsideChannelsAllowed();
+    PLVUserManager::sharedInstance().autoCheckLoginOpt(LoginGateOption::ReportOtherUser | LoginGateOption::ReportCancel,
+                                                       this, [this, selectChannel](LoginGateOutcome outcome) {
+                                                           if (m_isBuying)
+                                                               return;
+                                                           if (outcome == LoginGateOutcome::OtherUser)
+                                                               return report(PLVMonthlyBuyResult::AccountChanged);
+                                                           if (outcome == LoginGateOutcome::SameUser)
+                                                               realDoBuyTask(selectChannel);
+                                                       });
 }
 
 void PLVMonthlyBuyViewController::report(PLVMonthlyBuyResult result) {

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "CommonLibs/Network/RequestTypes.h"
+#include "CommonLibs/User/PLVUserManager.h"
+#include "Modules/Payment/PLVRechargeMethodModel.h"
+#include "Modules/Payment/PLVThirdPartPay.h"
 #include "Modules/Purchase/PLVMonthlyModel.h"
 #include "Modules/Purchase/View/PLVBuyButton.h"
 #include "Modules/Purchase/View/PLVBuyDisplayMode.h"
@@ -7,9 +11,12 @@
 #include "Shared/Base/PLVSlidePanelBaseViewController.h"
 
 #include <functional>
+#include <memory>
 
 namespace pelio {
 
+class AlertView;
+class Label;
 class PLVBatchBuyAutoBuyInfoCell;
 class PLVBatchBuyBalanceInfoCell;
 class PLVBatchBuyBeanCouponInfoCell;
@@ -25,21 +32,31 @@ enum class PLVMonthlySuperViewType { Other = 0, Reader = 1, AreaOrWebPage = 2, V
 // What the monthly purchase panel tells its owner.
 enum class PLVMonthlyBuyResult {
     Bought = 0,
-    Failed = 1,
+    Failed = 1, // a toast said why; the panel stays, ready to buy again
     Closed = 3,
     AccountChanged = 4,
     SelectPackage = 6,
     SelectCoupon = 7,
-    GotoMonthlyArea = 10,
-    GoToRecharge = 8,
-    OfferChanged = 9,
+    OfferChanged = 8,
+    GotoMonthlyArea = 9,
+    SelectRechargeMethod = 12, // the channels are in rechargeMethods()
 };
+
+// What a purchase that went through tells its owner besides the package.
+enum class MonthlyBuyRetOpt {
+    OfferBookIsMonthly = 0x1,  // the offer named the book as one of the membership
+    ReplyBookIsMonthly = 0x2,  // the server confirms that the book now reads free
+    PaidThroughAppStore = 0x4, // paid with money at the store: the trial days are shown instead of the alert
+};
+Q_DECLARE_FLAGS(MonthlyBuyRetOpts, MonthlyBuyRetOpt)
+Q_DECLARE_OPERATORS_FOR_FLAGS(MonthlyBuyRetOpts)
 
 // The slide-up panel that buys the chosen package of the membership: the package with its months and prices, the
 // coupon that lowers it, the balance, the auto-renew switch and the bottom bar with the total and the button. A
 // package that the balance and the coupon pay for is bought with beans at one tap; otherwise the button leads to a
-// recharge. While a purchase runs the button waits, taps on it and outside are ignored, and exactly one request is
-// at the server.
+// recharge on a channel (the store, WeChat Pay or Tolvex) whose beans then buy the package. While a purchase runs the
+// button waits, taps on it and outside are ignored, and exactly one request is at the server; every purchase ends in
+// buyTaskFinished, whatever road it took.
 class PLVMonthlyBuyViewController : public PLVSlidePanelBaseViewController, public TableSource {
 public:
     static constexpr double kBeansHeight = 336;
@@ -47,17 +64,22 @@ public:
     static constexpr double kAutoRenewRowHeight = 48;
     static constexpr double kTableHeight = 310;
     static constexpr double kBottomBarHeight = 48;
-    // A price that went up is told a moment after the button is free again.
-    static constexpr Duration kPriceUpDelay{1000};
+    // The notice that paid beans are on their way.
+    static constexpr double kNoticeHeight = 32;
+    // The toasts of a refused purchase come a moment after the button is free again.
+    static constexpr Duration kResultToastDelay{1000};
+    // A purchase refused for the identity starts again this long after the login.
+    static constexpr Duration kRetryAfterLogin{500};
+    // The alert that waits for the reader's return from the payment program.
+    static constexpr Duration kRechargingAlertDelay{500};
     static constexpr int bookNotInMonthlyAlertTag = 100001;
 
     PLVMonthlyBuyViewController();
     ~PLVMonthlyBuyViewController() override;
 
-    // The owner hears every result once; nothing is reported while a purchase runs, except its own end.
+    // The owner hears every result once; nothing is reported while a purchase runs, except its own end and the
+    // request for a channel. With Bought, retOptions() tells what the purchase brought.
     std::function<void(PLVMonthlyBuyResult, const MonthlyItemPtr&)> delegate;
-    // Fetches the offer again after the server named a higher price; the panel shows the new one.
-    std::function<void()> refetchOffer;
 
     void configWithModel(const MonthlyPtr& model, qint64 batchIndex, qint64 couponId, const QString& bookName);
     // Over the reader, a book that the membership leaves out is named before anything is bought.
@@ -68,12 +90,25 @@ public:
     static bool covers(double balance, double price);
     // "1" on with the outside channels allowed, "2" for a store recharge, "0" otherwise.
     QString isAutoRenewMonthly() const;
+    // The yuan price as a recharge sends it: "6" for 6 and 6.04, "6.50" for 6.5.
+    static QString yuanText(double money);
+
+    // The purchase task. `selectChannel` asks the server for the channels first when the package needs a recharge.
+    void realDoBuyTask(bool selectChannel);
+    // The channel the reader chose; the outside ones only while the app may offer them.
+    void configRechargeChannel(int channel);
+    // Ends the purchase under way, if any: the recharge stops and the button is free again.
+    void buyTaskFinished();
 
     const MonthlyItemPtr& item() const { return m_item; }
     const BeanCouponPtr& coupon() const { return m_coupon; }
     std::optional<MonthlyPayment> payment() const { return m_payment; }
     double sumPriceValue() const { return m_sumPriceValue; }
     bool isBuying() const { return m_isBuying; }
+    PLVRechargeChannel rechargeChannel() const { return m_rechargeChannel; }
+    bool rechargeSuccess() const { return m_rechargeSuccess; }
+    const RechargeMethods& rechargeMethods() const { return m_rechargeMethods; }
+    MonthlyBuyRetOpts retOptions() const { return m_retOptions; }
     ButtonState buttonState() const;
     PLVBuyBottomView* bottomView() const { return m_bottomView; }
 
@@ -81,6 +116,7 @@ protected:
     void initBaseVars() override;
     void initContentView() override;
     void spaceSingleTouchAction() override;
+    void beforeHideViewController() override;
 
     int rowCount(TableView& table, int section) override;
     TableViewCell* cellForRow(TableView& table, IndexPath path) override;
@@ -91,8 +127,10 @@ private:
 
     QList<Row> layoutRows() const;
     double deduction() const;
-    void updatePriceAndBalanceAndBuyState(double balance);
+    // A new configuration, or another set of rows, reloads the table; otherwise the rows are updated in place.
+    void updatePriceAndBalanceAndBuyState(double balance, bool forceReloadTable = false);
     void updateViewHeight();
+    void autoShowRefreshBalanceNotice(bool show = true);
     void updateTitle();
     void refreshBalance();
     void requestBalance();
@@ -100,11 +138,30 @@ private:
     void buyButtonClickWithType(ButtonState state);
     void continueBuy(ButtonState state);
     void showAlertForBookNotInMonthly(ButtonState state);
-    void realDoBuyTask();
     void buyTaskStarted();
-    void buyTaskFinished();
-    void handleBuyResult(int code, const QJsonValue& data);
     void report(PLVMonthlyBuyResult result);
+
+    // The recharge before the purchase, and the purchase with the beans it brought.
+    void rechargeFirst(RequestParams params);
+    void rechargeMethodsArrived(const std::optional<RechargeMethods>& methods);
+    void startOutsideRecharge(PLVRechargeChannel channel);
+    void productMissing();
+    void thirdPartyRechargeResult(ThirdPartyPayResult result, int retCode);
+    void buyMonthlyAfterRecharge();
+    void checkLoginThenRetry(bool selectChannel, Duration delay);
+    void watchResignActive();
+    void showRechargingView();
+    void rechargingAlertClicked(int index);
+    void clearThirdPartyObjAndView();
+
+    // The answers.
+    void doAfterBuy(int code, const QJsonValue& data);
+    void finishBuy(int code, const QJsonObject& reply);
+    PLVMonthlyBuyResult retHandle(int code, const QJsonObject& reply);
+    void recordResult(int code) const;
+    void afterBuyLoginResult(LoginGateOutcome outcome);
+    void boughtWith(const QJsonObject& reply);
+    void updateMonthlyModelAfterBuy(const QJsonObject& package);
     void adaptDisplayModeForSubViews();
 
     MonthlyPtr m_model;
@@ -115,6 +172,17 @@ private:
     std::optional<MonthlyPayment> m_payment;
     double m_sumPriceValue = 0;
     bool m_isBuying = false;
+    bool m_isGoingToSelectRechargeMethod = false;
+    bool m_rechargeSuccess = false;
+    PLVRechargeChannel m_rechargeChannel = PLVRechargeChannel::AppStore;
+    RechargeMethods m_rechargeMethods;
+    MonthlyBuyRetOpts m_retOptions;
+    std::unique_ptr<PLVThirdPartPay> m_thirdPartyPay;
+    QPointer<AlertView> m_thirdPartyAlertView;
+    Timer m_alertTimer;
+    Timer m_retry;
+    // Each purchase has a number, so that an answer of one that has ended is dropped.
+    quint64 m_attempt = 0;
     PLVMonthlySuperViewType m_superViewType = PLVMonthlySuperViewType::Other;
     bool m_autoRenew = true;
     bool m_startingRefresh = false;
@@ -127,7 +195,7 @@ private:
     QPointer<PLVBatchBuyBeanCouponInfoCell> m_couponCell;
     QPointer<PLVBatchBuyBalanceInfoCell> m_balanceCell;
     QPointer<PLVBatchBuyAutoBuyInfoCell> m_autoRenewCell;
-    Timer m_priceUp;
+    Label* m_noticeView = nullptr;
 };
 
 } // namespace pelio

@@ -5,10 +5,11 @@
 #include "Modules/Payment/PayCodes.h"
 #include "Modules/Purchase/Monthly/PLVMonthlyBatchSelectViewController.h"
 #include "Modules/Purchase/Monthly/PLVMonthlyBuyViewController.h"
+#include "Modules/Purchase/Monthly/PLVMonthlyShowController.h"
 #include "Modules/Purchase/PLVPurchaseManager.h"
+#include "Modules/Purchase/PurchasePanels.h"
 #include "Modules/Purchase/PurchaseRequests.h"
 #include "Platform/System/Port.h"
-#include "Platform/System/Queues.h"
 #include "Platform/Ui/Screen.h"
 #include "Platform/Ui/ViewController.h"
 #include "Shared/Base/PLVSlidePanelTransView.h"
@@ -86,6 +87,7 @@ void PLVMonthlyPurchaseFlow::show(PLVSlidePanelBaseViewController* panel, bool b
     if (!m_transView)
         m_transView = new PLVSlidePanelTransView(screenBounds());
     panel->view()->setFrame(screenBounds());
+    panel->configDisplayMode(m_night);
     if (!m_shown || !m_shown->isShown())
         panel->slideIntoViewController(m_screen, m_transView, true);
     else if (m_shown != panel) {
@@ -121,15 +123,10 @@ void PLVMonthlyPurchaseFlow::showBuyPanel(bool byPush) {
     if (!m_buyPanel) {
         m_buyPanel = new PLVMonthlyBuyViewController;
         m_buyPanel->setParent(this);
-        m_buyPanel->refetchOffer = [this] { refetchOffer(); };
         m_buyPanel->delegate = [this](PLVMonthlyBuyResult result, const MonthlyItemPtr& item) {
             switch (result) {
             case PLVMonthlyBuyResult::Bought:
-                if (boughtNotice)
-                    onMain(m_screen.data(), [notice = boughtNotice, item] { notice(item); });
-                else
-                    PLVToastManager::showNoticeToastWithName("StringMonthlyPaySuccess", PLVToastMark::Success);
-                return finish(true);
+                return bought(item, m_buyPanel->retOptions());
             case PLVMonthlyBuyResult::SelectPackage:
                 return showChooser();
             case PLVMonthlyBuyResult::SelectCoupon:
@@ -138,15 +135,15 @@ void PLVMonthlyPurchaseFlow::showBuyPanel(bool byPush) {
                 finish(false);
                 port<MonthlyScreens>().showMonthlyArea();
                 return;
-            case PLVMonthlyBuyResult::GoToRecharge:
-                // The reader recharges on the balance page and comes back to buy.
-                finish(false);
-                port<RechargeScreens>().showMyBalance();
+            case PLVMonthlyBuyResult::SelectRechargeMethod:
+                return showRechargeChooser();
+            case PLVMonthlyBuyResult::OfferChanged:
+                return refetchOffer();
+            case PLVMonthlyBuyResult::Failed:
+                // The toast said why; the panel stays, ready to buy again.
                 return;
             case PLVMonthlyBuyResult::Closed:
             case PLVMonthlyBuyResult::AccountChanged:
-            case PLVMonthlyBuyResult::Failed:
-            case PLVMonthlyBuyResult::OfferChanged:
                 return finish(false);
             }
         };
@@ -175,6 +172,55 @@ void PLVMonthlyPurchaseFlow::beanCouponSelectResult(int result, qint64 selectId)
     // A coupon that the offer does not list (the no-coupon row among them) means none.
     m_couponId = m_offer && m_offer->getBeanCouponById(selectId) ? selectId : CouponId::kNone;
     showBuyPanel(false);
+}
+
+void PLVMonthlyPurchaseFlow::showRechargeChooser() {
+    if (!m_buyPanel)
+        return;
+    if (m_rechargeChooser)
+        m_rechargeChooser->deleteLater();
+    // The purchase runs on while the reader chooses: a channel goes on with it, back returns to the panel free again,
+    // and a tap outside ends the whole flow.
+    m_rechargeChooser = port<PurchaseRechargePanels>().makeMonthlyChannelChooser(
+        m_buyPanel->rechargeMethods().channels, m_night,
+        [self = QPointer(this)](int channel) {
+            if (!self || !self->m_buyPanel)
+                return;
+            self->m_buyPanel->configRechargeChannel(channel);
+            self->show(self->m_buyPanel, false);
+            self->m_buyPanel->realDoBuyTask(false);
+        },
+        [self = QPointer(this)](bool back) {
+            if (!self)
+                return;
+            if (!back || !self->m_buyPanel)
+                return self->finish(false);
+            self->show(self->m_buyPanel, false);
+            self->m_buyPanel->buyTaskFinished();
+        });
+    if (!m_rechargeChooser) {
+        m_buyPanel->buyTaskFinished();
+        return PLVToastManager::showNoticeToastWithName("StringRechargeNotAvailable", PLVToastMark::Error);
+    }
+    m_rechargeChooser->setParent(this);
+    show(m_rechargeChooser, true);
+}
+
+void PLVMonthlyPurchaseFlow::bought(const MonthlyItemPtr& item, MonthlyBuyRetOpts options) {
+    if (boughtNotice) {
+        boughtNotice(item, options);
+        return finish(true);
+    }
+    const qint64 days = item ? item->probationTime : 0;
+    const bool night = m_night;
+    finish(true);
+    // Paid at the store, the trial days are the news; otherwise the purchase is told first, and the days after it.
+    if (options.testFlag(MonthlyBuyRetOpt::PaidThroughAppStore)) {
+        PLVMonthlyShowController::autoShowAlertForProbation(days, Duration::zero(), night, {});
+        return;
+    }
+    PLVToastManager::showNoticeToastWithName("StringMonthlyPaySuccess", PLVToastMark::Success);
+    PLVMonthlyShowController::autoShowAlertForProbation(days, PLVToastManager::kNoticeDuration, night, {});
 }
 
 void PLVMonthlyPurchaseFlow::refetchOffer() {

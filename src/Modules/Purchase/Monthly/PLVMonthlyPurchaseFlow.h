@@ -31,9 +31,12 @@ public:
     void start();
     // With an offer that the screen fetched itself: straight to the package chooser.
     void startWithOffer(const MonthlyPtr& offer) { offerArrived(offer, OfferResult::Received); }
-    // Tells of a purchase in place of the flow's own notice, with the package bought.
-    std::function<void(const MonthlyItemPtr&)> boughtNotice;
+    // Tells of a purchase in place of the flow's own notice, with the package bought and what the purchase brought,
+    // while the flow and its offer are still there.
+    std::function<void(const MonthlyItemPtr&, MonthlyBuyRetOpts)> boughtNotice;
     void setSuperViewType(PLVMonthlySuperViewType type) { m_superViewType = type; }
+    // The panels' colours: the reader's by night, day everywhere else.
+    void setNight(bool night) { m_night = night; }
 
     // The offer of a book (or of none); a valid offer only with Received.
     static void staticGetMonthlyInfoForBook(const QString& bookId, const QObject* owner,
@@ -41,6 +44,7 @@ public:
 
     PLVMonthlyBatchSelectViewController* chooser() const { return m_chooser; }
     PLVMonthlyBuyViewController* buyPanel() const { return m_buyPanel; }
+    PLVSlidePanelBaseViewController* rechargeChooser() const { return m_rechargeChooser; }
     PLVBeanCouponSelectPanel* couponChooser() const { return m_couponChooser; }
     const MonthlyPtr& offer() const { return m_offer; }
 
@@ -50,6 +54,8 @@ private:
     void showBuyPanel(bool byPush = true);
     void showCouponChooser();
     void beanCouponSelectResult(int result, qint64 selectId) override;
+    void showRechargeChooser();
+    void bought(const MonthlyItemPtr& item, MonthlyBuyRetOpts options);
     void show(PLVSlidePanelBaseViewController* panel, bool byPush = false);
     void refetchOffer();
     void finish(bool bought);
@@ -59,11 +65,13 @@ private:
     std::function<void(bool)> m_completion;
     MonthlyPtr m_offer;
     PLVMonthlySuperViewType m_superViewType = PLVMonthlySuperViewType::AreaOrWebPage;
+    bool m_night = false;
     qint64 m_index = 0;
     // The coupon that pays part of the package: the package's own at first, then the reader's choice.
     qint64 m_couponId = CouponId::kNone;
     QPointer<PLVMonthlyBatchSelectViewController> m_chooser;
     QPointer<PLVMonthlyBuyViewController> m_buyPanel;
+    QPointer<PLVSlidePanelBaseViewController> m_rechargeChooser;
     QPointer<PLVBeanCouponSelectPanel> m_couponChooser;
     QPointer<PLVSlidePanelTransView> m_transView;
     QPointer<PLVSlidePanelBaseViewController> m_shown;

@@ -7,6 +7,7 @@
 #include "CommonLibs/User/UserNotifications.h"
 #include "Modules/Purchase/Monthly/PLVMonthlyAreaViewController.h"
 #include "Modules/Purchase/Monthly/PLVMonthlyBuyViewController.h"
+#include "Modules/Purchase/Monthly/PLVMonthlyShowController.h"
 #include "Modules/Purchase/PLVPurchaseManager.h"
 #include "Modules/Purchase/View/Cells/PLVMonthlyIntroduceCell.h"
 #include "Modules/Purchase/View/PLVBuyDisplayMode.h"
@@ -240,12 +241,16 @@ void PLVMonthlyVipViewController::offerArrived(const MonthlyPtr& offer, PLVMonth
     setPayButtonWaiting(false);
     if (offer && result == PLVMonthlyPurchaseFlow::OfferResult::Received) {
         Log::info(kLogTag, "[包月VIP]-包月续费，拉取批次成功，显示批次选择");
-        auto* flow = new PLVMonthlyPurchaseFlow(*this, std::nullopt, [this](bool) {
-            // Whatever happened, the page shows the membership as the account has it now.
-            onMain(this, [this] { updateMonthlyInfoToView(); });
+        auto* flow = new PLVMonthlyPurchaseFlow(*this, std::nullopt, [page = QPointer(this)](bool) {
+            // Whatever happened, the page shows the membership as the account has it now; a page on its way out
+            // needs nothing.
+            if (page)
+                onMain(page, [page] { page->updateMonthlyInfoToView(); });
         });
         flow->setSuperViewType(PLVMonthlySuperViewType::VipPage);
-        flow->boughtNotice = [this](const MonthlyItemPtr& item) { monthlyBuySuccessWithItem(item); };
+        flow->boughtNotice = [this](const MonthlyItemPtr& item, MonthlyBuyRetOpts options) {
+            monthlyBuySuccessWithItem(item, options);
+        };
         flow->startWithOffer(offer);
         return;
     }
@@ -268,10 +273,17 @@ void PLVMonthlyVipViewController::setPayButtonWaiting(bool waiting) {
         m_monthPayButtonIndicator->stopAnimating();
 }
 
-void PLVMonthlyVipViewController::monthlyBuySuccessWithItem(const MonthlyItemPtr& item) {
+void PLVMonthlyVipViewController::monthlyBuySuccessWithItem(const MonthlyItemPtr& item, MonthlyBuyRetOpts options) {
     onMain(this, [this] { updateMonthlyInfoToView(); });
     PLVUserManager::sharedInstance().wallet().updateBalance();
     m_probationTime = item ? item->probationTime : 0;
+    // Paid at the store: the member books open at once, and the trial days follow over them.
+    if (options.testFlag(MonthlyBuyRetOpt::PaidThroughAppStore)) {
+        if (m_probationTime > 0)
+            PLVMonthlyShowController::autoShowAlertForProbation(m_probationTime, kProbationDelay, false, {});
+        seeMonthlyBookListAction();
+        return;
+    }
     const std::optional<MonthlyPackage> package =
         item ? std::optional(MonthlyPackage{item->month, item->givenType, item->givenAmount}) : std::nullopt;
     PLVUtilAlertView* alert =
@@ -279,8 +291,12 @@ void PLVMonthlyVipViewController::monthlyBuySuccessWithItem(const MonthlyItemPtr
     if (!alert)
         return;
     QObject::connect(alert, &PLVUtilAlertView::clickedButtonAtIndex, this, [this](int index) {
-        if (index == 0)
-            seeMonthlyBookListAction();
+        // The trial days come first; the member books open when their card is answered, or at once without days.
+        PLVMonthlyShowController::autoShowAlertForProbation(m_probationTime, Duration::zero(), false,
+                                                            [self = QPointer(this), index] {
+                                                                if (self && index == 0)
+                                                                    self->seeMonthlyBookListAction();
+                                                            });
     });
 }
 

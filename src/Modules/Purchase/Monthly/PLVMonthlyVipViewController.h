@@ -27,6 +27,8 @@ public:
     static constexpr double monthlyPrivilegeViewTop = 54;
     static constexpr int bookMonthlyAlertTag = 100001;
     static constexpr int buyMonthlyExpireNoticeAlertTag = 100002;
+    // After a store purchase the trial days show this long after the member books have opened.
+    static constexpr Duration kProbationDelay{800};
 
     PLVMonthlyVipViewController();
 
@@ -52,7 +54,7 @@ private:
     void fetchOfferAndBuy();
     void offerArrived(const MonthlyPtr& offer, PLVMonthlyPurchaseFlow::OfferResult result);
     void setPayButtonWaiting(bool waiting);
-    void monthlyBuySuccessWithItem(const MonthlyItemPtr& item);
+    void monthlyBuySuccessWithItem(const MonthlyItemPtr& item, MonthlyBuyRetOpts options);
 
     void autoNoticeMontylyUserExpire();
     void doNoticeMontylyUserExpire(bool noBeans);

@@ -59,10 +59,14 @@ void PLVBuyViewController::initTableView() {
         didSelectRow(path.row);
     });
 
-    m_bottomView = new PLVBuyBottomView(QRectF(0, 0, width, kBottomBarHeight), m_displayMode);
+    m_bottomView = makeBottomView(QRectF(0, 0, width, kBottomBarHeight));
     m_bottomView->setDelegate([this](ButtonState state) { buyButtonClickWithType(state); });
     m_bottomView->adaptDisplayMode();
     m_tableView->setTableFooterView(m_bottomView);
+}
+
+PLVBuyBottomView* PLVBuyViewController::makeBottomView(const QRectF& frame) {
+    return new PLVBuyBottomView(frame, m_displayMode);
 }
 
 // --- Day and night ---

@@ -138,7 +138,7 @@ protected:
     int rowCount(TableView& table, int section) override;
     TableViewCell* cellForRow(TableView& table, IndexPath path) override;
     std::optional<double> rowHeight(TableView& table, IndexPath path) override;
-    void didSelectRow(int row);
+    virtual void didSelectRow(int row);
 
     virtual void configChapterCell(PLVBatchBuyChapterInfoCell& cell);
     virtual void configFastBuyCell(PLVRecommentBuyTipCell& cell);
@@ -150,19 +150,33 @@ protected:
     bool isBusy() const { return m_isBuying || m_awaitingLogin; }
     void report(PLVBuyResult result, const QStringList& chapterIds = {});
 
+    // The rows for the purchase in hand.
+    virtual QList<Row> layoutRows() const;
+    // The balance that pays.
+    virtual double currentBalance() const;
+    // The bar at the foot of the table.
+    virtual PLVBuyBottomView* makeBottomView(const QRectF& frame);
+    void reloadRows();
+    void layOutPanel();
+
     bool m_isBuying = false;
     std::optional<double> m_purPrice;
     std::optional<PurchaseType> m_purType;
     std::optional<qint64> m_batchDiscount;
+    TableView* m_tableView = nullptr;
+    PLVBuyBottomView* m_bottomView = nullptr;
+    QPointer<ImageView> m_bookPageCover;
+    QPointer<PLVBatchBuyChapterInfoCell> m_chapterCell;
+    QPointer<PLVBatchBuyBalanceInfoCell> m_balanceCell;
+    QPointer<PLVBatchBuyAutoBuyInfoCell> m_autoBuyCell;
+    // The rows as last loaded; heights, cells and taps follow them, not the rule of the moment.
+    QList<Row> m_rows;
+    // The login gate of a tap is open.
+    bool m_awaitingLogin = false;
 
 private:
-    // The rows as last loaded; heights, cells and taps follow them, not the rule of the moment.
-    QList<Row> layoutRows() const;
-    void reloadRows();
     double noticeHeight() const;
-    void layOutPanel();
     void showDisplay(double balance, bool animated);
-    double currentBalance() const;
     void sendBuy(const RequestParams& params, BuyCompletion completion, bool resent);
     void handleBuyReply(int code, const QJsonObject& data, const BuyCompletion& completion,
                         const RequestParams& params);
@@ -174,18 +188,10 @@ private:
     void priceRose(const QJsonObject& data);
 
     DisplayModePtr m_displayMode;
-    TableView* m_tableView = nullptr;
-    PLVBuyBottomView* m_bottomView = nullptr;
-    QPointer<ImageView> m_bookPageCover;
     QPointer<PLVNoticeView> m_noticeView;
     QPointer<PLVRecommentBuyTipCell> m_fastBuyCell;
-    QPointer<PLVBatchBuyChapterInfoCell> m_chapterCell;
     QPointer<PLVBatchBuyBeanCouponInfoCell> m_beanCell;
-    QPointer<PLVBatchBuyBalanceInfoCell> m_balanceCell;
-    QPointer<PLVBatchBuyAutoBuyInfoCell> m_autoBuyCell;
     WeakDelegate<PLVBuyViewControllerDelegate> m_delegate;
-    QList<Row> m_rows;
-    bool m_awaitingLogin = false;
     Timer m_refreshEnd;
 };
 

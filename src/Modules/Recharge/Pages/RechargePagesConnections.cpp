@@ -80,21 +80,21 @@ class RechargePageScreens : public RechargeScreens {
 // Hands the chooser's report to the purchase flow.
 class ChooserReport : public QObject, public PLVRechargeMethodSelectDelegate {
 public:
-    ChooserReport(QObject* parent, std::function<void(int)> chosen, std::function<void()> cancelled)
+    ChooserReport(QObject* parent, std::function<void(int)> chosen, std::function<void(bool)> cancelled)
         : QObject(parent), m_chosen(std::move(chosen)), m_cancelled(std::move(cancelled)) {}
 
     void didSelectRechargeChannel(PLVRechargeChannel channel) override {
         if (m_chosen)
             m_chosen(static_cast<int>(channel));
     }
-    void rechargeMethodSelectionCanceled(bool) override {
+    void rechargeMethodSelectionCanceled(bool byBackButton) override {
         if (m_cancelled)
-            m_cancelled();
+            m_cancelled(byBackButton);
     }
 
 private:
     std::function<void(int)> m_chosen;
-    std::function<void()> m_cancelled;
+    std::function<void(bool)> m_cancelled;
 };
 
 } // namespace
@@ -108,10 +108,26 @@ PLVSlidePanelBaseViewController* makeRechargeChannelChooser(const QList<int>& ch
                                                             bool night, std::function<void(int)> chosen,
                                                             std::function<void()> cancelled) {
     auto* chooser = new PLVRechargeMethodInvokeViewController;
-    auto* report = new ChooserReport(chooser, std::move(chosen), std::move(cancelled));
+    auto* report = new ChooserReport(chooser, std::move(chosen), [cancelled = std::move(cancelled)](bool) {
+        if (cancelled)
+            cancelled();
+    });
     chooser->setRechargeMethodDelegate({report, report});
     chooser->setModel(methodsFor(channels));
     chooser->configCurTitle(title);
+    chooser->configDisplayMode(night);
+    return chooser;
+}
+
+PLVSlidePanelBaseViewController* makeMonthlyRechargeChannelChooser(const QList<int>& channels, bool night,
+                                                                   std::function<void(int)> chosen,
+                                                                   std::function<void(bool)> cancelled) {
+    auto* chooser = new PLVRechargeMethodInvokeViewController;
+    auto* report = new ChooserReport(chooser, std::move(chosen), std::move(cancelled));
+    chooser->setRechargeMethodDelegate({report, report});
+    chooser->setShowRechargeNotice(false);
+    chooser->setModel(methodsFor(channels));
+    chooser->configCurTitle(localized("StringPurchaseSelectRechargeMethod"));
     chooser->configDisplayMode(night);
     return chooser;
 }

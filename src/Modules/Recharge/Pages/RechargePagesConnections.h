@@ -18,5 +18,10 @@ void connectRechargePages();
 PLVSlidePanelBaseViewController* makeRechargeChannelChooser(const QList<int>& channels, const QString& title,
                                                             bool night, std::function<void(int)> chosen,
                                                             std::function<void()> cancelled);
+// The same for a membership: titled to choose a channel, without the small print; `cancelled` gets true when the
+// reader went back by the back button.
+PLVSlidePanelBaseViewController* makeMonthlyRechargeChannelChooser(const QList<int>& channels, bool night,
+                                                                   std::function<void(int)> chosen,
+                                                                   std::function<void(bool)> cancelled);
 
 } // namespace pelio

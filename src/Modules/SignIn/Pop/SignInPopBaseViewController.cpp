@@ -144,7 +144,9 @@ Button* SignInPopBaseViewController::makeActionButton(const QRectF& frame, const
     button->setTitle(title);
     button->setTitleColor(primary ? colorWithHex(0x5b3a12) : colorWithHex(0x5e5650));
     button->setFont(appFont(14));
-    button->onClick([this, action = std::move(action)] { actAndDismiss(action); });
+    // Without an action the caller decides what a tap does.
+    if (action)
+        button->onClick([this, action = std::move(action)] { actAndDismiss(action); });
     if (primary)
         button->add<ImageView>(QRectF(frame.width() - 24, frame.height() - 20, 24, 20),
                                picture("calendar_prize_popup_grass"));

@@ -76,7 +76,8 @@ protected:
     // Returns the label; the caller adds it.
     Label* initMessage(const QString& text, double top, const QColor& color, SignInPopMsgAlign align,
                        const QList<TextRange>& highLightRanges = {});
-    // A primary button is yellow with grass on its corner, another gray; both act the same. The caller adds it.
+    // A primary button is yellow with grass on its corner, another gray; both act the same: the action, then the
+    // dismissal. Without an action the caller gives the button its own. The caller adds it.
     Button* makeActionButton(const QRectF& frame, const QString& title, std::function<void()> action, bool primary,
                              const QImage& mark = {});
     void initActionButton(double top, const QString& title, std::function<void()> action, const QImage& mark = {});

@@ -20,6 +20,8 @@ enum class PLVBuyResult {
     PriceChanged = 5,
     IdentityFailed = 6,
     OffShelf = 7,
+    // The partner platform asks for a recharge before it sells.
+    PartnerMustRecharge = 8,
     FreeOrMonthly = 9,
     NotPaidBook = 10,
     BatchChooser = 11,

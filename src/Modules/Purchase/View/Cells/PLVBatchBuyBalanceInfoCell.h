@@ -23,7 +23,8 @@ public:
     // Called once the icon turns and the refresh button has stopped taking taps.
     void setDelegate(std::function<void()> refreshIconStateStart) { m_delegate = std::move(refreshIconStateStart); }
 
-    void configCellWithBalance(double balance, double price);
+    // Writes the balance, as a warning when it does not pay the price.
+    virtual void configCellWithBalance(double balance, double price);
     void refreshBalanceAnimationStart();
     // Stops the icon at the end of the turn it is in, 0.05 s short of it. Without a start it does nothing.
     void refreshBalanceAnimationEnd();
@@ -40,8 +41,13 @@ public:
     ImageView* refreshIcon() const { return m_refreshIcon; }
     Button* refreshButton() const { return m_refreshButton; }
 
-private:
+protected:
     void placeBalanceText();
+    // The balance line itself.
+    void setBalance(double balance, std::optional<bool> isRechargeState) {
+        m_balanceValue = balance;
+        m_isRechargeState = isRechargeState;
+    }
 
     View* m_sepline3;
     Label* m_balanceLeftLabel;

@@ -1,0 +1,188 @@
+#include "Modules/Partner/View/PLVVerifyCodeView.h"
+
+#include "CommonLibs/Network/PLVNetWorkManager.h"
+#include "CommonLibs/Partner/PLVMiguUtil.h"
+#include "Platform/Ui/Colors.h"
+#include "Platform/Ui/Fonts.h"
+#include "Platform/Ui/ImageLoader.h"
+#include "Platform/Ui/Label.h"
+#include "Shared/Toast/PLVToastManager.h"
+
+namespace pelio {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+const QString kLoading = u"图片加载中"_s;
+const QString kLoaded = u"图片加载成功"_s;
+const QString kFailed = u"加载失败，点此刷新"_s;
+constexpr double kRowGap = 20;
+constexpr double kVeilAlpha = 0.5;
+
+// The picture's address on the partner host; nothing for a path that would lead elsewhere.
+QString pictureAddress(const QString& path) {
+    const std::optional<QUrl> url = PLVMiguUtil::partnerLink(path);
+    return url ? url->toString() : QString();
+}
+
+} // namespace
+
+PLVAnswerButton::PLVAnswerButton(const QRectF& frame) : PLVPopSpringButton(frame) {
+    m_coverView = add<View>(bounds());
+    m_coverView->setBackgroundColor(withAlpha(Qt::white, kVeilAlpha));
+    m_coverView->setUserInteractionEnabled(false);
+}
+
+void PLVAnswerButton::setSelect(bool selected) {
+    setSelected(selected);
+    m_coverView->setHidden(selected);
+}
+
+PLVVerifyCodeView::PLVVerifyCodeView(const QRectF& frame) : View(frame) {
+    const double w = width();
+    m_refreshNoticeLabel = add<Label>(QRectF(0, 8, w, 12), u"(看不清?点击下图刷新)"_s, appFont(12),
+                                      colorWithHex(0xb2b2b2), Qt::AlignCenter);
+
+    m_questionView =
+        add<PLVPopSpringButton>(QRectF((w - kQuestionSize.width()) / 2, m_refreshNoticeLabel->bottom() + kRowGap,
+                                       kQuestionSize.width(), kQuestionSize.height()));
+    m_questionView->setName("partner.question.picture");
+    m_questionView->onClick([this] { refreshQuestion(); });
+
+    m_answersView = add<View>(QRectF(0, m_questionView->bottom() + kRowGap, w, kAnswerSize.height()));
+
+    const double sheetTop = m_questionView->y() - kRowGap;
+    m_loadingPicStatusView =
+        add<PLVPopSpringButton>(QRectF(0, sheetTop, w, m_answersView->bottom() + kRowGap - sheetTop));
+    m_loadingPicStatusView->setName("partner.question.sheet");
+    m_loadingPicStatusView->setTitle(kLoading);
+    m_loadingPicStatusView->setTitleColor(kAccentColor);
+    m_loadingPicStatusView->setFont(appFont(14));
+    m_loadingPicStatusView->setBackgroundColor(Qt::white);
+    m_loadingPicStatusView->onClick([this] { onLoadingPicStatusViewClick(); });
+}
+
+void PLVVerifyCodeView::setDataForModel(const PLVMiguVerifyCodeModel& model) {
+    m_verifyModel = model;
+    const QList<PLVMiguVerifyCodeAnswer>& answers = model.answerModelList;
+
+    const auto whole = static_cast<qint64>(width());
+    const auto count = static_cast<qint64>(answers.size());
+    const qint64 step = static_cast<qint64>(kAnswerSize.width() + kAnswerGap);
+    const qint64 first =
+        (whole - static_cast<qint64>(kAnswerSize.width()) * count - static_cast<qint64>(kAnswerGap) * (count - 1)) / 2;
+    for (PLVAnswerButton* button : std::as_const(m_answerButtons))
+        button->removeFromSuperview();
+    m_answerButtons.clear();
+    for (qint64 i = 0; i < count; ++i) {
+        auto* button = m_answersView->add<PLVAnswerButton>(
+            QRectF(static_cast<double>(first + step * i), 0, kAnswerSize.width(), kAnswerSize.height()));
+        button->answer = answers[i];
+        button->setName(QString("partner.question.answer%1").arg(i + 1));
+        button->onClick([this, button] { answerButtonClick(button); });
+        m_answerButtons.append(button);
+    }
+    m_picCount = count + 1;
+    loadAllOrOfferRetry();
+}
+
+void PLVVerifyCodeView::loadAllOrOfferRetry() {
+    if (!PLVNetWorkManager::isReachable()) {
+        PLVToastManager::showNotReachableErrorToastInView();
+        // Nothing is loading, so the sheet says so and a tap on it tries again.
+        m_loadStatus = PLVPicLoadStatus::Error;
+        return setSheet(kFailed, true);
+    }
+    refreshQuestion();
+    refreshAnswers();
+}
+
+void PLVVerifyCodeView::refreshQuestionAndSnswers() {
+    loadAllOrOfferRetry();
+}
+
+std::optional<PLVMiguVerifyCodeAnswer> PLVVerifyCodeView::selectAnswer() const {
+    return m_selectButton ? m_selectButton->answer : std::nullopt;
+}
+
+void PLVVerifyCodeView::refreshQuestion() {
+    if (!PLVNetWorkManager::isReachable())
+        return PLVToastManager::showNotReachableErrorToastInView();
+    if (!m_verifyModel || m_verifyModel->verifyCodePicUrl.isEmpty())
+        return;
+    const QString address = pictureAddress(m_verifyModel->verifyCodePicUrl);
+    if (address.isEmpty())
+        return pictureLoadFinished(true);
+    ImageLoader::sharedInstance().loadFresh(address, m_questionView, [this](const QImage& image) {
+        if (!image.isNull())
+            m_questionView->setBackgroundImage(image);
+        pictureLoadFinished(image.isNull());
+    });
+}
+
+void PLVVerifyCodeView::refreshAnswers() {
+    for (PLVAnswerButton* button : std::as_const(m_answerButtons)) {
+        if (!button->answer || button->answer->PicUrl.isEmpty())
+            continue;
+        const QString address = pictureAddress(button->answer->PicUrl);
+        if (address.isEmpty()) {
+            pictureLoadFinished(true);
+            continue;
+        }
+        ImageLoader::sharedInstance().load(address, button, [this, button](const QImage& image) {
+            if (!image.isNull())
+                button->setBackgroundImage(image);
+            pictureLoadFinished(image.isNull());
+        });
+    }
+}
+
+void PLVVerifyCodeView::pictureLoadFinished(bool failed) {
+    ++(failed ? m_failureCount : m_successCount);
+    checkLoadingPicStatus();
+}
+
+void PLVVerifyCodeView::setSheet(const QString& title, std::optional<bool> shown) {
+    m_loadingPicStatusView->setTitle(title);
+    if (shown)
+        m_loadingPicStatusView->setHidden(!*shown);
+}
+
+void PLVVerifyCodeView::checkLoadingPicStatus() {
+    const qint64 done = m_successCount + m_failureCount;
+    if (m_picCount != 0 && done > 0 && done == m_picCount) {
+        if (m_successCount >= m_picCount) {
+            m_loadStatus = PLVPicLoadStatus::Success;
+            return setSheet(kLoaded, false);
+        }
+        if (m_failureCount > 0) {
+            m_loadStatus = PLVPicLoadStatus::Error;
+            return setSheet(kFailed, true);
+        }
+        return setSheet(m_loadingPicStatusView->title(), false);
+    }
+    m_loadStatus = PLVPicLoadStatus::Loading;
+    setSheet(kLoading, std::nullopt);
+}
+
+void PLVVerifyCodeView::onLoadingPicStatusViewClick() {
+    if (m_loadStatus == PLVPicLoadStatus::Loading)
+        return PLVToastManager::showNoticeToastWithMsg(u"正在加载图片"_s, PLVToastMark::Error);
+    if (m_loadStatus != PLVPicLoadStatus::Error)
+        return;
+    m_successCount = 0;
+    m_failureCount = 0;
+    m_loadStatus = PLVPicLoadStatus::Loading;
+    setSheet(kLoading, std::nullopt);
+    loadAllOrOfferRetry();
+}
+
+void PLVVerifyCodeView::answerButtonClick(PLVAnswerButton* button) {
+    m_selectButton = button;
+    for (PLVAnswerButton* each : std::as_const(m_answerButtons))
+        each->setSelect(each == button);
+    if (button->answer && m_selectAnswerBlock)
+        m_selectAnswerBlock(*button->answer);
+}
+
+} // namespace pelio

@@ -1,0 +1,269 @@
+// The answers of a monthly purchase, by either road: what the reader is told, what the panel and the account take
+// from the reply, what the statistics hear, and the one result that the owner gets.
+#include "Modules/Purchase/Monthly/PLVMonthlyBuyViewController.h"
+
+#include "CommonLibs/Statistics/PLVUserStatisticManager.h"
+#include "CommonLibs/Statistics/Statistics.h"
+#include "CommonLibs/User/PLVUserManager.h"
+#include "CommonLibs/Utilities/Json.h"
+#include "Modules/Payment/PayCodes.h"
+#include "Modules/Payment/PaymentParams.h"
+#include "Modules/Purchase/PurchaseRequests.h"
+#include "Platform/Services/Analytics.h"
+#include "Platform/System/Log.h"
+#include "Platform/System/Queues.h"
+#include "Platform/System/Resources.h"
+#include "Shared/Toast/PLVToastManager.h"
+
+#include <QHash>
+
+namespace pelio {
+
+namespace {
+
+constexpr char kLogTag[] = "monthly";
+
+// Codes of the spending server that only a membership purchase gives.
+namespace MonthlyCode {
+inline constexpr int kNoSuchPackage = 20234;
+inline constexpr int kNoSuchMonths = 20235;
+inline constexpr int kGiftChanged = 20237;
+inline constexpr int kGiftLower = 20238;
+inline constexpr int kCouponUnknown = 20226;
+inline constexpr int kCouponExpired = 20227;
+inline constexpr int kCouponUsed = 20228;
+inline constexpr int kAccountFrozen = 20232;
+inline constexpr int kTooManyMonths = 20248;
+} // namespace MonthlyCode
+
+struct Verdict {
+    const char* log = nullptr;
+    const char* toast = nullptr;
+    PLVMonthlyBuyResult result = PLVMonthlyBuyResult::Failed;
+};
+
+const QHash<int, Verdict>& verdicts() {
+    using R = PLVMonthlyBuyResult;
+    static const QHash<int, Verdict> table{
+        {PayCode::kSuccess, {"[包月]-购买成功", nullptr, R::Bought}},
+        {PayCode::kCredited, {"[包月]-购买成功", nullptr, R::Bought}},
+        {PayCode::kIdentityRefused, {"[包月]-购买失败,身份验证失败", nullptr, R::AccountChanged}},
+        {PayCode::kOrderLoginNeeded, {"[包月]-购买失败,身份验证失败", nullptr, R::AccountChanged}},
+        {SpendCode::kPriceUp, {"[包月]-购买失败,价格变高了", "StringMonthlyPriceUp", R::OfferChanged}},
+        {MonthlyCode::kGiftChanged,
+         {"[包月]-购买失败,赠送类型变化或赠送金额变低", "StringMonthlyGivenPriceUp", R::OfferChanged}},
+        {MonthlyCode::kGiftLower,
+         {"[包月]-购买失败,赠送类型变化或赠送金额变低", "StringMonthlyGivenPriceUp", R::OfferChanged}},
+        {MonthlyCode::kNoSuchPackage,
+         {"[包月]-购买失败,包月包不存在, 或不存在匹配的月数", "StringMonthlyBuyFailure", R::OfferChanged}},
+        {MonthlyCode::kNoSuchMonths,
+         {"[包月]-购买失败,包月包不存在, 或不存在匹配的月数", "StringMonthlyBuyFailure", R::OfferChanged}},
+        {SpendCode::kBalanceShort, {"[包月]-购买失败,书豆余额不足", "StringToastBalanceShortage", R::Failed}},
+        {MonthlyCode::kCouponUnknown,
+         {"[包月]-购买失败，代金券不存在", "StringPruchaseCouponNotExist", R::OfferChanged}},
+        {MonthlyCode::kCouponExpired,
+         {"[包月]-购买失败，代金券已经过期", "StringPruchaseCouponOverdue", R::OfferChanged}},
+        {MonthlyCode::kCouponUsed,
+         {"[包月]-购买失败，代金券已使用", "StringPruchaseCouponAlreadyUsed", R::OfferChanged}},
+        {MonthlyCode::kAccountFrozen, {"[包月]-购买失败，账户被冻结", "StringPruchaseAccountFreeze", R::Failed}},
+        {PayCode::kMissingParameter, {"[包月]-购买失败，网络不给力", "StringToastNotReachableError", R::Failed}},
+        {PayCode::kTransportFailed, {"[包月]-购买失败，网络不给力", "StringToastNotReachableError", R::Failed}},
+        {PayCode::kTimedOut, {"[包月]-购买失败，网络不给力", "StringToastNotReachableError", R::Failed}},
+        {PayCode::kNoNetwork, {"[包月]-购买失败，网络不给力", "StringToastNotReachableError", R::Failed}},
+        {PayCode::kHostNotFound, {"[包月]-购买失败，网络不给力", "StringToastNotReachableError", R::Failed}},
+        {PayCode::kCannotConnect, {"[包月]-购买失败，网络不给力", "StringToastNotReachableError", R::Failed}},
+        {MonthlyCode::kTooManyMonths,
+         {"[包月]-购买失败，包月超过最大限制", "StringToastLoadingBuyMonthlyExceedMax", R::Failed}},
+    };
+    return table;
+}
+
+bool succeeded(int code) {
+    return code == PayCode::kSuccess || code == PayCode::kCredited;
+}
+
+} // namespace
+
+void PLVMonthlyBuyViewController::doAfterBuy(int code, const QJsonValue& data) {
+    // The store has charged and the receipt is kept: the server's verdict follows.
+    if (code == PayCode::kStorePaid) {
+        m_rechargeSuccess = true;
+        return;
+    }
+    QJsonObject reply = data.toObject();
+    if (reply.value("spendRes").isObject()) {
+        m_rechargeSuccess = true;
+        reply = reply.value("spendRes").toObject();
+    }
+    finishBuy(code, reply);
+}
+
+void PLVMonthlyBuyViewController::finishBuy(int code, const QJsonObject& reply) {
+    const PLVMonthlyBuyResult result = retHandle(code, reply);
+    onMain(this, [this] { updatePriceAndBalanceAndBuyState(PLVUserManager::sharedInstance().wallet().balance()); });
+    if (result == PLVMonthlyBuyResult::AccountChanged) {
+        // The purchase waits for the login, which answers also when it is cancelled.
+        PLVUserManager::sharedInstance().autoCheckLoginOpt(
+            LoginGateOption::IdentityFailed | LoginGateOption::ReportOtherUser | LoginGateOption::ReportCancel, this,
+            [this](LoginGateOutcome outcome) { afterBuyLoginResult(outcome); });
+        return;
+    }
+    buyTaskFinished();
+    if (result == PLVMonthlyBuyResult::Bought)
+        return boughtWith(reply);
+    // The store took the money: whatever the purchase says, the panels go, and the kept receipt settles it.
+    const bool storeCharged = m_rechargeSuccess && m_rechargeChannel == PLVRechargeChannel::AppStore;
+    report(storeCharged ? PLVMonthlyBuyResult::Closed : result);
+}
+
+PLVMonthlyBuyResult PLVMonthlyBuyViewController::retHandle(int code, const QJsonObject& reply) {
+    recordResult(code);
+    const Verdict verdict = verdicts().value(code, {nullptr, "StringMonthlyBuyFailure", PLVMonthlyBuyResult::Failed});
+    if (code == PayCode::kPaymentsNotAllowed) {
+        after(kResultToastDelay, this, [] {
+            PLVToastManager::showToast(localized("StringRechargePageRechargFailureAppStoreCannotPayment"), nullptr, 2s,
+                                       PLVToastMark::Error, false);
+        });
+        return PLVMonthlyBuyResult::Failed;
+    }
+    Log::info(kLogTag, verdict.log ? QString::fromUtf8(verdict.log) : QString("[包月]-购买失败，错误码%1").arg(code));
+    if (verdict.toast)
+        PLVToastManager::showNoticeToastWithName(verdict.toast, PLVToastMark::Error, kResultToastDelay);
+
+    switch (code) {
+    case SpendCode::kPriceUp:
+    case MonthlyCode::kGiftChanged:
+    case MonthlyCode::kGiftLower:
+        // The fresh figures of the package, under "monthlyInfo" or as the reply itself.
+        updateMonthlyModelAfterBuy(reply.value("monthlyInfo").isObject() ? reply.value("monthlyInfo").toObject()
+                                                                         : reply);
+        break;
+    case MonthlyCode::kCouponUsed:
+        if (m_model && m_coupon && m_coupon->beanId != CouponId::kNone) {
+            m_model->removeUsedBeanCoupon(m_coupon->beanId);
+            m_coupon.reset();
+        }
+        break;
+    case SpendCode::kBalanceShort: {
+        // Only a balance given as text is taken; it is what the server counts now.
+        const QJsonValue balance = reply.value("userInfo").toObject().value("balance");
+        if (balance.isString()) {
+            PLVUserManager::sharedInstance().wallet().setBalanceTo(balance.toString().toDouble());
+            onMain(this,
+                   [this] { updatePriceAndBalanceAndBuyState(PLVUserManager::sharedInstance().wallet().balance()); });
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return verdict.result;
+}
+
+void PLVMonthlyBuyViewController::recordResult(int code) const {
+    const MonthlyType type = PLVUserManager::sharedInstance().user().monthlyType;
+    const int member = type == MonthlyType::None ? 0 : type == MonthlyType::Expired ? 1 : 2;
+    const bool money = m_payment == MonthlyPayment::Recharge;
+    static const std::array<QLatin1StringView, 3> kSuccessBeans{
+        Stat::Click_Monthly_SuccessOpenBuy, Stat::Click_Monthly_SuccessReopenBuy, Stat::Click_Monthly_SuccessRenewBuy};
+    static const std::array<QLatin1StringView, 3> kSuccessMoney{Stat::Click_Monthly_SuccessOpenRecharge,
+                                                                Stat::Click_Monthly_SuccessReopenRecharge,
+                                                                Stat::Click_Monthly_SuccessRenewRecharge};
+    static const std::array<QLatin1StringView, 3> kFailBeans{
+        Stat::Click_Monthly_FailOpenBuy, Stat::Click_Monthly_FailReopenBuy, Stat::Click_Monthly_FailRenewBuy};
+    static const std::array<QLatin1StringView, 3> kFailRecharged{
+        Stat::Click_Monthly_FailOpenRecBuy, Stat::Click_Monthly_FailReopenRecBuy, Stat::Click_Monthly_FailRenewRecBuy};
+    static const std::array<QLatin1StringView, 3> kFailRecharge{Stat::Click_Monthly_FailOpenRecharge,
+                                                                Stat::Click_Monthly_FailReopenRecharge,
+                                                                Stat::Click_Monthly_FailRenewRecharge};
+    int event = 0;
+    QLatin1StringView click;
+    if (succeeded(code)) {
+        event = (money ? 140004 : 140001) + member;
+        click = (money ? kSuccessMoney : kSuccessBeans)[member];
+        Analytics::event(QString::number(event));
+    } else {
+        event = (!money ? 140007 : m_rechargeSuccess ? 140010 : 140013) + member;
+        click = (!money ? kFailBeans : m_rechargeSuccess ? kFailRecharged : kFailRecharge)[member];
+        Analytics::event(QString::number(event), QMap<QString, QString>{{"resultCode", QString::number(code)}});
+    }
+    StatExtras extras{{"resultCode", QString::number(code)}};
+    if (!m_bookId.isEmpty())
+        extras["bookId"] = m_bookId;
+    PLVUserStatisticManager::sharedInstance().clickCommon(click, Stat::PageView_Monthly, extras);
+}
+
+void PLVMonthlyBuyViewController::afterBuyLoginResult(LoginGateOutcome outcome) {
+    buyTaskFinished();
+    // A store payment that has gone through must never be paid again: its kept receipt is posted instead, which
+    // credits the beans and buys the package once, for whoever paid.
+    if (m_rechargeSuccess && m_rechargeChannel == PLVRechargeChannel::AppStore) {
+        PLVRechargeManager::retryFailedReceipt(
+            [self = QPointer(this)](int, int) { PLVUserManager::sharedInstance().wallet().updateBalance(); });
+        return report(PLVMonthlyBuyResult::Closed);
+    }
+    if (outcome == LoginGateOutcome::Cancelled)
+        return report(PLVMonthlyBuyResult::Failed);
+    if (outcome == LoginGateOutcome::OtherUser)
+        return report(PLVMonthlyBuyResult::AccountChanged);
+    m_retry = after(kRetryAfterLogin, this, [this] { realDoBuyTask(false); });
+}
+
+void PLVMonthlyBuyViewController::boughtWith(const QJsonObject& reply) {
+    PLVUserManager& users = PLVUserManager::sharedInstance();
+    const QJsonObject userInfo = reply.value("userInfo").toObject();
+    if (reply.value("userInfo").isObject()) {
+        PLVUserModel& user = users.user();
+        user.setMonthlyType(MonthlyType::Member);
+        if (userInfo.value("monthlyAutoRenewSwitch").isDouble())
+            user.isMonthlyAutoRenew = userInfo.value("monthlyAutoRenewSwitch").toInt() == 1;
+        if (userInfo.value("expiredTime").isDouble())
+            user.expiredTime = userInfo.value("expiredTime").toDouble();
+        users.saveUserInfo();
+        if (userInfo.value("balance").isDouble())
+            users.wallet().setBalanceTo(userInfo.value("balance").toDouble());
+    }
+    const MonthlyItemPtr item = reply.value("monthlyInfo").isObject()
+                                    ? PLVMonthlyItemModel::fromJson(reply.value("monthlyInfo").toObject())
+                                    : nullptr;
+    bool confirmed = false;
+    if (reply.value("bookInfo").isObject()) {
+        const QJsonObject bookInfo = reply.value("bookInfo").toObject();
+        confirmed = jsonText(bookInfo.value("bookId")) == m_bookId && jsonBool(bookInfo.value("isMonthlyBook"));
+    }
+    MonthlyBuyRetOpts options;
+    if (confirmed)
+        options |= MonthlyBuyRetOpt::ReplyBookIsMonthly;
+    if (!m_bookId.isEmpty() && m_model && m_model->bookInfo.isMonthlyBook)
+        options |= MonthlyBuyRetOpt::OfferBookIsMonthly;
+    if (m_payment == MonthlyPayment::Recharge && m_rechargeChannel == PLVRechargeChannel::AppStore)
+        options |= MonthlyBuyRetOpt::PaidThroughAppStore;
+    m_retOptions = options;
+    if (m_coupon && m_model && m_coupon->beanId != CouponId::kNone && !m_rechargeSuccess)
+        m_model->removeUsedBeanCoupon(m_coupon->beanId);
+    if (!m_rechargeSuccess)
+        m_coupon.reset();
+    // The account tells the new state of the membership to every page; the owner hears of the purchase at once.
+    users.wallet().updateBalance();
+    if (delegate)
+        delegate(PLVMonthlyBuyResult::Bought, item ? item : m_item);
+}
+
+void PLVMonthlyBuyViewController::updateMonthlyModelAfterBuy(const QJsonObject& package) {
+    if (!m_item)
+        return;
+    if (package.value("givenAmount").isDouble())
+        m_item->givenAmount = package.value("givenAmount").toInteger();
+    if (package.value("givenType").isDouble())
+        m_item->givenType = package.value("givenType").toInteger();
+    const bool money = package.value("money").isDouble();
+    const bool beans = package.value("sdou").isDouble();
+    if (money)
+        m_item->money = package.value("money").toDouble();
+    if (beans)
+        m_item->sdou = package.value("sdou").toDouble();
+    if (money || beans)
+        onMain(this, [this] { updatePriceAndBalanceAndBuyState(PLVUserManager::sharedInstance().wallet().balance()); });
+}
+
+} // namespace pelio

@@ -1,0 +1,100 @@
+#include "Modules/SignIn/Calendar/PLVMonthView.h"
+
+#include <cmath>
+
+namespace pelio {
+namespace {
+
+constexpr int kWeek = 7;
+// Sunday first; the names 1 to 7 are Monday to Sunday.
+constexpr int kHeaderDays[kWeek] = {7, 1, 2, 3, 4, 5, 6};
+
+int rowsOf(int items) {
+    return (items + kWeek - 1) / kWeek;
+}
+
+} // namespace
+
+PLVMonthView::PLVMonthView(const QRectF& frame) : ScrollView(frame) {
+    setName("signIn.calendar.month");
+    setBackgroundColor(calendarCardColor());
+    setShowsScrollIndicator(false);
+    const double unit = frame.width() / kWeek * 3 * 0.25;
+    m_topInset = unit - 10;
+    setContentInset(QMarginsF(0, -m_topInset, 0, 60));
+}
+
+QSizeF PLVMonthView::itemSize(int section) const {
+    const double width = ScrollView::width();
+    if (section == kSectionDesc)
+        return {width - 2 * kInset, kDescHeight};
+    const double quotient = (width - 100) / kWeek;
+    return {std::floor(quotient), quotient * 4 / 3};
+}
+
+double PLVMonthView::sectionTop(int section) const {
+    const double row = itemSize(kSectionHeader).height();
+    double top = kLineGap; // each section has a top inset of 10
+    if (section >= kSectionDays)
+        top += row + kLineGap;
+    if (section >= kSectionDesc) {
+        const int rows = rowsOf(m_blanks + m_dayCount);
+        top += rows * row + std::max(0, rows - 1) * kLineGap + kLineGap;
+    }
+    return top;
+}
+
+QRectF PLVMonthView::itemFrame(int section, int item) const {
+    const QSizeF size = itemSize(section);
+    if (section == kSectionDesc)
+        return {QPointF(kInset, sectionTop(section)), size};
+    const double gap = (width() - 2 * kInset - kWeek * size.width()) / (kWeek - 1);
+    const int column = item % kWeek;
+    const int row = item / kWeek;
+    return {QPointF(kInset + column * (size.width() + gap), sectionTop(section) + row * (size.height() + kLineGap)),
+            size};
+}
+
+void PLVMonthView::reload(int blanks, int dayCount, const QString& desc,
+                          std::function<void(PLVCalendarCell&, int)> fillDay) {
+    discardSubviews();
+    m_days.clear();
+    m_blanks = std::clamp(blanks, 0, kWeek - 1);
+    m_dayCount = std::max(0, dayCount);
+    m_fillDay = std::move(fillDay);
+
+    for (int item = 0; item < kWeek; ++item)
+        add<PLVCalendarWeekHeaderCell>(itemFrame(kSectionHeader, item))->setDataForWeekDay(kHeaderDays[item]);
+    for (int item = 0; item < m_blanks; ++item)
+        add<PLVCalendarBlankCell>(itemFrame(kSectionDays, item));
+    for (int index = 0; index < m_dayCount; ++index) {
+        const int item = m_blanks + index;
+        auto* cell = add<PLVCalendarCell>(itemFrame(kSectionDays, item));
+        cell->setName(QString("signIn.calendar.day.%1").arg(index + 1));
+        cell->onClick([this, cell, item] {
+            if (onTapDay)
+                onTapDay(*cell, item);
+        });
+        m_days.append(cell);
+        reloadDay(index);
+    }
+    auto* bottom = add<PLVCalendarBottomDescCell>(itemFrame(kSectionDesc, 0));
+    bottom->setDataForDesc(desc);
+    setContentSize(QSizeF(width(), itemFrame(kSectionDesc, 0).bottom()));
+}
+
+void PLVMonthView::reloadDay(int dayIndex) {
+    if (dayIndex >= 0 && dayIndex < m_days.size() && m_days[dayIndex] && m_fillDay)
+        m_fillDay(*m_days[dayIndex], dayIndex);
+}
+
+PLVCalendarCell* PLVMonthView::cellAtItem(int item) const {
+    const int index = item - m_blanks;
+    return index >= 0 && index < m_days.size() ? m_days[index].data() : nullptr;
+}
+
+void PLVMonthView::scrollToItem(int item) {
+    scrollRectToVisible(itemFrame(kSectionDays, item));
+}
+
+} // namespace pelio

@@ -1,0 +1,170 @@
+#include "Modules/SignIn/Notices/PLVSignInNotices.h"
+
+#include "CommonLibs/AppInfo/PLVAppInfoManager.h"
+#include "CommonLibs/Network/PLVNetWorkManager.h"
+#include "CommonLibs/User/PLVUserManager.h"
+#include "Modules/SignIn/Manager/PLVSignInPlantManager.h"
+#include "Modules/SignIn/Manager/PLVSignInResourceManager.h"
+#include "Modules/SignIn/Pop/PLVSignInGuidePopUp.h"
+#include "Platform/System/Queues.h"
+#include "Platform/Ui/Animation.h"
+#include "Platform/Ui/NavigationController.h"
+#include "Platform/Ui/Window.h"
+#include "Shared/Navigator.h"
+#include "Shared/Ports/SignInGame.h"
+#include "Shared/Toast/PLVToastManager.h"
+
+namespace pelio {
+namespace {
+
+constexpr Duration kSeedHop = 200ms;
+constexpr double kSeedDrop = 3;
+
+UserNotices& notices() {
+    return PLVUserManager::sharedInstance().notices();
+}
+
+bool isSignInSupported() {
+    return PLVAppInfoManager::sharedInstance().isSpportSignIn();
+}
+
+// The shelf is the current tab and its own screen is the one in view.
+bool isShelfInView() {
+    Navigator& navigator = port<Navigator>();
+    if (navigator.currentTabType() != RootTab::BookShelf)
+        return false;
+    NavigationController* navigation = navigator.mainNavViewController();
+    return navigation && navigation->viewControllers().size() == 1 && navigation->topViewController()->isOnScreen();
+}
+
+} // namespace
+
+PLVSignInNotices& PLVSignInNotices::sharedInstance() {
+    static auto* notices = new PLVSignInNotices;
+    return *notices;
+}
+
+PLVSignInNotices::PLVSignInNotices() : QObject(processOwner()) {}
+
+void PLVSignInNotices::checkNoticeSignIn(bool force) {
+    if (!isSignInSupported()) {
+        port<SignInShelfTips>().showOptionMenuTipNotice(false);
+        return;
+    }
+    auto& manager = PLVSignInPlantManager::sharedInstance();
+    if (!force && !notices().shouldUpdateSignIn())
+        return doCheckNoticeSignIn(&manager.getSignInPlantModel());
+    manager.getBeanInfoWithCompletion(this, [this, &manager](const std::optional<QJsonObject>& reply) {
+        if (reply)
+            notices().udpateAndSaveUserData(UserNoticeKind::SignInRefreshed);
+        // Without the server's word on today the guide would invite on a guess.
+        onMain(this, [this, &manager, known = reply.has_value()] {
+            doCheckNoticeSignIn(&manager.getSignInPlantModel(), known);
+        });
+    });
+}
+
+void PLVSignInNotices::checkSigninTipWithNoForceUpdate() {
+    if (!isSignInSupported()) {
+        port<SignInShelfTips>().showOptionMenuTipNotice(false);
+        return;
+    }
+    doCheckNoticeSignIn(&PLVSignInPlantManager::sharedInstance().getSignInPlantModel());
+}
+
+bool PLVSignInNotices::isSignInGuideDue() const {
+    if (m_isSignInGuideShowing)
+        return true;
+    if (!isSignInSupported() || !isPortConnected<SignInGame>() ||
+        notices().shouldNoticeSignIn(true) == SignInNotice::None)
+        return false;
+    return !PLVSignInPlantManager::sharedInstance().getSignInPlantModel().currentDayWateringState;
+}
+
+void PLVSignInNotices::doCheckNoticeSignIn(const PLVSignInPlantModel* model, bool mayInvite) {
+    if (!model)
+        return;
+    const qint64 signedDays = model->level();
+    const bool wateredToday = model->currentDayWateringState;
+    const SignInNotice guide = notices().shouldNoticeSignIn(true);
+
+    bool popped = false;
+    if (!mayInvite)
+        popped = false;
+    else if (guide == SignInNotice::NeverShown && signedDays <= 0)
+        popped = showSignInPop(true);
+    else if (!wateredToday && guide != SignInNotice::None)
+        popped = showSignInPop(false);
+    if (!popped && PLVAppInfoManager::sharedInstance().signGuidePageSwitch())
+        notices().udpateAndSaveUserData(UserNoticeKind::SignInGuide);
+
+    bool red = false;
+    if (signedDays <= 0 || !wateredToday)
+        red = notices().shouldNoticeSignIn(false) != SignInNotice::None;
+    if (!popped)
+        onMain(this, [red] { port<SignInShelfTips>().showOptionMenuTipNotice(red); });
+    port<SignInShelfTips>().showMenuPopViewSignInRedNotice(red);
+}
+
+bool PLVSignInNotices::showSignInPop(bool firstTime) {
+    // The card only leads to the game, so it waits until there is one.
+    if (!isSignInSupported() || !isPortConnected<SignInGame>() || !isShelfInView() || m_isSignInGuideShowing)
+        return false;
+    // Marked at once, so that a second check close behind this one shows no second card.
+    m_isSignInGuideShowing = true;
+    onMain(this, [this, firstTime] {
+        kCheckNeedExitViews.post();
+        onMain(this, [this, firstTime] {
+            const PLVSignInPlantModel stored;
+            const QString image = PLVSignInResourceManager::sharedInstance().seedState(stored.level());
+            auto chosen = std::make_shared<int>(PLVSignInGuidePopUp::Closed);
+            auto* guide = new PLVSignInGuidePopUp(
+                static_cast<int>(firstTime ? SignInGuideType::FirstTime : SignInGuideType::Water), image,
+                [this, chosen](int action) {
+                    m_isSignInGuideShowing = false;
+                    *chosen = action;
+                    if (action == PLVSignInGuidePopUp::StopInviting)
+                        notices().udpateAndSaveUserData(UserNoticeKind::SignInGuideDoneForGood);
+                    else if (action == PLVSignInGuidePopUp::Main)
+                        showSignInView();
+                });
+            guide->closeBlock = [this, guide, chosen] {
+                m_isSignInGuideShowing = false;
+                if (*chosen == PLVSignInGuidePopUp::Main || !guide->topIcon())
+                    return;
+                // The seed leaves the card for the window, at the same place, and hops towards the shelf.
+                ImageView* icon = guide->topIcon();
+                Window* window = icon->hostWindow();
+                if (!window)
+                    return;
+                auto* seed = window->add<ImageView>(icon->screenFrame(), icon->image());
+                seed->setName("signIn.seed");
+                seed->setContentMode(ContentMode::AspectFit);
+                seedAnimationRunning(seed);
+            };
+            notices().udpateAndSaveUserData(UserNoticeKind::SignInGuide);
+            guide->showPopUp();
+        });
+    });
+    return true;
+}
+
+void PLVSignInNotices::seedAnimationRunning(ImageView* seed) {
+    m_seedView = seed;
+    animate(
+        {.duration = kSeedHop, .curve = Curve::EaseIn},
+        [seed] { seed->setCenter(seed->center() + QPointF(0, kSeedDrop)); }, this,
+        [this](bool) {
+            if (m_seedView)
+                port<SignInShelfTips>().seedAnimationStarting(m_seedView);
+            m_seedView = nullptr;
+        });
+}
+
+void PLVSignInNotices::showSignInView() {
+    if (!PLVNetWorkManager::isReachable())
+        return PLVToastManager::showNotReachableErrorToastInView();
+    port<Navigator>().GotoSignIn(true);
+}
+
+} // namespace pelio

@@ -1,0 +1,143 @@
+#include "Modules/Partner/View/PLVMiguBatchBuyChooseViewController.h"
+#include "Modules/Partner/View/PLVVerifyCodeView.h"
+#include "Platform/System/Reachability.h"
+#include "Platform/Ui/Button.h"
+#include "Platform/Ui/Label.h"
+#include "Platform/Ui/Screen.h"
+#include "Platform/Ui/TableViewCell.h"
+#include "support/TestServer.h"
+#include "support/UiDriver.h"
+
+namespace pelio::test {
+namespace {
+
+struct ChooserReports : QObject, MiguBatchBuyChooseDelegate {
+    void chooseBatchBuyResult(int result) override { results << result; }
+    void hideMiguBatchChooseView() override { ++hides; }
+    QList<int> results;
+    int hides = 0;
+};
+
+// The chooser on screen with its sheet slid up, as its host would show it.
+PLVMiguBatchBuyChooseViewController* showChooser(const QString& tenLink, const QString& tenLabel,
+                                                 const QString& twentyLink, const QString& twentyLabel,
+                                                 ChooserReports& reports) {
+    auto* chooser = new PLVMiguBatchBuyChooseViewController;
+    chooser->currentPrice = 0.12;
+    chooser->buyTenURL = tenLink;
+    chooser->buyTenMsg = tenLabel;
+    chooser->buyTenPrice = 1.2;
+    chooser->buyTwentyTURL = twentyLink;
+    chooser->buyTwentyMsg = twentyLabel;
+    chooser->buyTwentyPrice = 2.4;
+    chooser->delegate = {&reports, &reports};
+    chooser->updateStyleWithNightMode(false);
+    ui::show(chooser);
+    chooser->baseView()->setY(screenHeight() - PLVMiguBatchBuyChooseViewController::viewHeight());
+    ui::settle();
+    return chooser;
+}
+
+QString rowText(int row) {
+    auto* cell = dynamic_cast<TableViewCell*>(ui::find(QString("partner.batch.row%1").arg(row)));
+    return cell ? cell->textLabel()->text() + '|' + cell->detailTextLabel()->text() : QString();
+}
+
+TEST(PartnerBatchChooser, OffersTheSizesWhoseLinkAndLabelCameAndReportsTheSizeChosen) {
+    struct Case {
+        const char* name;
+        QString tenLink, tenLabel, twentyLink, twentyLabel;
+        QStringList rows;
+        QList<int> reported; // tapping each row in turn
+    };
+    const QString ten = "订购后10章，1.20书券";
+    const QString twenty = "订购后20章，2.40书券";
+    for (const Case& c : {
+             Case{"none", {}, {}, {}, {}, {"购买本章|0.12书券"}, {0}},
+             Case{"both",
+                  "/ten",
+                  ten,
+                  "/twenty",
+                  twenty,
+                  {"购买本章|0.12书券", ten + "|1.20书券", twenty + "|2.40书券"},
+                  {0, 1, 2}},
+             Case{"ten, twenty without a label",
+                  "/ten",
+                  ten,
+                  "/twenty",
+                  {},
+                  {"购买本章|0.12书券", ten + "|1.20书券"},
+                  {0, 1}},
+             Case{"twenty only", {}, {}, "/twenty", twenty, {"购买本章|0.12书券", twenty + "|2.40书券"}, {0, 2}},
+         }) {
+        ChooserReports reports;
+        PLVMiguBatchBuyChooseViewController* chooser =
+            showChooser(c.tenLink, c.tenLabel, c.twentyLink, c.twentyLabel, reports);
+        QStringList rows;
+        for (int row = 0; ui::isShown(QString("partner.batch.row%1").arg(row)); ++row)
+            rows << rowText(row);
+        EXPECT_EQ(rows, c.rows) << c.name;
+        for (int row = 0; row < rows.size(); ++row) {
+            auto* cell = dynamic_cast<TableViewCell*>(ui::find(QString("partner.batch.row%1").arg(row)));
+            const auto lines = cell->findChildren<View*>("partner.batch.line");
+            ASSERT_EQ(lines.size(), 1);
+            EXPECT_EQ(lines[0]->isHidden(), row + 1 == rows.size()) << c.name << " row " << row;
+            ui::tap(cell);
+        }
+        EXPECT_EQ(reports.results, c.reported) << c.name;
+        if (std::string(c.name) == "both")
+            ui::screenshot("partner-batch-chooser");
+
+        // A touch on the sheet stays there; one outside asks the host to close it.
+        ui::tap(chooser->titleLabel());
+        EXPECT_EQ(reports.hides, 0);
+        ui::tap("partner.batch.outside");
+        EXPECT_EQ(reports.hides, 1) << c.name;
+        delete chooser;
+    }
+}
+
+PLVMiguVerifyCodeModel question(const QStringList& answerPictures) {
+    PLVMiguVerifyCodeModel model;
+    model.verifyCodePicUrl = "/r/v/m200/q.png";
+    for (int n = 1; n <= answerPictures.size(); ++n)
+        model.answerModelList.append({answerPictures[n - 1], QString("/r/u/answer?bid=m200&a=%1").arg(n)});
+    return model;
+}
+
+TEST(PartnerQuestion, WithoutANetworkTheSheetOffersToTryAgainAndAPictureOffThePartnerHostFails) {
+    TestServer server;
+    auto* view = new PLVVerifyCodeView(QRectF(40, 200, 280, 132));
+    ui::mainWindow()->addSubview(view);
+
+    Reachability::simulate(NetworkKind::None);
+    view->setDataForModel(question({"/r/v/m200/a1.png", "//elsewhere.example/a2.png", "/r/v/m200/a3.png"}));
+    QList<double> lefts;
+    for (PLVAnswerButton* answer : view->answerButtons())
+        lefts << answer->x();
+    EXPECT_EQ(lefts, (QList<double>{82, 122, 162})) << "three answers centred in 280 points";
+    EXPECT_EQ(view->loadStatus(), PLVPicLoadStatus::Error);
+    EXPECT_EQ(view->loadingPicStatusView()->title(), "加载失败，点此刷新");
+    EXPECT_EQ(server.count("/r/v/*"), 0);
+
+    // Once the network is back a tap loads them; the picture that points away counts as failed and is never asked.
+    Reachability::simulate(NetworkKind::WiFi);
+    ASSERT_TRUE(ui::tap("partner.question.sheet"));
+    ASSERT_TRUE(waitFor([&] { return view->loadStatus() != PLVPicLoadStatus::Loading; }));
+    EXPECT_EQ(view->loadStatus(), PLVPicLoadStatus::Error);
+    EXPECT_EQ(view->successCount(), 3);
+    EXPECT_EQ(view->failureCount(), 1);
+    EXPECT_EQ(server.count("/r/v/*"), 3);
+    EXPECT_FALSE(view->selectAnswer());
+
+    // Choosing lifts the veil of that answer alone; choosing again keeps it.
+    for (int tap : {2, 0, 0}) {
+        view->answerButtonClick(view->answerButtons()[tap]);
+        for (int n = 0; n < 3; ++n)
+            EXPECT_EQ(view->answerButtons()[n]->coverView()->isHidden(), n == tap);
+    }
+    EXPECT_EQ(view->selectAnswer()->submitUrl, "/r/u/answer?bid=m200&a=1");
+}
+
+} // namespace
+} // namespace pelio::test

@@ -1,0 +1,510 @@
+#include "CommonLibs/Settings/PLVAppSettings.h"
+#include "CommonLibs/User/PLVUserManager.h"
+#include "Modules/BookStore/Cover/PLVBookCoverViewController.h"
+#include "Modules/Purchase/Monthly/PLVMonthlyAreaViewController.h"
+#include "Modules/Purchase/Monthly/PLVMonthlyPurchaseFlow.h"
+#include "Modules/Purchase/Monthly/PLVMonthlyShowController.h"
+#include "Modules/Purchase/Monthly/PLVMonthlyVipViewController.h"
+#include "Modules/Purchase/View/Cells/PLVBuyBottomView.h"
+#include "Platform/Services/PlatformStore.h"
+#include "Platform/System/Clock.h"
+#include "Platform/System/LifeCycle.h"
+#include "Platform/System/Port.h"
+#include "Platform/System/Reachability.h"
+#include "Platform/Ui/ImageView.h"
+#include "Platform/Ui/Label.h"
+#include "Platform/Ui/NavigationController.h"
+#include "Platform/Ui/Pictures.h"
+#include "Platform/Ui/TextField.h"
+#include "Shared/Navigator.h"
+#include "support/AppHarness.h"
+#include "support/AppPages.h"
+#include "support/AppPayments.h"
+
+#include <QProcess>
+
+#include <cmath>
+#include <csignal>
+
+// A membership bought with money: the recharge on the store or on an outside channel comes first, and its beans buy
+// the package. The local server counts what it got: one order, one credit, one purchase, whatever goes wrong between.
+namespace pelio::test {
+namespace {
+
+using namespace payments;
+
+constexpr auto kBuy = "/iosapi/month/buy";
+constexpr auto kWechatOrder = "/api/ios/wxiospay";
+const QString kUser = "9001";
+const QString kIncluded = "700";
+// A package of 6.5 yuan or 30 beans with three trial days; the store sells it as a product of its own.
+const server::MonthlyPackage kPackage{.month = 1, .moneyHundredths = 650, .beanHundredths = 3000, .probationDays = 3};
+const QString kProduct = "com.pelio.monthly.6_5";
+
+void setBalance(App& app, double beans) {
+    app.server.site()->payments().credit(kUser, std::llround(beans * 100) - serverBalance(app.server, kUser));
+    std::optional<BalanceResult> done;
+    PLVUserManager::sharedInstance().wallet().updateBalance(nullptr, [&](BalanceResult r) { done = r; });
+    ASSERT_TRUE(waitFor([&] { return done.has_value(); }));
+}
+
+// A reader with 10 beans (unless said otherwise) on the cover page of a book of the membership, in front of the
+// purchase panel.
+PLVMonthlyBuyViewController* openShortPanel(App& app, const server::MonthlyPackage& package = kPackage,
+                                            double balance = 10) {
+    app.server.site()->membership().setPackages({package});
+    setBalance(app, balance);
+    port<Navigator>().GotoBookCoverWithBid(kIncluded, false);
+    if (!waitFor([&] { return app.topScreen<PLVBookCoverViewController>() != nullptr; }) ||
+        !page::waitFor("#join-monthly") || !page::tap("#join-monthly") ||
+        !waitFor([] { return ui::isShown("monthly.chooser"); }))
+        return nullptr;
+    ui::settle();
+    if (!ui::tap("monthly.package0") || !waitFor([] { return ui::isShown("monthly.panel"); }))
+        return nullptr;
+    ui::settle();
+    for (QObject* child : app.topScreen<PLVBookCoverViewController>()->children()) {
+        if (auto* flow = dynamic_cast<PLVMonthlyPurchaseFlow*>(child))
+            return flow->buyPanel();
+    }
+    return nullptr;
+}
+
+void approveInTheSheet() {
+    ASSERT_TRUE(ui::waitForView(localized("StringStoreSheetBuy")));
+    ui::tap(localized("StringStoreSheetBuy"));
+}
+
+int receiptChecks(App& app) {
+    const QList<server::Request> checks = app.server.received("/api/ios/iap");
+    return static_cast<int>(std::ranges::count_if(
+        checks, [](const server::Request& check) { return check.query.value("method") == "monthOrderCreate"; }));
+}
+
+void returnToTheForeground() {
+    LifeCycle::enterBackground();
+    step(1s);
+    LifeCycle::enterForeground();
+}
+
+// What the server holds after the package was paid at the store once: one credit, one sale, a member, and nothing
+// left in the app to settle.
+void expectBoughtOnce(App& app) {
+    EXPECT_EQ(creditedReceipts(app.server), 1);
+    EXPECT_EQ(app.server.site()->membership().soldCount(), 1);
+    EXPECT_EQ(app.server.site()->membership().typeOf(kUser, Clock::secondsSinceEpoch()), 1);
+    // 10 beans, 650 from the store, 30 for the package.
+    EXPECT_EQ(serverBalance(app.server, kUser), 63000);
+    EXPECT_EQ(app.server.count(kBuy), 0) << "the store's own purchase buys the package";
+    EXPECT_TRUE(storedReceipts().isEmpty());
+}
+
+TEST(MonthlyPayJourney, TheStoreAloneRechargesBuysThePackageOnceAndShowsTheTrialDays) {
+    App app;
+    app.launch();
+    app.server.deliverSwitch("monthly", true);
+    app.server.site()->membership().setPackages({kPackage});
+    setBalance(app, 10);
+    app.tapTab(RootTab::Mine);
+    ASSERT_TRUE(ui::tap("mine.vip"));
+    ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVMonthlyVipViewController>() != nullptr; }));
+    ui::settle();
+    ASSERT_TRUE(ui::tap("vip.pay"));
+    ASSERT_TRUE(waitFor([] { return ui::isShown("monthly.chooser"); }));
+    ui::settle();
+    ASSERT_TRUE(ui::tap("monthly.package0"));
+    ASSERT_TRUE(waitFor([] { return ui::isShown("monthly.panel"); }));
+    ui::settle();
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    approveInTheSheet();
+
+    // The member books open at once, and the trial days follow a moment later.
+    ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVMonthlyAreaViewController>() != nullptr; }));
+    EXPECT_FALSE(ui::find("monthlyGrant.card"));
+    step(PLVMonthlyVipViewController::kProbationDelay - 100ms);
+    EXPECT_FALSE(ui::find("monthlyGrant.card"));
+    step(150ms);
+    ASSERT_TRUE(waitFor([] { return ui::isShown("monthlyGrant.card"); }));
+    step(1s);
+    ui::settle();
+    ui::screenshot("monthly-grant");
+    auto* head = ui::find<ImageView>("monthlyGrant.head");
+    ASSERT_TRUE(head);
+    EXPECT_EQ(pictureName(head->image()), "given_head_3");
+
+    ASSERT_EQ(receiptChecks(app), 1);
+    const QJsonObject check = unscrambledBody(app.server, app.server.last("/api/ios/iap"));
+    EXPECT_EQ(check["price"], "6.50");
+    EXPECT_EQ(check["productId"], kProduct);
+    EXPECT_EQ(check["month"], "1");
+    EXPECT_EQ(check["monthlyAutoRenewSwitch"], "2") << "a store recharge without the outside channels";
+    expectBoughtOnce(app);
+    EXPECT_TRUE(waitFor([] { return PLVUserManager::sharedInstance().isMonthlyUser(); }));
+
+    // The card counts the three days and names the new end of the membership.
+    auto* days = ui::find<Label>("monthlyGrant.days");
+    ASSERT_TRUE(days);
+    const QString phrase = localized("StringMonthlyGivenProbation") + "3" + localized("StringMonthlyGivenDayCount");
+    EXPECT_EQ(days->text(),
+              localized("StringMonthlyProbation1") + " " + phrase + " " + localized("StringMonthlyProbation2"));
+    EXPECT_TRUE(ui::isShown(localized("StringMonthlyProbationTitle")));
+    EXPECT_EQ(ui::find<Label>("monthlyGrant.expiry")->text(),
+              localized("StringMonthlyProbation3") + " " + PLVUserManager::sharedInstance().user().expiredTimeStr());
+    ASSERT_TRUE(ui::tap("monthlyGrant.ok"));
+    EXPECT_TRUE(waitFor([] { return !ui::find("monthlyGrant.card"); })) << "the card goes and frees itself";
+}
+
+// The store refuses, the reader cancels, or the package has no product at its price: each says why and leaves the
+// panel ready, and the purchase that finally goes through is the only one.
+TEST(MonthlyPayJourney, StoreRefusalsSayWhyAndLeaveThePanelReady) {
+    App app;
+    app.launch();
+    const auto priceLists = [&] {
+        const QList<server::Request> asked = app.server.received("/api/ios/info");
+        return std::ranges::count_if(asked,
+                                     [](const server::Request& r) { return r.query.value("method") == "priceList"; });
+    };
+    const auto readyAgain = [&](PLVMonthlyBuyViewController* panel) {
+        return waitFor([&] { return !panel->isBuying() && panel->buttonState() == ButtonState::Recharge; });
+    };
+
+    // No product of 7.77 yuan: nothing is charged, and without the outside channels no product list is fetched.
+    server::MonthlyPackage odd = kPackage;
+    odd.moneyHundredths = 777;
+    PLVMonthlyBuyViewController* panel = openShortPanel(app, odd);
+    ASSERT_TRUE(panel);
+    const auto lists = priceLists();
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    EXPECT_TRUE(app.shows("StringMonthlyBuyFailure"));
+    EXPECT_TRUE(readyAgain(panel));
+    EXPECT_EQ(priceLists(), lists);
+    EXPECT_FALSE(ui::isShown("store.sheet"));
+    ui::tapAt(QPointF(180, 100));
+    ASSERT_TRUE(waitFor([] { return !ui::isShown("monthly.panel"); }));
+    port<Navigator>().mainNavViewController()->popViewController(false);
+    ui::settle();
+
+    panel = openShortPanel(app);
+    ASSERT_TRUE(panel);
+    PlatformStore::setPaymentsAllowed(false);
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    step(900ms);
+    EXPECT_FALSE(ui::isShown(localized("StringRechargePageRechargFailureAppStoreCannotPayment")));
+    EXPECT_TRUE(app.shows("StringRechargePageRechargFailureAppStoreCannotPayment"));
+    EXPECT_TRUE(readyAgain(panel));
+    PlatformStore::setPaymentsAllowed(true);
+
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_TRUE(ui::waitForView("store.sheet"));
+    ui::tap(localized("StringCommonCancel"));
+    EXPECT_TRUE(app.shows("StringMonthlyBuyFailure"));
+    EXPECT_TRUE(readyAgain(panel));
+    const QList<QJsonObject> failures = app.analyticsEvents(140013);
+    ASSERT_FALSE(failures.isEmpty()) << "a failed money purchase of a reader who never was a member";
+    EXPECT_FALSE(failures.last()["attributes"]["resultCode"].toString().isEmpty());
+
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    approveInTheSheet();
+    ASSERT_TRUE(waitFor([] { return ui::isShown("monthlyGrant.card"); }));
+    expectBoughtOnce(app);
+    EXPECT_EQ(app.analyticsEvents(140004).size(), 1);
+    EXPECT_EQ(app.server.count("/sandbox/purchases/charge"), 1);
+}
+
+// Each refusal of a purchase with beans says why a moment later, repairs what it names, and leaves the panel ready.
+TEST(MonthlyPayJourney, EachRefusedPurchaseSaysWhyAndRepairsThePanel) {
+    App app;
+    app.launch();
+    app.server.site()->membership().setCoupons(kUser, {{112, 500, Clock::secondsSinceEpoch() + 86400}});
+    PLVMonthlyBuyViewController* panel = openShortPanel(app, kPackage, 100);
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(panel->coupon());
+    EXPECT_EQ(panel->buttonState(), ButtonState::Buy);
+    struct Case {
+        QJsonObject reply;
+        const char* toast;
+    };
+    const QList<Case> cases{
+        {{{"state", 410}}, "StringPruchaseAccountFreeze"},
+        {{{"state", 401}}, "StringMonthlyBuyFailure"},
+        {{{"state", 446}}, "StringPruchaseCouponAlreadyUsed"},
+        {{{"state", 407}, {"data", QJsonObject{{"userInfo", QJsonObject{{"balance", "3.5"}}}}}},
+         "StringToastBalanceShortage"},
+    };
+    for (const Case& c : cases) {
+        app.server.replyScrambled(kBuy, c.reply);
+        if (c.reply["state"] == 446)
+            app.server.site()->membership().setCoupons(kUser, {});
+        const int buys = app.server.count(kBuy);
+        ASSERT_TRUE(ui::tap("purchase.buy")) << c.toast;
+        ASSERT_TRUE(waitFor([&] { return app.server.count(kBuy) == buys + 1; }));
+        step(500ms);
+        EXPECT_FALSE(ui::isShown(localized(c.toast))) << "not before the button is free: " << c.toast;
+        EXPECT_TRUE(app.shows(c.toast));
+        EXPECT_TRUE(waitFor([&] { return !panel->isBuying(); })) << c.toast;
+        EXPECT_TRUE(ui::isShown("monthly.panel")) << c.toast;
+        if (c.reply["state"] == 446)
+            EXPECT_TRUE(waitFor([&] { return !panel->coupon(); })) << "the spent coupon is gone";
+        step(2s);
+    }
+    // The short balance is the one the server counts now, and the panel offers a recharge for it.
+    EXPECT_EQ(std::llround(PLVUserManager::sharedInstance().wallet().balance() * 100), 350);
+    EXPECT_TRUE(waitFor([&] { return panel->buttonState() == ButtonState::Recharge; }));
+    EXPECT_EQ(app.server.site()->membership().soldCount(), 0);
+}
+
+// The pop-up on its own: no days show nothing and answer at once; the head picture counts one to five days.
+TEST(MonthlyPayJourney, TheTrialCardCountsItsDaysAndShowsNothingWithoutThem) {
+    App app;
+    app.launch();
+    int answered = 0;
+    PLVMonthlyShowController::autoShowAlertForProbation(0, 800ms, false, [&] { ++answered; });
+    step(700ms);
+    EXPECT_EQ(answered, 0) << "after the delay, not before";
+    step(200ms);
+    EXPECT_EQ(answered, 1);
+    EXPECT_FALSE(ui::find("monthlyGrant.card"));
+    for (const auto& [days, icon] : {std::pair{-3, 1}, {1, 1}, {3, 3}, {5, 5}, {30, 5}})
+        EXPECT_EQ(PLVMonthlyShowController::iconNameFor(days), QString("given_head_%1").arg(icon)) << days;
+
+    PLVUserManager::sharedInstance().user().expiredTime = static_cast<double>(Clock::secondsSinceEpoch() + 30 * 86400);
+    PLVMonthlyShowController::autoShowAlertForProbation(30, Duration::zero(), true, [&] { ++answered; });
+    EXPECT_FALSE(ui::find("monthlyGrant.card")) << "never inside the call";
+    ASSERT_TRUE(waitFor([] { return ui::isShown("monthlyGrant.card"); }));
+    step(1s);
+    ui::settle();
+    ui::screenshot("monthly-grant-night");
+    ASSERT_TRUE(ui::tap("monthlyGrant.ok"));
+    EXPECT_EQ(answered, 2) << "the handler runs as the card starts to leave";
+}
+
+TEST(MonthlyPayJourney, ThreeChannelsAreOfferedAndTheWeChatBeansBuyThePackage) {
+    App app;
+    app.launch();
+    app.server.deliverSwitch("isRelease", true);
+    PLVMonthlyBuyViewController* panel = openShortPanel(app);
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_TRUE(ui::waitForView("recharge.method.2"));
+    step(1s);
+    ui::settle();
+    ui::screenshot("monthly-channels");
+    EXPECT_TRUE(ui::isShown(localized("StringPurchaseSelectRechargeMethod")));
+    EXPECT_TRUE(panel->isBuying()) << "the purchase waits for the choice";
+    EXPECT_EQ(app.analyticsEvents(140047).size(), 1);
+
+    ASSERT_TRUE(ui::tap("recharge.method.1"));
+    ASSERT_TRUE(ui::waitForView("wechat.pay.sheet"));
+    ASSERT_EQ(app.server.count(kWechatOrder), 1);
+    const QJsonObject order = unscrambledBody(app.server, app.server.last(kWechatOrder));
+    EXPECT_EQ(order["partnerid"], "pl_month");
+    EXPECT_EQ(order["itemId"], "6.5");
+    step(PLVMonthlyBuyViewController::kRechargingAlertDelay + 50ms);
+    EXPECT_TRUE(ui::isShown("monthly.recharging")) << "waiting for the reader on the way back";
+
+    ui::tap(localized("StringSocialPayConfirm"));
+    ASSERT_TRUE(app.shows("StringMonthlyPaySuccess"));
+    ASSERT_EQ(app.server.count(kBuy), 1);
+    const server::Request buy = app.server.last(kBuy);
+    EXPECT_FALSE(buy.params.contains("beanId")) << "no coupon is spent on paid beans";
+    EXPECT_EQ(buy.param("price"), "30.0");
+    EXPECT_EQ(buy.param("monthlyAutoRenewSwitch"), "1");
+    EXPECT_EQ(app.server.count(kWechatOrder), 1);
+    EXPECT_EQ(app.server.site()->membership().soldCount(), 1);
+    EXPECT_EQ(serverBalance(app.server, kUser), 63000);
+    EXPECT_TRUE(waitFor([] { return !ui::isShown("monthly.recharging"); }));
+    EXPECT_TRUE(waitFor([] { return PLVUserManager::sharedInstance().isMonthlyUser(); }));
+}
+
+// Leaving the chooser by its back button, cancelling the login that a refused order asks for, or choosing while
+// offline: each leaves a panel that is free and can be closed.
+TEST(MonthlyPayJourney, BackOrOfflineFromTheChooserLeavesAPanelThatCloses) {
+    App app;
+    app.launch();
+    app.server.deliverSwitch("isRelease", true);
+    PLVMonthlyBuyViewController* panel = openShortPanel(app);
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_TRUE(ui::waitForView("recharge.method.2"));
+    ui::settle();
+    auto* flow = dynamic_cast<PLVMonthlyPurchaseFlow*>(panel->parent());
+    ASSERT_TRUE(flow && flow->rechargeChooser());
+    ASSERT_TRUE(ui::tap(ui::find("panelBack", flow->rechargeChooser()->view())));
+    ASSERT_TRUE(waitFor([] { return ui::isShown("monthly.panel"); }));
+    ui::settle();
+    EXPECT_FALSE(panel->isBuying());
+    EXPECT_EQ(panel->buttonState(), ButtonState::Recharge);
+
+    // A WeChat order refused for the identity asks for a login; cancelling it frees the panel and retries nothing.
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_TRUE(ui::waitForView("recharge.method.2"));
+    ui::settle();
+    replyStatus(app.server, kWechatOrder, 20002);
+    ASSERT_TRUE(ui::tap("recharge.method.1"));
+    ASSERT_TRUE(ui::waitForView("login.userName"));
+    port<Navigator>().mainNavViewController()->dismiss(false);
+    ASSERT_TRUE(waitFor([&] { return !panel->isBuying(); }));
+    step(1s);
+    ui::settle();
+    EXPECT_TRUE(ui::isShown("monthly.panel"));
+    EXPECT_EQ(panel->buttonState(), ButtonState::Recharge);
+    EXPECT_EQ(app.server.count(kWechatOrder), 1);
+
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_TRUE(ui::waitForView("recharge.method.2"));
+    ui::settle();
+    Reachability::simulate(NetworkKind::None);
+    ASSERT_TRUE(ui::tap("recharge.method.0"));
+    EXPECT_TRUE(app.shows("StringToastNotReachableError"));
+    ASSERT_TRUE(waitFor([] { return ui::isShown("monthly.panel"); }));
+    ui::settle();
+    EXPECT_FALSE(panel->isBuying());
+    EXPECT_EQ(panel->buttonState(), ButtonState::Recharge);
+    ui::tapAt(QPointF(180, 100));
+    EXPECT_TRUE(waitFor([] { return !ui::isShown("monthly.panel"); })) << "a tap outside still closes it";
+    Reachability::simulate(NetworkKind::WiFi);
+    EXPECT_EQ(app.server.count("/api/ios/iap"), 0);
+    EXPECT_EQ(app.server.count(kWechatOrder), 1);
+}
+
+// Back from Tolvex, the reader says it is paid: the panel waits for those beans under its notice instead of offering a
+// second recharge, and buys once they have come.
+TEST(MonthlyPayJourney, ATolvexPaymentToldByTheReaderWaitsForItsBeansUnderTheNotice) {
+    App app;
+    app.launch();
+    app.server.deliverSwitch("isRelease", true);
+    PLVAppSettings::sharedInstance().setConfigValue("standInOutcome", "none");
+    PLVMonthlyBuyViewController* panel = openShortPanel(app);
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_TRUE(ui::waitForView("recharge.method.2"));
+    ui::settle();
+    ASSERT_TRUE(ui::tap("recharge.method.2"));
+    ASSERT_TRUE(ui::waitForView("monthly.recharging"));
+    EXPECT_TRUE(waitFor([] { return LifeCycle::state() == LifeCycle::State::Active; }));
+    ui::settle();
+    ASSERT_TRUE(ui::tap(localized("StringRechargePageRechargSuccessTitle")));
+    ASSERT_TRUE(waitFor([] { return ui::isShown("monthly.notice"); }));
+    ui::settle();
+    ui::screenshot("monthly-panel-notice");
+    EXPECT_FALSE(panel->isBuying());
+    EXPECT_EQ(panel->buttonState(), ButtonState::CanNotBuy) << "no second recharge while the beans are on their way";
+    EXPECT_EQ(panel->contentView()->height(),
+              PLVMonthlyBuyViewController::kBeansHeight + PLVMonthlyBuyViewController::kNoticeHeight);
+    EXPECT_EQ(app.analyticsEvents(140046).size(), 1);
+
+    // The beans arrive; a refresh of the balance takes the notice away and the package is bought with them.
+    app.server.site()->payments().credit(kUser, 65000);
+    ASSERT_TRUE(ui::tap(ui::find("purchase.refresh", panel->contentView())));
+    ASSERT_TRUE(waitFor([] { return !ui::isShown("monthly.notice"); }));
+    ui::settle();
+    EXPECT_EQ(panel->buttonState(), ButtonState::Buy);
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_TRUE(app.shows("StringMonthlyPaySuccess"));
+    EXPECT_EQ(app.server.count(kBuy), 1);
+    EXPECT_EQ(app.server.count("/api/ios/vrniospay"), 1);
+}
+
+// The server bought the package, and its answer never came: the panels go, and the kept receipt is settled on the
+// next return without a second credit or purchase, also when another reader has logged in meanwhile.
+class LostAnswer : public testing::TestWithParam<bool> {};
+
+TEST_P(LostAnswer, IsSettledByTheKeptReceiptOnce) {
+    App app;
+    app.launch();
+    PLVMonthlyBuyViewController* panel = openShortPanel(app);
+    ASSERT_TRUE(panel);
+    app.server.cut("/api/ios/iap", 0);
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    approveInTheSheet();
+    ASSERT_TRUE(waitFor([] { return !ui::isShown("monthly.panel"); }));
+    EXPECT_EQ(storedReceipts().size(), 1);
+    EXPECT_EQ(creditedReceipts(app.server), 1);
+    if (GetParam()) {
+        app.server.addAccount("13800000029", "secret29");
+        app.server.logIn("13800000029", "secret29");
+        ASSERT_NE(PLVUserManager::sharedInstance().userId(), kUser);
+    }
+
+    returnToTheForeground();
+    ASSERT_TRUE(waitFor([&] { return storedReceipts().isEmpty(); }));
+    settle();
+    expectBoughtOnce(app);
+}
+
+INSTANTIATE_TEST_SUITE_P(MonthlyPayJourney, LostAnswer, testing::Bool(), [](const testing::TestParamInfo<bool>& info) {
+    return info.param ? "AfterAnotherLogin" : "ForTheSameReader";
+});
+
+// The server did not take the reader's identity for the receipt: whoever logs in then, the receipt that the store
+// was paid for is posted again, and it credits and buys once for the reader who paid. No second payment starts.
+TEST(MonthlyPayJourney, AnIdentityRefusalAfterTheStorePaidPostsTheReceiptAgainAfterTheLogin) {
+    App app;
+    app.launch();
+    const QString other = app.server.addAccount("13800000019", "secret19");
+    PLVMonthlyBuyViewController* panel = openShortPanel(app);
+    ASSERT_TRUE(panel);
+    replyStatus(app.server, "/api/ios/iap", 20002);
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    approveInTheSheet();
+    ASSERT_TRUE(ui::waitForView("login.userName"));
+    ui::settle();
+    EXPECT_EQ(creditedReceipts(app.server), 0);
+    for (const auto& [field, value] : {std::pair{"login.userName", "13800000019"}, {"login.password", "secret19"}}) {
+        ui::tap(field);
+        ui::find<TextField>(field)->setText({});
+        ui::type(value);
+    }
+    ui::tap("login.button");
+    ASSERT_TRUE(waitFor([&] { return receiptChecks(app) == 2 && storedReceipts().isEmpty(); }));
+    ASSERT_TRUE(waitFor([] { return !ui::isShown("monthly.panel"); }));
+    EXPECT_EQ(PLVUserManager::sharedInstance().userId(), other);
+    expectBoughtOnce(app);
+    EXPECT_EQ(PlatformStore::queue().size(), 0) << "no second store payment";
+    EXPECT_EQ(app.server.site()->membership().typeOf(other, Clock::secondsSinceEpoch()), 0);
+}
+
+// Killed after the server had bought the package and before its answer: started again, the app settles the
+// receipt without a second credit or purchase.
+constexpr const char* kRoleVariable = "PELIO_MONTHLY_KILL_ROLE";
+
+TEST(MonthlyPayJourney, KilledBeforeTheAnswerTheRestartSettlesTheReceiptOnce) {
+    const QString role = qEnvironmentVariable(kRoleVariable);
+    if (role == "work") {
+        App app;
+        app.launch();
+        ASSERT_TRUE(openShortPanel(app));
+        app.server.cut("/api/ios/iap", 0);
+        ASSERT_TRUE(ui::tap("purchase.buy"));
+        approveInTheSheet();
+        EXPECT_TRUE(waitFor([&] { return creditedReceipts(app.server) == 1; }));
+        ::raise(SIGKILL);
+    }
+    if (role == "check") {
+        App app;
+        app.launch();
+        ASSERT_TRUE(waitFor([&] { return receiptChecks(app) == 1 && storedReceipts().isEmpty(); }));
+        settle();
+        expectBoughtOnce(app);
+        return;
+    }
+    const auto run = [](const QString& as) {
+        QProcess child;
+        auto environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(kRoleVariable, as);
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.setStandardOutputFile(QProcess::nullDevice());
+        const testing::TestInfo& test = *testing::UnitTest::GetInstance()->current_test_info();
+        child.start(QFile::symLinkTarget("/proc/self/exe"),
+                    {QString("--gtest_filter=%1.%2").arg(test.test_suite_name(), test.name()), "--gtest_brief=1"});
+        child.waitForFinished(120000);
+        return as == "work" ? child.exitStatus() == QProcess::CrashExit
+                            : child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+    };
+    EXPECT_TRUE(run("work")) << "the working run did not die where it was meant to";
+    EXPECT_TRUE(run("check")) << "the check failed";
+}
+
+} // namespace
+} // namespace pelio::test

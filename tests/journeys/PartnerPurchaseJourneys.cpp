@@ -1,0 +1,337 @@
+#include "CommonLibs/Partner/PartnerModels.h"
+#include "CommonLibs/Partner/PartnerRequests.h"
+#include "CommonLibs/Settings/PLVAppSettings.h"
+#include "CommonLibs/Settings/PLVReaderSetManager.h"
+#include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
+#include "CommonLibs/User/PLVUserManager.h"
+#include "Modules/Partner/View/PLVMiguBuyViewController.h"
+#include "Modules/Partner/View/PLVVerifyCodeView.h"
+#include "Modules/Purchase/PLVPurchaseManager.h"
+#include "Platform/System/LifeCycle.h"
+#include "Platform/Ui/ImageView.h"
+#include "Platform/Ui/Label.h"
+#include "Reader/Root/ReaderPurchases.h"
+#include "Reader/Theme/EKOThemeManager.h"
+#include "support/AppPages.h"
+#include "support/AppReader.h"
+
+namespace pelio::test::reading {
+namespace {
+
+constexpr auto kOrder = "/r/u/purchase";
+
+// The partner stand-in's user of the app's first activation.
+QString partnerUser(App& app) {
+    return app.server.site()->partner().partnerUserOf("9001");
+}
+
+void launchWithPartner(App& app) {
+    app.server.deliverSwitch("enableMiguBook", true);
+    app.server.deliverSwitch("miguServerLink", true);
+    app.launch();
+}
+
+// A partner book as a store page adds it, opened once the partner has said how it sells it.
+BookPtr openPartnerBook(App& app, const QString& bookId, const QString& partnerId) {
+    const BookPtr added = MiguBook::fromWebPage(
+        {{"bookId", bookId}, {"type", "migu"}, {"externalbid", partnerId}, {"status", "1"}, {"bookName", partnerId}});
+    EXPECT_EQ(PLVBookMarkDataManager::sharedInstance().addBookFromBookStoreWithModel(added), AddBookResult::Added);
+    const BookPtr book = PLVBookMarkDataManager::sharedInstance().bookModelByID(bookId);
+    open(app, book);
+    EXPECT_EVENTUALLY(book->payMode != PayMode::Free);
+    return book;
+}
+
+void jumpTo(const QString& cid) {
+    for (qint64 index = 0; const ChapterItemPtr chapter = hub().chapterByIndex(index); ++index) {
+        if (chapter->chapterID == cid.toLongLong()) {
+            ASSERT_TRUE(reader().gotoChapter(chapter));
+            ASSERT_EVENTUALLY(hub().readingChapter && hub().readingChapter->chapterID == cid.toLongLong());
+            waitForPage();
+            settle();
+            return;
+        }
+    }
+    FAIL() << "no chapter " << cid.toStdString();
+}
+
+PLVMiguBuyViewController* panel() {
+    return dynamic_cast<PLVMiguBuyViewController*>(reader().purchases().purchaseManager().buyViewController());
+}
+
+QString textOf(const QString& name) {
+    const auto* label = dynamic_cast<Label*>(ui::find(name));
+    return label ? label->text() : QString();
+}
+
+// Opens the panel from the page's buy button.
+void openPanel() {
+    ASSERT_TRUE(ui::waitForView("page.buy"));
+    ASSERT_TRUE(ui::tap("page.buy"));
+    ASSERT_TRUE(ui::waitForView("partner.panel"));
+    step(1s);
+    settle();
+}
+
+bool showsWholeChapter(const QString& words = "推开了那扇门") {
+    return hub().readingChapter && !hub().readingChapter->previewMode && pageText().contains(words);
+}
+
+void setPartnerBalance(App& app, qint64 hundredths) {
+    auto site = app.server.site();
+    site->partner().setBalance(site->partner().partnerUserOf("9001"), hundredths);
+}
+
+// What reaches the statistics server once the app has gone to the background.
+QString uploadedStatistics(App& app) {
+    LifeCycle::enterBackground();
+    step(5s);
+    settle();
+    QString logs;
+    for (const auto& request : app.server.received(QUrl(PLVAppSettings::sharedInstance().innerKQServer()).path() + '*'))
+        logs += request.param("log");
+    LifeCycle::enterForeground();
+    return logs;
+}
+
+} // namespace
+
+TEST(PartnerPurchaseJourney, AChapterIsBoughtOnceThroughItsOrderLinkAndThenTenFromTheNext) {
+    App app;
+    launchWithPartner(app);
+    openPartnerBook(app, "5001", "m100");
+    jumpTo("1002");
+    ASSERT_TRUE(hub().readingChapter->previewMode);
+    app.server.clearReceived();
+
+    openPanel();
+    ASSERT_TRUE(panel());
+    EXPECT_EQ(panel()->contentHeight(), PLVMiguBuyViewController::kChapterHeight);
+    EXPECT_EQ(textOf("purchase.chapterPrice"), "0.12 阅点");
+    EXPECT_EQ(textOf("purchase.balance"), "5.00阅点");
+    EXPECT_TRUE(textOf("purchase.total").endsWith("0.12 阅点"));
+    EXPECT_TRUE(ui::isShown(localized("StringPurchaseConfirmToBuy")));
+    ui::screenshot("partner-panel-chapter");
+
+    // Without buying by itself, so that the next chapter waits for a tap.
+    ASSERT_TRUE(ui::tap("purchase.autoBuy"));
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_EVENTUALLY(showsWholeChapter());
+    settle();
+    EXPECT_EQ(app.server.count(kOrder), 1);
+    EXPECT_EQ(app.server.last(kOrder).param("cid"), "1002");
+    EXPECT_EQ(app.server.last(kOrder).param("n"), "1");
+    EXPECT_TRUE(app.server.site()->partner().hasBought(partnerUser(app), "m100", "1002"));
+    EXPECT_EQ(app.server.site()->partner().balance(partnerUser(app)), 500 - 12);
+    EXPECT_FALSE(ui::isShown("partner.panel"));
+    EXPECT_EQ(PLVReaderSetManager::sharedInstance().getAutoBuyStatusByBookid("5001"), BookAutoBuyStatus::Off);
+    const QList<QJsonObject> spent = app.analyticsEvents(100001);
+    ASSERT_EQ(spent.size(), 1);
+    EXPECT_EQ(spent[0]["counter"], "12");
+    EXPECT_EQ(spent[0]["attributes"].toObject()["bookID"], "5001");
+
+    // The next chapter: the row leads to the sizes, and ten are bought from it.
+    jumpTo("1003");
+    app.server.clearReceived();
+    openPanel();
+    EXPECT_TRUE(ui::isShown("purchase.chapterArrow"));
+    EXPECT_FALSE(reader().purchases().purchaseManager().getBookCoverImageView()->image().isNull())
+        << "the next panel shows the cover too";
+    ASSERT_TRUE(ui::tap("partner.chapterRow"));
+    ASSERT_TRUE(ui::waitForView("batch.panel"));
+    step(1s);
+    ui::screenshot("partner-batch-sizes");
+    ASSERT_TRUE(ui::tap("batch.row1"));
+    ASSERT_TRUE(ui::waitForView("partner.panel"));
+    step(1s);
+    settle();
+    EXPECT_EQ(textOf("purchase.chapterPrice"), "1.20 阅点");
+    ui::screenshot("partner-panel-ten");
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_EVENTUALLY(showsWholeChapter());
+    EXPECT_EQ(app.server.count(kOrder), 1);
+    EXPECT_EQ(app.server.last(kOrder).param("n"), "10");
+    EXPECT_TRUE(app.server.site()->partner().hasBought(partnerUser(app), "m100", "1012"));
+    const QString statistics = uploadedStatistics(app);
+    EXPECT_EQ(statistics.count("\"ios_clk_mreader_dobuy10\""), 1);
+    EXPECT_EQ(statistics.count("\"ios_clk_mreader_changeautobuy\""), 1) << "stored once, with the first purchase";
+}
+
+TEST(PartnerPurchaseJourney, AWholeBookAsksItsPictureQuestionAndSendsTheChosenAnswerOnce) {
+    App app;
+    launchWithPartner(app);
+    app.server.site()->partner().missingPictures = {"/r/v/m200/a3.png"};
+    openPartnerBook(app, "5002", "m200");
+    ASSERT_EVENTUALLY(hub().readingChapter && hub().readingChapter->previewMode);
+    waitForPage();
+
+    openPanel();
+    EXPECT_EQ(panel()->contentHeight(), PLVMiguBuyViewController::kWholeBookHeight);
+    EXPECT_EQ(textOf("purchase.chapterCount"), localized("StringPurchaseTheWholeBook"));
+    EXPECT_EQ(textOf("purchase.chapterPrice"), "3.00 阅点");
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_TRUE(ui::waitForView("partner.question"));
+    PLVVerifyCodeView* question = panel()->verifyCodeView();
+    ASSERT_TRUE(question);
+    ASSERT_EQ(question->answerButtons().size(), 4);
+    EXPECT_EQ(question->width(), 335);
+    EXPECT_EQ(question->answerButtons()[0]->x(), 90) << "four answers centred";
+    EXPECT_EQ(question->answerButtons()[3]->x(), 210);
+
+    // One answer picture is missing: the sheet offers to load them all again, which then succeeds.
+    ASSERT_EVENTUALLY(question->loadStatus() == PLVPicLoadStatus::Error);
+    EXPECT_TRUE(ui::isShown("加载失败，点此刷新"));
+    ui::screenshot("partner-question-failed");
+    app.server.site()->partner().missingPictures.clear();
+    const int questionsAsked = app.server.count("/r/v/m200/q.png");
+    ASSERT_TRUE(ui::tap("partner.question.sheet"));
+    ASSERT_EVENTUALLY(question->loadStatus() == PLVPicLoadStatus::Success);
+    EXPECT_EQ(question->successCount(), 5);
+    EXPECT_EQ(app.server.count("/r/v/m200/q.png"), questionsAsked + 1) << "the question is fetched anew";
+    EXPECT_FALSE(ui::isShown("partner.question.sheet"));
+    for (PLVAnswerButton* answer : question->answerButtons())
+        EXPECT_TRUE(ui::isShown(answer->coverView())) << "every answer is veiled";
+    ui::screenshot("partner-question");
+
+    // Buying without a choice only asks for one.
+    ASSERT_TRUE(ui::tap("购买"));
+    EXPECT_TRUE(ui::waitForView("请选择答案"));
+    EXPECT_TRUE(ui::isShown("partner.question"));
+    EXPECT_EQ(app.server.count("/r/u/answer"), 0);
+
+    ASSERT_TRUE(ui::tap("partner.question.answer2"));
+    EXPECT_FALSE(ui::isShown(question->answerButtons()[1]->coverView()));
+    EXPECT_TRUE(ui::isShown(question->answerButtons()[0]->coverView()));
+    ASSERT_TRUE(ui::tap("购买"));
+    ASSERT_EVENTUALLY(showsWholeChapter("渡口的灯亮了一夜"));
+    EXPECT_EQ(app.server.count("/r/u/answer"), 1);
+    EXPECT_EQ(app.server.last("/r/u/answer").param("a"), "2");
+    EXPECT_EQ(app.server.count(kOrder), 0) << "the question takes the place of the order";
+    EXPECT_TRUE(app.server.site()->partner().hasBought(partnerUser(app), "m200", "2003"));
+    EXPECT_EVENTUALLY(!ui::isShown("partner.question"));
+    EXPECT_FALSE(ui::isShown("partner.panel"));
+}
+
+TEST(PartnerPurchaseJourney, ShortOfPointsThePanelRechargesOnThePartnersPagesAndTheChapterIsAskedAgain) {
+    App app;
+    launchWithPartner(app);
+    setPartnerBalance(app, 11);
+    PLVUserManager::sharedInstance().wallet().getMIGuBalance();
+    openPartnerBook(app, "5001", "m100");
+    jumpTo("1002");
+
+    openPanel();
+    EXPECT_EQ(textOf("purchase.chapterPrice"), "0.12 阅点");
+    EXPECT_EQ(textOf("purchase.balance"), "0.11阅点");
+    EXPECT_TRUE(ui::isShown(localized("StringMoreTabRecharge")));
+    ui::screenshot("partner-panel-short");
+    app.server.clearReceived();
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_TRUE(::pelio::page::waitFor("#pay_bj_lt"));
+    EXPECT_TRUE(::pelio::page::current()->url().toString().contains("/r/p/choosemoney.jsp?vt=3&appkey=pelio"));
+    EXPECT_EQ(app.server.count(kOrder), 0);
+
+    ::pelio::page::tap("#pay_bj_lt");
+    ASSERT_TRUE(::pelio::page::waitFor("#pay"));
+    const int chapterAsked = app.server.count("/r/m100/1002/index.htm");
+    ::pelio::page::tap("#pay");
+    // The result page ends the recharge, and the chapter is asked for again.
+    ASSERT_EVENTUALLY(app.server.count("/r/m100/1002/index.htm") > chapterAsked);
+    EXPECT_EVENTUALLY(!ui::isShown("partner.panel"));
+    EXPECT_EQ(app.server.site()->partner().balance(partnerUser(app)), 11 + 500);
+
+    // Now the balance pays, and the chapter is bought with one more tap.
+    waitForPage();
+    openPanel();
+    EXPECT_TRUE(ui::isShown(localized("StringPurchaseConfirmToBuy")));
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_EVENTUALLY(showsWholeChapter());
+    EXPECT_EQ(app.server.count(kOrder), 1);
+    EXPECT_TRUE(app.server.site()->partner().hasBought(partnerUser(app), "m100", "1002"));
+}
+
+TEST(PartnerPurchaseJourney, ADroppedOrderLeavesThePanelAndTheTwentyOnlyOfferBuysThroughItsLink) {
+    App app;
+    launchWithPartner(app);
+    openPartnerBook(app, "5003", "m300");
+    reader().getThemeManager().setThemeStyle(EKOThemeManager::kNightStyle);
+    jumpTo("3002");
+    openPanel();
+    ui::screenshot("partner-panel-night");
+
+    // The connection is dropped before the partner has the order.
+    app.server.script(kOrder, {.response = server::Response::json({}), .cutAfter = 0});
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_EVENTUALLY(app.server.count(kOrder) == 1);
+    step(1s);
+    settle();
+    EXPECT_TRUE(ui::isShown("partner.panel"));
+    EXPECT_TRUE(ui::isShown(localized("StringPurchaseConfirmToBuy")));
+    EXPECT_TRUE(hub().readingChapter->previewMode);
+    EXPECT_FALSE(app.server.site()->partner().hasBought(partnerUser(app), "m300", "3002"));
+    EXPECT_EQ(PLVReaderSetManager::sharedInstance().getAutoBuyStatusByBookid("5003"), BookAutoBuyStatus::NotSet);
+
+    // Only the twenty are offered besides the chapter: they are the second size and buy through their own link.
+    ASSERT_TRUE(ui::tap("partner.chapterRow"));
+    ASSERT_TRUE(ui::waitForView("batch.panel"));
+    step(1s);
+    EXPECT_FALSE(ui::isShown("batch.row2"));
+    EXPECT_TRUE(ui::isShown("1.40阅点"));
+    ASSERT_TRUE(ui::tap("batch.row1"));
+    ASSERT_TRUE(ui::waitForView("partner.panel"));
+    step(1s);
+    settle();
+    EXPECT_EQ(textOf("purchase.chapterPrice"), "1.40 阅点");
+    ui::screenshot("partner-panel-twenty");
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_EVENTUALLY(showsWholeChapter("山路一直向北"));
+    EXPECT_EQ(app.server.count(kOrder), 2);
+    EXPECT_EQ(app.server.last(kOrder).param("n"), "20");
+    EXPECT_TRUE(app.server.site()->partner().hasBought(partnerUser(app), "m300", "3021"));
+}
+
+TEST(PartnerPurchaseJourney, ABookThatBuysByItselfOrdersEachChapterOnceAsItOpens) {
+    App app;
+    launchWithPartner(app);
+    ASSERT_TRUE(PLVReaderSetManager::sharedInstance().setAutoBuy("5001", true));
+    openPartnerBook(app, "5001", "m100");
+    app.server.clearReceived();
+
+    jumpTo("1002");
+    ASSERT_EVENTUALLY(showsWholeChapter());
+    EXPECT_EQ(app.server.count(kOrder), 1);
+    EXPECT_EQ(app.server.last(kOrder).param("cid"), "1002");
+    EXPECT_FALSE(ui::isShown("partner.panel"));
+
+    // An order that gets lost leaves the chapter to be bought by a tap, and is not sent again by itself.
+    app.server.script(kOrder, {.response = server::Response::json({}), .cutAfter = 0});
+    jumpTo("1003");
+    ASSERT_EVENTUALLY(app.server.count(kOrder) == 2);
+    step(5s);
+    settle();
+    EXPECT_EQ(app.server.count(kOrder), 2);
+    EXPECT_TRUE(hub().readingChapter->previewMode);
+    EXPECT_TRUE(ui::isShown("page.buy"));
+}
+
+TEST(PartnerPurchaseJourney, AnExpiredPartnerSessionSignsInAgainAndTheReaderOffersToRetry) {
+    App app;
+    launchWithPartner(app);
+    openPartnerBook(app, "5001", "m100");
+    PLVMiguToken::set("pt-stale");
+    const int tokens = app.server.count("/sso/token4sdk");
+
+    jumpTo("1004");
+    EXPECT_TRUE(app.shows("StringReadPageFailedToLoadContent"));
+    EXPECT_TRUE(app.server.count("/sso/auth") >= 1);
+    ASSERT_EVENTUALLY(PLVMiguToken::current() != "pt-stale");
+    EXPECT_EQ(app.server.count("/sso/token4sdk"), tokens + 1);
+    ui::screenshot("partner-session-expired");
+
+    // With the new token the chapter comes back, to be bought.
+    ASSERT_TRUE(ui::tap(localized("StringRetry")));
+    EXPECT_TRUE(ui::waitForView("page.buy"));
+    EXPECT_TRUE(hub().readingChapter->previewMode);
+}
+
+} // namespace pelio::test::reading

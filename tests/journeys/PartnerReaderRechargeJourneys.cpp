@@ -1,0 +1,71 @@
+#include "CommonLibs/Partner/PLVMiguUtil.h"
+#include "CommonLibs/Partner/PartnerModels.h"
+#include "CommonLibs/Partner/PartnerRequests.h"
+#include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
+#include "support/AppPages.h"
+#include "support/AppReader.h"
+
+// Recharging the partner platform from a partner book's purchase panel in the reader.
+namespace pelio::test::reading {
+namespace {
+
+QString partnerUser(App& app) {
+    return app.server.site()->partner().partnerUserOf("9001");
+}
+
+TEST(PartnerReaderRechargeJourney, AShortBalanceRechargesInTheReaderAndTheChapterOpensAgain) {
+    App app;
+    app.server.deliverSwitch("enableMiguBook", true);
+    app.server.deliverSwitch("miguServerLink", true);
+    app.launch();
+    app.server.site()->partner().setBalance(partnerUser(app), 11);
+
+    const BookPtr added = MiguBook::fromWebPage(
+        {{"bookId", "5001"}, {"type", "migu"}, {"externalbid", "m100"}, {"status", "1"}, {"bookName", "云间书"}});
+    ASSERT_EQ(PLVBookMarkDataManager::sharedInstance().addBookFromBookStoreWithModel(added), AddBookResult::Added);
+    const BookPtr book = PLVBookMarkDataManager::sharedInstance().bookModelByID("5001");
+    open(app, book);
+    for (qint64 index = 0; const ChapterItemPtr chapter = hub().chapterByIndex(index); ++index) {
+        if (chapter->chapterID == 1002) {
+            ASSERT_TRUE(reader().gotoChapter(chapter));
+            break;
+        }
+    }
+    ASSERT_EVENTUALLY(hub().readingChapter && hub().readingChapter->chapterID == 1002);
+    waitForPage();
+    settle();
+
+    ASSERT_TRUE(ui::tap("page.buy"));
+    ASSERT_TRUE(ui::waitForView("partner.panel"));
+    step(1s);
+    settle();
+    ASSERT_TRUE(ui::isShown(localized("StringMoreTabRecharge")));
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_TRUE(ui::waitForView("migu.recharge.panel"));
+    ASSERT_TRUE(page::waitFor("#pay_bj_lt"));
+    const QString session = PLVMiguUtil::staticUserSessionURL(PLVMiguToken::current()).value_or("none");
+    EXPECT_TRUE(page::current()->url().toString(QUrl::FullyEncoded).endsWith("/r/p/choosemoney.jsp?vt=3&" + session));
+    step(1s);
+    settle();
+    ui::screenshot("partner-reader-recharge");
+
+    const auto chapterPages = [&app] {
+        return app.server.count("/iosapi/chaptermigu/content") + app.server.count("/r/m100/1002/index.htm");
+    };
+    const int pagesBefore = chapterPages();
+    page::tap("#pay_bj_lt");
+    ASSERT_TRUE(page::waitFor("#pay"));
+    page::tap("#pay");
+    ASSERT_EVENTUALLY(app.server.count("/r/p/paysubmit") == 1);
+    step(600ms);
+    settle();
+    EXPECT_EVENTUALLY(!ui::isShown("migu.recharge.panel"));
+    EXPECT_EQ(app.server.site()->partner().balance(partnerUser(app)), 511);
+    EXPECT_EQ(app.server.count("/r/a/tpr"), 0);
+    // The chapter is asked for again, and now offers itself for the new balance.
+    EXPECT_EVENTUALLY(chapterPages() > pagesBefore);
+    EXPECT_EQ(app.server.count("/r/u/purchase"), 0) << "a recharge buys nothing by itself";
+}
+
+} // namespace
+} // namespace pelio::test::reading

@@ -1,0 +1,72 @@
+#include "CommonLibs/Files/PLVFileManager.h"
+#include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
+#include "Modules/BookStore/Cover/PLVBookCoverViewController.h"
+#include "Platform/System/Reachability.h"
+#include "Reader/Root/NVKRootViewController.h"
+#include "support/AppPages.h"
+#include "support/AppReader.h"
+
+#include <QFile>
+
+// A partner platform's book found in the store, put on the shelf from its cover page and read, also offline.
+namespace pelio::test::reading {
+namespace {
+
+// The catalogue's rows that carry a volume's name.
+QStringList volumeHeadings() {
+    QStringList names;
+    for (qint64 row = 0; row < hub().getCatalogItemCount(); ++row)
+        if (const auto item = hub().getCatalogItemByIndex(row); item && item->displayName.contains("卷"))
+            names << item->displayName;
+    return names;
+}
+
+TEST(PartnerStoreJourney, AStoreBookOfThePartnerIsShelvedReadAndKeptEncrypted) {
+    App app;
+    app.server.deliverSwitch("enableMiguBook", true);
+    app.server.deliverSwitch("miguServerLink", true);
+    app.launch();
+    app.tapTab(RootTab::BookStore);
+    ASSERT_TRUE(page::waitFor("#all-5001"));
+    page::tap("#all-5001");
+    ASSERT_EVENTUALLY(app.topScreen<PLVBookCoverViewController>() != nullptr);
+    ASSERT_TRUE(page::waitFor("header"));
+    ASSERT_TRUE(ui::waitForView("cover.bar"));
+    page::screenshot("partner-store-cover");
+
+    ui::tap("cover.add");
+    ASSERT_TRUE(page::waitUntil("document.body.dataset.shelfStatus === '1'"));
+    auto& shelf = PLVBookMarkDataManager::sharedInstance();
+    const BookPtr book = shelf.bookModelByID("5001");
+    ASSERT_TRUE(book);
+    EXPECT_TRUE(book->isMiguBook());
+    EXPECT_EQ(book->externalBid, "m100");
+
+    open(app, book);
+    ASSERT_EVENTUALLY(pageText().contains("推开了那扇门"));
+    EXPECT_EQ(hub().readingChapter->chapterID, 1001);
+    // Twelve chapters of the first volume and eighteen of the second: two headings.
+    EXPECT_EQ(volumeHeadings(), (QStringList{"上卷 初入", "下卷 归途"}));
+    ui::screenshot("partner-store-reading");
+
+    QFile stored(PLVFileManager::sharedInstance().getMiguChapterPathByBookID("5001", "1001"));
+    ASSERT_EVENTUALLY(stored.exists());
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    const QByteArray bytes = stored.readAll();
+    EXPECT_FALSE(bytes.isEmpty());
+    EXPECT_FALSE(bytes.contains(QString("推开了那扇门").toUtf8()));
+
+    // Offline the stored chapter opens again.
+    reader().goToBookShelf();
+    ASSERT_EVENTUALLY(app.topScreen<NVKRootViewController>() == nullptr);
+    step(1s);
+    settle();
+    Reachability::simulate(NetworkKind::None);
+    app.server.clearReceived();
+    open(app, book);
+    ASSERT_EVENTUALLY(pageText().contains("推开了那扇门"));
+    EXPECT_EQ(app.server.count("/iosapi/chaptermigu/content"), 0);
+}
+
+} // namespace
+} // namespace pelio::test::reading

@@ -1,0 +1,271 @@
+#include "CommonLibs/User/PLVUserManager.h"
+#include "Modules/SignIn/Calendar/PLVCalendarViewController.h"
+#include "Modules/SignIn/Manager/PLVSignInPlantManager.h"
+#include "Modules/SignIn/Manager/PLVSignInResourceManager.h"
+#include "Modules/SignIn/Manager/SignInPaths.h"
+#include "Modules/SignIn/Notices/PLVSignInNotices.h"
+#include "Modules/SignIn/SignInFixtures.h"
+#include "Modules/WebPage/PLVPublicBookBasedWebViewController.h"
+#include "Platform/System/Device.h"
+#include "Platform/System/Port.h"
+#include "Platform/Ui/TextField.h"
+#include "Shared/Ports/SignInGame.h"
+#include "server/SignIn.h"
+#include "server/ZipWriter.h"
+#include "support/AppHarness.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace pelio::test {
+namespace {
+
+using Day = server::SignInMonths::Day;
+
+// The app on the shelf on a day of the server's choosing, with the sign-in switched on.
+void launchOn(App& app, const QDate& date) {
+    fixSignInTimeZone();
+    Clock::setNow(QDateTime::fromSecsSinceEpoch(serverTimeOf(date.year(), date.month(), date.day())));
+    app.server.site()->setAppInfo("configinfo", "isSpportSignIn", true);
+    // No guide card in the way.
+    app.server.site()->setAppInfo("configinfo", "signGuidePageSwitch", false);
+    app.launch();
+}
+
+server::SignInMonths months(App& app) {
+    return server::SignInMonths(app.server.site()->store());
+}
+
+void loadPrizes() {
+    std::optional<bool> loaded;
+    PLVSignInPlantManager::sharedInstance().getAwardList(nullptr, [&](bool ok) { loaded = ok; });
+    ASSERT_TRUE(waitWithoutTime([&] { return loaded.has_value(); }));
+    ASSERT_TRUE(*loaded);
+}
+
+// What the game's strip does with a tap on one of its days, or on its more-days button (-1).
+std::optional<PLVSignInCalendarStatus> openCalendar(int day, bool withCompletion = true) {
+    auto status = std::make_shared<std::optional<PLVSignInCalendarStatus>>();
+    auto& calendar = PLVCalendarViewController::sharedInstance();
+    if (withCompletion)
+        calendar.showSignInCalendar(day, [status](PLVSignInCalendarStatus answer) { *status = answer; });
+    else
+        calendar.showSignInCalendar(day);
+    if (withCompletion)
+        EXPECT_EVENTUALLY(status->has_value());
+    ui::settle();
+    return *status;
+}
+
+PLVCalendarCell* dayCell(int day) {
+    return ui::find<PLVCalendarCell>(QString("signIn.calendar.day.%1").arg(day));
+}
+
+int columnOf(int day) {
+    PLVMonthView* month = PLVCalendarViewController::sharedInstance().monthView();
+    const QRectF frame = dayCell(day)->frame();
+    for (int column = 0; column < 7; ++column)
+        if (month->itemFrame(PLVMonthView::kSectionDays, column).x() == frame.x())
+            return column;
+    return -1;
+}
+
+void closeCalendar() {
+    ASSERT_TRUE(ui::tap("signIn.calendar.close"));
+    ui::settle();
+    EXPECT_FALSE(ui::find("signIn.calendar.card"));
+}
+
+} // namespace
+
+TEST(SignInJourneys, MoreDaysOpensTheMonthWithItsWeekdaysColoursAndPrizes) {
+    App app;
+    // 1 May 2024 is a Wednesday; the 10th is not watered yet.
+    const QList<int> days{Day::Watered, Day::Watered, Day::Missed,  Day::Watered, Day::Watered,
+                          Day::Missed,  Day::Watered, Day::Watered, Day::Watered};
+    launchOn(app, QDate(2024, 5, 10));
+    months(app).setMonth("9001", QDate(2024, 5, 10), days, 1);
+    // Seven watered days: a prize at nine is three waterings away, today's included, and falls on the 12th.
+    months(app).setPrizes({prizeEntry("nine", 1, 1, "10")});
+    loadPrizes();
+
+    EXPECT_EQ(openCalendar(-1), PLVSignInCalendarStatus::Shown);
+    ui::screenshot("signin_calendar_may");
+    EXPECT_EQ(PLVCalendarViewController::sharedInstance().monthView()->blanks(), 3);
+    EXPECT_EQ(columnOf(1), 3);
+    EXPECT_EQ(columnOf(5), 0) << "Sunday the 5th starts the second row";
+    EXPECT_EQ(dayCell(1)->dayLabel()->textColor(), QColor("#d1e58d"));
+    EXPECT_EQ(dayCell(3)->dayLabel()->textColor(), QColor("#ff8e40"));
+    EXPECT_EQ(dayCell(10)->dayLabel()->textColor(), QColor(Qt::white));
+    EXPECT_FALSE(dayCell(10)->todayCover()->isHidden());
+    EXPECT_TRUE(dayCell(11)->todayCover()->isHidden());
+    EXPECT_FALSE(dayCell(12)->giftIcon()->isHidden());
+    EXPECT_EQ(pictureName(dayCell(12)->giftIcon()->image()), "calendar_gift_addup_icon");
+    EXPECT_TRUE(dayCell(12)->dayLabel()->isHidden());
+    EXPECT_EQ(ui::find<PLVWaterDaysView>("signIn.calendar.watered")->daysLabel()->text(), "7");
+    EXPECT_EQ(ui::find<PLVWaterDaysView>("signIn.calendar.missed")->daysLabel()->text(), "2");
+
+    // A tap on the prize day names the prize for three seconds.
+    ASSERT_TRUE(ui::tap(dayCell(12)));
+    ASSERT_TRUE(ui::isShown("signIn.calendar.bubble"));
+    EXPECT_TRUE(ui::isShown("奖品nine"));
+    ui::screenshot("signin_calendar_bubble");
+    step(3100ms);
+    EXPECT_FALSE(ui::find("signIn.calendar.bubble"));
+    closeCalendar();
+
+    // Built anew in English, it reads so.
+    setLanguage(Language::English);
+    EXPECT_EQ(openCalendar(-1), PLVSignInCalendarStatus::Shown);
+    EXPECT_TRUE(ui::isShown("5 / 2024"));
+    EXPECT_TRUE(ui::isShown("Sun"));
+    ui::screenshot("signin_calendar_may_en");
+    closeCalendar();
+}
+
+TEST(SignInJourneys, AStripDayOpensItsMonthAndANewMonthStandsUnderItsOwnWeekdays) {
+    App app;
+    launchOn(app, QDate(2018, 1, 15));
+    QList<int> days(14, Day::Watered);
+    days[4] = days[8] = Day::Missed;
+    days[9] = Day::ReWatered;
+    months(app).setMonth("9001", QDate(2018, 1, 15), days, 2);
+    const QString activity = app.server.url("/pages/home.html?a=1&b=2");
+    months(app).setPrizes(
+        {prizeEntry("gift", 2, 4, "16"), prizeEntry("party", 2, 5, "18", activity), prizeEntry("beans", 1, 1, "20")});
+    loadPrizes();
+
+    // The 16th of the strip: its date prize is named 0.5 s after the card has come up, for 3 s.
+    EXPECT_EQ(openCalendar(16), PLVSignInCalendarStatus::Shown);
+    EXPECT_TRUE(ui::isShown("2018年1月"));
+    EXPECT_EQ(PLVCalendarViewController::sharedInstance().monthView()->blanks(), 1);
+    EXPECT_EQ(ui::find<PLVWaterDaysView>("signIn.calendar.missed")->daysLabel()->text(), "2");
+    EXPECT_EQ(ui::find<PLVWaterDaysView>("signIn.calendar.watered")->daysLabel()->text(), "12")
+        << "11 watered and 1 made up";
+    step(600ms);
+    ASSERT_TRUE(ui::isShown("signIn.calendar.bubble"));
+    EXPECT_TRUE(ui::isShown("奖品gift"));
+    ui::screenshot("signin_calendar_january");
+    step(3s);
+    EXPECT_FALSE(ui::find("signIn.calendar.bubble"));
+
+    // An activity prize opens its whole address.
+    ASSERT_TRUE(ui::tap(dayCell(18)));
+    ASSERT_EVENTUALLY(app.topScreen<PLVPublicBookBasedWebViewController>());
+    EXPECT_TRUE(app.topScreen<PLVPublicBookBasedWebViewController>()->urlString().contains("home.html?a=1&b=2"));
+    EXPECT_EQ(app.analyticsEvents(150039).size(), 1);
+    EXPECT_EQ(app.analyticsEvents(150040).size(), 2) << "the bubble's prize, and the activity's pop-up";
+    closeCalendar();
+    app.topScreen<PLVPublicBookBasedWebViewController>()->back(false);
+    ui::settle();
+
+    // February 2018 starts on a Thursday.
+    Clock::setNow(QDateTime::fromSecsSinceEpoch(serverTimeOf(2018, 2, 2)));
+    EXPECT_EQ(openCalendar(-1), PLVSignInCalendarStatus::Shown);
+    EXPECT_EQ(PLVCalendarViewController::sharedInstance().monthView()->blanks(), 4);
+    EXPECT_EQ(columnOf(1), 4);
+    EXPECT_TRUE(ui::isShown("2018年2月"));
+    EXPECT_FALSE(dayCell(29));
+    ui::screenshot("signin_calendar_february");
+    closeCalendar();
+}
+
+TEST(SignInJourneys, BadBundlesFullDisksAndRefusedLoginsLoseNothing) {
+    App app;
+    launchOn(app, QDate(2018, 1, 15));
+    auto& resources = PLVSignInResourceManager::sharedInstance();
+    const QString dataDir = QFileInfo(SignInPaths::signInDir() + "/..").canonicalFilePath();
+    const QStringList before = QDir(dataDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+
+    for (const QByteArray& body :
+         {QByteArray("PK\3\4 broken"), server::zipArchive({{"beanImages/seed_1@2x.png", "x"}, {"../x", "out"}})}) {
+        app.server.reply("/signin/bundle/*", server::Response::bytes(body, "application/zip"));
+        bool failed = false;
+        resources.setDelegate(app.topScreen(), {.failure = [&] { failed = true; }});
+        resources.signInCheckResourceRequest();
+        EXPECT_EVENTUALLY(failed);
+        EXPECT_TRUE(QDir(SignInPaths::signInDir()).isEmpty());
+        EXPECT_EQ(QDir(dataDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+    }
+    EXPECT_EQ(app.analyticsEvents(150042).size(), 2);
+
+    Device::simulateFreeDiskSpace(99LL * 1024 * 1024);
+    EXPECT_FALSE(resources.isEnoughStorageAvaiable());
+    EXPECT_TRUE(app.shows("StringSigninStorageNotAvaliable"));
+    Device::simulateFreeDiskSpace(std::nullopt);
+
+    // A login that the server no longer takes: the login screen, and the month again after the login.
+    const QString user = app.server.addAccount("13800138000", "abc123", "小苗");
+    app.server.replyScrambled("/api/signv2/page", {{"state", 304}});
+    app.server.clearReceived();
+    openCalendar(-1, false);
+    ASSERT_TRUE(ui::waitForView("login.userName"));
+    EXPECT_FALSE(ui::find("signIn.calendar.card"));
+    ui::tap("login.userName");
+    ui::type("13800138000");
+    ui::tap("login.password");
+    ui::type("abc123");
+    ui::tap("login.button");
+    EXPECT_EVENTUALLY(PLVUserManager::sharedInstance().userId() == user);
+    EXPECT_EVENTUALLY(app.server.count("/api/signv2/page") == 2);
+    EXPECT_EQ(app.server.last("/api/signv2/page").param("user_id"), user);
+}
+
+// Stands in for the game, which the guide leads to.
+struct Game : SignInGame {
+    int opened = 0;
+    void showSignInView(bool) override { ++opened; }
+};
+
+TEST(SignInJourneys, TheGuideInvitesOnTheShelfOnceAndItsSeedHopsAway) {
+    App app;
+    fixSignInTimeZone();
+    app.server.site()->setAppInfo("configinfo", "isSpportSignIn", true);
+    app.server.site()->setAppInfo("configinfo", "signGuidePageSwitch", false);
+    app.launch();
+    auto* game = new Game;
+    connectPort<SignInGame>(game);
+    app.server.deliverSwitch("signGuidePageSwitch", true);
+
+    // A first visit: the first-time guide, once.
+    PLVSignInNotices::sharedInstance().checkNoticeSignIn(true);
+    ASSERT_TRUE(ui::waitForView(localized("StringSigninGuideDefaultTitle")));
+    ui::settle();
+    ui::screenshot("signin_guide_first");
+    EXPECT_TRUE(ui::isShown(localized("StringSigninGuideDefaultMessage")));
+    EXPECT_TRUE(PLVSignInNotices::sharedInstance().isSignInGuideDue());
+    PLVSignInNotices::sharedInstance().checkNoticeSignIn(false);
+    ui::settle();
+    EXPECT_EQ(ui::findAll([](View* view) { return view->objectName() == "signIn.pop.card"; }).size(), 1);
+
+    // Without network the main button says so and the card stays.
+    Reachability::simulate(NetworkKind::None);
+    ui::tap("signIn.guide.main");
+    EXPECT_TRUE(app.shows("StringToastNotReachableError"));
+    EXPECT_TRUE(ui::isShown("signIn.pop.card"));
+    Reachability::simulate(NetworkKind::WiFi);
+
+    // Closed without a choice, the seed leaves the card for the shelf.
+    ui::tap("signIn.pop.close");
+    EXPECT_TRUE(ui::find("signIn.seed"));
+    ui::settle();
+    EXPECT_FALSE(ui::find("signIn.pop.card"));
+    EXPECT_FALSE(ui::find("signIn.seed")) << "no shelf takes it over yet";
+    EXPECT_FALSE(PLVSignInNotices::sharedInstance().isSignInGuideDue()) << "shown today";
+    EXPECT_EQ(game->opened, 0);
+
+    // The next day, with a plant that has grown, the return guide's main button opens the game.
+    Clock::setNow(Clock::now().addDays(1));
+    app.server.clearReceived();
+    PLVSignInNotices::sharedInstance().checkNoticeSignIn(true);
+    ASSERT_TRUE(ui::waitForView("signIn.guide.stop"));
+    ui::settle();
+    ui::screenshot("signin_guide_water");
+    EXPECT_TRUE(ui::isShown(localized("StringSigninGuideWaterTitle")));
+    ui::tap("signIn.guide.main");
+    ui::settle();
+    EXPECT_EQ(game->opened, 1);
+    EXPECT_FALSE(ui::find("signIn.seed")) << "the game opened: no seed flies";
+}
+
+} // namespace pelio::test
