@@ -109,5 +109,20 @@ TEST(PartnerDataJourney, RepliesThatAreNoChapterPageShowTheFailureAndARetryReads
     }
 }
 
+TEST(PartnerDataJourney, ACatalogueThatCannotBeReadLeavesTheReaderToRetry) {
+    App app;
+    launchWithPartner(app);
+    // Both roads answer with something that is no catalogue.
+    app.server.reply("/iosapi/bookmigu/chapterlist", server::Response::html("<html>忙</html>"), TestServer::kAlways);
+    app.server.reply("/r/p/catalogdata.jsp", server::Response::json({{"chapterList", "1001"}}), TestServer::kAlways);
+    openPartnerBook(app);
+    EXPECT_TRUE(app.shows("StringReadPageFailedToLoadContent"));
+    ui::screenshot("partner-catalogue-bad-reply");
+
+    app.server.clearScripts();
+    ASSERT_TRUE(ui::tap(localized("StringRetry")));
+    ASSERT_EVENTUALLY(pageText().contains("推开了那扇门"));
+}
+
 } // namespace
 } // namespace pelio::test::reading

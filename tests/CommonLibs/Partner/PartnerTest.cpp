@@ -67,10 +67,8 @@ TEST(PartnerLinks, OnlyPathsAndAddressesOnThePartnerHostAreAsked) {
         const char* link;
         bool asked;
     } usualPorts[] = {
-        {"https://read.partner.test/r/u/purchase", true},
-        {"http://read.partner.test:80/r/u/purchase", true},
-        {"https://read.partner.test:443/r", true},
-        {"https://read.partner.test:80/r", false},
+        {"https://read.partner.test/r/u/purchase", true}, {"http://read.partner.test:80/r/u/purchase", true},
+        {"https://read.partner.test:443/r", true},        {"https://read.partner.test:80/r", false},
         {"http://read.partner.test:8081/r", false},
     };
     for (const auto& c : usualPorts)
