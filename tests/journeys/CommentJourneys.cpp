@@ -263,6 +263,61 @@ TEST(CommentJourney, TheDraftStaysTheCounterWarnsAndRefusalsKeepTheText) {
     }
 }
 
+// What a broken or hostile server may answer, on the key and on the post.
+struct Hostile {
+    QString endpoint;
+    server::Response answer;
+    int times = 1;
+};
+
+QList<Hostile> hostileAnswers(const QString& post) {
+    const auto json = [](const QByteArray& body) { return server::Response::bytes(body, "application/json"); };
+    return {
+        {kKey, server::Response::html("<html>busy</html>")},
+        {kKey, json(R"({"status": 200, "secret": ""})")},
+        {kKey, json(R"({"status": 200, "secret": {"nested": 1}})")},
+        {kKey, server::Response{.status = 500}, TestServer::kAlways},
+        {post, server::Response::html("<html>busy</html>")},
+        {post, json("[1, 2, 3]")},
+        {post, json(R"({"status": "1", "info": {"code": "200"}})")},
+        {post, json(R"({"status": -1, "error_info": "106"})")},
+        {post, json(R"({"status": 7})")},
+        {post, server::Response{.status = 502}, TestServer::kAlways},
+    };
+}
+
+TEST(CommentJourney, HostileAnswersGiveTheirMessageAndKeepTheReview) {
+    App app;
+    app.launch();
+    app.server.addAccount(kPhone, kPassword, "小明");
+    app.server.logIn(kPhone, kPassword);
+    openList(app);
+    openEditor(app);
+    ui::type("只有表情也行");
+    ui::find<TextView>("comment.text")->setText({});
+    pickEmoji("emoji.[微笑]");
+    ui::tap("comment.emojiSwitch");
+    ui::settle();
+
+    for (const Hostile& h : hostileAnswers(kPublish)) {
+        const std::string label = (h.endpoint + " " + QString::fromUtf8(h.answer.body)).toStdString();
+        SecretStore::remove("storeCommentKey");
+        app.server.clearReceived();
+        app.server.reply(h.endpoint, h.answer, h.times);
+        ui::tap("navbar.right");
+        EXPECT_TRUE(app.shows("StringSendCommentFaiulure")) << label;
+        EXPECT_TRUE(app.topScreen<PLVStoreCommentViewController>()) << label;
+        EXPECT_EQ(text(), "[微笑]") << label;
+        EXPECT_EQ(app.server.count(kPublish) > 0, h.endpoint == kPublish) << label;
+        app.server.clearScripts();
+        step(5s);
+    }
+    // The screen is still fit for use: the same review, a text of one emoji, now goes out.
+    ui::tap("navbar.right");
+    ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVCommentListViewController>() != nullptr; }));
+    EXPECT_EQ(app.server.last(kPublish).form.value("text"), "[微笑]");
+}
+
 TEST(CommentJourney, LoggedOutTheBarAsksForALoginAndTheCoverWritesToo) {
     App app;
     app.launch();
@@ -674,6 +729,30 @@ TEST(ReplyJourney, RefusalsKeepTheTextAndAnExpiredLoginIsRenewed) {
     EXPECT_EQ(app.server.last(kPublish).form.value("text"), "好的");
     ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVCommentDetailViewController>() != nullptr; }));
     EXPECT_TRUE(page::waitUntil("document.querySelector('#replies').textContent.includes('好的')"));
+}
+
+TEST(ReplyJourney, HostileAnswersGiveTheirMessageAndKeepTheReply) {
+    App app;
+    app.launch();
+    const Thread thread = openThread(app);
+    replyTo(thread.fromXiaoming);
+    ui::type("收到了吗");
+    for (const Hostile& h : hostileAnswers(kPublish)) {
+        const std::string label = (h.endpoint + " " + QString::fromUtf8(h.answer.body)).toStdString();
+        app.server.clearReceived();
+        app.server.reply(h.endpoint, h.answer, h.times);
+        ui::tap("reply.send");
+        EXPECT_TRUE(app.shows("StringReplyCommentFailure")) << label;
+        EXPECT_TRUE(waitFor([&] { return !bar()->isRequesting(); })) << label;
+        EXPECT_EQ(barText(), "收到了吗") << label;
+        EXPECT_EQ(app.server.count(kPublish) > 0, h.endpoint == kPublish) << label;
+        EXPECT_FALSE(page::evaluate("document.querySelector('#replies').textContent.includes('收到了吗')").toBool());
+        app.server.clearScripts();
+        step(5s);
+    }
+    ui::tap("reply.send");
+    EXPECT_TRUE(page::waitUntil("document.querySelector('#replies').textContent.includes('收到了吗')"));
+    EXPECT_TRUE(barText().isEmpty());
 }
 
 } // namespace

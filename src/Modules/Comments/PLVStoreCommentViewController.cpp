@@ -221,10 +221,11 @@ void PLVStoreCommentViewController::sendCommentKeyRequest() {
     std::make_shared<PLVStoreCommentKeyRequest>()->startWithCompletionBlockWithSuccess(
         this,
         [this](PLVBaseRequest& request) {
+            // A key reply that gives no usable key is a failure the reader hears of, like a lost one.
             if (CommentKey::storeFromReply(request.responseBusinessObject().value_or(QJsonObject()), false))
                 sendCommentRequest();
             else
-                finishAttempt();
+                failed("StringSendCommentFaiulure");
         },
         [this](PLVBaseRequest&) { failed("StringSendCommentFaiulure"); });
 }
