@@ -6,12 +6,15 @@
 #include "Modules/Comments/PLVEmojiTextView.h"
 #include "Modules/Comments/PLVStarScoreView.h"
 #include "Modules/Comments/PLVStoreCommentViewController.h"
+#include "Platform/System/Device.h"
 #include "Platform/System/Reachability.h"
+#include "Platform/System/Resources.h"
 #include "Platform/System/SecretStore.h"
 #include "Platform/System/UserDefaults.h"
 #include "Platform/Ui/Button.h"
 #include "Platform/Ui/Keyboard.h"
 #include "Platform/Ui/Label.h"
+#include "Platform/Ui/NavigationController.h"
 #include "Platform/Ui/TextField.h"
 #include "Platform/Ui/TextView.h"
 #include "support/AppPages.h"
@@ -754,6 +757,85 @@ TEST(ReplyJourney, HostileAnswersGiveTheirMessageAndKeepTheReply) {
     EXPECT_TRUE(page::waitUntil("document.querySelector('#replies').textContent.includes('收到了吗')"));
     EXPECT_TRUE(barText().isEmpty());
 }
+
+// The list, the editor with its board, the thread with its bar and the reader's own comments, on this screen and in
+// this language: every control in reach and inside the screen.
+class CommentScreens : public testing::TestWithParam<std::pair<QSize, Language>> {};
+
+TEST_P(CommentScreens, FitTheScreenInTheLanguage) {
+    const auto [size, language] = GetParam();
+    Device::setProfile({.screenSize = size});
+    setLanguage(language);
+    const QString suffix = QString("-%1-%2").arg(size.width()).arg(language == Language::English ? "en" : "zh");
+    const auto fits = [&](const QString& name) {
+        View* view = ui::find(name);
+        ASSERT_TRUE(view) << name.toStdString();
+        EXPECT_TRUE(ui::isReachable(view)) << name.toStdString();
+        EXPECT_TRUE(QRectF(QPointF(), QSizeF(size)).contains(view->screenFrame())) << name.toStdString();
+    };
+    App app;
+    app.launch();
+    const QString id = app.server.addAccount(kPhone, kPassword, "小刚");
+    app.server.logIn(kPhone, kPassword);
+    const QString mid = seedThread(app);
+    QString reply;
+    {
+        auto site = app.server.site();
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        reply =
+            site->comments().addReply(mid, {}, "9002", "小明", "同感，结尾也好。[微笑]", now)->value("mid").toString();
+        site->comments().addReview("100", id, "小刚", "我写的书评[大笑]", 3, now);
+    }
+
+    openList(app);
+    ui::settle();
+    fits("comment.write");
+    page::screenshot("comment-list" + suffix);
+
+    openEditor(app);
+    // A 568-point screen takes ten points from the text; a taller one none.
+    EXPECT_EQ(ui::find("comment.text")->height(), size.height() == 568 ? 114 : 124);
+    tapStar(4);
+    ui::find<TextView>("comment.text")->setText(QString(795, u'字'));
+    ui::type("故事好看");
+    pickEmoji("emoji.[微笑]");
+    ui::settle();
+    for (const char* name : {"comment.stars", "comment.counter", "navbar.right", "navbar.left", "emoji.[微笑]"})
+        fits(name);
+    ui::screenshot("comment-editor-board" + suffix);
+    ui::tap("navbar.left");
+    ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVCommentListViewController>() != nullptr; }));
+    UserDefaults::remove("storeCommentStorageComment");
+
+    ASSERT_TRUE(page::tap("#comment-" + mid));
+    ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVCommentDetailViewController>() != nullptr; }));
+    ASSERT_TRUE(ui::waitForView("reply.text"));
+    ASSERT_TRUE(page::waitFor("#replies .comment"));
+    page::screenshot("comment-thread" + suffix);
+    replyTo(reply);
+    EXPECT_TRUE(ui::isShown("回复：小明"));
+    ui::type("同意你的看法");
+    for (const char* name : {"reply.text", "reply.send", "reply.emojiSwitch"})
+        fits(name);
+    page::screenshot("comment-thread-reply" + suffix);
+    ui::tap("reply.emojiSwitch");
+    ui::settle();
+    fits("emoji.[微笑]");
+    page::screenshot("comment-thread-board" + suffix);
+
+    port<Navigator>().mainNavViewController()->popToRootViewController(false);
+    app.tapTab(RootTab::Mine);
+    ui::tap("mine.comments");
+    ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVMyCommentsViewController>() != nullptr; }));
+    ASSERT_TRUE(page::waitFor(".comment"));
+    page::screenshot("comment-mine" + suffix);
+}
+
+INSTANTIATE_TEST_SUITE_P(SmallAndCommonPhones, CommentScreens,
+                         testing::Values(std::pair{QSize(320, 568), Language::Chinese},
+                                         std::pair{QSize(320, 568), Language::English},
+                                         std::pair{QSize(375, 667), Language::Chinese},
+                                         std::pair{QSize(375, 667), Language::English}));
 
 } // namespace
 } // namespace pelio

@@ -48,6 +48,13 @@ constexpr double kSwitchHeight = 40;
 constexpr double kBoardTopStrip = 40;
 constexpr Duration kBoardSlide = 300ms;
 
+// Small phones give the panel and its text less height, so that the emoji board leaves the panel's edge in sight.
+double heightReduction(double screenHeight) {
+    if (screenHeight <= 480)
+        return 62;
+    return screenHeight == 568 ? 10 : 0;
+}
+
 QString textOf(const QJsonObject& object, const char* key) {
     const QJsonValue value = object.value(key);
     return value.isString() ? value.toString() : QString();
@@ -77,7 +84,9 @@ void PLVStoreCommentViewController::viewDidLoad() {
     m_titleview = view()->add<PLVCustomNavbarView>(localized("StringBookCommentListBottomMakeComment"),
                                                    PLVCustomNavbarItem::back([this] { back(true); }), send);
 
-    auto* panel = view()->add<View>(QRectF(0, kNavigationBarHeight, width, kPanelHeight));
+    const double reduction = heightReduction(view()->height());
+    const double panelHeight = kPanelHeight - reduction;
+    auto* panel = view()->add<View>(QRectF(0, kNavigationBarHeight, width, panelHeight));
     panel->setBackgroundColor(Qt::white);
     m_starScoreView =
         panel->add<PLVStarScoreView>(QRectF((width - kStarRowWidth) / 2, 0, kStarRowWidth, kStarRowHeight));
@@ -85,7 +94,8 @@ void PLVStoreCommentViewController::viewDidLoad() {
     auto* line = panel->add<View>(QRectF(0, kStarRowHeight + 1, width, hairline()));
     line->setBackgroundColor(colorWithHex(0xe2e2e2));
 
-    m_textView = panel->add<PLVEmojiTextView>(QRectF(0, line->frame().bottom() + kTextTop, width, kTextHeight));
+    m_textView =
+        panel->add<PLVEmojiTextView>(QRectF(0, line->frame().bottom() + kTextTop, width, kTextHeight - reduction));
     m_textView->setName("comment.text");
     m_textView->setFont(appFont(16));
     m_textView->setTextColor(colorWithHex(0x333333));
@@ -103,7 +113,7 @@ void PLVStoreCommentViewController::viewDidLoad() {
         showEmojiBoard(false);
     });
 
-    const QRectF icon(width - kMargin - kIconSize, kPanelHeight - kMargin - kIconSize, kIconSize, kIconSize);
+    const QRectF icon(width - kMargin - kIconSize, panelHeight - kMargin - kIconSize, kIconSize, kIconSize);
     m_iconButton = panel->add<Button>(icon);
     m_iconButton->setImage(picture("comment_icon_board"));
     m_iconButton->setImage(picture("comment_word_board"), ControlState::Selected);
