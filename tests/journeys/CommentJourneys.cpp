@@ -234,6 +234,7 @@ TEST(CommentJourney, TheDraftStaysTheCounterWarnsAndRefusalsKeepTheText) {
     app.server.replyJson(kPublish, {{"status", -1}, {"error_info", QJsonObject{{"code", "106"}}}});
     ui::tap("navbar.right");
     ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVCommentListViewController>() != nullptr; }));
+    EXPECT_EQ(app.server.count(kKey), 2) << "the first key, and one more for the refusal";
     EXPECT_EQ(app.server.count(kPublish), 2);
 
     const auto refusal = [](const QString& code) {
@@ -258,6 +259,7 @@ TEST(CommentJourney, TheDraftStaysTheCounterWarnsAndRefusalsKeepTheText) {
         const std::string answer = QJsonDocument(r.reply).toJson(QJsonDocument::Compact).toStdString();
         EXPECT_TRUE(app.shows(r.shows)) << answer;
         EXPECT_EQ(app.server.count(kPublish), r.posts) << answer;
+        EXPECT_EQ(app.server.count(kKey), r.posts - 1) << answer;
         EXPECT_EQ(text(), "又一条书评");
         app.server.clearScripts();
         ui::tap("navbar.left");

@@ -15,6 +15,7 @@
 #include "Platform/Ui/Button.h"
 #include "Platform/Ui/Colors.h"
 #include "Platform/Ui/Fonts.h"
+#include "Platform/Ui/ImageView.h"
 #include "Platform/Ui/Label.h"
 #include "Platform/Ui/NavigationController.h"
 #include "Platform/Ui/Pictures.h"
@@ -37,6 +38,7 @@ constexpr double kStarRowHeight = 60;
 constexpr double kTextTop = 15;
 constexpr double kTextHeight = 124;
 constexpr double kCounterHeight = 12;
+constexpr double kTopMaskHeight = 24;
 constexpr double kMargin = 15;
 // Below this many characters left the counter shows.
 constexpr int kCounterShownFrom = 10;
@@ -112,6 +114,10 @@ void PLVStoreCommentViewController::viewDidLoad() {
         m_iconButton->setSelected(false);
         showEmojiBoard(false);
     });
+
+    // Text scrolled up fades out under the line instead of being cut by it.
+    panel->add<ImageView>(QRectF(0, line->frame().bottom() + 1, width, kTopMaskHeight),
+                          picture("storecomment_textview_top_mask"));
 
     const QRectF icon(width - kMargin - kIconSize, panelHeight - kMargin - kIconSize, kIconSize, kIconSize);
     m_iconButton = panel->add<Button>(icon);
