@@ -1,12 +1,15 @@
+#include "Modules/SignIn/Calendar/PLVCalendarViewController.h"
 #include "Modules/SignIn/Controller/PLVSignInViewController.h"
 #include "Modules/SignIn/Manager/PLVSignInResourceManager.h"
 #include "Modules/SignIn/Manager/SignInPaths.h"
 #include "Modules/SignIn/Models/PLVSignInPlantModel.h"
+#include "Modules/SignIn/Pop/SignInPopBaseViewController.h"
 #include "Modules/SignIn/SignInFixtures.h"
 #include "Platform/System/Device.h"
 #include "Platform/System/PropertyList.h"
 #include "Platform/System/Reachability.h"
 #include "Platform/System/UserDefaults.h"
+#include "Platform/Ui/Label.h"
 #include "Platform/Ui/Scene/Director.h"
 #include "server/SignIn.h"
 #include "support/AppHarness.h"
@@ -161,6 +164,256 @@ TEST(SignInGameJourneys, TheFirstVisitFetchesTheMonthsPicturesAndTheSecondShowsT
                   EXPECT_EQ(runningScene(), nullptr == game() ? runningScene() : nullptr);
                   EXPECT_TRUE(ui::isShown("shelf.more"));
               }});
+}
+
+// On the shelf with the month's pictures already stored, then into the game.
+PLVSignIn* enterTheGame(App& app) {
+    launchWithTheGame(app);
+    openSignIn();
+    if (!waitFor([] { return game() != nullptr; }))
+        return nullptr;
+    // The page has been applied once the strip shows its days.
+    if (!waitFor([] { return game()->fiveDaysView()->dayButtons()[0]->dayButton()->isVisible(); }))
+        return nullptr;
+    step(1500ms);
+    // Said once for the installation: this version picks last month's fruit.
+    if (ui::isShown(localized("StringSigninCanPickContent")))
+        ui::tap(localized("StringToastKnown"));
+    step(500ms);
+    return game();
+}
+
+QString toastText(PLVSignIn* scene) {
+    Node* toast = scene->toastNode();
+    for (Node* child : toast ? toast->children() : QList<Node*>())
+        if (auto* text = dynamic_cast<TextNode*>(child))
+            return text->text();
+    return {};
+}
+
+TEST(SignInGameJourneys, AFailedDownloadSaysSoAndTooLittleRoomFailsAtOnce) {
+    startOnTheTenth();
+    App app;
+    setTheTenth(app.server);
+    app.server.fail("/signin/bundle/*", 404);
+    launchWithTheGame(app);
+    openSignIn();
+    ASSERT_EVENTUALLY(loading() && loading()->isFailed());
+    EXPECT_EQ(loading()->progressText()->text(), localized("StringSigninLoadFailed"));
+    EXPECT_TRUE(loading()->childByName("signin.loading.failed"));
+    ui::screenshot("signin-loading-failed-download");
+    ui::settle();
+    tapNode("signin.loading.close");
+    step(1500ms);
+    ui::screenshot("signin-loading-closed");
+    EXPECT_TRUE(ui::isShown("shelf.more")) << "back on the shelf";
+    EXPECT_EQ(runningScene() ? runningScene()->name() : QString(), QString()) << "only the empty base scene is left";
+}
+
+TEST(SignInGameJourneys, TooLittleRoomFailsAtOnceInsteadOfLoadingForEver) {
+    startOnTheTenth();
+    App app;
+    setTheTenth(app.server);
+    Device::simulateFreeDiskSpace(50ll * 1024 * 1024);
+    launchWithTheGame(app);
+    std::optional<bool> shown;
+    int answers = 0;
+    PLVSignInViewController::sharedInstance().showSignInView([&](bool game) {
+        shown = game;
+        ++answers;
+    });
+    ASSERT_TRUE(loading()) << "the scene is up before the room is checked";
+    step(1s);
+    EXPECT_TRUE(loading()->isFailed());
+    EXPECT_EQ(shown, false);
+    EXPECT_TRUE(ui::isShown(localized("StringSigninStorageNotAvaliable")));
+    ui::settle();
+    tapNode("signin.loading.close");
+    step(1s);
+    EXPECT_EQ(answers, 1) << "the completion hears once";
+    EXPECT_EQ(app.server.count("/signin/bundle/*"), 0);
+}
+
+TEST(SignInGameJourneys, WateringAndMagicWaterAnswerEveryReply) {
+    launches({[] {
+                  startOnTheTenth();
+                  App app;
+                  setTheTenth(app.server);
+                  launchWithTheGame(app);
+                  openSignIn();
+                  ASSERT_EVENTUALLY(game());
+                  LifeCycle::terminate();
+              },
+              [] {
+                  startOnTheTenth();
+                  App app;
+                  // Days 1 to 7 watered, 8 and 9 missed, two magic waters.
+                  QList<int> days(7, Days::Watered);
+                  days << Days::Missed << Days::Missed;
+                  server::SignInMonths(app.server.site()->store()).setMonth("9001", kTenth, days, 2);
+                  PLVSignIn* scene = enterTheGame(app);
+                  ASSERT_TRUE(scene);
+
+                  // Water and magic water a moment apart: both are taken, and each can goes.
+                  tapNode("signin.water");
+                  step(300ms);
+                  tapNode("signin.magic");
+                  ASSERT_EVENTUALLY(app.server.count(kSignIn) == 2);
+                  step(3s);
+                  EXPECT_EQ(scene->wateringCansShown(), 0);
+                  // The two may reach the server in either order.
+                  QStringList kinds;
+                  for (const server::Request& request : app.server.received(kSignIn))
+                      kinds << request.param("signType") + "/" + request.param("propType");
+                  kinds.sort();
+                  EXPECT_EQ(kinds, QStringList({"1/", "2/1"}));
+                  // A visitor is offered a login with the first watering.
+                  ASSERT_EVENTUALLY(ui::isShown(localized("StringSigninNoLoginLeft")));
+                  ui::tap(localized("StringSigninNoLoginLeft"));
+                  // The first made-up day of a visit is shown in the month's calendar.
+                  auto& calendar = PLVCalendarViewController::sharedInstance();
+                  ASSERT_EVENTUALLY(calendar.isOnScreen());
+                  ui::screenshot("signin-calendar-rewatered");
+                  ui::tap(calendar.closeButton());
+                  ui::settle();
+                  // The second made-up day of the visit is only told, not shown in the calendar.
+                  tapNode("signin.magic");
+                  ASSERT_EVENTUALLY(app.server.count(kSignIn) == 3);
+                  ASSERT_EVENTUALLY(toastText(scene).endsWith(localized("StringSigninWateringMissSuccess")));
+                  EXPECT_EQ(app.server.received(kSignIn)[2].param("propType"), "1");
+                  ui::settle();
+
+                  // Already watered today, then a dead server, then a working one.
+                  tapNode("signin.water");
+                  ASSERT_EVENTUALLY(toastText(scene) == localized("StringSigninReWaterTip"));
+                  step(3s);
+                  app.server.fail(kSignIn, 500, 3);
+                  tapNode("signin.water");
+                  ASSERT_EVENTUALLY(toastText(scene) == localized("StringSigninWaterError"));
+                  step(3s);
+                  const int sent = app.server.count(kSignIn);
+                  tapNode("signin.water");
+                  ASSERT_EVENTUALLY(app.server.count(kSignIn) > sent) << "a failure leaves the button working";
+                  ui::screenshot("signin-rewatered");
+              }});
+}
+
+TEST(SignInGameJourneys, NoMagicWaterOffersMoreAndItsCloseOnlyCloses) {
+    launches({[] {
+                  startOnTheTenth();
+                  App app;
+                  setTheTenth(app.server);
+                  launchWithTheGame(app);
+                  openSignIn();
+                  ASSERT_EVENTUALLY(game());
+                  LifeCycle::terminate();
+              },
+              [] {
+                  startOnTheTenth();
+                  App app;
+                  QList<int> days(8, Days::Watered);
+                  days << Days::Missed;
+                  server::SignInMonths(app.server.site()->store()).setMonth("9001", kTenth, days, 0);
+                  ASSERT_TRUE(enterTheGame(app));
+                  app.server.replyScrambled(
+                      kSignIn, {{"state", 326}, {"data", QJsonObject{{"paySwitch", "1"}, {"remainPayNum", "3"}}}});
+                  int closed = 0;
+                  QObject observer;
+                  kSignInPopShareWindowNotification.observe(&observer, [&] { ++closed; });
+                  tapNode("signin.magic");
+                  ASSERT_EVENTUALLY(ui::isShown("signIn.pop.message"));
+                  const QString message = ui::find<Label>("signIn.pop.message")->text();
+                  EXPECT_EQ(message, localized("StringSigninNoWaterGetTipContentPrefix") + "3" +
+                                         localized("StringSigninNoWaterGetTipContentSuffix"));
+                  EXPECT_EQ(app.analyticsEvents(150015).size(), 1);
+                  ui::screenshot("signin-no-magic-water");
+                  ui::tap("signIn.pop.close");
+                  ui::settle();
+                  EXPECT_EQ(closed, 1);
+                  EXPECT_FALSE(ui::isShown("signIn.pop.message"));
+                  EXPECT_TRUE(game()) << "the game stays";
+              }});
+}
+
+TEST(SignInGameJourneys, APickOfAPrizeThisDeviceDoesNotKnowIsStillASuccess) {
+    launches({[] {
+                  startOnTheTenth();
+                  App app;
+                  setTheTenth(app.server);
+                  launchWithTheGame(app);
+                  openSignIn();
+                  ASSERT_EVENTUALLY(game());
+                  LifeCycle::terminate();
+              },
+              [] {
+                  startOnTheTenth();
+                  App app;
+                  setTheTenth(app.server);
+                  PLVSignIn* scene = enterTheGame(app);
+                  ASSERT_TRUE(scene);
+                  app.server.replyScrambled("/api/signv2/pick",
+                                            {{"state", 200}, {"data", QJsonObject{{"prizeId", "no-such-prize"}}}});
+                  const int pages = app.server.count("/api/signv2/page");
+                  tapNode("signin.plant");
+                  ASSERT_EVENTUALLY(toastText(scene) == "领取成功");
+                  EXPECT_FALSE(ui::isShown("signIn.pop.icon")) << "no prize pop-up";
+                  EXPECT_EQ(app.analyticsEvents(150012).size(), 0) << "no failure";
+                  EXPECT_EVENTUALLY(app.server.count("/api/signv2/page") > pages);
+              }});
+}
+
+// Every stage of the game on a phone of this size, in this language.
+void lookAtEveryStage(QSize size, Language language) {
+    Device::setProfile({.screenSize = size});
+    setLanguage(language);
+    startOnTheTenth();
+    App app;
+    setTheTenth(app.server);
+    app.server.hold("/signin/bundle/*");
+    const QString look = QString("%1-%2").arg(size.height()).arg(language == Language::Chinese ? "zh" : "en");
+    launchWithTheGame(app);
+    openSignIn();
+    ASSERT_EVENTUALLY(loading());
+    step(500ms);
+    ui::screenshot("signin-look-loading-" + look);
+    app.server.release("/signin/bundle/*");
+    ASSERT_EVENTUALLY(game());
+    PLVSignIn* scene = game();
+    ASSERT_EVENTUALLY(scene->fiveDaysView()->dayButtons()[0]->dayButton()->isVisible());
+    step(1500ms);
+    if (ui::isShown(localized("StringToastKnown")))
+        ui::tap(localized("StringToastKnown"));
+    step(1500ms);
+    ui::screenshot("signin-look-game-" + look);
+    // Everything of the scene lies on the screen, the strip above its bottom edge.
+    for (const char* name : {"signin.water", "signin.magic", "signin.close", "signin.award", "signin.rule",
+                             "signin.day.5", "signin.plant"}) {
+        const QRectF frame = Director::shared().screenRect(scene->childByName(name));
+        EXPECT_TRUE(screenBounds().contains(frame)) << name;
+    }
+    tapNode("signin.water");
+    ASSERT_EVENTUALLY(scene->wateringCansShown() == 1);
+    step(700ms);
+    ui::screenshot("signin-look-watering-" + look);
+    step(1500ms);
+    if (ui::isShown(localized("StringSigninNoLoginLeft")))
+        ui::tap(localized("StringSigninNoLoginLeft"));
+    step(2s);
+    ui::screenshot("signin-look-watered-" + look);
+    tapNode("signin.award");
+    step(1s);
+    if (scene->awardUI())
+        ui::screenshot("signin-look-awards-" + look);
+    else
+        ui::screenshot("signin-look-no-awards-" + look);
+}
+
+TEST(SignInGameLooks, TheSmallestPhoneInChinese) {
+    lookAtEveryStage({320, 568}, Language::Chinese);
+}
+
+TEST(SignInGameLooks, TheLargestPhoneInEnglish) {
+    lookAtEveryStage({414, 736}, Language::English);
 }
 
 } // namespace

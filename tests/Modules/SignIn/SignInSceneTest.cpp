@@ -1,6 +1,7 @@
 #include "Modules/SignIn/Game/PLVAwardUI.h"
 #include "Modules/SignIn/Game/PLVSignIn.h"
 #include "Modules/SignIn/Game/PLVSignInLoading.h"
+#include "Modules/SignIn/Game/SignInShareLink.h"
 #include "Platform/System/Device.h"
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/NavigationController.h"
@@ -10,7 +11,9 @@
 #include "support/UiDriver.h"
 
 #include <QDir>
+#include <QJsonDocument>
 #include <QPainter>
+#include <QUrlQuery>
 
 namespace pelio {
 namespace {
@@ -347,6 +350,23 @@ TEST(SignInAwardRows, StateLinesAndActionsFollowDayKindAndGain) {
     for (const Case& c : cases) {
         EXPECT_EQ(PLVAwardItem::getNoticeText(c.diffDay, c.type, c.date, "9", 21), c.line) << c.diffDay;
         EXPECT_EQ(PLVAwardItem::getBtnType(c.diffDay, c.type, c.date ? 2 : 1), c.action) << c.diffDay << c.type;
+    }
+}
+
+// A page's address goes whole into the command, whatever it holds, and the command keeps its own four fields.
+TEST(SignInLinks, APrizePageCommandCarriesItsAddressUnchanged) {
+    for (const QString& url : {QString("https://example.org/act?a=1&b=2"),
+                               QString("https://example.org/\"q\"&module=x"), QString("https://example.org/a b\\c")}) {
+        const QUrl command(signInWebPageCommand(url));
+        const QUrlQuery query(command);
+        QStringList keys;
+        for (const auto& [key, value] : query.queryItems())
+            keys << key;
+        EXPECT_EQ(keys, QStringList({"module", "action", "params", "minver"})) << url.toStdString();
+        EXPECT_EQ(query.queryItemValue("minver"), "2.5.0.0");
+        const QJsonObject params =
+            QJsonDocument::fromJson(query.queryItemValue("params", QUrl::FullyDecoded).toUtf8()).object();
+        EXPECT_EQ(params.value("url").toString(), url);
     }
 }
 

@@ -89,13 +89,14 @@ PLVAwardItem::PLVAwardItem(const PLVAwardItemUIData& data, std::function<void(PL
     m_waitTake->setPosition(bx + bw / 2 - 5, by + bh / 2 - 15);
     m_waitTake->setVisible(data.state == PLVAwardItemUIData::Waiting);
 
-    m_nameLabel = add(new TextNode(data.awardName, signInDisplayFont(14), {kWidth - 8, 0}, Qt::AlignHCenter), 20);
+    // One line each, shrunk to fit, so that both stay inside the carousel's window.
+    m_nameLabel = add(new TextNode(data.awardName, signInDisplayFont(14), {kWidth - 8, 20}, Qt::AlignHCenter), 20);
     m_nameLabel->setTextColor(kDays);
     m_nameLabel->setPosition(72, by - bh / 2 - 15 - m_nameLabel->height() / 2);
     const QString line = getNoticeText(data.awardIndex.diffDay, data.awardEntity.prizeType.toInt(),
                                        data.awardEntity.gainType.toInt() == PLVWardListEntity::Date,
                                        data.awardEntity.condition, data.awardIndex.realCondition);
-    m_timeLabel = add(new TextNode(line, signInDisplayFont(12), {kWidth + 20, 0}, Qt::AlignHCenter), 20);
+    m_timeLabel = add(new TextNode(line, signInDisplayFont(12), {kWidth - 6, 17}, Qt::AlignHCenter), 20);
     m_timeLabel->setTextColor(kCaption);
     m_timeLabel->setPosition(72, m_nameLabel->y() - m_nameLabel->height() / 2 - 9 - m_timeLabel->height() / 2);
     setName("signin.award.card");

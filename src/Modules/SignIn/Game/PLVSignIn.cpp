@@ -13,6 +13,7 @@ using namespace scene;
 namespace {
 
 constexpr double kPlantScale = 0.5;
+constexpr double kSoilOverlap = 2;
 constexpr double kBreathScale = 0.4;
 constexpr int kBoardItems = 5;
 constexpr Duration kBoardTurn = 5s;
@@ -24,6 +25,13 @@ const QColor kMagicText(83, 98, 119);
 const QColor kToastBorder(0x6d, 0x64, 0x61);
 const QColor kToastPanel(0xea, 0xdf, 0xd8);
 const QColor kToastInk(0x72, 0x60, 0x56);
+
+constexpr int kFirstWateringFrame = 91;
+constexpr int kLastWateringFrame = 120;
+
+QString wateringFrameName(int frame) {
+    return QString("watering_%1.png").arg(frame, 5, 10, QChar('0'));
+}
 
 QImage texture(const QString& name) {
     return TextureCache::shared().image(name);
@@ -55,6 +63,12 @@ double PLVSignIn::groundTop() const {
 // --- Building ---
 
 void PLVSignIn::initUI() {
+    // The pictures of the effects are made now, so that no frame of an animation waits for one.
+    for (const char* name : {"watering_love.png", "seedlv1sleep.png", "canget.png", "PickImage.png",
+                             "PickImage_unable.png", "watering_hadwat.png"})
+        TextureCache::shared().image(name);
+    for (int frame = kFirstWateringFrame; frame <= kLastWateringFrame; ++frame)
+        TextureCache::shared().image(wateringFrameName(frame));
     initBackGround();
     initGround();
     initBottomGround();
@@ -90,9 +104,11 @@ void PLVSignIn::initGround() {
 void PLVSignIn::initBottomGround() {
     const double backgroundHeight = m_background->height() * m_background->scale();
     const double g = m_H - backgroundHeight - m_ground->height() * m_ground->scale() + 80 + (isShort() ? 50 : 0);
-    auto* soil = add(new ColorNode(kSoil, {m_W, g}), 3);
+    // Two points higher than it needs, under the ground's lower edge, so that no seam shows between them.
+    auto* soil = add(new ColorNode(kSoil, {m_W, g + kSoilOverlap}), 3);
     soil->setAnchorPoint({0.5, 0.5});
-    soil->setPosition(m_ground->x(), m_ground->y() - m_ground->height() * m_ground->scale() / 2 - g / 2);
+    soil->setPosition(m_ground->x(),
+                      m_ground->y() - m_ground->height() * m_ground->scale() / 2 - g / 2 + kSoilOverlap / 2);
 }
 
 void PLVSignIn::initLeaf() {
@@ -473,8 +489,8 @@ void PLVSignIn::timeOutEx() {
 
 void PLVSignIn::wateringAnimation(std::function<void()> completion) {
     QList<QImage> pictures;
-    for (int frame = 91; frame <= 120; ++frame)
-        pictures.append(texture(QString("watering_%1.png").arg(frame, 5, 10, QChar('0'))));
+    for (int frame = kFirstWateringFrame; frame <= kLastWateringFrame; ++frame)
+        pictures.append(texture(wateringFrameName(frame)));
     // Each can is its own: a second watering within the first one's time keeps both, and each ends once.
     QPointer<Sprite> can = add(new Sprite(pictures.first()), 101);
     can->setName("watering");

@@ -364,6 +364,15 @@ NineSlice::NineSlice(const QImage& texture, double left, double right, double to
 void NineSlice::draw(QPainter& painter) {
     if (m_texture.isNull() || contentSize().isEmpty())
         return;
+    if (isStretchable(m_texture)) {
+        // A picture that names its own borders keeps those.
+        painter.save();
+        painter.translate(0, height());
+        painter.scale(1, -1);
+        drawPicture(painter, QRectF(QPointF(), contentSize()), m_texture);
+        painter.restore();
+        return;
+    }
     const QSizeF picture = pointSizeOf(m_texture);
     const double ratio = m_texture.devicePixelRatio();
     const QSizeF size = contentSize();
@@ -382,6 +391,11 @@ void NineSlice::draw(QPainter& painter) {
     }
     const double shrinkX = std::min(1.0, size.width() / std::max(1e-6, left + right));
     const double shrinkY = std::min(1.0, size.height() / std::max(1e-6, top + bottom));
+    auto toPixel = [ratio](double points) { return std::round(points * ratio) / ratio; };
+    left = toPixel(left);
+    right = toPixel(right);
+    top = toPixel(top);
+    bottom = toPixel(bottom);
     const double sourceX[] = {0, left, picture.width() - right, picture.width()};
     const double sourceY[] = {0, top, picture.height() - bottom, picture.height()};
     const double targetX[] = {0, left * shrinkX, size.width() - right * shrinkX, size.width()};
