@@ -19,8 +19,15 @@ namespace {
 
 using Drawing = std::function<void(QPainter&)>;
 
-constexpr QSizeF kPlantSize(240, 300);
+// The plant is drawn on a 240 x 300 canvas and shown at half that size in a square picture, which the game shows at
+// one point a pixel and half scale; the landscape stops where the game's ground begins.
+constexpr QSizeF kPlantCanvas(240, 300);
+constexpr QSizeF kPlantSize(150, 150);
 constexpr QSizeF kBackgroundSize(375, 667);
+constexpr QSizeF kBackgroundPicture(375, 450);
+// The landscape is drawn 667 points high and shown from 110 points down, so that it ends where its earth begins and
+// the game's own ground takes over.
+constexpr double kBackgroundCut = 560 - 450;
 constexpr QSizeF kGroundSize(300, 90);
 constexpr QSizeF kFruitSize(60, 60);
 constexpr QSizeF kPrizeSize(60, 60);
@@ -195,19 +202,19 @@ void background(QPainter& p) {
     sky.setColorAt(1, QColor(0xf4fbea));
     p.fillRect(QRectF(QPointF(0, 0), kBackgroundSize), sky);
 
-    QRadialGradient glow(QPointF(300, 110), 90);
+    QRadialGradient glow(QPointF(300, 220), 90);
     glow.setColorAt(0, QColor(255, 244, 190, 230));
     glow.setColorAt(0.35, QColor(255, 236, 160, 140));
     glow.setColorAt(1, QColor(255, 236, 160, 0));
     p.setPen(Qt::NoPen);
     p.setBrush(glow);
-    p.drawEllipse(QPointF(300, 110), 90, 90);
+    p.drawEllipse(QPointF(300, 220), 90, 90);
     p.setBrush(QColor(0xffe27a));
-    p.drawEllipse(QPointF(300, 110), 30, 30);
+    p.drawEllipse(QPointF(300, 220), 30, 30);
 
-    cloud(p, QPointF(80, 120), 26);
-    cloud(p, QPointF(220, 190), 20);
-    cloud(p, QPointF(330, 250), 14);
+    cloud(p, QPointF(80, 230), 26);
+    cloud(p, QPointF(220, 290), 20);
+    cloud(p, QPointF(330, 340), 14);
 
     hills(p, 430, 22, QColor(0xb9e39a), 0.3);
     hills(p, 470, 16, QColor(0x9ad27a), 1.7);
@@ -328,13 +335,20 @@ QByteArray drawBundle() {
     QList<ZipEntry> entries;
     for (const int scale : {2, 3}) {
         const QString suffix = QString("@%1x.png").arg(scale);
-        entries.append({"beanImages/background" + suffix, png(kBackgroundSize, scale, background)});
+        entries.append({"beanImages/background" + suffix, png(kBackgroundPicture, scale, [](QPainter& p) {
+                            p.translate(0, -kBackgroundCut);
+                            background(p);
+                        })});
         entries.append({"beanImages/ground" + suffix, png(kGroundSize, scale, ground)});
         entries.append(
             {"beanImages/fruit" + suffix, png(kFruitSize, scale, [](QPainter& p) { fruit(p, QPointF(30, 34), 20); })});
         for (int stage = 0; stage < 6; ++stage)
-            entries.append({"beanImages/" + stageName(stage) + suffix,
-                            png(kPlantSize, scale, [stage](QPainter& p) { plant(p, stage); })});
+            entries.append({"beanImages/" + stageName(stage) + suffix, png(kPlantSize, scale, [stage](QPainter& p) {
+                                const double shrink = kPlantSize.height() / kPlantCanvas.height();
+                                p.translate((kPlantSize.width() - kPlantCanvas.width() * shrink) / 2, 0);
+                                p.scale(shrink, shrink);
+                                plant(p, stage);
+                            })});
     }
     return zipArchive(entries);
 }

@@ -7,6 +7,7 @@ WebEngineView {
     required property string bridgeScript
     required property string touchScript
     required property string language
+    required property bool privateCookies
     property var dialog: null
 
     function evaluate(id, script) {
@@ -30,6 +31,9 @@ WebEngineView {
     settings.unknownUrlSchemePolicy: WebEngineSettings.AllowAllUnknownUrlSchemes
 
     Component.onCompleted: {
+        // A profile of its own, kept in memory only, holds this page's cookies and goes with it.
+        if (privateCookies)
+            profile = Qt.createQmlObject("import QtWebEngine; WebEngineProfile { offTheRecord: true }", this);
         profile.httpAcceptLanguage = language;
         const atCreation = (name, sourceCode, worldId) =>
             ({ name, sourceCode, worldId, injectionPoint: WebEngineScript.DocumentCreation });

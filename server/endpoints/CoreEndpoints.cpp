@@ -24,7 +24,7 @@ void publishSwitches(Site& site) {
     site.setAppInfo("configinfo", "isRelease", false);
     site.setAppInfo("configinfo", "ischarge", true);
     site.setAppInfo("configinfo", "allowVisitor", true);
-    // Memberships are switched on by the standalone server; the sign-in game is not here.
+    // Memberships and the sign-in game are switched on by the standalone server.
     site.setAppInfo("configinfo", "monthly", false);
     site.setAppInfo("configinfo", "isSpportSignIn", false);
 

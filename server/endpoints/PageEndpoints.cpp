@@ -142,6 +142,9 @@ void addPageEndpoints(Site& site) {
     publish("innerMonthlyAreaHost", "/store/monthly", "monthly.html");
     publish("innerMonthlyRuleHost", "/rule/monthlyRule", "monthlyrule.html");
     publish("innerMonthlyPrerogativeHost", "/rule/monthlyPrerogative", "monthlyprivileges.html");
+    publish("innerSignInRuleHost", "/rule/signin", "signinrule.html");
+    // Share links of sign-in prizes go on from here; the app only builds them.
+    site.publishAddress("innerSignInShareHost", "/signin/share/");
     servePage(site, "/feedback/index/index", "feedback.html");
     site.publishSetting("feedbackHost", QUrl(site.url()).authority());
 

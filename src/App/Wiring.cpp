@@ -30,6 +30,7 @@
 #include "Modules/Recharge/Pages/RechargePagesConnections.h"
 #include "Modules/Recharge/RechargeConnections.h"
 #include "Modules/SignIn/Notices/PLVSignInNotices.h"
+#include "Modules/SignIn/SignInConnections.h"
 #include "Modules/WebPage/PLVPublicBookBasedWebViewController.h"
 #include "Platform/Services/Speech.h"
 #include "Platform/System/Queues.h"
@@ -197,6 +198,7 @@ void connectPorts() {
     connectComments();
     connectPartner();
     connectNew<PartnerUpdateCheck, PartnerShelfUpdates>();
+    connectSignIn();
     // The guide and red dots of the daily sign-in, on the shelf.
     connectPort<SignInNotices>(&PLVSignInNotices::sharedInstance());
 }

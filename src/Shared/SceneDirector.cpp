@@ -1,6 +1,7 @@
 #include "Shared/SceneDirector.h"
 
 #include "Platform/System/LifeCycle.h"
+#include "Platform/Ui/Scene/Director.h"
 
 #include <utility>
 
@@ -26,8 +27,12 @@ void SceneDirector::setHadShowSceneDirector(bool shown) {
 
 void SceneDirector::startOrPause() {
     m_frames.cancel();
-    if (!m_hadInit || !m_hadShow || LifeCycle::state() != LifeCycle::State::Active)
+    if (!m_hadInit || !m_hadShow || LifeCycle::state() != LifeCycle::State::Active) {
+        if (scene::Director::existing())
+            scene::Director::existing()->stopAnimation();
         return;
+    }
+    scene::Director::shared().startAnimation();
     m_lastTick = Clock::uptime();
     m_frames = everyFrame(this, [this] {
         const Duration now = Clock::uptime();

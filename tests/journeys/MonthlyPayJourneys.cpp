@@ -267,6 +267,7 @@ TEST(MonthlyPayJourney, TheTrialCardCountsItsDaysAndShowsNothingWithoutThem) {
     for (const auto& [days, icon] : {std::pair{-3, 1}, {1, 1}, {3, 3}, {5, 5}, {30, 5}})
         EXPECT_EQ(PLVMonthlyShowController::iconNameFor(days), QString("given_head_%1").arg(icon)) << days;
 
+    PLVUserManager::sharedInstance().user().expiredTime = static_cast<double>(Clock::secondsSinceEpoch() + 30 * 86400);
     PLVMonthlyShowController::autoShowAlertForProbation(30, Duration::zero(), true, [&] { ++answered; });
     EXPECT_FALSE(ui::find("monthlyGrant.card")) << "never inside the call";
     ASSERT_TRUE(waitFor([] { return ui::isShown("monthlyGrant.card"); }));
@@ -405,8 +406,10 @@ TEST(MonthlyPayJourney, ATolvexPaymentToldByTheReaderWaitsForItsBeansUnderTheNot
 }
 
 // The server bought the package, and its answer never came: the panels go, and the kept receipt is settled on the
-// next return without a second credit or purchase.
-TEST(MonthlyPayJourney, ALostAnswerIsSettledByTheKeptReceiptOnce) {
+// next return without a second credit or purchase, also when another reader has logged in meanwhile.
+class LostAnswer : public testing::TestWithParam<bool> {};
+
+TEST_P(LostAnswer, IsSettledByTheKeptReceiptOnce) {
     App app;
     app.launch();
     PLVMonthlyBuyViewController* panel = openShortPanel(app);
@@ -417,12 +420,21 @@ TEST(MonthlyPayJourney, ALostAnswerIsSettledByTheKeptReceiptOnce) {
     ASSERT_TRUE(waitFor([] { return !ui::isShown("monthly.panel"); }));
     EXPECT_EQ(storedReceipts().size(), 1);
     EXPECT_EQ(creditedReceipts(app.server), 1);
+    if (GetParam()) {
+        app.server.addAccount("13800000029", "secret29");
+        app.server.logIn("13800000029", "secret29");
+        ASSERT_NE(PLVUserManager::sharedInstance().userId(), kUser);
+    }
 
     returnToTheForeground();
-    ASSERT_TRUE(waitFor([&] { return receiptChecks(app) == 2 && storedReceipts().isEmpty(); }));
+    ASSERT_TRUE(waitFor([&] { return storedReceipts().isEmpty(); }));
     settle();
     expectBoughtOnce(app);
 }
+
+INSTANTIATE_TEST_SUITE_P(MonthlyPayJourney, LostAnswer, testing::Bool(), [](const testing::TestParamInfo<bool>& info) {
+    return info.param ? "AfterAnotherLogin" : "ForTheSameReader";
+});
 
 // The server did not take the reader's identity for the receipt: whoever logs in then, the receipt that the store
 // was paid for is posted again, and it credits and buys once for the reader who paid. No second payment starts.

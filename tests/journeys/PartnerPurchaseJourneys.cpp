@@ -1,4 +1,5 @@
 #include "CommonLibs/Partner/PartnerModels.h"
+#include "CommonLibs/Partner/PartnerRequests.h"
 #include "CommonLibs/Settings/PLVAppSettings.h"
 #include "CommonLibs/Settings/PLVReaderSetManager.h"
 #include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
@@ -10,6 +11,7 @@
 #include "Platform/Ui/ImageView.h"
 #include "Platform/Ui/Label.h"
 #include "Reader/Root/ReaderPurchases.h"
+#include "Reader/Theme/EKOThemeManager.h"
 #include "support/AppPages.h"
 #include "support/AppReader.h"
 
@@ -235,7 +237,7 @@ TEST(PartnerPurchaseJourney, ShortOfPointsThePanelRechargesOnThePartnersPagesAnd
     ::pelio::page::tap("#pay");
     // The result page ends the recharge, and the chapter is asked for again.
     ASSERT_EVENTUALLY(app.server.count("/r/m100/1002/index.htm") > chapterAsked);
-    EXPECT_FALSE(ui::isShown("partner.panel"));
+    EXPECT_EVENTUALLY(!ui::isShown("partner.panel"));
     EXPECT_EQ(app.server.site()->partner().balance(partnerUser(app)), 11 + 500);
 
     // Now the balance pays, and the chapter is bought with one more tap.
@@ -252,8 +254,10 @@ TEST(PartnerPurchaseJourney, ADroppedOrderLeavesThePanelAndTheTwentyOnlyOfferBuy
     App app;
     launchWithPartner(app);
     openPartnerBook(app, "5003", "m300");
+    reader().getThemeManager().setThemeStyle(EKOThemeManager::kNightStyle);
     jumpTo("3002");
     openPanel();
+    ui::screenshot("partner-panel-night");
 
     // The connection is dropped before the partner has the order.
     app.server.script(kOrder, {.response = server::Response::json({}), .cutAfter = 0});
@@ -308,6 +312,26 @@ TEST(PartnerPurchaseJourney, ABookThatBuysByItselfOrdersEachChapterOnceAsItOpens
     EXPECT_EQ(app.server.count(kOrder), 2);
     EXPECT_TRUE(hub().readingChapter->previewMode);
     EXPECT_TRUE(ui::isShown("page.buy"));
+}
+
+TEST(PartnerPurchaseJourney, AnExpiredPartnerSessionSignsInAgainAndTheReaderOffersToRetry) {
+    App app;
+    launchWithPartner(app);
+    openPartnerBook(app, "5001", "m100");
+    PLVMiguToken::set("pt-stale");
+    const int tokens = app.server.count("/sso/token4sdk");
+
+    jumpTo("1004");
+    EXPECT_TRUE(app.shows("StringReadPageFailedToLoadContent"));
+    EXPECT_TRUE(app.server.count("/sso/auth") >= 1);
+    ASSERT_EVENTUALLY(PLVMiguToken::current() != "pt-stale");
+    EXPECT_EQ(app.server.count("/sso/token4sdk"), tokens + 1);
+    ui::screenshot("partner-session-expired");
+
+    // With the new token the chapter comes back, to be bought.
+    ASSERT_TRUE(ui::tap(localized("StringRetry")));
+    EXPECT_TRUE(ui::waitForView("page.buy"));
+    EXPECT_TRUE(hub().readingChapter->previewMode);
 }
 
 } // namespace pelio::test::reading

@@ -171,6 +171,12 @@ TEST(PartnerRechargeJourney, ErrorPagesReturnToTheAmountsAndTheBackButtonReports
     }
     EXPECT_EQ(app.server.count("/r/p/index.jsp"), 0);
 
+    // The partner's cookies hold within one load of the amounts page, and none is left for the next.
+    EXPECT_FALSE(app.server.last(kAmounts).headers.value("cookie").contains("psession"));
+    page::tap("#pay_bj_lt");
+    ASSERT_TRUE(page::waitFor("#pay"));
+    EXPECT_TRUE(app.server.last("/r/p/pay_bj_lt").headers.value("cookie").contains("psession"));
+
     ui::tap("web.back");
     step(1s);
     ui::settle();

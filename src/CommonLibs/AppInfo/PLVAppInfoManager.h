@@ -71,6 +71,9 @@ public:
     QString monthlyPrerogativeHost() const {
         return pageHost("rule", "monthlyPrerogative", "innerMonthlyPrerogativeHost");
     }
+    // The page that shows a sign-in prize to friends; share links go on from it without a separator.
+    QString signInRuleHost() const { return pageHost("signin", "rule", "innerSignInRuleHost"); }
+    QString signInShareHost() const { return pageHost("signin", "share", "innerSignInShareHost"); }
     // The addresses of all pages that the server has delivered.
     QStringList deliveredPageHosts() const;
 

@@ -183,7 +183,10 @@ void PLVEmojiTextView::restoreRefusedEdit(const QString&) {
 }
 
 void PLVEmojiTextView::inputStateChanged() {
-    m_accepted = emojiText();
+    // Only a text that was let in is worth going back to; an edit still being judged is already in the document, though
+    // not yet in `text()`.
+    if (document()->toPlainText() == text())
+        m_accepted = emojiText();
     TextView::inputStateChanged();
 }
 

@@ -52,6 +52,7 @@ EnginePage::EnginePage(WebView& view) : QObject(&view), m_view(&view), m_token(Q
     m_item = createQmlItem(source, {{"host", QVariant::fromValue(this)},
                                     {"bridgeScript", bridgeScript()},
                                     {"touchScript", touchScript},
+                                    {"privateCookies", view.hasPrivateCookies()},
                                     {"language", language() == Language::Chinese ? "zh-CN" : "en"}});
 }
 

@@ -61,6 +61,9 @@ public:
 
     // Holds from the next load on.
     void setScriptBridge(std::optional<ScriptBridge> bridge) { m_bridge = std::move(bridge); }
+    // Holds from the next load on: each load starts without cookies, and those that its pages set go with it.
+    void setPrivateCookies(bool isPrivate) { m_privateCookies = isPrivate; }
+    bool hasPrivateCookies() const { return m_privateCookies; }
     // An address that the app or a frame wants to load.
     struct Navigation {
         QUrl url;
@@ -93,6 +96,7 @@ private:
 
     QString m_requested;
     std::optional<ScriptBridge> m_bridge;
+    bool m_privateCookies = false;
     std::optional<Activity> m_loading;
     EnginePage* m_page = nullptr;
     quint64 m_loadCount = 0;

@@ -154,6 +154,14 @@ TEST(SignInCalendar, AMadeUpDayTurnsFromMissedToWateredWithEightRays) {
     calendar.supplementaryWater(1, [&](PLVSignInCalendarStatus answer) { status = answer; });
     EXPECT_EQ(status, PLVSignInCalendarStatus::Failure);
     EXPECT_FALSE(ui::find("signIn.calendar.card"));
+
+    // With nowhere to show it, the caller still hears.
+    plant.updateData({{"calendarInfo", QJsonObject{{"everydayStatus", statusesOf(QList<int>(31, 0))}}}}, nullptr);
+    calendar.host = [] { return nullptr; };
+    status.reset();
+    calendar.supplementaryWater(2, [&](PLVSignInCalendarStatus answer) { status = answer; });
+    EXPECT_EQ(status, PLVSignInCalendarStatus::Failure);
+    EXPECT_FALSE(PLVCalendarViewController::isShowing());
 }
 
 TEST(SignInCalendar, TipBubblesPointAtTheirSpotAndGoByThemselves) {

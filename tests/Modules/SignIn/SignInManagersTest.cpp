@@ -99,7 +99,7 @@ TEST_F(SignInManagers, RepliesUpdateTheMonthAndThePrizeListStaysUntilAGoodOne) {
     // Pictures are kept under the digest of their address, and only web addresses are fetched.
     const QString picture = manager.getAwardListModel()->find("p14")->imgUrl;
     EXPECT_EVENTUALLY(QFileInfo::exists(PLVSignInPlantManager::prizeImagePath(picture)));
-    EXPECT_TRUE(PLVSignInPlantManager::prizeImagePath(picture).endsWith(md5HexString(picture) + ".png"));
+    EXPECT_TRUE(PLVSignInPlantManager::prizeImagePath(picture).endsWith(md5(picture) + ".png"));
 
     const QString local = "file://" + scratchFile("secret.png", "not to be copied");
     server::SignInMonths(server.site()->store())

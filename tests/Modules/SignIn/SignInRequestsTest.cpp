@@ -204,9 +204,9 @@ TEST(SignInBundle, HoldsThePlantTheFruitTheGroundAndTheBackgroundAtBothScales) {
     unzClose(archive);
 
     EXPECT_EQ(images.size(), 18);
-    EXPECT_EQ(images.value("beanImages/background@2x.png").size(), QSize(750, 1334));
-    EXPECT_EQ(images.value("beanImages/background@3x.png").size(), QSize(1125, 2001));
-    EXPECT_EQ(images.value("beanImages/seed_0_1_2@3x.png").size(), QSize(720, 900));
+    EXPECT_EQ(images.value("beanImages/background@2x.png").size(), QSize(750, 900));
+    EXPECT_EQ(images.value("beanImages/background@3x.png").size(), QSize(1125, 1350));
+    EXPECT_EQ(images.value("beanImages/seed_0_1_2@3x.png").size(), QSize(450, 450));
     EXPECT_FALSE(images.value("beanImages/seed_27_28_29_30_31@2x.png").isNull());
     EXPECT_FALSE(images.value("beanImages/fruit@2x.png").isNull());
     EXPECT_FALSE(images.value("beanImages/ground@3x.png").isNull());

@@ -143,6 +143,8 @@ void PLVMiguRechargeViewController::autoCheckTokenAndShowOnNavVC(
 PLVMiguRechargeViewController::PLVMiguRechargeViewController() {
     setIsAddJS(false);
     webView()->setTag(kTolerantWebViewTag);
+    // The partner's cookies last one load of the amounts page: a new sign-in, or the next recharge, starts afresh.
+    webView()->setPrivateCookies(true);
     kUserCloseLoginView.observe(this, [this] { userCloseLoginView(); });
 }
 

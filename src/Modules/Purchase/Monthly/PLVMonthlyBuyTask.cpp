@@ -85,7 +85,8 @@ void PLVMonthlyBuyViewController::realDoBuyTask(bool selectChannel) {
         return;
     }
     if (!m_item || m_item->isMonthOverLimit) {
-        PLVToastManager::showNoticeToastWithName("StringToastLoadingBuyMonthlyExceedMax", PLVToastMark::Error);
+        if (m_item)
+            PLVToastManager::showNoticeToastWithName("StringToastLoadingBuyMonthlyExceedMax", PLVToastMark::Error);
         if (m_isBuying)
             buyTaskFinished();
         return;

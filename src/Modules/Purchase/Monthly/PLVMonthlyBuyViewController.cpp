@@ -110,7 +110,7 @@ void PLVMonthlyBuyViewController::initContentView() {
     bottomSeperatorLine()->setHidden(false);
     updateTitle();
     adaptDisplayModeForSubViews();
-    updatePriceAndBalanceAndBuyState(PLVUserManager::sharedInstance().wallet().balance());
+    updatePriceAndBalanceAndBuyState(PLVUserManager::sharedInstance().wallet().balance(), true);
 }
 
 void PLVMonthlyBuyViewController::configDisplayMode(bool night) {
@@ -142,7 +142,7 @@ void PLVMonthlyBuyViewController::configWithModel(const MonthlyPtr& model, qint6
     }
     updateTitle();
     onMain(this, [this] {
-        updatePriceAndBalanceAndBuyState(PLVUserManager::sharedInstance().wallet().balance());
+        updatePriceAndBalanceAndBuyState(PLVUserManager::sharedInstance().wallet().balance(), true);
         autoShowRefreshBalanceNotice(false);
     });
     // A recharge of an earlier showing ends here; one under way for this purchase goes on.
@@ -184,7 +184,7 @@ double PLVMonthlyBuyViewController::deduction() const {
     return std::min(m_coupon->beanPrice, m_item->sdou);
 }
 
-void PLVMonthlyBuyViewController::updatePriceAndBalanceAndBuyState(double balance) {
+void PLVMonthlyBuyViewController::updatePriceAndBalanceAndBuyState(double balance, bool forceReloadTable) {
     if (!m_item) {
         if (m_bottomView)
             m_bottomView->buyButton()->setButtonState(ButtonState::CanNotBuy, false);
@@ -198,7 +198,9 @@ void PLVMonthlyBuyViewController::updatePriceAndBalanceAndBuyState(double balanc
     if (covered && m_noticeView)
         onMain(this, [this] { autoShowRefreshBalanceNotice(false); });
     m_sumPriceValue = m_payment == MonthlyPayment::Beans ? toPay : m_item->money;
-    m_rows = layoutRows();
+    const QList<Row> rows = layoutRows();
+    const bool reload = forceReloadTable || rows != m_rows;
+    m_rows = rows;
     updateViewHeight();
     if (!m_bottomView)
         return;
@@ -212,6 +214,16 @@ void PLVMonthlyBuyViewController::updatePriceAndBalanceAndBuyState(double balanc
                                                   : covered                             ? ButtonState::Buy
                                                                                         : ButtonState::CanNotBuy,
                                                   false);
+    // The same rows are refreshed where they stand: a reload would end a touch that is on them.
+    if (!reload) {
+        if (m_packageCell)
+            m_packageCell->configCell(m_item->money, m_item->sdou, m_item->month);
+        if (m_couponCell && m_coupon)
+            m_couponCell->updateInfoValueWithLowPrice(deduction());
+        if (m_balanceCell)
+            m_balanceCell->configCellWithBalance(balance, m_sumPriceValue);
+        return;
+    }
     m_tableView->reloadData();
     m_tableView->layoutIfNeeded();
 }

@@ -127,7 +127,8 @@ private:
 
     QList<Row> layoutRows() const;
     double deduction() const;
-    void updatePriceAndBalanceAndBuyState(double balance);
+    // A new configuration, or another set of rows, reloads the table; otherwise the rows are updated in place.
+    void updatePriceAndBalanceAndBuyState(double balance, bool forceReloadTable = false);
     void updateViewHeight();
     void autoShowRefreshBalanceNotice(bool show = true);
     void updateTitle();

@@ -104,11 +104,13 @@ void PLVCalendarViewController::showSignInCalendar(int day, Completion completio
             reportClick(kShowEvent, Stat::Click_SignIn_ShowCalendar, Stat::PageView_Server_SignIn);
             m_calendarInfoModel = plant().calendarInfo;
             initCalendarMainView();
-            showCalendar([this, day, finish] {
+            const bool shown = showCalendar([this, day, finish] {
                 focusDay(day);
                 s_isShowing = false;
                 finish(PLVSignInCalendarStatus::Shown);
             });
+            if (!shown)
+                finish(PLVSignInCalendarStatus::Failure);
         });
 }
 
@@ -141,7 +143,7 @@ void PLVCalendarViewController::supplementaryWater(int day, Completion completio
     m_supplementaryWaterdDay = day - 1;
     m_calendarInfoModel = plant().calendarInfo;
     initCalendarMainView();
-    showCalendar([this, completion] {
+    const bool shown = showCalendar([this, completion] {
         if (m_supplementaryWaterdDay && *m_supplementaryWaterdDay >= 0)
             supplementaryWaterdAnimation(*m_supplementaryWaterdDay + m_firstDayinWeek);
         s_isShowing = false;
@@ -151,6 +153,11 @@ void PLVCalendarViewController::supplementaryWater(int day, Completion completio
         }
     });
     s_isShowing = false;
+    if (!shown) {
+        m_isSupplementarying = false;
+        if (completion)
+            completion(PLVSignInCalendarStatus::Failure);
+    }
 }
 
 void PLVCalendarViewController::initCalendarMainView() {
@@ -235,16 +242,17 @@ void PLVCalendarViewController::fillDay(PLVCalendarCell& cell, int index) {
     cell.setDataForCalendarModel(day, SignInDates::dayOfMonth(plant().today));
 }
 
-void PLVCalendarViewController::showCalendar(std::function<void()> shown) {
+bool PLVCalendarViewController::showCalendar(std::function<void()> shown) {
     ViewController* parent = host ? host() : nullptr;
     if (!parent) {
         s_isShowing = false;
-        return;
+        return false;
     }
     parent->addChild(this);
     parent->view()->addSubview(view());
     showAnimation(std::move(shown));
     reportClick(kShowEvent, Stat::Click_SignIn_ShowCalendar, Stat::PageView_Server_SignIn);
+    return true;
 }
 
 void PLVCalendarViewController::showAnimation(std::function<void()> completion) {

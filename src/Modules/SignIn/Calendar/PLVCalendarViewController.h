@@ -61,7 +61,8 @@ private:
 
     void initCalendarMainView();
     void loginAgain();
-    void showCalendar(std::function<void()> shown);
+    // False, with nothing shown, when there is nowhere to show it.
+    bool showCalendar(std::function<void()> shown);
     void showAnimation(std::function<void()> completion);
     void dismissAnimation(std::function<void()> completion);
     void focusDay(int day);

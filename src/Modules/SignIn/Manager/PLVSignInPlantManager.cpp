@@ -157,7 +157,7 @@ void PLVSignInPlantManager::getAwardList(const QObject* owner, std::function<voi
 }
 
 QString PLVSignInPlantManager::prizeImagePath(const QString& imageUrl) {
-    return QDir(SignInPaths::signInMoreDir()).filePath(md5HexString(imageUrl) + ".png");
+    return QDir(SignInPaths::signInMoreDir()).filePath(md5(imageUrl) + ".png");
 }
 
 void PLVSignInPlantManager::storePrizeImages(const PLVAwardListModel& list) {

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "Modules/SignIn/Game/SignInDelegates.h"
+#include "Platform/System/Clock.h"
+#include "Platform/Ui/Scene/SceneNode.h"
+
+namespace pelio {
+
+// The scene shown while the month's pictures are downloaded: a looping animation, a title, a thin bar with the share
+// downloaded and a close button. A failure turns the animation into a wilted plant and the share into a message.
+class PLVSignInLoading : public scene::Scene {
+public:
+    PLVSignInLoading();
+
+    void setDelegate(SignInLoadingDelegate* delegate) { m_delegate = delegate; }
+    // Shares outside (0, 1] are ignored, so the bar never runs back to empty.
+    void updateProgressBef(double fraction);
+    void changeStateToFailed();
+    bool isFailed() const { return m_failedSprite != nullptr; }
+    double progress() const { return m_progress; }
+
+    // A bar that creeps on by itself every three seconds.
+    void startTimer();
+    void stopTimer();
+
+    scene::TextNode* progressText() const { return m_progressText; }
+    scene::Node* progressFill() const { return m_progressBefore; }
+
+private:
+    SignInLoadingDelegate* m_delegate = nullptr;
+    QPointer<scene::Sprite> m_loadingSprite;
+    scene::Sprite* m_failedSprite = nullptr;
+    scene::TextNode* m_noticeLabel;
+    scene::Node* m_progressBack;
+    scene::Node* m_progressBefore;
+    scene::TextNode* m_progressText;
+    double m_progress = 0;
+    Timer m_timer;
+};
+
+} // namespace pelio

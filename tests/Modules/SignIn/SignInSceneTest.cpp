@@ -1,0 +1,374 @@
+#include "Modules/SignIn/Game/PLVAwardUI.h"
+#include "Modules/SignIn/Game/PLVSignIn.h"
+#include "Modules/SignIn/Game/PLVSignInLoading.h"
+#include "Modules/SignIn/Game/SignInShareLink.h"
+#include "Platform/System/Device.h"
+#include "Platform/System/Resources.h"
+#include "Platform/Ui/NavigationController.h"
+#include "Platform/Ui/Scene/Director.h"
+#include "Platform/Ui/Scene/ScrollingNode.h"
+#include "support/TestSupport.h"
+#include "support/UiDriver.h"
+
+#include <QDir>
+#include <QJsonDocument>
+#include <QPainter>
+#include <QUrlQuery>
+
+namespace pelio {
+namespace {
+
+using namespace scene;
+using testing::ElementsAre;
+
+// A stage picture per group of levels, as a month's bundle has them: 300 pixels square.
+QString writeStage(const QString& name, const QColor& color) {
+    const QString path = test::scratchPath("beanImages/" + name + "@2x.png");
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QImage image(300, 300, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(color);
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(QRectF(60, 40, 180, 180));
+    painter.fillRect(QRectF(140, 200, 20, 100), QColor(0x4e8a2a));
+    painter.end();
+    image.save(path);
+    return path;
+}
+
+struct Recorder : SignInDelegate, SignInLoadingDelegate, SignInAwardDelegate {
+    QStringList calls;
+    void rule() override { calls << "rule"; }
+    void award() override { calls << "award"; }
+    void close() override { calls << "close"; }
+    void magic() override { calls << "magic"; }
+    void pick() override { calls << "pick"; }
+    void water() override { calls << "water"; }
+    void notice() override { calls << "notice"; }
+    void showCalendarDay(int day) override { calls << QString("day %1").arg(day); }
+    void closeLoading() override { calls << "closeLoading"; }
+    void share(const QImage&, const QString& url) override { calls << "share " + url; }
+    void join(const QString& url) override { calls << "join " + url; }
+    void detail(const QString& url) override { calls << "detail " + url; }
+    void take() override { calls << "take"; }
+};
+
+class SignInSceneTest : public testing::Test {
+protected:
+    SignInSceneTest() {
+        stages = {writeStage("seed_0_1_2_3_4_5_6_7_8_9", QColor(0x9ed36a)),
+                  writeStage("seed_10_11_12_13_14", QColor(0xffb13c))};
+        images.stage = [this](qint64 level) { return level < 10 ? stages[0] : stages[1]; };
+        images.sameStage = [](qint64 a, qint64 b) { return (a < 10) == (b < 10); };
+        ui::show(new NavigationController(&director));
+        director.runWithScene(new Scene);
+        director.startAnimation();
+    }
+    ~SignInSceneTest() override { director.stopAnimation(); }
+
+    PLVSignIn* showGame(const PLVSignInPlantModel& model) {
+        auto* game = new PLVSignIn(model, images);
+        game->setDelegate(&recorder);
+        director.pushScene(game);
+        test::step(16ms);
+        return game;
+    }
+    void tapNode(Node* node) { ui::tapAt(director.screenRect(node).center()); }
+    int plants(PLVSignIn* game) {
+        int count = 0;
+        for (Node* child : game->children())
+            count += child->name() == "signin.plant" ? 1 : 0;
+        return count;
+    }
+
+    static PLVSignInPlantModel tenthOfTheMonth() {
+        PLVSignInPlantModel model;
+        model.waterNum = 3;
+        model.waterDays = 8;
+        model.repouringDays = 1;
+        model.curTime = QDateTime(QDate(2026, 11, 10), QTime(9, 0)).toSecsSinceEpoch();
+        model.calendarInfo = std::make_shared<PLVCalendarInfoModel>();
+        for (int day = 9; day <= 13; ++day) {
+            auto entry = std::make_shared<PLVCalendarDayModel>();
+            entry->day = day;
+            entry->dayState = day == 9 ? PLVCalendarDayModel::Watered : PLVCalendarDayModel::NoRecord;
+            entry->gainTypeEnum = day == 12 ? PLVWardListEntity::AddUp : 0;
+            model.calendarInfo->fiveDays.append(entry);
+        }
+        return model;
+    }
+
+    Director& director = Director::shared();
+    SignInSceneImages images;
+    QStringList stages;
+    Recorder recorder;
+};
+
+TEST_F(SignInSceneTest, TheGameShowsTheMonthAndSendsEveryTapToItsOwner) {
+    const PLVSignInPlantModel model = tenthOfTheMonth();
+    PLVSignIn* game = showGame(model);
+    game->refreshWithModel(&model);
+    test::step(100ms);
+
+    EXPECT_EQ(game->magicText()->text(), " x 3");
+    EXPECT_EQ(game->seed()->background(ButtonNode::State::Normal).size(), QSize(300, 300));
+    EXPECT_GT(game->seed()->scale(), 0.4) << "breathing";
+    QStringList days;
+    for (PLVCocosDayButton* button : game->fiveDaysView()->dayButtons())
+        days << (button->dayButton()->isVisible() ? button->dayButton()->title() : "-") +
+                    (button->todayCycle()->isVisible() ? "*" : "");
+    EXPECT_EQ(days, QStringList({"9", "10*", "11", "12", "13", ""})) << "the last is the more-days button";
+    EXPECT_TRUE(game->fiveDaysView()->dayButtons()[0]->stateView()->isVisible());
+
+    for (const char* name : {"signin.water", "signin.magic", "signin.award", "signin.rule", "signin.plant",
+                             "signin.day.1", "signin.day.5", "signin.close"})
+        tapNode(game->childByName(name));
+    EXPECT_EQ(recorder.calls, QStringList({"water", "magic", "award", "rule", "pick", "day 10", "day -1", "close"}));
+    EXPECT_FALSE(game->isBoardRotating()) << "closing stops the board";
+    ui::screenshot("signin-game-tenth");
+}
+
+TEST_F(SignInSceneTest, TwoWateringsAtOnceEachEndOnceAndALevelUpLeavesOnePlant) {
+    PLVSignInPlantModel model = tenthOfTheMonth();
+    PLVSignIn* game = showGame(model);
+    game->refreshWithModel(&model);
+
+    QStringList ended;
+    game->wateringAnimation([&] { ended << "water"; });
+    test::step(300ms);
+    game->wateringAnimation([&] { ended << "magic"; });
+    EXPECT_EQ(game->wateringCansShown(), 2);
+    test::step(600ms);
+    ui::screenshot("signin-game-watering");
+    test::step(300ms);
+    EXPECT_THAT(ended, ElementsAre("water"));
+    EXPECT_EQ(game->wateringCansShown(), 1) << "the first can goes, the second stays";
+    test::step(300ms);
+    EXPECT_THAT(ended, ElementsAre("water", "magic"));
+    EXPECT_EQ(game->wateringCansShown(), 0);
+
+    // Watered: the level crosses into the next stage, which rises out of the ground.
+    model.waterDays = 9;
+    model.currentDayWateringState = true;
+    game->refreshWithModel(&model);
+    test::step(400ms);
+    EXPECT_EQ(plants(game), 1);
+    // A refresh within the level-up finishes it first.
+    game->refreshWithModel(&model);
+    EXPECT_EQ(plants(game), 1);
+    EXPECT_EQ(game->seed()->scale(), 0.5);
+    EXPECT_EQ(game->curlevel(), 10);
+    EXPECT_EQ(game->wateringButton()->background(ButtonNode::State::Normal).size(),
+              TextureCache::shared().image("watering_hadwat").size());
+    test::step(3s);
+    EXPECT_EQ(plants(game), 1);
+    ui::screenshot("signin-game-watered");
+
+    // A new month: the level falls and the picture changes at once.
+    model.waterDays = 0;
+    model.repouringDays = 0;
+    game->refreshWithModel(&model);
+    EXPECT_EQ(plants(game), 1);
+    EXPECT_EQ(game->curlevel(), 0);
+}
+
+TEST_F(SignInSceneTest, TheBoardTurnsItsTipsAndOpensItsOneNotice) {
+    PLVSignInPlantModel model;
+    model.noticeInfo = PLVNoticeInfoModel{.type = PLVNoticeInfoModel::List,
+                                          .tips = QStringList{"浇水", "补浇", "摘果"},
+                                          .titles = QStringList{"一", "二", "三"}};
+    PLVSignIn* game = showGame(model);
+    auto shown = [&] {
+        QList<int> opaque;
+        for (int i = 0; i < 3; ++i)
+            if (game->boardItems()[i]->contentEx()->opacity() > 0.99)
+                opaque << i;
+        return opaque;
+    };
+    EXPECT_THAT(shown(), ElementsAre(0));
+    QList<int> turns;
+    for (int i = 0; i < 3; ++i) {
+        test::step(i == 0 ? 5600ms : 5s);
+        turns << game->curShowBoardIndex();
+        EXPECT_THAT(shown(), ElementsAre(game->curShowBoardIndex()));
+    }
+    EXPECT_THAT(turns, ElementsAre(1, 2, 0));
+    tapNode(game->board());
+    EXPECT_TRUE(recorder.calls.isEmpty()) << "tips take no taps";
+
+    PLVNoticeInfoModel six = *model.noticeInfo;
+    six.tips = QStringList{"1", "2", "3", "4", "5", "6"};
+    six.titles = six.tips;
+    game->refreshBoard(six);
+    EXPECT_EQ(game->boardItems()[0]->contentEx()->text(), "浇水") << "more than five tips change nothing";
+
+    game->refreshBoard(PLVNoticeInfoModel{.type = PLVNoticeInfoModel::Single, .title = "活动", .content = "新书上架"});
+    EXPECT_FALSE(game->isBoardRotating());
+    EXPECT_EQ(game->operationBoard()->contentEx()->text(), "新书上架");
+    tapNode(game->board());
+    EXPECT_EQ(recorder.calls, QStringList({"notice"}));
+}
+
+TEST_F(SignInSceneTest, TheLoadingSceneShowsTheShareAndItsFailure) {
+    auto* loading = new PLVSignInLoading;
+    loading->setDelegate(&recorder);
+    director.pushScene(loading);
+    test::step(16ms);
+    EXPECT_EQ(loading->progressText()->text(), "0%");
+    for (const double ignored : {0.0, -0.2, 1.5})
+        loading->updateProgressBef(ignored);
+    EXPECT_EQ(loading->progressText()->text(), "0%");
+    loading->updateProgressBef(0.4235);
+    EXPECT_EQ(loading->progressText()->text(), "42.4%");
+    EXPECT_NEAR(loading->progressFill()->width(), 42.35, 1e-9);
+    loading->updateProgressBef(0.5);
+    EXPECT_EQ(loading->progressText()->text(), "50.0%");
+    EXPECT_EQ(loading->progressFill()->width(), 50);
+    test::step(500ms);
+    ui::screenshot("signin-loading");
+
+    loading->changeStateToFailed();
+    EXPECT_EQ(loading->progressText()->text(), localized("StringSigninLoadFailed"));
+    EXPECT_EQ(loading->progressFill()->width(), 50);
+    tapNode(loading->childByName("signin.loading.close"));
+    tapNode(loading->childByName("signin.loading.close"));
+    EXPECT_EQ(recorder.calls, QStringList({"closeLoading", "closeLoading"}));
+    ui::screenshot("signin-loading-failed");
+}
+
+TEST_F(SignInSceneTest, BubblesPointWithTheirArrowAndHideByThemselves) {
+    PLVSignIn* game = showGame(PLVSignInPlantModel{});
+    const double H = director.winSize().height();
+    auto* below = new PLVCocosSigninPopView({100, 100}, PLVCocosSigninPopView::TipBelow, "提示", false);
+    game->addChild(below, 100);
+    EXPECT_EQ(below->position(), QPointF(100, H - 100));
+    EXPECT_EQ(below->width(), 123);
+    EXPECT_NEAR(below->anchorPoint().y(), 1 - 3 / below->panelHeight(), 1e-9);
+
+    const QString longTip = "一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十一二三四五六";
+    QPointer<PLVCocosSigninPopView> tip = game->cocosPopViewWateringButton(longTip, true);
+    EXPECT_EQ(tip->width(), 123);
+    EXPECT_GT(tip->panelHeight(), below->panelHeight()) << "a long tip grows in height only";
+    auto* beans = game->cocosPopViewSeedState(3, 30, "礼包", false);
+    EXPECT_EQ(beans->contentText(), localized("StringSigninWateringGetBeansPrice"));
+    test::step(1500ms);
+    ui::screenshot("signin-bubbles");
+    test::step(4s);
+    EXPECT_TRUE(tip.isNull()) << "five seconds after it showed";
+
+    game->showToast("第一条");
+    test::step(500ms);
+    QPointer<Node> first = game->toastNode();
+    game->showToast("第二条");
+    test::step(16ms);
+    EXPECT_TRUE(first.isNull()) << "a new toast replaces the one on show at once";
+    test::step(3s);
+    EXPECT_EQ(game->toastNode(), nullptr);
+}
+
+PLVAwardItemUIData row(qint64 diffDay, const QString& gainType, const QString& condition, const QString& prizeType,
+                       const QString& comment) {
+    PLVAwardItemUIData data;
+    data.awardIndex.diffDay = diffDay;
+    data.awardEntity.gainType = gainType;
+    data.awardEntity.condition = condition;
+    data.awardEntity.prizeType = prizeType;
+    data.awardEntity.prizeTypeEnum = prizeType.toInt();
+    data.awardEntity.comment = comment;
+    data.awardEntity.url = "https://example.org/a?b=1&c=2";
+    data.awardName = comment;
+    data.awardType = prizeType.toInt();
+    data.state = diffDay == 0 ? PLVAwardItemUIData::Waiting : diffDay == -1 ? PLVAwardItemUIData::Received : 0;
+    return data;
+}
+
+TEST_F(SignInSceneTest, TheAwardPageCentresTheFirstOpenPrizeAndFollowsTaps) {
+    PLVSignIn* game = showGame(PLVSignInPlantModel{});
+    game->showAwardUI(
+        10, {row(-1, "2", "3", "1", "30书豆"), row(0, "1", "9", "2", "书豆券"), row(3, "1", "12", "5", "活动")},
+        &recorder, 9);
+    test::step(100ms);
+    PLVAwardUI* page = game->awardUI();
+    EXPECT_EQ(page->captionLabel()->text(), "已连续签到");
+    EXPECT_EQ(page->dayLabel()->text(), "9天");
+    EXPECT_EQ(page->getCurAwardItem(), page->cards()[1]);
+    EXPECT_EQ(page->cards()[1]->timeLabel()->text(), "累计浇水已满9天,可领取了");
+    EXPECT_TRUE(page->cards()[1]->waitTakeStamp()->isVisible());
+    EXPECT_TRUE(page->actionButton(AwardAction::Take)->isVisible());
+    EXPECT_TRUE(page->actionButton(AwardAction::Take)->isEnabled());
+    ui::screenshot("signin-award-page");
+
+    tapNode(game->childByName("signin.plant")); // covered by the page
+    // The neighbours show 60 points on either side of the middle card.
+    const QPointF middle = director.screenRect(page->scroller()).center();
+    ui::tapAt(middle + QPointF(110, 0));
+    test::step(500ms);
+    EXPECT_EQ(page->getCurAwardItem(), page->cards()[2]);
+    EXPECT_EQ(page->cards()[2]->timeLabel()->text(), "再浇水3天,可获得");
+    EXPECT_TRUE(page->actionButton(AwardAction::Take)->isVisible());
+    EXPECT_FALSE(page->actionButton(AwardAction::Take)->isEnabled());
+    ui::tapAt(middle - QPointF(110, 0));
+    test::step(500ms);
+    EXPECT_EQ(page->getCurAwardItem(), page->cards()[1]) << "the left neighbour comes to the middle";
+    ui::tapAt(middle);
+    test::step(500ms);
+    EXPECT_EQ(page->getCurAwardItem(), page->cards()[1]);
+    tapNode(page->actionButton(AwardAction::Take));
+
+    ui::drag(middle, middle + QPointF(80, 0));
+    test::step(500ms);
+    EXPECT_EQ(page->getCurAwardItem(), page->cards()[0]);
+    EXPECT_TRUE(page->actionButton(AwardAction::Share)->isVisible()) << "the button follows a drag too";
+    tapNode(page->actionButton(AwardAction::Share));
+    EXPECT_EQ(recorder.calls, QStringList({"take", "share "}));
+    tapNode(page->childByName("signin.award.close"));
+    test::step(16ms);
+    EXPECT_EQ(game->awardUI(), nullptr);
+}
+
+TEST(SignInAwardRows, StateLinesAndActionsFollowDayKindAndGain) {
+    struct Case {
+        qint64 diffDay;
+        int type;
+        bool date;
+        QString line;
+        AwardAction action;
+    };
+    const Case cases[] = {
+        {2, 1, true, "9号来浇水,可获得", AwardAction::TakeDisabled},
+        {0, 1, true, "今天浇水,可领取", AwardAction::TakeDisabled},
+        {0, 2, false, "累计浇水已满9天,可领取了", AwardAction::Take},
+        {-1, 5, false, "可以参加活动啦～", AwardAction::Join},
+        {-1, 6, true, "9号浇水,已领取", AwardAction::Detail},
+        {-1, 4, false, "", AwardAction::Share},
+        {-2, 5, true, "9号活动已过期", AwardAction::TakeDisabled},
+        {-2, 1, true, "21号奖品已过期", AwardAction::TakeDisabled},
+        {-3, 1, false, "", AwardAction::Share},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PLVAwardItem::getNoticeText(c.diffDay, c.type, c.date, "9", 21), c.line) << c.diffDay;
+        EXPECT_EQ(PLVAwardItem::getBtnType(c.diffDay, c.type, c.date ? 2 : 1), c.action) << c.diffDay << c.type;
+    }
+}
+
+// A page's address goes whole into the command, whatever it holds, and the command keeps its own four fields.
+TEST(SignInLinks, APrizePageCommandCarriesItsAddressUnchanged) {
+    for (const QString& url : {QString("https://example.org/act?a=1&b=2"),
+                               QString("https://example.org/\"q\"&module=x"), QString("https://example.org/a b\\c")}) {
+        const QUrl command(signInWebPageCommand(url));
+        const QUrlQuery query(command);
+        QStringList keys;
+        for (const auto& [key, value] : query.queryItems())
+            keys << key;
+        EXPECT_EQ(keys, QStringList({"module", "action", "params", "minver"})) << url.toStdString();
+        EXPECT_EQ(query.queryItemValue("minver"), "2.5.0.0");
+        const QJsonObject params =
+            QJsonDocument::fromJson(query.queryItemValue("params", QUrl::FullyDecoded).toUtf8()).object();
+        EXPECT_EQ(params.value("url").toString(), url);
+    }
+}
+
+} // namespace
+} // namespace pelio

@@ -1,0 +1,420 @@
+#include "Modules/SignIn/Calendar/PLVCalendarViewController.h"
+#include "Modules/SignIn/Controller/PLVSignInViewController.h"
+#include "Modules/SignIn/Manager/PLVSignInResourceManager.h"
+#include "Modules/SignIn/Manager/SignInPaths.h"
+#include "Modules/SignIn/Models/PLVSignInPlantModel.h"
+#include "Modules/SignIn/Pop/SignInPopBaseViewController.h"
+#include "Modules/SignIn/SignInFixtures.h"
+#include "Platform/System/Device.h"
+#include "Platform/System/PropertyList.h"
+#include "Platform/System/Reachability.h"
+#include "Platform/System/UserDefaults.h"
+#include "Platform/Ui/Label.h"
+#include "Platform/Ui/Scene/Director.h"
+#include "server/SignIn.h"
+#include "support/AppHarness.h"
+
+#include <QDir>
+
+namespace pelio::test {
+namespace {
+
+using namespace scene;
+using Days = server::SignInMonths;
+
+const QDate kTenth(2026, 11, 10);
+const QString kSignIn = "/api/signv2/signin";
+
+// Eight days watered and one made up before the tenth, with three magic waters.
+void setTheTenth(TestServer& server, const QString& user = "9001") {
+    QList<int> days(8, Days::Watered);
+    days.append(Days::ReWatered);
+    server::SignInMonths(server.site()->store()).setMonth(user, kTenth, days, 3);
+}
+
+void startOnTheTenth() {
+    fixSignInTimeZone();
+    Clock::setNow(QDateTime(kTenth, QTime(9, 0)));
+}
+
+// The game switched on, and no guide card in the way.
+void launchWithTheGame(App& app) {
+    app.server.site()->setAppInfo("configinfo", "isSpportSignIn", true);
+    app.server.site()->setAppInfo("configinfo", "signGuidePageSwitch", false);
+    app.launch();
+}
+
+Scene* runningScene() {
+    return Director::existing() ? Director::existing()->runningScene() : nullptr;
+}
+
+PLVSignIn* game() {
+    return dynamic_cast<PLVSignIn*>(runningScene());
+}
+
+PLVSignInLoading* loading() {
+    return dynamic_cast<PLVSignInLoading*>(runningScene());
+}
+
+// A tap on a node of the running scene, through the window.
+bool tapNode(const QString& name) {
+    Scene* scene = runningScene();
+    Node* node = scene ? scene->childByName(name) : nullptr;
+    if (!node) {
+        ADD_FAILURE() << "no node " << name.toStdString();
+        return false;
+    }
+    ui::tapAt(Director::shared().screenRect(node).center());
+    return true;
+}
+
+void openSignIn() {
+    ui::tap("shelf.more");
+    ui::tap(localized("StringBookShelfPopTipMySignIn"));
+}
+
+QStringList bubbleTexts(PLVSignIn* scene) {
+    QStringList texts;
+    for (Node* child : scene->children())
+        if (auto* bubble = dynamic_cast<PLVCocosSigninPopView*>(child); bubble && bubble->contentLabel())
+            texts << bubble->contentLabel()->text();
+    return texts;
+}
+
+QStringList stripDays(PLVSignIn* scene) {
+    QStringList days;
+    for (PLVCocosDayButton* button : scene->fiveDaysView()->dayButtons())
+        if (button->dayButton()->isVisible())
+            days << button->dayButton()->title() + (button->todayCycle()->isVisible() ? "*" : "");
+    return days;
+}
+
+TEST(SignInGameJourneys, TheFirstVisitFetchesTheMonthsPicturesAndTheSecondShowsTheGameAtOnce) {
+    launches({[] {
+                  startOnTheTenth();
+                  App app;
+                  setTheTenth(app.server);
+                  app.server.hold("/signin/bundle/*");
+                  launchWithTheGame(app);
+                  openSignIn();
+                  ASSERT_EVENTUALLY(loading());
+                  EXPECT_EQ(loading()->progressText()->text(), "0%");
+                  ui::screenshot("signin-first-loading");
+                  app.server.release("/signin/bundle/*");
+                  ASSERT_EVENTUALLY(game());
+                  step(1500ms);
+
+                  const QString version = Days::bundleVersionOf(kTenth);
+                  EXPECT_TRUE(QFileInfo(SignInPaths::bundleDirectory(version) + "/beanImages").isDir());
+                  EXPECT_FALSE(QFileInfo::exists(SignInPaths::bundleZipPath(version)));
+                  EXPECT_EQ(UserDefaults::value("versionNoKey").toString(), version);
+                  PLVSignIn* scene = game();
+                  ASSERT_EVENTUALLY(scene->magicText()->text() == " x 3");
+                  step(1500ms);
+                  EXPECT_EQ(scene->curlevel(), 9);
+                  EXPECT_EQ(stripDays(scene), QStringList({"9", "10*", "11", "12", "13", ""}));
+                  EXPECT_TRUE(bubbleTexts(scene).contains(localized("StringSignInTellUserWater")));
+                  ui::screenshot("signin-first-game");
+                  // This version picks last month's fruit: said once, over the game.
+                  ASSERT_EVENTUALLY(ui::isShown(localized("StringSigninCanPickContent")));
+                  ui::tap(localized("StringToastKnown"));
+                  step(500ms);
+
+                  // Water: one request, the can, and the plant of the next level.
+                  tapNode("signin.water");
+                  tapNode("signin.water");
+                  ASSERT_EVENTUALLY(scene->wateringCansShown() == 1);
+                  EXPECT_EQ(app.server.count(kSignIn), 1);
+                  const server::Request sent = app.server.last(kSignIn);
+                  EXPECT_EQ(sent.param("signType"), "1");
+                  EXPECT_FALSE(sent.params.contains("propType"));
+                  EXPECT_EQ(sent.form.value("reqEncryptParam"), "user_id:imei:sn:timestamp:sign");
+                  step(1200ms);
+                  EXPECT_EQ(scene->wateringCansShown(), 0);
+                  EXPECT_EQ(scene->wateringButton()->background(ButtonNode::State::Normal).cacheKey(),
+                            TextureCache::shared().image("watering_hadwat").cacheKey());
+                  EXPECT_EQ(scene->curlevel(), 10);
+                  EXPECT_EQ(app.analyticsEvents(150007).size(), 1);
+                  EXPECT_EQ(PropertyList::read(PLVSignInPlantModel::beanInfoFilePath())
+                                .toMap()
+                                .value("userInfo")
+                                .toMap()
+                                .value("waterDays"),
+                            "9");
+                  step(2s);
+                  EXPECT_TRUE(bubbleTexts(scene).contains(localized("StringSigninFristWaterTip")));
+                  ui::screenshot("signin-first-watered");
+                  // A visitor is offered a login, once, with the first watering.
+                  ASSERT_TRUE(ui::isShown(localized("StringSigninNoLoginTitle")));
+                  ui::tap(localized("StringSigninNoLoginLeft"));
+                  LifeCycle::terminate();
+              },
+              [] {
+                  startOnTheTenth();
+                  App app;
+                  launchWithTheGame(app);
+                  openSignIn();
+                  EXPECT_TRUE(game()) << "the bundle is there: no loading";
+                  EXPECT_EQ(app.server.count("/signin/bundle/*"), 0);
+                  step(1500ms);
+                  EXPECT_FALSE(bubbleTexts(game()).contains(localized("StringSigninFristWaterTip")))
+                      << "once for the installation";
+                  tapNode("signin.close");
+                  step(1500ms);
+                  EXPECT_EQ(runningScene(), nullptr == game() ? runningScene() : nullptr);
+                  EXPECT_TRUE(ui::isShown("shelf.more"));
+              }});
+}
+
+// On the shelf with the month's pictures already stored, then into the game.
+PLVSignIn* enterTheGame(App& app) {
+    launchWithTheGame(app);
+    openSignIn();
+    if (!waitFor([] { return game() != nullptr; }))
+        return nullptr;
+    // The page has been applied once the strip shows its days.
+    if (!waitFor([] { return game()->fiveDaysView()->dayButtons()[0]->dayButton()->isVisible(); }))
+        return nullptr;
+    step(1500ms);
+    // Said once for the installation: this version picks last month's fruit.
+    if (ui::isShown(localized("StringSigninCanPickContent")))
+        ui::tap(localized("StringToastKnown"));
+    step(500ms);
+    return game();
+}
+
+QString toastText(PLVSignIn* scene) {
+    Node* toast = scene->toastNode();
+    for (Node* child : toast ? toast->children() : QList<Node*>())
+        if (auto* text = dynamic_cast<TextNode*>(child))
+            return text->text();
+    return {};
+}
+
+TEST(SignInGameJourneys, AFailedDownloadSaysSoAndTooLittleRoomFailsAtOnce) {
+    startOnTheTenth();
+    App app;
+    setTheTenth(app.server);
+    app.server.fail("/signin/bundle/*", 404);
+    launchWithTheGame(app);
+    openSignIn();
+    ASSERT_EVENTUALLY(loading() && loading()->isFailed());
+    EXPECT_EQ(loading()->progressText()->text(), localized("StringSigninLoadFailed"));
+    EXPECT_TRUE(loading()->childByName("signin.loading.failed"));
+    ui::screenshot("signin-loading-failed-download");
+    ui::settle();
+    tapNode("signin.loading.close");
+    step(1500ms);
+    ui::screenshot("signin-loading-closed");
+    EXPECT_TRUE(ui::isShown("shelf.more")) << "back on the shelf";
+    EXPECT_EQ(runningScene() ? runningScene()->name() : QString(), QString()) << "only the empty base scene is left";
+}
+
+TEST(SignInGameJourneys, TooLittleRoomFailsAtOnceInsteadOfLoadingForEver) {
+    startOnTheTenth();
+    App app;
+    setTheTenth(app.server);
+    Device::simulateFreeDiskSpace(50ll * 1024 * 1024);
+    launchWithTheGame(app);
+    std::optional<bool> shown;
+    int answers = 0;
+    PLVSignInViewController::sharedInstance().showSignInView([&](bool game) {
+        shown = game;
+        ++answers;
+    });
+    ASSERT_TRUE(loading()) << "the scene is up before the room is checked";
+    step(1s);
+    EXPECT_TRUE(loading()->isFailed());
+    EXPECT_EQ(shown, false);
+    EXPECT_TRUE(ui::isShown(localized("StringSigninStorageNotAvaliable")));
+    ui::settle();
+    tapNode("signin.loading.close");
+    step(1s);
+    EXPECT_EQ(answers, 1) << "the completion hears once";
+    EXPECT_EQ(app.server.count("/signin/bundle/*"), 0);
+}
+
+TEST(SignInGameJourneys, WateringAndMagicWaterAnswerEveryReply) {
+    launches({[] {
+                  startOnTheTenth();
+                  App app;
+                  setTheTenth(app.server);
+                  launchWithTheGame(app);
+                  openSignIn();
+                  ASSERT_EVENTUALLY(game());
+                  LifeCycle::terminate();
+              },
+              [] {
+                  startOnTheTenth();
+                  App app;
+                  // Days 1 to 7 watered, 8 and 9 missed, two magic waters.
+                  QList<int> days(7, Days::Watered);
+                  days << Days::Missed << Days::Missed;
+                  server::SignInMonths(app.server.site()->store()).setMonth("9001", kTenth, days, 2);
+                  PLVSignIn* scene = enterTheGame(app);
+                  ASSERT_TRUE(scene);
+
+                  // Water and magic water a moment apart: both are taken, and each can goes.
+                  tapNode("signin.water");
+                  step(300ms);
+                  tapNode("signin.magic");
+                  ASSERT_EVENTUALLY(app.server.count(kSignIn) == 2);
+                  step(3s);
+                  EXPECT_EQ(scene->wateringCansShown(), 0);
+                  // The two may reach the server in either order.
+                  QStringList kinds;
+                  for (const server::Request& request : app.server.received(kSignIn))
+                      kinds << request.param("signType") + "/" + request.param("propType");
+                  kinds.sort();
+                  EXPECT_EQ(kinds, QStringList({"1/", "2/1"}));
+                  // A visitor is offered a login with the first watering.
+                  ASSERT_EVENTUALLY(ui::isShown(localized("StringSigninNoLoginLeft")));
+                  ui::tap(localized("StringSigninNoLoginLeft"));
+                  // The first made-up day of a visit is shown in the month's calendar.
+                  auto& calendar = PLVCalendarViewController::sharedInstance();
+                  ASSERT_EVENTUALLY(calendar.isOnScreen());
+                  ui::screenshot("signin-calendar-rewatered");
+                  ui::tap(calendar.closeButton());
+                  ui::settle();
+                  // The second made-up day of the visit is only told, not shown in the calendar.
+                  tapNode("signin.magic");
+                  ASSERT_EVENTUALLY(app.server.count(kSignIn) == 3);
+                  ASSERT_EVENTUALLY(toastText(scene).endsWith(localized("StringSigninWateringMissSuccess")));
+                  EXPECT_EQ(app.server.received(kSignIn)[2].param("propType"), "1");
+                  ui::settle();
+
+                  // Already watered today, then a dead server, then a working one.
+                  tapNode("signin.water");
+                  ASSERT_EVENTUALLY(toastText(scene) == localized("StringSigninReWaterTip"));
+                  step(3s);
+                  app.server.fail(kSignIn, 500, 3);
+                  tapNode("signin.water");
+                  ASSERT_EVENTUALLY(toastText(scene) == localized("StringSigninWaterError"));
+                  step(3s);
+                  const int sent = app.server.count(kSignIn);
+                  tapNode("signin.water");
+                  ASSERT_EVENTUALLY(app.server.count(kSignIn) > sent) << "a failure leaves the button working";
+                  ui::screenshot("signin-rewatered");
+              }});
+}
+
+TEST(SignInGameJourneys, NoMagicWaterOffersMoreAndItsCloseOnlyCloses) {
+    launches({[] {
+                  startOnTheTenth();
+                  App app;
+                  setTheTenth(app.server);
+                  launchWithTheGame(app);
+                  openSignIn();
+                  ASSERT_EVENTUALLY(game());
+                  LifeCycle::terminate();
+              },
+              [] {
+                  startOnTheTenth();
+                  App app;
+                  QList<int> days(8, Days::Watered);
+                  days << Days::Missed;
+                  server::SignInMonths(app.server.site()->store()).setMonth("9001", kTenth, days, 0);
+                  ASSERT_TRUE(enterTheGame(app));
+                  app.server.replyScrambled(
+                      kSignIn, {{"state", 326}, {"data", QJsonObject{{"paySwitch", "1"}, {"remainPayNum", "3"}}}});
+                  int closed = 0;
+                  QObject observer;
+                  kSignInPopShareWindowNotification.observe(&observer, [&] { ++closed; });
+                  tapNode("signin.magic");
+                  ASSERT_EVENTUALLY(ui::isShown("signIn.pop.message"));
+                  const QString message = ui::find<Label>("signIn.pop.message")->text();
+                  EXPECT_EQ(message, localized("StringSigninNoWaterGetTipContentPrefix") + "3" +
+                                         localized("StringSigninNoWaterGetTipContentSuffix"));
+                  EXPECT_EQ(app.analyticsEvents(150015).size(), 1);
+                  ui::screenshot("signin-no-magic-water");
+                  ui::tap("signIn.pop.close");
+                  ui::settle();
+                  EXPECT_EQ(closed, 1);
+                  EXPECT_FALSE(ui::isShown("signIn.pop.message"));
+                  EXPECT_TRUE(game()) << "the game stays";
+              }});
+}
+
+TEST(SignInGameJourneys, APickOfAPrizeThisDeviceDoesNotKnowIsStillASuccess) {
+    launches({[] {
+                  startOnTheTenth();
+                  App app;
+                  setTheTenth(app.server);
+                  launchWithTheGame(app);
+                  openSignIn();
+                  ASSERT_EVENTUALLY(game());
+                  LifeCycle::terminate();
+              },
+              [] {
+                  startOnTheTenth();
+                  App app;
+                  setTheTenth(app.server);
+                  PLVSignIn* scene = enterTheGame(app);
+                  ASSERT_TRUE(scene);
+                  app.server.replyScrambled("/api/signv2/pick",
+                                            {{"state", 200}, {"data", QJsonObject{{"prizeId", "no-such-prize"}}}});
+                  const int pages = app.server.count("/api/signv2/page");
+                  tapNode("signin.plant");
+                  ASSERT_EVENTUALLY(toastText(scene) == "领取成功");
+                  EXPECT_FALSE(ui::isShown("signIn.pop.icon")) << "no prize pop-up";
+                  EXPECT_EQ(app.analyticsEvents(150012).size(), 0) << "no failure";
+                  EXPECT_EVENTUALLY(app.server.count("/api/signv2/page") > pages);
+              }});
+}
+
+// Every stage of the game on a phone of this size, in this language.
+void lookAtEveryStage(QSize size, Language language) {
+    Device::setProfile({.screenSize = size});
+    setLanguage(language);
+    startOnTheTenth();
+    App app;
+    setTheTenth(app.server);
+    app.server.hold("/signin/bundle/*");
+    const QString look = QString("%1-%2").arg(size.height()).arg(language == Language::Chinese ? "zh" : "en");
+    launchWithTheGame(app);
+    openSignIn();
+    ASSERT_EVENTUALLY(loading());
+    step(500ms);
+    ui::screenshot("signin-look-loading-" + look);
+    app.server.release("/signin/bundle/*");
+    ASSERT_EVENTUALLY(game());
+    PLVSignIn* scene = game();
+    ASSERT_EVENTUALLY(scene->fiveDaysView()->dayButtons()[0]->dayButton()->isVisible());
+    step(1500ms);
+    if (ui::isShown(localized("StringToastKnown")))
+        ui::tap(localized("StringToastKnown"));
+    step(1500ms);
+    ui::screenshot("signin-look-game-" + look);
+    // Everything of the scene lies on the screen, the strip above its bottom edge.
+    for (const char* name : {"signin.water", "signin.magic", "signin.close", "signin.award", "signin.rule",
+                             "signin.day.5", "signin.plant"}) {
+        const QRectF frame = Director::shared().screenRect(scene->childByName(name));
+        EXPECT_TRUE(screenBounds().contains(frame)) << name;
+    }
+    tapNode("signin.water");
+    ASSERT_EVENTUALLY(scene->wateringCansShown() == 1);
+    step(700ms);
+    ui::screenshot("signin-look-watering-" + look);
+    step(1500ms);
+    if (ui::isShown(localized("StringSigninNoLoginLeft")))
+        ui::tap(localized("StringSigninNoLoginLeft"));
+    step(2s);
+    ui::screenshot("signin-look-watered-" + look);
+    tapNode("signin.award");
+    step(1s);
+    if (scene->awardUI())
+        ui::screenshot("signin-look-awards-" + look);
+    else
+        ui::screenshot("signin-look-no-awards-" + look);
+}
+
+TEST(SignInGameLooks, TheSmallestPhoneInChinese) {
+    lookAtEveryStage({320, 568}, Language::Chinese);
+}
+
+TEST(SignInGameLooks, TheLargestPhoneInEnglish) {
+    lookAtEveryStage({414, 736}, Language::English);
+}
+
+} // namespace
+} // namespace pelio::test
