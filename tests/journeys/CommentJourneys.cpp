@@ -6,6 +6,7 @@
 #include "Modules/Comments/PLVEmojiTextView.h"
 #include "Modules/Comments/PLVStarScoreView.h"
 #include "Modules/Comments/PLVStoreCommentViewController.h"
+#include "Modules/WebPage/PLVBookCoverTitleView.h"
 #include "Platform/System/Device.h"
 #include "Platform/System/Reachability.h"
 #include "Platform/System/Resources.h"
@@ -56,7 +57,16 @@ TEST(CommentJourney, FromTheCoverToTheReviewsAndIntoAThread) {
     EXPECT_TRUE(list->urlString().endsWith("#!/bid/100/"));
     EXPECT_EQ(list->bookInfoDict().value("bookId").toString(), "100");
     ASSERT_TRUE(page::waitFor("#comment-" + mid));
+    // The title shows only once the page's own header, which names the book, is scrolled away.
+    Label* title = list->commonTitleView()->titleLabel();
+    ASSERT_TRUE(waitFor([&] { return !list->commonTitleView()->bgImage().isNull(); }));
+    EXPECT_EQ(title->alpha(), 0);
     page::screenshot("comment-list");
+    page::evaluate("document.body.style.minHeight = '3000px'; scrollTo(0, 43)");
+    EXPECT_TRUE(waitWithoutTime([&] { return title->alpha() > 0; }));
+    EXPECT_NEAR(title->alpha(), 0.5, 0.01);
+    page::evaluate("scrollTo(0, 0)");
+    EXPECT_TRUE(waitWithoutTime([&] { return title->alpha() == 0; }));
 
     ASSERT_TRUE(page::tap("#comment-" + mid));
     ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVCommentDetailViewController>() != nullptr; }));
