@@ -186,6 +186,17 @@ TEST(CommentJourney, TheDraftStaysTheCounterWarnsAndRefusalsKeepTheText) {
     EXPECT_EQ(text(), "草稿");
     EXPECT_EQ(stars(), 3);
 
+    // The keyboard stays for taps on the text and the stars, and goes with a tap on the bare screen.
+    auto* input = ui::find<TextView>("comment.text");
+    ui::tap("comment.text");
+    tapStar(4);
+    EXPECT_TRUE(input->isEditing());
+    ui::tapAt(QPointF(screenWidth() / 2, screenHeight() - 100));
+    EXPECT_FALSE(input->isEditing());
+    ui::tap("comment.text");
+    EXPECT_TRUE(input->isEditing());
+    tapStar(3);
+
     // Fifty emoji make three pages; the last holds four and the delete key, which takes one whole emoji away.
     pickEmoji("emoji.[大笑]");
     auto* board = ui::find<PLVEmojiBoardView>();
