@@ -638,3 +638,89 @@ TEST(MonthlyJourney, AMemberReadingAnIncludedBookIsRemindedOfTheEndAndRenewsOnTh
 
 } // namespace
 } // namespace pelio::test
+
+namespace pelio::test {
+
+// A hostile or broken server on the membership's own requests: each reply says it failed, sends nothing more, and
+// the cover page and the panel stay usable, so that a sound reply afterwards buys once.
+TEST(MonthlyJourney, HostileOfferAndBuyRepliesSayWhyAndLeaveTheScreenUsable) {
+    App app;
+    app.launch();
+    app.server.deliverSwitch("isRelease", true);
+    sellPackages(app, {{.month = 1, .moneyHundredths = 650, .beanHundredths = 3000}});
+    setBalance(app, 100);
+    const auto leaveCover = [] {
+        port<Navigator>().mainNavViewController()->popViewController(false);
+        ui::settle();
+    };
+    const auto offerWith = [](const QJsonValue& info) {
+        return QJsonObject{{"state", 200},
+                           {"data", QJsonObject{{"bookInfo", QJsonObject{{"bookId", kIncluded}}},
+                                                {"monthlyInfo", QJsonObject{{"info", info}}}}}};
+    };
+
+    const struct {
+        const char* name;
+        std::function<void()> script;
+    } offers[] = {
+        {"garbage", [&] { app.server.reply(kOffer, server::Response::bytes("\xff\xfe<{\"", "application/json")); }},
+        {"empty body", [&] { app.server.reply(kOffer, server::Response{}); }},
+        {"a list for an object",
+         [&] { app.server.reply(kOffer, server::Response::bytes("[1,2]", "application/json")); }},
+        {"packages as text", [&] { app.server.replyScrambled(kOffer, offerWith("three")); }},
+        {"packages of numbers",
+         [&] {
+             app.server.replyScrambled(kOffer, offerWith(QJsonArray{1, "x", QJsonValue()}));
+         }},
+        {"unknown state",
+         [&] {
+             app.server.replyScrambled(kOffer, {{"state", "teapot"}, {"data", 7}});
+         }},
+    };
+    for (const auto& offer : offers) {
+        SCOPED_TRACE(offer.name);
+        offer.script();
+        port<Navigator>().GotoBookCoverWithBid(kIncluded, false);
+        ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVBookCoverViewController>() != nullptr; }));
+        ASSERT_TRUE(page::waitFor("#join-monthly") && page::tap("#join-monthly"));
+        EXPECT_TRUE(app.shows("StringPurchaseBuyFailure"));
+        step(1s);
+        ui::settle();
+        EXPECT_FALSE(ui::isShown("monthly.chooser"));
+        EXPECT_FALSE(ui::isShown("monthly.panel"));
+        leaveCover();
+    }
+
+    // A price beyond any balance is never offered as affordable, and nothing absurd is posted.
+    app.server.replyScrambled(kOffer,
+                              offerWith(QJsonArray{QJsonObject{{"month", 1}, {"money", 6.5}, {"sdou", 1e300}}}));
+    PLVMonthlyBuyViewController* panel = openPanel(app, 0);
+    ASSERT_TRUE(panel);
+    EXPECT_NE(panel->buttonState(), ButtonState::Buy);
+    ui::screenshot("monthly-panel-hostile-price");
+    tapOutside();
+    ASSERT_TRUE(waitFor([] { return !ui::isShown("monthly.panel"); }));
+    leaveCover();
+    EXPECT_EQ(app.server.count(kBuy), 0);
+
+    // Broken buy replies leave the panel free and the reader no member; the next tap buys once.
+    panel = openPanel(app, 0);
+    ASSERT_TRUE(panel);
+    for (const server::Response& broken :
+         {server::Response::bytes("\xff\xfe<{\"", "application/json"), server::Response{}}) {
+        app.server.reply(kBuy, broken);
+        ASSERT_TRUE(ui::tap("purchase.buy"));
+        ASSERT_TRUE(waitFor([&] { return panel->buttonState() == ButtonState::Buy; }));
+        step(1500ms);
+        ui::settle();
+        EXPECT_TRUE(ui::isShown("monthly.panel"));
+        EXPECT_FALSE(PLVUserManager::sharedInstance().isMonthlyUser());
+    }
+    EXPECT_EQ(app.server.site()->membership().soldCount(), 0);
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_TRUE(app.shows("StringMonthlyPaySuccess"));
+    EXPECT_EQ(app.server.site()->membership().soldCount(), 1);
+    EXPECT_EQ(payments::serverBalance(app.server, kUser), 7000);
+}
+
+} // namespace pelio::test
