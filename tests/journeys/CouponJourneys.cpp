@@ -144,6 +144,17 @@ TEST(CouponJourneys, AFailedGrabHidesTheCardAndSaysWhy) {
             EXPECT_TRUE(app.analyticsEvents(130004).isEmpty());
         },
         [&] {
+            // A broken reply claims nothing, and the app goes on.
+            App app;
+            launchWithCard(app);
+            app.server.reply("/iosapi/ticket/getticket", server::Response::bytes("\xff\xfe<{\"", "application/json"));
+            ui::tap("popup.grab");
+            EXPECT_EVENTUALLY(app.shows("StringToastReceiveCouponFailed"));
+            EXPECT_EVENTUALLY(!cardIsShown());
+            app.tapTab(RootTab::BookStore);
+            EXPECT_EVENTUALLY(currentTab() == RootTab::BookStore);
+        },
+        [&] {
             App app;
             app.server.site()->setAppInfo("configinfo", "allowVisitor", false);
             launchWithCard(app);
