@@ -3,6 +3,8 @@
 
 #include <QJsonArray>
 
+#include <algorithm>
+
 namespace pelio::server {
 namespace {
 
@@ -127,8 +129,16 @@ Response chapterFile(Site& site, const Request& request) {
     return Response::download(request, chapterDocument(*chapter, !whole), "text/xml");
 }
 
-bool offersPackage(const Book& book, const QString& type) {
-    return !book.isHidden && (type == kPreviewPackage || (type == kWholePackage && book.payMode == PayMode::Free));
+// Everyone may download a book's free chapters; the whole book goes to whoever may read every chapter of it: anyone
+// for a free book, its buyer, or a member for a book of the membership.
+bool offersPackage(Site& site, const QString& userId, const Book& book, const QString& type) {
+    if (book.isHidden || (type != kPreviewPackage && type != kWholePackage))
+        return false;
+    if (type == kPreviewPackage || book.payMode == PayMode::Free)
+        return true;
+    return !userId.isEmpty() && std::all_of(book.chapters.begin(), book.chapters.end(), [&](const Chapter& chapter) {
+        return site.purchases().canRead(userId, book, chapter);
+    });
 }
 
 Response packageAddress(Site& site, const Request& request) {
@@ -138,7 +148,8 @@ Response packageAddress(Site& site, const Request& request) {
     const Book* book = site.library().find(request.param("bookId"));
     if (!book)
         return refusal(site, kNotFound);
-    if (!offersPackage(*book, request.param("type")))
+    const bool isCaller = site.accounts().isCallerGenuine(request);
+    if (!offersPackage(site, isCaller ? request.param("user_id") : QString(), *book, request.param("type")))
         return refusal(site, kForbidden);
 
     // The time gives every version of the book an address of its own, so a resumed download never mixes two.
@@ -154,7 +165,7 @@ Response packageFile(Site& site, const Request& request) {
     const Book* book = site.library().find(parts.value(0));
     const QString type = parts.value(1);
     const QByteArray userId = parts.value(2).toUtf8();
-    if (!book || !offersPackage(*book, type) || userId.isEmpty())
+    if (!book || userId.isEmpty() || !offersPackage(site, QString::fromUtf8(userId), *book, type))
         return Response::error(kNotFound);
 
     QList<ZipEntry> entries;

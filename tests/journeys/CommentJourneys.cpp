@@ -6,12 +6,16 @@
 #include "Modules/Comments/PLVEmojiTextView.h"
 #include "Modules/Comments/PLVStarScoreView.h"
 #include "Modules/Comments/PLVStoreCommentViewController.h"
+#include "Modules/WebPage/PLVBookCoverTitleView.h"
+#include "Platform/System/Device.h"
 #include "Platform/System/Reachability.h"
+#include "Platform/System/Resources.h"
 #include "Platform/System/SecretStore.h"
 #include "Platform/System/UserDefaults.h"
 #include "Platform/Ui/Button.h"
 #include "Platform/Ui/Keyboard.h"
 #include "Platform/Ui/Label.h"
+#include "Platform/Ui/NavigationController.h"
 #include "Platform/Ui/TextField.h"
 #include "Platform/Ui/TextView.h"
 #include "support/AppPages.h"
@@ -53,7 +57,16 @@ TEST(CommentJourney, FromTheCoverToTheReviewsAndIntoAThread) {
     EXPECT_TRUE(list->urlString().endsWith("#!/bid/100/"));
     EXPECT_EQ(list->bookInfoDict().value("bookId").toString(), "100");
     ASSERT_TRUE(page::waitFor("#comment-" + mid));
+    // The title shows only once the page's own header, which names the book, is scrolled away.
+    Label* title = list->commonTitleView()->titleLabel();
+    ASSERT_TRUE(waitFor([&] { return !list->commonTitleView()->bgImage().isNull(); }));
+    EXPECT_EQ(title->alpha(), 0);
     page::screenshot("comment-list");
+    page::evaluate("document.body.style.minHeight = '3000px'; scrollTo(0, 43)");
+    EXPECT_TRUE(waitWithoutTime([&] { return title->alpha() > 0; }));
+    EXPECT_NEAR(title->alpha(), 0.5, 0.01);
+    page::evaluate("scrollTo(0, 0)");
+    EXPECT_TRUE(waitWithoutTime([&] { return title->alpha() == 0; }));
 
     ASSERT_TRUE(page::tap("#comment-" + mid));
     ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVCommentDetailViewController>() != nullptr; }));
@@ -231,6 +244,7 @@ TEST(CommentJourney, TheDraftStaysTheCounterWarnsAndRefusalsKeepTheText) {
     app.server.replyJson(kPublish, {{"status", -1}, {"error_info", QJsonObject{{"code", "106"}}}});
     ui::tap("navbar.right");
     ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVCommentListViewController>() != nullptr; }));
+    EXPECT_EQ(app.server.count(kKey), 2) << "the first key, and one more for the refusal";
     EXPECT_EQ(app.server.count(kPublish), 2);
 
     const auto refusal = [](const QString& code) {
@@ -255,12 +269,68 @@ TEST(CommentJourney, TheDraftStaysTheCounterWarnsAndRefusalsKeepTheText) {
         const std::string answer = QJsonDocument(r.reply).toJson(QJsonDocument::Compact).toStdString();
         EXPECT_TRUE(app.shows(r.shows)) << answer;
         EXPECT_EQ(app.server.count(kPublish), r.posts) << answer;
+        EXPECT_EQ(app.server.count(kKey), r.posts - 1) << answer;
         EXPECT_EQ(text(), "又一条书评");
         app.server.clearScripts();
         ui::tap("navbar.left");
         ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVCommentListViewController>() != nullptr; }));
         UserDefaults::remove("storeCommentStorageComment");
     }
+}
+
+// What a broken or hostile server may answer, on the key and on the post.
+struct Hostile {
+    QString endpoint;
+    server::Response answer;
+    int times = 1;
+};
+
+QList<Hostile> hostileAnswers(const QString& post) {
+    const auto json = [](const QByteArray& body) { return server::Response::bytes(body, "application/json"); };
+    return {
+        {kKey, server::Response::html("<html>busy</html>")},
+        {kKey, json(R"({"status": 200, "secret": ""})")},
+        {kKey, json(R"({"status": 200, "secret": {"nested": 1}})")},
+        {kKey, server::Response{.status = 500}, TestServer::kAlways},
+        {post, server::Response::html("<html>busy</html>")},
+        {post, json("[1, 2, 3]")},
+        {post, json(R"({"status": "1", "info": {"code": "200"}})")},
+        {post, json(R"({"status": -1, "error_info": "106"})")},
+        {post, json(R"({"status": 7})")},
+        {post, server::Response{.status = 502}, TestServer::kAlways},
+    };
+}
+
+TEST(CommentJourney, HostileAnswersGiveTheirMessageAndKeepTheReview) {
+    App app;
+    app.launch();
+    app.server.addAccount(kPhone, kPassword, "小明");
+    app.server.logIn(kPhone, kPassword);
+    openList(app);
+    openEditor(app);
+    ui::type("只有表情也行");
+    ui::find<TextView>("comment.text")->setText({});
+    pickEmoji("emoji.[微笑]");
+    ui::tap("comment.emojiSwitch");
+    ui::settle();
+
+    for (const Hostile& h : hostileAnswers(kPublish)) {
+        const std::string label = (h.endpoint + " " + QString::fromUtf8(h.answer.body)).toStdString();
+        SecretStore::remove("storeCommentKey");
+        app.server.clearReceived();
+        app.server.reply(h.endpoint, h.answer, h.times);
+        ui::tap("navbar.right");
+        EXPECT_TRUE(app.shows("StringSendCommentFaiulure")) << label;
+        EXPECT_TRUE(app.topScreen<PLVStoreCommentViewController>()) << label;
+        EXPECT_EQ(text(), "[微笑]") << label;
+        EXPECT_EQ(app.server.count(kPublish) > 0, h.endpoint == kPublish) << label;
+        app.server.clearScripts();
+        step(5s);
+    }
+    // The screen is still fit for use: the same review, a text of one emoji, now goes out.
+    ui::tap("navbar.right");
+    ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVCommentListViewController>() != nullptr; }));
+    EXPECT_EQ(app.server.last(kPublish).form.value("text"), "[微笑]");
 }
 
 TEST(CommentJourney, LoggedOutTheBarAsksForALoginAndTheCoverWritesToo) {
@@ -675,6 +745,109 @@ TEST(ReplyJourney, RefusalsKeepTheTextAndAnExpiredLoginIsRenewed) {
     ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVCommentDetailViewController>() != nullptr; }));
     EXPECT_TRUE(page::waitUntil("document.querySelector('#replies').textContent.includes('好的')"));
 }
+
+TEST(ReplyJourney, HostileAnswersGiveTheirMessageAndKeepTheReply) {
+    App app;
+    app.launch();
+    const Thread thread = openThread(app);
+    replyTo(thread.fromXiaoming);
+    ui::type("收到了吗");
+    for (const Hostile& h : hostileAnswers(kPublish)) {
+        const std::string label = (h.endpoint + " " + QString::fromUtf8(h.answer.body)).toStdString();
+        app.server.clearReceived();
+        app.server.reply(h.endpoint, h.answer, h.times);
+        ui::tap("reply.send");
+        EXPECT_TRUE(app.shows("StringReplyCommentFailure")) << label;
+        EXPECT_TRUE(waitFor([&] { return !bar()->isRequesting(); })) << label;
+        EXPECT_EQ(barText(), "收到了吗") << label;
+        EXPECT_EQ(app.server.count(kPublish) > 0, h.endpoint == kPublish) << label;
+        EXPECT_FALSE(page::evaluate("document.querySelector('#replies').textContent.includes('收到了吗')").toBool());
+        app.server.clearScripts();
+        step(5s);
+    }
+    ui::tap("reply.send");
+    EXPECT_TRUE(page::waitUntil("document.querySelector('#replies').textContent.includes('收到了吗')"));
+    EXPECT_TRUE(barText().isEmpty());
+}
+
+// The list, the editor with its board, the thread with its bar and the reader's own comments, on this screen and in
+// this language: every control in reach and inside the screen.
+class CommentScreens : public testing::TestWithParam<std::pair<QSize, Language>> {};
+
+TEST_P(CommentScreens, FitTheScreenInTheLanguage) {
+    const auto [size, language] = GetParam();
+    Device::setProfile({.screenSize = size});
+    setLanguage(language);
+    const QString suffix = QString("-%1-%2").arg(size.width()).arg(language == Language::English ? "en" : "zh");
+    const auto fits = [&](const QString& name) {
+        View* view = ui::find(name);
+        ASSERT_TRUE(view) << name.toStdString();
+        EXPECT_TRUE(ui::isReachable(view)) << name.toStdString();
+        EXPECT_TRUE(QRectF(QPointF(), QSizeF(size)).contains(view->screenFrame())) << name.toStdString();
+    };
+    App app;
+    app.launch();
+    const QString id = app.server.addAccount(kPhone, kPassword, "小刚");
+    app.server.logIn(kPhone, kPassword);
+    const QString mid = seedThread(app);
+    QString reply;
+    {
+        auto site = app.server.site();
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        reply =
+            site->comments().addReply(mid, {}, "9002", "小明", "同感，结尾也好。[微笑]", now)->value("mid").toString();
+        site->comments().addReview("100", id, "小刚", "我写的书评[大笑]", 3, now);
+    }
+
+    openList(app);
+    ui::settle();
+    fits("comment.write");
+    page::screenshot("comment-list" + suffix);
+
+    openEditor(app);
+    // A 568-point screen takes ten points from the text; a taller one none.
+    EXPECT_EQ(ui::find("comment.text")->height(), size.height() == 568 ? 114 : 124);
+    tapStar(4);
+    ui::find<TextView>("comment.text")->setText(QString(795, u'字'));
+    ui::type("故事好看");
+    pickEmoji("emoji.[微笑]");
+    ui::settle();
+    for (const char* name : {"comment.stars", "comment.counter", "navbar.right", "navbar.left", "emoji.[微笑]"})
+        fits(name);
+    ui::screenshot("comment-editor-board" + suffix);
+    ui::tap("navbar.left");
+    ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVCommentListViewController>() != nullptr; }));
+    UserDefaults::remove("storeCommentStorageComment");
+
+    ASSERT_TRUE(page::tap("#comment-" + mid));
+    ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVCommentDetailViewController>() != nullptr; }));
+    ASSERT_TRUE(ui::waitForView("reply.text"));
+    ASSERT_TRUE(page::waitFor("#replies .comment"));
+    page::screenshot("comment-thread" + suffix);
+    replyTo(reply);
+    EXPECT_TRUE(ui::isShown("回复：小明"));
+    ui::type("同意你的看法");
+    for (const char* name : {"reply.text", "reply.send", "reply.emojiSwitch"})
+        fits(name);
+    page::screenshot("comment-thread-reply" + suffix);
+    ui::tap("reply.emojiSwitch");
+    ui::settle();
+    fits("emoji.[微笑]");
+    page::screenshot("comment-thread-board" + suffix);
+
+    port<Navigator>().mainNavViewController()->popToRootViewController(false);
+    app.tapTab(RootTab::Mine);
+    ui::tap("mine.comments");
+    ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVMyCommentsViewController>() != nullptr; }));
+    ASSERT_TRUE(page::waitFor(".comment"));
+    page::screenshot("comment-mine" + suffix);
+}
+
+INSTANTIATE_TEST_SUITE_P(SmallAndCommonPhones, CommentScreens,
+                         testing::Values(std::pair{QSize(320, 568), Language::Chinese},
+                                         std::pair{QSize(320, 568), Language::English},
+                                         std::pair{QSize(375, 667), Language::Chinese},
+                                         std::pair{QSize(375, 667), Language::English}));
 
 } // namespace
 } // namespace pelio

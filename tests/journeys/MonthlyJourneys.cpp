@@ -476,6 +476,24 @@ TEST(MonthlyJourney, TheChooserShowsThePrivilegesTheRulesAndThePackages) {
     EXPECT_EQ(coverFlow(app)->buyPanel()->item()->month, 3);
 }
 
+TEST(MonthlyJourney, InEnglishThePackagesCountTheirMonthsAndStandApartFromTheirUnits) {
+    setLanguage(Language::English);
+    App app;
+    app.launch();
+    ASSERT_TRUE(openChooser(app));
+    ui::screenshot("monthly-chooser-en");
+    for (const QString& text : {"1 month", "3 months", "12.0 yuan", "30.0 yuan"})
+        EXPECT_TRUE(ui::isShown(text)) << text.toStdString();
+
+    ASSERT_TRUE(ui::tap("monthly.package0"));
+    ASSERT_TRUE(waitFor([] { return ui::isShown("monthly.panel"); }));
+    ui::settle();
+    ui::screenshot("monthly-panel-en");
+    const auto* count = ui::find<Label>("purchase.chapterCount");
+    ASSERT_TRUE(count);
+    EXPECT_EQ(count->text(), "1 month");
+}
+
 TEST(MonthlyJourney, AnExpiredMemberRenewsAndNothingChosenMeansTheFirstPackage) {
     App app;
     app.launch();

@@ -1,7 +1,9 @@
 #include "CommonLibs/Files/PLVFileManager.h"
 #include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
 #include "Modules/BookStore/Cover/PLVBookCoverViewController.h"
+#include "Platform/System/Device.h"
 #include "Platform/System/Reachability.h"
+#include "Platform/System/Resources.h"
 #include "Reader/Root/NVKRootViewController.h"
 #include "support/AppPages.h"
 #include "support/AppReader.h"
@@ -21,7 +23,19 @@ QStringList volumeHeadings() {
     return names;
 }
 
-TEST(PartnerStoreJourney, AStoreBookOfThePartnerIsShelvedReadAndKeptEncrypted) {
+// On the smallest and a middle phone, in both languages.
+class PartnerStoreJourney : public testing::TestWithParam<std::pair<QSize, Language>> {
+protected:
+    QString suffix() const {
+        return QString("-%1-%2")
+            .arg(GetParam().first.width())
+            .arg(GetParam().second == Language::English ? "en" : "zh");
+    }
+};
+
+TEST_P(PartnerStoreJourney, AStoreBookOfThePartnerIsShelvedReadAndKeptEncrypted) {
+    Device::setProfile({.screenSize = GetParam().first});
+    setLanguage(GetParam().second);
     App app;
     app.server.deliverSwitch("enableMiguBook", true);
     app.server.deliverSwitch("miguServerLink", true);
@@ -32,7 +46,7 @@ TEST(PartnerStoreJourney, AStoreBookOfThePartnerIsShelvedReadAndKeptEncrypted) {
     ASSERT_EVENTUALLY(app.topScreen<PLVBookCoverViewController>() != nullptr);
     ASSERT_TRUE(page::waitFor("header"));
     ASSERT_TRUE(ui::waitForView("cover.bar"));
-    page::screenshot("partner-store-cover");
+    page::screenshot("partner-store-cover" + suffix());
 
     ui::tap("cover.add");
     ASSERT_TRUE(page::waitUntil("document.body.dataset.shelfStatus === '1'"));
@@ -47,7 +61,7 @@ TEST(PartnerStoreJourney, AStoreBookOfThePartnerIsShelvedReadAndKeptEncrypted) {
     EXPECT_EQ(hub().readingChapter->chapterID, 1001);
     // Twelve chapters of the first volume and eighteen of the second: two headings.
     EXPECT_EQ(volumeHeadings(), (QStringList{"上卷 初入", "下卷 归途"}));
-    ui::screenshot("partner-store-reading");
+    ui::screenshot("partner-store-reading" + suffix());
 
     QFile stored(PLVFileManager::sharedInstance().getMiguChapterPathByBookID("5001", "1001"));
     ASSERT_EVENTUALLY(stored.exists());
@@ -67,6 +81,12 @@ TEST(PartnerStoreJourney, AStoreBookOfThePartnerIsShelvedReadAndKeptEncrypted) {
     ASSERT_EVENTUALLY(pageText().contains("推开了那扇门"));
     EXPECT_EQ(app.server.count("/iosapi/chaptermigu/content"), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(SmallAndMiddlePhones, PartnerStoreJourney,
+                         testing::Values(std::pair{QSize(320, 568), Language::English},
+                                         std::pair{QSize(320, 568), Language::Chinese},
+                                         std::pair{QSize(375, 667), Language::English},
+                                         std::pair{QSize(375, 667), Language::Chinese}));
 
 } // namespace
 } // namespace pelio::test::reading

@@ -16,6 +16,7 @@
 #include "Reader/Root/NVKRootViewController.h"
 #include "support/AppPages.h"
 #include "support/AppReader.h"
+#include "support/AppReaderMenu.h"
 #include "support/UiDriver.h"
 
 namespace pelio::test {
@@ -257,6 +258,12 @@ TEST(PurchaseJourney, TheCoverPageBuysABookSoldWhole) {
     EXPECT_TRUE(app.server.site()->purchases().hasBook("9001", "400"));
     EXPECT_EQ(app.server.site()->payments().balanceOf("9001"), 3000 - 3000);
     EXPECT_EVENTUALLY(PLVBookMarkDataManager::sharedInstance().isBookIDExist("400"));
+
+    // What was bought downloads whole, for reading offline; before buying, the server keeps the package to itself.
+    ui::tap("cover.download");
+    ASSERT_TRUE(app.shows("StringBookCoverDownloaded")) << reading::buttonTitle("cover.download").toStdString();
+    EXPECT_EQ(PLVBookMarkDataManager::sharedInstance().bookModelByID("400")->getOfflineStatus(),
+              OfflineStatus::WholeStored);
 }
 
 } // namespace

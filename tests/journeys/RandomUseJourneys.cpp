@@ -25,6 +25,8 @@ constexpr int kDefaultSteps = 400;
 constexpr quint32 kDefaultSeed = 20261228;
 constexpr size_t kRememberedSteps = 30;
 constexpr auto kPaidBook = "300";
+// Enough paid chapters that the stranger does not run out of them.
+constexpr int kExtraPaidChapters = 30;
 
 // Where beans and chapters change hands: buying, offers, coupons, the membership, recharges and the balance.
 const QStringList kMoneyEndpoints = {"/iosapi/buy/index",
@@ -50,15 +52,17 @@ public:
             note("back"), ui::pressKey(Qt::Key_Escape);
         else if (choice < 72)
             note("long press"), ui::longPressAt(anywhere());
-        else if (choice < 78)
+        else if (choice < 77)
             changeNetwork();
-        else if (choice < 84)
+        else if (choice < 82)
             breakServer();
-        else if (choice < 87)
+        else if (choice < 85)
             leaveAndReturn();
-        else if (choice < 91)
+        else if (choice < 89)
             openMoneyScreen();
-        else if (choice < 95)
+        else if (choice < 94)
+            pressMoneyButton();
+        else if (choice < 97)
             breakMoney();
         else
             waitAWhile();
@@ -151,20 +155,50 @@ private:
 
     void buyInTheReader() {
         note("buy in the reader");
+        // Buying is tried where there is a network; its faults come from the server.
+        Reachability::simulate(NetworkKind::WiFi);
         NVKRootViewController& reading = reading::reader();
         if (!reading.isShowing()) {
             const BookPtr book = PLVBookMarkDataManager::sharedInstance().bookModelByID(kPaidBook);
             if (!book || !port<Navigator>().showReaderWithBook(book, ReaderOrigin::BookShelf, {}))
                 return;
             step(1s);
+            // The first book's guide goes at a tap.
+            if (ui::isShown("reader.guide"))
+                ui::tap("reader.guide");
         }
         if (EKODataManager::sharedInstance().readingBook &&
             EKODataManager::sharedInstance().readingBook->bookID == kPaidBook) {
-            reading.gotoChapter(EKODataManager::sharedInstance().chapterByIndex(3 + below(3)));
+            reading.gotoChapter(EKODataManager::sharedInstance().chapterByIndex(3 + below(3 + kExtraPaidChapters)));
             step(1s);
         }
-        if (ui::isShown("page.buy"))
-            ui::tapAt(ui::find("page.buy")->screenFrame().center());
+        // The page's offer and then the panel take a moment; a stranger may buy at once or wander off.
+        for (const char* button : {"page.buy", "purchase.buy"}) {
+            step(2s);
+            View* view = ui::find(button);
+            if (!view || !ui::isShown(view) || below(4) == 0)
+                return;
+            note(QString("press ") + button);
+            ui::tapAt(view->screenFrame().center());
+        }
+        step(Duration(below(1500)));
+    }
+
+    // A stranger finds the buttons that spend or bring beans more often than chance would.
+    void pressMoneyButton() {
+        static const QStringList kNames = {"page.buy",          "purchase.buy",      "recharge.tile.0",
+                                           "recharge.tile.1",   "recharge.method.0", "recharge.method.1",
+                                           "recharge.method.2", "monthlyArea.join",  "vip.pay",
+                                           "coupon.row0",       "balance.recharge",  "batch.row0"};
+        static const QStringList kTextKeys = {"StringStoreSheetBuy", "StringSocialPayConfirm",
+                                              "StringTolvexVerdictSuccess"};
+        const int pick = below(static_cast<int>(kNames.size() + kTextKeys.size()));
+        const QString target = pick < kNames.size() ? kNames[pick] : localized(kTextKeys[pick - kNames.size()]);
+        View* view = ui::find(target);
+        if (!view || !ui::isShown(view))
+            return;
+        note("press " + target);
+        ui::tapAt(view->screenFrame().center());
         step(Duration(below(1500)));
     }
 
@@ -254,8 +288,21 @@ int settingFromEnvironment(const char* name, int fallback) {
 TEST(RandomUse, AStrangersThumbsLeaveTheAppAnswering) {
     App app;
     app.launch();
+    // A reader with an account, whom purchases do not send to the login screen first.
+    app.server.addAccount("13800138000", "abc123");
+    app.server.logIn("13800138000", "abc123");
     app.importBook("随手.txt", sampleNovel(4, 20));
     app.addServerBook("100");
+    {
+        server::Book* book = app.server.site()->library().find(kPaidBook);
+        ASSERT_TRUE(book);
+        for (int extra = 0; extra < kExtraPaidChapters; ++extra) {
+            server::Chapter& chapter =
+                book->appendChapter(QString("加章%1").arg(extra), QString("一段正文。\n").repeated(200));
+            chapter.isPaid = true;
+            chapter.price = 1 + extra % 3;
+        }
+    }
     app.addServerBook(kPaidBook);
 
     const auto seed = static_cast<quint32>(settingFromEnvironment("PELIO_RANDOM_SEED", kDefaultSeed));

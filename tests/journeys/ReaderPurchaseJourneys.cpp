@@ -15,6 +15,7 @@
 #include "Reader/Root/NVKRootViewController.h"
 #include "Reader/Root/ReaderPurchases.h"
 #include "Reader/Theme/EKOThemeManager.h"
+#include "support/AppPayments.h"
 #include "support/AppReader.h"
 
 namespace pelio::test::reading {
@@ -404,5 +405,77 @@ TEST(ReaderPurchaseJourney, AnotherUsersLoginReopensTheChapterInPlaceAsThatUserM
     PLVUserManager::sharedInstance().logoutUserWithCompletion();
     EXPECT_EVENTUALLY(!reader().isShowing());
 }
+
+// A hostile answer to the purchase: the reader is told, nothing is unlocked, and the next tap buys the chapter once.
+struct HostileBuy {
+    const char* name;
+    std::function<void(TestServer&)> breakIt;
+    const char* toast;
+    Duration silence{0}; // how long the app waits for an answer that does not come
+};
+
+class HostileBuyReply : public testing::TestWithParam<HostileBuy> {};
+
+TEST_P(HostileBuyReply, IsToldAndTheNextTapStillBuys) {
+    App app;
+    app.launch();
+    open(app, app.addServerBook("300"));
+    jumpToChapter(kFirstPaidChapter);
+    settle();
+    ASSERT_TRUE(ui::tap("page.buy"));
+    ASSERT_TRUE(ui::waitForView("purchase.panel"));
+    settle();
+    app.server.clearReceived();
+
+    GetParam().breakIt(app.server);
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    step(GetParam().silence);
+    // The notice comes as soon as the reply is read, and stays a while.
+    bool told = false;
+    for (int look = 0; look < 100 && !told; ++look) {
+        step(100ms);
+        told = ui::isShown(localized(GetParam().toast));
+    }
+    EXPECT_TRUE(told) << GetParam().toast;
+    step(2s);
+    settle();
+    EXPECT_EQ(app.server.count(kBuy), 1);
+    EXPECT_TRUE(hub().readingChapter->previewMode) << "nothing is unlocked";
+    const qint64 chapter = hub().readingChapter->chapterID;
+    app.server.release(kBuy);
+    app.server.clearScripts();
+
+    if (!ui::isShown("purchase.buy")) {
+        ASSERT_TRUE(ui::tap("page.buy"));
+        ASSERT_TRUE(ui::waitForView("purchase.panel"));
+        settle();
+    }
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_EVENTUALLY(!hub().readingChapter->previewMode);
+    EXPECT_TRUE(app.server.site()->purchases().hasChapter("9001", "300", QString::number(chapter)));
+    EXPECT_EQ(app.server.count(kBuy), 2);
+    // A late answer to the first tap may have bought it already; it is paid for once either way.
+    EXPECT_EQ(payments::serverBalance(app.server, "9001"), payments::kStartingHundredths - 500);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, HostileBuyReply,
+    testing::Values(
+        HostileBuy{"ServerError", [](TestServer& server) { server.fail(kBuy, 500); }, "StringToastNotReachableError"},
+        HostileBuy{"Nothing", [](TestServer& server) { server.reply(kBuy, server::Response{}); },
+                   "StringPurchaseBuyFailure"},
+        HostileBuy{
+            "Garbage",
+            [](TestServer& server) { server.reply(kBuy, server::Response::bytes("\xff\xfe<{\"", "application/json")); },
+            "StringPurchaseBuyFailure"},
+        HostileBuy{"CutConnection", [](TestServer& server) { server.cut(kBuy, 5); }, "StringToastNotReachableError"},
+        HostileBuy{"UnknownState",
+                   [](TestServer& server) {
+                       server.replyJson(kBuy, {{"state", 99999}, {"message", "?"}});
+                   },
+                   "StringPurchaseBuyFailure"},
+        HostileBuy{"HeldUntilTheWaitEnds", [](TestServer& server) { server.hold(kBuy); },
+                   "StringToastNotReachableError", 31s}),
+    [](const testing::TestParamInfo<HostileBuy>& info) { return std::string(info.param.name); });
 
 } // namespace pelio::test::reading

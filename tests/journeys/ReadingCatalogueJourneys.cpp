@@ -223,6 +223,8 @@ TEST(ReadingCatalogue, OfflineTheCatalogueKeepsItsVolumes) {
 }
 
 TEST(ReadingCatalogue, TheCataloguePageOfABookTurnsAroundAndOpensTheReader) {
+    // In English, so that a line left in Chinese shows.
+    setLanguage(Language::English);
     App app;
     app.launch();
     port<Navigator>().GotoBookCoverWithBid("300", false);
@@ -233,7 +235,7 @@ TEST(ReadingCatalogue, TheCataloguePageOfABookTurnsAroundAndOpensTheReader) {
     step(1s);
     ui::screenshot("catalog-page");
 
-    EXPECT_TRUE(ui::isShown(localized("StringBookShelfFinishBook") + "  共 6 章"));
+    EXPECT_TRUE(ui::isShown("Finished · 6 chapters"));
     const auto lockedRows = [] {
         int locks = 0;
         for (View* lock : ui::findAll([](View* view) { return view->objectName() == "catalog.lock"; }))

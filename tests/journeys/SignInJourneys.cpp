@@ -1,5 +1,6 @@
 #include "CommonLibs/User/PLVUserManager.h"
 #include "Modules/SignIn/Calendar/PLVCalendarViewController.h"
+#include "Modules/SignIn/Game/PLVSignInLoading.h"
 #include "Modules/SignIn/Manager/PLVSignInPlantManager.h"
 #include "Modules/SignIn/Manager/PLVSignInResourceManager.h"
 #include "Modules/SignIn/Manager/SignInPaths.h"
@@ -8,6 +9,7 @@
 #include "Modules/WebPage/PLVPublicBookBasedWebViewController.h"
 #include "Platform/System/Device.h"
 #include "Platform/System/Port.h"
+#include "Platform/Ui/Scene/Director.h"
 #include "Platform/Ui/TextField.h"
 #include "Shared/Ports/SignInGame.h"
 #include "server/SignIn.h"
@@ -34,13 +36,6 @@ void launchOn(App& app, const QDate& date) {
 
 server::SignInMonths months(App& app) {
     return server::SignInMonths(app.server.site()->store());
-}
-
-void loadPrizes() {
-    std::optional<bool> loaded;
-    PLVSignInPlantManager::sharedInstance().getAwardList(nullptr, [&](bool ok) { loaded = ok; });
-    ASSERT_TRUE(waitWithoutTime([&] { return loaded.has_value(); }));
-    ASSERT_TRUE(*loaded);
 }
 
 // What the game's strip does with a tap on one of its days, or on its more-days button (-1).
@@ -70,6 +65,26 @@ int columnOf(int day) {
     return -1;
 }
 
+// The game, opened from the shelf's menu, with its strip of days.
+bool openGame() {
+    ui::tap("shelf.more");
+    ui::tap(localized("StringBookShelfPopTipMySignIn"));
+    const auto running = [] {
+        return scene::Director::existing() ? scene::Director::existing()->runningScene() : nullptr;
+    };
+    if (!waitFor([&] { return running() && running()->childByName("signin.day.5"); }))
+        return false;
+    step(1500ms);
+    return true;
+}
+
+// A tap through the window on a node of the game's scene.
+void tapNode(const QString& name) {
+    scene::Node* node = scene::Director::existing()->runningScene()->childByName(name);
+    ASSERT_TRUE(node) << name.toStdString();
+    ui::tapAt(scene::Director::shared().screenRect(node).center());
+}
+
 void closeCalendar() {
     ASSERT_TRUE(ui::tap("signIn.calendar.close"));
     ui::settle();
@@ -87,9 +102,16 @@ TEST(SignInJourneys, MoreDaysOpensTheMonthWithItsWeekdaysColoursAndPrizes) {
     months(app).setMonth("9001", QDate(2024, 5, 10), days, 1);
     // Seven watered days: a prize at nine is three waterings away, today's included, and falls on the 12th.
     months(app).setPrizes({prizeEntry("nine", 1, 1, "10")});
-    loadPrizes();
 
-    EXPECT_EQ(openCalendar(-1), PLVSignInCalendarStatus::Shown);
+    // The strip's more-days button.
+    ASSERT_TRUE(openGame());
+    // This version says once that last month's fruit can be picked.
+    ASSERT_TRUE(ui::waitForView(localized("StringToastKnown")));
+    ui::tap(localized("StringToastKnown"));
+    ui::settle();
+    tapNode("signin.day.5");
+    ASSERT_TRUE(ui::waitForView("signIn.calendar.card"));
+    ui::settle();
     ui::screenshot("signin_calendar_may");
     EXPECT_EQ(PLVCalendarViewController::sharedInstance().monthView()->blanks(), 3);
     EXPECT_EQ(columnOf(1), 3);
@@ -133,35 +155,45 @@ TEST(SignInJourneys, AStripDayOpensItsMonthAndANewMonthStandsUnderItsOwnWeekdays
     const QString activity = app.server.url("/pages/home.html?a=1&b=2");
     months(app).setPrizes(
         {prizeEntry("gift", 2, 4, "16"), prizeEntry("party", 2, 5, "18", activity), prizeEntry("beans", 1, 1, "20")});
-    loadPrizes();
 
-    // The 16th of the strip: its date prize is named 0.5 s after the card has come up, for 3 s.
-    EXPECT_EQ(openCalendar(16), PLVSignInCalendarStatus::Shown);
+    // The 16th of the strip, which runs from the 14th: its date prize is named 0.5 s after the card has come up, for
+    // 3 s.
+    ASSERT_TRUE(openGame());
+    ASSERT_TRUE(ui::waitForView(localized("StringToastKnown")));
+    ui::tap(localized("StringToastKnown"));
+    ui::settle();
+    tapNode("signin.day.2");
+    ASSERT_TRUE(ui::waitForView("signIn.calendar.card"));
+    step(1500ms);
     EXPECT_TRUE(ui::isShown("2018年1月"));
     EXPECT_EQ(PLVCalendarViewController::sharedInstance().monthView()->blanks(), 1);
     EXPECT_EQ(ui::find<PLVWaterDaysView>("signIn.calendar.missed")->daysLabel()->text(), "2");
     EXPECT_EQ(ui::find<PLVWaterDaysView>("signIn.calendar.watered")->daysLabel()->text(), "12")
         << "11 watered and 1 made up";
-    step(600ms);
     ASSERT_TRUE(ui::isShown("signIn.calendar.bubble"));
     EXPECT_TRUE(ui::isShown("奖品gift"));
     ui::screenshot("signin_calendar_january");
     step(3s);
     EXPECT_FALSE(ui::find("signIn.calendar.bubble"));
 
-    // An activity prize opens its whole address.
+    // An activity prize opens its whole address, from its pop-up.
     ASSERT_TRUE(ui::tap(dayCell(18)));
+    ASSERT_TRUE(ui::waitForView(localized("StringSigninGiftActivityActionTitle")));
+    ui::screenshot("signin_calendar_activity");
+    ui::tap(localized("StringSigninGiftActivityActionTitle"));
     ASSERT_EVENTUALLY(app.topScreen<PLVPublicBookBasedWebViewController>());
     EXPECT_TRUE(app.topScreen<PLVPublicBookBasedWebViewController>()->urlString().contains("home.html?a=1&b=2"));
     EXPECT_EQ(app.analyticsEvents(150039).size(), 1);
     EXPECT_EQ(app.analyticsEvents(150040).size(), 2) << "the bubble's prize, and the activity's pop-up";
-    closeCalendar();
     app.topScreen<PLVPublicBookBasedWebViewController>()->back(false);
     ui::settle();
+    closeCalendar();
 
-    // February 2018 starts on a Thursday.
+    // February 2018 starts on a Thursday: the strip's more-days button brings it.
     Clock::setNow(QDateTime::fromSecsSinceEpoch(serverTimeOf(2018, 2, 2)));
-    EXPECT_EQ(openCalendar(-1), PLVSignInCalendarStatus::Shown);
+    tapNode("signin.day.5");
+    ASSERT_TRUE(waitFor([] { return ui::isShown("2018年2月"); }));
+    ui::settle();
     EXPECT_EQ(PLVCalendarViewController::sharedInstance().monthView()->blanks(), 4);
     EXPECT_EQ(columnOf(1), 4);
     EXPECT_TRUE(ui::isShown("2018年2月"));
@@ -173,25 +205,56 @@ TEST(SignInJourneys, AStripDayOpensItsMonthAndANewMonthStandsUnderItsOwnWeekdays
 TEST(SignInJourneys, BadBundlesFullDisksAndRefusedLoginsLoseNothing) {
     App app;
     launchOn(app, QDate(2018, 1, 15));
+    // The launch fetches the month's bundle by itself a moment later; start from none.
     auto& resources = PLVSignInResourceManager::sharedInstance();
+    step(3s);
+    ASSERT_TRUE(waitFor([&] { return !resources.isRequesting(); }));
+    resources.clearAllResouces();
     const QString dataDir = QFileInfo(SignInPaths::signInDir() + "/..").canonicalFilePath();
-    const QStringList before = QDir(dataDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    const auto appFiles = [dataDir] {
+        QStringList files = QDir(dataDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        files.removeAll("signInMore"); // the prize list, which the game loads
+        return files;
+    };
+    const QStringList before = appFiles();
 
+    // The game's loading scene says so; the close button leads back to the shelf.
+    const auto loadingFails = [] {
+        return waitFor([] {
+            auto* loading = scene::Director::existing()
+                                ? dynamic_cast<PLVSignInLoading*>(scene::Director::existing()->runningScene())
+                                : nullptr;
+            return loading && loading->isFailed() &&
+                   loading->progressText()->text() == localized("StringSigninLoadFailed");
+        });
+    };
     for (const QByteArray& body :
          {QByteArray("PK\3\4 broken"), server::zipArchive({{"beanImages/seed_1@2x.png", "x"}, {"../x", "out"}})}) {
-        app.server.reply("/signin/bundle/*", server::Response::bytes(body, "application/zip"));
-        bool failed = false;
-        resources.setDelegate(app.topScreen(), {.failure = [&] { failed = true; }});
-        resources.signInCheckResourceRequest();
-        EXPECT_EVENTUALLY(failed);
+        app.server.clearScripts();
+        app.server.reply("/signin/bundle/*", server::Response::bytes(body, "application/zip"), TestServer::kAlways);
+        ui::tap("shelf.more");
+        ui::tap(localized("StringBookShelfPopTipMySignIn"));
+        EXPECT_TRUE(loadingFails());
+        ui::settle();
+        ui::screenshot("signin_loading_failed");
         EXPECT_TRUE(QDir(SignInPaths::signInDir()).isEmpty());
-        EXPECT_EQ(QDir(dataDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+        EXPECT_EQ(appFiles(), before);
+        tapNode("signin.loading.close");
+        EXPECT_TRUE(waitFor([] { return ui::isShown("shelf.more"); }));
+        ui::settle();
     }
     EXPECT_EQ(app.analyticsEvents(150042).size(), 2);
+    app.server.clearScripts();
 
     Device::simulateFreeDiskSpace(99LL * 1024 * 1024);
-    EXPECT_FALSE(resources.isEnoughStorageAvaiable());
+    ui::tap("shelf.more");
+    ui::tap(localized("StringBookShelfPopTipMySignIn"));
     EXPECT_TRUE(app.shows("StringSigninStorageNotAvaliable"));
+    EXPECT_TRUE(loadingFails());
+    ui::settle();
+    tapNode("signin.loading.close");
+    EXPECT_TRUE(waitFor([] { return ui::isShown("shelf.more"); }));
+    ui::settle();
     Device::simulateFreeDiskSpace(std::nullopt);
 
     // A login that the server no longer takes: the login screen, and the month again after the login.

@@ -26,8 +26,11 @@ bool hasPartnerAuthority(const QUrl& url) {
     const auto scheme = url.scheme().toLower();
     if (scheme != "http"_L1 && scheme != "https"_L1)
         return false;
-    return url.host().compare(partner.host(), Qt::CaseInsensitive) == 0 &&
-           url.port(scheme == "https"_L1 ? 443 : 80) == partner.port(80);
+    if (url.host().compare(partner.host(), Qt::CaseInsensitive) != 0)
+        return false;
+    // A host set without a port is reached on the usual port of either scheme.
+    const int usualPort = scheme == "https"_L1 ? 443 : 80;
+    return url.port(usualPort) == partner.port(usualPort);
 }
 
 } // namespace

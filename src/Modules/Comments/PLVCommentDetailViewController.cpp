@@ -199,6 +199,13 @@ void PLVCommentDetailViewController::endAttempt() {
     m_bottomView->updateSendState();
 }
 
+// The reply did not go out, or its answer says nothing usable: the reader hears so and the text stays.
+void PLVCommentDetailViewController::failedAttempt() {
+    reportClick(180005, Stat::Click_BookComments_ReplyCommentFaild, Stat::PageView_BookComments);
+    PLVToastManager::showNoticeToastWithName("StringReplyCommentFailure", PLVToastMark::Error);
+    endAttempt();
+}
+
 void PLVCommentDetailViewController::replyCommentKeyRequest(const Reply& reply) {
     std::make_shared<PLVStoreCommentKeyRequest>()->startWithCompletionBlockWithSuccess(
         this,
@@ -206,12 +213,9 @@ void PLVCommentDetailViewController::replyCommentKeyRequest(const Reply& reply) 
             if (CommentKey::storeFromReply(request.responseBusinessObject().value_or(QJsonObject()), true))
                 replayCommentRequest(reply);
             else
-                endAttempt();
+                failedAttempt();
         },
-        [this](PLVBaseRequest&) {
-            reportClick(180005, Stat::Click_BookComments_ReplyCommentFaild, Stat::PageView_BookComments);
-            endAttempt();
-        });
+        [this](PLVBaseRequest&) { failedAttempt(); });
 }
 
 void PLVCommentDetailViewController::replayCommentRequest(const Reply& reply) {
@@ -224,7 +228,7 @@ void PLVCommentDetailViewController::replayCommentRequest(const Reply& reply) {
             endAttempt();
             handleReplyRequest(answered.responseBusinessObject().value_or(QJsonObject()), reply);
         },
-        [this](PLVBaseRequest&) { endAttempt(); });
+        [this](PLVBaseRequest&) { failedAttempt(); });
 }
 
 void PLVCommentDetailViewController::handleReplyRequest(const QJsonObject& answer, const Reply& reply) {
@@ -251,7 +255,7 @@ void PLVCommentDetailViewController::handleReplyRequest(const QJsonObject& answe
         return;
     }
     if (status != -1)
-        return;
+        return failed("StringReplyCommentFailure");
 
     const QJsonValue error = answer.value("error_info");
     const QString code = error.isObject() ? error.toObject().value("code").toString() : QString();

@@ -53,6 +53,7 @@ private:
     void handleReplyRequest(const QJsonObject& answer, const Reply& reply);
     void commentDetailAddTempReply(const QJsonObject& answer, const Reply& reply);
     void endAttempt();
+    void failedAttempt();
 
     void keyBoardShowing();
     void showEmojiBoard();

@@ -15,6 +15,7 @@
 #include "Platform/Ui/Button.h"
 #include "Platform/Ui/Colors.h"
 #include "Platform/Ui/Fonts.h"
+#include "Platform/Ui/ImageView.h"
 #include "Platform/Ui/Label.h"
 #include "Platform/Ui/NavigationController.h"
 #include "Platform/Ui/Pictures.h"
@@ -37,6 +38,7 @@ constexpr double kStarRowHeight = 60;
 constexpr double kTextTop = 15;
 constexpr double kTextHeight = 124;
 constexpr double kCounterHeight = 12;
+constexpr double kTopMaskHeight = 24;
 constexpr double kMargin = 15;
 // Below this many characters left the counter shows.
 constexpr int kCounterShownFrom = 10;
@@ -47,6 +49,13 @@ constexpr double kSwitchHeight = 40;
 // The board's own bar strip, under which its pages start.
 constexpr double kBoardTopStrip = 40;
 constexpr Duration kBoardSlide = 300ms;
+
+// Small phones give the panel and its text less height, so that the emoji board leaves the panel's edge in sight.
+double heightReduction(double screenHeight) {
+    if (screenHeight <= 480)
+        return 62;
+    return screenHeight == 568 ? 10 : 0;
+}
 
 QString textOf(const QJsonObject& object, const char* key) {
     const QJsonValue value = object.value(key);
@@ -77,7 +86,9 @@ void PLVStoreCommentViewController::viewDidLoad() {
     m_titleview = view()->add<PLVCustomNavbarView>(localized("StringBookCommentListBottomMakeComment"),
                                                    PLVCustomNavbarItem::back([this] { back(true); }), send);
 
-    auto* panel = view()->add<View>(QRectF(0, kNavigationBarHeight, width, kPanelHeight));
+    const double reduction = heightReduction(view()->height());
+    const double panelHeight = kPanelHeight - reduction;
+    auto* panel = view()->add<View>(QRectF(0, kNavigationBarHeight, width, panelHeight));
     panel->setBackgroundColor(Qt::white);
     m_starScoreView =
         panel->add<PLVStarScoreView>(QRectF((width - kStarRowWidth) / 2, 0, kStarRowWidth, kStarRowHeight));
@@ -85,7 +96,8 @@ void PLVStoreCommentViewController::viewDidLoad() {
     auto* line = panel->add<View>(QRectF(0, kStarRowHeight + 1, width, hairline()));
     line->setBackgroundColor(colorWithHex(0xe2e2e2));
 
-    m_textView = panel->add<PLVEmojiTextView>(QRectF(0, line->frame().bottom() + kTextTop, width, kTextHeight));
+    m_textView =
+        panel->add<PLVEmojiTextView>(QRectF(0, line->frame().bottom() + kTextTop, width, kTextHeight - reduction));
     m_textView->setName("comment.text");
     m_textView->setFont(appFont(16));
     m_textView->setTextColor(colorWithHex(0x333333));
@@ -103,7 +115,11 @@ void PLVStoreCommentViewController::viewDidLoad() {
         showEmojiBoard(false);
     });
 
-    const QRectF icon(width - kMargin - kIconSize, kPanelHeight - kMargin - kIconSize, kIconSize, kIconSize);
+    // Text scrolled up fades out under the line instead of being cut by it.
+    panel->add<ImageView>(QRectF(0, line->frame().bottom() + 1, width, kTopMaskHeight),
+                          picture("storecomment_textview_top_mask"));
+
+    const QRectF icon(width - kMargin - kIconSize, panelHeight - kMargin - kIconSize, kIconSize, kIconSize);
     m_iconButton = panel->add<Button>(icon);
     m_iconButton->setImage(picture("comment_icon_board"));
     m_iconButton->setImage(picture("comment_word_board"), ControlState::Selected);
@@ -221,10 +237,11 @@ void PLVStoreCommentViewController::sendCommentKeyRequest() {
     std::make_shared<PLVStoreCommentKeyRequest>()->startWithCompletionBlockWithSuccess(
         this,
         [this](PLVBaseRequest& request) {
+            // A key reply that gives no usable key is a failure the reader hears of, like a lost one.
             if (CommentKey::storeFromReply(request.responseBusinessObject().value_or(QJsonObject()), false))
                 sendCommentRequest();
             else
-                finishAttempt();
+                failed("StringSendCommentFaiulure");
         },
         [this](PLVBaseRequest&) { failed("StringSendCommentFaiulure"); });
 }

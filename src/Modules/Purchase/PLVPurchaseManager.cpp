@@ -810,13 +810,11 @@ PLVUtilAlertView* PLVPurchaseManager::showMonthlyAlert(const std::optional<Month
     if (options.testFlag(MonthlyAlertOption::Succeeded)) {
         QString months;
         if (package && package->month >= 1) {
-            months =
-                PurchaseMoney::amountText(QString::number(package->month), localized("StringMonthlyOpenMonthCountTip"));
+            months = PurchaseMoney::monthsText(package->month);
             static const QMap<qint64, const char*> kGifts{
                 {1, "StringMonthlyGivenDayCount"}, {4, "StringMoreTabBeanCoupon"}, {2, "StringRechargePageShudou"}};
             if (package->givenAmount >= 1 && kGifts.contains(package->givenType))
-                months += '+' + PurchaseMoney::amountText(QString::number(package->givenAmount),
-                                                          localized(kGifts[package->givenType]));
+                months += QString("+%1%2").arg(package->givenAmount).arg(localized(kGifts[package->givenType]));
         }
         const QString bought = localized("StringMonthlyHasBuy");
         const QString message =

@@ -62,6 +62,15 @@ inline QString discountMark(double tenths) {
     return localized("StringPurchaseDiscountMark").arg(discountFigure(tenths));
 }
 
+// The unit after a number of months: "1 month", "3 months", "3个月".
+inline QString monthUnit(qint64 months) {
+    return localized(months == 1 ? "StringMonthlyOpenOneMonthTip" : "StringMonthlyOpenMonthCountTip");
+}
+
+inline QString monthsText(qint64 months) {
+    return amountText(QString::number(months), monthUnit(months));
+}
+
 // Amounts travel with one decimal place.
 inline QString priceText(double beans) {
     return QString::asprintf("%.1f", static_cast<double>(std::llround(bounded(beans) * 10)) / 10);

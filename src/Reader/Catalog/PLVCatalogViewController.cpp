@@ -108,7 +108,7 @@ void PLVCatalogViewController::viewWillAppear(bool animated) {
     updateView();
     after(kWithdrawnToastDelay, this, [this] {
         if (!m_book->canRead())
-            PLVToastManager::showNoticeToastWithMsg("抱歉, 该书已下架!", PLVToastMark::Error);
+            PLVToastManager::showNoticeToastWithName("StringToastBookNull", PLVToastMark::Error);
     });
 }
 
@@ -116,7 +116,7 @@ void PLVCatalogViewController::updateView() {
     const bool isSerializing = m_book->bookState == BookState::Serializing;
     const QString state = localized(isSerializing ? "StringBookShelfSerializeBook" : "StringBookShelfFinishBook");
     m_titleLabel->setText(m_book->bookName);
-    m_infoLabel->setText(QString("%1  共 %2 章").arg(state).arg(m_book->chapterCount()));
+    m_infoLabel->setText(localized("StringReadPageCatalogStatus").arg(state).arg(m_book->chapterCount()));
     m_orderButton->setImage(picture(m_isOrder ? "catalog_day_order" : "catalog_day_reverse"));
     m_table->reloadData();
 }

@@ -60,6 +60,19 @@ TEST(PartnerLinks, OnlyPathsAndAddressesOnThePartnerHostAreAsked) {
         const auto url = PLVMiguUtil::partnerLink(c.link);
         EXPECT_EQ(url ? url->toString() : QString(), QString(c.asked)) << c.link;
     }
+
+    // Without a port in the setting, the partner is on the usual port of each scheme.
+    usePartnerHost("read.partner.test");
+    const struct {
+        const char* link;
+        bool asked;
+    } usualPorts[] = {
+        {"https://read.partner.test/r/u/purchase", true}, {"http://read.partner.test:80/r/u/purchase", true},
+        {"https://read.partner.test:443/r", true},        {"https://read.partner.test:80/r", false},
+        {"http://read.partner.test:8081/r", false},
+    };
+    for (const auto& c : usualPorts)
+        EXPECT_EQ(PLVMiguUtil::partnerLink(c.link).has_value(), c.asked) << c.link;
 }
 
 TEST(PartnerLinks, PageTestsCompareTheHostAndLookForMarkers) {

@@ -131,8 +131,11 @@ TEST_F(PartnerData, AnExpiredSessionClearsItsCookiesAndSignsInAgain) {
     server.clearReceived();
     EXPECT_TRUE(read("1003").text.isEmpty());
     EXPECT_EQ(server.count("/sso/auth"), 1);
+    // The partner's session cookie went with the sign-in page, and is gone before a new token is asked for.
+    EXPECT_TRUE(server.last("/sso/auth").headers.value("cookie").contains("psession="));
     EXPECT_TRUE(waitWithoutTime([&] { return PLVMiguToken::current() != "pt-stale"; }));
     EXPECT_EQ(server.count("/sso/token4sdk"), 1);
+    EXPECT_FALSE(server.last("/sso/token4sdk").headers.value("cookie").contains("psession="));
     // The renewed token reads again.
     EXPECT_EQ(read("1003").text, " ");
 }

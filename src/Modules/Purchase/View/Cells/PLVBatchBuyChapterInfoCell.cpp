@@ -162,7 +162,7 @@ void PLVBatchBuyChapterInfoCell::configCell(double price, double priceEx, qint64
 }
 
 void PLVBatchBuyChapterInfoCell::monthUpdateBuyCountAndPrice() {
-    m_chapterCountUnit = localized("StringMonthlyOpenMonthCountTip");
+    m_chapterCountUnit = PurchaseMoney::monthUnit(chapterCount.value_or(0));
     setParts(m_chapterCountLabel, color("chapterCountColor"),
              {{QString::number(chapterCount.value_or(0)) + " ", 32}, {m_chapterCountUnit, 12}});
     m_chapterCountLabel->setCenterX(screenWidth() / 2);

@@ -106,11 +106,10 @@ void PLVBatchSelectCell::updateMonthlyViewWithConfig() {
     m_checkedImageView->setHidden(!isChosen);
     m_chapterCountLabel->setHidden(false);
     m_priceLabel->setHidden(false);
-    const QString left =
-        PurchaseMoney::amountText(QString::number(itemMonthly->month), localized("StringMonthlyOpenMonthCountTip"));
+    const QString left = PurchaseMoney::monthsText(itemMonthly->month);
     m_chapterCountLabel->setText(left);
     m_priceLabel->setText(
-        PurchaseMoney::amountText(PurchaseMoney::priceText(itemMonthly->money), localized("StringMonthlyUnitYuan")));
+        PurchaseMoney::amountText(QString::asprintf("%.1f", itemMonthly->money), localized("StringMonthlyUnitYuan")));
 
     QString gift;
     if (itemMonthly->hasGift()) {

@@ -1,0 +1,128 @@
+#include "CommonLibs/Partner/PartnerModels.h"
+#include "CommonLibs/Settings/PLVAppSettings.h"
+#include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
+#include "Modules/Partner/PLVMiguDataManager.h"
+#include "Platform/System/Reachability.h"
+#include "support/AppReader.h"
+
+// What the app does with partner chapters behind the reader's back, and with partner replies it cannot use.
+namespace pelio::test::reading {
+namespace {
+
+constexpr auto kUpload = "/iosapi/chaptermigu/writecontent";
+
+QVariantMap pendingUploads() {
+    return PLVAppSettings::sharedInstance().readAppSettingsValueWithKey("savedUploadChapters").toMap();
+}
+
+void launchWithPartner(App& app) {
+    app.server.deliverSwitch("enableMiguBook", true);
+    app.server.deliverSwitch("miguServerLink", true);
+    app.launch();
+}
+
+BookPtr openPartnerBook(App& app) {
+    const BookPtr added = MiguBook::fromWebPage(
+        {{"bookId", "5001"}, {"type", "migu"}, {"externalbid", "m100"}, {"status", "1"}, {"bookName", "云间书"}});
+    EXPECT_EQ(PLVBookMarkDataManager::sharedInstance().addBookFromBookStoreWithModel(added), AddBookResult::Added);
+    const BookPtr book = PLVBookMarkDataManager::sharedInstance().bookModelByID("5001");
+    open(app, book);
+    return book;
+}
+
+void jumpTo(qint64 cid) {
+    for (qint64 index = 0; const ChapterItemPtr chapter = hub().chapterByIndex(index); ++index) {
+        if (chapter->chapterID == cid) {
+            ASSERT_TRUE(reader().gotoChapter(chapter));
+            ASSERT_EVENTUALLY(hub().readingChapter && hub().readingChapter->chapterID == cid);
+            waitForPage();
+            settle();
+            return;
+        }
+    }
+    FAIL() << "no chapter " << cid;
+}
+
+TEST(PartnerDataJourney, ChaptersOurServerLacksGoUpOnceWhenWiFiComes) {
+    App app;
+    launchWithPartner(app);
+    // Our server lacks two chapters; only the free first one will be on the phone.
+    app.server.site()->partner().missingOnProductServer["m100"] = {"1001", "1002"};
+    Reachability::simulate(NetworkKind::Mobile4G);
+    openPartnerBook(app);
+    ASSERT_EVENTUALLY(pageText().contains("推开了那扇门"));
+    ASSERT_EVENTUALLY(pendingUploads().contains("5001|||m100"));
+    EXPECT_EQ(pendingUploads().value("5001|||m100").toStringList(), (QStringList{"1001", "1002"}));
+
+    // Nothing goes up over the phone network, not even at the upload that follows the launch.
+    step(1min);
+    settle();
+    EXPECT_EQ(app.server.count(kUpload), 0);
+
+    Reachability::simulate(NetworkKind::WiFi);
+    ASSERT_EVENTUALLY(!pendingUploads().contains("5001|||m100"));
+    ASSERT_EQ(app.server.count(kUpload), 1);
+    EXPECT_EQ(app.server.last(kUpload).param("miguChapId"), "1001");
+    EXPECT_TRUE(app.server.last(kUpload).param("miguContent").contains("第1章的正文"));
+
+    // Once gone from the list, the chapters are not sent again.
+    Reachability::simulate(NetworkKind::Mobile4G);
+    Reachability::simulate(NetworkKind::WiFi);
+    step(1min);
+    settle();
+    EXPECT_EQ(app.server.count(kUpload), 1);
+}
+
+TEST(PartnerDataJourney, RepliesThatAreNoChapterPageShowTheFailureAndARetryReads) {
+    App app;
+    launchWithPartner(app);
+    openPartnerBook(app);
+    ASSERT_EVENTUALLY(pageText().contains("推开了那扇门"));
+
+    const QString page = "/r/m100/1002/index.htm";
+    const struct {
+        const char* what;
+        server::Response reply;
+    } cases[] = {
+        {"not JSON", server::Response::html("<html><body>服务繁忙</body></html>")},
+        {"a JSON list", server::Response::bytes("[{\"content\":\"正文\"}]", "application/json")},
+        {"text that is a number", server::Response::json({{"content", 42}})},
+        {"an order link that is no text", server::Response::json({{"orderUrl", 7}, {"showName", "x"}})},
+        {"an error status", server::Response::error(502)},
+        {"an empty body", server::Response::bytes({}, "application/json")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        app.server.script(page, {.response = c.reply});
+        jumpTo(1002);
+        EXPECT_TRUE(app.shows("StringReadPageFailedToLoadContent"));
+        EXPECT_EQ(app.server.count("/r/u/purchase"), 0);
+        if (&c == &cases[0])
+            ui::screenshot("partner-chapter-bad-reply");
+
+        // The partner answers properly again: the chapter is offered for sale.
+        ASSERT_TRUE(ui::tap(localized("StringRetry")));
+        EXPECT_TRUE(ui::waitForView("page.buy"));
+        EXPECT_TRUE(hub().readingChapter->previewMode);
+        jumpTo(1001);
+        ASSERT_EVENTUALLY(pageText().contains("推开了那扇门"));
+    }
+}
+
+TEST(PartnerDataJourney, ACatalogueThatCannotBeReadLeavesTheReaderToRetry) {
+    App app;
+    launchWithPartner(app);
+    // Both roads answer with something that is no catalogue.
+    app.server.reply("/iosapi/bookmigu/chapterlist", server::Response::html("<html>忙</html>"), TestServer::kAlways);
+    app.server.reply("/r/p/catalogdata.jsp", server::Response::json({{"chapterList", "1001"}}), TestServer::kAlways);
+    openPartnerBook(app);
+    EXPECT_TRUE(app.shows("StringReadPageFailedToLoadContent"));
+    ui::screenshot("partner-catalogue-bad-reply");
+
+    app.server.clearScripts();
+    ASSERT_TRUE(ui::tap(localized("StringRetry")));
+    ASSERT_EVENTUALLY(pageText().contains("推开了那扇门"));
+}
+
+} // namespace
+} // namespace pelio::test::reading
