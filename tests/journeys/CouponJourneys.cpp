@@ -69,6 +69,26 @@ TEST(CouponJourneys, TheLaunchCardGrabsTheShelfBatchesAndOpensTheLastBatchsPage)
     EXPECT_EQ(server::Coupons(app.server.site()->store()).usable("9001", Clock::secondsSinceEpoch()).size(), 2);
 }
 
+TEST(CouponJourneys, TheCardSpeaksTheReadersLanguage) {
+    setLanguage(Language::English);
+    App app;
+    deliver(app.server, {grabEntry({batch(101, 30), batch(102, 50)}, {})});
+    app.launch();
+    ASSERT_EVENTUALLY(cardIsShown());
+    step(1s);
+    ui::settle();
+    ui::screenshot("coupon-grab-card-en");
+    for (const QString& text : {"Coupons for you: 2", "Worth", " 80 beans", "Claim them free", "No, thanks"})
+        EXPECT_TRUE(ui::isShown(text)) << text.toStdString();
+
+    ui::tap("popup.grab");
+    ASSERT_EVENTUALLY(ui::isShown("Claimed!"));
+    EXPECT_TRUE(ui::isShown("Use them now"));
+    step(1s);
+    ui::settle();
+    ui::screenshot("coupon-grab-success-en");
+}
+
 TEST(CouponJourneys, GivenCouponsShowOnTheShelfOnlyAndLeadToTheBookstore) {
     App app;
     deliver(app.server, {QJsonObject{{"type", 2}, {"count", 5}, {"priceTotal", 150}}});

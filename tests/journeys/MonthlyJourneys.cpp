@@ -658,6 +658,62 @@ TEST(MonthlyJourney, AMemberReadingAnIncludedBookIsRemindedOfTheEndAndRenewsOnTh
 }
 
 } // namespace
+
+// A hostile answer to the membership's purchase: the panel is free again, the account then says what the server did
+// (a connection cut after the sale has sold it), and the next tap buys once more.
+struct HostileMonthly {
+    const char* name;
+    std::function<void(TestServer&)> breakIt;
+    Duration silence{0}; // how long the app waits for an answer that does not come
+};
+
+class HostileMonthlyBuy : public testing::TestWithParam<HostileMonthly> {};
+
+TEST_P(HostileMonthlyBuy, LeavesNoMemberAndTheNextTapBuysOnce) {
+    App app;
+    app.launch();
+    app.server.deliverSwitch("isRelease", true);
+    sellPackages(app, {{.month = 1, .moneyHundredths = 650, .beanHundredths = 3000}});
+    setBalance(app, 100);
+    PLVMonthlyBuyViewController* panel = openPanel(app, 0);
+    ASSERT_TRUE(panel);
+    GetParam().breakIt(app.server);
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    step(GetParam().silence);
+    ASSERT_TRUE(waitFor([&] { return panel->buttonState() == ButtonState::Buy; })) << "the panel is free again";
+    app.server.release(kBuy);
+    app.server.clearScripts();
+    step(2s);
+    settle();
+    const int sold = app.server.site()->membership().soldCount();
+    EXPECT_LE(sold, 1);
+    std::optional<BalanceResult> read;
+    PLVUserManager::sharedInstance().wallet().updateBalance(nullptr, [&](BalanceResult result) { read = result; });
+    ASSERT_TRUE(waitFor([&] { return read.has_value(); }));
+    EXPECT_EQ(PLVUserManager::sharedInstance().isMonthlyUser(), sold == 1);
+
+    ASSERT_TRUE(ui::isShown("monthly.panel") || openPanel(app, 0));
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    EXPECT_TRUE(app.shows("StringMonthlyPaySuccess"));
+    EXPECT_EQ(app.server.site()->membership().soldCount(), sold + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, HostileMonthlyBuy,
+    testing::Values(HostileMonthly{"ServerError", [](TestServer& server) { server.fail(kBuy, 500); }},
+                    HostileMonthly{"Nothing", [](TestServer& server) { server.reply(kBuy, server::Response{}); }},
+                    HostileMonthly{"Garbage",
+                                   [](TestServer& server) {
+                                       server.reply(kBuy, server::Response::bytes("\xff\xfe<{\"", "application/json"));
+                                   }},
+                    HostileMonthly{"CutConnection", [](TestServer& server) { server.cut(kBuy, 5); }},
+                    HostileMonthly{"UnknownState",
+                                   [](TestServer& server) {
+                                       server.replyScrambled(kBuy, {{"state", 99999}});
+                                   }},
+                    HostileMonthly{"HeldUntilTheWaitEnds", [](TestServer& server) { server.hold(kBuy); }, 31s}),
+    [](const testing::TestParamInfo<HostileMonthly>& info) { return std::string(info.param.name); });
+
 } // namespace pelio::test
 
 namespace pelio::test {

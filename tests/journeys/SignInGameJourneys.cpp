@@ -195,7 +195,7 @@ TEST(SignInGameJourneys, AFailedDownloadSaysSoAndTooLittleRoomFailsAtOnce) {
     startOnTheTenth();
     App app;
     setTheTenth(app.server);
-    app.server.fail("/signin/bundle/*", 404);
+    app.server.fail("/signin/bundle/*", 404, 5);
     launchWithTheGame(app);
     openSignIn();
     ASSERT_EVENTUALLY(loading() && loading()->isFailed());
@@ -359,6 +359,42 @@ TEST(SignInGameJourneys, APickOfAPrizeThisDeviceDoesNotKnowIsStillASuccess) {
                   EXPECT_FALSE(ui::isShown("signIn.pop.icon")) << "no prize pop-up";
                   EXPECT_EQ(app.analyticsEvents(150012).size(), 0) << "no failure";
                   EXPECT_EVENTUALLY(app.server.count("/api/signv2/page") > pages);
+              }});
+}
+
+TEST(SignInGameJourneys, TheShelfRemindsUntilTheGameHasBeenSeen) {
+    launches({[] {
+                  startOnTheTenth();
+                  App app;
+                  setTheTenth(app.server);
+                  launchWithTheGame(app);
+                  ASSERT_EVENTUALLY(ui::isShown("shelf.signin.tip"));
+                  step(5s);
+                  ui::screenshot("signin-shelf-tip");
+                  // The menu's item carries the mark while the tip shrinks away, and the tip comes back after.
+                  ui::tap("shelf.more");
+                  ui::settle();
+                  EXPECT_TRUE(ui::isShown("shelf.menu.signin.dot"));
+                  EXPECT_LT(ui::find("shelf.signin.tip")->shownTransform().scaleX, 0.01);
+                  ui::screenshot("signin-shelf-menu");
+                  ui::tapAt({100, screenHeight() - 20});
+                  ui::settle();
+                  ASSERT_EVENTUALLY(ui::isShown("shelf.signin.tip"));
+                  EXPECT_NEAR(ui::find("shelf.signin.tip")->shownTransform().scaleX, 1, 0.01);
+                  // Seen: no reminder until tomorrow.
+                  openSignIn();
+                  ASSERT_EVENTUALLY(game());
+                  tapNode("signin.close");
+                  step(2s);
+                  EXPECT_FALSE(ui::isShown("shelf.signin.tip"));
+                  LifeCycle::terminate();
+              },
+              [] {
+                  startOnTheTenth();
+                  App app;
+                  launchWithTheGame(app);
+                  step(5s);
+                  EXPECT_FALSE(ui::isShown("shelf.signin.tip")) << "seen today";
               }});
 }
 
