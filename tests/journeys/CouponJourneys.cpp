@@ -230,7 +230,7 @@ TEST(CouponJourneys, TheCardsFitNarrowScreensInBothLanguages) {
             ui::screenshot("coupon-look-grab-" + look.name());
             expectFits({"popup.grab", "popup.cancel"});
             ASSERT_TRUE(ui::tap("popup.grab"));
-            ASSERT_EVENTUALLY(ui::isShown("领取成功!"));
+            ASSERT_EVENTUALLY(ui::isShown(localized("StringCouponCardClaimed")));
             step(1s);
             ui::settle();
             ui::screenshot("coupon-look-grabbed-" + look.name());
