@@ -4,6 +4,7 @@
 #include "CommonLibs/Settings/PLVReaderSetManager.h"
 #include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
 #include "CommonLibs/User/PLVUserManager.h"
+#include "Modules/Account/AccountNotifications.h"
 #include "Modules/Partner/View/PLVMiguBuyViewController.h"
 #include "Modules/Partner/View/PLVVerifyCodeView.h"
 #include "Modules/Purchase/PLVPurchaseManager.h"
@@ -479,6 +480,13 @@ TEST_P(PartnerPurchaseScreens, ThePanelTheSizesAndTheRechargeFitAndBuyOnce) {
     step(1s);
     settle();
     ::pelio::page::screenshot("partner-recharge-panel" + suffix);
+
+    // A login screen closed elsewhere takes neither the panel nor the reader beneath it.
+    kUserCloseLoginView.post();
+    step(1s);
+    settle();
+    EXPECT_TRUE(ui::isShown("migu.recharge.panel"));
+    EXPECT_TRUE(hub().readingChapter);
 }
 
 TEST_P(PartnerPurchaseScreens, ThePictureQuestionFitsAndSendsOneAnswer) {
