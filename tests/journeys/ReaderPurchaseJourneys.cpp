@@ -167,8 +167,11 @@ TEST(ReaderPurchaseJourney, AnOutsideRechargeFromThePageBuysTheChapterOrReopensT
     app.server.site()->payments().credit("9001", 1500 - app.server.site()->payments().balanceOf("9001"));
     open(app, app.addServerBook("300"));
 
-    const auto rechargeThroughWeChat = [] {
-        ASSERT_TRUE(ui::tap("page.buy"));
+    // The first purchase leaves the panel's auto-buy switch on, so the next paid chapter tries to buy itself and,
+    // short of beans, opens the panel on its own: a tap on the page's button then would land on the panel.
+    const auto rechargeThroughWeChat = [](bool panelOpensByItself) {
+        if (!panelOpensByItself)
+            ASSERT_TRUE(ui::tap("page.buy"));
         ASSERT_TRUE(ui::waitForView("purchase.panel"));
         settle();
         ASSERT_TRUE(ui::tap("purchase.buy"));
@@ -184,7 +187,7 @@ TEST(ReaderPurchaseJourney, AnOutsideRechargeFromThePageBuysTheChapterOrReopensT
 
     jumpToChapter(kFirstPaidChapter);
     settle();
-    rechargeThroughWeChat();
+    rechargeThroughWeChat(false);
     ASSERT_EVENTUALLY(!hub().readingChapter->previewMode);
     settle();
     EXPECT_EQ(app.server.count(kBuy), 1);
@@ -195,8 +198,7 @@ TEST(ReaderPurchaseJourney, AnOutsideRechargeFromThePageBuysTheChapterOrReopensT
     // Paid, but the server has not credited it yet.
     app.server.site()->payments().setOutsideCredit({.when = Credit::When::Never});
     jumpToChapter(kFirstPaidChapter + 1);
-    settle();
-    rechargeThroughWeChat();
+    rechargeThroughWeChat(true);
     ASSERT_TRUE(ui::waitForView("purchase.notice")) << "the purchase says the beans may take a moment";
     EXPECT_FALSE(
         app.server.site()->purchases().hasChapter("9001", "300", QString::number(hub().readingChapter->chapterID)));
@@ -429,13 +431,12 @@ TEST_P(HostileBuyReply, IsToldAndTheNextTapStillBuys) {
 
     GetParam().breakIt(app.server);
     ASSERT_TRUE(ui::tap("purchase.buy"));
+    // The app's wait for an answer begins once the request is out.
+    ASSERT_EVENTUALLY(app.server.count(kBuy) == 1);
     step(GetParam().silence);
-    // The notice comes as soon as the reply is read, and stays a while.
-    bool told = false;
-    for (int look = 0; look < 100 && !told; ++look) {
-        step(100ms);
-        told = ui::isShown(localized(GetParam().toast));
-    }
+    // The notice comes as soon as the reply is read, and stays a while. The reply to a cut connection comes in real
+    // time, which a loaded machine stretches: the clock crawls until it is read.
+    const bool told = waitFor([] { return ui::isShown(localized(GetParam().toast)); }, 10s);
     EXPECT_TRUE(told) << GetParam().toast;
     step(2s);
     settle();
