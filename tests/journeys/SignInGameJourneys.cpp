@@ -507,6 +507,49 @@ TEST(SignInGameJourneys, LastMonthsFruitIsPickedOnceAVisitWhateverThePageSays) {
               }});
 }
 
+TEST(SignInGameJourneys, TheMagicWaterOfferLeadsToRechargeAndBackToTheGame) {
+    launches({[] {
+                  startOnTheTenth();
+                  App app;
+                  setTheTenth(app.server);
+                  launchWithTheGame(app);
+                  openSignIn();
+                  ASSERT_EVENTUALLY(game());
+                  LifeCycle::terminate();
+              },
+              [] {
+                  startOnTheTenth();
+                  App app;
+                  QList<int> days(8, Days::Watered);
+                  days << Days::Missed;
+                  server::SignInMonths(app.server.site()->store()).setMonth("9001", kTenth, days, 0);
+                  app.server.deliverSwitch("isRelease", true);
+                  ASSERT_TRUE(enterTheGame(app));
+                  app.server.replyScrambled(
+                      kSignIn, {{"state", 326}, {"data", QJsonObject{{"paySwitch", "1"}, {"remainPayNum", "3"}}}});
+                  tapNode("signin.magic");
+                  ASSERT_EVENTUALLY(ui::isShown("signIn.pop.action"));
+                  ui::settle();
+                  ui::tap("signIn.pop.action");
+                  ASSERT_TRUE(ui::waitForView("recharge.method.0")) << "the ways to pay, without the partner's";
+                  EXPECT_EQ(app.analyticsEvents(150016).size(), 1);
+                  ui::settle();
+                  ui::screenshot("signin-recharge-methods");
+
+                  // Deep in the recharge pages the navigation may have let the game go: success finds it again.
+                  NavigationController* navigation = port<Navigator>().mainNavViewController();
+                  QList<ViewController*> stack = navigation->viewControllers();
+                  stack.removeAll(&Director::shared());
+                  navigation->setViewControllers(stack);
+                  const int pages = app.server.count("/api/signv2/page");
+                  PLVSignInViewController::sharedInstance().rechargeResult(PLVRechargeResult::Success);
+                  ui::settle();
+                  EXPECT_EQ(navigation->topViewController(), &Director::shared());
+                  EXPECT_EQ(navigation->viewControllers().size(), 2);
+                  EXPECT_EVENTUALLY(app.server.count("/api/signv2/page") > pages) << "the new magic water shows";
+              }});
+}
+
 // Every stage of the game on a phone of this size, in this language.
 void lookAtEveryStage(QSize size, Language language) {
     Device::setProfile({.screenSize = size});
