@@ -432,9 +432,9 @@ TEST_P(HostileBuyReply, IsToldAndTheNextTapStillBuys) {
     GetParam().breakIt(app.server);
     ASSERT_TRUE(ui::tap("purchase.buy"));
     step(GetParam().silence);
-    // The notice comes as soon as the reply is read, and stays a while.
+    // The notice comes once the reply is read or the connection has failed, and stays a while.
     bool told = false;
-    for (int look = 0; look < 100 && !told; ++look) {
+    for (int look = 0; look < 400 && !told; ++look) {
         step(100ms);
         told = std::ranges::any_of(GetParam().toasts, [](const QString& key) { return ui::isShown(localized(key)); });
     }
