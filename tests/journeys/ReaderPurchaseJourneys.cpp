@@ -192,7 +192,9 @@ TEST(ReaderPurchaseJourney, AnOutsideRechargeFromThePageBuysTheChapterOrReopensT
     EXPECT_FALSE(ui::isShown("recharge.panel"));
     step(3s); // the payment's notices go
 
-    // Paid, but the server has not credited it yet.
+    // Paid, but the server has not credited it yet. The panel turned automatic buying on, which would open the panel
+    // by itself at the next chapter.
+    PLVReaderSetManager::sharedInstance().setAutoBuy("300", false);
     app.server.site()->payments().setOutsideCredit({.when = Credit::When::Never});
     jumpToChapter(kFirstPaidChapter + 1);
     settle();
