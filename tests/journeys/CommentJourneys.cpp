@@ -772,6 +772,18 @@ TEST(ReplyJourney, RefusalsKeepTheTextAndAnExpiredLoginIsRenewed) {
     EXPECT_EQ(app.server.last(kPublish).form.value("text"), "好的");
     ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVCommentDetailViewController>() != nullptr; }));
     EXPECT_TRUE(page::waitUntil("document.querySelector('#replies').textContent.includes('好的')"));
+
+    // The comment was deleted meanwhile: the server refuses once, and the text stays for the reader.
+    step(5s);
+    replyTo(thread.fromXiaohong);
+    ui::type("还在吗");
+    app.server.site()->comments().remove(thread.root);
+    app.server.clearReceived();
+    ui::tap("reply.send");
+    EXPECT_TRUE(app.shows("StringReplyCommentFailure"));
+    EXPECT_TRUE(waitFor([&] { return !bar()->isRequesting(); }));
+    EXPECT_EQ(app.server.count(kPublish), 1);
+    EXPECT_EQ(barText(), "还在吗");
 }
 
 TEST(ReplyJourney, HostileAnswersGiveTheirMessageAndKeepTheReply) {

@@ -4,6 +4,7 @@
 #include "CommonLibs/Settings/PLVReaderSetManager.h"
 #include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
 #include "CommonLibs/User/PLVUserManager.h"
+#include "Modules/Account/AccountNotifications.h"
 #include "Modules/Partner/View/PLVMiguBuyViewController.h"
 #include "Modules/Partner/View/PLVVerifyCodeView.h"
 #include "Modules/Purchase/PLVPurchaseManager.h"
@@ -473,12 +474,25 @@ TEST_P(PartnerPurchaseScreens, ThePanelTheSizesAndTheRechargeFitAndBuyOnce) {
     openPanel();
     EXPECT_TRUE(ui::isShown(localized("StringMoreTabRecharge")));
     ui::screenshot("partner-panel-short" + suffix);
-    ASSERT_TRUE(ui::tap("purchase.buy"));
+    // Two quick taps open one recharge panel, which asks for its amounts page once.
+    const int amountsAsked = app.server.count("/r/p/choosemoney.jsp");
+    const QPointF recharge = ui::find("purchase.buy")->screenFrame().center();
+    ui::tapAt(recharge);
+    ui::tapAt(recharge);
     ASSERT_TRUE(ui::waitForView("migu.recharge.panel"));
     ASSERT_TRUE(::pelio::page::waitFor("#pay_bj_lt"));
     step(1s);
     settle();
+    EXPECT_EQ(ui::findAll([](View* view) { return view->objectName() == "migu.recharge.panel"; }).size(), 1);
+    EXPECT_EQ(app.server.count("/r/p/choosemoney.jsp"), amountsAsked + 1);
     ::pelio::page::screenshot("partner-recharge-panel" + suffix);
+
+    // A login screen closed elsewhere takes neither the panel nor the reader beneath it.
+    kUserCloseLoginView.post();
+    step(1s);
+    settle();
+    EXPECT_TRUE(ui::isShown("migu.recharge.panel"));
+    EXPECT_TRUE(hub().readingChapter);
 }
 
 TEST_P(PartnerPurchaseScreens, ThePictureQuestionFitsAndSendsOneAnswer) {
