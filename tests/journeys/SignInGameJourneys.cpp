@@ -550,6 +550,36 @@ TEST(SignInGameJourneys, TheMagicWaterOfferLeadsToRechargeAndBackToTheGame) {
               }});
 }
 
+TEST(SignInGameJourneys, ManyMissedDaysAskOnceBeforeTheFirstMagicWater) {
+    launches({[] {
+                  startOnTheTenth();
+                  App app;
+                  setTheTenth(app.server);
+                  launchWithTheGame(app);
+                  openSignIn();
+                  ASSERT_EVENTUALLY(game());
+                  LifeCycle::terminate();
+              },
+              [] {
+                  startOnTheTenth();
+                  App app;
+                  QList<int> days(3, Days::Watered);
+                  days << QList<int>(6, Days::Missed);
+                  server::SignInMonths(app.server.site()->store()).setMonth("9001", kTenth, days, 2);
+                  ASSERT_TRUE(enterTheGame(app));
+                  tapNode("signin.magic");
+                  ASSERT_EVENTUALLY(ui::isShown(localized("StringSigninWaterUseTopTip")));
+                  step(1s);
+                  EXPECT_EQ(app.server.count(kSignIn), 0) << "nothing is sent on this tap";
+                  ui::settle();
+                  ui::screenshot("signin-many-missed");
+                  ui::tap(localized("StringSigninContinue"));
+                  ASSERT_EVENTUALLY(app.server.count(kSignIn) == 1);
+                  EXPECT_EQ(app.server.last(kSignIn).param("signType"), "2");
+                  EXPECT_EQ(app.analyticsEvents(150023).size(), 1);
+              }});
+}
+
 // Every stage of the game on a phone of this size, in this language.
 void lookAtEveryStage(QSize size, Language language) {
     Device::setProfile({.screenSize = size});
