@@ -59,7 +59,15 @@ TEST(PartnerDataJourney, ChaptersOurServerLacksGoUpOnceWhenWiFiComes) {
     settle();
     EXPECT_EQ(app.server.count(kUpload), 0);
 
+    // Wi-Fi that drops and comes back while the chapter is going up does not send it twice.
+    app.server.hold(kUpload);
     Reachability::simulate(NetworkKind::WiFi);
+    ASSERT_EVENTUALLY(app.server.count(kUpload) == 1);
+    Reachability::simulate(NetworkKind::Mobile4G);
+    Reachability::simulate(NetworkKind::WiFi);
+    step(5s);
+    settle();
+    app.server.release(kUpload);
     ASSERT_EVENTUALLY(!pendingUploads().contains("5001|||m100"));
     ASSERT_EQ(app.server.count(kUpload), 1);
     EXPECT_EQ(app.server.last(kUpload).param("miguChapId"), "1001");
