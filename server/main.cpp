@@ -1,9 +1,12 @@
 #include "Platform/System/PropertyList.h"
+#include "server/Coupons.h"
 #include "server/LocalServer.h"
+#include "server/Site.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QJsonArray>
 #include <QLockFile>
 #include <QStandardPaths>
 
@@ -15,6 +18,18 @@ namespace {
 void say(const QString& line) {
     std::puts(line.toUtf8().constData());
     std::fflush(stdout);
+}
+
+// Coupons waiting for every reader at launch, one batch on the shelf and one in the store, unless the server's data
+// already holds a delivery of its own. Each batch can be claimed once per reader.
+void offerCoupons(pelio::server::Site& site) {
+    pelio::server::Coupons coupons(site.store());
+    if (!coupons.deliveryFor("all").isEmpty())
+        return;
+    const auto batch = [](qint64 id, double price) { return QJsonObject{{"batchId", id}, {"price", price}}; };
+    coupons.setDelivery("all", {QJsonObject{{"type", 1},
+                                            {"bookShelfInfo", QJsonArray{batch(501, 10)}},
+                                            {"bookStoreInfo", QJsonArray{batch(502, 5)}}}});
 }
 
 int fail(const QString& reason) {
@@ -75,6 +90,7 @@ int main(int argc, char** argv) {
     // Someone trying the app here can become a member and sign in daily; the tests' servers start without either.
     server.site()->setAppInfo("configinfo", "monthly", true);
     server.site()->setAppInfo("configinfo", "isSpportSignIn", true);
+    offerCoupons(*server.site());
     if (options.isSet("library"))
         say(QString("Books found: %1").arg(server.site()->library().loadTextFiles(options.value("library"))));
 

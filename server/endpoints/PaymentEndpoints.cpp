@@ -1,5 +1,6 @@
 // Recharges: the platform store's sandbox, the payment server's receipt checks, product lists and outside-channel
 // orders, and the account at the pay server with its bean balance.
+#include "server/Coupons.h"
 #include "server/Site.h"
 
 #include "CommonLibs/Utilities/Json.h"
@@ -213,13 +214,16 @@ Response accountInfo(Site& site, const Request& request) {
         return site.protocol().scrambled({{"state", 302}});
     if (!site.accounts().isCallerGenuine(request))
         return site.protocol().scrambled({{"state", 304}});
-    site.payments().balanceRead(request.param("user_id"));
-    const double balance = static_cast<double>(site.payments().balanceOf(request.param("user_id"))) / 100;
+    const QString userId = request.param("user_id");
+    site.payments().balanceRead(userId);
+    const double balance = static_cast<double>(site.payments().balanceOf(userId)) / 100;
+    const qint64 now = Clock::secondsSinceEpoch();
+    // How many coupons the reader holds, neither spent nor expired.
+    const qsizetype coupons = Coupons(site.store()).usable(userId, now).size();
     return site.protocol().scrambled({{"state", 200},
                                       {"data", QJsonObject{{"userInfo", QJsonObject{{"balance", balance}}},
-                                                           {"monthlyInfo", monthlyInfoOf(site, request.param("user_id"),
-                                                                                         Clock::secondsSinceEpoch())},
-                                                           {"beanInfo", QJsonObject{{"beanNum", 0}}}}}});
+                                                           {"monthlyInfo", monthlyInfoOf(site, userId, now)},
+                                                           {"beanInfo", QJsonObject{{"beanNum", coupons}}}}}});
 }
 
 Response accountSettings(Site& site, const Request& request) {

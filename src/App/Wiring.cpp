@@ -13,6 +13,7 @@
 #include "Modules/Account/AccountLoginPresenter.h"
 #include "Modules/AudioBook/ListeningMode.h"
 #include "Modules/BookShelfClasses/Notifications/PartnerUpdateCheck.h"
+#include "Modules/BookShelfClasses/ShelfSignInTip.h"
 #include "Modules/BookStore/Cover/CommentScreens.h"
 #include "Modules/BookStore/Prefer/PLVPreferSelectManager.h"
 #include "Modules/BookStore/Prefer/PLVPreferSelectViewController.h"
@@ -201,6 +202,7 @@ void connectPorts() {
     connectSignIn();
     // The guide and red dots of the daily sign-in, on the shelf.
     connectPort<SignInNotices>(&PLVSignInNotices::sharedInstance());
+    connectPort<SignInShelfTips>(&ShelfSignInTip::sharedInstance());
 }
 
 } // namespace pelio

@@ -1,5 +1,8 @@
 #include "Handlers/BeanCouponsDeliverManager/PLVBeanCouponsDeliverManager.h"
 #include "Modules/WebPage/PLVPublicBookBasedWebViewController.h"
+#include "Platform/System/Device.h"
+#include "Platform/System/Resources.h"
+#include "Platform/Ui/Label.h"
 #include "server/Coupons.h"
 #include "support/AppHarness.h"
 
@@ -64,6 +67,26 @@ TEST(CouponJourneys, TheLaunchCardGrabsTheShelfBatchesAndOpensTheLastBatchsPage)
     EXPECT_EVENTUALLY(!cardIsShown());
     // The coupons are in the account now.
     EXPECT_EQ(server::Coupons(app.server.site()->store()).usable("9001", Clock::secondsSinceEpoch()).size(), 2);
+}
+
+TEST(CouponJourneys, TheCardSpeaksTheReadersLanguage) {
+    setLanguage(Language::English);
+    App app;
+    deliver(app.server, {grabEntry({batch(101, 30), batch(102, 50)}, {})});
+    app.launch();
+    ASSERT_EVENTUALLY(cardIsShown());
+    step(1s);
+    ui::settle();
+    ui::screenshot("coupon-grab-card-en");
+    for (const QString& text : {"Coupons for you: 2", "Worth", " 80 beans", "Claim them free", "No, thanks"})
+        EXPECT_TRUE(ui::isShown(text)) << text.toStdString();
+
+    ui::tap("popup.grab");
+    ASSERT_EVENTUALLY(ui::isShown("Claimed!"));
+    EXPECT_TRUE(ui::isShown("Use them now"));
+    step(1s);
+    ui::settle();
+    ui::screenshot("coupon-grab-success-en");
 }
 
 TEST(CouponJourneys, GivenCouponsShowOnTheShelfOnlyAndLeadToTheBookstore) {
@@ -144,6 +167,17 @@ TEST(CouponJourneys, AFailedGrabHidesTheCardAndSaysWhy) {
             EXPECT_TRUE(app.analyticsEvents(130004).isEmpty());
         },
         [&] {
+            // A broken reply claims nothing, and the app goes on.
+            App app;
+            launchWithCard(app);
+            app.server.reply("/iosapi/ticket/getticket", server::Response::bytes("\xff\xfe<{\"", "application/json"));
+            ui::tap("popup.grab");
+            EXPECT_EVENTUALLY(app.shows("StringToastReceiveCouponFailed"));
+            EXPECT_EVENTUALLY(!cardIsShown());
+            app.tapTab(RootTab::BookStore);
+            EXPECT_EVENTUALLY(currentTab() == RootTab::BookStore);
+        },
+        [&] {
             App app;
             app.server.site()->setAppInfo("configinfo", "allowVisitor", false);
             launchWithCard(app);
@@ -153,6 +187,57 @@ TEST(CouponJourneys, AFailedGrabHidesTheCardAndSaysWhy) {
             EXPECT_EQ(app.server.count("/iosapi/ticket/getticket"), 0);
         },
     });
+}
+
+} // namespace pelio::test
+
+namespace pelio::test {
+
+// The grab card and its success state on the narrow and the usual phone, in both languages: each
+// line shows whole and every button lies on the screen.
+TEST(CouponJourneys, TheCardsFitNarrowScreensInBothLanguages) {
+    struct Look {
+        QSize size;
+        Language language;
+        QString name() const {
+            return QString("%1-%2").arg(size.width()).arg(language == Language::English ? "en" : "zh");
+        }
+    };
+    const auto expectFits = [](const QStringList& buttons) {
+        for (Label* label : ui::findAll<Label>(ui::find("popup.card"))) {
+            if (ui::isShown(label) && !label->text().isEmpty())
+                EXPECT_LE(label->sizeThatFits({1e9, 1e9}).width(), label->width() + 0.5) << label->text().toStdString();
+        }
+        for (const QString& button : buttons) {
+            ASSERT_TRUE(ui::isShown(button)) << button.toStdString();
+            EXPECT_TRUE(screenBounds().contains(ui::find(button)->screenFrame())) << button.toStdString();
+        }
+    };
+    std::vector<std::function<void()>> runs;
+    for (const Look& look : {Look{{320, 568}, Language::Chinese}, Look{{320, 568}, Language::English},
+                             Look{{375, 667}, Language::Chinese}, Look{{375, 667}, Language::English}}) {
+        // The server remembers what each run claimed, so every run offers batches of its own.
+        const qint64 first = 101 + 2 * static_cast<qint64>(runs.size());
+        runs.push_back([look, expectFits, first] {
+            Device::setProfile({.screenSize = look.size});
+            setLanguage(look.language);
+            App app;
+            deliver(app.server, {grabEntry({batch(first, 30), batch(first + 1, 50)}, {})});
+            app.launch();
+            ASSERT_EVENTUALLY(cardIsShown());
+            step(1s);
+            ui::settle();
+            ui::screenshot("coupon-look-grab-" + look.name());
+            expectFits({"popup.grab", "popup.cancel"});
+            ASSERT_TRUE(ui::tap("popup.grab"));
+            ASSERT_EVENTUALLY(ui::isShown(localized("StringCouponCardClaimed")));
+            step(1s);
+            ui::settle();
+            ui::screenshot("coupon-look-grabbed-" + look.name());
+            expectFits({"popup.cancel"});
+        });
+    }
+    launches(runs);
 }
 
 } // namespace pelio::test

@@ -178,6 +178,10 @@ TEST(PaidRecordsJourney, TheCouponTileOpensTheReadersCouponsWhichFollowTheLogin)
     server::Coupons(app.server.site()->store()).give(userId, 7, 12.5, Clock::secondsSinceEpoch() + 30 * 86400);
 
     app.tapTab(RootTab::Mine);
+    // The tile counts the coupon that the reader holds.
+    PLVUserManager::sharedInstance().wallet().updateBalance();
+    EXPECT_EVENTUALLY(ui::find<Label>("pocket.coupons.value") &&
+                      ui::find<Label>("pocket.coupons.value")->text() == "1");
     ASSERT_TRUE(ui::tap("pocket.coupons"));
     ASSERT_EVENTUALLY(app.topScreen<PLVCouponInfoViewController>());
     auto* coupons = app.topScreen<PLVCouponInfoViewController>();

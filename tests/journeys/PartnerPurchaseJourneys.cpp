@@ -4,10 +4,13 @@
 #include "CommonLibs/Settings/PLVReaderSetManager.h"
 #include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
 #include "CommonLibs/User/PLVUserManager.h"
+#include "Modules/Account/AccountNotifications.h"
 #include "Modules/Partner/View/PLVMiguBuyViewController.h"
 #include "Modules/Partner/View/PLVVerifyCodeView.h"
 #include "Modules/Purchase/PLVPurchaseManager.h"
+#include "Platform/System/Device.h"
 #include "Platform/System/LifeCycle.h"
+#include "Platform/System/Resources.h"
 #include "Platform/Ui/ImageView.h"
 #include "Platform/Ui/Label.h"
 #include "Reader/Root/ReaderPurchases.h"
@@ -107,9 +110,9 @@ TEST(PartnerPurchaseJourney, AChapterIsBoughtOnceThroughItsOrderLinkAndThenTenFr
     openPanel();
     ASSERT_TRUE(panel());
     EXPECT_EQ(panel()->contentHeight(), PLVMiguBuyViewController::kChapterHeight);
-    EXPECT_EQ(textOf("purchase.chapterPrice"), "0.12 阅点");
-    EXPECT_EQ(textOf("purchase.balance"), "5.00阅点");
-    EXPECT_TRUE(textOf("purchase.total").endsWith("0.12 阅点"));
+    EXPECT_EQ(textOf("purchase.chapterPrice"), "0.12 书券");
+    EXPECT_EQ(textOf("purchase.balance"), "5.00书券");
+    EXPECT_TRUE(textOf("purchase.total").endsWith("0.12 书券"));
     EXPECT_TRUE(ui::isShown(localized("StringPurchaseConfirmToBuy")));
     ui::screenshot("partner-panel-chapter");
 
@@ -145,7 +148,7 @@ TEST(PartnerPurchaseJourney, AChapterIsBoughtOnceThroughItsOrderLinkAndThenTenFr
     ASSERT_TRUE(ui::waitForView("partner.panel"));
     step(1s);
     settle();
-    EXPECT_EQ(textOf("purchase.chapterPrice"), "1.20 阅点");
+    EXPECT_EQ(textOf("purchase.chapterPrice"), "1.20 书券");
     ui::screenshot("partner-panel-ten");
     ASSERT_TRUE(ui::tap("purchase.buy"));
     ASSERT_EVENTUALLY(showsWholeChapter());
@@ -168,7 +171,7 @@ TEST(PartnerPurchaseJourney, AWholeBookAsksItsPictureQuestionAndSendsTheChosenAn
     openPanel();
     EXPECT_EQ(panel()->contentHeight(), PLVMiguBuyViewController::kWholeBookHeight);
     EXPECT_EQ(textOf("purchase.chapterCount"), localized("StringPurchaseTheWholeBook"));
-    EXPECT_EQ(textOf("purchase.chapterPrice"), "3.00 阅点");
+    EXPECT_EQ(textOf("purchase.chapterPrice"), "3.00 书券");
     ASSERT_TRUE(ui::tap("purchase.buy"));
     ASSERT_TRUE(ui::waitForView("partner.question"));
     PLVVerifyCodeView* question = panel()->verifyCodeView();
@@ -221,8 +224,8 @@ TEST(PartnerPurchaseJourney, ShortOfPointsThePanelRechargesOnThePartnersPagesAnd
     jumpTo("1002");
 
     openPanel();
-    EXPECT_EQ(textOf("purchase.chapterPrice"), "0.12 阅点");
-    EXPECT_EQ(textOf("purchase.balance"), "0.11阅点");
+    EXPECT_EQ(textOf("purchase.chapterPrice"), "0.12 书券");
+    EXPECT_EQ(textOf("purchase.balance"), "0.11书券");
     EXPECT_TRUE(ui::isShown(localized("StringMoreTabRecharge")));
     ui::screenshot("partner-panel-short");
     app.server.clearReceived();
@@ -276,18 +279,101 @@ TEST(PartnerPurchaseJourney, ADroppedOrderLeavesThePanelAndTheTwentyOnlyOfferBuy
     ASSERT_TRUE(ui::waitForView("batch.panel"));
     step(1s);
     EXPECT_FALSE(ui::isShown("batch.row2"));
-    EXPECT_TRUE(ui::isShown("1.40阅点"));
+    EXPECT_TRUE(ui::isShown("1.40书券"));
     ASSERT_TRUE(ui::tap("batch.row1"));
     ASSERT_TRUE(ui::waitForView("partner.panel"));
     step(1s);
     settle();
-    EXPECT_EQ(textOf("purchase.chapterPrice"), "1.40 阅点");
+    EXPECT_EQ(textOf("purchase.chapterPrice"), "1.40 书券");
     ui::screenshot("partner-panel-twenty");
     ASSERT_TRUE(ui::tap("purchase.buy"));
     ASSERT_EVENTUALLY(showsWholeChapter("山路一直向北"));
     EXPECT_EQ(app.server.count(kOrder), 2);
     EXPECT_EQ(app.server.last(kOrder).param("n"), "20");
     EXPECT_TRUE(app.server.site()->partner().hasBought(partnerUser(app), "m300", "3021"));
+}
+
+// Whatever comes back, and whatever is tapped while an order is on its way, one tap sends one order and the panel
+// stays usable.
+TEST(PartnerPurchaseJourney, BadRepliesAndTapsMeanwhileLeaveOneOrderAndAUsablePanel) {
+    App app;
+    launchWithPartner(app);
+    openPartnerBook(app, "5001", "m100");
+    jumpTo("1002");
+    ASSERT_EVENTUALLY(PLVUserManager::sharedInstance().wallet().miGubalance() == 5.0);
+    // Both roads to the balance answer nonsense: the panel keeps the balance it knew.
+    for (const QString path : {"/iosapi/tivlar/space", "/r/p/myspacedata.jsp"})
+        app.server.script(path, {.response = server::Response::bytes("\xff<b>no", "text/html"), .times = 4});
+    openPanel();
+    EXPECT_EQ(textOf("purchase.balance"), "5.00书券");
+    EXPECT_TRUE(ui::isShown(localized("StringPurchaseConfirmToBuy")));
+
+    // The order page fails: the chapter stays unbought, the panel open and ready, the switch unstored.
+    app.server.clearReceived();
+    app.server.script(kOrder, {.response = server::Response::error(500)});
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_EVENTUALLY(app.server.count(kOrder) == 1);
+    step(1s);
+    settle();
+    EXPECT_TRUE(ui::isShown("partner.panel"));
+    EXPECT_TRUE(ui::isShown(localized("StringPurchaseConfirmToBuy")));
+    EXPECT_TRUE(hub().readingChapter->previewMode);
+    EXPECT_FALSE(app.server.site()->partner().hasBought(partnerUser(app), "m100", "1002"));
+    EXPECT_EQ(PLVReaderSetManager::sharedInstance().getAutoBuyStatusByBookid("5001"), BookAutoBuyStatus::NotSet);
+
+    // While the next order is on its way, more taps on the button and outside the panel send and close nothing.
+    app.server.hold(kOrder);
+    const QPointF buy = ui::find("purchase.buy")->screenFrame().center();
+    ui::tapAt(buy);
+    ASSERT_EVENTUALLY(app.server.count(kOrder) == 2);
+    ui::tapAt(buy);
+    ui::tapAt(QPointF(screenWidth() / 2, 100));
+    step(1s);
+    settle();
+    EXPECT_TRUE(ui::isShown("partner.panel"));
+    app.server.release(kOrder);
+    ASSERT_EVENTUALLY(showsWholeChapter());
+    step(1s);
+    EXPECT_EQ(app.server.count(kOrder), 2);
+    EXPECT_EQ(app.server.site()->partner().balance(partnerUser(app)), 500 - 12);
+    EXPECT_FALSE(ui::isShown("partner.panel"));
+}
+
+// A refused answer closes the question and the panel; the chapter is asked again and can be bought again.
+TEST(PartnerPurchaseJourney, ARefusedAnswerLeavesTheBookToBuyAgain) {
+    App app;
+    launchWithPartner(app);
+    openPartnerBook(app, "5002", "m200");
+    ASSERT_EVENTUALLY(hub().readingChapter && hub().readingChapter->previewMode);
+    waitForPage();
+    openPanel();
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_TRUE(ui::waitForView("partner.question"));
+    ASSERT_EVENTUALLY(panel()->verifyCodeView()->loadStatus() == PLVPicLoadStatus::Success);
+    ASSERT_TRUE(ui::tap("partner.question.answer1"));
+
+    app.server.hold("/r/u/answer");
+    app.server.script("/r/u/answer", {.response = server::Response::error(502)});
+    const int chapterAsked = app.server.count("/r/m200/2001/index.htm");
+    ASSERT_TRUE(ui::tap("购买"));
+    ASSERT_EVENTUALLY(app.server.count("/r/u/answer") == 1);
+    ui::tapAt(QPointF(screenWidth() / 2, 100));
+    step(1s);
+    settle();
+    EXPECT_TRUE(ui::isShown("partner.panel")) << "nothing closes while the answer is on its way";
+    app.server.release("/r/u/answer");
+    ASSERT_EVENTUALLY(!ui::isShown("partner.panel"));
+    EXPECT_FALSE(ui::isShown("partner.question"));
+    EXPECT_EVENTUALLY(app.server.count("/r/m200/2001/index.htm") > chapterAsked);
+    waitForPage();
+    EXPECT_TRUE(hub().readingChapter->previewMode);
+    EXPECT_FALSE(app.server.site()->partner().hasBought(partnerUser(app), "m200", "2001"));
+
+    // The book is offered again, with its question.
+    openPanel();
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    EXPECT_TRUE(ui::waitForView("partner.question"));
+    EXPECT_EQ(app.server.count("/r/u/answer"), 1);
 }
 
 TEST(PartnerPurchaseJourney, ABookThatBuysByItselfOrdersEachChapterOnceAsItOpens) {
@@ -334,4 +420,112 @@ TEST(PartnerPurchaseJourney, AnExpiredPartnerSessionSignsInAgainAndTheReaderOffe
     EXPECT_TRUE(hub().readingChapter->previewMode);
 }
 
+} // namespace pelio::test::reading
+
+namespace pelio::test::reading {
+namespace {
+
+// The partner's purchase screens on the narrowest and the common phone, in both languages.
+class PartnerPurchaseScreens : public testing::TestWithParam<std::tuple<Language, int>> {
+protected:
+    void SetUp() override {
+        const auto [language, width] = GetParam();
+        Device::setProfile({.screenSize = {width, width == 320 ? 568 : 667}});
+        setLanguage(language);
+        suffix = QString("-%1-%2").arg(width).arg(language == Language::English ? "en" : "zh");
+    }
+    QString suffix;
+};
+
+TEST_P(PartnerPurchaseScreens, ThePanelTheSizesAndTheRechargeFitAndBuyOnce) {
+    App app;
+    launchWithPartner(app);
+    openPartnerBook(app, "5001", "m100");
+    jumpTo("1003");
+    openPanel();
+    ui::screenshot("partner-panel" + suffix);
+    ASSERT_TRUE(ui::tap("partner.chapterRow"));
+    ASSERT_TRUE(ui::waitForView("batch.panel"));
+    step(1s);
+    settle();
+    ui::screenshot("partner-sizes" + suffix);
+    ASSERT_TRUE(ui::tap("batch.row2"));
+    ASSERT_TRUE(ui::waitForView("partner.panel"));
+    step(1s);
+    settle();
+    ui::screenshot("partner-panel-twenty" + suffix);
+
+    // Two quick taps are one order.
+    app.server.clearReceived();
+    ASSERT_TRUE(ui::tap("purchase.autoBuy"));
+    const QPointF buy = ui::find("purchase.buy")->screenFrame().center();
+    ui::tapAt(buy);
+    ui::tapAt(buy);
+    ASSERT_EVENTUALLY(showsWholeChapter());
+    step(1s);
+    EXPECT_EQ(app.server.count(kOrder), 1);
+    EXPECT_EQ(app.server.last(kOrder).param("n"), "20");
+
+    // Short of coupons, the button recharges in the reader.
+    setPartnerBalance(app, 11);
+    PLVUserManager::sharedInstance().wallet().getMIGuBalance();
+    jumpTo("1023");
+    ASSERT_TRUE(hub().readingChapter->previewMode);
+    openPanel();
+    EXPECT_TRUE(ui::isShown(localized("StringMoreTabRecharge")));
+    ui::screenshot("partner-panel-short" + suffix);
+    // Two quick taps open one recharge panel, which asks for its amounts page once.
+    const int amountsAsked = app.server.count("/r/p/choosemoney.jsp");
+    const QPointF recharge = ui::find("purchase.buy")->screenFrame().center();
+    ui::tapAt(recharge);
+    ui::tapAt(recharge);
+    ASSERT_TRUE(ui::waitForView("migu.recharge.panel"));
+    ASSERT_TRUE(::pelio::page::waitFor("#pay_bj_lt"));
+    step(1s);
+    settle();
+    EXPECT_EQ(ui::findAll([](View* view) { return view->objectName() == "migu.recharge.panel"; }).size(), 1);
+    EXPECT_EQ(app.server.count("/r/p/choosemoney.jsp"), amountsAsked + 1);
+    ::pelio::page::screenshot("partner-recharge-panel" + suffix);
+
+    // A login screen closed elsewhere takes neither the panel nor the reader beneath it.
+    kUserCloseLoginView.post();
+    step(1s);
+    settle();
+    EXPECT_TRUE(ui::isShown("migu.recharge.panel"));
+    EXPECT_TRUE(hub().readingChapter);
+}
+
+TEST_P(PartnerPurchaseScreens, ThePictureQuestionFitsAndSendsOneAnswer) {
+    App app;
+    launchWithPartner(app);
+    openPartnerBook(app, "5002", "m200");
+    ASSERT_EVENTUALLY(hub().readingChapter && hub().readingChapter->previewMode);
+    waitForPage();
+    openPanel();
+    ui::screenshot("partner-panel-book" + suffix);
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_TRUE(ui::waitForView("partner.question"));
+    PLVVerifyCodeView* question = panel()->verifyCodeView();
+    ASSERT_TRUE(question);
+    ASSERT_EVENTUALLY(question->loadStatus() == PLVPicLoadStatus::Success);
+    ASSERT_TRUE(ui::tap("partner.question.answer3"));
+    settle();
+    step(1s);
+    ui::screenshot("partner-question" + suffix);
+
+    // Two quick taps on the confirm send one answer.
+    const QPointF confirm = ui::find("购买")->screenFrame().center();
+    ui::tapAt(confirm);
+    ui::tapAt(confirm);
+    ASSERT_EVENTUALLY(showsWholeChapter("渡口的灯亮了一夜") || !ui::isShown("partner.question"));
+    step(2s);
+    EXPECT_EQ(app.server.count("/r/u/answer"), 1);
+    EXPECT_EQ(app.server.count(kOrder), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(SmallAndCommonPhones, PartnerPurchaseScreens,
+                         testing::Combine(testing::Values(Language::Chinese, Language::English),
+                                          testing::Values(320, 375)));
+
+} // namespace
 } // namespace pelio::test::reading

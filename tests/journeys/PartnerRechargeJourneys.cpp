@@ -6,6 +6,7 @@
 #include "Modules/Partner/Recharge/PLVMyMiguBalanceViewController.h"
 #include "Platform/System/Device.h"
 #include "Platform/System/LifeCycle.h"
+#include "Platform/System/Resources.h"
 #include "Platform/Ui/AlertView.h"
 #include "Platform/Ui/Label.h"
 #include "Platform/Ui/NavigationController.h"
@@ -210,6 +211,45 @@ TEST(PartnerRechargeJourney, AnExpiredSessionSignsInAgainOnceAndASecondSignInPag
     EXPECT_NE(app.topScreen<PLVMyMiguBalanceViewController>(), nullptr);
 }
 
+// A list of recharge methods that is nonsense opens no page and leaves the balance page to try again; one that asks
+// for a login opens the login screen, and closing it leaves nothing of the recharge behind.
+TEST(PartnerRechargeJourney, ABadMethodListOpensNoPageAndAClosedLoginLeavesNothingBehind) {
+    App app;
+    launchWithPartner(app);
+    openBalancePage(app);
+    const QString methods = "/api/ios/info";
+
+    app.server.script(methods, {.response = server::Response::bytes("\x01{not json", "application/json")});
+    ASSERT_TRUE(ui::tap("migu.balance.recharge"));
+    EXPECT_TRUE(app.shows("StringPruchaseGetRechargeMethodSelectErr"));
+    step(3s);
+    ui::settle();
+    EXPECT_EQ(rechargePage(app), nullptr);
+    EXPECT_EQ(stackSize(), 2);
+    EXPECT_TRUE(ui::isReachable(ui::find("migu.balance.recharge"))) << "no indicator is left over the page";
+
+    ASSERT_TRUE(ui::tap("migu.balance.recharge"));
+    ASSERT_EVENTUALLY(rechargePage(app) != nullptr) << "the next tap opens the page";
+    ASSERT_TRUE(page::waitFor("#pay_bj_lt"));
+    ui::tap("web.back");
+    step(1s);
+    ui::settle();
+    ASSERT_EQ(stackSize(), 2);
+
+    app.server.script(methods, {.response = app.server.site()->protocol().withScrambledData(
+                                    {{"status", 20002}, {"message", "failed"}, {"data", QJsonObject{}}})});
+    ASSERT_TRUE(ui::tap("migu.balance.recharge"));
+    ASSERT_TRUE(ui::waitForView("login.userName"));
+    ui::settle();
+    ui::pressKey(Qt::Key_Escape);
+    step(1s);
+    ui::settle();
+    EXPECT_EQ(rechargePage(app), nullptr);
+    EXPECT_EQ(stackSize(), 1) << "the balance page leaves with the login screen";
+    EXPECT_EQ(port<Navigator>().currentTabType(), RootTab::Mine);
+    EXPECT_TRUE(ui::isReachable(ui::find("pocket.partner")));
+}
+
 TEST(PartnerRechargeJourney, TheTelecomBillWritesTheTextMessageWhereTheDeviceCanSendOne) {
     App app;
     launchWithPartner(app);
@@ -282,6 +322,49 @@ TEST(PartnerRechargeJourney, TheReaderPanelEndsAtTheResultAndAlwaysReportsAFinis
     EXPECT_EQ(results.calls[1], std::pair(true, 0));
     EXPECT_TRUE(panel->isShown());
 }
+
+} // namespace
+} // namespace pelio::test
+
+namespace pelio::test {
+namespace {
+
+// The mine tab's partner tile, the balance page and the amounts page on the narrowest and the common phone, in both
+// languages.
+class PartnerBalanceScreens : public testing::TestWithParam<std::tuple<Language, int>> {};
+
+TEST_P(PartnerBalanceScreens, TheTileTheBalanceAndTheAmountsFit) {
+    const auto [language, width] = GetParam();
+    Device::setProfile({.screenSize = {width, width == 320 ? 568 : 667}});
+    setLanguage(language);
+    const QString suffix = QString("-%1-%2").arg(width).arg(language == Language::English ? "en" : "zh");
+    App app;
+    launchWithPartner(app);
+    setPartnerBalance(app, 123456);
+    app.tapTab(RootTab::Mine);
+    ui::settle();
+    ASSERT_TRUE(ui::waitForView("pocket.partner"));
+    ui::screenshot("partner-mine-tile" + suffix);
+    openBalancePage(app);
+    auto* balance = app.topScreen<PLVMyMiguBalanceViewController>();
+    ASSERT_TRUE(balance);
+    EXPECT_EVENTUALLY(balance->balanceLabel()->text() == "1234.56");
+    ui::screenshot("partner-balance" + suffix);
+
+    // Two quick taps open one recharge page.
+    const QPointF recharge = ui::find("migu.balance.recharge")->screenFrame().center();
+    ui::tapAt(recharge);
+    ui::tapAt(recharge);
+    ASSERT_EVENTUALLY(rechargePage(app) != nullptr);
+    ASSERT_TRUE(page::waitFor("#pay_bj_lt"));
+    step(1s);
+    EXPECT_EQ(stackSize(), 3);
+    page::screenshot("partner-amounts" + suffix);
+}
+
+INSTANTIATE_TEST_SUITE_P(SmallAndCommonPhones, PartnerBalanceScreens,
+                         testing::Combine(testing::Values(Language::Chinese, Language::English),
+                                          testing::Values(320, 375)));
 
 } // namespace
 } // namespace pelio::test

@@ -148,6 +148,8 @@ TEST(SignInJourneys, MoreDaysOpensTheMonthWithItsWeekdaysColoursAndPrizes) {
 TEST(SignInJourneys, AStripDayOpensItsMonthAndANewMonthStandsUnderItsOwnWeekdays) {
     App app;
     launchOn(app, QDate(2018, 1, 15));
+    // The shelf's reminder has popped in and wiggled, so that waiting for animations waits for the calendar's alone.
+    step(5s);
     QList<int> days(14, Day::Watered);
     days[4] = days[8] = Day::Missed;
     days[9] = Day::ReWatered;

@@ -54,6 +54,24 @@ function reviewCard(review, onclick) {
         make(".body", writer(review, stars(Number(review.score))), commentText(review.text), replies));
 }
 
+// The book's header and the title bar above it are one gradient: the app gets the bar's part as a picture and moves
+// it with the page, fading its title in as the header goes.
+const headerColors = ["#2f4a47", "#4d6f68"];
+function paintHeader(header) {
+    if (!header)
+        return;
+    const bar = JSON.parse(app("getAppChangeTitleSize") ?? '{"width": 1, "height": 0}');
+    const canvas = make("canvas", { width: bar.width, height: bar.height + header.offsetHeight });
+    const context = canvas.getContext("2d");
+    const gradient = context.createLinearGradient(0, 0, 0, canvas.height);
+    headerColors.forEach((color, index) => gradient.addColorStop(index, color));
+    context.fillStyle = gradient;
+    context.fillRect(0, 0, canvas.width, canvas.height);
+    header.style.background = `linear-gradient(${headerColors[0]} -${bar.height}px, ${headerColors[1]})`;
+    header.classList.add("painted");
+    app("callAppChangeTitleBackground", { action: "open", imageData: canvas.toDataURL("image/png").split(",")[1] });
+}
+
 function listPage() {
     const bookId = route("bid");
     const openThread = mid => app("openAppBookCommentDetail", { messageId: String(mid) });
@@ -84,7 +102,7 @@ function listPage() {
                     make("span", { id: "review-count" }, countText())))),
             list,
         ];
-    });
+    }).then(() => paintHeader(document.querySelector(".summary")));
 }
 
 function threadPage() {

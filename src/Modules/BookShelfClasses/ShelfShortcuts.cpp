@@ -4,6 +4,7 @@
 #include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
 #include "CommonLibs/Statistics/Statistics.h"
 #include "Modules/BookShelfClasses/BookShelfViews/ShelfView.h"
+#include "Modules/BookShelfClasses/ShelfSignInTip.h"
 #include "Platform/System/Device.h"
 #include "Platform/System/Port.h"
 #include "Platform/Ui/ViewController.h"
@@ -25,6 +26,7 @@ constexpr Duration kJumpDelay = 600ms;
 
 ShelfShortcuts::ShelfShortcuts(ShelfState& state, ShelfView& view, QObject* parent)
     : QObject(parent), m_state(state), m_view(view) {
+    ShelfSignInTip::sharedInstance().attach(view.naviBar()->addBooksBtn());
     connect(view.naviBar()->addBooksBtn(), &Control::clicked, this, &ShelfShortcuts::showMenu);
     connect(view.grid(), &ShelfGrid::addButtonTapped, this, [this](View* button) {
         if (!blockTapsFor(kJumpDelay))
@@ -65,9 +67,14 @@ void ShelfShortcuts::showMenu() {
     auto* menu = port<Navigator>().mainViewController()->view()->add<PLVBookShelfMenuPopView>(
         QPointF(button->center().x(), button->bottom() - 5), offersSignIn);
     connect(menu, &PLVBookShelfMenuPopView::MenuPopViewClickedAtIndex, this, &ShelfShortcuts::runMenuItem);
-    connect(menu, &PLVBookShelfMenuPopView::hideFinished, button, [button] { button->bigTwinke(); });
+    connect(menu, &PLVBookShelfMenuPopView::hideFinished, button, [button] {
+        button->bigTwinke();
+        ShelfSignInTip::sharedInstance().menuClosed();
+    });
     kCheckNeedExitViews.observe(menu, [menu] { menu->hidePopView(); });
     menu->showPopView();
+    if (offersSignIn)
+        ShelfSignInTip::sharedInstance().menuOpened(menu);
     reportEvent(10001);
 }
 
@@ -87,6 +94,7 @@ void ShelfShortcuts::runMenuItem(Item item) {
         port<Navigator>().GotoSignIn(true);
         break;
     }
+    ShelfSignInTip::sharedInstance().menuClosed();
 }
 
 void ShelfShortcuts::showWifiImport() {

@@ -9,10 +9,13 @@
 #include "Modules/Comments/PLVStoreCommentRequests.h"
 #include "Modules/Comments/PLVStoreCommentViewController.h"
 #include "Modules/WebPage/Bridge/PageScripts.h"
+#include "Modules/WebPage/PLVBookCoverTitleView.h"
 #include "Platform/Ui/Button.h"
 #include "Platform/Ui/Fonts.h"
 #include "Platform/Ui/ImageView.h"
+#include "Platform/Ui/Label.h"
 #include "Platform/Ui/Pictures.h"
+#include "Platform/Ui/Screen.h"
 #include "Shared/Theme/PLVAppThemeManager.h"
 #include "Shared/Toast/PLVToastManager.h"
 
@@ -51,7 +54,18 @@ PLVCommentListViewController::PLVCommentListViewController(const QString& url, c
 void PLVCommentListViewController::viewDidLoad() {
     PLVWebViewController::viewDidLoad();
     showTitleView(localized("StringBookCommentListTitleText"), WebViewOption::BookShelfButton);
+    // The page's own header names the book; the title shows only once that header is scrolled away.
+    commonTitleView()->titleLabel()->setAlpha(0);
     loadWebViewWithUrlString(m_url);
+}
+
+void PLVCommentListViewController::setTitleBgImage(const QImage& image) {
+    commonTitleView()->setBgImage(image);
+    Screen::sharedInstance().updateStatusBar();
+}
+
+void PLVCommentListViewController::scrollViewDidScroll(QPointF offset) {
+    commonTitleView()->setScrollToPoint(offset);
 }
 
 void PLVCommentListViewController::viewDidDisappear(bool animated) {

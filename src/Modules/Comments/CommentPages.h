@@ -20,6 +20,9 @@ public:
 
     void callListShowDetailComment(const Dictionary& request) override;
     void webViewLoadingSuccess(bool succeeded) override;
+    // The page's header picture goes behind the title bar, which then follows the page and fades its title in.
+    void setTitleBgImage(const QImage& image) override;
+    void scrollViewDidScroll(QPointF offset) override;
 
     // A review that the server accepted: shown in the list at once when it is published ("level" 1).
     void sendCommentSuccessToastHandle(const QJsonObject& info, const QString& score, const QString& content);

@@ -1,10 +1,12 @@
 #include "Modules/SignIn/SignInConnections.h"
 
 #include "CommonLibs/Network/PLVNetWorkManager.h"
+#include "CommonLibs/User/PLVUserManager.h"
 #include "Modules/SignIn/Controller/PLVSignInViewController.h"
 #include "Modules/SignIn/Manager/PLVSignInResourceManager.h"
 #include "Platform/System/Port.h"
 #include "Shared/Ports/SignInGame.h"
+#include "Shared/Ports/SignInNotices.h"
 #include "Shared/Toast/PLVToastManager.h"
 
 namespace pelio {
@@ -22,7 +24,13 @@ public:
             PLVToastManager::showNotReachableErrorToastInView();
             return;
         }
-        PLVSignInViewController::sharedInstance().showSignInView();
+        PLVSignInViewController::sharedInstance().showSignInView([](bool shown) {
+            if (!shown)
+                return;
+            // Seen: the shelf's reminders go until tomorrow.
+            PLVUserManager::sharedInstance().notices().udpateAndSaveUserData(UserNoticeKind::SignInRedDot);
+            port<SignInShelfTips>().showOptionMenuTipNotice(false);
+        });
     }
 };
 

@@ -1,6 +1,7 @@
 #include "Shared/Pop/PLVBeanShowBaseController.h"
 
 #include "Platform/System/LifeCycle.h"
+#include "Platform/System/Resources.h"
 #include "Platform/Ui/Animation.h"
 #include "Platform/Ui/Fonts.h"
 #include "Platform/Ui/ImageView.h"
@@ -249,19 +250,19 @@ void PLVBeanShowBaseController::refreshUI_firstLineLabel() {
     m_firstLineLabel->setFrame((m_whiteBackView->width() - kCardWidth) / 2, m_iconImageView->bottom() + 16, kCardWidth,
                                kLineHeight);
     m_firstLineLabel->setAlignment(Qt::AlignHCenter);
-    m_firstLineLabel->setText(QStringLiteral("恭喜您，获赠%1张代金券").arg(beanNumbers));
+    m_firstLineLabel->setText(localized("StringCouponCardOffered").arg(beanNumbers));
     m_firstLineLabel->setFont(systemFont(16));
     m_firstLineLabel->setTextColor(color("mainText"));
 }
 
 void PLVBeanShowBaseController::refreshUI_firstLineSuccessLabel() {
     refreshUI_firstLineLabel();
-    m_firstLineLabel->setText(QStringLiteral("领取成功!"));
+    m_firstLineLabel->setText(localized("StringCouponCardClaimed"));
 }
 
 void PLVBeanShowBaseController::refreshUI_firstLineGivenLabel() {
     refreshUI_firstLineLabel();
-    m_firstLineLabel->setText(QStringLiteral("恭喜获得价值%1书豆").arg(beanSum));
+    m_firstLineLabel->setText(localized("StringCouponCardGiven").arg(beanSum));
 }
 
 void PLVBeanShowBaseController::refreshUI_secondLineGivenLabel() {
@@ -270,16 +271,16 @@ void PLVBeanShowBaseController::refreshUI_secondLineGivenLabel() {
     m_secondLineLabel->setFrame((m_whiteBackView->width() - kCardWidth) / 2, m_firstLineLabel->bottom() + 2, kCardWidth,
                                 kLineHeight);
     m_secondLineLabel->setAlignment(Qt::AlignHCenter);
-    m_secondLineLabel->setText(QStringLiteral("尽情“享用”吧~"));
+    m_secondLineLabel->setText(localized("StringCouponCardEnjoy"));
     m_secondLineLabel->setFont(systemFont(14));
     m_secondLineLabel->setTextColor(color("mainText"));
 }
 
 void PLVBeanShowBaseController::refreshUI_secondLineLabel(qint64 sum) {
-    // "价值" and the sum are centred together, the sum starting where the word ends.
+    // The word for "worth" and the sum are centred together, the sum starting where the word ends.
     const QFontMetricsF metrics(systemFont(14));
-    const QString word = QStringLiteral("价值");
-    const QString sumText = QStringLiteral("%1书豆").arg(sum);
+    const QString word = localized("StringCouponCardWorth");
+    const QString sumText = localized("StringCouponCardBeans").arg(sum);
     const double wordWidth = metrics.horizontalAdvance(word);
     const double gap = (m_whiteBackView->width() - (wordWidth + metrics.horizontalAdvance(sumText))) / 2;
     const double top = m_firstLineLabel->bottom() + 2;
@@ -311,7 +312,7 @@ void PLVBeanShowBaseController::layOutButton(PLVPopSpringButton* button, const Q
 }
 
 void PLVBeanShowBaseController::refreshUI_grabButton() {
-    layOutButton(m_grabButton, QStringLiteral("免费领取"));
+    layOutButton(m_grabButton, localized("StringCouponCardClaim"));
     m_loading->setHidden(true);
     m_loading->stopAnimating();
     m_gotoButton->setHidden(true);
@@ -319,7 +320,7 @@ void PLVBeanShowBaseController::refreshUI_grabButton() {
 }
 
 void PLVBeanShowBaseController::refreshUI_grabButtonLoading() {
-    layOutButton(m_grabButton, QStringLiteral("领取中..."));
+    layOutButton(m_grabButton, localized("StringCouponCardClaiming"));
     m_loading->setFrame(160, 0, 40, 40);
     m_loading->setHidden(false);
     m_loading->startAnimating();
@@ -328,7 +329,7 @@ void PLVBeanShowBaseController::refreshUI_grabButtonLoading() {
 }
 
 void PLVBeanShowBaseController::refreshUI_gotoButton() {
-    layOutButton(m_gotoButton, QStringLiteral("快去使用代金券吧"));
+    layOutButton(m_gotoButton, localized("StringCouponCardUse"));
     m_loading->setHidden(true);
     m_loading->stopAnimating();
     m_grabButton->setHidden(true);
@@ -340,12 +341,12 @@ void PLVBeanShowBaseController::refreshUI_cancelButton() {
                              m_secondLineLabel->bottom() + 18 + kButtonHeight + 5, kButtonWidth, kCancelHeight);
     m_cancelButton->setFont(systemFont(12));
     m_cancelButton->setBackgroundColor(Qt::transparent);
-    m_cancelButton->setTitle(QStringLiteral("不领取代金券"));
+    m_cancelButton->setTitle(localized("StringCouponCardDecline"));
     m_cancelButton->setTitleColor(color("cancelButtonTitle"));
 }
 
 void PLVBeanShowBaseController::refreshUI_concelButtonClose() {
-    m_cancelButton->setTitle(QStringLiteral("关闭"));
+    m_cancelButton->setTitle(localized("StringCouponCardClose"));
 }
 
 // --- Showing and hiding ---

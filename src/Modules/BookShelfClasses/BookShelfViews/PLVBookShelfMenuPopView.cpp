@@ -43,8 +43,8 @@ PLVBookShelfMenuPopView::PLVBookShelfMenuPopView(QPointF point, bool offersSignI
     addItem(Item::BookStore, "StringBookShelfPopTipBookStore", "bookshelf_popover-icon-bookStore");
     addItem(Item::WifiImport, "StringBookShelfPopTipWifiImport", "bookshelf_popover-icon-WiFI");
     if (offersSignIn) {
-        addItem(Item::SignIn, "StringBookShelfPopTipMySignIn", "signIn_pop_enter")
-            ->setEnabled(PLVAppInfoManager::sharedInstance().isSignInEnable());
+        m_signInButton = addItem(Item::SignIn, "StringBookShelfPopTipMySignIn", "signIn_pop_enter");
+        m_signInButton->setEnabled(PLVAppInfoManager::sharedInstance().isSignInEnable());
     }
 }
 
@@ -68,6 +68,17 @@ Button* PLVBookShelfMenuPopView::addItem(Item item, const QString& titleKey, con
 void PLVBookShelfMenuPopView::showPopView() {
     animate(kPopTime, [&] { m_mask->setAlpha(kMaskAlpha); });
     m_panel->showAnimate();
+}
+
+void PLVBookShelfMenuPopView::showSignInRedDot(bool show) {
+    if (!m_signInButton)
+        return;
+    if (!m_signInRedDot) {
+        m_signInRedDot = m_signInButton->add<ImageView>(picture("more_reddot_icon"));
+        m_signInRedDot->setName("shelf.menu.signin.dot");
+        m_signInRedDot->setCenter(QPointF(m_signInButton->width() - 20, m_signInButton->height() / 2));
+    }
+    m_signInRedDot->setHidden(!show);
 }
 
 void PLVBookShelfMenuPopView::hidePopView() {

@@ -19,6 +19,8 @@ public:
 
     void showPopView();
     void hidePopView();
+    // The red mark on the sign-in item, when there is one.
+    void showSignInRedDot(bool show);
 
 signals:
     void MenuPopViewClickedAtIndex(pelio::PLVBookShelfMenuPopView::Item item);
@@ -35,6 +37,8 @@ private:
 
     View* m_mask;
     PLVPanelView* m_panel;
+    Button* m_signInButton = nullptr;
+    View* m_signInRedDot = nullptr;
     bool m_isClosing = false;
 };
 

@@ -8,7 +8,7 @@
 // partner's points, to the hundredth.
 namespace pelio {
 
-// The total of the bar: "合计：0.12 阅点", whatever kind of purchase the bar was last told of.
+// The total of the bar: "合计：0.12 书券", whatever kind of purchase the bar was last told of.
 class PLVMiguBuyBottomView : public PLVBuyBottomView {
 public:
     PLVMiguBuyBottomView(const QRectF& frame, DisplayModePtr displayMode);

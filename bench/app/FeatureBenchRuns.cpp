@@ -1,0 +1,251 @@
+// The figures of app-bench that buying and listening give, in the whole app, offscreen and drawn by the processor
+// alone, and the resident memory over an hour of using every feature. The clock stands still: where the app waits a
+// fixed time before it moves (a panel's slide, a pause between sentences), the clock is stepped, which costs nothing.
+#include "CommonLibs/Settings/PLVReaderSetManager.h"
+#include "CommonLibs/User/PLVUserManager.h"
+#include "Modules/AudioBook/ListeningMode.h"
+#include "Modules/MoreTabClasses/MineTabPorts.h"
+#include "Platform/Services/Speech.h"
+#include "Platform/System/Files.h"
+#include "Platform/Ui/NavigationController.h"
+#include "Platform/Ui/Screen.h"
+#include "Shared/Ports/LaterFeatures.h"
+#include "support/AppReaderMenu.h"
+
+#include <QElapsedTimer>
+
+#include <unistd.h>
+
+#include <fstream>
+
+namespace pelio::test::reading {
+namespace {
+
+constexpr auto kBuy = "/iosapi/buy/index";
+constexpr qint64 kFirstPaid = 3;
+constexpr int kPanelSamples = 20;
+constexpr int kBoughtSamples = 10;
+constexpr int kListeningSamples = 10;
+constexpr Duration kHour = std::chrono::hours(1);
+constexpr Duration kWarmUp = std::chrono::minutes(10);
+constexpr Duration kHalfHour = std::chrono::minutes(30);
+
+void record(const char* name, double value) {
+    std::ofstream(qgetenv("PELIO_BENCH_OUT").toStdString(), std::ios::app) << name << ' ' << value << '\n';
+}
+
+double millisecondsSince(const QElapsedTimer& timer) {
+    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
+double median(std::vector<double> values) {
+    std::ranges::sort(values);
+    return values[values.size() / 2];
+}
+
+double residentMegabytes() {
+    const QList<QByteArray> pages = readFile("/proc/self/statm").value_or(QByteArray()).split(' ');
+    return pages.value(1).toDouble() * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024 * 1024);
+}
+
+// Lets the app's own timers run in frame steps, without waiting for them, until the condition holds.
+bool untilWithClock(const std::function<bool()>& condition) {
+    for (int frame = 0; frame < 600; ++frame) {
+        if (condition())
+            return true;
+        Clock::advance(kFrameInterval);
+        pump();
+    }
+    return condition();
+}
+
+void openSerial(App& app) {
+    app.launch();
+    app.server.site()->payments().credit("9001", 100000);
+    PLVUserManager::sharedInstance().wallet().updateBalance();
+    open(app, app.addServerBook("700"));
+}
+
+// A tap that is skipped when its view is away or covered, as a wandering hour may find it.
+bool tapIfThere(const QString& nameOrText) {
+    View* view = ui::find(nameOrText);
+    if (!view || !ui::isReachable(view))
+        return false;
+    ui::tapAt(view->screenFrame().center());
+    return true;
+}
+
+bool showPaidChapter(qint64 index) {
+    PLVReaderSetManager::sharedInstance().setAutoBuy("700", false);
+    if (!reader().gotoChapter(hub().chapterByIndex(index)))
+        return false;
+    if (!waitFor([&] { return place().first == index && hub().readingChapter->previewMode; }))
+        return false;
+    waitForPage();
+    return ui::waitForView("page.buy");
+}
+
+} // namespace
+
+// From the tap on the page's buy button, its offer at hand, to the first frame that shows the purchase panel.
+TEST(AppBench, PurchasePanelAfterTheTap) {
+    App app;
+    openSerial(app);
+    ASSERT_TRUE(showPaidChapter(kFirstPaid));
+    std::vector<double> milliseconds;
+    for (int sample = 0; sample < kPanelSamples; ++sample) {
+        QElapsedTimer timer;
+        timer.start();
+        ASSERT_TRUE(ui::tap("page.buy"));
+        ASSERT_TRUE(untilWithClock([] { return ui::isShown("purchase.panel"); }));
+        Screen::sharedInstance().grab();
+        milliseconds.push_back(millisecondsSince(timer));
+        ui::pressKey(Qt::Key_Escape);
+        step(1s);
+        settle();
+        if (ui::isShown("purchase.panel"))
+            ui::tapAt({screenWidth() / 2, 100});
+        step(1s);
+        settle();
+    }
+    record("purchase_panel_ms", median(milliseconds));
+}
+
+// From the server's reply to a purchase to the first frame that shows the bought chapter's full first page. The reply
+// is held and let go when the clock starts, so the figure holds its way back, the chapter's file, the new layout and
+// the drawing.
+TEST(AppBench, BoughtChapterAfterTheReply) {
+    App app;
+    openSerial(app);
+    std::vector<double> milliseconds;
+    for (qint64 index = kFirstPaid; index < kFirstPaid + kBoughtSamples; ++index) {
+        ASSERT_TRUE(showPaidChapter(index));
+        ASSERT_TRUE(ui::tap("page.buy"));
+        ASSERT_TRUE(ui::waitForView("purchase.panel"));
+        ui::settle();
+        app.server.hold(kBuy);
+        app.server.clearReceived();
+        ASSERT_TRUE(ui::tap("purchase.buy"));
+        ASSERT_TRUE(waitWithoutTime([&] { return app.server.count(kBuy) == 1; }));
+        QElapsedTimer timer;
+        timer.start();
+        app.server.release(kBuy);
+        ASSERT_TRUE(waitWithoutTime([] { return !hub().readingChapter->previewMode; }));
+        waitForPage();
+        Screen::sharedInstance().grab();
+        milliseconds.push_back(millisecondsSince(timer));
+        step(3s);
+        settle();
+    }
+    record("bought_page_ms", median(milliseconds));
+}
+
+// From the tap on the listening button to the first sentence handed to the synthesizer, which is the silent one of
+// the tests: what is measured is the app's own way there.
+TEST(AppBench, FirstSentenceAfterTheListeningButton) {
+    App app;
+    app.launch();
+    open(app, app.importBook("渡口.txt", sampleNovel(30, 40)));
+    Speech::SilentSynthesizer& synthesizer = *Speech::SilentSynthesizer::installed();
+    std::vector<double> milliseconds;
+    for (int sample = 0; sample <= kListeningSamples; ++sample) {
+        tapPage();
+        if (!ui::isShown("menu.listen"))
+            tapPage();
+        if (ui::isShown("audiobook.tip")) {
+            ui::tapAt({screenWidth() / 2, 300});
+            step(300ms);
+        }
+        const qsizetype before = synthesizer.spoken().size();
+        QElapsedTimer timer;
+        timer.start();
+        ASSERT_TRUE(ui::tap("menu.listen"));
+        // The first time, the guide stands in between; that sample is not counted.
+        if (sample == 0) {
+            step(600ms);
+            for (const char* guide : {"audiobook.guide.first", "audiobook.guide.second"}) {
+                if (ui::waitForView(guide)) {
+                    step(400ms);
+                    ui::tap(guide);
+                }
+            }
+        }
+        ASSERT_TRUE(untilWithClock([&] { return synthesizer.spoken().size() > before; }));
+        if (sample > 0)
+            milliseconds.push_back(millisecondsSince(timer));
+        ListeningMode::sharedInstance().audioBookExit();
+        step(1s);
+        settle();
+    }
+    record("first_sentence_ms", median(milliseconds));
+}
+
+// An hour on the clock of reading, buying, listening, recharging, the balance, the membership's area, coupons, the
+// billing records and the mine tab, round after round; resident memory after the first ten minutes and at the end.
+TEST(AppBench, AnHourOfEveryFeature) {
+    App app;
+    openSerial(app);
+    Speech::SilentSynthesizer::installed();
+    const auto backOut = [] {
+        for (int back = 0; back < 4; ++back) {
+            ui::pressKey(Qt::Key_Escape);
+            step(700ms);
+        }
+        settle();
+    };
+    const Duration start = Clock::uptime();
+    double warmedUp = 0;
+    double halfway = 0;
+    qint64 index = kFirstPaid;
+    while (Clock::uptime() - start < kHour) {
+        if (!reader().isShowing())
+            open(app, app.addServerBook("700"));
+        if (reader().isShowing() && showPaidChapter(index % 12 + kFirstPaid)) {
+            tapIfThere("page.buy");
+            step(2s);
+            if (index % 3 == 0)
+                tapIfThere("purchase.buy");
+            step(3s);
+            ++index;
+        }
+        turnForward(5);
+        if (reader().isShowing()) {
+            tapPage();
+            if (tapIfThere("menu.listen"))
+                step(20s);
+            ListeningMode::sharedInstance().audioBookExit();
+        }
+        backOut();
+        port<Navigator>().GotoRecharge(RechargeKind::WithoutPartnerEntry, false);
+        step(3s);
+        backOut();
+        port<PaidReadingPages>().showCouponInfo();
+        step(3s);
+        backOut();
+        port<RechargeScreens>().showMyBalance();
+        step(3s);
+        backOut();
+        port<MonthlyScreens>().showMonthlyArea();
+        step(3s);
+        backOut();
+        port<PaidReadingPages>().showBillingRecords();
+        step(3s);
+        backOut();
+        tapIfThere(localized("StringHomeTabMore"));
+        step(3s);
+        tapIfThere(localized("StringHomeTabBookShelf"));
+        step(30s);
+        settle();
+        // The local server runs in this process and keeps every request it has heard; that is not the app's.
+        app.server.clearReceived();
+        if (warmedUp == 0 && Clock::uptime() - start >= kWarmUp)
+            warmedUp = residentMegabytes();
+        if (halfway == 0 && Clock::uptime() - start >= kHalfHour)
+            halfway = residentMegabytes();
+    }
+    record("hour_rss_mb", residentMegabytes());
+    record("hour_rss_growth_mb", residentMegabytes() - warmedUp);
+    record("hour_rss_growth_last_half_mb", residentMegabytes() - halfway);
+}
+
+} // namespace pelio::test::reading
