@@ -101,7 +101,8 @@ TEST(PartnerDataJourney, RepliesThatAreNoChapterPageShowTheFailureAndARetryReads
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        app.server.script(page, {.response = c.reply});
+        // Also the neighbours that the reader reads ahead get the same reply.
+        app.server.script(page, {.response = c.reply, .times = TestServer::kAlways});
         jumpTo(1002);
         EXPECT_TRUE(app.shows("StringReadPageFailedToLoadContent"));
         EXPECT_EQ(app.server.count("/r/u/purchase"), 0);
@@ -109,6 +110,7 @@ TEST(PartnerDataJourney, RepliesThatAreNoChapterPageShowTheFailureAndARetryReads
             ui::screenshot("partner-chapter-bad-reply");
 
         // The partner answers properly again: the chapter is offered for sale.
+        app.server.clearScripts();
         ASSERT_TRUE(ui::tap(localized("StringRetry")));
         EXPECT_TRUE(ui::waitForView("page.buy"));
         EXPECT_TRUE(hub().readingChapter->previewMode);
