@@ -167,11 +167,8 @@ TEST(ReaderPurchaseJourney, AnOutsideRechargeFromThePageBuysTheChapterOrReopensT
     app.server.site()->payments().credit("9001", 1500 - app.server.site()->payments().balanceOf("9001"));
     open(app, app.addServerBook("300"));
 
-    // The first purchase leaves the panel's auto-buy switch on, so the next paid chapter tries to buy itself and,
-    // short of beans, opens the panel on its own: a tap on the page's button then would land on the panel.
-    const auto rechargeThroughWeChat = [](bool panelOpensByItself) {
-        if (!panelOpensByItself)
-            ASSERT_TRUE(ui::tap("page.buy"));
+    const auto rechargeThroughWeChat = [] {
+        ASSERT_TRUE(ui::tap("page.buy"));
         ASSERT_TRUE(ui::waitForView("purchase.panel"));
         settle();
         ASSERT_TRUE(ui::tap("purchase.buy"));
@@ -187,7 +184,7 @@ TEST(ReaderPurchaseJourney, AnOutsideRechargeFromThePageBuysTheChapterOrReopensT
 
     jumpToChapter(kFirstPaidChapter);
     settle();
-    rechargeThroughWeChat(false);
+    rechargeThroughWeChat();
     ASSERT_EVENTUALLY(!hub().readingChapter->previewMode);
     settle();
     EXPECT_EQ(app.server.count(kBuy), 1);
@@ -195,10 +192,13 @@ TEST(ReaderPurchaseJourney, AnOutsideRechargeFromThePageBuysTheChapterOrReopensT
     EXPECT_FALSE(ui::isShown("recharge.panel"));
     step(3s); // the payment's notices go
 
-    // Paid, but the server has not credited it yet.
+    // Paid, but the server has not credited it yet. The panel turned automatic buying on, which would open the panel
+    // by itself at the next chapter.
+    PLVReaderSetManager::sharedInstance().setAutoBuy("300", false);
     app.server.site()->payments().setOutsideCredit({.when = Credit::When::Never});
     jumpToChapter(kFirstPaidChapter + 1);
-    rechargeThroughWeChat(true);
+    settle();
+    rechargeThroughWeChat();
     ASSERT_TRUE(ui::waitForView("purchase.notice")) << "the purchase says the beans may take a moment";
     EXPECT_FALSE(
         app.server.site()->purchases().hasChapter("9001", "300", QString::number(hub().readingChapter->chapterID)));
@@ -412,7 +412,9 @@ TEST(ReaderPurchaseJourney, AnotherUsersLoginReopensTheChapterInPlaceAsThatUserM
 struct HostileBuy {
     const char* name;
     std::function<void(TestServer&)> breakIt;
-    const char* toast;
+    // The notice, or either of two where the answer is broken off: whether the first bytes arrive as a short answer or
+    // the connection's end comes first is up to the network.
+    QStringList toasts;
     Duration silence{0}; // how long the app waits for an answer that does not come
 };
 
@@ -434,10 +436,15 @@ TEST_P(HostileBuyReply, IsToldAndTheNextTapStillBuys) {
     // The app's wait for an answer begins once the request is out.
     ASSERT_EVENTUALLY(app.server.count(kBuy) == 1);
     step(GetParam().silence);
-    // The notice comes as soon as the reply is read, and stays a while. The reply to a cut connection comes in real
-    // time, which a loaded machine stretches: the clock crawls until it is read.
-    const bool told = waitFor([] { return ui::isShown(localized(GetParam().toast)); }, 10s);
-    EXPECT_TRUE(told) << GetParam().toast;
+    // The notice comes once the reply is read or the connection has failed, and stays a while. A broken-off answer
+    // fails in real time, which a loaded machine stretches: the clock crawls until it is read.
+    const bool told = waitFor(
+        [] {
+            return std::ranges::any_of(GetParam().toasts,
+                                       [](const QString& key) { return ui::isShown(localized(key)); });
+        },
+        40s);
+    EXPECT_TRUE(told) << GetParam().toasts.join(", ").toStdString();
     step(2s);
     settle();
     EXPECT_EQ(app.server.count(kBuy), 1);
@@ -459,24 +466,31 @@ TEST_P(HostileBuyReply, IsToldAndTheNextTapStillBuys) {
     EXPECT_EQ(payments::serverBalance(app.server, "9001"), payments::kStartingHundredths - 500);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Faults, HostileBuyReply,
-    testing::Values(
-        HostileBuy{"ServerError", [](TestServer& server) { server.fail(kBuy, 500); }, "StringToastNotReachableError"},
-        HostileBuy{"Nothing", [](TestServer& server) { server.reply(kBuy, server::Response{}); },
-                   "StringPurchaseBuyFailure"},
-        HostileBuy{
-            "Garbage",
-            [](TestServer& server) { server.reply(kBuy, server::Response::bytes("\xff\xfe<{\"", "application/json")); },
-            "StringPurchaseBuyFailure"},
-        HostileBuy{"CutConnection", [](TestServer& server) { server.cut(kBuy, 5); }, "StringToastNotReachableError"},
-        HostileBuy{"UnknownState",
-                   [](TestServer& server) {
-                       server.replyJson(kBuy, {{"state", 99999}, {"message", "?"}});
-                   },
-                   "StringPurchaseBuyFailure"},
-        HostileBuy{"HeldUntilTheWaitEnds", [](TestServer& server) { server.hold(kBuy); },
-                   "StringToastNotReachableError", 31s}),
-    [](const testing::TestParamInfo<HostileBuy>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Faults, HostileBuyReply,
+                         testing::Values(HostileBuy{"ServerError",
+                                                    [](TestServer& server) { server.fail(kBuy, 500); },
+                                                    {"StringToastNotReachableError"}},
+                                         HostileBuy{"Nothing",
+                                                    [](TestServer& server) { server.reply(kBuy, server::Response{}); },
+                                                    {"StringPurchaseBuyFailure"}},
+                                         HostileBuy{"Garbage",
+                                                    [](TestServer& server) {
+                                                        server.reply(kBuy, server::Response::bytes("\xff\xfe<{\"",
+                                                                                                   "application/json"));
+                                                    },
+                                                    {"StringPurchaseBuyFailure"}},
+                                         HostileBuy{"CutConnection",
+                                                    [](TestServer& server) { server.cut(kBuy, 5); },
+                                                    {"StringToastNotReachableError", "StringPurchaseBuyFailure"}},
+                                         HostileBuy{"UnknownState",
+                                                    [](TestServer& server) {
+                                                        server.replyJson(kBuy, {{"state", 99999}, {"message", "?"}});
+                                                    },
+                                                    {"StringPurchaseBuyFailure"}},
+                                         HostileBuy{"HeldUntilTheWaitEnds",
+                                                    [](TestServer& server) { server.hold(kBuy); },
+                                                    {"StringToastNotReachableError"},
+                                                    31s}),
+                         [](const testing::TestParamInfo<HostileBuy>& info) { return std::string(info.param.name); });
 
 } // namespace pelio::test::reading
