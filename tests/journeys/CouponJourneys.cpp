@@ -51,11 +51,17 @@ TEST(CouponJourneys, TheLaunchCardGrabsTheShelfBatchesAndOpensTheLastBatchsPage)
     EXPECT_EQ(ui::findAll([](View* view) { return view->objectName() == "coupon.star"; }).size(), 22);
     ui::screenshot("coupon-grab-card");
 
-    ui::tap("popup.grab");
+    // A second tap while the first grab is on its way sends nothing more.
+    app.server.hold("/iosapi/ticket/getticket");
+    ASSERT_TRUE(ui::tap("popup.grab"));
+    ASSERT_EVENTUALLY(app.server.count("/iosapi/ticket/getticket") == 1);
+    ui::tapAt(ui::find("popup.grab")->screenFrame().center());
+    step(500ms);
+    app.server.release("/iosapi/ticket/getticket");
     ASSERT_EVENTUALLY(ui::isShown("领取成功!"));
     EXPECT_EQ(app.server.count("/iosapi/ticket/getticket"), 1);
     EXPECT_EQ(app.server.last("/iosapi/ticket/getticket").param("batchIds"), "101_102");
-    EXPECT_EQ(app.analyticsEvents(130001).size(), 1);
+    EXPECT_EQ(app.analyticsEvents(130001).size(), 2) << "each tap is counted";
     EXPECT_EQ(app.analyticsEvents(130003).size(), 1);
     EXPECT_TRUE(cardIsShown()) << "the card stays in its success state";
     step(1s);

@@ -168,8 +168,9 @@ TEST(MonthlyJourney, OneTapOneBuyWhateverTheBalanceRefreshSays) {
     app.server.hold(kBuy);
     ASSERT_TRUE(ui::tap("purchase.buy"));
     ASSERT_TRUE(waitFor([&] { return app.server.count(kBuy) == 1; }));
-    ui::tap("monthly.balance");
-    ASSERT_TRUE(waitFor([&] { return app.server.count("/iosapi/userinfo/info") >= 2; }));
+    const int balances = app.server.count("/iosapi/userinfo/info");
+    ASSERT_TRUE(ui::tap("purchase.refresh"));
+    ASSERT_TRUE(waitFor([&] { return app.server.count("/iosapi/userinfo/info") > balances; }));
     ui::settle();
     EXPECT_EQ(panel->buttonState(), ButtonState::Wait);
     ui::tapAt(ui::find("purchase.buy")->screenFrame().center());
@@ -573,6 +574,45 @@ TEST(MonthlyJourney, TheCouponRowChoosesTheCouponThatTheBuyUses) {
     EXPECT_EQ(buy.param("price"), "45.0");
     EXPECT_FALSE(offer->getBeanCouponById(112)) << "a used coupon leaves the offer";
     EXPECT_EQ(payments::serverBalance(app.server, kUser), 6000);
+}
+
+// A coupon worth more than the package takes off the package's price only, and a balance refresh, which lays the
+// rows out again, keeps that smaller figure instead of the coupon's full value.
+TEST(MonthlyJourney, ACouponWorthMoreThanThePackageTakesOffItsPriceOnly) {
+    App app;
+    app.launch();
+    app.server.deliverSwitch("isRelease", true);
+    sellPackages(app, {{.month = 1, .moneyHundredths = 650, .beanHundredths = 3000}});
+    app.server.site()->membership().setCoupons(
+        kUser, {{112, 500, Clock::secondsSinceEpoch() + 86400}, {113, 4000, Clock::secondsSinceEpoch() + 86400}});
+    setBalance(app, 25);
+    int balanceAnswers = 0;
+    QObject owner;
+    kUserUpdateBalanceSuccess.observe(&owner, [&] { ++balanceAnswers; });
+    PLVMonthlyBuyViewController* panel = openPanel(app, 0);
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(waitFor([&] { return balanceAnswers > 0; }));
+    ui::settle();
+    ASSERT_TRUE(ui::tap("monthly.coupon"));
+    ASSERT_TRUE(waitFor([] { return ui::isShown("coupon.row2"); }));
+    ui::settle();
+    ASSERT_TRUE(ui::tap("coupon.row2"));
+    ASSERT_TRUE(waitFor([] { return ui::isShown("monthly.panel"); }));
+    ui::settle();
+    ASSERT_TRUE(panel->coupon());
+    ASSERT_EQ(panel->coupon()->beanId, 113);
+    const QString reads = localized("StringPurchaseCouponDeduction").arg("40.0", "30.0");
+    EXPECT_TRUE(ui::isShown(reads));
+    EXPECT_EQ(panel->sumPriceValue(), 0);
+    EXPECT_EQ(panel->buttonState(), ButtonState::Buy) << "the coupon pays it all";
+
+    const int answers = balanceAnswers;
+    step(2s); // the icon turns a while before the button takes taps again
+    ASSERT_TRUE(ui::tap("purchase.refresh"));
+    ASSERT_TRUE(waitFor([&] { return balanceAnswers > answers; }));
+    ui::settle();
+    EXPECT_TRUE(ui::isShown(reads));
+    EXPECT_EQ(panel->sumPriceValue(), 0);
 }
 
 TEST(MonthlyJourney, TheReaderNamesABookOutsideTheMembershipAndShowsAnIncludedOneInFull) {

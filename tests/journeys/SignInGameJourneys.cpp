@@ -507,6 +507,79 @@ TEST(SignInGameJourneys, LastMonthsFruitIsPickedOnceAVisitWhateverThePageSays) {
               }});
 }
 
+TEST(SignInGameJourneys, TheMagicWaterOfferLeadsToRechargeAndBackToTheGame) {
+    launches({[] {
+                  startOnTheTenth();
+                  App app;
+                  setTheTenth(app.server);
+                  launchWithTheGame(app);
+                  openSignIn();
+                  ASSERT_EVENTUALLY(game());
+                  LifeCycle::terminate();
+              },
+              [] {
+                  startOnTheTenth();
+                  App app;
+                  QList<int> days(8, Days::Watered);
+                  days << Days::Missed;
+                  server::SignInMonths(app.server.site()->store()).setMonth("9001", kTenth, days, 0);
+                  app.server.deliverSwitch("isRelease", true);
+                  ASSERT_TRUE(enterTheGame(app));
+                  app.server.replyScrambled(
+                      kSignIn, {{"state", 326}, {"data", QJsonObject{{"paySwitch", "1"}, {"remainPayNum", "3"}}}});
+                  tapNode("signin.magic");
+                  ASSERT_EVENTUALLY(ui::isShown("signIn.pop.action"));
+                  ui::settle();
+                  ui::tap("signIn.pop.action");
+                  ASSERT_TRUE(ui::waitForView("recharge.method.0")) << "the ways to pay, without the partner's";
+                  EXPECT_EQ(app.analyticsEvents(150016).size(), 1);
+                  ui::settle();
+                  ui::screenshot("signin-recharge-methods");
+
+                  // Deep in the recharge pages the navigation may have let the game go: success finds it again.
+                  NavigationController* navigation = port<Navigator>().mainNavViewController();
+                  QList<ViewController*> stack = navigation->viewControllers();
+                  stack.removeAll(&Director::shared());
+                  navigation->setViewControllers(stack);
+                  const int pages = app.server.count("/api/signv2/page");
+                  PLVSignInViewController::sharedInstance().rechargeResult(PLVRechargeResult::Success);
+                  ui::settle();
+                  EXPECT_EQ(navigation->topViewController(), &Director::shared());
+                  EXPECT_EQ(navigation->viewControllers().size(), 2);
+                  EXPECT_EVENTUALLY(app.server.count("/api/signv2/page") > pages) << "the new magic water shows";
+              }});
+}
+
+TEST(SignInGameJourneys, ManyMissedDaysAskOnceBeforeTheFirstMagicWater) {
+    launches({[] {
+                  startOnTheTenth();
+                  App app;
+                  setTheTenth(app.server);
+                  launchWithTheGame(app);
+                  openSignIn();
+                  ASSERT_EVENTUALLY(game());
+                  LifeCycle::terminate();
+              },
+              [] {
+                  startOnTheTenth();
+                  App app;
+                  QList<int> days(3, Days::Watered);
+                  days << QList<int>(6, Days::Missed);
+                  server::SignInMonths(app.server.site()->store()).setMonth("9001", kTenth, days, 2);
+                  ASSERT_TRUE(enterTheGame(app));
+                  tapNode("signin.magic");
+                  ASSERT_EVENTUALLY(ui::isShown(localized("StringSigninWaterUseTopTip")));
+                  step(1s);
+                  EXPECT_EQ(app.server.count(kSignIn), 0) << "nothing is sent on this tap";
+                  ui::settle();
+                  ui::screenshot("signin-many-missed");
+                  ui::tap(localized("StringSigninContinue"));
+                  ASSERT_EVENTUALLY(app.server.count(kSignIn) == 1);
+                  EXPECT_EQ(app.server.last(kSignIn).param("signType"), "2");
+                  EXPECT_EQ(app.analyticsEvents(150023).size(), 1);
+              }});
+}
+
 // Every stage of the game on a phone of this size, in this language.
 void lookAtEveryStage(QSize size, Language language) {
     Device::setProfile({.screenSize = size});

@@ -333,4 +333,96 @@ TEST(SignInJourneys, TheGuideInvitesOnTheShelfOnceAndItsSeedHopsAway) {
     EXPECT_FALSE(ui::find("signIn.seed")) << "the game opened: no seed flies";
 }
 
+// The calendar, its prize views and the pop-ups of the sign-in on a phone of this size, in this language: nothing
+// leaves its card or overlaps.
+void lookAtTheCalendar(QSize size, Language language) {
+    Device::setProfile({.screenSize = size});
+    setLanguage(language);
+    App app;
+    launchOn(app, QDate(2018, 1, 15));
+    QList<int> days(14, Day::Watered);
+    days[4] = Day::Missed;
+    months(app).setMonth("9001", QDate(2018, 1, 15), days, 2);
+    months(app).setPrizes({prizeEntry("gift", 2, 4, "16"),
+                           prizeEntry("party", 2, 5, "18", app.server.url("/pages/home.html")),
+                           prizeEntry("nine", 1, 1, "20")});
+    const QString look = QString("%1-%2").arg(size.width()).arg(language == Language::Chinese ? "zh" : "en");
+    const auto inside = [look](const QString& name, const QString& in) {
+        View* view = ui::find(name);
+        View* card = ui::find(in);
+        ASSERT_TRUE(view && card) << name.toStdString();
+        const QRectF frame = view->mapRectToItem(card, view->boundingRect());
+        EXPECT_TRUE(card->boundingRect().adjusted(-0.5, -0.5, 0.5, 0.5).contains(frame))
+            << name.toStdString() << " " << look.toStdString();
+    };
+
+    ASSERT_TRUE(openGame());
+    if (ui::waitForView(localized("StringToastKnown")))
+        ui::tap(localized("StringToastKnown"));
+    ui::settle();
+    tapNode("signin.day.5");
+    ASSERT_TRUE(ui::waitForView("signIn.calendar.card"));
+    ui::settle();
+    ui::screenshot("signin-look-calendar-" + look);
+    for (const char* name : {"signIn.calendar.watered", "signIn.calendar.missed"})
+        inside(name, "signIn.calendar.card");
+    for (int day : {1, 7, 31})
+        inside(QString("signIn.calendar.day.%1").arg(day), "signIn.calendar.card");
+    ASSERT_TRUE(ui::tap(dayCell(16)));
+    ASSERT_TRUE(ui::isShown("signIn.calendar.bubble"));
+    ui::screenshot("signin-look-bubble-" + look);
+    step(3100ms);
+    ASSERT_TRUE(ui::tap(dayCell(18)));
+    ASSERT_TRUE(ui::waitForView(localized("StringSigninGiftActivityActionTitle")));
+    EXPECT_FALSE(ui::find<ImageView>("signIn.pop.icon")->image().isNull()) << "no empty circle while it loads";
+    ui::settle();
+    ui::screenshot("signin-look-activity-" + look);
+    inside("signIn.pop.title", "signIn.pop.card");
+}
+
+TEST(SignInLooks, TheCalendarOnTheSmallestPhoneInChinese) {
+    lookAtTheCalendar({320, 568}, Language::Chinese);
+}
+
+TEST(SignInLooks, TheCalendarOnTheSmallestPhoneInEnglish) {
+    lookAtTheCalendar({320, 568}, Language::English);
+}
+
+TEST(SignInLooks, TheCalendarOnAMiddlePhoneInEnglish) {
+    lookAtTheCalendar({375, 667}, Language::English);
+}
+
+// The guide card, both forms, on a phone of this size, in this language.
+void lookAtTheGuide(QSize size, Language language) {
+    Device::setProfile({.screenSize = size});
+    setLanguage(language);
+    App app;
+    fixSignInTimeZone();
+    app.server.site()->setAppInfo("configinfo", "isSpportSignIn", true);
+    app.server.site()->setAppInfo("configinfo", "signGuidePageSwitch", false);
+    app.launch();
+    connectPort<SignInGame>(new Game);
+    app.server.deliverSwitch("signGuidePageSwitch", true);
+    const QString look = QString("%1-%2").arg(size.width()).arg(language == Language::Chinese ? "zh" : "en");
+    PLVSignInNotices::sharedInstance().checkNoticeSignIn(true);
+    ASSERT_TRUE(ui::waitForView(localized("StringSigninGuideDefaultTitle")));
+    ui::settle();
+    ui::screenshot("signin-look-guide-first-" + look);
+    ui::tap("signIn.pop.close");
+    ui::settle();
+    Clock::setNow(Clock::now().addDays(1));
+    PLVSignInNotices::sharedInstance().checkNoticeSignIn(true);
+    ASSERT_TRUE(ui::waitForView("signIn.guide.stop"));
+    ui::settle();
+    ui::screenshot("signin-look-guide-water-" + look);
+}
+
+TEST(SignInLooks, TheGuideOnTheSmallestPhoneInEnglish) {
+    lookAtTheGuide({320, 568}, Language::English);
+}
+
+TEST(SignInLooks, TheGuideOnAMiddlePhoneInEnglish) {
+    lookAtTheGuide({375, 667}, Language::English);
+}
+
 } // namespace pelio::test
