@@ -441,6 +441,21 @@ void lookAtTheCalendar(QSize size, Language language) {
     ASSERT_TRUE(ui::tap(dayCell(16)));
     ASSERT_TRUE(ui::isShown("signIn.calendar.bubble"));
     ui::screenshot("signin-look-bubble-" + look);
+    // Dragged up, the grid takes the bubble away and brings the month's last days and the legend into view.
+    View* month = PLVCalendarViewController::sharedInstance().monthView();
+    const QRectF grid = month->screenFrame();
+    const auto pullUp = [grid] {
+        ui::drag(QPointF(grid.center().x(), grid.bottom() - 50), QPointF(grid.center().x(), grid.top() + 30));
+        ui::settle();
+    };
+    pullUp();
+    EXPECT_FALSE(ui::find("signIn.calendar.bubble"));
+    EXPECT_TRUE(grid.contains(dayCell(31)->screenFrame())) << look.toStdString();
+    pullUp();
+    ui::screenshot("signin-look-calendar-legend-" + look);
+    for (int pull = 0; pull < 2; ++pull)
+        ui::drag(QPointF(grid.center().x(), grid.top() + 30), QPointF(grid.center().x(), grid.bottom() - 50));
+    ui::settle();
     step(3100ms);
     ASSERT_TRUE(ui::tap(dayCell(18)));
     ASSERT_TRUE(ui::waitForView(localized("StringSigninGiftActivityActionTitle")));
