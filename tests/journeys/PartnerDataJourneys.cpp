@@ -59,7 +59,15 @@ TEST(PartnerDataJourney, ChaptersOurServerLacksGoUpOnceWhenWiFiComes) {
     settle();
     EXPECT_EQ(app.server.count(kUpload), 0);
 
+    // Wi-Fi that drops and comes back while the chapter is going up does not send it twice.
+    app.server.hold(kUpload);
     Reachability::simulate(NetworkKind::WiFi);
+    ASSERT_EVENTUALLY(app.server.count(kUpload) == 1);
+    Reachability::simulate(NetworkKind::Mobile4G);
+    Reachability::simulate(NetworkKind::WiFi);
+    step(5s);
+    settle();
+    app.server.release(kUpload);
     ASSERT_EVENTUALLY(!pendingUploads().contains("5001|||m100"));
     ASSERT_EQ(app.server.count(kUpload), 1);
     EXPECT_EQ(app.server.last(kUpload).param("miguChapId"), "1001");
@@ -93,7 +101,8 @@ TEST(PartnerDataJourney, RepliesThatAreNoChapterPageShowTheFailureAndARetryReads
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        app.server.script(page, {.response = c.reply});
+        // Also the neighbours that the reader reads ahead get the same reply.
+        app.server.script(page, {.response = c.reply, .times = TestServer::kAlways});
         jumpTo(1002);
         EXPECT_TRUE(app.shows("StringReadPageFailedToLoadContent"));
         EXPECT_EQ(app.server.count("/r/u/purchase"), 0);
@@ -101,6 +110,7 @@ TEST(PartnerDataJourney, RepliesThatAreNoChapterPageShowTheFailureAndARetryReads
             ui::screenshot("partner-chapter-bad-reply");
 
         // The partner answers properly again: the chapter is offered for sale.
+        app.server.clearScripts();
         ASSERT_TRUE(ui::tap(localized("StringRetry")));
         EXPECT_TRUE(ui::waitForView("page.buy"));
         EXPECT_TRUE(hub().readingChapter->previewMode);

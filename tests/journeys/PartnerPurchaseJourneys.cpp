@@ -339,6 +339,32 @@ TEST(PartnerPurchaseJourney, BadRepliesAndTapsMeanwhileLeaveOneOrderAndAUsablePa
     EXPECT_FALSE(ui::isShown("partner.panel"));
 }
 
+// The partner asks for a recharge although the balance the app last heard of would pay: the panel stays, ready, and
+// nothing is ordered.
+TEST(PartnerPurchaseJourney, APartnerThatAsksForARechargeLeavesThePanelReady) {
+    App app;
+    launchWithPartner(app);
+    openPartnerBook(app, "5001", "m100");
+    ASSERT_EVENTUALLY(PLVUserManager::sharedInstance().wallet().miGubalance() == 5.0);
+    setPartnerBalance(app, 5);
+    for (const QString path : {"/iosapi/tivlar/space", "/r/p/myspacedata.jsp"})
+        app.server.script(path, {.response = server::Response::error(503), .times = 10});
+    jumpTo("1002");
+    openPanel();
+    EXPECT_EQ(textOf("purchase.balance"), "5.00书券");
+    ASSERT_TRUE(ui::isShown(localized("StringPurchaseConfirmToBuy")));
+    app.server.clearReceived();
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    step(1s);
+    settle();
+    EXPECT_TRUE(ui::isShown("partner.panel"));
+    EXPECT_TRUE(ui::isReachable(ui::find("purchase.buy")));
+    EXPECT_TRUE(ui::isShown(localized("StringPurchaseConfirmToBuy"))) << "the button leaves its wait";
+    EXPECT_EQ(app.server.count(kOrder), 0);
+    EXPECT_TRUE(hub().readingChapter->previewMode);
+    EXPECT_FALSE(ui::isShown("migu.recharge.panel"));
+}
+
 // A refused answer closes the question and the panel; the chapter is asked again and can be bought again.
 TEST(PartnerPurchaseJourney, ARefusedAnswerLeavesTheBookToBuyAgain) {
     App app;
