@@ -437,9 +437,23 @@ TEST(SignInGameJourneys, TheAwardPageTakesADuePrizeAndTheBoardOpensItsNotice) {
                   ASSERT_TRUE(awards->getCurAwardItem());
                   EXPECT_EQ(awards->getCurAwardItem()->timeLabel()->text(), "累计浇水已满7天,可领取了");
                   EXPECT_EQ(app.analyticsEvents(150044).size(), 1);
+                  // Granted, though the page after it fails: still a success, and the page keeps its rows.
+                  app.server.replyScrambled("/api/signv2/pick",
+                                            {{"state", 200}, {"data", QJsonObject{{"prizeId", "p2"}}}});
+                  app.server.fail("/api/signv2/page", 500);
+                  const int pagesBefore = app.server.count("/api/signv2/page");
                   tapNode("signin.award.take");
                   ASSERT_EVENTUALLY(ui::isShown("领取成功"));
-                  EXPECT_EQ(app.server.count("/api/signv2/pick"), 1);
+                  EXPECT_FALSE(ui::isShown("领取失败"));
+                  ASSERT_EVENTUALLY(app.server.count("/api/signv2/page") > pagesBefore);
+                  step(1s);
+                  EXPECT_FALSE(ui::isShown("领取失败")) << "a failed refresh takes nothing back";
+                  EXPECT_EQ(awards->getCurAwardItem()->itemData().state, PLVAwardItemUIData::Waiting);
+                  ASSERT_EVENTUALLY(!ui::isShown("领取成功"));
+
+                  tapNode("signin.award.take");
+                  ASSERT_EVENTUALLY(ui::isShown("领取成功"));
+                  EXPECT_EQ(app.server.count("/api/signv2/pick"), 2);
                   ASSERT_EVENTUALLY(awards->getCurAwardItem()->itemData().state == PLVAwardItemUIData::Received)
                       << "the rows are taken again";
                   ui::screenshot("signin-award-taken");
@@ -628,6 +642,18 @@ void lookAtEveryStage(QSize size, Language language) {
 
 TEST(SignInGameLooks, TheSmallestPhoneInChinese) {
     lookAtEveryStage({320, 568}, Language::Chinese);
+}
+
+TEST(SignInGameLooks, TheCommonPhoneInEnglish) {
+    lookAtEveryStage({375, 667}, Language::English);
+}
+
+TEST(SignInGameLooks, TmpA) {
+    lookAtEveryStage({320, 568}, Language::English);
+}
+
+TEST(SignInGameLooks, TmpB) {
+    lookAtEveryStage({375, 667}, Language::Chinese);
 }
 
 TEST(SignInGameLooks, TheLargestPhoneInEnglish) {
