@@ -505,6 +505,10 @@ void lookAtTheGuide(QSize size, Language language) {
     ui::screenshot("signin-look-guide-water-" + look);
 }
 
+TEST(SignInLooks, TheGuideOnTheSmallestPhoneInChinese) {
+    lookAtTheGuide({320, 568}, Language::Chinese);
+}
+
 TEST(SignInLooks, TheGuideOnTheSmallestPhoneInEnglish) {
     lookAtTheGuide({320, 568}, Language::English);
 }
