@@ -168,6 +168,17 @@ TEST(SignInGameJourneys, TheFirstVisitFetchesTheMonthsPicturesAndTheSecondShowsT
               }});
 }
 
+// A first launch that stores the month's pictures, so that the next one enters the game at once.
+void storeTheBundle() {
+    startOnTheTenth();
+    App app;
+    setTheTenth(app.server);
+    launchWithTheGame(app);
+    openSignIn();
+    ASSERT_EVENTUALLY(game());
+    LifeCycle::terminate();
+}
+
 // On the shelf with the month's pictures already stored, then into the game.
 PLVSignIn* enterTheGame(App& app) {
     launchWithTheGame(app);
@@ -237,16 +248,7 @@ TEST(SignInGameJourneys, TooLittleRoomFailsAtOnceInsteadOfLoadingForEver) {
 }
 
 TEST(SignInGameJourneys, WateringAndMagicWaterAnswerEveryReply) {
-    launches({[] {
-                  startOnTheTenth();
-                  App app;
-                  setTheTenth(app.server);
-                  launchWithTheGame(app);
-                  openSignIn();
-                  ASSERT_EVENTUALLY(game());
-                  LifeCycle::terminate();
-              },
-              [] {
+    launches({storeTheBundle, [] {
                   startOnTheTenth();
                   App app;
                   // Days 1 to 7 watered, 8 and 9 missed, two magic waters.
@@ -301,16 +303,7 @@ TEST(SignInGameJourneys, WateringAndMagicWaterAnswerEveryReply) {
 }
 
 TEST(SignInGameJourneys, NoMagicWaterOffersMoreAndItsCloseOnlyCloses) {
-    launches({[] {
-                  startOnTheTenth();
-                  App app;
-                  setTheTenth(app.server);
-                  launchWithTheGame(app);
-                  openSignIn();
-                  ASSERT_EVENTUALLY(game());
-                  LifeCycle::terminate();
-              },
-              [] {
+    launches({storeTheBundle, [] {
                   startOnTheTenth();
                   App app;
                   QList<int> days(8, Days::Watered);
@@ -338,16 +331,7 @@ TEST(SignInGameJourneys, NoMagicWaterOffersMoreAndItsCloseOnlyCloses) {
 }
 
 TEST(SignInGameJourneys, APickOfAPrizeThisDeviceDoesNotKnowIsStillASuccess) {
-    launches({[] {
-                  startOnTheTenth();
-                  App app;
-                  setTheTenth(app.server);
-                  launchWithTheGame(app);
-                  openSignIn();
-                  ASSERT_EVENTUALLY(game());
-                  LifeCycle::terminate();
-              },
-              [] {
+    launches({storeTheBundle, [] {
                   startOnTheTenth();
                   App app;
                   setTheTenth(app.server);
@@ -402,16 +386,7 @@ TEST(SignInGameJourneys, TheShelfRemindsUntilTheGameHasBeenSeen) {
 
 TEST(SignInGameJourneys, TheAwardPageTakesADuePrizeAndTheBoardOpensItsNotice) {
     launches(
-        {[] {
-             startOnTheTenth();
-             App app;
-             setTheTenth(app.server);
-             launchWithTheGame(app);
-             openSignIn();
-             ASSERT_EVENTUALLY(game());
-             LifeCycle::terminate();
-         },
-         [] {
+        {storeTheBundle, [] {
              startOnTheTenth();
              App app;
              setTheTenth(app.server);
@@ -472,16 +447,7 @@ TEST(SignInGameJourneys, TheAwardPageTakesADuePrizeAndTheBoardOpensItsNotice) {
 }
 
 TEST(SignInGameJourneys, LastMonthsFruitIsPickedOnceAVisitWhateverThePageSays) {
-    launches({[] {
-                  startOnTheTenth();
-                  App app;
-                  setTheTenth(app.server);
-                  launchWithTheGame(app);
-                  openSignIn();
-                  ASSERT_EVENTUALLY(game());
-                  LifeCycle::terminate();
-              },
-              [] {
+    launches({storeTheBundle, [] {
                   startOnTheTenth();
                   App app;
                   setTheTenth(app.server);
@@ -521,16 +487,7 @@ TEST(SignInGameJourneys, LastMonthsFruitIsPickedOnceAVisitWhateverThePageSays) {
 }
 
 TEST(SignInGameJourneys, TheMagicWaterOfferLeadsToRechargeAndBackToTheGame) {
-    launches({[] {
-                  startOnTheTenth();
-                  App app;
-                  setTheTenth(app.server);
-                  launchWithTheGame(app);
-                  openSignIn();
-                  ASSERT_EVENTUALLY(game());
-                  LifeCycle::terminate();
-              },
-              [] {
+    launches({storeTheBundle, [] {
                   startOnTheTenth();
                   App app;
                   QList<int> days(8, Days::Watered);
@@ -564,16 +521,7 @@ TEST(SignInGameJourneys, TheMagicWaterOfferLeadsToRechargeAndBackToTheGame) {
 }
 
 TEST(SignInGameJourneys, ManyMissedDaysAskOnceBeforeTheFirstMagicWater) {
-    launches({[] {
-                  startOnTheTenth();
-                  App app;
-                  setTheTenth(app.server);
-                  launchWithTheGame(app);
-                  openSignIn();
-                  ASSERT_EVENTUALLY(game());
-                  LifeCycle::terminate();
-              },
-              [] {
+    launches({storeTheBundle, [] {
                   startOnTheTenth();
                   App app;
                   QList<int> days(3, Days::Watered);
