@@ -610,6 +610,7 @@ void checkTheListeningPanelsFit(const Look& look) {
     step(500ms);
     ui::screenshot("listening-timer-" + look.name());
     expectAllTextShown("audiobook.timer.table", true);
+    EXPECT_TRUE(ui::isShown(look.language == Language::English ? "In 10 minutes" : "10 分钟后"));
     ui::tap("audiobook.timer.back");
     step(500ms);
 
