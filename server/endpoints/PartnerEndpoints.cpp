@@ -47,7 +47,7 @@ PartnerPlatform::Book wholeBook() {
 
 // Sold in twenties only, at seven hundredths a chapter.
 PartnerPlatform::Book twentiesBook() {
-    PartnerPlatform::Book book{.id = "m300", .name = "远山", .author = "周见", .batchSizes = {20}};
+    PartnerPlatform::Book book{.id = "m300", .ownId = "5003", .name = "远山", .author = "周见", .batchSizes = {20}};
     for (int n = 1; n <= 25; ++n)
         book.chapters.append({.cid = QString::number(3000 + n),
                               .name = QString("第%1章 远行").arg(n),

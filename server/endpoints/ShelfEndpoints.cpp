@@ -20,17 +20,32 @@ Response bookInfo(Site& site, const Request& request) {
     if (!site.protocol().hasValueSignature(request, {"bookId", "timestamp", "user_id"}, "signBookInfo"))
         return Response::json({{"state", kStateBadSignature}, {"message", "wrong signature"}});
     if (const PartnerPlatform::Book* partner = site.partner().bookByOwnId(request.param("bookId"))) {
+        qint64 words = 0;
+        for (const auto& chapter : partner->chapters)
+            words += chapter.text.size();
+        const auto summary = [](const PartnerPlatform::Chapter& chapter) {
+            return QJsonObject{{"chapterId", chapter.cid}, {"chapterName", chapter.name}, {"updateTime", 0}};
+        };
         const QJsonObject data{{"bookId", partner->ownId},
                                {"bookName", partner->name},
                                {"imgUrl", ""},
+                               {"authorId", ""},
                                {"authorName", partner->author},
                                {"hide", !partner->onShelf},
                                {"coverIsOpen", true},
                                {"shelfStatus", "1"},
+                               {"wordCount", words},
                                {"state", "1"},
+                               {"className", ""},
+                               {"lastInsTime", 0},
                                {"chapterNum", QString::number(partner->chapters.size())},
                                {"payMode", partner->wholePrice > 0 ? "1" : "3"},
                                {"isBuy", false},
+                               {"tag", QJsonArray()},
+                               {"desc", ""},
+                               {"firstChapter", summary(partner->chapters.value(0))},
+                               {"lastChapter", summary(partner->chapters.value(partner->chapters.size() - 1))},
+                               {"isReward", 0},
                                {"externalBid", partner->id},
                                {"miguInfo", viewData(*partner)}};
         return Response::json({{"state", kStateOk}, {"data", data}});

@@ -186,6 +186,17 @@ TEST(CommentJourney, TheDraftStaysTheCounterWarnsAndRefusalsKeepTheText) {
     EXPECT_EQ(text(), "草稿");
     EXPECT_EQ(stars(), 3);
 
+    // The keyboard stays for taps on the text and the stars, and goes with a tap on the bare screen.
+    auto* input = ui::find<TextView>("comment.text");
+    ui::tap("comment.text");
+    tapStar(4);
+    EXPECT_TRUE(input->isEditing());
+    ui::tapAt(QPointF(screenWidth() / 2, screenHeight() - 100));
+    EXPECT_FALSE(input->isEditing());
+    ui::tap("comment.text");
+    EXPECT_TRUE(input->isEditing());
+    tapStar(3);
+
     // Fifty emoji make three pages; the last holds four and the delete key, which takes one whole emoji away.
     pickEmoji("emoji.[大笑]");
     auto* board = ui::find<PLVEmojiBoardView>();
@@ -410,7 +421,23 @@ TEST(CommentJourney, AnExpiredLoginIsRenewedAndTheReviewGoesOutWithoutAnotherTap
     openList(app);
     openEditor(app);
     ui::type("登录过期后的书评");
-    app.server.replyJson(kPublish, {{"status", -1}, {"error_info", QJsonObject{{"code", "108"}}}});
+    const QJsonObject expired{{"status", -1}, {"error_info", QJsonObject{{"code", "108"}}}};
+    // A login left without logging in sends nothing, and back on the editor the board still comes up in its place.
+    app.server.replyJson(kPublish, expired);
+    ui::tap("navbar.right");
+    ASSERT_TRUE(ui::waitForView("login.button"));
+    ui::settle();
+    ui::tap("navbar.left");
+    ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVStoreCommentViewController>() != nullptr; }));
+    ui::settle();
+    EXPECT_EQ(app.server.count(kPublish), 1);
+    pickEmoji("emoji.[微笑]");
+    ui::settle();
+    EXPECT_EQ(ui::find<PLVEmojiBoardView>()->screenFrame(), QRectF(0, screenHeight() - PLVEmojiBoardView::kBoardHeight,
+                                                                   screenWidth(), PLVEmojiBoardView::kBoardHeight));
+    ui::tap("emoji.delete");
+
+    app.server.replyJson(kPublish, expired);
     ui::tap("navbar.right");
     ASSERT_TRUE(ui::waitForView("login.button"));
     ui::settle();
@@ -421,7 +448,7 @@ TEST(CommentJourney, AnExpiredLoginIsRenewedAndTheReviewGoesOutWithoutAnotherTap
     }
     ui::tap("login.button");
     ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVCommentListViewController>() != nullptr; }));
-    EXPECT_EQ(app.server.count(kPublish), 2);
+    EXPECT_EQ(app.server.count(kPublish), 3);
     EXPECT_EQ(app.server.last(kPublish).form.value("text"), "登录过期后的书评");
 }
 
@@ -436,7 +463,8 @@ TEST(CommentJourney, TheDraftOutlivesARestart) {
                   tapStar(3);
                   ui::type("重启前的草稿");
                   pickEmoji("emoji.[微笑]");
-                  ui::tap("navbar.left");
+                  // Left by a swipe, not the back button: the draft stays all the same.
+                  ui::swipeBack();
                   ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVCommentListViewController>() != nullptr; }));
               },
               [] {
@@ -744,6 +772,18 @@ TEST(ReplyJourney, RefusalsKeepTheTextAndAnExpiredLoginIsRenewed) {
     EXPECT_EQ(app.server.last(kPublish).form.value("text"), "好的");
     ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVCommentDetailViewController>() != nullptr; }));
     EXPECT_TRUE(page::waitUntil("document.querySelector('#replies').textContent.includes('好的')"));
+
+    // The comment was deleted meanwhile: the server refuses once, and the text stays for the reader.
+    step(5s);
+    replyTo(thread.fromXiaohong);
+    ui::type("还在吗");
+    app.server.site()->comments().remove(thread.root);
+    app.server.clearReceived();
+    ui::tap("reply.send");
+    EXPECT_TRUE(app.shows("StringReplyCommentFailure"));
+    EXPECT_TRUE(waitFor([&] { return !bar()->isRequesting(); }));
+    EXPECT_EQ(app.server.count(kPublish), 1);
+    EXPECT_EQ(barText(), "还在吗");
 }
 
 TEST(ReplyJourney, HostileAnswersGiveTheirMessageAndKeepTheReply) {

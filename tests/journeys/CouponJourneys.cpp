@@ -1,5 +1,8 @@
 #include "Handlers/BeanCouponsDeliverManager/PLVBeanCouponsDeliverManager.h"
 #include "Modules/WebPage/PLVPublicBookBasedWebViewController.h"
+#include "Platform/System/Device.h"
+#include "Platform/System/Resources.h"
+#include "Platform/Ui/Label.h"
 #include "server/Coupons.h"
 #include "support/AppHarness.h"
 
@@ -48,11 +51,17 @@ TEST(CouponJourneys, TheLaunchCardGrabsTheShelfBatchesAndOpensTheLastBatchsPage)
     EXPECT_EQ(ui::findAll([](View* view) { return view->objectName() == "coupon.star"; }).size(), 22);
     ui::screenshot("coupon-grab-card");
 
-    ui::tap("popup.grab");
+    // A second tap while the first grab is on its way sends nothing more.
+    app.server.hold("/iosapi/ticket/getticket");
+    ASSERT_TRUE(ui::tap("popup.grab"));
+    ASSERT_EVENTUALLY(app.server.count("/iosapi/ticket/getticket") == 1);
+    ui::tapAt(ui::find("popup.grab")->screenFrame().center());
+    step(500ms);
+    app.server.release("/iosapi/ticket/getticket");
     ASSERT_EVENTUALLY(ui::isShown("领取成功!"));
     EXPECT_EQ(app.server.count("/iosapi/ticket/getticket"), 1);
     EXPECT_EQ(app.server.last("/iosapi/ticket/getticket").param("batchIds"), "101_102");
-    EXPECT_EQ(app.analyticsEvents(130001).size(), 1);
+    EXPECT_EQ(app.analyticsEvents(130001).size(), 2) << "each tap is counted";
     EXPECT_EQ(app.analyticsEvents(130003).size(), 1);
     EXPECT_TRUE(cardIsShown()) << "the card stays in its success state";
     step(1s);
@@ -164,6 +173,17 @@ TEST(CouponJourneys, AFailedGrabHidesTheCardAndSaysWhy) {
             EXPECT_TRUE(app.analyticsEvents(130004).isEmpty());
         },
         [&] {
+            // A broken reply claims nothing, and the app goes on.
+            App app;
+            launchWithCard(app);
+            app.server.reply("/iosapi/ticket/getticket", server::Response::bytes("\xff\xfe<{\"", "application/json"));
+            ui::tap("popup.grab");
+            EXPECT_EVENTUALLY(app.shows("StringToastReceiveCouponFailed"));
+            EXPECT_EVENTUALLY(!cardIsShown());
+            app.tapTab(RootTab::BookStore);
+            EXPECT_EVENTUALLY(currentTab() == RootTab::BookStore);
+        },
+        [&] {
             App app;
             app.server.site()->setAppInfo("configinfo", "allowVisitor", false);
             launchWithCard(app);
@@ -173,6 +193,57 @@ TEST(CouponJourneys, AFailedGrabHidesTheCardAndSaysWhy) {
             EXPECT_EQ(app.server.count("/iosapi/ticket/getticket"), 0);
         },
     });
+}
+
+} // namespace pelio::test
+
+namespace pelio::test {
+
+// The grab card and its success state on the narrow and the usual phone, in both languages: each
+// line shows whole and every button lies on the screen.
+TEST(CouponJourneys, TheCardsFitNarrowScreensInBothLanguages) {
+    struct Look {
+        QSize size;
+        Language language;
+        QString name() const {
+            return QString("%1-%2").arg(size.width()).arg(language == Language::English ? "en" : "zh");
+        }
+    };
+    const auto expectFits = [](const QStringList& buttons) {
+        for (Label* label : ui::findAll<Label>(ui::find("popup.card"))) {
+            if (ui::isShown(label) && !label->text().isEmpty())
+                EXPECT_LE(label->sizeThatFits({1e9, 1e9}).width(), label->width() + 0.5) << label->text().toStdString();
+        }
+        for (const QString& button : buttons) {
+            ASSERT_TRUE(ui::isShown(button)) << button.toStdString();
+            EXPECT_TRUE(screenBounds().contains(ui::find(button)->screenFrame())) << button.toStdString();
+        }
+    };
+    std::vector<std::function<void()>> runs;
+    for (const Look& look : {Look{{320, 568}, Language::Chinese}, Look{{320, 568}, Language::English},
+                             Look{{375, 667}, Language::Chinese}, Look{{375, 667}, Language::English}}) {
+        // The server remembers what each run claimed, so every run offers batches of its own.
+        const qint64 first = 101 + 2 * static_cast<qint64>(runs.size());
+        runs.push_back([look, expectFits, first] {
+            Device::setProfile({.screenSize = look.size});
+            setLanguage(look.language);
+            App app;
+            deliver(app.server, {grabEntry({batch(first, 30), batch(first + 1, 50)}, {})});
+            app.launch();
+            ASSERT_EVENTUALLY(cardIsShown());
+            step(1s);
+            ui::settle();
+            ui::screenshot("coupon-look-grab-" + look.name());
+            expectFits({"popup.grab", "popup.cancel"});
+            ASSERT_TRUE(ui::tap("popup.grab"));
+            ASSERT_EVENTUALLY(ui::isShown(localized("StringCouponCardClaimed")));
+            step(1s);
+            ui::settle();
+            ui::screenshot("coupon-look-grabbed-" + look.name());
+            expectFits({"popup.cancel"});
+        });
+    }
+    launches(runs);
 }
 
 } // namespace pelio::test

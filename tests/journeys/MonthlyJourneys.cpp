@@ -4,13 +4,16 @@
 #include "Modules/BookStore/Cover/PLVBookCoverViewController.h"
 #include "Modules/Purchase/Monthly/PLVMonthlyAreaViewController.h"
 #include "Modules/Purchase/Monthly/PLVMonthlyPurchaseFlow.h"
+#include "Modules/Purchase/Monthly/PLVMonthlyShowController.h"
 #include "Modules/Purchase/Monthly/PLVMonthlyVipViewController.h"
 #include "Modules/Purchase/View/Cells/PLVBatchSelectCell.h"
 #include "Modules/Purchase/View/Cells/PLVBuyBottomView.h"
 #include "Modules/WebPage/PLVPublicWebViewController.h"
 #include "Platform/System/Clock.h"
+#include "Platform/System/Device.h"
 #include "Platform/System/Port.h"
 #include "Platform/System/Reachability.h"
+#include "Platform/System/Resources.h"
 #include "Platform/Ui/Button.h"
 #include "Platform/Ui/Label.h"
 #include "Platform/Ui/NavigationController.h"
@@ -165,8 +168,9 @@ TEST(MonthlyJourney, OneTapOneBuyWhateverTheBalanceRefreshSays) {
     app.server.hold(kBuy);
     ASSERT_TRUE(ui::tap("purchase.buy"));
     ASSERT_TRUE(waitFor([&] { return app.server.count(kBuy) == 1; }));
-    ui::tap("monthly.balance");
-    ASSERT_TRUE(waitFor([&] { return app.server.count("/iosapi/userinfo/info") >= 2; }));
+    const int balances = app.server.count("/iosapi/userinfo/info");
+    ASSERT_TRUE(ui::tap("purchase.refresh"));
+    ASSERT_TRUE(waitFor([&] { return app.server.count("/iosapi/userinfo/info") > balances; }));
     ui::settle();
     EXPECT_EQ(panel->buttonState(), ButtonState::Wait);
     ui::tapAt(ui::find("purchase.buy")->screenFrame().center());
@@ -572,6 +576,45 @@ TEST(MonthlyJourney, TheCouponRowChoosesTheCouponThatTheBuyUses) {
     EXPECT_EQ(payments::serverBalance(app.server, kUser), 6000);
 }
 
+// A coupon worth more than the package takes off the package's price only, and a balance refresh, which lays the
+// rows out again, keeps that smaller figure instead of the coupon's full value.
+TEST(MonthlyJourney, ACouponWorthMoreThanThePackageTakesOffItsPriceOnly) {
+    App app;
+    app.launch();
+    app.server.deliverSwitch("isRelease", true);
+    sellPackages(app, {{.month = 1, .moneyHundredths = 650, .beanHundredths = 3000}});
+    app.server.site()->membership().setCoupons(
+        kUser, {{112, 500, Clock::secondsSinceEpoch() + 86400}, {113, 4000, Clock::secondsSinceEpoch() + 86400}});
+    setBalance(app, 25);
+    int balanceAnswers = 0;
+    QObject owner;
+    kUserUpdateBalanceSuccess.observe(&owner, [&] { ++balanceAnswers; });
+    PLVMonthlyBuyViewController* panel = openPanel(app, 0);
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(waitFor([&] { return balanceAnswers > 0; }));
+    ui::settle();
+    ASSERT_TRUE(ui::tap("monthly.coupon"));
+    ASSERT_TRUE(waitFor([] { return ui::isShown("coupon.row2"); }));
+    ui::settle();
+    ASSERT_TRUE(ui::tap("coupon.row2"));
+    ASSERT_TRUE(waitFor([] { return ui::isShown("monthly.panel"); }));
+    ui::settle();
+    ASSERT_TRUE(panel->coupon());
+    ASSERT_EQ(panel->coupon()->beanId, 113);
+    const QString reads = localized("StringPurchaseCouponDeduction").arg("40.0", "30.0");
+    EXPECT_TRUE(ui::isShown(reads));
+    EXPECT_EQ(panel->sumPriceValue(), 0);
+    EXPECT_EQ(panel->buttonState(), ButtonState::Buy) << "the coupon pays it all";
+
+    const int answers = balanceAnswers;
+    step(2s); // the icon turns a while before the button takes taps again
+    ASSERT_TRUE(ui::tap("purchase.refresh"));
+    ASSERT_TRUE(waitFor([&] { return balanceAnswers > answers; }));
+    ui::settle();
+    EXPECT_TRUE(ui::isShown(reads));
+    EXPECT_EQ(panel->sumPriceValue(), 0);
+}
+
 TEST(MonthlyJourney, TheReaderNamesABookOutsideTheMembershipAndShowsAnIncludedOneInFull) {
     App app;
     app.launch();
@@ -655,4 +698,237 @@ TEST(MonthlyJourney, AMemberReadingAnIncludedBookIsRemindedOfTheEndAndRenewsOnTh
 }
 
 } // namespace
+
+// A hostile answer to the membership's purchase: the panel is free again, the account then says what the server did
+// (a connection cut after the sale has sold it), and the next tap buys once more.
+struct HostileMonthly {
+    const char* name;
+    std::function<void(TestServer&)> breakIt;
+    Duration silence{0}; // how long the app waits for an answer that does not come
+};
+
+class HostileMonthlyBuy : public testing::TestWithParam<HostileMonthly> {};
+
+TEST_P(HostileMonthlyBuy, LeavesNoMemberAndTheNextTapBuysOnce) {
+    App app;
+    app.launch();
+    app.server.deliverSwitch("isRelease", true);
+    sellPackages(app, {{.month = 1, .moneyHundredths = 650, .beanHundredths = 3000}});
+    setBalance(app, 100);
+    PLVMonthlyBuyViewController* panel = openPanel(app, 0);
+    ASSERT_TRUE(panel);
+    GetParam().breakIt(app.server);
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    step(GetParam().silence);
+    ASSERT_TRUE(waitFor([&] { return panel->buttonState() == ButtonState::Buy; })) << "the panel is free again";
+    app.server.release(kBuy);
+    app.server.clearScripts();
+    step(2s);
+    settle();
+    const int sold = app.server.site()->membership().soldCount();
+    EXPECT_LE(sold, 1);
+    std::optional<BalanceResult> read;
+    PLVUserManager::sharedInstance().wallet().updateBalance(nullptr, [&](BalanceResult result) { read = result; });
+    ASSERT_TRUE(waitFor([&] { return read.has_value(); }));
+    EXPECT_EQ(PLVUserManager::sharedInstance().isMonthlyUser(), sold == 1);
+
+    ASSERT_TRUE(ui::isShown("monthly.panel") || openPanel(app, 0));
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    EXPECT_TRUE(app.shows("StringMonthlyPaySuccess"));
+    EXPECT_EQ(app.server.site()->membership().soldCount(), sold + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, HostileMonthlyBuy,
+    testing::Values(HostileMonthly{"ServerError", [](TestServer& server) { server.fail(kBuy, 500); }},
+                    HostileMonthly{"Nothing", [](TestServer& server) { server.reply(kBuy, server::Response{}); }},
+                    HostileMonthly{"Garbage",
+                                   [](TestServer& server) {
+                                       server.reply(kBuy, server::Response::bytes("\xff\xfe<{\"", "application/json"));
+                                   }},
+                    HostileMonthly{"CutConnection", [](TestServer& server) { server.cut(kBuy, 5); }},
+                    HostileMonthly{"UnknownState",
+                                   [](TestServer& server) {
+                                       server.replyScrambled(kBuy, {{"state", 99999}});
+                                   }},
+                    HostileMonthly{"HeldUntilTheWaitEnds", [](TestServer& server) { server.hold(kBuy); }, 31s}),
+    [](const testing::TestParamInfo<HostileMonthly>& info) { return std::string(info.param.name); });
+
+} // namespace pelio::test
+
+namespace pelio::test {
+
+// A hostile or broken server on the membership's own requests: each reply says it failed, sends nothing more, and
+// the cover page and the panel stay usable, so that a sound reply afterwards buys once.
+TEST(MonthlyJourney, HostileOfferAndBuyRepliesSayWhyAndLeaveTheScreenUsable) {
+    App app;
+    app.launch();
+    app.server.deliverSwitch("isRelease", true);
+    sellPackages(app, {{.month = 1, .moneyHundredths = 650, .beanHundredths = 3000}});
+    setBalance(app, 100);
+    const auto leaveCover = [] {
+        port<Navigator>().mainNavViewController()->popViewController(false);
+        ui::settle();
+    };
+    const auto offerWith = [](const QJsonValue& info) {
+        return QJsonObject{{"state", 200},
+                           {"data", QJsonObject{{"bookInfo", QJsonObject{{"bookId", kIncluded}}},
+                                                {"monthlyInfo", QJsonObject{{"info", info}}}}}};
+    };
+
+    const struct {
+        const char* name;
+        std::function<void()> script;
+    } offers[] = {
+        {"garbage", [&] { app.server.reply(kOffer, server::Response::bytes("\xff\xfe<{\"", "application/json")); }},
+        {"empty body", [&] { app.server.reply(kOffer, server::Response{}); }},
+        {"a list for an object",
+         [&] { app.server.reply(kOffer, server::Response::bytes("[1,2]", "application/json")); }},
+        {"packages as text", [&] { app.server.replyScrambled(kOffer, offerWith("three")); }},
+        {"packages of numbers",
+         [&] {
+             app.server.replyScrambled(kOffer, offerWith(QJsonArray{1, "x", QJsonValue()}));
+         }},
+        {"unknown state",
+         [&] {
+             app.server.replyScrambled(kOffer, {{"state", "teapot"}, {"data", 7}});
+         }},
+    };
+    for (const auto& offer : offers) {
+        SCOPED_TRACE(offer.name);
+        offer.script();
+        port<Navigator>().GotoBookCoverWithBid(kIncluded, false);
+        ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVBookCoverViewController>() != nullptr; }));
+        ASSERT_TRUE(page::waitFor("#join-monthly") && page::tap("#join-monthly"));
+        EXPECT_TRUE(app.shows("StringPurchaseBuyFailure"));
+        step(1s);
+        ui::settle();
+        EXPECT_FALSE(ui::isShown("monthly.chooser"));
+        EXPECT_FALSE(ui::isShown("monthly.panel"));
+        leaveCover();
+    }
+
+    // A price beyond any balance is never offered as affordable, and nothing absurd is posted.
+    app.server.replyScrambled(kOffer,
+                              offerWith(QJsonArray{QJsonObject{{"month", 1}, {"money", 6.5}, {"sdou", 1e300}}}));
+    PLVMonthlyBuyViewController* panel = openPanel(app, 0);
+    ASSERT_TRUE(panel);
+    EXPECT_NE(panel->buttonState(), ButtonState::Buy);
+    ui::screenshot("monthly-panel-hostile-price");
+    tapOutside();
+    ASSERT_TRUE(waitFor([] { return !ui::isShown("monthly.panel"); }));
+    leaveCover();
+    EXPECT_EQ(app.server.count(kBuy), 0);
+
+    // Broken buy replies leave the panel free and the reader no member; the next tap buys once.
+    panel = openPanel(app, 0);
+    ASSERT_TRUE(panel);
+    for (const server::Response& broken :
+         {server::Response::bytes("\xff\xfe<{\"", "application/json"), server::Response{}}) {
+        app.server.reply(kBuy, broken);
+        ASSERT_TRUE(ui::tap("purchase.buy"));
+        ASSERT_TRUE(waitFor([&] { return panel->buttonState() == ButtonState::Buy; }));
+        step(1500ms);
+        ui::settle();
+        EXPECT_TRUE(ui::isShown("monthly.panel"));
+        EXPECT_FALSE(PLVUserManager::sharedInstance().isMonthlyUser());
+    }
+    EXPECT_EQ(app.server.site()->membership().soldCount(), 0);
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_TRUE(app.shows("StringMonthlyPaySuccess"));
+    EXPECT_EQ(app.server.site()->membership().soldCount(), 1);
+    EXPECT_EQ(payments::serverBalance(app.server, kUser), 7000);
+}
+
+} // namespace pelio::test
+
+namespace pelio::test {
+namespace {
+
+struct Look {
+    QSize size;
+    Language language;
+    QString name() const { return QString("%1-%2").arg(size.width()).arg(language == Language::English ? "en" : "zh"); }
+};
+
+// The controls that the reader must reach lie wholly on the screen.
+void expectOnScreen(const QStringList& names) {
+    for (const QString& name : names) {
+        const View* view = ui::find(name);
+        ASSERT_TRUE(view && ui::isShown(name)) << name.toStdString();
+        EXPECT_TRUE(screenBounds().contains(view->screenFrame())) << name.toStdString();
+    }
+}
+
+// Every line within the view shows whole at its own size, neither shrunk nor running past its frame.
+void expectWholeLines(const QString& within) {
+    for (Label* label : ui::findAll<Label>(ui::find(within))) {
+        if (ui::isShown(label) && !label->text().isEmpty())
+            EXPECT_LE(label->sizeThatFits({1e9, 1e9}).width(), label->width() + 0.5) << label->text().toStdString();
+    }
+}
+
+void checkTheMembershipScreensFit(const Look& look) {
+    Device::setProfile({.screenSize = look.size});
+    setLanguage(look.language);
+    App app;
+    app.launch();
+    app.server.deliverSwitch("monthly", true);
+    app.server.deliverSwitch("isRelease", true);
+    sellPackages(app, {{.month = 1, .moneyHundredths = 650, .beanHundredths = 3000, .probationDays = 3},
+                       {.month = 3, .moneyHundredths = 1800, .beanHundredths = 4500, .givenType = 2, .givenAmount = 50},
+                       {.month = 12, .moneyHundredths = 6000, .beanHundredths = 15000}});
+    app.server.site()->membership().setCoupons(kUser, {{112, 500, Clock::secondsSinceEpoch() + 86400}});
+    setBalance(app, 100);
+
+    PLVMonthlyVipViewController* vip = openVipPage(app);
+    ASSERT_TRUE(vip);
+    ui::screenshot("monthly-look-vip-" + look.name());
+    expectOnScreen({"vip.pay", "vip.books", "navbar.right"});
+
+    ASSERT_TRUE(ui::tap("vip.pay"));
+    ASSERT_TRUE(waitFor([] { return ui::isShown("monthly.chooser"); }));
+    step(1s);
+    ui::settle();
+    ui::screenshot("monthly-look-chooser-" + look.name());
+    expectOnScreen({"monthly.privilege3", "monthly.rule", "monthly.package2"});
+
+    ASSERT_TRUE(ui::tap("monthly.package1"));
+    ASSERT_TRUE(waitFor([] { return ui::isShown("monthly.panel"); }));
+    step(1s);
+    ui::settle();
+    ui::screenshot("monthly-look-panel-" + look.name());
+    expectOnScreen({"monthly.coupon", "monthly.balance", "purchase.buy"});
+    tapOutside();
+    ASSERT_TRUE(waitFor([] { return !ui::isShown("monthly.panel"); }));
+
+    ASSERT_TRUE(ui::tap("vip.books"));
+    ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVMonthlyAreaViewController>() != nullptr; }));
+    step(1s);
+    ui::settle();
+    ui::screenshot("monthly-look-area-" + look.name());
+    expectWholeLines("monthlyArea.bar");
+
+    PLVUserManager::sharedInstance().user().expiredTime = static_cast<double>(Clock::secondsSinceEpoch() + 30 * 86400);
+    PLVMonthlyShowController::autoShowAlertForProbation(3, Duration::zero(), false, [] {});
+    ASSERT_TRUE(waitFor([] { return ui::isShown("monthlyGrant.card"); }));
+    step(1s);
+    ui::settle();
+    ui::screenshot("monthly-look-grant-" + look.name());
+    expectOnScreen({"monthlyGrant.card", "monthlyGrant.ok"});
+    expectWholeLines("monthlyGrant.card");
+}
+
+} // namespace
+
+// The VIP page, the package chooser, the purchase panel, the member books and the trial card on the narrow and the
+// usual phone, in both languages.
+TEST(MonthlyJourney, TheMembershipScreensFitNarrowScreensInBothLanguages) {
+    std::vector<std::function<void()>> runs;
+    for (const Look& look : {Look{{320, 568}, Language::Chinese}, Look{{320, 568}, Language::English},
+                             Look{{375, 667}, Language::Chinese}, Look{{375, 667}, Language::English}})
+        runs.push_back([look] { checkTheMembershipScreensFit(look); });
+    launches(runs);
+}
+
 } // namespace pelio::test

@@ -436,6 +436,31 @@ INSTANTIATE_TEST_SUITE_P(MonthlyPayJourney, LostAnswer, testing::Bool(), [](cons
     return info.param ? "AfterAnotherLogin" : "ForTheSameReader";
 });
 
+// The server is down when the store has been paid: the panels still go, the receipt waits in the app, and once the
+// server is back the next return credits and buys once. No second store payment starts.
+TEST(MonthlyPayJourney, AServerDownAfterTheStorePaidSettlesTheReceiptOnceItIsBack) {
+    App app;
+    app.launch();
+    PLVMonthlyBuyViewController* panel = openShortPanel(app);
+    ASSERT_TRUE(panel);
+    app.server.fail("/api/ios/iap", 503, TestServer::kAlways);
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    approveInTheSheet();
+    ASSERT_TRUE(waitFor([] { return !ui::isShown("monthly.panel"); }));
+    EXPECT_EQ(storedReceipts().size(), 1);
+    EXPECT_EQ(creditedReceipts(app.server), 0);
+    returnToTheForeground();
+    settle();
+    EXPECT_EQ(storedReceipts().size(), 1) << "kept while the server is down";
+
+    app.server.clearScripts();
+    returnToTheForeground();
+    ASSERT_TRUE(waitFor([&] { return storedReceipts().isEmpty(); }));
+    settle();
+    expectBoughtOnce(app);
+    EXPECT_EQ(PlatformStore::queue().size(), 0) << "no second store payment";
+}
+
 // The server did not take the reader's identity for the receipt: whoever logs in then, the receipt that the store
 // was paid for is posted again, and it credits and buys once for the reader who paid. No second payment starts.
 TEST(MonthlyPayJourney, AnIdentityRefusalAfterTheStorePaidPostsTheReceiptAgainAfterTheLogin) {

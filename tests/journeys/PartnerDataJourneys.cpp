@@ -59,7 +59,15 @@ TEST(PartnerDataJourney, ChaptersOurServerLacksGoUpOnceWhenWiFiComes) {
     settle();
     EXPECT_EQ(app.server.count(kUpload), 0);
 
+    // Wi-Fi that drops and comes back while the chapter is going up does not send it twice.
+    app.server.hold(kUpload);
     Reachability::simulate(NetworkKind::WiFi);
+    ASSERT_EVENTUALLY(app.server.count(kUpload) == 1);
+    Reachability::simulate(NetworkKind::Mobile4G);
+    Reachability::simulate(NetworkKind::WiFi);
+    step(5s);
+    settle();
+    app.server.release(kUpload);
     ASSERT_EVENTUALLY(!pendingUploads().contains("5001|||m100"));
     ASSERT_EQ(app.server.count(kUpload), 1);
     EXPECT_EQ(app.server.last(kUpload).param("miguChapId"), "1001");
@@ -76,8 +84,6 @@ TEST(PartnerDataJourney, ChaptersOurServerLacksGoUpOnceWhenWiFiComes) {
 TEST(PartnerDataJourney, RepliesThatAreNoChapterPageShowTheFailureAndARetryReads) {
     App app;
     launchWithPartner(app);
-    openPartnerBook(app);
-    ASSERT_EVENTUALLY(pageText().contains("推开了那扇门"));
 
     const QString page = "/r/m100/1002/index.htm";
     const struct {
@@ -91,9 +97,16 @@ TEST(PartnerDataJourney, RepliesThatAreNoChapterPageShowTheFailureAndARetryReads
         {"an error status", server::Response::error(502)},
         {"an empty body", server::Response::bytes({}, "application/json")},
     };
+    // The reader reads the next chapter ahead a moment after a page shows, so each reply is in place before the
+    // chapter beside it is opened: also what is read ahead gets it.
+    const auto breakPage = [&](const server::Response& reply) {
+        app.server.script(page, {.response = reply, .times = TestServer::kAlways});
+    };
+    breakPage(std::begin(cases)->reply);
+    openPartnerBook(app);
+    ASSERT_EVENTUALLY(pageText().contains("推开了那扇门"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        app.server.script(page, {.response = c.reply});
         jumpTo(1002);
         EXPECT_TRUE(app.shows("StringReadPageFailedToLoadContent"));
         EXPECT_EQ(app.server.count("/r/u/purchase"), 0);
@@ -101,9 +114,12 @@ TEST(PartnerDataJourney, RepliesThatAreNoChapterPageShowTheFailureAndARetryReads
             ui::screenshot("partner-chapter-bad-reply");
 
         // The partner answers properly again: the chapter is offered for sale.
+        app.server.clearScripts();
         ASSERT_TRUE(ui::tap(localized("StringRetry")));
         EXPECT_TRUE(ui::waitForView("page.buy"));
         EXPECT_TRUE(hub().readingChapter->previewMode);
+        if (&c + 1 != std::end(cases))
+            breakPage((&c + 1)->reply);
         jumpTo(1001);
         ASSERT_EVENTUALLY(pageText().contains("推开了那扇门"));
     }

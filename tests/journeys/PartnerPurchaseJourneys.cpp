@@ -4,6 +4,7 @@
 #include "CommonLibs/Settings/PLVReaderSetManager.h"
 #include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
 #include "CommonLibs/User/PLVUserManager.h"
+#include "Modules/Account/AccountNotifications.h"
 #include "Modules/Partner/View/PLVMiguBuyViewController.h"
 #include "Modules/Partner/View/PLVVerifyCodeView.h"
 #include "Modules/Purchase/PLVPurchaseManager.h"
@@ -338,6 +339,32 @@ TEST(PartnerPurchaseJourney, BadRepliesAndTapsMeanwhileLeaveOneOrderAndAUsablePa
     EXPECT_FALSE(ui::isShown("partner.panel"));
 }
 
+// The partner asks for a recharge although the balance the app last heard of would pay: the panel stays, ready, and
+// nothing is ordered.
+TEST(PartnerPurchaseJourney, APartnerThatAsksForARechargeLeavesThePanelReady) {
+    App app;
+    launchWithPartner(app);
+    openPartnerBook(app, "5001", "m100");
+    ASSERT_EVENTUALLY(PLVUserManager::sharedInstance().wallet().miGubalance() == 5.0);
+    setPartnerBalance(app, 5);
+    for (const QString path : {"/iosapi/tivlar/space", "/r/p/myspacedata.jsp"})
+        app.server.script(path, {.response = server::Response::error(503), .times = 10});
+    jumpTo("1002");
+    openPanel();
+    EXPECT_EQ(textOf("purchase.balance"), "5.00书券");
+    ASSERT_TRUE(ui::isShown(localized("StringPurchaseConfirmToBuy")));
+    app.server.clearReceived();
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    step(1s);
+    settle();
+    EXPECT_TRUE(ui::isShown("partner.panel"));
+    EXPECT_TRUE(ui::isReachable(ui::find("purchase.buy")));
+    EXPECT_TRUE(ui::isShown(localized("StringPurchaseConfirmToBuy"))) << "the button leaves its wait";
+    EXPECT_EQ(app.server.count(kOrder), 0);
+    EXPECT_TRUE(hub().readingChapter->previewMode);
+    EXPECT_FALSE(ui::isShown("migu.recharge.panel"));
+}
+
 // A refused answer closes the question and the panel; the chapter is asked again and can be bought again.
 TEST(PartnerPurchaseJourney, ARefusedAnswerLeavesTheBookToBuyAgain) {
     App app;
@@ -368,11 +395,17 @@ TEST(PartnerPurchaseJourney, ARefusedAnswerLeavesTheBookToBuyAgain) {
     EXPECT_TRUE(hub().readingChapter->previewMode);
     EXPECT_FALSE(app.server.site()->partner().hasBought(partnerUser(app), "m200", "2001"));
 
-    // The book is offered again, with its question.
+    // The book is offered again, with its question; declining it closes everything and sends nothing.
     openPanel();
     ASSERT_TRUE(ui::tap("purchase.buy"));
-    EXPECT_TRUE(ui::waitForView("partner.question"));
+    ASSERT_TRUE(ui::waitForView("partner.question"));
+    ASSERT_TRUE(ui::tap("暂时不买了"));
+    EXPECT_EVENTUALLY(!ui::isShown("partner.panel"));
+    EXPECT_EVENTUALLY(!ui::isShown("partner.question"));
+    step(1s);
+    EXPECT_TRUE(ui::isReachable(ui::find("page.buy")));
     EXPECT_EQ(app.server.count("/r/u/answer"), 1);
+    EXPECT_EQ(app.server.count(kOrder), 0);
 }
 
 TEST(PartnerPurchaseJourney, ABookThatBuysByItselfOrdersEachChapterOnceAsItOpens) {
@@ -473,12 +506,25 @@ TEST_P(PartnerPurchaseScreens, ThePanelTheSizesAndTheRechargeFitAndBuyOnce) {
     openPanel();
     EXPECT_TRUE(ui::isShown(localized("StringMoreTabRecharge")));
     ui::screenshot("partner-panel-short" + suffix);
-    ASSERT_TRUE(ui::tap("purchase.buy"));
+    // Two quick taps open one recharge panel, which asks for its amounts page once.
+    const int amountsAsked = app.server.count("/r/p/choosemoney.jsp");
+    const QPointF recharge = ui::find("purchase.buy")->screenFrame().center();
+    ui::tapAt(recharge);
+    ui::tapAt(recharge);
     ASSERT_TRUE(ui::waitForView("migu.recharge.panel"));
     ASSERT_TRUE(::pelio::page::waitFor("#pay_bj_lt"));
     step(1s);
     settle();
+    EXPECT_EQ(ui::findAll([](View* view) { return view->objectName() == "migu.recharge.panel"; }).size(), 1);
+    EXPECT_EQ(app.server.count("/r/p/choosemoney.jsp"), amountsAsked + 1);
     ::pelio::page::screenshot("partner-recharge-panel" + suffix);
+
+    // A login screen closed elsewhere takes neither the panel nor the reader beneath it.
+    kUserCloseLoginView.post();
+    step(1s);
+    settle();
+    EXPECT_TRUE(ui::isShown("migu.recharge.panel"));
+    EXPECT_TRUE(hub().readingChapter);
 }
 
 TEST_P(PartnerPurchaseScreens, ThePictureQuestionFitsAndSendsOneAnswer) {

@@ -2,6 +2,7 @@
 #include "CommonLibs/Partner/PartnerModels.h"
 #include "CommonLibs/Partner/PartnerRequests.h"
 #include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
+#include "Platform/System/Device.h"
 #include "support/AppPages.h"
 #include "support/AppReader.h"
 
@@ -65,6 +66,57 @@ TEST(PartnerReaderRechargeJourney, AShortBalanceRechargesInTheReaderAndTheChapte
     // The chapter is asked for again, and now offers itself for the new balance.
     EXPECT_EVENTUALLY(chapterPages() > pagesBefore);
     EXPECT_EQ(app.server.count("/r/u/purchase"), 0) << "a recharge buys nothing by itself";
+}
+
+// The amounts page does not come: the panel offers to try again, and closing it leaves the reader to buy. On the
+// smallest phone, where the panel is lowest.
+TEST(PartnerReaderRechargeJourney, AnAmountsPageThatFailsOffersRetryAndClosingLeavesTheReaderUsable) {
+    Device::setProfile({.screenSize = {320, 568}});
+    App app;
+    app.server.deliverSwitch("enableMiguBook", true);
+    app.server.deliverSwitch("miguServerLink", true);
+    app.launch();
+    app.server.site()->partner().setBalance(partnerUser(app), 11);
+    const BookPtr added = MiguBook::fromWebPage(
+        {{"bookId", "5001"}, {"type", "migu"}, {"externalbid", "m100"}, {"status", "1"}, {"bookName", "云间书"}});
+    ASSERT_EQ(PLVBookMarkDataManager::sharedInstance().addBookFromBookStoreWithModel(added), AddBookResult::Added);
+    open(app, PLVBookMarkDataManager::sharedInstance().bookModelByID("5001"));
+    for (qint64 index = 0; const ChapterItemPtr chapter = hub().chapterByIndex(index); ++index) {
+        if (chapter->chapterID == 1002) {
+            ASSERT_TRUE(reader().gotoChapter(chapter));
+            break;
+        }
+    }
+    ASSERT_EVENTUALLY(hub().readingChapter && hub().readingChapter->chapterID == 1002);
+    waitForPage();
+    settle();
+    ASSERT_TRUE(ui::tap("page.buy"));
+    ASSERT_TRUE(ui::waitForView("partner.panel"));
+    step(1s);
+    settle();
+
+    app.server.script("/r/p/choosemoney.jsp", {.response = server::Response::html("<p>x</p>"), .cutAfter = 0});
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_TRUE(ui::waitForView("migu.recharge.panel"));
+    ASSERT_TRUE(app.shows("StringRetry"));
+    step(1s);
+    settle();
+    ui::screenshot("partner-reader-recharge-failed");
+    EXPECT_LE(ui::find(localized("StringRetry"))->screenFrame().bottom(), 568) << "the button fits the panel";
+    ASSERT_TRUE(ui::tap(localized("StringRetry")));
+    ASSERT_TRUE(page::waitFor("#pay_bj_lt"));
+
+    const int chapterAsked = app.server.count("/r/m100/1002/index.htm");
+    ASSERT_TRUE(ui::tap("panelBack"));
+    EXPECT_EVENTUALLY(!ui::isShown("migu.recharge.panel"));
+    EXPECT_EVENTUALLY(app.server.count("/r/m100/1002/index.htm") > chapterAsked);
+    waitForPage();
+    settle();
+    // Once the panels have slid out, the page takes the next tap.
+    step(1s);
+    EXPECT_TRUE(ui::isReachable(ui::find("page.buy")));
+    EXPECT_EQ(app.server.count("/r/p/paysubmit"), 0);
+    EXPECT_EQ(app.server.site()->partner().balance(partnerUser(app)), 11);
 }
 
 } // namespace

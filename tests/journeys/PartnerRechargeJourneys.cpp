@@ -211,6 +211,45 @@ TEST(PartnerRechargeJourney, AnExpiredSessionSignsInAgainOnceAndASecondSignInPag
     EXPECT_NE(app.topScreen<PLVMyMiguBalanceViewController>(), nullptr);
 }
 
+// A list of recharge methods that is nonsense opens no page and leaves the balance page to try again; one that asks
+// for a login opens the login screen, and closing it leaves nothing of the recharge behind.
+TEST(PartnerRechargeJourney, ABadMethodListOpensNoPageAndAClosedLoginLeavesNothingBehind) {
+    App app;
+    launchWithPartner(app);
+    openBalancePage(app);
+    const QString methods = "/api/ios/info";
+
+    app.server.script(methods, {.response = server::Response::bytes("\x01{not json", "application/json")});
+    ASSERT_TRUE(ui::tap("migu.balance.recharge"));
+    EXPECT_TRUE(app.shows("StringPruchaseGetRechargeMethodSelectErr"));
+    step(3s);
+    ui::settle();
+    EXPECT_EQ(rechargePage(app), nullptr);
+    EXPECT_EQ(stackSize(), 2);
+    EXPECT_TRUE(ui::isReachable(ui::find("migu.balance.recharge"))) << "no indicator is left over the page";
+
+    ASSERT_TRUE(ui::tap("migu.balance.recharge"));
+    ASSERT_EVENTUALLY(rechargePage(app) != nullptr) << "the next tap opens the page";
+    ASSERT_TRUE(page::waitFor("#pay_bj_lt"));
+    ui::tap("web.back");
+    step(1s);
+    ui::settle();
+    ASSERT_EQ(stackSize(), 2);
+
+    app.server.script(methods, {.response = app.server.site()->protocol().withScrambledData(
+                                    {{"status", 20002}, {"message", "failed"}, {"data", QJsonObject{}}})});
+    ASSERT_TRUE(ui::tap("migu.balance.recharge"));
+    ASSERT_TRUE(ui::waitForView("login.userName"));
+    ui::settle();
+    ui::pressKey(Qt::Key_Escape);
+    step(1s);
+    ui::settle();
+    EXPECT_EQ(rechargePage(app), nullptr);
+    EXPECT_EQ(stackSize(), 1) << "the balance page leaves with the login screen";
+    EXPECT_EQ(port<Navigator>().currentTabType(), RootTab::Mine);
+    EXPECT_TRUE(ui::isReachable(ui::find("pocket.partner")));
+}
+
 TEST(PartnerRechargeJourney, TheTelecomBillWritesTheTextMessageWhereTheDeviceCanSendOne) {
     App app;
     launchWithPartner(app);

@@ -72,6 +72,19 @@ TEST(PartnerShelfJourney, ARefreshAsksThePartnerForNewChaptersOnceInTwoHours) {
     pullToRefresh();
     EXPECT_EQ(app.server.count(kStatus), 2);
     EXPECT_EVENTUALLY(badgeOf(book) == "99");
+
+    // A page that is no status, or a count that is no text, changes nothing, and the shelf refreshes on.
+    const server::Response unusable[] = {server::Response::html("<html>忙</html>"),
+                                         server::Response::json({{"remainChapterNum", 5}})};
+    for (const server::Response& reply : unusable) {
+        step(2h);
+        app.server.reply(kStatus, reply);
+        const int asked = app.server.count(kStatus);
+        pullToRefresh();
+        EXPECT_EQ(app.server.count(kStatus), asked + 1);
+        EXPECT_EQ(badgeOf(book), "99");
+    }
+    EXPECT_EQ(PLVBookMarkDataManager::sharedInstance().bookModelByID("5001")->badgeNumber, 99);
 }
 
 } // namespace

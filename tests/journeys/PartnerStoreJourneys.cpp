@@ -61,6 +61,10 @@ TEST_P(PartnerStoreJourney, AStoreBookOfThePartnerIsShelvedReadAndKeptEncrypted)
     EXPECT_EQ(hub().readingChapter->chapterID, 1001);
     // Twelve chapters of the first volume and eighteen of the second: two headings.
     EXPECT_EQ(volumeHeadings(), (QStringList{"上卷 初入", "下卷 归途"}));
+    // Our server's information about the book came first, and is kept: the catalogue need not be asked at each opening.
+    EXPECT_TRUE(book->infoVerify);
+    EXPECT_TRUE(PLVBookModel::fromDBJson(book->toDBJson())->infoVerify);
+    EXPECT_FALSE(book->shouldUpdateCatalog());
     ui::screenshot("partner-store-reading" + suffix());
 
     QFile stored(PLVFileManager::sharedInstance().getMiguChapterPathByBookID("5001", "1001"));

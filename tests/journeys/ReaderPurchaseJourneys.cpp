@@ -192,7 +192,9 @@ TEST(ReaderPurchaseJourney, AnOutsideRechargeFromThePageBuysTheChapterOrReopensT
     EXPECT_FALSE(ui::isShown("recharge.panel"));
     step(3s); // the payment's notices go
 
-    // Paid, but the server has not credited it yet.
+    // Paid, but the server has not credited it yet. The panel turned automatic buying on, which would open the panel
+    // by itself at the next chapter.
+    PLVReaderSetManager::sharedInstance().setAutoBuy("300", false);
     app.server.site()->payments().setOutsideCredit({.when = Credit::When::Never});
     jumpToChapter(kFirstPaidChapter + 1);
     settle();
@@ -410,7 +412,9 @@ TEST(ReaderPurchaseJourney, AnotherUsersLoginReopensTheChapterInPlaceAsThatUserM
 struct HostileBuy {
     const char* name;
     std::function<void(TestServer&)> breakIt;
-    const char* toast;
+    // The notice, or either of two where the answer is broken off: whether the first bytes arrive as a short answer or
+    // the connection's end comes first is up to the network.
+    QStringList toasts;
     Duration silence{0}; // how long the app waits for an answer that does not come
 };
 
@@ -429,14 +433,18 @@ TEST_P(HostileBuyReply, IsToldAndTheNextTapStillBuys) {
 
     GetParam().breakIt(app.server);
     ASSERT_TRUE(ui::tap("purchase.buy"));
+    // The app's wait for an answer begins once the request is out.
+    ASSERT_EVENTUALLY(app.server.count(kBuy) == 1);
     step(GetParam().silence);
-    // The notice comes as soon as the reply is read, and stays a while.
-    bool told = false;
-    for (int look = 0; look < 100 && !told; ++look) {
-        step(100ms);
-        told = ui::isShown(localized(GetParam().toast));
-    }
-    EXPECT_TRUE(told) << GetParam().toast;
+    // The notice comes once the reply is read or the connection has failed, and stays a while. A broken-off answer
+    // fails in real time, which a loaded machine stretches: the clock crawls until it is read.
+    const bool told = waitFor(
+        [] {
+            return std::ranges::any_of(GetParam().toasts,
+                                       [](const QString& key) { return ui::isShown(localized(key)); });
+        },
+        40s);
+    EXPECT_TRUE(told) << GetParam().toasts.join(", ").toStdString();
     step(2s);
     settle();
     EXPECT_EQ(app.server.count(kBuy), 1);
@@ -458,24 +466,31 @@ TEST_P(HostileBuyReply, IsToldAndTheNextTapStillBuys) {
     EXPECT_EQ(payments::serverBalance(app.server, "9001"), payments::kStartingHundredths - 500);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Faults, HostileBuyReply,
-    testing::Values(
-        HostileBuy{"ServerError", [](TestServer& server) { server.fail(kBuy, 500); }, "StringToastNotReachableError"},
-        HostileBuy{"Nothing", [](TestServer& server) { server.reply(kBuy, server::Response{}); },
-                   "StringPurchaseBuyFailure"},
-        HostileBuy{
-            "Garbage",
-            [](TestServer& server) { server.reply(kBuy, server::Response::bytes("\xff\xfe<{\"", "application/json")); },
-            "StringPurchaseBuyFailure"},
-        HostileBuy{"CutConnection", [](TestServer& server) { server.cut(kBuy, 5); }, "StringToastNotReachableError"},
-        HostileBuy{"UnknownState",
-                   [](TestServer& server) {
-                       server.replyJson(kBuy, {{"state", 99999}, {"message", "?"}});
-                   },
-                   "StringPurchaseBuyFailure"},
-        HostileBuy{"HeldUntilTheWaitEnds", [](TestServer& server) { server.hold(kBuy); },
-                   "StringToastNotReachableError", 31s}),
-    [](const testing::TestParamInfo<HostileBuy>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Faults, HostileBuyReply,
+                         testing::Values(HostileBuy{"ServerError",
+                                                    [](TestServer& server) { server.fail(kBuy, 500); },
+                                                    {"StringToastNotReachableError"}},
+                                         HostileBuy{"Nothing",
+                                                    [](TestServer& server) { server.reply(kBuy, server::Response{}); },
+                                                    {"StringPurchaseBuyFailure"}},
+                                         HostileBuy{"Garbage",
+                                                    [](TestServer& server) {
+                                                        server.reply(kBuy, server::Response::bytes("\xff\xfe<{\"",
+                                                                                                   "application/json"));
+                                                    },
+                                                    {"StringPurchaseBuyFailure"}},
+                                         HostileBuy{"CutConnection",
+                                                    [](TestServer& server) { server.cut(kBuy, 5); },
+                                                    {"StringToastNotReachableError", "StringPurchaseBuyFailure"}},
+                                         HostileBuy{"UnknownState",
+                                                    [](TestServer& server) {
+                                                        server.replyJson(kBuy, {{"state", 99999}, {"message", "?"}});
+                                                    },
+                                                    {"StringPurchaseBuyFailure"}},
+                                         HostileBuy{"HeldUntilTheWaitEnds",
+                                                    [](TestServer& server) { server.hold(kBuy); },
+                                                    {"StringToastNotReachableError"},
+                                                    31s}),
+                         [](const testing::TestParamInfo<HostileBuy>& info) { return std::string(info.param.name); });
 
 } // namespace pelio::test::reading

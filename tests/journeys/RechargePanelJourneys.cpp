@@ -339,5 +339,57 @@ TEST(RechargePanelJourney, AShortBalanceRechargesInTheStoreAndThenBuysByItself) 
     EXPECT_EQ(serverBalance(app.server, "9001"), 1230 + kSixYuanHundredths - 2000);
 }
 
+// A hostile answer to the WeChat order: the reader is told, WeChat is not opened, nothing is credited, and the next
+// tap orders and pays once.
+struct HostileOrder {
+    const char* name;
+    std::function<void(TestServer&)> breakIt;
+    Duration silence{0}; // how long the app waits for an answer that does not come
+};
+
+class HostileWeChatOrder : public testing::TestWithParam<HostileOrder> {};
+
+TEST_P(HostileWeChatOrder, IsToldAndTheNextTapPaysOnce) {
+    const QString order = "/api/ios/wxiospay";
+    App app;
+    app.launch();
+    app.server.site()->payments().setOutsideCredit({.hundredthsPerYuan = 100});
+    setServerBalance(app, 1000);
+    Panel panel(app, PLVRechargeChannel::WechatPay);
+    GetParam().breakIt(app.server);
+    ASSERT_TRUE(ui::tap("recharge.tile.0"));
+    step(GetParam().silence);
+    ASSERT_EVENTUALLY(!panel.buyer.results.isEmpty());
+    EXPECT_EQ(panel.buyer.results, QList<PLVRechargeResult>{PLVRechargeResult::Failed});
+    EXPECT_FALSE(ui::isShown("wechat.pay.sheet"));
+    EXPECT_EQ(LifeCycle::state(), LifeCycle::State::Active) << "WeChat stays closed";
+    EXPECT_FALSE(ui::isShown("recharge.recharging"));
+    app.server.release(order);
+    app.server.clearScripts();
+    step(3s);
+    settle();
+    EXPECT_EQ(serverBalance(app.server, "9001"), 1000);
+
+    ASSERT_TRUE(ui::tap("recharge.tile.0"));
+    ASSERT_TRUE(ui::waitForView("wechat.pay.sheet"));
+    ui::tap(localized("StringSocialPayConfirm"));
+    ASSERT_EVENTUALLY(panel.buyer.results.size() == 2);
+    EXPECT_EQ(panel.buyer.results.last(), PLVRechargeResult::Success);
+    EXPECT_EQ(serverBalance(app.server, "9001"), 1600);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, HostileWeChatOrder,
+    testing::Values(
+        HostileOrder{"ServerError", [](TestServer& server) { server.fail("/api/ios/wxiospay", 500); }},
+        HostileOrder{"Nothing", [](TestServer& server) { server.reply("/api/ios/wxiospay", server::Response{}); }},
+        HostileOrder{"Garbage",
+                     [](TestServer& server) {
+                         server.reply("/api/ios/wxiospay", server::Response::bytes("\xff\xfe<{\"", "application/json"));
+                     }},
+        HostileOrder{"CutConnection", [](TestServer& server) { server.cut("/api/ios/wxiospay", 5); }},
+        HostileOrder{"HeldUntilTheWaitEnds", [](TestServer& server) { server.hold("/api/ios/wxiospay"); }, 31s}),
+    [](const testing::TestParamInfo<HostileOrder>& info) { return std::string(info.param.name); });
+
 } // namespace
 } // namespace pelio::test

@@ -5,11 +5,13 @@
 #include "Modules/SignIn/Models/PLVSignInPlantModel.h"
 #include "Modules/SignIn/Pop/SignInPopBaseViewController.h"
 #include "Modules/SignIn/SignInFixtures.h"
+#include "Modules/WebPage/PLVPublicWebViewController.h"
 #include "Platform/System/Device.h"
 #include "Platform/System/PropertyList.h"
 #include "Platform/System/Reachability.h"
 #include "Platform/System/UserDefaults.h"
 #include "Platform/Ui/Label.h"
+#include "Platform/Ui/NavigationController.h"
 #include "Platform/Ui/Scene/Director.h"
 #include "server/SignIn.h"
 #include "support/AppHarness.h"
@@ -166,6 +168,17 @@ TEST(SignInGameJourneys, TheFirstVisitFetchesTheMonthsPicturesAndTheSecondShowsT
               }});
 }
 
+// A first launch that stores the month's pictures, so that the next one enters the game at once.
+void storeTheBundle() {
+    startOnTheTenth();
+    App app;
+    setTheTenth(app.server);
+    launchWithTheGame(app);
+    openSignIn();
+    ASSERT_EVENTUALLY(game());
+    LifeCycle::terminate();
+}
+
 // On the shelf with the month's pictures already stored, then into the game.
 PLVSignIn* enterTheGame(App& app) {
     launchWithTheGame(app);
@@ -235,16 +248,7 @@ TEST(SignInGameJourneys, TooLittleRoomFailsAtOnceInsteadOfLoadingForEver) {
 }
 
 TEST(SignInGameJourneys, WateringAndMagicWaterAnswerEveryReply) {
-    launches({[] {
-                  startOnTheTenth();
-                  App app;
-                  setTheTenth(app.server);
-                  launchWithTheGame(app);
-                  openSignIn();
-                  ASSERT_EVENTUALLY(game());
-                  LifeCycle::terminate();
-              },
-              [] {
+    launches({storeTheBundle, [] {
                   startOnTheTenth();
                   App app;
                   // Days 1 to 7 watered, 8 and 9 missed, two magic waters.
@@ -299,16 +303,7 @@ TEST(SignInGameJourneys, WateringAndMagicWaterAnswerEveryReply) {
 }
 
 TEST(SignInGameJourneys, NoMagicWaterOffersMoreAndItsCloseOnlyCloses) {
-    launches({[] {
-                  startOnTheTenth();
-                  App app;
-                  setTheTenth(app.server);
-                  launchWithTheGame(app);
-                  openSignIn();
-                  ASSERT_EVENTUALLY(game());
-                  LifeCycle::terminate();
-              },
-              [] {
+    launches({storeTheBundle, [] {
                   startOnTheTenth();
                   App app;
                   QList<int> days(8, Days::Watered);
@@ -336,16 +331,7 @@ TEST(SignInGameJourneys, NoMagicWaterOffersMoreAndItsCloseOnlyCloses) {
 }
 
 TEST(SignInGameJourneys, APickOfAPrizeThisDeviceDoesNotKnowIsStillASuccess) {
-    launches({[] {
-                  startOnTheTenth();
-                  App app;
-                  setTheTenth(app.server);
-                  launchWithTheGame(app);
-                  openSignIn();
-                  ASSERT_EVENTUALLY(game());
-                  LifeCycle::terminate();
-              },
-              [] {
+    launches({storeTheBundle, [] {
                   startOnTheTenth();
                   App app;
                   setTheTenth(app.server);
@@ -398,6 +384,163 @@ TEST(SignInGameJourneys, TheShelfRemindsUntilTheGameHasBeenSeen) {
               }});
 }
 
+TEST(SignInGameJourneys, TheAwardPageTakesADuePrizeAndTheBoardOpensItsNotice) {
+    launches(
+        {storeTheBundle, [] {
+             startOnTheTenth();
+             App app;
+             setTheTenth(app.server);
+             const QString page = app.server.url("/pages/home.html?from=board&x=1");
+             server::SignInMonths(app.server.site()->store())
+                 .setNotice({{"noticeType", "1"}, {"title", "新书上架"}, {"content", "本周新书免费读"}, {"url", page}});
+             PLVSignIn* scene = enterTheGame(app);
+             ASSERT_TRUE(scene);
+
+             // The board's one notice opens its page.
+             EXPECT_EQ(scene->operationBoard()->contentEx()->text(), "本周新书免费读");
+             tapNode("signin.board");
+             ASSERT_EVENTUALLY(dynamic_cast<PLVPublicWebViewController*>(app.topScreen()));
+             EXPECT_EQ(app.analyticsEvents(150003).size(), 1);
+             port<Navigator>().mainNavViewController()->popViewController(false);
+             ui::settle();
+
+             // The award page centres the prize that is due, and its button takes it.
+             tapNode("signin.award");
+             ASSERT_EVENTUALLY(scene->awardUI());
+             PLVAwardUI* awards = scene->awardUI();
+             EXPECT_EQ(awards->dayLabel()->text(), "9天");
+             ASSERT_TRUE(awards->getCurAwardItem());
+             EXPECT_EQ(awards->getCurAwardItem()->timeLabel()->text(), "累计浇水已满7天,可领取了");
+             EXPECT_EQ(app.analyticsEvents(150044).size(), 1);
+             // Granted, though the page after it fails: still a success, and the page keeps its rows.
+             app.server.replyScrambled("/api/signv2/pick", {{"state", 200}, {"data", QJsonObject{{"prizeId", "p2"}}}});
+             app.server.fail("/api/signv2/page", 500);
+             const int pagesBefore = app.server.count("/api/signv2/page");
+             tapNode("signin.award.take");
+             ASSERT_EVENTUALLY(ui::isShown("领取成功"));
+             EXPECT_FALSE(ui::isShown("领取失败"));
+             ASSERT_EVENTUALLY(app.server.count("/api/signv2/page") > pagesBefore);
+             step(1s);
+             EXPECT_FALSE(ui::isShown("领取失败")) << "a failed refresh takes nothing back";
+             EXPECT_EQ(awards->getCurAwardItem()->itemData().state, PLVAwardItemUIData::Waiting);
+             ASSERT_EVENTUALLY(!ui::isShown("领取成功"));
+
+             tapNode("signin.award.take");
+             ASSERT_EVENTUALLY(ui::isShown("领取成功"));
+             EXPECT_EQ(app.server.count("/api/signv2/pick"), 2);
+             ASSERT_EVENTUALLY(awards->getCurAwardItem()->itemData().state == PLVAwardItemUIData::Received)
+                 << "the rows are taken again";
+             ui::screenshot("signin-award-taken");
+             tapNode("signin.award.close");
+             step(1s);
+
+             // A month without prizes says so.
+             server::SignInMonths(app.server.site()->store()).setPrizes({});
+             std::optional<bool> loaded;
+             PLVSignInPlantManager::sharedInstance().getAwardList(nullptr, [&](bool ok) { loaded = ok; });
+             ASSERT_EVENTUALLY(loaded.has_value());
+             PLVSignInViewController::sharedInstance().reloadPageState();
+             step(2s);
+             tapNode("signin.award");
+             EXPECT_EVENTUALLY(ui::isShown("本月无奖品"));
+         }});
+}
+
+TEST(SignInGameJourneys, LastMonthsFruitIsPickedOnceAVisitWhateverThePageSays) {
+    launches({storeTheBundle, [] {
+                  startOnTheTenth();
+                  App app;
+                  setTheTenth(app.server);
+                  // A server that keeps naming last month's prize, whatever was picked.
+                  QJsonObject data = server::SignInMonths(app.server.site()->store())
+                                         .page("9001", kTenth, QDateTime(kTenth, QTime(9, 0)).toSecsSinceEpoch());
+                  QJsonObject userInfo = data.value("userInfo").toObject();
+                  userInfo["lastMonthPrize"] = prizeEntry("p3", 1, 1, "3");
+                  userInfo["lastSeedThemeId"] = "7";
+                  userInfo["lastSeedId"] = "202610";
+                  data["userInfo"] = userInfo;
+                  app.server.replyScrambled("/api/signv2/page", {{"state", 200}, {"data", data}}, 10);
+                  app.server.replyScrambled("/api/signv2/pick",
+                                            {{"state", 200}, {"data", QJsonObject{{"prizeId", "p3"}}}}, 10);
+                  launchWithTheGame(app);
+                  openSignIn();
+                  ASSERT_EVENTUALLY(app.server.count("/api/signv2/pick") == 1);
+                  EXPECT_EQ(app.server.last("/api/signv2/pick").param("seedId"), "202610");
+                  EXPECT_EQ(app.server.last("/api/signv2/pick").form.value("reqEncryptParam"),
+                            "user_id:imei:sn:timestamp:sign");
+                  EXPECT_EQ(app.server.last("/api/signv2/pick").form.value("seedId"), "202610") << "in plain";
+                  ASSERT_EVENTUALLY(ui::isShown("signIn.pop.icon")) << "the prize's pop-up";
+                  ui::settle();
+                  ui::screenshot("signin-prize-popup");
+                  // A prize that is no activity is shared: a picture of the card, to the services there are.
+                  ui::tap("signIn.pop.action");
+                  ASSERT_EVENTUALLY(ui::isShown(localized("StringShareTitle")));
+                  EXPECT_TRUE(ui::isShown("signIn.share.3")) << "Weibo is always offered";
+                  EXPECT_EQ(app.analyticsEvents(150029).size(), 1);
+                  ui::settle();
+                  ui::screenshot("signin-share-popup");
+                  ui::tap("signIn.pop.close");
+                  step(5s);
+                  EXPECT_GE(app.server.count("/api/signv2/page"), 2) << "the pick reloads the page";
+                  EXPECT_EQ(app.server.count("/api/signv2/pick"), 1) << "and the page does not pick again";
+              }});
+}
+
+TEST(SignInGameJourneys, TheMagicWaterOfferLeadsToRechargeAndBackToTheGame) {
+    launches({storeTheBundle, [] {
+                  startOnTheTenth();
+                  App app;
+                  QList<int> days(8, Days::Watered);
+                  days << Days::Missed;
+                  server::SignInMonths(app.server.site()->store()).setMonth("9001", kTenth, days, 0);
+                  app.server.deliverSwitch("isRelease", true);
+                  ASSERT_TRUE(enterTheGame(app));
+                  app.server.replyScrambled(
+                      kSignIn, {{"state", 326}, {"data", QJsonObject{{"paySwitch", "1"}, {"remainPayNum", "3"}}}});
+                  tapNode("signin.magic");
+                  ASSERT_EVENTUALLY(ui::isShown("signIn.pop.action"));
+                  ui::settle();
+                  ui::tap("signIn.pop.action");
+                  ASSERT_TRUE(ui::waitForView("recharge.method.0")) << "the ways to pay, without the partner's";
+                  EXPECT_EQ(app.analyticsEvents(150016).size(), 1);
+                  ui::settle();
+                  ui::screenshot("signin-recharge-methods");
+
+                  // Deep in the recharge pages the navigation may have let the game go: success finds it again.
+                  NavigationController* navigation = port<Navigator>().mainNavViewController();
+                  QList<ViewController*> stack = navigation->viewControllers();
+                  stack.removeAll(&Director::shared());
+                  navigation->setViewControllers(stack);
+                  const int pages = app.server.count("/api/signv2/page");
+                  PLVSignInViewController::sharedInstance().rechargeResult(PLVRechargeResult::Success);
+                  ui::settle();
+                  EXPECT_EQ(navigation->topViewController(), &Director::shared());
+                  EXPECT_EQ(navigation->viewControllers().size(), 2);
+                  EXPECT_EVENTUALLY(app.server.count("/api/signv2/page") > pages) << "the new magic water shows";
+              }});
+}
+
+TEST(SignInGameJourneys, ManyMissedDaysAskOnceBeforeTheFirstMagicWater) {
+    launches({storeTheBundle, [] {
+                  startOnTheTenth();
+                  App app;
+                  QList<int> days(3, Days::Watered);
+                  days << QList<int>(6, Days::Missed);
+                  server::SignInMonths(app.server.site()->store()).setMonth("9001", kTenth, days, 2);
+                  ASSERT_TRUE(enterTheGame(app));
+                  tapNode("signin.magic");
+                  ASSERT_EVENTUALLY(ui::isShown(localized("StringSigninWaterUseTopTip")));
+                  step(1s);
+                  EXPECT_EQ(app.server.count(kSignIn), 0) << "nothing is sent on this tap";
+                  ui::settle();
+                  ui::screenshot("signin-many-missed");
+                  ui::tap(localized("StringSigninContinue"));
+                  ASSERT_EVENTUALLY(app.server.count(kSignIn) == 1);
+                  EXPECT_EQ(app.server.last(kSignIn).param("signType"), "2");
+                  EXPECT_EQ(app.analyticsEvents(150023).size(), 1);
+              }});
+}
+
 // Every stage of the game on a phone of this size, in this language.
 void lookAtEveryStage(QSize size, Language language) {
     Device::setProfile({.screenSize = size});
@@ -446,6 +589,10 @@ void lookAtEveryStage(QSize size, Language language) {
 
 TEST(SignInGameLooks, TheSmallestPhoneInChinese) {
     lookAtEveryStage({320, 568}, Language::Chinese);
+}
+
+TEST(SignInGameLooks, TheCommonPhoneInEnglish) {
+    lookAtEveryStage({375, 667}, Language::English);
 }
 
 TEST(SignInGameLooks, TheLargestPhoneInEnglish) {

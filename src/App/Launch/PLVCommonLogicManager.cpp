@@ -21,7 +21,6 @@
 #include "Handlers/OperationManager/PLVOperationManager.h"
 #include "Handlers/OperationManager/PLVPromoteManager.h"
 #include "Modules/BookStore/Recommend/PLVRecommendBookManager.h"
-#include "Modules/SignIn/Manager/PLVSignInResourceManager.h"
 #include "Platform/Services/PushKit.h"
 #include "Platform/System/Files.h"
 #include "Platform/System/Queues.h"
@@ -223,7 +222,7 @@ void PLVCommonLogicManager::doDelayLauchingTasks() {
     port<PaymentService>().retryFailedReceipt();
     configAnalyticsTrack();
     if (PLVAppInfoManager::sharedInstance().isSpportSignIn())
-        PLVSignInResourceManager::sharedInstance().signInCheckResourceRequest();
+        port<SignInGame>().signInCheckResourceRequest();
 }
 
 } // namespace pelio

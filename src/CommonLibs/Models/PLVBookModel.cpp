@@ -179,6 +179,9 @@ qint64 PLVBookModel::catalogItemCount() const {
 }
 
 bool PLVBookModel::shouldUpdateCatalog() const {
+    // A partner book's catalogue is fetched again until our server's information about the book has been taken over.
+    if (isMiguBook() && !infoVerify)
+        return true;
     return updateStatus == UpdateStatus::NewChapters || updateStatus == UpdateStatus::FetchWhole;
 }
 

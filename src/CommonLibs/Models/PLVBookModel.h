@@ -40,8 +40,9 @@ public:
     bool hasCharged = false; // the user has paid for some of it
     QString externalBid;     // the partner platform's id
     QString lastChapterCid;
-    double price = 0;    // a partner book's price, from the partner's information
-    int badgeNumber = 0; // new chapters
+    double price = 0;        // a partner book's price, from the partner's information
+    bool infoVerify = false; // a partner book has taken over our server's information about it
+    int badgeNumber = 0;     // new chapters
     BookActions actionFlag = BookAction::Added;
     qint64 actionTime = 0;
     int displayType = 0;

@@ -159,6 +159,7 @@ BookPtr PLVBookModel::fromDBJson(const QJsonObject& json) {
     book->externalBid = jsonText(json["externalBid"]);
     book->lastChapterCid = jsonText(json["lastChapterCid"]);
     book->price = json["price"].toDouble();
+    book->infoVerify = jsonBool(json["infoVerify"]);
     book->badgeNumber = static_cast<int>(jsonInteger(json["badgeNumber"]));
     book->actionFlag = flags(json["actionFlag"], book->actionFlag);
     book->actionTime = jsonInteger(json["actionTime"]);
@@ -196,6 +197,7 @@ QJsonObject PLVBookModel::toDBJson() const {
             {"externalBid", externalBid},
             {"lastChapterCid", lastChapterCid},
             {"price", price},
+            {"infoVerify", infoVerify},
             {"badgeNumber", badgeNumber},
             {"actionFlag", static_cast<int>(actionFlag.toInt())},
             {"actionTime", actionTime},

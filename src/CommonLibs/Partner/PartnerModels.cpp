@@ -171,6 +171,7 @@ bool updateBookModelWithBookInfoDict(PLVBookModel& book, const QJsonObject& info
     if (info.value("miguInfo"_L1).isObject() && !updateMiguBookInfo(book, info.value("miguInfo"_L1).toObject()))
         return false;
     book.bookSource = BookSource::Partner;
+    book.infoVerify = true;
     book.doVerification(true);
     return true;
 }

@@ -2,13 +2,29 @@
 
 #include <QJsonArray>
 
+#include <cmath>
+#include <limits>
+
 namespace pelio {
 namespace {
+
+// A figure of the reply as a whole number of the given type, cut toward zero; figures beyond the type's range are
+// held at its ends rather than converted past them.
+template <class Whole>
+Whole wholeOf(double number) {
+    constexpr double kLowest = static_cast<double>(std::numeric_limits<Whole>::lowest());
+    constexpr double kHighest = static_cast<double>(std::numeric_limits<Whole>::max());
+    if (number <= kLowest)
+        return std::numeric_limits<Whole>::lowest();
+    if (number >= kHighest)
+        return std::numeric_limits<Whole>::max();
+    return static_cast<Whole>(number);
+}
 
 std::optional<qint64> integerOf(const QJsonObject& json, const char* key) {
     const QJsonValue value = json.value(key);
     if (value.isDouble())
-        return static_cast<qint64>(value.toDouble());
+        return wholeOf<qint64>(value.toDouble());
     if (value.isString()) {
         bool ok = false;
         const qint64 number = value.toString().toLongLong(&ok);
@@ -25,7 +41,7 @@ std::optional<double> numberOf(const QJsonObject& json, const char* key) {
     if (value.isString()) {
         bool ok = false;
         const double number = value.toString().toDouble(&ok);
-        if (ok)
+        if (ok && std::isfinite(number))
             return number;
     }
     return std::nullopt;
@@ -67,7 +83,7 @@ qint64 sumOf(const std::optional<QList<GrabBeanCouponsEntity>>& batches) {
     qint64 sum = 0;
     if (batches)
         for (const GrabBeanCouponsEntity& batch : *batches)
-            sum += static_cast<qint32>(batch.price.value_or(0));
+            sum += wholeOf<qint32>(batch.price.value_or(0));
     return sum;
 }
 
@@ -169,11 +185,11 @@ std::optional<QString> PLVBeanCouponsDeliverModel::getBookStoreUrlString() const
 }
 
 qint64 PLVBeanCouponsDeliverModel::getGivenNumber() const {
-    return givenBeanCouponsData ? static_cast<qint64>(givenBeanCouponsData->count.value_or(0)) : 0;
+    return givenBeanCouponsData ? wholeOf<qint64>(givenBeanCouponsData->count.value_or(0)) : 0;
 }
 
 qint64 PLVBeanCouponsDeliverModel::getGivenSum() const {
-    return givenBeanCouponsData ? static_cast<qint64>(givenBeanCouponsData->priceTotal.value_or(0)) : 0;
+    return givenBeanCouponsData ? wholeOf<qint64>(givenBeanCouponsData->priceTotal.value_or(0)) : 0;
 }
 
 QJsonObject PLVBeanCouponsDeliverModel::toJson() const {
@@ -189,7 +205,7 @@ PLVBeanCouponsGrabModel PLVBeanCouponsGrabModel::fromJson(const QJsonObject& jso
     PLVBeanCouponsGrabModel model{.successCount = integerOf(json, "successCount"),
                                   .failCount = integerOf(json, "failCount")};
     for (const QJsonValue& id : json.value("failBatchIds").toArray())
-        model.failBatchIds.append(static_cast<qint64>(id.toDouble()));
+        model.failBatchIds.append(wholeOf<qint64>(id.toDouble()));
     return model;
 }
 

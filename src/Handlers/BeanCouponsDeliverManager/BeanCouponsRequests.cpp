@@ -72,9 +72,7 @@ std::optional<QJsonObject> PLVBeanCouponsGrabRequest::responseBusinessObject() c
     const std::optional<QJsonObject> reply = replyOf(*this);
     if (!reply || !reply->contains("state"))
         return std::nullopt;
-    const QJsonValue stateValue = reply->value("state");
-    const qint64 state =
-        stateValue.isDouble() ? static_cast<qint64>(stateValue.toDouble()) : stateValue.toString().toLongLong();
+    const qint64 state = jsonInteger(reply->value("state"));
     switch (state) {
     case 200:
         if (reply->value("data").isObject())
@@ -109,7 +107,7 @@ std::optional<qint64> PLVBeanCouponsGrabRequest::responseBusinessState() const {
     const std::optional<QJsonObject> reply = parseJsonObject(responseString().toUtf8());
     if (!reply || !reply->value("state").isDouble())
         return std::nullopt;
-    return static_cast<qint64>(reply->value("state").toDouble());
+    return jsonInteger(reply->value("state"));
 }
 
 } // namespace pelio

@@ -20,6 +20,7 @@
 #include "Platform/Ui/NavigationController.h"
 #include "Platform/Ui/Pictures.h"
 #include "Platform/Ui/Screen.h"
+#include "Shared/Base/PLVUIView.h"
 #include "Shared/Theme/PLVAppThemeManager.h"
 #include "Shared/Theme/PLVGlobalParameterDefine.h"
 #include "Shared/Toast/PLVToastManager.h"
@@ -57,6 +58,17 @@ double heightReduction(double screenHeight) {
     return screenHeight == 568 ? 10 : 0;
 }
 
+// A touch that no control takes, anywhere on the screen, puts the keyboard away.
+class TouchEndsEditingView : public PLVUIView {
+public:
+    using PLVUIView::PLVUIView;
+
+    void touchBegan(const Touch& touch) override {
+        endEditing();
+        PLVUIView::touchBegan(touch);
+    }
+};
+
 QString textOf(const QJsonObject& object, const char* key) {
     const QJsonValue value = object.value(key);
     return value.isString() ? value.toString() : QString();
@@ -73,6 +85,10 @@ int PLVStoreCommentViewController::characterCount(const QString& text) {
     while (finder.toNextBoundary() > 0)
         ++count;
     return count;
+}
+
+void PLVStoreCommentViewController::loadView() {
+    setView(new TouchEndsEditingView(screenBounds()));
 }
 
 void PLVStoreCommentViewController::viewDidLoad() {

@@ -36,6 +36,7 @@ public:
     static int characterCount(const QString& text);
 
 protected:
+    void loadView() override;
     void viewDidLoad() override;
     void viewWillDisappear(bool animated) override;
 

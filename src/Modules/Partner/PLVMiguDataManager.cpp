@@ -348,17 +348,21 @@ void PLVMiguDataManager::uploadMiguChapter() {
         return;
     for (const QString& key : pendingUploads().keys()) {
         const QStringList ids = key.split(QLatin1StringView(kUploadSeparator));
-        if (ids.size() != 2 || ids[0].isEmpty() || ids[1].isEmpty())
+        // A book whose chapters are still going up from an earlier run (Wi-Fi that came twice) is left to that run.
+        if (ids.size() != 2 || ids[0].isEmpty() || ids[1].isEmpty() || m_uploading.contains(key))
             continue;
         auto check = PLVCheckUploadMiguChapterRequest::create(ids[0], ids[1], u"0"_s, kUploadBatch);
+        m_uploading.insert(key);
+        // Ends the book's run on every path: a failed request, a refusal, or the last chapter's answer.
+        auto run = std::shared_ptr<void>(nullptr, [this, key](void*) { m_uploading.remove(key); });
         check->startWithCompletionBlockWithSuccess(
             this,
-            [this, key, bookId = ids[0], miguBookId = ids[1]](PLVBaseRequest& done) {
+            [this, key, run, bookId = ids[0], miguBookId = ids[1]](PLVBaseRequest& done) {
                 const auto missing = static_cast<PLVCheckUploadMiguChapterRequest&>(done).missingChapters();
                 if (!missing)
                     return;
                 auto uploaded = std::make_shared<int>(0);
-                const auto chapterDone = [key, uploaded, total = missing->size()] {
+                const auto chapterDone = [key, run, uploaded, total = missing->size()] {
                     if (++*uploaded < total)
                         return;
                     // Read again: entries saved while the uploads ran must stay.
@@ -382,7 +386,7 @@ void PLVMiguDataManager::uploadMiguChapter() {
                                                                 {});
                 }
             },
-            {});
+            [run](PLVBaseRequest&) {});
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 
 #include <functional>
 #include <memory>
@@ -79,6 +80,8 @@ private:
     void startNextStatusCheck();
 
     QHash<QString, PLVMiguPurchaseInfo> m_purchaseInfo;
+    // The pending-upload keys whose chapters are on their way.
+    QSet<QString> m_uploading;
 
     struct StatusCheck {
         BookPtr book;

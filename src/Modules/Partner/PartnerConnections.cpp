@@ -25,6 +25,8 @@ using namespace Qt::StringLiterals;
 constexpr Duration kUploadAfterLaunch = 20s;
 
 class PartnerBooks : public PartnerContent {
+    bool isBookInfoVerified(const PLVBookModel& book) override { return book.infoVerify; }
+
     void updateBookModelWithBookInfoDict(PLVBookModel& book, const QJsonObject& info) override {
         MiguBook::updateBookModelWithBookInfoDict(book, info);
     }

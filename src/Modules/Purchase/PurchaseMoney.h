@@ -4,13 +4,22 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <cmath>
 
 // Beans are compared in whole hundredths, never as floating-point differences: 10.3 - 3.0 must leave exactly 7.3.
 namespace pelio::PurchaseMoney {
 
+// No real amount comes near this; a reply's larger figure (or one that is not a number) is held to it, so that the
+// sums below neither overflow nor turn an absurd price into an affordable one.
+inline constexpr double kLargestBeans = 1e12;
+
+inline double bounded(double beans) {
+    return std::isnan(beans) ? kLargestBeans : std::clamp(beans, -kLargestBeans, kLargestBeans);
+}
+
 inline qint64 hundredths(double beans) {
-    return std::llround(beans * 100);
+    return std::llround(bounded(beans) * 100);
 }
 
 // Whether the balance pays the price after the coupon; a coupon worth more than the price leaves nothing to pay.
@@ -64,7 +73,7 @@ inline QString monthsText(qint64 months) {
 
 // Amounts travel with one decimal place.
 inline QString priceText(double beans) {
-    return QString::asprintf("%.1f", static_cast<double>(std::llround(beans * 10)) / 10);
+    return QString::asprintf("%.1f", static_cast<double>(std::llround(bounded(beans) * 10)) / 10);
 }
 
 } // namespace pelio::PurchaseMoney

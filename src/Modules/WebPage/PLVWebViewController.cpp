@@ -38,6 +38,7 @@ PLVWebViewController::PLVWebViewController()
     m_webView->setName("web.page");
     m_webView->setBackgroundColor(Qt::white);
     m_webLoadErrorView = m_webView->add<PLVWebLoadErrorView>([this] { refreshBtnClick(); });
+    m_webLoadErrorView->setFrame(QRectF(QPointF(), m_webView->size()));
     m_webLoadErrorView->setHidden(true);
     connectWebView();
 
@@ -183,6 +184,8 @@ void PLVWebViewController::hideLoadingView() {
 }
 
 void PLVWebViewController::showLoadErrorView() {
+    // The page may have been given another size since; the sheet covers it as it is now.
+    m_webLoadErrorView->setFrame(QRectF(QPointF(), m_webView->size()));
     m_webLoadErrorView->setHidden(false);
 }
 

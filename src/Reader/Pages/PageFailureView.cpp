@@ -10,8 +10,7 @@ namespace pelio {
 
 PageFailureView::PageFailureView(const EKOThemeManager& theme, Kind kind, std::function<void()> retry)
     : NVKCoverEventView(QRectF(0, (screenHeight() - 65) / 2, screenWidth(), 65)), m_kind(kind) {
-    const QString message =
-        kind == Kind::Retry ? localized("StringReadPageFailedToLoadContent") : localized("StringToastBookNull");
+    const QString message = kind == Kind::Retry ? localized("StringReadPageFailedToLoadContent") : "抱歉,该书已下架";
     m_message = add<Label>(QRectF(0, 0, width(), 25), message, appFont(17), Qt::black, Qt::AlignHCenter);
 
     if (kind == Kind::Retry) {

@@ -2,16 +2,14 @@
 
 namespace pelio {
 
-// Port: the daily sign-in game.
+// Port: the daily sign-in game. Its notices on the shelf are SignInNotices.
 class SignInGame {
 public:
     virtual ~SignInGame() = default;
 
-    virtual void checkNoticeSignIn(bool /*atLaunch*/) {}
+    // Fetches the month's pictures ahead of the first visit.
     virtual void signInCheckResourceRequest() {}
     virtual void showSignInView(bool /*animated*/) {}
-    // Whether the sign-in guide is due or on screen; other pop-ups wait then.
-    virtual bool isSignInGuideDue() const { return false; }
 };
 
 } // namespace pelio

@@ -65,6 +65,21 @@ TEST(CouponDelivery, TheNoticeFiguresDropFractionsAndEmptyListsGiveNothing) {
 }
 
 // The cache is written in the reply's own form, so that reading it parses exactly as the reply did.
+// Figures far beyond any real delivery come out as the largest whole numbers, never wrapped round to negative ones.
+TEST(CouponDelivery, HugeFiguresFromTheServerStayPositive) {
+    auto& manager = PLVBeanCouponsDeliverManager::sharedInstance();
+    const QJsonObject grab{{"type", 1},
+                           {"bookShelfInfo", QJsonArray{QJsonObject{{"batchId", 1e300}, {"price", 1e300}},
+                                                        QJsonObject{{"batchId", "7"}, {"price", "1e40"}}}}};
+    manager.parserJsonToObj({grab, QJsonObject{{"type", 2}, {"count", 1e300}, {"priceTotal", "inf"}}});
+    ASSERT_TRUE(manager.beanCouponsDeliverData());
+    const PLVBeanCouponsDeliverModel delivery = *manager.beanCouponsDeliverData();
+    EXPECT_EQ(delivery.getShelfBatchs(), (QList<qint64>{std::numeric_limits<qint64>::max(), 7}));
+    EXPECT_GT(delivery.getShelfBatchsSum(), 0);
+    EXPECT_GT(delivery.getGivenNumber(), 0);
+    EXPECT_GE(delivery.getGivenSum(), 0);
+}
+
 TEST(CouponDelivery, TheCacheGivesBackTheDelivery) {
     auto& manager = PLVBeanCouponsDeliverManager::sharedInstance();
     manager.parserJsonToObj({kGiven, kGrab});

@@ -7,6 +7,7 @@
 #include "support/TestServer.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 
 namespace pelio::test {
 namespace {
@@ -139,6 +140,18 @@ TEST(CommentRequests, TheServerRefusesWhatItCannotKeep) {
 
     writer.server.site()->accounts().logOut(PLVAppSettings::sharedInstance().DeviceID(), "20001");
     EXPECT_EQ(refusal(writer.review("已经退出登录")), "108");
+}
+
+TEST(CommentRequests, OnlyLevelOneIsPublishedWhetherANumberOrAText) {
+    struct Case {
+        QJsonObject info;
+        bool published;
+    };
+    for (const Case& c : {Case{{{"level", 1}}, true}, Case{{{"level", "1"}}, true}, Case{{{"level", 0}}, false},
+                          Case{{{"level", "0"}}, false}, Case{{{"level", "一"}}, false}, Case{{}, false},
+                          Case{{{"level", QJsonValue::Null}}, false}}) {
+        EXPECT_EQ(isPublishedReview(c.info), c.published) << QJsonDocument(c.info).toJson().toStdString();
+    }
 }
 
 TEST(CommentRequests, RepliesNameTheAnsweredReplyOnlyWhenTheyAnswerOne) {

@@ -3,6 +3,7 @@
 
 #include "Platform/System/Device.h"
 #include "Platform/System/Resources.h"
+#include "Platform/Ui/Label.h"
 #include "support/AppRootScreen.h"
 #include "support/TestSupport.h"
 #include "support/UiDriver.h"
@@ -194,6 +195,50 @@ TEST(SignInPopUps, ToastsLetTapsThroughAndGoByThemselves) {
     loading->stopLoading();
     step(1s);
     EXPECT_EQ(notices.count, 2);
+}
+
+// The recharge card and a two-button alert on a phone of this size, in this language: every text stays on its card.
+void lookAtThePopUps(QSize size, Language language) {
+    Device::setProfile({.screenSize = size});
+    setLanguage(language);
+    AppRootScreen root;
+    const QString look = QString("%1-%2").arg(size.width()).arg(language == Language::Chinese ? "zh" : "en");
+    const auto staysOnItsCard = [&look](SignInPopBaseViewController& pop) {
+        const QRectF card = pop.mainWindow()->screenFrame();
+        for (View* text : ui::findAll([&](View* view) {
+                 return dynamic_cast<Label*>(view) && !static_cast<Label*>(view)->text().isEmpty() &&
+                        view->isVisible() && pop.mainWindow()->isAncestorOf(view);
+             })) {
+            const QRectF frame = text->screenFrame();
+            EXPECT_TRUE(card.contains(frame))
+                << static_cast<Label*>(text)->text().toStdString() << " " << look.toStdString();
+            EXPECT_GT(frame.width(), 0);
+        }
+    };
+
+    auto* recharge = shown(new PLVRechargePopUp(3, [] {}));
+    ui::screenshot("signin-look-recharge-" + look);
+    staysOnItsCard(*recharge);
+    recharge->dismissPopUp();
+    ui::settle();
+
+    auto* alert = new PLVSignInAlertPopUp;
+    alert->titleString = localized("StringSigninNoWaterMoreTipTitle");
+    alert->messageString = localized("StringSigninNoWaterMoreTipContent");
+    alert->action1Title = localized("StringSigninNoWaterGetTipRightButton");
+    alert->action2Title = localized("StringToastKnown");
+    shown(alert);
+    ui::screenshot("signin-look-alert-" + look);
+    staysOnItsCard(*alert);
+    EXPECT_FALSE(alert->actionButton()->screenFrame().intersects(alert->actionButton2()->screenFrame()));
+}
+
+TEST(SignInPopUps, LookOnTheSmallestPhoneInEnglish) {
+    lookAtThePopUps({320, 568}, Language::English);
+}
+
+TEST(SignInPopUps, LookOnAMiddlePhoneInEnglish) {
+    lookAtThePopUps({375, 667}, Language::English);
 }
 
 } // namespace

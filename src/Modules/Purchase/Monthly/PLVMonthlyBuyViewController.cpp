@@ -7,6 +7,7 @@
 #include "CommonLibs/Utilities/Json.h"
 #include "Modules/Payment/PayCodes.h"
 #include "Modules/Purchase/PLVPurchaseManager.h"
+#include "Modules/Purchase/PurchaseMoney.h"
 #include "Modules/Purchase/PurchaseRequests.h"
 #include "Modules/Purchase/View/Cells/PLVBatchBuyBalanceInfoCell.h"
 #include "Modules/Purchase/View/Cells/PLVBatchBuyBeanCouponInfoCell.h"
@@ -30,9 +31,7 @@ namespace {
 
 constexpr char kLogTag[] = "monthly";
 
-qint64 hundredths(double amount) {
-    return std::llround(amount * 100);
-}
+using PurchaseMoney::hundredths;
 
 bool outsideChannelsAllowed() {
     return PLVAppInfoManager::sharedInstance().needReleaseToUse();

@@ -9,6 +9,7 @@
 #include "Modules/Purchase/Monthly/PLVMonthlyBuyViewController.h"
 #include "Modules/Purchase/Monthly/PLVMonthlyShowController.h"
 #include "Modules/Purchase/PLVPurchaseManager.h"
+#include "Modules/Purchase/PurchaseMoney.h"
 #include "Modules/Purchase/View/Cells/PLVMonthlyIntroduceCell.h"
 #include "Modules/Purchase/View/PLVBuyDisplayMode.h"
 #include "Modules/WebPage/PLVPublicWebViewController.h"
@@ -43,9 +44,7 @@ constexpr double kPrivilegeRowHeight = 80;
 constexpr double kSpinnerSide = 14;
 constexpr double kArrowRoom = 8;
 
-qint64 hundredths(double amount) {
-    return std::llround(amount * 100);
-}
+using PurchaseMoney::hundredths;
 
 // What the page shows for each state of the membership.
 struct Status {

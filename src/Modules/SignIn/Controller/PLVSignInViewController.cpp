@@ -58,6 +58,7 @@ PLVSignInViewController::PLVSignInViewController() {
     kLoginLogoutUserDidChanged.observe(this, [this] {
         // Last month's fruit belongs to the user who was signed in.
         m_pickedLastMonthThisVisit = false;
+        plantModel().lastMonthPrize.reset();
         if (m_signIn)
             reloadPageState();
     });

@@ -100,8 +100,9 @@ void SignInPopBaseViewController::initTopIcon(const QImage& image, const QString
         m_topIcon->setName("signIn.pop.icon");
         m_topIcon->setContentMode(ContentMode::AspectFit);
     }
+    // The picture of its kind stands until the server's own has arrived, and stays if that never comes.
     if (!url.isEmpty())
-        m_topIcon->setImageUrl(url);
+        m_topIcon->setImageUrl(url, image);
     else
         m_topIcon->setImage(image);
 }
