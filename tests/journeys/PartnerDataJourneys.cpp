@@ -108,8 +108,6 @@ TEST(PartnerDataJourney, ChaptersLeftOverFromAnEarlierRunGoUpOnceAfterTheLaunch)
 TEST(PartnerDataJourney, RepliesThatAreNoChapterPageShowTheFailureAndARetryReads) {
     App app;
     launchWithPartner(app);
-    openPartnerBook(app);
-    ASSERT_EVENTUALLY(pageText().contains("推开了那扇门"));
 
     const QString page = "/r/m100/1002/index.htm";
     const struct {
@@ -123,10 +121,16 @@ TEST(PartnerDataJourney, RepliesThatAreNoChapterPageShowTheFailureAndARetryReads
         {"an error status", server::Response::error(502)},
         {"an empty body", server::Response::bytes({}, "application/json")},
     };
+    // The reader reads the next chapter ahead a moment after a page shows, so each reply is in place before the
+    // chapter beside it is opened: also what is read ahead gets it.
+    const auto breakPage = [&](const server::Response& reply) {
+        app.server.script(page, {.response = reply, .times = TestServer::kAlways});
+    };
+    breakPage(std::begin(cases)->reply);
+    openPartnerBook(app);
+    ASSERT_EVENTUALLY(pageText().contains("推开了那扇门"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        // Also the neighbours that the reader reads ahead get the same reply.
-        app.server.script(page, {.response = c.reply, .times = TestServer::kAlways});
         jumpTo(1002);
         EXPECT_TRUE(app.shows("StringReadPageFailedToLoadContent"));
         EXPECT_EQ(app.server.count("/r/u/purchase"), 0);
@@ -138,6 +142,8 @@ TEST(PartnerDataJourney, RepliesThatAreNoChapterPageShowTheFailureAndARetryReads
         ASSERT_TRUE(ui::tap(localized("StringRetry")));
         EXPECT_TRUE(ui::waitForView("page.buy"));
         EXPECT_TRUE(hub().readingChapter->previewMode);
+        if (&c + 1 != std::end(cases))
+            breakPage((&c + 1)->reply);
         jumpTo(1001);
         ASSERT_EVENTUALLY(pageText().contains("推开了那扇门"));
     }

@@ -395,11 +395,17 @@ TEST(PartnerPurchaseJourney, ARefusedAnswerLeavesTheBookToBuyAgain) {
     EXPECT_TRUE(hub().readingChapter->previewMode);
     EXPECT_FALSE(app.server.site()->partner().hasBought(partnerUser(app), "m200", "2001"));
 
-    // The book is offered again, with its question.
+    // The book is offered again, with its question; declining it closes everything and sends nothing.
     openPanel();
     ASSERT_TRUE(ui::tap("purchase.buy"));
-    EXPECT_TRUE(ui::waitForView("partner.question"));
+    ASSERT_TRUE(ui::waitForView("partner.question"));
+    ASSERT_TRUE(ui::tap("暂时不买了"));
+    EXPECT_EVENTUALLY(!ui::isShown("partner.panel"));
+    EXPECT_EVENTUALLY(!ui::isShown("partner.question"));
+    step(1s);
+    EXPECT_TRUE(ui::isReachable(ui::find("page.buy")));
     EXPECT_EQ(app.server.count("/r/u/answer"), 1);
+    EXPECT_EQ(app.server.count(kOrder), 0);
 }
 
 TEST(PartnerPurchaseJourney, ABookThatBuysByItselfOrdersEachChapterOnceAsItOpens) {

@@ -433,13 +433,17 @@ TEST_P(HostileBuyReply, IsToldAndTheNextTapStillBuys) {
 
     GetParam().breakIt(app.server);
     ASSERT_TRUE(ui::tap("purchase.buy"));
+    // The app's wait for an answer begins once the request is out.
+    ASSERT_EVENTUALLY(app.server.count(kBuy) == 1);
     step(GetParam().silence);
-    // The notice comes once the reply is read or the connection has failed, and stays a while.
-    bool told = false;
-    for (int look = 0; look < 400 && !told; ++look) {
-        step(100ms);
-        told = std::ranges::any_of(GetParam().toasts, [](const QString& key) { return ui::isShown(localized(key)); });
-    }
+    // The notice comes once the reply is read or the connection has failed, and stays a while. A broken-off answer
+    // fails in real time, which a loaded machine stretches: the clock crawls until it is read.
+    const bool told = waitFor(
+        [] {
+            return std::ranges::any_of(GetParam().toasts,
+                                       [](const QString& key) { return ui::isShown(localized(key)); });
+        },
+        40s);
     EXPECT_TRUE(told) << GetParam().toasts.join(", ").toStdString();
     step(2s);
     settle();

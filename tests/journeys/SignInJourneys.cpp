@@ -9,6 +9,7 @@
 #include "Modules/WebPage/PLVPublicBookBasedWebViewController.h"
 #include "Platform/System/Device.h"
 #include "Platform/System/Port.h"
+#include "Platform/System/Reachability.h"
 #include "Platform/Ui/Scene/Director.h"
 #include "Platform/Ui/TextField.h"
 #include "Shared/Ports/SignInGame.h"
@@ -276,6 +277,75 @@ TEST(SignInJourneys, BadBundlesFullDisksAndRefusedLoginsLoseNothing) {
     EXPECT_EQ(app.server.last("/api/signv2/page").param("user_id"), user);
 }
 
+TEST(SignInJourneys, EveryOpeningOfTheCalendarAnswersOnceAndShowsAtMostOneCard) {
+    App app;
+    launchOn(app, QDate(2018, 1, 15));
+    months(app).setMonth("9001", QDate(2018, 1, 15), QList<int>(14, Day::Watered), 0);
+    const auto cards = [] {
+        return ui::findAll([](View* view) { return view->objectName() == "signIn.calendar.card"; }).size();
+    };
+    using Status = PLVSignInCalendarStatus;
+
+    // Without network nothing is asked or shown.
+    Reachability::simulate(NetworkKind::None);
+    app.server.clearReceived();
+    EXPECT_EQ(openCalendar(-1), Status::NoNetwork);
+    EXPECT_EQ(app.server.count("/api/signv2/page"), 0);
+    EXPECT_EQ(cards(), 0);
+    Reachability::simulate(NetworkKind::WiFi);
+
+    // Two taps close together: the second is told a calendar is on its way, and one card comes.
+    QList<Status> answers;
+    auto& calendar = PLVCalendarViewController::sharedInstance();
+    calendar.showSignInCalendar(-1, [&](Status answer) { answers << answer; });
+    calendar.showSignInCalendar(3, [&](Status answer) { answers << answer; });
+    EXPECT_EVENTUALLY(answers.size() == 2);
+    ui::settle();
+    EXPECT_EQ(answers, (QList<Status>{Status::Shown, Status::Shown}));
+    EXPECT_EQ(app.server.count("/api/signv2/page"), 1);
+    EXPECT_EQ(cards(), 1);
+    closeCalendar();
+
+    // A day outside the month shows the month without focusing any day.
+    EXPECT_EQ(openCalendar(40), Status::Shown);
+    step(1s);
+    EXPECT_FALSE(ui::find("signIn.calendar.bubble"));
+    closeCalendar();
+
+    // Replies that give no month, each told apart; nothing is shown, and the next opening works.
+    const struct {
+        const char* name;
+        std::function<void()> script;
+        Status status;
+    } failures[] = {
+        {"server error", [&] { app.server.fail("/api/signv2/page", 500); }, Status::Failure},
+        {"refused",
+         [&] {
+             app.server.replyScrambled("/api/signv2/page", {{"state", 328}});
+         },
+         Status::Failure},
+        {"state as text",
+         [&] {
+             app.server.replyScrambled("/api/signv2/page", {{"state", "200"}});
+         },
+         Status::Failure},
+        {"login gone",
+         [&] {
+             app.server.replyScrambled("/api/signv2/page", {{"state", 304}});
+         },
+         Status::LoginInvalid},
+    };
+    for (const auto& failure : failures) {
+        SCOPED_TRACE(failure.name);
+        failure.script();
+        EXPECT_EQ(openCalendar(-1), failure.status);
+        EXPECT_EQ(cards(), 0);
+        EXPECT_FALSE(ui::find("login.userName")) << "the caller that asked handles the login";
+    }
+    EXPECT_EQ(openCalendar(-1), Status::Shown);
+    EXPECT_EQ(cards(), 1);
+}
+
 // Stands in for the game, which the guide leads to.
 struct Game : SignInGame {
     int opened = 0;
@@ -371,6 +441,21 @@ void lookAtTheCalendar(QSize size, Language language) {
     ASSERT_TRUE(ui::tap(dayCell(16)));
     ASSERT_TRUE(ui::isShown("signIn.calendar.bubble"));
     ui::screenshot("signin-look-bubble-" + look);
+    // Dragged up, the grid takes the bubble away and brings the month's last days and the legend into view.
+    View* month = PLVCalendarViewController::sharedInstance().monthView();
+    const QRectF grid = month->screenFrame();
+    const auto pullUp = [grid] {
+        ui::drag(QPointF(grid.center().x(), grid.bottom() - 50), QPointF(grid.center().x(), grid.top() + 30));
+        ui::settle();
+    };
+    pullUp();
+    EXPECT_FALSE(ui::find("signIn.calendar.bubble"));
+    EXPECT_TRUE(grid.contains(dayCell(31)->screenFrame())) << look.toStdString();
+    pullUp();
+    ui::screenshot("signin-look-calendar-legend-" + look);
+    for (int pull = 0; pull < 2; ++pull)
+        ui::drag(QPointF(grid.center().x(), grid.top() + 30), QPointF(grid.center().x(), grid.bottom() - 50));
+    ui::settle();
     step(3100ms);
     ASSERT_TRUE(ui::tap(dayCell(18)));
     ASSERT_TRUE(ui::waitForView(localized("StringSigninGiftActivityActionTitle")));

@@ -284,6 +284,22 @@ TEST_F(SignInManagers, ABadBundleUnpacksNothingAndKeepsTheOldOne) {
     EXPECT_EQ(failures, 1);
 }
 
+TEST_F(SignInManagers, AStoredVersionThatLeavesTheFolderCountsAsNone) {
+    // A folder beside the sign-in's own, holding what a bundle would.
+    const QString outside = QFileInfo(SignInPaths::signInDir() + "/..").absoluteFilePath() + "/victim";
+    ASSERT_TRUE(QDir().mkpath(outside + "/beanImages"));
+    ASSERT_TRUE(writeFileAtomically(outside + "/beanImages/seed_0_1_2@2x.png", "mine"));
+    UserDefaults::setValue("versionNoKey", "../victim");
+
+    auto& manager = PLVSignInResourceManager::sharedInstance();
+    EXPECT_EQ(manager.seedState(0, 2), "") << "nothing is read from outside";
+    EXPECT_FALSE(manager.isExistBundle());
+    QObject owner;
+    EXPECT_EQ(check(manager, owner).successes, 1) << "the month's bundle is fetched as if none were stored";
+    EXPECT_EQ(manager.curVersionNo(), "seed_201801_1");
+    EXPECT_TRUE(QFileInfo::exists(outside + "/beanImages/seed_0_1_2@2x.png"));
+}
+
 TEST(SignInBundleNames, LevelsAreTheNamesPieces) {
     const QStringList names{"seed_1_2@2x.png", "seed_2_3@2x.png", "seed_1_2.png", "background@2x.png"};
     EXPECT_EQ(PLVSignInResourceManager::handleImageXs(names, 2), "seed_1_2@2x.png");

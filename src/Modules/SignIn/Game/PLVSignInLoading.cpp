@@ -34,6 +34,9 @@ PLVSignInLoading::PLVSignInLoading() {
     m_loadingSprite->setPosition(W / 2, H / 2 + 100);
     if (!pictures.isEmpty())
         m_loadingSprite->runAction(repeatForever(frames(pictures, kFrameSeconds)));
+    // The seed sits still in the middle of the turning ring.
+    m_loadingSprite->add(Sprite::create("loading_sprout"), 1)
+        ->setPosition(m_loadingSprite->width() / 2, m_loadingSprite->height() / 2);
 
     m_noticeLabel = add(new TextNode(localized("StringSigninLoadViewText"), signInDisplayFont(18)), 20);
     m_noticeLabel->setPosition(W / 2, 50);
