@@ -97,7 +97,8 @@ TEST(PartnerDataJourney, ChaptersLeftOverFromAnEarlierRunGoUpOnceAfterTheLaunch)
                   app.server.site()->partner().missingOnProductServer["m100"] = {"1001", "1002"};
                   launchWithPartner(app);
                   ASSERT_TRUE(pendingUploads().contains("5001|||m100"));
-                  step(1min);
+                  // Just past the launch's upload, so that its requests are not timed out by a longer jump.
+                  step(21s);
                   settle();
                   ASSERT_EVENTUALLY(!pendingUploads().contains("5001|||m100"));
                   ASSERT_EQ(app.server.count(kUpload), 1);
