@@ -168,6 +168,17 @@ TEST(SignInGameJourneys, TheFirstVisitFetchesTheMonthsPicturesAndTheSecondShowsT
               }});
 }
 
+// A first launch that stores the month's pictures, so that the next one enters the game at once.
+void storeTheBundle() {
+    startOnTheTenth();
+    App app;
+    setTheTenth(app.server);
+    launchWithTheGame(app);
+    openSignIn();
+    ASSERT_EVENTUALLY(game());
+    LifeCycle::terminate();
+}
+
 // On the shelf with the month's pictures already stored, then into the game.
 PLVSignIn* enterTheGame(App& app) {
     launchWithTheGame(app);
@@ -237,16 +248,7 @@ TEST(SignInGameJourneys, TooLittleRoomFailsAtOnceInsteadOfLoadingForEver) {
 }
 
 TEST(SignInGameJourneys, WateringAndMagicWaterAnswerEveryReply) {
-    launches({[] {
-                  startOnTheTenth();
-                  App app;
-                  setTheTenth(app.server);
-                  launchWithTheGame(app);
-                  openSignIn();
-                  ASSERT_EVENTUALLY(game());
-                  LifeCycle::terminate();
-              },
-              [] {
+    launches({storeTheBundle, [] {
                   startOnTheTenth();
                   App app;
                   // Days 1 to 7 watered, 8 and 9 missed, two magic waters.
@@ -301,16 +303,7 @@ TEST(SignInGameJourneys, WateringAndMagicWaterAnswerEveryReply) {
 }
 
 TEST(SignInGameJourneys, NoMagicWaterOffersMoreAndItsCloseOnlyCloses) {
-    launches({[] {
-                  startOnTheTenth();
-                  App app;
-                  setTheTenth(app.server);
-                  launchWithTheGame(app);
-                  openSignIn();
-                  ASSERT_EVENTUALLY(game());
-                  LifeCycle::terminate();
-              },
-              [] {
+    launches({storeTheBundle, [] {
                   startOnTheTenth();
                   App app;
                   QList<int> days(8, Days::Watered);
@@ -338,16 +331,7 @@ TEST(SignInGameJourneys, NoMagicWaterOffersMoreAndItsCloseOnlyCloses) {
 }
 
 TEST(SignInGameJourneys, APickOfAPrizeThisDeviceDoesNotKnowIsStillASuccess) {
-    launches({[] {
-                  startOnTheTenth();
-                  App app;
-                  setTheTenth(app.server);
-                  launchWithTheGame(app);
-                  openSignIn();
-                  ASSERT_EVENTUALLY(game());
-                  LifeCycle::terminate();
-              },
-              [] {
+    launches({storeTheBundle, [] {
                   startOnTheTenth();
                   App app;
                   setTheTenth(app.server);
@@ -401,74 +385,69 @@ TEST(SignInGameJourneys, TheShelfRemindsUntilTheGameHasBeenSeen) {
 }
 
 TEST(SignInGameJourneys, TheAwardPageTakesADuePrizeAndTheBoardOpensItsNotice) {
-    launches({[] {
-                  startOnTheTenth();
-                  App app;
-                  setTheTenth(app.server);
-                  launchWithTheGame(app);
-                  openSignIn();
-                  ASSERT_EVENTUALLY(game());
-                  LifeCycle::terminate();
-              },
-              [] {
-                  startOnTheTenth();
-                  App app;
-                  setTheTenth(app.server);
-                  const QString page = app.server.url("/pages/home.html?from=board&x=1");
-                  server::SignInMonths(app.server.site()->store())
-                      .setNotice(
-                          {{"noticeType", "1"}, {"title", "新书上架"}, {"content", "本周新书免费读"}, {"url", page}});
-                  PLVSignIn* scene = enterTheGame(app);
-                  ASSERT_TRUE(scene);
+    launches(
+        {storeTheBundle, [] {
+             startOnTheTenth();
+             App app;
+             setTheTenth(app.server);
+             const QString page = app.server.url("/pages/home.html?from=board&x=1");
+             server::SignInMonths(app.server.site()->store())
+                 .setNotice({{"noticeType", "1"}, {"title", "新书上架"}, {"content", "本周新书免费读"}, {"url", page}});
+             PLVSignIn* scene = enterTheGame(app);
+             ASSERT_TRUE(scene);
 
-                  // The board's one notice opens its page.
-                  EXPECT_EQ(scene->operationBoard()->contentEx()->text(), "本周新书免费读");
-                  tapNode("signin.board");
-                  ASSERT_EVENTUALLY(dynamic_cast<PLVPublicWebViewController*>(app.topScreen()));
-                  EXPECT_EQ(app.analyticsEvents(150003).size(), 1);
-                  port<Navigator>().mainNavViewController()->popViewController(false);
-                  ui::settle();
+             // The board's one notice opens its page.
+             EXPECT_EQ(scene->operationBoard()->contentEx()->text(), "本周新书免费读");
+             tapNode("signin.board");
+             ASSERT_EVENTUALLY(dynamic_cast<PLVPublicWebViewController*>(app.topScreen()));
+             EXPECT_EQ(app.analyticsEvents(150003).size(), 1);
+             port<Navigator>().mainNavViewController()->popViewController(false);
+             ui::settle();
 
-                  // The award page centres the prize that is due, and its button takes it.
-                  tapNode("signin.award");
-                  ASSERT_EVENTUALLY(scene->awardUI());
-                  PLVAwardUI* awards = scene->awardUI();
-                  EXPECT_EQ(awards->dayLabel()->text(), "9天");
-                  ASSERT_TRUE(awards->getCurAwardItem());
-                  EXPECT_EQ(awards->getCurAwardItem()->timeLabel()->text(), "累计浇水已满7天,可领取了");
-                  EXPECT_EQ(app.analyticsEvents(150044).size(), 1);
-                  tapNode("signin.award.take");
-                  ASSERT_EVENTUALLY(ui::isShown("领取成功"));
-                  EXPECT_EQ(app.server.count("/api/signv2/pick"), 1);
-                  ASSERT_EVENTUALLY(awards->getCurAwardItem()->itemData().state == PLVAwardItemUIData::Received)
-                      << "the rows are taken again";
-                  ui::screenshot("signin-award-taken");
-                  tapNode("signin.award.close");
-                  step(1s);
+             // The award page centres the prize that is due, and its button takes it.
+             tapNode("signin.award");
+             ASSERT_EVENTUALLY(scene->awardUI());
+             PLVAwardUI* awards = scene->awardUI();
+             EXPECT_EQ(awards->dayLabel()->text(), "9天");
+             ASSERT_TRUE(awards->getCurAwardItem());
+             EXPECT_EQ(awards->getCurAwardItem()->timeLabel()->text(), "累计浇水已满7天,可领取了");
+             EXPECT_EQ(app.analyticsEvents(150044).size(), 1);
+             // Granted, though the page after it fails: still a success, and the page keeps its rows.
+             app.server.replyScrambled("/api/signv2/pick", {{"state", 200}, {"data", QJsonObject{{"prizeId", "p2"}}}});
+             app.server.fail("/api/signv2/page", 500);
+             const int pagesBefore = app.server.count("/api/signv2/page");
+             tapNode("signin.award.take");
+             ASSERT_EVENTUALLY(ui::isShown("领取成功"));
+             EXPECT_FALSE(ui::isShown("领取失败"));
+             ASSERT_EVENTUALLY(app.server.count("/api/signv2/page") > pagesBefore);
+             step(1s);
+             EXPECT_FALSE(ui::isShown("领取失败")) << "a failed refresh takes nothing back";
+             EXPECT_EQ(awards->getCurAwardItem()->itemData().state, PLVAwardItemUIData::Waiting);
+             ASSERT_EVENTUALLY(!ui::isShown("领取成功"));
 
-                  // A month without prizes says so.
-                  server::SignInMonths(app.server.site()->store()).setPrizes({});
-                  std::optional<bool> loaded;
-                  PLVSignInPlantManager::sharedInstance().getAwardList(nullptr, [&](bool ok) { loaded = ok; });
-                  ASSERT_EVENTUALLY(loaded.has_value());
-                  PLVSignInViewController::sharedInstance().reloadPageState();
-                  step(2s);
-                  tapNode("signin.award");
-                  EXPECT_EVENTUALLY(ui::isShown("本月无奖品"));
-              }});
+             tapNode("signin.award.take");
+             ASSERT_EVENTUALLY(ui::isShown("领取成功"));
+             EXPECT_EQ(app.server.count("/api/signv2/pick"), 2);
+             ASSERT_EVENTUALLY(awards->getCurAwardItem()->itemData().state == PLVAwardItemUIData::Received)
+                 << "the rows are taken again";
+             ui::screenshot("signin-award-taken");
+             tapNode("signin.award.close");
+             step(1s);
+
+             // A month without prizes says so.
+             server::SignInMonths(app.server.site()->store()).setPrizes({});
+             std::optional<bool> loaded;
+             PLVSignInPlantManager::sharedInstance().getAwardList(nullptr, [&](bool ok) { loaded = ok; });
+             ASSERT_EVENTUALLY(loaded.has_value());
+             PLVSignInViewController::sharedInstance().reloadPageState();
+             step(2s);
+             tapNode("signin.award");
+             EXPECT_EVENTUALLY(ui::isShown("本月无奖品"));
+         }});
 }
 
 TEST(SignInGameJourneys, LastMonthsFruitIsPickedOnceAVisitWhateverThePageSays) {
-    launches({[] {
-                  startOnTheTenth();
-                  App app;
-                  setTheTenth(app.server);
-                  launchWithTheGame(app);
-                  openSignIn();
-                  ASSERT_EVENTUALLY(game());
-                  LifeCycle::terminate();
-              },
-              [] {
+    launches({storeTheBundle, [] {
                   startOnTheTenth();
                   App app;
                   setTheTenth(app.server);
@@ -508,16 +487,7 @@ TEST(SignInGameJourneys, LastMonthsFruitIsPickedOnceAVisitWhateverThePageSays) {
 }
 
 TEST(SignInGameJourneys, TheMagicWaterOfferLeadsToRechargeAndBackToTheGame) {
-    launches({[] {
-                  startOnTheTenth();
-                  App app;
-                  setTheTenth(app.server);
-                  launchWithTheGame(app);
-                  openSignIn();
-                  ASSERT_EVENTUALLY(game());
-                  LifeCycle::terminate();
-              },
-              [] {
+    launches({storeTheBundle, [] {
                   startOnTheTenth();
                   App app;
                   QList<int> days(8, Days::Watered);
@@ -551,16 +521,7 @@ TEST(SignInGameJourneys, TheMagicWaterOfferLeadsToRechargeAndBackToTheGame) {
 }
 
 TEST(SignInGameJourneys, ManyMissedDaysAskOnceBeforeTheFirstMagicWater) {
-    launches({[] {
-                  startOnTheTenth();
-                  App app;
-                  setTheTenth(app.server);
-                  launchWithTheGame(app);
-                  openSignIn();
-                  ASSERT_EVENTUALLY(game());
-                  LifeCycle::terminate();
-              },
-              [] {
+    launches({storeTheBundle, [] {
                   startOnTheTenth();
                   App app;
                   QList<int> days(3, Days::Watered);
@@ -628,6 +589,10 @@ void lookAtEveryStage(QSize size, Language language) {
 
 TEST(SignInGameLooks, TheSmallestPhoneInChinese) {
     lookAtEveryStage({320, 568}, Language::Chinese);
+}
+
+TEST(SignInGameLooks, TheCommonPhoneInEnglish) {
+    lookAtEveryStage({375, 667}, Language::English);
 }
 
 TEST(SignInGameLooks, TheLargestPhoneInEnglish) {

@@ -462,6 +462,9 @@ void lookAtTheCalendar(QSize size, Language language) {
     EXPECT_FALSE(ui::find<ImageView>("signIn.pop.icon")->image().isNull()) << "no empty circle while it loads";
     ui::settle();
     ui::screenshot("signin-look-activity-" + look);
+    const QImage kindPicture = picture("calendar_prize_popup_default_giftbag");
+    EXPECT_TRUE(waitFor([&] { return ui::find<ImageView>("signIn.pop.icon")->image() != kindPicture; }))
+        << "the server's own picture takes its place";
     inside("signIn.pop.title", "signIn.pop.card");
 }
 
@@ -500,6 +503,10 @@ void lookAtTheGuide(QSize size, Language language) {
     ASSERT_TRUE(ui::waitForView("signIn.guide.stop"));
     ui::settle();
     ui::screenshot("signin-look-guide-water-" + look);
+}
+
+TEST(SignInLooks, TheGuideOnTheSmallestPhoneInChinese) {
+    lookAtTheGuide({320, 568}, Language::Chinese);
 }
 
 TEST(SignInLooks, TheGuideOnTheSmallestPhoneInEnglish) {

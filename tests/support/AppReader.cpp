@@ -63,8 +63,9 @@ void open(App& app, const BookPtr& book) {
 }
 
 void waitForPage() {
-    EXPECT_EVENTUALLY(!reader().currentReadPageViewController() ||
-                      reader().currentReadPageViewController()->hadLoadedFinish());
+    // A page still on its way would replace the one shown, loaded or not, once its wait is over.
+    EXPECT_EVENTUALLY(!reader().hasPageOnItsWay() && (!reader().currentReadPageViewController() ||
+                                                      reader().currentReadPageViewController()->hadLoadedFinish()));
 }
 
 void turnForward(int pages) {

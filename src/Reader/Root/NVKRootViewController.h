@@ -80,6 +80,8 @@ public:
     EKOReadPageViewControllerDataSource* pageDataSource() const { return m_pageDataSource.get(); }
     // Null also on the page after the end of the book.
     EKOReadPageNormalViewController* currentReadPageViewController() const;
+    // A jump or a reload whose page has not replaced the shown one yet.
+    bool hasPageOnItsWay() const { return m_pending.turner != nullptr; }
     bool isLastChapterRecommendPage() const;
 
     // Every change of chapter that is not a page turn. An empty URI means the chapter's start. The page shows as soon

@@ -216,9 +216,11 @@ PLVAwardUI::PLVAwardUI(QSizeF size, SignInAwardDelegate* delegate, qint64 signIn
         button->onClick([this, action = action] { (this->*action)(); });
     }
 
-    auto* window = m_background->add(new ClippingNode({kWindowWidth, PLVAwardItem::kHeight}), 30);
+    // Room above the cards, so that the stamp sticking out at a card's corner is not cut off.
+    const double headroom = 12;
+    auto* window = m_background->add(new ClippingNode({kWindowWidth, PLVAwardItem::kHeight + headroom}), 30);
     window->setAnchorPoint({0.5, 0.5});
-    window->setPosition(bgW / 2, bgH / 2 + 45);
+    window->setPosition(bgW / 2, bgH / 2 + 45 + headroom / 2);
     m_scroller = window->add(new ScrollingNode({PLVAwardItem::kWidth, PLVAwardItem::kHeight}), 100);
     m_scroller->setAnchorPoint({0, 0});
     m_scroller->setPosition((kWindowWidth - PLVAwardItem::kWidth) / 2, 0);
