@@ -84,7 +84,7 @@ TEST(CouponJourneys, TheCardSpeaksTheReadersLanguage) {
     step(1s);
     ui::settle();
     ui::screenshot("coupon-grab-card-en");
-    for (const QString& text : {"Coupons for you: 2", "Worth", " 80 beans", "Claim them free", "No, thanks"})
+    for (const QString& text : {"Coupons for you: 2", "Worth", " 80 beans", "Claim for free", "No, thanks"})
         EXPECT_TRUE(ui::isShown(text)) << text.toStdString();
 
     ui::tap("popup.grab");

@@ -410,6 +410,20 @@ TEST(ListeningJourney, ASpeechErrorStopsAtTheSentenceAndANoticeErrorStillEnds) {
     EXPECT_FALSE(reader().isAudioBookMode());
 }
 
+TEST(ListeningJourney, WithoutASoundOutputListeningStopsAndSaysSo) {
+    App app;
+    openListeningNovel(app, 1, 1);
+    startListening();
+    showListeningPanel();
+    const QStringList sentences = pageSentences();
+    ASSERT_GE(sentences.size(), 2);
+
+    synthesizer().failText(sentences[1], Speech::kNoSound);
+    ASSERT_EVENTUALLY(playState() == AudioBookPlayState::Stopped);
+    EXPECT_TRUE(app.shows("StringAudioBookNoSound"));
+    EXPECT_FALSE(showsPauseButton());
+}
+
 void listenFromChapter(qint64 index) {
     ASSERT_EVENTUALLY(!ui::isShown("toast"));
     ASSERT_TRUE(reader().gotoChapter(hub().chapterByIndex(index)));
@@ -596,6 +610,7 @@ void checkTheListeningPanelsFit(const Look& look) {
     step(500ms);
     ui::screenshot("listening-timer-" + look.name());
     expectAllTextShown("audiobook.timer.table", true);
+    EXPECT_TRUE(ui::isShown(look.language == Language::English ? "In 10 minutes" : "10 分钟后"));
     ui::tap("audiobook.timer.back");
     step(500ms);
 

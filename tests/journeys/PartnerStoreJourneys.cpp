@@ -86,6 +86,26 @@ TEST_P(PartnerStoreJourney, AStoreBookOfThePartnerIsShelvedReadAndKeptEncrypted)
     EXPECT_EQ(app.server.count("/iosapi/chaptermigu/content"), 0);
 }
 
+// Its cover page reads it at once, from what the page says of it, without putting it on the shelf.
+TEST(PartnerStoreCover, ReadsAPartnerBookThatIsNotOnTheShelf) {
+    App app;
+    app.server.deliverSwitch("enableMiguBook", true);
+    app.server.deliverSwitch("miguServerLink", true);
+    app.launch();
+    app.tapTab(RootTab::BookStore);
+    ASSERT_TRUE(page::waitFor("#all-5001"));
+    page::tap("#all-5001");
+    ASSERT_EVENTUALLY(app.topScreen<PLVBookCoverViewController>() != nullptr);
+    ASSERT_TRUE(page::waitFor("header"));
+    ASSERT_TRUE(ui::waitForView("cover.bar"));
+
+    ui::tap("cover.read");
+    ASSERT_EVENTUALLY(reader().isShowing());
+    ASSERT_EVENTUALLY(pageText().contains("推开了那扇门"));
+    EXPECT_EQ(hub().readingChapter->chapterID, 1001);
+    EXPECT_FALSE(PLVBookMarkDataManager::sharedInstance().isBookIDExist("5001"));
+}
+
 INSTANTIATE_TEST_SUITE_P(SmallAndMiddlePhones, PartnerStoreJourney,
                          testing::Values(std::pair{QSize(320, 568), Language::English},
                                          std::pair{QSize(320, 568), Language::Chinese},

@@ -321,6 +321,7 @@ TEST(SignInGameJourneys, NoMagicWaterOffersMoreAndItsCloseOnlyCloses) {
                   EXPECT_EQ(message, localized("StringSigninNoWaterGetTipContentPrefix") + "3" +
                                          localized("StringSigninNoWaterGetTipContentSuffix"));
                   EXPECT_EQ(app.analyticsEvents(150015).size(), 1);
+                  ui::settle();
                   ui::screenshot("signin-no-magic-water");
                   ui::tap("signIn.pop.close");
                   ui::settle();

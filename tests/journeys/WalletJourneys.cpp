@@ -71,6 +71,23 @@ TEST(WalletJourney, AFailedBalanceShowsTheRetryRowUntilARetryReadsIt) {
     EXPECT_EVENTUALLY(ui::find("mine.wallet.values")->height() == 64);
 }
 
+TEST(WalletJourney, ALoginOverTheMineTabShowsTheAccountsBalanceWithoutLeavingIt) {
+    App app;
+    app.launch();
+    setServerBalance(app, 1000);
+    const QString user = app.server.addAccount("13800138000", "abc123", "小明");
+    {
+        auto site = app.server.site();
+        site->payments().credit(user, 1500 - site->payments().balanceOf(user));
+    }
+    app.tapTab(RootTab::Mine);
+    ASSERT_TRUE(ui::waitForView("pocket"));
+    ASSERT_EVENTUALLY(beans() == "10.0");
+
+    app.server.logIn("13800138000", "abc123");
+    EXPECT_EVENTUALLY(beans() == "15.0") << beans().toStdString();
+}
+
 TEST(WalletJourney, CouponStepsAreWholeNumbers) {
     QStringList shown;
     for (const double step : PLVPocketView::generateNumberArrayBegin(0, 3).mid(1))

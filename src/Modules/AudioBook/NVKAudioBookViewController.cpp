@@ -232,6 +232,9 @@ void NVKAudioBookViewController::speechFinished(Speech::Utterance utterance, int
         // The button then shows play, and a tap speaks the same sentence again.
         setState(State::Stopped);
         freezeTimer();
+        // Without a sound server nothing can be heard at all, which the reader would not otherwise learn.
+        if (code == Speech::kNoSound)
+            PLVToastManager::showNoticeToastWithName("StringAudioBookNoSound", PLVToastMark::Error);
     }
 }
 

@@ -155,7 +155,12 @@ PLVMoreTabRootViewController::PLVMoreTabRootViewController() {
             rebuildHeader();
         });
     });
-    kUserDidLogin.observe(this, [this] { resetViewAppearDisAppearTimers(); });
+    kUserDidLogin.observe(this, [this] {
+        resetViewAppearDisAppearTimers();
+        // A login made from this tab comes back to it without entering it again: the account's wallet shows at once.
+        if (static_cast<int>(port<Navigator>().currentTabType()) == viewIndex())
+            refreshWallet();
+    });
     kUserDidLogout.observe(this, rebuildHeader);
     kModifyNickNameSuccess.observe(this, rebuildHeader);
     kRootTabBarDidChanged.observe(this, [this](RootTab tab) { didEnterTabMine(static_cast<int>(tab)); });
@@ -597,9 +602,13 @@ void PLVMoreTabRootViewController::didEnterTabMine(int index) {
     PLVUserManager& users = PLVUserManager::sharedInstance();
     if (users.isDefaultUser())
         return users.activateUserWithCompletion();
+    refreshWallet();
+}
+
+void PLVMoreTabRootViewController::refreshWallet() {
     if (!(m_appChargeOpt & kOwnWallet))
         return;
-    users.wallet().updateBalance(this, [this](BalanceResult result) {
+    PLVUserManager::sharedInstance().wallet().updateBalance(this, [this](BalanceResult result) {
         if (result == BalanceResult::Updated && isViewLoaded())
             loadTopViewData();
         else if (result == BalanceResult::IdentityRefused)

@@ -87,6 +87,7 @@ private:
     void userInfoAction();
     void loginAction();
     void didEnterTabMine(int index);
+    void refreshWallet();
 
     TableView* m_moreTable = nullptr;
     PLVPocketView m_pocketView;

@@ -64,6 +64,8 @@ void PLVBookBaseWebViewController::showReaderWithBookId(const QString& bookId, c
     const qint64 chapterID = integerValue(chapterId);
     if (const BookPtr book = shelf().bookModelByID(bookId))
         return openReader(book, chapterID, true);
+    if (const BookPtr book = describedBook(bookId))
+        return openReader(book, chapterID, false);
     if (!PLVNetWorkManager::isReachable())
         return PLVToastManager::showNotReachableErrorToastInView();
 
@@ -115,10 +117,19 @@ void PLVBookBaseWebViewController::addAppBookMarkWithJsonDic(const QJsonObject& 
                          completion);
 }
 
-void PLVBookBaseWebViewController::addPartnerBook(const QJsonObject& description, const AddCompletion& completion) {
+BookPtr PLVBookBaseWebViewController::describedBook(const QString&) const {
+    return nullptr;
+}
+
+BookPtr PLVBookBaseWebViewController::partnerBookOf(const QJsonObject& description) {
     const BookPtr book = PLVBookModel::fromJsonDicFromWebPage(description);
     book->bookSource = BookSource::Partner;
     book->externalBid = description["externalbid"].toString();
+    return book;
+}
+
+void PLVBookBaseWebViewController::addPartnerBook(const QJsonObject& description, const AddCompletion& completion) {
+    const BookPtr book = partnerBookOf(description);
     if (!book->externalBid.isEmpty())
         return finishAddNewBook(book, false, completion);
 

@@ -34,6 +34,11 @@ protected:
     virtual std::optional<MonthlyBook> monthlyBook() const { return {}; }
     // The information needed to open a book could not be fetched.
     virtual void cancelloadBookModelRequest();
+    // A book that the page describes well enough to be read without asking the server about it, as the partner's books
+    // are, which the server does not know. Nothing for any other book.
+    virtual BookPtr describedBook(const QString& bookId) const;
+    // The partner's book that a page describes; its partner id may be missing.
+    static BookPtr partnerBookOf(const QJsonObject& description);
 
     void viewWillAppear(bool animated) override;
 

@@ -178,6 +178,13 @@ void PLVBookCoverViewController::readAction() {
     showReaderWithBookId(info("bookId"), record ? QString::number(record->currentChapterIndex) : info("cId"));
 }
 
+// A partner's book opens from what its cover page says of it, without being put on the shelf.
+BookPtr PLVBookCoverViewController::describedBook(const QString& bookId) const {
+    if (bookSource() != BookSource::Partner || info("bookId") != bookId)
+        return nullptr;
+    return partnerBookOf(m_bookInfoDict);
+}
+
 void PLVBookCoverViewController::addBookmarkAction() {
     addAppBookMarkWithJsonDic(m_bookInfoDict, [](bool added) {
         PLVUserStatisticManager::sharedInstance().setBookShelfJumpClick(false);

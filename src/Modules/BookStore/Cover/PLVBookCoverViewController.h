@@ -30,6 +30,7 @@ public:
 
 protected:
     std::optional<MonthlyBook> monthlyBook() const override;
+    BookPtr describedBook(const QString& bookId) const override;
     void scrollViewDidScroll(QPointF offset) override;
     void clickShareBtn(View* button) override;
 
