@@ -321,6 +321,7 @@ TEST(SignInGameJourneys, NoMagicWaterOffersMoreAndItsCloseOnlyCloses) {
                   EXPECT_EQ(message, localized("StringSigninNoWaterGetTipContentPrefix") + "3" +
                                          localized("StringSigninNoWaterGetTipContentSuffix"));
                   EXPECT_EQ(app.analyticsEvents(150015).size(), 1);
+                  ui::settle();
                   ui::screenshot("signin-no-magic-water");
                   ui::tap("signIn.pop.close");
                   ui::settle();
@@ -479,6 +480,18 @@ TEST(SignInGameJourneys, LastMonthsFruitIsPickedOnceAVisitWhateverThePageSays) {
                   EXPECT_EQ(app.analyticsEvents(150029).size(), 1);
                   ui::settle();
                   ui::screenshot("signin-share-popup");
+                  // To Weibo, once it is allowed: the link names a bean prize without a picture of its own.
+                  ui::tap("signIn.share.3");
+                  ASSERT_TRUE(ui::waitForView(localized("StringSocialAuthoriseAllow")));
+                  ui::tap(localized("StringSocialAuthoriseAllow"));
+                  ASSERT_TRUE(ui::waitForView(localized("StringSocialShareSend")));
+                  EXPECT_TRUE(
+                      app.server.last("/sandbox/weibo/2/short_url/shorten.json").param("url_long").endsWith("/pt/1"));
+                  ui::tap(localized("StringSocialShareSend"));
+                  ASSERT_TRUE(app.shows("StringShareSuccess"));
+                  EXPECT_EQ(app.server.count("/sandbox/weibo/share"), 1);
+                  EXPECT_EQ(app.analyticsEvents(150036).size(), 1);
+                  ui::settle();
                   ui::tap("signIn.pop.close");
                   step(5s);
                   EXPECT_GE(app.server.count("/api/signv2/page"), 2) << "the pick reloads the page";
