@@ -1,5 +1,7 @@
 #include "server/Coupons.h"
 
+#include <QSet>
+
 #include <cmath>
 
 namespace pelio::server {
@@ -25,7 +27,28 @@ QJsonArray Coupons::deliveryFor(const QString& userId) {
     QJsonObject delivery = m_store.get(kDeliveries, userId);
     if (delivery.isEmpty())
         delivery = m_store.get(kDeliveries, "all");
-    return delivery.value("entries").toArray();
+
+    // A batch that the reader has claimed, whether its coupon is spent or not, is not offered again.
+    QSet<qint64> claimed;
+    for (const QJsonValue& coupon : walletOf(userId))
+        claimed.insert(coupon.toObject().value("beanId").toInteger());
+    QJsonArray entries;
+    for (const QJsonValue& value : delivery.value("entries").toArray()) {
+        QJsonObject entry = value.toObject();
+        bool offersAny = entry.value("type").toInteger() != 1;
+        for (const char* tab : {"bookShelfInfo", "bookStoreInfo"}) {
+            QJsonArray open;
+            for (const QJsonValue& batch : entry.value(tab).toArray())
+                if (!claimed.contains(batch.toObject().value("batchId").toInteger()))
+                    open.append(batch);
+            offersAny = offersAny || !open.isEmpty();
+            if (entry.contains(tab))
+                entry[tab] = open;
+        }
+        if (offersAny)
+            entries.append(entry);
+    }
+    return entries;
 }
 
 void Coupons::setDelivery(const QString& userId, const QJsonArray& entries) {

@@ -87,19 +87,16 @@ int main(int argc, char** argv) {
 
     pelio::server::LocalServer server(dataDirectory);
     server.site()->setConsole(say);
-    // Someone trying the app here can become a member and sign in daily; the tests' servers start without either.
-    server.site()->setAppInfo("configinfo", "monthly", true);
-    server.site()->setAppInfo("configinfo", "isSpportSignIn", true);
     offerCoupons(*server.site());
     if (options.isSet("library"))
         say(QString("Books found: %1").arg(server.site()->library().loadTextFiles(options.value("library"))));
-
-    // Partner books are on in the running app, and their chapters come from the partner itself; tests switch them on
-    // where they need them.
-    server.site()->setAppInfo("configinfo", "enableMiguBook", true);
-    server.site()->setAppInfo("configinfo", "miguServerLink", true);
     if (!server.start(port))
         return fail(QString("cannot listen on port %1").arg(port));
+
+    // Starting publishes the switches of the tests' servers, which have neither memberships nor the daily sign-in;
+    // someone trying the app here has both. Partner books are on too, and their chapters come from the partner itself.
+    for (const char* name : {"monthly", "isSpportSignIn", "enableMiguBook", "miguServerLink"})
+        server.site()->setAppInfo("configinfo", name, true);
     if (options.isSet("write-config") &&
         !pelio::PropertyList::write(options.value("write-config"), server.site()->appSettings()))
         return fail(QString("cannot write %1").arg(options.value("write-config")));

@@ -147,6 +147,29 @@ TEST(CouponJourneys, WithTheServerDownTheCachedStoreBatchesStillShowOnce) {
     });
 }
 
+// What the reader has claimed is not offered again at the next launch; what is left still is.
+TEST(CouponJourneys, AClaimedBatchIsNotOfferedAgain) {
+    launches({
+        [] {
+            App app;
+            deliver(app.server, {grabEntry({batch(101, 30)}, {batch(201, 20)})});
+            app.launch();
+            ASSERT_EVENTUALLY(cardIsShown());
+            ui::tap("popup.grab");
+            ASSERT_EVENTUALLY(ui::isShown("领取成功!"));
+        },
+        [] {
+            App app;
+            app.launch();
+            step(3s);
+            EXPECT_FALSE(cardIsShown()) << "the shelf's batch was claimed";
+            app.tapTab(RootTab::BookStore);
+            ASSERT_EVENTUALLY(cardIsShown());
+            EXPECT_TRUE(ui::isShown("20书豆"));
+        },
+    });
+}
+
 TEST(CouponJourneys, AFailedGrabHidesTheCardAndSaysWhy) {
     const auto launchWithCard = [](App& app) {
         deliver(app.server, {grabEntry({batch(101, 30)}, {})});

@@ -5,11 +5,7 @@
 #include "Platform/System/UserDefaults.h"
 #include "support/AppReaderMenu.h"
 #include "support/TestMain.h"
-
-#include <QProcess>
-#include <QRandomGenerator>
-
-#include <csignal>
+#include "support/TestSupportKilledRuns.h"
 
 // The app is killed outright at random moments while it imports, reads and fetches. What it had saved before the blow
 // must be there at the next start. PELIO_KILL_ROUNDS makes the run longer.
@@ -17,7 +13,6 @@ namespace pelio::test::reading {
 namespace {
 
 constexpr int kDefaultRounds = 4;
-constexpr const char* kRoleVariable = "PELIO_KILL_ROLE";
 constexpr int kLongestLifeMs = 2500;
 constexpr int kChapters = 40;
 
@@ -99,45 +94,16 @@ void check() {
     }
 }
 
-QProcess::ExitStatus runAs(const QString& role, std::optional<int> killAfterMs) {
-    QProcess child;
-    auto environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(kRoleVariable, role);
-    child.setProcessEnvironment(environment);
-    if (role == "work") {
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.setStandardOutputFile(QProcess::nullDevice());
-    } else {
-        child.setProcessChannelMode(QProcess::ForwardedChannels);
-    }
-    const testing::TestInfo& test = *testing::UnitTest::GetInstance()->current_test_info();
-    child.start(QFile::symLinkTarget("/proc/self/exe"),
-                {QString("--gtest_filter=%1.%2").arg(test.test_suite_name(), test.name()), "--gtest_brief=1"});
-    if (killAfterMs && !child.waitForFinished(*killAfterMs))
-        ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
-    child.waitForFinished(60000);
-    if (role == "check")
-        EXPECT_TRUE(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0) << "the check failed";
-    return child.exitStatus();
-}
-
 } // namespace
 
 TEST(KilledApp, EveryRestartHasItsBooksAndItsPlace) {
-    const QString role = qEnvironmentVariable(kRoleVariable);
+    const QString role = killRole();
     if (role == "work")
         work();
     if (role == "check")
         return check();
 
-    bool ok = false;
-    const int rounds = qEnvironmentVariableIntValue("PELIO_KILL_ROUNDS", &ok);
-    QRandomGenerator random(20261228);
-    for (int round = 0; round < (ok ? rounds : kDefaultRounds) && !HasFailure(); ++round) {
-        EXPECT_EQ(runAs("work", static_cast<int>(random.bounded(200, kLongestLifeMs))), QProcess::CrashExit)
-            << "the working run ended by itself";
-        runAs("check", std::nullopt);
-    }
+    killAndCheckInRounds(20261228, kDefaultRounds, 200, kLongestLifeMs);
     EXPECT_GE(journal().size(), 2) << "no run got far enough to save anything";
 }
 

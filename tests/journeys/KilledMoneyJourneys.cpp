@@ -13,11 +13,8 @@
 #include "support/AppPayments.h"
 #include "support/AppReader.h"
 #include "support/TestMain.h"
+#include "support/TestSupportKilledRuns.h"
 
-#include <QProcess>
-#include <QRandomGenerator>
-
-#include <csignal>
 #include <tuple>
 
 // The app is killed outright at random moments while money is on its way: a store recharge, a WeChat recharge, a
@@ -29,7 +26,6 @@ namespace {
 using namespace payments;
 
 constexpr int kDefaultRounds = 4;
-constexpr const char* kRoleVariable = "PELIO_KILL_ROLE";
 constexpr int kShortestLifeMs = 300;
 constexpr int kLongestLifeMs = 5000;
 const QString kBook = "300";
@@ -227,45 +223,16 @@ void check() {
     }
 }
 
-QProcess::ExitStatus runAs(const QString& role, std::optional<int> killAfterMs) {
-    QProcess child;
-    auto environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(kRoleVariable, role);
-    child.setProcessEnvironment(environment);
-    if (role == "work") {
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.setStandardOutputFile(QProcess::nullDevice());
-    } else {
-        child.setProcessChannelMode(QProcess::ForwardedChannels);
-    }
-    const testing::TestInfo& test = *testing::UnitTest::GetInstance()->current_test_info();
-    child.start(QFile::symLinkTarget("/proc/self/exe"),
-                {QString("--gtest_filter=%1.%2").arg(test.test_suite_name(), test.name()), "--gtest_brief=1"});
-    if (killAfterMs && !child.waitForFinished(*killAfterMs))
-        ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
-    child.waitForFinished(120000);
-    if (role == "check")
-        EXPECT_TRUE(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0) << "the check failed";
-    return child.exitStatus();
-}
-
 } // namespace
 
 TEST(KilledApp, MoneyOnItsWayIsSettledOnceAfterTheBlow) {
-    const QString role = qEnvironmentVariable(kRoleVariable);
+    const QString role = killRole();
     if (role == "work")
         work();
     if (role == "check")
         return check();
 
-    bool ok = false;
-    const int rounds = qEnvironmentVariableIntValue("PELIO_KILL_ROUNDS", &ok);
-    QRandomGenerator random(20261229);
-    for (int round = 0; round < (ok ? rounds : kDefaultRounds) && !HasFailure(); ++round) {
-        EXPECT_EQ(runAs("work", static_cast<int>(random.bounded(kShortestLifeMs, kLongestLifeMs))), QProcess::CrashExit)
-            << "the working run ended by itself";
-        runAs("check", std::nullopt);
-    }
+    killAndCheckInRounds(20261229, kDefaultRounds, kShortestLifeMs, kLongestLifeMs);
     const QStringList lines = journal();
     for (const char* step : {"store", "wechat", "chapter", "membership"})
         EXPECT_GE(occurrences(lines, step), 1) << "no run got as far as " << step;

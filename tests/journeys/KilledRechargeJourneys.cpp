@@ -4,6 +4,7 @@
 #include "Platform/System/LifeCycle.h"
 #include "support/AppHarness.h"
 #include "support/AppPayments.h"
+#include "support/TestSupportKilledRuns.h"
 
 #include <QProcess>
 
@@ -16,7 +17,6 @@ namespace {
 
 using namespace payments;
 
-constexpr const char* kRoleVariable = "PELIO_KILL_ROLE";
 const QString kCharge = "/sandbox/purchases/charge";
 
 enum class KillPoint { AfterTheConfirm, ReceiptStored, CheckInFlight, CreditedBeforeTheReply, ServerDown, Garbage };
@@ -107,30 +107,14 @@ void check() {
     EXPECT_EQ(serverBalance(app.server, "9001"), kStartingHundredths + kSixYuanHundredths);
 }
 
-bool runAs(const QString& role) {
-    QProcess child;
-    auto environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(kRoleVariable, role);
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.setStandardOutputFile(QProcess::nullDevice());
-    const testing::TestInfo& test = *testing::UnitTest::GetInstance()->current_test_info();
-    child.start(QFile::symLinkTarget("/proc/self/exe"),
-                {QString("--gtest_filter=%1.%2").arg(test.test_suite_name(), test.name()), "--gtest_brief=1"});
-    child.waitForFinished(120000);
-    if (role == "work")
-        return child.exitStatus() == QProcess::CrashExit;
-    return child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
-}
-
 void trial(KillPoint point) {
-    const QString role = qEnvironmentVariable(kRoleVariable);
+    const QString role = killRole();
     if (role == "work")
         work(point);
     if (role == "check")
         return check();
-    EXPECT_TRUE(runAs("work")) << "the working run did not die where it was meant to";
-    EXPECT_TRUE(runAs("check")) << "the check failed";
+    EXPECT_EQ(runTestAs("work"), QProcess::CrashExit) << "the working run did not die where it was meant to";
+    runTestAs("check");
 }
 
 TEST(KilledRecharge, AfterTheConfirm) {

@@ -81,6 +81,31 @@ TEST(PartnerDataJourney, ChaptersOurServerLacksGoUpOnceWhenWiFiComes) {
     EXPECT_EQ(app.server.count(kUpload), 1);
 }
 
+TEST(PartnerDataJourney, ChaptersLeftOverFromAnEarlierRunGoUpOnceAfterTheLaunch) {
+    launches({[] {
+                  App app;
+                  launchWithPartner(app);
+                  app.server.site()->partner().missingOnProductServer["m100"] = {"1001", "1002"};
+                  Reachability::simulate(NetworkKind::Mobile4G);
+                  openPartnerBook(app);
+                  ASSERT_EVENTUALLY(pageText().contains("推开了那扇门"));
+                  ASSERT_EVENTUALLY(pendingUploads().contains("5001|||m100"));
+                  EXPECT_EQ(app.server.count(kUpload), 0);
+              },
+              [] {
+                  App app;
+                  app.server.site()->partner().missingOnProductServer["m100"] = {"1001", "1002"};
+                  launchWithPartner(app);
+                  ASSERT_TRUE(pendingUploads().contains("5001|||m100"));
+                  // Just past the launch's upload, so that its requests are not timed out by a longer jump.
+                  step(21s);
+                  settle();
+                  ASSERT_EVENTUALLY(!pendingUploads().contains("5001|||m100"));
+                  ASSERT_EQ(app.server.count(kUpload), 1);
+                  EXPECT_EQ(app.server.last(kUpload).param("miguChapId"), "1001");
+              }});
+}
+
 TEST(PartnerDataJourney, RepliesThatAreNoChapterPageShowTheFailureAndARetryReads) {
     App app;
     launchWithPartner(app);

@@ -59,7 +59,7 @@ TEST(PartnerShelfJourney, ARefreshAsksThePartnerForNewChaptersOnceInTwoHours) {
 
     // The first refresh asks, and one right after it asks nothing.
     pullToRefresh();
-    ASSERT_EQ(app.server.count(kStatus), 1);
+    ASSERT_EVENTUALLY(app.server.count(kStatus) == 1);
     EXPECT_EQ(app.server.last(kStatus).param("bid"), "m100");
     EXPECT_EQ(app.server.last(kStatus).param("cid"), "1005");
     EXPECT_EVENTUALLY(badgeOf(book) == "25");
@@ -70,7 +70,7 @@ TEST(PartnerShelfJourney, ARefreshAsksThePartnerForNewChaptersOnceInTwoHours) {
     step(2h);
     app.server.replyJson(kStatus, {{"remainChapterNum", "1,200"}});
     pullToRefresh();
-    EXPECT_EQ(app.server.count(kStatus), 2);
+    EXPECT_EVENTUALLY(app.server.count(kStatus) == 2);
     EXPECT_EVENTUALLY(badgeOf(book) == "99");
 
     // A page that is no status, or a count that is no text, changes nothing, and the shelf refreshes on.
@@ -81,7 +81,7 @@ TEST(PartnerShelfJourney, ARefreshAsksThePartnerForNewChaptersOnceInTwoHours) {
         app.server.reply(kStatus, reply);
         const int asked = app.server.count(kStatus);
         pullToRefresh();
-        EXPECT_EQ(app.server.count(kStatus), asked + 1);
+        EXPECT_EVENTUALLY(app.server.count(kStatus) == asked + 1);
         EXPECT_EQ(badgeOf(book), "99");
     }
     EXPECT_EQ(PLVBookMarkDataManager::sharedInstance().bookModelByID("5001")->badgeNumber, 99);

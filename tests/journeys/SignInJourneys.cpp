@@ -403,6 +403,26 @@ TEST(SignInJourneys, TheGuideInvitesOnTheShelfOnceAndItsSeedHopsAway) {
     EXPECT_FALSE(ui::find("signIn.seed")) << "the game opened: no seed flies";
 }
 
+// Whether the guide is offered is the app information's to say: a launch whose information comes late neither asks
+// about today nor shows the card on the defaults.
+TEST(SignInJourneys, TheLaunchLooksForTheGuideOnlyOnceTheAppInformationIsIn) {
+    App app;
+    fixSignInTimeZone();
+    app.server.site()->setAppInfo("configinfo", "isSpportSignIn", true);
+    app.server.site()->setAppInfo("configinfo", "signGuidePageSwitch", false);
+    app.server.hold("/api/appinfo");
+    app.launch();
+    step(2s);
+    EXPECT_EQ(app.server.count("/api/signv2/page"), 0);
+    EXPECT_FALSE(ui::find("signIn.pop.card"));
+
+    app.server.release("/api/appinfo");
+    ASSERT_EVENTUALLY(app.server.count("/api/signv2/page") >= 1);
+    settle();
+    step(2s);
+    EXPECT_FALSE(ui::find("signIn.pop.card"));
+}
+
 // The calendar, its prize views and the pop-ups of the sign-in on a phone of this size, in this language: nothing
 // leaves its card or overlaps.
 void lookAtTheCalendar(QSize size, Language language) {

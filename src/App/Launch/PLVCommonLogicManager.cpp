@@ -148,7 +148,6 @@ void PLVCommonLogicManager::runLaunchBlock() {
     PLVRecommendBookManager::sharedInstance().start();
     PLVPromoteManager::start();
     PLVAppInfoManager::sharedInstance().updateAppInfoWithCompletionBlock(this, [this](bool) { appInfoDidUpdate(); });
-    port<SignInNotices>().checkNoticeSignIn(true);
     PLVOperationManager::sharedInstance().updateOperation();
     port<CouponDelivery>().getBeanCouponsDeliverList();
     PLVUpgrateManager::sharedInstance().fetchAppStoreinfoWithCompletionBlock([](bool fetched) {
@@ -200,6 +199,9 @@ void PLVCommonLogicManager::appInfoDidUpdate() {
     PLVUpgrateManager::sharedInstance().doforceUpdateApp();
     checkAndStartHotfix();
     port<Navigator>().updateTabBarFloatNew();
+    // Whether the game and its guide are offered is the app information's to say: asked before it is in, the guide
+    // would invite on the defaults.
+    port<SignInNotices>().checkNoticeSignIn(true);
     if (PLVAppInfoManager::sharedInstance().enableMiguBook() && !PLVUserManager::sharedInstance().isDefaultUser()) {
         port<PartnerSession>().clearCookies();
         port<PartnerSession>().login([](bool loggedIn) {

@@ -113,16 +113,16 @@ void PLVMiguDataManager::handleMiguChapter(const PLVChapterModel& chapter, const
                                 auto request = PLVMiguCharpterRequest::create(book->externalBid, chapter.chapterId);
                                 if (!request)
                                     return completion({});
+                                const QString tokenUsed = PLVMiguToken::current();
                                 reportClick(90001, u"ios_clk_smigu_content"_s, u"ios_pv_server_migu"_s);
                                 request->startWithCompletionBlockWithSuccess(
                                     this,
-                                    [this, chapter, book, completion](PLVBaseRequest& done) {
+                                    [this, chapter, book, completion, tokenUsed](PLVBaseRequest& done) {
                                         auto& page = static_cast<PLVMiguCharpterRequest&>(done);
                                         const auto reply = page.chapterPage();
                                         if (!reply || !std::holds_alternative<PLVMiguVerifyCodeModel>(*reply))
                                             if (PLVMiguUtil::checkUserAuthTimeOut(done.response().finalUrl)) {
-                                                clearMiguDomainCookie();
-                                                loginMiGu({});
+                                                renewExpiredSession(tokenUsed);
                                                 return completion({});
                                             }
                                         if (!reply)
@@ -132,22 +132,21 @@ void PLVMiguDataManager::handleMiguChapter(const PLVChapterModel& chapter, const
                                             return completion({.text = kMustBuy});
                                         }
                                         storeChapterPage(chapter, book, std::get<QJsonObject>(*reply),
-                                                         done.response().finalUrl, completion);
+                                                         done.response().finalUrl, tokenUsed, completion);
                                     },
-                                    [this, completion](PLVBaseRequest& done) {
+                                    [this, completion, tokenUsed](PLVBaseRequest& done) {
                                         reportClick(90002, u"ios_clk_smigu_contentfail"_s, u"ios_pv_server_migu"_s);
                                         // A sign-in page that answers with an error status is still a sign-in page.
-                                        if (PLVMiguUtil::checkUserAuthTimeOut(done.response().finalUrl)) {
-                                            clearMiguDomainCookie();
-                                            loginMiGu({});
-                                        }
+                                        if (PLVMiguUtil::checkUserAuthTimeOut(done.response().finalUrl))
+                                            renewExpiredSession(tokenUsed);
                                         completion({});
                                     });
                             });
 }
 
 void PLVMiguDataManager::storeChapterPage(const PLVChapterModel& chapter, const BookPtr& book, const QJsonObject& page,
-                                          const QUrl& finalUrl, ContentCompletion completion) {
+                                          const QUrl& finalUrl, const QString& tokenUsed,
+                                          ContentCompletion completion) {
     const QString text = page.value("content"_L1).toString();
     if (!text.isEmpty()) {
         const QString path =
@@ -158,8 +157,7 @@ void PLVMiguDataManager::storeChapterPage(const PLVChapterModel& chapter, const 
                                        [text, completion](bool) { completion({.text = text}); });
     }
     if (PLVMiguUtil::checkUserAuthTimeOut(finalUrl)) {
-        clearMiguDomainCookie();
-        loginMiGu({});
+        renewExpiredSession(tokenUsed);
         return completion({});
     }
     if (!page.value("orderUrl"_L1).toString().isEmpty()) {
@@ -402,9 +400,21 @@ void PLVMiguDataManager::updateMiguBookInfoByID(const QString& miguBookId,
 
 // The partner session.
 
-void PLVMiguDataManager::loginMiGu(std::function<void(bool)> completion) {
-    if (!completion)
-        completion = [](bool) {};
+void PLVMiguDataManager::renewExpiredSession(const QString& tokenUsed) {
+    if (PLVMiguToken::current() != tokenUsed)
+        return;
+    clearMiguDomainCookie();
+    loginMiGu({});
+}
+
+void PLVMiguDataManager::loginMiGu(std::function<void(bool)> answer) {
+    m_signInWaiting.append(answer ? std::move(answer) : [](bool) {});
+    if (m_signInWaiting.size() > 1)
+        return;
+    const auto completion = [this](bool signedIn) {
+        for (const auto& waiting : std::exchange(m_signInWaiting, {}))
+            waiting(signedIn);
+    };
     const QString userId = PLVUserManager::sharedInstance().userId();
     auto partner = std::make_shared<PLVMiguBindRequest>(userId.isEmpty() ? std::nullopt : std::optional(userId));
     partner->forceLinkMigu = true;

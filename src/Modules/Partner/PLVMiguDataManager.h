@@ -76,10 +76,14 @@ private:
     PLVMiguDataManager() = default;
 
     void storeChapterPage(const PLVChapterModel& chapter, const BookPtr& book, const QJsonObject& page,
-                          const QUrl& finalUrl, ContentCompletion completion);
+                          const QUrl& finalUrl, const QString& tokenUsed, ContentCompletion completion);
+    // A page that came back as the partner's sign-in: a new token, unless one came since the page was asked for.
+    void renewExpiredSession(const QString& tokenUsed);
     void startNextStatusCheck();
 
     QHash<QString, PLVMiguPurchaseInfo> m_purchaseInfo;
+    // Whoever waits on the sign-in under way: the chapters read ahead together share one.
+    QList<std::function<void(bool)>> m_signInWaiting;
     // The pending-upload keys whose chapters are on their way.
     QSet<QString> m_uploading;
 

@@ -93,9 +93,12 @@ TEST_F(PartnerData, PaidChaptersAreBoughtThroughTheOrderLinks) {
     EXPECT_FALSE(info->buyTenMsg.contains("元"));
 
     // A dropped connection or a refusal is a failure, never reported as a purchase.
+    // A refusal may come from a stale token, which is renewed for the next try.
+    const int tokens = server.count("/sso/token4sdk");
     server.fail("/r/u/purchase", 503);
     EXPECT_EQ(buy("1002", Manager::BuyType::Chapter), Manager::kBuyFailed);
     EXPECT_FALSE(server.site()->partner().hasBought(user, "m100", "1002"));
+    EXPECT_TRUE(waitWithoutTime([&] { return server.count("/sso/token4sdk") == tokens + 1; }));
     server.cut("/r/u/purchase");
     EXPECT_EQ(buy("1002", Manager::BuyType::Chapter), Manager::kBuyFailed);
 
