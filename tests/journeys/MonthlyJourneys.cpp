@@ -37,6 +37,7 @@ namespace {
 
 constexpr auto kBuy = "/iosapi/month/buy";
 constexpr auto kOffer = "/iosapi/month/batchinfo";
+constexpr auto kAccount = "/iosapi/userinfo/info";
 const QString kUser = "9001";
 // The sample book that the membership includes.
 const QString kIncluded = "700";
@@ -697,10 +698,71 @@ TEST(MonthlyJourney, AMemberReadingAnIncludedBookIsRemindedOfTheEndAndRenewsOnTh
     EXPECT_FALSE(ui::isShown(localized("StringMonthlyWillExpired"))) << "told once, in the reader";
 }
 
+// A reply lost on the way back: the account tells whether the month was sold. Sold, it is the purchase it was, told
+// once and never paid again; not sold, it is the network error, and the panel buys at the next tap.
+TEST(MonthlyJourney, APurchaseWhoseReplyIsLostIsSettledByTheAccount) {
+    App app;
+    app.launch();
+    app.server.deliverSwitch("isRelease", true);
+    sellPackages(app, {{.month = 1, .moneyHundredths = 650, .beanHundredths = 3000}});
+    setBalance(app, 100);
+
+    // Cut after the sale: the honest reply is broken off.
+    PLVMonthlyBuyViewController* panel = openPanel(app, 0);
+    ASSERT_TRUE(panel);
+    ASSERT_FALSE(PLVUserManager::sharedInstance().isMonthlyUser());
+    app.server.cut(kBuy, 5);
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    EXPECT_TRUE(app.shows("StringMonthlyPaySuccess"));
+    ASSERT_TRUE(waitFor([] { return !ui::isShown("monthly.panel"); })) << "the panel closes as after any purchase";
+    EXPECT_TRUE(waitFor([] { return page::evaluate("document.body.dataset.monthly").toString() == "bought"; }));
+    EXPECT_TRUE(PLVUserManager::sharedInstance().isMonthlyUser());
+    EXPECT_EQ(app.server.count(kBuy), 1);
+    EXPECT_EQ(app.server.site()->membership().soldCount(), 1);
+    EXPECT_EQ(payments::serverBalance(app.server, kUser), 7000);
+    step(1500ms);
+    EXPECT_FALSE(ui::isShown(localized("StringToastNotReachableError")));
+    step(1s);
+    EXPECT_EQ(app.server.count(kBuy), 1) << "nothing buys a second month";
+
+    // Cut before the sale: the server never sells, and the panel is ready to buy.
+    port<Navigator>().mainNavViewController()->popViewController(false);
+    ui::settle();
+    app.server.clearReceived();
+    panel = openPanel(app, 0);
+    ASSERT_TRUE(panel);
+    app.server.script(
+        kBuy, {.response = server::Response::bytes(R"({"state":200,"data":{}})", "application/json"), .cutAfter = 5});
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    EXPECT_TRUE(app.shows("StringToastNotReachableError"));
+    ASSERT_TRUE(waitFor([&] { return panel->buttonState() == ButtonState::Buy; }));
+    EXPECT_TRUE(ui::isShown("monthly.panel"));
+    EXPECT_EQ(app.server.site()->membership().soldCount(), 1);
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    EXPECT_TRUE(app.shows("StringMonthlyPaySuccess"));
+    EXPECT_EQ(app.server.count(kBuy), 2);
+    EXPECT_EQ(app.server.site()->membership().soldCount(), 2);
+    EXPECT_EQ(payments::serverBalance(app.server, kUser), 4000);
+
+    // The account is silent too: the panel waits no longer than a request may, then tells the network error.
+    ASSERT_TRUE(waitFor([] { return !ui::isShown("monthly.panel"); }));
+    panel = openPanel(app, 0);
+    ASSERT_TRUE(panel);
+    app.server.hold(kAccount);
+    app.server.script(
+        kBuy, {.response = server::Response::bytes(R"({"state":200,"data":{}})", "application/json"), .cutAfter = 5});
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    step(31s);
+    EXPECT_TRUE(app.shows("StringToastNotReachableError"));
+    EXPECT_TRUE(waitFor([&] { return panel->buttonState() == ButtonState::Buy; }));
+    app.server.release(kAccount);
+    EXPECT_EQ(app.server.site()->membership().soldCount(), 2);
+}
+
 } // namespace
 
 // A hostile answer to the membership's purchase: the panel is free again, the account then says what the server did
-// (a connection cut after the sale has sold it), and the next tap buys once more.
+// (a request held past the wait may still be sold when it is let go), and the next tap buys once more.
 struct HostileMonthly {
     const char* name;
     std::function<void(TestServer&)> breakIt;
@@ -746,7 +808,6 @@ INSTANTIATE_TEST_SUITE_P(
                                    [](TestServer& server) {
                                        server.reply(kBuy, server::Response::bytes("\xff\xfe<{\"", "application/json"));
                                    }},
-                    HostileMonthly{"CutConnection", [](TestServer& server) { server.cut(kBuy, 5); }},
                     HostileMonthly{"UnknownState",
                                    [](TestServer& server) {
                                        server.replyScrambled(kBuy, {{"state", 99999}});

@@ -8,6 +8,7 @@
 #include "CommonLibs/Utilities/Json.h"
 #include "Modules/Payment/PayCodes.h"
 #include "Modules/Payment/PaymentParams.h"
+#include "Modules/Purchase/PurchaseMoney.h"
 #include "Modules/Purchase/PurchaseRequests.h"
 #include "Platform/Services/Analytics.h"
 #include "Platform/System/Log.h"
@@ -82,6 +83,20 @@ bool succeeded(int code) {
     return code == PayCode::kSuccess || code == PayCode::kCredited;
 }
 
+// The request ended without a reply to read: the server may have sold the package all the same.
+bool replyLost(int code) {
+    switch (code) {
+    case PayCode::kTransportFailed:
+    case PayCode::kTimedOut:
+    case PayCode::kNoNetwork:
+    case PayCode::kHostNotFound:
+    case PayCode::kCannotConnect:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 void PLVMonthlyBuyViewController::doAfterBuy(int code, const QJsonValue& data) {
@@ -98,7 +113,9 @@ void PLVMonthlyBuyViewController::doAfterBuy(int code, const QJsonValue& data) {
     finishBuy(code, reply);
 }
 
-void PLVMonthlyBuyViewController::finishBuy(int code, const QJsonObject& reply) {
+void PLVMonthlyBuyViewController::finishBuy(int code, const QJsonObject& reply, bool accountChecked) {
+    if (!accountChecked && replyLost(code))
+        return settleLostReply(code, reply);
     const PLVMonthlyBuyResult result = retHandle(code, reply);
     onMain(this, [this] { updatePriceAndBalanceAndBuyState(PLVUserManager::sharedInstance().wallet().balance()); });
     if (result == PLVMonthlyBuyResult::AccountChanged) {
@@ -114,6 +131,35 @@ void PLVMonthlyBuyViewController::finishBuy(int code, const QJsonObject& reply) 
     // The store took the money: whatever the purchase says, the panels go, and the kept receipt settles it.
     const bool storeCharged = m_rechargeSuccess && m_rechargeChannel == PLVRechargeChannel::AppStore;
     report(storeCharged ? PLVMonthlyBuyResult::Closed : result);
+}
+
+void PLVMonthlyBuyViewController::settleLostReply(int code, const QJsonObject& reply) {
+    // The button keeps waiting while the account is read; the read ends with the request's own time limit.
+    Log::info(kLogTag, QString("[包月]-购买没有应答，错误码%1，查询账户").arg(code));
+    PLVUserManager::sharedInstance().wallet().updateBalance(this,
+                                                            [this, code, reply, attempt = m_attempt](BalanceResult) {
+                                                                if (attempt != m_attempt)
+                                                                    return;
+                                                                if (!boughtSinceTheTap())
+                                                                    return finishBuy(code, reply, true);
+                                                                // The month was sold and paid for: it is told as the
+                                                                // purchase it was, and never bought again.
+                                                                Log::info(kLogTag, "[包月]-应答丢失，但账户显示已购买");
+                                                                buyTaskFinished();
+                                                                recordResult(PayCode::kSuccess);
+                                                                boughtWith(QJsonObject());
+                                                            });
+}
+
+bool PLVMonthlyBuyViewController::boughtSinceTheTap() const {
+    PLVUserManager& users = PLVUserManager::sharedInstance();
+    if (users.user().expiredTime > m_expiryAtTap)
+        return true;
+    // Beans that a recharge brought in the meantime hide the price; then only the end date tells.
+    if (m_rechargeSuccess || m_priceAtTap <= 0)
+        return false;
+    return PurchaseMoney::hundredths(m_balanceAtTap) - PurchaseMoney::hundredths(users.wallet().balance()) ==
+           PurchaseMoney::hundredths(m_priceAtTap);
 }
 
 PLVMonthlyBuyResult PLVMonthlyBuyViewController::retHandle(int code, const QJsonObject& reply) {

@@ -43,6 +43,9 @@ void PLVMonthlyBuyViewController::buyTaskStarted() {
     clearThirdPartyObjAndView();
     m_isBuying = true;
     ++m_attempt;
+    m_expiryAtTap = PLVUserManager::sharedInstance().user().expiredTime;
+    m_balanceAtTap = PLVUserManager::sharedInstance().wallet().balance();
+    m_priceAtTap = m_payment == MonthlyPayment::Beans ? m_sumPriceValue : 0;
     m_bottomView->buyButton()->setButtonState(ButtonState::Wait, true);
 }
 

@@ -156,7 +156,11 @@ private:
 
     // The answers.
     void doAfterBuy(int code, const QJsonValue& data);
-    void finishBuy(int code, const QJsonObject& reply);
+    // With no usable reply the account is asked first whether the purchase went through; `accountChecked` once it
+    // has been.
+    void finishBuy(int code, const QJsonObject& reply, bool accountChecked = false);
+    void settleLostReply(int code, const QJsonObject& reply);
+    bool boughtSinceTheTap() const;
     PLVMonthlyBuyResult retHandle(int code, const QJsonObject& reply);
     void recordResult(int code) const;
     void afterBuyLoginResult(LoginGateOutcome outcome);
@@ -181,6 +185,10 @@ private:
     QPointer<AlertView> m_thirdPartyAlertView;
     Timer m_alertTimer;
     Timer m_retry;
+    // The account as it stood when the purchase began, to tell a purchase whose reply was lost.
+    double m_expiryAtTap = 0;
+    double m_balanceAtTap = 0;
+    double m_priceAtTap = 0;
     // Each purchase has a number, so that an answer of one that has ended is dropped.
     quint64 m_attempt = 0;
     PLVMonthlySuperViewType m_superViewType = PLVMonthlySuperViewType::Other;
