@@ -65,6 +65,7 @@ int main(int argc, char** argv) {
          QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)},
         {"library", "Offer each .txt file of this directory as a free book.", "DIR"},
         {"write-config", "Once listening, write the settings for `pelio --config FILE`.", "FILE"},
+        {"released", "Answer as a released app: WeChat Pay and Tolvex are offered, and no new accounts are made."},
     });
     options.process(application);
 
@@ -97,6 +98,8 @@ int main(int argc, char** argv) {
     // someone trying the app here has both. Partner books are on too, and their chapters come from the partner itself.
     for (const char* name : {"monthly", "isSpportSignIn", "enableMiguBook", "miguServerLink"})
         server.site()->setAppInfo("configinfo", name, true);
+    if (options.isSet("released"))
+        server.site()->setAppInfo("configinfo", "isRelease", true);
     if (options.isSet("write-config") &&
         !pelio::PropertyList::write(options.value("write-config"), server.site()->appSettings()))
         return fail(QString("cannot write %1").arg(options.value("write-config")));

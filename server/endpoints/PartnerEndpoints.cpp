@@ -1,12 +1,17 @@
 #include "server/Site.h"
 
+#include <QBuffer>
 #include <QDateTime>
+#include <QImage>
 #include <QJsonArray>
+#include <QPainter>
+#include <QPainterPath>
 #include <QRegularExpression>
 #include <QUrl>
 #include <QUrlQuery>
 
 #include <atomic>
+#include <cmath>
 
 namespace pelio::server {
 namespace {
@@ -15,9 +20,52 @@ constexpr const char* kAppKey = "pelio";
 constexpr const char* kChannel = "K5917243";
 constexpr const char* kSessionCookie = "psession";
 
-// An 8-point square, the same for the question and every answer.
-const QByteArray kPicture = QByteArray::fromBase64(
-    "iVBORw0KGgoAAAANSUhEUgAAAAgAAAAICAIAAABLbSncAAAAEUlEQVR4nGM4ceMFVsQwtCQARHmiATSRWzIAAAAASUVORK5CYII=");
+// The picture question: the question shows one of four figures, and each answer picture shows one of them, so the
+// reader can tell which answer is meant.
+QByteArray figurePicture(int figure) {
+    constexpr int kSide = 120;
+    QImage image(kSide, kSide, QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor(0xf4f1ea));
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(QColor(0x333333), 4));
+        const QRectF box(24, 24, kSide - 48, kSide - 48);
+        switch ((figure - 1) % PartnerPlatform::kAnswers) {
+        case 0:
+            painter.setBrush(QColor(0xe2574c));
+            painter.drawEllipse(box);
+            break;
+        case 1:
+            painter.setBrush(QColor(0x3f8fd2));
+            painter.drawRect(box);
+            break;
+        case 2: {
+            painter.setBrush(QColor(0x5cb85c));
+            painter.drawPolygon(QPolygonF({QPointF(box.center().x(), box.top()), box.bottomRight(), box.bottomLeft()}));
+            break;
+        }
+        default: {
+            painter.setBrush(QColor(0xf0ad4e));
+            QPainterPath star;
+            for (int point = 0; point < 10; ++point) {
+                const double radius = point % 2 == 0 ? box.width() / 2 : box.width() / 5;
+                const double angle = M_PI / 2 + point * M_PI / 5;
+                const QPointF at(box.center().x() + radius * std::cos(angle),
+                                 box.center().y() - radius * std::sin(angle));
+                point == 0 ? star.moveTo(at) : star.lineTo(at);
+            }
+            star.closeSubpath();
+            painter.drawPath(star);
+        }
+        }
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
 
 PartnerPlatform::Book sampleBook() {
     PartnerPlatform::Book book{.id = "m100", .ownId = "5001", .name = "云间书", .author = "沈行舟"};
@@ -247,7 +295,17 @@ void addPartnerSite(Site& site) {
     site.partnerRoute("/r/v/*", [](Site& site, const Request& request) {
         if (site.partner().missingPictures.contains(request.path))
             return Response::error(404);
-        return Response::bytes(kPicture, "image/png");
+        // "/r/v/<book>/q.png" shows the right answer's figure, "/r/v/<book>/a<n>.png" the n-th.
+        const QStringList parts = request.path.split('/');
+        const QString name = parts.value(4);
+        const PartnerPlatform::Book* book = site.partner().book(parts.value(3));
+        static const QRegularExpression answerName("^a([1-9])\\.png$");
+        const auto answer = answerName.match(name);
+        if (name == "q.png" && book)
+            return Response::bytes(figurePicture(book->rightAnswer), "image/png");
+        if (answer.hasMatch())
+            return Response::bytes(figurePicture(answer.captured(1).toInt()), "image/png");
+        return Response::error(404);
     });
 
     // Recharge: the amounts page, one pay page for each way of paying, and the result pages.

@@ -263,6 +263,8 @@ TEST(SignInGameJourneys, WateringAndMagicWaterAnswerEveryReply) {
                   step(300ms);
                   tapNode("signin.magic");
                   ASSERT_EVENTUALLY(app.server.count(kSignIn) == 2);
+                  // Both answers are read before the cans are given their time to go.
+                  settle();
                   step(3s);
                   EXPECT_EQ(scene->wateringCansShown(), 0);
                   // The two may reach the server in either order.

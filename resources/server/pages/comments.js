@@ -77,7 +77,7 @@ function listPage() {
     const openThread = mid => app("openAppBookCommentDetail", { messageId: String(mid) });
     let list;
     let count = 0;
-    const countText = () => say(`${count} 条书评`, `${count} reviews`);
+    const countText = () => say(`${count} 条书评`, count === 1 ? "1 review" : `${count} reviews`);
     window.bookstore = {
         bookCover: () => ({
             addTempComment(review) {

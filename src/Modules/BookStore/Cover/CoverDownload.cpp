@@ -30,7 +30,14 @@ void reportDownload(const CoverDownload::Order& order) {
 } // namespace
 
 CoverDownload::CoverDownload(PLVBookBaseWebViewController& page, PLVBookCoverBottomView& bar)
-    : QObject(&page), m_page(page), m_bar(bar) {}
+    : QObject(&page), m_page(page), m_bar(bar) {
+    // The item tells one view only, and the shelf behind this page takes it over whenever it reloads: the end of the
+    // download, which changes the list, must still reach the button.
+    connect(&PLVDownloadManager::sharedInstance(), &PLVDownloadManager::updateDownloadList, this, [this] {
+        if (m_item && m_item->status() == PLVDownloadStatus::Finished)
+            showItem();
+    });
+}
 
 CoverDownloadState CoverDownload::stateOf(const QString& bookId) {
     if (const BookPtr book = shelfBook(bookId); book && book->isAllCandidateOffline())
@@ -40,9 +47,11 @@ CoverDownloadState CoverDownload::stateOf(const QString& bookId) {
 }
 
 void CoverDownload::watch(const QString& bookId) {
+    if (m_item)
+        m_item->removeView(this);
     m_item = PLVDownloadManager::sharedInstance().downloadItemByID(bookId);
     if (m_item)
-        m_item->setViewDelegate(this);
+        m_item->addView(this);
 }
 
 void CoverDownload::setStatus(PLVDownloadStatus) {
