@@ -24,7 +24,11 @@ public:
     }
     virtual void updateMiguChapterListWithDataArray(PLVBookModel& /*book*/, const QJsonArray& /*chapters*/) {}
 
-    // A chapter that must still be bought comes as a single space.
+    // The text that stands for a chapter that must still be bought; a bought chapter comes with its whole text.
+    static inline const QString kMustBuyText = QStringLiteral(" ");
+    static bool mustStillBeBought(const QString& text) { return text == kMustBuyText; }
+
+    // A chapter that must still be bought comes as `kMustBuyText`.
     virtual void handleMiguChapter(const PLVChapterModel& /*chapter*/, const BookPtr& /*book*/,
                                    ContentCompletion completion) {
         completion({});

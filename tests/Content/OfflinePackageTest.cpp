@@ -77,6 +77,31 @@ TEST_F(Packages, APaidBookGetsItsPreviewChapters) {
     EXPECT_TRUE(hub.getBookOptions().testFlag(EKOBookOption::AllOffline));
 }
 
+// The same book may be shown downloading on its cover page and on the shelf behind it: a view that joins later must
+// not leave the first one waiting forever, and one that has left hears nothing more.
+TEST_F(Packages, EveryViewOfTheDownloadHearsItFinish) {
+    struct View : PLVDownloadItemDelegate {
+        void setStatus(PLVDownloadStatus status) override { finishes += status == Finished; }
+        int finishes = 0;
+    };
+    ASSERT_TRUE(open("100"));
+    server.hold(kPackagePaths);
+    ASSERT_TRUE(pressDownload());
+    const DownloadItemPtr item = downloads.downloadItemByID("100");
+    ASSERT_TRUE(item);
+    View shelf, closed;
+    item->addView(&shelf);
+    item->addView(&closed);
+    item->addView(&shelf);
+    item->removeView(&closed);
+
+    server.release(kPackagePaths);
+    ASSERT_EVENTUALLY(shownStatus == Finished);
+    settle();
+    EXPECT_EQ(shelf.finishes, 1);
+    EXPECT_EQ(closed.finishes, 0);
+}
+
 TEST(PackageRestart, AnInterruptedPackageComesBackPausedAndContinues) {
     launches({
         [] {

@@ -213,6 +213,17 @@ TEST(PartnerPurchaseJourney, AWholeBookAsksItsPictureQuestionAndSendsTheChosenAn
     EXPECT_TRUE(app.server.site()->partner().hasBought(partnerUser(app), "m200", "2003"));
     EXPECT_EVENTUALLY(!ui::isShown("partner.question"));
     EXPECT_FALSE(ui::isShown("partner.panel"));
+
+    // The whole book is bought: the chapters after it open in full at once, with no further order or question.
+    step(1s);
+    settle();
+    for (const QString words : {"长河第2章", "长河第3章"}) {
+        turnForward();
+        ASSERT_EVENTUALLY(showsWholeChapter(words)) << words.toStdString();
+        EXPECT_FALSE(ui::isShown("page.buy"));
+    }
+    EXPECT_EQ(app.server.count(kOrder), 0);
+    EXPECT_EQ(app.server.count("/r/u/answer"), 1);
 }
 
 TEST(PartnerPurchaseJourney, ShortOfPointsThePanelRechargesOnThePartnersPagesAndTheChapterIsAskedAgain) {

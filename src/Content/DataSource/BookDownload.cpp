@@ -34,7 +34,7 @@ void queuePackage(const BookPtr& book, WeakRef<PLVDownloadItemDelegate> view,
             if (isQueued) {
                 book->setOfflineStatus(isPreview ? OfflineStatus::PreviewDownloading : OfflineStatus::WholeDownloading);
                 book->save();
-                PLVDownloadManager::sharedInstance().downloadItemByID(book->bookID)->setViewDelegate(view.get());
+                PLVDownloadManager::sharedInstance().downloadItemByID(book->bookID)->addView(view.get());
             }
             complete(completion, isQueued);
         });
@@ -75,7 +75,7 @@ void downloadWholeBook(const BookPtr& book, PLVDownloadItemDelegate* view, const
     const DownloadItemPtr item = PLVDownloadManager::sharedInstance().downloadItemByID(book->bookID);
     if (item && shelved->isDownloading()) {
         continueDownload(*shelved, *item);
-        item->setViewDelegate(view);
+        item->addView(view);
         return complete(handlers.completion, true);
     }
 

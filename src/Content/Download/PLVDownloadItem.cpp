@@ -3,6 +3,8 @@
 #include "Platform/System/Clock.h"
 #include "Platform/System/Queues.h"
 
+#include <algorithm>
+
 namespace pelio {
 namespace {
 
@@ -71,10 +73,29 @@ void PLVDownloadItem::updateProgress(double progress, qint64 total, qint64 recei
     });
 }
 
+void PLVDownloadItem::addView(PLVDownloadItemDelegate* view) {
+    // Views that are gone are dropped here, so the list does not grow with every cell that ever showed the item.
+    m_views.removeIf([](const WeakRef<PLVDownloadItemDelegate>& held) { return !held.get(); });
+    if (view && !hasView(view))
+        m_views.append(view);
+}
+
+void PLVDownloadItem::removeView(PLVDownloadItemDelegate* view) {
+    m_views.removeIf(
+        [view](const WeakRef<PLVDownloadItemDelegate>& held) { return !held.get() || held.get() == view; });
+}
+
+bool PLVDownloadItem::hasView(const PLVDownloadItemDelegate* view) const {
+    return view && std::ranges::any_of(m_views, [view](const auto& held) { return held.get() == view; });
+}
+
 void PLVDownloadItem::tellView(std::function<void(PLVDownloadItemDelegate&)> message) {
     onMain(processOwner(), [item = shared_from_this(), message = std::move(message)] {
-        if (PLVDownloadItemDelegate* view = item->viewDelegate())
-            message(*view);
+        // From a copy of the list, since a view may add or remove views while it hears the message.
+        for (const WeakRef<PLVDownloadItemDelegate>& held : item->views()) {
+            if (PLVDownloadItemDelegate* view = held.get())
+                message(*view);
+        }
     });
 }
 

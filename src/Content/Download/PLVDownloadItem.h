@@ -3,6 +3,7 @@
 #include "Content/Download/DownloadTypes.h"
 #include "Content/WeakRef.h"
 
+#include <QList>
 #include <QString>
 #include <QVariantMap>
 
@@ -44,9 +45,13 @@ public:
     void setProgress(double progress);
     void updateProgress(double progress, qint64 total, qint64 received);
 
-    // Held weakly.
-    PLVDownloadItemDelegate* viewDelegate() const { return m_viewDelegate.get(); }
-    void setViewDelegate(PLVDownloadItemDelegate* view) { m_viewDelegate = view; }
+    // Every view that mirrors this download hears of it: the same book may be shown on its cover page and on the
+    // shelf at once. Held weakly; adding a view twice keeps one.
+    void addView(PLVDownloadItemDelegate* view);
+    void removeView(PLVDownloadItemDelegate* view);
+    bool hasView(const PLVDownloadItemDelegate* view) const;
+    QList<WeakRef<PLVDownloadItemDelegate>> views() const { return m_views; }
+    void setViews(QList<WeakRef<PLVDownloadItemDelegate>> views) { m_views = std::move(views); }
 
 private:
     void tellView(std::function<void(PLVDownloadItemDelegate&)> message);
@@ -54,7 +59,7 @@ private:
     PLVDownloadStatus m_status = PLVDownloadStatus::Waiting;
     PLVDownloadBusinessType m_businessType = PLVDownloadBusinessType::Unspecified;
     double m_progress = 0;
-    WeakRef<PLVDownloadItemDelegate> m_viewDelegate;
+    QList<WeakRef<PLVDownloadItemDelegate>> m_views;
 };
 
 } // namespace pelio

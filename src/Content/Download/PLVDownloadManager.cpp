@@ -161,7 +161,7 @@ void PLVDownloadManager::removeDownloadItem(const QString& taskID) {
     if (!item)
         return;
 
-    item->setViewDelegate(nullptr);
+    item->setViews({});
     m_downloadList.removeOne(item);
     m_core->removeTask(item->taskID);
     listDidChange();
@@ -255,10 +255,10 @@ std::function<void(bool)> PLVDownloadManager::deferFinish(const QString& taskID)
         if (succeeded)
             return self->markFinished(item);
 
-        // The view that follows the download must still learn how it ended.
-        PLVDownloadItemDelegate* view = item->viewDelegate();
+        // The views that follow the download must still learn how it ended.
+        auto views = item->views();
         self->removeDownloadItem(item->taskID);
-        item->setViewDelegate(view);
+        item->setViews(std::move(views));
         item->setStatus(Failed);
     };
 }

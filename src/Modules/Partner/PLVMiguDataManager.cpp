@@ -12,6 +12,7 @@
 #include "CommonLibs/Utilities/Aes.h"
 #include "CommonLibs/Utilities/Json.h"
 #include "CommonLibs/Utilities/Owned.h"
+#include "Content/PartnerContent.h"
 #include "Platform/Services/Analytics.h"
 #include "Platform/System/Files.h"
 #include "Platform/System/Http.h"
@@ -36,7 +37,7 @@ constexpr quint64 kUploadBatch = 30;
 constexpr int kParallelChecks = 2;
 constexpr int kMostBadge = 99;
 constexpr Duration kBuyTimeout = 40s;
-const QString kMustBuy = u" "_s;
+const QString& kMustBuy = PartnerContent::kMustBuyText;
 
 // The stored key is the text of a setting, its bytes padded with zeros to the key size.
 QByteArray chapterKey() {

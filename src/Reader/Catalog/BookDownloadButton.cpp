@@ -86,7 +86,7 @@ void BookDownloadButton::refresh() {
     }
 
     if (const DownloadItemPtr item = downloadItem()) {
-        item->setViewDelegate(this);
+        item->addView(this);
         if (item->status() <= PLVDownloadStatus::Downloading)
             return offer("StringReadPageIsDownloading");
         if (item->status() != PLVDownloadStatus::Finished && item->progress() > kSomeProgress)

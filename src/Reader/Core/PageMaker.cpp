@@ -1,5 +1,6 @@
 #include "Reader/Core/PageMaker.h"
 
+#include "Content/PartnerContent.h"
 #include "Content/ReaderData/EKODataManager.h"
 #include "Reader/Core/BookTypesetter.h"
 #include "Reader/Core/EKOReadPageViewControllerDataSource.h"
@@ -77,6 +78,8 @@ void PageMaker::createFromCatalog(qint64 chapterID, EKOReadPageViewController& p
         // other text is on its way: this text must not be set as that one.
         if (chapter->previewMode != previewMode)
             return;
+        if (text)
+            takePartnerAnswer(*chapter, *text);
         if (page && text)
             paginateAndCreate(chapter, *text, *page, target);
         else if (page)
@@ -92,6 +95,15 @@ void PageMaker::loadText(qint64 chapterID, std::function<void(const std::optiona
     hub().asynLoadChapterContent(chapterID, this, [completion](const ChapterContent& content) {
         completion(content.succeeded() ? std::optional(content.text) : std::nullopt);
     });
+}
+
+// The partner keeps the account of what was bought, and its answer decides: a chapter that comes whole is read in
+// full, whatever the catalogue said when it was asked for. So the chapters after a whole-book purchase open at once.
+void PageMaker::takePartnerAnswer(EKOChapterItem& chapter, const QString& text) const {
+    if (!m_source.isMigu() || !chapter.previewMode || PartnerContent::mustStillBeBought(text))
+        return;
+    chapter.previewMode = false;
+    chapter.shouldUserPay = false;
 }
 
 // A partner's chapter of one page may be the stand-in for a chapter that had to be bought.
@@ -183,8 +195,10 @@ void PageMaker::preloadChapter(const EKOChapterItem& chapter, int offset) {
 
     loadText(neighbour->chapterID, [this, neighbour, offset](const std::optional<QString>& text) {
         neighbour->previewMode = isInPreviewState(*neighbour);
-        if (text)
-            preload(*neighbour, *text, AtPage{offset > 0 ? 0 : AtPage::kLast});
+        if (!text)
+            return;
+        takePartnerAnswer(*neighbour, *text);
+        preload(*neighbour, *text, AtPage{offset > 0 ? 0 : AtPage::kLast});
     });
 }
 

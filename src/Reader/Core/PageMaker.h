@@ -38,6 +38,7 @@ private:
     void createFromCatalog(qint64 chapterID, EKOReadPageViewController& page, const PageTarget& target);
     void loadText(qint64 chapterID, std::function<void(const std::optional<QString>&)> completion);
     bool canUseCachedPagination(const EKOChapterItem& chapter) const;
+    void takePartnerAnswer(EKOChapterItem& chapter, const QString& text) const;
     void paginateAndCreate(const ChapterItemPtr& chapter, const QString& content, EKOReadPageViewController& page,
                            const PageTarget& target);
     bool deliverIfPaginated(const ChapterItemPtr& chapter, EKOReadPageViewController& page, const PageTarget& target);

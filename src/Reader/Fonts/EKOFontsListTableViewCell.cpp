@@ -85,11 +85,11 @@ void EKOFontsListTableViewCell::setShouldHideSepratorLine(bool hides) {
 }
 
 void EKOFontsListTableViewCell::setFontDownloadItem(const DownloadItemPtr& item) {
-    if (m_download && m_download->viewDelegate() == this)
-        m_download->setViewDelegate(nullptr);
+    if (m_download)
+        m_download->removeView(this);
     m_download = item;
     if (m_download)
-        m_download->setViewDelegate(this);
+        m_download->addView(this);
 }
 
 // --- Look ---

@@ -44,11 +44,11 @@ BookDownloadRing::BookDownloadRing(QPointF origin) : BlurView({origin, QSizeF(kD
 }
 
 void BookDownloadRing::setItem(const DownloadItemPtr& item) {
-    if (m_item && m_item->viewDelegate() == this)
-        m_item->setViewDelegate(nullptr);
+    if (m_item)
+        m_item->removeView(this);
     m_item = item;
     if (m_item)
-        m_item->setViewDelegate(this);
+        m_item->addView(this);
     showItem();
 }
 

@@ -47,9 +47,11 @@ CoverDownloadState CoverDownload::stateOf(const QString& bookId) {
 }
 
 void CoverDownload::watch(const QString& bookId) {
+    if (m_item)
+        m_item->removeView(this);
     m_item = PLVDownloadManager::sharedInstance().downloadItemByID(bookId);
     if (m_item)
-        m_item->setViewDelegate(this);
+        m_item->addView(this);
 }
 
 void CoverDownload::setStatus(PLVDownloadStatus) {

@@ -21,7 +21,7 @@ public:
 
     static CoverDownloadState stateOf(const QString& bookId);
 
-    // Mirrors the book's download on the bar, if it has one, until another view takes that over.
+    // Mirrors the book's download on the bar, if it has one, beside any other view of it (the shelf's ring).
     void watch(const QString& bookId);
     // Asks first on a mobile network. Puts the book on the shelf.
     void request(const Order& order);
