@@ -402,20 +402,16 @@ void PLVMiguDataManager::updateMiguBookInfoByID(const QString& miguBookId,
 // The partner session.
 
 void PLVMiguDataManager::renewExpiredSession(const QString& tokenUsed) {
-    if (PLVMiguToken::current() != tokenUsed)
+    if (m_isRenewingSession || PLVMiguToken::current() != tokenUsed)
         return;
+    m_isRenewingSession = true;
     clearMiguDomainCookie();
-    loginMiGu({});
+    loginMiGu([this](bool) { m_isRenewingSession = false; });
 }
 
-void PLVMiguDataManager::loginMiGu(std::function<void(bool)> answer) {
-    m_signInWaiting.append(answer ? std::move(answer) : [](bool) {});
-    if (m_signInWaiting.size() > 1)
-        return;
-    const auto completion = [this](bool signedIn) {
-        for (const auto& waiting : std::exchange(m_signInWaiting, {}))
-            waiting(signedIn);
-    };
+void PLVMiguDataManager::loginMiGu(std::function<void(bool)> completion) {
+    if (!completion)
+        completion = [](bool) {};
     const QString userId = PLVUserManager::sharedInstance().userId();
     auto partner = std::make_shared<PLVMiguBindRequest>(userId.isEmpty() ? std::nullopt : std::optional(userId));
     partner->forceLinkMigu = true;

@@ -82,8 +82,8 @@ private:
     void startNextStatusCheck();
 
     QHash<QString, PLVMiguPurchaseInfo> m_purchaseInfo;
-    // Whoever waits on the sign-in under way: the chapters read ahead together share one.
-    QList<std::function<void(bool)>> m_signInWaiting;
+    // The chapters read ahead together that find the session expired share one renewal.
+    bool m_isRenewingSession = false;
     // The pending-upload keys whose chapters are on their way.
     QSet<QString> m_uploading;
 
