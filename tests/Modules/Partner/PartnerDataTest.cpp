@@ -43,6 +43,9 @@ protected:
         std::optional<int> code;
         manager.staticAutoPurchaseForMiguBook(book->bookID, cid.toLongLong(), type, [&](int c) { code = c; });
         EXPECT_TRUE(waitWithoutTime([&] { return code.has_value(); }));
+        // What the answer set off (a new token after a refusal) goes out before a minute passes, or the minute's
+        // time-outs would end it before a busy machine has sent it.
+        settle();
         step(1min);
         return code.value_or(-1);
     }
