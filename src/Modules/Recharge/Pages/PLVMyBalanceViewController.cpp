@@ -10,21 +10,15 @@
 #include "Modules/Recharge/Pages/PLVRechargeViewController.h"
 #include "Modules/Recharge/Pages/RechargePageSupport.h"
 #include "Platform/System/Resources.h"
-#include "Platform/Ui/ImageView.h"
 #include "Platform/Ui/Label.h"
 #include "Platform/Ui/NavigationController.h"
-#include "Platform/Ui/Pictures.h"
 #include "Shared/Navigator.h"
-#include "Shared/Pop/PLVPopSpringButton.h"
-#include "Shared/Theme/PLVAppThemeManager.h"
 #include "Shared/Toast/PLVToastManager.h"
 #include "Shared/Views/PLVCustomNavbarView.h"
 
 namespace pelio {
 namespace {
 
-constexpr double kIconSide = 96;
-constexpr double kIconTop = 124;
 constexpr qint64 kMethodsSuccess = 200;
 
 void push(ViewController* screen) {
@@ -46,33 +40,13 @@ PLVMyBalanceViewController::PLVMyBalanceViewController() {
 
 void PLVMyBalanceViewController::loadView() {
     PLVUIViewController::loadView();
-    const double width = view()->width();
     view()->add<PLVCustomNavbarView>(localized("StringMoreTabBalance"),
                                      PLVCustomNavbarItem::back([this] { back(true); }));
 
-    auto* icon = view()->add<ImageView>(QRectF((width - kIconSide) * 0.5, kIconTop, kIconSide, kIconSide),
-                                        picture("more_cell_icon_balance"));
-    icon->setName("balance.icon");
-
-    m_balanceLabel =
-        view()->add<Label>(QRectF(0, icon->bottom() + 18.5, width, 36), QString(), namedFont("FZXiaoBiaoSong-B05S", 36),
-                           themeColor("CommonTitleTextColor1"), Qt::AlignHCenter);
-    m_balanceLabel->setName("balance.amount");
+    m_balanceLabel = RechargePageSupport::addBalanceBody(view(), "more_cell_icon_balance", QString(),
+                                                         localized("StringMoreTabMyBalance"), "balance",
+                                                         [this] { rechargeAction(); });
     showMyBalance();
-
-    auto* caption =
-        view()->add<Label>(QRectF(0, m_balanceLabel->bottom() + 11, width, 16), localized("StringMoreTabMyBalance"),
-                           appFont(16), themeColor("CommonTitleTextColor1"), Qt::AlignHCenter);
-    caption->setName("balance.caption");
-
-    auto* button = view()->add<PLVPopSpringButton>(QRectF(15, caption->bottom() + 50, width - 30, 44));
-    button->setName("balance.recharge");
-    button->setBackgroundColor(themeColor("AppCommonThemeColor", 1));
-    button->setCornerRadius(6);
-    button->setTitle(localized("StringMoreTabRecharge"));
-    button->setTitleColor(Qt::white);
-    button->setFont(appFont(18));
-    button->onClick([this] { rechargeAction(); });
 }
 
 void PLVMyBalanceViewController::showMyBalance() {

@@ -7,6 +7,12 @@
 #include "Handlers/Social/Social.h"
 #include "Modules/Payment/PLVRechargeListRequest.h"
 #include "Platform/System/Clock.h"
+#include "Platform/System/Resources.h"
+#include "Platform/Ui/ImageView.h"
+#include "Platform/Ui/Label.h"
+#include "Platform/Ui/Pictures.h"
+#include "Shared/Pop/PLVPopSpringButton.h"
+#include "Shared/Theme/PLVAppThemeManager.h"
 #include "Shared/Toast/PLVToastManager.h"
 
 namespace pelio::RechargePageSupport {
@@ -61,6 +67,35 @@ std::optional<PLVRechargeChannel> chooseChannel(const PLVRechargeMethodItemModel
 
 PLVRechargeChannel releasedChannel(PLVRechargeChannel channel) {
     return PLVAppInfoManager::sharedInstance().needReleaseToUse() ? channel : PLVRechargeChannel::AppStore;
+}
+
+Label* addBalanceBody(View* page, const QString& iconName, const QString& amount, const QString& caption,
+                      const QString& prefix, std::function<void()> recharge) {
+    constexpr double kIconSide = 96;
+    constexpr double kIconTop = 124;
+    const double width = page->width();
+    auto* icon =
+        page->add<ImageView>(QRectF((width - kIconSide) * 0.5, kIconTop, kIconSide, kIconSide), picture(iconName));
+    icon->setName(prefix + ".icon");
+
+    auto* amountLabel =
+        page->add<Label>(QRectF(0, icon->bottom() + 18.5, width, 36), amount, namedFont("FZXiaoBiaoSong-B05S", 36),
+                         themeColor("CommonTitleTextColor1"), Qt::AlignHCenter);
+    amountLabel->setName(prefix + ".amount");
+
+    auto* captionLabel = page->add<Label>(QRectF(0, amountLabel->bottom() + 11, width, 16), caption, appFont(16),
+                                          themeColor("CommonTitleTextColor1"), Qt::AlignHCenter);
+    captionLabel->setName(prefix + ".caption");
+
+    auto* button = page->add<PLVPopSpringButton>(QRectF(15, captionLabel->bottom() + 50, width - 30, 44));
+    button->setName(prefix + ".recharge");
+    button->setBackgroundColor(themeColor("AppCommonThemeColor", 1));
+    button->setCornerRadius(6);
+    button->setTitle(localized("StringMoreTabRecharge"));
+    button->setTitleColor(Qt::white);
+    button->setFont(appFont(18));
+    button->onClick(std::move(recharge));
+    return amountLabel;
 }
 
 } // namespace pelio::RechargePageSupport

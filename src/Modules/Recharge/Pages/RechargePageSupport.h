@@ -7,6 +7,7 @@
 
 namespace pelio {
 
+class Label;
 class PLVNoticeView;
 class View;
 
@@ -24,6 +25,11 @@ PLVNoticeView* addRechargeNoticeBar(View* parent, double y);
 // The reader tapped a channel: records the choice and tells which channel to pay through, or none when that channel
 // cannot be used (WeChat is not installed, which the reader is told) or is unknown.
 std::optional<PLVRechargeChannel> chooseChannel(const PLVRechargeMethodItemModel& item);
+
+// The body of a balance page under its bar: the icon, the amount, its caption and the recharge button, named
+// "<prefix>.icon", "<prefix>.amount", "<prefix>.caption" and "<prefix>.recharge". Gives the amount's label.
+Label* addBalanceBody(View* page, const QString& iconName, const QString& amount, const QString& caption,
+                      const QString& prefix, std::function<void()> recharge);
 
 // Outside channels are offered only while the app information releases them; otherwise the store serves.
 PLVRechargeChannel releasedChannel(PLVRechargeChannel channel);
