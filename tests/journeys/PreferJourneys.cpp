@@ -152,6 +152,8 @@ TEST(PreferJourney, AChoiceMadeBeforeActivationFillsTheShelfAndIsSentLater) {
 }
 
 void openSettingsPreferences(App& app) {
+    // A choice is sent only for an activated device's user; on a busy machine the activation may still be on its way.
+    ASSERT_EVENTUALLY(!PLVUserManager::sharedInstance().isDefaultUser());
     app.tapTab(RootTab::Mine);
     ui::tap("mine.settings");
     ui::settle();
