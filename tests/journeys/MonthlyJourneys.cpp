@@ -751,7 +751,10 @@ TEST(MonthlyJourney, APurchaseWhoseReplyIsLostIsSettledByTheAccount) {
     app.server.hold(kAccount);
     app.server.script(
         kBuy, {.response = server::Response::bytes(R"({"state":200,"data":{}})", "application/json"), .cutAfter = 5});
+    const int accountReads = app.server.count(kAccount);
     ASSERT_TRUE(ui::tap("purchase.buy"));
+    // The wait starts when the account is asked, which on a busy machine may be a while after the tap.
+    ASSERT_TRUE(waitWithoutTime([&] { return app.server.count(kAccount) > accountReads; }));
     step(31s);
     EXPECT_TRUE(app.shows("StringToastNotReachableError"));
     EXPECT_TRUE(waitFor([&] { return panel->buttonState() == ButtonState::Buy; }));
