@@ -761,6 +761,46 @@ TEST(MonthlyJourney, APurchaseWhoseReplyIsLostIsSettledByTheAccount) {
     EXPECT_TRUE(waitFor([&] { return panel->buttonState() == ButtonState::Buy; }));
     app.server.release(kAccount);
     EXPECT_EQ(app.server.site()->membership().soldCount(), 2);
+
+    // That purchase stays unsettled: the next tap, in a panel opened afresh, asks the account before it buys, and
+    // buys once since nothing was sold.
+    tapOutside();
+    ASSERT_TRUE(waitFor([] { return !ui::isShown("monthly.panel"); }));
+    app.server.clearScripts();
+    panel = openPanel(app, 0);
+    ASSERT_TRUE(panel);
+    int buys = app.server.count(kBuy);
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    EXPECT_TRUE(app.shows("StringMonthlyPaySuccess"));
+    EXPECT_EQ(app.server.count(kBuy), buys + 1);
+    EXPECT_EQ(app.server.site()->membership().soldCount(), 3);
+
+    // Sold while both the reply and the account were lost: the next tap finds the month it already paid for.
+    ASSERT_TRUE(waitFor([] { return !ui::isShown("monthly.panel"); }));
+    setBalance(app, 100);
+    panel = openPanel(app, 0);
+    ASSERT_TRUE(panel);
+    app.server.hold(kAccount);
+    app.server.cut(kBuy, 5);
+    const int reads = app.server.count(kAccount);
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_TRUE(waitWithoutTime([&] { return app.server.count(kAccount) > reads; }));
+    step(31s);
+    EXPECT_TRUE(app.shows("StringToastNotReachableError"));
+    ASSERT_TRUE(waitFor([&] { return panel->buttonState() == ButtonState::Buy; }));
+    EXPECT_EQ(app.server.site()->membership().soldCount(), 4);
+    app.server.release(kAccount);
+    tapOutside();
+    ASSERT_TRUE(waitFor([] { return !ui::isShown("monthly.panel"); }));
+    panel = openPanel(app, 0);
+    ASSERT_TRUE(panel);
+    buys = app.server.count(kBuy);
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    EXPECT_TRUE(app.shows("StringMonthlyPaySuccess"));
+    step(2s);
+    EXPECT_EQ(app.server.count(kBuy), buys) << "the month bought before is not bought again";
+    EXPECT_EQ(app.server.site()->membership().soldCount(), 4);
+    EXPECT_EQ(payments::serverBalance(app.server, kUser), 7000);
 }
 
 } // namespace
