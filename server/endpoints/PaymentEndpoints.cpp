@@ -234,8 +234,24 @@ Response accountSettings(Site& site, const Request& request) {
         return site.protocol().scrambled({{"state", 304}});
     if (request.param("params").isEmpty())
         return site.protocol().scrambled({{"state", 401}});
-    // Nobody here has ever had a membership.
-    return site.protocol().scrambled({{"state", 421}});
+    const std::optional<QJsonObject> settings = parseJsonObject(request.param("params").toUtf8());
+    if (!settings || !Protocol::wasScrambled(request, {"user_id", "params"}))
+        return site.protocol().scrambled({{"state", 402}});
+    // The only setting is the membership's renewal, "1" on and "0" off.
+    const QString renews = jsonText(settings->value("monthlyAutoRenewSwitch"));
+    if (renews != "0" && renews != "1")
+        return site.protocol().scrambled({{"state", 403}});
+    const QString userId = request.param("user_id");
+    switch (site.membership().typeOf(userId, Clock::secondsSinceEpoch())) {
+    case 0:
+        return site.protocol().scrambled({{"state", 421}});
+    case 2:
+        return site.protocol().scrambled({{"state", 422}});
+    default:
+        break;
+    }
+    site.membership().setAutoRenew(userId, renews == "1");
+    return site.protocol().scrambled({{"state", 200}, {"data", QJsonObject{{"monthlyAutoRenewSwitch", renews}}}});
 }
 
 } // namespace
