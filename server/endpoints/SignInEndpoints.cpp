@@ -51,7 +51,7 @@ std::optional<Response> refusal(Site& site, const Request& request, const QStrin
 Response page(Site& site, const Request& request) {
     if (auto refused = refusal(site, request, {"user_id", "timestamp", "sign"}, {"timestamp", "user_id"}, false))
         return *refused;
-    SignInMonths months(site.store());
+    SignInMonths months(site.store(), request.readsEnglish());
     return site.protocol().scrambled(
         envelope(kOk, months.page(request.param("user_id"), today(), Clock::secondsSinceEpoch())));
 }
@@ -60,7 +60,7 @@ Response signIn(Site& site, const Request& request) {
     if (auto refused = refusal(site, request, kIdentityScrambled, {"signType", "timestamp", "user_id"}, true))
         return *refused;
     const QString user = request.param("user_id");
-    SignInMonths months(site.store());
+    SignInMonths months(site.store(), request.readsEnglish());
     const bool reWater = request.param("signType") == "2";
     if (reWater && request.param("propType") != "1")
         return site.protocol().scrambled(envelope(kBadSignature));
@@ -89,7 +89,8 @@ Response signIn(Site& site, const Request& request) {
 Response prizeList(Site& site, const Request& request) {
     if (auto refused = refusal(site, request, {"user_id", "timestamp", "sign"}, {"timestamp", "user_id"}, false))
         return *refused;
-    QJsonObject data = SignInMonths(site.store()).prizeList(today(), Clock::secondsSinceEpoch());
+    QJsonObject data =
+        SignInMonths(site.store(), request.readsEnglish()).prizeList(today(), Clock::secondsSinceEpoch());
     // Prizes without a picture of their own show the one of their kind.
     QJsonObject list = data.value("prizeList").toObject();
     for (auto it = list.begin(); it != list.end(); ++it) {
@@ -119,7 +120,8 @@ Response pick(Site& site, const Request& request) {
     if (auto refused = refusal(site, request, kIdentityScrambled, {"seedId", "timestamp", "user_id"}, true))
         return *refused;
     const SignInMonths::Picking picking =
-        SignInMonths(site.store()).pick(request.param("user_id"), request.param("seedId").toLongLong(), today());
+        SignInMonths(site.store(), request.readsEnglish())
+            .pick(request.param("user_id"), request.param("seedId").toLongLong(), today());
     switch (picking.outcome) {
     case SignInMonths::Pick::Ok:
         return site.protocol().scrambled(envelope(kOk, {{"prizeId", picking.prizeId}}));
