@@ -161,12 +161,17 @@ Response outsideOrder(Site& site, const Request& request, const QString& listKey
     return status(site, 200, {{"orderId", order}, {"payInfo", QString("order=%1&amount=%2").arg(order, item)}});
 }
 
-// What the stand-ins of the payment programs report: the order that the reader paid.
+// What the stand-ins of the payment programs report: the order that the reader paid, for beans or for the partner
+// platform's vouchers.
 Response outsidePayment(Site& site, const Request& request, const QString& orderKey) {
     const QJsonObject report = QJsonDocument::fromJson(request.body).object();
     QString order = report.value(orderKey).toString();
     if (orderKey == "order")
         order = QUrlQuery(order).queryItemValue("order");
+    if (site.partner().payHandOff(order)) {
+        site.announce(QString("Partner platform recharge paid for order %1").arg(order));
+        return Response::json({{"ok", true}});
+    }
     if (order.isEmpty() || !site.payments().reportOutsidePayment(order))
         return Response::error(404);
     site.announce(QString("Outside payment reported for order %1").arg(order));
