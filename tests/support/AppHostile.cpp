@@ -25,8 +25,12 @@ std::string rowName(const testing::TestParamInfo<Row>& info) {
 }
 
 bool isTold(const Row& row) {
+    return isTold(row, [](const QString& text) { return ui::isShown(text); });
+}
+
+bool isTold(const Row& row, const std::function<bool(const QString& text)>& shows) {
     const auto told = [&] {
-        return std::ranges::any_of(row.told, [](const QString& key) { return ui::isShown(localized(key)); });
+        return std::ranges::any_of(row.told, [&](const QString& key) { return shows(localized(key)); });
     };
     // The wait may have begun a little before the test saw the request go out, and the notice goes after a while: the
     // silence passes in small steps.

@@ -48,6 +48,8 @@ std::string rowName(const testing::TestParamInfo<Row>& info);
 // Waits for a shown text of one of the row's keys, through the fault's silence and then for the real time that a
 // broken-off answer takes to fail on a loaded machine.
 bool isTold(const Row& row);
+// The same for a screen that draws its notices itself: `shows` says whether the text is shown.
+bool isTold(const Row& row, const std::function<bool(const QString& text)>& shows);
 
 // Held requests are let go, scripted answers are forgotten, and their effects are given time to settle.
 void heal(TestServer& server, const QString& path);
