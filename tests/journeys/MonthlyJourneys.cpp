@@ -18,6 +18,7 @@
 #include "Platform/Ui/Label.h"
 #include "Platform/Ui/NavigationController.h"
 #include "Platform/Ui/Pictures.h"
+#include "Platform/Ui/Switch.h"
 #include "Reader/Pages/EKOReadPageNormalViewController.h"
 #include "Reader/Pages/NVKPurchaseView.h"
 #include "Reader/Pages/PagePurchase.h"
@@ -1098,4 +1099,46 @@ TEST(MonthlyJourney, TheMembershipScreensFitNarrowScreensInBothLanguages) {
     launches(runs);
 }
 
+} // namespace pelio::test
+
+namespace pelio::test {
+namespace {
+
+// The settings' renewal switch, against the pay server's record of the membership.
+TEST(MonthlyJourney, TheSettingsSwitchTurnsTheRenewalOffAndOnAtThePayServer) {
+    App app;
+    app.launch();
+    app.server.deliverSwitch("monthly", true);
+    app.server.deliverSwitch("isRelease", true);
+    const QString id = app.server.addAccount("13800138000", "abc123", "小明");
+    app.server.site()->membership().setExpiry(id, Clock::secondsSinceEpoch() + 30 * 86400, true);
+    app.server.logIn("13800138000", "abc123");
+    // The tab reads the account, and with it the membership.
+    app.tapTab(RootTab::Mine);
+    ASSERT_EVENTUALLY(PLVUserManager::sharedInstance().user().isMonthlyAutoRenew);
+    ASSERT_TRUE(ui::tap("mine.settings"));
+    ASSERT_TRUE(ui::waitForView("StringSettingAutoMonthly.switch"));
+    ui::settle();
+    auto* renewal = ui::find<Switch>("StringSettingAutoMonthly.switch");
+    ASSERT_TRUE(renewal->isOn());
+
+    for (const bool on : {false, true}) {
+        ASSERT_TRUE(ui::tap(renewal));
+        ASSERT_EVENTUALLY(app.server.count("/iosapi/userinfo/set") == (on ? 2 : 1));
+        EXPECT_EVENTUALLY(renewal->isOn() == on);
+        EXPECT_EQ(app.server.site()->membership().autoRenews(id), on);
+        EXPECT_EQ(PLVUserManager::sharedInstance().user().isMonthlyAutoRenew, on);
+    }
+    ui::screenshot("settings-renewal");
+
+    // A membership that has run out has nothing to renew: the server says so, and the switch stays.
+    app.server.site()->membership().setExpiry(id, Clock::secondsSinceEpoch() - 60, true);
+    PLVUserManager::sharedInstance().user().setMonthlyType(MonthlyType::Expired);
+    ASSERT_TRUE(ui::tap(renewal));
+    EXPECT_TRUE(app.shows("StringToastLoadingExpiredMonthlySet"));
+    EXPECT_TRUE(renewal->isOn());
+    EXPECT_EQ(app.server.count("/iosapi/userinfo/set"), 3);
+}
+
+} // namespace
 } // namespace pelio::test

@@ -579,6 +579,50 @@ TEST(SignInGameJourneys, TheMagicWaterOfferLeadsToRechargeAndBackToTheGame) {
               }});
 }
 
+// The whole way: the offer, the store (through its row among the channels once the app is released), a product paid
+// in the store's sheet, the beans, and the game again.
+void rechargeFromTheMagicWaterOffer(bool released) {
+    SCOPED_TRACE(released);
+    startOnTheTenth();
+    App app;
+    QList<int> days(8, Days::Watered);
+    days << Days::Missed;
+    server::SignInMonths(app.server.site()->store()).setMonth("9001", kTenth, days, 0);
+    app.server.deliverSwitch("isRelease", released);
+    ASSERT_TRUE(enterTheGame(app));
+    const qint64 before = app.server.site()->payments().balanceOf("9001");
+    app.server.replyScrambled(kSignIn,
+                              {{"state", 326}, {"data", QJsonObject{{"paySwitch", "1"}, {"remainPayNum", "3"}}}});
+    tapNode("signin.magic");
+    ASSERT_EVENTUALLY(ui::isShown("signIn.pop.action"));
+    ui::settle();
+    ui::tap("signIn.pop.action");
+    if (released) {
+        ASSERT_TRUE(ui::waitForView("recharge.method.0"));
+        ui::settle();
+        ui::tap("recharge.method.0");
+    }
+    ASSERT_TRUE(ui::waitForView("recharge.tile.0"));
+    ui::settle();
+    const int pages = app.server.count("/api/signv2/page");
+    ui::tap("recharge.tile.0");
+    ASSERT_TRUE(ui::waitForView(localized("StringStoreSheetBuy")));
+    ui::tap(localized("StringStoreSheetBuy"));
+    EXPECT_TRUE(app.shows("StringRechargePageRechargSuccessTitle"));
+    step(2500ms);
+    ui::settle();
+    NavigationController* navigation = port<Navigator>().mainNavViewController();
+    EXPECT_EVENTUALLY(navigation->topViewController() == &Director::shared()) << "back in the game";
+    EXPECT_EQ(navigation->viewControllers().size(), 2);
+    EXPECT_GT(app.server.site()->payments().balanceOf("9001"), before);
+    EXPECT_EVENTUALLY(app.server.count("/api/signv2/page") > pages) << "the new magic water shows";
+}
+
+TEST(SignInGameJourneys, TheMagicWaterOfferRechargesThroughTheStoreAndReturnsToTheGame) {
+    launches(
+        {storeTheBundle, [] { rechargeFromTheMagicWaterOffer(true); }, [] { rechargeFromTheMagicWaterOffer(false); }});
+}
+
 TEST(SignInGameJourneys, ManyMissedDaysAskOnceBeforeTheFirstMagicWater) {
     launches({storeTheBundle, [] {
                   startOnTheTenth();
