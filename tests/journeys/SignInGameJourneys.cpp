@@ -15,6 +15,7 @@
 #include "Platform/Ui/Scene/Director.h"
 #include "server/SignIn.h"
 #include "support/AppHarness.h"
+#include "support/AppHostile.h"
 
 #include <QDir>
 
@@ -303,6 +304,49 @@ TEST(SignInGameJourneys, WateringAndMagicWaterAnswerEveryReply) {
                   ui::screenshot("signin-rewatered");
               }});
 }
+
+// A hostile answer to the watering says that it failed, and once the server is sound the can waters today, once.
+class HostileWatering : public testing::TestWithParam<hostile::Row> {};
+
+TEST_P(HostileWatering, IsToldAndTheNextTapWatersToday) {
+    launches({storeTheBundle, [] {
+                  startOnTheTenth();
+                  App app;
+                  setTheTenth(app.server);
+                  PLVSignIn* scene = enterTheGame(app);
+                  ASSERT_TRUE(scene);
+
+                  GetParam().fault.inflict(app.server, kSignIn, 1);
+                  tapNode("signin.water");
+                  ASSERT_EVENTUALLY(app.server.count(kSignIn) == 1);
+                  EXPECT_TRUE(hostile::isTold(GetParam(), [&](const QString& text) {
+                      return toastText(scene) == text;
+                  })) << toastText(scene).toStdString();
+                  hostile::heal(app.server, kSignIn);
+                  step(3s);
+
+                  // Watered now, or by the held request once it was let go: the server has today either way.
+                  tapNode("signin.water");
+                  ASSERT_EVENTUALLY(app.server.count(kSignIn) == 2);
+                  settle();
+                  step(3s);
+                  if (ui::isShown(localized("StringSigninNoLoginLeft")))
+                      ui::tap(localized("StringSigninNoLoginLeft"));
+                  settle();
+                  tapNode("signin.water");
+                  ASSERT_EVENTUALLY(app.server.count(kSignIn) == 3);
+                  EXPECT_EVENTUALLY(toastText(scene) == localized("StringSigninReWaterTip"));
+              }});
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, HostileWatering,
+                         testing::Values(hostile::Row{hostile::kServerError, {"StringSigninWaterError"}},
+                                         hostile::Row{hostile::kNothing, {"StringSigninWaterError"}},
+                                         hostile::Row{hostile::kGarbage, {"StringSigninWaterError"}},
+                                         hostile::Row{hostile::kCut, {"StringSigninWaterError"}},
+                                         hostile::Row{hostile::kUnknownState, {"StringSigninWaterError"}},
+                                         hostile::Row{hostile::kHeld, {"StringSigninWaterError"}}),
+                         hostile::rowName);
 
 TEST(SignInGameJourneys, NoMagicWaterOffersMoreAndItsCloseOnlyCloses) {
     launches({storeTheBundle, [] {
