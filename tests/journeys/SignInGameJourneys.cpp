@@ -14,6 +14,7 @@
 #include "Platform/Ui/NavigationController.h"
 #include "Platform/Ui/Scene/Director.h"
 #include "server/SignIn.h"
+#include "server/SignInPictures.h"
 #include "support/AppHarness.h"
 #include "support/AppHostile.h"
 
@@ -167,6 +168,30 @@ TEST(SignInGameJourneys, TheFirstVisitFetchesTheMonthsPicturesAndTheSecondShowsT
                   EXPECT_EQ(runningScene(), nullptr == game() ? runningScene() : nullptr);
                   EXPECT_TRUE(ui::isShown("shelf.more"));
               }});
+}
+
+TEST(SignInGameJourneys, AHalfDownloadedBundleShowsItsShareAndThenTheGame) {
+    startOnTheTenth();
+    App app;
+    setTheTenth(app.server);
+    const QString version = Days::bundleVersionOf(kTenth);
+    const qint64 size = server::signInBundle(version).size();
+    app.server.holdAfter("/signin/bundle/*", size / 2);
+    launchWithTheGame(app);
+    openSignIn();
+    ASSERT_EVENTUALLY(loading() && loading()->progressText()->text() == "50.0%");
+    EXPECT_EQ(loading()->progressFill()->width(), 50);
+    EXPECT_FALSE(game());
+    EXPECT_FALSE(QFileInfo::exists(SignInPaths::bundleDirectory(version) + "/beanImages")) << "nothing unpacked yet";
+    step(800ms);
+    ui::screenshot("signin-half-loaded");
+
+    app.server.release("/signin/bundle/*");
+    ASSERT_EVENTUALLY(game());
+    EXPECT_TRUE(QFileInfo(SignInPaths::bundleDirectory(version) + "/beanImages").isDir());
+    EXPECT_EQ(app.server.count("/signin/bundle/*"), 1) << "the same transfer went on";
+    step(1500ms);
+    ui::screenshot("signin-after-half");
 }
 
 // A first launch that stores the month's pictures, so that the next one enters the game at once.
