@@ -164,12 +164,17 @@ Response outsideOrder(Site& site, const Request& request, const QString& listKey
     return status(site, 200, {{"orderId", order}, {"payInfo", QString("order=%1&amount=%2").arg(order, item)}});
 }
 
-// What the stand-ins of the payment programs report: the order that the reader paid.
+// What the stand-ins of the payment programs report: the order that the reader paid, for beans or for the partner
+// platform's vouchers.
 Response outsidePayment(Site& site, const Request& request, const QString& orderKey) {
     const QJsonObject report = QJsonDocument::fromJson(request.body).object();
     QString order = report.value(orderKey).toString();
     if (orderKey == "order")
         order = QUrlQuery(order).queryItemValue("order");
+    if (site.partner().payHandOff(order)) {
+        site.announce(QString("Partner platform recharge paid for order %1").arg(order));
+        return Response::json({{"ok", true}});
+    }
     if (order.isEmpty() || !site.payments().reportOutsidePayment(order))
         return Response::error(404);
     site.announce(QString("Outside payment reported for order %1").arg(order));
@@ -237,8 +242,24 @@ Response accountSettings(Site& site, const Request& request) {
         return site.protocol().scrambled({{"state", 304}});
     if (request.param("params").isEmpty())
         return site.protocol().scrambled({{"state", 401}});
-    // Nobody here has ever had a membership.
-    return site.protocol().scrambled({{"state", 421}});
+    const std::optional<QJsonObject> settings = parseJsonObject(request.param("params").toUtf8());
+    if (!settings || !Protocol::wasScrambled(request, {"user_id", "params"}))
+        return site.protocol().scrambled({{"state", 402}});
+    // The only setting is the membership's renewal, "1" on and "0" off.
+    const QString renews = jsonText(settings->value("monthlyAutoRenewSwitch"));
+    if (renews != "0" && renews != "1")
+        return site.protocol().scrambled({{"state", 403}});
+    const QString userId = request.param("user_id");
+    switch (site.membership().typeOf(userId, Clock::secondsSinceEpoch())) {
+    case 0:
+        return site.protocol().scrambled({{"state", 421}});
+    case 2:
+        return site.protocol().scrambled({{"state", 422}});
+    default:
+        break;
+    }
+    site.membership().setAutoRenew(userId, renews == "1");
+    return site.protocol().scrambled({{"state", 200}, {"data", QJsonObject{{"monthlyAutoRenewSwitch", renews}}}});
 }
 
 } // namespace

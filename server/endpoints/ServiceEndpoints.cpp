@@ -26,6 +26,13 @@ void addServiceEndpoints(Site& site) {
                               "<h1>Pelio</h1><p>This page stands in for the app's page in a store.");
     });
     site.publishAddress("storePageURL", "/sandbox/store/page");
+
+    site.route("/sandbox/store/voices", [](Site&, const Request&) {
+        return Response::html("<!doctype html><meta charset=utf-8><title>更多声音 · More voices</title>"
+                              "<h1>更多声音 · More voices</h1><p>这个页面代替商店里语音应用的页面。"
+                              "<p>This page stands in for the store's page of the app that brings more voices.");
+    });
+    site.publishAddress("audioBookVoiceDownload", "/sandbox/store/voices");
 }
 
 } // namespace pelio::server

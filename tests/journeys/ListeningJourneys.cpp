@@ -272,7 +272,7 @@ TEST(ListeningJourney, TheChineseVoicesAreOfferedAndAChosenOneRepeatsTheSentence
     });
     ui::tap("audiobook.download.go");
     step(1s);
-    EXPECT_EQ(opened, QStringList{"https://voices.pelio.app/download"});
+    EXPECT_EQ(opened, QStringList{app.server.url("/sandbox/store/voices")});
     EXPECT_FALSE(ui::isShown("audiobook.download"));
     EXPECT_EQ(ui::find("audiobook.menu")->height(), NVKAudioBookMenuView::kHeight);
     Speech::kVoicesRefreshed.post();

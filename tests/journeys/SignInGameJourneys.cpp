@@ -16,7 +16,9 @@
 #include "Platform/Ui/NavigationController.h"
 #include "Platform/Ui/Scene/Director.h"
 #include "server/SignIn.h"
+#include "server/SignInPictures.h"
 #include "support/AppHarness.h"
+#include "support/AppHostile.h"
 
 #include <QDir>
 
@@ -170,6 +172,30 @@ TEST(SignInGameJourneys, TheFirstVisitFetchesTheMonthsPicturesAndTheSecondShowsT
               }});
 }
 
+TEST(SignInGameJourneys, AHalfDownloadedBundleShowsItsShareAndThenTheGame) {
+    startOnTheTenth();
+    App app;
+    setTheTenth(app.server);
+    const QString version = Days::bundleVersionOf(kTenth);
+    const qint64 size = server::signInBundle(version).size();
+    app.server.holdAfter("/signin/bundle/*", size / 2);
+    launchWithTheGame(app);
+    openSignIn();
+    ASSERT_EVENTUALLY(loading() && loading()->progressText()->text() == "50.0%");
+    EXPECT_EQ(loading()->progressFill()->width(), 50);
+    EXPECT_FALSE(game());
+    EXPECT_FALSE(QFileInfo::exists(SignInPaths::bundleDirectory(version) + "/beanImages")) << "nothing unpacked yet";
+    step(800ms);
+    ui::screenshot("signin-half-loaded");
+
+    app.server.release("/signin/bundle/*");
+    ASSERT_EVENTUALLY(game());
+    EXPECT_TRUE(QFileInfo(SignInPaths::bundleDirectory(version) + "/beanImages").isDir());
+    EXPECT_EQ(app.server.count("/signin/bundle/*"), 1) << "the same transfer went on";
+    step(1500ms);
+    ui::screenshot("signin-after-half");
+}
+
 // A first launch that stores the month's pictures, so that the next one enters the game at once.
 void storeTheBundle() {
     startOnTheTenth();
@@ -305,6 +331,49 @@ TEST(SignInGameJourneys, WateringAndMagicWaterAnswerEveryReply) {
                   ui::screenshot("signin-rewatered");
               }});
 }
+
+// A hostile answer to the watering says that it failed, and once the server is sound the can waters today, once.
+class HostileWatering : public testing::TestWithParam<hostile::Row> {};
+
+TEST_P(HostileWatering, IsToldAndTheNextTapWatersToday) {
+    launches({storeTheBundle, [] {
+                  startOnTheTenth();
+                  App app;
+                  setTheTenth(app.server);
+                  PLVSignIn* scene = enterTheGame(app);
+                  ASSERT_TRUE(scene);
+
+                  GetParam().fault.inflict(app.server, kSignIn, 1);
+                  tapNode("signin.water");
+                  ASSERT_EVENTUALLY(app.server.count(kSignIn) == 1);
+                  EXPECT_TRUE(hostile::isTold(GetParam(), [&](const QString& text) {
+                      return toastText(scene) == text;
+                  })) << toastText(scene).toStdString();
+                  hostile::heal(app.server, kSignIn);
+                  step(3s);
+
+                  // Watered now, or by the held request once it was let go: the server has today either way.
+                  tapNode("signin.water");
+                  ASSERT_EVENTUALLY(app.server.count(kSignIn) == 2);
+                  settle();
+                  step(3s);
+                  if (ui::isShown(localized("StringSigninNoLoginLeft")))
+                      ui::tap(localized("StringSigninNoLoginLeft"));
+                  settle();
+                  tapNode("signin.water");
+                  ASSERT_EVENTUALLY(app.server.count(kSignIn) == 3);
+                  EXPECT_EVENTUALLY(toastText(scene) == localized("StringSigninReWaterTip"));
+              }});
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, HostileWatering,
+                         testing::Values(hostile::Row{hostile::kServerError, {"StringSigninWaterError"}},
+                                         hostile::Row{hostile::kNothing, {"StringSigninWaterError"}},
+                                         hostile::Row{hostile::kGarbage, {"StringSigninWaterError"}},
+                                         hostile::Row{hostile::kCut, {"StringSigninWaterError"}},
+                                         hostile::Row{hostile::kUnknownState, {"StringSigninWaterError"}},
+                                         hostile::Row{hostile::kHeld, {"StringSigninWaterError"}}),
+                         hostile::rowName);
 
 TEST(SignInGameJourneys, NoMagicWaterOffersMoreAndItsCloseOnlyCloses) {
     launches({storeTheBundle, [] {
@@ -535,6 +604,50 @@ TEST(SignInGameJourneys, TheMagicWaterOfferLeadsToRechargeAndBackToTheGame) {
                   EXPECT_EQ(navigation->viewControllers().size(), 2);
                   EXPECT_EVENTUALLY(app.server.count("/api/signv2/page") > pages) << "the new magic water shows";
               }});
+}
+
+// The whole way: the offer, the store (through its row among the channels once the app is released), a product paid
+// in the store's sheet, the beans, and the game again.
+void rechargeFromTheMagicWaterOffer(bool released) {
+    SCOPED_TRACE(released);
+    startOnTheTenth();
+    App app;
+    QList<int> days(8, Days::Watered);
+    days << Days::Missed;
+    server::SignInMonths(app.server.site()->store()).setMonth("9001", kTenth, days, 0);
+    app.server.deliverSwitch("isRelease", released);
+    ASSERT_TRUE(enterTheGame(app));
+    const qint64 before = app.server.site()->payments().balanceOf("9001");
+    app.server.replyScrambled(kSignIn,
+                              {{"state", 326}, {"data", QJsonObject{{"paySwitch", "1"}, {"remainPayNum", "3"}}}});
+    tapNode("signin.magic");
+    ASSERT_EVENTUALLY(ui::isShown("signIn.pop.action"));
+    ui::settle();
+    ui::tap("signIn.pop.action");
+    if (released) {
+        ASSERT_TRUE(ui::waitForView("recharge.method.0"));
+        ui::settle();
+        ui::tap("recharge.method.0");
+    }
+    ASSERT_TRUE(ui::waitForView("recharge.tile.0"));
+    ui::settle();
+    const int pages = app.server.count("/api/signv2/page");
+    ui::tap("recharge.tile.0");
+    ASSERT_TRUE(ui::waitForView(localized("StringStoreSheetBuy")));
+    ui::tap(localized("StringStoreSheetBuy"));
+    EXPECT_TRUE(app.shows("StringRechargePageRechargSuccessTitle"));
+    step(2500ms);
+    ui::settle();
+    NavigationController* navigation = port<Navigator>().mainNavViewController();
+    EXPECT_EVENTUALLY(navigation->topViewController() == &Director::shared()) << "back in the game";
+    EXPECT_EQ(navigation->viewControllers().size(), 2);
+    EXPECT_GT(app.server.site()->payments().balanceOf("9001"), before);
+    EXPECT_EVENTUALLY(app.server.count("/api/signv2/page") > pages) << "the new magic water shows";
+}
+
+TEST(SignInGameJourneys, TheMagicWaterOfferRechargesThroughTheStoreAndReturnsToTheGame) {
+    launches(
+        {storeTheBundle, [] { rechargeFromTheMagicWaterOffer(true); }, [] { rechargeFromTheMagicWaterOffer(false); }});
 }
 
 TEST(SignInGameJourneys, ManyMissedDaysAskOnceBeforeTheFirstMagicWater) {
