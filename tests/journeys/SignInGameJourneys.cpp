@@ -14,7 +14,9 @@
 #include "Platform/Ui/NavigationController.h"
 #include "Platform/Ui/Scene/Director.h"
 #include "server/SignIn.h"
+#include "server/SignInPictures.h"
 #include "support/AppHarness.h"
+#include "support/AppHostile.h"
 
 #include <QDir>
 
@@ -168,6 +170,30 @@ TEST(SignInGameJourneys, TheFirstVisitFetchesTheMonthsPicturesAndTheSecondShowsT
               }});
 }
 
+TEST(SignInGameJourneys, AHalfDownloadedBundleShowsItsShareAndThenTheGame) {
+    startOnTheTenth();
+    App app;
+    setTheTenth(app.server);
+    const QString version = Days::bundleVersionOf(kTenth);
+    const qint64 size = server::signInBundle(version).size();
+    app.server.holdAfter("/signin/bundle/*", size / 2);
+    launchWithTheGame(app);
+    openSignIn();
+    ASSERT_EVENTUALLY(loading() && loading()->progressText()->text() == "50.0%");
+    EXPECT_EQ(loading()->progressFill()->width(), 50);
+    EXPECT_FALSE(game());
+    EXPECT_FALSE(QFileInfo::exists(SignInPaths::bundleDirectory(version) + "/beanImages")) << "nothing unpacked yet";
+    step(800ms);
+    ui::screenshot("signin-half-loaded");
+
+    app.server.release("/signin/bundle/*");
+    ASSERT_EVENTUALLY(game());
+    EXPECT_TRUE(QFileInfo(SignInPaths::bundleDirectory(version) + "/beanImages").isDir());
+    EXPECT_EQ(app.server.count("/signin/bundle/*"), 1) << "the same transfer went on";
+    step(1500ms);
+    ui::screenshot("signin-after-half");
+}
+
 // A first launch that stores the month's pictures, so that the next one enters the game at once.
 void storeTheBundle() {
     startOnTheTenth();
@@ -303,6 +329,49 @@ TEST(SignInGameJourneys, WateringAndMagicWaterAnswerEveryReply) {
                   ui::screenshot("signin-rewatered");
               }});
 }
+
+// A hostile answer to the watering says that it failed, and once the server is sound the can waters today, once.
+class HostileWatering : public testing::TestWithParam<hostile::Row> {};
+
+TEST_P(HostileWatering, IsToldAndTheNextTapWatersToday) {
+    launches({storeTheBundle, [] {
+                  startOnTheTenth();
+                  App app;
+                  setTheTenth(app.server);
+                  PLVSignIn* scene = enterTheGame(app);
+                  ASSERT_TRUE(scene);
+
+                  GetParam().fault.inflict(app.server, kSignIn, 1);
+                  tapNode("signin.water");
+                  ASSERT_EVENTUALLY(app.server.count(kSignIn) == 1);
+                  EXPECT_TRUE(hostile::isTold(GetParam(), [&](const QString& text) {
+                      return toastText(scene) == text;
+                  })) << toastText(scene).toStdString();
+                  hostile::heal(app.server, kSignIn);
+                  step(3s);
+
+                  // Watered now, or by the held request once it was let go: the server has today either way.
+                  tapNode("signin.water");
+                  ASSERT_EVENTUALLY(app.server.count(kSignIn) == 2);
+                  settle();
+                  step(3s);
+                  if (ui::isShown(localized("StringSigninNoLoginLeft")))
+                      ui::tap(localized("StringSigninNoLoginLeft"));
+                  settle();
+                  tapNode("signin.water");
+                  ASSERT_EVENTUALLY(app.server.count(kSignIn) == 3);
+                  EXPECT_EVENTUALLY(toastText(scene) == localized("StringSigninReWaterTip"));
+              }});
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, HostileWatering,
+                         testing::Values(hostile::Row{hostile::kServerError, {"StringSigninWaterError"}},
+                                         hostile::Row{hostile::kNothing, {"StringSigninWaterError"}},
+                                         hostile::Row{hostile::kGarbage, {"StringSigninWaterError"}},
+                                         hostile::Row{hostile::kCut, {"StringSigninWaterError"}},
+                                         hostile::Row{hostile::kUnknownState, {"StringSigninWaterError"}},
+                                         hostile::Row{hostile::kHeld, {"StringSigninWaterError"}}),
+                         hostile::rowName);
 
 TEST(SignInGameJourneys, NoMagicWaterOffersMoreAndItsCloseOnlyCloses) {
     launches({storeTheBundle, [] {

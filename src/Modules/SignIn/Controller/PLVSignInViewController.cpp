@@ -104,6 +104,9 @@ void PLVSignInViewController::startScene(bool startsDownload, std::function<void
     m_signInLoading = new PLVSignInLoading;
     m_signInLoading->setDelegate(this);
     Director::shared().pushScene(m_signInLoading);
+    // A download that began before the scene (at launch, on Wi-Fi) shows what has arrived so far.
+    if (!startsDownload)
+        m_signInLoading->updateProgressBef(resources.downloadedShare());
     if (startsDownload && resources.isEnoughStorageAvaiable())
         resources.signInCheckResourceRequest();
 }
