@@ -103,7 +103,10 @@ Response receiptCheck(Site& site, const Request& request, bool monthly) {
 
     const QString payer = jsonText(body->value("receiptUid")).isEmpty() ? asker : jsonText(body->value("receiptUid"));
     const qint64 hundredths = std::llround(product->value("price").toDouble() * kHundredthsPerYuan);
-    site.payments().credit(payer, hundredths);
+    if (monthly)
+        site.payments().credit(payer, hundredths);
+    else
+        site.payments().creditRecharge(payer, hundredths);
     site.payments().markCredited(receipt->transactionId, payer);
     site.announce(QString("Credited %1 beans to %2").arg(hundredths / 100.0).arg(payer));
     QJsonObject data = echo;
@@ -161,12 +164,17 @@ Response outsideOrder(Site& site, const Request& request, const QString& listKey
     return status(site, 200, {{"orderId", order}, {"payInfo", QString("order=%1&amount=%2").arg(order, item)}});
 }
 
-// What the stand-ins of the payment programs report: the order that the reader paid.
+// What the stand-ins of the payment programs report: the order that the reader paid, for beans or for the partner
+// platform's vouchers.
 Response outsidePayment(Site& site, const Request& request, const QString& orderKey) {
     const QJsonObject report = QJsonDocument::fromJson(request.body).object();
     QString order = report.value(orderKey).toString();
     if (orderKey == "order")
         order = QUrlQuery(order).queryItemValue("order");
+    if (site.partner().payHandOff(order)) {
+        site.announce(QString("Partner platform recharge paid for order %1").arg(order));
+        return Response::json({{"ok", true}});
+    }
     if (order.isEmpty() || !site.payments().reportOutsidePayment(order))
         return Response::error(404);
     site.announce(QString("Outside payment reported for order %1").arg(order));

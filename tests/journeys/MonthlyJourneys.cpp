@@ -27,6 +27,7 @@
 #include "Shared/Navigator.h"
 #include "Shared/Pop/PLVPopSpringButton.h"
 #include "support/AppHarness.h"
+#include "support/AppHostile.h"
 #include "support/AppPages.h"
 #include "support/AppPayments.h"
 #include "support/AppReader.h"
@@ -960,6 +961,68 @@ INSTANTIATE_TEST_SUITE_P(
                                    }},
                     HostileMonthly{"HeldUntilTheWaitEnds", [](TestServer& server) { server.hold(kBuy); }, 31s}),
     [](const testing::TestParamInfo<HostileMonthly>& info) { return std::string(info.param.name); });
+
+} // namespace pelio::test
+
+namespace pelio::test {
+
+// A hostile answer to the membership's packages, on the two screens that fetch them before the chooser: the button is
+// free again, the reader is told, no chooser comes, and the next tap opens the chooser and buys once.
+class HostileMonthlyOffer : public testing::TestWithParam<hostile::Row> {
+protected:
+    void SetUp() override {
+        app.launch();
+        app.server.deliverSwitch("monthly", true);
+        app.server.deliverSwitch("isRelease", true);
+        sellPackages(app, {{.month = 1, .moneyHundredths = 650, .beanHundredths = 3000}});
+        setBalance(app, 100);
+    }
+
+    // Taps the button with the offer broken, then again with it sound, and buys the package.
+    void tapThroughTheFault(const QString& button) {
+        GetParam().fault.inflict(app.server, kOffer, 1);
+        ASSERT_TRUE(ui::tap(button));
+        EXPECT_TRUE(hostile::isTold(GetParam()));
+        hostile::heal(app.server, kOffer);
+        EXPECT_FALSE(ui::isShown("monthly.chooser"));
+        EXPECT_FALSE(ui::isShown(localized("StringToastLoading")));
+
+        ASSERT_TRUE(ui::tap(button));
+        ASSERT_TRUE(waitFor([] { return ui::isShown("monthly.chooser"); }));
+        settle();
+        ASSERT_TRUE(ui::tap("monthly.package0"));
+        ASSERT_TRUE(waitFor([] { return ui::isShown("monthly.panel"); }));
+        ASSERT_TRUE(ui::tap("purchase.buy"));
+        EXPECT_TRUE(app.shows("StringMonthlyPaySuccess"));
+        EXPECT_EQ(app.server.site()->membership().soldCount(), 1);
+        EXPECT_EQ(app.server.count(kBuy), 1);
+    }
+
+    App app;
+};
+
+TEST_P(HostileMonthlyOffer, OnTheVipPage) {
+    ASSERT_TRUE(openVipPage(app));
+    tapThroughTheFault("vip.pay");
+}
+
+TEST_P(HostileMonthlyOffer, InTheMemberBooks) {
+    ASSERT_TRUE(openVipPage(app));
+    ASSERT_TRUE(ui::tap("vip.books"));
+    ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVMonthlyAreaViewController>() != nullptr; }));
+    ASSERT_TRUE(page::waitFor(".row"));
+    ASSERT_TRUE(ui::waitForView("monthlyArea.join"));
+    tapThroughTheFault("monthlyArea.join");
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, HostileMonthlyOffer,
+                         testing::Values(hostile::Row{hostile::kServerError, {"StringToastNotReachableError"}},
+                                         hostile::Row{hostile::kNothing, {"StringToastNotReachableError"}},
+                                         hostile::Row{hostile::kGarbage, {"StringToastNotReachableError"}},
+                                         hostile::Row{hostile::kCut, {"StringToastNotReachableError"}},
+                                         hostile::Row{hostile::kUnknownState, {"StringToastNotReachableError"}},
+                                         hostile::Row{hostile::kHeld, {"StringToastNotReachableError"}}),
+                         hostile::rowName);
 
 } // namespace pelio::test
 

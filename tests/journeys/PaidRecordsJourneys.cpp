@@ -6,6 +6,7 @@
 #include "server/BuyRecords.h"
 #include "server/Coupons.h"
 #include "support/AppHarness.h"
+#include "support/AppHostile.h"
 #include "support/AppPages.h"
 
 namespace pelio::test {
@@ -36,6 +37,10 @@ QStringList rowTexts(const QString& name) {
         if (label->objectName() == name && ui::isShown(label))
             texts << label->text();
     return texts;
+}
+
+bool showsPrice(const QString& beans) {
+    return rowTexts("autoBuy.price").join("").contains(beans);
 }
 
 void closeFirstRow() {
@@ -125,6 +130,48 @@ TEST(PaidRecordsJourney, ARefusedLoginAsksForItAndClosingTheLoginLeavesTheAutoBu
     EXPECT_FALSE(app.topScreen<PLVAutoBuySetViewController>());
     EXPECT_FALSE(ui::isShown(localized("StringToastLoading")));
 }
+
+// A hostile answer to the records leaves the loading notice gone, says what the page says, keeps the book listed, and
+// the next visit shows the records.
+class HostileBuyRecords : public testing::TestWithParam<hostile::Row> {};
+
+TEST_P(HostileBuyRecords, IsToldKeepsTheBooksAndTheNextVisitShowsTheRecords) {
+    App app;
+    app.launch();
+    app.addServerBook("100");
+    ASSERT_TRUE(PLVReaderSetManager::sharedInstance().setAutoBuy("100", true));
+    server::addBuyRecord(app.server.site()->store(), "9001", "100",
+                         {.beanHundredths = 9600, .couponHundredths = 50, .chapters = 12});
+
+    GetParam().fault.inflict(app.server, kBuyRecords, 1);
+    ASSERT_TRUE(openAutoBuyPage(app));
+    ASSERT_EVENTUALLY(app.server.count(kBuyRecords) == 1);
+    if (GetParam().told.isEmpty())
+        ASSERT_EVENTUALLY(!ui::isShown(localized("StringToastLoading")));
+    else
+        EXPECT_TRUE(hostile::isTold(GetParam())) << GetParam().told.join(", ").toStdString();
+    step(3s);
+    settle();
+    EXPECT_FALSE(ui::isShown(localized("StringToastLoading"))) << "the loading notice does not stay";
+    EXPECT_TRUE(ui::isShown("autoBuy.close")) << "the book stays listed";
+    EXPECT_FALSE(showsPrice("96.0"));
+
+    hostile::heal(app.server, kBuyRecords);
+    ASSERT_TRUE(ui::tap("navbar.left"));
+    settle();
+    ASSERT_TRUE(ui::tap(localized("StringMoreTabAutomaticBuySet")));
+    EXPECT_EVENTUALLY(showsPrice("96.0"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, HostileBuyRecords,
+                         testing::Values(hostile::Row{hostile::kServerError, {"StringToastNotReachableError"}},
+                                         hostile::Row{hostile::kNothing, {"StringToastNotReachableError"}},
+                                         hostile::Row{hostile::kGarbage, {"StringToastNotReachableError"}},
+                                         hostile::Row{hostile::kCut, {"StringToastNotReachableError"}},
+                                         // Nothing further is said of a state the page has no meaning for.
+                                         hostile::Row{hostile::kUnknownPlainState, {}},
+                                         hostile::Row{hostile::kHeld, {"StringToastNotReachableError"}}),
+                         hostile::rowName);
 
 TEST(PaidRecordsJourney, TheBoughtBooksPageOpensABooksChaptersAndTheBillingRecordsListThePurchases) {
     App app;
