@@ -34,7 +34,7 @@ int dayReaching(const QList<int>& days, qint64 count) {
 }
 
 QJsonObject prize(const QString& id, int gainType, int prizeType, int condition, const QString& comment,
-                  int beans = 0) {
+                  const char* gift = nullptr, int beans = 0) {
     QJsonObject entry{{"id", id},
                       {"batchId", "1"},
                       {"gainType", text(gainType)},
@@ -44,8 +44,8 @@ QJsonObject prize(const QString& id, int gainType, int prizeType, int condition,
                       {"url", ""},
                       {"imgUrl", ""},
                       {"condition", text(condition)}};
-    if (beans > 0)
-        entry["beans"] = text(beans);
+    if (gift)
+        entry[gift] = text(beans);
     return entry;
 }
 
@@ -138,22 +138,25 @@ QJsonArray SignInMonths::prizes(const QDate& today) {
         return stored.value("list").toArray();
     const int monthLength = today.daysInMonth();
     if (m_isInEnglish)
-        return {prize("p3", 1, 1, 3, "3 days in a row: 10 beans", 10),
-                prize("p7", 1, 2, 7, "7 days in all: a 5-bean coupon"),
+        return {prize("p3", 1, 1, 3, "3 days in a row: 10 beans", "beans", 10),
+                prize("p7", 1, 2, 7, "7 days in all: a 5-bean coupon", "coupon", 5),
                 prize("d15", 2, 3, 15, "Water on the 15th: plant food"),
-                prize("p14", 1, 1, 14, "14 days in all: 30 beans", 30),
+                prize("p14", 1, 1, 14, "14 days in all: 30 beans", "beans", 30),
                 prize("p21", 1, 4, 21, "21 days in all: a surprise gift"),
                 prize("full", 1, 6, monthLength, "The whole month: the month's big prize")};
-    return {prize("p3", 1, 1, 3, "连续浇水3天：10书豆", 10),  prize("p7", 1, 2, 7, "累计浇水7天：5书豆代金券"),
-            prize("d15", 2, 3, 15, "15日浇水：营养液一瓶"),   prize("p14", 1, 1, 14, "累计浇水14天：30书豆", 30),
-            prize("p21", 1, 4, 21, "累计浇水21天：惊喜礼包"), prize("full", 1, 6, monthLength, "整月浇满：月度大奖")};
+    return {prize("p3", 1, 1, 3, "连续浇水3天：10书豆", "beans", 10),
+            prize("p7", 1, 2, 7, "累计浇水7天：5书豆代金券", "coupon", 5),
+            prize("d15", 2, 3, 15, "15日浇水：营养液一瓶"),
+            prize("p14", 1, 1, 14, "累计浇水14天：30书豆", "beans", 30),
+            prize("p21", 1, 4, 21, "累计浇水21天：惊喜礼包"),
+            prize("full", 1, 6, monthLength, "整月浇满：月度大奖")};
 }
 
-qint64 SignInMonths::beansOf(const QString& prizeId, const QDate& today) {
+QJsonObject SignInMonths::prizeOf(const QString& prizeId, const QDate& today) {
     for (const QJsonValue& value : prizes(today))
         if (value.toObject().value("id").toString() == prizeId)
-            return value.toObject().value("beans").toString().toLongLong();
-    return 0;
+            return value.toObject();
+    return {};
 }
 
 QString SignInMonths::ripePrize(const Month& month, const QDate& today) {
@@ -208,13 +211,13 @@ SignInMonths::Picking SignInMonths::pick(const QString& userId, qint64 seedId, c
             return {month.picked.isEmpty() ? Pick::NotRipe : Pick::PickedBefore};
         month.picked.append(ripe);
         save(userId, month);
-        return {Pick::Ok, ripe, beansOf(ripe, today)};
+        return {Pick::Ok, ripe, prizeOf(ripe, today)};
     }
     if (seedId != 0 && seedId == month.lastSeedId && !month.lastPrize.isEmpty()) {
         const QString prizeId = std::exchange(month.lastPrize, {});
         month.lastSeedId = 0;
         save(userId, month);
-        return {Pick::Ok, prizeId, beansOf(prizeId, today)};
+        return {Pick::Ok, prizeId, prizeOf(prizeId, today)};
     }
     return {Pick::NotRipe};
 }

@@ -1,5 +1,6 @@
 // The daily sign-in game: each reader's month, watering and magic water, the prizes and their fruit, and the month's
 // picture bundles. Requests and replies are scrambled; all requests are signed with the one sign-in constant.
+#include "server/Coupons.h"
 #include "server/SignIn.h"
 #include "server/SignInPictures.h"
 #include "server/Site.h"
@@ -119,6 +120,22 @@ Response topicInfo(Site& site, const Request& request) {
         envelope(kOk, {{"curMonth", item(thisMonth)}, {"nextMonth", item(thisMonth.addMonths(1))}}));
 }
 
+// The pop-up of a picked fruit says that its prize is in the account: beans and coupons are. The others are only named.
+void giveInAccount(Site& site, const QString& user, const QJsonObject& prize, qint64 seedId) {
+    const qint64 beans = prize.value("beans").toString().toLongLong();
+    if (beans > 0) {
+        site.payments().credit(user, beans * 100);
+        site.announce(QString("Credited %1 beans of a sign-in prize to %2").arg(beans).arg(user));
+    }
+    const qint64 coupon = prize.value("coupon").toString().toLongLong();
+    if (coupon > 0) {
+        // One coupon id for each month and prize, so that the same fruit never gives two.
+        const qint64 id = seedId * 100 + prize.value("condition").toString().toLongLong();
+        const qint64 now = Clock::secondsSinceEpoch();
+        Coupons(site.store()).give(user, id, static_cast<double>(coupon), now + Coupons::kValidSeconds);
+    }
+}
+
 Response pick(Site& site, const Request& request) {
     if (auto refused = refusal(site, request, kIdentityScrambled, {"seedId", "timestamp", "user_id"}, true))
         return *refused;
@@ -127,11 +144,7 @@ Response pick(Site& site, const Request& request) {
         SignInMonths(site.store(), request.readsEnglish()).pick(user, request.param("seedId").toLongLong(), today());
     switch (picking.outcome) {
     case SignInMonths::Pick::Ok:
-        // The pop-up tells the reader that the prize is in the account: a prize of beans is.
-        if (picking.beans > 0) {
-            site.payments().credit(user, picking.beans * 100);
-            site.announce(QString("Credited %1 beans of a sign-in prize to %2").arg(picking.beans).arg(user));
-        }
+        giveInAccount(site, user, picking.prize, request.param("seedId").toLongLong());
         return site.protocol().scrambled(envelope(kOk, {{"prizeId", picking.prizeId}}));
     case SignInMonths::Pick::PickedBefore:
         return site.protocol().scrambled(envelope(kPickedBefore));
