@@ -1,5 +1,7 @@
+#include "CommonLibs/User/PLVUserManager.h"
 #include "Modules/SignIn/Calendar/PLVCalendarViewController.h"
 #include "Modules/SignIn/Controller/PLVSignInViewController.h"
+#include "Modules/SignIn/Manager/PLVSignInPlantManager.h"
 #include "Modules/SignIn/Manager/PLVSignInResourceManager.h"
 #include "Modules/SignIn/Manager/SignInPaths.h"
 #include "Modules/SignIn/Models/PLVSignInPlantModel.h"
@@ -13,6 +15,7 @@
 #include "Platform/Ui/Label.h"
 #include "Platform/Ui/NavigationController.h"
 #include "Platform/Ui/Scene/Director.h"
+#include "server/Coupons.h"
 #include "server/SignIn.h"
 #include "server/SignInPictures.h"
 #include "support/AppHarness.h"
@@ -666,6 +669,104 @@ TEST(SignInGameJourneys, ManyMissedDaysAskOnceBeforeTheFirstMagicWater) {
                   ASSERT_EVENTUALLY(app.server.count(kSignIn) == 1);
                   EXPECT_EQ(app.server.last(kSignIn).param("signType"), "2");
                   EXPECT_EQ(app.analyticsEvents(150023).size(), 1);
+              }});
+}
+
+// Picks the fruit that ripens with today's watering, the `watered`-th day of the month's, on the tenth.
+void pickTodaysFruit(int watered, const std::function<void(TestServer&)>& inTheAccount) {
+    startOnTheTenth();
+    App app;
+    QList<int> days(10 - watered, Days::Missed);
+    days << QList<int>(watered, Days::Watered);
+    server::SignInMonths(app.server.site()->store()).setMonth("9001", kTenth, days, 0);
+    PLVSignIn* scene = enterTheGame(app);
+    ASSERT_TRUE(scene);
+    ASSERT_EVENTUALLY(scene->childByName("signin.ripe"));
+    tapNode("signin.plant");
+    ASSERT_EVENTUALLY(ui::isShown("signIn.pop.icon"));
+    inTheAccount(app.server);
+    ui::settle();
+    ui::screenshot(QString("signin-picked-%1").arg(watered));
+}
+
+TEST(SignInGameJourneys, AFruitOfBeansOrACouponPickedOnItsDayIsInTheAccount) {
+    launches({storeTheBundle,
+              [] {
+                  pickTodaysFruit(3, [](TestServer& server) {
+                      EXPECT_EQ(server.site()->payments().balanceOf("9001"),
+                                server::Payments::kStartingHundredths + 10 * 100);
+                  });
+              },
+              [] {
+                  pickTodaysFruit(7, [](TestServer& server) {
+                      const QJsonArray coupons =
+                          server::Coupons(server.site()->store()).usable("9001", Clock::secondsSinceEpoch());
+                      ASSERT_EQ(coupons.size(), 1);
+                      EXPECT_EQ(coupons[0].toObject().value("beanPrice").toDouble(), 5);
+                  });
+              }});
+}
+
+TEST(SignInGameJourneys, TheAwardPageListsThePrizesByTheirDays) {
+    launches({storeTheBundle, [] {
+                  const QDate twentieth(2026, 11, 20);
+                  fixSignInTimeZone();
+                  Clock::setNow(QDateTime(twentieth, QTime(9, 0)));
+                  App app;
+                  // The 15th, a date prize's day, was missed.
+                  QList<int> days(14, Days::Watered);
+                  days << Days::Missed << QList<int>(4, Days::Watered);
+                  server::SignInMonths(app.server.site()->store()).setMonth("9001", twentieth, days, 0);
+                  PLVSignIn* scene = enterTheGame(app);
+                  ASSERT_TRUE(scene);
+                  tapNode("signin.award");
+                  ASSERT_EVENTUALLY(scene->awardUI());
+                  QStringList order;
+                  QString missed;
+                  for (PLVAwardItem* card : scene->awardUI()->cards()) {
+                      order << card->itemData().awardIndex.prizeInfoId;
+                      if (order.last() == "d15")
+                          missed = card->timeLabel()->text();
+                  }
+                  EXPECT_EQ(order, QStringList({"p3", "p7", "p14", "d15", "p21", "full"}));
+                  EXPECT_EQ(missed, "15号奖品已过期");
+              }});
+}
+
+TEST(SignInGameJourneys, AnAccountMadeFromTheGameShowsItsOwnPlant) {
+    launches({storeTheBundle, [] {
+                  startOnTheTenth();
+                  App app;
+                  // The visitor has watered every day, today too.
+                  server::SignInMonths(app.server.site()->store())
+                      .setMonth("9001", kTenth, QList<int>(10, Days::Watered), 3);
+                  PLVSignIn* scene = enterTheGame(app);
+                  ASSERT_TRUE(scene);
+                  const PLVSignInPlantModel& plant = PLVSignInPlantManager::sharedInstance().getSignInPlantModel();
+                  ASSERT_TRUE(plant.currentDayWateringState);
+
+                  PLVUserManager::sharedInstance().showLoginView(PLVUserLoginVCShowType::Present, nullptr);
+                  ASSERT_TRUE(ui::waitForView("login.register"));
+                  ui::tap("login.register");
+                  ASSERT_TRUE(ui::waitForView("code.phone"));
+                  const auto typeInto = [](const QString& field, const QString& text) {
+                      ui::tap(field);
+                      ui::type(text);
+                  };
+                  typeInto("code.phone", "13900139000");
+                  ui::tap("code.get");
+                  ASSERT_EVENTUALLY(!app.server.securityCode("13900139000").isEmpty());
+                  typeInto("code.code", app.server.securityCode("13900139000"));
+                  ui::tap("navbar.right");
+                  ASSERT_TRUE(ui::waitForView("password.new"));
+                  typeInto("password.new", "abc123");
+                  typeInto("password.repeat", "abc123");
+                  ui::tap("navbar.right");
+                  ASSERT_EVENTUALLY(PLVUserManager::sharedInstance().isLogin());
+
+                  // The new account has watered nothing yet: its button waters, and its plant is a seed.
+                  EXPECT_EVENTUALLY(!plant.currentDayWateringState && plant.waterDays == 0);
+                  EXPECT_EVENTUALLY(scene->curlevel() == 0);
               }});
 }
 
