@@ -22,7 +22,8 @@ public:
     // How much magic water a reader may still buy in a month.
     static constexpr int kBuyableMagicWater = 3;
 
-    explicit SignInMonths(Store& store) : m_store(store) {}
+    // The sample prizes and notice board that stand until others are set come in English for such a reader.
+    explicit SignInMonths(Store& store, bool inEnglish = false) : m_store(store), m_isInEnglish(inEnglish) {}
 
     enum class Outcome { Ok, AlreadyWatered, NoMagicWater, NothingToReWater, ReWaterLimit };
     struct Watering {
@@ -83,6 +84,7 @@ private:
     QString ripePrize(const Month& month, const QDate& today);
 
     Store& m_store;
+    bool m_isInEnglish = false;
 };
 
 } // namespace pelio::server

@@ -52,7 +52,7 @@ std::optional<Response> refusal(Site& site, const Request& request, const QStrin
 Response page(Site& site, const Request& request) {
     if (auto refused = refusal(site, request, {"user_id", "timestamp", "sign"}, {"timestamp", "user_id"}, false))
         return *refused;
-    SignInMonths months(site.store());
+    SignInMonths months(site.store(), request.readsEnglish());
     return site.protocol().scrambled(
         envelope(kOk, months.page(request.param("user_id"), today(), Clock::secondsSinceEpoch())));
 }
@@ -61,7 +61,7 @@ Response signIn(Site& site, const Request& request) {
     if (auto refused = refusal(site, request, kIdentityScrambled, {"signType", "timestamp", "user_id"}, true))
         return *refused;
     const QString user = request.param("user_id");
-    SignInMonths months(site.store());
+    SignInMonths months(site.store(), request.readsEnglish());
     const bool reWater = request.param("signType") == "2";
     if (reWater && request.param("propType") != "1")
         return site.protocol().scrambled(envelope(kBadSignature));
@@ -93,7 +93,8 @@ Response signIn(Site& site, const Request& request) {
 Response prizeList(Site& site, const Request& request) {
     if (auto refused = refusal(site, request, {"user_id", "timestamp", "sign"}, {"timestamp", "user_id"}, false))
         return *refused;
-    QJsonObject data = SignInMonths(site.store()).prizeList(today(), Clock::secondsSinceEpoch());
+    QJsonObject data =
+        SignInMonths(site.store(), request.readsEnglish()).prizeList(today(), Clock::secondsSinceEpoch());
     // Prizes without a picture of their own show the one of their kind.
     QJsonObject list = data.value("prizeList").toObject();
     for (auto it = list.begin(); it != list.end(); ++it) {
@@ -140,7 +141,7 @@ Response pick(Site& site, const Request& request) {
         return *refused;
     const QString user = request.param("user_id");
     const SignInMonths::Picking picking =
-        SignInMonths(site.store()).pick(user, request.param("seedId").toLongLong(), today());
+        SignInMonths(site.store(), request.readsEnglish()).pick(user, request.param("seedId").toLongLong(), today());
     switch (picking.outcome) {
     case SignInMonths::Pick::Ok:
         giveInAccount(site, user, picking.prize, request.param("seedId").toLongLong());

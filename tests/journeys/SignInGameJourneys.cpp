@@ -793,6 +793,11 @@ void lookAtEveryStage(QSize size, Language language) {
         ui::tap(localized("StringToastKnown"));
     step(1500ms);
     ui::screenshot("signin-look-game-" + look);
+    // The server's sample board speaks the app's language.
+    ASSERT_FALSE(scene->boardItems().isEmpty());
+    EXPECT_EQ(scene->boardItems()[0]->contentEx()->text(),
+              language == Language::Chinese ? "每天来浇一次水，小苗就会长高一点。"
+                                            : "Water the seedling once a day and it grows a little.");
     // Everything of the scene lies on the screen, the strip above its bottom edge.
     for (const char* name : {"signin.water", "signin.magic", "signin.close", "signin.award", "signin.rule",
                              "signin.day.5", "signin.plant"}) {
