@@ -808,6 +808,10 @@ void lookAtEveryStage(QSize size, Language language) {
     ASSERT_EVENTUALLY(scene->wateringCansShown() == 1);
     step(700ms);
     ui::screenshot("signin-look-watering-" + look);
+    // The can pours over the plant: its spout, at the left end of the picture, is above the plant's middle.
+    const QRectF can = Director::shared().screenRect(scene->childByName("watering"));
+    const QRectF plant = Director::shared().screenRect(scene->childByName("signin.plant"));
+    EXPECT_NEAR(can.left() + can.width() / 10, plant.center().x(), 20) << look.toStdString();
     step(1500ms);
     if (ui::isShown(localized("StringSigninNoLoginLeft")))
         ui::tap(localized("StringSigninNoLoginLeft"));
