@@ -881,6 +881,37 @@ INSTANTIATE_TEST_SUITE_P(Faults, HostileCommentSend,
                                          hostile::Row{kUnknownStatus}, hostile::Row{hostile::kHeld}),
                          hostile::rowName);
 
+// A hostile answer to the reviews of the list page: the page offers to try again, and its retry shows the reviews with
+// the bar ready to write.
+class HostileCommentList : public testing::TestWithParam<hostile::Row> {};
+
+TEST_P(HostileCommentList, OffersARetryThatShowsTheReviews) {
+    const QString list = "/comment/data/list";
+    App app;
+    app.launch();
+    const QString mid = seedThread(app);
+    port<Navigator>().GotoBookCoverWithBid("100", false);
+    ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVBookCoverViewController>() != nullptr; }));
+    ASSERT_TRUE(page::waitFor("#comments"));
+    GetParam().fault.inflict(app.server, list, 1);
+    page::tap("#comments");
+    ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVCommentListViewController>() != nullptr; }));
+    // The page's own wait runs on the engine's clock, which is the real one.
+    ASSERT_TRUE(page::waitUntil("document.body.textContent.includes('加载失败')"));
+    hostile::heal(app.server, list);
+    EXPECT_FALSE(ui::isShown(localized("StringToastLoading")));
+
+    ASSERT_TRUE(page::tap("button.pill"));
+    EXPECT_TRUE(page::waitFor("#comment-" + mid));
+    EXPECT_TRUE(ui::isShown("comment.write"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, HostileCommentList,
+                         testing::Values(hostile::Row{hostile::kServerError}, hostile::Row{hostile::kNothing},
+                                         hostile::Row{hostile::kGarbage}, hostile::Row{hostile::kCut},
+                                         hostile::Row{hostile::kHeld}),
+                         hostile::rowName);
+
 // The list, the editor with its board, the thread with its bar and the reader's own comments, on this screen and in
 // this language: every control in reach and inside the screen.
 class CommentScreens : public testing::TestWithParam<std::pair<QSize, Language>> {};
