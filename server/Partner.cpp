@@ -159,6 +159,10 @@ QString PartnerPlatform::openHandOff(const QString& partnerUser, qint64 hundredt
     return orderId;
 }
 
+bool PartnerPlatform::isCredited(const QString& orderId) {
+    return !orderId.isEmpty() && !m_store.get(kRecharges, orderId).isEmpty();
+}
+
 bool PartnerPlatform::payHandOff(const QString& orderId) {
     const QJsonObject order = orderId.isEmpty() ? QJsonObject() : m_store.get(kHandOffs, orderId);
     if (order.isEmpty())

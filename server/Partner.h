@@ -70,6 +70,7 @@ public:
     // once. The report is false for an order that was never handed over.
     QString openHandOff(const QString& partnerUser, qint64 hundredths);
     bool payHandOff(const QString& orderId);
+    bool isCredited(const QString& orderId);
 
     // Pictures that answer 404, as paths.
     QSet<QString> missingPictures;

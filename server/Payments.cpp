@@ -1,4 +1,7 @@
 #include "server/Payments.h"
+#include "server/SignIn.h"
+
+#include "Platform/System/Clock.h"
 
 #include <QJsonDocument>
 #include <QMessageAuthenticationCode>
@@ -24,6 +27,11 @@ qint64 Payments::balanceOf(const QString& userId) {
 
 void Payments::credit(const QString& userId, qint64 hundredths) {
     m_store.put(kWallets, userId, {{"hundredths", balanceOf(userId) + hundredths}});
+}
+
+void Payments::creditRecharge(const QString& userId, qint64 hundredths) {
+    credit(userId, hundredths);
+    SignInMonths(m_store).recharged(userId, Clock::now().toLocalTime().date());
 }
 
 QByteArray Payments::charge(const QString& transactionId, const QString& productId, const QString& price) {
@@ -104,7 +112,7 @@ void Payments::balanceRead(const QString& userId) {
 void Payments::creditOutsideOrder(const QString& orderId, QJsonObject order) {
     order["state"] = "credited";
     m_store.put(kOutsideOrders, orderId, order);
-    credit(order["userId"].toString(), order["hundredths"].toInteger());
+    creditRecharge(order["userId"].toString(), order["hundredths"].toInteger());
 }
 
 } // namespace pelio::server

@@ -21,6 +21,8 @@ public:
 
     qint64 balanceOf(const QString& userId);
     void credit(const QString& userId, qint64 hundredths);
+    // A recharge's beans, and the magic water of the sign-in game that comes with a recharge.
+    void creditRecharge(const QString& userId, qint64 hundredths);
 
     // The store's charge of a product: the same transaction always gives the same receipt.
     QByteArray charge(const QString& transactionId, const QString& productId, const QString& price);

@@ -33,16 +33,20 @@ int dayReaching(const QList<int>& days, qint64 count) {
     return 0;
 }
 
-QJsonObject prize(const QString& id, int gainType, int prizeType, int condition, const QString& comment) {
-    return {{"id", id},
-            {"batchId", "1"},
-            {"gainType", text(gainType)},
-            {"prizeType", text(prizeType)},
-            {"prize", comment},
-            {"comment", comment},
-            {"url", ""},
-            {"imgUrl", ""},
-            {"condition", text(condition)}};
+QJsonObject prize(const QString& id, int gainType, int prizeType, int condition, const QString& comment,
+                  int beans = 0) {
+    QJsonObject entry{{"id", id},
+                      {"batchId", "1"},
+                      {"gainType", text(gainType)},
+                      {"prizeType", text(prizeType)},
+                      {"prize", comment},
+                      {"comment", comment},
+                      {"url", ""},
+                      {"imgUrl", ""},
+                      {"condition", text(condition)}};
+    if (beans > 0)
+        entry["beans"] = text(beans);
+    return entry;
 }
 
 QJsonObject defaultNotice() {
@@ -65,6 +69,7 @@ SignInMonths::Month SignInMonths::load(const QString& userId, const QDate& today
         for (const QJsonValue& day : record.value("days").toArray())
             month.days.append(day.toInt());
         month.magicWater = record.value("magicWater").toInt();
+        month.boughtMagicWater = record.value("boughtMagicWater").toInt();
         for (const QJsonValue& id : record.value("picked").toArray())
             month.picked.append(id.toString());
         month.lastPrize = record.value("lastPrize").toString();
@@ -99,6 +104,7 @@ void SignInMonths::save(const QString& userId, const Month& month) {
                 {{"first", month.first.toString(Qt::ISODate)},
                  {"days", days},
                  {"magicWater", month.magicWater},
+                 {"boughtMagicWater", month.boughtMagicWater},
                  {"picked", QJsonArray::fromStringList(month.picked)},
                  {"lastPrize", month.lastPrize},
                  {"lastSeedId", month.lastSeedId}});
@@ -125,9 +131,16 @@ QJsonArray SignInMonths::prizes(const QDate& today) {
     if (stored.value("list").isArray())
         return stored.value("list").toArray();
     const int monthLength = today.daysInMonth();
-    return {prize("p3", 1, 1, 3, "连续浇水3天：10书豆"),      prize("p7", 1, 2, 7, "累计浇水7天：5书豆代金券"),
-            prize("d15", 2, 3, 15, "15日浇水：营养液一瓶"),   prize("p14", 1, 1, 14, "累计浇水14天：30书豆"),
+    return {prize("p3", 1, 1, 3, "连续浇水3天：10书豆", 10),  prize("p7", 1, 2, 7, "累计浇水7天：5书豆代金券"),
+            prize("d15", 2, 3, 15, "15日浇水：营养液一瓶"),   prize("p14", 1, 1, 14, "累计浇水14天：30书豆", 30),
             prize("p21", 1, 4, 21, "累计浇水21天：惊喜礼包"), prize("full", 1, 6, monthLength, "整月浇满：月度大奖")};
+}
+
+qint64 SignInMonths::beansOf(const QString& prizeId, const QDate& today) {
+    for (const QJsonValue& value : prizes(today))
+        if (value.toObject().value("id").toString() == prizeId)
+            return value.toObject().value("beans").toString().toLongLong();
+    return 0;
 }
 
 QString SignInMonths::ripePrize(const Month& month, const QDate& today) {
@@ -182,19 +195,28 @@ SignInMonths::Picking SignInMonths::pick(const QString& userId, qint64 seedId, c
             return {month.picked.isEmpty() ? Pick::NotRipe : Pick::PickedBefore};
         month.picked.append(ripe);
         save(userId, month);
-        return {Pick::Ok, ripe};
+        return {Pick::Ok, ripe, beansOf(ripe, today)};
     }
     if (seedId != 0 && seedId == month.lastSeedId && !month.lastPrize.isEmpty()) {
         const QString prizeId = std::exchange(month.lastPrize, {});
         month.lastSeedId = 0;
         save(userId, month);
-        return {Pick::Ok, prizeId};
+        return {Pick::Ok, prizeId, beansOf(prizeId, today)};
     }
     return {Pick::NotRipe};
 }
 
-int SignInMonths::remainingPurchases(const QString&, const QDate&) {
-    return kBuyableMagicWater;
+int SignInMonths::remainingPurchases(const QString& userId, const QDate& today) {
+    return std::max(0, kBuyableMagicWater - load(userId, today).boughtMagicWater);
+}
+
+void SignInMonths::recharged(const QString& userId, const QDate& today) {
+    Month month = load(userId, today);
+    if (month.boughtMagicWater >= kBuyableMagicWater)
+        return;
+    ++month.boughtMagicWater;
+    ++month.magicWater;
+    save(userId, month);
 }
 
 QJsonObject SignInMonths::page(const QString& userId, const QDate& today, qint64 now) {

@@ -37,6 +37,8 @@ public:
     struct Picking {
         Pick outcome = Pick::NotRipe;
         QString prizeId;
+        // What a prize of beans brings.
+        qint64 beans = 0;
     };
     Picking pick(const QString& userId, qint64 seedId, const QDate& today);
 
@@ -45,11 +47,15 @@ public:
     QJsonObject page(const QString& userId, const QDate& today, qint64 now);
     // The "data" of the prize list.
     QJsonObject prizeList(const QDate& today, qint64 now);
+    // How much more magic water recharges bring this month.
     int remainingPurchases(const QString& userId, const QDate& today);
+    // Every recharge brings one magic water, until the month's share has been bought.
+    void recharged(const QString& userId, const QDate& today);
 
     // For tests and demonstrations: sets this month's days (index 0 is day 1) and the magic water.
     void setMonth(const QString& userId, const QDate& today, const QList<int>& days, int magicWater);
-    // Replaces the month's prizes; each has "id", "gainType", "prizeType", "condition" and the texts.
+    // Replaces the month's prizes; each has "id", "gainType", "prizeType", "condition", the texts and, for a prize
+    // of beans, "beans".
     void setPrizes(const QJsonArray& prizes);
     // Replaces the notice board.
     void setNotice(const QJsonObject& notice);
@@ -63,6 +69,7 @@ private:
         QDate first;
         QList<int> days;
         int magicWater = kFirstMagicWater;
+        int boughtMagicWater = 0;
         QStringList picked;
         // Last month's reached prize that was not picked, and its seed.
         QString lastPrize;
@@ -71,6 +78,7 @@ private:
     Month load(const QString& userId, const QDate& today);
     void save(const QString& userId, const Month& month);
     QJsonArray prizes(const QDate& today);
+    qint64 beansOf(const QString& prizeId, const QDate& today);
     // The reached, unpicked add-up prize of the month, if any.
     QString ripePrize(const Month& month, const QDate& today);
 

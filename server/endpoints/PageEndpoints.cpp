@@ -1,5 +1,6 @@
 #include "server/Site.h"
 
+#include "Platform/System/Clock.h"
 #include "Platform/System/Resources.h"
 
 #include <numeric>
@@ -10,6 +11,8 @@ namespace {
 constexpr int kChaptersOnCover = 5;
 constexpr qsizetype kExcerptLength = 420;
 constexpr qsizetype kLongestFeedback = 2000;
+// Membership::typeOf() of a reader whose membership runs.
+constexpr int kMemberType = 1;
 
 QJsonObject summary(const Site& site, const Book& book) {
     return {
@@ -88,6 +91,7 @@ Response describePartnerBook(const PartnerPlatform::Book& book) {
     return Response::json({{"book", details}});
 }
 
+// The page names its reader as the record pages do; without a genuine caller it shows the book as to a stranger.
 Response describeBook(Site& site, const Request& request) {
     for (const PartnerPlatform::Book* partnerBook : partnerBooksOnOffer(site, {}))
         if (partnerBook->ownId == request.param("id") && !partnerBook->chapters.isEmpty())
@@ -96,12 +100,22 @@ Response describeBook(Site& site, const Request& request) {
     if (!book || book->isHidden || book->chapters.isEmpty())
         return Response::json({});
 
+    const QString reader = site.accounts().isCallerGenuine(request) ? request.param("user_id") : QString();
+    const bool hasBook = !reader.isEmpty() && site.purchases().hasBook(reader, book->id);
+    const bool isMember =
+        !reader.isEmpty() && site.membership().typeOf(reader, Clock::secondsSinceEpoch()) == kMemberType;
     QJsonArray chapters;
-    for (const Chapter& chapter : book->chapters.mid(0, kChaptersOnCover))
-        chapters.append(QJsonObject{{"id", chapter.id}, {"name", chapter.name}, {"isPaid", chapter.isPaid}});
+    for (const Chapter& chapter : book->chapters.mid(0, kChaptersOnCover)) {
+        const bool isBought = chapter.isPaid && !reader.isEmpty() &&
+                              (hasBook || site.purchases().hasChapter(reader, book->id, chapter.id));
+        chapters.append(QJsonObject{
+            {"id", chapter.id}, {"name", chapter.name}, {"isPaid", chapter.isPaid}, {"isBought", isBought}});
+    }
 
     QJsonObject details = summary(site, *book);
     details["chapters"] = chapters;
+    details["isBought"] = hasBook;
+    details["isMember"] = isMember;
     if (const Chapter& first = book->chapters.first(); !first.isPaid)
         details["excerpt"] = first.text.left(kExcerptLength);
     return Response::json({{"book", details}});

@@ -354,15 +354,30 @@ void addPartnerSite(Site& site) {
         return Response::html(htmlPage("短信支付", QString("<a id=\"sms\" href=\"%1\">发送短信</a>").arg(message)));
     });
     // Tolvex and WeChat take the payment in their own programs, which report the order paid to their services.
-    // Tolvex's link gives the amount in yuan.
+    // Tolvex's page hands the order over, with the amount in yuan, and follows it to the result page once it is paid.
     site.partnerRoute("/r/a/buyTicketByTolvexPage", [](Site& site, const Request& request) {
         const auto user = cookieUser(site, request);
         if (!user)
             return signInPage(site);
         const qint64 hundredths = request.param("amount").toLongLong();
         const QString order = site.partner().openHandOff(*user, hundredths);
-        return redirect(QString("tolvex://pay?cm=%1&order=%2&amount=%3")
-                            .arg(kChannel, order, QString::number(static_cast<double>(hundredths) / 100, 'g', 15)));
+        const QString handOff =
+            QString("tolvex://pay?cm=%1&order=%2&amount=%3")
+                .arg(kChannel, order, QString::number(static_cast<double>(hundredths) / 100, 'g', 15));
+        const QString result =
+            QString("/r/a/tpr?orderId=%1&cm=%2&amount=%3").arg(order, kChannel, QString::number(hundredths));
+        const QString follow =
+            QString("<script>location.href=\"%1\";setInterval(function(){fetch(\"/r/a/tolvexstate?order=%2\")"
+                    ".then(function(r){return r.json();}).then(function(s){if(s.paid)location.href=\"%3\";});},"
+                    "1000);</script>")
+                .arg(handOff, order, result);
+        return Response::html(htmlPage(
+            "支付客户端支付", QString("<a id=\"tolvex\" href=\"%1\">打开支付客户端</a>").arg(handOff) + follow));
+    });
+    site.partnerRoute("/r/a/tolvexstate", [](Site& site, const Request& request) {
+        if (!cookieUser(site, request))
+            return Response::error(403);
+        return Response::json({{"paid", site.partner().isCredited(request.param("order"))}});
     });
     site.partnerRoute("/r/p/WXtransit", [](Site& site, const Request& request) {
         const auto user = cookieUser(site, request);

@@ -103,7 +103,10 @@ Response receiptCheck(Site& site, const Request& request, bool monthly) {
 
     const QString payer = jsonText(body->value("receiptUid")).isEmpty() ? asker : jsonText(body->value("receiptUid"));
     const qint64 hundredths = std::llround(product->value("price").toDouble() * kHundredthsPerYuan);
-    site.payments().credit(payer, hundredths);
+    if (monthly)
+        site.payments().credit(payer, hundredths);
+    else
+        site.payments().creditRecharge(payer, hundredths);
     site.payments().markCredited(receipt->transactionId, payer);
     site.announce(QString("Credited %1 beans to %2").arg(hundredths / 100.0).arg(payer));
     QJsonObject data = echo;

@@ -74,10 +74,13 @@ Response signIn(Site& site, const Request& request) {
         return site.protocol().scrambled(envelope(kOk, data));
     case SignInMonths::Outcome::AlreadyWatered:
         return site.protocol().scrambled(envelope(kAlreadyWatered, data));
-    case SignInMonths::Outcome::NoMagicWater:
-        data["paySwitch"] = "1";
-        data["remainPayNum"] = QString::number(months.remainingPurchases(user, today()));
+    case SignInMonths::Outcome::NoMagicWater: {
+        // Once the month's share has been bought, a recharge brings no more, and none is offered.
+        const int remaining = months.remainingPurchases(user, today());
+        data["paySwitch"] = remaining > 0 ? "1" : "0";
+        data["remainPayNum"] = QString::number(remaining);
         return site.protocol().scrambled(envelope(kNoMagicWater, data));
+    }
     case SignInMonths::Outcome::NothingToReWater:
         return site.protocol().scrambled(envelope(kNothingToReWater, data));
     case SignInMonths::Outcome::ReWaterLimit:
@@ -118,10 +121,16 @@ Response topicInfo(Site& site, const Request& request) {
 Response pick(Site& site, const Request& request) {
     if (auto refused = refusal(site, request, kIdentityScrambled, {"seedId", "timestamp", "user_id"}, true))
         return *refused;
+    const QString user = request.param("user_id");
     const SignInMonths::Picking picking =
-        SignInMonths(site.store()).pick(request.param("user_id"), request.param("seedId").toLongLong(), today());
+        SignInMonths(site.store()).pick(user, request.param("seedId").toLongLong(), today());
     switch (picking.outcome) {
     case SignInMonths::Pick::Ok:
+        // The pop-up tells the reader that the prize is in the account: a prize of beans is.
+        if (picking.beans > 0) {
+            site.payments().credit(user, picking.beans * 100);
+            site.announce(QString("Credited %1 beans of a sign-in prize to %2").arg(picking.beans).arg(user));
+        }
         return site.protocol().scrambled(envelope(kOk, {{"prizeId", picking.prizeId}}));
     case SignInMonths::Pick::PickedBefore:
         return site.protocol().scrambled(envelope(kPickedBefore));

@@ -677,6 +677,108 @@ TEST(MonthlyJourney, TheReaderNamesABookOutsideTheMembershipAndShowsAnIncludedOn
     ui::screenshot("monthly-reader-full");
 }
 
+// The marks of the cover page's first chapters by chapter id, then the member's note and the membership button.
+QString coverMarks() {
+    return page::evaluate("[...document.querySelectorAll('.chapter')].map(row => row.id.split('-')[1] + ':' + "
+                          "(row.querySelector('.tag')?.textContent ?? '')).join(' ') + "
+                          "(document.querySelector('#member-reads-free') ? ' member' : '') + "
+                          "(document.querySelector('#join-monthly') ? ' ' + "
+                          "document.querySelector('#join-monthly').textContent : '')")
+        .toString();
+}
+
+bool openCoverOfIncluded(App& app) {
+    port<Navigator>().GotoBookCoverWithBid(kIncluded, false);
+    return waitFor([&] { return app.topScreen<PLVBookCoverViewController>() != nullptr; }) && page::waitFor(".chapter");
+}
+
+// The cover page tells its reader's purchases and membership, as the server keeps them, from anyone else's.
+TEST(MonthlyJourney, TheCoverPageShowsWhatTheReaderBoughtAndThatTheReaderIsAMember) {
+    App app;
+    app.launch();
+    app.server.deliverSwitch("isRelease", true);
+    sellPackages(app, {{.month = 1, .moneyHundredths = 650, .beanHundredths = 3000}});
+    setBalance(app, 100);
+    ASSERT_TRUE(openCoverOfIncluded(app));
+    EXPECT_EQ(coverMarks(), "7001: 7002: 7003: 7004:付费 7005:付费 开通包月");
+
+    // A chapter bought from the cover page, in the reader.
+    ASSERT_TRUE(page::tap("#chapter-7004"));
+    ASSERT_EVENTUALLY(app.topScreen<NVKRootViewController>());
+    reading::waitForPage();
+    step(200ms);
+    if (ui::isShown("reader.guide"))
+        ui::tap("reader.guide");
+    ASSERT_EVENTUALLY(ui::isShown(localized("StringPurchaseBuyCurrentChapter")));
+    ASSERT_TRUE(ui::tap(localized("StringPurchaseBuyCurrentChapter")));
+    ASSERT_TRUE(ui::waitForView("purchase.panel"));
+    ui::settle();
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_EVENTUALLY(!reading::hub().readingChapter->previewMode);
+    ASSERT_TRUE(app.server.site()->purchases().hasChapter(kUser, kIncluded, "7004"));
+
+    ASSERT_TRUE(openCoverOfIncluded(app));
+    EXPECT_EQ(coverMarks(), "7001: 7002: 7003: 7004:已购买 7005:付费 开通包月");
+    ASSERT_TRUE(page::tap("#join-monthly"));
+    ASSERT_EVENTUALLY(ui::isShown("monthly.chooser"));
+    ui::settle();
+    ASSERT_TRUE(ui::tap("monthly.package0"));
+    ASSERT_EVENTUALLY(ui::isShown("monthly.panel"));
+    ui::settle();
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_TRUE(app.shows("StringMonthlyPaySuccess"));
+    ASSERT_EQ(app.server.site()->membership().typeOf(kUser, Clock::secondsSinceEpoch()), 1);
+    // The page that sold it changes at once, and a cover opened later says the same.
+    EXPECT_EVENTUALLY(coverMarks() == "7001: 7002: 7003: 7004:已购买 7005:会员免费 member 续费")
+        << coverMarks().toStdString();
+    ASSERT_TRUE(openCoverOfIncluded(app));
+    EXPECT_EQ(coverMarks(), "7001: 7002: 7003: 7004:已购买 7005:会员免费 member 续费");
+    step(3s);
+    page::evaluate("document.querySelector('#chapter-7005').scrollIntoView({block: 'center'})");
+    page::screenshot("cover-member-bought");
+
+    // Another book's paid chapters stay paid for a member.
+    port<Navigator>().GotoBookCoverWithBid("300", false);
+    ASSERT_EVENTUALLY(app.topScreen<PLVBookCoverViewController>() &&
+                      app.topScreen<PLVBookCoverViewController>()->bussinessBookID() == "300");
+    ASSERT_TRUE(page::waitFor("#chapter-3004"));
+    EXPECT_EQ(coverMarks(), "3001: 3002: 3003: 3004:付费 3005:付费");
+}
+
+// In English, with the records made on the server: a whole book bought, and a stranger's view of the same page.
+TEST(MonthlyJourney, InEnglishTheCoverPageNamesABoughtBookAndItsMembersChapters) {
+    setLanguage(Language::English);
+    App app;
+    app.launch();
+    app.server.deliverSwitch("isRelease", true);
+    app.server.site()->purchases().addChapters(kUser, kIncluded, {"7005"});
+    app.server.site()->membership().extend(kUser, 1, 0, false, Clock::secondsSinceEpoch());
+    app.server.site()->purchases().addBook(kUser, "400");
+    ASSERT_TRUE(openCoverOfIncluded(app));
+    EXPECT_EQ(coverMarks(), "7001: 7002: 7003: 7004:Members free 7005:Bought member Renew");
+    page::evaluate("document.querySelector('#chapter-7005').scrollIntoView({block: 'center'})");
+    page::screenshot("cover-member-bought-en");
+
+    port<Navigator>().GotoBookCoverWithBid("400", false);
+    ASSERT_EVENTUALLY(app.topScreen<PLVBookCoverViewController>() &&
+                      app.topScreen<PLVBookCoverViewController>()->bussinessBookID() == "400");
+    ASSERT_TRUE(page::waitFor(".chapter"));
+    EXPECT_EQ(page::evaluate("document.querySelector('.price').textContent").toString(), "Bought");
+    EXPECT_TRUE(coverMarks().endsWith(":Bought")) << coverMarks().toStdString();
+    EXPECT_FALSE(coverMarks().contains("Paid"));
+    page::screenshot("cover-whole-bought-en");
+
+    // The page's address names the reader; without the device that goes with it, nothing is told.
+    const server::Request asked = app.server.last("/store/data/book");
+    EXPECT_EQ(asked.param("user_id"), kUser);
+    const QByteArray stranger = app.server.site()
+                                    ->handle({.method = "GET",
+                                              .path = "/store/data/book",
+                                              .params = {{"id", "400"}, {"user_id", kUser}, {"imei", "another"}}})
+                                    .body;
+    EXPECT_TRUE(stranger.contains("\"isBought\":false")) << stranger.toStdString();
+}
+
 TEST(MonthlyJourney, AMemberReadingAnIncludedBookIsRemindedOfTheEndAndRenewsOnTheVipPage) {
     App app;
     app.launch();

@@ -119,8 +119,9 @@ TEST(PartnerRechargeJourney, TheBalancePageRechargesByWeChatAndEndsOnTheMineTab)
     EXPECT_FALSE(ui::isShown("recharge.beans.alert")) << "no bean recharge was waiting for this payment";
 }
 
-// Tolvex's pay page hands the payment to Tolvex; only a payment that went through there is credited, and only once.
-TEST(PartnerRechargeJourney, TolvexCreditsOnlyWhatWasPaidThere) {
+// Tolvex's pay page hands the payment to Tolvex and may be tried again from there; only a payment that went through in
+// Tolvex is credited, once, and its result page ends the recharge.
+TEST(PartnerRechargeJourney, TolvexCreditsOnlyWhatWasPaidThereAndItsResultEndsTheRecharge) {
     App app;
     HandOffs handOffs;
     launchWithPartner(app);
@@ -128,23 +129,28 @@ TEST(PartnerRechargeJourney, TolvexCreditsOnlyWhatWasPaidThere) {
     openBalancePage(app);
     openAmounts(app);
 
-    struct Case {
-        const char* verdictKey;
-        qint64 balanceAfter;
-    };
-    for (const Case& tried : {Case{"StringTolvexVerdictFailure", 0}, Case{"StringTolvexVerdictReturn", 0},
-                              Case{"StringTolvexVerdictSuccess", 500}}) {
-        page::tap("#buyTicketByTolvexPage");
-        ASSERT_TRUE(ui::waitForView("tolvex.sheet")) << tried.verdictKey;
+    page::tap("#buyTicketByTolvexPage");
+    for (const char* verdict :
+         {"StringTolvexVerdictFailure", "StringTolvexVerdictReturn", "StringTolvexVerdictSuccess"}) {
+        ASSERT_TRUE(ui::waitForView("tolvex.sheet")) << verdict;
         EXPECT_TRUE(ui::findContaining("5" + localized("StringTolvexSandboxYuan")));
-        ui::tap(localized(tried.verdictKey));
+        ui::tap(localized(verdict));
+        if (QString(verdict) == "StringTolvexVerdictSuccess")
+            break;
         step(600ms);
         ui::settle();
-        EXPECT_EQ(partnerBalance(app), tried.balanceAfter) << tried.verdictKey;
-        ASSERT_TRUE(page::waitFor("#buyTicketByTolvexPage")) << "the amounts page stays for another try";
+        EXPECT_EQ(partnerBalance(app), 0) << verdict;
+        ASSERT_TRUE(page::waitFor("#tolvex"));
+        EXPECT_FALSE(rechargePage(app)->rechargeFinished());
+        page::tap("#tolvex");
     }
-    EXPECT_TRUE(handOffs.links.isEmpty());
+    ASSERT_EVENTUALLY(rechargePage(app) && rechargePage(app)->rechargeFinished());
+    EXPECT_EQ(partnerBalance(app), 500);
+    EXPECT_TRUE(handOffs.links.isEmpty()) << "Tolvex takes its own links";
     EXPECT_EQ(app.server.count("/sandbox/tolvex/pay"), 1);
+    step(1s);
+    ui::settle();
+    EXPECT_EQ(stackSize(), 1) << "the balance page goes with the recharge page";
     EXPECT_EVENTUALLY(PLVUserManager::sharedInstance().wallet().miGubalance() == 5.0);
 
     // A second report of the same payment credits nothing more, and an order never handed over is refused.

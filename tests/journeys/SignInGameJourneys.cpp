@@ -1,5 +1,7 @@
+#include "CommonLibs/User/PLVUserManager.h"
 #include "Modules/SignIn/Calendar/PLVCalendarViewController.h"
 #include "Modules/SignIn/Controller/PLVSignInViewController.h"
+#include "Modules/SignIn/Manager/PLVSignInPlantManager.h"
 #include "Modules/SignIn/Manager/PLVSignInResourceManager.h"
 #include "Modules/SignIn/Manager/SignInPaths.h"
 #include "Modules/SignIn/Models/PLVSignInPlantModel.h"
@@ -14,6 +16,7 @@
 #include "Platform/Ui/NavigationController.h"
 #include "Platform/Ui/Scene/Director.h"
 #include "server/SignIn.h"
+#include "server/SignInPictures.h"
 #include "support/AppHarness.h"
 #include "support/AppHostile.h"
 
@@ -167,6 +170,30 @@ TEST(SignInGameJourneys, TheFirstVisitFetchesTheMonthsPicturesAndTheSecondShowsT
                   EXPECT_EQ(runningScene(), nullptr == game() ? runningScene() : nullptr);
                   EXPECT_TRUE(ui::isShown("shelf.more"));
               }});
+}
+
+TEST(SignInGameJourneys, AHalfDownloadedBundleShowsItsShareAndThenTheGame) {
+    startOnTheTenth();
+    App app;
+    setTheTenth(app.server);
+    const QString version = Days::bundleVersionOf(kTenth);
+    const qint64 size = server::signInBundle(version).size();
+    app.server.holdAfter("/signin/bundle/*", size / 2);
+    launchWithTheGame(app);
+    openSignIn();
+    ASSERT_EVENTUALLY(loading() && loading()->progressText()->text() == "50.0%");
+    EXPECT_EQ(loading()->progressFill()->width(), 50);
+    EXPECT_FALSE(game());
+    EXPECT_FALSE(QFileInfo::exists(SignInPaths::bundleDirectory(version) + "/beanImages")) << "nothing unpacked yet";
+    step(800ms);
+    ui::screenshot("signin-half-loaded");
+
+    app.server.release("/signin/bundle/*");
+    ASSERT_EVENTUALLY(game());
+    EXPECT_TRUE(QFileInfo(SignInPaths::bundleDirectory(version) + "/beanImages").isDir());
+    EXPECT_EQ(app.server.count("/signin/bundle/*"), 1) << "the same transfer went on";
+    step(1500ms);
+    ui::screenshot("signin-after-half");
 }
 
 // A first launch that stores the month's pictures, so that the next one enters the game at once.
@@ -641,6 +668,89 @@ TEST(SignInGameJourneys, ManyMissedDaysAskOnceBeforeTheFirstMagicWater) {
                   ASSERT_EVENTUALLY(app.server.count(kSignIn) == 1);
                   EXPECT_EQ(app.server.last(kSignIn).param("signType"), "2");
                   EXPECT_EQ(app.analyticsEvents(150023).size(), 1);
+              }});
+}
+
+TEST(SignInGameJourneys, AFruitOfBeansPickedOnItsDayIsInTheAccount) {
+    launches({storeTheBundle, [] {
+                  startOnTheTenth();
+                  App app;
+                  // Today's watering is the third: the fruit of three days ripens today.
+                  QList<int> days(7, Days::Missed);
+                  days << Days::Watered << Days::Watered << Days::Watered;
+                  server::SignInMonths(app.server.site()->store()).setMonth("9001", kTenth, days, 0);
+                  const qint64 before = app.server.site()->payments().balanceOf("9001");
+                  PLVSignIn* scene = enterTheGame(app);
+                  ASSERT_TRUE(scene);
+                  ASSERT_EVENTUALLY(scene->childByName("signin.ripe"));
+                  tapNode("signin.plant");
+                  ASSERT_EVENTUALLY(ui::isShown("signIn.pop.icon"));
+                  EXPECT_EQ(app.server.site()->payments().balanceOf("9001"), before + 10 * 100);
+                  ui::settle();
+                  ui::screenshot("signin-picked-beans");
+              }});
+}
+
+TEST(SignInGameJourneys, TheAwardPageListsThePrizesByTheirDays) {
+    launches({storeTheBundle, [] {
+                  const QDate twentieth(2026, 11, 20);
+                  fixSignInTimeZone();
+                  Clock::setNow(QDateTime(twentieth, QTime(9, 0)));
+                  App app;
+                  // The 15th, a date prize's day, was missed.
+                  QList<int> days(14, Days::Watered);
+                  days << Days::Missed << QList<int>(4, Days::Watered);
+                  server::SignInMonths(app.server.site()->store()).setMonth("9001", twentieth, days, 0);
+                  PLVSignIn* scene = enterTheGame(app);
+                  ASSERT_TRUE(scene);
+                  tapNode("signin.award");
+                  ASSERT_EVENTUALLY(scene->awardUI());
+                  QStringList order;
+                  QString missed;
+                  for (PLVAwardItem* card : scene->awardUI()->cards()) {
+                      order << card->itemData().awardIndex.prizeInfoId;
+                      if (order.last() == "d15")
+                          missed = card->timeLabel()->text();
+                  }
+                  EXPECT_EQ(order, QStringList({"p3", "p7", "p14", "d15", "p21", "full"}));
+                  EXPECT_EQ(missed, "15号奖品已过期");
+              }});
+}
+
+TEST(SignInGameJourneys, AnAccountMadeFromTheGameShowsItsOwnPlant) {
+    launches({storeTheBundle, [] {
+                  startOnTheTenth();
+                  App app;
+                  // The visitor has watered every day, today too.
+                  server::SignInMonths(app.server.site()->store())
+                      .setMonth("9001", kTenth, QList<int>(10, Days::Watered), 3);
+                  PLVSignIn* scene = enterTheGame(app);
+                  ASSERT_TRUE(scene);
+                  const PLVSignInPlantModel& plant = PLVSignInPlantManager::sharedInstance().getSignInPlantModel();
+                  ASSERT_TRUE(plant.currentDayWateringState);
+
+                  PLVUserManager::sharedInstance().showLoginView(PLVUserLoginVCShowType::Present, nullptr);
+                  ASSERT_TRUE(ui::waitForView("login.register"));
+                  ui::tap("login.register");
+                  ASSERT_TRUE(ui::waitForView("code.phone"));
+                  const auto typeInto = [](const QString& field, const QString& text) {
+                      ui::tap(field);
+                      ui::type(text);
+                  };
+                  typeInto("code.phone", "13900139000");
+                  ui::tap("code.get");
+                  ASSERT_EVENTUALLY(!app.server.securityCode("13900139000").isEmpty());
+                  typeInto("code.code", app.server.securityCode("13900139000"));
+                  ui::tap("navbar.right");
+                  ASSERT_TRUE(ui::waitForView("password.new"));
+                  typeInto("password.new", "abc123");
+                  typeInto("password.repeat", "abc123");
+                  ui::tap("navbar.right");
+                  ASSERT_EVENTUALLY(PLVUserManager::sharedInstance().isLogin());
+
+                  // The new account has watered nothing yet: its button waters, and its plant is a seed.
+                  EXPECT_EVENTUALLY(!plant.currentDayWateringState && plant.waterDays == 0);
+                  EXPECT_EVENTUALLY(scene->curlevel() == 0);
               }});
 }
 

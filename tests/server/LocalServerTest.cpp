@@ -1,4 +1,5 @@
 #include "server/LocalServer.h"
+#include "server/SignIn.h"
 
 #include "CommonLibs/Network/HttpExchange.h"
 #include "CommonLibs/User/PLVAccountRequest.h"
@@ -353,6 +354,26 @@ TEST(ServerPayments, AnOutsidePaymentIsCreditedOnceWhenItsScriptSays) {
     payments.reportOutsidePayment(payments.createOutsideOrder("7", "6", 600));
     payments.balanceRead("7");
     EXPECT_EQ(payments.balanceOf("7"), start + 1200);
+}
+
+TEST(ServerSignIn, EveryRechargeBringsMagicWaterUntilTheMonthsShareIsBought) {
+    const QDate day(2026, 11, 10);
+    Clock::setNow(QDateTime(day, QTime(12, 0)));
+    TestServer server;
+    server::Payments& payments = server.site()->payments();
+    server::SignInMonths months(server.site()->store());
+    const auto magicWater = [&](const QDate& today) {
+        return months.page("7", today, 0)["userInfo"].toObject()["waterNum"].toString();
+    };
+    EXPECT_EQ(magicWater(day), "1");
+
+    payments.credit("7", -100);
+    EXPECT_EQ(magicWater(day), "1") << "spending brings none";
+    for (int recharge = 1; recharge <= server::SignInMonths::kBuyableMagicWater + 1; ++recharge)
+        payments.reportOutsidePayment(payments.createOutsideOrder("7", "6", 600));
+    EXPECT_EQ(magicWater(day), "4");
+    EXPECT_EQ(months.remainingPurchases("7", day), 0);
+    EXPECT_EQ(months.remainingPurchases("7", day.addMonths(1)), server::SignInMonths::kBuyableMagicWater);
 }
 
 } // namespace

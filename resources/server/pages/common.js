@@ -4,6 +4,12 @@
 const isChinese = navigator.language.startsWith("zh");
 const say = (chinese, english) => (isChinese ? chinese : english);
 
+// Who is reading: the app names its user and device in the page's address, and the server checks the two together.
+const caller = (() => {
+    const query = new URLSearchParams(location.search);
+    return { user_id: query.get("user_id") ?? "", imei: query.get("imei") ?? "" };
+})();
+
 // Calls the app. In an ordinary browser there is none, and nothing happens.
 function app(method, argument) {
     return window.anPelioForPlWebJS?.[method](JSON.stringify(argument));
