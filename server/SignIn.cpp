@@ -34,7 +34,7 @@ int dayReaching(const QList<int>& days, qint64 count) {
 }
 
 QJsonObject prize(const QString& id, int gainType, int prizeType, int condition, const QString& comment,
-                  int beans = 0) {
+                  const char* gift = nullptr, int beans = 0) {
     QJsonObject entry{{"id", id},
                       {"batchId", "1"},
                       {"gainType", text(gainType)},
@@ -44,12 +44,18 @@ QJsonObject prize(const QString& id, int gainType, int prizeType, int condition,
                       {"url", ""},
                       {"imgUrl", ""},
                       {"condition", text(condition)}};
-    if (beans > 0)
-        entry["beans"] = text(beans);
+    if (gift)
+        entry[gift] = text(beans);
     return entry;
 }
 
-QJsonObject defaultNotice() {
+QJsonObject defaultNotice(bool inEnglish) {
+    if (inEnglish)
+        return {{"noticeType", "2"},
+                {"title", QJsonObject{{"1", "Water daily"}, {"2", "Magic water"}, {"3", "Pick the fruit"}}},
+                {"content", QJsonObject{{"1", "Water the seedling once a day and it grows a little."},
+                                        {"2", "Magic water makes up for a day you forgot."},
+                                        {"3", "Water on enough days and the ripe fruit brings a prize."}}}};
     return {{"noticeType", "2"},
             {"title", QJsonObject{{"1", "每天浇水"}, {"2", "神奇水"}, {"3", "摘果子"}}},
             {"content", QJsonObject{{"1", "每天来浇一次水，小苗就会长高一点。"},
@@ -131,16 +137,26 @@ QJsonArray SignInMonths::prizes(const QDate& today) {
     if (stored.value("list").isArray())
         return stored.value("list").toArray();
     const int monthLength = today.daysInMonth();
-    return {prize("p3", 1, 1, 3, "连续浇水3天：10书豆", 10),  prize("p7", 1, 2, 7, "累计浇水7天：5书豆代金券"),
-            prize("d15", 2, 3, 15, "15日浇水：营养液一瓶"),   prize("p14", 1, 1, 14, "累计浇水14天：30书豆", 30),
-            prize("p21", 1, 4, 21, "累计浇水21天：惊喜礼包"), prize("full", 1, 6, monthLength, "整月浇满：月度大奖")};
+    if (m_isInEnglish)
+        return {prize("p3", 1, 1, 3, "3 days in a row: 10 beans", "beans", 10),
+                prize("p7", 1, 2, 7, "7 days in all: a 5-bean coupon", "coupon", 5),
+                prize("d15", 2, 3, 15, "Water on the 15th: plant food"),
+                prize("p14", 1, 1, 14, "14 days in all: 30 beans", "beans", 30),
+                prize("p21", 1, 4, 21, "21 days in all: a surprise gift"),
+                prize("full", 1, 6, monthLength, "The whole month: the month's big prize")};
+    return {prize("p3", 1, 1, 3, "连续浇水3天：10书豆", "beans", 10),
+            prize("p7", 1, 2, 7, "累计浇水7天：5书豆代金券", "coupon", 5),
+            prize("d15", 2, 3, 15, "15日浇水：营养液一瓶"),
+            prize("p14", 1, 1, 14, "累计浇水14天：30书豆", "beans", 30),
+            prize("p21", 1, 4, 21, "累计浇水21天：惊喜礼包"),
+            prize("full", 1, 6, monthLength, "整月浇满：月度大奖")};
 }
 
-qint64 SignInMonths::beansOf(const QString& prizeId, const QDate& today) {
+QJsonObject SignInMonths::prizeOf(const QString& prizeId, const QDate& today) {
     for (const QJsonValue& value : prizes(today))
         if (value.toObject().value("id").toString() == prizeId)
-            return value.toObject().value("beans").toString().toLongLong();
-    return 0;
+            return value.toObject();
+    return {};
 }
 
 QString SignInMonths::ripePrize(const Month& month, const QDate& today) {
@@ -195,13 +211,13 @@ SignInMonths::Picking SignInMonths::pick(const QString& userId, qint64 seedId, c
             return {month.picked.isEmpty() ? Pick::NotRipe : Pick::PickedBefore};
         month.picked.append(ripe);
         save(userId, month);
-        return {Pick::Ok, ripe, beansOf(ripe, today)};
+        return {Pick::Ok, ripe, prizeOf(ripe, today)};
     }
     if (seedId != 0 && seedId == month.lastSeedId && !month.lastPrize.isEmpty()) {
         const QString prizeId = std::exchange(month.lastPrize, {});
         month.lastSeedId = 0;
         save(userId, month);
-        return {Pick::Ok, prizeId, beansOf(prizeId, today)};
+        return {Pick::Ok, prizeId, prizeOf(prizeId, today)};
     }
     return {Pick::NotRipe};
 }
@@ -266,13 +282,13 @@ QJsonObject SignInMonths::page(const QString& userId, const QDate& today, qint64
         calendarPrizes.append(placed);
     }
 
-    QJsonObject page{
-        {"userInfo", userInfo},
-        {"noticeInfo", m_store.get(kSettings, "notice").isEmpty() ? defaultNotice() : m_store.get(kSettings, "notice")},
-        {"curTime", text(now)},
-        {"calendarInfo",
-         QJsonObject{{"everydayStatus", statuses},
-                     {"prizeInfo", QJsonObject{{"prizeVer", text(seedIdOf(today))}, {"prize", calendarPrizes}}}}}};
+    QJsonObject page{{"userInfo", userInfo},
+                     {"noticeInfo", m_store.get(kSettings, "notice").isEmpty() ? defaultNotice(m_isInEnglish)
+                                                                               : m_store.get(kSettings, "notice")},
+                     {"curTime", text(now)},
+                     {"calendarInfo", QJsonObject{{"everydayStatus", statuses},
+                                                  {"prizeInfo", QJsonObject{{"prizeVer", text(seedIdOf(today))},
+                                                                            {"prize", calendarPrizes}}}}}};
     if (!month.lastPrize.isEmpty())
         for (const QJsonValue& value : prizes(today))
             if (value.toObject().value("id").toString() == month.lastPrize)

@@ -22,7 +22,8 @@ public:
     // How much magic water a reader may still buy in a month.
     static constexpr int kBuyableMagicWater = 3;
 
-    explicit SignInMonths(Store& store) : m_store(store) {}
+    // The sample prizes and notice board that stand until others are set come in English for such a reader.
+    explicit SignInMonths(Store& store, bool inEnglish = false) : m_store(store), m_isInEnglish(inEnglish) {}
 
     enum class Outcome { Ok, AlreadyWatered, NoMagicWater, NothingToReWater, ReWaterLimit };
     struct Watering {
@@ -37,8 +38,8 @@ public:
     struct Picking {
         Pick outcome = Pick::NotRipe;
         QString prizeId;
-        // What a prize of beans brings.
-        qint64 beans = 0;
+        // The prize as the prize list names it.
+        QJsonObject prize;
     };
     Picking pick(const QString& userId, qint64 seedId, const QDate& today);
 
@@ -55,7 +56,7 @@ public:
     // For tests and demonstrations: sets this month's days (index 0 is day 1) and the magic water.
     void setMonth(const QString& userId, const QDate& today, const QList<int>& days, int magicWater);
     // Replaces the month's prizes; each has "id", "gainType", "prizeType", "condition", the texts and, for a prize
-    // of beans, "beans".
+    // of beans or a coupon, "beans" or "coupon" with the number of beans.
     void setPrizes(const QJsonArray& prizes);
     // Replaces the notice board.
     void setNotice(const QJsonObject& notice);
@@ -78,11 +79,12 @@ private:
     Month load(const QString& userId, const QDate& today);
     void save(const QString& userId, const Month& month);
     QJsonArray prizes(const QDate& today);
-    qint64 beansOf(const QString& prizeId, const QDate& today);
+    QJsonObject prizeOf(const QString& prizeId, const QDate& today);
     // The reached, unpicked add-up prize of the month, if any.
     QString ripePrize(const Month& month, const QDate& today);
 
     Store& m_store;
+    bool m_isInEnglish = false;
 };
 
 } // namespace pelio::server

@@ -349,8 +349,9 @@ TEST(MonthlyJourney, ANeverMemberJoinsOnTheVipPageAndReadsTheMemberBooks) {
     // The alert's first button leads to the member books, which a member reads without the bar.
     ASSERT_TRUE(ui::tap(localized("StringMonthlyGotoMonthlyArea")));
     ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVMonthlyAreaViewController>() != nullptr; }));
+    ASSERT_TRUE(page::waitFor(".row"));
     ui::settle();
-    ui::screenshot("monthly-vip-opened-area");
+    page::screenshot("monthly-vip-opened-area");
     auto* area = app.topScreen<PLVMonthlyAreaViewController>();
     EXPECT_TRUE(!area->bottomView() || area->bottomView()->isHidden());
     port<Navigator>().mainNavViewController()->popViewController(false);
@@ -1174,9 +1175,9 @@ void checkTheMembershipScreensFit(const Look& look) {
 
     ASSERT_TRUE(ui::tap("vip.books"));
     ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVMonthlyAreaViewController>() != nullptr; }));
-    step(1s);
+    ASSERT_TRUE(page::waitFor(".row"));
     ui::settle();
-    ui::screenshot("monthly-look-area-" + look.name());
+    page::screenshot("monthly-look-area-" + look.name());
     expectWholeLines("monthlyArea.bar");
 
     PLVUserManager::sharedInstance().user().expiredTime = static_cast<double>(Clock::secondsSinceEpoch() + 30 * 86400);

@@ -163,6 +163,7 @@ TEST(RechargePageJourney, BackFromTolvexWithoutPayingTheDoneButtonCreditsNothing
     const qint64 before = serverBalance(app.server, "9001");
     ui::tap("recharge.tile.0");
     ASSERT_TRUE(ui::waitForView("recharge.paying.alert"));
+    ui::settle();
     ui::screenshot("recharge-paying-alert");
     const int reads = app.server.count(kBalanceRead);
     ui::tap(localized("StringRechargePageRechargSuccessTitle"));

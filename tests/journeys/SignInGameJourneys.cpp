@@ -15,6 +15,7 @@
 #include "Platform/Ui/Label.h"
 #include "Platform/Ui/NavigationController.h"
 #include "Platform/Ui/Scene/Director.h"
+#include "server/Coupons.h"
 #include "server/SignIn.h"
 #include "server/SignInPictures.h"
 #include "support/AppHarness.h"
@@ -702,23 +703,38 @@ TEST(SignInGameJourneys, ManyMissedDaysAskOnceBeforeTheFirstMagicWater) {
               }});
 }
 
-TEST(SignInGameJourneys, AFruitOfBeansPickedOnItsDayIsInTheAccount) {
-    launches({storeTheBundle, [] {
-                  startOnTheTenth();
-                  App app;
-                  // Today's watering is the third: the fruit of three days ripens today.
-                  QList<int> days(7, Days::Missed);
-                  days << Days::Watered << Days::Watered << Days::Watered;
-                  server::SignInMonths(app.server.site()->store()).setMonth("9001", kTenth, days, 0);
-                  const qint64 before = app.server.site()->payments().balanceOf("9001");
-                  PLVSignIn* scene = enterTheGame(app);
-                  ASSERT_TRUE(scene);
-                  ASSERT_EVENTUALLY(scene->childByName("signin.ripe"));
-                  tapNode("signin.plant");
-                  ASSERT_EVENTUALLY(ui::isShown("signIn.pop.icon"));
-                  EXPECT_EQ(app.server.site()->payments().balanceOf("9001"), before + 10 * 100);
-                  ui::settle();
-                  ui::screenshot("signin-picked-beans");
+// Picks the fruit that ripens with today's watering, the `watered`-th day of the month's, on the tenth.
+void pickTodaysFruit(int watered, const std::function<void(TestServer&)>& inTheAccount) {
+    startOnTheTenth();
+    App app;
+    QList<int> days(10 - watered, Days::Missed);
+    days << QList<int>(watered, Days::Watered);
+    server::SignInMonths(app.server.site()->store()).setMonth("9001", kTenth, days, 0);
+    PLVSignIn* scene = enterTheGame(app);
+    ASSERT_TRUE(scene);
+    ASSERT_EVENTUALLY(scene->childByName("signin.ripe"));
+    tapNode("signin.plant");
+    ASSERT_EVENTUALLY(ui::isShown("signIn.pop.icon"));
+    inTheAccount(app.server);
+    ui::settle();
+    ui::screenshot(QString("signin-picked-%1").arg(watered));
+}
+
+TEST(SignInGameJourneys, AFruitOfBeansOrACouponPickedOnItsDayIsInTheAccount) {
+    launches({storeTheBundle,
+              [] {
+                  pickTodaysFruit(3, [](TestServer& server) {
+                      EXPECT_EQ(server.site()->payments().balanceOf("9001"),
+                                server::Payments::kStartingHundredths + 10 * 100);
+                  });
+              },
+              [] {
+                  pickTodaysFruit(7, [](TestServer& server) {
+                      const QJsonArray coupons =
+                          server::Coupons(server.site()->store()).usable("9001", Clock::secondsSinceEpoch());
+                      ASSERT_EQ(coupons.size(), 1);
+                      EXPECT_EQ(coupons[0].toObject().value("beanPrice").toDouble(), 5);
+                  });
               }});
 }
 
@@ -808,6 +824,11 @@ void lookAtEveryStage(QSize size, Language language) {
         ui::tap(localized("StringToastKnown"));
     step(1500ms);
     ui::screenshot("signin-look-game-" + look);
+    // The server's sample board speaks the app's language.
+    ASSERT_FALSE(scene->boardItems().isEmpty());
+    EXPECT_EQ(scene->boardItems()[0]->contentEx()->text(),
+              language == Language::Chinese ? "每天来浇一次水，小苗就会长高一点。"
+                                            : "Water the seedling once a day and it grows a little.");
     // Everything of the scene lies on the screen, the strip above its bottom edge.
     for (const char* name : {"signin.water", "signin.magic", "signin.close", "signin.award", "signin.rule",
                              "signin.day.5", "signin.plant"}) {
@@ -818,6 +839,10 @@ void lookAtEveryStage(QSize size, Language language) {
     ASSERT_EVENTUALLY(scene->wateringCansShown() == 1);
     step(700ms);
     ui::screenshot("signin-look-watering-" + look);
+    // The can pours over the plant: its spout, at the left end of the picture, is above the plant's middle.
+    const QRectF can = Director::shared().screenRect(scene->childByName("watering"));
+    const QRectF plant = Director::shared().screenRect(scene->childByName("signin.plant"));
+    EXPECT_NEAR(can.left() + can.width() / 10, plant.center().x(), 20) << look.toStdString();
     step(1500ms);
     if (ui::isShown(localized("StringSigninNoLoginLeft")))
         ui::tap(localized("StringSigninNoLoginLeft"));

@@ -480,6 +480,9 @@ void lookAtTheCalendar(QSize size, Language language) {
     ui::screenshot("signin-look-calendar-" + look);
     for (const char* name : {"signIn.calendar.watered", "signIn.calendar.missed"})
         inside(name, "signIn.calendar.card");
+    // Thirteen days watered, one missed: the unit follows the count.
+    EXPECT_TRUE(ui::find(localized("StringSigninDayUnit"), ui::find("signIn.calendar.watered")));
+    EXPECT_TRUE(ui::find(localized("StringSigninDayUnitOne"), ui::find("signIn.calendar.missed")));
     for (int day : {1, 7, 31})
         inside(QString("signIn.calendar.day.%1").arg(day), "signIn.calendar.card");
     ASSERT_TRUE(ui::tap(dayCell(16)));

@@ -5,10 +5,12 @@
 #include "CommonLibs/User/PLVAccountRequest.h"
 #include "Platform/System/Clock.h"
 #include "Platform/System/Files.h"
+#include "Platform/System/Resources.h"
 #include "support/TestServer.h"
 
 #include <QImage>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QTcpSocket>
 #include <QUrlQuery>
 
@@ -278,6 +280,27 @@ TEST(LocalServer, DownloadsHonourRanges) {
     }
 }
 
+TEST(LocalServer, AnswersItsOwnTextsInTheLanguageTheAppAsksFor) {
+    const struct {
+        const char* accepted;
+        bool isEnglish;
+    } cases[] = {{"", false},     {"zh-CN", false},          {"en", true},   {"en-GB,zh;q=0.8", true},
+                 {"EN-us", true}, {"zh-CN,en;q=0.9", false}, {"eng", false}, {"en;q=0.5", true}};
+    for (const auto& each : cases) {
+        const Request request{.headers = {{"accept-language", each.accepted}}};
+        EXPECT_EQ(request.readsEnglish(), each.isEnglish) << each.accepted;
+    }
+
+    // The app names its own language, whatever the system's is.
+    TestServer server;
+    for (const auto& [language, name] : {std::pair{Language::Chinese, "梧桐巷钟表铺"},
+                                         std::pair{Language::English, "The Clock Shop on Plane Tree Lane"}}) {
+        setLanguage(language);
+        const HttpReply reply = fetch(server.url("/store/data/book?id=300"));
+        EXPECT_EQ(QJsonDocument::fromJson(reply.body)["book"]["name"].toString(), name);
+    }
+}
+
 TEST(ServerLibrary, TheSamplesAreWhole) {
     TestServer server;
     const std::deque<Book> books = server.site()->library().books();
@@ -286,6 +309,12 @@ TEST(ServerLibrary, TheSamplesAreWhole) {
         const QString cover = server.site()->coverUrl(book);
         EXPECT_FALSE(QImage::fromData(fetch(cover).body).isNull()) << cover.toStdString();
         EXPECT_TRUE(book.chapters.size() >= 3 && book.updateTime > 0 && !book.description.isEmpty());
+        // What an English reader reads of it before opening it is English too.
+        const Book english = book.forReader(true);
+        static const QRegularExpression chinese("\\p{Han}");
+        for (const QString& words :
+             QStringList{english.name, english.author, english.category, english.description} + english.tags)
+            EXPECT_FALSE(words.contains(chinese)) << words.toStdString();
     }
 
     EXPECT_EQ(books[0].chapters.first().id + books[0].chapters.last().id, "10011010");

@@ -83,6 +83,7 @@ TEST_F(PaidReading, TheRecordRowsAndCommentsShowWhereTheirPagesExist) {
     }
     EXPECT_EQ(shown, QStringList({"records", "bought", "comments"}));
     EXPECT_TRUE(ui::isShown("mine.vip"));
+    ui::settle();
     ui::screenshot("mine-paid");
 }
 
