@@ -81,6 +81,10 @@ QString Payments::createOutsideOrder(const QString& userId, const QString& itemI
     return id;
 }
 
+QJsonObject Payments::outsideOrder(const QString& orderId) {
+    return orderId.isEmpty() ? QJsonObject() : m_store.get(kOutsideOrders, orderId);
+}
+
 bool Payments::reportOutsidePayment(const QString& orderId) {
     QJsonObject order = m_store.get(kOutsideOrders, orderId);
     if (order.isEmpty())
