@@ -12,9 +12,9 @@ void addServiceEndpoints(Site& site) {
     site.route("/sandbox/tracking/ping/*", accept);
     site.publishAddress("analyticsTrackingServer", "/sandbox/tracking");
 
-    site.route("/sandbox/store/lookup", [](Site& site, const Request&) {
+    site.route("/sandbox/store/lookup", [](Site& site, const Request& request) {
         const QJsonObject newest{{"version", "1.0.0"},
-                                 {"releaseNotes", "第一个版本。"},
+                                 {"releaseNotes", request.say("第一个版本。", "The first version.")},
                                  {"trackViewUrl", site.url("/sandbox/store/page")},
                                  {"currentVersionReleaseDate", "2026-01-01T00:00:00Z"}};
         return Response::json({{"results", QJsonArray{newest}}});

@@ -216,6 +216,7 @@ TEST(PaidRecordsJourney, TheBoughtBooksPageOpensABooksChaptersAndTheBillingRecor
     ASSERT_EVENTUALLY(app.topScreen<PLVBillingRecordsViewController>());
     EXPECT_TRUE(app.topScreen<PLVBillingRecordsViewController>()->urlString().contains("pelio_disable=0"));
     ASSERT_TRUE(page::waitUntil("document.body.textContent.includes('10.0')"));
+    page::screenshot("billing_records");
 }
 
 TEST(PaidRecordsJourney, TheCouponTileOpensTheReadersCouponsWhichFollowTheLogin) {

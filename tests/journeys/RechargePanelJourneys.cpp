@@ -2,7 +2,9 @@
 #include "CommonLibs/User/PLVUserManager.h"
 #include "Modules/Recharge/PLVRechargeInvokeViewController.h"
 #include "Modules/WebPage/PLVPublicWebViewController.h"
+#include "Platform/System/Device.h"
 #include "Platform/System/LifeCycle.h"
+#include "Platform/System/Resources.h"
 #include "Platform/Ui/AlertView.h"
 #include "Platform/Ui/Label.h"
 #include "Platform/Ui/StyledText.h"
@@ -520,6 +522,42 @@ INSTANTIATE_TEST_SUITE_P(
                      {"StringRechargePageAddShudouFailureTitle"}},
         hostile::Row{hostile::kHeld, {"StringToastNotReachableError"}}),
     hostile::rowName);
+
+// On the narrowest phone, in both languages, the price and the beans of every offer show whole inside its tile.
+class RechargePanelLook : public testing::TestWithParam<Language> {};
+
+TEST_P(RechargePanelLook, FitsTheNarrowestPhone) {
+    Device::setProfile({.screenSize = {320, 568}});
+    setLanguage(GetParam());
+    App app;
+    app.launch();
+    Panel panel(app, PLVRechargeChannel::WechatPay);
+    ui::screenshot(QString("recharge-panel-320-%1").arg(GetParam() == Language::English ? "en" : "zh"));
+    const QString tileName = "recharge.tile.";
+    const QList<View*> tiles = ui::findAll(
+        [&](View* view) {
+            bool numbered = false;
+            view->objectName().mid(tileName.size()).toInt(&numbered);
+            return view->objectName().startsWith(tileName) && numbered;
+        },
+        panel.panel->contentView());
+    int lines = 0;
+    for (View* tile : tiles) {
+        for (const char* name : {"recharge.tile.price", "recharge.tile.beans"}) {
+            auto* label = ui::find<Label>(name, tile);
+            if (!label)
+                continue;
+            ++lines;
+            const QRectF inTile = label->mapRectToItem(tile, label->boundingRect());
+            EXPECT_TRUE(tile->boundingRect().contains(inTile)) << label->text().toStdString();
+            EXPECT_LE(label->sizeThatFits({1e9, 1e9}).width() * 0.8, label->width() + 0.5)
+                << label->text().toStdString();
+        }
+    }
+    EXPECT_EQ(lines, 12) << "six offers, each with its price and its beans";
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLanguages, RechargePanelLook, testing::Values(Language::Chinese, Language::English));
 
 } // namespace
 } // namespace pelio::test

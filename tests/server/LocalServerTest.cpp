@@ -299,6 +299,10 @@ TEST(LocalServer, AnswersItsOwnTextsInTheLanguageTheAppAsksFor) {
         const HttpReply reply = fetch(server.url("/store/data/book?id=300"));
         EXPECT_EQ(QJsonDocument::fromJson(reply.body)["book"]["name"].toString(), name);
     }
+    // The messages that the account screens show as they come.
+    const QByteArray wrongPassword = loginForm(*server.site(), "13800138000", "wrong1");
+    const HttpReply refused = fetch(server.url("/appapi/login_server/ios/app_public_login_server.php"), wrongPassword);
+    EXPECT_EQ(QJsonDocument::fromJson(refused.body)["message"].toString(), "Wrong account or password");
 }
 
 TEST(ServerLibrary, TheSamplesAreWhole) {
