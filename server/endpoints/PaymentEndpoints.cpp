@@ -175,9 +175,20 @@ Response outsidePayment(Site& site, const Request& request, const QString& order
         site.announce(QString("Partner platform recharge paid for order %1").arg(order));
         return Response::json({{"ok", true}});
     }
+    const QString before = site.payments().outsideOrder(order)["state"].toString();
     if (order.isEmpty() || !site.payments().reportOutsidePayment(order))
         return Response::error(404);
-    site.announce(QString("Outside payment reported for order %1").arg(order));
+    // What the reader can check the balance against.
+    const QJsonObject after = site.payments().outsideOrder(order);
+    if (before != "open")
+        site.announce(QString("Outside payment reported again for order %1: nothing more is credited").arg(order));
+    else if (after["state"] == "credited")
+        site.announce(QString("Outside payment reported for order %1: credited %2 beans to %3")
+                          .arg(order)
+                          .arg(static_cast<double>(after["hundredths"].toInteger()) / 100)
+                          .arg(after["userId"].toString()));
+    else
+        site.announce(QString("Outside payment reported for order %1: its beans are not credited yet").arg(order));
     return Response::json({{"ok", true}});
 }
 

@@ -253,4 +253,46 @@ TEST(PaidRecordsJourney, TheCouponTileOpensTheReadersCouponsWhichFollowTheLogin)
     EXPECT_EVENTUALLY(!app.topScreen<PLVCouponInfoViewController>());
 }
 
+// A hostile answer to the data behind the bought books and the coupons: the page offers to try again with no loading
+// notice left over it, and its retry button shows the records once the server is sound.
+class HostileRecordsData : public testing::TestWithParam<hostile::Row> {
+protected:
+    // With the page's data broken from the first request, opens the page, then retries through its own button.
+    void openThroughTheFault(const QString& path, const QString& tile, const QString& shows) {
+        app.launch();
+        const QString userId = logIn(app);
+        server::addBuyRecord(app.server.site()->store(), userId, "100", {.beanHundredths = 1000, .chapters = 1});
+        server::Coupons(app.server.site()->store()).give(userId, 7, 12.5, Clock::secondsSinceEpoch() + 30 * 86400);
+        app.tapTab(RootTab::Mine);
+        GetParam().fault.inflict(app.server, path, 1);
+        ASSERT_TRUE(ui::tap(tile));
+        // The page's own wait runs on the engine's clock, which is the real one.
+        ASSERT_TRUE(page::waitUntil("document.body.textContent.includes('加载失败')"));
+        EXPECT_FALSE(page::evaluate("document.body.textContent.includes('" + shows + "')").toBool());
+        hostile::heal(app.server, path);
+        EXPECT_FALSE(ui::isShown(localized("StringToastLoading")));
+        page::screenshot("records-data-failed");
+
+        ASSERT_TRUE(page::tap("button.pill"));
+        EXPECT_TRUE(page::waitUntil("document.body.textContent.includes('" + shows + "')"));
+        EXPECT_EQ(app.server.count(path), 2);
+    }
+
+    App app;
+};
+
+TEST_P(HostileRecordsData, OnTheBoughtBooks) {
+    openThroughTheFault("/user/data/purchases", "mine.bought", "10.0");
+}
+
+TEST_P(HostileRecordsData, OnTheCoupons) {
+    openThroughTheFault("/user/data/coupons", "pocket.coupons", "12.5");
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, HostileRecordsData,
+                         testing::Values(hostile::Row{hostile::kServerError}, hostile::Row{hostile::kNothing},
+                                         hostile::Row{hostile::kGarbage}, hostile::Row{hostile::kCut},
+                                         hostile::Row{hostile::kHeld}),
+                         hostile::rowName);
+
 } // namespace pelio::test

@@ -18,6 +18,7 @@
 #include "Shared/Ports/LaterFeatures.h"
 #include "Shared/Toast/PLVToastManager.h"
 #include "support/AppHarness.h"
+#include "support/AppHostile.h"
 #include "support/AppPayments.h"
 
 #include <QJsonArray>
@@ -432,6 +433,38 @@ TEST(RechargePageJourney, ARefusedIdentityAfterTheChargeSettlesTheKeptReceiptIns
     EXPECT_EQ(serverBalance(app.server, userId), before + kSixYuanHundredths);
     EXPECT_TRUE(storedReceipts().isEmpty());
 }
+
+// A hostile answer to the channel list behind the balance page's recharge button: the touch-blocking loading notice
+// goes, the reader is told, and the next tap opens the channels.
+class HostileRechargeMethods : public testing::TestWithParam<hostile::Row> {};
+
+TEST_P(HostileRechargeMethods, IsToldAndTheNextTapOpensTheChannels) {
+    App app;
+    launchSettled(app);
+    openBalancePage(app);
+    GetParam().fault.inflict(app.server, kMethods, 1);
+    ASSERT_TRUE(ui::tap("balance.recharge"));
+    EXPECT_TRUE(hostile::isTold(GetParam()));
+    hostile::heal(app.server, kMethods);
+    step(2s);
+    EXPECT_FALSE(ui::isShown(localized("StringToastLoading")));
+    EXPECT_FALSE(app.topScreen<PLVRechargeMethodViewController>());
+
+    ASSERT_TRUE(ui::tap("balance.recharge"));
+    EXPECT_EVENTUALLY(app.topScreen<PLVRechargeMethodViewController>() != nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, HostileRechargeMethods,
+                         testing::Values(hostile::Row{hostile::kServerError,
+                                                      {"StringPruchaseGetRechargeMethodSelectErr"}},
+                                         hostile::Row{hostile::kNothing, {"StringPruchaseGetRechargeMethodSelectErr"}},
+                                         hostile::Row{hostile::kGarbage, {"StringPruchaseGetRechargeMethodSelectErr"}},
+                                         hostile::Row{hostile::kCut, {"StringPruchaseGetRechargeMethodSelectErr"}},
+                                         hostile::Row{{"UnknownState", [](TestServer& s, const QString& p,
+                                                                          int n) { replyStatus(s, p, 99999, {}, n); }},
+                                                      {"StringPruchaseGetRechargeMethodSelectErr"}},
+                                         hostile::Row{hostile::kHeld, {"StringPruchaseGetRechargeMethodSelectErr"}}),
+                         hostile::rowName);
 
 } // namespace
 } // namespace pelio::test

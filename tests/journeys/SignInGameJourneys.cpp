@@ -376,6 +376,37 @@ INSTANTIATE_TEST_SUITE_P(Faults, HostileWatering,
                                          hostile::Row{hostile::kHeld, {"StringSigninWaterError"}}),
                          hostile::rowName);
 
+// A hostile answer to which pictures belong to the month, on a first visit: the loading screen says it failed and
+// closes back to the shelf, and the next visit fetches the pictures and shows the game.
+class HostileGamePictures : public testing::TestWithParam<hostile::Row> {};
+
+TEST_P(HostileGamePictures, FailsTheLoadingAndTheNextVisitShowsTheGame) {
+    const QString versions = "/api/sign/topicinfo";
+    startOnTheTenth();
+    App app;
+    setTheTenth(app.server);
+    GetParam().fault.inflict(app.server, versions, TestServer::kAlways);
+    launchWithTheGame(app);
+    openSignIn();
+    EXPECT_TRUE(hostile::isTold({GetParam().fault, {"StringSigninLoadFailed"}}, [](const QString& text) {
+        return loading() && loading()->isFailed() && loading()->progressText()->text() == text;
+    }));
+    ui::settle();
+    tapNode("signin.loading.close");
+    step(1500ms);
+    EXPECT_TRUE(ui::isShown("shelf.more")) << "back on the shelf";
+
+    hostile::heal(app.server, versions);
+    openSignIn();
+    EXPECT_EVENTUALLY(game() != nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, HostileGamePictures,
+                         testing::Values(hostile::Row{hostile::kServerError}, hostile::Row{hostile::kNothing},
+                                         hostile::Row{hostile::kGarbage}, hostile::Row{hostile::kCut},
+                                         hostile::Row{hostile::kUnknownState}, hostile::Row{hostile::kHeld}),
+                         hostile::rowName);
+
 TEST(SignInGameJourneys, NoMagicWaterOffersMoreAndItsCloseOnlyCloses) {
     launches({storeTheBundle, [] {
                   startOnTheTenth();

@@ -334,6 +334,16 @@ TEST(SignInJourneys, EveryOpeningOfTheCalendarAnswersOnceAndShowsAtMostOneCard) 
              app.server.replyScrambled("/api/signv2/page", {{"state", 304}});
          },
          Status::LoginInvalid},
+        {"unknown state",
+         [&] {
+             app.server.replyScrambled("/api/signv2/page", {{"state", 99999}});
+         },
+         Status::Failure},
+        {"nothing", [&] { app.server.reply("/api/signv2/page", server::Response{}); }, Status::Failure},
+        {"garbage",
+         [&] { app.server.reply("/api/signv2/page", server::Response::bytes("\xff\xfe<{\"", "application/json")); },
+         Status::Failure},
+        {"cut", [&] { app.server.cut("/api/signv2/page", 5); }, Status::Failure},
     };
     for (const auto& failure : failures) {
         SCOPED_TRACE(failure.name);
@@ -342,6 +352,20 @@ TEST(SignInJourneys, EveryOpeningOfTheCalendarAnswersOnceAndShowsAtMostOneCard) 
         EXPECT_EQ(cards(), 0);
         EXPECT_FALSE(ui::find("login.userName")) << "the caller that asked handles the login";
     }
+    // A month held past the request's wait fails too, and a late answer shows nothing.
+    app.server.clearReceived();
+    app.server.hold("/api/signv2/page");
+    std::optional<Status> held;
+    calendar.showSignInCalendar(-1, [&](Status answer) { held = answer; });
+    ASSERT_EVENTUALLY(app.server.count("/api/signv2/page") == 1);
+    step(31s);
+    ASSERT_EVENTUALLY(held.has_value());
+    EXPECT_EQ(*held, Status::Failure);
+    app.server.release("/api/signv2/page");
+    step(2s);
+    ui::settle();
+    EXPECT_EQ(cards(), 0);
+
     EXPECT_EQ(openCalendar(-1), Status::Shown);
     EXPECT_EQ(cards(), 1);
 }
