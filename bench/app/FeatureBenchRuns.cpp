@@ -9,9 +9,11 @@
 #include "Platform/System/Files.h"
 #include "Platform/Ui/NavigationController.h"
 #include "Platform/Ui/Screen.h"
+#include "Platform/Web/WebView.h"
 #include "Shared/Ports/LaterFeatures.h"
 #include "support/AppReaderMenu.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 
 #include <malloc.h>
@@ -29,6 +31,8 @@ constexpr int kBoughtSamples = 10;
 constexpr int kListeningSamples = 10;
 constexpr Duration kHour = std::chrono::hours(1);
 constexpr Duration kWarmUp = std::chrono::minutes(10);
+constexpr auto kWebPagePatience = 10s;
+constexpr auto kEngineAfterLeaving = 300ms;
 
 void record(const char* name, double value) {
     std::ofstream(qgetenv("PELIO_BENCH_OUT").toStdString(), std::ios::app) << name << ' ' << value << '\n';
@@ -209,6 +213,21 @@ void showForAWhile(const std::function<void()>& show) {
     backOut();
 }
 
+// The web engine works in real time, which the stepped clock does not give it. A web page is let load, as a person
+// would let it, before it is left, and the engine is let finish with it after.
+void visitWebPage(const std::function<void()>& show) {
+    show();
+    const QDeadlineTimer loading(kWebPagePatience);
+    std::ignore = waitWithoutTime([&] {
+        const WebView* page = ui::find<WebView>();
+        return loading.hasExpired() || (page && page->hasRequest() && !page->isLoading());
+    });
+    step(3s);
+    backOut();
+    const QDeadlineTimer leaving(kEngineAfterLeaving);
+    std::ignore = waitWithoutTime([&] { return leaving.hasExpired(); });
+}
+
 const std::vector<HourFeature> kHourFeatures = {
     {"reading",
      [](App& app, qint64& index) {
@@ -240,10 +259,10 @@ const std::vector<HourFeature> kHourFeatures = {
      [](App&, qint64&) {
          showForAWhile([] { port<Navigator>().GotoRecharge(RechargeKind::WithoutPartnerEntry, false); });
      }},
-    {"coupons", [](App&, qint64&) { showForAWhile([] { port<PaidReadingPages>().showCouponInfo(); }); }},
+    {"coupons", [](App&, qint64&) { visitWebPage([] { port<PaidReadingPages>().showCouponInfo(); }); }},
     {"balance", [](App&, qint64&) { showForAWhile([] { port<RechargeScreens>().showMyBalance(); }); }},
-    {"monthly", [](App&, qint64&) { showForAWhile([] { port<MonthlyScreens>().showMonthlyArea(); }); }},
-    {"billing", [](App&, qint64&) { showForAWhile([] { port<PaidReadingPages>().showBillingRecords(); }); }},
+    {"monthly", [](App&, qint64&) { visitWebPage([] { port<MonthlyScreens>().showMonthlyArea(); }); }},
+    {"billing", [](App&, qint64&) { visitWebPage([] { port<PaidReadingPages>().showBillingRecords(); }); }},
     {"mine",
      [](App&, qint64&) {
          tapIfThere(localized("StringHomeTabMore"));
