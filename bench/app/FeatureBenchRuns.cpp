@@ -213,15 +213,21 @@ void showForAWhile(const std::function<void()>& show) {
     backOut();
 }
 
-// The web engine works in real time, which the stepped clock does not give it. A web page is let load, as a person
-// would let it, before it is left, and the engine is let finish with it after.
-void visitWebPage(const std::function<void()>& show) {
-    show();
+// The web engine works in real time, which the stepped clock does not give it. A web page that shows is let load, as
+// a person would let it, before it is left, and the engine is let finish with it after. (Each engine view that goes
+// while its page still loads leaves some 50 KB behind inside the engine.)
+void letWebPageLoad() {
     const QDeadlineTimer loading(kWebPagePatience);
     std::ignore = waitWithoutTime([&] {
         const WebView* page = ui::find<WebView>();
-        return loading.hasExpired() || (page && page->hasRequest() && !page->isLoading());
+        return !page || loading.hasExpired() || (page->hasRequest() && !page->isLoading());
     });
+}
+
+void visitWebPage(const std::function<void()>& show) {
+    show();
+    step(500ms);
+    letWebPageLoad();
     step(3s);
     backOut();
     const QDeadlineTimer leaving(kEngineAfterLeaving);
@@ -241,7 +247,9 @@ const std::vector<HourFeature> kHourFeatures = {
              step(3s);
              ++index;
          }
+         // Past the end of the serial comes its last page, a web page.
          turnForward(5);
+         letWebPageLoad();
      }},
     {"listening",
      [](App& app, qint64&) {
