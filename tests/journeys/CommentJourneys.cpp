@@ -985,11 +985,12 @@ TEST_P(CommentScreens, FitTheScreenInTheLanguage) {
     page::screenshot("comment-mine" + suffix);
 }
 
-INSTANTIATE_TEST_SUITE_P(SmallAndCommonPhones, CommentScreens,
+INSTANTIATE_TEST_SUITE_P(SmallToLargePhones, CommentScreens,
                          testing::Values(std::pair{QSize(320, 568), Language::Chinese},
                                          std::pair{QSize(320, 568), Language::English},
                                          std::pair{QSize(375, 667), Language::Chinese},
-                                         std::pair{QSize(375, 667), Language::English}));
+                                         std::pair{QSize(375, 667), Language::English},
+                                         std::pair{QSize(414, 736), Language::English}));
 
 } // namespace
 } // namespace pelio

@@ -627,7 +627,8 @@ TEST(ListeningJourney, TheListeningPanelsFitNarrowScreensInBothLanguages) {
     const std::vector<Look> looks = {{{320, 568}, Language::Chinese},
                                      {{320, 568}, Language::English},
                                      {{375, 667}, Language::Chinese},
-                                     {{375, 667}, Language::English}};
+                                     {{375, 667}, Language::English},
+                                     {{414, 736}, Language::English}};
     // The tips first, as the tip stays away once listening has been started.
     std::vector<std::function<void()>> runs;
     for (const Look& look : looks)

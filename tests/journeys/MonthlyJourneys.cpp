@@ -1196,8 +1196,9 @@ void checkTheMembershipScreensFit(const Look& look) {
 // usual phone, in both languages.
 TEST(MonthlyJourney, TheMembershipScreensFitNarrowScreensInBothLanguages) {
     std::vector<std::function<void()>> runs;
-    for (const Look& look : {Look{{320, 568}, Language::Chinese}, Look{{320, 568}, Language::English},
-                             Look{{375, 667}, Language::Chinese}, Look{{375, 667}, Language::English}})
+    for (const Look& look :
+         {Look{{320, 568}, Language::Chinese}, Look{{320, 568}, Language::English}, Look{{375, 667}, Language::Chinese},
+          Look{{375, 667}, Language::English}, Look{{414, 736}, Language::English}})
         runs.push_back([look] { checkTheMembershipScreensFit(look); });
     launches(runs);
 }

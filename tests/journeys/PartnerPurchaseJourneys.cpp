@@ -474,7 +474,7 @@ class PartnerPurchaseScreens : public testing::TestWithParam<std::tuple<Language
 protected:
     void SetUp() override {
         const auto [language, width] = GetParam();
-        Device::setProfile({.screenSize = {width, width == 320 ? 568 : 667}});
+        Device::setProfile({.screenSize = {width, width == 320 ? 568 : width == 375 ? 667 : 736}});
         setLanguage(language);
         suffix = QString("-%1-%2").arg(width).arg(language == Language::English ? "en" : "zh");
     }
@@ -567,9 +567,9 @@ TEST_P(PartnerPurchaseScreens, ThePictureQuestionFitsAndSendsOneAnswer) {
     EXPECT_EQ(app.server.count(kOrder), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(SmallAndCommonPhones, PartnerPurchaseScreens,
+INSTANTIATE_TEST_SUITE_P(SmallToLargePhones, PartnerPurchaseScreens,
                          testing::Combine(testing::Values(Language::Chinese, Language::English),
-                                          testing::Values(320, 375)));
+                                          testing::Values(320, 375, 414)));
 
 // A hostile answer to the partner's order: the partner's word on the chapter decides, so nothing is unlocked that it
 // did not sell, the panel comes back ready, and the next tap buys the chapter once.

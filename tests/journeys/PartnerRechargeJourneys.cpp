@@ -383,7 +383,7 @@ class PartnerBalanceScreens : public testing::TestWithParam<std::tuple<Language,
 
 TEST_P(PartnerBalanceScreens, TheTileTheBalanceAndTheAmountsFit) {
     const auto [language, width] = GetParam();
-    Device::setProfile({.screenSize = {width, width == 320 ? 568 : 667}});
+    Device::setProfile({.screenSize = {width, width == 320 ? 568 : width == 375 ? 667 : 736}});
     setLanguage(language);
     const QString suffix = QString("-%1-%2").arg(width).arg(language == Language::English ? "en" : "zh");
     App app;
@@ -410,9 +410,9 @@ TEST_P(PartnerBalanceScreens, TheTileTheBalanceAndTheAmountsFit) {
     page::screenshot("partner-amounts" + suffix);
 }
 
-INSTANTIATE_TEST_SUITE_P(SmallAndCommonPhones, PartnerBalanceScreens,
+INSTANTIATE_TEST_SUITE_P(SmallToLargePhones, PartnerBalanceScreens,
                          testing::Combine(testing::Values(Language::Chinese, Language::English),
-                                          testing::Values(320, 375)));
+                                          testing::Values(320, 375, 414)));
 
 } // namespace
 } // namespace pelio::test

@@ -434,6 +434,42 @@ INSTANTIATE_TEST_SUITE_P(
         hostile::Row{hostile::kHeld, {"StringToastNotReachableError"}}),
     hostile::rowName);
 
+// A hostile answer of the store to the product behind a tile: nothing is charged, the connecting notice goes and the
+// reader is told, and the next tap pays once.
+class HostileStoreProducts : public testing::TestWithParam<hostile::Row> {};
+
+TEST_P(HostileStoreProducts, IsToldAndTheNextTapPaysOnce) {
+    const QString products = "/sandbox/purchases/products";
+    App app;
+    app.launch();
+    const qint64 before = serverBalance(app.server, "9001");
+    Panel panel(app, PLVRechargeChannel::AppStore);
+    GetParam().fault.inflict(app.server, products, TestServer::kAlways);
+    ASSERT_TRUE(ui::tap("recharge.tile.0"));
+    EXPECT_TRUE(hostile::isTold(GetParam())) << ui::visibleTexts().join(", ").toStdString();
+    ASSERT_EVENTUALLY(!panel.buyer.results.isEmpty());
+    EXPECT_EQ(panel.buyer.results, QList<PLVRechargeResult>{PLVRechargeResult::Failed});
+    hostile::heal(app.server, products);
+    EXPECT_FALSE(ui::isShown(localized("StringRechargePageConnectingApple")));
+    EXPECT_FALSE(ui::isShown("store.sheet"));
+    EXPECT_EQ(app.server.count("/sandbox/purchases/charge"), 0);
+
+    ASSERT_TRUE(ui::tap("recharge.tile.0"));
+    ASSERT_TRUE(ui::waitForView("store.sheet"));
+    ui::tap(localized("StringStoreSheetBuy"));
+    ASSERT_EVENTUALLY(panel.buyer.results.size() == 2);
+    EXPECT_EQ(panel.buyer.results.last(), PLVRechargeResult::Success);
+    EXPECT_EQ(serverBalance(app.server, "9001"), before + kSixYuanHundredths);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, HostileStoreProducts,
+                         testing::Values(hostile::Row{hostile::kServerError, {"StringToastNotReachableError"}},
+                                         hostile::Row{hostile::kNothing, {"StringToastNotReachableError"}},
+                                         hostile::Row{hostile::kGarbage, {"StringToastNotReachableError"}},
+                                         hostile::Row{hostile::kCut, {"StringToastNotReachableError"}},
+                                         hostile::Row{hostile::kHeld, {"StringToastNotReachableError"}}),
+                         hostile::rowName);
+
 // A hostile answer to the receipt check after the store has charged: the panel is free again and says why, the kept
 // receipt is credited once when the app comes back to the front, and the next tap pays and is credited once.
 class HostileStoreReceipt : public testing::TestWithParam<hostile::Row> {};

@@ -24,6 +24,10 @@ std::string rowName(const testing::TestParamInfo<Row>& info) {
     return info.param.fault.name;
 }
 
+void PrintTo(const Row& row, std::ostream* stream) {
+    *stream << row.fault.name;
+}
+
 bool isTold(const Row& row) {
     return isTold(row, [](const QString& text) { return ui::isShown(text); });
 }

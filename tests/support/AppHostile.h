@@ -44,6 +44,7 @@ struct Row {
 };
 
 std::string rowName(const testing::TestParamInfo<Row>& info);
+void PrintTo(const Row& row, std::ostream* stream);
 
 // Waits for a shown text of one of the row's keys, through the fault's silence and then for the real time that a
 // broken-off answer takes to fail on a loaded machine.
