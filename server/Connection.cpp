@@ -73,10 +73,43 @@ MHD_Response* brokenBody(const QByteArray& sent, qsizetype announcedSize) {
                                              [](void* source) { delete static_cast<QByteArray*>(source); });
 }
 
-MHD_Result send(MHD_Connection* connection, Response response, std::optional<qint64> cutAfter) {
-    MHD_Response* reply =
-        cutAfter ? brokenBody(response.body.left(*cutAfter), response.body.size())
-                 : MHD_create_response_from_buffer(response.body.size(), response.body.data(), MHD_RESPMEM_MUST_COPY);
+// Sends the first `sentFirst` bytes of the body, then waits until the stage lets the rest of it go.
+MHD_Response* heldBody(const QByteArray& body, qint64 sentFirst, Stage& stage, const QString& path) {
+    struct Source {
+        QByteArray body;
+        qint64 sentFirst;
+        Stage& stage;
+        QString path;
+        bool isReleased = false;
+    };
+    constexpr size_t kBlockSize = 16 * 1024;
+    const auto read = [](void* context, uint64_t position, char* buffer, size_t capacity) -> ssize_t {
+        auto* source = static_cast<Source*>(context);
+        const auto start = static_cast<qint64>(position);
+        qint64 end = std::min<qint64>(source->body.size(), start + static_cast<qint64>(capacity));
+        if (!source->isReleased) {
+            if (start >= source->sentFirst) {
+                if (!source->stage.waitForRestOfBody(source->path))
+                    return MHD_CONTENT_READER_END_WITH_ERROR;
+                source->isReleased = true;
+            } else {
+                end = std::min(end, source->sentFirst);
+            }
+        }
+        if (start >= source->body.size())
+            return MHD_CONTENT_READER_END_OF_STREAM;
+        std::memcpy(buffer, source->body.constData() + start, end - start);
+        return end - start;
+    };
+    return MHD_create_response_from_callback(body.size(), kBlockSize, read,
+                                             new Source{body, std::min<qint64>(sentFirst, body.size()), stage, path},
+                                             [](void* source) { delete static_cast<Source*>(source); });
+}
+
+// The body goes out whole unless a reply is given for it.
+MHD_Result send(MHD_Connection* connection, Response response, MHD_Response* reply = nullptr) {
+    if (!reply)
+        reply = MHD_create_response_from_buffer(response.body.size(), response.body.data(), MHD_RESPMEM_MUST_COPY);
     if (!reply)
         return MHD_NO;
 
@@ -101,7 +134,7 @@ MHD_Result Connection::handle(void* server, MHD_Connection* connection, const ch
         *state = self;
         // Refused before a byte of it is read.
         if (announcedLength(self->m_request.headers) > kLargestBody)
-            return send(connection, Response::error(MHD_HTTP_CONTENT_TOO_LARGE), {});
+            return send(connection, Response::error(MHD_HTTP_CONTENT_TOO_LARGE));
         return MHD_YES;
     }
     if (*uploadSize == 0)
@@ -141,7 +174,7 @@ Connection::Connection(LocalServer& server, MHD_Connection* connection, const ch
 
 MHD_Result Connection::answer() {
     if (!isAddressedToLoopback())
-        return send(m_connection, Response::error(MHD_HTTP_FORBIDDEN), {});
+        return send(m_connection, Response::error(MHD_HTTP_FORBIDDEN));
 
     const bool isReadable = decodeParams();
     Script script = m_server.stage().admit(m_request);
@@ -154,7 +187,12 @@ MHD_Result Connection::answer() {
                           : isPartner ? site->handlePartner(m_request)
                                       : site->handle(m_request);
     }
-    return send(m_connection, *std::move(script.response), script.cutAfter);
+    const Response& response = *script.response;
+    MHD_Response* reply = script.cutAfter ? brokenBody(response.body.left(*script.cutAfter), response.body.size())
+                          : script.holdAfter
+                              ? heldBody(response.body, *script.holdAfter, m_server.stage(), m_request.path)
+                              : nullptr;
+    return send(m_connection, *std::move(script.response), reply);
 }
 
 // A web page could otherwise read the library by making a name of its own resolve to this machine.

@@ -25,6 +25,7 @@ Book readSample(const QDir& directory) {
     const auto contentOf = [&](const char* name) { return readFile(directory.filePath(name)).value_or(QByteArray()); };
     const QJsonObject facts = parseJsonObject(contentOf("book.json")).value_or(QJsonObject());
 
+    const QJsonObject english = facts["en"].toObject();
     Book book{
         .id = directory.dirName(),
         .name = facts["name"].toString(),
@@ -33,6 +34,11 @@ Book readSample(const QDir& directory) {
         .category = facts["category"].toString(),
         .tags = facts["tags"].toVariant().toStringList(),
         .description = facts["description"].toString(),
+        .english = {.name = english["name"].toString(),
+                    .author = english["author"].toString(),
+                    .category = english["category"].toString(),
+                    .tags = english["tags"].toVariant().toStringList(),
+                    .description = english["description"].toString()},
         .coverFile = directory.filePath("cover.jpg"),
         .isFinished = facts["finished"].toBool(true),
         .isMonthly = facts["monthly"].toBool(),
@@ -62,6 +68,30 @@ qint64 Book::wordCount() const {
     for (const Chapter& each : chapters)
         count += each.wordCount();
     return count;
+}
+
+Book Book::forReader(bool readsEnglish) const {
+    Book shown = *this;
+    if (!readsEnglish)
+        return shown;
+    const auto take = [](QString& word, const QString& english) {
+        if (!english.isEmpty())
+            word = english;
+    };
+    take(shown.name, english.name);
+    take(shown.author, english.author);
+    take(shown.category, english.category);
+    take(shown.description, english.description);
+    if (!english.tags.isEmpty())
+        shown.tags = english.tags;
+    return shown;
+}
+
+QStringList Book::searchWords() const {
+    QStringList words = QStringList{name, author, category} + tags;
+    words += QStringList{english.name, english.author, english.category} + english.tags;
+    words.removeAll(QString());
+    return words;
 }
 
 const Chapter* Book::chapter(const QString& chapterId) const {
@@ -125,8 +155,7 @@ Book* Library::find(const QString& bookId) {
 QList<const Book*> Library::search(const QString& keyword) const {
     QList<const Book*> matches;
     for (const Book& book : m_books) {
-        const QStringList words = QStringList{book.name, book.author, book.category} + book.tags;
-        if (!book.isHidden && !words.filter(keyword, Qt::CaseInsensitive).isEmpty())
+        if (!book.isHidden && !book.searchWords().filter(keyword, Qt::CaseInsensitive).isEmpty())
             matches.append(&book);
     }
     return matches;

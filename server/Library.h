@@ -31,6 +31,15 @@ struct Volume {
     QString name;
 };
 
+// What a reader reads about a book before opening it.
+struct BookWords {
+    QString name;
+    QString author;
+    QString category;
+    QStringList tags;
+    QString description;
+};
+
 struct Book {
     QString id;
     QString name;
@@ -39,6 +48,8 @@ struct Book {
     QString category;
     QStringList tags;
     QString description;
+    // The same for a reader of English; where a word is missing the one above stands.
+    BookWords english;
     // A picture on disk; empty for a book without a cover. Site::coverUrl() gives its address.
     QString coverFile;
 
@@ -57,6 +68,10 @@ struct Book {
 
     // As the protocol numbers it: 1 serialising, 2 finished.
     int state() const { return isFinished ? 2 : 1; }
+    // The book with the words for a reader of that language. Cheap: the chapters are shared, not copied.
+    Book forReader(bool readsEnglish) const;
+    // Its name, author, category and tags in both languages.
+    QStringList searchWords() const;
     qint64 wordCount() const;
     const Chapter* chapter(const QString& chapterId) const;
     // Adds a free chapter with the next id to the last volume, and moves updateTime on.
@@ -82,7 +97,7 @@ public:
     // Null when there is no such book.
     Book* find(const QString& bookId);
     const std::deque<Book>& books() const { return m_books; }
-    // The visible books whose name, author, category or a tag contains the keyword.
+    // The visible books whose name, author, category or a tag, in either language, contains the keyword.
     QList<const Book*> search(const QString& keyword) const;
 
 private:

@@ -107,6 +107,12 @@ void Membership::setExpiry(const QString& userId, qint64 expiresAt, bool autoRen
     m_store.put(kMembers, userId, record);
 }
 
+void Membership::setAutoRenew(const QString& userId, bool autoRenew) {
+    QJsonObject record = recordOf(userId);
+    record["autoRenew"] = autoRenew;
+    m_store.put(kMembers, userId, record);
+}
+
 int Membership::monthsLeft(const QString& userId, qint64 now) {
     const qint64 left = expiresAt(userId) - now;
     if (left <= 0)

@@ -57,6 +57,7 @@ public:
     // Adds the months and the trial days, from now or from the end of a running membership.
     void extend(const QString& userId, int months, int days, bool autoRenew, qint64 now);
     void setExpiry(const QString& userId, qint64 expiresAt, bool autoRenew = false);
+    void setAutoRenew(const QString& userId, bool autoRenew);
     // The months still held, counted up.
     int monthsLeft(const QString& userId, qint64 now);
 

@@ -25,6 +25,12 @@ QByteArray contentTypeOf(const QString& path) {
 
 } // namespace
 
+bool Request::readsEnglish() const {
+    // "en-GB,en;q=0.9,zh;q=0.8": the first range names the language wanted most.
+    const QString first = headers.value("accept-language").section(u',', 0, 0).section(u';', 0, 0).trimmed();
+    return first.compare("en", Qt::CaseInsensitive) == 0 || first.startsWith("en-", Qt::CaseInsensitive);
+}
+
 Response Response::json(const QJsonObject& object) {
     return bytes(QJsonDocument(object).toJson(QJsonDocument::Compact), kJsonType);
 }

@@ -31,6 +31,10 @@ struct Request {
 
     // Empty when the parameter is missing.
     QString param(const QString& name) const { return params.value(name); }
+    // Whether the sender's first language (Accept-Language) is English. The server's own texts are Chinese otherwise.
+    bool readsEnglish() const;
+    // The server's own text in the sender's language.
+    QString say(const QString& chinese, const QString& english) const { return readsEnglish() ? english : chinese; }
 };
 
 struct XmlElement {

@@ -3,6 +3,7 @@
 #include "server/Protocol.h"
 
 #include <QJsonArray>
+#include <QUuid>
 
 namespace pelio::server {
 namespace {
@@ -11,6 +12,7 @@ constexpr const char* kTokens = "partnerTokens";
 constexpr const char* kWallets = "partnerWallets";
 constexpr const char* kBought = "partnerBought";
 constexpr const char* kRecharges = "partnerRecharges";
+constexpr const char* kHandOffs = "partnerHandOffs";
 
 QString boughtKey(const QString& user, const QString& bookId) {
     return user + u'|' + bookId;
@@ -148,6 +150,24 @@ bool PartnerPlatform::credit(const QString& orderId, const QString& partnerUser,
         return false;
     m_store.put(kRecharges, orderId, {{"user", partnerUser}, {"hundredths", hundredths}});
     setBalance(partnerUser, balance(partnerUser) + hundredths);
+    return true;
+}
+
+QString PartnerPlatform::openHandOff(const QString& partnerUser, qint64 hundredths) {
+    const QString orderId = "H" + QUuid::createUuid().toString(QUuid::Id128);
+    m_store.put(kHandOffs, orderId, {{"user", partnerUser}, {"hundredths", hundredths}});
+    return orderId;
+}
+
+bool PartnerPlatform::isCredited(const QString& orderId) {
+    return !orderId.isEmpty() && !m_store.get(kRecharges, orderId).isEmpty();
+}
+
+bool PartnerPlatform::payHandOff(const QString& orderId) {
+    const QJsonObject order = orderId.isEmpty() ? QJsonObject() : m_store.get(kHandOffs, orderId);
+    if (order.isEmpty())
+        return false;
+    credit(orderId, order["user"].toString(), order["hundredths"].toInteger());
     return true;
 }
 

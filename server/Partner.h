@@ -66,6 +66,11 @@ public:
     qint64 priceOf(const QString& partnerUser, const QString& bookId, const QString& cid, int count);
     // Credits a finished recharge once, whatever number of times its result page is shown.
     bool credit(const QString& orderId, const QString& partnerUser, qint64 hundredths);
+    // A recharge that a pay page hands to WeChat or Tolvex: open until that program reports it paid, which credits it
+    // once. The report is false for an order that was never handed over.
+    QString openHandOff(const QString& partnerUser, qint64 hundredths);
+    bool payHandOff(const QString& orderId);
+    bool isCredited(const QString& orderId);
 
     // Pictures that answer 404, as paths.
     QSet<QString> missingPictures;

@@ -1,4 +1,7 @@
 #include "server/Payments.h"
+#include "server/SignIn.h"
+
+#include "Platform/System/Clock.h"
 
 #include <QJsonDocument>
 #include <QMessageAuthenticationCode>
@@ -24,6 +27,11 @@ qint64 Payments::balanceOf(const QString& userId) {
 
 void Payments::credit(const QString& userId, qint64 hundredths) {
     m_store.put(kWallets, userId, {{"hundredths", balanceOf(userId) + hundredths}});
+}
+
+void Payments::creditRecharge(const QString& userId, qint64 hundredths) {
+    credit(userId, hundredths);
+    SignInMonths(m_store).recharged(userId, Clock::now().toLocalTime().date());
 }
 
 QByteArray Payments::charge(const QString& transactionId, const QString& productId, const QString& price) {
@@ -73,16 +81,24 @@ QString Payments::createOutsideOrder(const QString& userId, const QString& itemI
     return id;
 }
 
+QJsonObject Payments::outsideOrder(const QString& orderId) {
+    return orderId.isEmpty() ? QJsonObject() : m_store.get(kOutsideOrders, orderId);
+}
+
 bool Payments::reportOutsidePayment(const QString& orderId) {
     QJsonObject order = m_store.get(kOutsideOrders, orderId);
     if (order.isEmpty())
         return false;
     if (order["state"] != "open")
         return true;
+    // Credited at once, the order goes from open to credited in one step, so that no stop in between leaves it paid
+    // and never credited.
+    if (m_outsideCredit.when == OutsideCredit::When::AtOnce) {
+        creditOutsideOrder(orderId, order);
+        return true;
+    }
     order["state"] = "paid";
     m_store.put(kOutsideOrders, orderId, order);
-    if (m_outsideCredit.when == OutsideCredit::When::AtOnce)
-        creditOutsideOrder(orderId, order);
     return true;
 }
 
@@ -101,10 +117,12 @@ void Payments::balanceRead(const QString& userId) {
     }
 }
 
+// The beans first: a stop between the two writes leaves beans that the order does not show yet, never an order that
+// shows beans the payer lacks.
 void Payments::creditOutsideOrder(const QString& orderId, QJsonObject order) {
+    creditRecharge(order["userId"].toString(), order["hundredths"].toInteger());
     order["state"] = "credited";
     m_store.put(kOutsideOrders, orderId, order);
-    credit(order["userId"].toString(), order["hundredths"].toInteger());
 }
 
 } // namespace pelio::server

@@ -21,6 +21,8 @@ public:
 
     qint64 balanceOf(const QString& userId);
     void credit(const QString& userId, qint64 hundredths);
+    // A recharge's beans, and the magic water of the sign-in game that comes with a recharge.
+    void creditRecharge(const QString& userId, qint64 hundredths);
 
     // The store's charge of a product: the same transaction always gives the same receipt.
     QByteArray charge(const QString& transactionId, const QString& productId, const QString& price);
@@ -41,6 +43,8 @@ public:
     QString createOutsideOrder(const QString& userId, const QString& itemId, qint64 hundredths);
     // False for an order that does not exist. A second report of the same order changes nothing.
     bool reportOutsidePayment(const QString& orderId);
+    // The order with its "userId", "hundredths" and "state" (open, paid or credited); empty when there is none.
+    QJsonObject outsideOrder(const QString& orderId);
     // When the beans of a reported payment arrive: at once, at the n-th balance read of the payer after the report,
     // or never (a payment service that has taken the money but does not pass it on).
     struct OutsideCredit {

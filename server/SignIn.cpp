@@ -33,19 +33,29 @@ int dayReaching(const QList<int>& days, qint64 count) {
     return 0;
 }
 
-QJsonObject prize(const QString& id, int gainType, int prizeType, int condition, const QString& comment) {
-    return {{"id", id},
-            {"batchId", "1"},
-            {"gainType", text(gainType)},
-            {"prizeType", text(prizeType)},
-            {"prize", comment},
-            {"comment", comment},
-            {"url", ""},
-            {"imgUrl", ""},
-            {"condition", text(condition)}};
+QJsonObject prize(const QString& id, int gainType, int prizeType, int condition, const QString& comment,
+                  const char* gift = nullptr, int beans = 0) {
+    QJsonObject entry{{"id", id},
+                      {"batchId", "1"},
+                      {"gainType", text(gainType)},
+                      {"prizeType", text(prizeType)},
+                      {"prize", comment},
+                      {"comment", comment},
+                      {"url", ""},
+                      {"imgUrl", ""},
+                      {"condition", text(condition)}};
+    if (gift)
+        entry[gift] = text(beans);
+    return entry;
 }
 
-QJsonObject defaultNotice() {
+QJsonObject defaultNotice(bool inEnglish) {
+    if (inEnglish)
+        return {{"noticeType", "2"},
+                {"title", QJsonObject{{"1", "Water daily"}, {"2", "Magic water"}, {"3", "Pick the fruit"}}},
+                {"content", QJsonObject{{"1", "Water the seedling once a day and it grows a little."},
+                                        {"2", "Magic water makes up for a day you forgot."},
+                                        {"3", "Water on enough days and the ripe fruit brings a prize."}}}};
     return {{"noticeType", "2"},
             {"title", QJsonObject{{"1", "每天浇水"}, {"2", "神奇水"}, {"3", "摘果子"}}},
             {"content", QJsonObject{{"1", "每天来浇一次水，小苗就会长高一点。"},
@@ -65,6 +75,7 @@ SignInMonths::Month SignInMonths::load(const QString& userId, const QDate& today
         for (const QJsonValue& day : record.value("days").toArray())
             month.days.append(day.toInt());
         month.magicWater = record.value("magicWater").toInt();
+        month.boughtMagicWater = record.value("boughtMagicWater").toInt();
         for (const QJsonValue& id : record.value("picked").toArray())
             month.picked.append(id.toString());
         month.lastPrize = record.value("lastPrize").toString();
@@ -99,6 +110,7 @@ void SignInMonths::save(const QString& userId, const Month& month) {
                 {{"first", month.first.toString(Qt::ISODate)},
                  {"days", days},
                  {"magicWater", month.magicWater},
+                 {"boughtMagicWater", month.boughtMagicWater},
                  {"picked", QJsonArray::fromStringList(month.picked)},
                  {"lastPrize", month.lastPrize},
                  {"lastSeedId", month.lastSeedId}});
@@ -125,9 +137,26 @@ QJsonArray SignInMonths::prizes(const QDate& today) {
     if (stored.value("list").isArray())
         return stored.value("list").toArray();
     const int monthLength = today.daysInMonth();
-    return {prize("p3", 1, 1, 3, "连续浇水3天：10书豆"),      prize("p7", 1, 2, 7, "累计浇水7天：5书豆代金券"),
-            prize("d15", 2, 3, 15, "15日浇水：营养液一瓶"),   prize("p14", 1, 1, 14, "累计浇水14天：30书豆"),
-            prize("p21", 1, 4, 21, "累计浇水21天：惊喜礼包"), prize("full", 1, 6, monthLength, "整月浇满：月度大奖")};
+    if (m_isInEnglish)
+        return {prize("p3", 1, 1, 3, "3 days in a row: 10 beans", "beans", 10),
+                prize("p7", 1, 2, 7, "7 days in all: a 5-bean coupon", "coupon", 5),
+                prize("d15", 2, 3, 15, "Water on the 15th: plant food"),
+                prize("p14", 1, 1, 14, "14 days in all: 30 beans", "beans", 30),
+                prize("p21", 1, 4, 21, "21 days in all: a surprise gift"),
+                prize("full", 1, 6, monthLength, "The whole month: the month's big prize")};
+    return {prize("p3", 1, 1, 3, "连续浇水3天：10书豆", "beans", 10),
+            prize("p7", 1, 2, 7, "累计浇水7天：5书豆代金券", "coupon", 5),
+            prize("d15", 2, 3, 15, "15日浇水：营养液一瓶"),
+            prize("p14", 1, 1, 14, "累计浇水14天：30书豆", "beans", 30),
+            prize("p21", 1, 4, 21, "累计浇水21天：惊喜礼包"),
+            prize("full", 1, 6, monthLength, "整月浇满：月度大奖")};
+}
+
+QJsonObject SignInMonths::prizeOf(const QString& prizeId, const QDate& today) {
+    for (const QJsonValue& value : prizes(today))
+        if (value.toObject().value("id").toString() == prizeId)
+            return value.toObject();
+    return {};
 }
 
 QString SignInMonths::ripePrize(const Month& month, const QDate& today) {
@@ -182,19 +211,28 @@ SignInMonths::Picking SignInMonths::pick(const QString& userId, qint64 seedId, c
             return {month.picked.isEmpty() ? Pick::NotRipe : Pick::PickedBefore};
         month.picked.append(ripe);
         save(userId, month);
-        return {Pick::Ok, ripe};
+        return {Pick::Ok, ripe, prizeOf(ripe, today)};
     }
     if (seedId != 0 && seedId == month.lastSeedId && !month.lastPrize.isEmpty()) {
         const QString prizeId = std::exchange(month.lastPrize, {});
         month.lastSeedId = 0;
         save(userId, month);
-        return {Pick::Ok, prizeId};
+        return {Pick::Ok, prizeId, prizeOf(prizeId, today)};
     }
     return {Pick::NotRipe};
 }
 
-int SignInMonths::remainingPurchases(const QString&, const QDate&) {
-    return kBuyableMagicWater;
+int SignInMonths::remainingPurchases(const QString& userId, const QDate& today) {
+    return std::max(0, kBuyableMagicWater - load(userId, today).boughtMagicWater);
+}
+
+void SignInMonths::recharged(const QString& userId, const QDate& today) {
+    Month month = load(userId, today);
+    if (month.boughtMagicWater >= kBuyableMagicWater)
+        return;
+    ++month.boughtMagicWater;
+    ++month.magicWater;
+    save(userId, month);
 }
 
 QJsonObject SignInMonths::page(const QString& userId, const QDate& today, qint64 now) {
@@ -244,13 +282,13 @@ QJsonObject SignInMonths::page(const QString& userId, const QDate& today, qint64
         calendarPrizes.append(placed);
     }
 
-    QJsonObject page{
-        {"userInfo", userInfo},
-        {"noticeInfo", m_store.get(kSettings, "notice").isEmpty() ? defaultNotice() : m_store.get(kSettings, "notice")},
-        {"curTime", text(now)},
-        {"calendarInfo",
-         QJsonObject{{"everydayStatus", statuses},
-                     {"prizeInfo", QJsonObject{{"prizeVer", text(seedIdOf(today))}, {"prize", calendarPrizes}}}}}};
+    QJsonObject page{{"userInfo", userInfo},
+                     {"noticeInfo", m_store.get(kSettings, "notice").isEmpty() ? defaultNotice(m_isInEnglish)
+                                                                               : m_store.get(kSettings, "notice")},
+                     {"curTime", text(now)},
+                     {"calendarInfo", QJsonObject{{"everydayStatus", statuses},
+                                                  {"prizeInfo", QJsonObject{{"prizeVer", text(seedIdOf(today))},
+                                                                            {"prize", calendarPrizes}}}}}};
     if (!month.lastPrize.isEmpty())
         for (const QJsonValue& value : prizes(today))
             if (value.toObject().value("id").toString() == month.lastPrize)

@@ -22,7 +22,8 @@ public:
     // How much magic water a reader may still buy in a month.
     static constexpr int kBuyableMagicWater = 3;
 
-    explicit SignInMonths(Store& store) : m_store(store) {}
+    // The sample prizes and notice board that stand until others are set come in English for such a reader.
+    explicit SignInMonths(Store& store, bool inEnglish = false) : m_store(store), m_isInEnglish(inEnglish) {}
 
     enum class Outcome { Ok, AlreadyWatered, NoMagicWater, NothingToReWater, ReWaterLimit };
     struct Watering {
@@ -37,6 +38,8 @@ public:
     struct Picking {
         Pick outcome = Pick::NotRipe;
         QString prizeId;
+        // The prize as the prize list names it.
+        QJsonObject prize;
     };
     Picking pick(const QString& userId, qint64 seedId, const QDate& today);
 
@@ -45,11 +48,15 @@ public:
     QJsonObject page(const QString& userId, const QDate& today, qint64 now);
     // The "data" of the prize list.
     QJsonObject prizeList(const QDate& today, qint64 now);
+    // How much more magic water recharges bring this month.
     int remainingPurchases(const QString& userId, const QDate& today);
+    // Every recharge brings one magic water, until the month's share has been bought.
+    void recharged(const QString& userId, const QDate& today);
 
     // For tests and demonstrations: sets this month's days (index 0 is day 1) and the magic water.
     void setMonth(const QString& userId, const QDate& today, const QList<int>& days, int magicWater);
-    // Replaces the month's prizes; each has "id", "gainType", "prizeType", "condition" and the texts.
+    // Replaces the month's prizes; each has "id", "gainType", "prizeType", "condition", the texts and, for a prize
+    // of beans or a coupon, "beans" or "coupon" with the number of beans.
     void setPrizes(const QJsonArray& prizes);
     // Replaces the notice board.
     void setNotice(const QJsonObject& notice);
@@ -63,6 +70,7 @@ private:
         QDate first;
         QList<int> days;
         int magicWater = kFirstMagicWater;
+        int boughtMagicWater = 0;
         QStringList picked;
         // Last month's reached prize that was not picked, and its seed.
         QString lastPrize;
@@ -71,10 +79,12 @@ private:
     Month load(const QString& userId, const QDate& today);
     void save(const QString& userId, const Month& month);
     QJsonArray prizes(const QDate& today);
+    QJsonObject prizeOf(const QString& prizeId, const QDate& today);
     // The reached, unpicked add-up prize of the month, if any.
     QString ripePrize(const Month& month, const QDate& today);
 
     Store& m_store;
+    bool m_isInEnglish = false;
 };
 
 } // namespace pelio::server

@@ -19,9 +19,15 @@ void Stage::hold(const QString& pattern) {
     m_held.insert(pattern);
 }
 
+void Stage::holdAfter(const QString& pattern, qint64 bytes) {
+    const std::lock_guard lock(m_mutex);
+    m_heldAfter.insert(pattern, std::max<qint64>(bytes, 0));
+}
+
 void Stage::release(const QString& pattern) {
     const std::lock_guard lock(m_mutex);
     m_held.remove(pattern);
+    m_heldAfter.remove(pattern);
     m_changed.notify_all();
 }
 
@@ -57,6 +63,13 @@ Script Stage::admit(const Request& request) {
             m_scripts.erase(next);
     }
 
+    // A reply that is broken off anyway is not held.
+    if (!script.cutAfter) {
+        for (const auto& [pattern, bytes] : m_heldAfter.asKeyValueRange())
+            if (matches(pattern))
+                script.holdAfter = bytes;
+    }
+
     m_changed.wait(lock, [&] { return m_isClosed || std::none_of(m_held.cbegin(), m_held.cend(), matches); });
     if (script.delay.count() > 0)
         m_changed.wait_for(lock, script.delay, [&] { return m_isClosed; });
@@ -65,6 +78,16 @@ Script Stage::admit(const Request& request) {
     if (m_isClosed)
         script.response = Response::error(503);
     return script;
+}
+
+bool Stage::waitForRestOfBody(const QString& path) {
+    const auto isHeld = [&] {
+        return std::ranges::any_of(m_heldAfter.keys(),
+                                   [&](const QString& pattern) { return matchesPattern(pattern, path); });
+    };
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [&] { return m_isClosed || !isHeld(); });
+    return !m_isClosed;
 }
 
 void Stage::close() {

@@ -2,6 +2,7 @@
 
 #include "server/Messages.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <chrono>
@@ -21,6 +22,8 @@ struct Script {
     std::chrono::milliseconds delay{0};
     // Announces the whole body, sends this many bytes of it and closes the connection.
     std::optional<qint64> cutAfter;
+    // Sends this many bytes of the body and holds the rest until the request is released. Set from holdAfter().
+    std::optional<qint64> holdAfter;
     // For how many requests the script holds.
     int times = 1;
 };
@@ -35,6 +38,9 @@ public:
 
     // Matching requests are recorded, but not answered before release().
     void hold(const QString& pattern);
+    // Matching replies send the first `bytes` of their body, and the rest only after release().
+    void holdAfter(const QString& pattern, qint64 bytes);
+    // Ends both kinds of hold.
     void release(const QString& pattern);
 
     // Oldest first.
@@ -45,6 +51,8 @@ public:
     void setRecording(bool recording);
     // Records the request, waits out holds and delays, and gives the script for it.
     Script admit(const Request& request);
+    // For a reply that holdAfter() stopped halfway: waits until its request is released. False when the server closed.
+    bool waitForRestOfBody(const QString& path);
     // Ends all waiting, now and later.
     void close();
 
@@ -53,6 +61,7 @@ private:
     std::condition_variable m_changed;
     QList<std::pair<QString, Script>> m_scripts;
     QSet<QString> m_held;
+    QHash<QString, qint64> m_heldAfter;
     QList<Request> m_received;
     bool m_isRecording = false;
     bool m_isClosed = false;

@@ -98,6 +98,8 @@ int main(int argc, char** argv) {
     // someone trying the app here has both. Partner books are on too, and their chapters come from the partner itself.
     for (const char* name : {"monthly", "isSpportSignIn", "enableMiguBook", "miguServerLink"})
         server.site()->setAppInfo("configinfo", name, true);
+    // The background update check asks the partner about its books on the shelf too.
+    server.site()->setAppInfo("pushConf", "backgroundFetchMigu", true);
     if (options.isSet("released"))
         server.site()->setAppInfo("configinfo", "isRelease", true);
     if (options.isSet("write-config") &&

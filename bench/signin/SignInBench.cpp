@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 
 namespace pelio::test {
 namespace {
@@ -22,6 +23,12 @@ double millisecondsOf(const std::function<void()>& work) {
     timer.start();
     work();
     return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
+// Inside app-bench the figures go to its list as well as to the terminal.
+void record(const char* name, double value) {
+    if (const QByteArray out = qgetenv("PELIO_BENCH_OUT"); !out.isEmpty())
+        std::ofstream(out.toStdString(), std::ios::app) << name << ' ' << value << '\n';
 }
 
 PLVSignIn* game() {
@@ -64,6 +71,8 @@ void timeTheGame() {
     std::ranges::sort(entries);
     std::printf("entry to the plant shown  median %.1f ms, worst %.1f ms (target 300)\n", entries[entries.size() / 2],
                 entries.back());
+    record("signin_entry_ms", entries[entries.size() / 2]);
+    record("signin_entry_max_ms", entries.back());
 
     PLVSignInViewController::sharedInstance().showSignInView();
     step(2s);
@@ -80,6 +89,8 @@ void timeTheGame() {
     std::ranges::sort(frames);
     std::printf("watering frame shown      median %.1f ms, 95%% %.1f ms, worst %.1f ms over %zu frames (target 16)\n",
                 frames[frames.size() / 2], frames[frames.size() * 95 / 100], frames.back(), frames.size());
+    record("watering_frame_ms", frames[frames.size() / 2]);
+    record("watering_frame_max_ms", frames.back());
 }
 
 } // namespace

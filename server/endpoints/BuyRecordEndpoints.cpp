@@ -37,7 +37,7 @@ Response purchases(Site& site, const Request& request) {
     for (const QJsonValue entry : data["books"].toArray()) {
         QJsonObject book = entry.toObject();
         const Book* known = site.library().find(book["bookId"].toString());
-        book["name"] = known ? known->name : book["bookId"].toString();
+        book["name"] = known ? known->forReader(request.readsEnglish()).name : book["bookId"].toString();
         QJsonArray chapters;
         for (const QJsonValue id : book["chapterIds"].toArray()) {
             QString name = id.toString();
@@ -58,7 +58,7 @@ Response purchases(Site& site, const Request& request) {
     for (const QJsonValue entry : data["purchases"].toArray()) {
         QJsonObject purchase = entry.toObject();
         const Book* known = site.library().find(purchase["bookId"].toString());
-        purchase["name"] = known ? known->name : purchase["bookId"].toString();
+        purchase["name"] = known ? known->forReader(request.readsEnglish()).name : purchase["bookId"].toString();
         log.append(purchase);
     }
     data["purchases"] = log;

@@ -72,9 +72,12 @@ std::optional<Response> textRefusal(const QString& text) {
     return std::nullopt;
 }
 
+// The app names a book as it showed it: in either language.
 const Book* bookNamed(Site& site, const QString& title, const QString& author) {
     for (const Book& book : site.library().books()) {
-        if (!book.isHidden && book.name == title && book.author == author)
+        const Book english = book.forReader(true);
+        if (!book.isHidden &&
+            ((book.name == title && book.author == author) || (english.name == title && english.author == author)))
             return &book;
     }
     return nullptr;
@@ -115,11 +118,12 @@ Response publishReply(Site& site, const Request& request) {
     return reply ? accepted(*reply) : refused("205");
 }
 
-QJsonObject aboutBook(Site& site, const QString& bookId) {
-    const Book* book = site.library().find(bookId);
-    if (!book || book->isHidden)
+QJsonObject aboutBook(Site& site, const QString& bookId, const Request& request) {
+    const Book* found = site.library().find(bookId);
+    if (!found || found->isHidden)
         return {};
-    return {{"id", book->id}, {"name", book->name}, {"author", book->author}, {"cover", site.coverUrl(*book)}};
+    const Book book = found->forReader(request.readsEnglish());
+    return {{"id", book.id}, {"name", book.name}, {"author", book.author}, {"cover", site.coverUrl(book)}};
 }
 
 // What a page may show of an entry: the writer's account id stays, as the reply request names it.
@@ -145,8 +149,9 @@ Response listData(Site& site, const Request& request) {
             total += score;
         }
     }
-    return Response::json(
-        {{"book", aboutBook(site, bookId)}, {"comments", reviews}, {"average", scored ? double(total) / scored : 0.0}});
+    return Response::json({{"book", aboutBook(site, bookId, request)},
+                           {"comments", reviews},
+                           {"average", scored ? double(total) / scored : 0.0}});
 }
 
 Response threadData(Site& site, const Request& request) {
@@ -160,7 +165,7 @@ Response threadData(Site& site, const Request& request) {
             replies.append(reply);
     }
     root["replies"] = replies;
-    return Response::json({{"book", aboutBook(site, root["bookId"].toString())}, {"comment", shown(root)}});
+    return Response::json({{"book", aboutBook(site, root["bookId"].toString(), request)}, {"comment", shown(root)}});
 }
 
 Response mineData(Site& site, const Request& request) {
@@ -169,7 +174,7 @@ Response mineData(Site& site, const Request& request) {
     QJsonArray entries;
     for (const QJsonValue& value : site.comments().writtenBy(request.param("user_id"))) {
         QJsonObject entry = shown(value.toObject());
-        entry["book"] = aboutBook(site, entry["bookId"].toString());
+        entry["book"] = aboutBook(site, entry["bookId"].toString(), request);
         entries.append(entry);
     }
     return Response::json({{"comments", entries}});

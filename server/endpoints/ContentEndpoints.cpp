@@ -88,8 +88,8 @@ Response catalogue(Site& site, const Request& request) {
 
     const QJsonObject data{
         {"bookId", book->id},
-        {"bookName", book->name},
-        {"authorName", book->author},
+        {"bookName", book->forReader(request.readsEnglish()).name},
+        {"authorName", book->forReader(request.readsEnglish()).author},
         {"chapterNum", book->chapters.size()},
         {"imgUrl", site.coverUrl(*book)},
         {"hide", book->isHidden},

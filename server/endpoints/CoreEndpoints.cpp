@@ -8,6 +8,8 @@ namespace pelio::server {
 
 namespace {
 
+constexpr const char* kWakeUpMessage = "书签还夹在上次那一页，回来接着读吧。";
+
 void publishServers(Site& site) {
     for (const char* key :
          {"innerServer", "innerAccountServer", "innerBookServer", "innerBookMarkServer", "innerNoticeServer",
@@ -31,13 +33,19 @@ void publishSwitches(Site& site) {
     site.setAppInfo("pushConf", "backgroundFetchPelio", true);
     site.setAppInfo("pushConf", "localUpdatePushCount", "3");
     site.setAppInfo("pushConf", "wakeUpInterval", "7");
-    site.setAppInfo("pushConf", "wakeUpMessage", "书签还夹在上次那一页，回来接着读吧。");
+    site.setAppInfo("pushConf", "wakeUpMessage", kWakeUpMessage);
 }
 
 Response appInfo(Site& site, const Request& request) {
     QJsonObject data = site.appInfo();
     if (request.param("updateLocale") == "1")
         data["locale"] = "CN";
+    // The reminder that the app shows after a week away, in the reader's language unless one was set.
+    QJsonObject push = data["pushConf"].toObject();
+    if (request.readsEnglish() && push["wakeUpMessage"] == kWakeUpMessage) {
+        push["wakeUpMessage"] = "Your bookmark is still where you left off. Come back and read on.";
+        data["pushConf"] = push;
+    }
     return Response::json({{"state", 200}, {"data", data}});
 }
 

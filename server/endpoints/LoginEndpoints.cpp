@@ -87,7 +87,7 @@ Response admit(Site& site, const Request& request, const Account& account) {
                            {"gender", account.gender},
                            {"three_info", bindings},
                            {"session", site.accounts().logIn(request.param("imei"), account.id, request.param("sn"))}};
-    return Response::json({{"status", kAccepted}, {"message", "登录成功"}, {"data", data}});
+    return Response::json({{"status", kAccepted}, {"message", request.say("登录成功", "Logged in")}, {"data", data}});
 }
 
 // The first login with an outside account makes an account here.
@@ -95,7 +95,7 @@ Response logInWithOutsideAccount(Site& site, const Request& request) {
     const QString platform = request.param("tptype");
     const QString outsideId = request.param("tpid");
     if (platform.isEmpty() || outsideId.isEmpty())
-        return jsonStatus(kBadRequest, "缺少第三方账号");
+        return jsonStatus(kBadRequest, request.say("缺少第三方账号", "No outside account given"));
 
     auto account = site.accounts().findByOutsideId(platform, outsideId);
     if (!account) {
@@ -112,7 +112,7 @@ Response logInWithOutsideAccount(Site& site, const Request& request) {
 
 Response logIn(Site& site, const Request& request) {
     if (!hasMd5Key(site, request, {"user_id", "imei", "sn", "account", "pwd", "type", "tptype", "tpid"}))
-        return jsonStatus(kBadSignature, "请求校验失败");
+        return jsonStatus(kBadSignature, request.say("请求校验失败", "The request could not be verified"));
 
     const QString type = request.param("type");
     if (type == "3")
@@ -120,17 +120,20 @@ Response logIn(Site& site, const Request& request) {
 
     const QString name = request.param("account");
     if (type != (name.contains(u'@') ? "2" : "1"))
-        return jsonStatus(kBadRequest, "账号格式不正确");
+        return jsonStatus(kBadRequest,
+                          request.say("账号格式不正确", "The account is not a phone number or an e-mail address"));
 
     LoginThrottle& throttle = site.loginThrottle();
     const qint64 now = request.receivedAt > 0 ? request.receivedAt : Clock::secondsSinceEpoch();
     if (!throttle.allows(name, request.peer, now))
-        return jsonStatus(kTooManyTries, "尝试次数过多，请稍后再试");
+        return jsonStatus(kTooManyTries,
+                          request.say("尝试次数过多，请稍后再试", "Too many tries; please try again later"));
 
     const auto account = site.accounts().findByName(name);
     if (!account || !account->hasPassword(request.param("pwd"))) {
         throttle.noteFailure(name, request.peer, now);
-        return jsonStatus(account ? kWrongPassword : kUnknownAccount, "账号或密码错误");
+        return jsonStatus(account ? kWrongPassword : kUnknownAccount,
+                          request.say("账号或密码错误", "Wrong account or password"));
     }
     throttle.noteSuccess(name, request.peer);
     return admit(site, request, *account);
@@ -138,10 +141,10 @@ Response logIn(Site& site, const Request& request) {
 
 Response logOut(Site& site, const Request& request) {
     if (!hasMd5Key(site, request, {"exit_uid", "imei", "sn", "out_timestamp"}))
-        return jsonStatus(kBadSignature, "请求校验失败");
+        return jsonStatus(kBadSignature, request.say("请求校验失败", "The request could not be verified"));
 
     site.accounts().logOut(request.param("imei"), request.param("exit_uid"));
-    return jsonStatus(kAccepted, "已退出");
+    return jsonStatus(kAccepted, request.say("已退出", "Logged out"));
 }
 
 } // namespace

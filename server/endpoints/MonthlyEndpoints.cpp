@@ -14,6 +14,10 @@ namespace pelio::server {
 
 namespace {
 
+QString monthsText(int month) {
+    return month == 1 ? QString("1 month") : QString("%1 months").arg(month);
+}
+
 constexpr int kOk = 200;
 constexpr int kBadSignature = 302;
 constexpr int kBadParameters = 303;
@@ -168,7 +172,7 @@ Response buy(Site& site, const Request& request) {
     const int giftDays = package->givenType == 1 ? package->givenAmount : 0;
     site.membership().extend(userId, month, giftDays + package->probationDays, autoRenew == "1", now);
     site.announce(
-        QString("%1 became a member for %2 months for %3 beans").arg(userId).arg(month).arg(beansOf(charged)));
+        QString("%1 became a member for %2 for %3 beans").arg(userId, monthsText(month)).arg(beansOf(charged)));
     return reply(site, kOk, boughtData(site, userId, *package, request.param("bookId")));
 }
 
@@ -198,7 +202,7 @@ std::pair<int, QJsonObject> buyPackageWithBeans(Site& site, const QString& userI
     site.payments().credit(userId, -package->beanHundredths);
     const int giftDays = package->givenType == 1 ? package->givenAmount : 0;
     site.membership().extend(userId, month, giftDays + package->probationDays, autoRenew, now);
-    site.announce(QString("%1 became a member for %2 months with a recharge").arg(userId).arg(month));
+    site.announce(QString("%1 became a member for %2 with a recharge").arg(userId, monthsText(month)));
     return {kOk, boughtData(site, userId, *package, bookId)};
 }
 

@@ -1,7 +1,7 @@
 // The operations of the shelf, the launch report, the activation report and the opening display.
 //
-// By default the shelf gets one banner over the books and one bar notice; nothing pops up on a first run, and there
-// is no opening display until one is put into the store ("openingDisplay", "selfad").
+// By default the shelf gets one banner over the books and one bar notice, in the app's language; nothing pops up on a
+// first run, and there is no opening display until one is put into the store ("openingDisplay", "selfad").
 #include "server/Site.h"
 
 #include <QDateTime>
@@ -17,7 +17,7 @@ QJsonObject parsed(const QString& json) {
     return QJsonDocument::fromJson(json.toUtf8()).object();
 }
 
-QJsonObject defaultOperations(const Site& site) {
+QJsonObject defaultOperations(const Site& site, const Request& request) {
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     const QString start = QString::number(now - kDay);
     const QString end = QString::number(now + 365 * kDay);
@@ -27,7 +27,7 @@ QJsonObject defaultOperations(const Site& site) {
         {"type", "2"},
         {"jumpUrl", "100"},
         {"imgUrl", site.url("/operations/banner_top.png")},
-        {"title", "本周推荐"},
+        {"title", request.say("本周推荐", "This week's pick")},
         {"startTime", start},
         {"endTime", end},
     };
@@ -35,15 +35,22 @@ QJsonObject defaultOperations(const Site& site) {
         {"id", "n1"},
         {"type", "1"},
         {"position", "2"},
-        {"content", "书架上的书都能在 Wi-Fi 下离线阅读，打开书就会自动缓存后面的章节，出门在外也不怕没有网络。"},
+        {"content",
+         request.say("书架上的书都能在 Wi-Fi 下离线阅读，打开书就会自动缓存后面的章节，出门在外也不怕没有网络。",
+                     "Books on your shelf keep the next chapters while you read on Wi-Fi, so they go with "
+                     "you where there is no network.")},
         {"startTime", start},
         {"endTime", end},
     };
     // The bar over the recharge offers.
     const QJsonObject rechargeNotice{
-        {"id", "n5"},         {"type", "1"},
-        {"position", "5"},    {"content", "书豆一般即时到账；如未到账，请稍后在“我的”里刷新余额。"},
-        {"startTime", start}, {"endTime", end},
+        {"id", "n5"},
+        {"type", "1"},
+        {"position", "5"},
+        {"content", request.say("书豆一般即时到账；如未到账，请稍后在“我的”里刷新余额。",
+                                "Beans usually arrive at once; if not, refresh your balance under Me a little later.")},
+        {"startTime", start},
+        {"endTime", end},
     };
     return {{"banner", QJsonArray{banner}}, {"notice", QJsonArray{notice, rechargeNotice}}};
 }
@@ -55,7 +62,7 @@ Response operations(Site& site, const Request& request) {
         return Response::json({{"state", 302}, {"message", "bad signature"}});
     QJsonObject data = site.store().get("operations", "data");
     if (data.isEmpty())
-        data = defaultOperations(site);
+        data = defaultOperations(site, request);
     return Response::json({{"state", 200}, {"message", ""}, {"data", data}});
 }
 

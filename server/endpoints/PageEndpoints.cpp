@@ -1,5 +1,6 @@
 #include "server/Site.h"
 
+#include "Platform/System/Clock.h"
 #include "Platform/System/Resources.h"
 
 #include <numeric>
@@ -10,6 +11,8 @@ namespace {
 constexpr int kChaptersOnCover = 5;
 constexpr qsizetype kExcerptLength = 420;
 constexpr qsizetype kLongestFeedback = 2000;
+// Membership::typeOf() of a reader whose membership runs.
+constexpr int kMemberType = 1;
 
 QJsonObject summary(const Site& site, const Book& book) {
     return {
@@ -31,14 +34,15 @@ QJsonObject summary(const Site& site, const Book& book) {
 }
 
 // A book of the partner platform, which the store offers beside its own.
-QJsonObject partnerSummary(const PartnerPlatform::Book& book) {
+QJsonObject partnerSummary(const PartnerPlatform::Book& book, const Request& request) {
     return {
         {"id", book.ownId},
         {"name", book.name},
         {"author", book.author},
-        {"category", "合作书库"},
+        {"category", request.say("合作书库", "Partner library")},
         {"tags", QJsonArray{}},
-        {"description", QString("%1的连载，来自合作平台。").arg(book.author)},
+        {"description", request.say(QString("%1的连载，来自合作平台。"), QString("A serial by %1, from our partner."))
+                            .arg(book.author)},
         {"cover", ""},
         {"state", 1},
         {"payMode", static_cast<int>(book.wholePrice > 0 ? PayMode::WholeBook : PayMode::PerChapter)},
@@ -70,38 +74,49 @@ Response listBooks(Site& site, const Request& request) {
     QJsonArray books;
     for (const Book& book : site.library().books()) {
         if (keyword.isEmpty() ? !book.isHidden : matches.contains(&book))
-            books.append(summary(site, book));
+            books.append(summary(site, book.forReader(request.readsEnglish())));
     }
     for (const PartnerPlatform::Book* book : partnerBooksOnOffer(site, keyword))
-        books.append(partnerSummary(*book));
+        books.append(partnerSummary(*book, request));
     return Response::json({{"books", books}});
 }
 
-Response describePartnerBook(const PartnerPlatform::Book& book) {
+Response describePartnerBook(const PartnerPlatform::Book& book, const Request& request) {
     QJsonArray chapters;
     for (const PartnerPlatform::Chapter& chapter : book.chapters.mid(0, kChaptersOnCover))
         chapters.append(QJsonObject{{"id", chapter.cid}, {"name", chapter.name}, {"isPaid", chapter.price > 0}});
-    QJsonObject details = partnerSummary(book);
+    QJsonObject details = partnerSummary(book, request);
     details["chapters"] = chapters;
     if (const PartnerPlatform::Chapter& first = book.chapters.first(); first.price == 0)
         details["excerpt"] = first.text.left(kExcerptLength);
     return Response::json({{"book", details}});
 }
 
+// The page names its reader as the record pages do; without a genuine caller it shows the book as to a stranger.
 Response describeBook(Site& site, const Request& request) {
     for (const PartnerPlatform::Book* partnerBook : partnerBooksOnOffer(site, {}))
         if (partnerBook->ownId == request.param("id") && !partnerBook->chapters.isEmpty())
-            return describePartnerBook(*partnerBook);
+            return describePartnerBook(*partnerBook, request);
     const Book* book = site.library().find(request.param("id"));
     if (!book || book->isHidden || book->chapters.isEmpty())
         return Response::json({});
 
+    const QString reader = site.accounts().isCallerGenuine(request) ? request.param("user_id") : QString();
+    const bool hasBook = !reader.isEmpty() && site.purchases().hasBook(reader, book->id);
+    const bool isMember =
+        !reader.isEmpty() && site.membership().typeOf(reader, Clock::secondsSinceEpoch()) == kMemberType;
     QJsonArray chapters;
-    for (const Chapter& chapter : book->chapters.mid(0, kChaptersOnCover))
-        chapters.append(QJsonObject{{"id", chapter.id}, {"name", chapter.name}, {"isPaid", chapter.isPaid}});
+    for (const Chapter& chapter : book->chapters.mid(0, kChaptersOnCover)) {
+        const bool isBought = chapter.isPaid && !reader.isEmpty() &&
+                              (hasBook || site.purchases().hasChapter(reader, book->id, chapter.id));
+        chapters.append(QJsonObject{
+            {"id", chapter.id}, {"name", chapter.name}, {"isPaid", chapter.isPaid}, {"isBought", isBought}});
+    }
 
-    QJsonObject details = summary(site, *book);
+    QJsonObject details = summary(site, book->forReader(request.readsEnglish()));
     details["chapters"] = chapters;
+    details["isBought"] = hasBook;
+    details["isMember"] = isMember;
     if (const Chapter& first = book->chapters.first(); !first.isPaid)
         details["excerpt"] = first.text.left(kExcerptLength);
     return Response::json({{"book", details}});

@@ -10,6 +10,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QUrlQuery>
 #include <QUuid>
 
@@ -103,7 +104,10 @@ Response receiptCheck(Site& site, const Request& request, bool monthly) {
 
     const QString payer = jsonText(body->value("receiptUid")).isEmpty() ? asker : jsonText(body->value("receiptUid"));
     const qint64 hundredths = std::llround(product->value("price").toDouble() * kHundredthsPerYuan);
-    site.payments().credit(payer, hundredths);
+    if (monthly)
+        site.payments().credit(payer, hundredths);
+    else
+        site.payments().creditRecharge(payer, hundredths);
     site.payments().markCredited(receipt->transactionId, payer);
     site.announce(QString("Credited %1 beans to %2").arg(hundredths / 100.0).arg(payer));
     QJsonObject data = echo;
@@ -118,13 +122,45 @@ Response receiptCheck(Site& site, const Request& request, bool monthly) {
     return status(site, 200, data);
 }
 
+// An offer's text in English: "600书豆" is "600 beans", "送300书券" "+300 vouchers", "加赠" "Bonus", the unit "书券"
+// " vouchers" and "3个月包月" "3 months". Other texts stay as they are.
+QString inEnglish(QString text) {
+    static const QList<std::pair<QRegularExpression, QString>> wordings{
+        {QRegularExpression("^(\\d+)书豆$"), "\\1 beans"}, {QRegularExpression("^送(\\d+)书券$"), "+\\1 vouchers"},
+        {QRegularExpression("^加赠$"), "Bonus"},           {QRegularExpression("^书券$"), " vouchers"},
+        {QRegularExpression("^1个月包月$"), "1 month"},    {QRegularExpression("^(\\d+)个月包月$"), "\\1 months"},
+    };
+    for (const auto& [pattern, wording] : wordings) {
+        if (pattern.match(text).hasMatch())
+            return text.replace(pattern, wording);
+    }
+    return text;
+}
+
+QJsonObject inEnglish(const QJsonObject& lists) {
+    QJsonObject translated;
+    for (auto list = lists.begin(); list != lists.end(); ++list) {
+        QJsonArray products;
+        for (const QJsonValue entry : list.value().toArray()) {
+            QJsonObject product = entry.toObject();
+            for (const char* key : {"rechargeCount", "extraPriceMessage", "rechargeDisCount", "returnName"}) {
+                if (product.value(key).isString())
+                    product[key] = inEnglish(product.value(key).toString());
+            }
+            products.append(product);
+        }
+        translated[list.key()] = products;
+    }
+    return translated;
+}
+
 Response priceList(Site& site, const Request& request) {
     const std::optional<QJsonObject> body = scrambledBody(site, request);
     if (!body)
         return status(site, 301);
     if (!hasPairSignature(site, *body, {"rechargeType", "appVer", "timestamp", "userId", "imei", "sn"}, true))
         return status(site, 302);
-    return status(site, 200, productLists());
+    return status(site, 200, request.readsEnglish() ? inEnglish(productLists()) : productLists());
 }
 
 // An order of WeChat Pay or Tolvex for a product of the channel's list, known by its price. WeChat gets the fields of
@@ -161,15 +197,31 @@ Response outsideOrder(Site& site, const Request& request, const QString& listKey
     return status(site, 200, {{"orderId", order}, {"payInfo", QString("order=%1&amount=%2").arg(order, item)}});
 }
 
-// What the stand-ins of the payment programs report: the order that the reader paid.
+// What the stand-ins of the payment programs report: the order that the reader paid, for beans or for the partner
+// platform's vouchers.
 Response outsidePayment(Site& site, const Request& request, const QString& orderKey) {
     const QJsonObject report = QJsonDocument::fromJson(request.body).object();
     QString order = report.value(orderKey).toString();
     if (orderKey == "order")
         order = QUrlQuery(order).queryItemValue("order");
+    if (site.partner().payHandOff(order)) {
+        site.announce(QString("Partner platform recharge paid for order %1").arg(order));
+        return Response::json({{"ok", true}});
+    }
+    const QString before = site.payments().outsideOrder(order)["state"].toString();
     if (order.isEmpty() || !site.payments().reportOutsidePayment(order))
         return Response::error(404);
-    site.announce(QString("Outside payment reported for order %1").arg(order));
+    // What the reader can check the balance against.
+    const QJsonObject after = site.payments().outsideOrder(order);
+    if (before != "open")
+        site.announce(QString("Outside payment reported again for order %1: nothing more is credited").arg(order));
+    else if (after["state"] == "credited")
+        site.announce(QString("Outside payment reported for order %1: credited %2 beans to %3")
+                          .arg(order)
+                          .arg(static_cast<double>(after["hundredths"].toInteger()) / 100)
+                          .arg(after["userId"].toString()));
+    else
+        site.announce(QString("Outside payment reported for order %1: its beans are not credited yet").arg(order));
     return Response::json({{"ok", true}});
 }
 
@@ -192,8 +244,8 @@ Response rechargeList(Site& site, const Request& request) {
     if (!isGenuine(site, jsonText(body->value("userId")), jsonText(body->value("imei"))))
         return status(site, 20002);
     // The mode ids of the store, WeChat Pay and Tolvex.
-    const QJsonArray modes{QJsonObject{{"name", "商店"}, {"modeId", "6"}},
-                           QJsonObject{{"name", "微信"}, {"modeId", "4"}},
+    const QJsonArray modes{QJsonObject{{"name", request.say("商店", "Store")}, {"modeId", "6"}},
+                           QJsonObject{{"name", request.say("微信", "WeChat")}, {"modeId", "4"}},
                            QJsonObject{{"name", "Tolvex"}, {"modeId", "1"}}};
     const bool partner = site.appInfo().value("configinfo").toObject().value("enableMiguBook").toBool();
     return status(site, 200,
@@ -234,8 +286,24 @@ Response accountSettings(Site& site, const Request& request) {
         return site.protocol().scrambled({{"state", 304}});
     if (request.param("params").isEmpty())
         return site.protocol().scrambled({{"state", 401}});
-    // Nobody here has ever had a membership.
-    return site.protocol().scrambled({{"state", 421}});
+    const std::optional<QJsonObject> settings = parseJsonObject(request.param("params").toUtf8());
+    if (!settings || !Protocol::wasScrambled(request, {"user_id", "params"}))
+        return site.protocol().scrambled({{"state", 402}});
+    // The only setting is the membership's renewal, "1" on and "0" off.
+    const QString renews = jsonText(settings->value("monthlyAutoRenewSwitch"));
+    if (renews != "0" && renews != "1")
+        return site.protocol().scrambled({{"state", 403}});
+    const QString userId = request.param("user_id");
+    switch (site.membership().typeOf(userId, Clock::secondsSinceEpoch())) {
+    case 0:
+        return site.protocol().scrambled({{"state", 421}});
+    case 2:
+        return site.protocol().scrambled({{"state", 422}});
+    default:
+        break;
+    }
+    site.membership().setAutoRenew(userId, renews == "1");
+    return site.protocol().scrambled({{"state", 200}, {"data", QJsonObject{{"monthlyAutoRenewSwitch", renews}}}});
 }
 
 } // namespace
@@ -269,9 +337,11 @@ Response storeProducts(Site&, const Request& request) {
     QJsonArray products;
     for (const QString& id : request.param("productIds").split(',', Qt::SkipEmptyParts)) {
         if (const auto product = storeProduct(id))
-            products.append(QJsonObject{{"productId", id},
-                                        {"title", (*product)["rechargeCount"].toString()},
-                                        {"price", yuan((*product)["price"])}});
+            products.append(
+                QJsonObject{{"productId", id},
+                            {"title", request.readsEnglish() ? inEnglish((*product)["rechargeCount"].toString())
+                                                             : (*product)["rechargeCount"].toString()},
+                            {"price", yuan((*product)["price"])}});
     }
     return Response::json({{"products", products}});
 }

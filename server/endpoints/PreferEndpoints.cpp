@@ -65,7 +65,7 @@ Response pickBooks(Site& site, const Request& request) {
     }
     QJsonArray books;
     for (const Book* book : (matching + others).mid(0, kPicks))
-        books.append(pageEntry(site, *book));
+        books.append(pageEntry(site, book->forReader(request.readsEnglish())));
     return protocol.scrambled({{"state", "200"}, {"data", QJsonObject{{"bookList", books}}}});
 }
 

@@ -49,7 +49,7 @@ Response editProfile(Site& site, const Request& request) {
         const QString nickName = request.param("nickname").trimmed();
         const int length = characterCount(nickName);
         if (length < kShortestNickName || length > kLongestNickName)
-            return profileReply(kTaken, "昵称需为2-8个字");
+            return profileReply(kTaken, request.say("昵称需为2-8个字", "A nickname has 2 to 8 characters"));
         account->nickName = nickName;
     }
     if (request.params.contains("birthday"))

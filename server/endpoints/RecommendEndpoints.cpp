@@ -51,7 +51,7 @@ Response recommend(Site& site, const Request& request) {
         if (known.contains(book.id))
             counts.append(QJsonObject{{"bookId", book.id}, {"readNum", readCount(book)}});
         else if (picks && books.size() < kBooksAtOnce)
-            books.append(entryOf(site, book));
+            books.append(entryOf(site, book.forReader(request.readsEnglish())));
     }
     const QJsonObject data{
         {"bookInfos", counts},

@@ -1,4 +1,5 @@
-// Security codes, registration, and new passwords. A code goes to the console in place of a text message.
+// Security codes, registration, and new passwords. A code goes to the console in place of a text message. Messages
+// are in the app's language.
 #include "server/Site.h"
 
 #include <QDateTime>
@@ -83,12 +84,12 @@ void useUpCode(Site& site, const QString& purpose, const QString& phone) {
     site.store().put(kCodes, codeId(purpose, phone), stored);
 }
 
-Response sendCode(Site& site, const QString& purpose, const QString& phone) {
+Response sendCode(Site& site, const Request& request, const QString& purpose, const QString& phone) {
     const bool hasAccount = site.accounts().findByName(phone).has_value();
     if (purpose == kRegister && hasAccount)
-        return reply(kNumberTaken, "该手机号已注册");
+        return reply(kNumberTaken, request.say("该手机号已注册", "This number is already registered"));
     if (purpose == kReset && !hasAccount)
-        return reply(kNumberTaken, "该手机号尚未注册");
+        return reply(kNumberTaken, request.say("该手机号尚未注册", "This number is not registered"));
 
     QJsonObject stored = site.store().get(kCodes, codeId(purpose, phone));
     QJsonArray recentSends;
@@ -97,59 +98,61 @@ Response sendCode(Site& site, const QString& purpose, const QString& phone) {
             recentSends.append(sent);
     }
     if (recentSends.size() >= kSendsPerWindow)
-        return reply(kTooManySends, "获取验证码过于频繁，请稍后再试");
+        return reply(kTooManySends,
+                     request.say("获取验证码过于频繁，请稍后再试", "Too many codes asked for; please try again later"));
 
     const QString code = QString::number(QRandomGenerator::system()->bounded(100000, 1000000));
     recentSends.append(now());
     stored = {{"code", code}, {"sentAt", now()}, {"wrongChecks", 0}, {"sends", recentSends}};
     site.store().put(kCodes, codeId(purpose, phone), stored);
     site.announce(QString("[短信] %1 的验证码是 %2，10 分钟内有效").arg(phone, code));
-    return reply(kAccepted, "验证码已发送");
+    return reply(kAccepted, request.say("验证码已发送", "The code has been sent"));
 }
 
 Response codes(Site& site, const Request& request) {
     if (!site.protocol().hasAccountKey(request))
-        return reply(kBadSignature, "请求校验失败");
+        return reply(kBadSignature, request.say("请求校验失败", "The request could not be verified"));
 
     const QString phone = request.param("phone");
     const QString purpose = request.param("type");
     if (!isPhoneNumber(phone) || (purpose != kRegister && purpose != kReset))
-        return reply(kMalformed, "请求参数有误");
+        return reply(kMalformed, request.say("请求参数有误", "The request is incomplete"));
 
     if (request.param("interface") == "send")
-        return sendCode(site, purpose, phone);
+        return sendCode(site, request, purpose, phone);
     if (request.param("interface") != "check")
-        return reply(kMalformed, "请求参数有误");
+        return reply(kMalformed, request.say("请求参数有误", "The request is incomplete"));
 
     switch (checkCode(site, purpose, phone, request.param("captcha"))) {
     case CodeCheck::Valid:
         return reply(kAccepted);
     case CodeCheck::Invalid:
-        return reply(kCodeInvalid, "验证码已失效");
+        return reply(kCodeInvalid, request.say("验证码已失效", "The code has expired"));
     case CodeCheck::Wrong:
-        return reply(kCodeWrong, "验证码错误");
+        return reply(kCodeWrong, request.say("验证码错误", "The code is wrong"));
     case CodeCheck::Exhausted:
         break;
     }
-    return reply(kCodeExhausted, "验证码错误次数过多");
+    return reply(kCodeExhausted, request.say("验证码错误次数过多", "Too many wrong codes"));
 }
 
 Response registerAccount(Site& site, const Request& request) {
     if (!site.protocol().hasAccountKey(request))
-        return reply(kBadSignature, "请求校验失败");
+        return reply(kBadSignature, request.say("请求校验失败", "The request could not be verified"));
 
     const QString phone = request.param("account");
     const QString digest = request.param("password");
     if (request.param("type") != "1" || !isPhoneNumber(phone) || digest.isEmpty() || request.param("imei").isEmpty())
-        return reply(kMalformed, "请求参数有误");
+        return reply(kMalformed, request.say("请求参数有误", "The request is incomplete"));
     if (site.accounts().findByName(phone))
-        return reply(kNumberTaken, "该手机号已注册");
+        return reply(kNumberTaken, request.say("该手机号已注册", "This number is already registered"));
     if (checkCode(site, kRegister, phone, request.param("vcode")) != CodeCheck::Valid)
-        return reply(kCodeInvalid, "验证码已失效，请重新获取");
+        return reply(kCodeInvalid,
+                     request.say("验证码已失效，请重新获取", "The code has expired; please ask for a new one"));
 
     Account account = site.accounts().create();
     account.phone = phone;
-    account.nickName = "读者" + phone.right(4);
+    account.nickName = request.say("读者", "Reader ") + phone.right(4);
     account.setPassword(digest);
     site.accounts().save(account);
     useUpCode(site, kRegister, phone);
@@ -160,48 +163,49 @@ Response registerAccount(Site& site, const Request& request) {
                          {"gender", account.gender},
                          {"mobile", phone},
                          {"session", session}};
-    return reply(kAccepted, "注册成功", {{"UserInfo", profile}});
+    return reply(kAccepted, request.say("注册成功", "Registered"), {{"UserInfo", profile}});
 }
 
 Response resetPassword(Site& site, const Request& request) {
     if (!site.protocol().hasAccountKey(request))
-        return reply(kBadSignature, "请求校验失败");
+        return reply(kBadSignature, request.say("请求校验失败", "The request could not be verified"));
 
     const QString phone = request.param("phone");
     const QString digest = request.param("password");
     if (!isPhoneNumber(phone) || digest.isEmpty())
-        return reply(kMalformed, "请求参数有误");
+        return reply(kMalformed, request.say("请求参数有误", "The request is incomplete"));
     auto account = site.accounts().findByName(phone);
     if (!account)
-        return reply(kNumberTaken, "该手机号尚未注册");
+        return reply(kNumberTaken, request.say("该手机号尚未注册", "This number is not registered"));
     if (checkCode(site, kReset, phone, request.param("vcode")) != CodeCheck::Valid)
-        return reply(kCodeExhausted, "验证码已失效，请重新获取");
+        return reply(kCodeExhausted,
+                     request.say("验证码已失效，请重新获取", "The code has expired; please ask for a new one"));
 
     account->setPassword(digest);
     site.accounts().save(*account);
     useUpCode(site, kReset, phone);
     // Whoever knew the old password is out, but the reader who has just proved to own the number stays in.
     site.accounts().logOutEverywhere(account->id, request.param("imei"));
-    return reply(kAccepted, "密码已重置");
+    return reply(kAccepted, request.say("密码已重置", "The password has been reset"));
 }
 
 // Only the user who is logged in on the device changes its own password.
 Response changePassword(Site& site, const Request& request) {
     if (!site.protocol().hasAccountKey(request))
-        return reply(kBadSignature, "请求校验失败");
+        return reply(kBadSignature, request.say("请求校验失败", "The request could not be verified"));
 
     const auto caller = site.accounts().loggedInUser(request.param("imei"));
     if (!caller || caller->id != request.param("userid"))
-        return reply(kNotLoggedIn, "请先登录");
+        return reply(kNotLoggedIn, request.say("请先登录", "Please log in first"));
     if (request.param("pwd_new").isEmpty())
-        return changeReply(kChangeRefused, "新密码不能为空");
+        return changeReply(kChangeRefused, request.say("新密码不能为空", "The new password cannot be empty"));
     if (!caller->hasPassword(request.param("pwd_old")))
-        return changeReply(kOldPasswordWrong, "原密码错误");
+        return changeReply(kOldPasswordWrong, request.say("原密码错误", "The old password is wrong"));
 
     Account account = *caller;
     account.setPassword(request.param("pwd_new"));
     site.accounts().save(account);
-    return changeReply(kChanged, "密码已修改");
+    return changeReply(kChanged, request.say("密码已修改", "The password has been changed"));
 }
 
 } // namespace

@@ -16,7 +16,7 @@ Response suggest(Site& site, const QString& text) {
         for (const Book& book : site.library().books()) {
             if (book.isHidden)
                 continue;
-            for (const QString& word : QStringList{book.name, book.author, book.category} + book.tags) {
+            for (const QString& word : book.searchWords()) {
                 if (word.contains(text.trimmed(), Qt::CaseInsensitive) && !words.contains(word))
                     words.append(word);
             }
@@ -36,7 +36,7 @@ Response recommend(Site& site, const Request& request, int& turn) {
     const int wanted = std::clamp(request.param("nums").toInt(), 0, kMostRecommendations);
     QJsonArray data;
     for (qsizetype i = 0; i < std::min<qsizetype>(wanted, offered.size()); ++i) {
-        const Book& book = *offered[(i + turn) % offered.size()];
+        const Book book = offered[(i + turn) % offered.size()]->forReader(request.readsEnglish());
         data.append(QJsonObject{{"author", book.author},
                                 {"title", book.name},
                                 {"bookid", book.id},

@@ -12,9 +12,9 @@ void addServiceEndpoints(Site& site) {
     site.route("/sandbox/tracking/ping/*", accept);
     site.publishAddress("analyticsTrackingServer", "/sandbox/tracking");
 
-    site.route("/sandbox/store/lookup", [](Site& site, const Request&) {
+    site.route("/sandbox/store/lookup", [](Site& site, const Request& request) {
         const QJsonObject newest{{"version", "1.0.0"},
-                                 {"releaseNotes", "第一个版本。"},
+                                 {"releaseNotes", request.say("第一个版本。", "The first version.")},
                                  {"trackViewUrl", site.url("/sandbox/store/page")},
                                  {"currentVersionReleaseDate", "2026-01-01T00:00:00Z"}};
         return Response::json({{"results", QJsonArray{newest}}});
@@ -26,6 +26,13 @@ void addServiceEndpoints(Site& site) {
                               "<h1>Pelio</h1><p>This page stands in for the app's page in a store.");
     });
     site.publishAddress("storePageURL", "/sandbox/store/page");
+
+    site.route("/sandbox/store/voices", [](Site&, const Request&) {
+        return Response::html("<!doctype html><meta charset=utf-8><title>更多声音 · More voices</title>"
+                              "<h1>更多声音 · More voices</h1><p>这个页面代替商店里语音应用的页面。"
+                              "<p>This page stands in for the store's page of the app that brings more voices.");
+    });
+    site.publishAddress("audioBookVoiceDownload", "/sandbox/store/voices");
 }
 
 } // namespace pelio::server

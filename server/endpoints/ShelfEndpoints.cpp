@@ -50,9 +50,11 @@ Response bookInfo(Site& site, const Request& request) {
                                {"miguInfo", viewData(*partner)}};
         return Response::json({{"state", kStateOk}, {"data", data}});
     }
-    const Book* book = site.library().find(request.param("bookId"));
-    if (!book)
+    const Book* found = site.library().find(request.param("bookId"));
+    if (!found)
         return Response::json({{"state", kStateNoSuchBook}, {"message", "no such book"}});
+    const Book shown = found->forReader(request.readsEnglish());
+    const Book* book = &shown;
 
     const QJsonObject data{{"bookId", book->id},
                            {"bookName", book->name},
@@ -100,7 +102,8 @@ Response checkUpdates(Site& site, const Request& request) {
     for (const QJsonValue& known : checked) {
         const Book* book = site.library().find(known["bookId"].toString());
         if (book && (book->isHidden || book->updateTime != known["anyUpTime"].toInteger()))
-            changes.insert(book->id, changeOf(*book, known["chapterNum"].toInteger()));
+            changes.insert(book->id,
+                           changeOf(book->forReader(request.readsEnglish()), known["chapterNum"].toInteger()));
     }
     return site.protocol().scrambled({{"state", kStateOk}, {"data", changes}});
 }

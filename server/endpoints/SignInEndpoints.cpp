@@ -1,5 +1,6 @@
 // The daily sign-in game: each reader's month, watering and magic water, the prizes and their fruit, and the month's
 // picture bundles. Requests and replies are scrambled; all requests are signed with the one sign-in constant.
+#include "server/Coupons.h"
 #include "server/SignIn.h"
 #include "server/SignInPictures.h"
 #include "server/Site.h"
@@ -51,7 +52,7 @@ std::optional<Response> refusal(Site& site, const Request& request, const QStrin
 Response page(Site& site, const Request& request) {
     if (auto refused = refusal(site, request, {"user_id", "timestamp", "sign"}, {"timestamp", "user_id"}, false))
         return *refused;
-    SignInMonths months(site.store());
+    SignInMonths months(site.store(), request.readsEnglish());
     return site.protocol().scrambled(
         envelope(kOk, months.page(request.param("user_id"), today(), Clock::secondsSinceEpoch())));
 }
@@ -60,7 +61,7 @@ Response signIn(Site& site, const Request& request) {
     if (auto refused = refusal(site, request, kIdentityScrambled, {"signType", "timestamp", "user_id"}, true))
         return *refused;
     const QString user = request.param("user_id");
-    SignInMonths months(site.store());
+    SignInMonths months(site.store(), request.readsEnglish());
     const bool reWater = request.param("signType") == "2";
     if (reWater && request.param("propType") != "1")
         return site.protocol().scrambled(envelope(kBadSignature));
@@ -74,10 +75,13 @@ Response signIn(Site& site, const Request& request) {
         return site.protocol().scrambled(envelope(kOk, data));
     case SignInMonths::Outcome::AlreadyWatered:
         return site.protocol().scrambled(envelope(kAlreadyWatered, data));
-    case SignInMonths::Outcome::NoMagicWater:
-        data["paySwitch"] = "1";
-        data["remainPayNum"] = QString::number(months.remainingPurchases(user, today()));
+    case SignInMonths::Outcome::NoMagicWater: {
+        // Once the month's share has been bought, a recharge brings no more, and none is offered.
+        const int remaining = months.remainingPurchases(user, today());
+        data["paySwitch"] = remaining > 0 ? "1" : "0";
+        data["remainPayNum"] = QString::number(remaining);
         return site.protocol().scrambled(envelope(kNoMagicWater, data));
+    }
     case SignInMonths::Outcome::NothingToReWater:
         return site.protocol().scrambled(envelope(kNothingToReWater, data));
     case SignInMonths::Outcome::ReWaterLimit:
@@ -89,7 +93,8 @@ Response signIn(Site& site, const Request& request) {
 Response prizeList(Site& site, const Request& request) {
     if (auto refused = refusal(site, request, {"user_id", "timestamp", "sign"}, {"timestamp", "user_id"}, false))
         return *refused;
-    QJsonObject data = SignInMonths(site.store()).prizeList(today(), Clock::secondsSinceEpoch());
+    QJsonObject data =
+        SignInMonths(site.store(), request.readsEnglish()).prizeList(today(), Clock::secondsSinceEpoch());
     // Prizes without a picture of their own show the one of their kind.
     QJsonObject list = data.value("prizeList").toObject();
     for (auto it = list.begin(); it != list.end(); ++it) {
@@ -115,13 +120,31 @@ Response topicInfo(Site& site, const Request& request) {
         envelope(kOk, {{"curMonth", item(thisMonth)}, {"nextMonth", item(thisMonth.addMonths(1))}}));
 }
 
+// The pop-up of a picked fruit says that its prize is in the account: beans and coupons are. The others are only named.
+void giveInAccount(Site& site, const QString& user, const QJsonObject& prize, qint64 seedId) {
+    const qint64 beans = prize.value("beans").toString().toLongLong();
+    if (beans > 0) {
+        site.payments().credit(user, beans * 100);
+        site.announce(QString("Credited %1 beans of a sign-in prize to %2").arg(beans).arg(user));
+    }
+    const qint64 coupon = prize.value("coupon").toString().toLongLong();
+    if (coupon > 0) {
+        // One coupon id for each month and prize, so that the same fruit never gives two.
+        const qint64 id = seedId * 100 + prize.value("condition").toString().toLongLong();
+        const qint64 now = Clock::secondsSinceEpoch();
+        Coupons(site.store()).give(user, id, static_cast<double>(coupon), now + Coupons::kValidSeconds);
+    }
+}
+
 Response pick(Site& site, const Request& request) {
     if (auto refused = refusal(site, request, kIdentityScrambled, {"seedId", "timestamp", "user_id"}, true))
         return *refused;
+    const QString user = request.param("user_id");
     const SignInMonths::Picking picking =
-        SignInMonths(site.store()).pick(request.param("user_id"), request.param("seedId").toLongLong(), today());
+        SignInMonths(site.store(), request.readsEnglish()).pick(user, request.param("seedId").toLongLong(), today());
     switch (picking.outcome) {
     case SignInMonths::Pick::Ok:
+        giveInAccount(site, user, picking.prize, request.param("seedId").toLongLong());
         return site.protocol().scrambled(envelope(kOk, {{"prizeId", picking.prizeId}}));
     case SignInMonths::Pick::PickedBefore:
         return site.protocol().scrambled(envelope(kPickedBefore));

@@ -190,6 +190,35 @@ TEST(BookStoreJourney, DownloadsAPreviewOnASmallEnglishScreen) {
     EXPECT_EQ(shelf().bookModelByID("300")->getOfflineStatus(), OfflineStatus::PreviewStored);
 }
 
+// The server's own texts follow the app's language: the shelf's notice, the store's books and what it says of them.
+TEST(BookStoreJourney, InEnglishTheShelfNoticeAndTheStoresBooksReadInEnglish) {
+    setLanguage(Language::English);
+    App app;
+    app.launch();
+    ASSERT_EVENTUALLY(ui::findContaining("Books on your shelf keep the next chapters") != nullptr);
+    EXPECT_EQ(app.server.last("/api/appinit").headers.value("accept-language"), "en");
+    step(1s);
+    ui::screenshot("shelf-notice-en");
+
+    app.tapTab(RootTab::BookStore);
+    ASSERT_TRUE(page::waitFor("#all-300"));
+    const QString home = page::evaluate("document.body.innerText").toString();
+    EXPECT_TRUE(home.contains("The Clock Shop on Plane Tree Lane") && home.contains("Mystery")) << home.toStdString();
+    page::screenshot("store-home-en");
+    page::tap("#all-300");
+    ASSERT_TRUE(page::waitFor("header"));
+    EXPECT_EQ(page::evaluate("document.querySelector('h1').textContent").toString(),
+              "The Clock Shop on Plane Tree Lane");
+    EXPECT_TRUE(
+        page::evaluate("document.querySelector('.blurb').textContent").toString().startsWith("Every afternoon"));
+    page::screenshot("store-cover-en");
+
+    // The shelf keeps the name that the reader saw.
+    ui::tap("cover.add");
+    ASSERT_EVENTUALLY(shelf().isBookIDExist("300"));
+    EXPECT_EQ(shelf().bookModelByID("300")->bookName, "The Clock Shop on Plane Tree Lane");
+}
+
 TEST(BookStoreJourney, SearchesTwiceAndCancels) {
     App app;
     app.launch();

@@ -18,6 +18,7 @@
 #include "Platform/Ui/NavigationController.h"
 #include "Platform/Ui/TextField.h"
 #include "Platform/Ui/TextView.h"
+#include "support/AppHostile.h"
 #include "support/AppPages.h"
 
 #include <QClipboard>
@@ -810,6 +811,107 @@ TEST(ReplyJourney, HostileAnswersGiveTheirMessageAndKeepTheReply) {
     EXPECT_TRUE(barText().isEmpty());
 }
 
+// A broken, cut or held answer to the comment key or to the post: the writer is told, keeps the text, and the next tap
+// sends it.
+class HostileCommentSend : public testing::TestWithParam<hostile::Row> {
+protected:
+    // Breaks one request of the send, taps the button, and expects the notice and the text kept; then sends again.
+    void sendThroughTheFault(const QString& path, const QString& button, const QString& failure,
+                             const std::function<QString()>& text) {
+        GetParam().fault.inflict(app.server, path, 1);
+        ASSERT_TRUE(ui::tap(button));
+        EXPECT_TRUE(hostile::isTold({GetParam().fault, {failure}}));
+        hostile::heal(app.server, path);
+        step(3s);
+        EXPECT_EQ(text(), "收到了吗");
+        app.server.clearReceived();
+        ASSERT_TRUE(ui::tap(button));
+        EXPECT_EVENTUALLY(app.server.count(kPublish) == 1);
+    }
+
+    void writeAReview() {
+        app.server.addAccount(kPhone, kPassword, "小明");
+        app.server.logIn(kPhone, kPassword);
+        openList(app);
+        openEditor(app);
+        ui::type("收到了吗");
+    }
+
+    App app;
+};
+
+// A status that neither the key's nor the post's answers know; the key, taken with any status, is missing too.
+const hostile::Fault kUnknownStatus{"UnknownState", [](TestServer& s, const QString& p, int n) {
+                                        s.replyJson(p, {{"status", 99999}}, n);
+                                    }};
+
+// The editor's text, or nothing once the editor has gone.
+QString editorText() {
+    auto* editor = ui::find<PLVEmojiTextView>("comment.text");
+    return editor ? editor->emojiText() : QString();
+}
+
+TEST_P(HostileCommentSend, OnTheReviewsKey) {
+    app.launch();
+    writeAReview();
+    SecretStore::remove("storeCommentKey");
+    sendThroughTheFault(kKey, "navbar.right", "StringSendCommentFaiulure", editorText);
+    EXPECT_TRUE(waitFor([&] { return app.topScreen<PLVCommentListViewController>() != nullptr; }));
+}
+
+TEST_P(HostileCommentSend, OnTheReview) {
+    app.launch();
+    writeAReview();
+    sendThroughTheFault(kPublish, "navbar.right", "StringSendCommentFaiulure", editorText);
+    EXPECT_TRUE(waitFor([&] { return app.topScreen<PLVCommentListViewController>() != nullptr; }));
+}
+
+TEST_P(HostileCommentSend, OnTheReply) {
+    app.launch();
+    const Thread thread = openThread(app);
+    replyTo(thread.fromXiaoming);
+    ui::type("收到了吗");
+    sendThroughTheFault(kPublish, "reply.send", "StringReplyCommentFailure", barText);
+    EXPECT_TRUE(page::waitUntil("document.querySelector('#replies').textContent.includes('收到了吗')"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, HostileCommentSend,
+                         testing::Values(hostile::Row{hostile::kServerError}, hostile::Row{hostile::kNothing},
+                                         hostile::Row{hostile::kGarbage}, hostile::Row{hostile::kCut},
+                                         hostile::Row{kUnknownStatus}, hostile::Row{hostile::kHeld}),
+                         hostile::rowName);
+
+// A hostile answer to the reviews of the list page: the page offers to try again, and its retry shows the reviews with
+// the bar ready to write.
+class HostileCommentList : public testing::TestWithParam<hostile::Row> {};
+
+TEST_P(HostileCommentList, OffersARetryThatShowsTheReviews) {
+    const QString list = "/comment/data/list";
+    App app;
+    app.launch();
+    const QString mid = seedThread(app);
+    port<Navigator>().GotoBookCoverWithBid("100", false);
+    ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVBookCoverViewController>() != nullptr; }));
+    ASSERT_TRUE(page::waitFor("#comments"));
+    GetParam().fault.inflict(app.server, list, 1);
+    page::tap("#comments");
+    ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVCommentListViewController>() != nullptr; }));
+    // The page's own wait runs on the engine's clock, which is the real one.
+    ASSERT_TRUE(page::waitUntil("document.body.textContent.includes('加载失败')"));
+    hostile::heal(app.server, list);
+    EXPECT_FALSE(ui::isShown(localized("StringToastLoading")));
+
+    ASSERT_TRUE(page::tap("button.pill"));
+    EXPECT_TRUE(page::waitFor("#comment-" + mid));
+    EXPECT_TRUE(ui::isShown("comment.write"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, HostileCommentList,
+                         testing::Values(hostile::Row{hostile::kServerError}, hostile::Row{hostile::kNothing},
+                                         hostile::Row{hostile::kGarbage}, hostile::Row{hostile::kCut},
+                                         hostile::Row{hostile::kHeld}),
+                         hostile::rowName);
+
 // The list, the editor with its board, the thread with its bar and the reader's own comments, on this screen and in
 // this language: every control in reach and inside the screen.
 class CommentScreens : public testing::TestWithParam<std::pair<QSize, Language>> {};
@@ -883,11 +985,12 @@ TEST_P(CommentScreens, FitTheScreenInTheLanguage) {
     page::screenshot("comment-mine" + suffix);
 }
 
-INSTANTIATE_TEST_SUITE_P(SmallAndCommonPhones, CommentScreens,
+INSTANTIATE_TEST_SUITE_P(SmallToLargePhones, CommentScreens,
                          testing::Values(std::pair{QSize(320, 568), Language::Chinese},
                                          std::pair{QSize(320, 568), Language::English},
                                          std::pair{QSize(375, 667), Language::Chinese},
-                                         std::pair{QSize(375, 667), Language::English}));
+                                         std::pair{QSize(375, 667), Language::English},
+                                         std::pair{QSize(414, 736), Language::English}));
 
 } // namespace
 } // namespace pelio

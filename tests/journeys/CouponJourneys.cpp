@@ -5,6 +5,7 @@
 #include "Platform/Ui/Label.h"
 #include "server/Coupons.h"
 #include "support/AppHarness.h"
+#include "support/AppHostile.h"
 
 #include <QJsonArray>
 
@@ -217,6 +218,52 @@ TEST(CouponJourneys, AFailedGrabHidesTheCardAndSaysWhy) {
         },
     });
 }
+
+// A hostile answer to the grab hides the card and says that it failed; the coupon is then offered at the next launch
+// and grabbed once, unless the held grab reached the server after all.
+class HostileCouponGrab : public testing::TestWithParam<hostile::Row> {};
+
+TEST_P(HostileCouponGrab, IsToldAndTheCouponIsGrabbedOnce) {
+    const QString grab = "/iosapi/ticket/getticket";
+    const auto usable = [](App& app) {
+        return server::Coupons(app.server.site()->store()).usable("9001", Clock::secondsSinceEpoch()).size();
+    };
+    launches({
+        [&] {
+            App app;
+            deliver(app.server, {grabEntry({batch(101, 30)}, {})});
+            app.launch();
+            ASSERT_EVENTUALLY(cardIsShown());
+            GetParam().fault.inflict(app.server, grab, 1);
+            ASSERT_TRUE(ui::tap("popup.grab"));
+            EXPECT_TRUE(hostile::isTold(GetParam()));
+            EXPECT_EVENTUALLY(!cardIsShown());
+            hostile::heal(app.server, grab);
+            EXPECT_LE(usable(app), 1);
+            app.tapTab(RootTab::BookStore);
+            EXPECT_EVENTUALLY(currentTab() == RootTab::BookStore) << "the app goes on";
+        },
+        [&] {
+            App app;
+            app.launch();
+            if (usable(app) == 0) {
+                ASSERT_EVENTUALLY(cardIsShown());
+                ASSERT_TRUE(ui::tap("popup.grab"));
+                ASSERT_EVENTUALLY(ui::isShown("领取成功!"));
+            }
+            EXPECT_EQ(usable(app), 1);
+        },
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, HostileCouponGrab,
+                         testing::Values(hostile::Row{hostile::kServerError, {"StringToastReceiveCouponFailed"}},
+                                         hostile::Row{hostile::kNothing, {"StringToastReceiveCouponFailed"}},
+                                         hostile::Row{hostile::kGarbage, {"StringToastReceiveCouponFailed"}},
+                                         hostile::Row{hostile::kCut, {"StringToastReceiveCouponFailed"}},
+                                         hostile::Row{hostile::kUnknownPlainState, {"StringToastReceiveCouponFailed"}},
+                                         hostile::Row{hostile::kHeld, {"StringToastReceiveCouponFailed"}}),
+                         hostile::rowName);
 
 } // namespace pelio::test
 

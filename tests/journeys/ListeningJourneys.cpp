@@ -272,7 +272,7 @@ TEST(ListeningJourney, TheChineseVoicesAreOfferedAndAChosenOneRepeatsTheSentence
     });
     ui::tap("audiobook.download.go");
     step(1s);
-    EXPECT_EQ(opened, QStringList{"https://voices.pelio.app/download"});
+    EXPECT_EQ(opened, QStringList{app.server.url("/sandbox/store/voices")});
     EXPECT_FALSE(ui::isShown("audiobook.download"));
     EXPECT_EQ(ui::find("audiobook.menu")->height(), NVKAudioBookMenuView::kHeight);
     Speech::kVoicesRefreshed.post();
@@ -627,7 +627,8 @@ TEST(ListeningJourney, TheListeningPanelsFitNarrowScreensInBothLanguages) {
     const std::vector<Look> looks = {{{320, 568}, Language::Chinese},
                                      {{320, 568}, Language::English},
                                      {{375, 667}, Language::Chinese},
-                                     {{375, 667}, Language::English}};
+                                     {{375, 667}, Language::English},
+                                     {{414, 736}, Language::English}};
     // The tips first, as the tip stays away once listening has been started.
     std::vector<std::function<void()>> runs;
     for (const Look& look : looks)

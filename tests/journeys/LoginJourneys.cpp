@@ -10,6 +10,7 @@
 #include "Platform/System/Files.h"
 #include "Platform/System/SystemEvents.h"
 #include "Platform/Ui/Button.h"
+#include "Platform/Ui/Label.h"
 #include "Platform/Ui/NavigationController.h"
 #include "Platform/Ui/TextField.h"
 #include "Shared/Navigator.h"
@@ -211,6 +212,36 @@ TEST(LoginJourney, ANewcomerRegistersWithACodeAndIsLoggedIn) {
     const QByteArray stored = readFile(PLVFileManager::sharedInstance().getUserInfoFilePath()).value_or("");
     EXPECT_TRUE(stored.contains(phone.toUtf8()));
     EXPECT_FALSE(stored.contains(users().user().session.toUtf8())) << "the session stays in the secret store";
+}
+
+// The mine tab, where the registration starts and ends, shows the new account's wallet without being entered again.
+TEST(LoginJourney, ARegistrationFromTheMineTabShowsTheNewAccountsBalanceAtOnce) {
+    App app;
+    const QString phone = "13900139000";
+    app.launch();
+    {
+        auto site = app.server.site();
+        site->payments().credit("9001", 700 - site->payments().balanceOf("9001"));
+    }
+    app.tapTab(RootTab::Mine);
+    ASSERT_TRUE(ui::waitForView("mine.login"));
+    const auto beans = [] {
+        auto* label = ui::find<Label>("pocket.beans.value");
+        return label ? label->text() : QString();
+    };
+    ASSERT_EVENTUALLY(beans() == "7.0");
+
+    ui::tap("mine.login");
+    ASSERT_TRUE(ui::waitForView("login.register"));
+    ui::tap("login.register");
+    ASSERT_TRUE(ui::waitForView("code.phone"));
+    enterCode(app, phone, "1001");
+    ui::tap("navbar.right");
+    ASSERT_TRUE(ui::waitForView("password.new"));
+    choosePassword("abc123");
+    ASSERT_EVENTUALLY(users().isLogin() && !ui::find("password.new"));
+    const double starting = static_cast<double>(server::Payments::kStartingHundredths) / 100;
+    EXPECT_EVENTUALLY(beans() == QString::number(starting, 'f', 1)) << beans().toStdString();
 }
 
 TEST(LoginJourney, AForgottenPasswordIsResetAndOnlyTheNewOneLogsIn) {

@@ -178,6 +178,7 @@ TEST(MineTabJourney, LogoutUnlocksTenSecondsAfterTheLoginAndLeadsToTheExitPage) 
     EXPECT_EQ(logoutTitle()->textColor(), withAlpha(QColor("#f30034"), 0.8));
     ui::tap("settings.logout");
     ASSERT_TRUE(ui::waitForView(localized("StringSettingExitAccountAlert")));
+    ui::settle();
     ui::screenshot("settings-logout-sheet");
     ui::tap(ui::find(localized("StringConfirm"), ui::find<ActionSheet>()));
     ui::settle();

@@ -18,6 +18,7 @@
 #include "Platform/Ui/Label.h"
 #include "Platform/Ui/NavigationController.h"
 #include "Platform/Ui/Pictures.h"
+#include "Platform/Ui/Switch.h"
 #include "Reader/Pages/EKOReadPageNormalViewController.h"
 #include "Reader/Pages/NVKPurchaseView.h"
 #include "Reader/Pages/PagePurchase.h"
@@ -26,6 +27,7 @@
 #include "Shared/Navigator.h"
 #include "Shared/Pop/PLVPopSpringButton.h"
 #include "support/AppHarness.h"
+#include "support/AppHostile.h"
 #include "support/AppPages.h"
 #include "support/AppPayments.h"
 #include "support/AppReader.h"
@@ -347,8 +349,9 @@ TEST(MonthlyJourney, ANeverMemberJoinsOnTheVipPageAndReadsTheMemberBooks) {
     // The alert's first button leads to the member books, which a member reads without the bar.
     ASSERT_TRUE(ui::tap(localized("StringMonthlyGotoMonthlyArea")));
     ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVMonthlyAreaViewController>() != nullptr; }));
+    ASSERT_TRUE(page::waitFor(".row"));
     ui::settle();
-    ui::screenshot("monthly-vip-opened-area");
+    page::screenshot("monthly-vip-opened-area");
     auto* area = app.topScreen<PLVMonthlyAreaViewController>();
     EXPECT_TRUE(!area->bottomView() || area->bottomView()->isHidden());
     port<Navigator>().mainNavViewController()->popViewController(false);
@@ -675,6 +678,108 @@ TEST(MonthlyJourney, TheReaderNamesABookOutsideTheMembershipAndShowsAnIncludedOn
     ui::screenshot("monthly-reader-full");
 }
 
+// The marks of the cover page's first chapters by chapter id, then the member's note and the membership button.
+QString coverMarks() {
+    return page::evaluate("[...document.querySelectorAll('.chapter')].map(row => row.id.split('-')[1] + ':' + "
+                          "(row.querySelector('.tag')?.textContent ?? '')).join(' ') + "
+                          "(document.querySelector('#member-reads-free') ? ' member' : '') + "
+                          "(document.querySelector('#join-monthly') ? ' ' + "
+                          "document.querySelector('#join-monthly').textContent : '')")
+        .toString();
+}
+
+bool openCoverOfIncluded(App& app) {
+    port<Navigator>().GotoBookCoverWithBid(kIncluded, false);
+    return waitFor([&] { return app.topScreen<PLVBookCoverViewController>() != nullptr; }) && page::waitFor(".chapter");
+}
+
+// The cover page tells its reader's purchases and membership, as the server keeps them, from anyone else's.
+TEST(MonthlyJourney, TheCoverPageShowsWhatTheReaderBoughtAndThatTheReaderIsAMember) {
+    App app;
+    app.launch();
+    app.server.deliverSwitch("isRelease", true);
+    sellPackages(app, {{.month = 1, .moneyHundredths = 650, .beanHundredths = 3000}});
+    setBalance(app, 100);
+    ASSERT_TRUE(openCoverOfIncluded(app));
+    EXPECT_EQ(coverMarks(), "7001: 7002: 7003: 7004:付费 7005:付费 开通包月");
+
+    // A chapter bought from the cover page, in the reader.
+    ASSERT_TRUE(page::tap("#chapter-7004"));
+    ASSERT_EVENTUALLY(app.topScreen<NVKRootViewController>());
+    reading::waitForPage();
+    step(200ms);
+    if (ui::isShown("reader.guide"))
+        ui::tap("reader.guide");
+    ASSERT_EVENTUALLY(ui::isShown(localized("StringPurchaseBuyCurrentChapter")));
+    ASSERT_TRUE(ui::tap(localized("StringPurchaseBuyCurrentChapter")));
+    ASSERT_TRUE(ui::waitForView("purchase.panel"));
+    ui::settle();
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_EVENTUALLY(!reading::hub().readingChapter->previewMode);
+    ASSERT_TRUE(app.server.site()->purchases().hasChapter(kUser, kIncluded, "7004"));
+
+    ASSERT_TRUE(openCoverOfIncluded(app));
+    EXPECT_EQ(coverMarks(), "7001: 7002: 7003: 7004:已购买 7005:付费 开通包月");
+    ASSERT_TRUE(page::tap("#join-monthly"));
+    ASSERT_EVENTUALLY(ui::isShown("monthly.chooser"));
+    ui::settle();
+    ASSERT_TRUE(ui::tap("monthly.package0"));
+    ASSERT_EVENTUALLY(ui::isShown("monthly.panel"));
+    ui::settle();
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_TRUE(app.shows("StringMonthlyPaySuccess"));
+    ASSERT_EQ(app.server.site()->membership().typeOf(kUser, Clock::secondsSinceEpoch()), 1);
+    // The page that sold it changes at once, and a cover opened later says the same.
+    EXPECT_EVENTUALLY(coverMarks() == "7001: 7002: 7003: 7004:已购买 7005:会员免费 member 续费")
+        << coverMarks().toStdString();
+    ASSERT_TRUE(openCoverOfIncluded(app));
+    EXPECT_EQ(coverMarks(), "7001: 7002: 7003: 7004:已购买 7005:会员免费 member 续费");
+    step(3s);
+    page::evaluate("document.querySelector('#chapter-7005').scrollIntoView({block: 'center'})");
+    page::screenshot("cover-member-bought");
+
+    // Another book's paid chapters stay paid for a member.
+    port<Navigator>().GotoBookCoverWithBid("300", false);
+    ASSERT_EVENTUALLY(app.topScreen<PLVBookCoverViewController>() &&
+                      app.topScreen<PLVBookCoverViewController>()->bussinessBookID() == "300");
+    ASSERT_TRUE(page::waitFor("#chapter-3004"));
+    EXPECT_EQ(coverMarks(), "3001: 3002: 3003: 3004:付费 3005:付费");
+}
+
+// In English, with the records made on the server: a whole book bought, and a stranger's view of the same page.
+TEST(MonthlyJourney, InEnglishTheCoverPageNamesABoughtBookAndItsMembersChapters) {
+    setLanguage(Language::English);
+    App app;
+    app.launch();
+    app.server.deliverSwitch("isRelease", true);
+    app.server.site()->purchases().addChapters(kUser, kIncluded, {"7005"});
+    app.server.site()->membership().extend(kUser, 1, 0, false, Clock::secondsSinceEpoch());
+    app.server.site()->purchases().addBook(kUser, "400");
+    ASSERT_TRUE(openCoverOfIncluded(app));
+    EXPECT_EQ(coverMarks(), "7001: 7002: 7003: 7004:Members free 7005:Bought member Renew");
+    page::evaluate("document.querySelector('#chapter-7005').scrollIntoView({block: 'center'})");
+    page::screenshot("cover-member-bought-en");
+
+    port<Navigator>().GotoBookCoverWithBid("400", false);
+    ASSERT_EVENTUALLY(app.topScreen<PLVBookCoverViewController>() &&
+                      app.topScreen<PLVBookCoverViewController>()->bussinessBookID() == "400");
+    ASSERT_TRUE(page::waitFor(".chapter"));
+    EXPECT_EQ(page::evaluate("document.querySelector('.price').textContent").toString(), "Bought");
+    EXPECT_TRUE(coverMarks().endsWith(":Bought")) << coverMarks().toStdString();
+    EXPECT_FALSE(coverMarks().contains("Paid"));
+    page::screenshot("cover-whole-bought-en");
+
+    // The page's address names the reader; without the device that goes with it, nothing is told.
+    const server::Request asked = app.server.last("/store/data/book");
+    EXPECT_EQ(asked.param("user_id"), kUser);
+    const QByteArray stranger = app.server.site()
+                                    ->handle({.method = "GET",
+                                              .path = "/store/data/book",
+                                              .params = {{"id", "400"}, {"user_id", kUser}, {"imei", "another"}}})
+                                    .body;
+    EXPECT_TRUE(stranger.contains("\"isBought\":false")) << stranger.toStdString();
+}
+
 TEST(MonthlyJourney, AMemberReadingAnIncludedBookIsRemindedOfTheEndAndRenewsOnTheVipPage) {
     App app;
     app.launch();
@@ -760,6 +865,46 @@ TEST(MonthlyJourney, APurchaseWhoseReplyIsLostIsSettledByTheAccount) {
     EXPECT_TRUE(waitFor([&] { return panel->buttonState() == ButtonState::Buy; }));
     app.server.release(kAccount);
     EXPECT_EQ(app.server.site()->membership().soldCount(), 2);
+
+    // That purchase stays unsettled: the next tap, in a panel opened afresh, asks the account before it buys, and
+    // buys once since nothing was sold.
+    tapOutside();
+    ASSERT_TRUE(waitFor([] { return !ui::isShown("monthly.panel"); }));
+    app.server.clearScripts();
+    panel = openPanel(app, 0);
+    ASSERT_TRUE(panel);
+    int buys = app.server.count(kBuy);
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    EXPECT_TRUE(app.shows("StringMonthlyPaySuccess"));
+    EXPECT_EQ(app.server.count(kBuy), buys + 1);
+    EXPECT_EQ(app.server.site()->membership().soldCount(), 3);
+
+    // Sold while both the reply and the account were lost: the next tap finds the month it already paid for.
+    ASSERT_TRUE(waitFor([] { return !ui::isShown("monthly.panel"); }));
+    setBalance(app, 100);
+    panel = openPanel(app, 0);
+    ASSERT_TRUE(panel);
+    app.server.hold(kAccount);
+    app.server.cut(kBuy, 5);
+    const int reads = app.server.count(kAccount);
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_TRUE(waitWithoutTime([&] { return app.server.count(kAccount) > reads; }));
+    step(31s);
+    EXPECT_TRUE(app.shows("StringToastNotReachableError"));
+    ASSERT_TRUE(waitFor([&] { return panel->buttonState() == ButtonState::Buy; }));
+    EXPECT_EQ(app.server.site()->membership().soldCount(), 4);
+    app.server.release(kAccount);
+    tapOutside();
+    ASSERT_TRUE(waitFor([] { return !ui::isShown("monthly.panel"); }));
+    panel = openPanel(app, 0);
+    ASSERT_TRUE(panel);
+    buys = app.server.count(kBuy);
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    EXPECT_TRUE(app.shows("StringMonthlyPaySuccess"));
+    step(2s);
+    EXPECT_EQ(app.server.count(kBuy), buys) << "the month bought before is not bought again";
+    EXPECT_EQ(app.server.site()->membership().soldCount(), 4);
+    EXPECT_EQ(payments::serverBalance(app.server, kUser), 7000);
 }
 
 } // namespace
@@ -817,6 +962,68 @@ INSTANTIATE_TEST_SUITE_P(
                                    }},
                     HostileMonthly{"HeldUntilTheWaitEnds", [](TestServer& server) { server.hold(kBuy); }, 31s}),
     [](const testing::TestParamInfo<HostileMonthly>& info) { return std::string(info.param.name); });
+
+} // namespace pelio::test
+
+namespace pelio::test {
+
+// A hostile answer to the membership's packages, on the two screens that fetch them before the chooser: the button is
+// free again, the reader is told, no chooser comes, and the next tap opens the chooser and buys once.
+class HostileMonthlyOffer : public testing::TestWithParam<hostile::Row> {
+protected:
+    void SetUp() override {
+        app.launch();
+        app.server.deliverSwitch("monthly", true);
+        app.server.deliverSwitch("isRelease", true);
+        sellPackages(app, {{.month = 1, .moneyHundredths = 650, .beanHundredths = 3000}});
+        setBalance(app, 100);
+    }
+
+    // Taps the button with the offer broken, then again with it sound, and buys the package.
+    void tapThroughTheFault(const QString& button) {
+        GetParam().fault.inflict(app.server, kOffer, 1);
+        ASSERT_TRUE(ui::tap(button));
+        EXPECT_TRUE(hostile::isTold(GetParam()));
+        hostile::heal(app.server, kOffer);
+        EXPECT_FALSE(ui::isShown("monthly.chooser"));
+        EXPECT_FALSE(ui::isShown(localized("StringToastLoading")));
+
+        ASSERT_TRUE(ui::tap(button));
+        ASSERT_TRUE(waitFor([] { return ui::isShown("monthly.chooser"); }));
+        settle();
+        ASSERT_TRUE(ui::tap("monthly.package0"));
+        ASSERT_TRUE(waitFor([] { return ui::isShown("monthly.panel"); }));
+        ASSERT_TRUE(ui::tap("purchase.buy"));
+        EXPECT_TRUE(app.shows("StringMonthlyPaySuccess"));
+        EXPECT_EQ(app.server.site()->membership().soldCount(), 1);
+        EXPECT_EQ(app.server.count(kBuy), 1);
+    }
+
+    App app;
+};
+
+TEST_P(HostileMonthlyOffer, OnTheVipPage) {
+    ASSERT_TRUE(openVipPage(app));
+    tapThroughTheFault("vip.pay");
+}
+
+TEST_P(HostileMonthlyOffer, InTheMemberBooks) {
+    ASSERT_TRUE(openVipPage(app));
+    ASSERT_TRUE(ui::tap("vip.books"));
+    ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVMonthlyAreaViewController>() != nullptr; }));
+    ASSERT_TRUE(page::waitFor(".row"));
+    ASSERT_TRUE(ui::waitForView("monthlyArea.join"));
+    tapThroughTheFault("monthlyArea.join");
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, HostileMonthlyOffer,
+                         testing::Values(hostile::Row{hostile::kServerError, {"StringToastNotReachableError"}},
+                                         hostile::Row{hostile::kNothing, {"StringToastNotReachableError"}},
+                                         hostile::Row{hostile::kGarbage, {"StringToastNotReachableError"}},
+                                         hostile::Row{hostile::kCut, {"StringToastNotReachableError"}},
+                                         hostile::Row{hostile::kUnknownState, {"StringToastNotReachableError"}},
+                                         hostile::Row{hostile::kHeld, {"StringToastNotReachableError"}}),
+                         hostile::rowName);
 
 } // namespace pelio::test
 
@@ -968,9 +1175,9 @@ void checkTheMembershipScreensFit(const Look& look) {
 
     ASSERT_TRUE(ui::tap("vip.books"));
     ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVMonthlyAreaViewController>() != nullptr; }));
-    step(1s);
+    ASSERT_TRUE(page::waitFor(".row"));
     ui::settle();
-    ui::screenshot("monthly-look-area-" + look.name());
+    page::screenshot("monthly-look-area-" + look.name());
     expectWholeLines("monthlyArea.bar");
 
     PLVUserManager::sharedInstance().user().expiredTime = static_cast<double>(Clock::secondsSinceEpoch() + 30 * 86400);
@@ -989,10 +1196,93 @@ void checkTheMembershipScreensFit(const Look& look) {
 // usual phone, in both languages.
 TEST(MonthlyJourney, TheMembershipScreensFitNarrowScreensInBothLanguages) {
     std::vector<std::function<void()>> runs;
-    for (const Look& look : {Look{{320, 568}, Language::Chinese}, Look{{320, 568}, Language::English},
-                             Look{{375, 667}, Language::Chinese}, Look{{375, 667}, Language::English}})
+    for (const Look& look :
+         {Look{{320, 568}, Language::Chinese}, Look{{320, 568}, Language::English}, Look{{375, 667}, Language::Chinese},
+          Look{{375, 667}, Language::English}, Look{{414, 736}, Language::English}})
         runs.push_back([look] { checkTheMembershipScreensFit(look); });
     launches(runs);
 }
 
+} // namespace pelio::test
+
+namespace pelio::test {
+namespace {
+
+// The settings' renewal switch, against the pay server's record of the membership.
+TEST(MonthlyJourney, TheSettingsSwitchTurnsTheRenewalOffAndOnAtThePayServer) {
+    App app;
+    app.launch();
+    app.server.deliverSwitch("monthly", true);
+    app.server.deliverSwitch("isRelease", true);
+    const QString id = app.server.addAccount("13800138000", "abc123", "小明");
+    app.server.site()->membership().setExpiry(id, Clock::secondsSinceEpoch() + 30 * 86400, true);
+    app.server.logIn("13800138000", "abc123");
+    // The tab reads the account, and with it the membership.
+    app.tapTab(RootTab::Mine);
+    ASSERT_EVENTUALLY(PLVUserManager::sharedInstance().user().isMonthlyAutoRenew);
+    ASSERT_TRUE(ui::tap("mine.settings"));
+    ASSERT_TRUE(ui::waitForView("StringSettingAutoMonthly.switch"));
+    ui::settle();
+    auto* renewal = ui::find<Switch>("StringSettingAutoMonthly.switch");
+    ASSERT_TRUE(renewal->isOn());
+
+    for (const bool on : {false, true}) {
+        ASSERT_TRUE(ui::tap(renewal));
+        ASSERT_EVENTUALLY(app.server.count("/iosapi/userinfo/set") == (on ? 2 : 1));
+        EXPECT_EVENTUALLY(renewal->isOn() == on);
+        EXPECT_EQ(app.server.site()->membership().autoRenews(id), on);
+        EXPECT_EQ(PLVUserManager::sharedInstance().user().isMonthlyAutoRenew, on);
+    }
+    ui::screenshot("settings-renewal");
+
+    // A membership that has run out has nothing to renew: the server says so, and the switch stays.
+    app.server.site()->membership().setExpiry(id, Clock::secondsSinceEpoch() - 60, true);
+    PLVUserManager::sharedInstance().user().setMonthlyType(MonthlyType::Expired);
+    ASSERT_TRUE(ui::tap(renewal));
+    EXPECT_TRUE(app.shows("StringToastLoadingExpiredMonthlySet"));
+    EXPECT_TRUE(renewal->isOn());
+    EXPECT_EQ(app.server.count("/iosapi/userinfo/set"), 3);
+}
+
+// A hostile answer to the renewal setting: the switch keeps what the server last confirmed, the reader is told, and the
+// next tap turns the renewal off at the server.
+class HostileRenewalSwitch : public testing::TestWithParam<hostile::Row> {};
+
+TEST_P(HostileRenewalSwitch, KeepsTheConfirmedStateAndTheNextTapTurnsItOff) {
+    const QString settings = "/iosapi/userinfo/set";
+    App app;
+    app.launch();
+    app.server.deliverSwitch("monthly", true);
+    app.server.deliverSwitch("isRelease", true);
+    const QString id = app.server.addAccount("13800138000", "abc123", "小明");
+    app.server.site()->membership().setExpiry(id, Clock::secondsSinceEpoch() + 30 * 86400, true);
+    app.server.logIn("13800138000", "abc123");
+    app.tapTab(RootTab::Mine);
+    ASSERT_EVENTUALLY(PLVUserManager::sharedInstance().user().isMonthlyAutoRenew);
+    ASSERT_TRUE(ui::tap("mine.settings"));
+    ASSERT_TRUE(ui::waitForView("StringSettingAutoMonthly.switch"));
+    settle();
+    auto* renewal = ui::find<Switch>("StringSettingAutoMonthly.switch");
+
+    GetParam().fault.inflict(app.server, settings, 1);
+    ASSERT_TRUE(ui::tap(renewal));
+    EXPECT_TRUE(hostile::isTold({GetParam().fault, {"StringSettingAutoMonthlyFail"}}));
+    hostile::heal(app.server, settings);
+    EXPECT_FALSE(ui::isShown(localized("StringPleaseWaitAMoment")));
+    // A held request may have reached the server once it was let go; the switch shows what the app last heard.
+    EXPECT_TRUE(renewal->isOn());
+    EXPECT_TRUE(PLVUserManager::sharedInstance().user().isMonthlyAutoRenew);
+
+    ASSERT_TRUE(ui::tap(renewal));
+    EXPECT_EVENTUALLY(!renewal->isOn());
+    EXPECT_FALSE(app.server.site()->membership().autoRenews(id));
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, HostileRenewalSwitch,
+                         testing::Values(hostile::Row{hostile::kServerError}, hostile::Row{hostile::kNothing},
+                                         hostile::Row{hostile::kGarbage}, hostile::Row{hostile::kCut},
+                                         hostile::Row{hostile::kUnknownState}, hostile::Row{hostile::kHeld}),
+                         hostile::rowName);
+
+} // namespace
 } // namespace pelio::test

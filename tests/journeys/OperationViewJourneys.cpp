@@ -14,6 +14,7 @@
 #include "Platform/Ui/Label.h"
 #include "Reader/Root/NVKRootViewController.h"
 #include "Shared/Theme/PLVGlobalParameterDefine.h"
+#include "server/Coupons.h"
 #include "support/AppHarness.h"
 
 #include <QJsonArray>
@@ -420,6 +421,32 @@ TEST_F(OperationViews, TheNoticeAndTheRatingPromptComeStrictlyInTurn) {
                   letOperationsArrive();
                   EXPECT_FALSE(ratingAlertShows());
               }});
+}
+
+// The coupons handed out at launch wait for the notice ahead of them in the chain, and are grabbed from their card.
+TEST_F(OperationViews, TheCouponCardComesLastAndItsCouponsReachTheAccount) {
+    server::Coupons(app.server.site()->store())
+        .setDelivery("all", {QJsonObject{{"type", 1},
+                                         {"bookShelfInfo", QJsonArray{QJsonObject{{"batchId", 101}, {"price", 30}}}},
+                                         {"bookStoreInfo", QJsonArray()}}});
+    answerOperations(app, {}, {popNotice("")});
+    app.launch();
+    letOperationsArrive();
+    ASSERT_TRUE(ui::isShown("开学季福利"));
+    EXPECT_FALSE(ui::isShown("恭喜您，获赠1张代金券"));
+    step(3s);
+    ui::settle();
+    EXPECT_FALSE(ui::isShown("恭喜您，获赠1张代金券")) << "one card at a time";
+
+    ASSERT_TRUE(ui::tap("取消"));
+    ASSERT_EVENTUALLY(ui::isShown("恭喜您，获赠1张代金券"));
+    EXPECT_FALSE(ui::isShown("开学季福利"));
+    step(1s);
+    ui::settle();
+    ui::screenshot("operations-then-coupons");
+    ASSERT_TRUE(ui::tap("popup.grab"));
+    ASSERT_EVENTUALLY(ui::isShown("领取成功!"));
+    EXPECT_EQ(server::Coupons(app.server.site()->store()).usable("9001", Clock::secondsSinceEpoch()).size(), 1);
 }
 
 } // namespace pelio::test

@@ -6,6 +6,7 @@
 #include "server/BuyRecords.h"
 #include "server/Coupons.h"
 #include "support/AppHarness.h"
+#include "support/AppHostile.h"
 #include "support/AppPages.h"
 
 namespace pelio::test {
@@ -36,6 +37,10 @@ QStringList rowTexts(const QString& name) {
         if (label->objectName() == name && ui::isShown(label))
             texts << label->text();
     return texts;
+}
+
+bool showsPrice(const QString& beans) {
+    return rowTexts("autoBuy.price").join("").contains(beans);
 }
 
 void closeFirstRow() {
@@ -126,6 +131,48 @@ TEST(PaidRecordsJourney, ARefusedLoginAsksForItAndClosingTheLoginLeavesTheAutoBu
     EXPECT_FALSE(ui::isShown(localized("StringToastLoading")));
 }
 
+// A hostile answer to the records leaves the loading notice gone, says what the page says, keeps the book listed, and
+// the next visit shows the records.
+class HostileBuyRecords : public testing::TestWithParam<hostile::Row> {};
+
+TEST_P(HostileBuyRecords, IsToldKeepsTheBooksAndTheNextVisitShowsTheRecords) {
+    App app;
+    app.launch();
+    app.addServerBook("100");
+    ASSERT_TRUE(PLVReaderSetManager::sharedInstance().setAutoBuy("100", true));
+    server::addBuyRecord(app.server.site()->store(), "9001", "100",
+                         {.beanHundredths = 9600, .couponHundredths = 50, .chapters = 12});
+
+    GetParam().fault.inflict(app.server, kBuyRecords, 1);
+    ASSERT_TRUE(openAutoBuyPage(app));
+    ASSERT_EVENTUALLY(app.server.count(kBuyRecords) == 1);
+    if (GetParam().told.isEmpty())
+        ASSERT_EVENTUALLY(!ui::isShown(localized("StringToastLoading")));
+    else
+        EXPECT_TRUE(hostile::isTold(GetParam())) << GetParam().told.join(", ").toStdString();
+    step(3s);
+    settle();
+    EXPECT_FALSE(ui::isShown(localized("StringToastLoading"))) << "the loading notice does not stay";
+    EXPECT_TRUE(ui::isShown("autoBuy.close")) << "the book stays listed";
+    EXPECT_FALSE(showsPrice("96.0"));
+
+    hostile::heal(app.server, kBuyRecords);
+    ASSERT_TRUE(ui::tap("navbar.left"));
+    settle();
+    ASSERT_TRUE(ui::tap(localized("StringMoreTabAutomaticBuySet")));
+    EXPECT_EVENTUALLY(showsPrice("96.0"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, HostileBuyRecords,
+                         testing::Values(hostile::Row{hostile::kServerError, {"StringToastNotReachableError"}},
+                                         hostile::Row{hostile::kNothing, {"StringToastNotReachableError"}},
+                                         hostile::Row{hostile::kGarbage, {"StringToastNotReachableError"}},
+                                         hostile::Row{hostile::kCut, {"StringToastNotReachableError"}},
+                                         // Nothing further is said of a state the page has no meaning for.
+                                         hostile::Row{hostile::kUnknownPlainState, {}},
+                                         hostile::Row{hostile::kHeld, {"StringToastNotReachableError"}}),
+                         hostile::rowName);
+
 TEST(PaidRecordsJourney, TheBoughtBooksPageOpensABooksChaptersAndTheBillingRecordsListThePurchases) {
     App app;
     app.launch();
@@ -169,6 +216,7 @@ TEST(PaidRecordsJourney, TheBoughtBooksPageOpensABooksChaptersAndTheBillingRecor
     ASSERT_EVENTUALLY(app.topScreen<PLVBillingRecordsViewController>());
     EXPECT_TRUE(app.topScreen<PLVBillingRecordsViewController>()->urlString().contains("pelio_disable=0"));
     ASSERT_TRUE(page::waitUntil("document.body.textContent.includes('10.0')"));
+    page::screenshot("billing_records");
 }
 
 TEST(PaidRecordsJourney, TheCouponTileOpensTheReadersCouponsWhichFollowTheLogin) {
@@ -204,5 +252,47 @@ TEST(PaidRecordsJourney, TheCouponTileOpensTheReadersCouponsWhichFollowTheLogin)
     settle();
     EXPECT_EVENTUALLY(!app.topScreen<PLVCouponInfoViewController>());
 }
+
+// A hostile answer to the data behind the bought books and the coupons: the page offers to try again with no loading
+// notice left over it, and its retry button shows the records once the server is sound.
+class HostileRecordsData : public testing::TestWithParam<hostile::Row> {
+protected:
+    // With the page's data broken from the first request, opens the page, then retries through its own button.
+    void openThroughTheFault(const QString& path, const QString& tile, const QString& shows) {
+        app.launch();
+        const QString userId = logIn(app);
+        server::addBuyRecord(app.server.site()->store(), userId, "100", {.beanHundredths = 1000, .chapters = 1});
+        server::Coupons(app.server.site()->store()).give(userId, 7, 12.5, Clock::secondsSinceEpoch() + 30 * 86400);
+        app.tapTab(RootTab::Mine);
+        GetParam().fault.inflict(app.server, path, 1);
+        ASSERT_TRUE(ui::tap(tile));
+        // The page's own wait runs on the engine's clock, which is the real one.
+        ASSERT_TRUE(page::waitUntil("document.body.textContent.includes('加载失败')"));
+        EXPECT_FALSE(page::evaluate("document.body.textContent.includes('" + shows + "')").toBool());
+        hostile::heal(app.server, path);
+        EXPECT_FALSE(ui::isShown(localized("StringToastLoading")));
+        page::screenshot("records-data-failed");
+
+        ASSERT_TRUE(page::tap("button.pill"));
+        EXPECT_TRUE(page::waitUntil("document.body.textContent.includes('" + shows + "')"));
+        EXPECT_EQ(app.server.count(path), 2);
+    }
+
+    App app;
+};
+
+TEST_P(HostileRecordsData, OnTheBoughtBooks) {
+    openThroughTheFault("/user/data/purchases", "mine.bought", "10.0");
+}
+
+TEST_P(HostileRecordsData, OnTheCoupons) {
+    openThroughTheFault("/user/data/coupons", "pocket.coupons", "12.5");
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, HostileRecordsData,
+                         testing::Values(hostile::Row{hostile::kServerError}, hostile::Row{hostile::kNothing},
+                                         hostile::Row{hostile::kGarbage}, hostile::Row{hostile::kCut},
+                                         hostile::Row{hostile::kHeld}),
+                         hostile::rowName);
 
 } // namespace pelio::test

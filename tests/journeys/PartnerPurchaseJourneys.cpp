@@ -15,6 +15,7 @@
 #include "Platform/Ui/Label.h"
 #include "Reader/Root/ReaderPurchases.h"
 #include "Reader/Theme/EKOThemeManager.h"
+#include "support/AppHostile.h"
 #include "support/AppPages.h"
 #include "support/AppReader.h"
 
@@ -473,7 +474,7 @@ class PartnerPurchaseScreens : public testing::TestWithParam<std::tuple<Language
 protected:
     void SetUp() override {
         const auto [language, width] = GetParam();
-        Device::setProfile({.screenSize = {width, width == 320 ? 568 : 667}});
+        Device::setProfile({.screenSize = {width, width == 320 ? 568 : width == 375 ? 667 : 736}});
         setLanguage(language);
         suffix = QString("-%1-%2").arg(width).arg(language == Language::English ? "en" : "zh");
     }
@@ -566,9 +567,53 @@ TEST_P(PartnerPurchaseScreens, ThePictureQuestionFitsAndSendsOneAnswer) {
     EXPECT_EQ(app.server.count(kOrder), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(SmallAndCommonPhones, PartnerPurchaseScreens,
+INSTANTIATE_TEST_SUITE_P(SmallToLargePhones, PartnerPurchaseScreens,
                          testing::Combine(testing::Values(Language::Chinese, Language::English),
-                                          testing::Values(320, 375)));
+                                          testing::Values(320, 375, 414)));
+
+// A hostile answer to the partner's order: the partner's word on the chapter decides, so nothing is unlocked that it
+// did not sell, the panel comes back ready, and the next tap buys the chapter once.
+class HostilePartnerOrder : public testing::TestWithParam<hostile::Row> {};
+
+TEST_P(HostilePartnerOrder, UnlocksNothingAndTheNextTapBuysOnce) {
+    App app;
+    launchWithPartner(app);
+    openPartnerBook(app, "5001", "m100");
+    jumpTo("1002");
+    openPanel();
+    GetParam().fault.inflict(app.server, kOrder, 1);
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_EVENTUALLY(app.server.count(kOrder) == 1);
+    step(GetParam().fault.silence);
+    hostile::heal(app.server, kOrder);
+    step(1s);
+    settle();
+    const bool sold = app.server.site()->partner().hasBought(partnerUser(app), "m100", "1002");
+    EXPECT_EQ(hub().readingChapter->previewMode, !sold) << "unlocked exactly when the partner sold it";
+    if (sold) {
+        // The held order reached the partner once it was let go: paid once, and nothing more to buy.
+        EXPECT_EQ(app.server.site()->partner().balance(partnerUser(app)), 500 - 12);
+        return;
+    }
+
+    if (!ui::isShown("partner.panel"))
+        openPanel();
+    ASSERT_TRUE(ui::waitForView(localized("StringPurchaseConfirmToBuy"))) << "the button leaves its wait";
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_EVENTUALLY(showsWholeChapter());
+    EXPECT_EQ(app.server.count(kOrder), 2);
+    EXPECT_EQ(app.server.site()->partner().balance(partnerUser(app)), 500 - 12);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, HostilePartnerOrder,
+                         testing::Values(hostile::Row{hostile::kServerError}, hostile::Row{hostile::kNothing},
+                                         hostile::Row{hostile::kGarbage}, hostile::Row{hostile::kCut},
+                                         hostile::Row{{"UnknownState",
+                                                       [](TestServer& s, const QString& p, int n) {
+                                                           s.replyJson(p, {{"result", "99999"}}, n);
+                                                       }}},
+                                         hostile::Row{hostile::kHeld}),
+                         hostile::rowName);
 
 } // namespace
 } // namespace pelio::test::reading

@@ -13,6 +13,9 @@
 #include "support/AppHarness.h"
 #include "support/AppPages.h"
 
+#include <QJsonDocument>
+#include <QUrlQuery>
+
 // The partner platform's balance page and recharge pages in the running app, against the partner's stand-in site.
 namespace pelio::test {
 namespace {
@@ -97,19 +100,64 @@ TEST(PartnerRechargeJourney, TheBalancePageRechargesByWeChatAndEndsOnTheMineTab)
     EXPECT_EQ(app.server.count("/r/p/WXtransit"), 0);
     EXPECT_EQ(rechargePage(app)->pay(), PLVMiguRechargeViewController::PayType::None);
 
-    // With WeChat the pay page loads and hands the payment to WeChat, which finishes the recharge.
+    // With WeChat the pay page loads and hands the payment to WeChat, which finishes the recharge; the partner credits
+    // what the reader pays there, once, and the app reads the balance when it comes back.
     PLVAppSettings::sharedInstance().setConfigValue("weChatApiHost", weChatHost);
     page::tap("#WXtransit");
-    ASSERT_EVENTUALLY(handOffs.links.size() == 1);
-    EXPECT_TRUE(handOffs.links[0].startsWith("weixin://"));
+    ASSERT_TRUE(ui::waitForView("wechat.pay.sheet"));
+    EXPECT_TRUE(handOffs.links.isEmpty()) << "WeChat takes its own links";
     EXPECT_EQ(app.server.count("/r/p/WXtransit"), 1);
     EXPECT_EQ(app.analyticsEvents(110002).size(), 1);
-    setPartnerBalance(app, 1750);
     step(600ms);
     ui::settle();
     EXPECT_EQ(stackSize(), 1);
     EXPECT_EQ(port<Navigator>().currentTabType(), RootTab::Mine);
+    ui::screenshot("partner-wechat-sheet");
+    ui::tap(localized("StringSocialPayConfirm"));
     EXPECT_EVENTUALLY(PLVUserManager::sharedInstance().wallet().miGubalance() == 17.5);
+    EXPECT_EQ(partnerBalance(app), 1750);
+    EXPECT_FALSE(ui::isShown("recharge.beans.alert")) << "no bean recharge was waiting for this payment";
+}
+
+// Tolvex's pay page hands the payment to Tolvex and may be tried again from there; only a payment that went through in
+// Tolvex is credited, once, and its result page ends the recharge.
+TEST(PartnerRechargeJourney, TolvexCreditsOnlyWhatWasPaidThereAndItsResultEndsTheRecharge) {
+    App app;
+    HandOffs handOffs;
+    launchWithPartner(app);
+    setPartnerBalance(app, 0);
+    openBalancePage(app);
+    openAmounts(app);
+
+    page::tap("#buyTicketByTolvexPage");
+    for (const char* verdict :
+         {"StringTolvexVerdictFailure", "StringTolvexVerdictReturn", "StringTolvexVerdictSuccess"}) {
+        ASSERT_TRUE(ui::waitForView("tolvex.sheet")) << verdict;
+        EXPECT_TRUE(ui::findContaining("5" + localized("StringTolvexSandboxYuan")));
+        ui::tap(localized(verdict));
+        if (QString(verdict) == "StringTolvexVerdictSuccess")
+            break;
+        step(600ms);
+        ui::settle();
+        EXPECT_EQ(partnerBalance(app), 0) << verdict;
+        ASSERT_TRUE(page::waitFor("#tolvex"));
+        EXPECT_FALSE(rechargePage(app)->rechargeFinished());
+        page::tap("#tolvex");
+    }
+    ASSERT_EVENTUALLY(rechargePage(app) && rechargePage(app)->rechargeFinished());
+    EXPECT_EQ(partnerBalance(app), 500);
+    EXPECT_TRUE(handOffs.links.isEmpty()) << "Tolvex takes its own links";
+    EXPECT_EQ(app.server.count("/sandbox/tolvex/pay"), 1);
+    step(1s);
+    ui::settle();
+    EXPECT_EQ(stackSize(), 1) << "the balance page goes with the recharge page";
+    EXPECT_EVENTUALLY(PLVUserManager::sharedInstance().wallet().miGubalance() == 5.0);
+
+    // A second report of the same payment credits nothing more, and an order never handed over is refused.
+    const QString paid = QJsonDocument::fromJson(app.server.last("/sandbox/tolvex/pay").body)["order"].toString();
+    EXPECT_TRUE(app.server.site()->partner().payHandOff(QUrlQuery(paid).queryItemValue("order")));
+    EXPECT_FALSE(app.server.site()->partner().payHandOff("H0"));
+    EXPECT_EQ(partnerBalance(app), 500);
 }
 
 TEST(PartnerRechargeJourney, APhoneBillPaysOnceAndItsResultPageEndsTheRecharge) {
@@ -335,7 +383,7 @@ class PartnerBalanceScreens : public testing::TestWithParam<std::tuple<Language,
 
 TEST_P(PartnerBalanceScreens, TheTileTheBalanceAndTheAmountsFit) {
     const auto [language, width] = GetParam();
-    Device::setProfile({.screenSize = {width, width == 320 ? 568 : 667}});
+    Device::setProfile({.screenSize = {width, width == 320 ? 568 : width == 375 ? 667 : 736}});
     setLanguage(language);
     const QString suffix = QString("-%1-%2").arg(width).arg(language == Language::English ? "en" : "zh");
     App app;
@@ -362,9 +410,9 @@ TEST_P(PartnerBalanceScreens, TheTileTheBalanceAndTheAmountsFit) {
     page::screenshot("partner-amounts" + suffix);
 }
 
-INSTANTIATE_TEST_SUITE_P(SmallAndCommonPhones, PartnerBalanceScreens,
+INSTANTIATE_TEST_SUITE_P(SmallToLargePhones, PartnerBalanceScreens,
                          testing::Combine(testing::Values(Language::Chinese, Language::English),
-                                          testing::Values(320, 375)));
+                                          testing::Values(320, 375, 414)));
 
 } // namespace
 } // namespace pelio::test

@@ -106,11 +106,12 @@ TEST(PartnerStoreCover, ReadsAPartnerBookThatIsNotOnTheShelf) {
     EXPECT_FALSE(PLVBookMarkDataManager::sharedInstance().isBookIDExist("5001"));
 }
 
-INSTANTIATE_TEST_SUITE_P(SmallAndMiddlePhones, PartnerStoreJourney,
+INSTANTIATE_TEST_SUITE_P(SmallToLargePhones, PartnerStoreJourney,
                          testing::Values(std::pair{QSize(320, 568), Language::English},
                                          std::pair{QSize(320, 568), Language::Chinese},
                                          std::pair{QSize(375, 667), Language::English},
-                                         std::pair{QSize(375, 667), Language::Chinese}));
+                                         std::pair{QSize(375, 667), Language::Chinese},
+                                         std::pair{QSize(414, 736), Language::English}));
 
 } // namespace
 } // namespace pelio::test::reading

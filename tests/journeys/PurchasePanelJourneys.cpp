@@ -20,6 +20,7 @@
 #include "Shared/Navigator.h"
 #include "server/Coupons.h"
 #include "support/AppHarness.h"
+#include "support/AppHostile.h"
 #include "support/AppPages.h"
 #include "support/AppPayments.h"
 
@@ -929,5 +930,45 @@ TEST(PurchasePanelJourney, TheCouponChooserWaitsForTheCouponsAndSaysWhenThereAre
     ASSERT_TRUE(ui::tap("panelBack"));
     EXPECT_EVENTUALLY(ui::isShown("purchase.panel"));
 }
+
+// A hostile answer to the coupons that the panel asks for: the chooser stops loading and says there is none, its back
+// button returns to the panel, and the next opening lists the coupon.
+class HostileCoupons : public testing::TestWithParam<hostile::Row> {};
+
+TEST_P(HostileCoupons, TheChooserSaysThereIsNoneAndTheNextOpeningListsIt) {
+    App app;
+    app.launch();
+    const QString chapter = sell(app, 12, 10);
+    setBalance(app, 50);
+    giveCoupon(app, 501, 2.5);
+    Shop* shop = openShop();
+    // An offer without coupons, so that the panel asks for them on its own.
+    app.server.replyScrambled(kOffer, {{"state", 200},
+                                       {"data", QJsonObject{{"bookId", kBook},
+                                                            {"batchInfo", QJsonObject{{"chapterId", chapter},
+                                                                                      {"chapterName", "第一章"},
+                                                                                      {"chapterPrice", 10},
+                                                                                      {"orgCidState", 0},
+                                                                                      {"info", QJsonArray()}}},
+                                                            {"userInfo", QJsonObject{{"balance", 50}}}}}});
+    GetParam().fault.inflict(app.server, kMatchTicket, TestServer::kAlways);
+    ASSERT_TRUE(openPanel(shop, chapter, BatchIndex::kSingleChapter, CouponId::kNone));
+    ASSERT_TRUE(openCouponChooser());
+    EXPECT_TRUE(hostile::isTold({GetParam().fault, {"StringPurchaseNoCoupon"}}));
+    EXPECT_FALSE(ui::isShown("coupon.loading"));
+    ASSERT_TRUE(ui::tap("panelBack"));
+    ASSERT_TRUE(ui::waitForView("purchase.panel"));
+
+    hostile::heal(app.server, kMatchTicket);
+    ASSERT_TRUE(openCouponChooser());
+    EXPECT_EVENTUALLY(ui::isShown("coupon.row1"));
+    EXPECT_FALSE(ui::isShown("coupon.loading"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, HostileCoupons,
+                         testing::Values(hostile::Row{hostile::kServerError}, hostile::Row{hostile::kNothing},
+                                         hostile::Row{hostile::kGarbage}, hostile::Row{hostile::kCut},
+                                         hostile::Row{hostile::kUnknownState}, hostile::Row{hostile::kHeld}),
+                         hostile::rowName);
 
 } // namespace pelio::test

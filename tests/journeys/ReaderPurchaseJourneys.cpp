@@ -15,6 +15,7 @@
 #include "Reader/Root/NVKRootViewController.h"
 #include "Reader/Root/ReaderPurchases.h"
 #include "Reader/Theme/EKOThemeManager.h"
+#include "support/AppHostile.h"
 #include "support/AppPayments.h"
 #include "support/AppReader.h"
 
@@ -492,5 +493,43 @@ INSTANTIATE_TEST_SUITE_P(Faults, HostileBuyReply,
                                                     {"StringToastNotReachableError"},
                                                     31s}),
                          [](const testing::TestParamInfo<HostileBuy>& info) { return std::string(info.param.name); });
+
+// The batch button asks for the batch offer first; a hostile answer to it is told, opens no chooser and charges
+// nothing, and the next tap opens the chooser.
+class HostileBatchOffer : public testing::TestWithParam<hostile::Row> {};
+
+TEST_P(HostileBatchOffer, IsToldAndTheNextTapOpensTheChooser) {
+    const QString offer = "/iosapi/chapterbatchbuy/index";
+    App app;
+    app.launch();
+    open(app, app.addServerBook("300"));
+    // The page asks for the offer by itself once it shows the purchase view; that answer is broken too.
+    GetParam().fault.inflict(app.server, offer, TestServer::kAlways);
+    jumpToChapter(kFirstPaidChapter);
+    ASSERT_TRUE(ui::waitForView("page.batch"));
+    ASSERT_EVENTUALLY(app.server.count(offer) >= 1);
+    settle();
+
+    ASSERT_TRUE(ui::tap("page.batch"));
+    EXPECT_TRUE(hostile::isTold(GetParam())) << GetParam().told.join(", ").toStdString();
+    step(2s);
+    settle();
+    EXPECT_FALSE(ui::isShown("batch.panel"));
+    EXPECT_TRUE(hub().readingChapter->previewMode);
+
+    hostile::heal(app.server, offer);
+    ASSERT_TRUE(ui::tap("page.batch"));
+    EXPECT_TRUE(ui::waitForView("batch.panel")) << ui::describeScreen().toStdString();
+    EXPECT_EQ(payments::serverBalance(app.server, "9001"), payments::kStartingHundredths);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, HostileBatchOffer,
+                         testing::Values(hostile::Row{hostile::kServerError, {"StringToastNotReachableError"}},
+                                         hostile::Row{hostile::kNothing, {"StringToastNotReachableError"}},
+                                         hostile::Row{hostile::kGarbage, {"StringToastNotReachableError"}},
+                                         hostile::Row{hostile::kCut, {"StringToastNotReachableError"}},
+                                         hostile::Row{hostile::kUnknownState, {"StringToastNotReachableError"}},
+                                         hostile::Row{hostile::kHeld, {"StringToastNotReachableError"}}),
+                         hostile::rowName);
 
 } // namespace pelio::test::reading

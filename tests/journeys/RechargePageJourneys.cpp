@@ -18,6 +18,7 @@
 #include "Shared/Ports/LaterFeatures.h"
 #include "Shared/Toast/PLVToastManager.h"
 #include "support/AppHarness.h"
+#include "support/AppHostile.h"
 #include "support/AppPayments.h"
 
 #include <QJsonArray>
@@ -162,6 +163,7 @@ TEST(RechargePageJourney, BackFromTolvexWithoutPayingTheDoneButtonCreditsNothing
     const qint64 before = serverBalance(app.server, "9001");
     ui::tap("recharge.tile.0");
     ASSERT_TRUE(ui::waitForView("recharge.paying.alert"));
+    ui::settle();
     ui::screenshot("recharge-paying-alert");
     const int reads = app.server.count(kBalanceRead);
     ui::tap(localized("StringRechargePageRechargSuccessTitle"));
@@ -304,11 +306,23 @@ TEST_P(SmallScreenRecharge, TheRuleLineOpensTheRulesOfTheVisitorOrTheAccount) {
     App app;
     launchSettled(app);
     ASSERT_FALSE(PLVUserManager::sharedInstance().isLogin());
-    openChannelPage(app);
+    PLVRechargeMethodViewController* channels = openChannelPage(app);
+    ASSERT_NE(channels, nullptr);
+    // The server names WeChat in the app's language.
+    const QList<PLVRechargeMethodItemModel> listed = channels->rechargeMethodView()->rechargeMethods();
+    ASSERT_EQ(listed.size(), 3);
+    EXPECT_EQ(listed[1].name,
+              (GetParam() == Language::English ? "WeChat" : "微信") + localized("StringRechargeMethodNameSurfix"));
     ui::screenshot("recharge-channels" + suffix);
     ui::tap("recharge.method.0");
     ASSERT_TRUE(ui::waitForView("recharge.rule"));
     ui::settle();
+    // The server's offers too, and the longest line of beans and gift stays within its tile.
+    const View* longest =
+        ui::findContaining(GetParam() == Language::English ? "12800 beans +1280 vouchers" : "12800书豆 送1280书券");
+    ASSERT_TRUE(longest);
+    EXPECT_GE(longest->x(), 0);
+    EXPECT_LE(longest->x() + longest->width(), longest->superview()->width());
     ui::screenshot("recharge-page" + suffix);
     ui::tap("recharge.rule");
     ASSERT_EVENTUALLY(app.topScreen<PLVRechargeRuleViewController>() != nullptr);
@@ -431,6 +445,38 @@ TEST(RechargePageJourney, ARefusedIdentityAfterTheChargeSettlesTheKeptReceiptIns
     EXPECT_EQ(serverBalance(app.server, userId), before + kSixYuanHundredths);
     EXPECT_TRUE(storedReceipts().isEmpty());
 }
+
+// A hostile answer to the channel list behind the balance page's recharge button: the touch-blocking loading notice
+// goes, the reader is told, and the next tap opens the channels.
+class HostileRechargeMethods : public testing::TestWithParam<hostile::Row> {};
+
+TEST_P(HostileRechargeMethods, IsToldAndTheNextTapOpensTheChannels) {
+    App app;
+    launchSettled(app);
+    openBalancePage(app);
+    GetParam().fault.inflict(app.server, kMethods, 1);
+    ASSERT_TRUE(ui::tap("balance.recharge"));
+    EXPECT_TRUE(hostile::isTold(GetParam()));
+    hostile::heal(app.server, kMethods);
+    step(2s);
+    EXPECT_FALSE(ui::isShown(localized("StringToastLoading")));
+    EXPECT_FALSE(app.topScreen<PLVRechargeMethodViewController>());
+
+    ASSERT_TRUE(ui::tap("balance.recharge"));
+    EXPECT_EVENTUALLY(app.topScreen<PLVRechargeMethodViewController>() != nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, HostileRechargeMethods,
+                         testing::Values(hostile::Row{hostile::kServerError,
+                                                      {"StringPruchaseGetRechargeMethodSelectErr"}},
+                                         hostile::Row{hostile::kNothing, {"StringPruchaseGetRechargeMethodSelectErr"}},
+                                         hostile::Row{hostile::kGarbage, {"StringPruchaseGetRechargeMethodSelectErr"}},
+                                         hostile::Row{hostile::kCut, {"StringPruchaseGetRechargeMethodSelectErr"}},
+                                         hostile::Row{{"UnknownState", [](TestServer& s, const QString& p,
+                                                                          int n) { replyStatus(s, p, 99999, {}, n); }},
+                                                      {"StringPruchaseGetRechargeMethodSelectErr"}},
+                                         hostile::Row{hostile::kHeld, {"StringPruchaseGetRechargeMethodSelectErr"}}),
+                         hostile::rowName);
 
 } // namespace
 } // namespace pelio::test

@@ -2,12 +2,15 @@
 #include "CommonLibs/User/PLVUserManager.h"
 #include "Modules/Recharge/PLVRechargeInvokeViewController.h"
 #include "Modules/WebPage/PLVPublicWebViewController.h"
+#include "Platform/System/Device.h"
 #include "Platform/System/LifeCycle.h"
+#include "Platform/System/Resources.h"
 #include "Platform/Ui/AlertView.h"
 #include "Platform/Ui/Label.h"
 #include "Platform/Ui/StyledText.h"
 #include "Platform/Ui/TextField.h"
 #include "support/AppHarness.h"
+#include "support/AppHostile.h"
 #include "support/AppPayments.h"
 #include "support/AppShop.h"
 
@@ -390,6 +393,171 @@ INSTANTIATE_TEST_SUITE_P(
         HostileOrder{"CutConnection", [](TestServer& server) { server.cut("/api/ios/wxiospay", 5); }},
         HostileOrder{"HeldUntilTheWaitEnds", [](TestServer& server) { server.hold("/api/ios/wxiospay"); }, 31s}),
     [](const testing::TestParamInfo<HostileOrder>& info) { return std::string(info.param.name); });
+
+// A hostile answer to the Tolvex order: the panel says why, Tolvex stays closed, nothing is paid, and the next tap pays
+// and is credited once.
+class HostileTolvexOrder : public testing::TestWithParam<hostile::Row> {};
+
+TEST_P(HostileTolvexOrder, IsToldAndTheNextTapPaysOnce) {
+    const QString order = "/api/ios/vrniospay";
+    App app;
+    app.launch();
+    app.server.site()->payments().setOutsideCredit({.hundredthsPerYuan = 100});
+    answerWith("success");
+    setServerBalance(app, 1000);
+    Panel panel(app, PLVRechargeChannel::Tolvex);
+    GetParam().fault.inflict(app.server, order, 1);
+    ASSERT_TRUE(ui::tap("recharge.tile.0"));
+    EXPECT_TRUE(hostile::isTold(GetParam())) << ui::visibleTexts().join(", ").toStdString();
+    ASSERT_EVENTUALLY(!panel.buyer.results.isEmpty());
+    EXPECT_EQ(panel.buyer.results, QList<PLVRechargeResult>{PLVRechargeResult::Failed});
+    EXPECT_FALSE(ui::isShown("tolvex.sheet"));
+    EXPECT_FALSE(ui::isShown("recharge.recharging"));
+    hostile::heal(app.server, order);
+    EXPECT_EQ(serverBalance(app.server, "9001"), 1000);
+
+    ASSERT_TRUE(ui::tap("recharge.tile.0"));
+    ASSERT_EVENTUALLY(panel.buyer.results.size() == 2);
+    EXPECT_EQ(panel.buyer.results.last(), PLVRechargeResult::Success);
+    EXPECT_EQ(serverBalance(app.server, "9001"), 1600);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, HostileTolvexOrder,
+    testing::Values(
+        hostile::Row{hostile::kServerError, {"StringToastNotReachableError"}},
+        hostile::Row{hostile::kNothing, {"StringThirdPartyPay_GenerateOrderFailed"}},
+        hostile::Row{hostile::kGarbage, {"StringThirdPartyPay_GenerateOrderFailed"}},
+        hostile::Row{hostile::kCut, {"StringToastNotReachableError", "StringThirdPartyPay_GenerateOrderFailed"}},
+        hostile::Row{{"UnknownState", [](TestServer& s, const QString& p, int n) { replyStatus(s, p, 99999, {}, n); }},
+                     {"StringThirdPartyPay_GenerateOrderFailed"}},
+        hostile::Row{hostile::kHeld, {"StringToastNotReachableError"}}),
+    hostile::rowName);
+
+// A hostile answer of the store to the product behind a tile: nothing is charged, the connecting notice goes and the
+// reader is told, and the next tap pays once.
+class HostileStoreProducts : public testing::TestWithParam<hostile::Row> {};
+
+TEST_P(HostileStoreProducts, IsToldAndTheNextTapPaysOnce) {
+    const QString products = "/sandbox/purchases/products";
+    App app;
+    app.launch();
+    const qint64 before = serverBalance(app.server, "9001");
+    Panel panel(app, PLVRechargeChannel::AppStore);
+    GetParam().fault.inflict(app.server, products, TestServer::kAlways);
+    ASSERT_TRUE(ui::tap("recharge.tile.0"));
+    EXPECT_TRUE(hostile::isTold(GetParam())) << ui::visibleTexts().join(", ").toStdString();
+    ASSERT_EVENTUALLY(!panel.buyer.results.isEmpty());
+    EXPECT_EQ(panel.buyer.results, QList<PLVRechargeResult>{PLVRechargeResult::Failed});
+    hostile::heal(app.server, products);
+    EXPECT_FALSE(ui::isShown(localized("StringRechargePageConnectingApple")));
+    EXPECT_FALSE(ui::isShown("store.sheet"));
+    EXPECT_EQ(app.server.count("/sandbox/purchases/charge"), 0);
+
+    ASSERT_TRUE(ui::tap("recharge.tile.0"));
+    ASSERT_TRUE(ui::waitForView("store.sheet"));
+    ui::tap(localized("StringStoreSheetBuy"));
+    ASSERT_EVENTUALLY(panel.buyer.results.size() == 2);
+    EXPECT_EQ(panel.buyer.results.last(), PLVRechargeResult::Success);
+    EXPECT_EQ(serverBalance(app.server, "9001"), before + kSixYuanHundredths);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, HostileStoreProducts,
+                         testing::Values(hostile::Row{hostile::kServerError, {"StringToastNotReachableError"}},
+                                         hostile::Row{hostile::kNothing, {"StringToastNotReachableError"}},
+                                         hostile::Row{hostile::kGarbage, {"StringToastNotReachableError"}},
+                                         hostile::Row{hostile::kCut, {"StringToastNotReachableError"}},
+                                         hostile::Row{hostile::kHeld, {"StringToastNotReachableError"}}),
+                         hostile::rowName);
+
+// A hostile answer to the receipt check after the store has charged: the panel is free again and says why, the kept
+// receipt is credited once when the app comes back to the front, and the next tap pays and is credited once.
+class HostileStoreReceipt : public testing::TestWithParam<hostile::Row> {};
+
+TEST_P(HostileStoreReceipt, IsToldAndTheReceiptIsCreditedOnce) {
+    App app;
+    app.launch();
+    const qint64 before = serverBalance(app.server, "9001");
+    Panel panel(app, PLVRechargeChannel::AppStore);
+    GetParam().fault.inflict(app.server, kReceiptCheck, 1);
+    ASSERT_TRUE(ui::tap("recharge.tile.0"));
+    ASSERT_TRUE(ui::waitForView("store.sheet"));
+    ui::tap(localized("StringStoreSheetBuy"));
+    EXPECT_TRUE(hostile::isTold(GetParam())) << ui::visibleTexts().join(", ").toStdString();
+    ASSERT_EVENTUALLY(!panel.buyer.results.isEmpty());
+    EXPECT_EQ(panel.buyer.results, QList<PLVRechargeResult>{PLVRechargeResult::Failed});
+    step(3s);
+    settle();
+    EXPECT_FALSE(ui::isShown(localized("StringRechargePageRechargeAddShudou"))) << "no spinner stays";
+    EXPECT_TRUE(panel.panel && panel.panel->isShown());
+    if (ui::isShown("recharge.beans.not.added"))
+        ASSERT_TRUE(ui::tap(localized("StringConfirm")));
+
+    hostile::heal(app.server, kReceiptCheck);
+    LifeCycle::enterBackground();
+    step(1s);
+    LifeCycle::enterForeground();
+    ASSERT_EVENTUALLY(storedReceipts().isEmpty());
+    EXPECT_EQ(creditedReceipts(app.server), 1);
+    EXPECT_EQ(serverBalance(app.server, "9001"), before + kSixYuanHundredths);
+
+    ASSERT_TRUE(ui::tap("recharge.tile.0"));
+    ASSERT_TRUE(ui::waitForView("store.sheet"));
+    ui::tap(localized("StringStoreSheetBuy"));
+    ASSERT_EVENTUALLY(panel.buyer.results.size() == 2);
+    EXPECT_EQ(panel.buyer.results.last(), PLVRechargeResult::Success);
+    EXPECT_EQ(creditedReceipts(app.server), 2);
+    EXPECT_EQ(serverBalance(app.server, "9001"), before + 2 * kSixYuanHundredths);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, HostileStoreReceipt,
+    // Charged but not credited: the reader is told that the beans are late, or that the server could not be reached.
+    testing::Values(
+        hostile::Row{hostile::kServerError, {"StringToastNotReachableError"}},
+        hostile::Row{hostile::kNothing, {"StringRechargePageAddShudouFailureTitle"}},
+        hostile::Row{hostile::kGarbage, {"StringRechargePageAddShudouFailureTitle"}},
+        hostile::Row{hostile::kCut, {"StringToastNotReachableError", "StringRechargePageAddShudouFailureTitle"}},
+        hostile::Row{{"UnknownState", [](TestServer& s, const QString& p, int n) { replyStatus(s, p, 99999, {}, n); }},
+                     {"StringRechargePageAddShudouFailureTitle"}},
+        hostile::Row{hostile::kHeld, {"StringToastNotReachableError"}}),
+    hostile::rowName);
+
+// On the narrowest phone, in both languages, the price and the beans of every offer show whole inside its tile.
+class RechargePanelLook : public testing::TestWithParam<Language> {};
+
+TEST_P(RechargePanelLook, FitsTheNarrowestPhone) {
+    Device::setProfile({.screenSize = {320, 568}});
+    setLanguage(GetParam());
+    App app;
+    app.launch();
+    Panel panel(app, PLVRechargeChannel::WechatPay);
+    ui::screenshot(QString("recharge-panel-320-%1").arg(GetParam() == Language::English ? "en" : "zh"));
+    const QString tileName = "recharge.tile.";
+    const QList<View*> tiles = ui::findAll(
+        [&](View* view) {
+            bool numbered = false;
+            view->objectName().mid(tileName.size()).toInt(&numbered);
+            return view->objectName().startsWith(tileName) && numbered;
+        },
+        panel.panel->contentView());
+    int lines = 0;
+    for (View* tile : tiles) {
+        for (const char* name : {"recharge.tile.price", "recharge.tile.beans"}) {
+            auto* label = ui::find<Label>(name, tile);
+            if (!label)
+                continue;
+            ++lines;
+            const QRectF inTile = label->mapRectToItem(tile, label->boundingRect());
+            EXPECT_TRUE(tile->boundingRect().contains(inTile)) << label->text().toStdString();
+            EXPECT_LE(label->sizeThatFits({1e9, 1e9}).width() * 0.8, label->width() + 0.5)
+                << label->text().toStdString();
+        }
+    }
+    EXPECT_EQ(lines, 12) << "six offers, each with its price and its beans";
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLanguages, RechargePanelLook, testing::Values(Language::Chinese, Language::English));
 
 } // namespace
 } // namespace pelio::test

@@ -1,5 +1,7 @@
 #include "CommonLibs/AppInfo/PLVAppInfoManager.h"
 #include "CommonLibs/Models/PLVBookReadingInfo.h"
+#include "CommonLibs/Partner/PartnerModels.h"
+#include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
 #include "Content/PLVBookReaderDataManager.h"
 #include "Modules/BookShelfClasses/Notifications/PartnerUpdateCheck.h"
 #include "Platform/System/LocalNotifications.h"
@@ -104,6 +106,23 @@ TEST_F(ShelfNotifications, ASilentSourceIsCutOffAtTheDeadline) {
     addNearlyFinishedSerial("200", "B");
     publishChapter("200");
     EXPECT_EQ(fetchAt(dayAt(0, 12)), FetchResult::NewData);
+}
+
+// The partner's stand-in tells of new chapters of a partner book on the shelf, and the fetch names it.
+TEST_F(ShelfNotifications, APartnerBookWithNewChaptersIsAnnouncedOnce) {
+    launch();
+    app.server.site()->setAppInfo("pushConf", "backgroundFetchMigu", true);
+    app.server.deliverSwitch("enableMiguBook", true);
+    ASSERT_TRUE(PLVAppInfoManager::sharedInstance().enableMiguBook());
+    const BookPtr book = MiguBook::fromWebPage(
+        {{"bookId", "5001"}, {"type", "migu"}, {"externalbid", "m100"}, {"bookName", "云间书"}, {"status", "1"}});
+    book->lastChapterCid = "1005";
+    PLVBookMarkDataManager::sharedInstance().addBookFromBookStoreWithModel(book);
+
+    EXPECT_EQ(fetchAt(dayAt(0, 12)), FetchResult::NewData);
+    EXPECT_EQ(posted, QStringList{"《云间书》有更新啦~点击查看"});
+    EXPECT_EQ(app.server.last("/r/p/statusdata.jsp").param("bid"), "m100");
+    EXPECT_EQ(fetchAt(dayAt(0, 14)), FetchResult::NoData) << "the same news is not told twice";
 }
 
 TEST_F(ShelfNotifications, LeavingAtNightSchedulesThreeMorningReminders) {

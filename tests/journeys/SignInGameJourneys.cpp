@@ -1,5 +1,7 @@
+#include "CommonLibs/User/PLVUserManager.h"
 #include "Modules/SignIn/Calendar/PLVCalendarViewController.h"
 #include "Modules/SignIn/Controller/PLVSignInViewController.h"
+#include "Modules/SignIn/Manager/PLVSignInPlantManager.h"
 #include "Modules/SignIn/Manager/PLVSignInResourceManager.h"
 #include "Modules/SignIn/Manager/SignInPaths.h"
 #include "Modules/SignIn/Models/PLVSignInPlantModel.h"
@@ -13,8 +15,11 @@
 #include "Platform/Ui/Label.h"
 #include "Platform/Ui/NavigationController.h"
 #include "Platform/Ui/Scene/Director.h"
+#include "server/Coupons.h"
 #include "server/SignIn.h"
+#include "server/SignInPictures.h"
 #include "support/AppHarness.h"
+#include "support/AppHostile.h"
 
 #include <QDir>
 
@@ -168,6 +173,30 @@ TEST(SignInGameJourneys, TheFirstVisitFetchesTheMonthsPicturesAndTheSecondShowsT
               }});
 }
 
+TEST(SignInGameJourneys, AHalfDownloadedBundleShowsItsShareAndThenTheGame) {
+    startOnTheTenth();
+    App app;
+    setTheTenth(app.server);
+    const QString version = Days::bundleVersionOf(kTenth);
+    const qint64 size = server::signInBundle(version).size();
+    app.server.holdAfter("/signin/bundle/*", size / 2);
+    launchWithTheGame(app);
+    openSignIn();
+    ASSERT_EVENTUALLY(loading() && loading()->progressText()->text() == "50.0%");
+    EXPECT_EQ(loading()->progressFill()->width(), 50);
+    EXPECT_FALSE(game());
+    EXPECT_FALSE(QFileInfo::exists(SignInPaths::bundleDirectory(version) + "/beanImages")) << "nothing unpacked yet";
+    step(800ms);
+    ui::screenshot("signin-half-loaded");
+
+    app.server.release("/signin/bundle/*");
+    ASSERT_EVENTUALLY(game());
+    EXPECT_TRUE(QFileInfo(SignInPaths::bundleDirectory(version) + "/beanImages").isDir());
+    EXPECT_EQ(app.server.count("/signin/bundle/*"), 1) << "the same transfer went on";
+    step(1500ms);
+    ui::screenshot("signin-after-half");
+}
+
 // A first launch that stores the month's pictures, so that the next one enters the game at once.
 void storeTheBundle() {
     startOnTheTenth();
@@ -303,6 +332,120 @@ TEST(SignInGameJourneys, WateringAndMagicWaterAnswerEveryReply) {
                   ui::screenshot("signin-rewatered");
               }});
 }
+
+// A hostile answer to the watering says that it failed, and once the server is sound the can waters today, once.
+class HostileWatering : public testing::TestWithParam<hostile::Row> {};
+
+TEST_P(HostileWatering, IsToldAndTheNextTapWatersToday) {
+    launches({storeTheBundle, [] {
+                  startOnTheTenth();
+                  App app;
+                  setTheTenth(app.server);
+                  PLVSignIn* scene = enterTheGame(app);
+                  ASSERT_TRUE(scene);
+
+                  GetParam().fault.inflict(app.server, kSignIn, 1);
+                  tapNode("signin.water");
+                  ASSERT_EVENTUALLY(app.server.count(kSignIn) == 1);
+                  EXPECT_TRUE(hostile::isTold(GetParam(), [&](const QString& text) {
+                      return toastText(scene) == text;
+                  })) << toastText(scene).toStdString();
+                  hostile::heal(app.server, kSignIn);
+                  step(3s);
+
+                  // Watered now, or by the held request once it was let go: the server has today either way.
+                  tapNode("signin.water");
+                  ASSERT_EVENTUALLY(app.server.count(kSignIn) == 2);
+                  settle();
+                  step(3s);
+                  if (ui::isShown(localized("StringSigninNoLoginLeft")))
+                      ui::tap(localized("StringSigninNoLoginLeft"));
+                  settle();
+                  tapNode("signin.water");
+                  ASSERT_EVENTUALLY(app.server.count(kSignIn) == 3);
+                  EXPECT_EVENTUALLY(toastText(scene) == localized("StringSigninReWaterTip"));
+              }});
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, HostileWatering,
+                         testing::Values(hostile::Row{hostile::kServerError, {"StringSigninWaterError"}},
+                                         hostile::Row{hostile::kNothing, {"StringSigninWaterError"}},
+                                         hostile::Row{hostile::kGarbage, {"StringSigninWaterError"}},
+                                         hostile::Row{hostile::kCut, {"StringSigninWaterError"}},
+                                         hostile::Row{hostile::kUnknownState, {"StringSigninWaterError"}},
+                                         hostile::Row{hostile::kHeld, {"StringSigninWaterError"}}),
+                         hostile::rowName);
+
+// A hostile answer to which pictures belong to the month, on a first visit: the loading screen says it failed and
+// closes back to the shelf, and the next visit fetches the pictures and shows the game.
+class HostileGamePictures : public testing::TestWithParam<hostile::Row> {};
+
+TEST_P(HostileGamePictures, FailsTheLoadingAndTheNextVisitShowsTheGame) {
+    const QString versions = "/api/sign/topicinfo";
+    startOnTheTenth();
+    App app;
+    setTheTenth(app.server);
+    GetParam().fault.inflict(app.server, versions, TestServer::kAlways);
+    launchWithTheGame(app);
+    openSignIn();
+    EXPECT_TRUE(hostile::isTold({GetParam().fault, {"StringSigninLoadFailed"}}, [](const QString& text) {
+        return loading() && loading()->isFailed() && loading()->progressText()->text() == text;
+    }));
+    ui::settle();
+    tapNode("signin.loading.close");
+    step(1500ms);
+    EXPECT_TRUE(ui::isShown("shelf.more")) << "back on the shelf";
+
+    hostile::heal(app.server, versions);
+    openSignIn();
+    EXPECT_EVENTUALLY(game() != nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, HostileGamePictures,
+                         testing::Values(hostile::Row{hostile::kServerError}, hostile::Row{hostile::kNothing},
+                                         hostile::Row{hostile::kGarbage}, hostile::Row{hostile::kCut},
+                                         hostile::Row{hostile::kUnknownState}, hostile::Row{hostile::kHeld}),
+                         hostile::rowName);
+
+// A hostile answer to the month's prize list: the game still shows the month's page, and the can waters today.
+class HostilePrizeList : public testing::TestWithParam<hostile::Row> {};
+
+TEST_P(HostilePrizeList, LeavesTheGamePlayable) {
+    launches({storeTheBundle, [] {
+                  startOnTheTenth();
+                  App app;
+                  setTheTenth(app.server);
+                  GetParam().fault.inflict(app.server, "/api/signv2/prizelist", TestServer::kAlways);
+                  launchWithTheGame(app);
+                  openSignIn();
+                  ASSERT_EVENTUALLY(game() != nullptr);
+                  step(GetParam().fault.silence);
+                  ASSERT_EVENTUALLY(game()->fiveDaysView()->dayButtons()[0]->dayButton()->isVisible())
+                      << "the page comes whatever became of the prizes";
+                  step(2s);
+                  if (ui::isShown(localized("StringSigninCanPickContent")))
+                      ui::tap(localized("StringToastKnown"));
+                  step(500ms);
+                  tapNode("signin.water");
+                  ASSERT_EVENTUALLY(app.server.count(kSignIn) == 1);
+                  settle();
+                  step(3s);
+                  if (ui::isShown(localized("StringSigninNoLoginLeft")))
+                      ui::tap(localized("StringSigninNoLoginLeft"));
+                  settle();
+                  // Watered: the next tap hears that today is done.
+                  tapNode("signin.water");
+                  ASSERT_EVENTUALLY(app.server.count(kSignIn) == 2);
+                  EXPECT_EVENTUALLY(toastText(game()) == localized("StringSigninReWaterTip"));
+                  hostile::heal(app.server, "/api/signv2/prizelist");
+              }});
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, HostilePrizeList,
+                         testing::Values(hostile::Row{hostile::kServerError}, hostile::Row{hostile::kNothing},
+                                         hostile::Row{hostile::kGarbage}, hostile::Row{hostile::kCut},
+                                         hostile::Row{hostile::kUnknownState}, hostile::Row{hostile::kHeld}),
+                         hostile::rowName);
 
 TEST(SignInGameJourneys, NoMagicWaterOffersMoreAndItsCloseOnlyCloses) {
     launches({storeTheBundle, [] {
@@ -535,6 +678,50 @@ TEST(SignInGameJourneys, TheMagicWaterOfferLeadsToRechargeAndBackToTheGame) {
               }});
 }
 
+// The whole way: the offer, the store (through its row among the channels once the app is released), a product paid
+// in the store's sheet, the beans, and the game again.
+void rechargeFromTheMagicWaterOffer(bool released) {
+    SCOPED_TRACE(released);
+    startOnTheTenth();
+    App app;
+    QList<int> days(8, Days::Watered);
+    days << Days::Missed;
+    server::SignInMonths(app.server.site()->store()).setMonth("9001", kTenth, days, 0);
+    app.server.deliverSwitch("isRelease", released);
+    ASSERT_TRUE(enterTheGame(app));
+    const qint64 before = app.server.site()->payments().balanceOf("9001");
+    app.server.replyScrambled(kSignIn,
+                              {{"state", 326}, {"data", QJsonObject{{"paySwitch", "1"}, {"remainPayNum", "3"}}}});
+    tapNode("signin.magic");
+    ASSERT_EVENTUALLY(ui::isShown("signIn.pop.action"));
+    ui::settle();
+    ui::tap("signIn.pop.action");
+    if (released) {
+        ASSERT_TRUE(ui::waitForView("recharge.method.0"));
+        ui::settle();
+        ui::tap("recharge.method.0");
+    }
+    ASSERT_TRUE(ui::waitForView("recharge.tile.0"));
+    ui::settle();
+    const int pages = app.server.count("/api/signv2/page");
+    ui::tap("recharge.tile.0");
+    ASSERT_TRUE(ui::waitForView(localized("StringStoreSheetBuy")));
+    ui::tap(localized("StringStoreSheetBuy"));
+    EXPECT_TRUE(app.shows("StringRechargePageRechargSuccessTitle"));
+    step(2500ms);
+    ui::settle();
+    NavigationController* navigation = port<Navigator>().mainNavViewController();
+    EXPECT_EVENTUALLY(navigation->topViewController() == &Director::shared()) << "back in the game";
+    EXPECT_EQ(navigation->viewControllers().size(), 2);
+    EXPECT_GT(app.server.site()->payments().balanceOf("9001"), before);
+    EXPECT_EVENTUALLY(app.server.count("/api/signv2/page") > pages) << "the new magic water shows";
+}
+
+TEST(SignInGameJourneys, TheMagicWaterOfferRechargesThroughTheStoreAndReturnsToTheGame) {
+    launches(
+        {storeTheBundle, [] { rechargeFromTheMagicWaterOffer(true); }, [] { rechargeFromTheMagicWaterOffer(false); }});
+}
+
 TEST(SignInGameJourneys, ManyMissedDaysAskOnceBeforeTheFirstMagicWater) {
     launches({storeTheBundle, [] {
                   startOnTheTenth();
@@ -553,6 +740,104 @@ TEST(SignInGameJourneys, ManyMissedDaysAskOnceBeforeTheFirstMagicWater) {
                   ASSERT_EVENTUALLY(app.server.count(kSignIn) == 1);
                   EXPECT_EQ(app.server.last(kSignIn).param("signType"), "2");
                   EXPECT_EQ(app.analyticsEvents(150023).size(), 1);
+              }});
+}
+
+// Picks the fruit that ripens with today's watering, the `watered`-th day of the month's, on the tenth.
+void pickTodaysFruit(int watered, const std::function<void(TestServer&)>& inTheAccount) {
+    startOnTheTenth();
+    App app;
+    QList<int> days(10 - watered, Days::Missed);
+    days << QList<int>(watered, Days::Watered);
+    server::SignInMonths(app.server.site()->store()).setMonth("9001", kTenth, days, 0);
+    PLVSignIn* scene = enterTheGame(app);
+    ASSERT_TRUE(scene);
+    ASSERT_EVENTUALLY(scene->childByName("signin.ripe"));
+    tapNode("signin.plant");
+    ASSERT_EVENTUALLY(ui::isShown("signIn.pop.icon"));
+    inTheAccount(app.server);
+    ui::settle();
+    ui::screenshot(QString("signin-picked-%1").arg(watered));
+}
+
+TEST(SignInGameJourneys, AFruitOfBeansOrACouponPickedOnItsDayIsInTheAccount) {
+    launches({storeTheBundle,
+              [] {
+                  pickTodaysFruit(3, [](TestServer& server) {
+                      EXPECT_EQ(server.site()->payments().balanceOf("9001"),
+                                server::Payments::kStartingHundredths + 10 * 100);
+                  });
+              },
+              [] {
+                  pickTodaysFruit(7, [](TestServer& server) {
+                      const QJsonArray coupons =
+                          server::Coupons(server.site()->store()).usable("9001", Clock::secondsSinceEpoch());
+                      ASSERT_EQ(coupons.size(), 1);
+                      EXPECT_EQ(coupons[0].toObject().value("beanPrice").toDouble(), 5);
+                  });
+              }});
+}
+
+TEST(SignInGameJourneys, TheAwardPageListsThePrizesByTheirDays) {
+    launches({storeTheBundle, [] {
+                  const QDate twentieth(2026, 11, 20);
+                  fixSignInTimeZone();
+                  Clock::setNow(QDateTime(twentieth, QTime(9, 0)));
+                  App app;
+                  // The 15th, a date prize's day, was missed.
+                  QList<int> days(14, Days::Watered);
+                  days << Days::Missed << QList<int>(4, Days::Watered);
+                  server::SignInMonths(app.server.site()->store()).setMonth("9001", twentieth, days, 0);
+                  PLVSignIn* scene = enterTheGame(app);
+                  ASSERT_TRUE(scene);
+                  tapNode("signin.award");
+                  ASSERT_EVENTUALLY(scene->awardUI());
+                  QStringList order;
+                  QString missed;
+                  for (PLVAwardItem* card : scene->awardUI()->cards()) {
+                      order << card->itemData().awardIndex.prizeInfoId;
+                      if (order.last() == "d15")
+                          missed = card->timeLabel()->text();
+                  }
+                  EXPECT_EQ(order, QStringList({"p3", "p7", "p14", "d15", "p21", "full"}));
+                  EXPECT_EQ(missed, "15号奖品已过期");
+              }});
+}
+
+TEST(SignInGameJourneys, AnAccountMadeFromTheGameShowsItsOwnPlant) {
+    launches({storeTheBundle, [] {
+                  startOnTheTenth();
+                  App app;
+                  // The visitor has watered every day, today too.
+                  server::SignInMonths(app.server.site()->store())
+                      .setMonth("9001", kTenth, QList<int>(10, Days::Watered), 3);
+                  PLVSignIn* scene = enterTheGame(app);
+                  ASSERT_TRUE(scene);
+                  const PLVSignInPlantModel& plant = PLVSignInPlantManager::sharedInstance().getSignInPlantModel();
+                  ASSERT_TRUE(plant.currentDayWateringState);
+
+                  PLVUserManager::sharedInstance().showLoginView(PLVUserLoginVCShowType::Present, nullptr);
+                  ASSERT_TRUE(ui::waitForView("login.register"));
+                  ui::tap("login.register");
+                  ASSERT_TRUE(ui::waitForView("code.phone"));
+                  const auto typeInto = [](const QString& field, const QString& text) {
+                      ui::tap(field);
+                      ui::type(text);
+                  };
+                  typeInto("code.phone", "13900139000");
+                  ui::tap("code.get");
+                  ASSERT_EVENTUALLY(!app.server.securityCode("13900139000").isEmpty());
+                  typeInto("code.code", app.server.securityCode("13900139000"));
+                  ui::tap("navbar.right");
+                  ASSERT_TRUE(ui::waitForView("password.new"));
+                  typeInto("password.new", "abc123");
+                  typeInto("password.repeat", "abc123");
+                  ui::tap("navbar.right");
+                  ASSERT_EVENTUALLY(PLVUserManager::sharedInstance().isLogin());
+
+                  // The new account has watered nothing yet: its button waters, and its plant is a seed.
+                  EXPECT_EVENTUALLY(!plant.currentDayWateringState && plant.waterDays == 0);
+                  EXPECT_EVENTUALLY(scene->curlevel() == 0);
               }});
 }
 
@@ -579,6 +864,11 @@ void lookAtEveryStage(QSize size, Language language) {
         ui::tap(localized("StringToastKnown"));
     step(1500ms);
     ui::screenshot("signin-look-game-" + look);
+    // The server's sample board speaks the app's language.
+    ASSERT_FALSE(scene->boardItems().isEmpty());
+    EXPECT_EQ(scene->boardItems()[0]->contentEx()->text(),
+              language == Language::Chinese ? "每天来浇一次水，小苗就会长高一点。"
+                                            : "Water the seedling once a day and it grows a little.");
     // Everything of the scene lies on the screen, the strip above its bottom edge.
     for (const char* name : {"signin.water", "signin.magic", "signin.close", "signin.award", "signin.rule",
                              "signin.day.5", "signin.plant"}) {
@@ -589,6 +879,10 @@ void lookAtEveryStage(QSize size, Language language) {
     ASSERT_EVENTUALLY(scene->wateringCansShown() == 1);
     step(700ms);
     ui::screenshot("signin-look-watering-" + look);
+    // The can pours over the plant: its spout, at the left end of the picture, is above the plant's middle.
+    const QRectF can = Director::shared().screenRect(scene->childByName("watering"));
+    const QRectF plant = Director::shared().screenRect(scene->childByName("signin.plant"));
+    EXPECT_NEAR(can.left() + can.width() / 10, plant.center().x(), 20) << look.toStdString();
     step(1500ms);
     if (ui::isShown(localized("StringSigninNoLoginLeft")))
         ui::tap(localized("StringSigninNoLoginLeft"));

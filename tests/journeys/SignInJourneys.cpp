@@ -1,4 +1,5 @@
 #include "CommonLibs/User/PLVUserManager.h"
+#include "Handlers/OperationManager/PopUpChain.h"
 #include "Modules/SignIn/Calendar/PLVCalendarViewController.h"
 #include "Modules/SignIn/Game/PLVSignInLoading.h"
 #include "Modules/SignIn/Manager/PLVSignInPlantManager.h"
@@ -334,6 +335,16 @@ TEST(SignInJourneys, EveryOpeningOfTheCalendarAnswersOnceAndShowsAtMostOneCard) 
              app.server.replyScrambled("/api/signv2/page", {{"state", 304}});
          },
          Status::LoginInvalid},
+        {"unknown state",
+         [&] {
+             app.server.replyScrambled("/api/signv2/page", {{"state", 99999}});
+         },
+         Status::Failure},
+        {"nothing", [&] { app.server.reply("/api/signv2/page", server::Response{}); }, Status::Failure},
+        {"garbage",
+         [&] { app.server.reply("/api/signv2/page", server::Response::bytes("\xff\xfe<{\"", "application/json")); },
+         Status::Failure},
+        {"cut", [&] { app.server.cut("/api/signv2/page", 5); }, Status::Failure},
     };
     for (const auto& failure : failures) {
         SCOPED_TRACE(failure.name);
@@ -342,6 +353,20 @@ TEST(SignInJourneys, EveryOpeningOfTheCalendarAnswersOnceAndShowsAtMostOneCard) 
         EXPECT_EQ(cards(), 0);
         EXPECT_FALSE(ui::find("login.userName")) << "the caller that asked handles the login";
     }
+    // A month held past the request's wait fails too, and a late answer shows nothing.
+    app.server.clearReceived();
+    app.server.hold("/api/signv2/page");
+    std::optional<Status> held;
+    calendar.showSignInCalendar(-1, [&](Status answer) { held = answer; });
+    ASSERT_EVENTUALLY(app.server.count("/api/signv2/page") == 1);
+    step(31s);
+    ASSERT_EVENTUALLY(held.has_value());
+    EXPECT_EQ(*held, Status::Failure);
+    app.server.release("/api/signv2/page");
+    step(2s);
+    ui::settle();
+    EXPECT_EQ(cards(), 0);
+
     EXPECT_EQ(openCalendar(-1), Status::Shown);
     EXPECT_EQ(cards(), 1);
 }
@@ -403,6 +428,34 @@ TEST(SignInJourneys, TheGuideInvitesOnTheShelfOnceAndItsSeedHopsAway) {
     EXPECT_FALSE(ui::find("signIn.seed")) << "the game opened: no seed flies";
 }
 
+// The card and the launch chain's pop-ups never lie over one another: the card waits for the chain's pop-up to be
+// closed, and while the card is up the chain holds its own back.
+TEST(SignInJourneys, TheGuideWaitsForTheLaunchChainsPopUp) {
+    App app;
+    fixSignInTimeZone();
+    app.server.site()->setAppInfo("configinfo", "isSpportSignIn", true);
+    app.server.site()->setAppInfo("configinfo", "signGuidePageSwitch", false);
+    app.launch();
+    connectPort<SignInGame>(new Game);
+    app.server.deliverSwitch("signGuidePageSwitch", true);
+    auto chainPopUp = std::make_unique<QObject>();
+    bool chainShowing = true;
+    PLVPopUpManager::shareInstance().addShowingCheck(chainPopUp.get(), [&] { return chainShowing; });
+
+    PLVSignInNotices::sharedInstance().checkNoticeSignIn(true);
+    step(3s);
+    ui::settle();
+    EXPECT_FALSE(ui::find("signIn.pop.card")) << "not over the chain's pop-up";
+    chainShowing = false;
+    step(1s);
+    ASSERT_TRUE(ui::waitForView("signIn.pop.card"));
+    chainPopUp.reset();
+    EXPECT_TRUE(PLVPopUpManager::shareInstance().isChainPopUpShowing()) << "the chain waits for the card";
+    ui::tap("signIn.pop.close");
+    ui::settle();
+    EXPECT_FALSE(PLVPopUpManager::shareInstance().isChainPopUpShowing());
+}
+
 // Whether the guide is offered is the app information's to say: a launch whose information comes late neither asks
 // about today nor shows the card on the defaults.
 TEST(SignInJourneys, TheLaunchLooksForTheGuideOnlyOnceTheAppInformationIsIn) {
@@ -456,6 +509,9 @@ void lookAtTheCalendar(QSize size, Language language) {
     ui::screenshot("signin-look-calendar-" + look);
     for (const char* name : {"signIn.calendar.watered", "signIn.calendar.missed"})
         inside(name, "signIn.calendar.card");
+    // Thirteen days watered, one missed: the unit follows the count.
+    EXPECT_TRUE(ui::find(localized("StringSigninDayUnit"), ui::find("signIn.calendar.watered")));
+    EXPECT_TRUE(ui::find(localized("StringSigninDayUnitOne"), ui::find("signIn.calendar.missed")));
     for (int day : {1, 7, 31})
         inside(QString("signIn.calendar.day.%1").arg(day), "signIn.calendar.card");
     ASSERT_TRUE(ui::tap(dayCell(16)));

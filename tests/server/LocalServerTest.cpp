@@ -1,13 +1,16 @@
 #include "server/LocalServer.h"
+#include "server/SignIn.h"
 
 #include "CommonLibs/Network/HttpExchange.h"
 #include "CommonLibs/User/PLVAccountRequest.h"
 #include "Platform/System/Clock.h"
 #include "Platform/System/Files.h"
+#include "Platform/System/Resources.h"
 #include "support/TestServer.h"
 
 #include <QImage>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QTcpSocket>
 #include <QUrlQuery>
 
@@ -277,6 +280,31 @@ TEST(LocalServer, DownloadsHonourRanges) {
     }
 }
 
+TEST(LocalServer, AnswersItsOwnTextsInTheLanguageTheAppAsksFor) {
+    const struct {
+        const char* accepted;
+        bool isEnglish;
+    } cases[] = {{"", false},     {"zh-CN", false},          {"en", true},   {"en-GB,zh;q=0.8", true},
+                 {"EN-us", true}, {"zh-CN,en;q=0.9", false}, {"eng", false}, {"en;q=0.5", true}};
+    for (const auto& each : cases) {
+        const Request request{.headers = {{"accept-language", each.accepted}}};
+        EXPECT_EQ(request.readsEnglish(), each.isEnglish) << each.accepted;
+    }
+
+    // The app names its own language, whatever the system's is.
+    TestServer server;
+    for (const auto& [language, name] : {std::pair{Language::Chinese, "梧桐巷钟表铺"},
+                                         std::pair{Language::English, "The Clock Shop on Plane Tree Lane"}}) {
+        setLanguage(language);
+        const HttpReply reply = fetch(server.url("/store/data/book?id=300"));
+        EXPECT_EQ(QJsonDocument::fromJson(reply.body)["book"]["name"].toString(), name);
+    }
+    // The messages that the account screens show as they come.
+    const QByteArray wrongPassword = loginForm(*server.site(), "13800138000", "wrong1");
+    const HttpReply refused = fetch(server.url("/appapi/login_server/ios/app_public_login_server.php"), wrongPassword);
+    EXPECT_EQ(QJsonDocument::fromJson(refused.body)["message"].toString(), "Wrong account or password");
+}
+
 TEST(ServerLibrary, TheSamplesAreWhole) {
     TestServer server;
     const std::deque<Book> books = server.site()->library().books();
@@ -285,6 +313,12 @@ TEST(ServerLibrary, TheSamplesAreWhole) {
         const QString cover = server.site()->coverUrl(book);
         EXPECT_FALSE(QImage::fromData(fetch(cover).body).isNull()) << cover.toStdString();
         EXPECT_TRUE(book.chapters.size() >= 3 && book.updateTime > 0 && !book.description.isEmpty());
+        // What an English reader reads of it before opening it is English too.
+        const Book english = book.forReader(true);
+        static const QRegularExpression chinese("\\p{Han}");
+        for (const QString& words :
+             QStringList{english.name, english.author, english.category, english.description} + english.tags)
+            EXPECT_FALSE(words.contains(chinese)) << words.toStdString();
     }
 
     EXPECT_EQ(books[0].chapters.first().id + books[0].chapters.last().id, "10011010");
@@ -353,6 +387,26 @@ TEST(ServerPayments, AnOutsidePaymentIsCreditedOnceWhenItsScriptSays) {
     payments.reportOutsidePayment(payments.createOutsideOrder("7", "6", 600));
     payments.balanceRead("7");
     EXPECT_EQ(payments.balanceOf("7"), start + 1200);
+}
+
+TEST(ServerSignIn, EveryRechargeBringsMagicWaterUntilTheMonthsShareIsBought) {
+    const QDate day(2026, 11, 10);
+    Clock::setNow(QDateTime(day, QTime(12, 0)));
+    TestServer server;
+    server::Payments& payments = server.site()->payments();
+    server::SignInMonths months(server.site()->store());
+    const auto magicWater = [&](const QDate& today) {
+        return months.page("7", today, 0)["userInfo"].toObject()["waterNum"].toString();
+    };
+    EXPECT_EQ(magicWater(day), "1");
+
+    payments.credit("7", -100);
+    EXPECT_EQ(magicWater(day), "1") << "spending brings none";
+    for (int recharge = 1; recharge <= server::SignInMonths::kBuyableMagicWater + 1; ++recharge)
+        payments.reportOutsidePayment(payments.createOutsideOrder("7", "6", 600));
+    EXPECT_EQ(magicWater(day), "4");
+    EXPECT_EQ(months.remainingPurchases("7", day), 0);
+    EXPECT_EQ(months.remainingPurchases("7", day.addMonths(1)), server::SignInMonths::kBuyableMagicWater);
 }
 
 } // namespace

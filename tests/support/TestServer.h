@@ -50,6 +50,8 @@ public:
     void clearScripts() { m_server.stage().clearScripts(); }
     // Matching requests are recorded, but not answered before release().
     void hold(const QString& pattern) { m_server.stage().hold(pattern); }
+    // Matching replies send the first bytes of their body, and the rest only after release().
+    void holdAfter(const QString& pattern, qint64 bytes) { m_server.stage().holdAfter(pattern, bytes); }
     void release(const QString& pattern) { m_server.stage().release(pattern); }
 
     QList<server::Request> received(const QString& pattern = "*") { return m_server.stage().received(pattern); }

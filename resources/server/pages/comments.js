@@ -1,8 +1,5 @@
 "use strict";
 
-const query = new URLSearchParams(location.search);
-const caller = { user_id: query.get("user_id") ?? "", imei: query.get("imei") ?? "" };
-
 function when(seconds) {
     const date = new Date(seconds * 1000);
     const pad = number => String(number).padStart(2, "0");

@@ -4,6 +4,12 @@
 const isChinese = navigator.language.startsWith("zh");
 const say = (chinese, english) => (isChinese ? chinese : english);
 
+// Who is reading: the app names its user and device in the page's address, and the server checks the two together.
+const caller = (() => {
+    const query = new URLSearchParams(location.search);
+    return { user_id: query.get("user_id") ?? "", imei: query.get("imei") ?? "" };
+})();
+
 // Calls the app. In an ordinary browser there is none, and nothing happens.
 function app(method, argument) {
     return window.anPelioForPlWebJS?.[method](JSON.stringify(argument));
@@ -30,12 +36,21 @@ function route(name) {
     return index < 0 ? "" : decodeURIComponent(steps[index + 1] ?? "");
 }
 
+// A request that is not answered within the wait fails like any other; the engine may lack AbortSignal.timeout.
+const kDataWait = 20000;
+
 async function fetchData(path, query = {}, options = {}) {
     const parameters = Object.entries(query).map(([name, value]) => `${name}=${encodeURIComponent(value)}`);
-    const reply = await fetch(`${path}?${parameters.join("&")}`, { signal: AbortSignal.timeout?.(20000), ...options });
-    if (!reply.ok)
-        throw new Error(`status ${reply.status}`);
-    return reply.json();
+    const abort = new AbortController();
+    const timer = setTimeout(() => abort.abort(), kDataWait);
+    try {
+        const reply = await fetch(`${path}?${parameters.join("&")}`, { signal: abort.signal, ...options });
+        if (!reply.ok)
+            throw new Error(`status ${reply.status}`);
+        return await reply.json();
+    } finally {
+        clearTimeout(timer);
+    }
 }
 
 function notice(title, hint, ...more) {

@@ -3,27 +3,71 @@
 const headerHeight = 196;
 const headerColors = ["#2f4a47", "#4d6f68"];
 
+// After a purchase from the page: the price, the offer and the chapters' marks say what the reader holds now.
+async function showHoldings() {
+    try {
+        const { book } = await fetchData("/store/data/book", { id: route("bid"), ...caller });
+        if (!book)
+            return;
+        document.querySelector("header .price")?.replaceChildren(priceMark(book));
+        document.querySelector(".holdings")?.replaceWith(holdings(book));
+    } catch {
+        // The marks stay as they were until the page is opened again.
+    }
+}
+
 // What the app calls back.
 const coverPage = {
     addedAppBookMark({ status }) {
         document.body.dataset.shelfStatus = status;
     },
     buyResult(text) {
-        document.body.dataset.buyResult = JSON.parse(text).result;
+        const { result } = JSON.parse(text);
+        document.body.dataset.buyResult = result;
+        if (result === "1")
+            showHoldings();
     },
 };
 window.bookstore = { bookCover: () => coverPage };
 // The app calls this once a membership was bought from the page.
 window.coverMonthlyBought = () => {
     document.body.dataset.monthly = "bought";
+    showHoldings();
 };
+
+function priceMark(book) {
+    return book.isBought ? say("已购买", "Bought") : priceText(book);
+}
 
 // A book of the membership offers it: members read it free.
 function membership(book) {
-    return book.isMonthly && make(".membership",
-        make("span", say("本书属于包月书库，会员免费畅读", "Members read this book free")),
-        make("button.join", { id: "join-monthly", onclick: () => app("callAppBuyMonthly", { callback: "coverMonthlyBought" }) },
-            say("开通包月", "Become a member")));
+    if (!book.isMonthly)
+        return null;
+    const join = make("button.join", { id: "join-monthly",
+        onclick: () => app("callAppBuyMonthly", { callback: "coverMonthlyBought" }) });
+    if (book.isMember) {
+        join.append(say("续费", "Renew"));
+        return make(".membership.member", { id: "member-reads-free" },
+            make("span", say("你是包月会员，本书免费畅读", "You are a member: read this book free")), join);
+    }
+    join.append(say("开通包月", "Become a member"));
+    return make(".membership", make("span", say("本书属于包月书库，会员免费畅读", "Members read this book free")), join);
+}
+
+// What a paid chapter is to this reader.
+function chapterMark(book, chapter) {
+    if (!chapter.isPaid)
+        return null;
+    if (chapter.isBought)
+        return make("span.tag.bought", say("已购买", "Bought"));
+    if (book.isMonthly && book.isMember)
+        return make("span.tag.included", say("会员免费", "Members free"));
+    return make("span.tag", say("付费", "Paid"));
+}
+
+// The parts of the page that follow what the reader has bought.
+function holdings(book) {
+    return make(".holdings", membership(book), contents(book));
 }
 
 // The title bar and the page's header are one gradient: the app gets it as a picture, and moves it with the page.
@@ -53,7 +97,7 @@ function report(book) {
         imgUrl: book.cover || `${location.origin}/covers/none`,
         status: String(book.state),
         payMode: String(book.payMode),
-        buyState: "0",
+        buyState: book.isBought ? "1" : "0",
         price: String(book.price),
         readTo: "1",
         cId: first.id,
@@ -69,7 +113,7 @@ function contents(book) {
         say(`全部 ${book.chapterCount} 章`, `All ${book.chapterCount} chapters`));
     return section([say("目录", "Contents"), all], book.chapters.map(chapter =>
         make(".chapter.pressable", { id: `chapter-${chapter.id}`, onclick: () => read(chapter) },
-            make("span", chapter.name), chapter.isPaid && make("span.tag", say("付费", "Paid")))));
+            make("span", chapter.name), chapterMark(book, chapter))));
 }
 
 function reviews(book) {
@@ -82,7 +126,7 @@ function reviews(book) {
 
 render(async () => {
     const [{ book }, others] =
-        await Promise.all([fetchData("/store/data/book", { id: route("bid") }), booksBesides(route("bid"))]);
+        await Promise.all([fetchData("/store/data/book", { id: route("bid"), ...caller }), booksBesides(route("bid"))]);
     const more = others.length && section(say("你可能还喜欢", "You might also like"), bookStrip(others.slice(0, 8), "related"));
     if (!book)
         return [notice(say("没有找到这本书", "Book not found"), say("它可能已经下架", "It may have been withdrawn")), more];
@@ -91,14 +135,13 @@ render(async () => {
         make(".about", make("h1", book.name), make("p.author", book.author),
             make("p.traits", [book.category, stateText(book), lengthText(book)].filter(Boolean)
                 .flatMap((fact, index) => [index ? " · " : "", make("span", fact)])),
-            make("span.price", priceText(book))));
+            make("span.price", priceMark(book))));
     paintHeader(header);
     report(book);
     return [
         header,
         make("section", make("p.blurb", book.description), make(".tags", book.tags.map(tag => make("span.tag", tag)))),
-        membership(book),
-        contents(book),
+        holdings(book),
         reviews(book),
         book.excerpt && section(say("开篇", "How it begins"),
             make(".excerpt", book.excerpt.split("\n").map(paragraph => make("p", paragraph)))),

@@ -1,7 +1,6 @@
 "use strict";
 
 const query = new URLSearchParams(location.search);
-const caller = { user_id: query.get("user_id"), imei: query.get("imei") };
 
 function sentList(messages) {
     if (!messages.length)

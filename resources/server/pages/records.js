@@ -1,11 +1,6 @@
 // The user's records: the books bought, the chapters bought in one book, and every purchase.
 "use strict";
 
-const caller = (() => {
-    const query = new URLSearchParams(location.search);
-    return { user_id: query.get("user_id"), imei: query.get("imei") };
-})();
-
 const beans = value => `${Number(value).toFixed(1)}${say("书豆", " beans")}`;
 
 function nothingYet(hint) {

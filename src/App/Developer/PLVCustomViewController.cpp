@@ -4,6 +4,7 @@
 #include "Modules/BookStore/Prefer/PLVPreferSelectManager.h"
 #include "Modules/Purchase/PLVBatchBuyModel.h"
 #include "Modules/Purchase/PLVPurchaseManager.h"
+#include "Modules/SignIn/Manager/PLVSignInResourceManager.h"
 #include "Modules/WebPage/PLVPublicWebViewController.h"
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/Animation.h"
@@ -112,8 +113,10 @@ PLVPurchaseManager& PLVCustomViewController::purchaseManager() {
     return *m_purchaseManager;
 }
 
-// The sign-in game's backgrounds are tried here once the game keeps its monthly bundles.
-void PLVCustomViewController::button2Method() {}
+// Looks up the smallest background of the sign-in game's bundle in use, to try the lookup by hand.
+void PLVCustomViewController::button2Method() {
+    PLVSignInResourceManager::sharedInstance().backgroundImageWithType(1);
+}
 
 void PLVCustomViewController::button5Method() {
     if (m_popView)

@@ -434,6 +434,10 @@ bool rechargeWithWechatPayAPI(const QJsonObject& order) {
                          {.kind = ClientRequest::Kind::Pay, .prepayId = order.value("prepayId").toString()});
 }
 
+bool payWebPageWithWechat(const QString& link) {
+    return StandIn::takeWebPayment(link);
+}
+
 std::optional<QByteArray> sdkM9EncodeDataWithOrg(const QByteArray& data) {
     const std::optional<QString> scrambled = PLVCommonUtility::strM9Encrypt(QString::fromUtf8(data));
     return scrambled ? std::optional(scrambled->toUtf8()) : std::nullopt;

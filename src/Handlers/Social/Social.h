@@ -42,6 +42,9 @@ QImage thumbImageWithImage(const QImage& image, QSizeF limit);
 // `order` is the product server's: "partnerId", "prepayId", "package", "nonceStr", "timestamp" and "sign". False when
 // the client refused it; then no pay notification follows.
 bool rechargeWithWechatPayAPI(const QJsonObject& order);
+// A web page's link to WeChat's payment, which WeChat settles with the page's own server: no pay notification follows.
+// False when WeChat is not there to take it.
+bool payWebPageWithWechat(const QString& link);
 
 // The payment module's scrambling of its parameters and replies. None when the text cannot be scrambled or read.
 std::optional<QByteArray> sdkM9EncodeDataWithOrg(const QByteArray& data);

@@ -12,6 +12,7 @@
 
 #include <QJsonObject>
 #include <QRandomGenerator>
+#include <QUrl>
 #include <QUrlQuery>
 
 namespace pelio::Social::StandIn {
@@ -113,7 +114,9 @@ void deliver(Service service, const ClientRequest& request) {
 constexpr int kPayFailed = -1;
 constexpr int kPayCancelled = -2;
 
-void comeBackFromPay(std::optional<int> code) {
+void comeBackFromPay(const ClientRequest& request, std::optional<int> code) {
+    if (request.fromWebPage)
+        code.reset();
     after(kRoundTrip, processOwner(), [code] {
         LifeCycle::enterForeground();
         if (code)
@@ -123,9 +126,9 @@ void comeBackFromPay(std::optional<int> code) {
 
 void settlePay(const ClientRequest& request, std::optional<int> code) {
     if (code != 0)
-        return comeBackFromPay(code);
+        return comeBackFromPay(request, code);
     postToSandbox(serviceUrl(client(Service::WeChat).hostKey, "/pay"), {{"prepayId", request.prepayId}},
-                  [](bool accepted) { comeBackFromPay(accepted ? 0 : kPayFailed); });
+                  [request](bool accepted) { comeBackFromPay(request, accepted ? 0 : kPayFailed); });
 }
 
 void askToPay(const ClientRequest& request) {
@@ -208,6 +211,14 @@ QString returnScheme(Service service) {
         break;
     }
     return appConfig("weChatAppID");
+}
+
+bool takeWebPayment(const QString& link) {
+    const QUrl url(link);
+    const QString order = QUrlQuery(url).queryItemValue("prepayid");
+    if (url.scheme() != "weixin" || url.host() != "wap" || order.isEmpty())
+        return false;
+    return send(Service::WeChat, {.kind = ClientRequest::Kind::Pay, .prepayId = order, .fromWebPage = true});
 }
 
 bool send(Service service, const ClientRequest& request) {

@@ -25,6 +25,8 @@ struct ClientRequest {
     QString accessToken;
     // A pay request names its order.
     QString prepayId;
+    // A web page's payment: its verdict goes to the page's own server, and the client comes back without one.
+    bool fromWebPage = false;
 };
 
 namespace StandIn {
@@ -34,6 +36,9 @@ bool isInstalled(Service service);
 bool send(Service service, const ClientRequest& request);
 // The scheme of the links by which the client comes back: derived from the app's id with that service.
 QString returnScheme(Service service);
+// A web page's link to WeChat's payment ("weixin://wap/pay?...&prepayid=..."): false when the client is not there or
+// the link names no order, as then nothing takes it.
+bool takeWebPayment(const QString& link);
 
 } // namespace StandIn
 

@@ -640,9 +640,15 @@ void NVKAudioBookViewController::back() {
 
 void NVKAudioBookViewController::download() {
     m_isGotoAppStore = true;
+    // No download page unless the configuration names one.
     const QString address = Speech::companionDownloadAddress();
-    if (!address.isEmpty())
-        LifeCycle::openOutsideLink(address);
+    const auto notOpened = [] {
+        PLVToastManager::showNoticeToastWithName("StringOutsideLinkNotOpened", PLVToastMark::Error);
+    };
+    if (address.isEmpty())
+        PLVToastManager::showNoticeToastWithName("StringFeatureNotAvailable", PLVToastMark::Error);
+    else if (!LifeCycle::openOutsideLink(address, notOpened))
+        notOpened();
     after(kDownloadPanelDelay, this, [this] { back(); });
     record(160028, Stat::Click_AudioBook_Go_AppStore);
 }

@@ -161,6 +161,11 @@ PLVMoreTabRootViewController::PLVMoreTabRootViewController() {
         if (static_cast<int>(port<Navigator>().currentTabType()) == viewIndex())
             refreshWallet();
     });
+    // So does a new account, which is logged in at once.
+    kUserDidRegister.observe(this, [this] {
+        if (static_cast<int>(port<Navigator>().currentTabType()) == viewIndex())
+            refreshWallet();
+    });
     kUserDidLogout.observe(this, rebuildHeader);
     kModifyNickNameSuccess.observe(this, rebuildHeader);
     kRootTabBarDidChanged.observe(this, [this](RootTab tab) { didEnterTabMine(static_cast<int>(tab)); });

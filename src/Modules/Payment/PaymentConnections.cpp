@@ -4,11 +4,14 @@
 #include "CommonLibs/User/UserNotifications.h"
 #include "CommonLibs/User/UserPorts.h"
 #include "CommonLibs/Utilities/PLVCommonUtility.h"
+#include "Handlers/Social/Social.h"
 #include "Modules/Payment/PLVRechargeItemManager.h"
 #include "Modules/Payment/PLVThirdPartPay.h"
 #include "Modules/Payment/PaymentParams.h"
 #include "Modules/Payment/PelioPaySDK.h"
+#include "Modules/Payment/TolvexKit.h"
 #include "Platform/Services/PlatformStore.h"
+#include "Platform/System/LifeCycle.h"
 #include "Platform/System/Port.h"
 #include "Platform/System/Queues.h"
 #include "Platform/System/Resources.h"
@@ -79,6 +82,9 @@ class PayServerAccount : public AccountInfoProvider {
 } // namespace
 
 void connectPayment() {
+    // The pay pages of the partner platform hand their payments to these programs.
+    LifeCycle::setLinkTaker("tolvex", TolvexKit::takeWebPayment);
+    LifeCycle::setLinkTaker("weixin", Social::payWebPageWithWechat);
     connectPort<PaymentService>(new PaymentModule);
     connectPort<AccountInfoProvider>(new PayServerAccount);
 }

@@ -54,7 +54,8 @@ QString returnLink(const QString& scheme, int status) {
     return scheme + "://safepay/?" + query.toString(QUrl::FullyEncoded);
 }
 
-// Back in the app: through the link when the program was in front, else straight to the completion.
+// Back in the app: through the link when the program was in front, else straight to the completion. Without a
+// scheme the program comes back with no link.
 void answer(const Choice& choice, bool fromProgram, const QString& scheme, std::function<void(int)> completion) {
     if (!fromProgram) {
         if (choice.status && completion)
@@ -63,7 +64,7 @@ void answer(const Choice& choice, bool fromProgram, const QString& scheme, std::
     }
     after(kRoundTrip, processOwner(), [choice, scheme] {
         LifeCycle::enterForeground();
-        if (choice.status)
+        if (choice.status && !scheme.isEmpty())
             SystemEvents::kOpenLink.post(returnLink(scheme, *choice.status));
     });
 }
@@ -91,6 +92,15 @@ std::optional<int> resultStatusOf(const QString& url) {
     bool ok = false;
     const int status = QUrlQuery(QUrl(url)).queryItemValue("resultStatus").toInt(&ok);
     return ok ? std::optional(status) : std::nullopt;
+}
+
+bool takeWebPayment(const QString& link) {
+    const QUrl url(link);
+    if (url.scheme() != "tolvex" || url.host() != "pay" || !isInstalled() ||
+        QUrlQuery(url).queryItemValue("order").isEmpty())
+        return false;
+    payOrder(url.query(QUrl::FullyEncoded), QString(), {});
+    return true;
 }
 
 void payOrder(const QString& order, const QString& scheme, std::function<void(int)> completion) {

@@ -23,4 +23,8 @@ void payOrder(const QString& order, const QString& scheme, std::function<void(in
 // The verdict in a link that the program came back with; none when the link carries none.
 std::optional<int> resultStatusOf(const QString& url);
 
+// A web page's link to the program ("tolvex://pay?order=...&amount=..."), whose verdict goes to the page's own server:
+// the program comes back without one. False when the program is not there or the link names no order.
+bool takeWebPayment(const QString& link);
+
 } // namespace pelio::TolvexKit

@@ -119,7 +119,7 @@ public:
     }
 };
 
-// The recharge panels, which come with a later feature. While unconnected the coordinator says that recharging is
+// The recharge panels, which the recharge screens connect. While unconnected the coordinator says that recharging is
 // not available and leaves the purchase panel as it was.
 class PurchaseRechargePanels {
 public:

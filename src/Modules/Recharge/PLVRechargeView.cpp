@@ -202,6 +202,8 @@ void PLVRechargeView::layoutContent() {
     m_totalRows = static_cast<int>((m_rechargeItems.size() + kColumns - 1) / kColumns);
     const Geometry grid = geometry(screenWidth());
     m_collectionView->setHeight(grid.gridHeight(m_totalRows));
+    // Without its line the grid moves up over the place where the line would be.
+    m_chooseRechargeItemLabel->setHidden(!m_showChooseRechargeItemLabel);
     m_collectionView->setY(m_showChooseRechargeItemLabel
                                ? m_chooseRechargeItemLabel->height() + kChooseRechargeItemLabelY + kGridTop
                                : kGridTop);

@@ -130,11 +130,12 @@ public:
     void announce() {
         QDBusMessage changed =
             QDBusMessage::createSignal(kObjectPath, "org.freedesktop.DBus.Properties", "PropertiesChanged");
-        changed << kPlayerInterface
-                << QVariantMap{{"PlaybackStatus", playbackStatus()},
-                               {"Metadata", metadata()},
-                               {"CanGoNext", receiving()},
-                               {"CanPlay", receiving()}}
+        changed << kPlayerInterface << QVariantMap{{"PlaybackStatus", playbackStatus()},
+                                                   {"Metadata", metadata()},
+                                                   {"CanGoNext", receiving()},
+                                                   {"CanGoPrevious", receiving()},
+                                                   {"CanPlay", receiving()},
+                                                   {"CanPause", receiving()}}
                 << QStringList();
         QDBusConnection::sessionBus().send(changed);
     }
@@ -176,7 +177,10 @@ private:
         m_object = new QObject(processOwner());
         new PlayerRoot(m_object);
         m_player = new Player(m_object);
-        if (!bus.registerObject(kObjectPath, m_object) || !bus.registerService(kService))
+        // A second Pelio on the same desktop finds the name taken, and takes one of its own as the protocol allows.
+        if (!bus.registerObject(kObjectPath, m_object) ||
+            !(bus.registerService(kService) ||
+              bus.registerService(kService + ".instance" + QString::number(QCoreApplication::applicationPid()))))
             m_player = nullptr;
     }
 

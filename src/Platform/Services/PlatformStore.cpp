@@ -147,7 +147,8 @@ void post(const QString& path, const QUrlQuery& form,
     QObject::connect(reply, &QNetworkReply::finished, processOwner(), [reply, completion] {
         reply->deleteLater();
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
+        // A transfer that timed out is closed, and has nothing to read.
+        const QJsonDocument document = QJsonDocument::fromJson(reply->isOpen() ? reply->readAll() : QByteArray());
         if (reply->error() != QNetworkReply::NoError || status != 200 || !document.isObject())
             return completion(std::nullopt, status);
         completion(document.object(), status);

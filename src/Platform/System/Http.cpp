@@ -2,6 +2,7 @@
 
 #include "Platform/System/Queues.h"
 #include "Platform/System/Reachability.h"
+#include "Platform/System/Resources.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkCookie>
@@ -57,9 +58,14 @@ QNetworkReply* startHttp(const QNetworkRequest& request, const QByteArray& metho
     if (Reachability::current() == NetworkKind::None)
         return new RefusedReply(request, QNetworkReply::TemporaryNetworkFailureError, "No network");
 
-    QNetworkReply* reply = method == "GET"    ? client().get(request)
-                           : method == "POST" ? client().post(request, body)
-                                              : client().sendCustomRequest(request, method, body);
+    // The servers answer their own texts (notices, offers, book blurbs) in the app's language, as they do for its web
+    // pages; left to itself the client would name the system's.
+    QNetworkRequest sent = request;
+    if (!sent.hasRawHeader("Accept-Language"))
+        sent.setRawHeader("Accept-Language", language() == Language::Chinese ? "zh-CN" : "en");
+    QNetworkReply* reply = method == "GET"    ? client().get(sent)
+                           : method == "POST" ? client().post(sent, body)
+                                              : client().sendCustomRequest(sent, method, body);
     watch(reply);
     return reply;
 }

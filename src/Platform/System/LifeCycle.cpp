@@ -4,6 +4,7 @@
 
 #include <QDesktopServices>
 #include <QGuiApplication>
+#include <QHash>
 #include <QProcess>
 #include <QSocketNotifier>
 #include <QStandardPaths>
@@ -49,6 +50,7 @@ bool openWithDesktop(const QString& link, std::function<void()> failed) {
 }
 
 OutsideLinkOpener outsideLinkOpener = openWithDesktop;
+QHash<QString, LinkTaker> linkTakers;
 
 // A signal handler may do next to nothing, so it only wakes the main loop.
 void terminateOnQuitSignals() {
@@ -132,10 +134,22 @@ void follow(QWindow* window) {
 bool openOutsideLink(const QString& link, std::function<void()> failed) {
     static const QStringList allowedSchemes{"http", "https", "appstream", "itms-apps", "weixin", "tolvex", "sms"};
     const QUrl url(link);
-    if (!url.isValid() || !allowedSchemes.contains(url.scheme()) || !outsideLinkOpener(link, std::move(failed)))
+    if (!url.isValid() || !allowedSchemes.contains(url.scheme()))
+        return false;
+    // The taker leaves the app and comes back by itself.
+    if (const LinkTaker taker = linkTakers.value(url.scheme()); taker && taker(link))
+        return true;
+    if (!outsideLinkOpener(link, std::move(failed)))
         return false;
     onMain(processOwner(), enterBackground);
     return true;
+}
+
+void setLinkTaker(const QString& scheme, LinkTaker taker) {
+    if (taker)
+        linkTakers.insert(scheme, std::move(taker));
+    else
+        linkTakers.remove(scheme);
 }
 
 void setOutsideLinkOpener(OutsideLinkOpener opener) {

@@ -39,5 +39,9 @@ bool openOutsideLink(const QString& link, std::function<void()> failed = {});
 // calls `failed` when a link it took could not be opened after all.
 using OutsideLinkOpener = std::function<bool(const QString& link, std::function<void()> failed)>;
 void setOutsideLinkOpener(OutsideLinkOpener opener);
+// A program of the app's own that stands in for an outside one takes the links of its scheme before the system is
+// asked; it answers whether it took the link, and one that is not there lets the system have it.
+using LinkTaker = std::function<bool(const QString& link)>;
+void setLinkTaker(const QString& scheme, LinkTaker taker);
 
 } // namespace pelio::LifeCycle

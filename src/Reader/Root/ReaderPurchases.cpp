@@ -6,6 +6,7 @@
 #include "CommonLibs/Statistics/Statistics.h"
 #include "CommonLibs/User/PLVUserManager.h"
 #include "CommonLibs/User/UserNotifications.h"
+#include "Content/PartnerContent.h"
 #include "Content/ReaderData/EKODataManager.h"
 #include "Modules/Purchase/Monthly/PLVMonthlyPurchaseFlow.h"
 #include "Modules/Purchase/Monthly/PLVMonthlyShowController.h"
@@ -273,6 +274,17 @@ void ReaderPurchases::buyChaptersWithResult(PLVBuyResult result, const QString&,
         }
         markBought(chapterIds);
         return reload();
+    case PLVBuyResult::Failed:
+        // A partner order whose answer was lost may have been sold all the same: its chapter, asked again, tells.
+        // The panel stays for another try unless the chapter now comes whole.
+        if (hub().isMiguBook() && hub().readingChapter)
+            hub().asynLoadChapterContent(hub().readingChapter->chapterID, this, [this](const ChapterContent& content) {
+                if (!m_root.isShowing() || !content.succeeded() || PartnerContent::mustStillBeBought(content.text))
+                    return;
+                purchaseManager().hideAllViews();
+                reload();
+            });
+        return;
     case PLVBuyResult::GoToRecharge:
         return manager.showRechargeView();
     case PLVBuyResult::Closed:

@@ -13,7 +13,7 @@ using namespace test;
 
 const QString kRenewalSwitch = "StringSettingAutoMonthly.switch";
 
-// Stands in for the pages of paid reading, membership and comments, which come with later features.
+// Stands in for the pages of paid reading, membership and comments, so that the rows are tried on their own.
 class PaidReading : public testing::Test,
                     protected PaidReadingPages,
                     protected MyCommentsPage,
@@ -83,6 +83,7 @@ TEST_F(PaidReading, TheRecordRowsAndCommentsShowWhereTheirPagesExist) {
     }
     EXPECT_EQ(shown, QStringList({"records", "bought", "comments"}));
     EXPECT_TRUE(ui::isShown("mine.vip"));
+    ui::settle();
     ui::screenshot("mine-paid");
 }
 

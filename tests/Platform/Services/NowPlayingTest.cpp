@@ -2,6 +2,7 @@
 #include "support/TestSupport.h"
 
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusPendingCall>
@@ -33,10 +34,22 @@ private:
     QString m_address;
 };
 
+const QString kPlayerName = "org.mpris.MediaPlayer2.pelio";
+
+// What the desktop last heard of the player's changes.
+class ChangeWatcher : public QObject {
+    Q_OBJECT
+
+public:
+    QVariantMap last;
+
+public slots:
+    void changed(const QString&, const QVariantMap& properties, const QStringList&) { last = properties; }
+};
+
 QDBusMessage callPlayer(QDBusConnection& desktop, const QString& interface, const QString& method,
-                        const QVariantList& arguments = {}) {
-    QDBusMessage call =
-        QDBusMessage::createMethodCall("org.mpris.MediaPlayer2.pelio", "/org/mpris/MediaPlayer2", interface, method);
+                        const QVariantList& arguments = {}, const QString& name = kPlayerName) {
+    QDBusMessage call = QDBusMessage::createMethodCall(name, "/org/mpris/MediaPlayer2", interface, method);
     call.setArguments(arguments);
     QDBusPendingCall pending = desktop.asyncCall(call);
     EXPECT_TRUE(waitWithoutTime([&] { return pending.isFinished(); }));
@@ -62,6 +75,9 @@ TEST(NowPlaying, TheDesktopPlayerShowsTheBookAndDrivesItOnlyWhileListening) {
 
     QDBusConnection desktop = QDBusConnection::connectToBus(bus.address(), "desktop");
     ASSERT_TRUE(desktop.isConnected());
+    ChangeWatcher watcher;
+    ASSERT_TRUE(desktop.connect(QString(), "/org/mpris/MediaPlayer2", "org.freedesktop.DBus.Properties",
+                                "PropertiesChanged", &watcher, SLOT(changed(QString, QVariantMap, QStringList))));
     const QDBusArgument metadata = playerProperty(desktop, "Metadata").value<QDBusArgument>();
     const QVariantMap shown = qdbus_cast<QVariantMap>(metadata);
     EXPECT_EQ(shown.value("xesam:title").toString(), "第二章 夜渡");
@@ -82,7 +98,33 @@ TEST(NowPlaying, TheDesktopPlayerShowsTheBookAndDrivesItOnlyWhileListening) {
     callPlayer(desktop, "org.mpris.MediaPlayer2.Player", "Next");
     EXPECT_EQ(commands.size(), 6);
     EXPECT_EQ(playerProperty(desktop, "PlaybackStatus").toString(), "Stopped");
+    // A desktop panel keeps the buttons it was last told of.
+    ASSERT_TRUE(waitWithoutTime([&] { return watcher.last.value("PlaybackStatus") == "Stopped"; }));
+    for (const char* button : {"CanPlay", "CanPause", "CanGoNext", "CanGoPrevious"})
+        EXPECT_TRUE(watcher.last.contains(button) && !watcher.last.value(button).toBool()) << button;
+}
+
+TEST(NowPlaying, ASecondPlayerOnTheDesktopIsStillDriven) {
+    const PrivateBus bus;
+    if (bus.address().isEmpty())
+        GTEST_SKIP() << "no message bus daemon here";
+    qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address().toUtf8());
+    QDBusConnection first = QDBusConnection::connectToBus(bus.address(), "first");
+    ASSERT_TRUE(first.registerService(kPlayerName));
+
+    QList<Command> commands;
+    QObject owner;
+    SystemEvents::kRemoteControl.observe(&owner, [&commands](Command command) { commands << command; });
+    NowPlaying::beginReceivingRemoteControlEvents();
+
+    QDBusConnection desktop = QDBusConnection::connectToBus(bus.address(), "desktop");
+    const QStringList names = desktop.interface()->registeredServiceNames().value().filter(kPlayerName + ".");
+    ASSERT_EQ(names.size(), 1);
+    callPlayer(desktop, "org.mpris.MediaPlayer2.Player", "PlayPause", {}, names.first());
+    EXPECT_EQ(commands, QList<Command>{Command::TogglePlayPause});
 }
 
 } // namespace
 } // namespace pelio::test
+
+#include "NowPlayingTest.moc"

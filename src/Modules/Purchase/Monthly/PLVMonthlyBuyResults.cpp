@@ -17,6 +17,7 @@
 #include "Shared/Toast/PLVToastManager.h"
 
 #include <QHash>
+#include <optional>
 
 namespace pelio {
 
@@ -136,19 +137,77 @@ void PLVMonthlyBuyViewController::finishBuy(int code, const QJsonObject& reply, 
 void PLVMonthlyBuyViewController::settleLostReply(int code, const QJsonObject& reply) {
     // The button keeps waiting while the account is read; the read ends with the request's own time limit.
     Log::info(kLogTag, QString("[包月]-购买没有应答，错误码%1，查询账户").arg(code));
-    PLVUserManager::sharedInstance().wallet().updateBalance(this,
-                                                            [this, code, reply, attempt = m_attempt](BalanceResult) {
-                                                                if (attempt != m_attempt)
-                                                                    return;
-                                                                if (!boughtSinceTheTap())
-                                                                    return finishBuy(code, reply, true);
-                                                                // The month was sold and paid for: it is told as the
-                                                                // purchase it was, and never bought again.
-                                                                Log::info(kLogTag, "[包月]-应答丢失，但账户显示已购买");
-                                                                buyTaskFinished();
-                                                                recordResult(PayCode::kSuccess);
-                                                                boughtWith(QJsonObject());
-                                                            });
+    PLVUserManager::sharedInstance().wallet().updateBalance(
+        this, [this, code, reply, attempt = m_attempt](BalanceResult read) {
+            if (attempt != m_attempt)
+                return;
+            if (boughtSinceTheTap())
+                return settleAsBought();
+            // An account that could not be read tells nothing: the next tap asks it again before buying.
+            setLostUnsettled(read != BalanceResult::Updated);
+            finishBuy(code, reply, true);
+        });
+}
+
+void PLVMonthlyBuyViewController::settleBeforeBuying(std::function<void()> buy) {
+    Log::info(kLogTag, "[包月]-上次购买结果未知，先查询账户");
+    PLVUserManager::sharedInstance().wallet().updateBalance(
+        this, [this, buy = std::move(buy), attempt = m_attempt](BalanceResult read) {
+            if (attempt != m_attempt)
+                return;
+            if (boughtSinceTheTap())
+                return settleAsBought();
+            if (read != BalanceResult::Updated)
+                return finishBuy(PayCode::kTransportFailed, QJsonObject(), true);
+            setLostUnsettled(false);
+            buy();
+        });
+}
+
+void PLVMonthlyBuyViewController::settleAsBought() {
+    // The month was sold and paid for: it is told as the purchase it was, and never bought again.
+    Log::info(kLogTag, "[包月]-应答丢失，但账户显示已购买");
+    setLostUnsettled(false);
+    buyTaskFinished();
+    recordResult(PayCode::kSuccess);
+    boughtWith(QJsonObject());
+}
+
+namespace {
+
+// A purchase that lost its reply while the account could not be read either: the account as it stood before it,
+// for whichever panel the user opens next.
+struct UnsettledPurchase {
+    QString userId;
+    double expiry = 0;
+    double balance = 0;
+    double price = 0;
+};
+
+std::optional<UnsettledPurchase>& unsettledPurchase() {
+    static std::optional<UnsettledPurchase> purchase;
+    return purchase;
+}
+
+} // namespace
+
+bool PLVMonthlyBuyViewController::lostUnsettled() const {
+    const std::optional<UnsettledPurchase>& kept = unsettledPurchase();
+    return kept && kept->userId == PLVUserManager::sharedInstance().userId();
+}
+
+void PLVMonthlyBuyViewController::setLostUnsettled(bool unsettled) {
+    if (!unsettled)
+        return unsettledPurchase().reset();
+    unsettledPurchase() =
+        UnsettledPurchase{PLVUserManager::sharedInstance().userId(), m_expiryAtTap, m_balanceAtTap, m_priceAtTap};
+}
+
+void PLVMonthlyBuyViewController::restoreUnsettledAccount() {
+    const UnsettledPurchase& kept = *unsettledPurchase();
+    m_expiryAtTap = kept.expiry;
+    m_balanceAtTap = kept.balance;
+    m_priceAtTap = kept.price;
 }
 
 bool PLVMonthlyBuyViewController::boughtSinceTheTap() const {

@@ -43,10 +43,13 @@ void PLVMonthlyBuyViewController::buyTaskStarted() {
     clearThirdPartyObjAndView();
     m_isBuying = true;
     ++m_attempt;
+    m_bottomView->buyButton()->setButtonState(ButtonState::Wait, true);
+    // While an earlier purchase is unsettled, the account is compared with how it stood before that one.
+    if (lostUnsettled())
+        return restoreUnsettledAccount();
     m_expiryAtTap = PLVUserManager::sharedInstance().user().expiredTime;
     m_balanceAtTap = PLVUserManager::sharedInstance().wallet().balance();
     m_priceAtTap = m_payment == MonthlyPayment::Beans ? m_sumPriceValue : 0;
-    m_bottomView->buyButton()->setButtonState(ButtonState::Wait, true);
 }
 
 void PLVMonthlyBuyViewController::buyTaskFinished() {
@@ -114,11 +117,16 @@ void PLVMonthlyBuyViewController::realDoBuyTask(bool selectChannel) {
     params["beanId"] = QString::number(m_coupon ? m_coupon->beanId : CouponId::kNone);
     Log::info(kLogTag,
               QString("[包月]-用%1书豆购买%2个月，豆券Id%3").arg(params["price"], params["month"], params["beanId"]));
-    PelioPaySDK::buyMonthlyWithParams(params,
-                                      [self = QPointer(this), attempt = m_attempt](int code, const QJsonValue& data) {
-                                          if (self && attempt == self->m_attempt)
-                                              self->doAfterBuy(code, data);
-                                      });
+    auto buy = [this, params = std::move(params)] {
+        PelioPaySDK::buyMonthlyWithParams(
+            params, [self = QPointer(this), attempt = m_attempt](int code, const QJsonValue& data) {
+                if (self && attempt == self->m_attempt)
+                    self->doAfterBuy(code, data);
+            });
+    };
+    if (lostUnsettled())
+        return settleBeforeBuying(std::move(buy));
+    buy();
 }
 
 // --- The recharge first ---

@@ -160,6 +160,13 @@ private:
     // has been.
     void finishBuy(int code, const QJsonObject& reply, bool accountChecked = false);
     void settleLostReply(int code, const QJsonObject& reply);
+    // A purchase whose outcome is still unknown is settled by the account before `buy` may charge again.
+    void settleBeforeBuying(std::function<void()> buy);
+    void settleAsBought();
+    // Whether the current user has a purchase whose outcome is unknown; kept across panels.
+    bool lostUnsettled() const;
+    void setLostUnsettled(bool unsettled);
+    void restoreUnsettledAccount();
     bool boughtSinceTheTap() const;
     PLVMonthlyBuyResult retHandle(int code, const QJsonObject& reply);
     void recordResult(int code) const;

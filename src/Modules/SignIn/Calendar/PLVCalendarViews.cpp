@@ -28,6 +28,8 @@ PLVWaterDaysView::PLVWaterDaysView(const QRectF& frame) : View(frame) {
 
 void PLVWaterDaysView::configView(std::optional<qint64> days, bool hasWaterd) {
     m_daysLabel->setText(days && *days >= 0 && *days <= kMostDays ? QString::number(*days) : QString(" "));
+    // English says "1 day"; Chinese has one word for any count.
+    m_unitLabel->setText(localized(days == 1 ? "StringSigninDayUnitOne" : "StringSigninDayUnit"));
     if (hasWaterd) {
         m_hasWaterdLabel->setText(localized("StringSigninCalendarWatered"));
     } else {

@@ -3,6 +3,7 @@
 #include "CommonLibs/Statistics/Statistics.h"
 #include "CommonLibs/User/PLVUserManager.h"
 #include "CommonLibs/User/UserNotifications.h"
+#include "Modules/Account/AccountNotifications.h"
 #include "Modules/SignIn/Calendar/PLVCalendarViewController.h"
 #include "Modules/SignIn/Manager/PLVSignInResourceManager.h"
 #include "Modules/SignIn/Pop/SignInPopBaseViewController.h"
@@ -55,13 +56,16 @@ PLVSignInViewController::PLVSignInViewController() {
     };
     LifeCycle::kWillEnterForeground.observe(this, [this] { refreshScene(); });
     kSignInPopShareWindowNotification.observe(this, [this] { refreshScene(); });
-    kLoginLogoutUserDidChanged.observe(this, [this] {
+    const auto userChanged = [this] {
         // Last month's fruit belongs to the user who was signed in.
         m_pickedLastMonthThisVisit = false;
         plantModel().lastMonthPrize.reset();
         if (m_signIn)
             reloadPageState();
-    });
+    };
+    kLoginLogoutUserDidChanged.observe(this, userChanged);
+    // A new account is logged in without that notice, and has a plant of its own.
+    kUserDidRegister.observe(this, userChanged);
 }
 
 void PLVSignInViewController::showSignInView(std::function<void(bool)> completion) {
@@ -104,6 +108,9 @@ void PLVSignInViewController::startScene(bool startsDownload, std::function<void
     m_signInLoading = new PLVSignInLoading;
     m_signInLoading->setDelegate(this);
     Director::shared().pushScene(m_signInLoading);
+    // A download that began before the scene (at launch, on Wi-Fi) shows what has arrived so far.
+    if (!startsDownload)
+        m_signInLoading->updateProgressBef(resources.downloadedShare());
     if (startsDownload && resources.isEnoughStorageAvaiable())
         resources.signInCheckResourceRequest();
 }

@@ -82,10 +82,11 @@ PLVAwardItem::PLVAwardItem(const PLVAwardItemUIData& data, std::function<void(PL
         }
     }
 
-    m_hadTake = add(Sprite::create("hadget"), 10);
+    // The stamps sit on the card's corner: beneath it they would only peek out as a stray arc.
+    m_hadTake = add(Sprite::create("hadget"), 30);
     m_hadTake->setPosition(bx + bw / 2 - 20, by + bh / 2 - 30);
     m_hadTake->setVisible(data.state == PLVAwardItemUIData::Received);
-    m_waitTake = add(Sprite::create("waitingget"), 10);
+    m_waitTake = add(Sprite::create("waitingget"), 30);
     m_waitTake->setPosition(bx + bw / 2 - 5, by + bh / 2 - 15);
     m_waitTake->setVisible(data.state == PLVAwardItemUIData::Waiting);
 

@@ -104,8 +104,11 @@ bool PLVSignInPlantManager::isShowPickTip() const {
 }
 
 void PLVSignInPlantManager::sortedCalendarPrizeInfoList() {
-    if (m_plant->calendarInfo)
-        m_plant->calendarInfo->sortByRealCondition();
+    if (!m_plant->calendarInfo)
+        return;
+    // The days are worked out first: the award page's state lines name them too.
+    m_plant->calendarInfo->countRealConditionDay(m_awardList.get(), *m_plant);
+    m_plant->calendarInfo->sortByRealCondition();
 }
 
 void PLVSignInPlantManager::pageStateReply(const std::optional<QJsonObject>& reply) {

@@ -143,8 +143,10 @@ void PLVSignInResourceManager::versionDidArrive(const std::optional<PLVSignInRes
 
 void PLVSignInResourceManager::download(const PLVSignInResourceVersionItemModel& item) {
     m_state = PLVSignInResStatus::Downloading;
+    m_downloadedShare = 0;
     m_download = new PLVSignInResourceRequest(item.url, SignInPaths::bundleZipPath(item.version), this);
     m_download->progress = [this](double fraction) {
+        m_downloadedShare = fraction;
         report(PLVSignInResStatus::Downloading, fraction);
         if (m_listenerOwner && m_listener.progress)
             m_listener.progress(fraction);

@@ -52,6 +52,8 @@ public:
     bool isEnoughStorageAvaiable();
 
     PLVSignInResStatus resouceState() const { return m_state; }
+    // The share of the bundle on its way that has arrived, from 0 to 1.
+    double downloadedShare() const { return m_downloadedShare; }
     bool isRequesting() const { return m_isRequesting; }
     std::optional<QString> curVersionNo() const { return m_curVersionNo; }
     bool isExistBundle() const;
@@ -93,6 +95,7 @@ private:
     bool m_isRequesting = false;
     bool m_isDownCurMonth = true;
     PLVSignInResStatus m_state = PLVSignInResStatus::None;
+    double m_downloadedShare = 0;
     QStringList m_image1xs;
     QStringList m_image2xs;
     QStringList m_image3xs;

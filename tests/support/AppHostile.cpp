@@ -1,0 +1,57 @@
+#include "support/AppHostile.h"
+
+#include "Platform/System/Resources.h"
+
+#include <algorithm>
+
+namespace pelio::test::hostile {
+
+const Fault kServerError{"ServerError", [](TestServer& s, const QString& p, int n) { s.fail(p, 500, n); }};
+const Fault kNothing{"Nothing", [](TestServer& s, const QString& p, int n) { s.reply(p, server::Response{}, n); }};
+const Fault kGarbage{"Garbage", [](TestServer& s, const QString& p, int n) {
+                         s.reply(p, server::Response::bytes("\xff\xfe<{\"", "application/json"), n);
+                     }};
+const Fault kCut{"CutConnection", [](TestServer& s, const QString& p, int n) { s.cut(p, 5, n); }};
+const Fault kHeld{"HeldUntilTheWaitEnds", [](TestServer& s, const QString& p, int) { s.hold(p); }, 31s};
+const Fault kUnknownState{"UnknownState", [](TestServer& s, const QString& p, int n) {
+                              s.replyScrambled(p, {{"state", 99999}, {"message", "?"}}, n);
+                          }};
+const Fault kUnknownPlainState{"UnknownState", [](TestServer& s, const QString& p, int n) {
+                                   s.replyJson(p, {{"state", 99999}, {"message", "?"}}, n);
+                               }};
+
+std::string rowName(const testing::TestParamInfo<Row>& info) {
+    return info.param.fault.name;
+}
+
+void PrintTo(const Row& row, std::ostream* stream) {
+    *stream << row.fault.name;
+}
+
+bool isTold(const Row& row) {
+    return isTold(row, [](const QString& text) { return ui::isShown(text); });
+}
+
+bool isTold(const Row& row, const std::function<bool(const QString& text)>& shows) {
+    const auto told = [&] {
+        return std::ranges::any_of(row.told, [&](const QString& key) { return shows(localized(key)); });
+    };
+    // The wait may have begun a little before the test saw the request go out, and the notice goes after a while: the
+    // silence passes in small steps.
+    constexpr Duration kSlice = 250ms;
+    for (Duration passed{0}; passed < row.fault.silence + 2s && row.fault.silence > 0s; passed += kSlice) {
+        if (told())
+            return true;
+        step(kSlice);
+    }
+    return waitFor(told, 40s);
+}
+
+void heal(TestServer& server, const QString& path) {
+    server.release(path);
+    server.clearScripts();
+    step(2s);
+    ui::settle();
+}
+
+} // namespace pelio::test::hostile
