@@ -1244,5 +1244,45 @@ TEST(MonthlyJourney, TheSettingsSwitchTurnsTheRenewalOffAndOnAtThePayServer) {
     EXPECT_EQ(app.server.count("/iosapi/userinfo/set"), 3);
 }
 
+// A hostile answer to the renewal setting: the switch keeps what the server last confirmed, the reader is told, and the
+// next tap turns the renewal off at the server.
+class HostileRenewalSwitch : public testing::TestWithParam<hostile::Row> {};
+
+TEST_P(HostileRenewalSwitch, KeepsTheConfirmedStateAndTheNextTapTurnsItOff) {
+    const QString settings = "/iosapi/userinfo/set";
+    App app;
+    app.launch();
+    app.server.deliverSwitch("monthly", true);
+    app.server.deliverSwitch("isRelease", true);
+    const QString id = app.server.addAccount("13800138000", "abc123", "小明");
+    app.server.site()->membership().setExpiry(id, Clock::secondsSinceEpoch() + 30 * 86400, true);
+    app.server.logIn("13800138000", "abc123");
+    app.tapTab(RootTab::Mine);
+    ASSERT_EVENTUALLY(PLVUserManager::sharedInstance().user().isMonthlyAutoRenew);
+    ASSERT_TRUE(ui::tap("mine.settings"));
+    ASSERT_TRUE(ui::waitForView("StringSettingAutoMonthly.switch"));
+    settle();
+    auto* renewal = ui::find<Switch>("StringSettingAutoMonthly.switch");
+
+    GetParam().fault.inflict(app.server, settings, 1);
+    ASSERT_TRUE(ui::tap(renewal));
+    EXPECT_TRUE(hostile::isTold({GetParam().fault, {"StringSettingAutoMonthlyFail"}}));
+    hostile::heal(app.server, settings);
+    EXPECT_FALSE(ui::isShown(localized("StringPleaseWaitAMoment")));
+    // A held request may have reached the server once it was let go; the switch shows what the app last heard.
+    EXPECT_TRUE(renewal->isOn());
+    EXPECT_TRUE(PLVUserManager::sharedInstance().user().isMonthlyAutoRenew);
+
+    ASSERT_TRUE(ui::tap(renewal));
+    EXPECT_EVENTUALLY(!renewal->isOn());
+    EXPECT_FALSE(app.server.site()->membership().autoRenews(id));
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, HostileRenewalSwitch,
+                         testing::Values(hostile::Row{hostile::kServerError}, hostile::Row{hostile::kNothing},
+                                         hostile::Row{hostile::kGarbage}, hostile::Row{hostile::kCut},
+                                         hostile::Row{hostile::kUnknownState}, hostile::Row{hostile::kHeld}),
+                         hostile::rowName);
+
 } // namespace
 } // namespace pelio::test

@@ -18,6 +18,7 @@
 #include "Platform/Ui/TextField.h"
 #include "Shared/Navigator.h"
 #include "support/AppHarness.h"
+#include "support/AppHostile.h"
 #include "support/AppPages.h"
 #include "support/AppPayments.h"
 
@@ -530,6 +531,39 @@ TEST(MonthlyPayJourney, KilledBeforeTheAnswerTheRestartSettlesTheReceiptOnce) {
     EXPECT_TRUE(run("work")) << "the working run did not die where it was meant to";
     EXPECT_TRUE(run("check")) << "the check failed";
 }
+
+// A hostile answer to the receipt of a membership paid at the store: the panels go, the receipt stays in the app, and
+// the next return settles it into one credit and one sale. No second store payment starts.
+class HostileMonthlyReceipt : public testing::TestWithParam<hostile::Row> {};
+
+TEST_P(HostileMonthlyReceipt, IsSettledByTheKeptReceiptOnce) {
+    App app;
+    app.launch();
+    PLVMonthlyBuyViewController* panel = openShortPanel(app);
+    ASSERT_TRUE(panel);
+    GetParam().fault.inflict(app.server, "/api/ios/iap", 1);
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    approveInTheSheet();
+    ASSERT_EVENTUALLY(receiptChecks(app) == 1);
+    step(GetParam().fault.silence);
+    ASSERT_TRUE(waitFor([] { return !ui::isShown("monthly.panel"); }));
+    hostile::heal(app.server, "/api/ios/iap");
+    EXPECT_FALSE(ui::isShown(localized("StringRechargePageRechargeAddShudou"))) << "no spinner stays";
+
+    returnToTheForeground();
+    ASSERT_TRUE(waitFor([&] { return storedReceipts().isEmpty(); }));
+    settle();
+    expectBoughtOnce(app);
+    EXPECT_EQ(PlatformStore::queue().size(), 0) << "no second store payment";
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, HostileMonthlyReceipt,
+                         testing::Values(hostile::Row{hostile::kServerError}, hostile::Row{hostile::kNothing},
+                                         hostile::Row{hostile::kGarbage}, hostile::Row{hostile::kCut},
+                                         hostile::Row{{"UnknownState", [](TestServer& s, const QString& p,
+                                                                          int n) { replyStatus(s, p, 99999, {}, n); }}},
+                                         hostile::Row{hostile::kHeld}),
+                         hostile::rowName);
 
 } // namespace
 } // namespace pelio::test

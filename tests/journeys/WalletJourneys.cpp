@@ -4,6 +4,7 @@
 #include "Modules/Recharge/Pages/PLVMyBalanceViewController.h"
 #include "Platform/Ui/Label.h"
 #include "support/AppHarness.h"
+#include "support/AppHostile.h"
 #include "support/AppPayments.h"
 
 // The wallet strip of the mine tab, in the running app against the local server.
@@ -70,6 +71,31 @@ TEST(WalletJourney, AFailedBalanceShowsTheRetryRowUntilARetryReadsIt) {
     ASSERT_EVENTUALLY(!ui::isShown("pocket.retry"));
     EXPECT_EVENTUALLY(ui::find("mine.wallet.values")->height() == 64);
 }
+
+// A hostile answer to the account read of the wallet: the strip offers its retry in place of a wrong balance, and the
+// retry reads the balance once the server is sound.
+class HostileBalance : public testing::TestWithParam<hostile::Row> {};
+
+TEST_P(HostileBalance, OffersTheRetryWhichReadsTheBalance) {
+    App app;
+    app.launch();
+    setServerBalance(app, 1000);
+    GetParam().fault.inflict(app.server, kBalance, TestServer::kAlways);
+    app.tapTab(RootTab::Mine);
+    EXPECT_TRUE(hostile::isTold({GetParam().fault, {"StringMoreTabLoadFailed"}}));
+    EXPECT_NE(beans(), "10.0");
+
+    hostile::heal(app.server, kBalance);
+    ASSERT_TRUE(ui::tap("pocket.retry"));
+    EXPECT_EVENTUALLY(!ui::isShown("pocket.retry"));
+    EXPECT_EVENTUALLY(beans() == "10.0");
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, HostileBalance,
+                         testing::Values(hostile::Row{hostile::kServerError}, hostile::Row{hostile::kNothing},
+                                         hostile::Row{hostile::kGarbage}, hostile::Row{hostile::kCut},
+                                         hostile::Row{hostile::kUnknownState}, hostile::Row{hostile::kHeld}),
+                         hostile::rowName);
 
 TEST(WalletJourney, ALoginOverTheMineTabShowsTheAccountsBalanceWithoutLeavingIt) {
     App app;
