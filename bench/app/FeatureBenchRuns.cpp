@@ -9,11 +9,14 @@
 #include "Platform/System/Files.h"
 #include "Platform/Ui/NavigationController.h"
 #include "Platform/Ui/Screen.h"
+#include "Platform/Web/WebView.h"
 #include "Shared/Ports/LaterFeatures.h"
 #include "support/AppReaderMenu.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -28,7 +31,8 @@ constexpr int kBoughtSamples = 10;
 constexpr int kListeningSamples = 10;
 constexpr Duration kHour = std::chrono::hours(1);
 constexpr Duration kWarmUp = std::chrono::minutes(10);
-constexpr Duration kHalfHour = std::chrono::minutes(30);
+constexpr auto kWebPagePatience = 10s;
+constexpr auto kEngineAfterLeaving = 300ms;
 
 void record(const char* name, double value) {
     std::ofstream(qgetenv("PELIO_BENCH_OUT").toStdString(), std::ios::app) << name << ' ' << value << '\n';
@@ -41,6 +45,10 @@ double millisecondsSince(const QElapsedTimer& timer) {
 double median(std::vector<double> values) {
     std::ranges::sort(values);
     return values[values.size() / 2];
+}
+
+double megabytes(size_t bytes) {
+    return static_cast<double>(bytes) / (1024 * 1024);
 }
 
 double residentMegabytes() {
@@ -181,67 +189,136 @@ TEST(AppBench, FirstSentenceAfterTheListeningButton) {
 }
 
 // An hour on the clock of reading, buying, listening, recharging, the balance, the membership's area, coupons, the
-// billing records and the mine tab, round after round; resident memory after the first ten minutes and at the end.
+// billing records and the mine tab, round after round; resident memory after the first ten minutes, at the half hour
+// and at the end. To find what grows, PELIO_BENCH_HOUR_FEATURES may name some of the features (a list such as
+// "reading,coupons"; see `kHourFeatures`) to use alone, PELIO_BENCH_HOUR_MINUTES may shorten or lengthen the hour, and
+// PELIO_BENCH_HOUR_TRACE may name a file that gets, after each round, the minute, the resident megabytes, and the
+// megabytes that the allocator has handed out and that it holds from the system.
+struct HourFeature {
+    const char* name;
+    std::function<void(App&, qint64& index)> use;
+};
+
+void backOut() {
+    for (int back = 0; back < 4; ++back) {
+        ui::pressKey(Qt::Key_Escape);
+        step(700ms);
+    }
+    settle();
+}
+
+void showForAWhile(const std::function<void()>& show) {
+    show();
+    step(3s);
+    backOut();
+}
+
+// The web engine works in real time, which the stepped clock does not give it. A web page that shows is let load, as
+// a person would let it, before it is left, and the engine is let finish with it after. (Each engine view that goes
+// while its page still loads leaves some 50 KB behind inside the engine.)
+void letWebPageLoad() {
+    const QDeadlineTimer loading(kWebPagePatience);
+    std::ignore = waitWithoutTime([&] {
+        const WebView* page = ui::find<WebView>();
+        return !page || loading.hasExpired() || (page->hasRequest() && !page->isLoading());
+    });
+}
+
+void visitWebPage(const std::function<void()>& show) {
+    show();
+    step(500ms);
+    letWebPageLoad();
+    step(3s);
+    backOut();
+    const QDeadlineTimer leaving(kEngineAfterLeaving);
+    std::ignore = waitWithoutTime([&] { return leaving.hasExpired(); });
+}
+
+const std::vector<HourFeature> kHourFeatures = {
+    {"reading",
+     [](App& app, qint64& index) {
+         if (!reader().isShowing())
+             open(app, app.addServerBook("700"));
+         if (reader().isShowing() && showPaidChapter(index % 12 + kFirstPaid)) {
+             tapIfThere("page.buy");
+             step(2s);
+             if (index % 3 == 0)
+                 tapIfThere("purchase.buy");
+             step(3s);
+             ++index;
+         }
+         // Past the end of the serial comes its last page, a web page.
+         turnForward(5);
+         letWebPageLoad();
+     }},
+    {"listening",
+     [](App& app, qint64&) {
+         if (!reader().isShowing())
+             open(app, app.addServerBook("700"));
+         if (reader().isShowing()) {
+             tapPage();
+             if (tapIfThere("menu.listen"))
+                 step(20s);
+             ListeningMode::sharedInstance().audioBookExit();
+         }
+         backOut();
+     }},
+    {"recharge",
+     [](App&, qint64&) {
+         showForAWhile([] { port<Navigator>().GotoRecharge(RechargeKind::WithoutPartnerEntry, false); });
+     }},
+    {"coupons", [](App&, qint64&) { visitWebPage([] { port<PaidReadingPages>().showCouponInfo(); }); }},
+    {"balance", [](App&, qint64&) { showForAWhile([] { port<RechargeScreens>().showMyBalance(); }); }},
+    {"monthly", [](App&, qint64&) { visitWebPage([] { port<MonthlyScreens>().showMonthlyArea(); }); }},
+    {"billing", [](App&, qint64&) { visitWebPage([] { port<PaidReadingPages>().showBillingRecords(); }); }},
+    {"mine",
+     [](App&, qint64&) {
+         tapIfThere(localized("StringHomeTabMore"));
+         step(3s);
+         tapIfThere(localized("StringHomeTabBookShelf"));
+     }},
+};
+
 TEST(AppBench, AnHourOfEveryFeature) {
+    const QStringList chosen = qEnvironmentVariable("PELIO_BENCH_HOUR_FEATURES").split(',', Qt::SkipEmptyParts);
+    std::vector<const HourFeature*> features;
+    for (const HourFeature& feature : kHourFeatures) {
+        if (chosen.isEmpty() || chosen.contains(feature.name))
+            features.push_back(&feature);
+    }
+    ASSERT_FALSE(features.empty()) << "PELIO_BENCH_HOUR_FEATURES names none of the features";
+    const Duration length =
+        qEnvironmentVariableIsSet("PELIO_BENCH_HOUR_MINUTES")
+            ? Duration(std::chrono::minutes(qEnvironmentVariableIntValue("PELIO_BENCH_HOUR_MINUTES")))
+            : kHour;
+    std::ofstream trace;
+    if (const QString path = qEnvironmentVariable("PELIO_BENCH_HOUR_TRACE"); !path.isEmpty())
+        trace.open(path.toStdString());
+
     App app;
     openSerial(app);
     Speech::SilentSynthesizer::installed();
-    const auto backOut = [] {
-        for (int back = 0; back < 4; ++back) {
-            ui::pressKey(Qt::Key_Escape);
-            step(700ms);
-        }
-        settle();
-    };
     const Duration start = Clock::uptime();
     double warmedUp = 0;
     double halfway = 0;
     qint64 index = kFirstPaid;
-    while (Clock::uptime() - start < kHour) {
-        if (!reader().isShowing())
-            open(app, app.addServerBook("700"));
-        if (reader().isShowing() && showPaidChapter(index % 12 + kFirstPaid)) {
-            tapIfThere("page.buy");
-            step(2s);
-            if (index % 3 == 0)
-                tapIfThere("purchase.buy");
-            step(3s);
-            ++index;
-        }
-        turnForward(5);
-        if (reader().isShowing()) {
-            tapPage();
-            if (tapIfThere("menu.listen"))
-                step(20s);
-            ListeningMode::sharedInstance().audioBookExit();
-        }
-        backOut();
-        port<Navigator>().GotoRecharge(RechargeKind::WithoutPartnerEntry, false);
-        step(3s);
-        backOut();
-        port<PaidReadingPages>().showCouponInfo();
-        step(3s);
-        backOut();
-        port<RechargeScreens>().showMyBalance();
-        step(3s);
-        backOut();
-        port<MonthlyScreens>().showMonthlyArea();
-        step(3s);
-        backOut();
-        port<PaidReadingPages>().showBillingRecords();
-        step(3s);
-        backOut();
-        tapIfThere(localized("StringHomeTabMore"));
-        step(3s);
-        tapIfThere(localized("StringHomeTabBookShelf"));
+    while (Clock::uptime() - start < length) {
+        for (const HourFeature* feature : features)
+            feature->use(app, index);
         step(30s);
         settle();
         // The local server runs in this process and keeps every request it has heard; that is not the app's.
         app.server.clearReceived();
-        if (warmedUp == 0 && Clock::uptime() - start >= kWarmUp)
+        const Duration passed = Clock::uptime() - start;
+        if (warmedUp == 0 && passed >= length * kWarmUp.count() / kHour.count())
             warmedUp = residentMegabytes();
-        if (halfway == 0 && Clock::uptime() - start >= kHalfHour)
+        if (halfway == 0 && passed >= length / 2)
             halfway = residentMegabytes();
+        if (trace.is_open()) {
+            const struct mallinfo2 heap = mallinfo2();
+            trace << std::chrono::duration<double, std::ratio<60>>(passed).count() << ' ' << residentMegabytes() << ' '
+                  << megabytes(heap.uordblks + heap.hblkhd) << ' ' << megabytes(heap.arena + heap.hblkhd) << std::endl;
+        }
     }
     record("hour_rss_mb", residentMegabytes());
     record("hour_rss_growth_mb", residentMegabytes() - warmedUp);

@@ -81,12 +81,25 @@ Response listBooks(Site& site, const Request& request) {
     return Response::json({{"books", books}});
 }
 
-Response describePartnerBook(const PartnerPlatform::Book& book, const Request& request) {
+// What the reader bought of it is kept by the partner, under the reader's partner identity.
+Response describePartnerBook(Site& site, const PartnerPlatform::Book& book, const QString& reader,
+                             const Request& request) {
+    const QString partnerUser = reader.isEmpty() ? QString() : site.partner().partnerUserOf(reader);
+    const auto isBought = [&](const PartnerPlatform::Chapter& chapter) {
+        return chapter.price > 0 && !partnerUser.isEmpty() &&
+               site.partner().hasBought(partnerUser, book.id, chapter.cid);
+    };
     QJsonArray chapters;
     for (const PartnerPlatform::Chapter& chapter : book.chapters.mid(0, kChaptersOnCover))
-        chapters.append(QJsonObject{{"id", chapter.cid}, {"name", chapter.name}, {"isPaid", chapter.price > 0}});
+        chapters.append(QJsonObject{{"id", chapter.cid},
+                                    {"name", chapter.name},
+                                    {"isPaid", chapter.price > 0},
+                                    {"isBought", isBought(chapter)}});
     QJsonObject details = partnerSummary(book, request);
     details["chapters"] = chapters;
+    // A book sold whole is bought with all its chapters at once.
+    const auto firstPaid = std::ranges::find_if(book.chapters, [](const auto& chapter) { return chapter.price > 0; });
+    details["isBought"] = book.wholePrice > 0 && firstPaid != book.chapters.end() && isBought(*firstPaid);
     if (const PartnerPlatform::Chapter& first = book.chapters.first(); first.price == 0)
         details["excerpt"] = first.text.left(kExcerptLength);
     return Response::json({{"book", details}});
@@ -94,14 +107,14 @@ Response describePartnerBook(const PartnerPlatform::Book& book, const Request& r
 
 // The page names its reader as the record pages do; without a genuine caller it shows the book as to a stranger.
 Response describeBook(Site& site, const Request& request) {
+    const QString reader = site.accounts().isCallerGenuine(request) ? request.param("user_id") : QString();
     for (const PartnerPlatform::Book* partnerBook : partnerBooksOnOffer(site, {}))
         if (partnerBook->ownId == request.param("id") && !partnerBook->chapters.isEmpty())
-            return describePartnerBook(*partnerBook, request);
+            return describePartnerBook(site, *partnerBook, reader, request);
     const Book* book = site.library().find(request.param("id"));
     if (!book || book->isHidden || book->chapters.isEmpty())
         return Response::json({});
 
-    const QString reader = site.accounts().isCallerGenuine(request) ? request.param("user_id") : QString();
     const bool hasBook = !reader.isEmpty() && site.purchases().hasBook(reader, book->id);
     const bool isMember =
         !reader.isEmpty() && site.membership().typeOf(reader, Clock::secondsSinceEpoch()) == kMemberType;

@@ -165,13 +165,15 @@ QString pageLink(const QString& path, const Request& request) {
     return path + u'?' + query.toString(QUrl::FullyEncoded);
 }
 
-QJsonObject chapterPage(Site& site, const QString& user, const QString& bookId, const QString& cid) {
+// Its messages are in the reader's language.
+QJsonObject chapterPage(Site& site, const Request& request, const QString& user, const QString& bookId,
+                        const QString& cid) {
     PartnerPlatform& partner = site.partner();
     const PartnerPlatform::Book* book = partner.book(bookId);
     const auto chapter = book ? std::ranges::find(book->chapters, cid, &PartnerPlatform::Chapter::cid)
                               : decltype(book->chapters.cend()){};
     if (!book || chapter == book->chapters.cend())
-        return {{"code", "404"}, {"msg", "章节不存在"}};
+        return {{"code", "404"}, {"msg", request.say("章节不存在", "No such chapter")}};
 
     if (chapter->price == 0 || partner.hasBought(user, bookId, cid))
         return {{"showName", chapter->name}, {"content", chapter->text}};
@@ -184,7 +186,7 @@ QJsonObject chapterPage(Site& site, const QString& user, const QString& bookId, 
                 QJsonObject{{QString("PicUrl%1").arg(n), QString("/r/v/%1/a%2.png").arg(bookId).arg(n)},
                             {QString("submitUrl%1").arg(n), QString("/r/u/answer?bid=%1&a=%2").arg(bookId).arg(n)}});
         return {{"showName", book->name},
-                {"orderMsg", "请选择与图中相同的图案"},
+                {"orderMsg", request.say("请选择与图中相同的图案", "Choose the picture that matches the one above")},
                 {"orderUrl", link + "0"},
                 {"chargeUrl", "/r/p/choosemoney.jsp"},
                 {"marketPrice", beans(book->wholePrice)},
@@ -194,10 +196,11 @@ QJsonObject chapterPage(Site& site, const QString& user, const QString& bookId, 
                 {"answerList", answers}};
     }
     if (partner.balance(user) < chapter->price)
-        return {{"showName", chapter->name}, {"buyMsg", "您的余额不足，请先充值"}};
+        return {{"showName", chapter->name},
+                {"buyMsg", request.say("您的余额不足，请先充值", "Your balance is too low; please top up first")}};
 
     QJsonObject order{{"showName", chapter->name},
-                      {"orderMsg", "本章需要订购后阅读"},
+                      {"orderMsg", request.say("本章需要订购后阅读", "Buy this chapter to read it")},
                       {"orderUrl", link + "1"},
                       {"chargeUrl", "/r/p/choosemoney.jsp"},
                       {"marketPrice", beans(chapter->price)},
@@ -206,7 +209,8 @@ QJsonObject chapterPage(Site& site, const QString& user, const QString& bookId, 
         const QString count = size == 10 ? "Ten" : "Twenty";
         const QString price = beans(partner.priceOf(user, bookId, cid, size));
         order[size == 10 ? "tenPrice" : "twentyPrice"] = price;
-        order["buy" + count + "Msg"] = QString("订购后%1章，%2元").arg(size).arg(price);
+        order["buy" + count + "Msg"] = request.readsEnglish() ? QString("The next %1 chapters").arg(size)
+                                                              : QString("订购后%1章，%2元").arg(size).arg(price);
         order["buy" + count + "Url"] = link + QString::number(size);
     }
     return order;
@@ -270,7 +274,7 @@ void addPartnerSite(Site& site) {
         const auto user = sessionUser(site, request);
         if (!user)
             return signInPage(site);
-        return withSession(Response::json(chapterPage(site, *user, match.captured(1), match.captured(2))),
+        return withSession(Response::json(chapterPage(site, request, *user, match.captured(1), match.captured(2))),
                            request.param("third_accesstoken"));
     });
     site.partnerRoute("/r/u/purchase", [](Site& site, const Request& request) {
@@ -428,7 +432,7 @@ void addProductRoads(Site& site) {
         const auto user = site.partner().userOfToken(request.param("token"));
         if (!user)
             return Response::json({{"code", "401"}});
-        return Response::json(chapterPage(site, *user, request.param("bookId"), request.param("chapterId")));
+        return Response::json(chapterPage(site, request, *user, request.param("bookId"), request.param("chapterId")));
     });
     site.route("/iosapi/chaptermigu/nochaptercontent", [](Site& site, const Request& request) {
         if (!site.protocol().hasValueSignature(request, {"miguBookId", "resEncryptType", "timestamp"},

@@ -1,5 +1,6 @@
 // Recharges: the platform store's sandbox, the payment server's receipt checks, product lists and outside-channel
 // orders, and the account at the pay server with its bean balance.
+#include "server/Billing.h"
 #include "server/Coupons.h"
 #include "server/Site.h"
 
@@ -10,6 +11,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QUrlQuery>
 #include <QUuid>
 
@@ -108,6 +110,11 @@ Response receiptCheck(Site& site, const Request& request, bool monthly) {
     else
         site.payments().creditRecharge(payer, hundredths);
     site.payments().markCredited(receipt->transactionId, payer);
+    addBillingEntry(site.store(), payer,
+                    {.kind = BillingEntry::Kind::Recharge,
+                     .beanHundredths = hundredths,
+                     .yuanHundredths = std::llround(product->value("price").toDouble() * 100),
+                     .channel = "store"});
     site.announce(QString("Credited %1 beans to %2").arg(hundredths / 100.0).arg(payer));
     QJsonObject data = echo;
     if (monthly) {
@@ -121,13 +128,45 @@ Response receiptCheck(Site& site, const Request& request, bool monthly) {
     return status(site, 200, data);
 }
 
+// An offer's text in English: "600书豆" is "600 beans", "送300书券" "+300 vouchers", "加赠" "Bonus", the unit "书券"
+// " vouchers" and "3个月包月" "3 months". Other texts stay as they are.
+QString inEnglish(QString text) {
+    static const QList<std::pair<QRegularExpression, QString>> wordings{
+        {QRegularExpression("^(\\d+)书豆$"), "\\1 beans"}, {QRegularExpression("^送(\\d+)书券$"), "+\\1 vouchers"},
+        {QRegularExpression("^加赠$"), "Bonus"},           {QRegularExpression("^书券$"), " vouchers"},
+        {QRegularExpression("^1个月包月$"), "1 month"},    {QRegularExpression("^(\\d+)个月包月$"), "\\1 months"},
+    };
+    for (const auto& [pattern, wording] : wordings) {
+        if (pattern.match(text).hasMatch())
+            return text.replace(pattern, wording);
+    }
+    return text;
+}
+
+QJsonObject inEnglish(const QJsonObject& lists) {
+    QJsonObject translated;
+    for (auto list = lists.begin(); list != lists.end(); ++list) {
+        QJsonArray products;
+        for (const QJsonValue entry : list.value().toArray()) {
+            QJsonObject product = entry.toObject();
+            for (const char* key : {"rechargeCount", "extraPriceMessage", "rechargeDisCount", "returnName"}) {
+                if (product.value(key).isString())
+                    product[key] = inEnglish(product.value(key).toString());
+            }
+            products.append(product);
+        }
+        translated[list.key()] = products;
+    }
+    return translated;
+}
+
 Response priceList(Site& site, const Request& request) {
     const std::optional<QJsonObject> body = scrambledBody(site, request);
     if (!body)
         return status(site, 301);
     if (!hasPairSignature(site, *body, {"rechargeType", "appVer", "timestamp", "userId", "imei", "sn"}, true))
         return status(site, 302);
-    return status(site, 200, productLists());
+    return status(site, 200, request.readsEnglish() ? inEnglish(productLists()) : productLists());
 }
 
 // An order of WeChat Pay or Tolvex for a product of the channel's list, known by its price. WeChat gets the fields of
@@ -151,7 +190,8 @@ Response outsideOrder(Site& site, const Request& request, const QString& listKey
         return status(site, 20110);
     const qint64 rate = site.payments().outsideCredit().hundredthsPerYuan.value_or(kHundredthsPerYuan);
     const qint64 hundredths = std::llround(product->toObject()["price"].toDouble() * static_cast<double>(rate));
-    const QString order = site.payments().createOutsideOrder(userId, item, hundredths);
+    const QString order =
+        site.payments().createOutsideOrder(userId, item, hundredths, listKey == "wxList" ? "wechat" : "tolvex");
     if (listKey == "wxList")
         return status(site, 200,
                       {{"orderId", order},
@@ -211,8 +251,8 @@ Response rechargeList(Site& site, const Request& request) {
     if (!isGenuine(site, jsonText(body->value("userId")), jsonText(body->value("imei"))))
         return status(site, 20002);
     // The mode ids of the store, WeChat Pay and Tolvex.
-    const QJsonArray modes{QJsonObject{{"name", "商店"}, {"modeId", "6"}},
-                           QJsonObject{{"name", "微信"}, {"modeId", "4"}},
+    const QJsonArray modes{QJsonObject{{"name", request.say("商店", "Store")}, {"modeId", "6"}},
+                           QJsonObject{{"name", request.say("微信", "WeChat")}, {"modeId", "4"}},
                            QJsonObject{{"name", "Tolvex"}, {"modeId", "1"}}};
     const bool partner = site.appInfo().value("configinfo").toObject().value("enableMiguBook").toBool();
     return status(site, 200,
@@ -304,9 +344,11 @@ Response storeProducts(Site&, const Request& request) {
     QJsonArray products;
     for (const QString& id : request.param("productIds").split(',', Qt::SkipEmptyParts)) {
         if (const auto product = storeProduct(id))
-            products.append(QJsonObject{{"productId", id},
-                                        {"title", (*product)["rechargeCount"].toString()},
-                                        {"price", yuan((*product)["price"])}});
+            products.append(
+                QJsonObject{{"productId", id},
+                            {"title", request.readsEnglish() ? inEnglish((*product)["rechargeCount"].toString())
+                                                             : (*product)["rechargeCount"].toString()},
+                            {"price", yuan((*product)["price"])}});
     }
     return Response::json({{"products", products}});
 }

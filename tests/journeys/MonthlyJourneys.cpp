@@ -26,6 +26,7 @@
 #include "Reader/Theme/EKOThemeManager.h"
 #include "Shared/Navigator.h"
 #include "Shared/Pop/PLVPopSpringButton.h"
+#include "server/Billing.h"
 #include "support/AppHarness.h"
 #include "support/AppHostile.h"
 #include "support/AppPages.h"
@@ -183,6 +184,11 @@ TEST(MonthlyJourney, OneTapOneBuyWhateverTheBalanceRefreshSays) {
     ASSERT_TRUE(app.shows("StringMonthlyPaySuccess"));
     EXPECT_EQ(app.server.count(kBuy), 1);
     EXPECT_EQ(app.server.site()->membership().soldCount(), 1);
+    const QJsonArray bill = server::billOf(app.server.site()->store(), kUser);
+    ASSERT_EQ(bill.size(), 1);
+    EXPECT_EQ(bill[0]["kind"], "membership");
+    EXPECT_EQ(bill[0]["months"], 1);
+    EXPECT_DOUBLE_EQ(bill[0]["beans"].toDouble(), -30);
 }
 
 TEST(MonthlyJourney, AHigherPriceIsToldAndFetchedAndTooManyMonthsSendNothing) {

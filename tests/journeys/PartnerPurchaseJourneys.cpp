@@ -13,6 +13,7 @@
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/ImageView.h"
 #include "Platform/Ui/Label.h"
+#include "Platform/Ui/NavigationController.h"
 #include "Reader/Root/ReaderPurchases.h"
 #include "Reader/Theme/EKOThemeManager.h"
 #include "support/AppHostile.h"
@@ -156,6 +157,14 @@ TEST(PartnerPurchaseJourney, AChapterIsBoughtOnceThroughItsOrderLinkAndThenTenFr
     EXPECT_EQ(app.server.count(kOrder), 1);
     EXPECT_EQ(app.server.last(kOrder).param("n"), "10");
     EXPECT_TRUE(app.server.site()->partner().hasBought(partnerUser(app), "m100", "1012"));
+    // The book's cover page tells the chapters bought from the one still for sale.
+    port<Navigator>().GotoBookCoverWithBid("5001", false);
+    ASSERT_TRUE(page::waitFor("#chapter-1005"));
+    EXPECT_EQ(page::evaluate("[...document.querySelectorAll('.chapter')].map(row => row.querySelector('.tag')"
+                             "?.textContent ?? '').join(',')")
+                  .toString(),
+              ",已购买,已购买,已购买,已购买");
+    port<Navigator>().mainNavViewController()->popViewController(false);
     const QString statistics = uploadedStatistics(app);
     EXPECT_EQ(statistics.count("\"ios_clk_mreader_dobuy10\""), 1);
     EXPECT_EQ(statistics.count("\"ios_clk_mreader_changeautobuy\""), 1) << "stored once, with the first purchase";

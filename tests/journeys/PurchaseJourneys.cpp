@@ -249,6 +249,10 @@ TEST(PurchaseJourney, TheCoverPageBuysABookSoldWhole) {
     app.server.clearReceived();
     ASSERT_TRUE(ui::tap("purchase.buy"));
     EXPECT_TRUE(page::waitUntil("document.body.dataset.buyResult === '1'"));
+    // The page says so too, without being opened again.
+    EXPECT_TRUE(
+        page::waitUntil("document.querySelector('header .price').textContent === '已购买' && "
+                        "![...document.querySelectorAll('.chapter .tag')].some(tag => tag.textContent === '付费')"));
     ui::settle();
 
     ASSERT_EQ(app.server.count(kBuy), 1);

@@ -306,11 +306,23 @@ TEST_P(SmallScreenRecharge, TheRuleLineOpensTheRulesOfTheVisitorOrTheAccount) {
     App app;
     launchSettled(app);
     ASSERT_FALSE(PLVUserManager::sharedInstance().isLogin());
-    openChannelPage(app);
+    PLVRechargeMethodViewController* channels = openChannelPage(app);
+    ASSERT_NE(channels, nullptr);
+    // The server names WeChat in the app's language.
+    const QList<PLVRechargeMethodItemModel> listed = channels->rechargeMethodView()->rechargeMethods();
+    ASSERT_EQ(listed.size(), 3);
+    EXPECT_EQ(listed[1].name,
+              (GetParam() == Language::English ? "WeChat" : "微信") + localized("StringRechargeMethodNameSurfix"));
     ui::screenshot("recharge-channels" + suffix);
     ui::tap("recharge.method.0");
     ASSERT_TRUE(ui::waitForView("recharge.rule"));
     ui::settle();
+    // The server's offers too, and the longest line of beans and gift stays within its tile.
+    const View* longest =
+        ui::findContaining(GetParam() == Language::English ? "12800 beans +1280 vouchers" : "12800书豆 送1280书券");
+    ASSERT_TRUE(longest);
+    EXPECT_GE(longest->x(), 0);
+    EXPECT_LE(longest->x() + longest->width(), longest->superview()->width());
     ui::screenshot("recharge-page" + suffix);
     ui::tap("recharge.rule");
     ASSERT_EVENTUALLY(app.topScreen<PLVRechargeRuleViewController>() != nullptr);

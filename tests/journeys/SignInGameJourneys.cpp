@@ -407,6 +407,46 @@ INSTANTIATE_TEST_SUITE_P(Faults, HostileGamePictures,
                                          hostile::Row{hostile::kUnknownState}, hostile::Row{hostile::kHeld}),
                          hostile::rowName);
 
+// A hostile answer to the month's prize list: the game still shows the month's page, and the can waters today.
+class HostilePrizeList : public testing::TestWithParam<hostile::Row> {};
+
+TEST_P(HostilePrizeList, LeavesTheGamePlayable) {
+    launches({storeTheBundle, [] {
+                  startOnTheTenth();
+                  App app;
+                  setTheTenth(app.server);
+                  GetParam().fault.inflict(app.server, "/api/signv2/prizelist", TestServer::kAlways);
+                  launchWithTheGame(app);
+                  openSignIn();
+                  ASSERT_EVENTUALLY(game() != nullptr);
+                  step(GetParam().fault.silence);
+                  ASSERT_EVENTUALLY(game()->fiveDaysView()->dayButtons()[0]->dayButton()->isVisible())
+                      << "the page comes whatever became of the prizes";
+                  step(2s);
+                  if (ui::isShown(localized("StringSigninCanPickContent")))
+                      ui::tap(localized("StringToastKnown"));
+                  step(500ms);
+                  tapNode("signin.water");
+                  ASSERT_EVENTUALLY(app.server.count(kSignIn) == 1);
+                  settle();
+                  step(3s);
+                  if (ui::isShown(localized("StringSigninNoLoginLeft")))
+                      ui::tap(localized("StringSigninNoLoginLeft"));
+                  settle();
+                  // Watered: the next tap hears that today is done.
+                  tapNode("signin.water");
+                  ASSERT_EVENTUALLY(app.server.count(kSignIn) == 2);
+                  EXPECT_EVENTUALLY(toastText(game()) == localized("StringSigninReWaterTip"));
+                  hostile::heal(app.server, "/api/signv2/prizelist");
+              }});
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, HostilePrizeList,
+                         testing::Values(hostile::Row{hostile::kServerError}, hostile::Row{hostile::kNothing},
+                                         hostile::Row{hostile::kGarbage}, hostile::Row{hostile::kCut},
+                                         hostile::Row{hostile::kUnknownState}, hostile::Row{hostile::kHeld}),
+                         hostile::rowName);
+
 TEST(SignInGameJourneys, NoMagicWaterOffersMoreAndItsCloseOnlyCloses) {
     launches({storeTheBundle, [] {
                   startOnTheTenth();

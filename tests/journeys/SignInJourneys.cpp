@@ -1,4 +1,5 @@
 #include "CommonLibs/User/PLVUserManager.h"
+#include "Handlers/OperationManager/PopUpChain.h"
 #include "Modules/SignIn/Calendar/PLVCalendarViewController.h"
 #include "Modules/SignIn/Game/PLVSignInLoading.h"
 #include "Modules/SignIn/Manager/PLVSignInPlantManager.h"
@@ -425,6 +426,34 @@ TEST(SignInJourneys, TheGuideInvitesOnTheShelfOnceAndItsSeedHopsAway) {
     ui::settle();
     EXPECT_EQ(game->opened, 1);
     EXPECT_FALSE(ui::find("signIn.seed")) << "the game opened: no seed flies";
+}
+
+// The card and the launch chain's pop-ups never lie over one another: the card waits for the chain's pop-up to be
+// closed, and while the card is up the chain holds its own back.
+TEST(SignInJourneys, TheGuideWaitsForTheLaunchChainsPopUp) {
+    App app;
+    fixSignInTimeZone();
+    app.server.site()->setAppInfo("configinfo", "isSpportSignIn", true);
+    app.server.site()->setAppInfo("configinfo", "signGuidePageSwitch", false);
+    app.launch();
+    connectPort<SignInGame>(new Game);
+    app.server.deliverSwitch("signGuidePageSwitch", true);
+    auto chainPopUp = std::make_unique<QObject>();
+    bool chainShowing = true;
+    PLVPopUpManager::shareInstance().addShowingCheck(chainPopUp.get(), [&] { return chainShowing; });
+
+    PLVSignInNotices::sharedInstance().checkNoticeSignIn(true);
+    step(3s);
+    ui::settle();
+    EXPECT_FALSE(ui::find("signIn.pop.card")) << "not over the chain's pop-up";
+    chainShowing = false;
+    step(1s);
+    ASSERT_TRUE(ui::waitForView("signIn.pop.card"));
+    chainPopUp.reset();
+    EXPECT_TRUE(PLVPopUpManager::shareInstance().isChainPopUpShowing()) << "the chain waits for the card";
+    ui::tap("signIn.pop.close");
+    ui::settle();
+    EXPECT_FALSE(PLVPopUpManager::shareInstance().isChainPopUpShowing());
 }
 
 // Whether the guide is offered is the app information's to say: a launch whose information comes late neither asks

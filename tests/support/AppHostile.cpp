@@ -3,8 +3,26 @@
 #include "Platform/System/Resources.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace pelio::test::hostile {
+
+namespace {
+
+// The request that kHeld holds: its silence is only counted once the request has reached the server, which on a
+// loaded machine may be a while after the tap.
+struct HeldRequest {
+    TestServer* server = nullptr;
+    QString path;
+    int before = 0;
+};
+
+std::optional<HeldRequest>& heldRequest() {
+    static std::optional<HeldRequest> held;
+    return held;
+}
+
+} // namespace
 
 const Fault kServerError{"ServerError", [](TestServer& s, const QString& p, int n) { s.fail(p, 500, n); }};
 const Fault kNothing{"Nothing", [](TestServer& s, const QString& p, int n) { s.reply(p, server::Response{}, n); }};
@@ -12,7 +30,12 @@ const Fault kGarbage{"Garbage", [](TestServer& s, const QString& p, int n) {
                          s.reply(p, server::Response::bytes("\xff\xfe<{\"", "application/json"), n);
                      }};
 const Fault kCut{"CutConnection", [](TestServer& s, const QString& p, int n) { s.cut(p, 5, n); }};
-const Fault kHeld{"HeldUntilTheWaitEnds", [](TestServer& s, const QString& p, int) { s.hold(p); }, 31s};
+const Fault kHeld{"HeldUntilTheWaitEnds",
+                  [](TestServer& s, const QString& p, int) {
+                      heldRequest() = HeldRequest{&s, p, s.count(p)};
+                      s.hold(p);
+                  },
+                  31s};
 const Fault kUnknownState{"UnknownState", [](TestServer& s, const QString& p, int n) {
                               s.replyScrambled(p, {{"state", 99999}, {"message", "?"}}, n);
                           }};
@@ -39,6 +62,8 @@ bool isTold(const Row& row, const std::function<bool(const QString& text)>& show
     // The wait may have begun a little before the test saw the request go out, and the notice goes after a while: the
     // silence passes in small steps.
     constexpr Duration kSlice = 250ms;
+    if (const std::optional<HeldRequest>& held = heldRequest(); held && row.fault.silence > 0s)
+        (void)waitWithoutTime([&] { return held->server->count(held->path) > held->before; });
     for (Duration passed{0}; passed < row.fault.silence + 2s && row.fault.silence > 0s; passed += kSlice) {
         if (told())
             return true;
@@ -48,6 +73,7 @@ bool isTold(const Row& row, const std::function<bool(const QString& text)>& show
 }
 
 void heal(TestServer& server, const QString& path) {
+    heldRequest().reset();
     server.release(path);
     server.clearScripts();
     step(2s);

@@ -3,27 +3,41 @@
 const headerHeight = 196;
 const headerColors = ["#2f4a47", "#4d6f68"];
 
+// After a purchase from the page: the price, the offer and the chapters' marks say what the reader holds now.
+async function showHoldings() {
+    try {
+        const { book } = await fetchData("/store/data/book", { id: route("bid"), ...caller });
+        if (!book)
+            return;
+        document.querySelector("header .price")?.replaceChildren(priceMark(book));
+        document.querySelector(".holdings")?.replaceWith(holdings(book));
+    } catch {
+        // The marks stay as they were until the page is opened again.
+    }
+}
+
 // What the app calls back.
 const coverPage = {
     addedAppBookMark({ status }) {
         document.body.dataset.shelfStatus = status;
     },
     buyResult(text) {
-        document.body.dataset.buyResult = JSON.parse(text).result;
+        const { result } = JSON.parse(text);
+        document.body.dataset.buyResult = result;
+        if (result === "1")
+            showHoldings();
     },
 };
 window.bookstore = { bookCover: () => coverPage };
-// The app calls this once a membership was bought from the page: the offer and the chapters' marks change.
-window.coverMonthlyBought = async () => {
+// The app calls this once a membership was bought from the page.
+window.coverMonthlyBought = () => {
     document.body.dataset.monthly = "bought";
-    try {
-        const { book } = await fetchData("/store/data/book", { id: route("bid"), ...caller });
-        if (book)
-            document.querySelector(".holdings")?.replaceWith(holdings(book));
-    } catch {
-        // The marks stay as they were until the page is opened again.
-    }
+    showHoldings();
 };
+
+function priceMark(book) {
+    return book.isBought ? say("已购买", "Bought") : priceText(book);
+}
 
 // A book of the membership offers it: members read it free.
 function membership(book) {
@@ -121,7 +135,7 @@ render(async () => {
         make(".about", make("h1", book.name), make("p.author", book.author),
             make("p.traits", [book.category, stateText(book), lengthText(book)].filter(Boolean)
                 .flatMap((fact, index) => [index ? " · " : "", make("span", fact)])),
-            make("span.price", book.isBought ? say("已购买", "Bought") : priceText(book))));
+            make("span.price", priceMark(book))));
     paintHeader(header);
     report(book);
     return [

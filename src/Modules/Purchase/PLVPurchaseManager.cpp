@@ -817,8 +817,11 @@ PLVUtilAlertView* PLVPurchaseManager::showMonthlyAlert(const std::optional<Month
                 months += QString("+%1%2").arg(package->givenAmount).arg(localized(kGifts[package->givenType]));
         }
         const QString bought = localized("StringMonthlyHasBuy");
-        const QString message =
-            bought + (months.isEmpty() ? QString() : " " + months + " ") + localized("StringMonthlyMonthVIP");
+        const QString vip = localized("StringMonthlyMonthVIP");
+        // Chinese runs the two halves together; words of a Latin script need a space between them.
+        const bool latin = !bought.isEmpty() && !vip.isEmpty() && bought.back().script() == QChar::Script_Latin &&
+                           vip.front().script() == QChar::Script_Latin;
+        const QString message = bought + (months.isEmpty() ? (latin ? " " : "") : " " + months + " ") + vip;
         if (options.testFlag(MonthlyAlertOption::PreferToast) && bookLine.isEmpty()) {
             PLVToastManager::showNoticeToastWithMsg(message, PLVToastMark::Success,
                                                     m_target ? m_target->view() : nullptr);

@@ -6,6 +6,7 @@
 #include "Platform/Ui/Pictures.h"
 #include "Shared/Pop/PLVPopUitl.h"
 
+#include <algorithm>
 #include <numbers>
 
 namespace pelio {
@@ -15,6 +16,8 @@ constexpr double kMarkSide = 40;
 constexpr QSizeF kMarkLabelSize{56, 26};
 constexpr double kPriceSize = 20;
 constexpr double kSmallSize = 12;
+// Between the line of beans and the sides of its tile.
+constexpr double kBeansMargin = 4;
 
 void apply(Label* label, const StyledText& text) {
     label->setText(text.text, text.runs);
@@ -42,6 +45,7 @@ PLVRechargeCell::PLVRechargeCell(const QRectF& frame) : Cell(frame) {
     m_rechagePriceLabel =
         m_animationView->add<Label>(QRectF(), " ", systemFont(kSmallSize), Qt::black, Qt::AlignCenter);
     m_rechagePriceLabel->setName("recharge.tile.beans");
+    m_rechagePriceLabel->setMinimumScale(0.7);
     placeSubviews();
 }
 
@@ -69,6 +73,8 @@ void PLVRechargeCell::placeSubviews() {
     m_shudouLabel->sizeToFit();
     m_shudouLabel->setY(m_rechargeShudouLabel->bottom() - m_shudouLabel->height() - 2);
     m_rechagePriceLabel->sizeToFit();
+    // A long line of beans and gift shrinks to the tile rather than run over its edges.
+    m_rechagePriceLabel->setWidth(std::min(m_rechagePriceLabel->width(), width - 2 * kBeansMargin));
     m_rechagePriceLabel->setCenterY(m_rechargeShudouView->bottom() + 4 + m_rechagePriceLabel->height() / 2);
 
     // The price and the (empty) label after it are centred together across the tile.

@@ -346,6 +346,11 @@ TEST_F(Coordinator, TheMonthlyHintSaysWhatWasBoughtAndHowTheBookStands) {
     EXPECT_FALSE(
         manager.showMonthlyAlert(std::nullopt, 10001, MonthlyAlertOption::Succeeded | MonthlyAlertOption::PreferToast));
     EXPECT_TRUE(ui::waitForView(bought + vip));
+    // In English the words keep their space.
+    setLanguage(Language::English);
+    manager.showMonthlyAlert(std::nullopt, 10001, MonthlyAlertOption::Succeeded | MonthlyAlertOption::PreferToast);
+    EXPECT_TRUE(ui::waitForView("You now have membership"));
+    setLanguage(Language::Chinese);
 
     // Bought three months with five beans given: an alert that picks the months out, and the book line below.
     PLVUtilAlertView* alert = manager.showMonthlyAlert(

@@ -3,6 +3,7 @@
 #include "CommonLibs/AppInfo/PLVAppInfoManager.h"
 #include "CommonLibs/Network/PLVNetWorkManager.h"
 #include "CommonLibs/User/PLVUserManager.h"
+#include "Handlers/OperationManager/PopUpChain.h"
 #include "Modules/SignIn/Manager/PLVSignInPlantManager.h"
 #include "Modules/SignIn/Manager/PLVSignInResourceManager.h"
 #include "Modules/SignIn/Pop/PLVSignInGuidePopUp.h"
@@ -19,6 +20,9 @@ namespace {
 
 constexpr Duration kSeedHop = 200ms;
 constexpr double kSeedDrop = 3;
+// How often, and how long at most, the card waits for a pop-up of the launch chain to be closed.
+constexpr Duration kChainPoll = 500ms;
+constexpr Duration kChainPatience = 2min;
 
 UserNotices& notices() {
     return PLVUserManager::sharedInstance().notices();
@@ -44,7 +48,10 @@ PLVSignInNotices& PLVSignInNotices::sharedInstance() {
     return *notices;
 }
 
-PLVSignInNotices::PLVSignInNotices() : QObject(processOwner()) {}
+PLVSignInNotices::PLVSignInNotices() : QObject(processOwner()) {
+    // While the card is up, the launch chain does not lay its own pop-ups over it.
+    PLVPopUpManager::shareInstance().addShowingCheck(this, [this] { return !m_guide.isNull(); });
+}
 
 void PLVSignInNotices::checkNoticeSignIn(bool force) {
     if (!isSignInSupported()) {
@@ -112,41 +119,57 @@ bool PLVSignInNotices::showSignInPop(bool firstTime) {
         return false;
     // Marked at once, so that a second check close behind this one shows no second card.
     m_isSignInGuideShowing = true;
+    presentGuideWhenClear(firstTime, Duration::zero());
+    return true;
+}
+
+void PLVSignInNotices::presentGuideWhenClear(bool firstTime, Duration waited) {
+    if (PLVPopUpManager::shareInstance().isChainPopUpShowing()) {
+        if (waited >= kChainPatience) {
+            m_isSignInGuideShowing = false;
+            return;
+        }
+        after(kChainPoll, this, [this, firstTime, waited] { presentGuideWhenClear(firstTime, waited + kChainPoll); });
+        return;
+    }
     onMain(this, [this, firstTime] {
         kCheckNeedExitViews.post();
-        onMain(this, [this, firstTime] {
-            const PLVSignInPlantModel stored;
-            const QString image = PLVSignInResourceManager::sharedInstance().seedState(stored.level());
-            auto chosen = std::make_shared<int>(PLVSignInGuidePopUp::Closed);
-            auto* guide = new PLVSignInGuidePopUp(
-                static_cast<int>(firstTime ? SignInGuideType::FirstTime : SignInGuideType::Water), image,
-                [this, chosen](int action) {
-                    m_isSignInGuideShowing = false;
-                    *chosen = action;
-                    if (action == PLVSignInGuidePopUp::StopInviting)
-                        notices().udpateAndSaveUserData(UserNoticeKind::SignInGuideDoneForGood);
-                    else if (action == PLVSignInGuidePopUp::Main)
-                        showSignInView();
-                });
-            guide->closeBlock = [this, guide, chosen] {
-                m_isSignInGuideShowing = false;
-                if (*chosen == PLVSignInGuidePopUp::Main || !guide->topIcon())
-                    return;
-                // The seed leaves the card for the window, at the same place, and hops towards the shelf.
-                ImageView* icon = guide->topIcon();
-                Window* window = icon->hostWindow();
-                if (!window)
-                    return;
-                auto* seed = window->add<ImageView>(icon->screenFrame(), icon->image());
-                seed->setName("signIn.seed");
-                seed->setContentMode(ContentMode::AspectFit);
-                seedAnimationRunning(seed);
-            };
-            notices().udpateAndSaveUserData(UserNoticeKind::SignInGuide);
-            guide->showPopUp();
-        });
+        onMain(this, [this, firstTime] { presentGuide(firstTime); });
     });
-    return true;
+}
+
+void PLVSignInNotices::presentGuide(bool firstTime) {
+    const PLVSignInPlantModel stored;
+    const QString image = PLVSignInResourceManager::sharedInstance().seedState(stored.level());
+    auto chosen = std::make_shared<int>(PLVSignInGuidePopUp::Closed);
+    auto* guide =
+        new PLVSignInGuidePopUp(static_cast<int>(firstTime ? SignInGuideType::FirstTime : SignInGuideType::Water),
+                                image, [this, chosen](int action) {
+                                    m_isSignInGuideShowing = false;
+                                    *chosen = action;
+                                    if (action == PLVSignInGuidePopUp::StopInviting)
+                                        notices().udpateAndSaveUserData(UserNoticeKind::SignInGuideDoneForGood);
+                                    else if (action == PLVSignInGuidePopUp::Main)
+                                        showSignInView();
+                                });
+    guide->closeBlock = [this, guide, chosen] {
+        m_isSignInGuideShowing = false;
+        m_guide.clear();
+        if (*chosen == PLVSignInGuidePopUp::Main || !guide->topIcon())
+            return;
+        // The seed leaves the card for the window, at the same place, and hops towards the shelf.
+        ImageView* icon = guide->topIcon();
+        Window* window = icon->hostWindow();
+        if (!window)
+            return;
+        auto* seed = window->add<ImageView>(icon->screenFrame(), icon->image());
+        seed->setName("signIn.seed");
+        seed->setContentMode(ContentMode::AspectFit);
+        seedAnimationRunning(seed);
+    };
+    notices().udpateAndSaveUserData(UserNoticeKind::SignInGuide);
+    m_guide = guide;
+    guide->showPopUp();
 }
 
 void PLVSignInNotices::seedAnimationRunning(ImageView* seed) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/System/Clock.h"
 #include "Shared/Ports/SignInNotices.h"
 
 #include <QObject>
@@ -32,9 +33,13 @@ public:
 private:
     PLVSignInNotices();
     void seedAnimationRunning(ImageView* seed);
+    // Shows the card once no pop-up of the launch chain covers the shelf; after a while of waiting it gives up.
+    void presentGuideWhenClear(bool firstTime, Duration waited);
+    void presentGuide(bool firstTime);
 
     bool m_isSignInGuideShowing = false;
     QPointer<ImageView> m_seedView;
+    QPointer<QObject> m_guide;
 };
 
 } // namespace pelio
