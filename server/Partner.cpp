@@ -3,6 +3,10 @@
 
 #include "server/Protocol.h"
 
+#include "Platform/System/Resources.h"
+
+#include <QFileInfo>
+
 #include <QJsonArray>
 #include <QUuid>
 
@@ -28,6 +32,12 @@ qint64 listedPrice(const PartnerPlatform::Book& book) {
 }
 
 } // namespace
+
+QString partnerCoverFile(const QString& bookId) {
+    // Only an id of the partner's own books names a file, never one from a request.
+    const QString path = resourcePath("server/partner/" + bookId + ".jpg");
+    return QFileInfo::exists(path) ? path : QString();
+}
 
 QString beans(qint64 hundredths) {
     return QString("%1.%2").arg(hundredths / 100).arg(hundredths % 100, 2, 10, QChar(u'0'));

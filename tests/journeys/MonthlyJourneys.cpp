@@ -775,6 +775,13 @@ TEST(MonthlyJourney, InEnglishTheCoverPageNamesABoughtBookAndItsMembersChapters)
     EXPECT_FALSE(coverMarks().contains("Paid"));
     page::screenshot("cover-whole-bought-en");
 
+    // Chapters still for sale are marked as such, not as paid for.
+    port<Navigator>().GotoBookCoverWithBid("300", false);
+    ASSERT_EVENTUALLY(app.topScreen<PLVBookCoverViewController>() &&
+                      app.topScreen<PLVBookCoverViewController>()->bussinessBookID() == "300");
+    ASSERT_TRUE(page::waitFor("#chapter-3004"));
+    EXPECT_EQ(coverMarks(), "3001: 3002: 3003: 3004:VIP 3005:VIP");
+
     // The page's address names the reader; without the device that goes with it, nothing is told.
     const server::Request asked = app.server.last("/store/data/book");
     EXPECT_EQ(asked.param("user_id"), kUser);
