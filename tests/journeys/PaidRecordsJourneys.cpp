@@ -223,6 +223,26 @@ TEST(PaidRecordsJourney, TheBoughtBooksPageOpensABooksChaptersAndTheBillingRecor
     page::screenshot("billing_records");
 }
 
+TEST(PaidRecordsJourney, InEnglishTheBoughtPagesCountOneChapterInTheSingular) {
+    setLanguage(Language::English);
+    App app;
+    app.launch();
+    const QString userId = logIn(app);
+    server::addBuyRecord(app.server.site()->store(), userId, "100",
+                         {.beanHundredths = 1000, .chapters = 1, .chapterIds = {"1003"}});
+    app.tapTab(RootTab::Mine);
+    ASSERT_TRUE(ui::tap("mine.bought"));
+    ASSERT_TRUE(page::waitFor("#bought-100"));
+    EXPECT_TRUE(page::evaluate("document.querySelector('#bought-100').textContent")
+                    .toString()
+                    .contains("1 chapter bought for 10.0 beans"));
+    page::screenshot("bought_books-en");
+    ASSERT_TRUE(page::tap("#bought-100"));
+    ASSERT_TRUE(page::waitFor("#chapter-1003"));
+    EXPECT_TRUE(page::evaluate("document.body.textContent").toString().contains("1 chapter bought"));
+    page::screenshot("bought_chapters-en");
+}
+
 // Every way of paying and spending leaves its line on the bill, latest first, worded in the app's language.
 class BillingRecords : public testing::TestWithParam<Language> {};
 
