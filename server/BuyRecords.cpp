@@ -1,4 +1,5 @@
 #include "server/BuyRecords.h"
+#include "server/Billing.h"
 
 #include "Platform/System/Clock.h"
 
@@ -39,6 +40,12 @@ void addBuyRecord(Store& store, const QString& userId, const QString& bookId, co
                             {"beans", beans(purchase.beanHundredths)},
                             {"coupons", beans(purchase.couponHundredths)}});
     store.put(kLog, userId, {{"purchases", log}});
+    addBillingEntry(store, userId,
+                    {.kind = BillingEntry::Kind::Purchase,
+                     .beanHundredths = -purchase.beanHundredths,
+                     .bookId = bookId,
+                     .chapters = purchase.chapters,
+                     .wholeBook = purchase.type == 1});
 }
 
 QJsonObject buyRecordTotals(Store& store, const QString& userId, const QStringList& bookIds) {

@@ -1,6 +1,11 @@
 #include "server/Partner.h"
+#include "server/Billing.h"
 
 #include "server/Protocol.h"
+
+#include "Platform/System/Resources.h"
+
+#include <QFileInfo>
 
 #include <QJsonArray>
 #include <QUuid>
@@ -27,6 +32,12 @@ qint64 listedPrice(const PartnerPlatform::Book& book) {
 }
 
 } // namespace
+
+QString partnerCoverFile(const QString& bookId) {
+    // Only an id of the partner's own books names a file, never one from a request.
+    const QString path = resourcePath("server/partner/" + bookId + ".jpg");
+    return QFileInfo::exists(path) ? path : QString();
+}
 
 QString beans(qint64 hundredths) {
     return QString("%1.%2").arg(hundredths / 100).arg(hundredths % 100, 2, 10, QChar(u'0'));
@@ -127,10 +138,12 @@ bool PartnerPlatform::buy(const QString& partnerUser, const QString& bookId, con
         return false;
 
     QJsonObject bought = m_store.get(kBought, boughtKey(partnerUser, bookId));
+    qsizetype added = 0;
     if (count == 0) {
         bought["whole"] = true;
     } else {
         QJsonArray chapters = bought.value("chapters").toArray();
+        const qsizetype before = chapters.size();
         int taken = 0;
         bool started = false;
         for (const Chapter& chapter : book(bookId)->chapters) {
@@ -139,9 +152,18 @@ bool PartnerPlatform::buy(const QString& partnerUser, const QString& bookId, con
                 chapters.append(chapter.cid);
         }
         bought["chapters"] = chapters;
+        added = chapters.size() - before;
     }
     m_store.put(kBought, boughtKey(partnerUser, bookId), bought);
     setBalance(partnerUser, balance(partnerUser) - price);
+    // Free chapters taken along cost nothing and are no line of the bill.
+    if (price > 0)
+        addBillingEntry(m_store, partnerUser,
+                        {.kind = BillingEntry::Kind::PartnerPurchase,
+                         .beanHundredths = -price,
+                         .bookId = bookId,
+                         .chapters = added,
+                         .wholeBook = count == 0});
     return true;
 }
 
@@ -150,6 +172,10 @@ bool PartnerPlatform::credit(const QString& orderId, const QString& partnerUser,
         return false;
     m_store.put(kRecharges, orderId, {{"user", partnerUser}, {"hundredths", hundredths}});
     setBalance(partnerUser, balance(partnerUser) + hundredths);
+    // A partner bean costs a yuan.
+    addBillingEntry(
+        m_store, partnerUser,
+        {.kind = BillingEntry::Kind::PartnerRecharge, .beanHundredths = hundredths, .yuanHundredths = hundredths});
     return true;
 }
 

@@ -83,6 +83,9 @@ private:
     QMap<QString, Book> m_books;
 };
 
+// The cover picture of the partner's book of that id, on disk; empty when it has none.
+QString partnerCoverFile(const QString& bookId);
+
 // "12.50" for 1250.
 QString beans(qint64 hundredths);
 

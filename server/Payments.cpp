@@ -1,4 +1,5 @@
 #include "server/Payments.h"
+#include "server/Billing.h"
 #include "server/SignIn.h"
 
 #include "Platform/System/Clock.h"
@@ -74,10 +75,16 @@ QByteArray Payments::signature(const QByteArray& content) const {
     return QMessageAuthenticationCode::hash(content, kStoreSecret, QCryptographicHash::Sha256);
 }
 
-QString Payments::createOutsideOrder(const QString& userId, const QString& itemId, qint64 hundredths) {
+QString Payments::createOutsideOrder(const QString& userId, const QString& itemId, qint64 hundredths,
+                                     const QString& channel) {
     const QString id = QUuid::createUuid().toString(QUuid::Id128);
     m_store.put(kOutsideOrders, id,
-                {{"userId", userId}, {"itemId", itemId}, {"hundredths", hundredths}, {"state", "open"}, {"reads", 0}});
+                {{"userId", userId},
+                 {"itemId", itemId},
+                 {"channel", channel},
+                 {"hundredths", hundredths},
+                 {"state", "open"},
+                 {"reads", 0}});
     return id;
 }
 
@@ -123,6 +130,11 @@ void Payments::creditOutsideOrder(const QString& orderId, QJsonObject order) {
     creditRecharge(order["userId"].toString(), order["hundredths"].toInteger());
     order["state"] = "credited";
     m_store.put(kOutsideOrders, orderId, order);
+    addBillingEntry(m_store, order["userId"].toString(),
+                    {.kind = BillingEntry::Kind::Recharge,
+                     .beanHundredths = order["hundredths"].toInteger(),
+                     .yuanHundredths = std::llround(order["itemId"].toString().toDouble() * 100),
+                     .channel = order["channel"].toString("wechat")});
 }
 
 } // namespace pelio::server

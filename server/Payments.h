@@ -40,7 +40,9 @@ public:
     int creditedCount();
 
     // An order of WeChat Pay or Tolvex, credited once, when its payment service reports the payment.
-    QString createOutsideOrder(const QString& userId, const QString& itemId, qint64 hundredths);
+    // `itemId` is the price in yuan; `channel` "wechat" or "tolvex" names the payment service on the reader's bill.
+    QString createOutsideOrder(const QString& userId, const QString& itemId, qint64 hundredths,
+                               const QString& channel = "wechat");
     // False for an order that does not exist. A second report of the same order changes nothing.
     bool reportOutsidePayment(const QString& orderId);
     // The order with its "userId", "hundredths" and "state" (open, paid or credited); empty when there is none.

@@ -69,6 +69,10 @@ QString Site::coverUrl(const Book& book) const {
     return book.coverFile.isEmpty() ? QString("") : url("/covers/" + book.id + ".jpg");
 }
 
+QString Site::partnerCoverUrl(const PartnerPlatform::Book& book) const {
+    return partnerCoverFile(book.id).isEmpty() ? QString("") : partnerUrl("/r/v/" + book.id + "/cover.jpg");
+}
+
 void Site::setAppInfo(const QString& section, const QString& key, const QJsonValue& value) {
     QJsonObject entries = m_appInfo.value(section).toObject();
     entries.insert(key, value);

@@ -62,6 +62,8 @@ public:
     void setBaseUrl(const QString& url) { m_baseUrl = url; }
     // Empty for a book without a cover.
     QString coverUrl(const Book& book) const;
+    // The partner platform's picture of its book, on the partner's site; empty for a book without one.
+    QString partnerCoverUrl(const PartnerPlatform::Book& book) const;
 
     // The "data" of the app-information reply.
     const QJsonObject& appInfo() const { return m_appInfo; }

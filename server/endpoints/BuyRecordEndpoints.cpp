@@ -1,4 +1,5 @@
 // The buy-record list: what the caller has spent on each of the books asked for.
+#include "server/Billing.h"
 #include "server/BuyRecords.h"
 #include "server/Coupons.h"
 #include "server/Site.h"
@@ -10,6 +11,8 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+
+#include <algorithm>
 
 namespace pelio::server {
 namespace {
@@ -65,6 +68,36 @@ Response purchases(Site& site, const Request& request) {
     return Response::json(data);
 }
 
+// What the billing page shows: the caller's recharges and spending, in the store and on the partner platform, latest
+// first, each book named in the caller's language.
+Response billing(Site& site, const Request& request) {
+    if (!site.accounts().isCallerGenuine(request))
+        return Response::error(403);
+    const QString userId = request.param("user_id");
+    QList<QJsonObject> lines;
+    for (const QJsonValue line : billOf(site.store(), userId))
+        lines.append(line.toObject());
+    for (const QJsonValue line : billOf(site.store(), site.partner().partnerUserOf(userId)))
+        lines.append(line.toObject());
+    std::ranges::sort(lines, [](const QJsonObject& a, const QJsonObject& b) {
+        return a["order"].toInteger() > b["order"].toInteger();
+    });
+    QJsonArray bill;
+    for (QJsonObject line : lines) {
+        if (const QString bookId = line["bookId"].toString(); !bookId.isEmpty()) {
+            if (line["kind"].toString().startsWith("partner")) {
+                const PartnerPlatform::Book* known = site.partner().book(bookId);
+                line["name"] = known ? known->name : bookId;
+            } else {
+                const Book* known = site.library().find(bookId);
+                line["name"] = known ? known->forReader(request.readsEnglish()).name : bookId;
+            }
+        }
+        bill.append(line);
+    }
+    return Response::json({{"bill", bill}});
+}
+
 // The coupons the caller may still spend.
 Response coupons(Site& site, const Request& request) {
     if (!site.accounts().isCallerGenuine(request))
@@ -86,6 +119,7 @@ void addBuyRecordEndpoints(Site& site) {
     servePage(site, "innerPurchaseBookHost", "/user/boughtbooks", "boughtbooks.html");
     servePage(site, "innerPurchaseChapterHost", "/user/boughtchapters", "boughtchapters.html");
     servePage(site, "innerBillingRecordHost", "/user/billing", "billing.html");
+    site.route("/user/data/billing", billing);
     site.route("/user/data/coupons", coupons);
     servePage(site, "innerCouponInfoHost", "/user/coupons", "coupons.html");
 }

@@ -1,5 +1,6 @@
 // The monthly membership: the packages offered for a book, with the reader's coupons, and buying one with beans.
 // Amounts are kept in whole hundredths of a bean (or of a yuan).
+#include "server/Billing.h"
 #include "server/Site.h"
 
 #include "CommonLibs/Utilities/Json.h"
@@ -171,6 +172,8 @@ Response buy(Site& site, const Request& request) {
         site.payments().credit(userId, static_cast<qint64>(package->givenAmount) * 100);
     const int giftDays = package->givenType == 1 ? package->givenAmount : 0;
     site.membership().extend(userId, month, giftDays + package->probationDays, autoRenew == "1", now);
+    addBillingEntry(site.store(), userId,
+                    {.kind = BillingEntry::Kind::Membership, .beanHundredths = -charged, .months = month});
     site.announce(
         QString("%1 became a member for %2 for %3 beans").arg(userId, monthsText(month)).arg(beansOf(charged)));
     return reply(site, kOk, boughtData(site, userId, *package, request.param("bookId")));
@@ -202,6 +205,9 @@ std::pair<int, QJsonObject> buyPackageWithBeans(Site& site, const QString& userI
     site.payments().credit(userId, -package->beanHundredths);
     const int giftDays = package->givenType == 1 ? package->givenAmount : 0;
     site.membership().extend(userId, month, giftDays + package->probationDays, autoRenew, now);
+    addBillingEntry(
+        site.store(), userId,
+        {.kind = BillingEntry::Kind::Membership, .beanHundredths = -package->beanHundredths, .months = month});
     site.announce(QString("%1 became a member for %2 with a recharge").arg(userId, monthsText(month)));
     return {kOk, boughtData(site, userId, *package, bookId)};
 }

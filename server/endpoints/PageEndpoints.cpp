@@ -34,7 +34,7 @@ QJsonObject summary(const Site& site, const Book& book) {
 }
 
 // A book of the partner platform, which the store offers beside its own.
-QJsonObject partnerSummary(const PartnerPlatform::Book& book, const Request& request) {
+QJsonObject partnerSummary(const Site& site, const PartnerPlatform::Book& book, const Request& request) {
     return {
         {"id", book.ownId},
         {"name", book.name},
@@ -43,7 +43,7 @@ QJsonObject partnerSummary(const PartnerPlatform::Book& book, const Request& req
         {"tags", QJsonArray{}},
         {"description", request.say(QString("%1的连载，来自合作平台。"), QString("A serial by %1, from our partner."))
                             .arg(book.author)},
-        {"cover", ""},
+        {"cover", site.partnerCoverUrl(book)},
         {"state", 1},
         {"payMode", static_cast<int>(book.wholePrice > 0 ? PayMode::WholeBook : PayMode::PerChapter)},
         {"price", book.wholePrice / 100.0},
@@ -77,7 +77,7 @@ Response listBooks(Site& site, const Request& request) {
             books.append(summary(site, book.forReader(request.readsEnglish())));
     }
     for (const PartnerPlatform::Book* book : partnerBooksOnOffer(site, keyword))
-        books.append(partnerSummary(*book, request));
+        books.append(partnerSummary(site, *book, request));
     return Response::json({{"books", books}});
 }
 
@@ -95,7 +95,7 @@ Response describePartnerBook(Site& site, const PartnerPlatform::Book& book, cons
                                     {"name", chapter.name},
                                     {"isPaid", chapter.price > 0},
                                     {"isBought", isBought(chapter)}});
-    QJsonObject details = partnerSummary(book, request);
+    QJsonObject details = partnerSummary(site, book, request);
     details["chapters"] = chapters;
     // A book sold whole is bought with all its chapters at once.
     const auto firstPaid = std::ranges::find_if(book.chapters, [](const auto& chapter) { return chapter.price > 0; });

@@ -307,6 +307,8 @@ void addPartnerSite(Site& site) {
         const auto answer = answerName.match(name);
         if (name == "q.png" && book)
             return Response::bytes(figurePicture(book->rightAnswer), "image/png");
+        if (name == "cover.jpg" && book && !partnerCoverFile(book->id).isEmpty())
+            return Response::file(partnerCoverFile(book->id));
         if (answer.hasMatch())
             return Response::bytes(figurePicture(answer.captured(1).toInt()), "image/png");
         return Response::error(404);

@@ -1,5 +1,6 @@
 // Recharges: the platform store's sandbox, the payment server's receipt checks, product lists and outside-channel
 // orders, and the account at the pay server with its bean balance.
+#include "server/Billing.h"
 #include "server/Coupons.h"
 #include "server/Site.h"
 
@@ -109,6 +110,11 @@ Response receiptCheck(Site& site, const Request& request, bool monthly) {
     else
         site.payments().creditRecharge(payer, hundredths);
     site.payments().markCredited(receipt->transactionId, payer);
+    addBillingEntry(site.store(), payer,
+                    {.kind = BillingEntry::Kind::Recharge,
+                     .beanHundredths = hundredths,
+                     .yuanHundredths = std::llround(product->value("price").toDouble() * 100),
+                     .channel = "store"});
     site.announce(QString("Credited %1 beans to %2").arg(hundredths / 100.0).arg(payer));
     QJsonObject data = echo;
     if (monthly) {
@@ -184,7 +190,8 @@ Response outsideOrder(Site& site, const Request& request, const QString& listKey
         return status(site, 20110);
     const qint64 rate = site.payments().outsideCredit().hundredthsPerYuan.value_or(kHundredthsPerYuan);
     const qint64 hundredths = std::llround(product->toObject()["price"].toDouble() * static_cast<double>(rate));
-    const QString order = site.payments().createOutsideOrder(userId, item, hundredths);
+    const QString order =
+        site.payments().createOutsideOrder(userId, item, hundredths, listKey == "wxList" ? "wechat" : "tolvex");
     if (listKey == "wxList")
         return status(site, 200,
                       {{"orderId", order},

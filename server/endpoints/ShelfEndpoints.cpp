@@ -28,7 +28,7 @@ Response bookInfo(Site& site, const Request& request) {
         };
         const QJsonObject data{{"bookId", partner->ownId},
                                {"bookName", partner->name},
-                               {"imgUrl", ""},
+                               {"imgUrl", site.partnerCoverUrl(*partner)},
                                {"authorId", ""},
                                {"authorName", partner->author},
                                {"hide", !partner->onShelf},

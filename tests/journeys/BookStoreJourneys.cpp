@@ -190,6 +190,25 @@ TEST(BookStoreJourney, DownloadsAPreviewOnASmallEnglishScreen) {
     EXPECT_EQ(shelf().bookModelByID("300")->getOfflineStatus(), OfflineStatus::PreviewStored);
 }
 
+// A book sold by chapter that the reader bought whole is no sample: its page downloads all of it.
+TEST(BookStoreJourney, ABoughtBookSoldByChapterDownloadsWhole) {
+    setLanguage(Language::English);
+    App app;
+    app.launch();
+    app.server.site()->purchases().addBook("9001", "300");
+    app.tapTab(RootTab::BookStore);
+    ASSERT_TRUE(page::waitFor("#all-300"));
+    page::tap("#all-300");
+    ASSERT_TRUE(page::waitFor("header"));
+    ASSERT_TRUE(ui::waitForView("cover.download"));
+    EXPECT_EQ(titleOf("cover.download"), localized("StringBookCoverDownloadFull"));
+    page::screenshot("store-cover-bought-en");
+
+    ui::tap("cover.download");
+    ASSERT_TRUE(app.shows("StringBookCoverDownloaded"));
+    EXPECT_EQ(shelf().bookModelByID("300")->getOfflineStatus(), OfflineStatus::WholeStored);
+}
+
 // The server's own texts follow the app's language: the shelf's notice, the store's books and what it says of them.
 TEST(BookStoreJourney, InEnglishTheShelfNoticeAndTheStoresBooksReadInEnglish) {
     setLanguage(Language::English);

@@ -663,6 +663,7 @@ TEST(ReplyJourney, AReplyGoesToTheTappedReplyAndShowsAtOnce) {
     ui::drag(web.center(), web.center() - QPointF(0, 80));
     ui::settle();
     EXPECT_EQ(page->inputState(), PLVCommentDetailViewController::InputState::Hidden);
+    EXPECT_EQ(page->webView()->bottomInset(), 0) << "the page has its whole height again";
     EXPECT_EQ(barText(), "好[微笑]");
     ui::tap("reply.send");
     ASSERT_TRUE(waitFor([&] { return app.server.count(kPublish) == 3; }));

@@ -26,6 +26,7 @@
 #include "Reader/Theme/EKOThemeManager.h"
 #include "Shared/Navigator.h"
 #include "Shared/Pop/PLVPopSpringButton.h"
+#include "server/Billing.h"
 #include "support/AppHarness.h"
 #include "support/AppHostile.h"
 #include "support/AppPages.h"
@@ -196,6 +197,11 @@ TEST(MonthlyJourney, OneTapOneBuyWhateverTheBalanceRefreshSays) {
     ASSERT_TRUE(app.shows("StringMonthlyPaySuccess"));
     EXPECT_EQ(app.server.count(kBuy), 1);
     EXPECT_EQ(app.server.site()->membership().soldCount(), 1);
+    const QJsonArray bill = server::billOf(app.server.site()->store(), kUser);
+    ASSERT_EQ(bill.size(), 1);
+    EXPECT_EQ(bill[0]["kind"], "membership");
+    EXPECT_EQ(bill[0]["months"], 1);
+    EXPECT_DOUBLE_EQ(bill[0]["beans"].toDouble(), -30);
 }
 
 TEST(MonthlyJourney, AHigherPriceIsToldAndFetchedAndTooManyMonthsSendNothing) {
@@ -781,6 +787,13 @@ TEST(MonthlyJourney, InEnglishTheCoverPageNamesABoughtBookAndItsMembersChapters)
     EXPECT_TRUE(coverMarks().endsWith(":Bought")) << coverMarks().toStdString();
     EXPECT_FALSE(coverMarks().contains("Paid"));
     page::screenshot("cover-whole-bought-en");
+
+    // Chapters still for sale are marked as such, not as paid for.
+    port<Navigator>().GotoBookCoverWithBid("300", false);
+    ASSERT_EVENTUALLY(app.topScreen<PLVBookCoverViewController>() &&
+                      app.topScreen<PLVBookCoverViewController>()->bussinessBookID() == "300");
+    ASSERT_TRUE(page::waitFor("#chapter-3004"));
+    EXPECT_EQ(coverMarks(), "3001: 3002: 3003: 3004:VIP 3005:VIP");
 
     // The page's address names the reader; without the device that goes with it, nothing is told.
     const server::Request asked = app.server.last("/store/data/book");

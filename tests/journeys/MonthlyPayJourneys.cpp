@@ -17,6 +17,7 @@
 #include "Platform/Ui/Pictures.h"
 #include "Platform/Ui/TextField.h"
 #include "Shared/Navigator.h"
+#include "server/Billing.h"
 #include "support/AppHarness.h"
 #include "support/AppHostile.h"
 #include "support/AppPages.h"
@@ -96,6 +97,14 @@ void expectBoughtOnce(App& app) {
     EXPECT_EQ(app.server.site()->membership().typeOf(kUser, Clock::secondsSinceEpoch()), 1);
     // 10 beans, 650 from the store, 30 for the package.
     EXPECT_EQ(serverBalance(app.server, kUser), 63000);
+    // On the reader's bill: the store's recharge, then the package it bought, each once.
+    const QJsonArray bill = server::billOf(app.server.site()->store(), kUser);
+    ASSERT_EQ(bill.size(), 2);
+    EXPECT_EQ(bill[0]["kind"], "membership");
+    EXPECT_DOUBLE_EQ(bill[0]["beans"].toDouble(), -30);
+    EXPECT_EQ(bill[1]["kind"], "recharge");
+    EXPECT_EQ(bill[1]["channel"], "store");
+    EXPECT_DOUBLE_EQ(bill[1]["beans"].toDouble(), 650);
     EXPECT_EQ(app.server.count(kBuy), 0) << "the store's own purchase buys the package";
     EXPECT_TRUE(storedReceipts().isEmpty());
 }

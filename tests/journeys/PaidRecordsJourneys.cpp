@@ -5,6 +5,7 @@
 #include "Platform/Ui/Label.h"
 #include "server/BuyRecords.h"
 #include "server/Coupons.h"
+#include "server/Membership.h"
 #include "support/AppHarness.h"
 #include "support/AppHostile.h"
 #include "support/AppPages.h"
@@ -178,7 +179,7 @@ TEST(PaidRecordsJourney, TheBoughtBooksPageOpensABooksChaptersAndTheBillingRecor
     app.launch();
     const QString userId = logIn(app);
     server::addBuyRecord(app.server.site()->store(), userId, "100",
-                         {.beanHundredths = 1000, .chapters = 1, .chapterIds = {"3"}});
+                         {.beanHundredths = 1000, .chapters = 1, .chapterIds = {"1003"}});
 
     app.tapTab(RootTab::Mine);
     ASSERT_TRUE(ui::tap("mine.bought"));
@@ -205,7 +206,10 @@ TEST(PaidRecordsJourney, TheBoughtBooksPageOpensABooksChaptersAndTheBillingRecor
     ASSERT_TRUE(page::tap("#bought-100"));
     ASSERT_EVENTUALLY(app.topScreen<PLVPurchaseChaptersViewController>());
     EXPECT_EQ(app.topScreen<PLVPurchaseChaptersViewController>()->bookid(), "100");
-    ASSERT_TRUE(page::waitFor("#chapter-3"));
+    // The chapter goes by its title, and the count by its number.
+    ASSERT_TRUE(page::waitFor("#chapter-1003"));
+    const QString chapterTitle = app.server.site()->library().find("100")->chapter("1003")->name;
+    EXPECT_EQ(page::evaluate("document.querySelector('#chapter-1003').textContent").toString(), chapterTitle);
     page::screenshot("bought_chapters");
     ui::tap("web.back");
     ui::settle();
@@ -218,6 +222,81 @@ TEST(PaidRecordsJourney, TheBoughtBooksPageOpensABooksChaptersAndTheBillingRecor
     ASSERT_TRUE(page::waitUntil("document.body.textContent.includes('10.0')"));
     page::screenshot("billing_records");
 }
+
+TEST(PaidRecordsJourney, InEnglishTheBoughtPagesCountOneChapterInTheSingular) {
+    setLanguage(Language::English);
+    App app;
+    app.launch();
+    const QString userId = logIn(app);
+    server::addBuyRecord(app.server.site()->store(), userId, "100",
+                         {.beanHundredths = 1000, .chapters = 1, .chapterIds = {"1003"}});
+    app.tapTab(RootTab::Mine);
+    ASSERT_TRUE(ui::tap("mine.bought"));
+    ASSERT_TRUE(page::waitFor("#bought-100"));
+    EXPECT_TRUE(page::evaluate("document.querySelector('#bought-100').textContent")
+                    .toString()
+                    .contains("1 chapter bought for 10.0 beans"));
+    page::screenshot("bought_books-en");
+    ASSERT_TRUE(page::tap("#bought-100"));
+    ASSERT_TRUE(page::waitFor("#chapter-1003"));
+    EXPECT_TRUE(page::evaluate("document.body.textContent").toString().contains("1 chapter bought"));
+    page::screenshot("bought_chapters-en");
+}
+
+// Every way of paying and spending leaves its line on the bill, latest first, worded in the app's language.
+class BillingRecords : public testing::TestWithParam<Language> {};
+
+TEST_P(BillingRecords, ListTheRechargesAndTheSpendingLatestFirst) {
+    const bool english = GetParam() == Language::English;
+    setLanguage(GetParam());
+    App app;
+    app.launch();
+    const QString userId = logIn(app);
+    server::Site& site = *app.server.site();
+    const QString order = site.payments().createOutsideOrder(userId, "12", 120000, "tolvex");
+    ASSERT_TRUE(site.payments().reportOutsidePayment(order));
+    ASSERT_EQ(server::buyPackageWithBeans(site, userId, 1, false, Clock::secondsSinceEpoch()).first, 200);
+    server::addBuyRecord(site.store(), userId, "300",
+                         {.beanHundredths = 2000, .chapters = 2, .chapterIds = {"3004", "3005"}});
+    const QString partnerUser = site.partner().partnerUserOf(userId);
+    ASSERT_TRUE(site.partner().credit("P1", partnerUser, 500));
+    ASSERT_TRUE(site.partner().buy(partnerUser, "m100", "1002", 1));
+    // Another reader's spending is not on this bill.
+    server::addBuyRecord(site.store(), "someone-else", "300", {.beanHundredths = 700, .chapters = 1});
+
+    app.tapTab(RootTab::Mine);
+    ASSERT_TRUE(ui::tap("mine.records"));
+    ASSERT_EVENTUALLY(app.topScreen<PLVBillingRecordsViewController>());
+    ASSERT_TRUE(page::waitFor(".row"));
+    const QStringList rows =
+        page::evaluate("[...document.querySelectorAll('.row')].map(row => row.textContent).join('\\n')")
+            .toString()
+            .split('\n');
+    ASSERT_EQ(rows.size(), 5) << rows.join('\n').toStdString();
+    const QString book = site.library().find("300")->forReader(english).name;
+    const QStringList expected =
+        english ? QStringList{"Partner · 1 chapter of 云间书", "−0.12 partner beans",   "Partner · Recharge",
+                              "+5.00 partner beans · ¥5.00",   "2 chapters of " + book, "−20.0 beans",
+                              "Membership, 1 month",           "−1200.0 beans",         "Tolvex recharge",
+                              "+1200.0 beans · ¥12.00"}
+                : QStringList{"合作平台 · 购买《云间书》1 章",
+                              "−0.12合作平台书豆",
+                              "合作平台 · 充值",
+                              "+5.00合作平台书豆 · 5.00 元",
+                              "购买《" + book + "》2 章",
+                              "−20.0书豆",
+                              "包月 1 个月",
+                              "−1200.0书豆",
+                              "Tolvex 充值",
+                              "+1200.0书豆 · 12.00 元"};
+    const QList<int> rowOf{0, 0, 1, 1, 2, 2, 3, 3, 4, 4};
+    for (int i = 0; i < expected.size(); ++i)
+        EXPECT_TRUE(rows[rowOf[i]].contains(expected[i]))
+            << rows[rowOf[i]].toStdString() << " / " << expected[i].toStdString();
+    page::screenshot(english ? "billing_records-en" : "billing_records-zh");
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, BillingRecords, testing::Values(Language::Chinese, Language::English));
 
 TEST(PaidRecordsJourney, TheCouponTileOpensTheReadersCouponsWhichFollowTheLogin) {
     App app;
@@ -283,6 +362,10 @@ protected:
 
 TEST_P(HostileRecordsData, OnTheBoughtBooks) {
     openThroughTheFault("/user/data/purchases", "mine.bought", "10.0");
+}
+
+TEST_P(HostileRecordsData, OnTheBilling) {
+    openThroughTheFault("/user/data/billing", "mine.records", "10.0");
 }
 
 TEST_P(HostileRecordsData, OnTheCoupons) {

@@ -46,6 +46,8 @@ TEST_P(PartnerStoreJourney, AStoreBookOfThePartnerIsShelvedReadAndKeptEncrypted)
     ASSERT_EVENTUALLY(app.topScreen<PLVBookCoverViewController>() != nullptr);
     ASSERT_TRUE(page::waitFor("header"));
     ASSERT_TRUE(ui::waitForView("cover.bar"));
+    // The partner's own picture of the book, not a box with its name.
+    EXPECT_TRUE(page::waitUntil("document.querySelector('header .jacket img')?.naturalWidth > 0"));
     page::screenshot("partner-store-cover" + suffix());
 
     ui::tap("cover.add");
@@ -55,6 +57,7 @@ TEST_P(PartnerStoreJourney, AStoreBookOfThePartnerIsShelvedReadAndKeptEncrypted)
     ASSERT_TRUE(book);
     EXPECT_TRUE(book->isMiguBook());
     EXPECT_EQ(book->externalBid, "m100");
+    EXPECT_TRUE(book->coverUrl.endsWith("/r/v/m100/cover.jpg")) << book->coverUrl.toStdString();
 
     open(app, book);
     ASSERT_EVENTUALLY(pageText().contains("推开了那扇门"));

@@ -6,6 +6,7 @@
 #include "Platform/Services/PlatformStore.h"
 #include "Platform/System/LifeCycle.h"
 #include "Platform/Ui/Dialog.h"
+#include "server/Billing.h"
 #include "support/AppHarness.h"
 #include "support/AppPayments.h"
 
@@ -50,6 +51,13 @@ TEST(RechargeJourney, ApprovedInTheSheetTheBeansArriveOnceAndNoReceiptIsLeft) {
     EXPECT_EQ(body["receiptUid"], "9001");
     EXPECT_TRUE(storedReceipts().isEmpty());
     EXPECT_EQ(serverBalance(app.server, "9001"), kStartingHundredths + kSixYuanHundredths);
+    // The reader's bill has the recharge once, with what it cost.
+    const QJsonArray bill = server::billOf(app.server.site()->store(), "9001");
+    ASSERT_EQ(bill.size(), 1);
+    EXPECT_EQ(bill[0]["kind"], "recharge");
+    EXPECT_EQ(bill[0]["channel"], "store");
+    EXPECT_DOUBLE_EQ(bill[0]["beans"].toDouble(), 600);
+    EXPECT_DOUBLE_EQ(bill[0]["yuan"].toDouble(), 6);
 
     // The account at the pay server now tells the app the new balance.
     std::optional<BalanceResult> refreshed;

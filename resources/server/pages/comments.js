@@ -45,7 +45,7 @@ function writer(entry, ...more) {
 
 function reviewCard(review, onclick) {
     const replies = review.replies?.length
-        ? make(".meta", make("span", say(`${review.replies.length} 条回复`, `${review.replies.length} replies`)))
+        ? make(".meta", make("span", say(`${review.replies.length} 条回复`, counted(review.replies.length, "reply", "replies"))))
         : null;
     return make(".comment.pressable", { id: `comment-${review.mid}`, onclick }, avatar(review),
         make(".body", writer(review, stars(Number(review.score))), commentText(review.text), replies));

@@ -3,6 +3,8 @@
 
 const isChinese = navigator.language.startsWith("zh");
 const say = (chinese, english) => (isChinese ? chinese : english);
+// "1 reply", "2 replies": an English count with its noun in the number it takes.
+const counted = (count, one, many) => `${count} ${Number(count) === 1 ? one : many}`;
 
 // Who is reading: the app names its user and device in the page's address, and the server checks the two together.
 const caller = (() => {

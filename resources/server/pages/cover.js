@@ -62,7 +62,8 @@ function chapterMark(book, chapter) {
         return make("span.tag.bought", say("已购买", "Bought"));
     if (book.isMonthly && book.isMember)
         return make("span.tag.included", say("会员免费", "Members free"));
-    return make("span.tag", say("付费", "Paid"));
+    // A chapter still for sale: "Paid" would read as bought already.
+    return make("span.tag", say("付费", "VIP"));
 }
 
 // The parts of the page that follow what the reader has bought.

@@ -17,7 +17,7 @@ function showboughtbooks() {
             onclick: () => app("openAppPurchasedChapter", { bookId: book.bookId, title: book.name }),
         }, make(".about", make("h3", book.name),
             make("p", say(`已购 ${book.chapters.length} 章，花费 ${beans(book.beans)}`,
-                `${book.chapters.length} chapters bought for ${beans(book.beans)}`)))));
+                `${counted(book.chapters.length, "chapter", "chapters")} bought for ${beans(book.beans)}`)))));
         return [section(say("已购书籍", "Books bought"), rows)];
     });
 }
@@ -30,20 +30,58 @@ function showboughtchapters() {
         if (!book)
             return [nothingYet(say("这本书还没有购买章节", "No chapter of this book was bought"))];
         const rows = book.chapters.map(chapter => make(".row", { id: `chapter-${chapter.id}` }, make("h3", chapter.name)));
-        return [section(say(`已购 ${rows.length} 章`, `${rows.length} chapters bought`), rows)];
+        return [section(say(`已购 ${rows.length} 章`, `${counted(rows.length, "chapter", "chapters")} bought`), rows)];
     });
+}
+
+const channels = {
+    store: () => say("应用商店充值", "App store recharge"),
+    wechat: () => say("微信支付充值", "WeChat Pay recharge"),
+    tolvex: () => say("Tolvex 充值", "Tolvex recharge"),
+};
+
+function monthsText(months) {
+    return say(`包月 ${months} 个月`, `Membership, ${counted(months, "month", "months")}`);
+}
+
+function boughtText(line) {
+    if (line.whole)
+        return say(`购买全本《${line.name}》`, `Whole book: ${line.name}`);
+    return say(`购买《${line.name}》${line.chapters} 章`, `${counted(line.chapters, "chapter", "chapters")} of ${line.name}`);
+}
+
+// What a line of the bill was for, and what it came to: beans in or out, and the yuan that a recharge cost.
+function billLine(line) {
+    const partner = say("合作平台", "Partner");
+    const partnerBeans = value => `${Number(value).toFixed(2)}${say("合作平台书豆", " partner beans")}`;
+    const signed = (value, unit) => `${value > 0 ? "+" : value < 0 ? "−" : ""}${unit(Math.abs(value))}`;
+    const yuan = value => say(`${Number(value).toFixed(2)} 元`, `¥${Number(value).toFixed(2)}`);
+    switch (line.kind) {
+    case "recharge":
+        return [(channels[line.channel] ?? channels.store)(), `${signed(line.beans, beans)} · ${yuan(line.yuan)}`];
+    case "membership":
+        return [monthsText(line.months), signed(line.beans, beans)];
+    case "partnerRecharge":
+        return [`${partner} · ${say("充值", "Recharge")}`, `${signed(line.beans, partnerBeans)} · ${yuan(line.yuan)}`];
+    case "partnerPurchase":
+        return [`${partner} · ${boughtText(line)}`, signed(line.beans, partnerBeans)];
+    default:
+        return [boughtText(line), signed(line.beans, beans)];
+    }
 }
 
 function showbilling() {
     render(async () => {
-        const { purchases } = await fetchData("/user/data/purchases", caller);
-        if (!purchases.length)
-            return [nothingYet(say("消费记录会出现在这里", "Your purchases show here"))];
-        const rows = purchases.map(purchase => make(".row", make(".about", make("h3", purchase.name),
-            make("p", say(`${purchase.chapters} 章，${beans(purchase.beans)}`,
-                `${purchase.chapters} chapters, ${beans(purchase.beans)}`)),
-            make("small", new Date(purchase.time * 1000).toLocaleString(say("zh-CN", "en"))))));
-        return [section(say("消费记录", "Purchases"), rows)];
+        const { bill } = await fetchData("/user/data/billing", caller);
+        if (!bill.length)
+            return [notice(say("还没有账单记录", "No records yet"),
+                say("充值和消费会出现在这里", "Your recharges and spending show here"))];
+        const rows = bill.map(line => {
+            const [what, amount] = billLine(line);
+            return make(".row", { id: `bill-${line.order}` }, make(".about", make("h3", what), make("p", amount),
+                make("small", new Date(line.time * 1000).toLocaleString(say("zh-CN", "en")))));
+        });
+        return [section(say("充值和消费记录", "Recharges and spending"), rows)];
     });
 }
 

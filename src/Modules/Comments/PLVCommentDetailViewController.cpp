@@ -332,6 +332,8 @@ void PLVCommentDetailViewController::bottomViewToBottom() {
     m_state = InputState::Hidden;
     view()->endEditing();
     emojiKeyBoardShow(false);
+    // The board leaves no keyboard to hide, so the page takes back the room the board had.
+    webView()->setBottomInset(0);
     updateBottomViewPlace();
 }
 

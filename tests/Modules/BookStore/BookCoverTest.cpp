@@ -80,6 +80,7 @@ TEST_F(BookCover, TheBarFollowsThePagesReport) {
     connectPort<BookPurchases>(this);
     expectOffer({}, "StringBookCoverPayFull");
     expectOffer({{"payMode", "3"}}, "StringBookCoverDownloadTry");
+    expectOffer({{"payMode", "3"}, {"buyState", "1"}}, "StringBookCoverDownloadFull"); // bought: no sample
     expectOffer({{"buyState", "1"}}, "StringBookCoverDownloadFull");
     expectOffer({{"payMode", "0"}}, "StringBookCoverStartRead");
     expectOffer({{"type", "migu"}, {"externalbid", "7"}}, "StringBookCoverStartRead");

@@ -44,6 +44,7 @@ Button* PLVBookCoverBottomView::addButton(const QString& name, void (PLVBookCove
 void PLVBookCoverBottomView::display(PayMode payMode, bool isBought, double readPercent, bool isAddBookmark,
                                      CoverDownloadState downState) {
     m_payMode = payMode;
+    m_isBought = isBought;
     addBookmark(isAddBookmark);
     m_readButton->setTitle(localized(readPercent > 0 ? "StringBookCoverContinueRead" : "StringBookCoverStartRead"));
     // Anything short of a finished download shows as an offer, until the download reports for itself.
@@ -79,7 +80,8 @@ void PLVBookCoverBottomView::downloadState(CoverDownloadState state, double prog
     case CoverDownloadState::FailedToStart:
         break;
     }
-    const bool isWhole = m_payMode == PayMode::WholeBook;
+    // A book the reader has bought downloads whole, whatever way it is sold.
+    const bool isWhole = m_payMode == PayMode::WholeBook || m_isBought;
     show(m_downloadButton, localized(isWhole ? "StringBookCoverDownloadFull" : "StringBookCoverDownloadTry"),
          Look::Ready);
 }

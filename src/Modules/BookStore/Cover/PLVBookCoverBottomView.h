@@ -47,6 +47,7 @@ private:
     Button* m_buyFullButton;
     Button* m_downloadButton;
     PayMode m_payMode = PayMode::Free;
+    bool m_isBought = false;
 };
 
 } // namespace pelio

@@ -198,8 +198,11 @@ void PLVBookCoverViewController::buyFullAction() {
 }
 
 void PLVBookCoverViewController::downloadAction(PLVDownloadSource source) {
-    if (!m_bookInfoDict.isEmpty())
-        m_download->request({info("bookId"), m_bookPayMode != PayMode::WholeBook, source});
+    if (m_bookInfoDict.isEmpty())
+        return;
+    // What the reader bought comes whole; only a book still for sale gets its free chapters alone.
+    const bool isPreview = m_bookPayMode != PayMode::WholeBook && integerValue(info("buyState")) == 0;
+    m_download->request({info("bookId"), isPreview, source});
 }
 
 void PLVBookCoverViewController::callH5BuySuccess(const QString& result) {

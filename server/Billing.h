@@ -1,0 +1,33 @@
+#pragma once
+
+#include "server/Store.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+
+namespace pelio::server {
+
+// One line of a reader's bill: beans that came in or went out, and what for. Amounts in whole hundredths.
+struct BillingEntry {
+    enum class Kind { Recharge, Membership, Purchase, PartnerRecharge, PartnerPurchase };
+    Kind kind = Kind::Purchase;
+    // Signed: a recharge adds beans, a purchase takes them.
+    qint64 beanHundredths = 0;
+    // What a recharge cost in yuan; 0 for what was paid in beans.
+    qint64 yuanHundredths = 0;
+    // For a recharge: "store", "wechat" or "tolvex".
+    QString channel;
+    QString bookId;
+    qint64 chapters = 0;
+    bool wholeBook = false;
+    int months = 0;
+};
+
+// Adds the entry to the bill of `owner`, a user id, or a partner user for the partner platform's entries.
+void addBillingEntry(Store& store, const QString& owner, const BillingEntry& entry);
+// The bill of `owner`, latest first. Each entry has "kind", "time", "order" (later entries have higher ones across
+// every bill), "beans", "yuan" and, as the kind wants, "channel", "bookId", "chapters", "whole" and "months".
+QJsonArray billOf(Store& store, const QString& owner);
+
+} // namespace pelio::server
