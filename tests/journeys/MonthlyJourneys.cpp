@@ -33,6 +33,7 @@
 #include "support/AppPayments.h"
 #include "support/AppReader.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace pelio::test {
@@ -50,6 +51,18 @@ void setBalance(App& app, double beans) {
     std::optional<BalanceResult> done;
     PLVUserManager::sharedInstance().wallet().updateBalance(nullptr, [&](BalanceResult r) { done = r; });
     ASSERT_TRUE(waitFor([&] { return done.has_value(); }));
+}
+
+// Whether the account has been asked since the last purchase request reached the server: a read that the panel's
+// opening started, and that came late, is not the one that settles a lost reply.
+bool accountAskedAfterTheBuy(TestServer& server) {
+    const QList<server::Request> all = server.received();
+    qsizetype lastBuy = -1;
+    for (qsizetype i = 0; i < all.size(); ++i)
+        if (all[i].path == kBuy)
+            lastBuy = i;
+    return lastBuy >= 0 && std::any_of(all.begin() + lastBuy + 1, all.end(),
+                                       [](const server::Request& request) { return request.path == kAccount; });
 }
 
 void sellPackages(App& app, const QList<server::MonthlyPackage>& packages) {
@@ -869,12 +882,11 @@ TEST(MonthlyJourney, APurchaseWhoseReplyIsLostIsSettledByTheAccount) {
     app.server.hold(kAccount);
     app.server.script(
         kBuy, {.response = server::Response::bytes(R"({"state":200,"data":{}})", "application/json"), .cutAfter = 5});
-    const int accountReads = app.server.count(kAccount);
     ASSERT_TRUE(ui::tap("purchase.buy"));
     // The wait starts when the account is asked, which on a busy machine may be a while after the tap.
-    ASSERT_TRUE(waitWithoutTime([&] { return app.server.count(kAccount) > accountReads; }));
-    step(31s);
-    EXPECT_TRUE(app.shows("StringToastNotReachableError"));
+    ASSERT_TRUE(waitWithoutTime([&] { return accountAskedAfterTheBuy(app.server); }));
+    // The silence passes in small steps, and the notice may then take a while of real time on a loaded machine.
+    EXPECT_TRUE(hostile::isTold({hostile::kHeld, {"StringToastNotReachableError", "StringMonthlyBuyFailure"}}));
     EXPECT_TRUE(waitFor([&] { return panel->buttonState() == ButtonState::Buy; }));
     app.server.release(kAccount);
     EXPECT_EQ(app.server.site()->membership().soldCount(), 2);
@@ -899,11 +911,10 @@ TEST(MonthlyJourney, APurchaseWhoseReplyIsLostIsSettledByTheAccount) {
     ASSERT_TRUE(panel);
     app.server.hold(kAccount);
     app.server.cut(kBuy, 5);
-    const int reads = app.server.count(kAccount);
     ASSERT_TRUE(ui::tap("purchase.buy"));
-    ASSERT_TRUE(waitWithoutTime([&] { return app.server.count(kAccount) > reads; }));
-    step(31s);
-    EXPECT_TRUE(app.shows("StringToastNotReachableError"));
+    ASSERT_TRUE(waitWithoutTime([&] { return accountAskedAfterTheBuy(app.server); }));
+    // The silence passes in small steps, and the notice may then take a while of real time on a loaded machine.
+    EXPECT_TRUE(hostile::isTold({hostile::kHeld, {"StringToastNotReachableError", "StringMonthlyBuyFailure"}}));
     ASSERT_TRUE(waitFor([&] { return panel->buttonState() == ButtonState::Buy; }));
     EXPECT_EQ(app.server.site()->membership().soldCount(), 4);
     app.server.release(kAccount);

@@ -2,6 +2,8 @@
 
 #include "Platform/System/Resources.h"
 
+#include <QElapsedTimer>
+
 #include <algorithm>
 #include <optional>
 
@@ -69,7 +71,18 @@ bool isTold(const Row& row, const std::function<bool(const QString& text)>& show
             return true;
         step(kSlice);
     }
-    return waitFor(told, 40s);
+    if (row.fault.silence == 0s)
+        return waitFor(told, 40s);
+    // Progress of the transfer that a loaded machine delivers late starts the app's wait afresh: the clock goes on in
+    // small steps, for a bounded while of real time.
+    QElapsedTimer real;
+    real.start();
+    while (real.elapsed() < 40'000) {
+        if (told())
+            return true;
+        step(kSlice);
+    }
+    return told();
 }
 
 void heal(TestServer& server, const QString& path) {

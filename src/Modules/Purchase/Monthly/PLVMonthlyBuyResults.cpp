@@ -84,9 +84,11 @@ bool succeeded(int code) {
     return code == PayCode::kSuccess || code == PayCode::kCredited;
 }
 
-// The request ended without a reply to read: the server may have sold the package all the same.
+// The request ended without a reply to read: the server may have sold the package all the same. A reply broken off
+// after its first bytes reads as garbage.
 bool replyLost(int code) {
     switch (code) {
+    case PayCode::kBadReply:
     case PayCode::kTransportFailed:
     case PayCode::kTimedOut:
     case PayCode::kNoNetwork:
