@@ -1232,13 +1232,12 @@ TEST(MonthlyJourney, TheMembershipScreensFitNarrowScreensInBothLanguages) {
 namespace pelio::test {
 namespace {
 
-// The settings' renewal switch, against the pay server's record of the membership.
-TEST(MonthlyJourney, TheSettingsSwitchTurnsTheRenewalOffAndOnAtThePayServer) {
-    App app;
+// A member who renews by itself, on the settings screen with the renewal switch in view.
+void openTheRenewalSwitchAsAMember(App& app, QString& id) {
     app.launch();
     app.server.deliverSwitch("monthly", true);
     app.server.deliverSwitch("isRelease", true);
-    const QString id = app.server.addAccount("13800138000", "abc123", "小明");
+    id = app.server.addAccount("13800138000", "abc123", "小明");
     app.server.site()->membership().setExpiry(id, Clock::secondsSinceEpoch() + 30 * 86400, true);
     app.server.logIn("13800138000", "abc123");
     // The tab reads the account, and with it the membership.
@@ -1246,6 +1245,13 @@ TEST(MonthlyJourney, TheSettingsSwitchTurnsTheRenewalOffAndOnAtThePayServer) {
     ASSERT_EVENTUALLY(PLVUserManager::sharedInstance().user().isMonthlyAutoRenew);
     ASSERT_TRUE(ui::tap("mine.settings"));
     ASSERT_TRUE(ui::waitForView("StringSettingAutoMonthly.switch"));
+}
+
+// The settings' renewal switch, against the pay server's record of the membership.
+TEST(MonthlyJourney, TheSettingsSwitchTurnsTheRenewalOffAndOnAtThePayServer) {
+    App app;
+    QString id;
+    ASSERT_NO_FATAL_FAILURE(openTheRenewalSwitchAsAMember(app, id));
     ui::settle();
     auto* renewal = ui::find<Switch>("StringSettingAutoMonthly.switch");
     ASSERT_TRUE(renewal->isOn());
@@ -1275,16 +1281,8 @@ class HostileRenewalSwitch : public testing::TestWithParam<hostile::Row> {};
 TEST_P(HostileRenewalSwitch, KeepsTheConfirmedStateAndTheNextTapTurnsItOff) {
     const QString settings = "/iosapi/userinfo/set";
     App app;
-    app.launch();
-    app.server.deliverSwitch("monthly", true);
-    app.server.deliverSwitch("isRelease", true);
-    const QString id = app.server.addAccount("13800138000", "abc123", "小明");
-    app.server.site()->membership().setExpiry(id, Clock::secondsSinceEpoch() + 30 * 86400, true);
-    app.server.logIn("13800138000", "abc123");
-    app.tapTab(RootTab::Mine);
-    ASSERT_EVENTUALLY(PLVUserManager::sharedInstance().user().isMonthlyAutoRenew);
-    ASSERT_TRUE(ui::tap("mine.settings"));
-    ASSERT_TRUE(ui::waitForView("StringSettingAutoMonthly.switch"));
+    QString id;
+    ASSERT_NO_FATAL_FAILURE(openTheRenewalSwitchAsAMember(app, id));
     settle();
     auto* renewal = ui::find<Switch>("StringSettingAutoMonthly.switch");
 
