@@ -43,7 +43,7 @@ namespace {
 constexpr int kStartLimitMs = 30000;
 constexpr int kStopLimitMs = 30000;
 // More points than any money request has; a trial that reaches it never saw its request end.
-constexpr qint64 kMostPoints = 600;
+constexpr qint64 kMostPoints = 5000;
 
 // The count and the target, shared with every server this test starts.
 class SharedPoints {
@@ -322,14 +322,15 @@ Kept paidAtTheStore(const QString& productId, const QString& price, const Reques
     return kept;
 }
 
-Outcome checkReceipt(const Kept& kept) {
+int checkReceipt(const Kept& kept) {
     return call([&](PayCompletion done) {
-        PelioPaySDK::iapReceiptCheckWithParams(kept.params, kept.receipt, std::move(done));
-    });
+               PelioPaySDK::iapReceiptCheckWithParams(kept.params, kept.receipt, std::move(done));
+           })
+        .code;
 }
 
 void recharge(const QString& productId, const QString& price) {
-    EXPECT_EQ(checkReceipt(paidAtTheStore(productId, price)).code, PayCode::kCredited);
+    EXPECT_EQ(checkReceipt(paidAtTheStore(productId, price)), PayCode::kCredited);
 }
 
 // An order of WeChat Pay (channel 1) or Tolvex (2), for beans or for a monthly package.
@@ -348,38 +349,41 @@ Kept ordered(int channel, const QString& yuan, bool monthly) {
     return kept;
 }
 
-void reportPaid(const Kept& kept) {
+// 1 when the payment service's report was taken, 0 when it was not.
+int reportPaid(const Kept& kept) {
     if (kept.params.value("thirdPartyType") == "1")
-        report("weChatApiHost", {{"prepayId", kept.order}});
-    else
-        report("tolvexApiHost", {{"order", kept.payInfo}, {"resultStatus", 9000}});
+        return report("weChatApiHost", {{"prepayId", kept.order}});
+    return report("tolvexApiHost", {{"order", kept.payInfo}, {"resultStatus", 9000}});
 }
 
-Outcome buy(const RequestParams& params) {
-    return call([&](PayCompletion done) { PelioPaySDK::buyWithParams(params, std::move(done)); });
+int buy(const Kept& kept) {
+    return call([&](PayCompletion done) { PelioPaySDK::buyWithParams(kept.params, std::move(done)); }).code;
 }
 
 // The reader buys again only what the purchase screen still offers.
-void buyUnlessOwned(const Kept& kept) {
+int buyUnlessOwned(const Kept& kept) {
     const Outcome offer = call([&](PayCompletion done) {
         PelioPaySDK::getBatchBuyInfoWithParams(
             spendParams({{"bookId", kept.params["bookId"]}, {"chapter", kept.params["chapter"]}}), std::move(done));
     });
     constexpr int kOwned = 2;
-    if (jsonInteger(offer.data["batchInfo"]["orgCidState"]) != kOwned)
-        buy(kept.params);
+    return jsonInteger(offer.data["batchInfo"]["orgCidState"]) == kOwned ? PayCode::kSuccess : buy(kept);
 }
 
-Outcome buyMembership(const Kept& kept) {
-    return call([&](PayCompletion done) { PelioPaySDK::buyMonthlyWithParams(kept.params, std::move(done)); });
+int buyMembership(const Kept& kept) {
+    return call([&](PayCompletion done) { PelioPaySDK::buyMonthlyWithParams(kept.params, std::move(done)); }).code;
 }
 
-void grab(const QList<qint64>& batches) {
+// The state of the answer, or 0 for none.
+int grab(const QList<qint64>& batches) {
     stampNow();
     auto request = std::make_shared<PLVBeanCouponsGrabRequest>(batches);
-    bool answered = false;
-    request->start(processOwner(), [&](const Result<QJsonObject>&) { answered = true; });
-    EXPECT_TRUE(waitWithoutTime([&] { return answered; }));
+    auto answered = std::make_shared<std::optional<int>>();
+    request->start(processOwner(), [request, answered](const Result<QJsonObject>&) {
+        *answered = static_cast<int>(request->responseBusinessState().value_or(0));
+    });
+    EXPECT_TRUE(waitWithoutTime([&] { return answered->has_value(); }));
+    return answered->value_or(0);
 }
 
 const QList<qint64> kOfferedCoupons{501, 502};
@@ -388,8 +392,9 @@ const QList<qint64> kOfferedCoupons{501, 502};
 struct MoneyRequest {
     const char* name;
     std::function<Kept()> prepare;
-    std::function<void(const Kept&)> send;
-    std::function<void(const Kept&)> retry;
+    // Each gives the code of the answer that the app got.
+    std::function<int(const Kept&)> send;
+    std::function<int(const Kept&)> retry;
     // How an undisturbed request changes the balance, in hundredths of a bean.
     qint64 balanceChange;
 };
@@ -410,7 +415,7 @@ const MoneyRequest kMoneyRequests[] = {
      [] {
          return Kept{.params = spendParams({{"bookId", "300"}, {"buyType", "2"}, {"chapter", "3004"}, {"price", "5"}})};
      },
-     [](const Kept& kept) { buy(kept.params); }, [](const Kept& kept) { buy(kept.params); }, -500},
+     buy, buy, -500},
     {"Batch",
      [] {
          recharge("com.pelio.beans.6", "6");
@@ -427,13 +432,13 @@ const MoneyRequest kMoneyRequests[] = {
                                             {"discount", jsonText(batch["discount"])},
                                             {"price", jsonText(batch["curPrice"])}})};
      },
-     [](const Kept& kept) { buy(kept.params); }, buyUnlessOwned, -1200},
+     buy, buyUnlessOwned, -1200},
     {"WholeBook",
      [] {
          recharge("com.pelio.beans.6", "6");
          return Kept{.params = spendParams({{"bookId", "400"}, {"buyType", "1"}, {"price", "30"}})};
      },
-     [](const Kept& kept) { buy(kept.params); }, [](const Kept& kept) { buy(kept.params); }, -3000},
+     buy, buy, -3000},
     {"MembershipWithBeans",
      [] {
          recharge("com.pelio.beans.12", "12");
@@ -444,21 +449,17 @@ const MoneyRequest kMoneyRequests[] = {
                                             {"beanId", "-1"},
                                             {"bookId", "700"}})};
      },
-     [](const Kept& kept) { buyMembership(kept); },
+     buyMembership,
      // The reader buys again only when the account shows no membership.
-     [](const Kept& kept) {
-         if (readLedger().memberUntil == 0)
-             buyMembership(kept);
-     },
-     -120000},
-    {"CouponGrab", [] { return Kept(); }, [](const Kept&) { grab(kOfferedCoupons); },
-     [](const Kept&) { grab(kOfferedCoupons); }, 0},
+     [](const Kept& kept) { return readLedger().memberUntil == 0 ? buyMembership(kept) : PayCode::kSuccess; }, -120000},
+    {"CouponGrab", [] { return Kept(); }, [](const Kept&) { return grab(kOfferedCoupons); },
+     [](const Kept&) { return grab(kOfferedCoupons); }, 0},
     {"CouponSpend",
      [] {
          grab(kOfferedCoupons);
          return Kept{.params = spendParams({{"bookId", "400"}, {"buyType", "1"}, {"price", "30"}, {"beanId", "501"}})};
      },
-     [](const Kept& kept) { buy(kept.params); }, [](const Kept& kept) { buy(kept.params); }, -2000},
+     buy, buy, -2000},
 };
 
 void PrintTo(const MoneyRequest& money, std::ostream* stream) {
@@ -495,11 +496,13 @@ TEST_P(KilledServer, DISABLED_EveryBeanIsCountedOnceWhereverTheServerDies) {
         EXPECT_TRUE(copyDirectory(prepared, data));
         return std::make_unique<ServerProcess>(data, points);
     };
+    // The answer of an undisturbed request, which the app takes as final.
+    int settled = 0;
     Ledger expected;
     {
         auto server = freshServer();
         ASSERT_TRUE(server->start());
-        money.send(kept);
+        settled = money.send(kept);
         expected = readLedger();
         ASSERT_FALSE(server->stop());
     }
@@ -511,14 +514,16 @@ TEST_P(KilledServer, DISABLED_EveryBeanIsCountedOnceWhereverTheServerDies) {
         auto server = freshServer();
         ASSERT_TRUE(server->start());
         points.arm(target);
-        money.send(kept);
+        const int answer = money.send(kept);
         const bool killed = server->stop();
         points.disarm();
         if (!killed)
             break;
         server = std::make_unique<ServerProcess>(data, points);
         ASSERT_TRUE(server->start()) << "no restart after point " << target;
-        money.retry(kept);
+        // An answer that came before the server died is final, and the app sends nothing more.
+        if (answer != settled)
+            money.retry(kept);
         const Ledger after = readLedger();
         if (!sameLedger(after, expected))
             faults.append(QString("point %1: %2").arg(target).arg(after.describe()));

@@ -1,7 +1,8 @@
 // Preloaded into a server that a test means to kill at a chosen moment. Every call that can make a change outlast the
-// process or leave it (write, sync, rename, send) is a point, once when it is entered and once when it returns. The
-// points are counted in a small file that the test maps too: while its target is set, the process kills itself with
-// SIGKILL when the count reaches it, so the call at that point has either not begun or has just finished.
+// process or leave it (write, truncate, sync, link, rename, unlink, send) is a point, once when it is entered and once
+// when it returns. The points are counted in a small file that the test maps too: while its target is set, the process
+// kills itself with SIGKILL when the count reaches it, so the call at that point has either not begun or has just
+// finished.
 #include "WritePoints.h"
 
 #include <dlfcn.h>
@@ -101,6 +102,37 @@ int fsync(int fd) {
 int fdatasync(int fd) {
     static auto* const real = next<decltype(fdatasync)>("fdatasync");
     return around(real, fd);
+}
+
+int ftruncate(int fd, off_t size) noexcept {
+    static auto* const real = next<decltype(ftruncate)>("ftruncate");
+    return around(real, fd, size);
+}
+
+int ftruncate64(int fd, off64_t size) noexcept {
+    static auto* const real = next<decltype(ftruncate64)>("ftruncate64");
+    return around(real, fd, size);
+}
+
+// A file written for the first time may appear by a link of its unnamed temporary file rather than by a rename.
+int link(const char* from, const char* to) noexcept {
+    static auto* const real = next<decltype(link)>("link");
+    return around(real, from, to);
+}
+
+int linkat(int fromDirectory, const char* from, int toDirectory, const char* to, int flags) noexcept {
+    static auto* const real = next<decltype(linkat)>("linkat");
+    return around(real, fromDirectory, from, toDirectory, to, flags);
+}
+
+int unlink(const char* path) noexcept {
+    static auto* const real = next<decltype(unlink)>("unlink");
+    return around(real, path);
+}
+
+int unlinkat(int directory, const char* path, int flags) noexcept {
+    static auto* const real = next<decltype(unlinkat)>("unlinkat");
+    return around(real, directory, path, flags);
 }
 
 int rename(const char* from, const char* to) noexcept {
