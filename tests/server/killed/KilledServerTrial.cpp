@@ -397,25 +397,38 @@ struct MoneyRequest {
     std::function<int(const Kept&)> retry;
     // How an undisturbed request changes the balance, in hundredths of a bean.
     qint64 balanceChange;
+    // What the app may hear when it asks again: the first request's answer, or the one for a request already done.
+    QList<int> retryAnswers;
 };
 
+constexpr int kReportTaken = 1;
+constexpr int kCouponsClaimedBefore = 402;
+const QList<int> kReceiptAnswers{PayCode::kCredited, PayCode::kReceiptUsed};
+const QList<int> kReportAnswers{kReportTaken};
+const QList<int> kBookAnswers{PayCode::kSuccess, SpendCode::kBookBought};
+
 const MoneyRequest kMoneyRequests[] = {
-    {"StoreReceipt", [] { return paidAtTheStore("com.pelio.beans.6", "6"); }, checkReceipt, checkReceipt, 60000},
+    {"StoreReceipt", [] { return paidAtTheStore("com.pelio.beans.6", "6"); }, checkReceipt, checkReceipt, 60000,
+     kReceiptAnswers},
     {"StoreMembershipReceipt",
      [] {
          return paidAtTheStore("com.pelio.monthly.12", "12",
                                {{"month", "1"}, {"givenType", "0"}, {"monthlyAutoRenewSwitch", "0"}});
      },
-     checkReceipt, checkReceipt, 0},
-    {"WeChatPayReport", [] { return ordered(1, "6", false); }, reportPaid, reportPaid, 60000},
-    {"TolvexReport", [] { return ordered(2, "6", false); }, reportPaid, reportPaid, 60000},
-    {"WeChatPayMembershipReport", [] { return ordered(1, "12", true); }, reportPaid, reportPaid, 120000},
-    {"TolvexMembershipReport", [] { return ordered(2, "12", true); }, reportPaid, reportPaid, 120000},
+     checkReceipt, checkReceipt, 0, kReceiptAnswers},
+    {"WeChatPayReport", [] { return ordered(1, "6", false); }, reportPaid, reportPaid, 60000, kReportAnswers},
+    {"TolvexReport", [] { return ordered(2, "6", false); }, reportPaid, reportPaid, 60000, kReportAnswers},
+    {"WeChatPayMembershipReport", [] { return ordered(1, "12", true); }, reportPaid, reportPaid, 120000,
+     kReportAnswers},
+    {"TolvexMembershipReport", [] { return ordered(2, "12", true); }, reportPaid, reportPaid, 120000, kReportAnswers},
     {"Chapter",
      [] {
          return Kept{.params = spendParams({{"bookId", "300"}, {"buyType", "2"}, {"chapter", "3004"}, {"price", "5"}})};
      },
-     buy, buy, -500},
+     buy,
+     buy,
+     -500,
+     {PayCode::kSuccess, SpendCode::kChapterBought}},
     {"Batch",
      [] {
          recharge("com.pelio.beans.6", "6");
@@ -432,13 +445,16 @@ const MoneyRequest kMoneyRequests[] = {
                                             {"discount", jsonText(batch["discount"])},
                                             {"price", jsonText(batch["curPrice"])}})};
      },
-     buy, buyUnlessOwned, -1200},
+     buy,
+     buyUnlessOwned,
+     -1200,
+     {PayCode::kSuccess}},
     {"WholeBook",
      [] {
          recharge("com.pelio.beans.6", "6");
          return Kept{.params = spendParams({{"bookId", "400"}, {"buyType", "1"}, {"price", "30"}})};
      },
-     buy, buy, -3000},
+     buy, buy, -3000, kBookAnswers},
     {"MembershipWithBeans",
      [] {
          recharge("com.pelio.beans.12", "12");
@@ -451,15 +467,21 @@ const MoneyRequest kMoneyRequests[] = {
      },
      buyMembership,
      // The reader buys again only when the account shows no membership.
-     [](const Kept& kept) { return readLedger().memberUntil == 0 ? buyMembership(kept) : PayCode::kSuccess; }, -120000},
-    {"CouponGrab", [] { return Kept(); }, [](const Kept&) { return grab(kOfferedCoupons); },
-     [](const Kept&) { return grab(kOfferedCoupons); }, 0},
+     [](const Kept& kept) { return readLedger().memberUntil == 0 ? buyMembership(kept) : PayCode::kSuccess; },
+     -120000,
+     {PayCode::kSuccess}},
+    {"CouponGrab",
+     [] { return Kept(); },
+     [](const Kept&) { return grab(kOfferedCoupons); },
+     [](const Kept&) { return grab(kOfferedCoupons); },
+     0,
+     {200, kCouponsClaimedBefore}},
     {"CouponSpend",
      [] {
          grab(kOfferedCoupons);
          return Kept{.params = spendParams({{"bookId", "400"}, {"buyType", "1"}, {"price", "30"}, {"beanId", "501"}})};
      },
-     buy, buy, -2000},
+     buy, buy, -2000, kBookAnswers},
 };
 
 void PrintTo(const MoneyRequest& money, std::ostream* stream) {
@@ -522,16 +544,18 @@ TEST_P(KilledServer, DISABLED_EveryBeanIsCountedOnceWhereverTheServerDies) {
         server = std::make_unique<ServerProcess>(data, points);
         ASSERT_TRUE(server->start()) << "no restart after point " << target;
         // An answer that came before the server died is final, and the app sends nothing more.
-        if (answer != settled)
-            money.retry(kept);
+        if (answer != settled) {
+            if (const int again = money.retry(kept); !money.retryAnswers.contains(again))
+                faults.append(QString("point %1: asked again, the app heard %2").arg(target).arg(again));
+        }
         const Ledger after = readLedger();
         if (!sameLedger(after, expected))
             faults.append(QString("point %1: %2").arg(target).arg(after.describe()));
         ASSERT_FALSE(server->stop());
     }
     ASSERT_LE(target, kMostPoints) << "the request never ended";
-    std::printf("%s: killed at %lld points, %lld ended with the wrong ledger\n", money.name,
-                static_cast<long long>(target - 1), static_cast<long long>(faults.size()));
+    std::printf("%s: killed at %lld points, %lld faults\n", money.name, static_cast<long long>(target - 1),
+                static_cast<long long>(faults.size()));
     EXPECT_TRUE(faults.isEmpty()) << "expected " << expected.describe().toStdString() << "\n"
                                   << faults.join('\n').toStdString();
 }
