@@ -1,8 +1,8 @@
-// The local server is killed outright at every point at which a money request writes, syncs, renames or sends, in
-// turn, and started again on the same data; then the app does what it does after a request that got no answer (it sends
-// a kept receipt again, the payment service repeats its notice, the reader taps Buy again or looks first). Each time,
-// the reader's balance, bill, purchases, membership and coupons must end as one undisturbed request leaves them:
-// every bean paid is credited once, and every bean spent bought its goods or was not spent.
+// The local server is killed outright at every point at which a money request changes a file or sends, in turn, and
+// started again on the same data; then the app does what it does after a request that got no answer (it sends a kept
+// receipt again, the payment service repeats its notice, the reader taps Buy again or looks first). Each time, the
+// reader's balance, bill, purchases, membership and coupons must end as one undisturbed request leaves them: every bean
+// paid is credited once, and every bean spent bought its goods or was not spent.
 #include "CommonLibs/Network/HttpExchange.h"
 #include "CommonLibs/Network/PLVNetWorkManager.h"
 #include "CommonLibs/Network/PLVNetworkConfig.h"
@@ -156,36 +156,37 @@ void stampNow() {
     Clock::setNow(QDateTime::currentDateTime());
 }
 
+// Starts something that answers once and waits for the answer. An answer that comes too late is dropped.
+template <typename Answer>
+Answer awaited(const std::function<void(std::function<void(Answer)>)>& start, Answer none = {}) {
+    stampNow();
+    auto answer = std::make_shared<std::optional<Answer>>();
+    start([answer](Answer value) { *answer = std::move(value); });
+    EXPECT_TRUE(waitWithoutTime([&] { return answer->has_value(); })) << "no answer";
+    return answer->value_or(std::move(none));
+}
+
 struct Outcome {
     int code = -1;
     QJsonValue data;
 };
 
-// Starts an operation of the payment module and waits for its one answer.
+// An operation of the payment module.
 Outcome call(const std::function<void(PayCompletion)>& operation) {
-    stampNow();
-    auto outcome = std::make_shared<std::optional<Outcome>>();
-    operation([outcome](int code, const QJsonValue& data) { *outcome = Outcome{code, data}; });
-    EXPECT_TRUE(waitWithoutTime([&] { return outcome->has_value(); })) << "no answer";
-    return outcome->value_or(Outcome{});
+    return awaited<Outcome>([&](auto done) {
+        operation([done](int code, const QJsonValue& data) { done({code, data}); });
+    });
 }
 
 // Whether the payment service's report was taken.
 bool report(const QString& hostKey, const QJsonObject& payment) {
-    stampNow();
-    auto accepted = std::make_shared<std::optional<bool>>();
-    postToSandbox(Social::serviceUrl(hostKey, "/pay"), payment, [accepted](bool taken) { *accepted = taken; });
-    EXPECT_TRUE(waitWithoutTime([&] { return accepted->has_value(); })) << "no answer";
-    return accepted->value_or(false);
+    return awaited<bool>([&](auto done) { postToSandbox(Social::serviceUrl(hostKey, "/pay"), payment, done); });
 }
 
 HttpReply fetch(const QString& url, const QByteArray& form = {}) {
-    stampNow();
-    auto reply = std::make_shared<std::optional<HttpReply>>();
-    new HttpExchange({.url = url, .method = form.isEmpty() ? "GET" : "POST", .form = form},
-                     [reply](HttpReply answer) { *reply = std::move(answer); });
-    EXPECT_TRUE(waitWithoutTime([&] { return reply->has_value(); })) << "no answer";
-    return reply->value_or(HttpReply());
+    return awaited<HttpReply>([&](auto done) {
+        new HttpExchange({.url = url, .method = form.isEmpty() ? "GET" : "POST", .form = form}, done);
+    });
 }
 
 QString userId() {
@@ -222,16 +223,11 @@ QJsonValue timeless(const QJsonValue& value) {
 
 // The chapters of a book that the reader owns, and whether the whole book is the reader's.
 QJsonObject ownedOf(const QString& bookId) {
-    stampNow();
-    auto request = std::make_shared<PLVCatalogRequest>(bookId);
-    std::optional<QJsonObject> catalogue;
-    bool answered = false;
-    request->start(processOwner(), [&](const Result<QJsonObject>& reply) {
-        answered = true;
-        if (reply)
-            catalogue = *reply;
+    const auto catalogue = awaited<std::optional<QJsonObject>>([&](auto done) {
+        std::make_shared<PLVCatalogRequest>(bookId)->start(processOwner(), [done](const Result<QJsonObject>& reply) {
+            done(reply ? std::optional(*reply) : std::nullopt);
+        });
     });
-    EXPECT_TRUE(waitWithoutTime([&] { return answered; }));
     EXPECT_TRUE(catalogue.has_value()) << "no catalogue of " << bookId.toStdString();
     const QJsonObject data = catalogue.value_or(QJsonObject()).value("data").toObject();
     QJsonArray chapters;
@@ -376,14 +372,13 @@ int buyMembership(const Kept& kept) {
 
 // The state of the answer, or 0 for none.
 int grab(const QList<qint64>& batches) {
-    stampNow();
-    auto request = std::make_shared<PLVBeanCouponsGrabRequest>(batches);
-    auto answered = std::make_shared<std::optional<int>>();
-    request->start(processOwner(), [request, answered](const Result<QJsonObject>&) {
-        *answered = static_cast<int>(request->responseBusinessState().value_or(0));
+    return awaited<int>([&](auto done) {
+        auto request = std::make_shared<PLVBeanCouponsGrabRequest>(batches);
+        request->start(processOwner(), [request = std::weak_ptr(request), done](const Result<QJsonObject>&) {
+            const auto asked = request.lock();
+            done(asked ? static_cast<int>(asked->responseBusinessState().value_or(0)) : 0);
+        });
     });
-    EXPECT_TRUE(waitWithoutTime([&] { return answered->has_value(); }));
-    return answered->value_or(0);
 }
 
 const QList<qint64> kOfferedCoupons{501, 502};
