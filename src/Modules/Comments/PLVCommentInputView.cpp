@@ -175,7 +175,7 @@ void PLVCommentInputView::resetInputViewFrame() {
 }
 
 void PLVCommentInputView::placeRowBottomAt(double y) {
-    setY(y + kBottomViewHeight - height());
+    setY(y - kEdgeGap + kBottomViewHeight - height());
 }
 
 } // namespace pelio
