@@ -314,7 +314,7 @@ TEST(SignInGameJourneys, WateringAndMagicWaterAnswerEveryReply) {
                   // The second made-up day of the visit is only told, not shown in the calendar.
                   tapNode("signin.magic");
                   ASSERT_EVENTUALLY(app.server.count(kSignIn) == 3);
-                  ASSERT_EVENTUALLY(toastText(scene).endsWith(localized("StringSigninWateringMissSuccess")));
+                  ASSERT_EVENTUALLY(QRegularExpression("^\\d+号补浇成功$").match(toastText(scene)).hasMatch());
                   EXPECT_EQ(app.server.received(kSignIn)[2].param("propType"), "1");
                   ui::settle();
 
@@ -898,6 +898,10 @@ void lookAtEveryStage(QSize size, Language language) {
 
 TEST(SignInGameLooks, TheSmallestPhoneInChinese) {
     lookAtEveryStage({320, 568}, Language::Chinese);
+}
+
+TEST(SignInGameLooks, TheCommonPhoneInChinese) {
+    lookAtEveryStage({375, 667}, Language::Chinese);
 }
 
 TEST(SignInGameLooks, TheCommonPhoneInEnglish) {
