@@ -860,8 +860,14 @@ void lookAtEveryStage(QSize size, Language language) {
     PLVSignIn* scene = game();
     ASSERT_EVENTUALLY(scene->fiveDaysView()->dayButtons()[0]->dayButton()->isVisible());
     step(1500ms);
-    if (ui::isShown(localized("StringToastKnown")))
+    if (ui::isShown(localized("StringToastKnown"))) {
+        // The notice's title stays clear of its close button.
+        if (View* title = ui::find("signIn.pop.title"); title && ui::isShown(title)) {
+            ui::screenshot("signin-look-notice-" + look);
+            EXPECT_FALSE(title->screenFrame().intersects(ui::find("signIn.pop.close")->screenFrame()));
+        }
         ui::tap(localized("StringToastKnown"));
+    }
     step(1500ms);
     ui::screenshot("signin-look-game-" + look);
     // The server's sample board speaks the app's language.
@@ -898,6 +904,10 @@ void lookAtEveryStage(QSize size, Language language) {
 
 TEST(SignInGameLooks, TheSmallestPhoneInChinese) {
     lookAtEveryStage({320, 568}, Language::Chinese);
+}
+
+TEST(SignInGameLooks, TheSmallestPhoneInEnglish) {
+    lookAtEveryStage({320, 568}, Language::English);
 }
 
 TEST(SignInGameLooks, TheCommonPhoneInChinese) {
