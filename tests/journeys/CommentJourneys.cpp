@@ -671,6 +671,51 @@ TEST(ReplyJourney, AReplyGoesToTheTappedReplyAndShowsAtOnce) {
     EXPECT_FALSE(app.server.last(kPublish).form.contains("replied_mid"));
 }
 
+// The switch beside the reply shows the keyboard only while the board is up, however the board went, so one tap always
+// brings the board; and a swipe on the board turns its own pages, leaving the page behind it and the board alone.
+TEST(ReplyJourney, TheEmojiSwitchFollowsTheBoardAndASwipeTurnsOnlyTheBoard) {
+    App app;
+    app.launch();
+    const Thread thread = openThread(app);
+    auto* page = app.topScreen<PLVCommentDetailViewController>();
+    using State = PLVCommentDetailViewController::InputState;
+    const auto openBoardWithOneTap = [&] {
+        EXPECT_FALSE(bar()->optionButton()->isSelected());
+        ui::tap("reply.emojiSwitch");
+        ui::settle();
+        EXPECT_EQ(page->inputState(), State::Emoji);
+        EXPECT_TRUE(bar()->optionButton()->isSelected());
+    };
+    replyTo(thread.fromXiaoming);
+    ui::type("好看");
+    openBoardWithOneTap();
+    ASSERT_TRUE(ui::waitForView("emoji.[微笑]"));
+
+    PLVEmojiBoardView* board = page->emojiView();
+    ASSERT_GT(board->numberOfPages(), 1);
+    const double scrolled = page::evaluate("window.scrollY").toDouble();
+    ui::swipe(board->collectionView(), Direction::Left);
+    ui::settle();
+    EXPECT_EQ(board->currentPage(), 1);
+    EXPECT_EQ(page->inputState(), State::Emoji) << "the board stays up";
+    EXPECT_EQ(page::evaluate("window.scrollY").toDouble(), scrolled) << "the page behind stays where it was";
+    ui::screenshot("reply-emoji-board-2");
+
+    // Put down by a drag on the page, the board comes back with one tap.
+    const QRectF web = page->webView()->screenFrame();
+    ui::drag(web.center(), web.center() - QPointF(0, 80));
+    ui::settle();
+    EXPECT_EQ(page->inputState(), State::Hidden);
+    openBoardWithOneTap();
+
+    // And after a reply sent from the board.
+    ui::tap("reply.send");
+    ASSERT_TRUE(waitFor([&] { return app.server.count(kPublish) == 1 && barText().isEmpty(); }));
+    ui::settle();
+    EXPECT_EQ(page->inputState(), State::Hidden);
+    openBoardWithOneTap();
+}
+
 TEST(ReplyJourney, EachTargetKeepsItsOwnUnsentText) {
     App app;
     app.launch();
