@@ -286,7 +286,7 @@ TEST(CommentJourney, TheDraftStaysTheCounterWarnsAndRefusalsKeepTheText) {
         app.server.clearScripts();
         ui::tap("navbar.left");
         ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVCommentListViewController>() != nullptr; }));
-        UserDefaults::remove("storeCommentStorageComment");
+        PLVStoreCommentViewController::removeDraft(PLVUserManager::sharedInstance().userId());
     }
 }
 
@@ -478,6 +478,44 @@ TEST(CommentJourney, TheDraftOutlivesARestart) {
                       << "the emoji is a picture again";
                   EXPECT_EQ(stars(), 3);
               }});
+}
+
+// The draft is the reader's own: it waits through a log-out for the same reader, and another reader starts empty.
+TEST(CommentJourney, EachReaderFindsTheirOwnDraftAfterALogOut) {
+    App app;
+    app.launch();
+    app.server.addAccount(kPhone, kPassword, "小明");
+    app.server.addAccount("13900139000", kPassword, "小李");
+    const auto logInAs = [&](const QString& phone) {
+        std::optional<bool> out;
+        PLVUserManager::sharedInstance().logoutUserWithCompletion(processOwner(), [&] { out = true; });
+        ASSERT_TRUE(waitFor([&] { return out.has_value(); }));
+        app.server.logIn(phone, kPassword);
+    };
+    const auto leaveEditor = [&] {
+        ui::tap("navbar.left");
+        ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVCommentListViewController>() != nullptr; }));
+        ui::settle();
+    };
+    app.server.logIn(kPhone, kPassword);
+    openList(app);
+    openEditor(app);
+    tapStar(4);
+    ui::type("小明的草稿");
+    leaveEditor();
+
+    logInAs("13900139000");
+    openEditor(app);
+    EXPECT_TRUE(text().isEmpty()) << "another reader's draft stays theirs";
+    EXPECT_EQ(stars(), 0);
+    ui::type("小李的");
+    leaveEditor();
+
+    logInAs(kPhone);
+    openEditor(app);
+    EXPECT_EQ(text(), "小明的草稿");
+    EXPECT_EQ(stars(), 4);
+    ui::screenshot("comment-draft-kept");
 }
 
 TEST(CommentJourney, MyCommentsShowWhatWaitsAndFollowTheLogin) {
@@ -1005,7 +1043,7 @@ TEST_P(CommentScreens, FitTheScreenInTheLanguage) {
     ui::screenshot("comment-editor-board" + suffix);
     ui::tap("navbar.left");
     ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVCommentListViewController>() != nullptr; }));
-    UserDefaults::remove("storeCommentStorageComment");
+    PLVStoreCommentViewController::removeDraft(PLVUserManager::sharedInstance().userId());
 
     ASSERT_TRUE(page::tap("#comment-" + mid));
     ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVCommentDetailViewController>() != nullptr; }));
