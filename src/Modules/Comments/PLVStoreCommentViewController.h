@@ -32,9 +32,6 @@ public:
     // Called once after each successful send, and never otherwise.
     void setSendfinishBlock(SendFinish block) { m_sendfinishBlock = std::move(block); }
 
-    // Characters as the reader sees them; what an input method is still composing does not count.
-    static int characterCount(const QString& text);
-
 protected:
     void loadView() override;
     void viewDidLoad() override;
