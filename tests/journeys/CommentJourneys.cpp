@@ -39,7 +39,7 @@ QString seedThread(App& app) {
     auto site = app.server.site();
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     const QString mid =
-        site->comments().addReview("100", "9001", "小红", "开头就很抓人，人物也立得住。", 4, now)["mid"].toString();
+        site->comments().addReview("100", "9001", "小红", "开头就很抓人👍，人物也立得住😀。", 4, now)["mid"].toString();
     site->comments().addReply(mid, {}, "9001", "小红", "补一句：第三章最精彩。", now);
     return mid;
 }

@@ -259,6 +259,8 @@ TEST(ReaderPurchaseJourney, ABookSoldWholeIsBoughtWholeFromItsFirstPaidChapter) 
     settle();
     ASSERT_TRUE(purchaseView());
     EXPECT_EQ(purchaseView()->buyButton()->currentTitle(), localized("StringPurchaseBuyTheWholeBook"));
+    EXPECT_TRUE(ui::isShown(localized("StringPurchaseCurrentBookNeedToBuy"))) << "the heading names the book";
+    EXPECT_FALSE(ui::isShown(localized("StringPurchaseCurrentChapterNeedToBuy")));
     EXPECT_FALSE(ui::isShown(purchaseView()->batchBuyButton()));
 
     ASSERT_TRUE(ui::tap("page.buy"));

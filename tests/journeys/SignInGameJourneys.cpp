@@ -314,7 +314,7 @@ TEST(SignInGameJourneys, WateringAndMagicWaterAnswerEveryReply) {
                   // The second made-up day of the visit is only told, not shown in the calendar.
                   tapNode("signin.magic");
                   ASSERT_EVENTUALLY(app.server.count(kSignIn) == 3);
-                  ASSERT_EVENTUALLY(toastText(scene).endsWith(localized("StringSigninWateringMissSuccess")));
+                  ASSERT_EVENTUALLY(QRegularExpression("^\\d+号补浇成功$").match(toastText(scene)).hasMatch());
                   EXPECT_EQ(app.server.received(kSignIn)[2].param("propType"), "1");
                   ui::settle();
 
@@ -938,8 +938,14 @@ void lookAtEveryStage(QSize size, Language language) {
     PLVSignIn* scene = game();
     ASSERT_EVENTUALLY(scene->fiveDaysView()->dayButtons()[0]->dayButton()->isVisible());
     step(1500ms);
-    if (ui::isShown(localized("StringToastKnown")))
+    if (ui::isShown(localized("StringToastKnown"))) {
+        // The notice's title stays clear of its close button.
+        if (View* title = ui::find("signIn.pop.title"); title && ui::isShown(title)) {
+            ui::screenshot("signin-look-notice-" + look);
+            EXPECT_FALSE(title->screenFrame().intersects(ui::find("signIn.pop.close")->screenFrame()));
+        }
         ui::tap(localized("StringToastKnown"));
+    }
     step(1500ms);
     ui::screenshot("signin-look-game-" + look);
     // The server's sample board speaks the app's language.
@@ -976,6 +982,14 @@ void lookAtEveryStage(QSize size, Language language) {
 
 TEST(SignInGameLooks, TheSmallestPhoneInChinese) {
     lookAtEveryStage({320, 568}, Language::Chinese);
+}
+
+TEST(SignInGameLooks, TheSmallestPhoneInEnglish) {
+    lookAtEveryStage({320, 568}, Language::English);
+}
+
+TEST(SignInGameLooks, TheCommonPhoneInChinese) {
+    lookAtEveryStage({375, 667}, Language::Chinese);
 }
 
 TEST(SignInGameLooks, TheCommonPhoneInEnglish) {

@@ -168,7 +168,7 @@ void PLVSignInViewController::wateringMissAnimationEnded() {
     const qint64 day = plantModel().seedAdditionalDays;
     if (day != 0) {
         if (m_hasSupplementaryWaterShowCalendar) {
-            showSceneText(QString::number(day) + localized("StringSigninWateringMissSuccess"));
+            showSceneText(localized("StringSigninWateringMissSuccess").arg(day));
         } else {
             auto& calendar = PLVCalendarViewController::sharedInstance();
             calendar.supplementaryWater(static_cast<int>(day), [this](PLVSignInCalendarStatus status) {
