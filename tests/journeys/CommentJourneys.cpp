@@ -172,6 +172,22 @@ TEST(CommentJourney, AReviewIsSentOnceAndShownInTheListAtOnce) {
     EXPECT_EQ(page::evaluate("document.querySelectorAll('#comments .comment').length").toInt(), 1);
 }
 
+TEST(CommentJourney, AReviewOfOneCharacterIsTakenAsTheEditorPromises) {
+    App app;
+    app.launch();
+    app.server.addAccount(kPhone, kPassword, "小明");
+    app.server.logIn(kPhone, kPassword);
+    openList(app);
+    openEditor(app);
+    ui::type("好");
+    ASSERT_TRUE(ui::find<Button>("navbar.right")->isEnabled());
+    ui::tap("navbar.right");
+    ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVCommentListViewController>() != nullptr; }));
+    EXPECT_FALSE(ui::isShown(localized("StringSendCommentFaiulure")));
+    EXPECT_EQ(app.analyticsEvents(180010).size(), 1);
+    EXPECT_EQ(app.server.site()->comments().published("100").size(), 1);
+}
+
 TEST(CommentJourney, TheDraftStaysTheCounterWarnsAndRefusalsKeepTheText) {
     App app;
     app.launch();
