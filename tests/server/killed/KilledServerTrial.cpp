@@ -485,8 +485,7 @@ void PrintTo(const MoneyRequest& money, std::ostream* stream) {
 
 class KilledServer : public testing::TestWithParam<MoneyRequest> {};
 
-// Off until the server commits each request whole: today a kill between two of its files loses or doubles money.
-TEST_P(KilledServer, DISABLED_EveryBeanIsCountedOnceWhereverTheServerDies) {
+TEST_P(KilledServer, EveryBeanIsCountedOnceWhereverTheServerDies) {
     const MoneyRequest& money = GetParam();
     SharedPoints points;
     ASSERT_TRUE(points.isMapped());
