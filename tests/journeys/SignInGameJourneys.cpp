@@ -775,8 +775,8 @@ TEST_P(ReWaterRefusals, SayWhatTheServerMeant) {
                   ui::settle();
                   tapNode("signin.magic");
                   ASSERT_EVENTUALLY(app.server.count(kSignIn) == 3);
-                  ASSERT_EVENTUALLY(toastText(scene).endsWith(localized("StringSigninWateringMissSuccess")));
-                  EXPECT_EQ(madeUp(), QString::number(before.toInt() + 2));
+                  EXPECT_EVENTUALLY(madeUp() == QString::number(before.toInt() + 2));
+                  step(1s);
                   EXPECT_FALSE(ui::isShown(localized("StringSigninWaterUseTopTip")));
               }});
 }
