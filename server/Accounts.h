@@ -66,7 +66,9 @@ public:
     bool isCallerGenuine(const Request& request) const;
 
 private:
-    std::optional<Account> findFirst(const std::function<bool(const Account&)>& matches) const;
+    // The first account whose member at `path` is `value` (in either case when `folded`) and that `matches`.
+    std::optional<Account> findFirst(const QString& path, const QString& value, bool folded,
+                                     const std::function<bool(const Account&)>& matches) const;
 
     Store& m_store;
 };

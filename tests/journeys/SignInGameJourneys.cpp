@@ -333,6 +333,34 @@ TEST(SignInGameJourneys, WateringAndMagicWaterAnswerEveryReply) {
               }});
 }
 
+// The day that magic water made up turns watered in the strip as the calendar shows it so, not only at the next visit.
+TEST(SignInGameJourneys, TheStripShowsTheMadeUpDayWateredWithTheCalendar) {
+    launches({storeTheBundle, [] {
+                  startOnTheTenth();
+                  App app;
+                  QList<int> days(8, Days::Watered);
+                  days << Days::Missed;
+                  server::SignInMonths(app.server.site()->store()).setMonth("9001", kTenth, days, 1);
+                  PLVSignIn* scene = enterTheGame(app);
+                  ASSERT_TRUE(scene);
+                  const auto ninth = [scene] { return scene->fiveDaysView()->dayButtons()[0]; };
+                  ASSERT_EQ(ninth()->dayModel().day, 9);
+                  EXPECT_EQ(ninth()->dayModel().dayState, PLVCalendarDayModel::Missed);
+
+                  tapNode("signin.magic");
+                  auto& calendar = PLVCalendarViewController::sharedInstance();
+                  ASSERT_EVENTUALLY(calendar.isOnScreen());
+                  const PLVCalendarCell* cell = calendar.monthView()->cellAtItem(8 + calendar.firstDayinWeek());
+                  ASSERT_TRUE(cell);
+                  ASSERT_EVENTUALLY(cell->calendarModel() && cell->calendarModel()->isWatered());
+                  EXPECT_EQ(ninth()->dayModel().dayState, PLVCalendarDayModel::Watered);
+                  ui::tap(calendar.closeButton());
+                  ui::settle();
+                  EXPECT_EQ(ninth()->dayModel().dayState, PLVCalendarDayModel::Watered);
+                  ui::screenshot("signin-strip-made-up");
+              }});
+}
+
 // A hostile answer to the watering says that it failed, and once the server is sound the can waters today, once.
 class HostileWatering : public testing::TestWithParam<hostile::Row> {};
 

@@ -171,7 +171,7 @@ void PLVCommentInputView::resetInputViewFrame() {
 }
 
 void PLVCommentInputView::placeRowBottomAt(double y) {
-    setY(y + kBottomViewHeight - height());
+    setY(y - kEdgeGap + kBottomViewHeight - height());
 }
 
 } // namespace pelio

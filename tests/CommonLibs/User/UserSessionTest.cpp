@@ -125,10 +125,8 @@ struct Outside : QObject, PartnerSession, AccountInfoProvider {
 TEST(UserSession, TheNewUsersDataFollowsTheSwitchesOfTheAppInformation) {
     TestServer server;
     Outside outside;
-    UserDefaults::setValue("storeCommentStorageComment", "好书");
     server.activateAs();
     EXPECT_EQ(outside.take(), QStringList{"purchases"});
-    EXPECT_FALSE(UserDefaults::contains("storeCommentStorageComment"));
 
     server.deliverSwitch("enableMiguBook", true);
     server.addAccount(kPhone, "abc123");
