@@ -29,6 +29,9 @@ public:
     ~ResumableDownload() override;
 
     void cancel();
+    // A file that is, or is announced to be, larger than this fails, and its bytes are dropped. Set it before the
+    // event loop runs again.
+    void limitSizeTo(qint64 largestBytes) { m_largestBytes = largestBytes; }
 
 signals:
     // The server has agreed to send the file. The length is that of this reply, or -1.
@@ -40,6 +43,7 @@ signals:
 private:
     void receive();
     bool acceptResponse();
+    bool isTooLarge(qint64 bytes) const;
     void replyDidFinish();
     void restartWatchdog();
     void end(bool succeeded);
@@ -49,6 +53,7 @@ private:
     QNetworkReply* m_reply = nullptr;
     qint64 m_transferred = 0;
     qint64 m_fileLength = -1;
+    qint64 m_largestBytes = -1;
     Timer m_watchdog;
 };
 

@@ -9,10 +9,12 @@ namespace pelio {
 
 class ResumableDownload;
 
-// Downloads one month's picture bundle into a file, reporting progress as a fraction and its end once.
+// Downloads one month's picture bundle into a file, reporting progress as a fraction and its end once. A bundle larger
+// than `largestBytes` fails.
 class PLVSignInResourceRequest : public QObject {
 public:
-    PLVSignInResourceRequest(const QString& bundleUrl, const QString& filePath, QObject* parent = nullptr);
+    PLVSignInResourceRequest(const QString& bundleUrl, const QString& filePath, qint64 largestBytes,
+                             QObject* parent = nullptr);
 
     // Fractions from 0 to 1, reported only while the size is known.
     std::function<void(double)> progress;
@@ -23,6 +25,7 @@ public:
 private:
     QString m_bundleUrl;
     QString m_filePath;
+    qint64 m_largestBytes;
     QPointer<ResumableDownload> m_download;
 };
 
