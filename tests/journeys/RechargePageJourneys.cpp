@@ -166,6 +166,8 @@ TEST(RechargePageJourney, BackFromTolvexWithoutPayingTheDoneButtonCreditsNothing
     ASSERT_TRUE(ui::waitForView("recharge.paying.alert"));
     ui::settle();
     ui::screenshot("recharge-paying-alert");
+    // The read made before the order may still be on its way; it is not one of the check's.
+    settle();
     const int reads = app.server.count(kBalanceRead);
     ui::tap(localized("StringRechargePageRechargSuccessTitle"));
     EXPECT_TRUE(app.shows("StringThirdPartyPay_OrderPaySuccess")) << "the balance decides, not the button";

@@ -66,8 +66,13 @@ ResumableDownload::~ResumableDownload() {
     cancel();
 }
 
+void ResumableDownload::limitDurationTo(Duration longest) {
+    m_deadline = after(longest, this, [this] { end(false); });
+}
+
 void ResumableDownload::cancel() {
     m_watchdog.cancel();
+    m_deadline.cancel();
     m_partial.close();
     if (QNetworkReply* reply = std::exchange(m_reply, nullptr)) {
         // Deleting it closes the connection. abort() would clash with an HTTP error that is already on its way.

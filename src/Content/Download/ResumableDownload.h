@@ -32,6 +32,9 @@ public:
     // A file that is, or is announced to be, larger than this fails, and its bytes are dropped. Set it before the
     // event loop runs again.
     void limitSizeTo(qint64 largestBytes) { m_largestBytes = largestBytes; }
+    // Fails the transfer that has not ended this long after it began, however steadily its bytes come; what has
+    // arrived waits for the next try.
+    void limitDurationTo(Duration longest);
 
 signals:
     // The server has agreed to send the file. The length is that of this reply, or -1.
@@ -55,6 +58,7 @@ private:
     qint64 m_fileLength = -1;
     qint64 m_largestBytes = -1;
     Timer m_watchdog;
+    Timer m_deadline;
 };
 
 } // namespace pelio

@@ -1,5 +1,6 @@
 #include "Modules/SignIn/Manager/PLVSignInPlantManager.h"
 #include "Modules/SignIn/Manager/PLVSignInResourceManager.h"
+#include "Modules/SignIn/Manager/PLVSignInResourceRequest.h"
 #include "Modules/SignIn/Manager/PLVSignInTipStatusManager.h"
 #include "Modules/SignIn/Manager/SignInPaths.h"
 #include "Modules/SignIn/Models/SignInDates.h"
@@ -17,6 +18,7 @@
 #include "support/TestServer.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 
 namespace pelio::test {
@@ -300,6 +302,27 @@ TEST_F(SignInManagers, ABadBundleUnpacksNothingAndKeepsTheOldOne) {
     manager.setDelegate(&owner, {.failure = [&] { ++failures; }});
     EXPECT_FALSE(manager.isEnoughStorageAvaiable());
     EXPECT_EQ(failures, 1);
+}
+
+// Each byte comes well within the download's silence, and the whole bundle would take hours.
+TEST_F(SignInManagers, ABundleThatTricklesInIsGivenUpAtItsDeadline) {
+    auto& manager = PLVSignInResourceManager::sharedInstance();
+    QList<PLVSignInResStatus> reports;
+    server.trickle("/signin/bundle/*", 20ms);
+    manager.signInCheckResourceRequest([&](bool, PLVSignInResStatus status, double) { reports << status; });
+    ASSERT_TRUE(waitWithoutTime([&] { return server.count("/signin/bundle/*") == 1; }));
+
+    for (Duration passed{0}; passed <= PLVSignInResourceRequest::kLongestDownload && manager.isRequesting();
+         passed += 4s) {
+        QElapsedTimer real;
+        real.start();
+        ASSERT_TRUE(waitWithoutTime([&] { return real.hasExpired(60); }));
+        step(4s);
+    }
+    EXPECT_FALSE(manager.isRequesting());
+    ASSERT_FALSE(reports.isEmpty());
+    EXPECT_EQ(reports.last(), PLVSignInResStatus::DownloadFailed);
+    EXPECT_FALSE(manager.isExistBundle());
 }
 
 TEST_F(SignInManagers, AStoredVersionThatLeavesTheFolderCountsAsNone) {

@@ -21,6 +21,7 @@ void PLVSignInResourceRequest::downloadSignInResourceWithFinishBlock(std::functi
         m_download->cancel();
     m_download = new ResumableDownload(url, m_filePath, this);
     m_download->limitSizeTo(m_largestBytes);
+    m_download->limitDurationTo(kLongestDownload);
     connect(m_download, &ResumableDownload::progressed, this, [this](qint64 transferred, qint64 length) {
         // Clients give -1 for a length they do not know.
         if (length > 0 && progress)

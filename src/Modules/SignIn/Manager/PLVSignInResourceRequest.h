@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/System/Clock.h"
+
 #include <QObject>
 #include <QPointer>
 
@@ -13,6 +15,9 @@ class ResumableDownload;
 // than `largestBytes` fails.
 class PLVSignInResourceRequest : public QObject {
 public:
+    // Even a slow connection brings a bundle within this; a server that trickles it is given up on.
+    static constexpr Duration kLongestDownload = 2min;
+
     PLVSignInResourceRequest(const QString& bundleUrl, const QString& filePath, qint64 largestBytes,
                              QObject* parent = nullptr);
 
