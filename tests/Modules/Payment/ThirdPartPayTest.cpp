@@ -148,6 +148,26 @@ TEST(ThirdPartPay, AStoppedRunnerDropsTheOrderAndHearsNoVerdict) {
     EXPECT_TRUE(heard.results.isEmpty());
 }
 
+// The beans came although the attempt was given up: nobody hears of it, but the statistics count them.
+TEST(ThirdPartPay, ALateReadThatFindsTheBeansAfterAStopIsCountedAndHeardByNobody) {
+    App app;
+    app.launch();
+    answerWith("success");
+    PLVAppSettings::sharedInstance().setConfigValue("tolvexInstalled", "0");
+    app.server.hold(kBalance);
+    Heard heard;
+    PLVThirdPartPay pay;
+    pay.rechargeUseTolvexWithPrice("6", false, heard.block());
+    ASSERT_EVENTUALLY(heard.results.size() == 1);
+    ASSERT_EVENTUALLY(app.server.count(kBalance) == 2) << "the read before the order and the first of the check";
+    pay.stopTaskAndClear();
+    app.server.release(kBalance);
+    step(10s);
+    EXPECT_EQ(heard.results, QList<Result>{Result::AppPaid});
+    EXPECT_EQ(app.analyticsEvents(70060).size(), 1);
+    EXPECT_EQ(app.server.count(kBalance), 2) << "no further read";
+}
+
 TEST(ThirdPartPay, RefusalsBeforeThePaymentApp) {
     App app;
     app.launch();
