@@ -438,6 +438,7 @@ TEST(RechargePageJourney, AReceiptCheckThatTricklesInEndsAtItsTimeOut) {
     step(2s + PLVRechargeViewController::kErrorToastDelay);
     EXPECT_FALSE(ui::isShown(localized("StringRechargePageRechargeAddShudou")));
     EXPECT_TRUE(app.shows("StringToastNotReachableError"));
+    ui::screenshot("recharge-receipt-check-timed-out");
     EXPECT_EQ(storedReceipts().size(), 1);
     EXPECT_NE(app.topScreen<PLVRechargeViewController>(), nullptr);
 
