@@ -17,6 +17,10 @@ namespace {
 constexpr const char* kTable = "records";
 const QString kDefinition = "CREATE TABLE IF NOT EXISTS records (collection TEXT NOT NULL, id TEXT NOT NULL, "
                             "body TEXT NOT NULL, PRIMARY KEY (collection, id))";
+// How often the log's pages are copied into the database, and how long the log may grow when that falls behind, in
+// pages, before a commit copies them itself.
+constexpr auto kCheckpointInterval = std::chrono::milliseconds(250);
+constexpr int kLongestLogPages = 20000;
 // Where the collection files of the server before the database are kept once their rows are in it.
 constexpr const char* kFormerFiles = "collections-before-database";
 
@@ -50,13 +54,38 @@ QList<Store::Entry> entriesOf(const SqliteConnection::Rows& rows) {
 
 Store::Store(const QString& directory) : m_directory(directory), m_path(directory + u'/' + kFileName) {
     open();
-    if (isUsable())
-        takeInCollectionFiles();
+    if (!isUsable())
+        return;
+    takeInCollectionFiles();
+    startCheckpoints();
 }
 
 Store::~Store() {
+    if (m_checkpoints.joinable()) {
+        {
+            const std::lock_guard lock(m_checkpointMutex);
+            m_isClosing = true;
+        }
+        m_checkpointWake.notify_all();
+        m_checkpoints.join();
+    }
     if (m_isInTransaction)
         rollback();
+}
+
+// A commit then only appends to the log, however large the database has grown. A passive checkpoint takes no lock
+// that a request needs; the log starts again from its beginning once it has been copied whole.
+void Store::startCheckpoints() {
+    m_connection->run(QString("PRAGMA wal_autocheckpoint = %1").arg(kLongestLogPages));
+    m_checkpoints = std::thread([this] {
+        SqliteConnection connection(m_path);
+        std::unique_lock lock(m_checkpointMutex);
+        while (!m_checkpointWake.wait_for(lock, kCheckpointInterval, [this] { return m_isClosing; })) {
+            lock.unlock();
+            connection.run("PRAGMA wal_checkpoint(PASSIVE)");
+            lock.lock();
+        }
+    });
 }
 
 bool Store::isUsable() const {
@@ -189,6 +218,11 @@ bool Store::ensureIndex(const QString& collection, const QString& path, bool fol
     if (made)
         m_indexes.insert(name);
     return made;
+}
+
+void Store::index(const QString& collection, const QString& path, bool folded) {
+    if (m_connection && isPlainPath(path) && isPlainPath(collection))
+        ensureIndex(collection, path, folded);
 }
 
 QList<Store::Entry> Store::where(const QString& collection, const QString& path, const QString& value, bool folded) {

@@ -5,7 +5,10 @@
 #include <QSet>
 #include <QString>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 namespace pelio {
@@ -47,6 +50,9 @@ public:
     // their own. With `folded`, letters A to Z match either case.
     QList<Entry> where(const QString& collection, const QString& path, const QString& value, bool folded = false);
 
+    // Makes the index that where() uses for the path, so that the first request that needs it does not wait for it.
+    void index(const QString& collection, const QString& path, bool folded = false);
+
     // Begins the transaction that holds every write up to commit() or rollback(). Transactions do not nest.
     void begin();
     // False, with nothing kept, when a write of the transaction failed or the commit itself did.
@@ -56,6 +62,7 @@ public:
 
 private:
     void open();
+    void startCheckpoints();
     void takeInCollectionFiles();
     bool ensureIndex(const QString& collection, const QString& path, bool folded);
     bool write(const QString& sql, const QStringList& values);
@@ -66,6 +73,12 @@ private:
     QSet<QString> m_indexes;
     bool m_isInTransaction = false;
     bool m_hasFailedWrite = false;
+
+    // Copies the log's pages into the database on a connection of its own, so that requests do not wait for it.
+    std::mutex m_checkpointMutex;
+    std::condition_variable m_checkpointWake;
+    bool m_isClosing = false;
+    std::thread m_checkpoints;
 };
 
 } // namespace pelio::server
