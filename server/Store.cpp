@@ -17,10 +17,6 @@ namespace {
 constexpr const char* kTable = "records";
 const QString kDefinition = "CREATE TABLE IF NOT EXISTS records (collection TEXT NOT NULL, id TEXT NOT NULL, "
                             "body TEXT NOT NULL, PRIMARY KEY (collection, id))";
-// How often the log's pages are copied into the database, and how long the log may grow when that falls behind, in
-// pages, before a commit copies them itself.
-constexpr auto kCheckpointInterval = std::chrono::milliseconds(250);
-constexpr int kLongestLogPages = 20000;
 // Where the collection files of the server before the database are kept once their rows are in it.
 constexpr const char* kFormerFiles = "collections-before-database";
 
@@ -57,35 +53,11 @@ Store::Store(const QString& directory) : m_directory(directory), m_path(director
     if (!isUsable())
         return;
     takeInCollectionFiles();
-    startCheckpoints();
 }
 
 Store::~Store() {
-    if (m_checkpoints.joinable()) {
-        {
-            const std::lock_guard lock(m_checkpointMutex);
-            m_isClosing = true;
-        }
-        m_checkpointWake.notify_all();
-        m_checkpoints.join();
-    }
     if (m_isInTransaction)
         rollback();
-}
-
-// A commit then only appends to the log, however large the database has grown. A passive checkpoint takes no lock
-// that a request needs; the log starts again from its beginning once it has been copied whole.
-void Store::startCheckpoints() {
-    m_connection->run(QString("PRAGMA wal_autocheckpoint = %1").arg(kLongestLogPages));
-    m_checkpoints = std::thread([this] {
-        SqliteConnection connection(m_path);
-        std::unique_lock lock(m_checkpointMutex);
-        while (!m_checkpointWake.wait_for(lock, kCheckpointInterval, [this] { return m_isClosing; })) {
-            lock.unlock();
-            connection.run("PRAGMA wal_checkpoint(PASSIVE)");
-            lock.lock();
-        }
-    });
 }
 
 bool Store::isUsable() const {

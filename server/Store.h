@@ -5,10 +5,7 @@
 #include <QSet>
 #include <QString>
 
-#include <condition_variable>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <utility>
 
 namespace pelio {
@@ -62,7 +59,6 @@ public:
 
 private:
     void open();
-    void startCheckpoints();
     void takeInCollectionFiles();
     bool ensureIndex(const QString& collection, const QString& path, bool folded);
     bool write(const QString& sql, const QStringList& values);
@@ -73,12 +69,6 @@ private:
     QSet<QString> m_indexes;
     bool m_isInTransaction = false;
     bool m_hasFailedWrite = false;
-
-    // Copies the log's pages into the database on a connection of its own, so that requests do not wait for it.
-    std::mutex m_checkpointMutex;
-    std::condition_variable m_checkpointWake;
-    bool m_isClosing = false;
-    std::thread m_checkpoints;
 };
 
 } // namespace pelio::server
