@@ -198,6 +198,13 @@ bool Accounts::isLoginOf(const QString& device, const QString& serial) const {
     return kept.isUndefined() || kept.toString() == serial;
 }
 
+std::optional<Account> Accounts::signedInAs(const QString& device, const QString& serial, const QString& userId) const {
+    auto account = loggedInUser(device);
+    if (!account || account->id != userId || !isLoginOf(device, serial))
+        return std::nullopt;
+    return account;
+}
+
 bool Accounts::isCallerGenuine(const Request& request) const {
     const auto caller = find(request.param("user_id"));
     const QJsonObject device = m_store.get(kDevices, request.param("imei"));

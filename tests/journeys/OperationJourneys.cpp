@@ -5,12 +5,14 @@
 #include "CommonLibs/Utilities/Text.h"
 #include "Handlers/OperationManager/OperationPorts.h"
 #include "Handlers/OperationManager/PLVAdManager.h"
+#include "Handlers/OperationManager/PLVNoticeView.h"
 #include "Handlers/OperationManager/PLVOpeningDisplayManager.h"
 #include "Handlers/OperationManager/PLVOperationManager.h"
 #include "Handlers/OperationManager/PLVPromoteManager.h"
 #include "Modules/WebPage/PLVPublicBookBasedWebViewController.h"
 #include "Platform/System/AppPaths.h"
 #include "Platform/System/Files.h"
+#include "Platform/System/Resources.h"
 #include "Platform/System/SecretStore.h"
 #include "Platform/System/UserDefaults.h"
 #include "support/AppHarness.h"
@@ -137,6 +139,34 @@ TEST(OperationJourneys, TheShelfOperationsOfTheLastGoodReplySurviveAFailingServe
             ASSERT_TRUE(PLVOperationManager::sharedInstance().normalNotice());
             EXPECT_EQ(readFile(cacheFile()).value_or(QByteArray()), cached);
         },
+    });
+}
+
+// The shelf's bar speaks the language of the run, from the first frame and with the server out of reach alike: each
+// language keeps the notices it was given.
+TEST(OperationJourneys, TheShelfsNoticeIsInTheLanguageOfTheRun) {
+    const auto barText = [] {
+        const auto* bar = ui::find<PLVNoticeView>();
+        return bar ? bar->visibleText() : QString();
+    };
+    const auto run = [&](Language language, bool serverUp, const QString& expected) {
+        setLanguage(language);
+        App app;
+        if (!serverUp)
+            app.server.stop();
+        app.launch();
+        EXPECT_EVENTUALLY(barText().startsWith(expected)) << barText().toStdString();
+        step(1s);
+        settle();
+        EXPECT_TRUE(barText().startsWith(expected)) << barText().toStdString();
+    };
+    const QString chinese = "书架上的书";
+    const QString english = "Books on your shelf";
+    launches({
+        [&] { run(Language::Chinese, true, chinese); },
+        [&] { run(Language::English, true, english); },
+        [&] { run(Language::English, false, english); },
+        [&] { run(Language::Chinese, false, chinese); },
     });
 }
 

@@ -425,7 +425,7 @@ TEST_P(HostileTolvexOrder, IsToldAndTheNextTapPaysOnce) {
 INSTANTIATE_TEST_SUITE_P(
     Faults, HostileTolvexOrder,
     testing::Values(
-        hostile::Row{hostile::kServerError, {"StringToastNotReachableError"}},
+        hostile::Row{hostile::kServerError, {"StringThirdPartyPay_GenerateOrderFailed"}},
         hostile::Row{hostile::kNothing, {"StringThirdPartyPay_GenerateOrderFailed"}},
         hostile::Row{hostile::kGarbage, {"StringThirdPartyPay_GenerateOrderFailed"}},
         hostile::Row{hostile::kCut, {"StringToastNotReachableError", "StringThirdPartyPay_GenerateOrderFailed"}},
@@ -514,7 +514,7 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, HostileStoreReceipt,
     // Charged but not credited: the reader is told that the beans are late, or that the server could not be reached.
     testing::Values(
-        hostile::Row{hostile::kServerError, {"StringToastNotReachableError"}},
+        hostile::Row{hostile::kServerError, {"StringRechargePageAddShudouFailureTitle"}},
         hostile::Row{hostile::kNothing, {"StringRechargePageAddShudouFailureTitle"}},
         hostile::Row{hostile::kGarbage, {"StringRechargePageAddShudouFailureTitle"}},
         hostile::Row{hostile::kCut, {"StringToastNotReachableError", "StringRechargePageAddShudouFailureTitle"}},

@@ -10,6 +10,7 @@
 #include "Modules/Payment/PelioNetWorkManager.h"
 #include "Modules/Payment/PelioPayRequests.h"
 #include "Modules/Payment/PelioPaySDK.h"
+#include "Platform/Services/Analytics.h"
 #include "Platform/Services/PlatformStore.h"
 #include "Platform/System/Device.h"
 #include "Platform/System/Files.h"
@@ -236,6 +237,44 @@ TEST(StoreRecharge, StoreFailuresEndTheRechargeWithOneAnswer) {
     PelioPaySDK::rechargeWithParams(params, hostless.completion());
     EXPECT_EQ(hostless.codes(), QList<int>{PayCode::kMissingParameter});
     EXPECT_FALSE(PelioPaySDK::isRecharging());
+}
+
+// The events reach the sandbox over parallel connections, so only which arrived is compared, not their order.
+TEST(StoreRecharge, TheProductsRequestTellsItsAnswerItsEndAndWhyItFailed) {
+    TestServer server;
+    server.activateAs("9001");
+    registerModule("9001");
+    Analytics::start(server.url("/sandbox/analytics"), "key", "channel", "1");
+    const auto events = [&] {
+        settle();
+        QStringList ids;
+        for (const auto& request : server.received("/sandbox/analytics")) {
+            const QJsonObject call = QJsonDocument::fromJson(request.body).object();
+            // The request's own events, without those of the stored parameters.
+            if (const int id = call["id"].toString().toInt(); id >= 120018 && id <= 120023)
+                ids << call["id"].toString() + call["attributes"]["PelioPaySKRequestErrorCode"].toString();
+        }
+        server.clearReceived();
+        ids.sort();
+        return ids;
+    };
+    struct Case {
+        const char* name;
+        QString productId;
+        QStringList events;
+    };
+    const QList<Case> cases{
+        {"no such product", "com.pelio.none", {"120018", "120020", "120022", "120023"}},
+        {"the store refuses", kSixYuan, {"120018", "120021500"}},
+    };
+    for (const Case& c : cases) {
+        if (c.productId == kSixYuan)
+            server.fail("/sandbox/purchases/products");
+        Outcomes outcomes;
+        PelioPaySDK::rechargeWithParams(rechargeParams(c.productId), outcomes.completion());
+        ASSERT_TRUE(waitWithoutTime([&] { return !outcomes.calls.isEmpty(); })) << c.name;
+        EXPECT_EQ(events(), c.events) << c.name;
+    }
 }
 
 TEST(PaymentBalance, IsReadAfterTheStoredReceiptsAndEveryShapeOfReplyIsAnswered) {
