@@ -9,8 +9,6 @@ namespace pelio {
 
 namespace {
 
-constexpr double kBackgroundMaskAlpha = 0.37;
-constexpr double kSlideMaskAlpha = 0.2;
 constexpr double kShadowSize = 10;
 constexpr double kBackImageInset = 11;
 constexpr Duration kScrollShadowFade{160};
@@ -41,7 +39,7 @@ QColor black(double alpha) {
 }
 
 QColor dimming(bool hasBGMask) {
-    return black(hasBGMask ? kBackgroundMaskAlpha : 0);
+    return black(hasBGMask ? PLVSlidePanelBaseViewController::kBackgroundMaskAlpha : 0);
 }
 
 // A strip as wide as the screen that stands on its bottom edge.
@@ -189,6 +187,10 @@ void PLVSlidePanelBaseViewController::autoShowContentScollShadow(bool show, bool
         if (animated)
             animate(kScrollShadowFade, [&] { m_contentScollShadow->setAlpha(alpha); });
     });
+}
+
+void PLVSlidePanelBaseViewController::dimBackground(bool dimmed) {
+    view()->setBackgroundColor(dimming(dimmed));
 }
 
 void PLVSlidePanelBaseViewController::displayContentHeight() {
