@@ -65,7 +65,8 @@ void PLVAudoBookSetTimeViewController::initContentView() {
     m_tableView = contentView()->add<ScrollView>(QRectF(0, titleBarHeight(), screenWidth(), kTableHeight));
     m_tableView->setName("audiobook.timer.table");
     m_tableView->setContentInset({0, kTableInset, 0, kTableInset});
-    QObject::connect(m_tableView, &ScrollView::scrolled, this, [this] { scrolled(); });
+    QObject::connect(m_tableView, &ScrollView::scrolled, this,
+                     [this] { updateContentScollShadow(m_tableView->contentOffset().y()); });
     reloadRows();
     setTableContentHeight();
     m_tableView->setContentOffset(m_tableView->minimumOffset());
@@ -162,16 +163,6 @@ void PLVAudoBookSetTimeViewController::select(int row) {
     m_dataSelectedIndex = static_cast<qint64>(*item.type);
     reloadRows();
     timeSelectResult(PLVTimeSelectResult::Done);
-}
-
-// The shadow under the title shows while the list has moved more than a few points past its top, counted from the
-// top of the rows, and is switched only when that changes.
-void PLVAudoBookSetTimeViewController::scrolled() {
-    const bool scrolledDown = m_tableView->contentOffset().y() > kScrolledBeyond;
-    if (scrolledDown != m_contentAtTop)
-        return;
-    m_contentAtTop = !scrolledDown;
-    onMain(this, [this, scrolledDown] { autoShowContentScollShadow(scrolledDown, true); });
 }
 
 } // namespace pelio

@@ -33,8 +33,6 @@ public:
     static constexpr double kMaxContentViewHeight = 392;
     static constexpr double kTableHeight = 310;
     static constexpr double kTableInset = 32;
-    // The title bar casts its shadow once the list has moved further than this.
-    static constexpr double kScrolledBeyond = 8;
 
     explicit PLVAudoBookSetTimeViewController(PLVAudoBookSetTimeViewControllerDelegate& delegate);
 
@@ -57,12 +55,10 @@ private:
     void setTableContentHeight();
     void paint();
     void select(int row);
-    void scrolled();
 
     PLVAudoBookSetTimeViewControllerDelegate& m_delegate;
     QList<audioBookTimeSelectItem> m_dataArray;
     qint64 m_dataSelectedIndex = -1;
-    bool m_contentAtTop = false;
     PLVBaseDisplayMode m_displayMode;
     ScrollView* m_tableView = nullptr;
     QList<View*> m_rows;

@@ -189,6 +189,15 @@ void PLVSlidePanelBaseViewController::autoShowContentScollShadow(bool show, bool
     });
 }
 
+void PLVSlidePanelBaseViewController::updateContentScollShadow(double listOffset) {
+    const bool scrolledDown = listOffset > kScrolledBeyond;
+    if (scrolledDown != m_contentAtTop)
+        return;
+    m_contentAtTop = !scrolledDown;
+    // Switched after the scroll step that brought it, not inside it.
+    onMain(this, [this, scrolledDown] { autoShowContentScollShadow(scrolledDown, true); });
+}
+
 void PLVSlidePanelBaseViewController::dimBackground(bool dimmed) {
     view()->setBackgroundColor(dimming(dimmed));
 }

@@ -46,6 +46,10 @@ public:
 
     // The shadow under the title bar, for content that is scrolled.
     void autoShowContentScollShadow(bool show, bool animated);
+    // Follows a list under the title bar: the shadow shows once the list's offset (as the list counts it, from the top
+    // of its content) is past kScrolledBeyond, and is switched only when that changes. From the list's scroll signal.
+    void updateContentScollShadow(double listOffset);
+    static constexpr double kScrolledBeyond = 8;
     // Dims what lies behind the panel, or lifts that; inside an animation it fades. For a host that places the panel
     // itself.
     void dimBackground(bool dimmed);
@@ -100,6 +104,8 @@ private:
     double m_contentHeight = 0;
     bool m_initRet = false;
     bool m_leaving = false;
+    // Whether the list was last seen at its top; stale at first, so that the first scroll settles the shadow.
+    bool m_contentAtTop = false;
 };
 
 } // namespace pelio
