@@ -183,6 +183,17 @@ TEST(ListeningJourney, ASpeedChosenWhilePausedRestartsTheSentenceAndIsKept) {
     });
 }
 
+// With the listening panel up: a pause, then the timer's row of so many minutes.
+void pauseAndSetTheTimer(int minutes) {
+    ui::tap("audiobook.play");
+    step(200ms);
+    ASSERT_EQ(playState(), AudioBookPlayState::Paused);
+    ui::tap("audiobook.timer");
+    step(500ms);
+    ui::tap(QString("audiobook.timer.%1").arg(minutes));
+    step(500ms);
+}
+
 TEST(ListeningJourney, TheSleepTimerCountsOnlySpokenTimeAndEndsListening) {
     App app;
     openListeningNovel(app, 4, 12);
@@ -202,13 +213,7 @@ TEST(ListeningJourney, TheSleepTimerCountsOnlySpokenTimeAndEndsListening) {
     EXPECT_EQ(app.analyticsEvents(160037).size(), 1);
 
     step(1200ms);
-    ui::tap("audiobook.play");
-    step(200ms);
-    ASSERT_EQ(playState(), AudioBookPlayState::Paused);
-    ui::tap("audiobook.timer");
-    step(500ms);
-    ui::tap("audiobook.timer.10");
-    step(500ms);
+    ASSERT_NO_FATAL_FAILURE(pauseAndSetTheTimer(10));
     EXPECT_EQ(buttonTitle("audiobook.timer"), "10:00");
     step(30s);
     EXPECT_EQ(buttonTitle("audiobook.timer"), "10:00");
@@ -232,13 +237,7 @@ TEST(ListeningJourney, TheSleepTimerSheetClosesOnATapBesideItOrEscapeAndKeepsThe
     openListeningNovel(app, 2, 6);
     startListening();
     showListeningPanel();
-    ui::tap("audiobook.play");
-    step(200ms);
-    ASSERT_EQ(playState(), AudioBookPlayState::Paused);
-    ui::tap("audiobook.timer");
-    step(500ms);
-    ui::tap("audiobook.timer.30");
-    step(500ms);
+    ASSERT_NO_FATAL_FAILURE(pauseAndSetTheTimer(30));
     ASSERT_EQ(buttonTitle("audiobook.timer"), "30:00");
 
     ui::tap("audiobook.timer");
