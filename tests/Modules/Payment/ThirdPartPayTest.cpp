@@ -80,9 +80,13 @@ TEST(ThirdPartPay, BeansThatNeverComeEndAfterThreeReadsThreeSecondsApart) {
     PLVAppSettings::sharedInstance().setConfigValue("tolvexInstalled", "0");
     Heard heard;
     PLVThirdPartPay pay;
+    // The order waits until the read made before it has come, so that every read after it belongs to the check.
+    const int launchReads = app.server.count(kBalance);
+    app.server.hold(kTolvexOrder);
     pay.rechargeUseTolvexWithPrice("6", false, heard.block());
-    ASSERT_EVENTUALLY(heard.results.size() == 1);
+    ASSERT_EVENTUALLY(app.server.count(kBalance) == launchReads + 1 && app.server.count(kTolvexOrder) == 1);
     const int before = app.server.count(kBalance);
+    app.server.release(kTolvexOrder);
     ASSERT_EVENTUALLY(heard.ended());
     EXPECT_EQ(heard.results, (QList<Result>{Result::AppPaid, Result::BeansNotSeen}));
     const QList<server::Request> reads = app.server.received(kBalance).mid(before);
