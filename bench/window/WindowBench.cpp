@@ -2,8 +2,8 @@
 // the input comes through the display as a keyboard's or a mouse's would, and the window is read back from the display
 // until a visible share of its pixels has changed. Prints one JSON line.
 //
-//     xvfb-run -a -s "-screen 0 1280x1024x24" build/bin/window-bench [--turns N] [--input key|tap|drag]
-//         [--mode curl|slide] [--frames DIR] [BOOK]
+//     xvfb-run -a build/bin/window-bench [--turns N] [--input key|tap|drag] [--back] [--mode curl|slide]
+//         [--frames DIR] [BOOK]
 //
 // --frames keeps the page at rest and the first frames that the first turn of each mode shows, as pictures, for a
 // person to look at.
@@ -106,45 +106,59 @@ bool copyHome(const QString& seed, const QString& home, bool curls) {
 }
 
 // From the input to the first read-back frame with a visible change, and to the first with a visible turn.
-WindowWatch::Answer timeTurn(WindowWatch& window, const QImage& rest, const QString& input, int keptFrames) {
+WindowWatch::Answer timeTurn(WindowWatch& window, const QImage& rest, const QString& input, bool back, int keptFrames) {
     const QSize size = window.size();
-    const QPoint right(size.width() * 9 / 10, size.height() / 2);
-    const QPoint left(size.width() / 8, size.height() / 2);
-    const QPoint firstMove = right - QPoint(size.width() / 12, 0);
-    const double inputAt = input == "tap"    ? window.tap(right)
-                           : input == "drag" ? window.beginDrag(right, firstMove)
-                                             : window.pressKey(XK_Right);
+    const int sign = back ? -1 : 1;
+    const QPoint leaving(size.width() / 2 + sign * size.width() * 2 / 5, size.height() / 2);
+    const QPoint arriving(size.width() / 2 - sign * size.width() * 3 / 8, size.height() / 2);
+    const QPoint firstMove = leaving - QPoint(sign * size.width() / 12, 0);
+    const double inputAt = input == "tap"    ? window.tap(leaving)
+                           : input == "drag" ? window.beginDrag(leaving, firstMove)
+                                             : window.pressKey(back ? XK_Left : XK_Right);
     WindowWatch::Answer answer = window.watchAnswer(rest, inputAt, keptFrames);
     if (input == "drag")
-        window.endDrag(left, kDragSteps, kDragDuration);
+        window.endDrag(arriving, kDragSteps, kDragDuration);
     return answer;
 }
 
-bool measure(const QString& seed, const QString& home, const QString& book, bool curls, const QString& input, int turns,
-             const QString& framesDirectory, QJsonObject& figures) {
+struct Run {
+    QString input;
+    bool back = false;
+    int turns = 0;
+    QString framesDirectory;
+};
+
+bool measure(const QString& seed, const QString& home, const QString& book, bool curls, const Run& run,
+             QJsonObject& figures) {
     if (!copyHome(seed, home, curls))
         return false;
     App app(home, {book});
     if (!app.window)
         return false;
     std::this_thread::sleep_for(kSettling);
+    // Turns back need pages behind them.
+    for (int turn = 0; run.back && turn < run.turns; ++turn) {
+        if (!app.window->waitForRest(kQuiet, kRestTimeout))
+            return false;
+        app.window->pressKey(XK_Right);
+    }
+    const QString name = QString(curls ? "curl_" : "slide_") + run.input + (run.back ? "_back" : "");
     std::vector<double> firstChanges;
     std::vector<double> visible;
-    for (int turn = 0; turn < turns; ++turn) {
+    for (int turn = 0; turn < run.turns; ++turn) {
         const std::optional<QImage> rest = app.window->waitForRest(kQuiet, kRestTimeout);
         if (!rest)
             return false;
-        const bool keepsFrames = turn == 0 && !framesDirectory.isEmpty();
-        const WindowWatch::Answer timed = timeTurn(*app.window, *rest, input, keepsFrames ? kKeptFrames : 0);
+        const bool keepsFrames = turn == 0 && !run.framesDirectory.isEmpty();
+        const WindowWatch::Answer timed =
+            timeTurn(*app.window, *rest, run.input, run.back, keepsFrames ? kKeptFrames : 0);
         if (timed.visible < 0)
             return false;
         for (qsizetype frame = 0; frame < timed.frames.size(); ++frame)
-            timed.frames[frame].save(
-                QString("%1/%2-%3-%4.png").arg(framesDirectory, curls ? "curl" : "slide", input).arg(frame));
+            timed.frames[frame].save(QString("%1/%2-%3.png").arg(run.framesDirectory, name).arg(frame));
         firstChanges.push_back(timed.firstChange);
         visible.push_back(timed.visible);
     }
-    const QString name = QString(curls ? "curl_" : "slide_") + input;
     const auto figure = [](double value) { return qRound(value * 10) / 10.0; };
     figures[name + "_ms"] = figure(percentile(visible, 0.5));
     figures[name + "_ms_p90"] = figure(percentile(visible, 0.9));
@@ -161,6 +175,7 @@ int main(int argc, char** argv) {
     QCommandLineParser options;
     options.addOption({"turns", "turns in each mode", "N", "30"});
     options.addOption({"input", "key, tap or drag", "INPUT", "key"});
+    options.addOption({"back", "turns back, after as many turns forward"});
     options.addOption({"mode", "curl or slide; both when left out", "MODE"});
     options.addOption({"frames", "where to keep the first frames of a turn", "DIR"});
     options.addPositionalArgument("book", "the book to turn the pages of; a sample novel when left out");
@@ -181,9 +196,11 @@ int main(int argc, char** argv) {
     for (const bool curls : {true, false}) {
         if (options.isSet("mode") && (options.value("mode") == "curl") != curls)
             continue;
-        measured =
-            measured && measure(seed, scratch.filePath(curls ? "curls" : "slides"), book, curls, options.value("input"),
-                                options.value("turns").toInt(), options.value("frames"), figures);
+        const Run run{.input = options.value("input"),
+                      .back = options.isSet("back"),
+                      .turns = options.value("turns").toInt(),
+                      .framesDirectory = options.value("frames")};
+        measured = measured && measure(seed, scratch.filePath(curls ? "curls" : "slides"), book, curls, run, figures);
     }
     if (!measured)
         figures["error"] = "the app did not show its window, come to rest or turn its page";
