@@ -328,6 +328,15 @@ TEST_P(OutsideLogins, GoThroughTheStandInWithTheTokenItsSandboxIssued) {
     PLVAppSettings::sharedInstance().setConfigValue("standInOutcome", "success");
     app.launch();
     openLogin();
+    // A sandbox that does not answer grants nothing, and nothing is sent to the account server.
+    const QString service = QString(GetParam().button).section('.', 1);
+    app.server.fail("/sandbox/" + service + "/authorize");
+    ui::tap(GetParam().button);
+    ASSERT_EVENTUALLY(app.server.count("/sandbox/" + service + "/authorize") == 1);
+    step(1s);
+    EXPECT_EQ(app.server.count(kLoginPath), 0);
+    EXPECT_TRUE(ui::isShown("login.userName"));
+
     ui::tap(GetParam().button);
     EXPECT_EVENTUALLY(users().isLogin() && !ui::find("login.userName"));
     EXPECT_EQ(users().loginStyle(), GetParam().style);

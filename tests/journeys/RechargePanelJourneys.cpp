@@ -48,6 +48,8 @@ struct Panel {
         panel->slideIntoViewController(app.topScreen(), nullptr, true);
         step(1s);
         ui::settle();
+        // What the opening asks the server has been answered, so that a count taken next holds only what follows.
+        settle();
     }
     ~Panel() {
         if (panel)

@@ -4,10 +4,10 @@
 
 #include "CommonLibs/Network/HttpExchange.h"
 #include "CommonLibs/User/PLVAccountRequest.h"
-#include "CommonLibs/Utilities/Scrambler.h"
 #include "Platform/System/Clock.h"
 #include "Platform/System/Files.h"
 #include "Platform/System/Resources.h"
+#include "support/CoreSignedRequests.h"
 #include "support/TestServer.h"
 
 #include <QImage>
@@ -419,32 +419,14 @@ QList<std::pair<QString, QString>> accountKey(TestServer& server) {
     return {{"timestamp", stamp}, {"key", md5Hex(server.site()->protocol().key("signAccount") + stamp)}};
 }
 
-// A receipt check as the payment module sends it: the body signed, then scrambled whole.
-QByteArray receiptCheck(TestServer& server, QJsonObject body) {
-    QStringList pairs;
-    for (const char* name : {"imei", "productId", "receiptUid", "sn", "timestamp", "userId"})
-        pairs.append(QString(name) + "=" + body.value(name).toString());
-    const Protocol& protocol = server.site()->protocol();
-    body["sign"] = md5Hex(pairs.join('&') + protocol.key("signOperations"));
-    const auto scrambled =
-        Scrambler::scramble(QJsonDocument(body).toJson(QJsonDocument::Compact), protocol.key("scrambleRequestKey"));
-    return formOf({{"data", QString::fromLatin1(scrambled.value_or(QByteArray()).toBase64())}});
-}
-
 TEST(HostileCaller, AReceiptForAUserWhoDoesNotExistCreditsNothingAndStaysGood) {
     TestServer server;
-    const QString asker = server.site()->accounts().visitorOf("phone").id;
-    const QByteArray receipt = server.site()->payments().charge("t-1", "com.pelio.beans.6", "6");
+    const QString asker = "20001";
+    addReader(*server.site(), asker);
     const auto check = [&](const QString& payer) {
-        return jsonStatus(fetch(server.url("/api/ios/iap?method=orderCreate"),
-                                receiptCheck(server, {{"userId", asker},
-                                                      {"receiptUid", payer},
-                                                      {"imei", "phone"},
-                                                      {"sn", "serial"},
-                                                      {"timestamp", now()},
-                                                      {"productId", "com.pelio.beans.6"},
-                                                      {"price", "6"},
-                                                      {"receipt", QString::fromLatin1(receipt.toBase64())}})));
+        const Request request = receiptCheckRequest(*server.site(), asker, "t-1", "com.pelio.beans.6", payer);
+        return jsonStatus(
+            fetch(server.url("/api/ios/iap?method=orderCreate"), formOf({{"data", request.form.value("data")}})));
     };
     EXPECT_EQ(check("424242"), 20002);
     EXPECT_EQ(server.site()->payments().creditedCount(), 0);

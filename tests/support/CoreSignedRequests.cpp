@@ -56,11 +56,12 @@ Request buyRequest(const Site& site, const QString& userId, const QString& bookI
                          {"user_id", "price"});
 }
 
-Request receiptCheckRequest(Site& site, const QString& userId, const QString& transactionId, const QString& productId) {
+Request receiptCheckRequest(Site& site, const QString& userId, const QString& transactionId, const QString& productId,
+                            const QString& payer) {
     const QByteArray receipt = site.payments().charge(transactionId, productId, "6");
     QJsonObject body{{"imei", deviceOf(userId)},
                      {"productId", productId},
-                     {"receiptUid", userId},
+                     {"receiptUid", payer.isEmpty() ? userId : payer},
                      {"sn", "serial"},
                      {"timestamp", stamp()},
                      {"userId", userId},

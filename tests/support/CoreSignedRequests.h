@@ -15,9 +15,9 @@ QString addReader(server::Site& site, const QString& userId);
 server::Request buyRequest(const server::Site& site, const QString& userId, const QString& bookId,
                            const QString& chapterId, const QString& price, const QString& buyType = "chapter",
                            int count = 0, int discount = 100);
-// The receipt check of a store recharge of the product, paid by the user.
+// The receipt check of a store recharge of the product, paid by the user unless another payer is named.
 server::Request receiptCheckRequest(server::Site& site, const QString& userId, const QString& transactionId,
-                                    const QString& productId);
+                                    const QString& productId, const QString& payer = {});
 // A month of membership bought with beans.
 server::Request membershipRequest(const server::Site& site, const QString& userId, int month, const QString& price);
 
