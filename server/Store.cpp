@@ -218,7 +218,10 @@ void Store::remove(const QString& collection, const QString& id) {
 }
 
 bool Store::write(const QString& sql, const QStringList& values) {
-    const bool written = m_connection && m_connection->run(sql, values).has_value();
+    // A transaction that could not begin, or that SQLite has undone by itself (on a full disk for instance), takes no
+    // more writes: each would be kept on its own, without the rest of its request.
+    const bool isOrphaned = m_isInTransaction && (!m_connection || !m_connection->isInTransaction());
+    const bool written = !isOrphaned && m_connection && m_connection->run(sql, values).has_value();
     if (!written) {
         m_hasFailedWrite = true;
         Log::error("Server", QString("A write to %1 failed").arg(m_path));

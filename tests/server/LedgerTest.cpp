@@ -14,6 +14,9 @@
 #include <QDir>
 #include <QFile>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <stdexcept>
 
 namespace pelio::test {
@@ -26,13 +29,21 @@ qint64 beans(Site& site, const QString& userId) {
 }
 
 TEST(ServerLedger, ARequestKeepsAllOfItsWritesOrNone) {
-    enum class Ending { Answers, Throws, FailsWithServerError };
+    enum class Ending { Answers, Throws, FailsWithServerError, MeetsAFullDisk };
     const struct {
         Ending ending;
         bool isKept;
-    } cases[] = {{Ending::Answers, true}, {Ending::Throws, false}, {Ending::FailsWithServerError, false}};
+        int status;
+    } cases[] = {{Ending::Answers, true, 200},
+                 {Ending::Throws, false, 500},
+                 {Ending::FailsWithServerError, false, 503},
+                 {Ending::MeetsAFullDisk, false, 500}};
+    // Past this size every write fails as on a full disk, the database's log included.
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit full{2048, RLIM_INFINITY};
+    const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
 
-    for (const auto& [ending, isKept] : cases) {
+    for (const auto& [ending, isKept, status] : cases) {
         const QString directory = scratchPath(QString("half-%1").arg(static_cast<int>(ending)));
         {
             Site site(directory);
@@ -41,10 +52,13 @@ TEST(ServerLedger, ARequestKeepsAllOfItsWritesOrNone) {
                 addBillingEntry(site.store(), "9001", {.kind = BillingEntry::Kind::Recharge, .beanHundredths = 500});
                 if (ending == Ending::Throws)
                     throw std::runtime_error("stopped halfway");
-                return ending == Ending::Answers ? Response::json({{"ok", true}}) : Response::error(503);
+                return ending == Ending::FailsWithServerError ? Response::error(503) : Response::json({{"ok", true}});
             });
+            if (ending == Ending::MeetsAFullDisk)
+                ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
             const Response response = site.handle({.path = "/test/credit-then-end"});
-            EXPECT_EQ(response.status, isKept ? 200 : ending == Ending::Throws ? 500 : 503);
+            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &unlimited), 0);
+            EXPECT_EQ(response.status, status) << "a failure is never reported as success";
             EXPECT_FALSE(site.store().isInTransaction());
         }
         // What a reply said was kept is in the file, for a server started afresh.
