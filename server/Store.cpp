@@ -50,8 +50,9 @@ QList<Store::Entry> entriesOf(const SqliteConnection::Rows& rows) {
 
 Store::Store(const QString& directory) : m_directory(directory), m_path(directory + u'/' + kFileName) {
     open();
-    if (isUsable())
-        takeInCollectionFiles();
+    if (!isUsable())
+        return;
+    takeInCollectionFiles();
 }
 
 Store::~Store() {
@@ -189,6 +190,11 @@ bool Store::ensureIndex(const QString& collection, const QString& path, bool fol
     if (made)
         m_indexes.insert(name);
     return made;
+}
+
+void Store::index(const QString& collection, const QString& path, bool folded) {
+    if (m_connection && isPlainPath(path) && isPlainPath(collection))
+        ensureIndex(collection, path, folded);
 }
 
 QList<Store::Entry> Store::where(const QString& collection, const QString& path, const QString& value, bool folded) {

@@ -114,7 +114,8 @@ TEST(ServerLedger, TakesInTheDataOfTheServerBeforeTheDatabase) {
     const QString directory = scratchPath("before");
     QDir().mkpath(directory);
     const QList<std::pair<const char*, QByteArray>> files{
-        {"users", R"({"9001": {"id": "9001", "phone": "13900000001", "nickName": "阿宁", "outsideIds": {}}})"},
+        {"users", R"({"9001": {"id": "9001", "phone": "13900000001", "nickName": "阿宁", "outsideIds": {}},
+                      "9003": {"id": "9003", "outsideIds": {"3": "wx-1"}}})"},
         {"wallets", R"({"9001": {"hundredths": 12345}})"},
         {"purchases", R"({"9001/300": {"chapters": ["3004", "3005"]}})"},
         {"bills", R"({"9001": {"lines": [{"kind": "purchase", "order": 2, "beans": -10},
@@ -132,6 +133,7 @@ TEST(ServerLedger, TakesInTheDataOfTheServerBeforeTheDatabase) {
         const auto account = site.accounts().findByName("13900000001");
         ASSERT_TRUE(account) << "start " << start;
         EXPECT_EQ(account->nickName, "阿宁");
+        EXPECT_EQ(site.accounts().findByOutsideId("3", "wx-1").value_or(Account()).id, "9003");
         EXPECT_EQ(site.payments().balanceOf("9001"), 12345);
         EXPECT_TRUE(site.purchases().hasChapter("9001", "300", "3005"));
         const QJsonArray bill = billOf(site.store(), "9001");

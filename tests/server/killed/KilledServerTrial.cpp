@@ -1,8 +1,8 @@
-// The local server is killed outright at every point at which a money request writes, syncs, renames or sends, in
-// turn, and started again on the same data; then the app does what it does after a request that got no answer (it sends
-// a kept receipt again, the payment service repeats its notice, the reader taps Buy again or looks first). Each time,
-// the reader's balance, bill, purchases, membership and coupons must end as one undisturbed request leaves them:
-// every bean paid is credited once, and every bean spent bought its goods or was not spent.
+// The local server is killed outright at every point at which a money request changes a file or sends, in turn, and
+// started again on the same data; then the app does what it does after a request that got no answer (it sends a kept
+// receipt again, the payment service repeats its notice, the reader taps Buy again or looks first). Each time, the
+// reader's balance, bill, purchases, membership and coupons must end as one undisturbed request leaves them: every bean
+// paid is credited once, and every bean spent bought its goods or was not spent.
 #include "CommonLibs/Network/HttpExchange.h"
 #include "CommonLibs/Network/PLVNetWorkManager.h"
 #include "CommonLibs/Network/PLVNetworkConfig.h"
@@ -156,36 +156,37 @@ void stampNow() {
     Clock::setNow(QDateTime::currentDateTime());
 }
 
+// Starts something that answers once and waits for the answer. An answer that comes too late is dropped.
+template <typename Answer>
+Answer awaited(const std::function<void(std::function<void(Answer)>)>& start, Answer none = {}) {
+    stampNow();
+    auto answer = std::make_shared<std::optional<Answer>>();
+    start([answer](Answer value) { *answer = std::move(value); });
+    EXPECT_TRUE(waitWithoutTime([&] { return answer->has_value(); })) << "no answer";
+    return answer->value_or(std::move(none));
+}
+
 struct Outcome {
     int code = -1;
     QJsonValue data;
 };
 
-// Starts an operation of the payment module and waits for its one answer.
+// An operation of the payment module.
 Outcome call(const std::function<void(PayCompletion)>& operation) {
-    stampNow();
-    auto outcome = std::make_shared<std::optional<Outcome>>();
-    operation([outcome](int code, const QJsonValue& data) { *outcome = Outcome{code, data}; });
-    EXPECT_TRUE(waitWithoutTime([&] { return outcome->has_value(); })) << "no answer";
-    return outcome->value_or(Outcome{});
+    return awaited<Outcome>([&](auto done) {
+        operation([done](int code, const QJsonValue& data) { done({code, data}); });
+    });
 }
 
 // Whether the payment service's report was taken.
 bool report(const QString& hostKey, const QJsonObject& payment) {
-    stampNow();
-    auto accepted = std::make_shared<std::optional<bool>>();
-    postToSandbox(Social::serviceUrl(hostKey, "/pay"), payment, [accepted](bool taken) { *accepted = taken; });
-    EXPECT_TRUE(waitWithoutTime([&] { return accepted->has_value(); })) << "no answer";
-    return accepted->value_or(false);
+    return awaited<bool>([&](auto done) { postToSandbox(Social::serviceUrl(hostKey, "/pay"), payment, done); });
 }
 
 HttpReply fetch(const QString& url, const QByteArray& form = {}) {
-    stampNow();
-    auto reply = std::make_shared<std::optional<HttpReply>>();
-    new HttpExchange({.url = url, .method = form.isEmpty() ? "GET" : "POST", .form = form},
-                     [reply](HttpReply answer) { *reply = std::move(answer); });
-    EXPECT_TRUE(waitWithoutTime([&] { return reply->has_value(); })) << "no answer";
-    return reply->value_or(HttpReply());
+    return awaited<HttpReply>([&](auto done) {
+        new HttpExchange({.url = url, .method = form.isEmpty() ? "GET" : "POST", .form = form}, done);
+    });
 }
 
 QString userId() {
@@ -222,16 +223,11 @@ QJsonValue timeless(const QJsonValue& value) {
 
 // The chapters of a book that the reader owns, and whether the whole book is the reader's.
 QJsonObject ownedOf(const QString& bookId) {
-    stampNow();
-    auto request = std::make_shared<PLVCatalogRequest>(bookId);
-    std::optional<QJsonObject> catalogue;
-    bool answered = false;
-    request->start(processOwner(), [&](const Result<QJsonObject>& reply) {
-        answered = true;
-        if (reply)
-            catalogue = *reply;
+    const auto catalogue = awaited<std::optional<QJsonObject>>([&](auto done) {
+        std::make_shared<PLVCatalogRequest>(bookId)->start(processOwner(), [done](const Result<QJsonObject>& reply) {
+            done(reply ? std::optional(*reply) : std::nullopt);
+        });
     });
-    EXPECT_TRUE(waitWithoutTime([&] { return answered; }));
     EXPECT_TRUE(catalogue.has_value()) << "no catalogue of " << bookId.toStdString();
     const QJsonObject data = catalogue.value_or(QJsonObject()).value("data").toObject();
     QJsonArray chapters;
@@ -376,14 +372,13 @@ int buyMembership(const Kept& kept) {
 
 // The state of the answer, or 0 for none.
 int grab(const QList<qint64>& batches) {
-    stampNow();
-    auto request = std::make_shared<PLVBeanCouponsGrabRequest>(batches);
-    auto answered = std::make_shared<std::optional<int>>();
-    request->start(processOwner(), [request, answered](const Result<QJsonObject>&) {
-        *answered = static_cast<int>(request->responseBusinessState().value_or(0));
+    return awaited<int>([&](auto done) {
+        auto request = std::make_shared<PLVBeanCouponsGrabRequest>(batches);
+        request->start(processOwner(), [request = std::weak_ptr(request), done](const Result<QJsonObject>&) {
+            const auto asked = request.lock();
+            done(asked ? static_cast<int>(asked->responseBusinessState().value_or(0)) : 0);
+        });
     });
-    EXPECT_TRUE(waitWithoutTime([&] { return answered->has_value(); }));
-    return answered->value_or(0);
 }
 
 const QList<qint64> kOfferedCoupons{501, 502};
@@ -397,25 +392,38 @@ struct MoneyRequest {
     std::function<int(const Kept&)> retry;
     // How an undisturbed request changes the balance, in hundredths of a bean.
     qint64 balanceChange;
+    // What the app may hear when it asks again: the first request's answer, or the one for a request already done.
+    QList<int> retryAnswers;
 };
 
+constexpr int kReportTaken = 1;
+constexpr int kCouponsClaimedBefore = 402;
+const QList<int> kReceiptAnswers{PayCode::kCredited, PayCode::kReceiptUsed};
+const QList<int> kReportAnswers{kReportTaken};
+const QList<int> kBookAnswers{PayCode::kSuccess, SpendCode::kBookBought};
+
 const MoneyRequest kMoneyRequests[] = {
-    {"StoreReceipt", [] { return paidAtTheStore("com.pelio.beans.6", "6"); }, checkReceipt, checkReceipt, 60000},
+    {"StoreReceipt", [] { return paidAtTheStore("com.pelio.beans.6", "6"); }, checkReceipt, checkReceipt, 60000,
+     kReceiptAnswers},
     {"StoreMembershipReceipt",
      [] {
          return paidAtTheStore("com.pelio.monthly.12", "12",
                                {{"month", "1"}, {"givenType", "0"}, {"monthlyAutoRenewSwitch", "0"}});
      },
-     checkReceipt, checkReceipt, 0},
-    {"WeChatPayReport", [] { return ordered(1, "6", false); }, reportPaid, reportPaid, 60000},
-    {"TolvexReport", [] { return ordered(2, "6", false); }, reportPaid, reportPaid, 60000},
-    {"WeChatPayMembershipReport", [] { return ordered(1, "12", true); }, reportPaid, reportPaid, 120000},
-    {"TolvexMembershipReport", [] { return ordered(2, "12", true); }, reportPaid, reportPaid, 120000},
+     checkReceipt, checkReceipt, 0, kReceiptAnswers},
+    {"WeChatPayReport", [] { return ordered(1, "6", false); }, reportPaid, reportPaid, 60000, kReportAnswers},
+    {"TolvexReport", [] { return ordered(2, "6", false); }, reportPaid, reportPaid, 60000, kReportAnswers},
+    {"WeChatPayMembershipReport", [] { return ordered(1, "12", true); }, reportPaid, reportPaid, 120000,
+     kReportAnswers},
+    {"TolvexMembershipReport", [] { return ordered(2, "12", true); }, reportPaid, reportPaid, 120000, kReportAnswers},
     {"Chapter",
      [] {
          return Kept{.params = spendParams({{"bookId", "300"}, {"buyType", "2"}, {"chapter", "3004"}, {"price", "5"}})};
      },
-     buy, buy, -500},
+     buy,
+     buy,
+     -500,
+     {PayCode::kSuccess, SpendCode::kChapterBought}},
     {"Batch",
      [] {
          recharge("com.pelio.beans.6", "6");
@@ -432,13 +440,16 @@ const MoneyRequest kMoneyRequests[] = {
                                             {"discount", jsonText(batch["discount"])},
                                             {"price", jsonText(batch["curPrice"])}})};
      },
-     buy, buyUnlessOwned, -1200},
+     buy,
+     buyUnlessOwned,
+     -1200,
+     {PayCode::kSuccess}},
     {"WholeBook",
      [] {
          recharge("com.pelio.beans.6", "6");
          return Kept{.params = spendParams({{"bookId", "400"}, {"buyType", "1"}, {"price", "30"}})};
      },
-     buy, buy, -3000},
+     buy, buy, -3000, kBookAnswers},
     {"MembershipWithBeans",
      [] {
          recharge("com.pelio.beans.12", "12");
@@ -451,15 +462,21 @@ const MoneyRequest kMoneyRequests[] = {
      },
      buyMembership,
      // The reader buys again only when the account shows no membership.
-     [](const Kept& kept) { return readLedger().memberUntil == 0 ? buyMembership(kept) : PayCode::kSuccess; }, -120000},
-    {"CouponGrab", [] { return Kept(); }, [](const Kept&) { return grab(kOfferedCoupons); },
-     [](const Kept&) { return grab(kOfferedCoupons); }, 0},
+     [](const Kept& kept) { return readLedger().memberUntil == 0 ? buyMembership(kept) : PayCode::kSuccess; },
+     -120000,
+     {PayCode::kSuccess}},
+    {"CouponGrab",
+     [] { return Kept(); },
+     [](const Kept&) { return grab(kOfferedCoupons); },
+     [](const Kept&) { return grab(kOfferedCoupons); },
+     0,
+     {200, kCouponsClaimedBefore}},
     {"CouponSpend",
      [] {
          grab(kOfferedCoupons);
          return Kept{.params = spendParams({{"bookId", "400"}, {"buyType", "1"}, {"price", "30"}, {"beanId", "501"}})};
      },
-     buy, buy, -2000},
+     buy, buy, -2000, kBookAnswers},
 };
 
 void PrintTo(const MoneyRequest& money, std::ostream* stream) {
@@ -468,8 +485,7 @@ void PrintTo(const MoneyRequest& money, std::ostream* stream) {
 
 class KilledServer : public testing::TestWithParam<MoneyRequest> {};
 
-// Off until the server commits each request whole: today a kill between two of its files loses or doubles money.
-TEST_P(KilledServer, DISABLED_EveryBeanIsCountedOnceWhereverTheServerDies) {
+TEST_P(KilledServer, EveryBeanIsCountedOnceWhereverTheServerDies) {
     const MoneyRequest& money = GetParam();
     SharedPoints points;
     ASSERT_TRUE(points.isMapped());
@@ -522,16 +538,18 @@ TEST_P(KilledServer, DISABLED_EveryBeanIsCountedOnceWhereverTheServerDies) {
         server = std::make_unique<ServerProcess>(data, points);
         ASSERT_TRUE(server->start()) << "no restart after point " << target;
         // An answer that came before the server died is final, and the app sends nothing more.
-        if (answer != settled)
-            money.retry(kept);
+        if (answer != settled) {
+            if (const int again = money.retry(kept); !money.retryAnswers.contains(again))
+                faults.append(QString("point %1: asked again, the app heard %2").arg(target).arg(again));
+        }
         const Ledger after = readLedger();
         if (!sameLedger(after, expected))
             faults.append(QString("point %1: %2").arg(target).arg(after.describe()));
         ASSERT_FALSE(server->stop());
     }
     ASSERT_LE(target, kMostPoints) << "the request never ended";
-    std::printf("%s: killed at %lld points, %lld ended with the wrong ledger\n", money.name,
-                static_cast<long long>(target - 1), static_cast<long long>(faults.size()));
+    std::printf("%s: killed at %lld points, %lld faults\n", money.name, static_cast<long long>(target - 1),
+                static_cast<long long>(faults.size()));
     EXPECT_TRUE(faults.isEmpty()) << "expected " << expected.describe().toStdString() << "\n"
                                   << faults.join('\n').toStdString();
 }
