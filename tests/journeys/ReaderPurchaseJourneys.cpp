@@ -333,6 +333,7 @@ TEST(ReaderPurchaseJourney, ABookSoldWholeIsBoughtWholeFromItsFirstPaidChapter) 
     EXPECT_EQ(purchaseView()->buyButton()->currentTitle(), localized("StringPurchaseBuyTheWholeBook"));
     EXPECT_TRUE(ui::isShown(localized("StringPurchaseCurrentBookNeedToBuy"))) << "the heading names the book";
     EXPECT_FALSE(ui::isShown(localized("StringPurchaseCurrentChapterNeedToBuy")));
+    ui::screenshot("reader-whole-book");
     EXPECT_FALSE(ui::isShown(purchaseView()->batchBuyButton()));
 
     ASSERT_TRUE(ui::tap("page.buy"));
