@@ -172,6 +172,22 @@ TEST(CommentJourney, AReviewIsSentOnceAndShownInTheListAtOnce) {
     EXPECT_EQ(page::evaluate("document.querySelectorAll('#comments .comment').length").toInt(), 1);
 }
 
+TEST(CommentJourney, AReviewOfOneCharacterIsTakenAsTheEditorPromises) {
+    App app;
+    app.launch();
+    app.server.addAccount(kPhone, kPassword, "小明");
+    app.server.logIn(kPhone, kPassword);
+    openList(app);
+    openEditor(app);
+    ui::type("好");
+    ASSERT_TRUE(ui::find<Button>("navbar.right")->isEnabled());
+    ui::tap("navbar.right");
+    ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVCommentListViewController>() != nullptr; }));
+    EXPECT_FALSE(ui::isShown(localized("StringSendCommentFaiulure")));
+    EXPECT_EQ(app.analyticsEvents(180010).size(), 1);
+    EXPECT_EQ(app.server.site()->comments().published("100").size(), 1);
+}
+
 TEST(CommentJourney, TheDraftStaysTheCounterWarnsAndRefusalsKeepTheText) {
     App app;
     app.launch();
@@ -644,12 +660,12 @@ TEST(ReplyJourney, AReplyGoesToTheTappedReplyAndShowsAtOnce) {
     EXPECT_TRUE(ui::isShown("回复：小明"));
     EXPECT_EQ(page->inputState(), PLVCommentDetailViewController::InputState::Keyboard);
     const double screen = page->view()->height();
-    EXPECT_EQ(bar()->frame().bottom() - PLVCommentInputView::kBottomViewHeight, screen - 260) << "above the keyboard";
+    EXPECT_EQ(bar()->frame().bottom(), screen - 260 + 199) << "above the keyboard";
 
     // Three lines raise the bar, its lower edge staying put.
     ui::type("很长的回复会让输入框长高，一行放不下了，再多写一些字，直到第三行也出现为止。");
     EXPECT_GT(bar()->frame().height(), 248);
-    EXPECT_EQ(bar()->frame().bottom() - PLVCommentInputView::kBottomViewHeight, screen - 260);
+    EXPECT_EQ(bar()->frame().bottom(), screen - 260 + 199);
     ui::screenshot("reply-bar-grown");
     bar()->updateReplyTip({}, true);
     ui::type("同意");
@@ -670,7 +686,7 @@ TEST(ReplyJourney, AReplyGoesToTheTappedReplyAndShowsAtOnce) {
     EXPECT_TRUE(barText().isEmpty());
     EXPECT_EQ(bar()->frame().height(), 248);
     EXPECT_EQ(page->inputState(), PLVCommentDetailViewController::InputState::Hidden);
-    EXPECT_EQ(bar()->frame().bottom() - PLVCommentInputView::kBottomViewHeight, screen);
+    EXPECT_EQ(bar()->frame().bottom(), screen + 199) << "its row a point above the screen's edge";
     EXPECT_EQ(app.analyticsEvents(180004).size(), 1);
     page::screenshot("reply-shown");
 
@@ -682,7 +698,7 @@ TEST(ReplyJourney, AReplyGoesToTheTappedReplyAndShowsAtOnce) {
     replyTo(thread.fromXiaohong);
     ui::type("嗯");
     EXPECT_EQ(bar()->frame().height(), 248);
-    EXPECT_EQ(bar()->frame().bottom() - PLVCommentInputView::kBottomViewHeight, screen - 260);
+    EXPECT_EQ(bar()->frame().bottom(), screen - 260 + 199);
 
     // The root comment, with an emoji from the board; a drag on the page puts bar and board down.
     replyTo("root");
@@ -694,14 +710,13 @@ TEST(ReplyJourney, AReplyGoesToTheTappedReplyAndShowsAtOnce) {
     ASSERT_TRUE(ui::waitForView("emoji.[微笑]"));
     ui::tap("emoji.[微笑]");
     EXPECT_EQ(barText(), "好[微笑]");
-    EXPECT_EQ(bar()->frame().bottom() - PLVCommentInputView::kBottomViewHeight,
-              screen - PLVEmojiBoardView::kBoardHeight);
+    EXPECT_EQ(bar()->frame().bottom(), screen - PLVEmojiBoardView::kBoardHeight + 199);
     ui::screenshot("reply-emoji-board");
     const QRectF web = page->webView()->screenFrame();
     ui::drag(web.center(), web.center() - QPointF(0, 80));
     ui::settle();
     EXPECT_EQ(page->inputState(), PLVCommentDetailViewController::InputState::Hidden);
-    EXPECT_EQ(page->webView()->bottomInset(), 0) << "the page has its whole height again";
+    EXPECT_EQ(page->webView()->bottomInset(), PLVEmojiBoardView::kBoardHeight) << "the board's room stays";
     EXPECT_EQ(barText(), "好[微笑]");
     ui::tap("reply.send");
     ASSERT_TRUE(waitFor([&] { return app.server.count(kPublish) == 3; }));

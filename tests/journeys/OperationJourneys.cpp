@@ -249,6 +249,8 @@ TEST(OperationJourneys, AFreshInstallReportsItsIdentifierUntilTheServerConfirmsI
             app.server.replyScrambled("/api/appinit/init", {{"state", "200"}, {"data", QJsonObject{}}});
             app.launch();
             step(1s);
+            // The report goes among the delayed launch tasks; its answer is awaited, not guessed at.
+            settle();
             const QString idfa = sentParams(app.server, "/api/appinit/init")["ad"]["idfa"].toString();
             EXPECT_EQ(idfa.size(), 36);
             EXPECT_EQ(idfa, idfa.toUpper());
@@ -258,6 +260,7 @@ TEST(OperationJourneys, AFreshInstallReportsItsIdentifierUntilTheServerConfirmsI
             App app;
             app.launch();
             step(1s);
+            settle();
             EXPECT_EQ(app.server.count("/api/appinit/init"), 1);
             EXPECT_EQ(confirmed(), PLVAppSettings::sharedInstance().DeviceID());
             EXPECT_TRUE(UserDefaults::keys().filter(PLVAppSettings::sharedInstance().DeviceID()).isEmpty());
@@ -269,6 +272,7 @@ TEST(OperationJourneys, AFreshInstallReportsItsIdentifierUntilTheServerConfirmsI
             App app;
             app.launch();
             step(1s);
+            settle();
             EXPECT_EQ(app.server.count("/api/appinit/init"), 0);
             // Another device's id counts as no confirmation.
             SecretStore::setValue(PLVAdManager::kConfirmedDeviceSecret, QString(40, u'0'));
@@ -277,6 +281,7 @@ TEST(OperationJourneys, AFreshInstallReportsItsIdentifierUntilTheServerConfirmsI
             App app;
             app.launch();
             step(1s);
+            settle();
             EXPECT_EQ(app.server.count("/api/appinit/init"), 1);
             // As an earlier version left it, on a device whose secret store and cached id have gone.
             const QString id = PLVAppSettings::sharedInstance().DeviceID();
@@ -290,6 +295,7 @@ TEST(OperationJourneys, AFreshInstallReportsItsIdentifierUntilTheServerConfirmsI
             App app;
             app.launch();
             step(1s);
+            settle();
             EXPECT_EQ(PLVAppSettings::sharedInstance().DeviceID(), readFile(scratchPath("device")))
                 << "the device keeps its id";
             EXPECT_EQ(app.server.count("/api/appinit/init"), 0) << "and its confirmation";

@@ -544,7 +544,7 @@ TEST_P(HostileBuyReply, IsToldAndTheNextTapStillBuys) {
 INSTANTIATE_TEST_SUITE_P(Faults, HostileBuyReply,
                          testing::Values(HostileBuy{"ServerError",
                                                     [](TestServer& server) { server.fail(kBuy, 500); },
-                                                    {"StringToastNotReachableError"}},
+                                                    {"StringPurchaseBuyFailure"}},
                                          HostileBuy{"Nothing",
                                                     [](TestServer& server) { server.reply(kBuy, server::Response{}); },
                                                     {"StringPurchaseBuyFailure"}},

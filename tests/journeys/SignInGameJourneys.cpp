@@ -750,6 +750,84 @@ TEST(SignInGameJourneys, TheMagicWaterOfferRechargesThroughTheStoreAndReturnsToT
         {storeTheBundle, [] { rechargeFromTheMagicWaterOffer(true); }, [] { rechargeFromTheMagicWaterOffer(false); }});
 }
 
+// The real server's refusals of magic water, each with what the game says: the days before the tenth and what the
+// reader sees after one tap.
+struct ReWaterRefusal {
+    const char* name;
+    QList<int> days;
+    const char* toast; // or the alert when there is none
+};
+
+void PrintTo(const ReWaterRefusal& refusal, std::ostream* stream) {
+    *stream << refusal.name;
+}
+
+class ReWaterRefusals : public testing::TestWithParam<ReWaterRefusal> {};
+
+TEST_P(ReWaterRefusals, SayWhatTheServerMeant) {
+    launches({storeTheBundle, [] {
+                  startOnTheTenth();
+                  App app;
+                  server::SignInMonths(app.server.site()->store()).setMonth("9001", kTenth, GetParam().days, 2);
+                  PLVSignIn* scene = enterTheGame(app);
+                  ASSERT_TRUE(scene);
+                  const auto madeUp = [&] {
+                      return server::SignInMonths(app.server.site()->store())
+                          .page("9001", kTenth, 0)
+                          .value("userInfo")
+                          .toObject()
+                          .value("repouringDays")
+                          .toString();
+                  };
+                  const QString before = madeUp();
+                  tapNode("signin.magic");
+                  ASSERT_EVENTUALLY(app.server.count(kSignIn) == 1);
+                  if (GetParam().toast) {
+                      EXPECT_EVENTUALLY(toastText(scene) == localized(GetParam().toast))
+                          << toastText(scene).toStdString();
+                      EXPECT_FALSE(ui::isShown(localized("StringSigninWaterUseTopTip")));
+                      EXPECT_EQ(madeUp(), before);
+                      return;
+                  }
+                  // Asked once: going on makes the day up, and the next tap does not ask again.
+                  ASSERT_EVENTUALLY(ui::isShown(localized("StringSigninWaterUseTopTip")));
+                  EXPECT_EQ(madeUp(), before);
+                  ui::settle();
+                  ui::screenshot("signin-rewater-go-on");
+                  ui::tap(localized("StringSigninContinue"));
+                  ASSERT_EVENTUALLY(app.server.count(kSignIn) == 2);
+                  EXPECT_EVENTUALLY(madeUp() == QString::number(before.toInt() + 1));
+                  auto& calendar = PLVCalendarViewController::sharedInstance();
+                  ASSERT_EVENTUALLY(calendar.isOnScreen());
+                  ui::tap(calendar.closeButton());
+                  ui::settle();
+                  tapNode("signin.magic");
+                  ASSERT_EVENTUALLY(app.server.count(kSignIn) == 3);
+                  EXPECT_EVENTUALLY(madeUp() == QString::number(before.toInt() + 2));
+                  step(1s);
+                  EXPECT_FALSE(ui::isShown(localized("StringSigninWaterUseTopTip")));
+              }});
+}
+
+QList<int> daysOf(std::initializer_list<std::pair<int, int>> runs) {
+    QList<int> days;
+    for (const auto& [count, kind] : runs)
+        days << QList<int>(count, kind);
+    return days;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, ReWaterRefusals,
+    testing::Values(
+        // 325: five days made up already, one more missed.
+        ReWaterRefusal{"TooMany", daysOf({{5, Days::ReWatered}, {3, Days::Watered}, {1, Days::Missed}}),
+                       "StringSigninWaterMissMoreThan5TimesTip"},
+        // 327: five missed and four re-waterings left, after one made up; fewer than the app's own warning needs.
+        ReWaterRefusal{"GoOn", daysOf({{1, Days::ReWatered}, {3, Days::Watered}, {5, Days::Missed}}), nullptr},
+        // 328: nothing missed.
+        ReWaterRefusal{"NothingMissed", daysOf({{9, Days::Watered}}), "StringSigninNoLoseWaterTip"}),
+    [](const testing::TestParamInfo<ReWaterRefusal>& info) { return std::string(info.param.name); });
+
 TEST(SignInGameJourneys, ManyMissedDaysAskOnceBeforeTheFirstMagicWater) {
     launches({storeTheBundle, [] {
                   startOnTheTenth();

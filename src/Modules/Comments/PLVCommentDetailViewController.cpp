@@ -339,8 +339,7 @@ void PLVCommentDetailViewController::bottomViewToBottom() {
     setState(InputState::Hidden);
     view()->endEditing();
     emojiKeyBoardShow(false);
-    // The board leaves no keyboard to hide, so the page takes back the room the board had.
-    webView()->setBottomInset(0);
+    // The page keeps the room the board had: the keyboard's going gives it back, the board's does not.
     updateBottomViewPlace();
 }
 

@@ -3,6 +3,7 @@
 #include "CommonLibs/Network/PLVNetWorkManager.h"
 #include "CommonLibs/Statistics/Statistics.h"
 #include "CommonLibs/User/PLVUserManager.h"
+#include "CommonLibs/Utilities/Text.h"
 #include "Modules/Comments/PLVEmojiBoardView.h"
 #include "Modules/Comments/PLVEmojiTextView.h"
 #include "Modules/Comments/PLVStarScoreView.h"
@@ -25,8 +26,6 @@
 #include "Shared/Theme/PLVGlobalParameterDefine.h"
 #include "Shared/Toast/PLVToastManager.h"
 #include "Shared/Views/PLVCustomNavbarView.h"
-
-#include <QTextBoundaryFinder>
 
 namespace pelio {
 namespace {
@@ -91,14 +90,6 @@ QString textOf(const QJsonObject& object, const char* key) {
 
 PLVStoreCommentViewController::PLVStoreCommentViewController(const QJsonObject& book)
     : m_requestBookTitle(textOf(book, "bookName")), m_requestBookAuthor(textOf(book, "author")) {}
-
-int PLVStoreCommentViewController::characterCount(const QString& text) {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int count = 0;
-    while (finder.toNextBoundary() > 0)
-        ++count;
-    return count;
-}
 
 void PLVStoreCommentViewController::loadView() {
     setView(new TouchEndsEditingView(screenBounds()));

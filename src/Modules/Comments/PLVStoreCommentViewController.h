@@ -32,8 +32,6 @@ public:
     // Called once after each successful send, and never otherwise.
     void setSendfinishBlock(SendFinish block) { m_sendfinishBlock = std::move(block); }
 
-    // Characters as the reader sees them; what an input method is still composing does not count.
-    static int characterCount(const QString& text);
     // What a successful send does to the reader's draft.
     static void removeDraft(const QString& userId);
 

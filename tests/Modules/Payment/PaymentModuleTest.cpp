@@ -93,7 +93,7 @@ TEST(PaymentTransport, KeepsTheSchemeAndMapsFailures) {
     };
     EXPECT_EQ(accountCode(), PayCode::kSuccess);
     server.fail("/iosapi/userinfo/info", 500);
-    EXPECT_EQ(accountCode(), PayCode::kTransportFailed) << "an error status is a transport failure";
+    EXPECT_EQ(accountCode(), PayCode::kBadReply) << "a failing server is not a lost connection";
     // A scrambled body that happens to read as text is still handed over as it came.
     server.reply("/iosapi/userinfo/info", server::Response::bytes("plain text"));
     EXPECT_EQ(accountCode(), PayCode::kBadReply);
@@ -331,7 +331,7 @@ TEST(PaymentBalance, IsReadAfterTheStoredReceiptsAndEveryShapeOfReplyIsAnswered)
         EXPECT_EQ(balance(), std::pair(c.code, c.data)) << c.xml.toStdString();
     }
     server.fail(path, 500);
-    EXPECT_EQ(balance().first, PayCode::kTransportFailed);
+    EXPECT_EQ(balance().first, PayCode::kBadReply);
 }
 
 TEST(ReceiptRetry, KeptReceiptsArePostedUntilTheServerSettlesThem) {
