@@ -1,6 +1,7 @@
 #include "server/Accounts.h"
 
 #include <QPasswordDigestor>
+#include <QRegularExpression>
 #include <QUuid>
 
 namespace pelio::server {
@@ -90,24 +91,35 @@ std::optional<Account> Accounts::find(const QString& userId) const {
     return accountFrom(stored);
 }
 
-std::optional<Account> Accounts::findFirst(const std::function<bool(const Account&)>& matches) const {
-    for (const QJsonValue stored : m_store.all(kUsers)) {
-        if (Account account = accountFrom(stored.toObject()); matches(account))
-            return account;
+std::optional<Account> Accounts::findFirst(const QString& path, const QString& value, bool folded,
+                                           const std::function<bool(const Account&)>& matches) const {
+    if (value.isEmpty())
+        return std::nullopt;
+    // The oldest account first, as the ids go.
+    QList<Account> found;
+    for (const auto& [id, stored] : m_store.where(kUsers, path, value, folded)) {
+        if (Account account = accountFrom(stored); matches(account))
+            found.append(account);
     }
-    return std::nullopt;
+    const auto first = std::ranges::min_element(found, [](const Account& a, const Account& b) {
+        return a.id.size() != b.id.size() ? a.id.size() < b.id.size() : a.id < b.id;
+    });
+    return first == found.end() ? std::nullopt : std::optional(*first);
 }
 
 std::optional<Account> Accounts::findByName(const QString& name) const {
-    return findFirst([&](const Account& account) {
-        return !name.isEmpty() && (account.phone == name || account.email.compare(name, Qt::CaseInsensitive) == 0);
-    });
+    if (auto byPhone = findFirst("phone", name, false, [](const Account&) { return true; }))
+        return byPhone;
+    return findFirst("email", name, true,
+                     [&](const Account& account) { return account.email.compare(name, Qt::CaseInsensitive) == 0; });
 }
 
 std::optional<Account> Accounts::findByOutsideId(const QString& platform, const QString& outsideId) const {
-    return findFirst([&](const Account& account) {
-        return !outsideId.isEmpty() && account.outsideIds.value(platform) == outsideId;
-    });
+    // The platform becomes part of an index's name: only the short codes of the outside platforms are one.
+    static const QRegularExpression platformCode("^[A-Za-z0-9_]{1,16}$");
+    if (!platformCode.match(platform).hasMatch())
+        return std::nullopt;
+    return findFirst("outsideIds." + platform, outsideId, false, [](const Account&) { return true; });
 }
 
 Account Accounts::visitorOf(const QString& device) {
@@ -145,7 +157,7 @@ void Accounts::logOut(const QString& device, const QString& userId) {
 }
 
 void Accounts::logOutEverywhere(const QString& userId, const QString& exceptDevice) {
-    for (const QString& device : m_store.all(kDevices).keys()) {
+    for (const auto& [device, record] : m_store.where(kDevices, "user", userId)) {
         if (device != exceptDevice)
             logOut(device, userId);
     }
@@ -162,6 +174,13 @@ QString Accounts::sessionOf(const QString& device) const {
 bool Accounts::isLoginOf(const QString& device, const QString& serial) const {
     const QJsonValue kept = m_store.get(kDevices, device).value("serial");
     return kept.isUndefined() || kept.toString() == serial;
+}
+
+std::optional<Account> Accounts::signedInAs(const QString& device, const QString& serial, const QString& userId) const {
+    auto account = loggedInUser(device);
+    if (!account || account->id != userId || !isLoginOf(device, serial))
+        return std::nullopt;
+    return account;
 }
 
 bool Accounts::isCallerGenuine(const Request& request) const {

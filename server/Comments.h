@@ -41,6 +41,9 @@ public:
     // How many reviews and replies the user has written since `since`.
     int countSince(const QString& uid, qint64 since);
 
+    // Finds the replies of threads kept before each reply had a row under its writer.
+    void indexOldReplies();
+
     // The comment-server id of an account's user.
     static QString commentUid(const QString& uid) { return "c" + uid; }
 

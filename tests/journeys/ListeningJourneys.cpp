@@ -381,6 +381,24 @@ TEST(ListeningJourney, TheFirstUseTipPointsAtTheButtonUntilItIsTapped) {
     EXPECT_FALSE(ui::find("menu.listen.new"));
 }
 
+// The tip points at the button, and the tap it asks for is not spent on taking it away.
+TEST(ListeningJourney, TheFirstTapOnTheButtonUnderTheTipStartsListening) {
+    App app;
+    app.launch({.showsListeningTip = true});
+    open(app, app.importBook("渡口.txt", sampleNovel(2, 3)));
+    tapPage();
+    ASSERT_TRUE(ui::isShown("audiobook.tip"));
+    ASSERT_TRUE(ui::tap("menu.listen"));
+    step(600ms);
+    EXPECT_FALSE(ui::isShown("audiobook.tip"));
+    ASSERT_TRUE(ui::waitForView("audiobook.guide.first"));
+    step(400ms);
+    ui::tap("audiobook.guide.first");
+    step(400ms);
+    ui::tap("audiobook.guide.second");
+    EXPECT_EVENTUALLY(reader().isAudioBookMode() && playState() == AudioBookPlayState::Playing);
+}
+
 TEST(ListeningJourney, ASpeechErrorStopsAtTheSentenceAndANoticeErrorStillEnds) {
     App app;
     openListeningNovel(app, 1, 1);

@@ -5,6 +5,8 @@
 #include "Platform/System/Reachability.h"
 #include "support/TestServer.h"
 
+#include <QElapsedTimer>
+
 namespace pelio::test {
 namespace {
 
@@ -151,6 +153,26 @@ TEST_F(Requests, ALateReplyTimesOutAndIsThenIgnored) {
     settle();
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_FALSE(answers[0]);
+}
+
+// Each byte comes well within the silence that a request would bear, and the whole reply would take minutes.
+TEST_F(Requests, AReplyThatTricklesInEndsAtTheDeadlineAsATimeOut) {
+    server.script("/echo", {.response = Response::bytes("{}" + QByteArray(4000, ' ')), .trickle = 20ms});
+    start();
+    ASSERT_TRUE(waitWithoutTime([&] { return server.count("/echo") == 1; }));
+
+    for (Duration passed{0}; passed < 29s; passed += 1s) {
+        QElapsedTimer real;
+        real.start();
+        ASSERT_TRUE(waitWithoutTime([&] { return real.hasExpired(60); }));
+        step(1s);
+    }
+    EXPECT_TRUE(answers.empty()) << "still within the deadline";
+    step(2s);
+    ASSERT_EQ(answers.size(), 1u);
+    ASSERT_FALSE(answers[0]);
+    EXPECT_EQ(answers[0].error().message, HttpReply::kTimedOut);
+    EXPECT_TRUE(request->response().isTimedOut());
 }
 
 TEST_F(Requests, NothingIsSentWhenScramblingFails) {

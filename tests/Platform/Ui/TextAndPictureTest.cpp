@@ -80,6 +80,22 @@ TEST(Label, ShrinksALittleOrElidesAndStaysCentred) {
     EXPECT_LE(inkAt(70).right(), 60) << "two characters and the ellipsis";
 }
 
+TEST(Label, DrawsEmojiInColourEvenWhereAPlainFaceHasThem) {
+    // The interface face lacks both; other faces of the system draw the first in black and white.
+    for (const QString& emoji : {u"😀"_qs, u"👍"_qs}) {
+        Label label({0, 0, 60, 60}, emoji, appFont(40), Qt::black);
+        const QImage image = label.snapshot();
+        int coloured = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                coloured += pixel.alpha() > 128 && pixel.hsvSaturation() > 100;
+            }
+        }
+        EXPECT_GT(coloured, image.width() * image.height() / 20) << emoji.toStdString();
+    }
+}
+
 TEST(Button, CentresPictureAndTitleAsAPairThatInsetsShift) {
     auto* button = ui::mainWindow()->add<Button>(QRectF(0, 100, 120, 48));
     button->setFont(appFont(10));
