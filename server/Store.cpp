@@ -95,6 +95,13 @@ void Store::open() {
         m_connection = std::make_unique<SqliteConnection>(m_path);
         m_connection->run("PRAGMA journal_mode = WAL");
         m_connection->run("PRAGMA synchronous = FULL");
+        // Beside the row ids that the salvage could not read, what each collection still holds.
+        QStringList kept;
+        for (const QStringList& row : m_connection->run("SELECT collection, count(*) FROM records GROUP BY collection")
+                                          .value_or(SqliteConnection::Rows()))
+            kept.append(row.join(u' '));
+        Log::warning("Server",
+                     "Kept of the damaged database: " + (kept.isEmpty() ? QString("nothing") : kept.join(", ")));
     }
     // A file that cannot be read or written is left as it is, and nothing is kept.
     if (!m_connection->run(kDefinition) || !m_connection->run("BEGIN IMMEDIATE") || !m_connection->run("ROLLBACK")) {
