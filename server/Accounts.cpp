@@ -1,7 +1,6 @@
 #include "server/Accounts.h"
 
 #include <QPasswordDigestor>
-#include <QRegularExpression>
 #include <QUuid>
 
 namespace pelio::server {
@@ -11,6 +10,12 @@ namespace {
 constexpr const char* kUsers = "users";
 constexpr const char* kDevices = "devices";
 constexpr const char* kCounters = "counters";
+// Which account an outside platform's id belongs to, under the platform and the id.
+constexpr const char* kOutsideLogins = "outsideLogins";
+
+QString outsideLoginId(const QString& platform, const QString& outsideId) {
+    return platform + QChar(0x1f) + outsideId;
+}
 
 constexpr std::pair<const char*, QString Account::*> kTextFields[] = {
     {"id", &Account::id},
@@ -82,6 +87,20 @@ void Accounts::save(const Account& account) {
     for (const auto& [name, field] : kTextFields)
         stored.insert(name, account.*field);
     m_store.put(kUsers, account.id, stored);
+    for (const auto& [platform, outsideId] : account.outsideIds.asKeyValueRange())
+        m_store.put(kOutsideLogins, outsideLoginId(platform, outsideId), {{"user", account.id}});
+}
+
+void Accounts::prepare() {
+    m_store.index(kUsers, "phone");
+    m_store.index(kUsers, "email", true);
+    m_store.index(kDevices, "user");
+    // Accounts kept before the outside ids had rows of their own.
+    if (m_store.get(kCounters, kOutsideLogins).value("made").toBool())
+        return;
+    for (const QJsonValue stored : m_store.all(kUsers))
+        save(accountFrom(stored.toObject()));
+    m_store.put(kCounters, kOutsideLogins, {{"made", true}});
 }
 
 std::optional<Account> Accounts::find(const QString& userId) const {
@@ -115,11 +134,14 @@ std::optional<Account> Accounts::findByName(const QString& name) const {
 }
 
 std::optional<Account> Accounts::findByOutsideId(const QString& platform, const QString& outsideId) const {
-    // The platform becomes part of an index's name: only the short codes of the outside platforms are one.
-    static const QRegularExpression platformCode("^[A-Za-z0-9_]{1,16}$");
-    if (!platformCode.match(platform).hasMatch())
+    if (outsideId.isEmpty())
         return std::nullopt;
-    return findFirst("outsideIds." + platform, outsideId, false, [](const Account&) { return true; });
+    // The row may be left from an id that the account no longer has.
+    const auto account =
+        find(m_store.get(kOutsideLogins, outsideLoginId(platform, outsideId)).value("user").toString());
+    if (!account || account->outsideIds.value(platform) != outsideId)
+        return std::nullopt;
+    return account;
 }
 
 Account Accounts::visitorOf(const QString& device) {

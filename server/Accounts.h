@@ -35,6 +35,9 @@ public:
 
     explicit Accounts(Store& store) : m_store(store) {}
 
+    // Readies the lookups by phone, e-mail address, outside id and device owner, for data kept before them too.
+    void prepare();
+
     // A saved visitor with the next id.
     Account create();
     void setNextUserId(qint64 id);

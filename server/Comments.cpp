@@ -141,7 +141,9 @@ QJsonArray Comments::writtenBy(const QString& uid) {
     return newestFirst(entries);
 }
 
-void Comments::indexOldReplies() {
+void Comments::prepare() {
+    m_store.index(kComments, "bookId");
+    m_store.index(kComments, "uid");
     if (m_store.get(kSettings, "replyRows").value("made").toBool())
         return;
     const QJsonObject reviews = m_store.all(kComments);

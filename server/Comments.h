@@ -41,8 +41,8 @@ public:
     // How many reviews and replies the user has written since `since`.
     int countSince(const QString& uid, qint64 since);
 
-    // Finds the replies of threads kept before each reply had a row under its writer.
-    void indexOldReplies();
+    // Readies the lookups by book and by writer, also for threads kept before each reply had a row under its writer.
+    void prepare();
 
     // The comment-server id of an account's user.
     static QString commentUid(const QString& uid) { return "c" + uid; }

@@ -109,6 +109,10 @@ bool Payments::reportOutsidePayment(const QString& orderId) {
     return true;
 }
 
+void Payments::prepare() {
+    m_store.index(kOutsideOrders, "userId");
+}
+
 void Payments::balanceRead(const QString& userId) {
     if (m_outsideCredit.when != OutsideCredit::When::Late)
         return;

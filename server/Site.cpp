@@ -17,11 +17,14 @@ bool matchesPattern(const QString& pattern, const QString& path) {
 
 Site::Site(const QString& dataDirectory) : m_store(dataDirectory) {
     m_library.loadSamples();
-    // Data kept before bills and purchase logs had a row for each line.
+    // The lookups that would otherwise read whole collections are made ready before a request needs them, and data
+    // kept before bills, purchase logs and lookups had rows of their own gets them.
     m_store.begin();
     splitOldBills(m_store);
     splitOldBuyLogs(m_store);
-    m_comments.indexOldReplies();
+    m_accounts.prepare();
+    m_comments.prepare();
+    m_payments.prepare();
     m_store.commit();
 }
 

@@ -50,8 +50,9 @@ QList<Store::Entry> entriesOf(const SqliteConnection::Rows& rows) {
 
 Store::Store(const QString& directory) : m_directory(directory), m_path(directory + u'/' + kFileName) {
     open();
-    if (isUsable())
-        takeInCollectionFiles();
+    if (!isUsable())
+        return;
+    takeInCollectionFiles();
 }
 
 Store::~Store() {
@@ -94,6 +95,13 @@ void Store::open() {
         m_connection = std::make_unique<SqliteConnection>(m_path);
         m_connection->run("PRAGMA journal_mode = WAL");
         m_connection->run("PRAGMA synchronous = FULL");
+        // Beside the row ids that the salvage could not read, what each collection still holds.
+        QStringList kept;
+        for (const QStringList& row : m_connection->run("SELECT collection, count(*) FROM records GROUP BY collection")
+                                          .value_or(SqliteConnection::Rows()))
+            kept.append(row.join(u' '));
+        Log::warning("Server",
+                     "Kept of the damaged database: " + (kept.isEmpty() ? QString("nothing") : kept.join(", ")));
     }
     // A file that cannot be read or written is left as it is, and nothing is kept.
     if (!m_connection->run(kDefinition) || !m_connection->run("BEGIN IMMEDIATE") || !m_connection->run("ROLLBACK")) {
@@ -191,6 +199,11 @@ bool Store::ensureIndex(const QString& collection, const QString& path, bool fol
     return made;
 }
 
+void Store::index(const QString& collection, const QString& path, bool folded) {
+    if (m_connection && isPlainPath(path) && isPlainPath(collection))
+        ensureIndex(collection, path, folded);
+}
+
 QList<Store::Entry> Store::where(const QString& collection, const QString& path, const QString& value, bool folded) {
     if (!m_connection || !isPlainPath(path) || !isPlainPath(collection) || !ensureIndex(collection, path, folded))
         return {};
@@ -212,7 +225,10 @@ void Store::remove(const QString& collection, const QString& id) {
 }
 
 bool Store::write(const QString& sql, const QStringList& values) {
-    const bool written = m_connection && m_connection->run(sql, values).has_value();
+    // A transaction that could not begin, or that SQLite has undone by itself (on a full disk for instance), takes no
+    // more writes: each would be kept on its own, without the rest of its request.
+    const bool isOrphaned = m_isInTransaction && (!m_connection || !m_connection->isInTransaction());
+    const bool written = !isOrphaned && m_connection && m_connection->run(sql, values).has_value();
     if (!written) {
         m_hasFailedWrite = true;
         Log::error("Server", QString("A write to %1 failed").arg(m_path));

@@ -47,6 +47,9 @@ public:
     // their own. With `folded`, letters A to Z match either case.
     QList<Entry> where(const QString& collection, const QString& path, const QString& value, bool folded = false);
 
+    // Makes the index that where() uses for the path, so that the first request that needs it does not wait for it.
+    void index(const QString& collection, const QString& path, bool folded = false);
+
     // Begins the transaction that holds every write up to commit() or rollback(). Transactions do not nest.
     void begin();
     // False, with nothing kept, when a write of the transaction failed or the commit itself did.

@@ -28,7 +28,7 @@ constexpr int kPurchasesPerUser = 10;
 constexpr int kReviews = 100'000;
 // Each of these many books has its share of the reviews.
 constexpr int kReviewedBooks = 10'000;
-constexpr int kSamples = 1'000;
+constexpr int kSamples = 2'000;
 constexpr double kTargetP99Milliseconds = 5;
 constexpr double kMostGrowth = 1.5;
 
@@ -89,35 +89,37 @@ Figures figuresOf(std::vector<double> milliseconds) {
     return {milliseconds[milliseconds.size() / 2], milliseconds[milliseconds.size() * 99 / 100], milliseconds.back()};
 }
 
-// Each sample a request of its own, made before the clock starts: a reader who has not bought the chapter, a receipt
-// not yet checked.
-template <typename MakeRequest>
-Figures time(Site& site, MakeRequest makeRequest, const char* failure) {
-    std::vector<double> milliseconds;
-    int failed = 0;
-    for (int sample = 0; sample < kSamples; ++sample) {
-        const Request request = makeRequest(sample);
+// One server's samples of one kind of request.
+class Samples {
+public:
+    explicit Samples(Site& site) : m_site(site) {}
+
+    // Times the request, and counts it refused unless both the HTTP status and the reply's own `stateName` say 200.
+    void take(const Request& request, const char* stateName) {
         QElapsedTimer timer;
         timer.start();
-        const Response response = site.handle(request);
-        milliseconds.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
-        const QJsonObject reply = test::replyOf(site, response);
-        failed += response.status != 200 || reply.value(failure).toInt(200) != 200 ? 1 : 0;
+        const Response response = m_site.handle(request);
+        m_milliseconds.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+        const QJsonObject reply = test::replyOf(m_site, response);
+        m_refused += response.status != 200 || reply.value(stateName).toInt(200) != 200 ? 1 : 0;
     }
-    if (failed > 0)
-        std::fprintf(stderr, "server-bench: %d of %d requests were refused\n", failed, kSamples);
-    return figuresOf(milliseconds);
-}
 
-struct Run {
-    Figures purchase;
-    Figures receipt;
-    Figures list;
+    Figures figures() const {
+        if (m_refused > 0)
+            std::fprintf(stderr, "server-bench: %d of %zu requests were refused\n", m_refused, m_milliseconds.size());
+        return figuresOf(m_milliseconds);
+    }
+
+private:
+    Site& m_site;
+    std::vector<double> m_milliseconds;
+    int m_refused = 0;
 };
 
-Run measure(Site& site, int firstSampleUser) {
-    Run run;
-    // The book of the list has as many reviews as each of the others, on either server.
+// What every server holds for the samples: a reader for each, with beans, and the listed book's reviews, as many as
+// each of the filled books has.
+void prepareSamples(Site& site, int firstSampleUser) {
+    site.store().begin();
     for (int index = 0; index < kReviews / kReviewedBooks; ++index) {
         const QString mid = QString::number(2'000'000 + index);
         site.store().put("comments", mid,
@@ -134,24 +136,22 @@ Run measure(Site& site, int firstSampleUser) {
         test::addReader(site, userOf(firstSampleUser + sample));
         site.payments().credit(userOf(firstSampleUser + sample), 100'000);
     }
-    run.purchase = time(
-        site,
-        [&](int sample) { return test::buyRequest(site, userOf(firstSampleUser + sample), kBook, kChapter, "10"); },
-        "state");
-    run.receipt = time(
-        site,
-        [&](int sample) {
-            const QString userId = userOf(firstSampleUser + sample);
-            return test::receiptCheckRequest(site, userId, "bench-" + userId, "com.pelio.beans.6");
-        },
-        "status");
-    run.list = time(
-        site,
-        [&](int) {
-            return Request{.method = "GET", .path = "/comment/data/list", .params = {{"bookId", kBook}}};
-        },
-        "state");
-    return run;
+    site.store().commit();
+}
+
+// The full and the empty server take turns, sample by sample, so that whatever else the machine does at a moment
+// weighs on both alike. Each sample is a request of its own, made before the clock starts: a reader who has not
+// bought the chapter, a receipt not checked yet.
+template <typename MakeRequest>
+std::pair<Figures, Figures> compare(Site& full, int fullUser, Site& empty, int emptyUser, const char* stateName,
+                                    MakeRequest makeRequest) {
+    Samples onFull(full);
+    Samples onEmpty(empty);
+    for (int sample = 0; sample < kSamples; ++sample) {
+        onFull.take(makeRequest(full, userOf(fullUser + sample)), stateName);
+        onEmpty.take(makeRequest(empty, userOf(emptyUser + sample)), stateName);
+    }
+    return {onFull.figures(), onEmpty.figures()};
 }
 
 void print(const char* name, const Figures& full, const Figures& empty) {
@@ -169,26 +169,32 @@ int main(int argc, char** argv) {
     QTemporaryDir temporary;
     const QString root = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temporary.path();
 
-    Run full;
-    {
-        Site site(root + "/full");
-        addAllEndpoints(site);
-        QElapsedTimer filling;
-        filling.start();
-        fill(site, kUsers, kPurchasesPerUser, kReviews);
-        std::printf("filled %d users, %d purchases, %d reviews in %.1f s; database %.0f MB\n", kUsers,
-                    kUsers * kPurchasesPerUser, kReviews, static_cast<double>(filling.elapsed()) / 1000,
-                    static_cast<double>(QFileInfo(root + "/full/" + Store::kFileName).size()) / 1e6);
-        full = measure(site, kUsers);
-    }
-    Run empty;
-    {
-        Site site(root + "/empty");
-        addAllEndpoints(site);
-        empty = measure(site, 0);
-    }
-    print("chapter purchase", full.purchase, empty.purchase);
-    print("receipt check", full.receipt, empty.receipt);
-    print("review list", full.list, empty.list);
+    Site full(root + "/full");
+    addAllEndpoints(full);
+    QElapsedTimer filling;
+    filling.start();
+    fill(full, kUsers, kPurchasesPerUser, kReviews);
+    std::printf("filled %d users, %d purchases, %d reviews in %.1f s; database %.0f MB\n", kUsers,
+                kUsers * kPurchasesPerUser, kReviews, static_cast<double>(filling.elapsed()) / 1000,
+                static_cast<double>(QFileInfo(root + "/full/" + Store::kFileName).size()) / 1e6);
+    Site empty(root + "/empty");
+    addAllEndpoints(empty);
+    prepareSamples(full, kUsers);
+    prepareSamples(empty, 0);
+
+    const auto [fullPurchase, emptyPurchase] =
+        compare(full, kUsers, empty, 0, "state", [](Site& site, const QString& userId) {
+            return test::buyRequest(site, userId, kBook, kChapter, "10");
+        });
+    print("chapter purchase", fullPurchase, emptyPurchase);
+    const auto [fullReceipt, emptyReceipt] =
+        compare(full, kUsers, empty, 0, "status", [](Site& site, const QString& userId) {
+            return test::receiptCheckRequest(site, userId, "bench-" + userId, "com.pelio.beans.6");
+        });
+    print("receipt check", fullReceipt, emptyReceipt);
+    const auto [fullList, emptyList] = compare(full, kUsers, empty, 0, "state", [](Site&, const QString&) {
+        return Request{.method = "GET", .path = "/comment/data/list", .params = {{"bookId", kBook}}};
+    });
+    print("review list", fullList, emptyList);
     return 0;
 }

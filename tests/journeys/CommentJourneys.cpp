@@ -673,6 +673,8 @@ TEST(ReplyJourney, AReplyGoesToTheTappedReplyAndShowsAtOnce) {
 
     ui::tap("reply.send");
     ui::tap("reply.send");
+    // The toast first: waiting on the page lets the app's clock run, and a slow page would outlast the toast.
+    EXPECT_TRUE(app.shows("StringReplyCommentSuccess"));
     ASSERT_TRUE(
         page::waitUntil("[...document.querySelectorAll('" + kReplyOf + "')].some(e => e.textContent === '同意')"));
     EXPECT_EQ(app.server.count(kKey), 1);
@@ -682,7 +684,6 @@ TEST(ReplyJourney, AReplyGoesToTheTappedReplyAndShowsAtOnce) {
     EXPECT_EQ(sent.form.value("replied_mid"), thread.fromXiaoming);
     EXPECT_EQ(sent.form.value("text"), "同意");
     EXPECT_FALSE(sent.form.contains("score"));
-    EXPECT_TRUE(app.shows("StringReplyCommentSuccess"));
     EXPECT_TRUE(barText().isEmpty());
     EXPECT_EQ(bar()->frame().height(), 248);
     EXPECT_EQ(page->inputState(), PLVCommentDetailViewController::InputState::Hidden);

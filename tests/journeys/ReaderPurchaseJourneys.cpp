@@ -152,6 +152,39 @@ TEST(ReaderPurchaseJourney, BackOnTheBooksPageAChapterBoughtInTheReaderIsMarkedB
     page::screenshot("cover-after-reader-purchase");
 }
 
+// A book sold whole and bought in the reader: back on its page, the page and the bar below it say it is bought.
+TEST(ReaderPurchaseJourney, BackOnTheBooksPageABookBoughtWholeInTheReaderIsForSaleNoMore) {
+    App app;
+    app.launch();
+    app.server.site()->payments().credit("9001", 5000);
+    port<Navigator>().GotoBookCoverWithBid("400", false);
+    ASSERT_EVENTUALLY(app.topScreen<PLVBookCoverViewController>());
+    ASSERT_TRUE(page::waitFor("#chapter-4002"));
+    ASSERT_TRUE(ui::waitForView("cover.buy"));
+
+    ASSERT_TRUE(page::tap("#chapter-4002"));
+    ASSERT_EVENTUALLY(app.topScreen<NVKRootViewController>());
+    waitForPage();
+    step(200ms);
+    if (ui::isShown("reader.guide"))
+        ui::tap("reader.guide");
+    ASSERT_TRUE(ui::tap("page.buy"));
+    ASSERT_TRUE(ui::waitForView("purchase.panel"));
+    step(1s);
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_EVENTUALLY(!hub().readingChapter->previewMode);
+    ASSERT_TRUE(app.server.site()->purchases().hasBook("9001", "400"));
+
+    reader().goBack();
+    ASSERT_EVENTUALLY(app.topScreen<PLVBookCoverViewController>());
+    EXPECT_TRUE(page::waitUntil("document.querySelector('header .price').textContent === '已购买' && "
+                                "![...document.querySelectorAll('.chapter .tag')].some(tag => tag.textContent === "
+                                "'付费')"));
+    EXPECT_EVENTUALLY(!ui::isShown("cover.buy")) << "the bar offers the whole download instead";
+    EXPECT_TRUE(ui::isShown("cover.download"));
+    page::screenshot("cover-whole-after-reader-purchase");
+}
+
 TEST(ReaderPurchaseJourney, ShortOfBeansTheReaderRechargesAndTheChapterIsBoughtWithoutAnotherTap) {
     App app;
     app.launch();
@@ -300,6 +333,7 @@ TEST(ReaderPurchaseJourney, ABookSoldWholeIsBoughtWholeFromItsFirstPaidChapter) 
     EXPECT_EQ(purchaseView()->buyButton()->currentTitle(), localized("StringPurchaseBuyTheWholeBook"));
     EXPECT_TRUE(ui::isShown(localized("StringPurchaseCurrentBookNeedToBuy"))) << "the heading names the book";
     EXPECT_FALSE(ui::isShown(localized("StringPurchaseCurrentChapterNeedToBuy")));
+    ui::screenshot("reader-whole-book");
     EXPECT_FALSE(ui::isShown(purchaseView()->batchBuyButton()));
 
     ASSERT_TRUE(ui::tap("page.buy"));

@@ -21,7 +21,6 @@
 #include "support/AppHostile.h"
 #include "support/AppPayments.h"
 
-#include <QElapsedTimer>
 #include <QJsonArray>
 
 // The balance page, the channel page and the recharge page in the running app, paying through the store's sheet and
@@ -428,16 +427,12 @@ TEST(RechargePageJourney, AReceiptCheckThatTricklesInEndsAtItsTimeOut) {
     ASSERT_TRUE(app.shows("StringRechargePageRechargeAddShudou"));
     ASSERT_TRUE(waitWithoutTime([&] { return app.server.count(kReceiptCheck) == 1; }));
     // Bytes keep coming while the clock moves on.
-    for (Duration passed{0}; passed < 29s; passed += 1s) {
-        QElapsedTimer real;
-        real.start();
-        ASSERT_TRUE(waitWithoutTime([&] { return real.hasExpired(150); }));
-        step(1s);
-    }
+    stepAlongRealTime(29s, 1s, 150ms);
     EXPECT_TRUE(ui::isShown(localized("StringRechargePageRechargeAddShudou"))) << "still within the time-out";
     step(2s + PLVRechargeViewController::kErrorToastDelay);
     EXPECT_FALSE(ui::isShown(localized("StringRechargePageRechargeAddShudou")));
     EXPECT_TRUE(app.shows("StringToastNotReachableError"));
+    ui::screenshot("recharge-receipt-check-timed-out");
     EXPECT_EQ(storedReceipts().size(), 1);
     EXPECT_NE(app.topScreen<PLVRechargeViewController>(), nullptr);
 

@@ -136,6 +136,7 @@ TEST(WalletJourney, AnAccountReplyWithImpossibleFiguresLeavesTheWalletAsItWas) {
     step(PLVMoreTabRootViewController::kCountUpDelay + 2s);
     EXPECT_FALSE(ui::isShown("-99999.5")) << ui::visibleTexts().join(", ").toStdString();
     EXPECT_FALSE(ui::isShown("-99999"));
+    ui::screenshot("wallet-impossible-figures");
     app.server.clearScripts();
     ASSERT_TRUE(ui::tap("pocket.retry"));
     EXPECT_EVENTUALLY(beans() == "10.0");

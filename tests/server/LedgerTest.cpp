@@ -14,6 +14,9 @@
 #include <QDir>
 #include <QFile>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <stdexcept>
 
 namespace pelio::test {
@@ -26,13 +29,21 @@ qint64 beans(Site& site, const QString& userId) {
 }
 
 TEST(ServerLedger, ARequestKeepsAllOfItsWritesOrNone) {
-    enum class Ending { Answers, Throws, FailsWithServerError };
+    enum class Ending { Answers, Throws, FailsWithServerError, MeetsAFullDisk };
     const struct {
         Ending ending;
         bool isKept;
-    } cases[] = {{Ending::Answers, true}, {Ending::Throws, false}, {Ending::FailsWithServerError, false}};
+        int status;
+    } cases[] = {{Ending::Answers, true, 200},
+                 {Ending::Throws, false, 500},
+                 {Ending::FailsWithServerError, false, 503},
+                 {Ending::MeetsAFullDisk, false, 500}};
+    // Past this size every write fails as on a full disk, the database's log included.
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit full{2048, RLIM_INFINITY};
+    const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
 
-    for (const auto& [ending, isKept] : cases) {
+    for (const auto& [ending, isKept, status] : cases) {
         const QString directory = scratchPath(QString("half-%1").arg(static_cast<int>(ending)));
         {
             Site site(directory);
@@ -41,10 +52,13 @@ TEST(ServerLedger, ARequestKeepsAllOfItsWritesOrNone) {
                 addBillingEntry(site.store(), "9001", {.kind = BillingEntry::Kind::Recharge, .beanHundredths = 500});
                 if (ending == Ending::Throws)
                     throw std::runtime_error("stopped halfway");
-                return ending == Ending::Answers ? Response::json({{"ok", true}}) : Response::error(503);
+                return ending == Ending::FailsWithServerError ? Response::error(503) : Response::json({{"ok", true}});
             });
+            if (ending == Ending::MeetsAFullDisk)
+                ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
             const Response response = site.handle({.path = "/test/credit-then-end"});
-            EXPECT_EQ(response.status, isKept ? 200 : ending == Ending::Throws ? 500 : 503);
+            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &unlimited), 0);
+            EXPECT_EQ(response.status, status) << "a failure is never reported as success";
             EXPECT_FALSE(site.store().isInTransaction());
         }
         // What a reply said was kept is in the file, for a server started afresh.
@@ -114,7 +128,8 @@ TEST(ServerLedger, TakesInTheDataOfTheServerBeforeTheDatabase) {
     const QString directory = scratchPath("before");
     QDir().mkpath(directory);
     const QList<std::pair<const char*, QByteArray>> files{
-        {"users", R"({"9001": {"id": "9001", "phone": "13900000001", "nickName": "阿宁", "outsideIds": {}}})"},
+        {"users", R"({"9001": {"id": "9001", "phone": "13900000001", "nickName": "阿宁", "outsideIds": {}},
+                      "9003": {"id": "9003", "outsideIds": {"3": "wx-1"}}})"},
         {"wallets", R"({"9001": {"hundredths": 12345}})"},
         {"purchases", R"({"9001/300": {"chapters": ["3004", "3005"]}})"},
         {"bills", R"({"9001": {"lines": [{"kind": "purchase", "order": 2, "beans": -10},
@@ -132,6 +147,7 @@ TEST(ServerLedger, TakesInTheDataOfTheServerBeforeTheDatabase) {
         const auto account = site.accounts().findByName("13900000001");
         ASSERT_TRUE(account) << "start " << start;
         EXPECT_EQ(account->nickName, "阿宁");
+        EXPECT_EQ(site.accounts().findByOutsideId("3", "wx-1").value_or(Account()).id, "9003");
         EXPECT_EQ(site.payments().balanceOf("9001"), 12345);
         EXPECT_TRUE(site.purchases().hasChapter("9001", "300", "3005"));
         const QJsonArray bill = billOf(site.store(), "9001");

@@ -111,7 +111,7 @@ bool ListeningMode::isAudioBookMode() const {
 void ListeningMode::performActionForPlayAudioBookButton() {
     // The tap on the button is the one the tip asked for: the tip goes with it, for good.
     if (m_tip && m_tip->superview())
-        m_tip->removeFromSuperview();
+        m_tip->dismiss();
     if (!checkCanEnterAudio())
         return;
     if (ReadingRecords::hasEverShowAudioBookGuide())

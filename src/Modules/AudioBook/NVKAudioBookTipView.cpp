@@ -82,6 +82,12 @@ void NVKAudioBookTipView::hideTipViewAtOnce() {
         {.duration = kHideDuration}, [this] { m_popView->setAlpha(0); }, this, [this](bool) { removeFromSuperview(); });
 }
 
+void NVKAudioBookTipView::dismiss() {
+    m_timedHide.cancel();
+    m_isShowFinished = true;
+    removeFromSuperview();
+}
+
 bool NVKAudioBookTipView::pointInside(QPointF point) const {
     return View::pointInside(point) && !m_opening.contains(point);
 }

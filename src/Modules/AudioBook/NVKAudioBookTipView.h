@@ -34,6 +34,8 @@ public:
     void hideTipViewWithBlock();
     // Hides the bubble and takes the whole tip off the screen.
     void hideTipViewAtOnce();
+    // Takes the tip off the screen this instant, its timed hide with it: the button it pointed at has been tapped.
+    void dismiss();
 
 protected:
     bool pointInside(QPointF point) const override;

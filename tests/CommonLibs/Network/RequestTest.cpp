@@ -5,8 +5,6 @@
 #include "Platform/System/Reachability.h"
 #include "support/TestServer.h"
 
-#include <QElapsedTimer>
-
 namespace pelio::test {
 namespace {
 
@@ -161,12 +159,7 @@ TEST_F(Requests, AReplyThatTricklesInEndsAtTheDeadlineAsATimeOut) {
     start();
     ASSERT_TRUE(waitWithoutTime([&] { return server.count("/echo") == 1; }));
 
-    for (Duration passed{0}; passed < 29s; passed += 1s) {
-        QElapsedTimer real;
-        real.start();
-        ASSERT_TRUE(waitWithoutTime([&] { return real.hasExpired(60); }));
-        step(1s);
-    }
+    stepAlongRealTime(29s, 1s, 60ms);
     EXPECT_TRUE(answers.empty()) << "still within the deadline";
     step(2s);
     ASSERT_EQ(answers.size(), 1u);

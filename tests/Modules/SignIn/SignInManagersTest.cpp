@@ -18,7 +18,6 @@
 #include "support/TestServer.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 
 namespace pelio::test {
@@ -312,13 +311,8 @@ TEST_F(SignInManagers, ABundleThatTricklesInIsGivenUpAtItsDeadline) {
     manager.signInCheckResourceRequest([&](bool, PLVSignInResStatus status, double) { reports << status; });
     ASSERT_TRUE(waitWithoutTime([&] { return server.count("/signin/bundle/*") == 1; }));
 
-    for (Duration passed{0}; passed <= PLVSignInResourceRequest::kLongestDownload && manager.isRequesting();
-         passed += 4s) {
-        QElapsedTimer real;
-        real.start();
-        ASSERT_TRUE(waitWithoutTime([&] { return real.hasExpired(60); }));
-        step(4s);
-    }
+    stepAlongRealTime(PLVSignInResourceRequest::kLongestDownload + 4s, 4s, 60ms,
+                      [&] { return !manager.isRequesting(); });
     EXPECT_FALSE(manager.isRequesting());
     ASSERT_FALSE(reports.isEmpty());
     EXPECT_EQ(reports.last(), PLVSignInResStatus::DownloadFailed);

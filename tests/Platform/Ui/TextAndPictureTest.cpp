@@ -219,19 +219,21 @@ TEST(ImageView, LoadsEachAddressOnceAndShowsOnlyTheLatest) {
     load(reused, server.url("blue"));
     load(other, server.url("blue"));
     EXPECT_EQ(reused.image(), placeholder);
+    // A loaded machine may take longer than a settling of the events to answer.
+    ASSERT_TRUE(test::waitWithoutTime([&] { return results.size() >= 2; }));
     test::settle();
     EXPECT_EQ(results.size(), 2);
     EXPECT_EQ(reused.image().pixelColor(0, 0), QColor(Qt::blue));
 
     ImageLoader::sharedInstance().clearMemory();
     load(reused, server.url("red"));
-    test::settle();
-    EXPECT_EQ(reused.image().pixelColor(0, 0), QColor(Qt::red));
+    EXPECT_TRUE(test::waitWithoutTime([&] { return reused.image().pixelColor(0, 0) == QColor(Qt::red); }));
     EXPECT_EQ(server.requests, 2);
 
     for (const QString& url : {server.url("broken"), server.url("broken"), QString("file:///etc/passwd"), QString()}) {
         results.clear();
         load(reused, url);
+        ASSERT_TRUE(test::waitWithoutTime([&] { return !results.isEmpty(); })) << url.toStdString();
         test::settle();
         EXPECT_THAT(results, testing::ElementsAre(QImage()));
         EXPECT_EQ(reused.image(), placeholder);
