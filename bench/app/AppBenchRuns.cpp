@@ -250,10 +250,11 @@ std::optional<Started> startWithANovel(const QString& run, int turns, const QStr
 }
 
 void coldOpen(int run) {
-    const auto started = startWithANovel(QString::number(run), 0, "first_page_pss_mb", 1);
+    const auto started = startWithANovel(QString::number(run), 0, "first_page_rss_mb", 1);
     ASSERT_TRUE(started) << "the app never showed the novel's page";
     record("cold_open_first_frame_ms", started->trace["first_frame_at"].first() - started->at);
     record("cold_open_to_page_ms", started->trace["first_page_at"].first() - started->at);
+    record("cold_open_rss_mb", started->trace["first_page_rss_mb"].first());
     record("cold_open_pss_mb", started->trace["first_page_pss_mb"].first());
     record("cold_open_dirty_mb", started->trace["first_page_dirty_mb"].first());
 }
