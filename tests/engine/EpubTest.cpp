@@ -60,6 +60,18 @@ TEST_F(Epub, GivesMetadataAndCoverBeforeTheEngineStarts) {
     EXPECT_THAT(catalogTitles(), ElementsAre("Page"));
 }
 
+// A book made where case does not matter may spell a name in two ways; of two entries alike but for case, the first in
+// the archive is the one.
+TEST_F(Epub, FindsAnEntrySpelledInAnotherCase) {
+    Entries entries = epubOf({"<p>first"});
+    entries.erase("OPS/text/0.xhtml");
+    entries["OPS/TEXT/0.XHTML"] = "<p>upper";
+    entries["OPS/Text/0.Xhtml"] = "<p>mixed";
+    ASSERT_EQ(openEpub(entries), 0);
+    ASSERT_EQ(paginate(), 1);
+    EXPECT_EQ(textOf(), "upper");
+}
+
 TEST_F(Epub, ReadsBothKindsOfCatalogueInChapterOrder) {
     const std::vector<std::string> pages{"<p>one", repeated("<p>filler", 30) + "<h2 id='注'>late</h2>", "<body/>"};
     Entries withNcx = epubOf(pages, "", "<item id='n' href='toc.ncx' media-type='application/x-dtbncx+xml'/>");

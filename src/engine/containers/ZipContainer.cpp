@@ -4,7 +4,6 @@
 #include "engine/util/Uri.h"
 
 #include <algorithm>
-#include <mutex>
 #include <unordered_map>
 #include <zlib.h>
 
@@ -242,23 +241,21 @@ private:
         if (const auto exact = m_entries.find(*normalized); exact != m_entries.end())
             return &exact->second;
 
-        // Books made on a file system that ignores case often spell one name in two ways. Most never need it.
-        std::call_once(m_lowerCaseIndexed, [this] {
-            for (const auto& [name, entry] : m_entries) {
-                // Of two names alike but for case, the one first in the directory stands for both.
-                const auto [kept, isNew] = m_entriesInLowerCase.emplace(lowerCased(name), entry);
-                if (!isNew && entry.index < kept->second.index)
-                    kept->second = entry;
-            }
-        });
-        const auto similar = m_entriesInLowerCase.find(lowerCased(*normalized));
-        return similar == m_entriesInLowerCase.end() ? nullptr : &similar->second;
+        // Books made on a file system that ignores case often spell one name in two ways. A name that is missing
+        // altogether is rare, and looking for it this way costs less than an index of every name in lower case would.
+        // Of two names alike but for case, the one first in the directory stands for both.
+        const std::string wanted = lowerCased(*normalized);
+        const Entry* similar = nullptr;
+        for (const auto& [name, entry] : m_entries) {
+            if (name.size() == wanted.size() && lowerCased(name) == wanted &&
+                (!similar || entry.index < similar->index))
+                similar = &entry;
+        }
+        return similar;
     }
 
     File m_file;
     std::unordered_map<std::string, Entry> m_entries;
-    mutable std::once_flag m_lowerCaseIndexed;
-    mutable std::unordered_map<std::string, Entry> m_entriesInLowerCase;
 };
 
 } // namespace
