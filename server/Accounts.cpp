@@ -10,6 +10,12 @@ namespace {
 constexpr const char* kUsers = "users";
 constexpr const char* kDevices = "devices";
 constexpr const char* kCounters = "counters";
+// Which account an outside platform's id belongs to, under the platform and the id.
+constexpr const char* kOutsideLogins = "outsideLogins";
+
+QString outsideLoginId(const QString& platform, const QString& outsideId) {
+    return platform + QChar(0x1f) + outsideId;
+}
 
 constexpr std::pair<const char*, QString Account::*> kTextFields[] = {
     {"id", &Account::id},
@@ -81,6 +87,20 @@ void Accounts::save(const Account& account) {
     for (const auto& [name, field] : kTextFields)
         stored.insert(name, account.*field);
     m_store.put(kUsers, account.id, stored);
+    for (const auto& [platform, outsideId] : account.outsideIds.asKeyValueRange())
+        m_store.put(kOutsideLogins, outsideLoginId(platform, outsideId), {{"user", account.id}});
+}
+
+void Accounts::prepare() {
+    m_store.index(kUsers, "phone");
+    m_store.index(kUsers, "email", true);
+    m_store.index(kDevices, "user");
+    // Accounts kept before the outside ids had rows of their own.
+    if (m_store.get(kCounters, kOutsideLogins).value("made").toBool())
+        return;
+    for (const QJsonValue stored : m_store.all(kUsers))
+        save(accountFrom(stored.toObject()));
+    m_store.put(kCounters, kOutsideLogins, {{"made", true}});
 }
 
 std::optional<Account> Accounts::find(const QString& userId) const {
@@ -90,24 +110,38 @@ std::optional<Account> Accounts::find(const QString& userId) const {
     return accountFrom(stored);
 }
 
-std::optional<Account> Accounts::findFirst(const std::function<bool(const Account&)>& matches) const {
-    for (const QJsonValue stored : m_store.all(kUsers)) {
-        if (Account account = accountFrom(stored.toObject()); matches(account))
-            return account;
+std::optional<Account> Accounts::findFirst(const QString& path, const QString& value, bool folded,
+                                           const std::function<bool(const Account&)>& matches) const {
+    if (value.isEmpty())
+        return std::nullopt;
+    // The oldest account first, as the ids go.
+    QList<Account> found;
+    for (const auto& [id, stored] : m_store.where(kUsers, path, value, folded)) {
+        if (Account account = accountFrom(stored); matches(account))
+            found.append(account);
     }
-    return std::nullopt;
+    const auto first = std::ranges::min_element(found, [](const Account& a, const Account& b) {
+        return a.id.size() != b.id.size() ? a.id.size() < b.id.size() : a.id < b.id;
+    });
+    return first == found.end() ? std::nullopt : std::optional(*first);
 }
 
 std::optional<Account> Accounts::findByName(const QString& name) const {
-    return findFirst([&](const Account& account) {
-        return !name.isEmpty() && (account.phone == name || account.email.compare(name, Qt::CaseInsensitive) == 0);
-    });
+    if (auto byPhone = findFirst("phone", name, false, [](const Account&) { return true; }))
+        return byPhone;
+    return findFirst("email", name, true,
+                     [&](const Account& account) { return account.email.compare(name, Qt::CaseInsensitive) == 0; });
 }
 
 std::optional<Account> Accounts::findByOutsideId(const QString& platform, const QString& outsideId) const {
-    return findFirst([&](const Account& account) {
-        return !outsideId.isEmpty() && account.outsideIds.value(platform) == outsideId;
-    });
+    if (outsideId.isEmpty())
+        return std::nullopt;
+    // The row may be left from an id that the account no longer has.
+    const auto account =
+        find(m_store.get(kOutsideLogins, outsideLoginId(platform, outsideId)).value("user").toString());
+    if (!account || account->outsideIds.value(platform) != outsideId)
+        return std::nullopt;
+    return account;
 }
 
 Account Accounts::visitorOf(const QString& device) {
@@ -145,7 +179,7 @@ void Accounts::logOut(const QString& device, const QString& userId) {
 }
 
 void Accounts::logOutEverywhere(const QString& userId, const QString& exceptDevice) {
-    for (const QString& device : m_store.all(kDevices).keys()) {
+    for (const auto& [device, record] : m_store.where(kDevices, "user", userId)) {
         if (device != exceptDevice)
             logOut(device, userId);
     }
@@ -162,6 +196,13 @@ QString Accounts::sessionOf(const QString& device) const {
 bool Accounts::isLoginOf(const QString& device, const QString& serial) const {
     const QJsonValue kept = m_store.get(kDevices, device).value("serial");
     return kept.isUndefined() || kept.toString() == serial;
+}
+
+std::optional<Account> Accounts::signedInAs(const QString& device, const QString& serial, const QString& userId) const {
+    auto account = loggedInUser(device);
+    if (!account || account->id != userId || !isLoginOf(device, serial))
+        return std::nullopt;
+    return account;
 }
 
 bool Accounts::isCallerGenuine(const Request& request) const {

@@ -35,6 +35,9 @@ public:
 
     explicit Accounts(Store& store) : m_store(store) {}
 
+    // Readies the lookups by phone, e-mail address, outside id and device owner, for data kept before them too.
+    void prepare();
+
     // A saved visitor with the next id.
     Account create();
     void setNextUserId(qint64 id);
@@ -58,12 +61,17 @@ public:
     QString sessionOf(const QString& device) const;
     // Whether the device's login was made with this serial, or with none.
     bool isLoginOf(const QString& device, const QString& serial) const;
+    // The account logged in on the device with this serial, when it is the one named: what only that reader may see or
+    // change goes to nobody else. The user id alone travels with every request and is not enough.
+    std::optional<Account> signedInAs(const QString& device, const QString& serial, const QString& userId) const;
 
     // Whether the request's "user_id" is the visitor of its device or is logged in there.
     bool isCallerGenuine(const Request& request) const;
 
 private:
-    std::optional<Account> findFirst(const std::function<bool(const Account&)>& matches) const;
+    // The first account whose member at `path` is `value` (in either case when `folded`) and that `matches`.
+    std::optional<Account> findFirst(const QString& path, const QString& value, bool folded,
+                                     const std::function<bool(const Account&)>& matches) const;
 
     Store& m_store;
 };

@@ -24,10 +24,16 @@ struct BillingEntry {
     int months = 0;
 };
 
-// Adds the entry to the bill of `owner`, a user id, or a partner user for the partner platform's entries.
-void addBillingEntry(Store& store, const QString& owner, const BillingEntry& entry);
+// Adds the entry to the bill of `owner`, a user id, or a partner user for the partner platform's entries. Gives the
+// entry's order.
+qint64 addBillingEntry(Store& store, const QString& owner, const BillingEntry& entry);
 // The bill of `owner`, latest first. Each entry has "kind", "time", "order" (later entries have higher ones across
 // every bill), "beans", "yuan" and, as the kind wants, "channel", "bookId", "chapters", "whole" and "months".
 QJsonArray billOf(Store& store, const QString& owner);
+// Turns bills kept whole, as they were once, into a row for each line.
+void splitOldBills(Store& store);
+
+// The id of an owner's row that sorts by `order` among the owner's others.
+QString orderedId(const QString& owner, qint64 order);
 
 } // namespace pelio::server

@@ -9,7 +9,10 @@ namespace pelio::server {
 namespace {
 
 const QString kCollection = "buyRecords";
-const QString kLog = "buyLog";
+// A row for each purchase, under the user's id and the order of its bill line.
+const QString kLog = "buyLogLines";
+// The whole list of a user's purchases, latest first, as data kept before had it.
+const QString kOldLog = "buyLog";
 
 double beans(const QJsonValue& hundredths) {
     return static_cast<double>(hundredths.toInteger()) / 100;
@@ -33,19 +36,29 @@ void addBuyRecord(Store& store, const QString& userId, const QString& bookId, co
     books[bookId] = totals;
     store.put(kCollection, userId, books);
 
-    QJsonArray log = store.get(kLog, userId).value("purchases").toArray();
-    log.prepend(QJsonObject{{"bookId", bookId},
-                            {"time", Clock::secondsSinceEpoch()},
-                            {"chapters", purchase.chapters},
-                            {"beans", beans(purchase.beanHundredths)},
-                            {"coupons", beans(purchase.couponHundredths)}});
-    store.put(kLog, userId, {{"purchases", log}});
-    addBillingEntry(store, userId,
-                    {.kind = BillingEntry::Kind::Purchase,
-                     .beanHundredths = -purchase.beanHundredths,
-                     .bookId = bookId,
-                     .chapters = purchase.chapters,
-                     .wholeBook = purchase.type == 1});
+    const qint64 order = addBillingEntry(store, userId,
+                                         {.kind = BillingEntry::Kind::Purchase,
+                                          .beanHundredths = -purchase.beanHundredths,
+                                          .bookId = bookId,
+                                          .chapters = purchase.chapters,
+                                          .wholeBook = purchase.type == 1});
+    store.put(kLog, orderedId(userId, order),
+              {{"bookId", bookId},
+               {"time", Clock::secondsSinceEpoch()},
+               {"chapters", purchase.chapters},
+               {"beans", beans(purchase.beanHundredths)},
+               {"coupons", beans(purchase.couponHundredths)}});
+}
+
+void splitOldBuyLogs(Store& store) {
+    const QJsonObject logs = store.all(kOldLog);
+    for (auto log = logs.begin(); log != logs.end(); ++log) {
+        // Latest first, and numbered below every bill line made since.
+        const QJsonArray purchases = log.value().toObject().value("purchases").toArray();
+        for (qsizetype index = 0; index < purchases.size(); ++index)
+            store.put(kLog, orderedId(log.key(), purchases.size() - index), purchases[index].toObject());
+        store.remove(kOldLog, log.key());
+    }
 }
 
 QJsonObject buyRecordTotals(Store& store, const QString& userId, const QStringList& bookIds) {
@@ -76,7 +89,10 @@ QJsonObject purchasesOf(Store& store, const QString& userId) {
                                   {"type", totals.value("type").toInt()},
                                   {"chapterIds", totals.value("chapterIds")}});
     }
-    return {{"books", bought}, {"purchases", store.get(kLog, userId).value("purchases").toArray()}};
+    QJsonArray purchases;
+    for (const auto& [id, purchase] : store.withPrefix(kLog, userId + u'/', true))
+        purchases.append(purchase);
+    return {{"books", bought}, {"purchases", purchases}};
 }
 
 } // namespace pelio::server

@@ -23,5 +23,7 @@ QJsonObject buyRecordTotals(Store& store, const QString& userId, const QStringLi
 // Every book that the user has bought from, with the chapters bought, and every purchase, latest first, for the pages
 // of the user's records.
 QJsonObject purchasesOf(Store& store, const QString& userId);
+// Turns purchase lists kept whole, as they were once, into a row for each purchase.
+void splitOldBuyLogs(Store& store);
 
 } // namespace pelio::server

@@ -10,6 +10,13 @@ namespace {
 const QString kComments = "comments";
 const QString kKeys = "commentKeys";
 const QString kSettings = "commentSettings";
+// A row for each reply under its writer's id and its own mid, naming the review that holds it, so that what a reader
+// wrote is found without reading every thread.
+const QString kRepliesByWriter = "commentReplies";
+
+QString replyRowId(const QString& uid, const QString& mid) {
+    return uid + u'/' + mid;
+}
 
 QJsonArray newestFirst(QList<QJsonObject> entries) {
     std::stable_sort(entries.begin(), entries.end(), [](const QJsonObject& a, const QJsonObject& b) {
@@ -88,6 +95,7 @@ std::optional<QJsonObject> Comments::addReply(const QString& rootMid, const QStr
     replies.append(reply);
     root["replies"] = replies;
     m_store.put(kComments, rootMid, root);
+    m_store.put(kRepliesByWriter, replyRowId(uid, reply["mid"].toString()), {{"root", rootMid}});
     return reply;
 }
 
@@ -101,8 +109,7 @@ void Comments::remove(const QString& mid) {
 
 QJsonArray Comments::published(const QString& bookId) {
     QList<QJsonObject> reviews;
-    for (const QJsonValue& value : m_store.all(kComments)) {
-        QJsonObject review = value.toObject();
+    for (auto [mid, review] : m_store.where(kComments, "bookId", bookId)) {
         if (review["bookId"] == bookId && review["level"].toInt() == 1) {
             review["replies"] = publishedOnly(review["replies"].toArray());
             reviews << review;
@@ -113,25 +120,39 @@ QJsonArray Comments::published(const QString& bookId) {
 
 QJsonArray Comments::writtenBy(const QString& uid) {
     QList<QJsonObject> entries;
-    for (const QJsonValue& value : m_store.all(kComments)) {
-        const QJsonObject review = value.toObject();
-        const QString rootMid = review["mid"].toString();
-        if (review["uid"] == uid) {
-            QJsonObject entry = review;
-            entry.remove("replies");
-            entry["rootMid"] = rootMid;
-            entries << entry;
-        }
+    for (auto [rootMid, review] : m_store.where(kComments, "uid", uid)) {
+        if (review["uid"] != uid)
+            continue;
+        review.remove("replies");
+        review["rootMid"] = review["mid"];
+        entries << review;
+    }
+    for (const auto& [rowId, row] : m_store.withPrefix(kRepliesByWriter, uid + u'/')) {
+        const QJsonObject review = find(row["root"].toString());
         for (const QJsonValue& reply : review["replies"].toArray()) {
-            if (reply["uid"] != uid)
+            if (reply["uid"] != uid || rowId != replyRowId(uid, reply["mid"].toString()))
                 continue;
             QJsonObject entry = reply.toObject();
-            entry["rootMid"] = rootMid;
+            entry["rootMid"] = review["mid"];
             entry["bookId"] = review["bookId"];
             entries << entry;
         }
     }
     return newestFirst(entries);
+}
+
+void Comments::prepare() {
+    m_store.index(kComments, "bookId");
+    m_store.index(kComments, "uid");
+    if (m_store.get(kSettings, "replyRows").value("made").toBool())
+        return;
+    const QJsonObject reviews = m_store.all(kComments);
+    for (const QJsonValue& review : reviews) {
+        for (const QJsonValue& reply : review["replies"].toArray())
+            m_store.put(kRepliesByWriter, replyRowId(reply["uid"].toString(), reply["mid"].toString()),
+                        {{"root", review["mid"]}});
+    }
+    m_store.put(kSettings, "replyRows", {{"made", true}});
 }
 
 int Comments::countSince(const QString& uid, qint64 since) {

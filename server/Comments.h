@@ -41,6 +41,9 @@ public:
     // How many reviews and replies the user has written since `since`.
     int countSince(const QString& uid, qint64 since);
 
+    // Readies the lookups by book and by writer, also for threads kept before each reply had a row under its writer.
+    void prepare();
+
     // The comment-server id of an account's user.
     static QString commentUid(const QString& uid) { return "c" + uid; }
 

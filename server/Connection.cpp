@@ -106,6 +106,26 @@ MHD_Response* heldBody(const QByteArray& body, qint64 sentFirst, Stage& stage, c
                                              [](void* source) { delete static_cast<Source*>(source); });
 }
 
+// Sends the body a byte at a time, `interval` apart, for as long as the client stays.
+MHD_Response* tricklingBody(const QByteArray& body, std::chrono::milliseconds interval, Stage& stage) {
+    struct Source {
+        QByteArray body;
+        std::chrono::milliseconds interval;
+        Stage& stage;
+    };
+    const auto read = [](void* context, uint64_t position, char* buffer, size_t) -> ssize_t {
+        auto* source = static_cast<Source*>(context);
+        if (position >= static_cast<uint64_t>(source->body.size()))
+            return MHD_CONTENT_READER_END_OF_STREAM;
+        if (position > 0 && !source->stage.pause(source->interval))
+            return MHD_CONTENT_READER_END_WITH_ERROR;
+        *buffer = source->body.at(static_cast<qsizetype>(position));
+        return 1;
+    };
+    return MHD_create_response_from_callback(body.size(), 1, read, new Source{body, interval, stage},
+                                             [](void* source) { delete static_cast<Source*>(source); });
+}
+
 // The body goes out whole unless a reply is given for it.
 MHD_Result send(MHD_Connection* connection, Response response, MHD_Response* reply = nullptr) {
     if (!reply)
@@ -188,7 +208,8 @@ MHD_Result Connection::answer() {
                                       : site->handle(m_request);
     }
     const Response& response = *script.response;
-    MHD_Response* reply = script.cutAfter ? brokenBody(response.body.left(*script.cutAfter), response.body.size())
+    MHD_Response* reply = script.cutAfter  ? brokenBody(response.body.left(*script.cutAfter), response.body.size())
+                          : script.trickle ? tricklingBody(response.body, *script.trickle, m_server.stage())
                           : script.holdAfter
                               ? heldBody(response.body, *script.holdAfter, m_server.stage(), m_request.path)
                               : nullptr;

@@ -133,6 +133,10 @@ qint64 PartnerPlatform::priceOf(const QString& partnerUser, const QString& bookI
 }
 
 bool PartnerPlatform::buy(const QString& partnerUser, const QString& bookId, const QString& cid, int count) {
+    // A whole book bought already is the same purchase sent again: it stays bought and costs nothing more. Chapters
+    // bought already are free in priceOf().
+    if (count == 0 && m_store.get(kBought, boughtKey(partnerUser, bookId)).value("whole").toBool())
+        return book(bookId) != nullptr;
     const qint64 price = priceOf(partnerUser, bookId, cid, count);
     if (price < 0 || price > balance(partnerUser))
         return false;

@@ -109,18 +109,20 @@ bool Payments::reportOutsidePayment(const QString& orderId) {
     return true;
 }
 
+void Payments::prepare() {
+    m_store.index(kOutsideOrders, "userId");
+}
+
 void Payments::balanceRead(const QString& userId) {
     if (m_outsideCredit.when != OutsideCredit::When::Late)
         return;
-    const QJsonObject orders = m_store.all(kOutsideOrders);
-    for (auto it = orders.begin(); it != orders.end(); ++it) {
-        QJsonObject order = it.value().toObject();
+    for (auto [orderId, order] : m_store.where(kOutsideOrders, "userId", userId)) {
         if (order["userId"] != userId || order["state"] != "paid")
             continue;
         order["reads"] = order["reads"].toInt() + 1;
-        m_store.put(kOutsideOrders, it.key(), order);
+        m_store.put(kOutsideOrders, orderId, order);
         if (order["reads"].toInt() >= m_outsideCredit.afterReads)
-            creditOutsideOrder(it.key(), order);
+            creditOutsideOrder(orderId, order);
     }
 }
 

@@ -18,6 +18,8 @@ public:
     static constexpr qint64 kStartingHundredths = 2000;
 
     explicit Payments(Store& store) : m_store(store) {}
+    // Readies the lookup of a payer's outside orders.
+    void prepare();
 
     qint64 balanceOf(const QString& userId);
     void credit(const QString& userId, qint64 hundredths);

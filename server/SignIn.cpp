@@ -80,6 +80,7 @@ SignInMonths::Month SignInMonths::load(const QString& userId, const QDate& today
             month.picked.append(id.toString());
         month.lastPrize = record.value("lastPrize").toString();
         month.lastSeedId = record.value("lastSeedId").toInteger();
+        month.askedToGoOn = record.value("askedToGoOn").toBool();
     } else if (storedFirst.isValid() && storedFirst < first) {
         // A new month: a fruit that was ripe and not picked waits on last month's seed.
         Month previous;
@@ -113,7 +114,8 @@ void SignInMonths::save(const QString& userId, const Month& month) {
                  {"boughtMagicWater", month.boughtMagicWater},
                  {"picked", QJsonArray::fromStringList(month.picked)},
                  {"lastPrize", month.lastPrize},
-                 {"lastSeedId", month.lastSeedId}});
+                 {"lastSeedId", month.lastSeedId},
+                 {"askedToGoOn", month.askedToGoOn}});
 }
 
 void SignInMonths::setMonth(const QString& userId, const QDate& today, const QList<int>& days, int magicWater) {
@@ -193,10 +195,16 @@ SignInMonths::Watering SignInMonths::reWater(const QString& userId, const QDate&
     const qsizetype missed = month.days.lastIndexOf(Missed);
     if (missed < 0)
         return {Outcome::NothingToReWater};
-    if (countOf(month.days, ReWatered) >= kReWaterLimit)
+    const int reWatered = countOf(month.days, ReWatered);
+    if (reWatered >= kReWaterLimit)
         return {Outcome::ReWaterLimit};
     if (month.magicWater <= 0)
         return {Outcome::NoMagicWater};
+    if (reWatered > 0 && countOf(month.days, Missed) > kReWaterLimit - reWatered && !month.askedToGoOn) {
+        month.askedToGoOn = true;
+        save(userId, month);
+        return {Outcome::ConfirmationNeeded};
+    }
     month.days[missed] = ReWatered;
     --month.magicWater;
     save(userId, month);

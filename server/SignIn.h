@@ -25,7 +25,9 @@ public:
     // The sample prizes and notice board that stand until others are set come in English for such a reader.
     explicit SignInMonths(Store& store, bool inEnglish = false) : m_store(store), m_isInEnglish(inEnglish) {}
 
-    enum class Outcome { Ok, AlreadyWatered, NoMagicWater, NothingToReWater, ReWaterLimit };
+    // A re-watering asks once a month before it goes on, when the days missed are more than can still be made up and
+    // some have been made up already; before the first one the app warns by itself.
+    enum class Outcome { Ok, AlreadyWatered, NoMagicWater, NothingToReWater, ReWaterLimit, ConfirmationNeeded };
     struct Watering {
         Outcome outcome = Outcome::Ok;
         // The day that magic water made up.
@@ -75,6 +77,8 @@ private:
         // Last month's reached prize that was not picked, and its seed.
         QString lastPrize;
         qint64 lastSeedId = 0;
+        // Whether this month's re-watering has asked to go on.
+        bool askedToGoOn = false;
     };
     Month load(const QString& userId, const QDate& today);
     void save(const QString& userId, const Month& month);

@@ -1,7 +1,13 @@
 #include "server/Site.h"
 
+#include "server/Billing.h"
+#include "server/BuyRecords.h"
+
 #include "Platform/System/Files.h"
+#include "Platform/System/Log.h"
 #include "Platform/System/Resources.h"
+
+#include <exception>
 
 namespace pelio::server {
 
@@ -11,6 +17,15 @@ bool matchesPattern(const QString& pattern, const QString& path) {
 
 Site::Site(const QString& dataDirectory) : m_store(dataDirectory) {
     m_library.loadSamples();
+    // The lookups that would otherwise read whole collections are made ready before a request needs them, and data
+    // kept before bills, purchase logs and lookups had rows of their own gets them.
+    m_store.begin();
+    splitOldBills(m_store);
+    splitOldBuyLogs(m_store);
+    m_accounts.prepare();
+    m_comments.prepare();
+    m_payments.prepare();
+    m_store.commit();
 }
 
 void Site::route(const QString& pattern, Handler handler) {
@@ -40,12 +55,37 @@ Site::Handler bestRoute(const QMap<QString, Site::Handler>& routes, const QStrin
 } // namespace
 
 Response Site::handle(const Request& request) {
-    if (const QString action = request.query.value("do"); !action.isEmpty()) {
-        if (const Handler handler = m_routes.value(request.path + "?do=" + action))
-            return handler(*this, request);
+    Handler handler;
+    if (const QString action = request.query.value("do"); !action.isEmpty())
+        handler = m_routes.value(request.path + "?do=" + action);
+    if (!handler)
+        handler = bestRoute(m_routes, request.path);
+    return handler ? inTransaction(handler, request) : Response::error(404);
+}
+
+Response Site::inTransaction(const Handler& handler, const Request& request) {
+    if (m_store.isInTransaction())
+        return handler(*this, request);
+
+    m_store.begin();
+    std::optional<Response> response;
+    try {
+        response = handler(*this, request);
+    } catch (const std::exception& failure) {
+        Log::error("Server", QString("%1 failed: %2").arg(request.path, failure.what()));
+    } catch (...) {
+        Log::error("Server", QString("%1 failed").arg(request.path));
     }
-    const Handler handler = bestRoute(m_routes, request.path);
-    return handler ? handler(*this, request) : Response::error(404);
+    // A handler that fails leaves nothing behind, whatever it had written before.
+    if (!response || response->status >= 500) {
+        m_store.rollback();
+        return response.value_or(Response::error(500));
+    }
+    if (!m_store.commit()) {
+        Log::error("Server", QString("What %1 changed could not be kept").arg(request.path));
+        return Response::error(500);
+    }
+    return *std::move(response);
 }
 
 void Site::partnerRoute(const QString& pattern, Handler handler) {
@@ -54,7 +94,7 @@ void Site::partnerRoute(const QString& pattern, Handler handler) {
 
 Response Site::handlePartner(const Request& request) {
     const Handler handler = bestRoute(m_partnerRoutes, request.path);
-    return handler ? handler(*this, request) : Response::error(404);
+    return handler ? inTransaction(handler, request) : Response::error(404);
 }
 
 void Site::publishAddress(const QString& settingKey, const QString& path) {

@@ -21,6 +21,9 @@ namespace pelio::server {
 
 // Everything that the server knows and offers. Handlers run one at a time, so nothing here needs a lock.
 //
+// Each request is handled in one transaction of the store: what it changes is kept together, before its reply goes
+// out, or not at all when the handler throws or answers with a server error (5xx).
+//
 // A feature brings its endpoints in one file, server/endpoints/NewsEndpoints.cpp, that defines a function of the same
 // name. The build finds the file and calls the function when a server starts:
 //
@@ -42,6 +45,7 @@ public:
     void route(const QString& pattern, Handler handler);
     // Serves the files of resources/<resourceDirectory> below a prefix that ends in "/".
     void serveFiles(const QString& prefix, const QString& resourceDirectory);
+    // Committed before it returns.
     Response handle(const Request& request);
 
     // The partner platform's site, served on a port and host name of its own.
@@ -85,6 +89,8 @@ public:
     LoginThrottle& loginThrottle() { return m_loginThrottle; }
 
 private:
+    Response inTransaction(const Handler& handler, const Request& request);
+
     Protocol m_protocol;
     Store m_store;
     Accounts m_accounts{m_store};

@@ -63,8 +63,8 @@ Script Stage::admit(const Request& request) {
             m_scripts.erase(next);
     }
 
-    // A reply that is broken off anyway is not held.
-    if (!script.cutAfter) {
+    // A reply that is broken off or trickles anyway is not held.
+    if (!script.cutAfter && !script.trickle) {
         for (const auto& [pattern, bytes] : m_heldAfter.asKeyValueRange())
             if (matches(pattern))
                 script.holdAfter = bytes;
@@ -88,6 +88,11 @@ bool Stage::waitForRestOfBody(const QString& path) {
     std::unique_lock lock(m_mutex);
     m_changed.wait(lock, [&] { return m_isClosed || !isHeld(); });
     return !m_isClosed;
+}
+
+bool Stage::pause(std::chrono::milliseconds duration) {
+    std::unique_lock lock(m_mutex);
+    return !m_changed.wait_for(lock, duration, [&] { return m_isClosed; });
 }
 
 void Stage::close() {

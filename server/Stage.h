@@ -24,6 +24,8 @@ struct Script {
     std::optional<qint64> cutAfter;
     // Sends this many bytes of the body and holds the rest until the request is released. Set from holdAfter().
     std::optional<qint64> holdAfter;
+    // Sends the body one byte at a time, this much real time apart.
+    std::optional<std::chrono::milliseconds> trickle;
     // For how many requests the script holds.
     int times = 1;
 };
@@ -53,6 +55,8 @@ public:
     Script admit(const Request& request);
     // For a reply that holdAfter() stopped halfway: waits until its request is released. False when the server closed.
     bool waitForRestOfBody(const QString& path);
+    // For a trickling reply: waits so long. False when the server closed.
+    bool pause(std::chrono::milliseconds duration);
     // Ends all waiting, now and later.
     void close();
 

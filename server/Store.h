@@ -1,32 +1,74 @@
 #pragma once
 
-#include <QHash>
 #include <QJsonObject>
+#include <QList>
+#include <QSet>
 #include <QString>
+
+#include <memory>
+#include <utility>
+
+namespace pelio {
+class SqliteConnection;
+}
 
 namespace pelio::server {
 
-// What the server keeps across restarts: JSON objects by collection and id, one file per collection.
-// Collections are named by the code, never by a request.
+// What the server keeps across restarts: JSON objects by collection and id, all of them rows of one SQLite database in
+// the data directory. Collections and member paths are named by the code, never by a request.
+//
+// Outside a transaction every write is committed by itself. Inside one (the site runs one around each request) the
+// writes are kept together and reach the disk at commit(), or not at all. Not thread-safe: the site lets one caller
+// in at a time.
 class Store {
 public:
+    // The database file, in the data directory.
+    static constexpr const char* kFileName = "server.db";
+
     explicit Store(const QString& directory);
+    ~Store();
+    Q_DISABLE_COPY_MOVE(Store)
+
+    // False when the database could be neither opened nor made, in which case nothing is kept.
+    bool isUsable() const;
 
     // Empty when there is none.
     QJsonObject get(const QString& collection, const QString& id);
     // Every object of the collection under its id.
     QJsonObject all(const QString& collection);
-    // On disk when the call returns.
+    // On disk when the call returns, or at the commit of the transaction around it.
     void put(const QString& collection, const QString& id, const QJsonObject& object);
     void remove(const QString& collection, const QString& id);
 
+    using Entry = std::pair<QString, QJsonObject>;
+    // The objects whose ids begin with `prefix`, in the order of their ids, the last first when `latestFirst`.
+    QList<Entry> withPrefix(const QString& collection, const QString& prefix, bool latestFirst = false);
+    // The objects whose member at `path` ("phone", "outsideIds.3") is the text `value`, found through an index of
+    // their own. With `folded`, letters A to Z match either case.
+    QList<Entry> where(const QString& collection, const QString& path, const QString& value, bool folded = false);
+
+    // Makes the index that where() uses for the path, so that the first request that needs it does not wait for it.
+    void index(const QString& collection, const QString& path, bool folded = false);
+
+    // Begins the transaction that holds every write up to commit() or rollback(). Transactions do not nest.
+    void begin();
+    // False, with nothing kept, when a write of the transaction failed or the commit itself did.
+    bool commit();
+    void rollback();
+    bool isInTransaction() const { return m_isInTransaction; }
+
 private:
-    QJsonObject& loaded(const QString& collection);
-    void write(const QString& collection);
-    QString pathOf(const QString& collection) const;
+    void open();
+    void takeInCollectionFiles();
+    bool ensureIndex(const QString& collection, const QString& path, bool folded);
+    bool write(const QString& sql, const QStringList& values);
 
     QString m_directory;
-    QHash<QString, QJsonObject> m_collections;
+    QString m_path;
+    std::unique_ptr<SqliteConnection> m_connection;
+    QSet<QString> m_indexes;
+    bool m_isInTransaction = false;
+    bool m_hasFailedWrite = false;
 };
 
 } // namespace pelio::server

@@ -87,6 +87,9 @@ int main(int argc, char** argv) {
         return fail(QString("%1 is in use by another server, or cannot be written").arg(dataDirectory));
 
     pelio::server::LocalServer server(dataDirectory);
+    // A database that cannot be read is left as it is, for whoever can mend it.
+    if (!server.site()->store().isUsable())
+        return fail(QString("cannot read or write the database in %1").arg(dataDirectory));
     server.site()->setConsole(say);
     offerCoupons(*server.site());
     if (options.isSet("library"))

@@ -1,4 +1,5 @@
-// The measurements behind app-bench, each in the whole app, offscreen and drawn by the processor alone. Every run
+// The measurements behind app-bench, each in the whole app, offscreen and drawn by the processor alone, but for those
+// of the app's own process in a real window. Every run
 // appends "name value" lines to the file that PELIO_BENCH_OUT names; app-bench gathers them into one JSON line.
 #include "Content/Records/ReadingRecords.h"
 #include "Modules/BookShelfClasses/BookShelfViews/ShelfView.h"
@@ -8,6 +9,7 @@
 #include "Reader/Pages/EKOReadPageNormalViewController.h"
 #include "Reader/Pages/EKOReadViewController.h"
 #include "Reader/Root/ReaderTypography.h"
+#include "bench/window/WindowWatch.h"
 #include "support/AppReaderMenu.h"
 #include "support/CoreBooks.h"
 #include "support/TestMain.h"
@@ -18,11 +20,11 @@
 #include <QQuickWindow>
 #include <QThread>
 
+#include <X11/keysym.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 
@@ -38,6 +40,9 @@ constexpr Duration kIdleTime = 10s;
 constexpr int kColdOpenChapters = 1100;
 constexpr int kColdOpenTimeoutMs = 30'000;
 constexpr int kWindowTurns = 30;
+constexpr auto kWindowTimeout = 30s;
+constexpr auto kQuiet = 150ms; // a window that shows the same for this long is at rest
+constexpr auto kRestTimeout = 10s;
 constexpr int kFrameTimeoutMs = 1000;
 // Chapters of about 50,000 characters, and those of them that are paginated behind the turns, away from the reader.
 constexpr int kLongChapters = 12;
@@ -82,12 +87,6 @@ double processorSeconds() {
 // A novel of numbered chapters in which no two paragraphs are alike: 19 MB of UTF-8.
 QByteArray longNovel() {
     return sampleNovel(kNovelChapters, kParagraphsPerChapter);
-}
-
-double monotonicMilliseconds() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
 // About 20 MB of UTF-8 in 1,100 chapters of long paragraphs, as a web novel has them.
@@ -205,68 +204,94 @@ Trace readTrace(const QString& path) {
     return trace;
 }
 
-struct Started {
-    double at = 0; // on the monotonic clock, as the trace has it
-    Trace trace;
-};
+enum class Scale { OfTheTests, OfTheScreen };
 
 // The real app in a process of its own, given a novel that it has not seen, on the data of a launch that is past the
-// first-launch guide; until its trace has `count` lines called `name`. In a real window when PELIO_BENCH_DISPLAY names
-// a display, otherwise offscreen.
-std::optional<Started> startWithANovel(const QString& run, int turns, const QString& name, int count) {
-    const QString data = scratchPath("data-" + run);
-    std::filesystem::copy((testDirectory() + "/data").toStdString(), data.toStdString(),
-                          std::filesystem::copy_options::recursive);
-    QFile::remove(data + "/Documents/.lock");
-    const QString book = scratchFile("novel-" + run + ".txt", webNovel());
-    const QString tracePath = scratchPath("trace-" + run);
+// first-launch guide. In a real window when PELIO_BENCH_DISPLAY names a display, otherwise offscreen; at the tests'
+// scale of two pixels a point, or at the screen's own, as on a desktop.
+class ColdStart {
+public:
+    ColdStart(const QString& run, Scale scale) : m_tracePath(scratchPath("trace-" + run)) {
+        const QString data = scratchPath("data-" + run);
+        std::filesystem::copy((testDirectory() + "/data").toStdString(), data.toStdString(),
+                              std::filesystem::copy_options::recursive);
+        QFile::remove(data + "/Documents/.lock");
+        const QString book = scratchFile("novel-" + run + ".txt", webNovel());
 
-    QProcess app;
-    auto environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("PELIO_STARTUP_TRACE", tracePath);
-    environment.insert("PELIO_STARTUP_TRACE_TURNS", QString::number(turns));
-    if (const QString display = qEnvironmentVariable("PELIO_BENCH_DISPLAY"); !display.isEmpty()) {
-        environment.insert("DISPLAY", display);
-        environment.remove("QT_QPA_PLATFORM");
-        environment.remove("QT_QUICK_BACKEND");
+        auto environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("PELIO_STARTUP_TRACE", m_tracePath);
+        if (!display().isEmpty()) {
+            environment.insert("DISPLAY", display());
+            environment.remove("QT_QPA_PLATFORM");
+            environment.remove("QT_QUICK_BACKEND");
+        }
+        if (scale == Scale::OfTheScreen)
+            environment.remove("QT_SCALE_FACTOR");
+        m_app.setProcessEnvironment(environment);
+        m_app.setStandardOutputFile(QProcess::nullDevice());
+        m_app.setStandardErrorFile(QProcess::nullDevice());
+        at = bench::monotonicMilliseconds();
+        m_app.start(QCoreApplication::applicationDirPath() + "/pelio", {"--data-dir", data, book});
     }
-    app.setProcessEnvironment(environment);
-    app.setStandardOutputFile(QProcess::nullDevice());
-    app.setStandardErrorFile(QProcess::nullDevice());
-    Started started{.at = monotonicMilliseconds()};
-    app.start(QCoreApplication::applicationDirPath() + "/pelio", {"--data-dir", data, book});
+    ~ColdStart() {
+        m_app.terminate();
+        if (!m_app.waitForFinished(kColdOpenTimeoutMs))
+            m_app.kill();
+    }
 
-    const QDeadlineTimer deadline(kColdOpenTimeoutMs);
-    while (!deadline.hasExpired() && app.state() != QProcess::NotRunning && started.trace.value(name).size() < count) {
-        QThread::msleep(5);
-        started.trace = readTrace(tracePath);
+    static QString display() { return qEnvironmentVariable("PELIO_BENCH_DISPLAY"); }
+
+    // Until the trace has a line called `name`.
+    bool waitFor(const QString& name) {
+        const QDeadlineTimer deadline(kColdOpenTimeoutMs);
+        while (!deadline.hasExpired() && m_app.state() != QProcess::NotRunning && !trace.contains(name)) {
+            QThread::msleep(5);
+            trace = readTrace(m_tracePath);
+        }
+        return trace.contains(name);
     }
-    app.terminate();
-    if (!app.waitForFinished(kColdOpenTimeoutMs))
-        app.kill();
-    if (started.trace.value(name).size() < count)
-        return std::nullopt;
-    return started;
-}
+
+    std::optional<bench::WindowWatch> window() const {
+        return bench::WindowWatch::find(static_cast<pid_t>(m_app.processId()), kWindowTimeout, display().toUtf8());
+    }
+
+    double at = 0; // on the monotonic clock, as the trace has it
+    Trace trace;
+
+private:
+    QString m_tracePath;
+    QProcess m_app;
+};
 
 void coldOpen(int run) {
-    const auto started = startWithANovel(QString::number(run), 0, "first_page_rss_mb", 1);
-    ASSERT_TRUE(started) << "the app never showed the novel's page";
-    record("cold_open_first_frame_ms", started->trace["first_frame_at"].first() - started->at);
-    record("cold_open_to_page_ms", started->trace["first_page_at"].first() - started->at);
-    record("cold_open_rss_mb", started->trace["first_page_rss_mb"].first());
-    record("cold_open_pss_mb", started->trace["first_page_pss_mb"].first());
-    record("cold_open_dirty_mb", started->trace["first_page_dirty_mb"].first());
+    ColdStart started(QString::number(run), Scale::OfTheTests);
+    ASSERT_TRUE(started.waitFor("first_page_rss_mb")) << "the app never showed the novel's page";
+    record("cold_open_first_frame_ms", started.trace["first_frame_at"].first() - started.at);
+    record("cold_open_to_page_ms", started.trace["first_page_at"].first() - started.at);
+    record("cold_open_rss_mb", started.trace["first_page_rss_mb"].first());
+    record("cold_open_pss_mb", started.trace["first_page_pss_mb"].first());
+    record("cold_open_dirty_mb", started.trace["first_page_dirty_mb"].first());
 }
 
-// From the arrow key to the first frame of the turn, the first turn of the process included.
+// From the right arrow, given through the display, to the first frame read back from it that shows the turn: one in
+// which a visible share of the pixels differs from the page at rest. The first turn of the process is included. The
+// window has the size that it has on a desktop, where the whole of it fits on the display.
 void turnsInTheWindow(bool curls) {
     usePageCurl(curls);
-    const auto started = startWithANovel(curls ? "curls" : "slides", kWindowTurns, "turn_frame_ms", kWindowTurns);
-    ASSERT_TRUE(started) << "the app did not turn its pages";
-    const std::vector<double> turns(started->trace["turn_frame_ms"].cbegin(), started->trace["turn_frame_ms"].cend());
+    ColdStart started(curls ? "curls" : "slides", Scale::OfTheScreen);
+    ASSERT_TRUE(started.waitFor("first_page_at")) << "the app never showed the novel's page";
+    std::optional<bench::WindowWatch> window = started.window();
+    ASSERT_TRUE(window) << "the app's window is not on the display";
+    std::vector<double> turns;
+    for (int turn = 0; turn < kWindowTurns; ++turn) {
+        const std::optional<QImage> rest = window->waitForRest(kQuiet, kRestTimeout);
+        ASSERT_TRUE(rest) << "the page did not come to rest";
+        const double visible = window->watchAnswer(*rest, window->pressKey(XK_Right)).visible;
+        ASSERT_GE(visible, 0) << "the page did not turn";
+        turns.push_back(visible);
+    }
     record(curls ? "key_to_curl_frame_ms" : "key_to_slide_frame_ms", percentile(turns, 0.5));
-    record(curls ? "key_to_curl_frame_ms_max" : "key_to_slide_frame_ms_max", percentile(turns, 1));
+    record(curls ? "key_to_curl_frame_ms_p90" : "key_to_slide_frame_ms_p90", percentile(turns, 0.9));
 }
 
 TEST(AppBench, ColdOpenOfANovel) {
@@ -279,8 +304,11 @@ TEST(AppBench, ColdOpenOfANovel) {
               [] {
                   for (int run = 0; run < static_cast<int>(kOpenings); ++run)
                       coldOpen(run);
-                  turnsInTheWindow(true);
-                  turnsInTheWindow(false);
+                  // A turn is seen only on a display.
+                  if (!ColdStart::display().isEmpty()) {
+                      turnsInTheWindow(true);
+                      turnsInTheWindow(false);
+                  }
               }});
 }
 

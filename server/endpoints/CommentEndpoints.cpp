@@ -1,6 +1,8 @@
 // Reviews and replies: the comment key, publishing, and the list, thread and my-comments pages with their data.
+#include "server/ReaderText.h"
 #include "server/Site.h"
 
+#include "CommonLibs/Utilities/Text.h"
 #include "Platform/System/PropertyList.h"
 #include "Platform/System/Resources.h"
 
@@ -13,9 +15,10 @@
 namespace pelio::server {
 namespace {
 
-// Longer texts are refused whole; the app stops its writers well before this.
-constexpr qsizetype kLongestText = 2000;
-constexpr qsizetype kShortestText = 2;
+// In characters, as the app counts them. Longer texts are refused whole; the app stops its writers well before this,
+// and lets a review go from its first character.
+constexpr int kLongestText = 2000;
+constexpr int kShortestText = 1;
 constexpr int kPostsPerMinute = 10;
 constexpr qint64 kMinute = 60;
 constexpr int kHighestScore = 5;
@@ -63,13 +66,14 @@ std::variant<Account, Response> writer(Site& site, const Request& request) {
     return *account;
 }
 
-// A text that may be kept: "201" too short, "204" too long.
-std::optional<Response> textRefusal(const QString& text) {
-    if (text.trimmed().size() < kShortestText)
+// The text as it is kept, or its refusal: "201" too short, "204" too long.
+std::variant<QString, Response> keptText(const Request& request) {
+    const QString text = withoutControlCharacters(request.param("text"));
+    if (characterCount(text.trimmed()) < kShortestText)
         return refused("201");
-    if (text.size() > kLongestText)
+    if (characterCount(text) > kLongestText)
         return refused("204");
-    return std::nullopt;
+    return text;
 }
 
 // The app names a book as it showed it: in either language.
@@ -83,9 +87,17 @@ const Book* bookNamed(Site& site, const QString& title, const QString& author) {
     return nullptr;
 }
 
+// The account that the device is logged in to, when the request names it; nothing for anyone else.
+std::optional<Account> viewer(Site& site, const Request& request) {
+    return site.accounts().signedInAs(request.param("imei"), request.param("sn"), request.param("user_id"));
+}
+
+// A new key replaces the device's, so only the reader logged in there may ask for one.
 Response issueKey(Site& site, const Request& request) {
     if (!site.protocol().hasAccountKey(request) || request.param("imei").isEmpty())
         return Response::json({{"status", 302}});
+    if (!viewer(site, request))
+        return Response::json({{"status", 304}});
     return Response::json({{"status", 200}, {"secret", site.comments().issueKey(request.param("imei"))}});
 }
 
@@ -94,14 +106,15 @@ Response publishReview(Site& site, const Request& request) {
     if (auto* refusal = std::get_if<Response>(&author))
         return *refusal;
     const Account& account = std::get<Account>(author);
-    const QString text = request.param("text");
-    if (auto refusal = textRefusal(text))
+    const auto text = keptText(request);
+    if (auto* refusal = std::get_if<Response>(&text))
         return *refusal;
     const Book* book = bookNamed(site, request.param("title"), request.param("author"));
     if (!book)
         return refused("202");
     const int score = std::clamp(request.param("score").toInt(), 0, kHighestScore);
-    return accepted(site.comments().addReview(book->id, account.id, account.nickName, text, score, arrival(request)));
+    return accepted(site.comments().addReview(book->id, account.id, account.nickName, std::get<QString>(text), score,
+                                              arrival(request)));
 }
 
 Response publishReply(Site& site, const Request& request) {
@@ -109,11 +122,11 @@ Response publishReply(Site& site, const Request& request) {
     if (auto* refusal = std::get_if<Response>(&author))
         return *refusal;
     const Account& account = std::get<Account>(author);
-    const QString text = request.param("text");
-    if (auto refusal = textRefusal(text))
+    const auto text = keptText(request);
+    if (auto* refusal = std::get_if<Response>(&text))
         return *refusal;
     const auto reply = site.comments().addReply(request.param("root_mid"), request.param("replied_mid"), account.id,
-                                                account.nickName, text, arrival(request));
+                                                account.nickName, std::get<QString>(text), arrival(request));
     // The comment, or the reply answered, is gone.
     return reply ? accepted(*reply) : refused("205");
 }
@@ -154,14 +167,16 @@ Response listData(Site& site, const Request& request) {
                            {"average", scored ? double(total) / scored : 0.0}});
 }
 
+// What waits for checking is shown to its writer alone.
 Response threadData(Site& site, const Request& request) {
     QJsonObject root = site.comments().find(request.param("mid"));
-    const bool isWriter = site.accounts().isCallerGenuine(request) && root["uid"] == request.param("user_id");
-    if (root.isEmpty() || (root["level"].toInt() != 1 && !isWriter))
+    const std::optional<Account> reader = viewer(site, request);
+    const auto isOwn = [&](const QJsonValue& entry) { return reader && entry["uid"] == reader->id; };
+    if (root.isEmpty() || (root["level"].toInt() != 1 && !isOwn(root)))
         return Response::json({});
     QJsonArray replies;
     for (const QJsonValue& reply : root["replies"].toArray()) {
-        if (reply["level"].toInt() == 1 || reply["uid"] == request.param("user_id"))
+        if (reply["level"].toInt() == 1 || isOwn(reply))
             replies.append(reply);
     }
     root["replies"] = replies;
@@ -169,10 +184,13 @@ Response threadData(Site& site, const Request& request) {
 }
 
 Response mineData(Site& site, const Request& request) {
-    if (!site.accounts().isCallerGenuine(request))
-        return Response::error(403);
+    // A visitor has written nothing; anyone else asking for a writer's list is refused.
+    const std::optional<Account> reader = viewer(site, request);
+    if (!reader)
+        return site.accounts().isCallerGenuine(request) ? Response::json({{"comments", QJsonArray()}})
+                                                        : Response::error(403);
     QJsonArray entries;
-    for (const QJsonValue& value : site.comments().writtenBy(request.param("user_id"))) {
+    for (const QJsonValue& value : site.comments().writtenBy(reader->id)) {
         QJsonObject entry = shown(value.toObject());
         entry["book"] = aboutBook(site, entry["bookId"].toString(), request);
         entries.append(entry);

@@ -1,4 +1,6 @@
 // Activation, login, the check of a login, and logout.
+#include "server/OutsideTokens.h"
+#include "server/ReaderText.h"
 #include "server/Site.h"
 
 #include "Platform/System/Clock.h"
@@ -16,6 +18,7 @@ enum Status {
     kUnknownAccount = 103,
     kWrongPassword = 104,
     kTooManyTries = 105,
+    kOutsideAccountUnverified = 106,
 };
 
 XmlElement serverInfo(Status status) {
@@ -56,11 +59,10 @@ Response checkUser(Site& site, const Request& request) {
     if (const Status status = checkDeviceRequest(site, request); status != kAccepted)
         return Response::xml({serverInfo(status)});
 
-    // The session and the phone number go only to the device that logged in, named by its id and serial, asking
-    // for its own user: the id alone travels with every request and must not be enough.
+    // The session and the phone number go only to the device that logged in, asking for its own user.
     const QString device = request.param("imei");
-    const auto account = site.accounts().loggedInUser(device);
-    if (!account || account->id != request.param("user_id") || !site.accounts().isLoginOf(device, request.param("sn")))
+    const auto account = site.accounts().signedInAs(device, request.param("sn"), request.param("user_id"));
+    if (!account)
         return Response::xml({serverInfo(kAccepted), {"Validate", {{"state", "0"}}}});
 
     const Fields profile{{"userId", account->id},
@@ -90,18 +92,25 @@ Response admit(Site& site, const Request& request, const Account& account) {
     return Response::json({{"status", kAccepted}, {"message", request.say("登录成功", "Logged in")}, {"data", data}});
 }
 
-// The first login with an outside account makes an account here.
+// The first login with an outside account makes an account here. "tpid" is the token that the platform's sandbox
+// gave for the account; its id alone logs nobody in.
 Response logInWithOutsideAccount(Site& site, const Request& request) {
     const QString platform = request.param("tptype");
-    const QString outsideId = request.param("tpid");
-    if (platform.isEmpty() || outsideId.isEmpty())
+    if (platform.isEmpty() || request.param("tpid").isEmpty())
         return jsonStatus(kBadRequest, request.say("缺少第三方账号", "No outside account given"));
+    const QString service = OutsideTokens::serviceOfLoginType(platform);
+    const std::optional<QString> vouched =
+        service.isEmpty() ? std::nullopt : OutsideTokens::idIn(service, request.param("tpid"));
+    if (!vouched)
+        return jsonStatus(kOutsideAccountUnverified,
+                          request.say("第三方账号未能验证", "The outside account could not be verified"));
+    const QString& outsideId = *vouched;
 
     auto account = site.accounts().findByOutsideId(platform, outsideId);
     if (!account) {
         account = site.accounts().create();
         account->outsideIds.insert(platform, outsideId);
-        account->nickName = request.param("nickname");
+        account->nickName = fittedNickName(request.param("nickname"));
         account->avatarUrl = request.param("headpic");
         account->birthday = request.param("birthday");
         account->gender = request.param("gender");

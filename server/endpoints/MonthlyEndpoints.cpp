@@ -33,6 +33,9 @@ constexpr int kTooManyMonths = 413;
 constexpr int kNoSuchCoupon = 444;
 constexpr int kCouponExpired = 445;
 
+// The memberships bought with beans, under the user, the moment and the package of the order.
+const QString kOrders = "membershipOrders";
+
 qint64 nowOf(const Request& request) {
     return request.receivedAt != 0 ? request.receivedAt : Clock::secondsSinceEpoch();
 }
@@ -127,6 +130,13 @@ Response buy(Site& site, const Request& request) {
     if (!site.accounts().isCallerGenuine(request))
         return reply(site, kIdentityRefused);
     const QString userId = request.param("user_id");
+    // The signed request names its moment: the same one again is an order that went through and whose answer was lost
+    // (the server stopped before it was sent), and gets that answer, never a second membership.
+    const QString orderId =
+        QStringList{userId, request.param("timestamp"), request.param("month"), request.param("beanId")}.join(u'/');
+    const bool isKeyed = !request.param("timestamp").isEmpty();
+    if (const QJsonObject known = isKeyed ? site.store().get(kOrders, orderId) : QJsonObject(); !known.isEmpty())
+        return reply(site, kOk, known["data"].toObject());
     const qint64 now = nowOf(request);
     const QString autoRenew = request.param("monthlyAutoRenewSwitch");
     if (autoRenew != "0" && autoRenew != "1")
@@ -176,7 +186,10 @@ Response buy(Site& site, const Request& request) {
                     {.kind = BillingEntry::Kind::Membership, .beanHundredths = -charged, .months = month});
     site.announce(
         QString("%1 became a member for %2 for %3 beans").arg(userId, monthsText(month)).arg(beansOf(charged)));
-    return reply(site, kOk, boughtData(site, userId, *package, request.param("bookId")));
+    const QJsonObject data = boughtData(site, userId, *package, request.param("bookId"));
+    if (isKeyed)
+        site.store().put(kOrders, orderId, {{"data", data}});
+    return reply(site, kOk, data);
 }
 
 } // namespace

@@ -103,7 +103,11 @@ Response receiptCheck(Site& site, const Request& request, bool monthly) {
     if (site.payments().isCredited(receipt->transactionId))
         return status(site, 20111, echo);
 
+    // Beans for a user who does not exist would go nowhere: the receipt is refused as of no known reader, and the app
+    // keeps it for a later check.
     const QString payer = jsonText(body->value("receiptUid")).isEmpty() ? asker : jsonText(body->value("receiptUid"));
+    if (!site.accounts().find(payer))
+        return status(site, 20002, echo);
     const qint64 hundredths = std::llround(product->value("price").toDouble() * kHundredthsPerYuan);
     if (monthly)
         site.payments().credit(payer, hundredths);

@@ -1,7 +1,6 @@
 // Changes to the profile of a logged-in account.
+#include "server/ReaderText.h"
 #include "server/Site.h"
-
-#include <QTextBoundaryFinder>
 
 namespace pelio::server {
 
@@ -12,22 +11,12 @@ constexpr const char* kTaken = "1";
 constexpr const char* kBadSignature = "102";
 constexpr const char* kNotLoggedIn = "103";
 constexpr const char* kChanged = "修改成功";
-constexpr int kShortestNickName = 2;
-constexpr int kLongestNickName = 8;
 
 Response profileReply(const QString& state, const QString& message = {}) {
     QList<XmlElement> elements{{"serverinfo", {{"state", state}}}};
     if (!message.isEmpty())
         elements.append({"item", {{"message", message}}});
     return Response::xml(elements);
-}
-
-int characterCount(const QString& text) {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int count = 0;
-    while (finder.toNextBoundary() > 0)
-        ++count;
-    return count;
 }
 
 // Only the account that is logged in on the device may change itself.
@@ -46,11 +35,10 @@ Response editProfile(Site& site, const Request& request) {
         return profileReply(kNotLoggedIn);
 
     if (request.params.contains("nickname")) {
-        const QString nickName = request.param("nickname").trimmed();
-        const int length = characterCount(nickName);
-        if (length < kShortestNickName || length > kLongestNickName)
+        const std::optional<QString> nickName = acceptedNickName(request.param("nickname"));
+        if (!nickName)
             return profileReply(kTaken, request.say("昵称需为2-8个字", "A nickname has 2 to 8 characters"));
-        account->nickName = nickName;
+        account->nickName = *nickName;
     }
     if (request.params.contains("birthday"))
         account->birthday = request.param("birthday");

@@ -152,7 +152,8 @@ Response registerAccount(Site& site, const Request& request) {
 
     Account account = site.accounts().create();
     account.phone = phone;
-    account.nickName = request.say("读者", "Reader ") + phone.right(4);
+    // Within the nickname rule's eight characters in either language.
+    account.nickName = request.readsEnglish() ? "Reader" + phone.right(2) : "读者" + phone.right(4);
     account.setPassword(digest);
     site.accounts().save(account);
     useUpCode(site, kRegister, phone);

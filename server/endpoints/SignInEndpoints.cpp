@@ -14,9 +14,10 @@ constexpr int kOk = 200;
 constexpr int kBadSignature = 302;
 constexpr int kLoginInvalid = 304;
 constexpr int kAlreadyWatered = 323;
+constexpr int kReWaterLimit = 325;
 constexpr int kNoMagicWater = 326;
-constexpr int kNothingToReWater = 327;
-constexpr int kReWaterLimit = 328;
+constexpr int kGoOnWithReWatering = 327;
+constexpr int kNothingToReWater = 328;
 constexpr int kNotRipe = 402;
 constexpr int kPickedBefore = 403;
 
@@ -86,6 +87,8 @@ Response signIn(Site& site, const Request& request) {
         return site.protocol().scrambled(envelope(kNothingToReWater, data));
     case SignInMonths::Outcome::ReWaterLimit:
         return site.protocol().scrambled(envelope(kReWaterLimit, data));
+    case SignInMonths::Outcome::ConfirmationNeeded:
+        return site.protocol().scrambled(envelope(kGoOnWithReWatering, data));
     }
     return site.protocol().scrambled(envelope(kBadSignature));
 }

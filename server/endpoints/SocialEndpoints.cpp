@@ -1,3 +1,4 @@
+#include "server/OutsideTokens.h"
 #include "server/Site.h"
 
 #include <QJsonArray>
@@ -7,11 +8,9 @@ namespace pelio::server {
 
 namespace {
 
-// The sandboxes mint their tokens from what they know, so that they need remember nothing: a token is the digest of
-// the account it belongs to and a constant of the service.
-QString tokenFor(const QString& account, const QString& constant) {
-    return md5Hex(account + ":" + constant);
-}
+// The sandboxes remember nothing: each token names the account that it was issued for, with their signature
+// (OutsideTokens), and is checked against the account that a call names.
+constexpr const char* kWeChatCode = "wechat code";
 
 Response failure(int status, const QJsonObject& body) {
     Response response = Response::json(body);
@@ -19,24 +18,41 @@ Response failure(int status, const QJsonObject& body) {
     return response;
 }
 
+bool vouchesFor(const QString& service, const Request& request, const QString& id) {
+    return !id.isEmpty() && OutsideTokens::idIn(service, request.param("access_token")) == id;
+}
+
+// The client on the device authorises as the account that is logged in to it there: the sandboxes take that to be
+// the one of the device's id, as a real client's own login would be. What comes back is what the client hands to the
+// app.
+void addAuthorisation(Site& site, const QString& service, std::function<QJsonObject(const QString& account)> grant) {
+    site.route("/sandbox/" + service + "/authorize", [service, grant](Site&, const Request& request) {
+        const QJsonObject call = QJsonDocument::fromJson(request.body).object();
+        const QString device = call.value("device").toString();
+        if (call.value("call") != "authorize" || device.isEmpty())
+            return failure(400, {{"authorized", false}});
+        return Response::json(grant(md5Hex(service + device).toUpper()));
+    });
+}
+
 void addWeChat(Site& site) {
-    // The code that the client hands over is "account.nonce".
+    addAuthorisation(site, "wechat", [](const QString& account) {
+        return QJsonObject{{"code", OutsideTokens::issue(kWeChatCode, "o" + account.toLower())}};
+    });
     site.route("/sandbox/wechat/sns/oauth2/access_token", [](Site& site, const Request& request) {
-        const QString account = request.param("code").section('.', 0, 0);
+        const std::optional<QString> openId = OutsideTokens::idIn(kWeChatCode, request.param("code"));
         if (request.param("appid") != site.protocol().key("weChatAppID") ||
             request.param("secret") != site.protocol().key("weChatAppSecret") ||
-            request.param("grant_type") != "authorization_code" || account.isEmpty())
+            request.param("grant_type") != "authorization_code" || !openId)
             return Response::json({{"errcode", 40029}, {"errmsg", "invalid code"}});
-        const QString openId = "o" + account.toLower();
-        return Response::json({{"access_token", tokenFor(openId, site.protocol().key("weChatAppSecret"))},
+        return Response::json({{"access_token", OutsideTokens::issue("wechat", *openId)},
                                {"expires_in", 7200},
-                               {"openid", openId},
+                               {"openid", *openId},
                                {"scope", "snsapi_userinfo"}});
     });
-    site.route("/sandbox/wechat/sns/userinfo", [](Site& site, const Request& request) {
+    site.route("/sandbox/wechat/sns/userinfo", [](Site&, const Request& request) {
         const QString openId = request.param("openid");
-        if (openId.isEmpty() ||
-            request.param("access_token") != tokenFor(openId, site.protocol().key("weChatAppSecret")))
+        if (!vouchesFor("wechat", request, openId))
             return Response::json({{"errcode", 40001}, {"errmsg", "invalid credential"}});
         return Response::json({{"openid", openId}, {"nickname", "微信读者" + openId.right(4)}, {"headimgurl", ""}});
     });
@@ -44,10 +60,12 @@ void addWeChat(Site& site) {
 }
 
 void addQQ(Site& site) {
+    addAuthorisation(site, "qq", [](const QString& account) {
+        return QJsonObject{{"openid", account}, {"access_token", OutsideTokens::issue("qq", account)}};
+    });
     site.route("/sandbox/qq/user/get_simple_userinfo", [](Site& site, const Request& request) {
         const QString openId = request.param("openid");
-        if (openId.isEmpty() || request.param("access_token").isEmpty() ||
-            request.param("oauth_consumer_key") != site.protocol().key("qqAppID"))
+        if (!vouchesFor("qq", request, openId) || request.param("oauth_consumer_key") != site.protocol().key("qqAppID"))
             return Response::json({{"ret", 100016}, {"msg", "access token check failed"}});
         return Response::json(
             {{"ret", 0}, {"msg", ""}, {"nickname", "QQ读者" + openId.right(4)}, {"figureurl_qq_2", ""}});
@@ -56,10 +74,14 @@ void addQQ(Site& site) {
 }
 
 void addWeibo(Site& site) {
+    addAuthorisation(site, "weibo", [](const QString& account) {
+        const QString userId = QString::number(account.left(12).toULongLong(nullptr, 16) % 10'000'000'000ULL);
+        return QJsonObject{{"uid", userId}, {"access_token", OutsideTokens::issue("weibo", userId)}};
+    });
     const auto authorised = [](const Request& request) { return !request.param("access_token").isEmpty(); };
-    site.route("/sandbox/weibo/2/users/show.json", [authorised](Site&, const Request& request) {
+    site.route("/sandbox/weibo/2/users/show.json", [](Site&, const Request& request) {
         const QString userId = request.param("uid");
-        if (!authorised(request) || userId.isEmpty())
+        if (!vouchesFor("weibo", request, userId))
             return failure(400, {{"error_code", 21332}, {"error", "invalid access token"}});
         return Response::json({{"id", userId.toLongLong()},
                                {"screen_name", "微博读者" + userId.right(4)},
@@ -85,8 +107,6 @@ void addWeibo(Site& site) {
 
 } // namespace
 
-// Sandboxes of QQ, Weibo and WeChat: the token exchange, profile and short-address calls that the app makes after
-// their clients have come back to it.
 // What the app's stand-in clients hand over as a share. The sandboxes keep nothing; a share without text is refused.
 void addShares(Site& site) {
     for (const QString service : {"wechat", "qq", "weibo"}) {
@@ -99,6 +119,8 @@ void addShares(Site& site) {
     }
 }
 
+// Sandboxes of QQ, Weibo and WeChat: the authorisation that their clients ask for, and the token exchange, profile and
+// short-address calls that the app makes after the clients have come back to it.
 void addSocialEndpoints(Site& site) {
     addWeChat(site);
     addQQ(site);

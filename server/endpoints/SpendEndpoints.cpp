@@ -166,11 +166,12 @@ Sale saleOf(Site& site, const Request& request, const Book& book, const QString&
     if (book.payMode != PayMode::PerChapter || !chapter->isPaid)
         return {kNotPaidBook};
 
-    if (type == "chapter") {
-        if (site.purchases().hasChapter(userId, book.id, chapter->id))
-            return {kChapterBought};
+    // A batch starts at the first chapter that the reader lacks, so one that starts at a bought chapter is the same
+    // purchase sent again and must not buy the chapters after the batch.
+    if (site.purchases().hasChapter(userId, book.id, chapter->id))
+        return {kChapterBought};
+    if (type == "chapter")
         return {.hundredths = std::llround(chapter->price * 100), .chapterIds = {chapter->id}};
-    }
 
     const ChapterOffer offer =
         chapterOffer(book, *chapter, site.purchases(), userId, site.payments().balanceOf(userId));

@@ -145,6 +145,19 @@ TEST_P(PageTurning, EveryTurnThatStartsIsEnded) {
     EXPECT_EQ(takeLog(), start() + "x");
 }
 
+// A turn that no finger leads is seen to move in the very frame that follows the key, before any time has passed: the
+// sheet is lifted, or the page has slid, at the edge that it leaves from.
+TEST_P(PageTurning, AKeyTurnMovesInItsFirstFrame) {
+    for (const auto [direction, edge] :
+         {std::pair(TurnDirection::Forward, QPointF(374, 660)), std::pair(TurnDirection::Backward, QPointF(1, 660))}) {
+        ASSERT_EQ(ui::colorAt(edge), kPageColors[1]);
+        turner->turnPage(direction);
+        EXPECT_NE(ui::colorAt(edge), kPageColors[1]) << (direction == TurnDirection::Forward ? "forward" : "back");
+        ui::settle();
+        turner->setShownPage(new ColoredPage(1, false));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Styles, PageTurning, testing::Values(Style::PageCurl, Style::Scroll),
                          [](const auto& info) { return info.param == Style::PageCurl ? "Curl" : "Slide"; });
 

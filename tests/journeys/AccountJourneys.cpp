@@ -14,6 +14,7 @@
 #include "Platform/Ui/NavigationController.h"
 #include "Shared/Cells/PLVSettingsTableViewCommonCell.h"
 #include "Shared/Navigator.h"
+#include "server/OutsideTokens.h"
 #include "support/AppHarness.h"
 
 #include <QDirIterator>
@@ -245,7 +246,7 @@ TEST(AccountPages, APasswordIsChangedOnlyWithTheRightOldOne) {
 TEST(AccountPages, AnOutsideAccountHasNoPasswordRowAndAPhoneChangesItsPasswordByCode) {
     App app;
     app.launch();
-    users().setAccessToken("qq-open-id");
+    users().setAccessToken(server::OutsideTokens::issue("qq", "qq-open-id"));
     users().login({}, {}, PLVUserLoginStyle::QQ);
     ASSERT_EVENTUALLY(users().isLogin());
     open<PLVUserInformationViewController>();

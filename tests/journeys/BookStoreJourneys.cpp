@@ -162,6 +162,12 @@ TEST(BookStoreJourney, DownloadsAPreviewOnASmallEnglishScreen) {
     app.tapTab(RootTab::BookStore);
     ASSERT_TRUE(page::waitFor("#all-300"));
     page::screenshot("store-home-small");
+    // Every author's name is whole beside the tags, which move under it where the row is too narrow for both.
+    page::evaluate("document.querySelector('#all-300').scrollIntoView()");
+    EXPECT_TRUE(page::waitUntil("[...document.querySelectorAll('.facts .author')].every("
+                                "name => name.scrollWidth <= name.clientWidth)"));
+    page::screenshot("store-list-small");
+    page::evaluate("scrollTo(0, 0)");
     page::tap("#all-300");
     ASSERT_TRUE(page::waitFor("header"));
     page::screenshot("store-cover-small");

@@ -39,7 +39,7 @@ QString seedThread(App& app) {
     auto site = app.server.site();
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     const QString mid =
-        site->comments().addReview("100", "9001", "小红", "开头就很抓人，人物也立得住。", 4, now)["mid"].toString();
+        site->comments().addReview("100", "9001", "小红", "开头就很抓人👍，人物也立得住😀。", 4, now)["mid"].toString();
     site->comments().addReply(mid, {}, "9001", "小红", "补一句：第三章最精彩。", now);
     return mid;
 }
@@ -172,6 +172,22 @@ TEST(CommentJourney, AReviewIsSentOnceAndShownInTheListAtOnce) {
     EXPECT_EQ(page::evaluate("document.querySelectorAll('#comments .comment').length").toInt(), 1);
 }
 
+TEST(CommentJourney, AReviewOfOneCharacterIsTakenAsTheEditorPromises) {
+    App app;
+    app.launch();
+    app.server.addAccount(kPhone, kPassword, "小明");
+    app.server.logIn(kPhone, kPassword);
+    openList(app);
+    openEditor(app);
+    ui::type("好");
+    ASSERT_TRUE(ui::find<Button>("navbar.right")->isEnabled());
+    ui::tap("navbar.right");
+    ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVCommentListViewController>() != nullptr; }));
+    EXPECT_FALSE(ui::isShown(localized("StringSendCommentFaiulure")));
+    EXPECT_EQ(app.analyticsEvents(180010).size(), 1);
+    EXPECT_EQ(app.server.site()->comments().published("100").size(), 1);
+}
+
 TEST(CommentJourney, TheDraftStaysTheCounterWarnsAndRefusalsKeepTheText) {
     App app;
     app.launch();
@@ -286,7 +302,7 @@ TEST(CommentJourney, TheDraftStaysTheCounterWarnsAndRefusalsKeepTheText) {
         app.server.clearScripts();
         ui::tap("navbar.left");
         ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVCommentListViewController>() != nullptr; }));
-        UserDefaults::remove("storeCommentStorageComment");
+        PLVStoreCommentViewController::removeDraft(PLVUserManager::sharedInstance().userId());
     }
 }
 
@@ -480,6 +496,44 @@ TEST(CommentJourney, TheDraftOutlivesARestart) {
               }});
 }
 
+// The draft is the reader's own: it waits through a log-out for the same reader, and another reader starts empty.
+TEST(CommentJourney, EachReaderFindsTheirOwnDraftAfterALogOut) {
+    App app;
+    app.launch();
+    app.server.addAccount(kPhone, kPassword, "小明");
+    app.server.addAccount("13900139000", kPassword, "小李");
+    const auto logInAs = [&](const QString& phone) {
+        std::optional<bool> out;
+        PLVUserManager::sharedInstance().logoutUserWithCompletion(processOwner(), [&] { out = true; });
+        ASSERT_TRUE(waitFor([&] { return out.has_value(); }));
+        app.server.logIn(phone, kPassword);
+    };
+    const auto leaveEditor = [&] {
+        ui::tap("navbar.left");
+        ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVCommentListViewController>() != nullptr; }));
+        ui::settle();
+    };
+    app.server.logIn(kPhone, kPassword);
+    openList(app);
+    openEditor(app);
+    tapStar(4);
+    ui::type("小明的草稿");
+    leaveEditor();
+
+    logInAs("13900139000");
+    openEditor(app);
+    EXPECT_TRUE(text().isEmpty()) << "another reader's draft stays theirs";
+    EXPECT_EQ(stars(), 0);
+    ui::type("小李的");
+    leaveEditor();
+
+    logInAs(kPhone);
+    openEditor(app);
+    EXPECT_EQ(text(), "小明的草稿");
+    EXPECT_EQ(stars(), 4);
+    ui::screenshot("comment-draft-kept");
+}
+
 TEST(CommentJourney, MyCommentsShowWhatWaitsAndFollowTheLogin) {
     App app;
     app.launch();
@@ -606,12 +660,12 @@ TEST(ReplyJourney, AReplyGoesToTheTappedReplyAndShowsAtOnce) {
     EXPECT_TRUE(ui::isShown("回复：小明"));
     EXPECT_EQ(page->inputState(), PLVCommentDetailViewController::InputState::Keyboard);
     const double screen = page->view()->height();
-    EXPECT_EQ(bar()->frame().bottom() - PLVCommentInputView::kBottomViewHeight, screen - 260) << "above the keyboard";
+    EXPECT_EQ(bar()->frame().bottom(), screen - 260 + 199) << "above the keyboard";
 
     // Three lines raise the bar, its lower edge staying put.
     ui::type("很长的回复会让输入框长高，一行放不下了，再多写一些字，直到第三行也出现为止。");
     EXPECT_GT(bar()->frame().height(), 248);
-    EXPECT_EQ(bar()->frame().bottom() - PLVCommentInputView::kBottomViewHeight, screen - 260);
+    EXPECT_EQ(bar()->frame().bottom(), screen - 260 + 199);
     ui::screenshot("reply-bar-grown");
     bar()->updateReplyTip({}, true);
     ui::type("同意");
@@ -619,6 +673,8 @@ TEST(ReplyJourney, AReplyGoesToTheTappedReplyAndShowsAtOnce) {
 
     ui::tap("reply.send");
     ui::tap("reply.send");
+    // The toast first: waiting on the page lets the app's clock run, and a slow page would outlast the toast.
+    EXPECT_TRUE(app.shows("StringReplyCommentSuccess"));
     ASSERT_TRUE(
         page::waitUntil("[...document.querySelectorAll('" + kReplyOf + "')].some(e => e.textContent === '同意')"));
     EXPECT_EQ(app.server.count(kKey), 1);
@@ -628,11 +684,10 @@ TEST(ReplyJourney, AReplyGoesToTheTappedReplyAndShowsAtOnce) {
     EXPECT_EQ(sent.form.value("replied_mid"), thread.fromXiaoming);
     EXPECT_EQ(sent.form.value("text"), "同意");
     EXPECT_FALSE(sent.form.contains("score"));
-    EXPECT_TRUE(app.shows("StringReplyCommentSuccess"));
     EXPECT_TRUE(barText().isEmpty());
     EXPECT_EQ(bar()->frame().height(), 248);
     EXPECT_EQ(page->inputState(), PLVCommentDetailViewController::InputState::Hidden);
-    EXPECT_EQ(bar()->frame().bottom() - PLVCommentInputView::kBottomViewHeight, screen);
+    EXPECT_EQ(bar()->frame().bottom(), screen + 199) << "its row a point above the screen's edge";
     EXPECT_EQ(app.analyticsEvents(180004).size(), 1);
     page::screenshot("reply-shown");
 
@@ -644,7 +699,7 @@ TEST(ReplyJourney, AReplyGoesToTheTappedReplyAndShowsAtOnce) {
     replyTo(thread.fromXiaohong);
     ui::type("嗯");
     EXPECT_EQ(bar()->frame().height(), 248);
-    EXPECT_EQ(bar()->frame().bottom() - PLVCommentInputView::kBottomViewHeight, screen - 260);
+    EXPECT_EQ(bar()->frame().bottom(), screen - 260 + 199);
 
     // The root comment, with an emoji from the board; a drag on the page puts bar and board down.
     replyTo("root");
@@ -656,19 +711,63 @@ TEST(ReplyJourney, AReplyGoesToTheTappedReplyAndShowsAtOnce) {
     ASSERT_TRUE(ui::waitForView("emoji.[微笑]"));
     ui::tap("emoji.[微笑]");
     EXPECT_EQ(barText(), "好[微笑]");
-    EXPECT_EQ(bar()->frame().bottom() - PLVCommentInputView::kBottomViewHeight,
-              screen - PLVEmojiBoardView::kBoardHeight);
+    EXPECT_EQ(bar()->frame().bottom(), screen - PLVEmojiBoardView::kBoardHeight + 199);
     ui::screenshot("reply-emoji-board");
     const QRectF web = page->webView()->screenFrame();
     ui::drag(web.center(), web.center() - QPointF(0, 80));
     ui::settle();
     EXPECT_EQ(page->inputState(), PLVCommentDetailViewController::InputState::Hidden);
-    EXPECT_EQ(page->webView()->bottomInset(), 0) << "the page has its whole height again";
+    EXPECT_EQ(page->webView()->bottomInset(), PLVEmojiBoardView::kBoardHeight) << "the board's room stays";
     EXPECT_EQ(barText(), "好[微笑]");
     ui::tap("reply.send");
     ASSERT_TRUE(waitFor([&] { return app.server.count(kPublish) == 3; }));
     EXPECT_EQ(app.server.last(kPublish).form.value("text"), "好[微笑]");
     EXPECT_FALSE(app.server.last(kPublish).form.contains("replied_mid"));
+}
+
+// The switch beside the reply shows the keyboard only while the board is up, however the board went, so one tap always
+// brings the board; and a swipe on the board turns its own pages, leaving the page behind it and the board alone.
+TEST(ReplyJourney, TheEmojiSwitchFollowsTheBoardAndASwipeTurnsOnlyTheBoard) {
+    App app;
+    app.launch();
+    const Thread thread = openThread(app);
+    auto* page = app.topScreen<PLVCommentDetailViewController>();
+    using State = PLVCommentDetailViewController::InputState;
+    const auto openBoardWithOneTap = [&] {
+        EXPECT_FALSE(bar()->optionButton()->isSelected());
+        ui::tap("reply.emojiSwitch");
+        ui::settle();
+        EXPECT_EQ(page->inputState(), State::Emoji);
+        EXPECT_TRUE(bar()->optionButton()->isSelected());
+    };
+    replyTo(thread.fromXiaoming);
+    ui::type("好看");
+    openBoardWithOneTap();
+    ASSERT_TRUE(ui::waitForView("emoji.[微笑]"));
+
+    PLVEmojiBoardView* board = page->emojiView();
+    ASSERT_GT(board->numberOfPages(), 1);
+    const double scrolled = page::evaluate("window.scrollY").toDouble();
+    ui::swipe(board->collectionView(), Direction::Left);
+    ui::settle();
+    EXPECT_EQ(board->currentPage(), 1);
+    EXPECT_EQ(page->inputState(), State::Emoji) << "the board stays up";
+    EXPECT_EQ(page::evaluate("window.scrollY").toDouble(), scrolled) << "the page behind stays where it was";
+    ui::screenshot("reply-emoji-board-2");
+
+    // Put down by a drag on the page, the board comes back with one tap.
+    const QRectF web = page->webView()->screenFrame();
+    ui::drag(web.center(), web.center() - QPointF(0, 80));
+    ui::settle();
+    EXPECT_EQ(page->inputState(), State::Hidden);
+    openBoardWithOneTap();
+
+    // And after a reply sent from the board.
+    ui::tap("reply.send");
+    ASSERT_TRUE(waitFor([&] { return app.server.count(kPublish) == 1 && barText().isEmpty(); }));
+    ui::settle();
+    EXPECT_EQ(page->inputState(), State::Hidden);
+    openBoardWithOneTap();
 }
 
 TEST(ReplyJourney, EachTargetKeepsItsOwnUnsentText) {
@@ -960,7 +1059,7 @@ TEST_P(CommentScreens, FitTheScreenInTheLanguage) {
     ui::screenshot("comment-editor-board" + suffix);
     ui::tap("navbar.left");
     ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVCommentListViewController>() != nullptr; }));
-    UserDefaults::remove("storeCommentStorageComment");
+    PLVStoreCommentViewController::removeDraft(PLVUserManager::sharedInstance().userId());
 
     ASSERT_TRUE(page::tap("#comment-" + mid));
     ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVCommentDetailViewController>() != nullptr; }));

@@ -7,11 +7,14 @@
 #include "Platform/System/LifeCycle.h"
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/Button.h"
+#include "Platform/Ui/ImageView.h"
 #include "Platform/Ui/Label.h"
 #include "Platform/Ui/Pictures.h"
+#include "Platform/Ui/ScrollView.h"
 #include "Platform/Ui/Slider.h"
 #include "Reader/Controls/EKOButton.h"
 #include "Reader/Pages/EKOReadPageNormalViewController.h"
+#include "Reader/Root/NVKRootViewController.h"
 #include "Reader/Theme/EKOThemeManager.h"
 #include "support/AppReaderMenu.h"
 
@@ -180,6 +183,17 @@ TEST(ListeningJourney, ASpeedChosenWhilePausedRestartsTheSentenceAndIsKept) {
     });
 }
 
+// With the listening panel up: a pause, then the timer's row of so many minutes.
+void pauseAndSetTheTimer(int minutes) {
+    ui::tap("audiobook.play");
+    step(200ms);
+    ASSERT_EQ(playState(), AudioBookPlayState::Paused);
+    ui::tap("audiobook.timer");
+    step(500ms);
+    ui::tap(QString("audiobook.timer.%1").arg(minutes));
+    step(500ms);
+}
+
 TEST(ListeningJourney, TheSleepTimerCountsOnlySpokenTimeAndEndsListening) {
     App app;
     openListeningNovel(app, 4, 12);
@@ -199,13 +213,7 @@ TEST(ListeningJourney, TheSleepTimerCountsOnlySpokenTimeAndEndsListening) {
     EXPECT_EQ(app.analyticsEvents(160037).size(), 1);
 
     step(1200ms);
-    ui::tap("audiobook.play");
-    step(200ms);
-    ASSERT_EQ(playState(), AudioBookPlayState::Paused);
-    ui::tap("audiobook.timer");
-    step(500ms);
-    ui::tap("audiobook.timer.10");
-    step(500ms);
+    ASSERT_NO_FATAL_FAILURE(pauseAndSetTheTimer(10));
     EXPECT_EQ(buttonTitle("audiobook.timer"), "10:00");
     step(30s);
     EXPECT_EQ(buttonTitle("audiobook.timer"), "10:00");
@@ -220,6 +228,56 @@ TEST(ListeningJourney, TheSleepTimerCountsOnlySpokenTimeAndEndsListening) {
     EXPECT_EQ(synthesizer().currentText(), localized("StringAudioBookTimingOver"));
     ASSERT_TRUE(waitFor([] { return playState() == AudioBookPlayState::Exited; }, 60s));
     EXPECT_TRUE(app.shows("StringAudioBookExit"));
+}
+
+// The sheet goes with a tap beside it or with Escape, as the other panels of the reader do, and leaves the timer as it
+// was; listening goes on. Its title bar casts a shadow only once the rows have moved more than 8 points past the top.
+TEST(ListeningJourney, TheSleepTimerSheetClosesOnATapBesideItOrEscapeAndKeepsTheTimer) {
+    App app;
+    openListeningNovel(app, 2, 6);
+    startListening();
+    showListeningPanel();
+    ASSERT_NO_FATAL_FAILURE(pauseAndSetTheTimer(30));
+    ASSERT_EQ(buttonTitle("audiobook.timer"), "30:00");
+
+    ui::tap("audiobook.timer");
+    step(500ms);
+    ASSERT_TRUE(ui::isShown("audiobook.timerPanel"));
+    EXPECT_TRUE(ui::find("audiobook.mask")->isDescendantOf(ui::find("audiobook.menu"))) << "the mask dims the menu";
+    PLVAudoBookSetTimeViewController* panel = audioBook().timeSettingPanel();
+    ASSERT_TRUE(panel);
+    const auto shadowAfterScrollingTo = [&](double offset) {
+        panel->tableView()->setContentOffset({0, offset});
+        step(300ms);
+        return ui::isShown(panel->contentScollShadow()) && panel->contentScollShadow()->alpha() == 1;
+    };
+    EXPECT_FALSE(shadowAfterScrollingTo(8));
+    EXPECT_TRUE(shadowAfterScrollingTo(8.5));
+    EXPECT_FALSE(shadowAfterScrollingTo(panel->tableView()->minimumOffset().y() + 20));
+
+    for (const auto& [way, close] : std::vector<std::pair<const char*, std::function<void()>>>{
+             {"a tap beside it",
+              [] {
+                  ui::tapAt({screenWidth() / 2, 120});
+              }},
+             {"Escape", [] { ui::pressKey(Qt::Key_Escape); }},
+         }) {
+        SCOPED_TRACE(way);
+        if (!ui::isShown("audiobook.timerPanel")) {
+            ui::tap("audiobook.timer");
+            step(500ms);
+        }
+        ASSERT_TRUE(ui::isShown("audiobook.timerPanel"));
+        close();
+        step(500ms);
+        EXPECT_FALSE(ui::isShown("audiobook.timerPanel"));
+        EXPECT_FALSE(audioBook().timeSettingPanel()) << "dropped once out of sight";
+        EXPECT_EQ(app.topScreen<NVKRootViewController>(), &reader()) << "still in the reader";
+        EXPECT_TRUE(reader().isAudioBookMode());
+        EXPECT_TRUE(ui::isShown("audiobook.menu"));
+        EXPECT_EQ(buttonTitle("audiobook.timer"), "30:00");
+    }
+    EXPECT_EQ(app.analyticsEvents(160033).size(), 1) << "only the row chose";
 }
 
 // As the keyboard's media keys arrive, wherever the focus is.
@@ -379,6 +437,24 @@ TEST(ListeningJourney, TheFirstUseTipPointsAtTheButtonUntilItIsTapped) {
     step(1s);
     EXPECT_FALSE(ui::isShown("audiobook.tip"));
     EXPECT_FALSE(ui::find("menu.listen.new"));
+}
+
+// The tip points at the button, and the tap it asks for is not spent on taking it away.
+TEST(ListeningJourney, TheFirstTapOnTheButtonUnderTheTipStartsListening) {
+    App app;
+    app.launch({.showsListeningTip = true});
+    open(app, app.importBook("渡口.txt", sampleNovel(2, 3)));
+    tapPage();
+    ASSERT_TRUE(ui::isShown("audiobook.tip"));
+    ASSERT_TRUE(ui::tap("menu.listen"));
+    step(600ms);
+    EXPECT_FALSE(ui::isShown("audiobook.tip"));
+    ASSERT_TRUE(ui::waitForView("audiobook.guide.first"));
+    step(400ms);
+    ui::tap("audiobook.guide.first");
+    step(400ms);
+    ui::tap("audiobook.guide.second");
+    EXPECT_EVENTUALLY(reader().isAudioBookMode() && playState() == AudioBookPlayState::Playing);
 }
 
 TEST(ListeningJourney, ASpeechErrorStopsAtTheSentenceAndANoticeErrorStillEnds) {

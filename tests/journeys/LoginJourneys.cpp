@@ -310,6 +310,54 @@ TEST(LoginJourney, QQLogsInThroughItsStandInAndACancelChangesNothing) {
     EXPECT_EQ(users().loginStyle(), PLVUserLoginStyle::QQ);
 }
 
+// Each outside account logs in with the token that its sandbox issued, which the account server checks.
+struct OutsideLogin {
+    const char* button;
+    const char* platform;
+    PLVUserLoginStyle style;
+};
+
+void PrintTo(const OutsideLogin& login, std::ostream* stream) {
+    *stream << login.button;
+}
+
+class OutsideLogins : public testing::TestWithParam<OutsideLogin> {};
+
+TEST_P(OutsideLogins, GoThroughTheStandInWithTheTokenItsSandboxIssued) {
+    App app;
+    PLVAppSettings::sharedInstance().setConfigValue("standInOutcome", "success");
+    app.launch();
+    openLogin();
+    // A sandbox that does not answer grants nothing, and nothing is sent to the account server.
+    const QString service = QString(GetParam().button).section('.', 1);
+    app.server.fail("/sandbox/" + service + "/authorize");
+    ui::tap(GetParam().button);
+    ASSERT_EVENTUALLY(app.server.count("/sandbox/" + service + "/authorize") == 1);
+    step(1s);
+    EXPECT_EQ(app.server.count(kLoginPath), 0);
+    EXPECT_TRUE(ui::isShown("login.userName"));
+
+    ui::tap(GetParam().button);
+    EXPECT_EVENTUALLY(users().isLogin() && !ui::find("login.userName"));
+    EXPECT_EQ(users().loginStyle(), GetParam().style);
+    const server::Request login = app.server.last(kLoginPath);
+    EXPECT_EQ(login.param("tptype"), GetParam().platform);
+    const QString outsideId = login.param("tpid").section('.', 0, -2);
+    ASSERT_FALSE(outsideId.isEmpty()) << "the token names its account";
+    const auto account = app.server.site()->accounts().findByOutsideId(GetParam().platform, outsideId);
+    ASSERT_TRUE(account);
+    EXPECT_EQ(users().userId(), account->id);
+    EXPECT_EQ(account->nickName, users().user().nickName) << "the platform's name, which fits the rule";
+}
+
+INSTANTIATE_TEST_SUITE_P(Platforms, OutsideLogins,
+                         testing::Values(OutsideLogin{"login.weibo", "1", PLVUserLoginStyle::Weibo},
+                                         OutsideLogin{"login.wechat", "2", PLVUserLoginStyle::WeChat},
+                                         OutsideLogin{"login.qq", "3", PLVUserLoginStyle::QQ}),
+                         [](const testing::TestParamInfo<OutsideLogin>& info) {
+                             return QString(info.param.button).section('.', 1).toStdString();
+                         });
+
 TEST(LoginJourney, WithoutWeChatTwoButtonsShareTheRowAndAFailedProfileIsTold) {
     App app;
     PLVAppSettings::sharedInstance().setConfigValue("weChatApiHost", "");

@@ -19,6 +19,7 @@
 #include "Platform/Ui/NavigationController.h"
 #include "Platform/Ui/Pictures.h"
 #include "Platform/Ui/Switch.h"
+#include "Platform/Ui/TextField.h"
 #include "Reader/Pages/EKOReadPageNormalViewController.h"
 #include "Reader/Pages/NVKPurchaseView.h"
 #include "Reader/Pages/PagePurchase.h"
@@ -46,8 +47,8 @@ const QString kUser = "9001";
 // The sample book that the membership includes.
 const QString kIncluded = "700";
 
-void setBalance(App& app, double beans) {
-    app.server.site()->payments().credit(kUser, std::llround(beans * 100) - payments::serverBalance(app.server, kUser));
+void setBalance(App& app, double beans, const QString& user = kUser) {
+    app.server.site()->payments().credit(user, std::llround(beans * 100) - payments::serverBalance(app.server, user));
     std::optional<BalanceResult> done;
     PLVUserManager::sharedInstance().wallet().updateBalance(nullptr, [&](BalanceResult r) { done = r; });
     ASSERT_TRUE(waitFor([&] { return done.has_value(); }));
@@ -235,6 +236,40 @@ TEST(MonthlyJourney, AHigherPriceIsToldAndFetchedAndTooManyMonthsSendNothing) {
     EXPECT_EQ(app.server.count(kBuy), 1);
 }
 
+// The refetch after a higher price meets a login that the server no longer takes: the reader logs in again, and the
+// offer is fetched anew into the open panel.
+TEST(MonthlyJourney, ARefetchWhoseLoginIsRefusedAsksForItAndFetchesAgain) {
+    App app;
+    app.launch();
+    app.server.deliverSwitch("isRelease", true);
+    const QString account = app.server.addAccount("13800138000", "abc123", "小明");
+    app.server.logIn("13800138000", "abc123");
+    sellPackages(app, {{.month = 1, .moneyHundredths = 650, .beanHundredths = 3000}});
+    setBalance(app, 100, account);
+    PLVMonthlyBuyViewController* panel = openPanel(app, 0);
+    ASSERT_TRUE(panel);
+    const int offers = app.server.count(kOffer);
+    app.server.replyScrambled(kBuy, {{"state", 404}, {"data", QJsonObject{{"sdou", 50}}}});
+    app.server.replyScrambled(kOffer, {{"state", 304}});
+    sellPackages(app, {{.month = 1, .moneyHundredths = 650, .beanHundredths = 5000}});
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    step(1s);
+    ASSERT_TRUE(waitFor([&] { return app.server.count(kOffer) == offers + 1; }));
+    ASSERT_TRUE(ui::waitForView("login.button")) << "the refused login is asked for again";
+    ui::settle();
+    for (const auto& [field, value] :
+         {std::pair{"login.userName", QString("13800138000")}, std::pair{"login.password", QString("abc123")}}) {
+        ui::tap(field);
+        ui::find<TextField>(field)->setText({});
+        ui::type(value);
+    }
+    ui::tap("login.button");
+    ASSERT_TRUE(waitFor([&] { return app.server.count(kOffer) == offers + 2; }));
+    EXPECT_EQ(app.server.last(kOffer).param("bookId"), kIncluded);
+    EXPECT_TRUE(waitFor([&] { return panel->item() && panel->item()->sdou == 50; })) << "the new offer is in the panel";
+    EXPECT_TRUE(ui::isShown("monthly.panel"));
+}
+
 TEST(MonthlyJourney, FailedOffersAndRefusedBuysLeaveNoMemberAndNoPanel) {
     App app;
     app.launch();
@@ -341,6 +376,7 @@ TEST(MonthlyJourney, ANeverMemberJoinsOnTheVipPageAndReadsTheMemberBooks) {
     app.server.release(kOffer);
     ASSERT_TRUE(waitFor([] { return ui::isShown("monthly.chooser"); }));
     EXPECT_EQ(app.server.count(kOffer), offers + 1);
+    EXPECT_FALSE(app.server.last(kOffer).params.contains("bookId")) << "an offer of no book names none";
     EXPECT_FALSE(vip->isUpdatingMonthly());
     EXPECT_EQ(app.analyticsEvents(140031).size(), 1);
     ui::settle();

@@ -5,12 +5,14 @@
 #include "CommonLibs/Utilities/Text.h"
 #include "Handlers/OperationManager/OperationPorts.h"
 #include "Handlers/OperationManager/PLVAdManager.h"
+#include "Handlers/OperationManager/PLVNoticeView.h"
 #include "Handlers/OperationManager/PLVOpeningDisplayManager.h"
 #include "Handlers/OperationManager/PLVOperationManager.h"
 #include "Handlers/OperationManager/PLVPromoteManager.h"
 #include "Modules/WebPage/PLVPublicBookBasedWebViewController.h"
 #include "Platform/System/AppPaths.h"
 #include "Platform/System/Files.h"
+#include "Platform/System/Resources.h"
 #include "Platform/System/SecretStore.h"
 #include "Platform/System/UserDefaults.h"
 #include "support/AppHarness.h"
@@ -140,6 +142,34 @@ TEST(OperationJourneys, TheShelfOperationsOfTheLastGoodReplySurviveAFailingServe
     });
 }
 
+// The shelf's bar speaks the language of the run, from the first frame and with the server out of reach alike: each
+// language keeps the notices it was given.
+TEST(OperationJourneys, TheShelfsNoticeIsInTheLanguageOfTheRun) {
+    const auto barText = [] {
+        const auto* bar = ui::find<PLVNoticeView>();
+        return bar ? bar->visibleText() : QString();
+    };
+    const auto run = [&](Language language, bool serverUp, const QString& expected) {
+        setLanguage(language);
+        App app;
+        if (!serverUp)
+            app.server.stop();
+        app.launch();
+        EXPECT_EVENTUALLY(barText().startsWith(expected)) << barText().toStdString();
+        step(1s);
+        settle();
+        EXPECT_TRUE(barText().startsWith(expected)) << barText().toStdString();
+    };
+    const QString chinese = "书架上的书";
+    const QString english = "Books on your shelf";
+    launches({
+        [&] { run(Language::Chinese, true, chinese); },
+        [&] { run(Language::English, true, english); },
+        [&] { run(Language::English, false, english); },
+        [&] { run(Language::Chinese, false, chinese); },
+    });
+}
+
 TEST(OperationJourneys, TheOpeningDisplayShowsFromTheLaunchAfterItArrives) {
     launches({
         [] {
@@ -219,6 +249,8 @@ TEST(OperationJourneys, AFreshInstallReportsItsIdentifierUntilTheServerConfirmsI
             app.server.replyScrambled("/api/appinit/init", {{"state", "200"}, {"data", QJsonObject{}}});
             app.launch();
             step(1s);
+            // The report goes among the delayed launch tasks; its answer is awaited, not guessed at.
+            settle();
             const QString idfa = sentParams(app.server, "/api/appinit/init")["ad"]["idfa"].toString();
             EXPECT_EQ(idfa.size(), 36);
             EXPECT_EQ(idfa, idfa.toUpper());
@@ -228,6 +260,7 @@ TEST(OperationJourneys, AFreshInstallReportsItsIdentifierUntilTheServerConfirmsI
             App app;
             app.launch();
             step(1s);
+            settle();
             EXPECT_EQ(app.server.count("/api/appinit/init"), 1);
             EXPECT_EQ(confirmed(), PLVAppSettings::sharedInstance().DeviceID());
             EXPECT_TRUE(UserDefaults::keys().filter(PLVAppSettings::sharedInstance().DeviceID()).isEmpty());
@@ -239,6 +272,7 @@ TEST(OperationJourneys, AFreshInstallReportsItsIdentifierUntilTheServerConfirmsI
             App app;
             app.launch();
             step(1s);
+            settle();
             EXPECT_EQ(app.server.count("/api/appinit/init"), 0);
             // Another device's id counts as no confirmation.
             SecretStore::setValue(PLVAdManager::kConfirmedDeviceSecret, QString(40, u'0'));
@@ -247,6 +281,7 @@ TEST(OperationJourneys, AFreshInstallReportsItsIdentifierUntilTheServerConfirmsI
             App app;
             app.launch();
             step(1s);
+            settle();
             EXPECT_EQ(app.server.count("/api/appinit/init"), 1);
             // As an earlier version left it, on a device whose secret store and cached id have gone.
             const QString id = PLVAppSettings::sharedInstance().DeviceID();
@@ -260,6 +295,7 @@ TEST(OperationJourneys, AFreshInstallReportsItsIdentifierUntilTheServerConfirmsI
             App app;
             app.launch();
             step(1s);
+            settle();
             EXPECT_EQ(PLVAppSettings::sharedInstance().DeviceID(), readFile(scratchPath("device")))
                 << "the device keeps its id";
             EXPECT_EQ(app.server.count("/api/appinit/init"), 0) << "and its confirmation";

@@ -47,7 +47,7 @@ bool showsPrice(const QString& beans) {
 void closeFirstRow() {
     ASSERT_TRUE(ui::tap("autoBuy.close"));
     ui::settle();
-    ASSERT_TRUE(ui::tap(localized("StringClose")));
+    ASSERT_TRUE(ui::tap(localized("StringAutoBuyTurnOff")));
     ui::settle();
 }
 

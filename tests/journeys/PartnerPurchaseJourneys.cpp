@@ -236,6 +236,35 @@ TEST(PartnerPurchaseJourney, AWholeBookAsksItsPictureQuestionAndSendsTheChosenAn
     EXPECT_EQ(app.server.count("/r/u/answer"), 1);
 }
 
+TEST(PartnerPurchaseJourney, AWholeBookWithoutAQuestionIsOrderedWholeAndKeepsItsSwitch) {
+    App app;
+    launchWithPartner(app);
+    // This time the partner puts up no question: the order link buys the whole book.
+    app.server.script("/r/m200/2001/index.htm", {.response = [&] {
+                          server::Response page =
+                              server::Response::json({{"showName", "长河"},
+                                                      {"orderMsg", "订购全本"},
+                                                      {"orderUrl", "/r/u/purchase?bid=m200&cid=2001&n=0"},
+                                                      {"chargeUrl", "/r/p/choosemoney.jsp"},
+                                                      {"marketPrice", "3.00"}});
+                          page.headers.insert("Set-Cookie", "psession=" + PLVMiguToken::current() + "; Path=/");
+                          return page;
+                      }()});
+    openPartnerBook(app, "5002", "m200");
+    ASSERT_EVENTUALLY(hub().readingChapter && hub().readingChapter->previewMode);
+    waitForPage();
+
+    openPanel();
+    EXPECT_EQ(panel()->contentHeight(), PLVMiguBuyViewController::kWholeBookHeight);
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_EVENTUALLY(showsWholeChapter("渡口的灯亮了一夜"));
+    EXPECT_EQ(app.server.count(kOrder), 1);
+    EXPECT_EQ(app.server.last(kOrder).param("n"), "0");
+    EXPECT_EQ(app.server.count("/r/u/answer"), 0);
+    EXPECT_EQ(PLVReaderSetManager::sharedInstance().getAutoBuyStatusByBookid("5002"), BookAutoBuyStatus::On)
+        << "the switch is kept for a book bought whole too";
+}
+
 TEST(PartnerPurchaseJourney, ShortOfPointsThePanelRechargesOnThePartnersPagesAndTheChapterIsAskedAgain) {
     App app;
     launchWithPartner(app);

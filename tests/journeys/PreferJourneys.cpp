@@ -134,6 +134,10 @@ TEST(PreferJourney, AChoiceMadeBeforeActivationFillsTheShelfAndIsSentLater) {
         const QRectF frame = tile->screenFrame();
         EXPECT_GE(frame.left(), 8) << tile->collumId().toStdString();
         EXPECT_LE(frame.right(), 320 - 8) << tile->collumId().toStdString();
+        // The name's lower corners stay inside the ring of a chosen tile.
+        const QRectF name = tile->contentButton()->titleLabel()->screenFrame();
+        for (const QPointF corner : {name.bottomLeft(), name.bottomRight()})
+            EXPECT_LE(QLineF(frame.center(), corner).length(), frame.width() / 2 - 4) << tile->collumId().toStdString();
     }
     ui::tap("prefer.ok");
     step(PLVPreferSelectViewController::kFadeOut);

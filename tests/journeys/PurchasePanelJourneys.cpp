@@ -931,8 +931,8 @@ TEST(PurchasePanelJourney, TheCouponChooserWaitsForTheCouponsAndSaysWhenThereAre
     EXPECT_EVENTUALLY(ui::isShown("purchase.panel"));
 }
 
-// A hostile answer to the coupons that the panel asks for: the chooser stops loading and says there is none, its back
-// button returns to the panel, and the next opening lists the coupon.
+// A hostile answer to the coupons that the panel asks for: the chooser stops loading and says there is none, and its
+// back button returns to the panel, whose question a well server then answers with the coupon for the next opening.
 class HostileCoupons : public testing::TestWithParam<hostile::Row> {};
 
 TEST_P(HostileCoupons, TheChooserSaysThereIsNoneAndTheNextOpeningListsIt) {
@@ -956,10 +956,12 @@ TEST_P(HostileCoupons, TheChooserSaysThereIsNoneAndTheNextOpeningListsIt) {
     ASSERT_TRUE(openCouponChooser());
     EXPECT_TRUE(hostile::isTold({GetParam().fault, {"StringPurchaseNoCoupon"}}));
     EXPECT_FALSE(ui::isShown("coupon.loading"));
-    ASSERT_TRUE(ui::tap("panelBack"));
-    ASSERT_TRUE(ui::waitForView("purchase.panel"));
 
     hostile::heal(app.server, kMatchTicket);
+    const int asked = app.server.count(kMatchTicket);
+    ASSERT_TRUE(ui::tap("panelBack"));
+    ASSERT_TRUE(ui::waitForView("purchase.panel"));
+    ASSERT_EVENTUALLY(app.server.count(kMatchTicket) > asked);
     ASSERT_TRUE(openCouponChooser());
     EXPECT_EVENTUALLY(ui::isShown("coupon.row1"));
     EXPECT_FALSE(ui::isShown("coupon.loading"));

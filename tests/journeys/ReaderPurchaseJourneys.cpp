@@ -4,6 +4,7 @@
 #include "Content/Chapters/ChapterLoader.h"
 #include "Content/PLVBookReaderDataManager.h"
 #include "Content/ReaderData/EKODataManager.h"
+#include "Modules/BookStore/Cover/PLVBookCoverViewController.h"
 #include "Modules/Purchase/PLVPurchaseManager.h"
 #include "Modules/Purchase/PurchaseMoney.h"
 #include "Modules/Purchase/View/Cells/PLVBatchSelectCell.h"
@@ -15,7 +16,9 @@
 #include "Reader/Root/NVKRootViewController.h"
 #include "Reader/Root/ReaderPurchases.h"
 #include "Reader/Theme/EKOThemeManager.h"
+#include "Shared/Navigator.h"
 #include "support/AppHostile.h"
+#include "support/AppPages.h"
 #include "support/AppPayments.h"
 #include "support/AppReader.h"
 
@@ -111,6 +114,75 @@ TEST(ReaderPurchaseJourney, ThePagesBuyButtonOpensThePanelWhichBuysTheChapterAnd
     ASSERT_TRUE(ui::tap(localized("StringMoreTabAutomaticBuySet")));
     ASSERT_EVENTUALLY(ui::isShown(localized("StringAutoBuySetChapterNumber").replace('?', "2")));
     EXPECT_TRUE(ui::isShown(localized("StringAutoBuySetPriceNumber").replace('?', "10.0").replace('!', "0.0")));
+}
+
+// The book's page, left for the reader where a chapter was bought, marks that chapter bought on the way back.
+TEST(ReaderPurchaseJourney, BackOnTheBooksPageAChapterBoughtInTheReaderIsMarkedBought) {
+    App app;
+    app.launch();
+    app.server.addAccount("13800138000", "abc123");
+    app.server.logIn("13800138000", "abc123");
+    port<Navigator>().GotoBookCoverWithBid("300", false);
+    ASSERT_EVENTUALLY(app.topScreen<PLVBookCoverViewController>());
+    ASSERT_TRUE(page::waitFor("#chapter-3004"));
+    const auto mark = [](const QString& chapter) {
+        return page::evaluate("document.querySelector('#chapter-" + chapter + " .tag')?.textContent ?? ''").toString();
+    };
+    EXPECT_EQ(mark("3004"), "付费");
+
+    ASSERT_TRUE(page::tap("#chapter-3004"));
+    ASSERT_EVENTUALLY(app.topScreen<NVKRootViewController>());
+    waitForPage();
+    step(200ms);
+    if (ui::isShown("reader.guide"))
+        ui::tap("reader.guide");
+    ASSERT_TRUE(ui::tap("page.buy"));
+    ASSERT_TRUE(ui::waitForView("purchase.panel"));
+    step(1s);
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_EVENTUALLY(!hub().readingChapter->previewMode);
+    ASSERT_TRUE(app.server.site()->purchases().hasChapter(PLVUserManager::sharedInstance().userId(), "300", "3004"));
+
+    reader().goBack();
+    ASSERT_EVENTUALLY(app.topScreen<PLVBookCoverViewController>());
+    EXPECT_TRUE(page::waitUntil("document.querySelector('#chapter-3004 .tag')?.textContent === '已购买'"))
+        << mark("3004").toStdString();
+    EXPECT_EQ(mark("3005"), "付费") << "only what was bought";
+    page::evaluate("document.querySelector('#chapter-3004').scrollIntoView({block: 'center'})");
+    page::screenshot("cover-after-reader-purchase");
+}
+
+// A book sold whole and bought in the reader: back on its page, the page and the bar below it say it is bought.
+TEST(ReaderPurchaseJourney, BackOnTheBooksPageABookBoughtWholeInTheReaderIsForSaleNoMore) {
+    App app;
+    app.launch();
+    app.server.site()->payments().credit("9001", 5000);
+    port<Navigator>().GotoBookCoverWithBid("400", false);
+    ASSERT_EVENTUALLY(app.topScreen<PLVBookCoverViewController>());
+    ASSERT_TRUE(page::waitFor("#chapter-4002"));
+    ASSERT_TRUE(ui::waitForView("cover.buy"));
+
+    ASSERT_TRUE(page::tap("#chapter-4002"));
+    ASSERT_EVENTUALLY(app.topScreen<NVKRootViewController>());
+    waitForPage();
+    step(200ms);
+    if (ui::isShown("reader.guide"))
+        ui::tap("reader.guide");
+    ASSERT_TRUE(ui::tap("page.buy"));
+    ASSERT_TRUE(ui::waitForView("purchase.panel"));
+    step(1s);
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_EVENTUALLY(!hub().readingChapter->previewMode);
+    ASSERT_TRUE(app.server.site()->purchases().hasBook("9001", "400"));
+
+    reader().goBack();
+    ASSERT_EVENTUALLY(app.topScreen<PLVBookCoverViewController>());
+    EXPECT_TRUE(page::waitUntil("document.querySelector('header .price').textContent === '已购买' && "
+                                "![...document.querySelectorAll('.chapter .tag')].some(tag => tag.textContent === "
+                                "'付费')"));
+    EXPECT_EVENTUALLY(!ui::isShown("cover.buy")) << "the bar offers the whole download instead";
+    EXPECT_TRUE(ui::isShown("cover.download"));
+    page::screenshot("cover-whole-after-reader-purchase");
 }
 
 TEST(ReaderPurchaseJourney, ShortOfBeansTheReaderRechargesAndTheChapterIsBoughtWithoutAnotherTap) {
@@ -259,6 +331,9 @@ TEST(ReaderPurchaseJourney, ABookSoldWholeIsBoughtWholeFromItsFirstPaidChapter) 
     settle();
     ASSERT_TRUE(purchaseView());
     EXPECT_EQ(purchaseView()->buyButton()->currentTitle(), localized("StringPurchaseBuyTheWholeBook"));
+    EXPECT_TRUE(ui::isShown(localized("StringPurchaseCurrentBookNeedToBuy"))) << "the heading names the book";
+    EXPECT_FALSE(ui::isShown(localized("StringPurchaseCurrentChapterNeedToBuy")));
+    ui::screenshot("reader-whole-book");
     EXPECT_FALSE(ui::isShown(purchaseView()->batchBuyButton()));
 
     ASSERT_TRUE(ui::tap("page.buy"));
@@ -470,7 +545,7 @@ TEST_P(HostileBuyReply, IsToldAndTheNextTapStillBuys) {
 INSTANTIATE_TEST_SUITE_P(Faults, HostileBuyReply,
                          testing::Values(HostileBuy{"ServerError",
                                                     [](TestServer& server) { server.fail(kBuy, 500); },
-                                                    {"StringToastNotReachableError"}},
+                                                    {"StringPurchaseBuyFailure"}},
                                          HostileBuy{"Nothing",
                                                     [](TestServer& server) { server.reply(kBuy, server::Response{}); },
                                                     {"StringPurchaseBuyFailure"}},

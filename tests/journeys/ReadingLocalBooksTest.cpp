@@ -2,6 +2,9 @@
 #include "Content/PLVBookReaderDataManager.h"
 #include "Platform/System/Files.h"
 #include "Reader/Catalog/EKOCatalogTableViewCell.h"
+#include "Reader/Core/EKOReadPageViewControllerDataSource.h"
+#include "Reader/Pages/EKOReadPageViewController.h"
+#include "Reader/Pages/EKOReadViewController.h"
 #include "Reader/Root/ChapterNavigator.h"
 #include "Reader/Root/ReaderTypography.h"
 #include "Reader/Theme/EKOThemeManager.h"
@@ -138,6 +141,23 @@ TEST_P(ReadingLocalBooks, DragsAndKeysTurnAndThePlaceSurvivesARestart) {
             EXPECT_EQ(place(), Place(0, hub().readingChapter->pageCount - 1));
         },
     });
+}
+
+// A turn back lifts the sheet at once, and its back is in sight from the first frame, before its own picture is made.
+TEST(ReadingLocalBooksByCurl, TheBackOfASheetLaidBackShowsItsTextAtOnce) {
+    App app;
+    app.launch();
+    usePageCurl(true);
+    open(app, app.importBook("渡口.txt", sampleNovel(3, 12)));
+    turnForward();
+    PageViewController& turner = *reader().readViewController().pageViewController();
+    auto* back = static_cast<EKOReadPageViewController*>(
+        reader().pageDataSource()->viewControllerBefore(turner, *turner.shownPage()));
+    ASSERT_TRUE(back && back->isNegative());
+    ASSERT_FALSE(back->hasPageImage());
+    std::unique_ptr<TurnablePage> front(reader().pageDataSource()->viewControllerBefore(turner, *back));
+    EXPECT_TRUE(back->hasPageImage());
+    delete back;
 }
 
 TEST_P(ReadingLocalBooks, LinksAndCatalogueRowsLeadToTheirAnchors) {

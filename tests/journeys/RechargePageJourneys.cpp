@@ -165,6 +165,8 @@ TEST(RechargePageJourney, BackFromTolvexWithoutPayingTheDoneButtonCreditsNothing
     ASSERT_TRUE(ui::waitForView("recharge.paying.alert"));
     ui::settle();
     ui::screenshot("recharge-paying-alert");
+    // The read made before the order may still be on its way; it is not one of the check's.
+    settle();
     const int reads = app.server.count(kBalanceRead);
     ui::tap(localized("StringRechargePageRechargSuccessTitle"));
     EXPECT_TRUE(app.shows("StringThirdPartyPay_OrderPaySuccess")) << "the balance decides, not the button";
@@ -407,6 +409,38 @@ TEST(RechargePageJourney, AStoreThatChargedButCouldNotCreditOrThatRefusesPayment
     EXPECT_FALSE(ui::isShown(localized("StringStoreSheetBuy")));
     PlatformStore::setPaymentsAllowed(true);
     EXPECT_NE(app.topScreen<PLVRechargeViewController>(), nullptr);
+}
+
+// A receipt check whose answer comes a byte at a time ends at the request's time-out: the waiting notice goes, the
+// reader is told, and the kept receipt is settled on the next return to the app.
+TEST(RechargePageJourney, AReceiptCheckThatTricklesInEndsAtItsTimeOut) {
+    App app;
+    launchSettled(app);
+    port<RechargeScreens>().showRecharge(0, false);
+    ASSERT_TRUE(ui::waitForView("recharge.tile.0"));
+    ui::settle();
+
+    app.server.trickle(kReceiptCheck, 100ms);
+    ui::tap("recharge.tile.0");
+    ASSERT_TRUE(ui::waitForView(localized("StringStoreSheetBuy")));
+    ui::tap(localized("StringStoreSheetBuy"));
+    ASSERT_TRUE(app.shows("StringRechargePageRechargeAddShudou"));
+    ASSERT_TRUE(waitWithoutTime([&] { return app.server.count(kReceiptCheck) == 1; }));
+    // Bytes keep coming while the clock moves on.
+    stepAlongRealTime(29s, 1s, 150ms);
+    EXPECT_TRUE(ui::isShown(localized("StringRechargePageRechargeAddShudou"))) << "still within the time-out";
+    step(2s + PLVRechargeViewController::kErrorToastDelay);
+    EXPECT_FALSE(ui::isShown(localized("StringRechargePageRechargeAddShudou")));
+    EXPECT_TRUE(app.shows("StringToastNotReachableError"));
+    ui::screenshot("recharge-receipt-check-timed-out");
+    EXPECT_EQ(storedReceipts().size(), 1);
+    EXPECT_NE(app.topScreen<PLVRechargeViewController>(), nullptr);
+
+    LifeCycle::enterBackground();
+    step(1s);
+    LifeCycle::enterForeground();
+    EXPECT_EVENTUALLY(storedReceipts().isEmpty());
+    EXPECT_EQ(serverBalance(app.server, "9001"), kStartingHundredths + kSixYuanHundredths) << "credited once";
 }
 
 void typeInto(const QString& field, const QString& text) {

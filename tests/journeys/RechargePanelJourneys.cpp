@@ -48,6 +48,8 @@ struct Panel {
         panel->slideIntoViewController(app.topScreen(), nullptr, true);
         step(1s);
         ui::settle();
+        // What the opening asks the server has been answered, so that a count taken next holds only what follows.
+        settle();
     }
     ~Panel() {
         if (panel)
@@ -425,7 +427,7 @@ TEST_P(HostileTolvexOrder, IsToldAndTheNextTapPaysOnce) {
 INSTANTIATE_TEST_SUITE_P(
     Faults, HostileTolvexOrder,
     testing::Values(
-        hostile::Row{hostile::kServerError, {"StringToastNotReachableError"}},
+        hostile::Row{hostile::kServerError, {"StringThirdPartyPay_GenerateOrderFailed"}},
         hostile::Row{hostile::kNothing, {"StringThirdPartyPay_GenerateOrderFailed"}},
         hostile::Row{hostile::kGarbage, {"StringThirdPartyPay_GenerateOrderFailed"}},
         hostile::Row{hostile::kCut, {"StringToastNotReachableError", "StringThirdPartyPay_GenerateOrderFailed"}},
@@ -514,7 +516,7 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, HostileStoreReceipt,
     // Charged but not credited: the reader is told that the beans are late, or that the server could not be reached.
     testing::Values(
-        hostile::Row{hostile::kServerError, {"StringToastNotReachableError"}},
+        hostile::Row{hostile::kServerError, {"StringRechargePageAddShudouFailureTitle"}},
         hostile::Row{hostile::kNothing, {"StringRechargePageAddShudouFailureTitle"}},
         hostile::Row{hostile::kGarbage, {"StringRechargePageAddShudouFailureTitle"}},
         hostile::Row{hostile::kCut, {"StringToastNotReachableError", "StringRechargePageAddShudouFailureTitle"}},

@@ -8,6 +8,7 @@
 #include "Modules/BookStore/Recommend/PLVRecommendBookViewController.h"
 #include "Platform/System/Device.h"
 #include "Platform/System/LifeCycle.h"
+#include "Platform/System/Resources.h"
 #include "Platform/System/UserDefaults.h"
 #include "Platform/Ui/Button.h"
 #include "Platform/Ui/Label.h"
@@ -110,6 +111,30 @@ TEST(RecommendJourney, NewPicksHeadTheShelfOnceADayAndCanBeAddedAndRead) {
                   EXPECT_EQ(app.server.count(kRecommendPath), 0);
                   EXPECT_EQ(PLVRecommendBookManager::sharedInstance().recommendBooks().size(), 3);
                   EXPECT_TRUE(shelfData().isBookIDExist(QString(PLVBookModel::kRecommendPlaceholderID)));
+              }});
+}
+
+// The picks' place on the shelf is named in the language of the run, whichever run put it there.
+TEST(RecommendJourney, ThePicksAreNamedInTheLanguageOfTheRun) {
+    const QString chinese = "为你推荐";
+    launches({[&] {
+                  setLanguage(Language::Chinese);
+                  App app;
+                  const QJsonObject data{{"recomBookList", QJsonArray{entry("200", "星际慢递", "3200")}},
+                                         {"imageUrl", ""},
+                                         {"curTime", 1}};
+                  app.server.replyScrambled(kRecommendPath, {{"state", 200}, {"data", data}});
+                  app.launch();
+                  ASSERT_EVENTUALLY(placeholderCell() != nullptr);
+                  EXPECT_EVENTUALLY(ui::isShown(chinese));
+              },
+              [&] {
+                  setLanguage(Language::English);
+                  App app;
+                  app.launch();
+                  ASSERT_EVENTUALLY(placeholderCell() != nullptr);
+                  EXPECT_EVENTUALLY(ui::isShown(localized("StringBookShelfRecommendBook")));
+                  EXPECT_FALSE(ui::isShown(chinese));
               }});
 }
 

@@ -677,7 +677,9 @@ TEST(ShelfJourney, AShelfThatCannotBeSavedIsTold) {
     const rlimit small{2048, RLIM_INFINITY};
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     App app;
-    app.launch();
+    // The local server runs in this process as well and meets the same full disk, so the device stays unactivated and
+    // the launch's requests fail.
+    app.launch({.userId = {}});
     EXPECT_EVENTUALLY(app.shows("StringDatabaseCannotSave"));
 
     const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};

@@ -204,6 +204,7 @@ TEST(Shell, TheGuideComesBeforeTheLaunchTasksOnceAndAgainAfterAnUpdate) {
             EXPECT_EQ(ui::find<PLVTabbarView>()->screenFrame(), QRectF(0, 619, 375, 48));
             EXPECT_EQ(Screen::sharedInstance().statusBarStyle(), StatusBarStyle::Light); // the shelf's again
             step(2s);
+            settle();
             EXPECT_EQ(app.server.count("/api/appinfo"), 1);
             LifeCycle::terminate();
         },

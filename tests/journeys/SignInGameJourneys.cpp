@@ -314,7 +314,7 @@ TEST(SignInGameJourneys, WateringAndMagicWaterAnswerEveryReply) {
                   // The second made-up day of the visit is only told, not shown in the calendar.
                   tapNode("signin.magic");
                   ASSERT_EVENTUALLY(app.server.count(kSignIn) == 3);
-                  ASSERT_EVENTUALLY(toastText(scene).endsWith(localized("StringSigninWateringMissSuccess")));
+                  ASSERT_EVENTUALLY(QRegularExpression("^\\d+号补浇成功$").match(toastText(scene)).hasMatch());
                   EXPECT_EQ(app.server.received(kSignIn)[2].param("propType"), "1");
                   ui::settle();
 
@@ -330,6 +330,34 @@ TEST(SignInGameJourneys, WateringAndMagicWaterAnswerEveryReply) {
                   tapNode("signin.water");
                   ASSERT_EVENTUALLY(app.server.count(kSignIn) > sent) << "a failure leaves the button working";
                   ui::screenshot("signin-rewatered");
+              }});
+}
+
+// The day that magic water made up turns watered in the strip as the calendar shows it so, not only at the next visit.
+TEST(SignInGameJourneys, TheStripShowsTheMadeUpDayWateredWithTheCalendar) {
+    launches({storeTheBundle, [] {
+                  startOnTheTenth();
+                  App app;
+                  QList<int> days(8, Days::Watered);
+                  days << Days::Missed;
+                  server::SignInMonths(app.server.site()->store()).setMonth("9001", kTenth, days, 1);
+                  PLVSignIn* scene = enterTheGame(app);
+                  ASSERT_TRUE(scene);
+                  const auto ninth = [scene] { return scene->fiveDaysView()->dayButtons()[0]; };
+                  ASSERT_EQ(ninth()->dayModel().day, 9);
+                  EXPECT_EQ(ninth()->dayModel().dayState, PLVCalendarDayModel::Missed);
+
+                  tapNode("signin.magic");
+                  auto& calendar = PLVCalendarViewController::sharedInstance();
+                  ASSERT_EVENTUALLY(calendar.isOnScreen());
+                  const PLVCalendarCell* cell = calendar.monthView()->cellAtItem(8 + calendar.firstDayinWeek());
+                  ASSERT_TRUE(cell);
+                  ASSERT_EVENTUALLY(cell->calendarModel() && cell->calendarModel()->isWatered());
+                  EXPECT_EQ(ninth()->dayModel().dayState, PLVCalendarDayModel::Watered);
+                  ui::tap(calendar.closeButton());
+                  ui::settle();
+                  EXPECT_EQ(ninth()->dayModel().dayState, PLVCalendarDayModel::Watered);
+                  ui::screenshot("signin-strip-made-up");
               }});
 }
 
@@ -722,6 +750,84 @@ TEST(SignInGameJourneys, TheMagicWaterOfferRechargesThroughTheStoreAndReturnsToT
         {storeTheBundle, [] { rechargeFromTheMagicWaterOffer(true); }, [] { rechargeFromTheMagicWaterOffer(false); }});
 }
 
+// The real server's refusals of magic water, each with what the game says: the days before the tenth and what the
+// reader sees after one tap.
+struct ReWaterRefusal {
+    const char* name;
+    QList<int> days;
+    const char* toast; // or the alert when there is none
+};
+
+void PrintTo(const ReWaterRefusal& refusal, std::ostream* stream) {
+    *stream << refusal.name;
+}
+
+class ReWaterRefusals : public testing::TestWithParam<ReWaterRefusal> {};
+
+TEST_P(ReWaterRefusals, SayWhatTheServerMeant) {
+    launches({storeTheBundle, [] {
+                  startOnTheTenth();
+                  App app;
+                  server::SignInMonths(app.server.site()->store()).setMonth("9001", kTenth, GetParam().days, 2);
+                  PLVSignIn* scene = enterTheGame(app);
+                  ASSERT_TRUE(scene);
+                  const auto madeUp = [&] {
+                      return server::SignInMonths(app.server.site()->store())
+                          .page("9001", kTenth, 0)
+                          .value("userInfo")
+                          .toObject()
+                          .value("repouringDays")
+                          .toString();
+                  };
+                  const QString before = madeUp();
+                  tapNode("signin.magic");
+                  ASSERT_EVENTUALLY(app.server.count(kSignIn) == 1);
+                  if (GetParam().toast) {
+                      EXPECT_EVENTUALLY(toastText(scene) == localized(GetParam().toast))
+                          << toastText(scene).toStdString();
+                      EXPECT_FALSE(ui::isShown(localized("StringSigninWaterUseTopTip")));
+                      EXPECT_EQ(madeUp(), before);
+                      return;
+                  }
+                  // Asked once: going on makes the day up, and the next tap does not ask again.
+                  ASSERT_EVENTUALLY(ui::isShown(localized("StringSigninWaterUseTopTip")));
+                  EXPECT_EQ(madeUp(), before);
+                  ui::settle();
+                  ui::screenshot("signin-rewater-go-on");
+                  ui::tap(localized("StringSigninContinue"));
+                  ASSERT_EVENTUALLY(app.server.count(kSignIn) == 2);
+                  EXPECT_EVENTUALLY(madeUp() == QString::number(before.toInt() + 1));
+                  auto& calendar = PLVCalendarViewController::sharedInstance();
+                  ASSERT_EVENTUALLY(calendar.isOnScreen());
+                  ui::tap(calendar.closeButton());
+                  ui::settle();
+                  tapNode("signin.magic");
+                  ASSERT_EVENTUALLY(app.server.count(kSignIn) == 3);
+                  EXPECT_EVENTUALLY(madeUp() == QString::number(before.toInt() + 2));
+                  step(1s);
+                  EXPECT_FALSE(ui::isShown(localized("StringSigninWaterUseTopTip")));
+              }});
+}
+
+QList<int> daysOf(std::initializer_list<std::pair<int, int>> runs) {
+    QList<int> days;
+    for (const auto& [count, kind] : runs)
+        days << QList<int>(count, kind);
+    return days;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, ReWaterRefusals,
+    testing::Values(
+        // 325: five days made up already, one more missed.
+        ReWaterRefusal{"TooMany", daysOf({{5, Days::ReWatered}, {3, Days::Watered}, {1, Days::Missed}}),
+                       "StringSigninWaterMissMoreThan5TimesTip"},
+        // 327: five missed and four re-waterings left, after one made up; fewer than the app's own warning needs.
+        ReWaterRefusal{"GoOn", daysOf({{1, Days::ReWatered}, {3, Days::Watered}, {5, Days::Missed}}), nullptr},
+        // 328: nothing missed.
+        ReWaterRefusal{"NothingMissed", daysOf({{9, Days::Watered}}), "StringSigninNoLoseWaterTip"}),
+    [](const testing::TestParamInfo<ReWaterRefusal>& info) { return std::string(info.param.name); });
+
 TEST(SignInGameJourneys, ManyMissedDaysAskOnceBeforeTheFirstMagicWater) {
     launches({storeTheBundle, [] {
                   startOnTheTenth();
@@ -860,8 +966,14 @@ void lookAtEveryStage(QSize size, Language language) {
     PLVSignIn* scene = game();
     ASSERT_EVENTUALLY(scene->fiveDaysView()->dayButtons()[0]->dayButton()->isVisible());
     step(1500ms);
-    if (ui::isShown(localized("StringToastKnown")))
+    if (ui::isShown(localized("StringToastKnown"))) {
+        // The notice's title stays clear of its close button.
+        if (View* title = ui::find("signIn.pop.title"); title && ui::isShown(title)) {
+            ui::screenshot("signin-look-notice-" + look);
+            EXPECT_FALSE(title->screenFrame().intersects(ui::find("signIn.pop.close")->screenFrame()));
+        }
         ui::tap(localized("StringToastKnown"));
+    }
     step(1500ms);
     ui::screenshot("signin-look-game-" + look);
     // The server's sample board speaks the app's language.
@@ -898,6 +1010,14 @@ void lookAtEveryStage(QSize size, Language language) {
 
 TEST(SignInGameLooks, TheSmallestPhoneInChinese) {
     lookAtEveryStage({320, 568}, Language::Chinese);
+}
+
+TEST(SignInGameLooks, TheSmallestPhoneInEnglish) {
+    lookAtEveryStage({320, 568}, Language::English);
+}
+
+TEST(SignInGameLooks, TheCommonPhoneInChinese) {
+    lookAtEveryStage({375, 667}, Language::Chinese);
 }
 
 TEST(SignInGameLooks, TheCommonPhoneInEnglish) {

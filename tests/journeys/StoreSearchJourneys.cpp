@@ -13,7 +13,6 @@
 #include "support/AppPages.h"
 
 #include <QJsonArray>
-#include <QThread>
 
 #include <set>
 
@@ -155,8 +154,8 @@ TEST(StoreSearchJourney, ALateSuggestionForAnOlderTextIsDropped) {
     ui::type("nk");
     step(PLVSearchViewController::kSuggestionDelay);
     ASSERT_EVENTUALLY(suggestion("The Blank Corner") != nullptr);
-    // The older reply has come in by now, and changed nothing.
-    QThread::msleep(900);
+    // Once the older reply has come in, it has changed nothing.
+    settle();
     step(100ms);
     EXPECT_TRUE(suggestion("The Blank Corner"));
     EXPECT_FALSE(suggestion("旧的提示"));

@@ -1,4 +1,5 @@
 #include "CommonLibs/User/PLVUserManager.h"
+#include "CommonLibs/Utilities/Json.h"
 #include "Modules/MoreTabClasses/PLVMoreTabRootViewController.h"
 #include "Modules/Recharge/PLVPocketView.h"
 #include "Modules/Recharge/Pages/PLVMyBalanceViewController.h"
@@ -96,6 +97,50 @@ INSTANTIATE_TEST_SUITE_P(Faults, HostileBalance,
                                          hostile::Row{hostile::kGarbage}, hostile::Row{hostile::kCut},
                                          hostile::Row{hostile::kUnknownState}, hostile::Row{hostile::kHeld}),
                          hostile::rowName);
+
+// Figures that nobody can own are a broken reply: the strip keeps what it showed and offers its retry.
+TEST(WalletJourney, AnAccountReplyWithImpossibleFiguresLeavesTheWalletAsItWas) {
+    App app;
+    app.launch();
+    setServerBalance(app, 1000);
+    app.tapTab(RootTab::Mine);
+    ASSERT_EVENTUALLY(beans() == "10.0");
+    UserWallet& wallet = PLVUserManager::sharedInstance().wallet();
+    const int coupons = wallet.beanCouponCount();
+
+    const std::pair<QJsonValue, QJsonValue> cases[] = {
+        {-99999.5, -99999}, {-0.5, 2}, {3, -1}, {"inf", 2}, {"nan", 2}, {"-1", "2"}, {3, 1e12},
+    };
+    for (const auto& [balance, count] : cases) {
+        SCOPED_TRACE((jsonText(balance) + " " + jsonText(count)).toStdString());
+        app.server.replyScrambled(kBalance, {{"state", 200},
+                                             {"data", QJsonObject{{"userInfo", QJsonObject{{"balance", balance}}},
+                                                                  {"beanInfo", QJsonObject{{"beanNum", count}}}}}});
+        std::optional<BalanceResult> read;
+        wallet.updateBalance(nullptr, [&](BalanceResult r) { read = r; });
+        ASSERT_TRUE(waitWithoutTime([&] { return read.has_value(); }));
+        EXPECT_EQ(*read, BalanceResult::Failed);
+        EXPECT_EQ(wallet.balance(), 10);
+        EXPECT_EQ(wallet.beanCouponCount(), coupons);
+    }
+
+    // The mine tab reads again when it comes back, and says the read failed.
+    app.server.replyScrambled(kBalance,
+                              {{"state", 200},
+                               {"data", QJsonObject{{"userInfo", QJsonObject{{"balance", -99999.5}}},
+                                                    {"beanInfo", QJsonObject{{"beanNum", -99999}}}}}},
+                              TestServer::kAlways);
+    app.tapTab(RootTab::BookShelf);
+    app.tapTab(RootTab::Mine);
+    ASSERT_TRUE(ui::waitForView("pocket.retry"));
+    step(PLVMoreTabRootViewController::kCountUpDelay + 2s);
+    EXPECT_FALSE(ui::isShown("-99999.5")) << ui::visibleTexts().join(", ").toStdString();
+    EXPECT_FALSE(ui::isShown("-99999"));
+    ui::screenshot("wallet-impossible-figures");
+    app.server.clearScripts();
+    ASSERT_TRUE(ui::tap("pocket.retry"));
+    EXPECT_EVENTUALLY(beans() == "10.0");
+}
 
 TEST(WalletJourney, ALoginOverTheMineTabShowsTheAccountsBalanceWithoutLeavingIt) {
     App app;

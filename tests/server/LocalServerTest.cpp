@@ -1,4 +1,5 @@
 #include "server/LocalServer.h"
+#include "server/ReaderText.h"
 #include "server/SignIn.h"
 
 #include "CommonLibs/Network/HttpExchange.h"
@@ -6,6 +7,7 @@
 #include "Platform/System/Clock.h"
 #include "Platform/System/Files.h"
 #include "Platform/System/Resources.h"
+#include "support/CoreSignedRequests.h"
 #include "support/TestServer.h"
 
 #include <QImage>
@@ -407,6 +409,227 @@ TEST(ServerSignIn, EveryRechargeBringsMagicWaterUntilTheMonthsShareIsBought) {
     EXPECT_EQ(magicWater(day), "4");
     EXPECT_EQ(months.remainingPurchases("7", day), 0);
     EXPECT_EQ(months.remainingPurchases("7", day.addMonths(1)), server::SignInMonths::kBuyableMagicWater);
+}
+
+// --- Callers who try what they may not ---
+
+// The account constant and a fresh stamp, as the account requests sign themselves.
+QList<std::pair<QString, QString>> accountKey(TestServer& server) {
+    const QString stamp = now();
+    return {{"timestamp", stamp}, {"key", md5Hex(server.site()->protocol().key("signAccount") + stamp)}};
+}
+
+TEST(HostileCaller, AReceiptForAUserWhoDoesNotExistCreditsNothingAndStaysGood) {
+    TestServer server;
+    const QString asker = "20001";
+    addReader(*server.site(), asker);
+    const auto check = [&](const QString& payer) {
+        const Request request = receiptCheckRequest(*server.site(), asker, "t-1", "com.pelio.beans.6", payer);
+        return jsonStatus(
+            fetch(server.url("/api/ios/iap?method=orderCreate"), formOf({{"data", request.form.value("data")}})));
+    };
+    EXPECT_EQ(check("424242"), 20002);
+    EXPECT_EQ(server.site()->payments().creditedCount(), 0);
+    EXPECT_TRUE(server.site()->store().get("wallets", "424242").isEmpty()) << "no wallet for nobody";
+    EXPECT_EQ(server.site()->payments().balanceOf(asker), Payments::kStartingHundredths);
+
+    EXPECT_EQ(check(asker), 200) << "the receipt kept by the app is still good for its payer";
+    EXPECT_EQ(server.site()->payments().balanceOf(asker), Payments::kStartingHundredths + 600 * 100);
+}
+
+// An outside-account login as the app sends it, from the device "phone".
+int outsideLogin(TestServer& server, const QString& platform, const QString& token, const QString& nickName = {}) {
+    const QString stamp = now();
+    const QString md5Key =
+        md5Hex("8000000phoneserial3" + platform + token + server.site()->protocol().key("signAccount") + stamp);
+    QList<std::pair<QString, QString>> fields{{"user_id", "8000000"}, {"imei", "phone"},    {"sn", "serial"},
+                                              {"type", "3"},          {"tptype", platform}, {"tpid", token},
+                                              {"timestamp", stamp},   {"md5_key", md5Key}};
+    if (!nickName.isEmpty())
+        fields.append({"nickname", nickName});
+    return jsonStatus(fetch(server.url("/appapi/login_server/ios/app_public_login_server.php"), formOf(fields)));
+}
+
+// What the service's sandbox grants the client on a device.
+QJsonObject grantOf(TestServer& server, const QString& service, const QString& device) {
+    const QJsonObject call{{"call", "authorize"}, {"device", device}};
+    return QJsonDocument::fromJson(fetch(server.url("/sandbox/" + service + "/authorize"),
+                                         QJsonDocument(call).toJson(QJsonDocument::Compact))
+                                       .body)
+        .object();
+}
+
+TEST(HostileCaller, AnOutsideLoginNeedsTheTokenItsSandboxIssuedForThatAccount) {
+    TestServer server;
+    const QJsonObject qq = grantOf(server, "qq", "victim");
+    const QString openId = qq["openid"].toString();
+    const QString token = qq["access_token"].toString();
+    ASSERT_FALSE(openId.isEmpty());
+    ASSERT_TRUE(token.startsWith(openId + "."));
+    const QString weibo = grantOf(server, "weibo", "victim")["access_token"].toString();
+
+    // Whoever knows the open id, or holds another platform's token, or alters a token, is nobody here.
+    for (const auto& [platform, tpid] : QList<std::pair<QString, QString>>{
+             {"3", openId}, {"3", openId + ".0123"}, {"3", "X" + token}, {"3", weibo}, {"1", token}, {"4", token}}) {
+        EXPECT_EQ(outsideLogin(server, platform, tpid), 106) << platform.toStdString() << " " << tpid.toStdString();
+        EXPECT_FALSE(server.site()->accounts().findByOutsideId(platform, openId)) << "no account was made";
+        EXPECT_FALSE(server.site()->accounts().loggedInUser("phone"));
+    }
+
+    EXPECT_EQ(outsideLogin(server, "3", token), 200);
+    const auto account = server.site()->accounts().findByOutsideId("3", openId);
+    ASSERT_TRUE(account);
+    EXPECT_EQ(server.site()->accounts().loggedInUser("phone")->id, account->id);
+    EXPECT_EQ(outsideLogin(server, "1", weibo), 200) << "Weibo vouches for its own";
+
+    // The sandboxes take only their own grants for their profiles too.
+    const QString appId = server.site()->protocol().key("qqAppID");
+    const auto profile = [&](const QString& token) {
+        const QString query = "?openid=" + openId + "&access_token=" + token + "&oauth_consumer_key=" + appId;
+        return QJsonDocument::fromJson(fetch(server.url("/sandbox/qq/user/get_simple_userinfo" + query)).body)
+            .object()
+            .value("ret");
+    };
+    EXPECT_EQ(profile(token), 0);
+    EXPECT_EQ(profile(openId), 100016);
+}
+
+TEST(HostileCaller, EveryNicknameKeepsTheRuleAndLosesItsControlCharacters) {
+    TestServer server;
+    const QString hostile = "<script>" + QString(100'000, u'x') + "</script>\u001b[2J";
+    const QString token = grantOf(server, "qq", "phone")["access_token"].toString();
+    ASSERT_EQ(outsideLogin(server, "3", token, hostile), 200);
+    const QString id = server.site()->accounts().loggedInUser("phone")->id;
+    EXPECT_EQ(server.site()->accounts().find(id)->nickName, "<script>") << "cut to its first eight characters";
+
+    const auto edit = [&](const QString& nickName) {
+        QList<std::pair<QString, QString>> form = accountKey(server);
+        form += {{"imei", "phone"}, {"userid", id}, {"nickname", nickName}};
+        fetch(server.url("/appapi/ppuser/ios/ppuser_edit_info_server.php"), formOf(form));
+        return server.site()->accounts().find(id)->nickName;
+    };
+    EXPECT_EQ(edit(QString("小") + QChar(0) + "明" + QChar(7)), "小明");
+    EXPECT_EQ(edit("\u001b\u001b\u001b读"), "小明") << "one character is left, which the rule refuses";
+    EXPECT_EQ(edit(QString("👨‍👩‍👧").repeated(8)), QString("👨‍👩‍👧").repeated(8));
+
+    // A platform's name that is too short once cleaned leaves the app its own default.
+    const QJsonObject weibo = grantOf(server, "weibo", "tablet");
+    ASSERT_EQ(outsideLogin(server, "1", weibo["access_token"].toString(), QString("\u0001a\u0002")), 200);
+    EXPECT_EQ(server.site()->accounts().findByOutsideId("1", weibo["uid"].toString())->nickName, "");
+}
+
+// A device logged in to a new account, with the comment key fetched for it.
+struct Writer {
+    QString id;
+    QString device;
+    QString serial;
+    QString key;
+};
+
+Writer writer(TestServer& server, const QString& phone, const QString& device) {
+    Writer writer{server.addAccount(phone, "abc123", "读者"), device, device + "-serial", {}};
+    server.site()->accounts().logIn(device, writer.id, writer.serial);
+    QList<std::pair<QString, QString>> form = accountKey(server);
+    form += {{"imei", device}, {"sn", writer.serial}, {"user_id", writer.id}, {"appid", "10000"}};
+    writer.key =
+        QJsonDocument::fromJson(fetch(server.url("/appapi/ppuser/ppuser_app_get_secret.php"), formOf(form)).body)
+            .object()
+            .value("secret")
+            .toString();
+    return writer;
+}
+
+// Posts a review of the first book, or a reply when `rootMid` is given; the answer.
+QJsonObject post(TestServer& server, const Writer& writer, const QString& text, const QString& rootMid = {}) {
+    const QString stamp = now();
+    const QString sign = md5Hex(QString("sn=%1&pl_uid=%2&imei=%3&appid=10000&app_time=%4&key=%5")
+                                    .arg(writer.serial, writer.id, writer.device, stamp, writer.key))
+                             .toUpper();
+    const Book book = [&] {
+        auto site = server.site();
+        return *std::ranges::find_if(site->library().books(), [](const Book& book) { return !book.isHidden; });
+    }();
+    QList<std::pair<QString, QString>> form{{"title", book.name},  {"author", book.author}, {"text", text},
+                                            {"pl_uid", writer.id}, {"imei", writer.device}, {"sn", writer.serial},
+                                            {"appid", "10000"},    {"app_time", stamp},     {"sign", sign}};
+    if (!rootMid.isEmpty())
+        form.append({"root_mid", rootMid});
+    const QString path = rootMid.isEmpty() ? "/novel/i.php?do=is_pubsp" : "/novel/i.php?do=is_reply";
+    return QJsonDocument::fromJson(fetch(server.url(path), formOf(form)).body).object();
+}
+
+TEST(HostileCaller, ReviewsAndRepliesAreCountedAsTheAppCountsAndKeptWithoutControlCharacters) {
+    TestServer server;
+    const Writer reader = writer(server, "13800138000", "phone");
+    ASSERT_FALSE(reader.key.isEmpty());
+    struct Case {
+        QString sent;
+        QString kept; // empty: refused with `refusal`
+        QString refusal;
+    };
+    const QString emoji = QString("😀").repeated(1001);
+    for (const Case& c :
+         {Case{"好", "好"}, Case{emoji, emoji}, Case{QString(2000, u'字'), QString(2000, u'字')},
+          Case{QString(2001, u'字'), {}, "204"}, Case{" \n\t ", {}, "201"},
+          Case{QString(QChar(0)) + "\u001b", {}, "201"},
+          Case{QString("a") + QChar(0) + "b\u001b[31mc\td\r\ne\u007f" + QChar(0x85), "ab[31mc\td\r\ne"}}) {
+        const QJsonObject answer = post(server, reader, c.sent);
+        const std::string sent = c.sent.left(20).toStdString();
+        if (c.kept.isEmpty()) {
+            EXPECT_EQ(answer["error_info"]["code"], c.refusal) << sent;
+            continue;
+        }
+        ASSERT_EQ(answer["status"], 1) << sent;
+        const QString mid = answer["info"]["mid"].toString();
+        const QJsonObject kept = server.site()->comments().find(mid);
+        EXPECT_EQ(kept["text"], c.kept) << sent;
+        const QJsonObject reply = post(server, reader, c.sent, mid);
+        ASSERT_EQ(reply["status"], 1) << sent;
+        const QJsonObject thread = server.site()->comments().find(mid);
+        EXPECT_EQ(thread["replies"][0]["text"], c.kept) << sent;
+    }
+}
+
+TEST(HostileCaller, WaitingRepliesAndNewKeysAnswerOnlyTheDeviceLoggedInAsTheirWriter) {
+    TestServer server;
+    const Writer writerOfReply = writer(server, "13800138000", "phone");
+    const Writer stranger = writer(server, "13800138001", "tablet");
+    const QJsonObject review = post(server, stranger, "公开的书评");
+    const QString mid = review["info"]["mid"].toString();
+    server.site()->comments().setModerationLevel(0);
+    ASSERT_EQ(post(server, writerOfReply, "还在审核的回复", mid)["status"], 1);
+
+    const auto thread = [&](const QString& userId, const QString& device, const QString& serial) {
+        const QJsonObject data =
+            QJsonDocument::fromJson(fetch(server.url(QString("/comment/data/thread?mid=%1&user_id=%2&imei=%3&sn=%4")
+                                                         .arg(mid, userId, device, serial)))
+                                        .body)
+                .object();
+        return data["comment"]["replies"].toArray().size();
+    };
+    EXPECT_EQ(thread(writerOfReply.id, "phone", writerOfReply.serial), 1);
+    EXPECT_EQ(thread(writerOfReply.id, "tablet", stranger.serial), 0) << "the writer's id from another device";
+    EXPECT_EQ(thread(writerOfReply.id, "phone", "other-serial"), 0) << "the writer's device id with another serial";
+    const auto mine = [&](const QString& device, const QString& serial) {
+        return fetch(server.url(
+                         QString("/comment/data/mine?user_id=%1&imei=%2&sn=%3").arg(writerOfReply.id, device, serial)))
+            .status;
+    };
+    EXPECT_EQ(mine("phone", writerOfReply.serial), 200);
+    EXPECT_EQ(mine("tablet", stranger.serial), 403);
+
+    // A new key replaces the device's: asked for the writer's device by anyone else, there is none.
+    for (const auto& [device, serial, userId] : QList<std::tuple<QString, QString, QString>>{
+             {"phone", "other-serial", writerOfReply.id}, {"phone", writerOfReply.serial, stranger.id}}) {
+        QList<std::pair<QString, QString>> form = accountKey(server);
+        form += {{"imei", device}, {"sn", serial}, {"user_id", userId}, {"appid", "10000"}};
+        const QJsonObject answer =
+            QJsonDocument::fromJson(fetch(server.url("/appapi/ppuser/ppuser_app_get_secret.php"), formOf(form)).body)
+                .object();
+        EXPECT_EQ(answer["status"], 304);
+        EXPECT_FALSE(answer.contains("secret"));
+    }
+    EXPECT_EQ(server.site()->comments().keyOf("phone"), writerOfReply.key);
 }
 
 } // namespace

@@ -73,8 +73,8 @@ bool isTold(const Row& row, const std::function<bool(const QString& text)>& show
     }
     if (row.fault.silence == 0s)
         return waitFor(told, 40s);
-    // Progress of the transfer that a loaded machine delivers late starts the app's wait afresh: the clock goes on in
-    // small steps, for a bounded while of real time.
+    // A loaded machine may deliver the end of the transfer late: the clock goes on in small steps, for a bounded while
+    // of real time.
     QElapsedTimer real;
     real.start();
     while (real.elapsed() < 40'000) {

@@ -46,6 +46,10 @@ public:
     void fail(const QString& pattern, int status = 500, int times = 1);
     // The honest answer, broken off after so many bytes.
     void cut(const QString& pattern, qint64 afterBytes = 0, int times = 1);
+    // The honest answer, a byte at a time, `every` apart in real time.
+    void trickle(const QString& pattern, std::chrono::milliseconds every, int times = 1) {
+        script(pattern, {.trickle = every, .times = times});
+    }
     void script(const QString& pattern, const server::Script& script) { m_server.stage().script(pattern, script); }
     void clearScripts() { m_server.stage().clearScripts(); }
     // Matching requests are recorded, but not answered before release().

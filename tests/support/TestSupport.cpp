@@ -73,6 +73,15 @@ bool waitWithoutTime(const std::function<bool()>& condition) {
     return true;
 }
 
+void stepAlongRealTime(Duration duration, Duration slice, Duration realPause, const std::function<bool()>& until) {
+    for (Duration passed{0}; passed < duration && !(until && until()); passed += slice) {
+        const QDeadlineTimer pause(realPause);
+        for (pump(); !pause.hasExpired(); pump())
+            yieldToWorkers();
+        step(std::min(slice, duration - passed));
+    }
+}
+
 QString scratchPath(const QString& name) {
     return testDirectory() + "/scratch/" + name;
 }

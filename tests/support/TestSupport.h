@@ -25,6 +25,10 @@ void step(Duration duration);
 [[nodiscard]] bool waitFor(const std::function<bool()>& condition, Duration limit = 20s);
 // The same with the clock standing still.
 [[nodiscard]] bool waitWithoutTime(const std::function<bool()>& condition);
+// Moves the clock by `duration` in slices, handling events for `realPause` of real time before each, so that what the
+// server sends at its own pace (a reply that trickles in) keeps arriving while the app's time goes on. Stops early once
+// `until` holds.
+void stepAlongRealTime(Duration duration, Duration slice, Duration realPause, const std::function<bool()>& until = {});
 
 // A path in this test's own directory, beside the app's data.
 QString scratchPath(const QString& name);

@@ -143,7 +143,7 @@ function threadPage() {
         return [
             make(".thread", make(".comment", { id: `comment-${root.mid}` }, avatar(root),
                 make(".body", writer(root, stars(Number(root.score))), commentText(root.text),
-                    make(".meta", make("span.book", book.name ? `《${book.name}》` : ""), answerRoot)))),
+                    make(".meta", make("span.book", book.name ? say(`《${book.name}》`, `“${book.name}”`) : ""), answerRoot)))),
             make(".heading", say("全部回复", "All replies")),
             replies,
         ];
@@ -159,7 +159,7 @@ function minePage() {
             const state = entry.level === 1 ? null : make("span.state", say("审核中", "Waiting for checking"));
             return make(".comment.pressable" + (entry.level === 1 ? "" : ".waiting"),
                 { id: `comment-${entry.mid}`, onclick: () => app("openAppBookCommentDetail", { messageId: String(entry.rootMid) }) },
-                make(".body", make(".writer", make("b.book", entry.book?.name ? `《${entry.book.name}》` : ""), state,
+                make(".body", make(".writer", make("b.book", entry.book?.name ? say(`《${entry.book.name}》`, `“${entry.book.name}” `) : ""), state,
                     make("time", when(entry.time))), stars(Number(entry.score)), commentText(entry.text)));
         });
     });

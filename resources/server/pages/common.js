@@ -6,10 +6,11 @@ const say = (chinese, english) => (isChinese ? chinese : english);
 // "1 reply", "2 replies": an English count with its noun in the number it takes.
 const counted = (count, one, many) => `${count} ${Number(count) === 1 ? one : many}`;
 
-// Who is reading: the app names its user and device in the page's address, and the server checks the two together.
+// Who is reading: the app names its user, its device and its serial in the page's address, and the server checks them
+// together.
 const caller = (() => {
     const query = new URLSearchParams(location.search);
-    return { user_id: query.get("user_id") ?? "", imei: query.get("imei") ?? "" };
+    return { user_id: query.get("user_id") ?? "", imei: query.get("imei") ?? "", sn: query.get("sn") ?? "" };
 })();
 
 // Calls the app. In an ordinary browser there is none, and nothing happens.

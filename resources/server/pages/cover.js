@@ -3,7 +3,8 @@
 const headerHeight = 196;
 const headerColors = ["#2f4a47", "#4d6f68"];
 
-// After a purchase from the page: the price, the offer and the chapters' marks say what the reader holds now.
+// After a purchase, from the page or elsewhere: the price, the offer and the chapters' marks say what the reader holds
+// now, and the app's bar hears of it too.
 async function showHoldings() {
     try {
         const { book } = await fetchData("/store/data/book", { id: route("bid"), ...caller });
@@ -11,6 +12,7 @@ async function showHoldings() {
             return;
         document.querySelector("header .price")?.replaceChildren(priceMark(book));
         document.querySelector(".holdings")?.replaceWith(holdings(book));
+        report(book);
     } catch {
         // The marks stay as they were until the page is opened again.
     }
@@ -26,6 +28,10 @@ const coverPage = {
         document.body.dataset.buyResult = result;
         if (result === "1")
             showHoldings();
+    },
+    // The page shows again after another screen, where the reader may have bought chapters.
+    holdingsMayHaveChanged() {
+        showHoldings();
     },
 };
 window.bookstore = { bookCover: () => coverPage };

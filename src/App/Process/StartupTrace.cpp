@@ -1,10 +1,6 @@
 #include "App/Process/StartupTrace.h"
 
-#include "Platform/System/Clock.h"
-
-#include <QCoreApplication>
 #include <QFile>
-#include <QKeyEvent>
 #include <QQuickWindow>
 
 #include <atomic>
@@ -57,8 +53,6 @@ void copyMappings(const QString& path) {
         copy.write(mappings.readAll());
 }
 
-constexpr Duration kTurnInterval = 700ms; // each turn's animation is over before the next key
-
 struct Trace {
     std::string path;
     std::function<bool()> showsReadingPage;
@@ -66,28 +60,10 @@ struct Trace {
     std::atomic<bool> frameHasPage = false;
     std::atomic<bool> hasPage = false;
 
-    int turnsLeft = 0;
-    Timer turns;
-    std::atomic<double> keyPressedAt = 0;
-    std::atomic<bool> isTurnPending = false;
-    std::atomic<bool> frameHasTurn = false;
-
     void write(const char* name, double value) const {
         std::ofstream(path, std::ios::app) << name << ' ' << std::fixed << std::setprecision(3) << value << '\n';
     }
 };
-
-// Presses the key as the window system would hand it over, through the window's own input.
-void pressRightArrow(QQuickWindow& window, Trace& trace) {
-    if (trace.turnsLeft-- <= 0)
-        return trace.turns.cancel();
-    trace.keyPressedAt = monotonicMilliseconds();
-    trace.isTurnPending = true;
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
-    QCoreApplication::sendEvent(&window, &press);
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Right, Qt::NoModifier);
-    QCoreApplication::sendEvent(&window, &release);
-}
 
 } // namespace
 
@@ -96,21 +72,14 @@ void traceStartup(QQuickWindow& window, std::function<bool()> showsReadingPage) 
     if (path.isEmpty())
         return;
     auto* trace = new Trace{.path = path.toStdString(), .showsReadingPage = std::move(showsReadingPage)};
-    trace->turnsLeft = qEnvironmentVariableIntValue("PELIO_STARTUP_TRACE_TURNS");
     // The interface thread waits while a frame takes its scene over, so that is when to ask what the frame shows.
     QObject::connect(
         &window, &QQuickWindow::beforeSynchronizing, &window,
-        [trace] {
-            trace->frameHasPage = !trace->hasPage && trace->showsReadingPage();
-            trace->frameHasTurn = trace->isTurnPending.exchange(false);
-        },
-        Qt::DirectConnection);
+        [trace] { trace->frameHasPage = !trace->hasPage && trace->showsReadingPage(); }, Qt::DirectConnection);
     QObject::connect(
         &window, &QQuickWindow::frameSwapped, &window,
-        [trace, window = &window] {
+        [trace] {
             const double now = monotonicMilliseconds();
-            if (trace->frameHasTurn.exchange(false))
-                trace->write("turn_frame_ms", now - trace->keyPressedAt);
             if (!trace->hasFrame.exchange(true))
                 trace->write("first_frame_at", now);
             if (trace->frameHasPage && !trace->hasPage.exchange(true)) {
@@ -120,9 +89,6 @@ void traceStartup(QQuickWindow& window, std::function<bool()> showsReadingPage) 
                 trace->write("first_page_rss_mb", peakResidentMegabytes());
                 if (const QString mappings = qEnvironmentVariable("PELIO_STARTUP_TRACE_MAPPINGS"); !mappings.isEmpty())
                     copyMappings(mappings);
-                QMetaObject::invokeMethod(window, [trace, window] {
-                    trace->turns = every(kTurnInterval, window, [trace, window] { pressRightArrow(*window, *trace); });
-                });
             }
         },
         Qt::DirectConnection);

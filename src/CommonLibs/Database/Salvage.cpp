@@ -71,17 +71,18 @@ QString withFreshHeader(const QString& damagedPath) {
 
 class TableCopy {
 public:
-    TableCopy(SqliteConnection& fresh, const QString& table) : m_fresh(fresh), m_table(table) {}
+    TableCopy(SqliteConnection& fresh, const QString& table, const QString& columns)
+        : m_fresh(fresh), m_table(table), m_columns("rowid, " + columns) {
+        m_placeholders = QStringList(m_columns.count(u',') + 1, "?").join(", ");
+    }
 
     // Whether the whole table was read in one go. A statement that fails leaves nothing behind; SQLite may end the
     // transaction around it by itself, so it runs on its own.
     bool copyWhole() {
-        const bool copied =
-            m_fresh
-                .run(QString(R"(INSERT INTO main."%1" (rowid, id, userId, json, updateTime) )"
-                             R"(SELECT rowid, id, userId, json, updateTime FROM damaged."%1" ORDER BY rowid)")
-                         .arg(m_table))
-                .has_value();
+        const bool copied = m_fresh
+                                .run(QString(R"(INSERT INTO main."%1" (%2) SELECT %2 FROM damaged."%1" ORDER BY rowid)")
+                                         .arg(m_table, m_columns))
+                                .has_value();
         if (!copied)
             m_fresh.run(QString(R"(DELETE FROM main."%1")").arg(m_table));
         return copied;
@@ -110,6 +111,10 @@ public:
                 from = single->first().first().toLongLong() + 1;
             }
             const std::optional<qint64> next = firstReadableFrom(from);
+            Log::warning("Database", QString("Rows of %1 from row id %2 %3 could not be read")
+                                         .arg(m_table)
+                                         .arg(from)
+                                         .arg(next ? QString("to %1").arg(*next - 1) : QString("on")));
             if (!next)
                 return kept;
             from = *next;
@@ -118,18 +123,16 @@ public:
 
 private:
     std::optional<SqliteConnection::Rows> rowsFrom(qint64 from, int count) {
-        return m_fresh.run(QString(R"(SELECT rowid, id, userId, json, updateTime FROM damaged."%1" )"
-                                   "WHERE rowid >= CAST(? AS INTEGER) ORDER BY rowid LIMIT %2")
-                               .arg(m_table)
+        return m_fresh.run(QString(R"(SELECT %1 FROM damaged."%2" )"
+                                   "WHERE rowid >= CAST(? AS INTEGER) ORDER BY rowid LIMIT %3")
+                               .arg(m_columns, m_table)
                                .arg(count),
                            {QString::number(from)});
     }
 
     bool keep(const QStringList& row) {
         return m_fresh
-            .run(QString(
-                     R"(INSERT OR IGNORE INTO main."%1" (rowid, id, userId, json, updateTime) VALUES (?, ?, ?, ?, ?))")
-                     .arg(m_table),
+            .run(QString(R"(INSERT OR IGNORE INTO main."%1" (%2) VALUES (%3))").arg(m_table, m_columns, m_placeholders),
                  row)
             .has_value();
     }
@@ -160,6 +163,8 @@ private:
 
     SqliteConnection& m_fresh;
     const QString& m_table;
+    QString m_columns;
+    QString m_placeholders;
 };
 
 } // namespace
@@ -170,6 +175,16 @@ bool isCatalogueTable(const QString& table) {
 }
 
 void salvageDatabase(const QString& damagedPath, const QString& freshPath) {
+    salvageDatabase(damagedPath, freshPath, [](const QString& table) -> std::optional<SalvagedTable> {
+        if (!PLVKeyValueStore::isValidTableName(table))
+            return std::nullopt;
+        return SalvagedTable{.definition = Database::tableDefinition(table),
+                             .columns = "id, userId, json, updateTime",
+                             .isWholeOrNothing = isCatalogueTable(table)};
+    });
+}
+
+void salvageDatabase(const QString& damagedPath, const QString& freshPath, const SalvagePlan& plan) {
     QString readable = damagedPath;
     if (!hasReadableSchema(readable)) {
         readable = withFreshHeader(damagedPath);
@@ -186,12 +201,14 @@ void salvageDatabase(const QString& damagedPath, const QString& freshPath) {
         const auto tables = fresh.run("SELECT name FROM damaged.sqlite_master WHERE type = 'table'");
         for (const QStringList& row : tables.value_or(SqliteConnection::Rows())) {
             const QString& table = row.first();
-            if (!PLVKeyValueStore::isValidTableName(table) || !fresh.run(Database::tableDefinition(table)))
+            const std::optional<SalvagedTable> how = plan(table);
+            if (!how || !fresh.run(how->definition))
                 continue;
-            TableCopy copy(fresh, table);
+            TableCopy copy(fresh, table, how->columns);
             if (copy.copyWhole())
                 continue;
-            if (isCatalogueTable(table)) {
+            if (how->isWholeOrNothing) {
+                Log::warning("Database", QString("%1 could not be read whole and was left behind").arg(table));
                 fresh.run(QString(R"(DROP TABLE main."%1")").arg(table));
                 continue;
             }

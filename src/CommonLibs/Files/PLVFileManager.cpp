@@ -84,8 +84,9 @@ QString PLVFileManager::getAppInfoFilePath() const {
     return inAppDir("AppInfo.json");
 }
 
+// The server words the operations in the language that asks for them, so each language keeps a copy of its own.
 QString PLVFileManager::getAppOperationsListFile() const {
-    return inAppDir("AppOperationsList.plist");
+    return inAppDir(language() == Language::English ? "AppOperationsList.en.plist" : "AppOperationsList.plist");
 }
 
 QString PLVFileManager::getBeanCouponsDeliverFilePath() const {

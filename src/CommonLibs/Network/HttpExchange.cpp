@@ -9,7 +9,7 @@
 namespace pelio {
 
 HttpExchange::HttpExchange(const HttpCall& call, Completion completion, QObject* parent)
-    : QObject(parent), m_completion(std::move(completion)), m_silenceLimit(call.timeout) {
+    : QObject(parent), m_completion(std::move(completion)) {
     const QUrl url(call.url);
     if (url.host().isEmpty()) {
         onMain(this, [this, activity = Activity()] { finish({.error = "no server address"}); });
@@ -22,17 +22,12 @@ HttpExchange::HttpExchange(const HttpCall& call, Completion completion, QObject*
 
     m_transfer = startHttp(request, call.method, call.form);
     connect(m_transfer, &QNetworkReply::finished, this, &HttpExchange::transferDidFinish);
-    connect(m_transfer, &QNetworkReply::downloadProgress, this, &HttpExchange::restartTimeout);
-    connect(m_transfer, &QNetworkReply::uploadProgress, this, &HttpExchange::restartTimeout);
-    restartTimeout();
+    // Not moved by progress: bytes that keep coming one by one must not hold a waiting screen for minutes.
+    m_deadline = after(call.timeout, this, [this] { finish({.error = HttpReply::kTimedOut}); });
 }
 
 HttpExchange::~HttpExchange() {
     dropTransfer();
-}
-
-void HttpExchange::restartTimeout() {
-    m_timeout = after(m_silenceLimit, this, [this] { finish({.error = "timed out"}); });
 }
 
 void HttpExchange::transferDidFinish() {
@@ -51,7 +46,7 @@ void HttpExchange::transferDidFinish() {
 }
 
 void HttpExchange::finish(HttpReply reply) {
-    m_timeout.cancel();
+    m_deadline.cancel();
     dropTransfer();
     deleteLater();
     std::exchange(m_completion, {})(std::move(reply));

@@ -19,7 +19,8 @@ struct HttpCall {
     QByteArray method = "GET";
     // An encoded form, or nothing.
     QByteArray form;
-    // How long the server may stay silent.
+    // How long the whole reply may take, from the start to its last byte. A server that trickles its answer byte by
+    // byte is cut off there like one that says nothing.
     Duration timeout = 30s;
 };
 
@@ -32,11 +33,20 @@ struct HttpReply {
     // Where the transfer ended after redirects; empty when it never started.
     QUrl finalUrl;
 
-    bool isSuccess() const { return error.isEmpty() && status >= 200 && status <= 299; }
+    // The error of a reply that did not end before the call's time-out.
+    static inline const QString kTimedOut = QStringLiteral("timed out");
+
+    bool isSuccess() const { return error.isEmpty() && isSuccessStatus(); }
+    bool isTimedOut() const { return error == kTimedOut; }
+    // The server was reached and answered that it failed: the network is not to blame.
+    bool isServerFailure() const { return status != 0 && !isSuccessStatus(); }
+
+private:
+    bool isSuccessStatus() const { return status >= 200 && status <= 299; }
 };
 
-// One transfer held in memory. Its completion runs once, on a later turn of the main loop, and then the exchange
-// deletes itself. Deleting it earlier cancels the transfer without a word.
+// One transfer held in memory. Its completion runs once, on a later turn of the main loop, by the call's time-out at
+// the latest, and then the exchange deletes itself. Deleting it earlier cancels the transfer without a word.
 class HttpExchange : public QObject {
 public:
     using Completion = std::function<void(HttpReply)>;
@@ -45,15 +55,13 @@ public:
     ~HttpExchange() override;
 
 private:
-    void restartTimeout();
     void transferDidFinish();
     void finish(HttpReply reply);
     void dropTransfer();
 
     Completion m_completion;
     QPointer<QNetworkReply> m_transfer;
-    Duration m_silenceLimit;
-    Timer m_timeout;
+    Timer m_deadline;
 };
 
 } // namespace pelio

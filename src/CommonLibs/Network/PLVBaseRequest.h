@@ -40,7 +40,7 @@ public:
     virtual RequestParams requestArgument() const { return {}; }
     // What is really sent. Nothing makes the attempt fail.
     virtual std::optional<RequestParams> requestArgumentForEncrypt() const { return requestArgument(); }
-    // How long the server may stay silent.
+    // How long an attempt may take, to the last byte of its reply.
     virtual Duration requestTimeoutInterval() const { return 30s; }
 
     // Keeps the common parameters off the address.

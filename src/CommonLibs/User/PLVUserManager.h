@@ -61,14 +61,14 @@ public:
     // Gets a user id for a device that has none. Answers at once when offline (false) or when there is one (true).
     void activateUserWithCompletion(const QObject* owner = nullptr, std::function<void(bool)> completion = {});
 
-    // Logging in. The outcome is kUserDidLogin or kUserLoginFail. For an outside account, first set the account's id
-    // with setAccessToken() and its profile on user(); name and password are then ignored.
+    // Logging in. The outcome is kUserDidLogin or kUserLoginFail. For an outside account, first set the token that its
+    // platform issued for it with setAccessToken() and its profile on user(); name and password are then ignored.
     void login(const QString& name, const QString& password, PLVUserLoginStyle style);
     bool isLogin() const;
     PLVUserLoginStyle loginStyle() const { return m_loginStyle; }
     void setLoginStyle(PLVUserLoginStyle style) { m_loginStyle = style; }
     QString accessToken() const { return m_accessToken; }
-    void setAccessToken(const QString& outsideAccountId) { m_accessToken = outsideAccountId; }
+    void setAccessToken(const QString& token) { m_accessToken = token; }
     // The account's bindings to outside platforms.
     QVariantList thirdLoginInfo() const { return m_thirdLoginInfo; }
     // Sets the logged-in flag, clears an identity failure and saves both. Posts nothing.

@@ -14,7 +14,6 @@ namespace {
 
 constexpr Duration kReloadDelay = 500ms;
 constexpr const char* kLastShelfSyncKey = "t_succ";
-constexpr const char* kCommentDraftKeys[] = {"storeCommentStorageComment", "storeCommentStorageScore"};
 
 } // namespace
 
@@ -49,9 +48,6 @@ void UserDataFollower::reloadUserData() {
     port<ReadingRecordLoader>().loadBookReadingInfos();
     port<PartnerSession>().clearAllPurchaseInfos();
     port<ShelfSynchronizer>().syncBookMarks();
-
-    for (const char* key : kCommentDraftKeys)
-        UserDefaults::remove(key);
     kUserDidChangedWithDataUpdated.post(m_manager.userId());
 }
 

@@ -4,23 +4,48 @@
 #include "CommonLibs/User/PLVUserManager.h"
 #include "CommonLibs/Utilities/Json.h"
 #include "CommonLibs/Utilities/Owned.h"
+#include "Platform/System/Log.h"
 #include "Platform/System/Port.h"
 
 #include <cmath>
 #include <limits>
 
 namespace pelio {
+namespace {
+
+constexpr auto kTag = "Wallet";
+
+// Nobody owns less than nothing: a figure below zero, or no number at all, comes from a broken reply.
+bool isPossibleAmount(double amount) {
+    return std::isfinite(amount) && amount >= 0;
+}
+
+bool isPossibleCount(qint64 count) {
+    return count >= 0 && count <= std::numeric_limits<int>::max();
+}
+
+} // namespace
 
 UserWallet::UserWallet(PLVUserManager& manager) : m_manager(manager) {}
 
-void UserWallet::setBalanceTo(double balance) {
+bool UserWallet::setBalanceTo(double balance) {
+    if (!isPossibleAmount(balance)) {
+        Log::error(kTag, QString("A balance of %1 was not taken").arg(balance));
+        return false;
+    }
     if (std::abs(std::exchange(m_balance, balance) - balance) > std::numeric_limits<double>::epsilon())
         kUserUpdateBalanceSuccess.post();
+    return true;
 }
 
-void UserWallet::setBeanCouponCount(int count) {
-    m_couponCount = count;
+bool UserWallet::setBeanCouponCount(qint64 count) {
+    if (!isPossibleCount(count)) {
+        Log::error(kTag, QString("A count of %1 bean coupons was not taken").arg(count));
+        return false;
+    }
+    m_couponCount = static_cast<int>(count);
     kUserUpdateBalanceSuccess.post();
+    return true;
 }
 
 void UserWallet::resetPreBeanCount() {
@@ -51,16 +76,25 @@ BalanceResult UserWallet::applyAccountInfo(int code, const QJsonObject& data) {
     if (code != AccountInfoProvider::kSuccess)
         return BalanceResult::Failed;
 
+    const QJsonValue balanceField = data["userInfo"]["balance"];
+    const QJsonValue couponsField = data["beanInfo"]["beanNum"];
+    const double balance = jsonReal(balanceField, std::numeric_limits<double>::quiet_NaN());
+    const qint64 coupons = jsonInteger(couponsField, -1);
+    const bool isComplete = !jsonText(balanceField).isEmpty() && !jsonText(couponsField).isEmpty();
+    // Taken like a reply that does not read at all: the figures shown before stay, membership included.
+    if (isComplete && (!isPossibleAmount(balance) || !isPossibleCount(coupons))) {
+        Log::error(kTag, QString("An account reply with a balance of %1 and %2 bean coupons was not taken")
+                             .arg(jsonText(balanceField), jsonText(couponsField)));
+        return BalanceResult::Failed;
+    }
+
     if (data["monthlyInfo"].isObject())
         applyMonthlyInfo(data["monthlyInfo"].toObject());
-
-    const QJsonValue balance = data["userInfo"]["balance"];
-    const QJsonValue coupons = data["beanInfo"]["beanNum"];
-    if (jsonText(balance).isEmpty() || jsonText(coupons).isEmpty())
+    if (!isComplete)
         return BalanceResult::Incomplete;
 
-    setBalanceTo(jsonReal(balance));
-    setBeanCouponCount(static_cast<int>(jsonInteger(coupons)));
+    setBalanceTo(balance);
+    setBeanCouponCount(coupons);
     return BalanceResult::Updated;
 }
 

@@ -18,12 +18,14 @@ public:
     explicit UserWallet(PLVUserManager& manager);
 
     double balance() const { return m_balance; }
-    void setBalanceTo(double balance);
+    // A balance below zero or not a number is refused, recorded and answered false; the one before stays.
+    bool setBalanceTo(double balance);
     // Refreshes balance, coupon count and membership.
     void updateBalance(const QObject* owner = nullptr, std::function<void(BalanceResult)> completion = {});
 
     int beanCouponCount() const { return m_couponCount; }
-    void setBeanCouponCount(int count);
+    // The same for a count below zero.
+    bool setBeanCouponCount(qint64 count);
     // There are more coupons than the user has seen.
     bool isShowBeanCountRedDot() const { return m_couponCount > m_seenCouponCount; }
     void resetPreBeanCount();

@@ -3,6 +3,7 @@
 #include "Platform/System/Resources.h"
 
 #include <QCryptographicHash>
+#include <QTextBoundaryFinder>
 #include <QUrl>
 
 #include <charconv>
@@ -51,6 +52,14 @@ qint64 integerValue(const QString& text, qint64 fallback) {
 
 quint64 unsignedIntegerValue(const QString& text) {
     return leadingNumber<quint64>(text, 0);
+}
+
+int characterCount(const QString& text) {
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    int count = 0;
+    while (finder.toNextBoundary() > 0)
+        ++count;
+    return count;
 }
 
 QString sizeStr(qint64 bytes) {

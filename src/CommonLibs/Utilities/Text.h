@@ -18,6 +18,9 @@ qint64 integerValue(const QString& text, qint64 fallback = 0);
 // The number made of the text's leading digits (blanks skipped); 0 when there are none.
 quint64 unsignedIntegerValue(const QString& text);
 
+// How many characters a reader sees: an emoji, a letter with its marks or a CJK character counts once.
+int characterCount(const QString& text);
+
 // A byte count for people: "512B", "1.5K", "20.0M", "1.2G"; "unknown size" for 0 or less.
 QString sizeStr(qint64 bytes);
 

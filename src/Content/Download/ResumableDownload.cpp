@@ -66,8 +66,13 @@ ResumableDownload::~ResumableDownload() {
     cancel();
 }
 
+void ResumableDownload::limitDurationTo(Duration longest) {
+    m_deadline = after(longest, this, [this] { end(false); });
+}
+
 void ResumableDownload::cancel() {
     m_watchdog.cancel();
+    m_deadline.cancel();
     m_partial.close();
     if (QNetworkReply* reply = std::exchange(m_reply, nullptr)) {
         // Deleting it closes the connection. abort() would clash with an HTTP error that is already on its way.
@@ -99,6 +104,10 @@ void ResumableDownload::receive() {
         return;
 
     const QByteArray block = m_reply->readAll();
+    if (isTooLarge(m_partial.size() + block.size())) {
+        m_partial.remove();
+        return end(false);
+    }
     if (m_partial.write(block) != block.size()) {
         if (!hasRoomFor(block.size()))
             reportStorageFull();
@@ -124,6 +133,10 @@ bool ResumableDownload::acceptResponse() {
         }
         m_fileLength = range.hasCaptured(2) ? range.captured(2).toLongLong() : -1;
     }
+    if (isTooLarge(m_fileLength)) {
+        m_partial.remove();
+        return false;
+    }
 
     // Unbuffered, so that a killed process loses nothing that has arrived.
     if (!makeDirectoryFor(m_partial.fileName()) || !m_partial.open(QIODevice::ReadWrite | QIODevice::Unbuffered) ||
@@ -132,6 +145,10 @@ bool ResumableDownload::acceptResponse() {
 
     emit responded(QString::fromLatin1(m_reply->rawHeader("Content-Type")), contentLength);
     return true;
+}
+
+bool ResumableDownload::isTooLarge(qint64 bytes) const {
+    return m_largestBytes >= 0 && bytes > m_largestBytes;
 }
 
 void ResumableDownload::replyDidFinish() {

@@ -29,6 +29,12 @@ public:
     ~ResumableDownload() override;
 
     void cancel();
+    // A file that is, or is announced to be, larger than this fails, and its bytes are dropped. Set it before the
+    // event loop runs again.
+    void limitSizeTo(qint64 largestBytes) { m_largestBytes = largestBytes; }
+    // Fails the transfer that has not ended this long after it began, however steadily its bytes come; what has
+    // arrived waits for the next try.
+    void limitDurationTo(Duration longest);
 
 signals:
     // The server has agreed to send the file. The length is that of this reply, or -1.
@@ -40,6 +46,7 @@ signals:
 private:
     void receive();
     bool acceptResponse();
+    bool isTooLarge(qint64 bytes) const;
     void replyDidFinish();
     void restartWatchdog();
     void end(bool succeeded);
@@ -49,7 +56,9 @@ private:
     QNetworkReply* m_reply = nullptr;
     qint64 m_transferred = 0;
     qint64 m_fileLength = -1;
+    qint64 m_largestBytes = -1;
     Timer m_watchdog;
+    Timer m_deadline;
 };
 
 } // namespace pelio

@@ -69,18 +69,24 @@ bool extractCurrentEntry(unzFile archive, quint64 size, const QString& path) {
 }
 
 // Gives the relative paths of the files; none when anything is wrong.
-QSet<QString> extractAll(const QString& archivePath, const QString& directory) {
+QSet<QString> extractAll(const QString& archivePath, const QString& directory, const ZipLimits& limits) {
     const unzFile archive = unzOpen64(QFile::encodeName(archivePath).constData());
     if (!archive)
         return {};
     const auto closer = qScopeGuard([archive] { unzClose(archive); });
+    unz_global_info64 contents{};
+    if (unzGetGlobalInfo64(archive, &contents) != UNZ_OK ||
+        contents.number_entry > static_cast<quint64>(std::max(limits.entries, 0)))
+        return {};
 
-    auto room = static_cast<quint64>(std::max<qint64>(Device::freeDiskSpace(), 0));
+    // Each entry's declared size counts against both; its extraction stops at that size.
+    auto room = std::min(static_cast<quint64>(std::max<qint64>(Device::freeDiskSpace(), 0)), limits.totalBytes);
+    int entries = 0;
     QSet<QString> files;
     int status = unzGoToFirstFile(archive);
     for (; status == UNZ_OK; status = unzGoToNextFile(archive)) {
         const std::optional<Entry> entry = currentEntry(archive);
-        if (!entry || entry->size > room)
+        if (!entry || entry->size > room || ++entries > limits.entries)
             return {};
         if (entry->isDirectory)
             continue;
@@ -95,7 +101,7 @@ QSet<QString> extractAll(const QString& archivePath, const QString& directory) {
 
 } // namespace
 
-bool unpackZipPackage(const QString& archivePath, const QString& directory) {
+bool unpackZipPackage(const QString& archivePath, const QString& directory, const ZipLimits& limits) {
     // On the same file system, so that each file arrives by a rename; and inside the directory, so that what a killed
     // process leaves behind goes with it.
     if (directory.isEmpty() || !QDir().mkpath(directory))
@@ -104,7 +110,7 @@ bool unpackZipPackage(const QString& archivePath, const QString& directory) {
     if (!staging.isValid())
         return false;
 
-    const QSet<QString> files = extractAll(archivePath, staging.path());
+    const QSet<QString> files = extractAll(archivePath, staging.path(), limits);
     return !files.isEmpty() && std::ranges::all_of(files, [&](const QString& file) {
         const QString target = directory + '/' + file;
         return makeDirectoryFor(target) && moveFileReplacing(staging.filePath(file), target);

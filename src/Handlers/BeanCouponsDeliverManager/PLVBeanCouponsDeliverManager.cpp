@@ -29,18 +29,22 @@ constexpr int kEventCancel = 130002;
 constexpr int kEventGrabbed = 130003;
 constexpr int kEventGrabFailed = 130004;
 
-// Each tab's "shown" flag for the current user. The key keeps the form older versions wrote.
-QString shownKey(RootTab tab) {
+// Each tab's "shown" flag for the current user. The key keeps the form older versions wrote. Without a user there is
+// no flag: it reads as not shown, and nothing is written.
+QString shownKey(RootTab tab, const QString& userId) {
     const char* prefix = tab == RootTab::BookShelf ? "kIsBeanCountShowedBookShelf" : "kIsBeanCountShowedBookStore";
-    return QString("%1Optional(%2)").arg(prefix, PLVUserManager::sharedInstance().userId());
+    return QString("%1Optional(%2)").arg(prefix, userId);
 }
 
 bool storedShown(RootTab tab) {
-    return UserDefaults::value(shownKey(tab), false).toBool();
+    const QString userId = PLVUserManager::sharedInstance().userId();
+    return !userId.isEmpty() && UserDefaults::value(shownKey(tab, userId), false).toBool();
 }
 
 void storeShown(RootTab tab, bool shown) {
-    UserDefaults::setValue(shownKey(tab), shown);
+    const QString userId = PLVUserManager::sharedInstance().userId();
+    if (!userId.isEmpty())
+        UserDefaults::setValue(shownKey(tab, userId), shown);
 }
 
 void toast(const QString& text, PLVToastMark mark) {

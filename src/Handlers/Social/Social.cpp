@@ -58,11 +58,13 @@ void fetch(const QString& hostKey, const QString& path, const RequestParams& par
     });
 }
 
-void storeProfile(const QString& nickName, const QString& figureURL, const QString& outsideAccountId) {
+// The account is kept as the token that its service issued for it, which names it and which the account server checks
+// at the login.
+void storeProfile(const QString& nickName, const QString& figureURL, const QString& accountToken) {
     PLVUserManager& users = PLVUserManager::sharedInstance();
     users.user().nickName = nickName;
     users.user().figureURL = figureURL;
-    users.setAccessToken(outsideAccountId);
+    users.setAccessToken(accountToken);
     kUpdateThirdUserinfo.post();
 }
 
@@ -103,11 +105,11 @@ QByteArray encoded(const QImage& image, const char* format, int quality = -1) {
 void fetchQQProfile(const QString& token, const QString& openId) {
     fetch("qqApiHost", "/user/get_simple_userinfo",
           {{"access_token", token}, {"openid", openId}, {"oauth_consumer_key", appConfig("qqAppID")}},
-          [openId](const Result<QJsonObject>& reply) {
+          [token](const Result<QJsonObject>& reply) {
               // "ret" is 0 only for a profile; anything else leaves the user as they were.
               if (!reply || reply->value("ret").toInt(-1) != 0)
                   return kFailedGetThirdUserinfo.post();
-              storeProfile(text(*reply, "nickname"), text(*reply, "figureurl_qq_2"), openId);
+              storeProfile(text(*reply, "nickname"), text(*reply, "figureurl_qq_2"), token);
           });
 }
 
@@ -181,12 +183,11 @@ void tryToUseWeiboShortUrlAndShare(const PLVShareObject& share, const QString& t
 
 void fetchWeiboProfile(const QString& userId, const QString& token) {
     fetch("weiboApiHost", "/2/users/show.json", {{"uid", userId}, {"access_token", token}},
-          [userId](const Result<QJsonObject>& reply) {
+          [token](const Result<QJsonObject>& reply) {
               const QString name = reply ? firstNonEmpty(text(*reply, "screen_name"), text(*reply, "name")) : "";
               if (name.isEmpty())
                   return kFailedGetThirdUserinfo.post();
-              storeProfile(name, firstNonEmpty(text(*reply, "avatar_large"), text(*reply, "profile_image_url")),
-                           userId);
+              storeProfile(name, firstNonEmpty(text(*reply, "avatar_large"), text(*reply, "profile_image_url")), token);
           });
 }
 
@@ -235,10 +236,10 @@ void fetchWeChatProfile(const QString& code) {
         if (openId.isEmpty() || token.isEmpty())
             return kFailedGetThirdUserinfo.post();
         fetch("weChatApiHost", "/sns/userinfo", {{"access_token", token}, {"openid", openId}},
-              [openId](const Result<QJsonObject>& profile) {
+              [token](const Result<QJsonObject>& profile) {
                   if (!profile)
                       return kFailedGetThirdUserinfo.post();
-                  storeProfile(text(*profile, "nickname"), text(*profile, "headimgurl"), openId);
+                  storeProfile(text(*profile, "nickname"), text(*profile, "headimgurl"), token);
               });
     });
 }

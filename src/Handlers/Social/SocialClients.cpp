@@ -1,7 +1,6 @@
 #include "Handlers/Social/SocialClients.h"
 
 #include "CommonLibs/Settings/PLVAppSettings.h"
-#include "CommonLibs/Utilities/Text.h"
 #include "Handlers/Social/Social.h"
 #include "Platform/Services/Sandbox.h"
 #include "Platform/System/LifeCycle.h"
@@ -11,7 +10,6 @@
 #include "Platform/Ui/AlertView.h"
 
 #include <QJsonObject>
-#include <QRandomGenerator>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -25,7 +23,6 @@ constexpr Duration kRoundTrip = 300ms;
 enum class Outcome { Success, Cancel, Failure };
 
 struct Client {
-    const char* name; // also mixed into the account's id
     const char* nameKey;
     const char* hostKey;
     const char* resultName;
@@ -34,9 +31,9 @@ struct Client {
 };
 
 const Client& client(Service service) {
-    static const Client qq{"qq", "StringSocialQQ", "qqApiHost", "result", -4, -1};
-    static const Client weibo{"weibo", "StringSocialWeibo", "weiboApiHost", "status", -1, -3};
-    static const Client weChat{"wechat", "StringSocialWeChat", "weChatApiHost", "errCode", -2, -1};
+    static const Client qq{"StringSocialQQ", "qqApiHost", "result", -4, -1};
+    static const Client weibo{"StringSocialWeibo", "weiboApiHost", "status", -1, -3};
+    static const Client weChat{"StringSocialWeChat", "weChatApiHost", "errCode", -2, -1};
     switch (service) {
     case Service::QQ:
         return qq;
@@ -48,20 +45,9 @@ const Client& client(Service service) {
     return weChat;
 }
 
-QString randomHex() {
-    return QString::number(QRandomGenerator::system()->generate64(), 16);
-}
-
-// The account that the client is logged in to stays the same on this device.
-QString account(Service service) {
-    return md5HexString(QString(client(service).name) + PLVAppSettings::sharedInstance().DeviceID()).toUpper();
-}
-
-QString weiboUserId() {
-    return QString::number(account(Service::Weibo).left(12).toULongLong(nullptr, 16) % 10'000'000'000ULL);
-}
-
-QString replyLink(Service service, const ClientRequest& request, Outcome outcome) {
+// An authorisation brings back what the service's sandbox granted: QQ's token and open id, Weibo's user id and token,
+// WeChat's one-off code.
+QString replyLink(Service service, const ClientRequest& request, Outcome outcome, const QJsonObject& grant) {
     const Client& it = client(service);
     QUrlQuery query;
     const int result = outcome == Outcome::Success ? 0 : outcome == Outcome::Cancel ? it.cancelled : it.failed;
@@ -72,19 +58,8 @@ QString replyLink(Service service, const ClientRequest& request, Outcome outcome
     if (request.kind == ClientRequest::Kind::Authorise) {
         path = "auth";
         if (outcome == Outcome::Success) {
-            switch (service) {
-            case Service::QQ:
-                query.addQueryItem("access_token", randomHex());
-                query.addQueryItem("openid", account(service));
-                break;
-            case Service::Weibo:
-                query.addQueryItem("uid", weiboUserId());
-                query.addQueryItem("access_token", randomHex());
-                break;
-            case Service::WeChat:
-                query.addQueryItem("code", account(service) + "." + randomHex());
-                break;
-            }
+            for (auto it = grant.begin(); it != grant.end(); ++it)
+                query.addQueryItem(it.key(), it.value().toString());
         }
         if (service == Service::WeChat)
             query.addQueryItem("state", request.state);
@@ -92,13 +67,24 @@ QString replyLink(Service service, const ClientRequest& request, Outcome outcome
     return returnScheme(service) + "://" + path + "?" + query.toString(QUrl::FullyEncoded);
 }
 
-void comeBack(Service service, const ClientRequest& request, Outcome outcome) {
-    const QString link = replyLink(service, request, outcome);
+void comeBack(Service service, const ClientRequest& request, Outcome outcome, const QJsonObject& grant = {}) {
+    const QString link = replyLink(service, request, outcome, grant);
     after(kRoundTrip, processOwner(), [link] { SystemEvents::kOpenLink.post(link); });
 }
 
-// A share counts as made only once the service's sandbox has it; a sandbox that cannot be reached makes it fail.
+// The client is logged in to its service as the account of this device, and asks the service's sandbox to authorise
+// the app, as the real program asks its own server: the app cannot make the grant up. A share counts as made only
+// once the sandbox has it. A sandbox that cannot be reached makes either fail.
 void deliver(Service service, const ClientRequest& request) {
+    if (request.kind == ClientRequest::Kind::Authorise) {
+        const QJsonObject call{{"call", "authorize"}, {"device", PLVAppSettings::sharedInstance().DeviceID()}};
+        askSandbox(serviceUrl(client(service).hostKey, "/authorize"), call,
+                   [service, request](const std::optional<QJsonObject>& grant) {
+                       comeBack(service, request, grant ? Outcome::Success : Outcome::Failure,
+                                grant.value_or(QJsonObject()));
+                   });
+        return;
+    }
     if (request.kind != ClientRequest::Kind::Share)
         return comeBack(service, request, Outcome::Success);
     const QJsonObject share{

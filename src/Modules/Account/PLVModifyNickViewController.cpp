@@ -1,6 +1,7 @@
 #include "Modules/Account/PLVModifyNickViewController.h"
 
 #include "CommonLibs/User/PLVUserManager.h"
+#include "CommonLibs/Utilities/Text.h"
 #include "Modules/Account/AccountForms.h"
 #include "Modules/Account/AccountNotifications.h"
 #include "Modules/Account/PLVModifyNickRequest.h"
@@ -13,8 +14,6 @@
 #include "Shared/Theme/PLVGlobalParameterDefine.h"
 #include "Shared/Toast/PLVToastManager.h"
 #include "Shared/Views/PLVCustomNavbarView.h"
-
-#include <QTextBoundaryFinder>
 
 namespace pelio {
 
@@ -31,14 +30,6 @@ constexpr double kTipHeight = 12;
 constexpr double kMinimumContentHeight = 467;
 constexpr double kContentShortening = 19;
 constexpr double kDisabledAlpha = 0.3;
-
-int graphemeCount(const QString& text) {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int count = 0;
-    while (finder.toNextBoundary() > 0)
-        ++count;
-    return count;
-}
 
 enum class NickReply { Changed, Refused, Unreadable };
 
@@ -133,7 +124,7 @@ void PLVModifyNickViewController::confirmationAction() {
     const QString nickName = m_nickField->text().trimmed();
     if (nickName.isEmpty())
         return showTextFieldError(this, m_nickField, localized("StringModifyNickInputError"));
-    if (const int length = graphemeCount(nickName); length < kMinimumLength || length > kMaximumLength)
+    if (const int length = characterCount(nickName); length < kMinimumLength || length > kMaximumLength)
         return showTextFieldError(this, m_nickField, localized("StringModifyNickInputNumberError"));
 
     m_nickField->endEditing();

@@ -82,7 +82,18 @@ void NVKAudioBookTipView::hideTipViewAtOnce() {
         {.duration = kHideDuration}, [this] { m_popView->setAlpha(0); }, this, [this](bool) { removeFromSuperview(); });
 }
 
-// The layer swallows every touch; once the bubble has spread, or has gone by itself, a touch takes the layer away.
+void NVKAudioBookTipView::dismiss() {
+    m_timedHide.cancel();
+    m_isShowFinished = true;
+    removeFromSuperview();
+}
+
+bool NVKAudioBookTipView::pointInside(QPointF point) const {
+    return View::pointInside(point) && !m_opening.contains(point);
+}
+
+// The layer swallows every touch but those on the button; once the bubble has spread, or has gone by itself, a touch
+// takes the layer away.
 void NVKAudioBookTipView::touchBegan(const Touch&) {
     if (m_isSpread || m_timedHideRan)
         hideTipViewAtOnce();

@@ -24,6 +24,9 @@ public:
     NVKAudioBookTipView(const QRectF& frame, QPointF point, const EKOThemeManager& theme);
 
     void setFinishBlock(std::function<void(bool finished)> block) { m_finishBlock = std::move(block); }
+    // The button that the bubble points at stays open to touches, so that the tap that meets the tip still reaches
+    // it. In the host's coordinates.
+    void setOpening(const QRectF& opening) { m_opening = opening; }
     bool isShowFinished() const { return m_isShowFinished; }
 
     void showTipView();
@@ -31,8 +34,11 @@ public:
     void hideTipViewWithBlock();
     // Hides the bubble and takes the whole tip off the screen.
     void hideTipViewAtOnce();
+    // Takes the tip off the screen this instant, its timed hide with it: the button it pointed at has been tapped.
+    void dismiss();
 
 protected:
+    bool pointInside(QPointF point) const override;
     void touchBegan(const Touch& touch) override;
 
 private:
@@ -40,6 +46,7 @@ private:
 
     View* m_popView;
     std::function<void(bool)> m_finishBlock;
+    QRectF m_opening;
     Timer m_timedHide;
     bool m_isSpread = false;
     bool m_isShowFinished = false;

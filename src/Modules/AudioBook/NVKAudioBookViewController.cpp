@@ -360,51 +360,71 @@ void NVKAudioBookViewController::hideAnimated(std::function<void(bool)> completi
         m_view->removeFromSuperview();
         if (completion)
             completion(finished);
-        if (m_audioBookTimeSettingViewController)
-            popSubPanel(m_audioBookTimeSettingViewController, [this] {
-                if (m_audioBookTimeSettingViewController)
-                    m_audioBookTimeSettingViewController->discard();
-            });
+        closeTimePanel();
         if (m_audioBookDownloadLanguageView && m_audioBookDownloadLanguageView->superview())
-            popSubPanel(m_audioBookDownloadLanguageView);
+            popSubPanel({m_audioBookDownloadLanguageView, m_audioBookDownloadLanguageView});
     });
 }
 
-void NVKAudioBookViewController::pushSubPanel(View* panel, double height) {
+// The mask lies in the menu over its own controls, so that what the sub-panel slides over darkens. A panel that takes
+// the taps beside itself lies in the menu too, stretched to cover the screen, with the menu's touch area grown to match
+// while it is up.
+void NVKAudioBookViewController::pushSubPanel(SubPanel panel, double height) {
+    // A panel on its way out that is shown again stays.
+    m_subPanelEnd.cancel();
     if (!m_maskView) {
-        m_maskView = m_view->add<View>(m_view->bounds());
+        m_maskView = m_audioBookMenuView->add<View>(m_view->bounds());
         m_maskView->setBackgroundColor(Qt::black);
         m_maskView->setName("audiobook.mask");
     }
-    m_view->insertSubviewBelow(m_maskView, m_audioBookMenuView);
+    m_audioBookMenuView->addSubview(m_maskView);
+    m_maskView->setFrame(m_view->bounds());
     m_maskView->setAlpha(0);
     m_maskView->setHidden(false);
-    m_audioBookMenuView->addSubview(panel);
-    panel->setFrame(panel->width(), 0, panel->width(), height);
-
+    m_audioBookMenuView->addSubview(panel.layer);
+    const double width = m_view->width();
     const double top = m_view->height() - height;
+    if (panel.coversScreen()) {
+        panel.layer->setFrame(0, -m_audioBookMenuView->y(), width, m_view->height());
+        panel.sliding->setFrame(width, top, width, height);
+    } else {
+        panel.layer->setFrame(width, 0, width, height);
+    }
+
     animate({.duration = kSubPanelDuration, .curve = Curve::EaseOut}, [&] {
         m_maskView->setAlpha(kMaskAlpha);
         m_audioBookMenuView->setFrame(0, top, m_audioBookMenuView->width(), height);
-        panel->setX(0);
+        if (panel.coversScreen())
+            panel.layer->setY(-top);
+        panel.sliding->setX(0);
+        if (panel.changes)
+            panel.changes(true);
     });
+    if (panel.coversScreen())
+        m_audioBookMenuView->setTouchMargins({0, top, 0, 0});
     m_audioBookMenuView->updateLayout();
 }
 
-void NVKAudioBookViewController::popSubPanel(View* panel, std::function<void()> done) {
+void NVKAudioBookViewController::popSubPanel(SubPanel panel, std::function<void()> done) {
     const double height = NVKAudioBookMenuView::kHeight;
+    const double top = m_view->height() - height;
     animate({.duration = kSubPanelDuration, .curve = Curve::EaseOut}, [&] {
         if (m_maskView)
             m_maskView->setAlpha(0);
-        m_audioBookMenuView->setFrame(0, m_view->height() - height, m_audioBookMenuView->width(), height);
-        panel->setX(panel->width());
+        m_audioBookMenuView->setFrame(0, top, m_audioBookMenuView->width(), height);
+        if (panel.coversScreen())
+            panel.layer->setY(-top);
+        panel.sliding->setX(m_view->width());
+        if (panel.changes)
+            panel.changes(false);
     });
+    m_audioBookMenuView->setTouchMargins({});
     m_audioBookMenuView->updateLayout();
-    m_subPanelEnd = after(kSubPanelDuration, this, [this, panel = QPointer(panel), done = std::move(done)] {
+    m_subPanelEnd = after(kSubPanelDuration, this, [this, layer = QPointer(panel.layer), done = std::move(done)] {
         if (m_maskView)
-            m_maskView->setHidden(true);
-        if (panel)
-            panel->removeFromSuperview();
+            m_maskView->removeFromSuperview();
+        if (layer)
+            layer->removeFromSuperview();
         if (done)
             done();
     });
@@ -412,13 +432,35 @@ void NVKAudioBookViewController::popSubPanel(View* panel, std::function<void()> 
 
 // --- Sleep timer ---
 
+NVKAudioBookViewController::SubPanel NVKAudioBookViewController::timePanel() const {
+    PLVAudoBookSetTimeViewController* panel = m_audioBookTimeSettingViewController;
+    return {panel->view(), panel->contentView(), [panel = QPointer(panel)](bool shown) {
+                if (panel)
+                    panel->dimBackground(shown);
+            }};
+}
+
 void NVKAudioBookViewController::audioBookTimeSetting() {
-    if (!m_audioBookTimeSettingViewController)
-        m_audioBookTimeSettingViewController = new PLVAudoBookSetTimeViewController(m_view->width(), *this);
-    m_audioBookTimeSettingViewController->configDisplayMode(m_themeManager.isNightMode());
-    m_audioBookTimeSettingViewController->configureDataModel(m_timeShutDownIndex);
-    pushSubPanel(m_audioBookTimeSettingViewController, m_audioBookTimeSettingViewController->contentHeight());
+    if (!m_audioBookTimeSettingViewController) {
+        m_audioBookTimeSettingViewController = new PLVAudoBookSetTimeViewController(*this);
+        m_audioBookTimeSettingViewController->setParent(this);
+    }
+    PLVAudoBookSetTimeViewController* panel = m_audioBookTimeSettingViewController;
+    panel->configDisplayMode(m_themeManager.isNightMode());
+    panel->configureDataModel(m_timeShutDownIndex);
+    const SubPanel shown = timePanel();
+    pushSubPanel(shown, panel->contentHeight());
     record(160006, Stat::Click_AudioBook_Time_Setting);
+}
+
+// The panel leaves, and is dropped once it is out of sight.
+void NVKAudioBookViewController::closeTimePanel() {
+    if (!m_audioBookTimeSettingViewController || !m_audioBookTimeSettingViewController->view()->superview())
+        return;
+    popSubPanel(timePanel(), [panel = m_audioBookTimeSettingViewController] {
+        if (panel)
+            panel->deleteLater();
+    });
 }
 
 void NVKAudioBookViewController::timeSelectResult(PLVTimeSelectResult result, qint64 value) {
@@ -432,12 +474,7 @@ void NVKAudioBookViewController::timeSelectResult(PLVTimeSelectResult result, qi
                 record(event.number, event.name);
         }
     }
-    if (auto* panel = m_audioBookTimeSettingViewController.data()) {
-        popSubPanel(panel, [panel = QPointer(panel)] {
-            if (panel)
-                panel->discard();
-        });
-    }
+    closeTimePanel();
 }
 
 void NVKAudioBookViewController::startCountdown(qint64 seconds) {
@@ -588,7 +625,8 @@ void NVKAudioBookViewController::audioBookSelectLanguageIndex(qint64 index) {
                 *this);
             m_audioBookDownloadLanguageView->setParent(this);
         }
-        pushSubPanel(m_audioBookDownloadLanguageView, NVKAudioBookDownloadLanguageView::kHeight);
+        pushSubPanel({m_audioBookDownloadLanguageView, m_audioBookDownloadLanguageView},
+                     NVKAudioBookDownloadLanguageView::kHeight);
         return;
     }
     record(160010, Stat::Click_AudioBook_SPVCN_More);
@@ -635,7 +673,7 @@ void NVKAudioBookViewController::voicesRefreshed() {
 
 void NVKAudioBookViewController::back() {
     if (m_audioBookDownloadLanguageView)
-        popSubPanel(m_audioBookDownloadLanguageView);
+        popSubPanel({m_audioBookDownloadLanguageView, m_audioBookDownloadLanguageView});
 }
 
 void NVKAudioBookViewController::download() {

@@ -81,6 +81,8 @@ public:
     qint64 lineNumber() const { return m_lineNumber; }
     qint64 countDownSeconds() const { return m_countDownSeconds; }
     const QList<EKOAudioBookLanguageModel>& voices() const { return m_spVcnList; }
+    // While it is open or on its way out.
+    PLVAudoBookSetTimeViewController* timeSettingPanel() const { return m_audioBookTimeSettingViewController; }
 
     // The menu's calls, also used by the remote commands.
     void audioBookPlayPause() override;
@@ -128,8 +130,18 @@ private:
     void displayPlayInfo();
     void updateBookCover(const QString& address);
 
-    void pushSubPanel(View* panel, double height);
-    void popSubPanel(View* panel, std::function<void()> done = {});
+    // What a sub-panel adds to the menu and what of it slides in from the right: the same view, or the content of a
+    // panel whose own view covers the screen. `changes` runs inside the animation, with whether it comes or goes.
+    struct SubPanel {
+        View* layer;
+        View* sliding;
+        std::function<void(bool shown)> changes = {};
+        bool coversScreen() const { return layer != sliding; }
+    };
+    void pushSubPanel(SubPanel panel, double height);
+    void popSubPanel(SubPanel panel, std::function<void()> done = {});
+    SubPanel timePanel() const;
+    void closeTimePanel();
 
     EKOThemeManager& m_themeManager;
     NVKAudioBookViewControllerDelegate* m_delegate = nullptr;

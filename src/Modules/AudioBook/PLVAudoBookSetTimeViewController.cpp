@@ -1,38 +1,34 @@
 #include "Modules/AudioBook/PLVAudoBookSetTimeViewController.h"
 
+#include "Platform/System/Queues.h"
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/Button.h"
-#include "Platform/Ui/Colors.h"
-#include "Platform/Ui/Fonts.h"
 #include "Platform/Ui/ImageView.h"
 #include "Platform/Ui/Label.h"
 #include "Platform/Ui/Pictures.h"
 #include "Platform/Ui/Screen.h"
 #include "Platform/Ui/ScrollView.h"
 
-#include <map>
-
 namespace pelio {
 namespace {
 
-constexpr double kTableInset = 32;
-constexpr double kScrolledShadow = 8;
-
-struct Colours {
-    const char* day;
-    const char* night;
-};
-
-const std::map<QString, Colours>& displayColours() {
-    static const std::map<QString, Colours> colours = {
-        {"batchViewBackground", {"#f9f9fb", "#2b2b2b"}},
-        {"batchCellBackground", {"#ffffff", "#333333"}},
-        {"batchCellChapterCountText", {"#333333", "#b2b2b2"}},
-        {"batchCellSepratorLine", {"#e2e2e2", "#444444"}},
-        {"batchCellTopBottomSepratorLine", {"#e2e2e2", "#2b2b2b"}},
-        {"batchTitleText", {"#333333", "#b2b2b2"}},
+PLVBaseDisplayMode timeSelectDisplayMode() {
+    PLVBaseDisplayMode mode;
+    mode.displayDictionaryDay = {
+        {"batchViewBackground", "#f9f9fb"},
+        {"batchCellBackground", "#ffffff"},
+        {"batchCellChapterCountText", "#333333"},
+        {"batchCellSepratorLine", "#e2e2e2"},
+        {"batchCellTopBottomSepratorLine", "#e2e2e2"},
     };
-    return colours;
+    mode.displayDictionaryNight = {
+        {"batchViewBackground", "#2b2b2b"},
+        {"batchCellBackground", "#333333"},
+        {"batchCellChapterCountText", "#b2b2b2"},
+        {"batchCellSepratorLine", "#444444"},
+        {"batchCellTopBottomSepratorLine", "#2b2b2b"},
+    };
+    return mode;
 }
 
 // Named in the language of the moment, so built at each showing.
@@ -52,84 +48,79 @@ QList<audioBookTimeSelectItem> allRows() {
 
 } // namespace
 
-PLVAudoBookSetTimeViewController::PLVAudoBookSetTimeViewController(double width,
-                                                                   PLVAudoBookSetTimeViewControllerDelegate& delegate)
-    : View(QRectF(0, 0, width, kMaxContentViewHeight)), m_delegate(delegate) {
-    setName("audiobook.timerPanel");
-    setClipsToBounds(true);
+PLVAudoBookSetTimeViewController::PLVAudoBookSetTimeViewController(PLVAudoBookSetTimeViewControllerDelegate& delegate)
+    : m_delegate(delegate), m_displayMode(timeSelectDisplayMode()) {}
 
-    m_titleBar = add<View>(QRectF(0, 0, width, kTitleBarHeight));
-    m_backButton = m_titleBar->add<Button>(QRectF(0, 0, 60, kTitleBarHeight));
-    m_backButton->setName("audiobook.timer.back");
-    m_backButton->onClick([this] { m_delegate.timeSelectResult(PLVTimeSelectResult::Done, m_dataSelectedIndex); });
-    m_titleLabel = m_titleBar->add<Label>(QRectF(60, 0, width - 120, kTitleBarHeight));
-    m_titleLabel->setAlignment(Qt::AlignCenter);
-    m_titleLabel->setFont(appFont(16));
-    m_titleLabel->setText(localized("StringAudioBookTimeSelectTitle"));
+void PLVAudoBookSetTimeViewController::initBaseVars() {
+    setContentHeight(kMaxContentViewHeight);
+    m_displayMode.mode = baseDisplayMode().mode;
+}
 
-    m_tableView = add<ScrollView>(QRectF(0, kTitleBarHeight, width, 310));
+void PLVAudoBookSetTimeViewController::initContentView() {
+    PLVSlidePanelBaseViewController::initContentView();
+    contentView()->setName("audiobook.timerPanel");
+    backButton()->setName("audiobook.timer.back");
+    configCurTitle(localized("StringAudioBookTimeSelectTitle"));
+
+    m_tableView = contentView()->add<ScrollView>(QRectF(0, titleBarHeight(), screenWidth(), kTableHeight));
     m_tableView->setName("audiobook.timer.table");
     m_tableView->setContentInset({0, kTableInset, 0, kTableInset});
-    connect(m_tableView, &ScrollView::scrolled, this, [this] { updateTitleShadow(); });
-    m_titleShadow = add<ImageView>(QRectF(0, kTitleBarHeight, width, 6), picture("common/rd_tabbar_shadow"));
-    m_titleShadow->setScale(1, -1);
-    m_titleShadow->setHidden(true);
+    QObject::connect(m_tableView, &ScrollView::scrolled, this,
+                     [this] { updateContentScollShadow(m_tableView->contentOffset().y()); });
+    reloadRows();
     setTableContentHeight();
+    m_tableView->setContentOffset(m_tableView->minimumOffset());
     paint();
 }
 
 void PLVAudoBookSetTimeViewController::configureDataModel(qint64 selectedIndex) {
     m_dataArray = allRows();
     m_dataSelectedIndex = selectedIndex;
+    if (!m_tableView)
+        return;
     reloadRows();
     setTableContentHeight();
     m_tableView->setContentOffset(m_tableView->minimumOffset());
 }
 
 void PLVAudoBookSetTimeViewController::configDisplayMode(bool night) {
-    m_night = night;
+    PLVSlidePanelBaseViewController::configDisplayMode(night);
+    m_displayMode.mode = baseDisplayMode().mode;
+    if (!m_tableView)
+        return;
     paint();
     reloadRows();
 }
 
-void PLVAudoBookSetTimeViewController::spaceSingleTouchAction() {
-    m_delegate.timeSelectResult(PLVTimeSelectResult::Cancel, m_dataSelectedIndex);
+void PLVAudoBookSetTimeViewController::timeSelectResult(PLVTimeSelectResult result) {
+    m_delegate.timeSelectResult(result, m_dataSelectedIndex);
 }
 
 void PLVAudoBookSetTimeViewController::setTableContentHeight() {
     const double rows = static_cast<double>(m_dataArray.size());
     double tableHeight = rows * kRowHeight + 2 * kTableInset;
-    if (kMaxContentViewHeight - kTitleBarHeight < tableHeight)
-        tableHeight = kMaxContentViewHeight - kTitleBarHeight;
-    else if (tableHeight < kMinContentViewHeight - kTitleBarHeight)
-        tableHeight = kMinContentViewHeight - kTitleBarHeight;
+    if (kMaxContentViewHeight - titleBarHeight() < tableHeight)
+        tableHeight = kMaxContentViewHeight - titleBarHeight();
+    else if (tableHeight < kMinContentViewHeight - titleBarHeight())
+        tableHeight = kMinContentViewHeight - titleBarHeight();
     m_tableView->setHeight(tableHeight);
-    m_contentHeight = tableHeight + kTitleBarHeight;
-    setHeight(m_contentHeight);
+    setContentHeight(tableHeight + titleBarHeight());
+    contentView()->setHeight(contentHeight());
 }
 
 void PLVAudoBookSetTimeViewController::paint() {
-    const auto colour = [this](const QString& key) {
-        const Colours& colours = displayColours().at(key);
-        return colorWithHexString(QString::fromLatin1(m_night ? colours.night : colours.day));
-    };
-    setBackgroundColor(colour("batchViewBackground"));
-    m_titleBar->setBackgroundColor(colour("batchCellBackground"));
-    m_titleLabel->setTextColor(colour("batchTitleText"));
-    m_backButton->setImage(picture(m_night ? "night/night_rd_top_back_normal" : "day/day_rd_top_back_normal"));
-    m_tableView->setBackgroundColor(colour("batchViewBackground"));
+    const QColor ground = m_displayMode.getColor("batchViewBackground", 1);
+    contentView()->setBackgroundColor(ground);
+    m_tableView->setBackgroundColor(ground);
 }
 
 void PLVAudoBookSetTimeViewController::reloadRows() {
-    const auto colour = [this](const QString& key) {
-        const Colours& colours = displayColours().at(key);
-        return colorWithHexString(QString::fromLatin1(m_night ? colours.night : colours.day));
-    };
+    const auto colour = [this](const QString& key) { return m_displayMode.getColor(key, 1); };
     for (View* row : m_rows)
         row->discard();
     m_rows.clear();
 
-    const double width = this->width();
+    const double width = screenWidth();
     const double line = screenScale() > 1 ? 0.5 : 1.0;
     for (int index = 0; index < m_dataArray.size(); ++index) {
         const audioBookTimeSelectItem& item = m_dataArray[index];
@@ -171,16 +162,7 @@ void PLVAudoBookSetTimeViewController::select(int row) {
         return;
     m_dataSelectedIndex = static_cast<qint64>(*item.type);
     reloadRows();
-    m_delegate.timeSelectResult(PLVTimeSelectResult::Done, m_dataSelectedIndex);
-}
-
-// The shadow under the title shows only while rows have slid under it.
-void PLVAudoBookSetTimeViewController::updateTitleShadow() {
-    const bool scrolled = m_tableView->contentOffset().y() + kTableInset > kScrolledShadow;
-    if (scrolled == m_contentAtTop) {
-        m_contentAtTop = !scrolled;
-        m_titleShadow->setHidden(!scrolled);
-    }
+    timeSelectResult(PLVTimeSelectResult::Done);
 }
 
 } // namespace pelio

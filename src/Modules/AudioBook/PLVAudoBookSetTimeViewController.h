@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Modules/AudioBook/AudioBookTypes.h"
-#include "Platform/Ui/View.h"
+#include "Shared/Base/PLVSlidePanelBaseViewController.h"
 
 #include <QList>
 
@@ -9,9 +9,6 @@
 
 namespace pelio {
 
-class Button;
-class ImageView;
-class Label;
 class ScrollView;
 
 class PLVAudoBookSetTimeViewControllerDelegate {
@@ -27,44 +24,43 @@ struct audioBookTimeSelectItem {
 };
 
 // The panel on which the listener chooses when reading aloud stops. It keeps no timer of its own: it shows the seven
-// choices with the current one ticked and reports every outcome. Closing it is the host's work.
-class PLVAudoBookSetTimeViewController : public View {
+// choices with the current one ticked and reports every outcome: a row or the back button is Done with the ticked
+// value, a tap beside the panel (or Escape) is Cancel. Closing it is the host's work.
+class PLVAudoBookSetTimeViewController : public PLVSlidePanelBaseViewController {
 public:
-    static constexpr double kTitleBarHeight = 44;
     static constexpr double kRowHeight = 48;
     static constexpr double kMinContentViewHeight = 336;
     static constexpr double kMaxContentViewHeight = 392;
+    static constexpr double kTableHeight = 310;
+    static constexpr double kTableInset = 32;
 
-    PLVAudoBookSetTimeViewController(double width, PLVAudoBookSetTimeViewControllerDelegate& delegate);
+    explicit PLVAudoBookSetTimeViewController(PLVAudoBookSetTimeViewControllerDelegate& delegate);
 
-    // The seven rows, with the host's current value ticked.
+    // The seven rows, with the host's current value ticked. Before the view is loaded it only stores them.
     void configureDataModel(qint64 selectedIndex);
-    void configDisplayMode(bool night);
+    void configDisplayMode(bool night) override;
 
-    double contentHeight() const { return m_contentHeight; }
     qint64 dataSelectedIndex() const { return m_dataSelectedIndex; }
-    // A tap beside the panel's content.
-    void spaceSingleTouchAction();
+    ScrollView* tableView() const { return m_tableView; }
+    void timeSelectResult(PLVTimeSelectResult result);
+
+protected:
+    void initBaseVars() override;
+    void initContentView() override;
+    void backButtonClickAction() override { timeSelectResult(PLVTimeSelectResult::Done); }
+    void spaceSingleTouchAction() override { timeSelectResult(PLVTimeSelectResult::Cancel); }
 
 private:
     void reloadRows();
     void setTableContentHeight();
     void paint();
     void select(int row);
-    void updateTitleShadow();
 
     PLVAudoBookSetTimeViewControllerDelegate& m_delegate;
     QList<audioBookTimeSelectItem> m_dataArray;
     qint64 m_dataSelectedIndex = -1;
-    bool m_night = false;
-    bool m_contentAtTop = false;
-    double m_contentHeight = kMaxContentViewHeight;
-
-    View* m_titleBar;
-    Label* m_titleLabel;
-    Button* m_backButton;
-    ImageView* m_titleShadow;
-    ScrollView* m_tableView;
+    PLVBaseDisplayMode m_displayMode;
+    ScrollView* m_tableView = nullptr;
     QList<View*> m_rows;
 };
 

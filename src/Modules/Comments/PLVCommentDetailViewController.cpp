@@ -9,6 +9,7 @@
 #include "Modules/Comments/PLVStoreCommentRequests.h"
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/Animation.h"
+#include "Platform/Ui/Button.h"
 #include "Platform/Ui/Colors.h"
 #include "Platform/Ui/Keyboard.h"
 #include "Shared/Toast/PLVToastManager.h"
@@ -297,14 +298,20 @@ void PLVCommentDetailViewController::optionButtonClick(bool emojiWanted) {
         m_bottomView->inputTextView()->beginEditing();
 }
 
+// The switch shows the keyboard's icon exactly while the board is up, so that one tap always gives the other one.
+void PLVCommentDetailViewController::setState(InputState state) {
+    m_state = state;
+    m_bottomView->optionButton()->setSelected(state == InputState::Emoji);
+}
+
 void PLVCommentDetailViewController::keyBoardShowing() {
-    m_state = InputState::Keyboard;
+    setState(InputState::Keyboard);
     updateBottomViewPlace();
 }
 
 void PLVCommentDetailViewController::showEmojiBoard() {
     const bool wasHidden = m_state == InputState::Hidden;
-    m_state = InputState::Emoji;
+    setState(InputState::Emoji);
     if (!wasHidden)
         view()->endEditing();
     emojiKeyBoardShow(true);
@@ -329,11 +336,10 @@ void PLVCommentDetailViewController::emojiKeyBoardShow(bool show) {
 }
 
 void PLVCommentDetailViewController::bottomViewToBottom() {
-    m_state = InputState::Hidden;
+    setState(InputState::Hidden);
     view()->endEditing();
     emojiKeyBoardShow(false);
-    // The board leaves no keyboard to hide, so the page takes back the room the board had.
-    webView()->setBottomInset(0);
+    // The page keeps the room the board had: the keyboard's going gives it back, the board's does not.
     updateBottomViewPlace();
 }
 

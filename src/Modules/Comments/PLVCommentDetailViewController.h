@@ -55,6 +55,7 @@ private:
     void endAttempt();
     void failedAttempt();
 
+    void setState(InputState state);
     void keyBoardShowing();
     void showEmojiBoard();
     void emojiKeyBoardShow(bool show);

@@ -1,7 +1,7 @@
 #include "Modules/Comments/PLVCommentInputView.h"
 
+#include "CommonLibs/Utilities/Text.h"
 #include "Modules/Comments/PLVEmojiTextView.h"
-#include "Modules/Comments/PLVStoreCommentViewController.h"
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/Button.h"
 #include "Platform/Ui/Colors.h"
@@ -25,10 +25,6 @@ constexpr double kRowHeight = 32;
 constexpr double kBottomMargin = 8;
 constexpr double kOptionBottomMargin = 12;
 constexpr double kTextSideInset = 6;
-
-int characters(const QString& text) {
-    return PLVStoreCommentViewController::characterCount(text);
-}
 
 } // namespace
 
@@ -78,7 +74,7 @@ PLVCommentInputView::PLVCommentInputView(const QRectF& frame, PLVCommentInputVie
             m_inputTextView->endEditing();
             return false;
         }
-        return characters(change.result) <= kMaximumWordCount;
+        return characterCount(change.result) <= kMaximumWordCount;
     };
     QObject::connect(m_inputTextView, &TextInput::textEdited, this, [this] { textChanged(); });
 
@@ -114,7 +110,7 @@ void PLVCommentInputView::textChanged() {
 }
 
 void PLVCommentInputView::updateSendState() {
-    const int count = characters(m_inputTextView->text());
+    const int count = characterCount(m_inputTextView->text());
     sendButtonEnable(count >= kMinimumWordCount && count <= kMaximumWordCount);
 }
 
@@ -175,7 +171,7 @@ void PLVCommentInputView::resetInputViewFrame() {
 }
 
 void PLVCommentInputView::placeRowBottomAt(double y) {
-    setY(y + kBottomViewHeight - height());
+    setY(y - kEdgeGap + kBottomViewHeight - height());
 }
 
 } // namespace pelio

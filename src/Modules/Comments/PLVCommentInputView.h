@@ -27,6 +27,7 @@ class PLVCommentInputView : public View {
 public:
     static constexpr double kTopViewHeight = 48;
     static constexpr double kBottomViewHeight = 200;
+    static constexpr double kEdgeGap = 1;
     static constexpr int kMaximumWordCount = 200;
     static constexpr int kMinimumWordCount = 1;
     // Past this the text scrolls and the bar grows no more.
@@ -48,7 +49,8 @@ public:
     void updateReplyTip(const QString& text, bool isTempComment);
     // Back to the frame it was made with and one line, after a reply was sent.
     void resetInputViewFrame();
-    // Where the bar's lower edge would stand with its visible row ending at `y`.
+    // Places the bar over an edge at `y` (the screen's bottom, the keyboard's top or the board's): its visible row ends
+    // kEdgeGap above it.
     void placeRowBottomAt(double y);
     void textChanged();
 

@@ -3,6 +3,7 @@
 #include "CommonLibs/Network/PLVNetWorkManager.h"
 #include "CommonLibs/Statistics/Statistics.h"
 #include "CommonLibs/User/PLVUserManager.h"
+#include "CommonLibs/Utilities/Text.h"
 #include "Modules/Comments/PLVEmojiBoardView.h"
 #include "Modules/Comments/PLVEmojiTextView.h"
 #include "Modules/Comments/PLVStarScoreView.h"
@@ -26,13 +27,24 @@
 #include "Shared/Toast/PLVToastManager.h"
 #include "Shared/Views/PLVCustomNavbarView.h"
 
-#include <QTextBoundaryFinder>
-
 namespace pelio {
 namespace {
 
 const QString kDraftText = "storeCommentStorageComment";
 const QString kDraftScore = "storeCommentStorageScore";
+
+// Each reader keeps a draft of their own: logging out and back in finds it again, and whoever else uses the device
+// never sees it. Without a user there is no draft to keep.
+struct DraftKeys {
+    QString text;
+    QString score;
+};
+
+std::optional<DraftKeys> draftKeysOf(const QString& userId) {
+    if (userId.isEmpty())
+        return std::nullopt;
+    return DraftKeys{kDraftText + u'.' + userId, kDraftScore + u'.' + userId};
+}
 constexpr double kPanelHeight = 240;
 constexpr double kStarRowWidth = 180;
 constexpr double kStarRowHeight = 60;
@@ -78,14 +90,6 @@ QString textOf(const QJsonObject& object, const char* key) {
 
 PLVStoreCommentViewController::PLVStoreCommentViewController(const QJsonObject& book)
     : m_requestBookTitle(textOf(book, "bookName")), m_requestBookAuthor(textOf(book, "author")) {}
-
-int PLVStoreCommentViewController::characterCount(const QString& text) {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int count = 0;
-    while (finder.toNextBoundary() > 0)
-        ++count;
-    return count;
-}
 
 void PLVStoreCommentViewController::loadView() {
     setView(new TouchEndsEditingView(screenBounds()));
@@ -158,9 +162,11 @@ void PLVStoreCommentViewController::viewDidLoad() {
     m_emojiView->setHidden(true);
     m_emojiView->emojiDidSelected([this](const PLVEmojiItem& item) { m_textView->insertEmoji(item); });
 
-    const QVariant draft = UserDefaults::value(kDraftText);
+    m_draftOwner = PLVUserManager::sharedInstance().userId();
+    const std::optional<DraftKeys> keys = draftKeysOf(m_draftOwner);
+    const QVariant draft = keys ? UserDefaults::value(keys->text) : QVariant();
     m_textView->setEmojiText(draft.typeId() == QMetaType::QString ? draft.toString() : QString());
-    m_starScoreView->updateStarScore(UserDefaults::value(kDraftScore).toInt());
+    m_starScoreView->updateStarScore(keys ? UserDefaults::value(keys->score).toInt() : 0);
     writeCountTip();
     updateSendState();
     m_textView->beginEditing();
@@ -201,9 +207,19 @@ void PLVStoreCommentViewController::showEmojiBoard(bool shown) {
         });
 }
 
+// Under the reader who opened the screen, whoever is logged in by the time it goes.
 void PLVStoreCommentViewController::storeDraft() {
-    UserDefaults::setValue(kDraftText, m_textView->emojiText());
-    UserDefaults::setValue(kDraftScore, m_starScoreView->currentIndex());
+    if (const std::optional<DraftKeys> keys = draftKeysOf(m_draftOwner)) {
+        UserDefaults::setValue(keys->text, m_textView->emojiText());
+        UserDefaults::setValue(keys->score, m_starScoreView->currentIndex());
+    }
+}
+
+void PLVStoreCommentViewController::removeDraft(const QString& userId) {
+    if (const std::optional<DraftKeys> keys = draftKeysOf(userId)) {
+        UserDefaults::remove(keys->text);
+        UserDefaults::remove(keys->score);
+    }
 }
 
 void PLVStoreCommentViewController::textChanged() {
@@ -289,8 +305,7 @@ void PLVStoreCommentViewController::handleAnswer(const QJsonObject& answer) {
             return fail("StringSendCommentFaiulure");
         reportClick(180010, Stat::Click_BookComments_SendCommentSuccess, Stat::PageView_BookComments);
         m_wasSent = true;
-        UserDefaults::remove(kDraftText);
-        UserDefaults::remove(kDraftScore);
+        removeDraft(m_draftOwner);
         // Only this screen closes, and only while it is on top.
         if (NavigationController* navigation = navigationController();
             navigation && navigation->topViewController() == this)

@@ -14,9 +14,9 @@ class PLVEmojiTextView;
 class PLVStarScoreView;
 
 // Where a reader writes a review of a book: up to five stars and up to 800 characters, emoji among them (each counts as
-// one). What is left unsent is kept as the draft (one for the installation, emoji as their tags) whenever the screen
-// goes away, and shown again the next time it opens. A switch beside the counter trades the keyboard for the emoji
-// board.
+// one). What is left unsent is kept as the draft (one for each reader, emoji as their tags) whenever the screen goes
+// away, and shown again the next time that reader opens it. A switch beside the counter trades the keyboard for the
+// emoji board.
 class PLVStoreCommentViewController : public PLVUIViewController {
 public:
     static constexpr int kLimitWordCount = 800;
@@ -32,8 +32,8 @@ public:
     // Called once after each successful send, and never otherwise.
     void setSendfinishBlock(SendFinish block) { m_sendfinishBlock = std::move(block); }
 
-    // Characters as the reader sees them; what an input method is still composing does not count.
-    static int characterCount(const QString& text);
+    // What a successful send does to the reader's draft.
+    static void removeDraft(const QString& userId);
 
 protected:
     void loadView() override;
@@ -70,6 +70,7 @@ private:
     // A refused key is fetched again once for each tap.
     bool m_hasRefetchedKey = false;
     bool m_wasSent = false;
+    QString m_draftOwner; // the reader who opened the screen
 };
 
 } // namespace pelio

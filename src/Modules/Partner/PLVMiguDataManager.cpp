@@ -214,10 +214,12 @@ void PLVMiguDataManager::clearAllPurchaseInfos() {
 
 void PLVMiguDataManager::staticAutoPurchaseForMiguBook(const QString& bookId, qint64 chapterId, BuyType type,
                                                        std::function<void(int)> completion) {
-    if (!completion)
-        completion = [](int) {};
+    const auto answer = [&completion](int code) {
+        if (completion)
+            completion(code);
+    };
     if (bookId.isEmpty() || !PLVNetWorkManager::isReachable())
-        return completion(kBuyFailed);
+        return answer(kBuyFailed);
 
     const PLVMiguPurchaseModel* info = orderInfo(bookId, QString::number(chapterId));
     const QString link = !info                         ? QString()
@@ -226,10 +228,10 @@ void PLVMiguDataManager::staticAutoPurchaseForMiguBook(const QString& bookId, qi
                          : type == BuyType::NextTwenty ? info->buyTwentyUrl
                                                        : QString();
     if (link.isEmpty())
-        return completion(info && info->shouldRecharge ? kMustRecharge : kBuyFailed);
+        return answer(info && info->shouldRecharge ? kMustRecharge : kBuyFailed);
     const std::optional<QUrl> url = PLVMiguUtil::partnerLink(link);
     if (!url)
-        return completion(kBuyFailed);
+        return answer(kBuyFailed);
 
     static constexpr const char* kClicks[] = {"ios_clk_mreader_dobuych", "ios_clk_mreader_dobuy10",
                                               "ios_clk_mreader_dobuy20"};
@@ -245,6 +247,9 @@ void PLVMiguDataManager::staticAutoPurchaseForMiguBook(const QString& bookId, qi
     Analytics::event(u"100001"_s, {{u"bookID"_s, bookId}},
                      static_cast<quint64>(std::max<qint64>(0, std::llround(partnerAmount(price) * 100))));
 
+    // Nobody would hear of the order: it is not placed, and no sign-in follows a refusal.
+    if (!completion)
+        return;
     fetch(*url, kBuyTimeout, this, [this, completion](const HttpReply& reply) {
         if (reply.isSuccess())
             return completion(kBuyRequested);
@@ -278,37 +283,52 @@ void PLVMiguDataManager::updateCheckMiguStatusDataDate() {
 }
 
 void PLVMiguDataManager::checkMiguBooksUpdate(const BookList& books, std::function<void(const BookPtr&, int)> answer) {
+    if (books.isEmpty())
+        return;
+    auto* queue = new StatusQueue;
+    queue->setParent(this);
+    queue->answer = std::move(answer);
     for (const BookPtr& book : books)
         if (book && !book->lastChapterCid.isEmpty() && !book->externalBid.isEmpty() && MiguBook::canRead(*book))
-            m_waitingChecks.append({book, answer});
-    startNextStatusCheck();
+            queue->waiting.append(book);
+    m_checkMiguBookQueue = queue;
+    startNextStatusCheck(queue);
 }
 
-void PLVMiguDataManager::startNextStatusCheck() {
-    while (m_runningChecks < kParallelChecks && !m_waitingChecks.isEmpty()) {
-        const StatusCheck check = m_waitingChecks.takeFirst();
-        auto request = PLVMiguCheckStatusDataRequest::create(*check.book);
+void PLVMiguDataManager::startNextStatusCheck(StatusQueue* queue) {
+    while (queue->running < kParallelChecks && !queue->waiting.isEmpty()) {
+        const BookPtr book = queue->waiting.takeFirst();
+        auto request = PLVMiguCheckStatusDataRequest::create(*book);
         if (!request)
             continue;
-        ++m_runningChecks;
-        const QUrl url(request->requestUrl());
-        fetch(url, 30s, m_checkOwner.get(), [this, check](const HttpReply& reply) {
-            --m_runningChecks;
+        ++queue->running;
+        fetch(QUrl(request->requestUrl()), 30s, queue, [this, queue, book](const HttpReply& reply) {
+            --queue->running;
+            if (queue->cancelled)
+                return;
             const auto page = reply.isSuccess() ? parseJsonObject(reply.body) : std::nullopt;
             if (const auto status = page ? PLVMiguBookStatusDataModel::fromReply(*page) : std::nullopt) {
-                updateMiguBook(check.book, *status);
-                if (check.answer)
-                    check.answer(check.book, status->updateChapterNum);
+                updateMiguBook(book, *status);
+                if (queue->answer)
+                    queue->answer(book, status->updateChapterNum);
             }
-            startNextStatusCheck();
+            // The answer may have cancelled this check.
+            if (!queue->cancelled)
+                startNextStatusCheck(queue);
         });
     }
+    if (queue->running == 0 && queue->waiting.isEmpty())
+        queue->deleteLater();
 }
 
 void PLVMiguDataManager::cancelMiguBooksUpdate() {
-    m_waitingChecks.clear();
-    m_checkOwner = std::make_unique<QObject>();
-    m_runningChecks = 0;
+    StatusQueue* queue = m_checkMiguBookQueue;
+    if (!queue || queue->cancelled)
+        return;
+    queue->cancelled = true;
+    queue->waiting.clear();
+    // Later, since the cancel may come from one of its own answers.
+    queue->deleteLater();
 }
 
 void PLVMiguDataManager::updateMiguBook(const BookPtr& book, const PLVMiguBookStatusDataModel& status) {

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 
 #include <functional>
@@ -54,7 +55,8 @@ public:
     // Sends the chosen answer of a picture question: kBuyRequested or kBuyFailed.
     void submitVerifyCodeByUrl(const QString& submitUrl, std::function<void(int)> completion);
 
-    // New chapters of shelf books, at most two asked at a time. `answer` runs for each book that could be checked.
+    // New chapters of shelf books. Each call is a check of its own, which asks at most two books at a time and runs on
+    // beside the earlier ones; `answer` runs for each book that could be checked. A cancel ends the latest check.
     static bool shouldCheckMiguStatusData();
     static void updateCheckMiguStatusDataDate();
     void checkMiguBooksUpdate(const BookList& books, std::function<void(const BookPtr&, int)> answer);
@@ -79,7 +81,6 @@ private:
                           const QUrl& finalUrl, const QString& tokenUsed, ContentCompletion completion);
     // A page that came back as the partner's sign-in: a new token, unless one came since the page was asked for.
     void renewExpiredSession(const QString& tokenUsed);
-    void startNextStatusCheck();
 
     QHash<QString, PLVMiguPurchaseInfo> m_purchaseInfo;
     // The chapters read ahead together that find the session expired share one renewal.
@@ -87,14 +88,16 @@ private:
     // The pending-upload keys whose chapters are on their way.
     QSet<QString> m_uploading;
 
-    struct StatusCheck {
-        BookPtr book;
+    // The books of one check still to ask. It owns the requests under way, so that ending it drops them and their
+    // answers.
+    struct StatusQueue : QObject {
+        QList<BookPtr> waiting;
         std::function<void(const BookPtr&, int)> answer;
+        int running = 0;
+        bool cancelled = false;
     };
-    QList<StatusCheck> m_waitingChecks;
-    int m_runningChecks = 0;
-    // Dropping it drops the answers of the checks under way.
-    std::unique_ptr<QObject> m_checkOwner = std::make_unique<QObject>();
+    void startNextStatusCheck(StatusQueue* queue);
+    QPointer<StatusQueue> m_checkMiguBookQueue;
 };
 
 } // namespace pelio

@@ -92,6 +92,8 @@ void PLVThirdPartPay::start(ThirdPartyPayType type, const std::optional<QString>
     m_curPrice = price;
     m_resultBlock = std::move(block);
     const quint64 attempt = ++m_attempt;
+    // A balance read of an earlier attempt must not answer this one.
+    ++m_check;
 
     if (!PLVNetWorkManager::isReachable())
         return callRetBlockWithResult(ThirdPartyPayResult::NoNetwork);
@@ -189,7 +191,8 @@ void PLVThirdPartPay::stopTaskAndClear() {
     removeNotifications();
     m_resultBlock = {};
     ++m_attempt;
-    ++m_check;
+    // A balance read under way still ends: when it finds the beans, their arrival is recorded though nobody hears of
+    // it; otherwise it stops there, as no deadline runs any more.
     m_timeOutLimit = 0;
     m_sdkRetSuccess = false;
     m_sdkProcessing = false;

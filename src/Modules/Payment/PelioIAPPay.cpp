@@ -81,8 +81,9 @@ void PelioIAPPay::buyProductWithProductId(const QString& productId, const Reques
         return endBeforePayment(PayCode::kPaymentsNotAllowed);
     }
     track(120018);
-    PlatformStore::requestProducts({productId}, this,
-                                   [this, productId](auto answer) { productsAnswered(productId, answer); });
+    PlatformStore::requestProducts({productId}, this, [this, productId](auto answer, int errorCode) {
+        productsAnswered(productId, answer, errorCode);
+    });
 }
 
 void PelioIAPPay::generateRechargeIdentifier(const RequestParams& params) {
@@ -100,13 +101,14 @@ void PelioIAPPay::generateRechargeIdentifier(const RequestParams& params) {
     PelioPayLog::write("随付款交给商店的标识为" + m_rechargeIdentifierKey);
 }
 
-void PelioIAPPay::productsAnswered(const QString& productId,
-                                   const std::optional<PlatformStore::ProductsAnswer>& answer) {
+void PelioIAPPay::productsAnswered(const QString& productId, const std::optional<PlatformStore::ProductsAnswer>& answer,
+                                   int errorCode) {
     if (!answer) {
-        track(120021);
+        PelioPayLog::write(QString("request:products(%1) didFailWithError:%2").arg(productId).arg(errorCode));
+        track(120021, QString::number(errorCode), "PelioPaySKRequestErrorCode");
         return endBeforePayment(PayCode::kStoreUnreachable);
     }
-    track(120022);
+    // The answer is told first and the end of the request after it, in the order the two come from the store.
     track(120023);
     PelioPayLog::write(QString("RequestResponse,invalidProductIdentifiers=%1,products=%2")
                            .arg(answer->invalidProductIdentifiers.size())
@@ -114,11 +116,15 @@ void PelioIAPPay::productsAnswered(const QString& productId,
     if (answer->products.isEmpty()) {
         PelioPayLog::write("未传入有效的商品ID，购买失败");
         track(120020);
-        return endBeforePayment(PayCode::kStoreFailed);
+        endBeforePayment(PayCode::kStoreFailed);
+    } else {
+        const PlatformStore::Product& product = answer->products.first();
+        PelioPayLog::write(
+            QString("product title = %1, price = %2, id = %3").arg(product.title, product.price, productId));
+        m_runningTransaction = PlatformStore::addPayment(product, m_rechargeIdentifierKey);
     }
-    const PlatformStore::Product& product = answer->products.first();
-    PelioPayLog::write(QString("product title = %1, price = %2, id = %3").arg(product.title, product.price, productId));
-    m_runningTransaction = PlatformStore::addPayment(product, m_rechargeIdentifierKey);
+    PelioPayLog::write("requestDidFinish");
+    track(120022);
 }
 
 void PelioIAPPay::endBeforePayment(int code) {

@@ -47,7 +47,8 @@ private:
     PelioIAPPay() = default;
 
     void generateRechargeIdentifier(const RequestParams& params);
-    void productsAnswered(const QString& productId, const std::optional<PlatformStore::ProductsAnswer>& answer);
+    void productsAnswered(const QString& productId, const std::optional<PlatformStore::ProductsAnswer>& answer,
+                          int errorCode);
     void completeTranscation(const PlatformStore::Transaction& transaction);
     void failedTranscation(const PlatformStore::Transaction& transaction);
     void deferredTransaction(const PlatformStore::Transaction& transaction);

@@ -195,6 +195,9 @@ bool isNetworkExist() {
 }
 
 int failureCode(const HttpReply& reply) {
+    // The server was reached and failed: telling the reader to check the network would send them the wrong way.
+    if (reply.isServerFailure())
+        return PayCode::kBadReply;
     const QString& error = reply.error;
     if (error == "TemporaryNetworkFailureError" || error == "NetworkSessionFailedError")
         return PayCode::kNoNetwork;
@@ -202,7 +205,7 @@ int failureCode(const HttpReply& reply) {
         return PayCode::kCannotConnect;
     if (error == "HostNotFoundError")
         return PayCode::kHostNotFound;
-    if (error == "timed out" || error == "TimeoutError")
+    if (reply.isTimedOut() || error == "TimeoutError")
         return PayCode::kTimedOut;
     return PayCode::kTransportFailed;
 }

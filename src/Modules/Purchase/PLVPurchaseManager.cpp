@@ -809,19 +809,26 @@ PLVUtilAlertView* PLVPurchaseManager::showMonthlyAlert(const std::optional<Month
 
     if (options.testFlag(MonthlyAlertOption::Succeeded)) {
         QString months;
+        QString gift;
         if (package && package->month >= 1) {
             months = PurchaseMoney::monthsText(package->month);
             static const QMap<qint64, const char*> kGifts{
                 {1, "StringMonthlyGivenDayCount"}, {4, "StringMoreTabBeanCoupon"}, {2, "StringRechargePageShudou"}};
             if (package->givenAmount >= 1 && kGifts.contains(package->givenType))
-                months += QString("+%1%2").arg(package->givenAmount).arg(localized(kGifts[package->givenType]));
+                gift = QString("+%1%2").arg(package->givenAmount).arg(localized(kGifts[package->givenType]));
         }
         const QString bought = localized("StringMonthlyHasBuy");
         const QString vip = localized("StringMonthlyMonthVIP");
-        // Chinese runs the two halves together; words of a Latin script need a space between them.
+        // Chinese runs the two halves together, the gift beside the months; words of a Latin script need a space
+        // between them, and say the months "of membership" before the gift.
         const bool latin = !bought.isEmpty() && !vip.isEmpty() && bought.back().script() == QChar::Script_Latin &&
                            vip.front().script() == QChar::Script_Latin;
-        const QString message = bought + (months.isEmpty() ? (latin ? " " : "") : " " + months + " ") + vip;
+        const QString message =
+            latin && !months.isEmpty()
+                ? bought + " " + months + " " + localized("StringMonthlyOfMembership") +
+                      (gift.isEmpty() ? "" : " " + gift)
+                : bought + (months.isEmpty() ? (latin ? " " : "") : " " + months + gift + " ") + vip;
+        const qsizetype highlighted = latin ? months.size() : months.size() + gift.size();
         if (options.testFlag(MonthlyAlertOption::PreferToast) && bookLine.isEmpty()) {
             PLVToastManager::showNoticeToastWithMsg(message, PLVToastMark::Success,
                                                     m_target ? m_target->view() : nullptr);
@@ -833,7 +840,7 @@ PLVUtilAlertView* PLVPurchaseManager::showMonthlyAlert(const std::optional<Month
                         : alertWith(localized("StringMonthlyPaySuccess"), message, bookLine,
                                     localized("StringMonthlyGotoMonthlyArea"), {localized("StringToastKnown")});
         if (!months.isEmpty())
-            alert->setMessageHighlightInRange(bought.size() + 1, months.size());
+            alert->setMessageHighlightInRange(bought.size() + 1, highlighted);
         alert->show();
         return alert;
     }

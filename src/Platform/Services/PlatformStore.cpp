@@ -244,15 +244,15 @@ void approveDeferredPayments() {
 }
 
 void requestProducts(const QStringList& productIds, const QObject* owner,
-                     std::function<void(std::optional<ProductsAnswer>)> completion) {
+                     std::function<void(std::optional<ProductsAnswer>, int)> completion) {
     QUrlQuery form;
     form.addQueryItem("productIds", productIds.join(','));
     QPointer<const QObject> guard(owner);
-    post("/products", form, [guard, hadOwner = owner != nullptr, productIds, completion](auto answer, int) {
+    post("/products", form, [guard, hadOwner = owner != nullptr, productIds, completion](auto answer, int status) {
         if (hadOwner && !guard)
             return;
         if (!answer)
-            return completion(std::nullopt);
+            return completion(std::nullopt, status > 0 ? status : kStoreUnreachable);
         ProductsAnswer result;
         for (const QJsonValue value : (*answer)["products"].toArray()) {
             const QJsonObject object = value.toObject();
@@ -265,7 +265,7 @@ void requestProducts(const QStringList& productIds, const QObject* owner,
             if (std::ranges::none_of(result.products, [&](const Product& p) { return p.productId == id; }))
                 result.invalidProductIdentifiers.append(id);
         }
-        completion(result);
+        completion(result, 0);
     });
 }
 

@@ -63,9 +63,12 @@ void setPaymentsAllowed(bool allowed);
 void setAskToBuy(bool on);
 void approveDeferredPayments();
 
-// The completion runs once, later, unless the owner is gone; nothing when the store could not be reached.
+// Why the store gave no answer: the status of a refusal, or this when it could not be reached at all.
+constexpr int kStoreUnreachable = -1;
+
+// The completion runs once, later, unless the owner is gone: the answer, or nothing and why.
 void requestProducts(const QStringList& productIds, const QObject* owner,
-                     std::function<void(std::optional<ProductsAnswer>)> completion);
+                     std::function<void(std::optional<ProductsAnswer>, int errorCode)> completion);
 
 // Gives the new transaction's id; the observer hears of the payment from then on, each change on a later turn of the
 // main loop. The product must have come from requestProducts.

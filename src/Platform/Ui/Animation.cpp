@@ -93,11 +93,21 @@ ValueAnimator::~ValueAnimator() {
 }
 
 void ValueAnimator::start(const Timing& timing, std::function<void(double)> step, std::function<void()> completion) {
+    begin(timing, 0ms, std::move(step), std::move(completion));
+}
+
+void ValueAnimator::startAtOnce(const Timing& timing, std::function<void(double)> step,
+                                std::function<void()> completion) {
+    begin(timing, kFrameInterval, std::move(step), std::move(completion));
+}
+
+void ValueAnimator::begin(const Timing& timing, Duration ahead, std::function<void(double)> step,
+                          std::function<void()> completion) {
     stop();
     m_running = true;
     m_ends = timing.repeatCount != kRepeatForever;
 
-    const auto advance = [=, this, start = Clock::uptime(), generation = m_generation] {
+    const auto advance = [=, this, start = Clock::uptime() - ahead, generation = m_generation] {
         // Either callback may restart or delete the animator, and with it this very function.
         const auto [stepNow, completeNow, run] = std::tuple(step, completion, generation);
         const QPointer<ValueAnimator> self(this);
@@ -114,9 +124,11 @@ void ValueAnimator::start(const Timing& timing, std::function<void(double)> step
 
     m_frames = everyFrame(this, advance);
     if (m_ends) {
-        m_lastFrame = after(timing.total(), this, advance);
+        m_lastFrame = after(timing.total() - ahead, this, advance);
         Animator::sharedInstance().valueAnimationStarted();
     }
+    if (ahead > 0ms)
+        advance();
 }
 
 void ValueAnimator::stop() {

@@ -57,10 +57,17 @@ public:
     ~ValueAnimator() override;
 
     void start(const Timing& timing, std::function<void(double progress)> step, std::function<void()> completion = {});
+    // For an answer to input: the first step is made at once, as far on as it will be when its frame is seen, so that
+    // the very next frame shows the movement under way rather than where it starts. It ends a frame sooner.
+    void startAtOnce(const Timing& timing, std::function<void(double progress)> step,
+                     std::function<void()> completion = {});
     void stop();
     bool isRunning() const { return m_running; }
 
 private:
+    void begin(const Timing& timing, Duration ahead, std::function<void(double)> step,
+               std::function<void()> completion);
+
     Timer m_frames;
     Timer m_lastFrame;
     int m_generation = 0;

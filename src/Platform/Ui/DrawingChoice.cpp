@@ -46,6 +46,10 @@ bool hasGraphicsDevice() {
 } // namespace
 
 void chooseDrawingBeforeApplication() {
+    // A window otherwise waits a few milliseconds after a change before it draws, to gather more changes. The app's
+    // changes come from input and from its own frame clock, so the wait only puts off the frame that answers them.
+    if (!qEnvironmentVariableIsSet("QT_QPA_UPDATE_IDLE_TIME"))
+        qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
     if (isChosenByTheUser() || hasGraphicsDevice())
         return;
     // The window system's OpenGL would otherwise be loaded with the first window.

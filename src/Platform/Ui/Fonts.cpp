@@ -15,8 +15,15 @@ constexpr char kLatinPunctuationFamily[] = "Noto Sans CJK JP";
 // The fonts' own line height has room for every script they cover, far more than the screens are laid out for.
 constexpr double kLineHeightPerSize = 1.18;
 
+// Emoji that a text's own face lacks are drawn in colour. Left to the system's fallbacks, the first face with a
+// black-and-white drawing of them would win.
+constexpr char kEmojiFamily[] = "Noto Color Emoji";
+
 QFont fontOf(const QString& family, double size, QFont::Weight weight = QFont::Normal) {
     QFont font(family);
+    static const bool hasEmoji = QFontDatabase::hasFamily(kEmojiFamily);
+    if (hasEmoji)
+        font.setFamilies({family, kEmojiFamily});
     font.setPixelSize(std::max(1, qRound(size)));
     font.setWeight(weight);
     // Without hinting, a text measures the same at every scale.

@@ -3,6 +3,7 @@
 #include "Platform/System/LifeCycle.h"
 #include "Platform/System/Reachability.h"
 #include "Platform/Ui/Gestures.h"
+#include "Platform/Ui/Screen.h"
 #include "Platform/Web/EnginePage.h"
 
 #include <QGuiApplication>
@@ -53,7 +54,9 @@ bool WebView::eventFilter(QObject* watched, QEvent* event) {
         return View::eventFilter(watched, event);
     const QPointF point = static_cast<QMouseEvent*>(event)->scenePosition();
     if (type == QEvent::MouseButtonPress) {
-        m_pressedAt = screenFrame().contains(point) ? std::optional(point) : std::nullopt;
+        // Only a finger that came down on the page itself: not on a view that lies over it, such as a panel.
+        const View* hit = screenFrame().contains(point) ? Screen::sharedInstance().hitTest(point) : nullptr;
+        m_pressedAt = hit && hit->isDescendantOf(this) ? std::optional(point) : std::nullopt;
     } else if (type == QEvent::MouseButtonRelease) {
         m_pressedAt.reset();
     } else if (m_pressedAt && QLineF(*m_pressedAt, point).length() > kTouchSlop) {

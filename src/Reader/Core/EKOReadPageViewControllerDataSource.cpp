@@ -172,8 +172,14 @@ EKOReadPageViewController* EKOReadPageViewControllerDataSource::pageBefore(EKORe
 
     const ChapterItemPtr chapter = page.getCurChapterItem();
     const qint64 pageIndex = page.getReadingProgress()->pageIndex;
-    if (page.isNegative())
-        return startPage(chapter, pageIndex);
+    if (page.isNegative()) {
+        EKOReadPageViewController* front = startPage(chapter, pageIndex);
+        // The back makes its own picture a little later. A sheet that is lifted at once shows its back from the
+        // first frame, so until then the back shows through what the front has already.
+        if (!page.hasPageImage() && front->hasPageImage())
+            page.copyNegativePageViewFrom(*front);
+        return front;
+    }
     if (page.pageType() == PageType::Last)
         return startPage(chapter, AtPage::kLast, doubleSided);
 

@@ -58,6 +58,10 @@ bool NVKAuxiliaryTopPanelView::isViewHiddenOrWillHide() const {
     return m_restingTop - y() > 2;
 }
 
+QRectF NVKAuxiliaryTopPanelView::audioButtonFrameIn(const View* view) const {
+    return convertTo(m_audioButton->frame(), view);
+}
+
 void NVKAuxiliaryTopPanelView::topViewAudioBookButtonTwinkeNew() {
     m_audioButton->bigTwinke();
     after(kMarkDelay, this, [this] { showTwinkeNew(); });

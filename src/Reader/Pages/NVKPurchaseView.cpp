@@ -218,6 +218,9 @@ void NVKPurchaseView::setSupportMonthly(bool offered, bool isNewUser, bool isLoa
 }
 
 void NVKPurchaseView::setTextForPurchaseIsByBook(bool byBook, bool isAutoBuying) {
+    // The lines beside the heading keep the width measured for the chapter's heading.
+    m_titleLabel->setText(
+        localized(byBook ? "StringPurchaseCurrentBookNeedToBuy" : "StringPurchaseCurrentChapterNeedToBuy"));
     if (isAutoBuying)
         m_buyButton->setText(
             localized(byBook ? "StringPurchaseIsAutoBuyingTheWholeBook" : "StringPurchaseIsAutoBuyingCurrentChapter"),

@@ -19,6 +19,9 @@ constexpr double kCornerShare = 0.3;
 constexpr double kSteepestTilt = 0.7;
 // How high the corner swings in a turn that no finger leads.
 constexpr double kUnledLift = 110;
+// A turn that no finger leads starts this far along its way, with the corner already lifted into a fold that shows at
+// once: from the flat sheet it would take a tenth of a second to be seen to move.
+constexpr double kUnledHeadStart = 0.18;
 
 QPointF between(QPointF from, QPointF to, double share) {
     return from + (to - from) * share;
@@ -95,6 +98,7 @@ void CurlTransition::follow(QPointF start, QPointF position) {
 }
 
 Duration CurlTransition::beginSettling(bool completes) {
+    m_settleHeadStart = m_settleLift > 0 ? kUnledHeadStart : 0;
     m_settleFrom = m_tip;
     m_settleTo = restingTip(completes == m_forward);
     const double share = std::abs(m_settleTo.x() - m_settleFrom.x()) / (2 * m_sheet.width());
@@ -102,8 +106,9 @@ Duration CurlTransition::beginSettling(bool completes) {
 }
 
 void CurlTransition::settle(double progress) {
-    const QPointF lift(0, -m_settleLift * std::sin(progress * std::numbers::pi));
-    moveTip(between(m_settleFrom, m_settleTo, progress) + lift);
+    const double along = std::lerp(m_settleHeadStart, 1.0, progress);
+    const QPointF lift(0, -m_settleLift * std::sin(along * std::numbers::pi));
+    moveTip(between(m_settleFrom, m_settleTo, along) + lift);
 }
 
 void CurlTransition::moveTip(QPointF tip) {

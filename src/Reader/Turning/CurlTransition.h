@@ -37,6 +37,7 @@ private:
     QPointF m_settleFrom;
     QPointF m_settleTo;
     double m_settleLift;
+    double m_settleHeadStart = 0; // of the way, where the settling starts
 };
 
 } // namespace pelio

@@ -104,11 +104,12 @@ void CurlView::drawFront(QPainter& painter) const {
          acrossRoll(m_curl, -1, 1, {{0, shade(0)}, {0.5, shade(0.08)}, {1, shade(0.35)}}));
 }
 
+// Bevelled corners cost far less to stroke than round ones, and in so faint a shade they look the same.
 void CurlView::drawFlapShadow(QPainter& painter, const QPolygonF& flap) const {
     painter.setBrush(Qt::NoBrush);
     for (int layer = 1; layer <= kFlapShadowLayers; ++layer) {
         const double spread = 0.7 * m_curl.radius() * layer * layer / (kFlapShadowLayers * kFlapShadowLayers);
-        painter.setPen(QPen(shade(0.02 * shadowStrength()), 1 + spread, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
+        painter.setPen(QPen(shade(0.02 * shadowStrength()), 1 + spread, Qt::SolidLine, Qt::FlatCap, Qt::BevelJoin));
         painter.drawPolygon(flap);
     }
 }

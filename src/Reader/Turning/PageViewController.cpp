@@ -151,7 +151,7 @@ void PageViewController::beginTurn(TurnDirection direction) {
 
 void PageViewController::settleTurn(bool completes, Curve curve) {
     m_settlingCompletes = completes;
-    m_settling.start(
+    m_settling.startAtOnce(
         {.duration = m_transition->beginSettling(completes), .curve = curve},
         [this](double progress) { m_transition->settle(progress); }, [this, completes] { endTurn(true, completes); });
 }

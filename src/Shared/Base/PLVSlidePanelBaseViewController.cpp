@@ -9,8 +9,6 @@ namespace pelio {
 
 namespace {
 
-constexpr double kBackgroundMaskAlpha = 0.37;
-constexpr double kSlideMaskAlpha = 0.2;
 constexpr double kShadowSize = 10;
 constexpr double kBackImageInset = 11;
 constexpr Duration kScrollShadowFade{160};
@@ -41,7 +39,7 @@ QColor black(double alpha) {
 }
 
 QColor dimming(bool hasBGMask) {
-    return black(hasBGMask ? kBackgroundMaskAlpha : 0);
+    return black(hasBGMask ? PLVSlidePanelBaseViewController::kBackgroundMaskAlpha : 0);
 }
 
 // A strip as wide as the screen that stands on its bottom edge.
@@ -189,6 +187,19 @@ void PLVSlidePanelBaseViewController::autoShowContentScollShadow(bool show, bool
         if (animated)
             animate(kScrollShadowFade, [&] { m_contentScollShadow->setAlpha(alpha); });
     });
+}
+
+void PLVSlidePanelBaseViewController::updateContentScollShadow(double listOffset) {
+    const bool scrolledDown = listOffset > kScrolledBeyond;
+    if (scrolledDown != m_contentAtTop)
+        return;
+    m_contentAtTop = !scrolledDown;
+    // Switched after the scroll step that brought it, not inside it.
+    onMain(this, [this, scrolledDown] { autoShowContentScollShadow(scrolledDown, true); });
+}
+
+void PLVSlidePanelBaseViewController::dimBackground(bool dimmed) {
+    view()->setBackgroundColor(dimming(dimmed));
 }
 
 void PLVSlidePanelBaseViewController::displayContentHeight() {

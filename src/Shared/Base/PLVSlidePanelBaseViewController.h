@@ -18,6 +18,9 @@ class PLVSlidePanelBaseViewController : public PLVUIViewController {
 public:
     static constexpr Duration kAnimateTime{320};
     static constexpr double kTitleBarHeight = 44;
+    // The dimming of the host behind a panel, and of a panel that another slides over.
+    static constexpr double kBackgroundMaskAlpha = 0.37;
+    static constexpr double kSlideMaskAlpha = 0.2;
 
     // These exist once the view is loaded.
     View* contentView() const { return m_contentView; }
@@ -43,6 +46,13 @@ public:
 
     // The shadow under the title bar, for content that is scrolled.
     void autoShowContentScollShadow(bool show, bool animated);
+    // Follows a list under the title bar: the shadow shows once the list's offset (as the list counts it, from the top
+    // of its content) is past kScrolledBeyond, and is switched only when that changes. From the list's scroll signal.
+    void updateContentScollShadow(double listOffset);
+    static constexpr double kScrolledBeyond = 8;
+    // Dims what lies behind the panel, or lifts that; inside an animation it fades. For a host that places the panel
+    // itself.
+    void dimBackground(bool dimmed);
 
     // --- Coming and going. The mask view may be null; `hasBGMask` dims the host. A call that does not fit the state
     // of the panels, or a showing without a host, does nothing. ---
@@ -94,6 +104,8 @@ private:
     double m_contentHeight = 0;
     bool m_initRet = false;
     bool m_leaving = false;
+    // Whether the list was last seen at its top; stale at first, so that the first scroll settles the shadow.
+    bool m_contentAtTop = false;
 };
 
 } // namespace pelio

@@ -7,12 +7,19 @@
 #include "Platform/Ui/Label.h"
 #include "Platform/Ui/Pictures.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace pelio {
 namespace {
 
 constexpr double kSide = 100;
 constexpr double kRingWidth = 4;
 constexpr double kPictureToName = 6;
+constexpr double kNameSize = 12;
+constexpr double kSmallestNameSize = 9;
+constexpr double kNameStep = 0.5;
+constexpr double kNameToRing = 2;
 constexpr Duration kDip = 80ms;
 constexpr Duration kSwell = 160ms;
 constexpr Duration kSettle = 133ms; // two fifteenths of a second
@@ -63,11 +70,22 @@ void PLVPreferView::configViews() {
     m_contentButton->setTitle(m_info["name"].toString());
     m_contentButton->setTitleColor(kWhite);
     m_contentButton->setDimsWhenHighlighted(false);
-    m_contentButton->setFont(appFont(12));
+    m_contentButton->setFont(appFont(kNameSize));
 
-    // The picture above the name, the pair centred in the tile.
-    const QSizeF title = m_contentButton->titleLabel()->sizeThatFits({w, h});
+    // The picture above the name, the pair centred in the tile. The name's lower corners lie where the circle is
+    // narrower than at its middle: a long name shrinks until it clears the ring that a chosen tile wears.
     const QSizeF image = m_contentButton->image().deviceIndependentSize();
+    const auto roomAt = [&](const QSizeF& name) {
+        const double radius = w / 2;
+        const double below = (image.height() + kPictureToName + name.height()) / 2;
+        return 2 * (std::sqrt(std::max(0.0, radius * radius - below * below)) - kRingWidth - kNameToRing);
+    };
+    QSizeF title = m_contentButton->titleLabel()->sizeThatFits({w, h});
+    for (double size = kNameSize - kNameStep; title.width() > roomAt(title) && size >= kSmallestNameSize;
+         size -= kNameStep) {
+        m_contentButton->setFont(appFont(size));
+        title = m_contentButton->titleLabel()->sizeThatFits({w, h});
+    }
     m_contentButton->setImageInsets(QMarginsF(0, -kPictureToName - title.height(), -title.width(), 0));
     m_contentButton->setTitleInsets(QMarginsF(-image.width(), 0, 0, -kPictureToName - image.height()));
     m_contentButton->onClick([this] { click(); });

@@ -153,6 +153,21 @@ TEST_F(Requests, ALateReplyTimesOutAndIsThenIgnored) {
     EXPECT_FALSE(answers[0]);
 }
 
+// Each byte comes well within the silence that a request would bear, and the whole reply would take minutes.
+TEST_F(Requests, AReplyThatTricklesInEndsAtTheDeadlineAsATimeOut) {
+    server.script("/echo", {.response = Response::bytes("{}" + QByteArray(4000, ' ')), .trickle = 20ms});
+    start();
+    ASSERT_TRUE(waitWithoutTime([&] { return server.count("/echo") == 1; }));
+
+    stepAlongRealTime(29s, 1s, 60ms);
+    EXPECT_TRUE(answers.empty()) << "still within the deadline";
+    step(2s);
+    ASSERT_EQ(answers.size(), 1u);
+    ASSERT_FALSE(answers[0]);
+    EXPECT_EQ(answers[0].error().message, HttpReply::kTimedOut);
+    EXPECT_TRUE(request->response().isTimedOut());
+}
+
 TEST_F(Requests, NothingIsSentWhenScramblingFails) {
     PLVAppSettings::sharedInstance().setConfigValue("scrambleRequestKey", "too short");
     request->type = PLVRequestEncryptType::Body;

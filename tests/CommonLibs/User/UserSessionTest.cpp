@@ -8,6 +8,7 @@
 #include "Platform/System/Reachability.h"
 #include "Platform/System/Resources.h"
 #include "Platform/System/UserDefaults.h"
+#include "server/OutsideTokens.h"
 #include "support/TestServer.h"
 
 namespace pelio::test {
@@ -124,10 +125,8 @@ struct Outside : QObject, PartnerSession, AccountInfoProvider {
 TEST(UserSession, TheNewUsersDataFollowsTheSwitchesOfTheAppInformation) {
     TestServer server;
     Outside outside;
-    UserDefaults::setValue("storeCommentStorageComment", "好书");
     server.activateAs();
     EXPECT_EQ(outside.take(), QStringList{"purchases"});
-    EXPECT_FALSE(UserDefaults::contains("storeCommentStorageComment"));
 
     server.deliverSwitch("enableMiguBook", true);
     server.addAccount(kPhone, "abc123");
@@ -150,13 +149,14 @@ TEST(UserSession, ALoginSurvivesARestartWithItsSessionOutOfTheFile) {
         [] {
             TestServer server;
             server.activateAs();
-            users().setAccessToken("open-id");
+            const QString token = server::OutsideTokens::issue("qq", "open-id");
+            users().setAccessToken(token);
             users().user().nickName = "阿澄";
             users().login({}, {}, PLVUserLoginStyle::QQ);
             settle();
 
             const server::Request sent = server.last(kLogin);
-            EXPECT_EQ(sent.form["type"] + sent.form["tptype"] + sent.form["tpid"], "33open-id");
+            EXPECT_EQ(sent.form["type"] + sent.form["tptype"] + sent.form["tpid"], "33" + token);
             for (const char* absent : {"account", "pwd", "headpic"})
                 EXPECT_FALSE(sent.form.contains(absent)) << absent;
 

@@ -65,13 +65,16 @@ TEST(CommentKey, IsFetchedWithTheAccountSignatureAndReplacedByEachFetch) {
     TestServer server;
     server.activateAs();
     EXPECT_TRUE(CommentKey::stored().isEmpty());
+    EXPECT_FALSE(fetchKey()) << "a visitor gets none";
+    const QString account = server.addAccount(kPhone, "abc123", "小明");
+    server.logIn(kPhone, "abc123");
 
     ASSERT_TRUE(fetchKey());
     const server::Request sent = server.last("/appapi/ppuser/ppuser_app_get_secret.php");
     EXPECT_EQ(sent.method, "POST");
     EXPECT_EQ(sent.param("key"), md5HexString(appConfig("signAccount") + sent.param("timestamp")));
     EXPECT_EQ(sent.param("appid"), "10000");
-    EXPECT_EQ(sent.param("user_id"), "9001");
+    EXPECT_EQ(sent.param("user_id"), account);
     const QString first = CommentKey::stored();
     EXPECT_EQ(first, server.site()->comments().keyOf(PLVAppSettings::sharedInstance().DeviceID()));
 
@@ -133,7 +136,7 @@ TEST(CommentRequests, TheServerRefusesWhatItCannotKeep) {
     EXPECT_EQ(refusal(writer.review("钥匙不对")), "106");
     ASSERT_TRUE(fetchKey());
 
-    EXPECT_EQ(refusal(writer.review("好")), "201");
+    EXPECT_EQ(refusal(writer.review(" \n ")), "201");
     EXPECT_EQ(refusal(writer.review(QString(2001, u'长'))), "204");
     writer.title = "没有这本书";
     EXPECT_EQ(refusal(writer.review("找不到书")), "202");

@@ -105,7 +105,12 @@ TEST_F(PartnerData, PaidChaptersAreBoughtThroughTheOrderLinks) {
     server.cut("/r/u/purchase");
     EXPECT_EQ(buy("1002", Manager::BuyType::Chapter), Manager::kBuyFailed);
 
+    // An order that nobody would hear of is not placed.
     server.clearReceived();
+    manager.staticAutoPurchaseForMiguBook("5001", 1002, Manager::BuyType::NextTen, {});
+    settle();
+    EXPECT_EQ(server.count("/r/u/purchase"), 0);
+
     EXPECT_EQ(buy("1002", Manager::BuyType::NextTen), Manager::kBuyRequested);
     EXPECT_EQ(server.count("/r/u/purchase"), 1);
     EXPECT_EQ(server.last("/r/u/purchase").param("n"), "10");
@@ -190,6 +195,32 @@ TEST_F(PartnerData, StatusChecksSetTheBadge) {
     EXPECT_FALSE(Manager::shouldCheckMiguStatusData());
     step(1min);
     EXPECT_TRUE(Manager::shouldCheckMiguStatusData());
+}
+
+// Each check asks two books at a time without waiting for an earlier check, and a cancel ends only the latest.
+TEST_F(PartnerData, EachStatusCheckKeepsItsOwnQueue) {
+    const auto shelfBook = [](const QString& bookId) {
+        BookPtr found =
+            MiguBook::fromWebPage({{"bookId", bookId}, {"type", "migu"}, {"externalbid", "m100"}, {"status", "1"}});
+        found->lastChapterCid = "1003";
+        return found;
+    };
+    constexpr auto kStatus = "/r/p/statusdata.jsp";
+    server.hold(kStatus);
+    QStringList first;
+    QStringList second;
+    manager.checkMiguBooksUpdate({shelfBook("6001"), shelfBook("6002"), shelfBook("6003")},
+                                 [&](const BookPtr& checked, int) { first << checked->bookID; });
+    ASSERT_TRUE(waitWithoutTime([&] { return server.count(kStatus) == 2; }));
+    manager.checkMiguBooksUpdate({shelfBook("6004")}, [&](const BookPtr& checked, int) { second << checked->bookID; });
+    ASSERT_TRUE(waitWithoutTime([&] { return server.count(kStatus) == 3; })) << "the second check waits for nobody";
+
+    manager.cancelMiguBooksUpdate();
+    server.release(kStatus);
+    ASSERT_TRUE(waitWithoutTime([&] { return first.size() == 3; })) << "the first check runs on to its last book";
+    settle();
+    EXPECT_EQ(server.count(kStatus), 4);
+    EXPECT_TRUE(second.isEmpty());
 }
 
 } // namespace

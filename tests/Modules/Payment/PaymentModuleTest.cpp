@@ -10,6 +10,7 @@
 #include "Modules/Payment/PelioNetWorkManager.h"
 #include "Modules/Payment/PelioPayRequests.h"
 #include "Modules/Payment/PelioPaySDK.h"
+#include "Platform/Services/Analytics.h"
 #include "Platform/Services/PlatformStore.h"
 #include "Platform/System/Device.h"
 #include "Platform/System/Files.h"
@@ -92,7 +93,7 @@ TEST(PaymentTransport, KeepsTheSchemeAndMapsFailures) {
     };
     EXPECT_EQ(accountCode(), PayCode::kSuccess);
     server.fail("/iosapi/userinfo/info", 500);
-    EXPECT_EQ(accountCode(), PayCode::kTransportFailed) << "an error status is a transport failure";
+    EXPECT_EQ(accountCode(), PayCode::kBadReply) << "a failing server is not a lost connection";
     // A scrambled body that happens to read as text is still handed over as it came.
     server.reply("/iosapi/userinfo/info", server::Response::bytes("plain text"));
     EXPECT_EQ(accountCode(), PayCode::kBadReply);
@@ -238,6 +239,44 @@ TEST(StoreRecharge, StoreFailuresEndTheRechargeWithOneAnswer) {
     EXPECT_FALSE(PelioPaySDK::isRecharging());
 }
 
+// The events reach the sandbox over parallel connections, so only which arrived is compared, not their order.
+TEST(StoreRecharge, TheProductsRequestTellsItsAnswerItsEndAndWhyItFailed) {
+    TestServer server;
+    server.activateAs("9001");
+    registerModule("9001");
+    Analytics::start(server.url("/sandbox/analytics"), "key", "channel", "1");
+    const auto events = [&] {
+        settle();
+        QStringList ids;
+        for (const auto& request : server.received("/sandbox/analytics")) {
+            const QJsonObject call = QJsonDocument::fromJson(request.body).object();
+            // The request's own events, without those of the stored parameters.
+            if (const int id = call["id"].toString().toInt(); id >= 120018 && id <= 120023)
+                ids << call["id"].toString() + call["attributes"]["PelioPaySKRequestErrorCode"].toString();
+        }
+        server.clearReceived();
+        ids.sort();
+        return ids;
+    };
+    struct Case {
+        const char* name;
+        QString productId;
+        QStringList events;
+    };
+    const QList<Case> cases{
+        {"no such product", "com.pelio.none", {"120018", "120020", "120022", "120023"}},
+        {"the store refuses", kSixYuan, {"120018", "120021500"}},
+    };
+    for (const Case& c : cases) {
+        if (c.productId == kSixYuan)
+            server.fail("/sandbox/purchases/products");
+        Outcomes outcomes;
+        PelioPaySDK::rechargeWithParams(rechargeParams(c.productId), outcomes.completion());
+        ASSERT_TRUE(waitWithoutTime([&] { return !outcomes.calls.isEmpty(); })) << c.name;
+        EXPECT_EQ(events(), c.events) << c.name;
+    }
+}
+
 TEST(PaymentBalance, IsReadAfterTheStoredReceiptsAndEveryShapeOfReplyIsAnswered) {
     TestServer server;
     server.activateAs("9001");
@@ -292,7 +331,7 @@ TEST(PaymentBalance, IsReadAfterTheStoredReceiptsAndEveryShapeOfReplyIsAnswered)
         EXPECT_EQ(balance(), std::pair(c.code, c.data)) << c.xml.toStdString();
     }
     server.fail(path, 500);
-    EXPECT_EQ(balance().first, PayCode::kTransportFailed);
+    EXPECT_EQ(balance().first, PayCode::kBadReply);
 }
 
 TEST(ReceiptRetry, KeptReceiptsArePostedUntilTheServerSettlesThem) {

@@ -80,9 +80,13 @@ TEST(ThirdPartPay, BeansThatNeverComeEndAfterThreeReadsThreeSecondsApart) {
     PLVAppSettings::sharedInstance().setConfigValue("tolvexInstalled", "0");
     Heard heard;
     PLVThirdPartPay pay;
+    // The order waits until the read made before it has come, so that every read after it belongs to the check.
+    const int launchReads = app.server.count(kBalance);
+    app.server.hold(kTolvexOrder);
     pay.rechargeUseTolvexWithPrice("6", false, heard.block());
-    ASSERT_EVENTUALLY(heard.results.size() == 1);
+    ASSERT_EVENTUALLY(app.server.count(kBalance) == launchReads + 1 && app.server.count(kTolvexOrder) == 1);
     const int before = app.server.count(kBalance);
+    app.server.release(kTolvexOrder);
     ASSERT_EVENTUALLY(heard.ended());
     EXPECT_EQ(heard.results, (QList<Result>{Result::AppPaid, Result::BeansNotSeen}));
     const QList<server::Request> reads = app.server.received(kBalance).mid(before);
@@ -142,6 +146,26 @@ TEST(ThirdPartPay, AStoppedRunnerDropsTheOrderAndHearsNoVerdict) {
     // A verdict that arrives later reaches nobody.
     PLVThirdPartPay::postTolvexVerdict(TolvexStatus::kSuccess);
     EXPECT_TRUE(heard.results.isEmpty());
+}
+
+// The beans came although the attempt was given up: nobody hears of it, but the statistics count them.
+TEST(ThirdPartPay, ALateReadThatFindsTheBeansAfterAStopIsCountedAndHeardByNobody) {
+    App app;
+    app.launch();
+    answerWith("success");
+    PLVAppSettings::sharedInstance().setConfigValue("tolvexInstalled", "0");
+    app.server.hold(kBalance);
+    Heard heard;
+    PLVThirdPartPay pay;
+    pay.rechargeUseTolvexWithPrice("6", false, heard.block());
+    ASSERT_EVENTUALLY(heard.results.size() == 1);
+    ASSERT_EVENTUALLY(app.server.count(kBalance) == 2) << "the read before the order and the first of the check";
+    pay.stopTaskAndClear();
+    app.server.release(kBalance);
+    step(10s);
+    EXPECT_EQ(heard.results, QList<Result>{Result::AppPaid});
+    EXPECT_EQ(app.analyticsEvents(70060).size(), 1);
+    EXPECT_EQ(app.server.count(kBalance), 2) << "no further read";
 }
 
 TEST(ThirdPartPay, RefusalsBeforeThePaymentApp) {

@@ -217,6 +217,8 @@ TEST(MonthlyServer, SellsAPackageOnceForTheBeansLessTheCoupon) {
     EXPECT_EQ(server.site()->membership().typeOf("9001", now), 1);
     EXPECT_GT(jsonInteger(data["expiredTime"]), now + 90 * 86400);
     EXPECT_FALSE(fetchOffer()->getBeanCouponById(112)) << "a used coupon is gone";
+    // A second later it is another order, not the same one sent again, which would get the first answer.
+    step(1s);
     EXPECT_EQ(send(PelioPaySDK::buyMonthlyWithParams, buyParams("3", "45.0", "112")).first, 20226);
 }
 

@@ -350,6 +350,13 @@ TEST_F(Coordinator, TheMonthlyHintSaysWhatWasBoughtAndHowTheBookStands) {
     setLanguage(Language::English);
     manager.showMonthlyAlert(std::nullopt, 10001, MonthlyAlertOption::Succeeded | MonthlyAlertOption::PreferToast);
     EXPECT_TRUE(ui::waitForView("You now have membership"));
+    // The months are "of membership", and the gift comes after them.
+    PLVUtilAlertView* english =
+        manager.showMonthlyAlert(MonthlyPackage{.month = 3, .givenType = 2, .givenAmount = 5}, 10001,
+                                 MonthlyAlertOption::Succeeded | MonthlyAlertOption::BookLine);
+    ASSERT_TRUE(english);
+    EXPECT_EQ(english->message(), "You now have 3 months of membership +5 beans");
+    english->dismissWithClickedButtonIndex(0, false);
     setLanguage(Language::Chinese);
 
     // Bought three months with five beans given: an alert that picks the months out, and the book line below.

@@ -1,5 +1,6 @@
 #include "Modules/SignIn/Manager/PLVSignInPlantManager.h"
 #include "Modules/SignIn/Manager/PLVSignInResourceManager.h"
+#include "Modules/SignIn/Manager/PLVSignInResourceRequest.h"
 #include "Modules/SignIn/Manager/PLVSignInTipStatusManager.h"
 #include "Modules/SignIn/Manager/SignInPaths.h"
 #include "Modules/SignIn/Models/SignInDates.h"
@@ -233,6 +234,13 @@ TEST_F(SignInManagers, TheMonthsBundleIsFetchedUnpackedAndFound) {
               SignInPaths::bundleDirectory("seed_201802_1") + "/beanImages/seed_3_4_5_6@2x.png");
 }
 
+QByteArray manyEntries(int count) {
+    QList<server::ZipEntry> entries;
+    for (int index = 0; index < count; ++index)
+        entries.append({QString("beanImages/seed_%1@2x.png").arg(index), "x"});
+    return server::zipArchive(entries);
+}
+
 TEST_F(SignInManagers, ABadBundleUnpacksNothingAndKeepsTheOldOne) {
     auto& manager = PLVSignInResourceManager::sharedInstance();
     QObject owner;
@@ -248,6 +256,12 @@ TEST_F(SignInManagers, ABadBundleUnpacksNothingAndKeepsTheOldOne) {
         {"leaves its folder", server::zipArchive({{"beanImages/seed_1@2x.png", "x"}, {"../x", "escaped"}})},
         {"a link", server::zipArchive({{"beanImages/seed_1@2x.png", "x"}, {"beanImages/l", "/etc", 0120777}})},
         {"an absolute name", server::zipArchive({{"/tmp/pelio-signin-x", "escaped"}})},
+        // Small archives that would fill the disk or the folder.
+        {"too many bytes inside",
+         server::zipArchive(
+             {{"beanImages/seed_1@2x.png", "x"},
+              {"beanImages/seed_2@2x.png", QByteArray(PLVSignInResourceManager::kLargestUnpackedBytes, '\0')}})},
+        {"too many entries", manyEntries(PLVSignInResourceManager::kMostBundleEntries + 1)},
     };
     for (const auto& bundle : bundles) {
         SCOPED_TRACE(bundle.name);
@@ -271,9 +285,14 @@ TEST_F(SignInManagers, ABadBundleUnpacksNothingAndKeepsTheOldOne) {
     EXPECT_TRUE(manager.isExistBundle());
     EXPECT_EQ(signInEntries(), QStringList{"seed_201801_1"});
 
-    // A download that fails, and too little room.
+    // A download that fails, one too large to be a bundle, and too little room.
     server.fail("/signin/bundle/*", 404);
     EXPECT_EQ(check(manager, owner).reports.last(), PLVSignInResStatus::DownloadFailed);
+    server.reply(
+        "/signin/bundle/*",
+        server::Response::bytes(QByteArray(PLVSignInResourceManager::kLargestBundleBytes + 1, 'x'), "application/zip"));
+    EXPECT_EQ(check(manager, owner).reports.last(), PLVSignInResStatus::DownloadFailed);
+    EXPECT_EQ(signInEntries(), QStringList{"seed_201801_1"});
     Device::simulateFreeDiskSpace(99LL * 1024 * 1024);
     server.clearReceived();
     EXPECT_EQ(check(manager, owner).reports.size(), 0);
@@ -282,6 +301,22 @@ TEST_F(SignInManagers, ABadBundleUnpacksNothingAndKeepsTheOldOne) {
     manager.setDelegate(&owner, {.failure = [&] { ++failures; }});
     EXPECT_FALSE(manager.isEnoughStorageAvaiable());
     EXPECT_EQ(failures, 1);
+}
+
+// Each byte comes well within the download's silence, and the whole bundle would take hours.
+TEST_F(SignInManagers, ABundleThatTricklesInIsGivenUpAtItsDeadline) {
+    auto& manager = PLVSignInResourceManager::sharedInstance();
+    QList<PLVSignInResStatus> reports;
+    server.trickle("/signin/bundle/*", 20ms);
+    manager.signInCheckResourceRequest([&](bool, PLVSignInResStatus status, double) { reports << status; });
+    ASSERT_TRUE(waitWithoutTime([&] { return server.count("/signin/bundle/*") == 1; }));
+
+    stepAlongRealTime(PLVSignInResourceRequest::kLongestDownload + 4s, 4s, 60ms,
+                      [&] { return !manager.isRequesting(); });
+    EXPECT_FALSE(manager.isRequesting());
+    ASSERT_FALSE(reports.isEmpty());
+    EXPECT_EQ(reports.last(), PLVSignInResStatus::DownloadFailed);
+    EXPECT_FALSE(manager.isExistBundle());
 }
 
 TEST_F(SignInManagers, AStoredVersionThatLeavesTheFolderCountsAsNone) {

@@ -174,5 +174,26 @@ TEST_F(AnimationTest, AValueAnimatorMayBeRestartedFromItsCompletion) {
     EXPECT_FALSE(animator.isRunning());
 }
 
+// Its first frame shows where it will be when that frame is seen, and it keeps its pace and its end from there.
+TEST_F(AnimationTest, AValueAnimatorStartedAtOnceTakesItsFirstStepBeforeTheClockMoves) {
+    ValueAnimator animator;
+    QList<double> steps;
+    int completions = 0;
+    animator.startAtOnce(
+        {.duration = 160ms, .curve = Curve::Linear}, [&](double progress) { steps << progress; },
+        [&] { ++completions; });
+    ASSERT_EQ(steps.size(), 1);
+    EXPECT_DOUBLE_EQ(steps[0], toSeconds(kFrameInterval) / 0.16);
+
+    test::step(160ms - kFrameInterval - 1ms);
+    EXPECT_EQ(completions, 0);
+    EXPECT_LT(steps.last(), 1);
+    test::step(1ms);
+    EXPECT_EQ(steps.last(), 1);
+    EXPECT_EQ(completions, 1);
+    EXPECT_TRUE(std::ranges::is_sorted(steps));
+    EXPECT_FALSE(animator.isRunning());
+}
+
 } // namespace
 } // namespace pelio

@@ -80,6 +80,22 @@ TEST(Label, ShrinksALittleOrElidesAndStaysCentred) {
     EXPECT_LE(inkAt(70).right(), 60) << "two characters and the ellipsis";
 }
 
+TEST(Label, DrawsEmojiInColourEvenWhereAPlainFaceHasThem) {
+    // The interface face lacks both; other faces of the system draw the first in black and white.
+    for (const QString& emoji : {u"😀"_qs, u"👍"_qs}) {
+        Label label({0, 0, 60, 60}, emoji, appFont(40), Qt::black);
+        const QImage image = label.snapshot();
+        int coloured = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                coloured += pixel.alpha() > 128 && pixel.hsvSaturation() > 100;
+            }
+        }
+        EXPECT_GT(coloured, image.width() * image.height() / 20) << emoji.toStdString();
+    }
+}
+
 TEST(Button, CentresPictureAndTitleAsAPairThatInsetsShift) {
     auto* button = ui::mainWindow()->add<Button>(QRectF(0, 100, 120, 48));
     button->setFont(appFont(10));
@@ -203,19 +219,21 @@ TEST(ImageView, LoadsEachAddressOnceAndShowsOnlyTheLatest) {
     load(reused, server.url("blue"));
     load(other, server.url("blue"));
     EXPECT_EQ(reused.image(), placeholder);
+    // A loaded machine may take longer than a settling of the events to answer.
+    ASSERT_TRUE(test::waitWithoutTime([&] { return results.size() >= 2; }));
     test::settle();
     EXPECT_EQ(results.size(), 2);
     EXPECT_EQ(reused.image().pixelColor(0, 0), QColor(Qt::blue));
 
     ImageLoader::sharedInstance().clearMemory();
     load(reused, server.url("red"));
-    test::settle();
-    EXPECT_EQ(reused.image().pixelColor(0, 0), QColor(Qt::red));
+    EXPECT_TRUE(test::waitWithoutTime([&] { return reused.image().pixelColor(0, 0) == QColor(Qt::red); }));
     EXPECT_EQ(server.requests, 2);
 
     for (const QString& url : {server.url("broken"), server.url("broken"), QString("file:///etc/passwd"), QString()}) {
         results.clear();
         load(reused, url);
+        ASSERT_TRUE(test::waitWithoutTime([&] { return !results.isEmpty(); })) << url.toStdString();
         test::settle();
         EXPECT_THAT(results, testing::ElementsAre(QImage()));
         EXPECT_EQ(reused.image(), placeholder);

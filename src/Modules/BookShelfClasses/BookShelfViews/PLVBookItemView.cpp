@@ -101,7 +101,9 @@ void PLVBookItemView::showBook(const BookPtr& book, bool isEditing) {
 
 void PLVBookItemView::updateBookInfo() {
     m_cover->showBook(m_book);
-    m_titleLabel->setText(m_book->bookName);
+    // The picks keep the name they were stored with; their place is named in the language of this run.
+    m_titleLabel->setText(m_book->isRecommendBookPlaceholder() ? localized("StringBookShelfRecommendBook")
+                                                               : m_book->bookName);
     if (!m_statusLabel)
         return;
 

@@ -80,8 +80,12 @@ void PLVBookCoverViewController::viewWillAppear(bool animated) {
     PLVBookBaseWebViewController::viewWillAppear(animated);
     m_download->watch(m_bussinessBookID);
     displayBookCoverBottomView();
+    const bool isReturn = std::exchange(m_hasAppeared, true);
     if (takePageExpiry())
         loadCover();
+    else if (isReturn && !m_bookInfoDict.isEmpty())
+        // Back from the reader or another screen, where chapters may have been bought: the page asks again.
+        stateCallback("bookstore.bookCover().holdingsMayHaveChanged?.();");
 }
 
 void PLVBookCoverViewController::viewWillDisappear(bool animated) {

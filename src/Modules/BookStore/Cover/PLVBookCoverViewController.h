@@ -55,6 +55,7 @@ private:
     QPointer<PLVShareViewController> m_sharePanel;
     QJsonObject m_bookInfoDict; // as the page reported it, with what a purchase has changed since; empty until then
     PayMode m_bookPayMode = PayMode::Free;
+    bool m_hasAppeared = false;
     PLVBookCoverBottomView* m_bar;
     CoverDownload* m_download;
     CoverPurchase* m_purchase;

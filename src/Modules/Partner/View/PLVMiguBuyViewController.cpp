@@ -233,7 +233,7 @@ void PLVMiguBuyViewController::buyBook() {
             return showBuyMiguBookAlert();
     }
     requestPurchase([this](int code) {
-        if (code == PLVMiguDataManager::kBuyRequested && m_purType == PurchaseType::Chapter)
+        if (code == PLVMiguDataManager::kBuyRequested)
             storeAutoBuyAfterBuy();
         report(static_cast<PLVBuyResult>(code), chapterIds());
     });
@@ -255,7 +255,7 @@ void PLVMiguBuyViewController::requestPurchase(std::function<void(int code)> don
                 return;
             static const QStringList kClicks{u"ios_clk_mreader_buych_s"_s, u"ios_clk_mreader_buy10_s"_s,
                                              u"ios_clk_mreader_buy20_s"_s};
-            if (const auto index = static_cast<qsizetype>(type); index < kClicks.size())
+            if (const auto index = static_cast<qsizetype>(type); index >= 0 && index < kClicks.size())
                 reportClick(kClicks[index], kPage, {{u"bookID"_s, self->bookId}});
             self->m_isBuying = false;
             self->refresh(true);

@@ -24,8 +24,6 @@ namespace {
 constexpr int kFirstPackageEvent = 140016;
 constexpr int kPrivilegeEvent = 140024;
 constexpr int kRuleEvent = 140025;
-// The title bar's shadow shows once the list has moved further than this.
-constexpr double kScrolledBeyond = 8;
 
 // The click names of the first four package rows; later rows share one.
 QString clickName(int row) {
@@ -81,7 +79,8 @@ void PLVMonthlyBatchSelectViewController::initContentView() {
         m_tableView->deselect(path);
         didSelectRow(path.row);
     });
-    QObject::connect(m_tableView, &ScrollView::scrolled, this, [this] { scrolled(); });
+    QObject::connect(m_tableView, &ScrollView::scrolled, this,
+                     [this] { updateContentScollShadow(m_tableView->contentOffset().y()); });
     contentView()->addSubview(m_tableView);
     configDisplayMode(m_displayMode->isNight());
     setTableContentHeight();
@@ -190,14 +189,6 @@ void PLVMonthlyBatchSelectViewController::ruleButtonClicked() {
     if (NavigationController* navigation = port<Navigator>().mainNavViewController())
         navigation->pushViewController(new PLVPublicWebViewController(
             localized("StringMonthlyRuleDescription"), PLVAppInfoManager::sharedInstance().monthlyRuleHost()));
-}
-
-void PLVMonthlyBatchSelectViewController::scrolled() {
-    const bool scrolledDown = m_tableView->contentOffset().y() > kScrolledBeyond;
-    if (scrolledDown != m_contentAtTop)
-        return;
-    m_contentAtTop = !scrolledDown;
-    onMain(this, [this, scrolledDown] { autoShowContentScollShadow(scrolledDown, true); });
 }
 
 } // namespace pelio

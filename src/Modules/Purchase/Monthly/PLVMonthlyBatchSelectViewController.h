@@ -55,12 +55,10 @@ private:
     void updateTitle();
     void introduceCellClickWithType(int type);
     void ruleButtonClicked();
-    void scrolled();
 
     MonthlyPtr m_dataInfoModel;
     qint64 m_dataSelectedIndex = -1;
     qint64 m_dataSelectedBeanId = CouponId::kNone;
-    bool m_contentAtTop = false;
     QList<MonthlyItemPtr> m_dataArray;
     TableView* m_tableView = nullptr;
     DisplayModePtr m_displayMode;

@@ -10,6 +10,7 @@
 #include "Modules/Purchase/PurchasePanels.h"
 #include "Modules/Purchase/PurchaseRequests.h"
 #include "Platform/System/Port.h"
+#include "Platform/System/Queues.h"
 #include "Platform/Ui/Screen.h"
 #include "Platform/Ui/ViewController.h"
 #include "Shared/Base/PLVSlidePanelTransView.h"
@@ -35,7 +36,8 @@ void PLVMonthlyPurchaseFlow::staticGetMonthlyInfoForBook(
     if (!PLVNetWorkManager::isReachable())
         return completion(nullptr, OfferResult::NoNetwork);
     RequestParams params = PLVPurchaseManager::staticPurchaseSharedParams(false);
-    params["bookId"] = bookId;
+    if (!bookId.isEmpty())
+        params["bookId"] = bookId;
     PelioPaySDK::getMonthlyInfoWithParams(
         params, [owner = QPointer(const_cast<QObject*>(owner)), hasOwner = owner != nullptr,
                  completion = std::move(completion)](int code, const QJsonValue& data) {
@@ -109,9 +111,7 @@ void PLVMonthlyPurchaseFlow::showChooser() {
         m_chooser->delegate = [this](int result, qint64 index) {
             if (result == PLVMonthlyBatchSelectViewController::kClosed)
                 return finish(false);
-            m_index = index;
-            const MonthlyItemPtr item = m_offer ? m_offer->getItemByIndex(index) : nullptr;
-            m_couponId = item ? item->beanId : CouponId::kNone;
+            updateMonthlyBatchSelectedIndex(index);
             showBuyPanel();
         };
     }
@@ -138,7 +138,7 @@ void PLVMonthlyPurchaseFlow::showBuyPanel(bool byPush) {
             case PLVMonthlyBuyResult::SelectRechargeMethod:
                 return showRechargeChooser();
             case PLVMonthlyBuyResult::OfferChanged:
-                return refetchOffer();
+                return tryUpdateMonthInfo();
             case PLVMonthlyBuyResult::Failed:
                 // The toast said why; the panel stays, ready to buy again.
                 return;
@@ -223,16 +223,45 @@ void PLVMonthlyPurchaseFlow::bought(const MonthlyItemPtr& item, MonthlyBuyRetOpt
     PLVMonthlyShowController::autoShowAlertForProbation(days, PLVToastManager::kNoticeDuration, night, {});
 }
 
-void PLVMonthlyPurchaseFlow::refetchOffer() {
-    staticGetMonthlyInfoForBook(
-        m_book ? m_book->bookId : QString(), this, [this](const MonthlyPtr& offer, OfferResult result) {
-            if (result != OfferResult::Received || !m_buyPanel)
-                return;
-            m_offer = offer;
-            if (!offer->getBeanCouponById(m_couponId))
-                m_couponId = CouponId::kNone;
-            m_buyPanel->configWithModel(offer, m_index, m_couponId, m_book ? m_book->bookName : QString());
-        });
+void PLVMonthlyPurchaseFlow::updateMonthlyBatchSelectedIndex(qint64 index) {
+    const MonthlyItemPtr item = m_offer ? m_offer->getItemByIndex(index) : nullptr;
+    m_index = item ? item->index : -1;
+    m_couponId = item ? item->beanId : CouponId::kNone;
+}
+
+void PLVMonthlyPurchaseFlow::updateMonthlyCouponID(qint64 couponId) {
+    m_couponId =
+        couponId != CouponId::kNone && m_offer && m_offer->getBeanCouponById(couponId) ? couponId : CouponId::kNone;
+}
+
+// The offer changed under the reader's purchase: fetched anew, with the package chosen and its own coupon, and shown
+// in the panel on top. A login that the server no longer takes is asked for again first.
+void PLVMonthlyPurchaseFlow::tryUpdateMonthInfo() {
+    PLVUserManager::sharedInstance().autoCheckLogin(this, [this] {
+        staticGetMonthlyInfoForBook(
+            m_book ? m_book->bookId : QString(), this, [this](const MonthlyPtr& offer, OfferResult result) {
+                if (result == OfferResult::IdentityRefused)
+                    return PLVUserManager::sharedInstance().validateFailedLogin(this, [this] { tryUpdateMonthInfo(); });
+                if (result != OfferResult::Received)
+                    return;
+                m_offer = offer;
+                updateMonthlyBatchSelectedIndex(m_index);
+                updateMonthlyCouponID(m_couponId);
+                if (m_shown && m_shown->isShown())
+                    onMain(this, [this] { configureCurrentViewController(); });
+            });
+    });
+}
+
+void PLVMonthlyPurchaseFlow::configureCurrentViewController() {
+    const QString bookName = m_book ? m_book->bookName : QString();
+    if (m_couponChooser && m_shown == m_couponChooser)
+        m_couponChooser->configureWithType(PLVBeanCouponSelectPanel::kTypeMonthly,
+                                           m_offer ? m_offer->beanInfo : QList<BeanCouponPtr>(), m_couponId, false);
+    else if (m_buyPanel && m_shown == m_buyPanel)
+        m_buyPanel->configWithModel(m_offer, m_index, m_couponId, bookName);
+    else if (m_chooser && m_shown == m_chooser)
+        m_chooser->configureDataModel(m_offer, m_index);
 }
 
 void PLVMonthlyPurchaseFlow::finish(bool bought) {

@@ -57,7 +57,10 @@ private:
     void showRechargeChooser();
     void bought(const MonthlyItemPtr& item, MonthlyBuyRetOpts options);
     void show(PLVSlidePanelBaseViewController* panel, bool byPush = false);
-    void refetchOffer();
+    void updateMonthlyBatchSelectedIndex(qint64 index);
+    void updateMonthlyCouponID(qint64 couponId);
+    void tryUpdateMonthInfo();
+    void configureCurrentViewController();
     void finish(bool bought);
 
     QPointer<ViewController> m_screen;

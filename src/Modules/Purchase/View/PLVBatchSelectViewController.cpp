@@ -9,7 +9,6 @@
 namespace pelio {
 namespace {
 
-constexpr double kScrolledBeyond = 8;
 constexpr double kRowHeight = 48;
 constexpr double kMatchedExtra = PLVBatchSelectViewController::kMatchedRowHeight - kRowHeight;
 
@@ -78,7 +77,8 @@ void PLVBatchSelectViewController::initTableView() {
         m_tableView->deselect(path);
         didSelectRow(path.row);
     });
-    QObject::connect(m_tableView, &ScrollView::scrolled, this, [this] { scrolled(); });
+    QObject::connect(m_tableView, &ScrollView::scrolled, this,
+                     [this] { updateContentScollShadow(m_tableView->contentOffset().y()); });
     setTableContentHeight();
 }
 
@@ -135,14 +135,6 @@ void PLVBatchSelectViewController::batchSelectResult(int result) {
         m_dataSelectedIndex = BatchIndex::kSingleChapter;
     if (auto* delegate = m_delegate.get())
         delegate->batchSelectResult(result, m_dataSelectedIndex);
-}
-
-void PLVBatchSelectViewController::scrolled() {
-    const bool scrolledDown = m_tableView->contentOffset().y() > kScrolledBeyond;
-    if (scrolledDown != m_contentAtTop)
-        return;
-    m_contentAtTop = !scrolledDown;
-    onMain(this, [this, scrolledDown] { autoShowContentScollShadow(scrolledDown, true); });
 }
 
 void PLVBatchSelectViewController::configDisplayMode(bool night) {

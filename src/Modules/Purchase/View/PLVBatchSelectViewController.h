@@ -49,7 +49,6 @@ private:
     void initTableView();
     void setTableContentHeight();
     void didSelectRow(int row);
-    void scrolled();
     void adaptDisplayModeForContent();
 
     BatchBuyPtr m_dataInfoModel;
@@ -57,7 +56,6 @@ private:
     qint64 m_dataSelectedBeanId = -1;
     QList<BatchItemPtr> m_dataArray;
     bool m_hasMatchedList = false;
-    bool m_contentAtTop = false;
     bool m_miguMode = false;
     TableView* m_tableView = nullptr;
     DisplayModePtr m_displayMode;

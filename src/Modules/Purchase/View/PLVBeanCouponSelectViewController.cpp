@@ -13,7 +13,6 @@
 namespace pelio {
 namespace {
 
-constexpr double kScrolledBeyond = 8;
 constexpr double kListInsetBottom = 8;
 constexpr double kNoCouponRowBand = 48; // the no-coupon row without its margins
 constexpr double kPictureSize = 60;
@@ -100,7 +99,8 @@ void PLVBeanCouponSelectViewController::initTableView() {
         m_tableView->deselect(path);
         didSelectRow(path.row);
     });
-    QObject::connect(m_tableView, &ScrollView::scrolled, this, [this] { scrolled(); });
+    QObject::connect(m_tableView, &ScrollView::scrolled, this,
+                     [this] { updateContentScollShadow(m_tableView->contentOffset().y()); });
     setTableContentHeight();
 }
 
@@ -190,14 +190,6 @@ void PLVBeanCouponSelectViewController::spaceSingleTouchAction() {
 void PLVBeanCouponSelectViewController::report(int result) {
     if (auto* delegate = m_delegate.get())
         delegate->beanCouponSelectResult(result, m_dataSelectedID);
-}
-
-void PLVBeanCouponSelectViewController::scrolled() {
-    const bool scrolledDown = m_tableView->contentOffset().y() > kScrolledBeyond;
-    if (scrolledDown != m_contentAtTop)
-        return;
-    m_contentAtTop = !scrolledDown;
-    onMain(this, [this, scrolledDown] { autoShowContentScollShadow(scrolledDown, true); });
 }
 
 void PLVBeanCouponSelectViewController::configDisplayMode(bool night) {

@@ -48,12 +48,10 @@ private:
     void setTableContentHeight();
     void updateNoCouponViewDisplayMode();
     void didSelectRow(int row);
-    void scrolled();
     void report(int result);
 
     QList<BeanCouponPtr> m_beanArray;
     qint64 m_dataSelectedID = CouponId::kNone;
-    bool m_contentAtTop = false;
     bool m_isShowLoading = false;
     int m_type = kTypePurchase;
     TableView* m_tableView = nullptr;

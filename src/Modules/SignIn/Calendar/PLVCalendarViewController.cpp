@@ -391,6 +391,8 @@ void PLVCalendarViewController::supplementaryWaterdAnimation(int item) {
             m_calendarInfoModel->days.at(index)->dayState = PLVCalendarDayModel::Watered;
         if (m_monthView)
             m_monthView->reloadDay(index);
+        if (daysChanged)
+            daysChanged();
     });
     const QRectF frame = cell->frame();
     for (int ray = 1; ray <= kRays; ++ray) {

@@ -45,6 +45,9 @@ public:
     std::function<void()> giftListAction;
     // The pop-up of an activity prize. Without one, the activity's page opens at once.
     std::function<void(const PrizeEntityPtr&)> prizePopUp;
+    // A day of the month has changed on the calendar (a made-up day is watered now), so that the game's own row of
+    // days can follow it.
+    std::function<void()> daysChanged;
 
     // For tests and the game: what is on screen now.
     PLVMonthView* monthView() const { return m_monthView; }

@@ -54,6 +54,11 @@ PLVSignInViewController::PLVSignInViewController() {
         if (prize)
             showGiftPopUp(*prize);
     };
+    calendar.daysChanged = [this] {
+        const PLVSignInPlantModel& plant = plantModel();
+        if (m_signIn && plant.calendarInfo)
+            m_signIn->refreshCalendar(plant.calendarInfo->fiveDays, plant.curTime);
+    };
     LifeCycle::kWillEnterForeground.observe(this, [this] { refreshScene(); });
     kSignInPopShareWindowNotification.observe(this, [this] { refreshScene(); });
     const auto userChanged = [this] {

@@ -128,7 +128,7 @@ void PLVSignInViewController::handleWateringMissReply(const std::optional<QJsonO
     } else if (state == int(SignInState::LoginInvalid)) {
         ending.reportFailure = false;
         PLVUserManager::sharedInstance().validateFailedLogin(this, [this] { reloadPageState(); });
-    } else if (state == int(SignInState::NoSeed)) {
+    } else if (state == int(SignInState::TooManyReWaterings)) {
         ending.reportFailure = false;
         showSceneToast("StringSigninWaterMissMoreThan5TimesTip");
         reportClick(150020, Stat::Click_SignIn_WaterMissTop, Stat::PageView_Server_SignIn);
@@ -150,10 +150,10 @@ void PLVSignInViewController::handleWateringMissReply(const std::optional<QJsonO
             }
             reportClick(150015, Stat::Click_SignIn_WaterMissShow, Stat::PageView_Server_SignIn);
         }
-    } else if (state == int(SignInState::NothingToReWater)) {
+    } else if (state == int(SignInState::GoOnWithReWatering)) {
         ending.reportFailure = false;
         showWaterMissMoreThanFiveTimesAlert();
-    } else if (state == int(SignInState::ReWaterLimit)) {
+    } else if (state == int(SignInState::NothingToReWater)) {
         ending.reportFailure = false;
         showSceneToast("StringSigninNoLoseWaterTip");
     }
@@ -168,7 +168,7 @@ void PLVSignInViewController::wateringMissAnimationEnded() {
     const qint64 day = plantModel().seedAdditionalDays;
     if (day != 0) {
         if (m_hasSupplementaryWaterShowCalendar) {
-            showSceneText(QString::number(day) + localized("StringSigninWateringMissSuccess"));
+            showSceneText(localized("StringSigninWateringMissSuccess").arg(day));
         } else {
             auto& calendar = PLVCalendarViewController::sharedInstance();
             calendar.supplementaryWater(static_cast<int>(day), [this](PLVSignInCalendarStatus status) {

@@ -130,23 +130,28 @@ QString PLVAwardItem::getAwardImageName(int awardType) {
 
 QString PLVAwardItem::getNoticeText(qint64 diffDay, int prizeType, bool datePrize, const QString& condition,
                                     qint64 realCondition) {
+    // English counts "1 day" apart from "2 days"; Chinese has one form for any count.
+    const auto counted = [](const char* key, const QString& days) {
+        return localized(QString(key) + (days == "1" ? "One" : "")).arg(days);
+    };
     if (diffDay > 0)
-        return datePrize ? QString("%1号来浇水,可获得").arg(condition) : QString("再浇水%1天,可获得").arg(diffDay);
+        return datePrize ? localized("StringSigninAwardComeOnDay").arg(condition)
+                         : counted("StringSigninAwardMoreDays", QString::number(diffDay));
     if (diffDay == 0)
-        return datePrize ? QString("今天浇水,可领取") : QString("累计浇水已满%1天,可领取了").arg(condition);
+        return datePrize ? localized("StringSigninAwardTakeToday") : counted("StringSigninAwardDaysReached", condition);
     if (diffDay == -1) {
         if (isActiveAward(prizeType))
-            return "可以参加活动啦～";
+            return localized("StringSigninAwardActivityOpen");
         if (isNormalAward(prizeType) || isBigAward(prizeType))
-            return datePrize ? QString("%1号浇水,已领取").arg(condition)
-                             : QString("已领取累计浇水%1天的奖品").arg(condition);
+            return datePrize ? localized("StringSigninAwardDayTaken").arg(condition)
+                             : localized("StringSigninAwardDaysTaken").arg(condition);
         return {};
     }
     if (diffDay == -2) {
         if (!datePrize)
-            return QString("累计浇水%1天的奖品已过期").arg(condition);
-        return isActiveAward(prizeType) ? QString("%1号活动已过期").arg(condition)
-                                        : QString("%1号奖品已过期").arg(realCondition);
+            return localized("StringSigninAwardDaysExpired").arg(condition);
+        return isActiveAward(prizeType) ? localized("StringSigninAwardDayActivityOver").arg(condition)
+                                        : localized("StringSigninAwardDayExpired").arg(realCondition);
     }
     return {};
 }
@@ -189,11 +194,13 @@ PLVAwardUI::PLVAwardUI(QSizeF size, SignInAwardDelegate* delegate, qint64 signIn
     close->setPosition(bgW - 20, bgH - 20);
     close->onClick([this] { removeFromParent(); });
 
-    m_captionLabel = m_background->add(new TextNode("已连续签到", signInDisplayFont(14)), 30);
+    m_captionLabel =
+        m_background->add(new TextNode(localized("StringSigninAwardDaysInARow"), signInDisplayFont(14)), 30);
     m_captionLabel->setAnchorPoint({1, 0.5});
     m_captionLabel->setPosition(bgW / 2 + 18, 122);
     m_captionLabel->setTextColor(kCaption);
-    m_dayLabel = m_background->add(new TextNode(QString("%1天").arg(signInDays), signInDisplayFont(14)), 30);
+    m_dayLabel = m_background->add(
+        new TextNode(localized("StringSigninAwardDayCount").arg(signInDays), signInDisplayFont(14)), 30);
     m_dayLabel->setAnchorPoint({0, 0.5});
     m_dayLabel->setPosition(m_captionLabel->x() + 2, 122);
     m_dayLabel->setTextColor(kDays);

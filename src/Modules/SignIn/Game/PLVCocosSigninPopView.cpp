@@ -4,6 +4,8 @@
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/Scene/Director.h"
 
+#include <algorithm>
+
 namespace pelio {
 
 using namespace scene;
@@ -14,6 +16,9 @@ constexpr double kPopSeconds = 1.2;
 constexpr Duration kAutoHide = 5s;
 const QColor kInk(0x42, 0x4d, 0x51);
 const QColor kBeans(0xab, 0xc6, 0x50);
+constexpr double kBeanLeft = 65;
+constexpr double kBeanWidth = 50;
+constexpr double kBeanRightMargin = 4;
 
 TextNode* label(const QString& text, const QFont& font, QSizeF box, const QColor& color, Qt::Alignment alignment) {
     auto* node = new TextNode(text, font, box, alignment | Qt::AlignTop);
@@ -83,7 +88,10 @@ void PLVCocosSigninPopView::configSubviews(int direction) {
     const QSizeF box(kTextWidth, textHeight + 1);
     if (m_popType == WateringBeans || m_popType == WateringBeansPrize) {
         m_contentLabel =
-            add(label(QString("再浇水%1次，可领取").arg(m_wateringCount), font, box, kInk, Qt::AlignLeft), 10);
+            add(label(localized(m_wateringCount == 1 ? "StringSigninBubbleWateringsOne" : "StringSigninBubbleWaterings")
+                          .arg(m_wateringCount),
+                      font, box, kInk, Qt::AlignLeft),
+                10);
         showBeanLabel(font);
     } else if (m_popType == TipAbove || m_popType == TipBelow) {
         m_contentLabel = add(label(m_contentText, font, box, kInk, Qt::AlignHCenter), 10);
@@ -101,9 +109,12 @@ void PLVCocosSigninPopView::configSubviews(int direction) {
 }
 
 void PLVCocosSigninPopView::showBeanLabel(const QFont& font) {
-    auto* beans = add(label(QString("%1书豆").arg(m_beanCount), font, {50, 20}, kBeans, Qt::AlignLeft), 20);
+    // The amount stays on one line: it may run on towards the panel's right edge, and only then shrinks.
+    const QString amount = localized("StringSigninBubbleBeans").arg(m_beanCount);
+    const double width = std::max(kBeanWidth, kPanelWidth - kBeanLeft - kBeanRightMargin);
+    auto* beans = add(label(amount, font, {width, 20}, kBeans, Qt::AlignLeft), 20);
     beans->setAnchorPoint({0, 0.5});
-    beans->setPosition(65, m_popType == WateringBeansPrize ? 37 : 21);
+    beans->setPosition(kBeanLeft, m_popType == WateringBeansPrize ? 37 : 21);
 }
 
 void PLVCocosSigninPopView::showPopView() {

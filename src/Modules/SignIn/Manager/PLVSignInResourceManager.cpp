@@ -144,7 +144,8 @@ void PLVSignInResourceManager::versionDidArrive(const std::optional<PLVSignInRes
 void PLVSignInResourceManager::download(const PLVSignInResourceVersionItemModel& item) {
     m_state = PLVSignInResStatus::Downloading;
     m_downloadedShare = 0;
-    m_download = new PLVSignInResourceRequest(item.url, SignInPaths::bundleZipPath(item.version), this);
+    m_download =
+        new PLVSignInResourceRequest(item.url, SignInPaths::bundleZipPath(item.version), kLargestBundleBytes, this);
     m_download->progress = [this](double fraction) {
         m_downloadedShare = fraction;
         report(PLVSignInResStatus::Downloading, fraction);
@@ -171,10 +172,12 @@ void PLVSignInResourceManager::downloadDidFinish(bool succeeded, const PLVSignIn
     const QString zip = SignInPaths::bundleZipPath(item.version);
     const QString directory = SignInPaths::bundleDirectory(item.version);
     const bool existed = QFileInfo(directory).isDir();
-    // A damaged archive, or one with names that leave the directory or with links, unpacks nothing.
+    // A damaged archive, one with names that leave the directory or with links, or one that holds too much, unpacks
+    // nothing.
     Queue::background().run(
         [zip, directory, existed] {
-            bool unpacked = unpackZipPackage(zip, directory);
+            bool unpacked =
+                unpackZipPackage(zip, directory, {.totalBytes = kLargestUnpackedBytes, .entries = kMostBundleEntries});
             if (unpacked && !removePath(zip)) {
                 Log::debug(kTag, "解压缩失败");
                 unpacked = false;

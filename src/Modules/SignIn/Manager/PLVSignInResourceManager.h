@@ -30,6 +30,10 @@ public:
     static constexpr double kNeededMegabytes = 100;
     static constexpr const char* kVersionKey = "versionNoKey";
     static constexpr const char* kBundleName = "beanImages";
+    // A month's bundle is some hundreds of kilobytes of pictures; anything far beyond is not one.
+    static constexpr qint64 kLargestBundleBytes = 4 * 1024 * 1024;
+    static constexpr quint64 kLargestUnpackedBytes = 16 * 1024 * 1024;
+    static constexpr int kMostBundleEntries = 256;
 
     using Report = std::function<void(bool isCurMonth, PLVSignInResStatus status, double progress)>;
 

@@ -7,8 +7,9 @@
 
 namespace pelio {
 
-PLVSignInResourceRequest::PLVSignInResourceRequest(const QString& bundleUrl, const QString& filePath, QObject* parent)
-    : QObject(parent), m_bundleUrl(bundleUrl), m_filePath(filePath) {}
+PLVSignInResourceRequest::PLVSignInResourceRequest(const QString& bundleUrl, const QString& filePath,
+                                                   qint64 largestBytes, QObject* parent)
+    : QObject(parent), m_bundleUrl(bundleUrl), m_filePath(filePath), m_largestBytes(largestBytes) {}
 
 void PLVSignInResourceRequest::downloadSignInResourceWithFinishBlock(std::function<void(bool)> finished) {
     const QUrl url(m_bundleUrl, QUrl::StrictMode);
@@ -19,6 +20,8 @@ void PLVSignInResourceRequest::downloadSignInResourceWithFinishBlock(std::functi
     if (m_download)
         m_download->cancel();
     m_download = new ResumableDownload(url, m_filePath, this);
+    m_download->limitSizeTo(m_largestBytes);
+    m_download->limitDurationTo(kLongestDownload);
     connect(m_download, &ResumableDownload::progressed, this, [this](qint64 transferred, qint64 length) {
         // Clients give -1 for a length they do not know.
         if (length > 0 && progress)

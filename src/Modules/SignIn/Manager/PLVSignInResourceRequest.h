@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/System/Clock.h"
+
 #include <QObject>
 #include <QPointer>
 
@@ -9,10 +11,15 @@ namespace pelio {
 
 class ResumableDownload;
 
-// Downloads one month's picture bundle into a file, reporting progress as a fraction and its end once.
+// Downloads one month's picture bundle into a file, reporting progress as a fraction and its end once. A bundle larger
+// than `largestBytes` fails.
 class PLVSignInResourceRequest : public QObject {
 public:
-    PLVSignInResourceRequest(const QString& bundleUrl, const QString& filePath, QObject* parent = nullptr);
+    // Even a slow connection brings a bundle within this; a server that trickles it is given up on.
+    static constexpr Duration kLongestDownload = 2min;
+
+    PLVSignInResourceRequest(const QString& bundleUrl, const QString& filePath, qint64 largestBytes,
+                             QObject* parent = nullptr);
 
     // Fractions from 0 to 1, reported only while the size is known.
     std::function<void(double)> progress;
@@ -23,6 +30,7 @@ public:
 private:
     QString m_bundleUrl;
     QString m_filePath;
+    qint64 m_largestBytes;
     QPointer<ResumableDownload> m_download;
 };
 

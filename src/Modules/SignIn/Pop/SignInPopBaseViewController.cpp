@@ -9,6 +9,8 @@
 #include "Platform/Ui/Screen.h"
 #include "Shared/Navigator.h"
 
+#include <algorithm>
+
 namespace pelio {
 namespace {
 
@@ -22,6 +24,7 @@ constexpr double kTopIconCentreY = 24;
 constexpr QSizeF kButtonSize(180, 37);
 constexpr QSizeF kSmallButtonSize(105, 37);
 constexpr double kButtonGap = 21;
+constexpr double kCloseSide = 40;
 
 QFont titleFont() {
     return namedFont("FZMiaoWuS-R-GB", 20);
@@ -83,7 +86,7 @@ void SignInPopBaseViewController::loadView() {
 }
 
 void SignInPopBaseViewController::initCloseButton() {
-    m_closeButton = m_contentView->add<Button>(QRectF(m_contentView->width() - 40, 0, 40, 40));
+    m_closeButton = m_contentView->add<Button>(QRectF(m_contentView->width() - kCloseSide, 0, kCloseSide, kCloseSide));
     m_closeButton->setName("signIn.pop.close");
     m_closeButton->setImage(picture("calendar_prize_popup_close"));
     m_closeButton->onClick([this] { dismissPopUp(); });
@@ -108,8 +111,11 @@ void SignInPopBaseViewController::initTopIcon(const QImage& image, const QString
 }
 
 void SignInPopBaseViewController::initTitle(double top, const QString& title, const QList<TextRange>& ranges) {
-    const double width = m_contentView->width() - 2 * kTextMargin;
-    m_titleLabel = m_contentView->add<Label>(QRectF(kTextMargin, top, width, m_contentView->height() - top));
+    // The centred title keeps clear of the close button in the top right corner, on both sides alike.
+    const double margin =
+        m_closeButton && m_closeButton->bottom() > top ? std::max(kTextMargin, kCloseSide) : kTextMargin;
+    const double width = m_contentView->width() - 2 * margin;
+    m_titleLabel = m_contentView->add<Label>(QRectF(margin, top, width, m_contentView->height() - top));
     m_titleLabel->setName("signIn.pop.title");
     m_titleLabel->setFont(titleFont());
     m_titleLabel->setTextColor(titleColor());

@@ -16,10 +16,12 @@ enum class SignInState {
     Ok = 200,
     LoginInvalid = 304,
     AlreadyWatered = 323,
-    NoSeed = 325,
+    // Five days of the month made up already.
+    TooManyReWaterings = 325,
     NoMagicWater = 326,
-    NothingToReWater = 327,
-    ReWaterLimit = 328,
+    // More days were missed than can still be made up: the reader is asked whether to go on.
+    GoOnWithReWatering = 327,
+    NothingToReWater = 328,
 };
 
 // The reply's "state" when it is a number.

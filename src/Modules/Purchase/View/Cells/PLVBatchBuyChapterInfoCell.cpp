@@ -167,9 +167,9 @@ void PLVBatchBuyChapterInfoCell::monthUpdateBuyCountAndPrice() {
              {{QString::number(chapterCount.value_or(0)) + " ", 32}, {m_chapterCountUnit, 12}});
     m_chapterCountLabel->setCenterX(screenWidth() / 2);
     m_chapterCountLabel->setHeight(32);
-    placePriceLine(PurchaseMoney::priceText(priceValue) + ' ' + localized("StringMonthlyUnitYuan") + QChar(0xFF08) +
-                   PurchaseMoney::priceText(priceExValue) + ' ' + localized("StringPurchaseUnitBookBean") +
-                   QChar(0xFF09));
+    placePriceLine(localized("StringMonthlyYuanAndBeans")
+                       .arg(PurchaseMoney::priceText(priceValue) + ' ' + localized("StringMonthlyUnitYuan"),
+                            PurchaseMoney::priceText(priceExValue) + ' ' + localized("StringPurchaseUnitBookBean")));
 }
 
 void PLVBatchBuyChapterInfoCell::setChapterTipLabelColors() {

@@ -1,0 +1,200 @@
+// Times three requests through the local server's own handlers, each committed to its database before it answers: a
+// chapter purchase, the receipt check of a store recharge, and a book's review list. First on a server that holds
+// 100,000 users, 1,000,000 purchases and 100,000 reviews, then on an empty one. Usage: server-bench [DIRECTORY]; the
+// data is made in a temporary directory unless one is named.
+#include "server/Billing.h"
+#include "server/Site.h"
+#include "support/CoreSignedRequests.h"
+
+#include "CommonLibs/Utilities/Json.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+using namespace pelio;
+using namespace pelio::server;
+
+constexpr int kUsers = 100'000;
+constexpr int kPurchasesPerUser = 10;
+constexpr int kReviews = 100'000;
+// Each of these many books has its share of the reviews.
+constexpr int kReviewedBooks = 10'000;
+constexpr int kSamples = 2'000;
+constexpr double kTargetP99Milliseconds = 5;
+constexpr double kMostGrowth = 1.5;
+
+// The book whose chapters are bought, and the first paid one.
+const QString kBook = "700";
+const QString kChapter = "7004";
+
+QString userOf(int index) {
+    return QString::number(Accounts::kFirstUserId + index);
+}
+
+QString fillerBookOf(int index) {
+    return QString::number(10'000 + index);
+}
+
+// What a server with many readers keeps: each reader's account, device, wallet and recharge, ten purchases with the
+// bill line and purchase-log row of each, and reviews of many books.
+void fill(Site& site, int users, int purchasesPerUser, int reviews) {
+    Store& store = site.store();
+    store.begin();
+    for (int index = 0; index < users; ++index) {
+        const QString userId = userOf(index);
+        test::addReader(site, userId);
+        site.payments().credit(userId, 100'000);
+        store.put("creditedReceipts", "filled-" + userId, {{"userId", userId}});
+        for (int purchase = 0; purchase < purchasesPerUser; ++purchase) {
+            const QString bookId = fillerBookOf(purchase);
+            store.put("purchases", userId + "/" + bookId, {{"chapters", QJsonArray{bookId + "4", bookId + "5"}}});
+            const qint64 order =
+                addBillingEntry(store, userId, {.beanHundredths = -1000, .bookId = bookId, .chapters = 2});
+            store.put("buyLogLines", orderedId(userId, order), {{"bookId", bookId}, {"chapters", 2}, {"beans", 10}});
+        }
+    }
+    for (int index = 0; index < reviews; ++index) {
+        const QString mid = QString::number(1'000'000 + index);
+        store.put("comments", mid,
+                  {{"mid", mid},
+                   {"bookId", fillerBookOf(index % kReviewedBooks)},
+                   {"uid", userOf(index % std::max(users, 1))},
+                   {"text", "一本好书，值得一读再读。"},
+                   {"score", 5},
+                   {"time", 1'700'000'000 + index},
+                   {"level", 1},
+                   {"replies", QJsonArray()}});
+    }
+    if (!store.commit())
+        std::fprintf(stderr, "server-bench: the filled data could not be kept\n");
+}
+
+struct Figures {
+    double median = 0;
+    double p99 = 0;
+    double worst = 0;
+};
+
+Figures figuresOf(std::vector<double> milliseconds) {
+    std::ranges::sort(milliseconds);
+    return {milliseconds[milliseconds.size() / 2], milliseconds[milliseconds.size() * 99 / 100], milliseconds.back()};
+}
+
+// One server's samples of one kind of request.
+class Samples {
+public:
+    explicit Samples(Site& site) : m_site(site) {}
+
+    // Times the request, and counts it refused unless both the HTTP status and the reply's own `stateName` say 200.
+    void take(const Request& request, const char* stateName) {
+        QElapsedTimer timer;
+        timer.start();
+        const Response response = m_site.handle(request);
+        m_milliseconds.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+        const QJsonObject reply = test::replyOf(m_site, response);
+        m_refused += response.status != 200 || reply.value(stateName).toInt(200) != 200 ? 1 : 0;
+    }
+
+    Figures figures() const {
+        if (m_refused > 0)
+            std::fprintf(stderr, "server-bench: %d of %zu requests were refused\n", m_refused, m_milliseconds.size());
+        return figuresOf(m_milliseconds);
+    }
+
+private:
+    Site& m_site;
+    std::vector<double> m_milliseconds;
+    int m_refused = 0;
+};
+
+// What every server holds for the samples: a reader for each, with beans, and the listed book's reviews, as many as
+// each of the filled books has.
+void prepareSamples(Site& site, int firstSampleUser) {
+    site.store().begin();
+    for (int index = 0; index < kReviews / kReviewedBooks; ++index) {
+        const QString mid = QString::number(2'000'000 + index);
+        site.store().put("comments", mid,
+                         {{"mid", mid},
+                          {"bookId", kBook},
+                          {"uid", userOf(index)},
+                          {"text", "一本好书，值得一读再读。"},
+                          {"score", 4},
+                          {"time", 1'800'000'000 + index},
+                          {"level", 1},
+                          {"replies", QJsonArray()}});
+    }
+    for (int sample = 0; sample < kSamples; ++sample) {
+        test::addReader(site, userOf(firstSampleUser + sample));
+        site.payments().credit(userOf(firstSampleUser + sample), 100'000);
+    }
+    site.store().commit();
+}
+
+// The full and the empty server take turns, sample by sample, so that whatever else the machine does at a moment
+// weighs on both alike. Each sample is a request of its own, made before the clock starts: a reader who has not
+// bought the chapter, a receipt not checked yet.
+template <typename MakeRequest>
+std::pair<Figures, Figures> compare(Site& full, int fullUser, Site& empty, int emptyUser, const char* stateName,
+                                    MakeRequest makeRequest) {
+    Samples onFull(full);
+    Samples onEmpty(empty);
+    for (int sample = 0; sample < kSamples; ++sample) {
+        onFull.take(makeRequest(full, userOf(fullUser + sample)), stateName);
+        onEmpty.take(makeRequest(empty, userOf(emptyUser + sample)), stateName);
+    }
+    return {onFull.figures(), onEmpty.figures()};
+}
+
+void print(const char* name, const Figures& full, const Figures& empty) {
+    const double growth = full.p99 / std::max(empty.p99, 0.001);
+    std::printf("%-17s full: median %6.3f  p99 %6.3f  worst %6.2f ms   empty: median %6.3f  p99 %6.3f  worst %6.2f ms"
+                "   p99 x%.2f  %s\n",
+                name, full.median, full.p99, full.worst, empty.median, empty.p99, empty.worst, growth,
+                full.p99 < kTargetP99Milliseconds && growth <= kMostGrowth ? "within target" : "OVER TARGET");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    QTemporaryDir temporary;
+    const QString root = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temporary.path();
+
+    Site full(root + "/full");
+    addAllEndpoints(full);
+    QElapsedTimer filling;
+    filling.start();
+    fill(full, kUsers, kPurchasesPerUser, kReviews);
+    std::printf("filled %d users, %d purchases, %d reviews in %.1f s; database %.0f MB\n", kUsers,
+                kUsers * kPurchasesPerUser, kReviews, static_cast<double>(filling.elapsed()) / 1000,
+                static_cast<double>(QFileInfo(root + "/full/" + Store::kFileName).size()) / 1e6);
+    Site empty(root + "/empty");
+    addAllEndpoints(empty);
+    prepareSamples(full, kUsers);
+    prepareSamples(empty, 0);
+
+    const auto [fullPurchase, emptyPurchase] =
+        compare(full, kUsers, empty, 0, "state", [](Site& site, const QString& userId) {
+            return test::buyRequest(site, userId, kBook, kChapter, "10");
+        });
+    print("chapter purchase", fullPurchase, emptyPurchase);
+    const auto [fullReceipt, emptyReceipt] =
+        compare(full, kUsers, empty, 0, "status", [](Site& site, const QString& userId) {
+            return test::receiptCheckRequest(site, userId, "bench-" + userId, "com.pelio.beans.6");
+        });
+    print("receipt check", fullReceipt, emptyReceipt);
+    const auto [fullList, emptyList] = compare(full, kUsers, empty, 0, "state", [](Site&, const QString&) {
+        return Request{.method = "GET", .path = "/comment/data/list", .params = {{"bookId", kBook}}};
+    });
+    print("review list", fullList, emptyList);
+    return 0;
+}

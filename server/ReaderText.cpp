@@ -1,0 +1,52 @@
+#include "server/ReaderText.h"
+
+#include "CommonLibs/Utilities/Text.h"
+
+#include <QTextBoundaryFinder>
+
+namespace pelio::server {
+
+namespace {
+
+bool isLineBreakOrTab(QChar character) {
+    return character == u'\n' || character == u'\r' || character == u'\t';
+}
+
+QString cleanNickName(const QString& text) {
+    return withoutControlCharacters(text, false).trimmed();
+}
+
+// The first `count` characters.
+QString leading(const QString& text, int count) {
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype end = 0;
+    for (int i = 0; i < count && end >= 0; ++i)
+        end = finder.toNextBoundary();
+    return end < 0 ? text : text.left(end);
+}
+
+} // namespace
+
+QString withoutControlCharacters(const QString& text, bool keepLineBreaks) {
+    QString kept;
+    kept.reserve(text.size());
+    for (const QChar character : text) {
+        if (character.category() != QChar::Other_Control || (keepLineBreaks && isLineBreakOrTab(character)))
+            kept.append(character);
+    }
+    return kept;
+}
+
+std::optional<QString> acceptedNickName(const QString& typed) {
+    const QString nickName = cleanNickName(typed);
+    const int length = characterCount(nickName);
+    if (length < kShortestNickName || length > kLongestNickName)
+        return std::nullopt;
+    return nickName;
+}
+
+QString fittedNickName(const QString& given) {
+    return acceptedNickName(leading(cleanNickName(given), kLongestNickName)).value_or(QString());
+}
+
+} // namespace pelio::server

@@ -1,0 +1,219 @@
+// The server's data in its database: one transaction a request, requests sent again that change nothing, the data of
+// the server before the database, and a damaged database.
+#include "server/Beans.h"
+#include "server/Billing.h"
+#include "server/BuyRecords.h"
+#include "server/Site.h"
+
+#include "CommonLibs/Database/SqliteConnection.h"
+#include "CommonLibs/Utilities/Json.h"
+#include "Platform/System/Files.h"
+#include "support/CoreSignedRequests.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <sys/resource.h>
+
+#include <csignal>
+#include <stdexcept>
+
+namespace pelio::test {
+namespace {
+
+using namespace server;
+
+qint64 beans(Site& site, const QString& userId) {
+    return site.payments().balanceOf(userId) / 100;
+}
+
+TEST(ServerLedger, ARequestKeepsAllOfItsWritesOrNone) {
+    enum class Ending { Answers, Throws, FailsWithServerError, MeetsAFullDisk };
+    const struct {
+        Ending ending;
+        bool isKept;
+        int status;
+    } cases[] = {{Ending::Answers, true, 200},
+                 {Ending::Throws, false, 500},
+                 {Ending::FailsWithServerError, false, 503},
+                 {Ending::MeetsAFullDisk, false, 500}};
+    // Past this size every write fails as on a full disk, the database's log included.
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit full{2048, RLIM_INFINITY};
+    const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
+
+    for (const auto& [ending, isKept, status] : cases) {
+        const QString directory = scratchPath(QString("half-%1").arg(static_cast<int>(ending)));
+        {
+            Site site(directory);
+            site.route("/test/credit-then-end", [ending](Site& site, const Request&) {
+                site.payments().credit("9001", 500);
+                addBillingEntry(site.store(), "9001", {.kind = BillingEntry::Kind::Recharge, .beanHundredths = 500});
+                if (ending == Ending::Throws)
+                    throw std::runtime_error("stopped halfway");
+                return ending == Ending::FailsWithServerError ? Response::error(503) : Response::json({{"ok", true}});
+            });
+            if (ending == Ending::MeetsAFullDisk)
+                ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+            const Response response = site.handle({.path = "/test/credit-then-end"});
+            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &unlimited), 0);
+            EXPECT_EQ(response.status, status) << "a failure is never reported as success";
+            EXPECT_FALSE(site.store().isInTransaction());
+        }
+        // What a reply said was kept is in the file, for a server started afresh.
+        Site restarted(directory);
+        EXPECT_EQ(beans(restarted, "9001"), isKept ? 25 : 20) << static_cast<int>(ending);
+        EXPECT_EQ(billOf(restarted.store(), "9001").size(), isKept ? 1 : 0);
+    }
+}
+
+TEST(ServerLedger, MoneyRequestsSentAgainChargeAndCreditOnce) {
+    Site site(scratchPath("again"));
+    addAllEndpoints(site);
+    addReader(site, "9001");
+    site.payments().credit("9001", 200000);
+    const qint64 start = site.payments().balanceOf("9001");
+    const auto spent = [&] { return site.payments().balanceOf("9001") - start; };
+
+    // The same receipt twice: credited once, and the second check says it has been.
+    const Request receipt = receiptCheckRequest(site, "9001", "t-1", "com.pelio.beans.6");
+    EXPECT_EQ(replyOf(site, site.handle(receipt))["status"], 200);
+    EXPECT_EQ(replyOf(site, site.handle(receipt))["status"], 20111);
+    EXPECT_EQ(spent(), 60000) << "600 beans for 6 yuan";
+
+    // The same chapter, and the same batch from the first chapter that the reader lacks, sent twice.
+    const Book& book = *site.library().find("700");
+    const Chapter& single = *book.chapter("7004");
+    const Request chapter = buyRequest(site, "9001", "700", single.id, QString::number(single.price));
+    EXPECT_EQ(replyOf(site, site.handle(chapter))["state"], 200);
+    EXPECT_EQ(replyOf(site, site.handle(chapter))["state"], 432);
+    const ChapterOffer offer = chapterOffer(book, *book.chapter("7005"), site.purchases(), "9001", 0);
+    ASSERT_GT(offer.batches.size(), 1);
+    const SaleUnit& unit = offer.batches.first();
+    const Request batch = buyRequest(site, "9001", "700", "7005", QString::number(unit.hundredths / 100.0), "batch",
+                                     static_cast<int>(unit.count()), unit.discount);
+    EXPECT_EQ(replyOf(site, site.handle(batch))["state"], 200);
+    EXPECT_EQ(replyOf(site, site.handle(batch))["state"], 432);
+    EXPECT_FALSE(site.purchases().hasChapter("9001", "700", "7010")) << "the chapters after the batch stay unbought";
+    EXPECT_EQ(spent(), 60000 - hundredthsOf(single.price) - unit.hundredths);
+
+    // A membership order sent again gets the first answer, and one month for one price.
+    const Request membership = membershipRequest(site, "9001", 1, "1200");
+    const QJsonObject first = replyOf(site, site.handle(membership));
+    ASSERT_EQ(first["state"], 200);
+    EXPECT_EQ(replyOf(site, site.handle(membership)), first);
+    EXPECT_EQ(site.membership().expiresAt("9001"), first["data"]["expiredTime"].toInteger());
+    EXPECT_EQ(spent(), 60000 - hundredthsOf(single.price) - unit.hundredths - 120000);
+
+    // A whole book of the partner platform bought again, as its answer page would send it twice.
+    const QList<const PartnerPlatform::Book*> partnerBooks = site.partner().books();
+    const auto wholeBook =
+        std::ranges::find_if(partnerBooks, [](const PartnerPlatform::Book* book) { return book->wholePrice > 0; });
+    ASSERT_NE(wholeBook, partnerBooks.end());
+    const QString bookId = (*wholeBook)->id;
+    site.partner().setBalance("p1", 100000);
+    EXPECT_TRUE(site.partner().buy("p1", bookId, (*wholeBook)->chapters.first().cid, 0));
+    EXPECT_TRUE(site.partner().buy("p1", bookId, (*wholeBook)->chapters.first().cid, 0));
+    EXPECT_EQ(site.partner().balance("p1"), 100000 - (*wholeBook)->wholePrice);
+
+    // Every bean that came in or went out has its one line on the bill.
+    qint64 billed = 0;
+    for (const QJsonValue& line : billOf(site.store(), "9001"))
+        billed += std::llround(line["beans"].toDouble() * 100);
+    EXPECT_EQ(billed, spent());
+}
+
+TEST(ServerLedger, TakesInTheDataOfTheServerBeforeTheDatabase) {
+    const QString directory = scratchPath("before");
+    QDir().mkpath(directory);
+    const QList<std::pair<const char*, QByteArray>> files{
+        {"users", R"({"9001": {"id": "9001", "phone": "13900000001", "nickName": "阿宁", "outsideIds": {}},
+                      "9003": {"id": "9003", "outsideIds": {"3": "wx-1"}}})"},
+        {"wallets", R"({"9001": {"hundredths": 12345}})"},
+        {"purchases", R"({"9001/300": {"chapters": ["3004", "3005"]}})"},
+        {"bills", R"({"9001": {"lines": [{"kind": "purchase", "order": 2, "beans": -10},
+                                          {"kind": "recharge", "order": 1, "beans": 60}]}})"},
+        {"buyLog", R"({"9001": {"purchases": [{"bookId": "300", "chapters": 1}, {"bookId": "700", "chapters": 2}]}})"},
+        {"comments", R"({"1001": {"mid": "1001", "bookId": "100", "uid": "9002", "level": 1, "time": 5,
+                                   "replies": [{"mid": "1002", "uid": "9001", "level": 1, "time": 6}]}})"},
+        {"devices", "{ not json"},
+    };
+    for (const auto& [name, content] : files)
+        ASSERT_TRUE(writeFileAtomically(directory + "/" + name + ".json", content));
+
+    for (int start = 0; start < 2; ++start) {
+        Site site(directory);
+        const auto account = site.accounts().findByName("13900000001");
+        ASSERT_TRUE(account) << "start " << start;
+        EXPECT_EQ(account->nickName, "阿宁");
+        EXPECT_EQ(site.accounts().findByOutsideId("3", "wx-1").value_or(Account()).id, "9003");
+        EXPECT_EQ(site.payments().balanceOf("9001"), 12345);
+        EXPECT_TRUE(site.purchases().hasChapter("9001", "300", "3005"));
+        const QJsonArray bill = billOf(site.store(), "9001");
+        ASSERT_EQ(bill.size(), 2);
+        EXPECT_EQ(bill[0]["kind"], "purchase") << "latest first";
+        const QJsonArray log = purchasesOf(site.store(), "9001")["purchases"].toArray();
+        ASSERT_EQ(log.size(), 2);
+        EXPECT_EQ(log[0]["bookId"], "300");
+        const QJsonArray written = site.comments().writtenBy("9001");
+        ASSERT_EQ(written.size(), 1);
+        EXPECT_EQ(written[0]["rootMid"], "1001");
+        // Lines added afterwards come on top of those that came over.
+        addBillingEntry(site.store(), "9002", {});
+        EXPECT_EQ(billOf(site.store(), "9001").size(), 2);
+    }
+
+    // The files are kept, the unreadable one too, where they are read no more.
+    EXPECT_TRUE(QDir(directory).entryList({"*.json"}, QDir::Files).isEmpty());
+    EXPECT_EQ(QDir(directory + "/collections-before-database").entryList({"*.json"}, QDir::Files).size(), files.size());
+}
+
+// Overwrites `pages` pages of 4 KiB from the `from`-th on.
+void damagePages(const QString& path, qint64 from, qint64 pages) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    constexpr qint64 kPageSize = 4096;
+    file.seek(from * kPageSize);
+    file.write(QByteArray(pages * kPageSize, '\xa5'));
+}
+
+TEST(ServerLedger, KeepsWhatCanBeReadOfADamagedDatabaseAndTheDamagedFile) {
+    constexpr int kRows = 3000;
+    const QString directory = scratchPath("damaged");
+    const QString path = directory + "/" + Store::kFileName;
+    {
+        Store store(directory);
+        store.begin();
+        for (int row = 0; row < kRows; ++row)
+            store.put("wallets", QString::number(100000 + row), {{"hundredths", row}, {"note", QString(80, u'x')}});
+        ASSERT_TRUE(store.commit());
+    }
+    const qint64 pages = QFileInfo(path).size() / 4096;
+    damagePages(path, pages / 3, 4);
+    const QByteArray damaged = *readFile(path);
+    ASSERT_NE(SqliteConnection(path).run("PRAGMA quick_check"), SqliteConnection::Rows{{"ok"}});
+
+    Store store(directory);
+    ASSERT_TRUE(store.isUsable());
+    EXPECT_EQ(store.get("wallets", "100000")["hundredths"], 0);
+    EXPECT_EQ(store.get("wallets", QString::number(100000 + kRows - 1))["hundredths"], kRows - 1);
+    const qsizetype kept = store.all("wallets").size();
+    EXPECT_GT(kept, kRows / 2);
+    EXPECT_LE(kept, kRows);
+    EXPECT_EQ(readFile(path + ".damaged"), damaged) << "the damaged file is set aside as it was";
+    store.put("wallets", "new", {{"hundredths", 1}});
+    EXPECT_EQ(store.get("wallets", "new")["hundredths"], 1);
+
+    // A file that is no database at all is kept too, and the server starts on an empty one.
+    const QString other = scratchPath("garbage");
+    QDir().mkpath(other);
+    ASSERT_TRUE(writeFileAtomically(other + "/" + Store::kFileName, QByteArray(8192, '\x17')));
+    Store fresh(other);
+    EXPECT_TRUE(fresh.isUsable());
+    EXPECT_TRUE(fresh.all("wallets").isEmpty());
+    EXPECT_EQ(readFile(other + "/" + Store::kFileName + ".damaged"), QByteArray(8192, '\x17'));
+}
+
+} // namespace
+} // namespace pelio::test

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "server/Site.h"
+
+#include <QJsonObject>
+
+// Requests to the local server's handlers, signed and scrambled as the app makes them, for tests and benches that
+// call Site::handle() without a connection; and the replies read back.
+namespace pelio::test {
+
+// A reader who can buy: an account with a phone, logged in on a device of its own named "device-<id>".
+QString addReader(server::Site& site, const QString& userId);
+
+// A purchase of a chapter ("chapter"), of a batch of `count` from it at `discount` ("batch"), or of the book ("full").
+server::Request buyRequest(const server::Site& site, const QString& userId, const QString& bookId,
+                           const QString& chapterId, const QString& price, const QString& buyType = "chapter",
+                           int count = 0, int discount = 100);
+// The receipt check of a store recharge of the product, paid by the user unless another payer is named.
+server::Request receiptCheckRequest(server::Site& site, const QString& userId, const QString& transactionId,
+                                    const QString& productId, const QString& payer = {});
+// A month of membership bought with beans.
+server::Request membershipRequest(const server::Site& site, const QString& userId, int month, const QString& price);
+
+// The reply of a request that scrambles its whole body, or only its "data" (which comes back unscrambled).
+QJsonObject replyOf(const server::Site& site, const server::Response& response);
+
+} // namespace pelio::test
