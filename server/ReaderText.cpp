@@ -16,8 +16,9 @@ QString cleanNickName(const QString& text) {
     return withoutControlCharacters(text, false).trimmed();
 }
 
-// The first `count` characters.
-QString leading(const QString& text, int count) {
+} // namespace
+
+QString firstCharacters(const QString& text, int count) {
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     qsizetype end = 0;
     for (int i = 0; i < count && end >= 0; ++i)
@@ -25,7 +26,9 @@ QString leading(const QString& text, int count) {
     return end < 0 ? text : text.left(end);
 }
 
-} // namespace
+QString profileField(const QString& typed) {
+    return firstCharacters(withoutControlCharacters(typed, false).trimmed(), kLongestProfileField);
+}
 
 QString withoutControlCharacters(const QString& text, bool keepLineBreaks) {
     QString kept;
@@ -46,7 +49,7 @@ std::optional<QString> acceptedNickName(const QString& typed) {
 }
 
 QString fittedNickName(const QString& given) {
-    return acceptedNickName(leading(cleanNickName(given), kLongestNickName)).value_or(QString());
+    return acceptedNickName(firstCharacters(cleanNickName(given), kLongestNickName)).value_or(QString());
 }
 
 } // namespace pelio::server

@@ -545,6 +545,38 @@ TEST(HostileCaller, EveryNicknameKeepsTheRuleAndLosesItsControlCharacters) {
     EXPECT_EQ(server.site()->accounts().findByOutsideId("1", weibo["uid"].toString())->nickName, "");
 }
 
+TEST(HostileCaller, TheProfilesOtherFieldsAndFeedbackLoseControlCharactersAndEndlessText) {
+    TestServer server;
+    const QString id = server.addAccount("13800138000", "abc123", "读者");
+    server.site()->accounts().logIn("phone", id, "serial");
+    const QString family = "👨‍👩‍👧";
+    const struct {
+        QString sent;
+        QString kept;
+    } cases[] = {{"1990-01-01", "1990-01-01"},
+                 {QString("19") + QChar(0) + "90\u001b[2J", "1990[2J"},
+                 {"\n2\r\n", "2"},
+                 {QString(100'000, u'9'), QString(32, u'9')},
+                 {family.repeated(40), family.repeated(32)}};
+    for (const auto& [sent, kept] : cases) {
+        QList<std::pair<QString, QString>> form = accountKey(server);
+        form += {{"imei", "phone"}, {"userid", id}, {"birthday", sent}, {"gender", sent}};
+        fetch(server.url("/appapi/ppuser/ios/ppuser_edit_info_server.php"), formOf(form));
+        const Account account = *server.site()->accounts().find(id);
+        EXPECT_EQ(account.birthday, kept) << sent.left(20).toStdString();
+        EXPECT_EQ(account.gender, kept) << sent.left(20).toStdString();
+    }
+
+    // Feedback keeps its lines, but no other control character, and is cut between characters.
+    const auto feedback = [&](const QString& text) {
+        const QString query = QString("/feedback/data/messages?user_id=%1&imei=phone&sn=serial").arg(id);
+        const QJsonDocument answer = QJsonDocument::fromJson(fetch(server.url(query), formOf({{"text", text}})).body);
+        return answer.object()["messages"].toArray().first().toObject()["text"].toString();
+    };
+    EXPECT_EQ(feedback(QString("坏了") + QChar(0) + "\n\u001b再试"), "坏了\n再试");
+    EXPECT_EQ(feedback(QString("😀").repeated(2001)), QString("😀").repeated(2000));
+}
+
 // A device logged in to a new account, with the comment key fetched for it.
 struct Writer {
     QString id;
