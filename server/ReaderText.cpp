@@ -3,6 +3,7 @@
 #include "CommonLibs/Utilities/Text.h"
 
 #include <QTextBoundaryFinder>
+#include <QUrl>
 
 namespace pelio::server {
 
@@ -38,6 +39,15 @@ QString withoutControlCharacters(const QString& text, bool keepLineBreaks) {
             kept.append(character);
     }
     return kept;
+}
+
+QString pictureAddress(const QString& given) {
+    const QString address = given.trimmed();
+    const QUrl url(address, QUrl::StrictMode);
+    const bool isWeb = url.isValid() && (url.scheme() == "http" || url.scheme() == "https") && !url.host().isEmpty();
+    if (!isWeb || address.size() > kLongestPictureAddress || withoutControlCharacters(address, false) != address)
+        return {};
+    return address;
 }
 
 std::optional<QString> acceptedNickName(const QString& typed) {

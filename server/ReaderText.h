@@ -21,6 +21,11 @@ QString firstCharacters(const QString& text, int count);
 constexpr int kLongestProfileField = 32;
 QString profileField(const QString& typed);
 
+// A picture's address that an outside platform gave: kept when it is a web address of at most this many characters,
+// and empty otherwise.
+constexpr int kLongestPictureAddress = 2048;
+QString pictureAddress(const QString& given);
+
 // A nickname has 2 to 8 characters after trimming, and no control character of any kind.
 constexpr int kShortestNickName = 2;
 constexpr int kLongestNickName = 8;

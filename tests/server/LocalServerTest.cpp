@@ -465,7 +465,8 @@ TEST(HostileCaller, ABoughtBooksPackageGoesOnlyToTheAddressItsBuyerWasGiven) {
 }
 
 // An outside-account login as the app sends it, from the device "phone".
-int outsideLogin(TestServer& server, const QString& platform, const QString& token, const QString& nickName = {}) {
+int outsideLogin(TestServer& server, const QString& platform, const QString& token, const QString& nickName = {},
+                 const QList<std::pair<QString, QString>>& profile = {}) {
     const QString stamp = now();
     const QString md5Key =
         md5Hex("8000000phoneserial3" + platform + token + server.site()->protocol().key("signAccount") + stamp);
@@ -474,6 +475,7 @@ int outsideLogin(TestServer& server, const QString& platform, const QString& tok
                                               {"timestamp", stamp},   {"md5_key", md5Key}};
     if (!nickName.isEmpty())
         fields.append({"nickname", nickName});
+    fields += profile;
     return jsonStatus(fetch(server.url("/appapi/login_server/ios/app_public_login_server.php"), formOf(fields)));
 }
 
@@ -525,9 +527,15 @@ TEST(HostileCaller, EveryNicknameKeepsTheRuleAndLosesItsControlCharacters) {
     TestServer server;
     const QString hostile = "<script>" + QString(100'000, u'x') + "</script>\u001b[2J";
     const QString token = grantOf(server, "qq", "phone")["access_token"].toString();
-    ASSERT_EQ(outsideLogin(server, "3", token, hostile), 200);
+    ASSERT_EQ(outsideLogin(server, "3", token, hostile,
+                           {{"headpic", "javascript:" + hostile}, {"birthday", hostile}, {"gender", "\u0007"}}),
+              200);
     const QString id = server.site()->accounts().loggedInUser("phone")->id;
-    EXPECT_EQ(server.site()->accounts().find(id)->nickName, "<script>") << "cut to its first eight characters";
+    const Account made = *server.site()->accounts().find(id);
+    EXPECT_EQ(made.nickName, "<script>") << "cut to its first eight characters";
+    EXPECT_EQ(made.avatarUrl, "") << "only a web address is a picture";
+    EXPECT_EQ(made.birthday, hostile.left(32)) << "the rule of the profile's fields";
+    EXPECT_EQ(made.gender, "");
 
     const auto edit = [&](const QString& nickName) {
         QList<std::pair<QString, QString>> form = accountKey(server);
@@ -541,8 +549,12 @@ TEST(HostileCaller, EveryNicknameKeepsTheRuleAndLosesItsControlCharacters) {
 
     // A platform's name that is too short once cleaned leaves the app its own default.
     const QJsonObject weibo = grantOf(server, "weibo", "tablet");
-    ASSERT_EQ(outsideLogin(server, "1", weibo["access_token"].toString(), QString("\u0001a\u0002")), 200);
-    EXPECT_EQ(server.site()->accounts().findByOutsideId("1", weibo["uid"].toString())->nickName, "");
+    ASSERT_EQ(outsideLogin(server, "1", weibo["access_token"].toString(), QString("\u0001a\u0002"),
+                           {{"headpic", "https://pictures.test/1.png"}}),
+              200);
+    const Account fromWeibo = *server.site()->accounts().findByOutsideId("1", weibo["uid"].toString());
+    EXPECT_EQ(fromWeibo.nickName, "");
+    EXPECT_EQ(fromWeibo.avatarUrl, "https://pictures.test/1.png");
 }
 
 TEST(HostileCaller, TheProfilesOtherFieldsAndFeedbackLoseControlCharactersAndEndlessText) {
