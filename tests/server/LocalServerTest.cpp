@@ -437,7 +437,7 @@ TEST(HostileCaller, AReceiptForAUserWhoDoesNotExistCreditsNothingAndStaysGood) {
     EXPECT_EQ(server.site()->payments().balanceOf(asker), Payments::kStartingHundredths + 600 * 100);
 }
 
-TEST(HostileCaller, ABoughtBooksPackageGoesOnlyToTheAddressItsBuyerWasGiven) {
+TEST(HostileCaller, WhatAReaderBoughtIsToldAndGivenOnlyToTheirDevice) {
     TestServer server;
     const QString buyer = "20001";
     QString address;
@@ -449,6 +449,21 @@ TEST(HostileCaller, ABoughtBooksPackageGoesOnlyToTheAddressItsBuyerWasGiven) {
         const QJsonObject given = replyOf(*site, site->handle(packageAddressRequest(*site, buyer, "400", "2")));
         address = given["data"].toObject()["url"].toString();
         EXPECT_EQ(replyOf(*site, site->handle(packageAddressRequest(*site, "20002", "400", "2")))["state"], 403);
+
+        // The catalogue says what was bought to the buyer's device, and to a stranger who names the buyer, nothing.
+        const auto bought = [&](const QString& device) {
+            const QJsonObject data =
+                replyOf(*site, site->handle(catalogueRequest(*site, buyer, "400", device)))["data"].toObject();
+            QStringList flags{data["isBuy"].toBool() ? "book" : "-"};
+            for (const QJsonValue volume : data["chapterList"].toArray())
+                for (const QJsonValue chapter : volume["volumeList"].toArray())
+                    flags.append(chapter["isBuy"].toBool() ? "bought" : "-");
+            return flags;
+        };
+        EXPECT_TRUE(bought({}).contains("book"));
+        EXPECT_TRUE(bought({}).contains("bought"));
+        EXPECT_FALSE(bought("device-20002").contains("book"));
+        EXPECT_FALSE(bought("device-20002").contains("bought"));
     }
     ASSERT_TRUE(address.endsWith(".zip")) << address.toStdString();
     const HttpReply package = fetch(address);
