@@ -48,10 +48,7 @@ const QString kUser = "9001";
 const QString kIncluded = "700";
 
 void setBalance(App& app, double beans, const QString& user = kUser) {
-    app.server.site()->payments().credit(user, std::llround(beans * 100) - payments::serverBalance(app.server, user));
-    std::optional<BalanceResult> done;
-    PLVUserManager::sharedInstance().wallet().updateBalance(nullptr, [&](BalanceResult r) { done = r; });
-    ASSERT_TRUE(waitFor([&] { return done.has_value(); }));
+    payments::setBalance(app.server, user, std::llround(beans * 100));
 }
 
 // Whether the account has been asked since the last purchase request reached the server: a read that the panel's

@@ -437,6 +437,33 @@ TEST(HostileCaller, AReceiptForAUserWhoDoesNotExistCreditsNothingAndStaysGood) {
     EXPECT_EQ(server.site()->payments().balanceOf(asker), Payments::kStartingHundredths + 600 * 100);
 }
 
+TEST(HostileCaller, ABoughtBooksPackageGoesOnlyToTheAddressItsBuyerWasGiven) {
+    TestServer server;
+    const QString buyer = "20001";
+    QString address;
+    {
+        auto site = server.site();
+        addReader(*site, buyer);
+        addReader(*site, "20002");
+        site->purchases().addBook(buyer, "400");
+        const QJsonObject given = replyOf(*site, site->handle(packageAddressRequest(*site, buyer, "400", "2")));
+        address = given["data"].toObject()["url"].toString();
+        EXPECT_EQ(replyOf(*site, site->handle(packageAddressRequest(*site, "20002", "400", "2")))["state"], 403);
+    }
+    ASSERT_TRUE(address.endsWith(".zip")) << address.toStdString();
+    const HttpReply package = fetch(address);
+    EXPECT_EQ(package.status, 200);
+    EXPECT_TRUE(package.body.startsWith("PK"));
+
+    // Whoever knows the buyer's id can name the package, but not seal it; nor does a seal fit another name.
+    const QString unsealed = address.left(address.lastIndexOf(u'_')) + ".zip";
+    const QString seal = address.mid(address.lastIndexOf(u'_'));
+    for (const QString& forged :
+         {unsealed, unsealed.chopped(4) + "_" + QString(32, u'0') + ".zip",
+          QString(unsealed).replace("_20001_", "_20002_").chopped(4) + seal, QString(address).replace("_2_", "_1_")})
+        EXPECT_EQ(fetch(forged).status, 404) << forged.toStdString();
+}
+
 // An outside-account login as the app sends it, from the device "phone".
 int outsideLogin(TestServer& server, const QString& platform, const QString& token, const QString& nickName = {}) {
     const QString stamp = now();

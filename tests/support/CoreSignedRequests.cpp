@@ -91,6 +91,12 @@ Request membershipRequest(const Site& site, const QString& userId, int month, co
                          {"user_id", "month", "price", "monthlyAutoRenewSwitch", "givenType"});
 }
 
+Request packageAddressRequest(const Site& site, const QString& userId, const QString& bookId, const QString& type) {
+    return signedRequest(site, "/iosapi/chapter/downurl",
+                         {{"user_id", userId}, {"imei", deviceOf(userId)}, {"bookId", bookId}, {"type", type}},
+                         {"bookId", "timestamp", "type", "user_id"}, "signOfflinePackage", {});
+}
+
 QJsonObject replyOf(const Site& site, const server::Response& response) {
     const QString key = site.protocol().key("scrambleReplyKey");
     if (auto whole = parseJsonObject(response.body)) {

@@ -21,6 +21,10 @@ server::Request receiptCheckRequest(server::Site& site, const QString& userId, c
 // A month of membership bought with beans.
 server::Request membershipRequest(const server::Site& site, const QString& userId, int month, const QString& price);
 
+// The address of a book's offline package, whole ("2") or its free chapters ("1"), asked by the user.
+server::Request packageAddressRequest(const server::Site& site, const QString& userId, const QString& bookId,
+                                      const QString& type);
+
 // The reply of a request that scrambles its whole body, or only its "data" (which comes back unscrambled).
 QJsonObject replyOf(const server::Site& site, const server::Response& response);
 
