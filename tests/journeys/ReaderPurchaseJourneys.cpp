@@ -48,6 +48,21 @@ qint64 autoBuysLeft() {
     return PLVBookReaderDataManager::sharedInstance().getBookReadingInfoByBookID("300")->autoBuyCount;
 }
 
+// From the book's page: opens the chapter and buys it through the purchase panel of its page in the reader.
+void buyInTheReaderFromItsPage(App& app, const QString& chapter) {
+    ASSERT_TRUE(page::tap("#chapter-" + chapter));
+    ASSERT_EVENTUALLY(app.topScreen<NVKRootViewController>());
+    waitForPage();
+    step(200ms);
+    if (ui::isShown("reader.guide"))
+        ui::tap("reader.guide");
+    ASSERT_TRUE(ui::tap("page.buy"));
+    ASSERT_TRUE(ui::waitForView("purchase.panel"));
+    step(1s);
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_EVENTUALLY(!hub().readingChapter->previewMode);
+}
+
 } // namespace
 
 TEST(ReaderPurchaseJourney, APaidChapterShowsItsPreviewAboveThePurchaseViewAndAutoBuyBuysItOnceInFull) {
@@ -130,17 +145,7 @@ TEST(ReaderPurchaseJourney, BackOnTheBooksPageAChapterBoughtInTheReaderIsMarkedB
     };
     EXPECT_EQ(mark("3004"), "付费");
 
-    ASSERT_TRUE(page::tap("#chapter-3004"));
-    ASSERT_EVENTUALLY(app.topScreen<NVKRootViewController>());
-    waitForPage();
-    step(200ms);
-    if (ui::isShown("reader.guide"))
-        ui::tap("reader.guide");
-    ASSERT_TRUE(ui::tap("page.buy"));
-    ASSERT_TRUE(ui::waitForView("purchase.panel"));
-    step(1s);
-    ASSERT_TRUE(ui::tap("purchase.buy"));
-    ASSERT_EVENTUALLY(!hub().readingChapter->previewMode);
+    ASSERT_NO_FATAL_FAILURE(buyInTheReaderFromItsPage(app, "3004"));
     ASSERT_TRUE(app.server.site()->purchases().hasChapter(PLVUserManager::sharedInstance().userId(), "300", "3004"));
 
     reader().goBack();
@@ -162,17 +167,7 @@ TEST(ReaderPurchaseJourney, BackOnTheBooksPageABookBoughtWholeInTheReaderIsForSa
     ASSERT_TRUE(page::waitFor("#chapter-4002"));
     ASSERT_TRUE(ui::waitForView("cover.buy"));
 
-    ASSERT_TRUE(page::tap("#chapter-4002"));
-    ASSERT_EVENTUALLY(app.topScreen<NVKRootViewController>());
-    waitForPage();
-    step(200ms);
-    if (ui::isShown("reader.guide"))
-        ui::tap("reader.guide");
-    ASSERT_TRUE(ui::tap("page.buy"));
-    ASSERT_TRUE(ui::waitForView("purchase.panel"));
-    step(1s);
-    ASSERT_TRUE(ui::tap("purchase.buy"));
-    ASSERT_EVENTUALLY(!hub().readingChapter->previewMode);
+    ASSERT_NO_FATAL_FAILURE(buyInTheReaderFromItsPage(app, "4002"));
     ASSERT_TRUE(app.server.site()->purchases().hasBook("9001", "400"));
 
     reader().goBack();
