@@ -56,3 +56,10 @@ function(pelio_library folder group)
     pelio_use_qt(${target} ${group})
     target_link_libraries(${target} PUBLIC ${arg_USES} PRIVATE ${arg_LINKS})
 endfunction()
+
+# pelio_headers_of(target library): a library that the target loads when a feature first needs it
+# (Platform/System/LateLibrary.h) lends it only its headers, so that the program does not load it at start.
+function(pelio_headers_of target library)
+    target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:${library},INTERFACE_INCLUDE_DIRECTORIES>)
+    target_compile_options(${target} PRIVATE $<TARGET_PROPERTY:${library},INTERFACE_COMPILE_OPTIONS>)
+endfunction()

@@ -97,11 +97,25 @@ void Coupons::give(const QString& userId, qint64 beanId, double price, qint64 ex
     saveWallet(userId, wallet);
 }
 
-std::optional<qint64> Coupons::valueOf(const QString& userId, qint64 beanId, qint64 now) {
-    for (const QJsonValue& value : usable(userId, now))
-        if (value.toObject().value("beanId").toInteger() == beanId)
-            return std::llround(value.toObject().value("beanPrice").toDouble() * 100);
-    return std::nullopt;
+Coupons::Held Coupons::held(const QString& userId, qint64 beanId, qint64 now) {
+    // A coupon id may stand more than once in a wallet; one that can still be spent counts first, then one that ran
+    // out, then one spent.
+    Held found;
+    for (const QJsonValue& value : walletOf(userId)) {
+        const QJsonObject coupon = value.toObject();
+        if (coupon.value("beanId").toInteger() != beanId)
+            continue;
+        if (coupon.value("spent").toBool()) {
+            if (found.standing == Standing::Unknown)
+                found.standing = Standing::Spent;
+        } else if (coupon.value("beanExpiredTime").toInteger() <= now) {
+            if (found.standing != Standing::Usable)
+                found.standing = Standing::Expired;
+        } else {
+            return {Standing::Usable, std::llround(coupon.value("beanPrice").toDouble() * 100)};
+        }
+    }
+    return found;
 }
 
 void Coupons::spend(const QString& userId, qint64 beanId) {

@@ -31,8 +31,13 @@ public:
     // Coupons that are neither spent nor expired: {"beanId", "beanPrice", "beanExpiredTime"}.
     QJsonArray usable(const QString& userId, qint64 now);
     void give(const QString& userId, qint64 beanId, double price, qint64 expires);
-    // The coupon's value in hundredths of a bean, or nothing when it is not usable.
-    std::optional<qint64> valueOf(const QString& userId, qint64 beanId, qint64 now);
+    // How a coupon of the reader stands for a purchase, and what it takes off when it is usable.
+    enum class Standing { Usable, Unknown, Expired, Spent };
+    struct Held {
+        Standing standing = Standing::Unknown;
+        qint64 hundredths = 0;
+    };
+    Held held(const QString& userId, qint64 beanId, qint64 now);
     void spend(const QString& userId, qint64 beanId);
 
 private:

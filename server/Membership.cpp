@@ -149,6 +149,16 @@ void Membership::useCoupon(const QString& userId, qint64 id) {
     QList<HeldCoupon> held = coupons(userId);
     held.removeIf([id](const HeldCoupon& coupon) { return coupon.id == id; });
     setCoupons(userId, held);
+    QJsonObject record = recordOf(userId);
+    QJsonArray spent = record["spentCoupons"].toArray();
+    spent.append(id);
+    record["spentCoupons"] = spent;
+    m_store.put(kMembers, userId, record);
+}
+
+bool Membership::wasCouponSpent(const QString& userId, qint64 id) {
+    const QJsonArray spent = recordOf(userId)["spentCoupons"].toArray();
+    return std::ranges::any_of(spent, [id](const QJsonValue& each) { return each.toInteger() == id; });
 }
 
 int Membership::soldCount() {

@@ -64,7 +64,9 @@ public:
     QList<HeldCoupon> coupons(const QString& userId);
     void setCoupons(const QString& userId, const QList<HeldCoupon>& coupons);
     std::optional<HeldCoupon> coupon(const QString& userId, qint64 id);
+    // Takes the coupon from those held, and remembers that it was spent.
     void useCoupon(const QString& userId, qint64 id);
+    bool wasCouponSpent(const QString& userId, qint64 id);
 
     // How many packages were sold, for tests.
     int soldCount();

@@ -265,9 +265,10 @@ private:
 
 void coldOpen(int run) {
     ColdStart started(QString::number(run), Scale::OfTheTests);
-    ASSERT_TRUE(started.waitFor("first_page_pss_mb")) << "the app never showed the novel's page";
+    ASSERT_TRUE(started.waitFor("first_page_rss_mb")) << "the app never showed the novel's page";
     record("cold_open_first_frame_ms", started.trace["first_frame_at"].first() - started.at);
     record("cold_open_to_page_ms", started.trace["first_page_at"].first() - started.at);
+    record("cold_open_rss_mb", started.trace["first_page_rss_mb"].first());
     record("cold_open_pss_mb", started.trace["first_page_pss_mb"].first());
     record("cold_open_dirty_mb", started.trace["first_page_dirty_mb"].first());
 }

@@ -1,11 +1,13 @@
 // Measures the engine through its C interface, with the app's settings. Prints one line of JSON.
 
+#include "SampleBooks.h"
 #include "engine/ReaderSetup.h"
 
 #include <algorithm>
 #include <cairo.h>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -17,11 +19,12 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kPagesAsPng = 40;
-constexpr int kSampleParagraphsPerChapter = 80;
 
 struct Options {
     std::string book;
     int sampleMegabytes = 0; // instead of a book
+    bool sampleIsEpub = false;
+    std::string samplePath; // where the sample is kept; else it is written to a scratch file and removed
     std::string textFile;
     std::string pngDirectory;
     bool firstPageOnly = false;
@@ -38,32 +41,17 @@ std::optional<Options> parseOptions(const std::vector<std::string>& arguments) {
             options.textFile = arguments[++index];
         else if (argument == "--png" && hasValue)
             options.pngDirectory = arguments[++index];
-        else if (argument == "--sample" && hasValue && options.book.empty())
+        else if ((argument == "--sample" || argument == "--sample-epub") && hasValue && options.book.empty()) {
+            options.sampleIsEpub = argument == "--sample-epub";
             options.sampleMegabytes = std::max(1, std::atoi(arguments[++index].c_str()));
+        } else if (argument == "--keep" && hasValue)
+            options.samplePath = arguments[++index];
         else if (options.book.empty() && !argument.starts_with("--"))
             options.book = argument;
         else
             return std::nullopt;
     }
     return options.book.empty() == (options.sampleMegabytes == 0) ? std::nullopt : std::optional(options);
-}
-
-// A novel of numbered chapters of short paragraphs, each of which might be a heading, in which no two are alike.
-bool writeSampleNovel(const std::string& path, int megabytes) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    const uint64_t size = static_cast<uint64_t>(megabytes) << 20;
-    char line[512];
-    for (int chapter = 1; file.good() && static_cast<uint64_t>(file.tellp()) < size; ++chapter) {
-        file << "第" << chapter << "章 渡口的灯\n";
-        for (int paragraph = 1; paragraph <= kSampleParagraphsPerChapter; ++paragraph) {
-            std::snprintf(line, sizeof line,
-                          "那是他走到第%d个渡口的第%d天。河面上起了薄雾，对岸的灯一盏一盏亮起来，"
-                          "船家把缆绳绕在木桩上，回头问道：“今晚还过河吗？”他望着水面，没有立刻回答。\n",
-                          chapter, paragraph);
-            file << line;
-        }
-    }
-    return file.flush().good();
 }
 
 double millisecondsSince(Clock::time_point start) {
@@ -154,18 +142,27 @@ Measurements readBook(EkoBookHandle book, const Options& options, Clock::time_po
 } // namespace
 
 int main(int argc, char** argv) {
+    // As the app does: without TZ, every entry of an archive read anew the time zone's file when the archive opens.
+    setenv("TZ", ":/etc/localtime", 0);
     Clock::time_point start = Clock::now();
     std::optional<Options> options = parseOptions({argv + 1, argv + argc});
     if (!options) {
-        std::fputs("usage: engine-bench (BOOK | --sample MEGABYTES) [--first-page] [--text FILE] [--png DIR]\n",
+        std::fputs("usage: engine-bench (BOOK | (--sample | --sample-epub) MEGABYTES [--keep FILE]) [--first-page] "
+                   "[--text FILE] [--png DIR]\n",
                    stderr);
         return 2;
     }
     if (options->sampleMegabytes > 0) {
+        const std::string extension = options->sampleIsEpub ? ".epub" : ".txt";
         options->book =
-            (std::filesystem::temp_directory_path() / ("engine-bench-" + std::to_string(getpid()) + ".txt"));
-        if (!writeSampleNovel(options->book, options->sampleMegabytes)) {
-            std::fputs("engine-bench: could not write the sample novel\n", stderr);
+            !options->samplePath.empty()
+                ? options->samplePath
+                : (std::filesystem::temp_directory_path() / ("engine-bench-" + std::to_string(getpid()) + extension))
+                      .string();
+        const bool written = options->sampleIsEpub ? writeSampleEpub(options->book, options->sampleMegabytes)
+                                                   : writeSampleNovel(options->book, options->sampleMegabytes);
+        if (!written) {
+            std::fputs("engine-bench: could not write the sample book\n", stderr);
             return 2;
         }
         start = Clock::now();
@@ -184,7 +181,7 @@ int main(int argc, char** argv) {
     const double allChapters = millisecondsSince(start);
     const int catalog = countCatalog(book);
     eko_book_close(book);
-    if (options->sampleMegabytes > 0)
+    if (options->sampleMegabytes > 0 && options->samplePath.empty())
         std::filesystem::remove(options->book);
 
     rusage usage{};

@@ -5,8 +5,8 @@
 //     xvfb-run -a build/bin/window-bench [--turns N] [--input key|tap|drag] [--back] [--mode curl|slide]
 //         [--frames DIR] [BOOK]
 //
-// --frames keeps the page at rest and the first frames that the first turn of each mode shows, as pictures, for a
-// person to look at.
+// The whole window has to lie on the display's screen to be read back. --frames keeps the page at rest and the first
+// frames that the first turn of each mode shows, as pictures, for a person to look at.
 #include "Platform/System/PropertyList.h"
 #include "bench/window/WindowWatch.h"
 

@@ -119,7 +119,12 @@ struct WindowWatch::Display {
         image = XShmCreateImage(display, attributes.visual, attributes.depth, ZPixmap, nullptr, &segment, size.width(),
                                 size.height());
         segment.shmid =
-            shmget(IPC_PRIVATE, static_cast<size_t>(image->bytes_per_line) * image->height, IPC_CREAT | 0600);
+            image ? shmget(IPC_PRIVATE, static_cast<size_t>(image->bytes_per_line) * image->height, IPC_CREAT | 0600)
+                  : -1;
+        if (segment.shmid < 0) {
+            replaceImage(nullptr); // each capture then asks for a copy
+            return true;
+        }
         segment.shmaddr = image->data = static_cast<char*>(shmat(segment.shmid, nullptr, 0));
         segment.readOnly = False;
         XShmAttach(display, &segment);

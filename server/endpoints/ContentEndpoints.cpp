@@ -2,6 +2,8 @@
 #include "server/ZipWriter.h"
 
 #include <QJsonArray>
+#include <QMessageAuthenticationCode>
+#include <QUuid>
 
 #include <algorithm>
 
@@ -19,6 +21,23 @@ constexpr QLatin1StringView kChapterPath{"/content/chapter"};
 constexpr QLatin1StringView kPackagePath{"/content/package/"};
 constexpr QLatin1StringView kPreviewPackage{"1"};
 constexpr QLatin1StringView kWholePackage{"2"};
+
+// The key of the server's own that seals the package addresses it hands out, made the first time one is needed.
+QByteArray packageKey(Site& site) {
+    constexpr const char* kSecrets = "secrets";
+    QString key = site.store().get(kSecrets, "packages").value("key").toString();
+    if (key.isEmpty()) {
+        key = QUuid::createUuid().toString(QUuid::Id128) + QUuid::createUuid().toString(QUuid::Id128);
+        site.store().put(kSecrets, "packages", {{"key", key}});
+    }
+    return key.toLatin1();
+}
+
+// The seal of a package's name: whoever has not been given the address cannot make it, even knowing a buyer's id.
+QString packageSeal(Site& site, const QString& name) {
+    return QString::fromLatin1(
+        QMessageAuthenticationCode::hash(name.toUtf8(), packageKey(site), QCryptographicHash::Sha256).toHex().left(32));
+}
 
 Response refusal(const Site& site, int state) {
     return site.protocol().scrambled({{"state", state}});
@@ -85,6 +104,8 @@ Response catalogue(Site& site, const Request& request) {
     const Book* book = site.library().find(request.param("bookId"));
     if (!book)
         return refusal(site, kNotFound);
+    // What a reader bought is told only to the device logged in as that reader; anyone else sees the book as nobody's.
+    const QString reader = site.accounts().isCallerGenuine(request) ? request.param("user_id") : QString();
 
     const QJsonObject data{
         {"bookId", book->id},
@@ -104,8 +125,8 @@ Response catalogue(Site& site, const Request& request) {
         // Chapters sold one by one are also sold in batches.
         {"disType", book->payMode == PayMode::PerChapter ? kSoldInBatches : 0},
         {"contentUrl", site.url(kChapterPath)},
-        {"chapterList", chapterList(site, request.param("user_id"), *book, wantedChapters(*book, request))},
-        {"isBuy", site.purchases().hasBook(request.param("user_id"), book->id)},
+        {"chapterList", chapterList(site, reader, *book, wantedChapters(*book, request))},
+        {"isBuy", !reader.isEmpty() && site.purchases().hasBook(reader, book->id)},
         {"isMonthlyBook", book->isMonthly},
     };
     return site.protocol().scrambled({{"state", kOk}, {"data", data}});
@@ -153,19 +174,28 @@ Response packageAddress(Site& site, const Request& request) {
         return refusal(site, kForbidden);
 
     // The time gives every version of the book an address of its own, so a resumed download never mixes two.
-    const QStringList parts{book->id, request.param("type"), request.param("user_id"),
-                            QString::number(book->updateTime)};
-    const QString url = site.url(kPackagePath + parts.join('_') + ".zip");
+    const QString name =
+        QStringList{book->id, request.param("type"), request.param("user_id"), QString::number(book->updateTime)}.join(
+            u'_');
+    const QString url = site.url(kPackagePath + name + u'_' + packageSeal(site, name) + ".zip");
     return site.protocol().scrambled({{"state", kOk}, {"data", QJsonObject{{"url", url}}}});
 }
 
-// "/content/package/<book>_<type>_<user>_<time>.zip"
+// "/content/package/<book>_<type>_<user>_<time>_<seal>.zip", as the address request gave it.
 Response packageFile(Site& site, const Request& request) {
-    const QStringList parts = request.path.mid(kPackagePath.size()).split('_');
+    QString file = request.path.mid(kPackagePath.size());
+    if (!file.endsWith(".zip"))
+        return Response::error(kNotFound);
+    file.chop(4);
+    const qsizetype sealAt = file.lastIndexOf(u'_');
+    const QString name = file.left(std::max<qsizetype>(sealAt, 0));
+    if (sealAt < 0 || file.mid(sealAt + 1) != packageSeal(site, name))
+        return Response::error(kNotFound);
+    const QStringList parts = name.split(u'_');
     const Book* book = site.library().find(parts.value(0));
     const QString type = parts.value(1);
     const QByteArray userId = parts.value(2).toUtf8();
-    if (!book || userId.isEmpty() || !offersPackage(site, QString::fromUtf8(userId), *book, type))
+    if (parts.size() != 4 || !book || userId.isEmpty() || !offersPackage(site, QString::fromUtf8(userId), *book, type))
         return Response::error(kNotFound);
 
     QList<ZipEntry> entries;

@@ -32,6 +32,7 @@ constexpr int kBalanceShort = 407;
 constexpr int kTooManyMonths = 413;
 constexpr int kNoSuchCoupon = 444;
 constexpr int kCouponExpired = 445;
+constexpr int kCouponSpent = 446;
 
 // The memberships bought with beans, under the user, the moment and the package of the order.
 const QString kOrders = "membershipOrders";
@@ -164,7 +165,7 @@ Response buy(Site& site, const Request& request) {
     if (couponId > 0) {
         const std::optional<HeldCoupon> coupon = site.membership().coupon(userId, couponId);
         if (!coupon)
-            return reply(site, kNoSuchCoupon);
+            return reply(site, site.membership().wasCouponSpent(userId, couponId) ? kCouponSpent : kNoSuchCoupon);
         if (coupon->expiresAt <= now)
             return reply(site, kCouponExpired);
         couponHundredths = std::min(coupon->hundredths, package->beanHundredths);

@@ -35,6 +35,8 @@ constexpr int kNoBatchPurchase = 441;
 constexpr int kNoSuchCount = 442;
 constexpr int kWrongDiscount = 443;
 constexpr int kNoSuchCoupon = 444;
+constexpr int kCouponExpired = 445;
+constexpr int kCouponSpent = 446;
 constexpr int kBadExtraDiscount = 451;
 constexpr int kNotMember = 452;
 
@@ -211,9 +213,20 @@ Response buy(Site& site, const Request& request) {
     Coupons coupons(site.store());
     std::optional<qint64> coupon;
     if (!request.param("beanId").isEmpty()) {
-        coupon = coupons.valueOf(userId, request.param("beanId").toLongLong(), Clock::secondsSinceEpoch());
-        if (!coupon)
+        // A coupon spent already (by this purchase sent twice, or by another) is told apart, so that the app drops it.
+        const Coupons::Held held =
+            coupons.held(userId, request.param("beanId").toLongLong(), Clock::secondsSinceEpoch());
+        switch (held.standing) {
+        case Coupons::Standing::Usable:
+            coupon = held.hundredths;
+            break;
+        case Coupons::Standing::Expired:
+            return reply(site, kCouponExpired);
+        case Coupons::Standing::Spent:
+            return reply(site, kCouponSpent);
+        case Coupons::Standing::Unknown:
             return reply(site, kNoSuchCoupon);
+        }
     }
     const qint64 charge = std::max<qint64>(0, sale.hundredths - coupon.value_or(0));
     // The app must have seen at least this price; a lower one it saw is refused, a higher one is not charged.

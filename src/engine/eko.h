@@ -219,15 +219,15 @@ void eko_book_close(EkoBookHandle book);
 EkoBookMetaData* eko_book_get_metadata(EkoBookHandle book);
 EkoObjectRawData* eko_book_get_raw_data(EkoBookHandle book, const char* entryPath);
 
-/* A text book has 0 chapters until they are generated. A limit of -1 reads the whole file; a limit of n reads on only
- * until n chapters are known (or the file ends), so that a chapter near the start can be shown long before a large file
- * has been read through, and a later call goes on from there. The chapters, their places and the catalogue come out the
- * same however the reading is divided, and the ones known never change. Pass 0 as the flags. Returns the chapter count
- * known so far. */
+/* A text book or an EPUB has 0 chapters until they are generated. A limit of -1 reads the whole file; a limit of n
+ * reads on only until n chapters are known (or the file ends), so that a chapter near the start can be shown long
+ * before a large file has been read through, and a later call goes on from there. The chapters, their places and the
+ * catalogue come out the same however the reading is divided, and the ones known never change. An EPUB's catalogue is
+ * given once all its chapters are. Pass 0 as the flags. Returns the chapter count known so far. */
 int eko_book_generate_chapters(EkoBookHandle book, int limit, int flags);
 int eko_book_get_chapter_count(EkoBookHandle book);
 
-/* 1 once every chapter is known (always for books other than text files), else 0. */
+/* 1 once every chapter is known (always for books other than text files and EPUBs), else 0. */
 int eko_book_has_all_chapters(EkoBookHandle book);
 
 /* Cheap: never paginates. Null when there is no such chapter. */

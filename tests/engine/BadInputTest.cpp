@@ -59,6 +59,7 @@ TEST_F(BadInput, NeverReadsOutsideTheBook) {
     std::filesystem::create_symlink(secret, m_folder / "folder.epub/link");
 
     ASSERT_EQ(openPath(m_folder / "folder.epub"), 0);
+    eko_book_generate_chapters(m_book, -1, 0);
     paginate();
     EXPECT_EQ(textOf(), "&s;");
     for (const char* path : {"../secret", "OPS/../../secret", "..\\secret", "link", secret.c_str()})

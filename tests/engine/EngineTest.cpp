@@ -65,7 +65,9 @@ int EngineTest::open(const std::string& name, const std::string& bytes) {
 
 int EngineTest::openEpub(const Entries& entries) {
     writeZip(m_folder / "book.epub", entries);
-    return openPath(m_folder / "book.epub");
+    const int error = openPath(m_folder / "book.epub");
+    eko_book_generate_chapters(m_book, -1, 0);
+    return error;
 }
 
 int EngineTest::openPage(const std::string& html, const Entries& otherEntries) {

@@ -60,6 +60,18 @@ TEST_F(Epub, GivesMetadataAndCoverBeforeTheEngineStarts) {
     EXPECT_THAT(catalogTitles(), ElementsAre("Page"));
 }
 
+// A book made where case does not matter may spell a name in two ways; of two entries alike but for case, the first in
+// the archive is the one.
+TEST_F(Epub, FindsAnEntrySpelledInAnotherCase) {
+    Entries entries = epubOf({"<p>first"});
+    entries.erase("OPS/text/0.xhtml");
+    entries["OPS/TEXT/0.XHTML"] = "<p>upper";
+    entries["OPS/Text/0.Xhtml"] = "<p>mixed";
+    ASSERT_EQ(openEpub(entries), 0);
+    ASSERT_EQ(paginate(), 1);
+    EXPECT_EQ(textOf(), "upper");
+}
+
 TEST_F(Epub, ReadsBothKindsOfCatalogueInChapterOrder) {
     const std::vector<std::string> pages{"<p>one", repeated("<p>filler", 30) + "<h2 id='注'>late</h2>", "<body/>"};
     Entries withNcx = epubOf(pages, "", "<item id='n' href='toc.ncx' media-type='application/x-dtbncx+xml'/>");
@@ -84,6 +96,65 @@ TEST_F(Epub, ReadsBothKindsOfCatalogueInChapterOrder) {
         EXPECT_EQ(eko_book_get_page_by_uri(m_book, catalog().back().uri.c_str()), lastPage);
         EXPECT_EQ(eko_book_get_page_by_uri(m_book, "OPS/text/1.xhtml#unknown"), 0);
         EXPECT_EQ(paginate(2), 0);
+    }
+}
+
+// What the reader shows of each chapter: its name and its share of the book.
+std::vector<std::tuple<std::string, float, float>> chaptersOf(EkoBookHandle book) {
+    std::vector<std::tuple<std::string, float, float>> chapters;
+    for (int chapter = 0; chapter < eko_book_get_chapter_count(book); ++chapter) {
+        EkoChapterInfo* info = eko_book_get_chapter_info(book, chapter);
+        chapters.emplace_back(info->title, info->start, info->end);
+        eko_free_chapter_info(info);
+    }
+    return chapters;
+}
+
+TEST_F(Epub, NamesItsChaptersAlikeHoweverItsContentsAreReadInParts) {
+    const std::vector<std::string> pages{"<p>cover", "<p>one", "<p>one, later", "<p>two", "<p>three"};
+    const auto link = [](int page, const std::string& title) {
+        return "<a href='" + std::to_string(page) + ".xhtml'>" + title + "</a>";
+    };
+    // A cover that the catalogue may leave out, a part that names the chapter of its first section, a second entry of
+    // one chapter, a page that carries on the one before, landmarks before the table of contents, and a page that is
+    // not XML. The first chapters are known early when the first entries name them all.
+    for (const bool namesCover : {false, true}) {
+        const std::string lists =
+            "<nav epub:type='landmarks'><ol><li>" + link(3, "Start") + "</li></ol></nav>" +
+            "<nav epub:type='toc'><ol>" + (namesCover ? "<li>" + link(0, "Cover") + "</li>" : "") +
+            "<li><span>Part</span><ol><li>" + link(1, "One") + "</li></ol></li><li>" + link(1, "Again") + "</li><li>" +
+            link(3, "Two") + "</li><li>" + link(4, "Three") + "</li></ol></nav>";
+        const std::string xml = "<html xmlns='http://www.w3.org/1999/xhtml' xmlns:epub='http://www.idpf.org/2007/ops'>"
+                                "<body>" +
+                                lists + "</body></html>";
+        for (const std::string& navigation : {xml, "<html><body>&nbsp;" + lists + "</body></html>"}) {
+            SCOPED_TRACE(navigation);
+            Entries entries = epubOf(pages, "", "<item id='n' href='text/nav.xhtml' properties='nav'/>");
+            entries["OPS/text/nav.xhtml"] = navigation;
+            writeZip(m_folder / "book.epub", entries);
+            ASSERT_EQ(openPath(m_folder / "book.epub"), 0);
+            EXPECT_EQ(eko_book_generate_chapters(m_book, -1, 0), 5);
+            const auto whole = chaptersOf(m_book);
+            const std::vector<std::string> wholeCatalog = catalogTitles();
+            EXPECT_EQ(wholeCatalog.size(), namesCover ? 6 : 5);
+            EXPECT_EQ(wholeCatalog.back(), "Three");
+            EXPECT_EQ(std::get<0>(whole[0]), namesCover ? "Cover" : "Given");
+            EXPECT_EQ(std::get<0>(whole[1]), "Part");
+            EXPECT_EQ(std::get<0>(whole[2]), "Part");
+
+            for (const int first : {1, 2, 4}) {
+                ASSERT_EQ(openPath(m_folder / "book.epub"), 0);
+                EXPECT_EQ(eko_book_get_chapter_count(m_book), 0);
+                EXPECT_EQ(eko_book_generate_chapters(m_book, first, 0), first);
+                EXPECT_EQ(eko_book_has_all_chapters(m_book), 0);
+                EXPECT_EQ(chaptersOf(m_book), std::vector(whole.begin(), whole.begin() + first)) << first;
+                EXPECT_GT(paginate(first - 1), 0);
+                while (eko_book_has_all_chapters(m_book) == 0)
+                    eko_book_generate_chapters(m_book, eko_book_get_chapter_count(m_book) + 1, 0);
+                EXPECT_EQ(chaptersOf(m_book), whole);
+                EXPECT_EQ(catalogTitles(), wholeCatalog);
+            }
+        }
     }
 }
 

@@ -128,6 +128,7 @@ TEST_F(OnlineChapter, ClosesOnAWorkerWhileTheNextBookOpens) {
              epubOf({"<h1 id='x'>One</h1><p><a href='#x'>back</a> " + repeated("字", 900), "<p>two</p>"}));
     const std::string path = (m_folder / "a.epub").string();
     EkoBookHandle book = eko_book_open(path.c_str(), nullptr, "", nullptr);
+    eko_book_generate_chapters(book, -1, 0);
     for (int round = 0; round < 20; ++round) {
         const std::jthread owner([book] {
             PageImage image;
@@ -138,6 +139,7 @@ TEST_F(OnlineChapter, ClosesOnAWorkerWhileTheNextBookOpens) {
         });
         book = eko_book_open(path.c_str(), nullptr, "", nullptr);
         ASSERT_TRUE(book);
+        eko_book_generate_chapters(book, -1, 0);
         eko_set_sentence_mode(round % 2 ? EKO_SENTENCES_ON : EKO_SENTENCES_OFF, 0, 100);
         const char* family = eko_add_font(kBuiltInFont);
         EXPECT_EQ(eko_set_replace_font(family, family), 0);

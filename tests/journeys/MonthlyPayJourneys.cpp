@@ -45,10 +45,7 @@ const server::MonthlyPackage kPackage{.month = 1, .moneyHundredths = 650, .beanH
 const QString kProduct = "com.pelio.monthly.6_5";
 
 void setBalance(App& app, double beans) {
-    app.server.site()->payments().credit(kUser, std::llround(beans * 100) - serverBalance(app.server, kUser));
-    std::optional<BalanceResult> done;
-    PLVUserManager::sharedInstance().wallet().updateBalance(nullptr, [&](BalanceResult r) { done = r; });
-    ASSERT_TRUE(waitFor([&] { return done.has_value(); }));
+    payments::setBalance(app.server, kUser, std::llround(beans * 100));
 }
 
 // A reader with 10 beans (unless said otherwise) on the cover page of a book of the membership, in front of the

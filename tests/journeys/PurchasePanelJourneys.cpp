@@ -106,11 +106,7 @@ QString sell(App& app, int paid, double price) {
 }
 
 void setBalance(App& app, double beans) {
-    const qint64 hundredths = std::llround(beans * 100);
-    app.server.site()->payments().credit(kUser, hundredths - payments::serverBalance(app.server, kUser));
-    std::optional<BalanceResult> done;
-    PLVUserManager::sharedInstance().wallet().updateBalance(nullptr, [&](BalanceResult r) { done = r; });
-    ASSERT_TRUE(waitFor([&] { return done.has_value(); }));
+    payments::setBalance(app.server, kUser, std::llround(beans * 100));
 }
 
 Shop* openShop() {

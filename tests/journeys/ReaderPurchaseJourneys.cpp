@@ -569,6 +569,22 @@ INSTANTIATE_TEST_SUITE_P(Faults, HostileBuyReply,
                                                     31s}),
                          [](const testing::TestParamInfo<HostileBuy>& info) { return std::string(info.param.name); });
 
+// A well-formed offer for the chapter on the page, priced as no sound server would price it.
+const hostile::Fault kImpossiblePrices{
+    "ImpossiblePrices", [](TestServer& server, const QString& path, int times) {
+        const QJsonObject batch{{"chapterCount", 10}, {"curPrice", -45}, {"orgPrice", 50}, {"discount", 90}};
+        const QJsonObject info{{"chapterId", "3004"},
+                               {"chapterName", "第四章"},
+                               {"chapterPrice", -5},
+                               {"orgCidState", 0},
+                               {"info", QJsonArray{batch}}};
+        server.replyScrambled(
+            path,
+            {{"state", 200},
+             {"data", QJsonObject{{"bookId", "300"}, {"batchInfo", info}, {"userInfo", QJsonObject{{"balance", 50}}}}}},
+            times);
+    }};
+
 // The batch button asks for the batch offer first; a hostile answer to it is told, opens no chooser and charges
 // nothing, and the next tap opens the chooser.
 class HostileBatchOffer : public testing::TestWithParam<hostile::Row> {};
@@ -604,7 +620,8 @@ INSTANTIATE_TEST_SUITE_P(Faults, HostileBatchOffer,
                                          hostile::Row{hostile::kGarbage, {"StringToastNotReachableError"}},
                                          hostile::Row{hostile::kCut, {"StringToastNotReachableError"}},
                                          hostile::Row{hostile::kUnknownState, {"StringToastNotReachableError"}},
-                                         hostile::Row{hostile::kHeld, {"StringToastNotReachableError"}}),
+                                         hostile::Row{hostile::kHeld, {"StringToastNotReachableError"}},
+                                         hostile::Row{kImpossiblePrices, {"StringToastNotReachableError"}}),
                          hostile::rowName);
 
 } // namespace pelio::test::reading

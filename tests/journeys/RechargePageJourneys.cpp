@@ -47,10 +47,7 @@ void offerChannels(App& app, const QJsonArray& modes) {
 
 // The app's balance, after the server's has been set to `hundredths`.
 void setBalance(App& app, qint64 hundredths) {
-    app.server.site()->payments().credit("9001", hundredths - serverBalance(app.server, "9001"));
-    std::optional<BalanceResult> result;
-    PLVUserManager::sharedInstance().wallet().updateBalance(nullptr, [&](BalanceResult r) { result = r; });
-    ASSERT_EVENTUALLY(result.has_value());
+    payments::setBalance(app.server, "9001", hundredths);
 }
 
 void launchSettled(App& app, bool released = true) {

@@ -469,7 +469,8 @@ INSTANTIATE_TEST_SUITE_P(Faults, HostileStoreProducts,
                                          hostile::Row{hostile::kNothing, {"StringToastNotReachableError"}},
                                          hostile::Row{hostile::kGarbage, {"StringToastNotReachableError"}},
                                          hostile::Row{hostile::kCut, {"StringToastNotReachableError"}},
-                                         hostile::Row{hostile::kHeld, {"StringToastNotReachableError"}}),
+                                         hostile::Row{hostile::kHeld, {"StringToastNotReachableError"}},
+                                         hostile::Row{hostile::kTrickle, {"StringToastNotReachableError"}}),
                          hostile::rowName);
 
 // A hostile answer to the receipt check after the store has charged: the panel is free again and says why, the kept

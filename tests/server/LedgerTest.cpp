@@ -3,10 +3,12 @@
 #include "server/Beans.h"
 #include "server/Billing.h"
 #include "server/BuyRecords.h"
+#include "server/Coupons.h"
 #include "server/Site.h"
 
 #include "CommonLibs/Database/SqliteConnection.h"
 #include "CommonLibs/Utilities/Json.h"
+#include "Platform/System/Clock.h"
 #include "Platform/System/Files.h"
 #include "support/CoreSignedRequests.h"
 #include "support/TestSupport.h"
@@ -17,6 +19,7 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <functional>
 #include <stdexcept>
 
 namespace pelio::test {
@@ -122,6 +125,51 @@ TEST(ServerLedger, MoneyRequestsSentAgainChargeAndCreditOnce) {
     for (const QJsonValue& line : billOf(site.store(), "9001"))
         billed += std::llround(line["beans"].toDouble() * 100);
     EXPECT_EQ(billed, spent());
+}
+
+TEST(ServerLedger, ACouponIsSpentOnceAndARefusalSaysWhy) {
+    Site site(scratchPath("coupons"));
+    addAllEndpoints(site);
+    addReader(site, "9001");
+    site.payments().credit("9001", 200000);
+    const qint64 now = Clock::secondsSinceEpoch();
+    Coupons(site.store()).give("9001", 501, 5, now + 3600);
+    Coupons(site.store()).give("9001", 502, 5, now - 1);
+    site.membership().setCoupons("9001", {{601, 500, now + 3600}});
+
+    const Book& book = *site.library().find("700");
+    const auto buyWith = [&](const QString& chapterId, const QString& beanId) {
+        Request request = buyRequest(site, "9001", "700", chapterId, QString::number(book.chapter(chapterId)->price));
+        request.params.insert("beanId", beanId);
+        return replyOf(site, site.handle(request))["state"].toInt();
+    };
+    const auto membershipWith = [&](int month, const QString& beanId) {
+        const MonthlyPackage package = *site.membership().packageOf(month);
+        Request request = membershipRequest(site, "9001", month, QString::number(beansOf(package.beanHundredths)));
+        request.params.insert("beanId", beanId);
+        request.params.insert("givenType", QString::number(package.givenType));
+        return replyOf(site, site.handle(request))["state"].toInt();
+    };
+    ASSERT_EQ(buyWith("7004", "501"), 200);
+    ASSERT_EQ(membershipWith(1, "601"), 200);
+    const qint64 balance = site.payments().balanceOf("9001");
+
+    // Spent, run out and never held are three answers, and the app drops a spent coupon from its offer.
+    const struct {
+        const char* what;
+        std::function<int()> send;
+        int state;
+    } cases[] = {
+        {"a chapter with the coupon spent on another", [&] { return buyWith("7005", "501"); }, 446},
+        {"a chapter with a coupon run out", [&] { return buyWith("7005", "502"); }, 445},
+        {"a chapter with a coupon never held", [&] { return buyWith("7005", "999"); }, 444},
+        {"a membership with its coupon spent", [&] { return membershipWith(3, "601"); }, 446},
+        {"a membership with a coupon never held", [&] { return membershipWith(3, "699"); }, 444},
+    };
+    for (const auto& [what, send, state] : cases)
+        EXPECT_EQ(send(), state) << what;
+    EXPECT_EQ(site.payments().balanceOf("9001"), balance) << "a refused coupon charges nothing";
+    EXPECT_FALSE(site.purchases().hasChapter("9001", "700", "7005"));
 }
 
 TEST(ServerLedger, TakesInTheDataOfTheServerBeforeTheDatabase) {

@@ -38,6 +38,7 @@ const Fault kHeld{"HeldUntilTheWaitEnds",
                       s.hold(p);
                   },
                   31s};
+const Fault kTrickle{"Trickle", [](TestServer& s, const QString& p, int n) { s.trickle(p, 100ms, n); }, 31s};
 const Fault kUnknownState{"UnknownState", [](TestServer& s, const QString& p, int n) {
                               s.replyScrambled(p, {{"state", 99999}, {"message", "?"}}, n);
                           }};

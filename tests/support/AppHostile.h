@@ -32,6 +32,8 @@ extern const Fault kGarbage;
 extern const Fault kCut;
 // Not answered before heal(); its silence outlasts a request's wait.
 extern const Fault kHeld;
+// The honest answer a byte at a time, each well within any silence the app bears; the whole takes minutes.
+extern const Fault kTrickle;
 // A state that the app has no meaning for, in a scrambled answer and in a plain JSON one.
 extern const Fault kUnknownState;
 extern const Fault kUnknownPlainState;

@@ -1,5 +1,6 @@
 #include "support/AppPayments.h"
 
+#include "CommonLibs/User/PLVUserManager.h"
 #include "Modules/Payment/PaymentConnections.h"
 #include "Modules/Payment/PaymentParams.h"
 #include "Modules/Payment/PelioIAPPay.h"
@@ -62,6 +63,14 @@ void replyStatus(TestServer& server, const QString& pattern, int status, const Q
 
 qint64 serverBalance(TestServer& server, const QString& userId) {
     return server.site()->payments().balanceOf(userId);
+}
+
+void setBalance(TestServer& server, const QString& userId, qint64 hundredths) {
+    settle();
+    server.site()->payments().credit(userId, hundredths - serverBalance(server, userId));
+    std::optional<BalanceResult> read;
+    PLVUserManager::sharedInstance().wallet().updateBalance(nullptr, [&](BalanceResult result) { read = result; });
+    EXPECT_TRUE(waitFor([&] { return read.has_value(); })) << "the balance was never read";
 }
 
 int creditedReceipts(TestServer& server) {

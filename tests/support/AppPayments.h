@@ -39,6 +39,9 @@ QJsonObject unscrambledBody(TestServer& server, const server::Request& request);
 void replyStatus(TestServer& server, const QString& pattern, int status, const QJsonObject& data = {}, int times = 1);
 
 qint64 serverBalance(TestServer& server, const QString& userId);
+// Sets the user's balance at the server and waits until the app has read it. Reads already on their way go first:
+// their old figure would otherwise come after the new one.
+void setBalance(TestServer& server, const QString& userId, qint64 hundredths);
 int creditedReceipts(TestServer& server);
 
 } // namespace pelio::test::payments

@@ -4,6 +4,7 @@
 #include "Platform/System/Port.h"
 #include "Platform/Ui/NavigationController.h"
 #include "Shared/Navigator.h"
+#include "support/AppPayments.h"
 #include "support/UiDriver.h"
 
 namespace pelio::test {
@@ -42,12 +43,9 @@ Shop* openShortPanel(App& app, qint64 hundredths) {
             chapter = entry.id;
         }
     }
-    auto& payments = app.server.site()->payments();
-    payments.credit("9001", hundredths - payments.balanceOf("9001"));
-    std::optional<BalanceResult> read;
-    PLVUserManager::sharedInstance().wallet().updateBalance(nullptr, [&](BalanceResult r) { read = r; });
-    if (chapter.isEmpty() || !waitFor([&] { return read.has_value(); }))
+    if (chapter.isEmpty())
         return nullptr;
+    payments::setBalance(app.server, "9001", hundredths);
 
     auto* shop = new Shop;
     shop->chapterId = chapter;

@@ -91,6 +91,19 @@ Request membershipRequest(const Site& site, const QString& userId, int month, co
                          {"user_id", "month", "price", "monthlyAutoRenewSwitch", "givenType"});
 }
 
+Request packageAddressRequest(const Site& site, const QString& userId, const QString& bookId, const QString& type) {
+    return signedRequest(site, "/iosapi/chapter/downurl",
+                         {{"user_id", userId}, {"imei", deviceOf(userId)}, {"bookId", bookId}, {"type", type}},
+                         {"bookId", "timestamp", "type", "user_id"}, "signOfflinePackage", {});
+}
+
+Request catalogueRequest(const Site& site, const QString& userId, const QString& bookId, const QString& device) {
+    return signedRequest(
+        site, "/iosapi/book/chapterlist",
+        {{"user_id", userId}, {"imei", device.isEmpty() ? deviceOf(userId) : device}, {"bookId", bookId}},
+        {"bookId", "timestamp", "user_id"}, "signCatalog", {"bookId", "timestamp", "user_id"});
+}
+
 QJsonObject replyOf(const Site& site, const server::Response& response) {
     const QString key = site.protocol().key("scrambleReplyKey");
     if (auto whole = parseJsonObject(response.body)) {

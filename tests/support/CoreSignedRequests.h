@@ -21,6 +21,14 @@ server::Request receiptCheckRequest(server::Site& site, const QString& userId, c
 // A month of membership bought with beans.
 server::Request membershipRequest(const server::Site& site, const QString& userId, int month, const QString& price);
 
+// The address of a book's offline package, whole ("2") or its free chapters ("1"), asked by the user.
+server::Request packageAddressRequest(const server::Site& site, const QString& userId, const QString& bookId,
+                                      const QString& type);
+
+// The catalogue of a book, asked by the user from their device or from another one.
+server::Request catalogueRequest(const server::Site& site, const QString& userId, const QString& bookId,
+                                 const QString& device = {});
+
 // The reply of a request that scrambles its whole body, or only its "data" (which comes back unscrambled).
 QJsonObject replyOf(const server::Site& site, const server::Response& response);
 

@@ -32,6 +32,27 @@ double summaryMegabytes(const QByteArray& field) {
     return 0;
 }
 
+// The most the process has had resident so far, from its status, in megabytes: what a phone's memory killer and a
+// person looking at the system monitor see.
+double peakResidentMegabytes() {
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.simplified().split(' ').value(1).toDouble() / 1024;
+    }
+    return 0;
+}
+
+// Every mapping with its resident pages, to tell what the memory at the first page is made of.
+void copyMappings(const QString& path) {
+    QFile mappings("/proc/self/smaps");
+    QFile copy(path);
+    if (mappings.open(QIODevice::ReadOnly) && copy.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        copy.write(mappings.readAll());
+}
+
 struct Trace {
     std::string path;
     std::function<bool()> showsReadingPage;
@@ -65,6 +86,9 @@ void traceStartup(QQuickWindow& window, std::function<bool()> showsReadingPage) 
                 trace->write("first_page_at", now);
                 trace->write("first_page_dirty_mb", summaryMegabytes("Private_Dirty"));
                 trace->write("first_page_pss_mb", summaryMegabytes("Pss"));
+                trace->write("first_page_rss_mb", peakResidentMegabytes());
+                if (const QString mappings = qEnvironmentVariable("PELIO_STARTUP_TRACE_MAPPINGS"); !mappings.isEmpty())
+                    copyMappings(mappings);
             }
         },
         Qt::DirectConnection);

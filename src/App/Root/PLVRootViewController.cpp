@@ -70,10 +70,11 @@ void PLVRootViewController::loadView() {
     PLVUIViewController::loadView();
     initMainViewController();
     initTabbarItems();
-    setTabbarView();
     m_reader = new ReaderPresenter(*this);
-    if (!m_defersTabScreens)
+    if (!m_defersTabScreens) {
+        setTabbarView();
         showTabView(RootTab::BookShelf);
+    }
     updateTabBarFloatNew();
     connect(m_mainNav, &NavigationController::didShowViewController, this, [this](ViewController* shown) {
         if (shown == m_mainViewController)
@@ -234,8 +235,10 @@ bool PLVRootViewController::isShowingReadingPage() const {
 ViewController* PLVRootViewController::childForStatusBar() const {
     if (!m_reader)
         return nullptr;
-    return m_mainNav->viewControllers().size() > 1 ? m_mainNav->topViewController()
-                                                   : navigationOf(currentTabType())->viewControllers().first();
+    if (m_mainNav->viewControllers().size() > 1)
+        return m_mainNav->topViewController();
+    NavigationController* tab = navigationOf(currentTabType());
+    return tab ? tab->viewControllers().first() : nullptr;
 }
 
 // --- Jumps ---
@@ -264,6 +267,7 @@ void PLVRootViewController::GotoMine(bool animated) {
 }
 
 void PLVRootViewController::GotoBookShelfAnimated(bool animated) {
+    buildDeferredTabScreens();
     m_bookShelf->refreshBookShelf();
     m_bookShelf->autoExitEditMode();
     jumpToTab(RootTab::BookShelf, animated);
@@ -341,11 +345,22 @@ bool PLVRootViewController::showReaderAtOnce(const BookPtr& book, const ReadingP
 }
 
 void PLVRootViewController::buildDeferredTabScreens() {
-    if (!std::exchange(m_defersTabScreens, false) || !isViewLoaded())
+    if (!isViewLoaded() || !std::exchange(m_defersTabScreens, false))
         return;
     m_deferredTabsLimit.cancel();
     disconnect(m_deferredTabsFrames);
+    setTabbarView();
     showTabView(RootTab::BookShelf);
+}
+
+PLVBookShelfRootViewController* PLVRootViewController::bookShelfRootViewController() {
+    buildDeferredTabScreens();
+    return m_bookShelf;
+}
+
+PLVBookStoreRootViewController* PLVRootViewController::bookStoreRootViewController() {
+    buildDeferredTabScreens();
+    return m_bookStore;
 }
 
 void PLVRootViewController::saveSystemBrightness() {

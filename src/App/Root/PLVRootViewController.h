@@ -32,8 +32,9 @@ public:
                             PLVOpenBookAnimationView* animationView = nullptr) override;
     // Without the shelf's cover or a slide: for a book that the app was started with. Leaving goes to the shelf.
     bool showReaderAtOnce(const BookPtr& book, const ReadingPlace& place);
-    // Before the view loads: the tabs' screens, which the reader covers, are built once its page is up, so that they
-    // do not hold it back. Anything that brings them forward builds them at once.
+    // Before the view loads: the tabs' screens, which the reader covers, are made once its page is up, so that they
+    // neither hold it back nor weigh on its memory. Anything that brings them forward or asks for them makes them at
+    // once.
     void deferTabScreens() { m_defersTabScreens = true; }
     void buildDeferredTabScreens();
     void saveSystemBrightness() override;
@@ -41,8 +42,8 @@ public:
     ViewController* rootViewController() override { return this; }
     ViewController* mainViewController() override { return m_mainViewController; }
     NavigationController* mainNavViewController() override { return m_mainNav; }
-    PLVBookShelfRootViewController* bookShelfRootViewController() const { return m_bookShelf; }
-    PLVBookStoreRootViewController* bookStoreRootViewController() const { return m_bookStore; }
+    PLVBookShelfRootViewController* bookShelfRootViewController();
+    PLVBookStoreRootViewController* bookStoreRootViewController();
     PLVTabbarView* rootHomePageTabBar() const { return m_tabBar; }
 
     RootTab currentTabType() const override;
@@ -67,6 +68,7 @@ private:
     void initTabbarItems();
     void setTabbarView();
 
+    /// Null while the tabs' screens are deferred.
     NavigationController* navigationOf(RootTab tab) const { return m_tabs[static_cast<size_t>(tab)]; }
     void showTabView(RootTab tab);
     void jumpToTab(RootTab tab, bool animated);

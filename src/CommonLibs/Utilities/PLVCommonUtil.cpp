@@ -1,21 +1,26 @@
 #include "CommonLibs/Utilities/PLVCommonUtil.h"
 
-#include <phonenumbers/phonenumberutil.h>
+#include "Platform/System/LateLibrary.h"
+
+#include <QCoreApplication>
 
 namespace pelio {
+namespace {
+
+// Beside the program; see PhoneNumbers/PhoneNumberModule.cpp.
+constexpr char kPhoneNumberModule[] = "/pelio-phone-numbers.so";
+
+} // namespace
 
 bool PLVCommonUtil::isTelNumber(const QString& text) {
-    using i18n::phonenumbers::PhoneNumber;
-    using i18n::phonenumbers::PhoneNumberUtil;
-
     constexpr int kNumberLength = 11;
     if (text.size() != kNumberLength)
         return false;
 
-    const PhoneNumberUtil* util = PhoneNumberUtil::GetInstance();
-    PhoneNumber number;
-    return util->Parse(text.toStdString(), "CN", &number) == PhoneNumberUtil::NO_PARSING_ERROR &&
-           util->IsValidNumber(number);
+    static LateLibrary module((QCoreApplication::applicationDirPath() + kPhoneNumberModule).toStdString());
+    using Check = bool (*)(const char*, const char*);
+    const Check isPhoneNumber = module.load() ? module.function<Check>("pelioIsPhoneNumber") : nullptr;
+    return isPhoneNumber && isPhoneNumber(text.toUtf8().constData(), "CN");
 }
 
 } // namespace pelio

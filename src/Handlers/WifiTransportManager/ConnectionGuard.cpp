@@ -1,6 +1,5 @@
 #include "Handlers/WifiTransportManager/ConnectionGuard.h"
-
-#include <microhttpd.h>
+#include "Handlers/WifiTransportManager/HttpLibrary.h"
 
 #include <sys/socket.h>
 #include <utility>
@@ -55,7 +54,7 @@ bool ConnectionGuard::suspend(MHD_Connection* connection) {
             return false;
         record->second.stage = Stage::Waiting;
     }
-    MHD_suspend_connection(connection);
+    http().suspend(connection);
     return true;
 }
 
@@ -69,7 +68,7 @@ void ConnectionGuard::resume(MHD_Connection* connection) {
         record->second.stage = Stage::Answering;
         record->second.since = Clock::uptime();
     }
-    MHD_resume_connection(connection);
+    http().resume(connection);
 }
 
 void ConnectionGuard::resumeAll() {
@@ -85,7 +84,7 @@ void ConnectionGuard::resumeAll() {
         }
     }
     for (MHD_Connection* connection : waiting)
-        MHD_resume_connection(connection);
+        http().resume(connection);
 }
 
 bool ConnectionGuard::isLate(const Record& record, Duration now) {

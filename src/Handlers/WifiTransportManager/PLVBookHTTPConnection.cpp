@@ -3,6 +3,7 @@
 #include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
 #include "CommonLibs/Utilities/PLVCommonUtility.h"
 #include "Handlers/WifiTransportManager/ConnectionGuard.h"
+#include "Handlers/WifiTransportManager/HttpLibrary.h"
 #include "Handlers/WifiTransportManager/TransportNotifications.h"
 #include "Handlers/WifiTransportManager/UploadReply.h"
 #include "Handlers/WifiTransportManager/UploadedFile.h"
@@ -12,8 +13,6 @@
 #include "Shared/Toast/PLVToastManager.h"
 
 #include <QMimeDatabase>
-
-#include <microhttpd.h>
 
 #include <cstring>
 #include <utility>
@@ -64,10 +63,10 @@ QString documentAt(const QString& path) {
 
 bool respond(MHD_Connection* connection, unsigned status, QByteArray body, const char* headerName,
              const QByteArray& headerValue) {
-    MHD_Response* response = MHD_create_response_from_buffer(body.size(), body.data(), MHD_RESPMEM_MUST_COPY);
-    MHD_add_response_header(response, headerName, headerValue);
-    const bool queued = MHD_queue_response(connection, status, response) == MHD_YES;
-    MHD_destroy_response(response);
+    MHD_Response* response = http().createResponse(body.size(), body.data(), MHD_RESPMEM_MUST_COPY);
+    http().addHeader(response, headerName, headerValue);
+    const bool queued = http().queueResponse(connection, status, response) == MHD_YES;
+    http().destroyResponse(response);
     return queued;
 }
 
@@ -78,11 +77,11 @@ PLVBookHTTPConnection::PLVBookHTTPConnection(MHD_Connection* connection, std::sh
 
 PLVBookHTTPConnection::~PLVBookHTTPConnection() {
     if (m_parser)
-        MHD_destroy_post_processor(m_parser);
+        http().destroyPostProcessor(m_parser);
 }
 
 QByteArray PLVBookHTTPConnection::header(const char* name) const {
-    return MHD_lookup_connection_value(m_connection, MHD_HEADER_KIND, name);
+    return http().lookupValue(m_connection, MHD_HEADER_KIND, name);
 }
 
 // A page from elsewhere that the browser happens to show can post here too, and a name that points here can be made to
@@ -126,7 +125,7 @@ bool PLVBookHTTPConnection::begin(const QByteArray& method) {
 bool PLVBookHTTPConnection::prepareForBody() {
     // The parser takes all that follows "boundary=" in the request's own header for the boundary, and cannot be told
     // another. So the header is brought into its plainest form, which is never the longer one, where it lies.
-    const char* contentType = MHD_lookup_connection_value(m_connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_TYPE);
+    const char* contentType = http().lookupValue(m_connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_TYPE);
     const QByteArray plainest = kFormType + "boundary=" + boundaryOf(contentType);
     std::memcpy(const_cast<char*>(contentType), plainest.constData(), plainest.size() + 1);
 
@@ -136,16 +135,16 @@ bool PLVBookHTTPConnection::prepareForBody() {
                                                                   QByteArrayView(data, size), offset == 0);
         return MHD_YES;
     };
-    m_parser = MHD_create_post_processor(m_connection, kPieceSize, content, this);
+    m_parser = http().createPostProcessor(m_connection, kPieceSize, content, this);
     return m_parser != nullptr;
 }
 
 // After a failure the rest of the body is read and dropped, so that the browser gets to see the answer.
 void PLVBookHTTPConnection::processBodyData(QByteArrayView piece) {
     m_guard->bodyArrived(m_connection, piece.size());
-    if (m_parser && MHD_post_process(m_parser, piece.data(), piece.size()) != MHD_YES) {
+    if (m_parser && http().postProcess(m_parser, piece.data(), piece.size()) != MHD_YES) {
         dropPart(MHD_HTTP_BAD_REQUEST, "StringWifiReplyBadForm");
-        MHD_destroy_post_processor(std::exchange(m_parser, nullptr));
+        http().destroyPostProcessor(std::exchange(m_parser, nullptr));
         m_takesNoMoreFiles = true;
     }
 }
@@ -205,7 +204,7 @@ bool PLVBookHTTPConnection::finish(const QString& path) {
     if (!m_reply)
         return serve(path);
     // A form that stops short of its closing boundary has lost the end of its last file.
-    if (m_parser && MHD_destroy_post_processor(std::exchange(m_parser, nullptr)) != MHD_YES)
+    if (m_parser && http().destroyPostProcessor(std::exchange(m_parser, nullptr)) != MHD_YES)
         dropPart(MHD_HTTP_BAD_REQUEST, "StringWifiReplyBadForm");
     endPart();
     if (m_reply->isEmpty())
@@ -222,11 +221,11 @@ bool PLVBookHTTPConnection::refuse(unsigned status, const QString& messageKey) {
     m_guard->answered(m_connection);
     const QByteArray message = messageKey.isEmpty() ? QByteArray() : localized(messageKey).toUtf8();
     MHD_Response* response =
-        MHD_create_response_from_buffer(message.size(), const_cast<char*>(message.data()), MHD_RESPMEM_MUST_COPY);
-    MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
-    MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, "text/plain; charset=utf-8");
-    const bool queued = MHD_queue_response(m_connection, status, response) == MHD_YES;
-    MHD_destroy_response(response);
+        http().createResponse(message.size(), const_cast<char*>(message.data()), MHD_RESPMEM_MUST_COPY);
+    http().addHeader(response, MHD_HTTP_HEADER_CONNECTION, "close");
+    http().addHeader(response, MHD_HTTP_HEADER_CONTENT_TYPE, "text/plain; charset=utf-8");
+    const bool queued = http().queueResponse(m_connection, status, response) == MHD_YES;
+    http().destroyResponse(response);
     return queued;
 }
 

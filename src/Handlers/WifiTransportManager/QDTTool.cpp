@@ -2,11 +2,10 @@
 
 #include "CommonLibs/Network/PLVNetWorkManager.h"
 #include "Handlers/WifiTransportManager/ConnectionGuard.h"
+#include "Handlers/WifiTransportManager/HttpLibrary.h"
 #include "Handlers/WifiTransportManager/PLVBookHTTPConnection.h"
 #include "Handlers/WifiTransportManager/QDTIPTool.h"
 #include "Platform/System/BonjourService.h"
-
-#include <microhttpd.h>
 
 #include <cerrno>
 #include <netinet/in.h>
@@ -62,7 +61,7 @@ void connectionChanged(void* guard, MHD_Connection* connection, void**, MHD_Conn
     auto* connections = static_cast<ConnectionGuard*>(guard);
     if (change == MHD_CONNECTION_NOTIFY_CLOSED)
         return connections->closed(connection);
-    const MHD_ConnectionInfo* socket = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+    const MHD_ConnectionInfo* socket = http().connectionInfo(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
     connections->opened(connection, socket ? socket->connect_fd : -1);
 }
 
@@ -99,14 +98,19 @@ QString QDTTool::httpServerOpen() {
 }
 
 bool QDTTool::serve(int socket, const QByteArray& host) {
+    const HttpLibrary* library = httpLibrary();
+    if (!library) {
+        ::close(socket);
+        return false;
+    }
     m_guard = std::make_shared<ConnectionGuard>(host);
     void* guard = m_guard.get();
-    m_httpServer =
-        MHD_start_daemon(MHD_USE_POLL_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME, 0, nullptr, nullptr, handleRequest,
-                         guard, MHD_OPTION_LISTEN_SOCKET, socket, MHD_OPTION_NOTIFY_COMPLETED, requestEnded, guard,
-                         MHD_OPTION_NOTIFY_CONNECTION, connectionChanged, guard, MHD_OPTION_CONNECTION_LIMIT,
-                         kMaxConnections, MHD_OPTION_PER_IP_CONNECTION_LIMIT, kMaxConnectionsPerAddress,
-                         MHD_OPTION_CONNECTION_TIMEOUT, kSilenceLimitSeconds, MHD_OPTION_END);
+    m_httpServer = library->startDaemon(MHD_USE_POLL_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME, 0, nullptr, nullptr,
+                                        handleRequest, guard, MHD_OPTION_LISTEN_SOCKET, socket,
+                                        MHD_OPTION_NOTIFY_COMPLETED, requestEnded, guard, MHD_OPTION_NOTIFY_CONNECTION,
+                                        connectionChanged, guard, MHD_OPTION_CONNECTION_LIMIT, kMaxConnections,
+                                        MHD_OPTION_PER_IP_CONNECTION_LIMIT, kMaxConnectionsPerAddress,
+                                        MHD_OPTION_CONNECTION_TIMEOUT, kSilenceLimitSeconds, MHD_OPTION_END);
     if (!m_httpServer) {
         m_guard.reset();
         return false;
@@ -121,7 +125,7 @@ void QDTTool::close() {
     if (!m_httpServer)
         return;
     m_guard->resumeAll();
-    MHD_stop_daemon(std::exchange(m_httpServer, nullptr));
+    http().stopDaemon(std::exchange(m_httpServer, nullptr));
     m_guard.reset();
 }
 

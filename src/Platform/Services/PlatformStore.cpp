@@ -25,6 +25,7 @@ constexpr const char* kAllowedKey = "platformStore.paymentsAllowed";
 constexpr const char* kAskToBuyKey = "platformStore.askToBuy";
 // A charge that the store's server refused.
 constexpr int kChargeRefused = 2;
+constexpr Duration kStoreTimeout = 30s;
 
 struct Entry {
     Transaction transaction;
@@ -142,8 +143,10 @@ void post(const QString& path, const QUrlQuery& form,
         return onMain(processOwner(), [completion] { completion(std::nullopt, 0); });
     QNetworkRequest request(QUrl(state().server + path));
     request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded; charset=utf-8");
-    request.setTransferTimeout(30000);
+    // Silence ends it as well as a reply that trickles on past the time-out.
+    request.setTransferTimeout(static_cast<int>(kStoreTimeout.count()));
     QNetworkReply* reply = startHttp(request, "POST", form.toString(QUrl::FullyEncoded).toUtf8());
+    limitHttpDuration(reply, kStoreTimeout);
     QObject::connect(reply, &QNetworkReply::finished, processOwner(), [reply, completion] {
         reply->deleteLater();
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

@@ -12,13 +12,14 @@ namespace {
 
 // The finished reply, or none when there is no address to send to.
 void post(const QString& address, const QJsonObject& call, std::function<void(QNetworkReply*)> finished) {
-    constexpr int kTimeoutMs = 10'000;
+    constexpr Duration kTimeout = 10s;
     if (address.isEmpty())
         return finished(nullptr);
     QNetworkRequest request{QUrl(address)};
     request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
-    request.setTransferTimeout(kTimeoutMs);
+    request.setTransferTimeout(static_cast<int>(kTimeout.count()));
     QNetworkReply* reply = startHttp(request, "POST", QJsonDocument(call).toJson(QJsonDocument::Compact));
+    limitHttpDuration(reply, kTimeout);
     QObject::connect(reply, &QNetworkReply::finished, reply, [reply, finished = std::move(finished)] {
         reply->deleteLater();
         finished(reply);

@@ -1,5 +1,6 @@
 #include "Platform/Services/Speech.h"
 
+#include "Platform/System/LateLibrary.h"
 #include "Platform/System/Log.h"
 
 #include <espeak-ng/speak_lib.h>
@@ -9,6 +10,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 // The real voice: the speech engine renders a whole sentence into samples, which a thread of its own then plays through
@@ -20,14 +22,61 @@ constexpr int kChunkMilliseconds = 40;
 // What the sound server holds ahead: small, so that pausing and stopping are heard at once.
 constexpr int kBufferMilliseconds = 120;
 
+// The speech engine and the sound server, with all that they bring, are loaded with the first sentence read aloud.
+struct SpeechLibraries {
+    decltype(&espeak_Initialize) initialize;
+    decltype(&espeak_SetVoiceByName) setVoiceByName;
+    decltype(&espeak_SetSynthCallback) setSynthCallback;
+    decltype(&espeak_SetParameter) setParameter;
+    decltype(&espeak_Synth) synth;
+    decltype(&espeak_Synchronize) synchronize;
+    decltype(&pa_simple_new) openStream;
+    decltype(&pa_simple_write) write;
+    decltype(&pa_simple_drain) drain;
+    decltype(&pa_simple_flush) flush;
+    decltype(&pa_simple_free) closeStream;
+    decltype(&pa_strerror) errorText;
+
+    bool isComplete() const {
+        return initialize && setVoiceByName && setSynthCallback && setParameter && synth && synchronize && openStream &&
+               write && drain && flush && closeStream && errorText;
+    }
+};
+
+// Null when either library is missing.
+const SpeechLibraries* speechLibraries() {
+    static LateLibrary engine("libespeak-ng.so.1");
+    static LateLibrary sound("libpulse-simple.so.0"); // which brings the sound server's own library
+    static const std::optional<SpeechLibraries> libraries = []() -> std::optional<SpeechLibraries> {
+        if (!engine.load() || !sound.load())
+            return std::nullopt;
+        const SpeechLibraries found{
+            .initialize = engine.function<decltype(&espeak_Initialize)>("espeak_Initialize"),
+            .setVoiceByName = engine.function<decltype(&espeak_SetVoiceByName)>("espeak_SetVoiceByName"),
+            .setSynthCallback = engine.function<decltype(&espeak_SetSynthCallback)>("espeak_SetSynthCallback"),
+            .setParameter = engine.function<decltype(&espeak_SetParameter)>("espeak_SetParameter"),
+            .synth = engine.function<decltype(&espeak_Synth)>("espeak_Synth"),
+            .synchronize = engine.function<decltype(&espeak_Synchronize)>("espeak_Synchronize"),
+            .openStream = sound.function<decltype(&pa_simple_new)>("pa_simple_new"),
+            .write = sound.function<decltype(&pa_simple_write)>("pa_simple_write"),
+            .drain = sound.function<decltype(&pa_simple_drain)>("pa_simple_drain"),
+            .flush = sound.function<decltype(&pa_simple_flush)>("pa_simple_flush"),
+            .closeStream = sound.function<decltype(&pa_simple_free)>("pa_simple_free"),
+            .errorText = sound.function<decltype(&pa_strerror)>("pa_strerror"),
+        };
+        return found.isComplete() ? std::optional(found) : std::nullopt;
+    }();
+    return libraries ? &*libraries : nullptr;
+}
+
 // The engine keeps one state for the process, so renders take turns.
 std::mutex& engineMutex() {
     static std::mutex mutex;
     return mutex;
 }
 
-int engineSampleRate() {
-    static const int rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, espeakINITIALIZE_DONT_EXIT);
+int engineSampleRate(const SpeechLibraries& speech) {
+    static const int rate = speech.initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, espeakINITIALIZE_DONT_EXIT);
     return rate;
 }
 
@@ -96,11 +145,14 @@ private:
                                     .prebuf = static_cast<uint32_t>(-1),
                                     .minreq = static_cast<uint32_t>(-1),
                                     .fragsize = static_cast<uint32_t>(-1)};
+        const SpeechLibraries* speech = speechLibraries();
+        if (!speech)
+            return kNoSound;
         int error = 0;
-        pa_simple* sound = pa_simple_new(nullptr, "Pelio", PA_STREAM_PLAYBACK, nullptr, "Reading aloud", &spec, nullptr,
-                                         &buffer, &error);
+        pa_simple* sound = speech->openStream(nullptr, "Pelio", PA_STREAM_PLAYBACK, nullptr, "Reading aloud", &spec,
+                                              nullptr, &buffer, &error);
         if (!sound) {
-            Log::warning("speech", QString("No sound output: %1").arg(pa_strerror(error)));
+            Log::warning("speech", QString("No sound output: %1").arg(speech->errorText(error)));
             return kNoSound;
         }
 
@@ -118,8 +170,7 @@ private:
                 }
             }
             const qsizetype length = std::min(chunk, total - offset);
-            if (pa_simple_write(sound, rendered.samples.constData() + offset, static_cast<size_t>(length), &error) <
-                0) {
+            if (speech->write(sound, rendered.samples.constData() + offset, static_cast<size_t>(length), &error) < 0) {
                 code = kNoSound;
                 break;
             }
@@ -130,12 +181,12 @@ private:
             }
         }
         if (code == kFinished) {
-            pa_simple_drain(sound, &error);
+            speech->drain(sound, &error);
             postProgress(utterance, 100);
         } else {
-            pa_simple_flush(sound, &error);
+            speech->flush(sound, &error);
         }
-        pa_simple_free(sound);
+        speech->closeStream(sound);
         return code;
     }
 
@@ -178,23 +229,26 @@ private:
 } // namespace
 
 Rendered renderWithEngine(const QString& text, const Voice& voice) {
+    const SpeechLibraries* speech = speechLibraries();
+    if (!speech)
+        return {};
     const std::lock_guard lock(engineMutex());
-    const int rate = engineSampleRate();
+    const int rate = engineSampleRate(*speech);
     const QByteArray engineVoice = engineVoiceFor(voice.name, text).toUtf8();
-    if (rate <= 0 || engineVoice.isEmpty() || espeak_SetVoiceByName(engineVoice.constData()) != EE_OK)
+    if (rate <= 0 || engineVoice.isEmpty() || speech->setVoiceByName(engineVoice.constData()) != EE_OK)
         return {};
 
-    espeak_SetSynthCallback(collectSamples);
-    espeak_SetParameter(espeakRATE, engineRate(voice.speed), 0);
-    espeak_SetParameter(espeakVOLUME, std::clamp(voice.volume, 0, 100) * 2, 0);
-    espeak_SetParameter(espeakPITCH, std::clamp(voice.pitch, 0, 100), 0);
+    speech->setSynthCallback(collectSamples);
+    speech->setParameter(espeakRATE, engineRate(voice.speed), 0);
+    speech->setParameter(espeakVOLUME, std::clamp(voice.volume, 0, 100) * 2, 0);
+    speech->setParameter(espeakPITCH, std::clamp(voice.pitch, 0, 100), 0);
 
     Rendered rendered;
     const QByteArray utf8 = text.toUtf8();
-    if (espeak_Synth(utf8.constData(), static_cast<size_t>(utf8.size()) + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8,
-                     nullptr, &rendered.samples) != EE_OK)
+    if (speech->synth(utf8.constData(), static_cast<size_t>(utf8.size()) + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8,
+                      nullptr, &rendered.samples) != EE_OK)
         return {};
-    espeak_Synchronize();
+    speech->synchronize();
     rendered.sampleRate = rate;
     return rendered;
 }

@@ -74,6 +74,13 @@ QNetworkReply* startHttpGet(const QNetworkRequest& request) {
     return startHttp(request, "GET", {});
 }
 
+void limitHttpDuration(QNetworkReply* reply, Duration longest) {
+    after(longest, reply, [reply] {
+        if (reply->isRunning())
+            reply->abort();
+    });
+}
+
 void clearHttpCookies() {
     client().setCookieJar(new QNetworkCookieJar);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/System/Clock.h"
+
 class QNetworkReply;
 class QNetworkRequest;
 class QByteArray;
@@ -12,6 +14,8 @@ namespace pelio {
 // has finished, and always finishes later, never inside this call. The caller deletes it (deleteLater).
 QNetworkReply* startHttp(const QNetworkRequest& request, const QByteArray& method, const QByteArray& body);
 QNetworkReply* startHttpGet(const QNetworkRequest& request);
+// Aborts the transfer that has not finished this long after now by the app's clock, however steadily its bytes come.
+void limitHttpDuration(QNetworkReply* reply, Duration longest);
 
 void clearHttpCookies();
 // Those that would be sent to the address.

@@ -10,6 +10,12 @@ namespace {
 constexpr int kSeparateMappingAbove = 64 * 1024 * 1024;
 // What may lie freed at the top of the heap before it is given back: a handful of pages and their textures.
 constexpr int kGiveBackAbove = 128 * 1024 * 1024;
+// Every thread that allocates would otherwise get a heap of its own, up to eight for each processor, and each keeps
+// what was freed in it for its own next block. The workers that lay out and draw pages come and go, and the web engine
+// brings dozens more threads: their heaps kept filling one after another, each to the largest that it ever held, and
+// the process grew for as long as it ran. Two heaps, the main thread's and one that the other threads share, hand a
+// freed picture on to whichever thread needs the next.
+constexpr int kHeaps = 2;
 
 } // namespace
 
@@ -17,6 +23,7 @@ void keepFreedMemoryForReuse() {
 #ifdef M_MMAP_THRESHOLD
     mallopt(M_MMAP_THRESHOLD, kSeparateMappingAbove);
     mallopt(M_TRIM_THRESHOLD, kGiveBackAbove);
+    mallopt(M_ARENA_MAX, kHeaps);
 #endif
 }
 

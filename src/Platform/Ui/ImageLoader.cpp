@@ -91,7 +91,7 @@ void ImageLoader::loadFresh(const QString& url, QObject* owner, Completion compl
 
 void ImageLoader::download(const QString& url) {
     QNetworkReply* reply = startHttpGet(QNetworkRequest(QUrl(url)));
-    after(kDownloadTimeLimit, reply, [reply] { reply->abort(); });
+    limitHttpDuration(reply, kDownloadTimeLimit);
     connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received) {
         if (received > kLargestDownload)
             reply->abort();

@@ -54,6 +54,9 @@ Screen::Screen() : m_quickWindow(new QQuickWindow), m_statusBar(new StatusBar), 
 
     m_statusBar->setZPosition(kStatusBarZ);
     m_statusBar->setParentItem(m_quickWindow->contentItem());
+    QObject::connect(
+        m_quickWindow, &QQuickWindow::frameSwapped, this, [this] { m_hasShownFrame = true; },
+        Qt::SingleShotConnection);
     m_veil->setZPosition(kVeilZ);
     m_veil->setBackgroundColor(Qt::black);
     m_veil->setAlpha(0);
@@ -161,14 +164,20 @@ void Screen::setStatusBarStyle(StatusBarStyle style) {
     m_statusBar->setStyle(style);
 }
 
+// Before the first frame there is nothing to fade from. A strip that has gone is not drawn at all, which keeps the
+// bold face of its time out of a first page that never shows it.
 void Screen::setStatusBarHidden(bool hidden, bool animated) {
     if (hidden == isStatusBarHidden())
         return;
+    m_statusBar->setHidden(false);
     const auto change = [&] { m_statusBar->setAlpha(hidden ? 0 : 1); };
-    if (animated)
-        animate(kStatusBarFade, change);
-    else
+    const auto gone = [this](bool) { m_statusBar->setHidden(isStatusBarHidden()); };
+    if (animated && m_hasShownFrame) {
+        animate(kStatusBarFade, change, this, gone);
+    } else {
         change();
+        gone(true);
+    }
 }
 
 StatusBarStyle Screen::statusBarStyle() const {

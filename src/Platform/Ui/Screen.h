@@ -63,6 +63,7 @@ private:
 
     QQuickWindow* m_quickWindow = nullptr;
     StatusBar* m_statusBar = nullptr;
+    bool m_hasShownFrame = false;
     View* m_veil = nullptr;
     QList<Window*> m_windows;
     Window* m_keyWindow = nullptr;

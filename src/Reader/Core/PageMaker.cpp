@@ -2,9 +2,12 @@
 
 #include "Content/PartnerContent.h"
 #include "Content/ReaderData/EKODataManager.h"
+#include "Platform/Ui/Screen.h"
 #include "Reader/Core/BookTypesetter.h"
 #include "Reader/Core/EKOReadPageViewControllerDataSource.h"
 #include "Reader/Pages/EKOReadPageViewController.h"
+
+#include <QQuickWindow>
 
 namespace pelio {
 namespace {
@@ -161,7 +164,21 @@ bool PageMaker::deliverIfPaginated(const ChapterItemPtr& chapter, EKOReadPageVie
     return true;
 }
 
+// The pages beside the book's first page are made once it is on screen: before, they would only hold its frame back
+// and add two pictures of a page to the memory that the first page takes. A turn meanwhile makes its page itself.
 void PageMaker::renderNeighbours(const EKOChapterItem& chapter, qint64 pageIndex) {
+    if (m_neighboursWait == NeighboursWait::ForFirstPage) {
+        m_neighboursWait = NeighboursWait::ForItsFrame;
+        QObject::connect(
+            &Screen::sharedInstance().quickWindow(), &QQuickWindow::frameSwapped, this,
+            [this, chapter, pageIndex] {
+                m_neighboursWait = NeighboursWait::No;
+                renderNeighbours(chapter, pageIndex);
+            },
+            Qt::SingleShotConnection);
+    }
+    if (m_neighboursWait != NeighboursWait::No)
+        return;
     for (const qint64 neighbour : {pageIndex + 1, pageIndex - 1}) {
         if (neighbour < 0 || neighbour >= chapter.pageCount)
             continue;

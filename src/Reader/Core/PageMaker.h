@@ -48,6 +48,8 @@ private:
 
     EKOReadPageViewControllerDataSource& m_source;
     std::shared_ptr<BookTypesetter> m_typesetter;
+    enum class NeighboursWait { ForFirstPage, ForItsFrame, No };
+    NeighboursWait m_neighboursWait = NeighboursWait::ForFirstPage;
 };
 
 } // namespace pelio

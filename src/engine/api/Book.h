@@ -28,9 +28,9 @@ public:
     const Metadata& metadata() const { return m_metadata; }
     const Container* container() const { return m_file ? m_file->container() : nullptr; }
 
-    /// Reads on until at least `chapters` chapters are known, or all of them when negative. Only a text file is read
-    /// in parts, so that its first chapter is there long before the rest of a large file is. One caller reads at a
-    /// time; others wait for it, while every other call goes on.
+    /// Reads on until at least `chapters` chapters are known, or all of them when negative. A text file and an EPUB
+    /// are read in parts, so that the first chapter is there long before the rest of a large book is. One caller reads
+    /// at a time; others wait for it, while every other call goes on.
     void readContents(int chapters = -1);
     bool hasAllContents() const;
 

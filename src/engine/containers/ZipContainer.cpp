@@ -10,18 +10,19 @@
 namespace eko {
 namespace {
 
+/// The archive's directory is read once, by the archive library; each entry is inflated as it is asked for.
 class ZipContainer final : public Container {
 public:
     explicit ZipContainer(Owned<zip_t, zip_discard> archive) : m_archive(std::move(archive)) {
         const zip_int64_t count = zip_get_num_entries(m_archive.get(), 0);
+        m_entries.reserve(count > 0 ? static_cast<size_t>(count) : 0);
         for (zip_int64_t index = 0; index < count; ++index) {
             zip_stat_t status;
+            zip_stat_init(&status);
             if (zip_stat_index(m_archive.get(), index, ZIP_FL_ENC_RAW, &status) != 0 || !status.name)
                 continue;
-            if (const std::optional<std::string> path = normalizedPath(status.name)) {
-                m_entries.insert({*path, {status.index, status.size}});
-                m_entriesInLowerCase.insert({lowerCased(*path), {status.index, status.size}});
-            }
+            if (std::optional<std::string> path = normalizedPath(status.name))
+                m_entries.emplace(std::move(*path), Entry{status.index, status.size});
         }
     }
 
@@ -61,21 +62,30 @@ private:
     };
 
     const Entry* find(const std::string& path) const {
+        if (const auto exact = m_entries.find(path); exact != m_entries.end())
+            return &exact->second;
         const std::optional<std::string> normalized = normalizedPath(path);
         if (!normalized)
             return nullptr;
         if (const auto exact = m_entries.find(*normalized); exact != m_entries.end())
             return &exact->second;
 
-        // Books made on a file system that ignores case often spell one name in two ways.
-        const auto similar = m_entriesInLowerCase.find(lowerCased(*normalized));
-        return similar == m_entriesInLowerCase.end() ? nullptr : &similar->second;
+        // Books made on a file system that ignores case often spell one name in two ways. A name that is missing
+        // altogether is rare, and looking for it this way costs less than an index of every name in lower case would.
+        // Of two names alike but for case, the one first in the directory stands for both.
+        const std::string wanted = lowerCased(*normalized);
+        const Entry* similar = nullptr;
+        for (const auto& [name, entry] : m_entries) {
+            if (name.size() == wanted.size() && lowerCased(name) == wanted &&
+                (!similar || entry.index < similar->index))
+                similar = &entry;
+        }
+        return similar;
     }
 
     mutable std::mutex m_mutex;
     Owned<zip_t, zip_discard> m_archive;
     std::unordered_map<std::string, Entry> m_entries;
-    std::unordered_map<std::string, Entry> m_entriesInLowerCase;
 };
 
 } // namespace

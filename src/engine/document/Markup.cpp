@@ -5,6 +5,7 @@
 #include "engine/util/Unicode.h"
 
 #include <algorithm>
+#include <climits>
 #include <libxml/HTMLparser.h>
 #include <libxml/parserInternals.h>
 #include <mutex>
@@ -150,6 +151,120 @@ private:
     bool m_gaveUp = false;
 };
 
+/// Reads a document that is well-formed XML through the XML parser, which is many times faster than the HTML one on
+/// the long lists of a package, and tells the handler what it finds. Names are put in lower case, as HTML has them.
+class XmlReader {
+public:
+    explicit XmlReader(MarkupHandler& handler) : m_handler(handler) {}
+
+    bool read(std::string_view bytes) {
+        if (bytes.size() > INT_MAX)
+            return false;
+        const Owned<xmlParserCtxt, xmlFreeParserCtxt> parser(
+            xmlCreateMemoryParserCtxt(bytes.data(), static_cast<int>(bytes.size())));
+        if (!parser)
+            return false;
+
+        m_parser = parser.get();
+        // No DTD is loaded and no entity that one declares is kept, so a reference to one ends the reading. Only XML's
+        // own entities are replaced, in attributes too.
+        xmlCtxtUseOptions(m_parser,
+                          XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE | XML_PARSE_NOENT);
+        m_parser->userData = this;
+        xmlSAXHandler& handler = *m_parser->sax;
+        handler = {};
+        handler.initialized = XML_SAX2_MAGIC;
+        handler.startElementNs = startElement;
+        handler.endElementNs = endElement;
+        handler.characters = handler.ignorableWhitespace = handler.cdataBlock = characters;
+        xmlParseDocument(m_parser);
+        return !m_gaveUp && (m_isDone || m_parser->wellFormed);
+    }
+
+private:
+    static void startElement(void* context, const xmlChar* name, const xmlChar*, const xmlChar*, int, const xmlChar**,
+                             int attributeCount, int, const xmlChar** attributes) {
+        auto& self = *static_cast<XmlReader*>(context);
+        if (++self.m_depth > kMaxDepth || ++self.m_elementCount > kMaxElements ||
+            static_cast<size_t>(attributeCount) > kMaxAttributes) {
+            self.m_gaveUp = true;
+            return xmlStopParser(self.m_parser);
+        }
+        // Each attribute comes as its name, prefix, namespace, and the start and end of its value. The strings are
+        // used again for the next element, as there are thousands of them alike.
+        self.m_attributes.resize(static_cast<size_t>(attributeCount));
+        for (int index = 0; index < attributeCount; ++index) {
+            const xmlChar* const* attribute = attributes + 5 * index;
+            auto& [key, value] = self.m_attributes[static_cast<size_t>(index)];
+            assignLowerCased(key, view(attribute[0]));
+            value.assign(reinterpret_cast<const char*>(attribute[3]), static_cast<size_t>(attribute[4] - attribute[3]));
+        }
+        assignLowerCased(self.m_name, view(name));
+        self.m_handler.startElement(self.m_name, self.m_attributes);
+    }
+
+    /// The parser gives local names already.
+    static void assignLowerCased(std::string& target, std::string_view name) {
+        target.assign(name);
+        for (char& c : target) {
+            if (c >= 'A' && c <= 'Z')
+                c += 'a' - 'A';
+        }
+    }
+
+    static void endElement(void* context, const xmlChar*, const xmlChar*, const xmlChar*) {
+        auto& self = *static_cast<XmlReader*>(context);
+        --self.m_depth;
+        self.m_handler.endElement();
+        if (!self.m_handler.wantsMore()) {
+            self.m_isDone = true;
+            xmlStopParser(self.m_parser);
+        }
+    }
+
+    static void characters(void* context, const xmlChar* text, int length) {
+        static_cast<XmlReader*>(context)->m_handler.text(
+            std::string_view(reinterpret_cast<const char*>(text), static_cast<size_t>(length)));
+    }
+
+    MarkupHandler& m_handler;
+    xmlParserCtxt* m_parser = nullptr;
+    std::string m_name;
+    Attributes m_attributes;
+    size_t m_depth = 0;
+    size_t m_elementCount = 0;
+    bool m_gaveUp = false;
+    bool m_isDone = false;
+};
+
+/// Puts what it is told into a tree.
+class TreeHandler final : public MarkupHandler {
+public:
+    void startElement(const std::string& name, const Attributes& attributes) override {
+        Node& element = m_open.back()->children.emplace_back();
+        element.name = name;
+        element.attributes = attributes;
+        m_open.push_back(&element);
+    }
+
+    void endElement() override {
+        if (m_open.size() > 1)
+            m_open.pop_back();
+    }
+
+    void text(std::string_view text) override {
+        std::vector<Node>& siblings = m_open.back()->children;
+        if (siblings.empty() || !siblings.back().isText())
+            siblings.emplace_back();
+        siblings.back().text.append(text);
+    }
+
+    Node root{.name = "#document"};
+
+private:
+    std::vector<Node*> m_open{&root};
+};
+
 void collect(const Node& parent, std::string_view name, std::vector<const Node*>& found) {
     for (const Node& child : parent.children) {
         if (child.name == name)
@@ -199,6 +314,31 @@ std::optional<Node> parseMarkup(std::string_view utf8) {
     std::call_once(initialized, xmlInitParser);
     const std::optional<std::string> html = asHtml(utf8);
     return html ? TreeBuilder().parse(*html) : std::nullopt;
+}
+
+bool readWellFormedXml(std::string_view bytes, MarkupHandler& handler) {
+    static std::once_flag initialized;
+    std::call_once(initialized, xmlInitParser);
+    return XmlReader(handler).read(bytes);
+}
+
+std::optional<Node> parseWellFormedXml(std::string_view bytes) {
+    TreeHandler tree;
+    if (!readWellFormedXml(bytes, tree))
+        return std::nullopt;
+    return std::move(tree.root);
+}
+
+void replay(const Node& parent, MarkupHandler& handler) {
+    for (const Node& child : parent.children) {
+        if (child.isText()) {
+            handler.text(child.text);
+            continue;
+        }
+        handler.startElement(child.name, child.attributes);
+        replay(child, handler);
+        handler.endElement();
+    }
 }
 
 } // namespace eko

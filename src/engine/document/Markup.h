@@ -7,11 +7,13 @@
 
 namespace eko {
 
+using Attributes = std::vector<std::pair<std::string, std::string>>;
+
 /// An element or, when it has no name, a piece of text. Names are in lower case and have no namespace prefix.
 struct Node {
     std::string name;
     std::string text;
-    std::vector<std::pair<std::string, std::string>> attributes;
+    Attributes attributes;
     std::vector<Node> children;
 
     bool isText() const { return name.empty(); }
@@ -28,5 +30,28 @@ struct Node {
 /// Reads HTML, XHTML and the XML files of a package from UTF-8, however ill-formed they are. No DTD is read, so there
 /// are no entities but HTML's own. Nothing for markup so deep or so crowded that it would exhaust stack or time.
 std::optional<Node> parseMarkup(std::string_view utf8);
+
+/// Told of a document's elements and text in document order, as a tree would have them.
+class MarkupHandler {
+public:
+    virtual ~MarkupHandler() = default;
+    virtual void startElement(const std::string& name, const Attributes& attributes) = 0;
+    virtual void endElement() = 0;
+    virtual void text(std::string_view text) = 0;
+
+    /// False once it has found what it was after, which ends the reading there.
+    virtual bool wantsMore() const { return true; }
+};
+
+/// Reads a file in any of XML's encodings, which needs no tree. False when it is not well-formed XML as far as it was
+/// read, has entities of its own or is too deep or too crowded: then the handler has been told part of it, and
+/// `parseMarkup` must read it.
+bool readWellFormedXml(std::string_view bytes, MarkupHandler& handler);
+
+/// The tree of `parseMarkup`, through `readWellFormedXml`.
+std::optional<Node> parseWellFormedXml(std::string_view bytes);
+
+/// Tells the handler what the parent's descendants are, as `readWellFormedXml` would.
+void replay(const Node& parent, MarkupHandler& handler);
 
 } // namespace eko

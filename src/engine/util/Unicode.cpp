@@ -84,7 +84,10 @@ bool hasWideText(std::u16string_view text) {
     return std::any_of(text.begin(), text.end(), isWide);
 }
 
-std::u16string_view trimmed(std::u16string_view text) {
+namespace {
+
+template <typename Char>
+std::basic_string_view<Char> trimmedUnits(std::basic_string_view<Char> text) {
     while (!text.empty() && (isBlank(text.front()) || isControl(text.front())))
         text.remove_prefix(1);
     while (!text.empty() && (isBlank(text.back()) || isControl(text.back())))
@@ -92,21 +95,35 @@ std::u16string_view trimmed(std::u16string_view text) {
     return text;
 }
 
-std::u16string simplified(std::u16string_view text) {
-    std::u16string result;
+template <typename Char>
+std::basic_string<Char> simplifiedUnits(std::basic_string_view<Char> text) {
+    std::basic_string<Char> result;
     result.reserve(text.size());
-    for (const char16_t unit : trimmed(text)) {
+    for (const Char unit : trimmedUnits(text)) {
         if (isControl(unit))
             continue;
         if (!isBlank(unit))
             result += unit;
-        else if (result.back() != u' ')
-            result += u' ';
+        else if (result.back() != ' ')
+            result += ' ';
     }
     return result;
 }
 
+} // namespace
+
+std::u16string_view trimmed(std::u16string_view text) {
+    return trimmedUnits(text);
+}
+
+std::u16string simplified(std::u16string_view text) {
+    return simplifiedUnits(text);
+}
+
+// The titles of a catalogue are mostly ASCII, whose bytes are its characters.
 std::string simplified(std::string_view utf8) {
+    if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return simplifiedUnits(utf8);
     return toUtf8(simplified(toUtf16(utf8)));
 }
 

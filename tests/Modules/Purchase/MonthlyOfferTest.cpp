@@ -219,7 +219,8 @@ TEST(MonthlyServer, SellsAPackageOnceForTheBeansLessTheCoupon) {
     EXPECT_FALSE(fetchOffer()->getBeanCouponById(112)) << "a used coupon is gone";
     // A second later it is another order, not the same one sent again, which would get the first answer.
     step(1s);
-    EXPECT_EQ(send(PelioPaySDK::buyMonthlyWithParams, buyParams("3", "45.0", "112")).first, 20226);
+    EXPECT_EQ(send(PelioPaySDK::buyMonthlyWithParams, buyParams("3", "45.0", "112")).first, 20228)
+        << "a spent coupon is told from one never held";
 }
 
 TEST(MonthlyServer, RefusesShortBalancesTooManyMonthsAndStrangers) {

@@ -4,6 +4,7 @@
 #include "Platform/System/Http.h"
 #include "Platform/System/LifeCycle.h"
 #include "Platform/System/LocalNotifications.h"
+#include "Platform/System/Memory.h"
 #include "Platform/System/PropertyList.h"
 #include "Platform/System/Queues.h"
 #include "Platform/System/Reachability.h"
@@ -17,8 +18,14 @@
 #include <QThread>
 #include <QWindow>
 
+#include <malloc.h>
+
+#include <condition_variable>
 #include <csignal>
+#include <cstring>
+#include <latch>
 #include <sys/resource.h>
+#include <thread>
 
 namespace pelio::test {
 
@@ -235,6 +242,40 @@ TEST(LocalNotifications, ArriveWhenDueUnlessCancelled) {
     Clock::advance(25h);
     EXPECT_EQ(delivered, QStringList{"later"});
     EXPECT_EQ(LocalNotifications::iconBadgeNumber(), 2);
+}
+
+// Workers that live side by side and draw a page picture each, one after another, as the pool's threads do: the
+// memory that the process keeps afterwards is a few pictures, not one for every thread that ever drew one.
+TEST(Memory, APictureFreedByOneThreadServesTheNextOfAnother) {
+    constexpr int kWorkers = 12;
+    constexpr size_t kPicture = 4 * 1024 * 1024;
+    keepFreedMemoryForReuse();
+    const size_t before = mallinfo2().arena;
+
+    std::latch allThere(kWorkers);
+    std::mutex mutex;
+    std::condition_variable turnChanged;
+    int turn = 0;
+    std::vector<std::thread> workers;
+    for (int index = 0; index < kWorkers; ++index) {
+        workers.emplace_back([&, index] {
+            // A thread's first allocation ties it to a heap. Volatile, so that the compiler leaves the blocks in.
+            void* volatile tie = malloc(64);
+            allThere.arrive_and_wait();
+            std::unique_lock lock(mutex);
+            turnChanged.wait(lock, [&] { return turn == index; });
+            void* volatile picture = malloc(kPicture);
+            std::memset(picture, 1, kPicture);
+            free(picture);
+            ++turn;
+            turnChanged.notify_all();
+            lock.unlock();
+            free(tie);
+        });
+    }
+    for (std::thread& worker : workers)
+        worker.join();
+    EXPECT_LT(mallinfo2().arena - before, 3 * kPicture);
 }
 
 } // namespace pelio::test
