@@ -5,9 +5,10 @@
 //     xvfb-run -a -s "-screen 0 1280x1024x24" build/bin/random-use-bench
 //
 // PELIO_BENCH_RANDOM_MINUTES (30) is how long the memory is watched after a warm-up of
-// PELIO_BENCH_RANDOM_WARMUP_MINUTES (5); both may be fractions. PELIO_BENCH_RANDOM_SCREEN (320x568) is the screen in
-// points, PELIO_BENCH_RANDOM_SEED the run's seed, and PELIO_BENCH_RANDOM_TRACE a file that gets each sample's second
-// and resident megabytes. The app speaks the language of LANG.
+// PELIO_BENCH_RANDOM_WARMUP_MINUTES (10, as in the hour of every feature); both may be fractions.
+// PELIO_BENCH_RANDOM_SCREEN (320x568) is the screen in points, PELIO_BENCH_RANDOM_SEED the run's seed, and
+// PELIO_BENCH_RANDOM_TRACE a file that gets each sample's second and resident megabytes. The app speaks the language of
+// LANG.
 #include "FakeInput.h"
 
 #include <QCoreApplication>
@@ -30,7 +31,7 @@
 namespace {
 
 constexpr double kDefaultMinutes = 30;
-constexpr double kDefaultWarmUpMinutes = 5;
+constexpr double kDefaultWarmUpMinutes = 10;
 constexpr auto kDefaultScreen = "320x568";
 constexpr quint32 kDefaultSeed = 20261229;
 constexpr int kSampleEveryMs = 5000;
