@@ -958,6 +958,9 @@ TEST_P(HostileCoupons, TheChooserSaysThereIsNoneAndTheNextOpeningListsIt) {
     ASSERT_TRUE(ui::tap("panelBack"));
     ASSERT_TRUE(ui::waitForView("purchase.panel"));
     ASSERT_EVENTUALLY(app.server.count(kMatchTicket) > asked);
+    // The answer lays the panel out anew, and the panel may still be sliding back in.
+    settle();
+    ui::settle();
     ASSERT_TRUE(openCouponChooser());
     EXPECT_EVENTUALLY(ui::isShown("coupon.row1"));
     EXPECT_FALSE(ui::isShown("coupon.loading"));
