@@ -12,9 +12,9 @@ constexpr int kSeparateMappingAbove = 64 * 1024 * 1024;
 constexpr int kGiveBackAbove = 128 * 1024 * 1024;
 // Every thread that allocates would otherwise get a heap of its own, up to eight for each processor, and each keeps
 // what was freed in it for its own next block. The workers that lay out and draw pages come and go, and the web engine
-// brings dozens more threads: their heaps kept filling one after another, each to the largest that it ever held, and
-// the process grew for as long as it ran. Two heaps, the main thread's and one that the other threads share, hand a
-// freed picture on to whichever thread needs the next.
+// brings dozens more threads: their heaps kept filling one after another, each to the most that it ever held, and the
+// process grew for as long as it ran. With two heaps that all threads share, a block that one thread freed serves the
+// next picture of another.
 constexpr int kHeaps = 2;
 
 } // namespace
