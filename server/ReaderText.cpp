@@ -3,6 +3,7 @@
 #include "CommonLibs/Utilities/Text.h"
 
 #include <QTextBoundaryFinder>
+#include <QUrl>
 
 namespace pelio::server {
 
@@ -16,8 +17,9 @@ QString cleanNickName(const QString& text) {
     return withoutControlCharacters(text, false).trimmed();
 }
 
-// The first `count` characters.
-QString leading(const QString& text, int count) {
+} // namespace
+
+QString firstCharacters(const QString& text, int count) {
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     qsizetype end = 0;
     for (int i = 0; i < count && end >= 0; ++i)
@@ -25,7 +27,9 @@ QString leading(const QString& text, int count) {
     return end < 0 ? text : text.left(end);
 }
 
-} // namespace
+QString profileField(const QString& typed) {
+    return firstCharacters(withoutControlCharacters(typed, false).trimmed(), kLongestProfileField);
+}
 
 QString withoutControlCharacters(const QString& text, bool keepLineBreaks) {
     QString kept;
@@ -37,6 +41,15 @@ QString withoutControlCharacters(const QString& text, bool keepLineBreaks) {
     return kept;
 }
 
+QString pictureAddress(const QString& given) {
+    const QString address = given.trimmed();
+    const QUrl url(address, QUrl::StrictMode);
+    const bool isWeb = url.isValid() && (url.scheme() == "http" || url.scheme() == "https") && !url.host().isEmpty();
+    if (!isWeb || address.size() > kLongestPictureAddress || withoutControlCharacters(address, false) != address)
+        return {};
+    return address;
+}
+
 std::optional<QString> acceptedNickName(const QString& typed) {
     const QString nickName = cleanNickName(typed);
     const int length = characterCount(nickName);
@@ -46,7 +59,7 @@ std::optional<QString> acceptedNickName(const QString& typed) {
 }
 
 QString fittedNickName(const QString& given) {
-    return acceptedNickName(leading(cleanNickName(given), kLongestNickName)).value_or(QString());
+    return acceptedNickName(firstCharacters(cleanNickName(given), kLongestNickName)).value_or(QString());
 }
 
 } // namespace pelio::server

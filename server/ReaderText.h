@@ -13,6 +13,19 @@ namespace pelio::server {
 // a text that may have them.
 QString withoutControlCharacters(const QString& text, bool keepLineBreaks = true);
 
+// The first `count` characters of the text, or all of it when it is no longer.
+QString firstCharacters(const QString& text, int count);
+
+// A short field of the profile (a birthday, a gender) as it is kept: on one line, without control characters, and of
+// at most this many characters.
+constexpr int kLongestProfileField = 32;
+QString profileField(const QString& typed);
+
+// A picture's address that an outside platform gave: kept when it is a web address of at most this many characters,
+// and empty otherwise.
+constexpr int kLongestPictureAddress = 2048;
+QString pictureAddress(const QString& given);
+
 // A nickname has 2 to 8 characters after trimming, and no control character of any kind.
 constexpr int kShortestNickName = 2;
 constexpr int kLongestNickName = 8;

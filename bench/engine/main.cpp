@@ -7,6 +7,7 @@
 #include <cairo.h>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -141,6 +142,8 @@ Measurements readBook(EkoBookHandle book, const Options& options, Clock::time_po
 } // namespace
 
 int main(int argc, char** argv) {
+    // As the app does: without TZ, every entry of an archive read anew the time zone's file when the archive opens.
+    setenv("TZ", ":/etc/localtime", 0);
     Clock::time_point start = Clock::now();
     std::optional<Options> options = parseOptions({argv + 1, argv + argc});
     if (!options) {

@@ -104,6 +104,8 @@ Response catalogue(Site& site, const Request& request) {
     const Book* book = site.library().find(request.param("bookId"));
     if (!book)
         return refusal(site, kNotFound);
+    // What a reader bought is told only to the device logged in as that reader; anyone else sees the book as nobody's.
+    const QString reader = site.accounts().isCallerGenuine(request) ? request.param("user_id") : QString();
 
     const QJsonObject data{
         {"bookId", book->id},
@@ -123,8 +125,8 @@ Response catalogue(Site& site, const Request& request) {
         // Chapters sold one by one are also sold in batches.
         {"disType", book->payMode == PayMode::PerChapter ? kSoldInBatches : 0},
         {"contentUrl", site.url(kChapterPath)},
-        {"chapterList", chapterList(site, request.param("user_id"), *book, wantedChapters(*book, request))},
-        {"isBuy", site.purchases().hasBook(request.param("user_id"), book->id)},
+        {"chapterList", chapterList(site, reader, *book, wantedChapters(*book, request))},
+        {"isBuy", !reader.isEmpty() && site.purchases().hasBook(reader, book->id)},
         {"isMonthlyBook", book->isMonthly},
     };
     return site.protocol().scrambled({{"state", kOk}, {"data", data}});

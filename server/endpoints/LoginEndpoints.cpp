@@ -111,9 +111,9 @@ Response logInWithOutsideAccount(Site& site, const Request& request) {
         account = site.accounts().create();
         account->outsideIds.insert(platform, outsideId);
         account->nickName = fittedNickName(request.param("nickname"));
-        account->avatarUrl = request.param("headpic");
-        account->birthday = request.param("birthday");
-        account->gender = request.param("gender");
+        account->avatarUrl = pictureAddress(request.param("headpic"));
+        account->birthday = profileField(request.param("birthday"));
+        account->gender = profileField(request.param("gender"));
         site.accounts().save(*account);
     }
     return admit(site, request, *account);

@@ -26,7 +26,8 @@ QJsonObject defaultOperations(const Site& site, const Request& request) {
         {"position", "1_1"},
         {"type", "2"},
         {"jumpUrl", "100"},
-        {"imgUrl", site.url("/operations/banner_top.png")},
+        // The banner's words are part of its picture, so an English app gets a picture of its own.
+        {"imgUrl", site.url(request.say("/operations/banner_top.png", "/operations/banner_top_en.png"))},
         {"title", request.say("本周推荐", "This week's pick")},
         {"startTime", start},
         {"endTime", end},

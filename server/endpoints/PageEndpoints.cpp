@@ -1,3 +1,4 @@
+#include "server/ReaderText.h"
 #include "server/Site.h"
 
 #include "Platform/System/Clock.h"
@@ -10,7 +11,8 @@ namespace {
 
 constexpr int kChaptersOnCover = 5;
 constexpr qsizetype kExcerptLength = 420;
-constexpr qsizetype kLongestFeedback = 2000;
+// In characters, as the app counts them.
+constexpr int kLongestFeedback = 2000;
 // Membership::typeOf() of a reader whose membership runs.
 constexpr int kMemberType = 1;
 
@@ -142,9 +144,9 @@ Response feedback(Site& site, const Request& request) {
 
     const QString userId = request.param("user_id");
     QJsonArray messages = site.store().get("feedback", userId).value("messages").toArray();
-    if (const QString text = request.form.value("text").trimmed(); !text.isEmpty()) {
-        messages.prepend(
-            QJsonObject{{"text", text.left(kLongestFeedback)}, {"time", QDateTime::currentSecsSinceEpoch()}});
+    if (const QString text = withoutControlCharacters(request.form.value("text")).trimmed(); !text.isEmpty()) {
+        messages.prepend(QJsonObject{{"text", firstCharacters(text, kLongestFeedback)},
+                                     {"time", QDateTime::currentSecsSinceEpoch()}});
         site.store().put("feedback", userId, {{"messages", messages}});
     }
     return Response::json({{"messages", messages}});

@@ -41,9 +41,9 @@ Response editProfile(Site& site, const Request& request) {
         account->nickName = *nickName;
     }
     if (request.params.contains("birthday"))
-        account->birthday = request.param("birthday");
+        account->birthday = profileField(request.param("birthday"));
     if (request.params.contains("gender"))
-        account->gender = request.param("gender");
+        account->gender = profileField(request.param("gender"));
 
     site.accounts().save(*account);
     return profileReply(kTaken, kChanged);

@@ -50,6 +50,11 @@ void showAndOpen(const QString& linkOrPath) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The C library reads the time zone's file again at every local-time conversion unless TZ names it, and a book's
+    // archive converts the date of each of its entries when it opens: thousands of reads before a large EPUB's first
+    // page. Set before any thread starts.
+    if (!qEnvironmentVariableIsSet("TZ"))
+        qputenv("TZ", ":/etc/localtime");
     keepFreedMemoryForReuse();
     const CommandLine commandLine = CommandLine::parse(argumentList(argc, argv));
     if (!hasDisplay())

@@ -717,7 +717,7 @@ TEST(ReplyJourney, AReplyGoesToTheTappedReplyAndShowsAtOnce) {
     ui::drag(web.center(), web.center() - QPointF(0, 80));
     ui::settle();
     EXPECT_EQ(page->inputState(), PLVCommentDetailViewController::InputState::Hidden);
-    EXPECT_EQ(page->webView()->bottomInset(), PLVEmojiBoardView::kBoardHeight) << "the board's room stays";
+    EXPECT_EQ(page->webView()->bottomInset(), 0) << "the page has its whole height again";
     EXPECT_EQ(barText(), "好[微笑]");
     ui::tap("reply.send");
     ASSERT_TRUE(waitFor([&] { return app.server.count(kPublish) == 3; }));
@@ -767,6 +767,9 @@ TEST(ReplyJourney, TheEmojiSwitchFollowsTheBoardAndASwipeTurnsOnlyTheBoard) {
     ASSERT_TRUE(waitFor([&] { return app.server.count(kPublish) == 1 && barText().isEmpty(); }));
     ui::settle();
     EXPECT_EQ(page->inputState(), State::Hidden);
+    // The page shows all of its height again, so the replies under the thread are not left behind a blank band.
+    EXPECT_EQ(page->webView()->bottomInset(), 0);
+    EXPECT_EQ(page::evaluate("window.innerHeight").toDouble(), page->webView()->height());
     openBoardWithOneTap();
 }
 

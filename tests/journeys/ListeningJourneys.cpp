@@ -439,6 +439,33 @@ TEST(ListeningJourney, TheFirstUseTipPointsAtTheButtonUntilItIsTapped) {
     EXPECT_FALSE(ui::find("menu.listen.new"));
 }
 
+// On the narrowest phone in English each step of the guide says all of its sentence, and "tap to go on" stays under it.
+TEST(ListeningJourney, TheGuideSaysAllOfItsWordsOnASmallPhone) {
+    Device::setProfile({.screenSize = {320, 568}});
+    setLanguage(Language::English);
+    App app;
+    app.launch({.showsListeningTip = true});
+    open(app, app.importBook("ferry.txt", sampleNovel(1, 3)));
+    tapPage();
+    ASSERT_TRUE(ui::tap("menu.listen"));
+    step(1s);
+    for (const char* guide : {"audiobook.guide.first", "audiobook.guide.second"}) {
+        View* shown = ui::find(guide);
+        ASSERT_TRUE(shown && ui::isShown(shown)) << guide;
+        auto* words = ui::find<Label>("audiobook.guide.words", shown);
+        auto* next = ui::find<Label>(localized("StringAudioBookGuideNext"), shown);
+        ASSERT_TRUE(words && next) << guide;
+        Label whole(QRectF(), words->text(), words->font(), Qt::white);
+        whole.setNumberOfLines(0);
+        EXPECT_LE(whole.sizeThatFits({words->width(), 1000}).height(), words->height()) << guide;
+        EXPECT_LE(words->frame().bottom(), next->frame().top()) << guide;
+        ui::screenshot(QString("listening_guide_320_en_%1").arg(guide == QString("audiobook.guide.first") ? 1 : 2));
+        ui::tap(shown);
+        step(400ms);
+    }
+    EXPECT_EVENTUALLY(reader().isAudioBookMode());
+}
+
 // The tip points at the button, and the tap it asks for is not spent on taking it away.
 TEST(ListeningJourney, TheFirstTapOnTheButtonUnderTheTipStartsListening) {
     App app;

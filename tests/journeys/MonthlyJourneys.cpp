@@ -1024,6 +1024,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace pelio::test {
 
+// Packages in a well-formed reply, priced as no sound server would price them.
+const hostile::Fault kImpossiblePrices{
+    "ImpossiblePrices", [](TestServer& server, const QString& path, int times) {
+        const QJsonArray packages{QJsonObject{{"month", 1}, {"money", 6.5}, {"sdou", 30}},
+                                  QJsonObject{{"month", 3}, {"money", -19.5}, {"sdou", "nan"}}};
+        server.replyScrambled(
+            path, {{"state", 200}, {"data", QJsonObject{{"monthlyInfo", QJsonObject{{"info", packages}}}}}}, times);
+    }};
+
 // A hostile answer to the membership's packages, on the two screens that fetch them before the chooser: the button is
 // free again, the reader is told, no chooser comes, and the next tap opens the chooser and buys once.
 class HostileMonthlyOffer : public testing::TestWithParam<hostile::Row> {
@@ -1079,7 +1088,8 @@ INSTANTIATE_TEST_SUITE_P(Faults, HostileMonthlyOffer,
                                          hostile::Row{hostile::kGarbage, {"StringToastNotReachableError"}},
                                          hostile::Row{hostile::kCut, {"StringToastNotReachableError"}},
                                          hostile::Row{hostile::kUnknownState, {"StringToastNotReachableError"}},
-                                         hostile::Row{hostile::kHeld, {"StringToastNotReachableError"}}),
+                                         hostile::Row{hostile::kHeld, {"StringToastNotReachableError"}},
+                                         hostile::Row{kImpossiblePrices, {"StringToastNotReachableError"}}),
                          hostile::rowName);
 
 } // namespace pelio::test

@@ -24,6 +24,7 @@
 #include "support/AppPayments.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <cmath>
 #include <csignal>
@@ -321,6 +322,24 @@ TEST(MonthlyPayJourney, ThreeChannelsAreOfferedAndTheWeChatBeansBuyThePackage) {
     EXPECT_EQ(serverBalance(app.server, kUser), 63000);
     EXPECT_TRUE(waitFor([] { return !ui::isShown("monthly.recharging"); }));
     EXPECT_TRUE(waitFor([] { return PLVUserManager::sharedInstance().isMonthlyUser(); }));
+}
+
+// Before any recharge page has fetched the server's list, the chooser names the channels in the app's language too.
+TEST(MonthlyPayJourney, TheChannelsAreNamedInEnglishForAnEnglishReader) {
+    setLanguage(Language::English);
+    App app;
+    app.launch();
+    app.server.deliverSwitch("isRelease", true);
+    PLVMonthlyBuyViewController* panel = openShortPanel(app);
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_TRUE(ui::waitForView("recharge.method.2"));
+    ui::settle();
+    ui::screenshot("monthly-channels-en");
+    EXPECT_TRUE(ui::isShown("WeChat" + localized("StringRechargeMethodNameSurfix")));
+    static const QRegularExpression chinese("\\p{Han}");
+    for (const QString& text : ui::visibleTexts())
+        EXPECT_FALSE(text.contains(chinese)) << text.toStdString();
 }
 
 // Leaving the chooser by its back button, cancelling the login that a refused order asks for, or choosing while

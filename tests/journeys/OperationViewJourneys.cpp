@@ -11,6 +11,7 @@
 #include "Platform/System/Device.h"
 #include "Platform/System/UserDefaults.h"
 #include "Platform/Ui/AlertView.h"
+#include "Platform/Ui/ImageView.h"
 #include "Platform/Ui/Label.h"
 #include "Reader/Root/NVKRootViewController.h"
 #include "Shared/Theme/PLVGlobalParameterDefine.h"
@@ -239,6 +240,28 @@ TEST(OperationViewsSmallPhone, TheGiftBadgeLeavesTheFooterBannerInReach) {
     EXPECT_TRUE(ui::isShown("gift.badge"));
     ASSERT_TRUE(ui::tap("gift.button"));
     EXPECT_EVENTUALLY(app.topScreen<PLVBookCoverViewController>());
+}
+
+// The local server's own banner has its words in its picture: an English reader gets the English picture.
+TEST(OperationViewsSmallPhone, TheServersOwnBannerIsPicturedInTheAppsLanguage) {
+    Device::setProfile({.screenSize = {320, 568}});
+    setLanguage(Language::English);
+    App app;
+    app.server.hold("/api/appinit");
+    app.launch();
+    app.addServerBook("100");
+    app.server.release("/api/appinit");
+    letOperationsArrive();
+
+    const std::optional<PLVBannerModel>& top = PLVOperationManager::sharedInstance().topBanner();
+    ASSERT_TRUE(top);
+    EXPECT_TRUE(top->imgUrl.endsWith("/operations/banner_top_en.png")) << top->imgUrl.toStdString();
+    View* banner = ui::find("shelf.banner");
+    ASSERT_TRUE(banner);
+    auto* shown = ui::find<ImageView>(banner);
+    ASSERT_TRUE(shown);
+    ASSERT_EVENTUALLY(!shown->image().isNull());
+    ui::screenshot("operations-shelf-own-banner-320-en");
 }
 
 TEST_F(OperationViews, WhatTheLastLaunchShowedStandsAtOnceAndNothingMovesUnderTheFinger) {

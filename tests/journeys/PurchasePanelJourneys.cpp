@@ -958,6 +958,10 @@ TEST_P(HostileCoupons, TheChooserSaysThereIsNoneAndTheNextOpeningListsIt) {
     ASSERT_TRUE(ui::tap("panelBack"));
     ASSERT_TRUE(ui::waitForView("purchase.panel"));
     ASSERT_EVENTUALLY(app.server.count(kMatchTicket) > asked);
+    // The panel takes the answer in, proposing the coupon, before its coupon row is tapped: a tap that meets the rows
+    // while they are laid out anew is lost.
+    ASSERT_EVENTUALLY(ui::find<Label>("purchase.couponInfo")->text().contains("2.5"));
+    ui::settle();
     ASSERT_TRUE(openCouponChooser());
     EXPECT_EVENTUALLY(ui::isShown("coupon.row1"));
     EXPECT_FALSE(ui::isShown("coupon.loading"));

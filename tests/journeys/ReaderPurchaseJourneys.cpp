@@ -48,6 +48,21 @@ qint64 autoBuysLeft() {
     return PLVBookReaderDataManager::sharedInstance().getBookReadingInfoByBookID("300")->autoBuyCount;
 }
 
+// From the book's page: opens the chapter and buys it through the purchase panel of its page in the reader.
+void buyInTheReaderFromItsPage(App& app, const QString& chapter) {
+    ASSERT_TRUE(page::tap("#chapter-" + chapter));
+    ASSERT_EVENTUALLY(app.topScreen<NVKRootViewController>());
+    waitForPage();
+    step(200ms);
+    if (ui::isShown("reader.guide"))
+        ui::tap("reader.guide");
+    ASSERT_TRUE(ui::tap("page.buy"));
+    ASSERT_TRUE(ui::waitForView("purchase.panel"));
+    step(1s);
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_EVENTUALLY(!hub().readingChapter->previewMode);
+}
+
 } // namespace
 
 TEST(ReaderPurchaseJourney, APaidChapterShowsItsPreviewAboveThePurchaseViewAndAutoBuyBuysItOnceInFull) {
@@ -130,17 +145,7 @@ TEST(ReaderPurchaseJourney, BackOnTheBooksPageAChapterBoughtInTheReaderIsMarkedB
     };
     EXPECT_EQ(mark("3004"), "付费");
 
-    ASSERT_TRUE(page::tap("#chapter-3004"));
-    ASSERT_EVENTUALLY(app.topScreen<NVKRootViewController>());
-    waitForPage();
-    step(200ms);
-    if (ui::isShown("reader.guide"))
-        ui::tap("reader.guide");
-    ASSERT_TRUE(ui::tap("page.buy"));
-    ASSERT_TRUE(ui::waitForView("purchase.panel"));
-    step(1s);
-    ASSERT_TRUE(ui::tap("purchase.buy"));
-    ASSERT_EVENTUALLY(!hub().readingChapter->previewMode);
+    ASSERT_NO_FATAL_FAILURE(buyInTheReaderFromItsPage(app, "3004"));
     ASSERT_TRUE(app.server.site()->purchases().hasChapter(PLVUserManager::sharedInstance().userId(), "300", "3004"));
 
     reader().goBack();
@@ -162,17 +167,7 @@ TEST(ReaderPurchaseJourney, BackOnTheBooksPageABookBoughtWholeInTheReaderIsForSa
     ASSERT_TRUE(page::waitFor("#chapter-4002"));
     ASSERT_TRUE(ui::waitForView("cover.buy"));
 
-    ASSERT_TRUE(page::tap("#chapter-4002"));
-    ASSERT_EVENTUALLY(app.topScreen<NVKRootViewController>());
-    waitForPage();
-    step(200ms);
-    if (ui::isShown("reader.guide"))
-        ui::tap("reader.guide");
-    ASSERT_TRUE(ui::tap("page.buy"));
-    ASSERT_TRUE(ui::waitForView("purchase.panel"));
-    step(1s);
-    ASSERT_TRUE(ui::tap("purchase.buy"));
-    ASSERT_EVENTUALLY(!hub().readingChapter->previewMode);
+    ASSERT_NO_FATAL_FAILURE(buyInTheReaderFromItsPage(app, "4002"));
     ASSERT_TRUE(app.server.site()->purchases().hasBook("9001", "400"));
 
     reader().goBack();
@@ -569,6 +564,22 @@ INSTANTIATE_TEST_SUITE_P(Faults, HostileBuyReply,
                                                     31s}),
                          [](const testing::TestParamInfo<HostileBuy>& info) { return std::string(info.param.name); });
 
+// A well-formed offer for the chapter on the page, priced as no sound server would price it.
+const hostile::Fault kImpossiblePrices{
+    "ImpossiblePrices", [](TestServer& server, const QString& path, int times) {
+        const QJsonObject batch{{"chapterCount", 10}, {"curPrice", -45}, {"orgPrice", 50}, {"discount", 90}};
+        const QJsonObject info{{"chapterId", "3004"},
+                               {"chapterName", "第四章"},
+                               {"chapterPrice", -5},
+                               {"orgCidState", 0},
+                               {"info", QJsonArray{batch}}};
+        server.replyScrambled(
+            path,
+            {{"state", 200},
+             {"data", QJsonObject{{"bookId", "300"}, {"batchInfo", info}, {"userInfo", QJsonObject{{"balance", 50}}}}}},
+            times);
+    }};
+
 // The batch button asks for the batch offer first; a hostile answer to it is told, opens no chooser and charges
 // nothing, and the next tap opens the chooser.
 class HostileBatchOffer : public testing::TestWithParam<hostile::Row> {};
@@ -604,7 +615,8 @@ INSTANTIATE_TEST_SUITE_P(Faults, HostileBatchOffer,
                                          hostile::Row{hostile::kGarbage, {"StringToastNotReachableError"}},
                                          hostile::Row{hostile::kCut, {"StringToastNotReachableError"}},
                                          hostile::Row{hostile::kUnknownState, {"StringToastNotReachableError"}},
-                                         hostile::Row{hostile::kHeld, {"StringToastNotReachableError"}}),
+                                         hostile::Row{hostile::kHeld, {"StringToastNotReachableError"}},
+                                         hostile::Row{kImpossiblePrices, {"StringToastNotReachableError"}}),
                          hostile::rowName);
 
 } // namespace pelio::test::reading

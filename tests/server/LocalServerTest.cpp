@@ -437,7 +437,7 @@ TEST(HostileCaller, AReceiptForAUserWhoDoesNotExistCreditsNothingAndStaysGood) {
     EXPECT_EQ(server.site()->payments().balanceOf(asker), Payments::kStartingHundredths + 600 * 100);
 }
 
-TEST(HostileCaller, ABoughtBooksPackageGoesOnlyToTheAddressItsBuyerWasGiven) {
+TEST(HostileCaller, WhatAReaderBoughtIsToldAndGivenOnlyToTheirDevice) {
     TestServer server;
     const QString buyer = "20001";
     QString address;
@@ -449,6 +449,21 @@ TEST(HostileCaller, ABoughtBooksPackageGoesOnlyToTheAddressItsBuyerWasGiven) {
         const QJsonObject given = replyOf(*site, site->handle(packageAddressRequest(*site, buyer, "400", "2")));
         address = given["data"].toObject()["url"].toString();
         EXPECT_EQ(replyOf(*site, site->handle(packageAddressRequest(*site, "20002", "400", "2")))["state"], 403);
+
+        // The catalogue says what was bought to the buyer's device, and to a stranger who names the buyer, nothing.
+        const auto bought = [&](const QString& device) {
+            const QJsonObject data =
+                replyOf(*site, site->handle(catalogueRequest(*site, buyer, "400", device)))["data"].toObject();
+            QStringList flags{data["isBuy"].toBool() ? "book" : "-"};
+            for (const QJsonValue volume : data["chapterList"].toArray())
+                for (const QJsonValue chapter : volume["volumeList"].toArray())
+                    flags.append(chapter["isBuy"].toBool() ? "bought" : "-");
+            return flags;
+        };
+        EXPECT_TRUE(bought({}).contains("book"));
+        EXPECT_TRUE(bought({}).contains("bought"));
+        EXPECT_FALSE(bought("device-20002").contains("book"));
+        EXPECT_FALSE(bought("device-20002").contains("bought"));
     }
     ASSERT_TRUE(address.endsWith(".zip")) << address.toStdString();
     const HttpReply package = fetch(address);
@@ -465,7 +480,8 @@ TEST(HostileCaller, ABoughtBooksPackageGoesOnlyToTheAddressItsBuyerWasGiven) {
 }
 
 // An outside-account login as the app sends it, from the device "phone".
-int outsideLogin(TestServer& server, const QString& platform, const QString& token, const QString& nickName = {}) {
+int outsideLogin(TestServer& server, const QString& platform, const QString& token, const QString& nickName = {},
+                 const QList<std::pair<QString, QString>>& profile = {}) {
     const QString stamp = now();
     const QString md5Key =
         md5Hex("8000000phoneserial3" + platform + token + server.site()->protocol().key("signAccount") + stamp);
@@ -474,6 +490,7 @@ int outsideLogin(TestServer& server, const QString& platform, const QString& tok
                                               {"timestamp", stamp},   {"md5_key", md5Key}};
     if (!nickName.isEmpty())
         fields.append({"nickname", nickName});
+    fields += profile;
     return jsonStatus(fetch(server.url("/appapi/login_server/ios/app_public_login_server.php"), formOf(fields)));
 }
 
@@ -525,9 +542,15 @@ TEST(HostileCaller, EveryNicknameKeepsTheRuleAndLosesItsControlCharacters) {
     TestServer server;
     const QString hostile = "<script>" + QString(100'000, u'x') + "</script>\u001b[2J";
     const QString token = grantOf(server, "qq", "phone")["access_token"].toString();
-    ASSERT_EQ(outsideLogin(server, "3", token, hostile), 200);
+    ASSERT_EQ(outsideLogin(server, "3", token, hostile,
+                           {{"headpic", "javascript:" + hostile}, {"birthday", hostile}, {"gender", "\u0007"}}),
+              200);
     const QString id = server.site()->accounts().loggedInUser("phone")->id;
-    EXPECT_EQ(server.site()->accounts().find(id)->nickName, "<script>") << "cut to its first eight characters";
+    const Account made = *server.site()->accounts().find(id);
+    EXPECT_EQ(made.nickName, "<script>") << "cut to its first eight characters";
+    EXPECT_EQ(made.avatarUrl, "") << "only a web address is a picture";
+    EXPECT_EQ(made.birthday, hostile.left(32)) << "the rule of the profile's fields";
+    EXPECT_EQ(made.gender, "");
 
     const auto edit = [&](const QString& nickName) {
         QList<std::pair<QString, QString>> form = accountKey(server);
@@ -541,8 +564,44 @@ TEST(HostileCaller, EveryNicknameKeepsTheRuleAndLosesItsControlCharacters) {
 
     // A platform's name that is too short once cleaned leaves the app its own default.
     const QJsonObject weibo = grantOf(server, "weibo", "tablet");
-    ASSERT_EQ(outsideLogin(server, "1", weibo["access_token"].toString(), QString("\u0001a\u0002")), 200);
-    EXPECT_EQ(server.site()->accounts().findByOutsideId("1", weibo["uid"].toString())->nickName, "");
+    ASSERT_EQ(outsideLogin(server, "1", weibo["access_token"].toString(), QString("\u0001a\u0002"),
+                           {{"headpic", "https://pictures.test/1.png"}}),
+              200);
+    const Account fromWeibo = *server.site()->accounts().findByOutsideId("1", weibo["uid"].toString());
+    EXPECT_EQ(fromWeibo.nickName, "");
+    EXPECT_EQ(fromWeibo.avatarUrl, "https://pictures.test/1.png");
+}
+
+TEST(HostileCaller, TheProfilesOtherFieldsAndFeedbackLoseControlCharactersAndEndlessText) {
+    TestServer server;
+    const QString id = server.addAccount("13800138000", "abc123", "读者");
+    server.site()->accounts().logIn("phone", id, "serial");
+    const QString family = "👨‍👩‍👧";
+    const struct {
+        QString sent;
+        QString kept;
+    } cases[] = {{"1990-01-01", "1990-01-01"},
+                 {QString("19") + QChar(0) + "90\u001b[2J", "1990[2J"},
+                 {"\n2\r\n", "2"},
+                 {QString(100'000, u'9'), QString(32, u'9')},
+                 {family.repeated(40), family.repeated(32)}};
+    for (const auto& [sent, kept] : cases) {
+        QList<std::pair<QString, QString>> form = accountKey(server);
+        form += {{"imei", "phone"}, {"userid", id}, {"birthday", sent}, {"gender", sent}};
+        fetch(server.url("/appapi/ppuser/ios/ppuser_edit_info_server.php"), formOf(form));
+        const Account account = *server.site()->accounts().find(id);
+        EXPECT_EQ(account.birthday, kept) << sent.left(20).toStdString();
+        EXPECT_EQ(account.gender, kept) << sent.left(20).toStdString();
+    }
+
+    // Feedback keeps its lines, but no other control character, and is cut between characters.
+    const auto feedback = [&](const QString& text) {
+        const QString query = QString("/feedback/data/messages?user_id=%1&imei=phone&sn=serial").arg(id);
+        const QJsonDocument answer = QJsonDocument::fromJson(fetch(server.url(query), formOf({{"text", text}})).body);
+        return answer.object()["messages"].toArray().first().toObject()["text"].toString();
+    };
+    EXPECT_EQ(feedback(QString("坏了") + QChar(0) + "\n\u001b再试"), "坏了\n再试");
+    EXPECT_EQ(feedback(QString("😀").repeated(2001)), QString("😀").repeated(2000));
 }
 
 // A device logged in to a new account, with the comment key fetched for it.

@@ -97,6 +97,13 @@ Request packageAddressRequest(const Site& site, const QString& userId, const QSt
                          {"bookId", "timestamp", "type", "user_id"}, "signOfflinePackage", {});
 }
 
+Request catalogueRequest(const Site& site, const QString& userId, const QString& bookId, const QString& device) {
+    return signedRequest(
+        site, "/iosapi/book/chapterlist",
+        {{"user_id", userId}, {"imei", device.isEmpty() ? deviceOf(userId) : device}, {"bookId", bookId}},
+        {"bookId", "timestamp", "user_id"}, "signCatalog", {"bookId", "timestamp", "user_id"});
+}
+
 QJsonObject replyOf(const Site& site, const server::Response& response) {
     const QString key = site.protocol().key("scrambleReplyKey");
     if (auto whole = parseJsonObject(response.body)) {

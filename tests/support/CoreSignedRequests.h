@@ -25,6 +25,10 @@ server::Request membershipRequest(const server::Site& site, const QString& userI
 server::Request packageAddressRequest(const server::Site& site, const QString& userId, const QString& bookId,
                                       const QString& type);
 
+// The catalogue of a book, asked by the user from their device or from another one.
+server::Request catalogueRequest(const server::Site& site, const QString& userId, const QString& bookId,
+                                 const QString& device = {});
+
 // The reply of a request that scrambles its whole body, or only its "data" (which comes back unscrambled).
 QJsonObject replyOf(const server::Site& site, const server::Response& response);
 

@@ -46,7 +46,8 @@ std::optional<PLVChapterModel> PLVChapterModel::fromReply(const QJsonObject& cha
                                                      {"isBuy", JsonKind::Number}});
     PLVChapterModel model;
     model.chapterId = chapter["chapterId"_L1].toString();
-    if (!isWellFormed || model.chapterId.isEmpty())
+    // A price below zero is as broken as a missing one.
+    if (!isWellFormed || model.chapterId.isEmpty() || !isPossibleAmount(chapter["chapterPrice"_L1].toDouble()))
         return std::nullopt;
 
     model.volumeID = volumeID;

@@ -15,11 +15,7 @@ namespace {
 
 constexpr auto kTag = "Wallet";
 
-// Nobody owns less than nothing: a figure below zero, or no number at all, comes from a broken reply.
-bool isPossibleAmount(double amount) {
-    return std::isfinite(amount) && amount >= 0;
-}
-
+// A count below zero, or past what a counter holds, comes from a broken reply.
 bool isPossibleCount(qint64 count) {
     return count >= 0 && count <= std::numeric_limits<int>::max();
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace pelio {
 
@@ -84,6 +85,14 @@ double jsonReal(const QJsonValue& value, double fallback) {
     bool isNumber = false;
     const double number = value.toString().toDouble(&isNumber);
     return isNumber && std::isfinite(number) ? number : fallback;
+}
+
+double jsonFigure(const QJsonValue& value) {
+    return value.isUndefined() || value.isNull() ? 0 : jsonReal(value, std::numeric_limits<double>::quiet_NaN());
+}
+
+bool isPossibleAmount(double amount) {
+    return std::isfinite(amount) && amount >= 0;
 }
 
 bool jsonBool(const QJsonValue& value, bool fallback) {

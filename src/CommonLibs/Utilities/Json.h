@@ -27,6 +27,11 @@ QString jsonText(const QJsonValue& value);
 qint64 jsonInteger(const QJsonValue& value, qint64 fallback = 0);
 // A number, a text that is a number, a Boolean as 1 or 0; else the fallback.
 double jsonReal(const QJsonValue& value, double fallback = 0);
+// A figure that a reply may leave out, which is then 0, but that is no number (NaN) when given as anything else.
+double jsonFigure(const QJsonValue& value);
+// A price, a balance or a count that a sound reply can carry: a number, not below zero. Anything else comes from a
+// broken reply.
+bool isPossibleAmount(double amount);
 // A Boolean, a number other than 0, a text such as "1", "true" or "YES"; the fallback for a missing value or null.
 bool jsonBool(const QJsonValue& value, bool fallback = false);
 

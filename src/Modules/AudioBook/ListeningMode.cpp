@@ -23,6 +23,8 @@
 #include "Reader/Theme/EKOThemeManager.h"
 #include "Shared/Toast/PLVToastManager.h"
 
+#include <algorithm>
+
 namespace pelio {
 namespace {
 
@@ -72,10 +74,15 @@ View* addGuideStep(View& mask, int tag, const QString& image, const QString& tex
     step->setContentMode(ContentMode::AspectFill);
     step->setUserInteractionEnabled(true);
     const double top = mask.height() * 0.72;
-    step->add<Label>(QRectF(20, top, mask.width() - 40, 24), localized(textKey), appFont(16), Qt::white,
-                     Qt::AlignHCenter);
-    step->add<Label>(QRectF(20, top + 36, mask.width() - 40, 20), localized("StringAudioBookGuideNext"), appFont(13),
-                     QColor(255, 255, 255, 170), Qt::AlignHCenter);
+    // A longer translation takes a second line rather than losing its end on a narrow phone.
+    auto* words = step->add<Label>(QRectF(20, top, mask.width() - 40, 24), localized(textKey), appFont(16), Qt::white,
+                                   Qt::AlignHCenter);
+    words->setName("audiobook.guide.words");
+    words->setNumberOfLines(2);
+    words->sizeToFit();
+    words->setFrame(20, top, mask.width() - 40, std::max(24.0, words->height()));
+    step->add<Label>(QRectF(20, words->bottom() + 12, mask.width() - 40, 20), localized("StringAudioBookGuideNext"),
+                     appFont(13), QColor(255, 255, 255, 170), Qt::AlignHCenter);
     return step;
 }
 

@@ -339,7 +339,9 @@ void PLVCommentDetailViewController::bottomViewToBottom() {
     setState(InputState::Hidden);
     view()->endEditing();
     emojiKeyBoardShow(false);
-    // The page keeps the room the board had: the keyboard's going gives it back, the board's does not.
+    // The page's inset shortens the page itself rather than adding room under its end, so once nothing covers its
+    // lower part it gets its whole height back; kept, it left the replies under a blank band that took no scrolling.
+    webView()->setBottomInset(0);
     updateBottomViewPlace();
 }
 

@@ -5,6 +5,7 @@
 #include "Modules/Payment/PaymentParams.h"
 #include "Modules/Payment/PelioPaySDK.h"
 #include "Platform/System/AppPaths.h"
+#include "Platform/System/Log.h"
 #include "Platform/System/PropertyList.h"
 #include "Platform/System/Resources.h"
 
@@ -134,7 +135,15 @@ bool PLVRechargeItemManager::parseProductLists(const QVariantMap& products, Prod
                 allRecords = false;
                 break;
             }
-            list.append(PelioPayProductModel::initWithDict(record.toMap()));
+            const PelioPayProductModel product = PelioPayProductModel::initWithDict(record.toMap());
+            // A price or a bean count below zero comes from a broken list, which is not taken.
+            if (leadingNumber(product.price) < 0 || leadingNumber(product.rechargeCount) < 0) {
+                Log::error("Recharge", QString("A product list \"%1\" with a price of %2 for %3 beans was not taken")
+                                           .arg(it.key(), product.price, product.rechargeCount));
+                allRecords = false;
+                break;
+            }
+            list.append(product);
         }
         if (!allRecords || list.isEmpty())
             continue;

@@ -2,6 +2,8 @@
 
 #include "CommonLibs/Utilities/Json.h"
 
+#include <algorithm>
+
 namespace pelio {
 
 namespace {
@@ -17,7 +19,7 @@ BatchItemPtr itemFrom(const QJsonValue& value) {
 BeanCouponPtr PLVBeanCouponModel::fromJson(const QJsonObject& json) {
     auto coupon = std::make_shared<PLVBeanCouponModel>();
     coupon->beanId = jsonInteger(json["beanId"]);
-    coupon->beanPrice = jsonReal(json["beanPrice"]);
+    coupon->beanPrice = jsonFigure(json["beanPrice"]);
     coupon->beanExpiredTime = jsonInteger(json["beanExpiredTime"]);
     return coupon;
 }
@@ -33,8 +35,8 @@ BatchItemPtr PLVBatchItemModel::fromJson(const QJsonObject& json) {
     item->beanId = jsonInteger(json["beanId"]);
     item->chapterCount = jsonInteger(json["chapterCount"]);
     item->discount = jsonInteger(json["discount"]);
-    item->curPrice = jsonReal(json["curPrice"]);
-    item->orgPrice = jsonReal(json["orgPrice"]);
+    item->curPrice = jsonFigure(json["curPrice"]);
+    item->orgPrice = jsonFigure(json["orgPrice"]);
     return item;
 }
 
@@ -44,7 +46,7 @@ BatchInfoPtr PLVBatchInfoModel::fromJson(const QJsonObject& json) {
     info->chapterId = jsonText(json["chapterId"]);
     info->orgCidState = jsonInteger(json["orgCidState"]);
     info->chapterName = jsonText(json["chapterName"]);
-    info->chapterPrice = jsonReal(json["chapterPrice"]);
+    info->chapterPrice = jsonFigure(json["chapterPrice"]);
     info->matchInfo = itemFrom(json["matchInfo"]);
     info->freeInfo = itemFrom(json["freeInfo"]);
     for (const QJsonValue unit : json["info"].toArray()) {
@@ -187,10 +189,23 @@ qint64 PLVBatchBuyModel::currentChapterStatus() const {
     return batchInfo ? batchInfo->orgCidState : -1;
 }
 
+bool PLVBatchBuyModel::hasPossibleFigures() const {
+    const auto itemIsPossible = [](const BatchItemPtr& item) {
+        return !item || (isPossibleAmount(item->curPrice) && isPossibleAmount(item->orgPrice));
+    };
+    if (batchInfo && (!isPossibleAmount(batchInfo->chapterPrice) || !itemIsPossible(batchInfo->matchInfo) ||
+                      !itemIsPossible(batchInfo->freeInfo) || !std::ranges::all_of(batchInfo->info, itemIsPossible)))
+        return false;
+    if (!std::ranges::all_of(beanInfo, [](const BeanCouponPtr& coupon) { return isPossibleAmount(coupon->beanPrice); }))
+        return false;
+    const std::optional<double> balance = replyBalance();
+    return !balance || isPossibleAmount(*balance);
+}
+
 std::optional<double> PLVBatchBuyModel::replyBalance() const {
     if (!userInfo.contains("balance"))
         return std::nullopt;
-    return jsonReal(userInfo["balance"]);
+    return jsonFigure(userInfo["balance"]);
 }
 
 bool PLVBatchBuyModel::updateWithModel(const BatchBuyPtr& other) {

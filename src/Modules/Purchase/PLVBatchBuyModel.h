@@ -117,6 +117,8 @@ public:
     qint64 currentChapterStatus() const;
     // The balance that came with the reply, when it did.
     std::optional<double> replyBalance() const;
+    // No price, coupon value or balance in it is below zero or no number: one that is came from a broken reply.
+    bool hasPossibleFigures() const;
 
     // Takes over the chapter information, coupons and account figures of a newer offer for the same book. The parts
     // taken over point at this offer from then on.

@@ -4,6 +4,8 @@
 
 #include <QJsonArray>
 
+#include <algorithm>
+
 namespace pelio {
 
 BeanCouponPtr PLVMonthlyItemModel::beanCoupon() const {
@@ -20,8 +22,8 @@ bool PLVMonthlyItemModel::hasGift() const {
 MonthlyItemPtr PLVMonthlyItemModel::fromJson(const QJsonObject& json) {
     auto item = std::make_shared<PLVMonthlyItemModel>();
     item->month = jsonInteger(json["month"]);
-    item->money = jsonReal(json["money"]);
-    item->sdou = jsonReal(json["sdou"]);
+    item->money = jsonFigure(json["money"]);
+    item->sdou = jsonFigure(json["sdou"]);
     item->givenType = jsonInteger(json["givenType"]);
     item->givenAmount = jsonInteger(json["givenAmount"]);
     item->probationTime = jsonInteger(json["probationTime"]);
@@ -72,6 +74,15 @@ void PLVMonthlyModel::postParse() {
         beanInfo[position]->monthlyModel = self;
         beanInfo[position]->index = position;
     }
+}
+
+bool PLVMonthlyModel::isValid() const {
+    const auto isPossible = [](const MonthlyItemPtr& item) {
+        return isPossibleAmount(item->money) && isPossibleAmount(item->sdou);
+    };
+    return info && !info->isEmpty() && std::ranges::all_of(*info, isPossible) &&
+           std::ranges::all_of(beanInfo,
+                               [](const BeanCouponPtr& coupon) { return isPossibleAmount(coupon->beanPrice); });
 }
 
 MonthlyItemPtr PLVMonthlyModel::getItemByIndex(qint64 index) const {

@@ -57,8 +57,9 @@ public:
     // Parses a reply's "data" and links the parts. Numbers may come as text and texts as numbers.
     static std::shared_ptr<PLVMonthlyModel> fromJson(const QJsonObject& json);
 
-    // An offer is worth keeping only with at least one package.
-    bool isValid() const { return info && !info->isEmpty(); }
+    // An offer is worth keeping only with at least one package, and with no price or coupon value below zero or no
+    // number, which only a broken reply would bring.
+    bool isValid() const;
     qsizetype packageCount() const { return info ? info->size() : 0; }
     bool hasBeanCoupon() const { return !beanInfo.isEmpty(); }
     MonthlyItemPtr getItemByIndex(qint64 index) const;

@@ -12,6 +12,7 @@
 #include "Modules/Purchase/PurchaseMoney.h"
 #include "Modules/Purchase/PurchaseRequests.h"
 #include "Platform/Services/Analytics.h"
+#include "Platform/System/Log.h"
 #include "Platform/System/Port.h"
 #include "Platform/System/Queues.h"
 #include "Platform/System/Resources.h"
@@ -25,6 +26,16 @@
 namespace pelio {
 
 namespace {
+
+// An offer that prices something below zero or at no number at all is taken like a reply that does not read: nothing
+// of it is shown.
+BatchBuyPtr soundOffer(const QJsonObject& data) {
+    BatchBuyPtr offer = PLVBatchBuyModel::fromJson(data);
+    if (offer->hasPossibleFigures())
+        return offer;
+    Log::error("Purchase", QString("An offer for book %1 with impossible figures was not taken").arg(offer->bookId));
+    return nullptr;
+}
 
 const QString kPageBuy = "ios_pv_buy";
 const QString kPageRecharge = "ios_pv_recharge";
@@ -200,8 +211,8 @@ void PLVPurchaseManager::staticGetBatchBuyInfoForBook(const QString& bookId, qin
     if (!bookId.isEmpty())
         params["bookId"] = bookId;
     PelioPaySDK::getBatchBuyInfoWithParams(params, [done](int code, const QJsonValue& data) {
-        if (code == PayCode::kSuccess && data.isObject())
-            return done(PLVBatchBuyModel::fromJson(data.toObject()), OfferResult::Received);
+        if (BatchBuyPtr offer = code == PayCode::kSuccess && data.isObject() ? soundOffer(data.toObject()) : nullptr)
+            return done(offer, OfferResult::Received);
         if (code == PayCode::kIdentityRefused || code == PayCode::kOrderLoginNeeded)
             return done(nullptr, OfferResult::IdentityRefused);
         done(nullptr, code == SpendCode::kNoBatchPurchase ? OfferResult::NoBatchPurchase : OfferResult::Failed);
@@ -219,8 +230,8 @@ void PLVPurchaseManager::staticGetMatchTickeInfoForBook(
         params["bookId"] = bookId;
     params["buyType"] = buyType == kWholeBook ? "full" : "chapter";
     PelioPaySDK::getMatchTicketInfoWithParams(params, [done](int code, const QJsonValue& data) {
-        if (code == PayCode::kSuccess && data.isObject())
-            return done(PLVBatchBuyModel::fromJson(data.toObject()), OfferResult::Received);
+        if (BatchBuyPtr offer = code == PayCode::kSuccess && data.isObject() ? soundOffer(data.toObject()) : nullptr)
+            return done(offer, OfferResult::Received);
         done(nullptr, OfferResult::Failed);
     });
 }

@@ -171,7 +171,14 @@ Button::Arrangement Button::arrange() const {
 
     // Insets that pull the title over the picture also give it that much more room.
     const double gained = -std::min(0.0, m_titleInsets.left() + m_titleInsets.right());
-    const double titleRoom = std::max(0.0, room.width() - picture.width() + gained);
+    // A title held against one edge starts its inset away from it, so it has that much less room before the other
+    // edge; without this a longer translation runs past the button into its neighbour.
+    double pushedIn = 0;
+    if (m_contentAlignment.testFlag(Qt::AlignLeft))
+        pushedIn = std::max(0.0, m_titleInsets.left());
+    else if (m_contentAlignment.testFlag(Qt::AlignRight))
+        pushedIn = std::max(0.0, m_titleInsets.right());
+    const double titleRoom = std::max(0.0, room.width() - picture.width() + gained - pushedIn);
     QSizeF text = m_titleLabel->sizeThatFits({titleRoom, room.height()});
     text.setWidth(std::min(text.width(), titleRoom));
 

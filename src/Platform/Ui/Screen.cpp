@@ -55,8 +55,7 @@ Screen::Screen() : m_quickWindow(new QQuickWindow), m_statusBar(new StatusBar), 
     m_statusBar->setZPosition(kStatusBarZ);
     m_statusBar->setParentItem(m_quickWindow->contentItem());
     QObject::connect(
-        m_quickWindow, &QQuickWindow::frameSwapped, this, [this] { m_hasShownFrame = true; },
-        Qt::SingleShotConnection);
+        m_quickWindow, &QQuickWindow::frameSwapped, this, [this] { m_hasShownFrame = true; }, Qt::SingleShotConnection);
     m_veil->setZPosition(kVeilZ);
     m_veil->setBackgroundColor(Qt::black);
     m_veil->setAlpha(0);

@@ -53,7 +53,9 @@ struct ChapterWrites : ChapterListStore {
 TEST(BookModel, ReadsACatalogueAndSkipsWhatIsMalformed) {
     QJsonObject withoutId = chapter(9);
     withoutId.remove("chapterId");
-    const BookPtr book = fetched({volume("101", {withoutId, chapter(1), "junk", chapter(2)}),
+    QJsonObject pricedBelowZero = chapter(8);
+    pricedBelowZero["chapterPrice"] = -1.5;
+    const BookPtr book = fetched({volume("101", {withoutId, chapter(1), "junk", pricedBelowZero, chapter(2)}),
                                   QJsonObject{{"volumeId", 5}}, volume("102", {chapter(3)})},
                                  {{"isMonthlyBook", true}, {"state", 7}});
     ASSERT_TRUE(book);

@@ -1,5 +1,6 @@
 #include "CommonLibs/Settings/PLVUserSettings.h"
 #include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
+#include "CommonLibs/User/PLVUserManager.h"
 #include "Modules/BookStore/Cover/PLVBookCoverViewController.h"
 #include "Platform/Ui/Button.h"
 #include "Platform/Ui/NavigationController.h"
@@ -105,10 +106,17 @@ TEST_F(BookCover, APurchaseReachesPageBarAndShelf) {
     EXPECT_EQ(panels.shown, "");
     EXPECT_TRUE(page::waitUntil("document.body.dataset.buyResult === '1'"));
 
+    // The panels are stand-ins: the purchase they report is made at the server here, as a real one would be, for the
+    // page asks the server again when it shows again.
+    app.server.site()->purchases().addBook(PLVUserManager::sharedInstance().userId(), "400");
+    const int asked = app.server.count("/store/data/book");
     NavigationController* navigation = port<Navigator>().mainNavViewController();
     navigation->pushViewController(new PLVUIViewController, false);
     navigation->popViewController(false);
     EXPECT_EQ(lastButton(), localized("StringBookCoverDownloadFull"));
+    ASSERT_TRUE(waitFor([&] { return app.server.count("/store/data/book") > asked; }));
+    EXPECT_TRUE(page::waitUntil("document.querySelector('header .price')?.textContent === '已购买'"));
+    EXPECT_EQ(lastButton(), localized("StringBookCoverDownloadFull")) << "after the page's new answer too";
 
     // The book reaches the shelf although the page is closed first.
     navigation->popViewController(false);

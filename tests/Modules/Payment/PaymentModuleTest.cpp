@@ -717,6 +717,10 @@ TEST(ProductLists, PricesKeepTheirFractionAndTheCacheOverlaysKindByKind) {
     // A reply without a usable list changes nothing, not even the cache.
     manager.handleProductListReply(PayCode::kSuccess, {{"wxList", QJsonArray()}});
     manager.handleProductListReply(PayCode::kNoNetwork, {{"vrnList", wx}});
+    // Nor does one that prices a product, or counts its beans, below zero.
+    for (const QJsonObject& broken :
+         {QJsonObject{{"price", -6}, {"rechargeCount", "600"}}, QJsonObject{{"price", "6"}, {"rechargeCount", "-600"}}})
+        manager.handleProductListReply(PayCode::kSuccess, {{"wxList", QJsonArray{wx.first(), broken}}});
     manager.loadPruducts();
     EXPECT_EQ(manager.allProducts()->value(PLVRechargeProductType::WechatPay).size(), 1);
     EXPECT_EQ(manager.allProducts()->value(PLVRechargeProductType::Tolvex).size(), 6);

@@ -5,6 +5,9 @@
 
 #include <QJsonArray>
 
+#include <functional>
+#include <vector>
+
 namespace pelio::test {
 namespace {
 
@@ -55,6 +58,51 @@ TEST(BatchBuyModel, ParsesTheReplyAndNamesEveryUnit) {
     EXPECT_FALSE(offer->getBeanCouponById(CouponId::kDeclined));
     // An element of "info" wins over the recommended batch when both match the free offer.
     EXPECT_EQ(offer->getItemWithChapterCountEqualToFree(), offer->getItemByIndex(1));
+}
+
+// A price, coupon value or balance below zero, or given but no number, marks the reply as broken; one left out is none.
+TEST(BatchBuyModel, FiguresBelowZeroOrNoNumberMakeTheOfferImpossible) {
+    EXPECT_TRUE(PLVBatchBuyModel::fromJson(offerReply())->hasPossibleFigures());
+    QJsonObject withoutPrices = offerReply();
+    withoutPrices.remove("userInfo");
+    withoutPrices["beanInfo"] = QJsonArray{QJsonObject{{"beanId", 7}}};
+    EXPECT_TRUE(PLVBatchBuyModel::fromJson(withoutPrices)->hasPossibleFigures());
+
+    using Change = std::function<void(QJsonObject&)>;
+    const auto inBatch = [](const QString& key, const QJsonValue& value) -> Change {
+        return [key, value](QJsonObject& reply) {
+            QJsonObject info = reply["batchInfo"].toObject();
+            info[key] = value;
+            reply["batchInfo"] = info;
+        };
+    };
+    const auto unit = [](const QString& key, const QJsonValue& value) {
+        return QJsonObject{{"chapterCount", 10}, {"curPrice", 45}, {"orgPrice", 50}, {key, value}};
+    };
+    const std::vector<std::pair<const char*, Change>> cases{
+        {"chapter price below zero", inBatch("chapterPrice", -5)},
+        {"chapter price no number", inBatch("chapterPrice", "nan")},
+        {"recommended batch below zero", inBatch("matchInfo", unit("curPrice", -0.5))},
+        {"free batch original price infinite", inBatch("freeInfo", unit("orgPrice", "inf"))},
+        {"listed batch below zero", inBatch("info", QJsonArray{unit("curPrice", 45), unit("orgPrice", -99999.5)})},
+        {"coupon below zero",
+         [](QJsonObject& reply) {
+             reply["beanInfo"] = QJsonArray{QJsonObject{{"beanId", 7}, {"beanPrice", -3}}};
+         }},
+        {"balance below zero",
+         [](QJsonObject& reply) {
+             reply["userInfo"] = QJsonObject{{"balance", -0.01}};
+         }},
+        {"balance no number",
+         [](QJsonObject& reply) {
+             reply["userInfo"] = QJsonObject{{"balance", "many"}};
+         }},
+    };
+    for (const auto& [name, change] : cases) {
+        QJsonObject reply = offerReply();
+        change(reply);
+        EXPECT_FALSE(PLVBatchBuyModel::fromJson(reply)->hasPossibleFigures()) << name;
+    }
 }
 
 TEST(BatchBuyModel, AnOfferWithoutChapterInformationHasNoUnits) {

@@ -118,6 +118,22 @@ TEST(Button, CentresPictureAndTitleAsAPairThatInsetsShift) {
     EXPECT_EQ(button->titleLabel()->text(), "已选");
 }
 
+// The wallet's tiles at 320 points in English: a title held to one edge by an inset ran past the tile's other edge.
+TEST(Button, ATitleHeldToAnEdgeStaysInsideTheButton) {
+    for (const Qt::AlignmentFlag edge : {Qt::AlignLeft, Qt::AlignRight}) {
+        auto* button = ui::mainWindow()->add<Button>(QRectF(0, 100, 93, 60));
+        button->setFont(appFont(10));
+        button->setTitle("Partner vouchers and more");
+        button->setTitleInsets({17, 40, 17, 8});
+        button->setContentAlignment(edge);
+        button->layoutIfNeeded();
+        const QRectF title = button->titleLabel()->frame();
+        EXPECT_GE(title.left(), edge == Qt::AlignLeft ? 17 : 0) << edge;
+        EXPECT_LE(title.right(), edge == Qt::AlignRight ? 93 - 17 : 93) << edge;
+        button->removeFromSuperview();
+    }
+}
+
 TEST(Pictures, EveryNamedPictureCanBeDrawn) {
     for (const QString& name : pictureNames()) {
         const QImage image = picture(name + ".png");

@@ -41,8 +41,10 @@ PLVRechargeMethodModel methodsFor(const QList<int>& channels) {
                                                            : PLVRechargeModelIDType::Other;
         if (type == PLVRechargeModelIDType::Other)
             continue;
-        modes << PLVRechargeMethodItemModel::initWithDict(QJsonObject{
-            {"name", type == PLVRechargeModelIDType::WechatPay ? "微信" : "Tolvex"}, {"modeId", rawModelID(type)}});
+        // Named in the app's language, as the server names them when it sends its own list.
+        const QString name =
+            type == PLVRechargeModelIDType::WechatPay ? localized("StringRechargeWeChatName") : "Tolvex";
+        modes << PLVRechargeMethodItemModel::initWithDict(QJsonObject{{"name", name}, {"modeId", rawModelID(type)}});
     }
     model.payModes = modes;
     return model;
