@@ -4,6 +4,7 @@
 #include "App/Launch/OutsideServices.h"
 #include "App/Launch/PLVLaunchAnimationViewController.h"
 #include "App/Launch/PLVLaunchConfigRequest.h"
+#include "App/Root/PLVRootViewController.h"
 #include "App/Update/PLVUpgrateManager.h"
 #include "CommonLibs/AppInfo/PLVAppInfoManager.h"
 #include "CommonLibs/Files/PLVFileManager.h"
@@ -134,7 +135,8 @@ void PLVCommonLogicManager::doLaunchingTasks() {
     reportEvent(11100);
     beginPageView(Stat::PageView_AppStartUp);
     SystemEvents::setBackgroundFetchInterval(kBackgroundFetchInterval);
-    onMain(this, [this] { runLaunchBlock(); });
+    // What the launch asks of the server is no part of a book's first page, which it would only hold back.
+    PLVRootViewController::sharedInstance().afterTabScreens(this, [this] { runLaunchBlock(); });
 }
 
 void PLVCommonLogicManager::runLaunchBlock() {

@@ -3,7 +3,10 @@
 #include "Shared/Base/PLVUIViewController.h"
 #include "Shared/Navigator.h"
 
+#include <QPointer>
+
 #include <array>
+#include <functional>
 
 namespace pelio {
 
@@ -37,6 +40,9 @@ public:
     // once.
     void deferTabScreens() { m_defersTabScreens = true; }
     void buildDeferredTabScreens();
+    // Runs `step` on the main loop once the tabs' screens are made: after the first page of a book that the app was
+    // started with, or at once when they are not put off. Dropped if `owner` goes first.
+    void afterTabScreens(const QObject* owner, std::function<void()> step);
     void saveSystemBrightness() override;
 
     ViewController* rootViewController() override { return this; }
@@ -92,6 +98,7 @@ private:
     bool m_defersTabScreens = false;
     Timer m_deferredTabsLimit;
     QMetaObject::Connection m_deferredTabsFrames;
+    QList<std::pair<QPointer<const QObject>, std::function<void()>>> m_afterTabScreens;
 };
 
 } // namespace pelio
