@@ -96,7 +96,10 @@ PLVCommonLogicManager::PLVCommonLogicManager() {
 }
 
 void PLVCommonLogicManager::doNetWorkConfig() {
-    PLVNetWorkManager::startMonitoringReachabilityStatus();
+    // The system's network state comes over its message bus, through plugins of their own: no part of a book's first
+    // page either. The launch's requests come after it.
+    PLVRootViewController::sharedInstance().afterTabScreens(processOwner(),
+                                                            PLVNetWorkManager::startMonitoringReachabilityStatus);
     PLVNetworkConfig::sharedInstance().setBaseUrl(PLVAppSettings::sharedInstance().innerServer());
     PLVNetworkConfig::sharedInstance().addUrlFilter(PLVUrlManager::sharedInstance());
     after(kNetworkStatisticsDelay, processOwner(), staticsForNetwork);
@@ -136,7 +139,8 @@ void PLVCommonLogicManager::doLaunchingTasks() {
     beginPageView(Stat::PageView_AppStartUp);
     SystemEvents::setBackgroundFetchInterval(kBackgroundFetchInterval);
     // What the launch asks of the server is no part of a book's first page, which it would only hold back.
-    PLVRootViewController::sharedInstance().afterTabScreens(this, [this] { runLaunchBlock(); });
+    PLVRootViewController::sharedInstance().afterTabScreens(this,
+                                                            [this] { onMain(this, [this] { runLaunchBlock(); }); });
 }
 
 void PLVCommonLogicManager::runLaunchBlock() {

@@ -359,7 +359,7 @@ void PLVRootViewController::buildDeferredTabScreens() {
 
 void PLVRootViewController::afterTabScreens(const QObject* owner, std::function<void()> step) {
     if (!m_defersTabScreens)
-        return onMain(owner, std::move(step));
+        return step();
     m_afterTabScreens.append({owner, std::move(step)});
     // Should the book never be shown, the screens are made all the same.
     if (!m_deferredTabsLimit.isActive())

@@ -40,8 +40,8 @@ public:
     // once.
     void deferTabScreens() { m_defersTabScreens = true; }
     void buildDeferredTabScreens();
-    // Runs `step` on the main loop once the tabs' screens are made: after the first page of a book that the app was
-    // started with, or at once when they are not put off. Dropped if `owner` goes first.
+    // Runs `step` once the tabs' screens are made: at once when they are not put off, otherwise on the main loop after
+    // the first page of the book that the app was started with, unless `owner` has gone by then.
     void afterTabScreens(const QObject* owner, std::function<void()> step);
     void saveSystemBrightness() override;
 
