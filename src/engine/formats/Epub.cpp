@@ -273,8 +273,8 @@ public:
         if (hasEncryptedChapters())
             return OpenError::Damaged;
 
-        for (const ManifestItem* item : m_spine)
-            m_totalWeight += weightOf(*item);
+        for (const uint64_t weight : m_weights)
+            m_totalWeight += weight;
         m_metadata = {package.title.text(), package.creator.text(), findCover(package.coverId)};
         m_reader.emplace(m_container.get(), package.language.text());
         return std::nullopt;
@@ -301,7 +301,7 @@ public:
             // A file that the catalogue does not name carries on the chapter before it.
             if (names[index])
                 m_lastTitle = *names[index];
-            contents.chapters.push_back({m_lastTitle, m_spine[index]->path, weightOf(*m_spine[index])});
+            contents.chapters.push_back({m_lastTitle, m_spine[index]->path, m_weights[index]});
         }
         m_chaptersGiven = end;
         if (contents.isComplete)
@@ -325,12 +325,18 @@ private:
         for (const ManifestItem& item : m_manifest)
             itemsById.emplace(item.id, &item);
 
+        // A file that is missing is no chapter; one that is there weighs its bytes. Both come from one look at the
+        // archive's directory, as a book can have thousands.
         for (const std::string& reference : references) {
             const auto found = itemsById.find(reference);
-            if (found == itemsById.end() || !m_container->sizeOf(found->second->path))
+            if (found == itemsById.end() || m_chaptersByPath.contains(found->second->path))
                 continue;
-            if (m_chaptersByPath.emplace(found->second->path, static_cast<int>(m_spine.size())).second)
-                m_spine.push_back(found->second);
+            const std::optional<uint64_t> size = m_container->sizeOf(found->second->path);
+            if (!size)
+                continue;
+            m_chaptersByPath.emplace(found->second->path, static_cast<int>(m_spine.size()));
+            m_spine.push_back(found->second);
+            m_weights.push_back(std::clamp<uint64_t>(*size, 1, Container::kMaxEntrySize));
         }
     }
 
@@ -361,10 +367,6 @@ private:
             });
         }
         return cover ? cover->path : "";
-    }
-
-    uint64_t weightOf(const ManifestItem& item) const {
-        return std::clamp<uint64_t>(m_container->sizeOf(item.path).value_or(0), 1, Container::kMaxEntrySize);
     }
 
     const ManifestItem* navigationPage() const {
@@ -449,6 +451,7 @@ private:
     Metadata m_metadata;
     std::vector<ManifestItem> m_manifest;
     std::vector<const ManifestItem*> m_spine;
+    std::vector<uint64_t> m_weights; ///< of each chapter
     std::unordered_map<std::string, int> m_chaptersByPath;
     uint64_t m_totalWeight = 0;
 
