@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <mutex>
-#include <unordered_map>
 #include <zip.h>
 
 namespace eko {
@@ -125,25 +124,21 @@ private:
             return index;
 
         // Some store names in another form ("./", "\\") or spell one name in two cases, as books made on a file system
-        // that ignores case do. Such a miss is rare: only then are the stored names normalised, once. Of two names
-        // alike but for case, the one first in the directory stands for both.
-        if (!m_normalized) {
-            m_normalized.emplace();
-            const zip_int64_t count = m_zip.entryCount(m_archive.get(), 0);
-            for (zip_int64_t index = 0; index < count; ++index) {
-                const char* name = m_zip.nameOf(m_archive.get(), index, 0);
-                if (!name)
-                    continue;
-                if (std::optional<std::string> stored = normalizedPath(name))
-                    m_normalized->emplace(std::move(*stored), index);
-            }
-        }
-        if (const auto exact = m_normalized->find(*normalized); exact != m_normalized->end())
-            return exact->second;
-        const std::string wanted = lowerCased(*normalized);
+        // that ignores case do. Such a miss is rare, and most misses are of files that are not there at all (a book
+        // without encryption, say): only the stored names that hold the wanted one's last part, in any case, can be
+        // it, and only those are normalised. Of two names alike but for case, the one first in the directory stands
+        // for both.
+        const std::string_view last = std::string_view(*normalized).substr(normalized->rfind('/') + 1);
         std::optional<zip_uint64_t> similar;
-        for (const auto& [name, index] : *m_normalized) {
-            if (name.size() == wanted.size() && lowerCased(name) == wanted && (!similar || index < *similar))
+        const zip_int64_t count = m_zip.entryCount(m_archive.get(), 0);
+        for (zip_int64_t index = 0; index < count; ++index) {
+            const char* name = m_zip.nameOf(m_archive.get(), index, 0);
+            if (!name || !containsIgnoringCase(name, last))
+                continue;
+            const std::optional<std::string> stored = normalizedPath(name);
+            if (stored && *stored == *normalized)
+                return index;
+            if (stored && !similar && isSameIgnoringCase(*stored, *normalized))
                 similar = index;
         }
         return similar;
@@ -152,8 +147,6 @@ private:
     const ZipLibrary& m_zip;
     mutable std::mutex m_mutex;
     Archive m_archive;
-    // The stored names, normalised, made at the first name that the library's index does not know.
-    mutable std::optional<std::unordered_map<std::string, zip_uint64_t>> m_normalized;
 };
 
 } // namespace

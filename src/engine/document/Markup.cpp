@@ -280,12 +280,16 @@ bool Node::hasAttribute(std::string_view attributeName) const {
                        [&](const auto& entry) { return entry.first == attributeName; });
 }
 
-std::string_view Node::attribute(std::string_view attributeName) const {
+std::string_view attributeOf(const Attributes& attributes, std::string_view name) {
     for (const auto& [key, value] : attributes) {
-        if (key == attributeName)
+        if (key == name)
             return value;
     }
     return "";
+}
+
+std::string_view Node::attribute(std::string_view attributeName) const {
+    return attributeOf(attributes, attributeName);
 }
 
 const Node* Node::find(std::string_view elementName) const {
