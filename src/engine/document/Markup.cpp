@@ -201,6 +201,7 @@ private:
         }
         assignLowerCased(self.m_name, view(name));
         self.m_handler.startElement(self.m_name, self.m_attributes);
+        self.stopWhenDone();
     }
 
     /// The parser gives local names already.
@@ -216,9 +217,13 @@ private:
         auto& self = *static_cast<XmlReader*>(context);
         --self.m_depth;
         self.m_handler.endElement();
-        if (!self.m_handler.wantsMore()) {
-            self.m_isDone = true;
-            xmlStopParser(self.m_parser);
+        self.stopWhenDone();
+    }
+
+    void stopWhenDone() {
+        if (!m_handler.wantsMore()) {
+            m_isDone = true;
+            xmlStopParser(m_parser);
         }
     }
 

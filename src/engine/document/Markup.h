@@ -42,7 +42,7 @@ public:
     virtual void endElement() = 0;
     virtual void text(std::string_view text) = 0;
 
-    /// False once it has found what it was after, which ends the reading there.
+    /// False once it has found what it was after, which ends the reading there, before the rest is well-formed or not.
     virtual bool wantsMore() const { return true; }
 };
 

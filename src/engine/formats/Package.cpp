@@ -274,23 +274,42 @@ bool isCharacterReference(std::string_view name) {
            (c >= 0x10000 && c <= 0x10FFFF);
 }
 
-/// Whether every `&` begins one of XML's own references.
-bool hasOnlyKnownReferences(std::string_view text) {
-    for (size_t at = text.find('&'); at != std::string_view::npos; at = text.find('&', at + 1)) {
-        const size_t end = text.find(';', at);
-        if (end == std::string_view::npos)
-            return false;
-        const std::string_view name = text.substr(at + 1, end - at - 1);
-        const bool isOwn = name == "amp" || name == "lt" || name == "gt" || name == "quot" || name == "apos";
-        if (!isOwn && !isCharacterReference(name))
-            return false;
-    }
-    return true;
+/// The length of the reference that the text begins with, if it is one of XML's own.
+std::optional<size_t> referenceLength(std::string_view text) {
+    const size_t end = text.find(';');
+    if (end == std::string_view::npos)
+        return std::nullopt;
+    const std::string_view name = text.substr(1, end - 1);
+    const bool isOwn = name == "amp" || name == "lt" || name == "gt" || name == "quot" || name == "apos";
+    return isOwn || isCharacterReference(name) ? std::optional(end + 1) : std::nullopt;
 }
 
-/// A value that the parser gives as it stands: no reference to replace, no line end to turn into a space.
-bool isPlain(std::string_view value) {
-    return value.find_first_of("&\t\n\r") == std::string_view::npos;
+enum class Characters {
+    Plain,   ///< given as they stand
+    Changed, ///< with references replaced and, in a value, line ends made spaces
+    Refused, ///< not well-formed there
+};
+
+/// What the parser makes of text between tags or of an attribute's value. One pass, as they are many and short.
+Characters charactersOf(std::string_view text, bool isValue) {
+    Characters characters = Characters::Plain;
+    for (size_t at = 0; at < text.size(); ++at) {
+        const char c = text[at];
+        if (c == '&') {
+            const std::optional<size_t> length = referenceLength(text.substr(at));
+            if (!length)
+                return Characters::Refused;
+            characters = Characters::Changed;
+            at += *length - 1;
+        } else if (isValue && c == '<') {
+            return Characters::Refused;
+        } else if (isValue && (c == '\t' || c == '\n' || c == '\r')) {
+            characters = Characters::Changed;
+        } else if (!isValue && c == ']' && text.substr(at).starts_with("]]>")) {
+            return Characters::Refused;
+        }
+    }
+    return characters;
 }
 
 /// An item as it stands in the package's bytes.
@@ -303,8 +322,28 @@ struct ScannedItem {
 
     std::string_view reference() const { return href; }
     std::optional<std::string> resolvedPath() const {
+        // Most references are plain relative paths, which resolve to themselves beside the package, whose own path is
+        // normalised already: thousands of them are put together without the work that another would need.
+        if (isPlainPath(href))
+            return std::string(base->substr(0, base->rfind('/') + 1)).append(href);
         std::optional<Uri> uri = Uri::resolve(*base, href);
         return uri ? std::optional(std::move(uri->path)) : std::nullopt;
+    }
+
+private:
+    /// No scheme, escape, query, fragment, blank or other separator, and no segment that normalising would take away.
+    static bool isPlainPath(std::string_view reference) {
+        if (reference.empty() || reference.front() == '/' ||
+            reference.find_first_of(std::string_view("%#?:\\ \t\n\v\f\r\0", 12)) != std::string_view::npos)
+            return false;
+        for (size_t start = 0; start <= reference.size();) {
+            const size_t end = std::min(reference.find('/', start), reference.size());
+            const std::string_view segment = reference.substr(start, end - start);
+            if (segment.empty() || segment == "." || segment == "..")
+                return false;
+            start = end + 1;
+        }
+        return true;
     }
 };
 
@@ -340,6 +379,9 @@ public:
 
     const Outline<ScannedItem>& outline() const { return m_outline; }
 
+    /// Where the first tag of the manifest or the spine ends, if there is one.
+    size_t headEnd() const { return m_headEnd; }
+
     /// Whether a metadata field comes before the manifest and the spine, where the parser's reading of the head ends.
     bool hasFieldsInHead() const {
         return std::find(m_isFieldInHead.begin(), m_isFieldInHead.end(), true) != m_isFieldInHead.end();
@@ -367,6 +409,7 @@ private:
     struct Attribute {
         std::string_view name;
         std::string_view value;
+        bool isPlain = true;
     };
 
     bool readDeclaration() {
@@ -390,7 +433,7 @@ private:
     bool isText(std::string_view text) const {
         if (m_open.empty())
             return std::all_of(text.begin(), text.end(), isXmlSpace);
-        return text.find("]]>") == std::string_view::npos && hasOnlyKnownReferences(text);
+        return charactersOf(text, false) != Characters::Refused;
     }
 
     bool skipComment() {
@@ -474,7 +517,8 @@ private:
                 return false;
             const std::string_view value = m_bytes.substr(m_at + 1, close - m_at - 1);
             m_at = close + 1;
-            if (value.find('<') != std::string_view::npos || !hasOnlyKnownReferences(value))
+            const Characters characters = charactersOf(value, true);
+            if (characters == Characters::Refused)
                 return false;
             if (*key == "xmlns")
                 continue;
@@ -486,7 +530,7 @@ private:
             }
             if (m_attributes.size() == kMostScannedAttributes)
                 return false;
-            m_attributes.push_back({*key, value});
+            m_attributes.push_back({*key, value, characters == Characters::Plain});
         }
 
         const std::optional<std::string_view> local = localName(*name);
@@ -506,8 +550,11 @@ private:
 
         m_hasRoot = true;
         m_open.push_back({.name = *name, .prefixCount = m_prefixes.size() - prefixesBefore});
+        const bool wasInHead = m_isInHead;
         if (!readElement(*local))
             return false;
+        if (wasInHead && !m_isInHead)
+            m_headEnd = m_at;
         if (isEmpty)
             close();
         return true;
@@ -517,7 +564,7 @@ private:
     std::optional<std::string_view> valueOf(std::string_view name) const {
         for (const Attribute& attribute : m_attributes) {
             if (isNamed(attribute.name, name))
-                return isPlain(attribute.value) ? std::optional(attribute.value) : std::nullopt;
+                return attribute.isPlain ? std::optional(attribute.value) : std::nullopt;
         }
         return std::string_view();
     }
@@ -577,6 +624,7 @@ private:
     std::vector<std::string_view> m_prefixes; ///< declared by the open elements, innermost last
     std::vector<Attribute> m_attributes;      ///< of the tag being read
     size_t m_elementCount = 0;
+    size_t m_headEnd = std::string_view::npos;
     bool m_hasRoot = false;
     bool m_isInSpine = false;
     bool m_isInHead = true;
@@ -599,8 +647,9 @@ std::optional<Package> scanPackage(std::string_view bytes, const std::string& pa
     if (!summarize(scanner.outline(), package))
         return std::nullopt;
     if (scanner.hasFieldsInHead()) {
+        // The parser is given the head alone, as it would copy the whole document before it began.
         PackageReader head(path, true);
-        if (!readWellFormedXml(bytes, head))
+        if (!readWellFormedXml(bytes.substr(0, scanner.headEnd()), head))
             return std::nullopt;
         head.giveFields(package);
     }
