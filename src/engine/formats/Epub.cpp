@@ -11,6 +11,8 @@
 namespace eko {
 namespace {
 
+using ChaptersByPath = std::unordered_map<std::string_view, int>;
+
 Node parseEntry(const Container& container, const std::string& path) {
     return parseMarkup(decodeToUtf8(container.read(path).value_or(""))).value_or(Node());
 }
@@ -27,8 +29,7 @@ public:
 
     /// With `namedChapters`, the reading ends as soon as the list that will be the catalogue has named each of the
     /// chapters before that one: later entries cannot rename them.
-    CatalogReader(const std::string& base, const std::unordered_map<std::string, int>& chaptersByPath, bool isNavPage,
-                  size_t namedChapters)
+    CatalogReader(const std::string& base, const ChaptersByPath& chaptersByPath, bool isNavPage, size_t namedChapters)
         : m_base(base), m_chaptersByPath(chaptersByPath), m_isNavPage(isNavPage), m_isNamed(namedChapters, false) {
         if (!isNavPage)
             lists.emplace_back();
@@ -135,7 +136,7 @@ private:
     }
 
     const std::string& m_base;
-    const std::unordered_map<std::string, int>& m_chaptersByPath;
+    const ChaptersByPath& m_chaptersByPath;
     bool m_isNavPage;
     bool m_isFinalList = !m_isNavPage;
     std::vector<bool> m_isNamed;
@@ -218,6 +219,8 @@ private:
     void readSpine(std::vector<SpineItem> items) {
         // A file that is missing is no chapter; one that is there weighs its bytes. Both come from one look at the
         // archive's directory, as a book can have thousands.
+        // The index of chapters by path names the spine's own paths, which never move again.
+        m_spine.reserve(items.size());
         m_chaptersByPath.reserve(items.size());
         for (SpineItem& item : items) {
             if (m_chaptersByPath.contains(item.path))
@@ -225,9 +228,9 @@ private:
             const std::optional<uint64_t> size = m_container->sizeOf(item.path);
             if (!size)
                 continue;
-            m_chaptersByPath.emplace(item.path, static_cast<int>(m_spine.size()));
             m_weights.push_back(std::clamp<uint64_t>(*size, 1, Container::kMaxEntrySize));
             m_spine.push_back(std::move(item));
+            m_chaptersByPath.emplace(m_spine.back().path, static_cast<int>(m_spine.size() - 1));
         }
     }
 
@@ -315,7 +318,7 @@ private:
     Metadata m_metadata;
     std::vector<SpineItem> m_spine;
     std::vector<uint64_t> m_weights; ///< of each chapter
-    std::unordered_map<std::string, int> m_chaptersByPath;
+    ChaptersByPath m_chaptersByPath;
     uint64_t m_totalWeight = 0;
     std::string m_navigationPath;
     std::string m_ncxPath;
