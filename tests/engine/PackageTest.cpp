@@ -43,6 +43,7 @@ TEST(Package, TheQuickReadingGivesWhatTheParserGivesOrLeavesItToIt) {
         const char* what;
         std::string bytes;
         bool isScanned;
+        std::string path = kPath;
     };
     const std::vector<Case> cases{
         {"plain", packageOf(kTitle, kItems, kSpine), true},
@@ -74,6 +75,10 @@ TEST(Package, TheQuickReadingGivesWhatTheParserGivesOrLeavesItToIt) {
                    "media-type='image/gif'/><item id='t' href='a/../toc.ncx'/><item id='a' href='a.xhtml'/>",
                    "<spine><itemref idref='a'/></spine>"),
          true},
+        {"references that take the end of their path from the package's",
+         packageOf("", "<item id='a' href='a/..'/><item id='b' href='#b'/><item id='c' href='c.xhtml'/>",
+                   "<spine><itemref idref='c'/></spine>"),
+         true, "toc.ncx/book.opf"},
         {"character data that holds a spine",
          packageOf(kTitle, kItems, "<x><![CDATA[<spine><itemref idref='b'/></spine>]]></x>" + kSpine), false},
         {"a document type with an entity",
@@ -94,8 +99,8 @@ TEST(Package, TheQuickReadingGivesWhatTheParserGivesOrLeavesItToIt) {
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.what);
-        const Package parsed = eko::readPackage(test.bytes, kPath);
-        const std::optional<Package> scanned = eko::scanPackage(test.bytes, kPath);
+        const Package parsed = eko::readPackage(test.bytes, test.path);
+        const std::optional<Package> scanned = eko::scanPackage(test.bytes, test.path);
         EXPECT_EQ(scanned.has_value(), test.isScanned);
         if (scanned)
             EXPECT_EQ(*scanned, parsed);

@@ -110,14 +110,16 @@ bool summarize(const Outline<Item>& outline, Package& package) {
     }
     package.navigationPath = firstPathOf(
         manifest, [](const Item& item) { return hasWord(item.properties, "nav"); }, isAnyItem);
-    // Only a reference with the extension, or with escapes that could spell it, can resolve to a path that ends in it.
+    // A path can end in the extension only when its reference has it, or escapes that could spell it, or takes the
+    // end of the path from the package's own (none of its own, or a climb back into it).
     constexpr std::string_view kNcxType = "application/x-dtbncx+xml";
     package.ncxPath = firstPathOf(
         manifest,
         [&](const Item& item) {
-            const std::string_view reference = item.reference();
-            return item.mediaType == kNcxType || reference.find(".ncx") != std::string_view::npos ||
-                   reference.find('%') != std::string_view::npos;
+            const std::string_view reference = trimmed(item.reference());
+            return item.mediaType == kNcxType || reference.empty() || reference.front() == '#' ||
+                   reference.front() == '?' || reference.find(".ncx") != std::string_view::npos ||
+                   reference.find('%') != std::string_view::npos || reference.find("..") != std::string_view::npos;
         },
         [&](const Item& item, const std::string& path) {
             return item.mediaType == kNcxType || path.ends_with(".ncx");
