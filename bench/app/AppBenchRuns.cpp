@@ -116,15 +116,13 @@ QByteArray webNovel() {
 QByteArray englishNovel() {
     const QString sentences[] = {
         "The fog came up off the river before dark, and the lamps on the far bank were lit one by one while the "
-        "ferryman "
-        "wound his rope around the post and asked whether anyone still meant to cross that night.",
+        "ferryman wound his rope around the post and asked whether anyone still meant to cross that night.",
         "He looked at the water for a long while without answering, shifted his bundle from one shoulder to the other, "
         "and listened to somebody singing a tune he could not make out somewhere down the shore.",
         "The shops in the town had closed early, all but the chemist's, where the boy behind the counter was still "
         "counting the day's coins and yawning between every handful of them.",
         "The wind came down from the pass smelling of pine and snow, and the dry grass along the road lay flat and "
-        "rose "
-        "again, as though something had only just gone by.",
+        "rose again, as though something had only just gone by.",
     };
     QString text;
     for (int chapter = 1; chapter <= kEnglishChapters; ++chapter) {
