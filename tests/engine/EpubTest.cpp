@@ -79,6 +79,20 @@ TEST_F(Epub, FindsAnEntrySpelledInAnotherCaseOrForm) {
     EXPECT_EQ(textOf(1), "form");
 }
 
+TEST_F(Epub, ReadsEachFileOfTheSpineOnceWhereItFirstComesAndSkipsAMissingOne) {
+    Entries entries = epubOf({"<p>first", "<p>second"}, "",
+                             "<item id='same' href='text/0.xhtml'/><item id='gone' href='gone.xhtml'/>");
+    std::string& package = entries["OPS/book.opf"];
+    package.replace(package.find("<spine>"), 7,
+                    "<spine><itemref idref='gone'/><itemref idref='p1'/><itemref idref='same'/>");
+    ASSERT_EQ(openEpub(entries), 0);
+    ASSERT_EQ(eko_book_generate_chapters(m_book, -1, 0), 2);
+    ASSERT_EQ(paginate(0), 1);
+    EXPECT_EQ(textOf(0), "second");
+    ASSERT_EQ(paginate(1), 1);
+    EXPECT_EQ(textOf(1), "first");
+}
+
 TEST_F(Epub, ReadsBothKindsOfCatalogueInChapterOrder) {
     const std::vector<std::string> pages{"<p>one", repeated("<p>filler", 30) + "<h2 id='注'>late</h2>", "<body/>"};
     Entries withNcx = epubOf(pages, "", "<item id='n' href='toc.ncx' media-type='application/x-dtbncx+xml'/>");

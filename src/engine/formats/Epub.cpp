@@ -17,16 +17,12 @@ class ChaptersByPath {
 public:
     explicit ChaptersByPath(const std::vector<SpineItem>& spine) : m_spine(spine) {}
 
-    auto pathOf() const {
-        return [this](uint32_t place) { return std::string_view(m_spine[place].path); };
-    }
-
     void reserve(size_t count) { m_index = NameIndex(count); }
 
-    /// Indexes the spine's last chapter, unless a chapter has its path already.
-    void addLast() {
+    /// Indexes the spine's last chapter; false when an earlier one has its path.
+    bool addLast() {
         const auto place = static_cast<uint32_t>(m_spine.size() - 1);
-        m_index.add(place, m_spine[place].path, pathOf());
+        return !m_index.add(place, m_spine[place].path, pathOf());
     }
 
     std::optional<int> find(std::string_view path) const {
@@ -37,6 +33,12 @@ public:
     bool contains(std::string_view path) const { return find(path).has_value(); }
 
 private:
+    struct PathOf {
+        const std::vector<SpineItem>& spine;
+        std::string_view operator()(uint32_t place) const { return spine[place].path; }
+    };
+    PathOf pathOf() const { return {m_spine}; }
+
     const std::vector<SpineItem>& m_spine;
     NameIndex m_index;
 };
@@ -247,18 +249,19 @@ private:
     void readSpine(std::vector<SpineItem> items) {
         // A file that is missing is no chapter; one that is there weighs its bytes. Both come from one look at the
         // archive's directory, as a book can have thousands.
-        // The index of chapters by path names the spine's own paths, which never move again.
+        // A file that the spine names again is read once, where it comes first.
         m_spine.reserve(items.size());
         m_chaptersByPath.reserve(items.size());
         for (SpineItem& item : items) {
-            if (m_chaptersByPath.contains(item.path))
-                continue;
             const std::optional<uint64_t> size = m_container->sizeOf(item.path);
             if (!size)
                 continue;
-            m_weights.push_back(std::clamp<uint64_t>(*size, 1, Container::kMaxEntrySize));
             m_spine.push_back(std::move(item));
-            m_chaptersByPath.addLast();
+            if (!m_chaptersByPath.addLast()) {
+                m_spine.pop_back();
+                continue;
+            }
+            m_weights.push_back(std::clamp<uint64_t>(*size, 1, Container::kMaxEntrySize));
         }
     }
 
