@@ -13,7 +13,7 @@ constexpr double kTapZoneShare = 0.2;
 constexpr double kFlickSpeed = 150;
 constexpr double kDecidingShare = 0.2;
 // The shown page is painted ahead once the screen has stayed the same for this long after a frame.
-constexpr Duration kQuietBeforePainting = 150ms;
+constexpr Duration kQuietBeforePainting = 50ms;
 
 bool completesTurn(const PanGesture& pan, TurnDirection direction) {
     const double sign = direction == TurnDirection::Forward ? -1 : 1;
