@@ -15,6 +15,8 @@ set(CMAKE_CXX_FLAGS_QUICK "-O0")
 set(CMAKE_CXX_FLAGS_SANITIZE "-O0 -g1 -fsanitize=address,undefined -fno-sanitize=vptr -fno-sanitize-recover=undefined")
 
 add_compile_options(-Wall -Wextra -Werror -Wno-missing-field-initializers -pipe)
+# Each function in a section of its own, so that the app's program can be laid out in the order of its start.
+add_compile_options(-ffunction-sections)
 # Clang takes the inner workings of std::stable_sort in this standard library for a use of ours.
 add_compile_options($<$<CXX_COMPILER_ID:Clang>:-Wno-deprecated-declarations>)
 add_link_options(-Wl,--as-needed)

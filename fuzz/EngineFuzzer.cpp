@@ -2,6 +2,7 @@
 
 #include "engine/EpubWriter.h"
 #include "engine/ReaderSetup.h"
+#include "engine/formats/Package.h"
 
 #include <cstdlib>
 #include <unistd.h>
@@ -103,6 +104,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                               {'n', "OPS/toc.ncx"}};
     const auto kind = static_cast<char>(data[0]);
     const std::string bytes(data + 1, data + size);
+    // A package read at a glance must be read as the parser reads it.
+    if (kind == 'p') {
+        const std::optional<eko::Package> scanned = eko::scanPackage(bytes, entries.at(kind));
+        require(!scanned || *scanned == eko::readPackage(bytes, entries.at(kind)));
+    }
     if (files.contains(kind))
         readFile(files.at(kind), bytes);
     else if (entries.contains(kind))

@@ -38,6 +38,8 @@ constexpr int kNovelChapters = 950;
 constexpr int kParagraphsPerChapter = 80;
 constexpr Duration kIdleTime = 10s;
 constexpr int kColdOpenChapters = 1100;
+constexpr int kEnglishChapters = 160;
+constexpr int kEnglishParagraphsPerChapter = 10;
 constexpr int kColdOpenTimeoutMs = 30'000;
 constexpr int kWindowTurns = 30;
 constexpr auto kWindowTimeout = 30s;
@@ -105,6 +107,30 @@ QByteArray webNovel() {
             for (int sentence = 0; sentence < 4; ++sentence)
                 text += sentences[(chapter + paragraph + sentence) % 4];
             text += QString("那是第%1天。\n").arg(paragraph + 1);
+        }
+    }
+    return text.toUtf8();
+}
+
+// About 1.2 MB of English prose in chapters, a long English novel's size, whose first page is full of text.
+QByteArray englishNovel() {
+    const QString sentences[] = {
+        "The fog came up off the river before dark, and the lamps on the far bank were lit one by one while the "
+        "ferryman wound his rope around the post and asked whether anyone still meant to cross that night.",
+        "He looked at the water for a long while without answering, shifted his bundle from one shoulder to the other, "
+        "and listened to somebody singing a tune he could not make out somewhere down the shore.",
+        "The shops in the town had closed early, all but the chemist's, where the boy behind the counter was still "
+        "counting the day's coins and yawning between every handful of them.",
+        "The wind came down from the pass smelling of pine and snow, and the dry grass along the road lay flat and "
+        "rose again, as though something had only just gone by.",
+    };
+    QString text;
+    for (int chapter = 1; chapter <= kEnglishChapters; ++chapter) {
+        text += QString("Chapter %1. The Lamps at the Crossing\n").arg(chapter);
+        for (int paragraph = 0; paragraph < kEnglishParagraphsPerChapter; ++paragraph) {
+            for (int sentence = 0; sentence < 4; ++sentence)
+                text += sentences[(chapter + paragraph + sentence) % 4] + ' ';
+            text += QString("That was the %1th day.\n").arg(paragraph + 4);
         }
     }
     return text.toUtf8();
@@ -212,15 +238,19 @@ enum class Scale { OfTheTests, OfTheScreen };
 // (2 for a phone's, on a display large enough for the window).
 class ColdStart {
 public:
-    ColdStart(const QString& run, Scale scale) : m_tracePath(scratchPath("trace-" + run)) {
+    ColdStart(const QString& run, Scale scale, const QByteArray& novel = webNovel())
+        : m_tracePath(scratchPath("trace-" + run)) {
         const QString data = scratchPath("data-" + run);
         std::filesystem::copy((testDirectory() + "/data").toStdString(), data.toStdString(),
                               std::filesystem::copy_options::recursive);
         QFile::remove(data + "/Documents/.lock");
-        const QString book = scratchFile("novel-" + run + ".txt", webNovel());
+        const QString book = scratchFile("novel-" + run + ".txt", novel);
 
         auto environment = QProcessEnvironment::systemEnvironment();
         environment.insert("PELIO_STARTUP_TRACE", m_tracePath);
+        // Each start keeps its own copy of the mappings, named after its run.
+        if (const QString mappings = environment.value("PELIO_STARTUP_TRACE_MAPPINGS"); !mappings.isEmpty())
+            environment.insert("PELIO_STARTUP_TRACE_MAPPINGS", mappings + "-" + run);
         if (!display().isEmpty()) {
             environment.insert("DISPLAY", display());
             environment.remove("QT_QPA_PLATFORM");
@@ -268,14 +298,28 @@ private:
     QProcess m_app;
 };
 
+// The memory at the first page, under the names of the figures that begin with `prefix` and end with `suffix`.
+void recordMemory(const ColdStart& started, const std::string& prefix, const std::string& suffix) {
+    for (const char* kind : {"rss", "pss", "dirty"})
+        record((prefix + kind + "_mb" + suffix).c_str(), started.trace[QString("first_page_%1_mb").arg(kind)].first());
+}
+
+// The 20 MB novel at the screen's own scale, as a user starts it, with its times; the same at the tests' two pixels a
+// point, whose memory keeps names of its own; and an English novel at the screen's scale.
 void coldOpen(int run) {
-    ColdStart started(QString::number(run), Scale::OfTheTests);
+    ColdStart started(QString::number(run), Scale::OfTheScreen);
     ASSERT_TRUE(started.waitFor("first_page_rss_mb")) << "the app never showed the novel's page";
     record("cold_open_first_frame_ms", started.trace["first_frame_at"].first() - started.at);
     record("cold_open_to_page_ms", started.trace["first_page_at"].first() - started.at);
-    record("cold_open_rss_mb", started.trace["first_page_rss_mb"].first());
-    record("cold_open_pss_mb", started.trace["first_page_pss_mb"].first());
-    record("cold_open_dirty_mb", started.trace["first_page_dirty_mb"].first());
+    recordMemory(started, "cold_open_", "");
+
+    ColdStart doubled(QString("2x-%1").arg(run), Scale::OfTheTests);
+    ASSERT_TRUE(doubled.waitFor("first_page_rss_mb")) << "the app never showed the novel's page at two pixels a point";
+    recordMemory(doubled, "cold_open_", "_2x");
+
+    ColdStart english(QString("english-%1").arg(run), Scale::OfTheScreen, englishNovel());
+    ASSERT_TRUE(english.waitFor("first_page_rss_mb")) << "the app never showed the English novel's page";
+    recordMemory(english, "cold_open_english_", "");
 }
 
 // From the right arrow, given through the display, to the first frame read back from it that shows the turn: one in

@@ -105,7 +105,10 @@ Response sendCode(Site& site, const Request& request, const QString& purpose, co
     recentSends.append(now());
     stored = {{"code", code}, {"sentAt", now()}, {"wrongChecks", 0}, {"sends", recentSends}};
     site.store().put(kCodes, codeId(purpose, phone), stored);
-    site.announce(QString("[短信] %1 的验证码是 %2，10 分钟内有效").arg(phone, code));
+    site.announce(request
+                      .say(QString("[短信] %1 的验证码是 %2，10 分钟内有效"),
+                           QString("[SMS] The code for %1 is %2, good for 10 minutes"))
+                      .arg(phone, code));
     return reply(kAccepted, request.say("验证码已发送", "The code has been sent"));
 }
 

@@ -77,14 +77,15 @@ void VadavIzudidAppDelegate::didFinishLaunchingWithOptions(const LaunchOptions& 
     observeSystem();
     PLVWifiTransportManage::sweepUploads();
     connectPorts();
-    PLVCommonLogicManager::doNetWorkConfig();
-    startAnalyticsStat();
-    configPushSDK();
-
+    // A book given at start is the first screen; what else the start does waits for its page where it can.
     const bool opensBookFirst =
         options.argument.startsWith('/') && !PLVCommonLogicManager::sharedInstance().isFirstNeedShowGuide();
     if (opensBookFirst)
         PLVRootViewController::sharedInstance().deferTabScreens();
+    PLVCommonLogicManager::doNetWorkConfig();
+    startAnalyticsStat();
+    configPushSDK();
+
     m_window = new Window;
     m_window->setTag(kMainWindowTag);
     m_window->setBackgroundColor(Qt::white);

@@ -34,6 +34,22 @@ TEST_F(BadInput, SkipsAMissingChapterAndDoesNotInflateABomb) {
     EXPECT_EQ(textOf(1), "sound");
 }
 
+TEST_F(BadInput, CountsAPageThatTheSpineNamesTwiceOnceAndSkipsAReferenceToNothing) {
+    Entries entries = epubOf({std::string(100, 'a'), std::string(300, 'b')});
+    std::string& package = entries["OPS/book.opf"];
+    package.replace(package.find("</spine>"), 0,
+                    "<itemref idref='p0'/><itemref idref='nothing'/><itemref idref='p1'/>");
+    ASSERT_EQ(openEpub(entries), 0);
+    ASSERT_EQ(eko_book_generate_chapters(m_book, -1, 0), 2);
+    for (const auto& [chapter, start, end] : {std::tuple(0, 0.0f, 0.25f), std::tuple(1, 0.25f, 1.0f)}) {
+        EkoChapterInfo* info = eko_book_get_chapter_info(m_book, chapter);
+        ASSERT_NE(info, nullptr);
+        EXPECT_FLOAT_EQ(info->start, start) << chapter;
+        EXPECT_FLOAT_EQ(info->end, end) << chapter;
+        eko_free_chapter_info(info);
+    }
+}
+
 TEST_F(BadInput, BoundsTheSizeOfAChapter) {
     const std::string endless = repeated("没有尽头𠀀", 9000);
     EXPECT_GT(openPage(endless), 0);

@@ -62,14 +62,21 @@ TEST_F(Epub, GivesMetadataAndCoverBeforeTheEngineStarts) {
 
 // A book made where case does not matter may spell a name in two ways; of two entries alike but for case, the first in
 // the archive is the one.
-TEST_F(Epub, FindsAnEntrySpelledInAnotherCase) {
-    Entries entries = epubOf({"<p>first"});
+TEST_F(Epub, FindsAnEntrySpelledInAnotherCaseOrForm) {
+    Entries entries = epubOf({"<p>first", "<p>second"});
     entries.erase("OPS/text/0.xhtml");
     entries["OPS/TEXT/0.XHTML"] = "<p>upper";
     entries["OPS/Text/0.Xhtml"] = "<p>mixed";
+    // A name that is the one asked for once it is normalised wins over one before it that differs in case.
+    entries.erase("OPS/text/1.xhtml");
+    entries["OPS/TEXT/1.xhtml"] = "<p>case";
+    entries["OPS\\text\\.\\1.xhtml"] = "<p>form";
     ASSERT_EQ(openEpub(entries), 0);
-    ASSERT_EQ(paginate(), 1);
-    EXPECT_EQ(textOf(), "upper");
+    ASSERT_EQ(eko_book_generate_chapters(m_book, -1, 0), 2);
+    ASSERT_EQ(paginate(0), 1);
+    EXPECT_EQ(textOf(0), "upper");
+    ASSERT_EQ(paginate(1), 1);
+    EXPECT_EQ(textOf(1), "form");
 }
 
 TEST_F(Epub, ReadsBothKindsOfCatalogueInChapterOrder) {

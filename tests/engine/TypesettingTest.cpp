@@ -162,6 +162,15 @@ TEST_F(Typesetting, ReplacesTheFontAndFallsBackForWhatItLacks) {
     writeFile(m_folder / "fake.ttf", "no font");
     EXPECT_EQ(eko_add_font((m_folder / "fake.ttf").c_str()), nullptr);
     EXPECT_EQ(eko_add_font((m_folder / "missing.otf").c_str()), nullptr);
+    // A file written anew at a path already given is read again, and a link to it is the same font.
+    const std::filesystem::path swapped = m_folder / "swapped.ttf";
+    std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", swapped);
+    EXPECT_STREQ(eko_add_font(swapped.c_str()), "dejavu sans");
+    std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf", swapped,
+                               std::filesystem::copy_options::overwrite_existing);
+    EXPECT_STREQ(eko_add_font(swapped.c_str()), "dejavu serif");
+    std::filesystem::create_symlink(swapped, m_folder / "link.ttf");
+    EXPECT_STREQ(eko_add_font((m_folder / "link.ttf").c_str()), "dejavu serif");
     EXPECT_EQ(eko_set_replace_font("unknown", nullptr), EKO_ERROR_UNAVAILABLE);
 
     const auto pixelsOf = [&](const std::string& text) {

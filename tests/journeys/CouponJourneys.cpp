@@ -90,7 +90,7 @@ TEST(CouponJourneys, TheCardSpeaksTheReadersLanguage) {
 
     ui::tap("popup.grab");
     ASSERT_EVENTUALLY(ui::isShown("Claimed!"));
-    EXPECT_TRUE(ui::isShown("Use them now"));
+    EXPECT_TRUE(ui::isShown("Use now"));
     step(1s);
     ui::settle();
     ui::screenshot("coupon-grab-success-en");

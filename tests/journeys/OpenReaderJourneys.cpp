@@ -49,7 +49,9 @@ TEST(OpenReader, StartedWithABookItsPageIsTheFirstScreen) {
             then(app);
         };
     };
-    launches({startWithTheBook([](App&) {
+    launches({startWithTheBook([](App& app) {
+                  // What the launch asks of the server waits for the page, and is asked all the same.
+                  EXPECT_EVENTUALLY(app.server.count("/api/appinfo") == 1);
                   ui::screenshot("started-with-a-book");
                   step(200ms);
                   ui::tap("reader.guide");
@@ -77,6 +79,7 @@ TEST(OpenReader, StartedWithABookThatCannotOpenTheShelfSaysWhy) {
     EXPECT_TRUE(app.shows("StringBookshelfBookContentEmpty"));
     EXPECT_EQ(app.topScreen(), port<Navigator>().mainViewController());
     EXPECT_TRUE(ui::isShown(ui::find<ShelfView>()));
+    EXPECT_EVENTUALLY(app.server.count("/api/appinfo") == 1);
 }
 
 TEST(OpenReader, AFullDiskIsToldAndCostsNoBookOrSetting) {

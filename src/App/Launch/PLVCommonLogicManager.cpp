@@ -4,6 +4,7 @@
 #include "App/Launch/OutsideServices.h"
 #include "App/Launch/PLVLaunchAnimationViewController.h"
 #include "App/Launch/PLVLaunchConfigRequest.h"
+#include "App/Root/PLVRootViewController.h"
 #include "App/Update/PLVUpgrateManager.h"
 #include "CommonLibs/AppInfo/PLVAppInfoManager.h"
 #include "CommonLibs/Files/PLVFileManager.h"
@@ -95,7 +96,10 @@ PLVCommonLogicManager::PLVCommonLogicManager() {
 }
 
 void PLVCommonLogicManager::doNetWorkConfig() {
-    PLVNetWorkManager::startMonitoringReachabilityStatus();
+    // The system's network state comes over its message bus, through plugins of their own: no part of a book's first
+    // page either. The launch's requests come after it.
+    PLVRootViewController::sharedInstance().afterTabScreens(processOwner(),
+                                                            PLVNetWorkManager::startMonitoringReachabilityStatus);
     PLVNetworkConfig::sharedInstance().setBaseUrl(PLVAppSettings::sharedInstance().innerServer());
     PLVNetworkConfig::sharedInstance().addUrlFilter(PLVUrlManager::sharedInstance());
     after(kNetworkStatisticsDelay, processOwner(), staticsForNetwork);
@@ -134,7 +138,9 @@ void PLVCommonLogicManager::doLaunchingTasks() {
     reportEvent(11100);
     beginPageView(Stat::PageView_AppStartUp);
     SystemEvents::setBackgroundFetchInterval(kBackgroundFetchInterval);
-    onMain(this, [this] { runLaunchBlock(); });
+    // What the launch asks of the server is no part of a book's first page, which it would only hold back.
+    PLVRootViewController::sharedInstance().afterTabScreens(this,
+                                                            [this] { onMain(this, [this] { runLaunchBlock(); }); });
 }
 
 void PLVCommonLogicManager::runLaunchBlock() {

@@ -351,6 +351,19 @@ void PLVRootViewController::buildDeferredTabScreens() {
     disconnect(m_deferredTabsFrames);
     setTabbarView();
     showTabView(RootTab::BookShelf);
+    for (auto& [owner, step] : std::exchange(m_afterTabScreens, {})) {
+        if (owner)
+            onMain(owner, std::move(step));
+    }
+}
+
+void PLVRootViewController::afterTabScreens(const QObject* owner, std::function<void()> step) {
+    if (!m_defersTabScreens)
+        return step();
+    m_afterTabScreens.append({owner, std::move(step)});
+    // Should the book never be shown, the screens are made all the same.
+    if (!m_deferredTabsLimit.isActive())
+        m_deferredTabsLimit = after(kDeferredTabsLimit, this, [this] { buildDeferredTabScreens(); });
 }
 
 PLVBookShelfRootViewController* PLVRootViewController::bookShelfRootViewController() {

@@ -3,7 +3,10 @@
 #include "Shared/Base/PLVUIViewController.h"
 #include "Shared/Navigator.h"
 
+#include <QPointer>
+
 #include <array>
+#include <functional>
 
 namespace pelio {
 
@@ -37,6 +40,9 @@ public:
     // once.
     void deferTabScreens() { m_defersTabScreens = true; }
     void buildDeferredTabScreens();
+    // Runs `step` once the tabs' screens are made: at once when they are not put off, otherwise on the main loop after
+    // the first page of the book that the app was started with, unless `owner` has gone by then.
+    void afterTabScreens(const QObject* owner, std::function<void()> step);
     void saveSystemBrightness() override;
 
     ViewController* rootViewController() override { return this; }
@@ -92,6 +98,7 @@ private:
     bool m_defersTabScreens = false;
     Timer m_deferredTabsLimit;
     QMetaObject::Connection m_deferredTabsFrames;
+    QList<std::pair<QPointer<const QObject>, std::function<void()>>> m_afterTabScreens;
 };
 
 } // namespace pelio

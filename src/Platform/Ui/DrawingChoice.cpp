@@ -59,7 +59,9 @@ void chooseDrawingBeforeApplication() {
 }
 
 void chooseDrawingBeforeFirstWindow() {
-    if (isChosenByTheUser() || QQuickWindow::graphicsApi() == QSGRendererInterface::Software)
+    // Once software drawing is chosen, the interface that the scene graph reports is still OpenGL's until a window
+    // starts it; the backend's name tells the choice.
+    if (isChosenByTheUser() || QQuickWindow::sceneGraphBackend() == u"software")
         return;
     const QByteArray renderer = openGlRenderer();
     if (renderer.isEmpty() || drawsOnTheProcessor(renderer)) {

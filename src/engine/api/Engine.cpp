@@ -3,6 +3,8 @@
 #include "engine/layout/Hyphenator.h"
 #include "engine/util/Strings.h"
 
+#include <filesystem>
+
 namespace eko {
 namespace {
 
@@ -33,11 +35,25 @@ void Engine::start(const std::string& configDirectory) {
 void Engine::reset() {
     const std::lock_guard lock(m_mutex);
     m_facesByFamily.clear();
+    m_familiesByFile.clear();
     m_settings = {};
     m_settings.layout.hyphenator = std::make_shared<Hyphenator>(std::vector{kSystemPatterns});
 }
 
 const char* Engine::addFont(const std::string& path) {
+    // A file that is already open, perhaps through a link, is not opened and read a second time; one written anew
+    // since is.
+    std::error_code error;
+    const std::filesystem::path canonical = std::filesystem::weakly_canonical(path, error);
+    const std::string file =
+        canonical.string() + '\n' + std::to_string(std::filesystem::file_size(canonical, error)) + '\n' +
+        std::to_string(std::filesystem::last_write_time(canonical, error).time_since_epoch().count());
+    {
+        const std::lock_guard lock(m_mutex);
+        if (const auto found = m_familiesByFile.find(file); found != m_familiesByFile.end())
+            return found->second;
+    }
+
     const std::shared_ptr<const Face> face = Face::load(path, Face::kPreferredFace);
     if (!face)
         return nullptr;
@@ -45,7 +61,10 @@ const char* Engine::addFont(const std::string& path) {
     // The first face of a family stays, and with it the glyphs that it has drawn.
     const std::lock_guard lock(m_mutex);
     m_facesByFamily.emplace(face->family(), face);
-    return m_familyNames.insert(face->family()).first->c_str();
+    const char* family = m_familyNames.insert(face->family()).first->c_str();
+    if (m_facesByFamily.at(face->family()) == face)
+        m_familiesByFile.emplace(file, family);
+    return family;
 }
 
 std::shared_ptr<const Face> Engine::faceOf(std::string_view family) const {

@@ -45,6 +45,7 @@ private:
     Settings m_settings;
     std::map<std::string, std::shared_ptr<const Face>> m_facesByFamily;
     std::set<std::string> m_familyNames;
+    std::map<std::string, const char*> m_familiesByFile; // by the path, size and time of the faces' files
 };
 
 } // namespace eko

@@ -201,6 +201,7 @@ private:
         }
         assignLowerCased(self.m_name, view(name));
         self.m_handler.startElement(self.m_name, self.m_attributes);
+        self.stopWhenDone();
     }
 
     /// The parser gives local names already.
@@ -216,9 +217,13 @@ private:
         auto& self = *static_cast<XmlReader*>(context);
         --self.m_depth;
         self.m_handler.endElement();
-        if (!self.m_handler.wantsMore()) {
-            self.m_isDone = true;
-            xmlStopParser(self.m_parser);
+        self.stopWhenDone();
+    }
+
+    void stopWhenDone() {
+        if (!m_handler.wantsMore()) {
+            m_isDone = true;
+            xmlStopParser(m_parser);
         }
     }
 
@@ -280,12 +285,16 @@ bool Node::hasAttribute(std::string_view attributeName) const {
                        [&](const auto& entry) { return entry.first == attributeName; });
 }
 
-std::string_view Node::attribute(std::string_view attributeName) const {
+std::string_view attributeOf(const Attributes& attributes, std::string_view name) {
     for (const auto& [key, value] : attributes) {
-        if (key == attributeName)
+        if (key == name)
             return value;
     }
     return "";
+}
+
+std::string_view Node::attribute(std::string_view attributeName) const {
+    return attributeOf(attributes, attributeName);
 }
 
 const Node* Node::find(std::string_view elementName) const {

@@ -9,6 +9,9 @@ namespace eko {
 
 using Attributes = std::vector<std::pair<std::string, std::string>>;
 
+/// The value of the first attribute of the name; empty when there is none.
+std::string_view attributeOf(const Attributes& attributes, std::string_view name);
+
 /// An element or, when it has no name, a piece of text. Names are in lower case and have no namespace prefix.
 struct Node {
     std::string name;
@@ -39,7 +42,7 @@ public:
     virtual void endElement() = 0;
     virtual void text(std::string_view text) = 0;
 
-    /// False once it has found what it was after, which ends the reading there.
+    /// False once it has found what it was after, which ends the reading there, before the rest is well-formed or not.
     virtual bool wantsMore() const { return true; }
 };
 

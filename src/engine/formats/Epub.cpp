@@ -2,6 +2,7 @@
 #include "engine/document/Markup.h"
 #include "engine/formats/BookFile.h"
 #include "engine/formats/Charset.h"
+#include "engine/formats/Package.h"
 #include "engine/util/Strings.h"
 #include "engine/util/Unicode.h"
 
@@ -10,119 +11,11 @@
 namespace eko {
 namespace {
 
+using ChaptersByPath = std::unordered_map<std::string_view, int>;
+
 Node parseEntry(const Container& container, const std::string& path) {
     return parseMarkup(decodeToUtf8(container.read(path).value_or(""))).value_or(Node());
 }
-
-std::string_view attributeOf(const Attributes& attributes, std::string_view name) {
-    for (const auto& [key, value] : attributes) {
-        if (key == name)
-            return value;
-    }
-    return "";
-}
-
-/// The package and its catalogue are XML, and long in a book of thousands of chapters, so they are read as they stream
-/// by, without a tree. One that is not well-formed is read as HTML, however broken, and told to a fresh handler.
-template <typename Handler, typename... Arguments>
-Handler readEntry(const Container& container, const std::string& path, const Arguments&... arguments) {
-    const std::string bytes = container.read(path).value_or("");
-    Handler handler(arguments...);
-    if (readWellFormedXml(bytes, handler))
-        return handler;
-    Handler fromMarkup(arguments...);
-    replay(parseMarkup(decodeToUtf8(bytes)).value_or(Node()), fromMarkup);
-    return fromMarkup;
-}
-
-struct ManifestItem {
-    std::string id;
-    std::string path;
-    std::string mediaType;
-    std::string properties;
-
-    bool isPicture() const { return mediaType.starts_with("image/") && mediaType != "image/svg+xml"; }
-};
-
-/// The text of the first element of a name, wherever it is.
-class FirstText {
-public:
-    explicit FirstText(std::string_view name) : m_name(name) {}
-
-    void start(std::string_view name, size_t depth) {
-        if (!m_isSeen && name == m_name) {
-            m_isSeen = true;
-            m_depth = depth;
-        }
-    }
-    void end(size_t depth) {
-        if (depth == m_depth)
-            m_depth = 0;
-    }
-    void add(std::string_view text) {
-        if (m_depth > 0)
-            m_text += text;
-    }
-    std::string text() const { return simplified(m_text); }
-
-private:
-    std::string_view m_name;
-    bool m_isSeen = false;
-    size_t m_depth = 0;
-    std::string m_text;
-};
-
-/// The manifest, the first spine, the cover's name and the metadata that the shelf shows.
-class PackageReader final : public MarkupHandler {
-public:
-    explicit PackageReader(const std::string& path) : m_path(path) {}
-
-    void startElement(const std::string& name, const Attributes& attributes) override {
-        ++m_depth;
-        if (name == "item") {
-            if (const std::optional<Uri> uri = Uri::resolve(m_path, attributeOf(attributes, "href"))) {
-                manifest.push_back({std::string(attributeOf(attributes, "id")), uri->path,
-                                    std::string(attributeOf(attributes, "media-type")),
-                                    std::string(attributeOf(attributes, "properties"))});
-            }
-        } else if (name == "itemref" && m_spineDepth > 0) {
-            spine.emplace_back(attributeOf(attributes, "idref"));
-        } else if (name == "spine" && !hasSpine) {
-            hasSpine = true;
-            m_spineDepth = m_depth;
-        } else if (name == "meta" && attributeOf(attributes, "name") == "cover") {
-            coverId = attributeOf(attributes, "content");
-        }
-        for (FirstText* field : {&title, &creator, &language})
-            field->start(name, m_depth);
-    }
-
-    void endElement() override {
-        for (FirstText* field : {&title, &creator, &language})
-            field->end(m_depth);
-        if (m_depth == m_spineDepth)
-            m_spineDepth = 0;
-        --m_depth;
-    }
-
-    void text(std::string_view text) override {
-        for (FirstText* field : {&title, &creator, &language})
-            field->add(text);
-    }
-
-    std::vector<ManifestItem> manifest;
-    std::vector<std::string> spine; ///< the references, in order
-    bool hasSpine = false;
-    std::string coverId;
-    FirstText title{"title"};
-    FirstText creator{"creator"};
-    FirstText language{"language"};
-
-private:
-    const std::string& m_path;
-    size_t m_depth = 0;
-    size_t m_spineDepth = 0;
-};
 
 /// Both kinds of catalogue nest their entries alike: <li> with <a>, and <navPoint> with <content>. An entry leads where
 /// its first link inside leads, so that one that only groups others leads to the first of them, and is called by the
@@ -136,8 +29,7 @@ public:
 
     /// With `namedChapters`, the reading ends as soon as the list that will be the catalogue has named each of the
     /// chapters before that one: later entries cannot rename them.
-    CatalogReader(const std::string& base, const std::unordered_map<std::string, int>& chaptersByPath, bool isNavPage,
-                  size_t namedChapters)
+    CatalogReader(const std::string& base, const ChaptersByPath& chaptersByPath, bool isNavPage, size_t namedChapters)
         : m_base(base), m_chaptersByPath(chaptersByPath), m_isNavPage(isNavPage), m_isNamed(namedChapters, false) {
         if (!isNavPage)
             lists.emplace_back();
@@ -244,7 +136,7 @@ private:
     }
 
     const std::string& m_base;
-    const std::unordered_map<std::string, int>& m_chaptersByPath;
+    const ChaptersByPath& m_chaptersByPath;
     bool m_isNavPage;
     bool m_isFinalList = !m_isNavPage;
     std::vector<bool> m_isNamed;
@@ -262,21 +154,25 @@ public:
         const Node index = parseEntry(*m_container, "META-INF/container.xml");
         const Node* rootFile = index.find("rootfile");
         const std::string path = rootFile ? normalizedPath(rootFile->attribute("full-path")).value_or("") : "";
-        PackageReader package = readEntry<PackageReader>(*m_container, path, path);
+        // Most packages are plain XML, which is told and read at a glance; the others take the parser.
+        const std::string bytes = m_container->read(path).value_or("");
+        std::optional<Package> scanned = scanPackage(bytes, path);
+        Package package = scanned ? std::move(*scanned) : readPackage(bytes, path);
         if (!package.hasSpine)
             return OpenError::Damaged;
 
-        m_manifest = std::move(package.manifest);
-        readSpine(package.spine);
+        readSpine(std::move(package.spine));
         if (m_spine.empty())
-            return package.spine.empty() ? OpenError::Empty : OpenError::Damaged;
+            return package.referenceCount == 0 ? OpenError::Empty : OpenError::Damaged;
         if (hasEncryptedChapters())
             return OpenError::Damaged;
 
-        for (const ManifestItem* item : m_spine)
-            m_totalWeight += weightOf(*item);
-        m_metadata = {package.title.text(), package.creator.text(), findCover(package.coverId)};
-        m_reader.emplace(m_container.get(), package.language.text());
+        for (const uint64_t weight : m_weights)
+            m_totalWeight += weight;
+        m_metadata = {package.title, package.creator, package.coverPath};
+        m_navigationPath = package.navigationPath;
+        m_ncxPath = package.ncxPath;
+        m_reader.emplace(m_container.get(), package.language);
         return std::nullopt;
     }
 
@@ -301,7 +197,7 @@ public:
             // A file that the catalogue does not name carries on the chapter before it.
             if (names[index])
                 m_lastTitle = *names[index];
-            contents.chapters.push_back({m_lastTitle, m_spine[index]->path, weightOf(*m_spine[index])});
+            contents.chapters.push_back({m_lastTitle, m_spine[index].path, m_weights[index]});
         }
         m_chaptersGiven = end;
         if (contents.isComplete)
@@ -310,8 +206,8 @@ public:
     }
 
     std::shared_ptr<const Document> loadChapter(int index) const override {
-        const ManifestItem& item = *m_spine[index];
-        if (item.isPicture()) {
+        const SpineItem& item = m_spine[index];
+        if (item.isPicture) {
             const std::string source = Uri{item.path, ""}.toString();
             return std::make_shared<Document>(m_reader->read("", "<img src=\"" + source + "\">"));
         }
@@ -320,17 +216,21 @@ public:
     }
 
 private:
-    void readSpine(const std::vector<std::string>& references) {
-        std::unordered_map<std::string_view, const ManifestItem*> itemsById;
-        for (const ManifestItem& item : m_manifest)
-            itemsById.emplace(item.id, &item);
-
-        for (const std::string& reference : references) {
-            const auto found = itemsById.find(reference);
-            if (found == itemsById.end() || !m_container->sizeOf(found->second->path))
+    void readSpine(std::vector<SpineItem> items) {
+        // A file that is missing is no chapter; one that is there weighs its bytes. Both come from one look at the
+        // archive's directory, as a book can have thousands.
+        // The index of chapters by path names the spine's own paths, which never move again.
+        m_spine.reserve(items.size());
+        m_chaptersByPath.reserve(items.size());
+        for (SpineItem& item : items) {
+            if (m_chaptersByPath.contains(item.path))
                 continue;
-            if (m_chaptersByPath.emplace(found->second->path, static_cast<int>(m_spine.size())).second)
-                m_spine.push_back(found->second);
+            const std::optional<uint64_t> size = m_container->sizeOf(item.path);
+            if (!size)
+                continue;
+            m_weights.push_back(std::clamp<uint64_t>(*size, 1, Container::kMaxEntrySize));
+            m_spine.push_back(std::move(item));
+            m_chaptersByPath.emplace(m_spine.back().path, static_cast<int>(m_spine.size() - 1));
         }
     }
 
@@ -345,50 +245,19 @@ private:
         return false;
     }
 
-    template <typename Predicate>
-    const ManifestItem* findItem(Predicate predicate) const {
-        const auto found = std::find_if(m_manifest.begin(), m_manifest.end(), predicate);
-        return found == m_manifest.end() ? nullptr : &*found;
-    }
-
-    std::string findCover(std::string_view coverId) const {
-        const ManifestItem* cover = findItem([&](const ManifestItem& item) {
-            return item.isPicture() && (hasWord(item.properties, "cover-image") || item.id == coverId);
-        });
-        if (!cover) {
-            cover = findItem([](const ManifestItem& item) {
-                return item.isPicture() && lowerCased(item.id + item.path).find("cover") != std::string::npos;
-            });
-        }
-        return cover ? cover->path : "";
-    }
-
-    uint64_t weightOf(const ManifestItem& item) const {
-        return std::clamp<uint64_t>(m_container->sizeOf(item.path).value_or(0), 1, Container::kMaxEntrySize);
-    }
-
-    const ManifestItem* navigationPage() const {
-        return findItem([](const ManifestItem& item) { return hasWord(item.properties, "nav"); });
-    }
-
-    const ManifestItem* ncx() const {
-        return findItem([](const ManifestItem& item) {
-            return item.mediaType == "application/x-dtbncx+xml" || item.path.ends_with(".ncx");
-        });
-    }
-
-    CatalogReader readCatalogFile(const ManifestItem& item, bool isNavPage, size_t namedChapters) const {
-        return readEntry<CatalogReader>(*m_container, item.path, item.path, m_chaptersByPath, isNavPage, namedChapters);
+    CatalogReader readCatalogFile(const std::string& path, bool isNavPage, size_t namedChapters) const {
+        return readXmlOrHtml<CatalogReader>(m_container->read(path).value_or(""), path, m_chaptersByPath, isNavPage,
+                                            namedChapters);
     }
 
     /// The catalogue's names of the chapters before `end`, when its first entries give them all; else nothing, and
     /// then the whole catalogue has been read and kept, as it will be needed at once.
     std::vector<std::optional<std::string>> namesOfFirstChapters(size_t end) {
         std::vector<CatalogEntry> catalog;
-        for (const auto& [item, isNavPage] : {std::pair(navigationPage(), true), std::pair(ncx(), false)}) {
-            if (!item || !catalog.empty())
+        for (const auto& [path, isNavPage] : {std::pair(&m_navigationPath, true), std::pair(&m_ncxPath, false)}) {
+            if (path->empty() || !catalog.empty())
                 continue;
-            const CatalogReader reader = readCatalogFile(*item, isNavPage, end);
+            const CatalogReader reader = readCatalogFile(*path, isNavPage, end);
             if (reader.hasNamedEnough()) {
                 std::vector<CatalogEntry> first = reader.catalog();
                 std::stable_sort(first.begin(), first.end(), byChapter);
@@ -416,10 +285,10 @@ private:
     const std::vector<CatalogEntry>& catalog() {
         if (!m_catalog) {
             std::vector<CatalogEntry> catalog;
-            if (const ManifestItem* item = navigationPage())
-                catalog = readCatalogFile(*item, true, 0).catalog();
-            if (const ManifestItem* item = ncx(); catalog.empty() && item)
-                catalog = readCatalogFile(*item, false, 0).catalog();
+            if (!m_navigationPath.empty())
+                catalog = readCatalogFile(m_navigationPath, true, 0).catalog();
+            if (catalog.empty() && !m_ncxPath.empty())
+                catalog = readCatalogFile(m_ncxPath, false, 0).catalog();
             m_catalog = completed(std::move(catalog));
         }
         return *m_catalog;
@@ -435,11 +304,11 @@ private:
     std::vector<CatalogEntry> catalogFromPageTitles() const {
         constexpr size_t kHeadSize = 2048;
         std::vector<CatalogEntry> catalog;
-        for (const ManifestItem* item : m_spine) {
+        for (const SpineItem& item : m_spine) {
             const int index = static_cast<int>(catalog.size());
-            const std::string head = m_container->readStart(item->path, kHeadSize).value_or("");
-            const std::string title = item->isPicture() ? "" : HtmlReader::titleOf(decodeToUtf8(head));
-            catalog.push_back({index, 0, title.empty() ? std::to_string(index + 1) : title, {item->path, ""}});
+            const std::string head = m_container->readStart(item.path, kHeadSize).value_or("");
+            const std::string title = item.isPicture ? "" : HtmlReader::titleOf(decodeToUtf8(head));
+            catalog.push_back({index, 0, title.empty() ? std::to_string(index + 1) : title, {item.path, ""}});
         }
         return catalog;
     }
@@ -447,10 +316,12 @@ private:
     std::unique_ptr<Container> m_container;
     std::optional<HtmlReader> m_reader;
     Metadata m_metadata;
-    std::vector<ManifestItem> m_manifest;
-    std::vector<const ManifestItem*> m_spine;
-    std::unordered_map<std::string, int> m_chaptersByPath;
+    std::vector<SpineItem> m_spine;
+    std::vector<uint64_t> m_weights; ///< of each chapter
+    ChaptersByPath m_chaptersByPath;
     uint64_t m_totalWeight = 0;
+    std::string m_navigationPath;
+    std::string m_ncxPath;
 
     // What has been given of the contents.
     std::optional<std::vector<CatalogEntry>> m_catalog; ///< once it has been read through

@@ -12,7 +12,7 @@ struct Releaser {
     }
 };
 
-/// Owns an object of a C library: `Owned<zip_t, zip_discard>`.
+/// Owns an object of a C library: `Owned<xmlParserCtxt, xmlFreeParserCtxt>`.
 template <typename T, auto Release>
 using Owned = std::unique_ptr<T, Releaser<Release>>;
 

@@ -15,7 +15,23 @@ std::string_view takeWord(std::string_view& text) {
     return word;
 }
 
+char lowerCase(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool isSameLetter(char a, char b) {
+    return lowerCase(a) == lowerCase(b);
+}
+
 } // namespace
+
+bool isSameIgnoringCase(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), isSameLetter);
+}
+
+bool containsIgnoringCase(std::string_view text, std::string_view part) {
+    return std::search(text.begin(), text.end(), part.begin(), part.end(), isSameLetter) != text.end() || part.empty();
+}
 
 std::string lowerCased(std::string_view text) {
     std::string result(text);
