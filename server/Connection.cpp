@@ -207,6 +207,7 @@ MHD_Result Connection::answer() {
                           : isPartner ? site->handlePartner(m_request)
                                       : site->handle(m_request);
     }
+    m_server.stage().handled(m_request);
     const Response& response = *script.response;
     MHD_Response* reply = script.cutAfter  ? brokenBody(response.body.left(*script.cutAfter), response.body.size())
                           : script.trickle ? tricklingBody(response.body, *script.trickle, m_server.stage())

@@ -54,6 +54,7 @@ Script Stage::admit(const Request& request) {
     std::unique_lock lock(m_mutex);
     if (m_isRecording)
         m_received.append(request);
+    m_underWay.append(request.path);
 
     Script script;
     const auto next = std::ranges::find_if(m_scripts, matches, &std::pair<QString, Script>::first);
@@ -78,6 +79,20 @@ Script Stage::admit(const Request& request) {
     if (m_isClosed)
         script.response = Response::error(503);
     return script;
+}
+
+void Stage::handled(const Request& request) {
+    const std::lock_guard lock(m_mutex);
+    m_underWay.removeOne(request.path);
+    m_changed.notify_all();
+}
+
+bool Stage::waitUntilHandled(const QString& pattern, std::chrono::milliseconds limit) {
+    const auto isUnderWay = [&] {
+        return std::ranges::any_of(m_underWay, [&](const QString& path) { return matchesPattern(pattern, path); });
+    };
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, limit, [&] { return m_isClosed || !isUnderWay(); });
 }
 
 bool Stage::waitForRestOfBody(const QString& path) {

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <QStringList>
 
 #include <chrono>
 #include <condition_variable>
@@ -51,8 +52,13 @@ public:
 
     // For the server: whether to keep requests for received(), which is off at first.
     void setRecording(bool recording);
-    // Records the request, waits out holds and delays, and gives the script for it.
+    // Records the request, waits out holds and delays, and gives the script for it. The request counts as under way
+    // until handled() is called for it.
     Script admit(const Request& request);
+    // The server has made its answer to a request that admit() let through.
+    void handled(const Request& request);
+    // Waits, at most `limit`, until no matching request is under way; whether none is.
+    bool waitUntilHandled(const QString& pattern, std::chrono::milliseconds limit);
     // For a reply that holdAfter() stopped halfway: waits until its request is released. False when the server closed.
     bool waitForRestOfBody(const QString& path);
     // For a trickling reply: waits so long. False when the server closed.
@@ -67,6 +73,7 @@ private:
     QSet<QString> m_held;
     QHash<QString, qint64> m_heldAfter;
     QList<Request> m_received;
+    QStringList m_underWay;
     bool m_isRecording = false;
     bool m_isClosed = false;
 };

@@ -4,6 +4,7 @@
 #include "support/TestSupport.h"
 
 #include <mutex>
+#include <tuple>
 
 namespace pelio::test {
 
@@ -56,7 +57,12 @@ public:
     void hold(const QString& pattern) { m_server.stage().hold(pattern); }
     // Matching replies send the first bytes of their body, and the rest only after release().
     void holdAfter(const QString& pattern, qint64 bytes) { m_server.stage().holdAfter(pattern, bytes); }
-    void release(const QString& pattern) { m_server.stage().release(pattern); }
+    // Lets matching requests go, and waits (a while at most) until the server has made its answers to them, so that
+    // what they change is there to be looked at.
+    void release(const QString& pattern) {
+        m_server.stage().release(pattern);
+        std::ignore = m_server.stage().waitUntilHandled(pattern, std::chrono::seconds(10));
+    }
 
     QList<server::Request> received(const QString& pattern = "*") { return m_server.stage().received(pattern); }
     int count(const QString& pattern = "*") { return static_cast<int>(received(pattern).size()); }
