@@ -234,7 +234,8 @@ enum class Scale { OfTheTests, OfTheScreen };
 
 // The real app in a process of its own, given a novel that it has not seen, on the data of a launch that is past the
 // first-launch guide. In a real window when PELIO_BENCH_DISPLAY names a display, otherwise offscreen; at the tests'
-// scale of two pixels a point, or at the screen's own, as on a desktop.
+// scale of two pixels a point, or at the screen's own, as on a desktop, unless PELIO_BENCH_WINDOW_SCALE gives another
+// (2 for a phone's, on a display large enough for the window).
 class ColdStart {
 public:
     ColdStart(const QString& run, Scale scale, const QByteArray& novel = webNovel())
@@ -255,8 +256,12 @@ public:
             environment.remove("QT_QPA_PLATFORM");
             environment.remove("QT_QUICK_BACKEND");
         }
-        if (scale == Scale::OfTheScreen)
-            environment.remove("QT_SCALE_FACTOR");
+        if (const QString windowScale = qEnvironmentVariable("PELIO_BENCH_WINDOW_SCALE"); scale == Scale::OfTheScreen) {
+            if (windowScale.isEmpty())
+                environment.remove("QT_SCALE_FACTOR");
+            else
+                environment.insert("QT_SCALE_FACTOR", windowScale);
+        }
         m_app.setProcessEnvironment(environment);
         m_app.setStandardOutputFile(QProcess::nullDevice());
         m_app.setStandardErrorFile(QProcess::nullDevice());

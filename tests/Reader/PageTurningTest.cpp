@@ -1,3 +1,5 @@
+#include "Platform/Ui/ImageView.h"
+#include "Platform/Ui/Screen.h"
 #include "Reader/Turning/CurlView.h"
 #include "Reader/Turning/PageViewController.h"
 #include "support/TestSupport.h"
@@ -172,6 +174,73 @@ TEST(CurlGeometry, BringsTheGripToTheTipAndLeavesTheBindingAlone) {
 
     const CurlGeometry turnedOver(sheet, grip, {-375, 667});
     EXPECT_LE(turnedOver.projectedBand(turnedOver.crestDepth(), turnedOver.farthestDepth()).boundingRect().right(), 0);
+}
+
+// A picture in which every pixel differs from its neighbours, so that a part drawn a pixel out of place shows.
+QImage speckled(quint32 seed) {
+    QImage picture((screenBounds().size() * screenScale()).toSize(), QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < picture.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x) {
+            seed = seed * 1664525 + 1013904223;
+            line[x] = qRgb(static_cast<int>(seed >> 24), static_cast<int>(seed >> 16) & 0xff, x & 0xff);
+        }
+    }
+    picture.setDevicePixelRatio(screenScale());
+    return picture;
+}
+
+// The sides of the sheet are painted from their pages a band at a time, as the sheet shows more of them; every frame
+// must look as the sheet drawn afresh in that pose.
+TEST(CurlView, DrawnPoseAfterPoseLooksAsDrawnAfresh) {
+    auto* screen = new ViewController;
+    ui::show(screen);
+    View front(screenBounds());
+    front.add<ImageView>(screenBounds(), speckled(1));
+    View back(screenBounds());
+    back.add<ImageView>(screenBounds(), speckled(2));
+    const auto curlView = [&] {
+        auto* view = screen->view()->add<CurlView>(screenBounds());
+        view->setFront(PagePicture(&front));
+        view->setBack(&back);
+        return view;
+    };
+    const auto frame = [] {
+        test::pump();
+        return Screen::sharedInstance().grab();
+    };
+
+    struct Way {
+        const char* name;
+        QPointF grip, from, to;
+        double lift;
+        int steps;
+    };
+    const Way ways[] = {
+        {"forward from the corner", {375, 667}, {375, 667}, {-375, 667}, 110, 12},
+        {"forward from the middle", {375, 333}, {340, 333}, {-375, 333}, 0, 9},
+        {"back onto the page", {375, 667}, {-375, 667}, {375, 667}, 110, 12},
+        {"a finger that hardly moves", {375, 0}, {374, 2}, {368, 12}, 0, 6},
+        {"a finger drawn up across the page", {375, 667}, {330, 640}, {60, 280}, 0, 8},
+    };
+    for (const Way& way : ways) {
+        CurlView* stepped = curlView();
+        for (int step = 0; step <= way.steps; ++step) {
+            const double along = static_cast<double>(step) / way.steps;
+            const QPointF tip = way.from + (way.to - way.from) * along - QPointF(0, way.lift * std::sin(along * 3.14));
+            stepped->setHidden(false);
+            stepped->setCurl(way.grip, tip);
+            const QImage seen = frame();
+            stepped->setHidden(true);
+
+            CurlView* fresh = curlView();
+            fresh->setCurl(way.grip, tip);
+            const QImage drawnAfresh = frame();
+            fresh->discard();
+            ASSERT_TRUE(seen == drawnAfresh) << way.name << ", step " << step;
+        }
+        stepped->discard();
+    }
 }
 
 } // namespace

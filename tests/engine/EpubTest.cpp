@@ -79,6 +79,20 @@ TEST_F(Epub, FindsAnEntrySpelledInAnotherCaseOrForm) {
     EXPECT_EQ(textOf(1), "form");
 }
 
+TEST_F(Epub, ReadsEachFileOfTheSpineOnceWhereItFirstComesAndSkipsAMissingOne) {
+    Entries entries = epubOf({"<p>first", "<p>second"}, "",
+                             "<item id='same' href='text/0.xhtml'/><item id='gone' href='gone.xhtml'/>");
+    std::string& package = entries["OPS/book.opf"];
+    package.replace(package.find("<spine>"), 7,
+                    "<spine><itemref idref='gone'/><itemref idref='p1'/><itemref idref='same'/>");
+    ASSERT_EQ(openEpub(entries), 0);
+    ASSERT_EQ(eko_book_generate_chapters(m_book, -1, 0), 2);
+    ASSERT_EQ(paginate(0), 1);
+    EXPECT_EQ(textOf(0), "second");
+    ASSERT_EQ(paginate(1), 1);
+    EXPECT_EQ(textOf(1), "first");
+}
+
 TEST_F(Epub, ReadsBothKindsOfCatalogueInChapterOrder) {
     const std::vector<std::string> pages{"<p>one", repeated("<p>filler", 30) + "<h2 id='注'>late</h2>", "<body/>"};
     Entries withNcx = epubOf(pages, "", "<item id='n' href='toc.ncx' media-type='application/x-dtbncx+xml'/>");
@@ -124,18 +138,22 @@ TEST_F(Epub, NamesItsChaptersAlikeHoweverItsContentsAreReadInParts) {
     };
     // A cover that the catalogue may leave out, a part that names the chapter of its first section, a second entry of
     // one chapter, a page that carries on the one before, landmarks before the table of contents, and a page that is
-    // not XML. The first chapters are known early when the first entries name them all.
-    for (const bool namesCover : {false, true}) {
+    // not XML. The first chapters are known early when the first entries name them all. A long catalogue is read
+    // alike whether its first entries come early in it or late.
+    const std::string filler = "<!-- " + std::string(40 << 10, 'x') + " -->";
+    for (const auto& [namesCover, before, after] :
+         {std::tuple(false, "", ""), std::tuple(true, "", ""), std::tuple(true, filler.c_str(), ""),
+          std::tuple(false, "", filler.c_str())}) {
         const std::string lists =
-            "<nav epub:type='landmarks'><ol><li>" + link(3, "Start") + "</li></ol></nav>" +
+            std::string(before) + "<nav epub:type='landmarks'><ol><li>" + link(3, "Start") + "</li></ol></nav>" +
             "<nav epub:type='toc'><ol>" + (namesCover ? "<li>" + link(0, "Cover") + "</li>" : "") +
             "<li><span>Part</span><ol><li>" + link(1, "One") + "</li></ol></li><li>" + link(1, "Again") + "</li><li>" +
-            link(3, "Two") + "</li><li>" + link(4, "Three") + "</li></ol></nav>";
+            link(3, "Two") + "</li><li>" + link(4, "Three") + "</li></ol></nav>" + after;
         const std::string xml = "<html xmlns='http://www.w3.org/1999/xhtml' xmlns:epub='http://www.idpf.org/2007/ops'>"
                                 "<body>" +
                                 lists + "</body></html>";
         for (const std::string& navigation : {xml, "<html><body>&nbsp;" + lists + "</body></html>"}) {
-            SCOPED_TRACE(navigation);
+            SCOPED_TRACE(navigation.substr(0, 200));
             Entries entries = epubOf(pages, "", "<item id='n' href='text/nav.xhtml' properties='nav'/>");
             entries["OPS/text/nav.xhtml"] = navigation;
             writeZip(m_folder / "book.epub", entries);

@@ -58,6 +58,10 @@ TEST(Package, TheQuickReadingGivesWhatTheParserGivesOrLeavesItToIt) {
          packageOf("", "<item id='a' href='a.html'/><item id='b' href='b.html' media-type='text/html'/>",
                    "<spine><itemref idref='gone'/><itemref idref='a' linear='no'/><itemref idref='b'/></spine>"),
          true},
+        {"brackets in the text and a backslash in a reference",
+         packageOf("<dc:title>[1] A]</dc:title>", "<item id='a' href='text\\a.xhtml'/>",
+                   "<spine><itemref idref='a'/></spine>"),
+         true},
         {"a comment that holds a spine",
          packageOf(kTitle, kItems, "<!-- <spine><itemref idref='b'/></spine> -->" + kSpine), true},
         {"an empty spine before the real one, and one inside it",
@@ -94,6 +98,7 @@ TEST(Package, TheQuickReadingGivesWhatTheParserGivesOrLeavesItToIt) {
         {"another encoding", "<?xml version='1.0' encoding='GBK'?>" + packageOf(kTitle, kItems, kSpine).substr(39),
          false},
         {"UTF-16", std::string("\xFF\xFE<\0p\0/\0>\0", 10), false},
+        {"the end of character data in the text", packageOf("<dc:title>a ]]> b</dc:title>", kItems, kSpine), false},
         {"a line end in a value", packageOf("", "<item id='a' href='text/\na.xhtml'/>", kSpine), false},
         {"a manifest inside the title", packageOf("<dc:title>T<manifest/></dc:title>", kItems, kSpine), false},
     };

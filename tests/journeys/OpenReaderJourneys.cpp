@@ -10,8 +10,11 @@
 #include "Platform/Ui/NavigationController.h"
 #include "Reader/Root/NVKRootViewController.h"
 #include "Shared/OpenBook/PLVOpenBookAnimationView.h"
+#include "server/Coupons.h"
 #include "support/AppHarness.h"
 #include "support/AppReader.h"
+
+#include <QJsonArray>
 
 namespace pelio::test {
 
@@ -70,6 +73,30 @@ TEST(OpenReader, StartedWithABookItsPageIsTheFirstScreen) {
                   EXPECT_EQ(PLVBookMarkDataManager::sharedInstance().localBooksArray().size(), 1);
                   ui::screenshot("shelf-after-a-started-book");
               })});
+}
+
+// The launch's pop-ups wait for the shelf rather than being lost behind a book given at start: the coupon card stays
+// off the reading page and comes up once the reader is left.
+TEST(OpenReader, StartedWithABookTheLaunchCardComesOnTheShelf) {
+    App app;
+    const QJsonObject shelfBatch{{"batchId", 101}, {"price", 30}};
+    server::Coupons(app.server.site()->store())
+        .setDelivery(
+            "all",
+            {QJsonObject{{"type", 1}, {"bookShelfInfo", QJsonArray{shelfBatch}}, {"bookStoreInfo", QJsonArray{}}}});
+    app.launch({.options = {.argument = scratchFile("渡口.txt", sampleNovel(3, 60))}});
+    ASSERT_TRUE(app.topScreen<NVKRootViewController>());
+    reading::waitForPage();
+    ASSERT_EVENTUALLY(app.server.count("/iosapi/ticket/remind") == 1);
+    step(3s);
+    ui::settle();
+    EXPECT_FALSE(ui::isShown("popup.card"));
+
+    reading::reader().goBack();
+    ui::settle();
+    EXPECT_EVENTUALLY(ui::isShown("popup.card"));
+    EXPECT_TRUE(ui::isShown("恭喜您，获赠1张代金券"));
+    EXPECT_EQ(port<Navigator>().currentTabType(), RootTab::BookShelf);
 }
 
 // The shelf, held back while a book was to be the first screen, is there at once when the book cannot open.

@@ -192,6 +192,10 @@ void Screen::setBrightness(double brightness) {
     m_veil->setAlpha((1 - m_brightness) * kDarkestVeil);
 }
 
+void Screen::afterEachFrame(const QObject* owner, std::function<void()> step) {
+    QObject::connect(m_quickWindow, &QQuickWindow::frameSwapped, owner, std::move(step));
+}
+
 QImage Screen::grab() {
     QImage frame = m_quickWindow->grabWindow();
     frame.setDevicePixelRatio(frame.width() / screenWidth());

@@ -2,6 +2,8 @@
 
 #include "Platform/Ui/Window.h"
 
+#include <functional>
+
 class QQuickWindow;
 
 namespace pelio {
@@ -53,6 +55,8 @@ public:
 
     // Renders a frame and returns it, with embedded items such as web pages.
     QImage grab();
+    // Runs `step` each time that a frame has been shown, for as long as `owner` lives.
+    void afterEachFrame(const QObject* owner, std::function<void()> step);
 
 private:
     friend class Window;

@@ -61,6 +61,9 @@ void View::insertSubview(View* view, int index) {
     if (!view || isDescendantOf(view))
         return;
 
+    noteLookChange();
+    if (view->m_superview)
+        view->m_superview->noteLookChange();
     const QPointer<View> alive(view);
     const bool changesSuperview = view->m_superview != this;
     const bool changesWindow = view->m_inWindow != m_inWindow;
@@ -117,6 +120,7 @@ void View::sendSubviewToBack(View* view) {
 void View::removeFromSuperview() {
     if (!m_superview)
         return;
+    m_superview->noteLookChange();
 
     const QPointer<View> alive(this);
     const bool leavesWindow = m_inWindow;
@@ -381,7 +385,13 @@ void View::setHidden(bool hidden) {
     setVisible(!hidden);
 }
 
+void View::noteLookChange() {
+    for (View* view = this; view; view = view->m_superview)
+        ++view->m_looks;
+}
+
 void View::setZPosition(double z) {
+    noteLookChange();
     m_zPosition = z;
     setZ(z);
 }
@@ -448,6 +458,11 @@ QImage View::snapshot(const QRectF& rect) {
     return croppedImage(snapshot(), rect);
 }
 
+void View::snapshotRows(QImage& picture, int top, int count) {
+    withoutAnimation([this] { layoutIfNeeded(); });
+    paintSnapshotRowsOf(this, picture, top, count);
+}
+
 // --- Drawing ---
 
 void View::setDrawsContent(bool draws) {
@@ -467,6 +482,7 @@ void View::updatePolish() {
 
 void View::itemChange(ItemChange change, const ItemChangeData& data) {
     QQuickItem::itemChange(change, data);
+    noteLookChange(); // children come and go, and views show and hide
 
     const bool arrives = change == ItemSceneChange && data.window;
     const bool shows = change == ItemVisibleHasChanged && data.boolValue;

@@ -183,9 +183,18 @@ public:
     // Multiplies the view and its subviews by the alpha of a gradient in the view's points. `{}` removes it.
     void setMask(const QBrush& mask);
 
+    // Grows with every change to how the view or one inside it looks: content, frame, transform, alpha, visibility,
+    // subviews coming and going. A picture of the view is still right for as long as this stays the same.
+    quint64 lookGeneration() const { return m_looks; }
+
     // The view and its subviews as a picture at the screen's scale, even when it is hidden or in no window.
     QImage snapshot();
     QImage snapshot(const QRectF& rect); // from the top left corner; cut at the view's edges
+    // Paints `rows` of pixels of that picture into `picture`, which is made at its size when null, and leaves its other
+    // rows as they are: a picture of which only a part is needed at first is painted a band at a time. Each row is the
+    // same as in the whole picture, which a part of a row would not be: where a picture is drawn at another size or a
+    // gradient is filled, each pixel of a row depends on where the row starts.
+    void snapshotRows(QImage& picture, int top, int count);
 
     // --- Keyed animations (see Animation.h, which also has `animate` for plain changes) ---
 
@@ -287,6 +296,7 @@ private:
     using QQuickItem::setZ;
 
     void unlink();
+    void noteLookChange();
     void setInWindow(bool inWindow);
     void announceWindowChange();
     void resizeWithSuperview(QSizeF from, QSizeF to);
@@ -297,6 +307,7 @@ private:
 
     std::unique_ptr<ViewMotion> m_motion;
     std::unique_ptr<ViewSurface> m_surface;
+    quint64 m_looks = 0;
     View* m_superview = nullptr;
     QList<View*> m_subviews;
     QList<QPointer<Gesture>> m_gestures;

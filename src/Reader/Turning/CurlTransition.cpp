@@ -29,40 +29,28 @@ QPointF between(QPointF from, QPointF to, double share) {
 
 } // namespace
 
-CurlTransition::CurlTransition(TurnDirection direction, View& container, TurnablePage& front, TurnablePage& back)
+CurlTransition::CurlTransition(TurnDirection direction, View& container, TurnablePage& front, TurnablePage& back,
+                               std::optional<PagePicture> frontPicture)
     : m_forward(direction == TurnDirection::Forward), m_sheet(container.size()), m_frontView(front.view()),
       m_backHolder(container.add<View>(container.bounds())), m_curlView(container.add<CurlView>(container.bounds())),
-      m_backView(back.view()), m_grip(m_sheet.width(), m_sheet.height()), m_settleLift(kUnledLift) {
+      m_grip(m_sheet.width(), m_sheet.height()), m_settleLift(kUnledLift) {
     // The back's view mirrors itself, but a picture of a view leaves out the view's own transform: taken as it is, the
     // picture already reads the way the turned-over sheet shows it, and drawing it costs no mirrored copy.
     m_backHolder->setHidden(true);
     m_backHolder->addSubview(back.view());
 
+    // Each side is painted from its page as far as the sheet shows it, so the turn starts without waiting for
+    // pictures of whole pages; the back is out of sight until the sheet lifts.
     CurlView* curlView = m_curlView;
-    const auto pictureFront = [curlView, view = m_frontView] {
-        if (view)
-            curlView->setFront(view->snapshot());
-    };
-    pictureFront();
-    QObject::connect(&front, &TurnablePage::lookChanged, curlView, pictureFront);
-    // The back is out of sight until the sheet lifts, so its picture waits for that and the turn starts sooner.
-    m_backLookChanged = QObject::connect(&back, &TurnablePage::lookChanged, curlView, [this] {
-        m_backIsStale = true;
-        pictureBackIfSeen();
-    });
+    curlView->setFront(frontPicture ? std::move(*frontPicture) : PagePicture(m_frontView));
+    curlView->setBack(back.view());
+    QObject::connect(&front, &TurnablePage::lookChanged, curlView, [curlView] { curlView->frontChanged(); });
+    QObject::connect(&back, &TurnablePage::lookChanged, curlView, [curlView] { curlView->backChanged(); });
 
     moveTip(restingTip(!m_forward));
 }
 
-void CurlTransition::pictureBackIfSeen() {
-    if (!m_backIsStale || !m_backView || !m_curlView || m_curlView->curl().isFlat())
-        return;
-    m_curlView->setBack(m_backView->snapshot());
-    m_backIsStale = false;
-}
-
 CurlTransition::~CurlTransition() {
-    QObject::disconnect(m_backLookChanged);
     if (m_frontView)
         m_frontView->setHidden(false);
     if (m_curlView)
@@ -116,7 +104,6 @@ void CurlTransition::moveTip(QPointF tip) {
     if (!m_curlView)
         return;
     m_curlView->setCurl(m_grip, tip);
-    pictureBackIfSeen();
 
     // Going forward the sheet is the page on top, so while it lies flat the page itself can be shown: it is on screen
     // already and costs nothing to draw. Going back the sheet's page lies below the one it covers.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Ui/View.h"
+#include "Reader/Turning/PagePicture.h"
 #include "Reader/Turning/PageTransition.h"
 
 namespace pelio {
@@ -11,8 +12,10 @@ class TurnablePage;
 // A sheet is lifted off the page below it (forward) or laid down on it (backward).
 class CurlTransition : public PageTransition {
 public:
-    // The views of `front` and of the page below are in `container`; that of `back` is in no view yet.
-    CurlTransition(TurnDirection direction, View& container, TurnablePage& front, TurnablePage& back);
+    // The views of `front` and of the page below are in `container`; that of `back` is in no view yet. A picture of
+    // the front may have been painted ahead.
+    CurlTransition(TurnDirection direction, View& container, TurnablePage& front, TurnablePage& back,
+                   std::optional<PagePicture> frontPicture = {});
     ~CurlTransition() override;
 
     void follow(QPointF start, QPointF position) override;
@@ -22,16 +25,12 @@ public:
 private:
     QPointF restingTip(bool turnedOver) const;
     void moveTip(QPointF tip);
-    void pictureBackIfSeen();
 
     bool m_forward;
     QSizeF m_sheet;
     QPointer<View> m_frontView;
     QPointer<View> m_backHolder;
     QPointer<CurlView> m_curlView;
-    QPointer<View> m_backView;
-    bool m_backIsStale = true;
-    QMetaObject::Connection m_backLookChanged;
     QPointF m_grip;
     QPointF m_tip;
     QPointF m_settleFrom;

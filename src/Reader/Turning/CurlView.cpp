@@ -28,11 +28,11 @@ QBrush sheetBrush(const QImage& picture, QSizeF sheet, const QTransform& transfo
     return brush;
 }
 
-// Pages are opaque, and a picture that says so is drawn faster.
-QImage asTexture(QImage picture) {
-    picture.reinterpretAsFormat(QImage::Format_RGB32);
-    picture.setDevicePixelRatio(1);
-    return picture;
+// Smooth drawing of a picture reads the pixels next to those that it shows.
+constexpr double kSampledMargin = 1;
+
+QRectF sampled(const QPolygonF& polygon) {
+    return polygon.boundingRect().adjusted(-kSampledMargin, -kSampledMargin, kSampledMargin, kSampledMargin);
 }
 
 void fill(QPainter& painter, const QPolygonF& polygon, const QBrush& brush) {
@@ -54,14 +54,23 @@ CurlView::CurlView(const QRectF& frame) : PaintedView(frame), m_curl(frame.size(
     setUserInteractionEnabled(false);
 }
 
-void CurlView::setFront(QImage front) {
-    m_front = asTexture(std::move(front));
+void CurlView::setFront(PagePicture front) {
+    m_front = std::move(front);
     setNeedsDisplay();
 }
 
-void CurlView::setBack(QImage back) {
-    m_back = asTexture(std::move(back));
-    QPainter(&m_back).fillRect(m_back.rect(), withAlpha(Qt::white, kBackLight));
+void CurlView::setBack(View* page) {
+    m_back = PagePicture(page, withAlpha(Qt::white, kBackLight));
+    setNeedsDisplay();
+}
+
+void CurlView::frontChanged() {
+    m_front.forget();
+    setNeedsDisplay();
+}
+
+void CurlView::backChanged() {
+    m_back.forget();
     setNeedsDisplay();
 }
 
@@ -72,7 +81,7 @@ void CurlView::setCurl(QPointF grip, QPointF tip) {
 
 void CurlView::draw(QPainter& painter, const QRectF& rect) {
     if (m_curl.isFlat()) {
-        painter.drawImage(rect, m_front);
+        painter.drawImage(rect, m_front.whole());
         return;
     }
 
@@ -98,8 +107,9 @@ void CurlView::drawShadowBelow(QPainter& painter) const {
 }
 
 // The stretch of the front that climbs the cylinder is all but hidden by the back, so it is drawn unbent.
-void CurlView::drawFront(QPainter& painter) const {
-    fill(painter, m_curl.projectedBand(-m_curl.farthestDepth(), m_curl.crestDepth()), sheetBrush(m_front, size()));
+void CurlView::drawFront(QPainter& painter) {
+    const QPolygonF front = m_curl.projectedBand(-m_curl.farthestDepth(), m_curl.crestDepth());
+    fill(painter, front, sheetBrush(m_front.within(sampled(front)), size()));
     fill(painter, m_curl.projectedBand(-m_curl.radius(), m_curl.crestDepth()),
          acrossRoll(m_curl, -1, 1, {{0, shade(0)}, {0.5, shade(0.08)}, {1, shade(0.35)}}));
 }
@@ -114,10 +124,12 @@ void CurlView::drawFlapShadow(QPainter& painter, const QPolygonF& flap) const {
     }
 }
 
-void CurlView::drawBack(QPainter& painter, const QPolygonF& flap) const {
+void CurlView::drawBack(QPainter& painter, const QPolygonF& flap) {
+    // The picture is laid on the flat sheet and moved with each band, so it is needed where the flap lay.
+    const QImage& back = m_back.within(sampled(m_curl.band(m_curl.crestDepth(), m_curl.farthestDepth())));
     const auto drawBand = [&](double from, double to) {
         const QTransform transform = m_curl.bandTransform(from, to);
-        fill(painter, transform.map(m_curl.band(from, to)), sheetBrush(m_back, size(), transform));
+        fill(painter, transform.map(m_curl.band(from, to)), sheetBrush(back, size(), transform));
     };
     const double stripDepth = (m_curl.topDepth() - m_curl.crestDepth()) / kRollStrips;
     for (int strip = 0; strip < kRollStrips; ++strip)

@@ -2,6 +2,7 @@
 
 #include "Platform/Ui/View.h"
 #include "Reader/Turning/CurlGeometry.h"
+#include "Reader/Turning/PagePicture.h"
 
 namespace pelio {
 
@@ -10,9 +11,13 @@ class CurlView : public PaintedView {
 public:
     explicit CurlView(const QRectF& frame);
 
-    void setFront(QImage front);
+    // The sheet is drawn from pictures of its pages, painted as far as the sheet shows them.
+    void setFront(PagePicture front);
     // As it looks once the sheet has been turned over.
-    void setBack(QImage back);
+    void setBack(View* page);
+    // The page looks different now.
+    void frontChanged();
+    void backChanged();
     void setCurl(QPointF grip, QPointF tip);
     const CurlGeometry& curl() const { return m_curl; }
 
@@ -21,13 +26,13 @@ protected:
 
 private:
     void drawShadowBelow(QPainter& painter) const;
-    void drawFront(QPainter& painter) const;
+    void drawFront(QPainter& painter);
     void drawFlapShadow(QPainter& painter, const QPolygonF& flap) const;
-    void drawBack(QPainter& painter, const QPolygonF& flap) const;
+    void drawBack(QPainter& painter, const QPolygonF& flap);
     double shadowStrength() const;
 
-    QImage m_front;
-    QImage m_back;
+    PagePicture m_front;
+    PagePicture m_back;
     CurlGeometry m_curl;
 };
 

@@ -1,6 +1,7 @@
 #include "Reader/Turning/PageViewController.h"
 
 #include "Platform/Ui/Gestures.h"
+#include "Platform/Ui/Screen.h"
 #include "Reader/Turning/CurlTransition.h"
 #include "Reader/Turning/SlideTransition.h"
 
@@ -11,6 +12,8 @@ constexpr double kTapZoneShare = 0.2;
 // A finger that leaves faster than this (points a second) decides the turn by its direction, else by its distance.
 constexpr double kFlickSpeed = 150;
 constexpr double kDecidingShare = 0.2;
+// The shown page is painted ahead once the screen has stayed the same for this long after a frame.
+constexpr Duration kQuietBeforePainting = 50ms;
 
 bool completesTurn(const PanGesture& pan, TurnDirection direction) {
     const double sign = direction == TurnDirection::Forward ? -1 : 1;
@@ -37,6 +40,9 @@ PageViewController::PageViewController(TransitionStyle style) : m_style(style) {
                 turnPage(*direction);
         });
         tap->shouldReceiveTouch = [this](const Touch& touch) { return turnsOnTap(touch); };
+
+        Screen::sharedInstance().afterEachFrame(
+            this, [this] { m_paintingAhead = after(kQuietBeforePainting, this, [this] { paintShownPageAhead(); }); });
     }
 }
 
@@ -114,6 +120,24 @@ void PageViewController::followPan(PanGesture& pan) {
     }
 }
 
+void PageViewController::paintShownPageAhead() {
+    const bool isCurrent = m_shown && m_ahead.page == m_shown && m_ahead.look == m_shown->view()->lookGeneration();
+    if (m_transition || !m_shown || isCurrent)
+        return;
+    m_ahead.page = m_shown;
+    m_ahead.picture = PagePicture(m_shown->view());
+    m_ahead.picture.whole();
+    m_ahead.look = m_shown->view()->lookGeneration();
+}
+
+// Only while nothing on the page has changed since.
+std::optional<PagePicture> PageViewController::takeShownPagePicture() {
+    PaintedAhead ahead = std::exchange(m_ahead, PaintedAhead());
+    if (!m_shown || ahead.page != m_shown || ahead.look != m_shown->view()->lookGeneration())
+        return std::nullopt;
+    return std::move(ahead.picture);
+}
+
 TurnablePage* PageViewController::neighbourOf(TurnablePage& page, TurnDirection direction) {
     TurnablePage* neighbour = direction == TurnDirection::Forward ? m_source->viewControllerAfter(*this, page)
                                                                   : m_source->viewControllerBefore(*this, page);
@@ -127,6 +151,9 @@ void PageViewController::beginTurn(TurnDirection direction) {
         return;
 
     m_direction = direction;
+    std::optional<PagePicture> shownPicture =
+        m_style == TransitionStyle::PageCurl && direction == TurnDirection::Forward ? takeShownPagePicture()
+                                                                                    : std::nullopt;
     if (m_style == TransitionStyle::Scroll) {
         m_neighbour = neighbourOf(*m_shown, direction);
     } else {
@@ -145,7 +172,7 @@ void PageViewController::beginTurn(TurnDirection direction) {
         m_transition = std::make_unique<SlideTransition>(direction, m_shown->view(), m_neighbour->view());
     } else {
         TurnablePage& front = direction == TurnDirection::Forward ? *m_shown : *m_neighbour;
-        m_transition = std::make_unique<CurlTransition>(direction, *view(), front, *m_back);
+        m_transition = std::make_unique<CurlTransition>(direction, *view(), front, *m_back, std::move(shownPicture));
     }
 }
 

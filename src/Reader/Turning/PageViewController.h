@@ -1,6 +1,8 @@
 #pragma once
 
+#include "Platform/System/Clock.h"
 #include "Platform/Ui/Animation.h"
+#include "Reader/Turning/PagePicture.h"
 #include "Reader/Turning/PageTransition.h"
 #include "Reader/Turning/TurnablePage.h"
 
@@ -61,6 +63,8 @@ private:
     void settleTurn(bool completes, Curve curve);
     void endSettlingNow();
     void endTurn(bool finished, bool completed);
+    void paintShownPageAhead();
+    std::optional<PagePicture> takeShownPagePicture();
 
     TransitionStyle m_style;
     QPointer<PageViewControllerDataSource> m_source;
@@ -75,6 +79,16 @@ private:
     ValueAnimator m_settling;
     bool m_settlingCompletes = false;
     bool m_userTurns = true;
+
+    // The shown page, painted while nothing happens so that a curl need not wait for it, and how it looked then (see
+    // View::lookGeneration).
+    struct PaintedAhead {
+        QPointer<TurnablePage> page;
+        quint64 look = 0;
+        PagePicture picture;
+    };
+    PaintedAhead m_ahead;
+    Timer m_paintingAhead;
 };
 
 } // namespace pelio

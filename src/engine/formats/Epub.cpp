@@ -3,6 +3,7 @@
 #include "engine/formats/BookFile.h"
 #include "engine/formats/Charset.h"
 #include "engine/formats/Package.h"
+#include "engine/util/NameIndex.h"
 #include "engine/util/Strings.h"
 #include "engine/util/Unicode.h"
 
@@ -11,7 +12,36 @@
 namespace eko {
 namespace {
 
-using ChaptersByPath = std::unordered_map<std::string_view, int>;
+/// The places of the spine's chapters by their paths.
+class ChaptersByPath {
+public:
+    explicit ChaptersByPath(const std::vector<SpineItem>& spine) : m_spine(spine) {}
+
+    void reserve(size_t count) { m_index = NameIndex(count); }
+
+    /// Indexes the spine's last chapter; false when an earlier one has its path.
+    bool addLast() {
+        const auto place = static_cast<uint32_t>(m_spine.size() - 1);
+        return !m_index.add(place, m_spine[place].path, pathOf());
+    }
+
+    std::optional<int> find(std::string_view path) const {
+        const std::optional<uint32_t> place = m_index.find(path, pathOf());
+        return place ? std::optional(static_cast<int>(*place)) : std::nullopt;
+    }
+
+    bool contains(std::string_view path) const { return find(path).has_value(); }
+
+private:
+    struct PathOf {
+        const std::vector<SpineItem>& spine;
+        std::string_view operator()(uint32_t place) const { return spine[place].path; }
+    };
+    PathOf pathOf() const { return {m_spine}; }
+
+    const std::vector<SpineItem>& m_spine;
+    NameIndex m_index;
+};
 
 Node parseEntry(const Container& container, const std::string& path) {
     return parseMarkup(decodeToUtf8(container.read(path).value_or(""))).value_or(Node());
@@ -121,11 +151,11 @@ private:
 
     void close(const Open& entry) {
         const std::optional<Uri> uri = entry.link ? Uri::resolve(m_base, *entry.link) : std::nullopt;
-        const auto chapter = uri ? m_chaptersByPath.find(uri->path) : m_chaptersByPath.end();
-        if (chapter != m_chaptersByPath.end() && entry.labelDepth > 0) {
+        const std::optional<int> chapter = uri ? m_chaptersByPath.find(uri->path) : std::nullopt;
+        if (chapter && entry.labelDepth > 0) {
             if (std::string title = simplified(entry.label); !title.empty()) {
-                lists.back().entries[entry.place] = CatalogEntry{chapter->second, entry.level, std::move(title), *uri};
-                const auto index = static_cast<size_t>(chapter->second);
+                lists.back().entries[entry.place] = CatalogEntry{*chapter, entry.level, std::move(title), *uri};
+                const auto index = static_cast<size_t>(*chapter);
                 if (m_isFinalList && index < m_isNamed.size() && !m_isNamed[index]) {
                     m_isNamed[index] = true;
                     ++m_namedCount;
@@ -219,18 +249,19 @@ private:
     void readSpine(std::vector<SpineItem> items) {
         // A file that is missing is no chapter; one that is there weighs its bytes. Both come from one look at the
         // archive's directory, as a book can have thousands.
-        // The index of chapters by path names the spine's own paths, which never move again.
+        // A file that the spine names again is read once, where it comes first.
         m_spine.reserve(items.size());
         m_chaptersByPath.reserve(items.size());
         for (SpineItem& item : items) {
-            if (m_chaptersByPath.contains(item.path))
-                continue;
             const std::optional<uint64_t> size = m_container->sizeOf(item.path);
             if (!size)
                 continue;
-            m_weights.push_back(std::clamp<uint64_t>(*size, 1, Container::kMaxEntrySize));
             m_spine.push_back(std::move(item));
-            m_chaptersByPath.emplace(m_spine.back().path, static_cast<int>(m_spine.size() - 1));
+            if (!m_chaptersByPath.addLast()) {
+                m_spine.pop_back();
+                continue;
+            }
+            m_weights.push_back(std::clamp<uint64_t>(*size, 1, Container::kMaxEntrySize));
         }
     }
 
@@ -250,6 +281,21 @@ private:
                                             namedChapters);
     }
 
+    /// As `readCatalogFile`, of a catalogue whose first entries name the first chapters, as most do: then only its head
+    /// is inflated, which is most of the time that a long one takes. The XML parser tells the same of the head as of
+    /// the whole file until the reading ends, so what is read is the same; one that the head does not satisfy is read
+    /// whole.
+    CatalogReader readCatalogHead(const std::string& path, bool isNavPage, size_t namedChapters) const {
+        constexpr size_t kHeadSize = 16 << 10;
+        if (m_container->sizeOf(path).value_or(0) > kHeadSize) {
+            CatalogReader reader(path, m_chaptersByPath, isNavPage, namedChapters);
+            if (readWellFormedXml(m_container->readStart(path, kHeadSize).value_or(""), reader) &&
+                reader.hasNamedEnough())
+                return reader;
+        }
+        return readCatalogFile(path, isNavPage, namedChapters);
+    }
+
     /// The catalogue's names of the chapters before `end`, when its first entries give them all; else nothing, and
     /// then the whole catalogue has been read and kept, as it will be needed at once.
     std::vector<std::optional<std::string>> namesOfFirstChapters(size_t end) {
@@ -257,7 +303,7 @@ private:
         for (const auto& [path, isNavPage] : {std::pair(&m_navigationPath, true), std::pair(&m_ncxPath, false)}) {
             if (path->empty() || !catalog.empty())
                 continue;
-            const CatalogReader reader = readCatalogFile(*path, isNavPage, end);
+            const CatalogReader reader = readCatalogHead(*path, isNavPage, end);
             if (reader.hasNamedEnough()) {
                 std::vector<CatalogEntry> first = reader.catalog();
                 std::stable_sort(first.begin(), first.end(), byChapter);
@@ -318,7 +364,7 @@ private:
     Metadata m_metadata;
     std::vector<SpineItem> m_spine;
     std::vector<uint64_t> m_weights; ///< of each chapter
-    ChaptersByPath m_chaptersByPath;
+    ChaptersByPath m_chaptersByPath{m_spine};
     uint64_t m_totalWeight = 0;
     std::string m_navigationPath;
     std::string m_ncxPath;

@@ -1,5 +1,6 @@
 #include "engine/formats/Package.h"
 
+#include "engine/util/NameIndex.h"
 #include "engine/util/Strings.h"
 #include "engine/util/Unicode.h"
 #include "engine/util/Uri.h"
@@ -7,7 +8,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <unordered_map>
 
 namespace eko {
 namespace {
@@ -77,24 +77,24 @@ std::string firstPathOf(const std::vector<Item>& manifest, MayMatch mayMatch, Pr
 /// False when two items have one id, which leaves it to the order in which the parser met them to say which is meant.
 template <typename Item>
 bool summarize(const Outline<Item>& outline, Package& package) {
-    std::unordered_map<std::string_view, const Item*> itemsById;
-    itemsById.reserve(outline.manifest.size());
+    const auto& manifest = outline.manifest;
+    const auto idOf = [&](uint32_t place) { return std::string_view(manifest[place].id); };
+    NameIndex itemsById(manifest.size());
     bool hasUniqueIds = true;
-    for (const Item& item : outline.manifest)
-        hasUniqueIds &= itemsById.emplace(item.id, &item).second;
+    for (uint32_t place = 0; place < manifest.size(); ++place)
+        hasUniqueIds &= !itemsById.add(place, manifest[place].id, idOf);
 
     package.hasSpine = outline.hasSpine;
     package.referenceCount = outline.references.size();
     package.spine.reserve(outline.references.size());
     for (const std::string_view reference : outline.references) {
-        const auto found = itemsById.find(reference);
-        std::optional<std::string> path = found == itemsById.end() ? std::nullopt : found->second->resolvedPath();
+        const std::optional<uint32_t> found = itemsById.find(reference, idOf);
+        std::optional<std::string> path = found ? manifest[*found].resolvedPath() : std::nullopt;
         if (path)
-            package.spine.push_back({std::move(*path), isPictureType(found->second->mediaType)});
+            package.spine.push_back({std::move(*path), isPictureType(manifest[*found].mediaType)});
     }
 
     // A picture that says it is the cover or that the metadata names, else one whose name has the word.
-    const auto& manifest = outline.manifest;
     const auto isPicture = [](const Item& item) { return isPictureType(item.mediaType); };
     const auto isAnyItem = [](const Item&, const std::string&) { return true; };
     package.coverPath = firstPathOf(
@@ -209,22 +209,58 @@ constexpr size_t kMostScannedDepth = 64;
 constexpr size_t kMostScannedElements = 250'000;
 constexpr size_t kMostScannedAttributes = 32;
 
+// What each byte can be to the walk, looked up once per byte as a package has hundreds of thousands.
+enum ByteKind : uint8_t {
+    kSpace = 1,
+    kNameStart = 2,
+    kNameCharacter = 4,
+    kMarksValue = 8, ///< a value that holds one may read otherwise than it stands
+    kMarksText = 16, ///< the same of text between tags
+    kMarksPath = 32, ///< a reference that holds one is no plain relative path
+};
+
+constexpr std::array<uint8_t, 256> kByteKinds = [] {
+    std::array<uint8_t, 256> kinds{};
+    for (const char c : std::string_view(" \t\n\r"))
+        kinds[static_cast<unsigned char>(c)] |= kSpace;
+    // Names in other letters are left to the parser, which knows which of them XML allows.
+    for (int c = 0; c < 256; ++c) {
+        if (isAsciiLetter(static_cast<char32_t>(c)) || c == '_' || c == ':')
+            kinds[c] |= kNameStart | kNameCharacter;
+        if (isAsciiDigit(static_cast<char32_t>(c)) || c == '-' || c == '.')
+            kinds[c] |= kNameCharacter;
+    }
+    for (const char c : std::string_view("&<\t\n\r"))
+        kinds[static_cast<unsigned char>(c)] |= kMarksValue;
+    for (const char c : std::string_view("&]"))
+        kinds[static_cast<unsigned char>(c)] |= kMarksText;
+    for (const char c : std::string_view("%#?:\\ \t\n\v\f\r\0", 12))
+        kinds[static_cast<unsigned char>(c)] |= kMarksPath;
+    return kinds;
+}();
+
+constexpr bool isKind(char c, uint8_t kind) {
+    return (kByteKinds[static_cast<unsigned char>(c)] & kind) != 0;
+}
+
 constexpr bool isXmlSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+    return isKind(c, kSpace);
 }
 
-// Names in other letters are left to the parser, which knows which of them XML allows.
 constexpr bool isNameStart(char c) {
-    return isAsciiLetter(static_cast<unsigned char>(c)) || c == '_' || c == ':';
+    return isKind(c, kNameStart);
 }
 
-constexpr bool isNameCharacter(char c) {
-    return isNameStart(c) || isAsciiDigit(static_cast<unsigned char>(c)) || c == '-' || c == '.';
-}
-
-/// The parser gives names in lower case.
+/// The parser gives names in lower case. Inline, as a tag's name and attributes are compared with several each.
 bool isNamed(std::string_view name, std::string_view lowerCaseName) {
-    return isSameIgnoringCase(name, lowerCaseName);
+    if (name.size() != lowerCaseName.size())
+        return false;
+    for (size_t at = 0; at < name.size(); ++at) {
+        const char c = name[at];
+        if (c != lowerCaseName[at] && !(c >= 'A' && c <= 'Z' && c + ('a' - 'A') == lowerCaseName[at]))
+            return false;
+    }
+    return true;
 }
 
 /// Strict UTF-8 of characters that XML allows.
@@ -326,8 +362,12 @@ struct ScannedItem {
     std::optional<std::string> resolvedPath() const {
         // Most references are plain relative paths, which resolve to themselves beside the package, whose own path is
         // normalised already: thousands of them are put together without the work that another would need.
-        if (isPlainPath(href))
-            return std::string(base->substr(0, base->rfind('/') + 1)).append(href);
+        if (isPlainPath(href)) {
+            const std::string_view folder = std::string_view(*base).substr(0, base->rfind('/') + 1);
+            std::string path;
+            path.reserve(folder.size() + href.size());
+            return path.append(folder).append(href);
+        }
         std::optional<Uri> uri = Uri::resolve(*base, href);
         return uri ? std::optional(std::move(uri->path)) : std::nullopt;
     }
@@ -336,7 +376,7 @@ private:
     /// No scheme, escape, query, fragment, blank or other separator, and no segment that normalising would take away.
     static bool isPlainPath(std::string_view reference) {
         if (reference.empty() || reference.front() == '/' ||
-            reference.find_first_of(std::string_view("%#?:\\ \t\n\v\f\r\0", 12)) != std::string_view::npos)
+            std::any_of(reference.begin(), reference.end(), [](char c) { return isKind(c, kMarksPath); }))
             return false;
         for (size_t start = 0; start <= reference.size();) {
             const size_t end = std::min(reference.find('/', start), reference.size());
@@ -362,10 +402,13 @@ public:
             return false;
 
         while (m_at < m_bytes.size()) {
-            const size_t open = m_bytes.find('<', m_at);
-            if (!isText(m_bytes.substr(m_at, open - m_at)))
+            size_t open = m_at;
+            bool isMarked = false;
+            for (; open < m_bytes.size() && m_bytes[open] != '<'; ++open)
+                isMarked |= isKind(m_bytes[open], kMarksText);
+            if (!isText(m_bytes.substr(m_at, open - m_at), isMarked))
                 return false;
-            if (open == std::string_view::npos)
+            if (open == m_bytes.size())
                 break;
             m_at = open;
             const std::string_view rest = m_bytes.substr(m_at);
@@ -432,10 +475,11 @@ private:
         return hasValue("version", "1.0") && hasValue("encoding", "utf-8");
     }
 
-    bool isText(std::string_view text) const {
+    /// `isMarked` when it holds a byte that can make it read otherwise than it stands.
+    bool isText(std::string_view text, bool isMarked) const {
         if (m_open.empty())
             return std::all_of(text.begin(), text.end(), isXmlSpace);
-        return charactersOf(text, false) != Characters::Refused;
+        return !isMarked || charactersOf(text, false) != Characters::Refused;
     }
 
     bool skipComment() {
@@ -450,7 +494,7 @@ private:
         const size_t start = m_at;
         if (m_at >= m_bytes.size() || !isNameStart(m_bytes[m_at]))
             return std::nullopt;
-        while (m_at < m_bytes.size() && isNameCharacter(m_bytes[m_at]))
+        while (m_at < m_bytes.size() && isKind(m_bytes[m_at], kNameCharacter))
             ++m_at;
         return m_bytes.substr(start, m_at - start);
     }
@@ -462,8 +506,11 @@ private:
 
     /// Its local name, if its prefix is declared.
     std::optional<std::string_view> localName(std::string_view name) const {
-        const size_t colon = name.find(':');
-        if (colon == std::string_view::npos)
+        // Names are short, and most have no colon: a loop finds it sooner than a search.
+        size_t colon = 0;
+        while (colon < name.size() && name[colon] != ':')
+            ++colon;
+        if (colon == name.size())
             return name;
         const std::string_view prefix = name.substr(0, colon);
         const std::string_view local = name.substr(colon + 1);
@@ -514,12 +561,16 @@ private:
             skipSpace();
             if (m_at >= m_bytes.size() || (m_bytes[m_at] != '"' && m_bytes[m_at] != '\''))
                 return false;
-            const size_t close = m_bytes.find(m_bytes[m_at], m_at + 1);
-            if (close == std::string_view::npos)
+            const char quote = m_bytes[m_at];
+            size_t close = m_at + 1;
+            bool isMarked = false;
+            for (; close < m_bytes.size() && m_bytes[close] != quote; ++close)
+                isMarked |= isKind(m_bytes[close], kMarksValue);
+            if (close == m_bytes.size())
                 return false;
             const std::string_view value = m_bytes.substr(m_at + 1, close - m_at - 1);
             m_at = close + 1;
-            const Characters characters = charactersOf(value, true);
+            const Characters characters = isMarked ? charactersOf(value, true) : Characters::Plain;
             if (characters == Characters::Refused)
                 return false;
             if (*key == "xmlns")
@@ -545,7 +596,8 @@ private:
                 return false;
             m_attributes[index].name = *key;
             for (size_t other = 0; other < index; ++other) {
-                if (isSameIgnoringCase(m_attributes[other].name, *key))
+                if (m_attributes[other].name.size() == key->size() &&
+                    isSameIgnoringCase(m_attributes[other].name, *key))
                     return false;
             }
         }

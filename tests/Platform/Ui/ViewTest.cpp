@@ -1,7 +1,10 @@
 #include "Platform/Ui/BlurView.h"
 #include "Platform/Ui/Button.h"
 #include "Platform/Ui/Colors.h"
+#include "Platform/Ui/Fonts.h"
 #include "Platform/Ui/GradientView.h"
+#include "Platform/Ui/ImageView.h"
+#include "Platform/Ui/Label.h"
 #include "Platform/Ui/QmlItem.h"
 #include "Platform/Ui/ShapeView.h"
 #include "support/TestSupport.h"
@@ -139,6 +142,31 @@ TEST(View, SnapshotsAViewThatIsHiddenAndInNoWindow) {
     EXPECT_EQ(pointSize(image), QSizeF(100, 80));
     EXPECT_THAT(image.pixelColor(10, 50), IsNear(Qt::white));
     EXPECT_THAT(image.pixelColor(10, 70), IsNear(Qt::red));
+}
+
+// A picture painted a band across it at a time, in bands that do not line up with anything drawn, is the whole
+// picture, with pictures drawn at other sizes, gradients, text and cut corners.
+TEST(View, SnapshotsABandAtATimeAsAWhole) {
+    QImage tile(37, 23, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < tile.height(); ++y) {
+        for (int x = 0; x < tile.width(); ++x)
+            tile.setPixel(x, y, qRgb(x * 7, y * 11, (x * y) & 0xff));
+    }
+    View page(screenBounds());
+    page.setBackgroundPattern(tile);
+    page.add<ImageView>(screenBounds(), tile.scaled(300, 500))->setAlpha(0.1);
+    page.add<Label>(QRectF(13, 7, 200, 20), "第1章 渡口 Ferry", appFont(13), Qt::darkGray);
+    View* card = addBox(&page, {40.5, 300, 200, 120}, Qt::white);
+    card->setCornerRadius(9);
+    card->setClipsToBounds(true);
+    card->add<GradientView>(QRectF(-10, 20, 240, 90), QList<QColor>{Qt::red, withAlpha(Qt::blue, 0.4)});
+
+    const QImage whole = page.snapshot();
+    QImage bands;
+    const QList<int> rows{0, 15, 29, 611, 843, whole.height()};
+    for (const int row : {3, 0, 4, 1, 2})
+        page.snapshotRows(bands, rows[row], rows[row + 1] - rows[row]);
+    EXPECT_TRUE(bands == whole);
 }
 
 TEST(View, SnapshotsAnEmbeddedItemWithoutWhatCoversIt) {

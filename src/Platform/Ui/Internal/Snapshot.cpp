@@ -116,6 +116,30 @@ QImage snapshotOf(const View* view) {
     return image;
 }
 
+void paintSnapshotRowsOf(const View* view, QImage& picture, int top, int count) {
+    if (picture.isNull()) {
+        const QSizeF size = ViewSurface::of(view).rect().size();
+        if (size.isEmpty())
+            return;
+        picture = QImage((size * screenScale()).toSize().expandedTo({1, 1}), QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(screenScale());
+    }
+    const QRect part = QRect(0, top, picture.width(), count) & picture.rect();
+    if (part.isEmpty())
+        return;
+
+    // Whole rows, starting as clear as a whole picture starts.
+    const double scale = picture.devicePixelRatio();
+    const QRectF clip(QPointF(part.topLeft()) / scale, QSizeF(part.size()) / scale);
+    QPainter painter(&picture);
+    painter.setClipRect(clip);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(clip, Qt::transparent);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.setRenderHints(kSmooth);
+    TreePainter().paint(painter, view);
+}
+
 QImage backdropOf(const View* view, double scale) {
     const QRectF area = view->screenFrame();
     if (area.isEmpty())

@@ -143,6 +143,7 @@ ViewSurface::Look& ViewSurface::changeLook() {
 }
 
 void ViewSurface::shownValuesChanged(Channel::Set changed) {
+    m_view.noteLookChange();
     const QSizeF oldSize = rect().size();
     if (anyBetween(changed, Channel::X, Channel::Height))
         updateGeometry();
@@ -211,6 +212,7 @@ void ViewSurface::updateScroll() {
 }
 
 void ViewSurface::embed(QQuickItem* item, bool fillsView) {
+    m_view.noteLookChange();
     item->setParent(&m_view);
     item->setParentItem(&m_view);
     item->setZ(kEmbeddedZ);
@@ -235,6 +237,7 @@ void ViewSurface::sceneChanged() {
 }
 
 void ViewSurface::scheduleRender() {
+    m_view.noteLookChange();
     m_view.polish();
 }
 
