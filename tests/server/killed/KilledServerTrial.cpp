@@ -115,7 +115,9 @@ public:
 
     // Whether it died of its points while the test waited for it to end.
     bool wasKilled() {
-        m_process.waitForFinished(kStopLimitMs);
+        // One that is still running would otherwise pass for one that was not killed, and end the trial unchecked.
+        if (m_process.state() != QProcess::NotRunning && !m_process.waitForFinished(kStopLimitMs))
+            ADD_FAILURE() << "the server did not end within " << kStopLimitMs << " ms";
         return m_process.exitStatus() == QProcess::CrashExit && m_process.exitCode() == SIGKILL;
     }
     // Asks it to stop as an operator would, unless it has ended; whether it was killed on the way out.
@@ -287,6 +289,15 @@ struct Kept {
     QString order;
     QString payInfo;
 };
+
+// What was kept, addressed to the server that runs now. A server started again takes its last port only when no other
+// socket on the machine holds it, not even one closed a moment ago; otherwise it listens on another, the app's settings
+// follow it, and the app builds each request that it sends again with the address it knows then.
+Kept addressedNow(Kept kept) {
+    if (kept.params.contains("host"))
+        kept.params["host"] = purchaseSharedParams(kept.params.contains("rechargeType")).value("host");
+    return kept;
+}
 
 RequestParams spendParams(const RequestParams& own) {
     RequestParams params = purchaseSharedParams(false);
@@ -518,7 +529,7 @@ TEST_P(KilledServer, EveryBeanIsCountedOnceWhereverTheServerDies) {
     {
         auto server = freshServer();
         ASSERT_TRUE(server->start());
-        settled = money.send(kept);
+        settled = money.send(addressedNow(kept));
         expected = readLedger();
         ASSERT_FALSE(server->stop());
     }
@@ -530,7 +541,7 @@ TEST_P(KilledServer, EveryBeanIsCountedOnceWhereverTheServerDies) {
         auto server = freshServer();
         ASSERT_TRUE(server->start());
         points.arm(target);
-        const int answer = money.send(kept);
+        const int answer = money.send(addressedNow(kept));
         const bool killed = server->stop();
         points.disarm();
         if (!killed)
@@ -539,7 +550,7 @@ TEST_P(KilledServer, EveryBeanIsCountedOnceWhereverTheServerDies) {
         ASSERT_TRUE(server->start()) << "no restart after point " << target;
         // An answer that came before the server died is final, and the app sends nothing more.
         if (answer != settled) {
-            if (const int again = money.retry(kept); !money.retryAnswers.contains(again))
+            if (const int again = money.retry(addressedNow(kept)); !money.retryAnswers.contains(again))
                 faults.append(QString("point %1: asked again, the app heard %2").arg(target).arg(again));
         }
         const Ledger after = readLedger();
