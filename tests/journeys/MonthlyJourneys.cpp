@@ -452,6 +452,8 @@ TEST(MonthlyJourney, ARenewalThatTheBalanceCannotPayIsToldAndOneItCanIsNot) {
         setBalance(app, beans);
         ASSERT_TRUE(PLVUserManager::sharedInstance().user().isMonthlyAutoRenew);
         ASSERT_TRUE(openVipPage(app));
+        // The page weighs the balance against the offer that it asks for as it opens.
+        settle();
         step(500ms);
         EXPECT_EQ(ui::isShown(localized("StringMonthlyNoBeansForAutoBuy")), beans < 30) << beans;
         EXPECT_FALSE(ui::isShown(localized("StringMonthlyWillExpired")));
