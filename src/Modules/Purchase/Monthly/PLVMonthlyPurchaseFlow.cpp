@@ -179,10 +179,12 @@ void PLVMonthlyPurchaseFlow::showRechargeChooser() {
         return;
     if (m_rechargeChooser)
         m_rechargeChooser->deleteLater();
+    const RechargeMethods& methods = m_buyPanel->rechargeMethods();
+    PLVPurchaseManager::logRechargePageView();
     // The purchase runs on while the reader chooses: a channel goes on with it, back returns to the panel free again,
     // and a tap outside ends the whole flow.
     m_rechargeChooser = port<PurchaseRechargePanels>().makeMonthlyChannelChooser(
-        m_buyPanel->rechargeMethods().channels, m_night,
+        methods.channels, m_night,
         [self = QPointer(this)](int channel) {
             if (!self || !self->m_buyPanel)
                 return;
@@ -203,6 +205,7 @@ void PLVMonthlyPurchaseFlow::showRechargeChooser() {
         return PLVToastManager::showNoticeToastWithName("StringRechargeNotAvailable", PLVToastMark::Error);
     }
     m_rechargeChooser->setParent(this);
+    PLVPurchaseManager::noteRechargeChannelsShown(methods.hasThirdPartyPay);
     show(m_rechargeChooser, true);
 }
 
