@@ -305,7 +305,8 @@ bool PLVPurchaseManager::updateBatchModelForCurrentChapter(const BatchBuyPtr& mo
         // The partner's order for the chapter is the offer, whatever was passed; after a partner recharge the unit
         // chosen before stays chosen.
         m_batchBuyModel = port<PartnerPurchasePanels>().offerForChapter(m_bookID, m_chapterID, m_chapterName, m_price);
-        updateBatchSelectedIndex(std::exchange(m_recoverMiguBuyType, false) ? m_batchBuyIndex : selectIndex);
+        if (std::exchange(m_recoverMiguBuyType, false))
+            selectIndex = m_batchBuyIndex;
     } else if (model) {
         if (!model->batchInfo || jsonInteger(model->batchInfo->chapterId) != m_chapterID)
             return false;

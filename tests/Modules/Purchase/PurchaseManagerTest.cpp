@@ -202,6 +202,37 @@ TEST_F(Coordinator, ChoicesFollowTheOffer) {
     EXPECT_EQ(manager.batchBuyModel()->batchInfo->chapterId, "3004");
 }
 
+// The partner's order for the chapter, with its ten (0) and twenty (1) chapters.
+class FakePartner : public PartnerPurchasePanels {
+public:
+    BatchBuyPtr offerForChapter(const QString& bookId, qint64 chapterId, const QString&, double price) override {
+        const QJsonObject batch{{"chapterCount", 10}, {"curPrice", 9}, {"discount", 100}};
+        return PLVBatchBuyModel::fromJson({{"bookId", bookId},
+                                           {"batchInfo", QJsonObject{{"chapterId", QString::number(chapterId)},
+                                                                     {"chapterPrice", price},
+                                                                     {"info", QJsonArray{batch, batch}}}}});
+    }
+};
+
+TEST_F(Coordinator, APartnerBookTakesThePartnersOfferAndKeepsTheUnitAfterARecharge) {
+    FakePartner partner;
+    connectPort<PartnerPurchasePanels>(&partner);
+    manager.setMiguMode(true);
+
+    ASSERT_TRUE(manager.updateBatchModelForCurrentChapter(offerWithBatches(), 1));
+    EXPECT_TRUE(manager.batchBuyModel()->beanInfo.isEmpty()) << "the offer passed in is not the partner's";
+    EXPECT_EQ(manager.batchBuyModel()->batchInfo->info.size(), 2);
+    EXPECT_EQ(manager.batchBuyIndex(), 1);
+
+    // Back from the partner's recharge, the page's offer comes again with its own unit: the reader's stays.
+    manager.setRecoverMiguBuyType(true);
+    manager.updateBatchModelForCurrentChapter(nullptr, BatchIndex::kSingleChapter);
+    EXPECT_EQ(manager.batchBuyIndex(), 1);
+    manager.updateBatchModelForCurrentChapter(nullptr, BatchIndex::kSingleChapter);
+    EXPECT_EQ(manager.batchBuyIndex(), BatchIndex::kSingleChapter) << "only once";
+    connectPort<PartnerPurchasePanels>(nullptr);
+}
+
 TEST_F(Coordinator, ACouponReplyForAFlowThatHasClosedIsDropped) {
     TestServer server;
     server.activateAs("9001");
