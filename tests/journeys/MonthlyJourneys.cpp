@@ -141,6 +141,11 @@ TEST(MonthlyJourney, ANeverMemberBuysThreeMonthsWithBeansFromTheCoverPage) {
     EXPECT_TRUE(waitFor([] { return page::evaluate("document.body.dataset.monthly").toString() == "bought"; }));
     EXPECT_TRUE(waitFor([] { return PLVUserManager::sharedInstance().isMonthlyUser(); }));
     EXPECT_FALSE(ui::isShown("monthly.panel"));
+    // The panels were one page view, opened and closed once.
+    const QString statistics = app.uploadedStatistics();
+    EXPECT_EQ(statistics.count("\"ios_click_monthly_showview\""), 1) << statistics.toStdString();
+    EXPECT_EQ(statistics.count("\"ios_click_monthly_hideview\""), 1);
+    EXPECT_TRUE(statistics.contains("\"ios_pv_monthly\""));
 }
 
 TEST(MonthlyJourney, TheCouponAndTheBalanceDecideBetweenBuyingAndRecharging) {
