@@ -348,6 +348,20 @@ void checkTheMineScreensFit(QSize size, Language language) {
         ui::wheel(QPointF(size.width() / 2.0, size.height() / 2.0), 3);
         ui::settle();
     }
+    // Rows scrolled up as far as a finger takes them pass under a strip of white, not under the clock.
+    auto* table = ui::find<ScrollView>("mine.table");
+    ASSERT_TRUE(table);
+    // Clear at rest, so looked for among the screen's views rather than among those that show.
+    View* backdrop = table->parentItem()->findChild<View*>("mine.statusBarBackdrop", Qt::FindDirectChildrenOnly);
+    ASSERT_TRUE(backdrop);
+    const QPointF end = table->contentOffset();
+    constexpr double kWellPastTheHeader = 300;
+    table->setContentOffset(QPointF(0, kWellPastTheHeader));
+    EXPECT_EQ(backdrop->alpha(), 1);
+    ui::screenshot("mine-past-end" + suffix);
+    table->setContentOffset(QPointF());
+    EXPECT_EQ(backdrop->alpha(), 0) << "the header's own colour shows at rest";
+    table->setContentOffset(end);
     ASSERT_TRUE(ui::tap("mine.about"));
     ui::settle();
     ui::screenshot("about" + suffix);
