@@ -114,6 +114,34 @@ TEST(MineTabJourney, LocalSwitchesStayOffForTheirUserAcrossARestart) {
               }});
 }
 
+TEST(MineTabJourney, TheSettingsNameTheDeviceAndDrawAWholeLineOnAPlainScreen) {
+    struct Case {
+        DeviceProfile profile;
+        QString word;
+        double line;
+    };
+    const QList<Case> cases{{{}, "iPhone", 0.5},
+                            {{.scale = 1, .model = "iPad"}, "iPad", 1},
+                            {{.scale = 1.1, .model = "iPod touch"}, "iPod", 1}};
+    std::vector<std::function<void()>> runs;
+    for (const Case& c : cases) {
+        runs.push_back([c] {
+            Device::setProfile(c.profile);
+            App app;
+            app.launch();
+            ASSERT_TRUE(openSettings(app));
+            const QString hint = localized("StringMoreTabNotificationSwitchDetail").arg(c.word);
+            EXPECT_TRUE(ui::isShown(hint)) << hint.toStdString();
+            View* line = ui::find("settings.titleLine");
+            ASSERT_TRUE(line);
+            EXPECT_EQ(line->frame(), QRectF(0, 63.5, screenWidth(), c.line));
+            if (c.word == "iPhone")
+                ui::screenshot("settings-notification-hint");
+        });
+    }
+    launches(runs);
+}
+
 TEST(MineTabJourney, ClearingTheCacheSparesDownloadsBooksAndUploads) {
     App app;
     app.launch();
