@@ -120,7 +120,7 @@ TEST(MineTabJourney, TheSettingsNameTheDeviceAndDrawAWholeLineOnAPlainScreen) {
         QString word;
         double line;
     };
-    const QList<Case> cases{{{}, "iPhone", 0.5},
+    const QList<Case> cases{{{}, localized("StringMoreTabThisDevice"), 0.5},
                             {{.scale = 1, .model = "iPad"}, "iPad", 1},
                             {{.scale = 1.1, .model = "iPod touch"}, "iPod", 1}};
     std::vector<std::function<void()>> runs;
@@ -135,7 +135,7 @@ TEST(MineTabJourney, TheSettingsNameTheDeviceAndDrawAWholeLineOnAPlainScreen) {
             View* line = ui::find("settings.titleLine");
             ASSERT_TRUE(line);
             EXPECT_EQ(line->frame(), QRectF(0, 63.5, screenWidth(), c.line));
-            if (c.word == "iPhone")
+            if (c.profile.model == DeviceProfile().model)
                 ui::screenshot("settings-notification-hint");
         });
     }

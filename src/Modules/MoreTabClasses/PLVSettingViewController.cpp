@@ -49,12 +49,14 @@ QString monthlyFailureKey() {
     }
 }
 
-// What the notification hint calls the device: a tablet or a music player is named as such, anything else a phone.
+// What the notification hint calls the device: a tablet or a music player is named as such. The phone model that the
+// app gives itself is only what the servers are told, and the reader may hold a phone or sit at a computer, so
+// anything else is "this device".
 QString deviceWord() {
     const QString model = Device::profile().model;
     if (model.contains("iPod"))
         return "iPod";
-    return model.contains("iPad") ? "iPad" : "iPhone";
+    return model.contains("iPad") ? "iPad" : localized("StringMoreTabThisDevice");
 }
 
 // One decimal at most: "2", "1.5".
