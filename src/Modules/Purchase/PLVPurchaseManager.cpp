@@ -553,13 +553,20 @@ void PLVPurchaseManager::configureCouponViewController() {
     chooser->configDisplayMode(m_isNight);
 }
 
+// The panel on top shows the offer as it is now; the channel chooser lists channels, which an offer does not change.
 void PLVPurchaseManager::configureCurrentViewController() {
     if (m_status != Status::Buying)
         return;
-    if (isVisible(m_buyViewController))
+    if (isVisible(m_buyViewController)) {
         configureBuyViewController();
-    else if (isVisible(m_batchSelectViewController))
+    } else if (isVisible(m_rechargeViewController)) {
+        m_rechargeViewController->configCurTitle(m_miguMode ? localized("StringMiguRechargeTitle") : titleText());
+        m_rechargeViewController->configDisplayMode(m_isNight);
+    } else if (isVisible(m_couponSelectViewController)) {
+        configureCouponViewController();
+    } else if (isVisible(m_batchSelectViewController)) {
         configureBatchSelectViewController();
+    }
 }
 
 void PLVPurchaseManager::showBuyViewWithRefreshBalanceNotice(bool refresh) {

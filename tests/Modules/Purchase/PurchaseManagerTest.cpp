@@ -275,6 +275,47 @@ TEST_F(Coordinator, ACouponReplyForAFlowThatHasClosedIsDropped) {
     EXPECT_FALSE(panels.buy->couponLoading);
 }
 
+class FakeCouponChooser : public PLVBeanCouponSelectPanel {
+public:
+    FakeCouponChooser() { setContentHeight(336); }
+
+    void setDelegate(WeakDelegate<PLVBeanCouponSelectViewControllerDelegate>) override {}
+    void configureWithType(int, const QList<BeanCouponPtr>& coupons, qint64, bool) override {
+        shownCoupons = coupons.size();
+    }
+
+    qsizetype shownCoupons = -1;
+};
+
+class FakeCouponPanels : public PurchaseCouponPanels {
+public:
+    PLVBeanCouponSelectPanel* makeCouponChooser() override { return chooser = new FakeCouponChooser; }
+    QPointer<FakeCouponChooser> chooser;
+};
+
+TEST_F(Coordinator, AnOfferThatArrivesWhileTheCouponChooserIsOpenShowsThere) {
+    FakeCouponPanels coupons;
+    connectPort<PurchaseCouponPanels>(&coupons);
+    manager.updateBatchModelForCurrentChapter(offerWithBatches(), 0);
+    manager.autoShowBatchSelectOrBuyView();
+    letPanelsMove();
+    manager.showCouponSelectView();
+    letPanelsMove();
+    step(PLVSlidePanelBaseViewController::kAnimateTime * 2);
+    ui::settle();
+    ASSERT_TRUE(coupons.chooser && coupons.chooser->isShown());
+    ASSERT_EQ(manager.getCurrentViewController(), coupons.chooser);
+    EXPECT_EQ(coupons.chooser->shownCoupons, 1);
+
+    BatchBuyPtr refreshed = offerWithBatches();
+    refreshed->beanInfo.append(PLVBeanCouponModel::fromJson({{"beanId", 8}, {"beanPrice", 2}}));
+    manager.updateBatchModelForCurrentChapter(refreshed, 0);
+    pump();
+    EXPECT_EQ(coupons.chooser->shownCoupons, 2);
+    manager.hideAllViews();
+    connectPort<PurchaseCouponPanels>(nullptr);
+}
+
 class AutoPurchase : public testing::Test {
 protected:
     AutoPurchase() {
