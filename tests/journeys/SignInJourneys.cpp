@@ -568,7 +568,7 @@ TEST(SignInLooks, AMonthOpenedAtALateDayStillNamesItsWeekdays) {
     Device::setProfile({.screenSize = {320, 568}});
     App app;
     launchOn(app, QDate(2018, 1, 29));
-    months(app).setMonth("9001", QDate(2018, 1, 29), QList<int>(28, Day::Watered), 2);
+    months(app)->setMonth("9001", QDate(2018, 1, 29), QList<int>(28, Day::Watered), 2);
     ASSERT_TRUE(openGame());
     if (ui::waitForView(localized("StringToastKnown")))
         ui::tap(localized("StringToastKnown"));
