@@ -220,6 +220,8 @@ TEST(MonthlyJourney, AHigherPriceIsToldAndFetchedAndTooManyMonthsSendNothing) {
     sellPackages(app, {{.month = 1, .moneyHundredths = 650, .beanHundredths = 5000}});
     ASSERT_TRUE(ui::tap("purchase.buy"));
     ASSERT_TRUE(waitFor([&] { return app.server.count(kBuy) == 1; }));
+    // The server has the purchase; its answer is still on the way.
+    settle();
     ui::settle();
     EXPECT_EQ(panel->item()->sdou, 50);
     EXPECT_EQ(panel->buttonState(), ButtonState::Buy);
