@@ -29,6 +29,8 @@ Database::Database(QString path) : m_path(std::move(path)) {
     // Whatever stands in the database's place is kept aside, and the app saves in a new file.
     if (QFileInfo(m_path).isDir())
         setAsideDamagedFile(m_path);
+    // A copy of a damaged file that was made whole before the app was stopped takes its place now.
+    finishDatabaseReplacement(m_path);
     open();
     if (m_connection->isDamaged())
         replaceDamagedFile();
@@ -118,15 +120,7 @@ void Database::replaceDamagedFile() {
     Log::error("Database", "The database is damaged. It is set aside, and what can be read is kept.");
     m_connection.reset();
 
-    const QString freshPath = m_path + ".new";
-    removePath(freshPath);
-    salvageDatabase(m_path, freshPath);
-
-    setAsideDamagedFile(m_path);
-    if (QFile::exists(m_path + "-wal"))
-        setAsideDamagedFile(m_path + "-wal");
-    removePath(m_path + "-shm");
-    QFile::rename(freshPath, m_path);
+    replaceDamagedDatabase(m_path, keyValueSalvagePlan());
     open();
 }
 
