@@ -77,11 +77,10 @@ QString freeNameIn(const QString& directory, const QFileInfo& file) {
 } // namespace
 
 Store::Store(const QString& directory) : m_directory(directory), m_path(directory + u'/' + kFileName) {
+    // The refusal is for whoever started the server to print.
     m_refusal = start();
-    if (!m_refusal.isEmpty()) {
-        Log::error("Server", m_refusal);
+    if (!m_refusal.isEmpty())
         m_connection.reset();
-    }
 }
 
 Store::~Store() {

@@ -149,6 +149,7 @@ void PageScan::layLog(const QByteArray& log) {
         return;
 
     QHash<qint64, QByteArray> uncommitted;
+    qint64 lastPage = m_file.size() / m_pageSize;
     const qsizetype frameSize = kFrameHeaderSize + m_pageSize;
     for (qsizetype at = kLogHeaderSize; at + frameSize <= log.size(); at += frameSize) {
         const QByteArrayView frame = QByteArrayView(log).sliced(at, frameSize);
@@ -158,11 +159,14 @@ void PageScan::layLog(const QByteArray& log) {
         addChecksum(frame.sliced(kFrameHeaderSize), isBigEndian, first, second);
         if (first != bigEndian32(frame, 16) || second != bigEndian32(frame, 20))
             break;
-        uncommitted.insert(bigEndian32(frame, 0), frame.sliced(kFrameHeaderSize).toByteArray());
-        if (const quint32 pagesAfterCommit = bigEndian32(frame, 4); pagesAfterCommit != 0) {
+        const qint64 number = bigEndian32(frame, 0);
+        uncommitted.insert(number, frame.sliced(kFrameHeaderSize).toByteArray());
+        lastPage = std::max(lastPage, number);
+        if (const qint64 pagesAfterCommit = bigEndian32(frame, 4); pagesAfterCommit != 0) {
             m_logged.insert(uncommitted);
             uncommitted.clear();
-            m_pageCount = pagesAfterCommit;
+            // Pages that neither the file nor the log holds cannot be read anyway.
+            m_pageCount = std::min(pagesAfterCommit, lastPage);
         }
     }
 }

@@ -93,11 +93,16 @@ bool makeReadingCopy(const QString& damagedPath) {
 
 // The damaged file's pages, laid out as the header of its reading copy says.
 PageScan scanPages(const QString& damagedPath) {
-    const QByteArray header = readFile(readingCopyOf(damagedPath)).value_or(QByteArray()).first(kHeaderSize);
-    const auto* bytes = reinterpret_cast<const uchar*>(header.constData());
-    const int pageSize = qFromBigEndian<quint16>(bytes + 16) == 1 ? 65536 : qFromBigEndian<quint16>(bytes + 16);
+    const QByteArray header = readFile(readingCopyOf(damagedPath)).value_or(QByteArray()).left(kHeaderSize);
+    int pageSize = 0;
+    int reserved = 0;
+    if (header.size() == kHeaderSize) {
+        const auto* bytes = reinterpret_cast<const uchar*>(header.constData());
+        pageSize = qFromBigEndian<quint16>(bytes + 16) == 1 ? 65536 : qFromBigEndian<quint16>(bytes + 16);
+        reserved = bytes[20];
+    }
     return PageScan(readFile(damagedPath).value_or(QByteArray()), readFile(damagedPath + "-wal").value_or(QByteArray()),
-                    pageSize, bytes[20]);
+                    pageSize, reserved);
 }
 
 // A value of a row read by hand, as the text that SQLite turns back into its value. Nothing for NULL, which no column

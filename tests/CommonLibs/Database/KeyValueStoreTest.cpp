@@ -164,6 +164,31 @@ TEST(KeyValueStore, ABadPageCostsOnlyTheRowsOnIt) {
     launches({fillPlacesAndACatalogue, damageAndRead});
 }
 
+// A seek through a tree begins at its root; a root that cannot be read still leaves the rows on their pages.
+TEST(KeyValueStore, ADamagedRootLosesNoRow) {
+    const auto damageAndRead = [] {
+        constexpr qsizetype kPageSize = 4096;
+        const qsizetype root = SqliteConnection(databasePath())
+                                   .run("SELECT rootpage FROM sqlite_master WHERE name = 'bookreadingrecords'")
+                                   ->first()
+                                   .first()
+                                   .toLongLong();
+        ASSERT_GT(root, 1);
+        damageDatabase([&](QByteArray& bytes) {
+            for (qsizetype at = (root - 1) * kPageSize; at < (root - 1) * kPageSize + 64; ++at)
+                bytes[at] = static_cast<char>(~bytes[at]);
+        });
+
+        const QList<PLVKeyValueItem> places = storeOf("1").getAllItemsFromTable("bookreadingrecords");
+        EXPECT_TRUE(QFile::exists(databasePath() + ".damaged"));
+        ASSERT_EQ(places.size(), 300);
+        EXPECT_EQ(places[150].string(), place(150)) << "in their order";
+        EXPECT_EQ(storeOf("1").getAllItemsFromTable("book_7_for_1").size(), 50);
+        EXPECT_EQ(storeOf("1").getStringById("7", "books"), "on the shelf");
+    };
+    launches({fillPlacesAndACatalogue, damageAndRead});
+}
+
 TEST(KeyValueStore, ADestroyedHeaderLosesNothing) {
     launches({fillPlacesAndACatalogue, [] {
                   damageDatabase([](QByteArray& bytes) { bytes.replace(0, 100, QByteArray(100, 'x')); });

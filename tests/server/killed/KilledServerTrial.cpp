@@ -243,10 +243,7 @@ TEST_P(KilledServer, EveryBeanIsCountedOnceWhereverTheServerDies) {
         ASSERT_FALSE(server->stop());
     }
     ASSERT_LE(target, kMostPoints) << "the request never ended";
-    std::printf("%s: killed at %lld points, %lld faults\n", money.name, static_cast<long long>(target - 1),
-                static_cast<long long>(faults.size()));
-    EXPECT_TRUE(faults.isEmpty()) << "expected " << expected.describe().toStdString() << "\n"
-                                  << faults.join('\n').toStdString();
+    expectNoFaults(money.name, target - 1, faults, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(MoneyRequests, KilledServer, testing::ValuesIn(kMoneyRequests),

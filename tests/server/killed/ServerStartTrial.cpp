@@ -380,10 +380,7 @@ TEST_P(KilledStart, EndsWithAllThatCouldBeReadWhereverTheServerDies) {
         ASSERT_FALSE(again.stop());
     }
     ASSERT_LE(target, kMostPoints) << "the start never ended";
-    std::printf("%s: killed at %lld points, %lld faults\n", kind.name, static_cast<long long>(target - 1),
-                static_cast<long long>(faults.size()));
-    EXPECT_TRUE(faults.isEmpty()) << "expected " << expected.describe().toStdString() << "\n"
-                                  << faults.join('\n').toStdString();
+    expectNoFaults(kind.name, target - 1, faults, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Starts, KilledStart, testing::ValuesIn(kKilledStarts),

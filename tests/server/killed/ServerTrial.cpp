@@ -264,6 +264,13 @@ Ledger readLedger() {
     return ledger;
 }
 
+void expectNoFaults(const char* trial, qint64 points, const QStringList& faults, const Ledger& expected) {
+    std::printf("%s: killed at %lld points, %lld faults\n", trial, static_cast<long long>(points),
+                static_cast<long long>(faults.size()));
+    EXPECT_TRUE(faults.isEmpty()) << "expected " << expected.describe().toStdString() << "\n"
+                                  << faults.join('\n').toStdString();
+}
+
 // The same, but for the moment at which a membership was bought, which moves on from one run to the next.
 bool sameLedger(const Ledger& one, const Ledger& other) {
     constexpr qint64 kDay = 24 * 60 * 60;

@@ -112,6 +112,9 @@ Ledger readLedger();
 // The same, but for the moment at which a membership was bought, which moves on from one run to the next.
 bool sameLedger(const Ledger& one, const Ledger& other);
 
+// Tells how many points a trial killed the server at, and fails it with its faults.
+void expectNoFaults(const char* trial, qint64 points, const QStringList& faults, const Ledger& expected);
+
 // What the app sent the first time, kept for the retry.
 struct Kept {
     PelioReceiptModel receipt;
