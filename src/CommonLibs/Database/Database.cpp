@@ -63,10 +63,8 @@ std::optional<SqliteConnection::Rows> Database::run(const QString& sql, const QS
     if (m_transactionDepth > 0 && !m_connection->isInTransaction())
         return std::nullopt;
     auto rows = m_connection->run(sql, values);
-    if (m_connection->isDamaged() && m_transactionDepth == 0) {
-        replaceDamagedFile();
+    if (m_connection->isDamaged() && m_transactionDepth == 0 && replaceDamagedFile())
         rows = m_connection->run(sql, values);
-    }
     return rows;
 }
 
@@ -116,12 +114,16 @@ void Database::open() {
     m_connection->run("SELECT count(*) FROM sqlite_master");
 }
 
-void Database::replaceDamagedFile() {
+bool Database::replaceDamagedFile() {
+    // One that failed, on a full disk for instance, is tried again at the next launch rather than at every statement.
+    if (m_isBeyondSalvage)
+        return false;
     Log::error("Database", "The database is damaged. It is set aside, and what can be read is kept.");
     m_connection.reset();
-
-    replaceDamagedDatabase(m_path, keyValueSalvagePlan());
+    // The damaged file stays where it is unless the whole copy can take its place.
+    m_isBeyondSalvage = !replaceDamagedDatabase(m_path, keyValueSalvagePlan());
     open();
+    return !m_isBeyondSalvage;
 }
 
 } // namespace pelio

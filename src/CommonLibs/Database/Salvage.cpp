@@ -70,25 +70,31 @@ bool hasReadableSchema(const QString& path) {
     return connection.run("SELECT count(*) FROM sqlite_master").has_value();
 }
 
+enum class ReadingCopy { Made, Unreadable, Unwritable };
+
 // A copy of the file that SQLite can open: as it is, or with a header made afresh for the page size under which its
-// schema can be read. False when there is none.
-bool makeReadingCopy(const QString& damagedPath) {
+// schema can be read.
+ReadingCopy makeReadingCopy(const QString& damagedPath) {
     const QString copy = readingCopyOf(damagedPath);
-    if (copyDatabase(damagedPath, copy, std::nullopt) && hasReadableSchema(copy))
-        return true;
+    if (!copyDatabase(damagedPath, copy, std::nullopt))
+        return ReadingCopy::Unwritable;
+    if (hasReadableSchema(copy))
+        return ReadingCopy::Made;
 
     const auto bytes = readFile(damagedPath);
     if (!bytes || bytes->size() < 2 * kHeaderSize)
-        return false;
+        return ReadingCopy::Unreadable;
     for (const int pageSize : {4096, 1024, 2048, 8192, 16384, 32768, 65536}) {
         if (bytes->size() % pageSize != 0)
             continue;
         QByteArray repaired = *bytes;
         repaired.replace(0, kHeaderSize, freshHeader(pageSize, bytes->size() / pageSize));
-        if (copyDatabase(damagedPath, copy, repaired) && hasReadableSchema(copy))
-            return true;
+        if (!copyDatabase(damagedPath, copy, repaired))
+            return ReadingCopy::Unwritable;
+        if (hasReadableSchema(copy))
+            return ReadingCopy::Made;
     }
-    return false;
+    return ReadingCopy::Unreadable;
 }
 
 // The damaged file's pages, laid out as the header of its reading copy says.
@@ -315,9 +321,10 @@ SalvagePlan keyValueSalvagePlan() {
 bool salvageDatabase(const QString& damagedPath, const QString& freshPath, const SalvagePlan& plan) {
     const QString copy = readingCopyOf(damagedPath);
     const auto removeCopy = qScopeGuard([&] { removeDatabaseFiles(copy); });
-    if (!makeReadingCopy(damagedPath)) {
-        Log::error("Database", "Nothing of the damaged database can be read");
-        return true;
+    if (const ReadingCopy reading = makeReadingCopy(damagedPath); reading != ReadingCopy::Made) {
+        if (reading == ReadingCopy::Unreadable)
+            Log::error("Database", "Nothing of the damaged database can be read");
+        return reading == ReadingCopy::Unreadable;
     }
     FreshFile fresh(freshPath, copy);
     if (!fresh.isAttached())

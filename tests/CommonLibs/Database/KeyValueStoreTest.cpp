@@ -164,29 +164,49 @@ TEST(KeyValueStore, ABadPageCostsOnlyTheRowsOnIt) {
     launches({fillPlacesAndACatalogue, damageAndRead});
 }
 
-// A seek through a tree begins at its root; a root that cannot be read still leaves the rows on their pages.
-TEST(KeyValueStore, ADamagedRootLosesNoRow) {
-    const auto damageAndRead = [] {
-        constexpr qsizetype kPageSize = 4096;
-        const qsizetype root = SqliteConnection(databasePath())
-                                   .run("SELECT rootpage FROM sqlite_master WHERE name = 'bookreadingrecords'")
-                                   ->first()
-                                   .first()
-                                   .toLongLong();
-        ASSERT_GT(root, 1);
-        damageDatabase([&](QByteArray& bytes) {
-            for (qsizetype at = (root - 1) * kPageSize; at < (root - 1) * kPageSize + 64; ++at)
-                bytes[at] = static_cast<char>(~bytes[at]);
-        });
+// Flips the first 64 bytes of the table's root page, so that a seek through its tree finds no row.
+void damageTheRootOf(const QString& table) {
+    constexpr qsizetype kPageSize = 4096;
+    const qsizetype root = SqliteConnection(databasePath())
+                               .run("SELECT rootpage FROM sqlite_master WHERE name = ?", {table})
+                               ->first()
+                               .first()
+                               .toLongLong();
+    ASSERT_GT(root, 1);
+    damageDatabase([&](QByteArray& bytes) {
+        for (qsizetype at = (root - 1) * kPageSize; at < (root - 1) * kPageSize + 64; ++at)
+            bytes[at] = static_cast<char>(~bytes[at]);
+    });
+}
 
-        const QList<PLVKeyValueItem> places = storeOf("1").getAllItemsFromTable("bookreadingrecords");
-        EXPECT_TRUE(QFile::exists(databasePath() + ".damaged"));
-        ASSERT_EQ(places.size(), 300);
-        EXPECT_EQ(places[150].string(), place(150)) << "in their order";
-        EXPECT_EQ(storeOf("1").getAllItemsFromTable("book_7_for_1").size(), 50);
-        EXPECT_EQ(storeOf("1").getStringById("7", "books"), "on the shelf");
-    };
-    launches({fillPlacesAndACatalogue, damageAndRead});
+void expectAllPlacesAndTheCatalogue() {
+    const QList<PLVKeyValueItem> places = storeOf("1").getAllItemsFromTable("bookreadingrecords");
+    ASSERT_EQ(places.size(), 300);
+    EXPECT_EQ(places[150].string(), place(150)) << "in their order";
+    EXPECT_EQ(storeOf("1").getAllItemsFromTable("book_7_for_1").size(), 50);
+    EXPECT_EQ(storeOf("1").getStringById("7", "books"), "on the shelf");
+    EXPECT_TRUE(QFile::exists(databasePath() + ".damaged"));
+}
+
+// A seek through a tree begins at its root; a root that cannot be read still leaves the rows on their pages. A salvage
+// that cannot be written leaves the damaged file in its place for the next launch, rather than an empty one.
+TEST(KeyValueStore, ADamagedRootLosesNoRowEvenWhenItsFirstSalvageFindsTheDiskFull) {
+    launches({fillPlacesAndACatalogue,
+              [] {
+                  damageTheRootOf("bookreadingrecords");
+                  const auto damaged = readFile(databasePath());
+                  // Room for the database's shared memory, but not for a copy of the file.
+                  constexpr qint64 kLimit = 36 << 10;
+                  ASSERT_GT(damaged->size(), kLimit);
+                  std::signal(SIGXFSZ, SIG_IGN);
+                  const rlimit limit{kLimit, kLimit};
+                  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+                  EXPECT_TRUE(storeOf("1").getAllItemsFromTable("bookreadingrecords").isEmpty());
+                  EXPECT_TRUE(storeOf("1").getAllItemsFromTable("bookreadingrecords").isEmpty());
+                  EXPECT_EQ(readFile(databasePath()), damaged);
+                  EXPECT_FALSE(QFile::exists(databasePath() + ".damaged"));
+              },
+              expectAllPlacesAndTheCatalogue});
 }
 
 TEST(KeyValueStore, ADestroyedHeaderLosesNothing) {

@@ -332,7 +332,7 @@ TEST_P(KilledStart, EndsWithAllThatCouldBeReadWhereverTheServerDies) {
     ASSERT_TRUE(points.isMapped());
     prepareTheApp();
     const QString made = scratchPath("made");
-    makeReader(made);
+    const Ledger reader = makeReader(made);
     const QString start = scratchPath("start");
     kind.make(made, start);
 
@@ -348,6 +348,7 @@ TEST_P(KilledStart, EndsWithAllThatCouldBeReadWhereverTheServerDies) {
         expected = readLedger();
         ASSERT_FALSE(server.stop());
     }
+    expectSameLedger(expected, reader, "undisturbed");
 
     QStringList faults;
     qint64 target = 1;
