@@ -43,12 +43,10 @@ Database::Database(QString path) : m_path(std::move(path)) {
 
 bool Database::isWritable() {
     const Access access(*this);
-    // A new file has taken its version number, and an old one grants the lock for writing, which a file that cannot
-    // be written refuses.
-    if (m_connection->run("PRAGMA user_version") != SqliteConnection::Rows{{"1"}} ||
-        !m_connection->run("BEGIN IMMEDIATE"))
-        return false;
-    return m_connection->run("ROLLBACK").has_value();
+    // A new file has taken its version number. In write-ahead mode a file that can be read but not written is granted
+    // the lock for writing all the same, so only a write that is committed proves that the shelf will be kept.
+    return m_connection->run("PRAGMA user_version") == SqliteConnection::Rows{{"1"}} &&
+           m_connection->run("PRAGMA user_version = 1").has_value();
 }
 
 QString Database::tableDefinition(const QString& table) {

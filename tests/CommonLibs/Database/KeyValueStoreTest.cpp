@@ -9,8 +9,13 @@
 #include <QDir>
 #include <QSemaphore>
 
-#include <csignal>
+#include <linux/capability.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <csignal>
 
 namespace pelio::test {
 namespace {
@@ -238,6 +243,31 @@ TEST(KeyValueStore, ADirectoryInThePlaceOfTheFileIsSetAsideAndATooSmallDiskIsTol
                   bool isTold = false;
                   kDatabaseUnavailable.observe(processOwner(), [&] { isTold = true; });
                   EXPECT_FALSE(storeOf("1").putString("lost", "a", "books"));
+                  EXPECT_EVENTUALLY(isTold);
+              }});
+}
+
+// Root may write any file; without that right, this thread writes only where the files' modes let it.
+void keepToFileModes() {
+    if (::geteuid() != 0)
+        return;
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct rights[2]{};
+    ASSERT_EQ(::syscall(SYS_capget, &header, rights), 0);
+    for (const int right : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})
+        rights[right / 32].effective &= ~(1u << (right % 32));
+    ASSERT_EQ(::syscall(SYS_capset, &header, rights), 0);
+}
+
+// Its write-ahead log grants a file that can be read but not written the lock for writing all the same.
+TEST(KeyValueStore, AFileThatCanBeReadButNotWrittenIsTold) {
+    launches({[] { EXPECT_TRUE(storeOf("1").putString("kept", "a", "books")); },
+              [] {
+                  ASSERT_EQ(::chmod(QFile::encodeName(databasePath()).constData(), 0444), 0);
+                  keepToFileModes();
+                  bool isTold = false;
+                  kDatabaseUnavailable.observe(processOwner(), [&] { isTold = true; });
+                  EXPECT_EQ(storeOf("1").getStringById("a", "books"), "kept");
                   EXPECT_EVENTUALLY(isTold);
               }});
 }
