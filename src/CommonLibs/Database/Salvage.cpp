@@ -225,21 +225,25 @@ private:
     // is found by doubling the step and then halving it.
     std::optional<qint64> firstReadableFrom(qint64 from) {
         const auto readable = [&](qint64 rowId) { return rowsFrom(rowId, 1).has_value(); };
-        qint64 step = 1;
+        // Row ids span more than a signed number holds, so distances between them are unsigned.
+        const auto distance = [](qint64 low, qint64 high) { return quint64(high) - quint64(low); };
+        const auto beyond = [](qint64 rowId, quint64 by) { return qint64(quint64(rowId) + by); };
+        constexpr quint64 kLongestStep = quint64(1) << 62;
+        quint64 step = 1;
         qint64 bad = from;
         qint64 good = 0;
         for (;;) {
-            if (kLastRowId - bad <= step)
+            if (distance(bad, kLastRowId) <= step)
                 return readable(kLastRowId) ? std::optional(kLastRowId) : std::nullopt;
-            if (readable(bad + step)) {
-                good = bad + step;
+            if (readable(beyond(bad, step))) {
+                good = beyond(bad, step);
                 break;
             }
-            bad += step;
-            step *= 2;
+            bad = beyond(bad, step);
+            step = std::min(step * 2, kLongestStep);
         }
-        while (good - bad > 1) {
-            const qint64 middle = bad + (good - bad) / 2;
+        while (distance(bad, good) > 1) {
+            const qint64 middle = beyond(bad, distance(bad, good) / 2);
             (readable(middle) ? good : bad) = middle;
         }
         return good;
