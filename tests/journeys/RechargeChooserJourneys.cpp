@@ -87,6 +87,43 @@ TEST_P(SmallScreenChooser, BackFromTheProductsReturnsToTheChooser) {
     EXPECT_EQ(shop->recharges, QList<PLVRechargeResult>{PLVRechargeResult::Back});
 }
 
+// The screen of the purchase waits for a recharge result, so back from the chooser returns to the purchase panel
+// rather than ending the purchase; a channel chosen there opens a panel of the products alone.
+TEST(RechargeChooserJourney, BackFromTheChooserReturnsToThePurchaseAndAChosenChannelShowsOnlyTheProducts) {
+    App app;
+    app.launch();
+    app.server.deliverSwitch("isRelease", true);
+    step(3s);
+    Shop* shop = openShortPanel(app, 300);
+    ASSERT_TRUE(shop);
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_TRUE(ui::waitForView("recharge.method.0"));
+    step(1s);
+    ui::settle();
+    EXPECT_TRUE(ui::find("recharge.notice.bar")) << "the chooser carries the server's notice";
+
+    ASSERT_TRUE(ui::tap("panelBack"));
+    step(1s);
+    ui::settle();
+    EXPECT_EQ(shop->recharges, QList<PLVRechargeResult>{PLVRechargeResult::Back});
+    EXPECT_TRUE(ui::isShown("purchase.panel")) << "the purchase goes on";
+    EXPECT_FALSE(ui::isShown("recharge.method.0"));
+
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_TRUE(ui::waitForView("recharge.method.0"));
+    step(1s);
+    ui::settle();
+    ui::tap("recharge.method.0");
+    ASSERT_TRUE(ui::waitForView("recharge.panel"));
+    step(1s);
+    ui::settle();
+    View* panel = ui::find("recharge.panel");
+    ASSERT_TRUE(panel);
+    EXPECT_FALSE(ui::find("notice.bar", panel)) << "the products alone, under the chooser's notice";
+    EXPECT_TRUE(ui::find("recharge.tile.0", panel));
+    EXPECT_EQ(app.server.count("/iosapi/buy/index"), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothLanguages, SmallScreenChooser, testing::Values(Language::Chinese, Language::English));
 
 TEST(RechargeChooserJourney, ByNightLeavingWithoutAChoiceIsReportedOnce) {
@@ -96,7 +133,7 @@ TEST(RechargeChooserJourney, ByNightLeavingWithoutAChoiceIsReportedOnce) {
     int chosen = -1;
     int cancelled = 0;
     QPointer<PLVSlidePanelBaseViewController> chooser = makeRechargeChannelChooser(
-        {0, 2}, "充值后购买", true, [&](int channel) { chosen = channel; }, [&] { ++cancelled; });
+        {0, 2}, "充值后购买", true, {}, [&](int channel) { chosen = channel; }, [&] { ++cancelled; });
     chooser->setParent(app.topScreen());
     chooser->slideIntoViewController(app.topScreen(), nullptr, true);
     step(1s);

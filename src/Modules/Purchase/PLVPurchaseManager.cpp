@@ -739,7 +739,7 @@ void PLVPurchaseManager::showRechargeMethods(const RechargeMethods& methods) {
     }
     const bool outside = std::ranges::any_of(methods.channels, isOutsideChannel);
     m_rechargeMethodViewController = port<PurchaseRechargePanels>().makeChannelChooser(
-        methods.channels, titleText(), m_isNight,
+        methods.channels, titleText(), m_isNight, delegateOf<PLVRechargeInvokeViewControllerDelegate>(delegateObject()),
         [self = QPointer(this)](int channel) {
             if (self)
                 self->didSelectRechargeChannel(channel);
@@ -757,11 +757,12 @@ void PLVPurchaseManager::showRechargeMethods(const RechargeMethods& methods) {
     showPurchaseBaseViewController(m_rechargeMethodViewController, true);
 }
 
-void PLVPurchaseManager::pushRechargePanel(int channel) {
+void PLVPurchaseManager::pushRechargePanel(int channel, bool itemsOnly) {
     if (m_rechargeViewController)
         m_rechargeViewController->deleteLater();
     m_rechargeViewController = port<PurchaseRechargePanels>().makeRechargePanel(
-        channel, titleText(), m_isNight, delegateOf<PLVRechargeInvokeViewControllerDelegate>(delegateObject()));
+        channel, titleText(), m_isNight, delegateOf<PLVRechargeInvokeViewControllerDelegate>(delegateObject()),
+        itemsOnly);
     if (!m_rechargeViewController)
         return PLVToastManager::showNoticeToastWithName("StringRechargeNotAvailable", PLVToastMark::Error);
     m_rechargeViewController->setParent(this);
@@ -784,7 +785,7 @@ void PLVPurchaseManager::didSelectRechargeChannel(int channel) {
     if (m_status != Status::Buying)
         return;
     m_backToRechargeMethodSelectionView = true;
-    pushRechargePanel(channel);
+    pushRechargePanel(channel, true);
 }
 
 void PLVPurchaseManager::rechargeMethodSelectionCanceled(bool) {

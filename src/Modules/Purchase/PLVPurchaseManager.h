@@ -194,7 +194,8 @@ private:
     void configureBuyViewController();
     void configureBatchSelectViewController();
     void configureCouponViewController();
-    void pushRechargePanel(int channel);
+    // A panel reached through the channel chooser shows only the products.
+    void pushRechargePanel(int channel, bool itemsOnly = false);
     void pushMiguRechargePanel();
     void showRechargeMethods(const RechargeMethods& methods);
     QObject* delegateObject() const;

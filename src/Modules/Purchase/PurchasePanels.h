@@ -125,18 +125,21 @@ class PurchaseRechargePanels {
 public:
     virtual ~PurchaseRechargePanels() = default;
 
-    // The slide-up recharge panel on a channel (-1: the panel chooses), titled `title`.
+    // The slide-up recharge panel on a channel (-1: the panel chooses), titled `title`. `itemsOnly` leaves out the
+    // notice bar and the small print, for a panel reached through the channel chooser.
     virtual PLVSlidePanelBaseViewController* makeRechargePanel(int /*channel*/, const QString& /*title*/,
                                                                bool /*night*/,
-                                                               WeakDelegate<PLVRechargeInvokeViewControllerDelegate>) {
+                                                               WeakDelegate<PLVRechargeInvokeViewControllerDelegate>,
+                                                               bool /*itemsOnly*/) {
         return nullptr;
     }
-    // The slide-up chooser of a channel among those offered; `chosen` runs with the channel, `cancelled` when it
-    // closes.
-    virtual PLVSlidePanelBaseViewController* makeChannelChooser(const QList<int>& /*channels*/,
-                                                                const QString& /*title*/, bool /*night*/,
-                                                                std::function<void(int)> /*chosen*/,
-                                                                std::function<void()> /*cancelled*/) {
+    // The slide-up chooser of a channel among those offered; `chosen` runs with the channel. Leaving without a choice
+    // goes to `waiting` as a recharge result (back or cancel) when the screen of the purchase waits for one, else to
+    // `cancelled`.
+    virtual PLVSlidePanelBaseViewController*
+    makeChannelChooser(const QList<int>& /*channels*/, const QString& /*title*/, bool /*night*/,
+                       WeakDelegate<PLVRechargeInvokeViewControllerDelegate> /*waiting*/,
+                       std::function<void(int)> /*chosen*/, std::function<void()> /*cancelled*/) {
         return nullptr;
     }
     // The chooser of the channel that pays for a membership: without the small print, and `cancelled` tells whether
