@@ -121,6 +121,7 @@ TEST(RechargeChooserJourney, BackFromTheChooserReturnsToThePurchaseAndAChosenCha
     ASSERT_TRUE(panel);
     EXPECT_FALSE(ui::find("notice.bar", panel)) << "the products alone, under the chooser's notice";
     EXPECT_TRUE(ui::find("recharge.tile.0", panel));
+    ui::screenshot("recharge-panel-products-only");
     EXPECT_EQ(app.server.count("/iosapi/buy/index"), 0);
 }
 
