@@ -11,9 +11,9 @@ namespace {
 class RechargePanels : public PurchaseRechargePanels {
     PLVSlidePanelBaseViewController* makeRechargePanel(int channel, const QString& title, bool night,
                                                        WeakDelegate<PLVRechargeInvokeViewControllerDelegate> delegate,
-                                                       bool itemsOnly) override {
+                                                       bool rechargeItemsOnly) override {
         auto* panel = new PLVRechargeInvokeViewController;
-        panel->setIsShowRechargeItemsOnly(itemsOnly);
+        panel->setIsShowRechargeItemsOnly(rechargeItemsOnly);
         panel->configCurTitle(title);
         panel->configDisplayMode(night);
         panel->setDelegate(delegate);
@@ -24,10 +24,10 @@ class RechargePanels : public PurchaseRechargePanels {
     }
 
     PLVSlidePanelBaseViewController* makeChannelChooser(const QList<int>& channels, const QString& title, bool night,
-                                                        WeakDelegate<PLVRechargeInvokeViewControllerDelegate> waiting,
+                                                        WeakDelegate<PLVRechargeInvokeViewControllerDelegate> leaving,
                                                         std::function<void(int)> chosen,
                                                         std::function<void()> cancelled) override {
-        return makeRechargeChannelChooser(channels, title, night, waiting, std::move(chosen), std::move(cancelled));
+        return makeRechargeChannelChooser(channels, title, night, leaving, std::move(chosen), std::move(cancelled));
     }
 
     PLVSlidePanelBaseViewController* makeMonthlyChannelChooser(const QList<int>& channels, bool night,

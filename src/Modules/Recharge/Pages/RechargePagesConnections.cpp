@@ -108,10 +108,10 @@ void connectRechargePages() {
 
 PLVSlidePanelBaseViewController*
 makeRechargeChannelChooser(const QList<int>& channels, const QString& title, bool night,
-                           WeakDelegate<PLVRechargeInvokeViewControllerDelegate> waiting,
+                           WeakDelegate<PLVRechargeInvokeViewControllerDelegate> leaving,
                            std::function<void(int)> chosen, std::function<void()> cancelled) {
     auto* chooser = new PLVRechargeMethodInvokeViewController;
-    chooser->setRechargeDelegate(waiting);
+    chooser->setRechargeDelegate(leaving);
     auto* report = new ChooserReport(chooser, std::move(chosen), [cancelled = std::move(cancelled)](bool) {
         if (cancelled)
             cancelled();

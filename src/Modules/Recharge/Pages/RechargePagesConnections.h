@@ -16,10 +16,10 @@ class PLVSlidePanelBaseViewController;
 void connectRechargePages();
 
 // The slide-up chooser among `channels` (channel numbers); `chosen` runs with the channel. A reader who leaves without
-// one is reported to `waiting` (back or cancel) when it is set, else to `cancelled`.
+// one is told to `leaving` when it is there, else `cancelled` runs.
 PLVSlidePanelBaseViewController*
 makeRechargeChannelChooser(const QList<int>& channels, const QString& title, bool night,
-                           WeakDelegate<PLVRechargeInvokeViewControllerDelegate> waiting,
+                           WeakDelegate<PLVRechargeInvokeViewControllerDelegate> leaving,
                            std::function<void(int)> chosen, std::function<void()> cancelled);
 // The same for a membership: titled to choose a channel, without the small print; `cancelled` gets true when the
 // reader went back by the back button.
