@@ -246,7 +246,8 @@ TEST(AccountPages, APasswordIsChangedOnlyWithTheRightOldOne) {
 TEST(AccountPages, AnOutsideAccountHasNoPasswordRowAndAPhoneChangesItsPasswordByCode) {
     App app;
     app.launch();
-    users().setAccessToken(server::OutsideTokens::issue("qq", "qq-open-id"));
+    users().setAccessToken(
+        server::OutsideTokens::issue("qq", "qq-open-id", PLVAppSettings::sharedInstance().DeviceID()));
     users().login({}, {}, PLVUserLoginStyle::QQ);
     ASSERT_EVENTUALLY(users().isLogin());
     open<PLVUserInformationViewController>();
