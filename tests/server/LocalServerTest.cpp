@@ -126,11 +126,12 @@ TEST(LocalServer, OnlyTheAccountLoggedInOnTheDeviceChangesItsProfile) {
     const QString other = server.addAccount("13800138001", "abc123", "旁人");
     const QString stamp = now();
     const QString key = md5Hex(server.site()->protocol().key("signAccount") + stamp);
-    server.site()->accounts().logIn("phone", id);
+    server.site()->accounts().logIn("phone", id, "serial");
 
-    const auto change = [&](const QString& device, const QString& userId, const QString& nickName) {
-        const QUrlQuery form{
-            {"imei", device}, {"timestamp", stamp}, {"key", key}, {"userid", userId}, {"nickname", nickName}};
+    const auto change = [&](const QString& device, const QString& userId, const QString& nickName,
+                            const QString& serial = "serial") {
+        const QUrlQuery form{{"imei", device}, {"sn", serial},     {"timestamp", stamp},
+                             {"key", key},     {"userid", userId}, {"nickname", nickName}};
         const QByteArray body = fetch(server.url("/appapi/ppuser/ios/ppuser_edit_info_server.php"),
                                       form.toString(QUrl::FullyEncoded).toUtf8())
                                     .body;
@@ -138,6 +139,7 @@ TEST(LocalServer, OnlyTheAccountLoggedInOnTheDeviceChangesItsProfile) {
     };
     EXPECT_TRUE(change("phone", other, "小明").contains(R"(state="103")"));
     EXPECT_TRUE(change("tablet", id, "小明").contains(R"(state="103")"));
+    EXPECT_TRUE(change("phone", id, "小明", "' OR '1'='1").contains(R"(state="103")")) << "the device's id is no proof";
     EXPECT_FALSE(change("phone", id, "a").contains("修改成功"));
     EXPECT_TRUE(change("phone", id, " 小明 ").contains("修改成功"));
     EXPECT_EQ(server.site()->accounts().find(id)->nickName, "小明");
@@ -537,6 +539,19 @@ TEST(HostileCaller, MoneyAndPrivatePagesNeedTheSerialOfTheReadersLogin) {
     EXPECT_EQ(signInPage("serial-of-the-login"), 200);
     EXPECT_EQ(page("/user/data/billing", "serial-of-the-login"), 200);
 
+    // A visitor's wallet is held to the serial that the device activated with.
+    QList<std::pair<QString, QString>> activation = accountKey(server);
+    activation += {{"imei", "visiting"}, {"sn", "serial-of-the-visitor"}};
+    const HttpReply activated = fetch(server.url("/appapi/ppuser/ios/ppuser_app_getuserid.php"), formOf(activation));
+    const QString visitor = QRegularExpression("userId=\"(\\d+)\"").match(activated.body).captured(1);
+    ASSERT_FALSE(visitor.isEmpty()) << activated.body.toStdString();
+    const auto visitorsBill = [&](const QString& serial) {
+        QUrlQuery query{{"user_id", visitor}, {"imei", "visiting"}, {"sn", serial}};
+        return fetch(server.url("/user/data/billing?" + query.toString(QUrl::FullyEncoded))).status;
+    };
+    EXPECT_EQ(visitorsBill("' OR '1'='1"), 403);
+    EXPECT_EQ(visitorsBill("serial-of-the-visitor"), 200);
+
     // The bought chapter's file is whole only at the address sealed for its buyer, which the catalogue gives to the
     // buyer's device; the id, the device and the shipped constant that the app signs with make no seal.
     const QJsonObject catalogue = [&] {
@@ -742,7 +757,7 @@ TEST(HostileCaller, EveryNicknameKeepsTheRuleAndLosesItsControlCharacters) {
 
     const auto edit = [&](const QString& nickName) {
         QList<std::pair<QString, QString>> form = accountKey(server);
-        form += {{"imei", "phone"}, {"userid", id}, {"nickname", nickName}};
+        form += {{"imei", "phone"}, {"sn", "serial"}, {"userid", id}, {"nickname", nickName}};
         fetch(server.url("/appapi/ppuser/ios/ppuser_edit_info_server.php"), formOf(form));
         return server.site()->accounts().find(id)->nickName;
     };
@@ -779,7 +794,7 @@ TEST(HostileCaller, TheProfilesOtherFieldsAndFeedbackLoseControlCharactersAndEnd
                  {family.repeated(40), family.repeated(32)}};
     for (const auto& [sent, kept] : cases) {
         QList<std::pair<QString, QString>> form = accountKey(server);
-        form += {{"imei", "phone"}, {"userid", id}, {"birthday", sent}, {"gender", sent}};
+        form += {{"imei", "phone"}, {"sn", "serial"}, {"userid", id}, {"birthday", sent}, {"gender", sent}};
         fetch(server.url("/appapi/ppuser/ios/ppuser_edit_info_server.php"), formOf(form));
         const Account account = *server.site()->accounts().find(id);
         EXPECT_EQ(account.birthday, kept) << sent.left(20).toStdString();
