@@ -84,6 +84,15 @@ std::optional<QString> idIn(const QString& purpose, const QString& token) {
     return vouched ? std::optional(vouched->id) : std::nullopt;
 }
 
+bool useOnce(Store& store, const Vouched& vouched) {
+    // Kept until the token would have run out anyway.
+    constexpr const char* kUsed = "spentOutsideTokens";
+    if (!store.get(kUsed, vouched.signature).isEmpty())
+        return false;
+    store.put(kUsed, vouched.signature, {{"until", vouched.expiresAt}});
+    return true;
+}
+
 QString serviceOfLoginType(const QString& platform) {
     if (platform == "1")
         return "weibo";

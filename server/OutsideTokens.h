@@ -1,5 +1,7 @@
 #pragma once
 
+#include "server/Store.h"
+
 #include <QString>
 
 #include <optional>
@@ -37,6 +39,9 @@ std::optional<Vouched> check(const QString& purpose, const QString& token);
 std::optional<QString> idIn(const QString& purpose, const QString& token);
 
 QString deviceTag(const QString& device);
+
+// Marks the token used, as a login or the exchange of a one-off code uses it; false when it was used before.
+bool useOnce(Store& store, const Vouched& vouched);
 
 // The sandbox that vouches for a login of that "tptype": "weibo", "wechat" or "qq"; empty for a platform without one.
 QString serviceOfLoginType(const QString& platform);

@@ -92,9 +92,6 @@ Response admit(Site& site, const Request& request, const Account& account) {
     return Response::json({{"status", kAccepted}, {"message", request.say("登录成功", "Logged in")}, {"data", data}});
 }
 
-// The tokens that have served a login, until they would have run out anyway.
-constexpr const char* kSpentOutsideTokens = "spentOutsideTokens";
-
 // The first login with an outside account makes an account here. "tpid" is the token that the platform's sandbox
 // gave for the account, on this device, a few minutes ago at most; its id alone logs nobody in, and the token serves
 // one login.
@@ -105,12 +102,10 @@ Response logInWithOutsideAccount(Site& site, const Request& request) {
     const QString service = OutsideTokens::serviceOfLoginType(platform);
     const std::optional<OutsideTokens::Vouched> vouched =
         service.isEmpty() ? std::nullopt : OutsideTokens::check(service, request.param("tpid"));
-    const bool isFresh = vouched && vouched->device == OutsideTokens::deviceTag(request.param("imei")) &&
-                         site.store().get(kSpentOutsideTokens, vouched->signature).isEmpty();
-    if (!isFresh)
+    if (!vouched || vouched->device != OutsideTokens::deviceTag(request.param("imei")) ||
+        !OutsideTokens::useOnce(site.store(), *vouched))
         return jsonStatus(kOutsideAccountUnverified,
                           request.say("第三方账号未能验证", "The outside account could not be verified"));
-    site.store().put(kSpentOutsideTokens, vouched->signature, {{"until", vouched->expiresAt}});
     const QString& outsideId = vouched->id;
 
     auto account = site.accounts().findByOutsideId(platform, outsideId);

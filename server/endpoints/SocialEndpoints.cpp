@@ -10,8 +10,9 @@ namespace pelio::server {
 
 namespace {
 
-// The sandboxes remember nothing: each token names the account and the device that it was issued for, and when it
-// runs out, with their signature (OutsideTokens), and is checked against the account that a call names.
+// The sandboxes remember only which tokens have been used: each token names the account and the device that it was
+// issued for, and when it runs out, with their signature (OutsideTokens), and is checked against the account that a
+// call names. A WeChat code is exchanged once.
 constexpr const char* kWeChatCode = "wechat code";
 
 Response failure(int status, const QJsonObject& body) {
@@ -46,7 +47,8 @@ void addWeChat(Site& site) {
         const std::optional<OutsideTokens::Vouched> code = OutsideTokens::check(kWeChatCode, request.param("code"));
         if (request.param("appid") != site.protocol().key("weChatAppID") ||
             request.param("secret") != site.protocol().key("weChatAppSecret") ||
-            request.param("grant_type") != "authorization_code" || !code)
+            request.param("grant_type") != "authorization_code" || !code ||
+            !OutsideTokens::useOnce(site.store(), *code))
             return Response::json({{"errcode", 40029}, {"errmsg", "invalid code"}});
         return Response::json({{"access_token", OutsideTokens::reissue("wechat", *code)},
                                {"expires_in", code->expiresAt - Clock::secondsSinceEpoch()},

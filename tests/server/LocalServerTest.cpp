@@ -723,6 +723,21 @@ TEST(HostileCaller, AnOutsideLoginNeedsTheTokenItsSandboxIssuedForThatAccountOnT
     EXPECT_EQ(outsideLogin(server, "3", token), 106) << "a token serves one login";
     EXPECT_EQ(outsideLogin(server, "1", weibo), 200) << "Weibo vouches for its own";
 
+    // WeChat's one-off code is exchanged for a token once.
+    const QString code = grantOf(server, "wechat", "phone")["code"].toString();
+    const auto exchanged = [&] {
+        const Protocol protocol;
+        QUrlQuery query{{"appid", protocol.key("weChatAppID")},
+                        {"secret", protocol.key("weChatAppSecret")},
+                        {"code", code},
+                        {"grant_type", "authorization_code"}};
+        const QString path = "/sandbox/wechat/sns/oauth2/access_token?" + query.toString(QUrl::FullyEncoded);
+        return QJsonDocument::fromJson(fetch(server.url(path)).body)["access_token"].toString();
+    };
+    const QString weChat = exchanged();
+    EXPECT_TRUE(exchanged().isEmpty()) << "the code was used";
+    EXPECT_EQ(outsideLogin(server, "2", weChat), 200);
+
     // The sandboxes take only their own grants for their profiles too.
     const QString appId = server.site()->protocol().key("qqAppID");
     const auto profile = [&](const QString& token) {
