@@ -261,15 +261,7 @@ TEST(RechargePageJourney, FromTheBalanceThroughTheStoreSheetToTheRootWithTheBean
 
 TEST(RechargePageJourney, ACancelledSheetLeavesThePageReadyForANewPayment) {
     App app;
-    // The operations' notice for the recharge bar.
-    const qint64 now = Clock::secondsSinceEpoch();
-    const QJsonObject notice{{"id", "recharge"},
-                             {"type", "1"},
-                             {"position", "5"},
-                             {"content", "充值满30元送书券"},
-                             {"startTime", QString::number(now - 60)},
-                             {"endTime", QString::number(now + 3600)}};
-    app.server.replyJson("/api/appinit", {{"state", 200}, {"data", QJsonObject{{"notice", QJsonArray{notice}}}}});
+    offerRechargeNotice(app.server);
     launchSettled(app);
     port<RechargeScreens>().showRecharge(0, false);
     ASSERT_TRUE(ui::waitForView("recharge.tile.0"));

@@ -131,23 +131,25 @@ int codeIn(const QHash<qint64, StateRow>& rows, qint64 state) {
     return rows.contains(state) ? rows[state].code : PayCode::kUnexpectedState;
 }
 
-// The reply arrives scrambled whole; the completion gets the state's code and "data".
+// The reply arrives scrambled whole; the completion gets the state's code and "data". The log names the request, and
+// its outcome by `outcomeName` where that is longer.
 void handleReply(const QByteArray& body, const PayCompletion& completion, const QString& name,
-                 const QHash<qint64, StateRow>& rows) {
+                 const QHash<qint64, StateRow>& rows, const QString& outcomeName = {}) {
     if (!completion)
         return;
+    const QString outcome = outcomeName.isEmpty() ? name : outcomeName;
     PelioPayLog::write(QString("pelio%1接口处理").arg(name));
     const std::optional<QJsonValue> decoded = PelioPayUtil::m9DecryptData(body);
     PelioPayLog::write(
-        QString("%1接口返回的结果是:\n %2").arg(name, PelioPayLog::describe(decoded.value_or(QJsonValue()))));
+        QString("%1接口返回的结果是:\n %2").arg(outcome, PelioPayLog::describe(decoded.value_or(QJsonValue()))));
     if (!decoded || !decoded->isObject()) {
-        PelioPayLog::write(QString("%1失败-返回dict有误").arg(name));
+        PelioPayLog::write(QString("%1失败-返回dict有误").arg(outcome));
         return completion(PayCode::kBadReply, QJsonValue());
     }
     const QJsonObject reply = decoded->toObject();
     const qint64 state = jsonInteger(reply.value("state"));
     const auto row = rows.constFind(state);
-    PelioPayLog::write(row == rows.constEnd() ? QString("%1失败-state状态码异常").arg(name)
+    PelioPayLog::write(row == rows.constEnd() ? QString("%1失败-state状态码异常").arg(outcome)
                                               : QString::fromUtf8(row->log));
     completion(codeIn(rows, state), reply.value("data"));
 }
@@ -223,7 +225,7 @@ RequestParams assemblePostParamsWithDictionary(const RequestParams& params) {
 }
 
 void resultHandle(const QByteArray& body, const PayCompletion& completion) {
-    handleReply(body, completion, "批量购买信息", batchInfoRows());
+    handleReply(body, completion, "批量购买信息", batchInfoRows(), "获取批量购买信息");
 }
 
 int codeForState(qint64 state) {
