@@ -150,13 +150,15 @@ Response buy(Site& site, const Request& request) {
     const std::optional<MonthlyPackage> package = site.membership().packageOf(month);
     if (!package)
         return reply(site, kNoSuchPackage);
+    // A package that changed under the app is answered with its figures now, for the panel to show at once.
+    const QJsonObject changed{{"monthlyInfo", packageJson(*package, false, -1)}};
     if (price < package->beanHundredths)
-        return reply(site, kPriceUp, {{"sdou", beansOf(package->beanHundredths)}});
+        return reply(site, kPriceUp, changed);
     const int givenType = request.param("givenType").toInt();
     if (package->givenAmount > 0 && givenType != package->givenType)
-        return reply(site, kGiftChanged);
+        return reply(site, kGiftChanged, changed);
     if (!request.param("givenAmount").isEmpty() && request.param("givenAmount").toInt() > package->givenAmount)
-        return reply(site, kGiftLower);
+        return reply(site, kGiftLower, changed);
     if (package->overLimit || site.membership().monthsLeft(userId, now) + month > Membership::kMaxMonths)
         return reply(site, kTooManyMonths);
 
