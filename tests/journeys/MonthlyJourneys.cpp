@@ -107,6 +107,19 @@ PLVMonthlyBuyViewController* openPanel(App& app, int packageRow) {
     return coverFlow(app) ? coverFlow(app)->buyPanel() : nullptr;
 }
 
+// Fills in the login screen that a refused login opened, and logs in.
+bool logInOnTheLoginScreen(const QString& phone, const QString& password) {
+    if (!ui::waitForView("login.button"))
+        return false;
+    ui::settle();
+    for (const auto& [field, value] : {std::pair{"login.userName", phone}, std::pair{"login.password", password}}) {
+        ui::tap(field);
+        ui::find<TextField>(field)->setText({});
+        ui::type(value);
+    }
+    return ui::tap("login.button");
+}
+
 // A tap on the dimmed screen above the panels.
 void tapOutside() {
     ui::tapAt(QPointF(180, 100));
@@ -266,15 +279,7 @@ TEST(MonthlyJourney, ARefetchWhoseLoginIsRefusedAsksForItAndFetchesAgain) {
     ASSERT_TRUE(ui::tap("purchase.buy"));
     step(1s);
     ASSERT_TRUE(waitFor([&] { return app.server.count(kOffer) == offers + 1; }));
-    ASSERT_TRUE(ui::waitForView("login.button")) << "the refused login is asked for again";
-    ui::settle();
-    for (const auto& [field, value] :
-         {std::pair{"login.userName", QString("13800138000")}, std::pair{"login.password", QString("abc123")}}) {
-        ui::tap(field);
-        ui::find<TextField>(field)->setText({});
-        ui::type(value);
-    }
-    ui::tap("login.button");
+    ASSERT_TRUE(logInOnTheLoginScreen("13800138000", "abc123")) << "the refused login is asked for again";
     ASSERT_TRUE(waitFor([&] { return app.server.count(kOffer) == offers + 2; }));
     EXPECT_EQ(app.server.last(kOffer).param("bookId"), kIncluded);
     EXPECT_TRUE(waitFor([&] { return panel->item() && panel->item()->sdou == 50; })) << "the new offer is in the panel";
@@ -327,15 +332,7 @@ TEST(MonthlyJourney, TheBalanceIconTellsTheRefreshAndAnotherAccountKeepsThePanel
 
     app.server.replyScrambled(kAccount, {{"state", 304}});
     ASSERT_TRUE(ui::tap("purchase.refresh"));
-    ASSERT_TRUE(ui::waitForView("login.button")) << "the refused login is asked for again";
-    ui::settle();
-    for (const auto& [field, value] :
-         {std::pair{"login.userName", QString("13900139000")}, std::pair{"login.password", QString("abc123")}}) {
-        ui::tap(field);
-        ui::find<TextField>(field)->setText({});
-        ui::type(value);
-    }
-    ui::tap("login.button");
+    ASSERT_TRUE(logInOnTheLoginScreen("13900139000", "abc123")) << "the refused login is asked for again";
     ASSERT_TRUE(waitFor([&] { return PLVUserManager::sharedInstance().userId() == second; }));
     ASSERT_TRUE(waitFor([&] { return panel->buttonState() == ButtonState::Recharge; }))
         << "the panel is the new account's, whose balance does not cover the package";
