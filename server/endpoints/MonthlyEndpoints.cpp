@@ -76,6 +76,15 @@ QJsonObject boughtData(Site& site, const QString& userId, const MonthlyPackage& 
             {"bookInfo", QJsonObject{{"bookId", bookId}, {"isMonthlyBook", book != nullptr && book->isMonthly}}}};
 }
 
+// What a package that was paid for brings, however it was paid: its months, its trial days and its gift of days or
+// beans.
+void grant(Site& site, const QString& userId, const MonthlyPackage& package, bool autoRenew, qint64 now) {
+    if (package.giftType() == 2 && package.giftAmount() > 0)
+        site.payments().credit(userId, static_cast<qint64>(package.giftAmount()) * 100);
+    const int giftDays = package.giftType() == 1 ? package.giftAmount() : 0;
+    site.membership().extend(userId, package.month, giftDays + package.probationDays, autoRenew, now);
+}
+
 // The coupon that takes the most off without being worth more than the package; -1 for none.
 qint64 proposedCoupon(const QList<HeldCoupon>& coupons, const MonthlyPackage& package, qint64 now) {
     qint64 best = -1;
@@ -155,9 +164,9 @@ Response buy(Site& site, const Request& request) {
     if (price < package->beanHundredths)
         return reply(site, kPriceUp, changed);
     const int givenType = request.param("givenType").toInt();
-    if (package->givenAmount > 0 && givenType != package->givenType)
+    if (package->giftAmount() > 0 && givenType != package->giftType())
         return reply(site, kGiftChanged, changed);
-    if (!request.param("givenAmount").isEmpty() && request.param("givenAmount").toInt() > package->givenAmount)
+    if (!request.param("givenAmount").isEmpty() && request.param("givenAmount").toInt() > package->giftAmount())
         return reply(site, kGiftLower, changed);
     if (package->overLimit || site.membership().monthsLeft(userId, now) + month > Membership::kMaxMonths)
         return reply(site, kTooManyMonths);
@@ -181,10 +190,7 @@ Response buy(Site& site, const Request& request) {
     site.payments().credit(userId, -charged);
     if (couponId > 0)
         site.membership().useCoupon(userId, couponId);
-    if (package->givenType == 2 && package->givenAmount > 0)
-        site.payments().credit(userId, static_cast<qint64>(package->givenAmount) * 100);
-    const int giftDays = package->givenType == 1 ? package->givenAmount : 0;
-    site.membership().extend(userId, month, giftDays + package->probationDays, autoRenew == "1", now);
+    grant(site, userId, *package, autoRenew == "1", now);
     addBillingEntry(site.store(), userId,
                     {.kind = BillingEntry::Kind::Membership, .beanHundredths = -charged, .months = month});
     site.announce(
@@ -219,8 +225,7 @@ std::pair<int, QJsonObject> buyPackageWithBeans(Site& site, const QString& userI
     if (site.payments().balanceOf(userId) < package->beanHundredths)
         return {kBalanceShort, {}};
     site.payments().credit(userId, -package->beanHundredths);
-    const int giftDays = package->givenType == 1 ? package->givenAmount : 0;
-    site.membership().extend(userId, month, giftDays + package->probationDays, autoRenew, now);
+    grant(site, userId, *package, autoRenew, now);
     addBillingEntry(
         site.store(), userId,
         {.kind = BillingEntry::Kind::Membership, .beanHundredths = -package->beanHundredths, .months = month});

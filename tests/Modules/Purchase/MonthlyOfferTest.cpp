@@ -10,6 +10,7 @@
 #include "Platform/System/Clock.h"
 #include "Platform/System/Files.h"
 #include "Platform/System/Log.h"
+#include "server/Membership.h"
 #include "support/AppPayments.h"
 
 #include <QJsonArray>
@@ -254,6 +255,36 @@ TEST(MonthlyServer, SellsAPackageOnceForTheBeansLessTheCoupon) {
     step(1s);
     EXPECT_EQ(send(PelioPaySDK::buyMonthlyWithParams, buyParams("3", "45.0", "112")).first, 20228)
         << "a spent coupon is told from one never held";
+}
+
+// The server reads a package's gift as the app shows it, the list's first entry before the package's own, and gives it.
+TEST(MonthlyServer, TheGiftOfTheListIsTheOneSoldAndGiven) {
+    TestServer server;
+    server.activateAs("9001");
+    registerModule("9001");
+    server.site()->membership().setPackages(
+        {{.month = 3,
+          .beanHundredths = 4500,
+          .givenType = MonthlyGift::kDays,
+          .givenAmount = 3,
+          .givenInfo = QJsonArray{QJsonObject{{"givenType", MonthlyGift::kBeans}, {"givenAmount", 50}}}}});
+    server.site()->payments().credit("9001", 10000 - server.site()->payments().balanceOf("9001"));
+    const MonthlyItemPtr package = fetchOffer()->getItemByIndex(0);
+    ASSERT_TRUE(package);
+    ASSERT_EQ(package->givenType, MonthlyGift::kBeans);
+
+    RequestParams params = buyParams("3", "45.0");
+    params["givenType"] = QString::number(package->givenType);
+    params["givenAmount"] = QString::number(package->givenAmount);
+    EXPECT_EQ(send(PelioPaySDK::buyMonthlyWithParams, params).first, PayCode::kSuccess);
+    EXPECT_EQ(serverBalance(server, "9001"), 10000 - 4500 + 5000) << "the 50 beans of the gift arrive";
+
+    // Bought with the beans of a store recharge, the package brings its gift too.
+    const auto [state, bought] =
+        server::buyPackageWithBeans(*server.site(), "9001", 3, false, Clock::secondsSinceEpoch(), QString());
+    EXPECT_EQ(state, 200);
+    EXPECT_EQ(serverBalance(server, "9001"), 10500 - 4500 + 5000);
+    EXPECT_EQ(server.site()->membership().soldCount(), 2);
 }
 
 TEST(MonthlyServer, RefusesShortBalancesTooManyMonthsAndStrangers) {
