@@ -109,7 +109,7 @@ void PLVMiguDataManager::handleMiguChapter(const PLVChapterModel& chapter, const
                             [this, chapter, book, completion](const std::optional<QString>& stored) {
                                 if (stored)
                                     return completion({.text = *stored, .isStored = true});
-                                if (!MiguBook::canRead(*book))
+                                if (!book->isMiguBook() || !MiguBook::canRead(*book))
                                     return completion({});
                                 auto request = PLVMiguCharpterRequest::create(book->externalBid, chapter.chapterId);
                                 if (!request)
@@ -121,13 +121,13 @@ void PLVMiguDataManager::handleMiguChapter(const PLVChapterModel& chapter, const
                                     [this, chapter, book, completion, tokenUsed](PLVBaseRequest& done) {
                                         auto& page = static_cast<PLVMiguCharpterRequest&>(done);
                                         const auto reply = page.chapterPage();
-                                        if (!reply || !std::holds_alternative<PLVMiguVerifyCodeModel>(*reply))
-                                            if (PLVMiguUtil::checkUserAuthTimeOut(done.response().finalUrl)) {
+                                        // A page that is no JSON at all may be the partner's sign-in page; a question
+                                        // or a text is taken wherever it came from.
+                                        if (!reply) {
+                                            if (PLVMiguUtil::checkUserAuthTimeOut(done.response().finalUrl))
                                                 renewExpiredSession(tokenUsed);
-                                                return completion({});
-                                            }
-                                        if (!reply)
                                             return completion({});
+                                        }
                                         if (const auto* question = std::get_if<PLVMiguVerifyCodeModel>(&*reply)) {
                                             updatePurchaseInfoWithBookID(book->bookID, chapter.chapterId, *question);
                                             return completion({.text = kMustBuy});
