@@ -433,24 +433,30 @@ void PLVMiguDataManager::loginMiGu(std::function<void(bool)> completion) {
     if (!completion)
         completion = [](bool) {};
     const QString userId = PLVUserManager::sharedInstance().userId();
-    auto partner = std::make_shared<PLVMiguBindRequest>(userId.isEmpty() ? std::nullopt : std::optional(userId));
+    // The phone's user before its activation is shared by every such phone: it has no partner account of its own.
+    if (userId.isEmpty() || PLVUserManager::sharedInstance().isDefaultUser())
+        return completion(false);
+    // A token is kept for the user it was asked for, also when another user has signed in meanwhile.
+    const auto keep = [userId](const QJsonObject& reply) {
+        const QString token = reply.value("access_token"_L1).toString();
+        if (!token.isEmpty())
+            PLVMiguToken::set(userId, token);
+        return !token.isEmpty();
+    };
+    auto partner = std::make_shared<PLVMiguBindRequest>(std::optional(userId));
     partner->forceLinkMigu = true;
     partner->startWithCompletionBlockWithSuccess(
         this,
-        [this, userId, completion](PLVBaseRequest& done) {
-            if (const auto reply = static_cast<PLVMiguBindRequest&>(done).responseBusinessObject()) {
-                PLVMiguToken::set(reply->value("access_token"_L1).toString());
-                return completion(true);
-            }
+        [this, userId, keep, completion](PLVBaseRequest& done) {
+            if (const auto reply = static_cast<PLVMiguBindRequest&>(done).responseBusinessObject())
+                return completion(keep(*reply));
             // The partner answered without a token: our server may still hold one.
-            auto own = std::make_shared<PLVMiguBindRequest>(userId.isEmpty() ? std::nullopt : std::optional(userId));
+            auto own = std::make_shared<PLVMiguBindRequest>(std::optional(userId));
             own->startWithCompletionBlockWithSuccess(
                 this,
-                [completion](PLVBaseRequest& ownDone) {
+                [keep, completion](PLVBaseRequest& ownDone) {
                     const auto reply = static_cast<PLVMiguBindRequest&>(ownDone).responseBusinessObject();
-                    if (reply)
-                        PLVMiguToken::set(reply->value("access_token"_L1).toString());
-                    completion(reply.has_value());
+                    completion(reply && keep(*reply));
                 },
                 [completion](PLVBaseRequest&) { completion(false); });
         },

@@ -185,6 +185,22 @@ TEST_F(PartnerData, QuestionsAndTextsAreTakenWhereverTheyCome) {
     book = own;
 }
 
+// A partner token spends its user's partner balance: the next user on the phone never reads with it, also while that
+// user's own sign-in at the partner fails.
+TEST_F(PartnerData, ATokenStaysWithTheUserItWasIssuedTo) {
+    const QString first = PLVMiguToken::current();
+    ASSERT_FALSE(first.isEmpty());
+    for (const QString path : {"/sso/token4sdk", "/appapi/ppuser/ios/ppuser_app_bind_migu.php"})
+        server.fail(path, 503, TestServer::kAlways);
+    server.addAccount("13900001111", "secret1");
+    server.logIn("13900001111", "secret1");
+    EXPECT_TRUE(PLVMiguToken::current().isEmpty());
+    server.clearReceived();
+    EXPECT_TRUE(read("1002").text.isEmpty());
+    EXPECT_EQ(server.count("/r/*"), 0);
+    server.clearScripts();
+}
+
 TEST_F(PartnerData, StoredChaptersReachTheProductServerOnceOnWiFi) {
     read("1001");
     ASSERT_TRUE(waitFor([&] { return Manager::isChapterStored("5001", "1001"); }));
