@@ -37,6 +37,7 @@ constexpr quint64 kUploadBatch = 30;
 constexpr int kParallelChecks = 2;
 constexpr int kMostBadge = 99;
 constexpr Duration kBuyTimeout = 40s;
+constexpr qint64 kTokenRefused = 401;
 const QString& kMustBuy = PartnerContent::kMustBuyText;
 
 // The stored key is the text of a setting, its bytes padded with zeros to the key size.
@@ -172,6 +173,10 @@ void PLVMiguDataManager::storeChapterPage(const PLVChapterModel& chapter, const 
         return completion({.text = kMustBuy});
     }
     reportClick(90002, u"ios_clk_smigu_contentfail"_s, u"ios_pv_server_migu"_s);
+    // Our server's road says so when it no longer takes the token (a partner token lasts a while only): a new one is
+    // asked for, and the reader's next try reads with it.
+    if (jsonInteger(page.value("code"_L1)) == kTokenRefused)
+        renewExpiredSession(tokenUsed);
     completion({});
 }
 

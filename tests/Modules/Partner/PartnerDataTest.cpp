@@ -175,12 +175,17 @@ TEST_F(PartnerData, QuestionsAndTextsAreTakenWhereverTheyCome) {
     settle();
     EXPECT_EQ(server.count("/sso/token4sdk"), tokens);
 
+    // A page that refuses the token fails this time and has a new token asked for.
+    server.replyJson("/r/m100/1005/index.htm", {{"code", "401"}});
+    EXPECT_TRUE(read("1005").text.isEmpty());
+    EXPECT_TRUE(waitWithoutTime([&] { return server.count("/sso/token4sdk") == tokens + 1; }));
+
     // A book that is not the partner's is never asked for at the partner.
     server.clearReceived();
     const BookPtr own = book;
     book = std::make_shared<PLVBookModel>(*own);
     book->bookSource = BookSource::Online;
-    EXPECT_TRUE(read("1005").text.isEmpty());
+    EXPECT_TRUE(read("1006").text.isEmpty());
     EXPECT_EQ(server.count("/r/*"), 0);
     book = own;
 }
