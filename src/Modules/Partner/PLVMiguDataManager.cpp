@@ -113,8 +113,12 @@ void PLVMiguDataManager::handleMiguChapter(const PLVChapterModel& chapter, const
                                 if (!book->isMiguBook() || !MiguBook::canRead(*book))
                                     return completion({});
                                 auto request = PLVMiguCharpterRequest::create(book->externalBid, chapter.chapterId);
-                                if (!request)
+                                if (!request) {
+                                    // Without a token of this user, one is asked for, for the reader's next try.
+                                    if (PLVMiguToken::current().isEmpty())
+                                        renewExpiredSession({});
                                     return completion({});
+                                }
                                 const QString tokenUsed = PLVMiguToken::current();
                                 reportClick(90001, u"ios_clk_smigu_content"_s, u"ios_pv_server_migu"_s);
                                 request->startWithCompletionBlockWithSuccess(

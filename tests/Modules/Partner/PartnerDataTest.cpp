@@ -203,7 +203,15 @@ TEST_F(PartnerData, ATokenStaysWithTheUserItWasIssuedTo) {
     server.clearReceived();
     EXPECT_TRUE(read("1002").text.isEmpty());
     EXPECT_EQ(server.count("/r/*"), 0);
+
+    // A chapter asked for without a token has one asked for, and the next try reads with the new user's own.
+    ASSERT_TRUE(waitWithoutTime([&] { return server.count("/sso/token4sdk") == 1; }));
+    settle();
     server.clearScripts();
+    read("1002");
+    ASSERT_TRUE(waitWithoutTime([&] { return !PLVMiguToken::current().isEmpty(); }));
+    EXPECT_NE(PLVMiguToken::current(), first);
+    EXPECT_EQ(read("1002").text, " ");
 }
 
 TEST_F(PartnerData, StoredChaptersReachTheProductServerOnceOnWiFi) {
