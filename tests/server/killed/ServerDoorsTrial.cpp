@@ -221,8 +221,11 @@ TEST_F(ServerDoors, AnOutsideLoginNeedsItsTokenFromItsDeviceOnceAndInTime) {
         EXPECT_EQ(outsideLogin(tpid, "phone")["status"], kUnverified) << what;
     EXPECT_EQ(records(), before) << "no account was made and no token was spent";
 
+    // A grant asked again at once, as by a reader who logs out and in again, is a token of its own.
+    const QString again = grantOf("qq", "phone")["access_token"].toString();
     ASSERT_EQ(outsideLogin(token, "phone")["status"], kLoggedIn);
     EXPECT_EQ(outsideLogin(token, "phone")["status"], kUnverified) << "a token serves one login";
+    EXPECT_EQ(outsideLogin(again, "phone")["status"], kLoggedIn);
 }
 
 TEST_F(ServerDoors, ANicknameOfCharactersThatShowNothingIsRefused) {
