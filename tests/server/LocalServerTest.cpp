@@ -5,7 +5,6 @@
 
 #include "CommonLibs/Network/HttpExchange.h"
 #include "CommonLibs/User/PLVAccountRequest.h"
-#include "CommonLibs/Utilities/Scrambler.h"
 #include "Platform/System/Clock.h"
 #include "Platform/System/Files.h"
 #include "Platform/System/Resources.h"
@@ -33,13 +32,6 @@ HttpReply fetch(const QString& url, const QByteArray& form = {}) {
 
 QString now() {
     return QString::number(Clock::secondsSinceEpoch());
-}
-
-QByteArray formOf(const QList<std::pair<QString, QString>>& fields) {
-    QUrlQuery form;
-    for (const auto& [name, value] : fields)
-        form.addQueryItem(name, QString::fromUtf8(QUrl::toPercentEncoding(value)));
-    return form.toString(QUrl::FullyEncoded).toUtf8();
 }
 
 // A login signed as the app signs it, from the device "phone" with the serial "serial".
@@ -485,14 +477,9 @@ TEST(HostileCaller, WhatAReaderBoughtIsToldAndGivenOnlyToTheirDevice) {
 
 // The request as the app sends it: what it lists as scrambled goes scrambled, and so does the whole reply.
 QJsonObject sentOverHttp(TestServer& server, const Request& request) {
-    const QString key = server.site()->protocol().key("scrambleRequestKey");
-    const QStringList scrambled = request.param("reqEncryptParam").split(u':', Qt::SkipEmptyParts);
-    QList<std::pair<QString, QString>> fields;
-    for (const auto& [name, value] : request.params.asKeyValueRange()) {
-        const auto hidden = Scrambler::scramble(value.toUtf8(), key).value_or(QByteArray());
-        fields.append({name, scrambled.contains(name) ? QString::fromLatin1(hidden.toBase64()) : value});
-    }
-    const QByteArray body = fetch(server.url(request.path), formOf(fields)).body;
+    // Made before it is sent, since the site must not be held while the server answers.
+    const QByteArray form = wireFormOf(*server.site(), request);
+    const QByteArray body = fetch(server.url(request.path), form).body;
     return replyOf(*server.site(), Response::bytes(body));
 }
 
@@ -612,16 +599,9 @@ TEST(HostileCaller, OnlyTheReadersDeviceGetsTheirPartnerToken) {
     };
     const QString partnerRoot = [&] { return server.site()->partnerUrl(); }();
     const auto partnerToken = [&](const QList<std::pair<QString, QString>>& proof) {
-        const QString redirect = protocol.key("mobileSiteUrl");
-        const QString code = md5Hex("client_id=pelio&client_secret=" + protocol.key("partnerClientSecret") +
-                                    "&redirect_uri=" + redirect + "&grant_type=authorization_3rdcode&e_c=K5917243" +
-                                    "&e_uid=" + partnerUser + "&e_ca=MD5");
-        QList<std::pair<QString, QString>> fields{
-            {"client_id", "pelio"}, {"redirect_uri", redirect}, {"grant_type", "authorization_3rdcode"},
-            {"code", code},         {"e_c", "K5917243"},        {"e_uid", partnerUser},
-            {"e_ca", "MD5"}};
         return QJsonDocument::fromJson(
-                   fetch(partnerRoot + "/sso/token4sdk", formOf(fields + proof)).body)["access_token"]
+                   fetch(partnerRoot + "/sso/token4sdk", formOf(partnerTokenForm(protocol, partnerUser) + proof))
+                       .body)["access_token"]
             .toString();
     };
     const QList<QList<std::pair<QString, QString>>> stolen{
@@ -667,12 +647,7 @@ TEST(HostileCaller, OnlyTheReadersDeviceGetsTheirPartnerToken) {
 // An outside-account login as the app sends it, from the device "phone".
 int outsideLogin(TestServer& server, const QString& platform, const QString& token, const QString& nickName = {},
                  const QList<std::pair<QString, QString>>& profile = {}) {
-    const QString stamp = now();
-    const QString md5Key =
-        md5Hex("8000000phoneserial3" + platform + token + server.site()->protocol().key("signAccount") + stamp);
-    QList<std::pair<QString, QString>> fields{{"user_id", "8000000"}, {"imei", "phone"},    {"sn", "serial"},
-                                              {"type", "3"},          {"tptype", platform}, {"tpid", token},
-                                              {"timestamp", stamp},   {"md5_key", md5Key}};
+    FormFields fields = outsideLoginForm(*server.site(), platform, token, "phone", "serial");
     if (!nickName.isEmpty())
         fields.append({"nickname", nickName});
     fields += profile;
