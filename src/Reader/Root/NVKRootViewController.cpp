@@ -505,7 +505,10 @@ bool NVKRootViewController::keyPressed(Qt::Key key) {
     }
     if (key != Qt::Key_Escape)
         return false;
-    if (m_menu->panelAnimating() == PanelAnimation::None && !m_menu->hideAuxiliaryVCAndAllSubViews())
+    if (m_menu->panelAnimating() != PanelAnimation::None || m_menu->hideAuxiliaryVCAndAllSubViews())
+        return true;
+    // The listening panel is one of the reader's panels too: Escape closes it, and listening goes on.
+    if (!isAudioBookMode() || !port<ReaderListening>().closePanel())
         goBack();
     return true;
 }
