@@ -362,6 +362,10 @@ void type(const QString& text) {
             QTest::keyClick(&window, Qt::Key_Return);
         } else if (character < 0x7f) {
             QTest::keyClick(&window, static_cast<char>(character));
+        } else if (QChar::requiresSurrogates(character)) {
+            // As an emoji keyboard sends it: a key without a code that carries the character.
+            QTest::sendKeyEvent(QTest::Click, &window, Qt::Key_unknown, QString::fromUcs4(&character, 1),
+                                Qt::NoModifier);
         } else {
             QInputMethodEvent event;
             event.setCommitString(QString::fromUcs4(&character, 1));

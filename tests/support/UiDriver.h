@@ -80,7 +80,8 @@ void press(QPointF point);
 void moveTo(QPointF point, Duration duration = Duration(0));
 void release();
 
-// To the text input that has the focus: ASCII as keys, anything else through the input method.
+// To the text input that has the focus: ASCII as keys, a character beyond the Basic Multilingual Plane as a key that
+// carries it (as an emoji keyboard sends it), anything else through the input method.
 void type(const QString& text);
 void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = {});
 
