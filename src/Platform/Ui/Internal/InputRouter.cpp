@@ -95,10 +95,24 @@ bool InputRouter::eventFilter(QObject*, QEvent* event) {
     return !forQuick;
 }
 
+// A press that waited while the app was busy is still placed by what the screen showed when it was made.
+Duration InputRouter::madeAt(const QInputEvent& event) {
+    const Duration now = Clock::uptime();
+    const auto stamp = static_cast<qint64>(event.timestamp());
+    // Events that the app makes itself may have no stamp.
+    if (stamp == 0)
+        return now;
+    const qint64 lag = now.count() - stamp;
+    if (!m_stampLag || lag < *m_stampLag)
+        m_stampLag = lag;
+    return std::min(now, Duration(stamp + *m_stampLag));
+}
+
 bool InputRouter::routeMouse(const QMouseEvent& event) {
     // Fingers have been handled as fingers.
     if (isFromTouchScreen(event))
         return false;
+    const Duration made = madeAt(event);
 
     if (event.type() == QEvent::MouseMove) {
         if (!m_down)
@@ -110,7 +124,7 @@ bool InputRouter::routeMouse(const QMouseEvent& event) {
         return false;
 
     if (event.type() == QEvent::MouseButtonPress) {
-        press(event.position());
+        press(event.position(), false, made);
     } else if (event.type() == QEvent::MouseButtonRelease) {
         move(event.position(), std::nullopt);
         release();
@@ -123,9 +137,10 @@ bool InputRouter::routeFingers(const QTouchEvent& event) {
     if (!isFromTouchScreen(event) || event.points().isEmpty())
         return false;
 
+    const Duration made = madeAt(event);
     if (event.type() == QEvent::TouchBegin) {
         m_fingerId = event.points().first().id();
-        press(event.points().first().position());
+        press(event.points().first().position(), false, made);
     }
 
     const QEventPoint* first = nullptr;
@@ -182,8 +197,10 @@ bool InputRouter::routeKey(const QKeyEvent& event) {
     return embedsItem(hit);
 }
 
-View* InputRouter::responsiveViewAt(QPointF point) const {
+View* InputRouter::responsiveViewAt(QPointF point, std::optional<Duration> madeAt) const {
+    View::s_pressMadeAt = madeAt;
     View* hit = m_ignoring > 0 ? nullptr : Screen::sharedInstance().hitTest(point);
+    View::s_pressMadeAt.reset();
     for (const View* view = hit; view; view = view->superview()) {
         if (ViewMotion::of(view).swallowsTouches())
             return nullptr;
@@ -191,7 +208,7 @@ View* InputRouter::responsiveViewAt(QPointF point) const {
     return hit;
 }
 
-void InputRouter::press(QPointF position, bool pinchOnly) {
+void InputRouter::press(QPointF position, bool pinchOnly, std::optional<Duration> madeAt) {
     if (m_down)
         cancelTouch();
 
@@ -204,7 +221,7 @@ void InputRouter::press(QPointF position, bool pinchOnly) {
 
     for (Window* window : Screen::sharedInstance().windows())
         window->layoutIfNeeded();
-    const QPointer<View> hit = responsiveViewAt(position);
+    const QPointer<View> hit = responsiveViewAt(position, madeAt);
     if (!hit)
         return;
 
