@@ -18,6 +18,7 @@ constexpr double kDoubleTapReach = 40;
 constexpr double kWheelNotch = 120;
 constexpr double kPointsPerNotch = 72;
 constexpr double kZoomPerNotch = 1.2;
+constexpr Duration kLongestEventWait = 5s;
 
 bool embedsItem(const View* view) {
     return view && !ViewSurface::of(view).embeddedItems().isEmpty();
@@ -103,7 +104,8 @@ Duration InputRouter::madeAt(const QInputEvent& event) {
     if (stamp == 0)
         return now;
     const qint64 lag = now.count() - stamp;
-    if (!m_stampLag || lag < *m_stampLag)
+    // No event waits that long: the stamps' clock has jumped, or wrapped around, and is tied anew.
+    if (!m_stampLag || lag < *m_stampLag || lag - *m_stampLag > kLongestEventWait.count())
         m_stampLag = lag;
     return std::min(now, Duration(stamp + *m_stampLag));
 }
