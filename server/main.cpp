@@ -10,6 +10,7 @@
 #include <QLockFile>
 #include <QStandardPaths>
 
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 
@@ -66,6 +67,8 @@ int main(int argc, char** argv) {
         {"library", "Offer each .txt file of this directory as a free book.", "DIR"},
         {"write-config", "Once listening, write the settings for `pelio --config FILE`.", "FILE"},
         {"released", "Answer as a released app: WeChat Pay and Tolvex are offered, and no new accounts are made."},
+        {"request-deadline", "Close a connection that takes longer than this to send a whole request.", "SECONDS",
+         "10"},
     });
     options.process(application);
 
@@ -75,6 +78,11 @@ int main(int argc, char** argv) {
         return fail(QString("\"%1\" is not a port").arg(options.value("port")));
     if (options.isSet("library") && !QDir(options.value("library")).exists())
         return fail(QString("%1 is not a directory").arg(options.value("library")));
+
+    bool isDeadline = false;
+    const double deadline = options.value("request-deadline").toDouble(&isDeadline);
+    if (!isDeadline || deadline <= 0 || deadline > 3600)
+        return fail(QString("\"%1\" is not a number of seconds").arg(options.value("request-deadline")));
 
     const QString dataDirectory = options.value("data-dir");
     if (!QDir().mkpath(dataDirectory))
@@ -94,6 +102,7 @@ int main(int argc, char** argv) {
     offerCoupons(*server.site());
     if (options.isSet("library"))
         say(QString("Books found: %1").arg(server.site()->library().loadTextFiles(options.value("library"))));
+    server.setConnectionLimits({.requestDeadline = std::chrono::milliseconds(std::llround(deadline * 1000))});
     if (!server.start(port))
         return fail(QString("cannot listen on port %1").arg(port));
 

@@ -7,6 +7,7 @@
 #include "Platform/System/Clock.h"
 #include "Platform/System/Files.h"
 #include "Platform/System/Resources.h"
+#include "support/CoreFlood.h"
 #include "support/CoreSignedRequests.h"
 #include "support/TestServer.h"
 
@@ -267,6 +268,65 @@ TEST(LocalServer, BoundsBodiesAndIdleConnections) {
     ASSERT_TRUE(idle.waitForConnected());
     EXPECT_TRUE(idle.waitForDisconnected(5000));
     EXPECT_EQ(fetch(QString("http://127.0.0.1:%1/api/appinfo").arg(server.port())).status, 200);
+}
+
+// A whole reply on the socket: its status, or 0 when none came.
+int replyOn(QTcpSocket& socket) {
+    QByteArray received;
+    std::optional<WireReply> reply;
+    while (!reply && socket.waitForReadyRead(5000))
+        reply = wholeReplyIn(received += socket.readAll());
+    return reply.value_or(WireReply()).status;
+}
+
+int ask(QTcpSocket& socket, const QByteArray& path) {
+    socket.write("GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    return replyOn(socket);
+}
+
+std::unique_ptr<QTcpSocket> connectedTo(const LocalServer& server) {
+    auto socket = std::make_unique<QTcpSocket>();
+    socket->connectToHost("127.0.0.1", server.port());
+    EXPECT_TRUE(socket->waitForConnected());
+    return socket;
+}
+
+TEST(LocalServer, KeepsConnectionsAliveAndAnswersOthersWhileARequestIsHeld) {
+    LocalServer server(scratchPath("data"));
+    server.stage().setRecording(true);
+    ASSERT_TRUE(server.start());
+
+    const auto kept = connectedTo(server);
+    EXPECT_EQ(ask(*kept, "/api/appinfo"), 200);
+    server.stage().hold("/held");
+    const auto held = connectedTo(server);
+    held->write("GET /held HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    ASSERT_TRUE(held->waitForBytesWritten());
+    ASSERT_TRUE(waitWithoutTime([&] { return !server.stage().received("/held").isEmpty(); }));
+    EXPECT_EQ(ask(*kept, "/api/appinfo"), 200) << "the same connection again, while another request is held";
+    EXPECT_EQ(ask(*connectedTo(server), "/api/appinfo"), 200);
+    server.stage().release("/held");
+    EXPECT_EQ(replyOn(*held), 404);
+    EXPECT_EQ(ask(*held, "/api/appinfo"), 200) << "the connection of the held request is kept";
+}
+
+// With the connections at their limit, the one that has waited longest for a request is closed to make room, so that
+// a reader's new connection is served whatever else holds connections open.
+TEST(LocalServer, MakesRoomByClosingTheConnectionThatWaitedLongest) {
+    constexpr int kMostConnections = 8;
+    LocalServer server(scratchPath("data"));
+    server.setConnectionLimits({.most = kMostConnections});
+    ASSERT_TRUE(server.start());
+
+    std::vector<std::unique_ptr<QTcpSocket>> idle;
+    for (int index = 0; index < kMostConnections + 2; ++index)
+        idle.push_back(connectedTo(server));
+    for (int index : {0, 1})
+        EXPECT_TRUE(idle[index]->state() == QAbstractSocket::UnconnectedState || idle[index]->waitForDisconnected(5000))
+            << index;
+    EXPECT_EQ(ask(*connectedTo(server), "/api/appinfo"), 200);
+    EXPECT_TRUE(idle[2]->state() == QAbstractSocket::UnconnectedState || idle[2]->waitForDisconnected(5000));
+    EXPECT_EQ(ask(*idle.back(), "/api/appinfo"), 200);
 }
 
 TEST(LocalServer, DownloadsHonourRanges) {
