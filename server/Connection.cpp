@@ -272,7 +272,9 @@ Connection::Connection(LocalServer& server, MHD_Connection* connection, const ch
 
 MHD_Result Connection::answerLater() {
     m_isWhole = true;
-    m_server.m_connections.requestArrived(m_connection);
+    // Past its deadline, or closed to make room, a moment before it was whole.
+    if (!m_server.m_connections.requestArrived(m_connection))
+        return MHD_NO;
     if (!restWhile(m_connection, m_server.m_workers, [this] { makeAnswer(); })) {
         m_status = MHD_HTTP_SERVICE_UNAVAILABLE;
         m_reply = replyFor(Response::error(m_status));

@@ -91,11 +91,13 @@ void Connections::notify(void* connections, MHD_Connection* connection, void** c
     self->opened(peer);
 }
 
-void Connections::requestArrived(MHD_Connection* connection) {
-    if (Peer* peer = peerOf(connection)) {
-        const std::lock_guard lock(m_mutex);
-        stopWaiting(peer);
-    }
+bool Connections::requestArrived(MHD_Connection* connection) {
+    Peer* peer = peerOf(connection);
+    if (!peer)
+        return true;
+    const std::lock_guard lock(m_mutex);
+    stopWaiting(peer);
+    return !peer->isClosing;
 }
 
 void Connections::answered(MHD_Connection* connection) {

@@ -46,8 +46,9 @@ public:
     // The daemons' notice of a connection opened or closed.
     static void notify(void* connections, MHD_Connection* connection, void** context,
                        MHD_ConnectionNotificationCode code);
-    // The connection's request has arrived whole: its deadline stops while it is answered.
-    void requestArrived(MHD_Connection* connection);
+    // The connection's request has arrived whole: its deadline stops while it is answered. False when the connection
+    // has been closed here already, and its request must then be left undone.
+    [[nodiscard]] bool requestArrived(MHD_Connection* connection);
     // Its answer has gone, or the request has ended: the deadline for the next request starts.
     void answered(MHD_Connection* connection);
 
