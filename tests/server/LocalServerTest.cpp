@@ -11,6 +11,7 @@
 #include "support/CoreSignedRequests.h"
 #include "support/TestServer.h"
 
+#include <QHostAddress>
 #include <QImage>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -284,8 +285,9 @@ int ask(QTcpSocket& socket, const QByteArray& path) {
     return replyOn(socket);
 }
 
-std::unique_ptr<QTcpSocket> connectedTo(const LocalServer& server) {
+std::unique_ptr<QTcpSocket> connectedTo(const LocalServer& server, const QString& from = "127.0.0.1") {
     auto socket = std::make_unique<QTcpSocket>();
+    socket->bind(QHostAddress(from));
     socket->connectToHost("127.0.0.1", server.port());
     EXPECT_TRUE(socket->waitForConnected());
     return socket;
@@ -310,22 +312,30 @@ TEST(LocalServer, KeepsConnectionsAliveAndAnswersOthersWhileARequestIsHeld) {
     EXPECT_EQ(ask(*held, "/api/appinfo"), 200) << "the connection of the held request is kept";
 }
 
-// With the connections at their limit, the one that has waited longest for a request is closed to make room, so that
-// a reader's new connection is served whatever else holds connections open.
+// With the connections at a limit, the one that has waited longest for a request is closed to make room, so that a
+// reader's new connection is served whatever else holds connections open; past the limit of one address, the oldest
+// of that address goes, and those of others stay.
 TEST(LocalServer, MakesRoomByClosingTheConnectionThatWaitedLongest) {
-    constexpr int kMostConnections = 8;
     LocalServer server(scratchPath("data"));
-    server.setConnectionLimits({.most = kMostConnections});
+    server.setConnectionLimits({.most = 8, .mostFromOneAddress = 5});
     ASSERT_TRUE(server.start());
+    const auto isClosed = [](QTcpSocket& socket) {
+        return socket.state() == QAbstractSocket::UnconnectedState || socket.waitForDisconnected(5000);
+    };
 
+    std::vector<std::unique_ptr<QTcpSocket>> others;
+    for (int index = 0; index < 3; ++index)
+        others.push_back(connectedTo(server, "127.0.0.2"));
     std::vector<std::unique_ptr<QTcpSocket>> idle;
-    for (int index = 0; index < kMostConnections + 2; ++index)
+    for (int index = 0; index < 7; ++index)
         idle.push_back(connectedTo(server));
-    for (int index : {0, 1})
-        EXPECT_TRUE(idle[index]->state() == QAbstractSocket::UnconnectedState || idle[index]->waitForDisconnected(5000))
-            << index;
-    EXPECT_EQ(ask(*connectedTo(server), "/api/appinfo"), 200);
-    EXPECT_TRUE(idle[2]->state() == QAbstractSocket::UnconnectedState || idle[2]->waitForDisconnected(5000));
+    EXPECT_TRUE(isClosed(*idle[0]));
+    EXPECT_TRUE(isClosed(*idle[1]));
+    EXPECT_EQ(ask(*others[0], "/api/appinfo"), 200) << "another address keeps its connections";
+
+    // Eight are open; the one that has waited longest of all goes, whatever its address.
+    EXPECT_EQ(ask(*connectedTo(server, "127.0.0.2"), "/api/appinfo"), 200);
+    EXPECT_TRUE(isClosed(*others[1]));
     EXPECT_EQ(ask(*idle.back(), "/api/appinfo"), 200);
 }
 
