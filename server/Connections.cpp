@@ -16,6 +16,8 @@ constexpr int kSpareDescriptors = 128;
 // However many descriptors there are; each connection holds some memory of its own too.
 constexpr int kMostConnections = 16384;
 constexpr int kMostFromOneAddress = 8192;
+// Connections closed at their deadline before the lock is let go for a moment.
+constexpr int kClosedAtOnce = 32;
 // Connections shut here that the daemon has not closed yet.
 constexpr unsigned kClosingMargin = 64;
 
@@ -170,8 +172,19 @@ void Connections::watchDeadlines() {
     std::unique_lock lock(m_mutex);
     while (!m_isStopped) {
         const Clock::time_point now = Clock::now();
-        while (!m_waiting.empty() && m_waiting.front()->since + m_limits.requestDeadline <= now)
+        const auto isOverdue = [&](const Peer* peer) { return peer->since + m_limits.requestDeadline <= now; };
+        int closed = 0;
+        while (closed < kClosedAtOnce && !m_waiting.empty() && isOverdue(m_waiting.front())) {
             close(m_waiting.front());
+            ++closed;
+        }
+        if (closed == kClosedAtOnce) {
+            // The thread serving the sockets must not wait for thousands that reach their deadline together.
+            lock.unlock();
+            std::this_thread::yield();
+            lock.lock();
+            continue;
+        }
         if (m_waiting.empty())
             m_changed.wait(lock, [this] { return m_isStopped || !m_waiting.empty(); });
         else
