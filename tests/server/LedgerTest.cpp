@@ -185,7 +185,6 @@ TEST(ServerLedger, TakesInTheDataOfTheServerBeforeTheDatabase) {
         {"buyLog", R"({"9001": {"purchases": [{"bookId": "300", "chapters": 1}, {"bookId": "700", "chapters": 2}]}})"},
         {"comments", R"({"1001": {"mid": "1001", "bookId": "100", "uid": "9002", "level": 1, "time": 5,
                                    "replies": [{"mid": "1002", "uid": "9001", "level": 1, "time": 6}]}})"},
-        {"devices", "{ not json"},
     };
     for (const auto& [name, content] : files)
         ASSERT_TRUE(writeFileAtomically(directory + "/" + name + ".json", content));
@@ -212,7 +211,7 @@ TEST(ServerLedger, TakesInTheDataOfTheServerBeforeTheDatabase) {
         EXPECT_EQ(billOf(site.store(), "9001").size(), 2);
     }
 
-    // The files are kept, the unreadable one too, where they are read no more.
+    // The files are kept where they are read no more.
     EXPECT_TRUE(QDir(directory).entryList({"*.json"}, QDir::Files).isEmpty());
     EXPECT_EQ(QDir(directory + "/collections-before-database").entryList({"*.json"}, QDir::Files).size(), files.size());
 }

@@ -106,8 +106,14 @@ void ChapterLoader::getChapterContentByChapterModel(const PLVChapterModel& chapt
     const ChapterFiles files(chapter.bookID, chapter.chapterId);
     if (!book || !files.isValid())
         return answer({});
-    if (book->isMiguBook())
+    if (book->isMiguBook()) {
+        // Only the partner's own chapters of this book go to the partner: any other would be asked for there under
+        // the wrong id, and its text kept under this book.
+        const std::optional<PLVChapterModel> own = book->catalog().entry(chapter.chapterId);
+        if (chapter.bookID != book->bookID || !own || own->isVolume())
+            return answer({});
         return port<PartnerContent>().handleMiguChapter(chapter, book, answer);
+    }
 
     const QString key = mustBePaid(chapter, *book) ? files.preview : files.online;
     std::unique_ptr<Job>& job = m_jobs[key];
