@@ -68,6 +68,22 @@ int buyMembership(const Kept& kept) {
     return call([&](PayCompletion done) { PelioPaySDK::buyMonthlyWithParams(kept.params, std::move(done)); }).code;
 }
 
+// A package of so many months bought with the beans of a store recharge of that many yuan, the package's price.
+Kept membershipWithBeans(const QString& yuan, const QString& months, const QString& givenType) {
+    recharge("com.pelio.beans." + yuan, yuan);
+    return Kept{.params = spendParams({{"month", months},
+                                       {"price", yuan + "00.0"},
+                                       {"givenType", givenType},
+                                       {"monthlyAutoRenewSwitch", "0"},
+                                       {"beanId", "-1"},
+                                       {"bookId", "700"}})};
+}
+
+// The reader buys again only when the account shows no membership.
+int buyMembershipUnlessMember(const Kept& kept) {
+    return readLedger().memberUntil == 0 ? buyMembership(kept) : PayCode::kSuccess;
+}
+
 // The state of the answer, or 0 for none.
 int grab(const QList<qint64>& batches) {
     return awaited<int>([&](auto done) {
@@ -149,19 +165,17 @@ const MoneyRequest kMoneyRequests[] = {
      },
      buy, buy, -3000, kBookAnswers},
     {"MembershipWithBeans",
-     [] {
-         recharge("com.pelio.beans.12", "12");
-         return Kept{.params = spendParams({{"month", "1"},
-                                            {"price", "1200.0"},
-                                            {"givenType", "0"},
-                                            {"monthlyAutoRenewSwitch", "0"},
-                                            {"beanId", "-1"},
-                                            {"bookId", "700"}})};
-     },
+     [] { return membershipWithBeans("12", "1", "0"); },
      buyMembership,
-     // The reader buys again only when the account shows no membership.
-     [](const Kept& kept) { return readLedger().memberUntil == 0 ? buyMembership(kept) : PayCode::kSuccess; },
+     buyMembershipUnlessMember,
      -120000,
+     {PayCode::kSuccess}},
+    // The quarter gives 50 beans with it.
+    {"QuarterWithBeans",
+     [] { return membershipWithBeans("30", "3", "2"); },
+     buyMembership,
+     buyMembershipUnlessMember,
+     -295000,
      {PayCode::kSuccess}},
     {"CouponGrab",
      [] { return Kept(); },
@@ -201,6 +215,7 @@ TEST_P(KilledServer, EveryBeanIsCountedOnceWhereverTheServerDies) {
         before = readLedger();
         ASSERT_FALSE(server.stop());
     }
+    ASSERT_TRUE(billAddsUp(before)) << before.describe().toStdString();
 
     const QString data = scratchPath("data-" + QString(money.name));
     const auto freshServer = [&] {
@@ -218,6 +233,7 @@ TEST_P(KilledServer, EveryBeanIsCountedOnceWhereverTheServerDies) {
         ASSERT_FALSE(server->stop());
     }
     ASSERT_EQ(expected.balance - before.balance, money.balanceChange) << expected.describe().toStdString();
+    ASSERT_TRUE(billAddsUp(expected)) << "the bill does not add up: " << expected.describe().toStdString();
 
     QStringList faults;
     qint64 target = 1;
@@ -240,6 +256,8 @@ TEST_P(KilledServer, EveryBeanIsCountedOnceWhereverTheServerDies) {
         const Ledger after = readLedger();
         if (!sameLedger(after, expected))
             faults.append(QString("point %1: %2").arg(target).arg(after.describe()));
+        if (!billAddsUp(after))
+            faults.append(QString("point %1: the bill does not add up: %2").arg(target).arg(after.describe()));
         ASSERT_FALSE(server->stop());
     }
     ASSERT_LE(target, kMostPoints) << "the request never ended";

@@ -192,9 +192,10 @@ namespace {
 
 // One of the pages of the reader's account that the server fills: the billing, purchases or coupons.
 QJsonObject accountPage(const QString& page) {
-    QUrlQuery query{{"user_id", userId()}, {"imei", PLVAppSettings::sharedInstance().DeviceID()}};
-    const HttpReply reply = fetch(PLVAppSettings::sharedInstance().innerServer() + "/user/data/" + page + "?" +
-                                  query.toString(QUrl::FullyEncoded));
+    const PLVAppSettings& settings = PLVAppSettings::sharedInstance();
+    QUrlQuery query{{"user_id", userId()}, {"imei", settings.DeviceID()}, {"sn", settings.simulatedSN()}};
+    const HttpReply reply =
+        fetch(settings.innerServer() + "/user/data/" + page + "?" + query.toString(QUrl::FullyEncoded));
     EXPECT_EQ(reply.status, 200) << page.toStdString();
     return QJsonDocument::fromJson(reply.body).object();
 }
@@ -272,6 +273,17 @@ void expectNoFaults(const char* trial, qint64 points, const QStringList& faults,
 }
 
 // The same, but for the moment at which a membership was bought, which moves on from one run to the next.
+bool billAddsUp(const Ledger& ledger) {
+    // Every reader starts with 20 beans.
+    constexpr qint64 kStartingBalance = 2000;
+    qint64 total = kStartingBalance;
+    for (const QJsonValue line : ledger.rest["bill"].toArray()) {
+        if (!line["kind"].toString().startsWith("partner"))
+            total += std::llround(line["beans"].toDouble() * 100);
+    }
+    return total == ledger.balance;
+}
+
 bool sameLedger(const Ledger& one, const Ledger& other) {
     constexpr qint64 kDay = 24 * 60 * 60;
     return one.balance == other.balance && one.rest == other.rest &&

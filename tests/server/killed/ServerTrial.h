@@ -111,6 +111,9 @@ struct Ledger {
 Ledger readLedger();
 // The same, but for the moment at which a membership was bought, which moves on from one run to the next.
 bool sameLedger(const Ledger& one, const Ledger& other);
+// Whether the bill adds up: the balance that a reader starts with and every line of the bill come to the balance. The
+// partner platform's lines are of its own beans.
+bool billAddsUp(const Ledger& ledger);
 
 // Tells how many points a trial killed the server at, and fails it with its faults.
 void expectNoFaults(const char* trial, qint64 points, const QStringList& faults, const Ledger& expected);
