@@ -16,6 +16,23 @@ namespace {
 
 using namespace payments;
 
+// With the outside channels released, a purchase of a chapter that the balance cannot pay.
+Shop* openReleasedShortPanel(App& app, qint64 hundredths) {
+    app.launch();
+    app.server.deliverSwitch("isRelease", true);
+    step(3s);
+    return openShortPanel(app, hundredths);
+}
+
+// Waits for the view and lets the panel's slide end.
+bool settledOn(const QString& name) {
+    if (!ui::waitForView(name))
+        return false;
+    step(1s);
+    ui::settle();
+    return true;
+}
+
 ButtonState buttonState(Shop* shop) {
     auto* panel = dynamic_cast<PLVBuyViewController*>(shop->manager.buyViewController());
     return panel ? panel->bottomView()->buyButton()->btnState() : ButtonState::Wait;
@@ -100,23 +117,16 @@ TEST_P(SmallScreenChooser, BackFromTheProductsReturnsToTheChooser) {
     setLanguage(GetParam());
     const QString suffix = GetParam() == Language::English ? "-320-en" : "-320";
     App app;
-    app.launch();
-    app.server.deliverSwitch("isRelease", true);
-    step(3s);
-    Shop* shop = openShortPanel(app, 300);
+    Shop* shop = openReleasedShortPanel(app, 300);
     ASSERT_TRUE(shop);
     EXPECT_EQ(buttonState(shop), ButtonState::Recharge);
     ui::screenshot("purchase-short" + suffix);
 
     ASSERT_TRUE(ui::tap("purchase.buy"));
-    ASSERT_TRUE(ui::waitForView("recharge.method.2"));
-    step(1s);
-    ui::settle();
+    ASSERT_TRUE(settledOn("recharge.method.2"));
     ui::screenshot("recharge-chooser" + suffix);
     ui::tap("recharge.method.0");
-    ASSERT_TRUE(ui::waitForView("recharge.panel"));
-    step(1s);
-    ui::settle();
+    ASSERT_TRUE(settledOn("recharge.panel"));
     ui::screenshot("recharge-panel" + suffix);
     ASSERT_TRUE(ui::tap("panelBack"));
     step(1s);

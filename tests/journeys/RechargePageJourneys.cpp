@@ -187,6 +187,7 @@ TEST(RechargePageJourney, OfflineWithOutsideChannelsHeldBackTheStoreGridStillOpe
     ASSERT_EVENTUALLY(app.topScreen<PLVRechargeViewController>() != nullptr);
     EXPECT_EQ(app.topScreen<PLVRechargeViewController>()->rechargeChannel(), PLVRechargeChannel::AppStore);
     ui::settle();
+    EXPECT_TRUE(ui::isShown(localized("StringRechargePageTitleShudouOnly"))) << "the balance recharges beans alone";
     ui::tap("recharge.tile.0");
     EXPECT_TRUE(app.shows("StringToastNotReachableError"));
     EXPECT_EQ(app.server.count(kMethods), asked);
@@ -241,6 +242,8 @@ TEST(RechargePageJourney, FromTheBalanceThroughTheStoreSheetToTheRootWithTheBean
     auto* page = app.topScreen<PLVRechargeViewController>();
     EXPECT_EQ(page->rechargeChannel(), PLVRechargeChannel::AppStore);
     ui::settle();
+    EXPECT_FALSE(page->rechargeView()->miguRechargeView()) << "no partner entry from the balance";
+    EXPECT_TRUE(ui::isShown(localized("StringRechargePageTitleShudouOnly")));
     ui::screenshot("recharge-page-store");
 
     app.server.hold(kReceiptCheck);

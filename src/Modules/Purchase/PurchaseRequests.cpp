@@ -260,7 +260,7 @@ RequestParams assemblePostParamsWithDictionary(const RequestParams& params) {
 }
 
 void resultHandle(const QByteArray& body, const PayCompletion& completion) {
-    handleReply(body, completion, "包月批次信息", monthlyInfoRows());
+    handleReply(body, completion, "包月批次信息", monthlyInfoRows(), "获取包月批次信息");
 }
 
 } // namespace PLVMonthlyInfoRequest
@@ -339,8 +339,9 @@ void getMonthlyInfoWithParams(const RequestParams& params, PayCompletion complet
 
 void buyMonthlyWithParams(const RequestParams& params, PayCompletion completion) {
     const PayCompletion done = once(std::move(completion));
+    // Like the chapter purchase, a package without its terms is refused as an empty purchase, not as a failed request.
     if (refusedEarly(params, {"user_id", "price", "month", "givenType", "monthlyAutoRenewSwitch", "imei", "sn"},
-                     PayCode::kMissingParameter, done))
+                     PayCode::kEmptyParameter, done))
         return;
     post(
         params, PLVBuyMonthlyRequest::kPath, PLVBuyMonthlyRequest::assemblePostParamsWithDictionary(params),
