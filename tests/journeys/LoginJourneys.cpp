@@ -265,8 +265,12 @@ TEST(LoginJourney, AForgottenPasswordIsResetAndOnlyTheNewOneLogsIn) {
 
     choosePassword("abc 1234");
     EXPECT_TRUE(noticeShows("StringReginsterPasswordSpaceError"));
+    QObject observer;
+    int changes = 0;
+    kModifyPasswordSuccess.observe(&observer, [&] { ++changes; });
     choosePassword("xyz789");
     ASSERT_EVENTUALLY(ui::find("login.userName"));
+    EXPECT_EQ(changes, 1) << "a reset is announced as a change of password as well";
     EXPECT_EQ(app.server.last(kResetPath).param("vcode"), app.server.securityCode(kPhone));
     step(500ms);
     EXPECT_FALSE(ui::isShown(localized("StringForgotPasswordSuccess")));
