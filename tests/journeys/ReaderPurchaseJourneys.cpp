@@ -479,6 +479,44 @@ TEST(ReaderPurchaseJourney, AnotherUsersLoginReopensTheChapterInPlaceAsThatUserM
     EXPECT_EVENTUALLY(!reader().isShowing());
 }
 
+// The purchase panel that was open when another user logged in opens again over the chapter, with the new user's
+// terms; a page without an open panel comes back without one.
+class PanelAtUserChange : public testing::TestWithParam<bool> {};
+
+TEST_P(PanelAtUserChange, OpensAgainForTheNewUserOnlyWhenItWasOpen) {
+    const bool panelOpen = GetParam();
+    App app;
+    app.launch();
+    app.server.addAccount("13800138000", "abc123");
+    app.server.addAccount("13900139000", "abc123");
+    app.server.logIn("13800138000", "abc123");
+    open(app, app.addServerBook("300"));
+    jumpToChapter(kFirstPaidChapter);
+    settle();
+    if (panelOpen) {
+        ASSERT_TRUE(ui::tap("page.buy"));
+        ASSERT_TRUE(ui::waitForView("purchase.panel"));
+        step(1s);
+    }
+
+    app.server.logIn("13900139000", "abc123");
+    step(5s);
+    ASSERT_EVENTUALLY(hub().readingChapter->previewMode);
+    waitForPage();
+    settle();
+    EXPECT_TRUE(reader().isShowing());
+    EXPECT_EQ(place().first, kFirstPaidChapter);
+    EXPECT_EQ(ui::isShown("purchase.panel"), panelOpen);
+    if (!panelOpen)
+        return;
+    // The panel is the new user's: it buys the chapter for them.
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_EVENTUALLY(!hub().readingChapter->previewMode);
+}
+
+INSTANTIATE_TEST_SUITE_P(ReaderPurchaseJourney, PanelAtUserChange, testing::Bool(),
+                         [](const auto& info) { return info.param ? "PanelOpen" : "PanelClosed"; });
+
 // A hostile answer to the purchase: the reader is told, nothing is unlocked, and the next tap buys the chapter once.
 struct HostileBuy {
     const char* name;

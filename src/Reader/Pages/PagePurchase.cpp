@@ -74,6 +74,7 @@ void PagePurchase::autoShowPurchaseView() {
     clearIsUpdaingStatus();
     if (!isInPreview()) {
         m_pendingPanel = false;
+        m_pendingMonthly = false;
         hidePurchaseView();
         return;
     }
@@ -241,9 +242,23 @@ void PagePurchase::handleAutoBuyResult(PLVBuyResult result,
     }
 }
 
+void PagePurchase::resumePurchase(PageCreateOption options) {
+    if (options == PageCreateOption::ResumeMonthly)
+        m_pendingMonthly = true;
+    // A book that buys by itself has already been asked to.
+    else if (options == PageCreateOption::ResumePurchase && isInPreview() && !bookIsAutoBuy())
+        m_pendingPanel = true;
+}
+
 void PagePurchase::autoCallBatchBuyAlertOrPurchaseView(bool force) {
     if (!force && !m_page.view()->isInWindow())
         return;
+    if (std::exchange(m_pendingMonthly, false)) {
+        if (isInPreview() && isVisible() && !m_page.isNegative() && bookHas(EKOBookOption::MonthlyBuy) &&
+            m_dataSource && m_dataSource->delegate())
+            m_dataSource->delegate()->purchaseMonthly(m_page.getCurChapterItem());
+        return;
+    }
     if (std::exchange(m_pendingSuggestion, false)) {
         if (!m_page.isNegative())
             showBatchSuggestion();
