@@ -188,9 +188,10 @@ void ReaderPurchases::purchaseMonthly(const ChapterItemPtr& chapter) {
             m_root, MonthlyBook{hub().readingBook->bookID, hub().readingBook->bookName}, [](bool) {});
         flow->setSuperViewType(PLVMonthlySuperViewType::Reader);
         flow->setNight(m_root.getThemeManager().isNightMode());
-        flow->boughtNotice = [this, flow = QPointer(flow)](const MonthlyItemPtr& item, MonthlyBuyRetOpts) {
-            const MonthlyPtr offer = flow ? flow->offer() : nullptr;
-            monthlyBought(item, offer && offer->bookInfo.isMonthlyBook);
+        // Only the server's answer to the purchase unlocks the book: an offer may have named it when it was no
+        // longer in the membership.
+        flow->boughtNotice = [this](const MonthlyItemPtr& item, MonthlyBuyRetOpts options) {
+            monthlyBought(item, options.testFlag(MonthlyBuyRetOpt::ReplyBookIsMonthly));
         };
         m_monthlyFlow = flow;
         flow->start();
