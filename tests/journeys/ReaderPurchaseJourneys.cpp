@@ -410,6 +410,24 @@ TEST(ReaderPurchaseJourney, OnceTheAllowanceIsUsedUpTheReaderIsAskedAboutBatches
     EXPECT_EQ(autoBuysLeft(), PagePurchase::kAutoBuyAllowance - 1);
 }
 
+// The automatic purchase hears that the book has become free for a while: the chapter opens in full, and the reader
+// is told why.
+TEST(ReaderPurchaseJourney, AnAutomaticPurchaseOfABookNowFreeForAWhileSaysSo) {
+    App app;
+    app.launch();
+    const BookPtr book = app.addServerBook("300");
+    ASSERT_TRUE(PLVReaderSetManager::sharedInstance().setAutoBuy("300", true));
+    open(app, book);
+    settle();
+    app.server.site()->library().find("300")->payMode = server::PayMode::LimitedFree;
+    app.server.replyScrambled(kBuy, {{"state", 406}}); // the book is free for a while
+
+    jumpToChapter(kFirstPaidChapter);
+    EXPECT_TRUE(app.shows("StringToastChargeBecomeLimitFree"));
+    EXPECT_EQ(app.server.count(kBuy), 1);
+    EXPECT_EVENTUALLY(!hub().readingChapter->previewMode);
+}
+
 TEST(ReaderPurchaseJourney, ALoginCancelledDuringAnAutomaticPurchaseLeavesTheButtonsWorking) {
     App app;
     app.launch();

@@ -1,5 +1,6 @@
 #include "Reader/Pages/PagePurchase.h"
 
+#include "CommonLibs/AppInfo/PLVAppInfoManager.h"
 #include "CommonLibs/Network/PLVNetWorkManager.h"
 #include "CommonLibs/Settings/PLVReaderSetManager.h"
 #include "CommonLibs/Statistics/Statistics.h"
@@ -233,6 +234,9 @@ void PagePurchase::handleAutoBuyResult(PLVBuyResult result,
         (*completion)(false);
         return setAutoBuyingTexts(false);
     case PLVBuyResult::FreeOrMonthly:
+        // The chapter has become free for a while, or the membership takes the book in: the reader is told which.
+        hub().asyncUpdateBookAndChapterData(this, noticeAfterUpdateBookAndChapterData);
+        return full();
     case PLVBuyResult::NotPaidBook:
         hub().asyncUpdateBookAndChapterData();
         return full();
@@ -371,6 +375,22 @@ void PagePurchase::showBatchInfoAlertWithErrorCode(OfferResult code) {
 void PagePurchase::callDelegatePurchaseWithItemIndex(qint64 index) {
     if (m_dataSource && m_dataSource->delegate())
         m_dataSource->delegate()->purchaseFromChapter(m_page.getCurChapterItem(), m_batchBuyModel, index);
+}
+
+BookNotices PagePurchase::noticeAfterUpdateBookAndChapterData(BookNotices due) {
+    BookNotices shown;
+    if (due.testFlag(BookNotice::LimitedFree)) {
+        PLVToastManager::showNoticeToastWithName("StringToastChargeBecomeLimitFree", PLVToastMark::Error);
+        shown |= BookNotice::LimitedFree;
+    }
+    if (due.testFlag(BookNotice::MonthlyChanged) && PLVUserManager::sharedInstance().isMonthlyUser() &&
+        PLVAppInfoManager::sharedInstance().supportMonthly()) {
+        PLVToastManager::showNoticeToastWithName(bookHas(EKOBookOption::MonthlyBuy) ? "StringMonthlyBookAvailable"
+                                                                                    : "StringMonthlyBookNotAvailable",
+                                                 PLVToastMark::Error);
+        shown |= BookNotice::MonthlyChanged;
+    }
+    return shown;
 }
 
 bool PagePurchase::reloadChapterShouldNotCharge() {

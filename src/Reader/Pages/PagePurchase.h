@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Content/ReaderData/EKODataManagerDelegate.h"
 #include "Content/ReaderData/ReaderRecords.h"
 #include "Modules/Purchase/PLVPurchaseManager.h"
 #include "Modules/WebPage/Books/PurchasePorts.h"
@@ -39,6 +40,9 @@ public:
     // Shows the page's chapter in full. False without a chapter.
     bool reloadChapterShouldNotCharge();
     void onThemeChange();
+    // The toasts for what a refresh of the book found: a book now free for a while, or a change in what the
+    // membership takes in. Gives the notices that it has shown.
+    static BookNotices noticeAfterUpdateBookAndChapterData(BookNotices due);
 
     NVKPurchaseView* purchaseView() const { return m_purchaseView; }
     bool isAutoBuying() const { return m_isAutoBuying; }
