@@ -273,8 +273,10 @@ Response buy(Site& site, const Request& request) {
         site.purchases().addBook(userId, book->id);
     else
         site.purchases().addChapters(userId, book->id, sale.chapterIds);
+    // What the coupon paid is its share of the price, and the beans the rest.
     addBuyRecord(site.store(), userId, book->id,
                  {.beanHundredths = charge,
+                  .couponHundredths = sale.hundredths - charge,
                   .chapters = sale.chapterIds.size(),
                   .type = sale.wholeBook ? 1 : 3,
                   .chapterIds = sale.chapterIds});

@@ -278,6 +278,17 @@ TEST(ListeningJourney, TheSleepTimerSheetClosesOnATapBesideItOrEscapeAndKeepsThe
         EXPECT_EQ(buttonTitle("audiobook.timer"), "30:00");
     }
     EXPECT_EQ(app.analyticsEvents(160033).size(), 1) << "only the row chose";
+
+    // Escape then closes the listening panel itself, at once, and the book, the listening and its timer stay.
+    ui::pressKey(Qt::Key_Escape);
+    step(500ms);
+    EXPECT_FALSE(ui::isShown("audiobook.menu"));
+    EXPECT_EQ(app.topScreen<NVKRootViewController>(), &reader()) << "still in the reader";
+    EXPECT_TRUE(reader().isAudioBookMode());
+    EXPECT_NE(playState(), AudioBookPlayState::Exited);
+    EXPECT_GT(audioBook().countDownSeconds(), 0);
+    showListeningPanel();
+    EXPECT_EQ(buttonTitle("audiobook.timer"), "30:00");
 }
 
 // As the keyboard's media keys arrive, wherever the focus is.
@@ -513,18 +524,34 @@ TEST(ListeningJourney, ASpeechErrorStopsAtTheSentenceAndANoticeErrorStillEnds) {
     EXPECT_FALSE(reader().isAudioBookMode());
 }
 
-TEST(ListeningJourney, WithoutASoundOutputListeningStopsAndSaysSo) {
+// Nothing can be heard, so the reader is given back whole: the arrows turn pages, no sentence stays marked and a tap
+// opens the reader's own menu.
+TEST(ListeningJourney, WithoutASoundOutputListeningEndsAndSaysSo) {
     App app;
-    openListeningNovel(app, 1, 1);
+    openListeningNovel(app, 2, 6);
     startListening();
     showListeningPanel();
     const QStringList sentences = pageSentences();
     ASSERT_GE(sentences.size(), 2);
 
     synthesizer().failText(sentences[1], Speech::kNoSound);
-    ASSERT_EVENTUALLY(playState() == AudioBookPlayState::Stopped);
+    ASSERT_EVENTUALLY(playState() == AudioBookPlayState::Exited);
     EXPECT_TRUE(app.shows("StringAudioBookNoSound"));
-    EXPECT_FALSE(showsPauseButton());
+    EXPECT_FALSE(reader().isAudioBookMode());
+    step(1s);
+    ui::settle();
+    EXPECT_FALSE(ui::isShown("audiobook.menu"));
+    EXPECT_EQ(marksOnPage(), 0);
+    ui::screenshot("listening-no-sound");
+
+    const Place before = place();
+    ui::pressKey(Qt::Key_Right);
+    step(1s);
+    waitForPage();
+    EXPECT_GT(place(), before) << "the arrows turn pages again";
+    tapPage();
+    EXPECT_TRUE(ui::waitForView("menu.listen"));
+    EXPECT_FALSE(ui::isShown("audiobook.menu"));
 }
 
 void listenFromChapter(qint64 index) {

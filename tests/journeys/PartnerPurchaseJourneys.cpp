@@ -252,6 +252,25 @@ TEST(PartnerPurchaseJourney, AWholeBookWithoutAQuestionIsOrderedWholeAndKeepsIts
         << "the switch is kept for a book bought whole too";
 }
 
+// Our server may give the balance as a number or as a text with the unit after it; either is the balance, and the
+// partner is not asked again for it.
+TEST(PartnerPurchaseJourney, TheBalanceIsReadAsANumberOrAText) {
+    App app;
+    launchWithPartner(app);
+    UserWallet& wallet = PLVUserManager::sharedInstance().wallet();
+    ASSERT_EVENTUALLY(wallet.miGubalance() == 5.0);
+    for (const auto& [sent, balance] : {std::pair<QJsonValue, double>{7.5, 7.5}, {"12.50书券", 12.5}}) {
+        app.server.clearReceived();
+        app.server.replyJson("/iosapi/tivlar/space", {{"ticketBalance", sent}});
+        std::optional<bool> fetched;
+        wallet.getMIGuBalance(nullptr, [&](bool ok) { fetched = ok; });
+        ASSERT_EVENTUALLY(fetched.has_value());
+        EXPECT_TRUE(*fetched);
+        EXPECT_EQ(wallet.miGubalance(), balance);
+        EXPECT_EQ(app.server.count("/r/p/myspacedata.jsp"), 0);
+    }
+}
+
 TEST(PartnerPurchaseJourney, ShortOfPointsThePanelRechargesOnThePartnersPagesAndTheChapterIsAskedAgain) {
     App app;
     launchWithPartner(app);

@@ -4,6 +4,7 @@
 #include "Modules/Recharge/PLVPocketView.h"
 #include "Modules/Recharge/Pages/PLVMyBalanceViewController.h"
 #include "Platform/Ui/Label.h"
+#include "server/Coupons.h"
 #include "support/AppHarness.h"
 #include "support/AppHostile.h"
 #include "support/AppPayments.h"
@@ -157,6 +158,61 @@ TEST(WalletJourney, ALoginOverTheMineTabShowsTheAccountsBalanceWithoutLeavingIt)
 
     app.server.logIn("13800138000", "abc123");
     EXPECT_EVENTUALLY(beans() == "15.0") << beans().toStdString();
+}
+
+QString shownValue(const QString& name) {
+    auto* label = ui::find<Label>(name);
+    return label ? label->text() : QString();
+}
+
+QString membershipShown() {
+    View* row = ui::find("mine.vip");
+    View* value = row ? ui::find("cell.value", row) : nullptr;
+    return value ? value->visibleText() : QString();
+}
+
+// On a shared phone the next reader must not see the last one's wallet, not even while the visitor is being made.
+TEST(WalletJourney, ALogoutTakesTheAccountsFiguresOffAtOnceAndShowsTheVisitorsOwn) {
+    App app;
+    app.launch();
+    app.server.deliverSwitch("monthly", true);
+    const QString user = app.server.addAccount("13800138000", "abc123", "小明");
+    const qint64 now = Clock::secondsSinceEpoch();
+    {
+        auto site = app.server.site();
+        site->payments().credit("9001", 2000 - site->payments().balanceOf("9001"));
+        site->payments().credit(user, 120770 - site->payments().balanceOf(user));
+        server::Coupons coupons(site->store());
+        coupons.give("9001", 1, 10, now + 86400 * 30);
+        coupons.give(user, 2, 10, now + 86400 * 30);
+        coupons.give(user, 3, 10, now + 86400 * 30);
+        site->membership().setExpiry(user, now + 86400 * 30);
+    }
+    app.server.logIn("13800138000", "abc123");
+    app.tapTab(RootTab::Mine);
+    ASSERT_EVENTUALLY(beans() == "1207.7" && shownValue("pocket.coupons.value") == "2");
+    ASSERT_EVENTUALLY(!membershipShown().isEmpty());
+
+    // The visitor is slow to come.
+    app.server.hold("/appapi/ppuser/ios/ppuser_app_getuserid.php");
+    std::optional<bool> out;
+    PLVUserManager::sharedInstance().logoutUserWithCompletion(nullptr, [&] { out = true; });
+    ASSERT_EVENTUALLY(out.has_value());
+    ui::settle();
+    EXPECT_EQ(beans(), "0.0");
+    EXPECT_EQ(shownValue("pocket.coupons.value"), "0");
+    EXPECT_EQ(membershipShown(), "");
+    step(PLVMoreTabRootViewController::kCountUpDelay + 1s);
+    EXPECT_EQ(beans(), "0.0") << "nothing counts back to the account's figures";
+    EXPECT_EQ(shownValue("pocket.coupons.value"), "0");
+
+    // The visitor's own figures come without leaving the tab.
+    app.server.release("/appapi/ppuser/ios/ppuser_app_getuserid.php");
+    EXPECT_EVENTUALLY(beans() == "20.0" && shownValue("pocket.coupons.value") == "1") << beans().toStdString();
+    EXPECT_EQ(membershipShown(), "");
+    step(1s);
+    ui::settle();
+    ui::screenshot("wallet-after-logout");
 }
 
 TEST(WalletJourney, CouponStepsAreWholeNumbers) {

@@ -25,7 +25,7 @@ public:
         if (!book.contentUrlBase.isEmpty())
             m_url = QUrl(book.contentUrlBase + chapter.contentURL());
         if (!m_isPreview && chapter.isNotFree())
-            signForBuyer(m_url, chapter);
+            signForBuyer(m_url, chapter, book.contentSeal);
     }
 
     void start(ContentCompletion done) {
@@ -45,8 +45,8 @@ public:
     QList<ContentCompletion> waiting;
 
 private:
-    // The server gives the whole of a paid chapter only to its buyer, who says who they are.
-    static void signForBuyer(QUrl& url, const PLVChapterModel& chapter) {
+    // The server gives the whole of a paid chapter only to its buyer, who shows the seal that the catalogue gave them.
+    static void signForBuyer(QUrl& url, const PLVChapterModel& chapter, const QString& seal) {
         const QString userId = PLVUserManager::sharedInstance().userId();
         const QString stamp = QString::number(Clock::secondsSinceEpoch());
         QUrlQuery query(url);
@@ -57,6 +57,8 @@ private:
         query.addQueryItem("imei", PLVAppSettings::sharedInstance().DeviceID());
         query.addQueryItem(
             "sign", md5HexString(chapter.bookID + chapter.chapterId + stamp + userId + appConfig("signCatalog")));
+        if (!seal.isEmpty())
+            query.addQueryItem("seal", seal);
         url.setQuery(query);
     }
 

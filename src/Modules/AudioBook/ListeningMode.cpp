@@ -251,6 +251,10 @@ bool ListeningMode::tapPage() {
     return hiddenAudioBookViewController() || showAudioBookViewController();
 }
 
+bool ListeningMode::closePanel() {
+    return hiddenAudioBookViewController();
+}
+
 bool ListeningMode::showAudioBookViewController() {
     if (m_audioBook->isMenuShown())
         return false;

@@ -169,6 +169,16 @@ PLVMoreTabRootViewController::PLVMoreTabRootViewController() {
             refreshWallet();
     });
     kUserDidLogout.observe(this, rebuildHeader);
+    // Nothing of the last user stays on the tab, not even for the moment of a count: their figures go at once, and
+    // the new user's come from the new user's own read.
+    kUserDidChanged.observe(this, [this] {
+        if (!isViewLoaded())
+            return;
+        updatePocketView(CountUp::No);
+        monthlyInfoChanged();
+        if (!PLVUserManager::sharedInstance().isDefaultUser())
+            refreshWallet();
+    });
     kModifyNickNameSuccess.observe(this, rebuildHeader);
     kRootTabBarDidChanged.observe(this, [this](RootTab tab) { didEnterTabMine(static_cast<int>(tab)); });
     kUserUpdateMonthlyInfoSuccess.observe(this, [this] {
@@ -644,7 +654,7 @@ void PLVMoreTabRootViewController::refreshWallet() {
 
 // --- Wallet ---
 
-void PLVMoreTabRootViewController::updatePocketView() {
+void PLVMoreTabRootViewController::updatePocketView(CountUp countUp) {
     if (m_appChargeOpt == 0)
         return;
     const PLVAppInfoManager& info = PLVAppInfoManager::sharedInstance();
@@ -655,8 +665,11 @@ void PLVMoreTabRootViewController::updatePocketView() {
     m_pocketView.setCacheCoupons(wallet.beanCouponCount());
     m_pocketView.setShowNewGuide(wallet.isShowBeanCountRedDot());
     // Counted only where the reader sees it; elsewhere the values are simply there on the way back.
-    if (!isViewLoaded() || !view()->isInWindow() || mainNavigation().viewControllers().size() > 1)
+    if (countUp == CountUp::No || !isViewLoaded() || !view()->isInWindow() ||
+        mainNavigation().viewControllers().size() > 1) {
+        m_countUp.cancel();
         return m_pocketView.showValuesAtOnce();
+    }
     m_countUp = after(kCountUpDelay, this, [this] { m_pocketView.switchCacheValueToValueAnimation(); });
 }
 

@@ -62,7 +62,8 @@ private:
     std::optional<double> footerHeight(TableView& table, int section) override;
     std::optional<double> rowHeight(TableView& table, IndexPath path) override;
 
-    void updatePocketView();
+    enum class CountUp { Yes, No };
+    void updatePocketView(CountUp countUp = CountUp::Yes);
     void userRechargeAction();
     void pocketViewMiguCouponClicked() override;
     void pocketViewBeanRemainClicked() override;

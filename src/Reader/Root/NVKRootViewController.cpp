@@ -220,6 +220,7 @@ void NVKRootViewController::loadFirstChapter(EKOReadPageViewController& page, co
             page->replaceChapterItem(chapter);
             m_pageDataSource->pageMaker().createReadPageForChapter(chapter->chapterID, *page, place);
             ReadingPosition::saveReadingProgressForPageViewController(*page);
+            emit placeSettled();
         }
         if (!m_pageDataSource->isLocalBook())
             m_statusCheck->checkOpenedBook();
@@ -367,10 +368,12 @@ void NVKRootViewController::showPendingPage() {
 
     m_readViewController->setTipViewShowOption(EdgeTip::None);
     m_readViewController->setPageViewController(m_pending.turner.release());
-    if (m_pending.movesOn)
+    if (m_pending.movesOn) {
         ReadingPosition::saveReadingProgressForPageViewController(*shownPage());
-    else
+        emit placeSettled();
+    } else {
         ReadingPosition::follow(*shownPage());
+    }
 }
 
 void NVKRootViewController::realDoCreateReadPageFinish(EKOReadPageViewController& page) {
@@ -427,6 +430,7 @@ void NVKRootViewController::pageViewControllerChangeFinished(EKOReadPageViewCont
     if (completed && hub().readingProgress && hub().readingProgress->pageIndex != page.getReadingProgress()->pageIndex)
         m_readViewController->setTipViewShowOption(EdgeTip::None);
     ReadingPosition::saveReadingProgressForPageViewController(page);
+    emit placeSettled();
 
     if (isAudioBookMode()) {
         if (completed)
@@ -507,7 +511,10 @@ bool NVKRootViewController::keyPressed(Qt::Key key) {
     }
     if (key != Qt::Key_Escape)
         return false;
-    if (m_menu->panelAnimating() == PanelAnimation::None && !m_menu->hideAuxiliaryVCAndAllSubViews())
+    if (m_menu->panelAnimating() != PanelAnimation::None || m_menu->hideAuxiliaryVCAndAllSubViews())
+        return true;
+    // The listening panel is one of the reader's panels too: Escape closes it, and listening goes on.
+    if (!isAudioBookMode() || !port<ReaderListening>().closePanel())
         goBack();
     return true;
 }
