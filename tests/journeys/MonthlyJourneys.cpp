@@ -839,6 +839,26 @@ TEST(MonthlyJourney, TheReaderNamesABookOutsideTheMembershipAndShowsAnIncludedOn
     ui::screenshot("monthly-reader-full");
 }
 
+// The offer counted the book in, but by the time of the purchase the server leaves it out: the membership is bought,
+// and the chapter stays a preview for sale.
+TEST(MonthlyJourney, TheReaderUnlocksOnlyWhatThePurchasesAnswerTakesIn) {
+    App app;
+    readIncludedBook(app);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    ASSERT_TRUE(openMonthlyPanelInReader());
+    app.server.site()->library().find(kIncluded)->isMonthly = false;
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_TRUE(waitFor([&] { return app.server.count(kBuy) == 1; }));
+    ASSERT_TRUE(waitFor([] { return PLVUserManager::sharedInstance().isMonthlyUser(); }));
+    // Whatever the account's later answers bring.
+    for (int second = 0; second < 10 && reading::hub().readingChapter->previewMode; ++second) {
+        step(1s);
+        ui::settle();
+    }
+    EXPECT_TRUE(reading::hub().readingChapter->previewMode);
+    EXPECT_TRUE(reading::reader().currentReadPageViewController()->purchase().purchaseView());
+}
+
 // Bought in the reader for a book that the membership leaves out: the reader's hint names the book, and its first
 // button leads to the member books.
 TEST(MonthlyJourney, TheReadersHintAboutABookLeftOutLeadsToTheMemberBooks) {
