@@ -333,6 +333,8 @@ TEST_P(OutsideLogins, GoThroughTheStandInWithTheTokenItsSandboxIssued) {
     app.server.fail("/sandbox/" + service + "/authorize");
     ui::tap(GetParam().button);
     ASSERT_EVENTUALLY(app.server.count("/sandbox/" + service + "/authorize") == 1);
+    // Its refusal reaches the app before the next tap, which would otherwise come while the first is still asking.
+    settle();
     step(1s);
     EXPECT_EQ(app.server.count(kLoginPath), 0);
     EXPECT_TRUE(ui::isShown("login.userName"));

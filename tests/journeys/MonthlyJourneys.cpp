@@ -241,6 +241,8 @@ TEST(MonthlyJourney, AHigherPriceIsToldAndFetchedAndTooManyMonthsSendNothing) {
     sellPackages(app, {{.month = 1, .moneyHundredths = 650, .beanHundredths = 5000}});
     ASSERT_TRUE(ui::tap("purchase.buy"));
     ASSERT_TRUE(waitFor([&] { return app.server.count(kBuy) == 1; }));
+    // The server has the purchase; its answer is still on the way.
+    settle();
     ui::settle();
     EXPECT_EQ(panel->item()->sdou, 50);
     EXPECT_EQ(panel->buttonState(), ButtonState::Buy);
@@ -547,6 +549,8 @@ TEST(MonthlyJourney, ARenewalThatTheBalanceCannotPayIsToldAndOneItCanIsNot) {
         setBalance(app, beans);
         ASSERT_TRUE(PLVUserManager::sharedInstance().user().isMonthlyAutoRenew);
         ASSERT_TRUE(openVipPage(app));
+        // The page weighs the balance against the offer that it asks for as it opens.
+        settle();
         step(500ms);
         EXPECT_EQ(ui::isShown(localized("StringMonthlyNoBeansForAutoBuy")), beans < 30) << beans;
         EXPECT_FALSE(ui::isShown(localized("StringMonthlyWillExpired")));
