@@ -81,9 +81,12 @@ void ShelfShortcuts::showMenu() {
 void ShelfShortcuts::runMenuItem(Item item) {
     switch (item) {
     case Item::BookStore:
+        // The visit counts when the store comes up, not at the tap.
         blockTapsFor(kJumpDelay);
-        gotoBookStoreAfter(kJumpDelay);
-        reportClick(10016, Stat::Click_BookShelf_PopMenuHotBooksClick, Stat::PageView_BookShelf);
+        after(kJumpDelay, this, [] {
+            port<Navigator>().GotoBookStore(true);
+            reportClick(10016, Stat::Click_BookShelf_PopMenuHotBooksClick, Stat::PageView_BookShelf);
+        });
         break;
     case Item::WifiImport:
         showWifiImport();
