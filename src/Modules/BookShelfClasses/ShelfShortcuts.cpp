@@ -67,10 +67,9 @@ void ShelfShortcuts::showMenu() {
     auto* menu = port<Navigator>().mainViewController()->view()->add<PLVBookShelfMenuPopView>(
         QPointF(button->center().x(), button->bottom() - 5), offersSignIn);
     connect(menu, &PLVBookShelfMenuPopView::MenuPopViewClickedAtIndex, this, &ShelfShortcuts::runMenuItem);
-    connect(menu, &PLVBookShelfMenuPopView::hideFinished, button, [button] {
-        button->bigTwinke();
-        ShelfSignInTip::sharedInstance().menuClosed();
-    });
+    // The tip comes back once the button has finished its pulse, not under it.
+    connect(menu, &PLVBookShelfMenuPopView::hideFinished, button,
+            [button] { button->bigTwinke([](bool) { ShelfSignInTip::sharedInstance().menuClosed(); }); });
     kCheckNeedExitViews.observe(menu, [menu] { menu->hidePopView(); });
     menu->showPopView();
     if (offersSignIn)
