@@ -674,7 +674,7 @@ void PLVMoreTabRootViewController::updatePocketView(CountUp countUp) {
 }
 
 void PLVMoreTabRootViewController::userRechargeAction() {
-    reportClick(Stat::Click_Mine_Recharge, Stat::PageView_MineTab);
+    reportClick(60001, Stat::Click_Mine_Recharge, Stat::PageView_MineTab);
     port<Navigator>().GotoRecharge(PLVAppInfoManager::sharedInstance().enableMiguBook()
                                        ? RechargeKind::WithPartnerEntry
                                        : RechargeKind::WithoutPartnerEntry,
@@ -696,8 +696,12 @@ void PLVMoreTabRootViewController::pocketViewMiguCouponClicked() {
 void PLVMoreTabRootViewController::pocketViewBeanRemainClicked() {
     if (!(m_appChargeOpt & kOwnWallet) || !isPortConnected<RechargeScreens>())
         return;
-    PLVUserManager::sharedInstance().autoCheckLogin(
-        this, [this] { doCheckUserValidAndUpdateBalance([] { port<RechargeScreens>().showMyBalance(); }); });
+    PLVUserManager::sharedInstance().autoCheckLogin(this, [this] {
+        doCheckUserValidAndUpdateBalance([] {
+            port<RechargeScreens>().showMyBalance();
+            reportClick(60004, Stat::Click_Mine_BookBeans, Stat::PageView_MineTab);
+        });
+    });
 }
 
 // Opening the coupons counts them as seen.
@@ -709,6 +713,7 @@ void PLVMoreTabRootViewController::pocketViewCouponsClicked() {
             port<PaidReadingPages>().showCouponInfo();
             PLVUserManager::sharedInstance().wallet().resetPreBeanCount();
             m_pocketView.setShowNewGuide(false);
+            reportClick(60006, Stat::Click_Mine_Vouchers, Stat::PageView_MineTab);
         });
     });
 }
@@ -716,10 +721,15 @@ void PLVMoreTabRootViewController::pocketViewCouponsClicked() {
 void PLVMoreTabRootViewController::pocketViewRetryClicked() {
     if (!m_walletGetError)
         return;
+    reportClick(60011, Stat::Click_Mine_Refresh_Balance, Stat::PageView_MineTab);
     PLVUserManager::sharedInstance().wallet().updateBalance(this, [this](BalanceResult result) {
         m_walletGetError = result != BalanceResult::Updated;
         m_pocketView.showRetryButton(m_walletGetError, true);
         reloadTable();
+        if (m_walletGetError)
+            reportClick(60013, Stat::Click_Mine_Refresh_Balance_Failure, Stat::PageView_MineTab);
+        else
+            reportClick(60012, Stat::Click_Mine_Refresh_Balance_Success, Stat::PageView_MineTab);
     });
 }
 
