@@ -147,7 +147,7 @@ TEST(KilledApp, EveryRestartHasItsBooksAndItsPlace) {
     if (role == "check")
         return check();
 
-    killAndCheckInRounds(20261228, kDefaultRounds, 200, kLongestLifeMs);
+    killAndCheckInRounds(20261228, kDefaultRounds, 200, kLongestLifeMs, [] { return journal().size() >= 2; });
     EXPECT_GE(journal().size(), 2) << "no run got far enough to save anything";
 }
 

@@ -241,6 +241,8 @@ TEST(MonthlyJourney, AHigherPriceIsToldAndFetchedAndTooManyMonthsSendNothing) {
     sellPackages(app, {{.month = 1, .moneyHundredths = 650, .beanHundredths = 5000}});
     ASSERT_TRUE(ui::tap("purchase.buy"));
     ASSERT_TRUE(waitFor([&] { return app.server.count(kBuy) == 1; }));
+    // The server has the purchase; its answer is still on the way.
+    settle();
     ui::settle();
     EXPECT_EQ(panel->item()->sdou, 50);
     EXPECT_EQ(panel->buttonState(), ButtonState::Buy);
@@ -547,6 +549,8 @@ TEST(MonthlyJourney, ARenewalThatTheBalanceCannotPayIsToldAndOneItCanIsNot) {
         setBalance(app, beans);
         ASSERT_TRUE(PLVUserManager::sharedInstance().user().isMonthlyAutoRenew);
         ASSERT_TRUE(openVipPage(app));
+        // The page weighs the balance against the offer that it asks for as it opens.
+        settle();
         step(500ms);
         EXPECT_EQ(ui::isShown(localized("StringMonthlyNoBeansForAutoBuy")), beans < 30) << beans;
         EXPECT_FALSE(ui::isShown(localized("StringMonthlyWillExpired")));
@@ -833,6 +837,26 @@ TEST(MonthlyJourney, TheReaderNamesABookOutsideTheMembershipAndShowsAnIncludedOn
     EXPECT_TRUE(waitFor([&] { return !monthlyButton(); })) << PLVUserManager::sharedInstance().isMonthlyUser();
     EXPECT_FALSE(reading::hub().readingChapter->previewMode);
     ui::screenshot("monthly-reader-full");
+}
+
+// The offer counted the book in, but by the time of the purchase the server leaves it out: the membership is bought,
+// and the chapter stays a preview for sale.
+TEST(MonthlyJourney, TheReaderUnlocksOnlyWhatThePurchasesAnswerTakesIn) {
+    App app;
+    readIncludedBook(app);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    ASSERT_TRUE(openMonthlyPanelInReader());
+    app.server.site()->library().find(kIncluded)->isMonthly = false;
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_TRUE(waitFor([&] { return app.server.count(kBuy) == 1; }));
+    ASSERT_TRUE(waitFor([] { return PLVUserManager::sharedInstance().isMonthlyUser(); }));
+    // Whatever the account's later answers bring.
+    for (int second = 0; second < 10 && reading::hub().readingChapter->previewMode; ++second) {
+        step(1s);
+        ui::settle();
+    }
+    EXPECT_TRUE(reading::hub().readingChapter->previewMode);
+    EXPECT_TRUE(reading::reader().currentReadPageViewController()->purchase().purchaseView());
 }
 
 // Bought in the reader for a book that the membership leaves out: the reader's hint names the book, and its first

@@ -296,12 +296,14 @@ TEST(PartnerPurchaseJourney, ShortOfPointsThePanelRechargesOnThePartnersPagesAnd
     ::pelio::page::tap("#pay");
     // The result page ends the recharge, and the chapter is asked for again.
     ASSERT_EVENTUALLY(app.server.count("/r/m100/1002/index.htm") > chapterAsked);
-    EXPECT_EVENTUALLY(!ui::isShown("partner.panel"));
     EXPECT_EQ(app.server.site()->partner().balance(partnerUser(app)), 11 + 500);
 
-    // Now the balance pays, and the chapter is bought with one more tap.
+    // The purchase goes on where it was left: the panel opens again over the chapter, and now the balance pays with
+    // one more tap.
     waitForPage();
-    openPanel();
+    ASSERT_TRUE(ui::waitForView("partner.panel"));
+    step(1s);
+    settle();
     EXPECT_TRUE(ui::isShown(localized("StringPurchaseConfirmToBuy")));
     ASSERT_TRUE(ui::tap("purchase.buy"));
     ASSERT_EVENTUALLY(showsWholeChapter());

@@ -522,6 +522,29 @@ TEST(SignInGameJourneys, APickOfAPrizeThisDeviceDoesNotKnowIsStillASuccess) {
               }});
 }
 
+TEST(SignInGameJourneys, TakingAPrizeReadsAStateSentAsText) {
+    launches({storeTheBundle, [] {
+                  startOnTheTenth();
+                  App app;
+                  setTheTenth(app.server);
+                  PLVSignIn* scene = enterTheGame(app);
+                  ASSERT_TRUE(scene);
+                  tapNode("signin.award");
+                  ASSERT_EVENTUALLY(scene->awardUI());
+                  app.server.replyScrambled("/api/signv2/pick",
+                                            {{"state", "200"}, {"data", QJsonObject{{"prizeId", "p2"}}}});
+                  tapNode("signin.award.take");
+                  ASSERT_EVENTUALLY(ui::isShown("领取成功"));
+                  EXPECT_FALSE(ui::isShown("领取失败"));
+                  ASSERT_EVENTUALLY(!ui::isShown("领取成功"));
+
+                  app.server.replyScrambled("/api/signv2/pick", {{"state", "granted"}});
+                  tapNode("signin.award.take");
+                  ASSERT_EVENTUALLY(ui::isShown("领取失败"));
+                  EXPECT_FALSE(ui::isShown("领取成功"));
+              }});
+}
+
 TEST(SignInGameJourneys, TheShelfRemindsUntilTheGameHasBeenSeen) {
     launches({[] {
                   startOnTheTenth();

@@ -8,9 +8,11 @@
 #include "Platform/System/Clock.h"
 #include "Platform/System/Files.h"
 #include "Platform/System/Resources.h"
+#include "support/CoreFlood.h"
 #include "support/CoreSignedRequests.h"
 #include "support/TestServer.h"
 
+#include <QHostAddress>
 #include <QImage>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -263,6 +265,74 @@ TEST(LocalServer, BoundsBodiesAndIdleConnections) {
     ASSERT_TRUE(idle.waitForConnected());
     EXPECT_TRUE(idle.waitForDisconnected(5000));
     EXPECT_EQ(fetch(QString("http://127.0.0.1:%1/api/appinfo").arg(server.port())).status, 200);
+}
+
+// A whole reply on the socket: its status, or 0 when none came.
+int replyOn(QTcpSocket& socket) {
+    QByteArray received;
+    std::optional<WireReply> reply;
+    while (!reply && socket.waitForReadyRead(5000))
+        reply = wholeReplyIn(received += socket.readAll());
+    return reply.value_or(WireReply()).status;
+}
+
+int ask(QTcpSocket& socket, const QByteArray& path) {
+    socket.write("GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    return replyOn(socket);
+}
+
+std::unique_ptr<QTcpSocket> connectedTo(const LocalServer& server, const QString& from = "127.0.0.1") {
+    auto socket = std::make_unique<QTcpSocket>();
+    socket->bind(QHostAddress(from));
+    socket->connectToHost("127.0.0.1", server.port());
+    EXPECT_TRUE(socket->waitForConnected());
+    return socket;
+}
+
+TEST(LocalServer, KeepsConnectionsAliveAndAnswersOthersWhileARequestIsHeld) {
+    LocalServer server(scratchPath("data"));
+    server.stage().setRecording(true);
+    ASSERT_TRUE(server.start());
+
+    const auto kept = connectedTo(server);
+    EXPECT_EQ(ask(*kept, "/api/appinfo"), 200);
+    server.stage().hold("/held");
+    const auto held = connectedTo(server);
+    held->write("GET /held HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    ASSERT_TRUE(held->waitForBytesWritten());
+    ASSERT_TRUE(waitWithoutTime([&] { return !server.stage().received("/held").isEmpty(); }));
+    EXPECT_EQ(ask(*kept, "/api/appinfo"), 200) << "the same connection again, while another request is held";
+    EXPECT_EQ(ask(*connectedTo(server), "/api/appinfo"), 200);
+    server.stage().release("/held");
+    EXPECT_EQ(replyOn(*held), 404);
+    EXPECT_EQ(ask(*held, "/api/appinfo"), 200) << "the connection of the held request is kept";
+}
+
+// With the connections at a limit, the one that has waited longest for a request is closed to make room, so that a
+// reader's new connection is served whatever else holds connections open; past the limit of one address, the oldest
+// of that address goes, and those of others stay.
+TEST(LocalServer, MakesRoomByClosingTheConnectionThatWaitedLongest) {
+    LocalServer server(scratchPath("data"));
+    server.setConnectionLimits({.most = 8, .mostFromOneAddress = 5});
+    ASSERT_TRUE(server.start());
+    const auto isClosed = [](QTcpSocket& socket) {
+        return socket.state() == QAbstractSocket::UnconnectedState || socket.waitForDisconnected(5000);
+    };
+
+    std::vector<std::unique_ptr<QTcpSocket>> others;
+    for (int index = 0; index < 3; ++index)
+        others.push_back(connectedTo(server, "127.0.0.2"));
+    std::vector<std::unique_ptr<QTcpSocket>> idle;
+    for (int index = 0; index < 7; ++index)
+        idle.push_back(connectedTo(server));
+    EXPECT_TRUE(isClosed(*idle[0]));
+    EXPECT_TRUE(isClosed(*idle[1]));
+    EXPECT_EQ(ask(*others[0], "/api/appinfo"), 200) << "another address keeps its connections";
+
+    // Eight are open; the one that has waited longest of all goes, whatever its address.
+    EXPECT_EQ(ask(*connectedTo(server, "127.0.0.2"), "/api/appinfo"), 200);
+    EXPECT_TRUE(isClosed(*others[1]));
+    EXPECT_EQ(ask(*idle.back(), "/api/appinfo"), 200);
 }
 
 TEST(LocalServer, DownloadsHonourRanges) {

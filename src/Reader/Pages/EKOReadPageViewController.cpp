@@ -80,7 +80,7 @@ void EKOReadPageViewController::viewDidAppear(bool animated) {
         autoShowLoadingView();
 }
 
-void EKOReadPageViewController::responseReadingPageDidLoad(const QImage& image) {
+void EKOReadPageViewController::responseReadingPageDidLoad(const QImage& image, PageCreateOption) {
     m_hadLoadedFinish = true;
     showLoadingView(false);
     if (!image.isNull())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Content/ReaderData/ReaderRecords.h"
+#include "Reader/Core/PageTarget.h"
 #include "Reader/Pages/SentenceMarksView.h"
 #include "Reader/Turning/TurnablePage.h"
 
@@ -40,7 +41,7 @@ public:
     void showLoadingView(bool show);
     bool isLoadingViewVisible() const;
     // The result of making the page; a null image means that it failed.
-    virtual void responseReadingPageDidLoad(const QImage& image);
+    virtual void responseReadingPageDidLoad(const QImage& image, PageCreateOption options = PageCreateOption::None);
     bool hadLoadedFinish() const { return m_hadLoadedFinish; }
     bool hasPageImage() const;
     void setPageImage(const QImage& image);

@@ -414,6 +414,8 @@ void NVKRootViewController::refreshView(bool repaginate) {
         m_pageDataSource->pageMaker().clearAllAndRepaginateCurrent();
 
     const ChapterItemPtr chapter = hub().readingChapter;
+    if (!chapter || !hub().readingProgress)
+        return;
     const EKOReadingProgress progress = *hub().readingProgress;
     EKOReadPageViewController& page = preparePendingPage(chapter, false);
     page.copyReadProgress(progress);
@@ -425,7 +427,7 @@ void NVKRootViewController::refreshView(bool repaginate) {
 
 void NVKRootViewController::pageViewControllerChangeFinished(EKOReadPageViewController& page, bool completed,
                                                              PageChangeOperation operation) {
-    if (completed && hub().readingProgress->pageIndex != page.getReadingProgress()->pageIndex)
+    if (completed && hub().readingProgress && hub().readingProgress->pageIndex != page.getReadingProgress()->pageIndex)
         m_readViewController->setTipViewShowOption(EdgeTip::None);
     ReadingPosition::saveReadingProgressForPageViewController(page);
     emit placeSettled();
