@@ -432,16 +432,14 @@ void NVKRootViewController::pageViewControllerChangeFinished(EKOReadPageViewCont
     ReadingPosition::saveReadingProgressForPageViewController(page);
     emit placeSettled();
 
-    if (isAudioBookMode()) {
-        if (completed)
-            port<ReaderListening>().readPageAfterPageChangeFinished(operation);
-        return;
-    }
-
+    // A page that comes to rest closes the overlay and its panels, while listening too.
     if (isLastChapterRecommendPage())
         m_menu->showAuxiliaryViewControllerForLastPageRecommend();
     else if (m_menu->panelAnimating() != PanelAnimation::Hiding)
         m_menu->hideAuxiliaryVCAndAllSubViews();
+
+    if (isAudioBookMode())
+        port<ReaderListening>().readPageAfterPageChangeFinished(operation);
 }
 
 void NVKRootViewController::pageViewControllerWillShowNull(NoPageReason reason) {
