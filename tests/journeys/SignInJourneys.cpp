@@ -95,6 +95,20 @@ void tapNode(const QString& name) {
     ui::tapAt(scene::Director::shared().screenRect(node).center());
 }
 
+// The game, past its first notice, and its calendar from the strip's day button.
+bool openTheCalendar() {
+    if (!openGame())
+        return false;
+    if (ui::waitForView(localized("StringToastKnown")))
+        ui::tap(localized("StringToastKnown"));
+    ui::settle();
+    tapNode("signin.day.5");
+    if (!ui::waitForView("signIn.calendar.card"))
+        return false;
+    ui::settle();
+    return true;
+}
+
 void closeCalendar() {
     ASSERT_TRUE(ui::tap("signIn.calendar.close"));
     ui::settle();
@@ -507,13 +521,7 @@ void lookAtTheCalendar(QSize size, Language language) {
             << name.toStdString() << " " << look.toStdString();
     };
 
-    ASSERT_TRUE(openGame());
-    if (ui::waitForView(localized("StringToastKnown")))
-        ui::tap(localized("StringToastKnown"));
-    ui::settle();
-    tapNode("signin.day.5");
-    ASSERT_TRUE(ui::waitForView("signIn.calendar.card"));
-    ui::settle();
+    ASSERT_TRUE(openTheCalendar());
     ui::screenshot("signin-look-calendar-" + look);
     for (const char* name : {"signIn.calendar.watered", "signIn.calendar.missed"})
         inside(name, "signIn.calendar.card");
@@ -569,13 +577,7 @@ TEST(SignInLooks, AMonthOpenedAtALateDayStillNamesItsWeekdays) {
     App app;
     launchOn(app, QDate(2018, 1, 29));
     months(app)->setMonth("9001", QDate(2018, 1, 29), QList<int>(28, Day::Watered), 2);
-    ASSERT_TRUE(openGame());
-    if (ui::waitForView(localized("StringToastKnown")))
-        ui::tap(localized("StringToastKnown"));
-    ui::settle();
-    tapNode("signin.day.5");
-    ASSERT_TRUE(ui::waitForView("signIn.calendar.card"));
-    ui::settle();
+    ASSERT_TRUE(openTheCalendar());
     ui::screenshot("signin-look-calendar-late-320-zh");
 
     auto* month = ui::find<PLVMonthView>("signIn.calendar.month");
