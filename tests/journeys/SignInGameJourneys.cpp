@@ -561,6 +561,11 @@ TEST(SignInGameJourneys, TheShelfRemindsUntilTheGameHasBeenSeen) {
                   EXPECT_LT(ui::find("shelf.signin.tip")->shownTransform().scaleX, 0.01);
                   ui::screenshot("signin-shelf-menu");
                   ui::tapAt({100, screenHeight() - 20});
+                  const View* more = ui::find("shelf.more");
+                  ASSERT_EVENTUALLY(more->shownTransform().scaleX > 1.01);
+                  step(150ms); // longer than the tip takes to pop in
+                  ASSERT_TRUE(more->isAnimating());
+                  EXPECT_LT(ui::find("shelf.signin.tip")->shownTransform().scaleX, 0.01) << "not under the pulse";
                   ui::settle();
                   ASSERT_EVENTUALLY(ui::isShown("shelf.signin.tip"));
                   EXPECT_NEAR(ui::find("shelf.signin.tip")->shownTransform().scaleX, 1, 0.01);

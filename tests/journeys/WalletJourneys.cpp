@@ -56,6 +56,15 @@ TEST(WalletJourney, ANewBalanceCountsUpInNineStepsOnTheMineTab) {
     EXPECT_TRUE(ui::isShown("cell.recharge"));
     ASSERT_TRUE(ui::tap("pocket.beans"));
     EXPECT_EVENTUALLY(app.topScreen<PLVMyBalanceViewController>());
+    EXPECT_EVENTUALLY(app.analyticsEvents(60004).size() == 1);
+}
+
+TEST(WalletJourney, TheRechargeButtonIsCounted) {
+    App app;
+    app.launch();
+    app.tapTab(RootTab::Mine);
+    ASSERT_TRUE(ui::tap("cell.recharge"));
+    EXPECT_EVENTUALLY(app.analyticsEvents(60001).size() == 1);
 }
 
 TEST(WalletJourney, AFailedBalanceShowsTheRetryRowUntilARetryReadsIt) {
@@ -68,10 +77,18 @@ TEST(WalletJourney, AFailedBalanceShowsTheRetryRowUntilARetryReadsIt) {
     ui::settle();
     ui::screenshot("wallet-retry");
 
+    // A retry that still fails keeps the row and is counted as such; the next one reads the balance.
+    ASSERT_TRUE(ui::tap("pocket.retry"));
+    ASSERT_EVENTUALLY(app.analyticsEvents(60013).size() == 1);
+    EXPECT_TRUE(ui::isShown("pocket.retry"));
+    step(1s); // the icon ends its turn before the row takes another tap
+
     app.server.clearScripts();
     ASSERT_TRUE(ui::tap("pocket.retry"));
     ASSERT_EVENTUALLY(!ui::isShown("pocket.retry"));
     EXPECT_EVENTUALLY(ui::find("mine.wallet.values")->height() == 64);
+    EXPECT_EQ(app.analyticsEvents(60011).size(), 2);
+    EXPECT_EVENTUALLY(app.analyticsEvents(60012).size() == 1);
 }
 
 // A hostile answer to the account read of the wallet: the strip offers its retry in place of a wrong balance, and the
