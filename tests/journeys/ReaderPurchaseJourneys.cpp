@@ -410,6 +410,28 @@ TEST(ReaderPurchaseJourney, OnceTheAllowanceIsUsedUpTheReaderIsAskedAboutBatches
     EXPECT_EQ(autoBuysLeft(), PagePurchase::kAutoBuyAllowance - 1);
 }
 
+// Choosing batches waits for the offer with a word on the page, which goes once the offer is there.
+TEST(ReaderPurchaseJourney, ChoosingBatchesAfterTheAllowanceSaysTheOfferIsOnItsWay) {
+    const QString offer = "/iosapi/chapterbatchbuy/index";
+    App app;
+    app.launch();
+    const BookPtr book = app.addServerBook("300");
+    ASSERT_TRUE(PLVReaderSetManager::sharedInstance().setAutoBuy("300", true));
+    open(app, book);
+    for (int bought = 0; bought < PagePurchase::kAutoBuyAllowance; ++bought)
+        hub().updateAutoBuyCount(AutoBuyChange::CountOne);
+    app.server.hold(offer);
+
+    jumpToChapter(kFirstPaidChapter);
+    ASSERT_TRUE(ui::tap(localized("StringPurchaseBatchBuyAlertOk")));
+    ASSERT_TRUE(ui::waitForView(localized("StringToastLoadingBatchInfo")));
+    EXPECT_EQ(app.server.count(kBuy), 0);
+
+    app.server.release(offer);
+    ASSERT_EVENTUALLY(!ui::isShown(localized("StringToastLoadingBatchInfo")));
+    EXPECT_TRUE(ui::waitForView("batch.panel")) << ui::describeScreen().toStdString();
+}
+
 // The automatic purchase hears that the book has become free for a while: the chapter opens in full, and the reader
 // is told why.
 TEST(ReaderPurchaseJourney, AnAutomaticPurchaseOfABookNowFreeForAWhileSaysSo) {

@@ -39,6 +39,8 @@ public:
     void updateProgress();
 
     void showLoadingView(bool show);
+    // While the page waits for the offer of a batch of chapters; the chapter itself is already shown.
+    void showLoadingBatchView(bool show);
     bool isLoadingViewVisible() const;
     // The result of making the page; a null image means that it failed.
     virtual void responseReadingPageDidLoad(const QImage& image, PageCreateOption options = PageCreateOption::None);
@@ -63,6 +65,7 @@ protected:
 
 private:
     void autoShowLoadingView();
+    void doShowLoadingView(bool show, const char* textKey);
 
     EKOThemeManager& m_theme;
     ChapterItemPtr m_chapter;

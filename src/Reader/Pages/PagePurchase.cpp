@@ -293,7 +293,10 @@ void PagePurchase::showBatchSuggestion() {
             if (!m_isUpdatingBatch && !PLVNetWorkManager::isReachable())
                 return PLVToastManager::showNotReachableErrorToastInView(m_page.view());
             m_updateBatchStatus = BatchWait::Suggestion;
+            m_page.showLoadingBatchView(true);
             updateBatchPurchaseInfo();
+            if (!m_isUpdatingBatch)
+                m_page.showLoadingBatchView(false);
         });
     });
     alert->show();
@@ -310,6 +313,7 @@ void PagePurchase::updateBatchPurchaseInfo() {
     PLVPurchaseManager::staticGetBatchBuyInfoForBook(
         hub().readingBook->bookID, chapter->chapterID, this,
         [this, request, chapter](const BatchBuyPtr& offer, OfferResult code) {
+            m_page.showLoadingBatchView(false);
             if (m_purchaseView)
                 m_purchaseView->setBatchBuyInfo(true, false, 0);
             // A reply for a request that a newer picture of the page abandoned.
