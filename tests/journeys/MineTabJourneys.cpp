@@ -349,7 +349,9 @@ TEST(MineTabJourney, FeedbackTakesEmojiWhole) {
     ASSERT_TRUE(page::tap("#text"));
     const QString words = "你好😀👍 ok";
     ui::type(words);
-    EXPECT_EQ(page::evaluate("document.querySelector('#text').value").toString(), words);
+    // The page takes typed text in its own time.
+    EXPECT_TRUE(page::waitUntil("document.querySelector('#text').value === '" + words + "'"))
+        << page::evaluate("document.querySelector('#text').value").toString().toStdString();
     ASSERT_TRUE(page::tap("#send"));
     ASSERT_TRUE(page::waitUntil("document.querySelector('.message p')?.textContent === '" + words + "'"));
     const QJsonArray stored = app.server.site()->store().get("feedback", "9001").value("messages").toArray();
