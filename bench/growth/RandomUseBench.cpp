@@ -14,7 +14,8 @@
 // books and several books of one's own, so that more pages, books, covers and characters are seen as time goes on.
 // Each minute's resident memory goes to the standard error, and PELIO_BENCH_RANDOM_MAPS names a directory that gets
 // the process's memory map, summed by mapping, at the end of the warm-up and at the end. The figures then also say
-// which kind of mapping grew: the heaps and other anonymous memory, the fonts' files, and the other files.
+// which kind of mapping grew: the heaps and other anonymous memory, the fonts' files, shared memory (the web engine's
+// frames come from its page processes that way), and the other files.
 #include "FakeInput.h"
 
 #include <QCoreApplication>
@@ -133,7 +134,7 @@ QString storeBookId(const QString& fileName) {
 // Resident and private dirty kilobytes, summed by what a mapping holds.
 struct MappedKinds {
     std::map<QString, std::pair<qint64, qint64>> byMapping;
-    qint64 anonymousKb = 0, fontsKb = 0, otherFilesKb = 0;
+    qint64 anonymousKb = 0, fontsKb = 0, sharedKb = 0, otherFilesKb = 0;
 };
 
 bool isFont(const QString& path) {
@@ -166,6 +167,8 @@ MappedKinds readMemoryMap(qint64 pid) {
             kinds.anonymousKb += kb;
         else if (isFont(mapping))
             kinds.fontsKb += kb;
+        else if (mapping.startsWith("/dev/shm/") || mapping.startsWith("/memfd:"))
+            kinds.sharedKb += kb;
         else
             kinds.otherFilesKb += kb;
     }
@@ -179,6 +182,7 @@ void writeMemoryMap(const MappedKinds& kinds, const QString& path) {
     out << "rss_kb private_dirty_kb mapping\n";
     out << kinds.anonymousKb << " - (anonymous, heaps and stacks)\n"
         << kinds.fontsKb << " - (fonts' files)\n"
+        << kinds.sharedKb << " - (shared memory, such as the web engine's frames)\n"
         << kinds.otherFilesKb << " - (other files)\n";
     for (const auto& [mapping, sizes] : rows)
         out << sizes.first << ' ' << sizes.second << ' ' << mapping.toStdString() << '\n';
@@ -447,6 +451,7 @@ int main(int argc, char** argv) {
         {"random_use_steps", steps},
         {"random_use_anonymous_growth_mb", grownMb(&MappedKinds::anonymousKb)},
         {"random_use_fonts_growth_mb", grownMb(&MappedKinds::fontsKb)},
+        {"random_use_shared_memory_growth_mb", grownMb(&MappedKinds::sharedKb)},
         {"random_use_other_files_growth_mb", grownMb(&MappedKinds::otherFilesKb)},
     };
     std::printf("%s\n", QJsonDocument(figures).toJson(QJsonDocument::Compact).constData());
