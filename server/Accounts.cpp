@@ -144,13 +144,17 @@ std::optional<Account> Accounts::findByOutsideId(const QString& platform, const 
     return account;
 }
 
-Account Accounts::visitorOf(const QString& device) {
+Account Accounts::visitorOf(const QString& device, const QString& serial) {
     QJsonObject record = m_store.get(kDevices, device);
     if (const auto known = find(record.value("visitor").toString()); known && known->isVisitor())
         return *known;
 
     const Account visitor = create();
     record["visitor"] = visitor.id;
+    if (serial.isEmpty())
+        record.remove("visitorSerial");
+    else
+        record["visitorSerial"] = serial;
     m_store.put(kDevices, device, record);
     return visitor;
 }
@@ -208,7 +212,15 @@ std::optional<Account> Accounts::signedInAs(const QString& device, const QString
 bool Accounts::isCallerGenuine(const Request& request) const {
     const auto caller = find(request.param("user_id"));
     const QJsonObject device = m_store.get(kDevices, request.param("imei"));
-    return caller && device[caller->isVisitor() ? "visitor" : "user"] == caller->id;
+    if (!caller)
+        return false;
+    // A visitor or a login kept before serials were is known by its device alone.
+    const auto sameSerial = [&](const char* kept) {
+        return device.value(kept).isUndefined() || device.value(kept).toString() == request.param("sn");
+    };
+    if (caller->isVisitor())
+        return device["visitor"] == caller->id && sameSerial("visitorSerial");
+    return device["user"] == caller->id && sameSerial("serial");
 }
 
 } // namespace pelio::server

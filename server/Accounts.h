@@ -48,8 +48,9 @@ public:
     std::optional<Account> findByName(const QString& name) const;
     std::optional<Account> findByOutsideId(const QString& platform, const QString& outsideId) const;
 
-    // The device's visitor: the same one every time, until that has become an account.
-    Account visitorOf(const QString& device);
+    // The device's visitor: the same one every time, until that has become an account. The serial of the device that
+    // asked for it first, when given, is kept with it as a login's is.
+    Account visitorOf(const QString& device, const QString& serial = {});
 
     // Gives the new session. The device's serial, when given, is kept with the login.
     QString logIn(const QString& device, const QString& userId, const QString& serial = {});
@@ -65,7 +66,8 @@ public:
     // change goes to nobody else. The user id alone travels with every request and is not enough.
     std::optional<Account> signedInAs(const QString& device, const QString& serial, const QString& userId) const;
 
-    // Whether the request's "user_id" is the visitor of its device or is logged in there.
+    // Whether the request's "user_id" is the visitor of its device or is logged in there, with the serial ("sn") of
+    // that login: the device's id alone is no proof, as it travels in every address.
     bool isCallerGenuine(const Request& request) const;
 
 private:

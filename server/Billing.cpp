@@ -23,6 +23,8 @@ QString kindName(BillingEntry::Kind kind) {
         return "partnerRecharge";
     case BillingEntry::Kind::PartnerPurchase:
         return "partnerPurchase";
+    case BillingEntry::Kind::Gift:
+        return "gift";
     }
     return "purchase";
 }

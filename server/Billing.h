@@ -10,7 +10,8 @@ namespace pelio::server {
 
 // One line of a reader's bill: beans that came in or went out, and what for. Amounts in whole hundredths.
 struct BillingEntry {
-    enum class Kind { Recharge, Membership, Purchase, PartnerRecharge, PartnerPurchase };
+    // A gift is beans given with a membership package ("months") or as a prize of the sign-in game.
+    enum class Kind { Recharge, Membership, Purchase, PartnerRecharge, PartnerPurchase, Gift };
     Kind kind = Kind::Purchase;
     // Signed: a recharge adds beans, a purchase takes them.
     qint64 beanHundredths = 0;

@@ -135,6 +135,9 @@ QJsonArray Comments::writtenBy(const QString& uid) {
             QJsonObject entry = reply.toObject();
             entry["rootMid"] = review["mid"];
             entry["bookId"] = review["bookId"];
+            // A reader's list tells a reply from a review by whom it answered.
+            if (!entry.contains("replied_name"))
+                entry["replied_name"] = review["name"];
             entries << entry;
         }
     }

@@ -1,8 +1,10 @@
 #include "server/OutsideTokens.h"
 
+#include "Platform/System/Clock.h"
 #include "Platform/System/PropertyList.h"
 #include "Platform/System/Resources.h"
 
+#include <QCryptographicHash>
 #include <QMessageAuthenticationCode>
 
 namespace pelio::server::OutsideTokens {
@@ -11,6 +13,8 @@ namespace {
 
 constexpr const char* kSettings = "server/Sandboxes.plist";
 constexpr const char* kKeyName = "outsideAccountKey";
+// The id, the end, the device's tag and the signature.
+constexpr int kParts = 4;
 
 QByteArray signingKey() {
     static const QByteArray key = [] {
@@ -22,9 +26,9 @@ QByteArray signingKey() {
     return key;
 }
 
-QByteArray signature(const QString& purpose, const QString& id) {
-    return QMessageAuthenticationCode::hash((purpose + u'\n' + id).toUtf8(), signingKey(), QCryptographicHash::Sha256)
-        .toHex();
+QByteArray signature(const QString& purpose, const QString& id, qint64 expiresAt, const QString& device) {
+    const QString text = QStringList{purpose, id, QString::number(expiresAt), device}.join(u'\n');
+    return QMessageAuthenticationCode::hash(text.toUtf8(), signingKey(), QCryptographicHash::Sha256).toHex();
 }
 
 // Takes as long for a signature that is wrong in its first byte as for one wrong in its last.
@@ -37,22 +41,56 @@ bool sameBytes(const QByteArray& a, const QByteArray& b) {
     return difference == 0;
 }
 
+QString made(const QString& purpose, const QString& id, const QString& device, qint64 expiresAt) {
+    if (signingKey().isEmpty() || id.isEmpty() || id.contains(u'.') || device.isEmpty())
+        return {};
+    return QStringList{id, QString::number(expiresAt), device,
+                       QString::fromLatin1(signature(purpose, id, expiresAt, device))}
+        .join(u'.');
+}
+
 } // namespace
 
-QString issue(const QString& purpose, const QString& id) {
-    if (signingKey().isEmpty() || id.isEmpty())
-        return {};
-    return id + u'.' + QString::fromLatin1(signature(purpose, id));
+QString deviceTag(const QString& device) {
+    constexpr int kTagLength = 16;
+    return QString::fromLatin1(
+        QCryptographicHash::hash(device.toUtf8(), QCryptographicHash::Sha256).toHex().left(kTagLength));
+}
+
+QString issue(const QString& purpose, const QString& id, const QString& device) {
+    return made(purpose, id, deviceTag(device), Clock::secondsSinceEpoch() + kValidSeconds);
+}
+
+QString reissue(const QString& purpose, const Vouched& vouched) {
+    return made(purpose, vouched.id, vouched.device, vouched.expiresAt);
+}
+
+std::optional<Vouched> check(const QString& purpose, const QString& token) {
+    const QStringList parts = token.split(u'.');
+    if (signingKey().isEmpty() || parts.size() != kParts)
+        return std::nullopt;
+    bool isNumber = false;
+    Vouched vouched{
+        .id = parts[0], .device = parts[2], .expiresAt = parts[1].toLongLong(&isNumber), .signature = parts[3]};
+    if (!isNumber || vouched.id.isEmpty() ||
+        !sameBytes(vouched.signature.toLatin1(), signature(purpose, vouched.id, vouched.expiresAt, vouched.device)) ||
+        vouched.expiresAt <= Clock::secondsSinceEpoch())
+        return std::nullopt;
+    return vouched;
 }
 
 std::optional<QString> idIn(const QString& purpose, const QString& token) {
-    const qsizetype dot = token.lastIndexOf(u'.');
-    if (signingKey().isEmpty() || dot <= 0)
-        return std::nullopt;
-    const QString id = token.left(dot);
-    if (!sameBytes(token.mid(dot + 1).toLatin1(), signature(purpose, id)))
-        return std::nullopt;
-    return id;
+    const auto vouched = check(purpose, token);
+    return vouched ? std::optional(vouched->id) : std::nullopt;
+}
+
+bool useOnce(Store& store, const Vouched& vouched) {
+    // Kept until the token would have run out anyway.
+    constexpr const char* kUsed = "spentOutsideTokens";
+    if (!store.get(kUsed, vouched.signature).isEmpty())
+        return false;
+    store.put(kUsed, vouched.signature, {{"until", vouched.expiresAt}});
+    return true;
 }
 
 QString serviceOfLoginType(const QString& platform) {

@@ -3,11 +3,13 @@
 
 #include "server/Protocol.h"
 
+#include "Platform/System/Clock.h"
 #include "Platform/System/Resources.h"
 
 #include <QFileInfo>
 
 #include <QJsonArray>
+#include <QRandomGenerator>
 #include <QUuid>
 
 namespace pelio::server {
@@ -85,17 +87,24 @@ QString PartnerPlatform::partnerUserOf(const QString& userId) const {
     return md5Hex(userId) + md5Hex(m_accountKey);
 }
 
-QString PartnerPlatform::tokenFor(const QString& partnerUser) {
-    const QString token = "pt" + md5Hex("token|" + partnerUser).left(22);
-    m_store.put(kTokens, token, {{"user", partnerUser}});
+QString PartnerPlatform::issueToken(const QString& partnerUser) {
+    constexpr int kRandomWords = 4;
+    quint32 words[kRandomWords];
+    QRandomGenerator::system()->fillRange(words);
+    const QString token =
+        "pt" + QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(words), sizeof(words)).toHex());
+    m_store.put(kTokens, token, {{"user", partnerUser}, {"expires", Clock::secondsSinceEpoch() + kTokenSeconds}});
     return token;
 }
 
 std::optional<QString> PartnerPlatform::userOfToken(const QString& token) {
     if (token.isEmpty())
         return std::nullopt;
-    const QString user = m_store.get(kTokens, token).value("user").toString();
-    return user.isEmpty() ? std::nullopt : std::optional(user);
+    const QJsonObject kept = m_store.get(kTokens, token);
+    const QString user = kept.value("user").toString();
+    if (user.isEmpty() || !kept.contains("expires") || kept.value("expires").toInteger() <= Clock::secondsSinceEpoch())
+        return std::nullopt;
+    return user;
 }
 
 qint64 PartnerPlatform::balance(const QString& partnerUser) {

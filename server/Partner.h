@@ -51,9 +51,12 @@ public:
 
     // The digest that the app sends for a user: MD5 of the id followed by MD5 of the shared account key.
     QString partnerUserOf(const QString& userId) const;
-    // Hands out the token of a partner user, the same one each time.
-    QString tokenFor(const QString& partnerUser);
-    // The partner user of a token, when it is known.
+    // How long a token lasts, as its "expires_in" says.
+    static constexpr qint64 kTokenSeconds = 2 * 60 * 60;
+    // A new random token for the partner user, good for kTokenSeconds. Hand it out only to the device that has proved
+    // to be logged in as that user.
+    QString issueToken(const QString& partnerUser);
+    // The partner user of a token, while it lasts. Tokens kept without an end, as they once were, are good no more.
     std::optional<QString> userOfToken(const QString& token);
 
     qint64 balance(const QString& partnerUser);

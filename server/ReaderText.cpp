@@ -14,7 +14,7 @@ bool isLineBreakOrTab(QChar character) {
 }
 
 QString cleanNickName(const QString& text) {
-    return withoutControlCharacters(text, false).trimmed();
+    return withoutFormatCharacters(withoutControlCharacters(text, false)).trimmed();
 }
 
 } // namespace

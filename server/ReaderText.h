@@ -26,7 +26,8 @@ QString profileField(const QString& typed);
 constexpr int kLongestPictureAddress = 2048;
 QString pictureAddress(const QString& given);
 
-// A nickname has 2 to 8 characters after trimming, and no control character of any kind.
+// A nickname has 2 to 8 characters after trimming, no control character of any kind and no format character beyond
+// those that join an emoji, so that a name of nothing visible is refused.
 constexpr int kShortestNickName = 2;
 constexpr int kLongestNickName = 8;
 // The nickname as it is kept, or nothing when the rule refuses it.

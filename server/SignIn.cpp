@@ -55,12 +55,12 @@ QJsonObject defaultNotice(bool inEnglish) {
                 {"title", QJsonObject{{"1", "Water daily"}, {"2", "Magic water"}, {"3", "Pick the fruit"}}},
                 {"content", QJsonObject{{"1", "Water the seedling once a day and it grows a little."},
                                         {"2", "Magic water makes up for a day you forgot."},
-                                        {"3", "Water on enough days and the ripe fruit brings a prize."}}}};
+                                        {"3", "Water enough days and pick the fruit for a prize."}}}};
     return {{"noticeType", "2"},
             {"title", QJsonObject{{"1", "每天浇水"}, {"2", "神奇水"}, {"3", "摘果子"}}},
             {"content", QJsonObject{{"1", "每天来浇一次水，小苗就会长高一点。"},
                                     {"2", "忘了浇水的日子，可以用神奇水补浇。"},
-                                    {"3", "累计浇水够天数，果子熟了就能摘下领奖。"}}}};
+                                    {"3", "浇水天数够了，就能摘果领奖。"}}}};
 }
 
 } // namespace

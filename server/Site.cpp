@@ -77,6 +77,7 @@ Response Site::inTransaction(const Handler& handler, const Request& request) {
         Log::error("Server", QString("%1 failed").arg(request.path));
     }
     // A handler that fails leaves nothing behind, whatever it had written before.
+    const QStringList lines = std::exchange(m_linesAfterCommit, {});
     if (!response || response->status >= 500) {
         m_store.rollback();
         return response.value_or(Response::error(500));
@@ -85,6 +86,8 @@ Response Site::inTransaction(const Handler& handler, const Request& request) {
         Log::error("Server", QString("What %1 changed could not be kept").arg(request.path));
         return Response::error(500);
     }
+    for (const QString& line : lines)
+        announce(line);
     return *std::move(response);
 }
 
@@ -119,8 +122,10 @@ void Site::setAppInfo(const QString& section, const QString& key, const QJsonVal
     m_appInfo.insert(section, entries);
 }
 
-void Site::announce(const QString& line) const {
-    if (m_console)
+void Site::announce(const QString& line) {
+    if (m_store.isInTransaction())
+        m_linesAfterCommit.append(line);
+    else if (m_console)
         m_console(line);
 }
 

@@ -74,8 +74,9 @@ public:
     // Sets one entry of its "configinfo", "serverlist" or "pushConf".
     void setAppInfo(const QString& section, const QString& key, const QJsonValue& value);
 
-    // Says something on the server's console, in place of a text message for instance.
-    void announce(const QString& line) const;
+    // Says something on the server's console, in place of a text message for instance. Within a request the line
+    // waits for the request's commit, so that it never tells of a change that was not kept.
+    void announce(const QString& line);
     void setConsole(std::function<void(const QString&)> console) { m_console = std::move(console); }
 
     const Protocol& protocol() const { return m_protocol; }
@@ -109,6 +110,7 @@ private:
     QVariantMap m_appSettings;
     QJsonObject m_appInfo;
     std::function<void(const QString&)> m_console;
+    QStringList m_linesAfterCommit;
 };
 
 // Whether a path is the pattern, or begins with it when the pattern ends in "*".

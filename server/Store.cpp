@@ -6,9 +6,12 @@
 #include "Platform/System/Files.h"
 #include "Platform/System/Log.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+#include <stdexcept>
 
 namespace pelio::server {
 
@@ -17,8 +20,11 @@ namespace {
 constexpr const char* kTable = "records";
 const QString kDefinition = "CREATE TABLE IF NOT EXISTS records (collection TEXT NOT NULL, id TEXT NOT NULL, "
                             "body TEXT NOT NULL, PRIMARY KEY (collection, id))";
-// Where the collection files of the server before the database are kept once their rows are in it.
+// Where the collection files of the server before the database are kept once their rows are in it, and those found
+// beside a database that held data already.
 constexpr const char* kFormerFiles = "collections-before-database";
+// The collection files taken in, by name, with the digest of what they held.
+constexpr const char* kTakenInFiles = "takenInFiles";
 
 // A member path of the code's own, such as "outsideIds.3": letters, digits and dots.
 bool isPlainPath(const QString& path) {
@@ -38,21 +44,43 @@ QString memberExpression(const QString& path, bool folded) {
     return folded ? "lower(" + member + ")" : member;
 }
 
-QList<Store::Entry> entriesOf(const SqliteConnection::Rows& rows) {
+// A row whose body does not parse is an error of the request that reads it, never an empty object: an empty wallet
+// would read as a new reader's balance.
+QJsonObject objectOf(const QString& collection, const QString& id, const QString& body) {
+    if (std::optional<QJsonObject> object = parseJsonObject(body.toUtf8()))
+        return *std::move(object);
+    const QString failure = QString("The record %1 of %2 cannot be read").arg(id, collection);
+    Log::error("Server", failure);
+    throw std::runtime_error(failure.toStdString());
+}
+
+QList<Store::Entry> entriesOf(const QString& collection, const SqliteConnection::Rows& rows) {
     QList<Store::Entry> entries;
     entries.reserve(rows.size());
     for (const QStringList& row : rows)
-        entries.append({row[0], parseJsonObject(row[1].toUtf8()).value_or(QJsonObject())});
+        entries.append({row[0], objectOf(collection, row[0], row[1])});
     return entries;
+}
+
+QString digestOf(const QByteArray& content) {
+    return QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex());
+}
+
+// A name in `directory` that no file has yet: the file's own, or one numbered after it.
+QString freeNameIn(const QString& directory, const QFileInfo& file) {
+    QString name = file.fileName();
+    for (int number = 2; QFileInfo::exists(directory + u'/' + name); ++number)
+        name = QString("%1-%2.%3").arg(file.completeBaseName()).arg(number).arg(file.suffix());
+    return directory + u'/' + name;
 }
 
 } // namespace
 
 Store::Store(const QString& directory) : m_directory(directory), m_path(directory + u'/' + kFileName) {
-    open();
-    if (!isUsable())
-        return;
-    takeInCollectionFiles();
+    // The refusal is for whoever started the server to print.
+    m_refusal = start();
+    if (!m_refusal.isEmpty())
+        m_connection.reset();
 }
 
 Store::~Store() {
@@ -64,37 +92,46 @@ bool Store::isUsable() const {
     return m_connection != nullptr;
 }
 
-void Store::open() {
+QString Store::start() {
     // Whatever stands in the database's place is kept aside, and the server keeps its data in a new file.
     if (QFileInfo(m_path).isDir())
         setAsideDamagedFile(m_path);
     QDir().mkpath(m_directory);
+    if (!finishDatabaseReplacement(m_path))
+        return QString("The salvaged copy of %1 could not take its place").arg(m_path);
+    // An empty database in the place of one that was set aside would serve every reader as new.
+    if (!QFileInfo::exists(m_path) && hasSetAsideDatabase(m_path))
+        return QString("%1 is missing, and a damaged one was set aside beside it. To start afresh, move %1.damaged "
+                       "away")
+            .arg(m_path);
+    if (QString refusal = open(); !refusal.isEmpty())
+        return refusal;
+    return takeInCollectionFiles();
+}
 
+void Store::connect() {
     m_connection = std::make_unique<SqliteConnection>(m_path);
     // A commit reaches the disk before the reply that tells of it, and survives a power cut.
     m_connection->run("PRAGMA journal_mode = WAL");
     m_connection->run("PRAGMA synchronous = FULL");
+}
+
+QString Store::open() {
+    connect();
     const auto checked = m_connection->run("PRAGMA quick_check");
     if (m_connection->isDamaged() || (checked && checked != SqliteConnection::Rows{{"ok"}})) {
         Log::error("Server", QString("%1 is damaged. It is set aside, and what can be read is kept.").arg(m_path));
+        m_connection->keepFilesAsFound();
         m_connection.reset();
-        const QString freshPath = m_path + ".salvaged";
-        for (const QString& suffix : {"", "-wal", "-shm"})
-            removePath(freshPath + suffix);
-        salvageDatabase(m_path, freshPath, [](const QString& table) -> std::optional<SalvagedTable> {
+        const bool replaced = replaceDamagedDatabase(m_path, [](const QString& table) -> std::optional<SalvagedTable> {
             if (table != kTable)
                 return std::nullopt;
             return SalvagedTable{.definition = kDefinition, .columns = "collection, id, body"};
         });
-        setAsideDamagedFile(m_path);
-        if (QFile::exists(m_path + "-wal"))
-            setAsideDamagedFile(m_path + "-wal");
-        removePath(m_path + "-shm");
-        if (QFile::exists(freshPath) && !QFile::rename(freshPath, m_path))
-            Log::error("Server", QString("%1 could not take the place of the damaged database").arg(freshPath));
-        m_connection = std::make_unique<SqliteConnection>(m_path);
-        m_connection->run("PRAGMA journal_mode = WAL");
-        m_connection->run("PRAGMA synchronous = FULL");
+        if (!replaced)
+            return QString("What can be read of the damaged database %1 could not be kept; it is left as it is")
+                .arg(m_path);
+        connect();
         // Beside the row ids that the salvage could not read, what each collection still holds.
         QStringList kept;
         for (const QStringList& row : m_connection->run("SELECT collection, count(*) FROM records GROUP BY collection")
@@ -103,74 +140,119 @@ void Store::open() {
         Log::warning("Server",
                      "Kept of the damaged database: " + (kept.isEmpty() ? QString("nothing") : kept.join(", ")));
     }
-    // A file that cannot be read or written is left as it is, and nothing is kept.
-    if (!m_connection->run(kDefinition) || !m_connection->run("BEGIN IMMEDIATE") || !m_connection->run("ROLLBACK")) {
-        Log::error("Server", QString("%1 can be neither read nor written; nothing will be kept").arg(m_path));
-        m_connection.reset();
-        return;
-    }
+    if (!m_connection->run(kDefinition))
+        return QString("%1 cannot be read or written").arg(m_path);
+    // In write-ahead mode a file that can be read but not written is granted the lock for writing all the same; only
+    // a write that is committed proves that the requests' writes will be kept.
+    const auto version = m_connection->run("PRAGMA user_version");
+    if (!version || version->isEmpty() ||
+        !m_connection->run(QString("PRAGMA user_version = %1").arg(version->first().first().toInt())))
+        return QString("%1 can be read but not written").arg(m_path);
     // It holds accounts, passwords' hashes and sessions.
     for (const QString& file : {m_path, m_path + "-wal", m_path + "-shm"}) {
         if (QFileInfo(file).isFile())
             QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
     }
+    return {};
 }
 
-// The server kept each collection in a JSON file of its own before. Their rows come over in one transaction, and the
-// files are then moved aside, so that they are read once.
-void Store::takeInCollectionFiles() {
+// The server kept each collection in a JSON file of its own before. Their rows come over in one transaction into a
+// database that has never held data, or not at all; the files are then moved aside, so that they are read once.
+QString Store::takeInCollectionFiles() {
     const QFileInfoList files = QDir(m_directory).entryInfoList({"*.json"}, QDir::Files, QDir::Name);
     if (files.isEmpty())
-        return;
+        return {};
+    const auto held = m_connection->run("SELECT 1 FROM records LIMIT 1");
+    if (!held)
+        return QString("%1 cannot be read").arg(m_path);
+    if (!held->isEmpty()) {
+        setAsideCollectionFiles(files);
+        return {};
+    }
 
-    begin();
-    QStringList unreadable;
+    // Every file is read before any is taken in: without one of them, an account would lose its beans, or its phone
+    // number could be registered again by someone else.
+    QList<std::pair<QFileInfo, QByteArray>> contents;
     for (const QFileInfo& file : files) {
         const auto content = readFile(file.filePath());
-        const auto objects = content ? parseJsonObject(*content) : std::nullopt;
-        if (!objects) {
-            unreadable.append(file.fileName());
-            continue;
-        }
-        for (auto it = objects->begin(); it != objects->end(); ++it)
+        if (!content || !parseJsonObject(*content))
+            return QString("%1 cannot be read, so none of the collection files were taken into the database. Mend "
+                           "it, or move it out of %2 to start without it")
+                .arg(file.filePath(), m_directory);
+        contents.append({file, *content});
+    }
+    begin();
+    for (const auto& [file, content] : std::as_const(contents)) {
+        const QJsonObject objects = *parseJsonObject(content);
+        for (auto it = objects.begin(); it != objects.end(); ++it)
             put(file.completeBaseName(), it.key(), it.value().toObject());
+        put(kTakenInFiles, file.fileName(), {{"sha256", digestOf(content)}});
     }
-    if (!commit()) {
-        Log::error("Server",
-                   "The collection files could not be taken into the database; they are read again next time");
-        return;
-    }
+    if (!commit())
+        return QString("The collection files in %1 could not be taken into the database (is the disk full?). "
+                       "Nothing was taken in; they are read again at the next start")
+            .arg(m_directory);
 
-    // The unreadable ones too: they are the server's data all the same, and would otherwise be tried at every start.
+    for (const QFileInfo& file : files)
+        moveAside(file);
+    Log::info("Server", QString("%1 collection files were taken into the database").arg(files.size()));
+    return {};
+}
+
+// Beside a database that holds data, a collection file is one that was taken in and not yet moved, or one put back,
+// by a restored backup or an older server: read in, that would undo every change made since.
+void Store::setAsideCollectionFiles(const QFileInfoList& files) {
+    for (const QFileInfo& file : files) {
+        const auto taken = m_connection->run("SELECT body FROM records WHERE collection = ? AND id = ?",
+                                             {kTakenInFiles, file.fileName()});
+        const QString digest = digestOf(readFile(file.filePath()).value_or(QByteArray()));
+        const bool isUnmoved =
+            taken && !taken->isEmpty() &&
+            parseJsonObject(taken->first().first().toUtf8()).value_or(QJsonObject())["sha256"] == digest &&
+            !QFileInfo::exists(QString("%1/%2/%3").arg(m_directory, kFormerFiles, file.fileName()));
+        const QString kept = moveAside(file);
+        if (!isUnmoved)
+            Log::warning("Server", QString("%1 lay beside a database that holds data already. It was not read into it, "
+                                           "and is kept as %2")
+                                       .arg(file.filePath(), kept.isEmpty() ? QString("it was") : kept));
+    }
+}
+
+QString Store::moveAside(const QFileInfo& file) {
     const QString aside = m_directory + u'/' + kFormerFiles;
     QDir().mkpath(aside);
-    for (const QFileInfo& file : files) {
-        if (!QFile::rename(file.filePath(), aside + u'/' + file.fileName()))
-            Log::error("Server", QString("%1 could not be moved to %2").arg(file.filePath(), aside));
+    const QString kept = freeNameIn(aside, file);
+    if (!QFile::rename(file.filePath(), kept)) {
+        Log::error("Server", QString("%1 could not be moved to %2").arg(file.filePath(), aside));
+        return {};
     }
-    Log::info("Server", QString("%1 collection files were taken into the database and kept in %2")
-                            .arg(files.size() - unreadable.size())
-                            .arg(aside));
-    if (!unreadable.isEmpty())
-        Log::error("Server",
-                   "These collection files could not be read and were not taken in: " + unreadable.join(", "));
+    return kept;
 }
 
 QJsonObject Store::get(const QString& collection, const QString& id) {
     if (!m_connection)
         return {};
-    const auto rows = m_connection->run("SELECT body FROM records WHERE collection = ? AND id = ?", {collection, id});
-    if (!rows || rows->isEmpty())
-        return {};
-    return parseJsonObject(rows->first().first().toUtf8()).value_or(QJsonObject());
+    const SqliteConnection::Rows rows =
+        read("SELECT body FROM records WHERE collection = ? AND id = ?", {collection, id});
+    return rows.isEmpty() ? QJsonObject() : objectOf(collection, id, rows.first().first());
+}
+
+QList<QStringList> Store::read(const QString& sql, const QStringList& values) {
+    std::optional<SqliteConnection::Rows> rows = m_connection->run(sql, values);
+    if (!rows) {
+        const QString failure = QString("%1 cannot be read").arg(m_path);
+        Log::error("Server", failure);
+        throw std::runtime_error(failure.toStdString());
+    }
+    return *std::move(rows);
 }
 
 QJsonObject Store::all(const QString& collection) {
     QJsonObject objects;
     if (!m_connection)
         return objects;
-    const auto rows = m_connection->run("SELECT id, body FROM records WHERE collection = ?", {collection});
-    for (const auto& [id, object] : entriesOf(rows.value_or(SqliteConnection::Rows())))
+    for (const auto& [id, object] :
+         entriesOf(collection, read("SELECT id, body FROM records WHERE collection = ?", {collection})))
         objects.insert(id, object);
     return objects;
 }
@@ -183,7 +265,7 @@ QList<Store::Entry> Store::withPrefix(const QString& collection, const QString& 
     const QString sql = QString("SELECT id, body FROM records WHERE collection = ?1 AND id >= ?2 AND "
                                 "id < ?2 || char(1114111) ORDER BY id %1")
                             .arg(latestFirst ? "DESC" : "ASC");
-    return entriesOf(m_connection->run(sql, {collection, prefix}).value_or(SqliteConnection::Rows()));
+    return entriesOf(collection, read(sql, {collection, prefix}));
 }
 
 bool Store::ensureIndex(const QString& collection, const QString& path, bool folded) {
@@ -210,7 +292,7 @@ QList<Store::Entry> Store::where(const QString& collection, const QString& path,
     // The collection stands in the statement as it does in the index, so that SQLite finds that it may use it.
     const QString sql = QString("SELECT id, body FROM records WHERE collection = '%1' AND %2 = %3")
                             .arg(collection, memberExpression(path, folded), folded ? "lower(?)" : "?");
-    return entriesOf(m_connection->run(sql, {value}).value_or(SqliteConnection::Rows()));
+    return entriesOf(collection, read(sql, {value}));
 }
 
 void Store::put(const QString& collection, const QString& id, const QJsonObject& object) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFileInfo>
 #include <QJsonObject>
 #include <QList>
 #include <QSet>
@@ -29,8 +30,12 @@ public:
     ~Store();
     Q_DISABLE_COPY_MOVE(Store)
 
-    // False when the database could be neither opened nor made, in which case nothing is kept.
+    // False when the start refused the data directory, in which case nothing is read or kept.
     bool isUsable() const;
+    // Why, for the one who started the server: the file that could not be read, written or taken in.
+    const QString& refusal() const { return m_refusal; }
+
+    // The readers throw when a row cannot be read, so that a request that needs it fails rather than take a default.
 
     // Empty when there is none.
     QJsonObject get(const QString& collection, const QString& id);
@@ -58,13 +63,21 @@ public:
     bool isInTransaction() const { return m_isInTransaction; }
 
 private:
-    void open();
-    void takeInCollectionFiles();
+    // Each gives the refusal, or nothing.
+    QString start();
+    QString open();
+    QString takeInCollectionFiles();
+    void connect();
+    void setAsideCollectionFiles(const QFileInfoList& files);
+    // Where the file was moved, or nothing.
+    QString moveAside(const QFileInfo& file);
+    QList<QStringList> read(const QString& sql, const QStringList& values);
     bool ensureIndex(const QString& collection, const QString& path, bool folded);
     bool write(const QString& sql, const QStringList& values);
 
     QString m_directory;
     QString m_path;
+    QString m_refusal;
     std::unique_ptr<SqliteConnection> m_connection;
     QSet<QString> m_indexes;
     bool m_isInTransaction = false;

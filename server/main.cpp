@@ -5,13 +5,22 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QJsonArray>
-#include <QLockFile>
 #include <QStandardPaths>
+#include <QThread>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <optional>
+#include <stdexcept>
 
 namespace {
 
@@ -37,6 +46,27 @@ int fail(const QString& reason) {
     return 1;
 }
 
+// Two servers would overwrite each other's files. The lock is the kernel's, on a file that stays open for as long as
+// the process runs, so it ends with the process however that ends; a file left behind by one that was killed is no
+// lock. A server on its way out is given a moment to let go. Gives why the directory cannot be had, or nothing.
+std::optional<QString> lockDataDirectory(const QString& directory) {
+    constexpr auto kLetGoLimit = std::chrono::seconds(2);
+    constexpr auto kRetry = std::chrono::milliseconds(50);
+    const QString path = directory + "/server.lock";
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (descriptor < 0)
+        return QString("cannot write %1: %2").arg(path, std::strerror(errno));
+    const QDeadlineTimer deadline(kLetGoLimit);
+    while (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK)
+            return QString("cannot lock %1: %2").arg(path, std::strerror(errno));
+        if (deadline.hasExpired())
+            return QString("%1 is in use by another server").arg(directory);
+        QThread::msleep(kRetry.count());
+    }
+    return std::nullopt;
+}
+
 // Must come before the first thread starts, so that all of them leave these signals to sigwait().
 sigset_t blockStopSignals() {
     sigset_t stopSignals;
@@ -45,6 +75,38 @@ sigset_t blockStopSignals() {
         sigaddset(&stopSignals, number);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     return stopSignals;
+}
+
+// Serves the locked data directory until a stop signal comes.
+int serve(const QCommandLineParser& options, const QString& dataDirectory, quint16 port, const sigset_t& stopSignals) {
+    pelio::server::LocalServer server(dataDirectory);
+    // A database that cannot be read, or collection files that cannot be taken in, are left as they are, for whoever
+    // can mend them.
+    if (!server.site()->store().isUsable())
+        return fail(server.site()->store().refusal());
+    server.site()->setConsole(say);
+    offerCoupons(*server.site());
+    if (options.isSet("library"))
+        say(QString("Books found: %1").arg(server.site()->library().loadTextFiles(options.value("library"))));
+    if (!server.start(port))
+        return fail(QString("cannot listen on port %1").arg(port));
+
+    // Starting publishes the switches of the tests' servers, which have neither memberships nor the daily sign-in;
+    // someone trying the app here has both. Partner books are on too, and their chapters come from the partner itself.
+    for (const char* name : {"monthly", "isSpportSignIn", "enableMiguBook", "miguServerLink"})
+        server.site()->setAppInfo("configinfo", name, true);
+    // The background update check asks the partner about its books on the shelf too.
+    server.site()->setAppInfo("pushConf", "backgroundFetchMigu", true);
+    if (options.isSet("released"))
+        server.site()->setAppInfo("configinfo", "isRelease", true);
+    if (options.isSet("write-config") &&
+        !pelio::PropertyList::write(options.value("write-config"), server.site()->appSettings()))
+        return fail(QString("cannot write %1").arg(options.value("write-config")));
+    say("Listening on " + server.site()->url());
+
+    int received = 0;
+    sigwait(&stopSignals, &received);
+    return 0;
 }
 
 } // namespace
@@ -80,37 +142,12 @@ int main(int argc, char** argv) {
     if (!QDir().mkpath(dataDirectory))
         return fail(QString("cannot make %1").arg(dataDirectory));
 
-    // Two servers would overwrite each other's files. The lock of one that was killed is taken over.
-    QLockFile lock(dataDirectory + "/server.lock");
-    lock.setStaleLockTime(0);
-    if (!lock.tryLock(std::chrono::seconds(2)))
-        return fail(QString("%1 is in use by another server, or cannot be written").arg(dataDirectory));
-
-    pelio::server::LocalServer server(dataDirectory);
-    // A database that cannot be read is left as it is, for whoever can mend it.
-    if (!server.site()->store().isUsable())
-        return fail(QString("cannot read or write the database in %1").arg(dataDirectory));
-    server.site()->setConsole(say);
-    offerCoupons(*server.site());
-    if (options.isSet("library"))
-        say(QString("Books found: %1").arg(server.site()->library().loadTextFiles(options.value("library"))));
-    if (!server.start(port))
-        return fail(QString("cannot listen on port %1").arg(port));
-
-    // Starting publishes the switches of the tests' servers, which have neither memberships nor the daily sign-in;
-    // someone trying the app here has both. Partner books are on too, and their chapters come from the partner itself.
-    for (const char* name : {"monthly", "isSpportSignIn", "enableMiguBook", "miguServerLink"})
-        server.site()->setAppInfo("configinfo", name, true);
-    // The background update check asks the partner about its books on the shelf too.
-    server.site()->setAppInfo("pushConf", "backgroundFetchMigu", true);
-    if (options.isSet("released"))
-        server.site()->setAppInfo("configinfo", "isRelease", true);
-    if (options.isSet("write-config") &&
-        !pelio::PropertyList::write(options.value("write-config"), server.site()->appSettings()))
-        return fail(QString("cannot write %1").arg(options.value("write-config")));
-    say("Listening on " + server.site()->url());
-
-    int received = 0;
-    sigwait(&stopSignals, &received);
-    return 0;
+    if (const std::optional<QString> refusal = lockDataDirectory(dataDirectory))
+        return fail(*refusal);
+    // A row that cannot be read stops the start as it fails a request.
+    try {
+        return serve(options, dataDirectory, port, stopSignals);
+    } catch (const std::exception& failure) {
+        return fail(failure.what());
+    }
 }

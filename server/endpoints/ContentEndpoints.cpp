@@ -22,7 +22,8 @@ constexpr QLatin1StringView kPackagePath{"/content/package/"};
 constexpr QLatin1StringView kPreviewPackage{"1"};
 constexpr QLatin1StringView kWholePackage{"2"};
 
-// The key of the server's own that seals the package addresses it hands out, made the first time one is needed.
+// The key of the server's own that seals the package and chapter addresses it hands out, made the first time one is
+// needed.
 QByteArray packageKey(Site& site) {
     constexpr const char* kSecrets = "secrets";
     QString key = site.store().get(kSecrets, "packages").value("key").toString();
@@ -37,6 +38,12 @@ QByteArray packageKey(Site& site) {
 QString packageSeal(Site& site, const QString& name) {
     return QString::fromLatin1(
         QMessageAuthenticationCode::hash(name.toUtf8(), packageKey(site), QCryptographicHash::Sha256).toHex().left(32));
+}
+
+// The seal of a reader's chapter files, which the catalogue gives to the device logged in as that reader. An address
+// cannot carry the login's serial, which no address should hold, so it carries this.
+QString chapterSeal(Site& site, const QString& userId) {
+    return packageSeal(site, "chapters|" + userId);
 }
 
 Response refusal(const Site& site, int state) {
@@ -107,7 +114,7 @@ Response catalogue(Site& site, const Request& request) {
     // What a reader bought is told only to the device logged in as that reader; anyone else sees the book as nobody's.
     const QString reader = site.accounts().isCallerGenuine(request) ? request.param("user_id") : QString();
 
-    const QJsonObject data{
+    QJsonObject data{
         {"bookId", book->id},
         {"bookName", book->forReader(request.readsEnglish()).name},
         {"authorName", book->forReader(request.readsEnglish()).author},
@@ -129,11 +136,13 @@ Response catalogue(Site& site, const Request& request) {
         {"isBuy", !reader.isEmpty() && site.purchases().hasBook(reader, book->id)},
         {"isMonthlyBook", book->isMonthly},
     };
+    if (!reader.isEmpty())
+        data["contentSeal"] = chapterSeal(site, reader);
     return site.protocol().scrambled({{"state", kOk}, {"data", data}});
 }
 
 // "/content/chapter_<book>_<chapter>_<time>_1_0.xml". Anyone may fetch it, so a paid chapter comes as its preview;
-// its buyer gets it whole with the purchase, or through the signed address of a bought chapter.
+// its buyer gets it whole with the purchase, or with the seal of the reader's chapters ("seal" and "user_id").
 Response chapterFile(Site& site, const Request& request) {
     const QStringList parts = request.path.split('_');
     const Book* book = site.library().find(parts.value(1));
@@ -141,12 +150,10 @@ Response chapterFile(Site& site, const Request& request) {
     if (!chapter)
         return Response::error(kNotFound);
 
-    const bool whole =
-        !chapter->isPaid || book->payMode == PayMode::Free || book->payMode == PayMode::LimitedFree ||
-        (site.protocol().hasValueSignature(request, {"bookId", "chapterId", "timestamp", "user_id"}, "signCatalog") &&
-         request.param("bookId") == book->id && request.param("chapterId") == chapter->id &&
-         site.accounts().isCallerGenuine(request) &&
-         site.purchases().canRead(request.param("user_id"), *book, *chapter));
+    const QString reader = request.param("user_id");
+    const bool whole = !chapter->isPaid || book->payMode == PayMode::Free || book->payMode == PayMode::LimitedFree ||
+                       (!reader.isEmpty() && request.param("seal") == chapterSeal(site, reader) &&
+                        site.purchases().canRead(reader, *book, *chapter));
     return Response::download(request, chapterDocument(*chapter, !whole), "text/xml");
 }
 

@@ -49,7 +49,7 @@ Response activate(Site& site, const Request& request) {
     if (const Status status = checkDeviceRequest(site, request); status != kAccepted)
         return Response::xml({serverInfo(status)});
 
-    const Account visitor = site.accounts().visitorOf(request.param("imei"));
+    const Account visitor = site.accounts().visitorOf(request.param("imei"), request.param("sn"));
     return Response::xml({serverInfo(kAccepted), {"UserInfo", {{"userId", visitor.id}}}});
 }
 
@@ -93,18 +93,20 @@ Response admit(Site& site, const Request& request, const Account& account) {
 }
 
 // The first login with an outside account makes an account here. "tpid" is the token that the platform's sandbox
-// gave for the account; its id alone logs nobody in.
+// gave for the account, on this device, a few minutes ago at most; its id alone logs nobody in, and the token serves
+// one login.
 Response logInWithOutsideAccount(Site& site, const Request& request) {
     const QString platform = request.param("tptype");
     if (platform.isEmpty() || request.param("tpid").isEmpty())
         return jsonStatus(kBadRequest, request.say("缺少第三方账号", "No outside account given"));
     const QString service = OutsideTokens::serviceOfLoginType(platform);
-    const std::optional<QString> vouched =
-        service.isEmpty() ? std::nullopt : OutsideTokens::idIn(service, request.param("tpid"));
-    if (!vouched)
+    const std::optional<OutsideTokens::Vouched> vouched =
+        service.isEmpty() ? std::nullopt : OutsideTokens::check(service, request.param("tpid"));
+    if (!vouched || vouched->device != OutsideTokens::deviceTag(request.param("imei")) ||
+        !OutsideTokens::useOnce(site.store(), *vouched))
         return jsonStatus(kOutsideAccountUnverified,
                           request.say("第三方账号未能验证", "The outside account could not be verified"));
-    const QString& outsideId = *vouched;
+    const QString& outsideId = vouched->id;
 
     auto account = site.accounts().findByOutsideId(platform, outsideId);
     if (!account) {

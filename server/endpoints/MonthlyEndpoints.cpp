@@ -179,12 +179,16 @@ Response buy(Site& site, const Request& request) {
     site.payments().credit(userId, -charged);
     if (couponId > 0)
         site.membership().useCoupon(userId, couponId);
-    if (package->givenType == 2 && package->givenAmount > 0)
-        site.payments().credit(userId, static_cast<qint64>(package->givenAmount) * 100);
     const int giftDays = package->givenType == 1 ? package->givenAmount : 0;
     site.membership().extend(userId, month, giftDays + package->probationDays, autoRenew == "1", now);
     addBillingEntry(site.store(), userId,
                     {.kind = BillingEntry::Kind::Membership, .beanHundredths = -charged, .months = month});
+    if (package->givenType == 2 && package->givenAmount > 0) {
+        const qint64 gift = static_cast<qint64>(package->givenAmount) * 100;
+        site.payments().credit(userId, gift);
+        addBillingEntry(site.store(), userId,
+                        {.kind = BillingEntry::Kind::Gift, .beanHundredths = gift, .months = month});
+    }
     site.announce(
         QString("%1 became a member for %2 for %3 beans").arg(userId, monthsText(month)).arg(beansOf(charged)));
     const QJsonObject data = boughtData(site, userId, *package, request.param("bookId"));

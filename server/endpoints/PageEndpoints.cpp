@@ -168,7 +168,7 @@ void addPageEndpoints(Site& site) {
     publish("innerBSSearch", "/store/search", "search.html");
     publish("innerBSLastPageURL", "/store/lastpage", "lastpage.html");
     publish("userRegisterAgreementHost", "/rule/agreement", "agreement.html");
-    publish("rechargeRuleHost", "/rule/rechargeRule", "rechargerule.html");
+    publish("innerRechargeRuleHost", "/rule/rechargeRule", "rechargerule.html");
     publish("innerMonthlyAreaHost", "/store/monthly", "monthly.html");
     publish("innerMonthlyRuleHost", "/rule/monthlyRule", "monthlyrule.html");
     publish("innerMonthlyPrerogativeHost", "/rule/monthlyPrerogative", "monthlyprivileges.html");

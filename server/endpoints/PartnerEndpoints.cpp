@@ -142,6 +142,12 @@ Response signInPage(Site& site) {
     return redirect(site.partnerUrl("/sso/auth?cm=" + QString(kChannel)));
 }
 
+// Whether the request carries the whole login of its "user_id": its device ("imei") and the serial ("sn") of the
+// login there. Only then does the reader get a partner token, with which the partner spends the reader's balance.
+bool provesLogin(Site& site, const Request& request) {
+    return site.accounts().isCallerGenuine(request);
+}
+
 // The user of a request that carries the signed session query.
 std::optional<QString> sessionUser(Site& site, const Request& request) {
     const QString token = request.param("third_accesstoken");
@@ -238,8 +244,15 @@ void addPartnerSite(Site& site) {
                                     "&e_uid=" + request.param("e_uid") + "&e_ca=" + request.param("e_ca"));
         if (request.method != "POST" || request.param("code") != code || request.param("e_uid").isEmpty())
             return Response::json({{"error", "invalid_request"}});
-        const QString token = site.partner().tokenFor(request.param("e_uid"));
-        return withSession(Response::json({{"access_token", token}, {"expires_in", "7200"}}), token);
+        // The code proves the app, which anyone can take apart, and the account key that makes "e_uid" ships with it:
+        // the reader is the one that the product's server vouches for, the account logged in on the asking device.
+        if (!provesLogin(site, request) ||
+            request.param("e_uid") != site.partner().partnerUserOf(request.param("user_id")))
+            return Response::json({{"error", "invalid_grant"}});
+        const QString token = site.partner().issueToken(request.param("e_uid"));
+        return withSession(
+            Response::json({{"access_token", token}, {"expires_in", QString::number(PartnerPlatform::kTokenSeconds)}}),
+            token);
     });
     site.partnerRoute("/r/p/myspacedata.jsp", [](Site& site, const Request& request) {
         const auto user = sessionUser(site, request);
@@ -415,10 +428,11 @@ void addPartnerSite(Site& site) {
 // The product's own endpoints for partner books, which answer from the same platform.
 void addProductRoads(Site& site) {
     site.route("/appapi/ppuser/ios/ppuser_app_bind_migu.php", [](Site& site, const Request& request) {
-        const QString userId = request.param("user_id");
-        if (userId.isEmpty())
-            return Response::json({{"error", "no user"}});
-        return Response::json({{"access_token", site.partner().tokenFor(site.partner().partnerUserOf(userId))}});
+        if (request.param("user_id").isEmpty() || !provesLogin(site, request))
+            return Response::json({{"error", "not signed in"}});
+        const QString token = site.partner().issueToken(site.partner().partnerUserOf(request.param("user_id")));
+        return Response::json(
+            {{"access_token", token}, {"expires_in", QString::number(PartnerPlatform::kTokenSeconds)}});
     });
     site.route("/iosapi/tivlar/space", [](Site& site, const Request& request) {
         const auto user = site.partner().userOfToken(request.param("token"));

@@ -63,9 +63,10 @@ bool hasPairSignature(Site& site, const QJsonObject& body, QStringList keys, boo
     return jsonText(body.value("sign")) == md5Hex(pairs.join('&') + site.protocol().key("signOperations"));
 }
 
-bool isGenuine(Site& site, const QString& userId, const QString& device) {
+// Whether the body names a user who is logged in on its device ("imei") with its serial ("sn").
+bool isGenuine(Site& site, const QString& userId, const QJsonObject& body) {
     Request asked;
-    asked.params = {{"user_id", userId}, {"imei", device}};
+    asked.params = {{"user_id", userId}, {"imei", jsonText(body.value("imei"))}, {"sn", jsonText(body.value("sn"))}};
     return !userId.isEmpty() && site.accounts().isCallerGenuine(asked);
 }
 
@@ -90,7 +91,7 @@ Response receiptCheck(Site& site, const Request& request, bool monthly) {
     if (!hasPairSignature(site, *body, signedKeys))
         return status(site, 10003);
     const QString asker = jsonText(body->value("userId"));
-    if (!isGenuine(site, asker, jsonText(body->value("imei"))))
+    if (!isGenuine(site, asker, *body))
         return status(site, 20002);
 
     const QJsonObject echo{{"productId", jsonText(body->value("productId"))},
@@ -183,7 +184,7 @@ Response outsideOrder(Site& site, const Request& request, const QString& listKey
     if (!hasPairSignature(site, *body, {"imei", "itemId", "sn", "timestamp", "userId"}))
         return status(site, 10004);
     const QString userId = jsonText(body->value("userId"));
-    if (!isGenuine(site, userId, jsonText(body->value("imei"))))
+    if (!isGenuine(site, userId, *body))
         return status(site, 20002);
     const QString item = jsonText(body->value("itemId"));
     const bool monthly = jsonText(body->value("partnerid")) == "pl_month";
@@ -252,7 +253,7 @@ Response rechargeList(Site& site, const Request& request) {
         return status(site, 10002);
     if (!hasPairSignature(site, *body, {"userId", "imei", "sn", "timestamp"}))
         return status(site, 10003);
-    if (!isGenuine(site, jsonText(body->value("userId")), jsonText(body->value("imei"))))
+    if (!isGenuine(site, jsonText(body->value("userId")), *body))
         return status(site, 20002);
     // The mode ids of the store, WeChat Pay and Tolvex.
     const QJsonArray modes{QJsonObject{{"name", request.say("商店", "Store")}, {"modeId", "6"}},
@@ -331,7 +332,9 @@ std::optional<Response> balanceRead(Site& site, const Request& request) {
         return Response::bytes(xml.toUtf8(), "text/xml; charset=utf-8");
     };
     Request asked;
-    asked.params = {{"user_id", request.query.value("user_id")}, {"imei", request.query.value("imei")}};
+    asked.params = {{"user_id", request.query.value("user_id")},
+                    {"imei", request.query.value("imei")},
+                    {"sn", request.query.value("sn")}};
     if (!site.accounts().isCallerGenuine(asked))
         return document(R"(<Validate state="0" message="identity refused"/>)");
     const QString userId = request.query.value("user_id");

@@ -19,12 +19,9 @@ Response profileReply(const QString& state, const QString& message = {}) {
     return Response::xml(elements);
 }
 
-// Only the account that is logged in on the device may change itself.
+// Only the account that is logged in on the device, with the serial of that login, may change itself.
 std::optional<Account> caller(Site& site, const Request& request) {
-    const auto account = site.accounts().loggedInUser(request.param("imei"));
-    if (!account || account->id != request.param("userid"))
-        return std::nullopt;
-    return account;
+    return site.accounts().signedInAs(request.param("imei"), request.param("sn"), request.param("userid"));
 }
 
 Response editProfile(Site& site, const Request& request) {

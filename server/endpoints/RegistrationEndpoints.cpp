@@ -193,13 +193,13 @@ Response resetPassword(Site& site, const Request& request) {
     return reply(kAccepted, request.say("密码已重置", "The password has been reset"));
 }
 
-// Only the user who is logged in on the device changes its own password.
+// Only the user who is logged in on the device, with the serial of that login, changes its own password.
 Response changePassword(Site& site, const Request& request) {
     if (!site.protocol().hasAccountKey(request))
         return reply(kBadSignature, request.say("请求校验失败", "The request could not be verified"));
 
-    const auto caller = site.accounts().loggedInUser(request.param("imei"));
-    if (!caller || caller->id != request.param("userid"))
+    const auto caller = site.accounts().signedInAs(request.param("imei"), request.param("sn"), request.param("userid"));
+    if (!caller)
         return reply(kNotLoggedIn, request.say("请先登录", "Please log in first"));
     if (request.param("pwd_new").isEmpty())
         return changeReply(kChangeRefused, request.say("新密码不能为空", "The new password cannot be empty"));

@@ -1,5 +1,6 @@
 // The daily sign-in game: each reader's month, watering and magic water, the prizes and their fruit, and the month's
 // picture bundles. Requests and replies are scrambled; all requests are signed with the one sign-in constant.
+#include "server/Billing.h"
 #include "server/Coupons.h"
 #include "server/SignIn.h"
 #include "server/SignInPictures.h"
@@ -51,7 +52,8 @@ std::optional<Response> refusal(Site& site, const Request& request, const QStrin
 }
 
 Response page(Site& site, const Request& request) {
-    if (auto refused = refusal(site, request, {"user_id", "timestamp", "sign"}, {"timestamp", "user_id"}, false))
+    // The reader's watered days and magic water are the reader's own: only their device is answered.
+    if (auto refused = refusal(site, request, {"user_id", "timestamp", "sign"}, {"timestamp", "user_id"}, true))
         return *refused;
     SignInMonths months(site.store(), request.readsEnglish());
     return site.protocol().scrambled(
@@ -128,6 +130,7 @@ void giveInAccount(Site& site, const QString& user, const QJsonObject& prize, qi
     const qint64 beans = prize.value("beans").toString().toLongLong();
     if (beans > 0) {
         site.payments().credit(user, beans * 100);
+        addBillingEntry(site.store(), user, {.kind = BillingEntry::Kind::Gift, .beanHundredths = beans * 100});
         site.announce(QString("Credited %1 beans of a sign-in prize to %2").arg(beans).arg(user));
     }
     const qint64 coupon = prize.value("coupon").toString().toLongLong();

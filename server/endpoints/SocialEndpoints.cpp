@@ -1,6 +1,8 @@
 #include "server/OutsideTokens.h"
 #include "server/Site.h"
 
+#include "Platform/System/Clock.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -8,8 +10,9 @@ namespace pelio::server {
 
 namespace {
 
-// The sandboxes remember nothing: each token names the account that it was issued for, with their signature
-// (OutsideTokens), and is checked against the account that a call names.
+// The sandboxes remember only which tokens have been used: each token names the account and the device that it was
+// issued for, and when it runs out, with their signature (OutsideTokens), and is checked against the account that a
+// call names. A WeChat code is exchanged once.
 constexpr const char* kWeChatCode = "wechat code";
 
 Response failure(int status, const QJsonObject& body) {
@@ -25,29 +28,31 @@ bool vouchesFor(const QString& service, const Request& request, const QString& i
 // The client on the device authorises as the account that is logged in to it there: the sandboxes take that to be
 // the one of the device's id, as a real client's own login would be. What comes back is what the client hands to the
 // app.
-void addAuthorisation(Site& site, const QString& service, std::function<QJsonObject(const QString& account)> grant) {
+void addAuthorisation(Site& site, const QString& service,
+                      std::function<QJsonObject(const QString& account, const QString& device)> grant) {
     site.route("/sandbox/" + service + "/authorize", [service, grant](Site&, const Request& request) {
         const QJsonObject call = QJsonDocument::fromJson(request.body).object();
         const QString device = call.value("device").toString();
         if (call.value("call") != "authorize" || device.isEmpty())
             return failure(400, {{"authorized", false}});
-        return Response::json(grant(md5Hex(service + device).toUpper()));
+        return Response::json(grant(md5Hex(service + device).toUpper(), device));
     });
 }
 
 void addWeChat(Site& site) {
-    addAuthorisation(site, "wechat", [](const QString& account) {
-        return QJsonObject{{"code", OutsideTokens::issue(kWeChatCode, "o" + account.toLower())}};
+    addAuthorisation(site, "wechat", [](const QString& account, const QString& device) {
+        return QJsonObject{{"code", OutsideTokens::issue(kWeChatCode, "o" + account.toLower(), device)}};
     });
     site.route("/sandbox/wechat/sns/oauth2/access_token", [](Site& site, const Request& request) {
-        const std::optional<QString> openId = OutsideTokens::idIn(kWeChatCode, request.param("code"));
+        const std::optional<OutsideTokens::Vouched> code = OutsideTokens::check(kWeChatCode, request.param("code"));
         if (request.param("appid") != site.protocol().key("weChatAppID") ||
             request.param("secret") != site.protocol().key("weChatAppSecret") ||
-            request.param("grant_type") != "authorization_code" || !openId)
+            request.param("grant_type") != "authorization_code" || !code ||
+            !OutsideTokens::useOnce(site.store(), *code))
             return Response::json({{"errcode", 40029}, {"errmsg", "invalid code"}});
-        return Response::json({{"access_token", OutsideTokens::issue("wechat", *openId)},
-                               {"expires_in", 7200},
-                               {"openid", *openId},
+        return Response::json({{"access_token", OutsideTokens::reissue("wechat", *code)},
+                               {"expires_in", code->expiresAt - Clock::secondsSinceEpoch()},
+                               {"openid", code->id},
                                {"scope", "snsapi_userinfo"}});
     });
     site.route("/sandbox/wechat/sns/userinfo", [](Site&, const Request& request) {
@@ -60,8 +65,8 @@ void addWeChat(Site& site) {
 }
 
 void addQQ(Site& site) {
-    addAuthorisation(site, "qq", [](const QString& account) {
-        return QJsonObject{{"openid", account}, {"access_token", OutsideTokens::issue("qq", account)}};
+    addAuthorisation(site, "qq", [](const QString& account, const QString& device) {
+        return QJsonObject{{"openid", account}, {"access_token", OutsideTokens::issue("qq", account, device)}};
     });
     site.route("/sandbox/qq/user/get_simple_userinfo", [](Site& site, const Request& request) {
         const QString openId = request.param("openid");
@@ -74,9 +79,9 @@ void addQQ(Site& site) {
 }
 
 void addWeibo(Site& site) {
-    addAuthorisation(site, "weibo", [](const QString& account) {
+    addAuthorisation(site, "weibo", [](const QString& account, const QString& device) {
         const QString userId = QString::number(account.left(12).toULongLong(nullptr, 16) % 10'000'000'000ULL);
-        return QJsonObject{{"uid", userId}, {"access_token", OutsideTokens::issue("weibo", userId)}};
+        return QJsonObject{{"uid", userId}, {"access_token", OutsideTokens::issue("weibo", userId, device)}};
     });
     const auto authorised = [](const Request& request) { return !request.param("access_token").isEmpty(); };
     site.route("/sandbox/weibo/2/users/show.json", [](Site&, const Request& request) {

@@ -119,11 +119,41 @@ Response batchInfo(Site& site, const Request& request) {
                   {"beanInfo", Coupons(site.store()).usable(userId, Clock::secondsSinceEpoch())}});
 }
 
-// Every coupon of the reader fits every paid book; the one worth most is proposed.
+// The coupon match answers in states of its own.
+namespace ticket {
+constexpr int kMissing = 10001;
+constexpr int kBadSignature = 10002;
+constexpr int kIdentityRefused = 10004;
+constexpr int kUnknownBuyType = 20501;
+constexpr int kBadBookId = 20502;
+constexpr int kNoSuchBook = 20503;
+constexpr int kBuyTypeMismatch = 20504;
+} // namespace ticket
+
+// Every coupon of the reader fits every paid book that is bought the way it is sold; the one worth most is proposed.
 Response matchTicket(Site& site, const Request& request) {
-    if (auto refused = refusal(site, request, {"bookId", "buyType", "resEncryptType", "timestamp", "user_id"},
-                               {"user_id"}, "signCoupon"))
-        return *refused;
+    for (const char* name : {"user_id", "bookId", "buyType"}) {
+        if (request.param(name).isEmpty())
+            return reply(site, ticket::kMissing);
+    }
+    if (!site.protocol().hasValueSignature(request, {"user_id", "timestamp"}, "signCoupon") ||
+        !Protocol::wasScrambled(request, {"user_id", "bookId", "buyType"}))
+        return reply(site, ticket::kBadSignature);
+    if (!site.accounts().isCallerGenuine(request))
+        return reply(site, ticket::kIdentityRefused);
+    const QString type = request.param("buyType");
+    if (type != "full" && type != "chapter")
+        return reply(site, ticket::kUnknownBuyType);
+    bool isNumber = false;
+    if (request.param("bookId").toLongLong(&isNumber) <= 0 || !isNumber)
+        return reply(site, ticket::kBadBookId);
+    const Book* book = site.library().find(request.param("bookId"));
+    if (!book)
+        return reply(site, ticket::kNoSuchBook);
+    if ((type == "full" && book->payMode == PayMode::PerChapter) ||
+        (type == "chapter" && book->payMode == PayMode::WholeBook))
+        return reply(site, ticket::kBuyTypeMismatch);
+
     const QJsonArray coupons = Coupons(site.store()).usable(request.param("user_id"), Clock::secondsSinceEpoch());
     QJsonValue best = "";
     double bestPrice = 0;
@@ -243,8 +273,10 @@ Response buy(Site& site, const Request& request) {
         site.purchases().addBook(userId, book->id);
     else
         site.purchases().addChapters(userId, book->id, sale.chapterIds);
+    // What the coupon paid is its share of the price, and the beans the rest.
     addBuyRecord(site.store(), userId, book->id,
                  {.beanHundredths = charge,
+                  .couponHundredths = sale.hundredths - charge,
                   .chapters = sale.chapterIds.size(),
                   .type = sale.wholeBook ? 1 : 3,
                   .chapterIds = sale.chapterIds});

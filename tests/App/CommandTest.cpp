@@ -47,6 +47,8 @@ TEST(AppLinks, AreRoutedOrRefused) {
         {makeAppLink("bookstore", "openwebview", {{"url", prizePage}}), InsideApp, true, "web " + prizePage},
         {makeAppLink("mine", "recharge", {{"rechargetype", "2"}}), OtherApp, true, "exit,recharge 2 jump"},
         {own + "module=mine&action=recharge&params=[1]", OtherApp, true, "recharge 0 jump"},
+        // The login screen comes over whatever is open.
+        {own + "module=mine&action=login", PushWhileRunning, true, ""},
         {own + "module=garden&action=water", OtherApp, true, ""},
         {makeAppLink("bookstore", "openwebview", {{"url", "file:///etc/passwd"}}), OtherApp, false, ""},
         {makeAppLink("bookstore", "openbookcover", {{"bookid", 12}}), OtherApp, false, ""},

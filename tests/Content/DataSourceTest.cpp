@@ -22,8 +22,11 @@ struct ShyPartner : PartnerContent {
     }
 
     void handleMiguChapter(const PLVChapterModel&, const BookPtr&, ContentCompletion completion) override {
+        ++asked;
         completion({" "});
     }
+
+    int asked = 0;
 };
 
 TEST_F(DataSource, APartnerBookGoesThroughItsPortAndFailsWithoutOne) {
@@ -38,6 +41,21 @@ TEST_F(DataSource, APartnerBookGoesThroughItsPortAndFailsWithoutOne) {
     ASSERT_TRUE(open("700", 7001));
     EXPECT_EQ(read(7001).text, " ");
     EXPECT_EQ(server.count(kCatalogPath), 0);
+    EXPECT_EQ(partner.asked, 1);
+
+    // A chapter that is not one of the book's own, by its id or by its book, is not the partner's to answer.
+    const BookPtr partnerBook = content.currentBookModel();
+    ASSERT_TRUE(partnerBook && partnerBook->bookID == "700");
+    const PLVChapterModel strangers[] = {{.bookID = "700", .chapterId = "7002"},
+                                         {.bookID = "100", .chapterId = "7001"}};
+    for (const PLVChapterModel& stranger : strangers) {
+        std::optional<bool> succeeded;
+        content.getChapterContentByChapterModel(
+            stranger, partnerBook, processOwner(),
+            [&](const ChapterContent& chapter) { succeeded = chapter.succeeded(); });
+        EXPECT_EQ(succeeded, false) << stranger.bookID.toStdString() << "/" << stranger.chapterId.toStdString();
+    }
+    EXPECT_EQ(partner.asked, 1);
 }
 
 TEST_F(DataSource, AfterALoginTheOpenBookIsShelvedAndFetchedWhole) {

@@ -1,6 +1,7 @@
 #include "Platform/System/LifeCycle.h"
 #include "Platform/Ui/ImageView.h"
 #include "Platform/Ui/Label.h"
+#include "Platform/Ui/Screen.h"
 #include "Shared/Pop/PLVBeanShowBaseController.h"
 #include "Shared/Pop/PLVPopSpringButton.h"
 #include "Shared/Pop/StartViewController.h"
@@ -95,6 +96,16 @@ TEST(PopUpCard, DropsInWithStarsAndFallsAwayOnItsButtons) {
     LifeCycle::kDidBecomeActive.post();
     EXPECT_EQ(stars().size(), StartViewController::kStarCount);
     LifeCycle::kDidBecomeActive.post();
+    EXPECT_EQ(stars().size(), StartViewController::kStarCount);
+
+    // The show in timed steps goes over the key window, above every screen, and comes to the same rest.
+    card.hide();
+    ui::settle();
+    card.openStar = true;
+    card.animateDropDownShowNoticeEffectCAAnimation();
+    EXPECT_EQ(card.allBackView()->superview(), Screen::sharedInstance().keyWindow());
+    step(600ms);
+    EXPECT_EQ(card.allBackView()->screenFrame().center().y(), screenHeight() / 2 - 20);
     EXPECT_EQ(stars().size(), StartViewController::kStarCount);
 }
 

@@ -2,6 +2,7 @@
 #include "Shared/Badges/PLVBadgeView.h"
 #include "Shared/Badges/PLVFloatNewMarkView.h"
 #include "Shared/Badges/PLVSimpleBadgeView.h"
+#include "Shared/Pop/PLVAnimationManager.h"
 #include "Shared/Pop/PLVPopSpringButton.h"
 #include "Shared/Pop/PLVPopUitl.h"
 #include "Shared/Pop/PLVTitleAnimatedView.h"
@@ -100,6 +101,41 @@ TEST(PopAnimations, ATiltLeavesTheBottomEdgeWhereItIs) {
     rotateViewAroundBottomEdge(view, M_PI / 3);
     EXPECT_NEAR(view->screenFrame().bottom(), 300, 0.01);
     EXPECT_NEAR(view->screenFrame().top(), 200, 0.01);
+}
+
+TEST(PopAnimations, BordersAndPositionsAnimateAndTheTiltFollowsItsTuning) {
+    View* framed = ui::mainWindow()->add<View>(QRectF(50, 100, 80, 80));
+    framed->setBackgroundColor(Qt::white);
+    framed->setBorder(0, Qt::red);
+    framed->addAnimation("border", PLVAnimationManager::boardWidthAnimationWithBeginTime(100ms, 200ms, 0, 10));
+    View* moving = ui::mainWindow()->add<View>(QRectF(50, 200, 80, 80));
+    moving->addAnimation("move",
+                         PLVAnimationManager::positionAnimationWithBeginTime(0ms, 200ms, {90, 240}, {190, 340}));
+    test::step(100ms);
+    EXPECT_EQ(ui::colorAt({55, 140}).name(), "#ffffff") << "the border waits for its begin time";
+    EXPECT_GT(moving->shownFrame().center().x(), 140) << "eased out: more than half the way at half the time";
+    test::step(200ms);
+    EXPECT_EQ(ui::colorAt({55, 140}).name(), "#ff0000");
+    EXPECT_EQ(ui::colorAt({65, 140}).name(), "#ffffff");
+    EXPECT_EQ(moving->shownFrame().center(), QPointF(190, 340)) << "the end value stays";
+
+    PLVAnimationManager& manager = PLVAnimationManager::sharedInstance();
+    EXPECT_EQ(manager.MultiWindows_Animation_Rotate_Time() + manager.MultiWindows_Animation_Move_Time(), 480ms);
+    EXPECT_EQ(manager.bookShelfRotateValue(), M_PI / 18);
+    manager.setMultiWindows_Animation_Rotate_Time(100ms);
+    manager.setMultiWindows_Animation_Move_Time(50ms);
+    manager.setMultiWindows_Animation_Angle(M_PI / 6);
+    int done = 0;
+    View* shelf = ui::mainWindow()->add<View>(QRectF(0, 300, 200, 200));
+    manager.hiddenViewAnimationWithLayer(shelf, manager.bookShelfRotateValue(), [&] { ++done; });
+    test::step(149ms);
+    EXPECT_EQ(done, 0);
+    test::step(1ms);
+    EXPECT_EQ(done, 1);
+    EXPECT_LT(shelf->screenFrame().width(), 200) << "sunk back";
+    manager.showViewAnimationWithLayer(shelf, manager.bookShelfRotateValue());
+    test::step(150ms);
+    EXPECT_NEAR(shelf->screenFrame().width(), 200, 0.01);
 }
 
 TEST(AnimatedTitle, DropsChangesWhileOneIsUnderWay) {

@@ -170,3 +170,23 @@ TEST_F(TextBook, SaysWhyAFileDoesNotOpen) {
     EXPECT_EQ(openPath(m_folder / "missing.txt"), EKO_ERROR_FAILED);
     EXPECT_EQ(openPath(""), 0);
 }
+
+TEST_F(TextBook, RefusesAFileThatIsPlainlyNotTextAndKeepsOneThatIsMerelyDamaged) {
+    std::string noise;
+    for (unsigned seed = 7; noise.size() < 20000;)
+        noise += static_cast<char>((seed = seed * 1103515245 + 12345) >> 16);
+    std::string withoutNul = noise;
+    std::replace(withoutNul.begin(), withoutNul.end(), '\0', '\x01');
+    const std::string picture = "\x89PNG\r\n\x1A\n" + std::string("\0\0\0\rIHDR", 8) + noise;
+    const std::string text = repeated("第一章 天下\n他在山中住了三年，不知人世的事。\n", 40);
+    const std::tuple<std::string, std::string, int> cases[] = {
+        {"picture", picture, -1},
+        {"noise", noise, -1},
+        {"noise without NUL bytes", withoutNul, -1},
+        {"a NUL after a page of text", text + '\0' + text, -1},
+        {"text with two damaged bytes", std::string(text).replace(40, 1, "\xFF").replace(90, 1, "\x81"), 0},
+        {"old text with an end-of-file mark", text + "\x1A", 0},
+    };
+    for (const auto& [what, bytes, error] : cases)
+        EXPECT_EQ(open("book.txt", bytes), error) << what;
+}

@@ -139,9 +139,12 @@ TEST(AccountPages, APhoneAccountChangesItsNicknameForGood) {
                   EXPECT_TRUE(app.shows("StringModifyNickInputNumberError"));
                   step(500ms);
                   ui::screenshot("nick-too-short");
-                  // Characters are counted as the reader sees them, after trimming.
+                  // Characters are counted as the reader sees them, after trimming and without the format
+                  // characters that show nothing.
                   const std::pair<QString, QString> refused[] = {
                       {"\u3000 ", "StringModifyNickInputError"},
+                      {"\u200b\u200b\u200b", "StringModifyNickInputError"},
+                      {"\u202e\u200b\u2066a", "StringModifyNickInputNumberError"},
                       {"一二三四五六七八九", "StringModifyNickInputNumberError"},
                       {"\U0001F468\u200D\U0001F469\u200D\U0001F467", "StringModifyNickInputNumberError"},
                   };
@@ -156,7 +159,8 @@ TEST(AccountPages, APhoneAccountChangesItsNicknameForGood) {
                   app.server.reply(kEditProfile, Response::xml({{"serverinfo", {{"state", "1"}}},
                                                                 {"item", {{"message", "昵称已被占用"}}}}));
                   ui::tap("field.clear");
-                  typeNickName("  小明  ");
+                  // What shows nothing is not sent, and the name shown is the one the server keeps.
+                  typeNickName("  \u202e小\u200b明  ");
                   EXPECT_TRUE(app.shows("StringModifyNickFail"));
                   app.server.fail(kEditProfile, 500, TestServer::kAlways);
                   ui::tap("navbar.right");
@@ -246,7 +250,8 @@ TEST(AccountPages, APasswordIsChangedOnlyWithTheRightOldOne) {
 TEST(AccountPages, AnOutsideAccountHasNoPasswordRowAndAPhoneChangesItsPasswordByCode) {
     App app;
     app.launch();
-    users().setAccessToken(server::OutsideTokens::issue("qq", "qq-open-id"));
+    users().setAccessToken(
+        server::OutsideTokens::issue("qq", "qq-open-id", PLVAppSettings::sharedInstance().DeviceID()));
     users().login({}, {}, PLVUserLoginStyle::QQ);
     ASSERT_EVENTUALLY(users().isLogin());
     open<PLVUserInformationViewController>();

@@ -256,6 +256,7 @@ TEST(CommentJourney, TheDraftStaysTheCounterWarnsAndRefusalsKeepTheText) {
         auto* send = ui::find<Button>("navbar.right");
         ASSERT_TRUE(send);
         EXPECT_EQ(send->isEnabled(), c.sendable) << c.characters;
+        EXPECT_EQ(ui::isShown("comment.overLimit"), !c.sendable) << "the reason shows with the red count";
     }
 
     // A paste of 10,000 characters is cut back to the most the view takes, and cannot be sent.
@@ -265,6 +266,8 @@ TEST(CommentJourney, TheDraftStaysTheCounterWarnsAndRefusalsKeepTheText) {
     EXPECT_EQ(text().size(), PLVStoreCommentViewController::kMaximumWordCount);
     EXPECT_EQ(ui::find<Label>("comment.counter")->text(), "-800");
     EXPECT_FALSE(ui::find<Button>("navbar.right")->isEnabled());
+    EXPECT_TRUE(app.shows("StringSendCommentOverMax"));
+    ui::screenshot("comment-over-limit");
 
     ui::find<TextView>("comment.text")->setText({});
     ui::type("被拒绝的书评");
@@ -542,13 +545,22 @@ TEST(CommentJourney, MyCommentsShowWhatWaitsAndFollowTheLogin) {
     {
         auto site = app.server.site();
         site->comments().setModerationLevel(0);
-        site->comments().addReview("100", id, "小明", "还在审核的书评", 5, QDateTime::currentSecsSinceEpoch());
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        site->comments().addReview("100", id, "小明", "还在审核的书评", 5, now);
+        site->comments().setModerationLevel(1);
+        const QString others =
+            site->comments().addReview("100", "9100", "小红", "别人的书评", 4, now - 60)["mid"].toString();
+        site->comments().addReply(others, {}, id, "小明", "我的回复", now - 30);
     }
 
     app.tapTab(RootTab::Mine);
     ui::tap("mine.comments");
     ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVMyCommentsViewController>() != nullptr; }));
     ASSERT_TRUE(page::waitFor(".comment.waiting"));
+    // A reply is told from a review, with whom it answered.
+    ASSERT_TRUE(page::waitFor(".comment .answered"));
+    EXPECT_EQ(page::evaluate("document.querySelectorAll('.comment .answered').length").toInt(), 1);
+    EXPECT_TRUE(page::evaluate("document.querySelector('.comment .answered').textContent").toString().contains("小红"));
     EXPECT_TRUE(app.topScreen<PLVMyCommentsViewController>()->urlString().contains("user_id=" + id));
     page::screenshot("comment-mine");
 

@@ -342,7 +342,7 @@ TEST_P(OutsideLogins, GoThroughTheStandInWithTheTokenItsSandboxIssued) {
     EXPECT_EQ(users().loginStyle(), GetParam().style);
     const server::Request login = app.server.last(kLoginPath);
     EXPECT_EQ(login.param("tptype"), GetParam().platform);
-    const QString outsideId = login.param("tpid").section('.', 0, -2);
+    const QString outsideId = login.param("tpid").section('.', 0, 0);
     ASSERT_FALSE(outsideId.isEmpty()) << "the token names its account";
     const auto account = app.server.site()->accounts().findByOutsideId(GetParam().platform, outsideId);
     ASSERT_TRUE(account);

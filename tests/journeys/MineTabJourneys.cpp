@@ -114,6 +114,34 @@ TEST(MineTabJourney, LocalSwitchesStayOffForTheirUserAcrossARestart) {
               }});
 }
 
+TEST(MineTabJourney, TheSettingsNameTheDeviceAndDrawAWholeLineOnAPlainScreen) {
+    struct Case {
+        DeviceProfile profile;
+        QString word;
+        double line;
+    };
+    const QList<Case> cases{{{}, localized("StringMoreTabThisDevice"), 0.5},
+                            {{.scale = 1, .model = "iPad"}, "iPad", 1},
+                            {{.scale = 1.1, .model = "iPod touch"}, "iPod", 1}};
+    std::vector<std::function<void()>> runs;
+    for (const Case& c : cases) {
+        runs.push_back([c] {
+            Device::setProfile(c.profile);
+            App app;
+            app.launch();
+            ASSERT_TRUE(openSettings(app));
+            const QString hint = localized("StringMoreTabNotificationSwitchDetail").arg(c.word);
+            EXPECT_TRUE(ui::isShown(hint)) << hint.toStdString();
+            View* line = ui::find("settings.titleLine");
+            ASSERT_TRUE(line);
+            EXPECT_EQ(line->frame(), QRectF(0, 63.5, screenWidth(), c.line));
+            if (c.profile.model == DeviceProfile().model)
+                ui::screenshot("settings-notification-hint");
+        });
+    }
+    launches(runs);
+}
+
 TEST(MineTabJourney, ClearingTheCacheSparesDownloadsBooksAndUploads) {
     App app;
     app.launch();
@@ -348,6 +376,20 @@ void checkTheMineScreensFit(QSize size, Language language) {
         ui::wheel(QPointF(size.width() / 2.0, size.height() / 2.0), 3);
         ui::settle();
     }
+    // Rows scrolled up as far as a finger takes them pass under a strip of white, not under the clock.
+    auto* table = ui::find<ScrollView>("mine.table");
+    ASSERT_TRUE(table);
+    // Clear at rest, so looked for among the screen's views rather than among those that show.
+    View* backdrop = table->parentItem()->findChild<View*>("mine.statusBarBackdrop", Qt::FindDirectChildrenOnly);
+    ASSERT_TRUE(backdrop);
+    const QPointF end = table->contentOffset();
+    constexpr double kWellPastTheHeader = 300;
+    table->setContentOffset(QPointF(0, kWellPastTheHeader));
+    EXPECT_EQ(backdrop->alpha(), 1);
+    ui::screenshot("mine-past-end" + suffix);
+    table->setContentOffset(QPointF());
+    EXPECT_EQ(backdrop->alpha(), 0) << "the header's own colour shows at rest";
+    table->setContentOffset(end);
     ASSERT_TRUE(ui::tap("mine.about"));
     ui::settle();
     ui::screenshot("about" + suffix);

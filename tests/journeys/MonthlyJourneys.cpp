@@ -141,6 +141,11 @@ TEST(MonthlyJourney, ANeverMemberBuysThreeMonthsWithBeansFromTheCoverPage) {
     EXPECT_TRUE(waitFor([] { return page::evaluate("document.body.dataset.monthly").toString() == "bought"; }));
     EXPECT_TRUE(waitFor([] { return PLVUserManager::sharedInstance().isMonthlyUser(); }));
     EXPECT_FALSE(ui::isShown("monthly.panel"));
+    // The panels were one page view, opened and closed once.
+    const QString statistics = app.uploadedStatistics();
+    EXPECT_EQ(statistics.count("\"ios_click_monthly_showview\""), 1) << statistics.toStdString();
+    EXPECT_EQ(statistics.count("\"ios_click_monthly_hideview\""), 1);
+    EXPECT_TRUE(statistics.contains("\"ios_pv_monthly\""));
 }
 
 TEST(MonthlyJourney, TheCouponAndTheBalanceDecideBetweenBuyingAndRecharging) {
@@ -671,8 +676,22 @@ TEST(MonthlyJourney, ACouponWorthMoreThanThePackageTakesOffItsPriceOnly) {
     EXPECT_EQ(panel->sumPriceValue(), 0);
 }
 
-TEST(MonthlyJourney, TheReaderNamesABookOutsideTheMembershipAndShowsAnIncludedOneInFull) {
-    App app;
+// The page's membership button, while the chapter shows it.
+Button* monthlyButton() {
+    EKOReadPageNormalViewController* page = reading::reader().currentReadPageViewController();
+    NVKPurchaseView* view = page ? page->purchase().purchaseView() : nullptr;
+    return view && ui::isShown(view->monthlyButton()) ? view->monthlyButton() : nullptr;
+}
+
+bool openMonthlyPanelInReader() {
+    ui::settle();
+    return ui::tap(monthlyButton()) && waitFor([] { return ui::isShown("monthly.chooser"); }) &&
+           (ui::settle(), ui::tap("monthly.package0")) && waitFor([] { return ui::isShown("monthly.panel"); }) &&
+           (ui::settle(), true);
+}
+
+// Opens the member book in the reader at its first paid chapter, where the page offers the membership.
+void readIncludedBook(App& app) {
     app.launch();
     app.server.deliverSwitch("monthly", true);
     app.server.deliverSwitch("isRelease", true);
@@ -682,19 +701,15 @@ TEST(MonthlyJourney, TheReaderNamesABookOutsideTheMembershipAndShowsAnIncludedOn
     ASSERT_TRUE(reading::reader().gotoChapter(reading::hub().chapterByIndex(3)));
     ASSERT_TRUE(waitFor([] { return reading::place().first == 3; }));
     reading::waitForPage();
-    const auto monthlyButton = [] {
-        EKOReadPageNormalViewController* page = reading::reader().currentReadPageViewController();
-        NVKPurchaseView* view = page ? page->purchase().purchaseView() : nullptr;
-        return view && ui::isShown(view->monthlyButton()) ? view->monthlyButton() : nullptr;
-    };
     ASSERT_TRUE(waitFor([&] { return monthlyButton() != nullptr; }));
     ASSERT_TRUE(reading::hub().readingChapter->previewMode);
-    const auto openPanelInReader = [&] {
-        ui::settle();
-        return ui::tap(monthlyButton()) && waitFor([] { return ui::isShown("monthly.chooser"); }) &&
-               (ui::settle(), ui::tap("monthly.package0")) && waitFor([] { return ui::isShown("monthly.panel"); }) &&
-               (ui::settle(), true);
-    };
+}
+
+TEST(MonthlyJourney, TheReaderNamesABookOutsideTheMembershipAndShowsAnIncludedOneInFull) {
+    App app;
+    readIncludedBook(app);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    const auto openPanelInReader = openMonthlyPanelInReader;
 
     // The server no longer counts the book in: the buy tap names it and sends nothing.
     app.server.site()->library().find(kIncluded)->isMonthly = false;
@@ -728,6 +743,32 @@ TEST(MonthlyJourney, TheReaderNamesABookOutsideTheMembershipAndShowsAnIncludedOn
     EXPECT_TRUE(waitFor([&] { return !monthlyButton(); })) << PLVUserManager::sharedInstance().isMonthlyUser();
     EXPECT_FALSE(reading::hub().readingChapter->previewMode);
     ui::screenshot("monthly-reader-full");
+}
+
+// Bought in the reader for a book that the membership leaves out: the reader's hint names the book, and its first
+// button leads to the member books.
+TEST(MonthlyJourney, TheReadersHintAboutABookLeftOutLeadsToTheMemberBooks) {
+    App app;
+    readIncludedBook(app);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    app.server.site()->library().find(kIncluded)->isMonthly = false;
+    ASSERT_TRUE(openMonthlyPanelInReader());
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_TRUE(app.shows("StringMonthlyBuyContinueOpen"));
+    ASSERT_TRUE(ui::tap(localized("StringMonthlyBuyContinueOpen")));
+    ASSERT_TRUE(app.shows("StringMonthlyGotoMonthlyArea"));
+    EXPECT_EQ(app.server.count(kBuy), 1);
+    EXPECT_TRUE(ui::isShown(localized("StringMonthlyPaySuccess")));
+    EXPECT_TRUE(ui::findContaining(localized("StringMonthlyBuyBookNotMonthlyPrefix") +
+                                   reading::hub().readingBook->bookName +
+                                   localized("StringMonthlyBuyBookNotMonthlySuffix")))
+        << "the hint names the book";
+    ui::settle();
+    ui::screenshot("monthly-reader-hint");
+    const int before = static_cast<int>(app.analyticsEvents(140036).size());
+    ASSERT_TRUE(ui::tap(localized("StringMonthlyGotoMonthlyArea")));
+    ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVMonthlyAreaViewController>() != nullptr; }));
+    EXPECT_EQ(app.analyticsEvents(140036).size(), before + 1);
 }
 
 // The marks of the cover page's first chapters by chapter id, then the member's note and the membership button.

@@ -300,6 +300,8 @@ TEST(MonthlyPayJourney, ThreeChannelsAreOfferedAndTheWeChatBeansBuyThePackage) {
     EXPECT_TRUE(ui::isShown(localized("StringPurchaseSelectRechargeMethod")));
     EXPECT_TRUE(panel->isBuying()) << "the purchase waits for the choice";
     EXPECT_EQ(app.analyticsEvents(140047).size(), 1);
+    EXPECT_EQ(app.analyticsEvents(70011).size(), 1) << "a chooser with the outside channels is counted";
+    EXPECT_TRUE(app.analyticsEvents(70012).isEmpty());
 
     ASSERT_TRUE(ui::tap("recharge.method.1"));
     ASSERT_TRUE(ui::waitForView("wechat.pay.sheet"));

@@ -13,6 +13,7 @@
 #include "server/Coupons.h"
 #include "support/AppHarness.h"
 #include "support/AppReader.h"
+#include "support/CoreBooks.h"
 
 #include <QJsonArray>
 
@@ -149,6 +150,29 @@ TEST(OpenReader, ABookDamagedOnTheShelfLeavesTheShelfUsable) {
     EXPECT_TRUE(app.shows("StringBookshelfCannotOpen"));
     app.tapTab(RootTab::Mine);
     EXPECT_EQ(port<Navigator>().currentTabType(), RootTab::Mine);
+}
+
+// A book read from outside a full shelf cannot join it: the reader says so, and leaving goes straight to the shelf,
+// with no cover there to close into. With one book fewer the book joins the shelf and the reader closes into its cover.
+TEST(OpenReader, ABookThatCannotJoinAFullShelfLeavesWithoutClosingIntoIt) {
+    const auto readAndLeave = [](bool shelfIsFull) {
+        App app;
+        app.launch();
+        if (!shelfIsFull)
+            shelfData().deleteBook(shelfData().bookModelByID("0"));
+        const BookPtr book = onlineBook("300");
+        reading::open(app, book);
+        step(1s);
+        EXPECT_EQ(ui::isShown(localized("StringBookshelfAddBookFailedDismissBookReader")), shelfIsFull);
+        EXPECT_EQ(shelfData().isBookExist(book), !shelfIsFull);
+
+        reading::reader().goBack();
+        EXPECT_EQ(ui::find<PLVOpenBookAnimationView>() != nullptr, !shelfIsFull);
+        ui::settle();
+        EXPECT_EQ(port<Navigator>().mainNavViewController()->viewControllers().size(), 1);
+        EXPECT_EQ(port<Navigator>().currentTabType(), RootTab::BookShelf);
+    };
+    launches({fillShelfWithCoveredBooks, [&] { readAndLeave(true); }, [&] { readAndLeave(false); }});
 }
 
 TEST(OpenReader, LeavingItOffersANewVersionOnThreeLaunches) {

@@ -264,14 +264,15 @@ TEST(OperationViewsSmallPhone, TheServersOwnBannerIsPicturedInTheAppsLanguage) {
     ui::screenshot("operations-shelf-own-banner-320-en");
 }
 
-TEST_F(OperationViews, WhatTheLastLaunchShowedStandsAtOnceAndNothingMovesUnderTheFinger) {
+TEST_F(OperationViews, NothingStandsBeforeTheReplyAndNothingMovesUnderTheFinger) {
     launches({[&] {
                   answerOperations(app, {}, {barNotice(kLongNotice)});
                   launchWithBook();
                   ASSERT_TRUE(ui::isShown("notice.bar"));
               },
               [&] {
-                  // This time the reply is slow, and it brings a banner over the books.
+                  // This time the reply is slow, and it brings a banner over the books. What the last launch showed
+                  // waits for it.
                   answerOperations(app,
                                    {banner("b1", "1_1", "1", app.server.url("/nowhere"),
                                            app.server.url("/operations/banner_top.png"))},
@@ -279,8 +280,8 @@ TEST_F(OperationViews, WhatTheLastLaunchShowedStandsAtOnceAndNothingMovesUnderTh
                   app.server.hold("/api/appinit");
                   app.launch();
                   ui::settle();
-                  EXPECT_TRUE(ui::isShown("notice.bar"));
-                  EXPECT_EQ(shelf()->recentBookViewHeight(), PLVBookShelfTitleEventView::stripHeight() + 32);
+                  EXPECT_FALSE(ui::isShown("notice.bar"));
+                  EXPECT_EQ(shelf()->recentBookViewHeight(), PLVBookShelfTitleEventView::stripHeight());
                   auto* cover = ui::find<PLVBookItemView>();
                   ASSERT_TRUE(cover);
                   const QRectF before = cover->screenFrame();
@@ -291,12 +292,15 @@ TEST_F(OperationViews, WhatTheLastLaunchShowedStandsAtOnceAndNothingMovesUnderTh
                   letOperationsArrive();
                   EXPECT_EQ(cover->screenFrame(), before);
                   EXPECT_FALSE(ui::find<PLVBookShelfHeaderView>());
+                  EXPECT_FALSE(ui::isShown("notice.bar"));
 
                   ui::release();
                   step(500ms);
                   ui::settle();
                   ASSERT_TRUE(ui::find<PLVBookShelfHeaderView>());
-                  EXPECT_EQ(cover->screenFrame(), before.translated(0, 70));
+                  EXPECT_TRUE(ui::isShown("notice.bar"));
+                  EXPECT_EQ(shelf()->recentBookViewHeight(), PLVBookShelfTitleEventView::stripHeight() + 32);
+                  EXPECT_EQ(cover->screenFrame(), before.translated(0, 70 + 32));
                   ui::screenshot("operations-after-the-finger");
               }});
 }

@@ -3,6 +3,7 @@
 #include "Modules/MoreTabClasses/AutoBuy/PLVAutoBuySetViewController.h"
 #include "Modules/MoreTabClasses/Records/PLVPurchaseRecordPages.h"
 #include "Platform/Ui/Label.h"
+#include "server/Billing.h"
 #include "server/BuyRecords.h"
 #include "server/Coupons.h"
 #include "server/Membership.h"
@@ -261,6 +262,10 @@ TEST_P(BillingRecords, ListTheRechargesAndTheSpendingLatestFirst) {
     const QString partnerUser = site.partner().partnerUserOf(userId);
     ASSERT_TRUE(site.partner().credit("P1", partnerUser, 500));
     ASSERT_TRUE(site.partner().buy(partnerUser, "m100", "1002", 1));
+    // Beans given with a package, and a prize of the sign-in game.
+    server::addBillingEntry(site.store(), userId,
+                            {.kind = server::BillingEntry::Kind::Gift, .beanHundredths = 5000, .months = 3});
+    server::addBillingEntry(site.store(), userId, {.kind = server::BillingEntry::Kind::Gift, .beanHundredths = 3000});
     // Another reader's spending is not on this bill.
     server::addBuyRecord(site.store(), "someone-else", "300", {.beanHundredths = 700, .chapters = 1});
 
@@ -272,24 +277,37 @@ TEST_P(BillingRecords, ListTheRechargesAndTheSpendingLatestFirst) {
         page::evaluate("[...document.querySelectorAll('.row')].map(row => row.textContent).join('\\n')")
             .toString()
             .split('\n');
-    ASSERT_EQ(rows.size(), 5) << rows.join('\n').toStdString();
+    ASSERT_EQ(rows.size(), 7) << rows.join('\n').toStdString();
     const QString book = site.library().find("300")->forReader(english).name;
-    const QStringList expected =
-        english ? QStringList{"Partner · 1 chapter of 云间书", "−0.12 partner beans",   "Partner · Recharge",
-                              "+5.00 partner beans · ¥5.00",   "2 chapters of " + book, "−20.0 beans",
-                              "Membership, 1 month",           "−1200.0 beans",         "Tolvex recharge",
-                              "+1200.0 beans · ¥12.00"}
-                : QStringList{"合作平台 · 购买《云间书》1 章",
-                              "−0.12合作平台书豆",
-                              "合作平台 · 充值",
-                              "+5.00合作平台书豆 · 5.00 元",
-                              "购买《" + book + "》2 章",
-                              "−20.0书豆",
-                              "包月 1 个月",
-                              "−1200.0书豆",
-                              "Tolvex 充值",
-                              "+1200.0书豆 · 12.00 元"};
-    const QList<int> rowOf{0, 0, 1, 1, 2, 2, 3, 3, 4, 4};
+    const QStringList expected = english ? QStringList{"Sign-in prize",
+                                                       "+30.0 beans",
+                                                       "Membership, 3 months · Gift",
+                                                       "+50.0 beans",
+                                                       "Partner · 1 chapter of 云间书",
+                                                       "−0.12 partner beans",
+                                                       "Partner · Recharge",
+                                                       "+5.00 partner beans · ¥5.00",
+                                                       "2 chapters of " + book,
+                                                       "−20.0 beans",
+                                                       "Membership, 1 month",
+                                                       "−1200.0 beans",
+                                                       "Tolvex recharge",
+                                                       "+1200.0 beans · ¥12.00"}
+                                         : QStringList{"签到奖励",
+                                                       "+30.0书豆",
+                                                       "包月 3 个月 · 赠送",
+                                                       "+50.0书豆",
+                                                       "合作平台 · 购买《云间书》1 章",
+                                                       "−0.12合作平台书豆",
+                                                       "合作平台 · 充值",
+                                                       "+5.00合作平台书豆 · 5.00 元",
+                                                       "购买《" + book + "》2 章",
+                                                       "−20.0书豆",
+                                                       "包月 1 个月",
+                                                       "−1200.0书豆",
+                                                       "Tolvex 充值",
+                                                       "+1200.0书豆 · 12.00 元"};
+    const QList<int> rowOf{0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6};
     for (int i = 0; i < expected.size(); ++i)
         EXPECT_TRUE(rows[rowOf[i]].contains(expected[i]))
             << rows[rowOf[i]].toStdString() << " / " << expected[i].toStdString();

@@ -1,6 +1,5 @@
 #include "CommonLibs/Partner/PartnerModels.h"
 #include "CommonLibs/Partner/PartnerRequests.h"
-#include "CommonLibs/Settings/PLVAppSettings.h"
 #include "CommonLibs/Settings/PLVReaderSetManager.h"
 #include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
 #include "CommonLibs/User/PLVUserManager.h"
@@ -9,7 +8,6 @@
 #include "Modules/Partner/View/PLVVerifyCodeView.h"
 #include "Modules/Purchase/PLVPurchaseManager.h"
 #include "Platform/System/Device.h"
-#include "Platform/System/LifeCycle.h"
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/ImageView.h"
 #include "Platform/Ui/Label.h"
@@ -88,17 +86,6 @@ void setPartnerBalance(App& app, qint64 hundredths) {
 }
 
 // What reaches the statistics server once the app has gone to the background.
-QString uploadedStatistics(App& app) {
-    LifeCycle::enterBackground();
-    step(5s);
-    settle();
-    QString logs;
-    for (const auto& request : app.server.received(QUrl(PLVAppSettings::sharedInstance().innerKQServer()).path() + '*'))
-        logs += request.param("log");
-    LifeCycle::enterForeground();
-    return logs;
-}
-
 } // namespace
 
 TEST(PartnerPurchaseJourney, AChapterIsBoughtOnceThroughItsOrderLinkAndThenTenFromTheNext) {
@@ -165,7 +152,7 @@ TEST(PartnerPurchaseJourney, AChapterIsBoughtOnceThroughItsOrderLinkAndThenTenFr
                   .toString(),
               ",已购买,已购买,已购买,已购买");
     port<Navigator>().mainNavViewController()->popViewController(false);
-    const QString statistics = uploadedStatistics(app);
+    const QString statistics = app.uploadedStatistics();
     EXPECT_EQ(statistics.count("\"ios_clk_mreader_dobuy10\""), 1);
     EXPECT_EQ(statistics.count("\"ios_clk_mreader_changeautobuy\""), 1) << "stored once, with the first purchase";
 }

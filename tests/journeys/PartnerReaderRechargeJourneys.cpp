@@ -14,18 +14,17 @@ QString partnerUser(App& app) {
     return app.server.site()->partner().partnerUserOf("9001");
 }
 
-TEST(PartnerReaderRechargeJourney, AShortBalanceRechargesInTheReaderAndTheChapterOpensAgain) {
-    App app;
+// Launches with the partner's books, puts a partner book on the shelf and opens the purchase panel on its paid
+// chapter 1002, with 11 beans at the partner.
+void openPartnerPanel(App& app) {
     app.server.deliverSwitch("enableMiguBook", true);
     app.server.deliverSwitch("miguServerLink", true);
     app.launch();
     app.server.site()->partner().setBalance(partnerUser(app), 11);
-
     const BookPtr added = MiguBook::fromWebPage(
         {{"bookId", "5001"}, {"type", "migu"}, {"externalbid", "m100"}, {"status", "1"}, {"bookName", "云间书"}});
     ASSERT_EQ(PLVBookMarkDataManager::sharedInstance().addBookFromBookStoreWithModel(added), AddBookResult::Added);
-    const BookPtr book = PLVBookMarkDataManager::sharedInstance().bookModelByID("5001");
-    open(app, book);
+    open(app, PLVBookMarkDataManager::sharedInstance().bookModelByID("5001"));
     for (qint64 index = 0; const ChapterItemPtr chapter = hub().chapterByIndex(index); ++index) {
         if (chapter->chapterID == 1002) {
             ASSERT_TRUE(reader().gotoChapter(chapter));
@@ -35,11 +34,16 @@ TEST(PartnerReaderRechargeJourney, AShortBalanceRechargesInTheReaderAndTheChapte
     ASSERT_EVENTUALLY(hub().readingChapter && hub().readingChapter->chapterID == 1002);
     waitForPage();
     settle();
-
     ASSERT_TRUE(ui::tap("page.buy"));
     ASSERT_TRUE(ui::waitForView("partner.panel"));
     step(1s);
     settle();
+}
+
+TEST(PartnerReaderRechargeJourney, AShortBalanceRechargesInTheReaderAndTheChapterOpensAgain) {
+    App app;
+    openPartnerPanel(app);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
     ASSERT_TRUE(ui::isShown(localized("StringMoreTabRecharge")));
     ASSERT_TRUE(ui::tap("purchase.buy"));
     ASSERT_TRUE(ui::waitForView("migu.recharge.panel"));
@@ -73,27 +77,8 @@ TEST(PartnerReaderRechargeJourney, AShortBalanceRechargesInTheReaderAndTheChapte
 TEST(PartnerReaderRechargeJourney, AnAmountsPageThatFailsOffersRetryAndClosingLeavesTheReaderUsable) {
     Device::setProfile({.screenSize = {320, 568}});
     App app;
-    app.server.deliverSwitch("enableMiguBook", true);
-    app.server.deliverSwitch("miguServerLink", true);
-    app.launch();
-    app.server.site()->partner().setBalance(partnerUser(app), 11);
-    const BookPtr added = MiguBook::fromWebPage(
-        {{"bookId", "5001"}, {"type", "migu"}, {"externalbid", "m100"}, {"status", "1"}, {"bookName", "云间书"}});
-    ASSERT_EQ(PLVBookMarkDataManager::sharedInstance().addBookFromBookStoreWithModel(added), AddBookResult::Added);
-    open(app, PLVBookMarkDataManager::sharedInstance().bookModelByID("5001"));
-    for (qint64 index = 0; const ChapterItemPtr chapter = hub().chapterByIndex(index); ++index) {
-        if (chapter->chapterID == 1002) {
-            ASSERT_TRUE(reader().gotoChapter(chapter));
-            break;
-        }
-    }
-    ASSERT_EVENTUALLY(hub().readingChapter && hub().readingChapter->chapterID == 1002);
-    waitForPage();
-    settle();
-    ASSERT_TRUE(ui::tap("page.buy"));
-    ASSERT_TRUE(ui::waitForView("partner.panel"));
-    step(1s);
-    settle();
+    openPartnerPanel(app);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
 
     app.server.script("/r/p/choosemoney.jsp", {.response = server::Response::html("<p>x</p>"), .cutAfter = 0});
     ASSERT_TRUE(ui::tap("purchase.buy"));
@@ -117,6 +102,35 @@ TEST(PartnerReaderRechargeJourney, AnAmountsPageThatFailsOffersRetryAndClosingLe
     EXPECT_TRUE(ui::isReachable(ui::find("page.buy")));
     EXPECT_EQ(app.server.count("/r/p/paysubmit"), 0);
     EXPECT_EQ(app.server.site()->partner().balance(partnerUser(app)), 11);
+}
+
+// When the app asks the server for the ways to recharge, a partner book's reader is logged in first and recharges at
+// the partner only while the server lets this user pay there; otherwise the panel stays and says why.
+TEST(PartnerReaderRechargeJourney, TheServersListDecidesWhetherThePartnerPanelOpens) {
+    App app;
+    app.server.deliverSwitch("isRelease", true);
+    openPartnerPanel(app);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    const QString methods = "/api/ios/info";
+    const int asked = app.server.count(methods);
+
+    app.server.script(
+        methods,
+        {.response = app.server.site()->protocol().withScrambledData(
+             {{"status", 200}, {"message", ""}, {"data", QJsonObject{{"payModes", QJsonArray{}}, {"miguPay", 0}}}})});
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    EXPECT_TRUE(app.shows("StringPruchaseGetRechargeMethodSelectErr"));
+    step(3s);
+    settle();
+    EXPECT_EQ(app.server.count(methods), asked + 1);
+    EXPECT_FALSE(ui::isShown("migu.recharge.panel"));
+    EXPECT_TRUE(ui::isShown("partner.panel")) << "the purchase stays as it was";
+    EXPECT_TRUE(app.analyticsEvents(70018).isEmpty());
+
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_TRUE(ui::waitForView("migu.recharge.panel"));
+    EXPECT_EQ(app.server.count(methods), asked + 2);
+    EXPECT_EQ(app.analyticsEvents(70018).size(), 1);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "Modules/BookStore/Cover/PLVBookCoverViewController.h"
 #include "Modules/Purchase/PLVPurchaseManager.h"
 #include "Modules/Purchase/PurchaseMoney.h"
+#include "Modules/Purchase/PurchaseRequests.h"
 #include "Modules/Purchase/View/Cells/PLVBatchBuyBalanceInfoCell.h"
 #include "Modules/Purchase/View/Cells/PLVBatchSelectCell.h"
 #include "Modules/Purchase/View/PLVBatchSelectViewController.h"
@@ -593,6 +594,10 @@ TEST(PurchasePanelJourney, TheServersRefusalsShowAndLeaveThePanelUsable) {
     ASSERT_EVENTUALLY(panel->bottomView()->buyButton()->btnState() == ButtonState::Recharge);
     EXPECT_TRUE(text("purchase.balance").startsWith("3.2"));
     EXPECT_EQ(shop->results.last().first, PLVBuyResult::Failed);
+    // The failed chapter purchase is counted with the code that the module gave.
+    EXPECT_EQ(app.analyticsEvents(80006).size(), 1);
+    EXPECT_EQ(app.analyticsEvents(80007).value(0)["attributes"].toObject(),
+              (QJsonObject{{"resultCode", QString::number(SpendCode::kBalanceShort)}}));
     setBalance(app, 20);
     ASSERT_TRUE(ui::tap("purchase.refresh"));
     ASSERT_EVENTUALLY(panel->bottomView()->buyButton()->btnState() == ButtonState::Buy);

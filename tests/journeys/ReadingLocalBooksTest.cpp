@@ -1,3 +1,4 @@
+#include "App/Commands/BookFileOpener.h"
 #include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
 #include "Content/PLVBookReaderDataManager.h"
 #include "Platform/System/Files.h"
@@ -163,7 +164,9 @@ TEST(ReadingLocalBooksByCurl, TheBackOfASheetLaidBackShowsItsTextAtOnce) {
 TEST_P(ReadingLocalBooks, LinksAndCatalogueRowsLeadToTheirAnchors) {
     App app;
     start(app);
-    open(app, app.importBook("trip.epub", sampleEpub()));
+    const BookPtr book = app.importBook("trip.epub", sampleEpub());
+    EXPECT_EQ(book->bookName, "山行记") << "the shelf calls it by its title";
+    open(app, book);
     EXPECT_EQ(hub().readingBook->bookName, "山行记");
     ui::screenshot("reader-epub");
 
@@ -278,6 +281,12 @@ TEST(ReadingBadFiles, AFileThatCannotBeReadSaysWhyAndLeavesTheAppUsable) {
         EXPECT_TRUE(app.shows(message));
         EXPECT_FALSE(reader().isShowing());
     }
+
+    // An archive renamed to .txt never reaches the shelf.
+    importAndOpenBook(scratchFile("archive.txt", sampleEpub()), BookOpening::FromShelf);
+    EXPECT_TRUE(app.shows("StringBookshelfCannotOpen"));
+    EXPECT_FALSE(PLVBookMarkDataManager::sharedInstance().localBookForFile("archive.txt"));
+    EXPECT_FALSE(reader().isShowing());
 
     const BookPtr sound = app.importBook("sound.txt", sampleNovel(2));
     const auto item = std::make_shared<EKOBookItem>(

@@ -1,4 +1,6 @@
 #include "CommonLibs/Settings/PLVAppSettings.h"
+#include "Handlers/OperationManager/PLVNoticeView.h"
+#include "Handlers/OperationManager/PLVOperationManager.h"
 #include "Modules/Purchase/View/PLVBuyViewController.h"
 #include "Modules/Recharge/Pages/RechargePagesConnections.h"
 #include "Platform/System/Device.h"
@@ -13,6 +15,23 @@ namespace pelio::test {
 namespace {
 
 using namespace payments;
+
+// With the outside channels released, a purchase of a chapter that the balance cannot pay.
+Shop* openReleasedShortPanel(App& app, qint64 hundredths) {
+    app.launch();
+    app.server.deliverSwitch("isRelease", true);
+    step(3s);
+    return openShortPanel(app, hundredths);
+}
+
+// Waits for the view and lets the panel's slide end.
+bool settledOn(const QString& name) {
+    if (!ui::waitForView(name))
+        return false;
+    step(1s);
+    ui::settle();
+    return true;
+}
 
 ButtonState buttonState(Shop* shop) {
     auto* panel = dynamic_cast<PLVBuyViewController*>(shop->manager.buyViewController());
@@ -51,6 +70,44 @@ TEST(RechargeChooserJourney, AShortBalanceChoosesTheChannelAndThenBuysByItself) 
     EXPECT_EQ(creditedReceipts(app.server), 1);
 }
 
+// The chooser belongs to the purchase: its back button returns to the purchase panel, and the products of the channel
+// chosen in it come without the operations' recharge bar, which the chooser showed already.
+TEST(RechargeChooserJourney, BackReturnsToThePurchaseAndTheChosenChannelShowsOnlyItsProducts) {
+    App app;
+    offerRechargeNotice(app.server);
+    app.launch();
+    app.server.deliverSwitch("isRelease", true);
+    step(3s);
+    ASSERT_TRUE(PLVOperationManager::sharedInstance().rechargeNotice().has_value());
+    Shop* shop = openShortPanel(app, 300);
+    ASSERT_TRUE(shop);
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_TRUE(ui::waitForView("recharge.method.2"));
+    EXPECT_EQ(app.analyticsEvents(70011).size(), 1) << "the chooser offers the outside channels";
+    EXPECT_TRUE(app.analyticsEvents(70018).isEmpty());
+    step(1s);
+    ui::settle();
+
+    ASSERT_TRUE(ui::tap("panelBack"));
+    step(1s);
+    ui::settle();
+    EXPECT_TRUE(ui::isShown("purchase.panel")) << "back on the chooser returns to the purchase";
+    EXPECT_FALSE(ui::isShown("recharge.method.0"));
+    EXPECT_EQ(shop->recharges, QList<PLVRechargeResult>{PLVRechargeResult::Back});
+    EXPECT_EQ(shop->manager.getCurrentPurchaseStatus(), PLVPurchaseManager::Status::Buying);
+
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_TRUE(ui::waitForView("recharge.method.0"));
+    step(1s);
+    ui::settle();
+    ui::tap("recharge.method.0");
+    ASSERT_TRUE(ui::waitForView("recharge.panel"));
+    step(1s);
+    ui::settle();
+    EXPECT_FALSE(ui::find<PLVNoticeView>(ui::find("recharge.panel")));
+    EXPECT_EQ(app.server.count("/iosapi/buy/index"), 0);
+}
+
 // Back from the product grid returns to the chooser, not to the purchase, and buys nothing. On a small screen in
 // either language.
 class SmallScreenChooser : public testing::TestWithParam<Language> {};
@@ -60,23 +117,16 @@ TEST_P(SmallScreenChooser, BackFromTheProductsReturnsToTheChooser) {
     setLanguage(GetParam());
     const QString suffix = GetParam() == Language::English ? "-320-en" : "-320";
     App app;
-    app.launch();
-    app.server.deliverSwitch("isRelease", true);
-    step(3s);
-    Shop* shop = openShortPanel(app, 300);
+    Shop* shop = openReleasedShortPanel(app, 300);
     ASSERT_TRUE(shop);
     EXPECT_EQ(buttonState(shop), ButtonState::Recharge);
     ui::screenshot("purchase-short" + suffix);
 
     ASSERT_TRUE(ui::tap("purchase.buy"));
-    ASSERT_TRUE(ui::waitForView("recharge.method.2"));
-    step(1s);
-    ui::settle();
+    ASSERT_TRUE(settledOn("recharge.method.2"));
     ui::screenshot("recharge-chooser" + suffix);
     ui::tap("recharge.method.0");
-    ASSERT_TRUE(ui::waitForView("recharge.panel"));
-    step(1s);
-    ui::settle();
+    ASSERT_TRUE(settledOn("recharge.panel"));
     ui::screenshot("recharge-panel" + suffix);
     ASSERT_TRUE(ui::tap("panelBack"));
     step(1s);
@@ -96,7 +146,7 @@ TEST(RechargeChooserJourney, ByNightLeavingWithoutAChoiceIsReportedOnce) {
     int chosen = -1;
     int cancelled = 0;
     QPointer<PLVSlidePanelBaseViewController> chooser = makeRechargeChannelChooser(
-        {0, 2}, "充值后购买", true, [&](int channel) { chosen = channel; }, [&] { ++cancelled; });
+        {0, 2}, "充值后购买", true, {}, [&](int channel) { chosen = channel; }, [&] { ++cancelled; });
     chooser->setParent(app.topScreen());
     chooser->slideIntoViewController(app.topScreen(), nullptr, true);
     step(1s);

@@ -187,6 +187,7 @@ TEST(RechargePageJourney, OfflineWithOutsideChannelsHeldBackTheStoreGridStillOpe
     ASSERT_EVENTUALLY(app.topScreen<PLVRechargeViewController>() != nullptr);
     EXPECT_EQ(app.topScreen<PLVRechargeViewController>()->rechargeChannel(), PLVRechargeChannel::AppStore);
     ui::settle();
+    EXPECT_TRUE(ui::isShown(localized("StringRechargePageTitleShudouOnly"))) << "the balance recharges beans alone";
     ui::tap("recharge.tile.0");
     EXPECT_TRUE(app.shows("StringToastNotReachableError"));
     EXPECT_EQ(app.server.count(kMethods), asked);
@@ -241,6 +242,8 @@ TEST(RechargePageJourney, FromTheBalanceThroughTheStoreSheetToTheRootWithTheBean
     auto* page = app.topScreen<PLVRechargeViewController>();
     EXPECT_EQ(page->rechargeChannel(), PLVRechargeChannel::AppStore);
     ui::settle();
+    EXPECT_FALSE(page->rechargeView()->miguRechargeView()) << "no partner entry from the balance";
+    EXPECT_TRUE(ui::isShown(localized("StringRechargePageTitleShudouOnly")));
     ui::screenshot("recharge-page-store");
 
     app.server.hold(kReceiptCheck);
@@ -261,15 +264,7 @@ TEST(RechargePageJourney, FromTheBalanceThroughTheStoreSheetToTheRootWithTheBean
 
 TEST(RechargePageJourney, ACancelledSheetLeavesThePageReadyForANewPayment) {
     App app;
-    // The operations' notice for the recharge bar.
-    const qint64 now = Clock::secondsSinceEpoch();
-    const QJsonObject notice{{"id", "recharge"},
-                             {"type", "1"},
-                             {"position", "5"},
-                             {"content", "充值满30元送书券"},
-                             {"startTime", QString::number(now - 60)},
-                             {"endTime", QString::number(now + 3600)}};
-    app.server.replyJson("/api/appinit", {{"state", 200}, {"data", QJsonObject{{"notice", QJsonArray{notice}}}}});
+    offerRechargeNotice(app.server);
     launchSettled(app);
     port<RechargeScreens>().showRecharge(0, false);
     ASSERT_TRUE(ui::waitForView("recharge.tile.0"));

@@ -981,6 +981,14 @@ void lookAtEveryStage(QSize size, Language language) {
     EXPECT_EQ(scene->boardItems()[0]->contentEx()->text(),
               language == Language::Chinese ? "每天来浇一次水，小苗就会长高一点。"
                                             : "Water the seedling once a day and it grows a little.");
+    // The board shows two lines of text between its rim and its lower lip: a third one would be cut.
+    for (PLVCocosBoardContentView* board : scene->boardItems()) {
+        const scene::TextNode* text = board->contentEx();
+        const QFont font = text->drawnFont();
+        EXPECT_LE(scene::TextNode::measuredHeight(text->text(), font, text->contentSize().width()),
+                  2.5 * QFontMetricsF(font).lineSpacing())
+            << text->text().toStdString();
+    }
     // Everything of the scene lies on the screen, the strip above its bottom edge.
     for (const char* name : {"signin.water", "signin.magic", "signin.close", "signin.award", "signin.rule",
                              "signin.day.5", "signin.plant"}) {

@@ -1,6 +1,7 @@
 #include "CommonLibs/User/PLVUserManager.h"
 #include "Handlers/OperationManager/PopUpChain.h"
 #include "Modules/SignIn/Calendar/PLVCalendarViewController.h"
+#include "Modules/SignIn/Calendar/PLVMonthView.h"
 #include "Modules/SignIn/Game/PLVSignInLoading.h"
 #include "Modules/SignIn/Manager/PLVSignInPlantManager.h"
 #include "Modules/SignIn/Manager/PLVSignInResourceManager.h"
@@ -554,6 +555,33 @@ TEST(SignInLooks, TheCalendarOnTheSmallestPhoneInEnglish) {
 
 TEST(SignInLooks, TheCalendarOnAMiddlePhoneInEnglish) {
     lookAtTheCalendar({375, 667}, Language::English);
+}
+
+TEST(SignInLooks, AMonthOpenedAtALateDayStillNamesItsWeekdays) {
+    Device::setProfile({.screenSize = {320, 568}});
+    App app;
+    launchOn(app, QDate(2018, 1, 29));
+    months(app).setMonth("9001", QDate(2018, 1, 29), QList<int>(28, Day::Watered), 2);
+    ASSERT_TRUE(openGame());
+    if (ui::waitForView(localized("StringToastKnown")))
+        ui::tap(localized("StringToastKnown"));
+    ui::settle();
+    tapNode("signin.day.5");
+    ASSERT_TRUE(ui::waitForView("signIn.calendar.card"));
+    ui::settle();
+    ui::screenshot("signin-look-calendar-late-320-zh");
+
+    auto* month = ui::find<PLVMonthView>("signIn.calendar.month");
+    ASSERT_TRUE(month);
+    const QRectF shown = month->screenFrame();
+    EXPECT_GT(month->contentOffset().y(), month->topInset()) << "the month opens at the day";
+    EXPECT_TRUE(shown.contains(ui::find("signIn.calendar.day.29")->screenFrame()));
+    // The weekday row keeps the place it has in a month at rest, with the days scrolled up under it.
+    EXPECT_NEAR(ui::find("signIn.calendar.weekdays")->screenFrame().top(), shown.top() - month->topInset(), 0.5);
+    ui::drag(QPointF(shown.center().x(), shown.top() + 60), QPointF(shown.center().x(), shown.bottom() - 10));
+    ui::settle();
+    EXPECT_NEAR(month->contentOffset().y(), month->topInset(), 0.5);
+    EXPECT_TRUE(shown.contains(ui::find("signIn.calendar.day.1")->screenFrame())) << "and back at the month's start";
 }
 
 // The guide card, both forms, on a phone of this size, in this language.

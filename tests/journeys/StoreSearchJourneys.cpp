@@ -224,5 +224,28 @@ TEST(StoreSearchJourney, ASearchKeyRightAfterTheTapShowsResultsUncovered) {
     EXPECT_TRUE(ui::isShown("store.cancel"));
 }
 
+TEST(StoreSearchJourney, ABlankSearchSaysSoAndKeepsTheStartLayer) {
+    App app;
+    app.launch();
+    openSearch(app);
+    ASSERT_TRUE(ui::waitForView("store.hotword"));
+    for (const bool typedAtOnce : {false, true}) {
+        SCOPED_TRACE(typedAtOnce ? "right after the tap" : "once the screen is up");
+        searchFor(typedAtOnce ? "   " : "");
+        if (!typedAtOnce) {
+            ui::type("   ");
+            settle();
+            ui::pressKey(Qt::Key_Return);
+        }
+        EXPECT_TRUE(ui::isShown(localized("StringBookStoreSearchNoWordAlert")));
+        step(3s);
+        settle();
+        EXPECT_TRUE(ui::isShown("store.hotword")) << "the start layer, not an empty area";
+        EXPECT_FALSE(ui::isShown("store.suggestions"));
+        ui::screenshot(typedAtOnce ? "search-blank-at-once" : "search-blank");
+    }
+    EXPECT_TRUE(suggestionRequests(app).isEmpty()) << "blanks are not a word to complete";
+}
+
 } // namespace
 } // namespace pelio

@@ -40,7 +40,14 @@ TEST(WifiImport, ABookArrivesIsReplacedOnlyOnRequestAndOpens) {
     const QByteArray epub = reading::sampleEpub();
     EXPECT_EQ(upload(server, "a.epub", epub), 200);
     EXPECT_TRUE(countIs(1));
-    EXPECT_TRUE(ui::isShown(localized("StringWifiVCSendMoreTo").arg(server.toString()))) << "for the next book";
+    // The title area keeps two lines: the switch line lower down, and the advice in the same-network line's place.
+    const View* headline = ui::find(localized("StringWifiVCServerStart"));
+    const View* advice = ui::find(localized("StringWifiVCNotLeaveOrLockScreen"));
+    ASSERT_TRUE(headline && advice);
+    EXPECT_EQ(headline->y(), 32);
+    EXPECT_EQ(advice->y(), headline->bottom() + 4);
+    EXPECT_TRUE(ui::isShown(advice));
+    EXPECT_FALSE(ui::isShown(localized("StringWifiVCComputerPhoneTheSameWiFi")));
     step(1s);
     ui::screenshot("wifi-received");
     EXPECT_EQ(readFile(PLVFileManager::sharedInstance().getLocalBooksDir() + "/9DFC337F1A617497B7EB85EDB021D4A3.epub"),

@@ -4,6 +4,7 @@
 #include "server/Billing.h"
 #include "server/BuyRecords.h"
 #include "server/Coupons.h"
+#include "server/SignIn.h"
 #include "server/Site.h"
 
 #include "CommonLibs/Database/SqliteConnection.h"
@@ -50,9 +51,12 @@ TEST(ServerLedger, ARequestKeepsAllOfItsWritesOrNone) {
         const QString directory = scratchPath(QString("half-%1").arg(static_cast<int>(ending)));
         {
             Site site(directory);
+            QStringList console;
+            site.setConsole([&console](const QString& line) { console.append(line); });
             site.route("/test/credit-then-end", [ending](Site& site, const Request&) {
                 site.payments().credit("9001", 500);
                 addBillingEntry(site.store(), "9001", {.kind = BillingEntry::Kind::Recharge, .beanHundredths = 500});
+                site.announce("Credited 5 beans to 9001");
                 if (ending == Ending::Throws)
                     throw std::runtime_error("stopped halfway");
                 return ending == Ending::FailsWithServerError ? Response::error(503) : Response::json({{"ok", true}});
@@ -63,6 +67,7 @@ TEST(ServerLedger, ARequestKeepsAllOfItsWritesOrNone) {
             ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &unlimited), 0);
             EXPECT_EQ(response.status, status) << "a failure is never reported as success";
             EXPECT_FALSE(site.store().isInTransaction());
+            EXPECT_EQ(console.size(), isKept ? 1 : 0) << "the console tells of what was kept, and only after";
         }
         // What a reply said was kept is in the file, for a server started afresh.
         Site restarted(directory);
@@ -172,6 +177,63 @@ TEST(ServerLedger, ACouponIsSpentOnceAndARefusalSaysWhy) {
     EXPECT_FALSE(site.purchases().hasChapter("9001", "700", "7005"));
 }
 
+// The bill adds up: the balance a reader started with and every line of the bill come to the balance, after gifts and
+// prizes too, and a purchase says what paid for it.
+TEST(ServerLedger, EveryChangeOfABalanceHasItsBillLine) {
+    Clock::setNow(QDateTime(QDate(2026, 6, 20), QTime(12, 0)));
+    Site site(scratchPath("bill"));
+    addAllEndpoints(site);
+    addReader(site, "9001");
+    const qint64 start = site.payments().balanceOf("9001");
+    site.payments().credit("9001", 400000);
+    addBillingEntry(site.store(), "9001", {.kind = BillingEntry::Kind::Recharge, .beanHundredths = 400000});
+    const auto billed = [&] {
+        qint64 total = 0;
+        for (const QJsonValue& line : billOf(site.store(), "9001"))
+            total += std::llround(line["beans"].toDouble() * 100);
+        return total;
+    };
+
+    // A quarter of membership gives beans with it.
+    const MonthlyPackage quarter = *site.membership().packageOf(3);
+    ASSERT_EQ(quarter.givenType, 2);
+    Request membership = membershipRequest(site, "9001", 3, QString::number(beansOf(quarter.beanHundredths)));
+    membership.params.insert("givenType", "2");
+    ASSERT_EQ(replyOf(site, site.handle(membership))["state"], 200);
+    EXPECT_EQ(billOf(site.store(), "9001").first()["kind"], "gift");
+    EXPECT_EQ(start + billed(), site.payments().balanceOf("9001")) << "the membership's gift";
+
+    // A coupon pays part of a chapter, and the records say how much.
+    const Book& book = *site.library().find("700");
+    const qint64 price = hundredthsOf(QString::number(book.chapter("7004")->price));
+    ASSERT_GT(price, 100);
+    Coupons(site.store()).give("9001", 701, 1, Clock::secondsSinceEpoch() + 3600);
+    Request chapter = buyRequest(site, "9001", "700", "7004", QString::number(book.chapter("7004")->price));
+    chapter.params.insert("beanId", "701");
+    ASSERT_EQ(replyOf(site, site.handle(chapter))["state"], 200);
+    const QJsonObject totals = buyRecordTotals(site.store(), "9001", {"700"})["700"].toObject();
+    EXPECT_EQ(totals["sTicketDou"].toDouble(), 1);
+    EXPECT_EQ(std::llround(totals["sdou"].toDouble() * 100), price - 100);
+    EXPECT_EQ(purchasesOf(site.store(), "9001")["purchases"].toArray().first()["coupons"].toDouble(), 1);
+    EXPECT_EQ(start + billed(), site.payments().balanceOf("9001")) << "the coupon's share is no beans";
+
+    // The sign-in game's prize of beans comes in with its line: 14 days watered ripen its fruit.
+    const QDate today = Clock::now().toLocalTime().date();
+    constexpr int kDaysOfThePrize = 14;
+    QList<int> days(today.day(), SignInMonths::None);
+    for (int day = 0; day < std::min(kDaysOfThePrize, today.day()); ++day)
+        days[day] = SignInMonths::Watered;
+    SignInMonths(site.store()).setMonth("9001", today, days, 0);
+    const Request pick = signedRequest(
+        site, "/api/signv2/pick",
+        {{"user_id", "9001"}, {"imei", "device-9001"}, {"seedId", QString::number(SignInMonths::seedIdOf(today))}},
+        {"seedId", "timestamp", "user_id"}, "signSignIn", {"user_id", "imei", "sn", "timestamp", "sign"});
+    const qint64 beforePrizes = site.payments().balanceOf("9001");
+    ASSERT_EQ(replyOf(site, site.handle(pick))["data"].toObject()["prizeId"], "p14");
+    EXPECT_EQ(site.payments().balanceOf("9001"), beforePrizes + 3000);
+    EXPECT_EQ(start + billed(), site.payments().balanceOf("9001")) << "the prizes";
+}
+
 TEST(ServerLedger, TakesInTheDataOfTheServerBeforeTheDatabase) {
     const QString directory = scratchPath("before");
     QDir().mkpath(directory);
@@ -185,7 +247,6 @@ TEST(ServerLedger, TakesInTheDataOfTheServerBeforeTheDatabase) {
         {"buyLog", R"({"9001": {"purchases": [{"bookId": "300", "chapters": 1}, {"bookId": "700", "chapters": 2}]}})"},
         {"comments", R"({"1001": {"mid": "1001", "bookId": "100", "uid": "9002", "level": 1, "time": 5,
                                    "replies": [{"mid": "1002", "uid": "9001", "level": 1, "time": 6}]}})"},
-        {"devices", "{ not json"},
     };
     for (const auto& [name, content] : files)
         ASSERT_TRUE(writeFileAtomically(directory + "/" + name + ".json", content));
@@ -212,7 +273,7 @@ TEST(ServerLedger, TakesInTheDataOfTheServerBeforeTheDatabase) {
         EXPECT_EQ(billOf(site.store(), "9001").size(), 2);
     }
 
-    // The files are kept, the unreadable one too, where they are read no more.
+    // The files are kept where they are read no more.
     EXPECT_TRUE(QDir(directory).entryList({"*.json"}, QDir::Files).isEmpty());
     EXPECT_EQ(QDir(directory + "/collections-before-database").entryList({"*.json"}, QDir::Files).size(), files.size());
 }

@@ -1,9 +1,11 @@
 #include "server/LocalServer.h"
+#include "server/OutsideTokens.h"
 #include "server/ReaderText.h"
 #include "server/SignIn.h"
 
 #include "CommonLibs/Network/HttpExchange.h"
 #include "CommonLibs/User/PLVAccountRequest.h"
+#include "CommonLibs/Utilities/Scrambler.h"
 #include "Platform/System/Clock.h"
 #include "Platform/System/Files.h"
 #include "Platform/System/Resources.h"
@@ -124,11 +126,12 @@ TEST(LocalServer, OnlyTheAccountLoggedInOnTheDeviceChangesItsProfile) {
     const QString other = server.addAccount("13800138001", "abc123", "旁人");
     const QString stamp = now();
     const QString key = md5Hex(server.site()->protocol().key("signAccount") + stamp);
-    server.site()->accounts().logIn("phone", id);
+    server.site()->accounts().logIn("phone", id, "serial");
 
-    const auto change = [&](const QString& device, const QString& userId, const QString& nickName) {
-        const QUrlQuery form{
-            {"imei", device}, {"timestamp", stamp}, {"key", key}, {"userid", userId}, {"nickname", nickName}};
+    const auto change = [&](const QString& device, const QString& userId, const QString& nickName,
+                            const QString& serial = "serial") {
+        const QUrlQuery form{{"imei", device}, {"sn", serial},     {"timestamp", stamp},
+                             {"key", key},     {"userid", userId}, {"nickname", nickName}};
         const QByteArray body = fetch(server.url("/appapi/ppuser/ios/ppuser_edit_info_server.php"),
                                       form.toString(QUrl::FullyEncoded).toUtf8())
                                     .body;
@@ -136,6 +139,7 @@ TEST(LocalServer, OnlyTheAccountLoggedInOnTheDeviceChangesItsProfile) {
     };
     EXPECT_TRUE(change("phone", other, "小明").contains(R"(state="103")"));
     EXPECT_TRUE(change("tablet", id, "小明").contains(R"(state="103")"));
+    EXPECT_TRUE(change("phone", id, "小明", "' OR '1'='1").contains(R"(state="103")")) << "the device's id is no proof";
     EXPECT_FALSE(change("phone", id, "a").contains("修改成功"));
     EXPECT_TRUE(change("phone", id, " 小明 ").contains("修改成功"));
     EXPECT_EQ(server.site()->accounts().find(id)->nickName, "小明");
@@ -479,6 +483,187 @@ TEST(HostileCaller, WhatAReaderBoughtIsToldAndGivenOnlyToTheirDevice) {
         EXPECT_EQ(fetch(forged).status, 404) << forged.toStdString();
 }
 
+// The request as the app sends it: what it lists as scrambled goes scrambled, and so does the whole reply.
+QJsonObject sentOverHttp(TestServer& server, const Request& request) {
+    const QString key = server.site()->protocol().key("scrambleRequestKey");
+    const QStringList scrambled = request.param("reqEncryptParam").split(u':', Qt::SkipEmptyParts);
+    QList<std::pair<QString, QString>> fields;
+    for (const auto& [name, value] : request.params.asKeyValueRange()) {
+        const auto hidden = Scrambler::scramble(value.toUtf8(), key).value_or(QByteArray());
+        fields.append({name, scrambled.contains(name) ? QString::fromLatin1(hidden.toBase64()) : value});
+    }
+    const QByteArray body = fetch(server.url(request.path), formOf(fields)).body;
+    return replyOf(*server.site(), Response::bytes(body));
+}
+
+// What a device that names the reader's id and device, but not the serial of their login, can do with their money
+// and their private pages: nothing.
+TEST(HostileCaller, MoneyAndPrivatePagesNeedTheSerialOfTheReadersLogin) {
+    TestServer server;
+    const QString reader = "20001";
+    const QString device = "device-" + reader;
+    {
+        auto site = server.site();
+        addReader(*site, reader);
+        site->accounts().logIn(device, reader, "serial-of-the-login");
+    }
+    const auto withSerial = [&](Request request, const QString& serial) {
+        request.params.insert("sn", serial);
+        return request;
+    };
+    // Made before it is sent: the site is not to be held while the server answers.
+    const auto buy = [&](const QString& serial) {
+        const Request request = withSerial(buyRequest(*server.site(), reader, "300", "3004", "5"), serial);
+        return sentOverHttp(server, request);
+    };
+    const auto signInPage = [&](const QString& serial) {
+        const Request page =
+            signedRequest(*server.site(), "/api/signv2/page", {{"user_id", reader}, {"imei", device}, {"sn", serial}},
+                          {"timestamp", "user_id"}, "signSignIn", {"user_id", "timestamp", "sign"});
+        return sentOverHttp(server, page)["state"].toInt();
+    };
+    const auto page = [&](const QString& path, const QString& serial) {
+        QUrlQuery query{{"user_id", reader}, {"imei", device}, {"sn", serial}};
+        return fetch(server.url(path + "?" + query.toString(QUrl::FullyEncoded))).status;
+    };
+
+    for (const QString& serial : {QString(), QString("' OR '1'='1"), QString("serial-of-another")}) {
+        EXPECT_EQ(buy(serial)["state"], 304) << serial.toStdString();
+        EXPECT_EQ(signInPage(serial), 304) << "the watered days and magic water are the reader's own";
+        for (const char* path : {"/user/data/billing", "/user/data/purchases", "/user/data/coupons"})
+            EXPECT_EQ(page(path, serial), 403) << path;
+    }
+    EXPECT_EQ(server.site()->payments().balanceOf(reader), Payments::kStartingHundredths) << "nothing was spent";
+
+    EXPECT_EQ(buy("serial-of-the-login")["state"], 200);
+    EXPECT_EQ(signInPage("serial-of-the-login"), 200);
+    EXPECT_EQ(page("/user/data/billing", "serial-of-the-login"), 200);
+
+    // A visitor's wallet is held to the serial that the device activated with.
+    QList<std::pair<QString, QString>> activation = accountKey(server);
+    activation += {{"imei", "visiting"}, {"sn", "serial-of-the-visitor"}};
+    const HttpReply activated = fetch(server.url("/appapi/ppuser/ios/ppuser_app_getuserid.php"), formOf(activation));
+    const QString visitor = QRegularExpression("userId=\"(\\d+)\"").match(activated.body).captured(1);
+    ASSERT_FALSE(visitor.isEmpty()) << activated.body.toStdString();
+    const auto visitorsBill = [&](const QString& serial) {
+        QUrlQuery query{{"user_id", visitor}, {"imei", "visiting"}, {"sn", serial}};
+        return fetch(server.url("/user/data/billing?" + query.toString(QUrl::FullyEncoded))).status;
+    };
+    EXPECT_EQ(visitorsBill("' OR '1'='1"), 403);
+    EXPECT_EQ(visitorsBill("serial-of-the-visitor"), 200);
+
+    // The bought chapter's file is whole only at the address sealed for its buyer, which the catalogue gives to the
+    // buyer's device; the id, the device and the shipped constant that the app signs with make no seal.
+    const QJsonObject catalogue = [&] {
+        auto site = server.site();
+        return replyOf(*site, site->handle(withSerial(catalogueRequest(*site, reader, "300"), "serial-of-the-login")));
+    }();
+    const QString seal = catalogue["data"]["contentSeal"].toString();
+    ASSERT_FALSE(seal.isEmpty());
+    {
+        auto site = server.site();
+        EXPECT_FALSE(replyOf(*site, site->handle(catalogueRequest(*site, reader, "300", "device-20002")))["data"]
+                         .toObject()
+                         .contains("contentSeal"));
+    }
+    const QString file = catalogue["data"]["contentUrl"].toString() + "_300_3004_0_1_0.xml";
+    const auto isWhole = [&](const QList<std::pair<QString, QString>>& fields) {
+        QUrlQuery query;
+        for (const auto& [name, value] : fields)
+            query.addQueryItem(name, value);
+        const HttpReply reply = fetch(file + "?" + query.toString(QUrl::FullyEncoded));
+        EXPECT_EQ(reply.status, 200);
+        return !reply.body.contains("preview=\"1\"");
+    };
+    const QString stamp = now();
+    const QString appSign = md5Hex("3003004" + stamp + reader + server.site()->protocol().key("signCatalog"));
+    const QList<std::pair<QString, QString>> signedByAnyone{{"bookId", "300"},    {"chapterId", "3004"},
+                                                            {"timestamp", stamp}, {"user_id", reader},
+                                                            {"imei", device},     {"sign", appSign}};
+    EXPECT_FALSE(isWhole(signedByAnyone));
+    EXPECT_FALSE(isWhole({{"user_id", reader}, {"seal", QString(seal.size(), u'0')}}));
+    EXPECT_FALSE(isWhole({{"user_id", "20002"}, {"seal", seal}}));
+    EXPECT_TRUE(isWhole(signedByAnyone + QList<std::pair<QString, QString>>{{"seal", seal}}));
+}
+
+// The partner's token spends the reader's partner balance. Knowing the reader's id, and everything that ships with the
+// app, gets nobody a token; an old token that was the same on every installation is good no more.
+TEST(HostileCaller, OnlyTheReadersDeviceGetsTheirPartnerToken) {
+    TestServer server;
+    const QString reader = "20001";
+    const QString device = "device-" + reader;
+    QString partnerUser;
+    {
+        auto site = server.site();
+        addReader(*site, reader);
+        site->accounts().logIn(device, reader, "serial-of-the-login");
+        partnerUser = site->partner().partnerUserOf(reader);
+        site->partner().setBalance(partnerUser, 500);
+        // The token of a binding kept the old way, which anyone could compute.
+        site->store().put("partnerTokens", "pt" + md5Hex("token|" + partnerUser).left(22), {{"user", partnerUser}});
+    }
+    const Protocol protocol;
+    const auto bind = [&](const QList<std::pair<QString, QString>>& proof) {
+        QUrlQuery query;
+        for (const auto& [name, value] : proof)
+            query.addQueryItem(name, value);
+        const QString path = "/appapi/ppuser/ios/ppuser_app_bind_migu.php?" + query.toString(QUrl::FullyEncoded);
+        return QJsonDocument::fromJson(fetch(server.url(path)).body)["access_token"].toString();
+    };
+    const QString partnerRoot = [&] { return server.site()->partnerUrl(); }();
+    const auto partnerToken = [&](const QList<std::pair<QString, QString>>& proof) {
+        const QString redirect = protocol.key("mobileSiteUrl");
+        const QString code = md5Hex("client_id=pelio&client_secret=" + protocol.key("partnerClientSecret") +
+                                    "&redirect_uri=" + redirect + "&grant_type=authorization_3rdcode&e_c=K5917243" +
+                                    "&e_uid=" + partnerUser + "&e_ca=MD5");
+        QList<std::pair<QString, QString>> fields{
+            {"client_id", "pelio"}, {"redirect_uri", redirect}, {"grant_type", "authorization_3rdcode"},
+            {"code", code},         {"e_c", "K5917243"},        {"e_uid", partnerUser},
+            {"e_ca", "MD5"}};
+        return QJsonDocument::fromJson(
+                   fetch(partnerRoot + "/sso/token4sdk", formOf(fields + proof)).body)["access_token"]
+            .toString();
+    };
+    const QList<QList<std::pair<QString, QString>>> stolen{
+        {{"user_id", reader}},
+        {{"user_id", reader}, {"imei", device}},
+        {{"user_id", reader}, {"imei", device}, {"sn", "' OR '1'='1"}},
+        {{"user_id", "20002"}, {"imei", device}, {"sn", "serial-of-the-login"}},
+    };
+    for (const auto& proof : stolen) {
+        EXPECT_TRUE(bind(proof).isEmpty()) << proof.size();
+        EXPECT_TRUE(partnerToken(proof).isEmpty()) << proof.size();
+    }
+
+    // The old token buys nothing and shows nothing.
+    const QString oldToken = "pt" + md5Hex("token|" + partnerUser).left(22);
+    EXPECT_EQ(
+        QJsonDocument::fromJson(fetch(server.url("/iosapi/tivlar/space"), formOf({{"token", oldToken}})).body)["state"],
+        "10004");
+    const QUrl partner(partnerRoot);
+    const QByteArray purchase =
+        "GET /r/u/purchase?bid=m100&cid=1002&n=20 HTTP/1.1\r\nHost: localhost\r\nCookie: psession=" +
+        oldToken.toLatin1() + "\r\nConnection: close\r\n\r\n";
+    EXPECT_TRUE(exchange(static_cast<quint16>(partner.port()), purchase).startsWith("HTTP/1.1 302"));
+    EXPECT_EQ(server.site()->partner().balance(partnerUser), 500);
+
+    // The reader's device gets a new random token on either road, which ends in time; the binding stays the reader's.
+    const QList<std::pair<QString, QString>> proof{
+        {"user_id", reader}, {"imei", device}, {"sn", "serial-of-the-login"}};
+    const QString own = bind(proof);
+    const QString fromPartner = partnerToken(proof);
+    ASSERT_FALSE(own.isEmpty());
+    ASSERT_FALSE(fromPartner.isEmpty());
+    EXPECT_NE(own, fromPartner);
+    EXPECT_NE(own, oldToken);
+    EXPECT_EQ(QJsonDocument::fromJson(
+                  fetch(server.url("/iosapi/tivlar/space"), formOf({{"token", own}})).body)["ticketBalance"],
+              "5.00");
+    step(std::chrono::seconds(PartnerPlatform::kTokenSeconds));
+    EXPECT_FALSE(server.site()->partner().userOfToken(own));
+    EXPECT_FALSE(server.site()->partner().userOfToken(fromPartner));
+}
+
 // An outside-account login as the app sends it, from the device "phone".
 int outsideLogin(TestServer& server, const QString& platform, const QString& token, const QString& nickName = {},
                  const QList<std::pair<QString, QString>>& profile = {}) {
@@ -503,18 +688,29 @@ QJsonObject grantOf(TestServer& server, const QString& service, const QString& d
         .object();
 }
 
-TEST(HostileCaller, AnOutsideLoginNeedsTheTokenItsSandboxIssuedForThatAccount) {
+TEST(HostileCaller, AnOutsideLoginNeedsTheTokenItsSandboxIssuedForThatAccountOnThatDeviceJustNow) {
     TestServer server;
-    const QJsonObject qq = grantOf(server, "qq", "victim");
+    const QJsonObject qq = grantOf(server, "qq", "phone");
     const QString openId = qq["openid"].toString();
     const QString token = qq["access_token"].toString();
     ASSERT_FALSE(openId.isEmpty());
     ASSERT_TRUE(token.startsWith(openId + "."));
-    const QString weibo = grantOf(server, "weibo", "victim")["access_token"].toString();
+    const QString weibo = grantOf(server, "weibo", "phone")["access_token"].toString();
+    // The same account's token, issued to another device: one overheard there, or handed on.
+    const QString elsewhere = grantOf(server, "qq", "tablet")["access_token"].toString();
+    const QString forDevice =
+        elsewhere.section(u'.', 0, 1) + "." + token.section(u'.', 2, 2) + "." + elsewhere.section(u'.', 3);
 
-    // Whoever knows the open id, or holds another platform's token, or alters a token, is nobody here.
-    for (const auto& [platform, tpid] : QList<std::pair<QString, QString>>{
-             {"3", openId}, {"3", openId + ".0123"}, {"3", "X" + token}, {"3", weibo}, {"1", token}, {"4", token}}) {
+    // Whoever knows the open id, or holds another platform's token or another device's, or alters a token, is nobody
+    // here.
+    for (const auto& [platform, tpid] : QList<std::pair<QString, QString>>{{"3", openId},
+                                                                           {"3", openId + ".0123"},
+                                                                           {"3", "X" + token},
+                                                                           {"3", weibo},
+                                                                           {"1", token},
+                                                                           {"4", token},
+                                                                           {"3", elsewhere},
+                                                                           {"3", forDevice}}) {
         EXPECT_EQ(outsideLogin(server, platform, tpid), 106) << platform.toStdString() << " " << tpid.toStdString();
         EXPECT_FALSE(server.site()->accounts().findByOutsideId(platform, openId)) << "no account was made";
         EXPECT_FALSE(server.site()->accounts().loggedInUser("phone"));
@@ -524,7 +720,23 @@ TEST(HostileCaller, AnOutsideLoginNeedsTheTokenItsSandboxIssuedForThatAccount) {
     const auto account = server.site()->accounts().findByOutsideId("3", openId);
     ASSERT_TRUE(account);
     EXPECT_EQ(server.site()->accounts().loggedInUser("phone")->id, account->id);
+    EXPECT_EQ(outsideLogin(server, "3", token), 106) << "a token serves one login";
     EXPECT_EQ(outsideLogin(server, "1", weibo), 200) << "Weibo vouches for its own";
+
+    // WeChat's one-off code is exchanged for a token once.
+    const QString code = grantOf(server, "wechat", "phone")["code"].toString();
+    const auto exchanged = [&] {
+        const Protocol protocol;
+        QUrlQuery query{{"appid", protocol.key("weChatAppID")},
+                        {"secret", protocol.key("weChatAppSecret")},
+                        {"code", code},
+                        {"grant_type", "authorization_code"}};
+        const QString path = "/sandbox/wechat/sns/oauth2/access_token?" + query.toString(QUrl::FullyEncoded);
+        return QJsonDocument::fromJson(fetch(server.url(path)).body)["access_token"].toString();
+    };
+    const QString weChat = exchanged();
+    EXPECT_TRUE(exchanged().isEmpty()) << "the code was used";
+    EXPECT_EQ(outsideLogin(server, "2", weChat), 200);
 
     // The sandboxes take only their own grants for their profiles too.
     const QString appId = server.site()->protocol().key("qqAppID");
@@ -536,6 +748,12 @@ TEST(HostileCaller, AnOutsideLoginNeedsTheTokenItsSandboxIssuedForThatAccount) {
     };
     EXPECT_EQ(profile(token), 0);
     EXPECT_EQ(profile(openId), 100016);
+
+    // A token that waited longer than a client takes to come back is good no more, on its device too.
+    const QString late = grantOf(server, "qq", "phone")["access_token"].toString();
+    step(std::chrono::seconds(OutsideTokens::kValidSeconds + 1));
+    EXPECT_EQ(outsideLogin(server, "3", late), 106);
+    EXPECT_EQ(outsideLogin(server, "3", grantOf(server, "qq", "phone")["access_token"].toString()), 200);
 }
 
 TEST(HostileCaller, EveryNicknameKeepsTheRuleAndLosesItsControlCharacters) {
@@ -554,16 +772,20 @@ TEST(HostileCaller, EveryNicknameKeepsTheRuleAndLosesItsControlCharacters) {
 
     const auto edit = [&](const QString& nickName) {
         QList<std::pair<QString, QString>> form = accountKey(server);
-        form += {{"imei", "phone"}, {"userid", id}, {"nickname", nickName}};
+        form += {{"imei", "phone"}, {"sn", "serial"}, {"userid", id}, {"nickname", nickName}};
         fetch(server.url("/appapi/ppuser/ios/ppuser_edit_info_server.php"), formOf(form));
         return server.site()->accounts().find(id)->nickName;
     };
     EXPECT_EQ(edit(QString("小") + QChar(0) + "明" + QChar(7)), "小明");
     EXPECT_EQ(edit("\u001b\u001b\u001b读"), "小明") << "one character is left, which the rule refuses";
     EXPECT_EQ(edit(QString("👨‍👩‍👧").repeated(8)), QString("👨‍👩‍👧").repeated(8));
+    // Format characters show nothing but can hide a name or turn it around; only an emoji's joiners stay.
+    EXPECT_EQ(edit("\u200b\u200b\u200b"), QString("👨‍👩‍👧").repeated(8)) << "nothing visible is left";
+    EXPECT_EQ(edit("\u202e\u2066阿\u200d\u200b\u00ad宁\ufeff"), "阿宁");
+    EXPECT_EQ(edit("\u200d小\u200d \u200d明"), "小 明") << "a joiner next to nothing it joins goes";
 
     // A platform's name that is too short once cleaned leaves the app its own default.
-    const QJsonObject weibo = grantOf(server, "weibo", "tablet");
+    const QJsonObject weibo = grantOf(server, "weibo", "phone");
     ASSERT_EQ(outsideLogin(server, "1", weibo["access_token"].toString(), QString("\u0001a\u0002"),
                            {{"headpic", "https://pictures.test/1.png"}}),
               200);
@@ -587,7 +809,7 @@ TEST(HostileCaller, TheProfilesOtherFieldsAndFeedbackLoseControlCharactersAndEnd
                  {family.repeated(40), family.repeated(32)}};
     for (const auto& [sent, kept] : cases) {
         QList<std::pair<QString, QString>> form = accountKey(server);
-        form += {{"imei", "phone"}, {"userid", id}, {"birthday", sent}, {"gender", sent}};
+        form += {{"imei", "phone"}, {"sn", "serial"}, {"userid", id}, {"birthday", sent}, {"gender", sent}};
         fetch(server.url("/appapi/ppuser/ios/ppuser_edit_info_server.php"), formOf(form));
         const Account account = *server.site()->accounts().find(id);
         EXPECT_EQ(account.birthday, kept) << sent.left(20).toStdString();

@@ -7,6 +7,7 @@
 #include "CommonLibs/User/PLVUserManager.h"
 #include "Content/PLVBookReaderDataManager.h"
 #include "Content/Records/ReadingRecords.h"
+#include "Platform/System/LifeCycle.h"
 #include "Platform/Ui/ImageLoader.h"
 #include "Platform/Ui/NavigationController.h"
 #include "Shared/TabBar/PLVTabbarView.h"
@@ -85,6 +86,17 @@ QList<QJsonObject> App::analyticsEvents(int number) {
             events << call;
     }
     return events;
+}
+
+QString App::uploadedStatistics() {
+    LifeCycle::enterBackground();
+    step(5s);
+    settle();
+    QString logs;
+    for (const auto& request : server.received(QUrl(PLVAppSettings::sharedInstance().innerKQServer()).path() + '*'))
+        logs += request.param("log");
+    LifeCycle::enterForeground();
+    return logs;
 }
 
 void fillShelfWithCoveredBooks() {

@@ -56,6 +56,8 @@ public:
     [[nodiscard]] bool shows(const QString& textKey);
     // What the analytics service has been sent under this number.
     QList<QJsonObject> analyticsEvents(int number);
+    // Sends the app to the background, where it uploads its usage log, and back; gives every log uploaded so far.
+    QString uploadedStatistics();
 
     TestServer server;
 };

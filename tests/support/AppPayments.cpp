@@ -5,12 +5,15 @@
 #include "Modules/Payment/PaymentParams.h"
 #include "Modules/Payment/PelioIAPPay.h"
 #include "Platform/Services/PlatformStore.h"
+#include "Platform/System/Clock.h"
 #include "Platform/System/Files.h"
 #include "Platform/System/Port.h"
 #include "Platform/System/Queues.h"
 #include "Shared/Ports/LaterFeatures.h"
 
 #include "CommonLibs/Utilities/Json.h"
+
+#include <QJsonArray>
 
 namespace pelio::test::payments {
 
@@ -59,6 +62,17 @@ QJsonObject unscrambledBody(TestServer& server, const server::Request& request) 
 void replyStatus(TestServer& server, const QString& pattern, int status, const QJsonObject& data, int times) {
     const server::Response response = server.site()->protocol().withScrambledData({{"status", status}, {"data", data}});
     server.reply(pattern, response, times);
+}
+
+void offerRechargeNotice(TestServer& server) {
+    const qint64 now = Clock::secondsSinceEpoch();
+    const QJsonObject notice{{"id", "recharge"},
+                             {"type", "1"},
+                             {"position", "5"},
+                             {"content", "充值满30元送书券"},
+                             {"startTime", QString::number(now - 60)},
+                             {"endTime", QString::number(now + 3600)}};
+    server.replyJson("/api/appinit", {{"state", 200}, {"data", QJsonObject{{"notice", QJsonArray{notice}}}}});
 }
 
 qint64 serverBalance(TestServer& server, const QString& userId) {

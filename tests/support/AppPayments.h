@@ -35,6 +35,8 @@ QByteArray receiptsFile();
 
 // The body of a request that the app scrambled whole into "data".
 QJsonObject unscrambledBody(TestServer& server, const server::Request& request);
+// The operations' notice of the recharge bar, "充值满30元送书券", in the next launch's reply; it runs for an hour.
+void offerRechargeNotice(TestServer& server);
 // A reply with a status and a scrambled "data", as the payment server gives them.
 void replyStatus(TestServer& server, const QString& pattern, int status, const QJsonObject& data = {}, int times = 1);
 

@@ -22,6 +22,8 @@ void Shop::rechargeResult(PLVRechargeResult result) {
     switch (result) {
     case PLVRechargeResult::Back:
         return manager.backToUpperView();
+    case PLVRechargeResult::Cancelled:
+        return manager.hideAllViews();
     case PLVRechargeResult::BalanceStale:
         return manager.showBuyViewWithRefreshBalanceNotice(true);
     case PLVRechargeResult::Success:

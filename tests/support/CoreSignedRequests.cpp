@@ -20,8 +20,8 @@ QString stamp() {
     return QString::number(Clock::secondsSinceEpoch());
 }
 
-// The value signature: the named parameters' values in the order of their names, then the key. The scrambled ones
-// are listed as such; Site::handle() takes them as clear text, as the connection hands them over.
+} // namespace
+
 Request signedRequest(const Site& site, const QString& path, server::Fields params, QStringList signedNames,
                       const QString& keyName, const QStringList& scrambledNames) {
     params.insert("timestamp", stamp());
@@ -34,8 +34,6 @@ Request signedRequest(const Site& site, const QString& path, server::Fields para
     params.insert("sign", server::md5Hex(text + site.protocol().key(keyName)));
     return {.method = "POST", .path = path, .params = params, .receivedAt = Clock::secondsSinceEpoch()};
 }
-
-} // namespace
 
 QString addReader(Site& site, const QString& userId) {
     site.accounts().save({.id = userId, .phone = "139" + userId.rightJustified(8, u'0')});

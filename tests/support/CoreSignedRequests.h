@@ -8,6 +8,11 @@
 // call Site::handle() without a connection; and the replies read back.
 namespace pelio::test {
 
+// A request signed with the value signature: the named parameters' values in the order of their names, then the key.
+// The scrambled ones are listed as such; Site::handle() takes them as clear text, as the connection hands them over.
+server::Request signedRequest(const server::Site& site, const QString& path, server::Fields params,
+                              QStringList signedNames, const QString& keyName, const QStringList& scrambledNames);
+
 // A reader who can buy: an account with a phone, logged in on a device of its own named "device-<id>".
 QString addReader(server::Site& site, const QString& userId);
 

@@ -157,9 +157,11 @@ function minePage() {
             return [notice(say("还没有写过书评", "You have written no reviews yet"), say("读完一本书，来说两句吧", "Tell others about a book you read"))];
         return data.comments.map(entry => {
             const state = entry.level === 1 ? null : make("span.state", say("审核中", "Waiting for checking"));
+            const answered = entry.rootMid === entry.mid ? null
+                : make("span.answered", say(`回复 ${entry.replied_name ?? ""}`, `Reply to ${entry.replied_name || "a review"}`));
             return make(".comment.pressable" + (entry.level === 1 ? "" : ".waiting"),
                 { id: `comment-${entry.mid}`, onclick: () => app("openAppBookCommentDetail", { messageId: String(entry.rootMid) }) },
-                make(".body", make(".writer", make("b.book", entry.book?.name ? say(`《${entry.book.name}》`, `“${entry.book.name}” `) : ""), state,
+                make(".body", make(".writer", make("b.book", entry.book?.name ? say(`《${entry.book.name}》`, `“${entry.book.name}” `) : ""), answered, state,
                     make("time", when(entry.time))), stars(Number(entry.score)), commentText(entry.text)));
         });
     });

@@ -65,6 +65,9 @@ function billLine(line) {
         return [`${partner} · ${say("充值", "Recharge")}`, `${signed(line.beans, partnerBeans)} · ${yuan(line.yuan)}`];
     case "partnerPurchase":
         return [`${partner} · ${boughtText(line)}`, signed(line.beans, partnerBeans)];
+    case "gift":
+        return [line.months ? say(`${monthsText(line.months)} · 赠送`, `${monthsText(line.months)} · Gift`)
+            : say("签到奖励", "Sign-in prize"), signed(line.beans, beans)];
     default:
         return [boughtText(line), signed(line.beans, beans)];
     }

@@ -55,8 +55,10 @@ bool handleBookstoreCommand(const PLVOpenCommand& command) {
 
     if (command.action == "openbookcover" && !command.option("bookid").isEmpty()) {
         const QString bookID = command.option("bookid").trimmed();
+        navigate([bookID, jump] { port<Navigator>().GotoBookCoverWithBid(bookID, jump); });
+        // Bound at once, so that the cover's first request already carries where the reader came from.
         PLVUserStatisticManager::sharedInstance().createBookBinding(bookID, PLVUserManager::sharedInstance().userId());
-        return navigate([bookID, jump] { port<Navigator>().GotoBookCoverWithBid(bookID, jump); });
+        return true;
     }
 
     const QString url = command.option("url").trimmed();

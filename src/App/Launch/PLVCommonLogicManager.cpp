@@ -150,8 +150,8 @@ void PLVCommonLogicManager::runLaunchBlock() {
         if (activated)
             startLaunchConfig();
     });
-    doFirstLauchingTasks();
     PLVRecommendBookManager::sharedInstance().start();
+    doFirstLauchingTasks();
     PLVPromoteManager::start();
     PLVAppInfoManager::sharedInstance().updateAppInfoWithCompletionBlock(this, [this](bool) { appInfoDidUpdate(); });
     PLVOperationManager::sharedInstance().updateOperation();

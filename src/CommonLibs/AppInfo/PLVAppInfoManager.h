@@ -65,7 +65,7 @@ public:
     QString billingRecordHost() const { return pageHost("bookstore", "billingrecord", "innerBillingRecordHost"); }
     QString couponInfoHost() const { return pageHost("bookstore", "couponinfo", "innerCouponInfoHost"); }
     QString userRegisterAgreementHost() const { return pageHost("rule", "agreement", "userRegisterAgreementHost"); }
-    QString rechargeRuleHost() const { return pageHost("rule", "rechargeRule", "rechargeRuleHost"); }
+    QString rechargeRuleHost() const { return pageHost("rule", "rechargeRule", "innerRechargeRuleHost"); }
     QString monthlyAreaHost() const { return pageHost("bookstore", "monthly", "innerMonthlyAreaHost"); }
     QString monthlyRuleHost() const { return pageHost("rule", "monthlyRule", "innerMonthlyRuleHost"); }
     QString monthlyPrerogativeHost() const {

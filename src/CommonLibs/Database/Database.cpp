@@ -29,6 +29,8 @@ Database::Database(QString path) : m_path(std::move(path)) {
     // Whatever stands in the database's place is kept aside, and the app saves in a new file.
     if (QFileInfo(m_path).isDir())
         setAsideDamagedFile(m_path);
+    // A copy of a damaged file that was made whole before the app was stopped takes its place now.
+    finishDatabaseReplacement(m_path);
     open();
     if (m_connection->isDamaged())
         replaceDamagedFile();
@@ -41,12 +43,10 @@ Database::Database(QString path) : m_path(std::move(path)) {
 
 bool Database::isWritable() {
     const Access access(*this);
-    // A new file has taken its version number, and an old one grants the lock for writing, which a file that cannot
-    // be written refuses.
-    if (m_connection->run("PRAGMA user_version") != SqliteConnection::Rows{{"1"}} ||
-        !m_connection->run("BEGIN IMMEDIATE"))
-        return false;
-    return m_connection->run("ROLLBACK").has_value();
+    // A new file has taken its version number. In write-ahead mode a file that can be read but not written is granted
+    // the lock for writing all the same, so only a write that is committed proves that the shelf will be kept.
+    return m_connection->run("PRAGMA user_version") == SqliteConnection::Rows{{"1"}} &&
+           m_connection->run("PRAGMA user_version = 1").has_value();
 }
 
 QString Database::tableDefinition(const QString& table) {
@@ -61,10 +61,8 @@ std::optional<SqliteConnection::Rows> Database::run(const QString& sql, const QS
     if (m_transactionDepth > 0 && !m_connection->isInTransaction())
         return std::nullopt;
     auto rows = m_connection->run(sql, values);
-    if (m_connection->isDamaged() && m_transactionDepth == 0) {
-        replaceDamagedFile();
+    if (m_connection->isDamaged() && m_transactionDepth == 0 && replaceDamagedFile())
         rows = m_connection->run(sql, values);
-    }
     return rows;
 }
 
@@ -114,20 +112,16 @@ void Database::open() {
     m_connection->run("SELECT count(*) FROM sqlite_master");
 }
 
-void Database::replaceDamagedFile() {
+bool Database::replaceDamagedFile() {
+    // One that failed, on a full disk for instance, is tried again at the next launch rather than at every statement.
+    if (m_isBeyondSalvage)
+        return false;
     Log::error("Database", "The database is damaged. It is set aside, and what can be read is kept.");
     m_connection.reset();
-
-    const QString freshPath = m_path + ".new";
-    removePath(freshPath);
-    salvageDatabase(m_path, freshPath);
-
-    setAsideDamagedFile(m_path);
-    if (QFile::exists(m_path + "-wal"))
-        setAsideDamagedFile(m_path + "-wal");
-    removePath(m_path + "-shm");
-    QFile::rename(freshPath, m_path);
+    // The damaged file stays where it is unless the whole copy can take its place.
+    m_isBeyondSalvage = !replaceDamagedDatabase(m_path, keyValueSalvagePlan());
     open();
+    return !m_isBeyondSalvage;
 }
 
 } // namespace pelio

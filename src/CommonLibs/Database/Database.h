@@ -35,13 +35,15 @@ private:
 
     void open();
     bool isWritable();
-    void replaceDamagedFile();
+    // False when no copy could take the damaged file's place.
+    bool replaceDamagedFile();
     void runWaitingWrites();
 
     QString m_path;
     std::unique_ptr<SqliteConnection> m_connection;
     std::recursive_mutex m_mutex;
     bool m_canSave = true;
+    bool m_isBeyondSalvage = false;
     int m_accessDepth = 0;
     int m_transactionDepth = 0;
 

@@ -44,8 +44,15 @@ SqliteConnection::SqliteConnection(const QString& path) {
 }
 
 SqliteConnection::~SqliteConnection() {
+    if (m_isDamaged)
+        keepFilesAsFound();
     finalizeStatements();
     sqlite3_close(m_handle);
+}
+
+void SqliteConnection::keepFilesAsFound() {
+    if (m_handle)
+        sqlite3_db_config(m_handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 }
 
 bool SqliteConnection::isInTransaction() const {

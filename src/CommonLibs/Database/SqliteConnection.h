@@ -27,6 +27,9 @@ public:
     bool isDamaged() const { return m_isDamaged; }
     // False also after SQLite has rolled a transaction back by itself, as it may on a full disk or an I/O error.
     bool isInTransaction() const;
+    // Closing will leave the file and its write-ahead log as they are, rather than fold the log into the file: a
+    // damaged file is kept as it was found. So it is once a statement has found it damaged.
+    void keepFilesAsFound();
 
 private:
     sqlite3_stmt* statement(const QString& sql);

@@ -224,6 +224,7 @@ void PLVBookModel::takeServerFields(const PLVBookModel& fetched) {
     anyUpTime = fetched.anyUpTime;
     lastInsTime = fetched.lastInsTime;
     contentUrlBase = fetched.contentUrlBase;
+    contentSeal = fetched.contentSeal;
     isBuy = fetched.isBuy;
     updateStatus = UpdateStatus::Current;
     badgeNumber = 0;

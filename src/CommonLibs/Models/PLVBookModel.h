@@ -36,6 +36,9 @@ public:
     qint64 anyUpTime = 0;
     qint64 lastInsTime = 0;
     QString contentUrlBase;
+    // The server's seal of the reader's chapter files: the address of a bought chapter carries it in place of the
+    // login, which no address should hold. Empty when the catalogue came for nobody in particular.
+    QString contentSeal;
     bool isBuy = false;
     bool hasCharged = false; // the user has paid for some of it
     QString externalBid;     // the partner platform's id

@@ -93,6 +93,7 @@ BookPtr PLVBookModel::fromJsonData(const QJsonObject& reply) {
     book->bookOpts.setFlag(BookOption::Monthly, jsonBool(data["isMonthlyBook"]));
     book->anyUpTime = jsonInteger(data["anyUpTime"]);
     book->contentUrlBase = data["contentUrl"].toString();
+    book->contentSeal = jsonText(data["contentSeal"]);
     book->disType = static_cast<int>(jsonInteger(data["disType"]));
 
     const QJsonArray volumes = data["chapterList"].toArray();
@@ -154,6 +155,7 @@ BookPtr PLVBookModel::fromDBJson(const QJsonObject& json) {
     book->anyUpTime = jsonInteger(json["anyUpTime"]);
     book->lastInsTime = jsonInteger(json["lastInsTime"]);
     book->contentUrlBase = jsonText(json["contentUrlBase"]);
+    book->contentSeal = jsonText(json["contentSeal"]);
     book->isBuy = jsonBool(json["isBuy"]);
     book->hasCharged = jsonBool(json["hasCharged"]);
     book->externalBid = jsonText(json["externalBid"]);
@@ -192,6 +194,7 @@ QJsonObject PLVBookModel::toDBJson() const {
             {"anyUpTime", anyUpTime},
             {"lastInsTime", lastInsTime},
             {"contentUrlBase", contentUrlBase},
+            {"contentSeal", contentSeal},
             {"isBuy", isBuy},
             {"hasCharged", hasCharged},
             {"externalBid", externalBid},

@@ -19,13 +19,19 @@ QString trimmedText(const QVariant& value) {
     return value.typeId() == QMetaType::QString ? value.toString().trimmed() : QString();
 }
 
-// The identifier cached in a file, or else the secret store's, which is then cached.
-QString cachedIdentifier(const QString& path, QString (*fromSecretStore)()) {
+// Stands in for a device id that the secret store could not give. It is too short to pass as a cached id, so the next
+// run asks the store again.
+constexpr const char* kStandInDeviceId = "PLVSTATICUDID";
+
+// The identifier cached in a file, or else the secret store's (or the stand-in when that is empty), which is then
+// cached.
+QString cachedIdentifier(const QString& path, QString (*fromSecretStore)(), const QString& standIn = {}) {
     const QString cached = QString::fromUtf8(readFile(path).value_or(QByteArray()));
     if (PLVUDID::isWellFormed(cached))
         return cached;
 
-    const QString identifier = fromSecretStore().toUpper();
+    const QString stored = fromSecretStore().toUpper();
+    const QString identifier = stored.isEmpty() ? standIn : stored;
     writeFileAtomically(path, identifier.toUtf8(), FileAccess::OwnerOnly);
     return identifier;
 }
@@ -65,7 +71,7 @@ PLVAppSettings::PLVAppSettings() {
     readAppSettingsInfo();
 
     m_isNewUser = PLVUDID::isNewDevice();
-    m_deviceId = cachedIdentifier(files.getDeviceIDFilePath(), PLVUDID::UDIDValue);
+    m_deviceId = cachedIdentifier(files.getDeviceIDFilePath(), PLVUDID::UDIDValue, kStandInDeviceId);
     m_serial = cachedIdentifier(files.getSimulatedSNFilePath(), PLVUDID::SimulatedSNValue);
 }
 

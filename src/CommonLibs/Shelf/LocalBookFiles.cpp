@@ -84,6 +84,9 @@ BookPtr import(const QString& path, Transfer transfer) {
                                      : copyFileReplacing(path, target, Durability::Soon)))
         return nullptr;
 
+    // A package names its book; only a file that names nothing is called after itself.
+    if (const QString title = info->title.trimmed(); !title.isEmpty())
+        book->bookName = title;
     book->bookAuthor = info->author;
     book->bookSource = BookSource::Local;
     book->setOfflineStatus(OfflineStatus::WholeStored);

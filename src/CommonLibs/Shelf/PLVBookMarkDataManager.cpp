@@ -326,6 +326,7 @@ AddBookResult PLVBookMarkDataManager::addImportedBook(const BookPtr& imported) {
 
     // After a replacement the shelf keeps its entry, and with it the reading position.
     const BookPtr book = bookModelByID(imported->bookID);
+    book->bookName = imported->bookName;
     book->bookAuthor = imported->bookAuthor;
     book->coverUrl = imported->coverUrl;
     book->coverImage = {};

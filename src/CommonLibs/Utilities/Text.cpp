@@ -62,6 +62,37 @@ int characterCount(const QString& text) {
     return count;
 }
 
+namespace {
+
+constexpr char32_t kZeroWidthJoiner = 0x200d;
+constexpr char32_t kFirstTag = 0xe0020;
+constexpr char32_t kLastTag = 0xe007f;
+
+bool isFormat(char32_t point) {
+    return QChar::category(point) == QChar::Other_Format;
+}
+
+} // namespace
+
+QString withoutFormatCharacters(const QString& text) {
+    const QList<uint> points = text.toUcs4();
+    QString kept;
+    kept.reserve(text.size());
+    bool followsShown = false;
+    for (qsizetype i = 0; i < points.size(); ++i) {
+        const auto point = static_cast<char32_t>(points[i]);
+        const bool beforeShown = i + 1 < points.size() && !isFormat(static_cast<char32_t>(points[i + 1])) &&
+                                 !QChar::isSpace(static_cast<char32_t>(points[i + 1]));
+        const bool isPartOfPicture =
+            followsShown && ((point == kZeroWidthJoiner && beforeShown) || (point >= kFirstTag && point <= kLastTag));
+        if (isFormat(point) && !isPartOfPicture)
+            continue;
+        kept.append(QString::fromUcs4(&point, 1));
+        followsShown = !QChar::isSpace(point);
+    }
+    return kept;
+}
+
 QString sizeStr(qint64 bytes) {
     if (bytes <= 0)
         return localized("StringDownloadManagerUnKnownSize");

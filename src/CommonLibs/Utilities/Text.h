@@ -21,6 +21,11 @@ quint64 unsignedIntegerValue(const QString& text);
 // How many characters a reader sees: an emoji, a letter with its marks or a CJK character counts once.
 int characterCount(const QString& text);
 
+// The text without format characters (zero-width spaces, marks and overrides of direction and the like), which show
+// nothing but can hide a name or turn what follows them around. A joiner between two characters, as inside an emoji
+// of a family, and the tags of a flag after its base make those pictures, and stay.
+QString withoutFormatCharacters(const QString& text);
+
 // A byte count for people: "512B", "1.5K", "20.0M", "1.2G"; "unknown size" for 0 or less.
 QString sizeStr(qint64 bytes);
 

@@ -25,7 +25,7 @@ public:
         if (!book.contentUrlBase.isEmpty())
             m_url = QUrl(book.contentUrlBase + chapter.contentURL());
         if (!m_isPreview && chapter.isNotFree())
-            signForBuyer(m_url, chapter);
+            signForBuyer(m_url, chapter, book.contentSeal);
     }
 
     void start(ContentCompletion done) {
@@ -45,8 +45,8 @@ public:
     QList<ContentCompletion> waiting;
 
 private:
-    // The server gives the whole of a paid chapter only to its buyer, who says who they are.
-    static void signForBuyer(QUrl& url, const PLVChapterModel& chapter) {
+    // The server gives the whole of a paid chapter only to its buyer, who shows the seal that the catalogue gave them.
+    static void signForBuyer(QUrl& url, const PLVChapterModel& chapter, const QString& seal) {
         const QString userId = PLVUserManager::sharedInstance().userId();
         const QString stamp = QString::number(Clock::secondsSinceEpoch());
         QUrlQuery query(url);
@@ -57,6 +57,8 @@ private:
         query.addQueryItem("imei", PLVAppSettings::sharedInstance().DeviceID());
         query.addQueryItem(
             "sign", md5HexString(chapter.bookID + chapter.chapterId + stamp + userId + appConfig("signCatalog")));
+        if (!seal.isEmpty())
+            query.addQueryItem("seal", seal);
         url.setQuery(query);
     }
 
@@ -106,8 +108,14 @@ void ChapterLoader::getChapterContentByChapterModel(const PLVChapterModel& chapt
     const ChapterFiles files(chapter.bookID, chapter.chapterId);
     if (!book || !files.isValid())
         return answer({});
-    if (book->isMiguBook())
+    if (book->isMiguBook()) {
+        // Only the partner's own chapters of this book go to the partner: any other would be asked for there under
+        // the wrong id, and its text kept under this book.
+        const std::optional<PLVChapterModel> own = book->catalog().entry(chapter.chapterId);
+        if (chapter.bookID != book->bookID || !own || own->isVolume())
+            return answer({});
         return port<PartnerContent>().handleMiguChapter(chapter, book, answer);
+    }
 
     const QString key = mustBePaid(chapter, *book) ? files.preview : files.online;
     std::unique_ptr<Job>& job = m_jobs[key];

@@ -77,28 +77,23 @@ std::optional<QJsonObject> PLVOperationManager::loadLocalOperation() const {
     return QJsonObject::fromVariantMap(stored.toMap());
 }
 
-void PLVOperationManager::restoreCachedPositions() {
-    if (std::exchange(m_hasTriedCache, true) || m_operationModel)
-        return;
-    if (const std::optional<QJsonObject> cached = loadLocalOperation())
-        handleOperationModel(PLVOperationModel::fromJson(*cached), false);
-}
-
 void PLVOperationManager::publishFromCache() {
     if (const std::optional<QJsonObject> cached = loadLocalOperation())
         handleOperationWithDict(*cached);
 }
 
 void PLVOperationManager::handleOperationWithDict(const QJsonObject& dict) {
-    PLVOperationModel model = PLVOperationModel::fromJson(dict);
-    handleOperationModel(model);
+    std::optional<PLVOperationModel> model = PLVOperationModel::fromJson(dict);
+    if (!model)
+        return kUpdateOperationFailureNotification.post();
+    handleOperationModel(*model);
     m_operationModel = std::move(model);
     if (!m_popNotices.isEmpty())
         handPopNoticeTimes(m_popNotices);
     kUpdateOperationSuccessNotification.post();
 }
 
-void PLVOperationManager::handleOperationModel(const PLVOperationModel& model, bool takesPopNotices) {
+void PLVOperationManager::handleOperationModel(const PLVOperationModel& model) {
     for (const PLVBannerModel& banner : model.banners) {
         if (!banner.isValid())
             continue;
@@ -120,8 +115,7 @@ void PLVOperationManager::handleOperationModel(const PLVOperationModel& model, b
         if (!notice.isValid())
             continue;
         if (notice.noticeType == NoticeType::Pop) {
-            if (takesPopNotices)
-                m_popNotices << notice;
+            m_popNotices << notice;
             continue;
         }
         if (notice.position.isEmpty())

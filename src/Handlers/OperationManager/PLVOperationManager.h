@@ -13,7 +13,7 @@
 namespace pelio {
 
 // Posted once per launch when the operations are sorted into their positions (fresh or from the cache); the failure
-// when the data could not be read. Neither comes when there is neither a reply nor a cache.
+// when the data holds no operations that can be read. Neither comes when there is neither a reply nor a cache.
 inline constexpr Notification<> kUpdateOperationSuccessNotification{"UpdateOperationSuccessNotification"};
 inline constexpr Notification<> kUpdateOperationFailureNotification{"UpdateOperationFailureNotification"};
 
@@ -31,10 +31,6 @@ public:
 
     // Fetches and publishes the operations; falls back to the cached copy. Returns at once.
     void updateOperation();
-    // Fills the positions that the screens show from the copy kept by the last launch, so that they can stand from
-    // the first frame on, before any reply. Posts nothing and leaves the pop notices to the update. Only the first
-    // call, and only one before any data, reads the copy.
-    void restoreCachedPositions();
 
     // The positions. A position keeps what it held when newer data has nothing valid for it.
     const std::optional<PLVNoticeModel>& normalNotice() const { return m_normalNotice; }     // shelf bar, "2"
@@ -68,7 +64,7 @@ private:
     std::optional<QJsonObject> loadLocalOperation() const;
     void publishFromCache();
     void handleOperationWithDict(const QJsonObject& dict);
-    void handleOperationModel(const PLVOperationModel& model, bool takesPopNotices = true);
+    void handleOperationModel(const PLVOperationModel& model);
     void handPopNoticeTimes(const QList<PLVNoticeModel>& notices);
     QVariantMap loadOpertaionPopNoticeSettingDict() const;
     void countPop(const PLVNoticeModel& notice);
@@ -82,7 +78,6 @@ private:
     std::optional<PLVOperationModel> m_operationModel;
     QVariantMap m_popNoticeCounts;
     QSet<QString> m_shownThisRun;
-    bool m_hasTriedCache = false;
 };
 
 } // namespace pelio

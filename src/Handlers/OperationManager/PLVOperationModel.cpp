@@ -100,7 +100,12 @@ OperationPosition PLVNoticeModel::showPosition() const {
     return OperationPosition::NoBar;
 }
 
-PLVOperationModel PLVOperationModel::fromJson(const QJsonObject& data) {
+std::optional<PLVOperationModel> PLVOperationModel::fromJson(const QJsonObject& data) {
+    for (const char* key : {"notice", "banner"}) {
+        const QJsonValue list = data.value(key);
+        if (!list.isUndefined() && !list.isNull() && !list.isArray())
+            return std::nullopt;
+    }
     PLVOperationModel model;
     for (const QJsonValue& value : data.value("notice").toArray())
         if (value.isObject())

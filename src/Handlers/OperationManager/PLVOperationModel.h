@@ -75,7 +75,8 @@ struct PLVOperationModel {
     QList<PLVNoticeModel> notices;
     QList<PLVBannerModel> banners;
 
-    static PLVOperationModel fromJson(const QJsonObject& data);
+    // Nothing when "notice" or "banner" is there but is not a list.
+    static std::optional<PLVOperationModel> fromJson(const QJsonObject& data);
 };
 
 } // namespace pelio

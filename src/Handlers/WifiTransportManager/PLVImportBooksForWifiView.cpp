@@ -22,6 +22,7 @@ constexpr double kTextLeft = kIconFrame.right() + kMargin;
 constexpr double kFirstOfThreeLinesTop = 24;
 constexpr double kFirstOfTwoLinesTop = 32;
 constexpr double kLineGap = 4;
+constexpr double kAdviceGap = 2; // above the line that asks the user to stay on the page
 constexpr double kAddressPadding = 25;
 constexpr double kAddressHeight = 44;
 constexpr double kQuitBarGap = 5;
@@ -79,10 +80,6 @@ void PLVImportBooksForWifiView::buildTitleArea() {
     m_wifiSwitchLabel = addHeadline(area);
     m_sameWiFiLabel = addSmallLine(area);
     m_notLeaveLabel = addSmallLine(area);
-    m_moreAddressLabel = addSmallLine(area);
-    m_moreAddressLabel->setName("wifi.moreAddress");
-    m_moreAddressLabel->setTextColor(themeColor("AppCommonThemeColor", 1));
-    m_moreAddressLabel->setHidden(true);
 }
 
 void PLVImportBooksForWifiView::buildUploadArea() {
@@ -112,8 +109,6 @@ void PLVImportBooksForWifiView::buildUploadArea() {
 
 void PLVImportBooksForWifiView::layOutForServer(const QString& host) {
     const bool isOn = !host.isEmpty();
-    m_host = host;
-    m_moreAddressLabel->setHidden(true);
     m_wifiStateImageView->setImage(picture(isOn ? "wifi_icon_connected" : "wifi_icon_disconnected"));
     m_wifiSwitchLabel->setText(localized(isOn ? "StringWifiVCServerStart" : "StringWifiVCServerOff"));
     m_wifiSwitchLabel->setY(isOn ? kFirstOfThreeLinesTop : kFirstOfTwoLinesTop);
@@ -121,7 +116,7 @@ void PLVImportBooksForWifiView::layOutForServer(const QString& host) {
     m_sameWiFiLabel->setY(m_wifiSwitchLabel->bottom() + kLineGap);
     m_sameWiFiLabel->setHidden(false);
     m_notLeaveLabel->setText(localized("StringWifiVCNotLeaveOrLockScreen"));
-    m_notLeaveLabel->setY(m_sameWiFiLabel->bottom() + 2);
+    m_notLeaveLabel->setY(m_sameWiFiLabel->bottom() + kAdviceGap);
     m_notLeaveLabel->setHidden(!isOn);
 
     for (View* view : m_uploadView->subviews())
@@ -149,11 +144,16 @@ void PLVImportBooksForWifiView::updateWifiState(const QString& host) {
     switch (m_uploadState) {
     case ImportState::Started:
     case ImportState::InProgress:
-        showServerClosed("StringWifiVCCheckYourWiFi");
+        showServerClosed();
+        // The advice goes back under the place of the same-network line, which stays empty.
+        m_wifiSwitchLabel->setY(kFirstOfTwoLinesTop);
+        m_notLeaveLabel->setY(m_wifiSwitchLabel->bottom() + kLineGap + m_sameWiFiLabel->height() + kAdviceGap);
+        m_notLeaveLabel->setText(localized("StringWifiVCCheckYourWiFi"));
         showInterruption();
         break;
     case ImportState::Finished:
-        showServerClosed("StringWifiVCServerReStart");
+        showServerClosed();
+        m_notLeaveLabel->setText(localized("StringWifiVCServerReStart"));
         for (View* view : QList<View*>{m_uploadFinishView, m_progressView, m_importStateLabel, m_importNumberLabel})
             view->setAlpha(kDimmedAlpha);
         break;
@@ -164,22 +164,16 @@ void PLVImportBooksForWifiView::updateWifiState(const QString& host) {
     }
 }
 
-void PLVImportBooksForWifiView::showServerClosed(const QString& adviceKey) {
+void PLVImportBooksForWifiView::showServerClosed() {
     m_wifiStateImageView->setImage(picture("wifi_icon_disconnected"));
     m_wifiSwitchLabel->setText(localized("StringWifiVCServerClose"));
-    m_wifiSwitchLabel->setY(kFirstOfTwoLinesTop);
-    m_moreAddressLabel->setHidden(true);
-    m_notLeaveLabel->setY(m_wifiSwitchLabel->bottom() + kLineGap);
-    m_notLeaveLabel->setText(localized(adviceKey));
 }
 
 void PLVImportBooksForWifiView::uploadStarted() {
     m_uploadState = ImportState::Started;
-    m_wifiSwitchLabel->setY(kFirstOfThreeLinesTop);
-    m_moreAddressLabel->setText(localized("StringWifiVCSendMoreTo").arg(m_host));
-    m_moreAddressLabel->setY(m_wifiSwitchLabel->bottom() + kLineGap);
-    m_moreAddressLabel->setHidden(false);
-    m_notLeaveLabel->setY(m_moreAddressLabel->bottom() + 2);
+    // Two lines now: the switch line, and the request to stay on the page in the same-network line's place.
+    m_wifiSwitchLabel->setY(kFirstOfTwoLinesTop);
+    m_notLeaveLabel->setY(m_wifiSwitchLabel->bottom() + kLineGap);
     if (m_uploadFinishView)
         std::exchange(m_uploadFinishView, nullptr)->discard();
     for (View* view : QList<View*>{m_sameWiFiLabel, m_browserHintLabel, m_interruptionImageView})

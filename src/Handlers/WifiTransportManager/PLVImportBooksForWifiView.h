@@ -37,7 +37,7 @@ private:
     void buildUploadArea();
     void layOutForServer(const QString& host);
     void fitToAreas();
-    void showServerClosed(const QString& adviceKey);
+    void showServerClosed();
     void showInterruption();
     void showCount(const QString& key);
     void quitNow();
@@ -50,9 +50,6 @@ private:
     Label* m_wifiSwitchLabel;
     Label* m_sameWiFiLabel;
     Label* m_notLeaveLabel;
-    // While books come in, the address stays in sight for the next ones.
-    Label* m_moreAddressLabel;
-    QString m_host;
 
     View* m_uploadView;
     Label* m_browserHintLabel;

@@ -121,7 +121,8 @@ void PLVModifyNickViewController::setConfirmationEnabled(bool enabled) {
 }
 
 void PLVModifyNickViewController::confirmationAction() {
-    const QString nickName = m_nickField->text().trimmed();
+    // What the server keeps of it, so that the name shown here is the one kept there.
+    const QString nickName = withoutFormatCharacters(m_nickField->text()).trimmed();
     if (nickName.isEmpty())
         return showTextFieldError(this, m_nickField, localized("StringModifyNickInputError"));
     if (const int length = characterCount(nickName); length < kMinimumLength || length > kMaximumLength)

@@ -42,9 +42,6 @@ ShelfOperations::ShelfOperations(const ShelfState& state, ShelfView& view, QObje
     connect(&m_view, &ShelfView::editModeChanged, this, [this](bool isEditing) { editModeChanged(isEditing); });
     connect(m_view.grid(), &ShelfGrid::cellsPlaced, this, [this] { placeGift(); });
 
-    // What the last launch kept stands from the first frame on, so that only a reply that brings something new moves
-    // the shelf. The bar follows with the first display state.
-    PLVOperationManager::sharedInstance().restoreCachedPositions();
     takePositions();
 }
 

@@ -104,12 +104,14 @@ void ShelfShortcuts::showWifiImport() {
     Device::setIdleTimerDisabled(true);
 
     m_state.clickAsyncBlock = true;
-    PLVAnimationManager::hiddenViewAnimationWithLayer(&m_view, PLVAnimationManager::MultiWindows_Animation_Angle,
-                                                      [this] { m_state.clickAsyncBlock = false; });
+    const PLVAnimationManager& animations = PLVAnimationManager::sharedInstance();
+    animations.hiddenViewAnimationWithLayer(&m_view, animations.bookShelfRotateValue(),
+                                            [this] { m_state.clickAsyncBlock = false; });
 }
 
 void ShelfShortcuts::quitAction() {
-    PLVAnimationManager::showViewAnimationWithLayer(&m_view, PLVAnimationManager::MultiWindows_Animation_Angle);
+    const PLVAnimationManager& animations = PLVAnimationManager::sharedInstance();
+    animations.showViewAnimationWithLayer(&m_view, animations.bookShelfRotateValue());
     Device::setIdleTimerDisabled(false);
 }
 

@@ -55,6 +55,8 @@ constexpr double kTopMaskHeight = 24;
 constexpr double kMargin = 15;
 // Below this many characters left the counter shows.
 constexpr int kCounterShownFrom = 10;
+// Room for the count of a review cut back at the most the view takes ("-800") before its reason.
+constexpr double kCounterReasonOffset = 36;
 constexpr Duration kFinishDelay = 500ms;
 constexpr double kIconSize = 24;
 constexpr double kSwitchWidth = 32;
@@ -153,6 +155,13 @@ void PLVStoreCommentViewController::viewDidLoad() {
                                          QString(), appFont(12), colorWithHex(0xcccccc));
     m_writeWordCount->setName("comment.counter");
     m_writeWordCount->setHidden(true);
+    // Past the limit the red count alone does not say why the review cannot go out.
+    const double reasonLeft = kMargin + kCounterReasonOffset;
+    m_overLimitReason = panel->add<Label>(
+        QRectF(reasonLeft, m_writeWordCount->frame().top(), icon.left() - kMargin - reasonLeft, kCounterHeight),
+        localized("StringSendCommentOverMax"), appFont(12), colorWithHex(0xf30034));
+    m_overLimitReason->setName("comment.overLimit");
+    m_overLimitReason->setHidden(true);
     auto* bottomLine = view()->add<View>(QRectF(0, panel->frame().bottom() + 1, width, hairline()));
     bottomLine->setBackgroundColor(colorWithHex(0xe2e2e2));
 
@@ -234,6 +243,7 @@ void PLVStoreCommentViewController::writeCountTip() {
     m_writeWordCount->setHidden(left > kCounterShownFrom);
     m_writeWordCount->setText(QString::number(left));
     m_writeWordCount->setTextColor(colorWithHex(left < 0 ? 0xf30034 : 0xcccccc));
+    m_overLimitReason->setHidden(left >= 0);
 }
 
 void PLVStoreCommentViewController::updateSendState() {

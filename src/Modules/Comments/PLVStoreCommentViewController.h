@@ -60,6 +60,7 @@ private:
     Button* m_iconButton = nullptr;
     PLVEmojiBoardView* m_emojiView = nullptr;
     Label* m_writeWordCount = nullptr;
+    Label* m_overLimitReason = nullptr; // says why a review past the limit cannot be sent
     SendFinish m_sendfinishBlock;
     QString m_requestBookTitle;
     QString m_requestBookAuthor;

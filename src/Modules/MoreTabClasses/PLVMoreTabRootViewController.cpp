@@ -31,6 +31,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 namespace pelio {
 namespace {
 
@@ -294,6 +296,18 @@ void PLVMoreTabRootViewController::loadMoreTableView() {
     m_cover->setCover(m_effectImage, true);
     view()->addSubview(m_moreTable);
     m_moreTable->setTableHeaderView(m_topView);
+
+    // Once the header has gone up, rows scrolled past the top pass under a strip of their own white, not the clock.
+    m_statusBarBackdrop = view()->add<View>(QRectF(0, 0, screenWidth(), kStatusBarHeight));
+    m_statusBarBackdrop->setName("mine.statusBarBackdrop");
+    m_statusBarBackdrop->setBackgroundColor(Qt::white);
+    m_statusBarBackdrop->setUserInteractionEnabled(false);
+    const auto coverClock = [this] {
+        const double past = m_moreTable->contentOffset().y() - (m_topView->height() - 2 * kStatusBarHeight);
+        m_statusBarBackdrop->setAlpha(std::clamp(past / kStatusBarHeight, 0.0, 1.0));
+    };
+    connect(m_moreTable, &TableView::scrolled, this, coverClock);
+    coverClock();
 
     m_rows = rows();
     m_moreTable->setSource(this);

@@ -95,6 +95,7 @@ private:
     bool m_walletGetError = false;
     View* m_topView = nullptr;
     PLVStretchHeaderCover* m_cover = nullptr;
+    View* m_statusBarBackdrop = nullptr; // keeps the rows from passing under the clock
     ImageView* m_headImageView = nullptr;
     ImageView* m_userVipImageView = nullptr;
     PLVPopSpringButton* m_loginButton = nullptr;

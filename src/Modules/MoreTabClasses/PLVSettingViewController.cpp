@@ -9,12 +9,14 @@
 #include "Modules/Account/PLVExitViewController.h"
 #include "Modules/MoreTabClasses/MineTabPorts.h"
 #include "Modules/MoreTabClasses/SettingsCache.h"
+#include "Platform/System/Device.h"
 #include "Platform/System/LocalNotifications.h"
 #include "Platform/System/Queues.h"
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/ActionSheet.h"
 #include "Platform/Ui/AlertView.h"
 #include "Platform/Ui/NavigationController.h"
+#include "Platform/Ui/Screen.h"
 #include "Platform/Ui/Switch.h"
 #include "Shared/Cells/PLVSettingsTableViewCommonCell.h"
 #include "Shared/Navigator.h"
@@ -34,6 +36,7 @@ constexpr double kLogoutRowHeight = 60;
 constexpr Duration kClearedToastDelay = 600ms;
 constexpr int kSheetConfirm = 0;
 constexpr int kAlertConfirm = 1;
+constexpr double kDenseScreenScale = 1.1;
 
 QString monthlyFailureKey() {
     switch (PLVUserManager::sharedInstance().user().monthlyType) {
@@ -44,6 +47,16 @@ QString monthlyFailureKey() {
     default:
         return "StringSettingAutoMonthlyFail";
     }
+}
+
+// What the notification hint calls the device: a tablet or a music player is named as such. The phone model that the
+// app gives itself is only what the servers are told, and the reader may hold a phone or sit at a computer, so
+// anything else is "this device".
+QString deviceWord() {
+    const QString model = Device::profile().model;
+    if (model.contains("iPod"))
+        return "iPod";
+    return model.contains("iPad") ? "iPad" : localized("StringMoreTabThisDevice");
 }
 
 // One decimal at most: "2", "1.5".
@@ -81,6 +94,11 @@ QList<QList<Row>> PLVSettingViewController::rows() const {
 void PLVSettingViewController::loadView() {
     PLVUIViewController::loadView();
     view()->add<PLVCustomNavbarView>(localized("StringMoreTabSetting"), PLVCustomNavbarItem::back([this] { back(); }));
+    // A whole point under the title where the screen has too few pixels for half of one.
+    View* line = view()->add<View>(
+        QRectF(0, kNavigationBarHeight - 0.5, screenWidth(), screenScale() > kDenseScreenScale ? 0.5 : 1));
+    line->setName("settings.titleLine");
+    line->setBackgroundColor(themeColor("NaviBottomLineBGColor"));
 
     m_settingTable = view()->add<TableView>(
         QRectF(0, kNavigationBarHeight, screenWidth(), screenHeight() - kNavigationBarHeight), TableStyle::Grouped);
@@ -207,7 +225,7 @@ std::optional<double> PLVSettingViewController::headerHeight(TableView&, int sec
 QString PLVSettingViewController::footerTitle(TableView&, int section) {
     switch (m_rows.value(section).value(0)) {
     case Row::SyncBookMarksWWAN:
-        return localized("StringMoreTabNotificationSwitchDetail");
+        return localized("StringMoreTabNotificationSwitchDetail").arg(deviceWord());
     case Row::PreferSelect:
         return localized("StringSettingPreferSelectTip");
     case Row::WifiAutoDownload:

@@ -130,6 +130,8 @@ RechargeMethods rechargeMethodsOf(const PLVRechargeMethodModel& model) {
     RechargeMethods methods;
     methods.status = static_cast<int>(model.status);
     methods.needLogin = model.needLogin();
+    methods.enableMiguPay = model.enableMiguPay;
+    methods.hasThirdPartyPay = model.hasThirdPartyPay;
     for (const PLVRechargeMethodItemModel& item : model.payModes.value_or(QList<PLVRechargeMethodItemModel>()))
         methods.channels.append(static_cast<int>(item.rechargeChannel()));
     return methods;

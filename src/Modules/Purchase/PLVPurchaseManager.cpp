@@ -68,10 +68,6 @@ double extraDiscount() {
     return PLVUserManager::sharedInstance().user().extraDiscount;
 }
 
-bool isOutsideChannel(int channel) {
-    return channel == 1 || channel == 2;
-}
-
 void recordBuyOutcome(const QString& bookId, qint64 chapterId, qint64 buyType, int code) {
     static const QList<int> kCountedAsBought{PayCode::kSuccess, SpendCode::kBookBought, SpendCode::kLimitedFree,
                                              SpendCode::kNotPaidBook, SpendCode::kChapterBought};
@@ -305,7 +301,13 @@ void PLVPurchaseManager::configureForBook(const QString& bookId, double price, q
 }
 
 bool PLVPurchaseManager::updateBatchModelForCurrentChapter(const BatchBuyPtr& model, qint64 selectIndex) {
-    if (model) {
+    if (m_miguMode) {
+        // The partner's order for the chapter is the offer, whatever was passed; after a partner recharge the unit
+        // chosen before stays chosen.
+        m_batchBuyModel = port<PartnerPurchasePanels>().offerForChapter(m_bookID, m_chapterID, m_chapterName, m_price);
+        if (std::exchange(m_recoverMiguBuyType, false))
+            selectIndex = m_batchBuyIndex;
+    } else if (model) {
         if (!model->batchInfo || jsonInteger(model->batchInfo->chapterId) != m_chapterID)
             return false;
         updateSingleChapterModelForMonthly(model);
@@ -551,13 +553,20 @@ void PLVPurchaseManager::configureCouponViewController() {
     chooser->configDisplayMode(m_isNight);
 }
 
+// The panel on top shows the offer as it is now; the channel chooser lists channels, which an offer does not change.
 void PLVPurchaseManager::configureCurrentViewController() {
     if (m_status != Status::Buying)
         return;
-    if (isVisible(m_buyViewController))
+    if (isVisible(m_buyViewController)) {
         configureBuyViewController();
-    else if (isVisible(m_batchSelectViewController))
+    } else if (isVisible(m_rechargeViewController)) {
+        m_rechargeViewController->configCurTitle(m_miguMode ? localized("StringMiguRechargeTitle") : titleText());
+        m_rechargeViewController->configDisplayMode(m_isNight);
+    } else if (isVisible(m_couponSelectViewController)) {
+        configureCouponViewController();
+    } else if (isVisible(m_batchSelectViewController)) {
         configureBatchSelectViewController();
+    }
 }
 
 void PLVPurchaseManager::showBuyViewWithRefreshBalanceNotice(bool refresh) {
@@ -696,23 +705,18 @@ void PLVPurchaseManager::tryUpdateBatchInfo() {
 // --- Recharge ---
 
 void PLVPurchaseManager::showRechargeView() {
-    auto& statistics = PLVUserStatisticManager::sharedInstance();
-    statistics.beginLogPageView(kPageRecharge);
-    statistics.endLogPageView(kPageRecharge);
+    logRechargePageView();
     if (!m_target || m_status != Status::Buying)
         return;
     if (!PLVNetWorkManager::isReachable())
         return PLVToastManager::showNotReachableErrorToastInView();
-    if (m_miguMode)
-        return pushMiguRechargePanel();
 
     PLVUserManager::sharedInstance().autoCheckLogin(this, [this] {
         if (m_status != Status::Buying)
             return;
         if (!PLVAppInfoManager::sharedInstance().needReleaseToUse()) {
-            Analytics::event("70018");
-            PLVUserStatisticManager::sharedInstance().clickCommon(kClickAutoToRecharge, kPageRecharge);
-            return pushRechargePanel(kStoreChannel);
+            noteStraightToRecharge();
+            return m_miguMode ? pushMiguRechargePanel() : pushRechargePanel(kStoreChannel, false);
         }
         PLVToastManager::showIndicatorToastWithName("StringToastLoading", nullptr, true);
         const quint64 flow = m_flow;
@@ -720,26 +724,55 @@ void PLVPurchaseManager::showRechargeView() {
             PLVToastManager::dismissToast();
             if (flow != m_flow)
                 return;
-            if (methods && methods->needLogin) {
+            if (methods && methods->needLogin)
                 return PLVUserManager::sharedInstance().validateFailedLogin(this, [this] { showRechargeView(); });
-            }
-            if (!methods || methods->status != RechargeMethods::kSuccess || methods->channels.isEmpty())
-                return PLVToastManager::showNoticeToastWithName("StringPruchaseGetRechargeMethodSelectErr",
-                                                                PLVToastMark::Error);
-            showRechargeMethods(*methods);
+            if (methods && methods->status == RechargeMethods::kSuccess)
+                return showRechargeMethods(*methods);
+            rechargeMethodsRefused();
         });
     });
 }
 
+void PLVPurchaseManager::logRechargePageView() {
+    auto& statistics = PLVUserStatisticManager::sharedInstance();
+    statistics.beginLogPageView(kPageRecharge);
+    statistics.endLogPageView(kPageRecharge);
+}
+
+void PLVPurchaseManager::noteRechargeChannelsShown(bool hasThirdPartyPay) {
+    Analytics::event(hasThirdPartyPay ? "70011" : "70012");
+    PLVUserStatisticManager::sharedInstance().clickCommon(
+        hasThirdPartyPay ? kClickChannelsWithOutside : kClickChannelsStoreOnly, kPageRecharge);
+}
+
+void PLVPurchaseManager::rechargeMethodsRefused() const {
+    PLVToastManager::showNoticeToastWithName("StringPruchaseGetRechargeMethodSelectErr", PLVToastMark::Error);
+}
+
+void PLVPurchaseManager::noteStraightToRecharge() const {
+    Analytics::event("70018");
+    PLVUserStatisticManager::sharedInstance().clickCommon(kClickAutoToRecharge, kPageRecharge);
+}
+
 void PLVPurchaseManager::showRechargeMethods(const RechargeMethods& methods) {
-    if (methods.channels.size() == 1) {
-        Analytics::event("70018");
-        PLVUserStatisticManager::sharedInstance().clickCommon(kClickAutoToRecharge, kPageRecharge);
-        return pushRechargePanel(methods.channels.first());
+    // A partner book is recharged at the partner, when the server lets this user pay there.
+    if (m_miguMode) {
+        if (!methods.enableMiguPay)
+            return rechargeMethodsRefused();
+        noteStraightToRecharge();
+        return pushMiguRechargePanel();
     }
-    const bool outside = std::ranges::any_of(methods.channels, isOutsideChannel);
+    if (methods.channels.isEmpty())
+        return rechargeMethodsRefused();
+    if (methods.channels.size() == 1) {
+        if (methods.channels.first() == RechargeMethods::kUnknownChannel)
+            return rechargeMethodsRefused();
+        noteStraightToRecharge();
+        return pushRechargePanel(methods.channels.first(), false);
+    }
+    // Leaving the chooser is the target's to hear, as leaving a recharge panel is: back returns to the purchase.
     m_rechargeMethodViewController = port<PurchaseRechargePanels>().makeChannelChooser(
-        methods.channels, titleText(), m_isNight,
+        methods.channels, titleText(), m_isNight, delegateOf<PLVRechargeInvokeViewControllerDelegate>(delegateObject()),
         [self = QPointer(this)](int channel) {
             if (self)
                 self->didSelectRechargeChannel(channel);
@@ -751,17 +784,16 @@ void PLVPurchaseManager::showRechargeMethods(const RechargeMethods& methods) {
     if (!m_rechargeMethodViewController)
         return PLVToastManager::showNoticeToastWithName("StringRechargeNotAvailable", PLVToastMark::Error);
     m_rechargeMethodViewController->setParent(this);
-    Analytics::event(outside ? "70011" : "70012");
-    PLVUserStatisticManager::sharedInstance().clickCommon(outside ? kClickChannelsWithOutside : kClickChannelsStoreOnly,
-                                                          kPageRecharge);
+    noteRechargeChannelsShown(methods.hasThirdPartyPay);
     showPurchaseBaseViewController(m_rechargeMethodViewController, true);
 }
 
-void PLVPurchaseManager::pushRechargePanel(int channel) {
+void PLVPurchaseManager::pushRechargePanel(int channel, bool productsOnly) {
     if (m_rechargeViewController)
         m_rechargeViewController->deleteLater();
     m_rechargeViewController = port<PurchaseRechargePanels>().makeRechargePanel(
-        channel, titleText(), m_isNight, delegateOf<PLVRechargeInvokeViewControllerDelegate>(delegateObject()));
+        channel, titleText(), m_isNight, delegateOf<PLVRechargeInvokeViewControllerDelegate>(delegateObject()),
+        productsOnly);
     if (!m_rechargeViewController)
         return PLVToastManager::showNoticeToastWithName("StringRechargeNotAvailable", PLVToastMark::Error);
     m_rechargeViewController->setParent(this);
@@ -784,7 +816,8 @@ void PLVPurchaseManager::didSelectRechargeChannel(int channel) {
     if (m_status != Status::Buying)
         return;
     m_backToRechargeMethodSelectionView = true;
-    pushRechargePanel(channel);
+    // The chooser said what the channel offers; the panel shows the products alone.
+    pushRechargePanel(channel, true);
 }
 
 void PLVPurchaseManager::rechargeMethodSelectionCanceled(bool) {
@@ -814,6 +847,12 @@ PLVUtilAlertView* PLVPurchaseManager::showMonthlyAlert(const std::optional<Month
         auto* alert = new PLVUtilAlertView(m_isNight ? PLVUtilAlertView::Scheme::Night : PLVUtilAlertView::Scheme::Day,
                                            alternative ? 0 : 1);
         alert->setTag(tag);
+        if (const auto delegate = delegateOf<PLVMonthlyAlertDelegate>(delegateObject()))
+            QObject::connect(alert, &PLVUtilAlertView::clickedButtonAtIndex, delegateObject(),
+                             [delegate, tag](int index) {
+                                 if (delegate)
+                                     delegate->monthlyAlertClickedButtonAtIndex(tag, index);
+                             });
         alert->setupWithTitle(title, message, extra, cancel, others);
         return alert;
     };

@@ -81,6 +81,10 @@ public:
     // Nothing when the list could not be fetched.
     static void staticFetchRechargeMethods(const QObject* owner,
                                            std::function<void(const std::optional<RechargeMethods>&)> completion);
+    // What every way into recharge records: the recharge page seen, and a chooser shown with or without the outside
+    // channels (WeChat Pay, Tolvex).
+    static void logRechargePageView();
+    static void noteRechargeChannelsShown(bool hasThirdPartyPay);
     // The member's price of the single chapter, on offers with the member discount.
     static void updateSingleChapterModelForMonthly(const BatchBuyPtr& model);
 
@@ -151,8 +155,9 @@ public:
 
     // The title of the book that a membership is bought from.
     void setBookName(const QString& name) { m_bookName = name; }
-    // Tells what a monthly purchase brought and how the book stands. Gives the alert it opened, whose buttons the
-    // caller hears (by the tag), or null when a toast said it or there was nothing to say.
+    // Tells what a monthly purchase brought and how the book stands. Gives the alert it opened, or null when a toast
+    // said it or there was nothing to say. Its buttons are told to the target's PLVMonthlyAlertDelegate (or to the
+    // delegate object's), with the tag.
     PLVUtilAlertView* showMonthlyAlert(const std::optional<MonthlyPackage>& package, int tag,
                                        MonthlyAlertOptions options);
 
@@ -194,9 +199,12 @@ private:
     void configureBuyViewController();
     void configureBatchSelectViewController();
     void configureCouponViewController();
-    void pushRechargePanel(int channel);
+    void pushRechargePanel(int channel, bool productsOnly);
     void pushMiguRechargePanel();
+    // The list of channels has come: the one recharge panel it leaves, or the chooser among several.
     void showRechargeMethods(const RechargeMethods& methods);
+    void rechargeMethodsRefused() const;
+    void noteStraightToRecharge() const;
     QObject* delegateObject() const;
     void logBuyFlow(const QString& click) const;
     void unavailable() const;

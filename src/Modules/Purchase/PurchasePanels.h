@@ -68,6 +68,13 @@ public:
     virtual void rechargeResult(PLVRechargeResult result) = 0;
 };
 
+// The screen under a monthly hint hears which of its buttons was tapped; the tag tells the hint from its other alerts.
+class PLVMonthlyAlertDelegate {
+public:
+    virtual ~PLVMonthlyAlertDelegate() = default;
+    virtual void monthlyAlertClickedButtonAtIndex(int tag, int index) = 0;
+};
+
 // The panel that shows what is being bought, its price, coupon and balance, and buys it.
 class PLVBuyPanel : public PLVSlidePanelBaseViewController {
 public:
@@ -125,16 +132,20 @@ class PurchaseRechargePanels {
 public:
     virtual ~PurchaseRechargePanels() = default;
 
-    // The slide-up recharge panel on a channel (-1: the panel chooses), titled `title`.
+    // The slide-up recharge panel on a channel (-1: the panel chooses), titled `title`. A panel opened from the
+    // channel chooser shows the products alone, without the notice bar above them.
     virtual PLVSlidePanelBaseViewController* makeRechargePanel(int /*channel*/, const QString& /*title*/,
                                                                bool /*night*/,
-                                                               WeakDelegate<PLVRechargeInvokeViewControllerDelegate>) {
+                                                               WeakDelegate<PLVRechargeInvokeViewControllerDelegate>,
+                                                               bool /*rechargeItemsOnly*/ = false) {
         return nullptr;
     }
-    // The slide-up chooser of a channel among those offered; `chosen` runs with the channel, `cancelled` when it
-    // closes.
+    // The slide-up chooser of a channel among those offered; `chosen` runs with the channel. Leaving it is told to
+    // `leaving` (back, or a tap outside) when there is one, else `cancelled` runs.
     virtual PLVSlidePanelBaseViewController* makeChannelChooser(const QList<int>& /*channels*/,
                                                                 const QString& /*title*/, bool /*night*/,
+                                                                WeakDelegate<PLVRechargeInvokeViewControllerDelegate>
+                                                                /*leaving*/,
                                                                 std::function<void(int)> /*chosen*/,
                                                                 std::function<void()> /*cancelled*/) {
         return nullptr;

@@ -69,14 +69,17 @@ const QHash<qint64, StateRow>& batchInfoRows() {
     return rows;
 }
 
-// The replies of the spending server's common states, for the coupon and monthly requests.
-const QHash<qint64, StateRow>& commonRows() {
+// This endpoint answers in five-digit states of its own: its 10002 is the signature, not a missing parameter.
+const QHash<qint64, StateRow>& matchTicketRows() {
     static const QHash<qint64, StateRow> rows{
-        {200, {PayCode::kSuccess, "成功"}},
-        {301, {PayCode::kEmptyParameter, "失败-请求参数为空"}},
-        {302, {PayCode::kSignatureRefused, "失败-请求sign验证失败"}},
-        {303, {PayCode::kMissingParameter, "失败-请求参数错误"}},
-        {304, {PayCode::kIdentityRefused, "失败-请求身份验证失败"}},
+        {200, {PayCode::kSuccess, "获取代金券信息成功"}},
+        {10001, {PayCode::kEmptyParameter, "获取代金券信息失败-请求参数缺失"}},
+        {10002, {PayCode::kSignatureRefused, "获取代金券信息失败-请求sign验证失败"}},
+        {10004, {PayCode::kIdentityRefused, "获取代金券信息失败-请求身份验证失败"}},
+        {20501, {TicketCode::kBuyTypeRefused, "获取代金券信息失败-购买类型不在约定范围内"}},
+        {20502, {TicketCode::kBadBookId, "获取代金券信息失败-书bookId不合法"}},
+        {20503, {TicketCode::kNoSuchBook, "获取代金券信息失败-书籍不存在"}},
+        {20504, {TicketCode::kBuyTypeRefused, "获取代金券信息失败-购买类型不匹配"}},
     };
     return rows;
 }
@@ -128,23 +131,25 @@ int codeIn(const QHash<qint64, StateRow>& rows, qint64 state) {
     return rows.contains(state) ? rows[state].code : PayCode::kUnexpectedState;
 }
 
-// The reply arrives scrambled whole; the completion gets the state's code and "data".
+// The reply arrives scrambled whole; the completion gets the state's code and "data". The log names the request, and
+// its outcome by `outcomeName` where that is longer.
 void handleReply(const QByteArray& body, const PayCompletion& completion, const QString& name,
-                 const QHash<qint64, StateRow>& rows) {
+                 const QHash<qint64, StateRow>& rows, const QString& outcomeName = {}) {
     if (!completion)
         return;
+    const QString outcome = outcomeName.isEmpty() ? name : outcomeName;
     PelioPayLog::write(QString("pelio%1接口处理").arg(name));
     const std::optional<QJsonValue> decoded = PelioPayUtil::m9DecryptData(body);
     PelioPayLog::write(
-        QString("%1接口返回的结果是:\n %2").arg(name, PelioPayLog::describe(decoded.value_or(QJsonValue()))));
+        QString("%1接口返回的结果是:\n %2").arg(outcome, PelioPayLog::describe(decoded.value_or(QJsonValue()))));
     if (!decoded || !decoded->isObject()) {
-        PelioPayLog::write(QString("%1失败-返回dict有误").arg(name));
+        PelioPayLog::write(QString("%1失败-返回dict有误").arg(outcome));
         return completion(PayCode::kBadReply, QJsonValue());
     }
     const QJsonObject reply = decoded->toObject();
     const qint64 state = jsonInteger(reply.value("state"));
     const auto row = rows.constFind(state);
-    PelioPayLog::write(row == rows.constEnd() ? QString("%1失败-state状态码异常").arg(name)
+    PelioPayLog::write(row == rows.constEnd() ? QString("%1失败-state状态码异常").arg(outcome)
                                               : QString::fromUtf8(row->log));
     completion(codeIn(rows, state), reply.value("data"));
 }
@@ -220,7 +225,7 @@ RequestParams assemblePostParamsWithDictionary(const RequestParams& params) {
 }
 
 void resultHandle(const QByteArray& body, const PayCompletion& completion) {
-    handleReply(body, completion, "批量购买信息", batchInfoRows());
+    handleReply(body, completion, "批量购买信息", batchInfoRows(), "获取批量购买信息");
 }
 
 int codeForState(qint64 state) {
@@ -228,6 +233,21 @@ int codeForState(qint64 state) {
 }
 
 } // namespace PLVBatchBuyInfoRequest
+
+namespace PLVMatchTicketInfoRequest {
+
+RequestParams assemblePostParamsWithDictionary(const RequestParams& params) {
+    RequestParams body = PelioPayUtil::generateRealParamsFrom(params, true);
+    PelioPayUtil::signForParams(body, {"user_id", "timestamp"}, appConfig("signCoupon"));
+    PelioPayUtil::encryptForParams(body, {"user_id", "bookId", "buyType"});
+    return body;
+}
+
+void resultHandle(const QByteArray& body, const PayCompletion& completion) {
+    handleReply(body, completion, "获取代金券信息", matchTicketRows());
+}
+
+} // namespace PLVMatchTicketInfoRequest
 
 namespace PLVMonthlyInfoRequest {
 
@@ -303,13 +323,9 @@ void getMatchTicketInfoWithParams(const RequestParams& params, PayCompletion com
     const PayCompletion done = once(std::move(completion));
     if (refusedEarly(params, kSharedKeys + QStringList{"bookId", "buyType"}, PayCode::kMissingParameter, done))
         return;
-    RequestParams body = PelioPayUtil::generateRealParamsFrom(params, true);
-    PelioPayUtil::signForParams(body, {"bookId", "buyType", "resEncryptType", "timestamp", "user_id"},
-                                appConfig("signCoupon"));
-    PelioPayUtil::encryptForParams(body, {"user_id"});
     post(
-        params, "/iosapi/consume/matchticket", body,
-        [done](const QByteArray& reply) { handleReply(reply, done, "代金券匹配", commonRows()); }, done);
+        params, PLVMatchTicketInfoRequest::kPath, PLVMatchTicketInfoRequest::assemblePostParamsWithDictionary(params),
+        [done](const QByteArray& reply) { PLVMatchTicketInfoRequest::resultHandle(reply, done); }, done);
 }
 
 void getMonthlyInfoWithParams(const RequestParams& params, PayCompletion completion) {
@@ -323,8 +339,9 @@ void getMonthlyInfoWithParams(const RequestParams& params, PayCompletion complet
 
 void buyMonthlyWithParams(const RequestParams& params, PayCompletion completion) {
     const PayCompletion done = once(std::move(completion));
+    // Like the chapter purchase, a package without its terms is refused as an empty purchase, not as a failed request.
     if (refusedEarly(params, {"user_id", "price", "month", "givenType", "monthlyAutoRenewSwitch", "imei", "sn"},
-                     PayCode::kMissingParameter, done))
+                     PayCode::kEmptyParameter, done))
         return;
     post(
         params, PLVBuyMonthlyRequest::kPath, PLVBuyMonthlyRequest::assemblePostParamsWithDictionary(params),

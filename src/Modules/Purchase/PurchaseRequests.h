@@ -54,6 +54,24 @@ int codeForState(qint64 state);
 
 } // namespace PLVBatchBuyInfoRequest
 
+// Codes that only the coupon match gives.
+namespace TicketCode {
+inline constexpr int kBuyTypeRefused = 20249;
+inline constexpr int kBadBookId = 20250;
+inline constexpr int kNoSuchBook = 20251;
+} // namespace TicketCode
+
+// "/iosapi/consume/matchticket": which of the reader's coupons can pay for a book, whole ("full") or by chapters.
+// Signed over the user and the time, with the user, the book and the buy type scrambled.
+namespace PLVMatchTicketInfoRequest {
+
+inline constexpr const char* kPath = "/iosapi/consume/matchticket";
+
+RequestParams assemblePostParamsWithDictionary(const RequestParams& params);
+void resultHandle(const QByteArray& body, const PayCompletion& completion);
+
+} // namespace PLVMatchTicketInfoRequest
+
 // "/iosapi/month/batchinfo": the monthly offer of a book, mapped by PLVMonthlyModel.
 namespace PLVMonthlyInfoRequest {
 

@@ -9,10 +9,11 @@ namespace pelio {
 namespace {
 
 class RechargePanels : public PurchaseRechargePanels {
-    PLVSlidePanelBaseViewController*
-    makeRechargePanel(int channel, const QString& title, bool night,
-                      WeakDelegate<PLVRechargeInvokeViewControllerDelegate> delegate) override {
+    PLVSlidePanelBaseViewController* makeRechargePanel(int channel, const QString& title, bool night,
+                                                       WeakDelegate<PLVRechargeInvokeViewControllerDelegate> delegate,
+                                                       bool rechargeItemsOnly) override {
         auto* panel = new PLVRechargeInvokeViewController;
+        panel->setIsShowRechargeItemsOnly(rechargeItemsOnly);
         panel->configCurTitle(title);
         panel->configDisplayMode(night);
         panel->setDelegate(delegate);
@@ -23,9 +24,10 @@ class RechargePanels : public PurchaseRechargePanels {
     }
 
     PLVSlidePanelBaseViewController* makeChannelChooser(const QList<int>& channels, const QString& title, bool night,
+                                                        WeakDelegate<PLVRechargeInvokeViewControllerDelegate> leaving,
                                                         std::function<void(int)> chosen,
                                                         std::function<void()> cancelled) override {
-        return makeRechargeChannelChooser(channels, title, night, std::move(chosen), std::move(cancelled));
+        return makeRechargeChannelChooser(channels, title, night, leaving, std::move(chosen), std::move(cancelled));
     }
 
     PLVSlidePanelBaseViewController* makeMonthlyChannelChooser(const QList<int>& channels, bool night,

@@ -93,6 +93,7 @@ enum class Property {
     TranslationX,
     TranslationY,
     CornerRadius,
+    BorderWidth,
     StrokeEnd, // of a ShapeView
 };
 

@@ -427,7 +427,7 @@ void View::setClipsToBounds(bool clips) {
 }
 
 double View::borderWidth() const {
-    return m_surface->look().borderWidth;
+    return m_motion->own()[Channel::BorderWidth];
 }
 
 QColor View::borderColor() const {
@@ -435,9 +435,9 @@ QColor View::borderColor() const {
 }
 
 void View::setBorder(double width, const QColor& color) {
-    ViewSurface::Look& look = m_surface->changeLook();
-    look.borderWidth = width;
-    look.borderColor = color;
+    // Only a keyed animation moves a border's width; changes made inside `animate` show at once, as they always have.
+    withoutAnimation([&] { m_motion->set({{Channel::BorderWidth, width}}); });
+    m_surface->changeLook().borderColor = color;
 }
 
 void View::setShadow(const Shadow& shadow) {

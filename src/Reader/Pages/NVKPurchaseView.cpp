@@ -47,8 +47,11 @@ EKOPurchaseIndicatorButton::EKOPurchaseIndicatorButton(const EKOThemeManager& th
     m_discountMark->setHidden(true);
     m_discountLabel =
         m_discountMark->add<Label>(QRectF(-20.503, -4.5, 41.006, 9), QString(), appFont(8), Qt::white, Qt::AlignCenter);
-    // Along the mark's diagonal, through the middle of the corner.
-    m_discountLabel->setTransform({.rotation = std::numbers::pi / 4, .translation = {14.5, 14.5 - 4.5}});
+    // Turned along the mark's diagonal from the middle of the mark, then moved half its height towards the corner,
+    // across its own text.
+    constexpr double kTowardsCorner = 4.5 / std::numbers::sqrt2;
+    m_discountLabel->setTransform(
+        {.rotation = std::numbers::pi / 4, .translation = {14.5 + kTowardsCorner, 14.5 - kTowardsCorner}});
     m_discountLabel->setName("page.discount");
 
     m_innerButton = add<EKOButton>(theme, ObserveMode::Darken, QRectF(QPointF(), frame.size()));

@@ -168,14 +168,18 @@ void ReaderPurchases::monthlyBought(const MonthlyItemPtr& item, bool included) {
     hub().setUpdatedIsMonthlyBook(included);
     const std::optional<MonthlyPackage> package =
         item ? std::optional(MonthlyPackage{item->month, item->givenType, item->givenAmount}) : std::nullopt;
-    // A book that the membership takes in needs no more than a toast; one it leaves out is named in an alert.
-    purchaseManager().showMonthlyAlert(package, kMonthlyHintAlertTag,
-                                       included ? MonthlyAlertOption::Succeeded | MonthlyAlertOption::PreferToast
-                                                : MonthlyAlertOption::Succeeded | MonthlyAlertOption::PreferToast |
-                                                      MonthlyAlertOption::BookLine);
-    // The trial days follow a moment later, in the reader's colours.
-    if (item && item->probationTime > 0)
-        PLVMonthlyShowController::autoShowAlertForProbation(item->probationTime, kProbationDelay,
+    m_monthlyProbationTime = item ? item->probationTime : 0;
+    // The hint names the book being read.
+    purchaseManager().setBookName(hub().readingBook ? hub().readingBook->bookName : QString());
+    // A book that the membership takes in needs no more than a toast; one it leaves out is named in an alert, whose
+    // buttons bring the trial days (monthlyAlertClickedButtonAtIndex).
+    const PLVUtilAlertView* alert = purchaseManager().showMonthlyAlert(
+        package, kMonthlyHintAlertTag,
+        included ? MonthlyAlertOption::Succeeded | MonthlyAlertOption::PreferToast
+                 : MonthlyAlertOption::Succeeded | MonthlyAlertOption::PreferToast | MonthlyAlertOption::BookLine);
+    // Otherwise the trial days follow a moment later, in the reader's colours.
+    if (!alert && m_monthlyProbationTime > 0)
+        PLVMonthlyShowController::autoShowAlertForProbation(m_monthlyProbationTime, kProbationDelay,
                                                             m_root.getThemeManager().isNightMode(), {});
     if (!included)
         return;
@@ -184,6 +188,20 @@ void ReaderPurchases::monthlyBought(const MonthlyItemPtr& item, bool included) {
         if (m_root.isShowing())
             showFree();
     });
+}
+
+void ReaderPurchases::monthlyAlertClickedButtonAtIndex(int tag, int index) {
+    if (tag != kMonthlyHintAlertTag)
+        return;
+    PLVMonthlyShowController::autoShowAlertForProbation(
+        m_monthlyProbationTime, Duration::zero(), m_root.getThemeManager().isNightMode(),
+        [root = QPointer(&m_root), index] {
+            // The hint's first button is the one to the monthly area.
+            if (index != 0 || !root || !root->isShowing())
+                return;
+            reportClick(140036, "ios_click_monthlyalerttomontharea", Stat::PageView_Reader);
+            port<MonthlyScreens>().showMonthlyArea();
+        });
 }
 
 void ReaderPurchases::autoNoticeMontylyUserExpireAfterDelay(Duration delay) {

@@ -19,7 +19,8 @@ class PLVPurchaseManager;
 class ReaderPurchases : public QObject,
                         public PLVBuyViewControllerDelegate,
                         public PLVRechargeInvokeViewControllerDelegate,
-                        public MiguRechargeDelegate {
+                        public MiguRechargeDelegate,
+                        public PLVMonthlyAlertDelegate {
 public:
     explicit ReaderPurchases(NVKRootViewController& root);
 
@@ -47,6 +48,8 @@ public:
     void rechargeResult(PLVRechargeResult result) override;
     // The partner's recharge panel has closed: the chapter opens again, which shows what the new balance buys.
     void miguRechargeResult(bool finished, int rechargeType) override;
+    // The monthly hint's buttons: the trial days come first, then the go-to button opens the monthly area.
+    void monthlyAlertClickedButtonAtIndex(int tag, int index) override;
 
 private:
     // Another user logged in, or the user logged out, while a book is open: the chapter opens again as the new user
@@ -69,6 +72,8 @@ private:
     QPointer<PLVPurchaseManager> m_purchaseManager;
     QPointer<PLVMonthlyPurchaseFlow> m_monthlyFlow;
     Timer m_expiryNotice;
+    // The trial days of the membership that the monthly hint tells of.
+    qint64 m_monthlyProbationTime = 0;
     // Whose book is open, so that the same user's login again changes nothing.
     QString m_readerUserId;
 };

@@ -8,50 +8,63 @@
 namespace pelio {
 namespace {
 
-using Manager = PLVAnimationManager;
-
-constexpr Transform kUpright{.perspective = -1 / Manager::MultiWindows_Animation_Prospective};
-
-Animation easeOut(Property property, Duration delay, Duration duration, double from, double to) {
+Animation easeOut(Property property, Duration delay, Duration duration, AnimationValue from, AnimationValue to) {
     return {
         .property = property, .from = from, .to = to, .duration = duration, .delay = delay, .curve = Curve::EaseOut};
 }
 
-// A transform has no depth, so a view that stands further back is drawn as much smaller as the viewer would see it.
-Transform setBack(double depth, double shift, double angle) {
-    const double scale = 1 / (1 + depth / Manager::MultiWindows_Animation_Prospective);
-    return {.scaleX = scale,
-            .scaleY = scale,
-            .rotationX = angle,
-            .translation = {0, shift * scale},
-            .perspective = kUpright.perspective};
-}
+// The two steps, with the tuning they were started with.
+class Tilt {
+public:
+    explicit Tilt(const PLVAnimationManager& manager) : m_manager(manager) {}
 
-Transform tilted(const View& view, double angle) {
-    const double half = view.height() / 2;
-    return setBack(half * std::sin(angle), half * (1 - std::cos(angle)), angle);
-}
+    Transform upright() const { return {.perspective = -1 / m_manager.MultiWindows_Animation_Prospective()}; }
 
-Transform sunk(const View& view, double angle) {
-    return setBack(view.height() * std::sin(angle), Manager::MultiWindows_Animation_Top_Margin, 0);
-}
+    Transform tilted(const View& view, double angle) const {
+        const double half = view.height() / 2;
+        return setBack(half * std::sin(angle), half * (1 - std::cos(angle)), angle);
+    }
 
-void moveThroughTilt(View* view, double angle, const Transform& from, const Transform& to,
-                     Manager::Completion completion) {
-    view->setTransform(from);
-    const auto finish = [view, to, completion = std::move(completion)](bool finished) {
-        // The way back may have begun meanwhile, and must not be undone.
-        if (!finished)
-            return complete(completion);
+    Transform sunk(const View& view, double angle) const {
+        return setBack(view.height() * std::sin(angle), m_manager.MultiWindows_Animation_Top_Margin(), 0);
+    }
+
+    void moveThrough(View* view, double angle, const Transform& from, const Transform& to,
+                     PLVAnimationManager::Completion completion) const {
+        view->setTransform(from);
+        const auto finish = [view, to, moveTime = m_manager.MultiWindows_Animation_Move_Time(),
+                             completion = std::move(completion)](bool finished) {
+            // The way back may have begun meanwhile, and must not be undone.
+            if (!finished)
+                return complete(completion);
+            animate(
+                moveTime, [&] { view->setTransform(to); }, view, [completion](bool) { complete(completion); });
+        };
         animate(
-            Manager::MultiWindows_Animation_Move_Time, [&] { view->setTransform(to); }, view,
-            [completion](bool) { complete(completion); });
-    };
-    animate(
-        Manager::MultiWindows_Animation_Rotate_Time, [&] { view->setTransform(tilted(*view, angle)); }, view, finish);
-}
+            m_manager.MultiWindows_Animation_Rotate_Time(), [&] { view->setTransform(tilted(*view, angle)); }, view,
+            finish);
+    }
+
+private:
+    // A transform has no depth, so a view that stands further back is drawn as much smaller as the viewer would see it.
+    Transform setBack(double depth, double shift, double angle) const {
+        const double scale = 1 / (1 + depth / m_manager.MultiWindows_Animation_Prospective());
+        return {.scaleX = scale,
+                .scaleY = scale,
+                .rotationX = angle,
+                .translation = {0, shift * scale},
+                .perspective = upright().perspective};
+    }
+
+    const PLVAnimationManager& m_manager;
+};
 
 } // namespace
+
+PLVAnimationManager& PLVAnimationManager::sharedInstance() {
+    static auto* const instance = new PLVAnimationManager;
+    return *instance;
+}
 
 Animation PLVAnimationManager::scaleSizeAnimationWithBeginTime(Duration beginTime, Duration duration, double from,
                                                                double to) {
@@ -68,14 +81,26 @@ Animation PLVAnimationManager::alphaAnimationWithBeginTime(Duration beginTime, D
     return easeOut(Property::Alpha, beginTime, duration, from, to);
 }
 
-void PLVAnimationManager::hiddenViewAnimationWithLayer(View* view, double rotateAngle, Completion completion) {
-    if (view->superview() && !view->subviews().isEmpty())
-        view->superview()->setBackgroundColor(Qt::black);
-    moveThroughTilt(view, rotateAngle, kUpright, sunk(*view, rotateAngle), std::move(completion));
+Animation PLVAnimationManager::boardWidthAnimationWithBeginTime(Duration beginTime, Duration duration, double from,
+                                                                double to) {
+    return easeOut(Property::BorderWidth, beginTime, duration, from, to);
 }
 
-void PLVAnimationManager::showViewAnimationWithLayer(View* view, double rotateAngle, Completion completion) {
-    moveThroughTilt(view, rotateAngle, sunk(*view, rotateAngle), kUpright, std::move(completion));
+Animation PLVAnimationManager::positionAnimationWithBeginTime(Duration beginTime, Duration duration, QPointF from,
+                                                              QPointF to) {
+    return easeOut(Property::Position, beginTime, duration, from, to);
+}
+
+void PLVAnimationManager::hiddenViewAnimationWithLayer(View* view, double rotateAngle, Completion completion) const {
+    if (view->superview() && !view->subviews().isEmpty())
+        view->superview()->setBackgroundColor(Qt::black);
+    const Tilt tilt(*this);
+    tilt.moveThrough(view, rotateAngle, tilt.upright(), tilt.sunk(*view, rotateAngle), std::move(completion));
+}
+
+void PLVAnimationManager::showViewAnimationWithLayer(View* view, double rotateAngle, Completion completion) const {
+    const Tilt tilt(*this);
+    tilt.moveThrough(view, rotateAngle, tilt.sunk(*view, rotateAngle), tilt.upright(), std::move(completion));
 }
 
 } // namespace pelio

@@ -351,11 +351,10 @@ void PLVBeanShowBaseController::refreshUI_concelButtonClose() {
 
 // --- Showing and hiding ---
 
-void PLVBeanShowBaseController::putOnScreen() {
+void PLVBeanShowBaseController::putOnScreen(View* host) {
     makeMasks();
     refreshUI_maskView();
     refreshUI_maskViewBelowView();
-    View* host = hostView();
     if (!host)
         return;
     host->addSubview(m_maskViewBelowView);
@@ -371,7 +370,7 @@ void PLVBeanShowBaseController::putOnScreen() {
 }
 
 void PLVBeanShowBaseController::animateDropDownShowNotice() {
-    putOnScreen();
+    putOnScreen(hostView());
     if (!m_allBackView->superview())
         return;
     const double cardX = m_allBackView->x();
@@ -394,8 +393,9 @@ void PLVBeanShowBaseController::animateDropDownShowNotice() {
                                             }});
 }
 
+// This way of showing lays the card over the key window, above every other screen.
 void PLVBeanShowBaseController::animateDropDownShowNoticeEffectCAAnimation() {
-    putOnScreen();
+    putOnScreen(Screen::sharedInstance().keyWindow());
     if (!m_allBackView->superview())
         return;
     const QRectF card = m_allBackView->frame();

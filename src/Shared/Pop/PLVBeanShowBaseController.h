@@ -128,7 +128,8 @@ protected:
 private:
     void initDisplayDics();
     void makeMasks();
-    void putOnScreen();
+    // Lays the masks and the card over `host`.
+    void putOnScreen(View* host);
     void layOutButton(PLVPopSpringButton* button, const QString& title);
     void showStarsAroundCard();
     static void run(const Action& action);

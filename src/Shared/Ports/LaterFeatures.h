@@ -30,6 +30,9 @@ struct RechargeMethods {
     int status = 0;
     bool needLogin = false;
     QList<int> channels;
+    // The partner platform may be paid through; WeChat Pay or Tolvex is among the channels.
+    bool enableMiguPay = false;
+    bool hasThirdPartyPay = false;
 };
 
 // Its pages are pushed on the main navigation.

@@ -22,11 +22,48 @@ Charset charsetOf(const File& file) {
     return Charset::Utf8;
 }
 
+bool isUtf16(Charset charset) {
+    return charset == Charset::Utf16LittleEndian || charset == Charset::Utf16BigEndian;
+}
+
+/// Line ends, tabs and page breaks, and the escape and end-of-file marks that old files carry.
+bool isTextControl(unsigned char byte) {
+    return (byte >= '\t' && byte <= '\r') || byte == 0x1A || byte == 0x1B;
+}
+
+/// A picture, an archive or a program renamed to .txt is refused rather than shelved as garbage: text has no NUL
+/// bytes and hardly any other control characters, and most of what it has beyond ASCII decodes in its charset.
+bool looksLikeText(const File& file, Charset charset) {
+    if (isUtf16(charset))
+        return true;
+    constexpr size_t kBytesPerControl = 100; // more control characters than one in this many is no text
+    constexpr size_t kDamageForgiven = 8;    // a few damaged characters are a damaged text, not a binary file
+    const std::string bytes = file.read(0, kProbeSize);
+    size_t controls = 0;
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte == 0)
+            return false;
+        controls += byte < 0x20 && !isTextControl(byte);
+    }
+    if (controls * kBytesPerControl > bytes.size())
+        return false;
+
+    Decoder decoder(charset);
+    const std::u16string text = decoder.decode(std::string_view(bytes).substr(0, decoder.wholeCharacters(bytes)));
+    const auto damaged = static_cast<size_t>(std::count(text.begin(), text.end(), kReplacementCharacter));
+    const auto sound = static_cast<size_t>(std::count_if(
+        text.begin(), text.end(), [](char16_t unit) { return unit > 0x7F && unit != kReplacementCharacter; }));
+    return damaged <= std::max(sound, kDamageForgiven);
+}
+
 class TextFile final : public BookFile {
 public:
     explicit TextFile(const std::string& path) : m_file(path), m_charset(charsetOf(m_file)) {}
 
     bool isOpen() const { return m_file.isOpen(); }
+
+    bool isText() const { return looksLikeText(m_file, m_charset); }
 
     bool hasText() const {
         Decoder decoder(m_charset);
@@ -103,7 +140,7 @@ private:
 
 OpenResult openTextFile(const std::string& path) {
     auto file = std::make_unique<TextFile>(path);
-    if (!file->isOpen())
+    if (!file->isOpen() || !file->isText())
         return OpenError::Damaged;
     if (!file->hasText())
         return OpenError::Empty;

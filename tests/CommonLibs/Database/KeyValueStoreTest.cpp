@@ -9,8 +9,13 @@
 #include <QDir>
 #include <QSemaphore>
 
-#include <csignal>
+#include <linux/capability.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <csignal>
 
 namespace pelio::test {
 namespace {
@@ -164,6 +169,51 @@ TEST(KeyValueStore, ABadPageCostsOnlyTheRowsOnIt) {
     launches({fillPlacesAndACatalogue, damageAndRead});
 }
 
+// Flips the first 64 bytes of the table's root page, so that a seek through its tree finds no row.
+void damageTheRootOf(const QString& table) {
+    constexpr qsizetype kPageSize = 4096;
+    const qsizetype root = SqliteConnection(databasePath())
+                               .run("SELECT rootpage FROM sqlite_master WHERE name = ?", {table})
+                               ->first()
+                               .first()
+                               .toLongLong();
+    ASSERT_GT(root, 1);
+    damageDatabase([&](QByteArray& bytes) {
+        for (qsizetype at = (root - 1) * kPageSize; at < (root - 1) * kPageSize + 64; ++at)
+            bytes[at] = static_cast<char>(~bytes[at]);
+    });
+}
+
+void expectAllPlacesAndTheCatalogue() {
+    const QList<PLVKeyValueItem> places = storeOf("1").getAllItemsFromTable("bookreadingrecords");
+    ASSERT_EQ(places.size(), 300);
+    EXPECT_EQ(places[150].string(), place(150)) << "in their order";
+    EXPECT_EQ(storeOf("1").getAllItemsFromTable("book_7_for_1").size(), 50);
+    EXPECT_EQ(storeOf("1").getStringById("7", "books"), "on the shelf");
+    EXPECT_TRUE(QFile::exists(databasePath() + ".damaged"));
+}
+
+// A seek through a tree begins at its root; a root that cannot be read still leaves the rows on their pages. A salvage
+// that cannot be written leaves the damaged file in its place for the next launch, rather than an empty one.
+TEST(KeyValueStore, ADamagedRootLosesNoRowEvenWhenItsFirstSalvageFindsTheDiskFull) {
+    launches({fillPlacesAndACatalogue,
+              [] {
+                  damageTheRootOf("bookreadingrecords");
+                  const auto damaged = readFile(databasePath());
+                  // Room for the database's shared memory, but not for a copy of the file.
+                  constexpr qint64 kLimit = 36 << 10;
+                  ASSERT_GT(damaged->size(), kLimit);
+                  std::signal(SIGXFSZ, SIG_IGN);
+                  const rlimit limit{kLimit, kLimit};
+                  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+                  EXPECT_TRUE(storeOf("1").getAllItemsFromTable("bookreadingrecords").isEmpty());
+                  EXPECT_TRUE(storeOf("1").getAllItemsFromTable("bookreadingrecords").isEmpty());
+                  EXPECT_EQ(readFile(databasePath()), damaged);
+                  EXPECT_FALSE(QFile::exists(databasePath() + ".damaged"));
+              },
+              expectAllPlacesAndTheCatalogue});
+}
+
 TEST(KeyValueStore, ADestroyedHeaderLosesNothing) {
     launches({fillPlacesAndACatalogue, [] {
                   damageDatabase([](QByteArray& bytes) { bytes.replace(0, 100, QByteArray(100, 'x')); });
@@ -193,6 +243,31 @@ TEST(KeyValueStore, ADirectoryInThePlaceOfTheFileIsSetAsideAndATooSmallDiskIsTol
                   bool isTold = false;
                   kDatabaseUnavailable.observe(processOwner(), [&] { isTold = true; });
                   EXPECT_FALSE(storeOf("1").putString("lost", "a", "books"));
+                  EXPECT_EVENTUALLY(isTold);
+              }});
+}
+
+// Root may write any file; without that right, this thread writes only where the files' modes let it.
+void keepToFileModes() {
+    if (::geteuid() != 0)
+        return;
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct rights[2]{};
+    ASSERT_EQ(::syscall(SYS_capget, &header, rights), 0);
+    for (const int right : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})
+        rights[right / 32].effective &= ~(1u << (right % 32));
+    ASSERT_EQ(::syscall(SYS_capset, &header, rights), 0);
+}
+
+// Its write-ahead log grants a file that can be read but not written the lock for writing all the same.
+TEST(KeyValueStore, AFileThatCanBeReadButNotWrittenIsTold) {
+    launches({[] { EXPECT_TRUE(storeOf("1").putString("kept", "a", "books")); },
+              [] {
+                  ASSERT_EQ(::chmod(QFile::encodeName(databasePath()).constData(), 0444), 0);
+                  keepToFileModes();
+                  bool isTold = false;
+                  kDatabaseUnavailable.observe(processOwner(), [&] { isTold = true; });
+                  EXPECT_EQ(storeOf("1").getStringById("a", "books"), "kept");
                   EXPECT_EVENTUALLY(isTold);
               }});
 }

@@ -18,8 +18,9 @@ bool send(const std::shared_ptr<R>& request) {
 
 class PartnerRequests : public ::testing::Test {
 protected:
-    // Signs user 9001 in at the partner.
+    // Signs user 9001, the device's visitor, in at the partner.
     QString signIn() {
+        server.activateAs("9001");
         auto bind = std::make_shared<PLVMiguBindRequest>(QString("9001"));
         bind->forceLinkMigu = true;
         EXPECT_TRUE(send(bind));
@@ -40,7 +41,10 @@ TEST_F(PartnerRequests, TokenBalanceAndCatalogueOnBothRoads) {
 
     auto own = std::make_shared<PLVMiguBindRequest>(QString("9001"));
     ASSERT_TRUE(send(own));
-    EXPECT_EQ(own->responseBusinessObject().value()["access_token"].toString(), token);
+    const QString ownToken = own->responseBusinessObject().value()["access_token"].toString();
+    EXPECT_EQ(ownToken.size(), token.size());
+    EXPECT_NE(ownToken, token) << "every token is new";
+    EXPECT_EQ(server.site()->partner().userOfToken(ownToken), server.site()->partner().userOfToken(token));
 
     server.site()->partner().setBalance(server.site()->partner().partnerUserOf("9001"), 1250);
     for (const bool partnerRoad : {true, false}) {

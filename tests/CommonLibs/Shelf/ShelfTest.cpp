@@ -26,7 +26,7 @@ struct Inspector : BookFileInspector {
     std::optional<BookFileInfo> inspect(const QString& path) override {
         if (readFile(path) == "broken")
             return std::nullopt;
-        return BookFileInfo{"Author", "picture"};
+        return BookFileInfo{"Author", "picture", readFile(path) == "titled" ? " 晨光集 " : ""};
     }
 };
 
@@ -204,6 +204,15 @@ TEST(ShelfImport, StoresAFileUnderItsDigestAndReplacesItOnlyByABook) {
     shelfData().deleteBook(book);
     EXPECT_FALSE(QFile::exists(stored) || QFile::exists(cover));
     EXPECT_TRUE(QFile::exists(own));
+}
+
+TEST(ShelfImport, ABookIsCalledByTheTitleItsFileGivesAndElseByTheFileName) {
+    Inspector inspector;
+    ASSERT_EQ(shelfData().addBookFromFile(scratchFile("晨光.epub", "untitled")), AddBookResult::Added);
+    EXPECT_EQ(shelfData().localBookForFile("晨光.epub")->bookName, "晨光");
+    ASSERT_EQ(shelfData().addBookFromFile(scratchFile("晨光.epub", "titled")), AddBookResult::Added);
+    EXPECT_EQ(shelfData().localBookForFile("晨光.epub")->bookName, "晨光集");
+    EXPECT_EQ(shelfData().userBooks().size(), 1);
 }
 
 TEST(ShelfImport, ABookImportedBeforeTheActivationStaysWithItsReader) {

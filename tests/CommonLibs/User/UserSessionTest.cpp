@@ -1,4 +1,5 @@
 #include "CommonLibs/Files/PLVFileManager.h"
+#include "CommonLibs/Settings/PLVAppSettings.h"
 #include "CommonLibs/User/PLVUserManager.h"
 #include "CommonLibs/Utilities/Notifier.h"
 #include "Platform/System/Device.h"
@@ -149,7 +150,8 @@ TEST(UserSession, ALoginSurvivesARestartWithItsSessionOutOfTheFile) {
         [] {
             TestServer server;
             server.activateAs();
-            const QString token = server::OutsideTokens::issue("qq", "open-id");
+            const QString token =
+                server::OutsideTokens::issue("qq", "open-id", PLVAppSettings::sharedInstance().DeviceID());
             users().setAccessToken(token);
             users().user().nickName = "阿澄";
             users().login({}, {}, PLVUserLoginStyle::QQ);

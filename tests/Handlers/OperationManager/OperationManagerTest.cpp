@@ -156,9 +156,12 @@ TEST(OperationRecords, KindsAndPlaces) {
     EXPECT_TRUE(storeAndMine.shouldShowInPistion(Mine));
     EXPECT_FALSE(storeAndMine.shouldShowInPistion(BookShelf));
 
-    const PLVOperationModel empty = PLVOperationModel::fromJson({{"other", 1}});
-    EXPECT_TRUE(empty.banners.isEmpty());
-    EXPECT_TRUE(empty.notices.isEmpty());
+    const std::optional<PLVOperationModel> empty =
+        PLVOperationModel::fromJson({{"other", 1}, {"banner", QJsonValue()}});
+    ASSERT_TRUE(empty);
+    EXPECT_TRUE(empty->banners.isEmpty());
+    EXPECT_TRUE(empty->notices.isEmpty());
+    EXPECT_FALSE(PLVOperationModel::fromJson({{"notice", "not a list"}}));
 }
 
 TEST(OperationLinks, ABookIdCannotChangeTheCommand) {
@@ -263,7 +266,7 @@ TEST_F(OperationManager, FallsBackToTheCacheAndKeepsItWhenTheReplyIsUnusable) {
     EXPECT_EQ(readFile(cacheFile()).value_or(QByteArray()), cached);
 }
 
-TEST_F(OperationManager, TheNextLaunchStartsFromTheCacheAndLeavesThePopNoticesToTheUpdate) {
+TEST_F(OperationManager, TheNextLaunchWaitsForTheUpdateAndFallsBackToTheCache) {
     const QJsonObject data{{"banner", QJsonArray{banner("1_1", "top")}},
                            {"notice", QJsonArray{notice("1", "2", "bar"), notice("2", "2", "pop")}}};
     launches({[&] {
@@ -271,19 +274,23 @@ TEST_F(OperationManager, TheNextLaunchStartsFromTheCacheAndLeavesThePopNoticesTo
                   ASSERT_TRUE(update());
               },
               [&] {
-                  int posted = 0;
-                  kUpdateOperationSuccessNotification.observe(processOwner(), [&] { ++posted; });
-                  manager().restoreCachedPositions();
+                  EXPECT_FALSE(manager().topBanner() || manager().normalNotice()) << "empty until the update";
+                  server.fail("/api/appinit", 500);
+                  ASSERT_TRUE(update());
                   EXPECT_EQ(manager().topBanner()->ID, "top");
                   EXPECT_EQ(manager().normalNotice()->ID, "bar");
-                  EXPECT_TRUE(manager().popNotices().isEmpty());
-                  EXPECT_EQ(posted, 0);
-                  kUpdateOperationSuccessNotification.stopObserving(processOwner());
-
-                  serve(data);
-                  ASSERT_TRUE(update());
                   EXPECT_EQ(manager().popNotices().size(), 1);
               }});
+}
+
+TEST_F(OperationManager, DataWithoutReadableOperationsPostsTheFailure) {
+    int failed = 0;
+    kUpdateOperationFailureNotification.observe(processOwner(), [&] { ++failed; });
+    serve({{"banner", QJsonObject{{"1", banner("1_1", "top")}}}});
+    EXPECT_FALSE(update());
+    EXPECT_EQ(failed, 1);
+    EXPECT_FALSE(manager().topBanner());
+    kUpdateOperationFailureNotification.stopObserving(processOwner());
 }
 
 TEST_F(OperationManager, APopNoticePopsOncePerRunUntilItsCountIsUsedUp) {

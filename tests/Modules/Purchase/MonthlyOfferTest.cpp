@@ -246,7 +246,8 @@ TEST(MonthlyServer, RefusesShortBalancesTooManyMonthsAndStrangers) {
     EXPECT_EQ(send(PelioPaySDK::buyMonthlyWithParams, stranger).first, PayCode::kIdentityRefused);
     RequestParams missing = buyParams("3", "45.0");
     missing.remove("monthlyAutoRenewSwitch");
-    EXPECT_EQ(send(PelioPaySDK::buyMonthlyWithParams, missing).first, PayCode::kMissingParameter);
+    EXPECT_EQ(send(PelioPaySDK::buyMonthlyWithParams, missing).first, PayCode::kEmptyParameter)
+        << "told as a failed purchase, not as a lost network";
     EXPECT_EQ(serverBalance(server, "9001"), 4490 + 100000);
     EXPECT_EQ(server.site()->membership().soldCount(), 0);
 }

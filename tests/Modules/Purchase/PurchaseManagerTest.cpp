@@ -202,6 +202,37 @@ TEST_F(Coordinator, ChoicesFollowTheOffer) {
     EXPECT_EQ(manager.batchBuyModel()->batchInfo->chapterId, "3004");
 }
 
+// The partner's order for the chapter, with its ten (0) and twenty (1) chapters.
+class FakePartner : public PartnerPurchasePanels {
+public:
+    BatchBuyPtr offerForChapter(const QString& bookId, qint64 chapterId, const QString&, double price) override {
+        const QJsonObject batch{{"chapterCount", 10}, {"curPrice", 9}, {"discount", 100}};
+        return PLVBatchBuyModel::fromJson({{"bookId", bookId},
+                                           {"batchInfo", QJsonObject{{"chapterId", QString::number(chapterId)},
+                                                                     {"chapterPrice", price},
+                                                                     {"info", QJsonArray{batch, batch}}}}});
+    }
+};
+
+TEST_F(Coordinator, APartnerBookTakesThePartnersOfferAndKeepsTheUnitAfterARecharge) {
+    FakePartner partner;
+    connectPort<PartnerPurchasePanels>(&partner);
+    manager.setMiguMode(true);
+
+    ASSERT_TRUE(manager.updateBatchModelForCurrentChapter(offerWithBatches(), 1));
+    EXPECT_TRUE(manager.batchBuyModel()->beanInfo.isEmpty()) << "the offer passed in is not the partner's";
+    EXPECT_EQ(manager.batchBuyModel()->batchInfo->info.size(), 2);
+    EXPECT_EQ(manager.batchBuyIndex(), 1);
+
+    // Back from the partner's recharge, the page's offer comes again with its own unit: the reader's stays.
+    manager.setRecoverMiguBuyType(true);
+    manager.updateBatchModelForCurrentChapter(nullptr, BatchIndex::kSingleChapter);
+    EXPECT_EQ(manager.batchBuyIndex(), 1);
+    manager.updateBatchModelForCurrentChapter(nullptr, BatchIndex::kSingleChapter);
+    EXPECT_EQ(manager.batchBuyIndex(), BatchIndex::kSingleChapter) << "only once";
+    connectPort<PartnerPurchasePanels>(nullptr);
+}
+
 TEST_F(Coordinator, ACouponReplyForAFlowThatHasClosedIsDropped) {
     TestServer server;
     server.activateAs("9001");
@@ -242,6 +273,47 @@ TEST_F(Coordinator, ACouponReplyForAFlowThatHasClosedIsDropped) {
     EXPECT_EQ(manager.beanCouponId(), 7);
     EXPECT_FALSE(manager.batchBuyModel()->getBeanCouponById(5));
     EXPECT_FALSE(panels.buy->couponLoading);
+}
+
+class FakeCouponChooser : public PLVBeanCouponSelectPanel {
+public:
+    FakeCouponChooser() { setContentHeight(336); }
+
+    void setDelegate(WeakDelegate<PLVBeanCouponSelectViewControllerDelegate>) override {}
+    void configureWithType(int, const QList<BeanCouponPtr>& coupons, qint64, bool) override {
+        shownCoupons = coupons.size();
+    }
+
+    qsizetype shownCoupons = -1;
+};
+
+class FakeCouponPanels : public PurchaseCouponPanels {
+public:
+    PLVBeanCouponSelectPanel* makeCouponChooser() override { return chooser = new FakeCouponChooser; }
+    QPointer<FakeCouponChooser> chooser;
+};
+
+TEST_F(Coordinator, AnOfferThatArrivesWhileTheCouponChooserIsOpenShowsThere) {
+    FakeCouponPanels coupons;
+    connectPort<PurchaseCouponPanels>(&coupons);
+    manager.updateBatchModelForCurrentChapter(offerWithBatches(), 0);
+    manager.autoShowBatchSelectOrBuyView();
+    letPanelsMove();
+    manager.showCouponSelectView();
+    letPanelsMove();
+    step(PLVSlidePanelBaseViewController::kAnimateTime * 2);
+    ui::settle();
+    ASSERT_TRUE(coupons.chooser && coupons.chooser->isShown());
+    ASSERT_EQ(manager.getCurrentViewController(), coupons.chooser);
+    EXPECT_EQ(coupons.chooser->shownCoupons, 1);
+
+    BatchBuyPtr refreshed = offerWithBatches();
+    refreshed->beanInfo.append(PLVBeanCouponModel::fromJson({{"beanId", 8}, {"beanPrice", 2}}));
+    manager.updateBatchModelForCurrentChapter(refreshed, 0);
+    pump();
+    EXPECT_EQ(coupons.chooser->shownCoupons, 2);
+    manager.hideAllViews();
+    connectPort<PurchaseCouponPanels>(nullptr);
 }
 
 class AutoPurchase : public testing::Test {

@@ -138,7 +138,9 @@ TEST_F(SignInModels, PrizesFallOnTheirDays) {
         PLVSignInPlantModel plant;
         plant.updateData(pageOn(10, watered, prizes, days), &awards);
         const PLVCalendarInfoModel& calendar = *plant.calendarInfo;
-        EXPECT_EQ(calendar.prizeInfoList.size(), 7) << "the entry without id and the non-object are skipped";
+        ASSERT_EQ(calendar.prizeInfoList.size(), 8) << "the non-object is skipped";
+        EXPECT_EQ(calendar.prizeInfoList[7].prizeInfoId, "") << "the entry without id is listed, on no day";
+        EXPECT_EQ(calendar.prizeInfoList[7].day, 3);
 
         // Until today is watered, today's watering is one of the days to go.
         const int addUpDay = watered ? 13 : 12;

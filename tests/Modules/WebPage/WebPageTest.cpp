@@ -1,3 +1,4 @@
+#include "CommonLibs/AppInfo/PLVAppInfoManager.h"
 #include "CommonLibs/Settings/PLVAppSettings.h"
 #include "CommonLibs/User/UserNotifications.h"
 #include "CommonLibs/User/UserPorts.h"
@@ -37,6 +38,14 @@ TEST(TrustedPages, NeedTheSchemeHostAndPortOfAConfiguredPage) {
     for (const char* url : {"http://store.example.evil.test", "http://store.example@evil.test", "http://pay.example",
                             "http://lab.example", "http://store.example:81", "file:///etc/passwd", "about:blank", ""})
         EXPECT_FALSE(isTrustedPage(QUrl(url))) << url;
+}
+
+TEST(TrustedPages, TheRechargeRulesFallBackToTheSettingThatTrustsThem) {
+    TestServer server;
+    const QString rules = PLVAppInfoManager::sharedInstance().rechargeRuleHost();
+    EXPECT_EQ(rules, appConfig("innerRechargeRuleHost"));
+    EXPECT_TRUE(rules.endsWith("/rule/rechargeRule")) << rules.toStdString();
+    EXPECT_TRUE(isTrustedPage(QUrl(server.url("/rule/rechargeRule"))));
 }
 
 TEST_F(WebPage, AForeignPageGetsNeitherIdentityNorBridge) {

@@ -3,341 +3,28 @@
 // receipt again, the payment service repeats its notice, the reader taps Buy again or looks first). Each time, the
 // reader's balance, bill, purchases, membership and coupons must end as one undisturbed request leaves them: every bean
 // paid is credited once, and every bean spent bought its goods or was not spent.
-#include "CommonLibs/Network/HttpExchange.h"
-#include "CommonLibs/Network/PLVNetWorkManager.h"
-#include "CommonLibs/Network/PLVNetworkConfig.h"
-#include "CommonLibs/Network/PLVUrlManager.h"
-#include "CommonLibs/Settings/PLVAppSettings.h"
+#include "server/killed/ServerTrial.h"
+
 #include "CommonLibs/User/PLVUserManager.h"
 #include "CommonLibs/Utilities/Json.h"
-#include "Content/Catalogue/PLVCatalogRequest.h"
 #include "Handlers/BeanCouponsDeliverManager/BeanCouponsRequests.h"
 #include "Handlers/Social/Social.h"
 #include "Modules/Payment/PayCodes.h"
-#include "Modules/Payment/PaymentParams.h"
-#include "Modules/Payment/PelioPaySDK.h"
 #include "Modules/Purchase/PurchaseRequests.h"
 #include "Platform/Services/Sandbox.h"
-#include "Platform/System/PropertyList.h"
-#include "WritePoints.h"
 #include "support/AppPayments.h"
-#include "support/TestSupport.h"
 
-#include <QDeadlineTimer>
-#include <QDir>
-#include <QDirIterator>
-#include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
-#include <QProcess>
-#include <QUrlQuery>
-
-#include <sys/mman.h>
-
-#include <cmath>
-#include <csignal>
 
 namespace pelio::test {
 namespace {
 
-constexpr int kStartLimitMs = 30000;
-constexpr int kStopLimitMs = 30000;
 // More points than any money request has; a trial that reaches it never saw its request end.
 constexpr qint64 kMostPoints = 5000;
-
-// The count and the target, shared with every server this test starts.
-class SharedPoints {
-public:
-    SharedPoints() : m_path(scratchPath("points")) {
-        QDir().mkpath(QFileInfo(m_path).path());
-        QFile file(m_path);
-        if (!file.open(QIODevice::ReadWrite) || !file.resize(sizeof(WritePoints)))
-            return;
-        void* mapped = ::mmap(nullptr, sizeof(WritePoints), PROT_READ | PROT_WRITE, MAP_SHARED, file.handle(), 0);
-        if (mapped != MAP_FAILED)
-            m_points = static_cast<WritePoints*>(mapped);
-    }
-    ~SharedPoints() {
-        if (m_points)
-            ::munmap(m_points, sizeof(WritePoints));
-    }
-
-    bool isMapped() const { return m_points != nullptr; }
-    const QString& path() const { return m_path; }
-    // The server dies at the `target`-th point from now.
-    void arm(qint64 target) {
-        m_points->target = 0;
-        m_points->count = 0;
-        m_points->target = target;
-    }
-    void disarm() { m_points->target = 0; }
-
-private:
-    QString m_path;
-    WritePoints* m_points = nullptr;
-};
-
-// The real server in a process of its own, with the points preloaded, and the app pointed at it.
-class ServerProcess {
-public:
-    ServerProcess(const QString& dataDirectory, const SharedPoints& points) {
-        auto environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("LD_PRELOAD", PELIO_WRITE_POINTS_LIBRARY);
-        environment.insert(kWritePointsVariable, points.path());
-        // A sanitized server must accept a library loaded ahead of the sanitizer's.
-        environment.insert("ASAN_OPTIONS", environment.value("ASAN_OPTIONS") + ":verify_asan_link_order=0");
-        m_process.setProcessEnvironment(environment);
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_config = dataDirectory + ".plist";
-        m_process.setProgram(PELIO_SERVER_PROGRAM);
-        m_process.setArguments({"--port", "0", "--data-dir", dataDirectory, "--write-config", m_config});
-    }
-    ~ServerProcess() {
-        if (m_process.state() != QProcess::NotRunning) {
-            ::kill(static_cast<pid_t>(m_process.processId()), SIGKILL);
-            m_process.waitForFinished(kStopLimitMs);
-        }
-    }
-
-    // Once it listens, the app's settings name its addresses.
-    [[nodiscard]] bool start() {
-        m_process.start();
-        QByteArray console;
-        QDeadlineTimer deadline(kStartLimitMs);
-        while (!console.contains("Listening on ") && !deadline.hasExpired() &&
-               m_process.waitForReadyRead(static_cast<int>(deadline.remainingTime())))
-            console += m_process.readAllStandardOutput();
-        if (!console.contains("Listening on "))
-            return false;
-        pointTheAppHere();
-        return true;
-    }
-
-    // Whether it died of its points while the test waited for it to end.
-    bool wasKilled() {
-        // One that is still running would otherwise pass for one that was not killed, and end the trial unchecked.
-        if (m_process.state() != QProcess::NotRunning && !m_process.waitForFinished(kStopLimitMs))
-            ADD_FAILURE() << "the server did not end within " << kStopLimitMs << " ms";
-        return m_process.exitStatus() == QProcess::CrashExit && m_process.exitCode() == SIGKILL;
-    }
-    // Asks it to stop as an operator would, unless it has ended; whether it was killed on the way out.
-    bool stop() {
-        if (m_process.state() != QProcess::NotRunning)
-            ::kill(static_cast<pid_t>(m_process.processId()), SIGTERM);
-        return wasKilled();
-    }
-    bool isRunning() const { return m_process.state() == QProcess::Running; }
-
-private:
-    void pointTheAppHere() const {
-        PLVAppSettings& settings = PLVAppSettings::sharedInstance();
-        const QVariantMap published = PropertyList::read(m_config).toMap();
-        for (const auto& [key, value] : published.asKeyValueRange())
-            settings.setConfigValue(key, value.toString());
-        PLVNetworkConfig::sharedInstance().setBaseUrl(settings.innerServer());
-    }
-
-    QProcess m_process;
-    QString m_config;
-};
-
-bool copyDirectory(const QString& from, const QString& to) {
-    QDir(to).removeRecursively();
-    bool copied = QDir().mkpath(to);
-    QDirIterator files(from, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        const QString path = files.next();
-        const QString target = to + path.mid(from.size());
-        copied = QDir().mkpath(QFileInfo(target).path()) && QFile::copy(path, target) && copied;
-    }
-    return copied;
-}
-
-// The time of the requests that follow: the app's clock stands still in tests, the server's does not.
-void stampNow() {
-    Clock::setNow(QDateTime::currentDateTime());
-}
-
-// Starts something that answers once and waits for the answer. An answer that comes too late is dropped.
-template <typename Answer>
-Answer awaited(const std::function<void(std::function<void(Answer)>)>& start, Answer none = {}) {
-    stampNow();
-    auto answer = std::make_shared<std::optional<Answer>>();
-    start([answer](Answer value) { *answer = std::move(value); });
-    EXPECT_TRUE(waitWithoutTime([&] { return answer->has_value(); })) << "no answer";
-    return answer->value_or(std::move(none));
-}
-
-struct Outcome {
-    int code = -1;
-    QJsonValue data;
-};
-
-// An operation of the payment module.
-Outcome call(const std::function<void(PayCompletion)>& operation) {
-    return awaited<Outcome>([&](auto done) {
-        operation([done](int code, const QJsonValue& data) { done({code, data}); });
-    });
-}
 
 // Whether the payment service's report was taken.
 bool report(const QString& hostKey, const QJsonObject& payment) {
     return awaited<bool>([&](auto done) { postToSandbox(Social::serviceUrl(hostKey, "/pay"), payment, done); });
-}
-
-HttpReply fetch(const QString& url, const QByteArray& form = {}) {
-    return awaited<HttpReply>([&](auto done) {
-        new HttpExchange({.url = url, .method = form.isEmpty() ? "GET" : "POST", .form = form}, done);
-    });
-}
-
-QString userId() {
-    return PLVUserManager::sharedInstance().userId();
-}
-
-// One of the pages of the reader's account that the server fills: the billing, purchases or coupons.
-QJsonObject accountPage(const QString& page) {
-    QUrlQuery query{{"user_id", userId()}, {"imei", PLVAppSettings::sharedInstance().DeviceID()}};
-    const HttpReply reply = fetch(PLVAppSettings::sharedInstance().innerServer() + "/user/data/" + page + "?" +
-                                  query.toString(QUrl::FullyEncoded));
-    EXPECT_EQ(reply.status, 200) << page.toStdString();
-    return QJsonDocument::fromJson(reply.body).object();
-}
-
-// The marks of time that two equal histories do not share.
-QJsonValue timeless(const QJsonValue& value) {
-    if (value.isArray()) {
-        QJsonArray array;
-        for (const QJsonValue item : value.toArray())
-            array.append(timeless(item));
-        return array;
-    }
-    if (!value.isObject())
-        return value;
-    QJsonObject object;
-    const QJsonObject original = value.toObject();
-    for (auto it = original.begin(); it != original.end(); ++it) {
-        if (!QStringList{"time", "order", "beanExpiredTime", "expiredTime"}.contains(it.key()))
-            object[it.key()] = timeless(it.value());
-    }
-    return object;
-}
-
-// The chapters of a book that the reader owns, and whether the whole book is the reader's.
-QJsonObject ownedOf(const QString& bookId) {
-    const auto catalogue = awaited<std::optional<QJsonObject>>([&](auto done) {
-        std::make_shared<PLVCatalogRequest>(bookId)->start(processOwner(), [done](const Result<QJsonObject>& reply) {
-            done(reply ? std::optional(*reply) : std::nullopt);
-        });
-    });
-    EXPECT_TRUE(catalogue.has_value()) << "no catalogue of " << bookId.toStdString();
-    const QJsonObject data = catalogue.value_or(QJsonObject()).value("data").toObject();
-    QJsonArray chapters;
-    for (const QJsonValue volume : data.value("chapterList").toArray()) {
-        for (const QJsonValue chapter : volume["volumeList"].toArray()) {
-            if (chapter["isBuy"].toBool())
-                chapters.append(chapter["chapterId"]);
-        }
-    }
-    return {{"chapters", chapters}, {"whole", data.value("isBuy")}};
-}
-
-// What the reader has, as the server tells it.
-struct Ledger {
-    qint64 balance = 0;
-    // Seconds; 0 for no membership.
-    qint64 memberUntil = 0;
-    QJsonObject rest;
-
-    QString describe() const {
-        QJsonObject all = rest;
-        all["balance"] = static_cast<double>(balance) / 100;
-        all["memberUntil"] = memberUntil;
-        return QString::fromUtf8(QJsonDocument(all).toJson(QJsonDocument::Compact));
-    }
-};
-
-Ledger readLedger() {
-    const Outcome account = call([](PayCompletion done) {
-        PelioPaySDK::getUserAccountInfoWithParams(purchaseSharedParams(true), std::move(done));
-    });
-    EXPECT_EQ(account.code, 200) << "the account cannot be read";
-    const QJsonObject data = account.data.toObject();
-    Ledger ledger;
-    ledger.balance = std::llround(jsonReal(data["userInfo"]["balance"]) * 100);
-    const QJsonObject monthly = data["monthlyInfo"].toObject();
-    ledger.memberUntil = jsonInteger(monthly["monthlyType"]) == 2 ? jsonInteger(monthly["expiredTime"]) : 0;
-    ledger.rest = {{"bill", timeless(accountPage("billing")["bill"])},
-                   {"bought", timeless(accountPage("purchases"))},
-                   {"coupons", timeless(accountPage("coupons")["coupons"])},
-                   {"book300", ownedOf("300")},
-                   {"book400", ownedOf("400")}};
-    return ledger;
-}
-
-// The same, but for the moment at which a membership was bought, which moves on from one run to the next.
-bool sameLedger(const Ledger& one, const Ledger& other) {
-    constexpr qint64 kDay = 24 * 60 * 60;
-    return one.balance == other.balance && one.rest == other.rest &&
-           (one.memberUntil == 0) == (other.memberUntil == 0) && std::abs(one.memberUntil - other.memberUntil) < kDay;
-}
-
-// What the app sent the first time, kept for the retry.
-struct Kept {
-    PelioReceiptModel receipt;
-    RequestParams params;
-    QString order;
-    QString payInfo;
-};
-
-// What was kept, addressed to the server that runs now. A server started again takes its last port only when no other
-// socket on the machine holds it, not even one closed a moment ago; otherwise it listens on another, the app's settings
-// follow it, and the app builds each request that it sends again with the address it knows then.
-Kept addressedNow(Kept kept) {
-    if (kept.params.contains("host"))
-        kept.params["host"] = purchaseSharedParams(kept.params.contains("rechargeType")).value("host");
-    return kept;
-}
-
-RequestParams spendParams(const RequestParams& own) {
-    RequestParams params = purchaseSharedParams(false);
-    params.insert(own);
-    return params;
-}
-
-// A store purchase of the product, paid: the store's receipt as the app keeps it.
-Kept paidAtTheStore(const QString& productId, const QString& price, const RequestParams& monthly = {}) {
-    static int transactions = 0;
-    QUrlQuery form{{"transactionId", QString("trial-%1").arg(++transactions)}, {"productId", productId}};
-    const HttpReply charged = fetch(appConfig("storeApiHost") + "/charge", form.toString(QUrl::FullyEncoded).toUtf8());
-    Kept kept;
-    kept.receipt = {.type = monthly.isEmpty() ? "0" : "1",
-                    .price = price,
-                    .productId = productId,
-                    .receipt =
-                        QByteArray::fromBase64(QJsonDocument::fromJson(charged.body)["receipt"].toString().toLatin1()),
-                    .uid = userId(),
-                    .iosSession = PelioPayUtil::createSessionID(),
-                    .rechargeType = "1",
-                    .bookId = monthly.value("bookId"),
-                    .month = monthly.value("month"),
-                    .givenType = monthly.value("givenType"),
-                    .monthlyAutoRenewSwitch = monthly.value("monthlyAutoRenewSwitch")};
-    kept.params = payments::rechargeParams(productId, price);
-    kept.params.insert(monthly);
-    EXPECT_TRUE(kept.receipt.isReceiptValid()) << charged.body.toStdString();
-    return kept;
-}
-
-int checkReceipt(const Kept& kept) {
-    return call([&](PayCompletion done) {
-               PelioPaySDK::iapReceiptCheckWithParams(kept.params, kept.receipt, std::move(done));
-           })
-        .code;
-}
-
-void recharge(const QString& productId, const QString& price) {
-    EXPECT_EQ(checkReceipt(paidAtTheStore(productId, price)), PayCode::kCredited);
 }
 
 // An order of WeChat Pay (channel 1) or Tolvex (2), for beans or for a monthly package.
@@ -379,6 +66,22 @@ int buyUnlessOwned(const Kept& kept) {
 
 int buyMembership(const Kept& kept) {
     return call([&](PayCompletion done) { PelioPaySDK::buyMonthlyWithParams(kept.params, std::move(done)); }).code;
+}
+
+// A package of so many months bought with the beans of a store recharge of that many yuan, the package's price.
+Kept membershipWithBeans(const QString& yuan, const QString& months, const QString& givenType) {
+    recharge("com.pelio.beans." + yuan, yuan);
+    return Kept{.params = spendParams({{"month", months},
+                                       {"price", yuan + "00.0"},
+                                       {"givenType", givenType},
+                                       {"monthlyAutoRenewSwitch", "0"},
+                                       {"beanId", "-1"},
+                                       {"bookId", "700"}})};
+}
+
+// The reader buys again only when the account shows no membership.
+int buyMembershipUnlessMember(const Kept& kept) {
+    return readLedger().memberUntil == 0 ? buyMembership(kept) : PayCode::kSuccess;
 }
 
 // The state of the answer, or 0 for none.
@@ -462,19 +165,17 @@ const MoneyRequest kMoneyRequests[] = {
      },
      buy, buy, -3000, kBookAnswers},
     {"MembershipWithBeans",
-     [] {
-         recharge("com.pelio.beans.12", "12");
-         return Kept{.params = spendParams({{"month", "1"},
-                                            {"price", "1200.0"},
-                                            {"givenType", "0"},
-                                            {"monthlyAutoRenewSwitch", "0"},
-                                            {"beanId", "-1"},
-                                            {"bookId", "700"}})};
-     },
+     [] { return membershipWithBeans("12", "1", "0"); },
      buyMembership,
-     // The reader buys again only when the account shows no membership.
-     [](const Kept& kept) { return readLedger().memberUntil == 0 ? buyMembership(kept) : PayCode::kSuccess; },
+     buyMembershipUnlessMember,
      -120000,
+     {PayCode::kSuccess}},
+    // The quarter gives 50 beans with it.
+    {"QuarterWithBeans",
+     [] { return membershipWithBeans("30", "3", "2"); },
+     buyMembership,
+     buyMembershipUnlessMember,
+     -295000,
      {PayCode::kSuccess}},
     {"CouponGrab",
      [] { return Kept(); },
@@ -500,28 +201,26 @@ TEST_P(KilledServer, EveryBeanIsCountedOnceWhereverTheServerDies) {
     const MoneyRequest& money = GetParam();
     SharedPoints points;
     ASSERT_TRUE(points.isMapped());
-    payments::registerModule({});
-    PLVNetWorkManager::startMonitoringReachabilityStatus();
-    PLVNetworkConfig::sharedInstance().addUrlFilter(PLVUrlManager::sharedInstance());
+    prepareTheApp();
 
     // The data just before the request, made by the app through the server's own requests.
     const QString prepared = scratchPath("prepared");
     Kept kept;
     Ledger before;
     {
-        ServerProcess server(prepared, points);
+        ServerProcess server(prepared, &points);
         ASSERT_TRUE(server.start());
-        PLVUserManager::sharedInstance().activateUserWithCompletion();
-        ASSERT_TRUE(waitWithoutTime([] { return !PLVUserManager::sharedInstance().isDefaultUser(); }));
+        ASSERT_TRUE(activateTheReader());
         kept = money.prepare();
         before = readLedger();
         ASSERT_FALSE(server.stop());
     }
+    ASSERT_TRUE(billAddsUp(before)) << before.describe().toStdString();
 
     const QString data = scratchPath("data-" + QString(money.name));
     const auto freshServer = [&] {
         EXPECT_TRUE(copyDirectory(prepared, data));
-        return std::make_unique<ServerProcess>(data, points);
+        return std::make_unique<ServerProcess>(data, &points);
     };
     // The answer of an undisturbed request, which the app takes as final.
     int settled = 0;
@@ -534,6 +233,7 @@ TEST_P(KilledServer, EveryBeanIsCountedOnceWhereverTheServerDies) {
         ASSERT_FALSE(server->stop());
     }
     ASSERT_EQ(expected.balance - before.balance, money.balanceChange) << expected.describe().toStdString();
+    ASSERT_TRUE(billAddsUp(expected)) << "the bill does not add up: " << expected.describe().toStdString();
 
     QStringList faults;
     qint64 target = 1;
@@ -546,7 +246,7 @@ TEST_P(KilledServer, EveryBeanIsCountedOnceWhereverTheServerDies) {
         points.disarm();
         if (!killed)
             break;
-        server = std::make_unique<ServerProcess>(data, points);
+        server = std::make_unique<ServerProcess>(data, &points);
         ASSERT_TRUE(server->start()) << "no restart after point " << target;
         // An answer that came before the server died is final, and the app sends nothing more.
         if (answer != settled) {
@@ -556,13 +256,12 @@ TEST_P(KilledServer, EveryBeanIsCountedOnceWhereverTheServerDies) {
         const Ledger after = readLedger();
         if (!sameLedger(after, expected))
             faults.append(QString("point %1: %2").arg(target).arg(after.describe()));
+        if (!billAddsUp(after))
+            faults.append(QString("point %1: the bill does not add up: %2").arg(target).arg(after.describe()));
         ASSERT_FALSE(server->stop());
     }
     ASSERT_LE(target, kMostPoints) << "the request never ended";
-    std::printf("%s: killed at %lld points, %lld faults\n", money.name, static_cast<long long>(target - 1),
-                static_cast<long long>(faults.size()));
-    EXPECT_TRUE(faults.isEmpty()) << "expected " << expected.describe().toStdString() << "\n"
-                                  << faults.join('\n').toStdString();
+    expectNoFaults(money.name, target - 1, faults, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(MoneyRequests, KilledServer, testing::ValuesIn(kMoneyRequests),

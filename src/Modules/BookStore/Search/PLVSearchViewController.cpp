@@ -129,7 +129,8 @@ void PLVSearchViewController::clearSearchView() {
 }
 
 void PLVSearchViewController::refreshSearchSugWords(const QString& text) {
-    if (text.isEmpty()) {
+    // Blanks are no word to complete: the start layer stays, as for an empty bar.
+    if (text.trimmed().isEmpty()) {
         m_sugStatus = false;
         showStartLayer();
         m_sugTimer.cancel();

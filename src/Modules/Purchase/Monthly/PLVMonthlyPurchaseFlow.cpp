@@ -1,6 +1,7 @@
 #include "Modules/Purchase/Monthly/PLVMonthlyPurchaseFlow.h"
 
 #include "CommonLibs/Network/PLVNetWorkManager.h"
+#include "CommonLibs/Statistics/Statistics.h"
 #include "CommonLibs/User/PLVUserManager.h"
 #include "Modules/Payment/PayCodes.h"
 #include "Modules/Purchase/Monthly/PLVMonthlyBatchSelectViewController.h"
@@ -24,6 +25,7 @@ PLVMonthlyPurchaseFlow::PLVMonthlyPurchaseFlow(ViewController& screen, std::opti
     : QObject(&screen), m_screen(&screen), m_book(std::move(book)), m_completion(std::move(completion)) {}
 
 PLVMonthlyPurchaseFlow::~PLVMonthlyPurchaseFlow() {
+    logShown(false);
     if (m_transView)
         m_transView->deleteLater();
     // A screen that goes away mid-flow still hears its answer.
@@ -64,6 +66,7 @@ void PLVMonthlyPurchaseFlow::offerArrived(const MonthlyPtr& offer, OfferResult r
     switch (result) {
     case OfferResult::Received:
         m_offer = offer;
+        logShown(true);
         // Nothing is chosen yet: the chooser's back button takes the first package, a tap outside ends the flow.
         m_index = -1;
         showChooser();
@@ -179,10 +182,12 @@ void PLVMonthlyPurchaseFlow::showRechargeChooser() {
         return;
     if (m_rechargeChooser)
         m_rechargeChooser->deleteLater();
+    const RechargeMethods& methods = m_buyPanel->rechargeMethods();
+    PLVPurchaseManager::logRechargePageView();
     // The purchase runs on while the reader chooses: a channel goes on with it, back returns to the panel free again,
     // and a tap outside ends the whole flow.
     m_rechargeChooser = port<PurchaseRechargePanels>().makeMonthlyChannelChooser(
-        m_buyPanel->rechargeMethods().channels, m_night,
+        methods.channels, m_night,
         [self = QPointer(this)](int channel) {
             if (!self || !self->m_buyPanel)
                 return;
@@ -203,6 +208,7 @@ void PLVMonthlyPurchaseFlow::showRechargeChooser() {
         return PLVToastManager::showNoticeToastWithName("StringRechargeNotAvailable", PLVToastMark::Error);
     }
     m_rechargeChooser->setParent(this);
+    PLVPurchaseManager::noteRechargeChannelsShown(methods.hasThirdPartyPay);
     show(m_rechargeChooser, true);
 }
 
@@ -264,7 +270,24 @@ void PLVMonthlyPurchaseFlow::configureCurrentViewController() {
         m_chooser->configureDataModel(m_offer, m_index);
 }
 
+// The membership's panels are one page view, from the first panel until the flow ends, with a click at either end.
+void PLVMonthlyPurchaseFlow::logShown(bool shown) {
+    if (m_loggedShown == shown)
+        return;
+    m_loggedShown = shown;
+    StatExtras extras{{"page", QString::number(static_cast<int>(m_superViewType))}};
+    if (m_book && !m_book->bookId.isEmpty())
+        extras.insert("bookId", m_book->bookId);
+    if (shown) {
+        beginPageView(Stat::PageView_Monthly);
+        return reportClick(Stat::Click_Monthly_ShowView, Stat::PageView_Monthly, extras);
+    }
+    reportClick(Stat::Click_Monthly_HideView, Stat::PageView_Monthly, extras);
+    endPageView(Stat::PageView_Monthly);
+}
+
 void PLVMonthlyPurchaseFlow::finish(bool bought) {
+    logShown(false);
     if (m_shown && m_shown->isShown() && m_screen)
         m_shown->slideOutFromViewController(m_screen, m_transView, true);
     if (auto completion = std::exchange(m_completion, {}))

@@ -62,6 +62,7 @@ private:
     void tryUpdateMonthInfo();
     void configureCurrentViewController();
     void finish(bool bought);
+    void logShown(bool shown);
 
     QPointer<ViewController> m_screen;
     std::optional<MonthlyBook> m_book;
@@ -69,6 +70,7 @@ private:
     MonthlyPtr m_offer;
     PLVMonthlySuperViewType m_superViewType = PLVMonthlySuperViewType::AreaOrWebPage;
     bool m_night = false;
+    bool m_loggedShown = false;
     qint64 m_index = 0;
     // The coupon that pays part of the package: the package's own at first, then the reader's choice.
     qint64 m_couponId = CouponId::kNone;

@@ -6,6 +6,7 @@
 #include "Modules/Purchase/PurchaseMoney.h"
 #include "Modules/Purchase/PurchaseRequests.h"
 #include "Modules/Purchase/View/PLVBuyViewController.h"
+#include "Platform/Services/Analytics.h"
 #include "Platform/System/Log.h"
 #include "Platform/System/Queues.h"
 #include "Platform/System/Resources.h"
@@ -81,7 +82,7 @@ PLVBuyResult PLVBuyViewController::retHandle(int code, const QJsonObject& data) 
         reportClick(chapter ? 80006 : 80004, chapter ? "ios_click_buy_chapterfail" : "ios_click_buy_bookfail", kPage,
                     extras);
         if (chapter)
-            reportEvent(80007);
+            Analytics::event("80007", QMap<QString, QString>{{"resultCode", QString::number(code)}});
     }
 
     const QJsonObject info = data.value("info").toObject();

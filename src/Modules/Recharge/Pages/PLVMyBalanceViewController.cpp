@@ -28,6 +28,13 @@ void push(ViewController* screen) {
         delete screen;
 }
 
+// The beans alone: the partner platform is recharged from its own entry, not from the balance.
+void pushRechargePage(PLVRechargeChannel channel) {
+    auto* page = new PLVRechargeViewController(channel);
+    page->setIsShowMiguRechargeView(false);
+    push(page);
+}
+
 } // namespace
 
 PLVMyBalanceViewController::PLVMyBalanceViewController() {
@@ -63,7 +70,7 @@ void PLVMyBalanceViewController::recharge() {
     PLVUserManager::sharedInstance().wallet().updateBalance();
 
     if (!PLVAppInfoManager::sharedInstance().needReleaseToUse()) {
-        push(new PLVRechargeViewController(PLVRechargeChannel::AppStore));
+        pushRechargePage(PLVRechargeChannel::AppStore);
         return;
     }
     if (!PLVNetWorkManager::isReachable()) {
@@ -97,7 +104,7 @@ void PLVMyBalanceViewController::handleMethods(const std::optional<PLVRechargeMe
     if (modes.size() == 1) {
         if (modes[0].modelID == PLVRechargeModelIDType::Other)
             return failed();
-        push(new PLVRechargeViewController(RechargePageSupport::releasedChannel(modes[0].rechargeChannel())));
+        pushRechargePage(RechargePageSupport::releasedChannel(modes[0].rechargeChannel()));
         return;
     }
     // The partner platform is reached from its own entry, not from here.

@@ -106,10 +106,12 @@ void connectRechargePages() {
     connectPort<RechargeScreens>(&screens);
 }
 
-PLVSlidePanelBaseViewController* makeRechargeChannelChooser(const QList<int>& channels, const QString& title,
-                                                            bool night, std::function<void(int)> chosen,
-                                                            std::function<void()> cancelled) {
+PLVSlidePanelBaseViewController*
+makeRechargeChannelChooser(const QList<int>& channels, const QString& title, bool night,
+                           WeakDelegate<PLVRechargeInvokeViewControllerDelegate> leaving,
+                           std::function<void(int)> chosen, std::function<void()> cancelled) {
     auto* chooser = new PLVRechargeMethodInvokeViewController;
+    chooser->setRechargeDelegate(leaving);
     auto* report = new ChooserReport(chooser, std::move(chosen), [cancelled = std::move(cancelled)](bool) {
         if (cancelled)
             cancelled();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Modules/Purchase/PurchasePanels.h"
+
 #include <QList>
 #include <QString>
 
@@ -13,11 +15,12 @@ class PLVSlidePanelBaseViewController;
 
 void connectRechargePages();
 
-// The slide-up chooser among `channels` (channel numbers); `chosen` runs with the channel, `cancelled` when the
-// reader leaves without one.
-PLVSlidePanelBaseViewController* makeRechargeChannelChooser(const QList<int>& channels, const QString& title,
-                                                            bool night, std::function<void(int)> chosen,
-                                                            std::function<void()> cancelled);
+// The slide-up chooser among `channels` (channel numbers); `chosen` runs with the channel. A reader who leaves without
+// one is told to `leaving` when it is there, else `cancelled` runs.
+PLVSlidePanelBaseViewController*
+makeRechargeChannelChooser(const QList<int>& channels, const QString& title, bool night,
+                           WeakDelegate<PLVRechargeInvokeViewControllerDelegate> leaving,
+                           std::function<void(int)> chosen, std::function<void()> cancelled);
 // The same for a membership: titled to choose a channel, without the small print; `cancelled` gets true when the
 // reader went back by the back button.
 PLVSlidePanelBaseViewController* makeMonthlyRechargeChannelChooser(const QList<int>& channels, bool night,

@@ -1,5 +1,6 @@
 #include "Modules/SignIn/Calendar/PLVMonthView.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace pelio {
@@ -63,8 +64,6 @@ void PLVMonthView::reload(int blanks, int dayCount, const QString& desc,
     m_dayCount = std::max(0, dayCount);
     m_fillDay = std::move(fillDay);
 
-    for (int item = 0; item < kWeek; ++item)
-        add<PLVCalendarWeekHeaderCell>(itemFrame(kSectionHeader, item))->setDataForWeekDay(kHeaderDays[item]);
     for (int item = 0; item < m_blanks; ++item)
         add<PLVCalendarBlankCell>(itemFrame(kSectionDays, item));
     for (int index = 0; index < m_dayCount; ++index) {
@@ -80,7 +79,27 @@ void PLVMonthView::reload(int blanks, int dayCount, const QString& desc,
     }
     auto* bottom = add<PLVCalendarBottomDescCell>(itemFrame(kSectionDesc, 0));
     bottom->setDataForDesc(desc);
+
+    // Added last, so that it lies over the days.
+    const double stripHeight = sectionTop(kSectionDays);
+    m_weekdays = add<View>(QRectF(0, 0, width(), stripHeight));
+    m_weekdays->setName("signIn.calendar.weekdays");
+    m_weekdays->setBackgroundColor(calendarCardColor());
+    for (int item = 0; item < kWeek; ++item)
+        m_weekdays->add<PLVCalendarWeekHeaderCell>(itemFrame(kSectionHeader, item))
+            ->setDataForWeekDay(kHeaderDays[item]);
     setContentSize(QSizeF(width(), itemFrame(kSectionDesc, 0).bottom()));
+    pinWeekdays();
+}
+
+void PLVMonthView::visibleRectChanged() {
+    pinWeekdays();
+}
+
+void PLVMonthView::pinWeekdays() {
+    // At rest the content is scrolled by the top inset; the row keeps the place it has then.
+    if (m_weekdays)
+        m_weekdays->setY(std::max(0.0, contentOffset().y() - m_topInset));
 }
 
 void PLVMonthView::reloadDay(int dayIndex) {

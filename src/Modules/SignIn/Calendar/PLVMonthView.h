@@ -9,7 +9,9 @@ namespace pelio {
 
 // The sign-in month as a grid: a row of weekday names, the days in weeks from Sunday after as many blanks as day 1 is
 // late in its week, and the legend under them. Seven cells and six even gaps fill each row between 20-point margins,
-// the last short row too; rows are 10 apart. The upper part of the header row stays above the visible area.
+// the last short row too; rows are 10 apart. The upper part of the header row stays above the visible area, and the
+// row stays where it is when the days scroll up under it, so that a month scrolled to a late day still names its
+// weekdays.
 class PLVMonthView : public ScrollView {
 public:
     static constexpr int kSectionHeader = 0;
@@ -39,13 +41,18 @@ public:
 
     std::function<void(PLVCalendarCell&, int item)> onTapDay;
 
+protected:
+    void visibleRectChanged() override;
+
 private:
     double sectionTop(int section) const;
+    void pinWeekdays();
 
     double m_topInset = 0;
     int m_blanks = 0;
     int m_dayCount = 0;
     QList<QPointer<PLVCalendarCell>> m_days;
+    QPointer<View> m_weekdays; // the header row, over a strip of the card that hides the days passing under it
     std::function<void(PLVCalendarCell&, int)> m_fillDay;
 };
 

@@ -50,7 +50,8 @@ struct PLVAwardListModel {
     // The reply's "data". Entries without both kinds are left out. Nothing when "prizeList" is no object.
     static std::optional<PLVAwardListModel> fromData(const QJsonObject& data);
 
-    PrizeEntityPtr find(const QString& prizeId) const { return prizedic.value(prizeId); }
+    // Nothing for a prize without an id.
+    PrizeEntityPtr find(const QString& prizeId) const { return prizeId.isEmpty() ? nullptr : prizedic.value(prizeId); }
     QVariantMap toPropertyList() const;
 };
 

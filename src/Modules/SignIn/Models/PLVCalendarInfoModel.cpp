@@ -44,12 +44,9 @@ std::optional<qint64> placementOf(const PLVPrizeInfoModel& prize, const PLVWardL
 
 } // namespace
 
-std::optional<PLVPrizeInfoModel> PLVPrizeInfoModel::fromJson(const QJsonObject& object) {
-    const QString id = jsonText(object.value("id"));
-    if (id.isEmpty())
-        return std::nullopt;
+PLVPrizeInfoModel PLVPrizeInfoModel::fromJson(const QJsonObject& object) {
     PLVPrizeInfoModel prize;
-    prize.prizeInfoId = id;
+    prize.prizeInfoId = jsonText(object.value("id"));
     prize.day = optionalInteger(object.value("day"));
     prize.diffDay = jsonInteger(object.value("diffDay"));
     prize.recordDay = optionalInteger(object.value("recordDay"));
@@ -85,15 +82,13 @@ std::shared_ptr<PLVCalendarInfoModel> PLVCalendarInfoModel::initWithDict(const Q
     for (const QJsonValue& entry : prizeInfo.value("prize").toArray()) {
         if (!entry.isObject())
             continue;
-        const std::optional<PLVPrizeInfoModel> prize = PLVPrizeInfoModel::fromJson(entry.toObject());
-        if (!prize)
-            continue;
-        model->prizeInfoList.append(*prize);
+        const PLVPrizeInfoModel prize = PLVPrizeInfoModel::fromJson(entry.toObject());
+        model->prizeInfoList.append(prize);
 
-        const PrizeEntityPtr entity = awards ? awards->find(prize->prizeInfoId) : nullptr;
+        const PrizeEntityPtr entity = awards ? awards->find(prize.prizeInfoId) : nullptr;
         if (!entity)
             continue;
-        const std::optional<qint64> index = placementOf(*prize, *entity, plant);
+        const std::optional<qint64> index = placementOf(prize, *entity, plant);
         if (!index || *index < 0 || *index >= model->days.size())
             continue;
         PLVCalendarDayModel& day = *model->days.at(*index);
@@ -101,7 +96,7 @@ std::shared_ptr<PLVCalendarInfoModel> PLVCalendarInfoModel::initWithDict(const Q
         // A date prize takes a day over from an add-up prize, never the other way round.
         if (day.gainTypeEnum != PLVWardListEntity::Date) {
             day.gainTypeEnum = static_cast<int>(integerValue(entity->gainType));
-            day.giftGetState = giftStateOf(prize->diffDay);
+            day.giftGetState = giftStateOf(prize.diffDay);
         }
     }
 

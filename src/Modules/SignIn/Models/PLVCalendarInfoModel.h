@@ -19,8 +19,9 @@ struct PLVPrizeInfoModel {
     // The day of the month on which it falls, once countRealConditionDay() has run; -1 when it has none.
     qint64 realCondition = 0;
 
-    // Nothing for an object without "id". Numbers may come as numbers or as numeric texts.
-    static std::optional<PLVPrizeInfoModel> fromJson(const QJsonObject& object);
+    // An object without "id" gives a prize with an empty id, which no definition matches. Numbers may come as numbers
+    // or as numeric texts.
+    static PLVPrizeInfoModel fromJson(const QJsonObject& object);
 };
 
 struct PLVCalendarDayModel {

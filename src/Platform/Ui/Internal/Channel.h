@@ -25,6 +25,7 @@ enum Id {
     TranslationY,
     Perspective,
     CornerRadius,
+    BorderWidth,
     BackgroundRed,
     BackgroundGreen,
     BackgroundBlue,

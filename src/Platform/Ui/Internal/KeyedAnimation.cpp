@@ -43,6 +43,8 @@ std::pair<Channel::Id, Channel::Id> channelsOf(Property property) {
         return one(Channel::TranslationY);
     case Property::CornerRadius:
         return one(Channel::CornerRadius);
+    case Property::BorderWidth:
+        return one(Channel::BorderWidth);
     case Property::StrokeEnd:
         break;
     }

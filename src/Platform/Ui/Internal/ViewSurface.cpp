@@ -158,7 +158,7 @@ void ViewSurface::shownValuesChanged(Channel::Set changed) {
     if (changed[Channel::Alpha])
         m_view.QQuickItem::setOpacity(std::clamp(m_view.motion().shown()[Channel::Alpha], 0.0, 1.0));
 
-    if (reshaped)
+    if (reshaped || changed[Channel::BorderWidth])
         sceneChanged();
     else if (anyBetween(changed, Channel::BackgroundRed, Channel::StrokeEnd))
         contentChanged();
@@ -249,6 +249,10 @@ void ViewSurface::recheckMasks() {
 
 QRectF ViewSurface::rect() const {
     return {0, 0, m_view.QQuickItem::width(), m_view.QQuickItem::height()};
+}
+
+double ViewSurface::borderWidth() const {
+    return std::max(0.0, m_view.motion().shown()[Channel::BorderWidth]);
 }
 
 double ViewSurface::radius() const {
@@ -371,7 +375,7 @@ QImage ViewSurface::imageAsIs(const QColor& background) const {
 
 void ViewSurface::renderBorder() {
     QRectF area = rect();
-    const QImage image = m_look.borderWidth > 0 ? rasterize(area, &ViewSurface::paintBorder) : QImage();
+    const QImage image = borderWidth() > 0 ? rasterize(area, &ViewSurface::paintBorder) : QImage();
     if (image.isNull())
         return drop(m_borderItem);
     ensure(m_borderItem, m_view, kBorderZ)->showImage(area, image);
@@ -440,9 +444,9 @@ void ViewSurface::paintBody(QPainter& painter) const {
 }
 
 void ViewSurface::paintBorder(QPainter& painter) const {
-    if (m_look.borderWidth <= 0)
+    if (borderWidth() <= 0)
         return;
-    const double width = snappedLength(m_look.borderWidth);
+    const double width = snappedLength(borderWidth());
     const double innerRadius = std::max(0.0, radius() - width);
     QPainterPath ring;
     ring.addRoundedRect(rect(), radius(), radius());

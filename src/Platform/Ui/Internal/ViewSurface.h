@@ -15,7 +15,6 @@ class ViewSurface {
 public:
     struct Look {
         QImage pattern;
-        double borderWidth = 0;
         QColor borderColor = Qt::black;
         Shadow shadow;
         QBrush mask;
@@ -44,6 +43,7 @@ public:
     // The painting itself, which snapshots share. The origin is the view's top left corner.
     QRectF rect() const;
     double radius() const;
+    double borderWidth() const;
     QTransform toSuperview() const;
     QList<View*> subviewsInDrawingOrder() const { return m_view.subviewsInDrawingOrder(); }
     void paintShadow(QPainter& painter) const;

@@ -462,6 +462,18 @@ double TextNode::measuredHeight(const QString& text, const QFont& font, double w
     return metrics.boundingRect(QRectF(0, 0, width, 2000), Qt::TextWordWrap, text).height();
 }
 
+// A text too long for its box shrinks a little, and is then cut at the box.
+QFont TextNode::drawnFont() const {
+    QFont font = m_font;
+    if (m_dimensions.width() > 0 && m_dimensions.height() > 0) {
+        const QSizeF size = contentSize();
+        const int smallest = static_cast<int>(m_font.pixelSize() * kSmallestShrink);
+        while (font.pixelSize() > smallest && measuredHeight(m_text, font, size.width()) > size.height() + 0.5)
+            font.setPixelSize(font.pixelSize() - 1);
+    }
+    return font;
+}
+
 void TextNode::relayout() {
     const QFontMetricsF metrics(m_font);
     QSizeF size = m_dimensions;
@@ -482,13 +494,7 @@ void TextNode::draw(QPainter& painter) {
         (m_alignment & Qt::AlignHorizontal_Mask) ? int(m_alignment & Qt::AlignHorizontal_Mask) : int(Qt::AlignHCenter);
     flags |= (m_alignment & Qt::AlignVertical_Mask) ? int(m_alignment & Qt::AlignVertical_Mask) : int(Qt::AlignVCenter);
     const QRectF box(QPointF(), size);
-    // A text too long for its box shrinks a little, and is then cut at the box.
-    QFont font = m_font;
-    if (m_dimensions.width() > 0 && m_dimensions.height() > 0) {
-        const int smallest = static_cast<int>(m_font.pixelSize() * kSmallestShrink);
-        while (font.pixelSize() > smallest && measuredHeight(m_text, font, size.width()) > size.height() + 0.5)
-            font.setPixelSize(font.pixelSize() - 1);
-    }
+    const QFont font = drawnFont();
     painter.save();
     painter.translate(0, size.height());
     painter.scale(1, -1);

@@ -230,6 +230,8 @@ public:
 
     // The height that a text needs in a width.
     static double measuredHeight(const QString& text, const QFont& font, double width);
+    // The font the text is drawn in: its own, or a little smaller where the text would not fit its box.
+    QFont drawnFont() const;
 
 protected:
     void draw(QPainter& painter) override;

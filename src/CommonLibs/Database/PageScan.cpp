@@ -1,0 +1,288 @@
+#include "CommonLibs/Database/PageScan.h"
+
+#include <QtEndian>
+
+#include <cstring>
+
+namespace pelio {
+namespace {
+
+constexpr qsizetype kFileHeaderSize = 100;
+constexpr qsizetype kLogHeaderSize = 32;
+constexpr qsizetype kFrameHeaderSize = 24;
+constexpr quint32 kLogMagic = 0x377f0682;
+constexpr char kTableLeaf = 0x0d;
+constexpr char kTableInterior = 0x05;
+// No row of ours comes near it; a larger size is a cell that damage has made up.
+constexpr qint64 kLargestPayload = qint64(1) << 30;
+
+quint32 bigEndian32(QByteArrayView bytes, qsizetype at) {
+    return qFromBigEndian<quint32>(bytes.data() + at);
+}
+
+quint16 bigEndian16(QByteArrayView bytes, qsizetype at) {
+    return qFromBigEndian<quint16>(bytes.data() + at);
+}
+
+// A variable-length integer of one to nine bytes, read at `at`, which moves past it.
+std::optional<qint64> varint(QByteArrayView bytes, qsizetype& at) {
+    quint64 value = 0;
+    for (int index = 0; index < 9; ++index) {
+        if (at >= bytes.size())
+            return std::nullopt;
+        const auto byte = static_cast<quint8>(bytes[at++]);
+        if (index == 8)
+            return static_cast<qint64>((value << 8) | byte);
+        value = (value << 7) | (byte & 0x7f);
+        if ((byte & 0x80) == 0)
+            return static_cast<qint64>(value);
+    }
+    return std::nullopt;
+}
+
+qint64 signedBigEndian(QByteArrayView bytes, qsizetype at, int length) {
+    quint64 value = static_cast<quint8>(bytes[at]) & 0x80 ? ~quint64(0) : 0;
+    for (int index = 0; index < length; ++index)
+        value = (value << 8) | static_cast<quint8>(bytes[at + index]);
+    return static_cast<qint64>(value);
+}
+
+// The values of a record, or nothing when its header and its body do not agree to the byte.
+std::optional<QVariantList> record(QByteArrayView body) {
+    qsizetype at = 0;
+    const std::optional<qint64> headerSize = varint(body, at);
+    if (!headerSize || *headerSize < at || *headerSize > body.size())
+        return std::nullopt;
+    QList<qint64> types;
+    while (at < *headerSize) {
+        const std::optional<qint64> type = varint(body, at);
+        if (!type || *type < 0)
+            return std::nullopt;
+        types.append(*type);
+    }
+    static constexpr int kIntegerLengths[] = {0, 1, 2, 3, 4, 6, 8};
+    QVariantList values;
+    qsizetype data = *headerSize;
+    for (const qint64 type : types) {
+        const qint64 length = type >= 12 ? (type - 12) / 2 : type == 7 ? 8 : type <= 6 ? kIntegerLengths[type] : 0;
+        if (type == 10 || type == 11 || length > body.size() - data)
+            return std::nullopt;
+        if (type == 0) {
+            values.append(QVariant());
+        } else if (type <= 6) {
+            values.append(signedBigEndian(body, data, static_cast<int>(length)));
+        } else if (type == 7) {
+            const quint64 bits = qFromBigEndian<quint64>(body.data() + data);
+            double real = 0;
+            std::memcpy(&real, &bits, sizeof real);
+            values.append(real);
+        } else if (type == 8 || type == 9) {
+            values.append(qint64(type - 8));
+        } else if (type % 2 == 0) {
+            values.append(body.sliced(data, length).toByteArray());
+        } else {
+            values.append(QString::fromUtf8(body.sliced(data, length)));
+        }
+        data += length;
+    }
+    if (data != body.size())
+        return std::nullopt;
+    return values;
+}
+
+// The log's running checksum over `bytes`, in pairs of 32-bit words of the byte order that its magic number names.
+void addChecksum(QByteArrayView bytes, bool isBigEndian, quint32& first, quint32& second) {
+    for (qsizetype at = 0; at + 8 <= bytes.size(); at += 8) {
+        const quint32 one =
+            isBigEndian ? qFromBigEndian<quint32>(bytes.data() + at) : qFromLittleEndian<quint32>(bytes.data() + at);
+        const quint32 two = isBigEndian ? qFromBigEndian<quint32>(bytes.data() + at + 4)
+                                        : qFromLittleEndian<quint32>(bytes.data() + at + 4);
+        first += one + second;
+        second += two + first;
+    }
+}
+
+qsizetype treeHeaderOffset(qint64 page) {
+    return page == 1 ? kFileHeaderSize : 0;
+}
+
+} // namespace
+
+PageScan::PageScan(QByteArray file, const QByteArray& log, int pageSize, int reservedBytes)
+    : m_file(std::move(file)), m_pageSize(pageSize), m_usable(pageSize - reservedBytes) {
+    if (m_pageSize < 512 || m_usable < 480)
+        return;
+    m_pageCount = m_file.size() / m_pageSize;
+    // The size in the header counts when it is marked valid and the file holds that many pages.
+    if (m_file.size() >= kFileHeaderSize && bigEndian32(m_file, 92) == bigEndian32(m_file, 24)) {
+        const qint64 told = bigEndian32(m_file, 28);
+        if (told > 0 && told <= m_pageCount)
+            m_pageCount = told;
+    }
+    layLog(log);
+    markFreePages();
+}
+
+QByteArrayView PageScan::page(qint64 number) const {
+    if (number < 1 || number > m_pageCount)
+        return {};
+    if (const auto logged = m_logged.constFind(number); logged != m_logged.cend())
+        return QByteArrayView(*logged).first(m_usable);
+    const qint64 at = (number - 1) * m_pageSize;
+    if (at + m_pageSize > m_file.size())
+        return {};
+    return QByteArrayView(m_file).sliced(at, m_usable);
+}
+
+// Frames count up to the last one that ends a commit, as long as each carries the log's salt and its checksum holds.
+void PageScan::layLog(const QByteArray& log) {
+    if (log.size() < kLogHeaderSize)
+        return;
+    const quint32 magic = bigEndian32(log, 0);
+    if ((magic & ~quint32(1)) != kLogMagic || bigEndian32(log, 8) != static_cast<quint32>(m_pageSize))
+        return;
+    const bool isBigEndian = (magic & 1) != 0;
+    quint32 first = 0;
+    quint32 second = 0;
+    addChecksum(QByteArrayView(log).first(24), isBigEndian, first, second);
+    if (first != bigEndian32(log, 24) || second != bigEndian32(log, 28))
+        return;
+
+    QHash<qint64, QByteArray> uncommitted;
+    qint64 lastPage = m_file.size() / m_pageSize;
+    const qsizetype frameSize = kFrameHeaderSize + m_pageSize;
+    for (qsizetype at = kLogHeaderSize; at + frameSize <= log.size(); at += frameSize) {
+        const QByteArrayView frame = QByteArrayView(log).sliced(at, frameSize);
+        if (bigEndian32(frame, 8) != bigEndian32(log, 16) || bigEndian32(frame, 12) != bigEndian32(log, 20))
+            break;
+        addChecksum(frame.first(8), isBigEndian, first, second);
+        addChecksum(frame.sliced(kFrameHeaderSize), isBigEndian, first, second);
+        if (first != bigEndian32(frame, 16) || second != bigEndian32(frame, 20))
+            break;
+        const qint64 number = bigEndian32(frame, 0);
+        uncommitted.insert(number, frame.sliced(kFrameHeaderSize).toByteArray());
+        lastPage = std::max(lastPage, number);
+        if (const qint64 pagesAfterCommit = bigEndian32(frame, 4); pagesAfterCommit != 0) {
+            m_logged.insert(uncommitted);
+            uncommitted.clear();
+            // Pages that neither the file nor the log holds cannot be read anyway.
+            m_pageCount = std::min(pagesAfterCommit, lastPage);
+        }
+    }
+}
+
+// Free pages may still hold rows that were deleted, which must not come back. Their list is trusted only under a
+// header that is whole.
+void PageScan::markFreePages() {
+    const QByteArrayView first = page(1);
+    if (first.size() < kFileHeaderSize || std::memcmp(first.data(), "SQLite format 3", 16) != 0)
+        return;
+    qint64 trunk = bigEndian32(first, 32);
+    const qsizetype entriesPerTrunk = m_usable / 4 - 2;
+    while (trunk >= 1 && trunk <= m_pageCount && !m_free.contains(trunk)) {
+        m_free.insert(trunk);
+        const QByteArrayView listing = page(trunk);
+        if (listing.isEmpty())
+            return;
+        const qint64 entries = bigEndian32(listing, 4);
+        for (qint64 index = 0; index < std::min<qint64>(entries, entriesPerTrunk); ++index) {
+            if (const qint64 leaf = bigEndian32(listing, 8 + 4 * index); leaf >= 1 && leaf <= m_pageCount)
+                m_free.insert(leaf);
+        }
+        trunk = bigEndian32(listing, 0);
+    }
+}
+
+ScannedTable PageScan::table(qint64 rootPage) {
+    ScannedTable found;
+    QList<qint64> waiting{rootPage};
+    while (!waiting.isEmpty()) {
+        const qint64 number = waiting.takeLast();
+        const QByteArrayView bytes = page(number);
+        const qsizetype header = treeHeaderOffset(number);
+        if (bytes.isEmpty() || m_reached.contains(number) || m_free.contains(number)) {
+            found.isWhole = false;
+            continue;
+        }
+        if (bytes[header] == kTableLeaf) {
+            m_reached.insert(number);
+            found.rows.append(leafRows(number));
+            continue;
+        }
+        const qsizetype pointers = header + 12;
+        const int cells = bigEndian16(bytes, header + 3);
+        if (bytes[header] != kTableInterior || pointers + 2 * cells > bytes.size()) {
+            found.isWhole = false;
+            continue;
+        }
+        m_reached.insert(number);
+        // The rightmost child last in, so that the leftmost comes out first and the rows keep their order.
+        waiting.append(bigEndian32(bytes, header + 8));
+        for (int cell = cells - 1; cell >= 0; --cell) {
+            const qsizetype at = bigEndian16(bytes, pointers + 2 * cell);
+            if (at + 4 > bytes.size()) {
+                found.isWhole = false;
+                continue;
+            }
+            waiting.append(bigEndian32(bytes, at));
+        }
+    }
+    return found;
+}
+
+QList<ScannedRow> PageScan::strayRows() const {
+    QList<ScannedRow> rows;
+    for (qint64 number = 1; number <= m_pageCount; ++number) {
+        const QByteArrayView bytes = page(number);
+        if (!bytes.isEmpty() && !m_reached.contains(number) && !m_free.contains(number) &&
+            bytes[treeHeaderOffset(number)] == kTableLeaf)
+            rows.append(leafRows(number));
+    }
+    return rows;
+}
+
+QList<ScannedRow> PageScan::leafRows(qint64 number) const {
+    const QByteArrayView bytes = page(number);
+    const qsizetype header = treeHeaderOffset(number);
+    const qsizetype pointers = header + 8;
+    const int cells = bigEndian16(bytes, header + 3);
+    QList<ScannedRow> rows;
+    for (int cell = 0; cell < cells && pointers + 2 * cell + 2 <= bytes.size(); ++cell) {
+        qsizetype at = bigEndian16(bytes, pointers + 2 * cell);
+        const std::optional<qint64> size = varint(bytes, at);
+        const std::optional<qint64> rowId = varint(bytes, at);
+        if (!size || !rowId || *size < 0 || *size > kLargestPayload)
+            continue;
+        const std::optional<QByteArray> body = payload(bytes, at, *size);
+        if (std::optional<QVariantList> values = body ? record(*body) : std::nullopt)
+            rows.append({*rowId, *std::move(values)});
+    }
+    return rows;
+}
+
+// A cell's payload: what the page holds of it, and the rest from its chain of overflow pages.
+std::optional<QByteArray> PageScan::payload(QByteArrayView bytes, qsizetype at, qint64 size) const {
+    const qint64 mostLocal = m_usable - 35;
+    if (size <= mostLocal) {
+        if (at + size > bytes.size())
+            return std::nullopt;
+        return bytes.sliced(at, size).toByteArray();
+    }
+    const qint64 leastLocal = (m_usable - 12) * 32 / 255 - 23;
+    const qint64 spread = leastLocal + (size - leastLocal) % (m_usable - 4);
+    const qint64 local = spread <= mostLocal ? spread : leastLocal;
+    if (at + local + 4 > bytes.size())
+        return std::nullopt;
+    QByteArray whole = bytes.sliced(at, local).toByteArray();
+    qint64 next = bigEndian32(bytes, at + local);
+    for (qint64 hops = 0; whole.size() < size; ++hops) {
+        const QByteArrayView overflow = page(next);
+        if (overflow.isEmpty() || hops >= m_pageCount)
+            return std::nullopt;
+        whole.append(overflow.sliced(4, std::min<qint64>(size - whole.size(), m_usable - 4)));
+        next = bigEndian32(overflow, 0);
+    }
+    return whole;
+}
+
+} // namespace pelio

@@ -1,0 +1,95 @@
+#include "CommonLibs/Database/PageScan.h"
+#include "CommonLibs/Database/SqliteConnection.h"
+#include "Platform/System/Files.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+namespace pelio::test {
+namespace {
+
+constexpr int kPageSize = 4096;
+
+const qint64 kNumbers[] = {0, 1, -1, 127, -129, 40000, -8388609, qint64(1) << 31, -(qint64(1) << 40), qint64(1) << 62};
+
+struct Made {
+    QByteArray file;
+    QByteArray log;
+    qint64 root = 0;
+    // As SQLite reads them: row id, label, number, ratio, the data in hex, and whether the last value is NULL.
+    SqliteConnection::Rows rows;
+};
+
+// Rows of every kind of value, some long enough to run over into overflow pages; the later ones, and a change to an
+// early one, only in the write-ahead log.
+Made makeDatabase() {
+    const QString path = scratchPath("scan.db");
+    QDir().mkpath(QFileInfo(path).path());
+    const auto insert = [](SqliteConnection& database, int from, int to) {
+        database.run("BEGIN");
+        for (int row = from; row < to; ++row)
+            database.run("INSERT INTO t VALUES (?, CAST(? AS INTEGER), CAST(? AS REAL), randomblob(?), NULL)",
+                         {QString("row-%1-").arg(row) + QString(row % 7 == 0 ? 9000 + row : row % 50, u'x'),
+                          QString::number(row % 10 < 2 ? kNumbers[row % 10] : kNumbers[row % 10] / 2 + row),
+                          QString::number(row * 0.25 + 0.1), QString::number(row % 30)});
+        database.run("COMMIT");
+    };
+    {
+        SqliteConnection database(path);
+        database.run("PRAGMA journal_mode = WAL");
+        database.run("CREATE TABLE t (label TEXT, number INTEGER, ratio REAL, data BLOB, absent)");
+        insert(database, 0, 300);
+    }
+    SqliteConnection database(path);
+    insert(database, 300, 400);
+    database.run("UPDATE t SET label = 'changed in the log' WHERE rowid = 5");
+    Made made{.file = *readFile(path), .log = *readFile(path + "-wal")};
+    made.root = database.run("SELECT rootpage FROM sqlite_master WHERE name = 't'")->first().first().toLongLong();
+    made.rows = *database.run("SELECT rowid, label, number, ratio, hex(data), absent IS NULL FROM t ORDER BY rowid");
+    return made;
+}
+
+TEST(PageScan, ReadsEveryRowAsSQLiteDoesAndNeverPastWhatDamageLeaves) {
+    const Made made = makeDatabase();
+    ASSERT_GT(made.log.size(), kPageSize) << "some rows are only in the log";
+
+    PageScan whole(made.file, made.log, kPageSize, 0);
+    EXPECT_TRUE(whole.table(1).isWhole) << "the schema";
+    const ScannedTable scanned = whole.table(made.root);
+    EXPECT_TRUE(scanned.isWhole);
+    EXPECT_TRUE(whole.strayRows().isEmpty());
+    ASSERT_EQ(scanned.rows.size(), made.rows.size());
+    for (qsizetype index = 0; index < made.rows.size(); ++index) {
+        const QStringList& expected = made.rows[index];
+        const ScannedRow& row = scanned.rows[index];
+        ASSERT_EQ(row.values.size(), 5);
+        EXPECT_EQ(QString::number(row.rowId), expected[0]);
+        EXPECT_EQ(row.values[0].toString(), expected[1]);
+        EXPECT_EQ(QString::number(row.values[1].toLongLong()), expected[2]);
+        EXPECT_DOUBLE_EQ(row.values[2].toDouble(), expected[3].toDouble());
+        EXPECT_EQ(QString::fromLatin1(row.values[3].toByteArray().toHex().toUpper()), expected[4]);
+        EXPECT_TRUE(row.values[4].isNull() && expected[5] == "1") << "row " << index;
+    }
+
+    // Bytes flipped anywhere, in the file or in the log: whatever is read comes from within the pages.
+    QRandomGenerator random(20261229);
+    for (int round = 0; round < 300; ++round) {
+        QByteArray file = made.file;
+        QByteArray log = made.log;
+        for (int flip = 0; flip < 4; ++flip) {
+            QByteArray& bytes = random.bounded(4) == 0 ? log : file;
+            const qsizetype at = random.bounded(bytes.size());
+            for (qsizetype byte = at; byte < std::min(bytes.size(), at + random.bounded(1, 64)); ++byte)
+                bytes[byte] = static_cast<char>(random.bounded(256));
+        }
+        PageScan damaged(file, log, kPageSize, 0);
+        damaged.table(1);
+        const qsizetype found = damaged.table(made.root).rows.size() + damaged.strayRows().size();
+        EXPECT_LE(found, 2 * made.rows.size()) << "round " << round;
+    }
+}
+
+} // namespace
+} // namespace pelio::test

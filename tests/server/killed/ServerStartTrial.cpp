@@ -1,0 +1,391 @@
+// The real server's start on data directories that went wrong as they do in use: old collection files put back beside
+// a live database, a first start on a full disk, half-written collection files, a salvage cut short, a damaged tree, a
+// lock left behind, a database that cannot be written and a row that cannot be read; and the server killed at every
+// point of a start that takes in old collections and of one that salvages a damaged database. Each start ends with all
+// the data that could be read, or refuses with a message; none serves a partial or empty ledger.
+#include "server/killed/ServerTrial.h"
+
+#include "CommonLibs/Database/SqliteConnection.h"
+#include "Platform/System/Files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+
+#include <sys/stat.h>
+
+namespace pelio::test {
+namespace {
+
+constexpr const char* kDatabase = "/server.db";
+// More points than any start has; a trial that reaches it never saw its start end.
+constexpr qint64 kMostPoints = 5000;
+
+// Every record of the database by collection and id, but for the port that the server last listened on.
+QMap<QString, QString> recordsOf(const QString& directory) {
+    QMap<QString, QString> records;
+    SqliteConnection database(directory + kDatabase);
+    const auto rows = database.run("SELECT collection, id, body FROM records WHERE collection <> 'server'");
+    for (const QStringList& row : rows.value_or(SqliteConnection::Rows()))
+        records.insert(row[0] + u'/' + row[1], row[2]);
+    return records;
+}
+
+// The data of the app's reader, who has recharged once, made through the server's own requests.
+Ledger makeReader(const QString& directory) {
+    ServerProcess server(directory);
+    EXPECT_TRUE(server.start());
+    EXPECT_TRUE(activateTheReader());
+    recharge("com.pelio.beans.6", "6");
+    const Ledger ledger = readLedger();
+    EXPECT_FALSE(server.stop());
+    return ledger;
+}
+
+// The same data as the server before the database kept it: one JSON file for each collection.
+void writeAsCollectionFiles(const QString& from, const QString& to) {
+    QMap<QString, QJsonObject> collections;
+    SqliteConnection database(from + kDatabase);
+    for (const QStringList& row :
+         database.run("SELECT collection, id, body FROM records").value_or(SqliteConnection::Rows()))
+        collections[row[0]].insert(row[1], QJsonDocument::fromJson(row[2].toUtf8()).object());
+    QDir().mkpath(to);
+    for (const auto& [name, objects] : collections.asKeyValueRange())
+        ASSERT_TRUE(writeFileAtomically(to + u'/' + name + ".json", QJsonDocument(objects).toJson()));
+}
+
+struct Found {
+    QByteArray file;
+    QByteArray log;
+};
+
+constexpr int kOtherWallets = 150;
+const QString kChangedWallet = QString::number(20001);
+constexpr int kChangedHundredths = 7777;
+
+// Gives the reader 150 neighbours, changes one of their wallets in the write-ahead log, and flips the first 64 bytes
+// of the root page of the records in the file, which then holds every row but can no longer be sought through. What
+// the directory holds after.
+Found damageTheRecordsRoot(const QString& directory) {
+    const QString path = directory + kDatabase;
+    {
+        SqliteConnection database(path);
+        database.run("BEGIN");
+        for (int wallet = 0; wallet < kOtherWallets; ++wallet)
+            database.run("INSERT INTO records VALUES ('wallets', ?, ?)",
+                         {QString::number(20001 + wallet),
+                          QString(R"({"hundredths":%1,"note":"%2"})").arg(100 + wallet).arg(QString(60, u'n'))});
+        database.run("COMMIT");
+    }
+    Found found;
+    qint64 root = 0;
+    {
+        // Read while the connection is open, before closing it folds the log into the file.
+        SqliteConnection database(path);
+        root = database.run("SELECT rootpage FROM sqlite_master WHERE name = 'records'")->first().first().toLongLong();
+        database.run("UPDATE records SET body = ? WHERE collection = 'wallets' AND id = ?",
+                     {QString(R"({"hundredths":%1,"note":"%2"})").arg(kChangedHundredths).arg(QString(60, u'c')),
+                      kChangedWallet});
+        found = {*readFile(path), *readFile(path + "-wal")};
+    }
+    constexpr qsizetype kPageSize = 4096;
+    EXPECT_GT(found.log.size(), 32) << "the change is in the log";
+    for (qsizetype at = (root - 1) * kPageSize; at < (root - 1) * kPageSize + 64; ++at)
+        found.file[at] = static_cast<char>(~found.file[at]);
+    EXPECT_TRUE(writeFileAtomically(path, found.file));
+    EXPECT_TRUE(writeFileAtomically(path + "-wal", found.log));
+    removePath(path + "-shm");
+    return found;
+}
+
+QJsonObject walletOf(const QString& directory, const QString& id) {
+    return QJsonDocument::fromJson(recordsOf(directory).value("wallets/" + id).toUtf8()).object();
+}
+
+void expectSameLedger(const Ledger& ledger, const Ledger& expected, const char* when) {
+    EXPECT_TRUE(sameLedger(ledger, expected)) << when << "\nexpected " << expected.describe().toStdString()
+                                              << "\nread     " << ledger.describe().toStdString();
+}
+
+class ServerStart : public testing::Test {
+protected:
+    void SetUp() override { prepareTheApp(); }
+};
+
+TEST_F(ServerStart, OldCollectionFilesBesideALiveDatabaseAreSetAsideUnread) {
+    const QString made = scratchPath("made");
+    const Ledger before = makeReader(made);
+    const QString old = scratchPath("old");
+    writeAsCollectionFiles(made, old);
+    const QString data = scratchPath("data");
+    ASSERT_TRUE(copyDirectory(old, data));
+
+    Ledger recharged;
+    {
+        ServerProcess server(data);
+        ASSERT_TRUE(server.start()) << server.errors().toStdString();
+        expectSameLedger(readLedger(), before, "taken in");
+        recharge("com.pelio.beans.6", "6");
+        recharged = readLedger();
+        ASSERT_EQ(recharged.balance, before.balance + 60000);
+        EXPECT_FALSE(server.stop());
+    }
+    // An older server run once, or a backup restored, puts its wallets back.
+    ASSERT_TRUE(QFile::copy(old + "/wallets.json", data + "/wallets.json"));
+    for (const char* start : {"first", "second"}) {
+        ServerProcess server(data);
+        ASSERT_TRUE(server.start()) << server.errors().toStdString();
+        expectSameLedger(readLedger(), recharged, start);
+        EXPECT_FALSE(server.stop());
+        if (QString(start) == "first")
+            EXPECT_TRUE(server.errors().contains("wallets.json lay beside a database that holds data already"))
+                << server.errors().toStdString();
+    }
+    EXPECT_TRUE(QFile::exists(data + "/collections-before-database/wallets.json"));
+    EXPECT_EQ(readFile(data + "/collections-before-database/wallets-2.json"), readFile(old + "/wallets.json"))
+        << "kept under a name of its own";
+}
+
+TEST_F(ServerStart, AFirstStartThatCannotTakeInTheCollectionsRefusesAndHandsOutNoId) {
+    const QString made = scratchPath("made");
+    const Ledger before = makeReader(made);
+    const QString data = scratchPath("data");
+    writeAsCollectionFiles(made, data);
+    // More than fits below the limit, beside the files of the reader's own data.
+    QJsonObject archive;
+    for (int line = 0; line < 600; ++line)
+        archive.insert(QString::number(line), QJsonObject{{"text", QString(200, u'a')}});
+    ASSERT_TRUE(writeFileAtomically(data + "/archive.json", QJsonDocument(archive).toJson()));
+
+    {
+        ServerProcess server(data);
+        server.limitFileSize(64 * 1024);
+        EXPECT_FALSE(server.start());
+        EXPECT_TRUE(server.hasRefused());
+        EXPECT_TRUE(server.errors().contains("could not be taken into the database")) << server.errors().toStdString();
+    }
+    EXPECT_TRUE(recordsOf(data).isEmpty());
+    EXPECT_TRUE(QFile::exists(data + "/wallets.json")) << "read again at the next start";
+
+    ServerProcess server(data);
+    ASSERT_TRUE(server.start()) << server.errors().toStdString();
+    expectSameLedger(readLedger(), before, "once there is room");
+}
+
+TEST_F(ServerStart, ACollectionFileThatCannotBeReadStopsTheStartAndIsNamed) {
+    const QString made = scratchPath("made");
+    const Ledger before = makeReader(made);
+    const QString old = scratchPath("old");
+    writeAsCollectionFiles(made, old);
+
+    for (const char* name : {"wallets.json", "users.json"}) {
+        const QString data = scratchPath(QString("data-") + name);
+        ASSERT_TRUE(copyDirectory(old, data));
+        const QByteArray whole = *readFile(old + u'/' + name);
+        ASSERT_TRUE(writeFileAtomically(data + u'/' + name, whole.first(whole.size() / 2)));
+        {
+            ServerProcess server(data);
+            EXPECT_FALSE(server.start()) << name;
+            EXPECT_TRUE(server.hasRefused()) << name;
+            EXPECT_TRUE(server.errors().contains(QString("%1/%2 cannot be read").arg(data, name)))
+                << server.errors().toStdString();
+        }
+        EXPECT_TRUE(recordsOf(data).isEmpty()) << name;
+
+        ASSERT_TRUE(writeFileAtomically(data + u'/' + name, whole));
+        ServerProcess server(data);
+        ASSERT_TRUE(server.start()) << server.errors().toStdString();
+        expectSameLedger(readLedger(), before, name);
+        EXPECT_FALSE(server.stop());
+    }
+}
+
+TEST_F(ServerStart, ASalvagedCopyLeftByAKilledStartTakesItsPlace) {
+    const QString made = scratchPath("made");
+    const Ledger before = makeReader(made);
+    const QByteArray garbage(8192, '\x17');
+    const struct {
+        const char* left;
+        bool hasDamaged;
+        bool hasSalvaged;
+        bool starts;
+    } cases[] = {
+        {"the damaged file still in its place", true, true, true},
+        {"the damaged file set aside already", false, true, true},
+        {"nothing in the damaged file's place", false, false, false},
+    };
+    for (const auto& [left, hasDamaged, hasSalvaged, starts] : cases) {
+        const QString data = scratchPath(QString("data-") + left);
+        QDir().mkpath(data);
+        if (hasSalvaged)
+            ASSERT_TRUE(QFile::copy(made + kDatabase, data + kDatabase + ".salvaged"));
+        ASSERT_TRUE(writeFileAtomically(data + kDatabase + (hasDamaged ? "" : ".damaged"), garbage));
+
+        ServerProcess server(data);
+        ASSERT_EQ(server.start(), starts) << left << "\n" << server.errors().toStdString();
+        if (starts) {
+            expectSameLedger(readLedger(), before, left);
+            EXPECT_FALSE(server.stop());
+        } else {
+            EXPECT_TRUE(server.hasRefused());
+            EXPECT_TRUE(server.errors().contains("move " + data + "/server.db.damaged away"))
+                << server.errors().toStdString();
+            EXPECT_FALSE(QFile::exists(data + kDatabase)) << "no empty database is made";
+        }
+        EXPECT_EQ(readFile(data + kDatabase + ".damaged"), garbage) << left;
+    }
+}
+
+TEST_F(ServerStart, ASalvageReadsEveryPageAndKeepsTheDamagedFileAsItWasFound) {
+    const QString data = scratchPath("data");
+    const Ledger before = makeReader(data);
+    const Found found = damageTheRecordsRoot(data);
+
+    ServerProcess server(data);
+    ASSERT_TRUE(server.start()) << server.errors().toStdString();
+    expectSameLedger(readLedger(), before, "salvaged");
+    EXPECT_FALSE(server.stop());
+    int wallets = 0;
+    for (const QString& key : recordsOf(data).keys())
+        wallets += key.startsWith("wallets/") ? 1 : 0;
+    EXPECT_EQ(wallets, kOtherWallets + 1) << "the reader's own and the neighbours'";
+    EXPECT_EQ(walletOf(data, kChangedWallet)["hundredths"], kChangedHundredths) << "as the log left it";
+    EXPECT_EQ(readFile(data + kDatabase + ".damaged"), found.file);
+    EXPECT_EQ(readFile(data + kDatabase + ".damaged-wal"), found.log);
+}
+
+TEST_F(ServerStart, TheLockEndsWithItsServer) {
+    const QString data = scratchPath("data");
+    QDir().mkpath(data);
+    // What a server killed as it made its lock file left.
+    ASSERT_TRUE(writeFileAtomically(data + "/server.lock", {}));
+    // Ended with SIGKILL.
+    auto first = std::make_unique<ServerProcess>(data);
+    ASSERT_TRUE(first->start()) << first->errors().toStdString();
+    {
+        ServerProcess second(data);
+        EXPECT_FALSE(second.start());
+        EXPECT_TRUE(second.hasRefused());
+        EXPECT_TRUE(second.errors().contains(data + " is in use by another server")) << second.errors().toStdString();
+    }
+    first.reset();
+    ServerProcess again(data);
+    EXPECT_TRUE(again.start()) << again.errors().toStdString();
+}
+
+TEST_F(ServerStart, ADatabaseThatCanBeReadButNotWrittenRefusesTheStart) {
+    const QString data = scratchPath("data");
+    makeReader(data);
+    ASSERT_EQ(::chmod(QFile::encodeName(data + kDatabase).constData(), 0444), 0);
+
+    ServerProcess server(data);
+    server.keepToFileModes();
+    EXPECT_FALSE(server.start());
+    EXPECT_TRUE(server.hasRefused());
+    EXPECT_TRUE(server.errors().contains(data + kDatabase + " can be read but not written"))
+        << server.errors().toStdString();
+}
+
+TEST_F(ServerStart, ARowThatCannotBeReadFailsItsRequestAndIsNamed) {
+    const QString data = scratchPath("data");
+    makeReader(data);
+    SqliteConnection(data + kDatabase)
+        .run("UPDATE records SET body = '{\"hundredths\": 6' WHERE collection = 'wallets' AND id = ?", {userId()});
+
+    ServerProcess server(data);
+    ASSERT_TRUE(server.start()) << server.errors().toStdString();
+    const Outcome account = call([](PayCompletion done) {
+        PelioPaySDK::getUserAccountInfoWithParams(purchaseSharedParams(true), std::move(done));
+    });
+    EXPECT_NE(account.code, 200) << "not the balance of a new reader";
+    EXPECT_FALSE(server.stop());
+    EXPECT_TRUE(server.errors().contains(QString("The record %1 of wallets cannot be read").arg(userId())))
+        << server.errors().toStdString();
+}
+
+// A start that the server is killed in, at every point in turn, and started again on what it left.
+struct KilledStartKind {
+    const char* name;
+    // Turns the reader's data into the directory that the start begins on.
+    std::function<void(const QString& made, const QString& start)> make;
+};
+
+const KilledStartKind kKilledStarts[] = {
+    {"TakingInCollectionFiles", writeAsCollectionFiles},
+    {"SalvagingADamagedDatabase",
+     [](const QString& made, const QString& start) {
+         ASSERT_TRUE(copyDirectory(made, start));
+         damageTheRecordsRoot(start);
+     }},
+};
+
+void PrintTo(const KilledStartKind& kind, std::ostream* stream) {
+    *stream << kind.name;
+}
+
+class KilledStart : public testing::TestWithParam<KilledStartKind> {};
+
+TEST_P(KilledStart, EndsWithAllThatCouldBeReadWhereverTheServerDies) {
+    const KilledStartKind& kind = GetParam();
+    SharedPoints points;
+    ASSERT_TRUE(points.isMapped());
+    prepareTheApp();
+    const QString made = scratchPath("made");
+    const Ledger reader = makeReader(made);
+    const QString start = scratchPath("start");
+    kind.make(made, start);
+
+    // What an undisturbed start leaves, before any request changes it.
+    const QString data = scratchPath("data");
+    QMap<QString, QString> expectedRecords;
+    Ledger expected;
+    {
+        ASSERT_TRUE(copyDirectory(start, data));
+        ServerProcess server(data, &points);
+        ASSERT_TRUE(server.start()) << server.errors().toStdString();
+        expectedRecords = recordsOf(data);
+        expected = readLedger();
+        ASSERT_FALSE(server.stop());
+    }
+    expectSameLedger(expected, reader, "undisturbed");
+
+    QStringList faults;
+    qint64 target = 1;
+    for (; target <= kMostPoints; ++target) {
+        ASSERT_TRUE(copyDirectory(start, data));
+        {
+            ServerProcess killed(data, &points);
+            points.arm(target);
+            const bool listened = killed.start();
+            points.disarm();
+            if (points.count() < target) {
+                EXPECT_TRUE(listened) << killed.errors().toStdString();
+                break;
+            }
+            if (!killed.wasKilled())
+                faults.append(QString("point %1: the server outlived it").arg(target));
+        }
+        ServerProcess again(data, &points);
+        if (!again.start()) {
+            faults.append(QString("point %1: no start again: %2").arg(target).arg(again.errors()));
+            continue;
+        }
+        if (const QMap<QString, QString> records = recordsOf(data); records != expectedRecords)
+            faults.append(QString("point %1: %2 records unlike the %3 of an undisturbed start")
+                              .arg(target)
+                              .arg(records.size())
+                              .arg(expectedRecords.size()));
+        if (const Ledger ledger = readLedger(); !sameLedger(ledger, expected))
+            faults.append(QString("point %1: %2").arg(target).arg(ledger.describe()));
+        ASSERT_FALSE(again.stop());
+    }
+    ASSERT_LE(target, kMostPoints) << "the start never ended";
+    expectNoFaults(kind.name, target - 1, faults, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, KilledStart, testing::ValuesIn(kKilledStarts),
+                         [](const testing::TestParamInfo<KilledStartKind>& info) { return info.param.name; });
+
+} // namespace
+} // namespace pelio::test

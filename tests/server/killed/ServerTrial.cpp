@@ -1,0 +1,340 @@
+#include "server/killed/ServerTrial.h"
+
+#include "CommonLibs/Network/PLVNetWorkManager.h"
+#include "CommonLibs/Network/PLVNetworkConfig.h"
+#include "CommonLibs/Network/PLVUrlManager.h"
+#include "CommonLibs/Settings/PLVAppSettings.h"
+#include "CommonLibs/User/PLVUserManager.h"
+#include "CommonLibs/Utilities/Json.h"
+#include "Content/Catalogue/PLVCatalogRequest.h"
+#include "Modules/Payment/PayCodes.h"
+#include "Platform/System/PropertyList.h"
+#include "support/AppPayments.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QUrlQuery>
+
+#include <linux/capability.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <csignal>
+
+namespace pelio::test {
+namespace {
+
+constexpr int kStartLimitMs = 30000;
+constexpr int kStopLimitMs = 30000;
+
+} // namespace
+
+SharedPoints::SharedPoints() : m_path(scratchPath("points")) {
+    QDir().mkpath(QFileInfo(m_path).path());
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadWrite) || !file.resize(sizeof(WritePoints)))
+        return;
+    void* mapped = ::mmap(nullptr, sizeof(WritePoints), PROT_READ | PROT_WRITE, MAP_SHARED, file.handle(), 0);
+    if (mapped != MAP_FAILED)
+        m_points = static_cast<WritePoints*>(mapped);
+}
+
+SharedPoints::~SharedPoints() {
+    if (m_points)
+        ::munmap(m_points, sizeof(WritePoints));
+}
+
+void SharedPoints::arm(qint64 target) {
+    m_points->target = 0;
+    m_points->count = 0;
+    m_points->target = target;
+}
+
+ServerProcess::ServerProcess(const QString& dataDirectory, const SharedPoints* points) {
+    auto environment = QProcessEnvironment::systemEnvironment();
+    if (points) {
+        environment.insert("LD_PRELOAD", PELIO_WRITE_POINTS_LIBRARY);
+        environment.insert(kWritePointsVariable, points->path());
+        // A sanitized server must accept a library loaded ahead of the sanitizer's.
+        environment.insert("ASAN_OPTIONS", environment.value("ASAN_OPTIONS") + ":verify_asan_link_order=0");
+    }
+    m_process.setProcessEnvironment(environment);
+    m_config = dataDirectory + ".plist";
+    m_process.setProgram(PELIO_SERVER_PROGRAM);
+    m_process.setArguments({"--port", "0", "--data-dir", dataDirectory, "--write-config", m_config});
+}
+
+ServerProcess::~ServerProcess() {
+    if (m_process.state() != QProcess::NotRunning) {
+        ::kill(static_cast<pid_t>(m_process.processId()), SIGKILL);
+        m_process.waitForFinished(kStopLimitMs);
+    }
+}
+
+void ServerProcess::limitFileSize(qint64 bytes) {
+    m_childSetup = [setup = m_childSetup, bytes] {
+        if (setup)
+            setup();
+        // A write past the limit fails with EFBIG rather than end the process.
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{static_cast<rlim_t>(bytes), static_cast<rlim_t>(bytes)};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    };
+}
+
+void ServerProcess::keepToFileModes() {
+    m_childSetup = [setup = m_childSetup] {
+        if (setup)
+            setup();
+        // Root keeps what it may do after the program starts only within these bounds.
+        if (::geteuid() == 0) {
+            for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+                ::prctl(PR_CAPBSET_DROP, capability, 0, 0, 0);
+        }
+    };
+}
+
+bool ServerProcess::start() {
+    if (m_childSetup)
+        m_process.setChildProcessModifier(m_childSetup);
+    m_process.start();
+    QByteArray console;
+    QDeadlineTimer deadline(kStartLimitMs);
+    while (!console.contains("Listening on ") && !deadline.hasExpired() &&
+           m_process.waitForReadyRead(static_cast<int>(deadline.remainingTime())))
+        console += m_process.readAllStandardOutput();
+    if (!console.contains("Listening on "))
+        return false;
+    pointTheAppHere();
+    return true;
+}
+
+QString ServerProcess::errors() {
+    m_errors += m_process.readAllStandardError();
+    return QString::fromUtf8(m_errors);
+}
+
+bool ServerProcess::hasRefused() {
+    if (m_process.state() != QProcess::NotRunning && !m_process.waitForFinished(kStopLimitMs))
+        return false;
+    return m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() != 0;
+}
+
+bool ServerProcess::wasKilled() {
+    // One that is still running would otherwise pass for one that was not killed, and end the trial unchecked.
+    if (m_process.state() != QProcess::NotRunning && !m_process.waitForFinished(kStopLimitMs))
+        ADD_FAILURE() << "the server did not end within " << kStopLimitMs << " ms";
+    return m_process.exitStatus() == QProcess::CrashExit && m_process.exitCode() == SIGKILL;
+}
+
+bool ServerProcess::stop() {
+    if (m_process.state() != QProcess::NotRunning)
+        ::kill(static_cast<pid_t>(m_process.processId()), SIGTERM);
+    return wasKilled();
+}
+
+void ServerProcess::pointTheAppHere() const {
+    PLVAppSettings& settings = PLVAppSettings::sharedInstance();
+    const QVariantMap published = PropertyList::read(m_config).toMap();
+    for (const auto& [key, value] : published.asKeyValueRange())
+        settings.setConfigValue(key, value.toString());
+    PLVNetworkConfig::sharedInstance().setBaseUrl(settings.innerServer());
+}
+
+bool copyDirectory(const QString& from, const QString& to) {
+    QDir(to).removeRecursively();
+    bool copied = QDir().mkpath(to);
+    QDirIterator files(from, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        const QString target = to + path.mid(from.size());
+        copied = QDir().mkpath(QFileInfo(target).path()) && QFile::copy(path, target) && copied;
+    }
+    return copied;
+}
+
+// An operation of the payment module.
+Outcome call(const std::function<void(PayCompletion)>& operation) {
+    return awaited<Outcome>([&](auto done) {
+        operation([done](int code, const QJsonValue& data) { done({code, data}); });
+    });
+}
+
+HttpReply fetch(const QString& url, const QByteArray& form) {
+    return awaited<HttpReply>([&](auto done) {
+        new HttpExchange({.url = url, .method = form.isEmpty() ? "GET" : "POST", .form = form}, done);
+    });
+}
+
+QString userId() {
+    return PLVUserManager::sharedInstance().userId();
+}
+
+void prepareTheApp() {
+    payments::registerModule({});
+    PLVNetWorkManager::startMonitoringReachabilityStatus();
+    PLVNetworkConfig::sharedInstance().addUrlFilter(PLVUrlManager::sharedInstance());
+}
+
+bool activateTheReader() {
+    PLVUserManager::sharedInstance().activateUserWithCompletion();
+    return waitWithoutTime([] { return !PLVUserManager::sharedInstance().isDefaultUser(); });
+}
+
+namespace {
+
+// One of the pages of the reader's account that the server fills: the billing, purchases or coupons.
+QJsonObject accountPage(const QString& page) {
+    const PLVAppSettings& settings = PLVAppSettings::sharedInstance();
+    QUrlQuery query{{"user_id", userId()}, {"imei", settings.DeviceID()}, {"sn", settings.simulatedSN()}};
+    const HttpReply reply =
+        fetch(settings.innerServer() + "/user/data/" + page + "?" + query.toString(QUrl::FullyEncoded));
+    EXPECT_EQ(reply.status, 200) << page.toStdString();
+    return QJsonDocument::fromJson(reply.body).object();
+}
+
+// The marks of time that two equal histories do not share.
+QJsonValue timeless(const QJsonValue& value) {
+    if (value.isArray()) {
+        QJsonArray array;
+        for (const QJsonValue item : value.toArray())
+            array.append(timeless(item));
+        return array;
+    }
+    if (!value.isObject())
+        return value;
+    QJsonObject object;
+    const QJsonObject original = value.toObject();
+    for (auto it = original.begin(); it != original.end(); ++it) {
+        if (!QStringList{"time", "order", "beanExpiredTime", "expiredTime"}.contains(it.key()))
+            object[it.key()] = timeless(it.value());
+    }
+    return object;
+}
+
+// The chapters of a book that the reader owns, and whether the whole book is the reader's.
+QJsonObject ownedOf(const QString& bookId) {
+    const auto catalogue = awaited<std::optional<QJsonObject>>([&](auto done) {
+        std::make_shared<PLVCatalogRequest>(bookId)->start(processOwner(), [done](const Result<QJsonObject>& reply) {
+            done(reply ? std::optional(*reply) : std::nullopt);
+        });
+    });
+    EXPECT_TRUE(catalogue.has_value()) << "no catalogue of " << bookId.toStdString();
+    const QJsonObject data = catalogue.value_or(QJsonObject()).value("data").toObject();
+    QJsonArray chapters;
+    for (const QJsonValue volume : data.value("chapterList").toArray()) {
+        for (const QJsonValue chapter : volume["volumeList"].toArray()) {
+            if (chapter["isBuy"].toBool())
+                chapters.append(chapter["chapterId"]);
+        }
+    }
+    return {{"chapters", chapters}, {"whole", data.value("isBuy")}};
+}
+
+} // namespace
+
+QString Ledger::describe() const {
+    QJsonObject all = rest;
+    all["balance"] = static_cast<double>(balance) / 100;
+    all["memberUntil"] = memberUntil;
+    return QString::fromUtf8(QJsonDocument(all).toJson(QJsonDocument::Compact));
+}
+
+Ledger readLedger() {
+    const Outcome account = call([](PayCompletion done) {
+        PelioPaySDK::getUserAccountInfoWithParams(purchaseSharedParams(true), std::move(done));
+    });
+    EXPECT_EQ(account.code, 200) << "the account cannot be read";
+    const QJsonObject data = account.data.toObject();
+    Ledger ledger;
+    ledger.balance = std::llround(jsonReal(data["userInfo"]["balance"]) * 100);
+    const QJsonObject monthly = data["monthlyInfo"].toObject();
+    ledger.memberUntil = jsonInteger(monthly["monthlyType"]) == 2 ? jsonInteger(monthly["expiredTime"]) : 0;
+    ledger.rest = {{"bill", timeless(accountPage("billing")["bill"])},
+                   {"bought", timeless(accountPage("purchases"))},
+                   {"coupons", timeless(accountPage("coupons")["coupons"])},
+                   {"book300", ownedOf("300")},
+                   {"book400", ownedOf("400")}};
+    return ledger;
+}
+
+void expectNoFaults(const char* trial, qint64 points, const QStringList& faults, const Ledger& expected) {
+    std::printf("%s: killed at %lld points, %lld faults\n", trial, static_cast<long long>(points),
+                static_cast<long long>(faults.size()));
+    EXPECT_TRUE(faults.isEmpty()) << "expected " << expected.describe().toStdString() << "\n"
+                                  << faults.join('\n').toStdString();
+}
+
+// The same, but for the moment at which a membership was bought, which moves on from one run to the next.
+bool billAddsUp(const Ledger& ledger) {
+    // Every reader starts with 20 beans.
+    constexpr qint64 kStartingBalance = 2000;
+    qint64 total = kStartingBalance;
+    for (const QJsonValue line : ledger.rest["bill"].toArray()) {
+        if (!line["kind"].toString().startsWith("partner"))
+            total += std::llround(line["beans"].toDouble() * 100);
+    }
+    return total == ledger.balance;
+}
+
+bool sameLedger(const Ledger& one, const Ledger& other) {
+    constexpr qint64 kDay = 24 * 60 * 60;
+    return one.balance == other.balance && one.rest == other.rest &&
+           (one.memberUntil == 0) == (other.memberUntil == 0) && std::abs(one.memberUntil - other.memberUntil) < kDay;
+}
+
+Kept addressedNow(Kept kept) {
+    if (kept.params.contains("host"))
+        kept.params["host"] = purchaseSharedParams(kept.params.contains("rechargeType")).value("host");
+    return kept;
+}
+
+RequestParams spendParams(const RequestParams& own) {
+    RequestParams params = purchaseSharedParams(false);
+    params.insert(own);
+    return params;
+}
+
+// A store purchase of the product, paid: the store's receipt as the app keeps it.
+Kept paidAtTheStore(const QString& productId, const QString& price, const RequestParams& monthly) {
+    static int transactions = 0;
+    QUrlQuery form{{"transactionId", QString("trial-%1").arg(++transactions)}, {"productId", productId}};
+    const HttpReply charged = fetch(appConfig("storeApiHost") + "/charge", form.toString(QUrl::FullyEncoded).toUtf8());
+    Kept kept;
+    kept.receipt = {.type = monthly.isEmpty() ? "0" : "1",
+                    .price = price,
+                    .productId = productId,
+                    .receipt =
+                        QByteArray::fromBase64(QJsonDocument::fromJson(charged.body)["receipt"].toString().toLatin1()),
+                    .uid = userId(),
+                    .iosSession = PelioPayUtil::createSessionID(),
+                    .rechargeType = "1",
+                    .bookId = monthly.value("bookId"),
+                    .month = monthly.value("month"),
+                    .givenType = monthly.value("givenType"),
+                    .monthlyAutoRenewSwitch = monthly.value("monthlyAutoRenewSwitch")};
+    kept.params = payments::rechargeParams(productId, price);
+    kept.params.insert(monthly);
+    EXPECT_TRUE(kept.receipt.isReceiptValid()) << charged.body.toStdString();
+    return kept;
+}
+
+int checkReceipt(const Kept& kept) {
+    return call([&](PayCompletion done) {
+               PelioPaySDK::iapReceiptCheckWithParams(kept.params, kept.receipt, std::move(done));
+           })
+        .code;
+}
+
+void recharge(const QString& productId, const QString& price) {
+    EXPECT_EQ(checkReceipt(paidAtTheStore(productId, price)), PayCode::kCredited);
+}
+
+} // namespace pelio::test

@@ -1,0 +1,140 @@
+#pragma once
+
+// The real server in processes of its own, killed at a chosen write or started on a data directory made for it, and
+// the app that reads what the server keeps for its reader through the app's own requests.
+#include "CommonLibs/Network/HttpExchange.h"
+#include "Modules/Payment/PaymentParams.h"
+#include "Modules/Payment/PelioPaySDK.h"
+#include "WritePoints.h"
+#include "support/TestSupport.h"
+
+#include <QJsonObject>
+#include <QProcess>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace pelio::test {
+
+// The count and the target, shared with every server this test starts.
+class SharedPoints {
+public:
+    SharedPoints();
+    ~SharedPoints();
+    Q_DISABLE_COPY_MOVE(SharedPoints)
+
+    bool isMapped() const { return m_points != nullptr; }
+    const QString& path() const { return m_path; }
+    // The server dies at the `target`-th point from now.
+    void arm(qint64 target);
+    void disarm() { m_points->target = 0; }
+    // The points passed since the last arm().
+    qint64 count() const { return m_points->count; }
+
+private:
+    QString m_path;
+    WritePoints* m_points = nullptr;
+};
+
+// The real server in a process of its own, with the points preloaded when there are some, and the app pointed at it.
+class ServerProcess {
+public:
+    explicit ServerProcess(const QString& dataDirectory, const SharedPoints* points = nullptr);
+    ~ServerProcess();
+    Q_DISABLE_COPY_MOVE(ServerProcess)
+
+    // Every file that it writes stops growing at `bytes`, as on a full disk.
+    void limitFileSize(qint64 bytes);
+    // A server started by root writes only where the files' modes let it, as any other user's would.
+    void keepToFileModes();
+
+    // Once it listens, the app's settings name its addresses. False when it ended or did not listen in time.
+    [[nodiscard]] bool start();
+    // What it has written to its error output so far: the log, and the reason for a refusal.
+    QString errors();
+    // Whether it ended by itself with a failure: a refusal.
+    bool hasRefused();
+
+    // Whether it died of its points while the test waited for it to end.
+    bool wasKilled();
+    // Asks it to stop as an operator would, unless it has ended; whether it was killed on the way out.
+    bool stop();
+    bool isRunning() const { return m_process.state() == QProcess::Running; }
+
+private:
+    void pointTheAppHere() const;
+
+    QProcess m_process;
+    QString m_config;
+    QByteArray m_errors;
+    std::function<void()> m_childSetup;
+};
+
+bool copyDirectory(const QString& from, const QString& to);
+
+// Starts something that answers once and waits for the answer. An answer that comes too late is dropped.
+template <typename Answer>
+Answer awaited(const std::function<void(std::function<void(Answer)>)>& start, Answer none = {}) {
+    Clock::setNow(QDateTime::currentDateTime());
+    auto answer = std::make_shared<std::optional<Answer>>();
+    start([answer](Answer value) { *answer = std::move(value); });
+    EXPECT_TRUE(waitWithoutTime([&] { return answer->has_value(); })) << "no answer";
+    return answer->value_or(std::move(none));
+}
+
+struct Outcome {
+    int code = -1;
+    QJsonValue data;
+};
+
+// An operation of the payment module.
+Outcome call(const std::function<void(PayCompletion)>& operation);
+HttpReply fetch(const QString& url, const QByteArray& form = {});
+QString userId();
+
+// The app as it starts, with a payment module, before its reader is activated.
+void prepareTheApp();
+// Activates the app's reader on the server that runs now.
+bool activateTheReader();
+
+// What the reader has, as the server tells it.
+struct Ledger {
+    qint64 balance = 0;
+    // Seconds; 0 for no membership.
+    qint64 memberUntil = 0;
+    QJsonObject rest;
+
+    QString describe() const;
+};
+
+Ledger readLedger();
+// The same, but for the moment at which a membership was bought, which moves on from one run to the next.
+bool sameLedger(const Ledger& one, const Ledger& other);
+// Whether the bill adds up: the balance that a reader starts with and every line of the bill come to the balance. The
+// partner platform's lines are of its own beans.
+bool billAddsUp(const Ledger& ledger);
+
+// Tells how many points a trial killed the server at, and fails it with its faults.
+void expectNoFaults(const char* trial, qint64 points, const QStringList& faults, const Ledger& expected);
+
+// What the app sent the first time, kept for the retry.
+struct Kept {
+    PelioReceiptModel receipt;
+    RequestParams params;
+    QString order;
+    QString payInfo;
+};
+
+// What was kept, addressed to the server that runs now. A server started again takes its last port only when no other
+// socket on the machine holds it, not even one closed a moment ago; otherwise it listens on another, the app's settings
+// follow it, and the app builds each request that it sends again with the address it knows then.
+Kept addressedNow(Kept kept);
+RequestParams spendParams(const RequestParams& own);
+
+// A store purchase of the product, paid: the store's receipt as the app keeps it.
+Kept paidAtTheStore(const QString& productId, const QString& price, const RequestParams& monthly = {});
+int checkReceipt(const Kept& kept);
+void recharge(const QString& productId, const QString& price);
+
+} // namespace pelio::test
