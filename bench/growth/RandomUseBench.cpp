@@ -10,7 +10,7 @@
 // PELIO_BENCH_RANDOM_TRACE a file that gets each sample's second and resident megabytes. The app speaks the language of
 // LANG.
 //
-// With --forty-minutes it runs as a long session does: ten minutes of warm-up and thirty more, over a store of many
+// With --forty-minutes it runs as long use does: ten minutes of warm-up and thirty more, over a store of many
 // books and several books of one's own, so that more pages, books, covers and characters are seen as time goes on.
 // Each minute's resident memory goes to the standard error, and PELIO_BENCH_RANDOM_MAPS names a directory that gets
 // the process's memory map, summed by mapping, at the end of the warm-up and at the end. The figures then also say
@@ -41,8 +41,8 @@ namespace {
 
 constexpr double kDefaultMinutes = 30;
 constexpr double kDefaultWarmUpMinutes = 10;
-// The whole of a long session, its warm-up included.
-constexpr double kLongSessionMinutes = 40;
+// The whole of a long run, its warm-up included.
+constexpr double kLongRunMinutes = 40;
 constexpr auto kDefaultScreen = "320x568";
 constexpr quint32 kDefaultSeed = 20261229;
 constexpr int kSampleEveryMs = 5000;
@@ -73,7 +73,7 @@ double setting(const char* name, double fallback) {
     return ok && value >= 0 ? value : fallback;
 }
 
-// The long session's variety: books on the store's shelves, and books of one's own handed over by a second start.
+// The variety of a long run: books on the store's shelves, and books of one's own handed over by a second start.
 constexpr int kStoreBooks = 48;
 constexpr int kOwnBooks = 12;
 constexpr int kChaptersOfAStoreBook = 12;
@@ -325,7 +325,7 @@ int main(int argc, char** argv) {
     const bool fortyMinutes = QCoreApplication::arguments().contains("--forty-minutes");
     const double warmUp = setting("PELIO_BENCH_RANDOM_WARMUP_MINUTES", kDefaultWarmUpMinutes) * 60;
     const double watched = setting("PELIO_BENCH_RANDOM_MINUTES",
-                                   fortyMinutes ? kLongSessionMinutes - kDefaultWarmUpMinutes : kDefaultMinutes) *
+                                   fortyMinutes ? kLongRunMinutes - kDefaultWarmUpMinutes : kDefaultMinutes) *
                            60;
     const QString mapsDirectory = qEnvironmentVariable("PELIO_BENCH_RANDOM_MAPS");
     const QString screen = qEnvironmentVariable("PELIO_BENCH_RANDOM_SCREEN", kDefaultScreen);
@@ -350,7 +350,7 @@ int main(int argc, char** argv) {
             QFile file(path);
             if (!file.open(QIODevice::WriteOnly) ||
                 file.write(variedNovel(random, index % 2 == 0, own ? 4 : kChaptersOfAStoreBook)) < 0)
-                return fail("could not write the books of a long session");
+                return fail("could not write the books of a long run");
             if (own)
                 books << path;
             else

@@ -34,7 +34,7 @@ TEST(LruCache, DropsTheLeastRecentlyUsedPastItsCostAndKeepsTheNewest) {
     EXPECT_EQ(cache.find("huge"), 9);
 }
 
-// A long session draws thousands of characters at several sizes; the masks stay within their budget however many
+// Hours of reading draw thousands of characters at several sizes; the masks stay within their budget however many
 // were drawn, and those drawn last are still at hand.
 TEST(GlyphMasks, StayWithinTheirBudgetAndKeepTheMostRecentlyDrawn) {
     const auto face = eko::Face::load(kBuiltInFont, eko::Face::kPreferredFace);

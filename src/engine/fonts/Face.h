@@ -41,7 +41,7 @@ struct GlyphMask {
 
 /// The glyph masks of every face within one budget, the least recently drawn going first. A Chinese novel draws
 /// thousands of characters, each at every size and style that the reader has tried and in every font, so that masks
-/// kept for each face apart grew with all that a long session had seen. Safe to use from several threads.
+/// kept for each face apart grew with all that hours of reading had seen. Safe to use from several threads.
 class GlyphMasks {
 public:
     /// Several thousand glyphs at a reading size on a screen of two pixels a point: the characters of the pages around
