@@ -24,10 +24,14 @@ build() {
     if [ ! -f "$directory/build.ninja" ] || ! grep -qx "CMAKE_BUILD_TYPE:STRING=$type" "$directory/CMakeCache.txt"; then
         cmake -S . -B "$directory" -G Ninja -DCMAKE_BUILD_TYPE="$type" --log-level=WARNING >/dev/null
     fi
-    # A compiler needs up to a gigabyte.
+    ninja -C "$directory" -j "$(build_jobs)" "$@"
+}
+
+# As many compilers as there are cores, but no more than the memory holds: a compiler needs up to a gigabyte.
+build_jobs() {
     local jobs gigabytes
     jobs=$(nproc)
     gigabytes=$(awk '/^MemTotal/ { print int($2 / 1048576) }' /proc/meminfo)
     [ "$gigabytes" -ge "$jobs" ] || jobs=$((gigabytes > 0 ? gigabytes : 1))
-    ninja -C "$directory" -j "$jobs" "$@"
+    echo "$jobs"
 }

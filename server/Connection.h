@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/Messages.h"
+#include "server/Stage.h"
 
 #include <microhttpd.h>
 
@@ -8,7 +9,8 @@ namespace pelio::server {
 
 class LocalServer;
 
-// One request on its way through the HTTP library: collects it, has it answered, and sends the answer.
+// One request on its way through the HTTP library: collects it, has a worker answer it while the connection rests, and
+// sends the answer.
 class Connection {
 public:
     // The library's callbacks. `server` is the LocalServer.
@@ -24,7 +26,12 @@ private:
     // Counts `size` more bytes of body against what all connections may hold at once. False when that is spent.
     bool reserve(qsizetype size);
 
-    MHD_Result answer();
+    // The request is whole: a worker makes the answer, and the connection rests until it is made.
+    MHD_Result answerLater();
+    MHD_Result sendAnswer();
+    // On a worker.
+    void makeAnswer();
+    Response answer();
     bool isAddressedToLoopback() const;
     bool decodeParams();
 
@@ -32,6 +39,11 @@ private:
     MHD_Connection* m_connection;
     Request m_request;
     qsizetype m_reserved = 0;
+    bool m_isWhole = false;
+    // What the stage asked for, and the answer that the worker made for the library to send.
+    Script m_script;
+    int m_status = 0;
+    MHD_Response* m_reply = nullptr;
 };
 
 } // namespace pelio::server

@@ -23,6 +23,7 @@ bool LocalServer::start(quint16 port) {
     // Requests that arrive at once wait here until the endpoints are in place.
     const LockedSite locked = site();
 
+    m_connections.start(m_connectionLimits);
     const auto lastPort = static_cast<quint16>(locked->store().get(kCollection, kLastRun).value("port").toInt());
     const bool isListening = port != 0 ? listen(port) : (listen(lastPort) || listen(0));
     if (!isListening)
@@ -60,15 +61,23 @@ bool LocalServer::listen(quint16 port) {
 MHD_Daemon* LocalServer::startDaemon(quint16 port) {
     sockaddr_in address{.sin_family = AF_INET, .sin_port = htons(port), .sin_addr = {htonl(INADDR_LOOPBACK)}};
 
-    // With a thread for each connection, a request that is held back does not delay the others.
-    constexpr unsigned kFlags = MHD_USE_THREAD_PER_CONNECTION | MHD_USE_POLL_INTERNAL_THREAD | MHD_USE_ITC;
-    return MHD_start_daemon(kFlags, port, nullptr, nullptr, &Connection::handle, this, MHD_OPTION_SOCK_ADDR, &address,
-                            MHD_OPTION_NOTIFY_COMPLETED, &Connection::completed, this, MHD_OPTION_CONNECTION_TIMEOUT,
-                            static_cast<unsigned>(m_idleTimeout.count()), MHD_OPTION_END);
+    // One thread polls all the sockets; a connection whose request is whole rests while a worker answers it.
+    constexpr unsigned kFlags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME;
+    // Connections that a burst opens at once wait for the thread to take them, rather than being refused.
+    constexpr unsigned kBacklog = 4096;
+    return MHD_start_daemon(
+        kFlags, port, nullptr, nullptr, &Connection::handle, this, MHD_OPTION_SOCK_ADDR, &address,
+        MHD_OPTION_NOTIFY_COMPLETED, &Connection::completed, this, MHD_OPTION_NOTIFY_CONNECTION, &Connections::notify,
+        &m_connections, MHD_OPTION_CONNECTION_LIMIT, m_connections.daemonLimit(), MHD_OPTION_LISTEN_BACKLOG_SIZE,
+        kBacklog, MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned>(m_idleTimeout.count()), MHD_OPTION_END);
 }
 
 void LocalServer::stop() {
     m_stage.close();
+    // What is under way ends now that the stage has let go, and each connection that rested is taken up again: the
+    // daemons may stop only when none rests.
+    m_workers.close();
+    m_connections.stop();
     if (m_daemon)
         MHD_stop_daemon(std::exchange(m_daemon, nullptr));
     if (m_partnerDaemon)

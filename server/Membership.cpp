@@ -45,6 +45,14 @@ QList<MonthlyPackage> defaultPackages() {
 
 } // namespace
 
+int MonthlyPackage::giftType() const {
+    return givenInfo.first().isObject() ? givenInfo.first()["givenType"].toInt() : givenType;
+}
+
+int MonthlyPackage::giftAmount() const {
+    return givenInfo.first().isObject() ? givenInfo.first()["givenAmount"].toInt() : givenAmount;
+}
+
 QList<MonthlyPackage> Membership::packages() {
     const QJsonObject stored = m_store.get(kSettings, "packages");
     if (!stored.contains("list"))

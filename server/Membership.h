@@ -24,6 +24,10 @@ struct MonthlyPackage {
     // The gift is also described as a list, whose first entry the app prefers.
     QJsonArray givenInfo;
     bool overLimit = false;
+
+    // The gift as the app reads it: the list's first entry, when there is one, before the package's own.
+    int giftType() const;
+    int giftAmount() const;
 };
 
 // A coupon that a reader holds and may spend on a package: its value in hundredths and when it runs out.

@@ -6,6 +6,7 @@
 
 #include <QCryptographicHash>
 #include <QMessageAuthenticationCode>
+#include <QRandomGenerator>
 
 namespace pelio::server::OutsideTokens {
 
@@ -13,8 +14,8 @@ namespace {
 
 constexpr const char* kSettings = "server/Sandboxes.plist";
 constexpr const char* kKeyName = "outsideAccountKey";
-// The id, the end, the device's tag and the signature.
-constexpr int kParts = 4;
+// The id, the end, the device's tag, the token's own random part and the signature.
+constexpr int kParts = 5;
 
 QByteArray signingKey() {
     static const QByteArray key = [] {
@@ -26,8 +27,9 @@ QByteArray signingKey() {
     return key;
 }
 
-QByteArray signature(const QString& purpose, const QString& id, qint64 expiresAt, const QString& device) {
-    const QString text = QStringList{purpose, id, QString::number(expiresAt), device}.join(u'\n');
+QByteArray signature(const QString& purpose, const QString& id, qint64 expiresAt, const QString& device,
+                     const QString& nonce) {
+    const QString text = QStringList{purpose, id, QString::number(expiresAt), device, nonce}.join(u'\n');
     return QMessageAuthenticationCode::hash(text.toUtf8(), signingKey(), QCryptographicHash::Sha256).toHex();
 }
 
@@ -41,11 +43,13 @@ bool sameBytes(const QByteArray& a, const QByteArray& b) {
     return difference == 0;
 }
 
+// Two grants to the same device in the same second are two tokens, each good for a login of its own.
 QString made(const QString& purpose, const QString& id, const QString& device, qint64 expiresAt) {
     if (signingKey().isEmpty() || id.isEmpty() || id.contains(u'.') || device.isEmpty())
         return {};
-    return QStringList{id, QString::number(expiresAt), device,
-                       QString::fromLatin1(signature(purpose, id, expiresAt, device))}
+    const QString nonce = QString::number(QRandomGenerator::system()->generate64(), 16);
+    return QStringList{id, QString::number(expiresAt), device, nonce,
+                       QString::fromLatin1(signature(purpose, id, expiresAt, device, nonce))}
         .join(u'.');
 }
 
@@ -71,9 +75,10 @@ std::optional<Vouched> check(const QString& purpose, const QString& token) {
         return std::nullopt;
     bool isNumber = false;
     Vouched vouched{
-        .id = parts[0], .device = parts[2], .expiresAt = parts[1].toLongLong(&isNumber), .signature = parts[3]};
+        .id = parts[0], .device = parts[2], .expiresAt = parts[1].toLongLong(&isNumber), .signature = parts[4]};
     if (!isNumber || vouched.id.isEmpty() ||
-        !sameBytes(vouched.signature.toLatin1(), signature(purpose, vouched.id, vouched.expiresAt, vouched.device)) ||
+        !sameBytes(vouched.signature.toLatin1(),
+                   signature(purpose, vouched.id, vouched.expiresAt, vouched.device, parts[3])) ||
         vouched.expiresAt <= Clock::secondsSinceEpoch())
         return std::nullopt;
     return vouched;

@@ -9,10 +9,10 @@
 namespace pelio::server {
 
 // The tokens with which the sandboxes of QQ, Weibo and WeChat vouch for one of their accounts, as the store signs its
-// receipts: the account's id, the moment the token runs out, a tag of the device it was issued to, and a signature
-// that only the sandboxes can make, with a key of the server's own settings that the app never sees. A login with an
-// outside account must bring one, from that device and in time, so that knowing somebody's id is not enough to become
-// them, and a token overheard elsewhere is good for nothing.
+// receipts: the account's id, the moment the token runs out, a tag of the device it was issued to, a random part of
+// its own, and a signature that only the sandboxes can make, with a key of the server's own settings that the app never
+// sees. A login with an outside account must bring one, from that device and in time, so that knowing somebody's id is
+// not enough to become them, and a token overheard elsewhere is good for nothing.
 namespace OutsideTokens {
 
 // How long a token lasts: long enough for a client to come back to the app and log in.

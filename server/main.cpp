@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -78,7 +79,8 @@ sigset_t blockStopSignals() {
 }
 
 // Serves the locked data directory until a stop signal comes.
-int serve(const QCommandLineParser& options, const QString& dataDirectory, quint16 port, const sigset_t& stopSignals) {
+int serve(const QCommandLineParser& options, const QString& dataDirectory, quint16 port,
+          std::chrono::milliseconds requestDeadline, const sigset_t& stopSignals) {
     pelio::server::LocalServer server(dataDirectory);
     // A database that cannot be read, or collection files that cannot be taken in, are left as they are, for whoever
     // can mend them.
@@ -88,6 +90,7 @@ int serve(const QCommandLineParser& options, const QString& dataDirectory, quint
     offerCoupons(*server.site());
     if (options.isSet("library"))
         say(QString("Books found: %1").arg(server.site()->library().loadTextFiles(options.value("library"))));
+    server.setConnectionLimits({.requestDeadline = requestDeadline});
     if (!server.start(port))
         return fail(QString("cannot listen on port %1").arg(port));
 
@@ -128,6 +131,8 @@ int main(int argc, char** argv) {
         {"library", "Offer each .txt file of this directory as a free book.", "DIR"},
         {"write-config", "Once listening, write the settings for `pelio --config FILE`.", "FILE"},
         {"released", "Answer as a released app: WeChat Pay and Tolvex are offered, and no new accounts are made."},
+        {"request-deadline", "Close a connection that takes longer than this to send a whole request.", "SECONDS",
+         "10"},
     });
     options.process(application);
 
@@ -138,6 +143,11 @@ int main(int argc, char** argv) {
     if (options.isSet("library") && !QDir(options.value("library")).exists())
         return fail(QString("%1 is not a directory").arg(options.value("library")));
 
+    bool isDeadline = false;
+    const double deadline = options.value("request-deadline").toDouble(&isDeadline);
+    if (!isDeadline || deadline <= 0 || deadline > 3600)
+        return fail(QString("\"%1\" is not a number of seconds").arg(options.value("request-deadline")));
+
     const QString dataDirectory = options.value("data-dir");
     if (!QDir().mkpath(dataDirectory))
         return fail(QString("cannot make %1").arg(dataDirectory));
@@ -146,7 +156,8 @@ int main(int argc, char** argv) {
         return fail(*refusal);
     // A row that cannot be read stops the start as it fails a request.
     try {
-        return serve(options, dataDirectory, port, stopSignals);
+        return serve(options, dataDirectory, port, std::chrono::milliseconds(std::llround(deadline * 1000)),
+                     stopSignals);
     } catch (const std::exception& failure) {
         return fail(failure.what());
     }

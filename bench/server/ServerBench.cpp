@@ -2,8 +2,14 @@
 // chapter purchase, the receipt check of a store recharge, and a book's review list. First on a server that holds
 // 100,000 users, 1,000,000 purchases and 100,000 reviews, then on an empty one. Usage: server-bench [DIRECTORY]; the
 // data is made in a temporary directory unless one is named.
+//
+// server-bench --flood [CONNECTIONS] times chapter purchases over HTTP instead, each on a connection of its own, first
+// alone and then while that many connections (5,000 unless named) flood the server: half of them idle, half sending
+// a header line every 5 s and never finishing their request.
 #include "server/Billing.h"
+#include "server/LocalServer.h"
 #include "server/Site.h"
+#include "support/CoreFlood.h"
 #include "support/CoreSignedRequests.h"
 
 #include "CommonLibs/Utilities/Json.h"
@@ -16,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -162,11 +169,78 @@ void print(const char* name, const Figures& full, const Figures& empty) {
                 full.p99 < kTargetP99Milliseconds && growth <= kMostGrowth ? "within target" : "OVER TARGET");
 }
 
+constexpr int kFloodSamples = 1'000;
+constexpr double kFloodTargetP99Milliseconds = 50;
+// A reader's pace, so that the samples of the flooded server span several of its request deadlines.
+constexpr auto kBetweenPurchases = std::chrono::milliseconds(20);
+constexpr auto kPurchaseLimit = std::chrono::seconds(10);
+
+// Times purchases of the chapter by readers from `firstUser` on, over HTTP. The failures are counted.
+Figures purchasesOver(LocalServer& server, int firstUser, int& failed) {
+    std::vector<double> milliseconds;
+    for (int sample = 0; sample < kFloodSamples; ++sample) {
+        const QByteArray request = [&] {
+            const LockedSite site = server.site();
+            return test::wireRequest(*site, test::buyRequest(*site, userOf(firstUser + sample), kBook, kChapter, "10"));
+        }();
+        QElapsedTimer timer;
+        timer.start();
+        const test::WireReply reply = test::exchangeOnce(server.port(), request, kPurchaseLimit);
+        milliseconds.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+        const bool isBought = reply.status == 200 &&
+                              test::replyOf(*server.site(), Response{.body = reply.body}).value("state").toInt() == 200;
+        failed += isBought ? 0 : 1;
+        std::this_thread::sleep_for(kBetweenPurchases);
+    }
+    return figuresOf(milliseconds);
+}
+
+int flood(const QString& root, int connections) {
+    const int descriptors = raiseDescriptorLimit();
+    LocalServer server(root + "/flooded");
+    // Readers enough for both rounds.
+    static_assert(2 * kFloodSamples <= kSamples);
+    prepareSamples(*server.site(), 0);
+    if (!server.start()) {
+        std::fprintf(stderr, "server-bench: the server cannot listen\n");
+        return 1;
+    }
+    std::printf(
+        "descriptors %d; the server keeps %d connections, %d from one address, and waits %lld ms for a request\n",
+        descriptors, server.connectionLimits().most, server.connectionLimits().mostFromOneAddress,
+        static_cast<long long>(server.connectionLimits().requestDeadline.count()));
+
+    int failedAlone = 0;
+    const Figures alone = purchasesOver(server, 0, failedAlone);
+    std::printf("chapter purchase alone:   median %6.3f  p99 %6.3f  worst %7.2f ms, %d failed\n", alone.median,
+                alone.p99, alone.worst, failedAlone);
+
+    test::ConnectionFlood flooding(server.port(),
+                                   {.idle = connections / 2, .trickling = connections - connections / 2});
+    QElapsedTimer opening;
+    opening.start();
+    if (!flooding.waitUntilOpen(std::chrono::seconds(60))) {
+        std::fprintf(stderr, "server-bench: only %d of %d connections opened\n", flooding.open(), connections);
+        return 1;
+    }
+    std::printf("%d connections open in %.1f s\n", connections, static_cast<double>(opening.elapsed()) / 1000);
+    int failedFlooded = 0;
+    const Figures flooded = purchasesOver(server, kFloodSamples, failedFlooded);
+    std::printf("chapter purchase flooded: median %6.3f  p99 %6.3f  worst %7.2f ms, %d failed   %s\n", flooded.median,
+                flooded.p99, flooded.worst, failedFlooded,
+                flooded.p99 < kFloodTargetP99Milliseconds && failedFlooded == 0 ? "within target" : "OVER TARGET");
+    std::printf("flood at the end: %d open; the server closed %d idle and %d trickling ones, which were opened again\n",
+                flooding.open(), flooding.idleClosed(), flooding.tricklingClosed());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     QTemporaryDir temporary;
+    if (argc > 1 && QByteArray(argv[1]) == "--flood")
+        return flood(temporary.path(), argc > 2 ? std::max(QByteArray(argv[2]).toInt(), 2) : 5'000);
     const QString root = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temporary.path();
 
     Site full(root + "/full");

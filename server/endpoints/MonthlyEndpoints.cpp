@@ -76,6 +76,20 @@ QJsonObject boughtData(Site& site, const QString& userId, const MonthlyPackage& 
             {"bookInfo", QJsonObject{{"bookId", bookId}, {"isMonthlyBook", book != nullptr && book->isMonthly}}}};
 }
 
+// What a package that was paid for brings, however it was paid: its months, its trial days and its gift of days or
+// beans.
+void grant(Site& site, const QString& userId, const MonthlyPackage& package, bool autoRenew, qint64 now) {
+    // A gift of beans is a change of the balance like any other, with its line in the bill after the package's.
+    if (package.giftType() == 2 && package.giftAmount() > 0) {
+        const qint64 gift = static_cast<qint64>(package.giftAmount()) * 100;
+        site.payments().credit(userId, gift);
+        addBillingEntry(site.store(), userId,
+                        {.kind = BillingEntry::Kind::Gift, .beanHundredths = gift, .months = package.month});
+    }
+    const int giftDays = package.giftType() == 1 ? package.giftAmount() : 0;
+    site.membership().extend(userId, package.month, giftDays + package.probationDays, autoRenew, now);
+}
+
 // The coupon that takes the most off without being worth more than the package; -1 for none.
 qint64 proposedCoupon(const QList<HeldCoupon>& coupons, const MonthlyPackage& package, qint64 now) {
     qint64 best = -1;
@@ -150,13 +164,15 @@ Response buy(Site& site, const Request& request) {
     const std::optional<MonthlyPackage> package = site.membership().packageOf(month);
     if (!package)
         return reply(site, kNoSuchPackage);
+    // A package that changed under the app is answered with its figures now, for the panel to show at once.
+    const QJsonObject changed{{"monthlyInfo", packageJson(*package, false, -1)}};
     if (price < package->beanHundredths)
-        return reply(site, kPriceUp, {{"sdou", beansOf(package->beanHundredths)}});
+        return reply(site, kPriceUp, changed);
     const int givenType = request.param("givenType").toInt();
-    if (package->givenAmount > 0 && givenType != package->givenType)
-        return reply(site, kGiftChanged);
-    if (!request.param("givenAmount").isEmpty() && request.param("givenAmount").toInt() > package->givenAmount)
-        return reply(site, kGiftLower);
+    if (package->giftAmount() > 0 && givenType != package->giftType())
+        return reply(site, kGiftChanged, changed);
+    if (!request.param("givenAmount").isEmpty() && request.param("givenAmount").toInt() > package->giftAmount())
+        return reply(site, kGiftLower, changed);
     if (package->overLimit || site.membership().monthsLeft(userId, now) + month > Membership::kMaxMonths)
         return reply(site, kTooManyMonths);
 
@@ -179,16 +195,9 @@ Response buy(Site& site, const Request& request) {
     site.payments().credit(userId, -charged);
     if (couponId > 0)
         site.membership().useCoupon(userId, couponId);
-    const int giftDays = package->givenType == 1 ? package->givenAmount : 0;
-    site.membership().extend(userId, month, giftDays + package->probationDays, autoRenew == "1", now);
     addBillingEntry(site.store(), userId,
                     {.kind = BillingEntry::Kind::Membership, .beanHundredths = -charged, .months = month});
-    if (package->givenType == 2 && package->givenAmount > 0) {
-        const qint64 gift = static_cast<qint64>(package->givenAmount) * 100;
-        site.payments().credit(userId, gift);
-        addBillingEntry(site.store(), userId,
-                        {.kind = BillingEntry::Kind::Gift, .beanHundredths = gift, .months = month});
-    }
+    grant(site, userId, *package, autoRenew == "1", now);
     site.announce(
         QString("%1 became a member for %2 for %3 beans").arg(userId, monthsText(month)).arg(beansOf(charged)));
     const QJsonObject data = boughtData(site, userId, *package, request.param("bookId"));
@@ -221,11 +230,10 @@ std::pair<int, QJsonObject> buyPackageWithBeans(Site& site, const QString& userI
     if (site.payments().balanceOf(userId) < package->beanHundredths)
         return {kBalanceShort, {}};
     site.payments().credit(userId, -package->beanHundredths);
-    const int giftDays = package->givenType == 1 ? package->givenAmount : 0;
-    site.membership().extend(userId, month, giftDays + package->probationDays, autoRenew, now);
     addBillingEntry(
         site.store(), userId,
         {.kind = BillingEntry::Kind::Membership, .beanHundredths = -package->beanHundredths, .months = month});
+    grant(site, userId, *package, autoRenew, now);
     site.announce(QString("%1 became a member for %2 with a recharge").arg(userId, monthsText(month)));
     return {kOk, boughtData(site, userId, *package, bookId)};
 }

@@ -454,10 +454,18 @@ void addProductRoads(Site& site) {
         if (!site.protocol().hasValueSignature(request, {"miguBookId", "resEncryptType", "timestamp"},
                                                "signPartnerUpload"))
             return site.protocol().scrambled({{"state", 10106}});
+        // The lacking chapters from the one asked for on ("0": from the first), in the book's order, as many as asked.
+        const QStringList lacking = site.partner().missingOnProductServer.value(request.param("miguBookId"));
+        const PartnerPlatform::Book* book = site.partner().book(request.param("miguBookId"));
+        const QString start = request.param("miguChapId");
+        const qsizetype most = request.param("miguCountNum").toLongLong();
         QStringList missing;
-        for (const auto& [key, chapters] : site.partner().missingOnProductServer.asKeyValueRange())
-            if (key == request.param("miguBookId"))
-                missing = chapters;
+        bool reached = start == "0";
+        for (const PartnerPlatform::Chapter& chapter : book ? book->chapters : QList<PartnerPlatform::Chapter>()) {
+            reached = reached || chapter.cid == start;
+            if (reached && missing.size() < most && lacking.contains(chapter.cid))
+                missing.append(chapter.cid);
+        }
         return site.protocol().scrambled(
             {{"state", 200}, {"data", QJsonObject{{"miguChapterList", missing.join(u',')}}}});
     });

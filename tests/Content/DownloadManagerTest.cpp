@@ -14,6 +14,8 @@ using enum PLVDownloadStatus;
 struct Downloads : ContentFixture, testing::Test {
     Downloads() {
         server.site()->route("/file/*", [this](server::Site&, const server::Request& request) {
+            if (answerToRange && request.headers.contains("range"))
+                return *answerToRange;
             return server::Response::download(request, body, request.query.value("type", "application/x").toUtf8());
         });
     }
@@ -28,6 +30,17 @@ struct Downloads : ContentFixture, testing::Test {
 
     QStringList cachedFiles() { return QDir(files.getDownloadCacheDir()).entryList(QDir::Files); }
 
+    QStringList rangesAskedFor(const QString& path) {
+        QStringList ranges;
+        for (const server::Request& request : server.received(path)) {
+            if (request.headers.contains("range"))
+                ranges << request.headers.value("range");
+        }
+        return ranges;
+    }
+
+    // Given in place of the file to a request for a part of it.
+    std::optional<server::Response> answerToRange;
     const QByteArray body = QByteArray("0123456789").repeated(300'000);
     PLVDownloadManager& downloads = PLVDownloadManager::sharedInstance();
 };
@@ -93,6 +106,8 @@ TEST_F(Downloads, ARedirectIsFollowedAndItsOwnBodyIgnored) {
     EXPECT_TRUE(readFile(downloads.downloadItemByID("a")->playurl) == body);
 }
 
+// When a connection breaks off, the HTTP client may send the same request again on its own and drop the answer. So
+// each case has a path of its own, and what the server makes of the range is given only to a request that has one.
 TEST_F(Downloads, ARetryContinuesWhateverTheServerMakesOfTheRange) {
     server::Response beyondThePartialData = server::Response::bytes("xx");
     beyondThePartialData.status = 206;
@@ -107,22 +122,24 @@ TEST_F(Downloads, ARetryContinuesWhateverTheServerMakesOfTheRange) {
         {server::Response::error(416), Failed},
         {beyondThePartialData, Failed},
     };
+    int index = 0;
     for (const auto& [reply, outcome] : cases) {
-        server.cut("/file/*", 5000);
-        ASSERT_TRUE(add("a"));
+        const QString path = "/file/" + QString::number(++index);
+        SCOPED_TRACE(path.toStdString());
+        answerToRange = reply;
+        server.cut(path, 5000);
+        ASSERT_TRUE(add("a", path));
         ASSERT_TRUE(reaches("a", Failed));
         EXPECT_THAT(cachedFiles(), testing::IsEmpty());
 
-        if (reply)
-            server.reply("/file/*", *reply);
         downloads.retryDownloadItem("a");
         ASSERT_TRUE(reaches("a", outcome));
-        EXPECT_EQ(server.last("/file/*").headers.value("range"), "bytes=4999-");
+        EXPECT_THAT(rangesAskedFor(path), testing::ElementsAre("bytes=4999-"));
 
         if (outcome == Failed) {
             downloads.retryDownloadItem("a");
             ASSERT_TRUE(reaches("a", Finished));
-            EXPECT_FALSE(server.last("/file/*").headers.contains("range"));
+            EXPECT_FALSE(server.last(path).headers.contains("range"));
         }
         EXPECT_TRUE(readFile(downloads.downloadItemByID("a")->playurl) == body);
     }

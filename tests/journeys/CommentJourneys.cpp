@@ -781,7 +781,8 @@ TEST(ReplyJourney, TheEmojiSwitchFollowsTheBoardAndASwipeTurnsOnlyTheBoard) {
     EXPECT_EQ(page->inputState(), State::Hidden);
     // The page shows all of its height again, so the replies under the thread are not left behind a blank band.
     EXPECT_EQ(page->webView()->bottomInset(), 0);
-    EXPECT_EQ(page::evaluate("window.innerHeight").toDouble(), page->webView()->height());
+    EXPECT_TRUE(page::waitUntil(QString("window.innerHeight === %1").arg(page->webView()->height())))
+        << page::evaluate("window.innerHeight").toDouble() << " for " << page->webView()->height();
     openBoardWithOneTap();
 }
 

@@ -1,8 +1,12 @@
 #include "Handlers/BeanCouponsDeliverManager/PLVBeanCouponsDeliverManager.h"
+#include "Handlers/OperationManager/PLVHighOpinionManager.h"
 #include "Modules/WebPage/PLVPublicBookBasedWebViewController.h"
 #include "Platform/System/Device.h"
 #include "Platform/System/Resources.h"
+#include "Platform/System/UserDefaults.h"
 #include "Platform/Ui/Label.h"
+#include "Platform/Ui/TextField.h"
+#include "Shared/TabBar/PLVTabbarView.h"
 #include "server/Coupons.h"
 #include "support/AppHarness.h"
 #include "support/AppHostile.h"
@@ -74,6 +78,66 @@ TEST(CouponJourneys, TheLaunchCardGrabsTheShelfBatchesAndOpensTheLastBatchsPage)
     EXPECT_EVENTUALLY(!cardIsShown());
     // The coupons are in the account now.
     EXPECT_EQ(server::Coupons(app.server.site()->store()).usable("9001", Clock::secondsSinceEpoch()).size(), 2);
+}
+
+// The app was busy while the card came, and taps made before it showed reach the app only after it is up: they go
+// where they were aimed. A tap made once the card is there is the card's.
+TEST(CouponJourneys, TapsMadeBeforeTheCardCameGoWhereTheyWereAimed) {
+    App app;
+    deliver(app.server, {grabEntry({batch(101, 30)}, {})});
+    app.server.hold("/iosapi/ticket/remind");
+    app.launch();
+    step(3s);
+    ASSERT_FALSE(cardIsShown());
+    const QPointF storeTab =
+        ui::find(localized("StringHomeTabBookStore"), ui::find<PLVTabbarView>())->screenFrame().center();
+    // The pointer has been about before, as it always has by then.
+    app.tapTab(RootTab::BookShelf);
+    const Duration tapped = Clock::uptime();
+    step(100ms);
+
+    app.server.release("/iosapi/ticket/remind");
+    ASSERT_EVENTUALLY(cardIsShown());
+    step(1s);
+    ui::settle();
+    // Where the card's button has come to lie, and the tab under the card's dimmed surround.
+    ui::tapAt(ui::find("popup.grab")->screenFrame().center(), tapped);
+    ui::tapAt(storeTab, tapped);
+    ui::settle();
+    EXPECT_EQ(currentTab(), RootTab::BookStore);
+    EXPECT_EQ(app.server.count("/iosapi/ticket/getticket"), 0);
+    EXPECT_TRUE(cardIsShown());
+
+    ASSERT_TRUE(ui::tap("popup.grab"));
+    EXPECT_EVENTUALLY(app.server.count("/iosapi/ticket/getticket") == 1);
+}
+
+// The rating prompt of the chain comes by itself too: the search being typed keeps its focus and its words.
+TEST(CouponJourneys, APromptThatComesWhileTypingLeavesTheFieldItsFocusAndWords) {
+    App app;
+    app.launch();
+    app.tapTab(RootTab::BookStore);
+    ASSERT_TRUE(ui::tap("store.search"));
+    ui::settle();
+    ui::type("渡口");
+    auto* field = ui::find<TextField>("store.search");
+    ASSERT_TRUE(field && field->isEditing());
+
+    UserDefaults::setValue(PLVHighOpinionManager::kStartNumberKey, 5);
+    PLVPopUpManager::shareInstance().setCurTrigger(PLVPopUpManager::Trigger_Setup_None);
+    PLVHighOpinionManager::shareInstance().notifyCheckModelBegin(true);
+    ASSERT_TRUE(ui::waitForView("rating.alert"));
+    ui::type("ok");
+    EXPECT_TRUE(field->isEditing());
+    EXPECT_EQ(field->text(), "渡口ok");
+    step(1s);
+    ui::settle();
+    ui::screenshot("rating-prompt-over-search");
+
+    ui::tap(localized("StringHighOpinionCancle"));
+    step(1s);
+    EXPECT_FALSE(ui::isShown("rating.alert"));
+    EXPECT_EQ(field->text(), "渡口ok");
 }
 
 TEST(CouponJourneys, TheCardSpeaksTheReadersLanguage) {

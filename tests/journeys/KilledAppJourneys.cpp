@@ -7,6 +7,8 @@
 #include "support/TestMain.h"
 #include "support/TestSupportKilledRuns.h"
 
+#include <csignal>
+
 // The app is killed outright at random moments while it imports, reads and fetches. What it had saved before the blow
 // must be there at the next start. PELIO_KILL_ROUNDS makes the run longer.
 namespace pelio::test::reading {
@@ -94,7 +96,49 @@ void check() {
     }
 }
 
+Place journalledPlace() {
+    const QStringList words = journal().value(0).split(' ');
+    return words.size() == 3 ? Place(words[1].toLongLong(), words[2].toLongLong()) : Place(-1, -1);
+}
+
+// Reads to the last page of the first chapter and lets every save that the app makes by itself happen, then turns
+// into the next chapter and dies at once.
+[[noreturn]] void turnAndDie() {
+    App app;
+    settleThePrompts();
+    app.launch();
+    open(app, app.importBook("渡口.txt", sampleNovel(3, 10)));
+    turnForward(static_cast<int>(hub().readingChapter->pageCount) - 1 - static_cast<int>(place().second));
+    step(5s);
+    settle();
+    turnForward(1);
+    write(QString("place %1 %2").arg(place().first).arg(place().second));
+    settle();
+    ::raise(SIGKILL);
+    std::abort();
+}
+
 } // namespace
+
+TEST(KilledApp, AKillJustAfterATurnKeepsThePageThatCameToRest) {
+    const QString role = killRole();
+    if (role == "work")
+        turnAndDie();
+    if (role == "check") {
+        App app;
+        settleThePrompts();
+        app.launch();
+        const QList<BookPtr> books = PLVBookMarkDataManager::sharedInstance().localBooksArray();
+        ASSERT_EQ(books.size(), 1);
+        open(app, books.first());
+        EXPECT_EQ(place(), journalledPlace());
+        return;
+    }
+
+    EXPECT_EQ(runTestAs("work"), QProcess::CrashExit) << "the working run did not die where it was meant to";
+    ASSERT_EQ(journalledPlace().first, 1) << "the turn did not reach the second chapter";
+    runTestAs("check");
+}
 
 TEST(KilledApp, EveryRestartHasItsBooksAndItsPlace) {
     const QString role = killRole();
@@ -103,7 +147,7 @@ TEST(KilledApp, EveryRestartHasItsBooksAndItsPlace) {
     if (role == "check")
         return check();
 
-    killAndCheckInRounds(20261228, kDefaultRounds, 200, kLongestLifeMs);
+    killAndCheckInRounds(20261228, kDefaultRounds, 200, kLongestLifeMs, [] { return journal().size() >= 2; });
     EXPECT_GE(journal().size(), 2) << "no run got far enough to save anything";
 }
 

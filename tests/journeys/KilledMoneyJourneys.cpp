@@ -15,6 +15,7 @@
 #include "support/TestMain.h"
 #include "support/TestSupportKilledRuns.h"
 
+#include <algorithm>
 #include <tuple>
 
 // The app is killed outright at random moments while money is on its way: a store recharge, a WeChat recharge, a
@@ -232,9 +233,13 @@ TEST(KilledApp, MoneyOnItsWayIsSettledOnceAfterTheBlow) {
     if (role == "check")
         return check();
 
-    killAndCheckInRounds(20261229, kDefaultRounds, kShortestLifeMs, kLongestLifeMs);
+    constexpr const char* kSteps[] = {"store", "wechat", "chapter", "membership"};
+    killAndCheckInRounds(20261229, kDefaultRounds, kShortestLifeMs, kLongestLifeMs, [&] {
+        return std::ranges::all_of(kSteps,
+                                   [lines = journal()](const char* step) { return occurrences(lines, step) > 0; });
+    });
     const QStringList lines = journal();
-    for (const char* step : {"store", "wechat", "chapter", "membership"})
+    for (const char* step : kSteps)
         EXPECT_GE(occurrences(lines, step), 1) << "no run got as far as " << step;
 }
 

@@ -7,6 +7,7 @@
 #include "Platform/System/LifeCycle.h"
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/Button.h"
+#include "Platform/Ui/Gesture.h"
 #include "Platform/Ui/ImageView.h"
 #include "Platform/Ui/Label.h"
 #include "Platform/Ui/Pictures.h"
@@ -15,11 +16,14 @@
 #include "Reader/Controls/EKOButton.h"
 #include "Reader/Pages/EKOReadPageNormalViewController.h"
 #include "Reader/Root/NVKRootViewController.h"
+#include "Reader/Root/ReaderMenu.h"
 #include "Reader/Theme/EKOThemeManager.h"
 #include "support/AppReaderMenu.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+
+#include <algorithm>
 
 namespace pelio::test::reading {
 namespace {
@@ -110,6 +114,21 @@ TEST(ListeningJourney, ALocalBookIsReadAloudPageByPageToItsEnd) {
     EXPECT_EQ(place().first, 1);
     EXPECT_FALSE(reader().isAudioBookMode());
     EXPECT_EQ(marksOnPage(), 0);
+}
+
+// Reading on to the next page closes the reader's overlay, as any page that comes to rest does, and reading goes on.
+TEST(ListeningJourney, TheNextPageReadAloudClosesTheOverlay) {
+    App app;
+    openListeningNovel(app);
+    startListening();
+    ASSERT_TRUE(reader().menu().showAuxiliaryViewController());
+    ASSERT_EVENTUALLY(ui::isShown("menu.listen"));
+
+    const Place start = place();
+    ASSERT_TRUE(waitFor([&] { return place() != start; }, 600s));
+    EXPECT_EVENTUALLY(!ui::isShown("menu.listen"));
+    EXPECT_TRUE(reader().isAudioBookMode());
+    EXPECT_EVENTUALLY(playState() == AudioBookPlayState::Playing);
 }
 
 // A picture, an empty chapter and a long one: listening goes past what has no words and ends at the book's end. The
@@ -278,6 +297,17 @@ TEST(ListeningJourney, TheSleepTimerSheetClosesOnATapBesideItOrEscapeAndKeepsThe
         EXPECT_EQ(buttonTitle("audiobook.timer"), "30:00");
     }
     EXPECT_EQ(app.analyticsEvents(160033).size(), 1) << "only the row chose";
+
+    // Escape then closes the listening panel itself, at once, and the book, the listening and its timer stay.
+    ui::pressKey(Qt::Key_Escape);
+    step(500ms);
+    EXPECT_FALSE(ui::isShown("audiobook.menu"));
+    EXPECT_EQ(app.topScreen<NVKRootViewController>(), &reader()) << "still in the reader";
+    EXPECT_TRUE(reader().isAudioBookMode());
+    EXPECT_NE(playState(), AudioBookPlayState::Exited);
+    EXPECT_GT(audioBook().countDownSeconds(), 0);
+    showListeningPanel();
+    EXPECT_EQ(buttonTitle("audiobook.timer"), "30:00");
 }
 
 // As the keyboard's media keys arrive, wherever the focus is.
@@ -513,18 +543,34 @@ TEST(ListeningJourney, ASpeechErrorStopsAtTheSentenceAndANoticeErrorStillEnds) {
     EXPECT_FALSE(reader().isAudioBookMode());
 }
 
-TEST(ListeningJourney, WithoutASoundOutputListeningStopsAndSaysSo) {
+// Nothing can be heard, so the reader is given back whole: the arrows turn pages, no sentence stays marked and a tap
+// opens the reader's own menu.
+TEST(ListeningJourney, WithoutASoundOutputListeningEndsAndSaysSo) {
     App app;
-    openListeningNovel(app, 1, 1);
+    openListeningNovel(app, 2, 6);
     startListening();
     showListeningPanel();
     const QStringList sentences = pageSentences();
     ASSERT_GE(sentences.size(), 2);
 
     synthesizer().failText(sentences[1], Speech::kNoSound);
-    ASSERT_EVENTUALLY(playState() == AudioBookPlayState::Stopped);
+    ASSERT_EVENTUALLY(playState() == AudioBookPlayState::Exited);
     EXPECT_TRUE(app.shows("StringAudioBookNoSound"));
-    EXPECT_FALSE(showsPauseButton());
+    EXPECT_FALSE(reader().isAudioBookMode());
+    step(1s);
+    ui::settle();
+    EXPECT_FALSE(ui::isShown("audiobook.menu"));
+    EXPECT_EQ(marksOnPage(), 0);
+    ui::screenshot("listening-no-sound");
+
+    const Place before = place();
+    ui::pressKey(Qt::Key_Right);
+    step(1s);
+    waitForPage();
+    EXPECT_GT(place(), before) << "the arrows turn pages again";
+    tapPage();
+    EXPECT_TRUE(ui::waitForView("menu.listen"));
+    EXPECT_FALSE(ui::isShown("audiobook.menu"));
 }
 
 void listenFromChapter(qint64 index) {
@@ -577,6 +623,32 @@ TEST(ListeningJourney, AnUnboughtChapterEndsListeningWithItsNotice) {
     listenFromChapter(2);
     ASSERT_TRUE(waitFor([] { return playState() == AudioBookPlayState::Exited; }, 1800s));
     EXPECT_GT(synthesizer().spokenTexts().filter(hub().chapterByIndex(3)->chapterName).size(), 0);
+}
+
+bool pageHasReadingLinePan() {
+    EKOReadPageNormalViewController* page = reader().currentReadPageViewController();
+    if (!page)
+        return false;
+    const QList<Gesture*> gestures = page->view()->gestures();
+    return std::ranges::any_of(gestures, [](Gesture* gesture) { return gesture->objectName() == "audiobook.pan"; });
+}
+
+// Once the chapter waited for is bought, it is read from its start and the reading line can pick its sentences.
+TEST(ListeningJourney, AChapterBoughtWhileListeningIsReadWithItsReadingLine) {
+    App app;
+    app.launch();
+    open(app, app.addServerBook("300"));
+    ASSERT_TRUE(PLVReaderSetManager::sharedInstance().setAutoBuy("300", true));
+    app.server.hold("/iosapi/buy/index");
+    listenFromChapter(2);
+    ASSERT_TRUE(waitFor([] { return ui::isShown(localized("StringPurchaseIsAutoBuyingCurrentChapter")); }, 900s));
+    step(1s);
+    const qint64 waited = hub().readingChapter->chapterID;
+
+    app.server.release("/iosapi/buy/index");
+    ASSERT_TRUE(waitFor([&] { return playState() == AudioBookPlayState::Playing && marksOnPage() > 0; }, 60s));
+    EXPECT_EQ(hub().readingChapter->chapterID, waited);
+    EXPECT_TRUE(pageHasReadingLinePan());
 }
 
 // However an automatic purchase ends without the chapter, listening says so and ends.

@@ -265,8 +265,12 @@ TEST(LoginJourney, AForgottenPasswordIsResetAndOnlyTheNewOneLogsIn) {
 
     choosePassword("abc 1234");
     EXPECT_TRUE(noticeShows("StringReginsterPasswordSpaceError"));
+    QObject observer;
+    int changes = 0;
+    kModifyPasswordSuccess.observe(&observer, [&] { ++changes; });
     choosePassword("xyz789");
     ASSERT_EVENTUALLY(ui::find("login.userName"));
+    EXPECT_EQ(changes, 1) << "a reset is announced as a change of password as well";
     EXPECT_EQ(app.server.last(kResetPath).param("vcode"), app.server.securityCode(kPhone));
     step(500ms);
     EXPECT_FALSE(ui::isShown(localized("StringForgotPasswordSuccess")));
@@ -333,6 +337,8 @@ TEST_P(OutsideLogins, GoThroughTheStandInWithTheTokenItsSandboxIssued) {
     app.server.fail("/sandbox/" + service + "/authorize");
     ui::tap(GetParam().button);
     ASSERT_EVENTUALLY(app.server.count("/sandbox/" + service + "/authorize") == 1);
+    // Its refusal reaches the app before the next tap, which would otherwise come while the first is still asking.
+    settle();
     step(1s);
     EXPECT_EQ(app.server.count(kLoginPath), 0);
     EXPECT_TRUE(ui::isShown("login.userName"));

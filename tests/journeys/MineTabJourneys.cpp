@@ -339,6 +339,25 @@ TEST(MineTabJourney, FeedbackOpensAtTheReadersOwnMessagesOnceAfterAReply) {
     EXPECT_FALSE(second.contains("jump_to_tab"));
 }
 
+// Characters beyond the Basic Multilingual Plane reach the page whole, as the native fields keep them.
+TEST(MineTabJourney, FeedbackTakesEmojiWhole) {
+    App app;
+    app.launch();
+    app.tapTab(RootTab::Mine);
+    ui::tap("mine.feedback");
+    ASSERT_TRUE(page::waitFor("#text"));
+    ASSERT_TRUE(page::tap("#text"));
+    const QString words = "你好😀👍 ok";
+    ui::type(words);
+    EXPECT_EQ(page::evaluate("document.querySelector('#text').value").toString(), words);
+    ASSERT_TRUE(page::tap("#send"));
+    ASSERT_TRUE(page::waitUntil("document.querySelector('.message p')?.textContent === '" + words + "'"));
+    const QJsonArray stored = app.server.site()->store().get("feedback", "9001").value("messages").toArray();
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored[0]["text"].toString(), words);
+    page::screenshot("feedback-emoji");
+}
+
 // The mine tab, the settings and the about pages, before and after a login, on this screen and in this language.
 void checkTheMineScreensFit(QSize size, Language language) {
     Device::setProfile({.screenSize = size});

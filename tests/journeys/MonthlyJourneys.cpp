@@ -34,6 +34,8 @@
 #include "support/AppPayments.h"
 #include "support/AppReader.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <cmath>
 
@@ -105,6 +107,19 @@ PLVMonthlyBuyViewController* openPanel(App& app, int packageRow) {
     return coverFlow(app) ? coverFlow(app)->buyPanel() : nullptr;
 }
 
+// Fills in the login screen that a refused login opened, and logs in.
+bool logInOnTheLoginScreen(const QString& phone, const QString& password) {
+    if (!ui::waitForView("login.button"))
+        return false;
+    ui::settle();
+    for (const auto& [field, value] : {std::pair{"login.userName", phone}, std::pair{"login.password", password}}) {
+        ui::tap(field);
+        ui::find<TextField>(field)->setText({});
+        ui::type(value);
+    }
+    return ui::tap("login.button");
+}
+
 // A tap on the dimmed screen above the panels.
 void tapOutside() {
     ui::tapAt(QPointF(180, 100));
@@ -146,6 +161,12 @@ TEST(MonthlyJourney, ANeverMemberBuysThreeMonthsWithBeansFromTheCoverPage) {
     EXPECT_EQ(statistics.count("\"ios_click_monthly_showview\""), 1) << statistics.toStdString();
     EXPECT_EQ(statistics.count("\"ios_click_monthly_hideview\""), 1);
     EXPECT_TRUE(statistics.contains("\"ios_pv_monthly\""));
+    // The outcome's record names the screen that the membership was bought over and the code.
+    const QRegularExpressionMatch outcome =
+        QRegularExpression(R"(\{[^{}]*"ios_click_monthly_success_openbuy"[^{}]*\})").match(statistics);
+    ASSERT_TRUE(outcome.hasMatch()) << statistics.toStdString();
+    EXPECT_TRUE(outcome.captured().contains("page%5E2%26")) << outcome.captured().toStdString();
+    EXPECT_TRUE(outcome.captured().contains("resultCode%5E200")) << outcome.captured().toStdString();
 }
 
 TEST(MonthlyJourney, TheCouponAndTheBalanceDecideBetweenBuyingAndRecharging) {
@@ -216,10 +237,12 @@ TEST(MonthlyJourney, AHigherPriceIsToldAndFetchedAndTooManyMonthsSendNothing) {
     PLVMonthlyBuyViewController* panel = openPanel(app, 0);
     ASSERT_TRUE(panel);
     const int offers = app.server.count(kOffer);
-    app.server.replyScrambled(kBuy, {{"state", 404}, {"data", QJsonObject{{"sdou", 50}}}});
+    // The server refuses the old price and names the new one in the package of its reply.
     sellPackages(app, {{.month = 1, .moneyHundredths = 650, .beanHundredths = 5000}});
     ASSERT_TRUE(ui::tap("purchase.buy"));
     ASSERT_TRUE(waitFor([&] { return app.server.count(kBuy) == 1; }));
+    // The server has the purchase; its answer is still on the way.
+    settle();
     ui::settle();
     EXPECT_EQ(panel->item()->sdou, 50);
     EXPECT_EQ(panel->buttonState(), ButtonState::Buy);
@@ -251,25 +274,94 @@ TEST(MonthlyJourney, ARefetchWhoseLoginIsRefusedAsksForItAndFetchesAgain) {
     PLVMonthlyBuyViewController* panel = openPanel(app, 0);
     ASSERT_TRUE(panel);
     const int offers = app.server.count(kOffer);
-    app.server.replyScrambled(kBuy, {{"state", 404}, {"data", QJsonObject{{"sdou", 50}}}});
+    app.server.replyScrambled(kBuy,
+                              {{"state", 404}, {"data", QJsonObject{{"monthlyInfo", QJsonObject{{"sdou", 50}}}}}});
     app.server.replyScrambled(kOffer, {{"state", 304}});
     sellPackages(app, {{.month = 1, .moneyHundredths = 650, .beanHundredths = 5000}});
     ASSERT_TRUE(ui::tap("purchase.buy"));
     step(1s);
     ASSERT_TRUE(waitFor([&] { return app.server.count(kOffer) == offers + 1; }));
-    ASSERT_TRUE(ui::waitForView("login.button")) << "the refused login is asked for again";
-    ui::settle();
-    for (const auto& [field, value] :
-         {std::pair{"login.userName", QString("13800138000")}, std::pair{"login.password", QString("abc123")}}) {
-        ui::tap(field);
-        ui::find<TextField>(field)->setText({});
-        ui::type(value);
-    }
-    ui::tap("login.button");
+    ASSERT_TRUE(logInOnTheLoginScreen("13800138000", "abc123")) << "the refused login is asked for again";
     ASSERT_TRUE(waitFor([&] { return app.server.count(kOffer) == offers + 2; }));
     EXPECT_EQ(app.server.last(kOffer).param("bookId"), kIncluded);
     EXPECT_TRUE(waitFor([&] { return panel->item() && panel->item()->sdou == 50; })) << "the new offer is in the panel";
     EXPECT_TRUE(ui::isShown("monthly.panel"));
+}
+
+// The panel's rows and balance icon are counted, the icon says how the refresh went, and a login that the server
+// refused during a refresh is asked for again: another account that logs in keeps the panel, with its own balance.
+TEST(MonthlyJourney, TheBalanceIconTellsTheRefreshAndAnotherAccountKeepsThePanel) {
+    App app;
+    app.launch();
+    app.server.deliverSwitch("isRelease", true);
+    const QString first = app.server.addAccount("13800138000", "abc123", "小明");
+    const QString second = app.server.addAccount("13900139000", "abc123", "小红");
+    app.server.logIn("13800138000", "abc123");
+    sellPackages(app, {{.month = 1, .moneyHundredths = 650, .beanHundredths = 3000},
+                       {.month = 3, .moneyHundredths = 1800, .beanHundredths = 4500}});
+    setBalance(app, 100, first);
+    setBalance(app, 20, second);
+    PLVMonthlyBuyViewController* panel = openPanel(app, 0);
+    ASSERT_TRUE(panel);
+
+    ASSERT_TRUE(ui::tap("purchase.refresh"));
+    EXPECT_TRUE(app.shows("StringToastUpdateBalanceSuccess"));
+    EXPECT_EQ(app.analyticsEvents(140028).size(), 1);
+    // The icon takes taps again once its turn has ended.
+    step(1s);
+    ui::settle();
+
+    Reachability::simulate(NetworkKind::None);
+    const int reads = app.server.count(kAccount);
+    ASSERT_TRUE(ui::tap("purchase.refresh"));
+    EXPECT_TRUE(app.shows("StringToastNotReachableError"));
+    Reachability::simulate(NetworkKind::WiFi);
+    EXPECT_EQ(app.server.count(kAccount), reads) << "offline the icon asks nothing";
+    EXPECT_EQ(app.analyticsEvents(140028).size(), 1);
+    step(1s);
+
+    // The package row leads to the chooser, and back with another package.
+    ASSERT_TRUE(ui::tap("monthly.package"));
+    ASSERT_TRUE(waitFor([] { return ui::isShown("monthly.chooser"); }));
+    EXPECT_EQ(app.analyticsEvents(140026).size(), 1);
+    ui::settle();
+    ASSERT_TRUE(ui::tap("monthly.package1"));
+    ASSERT_TRUE(waitFor([&] { return ui::isShown("monthly.panel") && panel->item()->month == 3; }));
+    // The panel asks the balance again as it comes back; the icon is free once the app has the answer.
+    ASSERT_TRUE(waitFor([&] { return app.server.count(kAccount) > reads; }));
+    ASSERT_TRUE(waitFor([] {
+        step(100ms);
+        View* refresh = ui::find("purchase.refresh");
+        return refresh && refresh->isUserInteractionEnabled();
+    }));
+    ui::settle();
+
+    app.server.replyScrambled(kAccount, {{"state", 304}});
+    ASSERT_TRUE(ui::tap("purchase.refresh"));
+    ASSERT_TRUE(logInOnTheLoginScreen("13900139000", "abc123")) << "the refused login is asked for again";
+    ASSERT_TRUE(waitFor([&] { return PLVUserManager::sharedInstance().userId() == second; }));
+    ASSERT_TRUE(waitFor([&] { return panel->buttonState() == ButtonState::Recharge; }))
+        << "the panel is the new account's, whose balance does not cover the package";
+    EXPECT_TRUE(ui::isShown("monthly.panel"));
+    EXPECT_EQ(app.server.count(kBuy), 0);
+}
+
+// A purchase whose answer names no package tells no trial days: only the package of the reply has them.
+TEST(MonthlyJourney, ASuccessWithoutItsPackageShowsNoTrialDays) {
+    App app;
+    app.launch();
+    app.server.deliverSwitch("isRelease", true);
+    sellPackages(app, {{.month = 1, .moneyHundredths = 650, .beanHundredths = 3000, .probationDays = 3}});
+    setBalance(app, 100);
+    ASSERT_TRUE(openPanel(app, 0));
+    app.server.replyScrambled(kBuy,
+                              {{"state", 200}, {"data", QJsonObject{{"userInfo", QJsonObject{{"balance", 70}}}}}});
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_TRUE(app.shows("StringMonthlyPaySuccess"));
+    step(10s);
+    ui::settle();
+    EXPECT_FALSE(ui::isShown("monthlyGrant.card"));
+    EXPECT_FALSE(ui::isShown("monthly.panel"));
 }
 
 TEST(MonthlyJourney, FailedOffersAndRefusedBuysLeaveNoMemberAndNoPanel) {
@@ -457,6 +549,8 @@ TEST(MonthlyJourney, ARenewalThatTheBalanceCannotPayIsToldAndOneItCanIsNot) {
         setBalance(app, beans);
         ASSERT_TRUE(PLVUserManager::sharedInstance().user().isMonthlyAutoRenew);
         ASSERT_TRUE(openVipPage(app));
+        // The page weighs the balance against the offer that it asks for as it opens.
+        settle();
         step(500ms);
         EXPECT_EQ(ui::isShown(localized("StringMonthlyNoBeansForAutoBuy")), beans < 30) << beans;
         EXPECT_FALSE(ui::isShown(localized("StringMonthlyWillExpired")));
@@ -743,6 +837,26 @@ TEST(MonthlyJourney, TheReaderNamesABookOutsideTheMembershipAndShowsAnIncludedOn
     EXPECT_TRUE(waitFor([&] { return !monthlyButton(); })) << PLVUserManager::sharedInstance().isMonthlyUser();
     EXPECT_FALSE(reading::hub().readingChapter->previewMode);
     ui::screenshot("monthly-reader-full");
+}
+
+// The offer counted the book in, but by the time of the purchase the server leaves it out: the membership is bought,
+// and the chapter stays a preview for sale.
+TEST(MonthlyJourney, TheReaderUnlocksOnlyWhatThePurchasesAnswerTakesIn) {
+    App app;
+    readIncludedBook(app);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    ASSERT_TRUE(openMonthlyPanelInReader());
+    app.server.site()->library().find(kIncluded)->isMonthly = false;
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_TRUE(waitFor([&] { return app.server.count(kBuy) == 1; }));
+    ASSERT_TRUE(waitFor([] { return PLVUserManager::sharedInstance().isMonthlyUser(); }));
+    // Whatever the account's later answers bring.
+    for (int second = 0; second < 10 && reading::hub().readingChapter->previewMode; ++second) {
+        step(1s);
+        ui::settle();
+    }
+    EXPECT_TRUE(reading::hub().readingChapter->previewMode);
+    EXPECT_TRUE(reading::reader().currentReadPageViewController()->purchase().purchaseView());
 }
 
 // Bought in the reader for a book that the membership leaves out: the reader's hint names the book, and its first

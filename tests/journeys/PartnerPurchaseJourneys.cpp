@@ -252,6 +252,25 @@ TEST(PartnerPurchaseJourney, AWholeBookWithoutAQuestionIsOrderedWholeAndKeepsIts
         << "the switch is kept for a book bought whole too";
 }
 
+// Our server may give the balance as a number or as a text with the unit after it; either is the balance, and the
+// partner is not asked again for it.
+TEST(PartnerPurchaseJourney, TheBalanceIsReadAsANumberOrAText) {
+    App app;
+    launchWithPartner(app);
+    UserWallet& wallet = PLVUserManager::sharedInstance().wallet();
+    ASSERT_EVENTUALLY(wallet.miGubalance() == 5.0);
+    for (const auto& [sent, balance] : {std::pair<QJsonValue, double>{7.5, 7.5}, {"12.50书券", 12.5}}) {
+        app.server.clearReceived();
+        app.server.replyJson("/iosapi/tivlar/space", {{"ticketBalance", sent}});
+        std::optional<bool> fetched;
+        wallet.getMIGuBalance(nullptr, [&](bool ok) { fetched = ok; });
+        ASSERT_EVENTUALLY(fetched.has_value());
+        EXPECT_TRUE(*fetched);
+        EXPECT_EQ(wallet.miGubalance(), balance);
+        EXPECT_EQ(app.server.count("/r/p/myspacedata.jsp"), 0);
+    }
+}
+
 TEST(PartnerPurchaseJourney, ShortOfPointsThePanelRechargesOnThePartnersPagesAndTheChapterIsAskedAgain) {
     App app;
     launchWithPartner(app);
@@ -277,12 +296,14 @@ TEST(PartnerPurchaseJourney, ShortOfPointsThePanelRechargesOnThePartnersPagesAnd
     ::pelio::page::tap("#pay");
     // The result page ends the recharge, and the chapter is asked for again.
     ASSERT_EVENTUALLY(app.server.count("/r/m100/1002/index.htm") > chapterAsked);
-    EXPECT_EVENTUALLY(!ui::isShown("partner.panel"));
     EXPECT_EQ(app.server.site()->partner().balance(partnerUser(app)), 11 + 500);
 
-    // Now the balance pays, and the chapter is bought with one more tap.
+    // The purchase goes on where it was left: the panel opens again over the chapter, and now the balance pays with
+    // one more tap.
     waitForPage();
-    openPanel();
+    ASSERT_TRUE(ui::waitForView("partner.panel"));
+    step(1s);
+    settle();
     EXPECT_TRUE(ui::isShown(localized("StringPurchaseConfirmToBuy")));
     ASSERT_TRUE(ui::tap("purchase.buy"));
     ASSERT_EVENTUALLY(showsWholeChapter());

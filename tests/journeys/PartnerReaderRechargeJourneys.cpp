@@ -72,9 +72,9 @@ TEST(PartnerReaderRechargeJourney, AShortBalanceRechargesInTheReaderAndTheChapte
     EXPECT_EQ(app.server.count("/r/u/purchase"), 0) << "a recharge buys nothing by itself";
 }
 
-// The amounts page does not come: the panel offers to try again, and closing it leaves the reader to buy. On the
+// The amounts page does not come: the panel offers to try again, and closing it goes back to the purchase. On the
 // smallest phone, where the panel is lowest.
-TEST(PartnerReaderRechargeJourney, AnAmountsPageThatFailsOffersRetryAndClosingLeavesTheReaderUsable) {
+TEST(PartnerReaderRechargeJourney, AnAmountsPageThatFailsOffersRetryAndClosingGoesBackToThePurchase) {
     Device::setProfile({.screenSize = {320, 568}});
     App app;
     openPartnerPanel(app);
@@ -97,9 +97,10 @@ TEST(PartnerReaderRechargeJourney, AnAmountsPageThatFailsOffersRetryAndClosingLe
     EXPECT_EVENTUALLY(app.server.count("/r/m100/1002/index.htm") > chapterAsked);
     waitForPage();
     settle();
-    // Once the panels have slid out, the page takes the next tap.
+    // The chapter comes back with its purchase panel, which takes the next tap.
+    ASSERT_TRUE(ui::waitForView("partner.panel"));
     step(1s);
-    EXPECT_TRUE(ui::isReachable(ui::find("page.buy")));
+    EXPECT_TRUE(ui::isReachable(ui::find("purchase.buy")));
     EXPECT_EQ(app.server.count("/r/p/paysubmit"), 0);
     EXPECT_EQ(app.server.site()->partner().balance(partnerUser(app)), 11);
 }

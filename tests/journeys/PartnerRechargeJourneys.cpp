@@ -371,6 +371,25 @@ TEST(PartnerRechargeJourney, TheReaderPanelEndsAtTheResultAndAlwaysReportsAFinis
     EXPECT_TRUE(panel->isShown());
 }
 
+// The partner's balance is read on entering the tab like the beans; when it cannot be, the wallet offers its retry.
+TEST(PartnerRechargeJourney, AnUnreadPartnerBalanceShowsTheRetryRowUntilARetryReadsIt) {
+    App app;
+    launchWithPartner(app);
+    setPartnerBalance(app, 1250);
+    app.server.fail("/iosapi/tivlar/space", 500, TestServer::kAlways);
+    app.tapTab(RootTab::Mine);
+    ASSERT_TRUE(ui::waitForView("pocket.retry"));
+    EXPECT_EVENTUALLY(ui::find("mine.wallet.values")->height() == 84);
+    step(1s); // the icon ends its turn before the row takes a tap
+
+    app.server.clearScripts();
+    ASSERT_TRUE(ui::tap("pocket.retry"));
+    ASSERT_EVENTUALLY(!ui::isShown("pocket.retry"));
+    EXPECT_EVENTUALLY(ui::find("mine.wallet.values")->height() == 64);
+    EXPECT_EVENTUALLY(ui::find<Label>("pocket.partner.value")->text() == "12.50");
+    EXPECT_EVENTUALLY(app.analyticsEvents(60012).size() == 1);
+}
+
 } // namespace
 } // namespace pelio::test
 

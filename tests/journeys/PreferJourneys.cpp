@@ -155,6 +155,13 @@ TEST(PreferJourney, AChoiceMadeBeforeActivationFillsTheShelfAndIsSentLater) {
     EXPECT_EVENTUALLY(waitingChoices().isEmpty());
 }
 
+// The choices sent. The settings page asks the same address for the stored choice as it opens, without one.
+QList<server::Request> uploads(App& app) {
+    QList<server::Request> sent = app.server.received(kUploadPath);
+    sent.removeIf([](const server::Request& request) { return !request.params.contains("classIdStr"); });
+    return sent;
+}
+
 void openSettingsPreferences(App& app) {
     // A choice is sent only for an activated device's user; on a busy machine the activation may still be on its way.
     ASSERT_EVENTUALLY(!PLVUserManager::sharedInstance().isDefaultUser());
@@ -180,13 +187,13 @@ TEST(PreferJourney, TheSettingsStoreANewChoiceEvenWhenTheReaderHasLeft) {
     kUserPreferDidChanged.observe(&observer, [&] { announced = true; });
     app.server.hold(kUploadPath);
     ui::tap("prefer.ok");
-    ASSERT_EVENTUALLY(app.server.count(kUploadPath) == 1);
+    ASSERT_EVENTUALLY(uploads(app).size() == 1);
     port<Navigator>().mainNavViewController()->popViewController(false);
     ui::settle();
     app.server.release(kUploadPath);
 
     EXPECT_EVENTUALLY(announced);
-    EXPECT_EQ(app.server.last(kUploadPath).param("classIdStr"), "41,18");
+    EXPECT_EQ(uploads(app).last().param("classIdStr"), "41,18");
     EXPECT_EQ(app.analyticsEvents(19009).size(), 2); // the manager's and the page's
     EXPECT_TRUE(app.analyticsEvents(19010).isEmpty());
     EXPECT_EQ(app.server.count(kBooksPath), 0);

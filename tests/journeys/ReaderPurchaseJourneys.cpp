@@ -410,6 +410,46 @@ TEST(ReaderPurchaseJourney, OnceTheAllowanceIsUsedUpTheReaderIsAskedAboutBatches
     EXPECT_EQ(autoBuysLeft(), PagePurchase::kAutoBuyAllowance - 1);
 }
 
+// Choosing batches waits for the offer with a word on the page, which goes once the offer is there.
+TEST(ReaderPurchaseJourney, ChoosingBatchesAfterTheAllowanceSaysTheOfferIsOnItsWay) {
+    const QString offer = "/iosapi/chapterbatchbuy/index";
+    App app;
+    app.launch();
+    const BookPtr book = app.addServerBook("300");
+    ASSERT_TRUE(PLVReaderSetManager::sharedInstance().setAutoBuy("300", true));
+    open(app, book);
+    for (int bought = 0; bought < PagePurchase::kAutoBuyAllowance; ++bought)
+        hub().updateAutoBuyCount(AutoBuyChange::CountOne);
+    app.server.hold(offer);
+
+    jumpToChapter(kFirstPaidChapter);
+    ASSERT_TRUE(ui::tap(localized("StringPurchaseBatchBuyAlertOk")));
+    ASSERT_TRUE(ui::waitForView(localized("StringToastLoadingBatchInfo")));
+    EXPECT_EQ(app.server.count(kBuy), 0);
+
+    app.server.release(offer);
+    ASSERT_EVENTUALLY(!ui::isShown(localized("StringToastLoadingBatchInfo")));
+    EXPECT_TRUE(ui::waitForView("batch.panel")) << ui::describeScreen().toStdString();
+}
+
+// The automatic purchase hears that the book has become free for a while: the chapter opens in full, and the reader
+// is told why.
+TEST(ReaderPurchaseJourney, AnAutomaticPurchaseOfABookNowFreeForAWhileSaysSo) {
+    App app;
+    app.launch();
+    const BookPtr book = app.addServerBook("300");
+    ASSERT_TRUE(PLVReaderSetManager::sharedInstance().setAutoBuy("300", true));
+    open(app, book);
+    settle();
+    app.server.site()->library().find("300")->payMode = server::PayMode::LimitedFree;
+    app.server.replyScrambled(kBuy, {{"state", 406}}); // the book is free for a while
+
+    jumpToChapter(kFirstPaidChapter);
+    EXPECT_TRUE(app.shows("StringToastChargeBecomeLimitFree"));
+    EXPECT_EQ(app.server.count(kBuy), 1);
+    EXPECT_EVENTUALLY(!hub().readingChapter->previewMode);
+}
+
 TEST(ReaderPurchaseJourney, ALoginCancelledDuringAnAutomaticPurchaseLeavesTheButtonsWorking) {
     App app;
     app.launch();
@@ -478,6 +518,44 @@ TEST(ReaderPurchaseJourney, AnotherUsersLoginReopensTheChapterInPlaceAsThatUserM
     PLVUserManager::sharedInstance().logoutUserWithCompletion();
     EXPECT_EVENTUALLY(!reader().isShowing());
 }
+
+// The purchase panel that was open when another user logged in opens again over the chapter, with the new user's
+// terms; a page without an open panel comes back without one.
+class PanelAtUserChange : public testing::TestWithParam<bool> {};
+
+TEST_P(PanelAtUserChange, OpensAgainForTheNewUserOnlyWhenItWasOpen) {
+    const bool panelOpen = GetParam();
+    App app;
+    app.launch();
+    app.server.addAccount("13800138000", "abc123");
+    app.server.addAccount("13900139000", "abc123");
+    app.server.logIn("13800138000", "abc123");
+    open(app, app.addServerBook("300"));
+    jumpToChapter(kFirstPaidChapter);
+    settle();
+    if (panelOpen) {
+        ASSERT_TRUE(ui::tap("page.buy"));
+        ASSERT_TRUE(ui::waitForView("purchase.panel"));
+        step(1s);
+    }
+
+    app.server.logIn("13900139000", "abc123");
+    step(5s);
+    ASSERT_EVENTUALLY(hub().readingChapter->previewMode);
+    waitForPage();
+    settle();
+    EXPECT_TRUE(reader().isShowing());
+    EXPECT_EQ(place().first, kFirstPaidChapter);
+    EXPECT_EQ(ui::isShown("purchase.panel"), panelOpen);
+    if (!panelOpen)
+        return;
+    // The panel is the new user's: it buys the chapter for them.
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_EVENTUALLY(!hub().readingChapter->previewMode);
+}
+
+INSTANTIATE_TEST_SUITE_P(ReaderPurchaseJourney, PanelAtUserChange, testing::Bool(),
+                         [](const auto& info) { return info.param ? "PanelOpen" : "PanelClosed"; });
 
 // A hostile answer to the purchase: the reader is told, nothing is unlocked, and the next tap buys the chapter once.
 struct HostileBuy {

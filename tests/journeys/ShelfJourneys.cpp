@@ -510,10 +510,14 @@ TEST(ShelfJourney, TheMenuAndTheAddCellLeadToTheStore) {
     };
     for (const auto& way : ways) {
         ASSERT_EQ(port<Navigator>().currentTabType(), RootTab::BookShelf);
+        const qsizetype menuVisits = app.analyticsEvents(10016).size();
         way();
+        // The menu's visit counts when the store comes up, not at the tap.
+        EXPECT_EQ(app.analyticsEvents(10016).size(), menuVisits);
         ASSERT_EVENTUALLY(port<Navigator>().currentTabType() == RootTab::BookStore);
         app.tapTab(RootTab::BookShelf);
     }
+    EXPECT_EQ(app.analyticsEvents(10016).size(), 1);
     EXPECT_FALSE(ui::isShown("shelf.cancelEdit"));
 }
 

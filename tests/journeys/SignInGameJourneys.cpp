@@ -522,6 +522,29 @@ TEST(SignInGameJourneys, APickOfAPrizeThisDeviceDoesNotKnowIsStillASuccess) {
               }});
 }
 
+TEST(SignInGameJourneys, TakingAPrizeReadsAStateSentAsText) {
+    launches({storeTheBundle, [] {
+                  startOnTheTenth();
+                  App app;
+                  setTheTenth(app.server);
+                  PLVSignIn* scene = enterTheGame(app);
+                  ASSERT_TRUE(scene);
+                  tapNode("signin.award");
+                  ASSERT_EVENTUALLY(scene->awardUI());
+                  app.server.replyScrambled("/api/signv2/pick",
+                                            {{"state", "200"}, {"data", QJsonObject{{"prizeId", "p2"}}}});
+                  tapNode("signin.award.take");
+                  ASSERT_EVENTUALLY(ui::isShown("领取成功"));
+                  EXPECT_FALSE(ui::isShown("领取失败"));
+                  ASSERT_EVENTUALLY(!ui::isShown("领取成功"));
+
+                  app.server.replyScrambled("/api/signv2/pick", {{"state", "granted"}});
+                  tapNode("signin.award.take");
+                  ASSERT_EVENTUALLY(ui::isShown("领取失败"));
+                  EXPECT_FALSE(ui::isShown("领取成功"));
+              }});
+}
+
 TEST(SignInGameJourneys, TheShelfRemindsUntilTheGameHasBeenSeen) {
     launches({[] {
                   startOnTheTenth();
@@ -538,6 +561,11 @@ TEST(SignInGameJourneys, TheShelfRemindsUntilTheGameHasBeenSeen) {
                   EXPECT_LT(ui::find("shelf.signin.tip")->shownTransform().scaleX, 0.01);
                   ui::screenshot("signin-shelf-menu");
                   ui::tapAt({100, screenHeight() - 20});
+                  const View* more = ui::find("shelf.more");
+                  ASSERT_EVENTUALLY(more->shownTransform().scaleX > 1.01);
+                  step(150ms); // longer than the tip takes to pop in
+                  ASSERT_TRUE(more->isAnimating());
+                  EXPECT_LT(ui::find("shelf.signin.tip")->shownTransform().scaleX, 0.01) << "not under the pulse";
                   ui::settle();
                   ASSERT_EVENTUALLY(ui::isShown("shelf.signin.tip"));
                   EXPECT_NEAR(ui::find("shelf.signin.tip")->shownTransform().scaleX, 1, 0.01);

@@ -37,8 +37,15 @@ void launchOn(App& app, const QDate& date) {
     app.launch();
 }
 
-server::SignInMonths months(App& app) {
-    return server::SignInMonths(app.server.site()->store());
+// The server's sign-in months, with its site locked for as long as this lives: the server's threads share the store.
+struct LockedMonths {
+    server::LockedSite site;
+    server::SignInMonths months{site->store()};
+    server::SignInMonths* operator->() { return &months; }
+};
+
+LockedMonths months(App& app) {
+    return {app.server.site()};
 }
 
 // What the game's strip does with a tap on one of its days, or on its more-days button (-1).
@@ -88,6 +95,20 @@ void tapNode(const QString& name) {
     ui::tapAt(scene::Director::shared().screenRect(node).center());
 }
 
+// The game, past its first notice, and its calendar from the strip's day button.
+bool openTheCalendar() {
+    if (!openGame())
+        return false;
+    if (ui::waitForView(localized("StringToastKnown")))
+        ui::tap(localized("StringToastKnown"));
+    ui::settle();
+    tapNode("signin.day.5");
+    if (!ui::waitForView("signIn.calendar.card"))
+        return false;
+    ui::settle();
+    return true;
+}
+
 void closeCalendar() {
     ASSERT_TRUE(ui::tap("signIn.calendar.close"));
     ui::settle();
@@ -102,9 +123,9 @@ TEST(SignInJourneys, MoreDaysOpensTheMonthWithItsWeekdaysColoursAndPrizes) {
     const QList<int> days{Day::Watered, Day::Watered, Day::Missed,  Day::Watered, Day::Watered,
                           Day::Missed,  Day::Watered, Day::Watered, Day::Watered};
     launchOn(app, QDate(2024, 5, 10));
-    months(app).setMonth("9001", QDate(2024, 5, 10), days, 1);
+    months(app)->setMonth("9001", QDate(2024, 5, 10), days, 1);
     // Seven watered days: a prize at nine is three waterings away, today's included, and falls on the 12th.
-    months(app).setPrizes({prizeEntry("nine", 1, 1, "10")});
+    months(app)->setPrizes({prizeEntry("nine", 1, 1, "10")});
 
     // The strip's more-days button.
     ASSERT_TRUE(openGame());
@@ -156,9 +177,9 @@ TEST(SignInJourneys, AStripDayOpensItsMonthAndANewMonthStandsUnderItsOwnWeekdays
     QList<int> days(14, Day::Watered);
     days[4] = days[8] = Day::Missed;
     days[9] = Day::ReWatered;
-    months(app).setMonth("9001", QDate(2018, 1, 15), days, 2);
+    months(app)->setMonth("9001", QDate(2018, 1, 15), days, 2);
     const QString activity = app.server.url("/pages/home.html?a=1&b=2");
-    months(app).setPrizes(
+    months(app)->setPrizes(
         {prizeEntry("gift", 2, 4, "16"), prizeEntry("party", 2, 5, "18", activity), prizeEntry("beans", 1, 1, "20")});
 
     // The 16th of the strip, which runs from the 14th: its date prize is named 0.5 s after the card has come up, for
@@ -282,7 +303,7 @@ TEST(SignInJourneys, BadBundlesFullDisksAndRefusedLoginsLoseNothing) {
 TEST(SignInJourneys, EveryOpeningOfTheCalendarAnswersOnceAndShowsAtMostOneCard) {
     App app;
     launchOn(app, QDate(2018, 1, 15));
-    months(app).setMonth("9001", QDate(2018, 1, 15), QList<int>(14, Day::Watered), 0);
+    months(app)->setMonth("9001", QDate(2018, 1, 15), QList<int>(14, Day::Watered), 0);
     const auto cards = [] {
         return ui::findAll([](View* view) { return view->objectName() == "signIn.calendar.card"; }).size();
     };
@@ -486,10 +507,10 @@ void lookAtTheCalendar(QSize size, Language language) {
     launchOn(app, QDate(2018, 1, 15));
     QList<int> days(14, Day::Watered);
     days[4] = Day::Missed;
-    months(app).setMonth("9001", QDate(2018, 1, 15), days, 2);
-    months(app).setPrizes({prizeEntry("gift", 2, 4, "16"),
-                           prizeEntry("party", 2, 5, "18", app.server.url("/pages/home.html")),
-                           prizeEntry("nine", 1, 1, "20")});
+    months(app)->setMonth("9001", QDate(2018, 1, 15), days, 2);
+    months(app)->setPrizes({prizeEntry("gift", 2, 4, "16"),
+                            prizeEntry("party", 2, 5, "18", app.server.url("/pages/home.html")),
+                            prizeEntry("nine", 1, 1, "20")});
     const QString look = QString("%1-%2").arg(size.width()).arg(language == Language::Chinese ? "zh" : "en");
     const auto inside = [look](const QString& name, const QString& in) {
         View* view = ui::find(name);
@@ -500,13 +521,7 @@ void lookAtTheCalendar(QSize size, Language language) {
             << name.toStdString() << " " << look.toStdString();
     };
 
-    ASSERT_TRUE(openGame());
-    if (ui::waitForView(localized("StringToastKnown")))
-        ui::tap(localized("StringToastKnown"));
-    ui::settle();
-    tapNode("signin.day.5");
-    ASSERT_TRUE(ui::waitForView("signIn.calendar.card"));
-    ui::settle();
+    ASSERT_TRUE(openTheCalendar());
     ui::screenshot("signin-look-calendar-" + look);
     for (const char* name : {"signIn.calendar.watered", "signIn.calendar.missed"})
         inside(name, "signIn.calendar.card");
@@ -561,14 +576,8 @@ TEST(SignInLooks, AMonthOpenedAtALateDayStillNamesItsWeekdays) {
     Device::setProfile({.screenSize = {320, 568}});
     App app;
     launchOn(app, QDate(2018, 1, 29));
-    months(app).setMonth("9001", QDate(2018, 1, 29), QList<int>(28, Day::Watered), 2);
-    ASSERT_TRUE(openGame());
-    if (ui::waitForView(localized("StringToastKnown")))
-        ui::tap(localized("StringToastKnown"));
-    ui::settle();
-    tapNode("signin.day.5");
-    ASSERT_TRUE(ui::waitForView("signIn.calendar.card"));
-    ui::settle();
+    months(app)->setMonth("9001", QDate(2018, 1, 29), QList<int>(28, Day::Watered), 2);
+    ASSERT_TRUE(openTheCalendar());
     ui::screenshot("signin-look-calendar-late-320-zh");
 
     auto* month = ui::find<PLVMonthView>("signIn.calendar.month");

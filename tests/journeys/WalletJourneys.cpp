@@ -4,6 +4,7 @@
 #include "Modules/Recharge/PLVPocketView.h"
 #include "Modules/Recharge/Pages/PLVMyBalanceViewController.h"
 #include "Platform/Ui/Label.h"
+#include "server/Coupons.h"
 #include "support/AppHarness.h"
 #include "support/AppHostile.h"
 #include "support/AppPayments.h"
@@ -55,6 +56,15 @@ TEST(WalletJourney, ANewBalanceCountsUpInNineStepsOnTheMineTab) {
     EXPECT_TRUE(ui::isShown("cell.recharge"));
     ASSERT_TRUE(ui::tap("pocket.beans"));
     EXPECT_EVENTUALLY(app.topScreen<PLVMyBalanceViewController>());
+    EXPECT_EVENTUALLY(app.analyticsEvents(60004).size() == 1);
+}
+
+TEST(WalletJourney, TheRechargeButtonIsCounted) {
+    App app;
+    app.launch();
+    app.tapTab(RootTab::Mine);
+    ASSERT_TRUE(ui::tap("cell.recharge"));
+    EXPECT_EVENTUALLY(app.analyticsEvents(60001).size() == 1);
 }
 
 TEST(WalletJourney, AFailedBalanceShowsTheRetryRowUntilARetryReadsIt) {
@@ -67,10 +77,18 @@ TEST(WalletJourney, AFailedBalanceShowsTheRetryRowUntilARetryReadsIt) {
     ui::settle();
     ui::screenshot("wallet-retry");
 
+    // A retry that still fails keeps the row and is counted as such; the next one reads the balance.
+    ASSERT_TRUE(ui::tap("pocket.retry"));
+    ASSERT_EVENTUALLY(app.analyticsEvents(60013).size() == 1);
+    EXPECT_TRUE(ui::isShown("pocket.retry"));
+    step(1s); // the icon ends its turn before the row takes another tap
+
     app.server.clearScripts();
     ASSERT_TRUE(ui::tap("pocket.retry"));
     ASSERT_EVENTUALLY(!ui::isShown("pocket.retry"));
     EXPECT_EVENTUALLY(ui::find("mine.wallet.values")->height() == 64);
+    EXPECT_EQ(app.analyticsEvents(60011).size(), 2);
+    EXPECT_EVENTUALLY(app.analyticsEvents(60012).size() == 1);
 }
 
 // A hostile answer to the account read of the wallet: the strip offers its retry in place of a wrong balance, and the
@@ -157,6 +175,61 @@ TEST(WalletJourney, ALoginOverTheMineTabShowsTheAccountsBalanceWithoutLeavingIt)
 
     app.server.logIn("13800138000", "abc123");
     EXPECT_EVENTUALLY(beans() == "15.0") << beans().toStdString();
+}
+
+QString shownValue(const QString& name) {
+    auto* label = ui::find<Label>(name);
+    return label ? label->text() : QString();
+}
+
+QString membershipShown() {
+    View* row = ui::find("mine.vip");
+    View* value = row ? ui::find("cell.value", row) : nullptr;
+    return value ? value->visibleText() : QString();
+}
+
+// On a shared phone the next reader must not see the last one's wallet, not even while the visitor is being made.
+TEST(WalletJourney, ALogoutTakesTheAccountsFiguresOffAtOnceAndShowsTheVisitorsOwn) {
+    App app;
+    app.launch();
+    app.server.deliverSwitch("monthly", true);
+    const QString user = app.server.addAccount("13800138000", "abc123", "小明");
+    const qint64 now = Clock::secondsSinceEpoch();
+    {
+        auto site = app.server.site();
+        site->payments().credit("9001", 2000 - site->payments().balanceOf("9001"));
+        site->payments().credit(user, 120770 - site->payments().balanceOf(user));
+        server::Coupons coupons(site->store());
+        coupons.give("9001", 1, 10, now + 86400 * 30);
+        coupons.give(user, 2, 10, now + 86400 * 30);
+        coupons.give(user, 3, 10, now + 86400 * 30);
+        site->membership().setExpiry(user, now + 86400 * 30);
+    }
+    app.server.logIn("13800138000", "abc123");
+    app.tapTab(RootTab::Mine);
+    ASSERT_EVENTUALLY(beans() == "1207.7" && shownValue("pocket.coupons.value") == "2");
+    ASSERT_EVENTUALLY(!membershipShown().isEmpty());
+
+    // The visitor is slow to come.
+    app.server.hold("/appapi/ppuser/ios/ppuser_app_getuserid.php");
+    std::optional<bool> out;
+    PLVUserManager::sharedInstance().logoutUserWithCompletion(nullptr, [&] { out = true; });
+    ASSERT_EVENTUALLY(out.has_value());
+    ui::settle();
+    EXPECT_EQ(beans(), "0.0");
+    EXPECT_EQ(shownValue("pocket.coupons.value"), "0");
+    EXPECT_EQ(membershipShown(), "");
+    step(PLVMoreTabRootViewController::kCountUpDelay + 1s);
+    EXPECT_EQ(beans(), "0.0") << "nothing counts back to the account's figures";
+    EXPECT_EQ(shownValue("pocket.coupons.value"), "0");
+
+    // The visitor's own figures come without leaving the tab.
+    app.server.release("/appapi/ppuser/ios/ppuser_app_getuserid.php");
+    EXPECT_EVENTUALLY(beans() == "20.0" && shownValue("pocket.coupons.value") == "1") << beans().toStdString();
+    EXPECT_EQ(membershipShown(), "");
+    step(1s);
+    ui::settle();
+    ui::screenshot("wallet-after-logout");
 }
 
 TEST(WalletJourney, CouponStepsAreWholeNumbers) {

@@ -5,13 +5,14 @@
 
 #include "CommonLibs/Network/HttpExchange.h"
 #include "CommonLibs/User/PLVAccountRequest.h"
-#include "CommonLibs/Utilities/Scrambler.h"
 #include "Platform/System/Clock.h"
 #include "Platform/System/Files.h"
 #include "Platform/System/Resources.h"
+#include "support/CoreFlood.h"
 #include "support/CoreSignedRequests.h"
 #include "support/TestServer.h"
 
+#include <QHostAddress>
 #include <QImage>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -33,13 +34,6 @@ HttpReply fetch(const QString& url, const QByteArray& form = {}) {
 
 QString now() {
     return QString::number(Clock::secondsSinceEpoch());
-}
-
-QByteArray formOf(const QList<std::pair<QString, QString>>& fields) {
-    QUrlQuery form;
-    for (const auto& [name, value] : fields)
-        form.addQueryItem(name, QString::fromUtf8(QUrl::toPercentEncoding(value)));
-    return form.toString(QUrl::FullyEncoded).toUtf8();
 }
 
 // A login signed as the app signs it, from the device "phone" with the serial "serial".
@@ -273,6 +267,74 @@ TEST(LocalServer, BoundsBodiesAndIdleConnections) {
     EXPECT_EQ(fetch(QString("http://127.0.0.1:%1/api/appinfo").arg(server.port())).status, 200);
 }
 
+// A whole reply on the socket: its status, or 0 when none came.
+int replyOn(QTcpSocket& socket) {
+    QByteArray received;
+    std::optional<WireReply> reply;
+    while (!reply && socket.waitForReadyRead(5000))
+        reply = wholeReplyIn(received += socket.readAll());
+    return reply.value_or(WireReply()).status;
+}
+
+int ask(QTcpSocket& socket, const QByteArray& path) {
+    socket.write("GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    return replyOn(socket);
+}
+
+std::unique_ptr<QTcpSocket> connectedTo(const LocalServer& server, const QString& from = "127.0.0.1") {
+    auto socket = std::make_unique<QTcpSocket>();
+    socket->bind(QHostAddress(from));
+    socket->connectToHost("127.0.0.1", server.port());
+    EXPECT_TRUE(socket->waitForConnected());
+    return socket;
+}
+
+TEST(LocalServer, KeepsConnectionsAliveAndAnswersOthersWhileARequestIsHeld) {
+    LocalServer server(scratchPath("data"));
+    server.stage().setRecording(true);
+    ASSERT_TRUE(server.start());
+
+    const auto kept = connectedTo(server);
+    EXPECT_EQ(ask(*kept, "/api/appinfo"), 200);
+    server.stage().hold("/held");
+    const auto held = connectedTo(server);
+    held->write("GET /held HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    ASSERT_TRUE(held->waitForBytesWritten());
+    ASSERT_TRUE(waitWithoutTime([&] { return !server.stage().received("/held").isEmpty(); }));
+    EXPECT_EQ(ask(*kept, "/api/appinfo"), 200) << "the same connection again, while another request is held";
+    EXPECT_EQ(ask(*connectedTo(server), "/api/appinfo"), 200);
+    server.stage().release("/held");
+    EXPECT_EQ(replyOn(*held), 404);
+    EXPECT_EQ(ask(*held, "/api/appinfo"), 200) << "the connection of the held request is kept";
+}
+
+// With the connections at a limit, the one that has waited longest for a request is closed to make room, so that a
+// reader's new connection is served whatever else holds connections open; past the limit of one address, the oldest
+// of that address goes, and those of others stay.
+TEST(LocalServer, MakesRoomByClosingTheConnectionThatWaitedLongest) {
+    LocalServer server(scratchPath("data"));
+    server.setConnectionLimits({.most = 8, .mostFromOneAddress = 5});
+    ASSERT_TRUE(server.start());
+    const auto isClosed = [](QTcpSocket& socket) {
+        return socket.state() == QAbstractSocket::UnconnectedState || socket.waitForDisconnected(5000);
+    };
+
+    std::vector<std::unique_ptr<QTcpSocket>> others;
+    for (int index = 0; index < 3; ++index)
+        others.push_back(connectedTo(server, "127.0.0.2"));
+    std::vector<std::unique_ptr<QTcpSocket>> idle;
+    for (int index = 0; index < 7; ++index)
+        idle.push_back(connectedTo(server));
+    EXPECT_TRUE(isClosed(*idle[0]));
+    EXPECT_TRUE(isClosed(*idle[1]));
+    EXPECT_EQ(ask(*others[0], "/api/appinfo"), 200) << "another address keeps its connections";
+
+    // Eight are open; the one that has waited longest of all goes, whatever its address.
+    EXPECT_EQ(ask(*connectedTo(server, "127.0.0.2"), "/api/appinfo"), 200);
+    EXPECT_TRUE(isClosed(*others[1]));
+    EXPECT_EQ(ask(*idle.back(), "/api/appinfo"), 200);
+}
+
 TEST(LocalServer, DownloadsHonourRanges) {
     const struct {
         const char* range;
@@ -485,14 +547,9 @@ TEST(HostileCaller, WhatAReaderBoughtIsToldAndGivenOnlyToTheirDevice) {
 
 // The request as the app sends it: what it lists as scrambled goes scrambled, and so does the whole reply.
 QJsonObject sentOverHttp(TestServer& server, const Request& request) {
-    const QString key = server.site()->protocol().key("scrambleRequestKey");
-    const QStringList scrambled = request.param("reqEncryptParam").split(u':', Qt::SkipEmptyParts);
-    QList<std::pair<QString, QString>> fields;
-    for (const auto& [name, value] : request.params.asKeyValueRange()) {
-        const auto hidden = Scrambler::scramble(value.toUtf8(), key).value_or(QByteArray());
-        fields.append({name, scrambled.contains(name) ? QString::fromLatin1(hidden.toBase64()) : value});
-    }
-    const QByteArray body = fetch(server.url(request.path), formOf(fields)).body;
+    // Made before it is sent, since the site must not be held while the server answers.
+    const QByteArray form = wireFormOf(*server.site(), request);
+    const QByteArray body = fetch(server.url(request.path), form).body;
     return replyOf(*server.site(), Response::bytes(body));
 }
 
@@ -612,16 +669,9 @@ TEST(HostileCaller, OnlyTheReadersDeviceGetsTheirPartnerToken) {
     };
     const QString partnerRoot = [&] { return server.site()->partnerUrl(); }();
     const auto partnerToken = [&](const QList<std::pair<QString, QString>>& proof) {
-        const QString redirect = protocol.key("mobileSiteUrl");
-        const QString code = md5Hex("client_id=pelio&client_secret=" + protocol.key("partnerClientSecret") +
-                                    "&redirect_uri=" + redirect + "&grant_type=authorization_3rdcode&e_c=K5917243" +
-                                    "&e_uid=" + partnerUser + "&e_ca=MD5");
-        QList<std::pair<QString, QString>> fields{
-            {"client_id", "pelio"}, {"redirect_uri", redirect}, {"grant_type", "authorization_3rdcode"},
-            {"code", code},         {"e_c", "K5917243"},        {"e_uid", partnerUser},
-            {"e_ca", "MD5"}};
         return QJsonDocument::fromJson(
-                   fetch(partnerRoot + "/sso/token4sdk", formOf(fields + proof)).body)["access_token"]
+                   fetch(partnerRoot + "/sso/token4sdk", formOf(partnerTokenForm(protocol, partnerUser) + proof))
+                       .body)["access_token"]
             .toString();
     };
     const QList<QList<std::pair<QString, QString>>> stolen{
@@ -667,12 +717,7 @@ TEST(HostileCaller, OnlyTheReadersDeviceGetsTheirPartnerToken) {
 // An outside-account login as the app sends it, from the device "phone".
 int outsideLogin(TestServer& server, const QString& platform, const QString& token, const QString& nickName = {},
                  const QList<std::pair<QString, QString>>& profile = {}) {
-    const QString stamp = now();
-    const QString md5Key =
-        md5Hex("8000000phoneserial3" + platform + token + server.site()->protocol().key("signAccount") + stamp);
-    QList<std::pair<QString, QString>> fields{{"user_id", "8000000"}, {"imei", "phone"},    {"sn", "serial"},
-                                              {"type", "3"},          {"tptype", platform}, {"tpid", token},
-                                              {"timestamp", stamp},   {"md5_key", md5Key}};
+    FormFields fields = outsideLoginForm(*server.site(), platform, token, "phone", "serial");
     if (!nickName.isEmpty())
         fields.append({"nickname", nickName});
     fields += profile;

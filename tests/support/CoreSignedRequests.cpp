@@ -5,6 +5,7 @@
 #include "Platform/System/Clock.h"
 
 #include <QJsonDocument>
+#include <QUrlQuery>
 
 namespace pelio::test {
 namespace {
@@ -22,7 +23,25 @@ QString stamp() {
 
 } // namespace
 
-Request signedRequest(const Site& site, const QString& path, server::Fields params, QStringList signedNames,
+QByteArray formOf(const FormFields& fields) {
+    QUrlQuery form;
+    for (const auto& [name, value] : fields)
+        form.addQueryItem(name, QString::fromUtf8(QUrl::toPercentEncoding(value)));
+    return form.toString(QUrl::FullyEncoded).toUtf8();
+}
+
+QByteArray wireFormOf(Keys keys, const Request& request) {
+    const QString key = keys.key("scrambleRequestKey");
+    const QStringList scrambled = request.param("reqEncryptParam").split(u':', Qt::SkipEmptyParts);
+    FormFields fields;
+    for (const auto& [name, value] : request.params.asKeyValueRange()) {
+        const auto hidden = Scrambler::scramble(value.toUtf8(), key).value_or(QByteArray());
+        fields.append({name, scrambled.contains(name) ? QString::fromLatin1(hidden.toBase64()) : value});
+    }
+    return formOf(fields);
+}
+
+Request signedRequest(Keys keys, const QString& path, server::Fields params, QStringList signedNames,
                       const QString& keyName, const QStringList& scrambledNames) {
     params.insert("timestamp", stamp());
     params.insert("resEncryptType", "1");
@@ -31,7 +50,7 @@ Request signedRequest(const Site& site, const QString& path, server::Fields para
     QString text;
     for (const QString& name : signedNames)
         text += params.value(name);
-    params.insert("sign", server::md5Hex(text + site.protocol().key(keyName)));
+    params.insert("sign", server::md5Hex(text + keys.key(keyName)));
     return {.method = "POST", .path = path, .params = params, .receivedAt = Clock::secondsSinceEpoch()};
 }
 
@@ -41,7 +60,7 @@ QString addReader(Site& site, const QString& userId) {
     return deviceOf(userId);
 }
 
-Request buyRequest(const Site& site, const QString& userId, const QString& bookId, const QString& chapterId,
+Request buyRequest(Keys keys, const QString& userId, const QString& bookId, const QString& chapterId,
                    const QString& price, const QString& buyType, int count, int discount) {
     server::Fields params{{"user_id", userId},  {"imei", deviceOf(userId)}, {"bookId", bookId},
                           {"buyType", buyType}, {"chapter", chapterId},     {"price", price}};
@@ -49,7 +68,7 @@ Request buyRequest(const Site& site, const QString& userId, const QString& bookI
         params.insert("chapterCount", QString::number(count));
         params.insert("discount", QString::number(discount));
     }
-    return signedRequest(site, "/iosapi/buy/index", params,
+    return signedRequest(keys, "/iosapi/buy/index", params,
                          {"bookId", "buyType", "resEncryptType", "timestamp", "user_id"}, "signBuy",
                          {"user_id", "price"});
 }
@@ -77,8 +96,8 @@ Request receiptCheckRequest(Site& site, const QString& userId, const QString& tr
             .receivedAt = Clock::secondsSinceEpoch()};
 }
 
-Request membershipRequest(const Site& site, const QString& userId, int month, const QString& price) {
-    return signedRequest(site, "/iosapi/month/buy",
+Request membershipRequest(Keys keys, const QString& userId, int month, const QString& price) {
+    return signedRequest(keys, "/iosapi/month/buy",
                          {{"user_id", userId},
                           {"imei", deviceOf(userId)},
                           {"month", QString::number(month)},
@@ -89,21 +108,40 @@ Request membershipRequest(const Site& site, const QString& userId, int month, co
                          {"user_id", "month", "price", "monthlyAutoRenewSwitch", "givenType"});
 }
 
-Request packageAddressRequest(const Site& site, const QString& userId, const QString& bookId, const QString& type) {
-    return signedRequest(site, "/iosapi/chapter/downurl",
+Request packageAddressRequest(Keys keys, const QString& userId, const QString& bookId, const QString& type) {
+    return signedRequest(keys, "/iosapi/chapter/downurl",
                          {{"user_id", userId}, {"imei", deviceOf(userId)}, {"bookId", bookId}, {"type", type}},
                          {"bookId", "timestamp", "type", "user_id"}, "signOfflinePackage", {});
 }
 
-Request catalogueRequest(const Site& site, const QString& userId, const QString& bookId, const QString& device) {
+Request catalogueRequest(Keys keys, const QString& userId, const QString& bookId, const QString& device) {
     return signedRequest(
-        site, "/iosapi/book/chapterlist",
+        keys, "/iosapi/book/chapterlist",
         {{"user_id", userId}, {"imei", device.isEmpty() ? deviceOf(userId) : device}, {"bookId", bookId}},
         {"bookId", "timestamp", "user_id"}, "signCatalog", {"bookId", "timestamp", "user_id"});
 }
 
-QJsonObject replyOf(const Site& site, const server::Response& response) {
-    const QString key = site.protocol().key("scrambleReplyKey");
+FormFields outsideLoginForm(Keys keys, const QString& platform, const QString& token, const QString& device,
+                            const QString& serial) {
+    const QString time = stamp();
+    const QString md5Key =
+        server::md5Hex("8000000" + device + serial + "3" + platform + token + keys.key("signAccount") + time);
+    return {{"user_id", "8000000"}, {"imei", device}, {"sn", serial},      {"type", "3"},
+            {"tptype", platform},   {"tpid", token},  {"timestamp", time}, {"md5_key", md5Key}};
+}
+
+FormFields partnerTokenForm(Keys keys, const QString& partnerUser) {
+    const QString redirect = keys.key("mobileSiteUrl");
+    const QString code = server::md5Hex("client_id=pelio&client_secret=" + keys.key("partnerClientSecret") +
+                                        "&redirect_uri=" + redirect + "&grant_type=authorization_3rdcode&e_c=K5917243" +
+                                        "&e_uid=" + partnerUser + "&e_ca=MD5");
+    return {{"client_id", "pelio"}, {"redirect_uri", redirect}, {"grant_type", "authorization_3rdcode"},
+            {"code", code},         {"e_c", "K5917243"},        {"e_uid", partnerUser},
+            {"e_ca", "MD5"}};
+}
+
+QJsonObject replyOf(Keys keys, const server::Response& response) {
+    const QString key = keys.key("scrambleReplyKey");
     if (auto whole = parseJsonObject(response.body)) {
         if (whole->value("data").isString()) {
             const QByteArray data = QByteArray::fromBase64(whole->value("data").toString().toLatin1());

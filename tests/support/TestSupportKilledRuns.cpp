@@ -42,11 +42,17 @@ QProcess::ExitStatus runTestAs(const QString& role, std::optional<int> killAfter
     return child.exitStatus();
 }
 
-void killAndCheckInRounds(quint32 seed, int defaultRounds, int shortestMs, int longestMs) {
+void killAndCheckInRounds(quint32 seed, int defaultRounds, int shortestMs, int longestMs,
+                          const std::function<bool()>& hasGoneFarEnough) {
+    constexpr int kMostRoundsFactor = 3;
     bool ok = false;
     const int rounds = qEnvironmentVariableIntValue("PELIO_KILL_ROUNDS", &ok);
+    const int wanted = ok ? rounds : defaultRounds;
+    const auto isDone = [&](int round) {
+        return round >= wanted && (!hasGoneFarEnough || round >= kMostRoundsFactor * wanted || hasGoneFarEnough());
+    };
     QRandomGenerator random(seed);
-    for (int round = 0; round < (ok ? rounds : defaultRounds) && !::testing::Test::HasFailure(); ++round) {
+    for (int round = 0; !isDone(round) && !::testing::Test::HasFailure(); ++round) {
         EXPECT_EQ(runTestAs("work", static_cast<int>(random.bounded(shortestMs, longestMs))), QProcess::CrashExit)
             << "the working run ended by itself";
         runTestAs("check");

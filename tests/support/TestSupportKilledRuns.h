@@ -3,6 +3,7 @@
 #include <QProcess>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // Trials in which the app is killed outright: the test runs itself again in a child process, once as the "work" that is
@@ -19,7 +20,9 @@ QString killRole();
 QProcess::ExitStatus runTestAs(const QString& role, std::optional<int> killAfterMs = std::nullopt);
 
 // Rounds of work killed at a random moment between `shortestMs` and `longestMs`, each followed by a check.
-// PELIO_KILL_ROUNDS overrides `defaultRounds`.
-void killAndCheckInRounds(quint32 seed, int defaultRounds, int shortestMs, int longestMs);
+// PELIO_KILL_ROUNDS overrides `defaultRounds`. On a loaded machine a run may be killed before it has done anything, so
+// while `hasGoneFarEnough` does not hold more rounds follow, up to three times as many.
+void killAndCheckInRounds(quint32 seed, int defaultRounds, int shortestMs, int longestMs,
+                          const std::function<bool()>& hasGoneFarEnough = {});
 
 } // namespace pelio::test

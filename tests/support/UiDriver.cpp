@@ -7,6 +7,7 @@
 
 #include <QGuiApplication>
 #include <QQuickWindow>
+#include <QStyleHints>
 #include <QtTest/qtestkeyboard.h>
 #include <QtTest/qtestmouse.h>
 #include <QtTest/qtesttouch.h>
@@ -38,14 +39,15 @@ void layOutAll() {
         window->layoutIfNeeded();
 }
 
-void sendMouse(QEvent::Type type, Qt::MouseButtons held) {
-    // Timestamps follow the app's clock but never repeat, and presses lie too far apart for Qt to pair them.
-    static int sent = 0;
-    sent += type == QEvent::MouseButtonPress ? 1000 : 1;
+// Stamped on the app's clock, as a window system stamps its events on its own, from the moment the event was made: now
+// unless a test says otherwise. Qt is kept from pairing presses into double clicks, which the app finds for itself.
+void sendMouse(QEvent::Type type, Qt::MouseButtons held, std::optional<Duration> madeAt = std::nullopt) {
+    constexpr qint64 kStampBase = 1000000;
+    QGuiApplication::styleHints()->setMouseDoubleClickInterval(0);
     QQuickWindow& window = desktopWindow();
     qt_handleMouseEvent(&window, fingerPosition, window.mapToGlobal(fingerPosition), held,
                         type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, type, Qt::NoModifier,
-                        sent + static_cast<int>(Clock::uptime().count()));
+                        static_cast<int>(kStampBase + madeAt.value_or(Clock::uptime()).count()));
     test::pump();
 }
 
@@ -249,6 +251,12 @@ void tapAt(QPointF point) {
     release();
 }
 
+void tapAt(QPointF point, Duration madeAt) {
+    fingerPosition = point;
+    sendMouse(QEvent::MouseButtonPress, Qt::LeftButton, madeAt);
+    sendMouse(QEvent::MouseButtonRelease, Qt::NoButton, madeAt);
+}
+
 void doubleTapAt(QPointF point) {
     tapAt(point);
     test::step(100ms);
@@ -362,6 +370,10 @@ void type(const QString& text) {
             QTest::keyClick(&window, Qt::Key_Return);
         } else if (character < 0x7f) {
             QTest::keyClick(&window, static_cast<char>(character));
+        } else if (QChar::requiresSurrogates(character)) {
+            // As an emoji keyboard sends it: a key without a code that carries the character.
+            QTest::sendKeyEvent(QTest::Click, &window, Qt::Key_unknown, QString::fromUcs4(&character, 1),
+                                Qt::NoModifier);
         } else {
             QInputMethodEvent event;
             event.setCommitString(QString::fromUcs4(&character, 1));

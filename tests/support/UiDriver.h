@@ -62,6 +62,8 @@ QString describeScreen(); // the tree of shown views, for a failing test
 bool tap(const QString& nameOrText);
 bool tap(View* view);
 void tapAt(QPointF point);
+// A tap made at that earlier moment of the app's clock that reaches the app only now, as one does while it is busy.
+void tapAt(QPointF point, Duration madeAt);
 void doubleTapAt(QPointF point);
 bool longPress(const QString& nameOrText, Duration hold = Duration(800));
 bool longPress(View* view, Duration hold = Duration(800));
@@ -80,7 +82,8 @@ void press(QPointF point);
 void moveTo(QPointF point, Duration duration = Duration(0));
 void release();
 
-// To the text input that has the focus: ASCII as keys, anything else through the input method.
+// To the text input that has the focus: ASCII as keys, a character beyond the Basic Multilingual Plane as a key that
+// carries it (as an emoji keyboard sends it), anything else through the input method.
 void type(const QString& text);
 void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = {});
 

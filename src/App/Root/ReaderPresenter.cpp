@@ -137,6 +137,7 @@ bool ReaderPresenter::openBook(const BookPtr& book, ReaderOrigin from, const Rea
     EKOReaderUtils::changeReaderScreenActivateOption(UserDefaults::value(EKOReaderUtils::kScreenOnTypeKey).toInt());
 
     m_reader = &NVKRootViewController::shareInstance();
+    connect(m_reader, &NVKRootViewController::placeSettled, this, &ReaderPresenter::placeSettled, Qt::UniqueConnection);
     m_reader->loadConfig(EKOReadConfig());
     m_reader->setDelegate(this);
     if (m_reader->openBook(PLVBookReaderDataSource::transBookModel(book), static_cast<int>(from), chapter, progress))
@@ -253,6 +254,22 @@ void ReaderPresenter::saveIfMoved() {
     const ReadingInfoPtr record = content().currentBookReadingInfo();
     if (record && *record != m_savedRecord && shelf().isBookExist(content().currentBookModel()))
         saveBookReaderStatus();
+}
+
+// A killed process keeps the place of the last page that came to rest. The write waits for the turn's frame to end
+// and goes to the database's own queue; several turns in one frame make one write.
+void ReaderPresenter::placeSettled() {
+    m_settledSave = after(0ms, this, [this] { saveSettledPlace(); });
+}
+
+// Only the record, which is small; the book's row follows with the regular saves.
+void ReaderPresenter::saveSettledPlace() {
+    const BookPtr book = content().currentBookModel();
+    const ReadingInfoPtr record = content().currentBookReadingInfo();
+    if (!isReaderShowing() || !record || record->bookID != book->bookID || !shelf().isBookExist(book))
+        return;
+    record->readTime = Clock::secondsSinceEpoch();
+    content().addOrUpdateBookReadingInfo(record);
 }
 
 bool ReaderPresenter::showsLoadedPage() const {

@@ -36,12 +36,15 @@ private:
     void didExitBookReaderView();
     void saveBookReaderStatus();
     void saveIfMoved();
+    void placeSettled();
+    void saveSettledPlace();
     bool isReaderShowing() const;
 
     PLVRootViewController& m_root;
     NVKRootViewController* m_reader = nullptr; // made when the first book opens
     Timer m_firstSave;
     Timer m_regularSaves;
+    Timer m_settledSave;
     PLVBookReadingInfo m_savedRecord;
     bool m_isOpening = false; // a book is open, but its cover has not swung open yet
     bool m_hasOfferedUpdate = false;

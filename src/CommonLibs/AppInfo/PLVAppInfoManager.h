@@ -66,10 +66,11 @@ public:
     QString couponInfoHost() const { return pageHost("bookstore", "couponinfo", "innerCouponInfoHost"); }
     QString userRegisterAgreementHost() const { return pageHost("rule", "agreement", "userRegisterAgreementHost"); }
     QString rechargeRuleHost() const { return pageHost("rule", "rechargeRule", "innerRechargeRuleHost"); }
-    QString monthlyAreaHost() const { return pageHost("bookstore", "monthly", "innerMonthlyAreaHost"); }
-    QString monthlyRuleHost() const { return pageHost("rule", "monthlyRule", "innerMonthlyRuleHost"); }
+    // The membership's pages are entries of the store's list.
+    QString monthlyAreaHost() const { return pageHost("bookstore", "monthlyArea", "innerMonthlyAreaHost"); }
+    QString monthlyRuleHost() const { return pageHost("bookstore", "monthlyRule", "innerMonthlyRuleHost"); }
     QString monthlyPrerogativeHost() const {
-        return pageHost("rule", "monthlyPrerogative", "innerMonthlyPrerogativeHost");
+        return pageHost("bookstore", "monthlyPrerogative", "innerMonthlyPrerogativeHost");
     }
     // The page that shows a sign-in prize to friends; share links go on from it without a separator.
     QString signInRuleHost() const { return pageHost("signin", "rule", "innerSignInRuleHost"); }

@@ -7,6 +7,9 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <limits>
+
 namespace pelio {
 namespace {
 
@@ -79,10 +82,9 @@ std::optional<PLVMiguPurchaseModel> PLVMiguPurchaseModel::fromRechargePage(const
 }
 
 std::optional<PLVMiguVerifyCodeModel> PLVMiguVerifyCodeModel::fromQuestionPage(const QJsonObject& page) {
-    if (!hasPartnerTextShape(page, kOrderRequired,
-                             kOrderOptional + QStringList{u"isVip"_s, u"monthId"_s, u"ChapterName"_s,
-                                                          u"verifyCodePicUrl"_s, u"pageType"_s}) ||
-        (page.contains("answerList"_L1) && !page.value("answerList"_L1).isArray()))
+    // A question page is taken as it comes: it need not carry everything an order page does (a whole-book question
+    // may come without a recharge link), and a field that is not a text stays empty.
+    if (page.contains("answerList"_L1) && !page.value("answerList"_L1).isArray())
         return std::nullopt;
 
     PLVMiguVerifyCodeModel model;
@@ -111,14 +113,18 @@ std::optional<PLVMiguBookStatusDataModel> PLVMiguBookStatusDataModel::fromReply(
     PLVMiguBookStatusDataModel model;
     QString remain = text(reply, "remainChapterNum"_L1);
     remain.remove(u',');
-    model.updateChapterNum = remain.toInt();
+    // Its leading number, as far as it reaches ("12章" is 12).
+    model.updateChapterNum = static_cast<int>(
+        std::clamp<qint64>(integerValue(remain), std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
     model.status = text(reply, "status"_L1);
     model.nextChapterId = text(reply, "nextChapterId"_L1);
     return model;
 }
 
 QString PLVMiguBookStatusDataModel::description() const {
-    return u"status=%1, nextChapterId=%2, remainChapterNum=%3"_s.arg(status, nextChapterId).arg(updateChapterNum);
+    return u"<PLVMiguBookStatusDataModel: 0x%1> status=%2, nextChapterId=%3, remainChapterNum=%4"_s
+        .arg(QString::number(reinterpret_cast<quintptr>(this), 16), status, nextChapterId)
+        .arg(updateChapterNum);
 }
 
 namespace MiguBook {

@@ -3,9 +3,11 @@
 #include "CommonLibs/AppInfo/PLVAppInfoManager.h"
 #include "CommonLibs/Partner/PLVMiguUtil.h"
 #include "CommonLibs/Settings/PLVAppSettings.h"
+#include "CommonLibs/User/PLVUserManager.h"
 #include "CommonLibs/Utilities/Json.h"
 #include "CommonLibs/Utilities/Text.h"
 
+#include <QHash>
 #include <QJsonDocument>
 
 namespace pelio {
@@ -13,9 +15,9 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-QString& tokenHolder() {
-    static QString token;
-    return token;
+QHash<QString, QString>& tokensByUser() {
+    static QHash<QString, QString> tokens;
+    return tokens;
 }
 
 QString uploadSign(const RequestParams& values) {
@@ -30,11 +32,18 @@ QString uploadSign(const RequestParams& values) {
 } // namespace
 
 QString PLVMiguToken::current() {
-    return tokenHolder();
+    return tokensByUser().value(PLVUserManager::sharedInstance().userId());
+}
+
+void PLVMiguToken::set(const QString& userId, const QString& token) {
+    if (token.isEmpty())
+        tokensByUser().remove(userId);
+    else
+        tokensByUser().insert(userId, token);
 }
 
 void PLVMiguToken::set(const QString& token) {
-    tokenHolder() = token;
+    set(PLVUserManager::sharedInstance().userId(), token);
 }
 
 QString partnerIdInAddress(const QString& id) {

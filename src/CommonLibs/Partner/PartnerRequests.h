@@ -9,10 +9,14 @@
 
 namespace pelio {
 
-// The current user's token at the partner platform, held for this process. Main thread only.
+// The users' tokens at the partner platform, held for this process, each for the user it was issued to: a token spends
+// that user's partner balance, so another user who signs in on the phone never reads or buys with it. Main thread only.
 class PLVMiguToken {
 public:
+    // The current user's token; empty while that user has none.
     static QString current();
+    static void set(const QString& userId, const QString& token);
+    // For the current user.
     static void set(const QString& token);
 };
 

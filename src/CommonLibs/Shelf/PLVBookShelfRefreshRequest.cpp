@@ -14,7 +14,6 @@ namespace {
 
 constexpr qsizetype kMostBooksInBackground = 101;
 constexpr float kNearlyFinished = 0.95F;
-constexpr int kStateOk = 200;
 
 bool isReadNearlyToItsEnd(const PLVBookModel& book) {
     const ReadingInfoPtr record = port<ReadingRecordSource>().readingRecord(book.bookID);
@@ -56,7 +55,7 @@ RequestParams PLVBookShelfRefreshRequest::requestArgument() const {
 
 std::optional<QJsonObject> PLVBookShelfRefreshRequest::responseBusinessObject() const {
     const QJsonObject reply = PLVCustomRequest::responseBusinessObject().value_or(QJsonObject());
-    if (!reply["data"].isObject() && jsonInteger(reply["state"]) != kStateOk)
+    if (!reply["data"].isObject())
         return std::nullopt;
 
     QJsonObject entries;

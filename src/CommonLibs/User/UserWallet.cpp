@@ -50,10 +50,16 @@ void UserWallet::resetPreBeanCount() {
 }
 
 void UserWallet::userDidChange() {
+    const bool hadFigures = m_balance != 0 || m_partnerBalance != 0 || m_couponCount != 0;
     m_balance = 0;
     m_partnerBalance = 0;
     m_couponCount = 0;
     m_seenCouponCount = static_cast<int>(UserDefaltManager::sharedInstance().getBeanCount(m_manager.userId()));
+    // Whatever shows the figures of the user before shows none now, until the new user's own have been read.
+    if (hadFigures) {
+        kUserUpdateBalanceSuccess.post();
+        kUserUpdateMiguBalanceSuccess.post();
+    }
 }
 
 void UserWallet::updateBalance(const QObject* owner, std::function<void(BalanceResult)> completion) {

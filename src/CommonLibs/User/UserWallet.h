@@ -33,7 +33,7 @@ public:
     double miGubalance() const { return m_partnerBalance; }
     void getMIGuBalance(const QObject* owner = nullptr, std::function<void(bool)> completion = {});
 
-    // Forgets the figures of the user before.
+    // Forgets the figures of the user before, and tells those who show them.
     void userDidChange();
 
 private:

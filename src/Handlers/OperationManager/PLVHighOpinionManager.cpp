@@ -58,6 +58,7 @@ void PLVHighOpinionManager::popHighOpinionAlert(std::function<void()> finish) {
     m_alert = new AlertView({}, localized("StringHighOpinionContent"), localized("StringHighOpinionCancle"),
                             {localized("StringHighOpinionSuc"), localized("StringHighOpinionfai")});
     m_alert->setName("rating.alert");
+    m_alert->setArrivesUnasked();
     m_alert->onClicked(this, [finish = std::move(finish)](int index) {
         switch (index) {
         case Rate:

@@ -252,11 +252,11 @@ void PLVSetPasswordViewController::confirmationAction() {
                 if (NavigationController* navigation = screen ? screen->navigationController() : nullptr)
                     navigation->popToRootViewController(true);
                 kForgotPasswordSuccess.post();
-                return;
-            }
-            // A change opened from the account page goes back to it; opened elsewhere, the screen stays.
-            if (screen)
+            } else if (screen) {
+                // A change opened from the account page goes back to it; opened elsewhere, the screen stays.
                 PLVUserInformationViewController::returnFrom(*screen);
+            }
+            // A reset is a change of password too, for whoever follows changes.
             kModifyPasswordSuccess.post();
         },
         [screen = QPointer(this)](PLVBaseRequest&) {

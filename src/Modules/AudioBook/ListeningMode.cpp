@@ -148,7 +148,7 @@ void ListeningMode::audioBookPrelogue() {
     auto* mask = host->add<View>(host->bounds());
     mask->setTag(kMaskTag);
     mask->setName("audiobook.guide");
-    mask->setBackgroundColor(QColor(0, 0, 0, 224));
+    mask->setBackgroundColor(QColor(0, 0, 0, 204));
     mask->setAlpha(0);
     View* first =
         addGuideStep(*mask, kFirstGuideTag, "common/audiobook_reader_prologue_1", "StringAudioBookGuideFirst");
@@ -249,6 +249,10 @@ bool ListeningMode::tapPage() {
     if (!m_audioBook)
         return false;
     return hiddenAudioBookViewController() || showAudioBookViewController();
+}
+
+bool ListeningMode::closePanel() {
+    return hiddenAudioBookViewController();
 }
 
 bool ListeningMode::showAudioBookViewController() {
@@ -454,8 +458,11 @@ void ListeningMode::checkBuy() {
         m_checkBuyTimer = after(kAfterPurchaseDelay, this, [this] {
             if (!m_isMode)
                 return;
+            EKOReadPageNormalViewController* page = currentPage();
+            if (page)
+                addPanGesture(*page);
             m_audioBook->play(0);
-            if (EKOReadPageNormalViewController* page = currentPage())
+            if (page)
                 page->sentenceMarks().drawMarkForLine(0);
         });
         break;

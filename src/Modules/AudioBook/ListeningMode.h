@@ -46,6 +46,7 @@ public:
     // ReaderListening
     void readPageAfterPageChangeFinished(PageChangeOperation operation) override;
     bool tapPage() override;
+    bool closePanel() override;
     void audioBookExit() override;
     void clearPageState() override;
     void autoBuyFinish(const QString& bookId, qint64 chapterId, qint64 result) override;

@@ -228,13 +228,15 @@ void NVKAudioBookViewController::speechFinished(Speech::Utterance utterance, int
     if (code == Speech::kFinished) {
         ++m_lineNumber;
         speakCurrentLine();
+    } else if (code == Speech::kNoSound) {
+        // Without a sound output nothing can be heard at all: listening ends as the exit button ends it, and the
+        // reader learns why, after the exit's own toast.
+        exitBookAudio();
+        PLVToastManager::showNoticeToastWithName("StringAudioBookNoSound", PLVToastMark::Error);
     } else {
         // The button then shows play, and a tap speaks the same sentence again.
         setState(State::Stopped);
         freezeTimer();
-        // Without a sound server nothing can be heard at all, which the reader would not otherwise learn.
-        if (code == Speech::kNoSound)
-            PLVToastManager::showNoticeToastWithName("StringAudioBookNoSound", PLVToastMark::Error);
     }
 }
 

@@ -67,10 +67,9 @@ void ShelfShortcuts::showMenu() {
     auto* menu = port<Navigator>().mainViewController()->view()->add<PLVBookShelfMenuPopView>(
         QPointF(button->center().x(), button->bottom() - 5), offersSignIn);
     connect(menu, &PLVBookShelfMenuPopView::MenuPopViewClickedAtIndex, this, &ShelfShortcuts::runMenuItem);
-    connect(menu, &PLVBookShelfMenuPopView::hideFinished, button, [button] {
-        button->bigTwinke();
-        ShelfSignInTip::sharedInstance().menuClosed();
-    });
+    // The tip comes back once the button has finished its pulse, not under it.
+    connect(menu, &PLVBookShelfMenuPopView::hideFinished, button,
+            [button] { button->bigTwinke([](bool) { ShelfSignInTip::sharedInstance().menuClosed(); }); });
     kCheckNeedExitViews.observe(menu, [menu] { menu->hidePopView(); });
     menu->showPopView();
     if (offersSignIn)
@@ -81,9 +80,12 @@ void ShelfShortcuts::showMenu() {
 void ShelfShortcuts::runMenuItem(Item item) {
     switch (item) {
     case Item::BookStore:
+        // The visit counts when the store comes up, not at the tap.
         blockTapsFor(kJumpDelay);
-        gotoBookStoreAfter(kJumpDelay);
-        reportClick(10016, Stat::Click_BookShelf_PopMenuHotBooksClick, Stat::PageView_BookShelf);
+        after(kJumpDelay, this, [] {
+            port<Navigator>().GotoBookStore(true);
+            reportClick(10016, Stat::Click_BookShelf_PopMenuHotBooksClick, Stat::PageView_BookShelf);
+        });
         break;
     case Item::WifiImport:
         showWifiImport();

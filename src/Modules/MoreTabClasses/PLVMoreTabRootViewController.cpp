@@ -5,6 +5,7 @@
 #include "CommonLibs/Statistics/PLVKQUserStatDefines.h"
 #include "CommonLibs/Statistics/Statistics.h"
 #include "CommonLibs/User/PLVUserManager.h"
+#include "CommonLibs/User/UserPorts.h"
 #include "CommonLibs/Utilities/PLVCommonUtility.h"
 #include "Modules/Account/AccountNotifications.h"
 #include "Modules/Account/PLVUserInformationViewController.h"
@@ -169,6 +170,16 @@ PLVMoreTabRootViewController::PLVMoreTabRootViewController() {
             refreshWallet();
     });
     kUserDidLogout.observe(this, rebuildHeader);
+    // Nothing of the last user stays on the tab, not even for the moment of a count: their figures go at once, and
+    // the new user's come from the new user's own read.
+    kUserDidChanged.observe(this, [this] {
+        if (!isViewLoaded())
+            return;
+        updatePocketView(CountUp::No);
+        monthlyInfoChanged();
+        if (!PLVUserManager::sharedInstance().isDefaultUser())
+            refreshWallet();
+    });
     kModifyNickNameSuccess.observe(this, rebuildHeader);
     kRootTabBarDidChanged.observe(this, [this](RootTab tab) { didEnterTabMine(static_cast<int>(tab)); });
     kUserUpdateMonthlyInfoSuccess.observe(this, [this] {
@@ -183,11 +194,19 @@ PLVMoreTabRootViewController::PLVMoreTabRootViewController() {
             if (!(m_appChargeOpt & kOwnWallet))
                 return;
             if (std::exchange(m_walletGetError, false))
-                m_pocketView.showRetryButton(false, true);
+                autoShowPocketViewRefresh(true);
             updatePocketView();
         });
     });
-    kUserUpdateMiguBalanceSuccess.observe(this, [this] { onMain(this, [this] { updatePocketView(); }); });
+    kUserUpdateMiguBalanceSuccess.observe(this, [this] {
+        onMain(this, [this] {
+            if (!(m_appChargeOpt & kPartnerWallet))
+                return;
+            if (std::exchange(m_partnerWalletGetError, false))
+                autoShowPocketViewRefresh(true);
+            updatePocketView();
+        });
+    });
     kRechargeAction.observe(this, [this] { userRechargeAction(); });
     kCustomServiceResponseChange.observe(this, [this] {
         onMain(this, [this] {
@@ -466,7 +485,9 @@ TableViewCell* PLVMoreTabRootViewController::cellForRow(TableView& table, IndexP
 std::optional<double> PLVMoreTabRootViewController::rowHeight(TableView&, IndexPath path) {
     if (m_rows.value(path.section).value(path.row) != Row::WalletValues)
         return {};
-    return m_walletGetError ? kWalletRowHeightWithRetry : kWalletRowHeight;
+    const bool failing = (m_walletGetError && (m_appChargeOpt & kOwnWallet)) ||
+                         (m_partnerWalletGetError && (m_appChargeOpt & kPartnerWallet));
+    return failing ? kWalletRowHeightWithRetry : kWalletRowHeight;
 }
 
 std::optional<double> PLVMoreTabRootViewController::headerHeight(TableView&, int section) {
@@ -622,6 +643,7 @@ void PLVMoreTabRootViewController::didEnterTabMine(int index) {
     if (users.isDefaultUser())
         return users.activateUserWithCompletion();
     refreshWallet();
+    refreshPartnerWallet();
 }
 
 void PLVMoreTabRootViewController::refreshWallet() {
@@ -636,15 +658,36 @@ void PLVMoreTabRootViewController::refreshWallet() {
             PLVToastManager::showNoticeToastWithName("StringToastBalanceUpdateFailed", PLVToastMark::Error);
         if (result == BalanceResult::Incomplete || result == BalanceResult::Failed) {
             m_walletGetError = true;
-            m_pocketView.showRetryButton(true, true);
-            reloadTable();
+            autoShowPocketViewRefresh(true);
         }
     });
 }
 
+void PLVMoreTabRootViewController::refreshPartnerWallet() {
+    if (!(m_appChargeOpt & kPartnerWallet))
+        return;
+    PLVUserManager::sharedInstance().wallet().getMIGuBalance(this, [this](bool fetched) {
+        if (fetched)
+            return;
+        m_partnerWalletGetError = true;
+        autoShowPocketViewRefresh(true);
+    });
+}
+
+bool PLVMoreTabRootViewController::autoShowPocketViewRefresh(bool stopLoading) {
+    if (m_appChargeOpt == 0)
+        return false;
+    const PLVAppInfoManager& info = PLVAppInfoManager::sharedInstance();
+    const bool failing =
+        (m_walletGetError && info.isChargedAppVer()) || (m_partnerWalletGetError && (m_appChargeOpt & kPartnerWallet));
+    reloadTable();
+    m_pocketView.showRetryButton(failing, failing ? stopLoading : true);
+    return failing;
+}
+
 // --- Wallet ---
 
-void PLVMoreTabRootViewController::updatePocketView() {
+void PLVMoreTabRootViewController::updatePocketView(CountUp countUp) {
     if (m_appChargeOpt == 0)
         return;
     const PLVAppInfoManager& info = PLVAppInfoManager::sharedInstance();
@@ -655,13 +698,16 @@ void PLVMoreTabRootViewController::updatePocketView() {
     m_pocketView.setCacheCoupons(wallet.beanCouponCount());
     m_pocketView.setShowNewGuide(wallet.isShowBeanCountRedDot());
     // Counted only where the reader sees it; elsewhere the values are simply there on the way back.
-    if (!isViewLoaded() || !view()->isInWindow() || mainNavigation().viewControllers().size() > 1)
+    if (countUp == CountUp::No || !isViewLoaded() || !view()->isInWindow() ||
+        mainNavigation().viewControllers().size() > 1) {
+        m_countUp.cancel();
         return m_pocketView.showValuesAtOnce();
+    }
     m_countUp = after(kCountUpDelay, this, [this] { m_pocketView.switchCacheValueToValueAnimation(); });
 }
 
 void PLVMoreTabRootViewController::userRechargeAction() {
-    reportClick(Stat::Click_Mine_Recharge, Stat::PageView_MineTab);
+    reportClick(60001, Stat::Click_Mine_Recharge, Stat::PageView_MineTab);
     port<Navigator>().GotoRecharge(PLVAppInfoManager::sharedInstance().enableMiguBook()
                                        ? RechargeKind::WithPartnerEntry
                                        : RechargeKind::WithoutPartnerEntry,
@@ -683,8 +729,12 @@ void PLVMoreTabRootViewController::pocketViewMiguCouponClicked() {
 void PLVMoreTabRootViewController::pocketViewBeanRemainClicked() {
     if (!(m_appChargeOpt & kOwnWallet) || !isPortConnected<RechargeScreens>())
         return;
-    PLVUserManager::sharedInstance().autoCheckLogin(
-        this, [this] { doCheckUserValidAndUpdateBalance([] { port<RechargeScreens>().showMyBalance(); }); });
+    PLVUserManager::sharedInstance().autoCheckLogin(this, [this] {
+        doCheckUserValidAndUpdateBalance([] {
+            port<RechargeScreens>().showMyBalance();
+            reportClick(60004, Stat::Click_Mine_BookBeans, Stat::PageView_MineTab);
+        });
+    });
 }
 
 // Opening the coupons counts them as seen.
@@ -696,18 +746,48 @@ void PLVMoreTabRootViewController::pocketViewCouponsClicked() {
             port<PaidReadingPages>().showCouponInfo();
             PLVUserManager::sharedInstance().wallet().resetPreBeanCount();
             m_pocketView.setShowNewGuide(false);
+            reportClick(60006, Stat::Click_Mine_Vouchers, Stat::PageView_MineTab);
         });
     });
 }
 
 void PLVMoreTabRootViewController::pocketViewRetryClicked() {
-    if (!m_walletGetError)
+    // The row keeps turning while the reads run.
+    if (!autoShowPocketViewRefresh(false))
         return;
-    PLVUserManager::sharedInstance().wallet().updateBalance(this, [this](BalanceResult result) {
-        m_walletGetError = result != BalanceResult::Updated;
-        m_pocketView.showRetryButton(m_walletGetError, true);
-        reloadTable();
+    reportClick(60011, Stat::Click_Mine_Refresh_Balance, Stat::PageView_MineTab);
+    if (!m_partnerWalletGetError)
+        return retryOwnWallet();
+    // The partner's session may be what failed: it starts afresh.
+    port<PartnerSession>().clearCookies();
+    port<PartnerSession>().login([this, guard = QPointer<QObject>(this)](bool signedIn) {
+        if (!guard)
+            return;
+        if (!signedIn)
+            return retryOwnWallet();
+        PLVUserManager::sharedInstance().wallet().getMIGuBalance(this, [this](bool fetched) {
+            if (fetched)
+                m_partnerWalletGetError = false;
+            retryOwnWallet();
+        });
     });
+}
+
+void PLVMoreTabRootViewController::retryOwnWallet() {
+    if (!m_walletGetError)
+        return endRetry();
+    PLVUserManager::sharedInstance().wallet().updateBalance(this, [this](BalanceResult result) {
+        if (result == BalanceResult::Updated)
+            m_walletGetError = false;
+        endRetry();
+    });
+}
+
+void PLVMoreTabRootViewController::endRetry() {
+    if (autoShowPocketViewRefresh(true))
+        reportClick(60013, Stat::Click_Mine_Refresh_Balance_Failure, Stat::PageView_MineTab);
+    else
+        reportClick(60012, Stat::Click_Mine_Refresh_Balance_Success, Stat::PageView_MineTab);
 }
 
 } // namespace pelio

@@ -62,7 +62,8 @@ private:
     std::optional<double> footerHeight(TableView& table, int section) override;
     std::optional<double> rowHeight(TableView& table, IndexPath path) override;
 
-    void updatePocketView();
+    enum class CountUp { Yes, No };
+    void updatePocketView(CountUp countUp = CountUp::Yes);
     void userRechargeAction();
     void pocketViewMiguCouponClicked() override;
     void pocketViewBeanRemainClicked() override;
@@ -88,11 +89,18 @@ private:
     void loginAction();
     void didEnterTabMine(int index);
     void refreshWallet();
+    void refreshPartnerWallet();
+    // Whether a wallet that the tab shows could not be read; the retry row follows it. Stops the row's refresh
+    // animation when asked to, and always when nothing fails.
+    bool autoShowPocketViewRefresh(bool stopLoading);
+    void retryOwnWallet();
+    void endRetry();
 
     TableView* m_moreTable = nullptr;
     PLVPocketView m_pocketView;
     Timer m_countUp;
     bool m_walletGetError = false;
+    bool m_partnerWalletGetError = false;
     View* m_topView = nullptr;
     PLVStretchHeaderCover* m_cover = nullptr;
     View* m_statusBarBackdrop = nullptr; // keeps the rows from passing under the clock

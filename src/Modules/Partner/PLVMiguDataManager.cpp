@@ -37,6 +37,7 @@ constexpr quint64 kUploadBatch = 30;
 constexpr int kParallelChecks = 2;
 constexpr int kMostBadge = 99;
 constexpr Duration kBuyTimeout = 40s;
+constexpr qint64 kTokenRefused = 401;
 const QString& kMustBuy = PartnerContent::kMustBuyText;
 
 // The stored key is the text of a setting, its bytes padded with zeros to the key size.
@@ -109,11 +110,15 @@ void PLVMiguDataManager::handleMiguChapter(const PLVChapterModel& chapter, const
                             [this, chapter, book, completion](const std::optional<QString>& stored) {
                                 if (stored)
                                     return completion({.text = *stored, .isStored = true});
-                                if (!MiguBook::canRead(*book))
+                                if (!book->isMiguBook() || !MiguBook::canRead(*book))
                                     return completion({});
                                 auto request = PLVMiguCharpterRequest::create(book->externalBid, chapter.chapterId);
-                                if (!request)
+                                if (!request) {
+                                    // Without a token of this user, one is asked for, for the reader's next try.
+                                    if (PLVMiguToken::current().isEmpty())
+                                        renewExpiredSession({});
                                     return completion({});
+                                }
                                 const QString tokenUsed = PLVMiguToken::current();
                                 reportClick(90001, u"ios_clk_smigu_content"_s, u"ios_pv_server_migu"_s);
                                 request->startWithCompletionBlockWithSuccess(
@@ -121,13 +126,13 @@ void PLVMiguDataManager::handleMiguChapter(const PLVChapterModel& chapter, const
                                     [this, chapter, book, completion, tokenUsed](PLVBaseRequest& done) {
                                         auto& page = static_cast<PLVMiguCharpterRequest&>(done);
                                         const auto reply = page.chapterPage();
-                                        if (!reply || !std::holds_alternative<PLVMiguVerifyCodeModel>(*reply))
-                                            if (PLVMiguUtil::checkUserAuthTimeOut(done.response().finalUrl)) {
+                                        // A page that is no JSON at all may be the partner's sign-in page; a question
+                                        // or a text is taken wherever it came from.
+                                        if (!reply) {
+                                            if (PLVMiguUtil::checkUserAuthTimeOut(done.response().finalUrl))
                                                 renewExpiredSession(tokenUsed);
-                                                return completion({});
-                                            }
-                                        if (!reply)
                                             return completion({});
+                                        }
                                         if (const auto* question = std::get_if<PLVMiguVerifyCodeModel>(&*reply)) {
                                             updatePurchaseInfoWithBookID(book->bookID, chapter.chapterId, *question);
                                             return completion({.text = kMustBuy});
@@ -172,6 +177,10 @@ void PLVMiguDataManager::storeChapterPage(const PLVChapterModel& chapter, const 
         return completion({.text = kMustBuy});
     }
     reportClick(90002, u"ios_clk_smigu_contentfail"_s, u"ios_pv_server_migu"_s);
+    // Our server's road says so when it no longer takes the token (a partner token lasts a while only): a new one is
+    // asked for, and the reader's next try reads with it.
+    if (jsonInteger(page.value("code"_L1)) == kTokenRefused)
+        renewExpiredSession(tokenUsed);
     completion({});
 }
 
@@ -433,24 +442,30 @@ void PLVMiguDataManager::loginMiGu(std::function<void(bool)> completion) {
     if (!completion)
         completion = [](bool) {};
     const QString userId = PLVUserManager::sharedInstance().userId();
-    auto partner = std::make_shared<PLVMiguBindRequest>(userId.isEmpty() ? std::nullopt : std::optional(userId));
+    // The phone's user before its activation is shared by every such phone: it has no partner account of its own.
+    if (userId.isEmpty() || PLVUserManager::sharedInstance().isDefaultUser())
+        return completion(false);
+    // A token is kept for the user it was asked for, also when another user has signed in meanwhile.
+    const auto keep = [userId](const QJsonObject& reply) {
+        const QString token = reply.value("access_token"_L1).toString();
+        if (!token.isEmpty())
+            PLVMiguToken::set(userId, token);
+        return !token.isEmpty();
+    };
+    auto partner = std::make_shared<PLVMiguBindRequest>(std::optional(userId));
     partner->forceLinkMigu = true;
     partner->startWithCompletionBlockWithSuccess(
         this,
-        [this, userId, completion](PLVBaseRequest& done) {
-            if (const auto reply = static_cast<PLVMiguBindRequest&>(done).responseBusinessObject()) {
-                PLVMiguToken::set(reply->value("access_token"_L1).toString());
-                return completion(true);
-            }
+        [this, userId, keep, completion](PLVBaseRequest& done) {
+            if (const auto reply = static_cast<PLVMiguBindRequest&>(done).responseBusinessObject())
+                return completion(keep(*reply));
             // The partner answered without a token: our server may still hold one.
-            auto own = std::make_shared<PLVMiguBindRequest>(userId.isEmpty() ? std::nullopt : std::optional(userId));
+            auto own = std::make_shared<PLVMiguBindRequest>(std::optional(userId));
             own->startWithCompletionBlockWithSuccess(
                 this,
-                [completion](PLVBaseRequest& ownDone) {
+                [keep, completion](PLVBaseRequest& ownDone) {
                     const auto reply = static_cast<PLVMiguBindRequest&>(ownDone).responseBusinessObject();
-                    if (reply)
-                        PLVMiguToken::set(reply->value("access_token"_L1).toString());
-                    completion(reply.has_value());
+                    completion(reply && keep(*reply));
                 },
                 [completion](PLVBaseRequest&) { completion(false); });
         },

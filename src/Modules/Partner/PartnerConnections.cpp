@@ -106,9 +106,12 @@ class PartnerUserSession : public PartnerSession {
             &PLVMiguDataManager::sharedInstace(),
             [this, partnerRoad, completion](PLVBaseRequest& done) {
                 const auto reply = done.responseBusinessObject();
+                // A number or a text that starts with one ("12.50", "12.50书券").
                 const QJsonValue balance = reply ? reply->value("ticketBalance"_L1) : QJsonValue();
+                if (balance.isDouble())
+                    return completion(balance.toDouble());
                 if (balance.isString() && !balance.toString().isEmpty())
-                    return completion(balance.toString().toDouble());
+                    return completion(partnerAmount(balance.toString()));
                 if (partnerRoad)
                     return completion(std::nullopt);
                 fetch(true, completion);

@@ -260,7 +260,7 @@ RequestParams assemblePostParamsWithDictionary(const RequestParams& params) {
 }
 
 void resultHandle(const QByteArray& body, const PayCompletion& completion) {
-    handleReply(body, completion, "包月批次信息", monthlyInfoRows());
+    handleReply(body, completion, "包月批次信息", monthlyInfoRows(), "获取包月批次信息");
 }
 
 } // namespace PLVMonthlyInfoRequest

@@ -43,14 +43,21 @@ void Dialog::show() {
     if (m_window || m_dismissed)
         return;
     Screen& screen = Screen::sharedInstance();
-    screen.cancelTouch();
-    if (Window* behind = screen.keyWindow())
-        behind->endEditing();
+    if (!m_arrivesUnasked) {
+        screen.cancelTouch();
+        if (Window* behind = screen.keyWindow())
+            behind->endEditing();
+    }
 
     m_window = new Window(m_level);
     connect(this, &QObject::destroyed, m_window, &QObject::deleteLater);
     m_window->addSubview(this);
-    m_window->makeKeyAndVisible();
+    if (m_arrivesUnasked) {
+        m_window->show();
+        m_window->arriveUnasked();
+    } else {
+        m_window->makeKeyAndVisible();
+    }
 
     setBackgroundColor(QColor(0, 0, 0, 0));
     enter();

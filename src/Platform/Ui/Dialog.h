@@ -22,6 +22,9 @@ public:
     void show();
     // Before it is shown.
     void setWindowLevel(WindowLevel level) { m_level = level; }
+    // Before it is shown, for a dialog that comes by itself, as a prompt does: it leaves the touch under way and the
+    // text being typed alone, and a press made before it came passes it by.
+    void setArrivesUnasked() { m_arrivesUnasked = true; }
     // Closes it without `clicked`. Only the first dismissal counts.
     void dismiss(int buttonIndex, bool animated = true);
     bool isShowing() const { return m_window && !m_dismissed; }
@@ -56,6 +59,7 @@ private:
     QPointer<Window> m_window;
     WindowLevel m_level = WindowLevel::Alert;
     bool m_dismissed = false;
+    bool m_arrivesUnasked = false;
 };
 
 } // namespace pelio

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/System/Clock.h"
 #include "Platform/Ui/Touch.h"
 #include "Platform/Ui/Transform.h"
 
@@ -12,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QPainter;
 
@@ -218,6 +220,9 @@ public:
     void setUserInteractionEnabled(bool enabled) { m_userInteraction = enabled; }
     // Grows the area that takes touches beyond the bounds, for small targets.
     void setTouchMargins(const QMarginsF& margins) { m_touchMargins = margins; }
+    // For a view that comes by itself rather than at the user's asking, such as a pop-up. A press that was made before
+    // it came, while the user aimed at what lay there, passes it by. Call it as the view is put on the screen.
+    void arriveUnasked() { m_arrivedUnaskedAt = Clock::uptime(); }
     // The deepest view that takes a touch at a point of this view's coordinates.
     virtual View* hitTest(QPointF point);
     virtual bool pointInside(QPointF point) const;
@@ -322,6 +327,9 @@ private:
     bool m_autoresizesSubviews = true;
     bool m_inWindow = false;
     bool m_needsLayout = true;
+    std::optional<Duration> m_arrivedUnaskedAt;
+    // While a press is being placed: when it was made.
+    static inline std::optional<Duration> s_pressMadeAt;
 };
 
 // The base of views that draw something of their own: override `draw` and call `setNeedsDisplay` after a change.

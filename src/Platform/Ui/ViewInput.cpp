@@ -14,6 +14,8 @@ constexpr double kLeastTouchableAlpha = 0.01;
 } // namespace
 
 View* View::hitTest(QPointF point) {
+    if (m_arrivedUnaskedAt && s_pressMadeAt && *s_pressMadeAt < *m_arrivedUnaskedAt)
+        return nullptr;
     const bool swallows = m_motion->swallowsTouches();
     const double opacity = swallows ? std::max(alpha(), shownAlpha()) : alpha();
     if (m_hidden || !m_userInteraction || opacity < kLeastTouchableAlpha || !pointInside(point))

@@ -7,7 +7,10 @@
 #include "Platform/Web/EnginePage.h"
 
 #include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QQuickItem>
 
 namespace pelio {
 namespace {
@@ -49,6 +52,8 @@ void WebView::layoutSubviews() {
 
 bool WebView::eventFilter(QObject* watched, QEvent* event) {
     const auto type = event->type();
+    if (typeWholeCharacters(watched, event))
+        return true;
     if ((type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease) ||
         !watched->isWindowType() || !isInWindow())
         return View::eventFilter(watched, event);
@@ -64,6 +69,27 @@ bool WebView::eventFilter(QObject* watched, QEvent* event) {
         emit willBeginDragging();
     }
     return View::eventFilter(watched, event);
+}
+
+// The engine makes a key's text into a single 16-bit unit, which turns a character beyond the Basic Multilingual Plane
+// (an emoji, say) into another one. Such a key's text reaches the page as the input method's text instead, whole.
+bool WebView::typeWholeCharacters(QObject* watched, QEvent* event) {
+    const auto type = event->type();
+    if ((type != QEvent::KeyPress && type != QEvent::KeyRelease) || !m_page || !m_page->item())
+        return false;
+    auto* item = qobject_cast<QQuickItem*>(watched);
+    if (!item || (item != m_page->item() && !m_page->item()->isAncestorOf(item)))
+        return false;
+    const QString text = static_cast<QKeyEvent*>(event)->text();
+    if (std::ranges::none_of(text, [](QChar unit) { return unit.isSurrogate(); }))
+        return false;
+
+    if (type == QEvent::KeyPress) {
+        QInputMethodEvent commit;
+        commit.setCommitString(text);
+        QCoreApplication::sendEvent(item, &commit);
+    }
+    return true;
 }
 
 WebView::~WebView() {

@@ -88,6 +88,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool typeWholeCharacters(QObject* watched, QEvent* event);
     friend class EnginePage;
 
     void openPage();

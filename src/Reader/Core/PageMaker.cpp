@@ -132,6 +132,7 @@ void PageMaker::paginateAndCreate(const ChapterItemPtr& chapter, const QString& 
             return;
         if (!hasPages) {
             chapter->pageCount = 0;
+            m_createPageOptions = PageCreateOption::None;
             fail(*page, chapter);
         } else if (!deliverIfPaginated(chapter, *page, target)) {
             createFromCatalog(chapter->chapterID, *page, target);
@@ -156,7 +157,7 @@ bool PageMaker::deliverIfPaginated(const ChapterItemPtr& chapter, EKOReadPageVie
 
     if (m_source.isAudioBookMode())
         handOverSentences(page, *typeset);
-    page.responseReadingPageDidLoad(typeset->image);
+    page.responseReadingPageDidLoad(typeset->image, std::exchange(m_createPageOptions, PageCreateOption::None));
     if (auto* delegate = m_source.delegate())
         delegate->realDoCreateReadPageFinish(page);
 

@@ -29,6 +29,9 @@ public:
     // Gets the chapter after (offset 1) or before (-1) this one ready, with the page that a turn would show.
     void preloadChapter(const EKOChapterItem& chapter, int offset);
 
+    // Handed once, to the next page that gets its picture or fails for good.
+    void setCreatePageOptions(PageCreateOption options) { m_createPageOptions = options; }
+
     // After a change of font or size. Gives the new page count of the chapter being read.
     qint64 clearAllAndRepaginateCurrent();
     void refreshPageViewForControllerAfterThemeChanged(EKOReadPageViewController& page);
@@ -50,6 +53,7 @@ private:
     std::shared_ptr<BookTypesetter> m_typesetter;
     enum class NeighboursWait { ForFirstPage, ForItsFrame, No };
     NeighboursWait m_neighboursWait = NeighboursWait::ForFirstPage;
+    PageCreateOption m_createPageOptions = PageCreateOption::None;
 };
 
 } // namespace pelio

@@ -24,4 +24,7 @@ struct AtBookmark {
 // Which page of a chapter is wanted.
 using PageTarget = std::variant<AtPage, AtUri, AtBookmark>;
 
+// Why the page was made: a chapter shown again so that the purchase that was open when it went can go on.
+enum class PageCreateOption { None = 0, ResumePurchase = 1, ResumeMonthly = 2 };
+
 } // namespace pelio

@@ -116,12 +116,13 @@ void EKOReadPageNormalViewController::makePageTurnNegative() {
     hideFailure();
 }
 
-void EKOReadPageNormalViewController::responseReadingPageDidLoad(const QImage& image) {
+void EKOReadPageNormalViewController::responseReadingPageDidLoad(const QImage& image, PageCreateOption options) {
     hideFailure();
     updateHeaderFooters();
-    EKOReadPageViewController::responseReadingPageDidLoad(image);
+    EKOReadPageViewController::responseReadingPageDidLoad(image, options);
     if (!image.isNull()) {
         m_purchase->autoShowPurchaseView();
+        m_purchase->resumePurchase(options);
         m_purchase->autoCallBatchBuyAlertOrPurchaseView(false);
     }
     if (!image.isNull() || isNegative())

@@ -24,7 +24,7 @@ public:
     // The partner platform's logo.
     void showLogoView(bool show);
 
-    void responseReadingPageDidLoad(const QImage& image) override;
+    void responseReadingPageDidLoad(const QImage& image, PageCreateOption options = PageCreateOption::None) override;
     void makePageTurnNegative() override;
     // Makes a preview into the whole chapter when the refreshed catalogue says that it need not be bought.
     void checkChargedStatusAfterUpdate();

@@ -54,19 +54,31 @@ void EKOReadPageViewController::showLoadingView(bool show) {
     if (m_isNegative)
         return;
     m_shouldShowLoading = show;
-    if (show)
-        autoShowLoadingView();
-    else if (m_hud)
-        m_hud->dismiss();
+    doShowLoadingView(show, "StringReadPageToastLoadingChapter");
+}
+
+void EKOReadPageViewController::showLoadingBatchView(bool show) {
+    if (m_isNegative)
+        return;
+    doShowLoadingView(show, "StringToastLoadingBatchInfo");
 }
 
 void EKOReadPageViewController::autoShowLoadingView() {
-    if (!m_shouldShowLoading || !view()->superview())
+    if (m_shouldShowLoading)
+        doShowLoadingView(true, "StringReadPageToastLoadingChapter");
+}
+
+void EKOReadPageViewController::doShowLoadingView(bool show, const char* textKey) {
+    if (!show) {
+        if (m_hud)
+            m_hud->dismiss();
         return;
-    if (!m_hud) {
-        m_hud = new PLVBookProgressHUD(PLVToastMark::Loading, this);
-        m_hud->setText(localized("StringReadPageToastLoadingChapter"));
     }
+    if (!view()->superview())
+        return;
+    if (!m_hud)
+        m_hud = new PLVBookProgressHUD(PLVToastMark::Loading, this);
+    m_hud->setText(localized(textKey));
     m_hud->showInView(view());
 }
 
@@ -80,7 +92,7 @@ void EKOReadPageViewController::viewDidAppear(bool animated) {
         autoShowLoadingView();
 }
 
-void EKOReadPageViewController::responseReadingPageDidLoad(const QImage& image) {
+void EKOReadPageViewController::responseReadingPageDidLoad(const QImage& image, PageCreateOption) {
     m_hadLoadedFinish = true;
     showLoadingView(false);
     if (!image.isNull())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Content/ReaderData/ReaderRecords.h"
+#include "Reader/Core/PageTarget.h"
 #include "Reader/Pages/SentenceMarksView.h"
 #include "Reader/Turning/TurnablePage.h"
 
@@ -38,9 +39,11 @@ public:
     void updateProgress();
 
     void showLoadingView(bool show);
+    // While the page waits for the offer of a batch of chapters; the chapter itself is already shown.
+    void showLoadingBatchView(bool show);
     bool isLoadingViewVisible() const;
     // The result of making the page; a null image means that it failed.
-    virtual void responseReadingPageDidLoad(const QImage& image);
+    virtual void responseReadingPageDidLoad(const QImage& image, PageCreateOption options = PageCreateOption::None);
     bool hadLoadedFinish() const { return m_hadLoadedFinish; }
     bool hasPageImage() const;
     void setPageImage(const QImage& image);
@@ -62,6 +65,7 @@ protected:
 
 private:
     void autoShowLoadingView();
+    void doShowLoadingView(bool show, const char* textKey);
 
     EKOThemeManager& m_theme;
     ChapterItemPtr m_chapter;

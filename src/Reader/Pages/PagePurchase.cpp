@@ -1,5 +1,6 @@
 #include "Reader/Pages/PagePurchase.h"
 
+#include "CommonLibs/AppInfo/PLVAppInfoManager.h"
 #include "CommonLibs/Network/PLVNetWorkManager.h"
 #include "CommonLibs/Settings/PLVReaderSetManager.h"
 #include "CommonLibs/Statistics/Statistics.h"
@@ -74,6 +75,7 @@ void PagePurchase::autoShowPurchaseView() {
     clearIsUpdaingStatus();
     if (!isInPreview()) {
         m_pendingPanel = false;
+        m_pendingMonthly = false;
         hidePurchaseView();
         return;
     }
@@ -232,6 +234,9 @@ void PagePurchase::handleAutoBuyResult(PLVBuyResult result,
         (*completion)(false);
         return setAutoBuyingTexts(false);
     case PLVBuyResult::FreeOrMonthly:
+        // The chapter has become free for a while, or the membership takes the book in: the reader is told which.
+        hub().asyncUpdateBookAndChapterData(this, noticeAfterUpdateBookAndChapterData);
+        return full();
     case PLVBuyResult::NotPaidBook:
         hub().asyncUpdateBookAndChapterData();
         return full();
@@ -241,9 +246,23 @@ void PagePurchase::handleAutoBuyResult(PLVBuyResult result,
     }
 }
 
+void PagePurchase::resumePurchase(PageCreateOption options) {
+    if (options == PageCreateOption::ResumeMonthly)
+        m_pendingMonthly = true;
+    // A book that buys by itself has already been asked to.
+    else if (options == PageCreateOption::ResumePurchase && isInPreview() && !bookIsAutoBuy())
+        m_pendingPanel = true;
+}
+
 void PagePurchase::autoCallBatchBuyAlertOrPurchaseView(bool force) {
     if (!force && !m_page.view()->isInWindow())
         return;
+    if (std::exchange(m_pendingMonthly, false)) {
+        if (isInPreview() && isVisible() && !m_page.isNegative() && bookHas(EKOBookOption::MonthlyBuy) &&
+            m_dataSource && m_dataSource->delegate())
+            m_dataSource->delegate()->purchaseMonthly(m_page.getCurChapterItem());
+        return;
+    }
     if (std::exchange(m_pendingSuggestion, false)) {
         if (!m_page.isNegative())
             showBatchSuggestion();
@@ -274,7 +293,10 @@ void PagePurchase::showBatchSuggestion() {
             if (!m_isUpdatingBatch && !PLVNetWorkManager::isReachable())
                 return PLVToastManager::showNotReachableErrorToastInView(m_page.view());
             m_updateBatchStatus = BatchWait::Suggestion;
+            m_page.showLoadingBatchView(true);
             updateBatchPurchaseInfo();
+            if (!m_isUpdatingBatch)
+                m_page.showLoadingBatchView(false);
         });
     });
     alert->show();
@@ -291,6 +313,7 @@ void PagePurchase::updateBatchPurchaseInfo() {
     PLVPurchaseManager::staticGetBatchBuyInfoForBook(
         hub().readingBook->bookID, chapter->chapterID, this,
         [this, request, chapter](const BatchBuyPtr& offer, OfferResult code) {
+            m_page.showLoadingBatchView(false);
             if (m_purchaseView)
                 m_purchaseView->setBatchBuyInfo(true, false, 0);
             // A reply for a request that a newer picture of the page abandoned.
@@ -356,6 +379,22 @@ void PagePurchase::showBatchInfoAlertWithErrorCode(OfferResult code) {
 void PagePurchase::callDelegatePurchaseWithItemIndex(qint64 index) {
     if (m_dataSource && m_dataSource->delegate())
         m_dataSource->delegate()->purchaseFromChapter(m_page.getCurChapterItem(), m_batchBuyModel, index);
+}
+
+BookNotices PagePurchase::noticeAfterUpdateBookAndChapterData(BookNotices due) {
+    BookNotices shown;
+    if (due.testFlag(BookNotice::LimitedFree)) {
+        PLVToastManager::showNoticeToastWithName("StringToastChargeBecomeLimitFree", PLVToastMark::Error);
+        shown |= BookNotice::LimitedFree;
+    }
+    if (due.testFlag(BookNotice::MonthlyChanged) && PLVUserManager::sharedInstance().isMonthlyUser() &&
+        PLVAppInfoManager::sharedInstance().supportMonthly()) {
+        PLVToastManager::showNoticeToastWithName(bookHas(EKOBookOption::MonthlyBuy) ? "StringMonthlyBookAvailable"
+                                                                                    : "StringMonthlyBookNotAvailable",
+                                                 PLVToastMark::Error);
+        shown |= BookNotice::MonthlyChanged;
+    }
+    return shown;
 }
 
 bool PagePurchase::reloadChapterShouldNotCharge() {

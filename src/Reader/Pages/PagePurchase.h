@@ -1,9 +1,11 @@
 #pragma once
 
+#include "Content/ReaderData/EKODataManagerDelegate.h"
 #include "Content/ReaderData/ReaderRecords.h"
 #include "Modules/Purchase/PLVPurchaseManager.h"
 #include "Modules/WebPage/Books/PurchasePorts.h"
 #include "Platform/System/Clock.h"
+#include "Reader/Core/PageTarget.h"
 #include "Reader/Pages/NVKPurchaseView.h"
 
 #include <QObject>
@@ -29,11 +31,18 @@ public:
     // After every page picture: shows or hides the view, and buys at once when auto-buy is on.
     void autoShowPurchaseView();
     void hidePurchaseView();
-    // Runs the step that a purchase left for when the page is on screen: the panel, or the batch suggestion.
+    // A chapter shown again while a purchase was open (after a change of user or a partner recharge) opens that
+    // purchase again once the page is on screen. Call after autoShowPurchaseView.
+    void resumePurchase(PageCreateOption options);
+    // Runs the step that a purchase left for when the page is on screen: the membership, the batch suggestion or the
+    // panel.
     void autoCallBatchBuyAlertOrPurchaseView(bool force);
     // Shows the page's chapter in full. False without a chapter.
     bool reloadChapterShouldNotCharge();
     void onThemeChange();
+    // The toasts for what a refresh of the book found: a book now free for a while, or a change in what the
+    // membership takes in. Gives the notices that it has shown.
+    static BookNotices noticeAfterUpdateBookAndChapterData(BookNotices due);
 
     NVKPurchaseView* purchaseView() const { return m_purchaseView; }
     bool isAutoBuying() const { return m_isAutoBuying; }
@@ -74,6 +83,7 @@ private:
     // Partner chapters ordered by themselves on this page.
     QList<qint64> m_partnerAutoBuyTried;
     // Steps left for the page to be on screen.
+    bool m_pendingMonthly = false;
     bool m_pendingPanel = false;
     bool m_pendingSuggestion = false;
     Timer m_offerDelay;

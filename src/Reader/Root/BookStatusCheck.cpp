@@ -8,6 +8,7 @@
 #include "Platform/Ui/AlertView.h"
 #include "Reader/Core/EKOReadPageViewControllerDataSource.h"
 #include "Reader/Pages/EKOReadPageNormalViewController.h"
+#include "Reader/Pages/PagePurchase.h"
 #include "Reader/Root/NVKRootViewController.h"
 #include "Reader/Root/ReaderPurchases.h"
 #include "Shared/Toast/PLVToastManager.h"
@@ -19,23 +20,6 @@ constexpr Duration kAlertDelayAfterOpening = 1s;
 
 EKODataManager& hub() {
     return EKODataManager::sharedInstance();
-}
-
-// Gives the notices that it has shown.
-BookNotices noticeAfterUpdateBookAndChapterData(BookNotices due) {
-    BookNotices shown;
-    if (due.testFlag(BookNotice::LimitedFree)) {
-        PLVToastManager::showNoticeToastWithName("StringToastChargeBecomeLimitFree", PLVToastMark::Error);
-        shown |= BookNotice::LimitedFree;
-    }
-    if (due.testFlag(BookNotice::MonthlyChanged) && PLVUserManager::sharedInstance().isMonthlyUser() &&
-        PLVAppInfoManager::sharedInstance().supportMonthly()) {
-        const bool isIncluded = hub().readingBook->hasOptionSet(EKOBookOption::MonthlyBuy);
-        PLVToastManager::showNoticeToastWithName(
-            isIncluded ? "StringMonthlyBookAvailable" : "StringMonthlyBookNotAvailable", PLVToastMark::Error);
-        shown |= BookNotice::MonthlyChanged;
-    }
-    return shown;
 }
 
 } // namespace
@@ -64,7 +48,7 @@ BookNotices BookStatusCheck::didUpdate(BookNotices due, bool wasReadable) {
     if (EKOReadPageNormalViewController* page = m_reader.currentReadPageViewController())
         page->checkChargedStatusAfterUpdate();
 
-    const BookNotices shown = noticeAfterUpdateBookAndChapterData(due);
+    const BookNotices shown = PagePurchase::noticeAfterUpdateBookAndChapterData(due);
     const Duration delay = shown ? PLVToastManager::kNoticeDuration : 0ms;
     if (wasReadable && !hub().isBookReadable())
         showBookInValidAlertAfterDelay(delay);

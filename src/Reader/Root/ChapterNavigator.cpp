@@ -30,6 +30,8 @@ void ChapterNavigator::stepChapter(bool forward, Timer& pause) {
         return;
 
     const ChapterItemPtr reading = hub().readingChapter;
+    if (!reading || !hub().readingBook)
+        return;
     const bool isAtEdge =
         forward ? reading->chapterIndex + 1 >= hub().readingBook->chapterCount : reading->chapterIndex == 0;
     if (isAtEdge) {

@@ -220,6 +220,7 @@ void NVKRootViewController::loadFirstChapter(EKOReadPageViewController& page, co
             page->replaceChapterItem(chapter);
             m_pageDataSource->pageMaker().createReadPageForChapter(chapter->chapterID, *page, place);
             ReadingPosition::saveReadingProgressForPageViewController(*page);
+            emit placeSettled();
         }
         if (!m_pageDataSource->isLocalBook())
             m_statusCheck->checkOpenedBook();
@@ -367,10 +368,12 @@ void NVKRootViewController::showPendingPage() {
 
     m_readViewController->setTipViewShowOption(EdgeTip::None);
     m_readViewController->setPageViewController(m_pending.turner.release());
-    if (m_pending.movesOn)
+    if (m_pending.movesOn) {
         ReadingPosition::saveReadingProgressForPageViewController(*shownPage());
-    else
+        emit placeSettled();
+    } else {
         ReadingPosition::follow(*shownPage());
+    }
 }
 
 void NVKRootViewController::realDoCreateReadPageFinish(EKOReadPageViewController& page) {
@@ -411,6 +414,8 @@ void NVKRootViewController::refreshView(bool repaginate) {
         m_pageDataSource->pageMaker().clearAllAndRepaginateCurrent();
 
     const ChapterItemPtr chapter = hub().readingChapter;
+    if (!chapter || !hub().readingProgress)
+        return;
     const EKOReadingProgress progress = *hub().readingProgress;
     EKOReadPageViewController& page = preparePendingPage(chapter, false);
     page.copyReadProgress(progress);
@@ -422,20 +427,19 @@ void NVKRootViewController::refreshView(bool repaginate) {
 
 void NVKRootViewController::pageViewControllerChangeFinished(EKOReadPageViewController& page, bool completed,
                                                              PageChangeOperation operation) {
-    if (completed && hub().readingProgress->pageIndex != page.getReadingProgress()->pageIndex)
+    if (completed && hub().readingProgress && hub().readingProgress->pageIndex != page.getReadingProgress()->pageIndex)
         m_readViewController->setTipViewShowOption(EdgeTip::None);
     ReadingPosition::saveReadingProgressForPageViewController(page);
+    emit placeSettled();
 
-    if (isAudioBookMode()) {
-        if (completed)
-            port<ReaderListening>().readPageAfterPageChangeFinished(operation);
-        return;
-    }
-
+    // A page that comes to rest closes the overlay and its panels, while listening too.
     if (isLastChapterRecommendPage())
         m_menu->showAuxiliaryViewControllerForLastPageRecommend();
     else if (m_menu->panelAnimating() != PanelAnimation::Hiding)
         m_menu->hideAuxiliaryVCAndAllSubViews();
+
+    if (isAudioBookMode())
+        port<ReaderListening>().readPageAfterPageChangeFinished(operation);
 }
 
 void NVKRootViewController::pageViewControllerWillShowNull(NoPageReason reason) {
@@ -505,7 +509,10 @@ bool NVKRootViewController::keyPressed(Qt::Key key) {
     }
     if (key != Qt::Key_Escape)
         return false;
-    if (m_menu->panelAnimating() == PanelAnimation::None && !m_menu->hideAuxiliaryVCAndAllSubViews())
+    if (m_menu->panelAnimating() != PanelAnimation::None || m_menu->hideAuxiliaryVCAndAllSubViews())
+        return true;
+    // The listening panel is one of the reader's panels too: Escape closes it, and listening goes on.
+    if (!isAudioBookMode() || !port<ReaderListening>().closePanel())
         goBack();
     return true;
 }

@@ -101,6 +101,8 @@ public:
 signals:
     // Steps that would have disturbed the shelf's opening animation may run now.
     void openAnimationEnded();
+    // A page has come to rest, and the reading record in memory holds its place.
+    void placeSettled();
 
 protected:
     void viewWillAppear(bool animated) override;

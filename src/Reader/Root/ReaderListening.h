@@ -14,6 +14,8 @@ public:
     virtual void readPageAfterPageChangeFinished(PageChangeOperation /*operation*/) {}
     // A tap on the page: shows or hides the listening panel. False when it did neither.
     virtual bool tapPage() { return false; }
+    // Escape: closes the listening panel. False when it was not open.
+    virtual bool closePanel() { return false; }
     // The book is being closed, or the user changed.
     virtual void audioBookExit() {}
     virtual void clearPageState() {}

@@ -17,6 +17,7 @@
 #include "Platform/System/Queues.h"
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/ImageView.h"
+#include "Reader/Core/EKOReadPageViewControllerDataSource.h"
 #include "Reader/Pages/EKOReadPageNormalViewController.h"
 #include "Reader/Root/NVKRootViewController.h"
 #include "Reader/Root/ReaderListening.h"
@@ -76,9 +77,13 @@ void ReaderPurchases::initBookInfoForPurchaseManager() {
 void ReaderPurchases::responseLoginLogoutUserDidChange() {
     if (!m_root.isShowing() || PLVUserManager::sharedInstance().userId() == m_readerUserId)
         return;
-    // What the page offers was for the user before.
+    // What the page offers was for the user before; the new user gets the same purchase again with their own terms.
+    if (m_purchaseAtUserChange == PageCreateOption::None)
+        m_purchaseAtUserChange = purchaseInProgress();
     if (m_purchaseManager)
         m_purchaseManager->hideAllViews();
+    if (m_monthlyFlow)
+        m_monthlyFlow->close();
     if (m_root.isAudioBookMode())
         port<ReaderListening>().audioBookExit();
     if (!PLVUserManager::sharedInstance().isLogin())
@@ -89,21 +94,51 @@ void ReaderPurchases::reloadForNewUser() {
     if (!m_root.isShowing() || PLVUserManager::sharedInstance().userId() == m_readerUserId)
         return;
     m_readerUserId = PLVUserManager::sharedInstance().userId();
+    const PageCreateOption resume = std::exchange(m_purchaseAtUserChange, PageCreateOption::None);
     if (m_purchaseManager)
         m_purchaseManager->hideAllViews();
+    if (m_monthlyFlow)
+        m_monthlyFlow->close();
     // The new user reads on in place, with their own catalogue; without a user, or where the book cannot be theirs,
     // the reader closes onto the shelf.
     if (!PLVUserManager::sharedInstance().isLogin() || !hub().readingChapter ||
         !hub().setNewBookModel(hub().readingBook))
         return m_root.goToBookShelf();
-    hub().asyncLoadChapter(hub().readingChapter->chapterID, true, this, [this](const ChapterItemPtr& loaded) {
+    hub().asyncLoadChapter(hub().readingChapter->chapterID, true, this, [this, resume](const ChapterItemPtr& loaded) {
         if (!m_root.isShowing())
             return;
         if (loaded)
             hub().readingChapter = loaded;
-        if (!m_root.gotoChapter(hub().readingChapter))
+        if (!reloadResuming(resume))
             m_root.goToBookShelf();
     });
+}
+
+PageCreateOption ReaderPurchases::purchaseInProgress() const {
+    if (m_monthlyFlow)
+        return PageCreateOption::ResumeMonthly;
+    if (!m_purchaseManager)
+        return PageCreateOption::None;
+    switch (m_purchaseManager->getCurrentPurchaseStatus()) {
+    case PLVPurchaseManager::Status::Buying:
+        return PageCreateOption::ResumePurchase;
+    case PLVPurchaseManager::Status::Monthly:
+        return PageCreateOption::ResumeMonthly;
+    default:
+        return PageCreateOption::None;
+    }
+}
+
+// The page that shows the chapter again opens the purchase once it is on screen.
+bool ReaderPurchases::reloadResuming(PageCreateOption options) {
+    EKOReadPageViewControllerDataSource* pages = m_root.pageDataSource();
+    if (!hub().readingChapter || !pages || !pages->isOpen())
+        return false;
+    pages->pageMaker().setCreatePageOptions(options);
+    const bool started = m_root.gotoChapter(hub().readingChapter);
+    if (!started)
+        pages->pageMaker().setCreatePageOptions(PageCreateOption::None);
+    return started;
 }
 
 bool ReaderPurchases::setPurchaseInfo(const ChapterItemPtr& chapter) {
@@ -153,9 +188,10 @@ void ReaderPurchases::purchaseMonthly(const ChapterItemPtr& chapter) {
             m_root, MonthlyBook{hub().readingBook->bookID, hub().readingBook->bookName}, [](bool) {});
         flow->setSuperViewType(PLVMonthlySuperViewType::Reader);
         flow->setNight(m_root.getThemeManager().isNightMode());
-        flow->boughtNotice = [this, flow = QPointer(flow)](const MonthlyItemPtr& item, MonthlyBuyRetOpts) {
-            const MonthlyPtr offer = flow ? flow->offer() : nullptr;
-            monthlyBought(item, offer && offer->bookInfo.isMonthlyBook);
+        // Only the server's answer to the purchase unlocks the book: an offer may have named it when it was no
+        // longer in the membership.
+        flow->boughtNotice = [this](const MonthlyItemPtr& item, MonthlyBuyRetOpts options) {
+            monthlyBought(item, options.testFlag(MonthlyBuyRetOpt::ReplyBookIsMonthly));
         };
         m_monthlyFlow = flow;
         flow->start();
@@ -388,8 +424,9 @@ void ReaderPurchases::miguRechargeResult(bool finished, int rechargeType) {
     purchaseManager().hideAllViews();
     if (!finished)
         return;
+    // The chapter opens again with its purchase panel, which goes on with the batch the reader had chosen.
     purchaseManager().setRecoverMiguBuyType(true);
-    reload();
+    reloadResuming(PageCreateOption::ResumePurchase);
     // WeChat pays in its own program; the partner knows of the payment once the reader is back.
     if (rechargeType != static_cast<int>(PLVMiguUtil::PayType::WeChat))
         return;
@@ -397,8 +434,11 @@ void ReaderPurchases::miguRechargeResult(bool finished, int rechargeType) {
     LifeCycle::kDidBecomeActive.observe(watch, [this, watch] {
         LifeCycle::kDidBecomeActive.stopObserving(watch);
         watch->deleteLater();
-        if (m_root.isShowing())
-            reload();
+        if (!m_root.isShowing())
+            return;
+        purchaseManager().setRecoverMiguBuyType(true);
+        purchaseManager().hideAllViews();
+        reloadResuming(PageCreateOption::ResumePurchase);
     });
 }
 

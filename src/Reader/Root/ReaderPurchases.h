@@ -4,6 +4,7 @@
 #include "Modules/Purchase/PLVMonthlyModel.h"
 #include "Modules/Purchase/PurchasePanels.h"
 #include "Platform/System/Clock.h"
+#include "Reader/Core/PageTarget.h"
 
 #include <QObject>
 #include <QPointer>
@@ -68,6 +69,11 @@ private:
     void doNoticeMontylyUserExpireAfterDelay(Duration delay, bool cannotAutoBuy);
     void monthlyBought(const MonthlyItemPtr& item, bool included);
 
+    // Which purchase was open when the user changed, to be opened again for the new user.
+    PageCreateOption purchaseInProgress() const;
+    // False when the chapter could not be shown.
+    bool reloadResuming(PageCreateOption options);
+
     NVKRootViewController& m_root;
     QPointer<PLVPurchaseManager> m_purchaseManager;
     QPointer<PLVMonthlyPurchaseFlow> m_monthlyFlow;
@@ -76,6 +82,7 @@ private:
     qint64 m_monthlyProbationTime = 0;
     // Whose book is open, so that the same user's login again changes nothing.
     QString m_readerUserId;
+    PageCreateOption m_purchaseAtUserChange = PageCreateOption::None;
 };
 
 } // namespace pelio

@@ -357,9 +357,10 @@ void PLVBeanShowBaseController::putOnScreen(View* host) {
     refreshUI_maskViewBelowView();
     if (!host)
         return;
-    host->addSubview(m_maskViewBelowView);
-    host->addSubview(m_maskView);
-    host->addSubview(m_allBackView);
+    for (View* layer : std::initializer_list<View*>{m_maskViewBelowView, m_maskView, m_allBackView}) {
+        host->addSubview(layer);
+        layer->arriveUnasked();
+    }
     m_maskViewBelowView->setAlpha(0);
     m_maskView->setAlpha(0);
     animate(kMaskFade, [this] {

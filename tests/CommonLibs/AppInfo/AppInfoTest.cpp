@@ -59,6 +59,18 @@ TEST(AppInfo, StaleHostsDoNotStrandTheApp) {
     EXPECT_EQ(info().bookStoreIndexHost(), "elsewhere.test/i");
 }
 
+TEST(AppInfo, TheMembershipPagesAreEntriesOfTheStoreList) {
+    TestServer server;
+    PLVAppSettings::sharedInstance().setConfigValue("innerMonthlyRuleHost", "configured/rule");
+    server.site()->setAppInfo("serverlist", "bookstore",
+                              QJsonObject{{"monthlyArea", " m.test/area\n"}, {"monthlyPrerogative", "m.test/p"}});
+    server.site()->setAppInfo("serverlist", "rule", QJsonObject{{"monthlyRule", "elsewhere.test/rule"}});
+    ASSERT_TRUE(update());
+    EXPECT_EQ(info().monthlyAreaHost(), "m.test/area");
+    EXPECT_EQ(info().monthlyPrerogativeHost(), "m.test/p");
+    EXPECT_EQ(info().monthlyRuleHost(), "configured/rule") << "the store list names none";
+}
+
 TEST(AppInfo, TheLocaleIsAskedForEveryThirdDayAndFiltersThePartner) {
     TestServer server;
     const QDateTime start = Clock::now();

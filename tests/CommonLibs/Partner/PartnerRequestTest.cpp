@@ -108,6 +108,10 @@ TEST_F(PartnerRequests, MissingChaptersAreReportedAndUploadedSigned) {
     ASSERT_TRUE(send(check));
     EXPECT_EQ(check->missingChapters(), (QStringList{"1001", "1002"}));
     EXPECT_EQ(server.last("/iosapi/chaptermigu/nochaptercontent").param("miguCountNum"), "50");
+    // Our server answers for the chapters asked about: from the start chapter on, as many as counted.
+    auto later = PLVCheckUploadMiguChapterRequest::create("5001", "m100", "1002", 1);
+    ASSERT_TRUE(send(later));
+    EXPECT_EQ(later->missingChapters(), (QStringList{"1002"}));
 
     const auto stored = [](const QString&, const QString& chapter) -> std::optional<QString> {
         return chapter == "1001" ? std::optional<QString>("雨落青瓦") : std::nullopt;

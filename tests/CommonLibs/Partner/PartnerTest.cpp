@@ -199,11 +199,15 @@ TEST(PartnerPages, OrderQuestionAndStatusPagesAreCheckedBeforeUse) {
                    QJsonObject{{"PicUrl3", "/a3"}, {"submitUrl3", "/s3"}}};
     const auto asked = PLVMiguVerifyCodeModel::fromQuestionPage(question).value();
     EXPECT_EQ(asked.answerModelList, (QList<PLVMiguVerifyCodeAnswer>{{"/a1", "/s1"}, {"/a3", "/s3"}}));
+    // A question needs no more of the order page than its link.
+    const QJsonObject bare{
+        {"orderUrl", "/r/u/purchase"}, {"verifyCodePicUrl", "/pic/q.png"}, {"answerList", QJsonArray{}}};
+    EXPECT_EQ(PLVMiguVerifyCodeModel::fromQuestionPage(bare).value().verifyCodePicUrl, "/pic/q.png");
 
     const struct {
         QJsonValue remain;
         int count;
-    } statuses[] = {{"25", 25}, {"1,200", 1200}, {"", 0}};
+    } statuses[] = {{"25", 25}, {"1,200", 1200}, {"", 0}, {"12章", 12}};
     for (const auto& s : statuses)
         EXPECT_EQ(PLVMiguBookStatusDataModel::fromReply({{"remainChapterNum", s.remain}})->updateChapterNum, s.count);
     EXPECT_FALSE(PLVMiguBookStatusDataModel::fromReply({{"remainChapterNum", 25}}));

@@ -300,12 +300,15 @@ TEST(ShelfRequests, AFailedCheckIsNotTakenForOneThatFoundNothing) {
 
     server.fail(kCheckup);
     EXPECT_FALSE(checkForUpdates().succeeded);
-    server.replyScrambled(kCheckup, {{"state", 500}});
-    EXPECT_FALSE(checkForUpdates().succeeded);
+    for (const QJsonObject& reply :
+         {QJsonObject{{"state", 500}}, QJsonObject{{"state", 200}, {"data", QJsonArray()}}}) {
+        server.replyScrambled(kCheckup, reply);
+        EXPECT_FALSE(checkForUpdates().succeeded) << toJsonText(reply).toStdString();
+    }
 
     Reachability::simulate(NetworkKind::None);
     EXPECT_FALSE(checkForUpdates().succeeded);
-    EXPECT_EQ(server.count(kCheckup), 3);
+    EXPECT_EQ(server.count(kCheckup), 4);
 }
 
 TEST(ShelfRequests, ABackgroundCheckAsksAboutBooksNearlyFinishedAndDropsBadEntries) {

@@ -102,13 +102,13 @@ TEST_F(BookCover, APurchaseReachesPageBarAndShelf) {
     ui::tap("cover.buy");
     panels.buyChaptersWithResult(PLVBuyResult::GoToRecharge, "400");
     EXPECT_EQ(panels.shown, "recharge");
+    // The panels are stand-ins: the purchase they report is made at the server here, before they report it, as a real
+    // one would be, for the page asks the server at once and again when it shows again.
+    app.server.site()->purchases().addBook(PLVUserManager::sharedInstance().userId(), "400");
     panels.rechargeResult(PLVRechargeResult::Success);
     EXPECT_EQ(panels.shown, "");
     EXPECT_TRUE(page::waitUntil("document.body.dataset.buyResult === '1'"));
 
-    // The panels are stand-ins: the purchase they report is made at the server here, as a real one would be, for the
-    // page asks the server again when it shows again.
-    app.server.site()->purchases().addBook(PLVUserManager::sharedInstance().userId(), "400");
     const int asked = app.server.count("/store/data/book");
     NavigationController* navigation = port<Navigator>().mainNavViewController();
     navigation->pushViewController(new PLVUIViewController, false);

@@ -151,6 +151,69 @@ TEST_F(PartnerData, AnExpiredSessionClearsItsCookiesAndSignsInAgain) {
     EXPECT_EQ(read("1003").text, " ");
 }
 
+// What a chapter page is decides what is kept: a question keeps its answers however little else it carries, a text is
+// a text wherever it was fetched from, and only a page that is no JSON at all on a sign-in address renews the session.
+TEST_F(PartnerData, QuestionsAndTextsAreTakenWhereverTheyCome) {
+    const QString page = "/r/m100/1004/index.htm";
+    server.replyJson(page, {{"orderUrl", "/r/u/purchase?bid=m100&cid=1004&n=0"},
+                            {"verifyCodePicUrl", "/r/v/m100/q.png"},
+                            {"answerList", QJsonArray{QJsonObject{{"PicUrl1", "/a1"}, {"submitUrl1", "/s1"}}}}});
+    EXPECT_EQ(read("1004").text, " ");
+    const auto stored = manager.purchaseInfoWithBookID("5001", "1004");
+    ASSERT_TRUE(stored);
+    const auto* question = std::get_if<PLVMiguVerifyCodeModel>(&*stored);
+    ASSERT_TRUE(question);
+    EXPECT_EQ(question->answerModelList, (QList<PLVMiguVerifyCodeAnswer>{{"/a1", "/s1"}}));
+
+    server::Response moved = server::Response::html("");
+    moved.status = 302;
+    moved.headers.insert("Location", server.site()->partnerUrl("/sso/auth"));
+    const int tokens = server.count("/sso/token4sdk");
+    server.reply(page, moved);
+    server.replyJson("/sso/auth", {{"showName", "第4章"}, {"content", "第4章的正文"}});
+    EXPECT_EQ(read("1004").text, "第4章的正文");
+    settle();
+    EXPECT_EQ(server.count("/sso/token4sdk"), tokens);
+
+    // A page that refuses the token fails this time and has a new token asked for.
+    server.replyJson("/r/m100/1005/index.htm", {{"code", "401"}});
+    EXPECT_TRUE(read("1005").text.isEmpty());
+    EXPECT_TRUE(waitWithoutTime([&] { return server.count("/sso/token4sdk") == tokens + 1; }));
+
+    // A book that is not the partner's is never asked for at the partner.
+    server.clearReceived();
+    const BookPtr own = book;
+    book = std::make_shared<PLVBookModel>(*own);
+    book->bookSource = BookSource::Online;
+    EXPECT_TRUE(read("1006").text.isEmpty());
+    EXPECT_EQ(server.count("/r/*"), 0);
+    book = own;
+}
+
+// A partner token spends its user's partner balance: the next user on the phone never reads with it, also while that
+// user's own sign-in at the partner fails.
+TEST_F(PartnerData, ATokenStaysWithTheUserItWasIssuedTo) {
+    const QString first = PLVMiguToken::current();
+    ASSERT_FALSE(first.isEmpty());
+    for (const QString path : {"/sso/token4sdk", "/appapi/ppuser/ios/ppuser_app_bind_migu.php"})
+        server.fail(path, 503, TestServer::kAlways);
+    server.addAccount("13900001111", "secret1");
+    server.logIn("13900001111", "secret1");
+    EXPECT_TRUE(PLVMiguToken::current().isEmpty());
+    server.clearReceived();
+    EXPECT_TRUE(read("1002").text.isEmpty());
+    EXPECT_EQ(server.count("/r/*"), 0);
+
+    // A chapter asked for without a token has one asked for, and the next try reads with the new user's own.
+    ASSERT_TRUE(waitWithoutTime([&] { return server.count("/sso/token4sdk") == 1; }));
+    settle();
+    server.clearScripts();
+    read("1002");
+    ASSERT_TRUE(waitWithoutTime([&] { return !PLVMiguToken::current().isEmpty(); }));
+    EXPECT_NE(PLVMiguToken::current(), first);
+    EXPECT_EQ(read("1002").text, " ");
+}
+
 TEST_F(PartnerData, StoredChaptersReachTheProductServerOnceOnWiFi) {
     read("1001");
     ASSERT_TRUE(waitFor([&] { return Manager::isChapterStored("5001", "1001"); }));

@@ -3,13 +3,18 @@
 #include "CommonLibs/Utilities/Scrambler.h"
 #include "CommonLibs/Utilities/Text.h"
 #include "Modules/Payment/PayCodes.h"
+#include "Modules/Payment/PelioPaySDK.h"
 #include "Modules/Purchase/PLVMonthlyModel.h"
 #include "Modules/Purchase/PLVPurchaseManager.h"
 #include "Modules/Purchase/PurchaseRequests.h"
 #include "Platform/System/Clock.h"
+#include "Platform/System/Files.h"
+#include "Platform/System/Log.h"
+#include "server/Membership.h"
 #include "support/AppPayments.h"
 
 #include <QJsonArray>
+#include <QRegularExpression>
 
 namespace pelio::test {
 namespace {
@@ -159,6 +164,33 @@ TEST(MonthlyRequests, StatesMapToModuleCodes) {
                                            [](int code, const QJsonValue&) { EXPECT_EQ(code, PayCode::kBadReply); });
 }
 
+// The payment log names each request's outcome in its own words, also when the reply is broken or its state unknown.
+TEST(MonthlyRequests, TheLogNamesEachOutcome) {
+    registerModule("9001");
+    const QString logPath = scratchPath("monthly-payment.log");
+    Log::setLevel(Log::Level::Info);
+    Log::addRollingFile(logPath, 1 << 20, 1);
+    PelioPaySDK::setLogEnabled(true);
+    const QString key = appConfig("scrambleReplyKey");
+    const auto ignore = [](int, const QJsonValue&) {};
+    for (const QJsonObject& reply : {QJsonObject{{"state", 200}}, QJsonObject{{"state", 999}}}) {
+        const QByteArray body = *Scrambler::scramble(toJsonText(reply).toUtf8(), key);
+        PLVMonthlyInfoRequest::resultHandle(body, ignore);
+        PLVBuyMonthlyRequest::resultHandle(body, ignore);
+    }
+    PLVMonthlyInfoRequest::resultHandle("not scrambled", ignore);
+    PLVBuyMonthlyRequest::resultHandle("not scrambled", ignore);
+    PelioPaySDK::setLogEnabled(false);
+
+    const QString log = QString::fromUtf8(readFile(logPath).value_or(QByteArray()));
+    for (const char* line :
+         {"pelio包月批次信息接口处理", "获取包月批次信息接口返回的结果是:\n ", "获取包月批次信息成功",
+          "获取包月批次信息失败-state状态码异常", "获取包月批次信息失败-返回dict有误", "pelio购买包月接口处理",
+          "购买包月接口返回的结果是:\n ", "购买包月成功", "购买包月失败-state状态码异常", "购买包月失败-返回dict有误"})
+        EXPECT_TRUE(log.contains(QString::fromUtf8(line))) << line;
+    EXPECT_FALSE(log.contains(QRegularExpression("[^取]包月批次信息(接口返回|失败)")));
+}
+
 // Sends and waits for the one answer.
 std::pair<int, QJsonValue> send(void (*operation)(const RequestParams&, PayCompletion), const RequestParams& params) {
     Outcomes outcomes;
@@ -207,7 +239,9 @@ TEST(MonthlyServer, SellsAPackageOnceForTheBeansLessTheCoupon) {
     EXPECT_EQ(offer->getItemByIndex(1)->beanId, 112) << "the expired coupon is neither listed nor proposed";
     EXPECT_EQ(offer->beanInfo.size(), 1);
 
-    EXPECT_EQ(send(PelioPaySDK::buyMonthlyWithParams, buyParams("3", "44.9")).first, 20209);
+    const auto [priceUp, fresh] = send(PelioPaySDK::buyMonthlyWithParams, buyParams("3", "44.9"));
+    EXPECT_EQ(priceUp, 20209);
+    EXPECT_EQ(fresh["monthlyInfo"]["sdou"].toDouble(), 45) << "the refusal names the package as it is now";
     EXPECT_EQ(server.last("/iosapi/month/buy").param("price"), "44.9") << "the server reads it unscrambled";
     EXPECT_EQ(send(PelioPaySDK::buyMonthlyWithParams, buyParams("3", "45.0", "999")).first, 20226);
 
@@ -221,6 +255,36 @@ TEST(MonthlyServer, SellsAPackageOnceForTheBeansLessTheCoupon) {
     step(1s);
     EXPECT_EQ(send(PelioPaySDK::buyMonthlyWithParams, buyParams("3", "45.0", "112")).first, 20228)
         << "a spent coupon is told from one never held";
+}
+
+// The server reads a package's gift as the app shows it, the list's first entry before the package's own, and gives it.
+TEST(MonthlyServer, TheGiftOfTheListIsTheOneSoldAndGiven) {
+    TestServer server;
+    server.activateAs("9001");
+    registerModule("9001");
+    server.site()->membership().setPackages(
+        {{.month = 3,
+          .beanHundredths = 4500,
+          .givenType = MonthlyGift::kDays,
+          .givenAmount = 3,
+          .givenInfo = QJsonArray{QJsonObject{{"givenType", MonthlyGift::kBeans}, {"givenAmount", 50}}}}});
+    server.site()->payments().credit("9001", 10000 - server.site()->payments().balanceOf("9001"));
+    const MonthlyItemPtr package = fetchOffer()->getItemByIndex(0);
+    ASSERT_TRUE(package);
+    ASSERT_EQ(package->givenType, MonthlyGift::kBeans);
+
+    RequestParams params = buyParams("3", "45.0");
+    params["givenType"] = QString::number(package->givenType);
+    params["givenAmount"] = QString::number(package->givenAmount);
+    EXPECT_EQ(send(PelioPaySDK::buyMonthlyWithParams, params).first, PayCode::kSuccess);
+    EXPECT_EQ(serverBalance(server, "9001"), 10000 - 4500 + 5000) << "the 50 beans of the gift arrive";
+
+    // Bought with the beans of a store recharge, the package brings its gift too.
+    const auto [state, bought] =
+        server::buyPackageWithBeans(*server.site(), "9001", 3, false, Clock::secondsSinceEpoch(), QString());
+    EXPECT_EQ(state, 200);
+    EXPECT_EQ(serverBalance(server, "9001"), 10500 - 4500 + 5000);
+    EXPECT_EQ(server.site()->membership().soldCount(), 2);
 }
 
 TEST(MonthlyServer, RefusesShortBalancesTooManyMonthsAndStrangers) {

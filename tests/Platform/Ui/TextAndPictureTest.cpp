@@ -214,8 +214,11 @@ private:
         QBuffer body;
         if (color.isValid())
             imageWithColor(color).save(&body, "PNG");
-        socket->write("HTTP/1.0 200 OK\r\n\r\n" + (color.isValid() ? body.data() : "not a picture"));
-        socket->disconnectFromHost();
+        const QByteArray content = color.isValid() ? body.data() : "not a picture";
+        // The connection stays open, as a server's does: the client may send a request again on its own when the
+        // server closes one, and that would count as a second load.
+        socket->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(content.size()) + "\r\n\r\n" +
+                      content);
     }
 
     QHash<QTcpSocket*, QByteArray> m_received;

@@ -59,6 +59,26 @@ TEST_F(TouchTest, AButtonFollowsTheFinger) {
     EXPECT_THAT(takeEvents(), ElementsAre("down", "cancel"));
 }
 
+// A view that came by itself takes only the taps made once it was there, however late the others reach the app. A
+// stamp of a clock that has jumped far back counts as made now.
+TEST_F(TouchTest, AViewThatArrivedUnaskedTakesOnlyTheTapsMadeOnceItWasThere) {
+    addButton(page, {100, 100, 100, 40});
+    ui::tapAt({10, 10});
+    const Duration before = Clock::uptime();
+    test::step(100ms);
+    auto* popUp = page->add<Button>(QRectF(100, 100, 100, 40));
+    popUp->arriveUnasked();
+    QObject::connect(popUp, &Control::clicked, [this] { events.append("pop-up"); });
+    test::step(1s);
+
+    ui::tapAt({150, 120}, before);
+    EXPECT_THAT(takeEvents(), ElementsAre("down", "click"));
+    ui::tapAt({150, 120});
+    EXPECT_THAT(takeEvents(), ElementsAre("pop-up"));
+    ui::tapAt({150, 120}, Clock::uptime() - 60s);
+    EXPECT_THAT(takeEvents(), ElementsAre("pop-up"));
+}
+
 TEST_F(TouchTest, AControlKeepsTapsFromItsAncestorsButYieldsToADrag) {
     page->addGesture<TapGesture>(note("page tap"));
     page->addGesture<PanGesture>(note("pan"));

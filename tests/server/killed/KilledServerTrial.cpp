@@ -7,7 +7,6 @@
 
 #include "CommonLibs/User/PLVUserManager.h"
 #include "CommonLibs/Utilities/Json.h"
-#include "Handlers/BeanCouponsDeliverManager/BeanCouponsRequests.h"
 #include "Handlers/Social/Social.h"
 #include "Modules/Payment/PayCodes.h"
 #include "Modules/Purchase/PurchaseRequests.h"
@@ -50,10 +49,6 @@ int reportPaid(const Kept& kept) {
     return report("tolvexApiHost", {{"order", kept.payInfo}, {"resultStatus", 9000}});
 }
 
-int buy(const Kept& kept) {
-    return call([&](PayCompletion done) { PelioPaySDK::buyWithParams(kept.params, std::move(done)); }).code;
-}
-
 // The reader buys again only what the purchase screen still offers.
 int buyUnlessOwned(const Kept& kept) {
     const Outcome offer = call([&](PayCompletion done) {
@@ -64,38 +59,10 @@ int buyUnlessOwned(const Kept& kept) {
     return jsonInteger(offer.data["batchInfo"]["orgCidState"]) == kOwned ? PayCode::kSuccess : buy(kept);
 }
 
-int buyMembership(const Kept& kept) {
-    return call([&](PayCompletion done) { PelioPaySDK::buyMonthlyWithParams(kept.params, std::move(done)); }).code;
-}
-
-// A package of so many months bought with the beans of a store recharge of that many yuan, the package's price.
-Kept membershipWithBeans(const QString& yuan, const QString& months, const QString& givenType) {
-    recharge("com.pelio.beans." + yuan, yuan);
-    return Kept{.params = spendParams({{"month", months},
-                                       {"price", yuan + "00.0"},
-                                       {"givenType", givenType},
-                                       {"monthlyAutoRenewSwitch", "0"},
-                                       {"beanId", "-1"},
-                                       {"bookId", "700"}})};
-}
-
 // The reader buys again only when the account shows no membership.
 int buyMembershipUnlessMember(const Kept& kept) {
     return readLedger().memberUntil == 0 ? buyMembership(kept) : PayCode::kSuccess;
 }
-
-// The state of the answer, or 0 for none.
-int grab(const QList<qint64>& batches) {
-    return awaited<int>([&](auto done) {
-        auto request = std::make_shared<PLVBeanCouponsGrabRequest>(batches);
-        request->start(processOwner(), [request = std::weak_ptr(request), done](const Result<QJsonObject>&) {
-            const auto asked = request.lock();
-            done(asked ? static_cast<int>(asked->responseBusinessState().value_or(0)) : 0);
-        });
-    });
-}
-
-const QList<qint64> kOfferedCoupons{501, 502};
 
 // One money request: what comes before it, the request, and what the app does when it got no answer.
 struct MoneyRequest {
@@ -141,18 +108,7 @@ const MoneyRequest kMoneyRequests[] = {
     {"Batch",
      [] {
          recharge("com.pelio.beans.6", "6");
-         const RequestParams asked = spendParams({{"bookId", "300"}, {"chapter", "3004"}});
-         const Outcome offer =
-             call([&](PayCompletion done) { PelioPaySDK::getBatchBuyInfoWithParams(asked, std::move(done)); });
-         // All the paid chapters from the first one on, at the batch's discount.
-         const QJsonObject batch = offer.data["batchInfo"]["info"].toArray().last().toObject();
-         EXPECT_EQ(jsonInteger(batch["chapterCount"]), 3);
-         return Kept{.params = spendParams({{"bookId", "300"},
-                                            {"buyType", "3"},
-                                            {"chapter", "3004"},
-                                            {"chapterCount", jsonText(batch["chapterCount"])},
-                                            {"discount", jsonText(batch["discount"])},
-                                            {"price", jsonText(batch["curPrice"])}})};
+         return wholeBatchOfBook300();
      },
      buy,
      buyUnlessOwned,

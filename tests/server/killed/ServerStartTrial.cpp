@@ -22,16 +22,6 @@ constexpr const char* kDatabase = "/server.db";
 // More points than any start has; a trial that reaches it never saw its start end.
 constexpr qint64 kMostPoints = 5000;
 
-// Every record of the database by collection and id, but for the port that the server last listened on.
-QMap<QString, QString> recordsOf(const QString& directory) {
-    QMap<QString, QString> records;
-    SqliteConnection database(directory + kDatabase);
-    const auto rows = database.run("SELECT collection, id, body FROM records WHERE collection <> 'server'");
-    for (const QStringList& row : rows.value_or(SqliteConnection::Rows()))
-        records.insert(row[0] + u'/' + row[1], row[2]);
-    return records;
-}
-
 // The data of the app's reader, who has recharged once, made through the server's own requests.
 Ledger makeReader(const QString& directory) {
     ServerProcess server(directory);

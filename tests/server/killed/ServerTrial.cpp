@@ -1,5 +1,6 @@
 #include "server/killed/ServerTrial.h"
 
+#include "CommonLibs/Database/SqliteConnection.h"
 #include "CommonLibs/Network/PLVNetWorkManager.h"
 #include "CommonLibs/Network/PLVNetworkConfig.h"
 #include "CommonLibs/Network/PLVUrlManager.h"
@@ -7,9 +8,12 @@
 #include "CommonLibs/User/PLVUserManager.h"
 #include "CommonLibs/Utilities/Json.h"
 #include "Content/Catalogue/PLVCatalogRequest.h"
+#include "Handlers/BeanCouponsDeliverManager/BeanCouponsRequests.h"
 #include "Modules/Payment/PayCodes.h"
+#include "Modules/Purchase/PurchaseRequests.h"
 #include "Platform/System/PropertyList.h"
 #include "support/AppPayments.h"
+#include "support/CoreSignedRequests.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -335,6 +339,71 @@ int checkReceipt(const Kept& kept) {
 
 void recharge(const QString& productId, const QString& price) {
     EXPECT_EQ(checkReceipt(paidAtTheStore(productId, price)), PayCode::kCredited);
+}
+
+int buy(const Kept& kept) {
+    return call([&](PayCompletion done) { PelioPaySDK::buyWithParams(kept.params, std::move(done)); }).code;
+}
+
+Kept wholeBatchOfBook300() {
+    const RequestParams asked = spendParams({{"bookId", "300"}, {"chapter", "3004"}});
+    const Outcome offer =
+        call([&](PayCompletion done) { PelioPaySDK::getBatchBuyInfoWithParams(asked, std::move(done)); });
+    const QJsonObject batch = offer.data["batchInfo"]["info"].toArray().last().toObject();
+    EXPECT_EQ(jsonInteger(batch["chapterCount"]), 3);
+    return Kept{.params = spendParams({{"bookId", "300"},
+                                       {"buyType", "3"},
+                                       {"chapter", "3004"},
+                                       {"chapterCount", jsonText(batch["chapterCount"])},
+                                       {"discount", jsonText(batch["discount"])},
+                                       {"price", jsonText(batch["curPrice"])}})};
+}
+
+int buyMembership(const Kept& kept) {
+    return call([&](PayCompletion done) { PelioPaySDK::buyMonthlyWithParams(kept.params, std::move(done)); }).code;
+}
+
+Kept membershipWithBeans(const QString& yuan, const QString& months, const QString& givenType) {
+    recharge("com.pelio.beans." + yuan, yuan);
+    return Kept{.params = spendParams({{"month", months},
+                                       {"price", yuan + "00.0"},
+                                       {"givenType", givenType},
+                                       {"monthlyAutoRenewSwitch", "0"},
+                                       {"beanId", "-1"},
+                                       {"bookId", "700"}})};
+}
+
+int grab(const QList<qint64>& batches) {
+    return awaited<int>([&](auto done) {
+        auto request = std::make_shared<PLVBeanCouponsGrabRequest>(batches);
+        request->start(processOwner(), [request = std::weak_ptr(request), done](const Result<QJsonObject>&) {
+            const auto asked = request.lock();
+            done(asked ? static_cast<int>(asked->responseBusinessState().value_or(0)) : 0);
+        });
+    });
+}
+
+const server::Protocol& shippedKeys() {
+    static const server::Protocol protocol;
+    return protocol;
+}
+
+QString serverUrl(const QString& path) {
+    return PLVAppSettings::sharedInstance().innerServer() + path;
+}
+
+QJsonObject sent(const server::Request& request) {
+    const HttpReply reply = fetch(serverUrl(request.path), wireFormOf(shippedKeys(), request));
+    return replyOf(shippedKeys(), server::Response::bytes(reply.body));
+}
+
+QMap<QString, QString> recordsOf(const QString& directory) {
+    QMap<QString, QString> records;
+    SqliteConnection database(directory + "/server.db");
+    const auto rows = database.run("SELECT collection, id, body FROM records WHERE collection <> 'server'");
+    for (const QStringList& row : rows.value_or(SqliteConnection::Rows()))
+        records.insert(row[0] + u'/' + row[1], row[2]);
+    return records;
 }
 
 } // namespace pelio::test

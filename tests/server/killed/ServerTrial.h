@@ -6,6 +6,7 @@
 #include "Modules/Payment/PaymentParams.h"
 #include "Modules/Payment/PelioPaySDK.h"
 #include "WritePoints.h"
+#include "server/Protocol.h"
 #include "support/TestSupport.h"
 
 #include <QJsonObject>
@@ -136,5 +137,27 @@ RequestParams spendParams(const RequestParams& own);
 Kept paidAtTheStore(const QString& productId, const QString& price, const RequestParams& monthly = {});
 int checkReceipt(const Kept& kept);
 void recharge(const QString& productId, const QString& price);
+
+// The code of the answer to a purchase of beans: a chapter, a batch or a book.
+int buy(const Kept& kept);
+int buyMembership(const Kept& kept);
+// The purchase of all of book 300's three paid chapters at once, from the first, at the batch's discount: 12 beans.
+Kept wholeBatchOfBook300();
+// A package of so many months bought with the beans of a store recharge of that many yuan, the package's price.
+Kept membershipWithBeans(const QString& yuan, const QString& months, const QString& givenType);
+
+// The coupons that every reader is offered at launch: 10 beans on the shelf and 5 in the store.
+inline const QList<qint64> kOfferedCoupons{501, 502};
+// Claims the batches; the state of the answer, or 0 for none.
+int grab(const QList<qint64>& batches);
+
+// The keys that ship with the app, which the real server reads too.
+const server::Protocol& shippedKeys();
+// An address on the server that runs now.
+QString serverUrl(const QString& path);
+// A request signed and scrambled as the app sends it to the server that runs now, and its reply read back.
+QJsonObject sent(const server::Request& request);
+// Every record of the server's database by collection and id, but for the port that it last listened on.
+QMap<QString, QString> recordsOf(const QString& directory);
 
 } // namespace pelio::test

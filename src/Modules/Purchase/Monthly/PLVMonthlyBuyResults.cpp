@@ -172,7 +172,8 @@ void PLVMonthlyBuyViewController::settleAsBought() {
     setLostUnsettled(false);
     buyTaskFinished();
     recordResult(PayCode::kSuccess);
-    boughtWith(QJsonObject());
+    // No reply names the package: it is the one the reader chose.
+    boughtWith(QJsonObject(), m_item);
 }
 
 namespace {
@@ -241,9 +242,9 @@ PLVMonthlyBuyResult PLVMonthlyBuyViewController::retHandle(int code, const QJson
     case SpendCode::kPriceUp:
     case MonthlyCode::kGiftChanged:
     case MonthlyCode::kGiftLower:
-        // The fresh figures of the package, under "monthlyInfo" or as the reply itself.
-        updateMonthlyModelAfterBuy(reply.value("monthlyInfo").isObject() ? reply.value("monthlyInfo").toObject()
-                                                                         : reply);
+        // The fresh figures of the package come under "monthlyInfo".
+        if (reply.value("monthlyInfo").isObject())
+            updateMonthlyModelAfterBuy(reply.value("monthlyInfo").toObject());
         break;
     case MonthlyCode::kCouponUsed:
         if (m_model && m_coupon && m_coupon->beanId != CouponId::kNone) {
@@ -294,7 +295,8 @@ void PLVMonthlyBuyViewController::recordResult(int code) const {
         click = (!money ? kFailBeans : m_rechargeSuccess ? kFailRecharged : kFailRecharge)[member];
         Analytics::event(QString::number(event), QMap<QString, QString>{{"resultCode", QString::number(code)}});
     }
-    StatExtras extras{{"resultCode", QString::number(code)}};
+    StatExtras extras{{"page", QString::number(static_cast<int>(m_superViewType))},
+                      {"resultCode", QString::number(code)}};
     if (!m_bookId.isEmpty())
         extras["bookId"] = m_bookId;
     PLVUserStatisticManager::sharedInstance().clickCommon(click, Stat::PageView_Monthly, extras);
@@ -316,7 +318,7 @@ void PLVMonthlyBuyViewController::afterBuyLoginResult(LoginGateOutcome outcome) 
     m_retry = after(kRetryAfterLogin, this, [this] { realDoBuyTask(false); });
 }
 
-void PLVMonthlyBuyViewController::boughtWith(const QJsonObject& reply) {
+void PLVMonthlyBuyViewController::boughtWith(const QJsonObject& reply, const MonthlyItemPtr& chosen) {
     PLVUserManager& users = PLVUserManager::sharedInstance();
     const QJsonObject userInfo = reply.value("userInfo").toObject();
     if (reply.value("userInfo").isObject()) {
@@ -330,9 +332,10 @@ void PLVMonthlyBuyViewController::boughtWith(const QJsonObject& reply) {
         if (userInfo.value("balance").isDouble())
             users.wallet().setBalanceTo(userInfo.value("balance").toDouble());
     }
+    // The package is the reply's; a reply without one names none, and the owner then tells no trial days.
     const MonthlyItemPtr item = reply.value("monthlyInfo").isObject()
                                     ? PLVMonthlyItemModel::fromJson(reply.value("monthlyInfo").toObject())
-                                    : nullptr;
+                                    : chosen;
     bool confirmed = false;
     if (reply.value("bookInfo").isObject()) {
         const QJsonObject bookInfo = reply.value("bookInfo").toObject();
@@ -353,7 +356,7 @@ void PLVMonthlyBuyViewController::boughtWith(const QJsonObject& reply) {
     // The account tells the new state of the membership to every page; the owner hears of the purchase at once.
     users.wallet().updateBalance();
     if (delegate)
-        delegate(PLVMonthlyBuyResult::Bought, item ? item : m_item);
+        delegate(PLVMonthlyBuyResult::Bought, item);
 }
 
 void PLVMonthlyBuyViewController::updateMonthlyModelAfterBuy(const QJsonObject& package) {

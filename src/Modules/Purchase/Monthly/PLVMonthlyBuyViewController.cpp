@@ -156,22 +156,79 @@ void PLVMonthlyBuyViewController::updateTitle() {
 }
 
 void PLVMonthlyBuyViewController::refreshBalance() {
-    // The row's icon turns while the balance is asked for; the row's own tap asks through requestBalance.
+    // The row's icon turns while the balance is asked for in the background; the row's own tap asks through
+    // refreshIconStateStart.
     if (m_balanceCell) {
         const bool wasStarting = std::exchange(m_startingRefresh, true);
         m_balanceCell->refreshBalanceAnimationStart();
         m_startingRefresh = wasStarting;
     }
-    requestBalance();
-}
-
-void PLVMonthlyBuyViewController::requestBalance() {
-    PLVUserManager::sharedInstance().wallet().updateBalance(this, [this](BalanceResult result) {
+    updateUserBalance([this](BalanceResult result) {
         if (m_balanceCell)
             m_balanceCell->refreshBalanceAnimationEnd();
-        if (result == BalanceResult::IdentityRefused && !m_isBuying)
+        if (result == BalanceResult::IdentityRefused && !m_isBuying) {
             Log::info(kLogTag, "[包月]-后台刷新余额身份验证失败");
-        updatePriceAndBalanceAndBuyState(PLVUserManager::sharedInstance().wallet().balance());
+            checkLoginAfterBalanceRefused(false);
+        }
+    });
+}
+
+void PLVMonthlyBuyViewController::refreshIconStateStart() {
+    if (!PLVNetWorkManager::isReachable()) {
+        PLVToastManager::showNotReachableErrorToastInView(view());
+        m_refreshEnd = after(kOfflineRefreshEnd, this, [this] {
+            if (m_balanceCell)
+                m_balanceCell->refreshBalanceAnimationEnd();
+        });
+        return;
+    }
+    reportClick(140028, Stat::Click_Monthly_RefreshBalance, Stat::PageView_Monthly);
+    updateUserBalance([this](BalanceResult result) {
+        if (m_balanceCell)
+            m_balanceCell->refreshBalanceAnimationEnd();
+        switch (result) {
+        case BalanceResult::Failed:
+            return PLVToastManager::showNotReachableErrorToastInView();
+        case BalanceResult::IdentityRefused:
+            Log::info(kLogTag, "[包月]-更新余额用户身份验证失败");
+            return checkLoginAfterBalanceRefused(true);
+        case BalanceResult::Updated:
+            return PLVToastManager::showNoticeToastWithName("StringToastUpdateBalanceSuccess", PLVToastMark::Success);
+        case BalanceResult::Incomplete:
+            return PLVToastManager::showNoticeToastWithName("StringToastBalanceUpdateFailed", PLVToastMark::Error);
+        }
+    });
+}
+
+void PLVMonthlyBuyViewController::checkLoginAfterBalanceRefused(bool refreshAgain) {
+    // Another account takes the panel over; the same one, logged in again, has its balance asked once more.
+    PLVUserManager::sharedInstance().autoCheckLoginOpt(LoginGateOption::IdentityFailed |
+                                                           LoginGateOption::ReportOtherUser,
+                                                       this, [this, refreshAgain](LoginGateOutcome outcome) {
+                                                           if (outcome == LoginGateOutcome::OtherUser) {
+                                                               if (!m_isBuying)
+                                                                   report(PLVMonthlyBuyResult::AccountChanged);
+                                                               return;
+                                                           }
+                                                           if (refreshAgain && outcome == LoginGateOutcome::SameUser)
+                                                               refreshIconStateStart();
+                                                       });
+}
+
+void PLVMonthlyBuyViewController::updateUserBalance(std::function<void(BalanceResult)> done) {
+    if (!PLVNetWorkManager::isReachable()) {
+        Log::info(kLogTag, "[包月]-刷新余额无网络");
+        return done(BalanceResult::Failed);
+    }
+    PLVUserManager::sharedInstance().wallet().updateBalance(this, [this, done](BalanceResult result) {
+        if (result == BalanceResult::Updated) {
+            Log::info(kLogTag, "[包月]-刷新余额成功");
+            onMain(this,
+                   [this] { updatePriceAndBalanceAndBuyState(PLVUserManager::sharedInstance().wallet().balance()); });
+        } else {
+            Log::info(kLogTag, QString("[包月]-刷新余额失败%1").arg(static_cast<int>(result)));
+        }
+        onMain(this, [done, result] { done(result); });
     });
 }
 
@@ -197,6 +254,9 @@ void PLVMonthlyBuyViewController::updatePriceAndBalanceAndBuyState(double balanc
     if (covered && m_noticeView)
         onMain(this, [this] { autoShowRefreshBalanceNotice(false); });
     m_sumPriceValue = m_payment == MonthlyPayment::Beans ? toPay : m_item->money;
+    // A chosen coupon that the recharge leaves unused is counted at every update that leads to the recharge.
+    if (m_payment == MonthlyPayment::Recharge && m_coupon && m_coupon->beanId >= 0)
+        reportClick(Stat::Click_Monthly_SelectCouponId, Stat::PageView_Monthly);
     const QList<Row> rows = layoutRows();
     const bool reload = forceReloadTable || rows != m_rows;
     m_rows = rows;
@@ -312,7 +372,7 @@ TableViewCell* PLVMonthlyBuyViewController::cellForRow(TableView& table, IndexPa
         cell->setName("monthly.balance");
         cell->setDelegate([this] {
             if (!m_startingRefresh)
-                requestBalance();
+                refreshIconStateStart();
         });
         cell->configCellWithBalance(PLVUserManager::sharedInstance().wallet().balance(), m_sumPriceValue);
         cell->adaptDisplayMode();
@@ -333,17 +393,26 @@ TableViewCell* PLVMonthlyBuyViewController::cellForRow(TableView& table, IndexPa
 }
 
 void PLVMonthlyBuyViewController::didSelectRow(int row) {
-    if (m_isBuying)
+    // The tap is counted while a purchase runs too; only the report waits for its end.
+    if (row < 0 || row >= m_rows.size())
         return;
-    if (m_rows.value(row) == Row::Package)
-        report(PLVMonthlyBuyResult::SelectPackage);
-    else if (m_rows.value(row) == Row::Coupon)
-        report(PLVMonthlyBuyResult::SelectCoupon);
+    if (m_rows[row] == Row::Package) {
+        reportClick(140026, Stat::Click_Monthly_SelectBatch, Stat::PageView_Monthly);
+        Log::info(kLogTag, "[包月]-选择批次");
+        if (!m_isBuying)
+            report(PLVMonthlyBuyResult::SelectPackage);
+    } else if (m_rows[row] == Row::Coupon) {
+        reportClick(140027, Stat::Click_Monthly_SelectCoupon, Stat::PageView_Monthly);
+        Log::info(kLogTag, "[包月]-选择豆券");
+        if (!m_isBuying)
+            report(PLVMonthlyBuyResult::SelectCoupon);
+    }
 }
 
 // --- Buying ---
 
 void PLVMonthlyBuyViewController::spaceSingleTouchAction() {
+    Log::info(kLogTag, "[包月]-退出包月购买界面");
     if (!m_isBuying)
         report(PLVMonthlyBuyResult::Closed);
 }
@@ -359,6 +428,7 @@ void PLVMonthlyBuyViewController::buyButtonClickWithType(ButtonState state) {
         Log::info(kLogTag, "[包月]-购买按钮重复点击，还在购买中");
         return;
     }
+    m_rechargeSuccess = false;
     if (m_superViewType == PLVMonthlySuperViewType::Reader && !m_bookId.isEmpty() && m_model &&
         !m_model->bookInfo.isMonthlyBook) {
         Log::info(kLogTag, "[包月]-书" + m_bookName + "不在包月包内");

@@ -72,6 +72,8 @@ public:
     static constexpr Duration kRetryAfterLogin{500};
     // The alert that waits for the reader's return from the payment program.
     static constexpr Duration kRechargingAlertDelay{500};
+    // Offline, the refresh icon stops turning after this.
+    static constexpr Duration kOfflineRefreshEnd{400};
     static constexpr int bookNotInMonthlyAlertTag = 100001;
 
     PLVMonthlyBuyViewController();
@@ -132,8 +134,11 @@ private:
     void updateViewHeight();
     void autoShowRefreshBalanceNotice(bool show = true);
     void updateTitle();
+    // The balance asked in the background at each showing, and at a tap on the row's icon, which says how it went.
     void refreshBalance();
-    void requestBalance();
+    void refreshIconStateStart();
+    void checkLoginAfterBalanceRefused(bool refreshAgain);
+    void updateUserBalance(std::function<void(BalanceResult)> done);
     void didSelectRow(int row);
     void buyButtonClickWithType(ButtonState state);
     void continueBuy(ButtonState state);
@@ -171,7 +176,8 @@ private:
     PLVMonthlyBuyResult retHandle(int code, const QJsonObject& reply);
     void recordResult(int code) const;
     void afterBuyLoginResult(LoginGateOutcome outcome);
-    void boughtWith(const QJsonObject& reply);
+    // `chosen` stands for the package where no reply names it.
+    void boughtWith(const QJsonObject& reply, const MonthlyItemPtr& chosen = nullptr);
     void updateMonthlyModelAfterBuy(const QJsonObject& package);
     void adaptDisplayModeForSubViews();
 
@@ -192,6 +198,7 @@ private:
     QPointer<AlertView> m_thirdPartyAlertView;
     Timer m_alertTimer;
     Timer m_retry;
+    Timer m_refreshEnd;
     // The account as it stood when the purchase began, to tell a purchase whose reply was lost.
     double m_expiryAtTap = 0;
     double m_balanceAtTap = 0;

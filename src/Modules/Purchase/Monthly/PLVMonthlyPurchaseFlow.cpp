@@ -145,8 +145,12 @@ void PLVMonthlyPurchaseFlow::showBuyPanel(bool byPush) {
             case PLVMonthlyBuyResult::Failed:
                 // The toast said why; the panel stays, ready to buy again.
                 return;
-            case PLVMonthlyBuyResult::Closed:
             case PLVMonthlyBuyResult::AccountChanged:
+                // The panel is shown again for the account now logged in; over the reader it simply stays.
+                if (m_superViewType != PLVMonthlySuperViewType::Reader)
+                    showBuyPanel(false);
+                return;
+            case PLVMonthlyBuyResult::Closed:
                 return finish(false);
             }
         };

@@ -29,6 +29,8 @@ public:
     ~PLVMonthlyPurchaseFlow() override;
 
     void start();
+    // Ends the flow as if the reader had left it: its panel slides out and its completion hears no purchase.
+    void close() { finish(false); }
     // With an offer that the screen fetched itself: straight to the package chooser.
     void startWithOffer(const MonthlyPtr& offer) { offerArrived(offer, OfferResult::Received); }
     // Tells of a purchase in place of the flow's own notice, with the package bought and what the purchase brought,

@@ -2,6 +2,7 @@
 #include "CommonLibs/Network/PLVNetWorkManager.h"
 #include "CommonLibs/Statistics/Statistics.h"
 #include "CommonLibs/User/PLVUserManager.h"
+#include "CommonLibs/Utilities/Json.h"
 #include "Modules/SignIn/Controller/PLVSignInViewController.h"
 #include "Modules/SignIn/Game/SignInShareLink.h"
 #include "Modules/SignIn/Pop/PLVGiftPopUp.h"
@@ -197,8 +198,9 @@ void PLVSignInViewController::award() {
 
 void PLVSignInViewController::take() {
     signInPlantManager().pickFruit(false, this, [this](const std::optional<QJsonObject>& reply) {
-        const std::optional<int> state = reply ? signInReplyState(*reply) : std::nullopt;
-        if (state != int(Picked)) {
+        // A peer server may send the state as text: "200" grants the prize as well as 200 does.
+        const QJsonValue state = reply ? reply->value("state") : QJsonValue();
+        if (!(state.isDouble() || state.isString()) || jsonInteger(state, -1) != Picked) {
             PLVToastManager::showNoticeToastWithMsg("领取失败", PLVToastMark::Error);
             return;
         }

@@ -18,6 +18,7 @@ constexpr double kDoubleTapReach = 40;
 constexpr double kWheelNotch = 120;
 constexpr double kPointsPerNotch = 72;
 constexpr double kZoomPerNotch = 1.2;
+constexpr Duration kLongestEventWait = 5s;
 
 bool embedsItem(const View* view) {
     return view && !ViewSurface::of(view).embeddedItems().isEmpty();
@@ -95,10 +96,25 @@ bool InputRouter::eventFilter(QObject*, QEvent* event) {
     return !forQuick;
 }
 
+// A press that waited while the app was busy is still placed by what the screen showed when it was made.
+Duration InputRouter::madeAt(const QInputEvent& event) {
+    const Duration now = Clock::uptime();
+    const auto stamp = static_cast<qint64>(event.timestamp());
+    // Events that the app makes itself may have no stamp.
+    if (stamp == 0)
+        return now;
+    const qint64 lag = now.count() - stamp;
+    // No event waits that long: the stamps' clock has jumped, or wrapped around, and is tied anew.
+    if (!m_stampLag || lag < *m_stampLag || lag - *m_stampLag > kLongestEventWait.count())
+        m_stampLag = lag;
+    return std::min(now, Duration(stamp + *m_stampLag));
+}
+
 bool InputRouter::routeMouse(const QMouseEvent& event) {
     // Fingers have been handled as fingers.
     if (isFromTouchScreen(event))
         return false;
+    const Duration made = madeAt(event);
 
     if (event.type() == QEvent::MouseMove) {
         if (!m_down)
@@ -110,7 +126,7 @@ bool InputRouter::routeMouse(const QMouseEvent& event) {
         return false;
 
     if (event.type() == QEvent::MouseButtonPress) {
-        press(event.position());
+        press(event.position(), false, made);
     } else if (event.type() == QEvent::MouseButtonRelease) {
         move(event.position(), std::nullopt);
         release();
@@ -123,9 +139,10 @@ bool InputRouter::routeFingers(const QTouchEvent& event) {
     if (!isFromTouchScreen(event) || event.points().isEmpty())
         return false;
 
+    const Duration made = madeAt(event);
     if (event.type() == QEvent::TouchBegin) {
         m_fingerId = event.points().first().id();
-        press(event.points().first().position());
+        press(event.points().first().position(), false, made);
     }
 
     const QEventPoint* first = nullptr;
@@ -182,8 +199,10 @@ bool InputRouter::routeKey(const QKeyEvent& event) {
     return embedsItem(hit);
 }
 
-View* InputRouter::responsiveViewAt(QPointF point) const {
+View* InputRouter::responsiveViewAt(QPointF point, std::optional<Duration> madeAt) const {
+    View::s_pressMadeAt = madeAt;
     View* hit = m_ignoring > 0 ? nullptr : Screen::sharedInstance().hitTest(point);
+    View::s_pressMadeAt.reset();
     for (const View* view = hit; view; view = view->superview()) {
         if (ViewMotion::of(view).swallowsTouches())
             return nullptr;
@@ -191,7 +210,7 @@ View* InputRouter::responsiveViewAt(QPointF point) const {
     return hit;
 }
 
-void InputRouter::press(QPointF position, bool pinchOnly) {
+void InputRouter::press(QPointF position, bool pinchOnly, std::optional<Duration> madeAt) {
     if (m_down)
         cancelTouch();
 
@@ -204,7 +223,7 @@ void InputRouter::press(QPointF position, bool pinchOnly) {
 
     for (Window* window : Screen::sharedInstance().windows())
         window->layoutIfNeeded();
-    const QPointer<View> hit = responsiveViewAt(position);
+    const QPointer<View> hit = responsiveViewAt(position, madeAt);
     if (!hit)
         return;
 

@@ -4,6 +4,7 @@
 
 #include <deque>
 
+class QInputEvent;
 class QKeyEvent;
 class QMouseEvent;
 class QTouchEvent;
@@ -40,8 +41,11 @@ private:
     bool routeWheel(const QWheelEvent& event);
     bool routeKey(const QKeyEvent& event);
 
-    View* responsiveViewAt(QPointF point) const;
-    void press(QPointF position, bool pinchOnly = false);
+    // When the event was made, on the app's clock.
+    Duration madeAt(const QInputEvent& event);
+    // Without `madeAt`, as if the press were made now.
+    View* responsiveViewAt(QPointF point, std::optional<Duration> madeAt = std::nullopt) const;
+    void press(QPointF position, bool pinchOnly = false, std::optional<Duration> madeAt = std::nullopt);
     void move(QPointF position, std::optional<QPointF> secondFinger);
     void release();
     void pinchBy(QPointF position, double factor);
@@ -55,6 +59,9 @@ private:
     QPointer<View> m_receiver; // the hit view, for as long as it has the touch
     QList<QPointer<Gesture>> m_gestures;
     std::deque<Sample> m_samples;
+    // The window system stamps events on a clock of its own. The least lag seen so far between a stamp and the
+    // app's clock ties the two together, as an event handled at once has next to none.
+    std::optional<qint64> m_stampLag;
     int m_fingerId = -1;
     int m_ignoring = 0;
     bool m_down = false;
