@@ -9,9 +9,17 @@
 // PELIO_BENCH_RANDOM_SCREEN (320x568) is the screen in points, PELIO_BENCH_RANDOM_SEED the run's seed, and
 // PELIO_BENCH_RANDOM_TRACE a file that gets each sample's second and resident megabytes. The app speaks the language of
 // LANG.
+//
+// With --forty-minutes it runs as long use does: ten minutes of warm-up and thirty more, over a store of many
+// books and several books of one's own, so that more pages, books, covers and characters are seen as time goes on.
+// Each minute's resident memory goes to the standard error, and PELIO_BENCH_RANDOM_MAPS names a directory that gets
+// the process's memory map, summed by mapping, at the end of the warm-up and at the end. The figures then also say
+// which kind of mapping grew: the heaps and other anonymous memory, the fonts' files, shared memory (the web engine's
+// frames come from its page processes that way), and the other files.
 #include "FakeInput.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
@@ -26,12 +34,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <vector>
 
 namespace {
 
 constexpr double kDefaultMinutes = 30;
 constexpr double kDefaultWarmUpMinutes = 10;
+// The whole of a long run, its warm-up included.
+constexpr double kLongRunMinutes = 40;
 constexpr auto kDefaultScreen = "320x568";
 constexpr quint32 kDefaultSeed = 20261229;
 constexpr int kSampleEveryMs = 5000;
@@ -62,6 +73,11 @@ double setting(const char* name, double fallback) {
     return ok && value >= 0 ? value : fallback;
 }
 
+// The variety of a long run: books on the store's shelves, and books of one's own handed over by a second start.
+constexpr int kStoreBooks = 48;
+constexpr int kOwnBooks = 12;
+constexpr int kChaptersOfAStoreBook = 12;
+
 double residentMegabytes(qint64 pid) {
     QFile status(QString("/proc/%1/status").arg(pid));
     if (!status.open(QIODevice::ReadOnly))
@@ -84,6 +100,92 @@ QByteArray sampleNovel() {
                         .toUtf8();
     }
     return text;
+}
+
+// A page of text in the store's other books: Chinese from a wide range of characters, as a real novel has thousands,
+// or English words, so that each book draws glyphs that another may not have.
+QByteArray variedNovel(QRandomGenerator& random, bool chinese, int chapters) {
+    static const QStringList kWords = {"the",   "river", "ferry", "boat", "waited", "slowly", "morning", "lantern",
+                                       "north", "quiet", "shore", "rain", "stone",  "bridge", "market",  "voice"};
+    QString text;
+    for (int chapter = 1; chapter <= chapters; ++chapter) {
+        text += chinese ? QString("第%1章\n").arg(chapter) : QString("Chapter %1\n").arg(chapter);
+        for (int paragraph = 0; paragraph < 40; ++paragraph) {
+            text += chinese ? QString("　　") : QString("    ");
+            for (int word = 0; word < 60; ++word) {
+                if (chinese)
+                    text += QChar(0x4E00 + static_cast<int>(random.bounded(0x1A00)));
+                else
+                    text += kWords[static_cast<int>(random.bounded(kWords.size()))] + ' ';
+            }
+            text += chinese ? QString("。\n") : QString(".\n");
+        }
+    }
+    return text.toUtf8();
+}
+
+// The id that the local server gives a book of its library directory, from the file's name.
+QString storeBookId(const QString& fileName) {
+    constexpr quint32 kSmallest = 1000000;
+    const QByteArray digest = QCryptographicHash::hash(fileName.toUtf8(), QCryptographicHash::Md5).toHex();
+    return QString::number(kSmallest + digest.left(8).toUInt(nullptr, 16) % (9 * kSmallest));
+}
+
+// Resident and private dirty kilobytes, summed by what a mapping holds.
+struct MappedKinds {
+    std::map<QString, std::pair<qint64, qint64>> byMapping;
+    qint64 anonymousKb = 0, fontsKb = 0, sharedKb = 0, otherFilesKb = 0;
+};
+
+bool isFont(const QString& path) {
+    return path.endsWith(".ttf", Qt::CaseInsensitive) || path.endsWith(".otf", Qt::CaseInsensitive) ||
+           path.endsWith(".ttc", Qt::CaseInsensitive) || path.endsWith(".woff", Qt::CaseInsensitive);
+}
+
+MappedKinds readMemoryMap(qint64 pid) {
+    MappedKinds kinds;
+    QFile maps(QString("/proc/%1/smaps").arg(pid));
+    if (!maps.open(QIODevice::ReadOnly))
+        return kinds;
+    QString mapping;
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() >= 5 && fields[0].contains('-') && !fields[0].endsWith(':')) {
+            mapping = fields.size() >= 6 ? QString::fromUtf8(fields.mid(5).join(' ')) : QString("[anonymous]");
+            continue;
+        }
+        if (fields.size() < 2 || (fields[0] != "Rss:" && fields[0] != "Private_Dirty:"))
+            continue;
+        const qint64 kb = fields[1].toLongLong();
+        auto& [rss, dirty] = kinds.byMapping[mapping];
+        if (fields[0] == "Private_Dirty:") {
+            dirty += kb;
+            continue;
+        }
+        rss += kb;
+        if (!mapping.startsWith('/'))
+            kinds.anonymousKb += kb;
+        else if (isFont(mapping))
+            kinds.fontsKb += kb;
+        else if (mapping.startsWith("/dev/shm/") || mapping.startsWith("/memfd:"))
+            kinds.sharedKb += kb;
+        else
+            kinds.otherFilesKb += kb;
+    }
+    return kinds;
+}
+
+void writeMemoryMap(const MappedKinds& kinds, const QString& path) {
+    std::vector<std::pair<QString, std::pair<qint64, qint64>>> rows(kinds.byMapping.begin(), kinds.byMapping.end());
+    std::ranges::sort(rows, [](const auto& a, const auto& b) { return a.second.first > b.second.first; });
+    std::ofstream out(path.toStdString());
+    out << "rss_kb private_dirty_kb mapping\n";
+    out << kinds.anonymousKb << " - (anonymous, heaps and stacks)\n"
+        << kinds.fontsKb << " - (fonts' files)\n"
+        << kinds.sharedKb << " - (shared memory, such as the web engine's frames)\n"
+        << kinds.otherFilesKb << " - (other files)\n";
+    for (const auto& [mapping, sizes] : rows)
+        out << sizes.first << ' ' << sizes.second << ' ' << mapping.toStdString() << '\n';
 }
 
 struct Sample {
@@ -143,10 +245,11 @@ int fail(const QString& why) {
 // and then a link or the book handed over by a second start.
 class Stranger {
 public:
-    Stranger(FakeInput& input, quint32 seed, QStringList secondStart)
-        : m_input(input), m_random(seed), m_secondStart(std::move(secondStart)) {}
+    Stranger(FakeInput& input, quint32 seed, QStringList secondStart, QStringList links, QStringList books)
+        : m_input(input), m_random(seed), m_secondStart(std::move(secondStart)), m_links(std::move(links)),
+          m_books(std::move(books)) {}
 
-    void act(const QString& book) {
+    void act() {
         const QRect frame = m_input.windowFrame();
         const int choice = below(100);
         if (choice < 48)
@@ -164,9 +267,9 @@ public:
         else if (choice < 88)
             typeSomething();
         else if (choice < 94)
-            handOver(kLinks[below(static_cast<int>(kLinks.size()))]);
+            handOver(m_links[below(static_cast<int>(m_links.size()))]);
         else if (choice < 96)
-            handOver(book);
+            handOver(m_books[below(static_cast<int>(m_books.size()))]);
         else
             QThread::msleep(500 + below(2500));
         QThread::msleep(150 + below(450));
@@ -206,6 +309,8 @@ private:
     FakeInput& m_input;
     QRandomGenerator m_random;
     QStringList m_secondStart;
+    QStringList m_links;
+    QStringList m_books;
 };
 
 } // namespace
@@ -217,8 +322,12 @@ int main(int argc, char** argv) {
     if (!input)
         return fail("needs a display with the XTEST extension: run it under xvfb-run");
 
+    const bool fortyMinutes = QCoreApplication::arguments().contains("--forty-minutes");
     const double warmUp = setting("PELIO_BENCH_RANDOM_WARMUP_MINUTES", kDefaultWarmUpMinutes) * 60;
-    const double watched = setting("PELIO_BENCH_RANDOM_MINUTES", kDefaultMinutes) * 60;
+    const double watched = setting("PELIO_BENCH_RANDOM_MINUTES",
+                                   fortyMinutes ? kLongRunMinutes - kDefaultWarmUpMinutes : kDefaultMinutes) *
+                           60;
+    const QString mapsDirectory = qEnvironmentVariable("PELIO_BENCH_RANDOM_MAPS");
     const QString screen = qEnvironmentVariable("PELIO_BENCH_RANDOM_SCREEN", kDefaultScreen);
     const auto seed = static_cast<quint32>(setting("PELIO_BENCH_RANDOM_SEED", kDefaultSeed));
 
@@ -228,12 +337,32 @@ int main(int argc, char** argv) {
     const QString book = scratch.filePath("渡口.txt");
     if (QFile file(book); !file.open(QIODevice::WriteOnly) || file.write(sampleNovel()) < 0)
         return fail("could not write the sample book");
+    QStringList links = kLinks;
+    QStringList books{book};
+    QStringList serverArguments{"--port", "0", "--data-dir", scratch.filePath("server"), "--write-config", config};
+    if (fortyMinutes) {
+        QRandomGenerator random(seed);
+        QDir().mkpath(scratch.filePath("library"));
+        for (int index = 0; index < kStoreBooks + kOwnBooks; ++index) {
+            const bool own = index >= kStoreBooks;
+            const QString name = QString(own ? "own-%1.txt" : "store-%1.txt").arg(index);
+            const QString path = scratch.filePath((own ? "" : "library/") + name);
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly) ||
+                file.write(variedNovel(random, index % 2 == 0, own ? 4 : kChaptersOfAStoreBook)) < 0)
+                return fail("could not write the books of a long run");
+            if (own)
+                books << path;
+            else
+                links << "vadavizudid://internal?module=bookstore&action=openbookcover&bookid=" + storeBookId(name);
+        }
+        serverArguments << "--library" << scratch.filePath("library");
+    }
 
     QProcess server;
     server.setStandardOutputFile(scratch.filePath("server.log"));
     server.setStandardErrorFile(scratch.filePath("server.log"), QIODevice::Append);
-    server.start(bin + "/pelio-server",
-                 {"--port", "0", "--data-dir", scratch.filePath("server"), "--write-config", config});
+    server.start(bin + "/pelio-server", serverArguments);
     server.waitForStarted();
     for (const QDeadlineTimer deadline(kServerStartMs); !QFile::exists(config) && !deadline.hasExpired();)
         QThread::msleep(50);
@@ -266,7 +395,9 @@ int main(int argc, char** argv) {
     std::ofstream trace;
     if (const QString path = qEnvironmentVariable("PELIO_BENCH_RANDOM_TRACE"); !path.isEmpty())
         trace.open(path.toStdString());
-    Stranger stranger(*input, seed, QStringList{bin + "/pelio"} << appArguments);
+    Stranger stranger(*input, seed, QStringList{bin + "/pelio"} << appArguments, links, books);
+    std::optional<MappedKinds> warmMap;
+    int nextMinute = 1;
     std::vector<Sample> samples;
     int steps = 0;
     QElapsedTimer clock;
@@ -280,11 +411,23 @@ int main(int argc, char** argv) {
                 trace << samples.back().seconds << ' ' << samples.back().megabytes << std::endl;
             nextSample += kSampleEveryMs;
         }
-        stranger.act(book);
+        if (seconds() >= nextMinute * 60) {
+            std::fprintf(stderr, "minute %d: %.1f MB\n", nextMinute, residentMegabytes(app.processId()));
+            ++nextMinute;
+        }
+        if (!warmMap && seconds() >= warmUp) {
+            warmMap = readMemoryMap(app.processId());
+            if (!mapsDirectory.isEmpty())
+                writeMemoryMap(*warmMap, mapsDirectory + QString("/maps-%1.txt").arg(qRound(warmUp / 60)));
+        }
+        stranger.act();
         ++steps;
     }
     const bool survived = isRunning(app);
     samples.push_back({seconds(), residentMegabytes(app.processId())});
+    const MappedKinds endMap = readMemoryMap(app.processId());
+    if (survived && !mapsDirectory.isEmpty())
+        writeMemoryMap(endMap, mapsDirectory + QString("/maps-%1.txt").arg(qRound(samples.back().seconds / 60)));
     stop(app);
     stop(server);
     if (!survived)
@@ -294,6 +437,9 @@ int main(int argc, char** argv) {
     const double end = medianBefore(samples, samples.back().seconds);
     const auto peak = std::ranges::max(samples, {}, &Sample::megabytes).megabytes;
     const auto rounded = [](double value) { return qRound(value * 10) / 10.0; };
+    const auto grownMb = [&](qint64 MappedKinds::*kind) {
+        return warmMap ? rounded(static_cast<double>(endMap.*kind - (*warmMap).*kind) / 1024) : 0.0;
+    };
     const QJsonObject figures{
         {"random_use_minutes", rounded((samples.back().seconds - warmUp) / 60)},
         {"random_use_rss_start_mb", rounded(samples.front().megabytes)},
@@ -303,6 +449,10 @@ int main(int argc, char** argv) {
         {"random_use_rss_growth_mb", rounded(end - warm)},
         {"random_use_rss_mb_per_minute", qRound(slopePerMinute(samples, warmUp) * 100) / 100.0},
         {"random_use_steps", steps},
+        {"random_use_anonymous_growth_mb", grownMb(&MappedKinds::anonymousKb)},
+        {"random_use_fonts_growth_mb", grownMb(&MappedKinds::fontsKb)},
+        {"random_use_shared_memory_growth_mb", grownMb(&MappedKinds::sharedKb)},
+        {"random_use_other_files_growth_mb", grownMb(&MappedKinds::otherFilesKb)},
     };
     std::printf("%s\n", QJsonDocument(figures).toJson(QJsonDocument::Compact).constData());
     return 0;

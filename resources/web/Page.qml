@@ -8,6 +8,7 @@ WebEngineView {
     required property string touchScript
     required property string language
     required property bool privateCookies
+    required property int httpCacheBytes
     property var dialog: null
 
     function evaluate(id, script) {
@@ -35,6 +36,7 @@ WebEngineView {
         if (privateCookies)
             profile = Qt.createQmlObject("import QtWebEngine; WebEngineProfile { offTheRecord: true }", this);
         profile.httpAcceptLanguage = language;
+        profile.httpCacheMaximumSize = httpCacheBytes;
         const atCreation = (name, sourceCode, worldId) =>
             ({ name, sourceCode, worldId, injectionPoint: WebEngineScript.DocumentCreation });
         userScripts.collection = [atCreation("bridge", bridgeScript, WebEngineScript.MainWorld),

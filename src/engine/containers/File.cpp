@@ -22,16 +22,22 @@ File::~File() {
 
 std::string File::read(uint64_t offset, size_t length) const {
     std::string bytes(offset < m_size ? std::min<uint64_t>(length, m_size - offset) : 0, '\0');
+    bytes.resize(read(offset, bytes.data(), bytes.size()));
+    return bytes;
+}
+
+size_t File::read(uint64_t offset, void* into, size_t length) const {
+    length = offset < m_size ? std::min<uint64_t>(length, m_size - offset) : 0;
+    auto* bytes = static_cast<char*>(into);
     size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t count = ::pread(m_descriptor, bytes.data() + done, bytes.size() - done, offset + done);
+    while (done < length) {
+        const ssize_t count = ::pread(m_descriptor, bytes + done, length - done, static_cast<off_t>(offset + done));
         if (count > 0)
             done += count;
         else if (count == 0 || errno != EINTR)
             break;
     }
-    bytes.resize(done);
-    return bytes;
+    return done;
 }
 
 } // namespace eko

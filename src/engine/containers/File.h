@@ -18,6 +18,8 @@ public:
 
     /// Shorter than asked at the end of the file and after an error.
     std::string read(uint64_t offset, size_t length) const;
+    /// The same into the caller's buffer; gives how many bytes it read.
+    size_t read(uint64_t offset, void* into, size_t length) const;
 
 private:
     int m_descriptor;

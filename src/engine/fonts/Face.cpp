@@ -4,18 +4,20 @@
 #include "engine/util/Owned.h"
 #include "engine/util/Strings.h"
 
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <ft2build.h>
 #include <hb-ot.h>
+#include <limits>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 
 namespace eko {
 namespace {
 
-/// Enough for every character of a long Chinese novel at an ordinary size.
-constexpr size_t kMaxMaskBytes = 12 << 20;
+/// What a kept mask costs besides its pixels: its place in the cache and the pointer that shares it.
+constexpr size_t kMaskOverhead = 96;
 constexpr float kEmboldenStrength = 0.03f;
 constexpr int kMaxGlyphSide = 4096;
 constexpr int kSubpixels = 64;
@@ -43,7 +45,39 @@ int preferredIndex(hb_blob_t* file) {
     return 0;
 }
 
+std::atomic<uint64_t> faceSerials = 0;
+
+// A read of no bytes only asks whether the offset lies within the file.
+unsigned long readOutlines(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count) {
+    if (count == 0)
+        return offset > stream->size ? 1 : 0;
+    return static_cast<const File*>(stream->descriptor.pointer)->read(offset, buffer, count);
+}
+
 } // namespace
+
+GlyphMasks& GlyphMasks::shared() {
+    static GlyphMasks masks;
+    return masks;
+}
+
+std::shared_ptr<const GlyphMask> GlyphMasks::find(uint64_t face, uint64_t key) {
+    const std::lock_guard lock(m_mutex);
+    return m_masks.find({face, key}).value_or(nullptr);
+}
+
+void GlyphMasks::insert(uint64_t face, uint64_t key, std::shared_ptr<const GlyphMask> mask) {
+    const size_t bytes = sizeof(GlyphMask) + kMaskOverhead + mask->words.size() * sizeof(uint32_t);
+    const std::lock_guard lock(m_mutex);
+    m_masks.insert({face, key}, std::move(mask), bytes);
+}
+
+size_t GlyphMasks::bytes() const {
+    const std::lock_guard lock(m_mutex);
+    return m_masks.cost();
+}
+
+Face::Face() : m_serial(++faceSerials) {}
 
 std::shared_ptr<Face> Face::load(const std::string& path, int index) {
     if (!File(path).isOpen())
@@ -56,9 +90,17 @@ std::shared_ptr<Face> Face::load(const std::string& path, int index) {
 }
 
 bool Face::openFace(int index) {
-    unsigned length = 0;
-    const auto* bytes = reinterpret_cast<const FT_Byte*>(hb_blob_get_data(m_file, &length));
-    if (FT_Init_FreeType(&m_library) != 0 || FT_New_Memory_Face(m_library, bytes, length, index, &m_face) != 0)
+    m_outlines = std::make_unique<File>(m_path);
+    if (!m_outlines->isOpen() || m_outlines->size() > std::numeric_limits<unsigned long>::max())
+        return false;
+    m_stream = std::make_unique<FT_StreamRec>();
+    m_stream->size = static_cast<unsigned long>(m_outlines->size());
+    m_stream->descriptor.pointer = m_outlines.get();
+    m_stream->read = readOutlines;
+    FT_Open_Args source{};
+    source.flags = FT_OPEN_STREAM;
+    source.stream = m_stream.get();
+    if (FT_Init_FreeType(&m_library) != 0 || FT_Open_Face(m_library, &source, index, &m_face) != 0)
         return false;
     if (!FT_IS_SCALABLE(m_face) || !FT_IS_SFNT(m_face))
         return false;
@@ -116,17 +158,17 @@ std::shared_ptr<const Face> Face::bold() const {
 std::shared_ptr<const GlyphMask> Face::mask(const GlyphRequest& request) const {
     const uint64_t key = static_cast<uint64_t>(request.size * kSubpixels) << 20 | request.embolden << 19 |
                          request.slant << 18 | request.phase << 16 | request.glyph;
-    const std::lock_guard lock(m_mutex);
-    if (const auto found = m_masks.find(key); found != m_masks.end())
-        return found->second;
+    GlyphMasks& masks = GlyphMasks::shared();
+    if (auto known = masks.find(m_serial, key))
+        return known;
 
-    if (m_maskBytes > kMaxMaskBytes) {
-        m_masks.clear();
-        m_maskBytes = 0;
-    }
+    const std::lock_guard lock(m_mutex);
+    // Another thread may have drawn it meanwhile.
+    if (auto known = masks.find(m_serial, key))
+        return known;
     auto mask = std::make_shared<const GlyphMask>(rasterize(request));
-    m_maskBytes += sizeof(GlyphMask) + mask->words.size() * sizeof(uint32_t);
-    return m_masks[key] = std::move(mask);
+    masks.insert(m_serial, key, mask);
+    return mask;
 }
 
 GlyphMask Face::rasterize(const GlyphRequest& request) const {

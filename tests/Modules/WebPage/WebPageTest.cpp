@@ -202,6 +202,34 @@ TEST_F(WebPage, ShowsTheErrorViewWhenThePageProcessEnds) {
     EXPECT_TRUE(page::waitFor("p"));
 }
 
+// What the engine keeps of fetched pages in memory has a bound of ours, in the shared profile as in a page's own.
+TEST_F(WebPage, BoundsWhatTheEngineKeepsOfFetchedPages) {
+    serve("/page", "<p>text</p>");
+    app.launch();
+    port<Navigator>().GotoWebviewWithUrl(app.server.url("/page"), false);
+    ASSERT_TRUE(page::waitFor("p"));
+    const auto profile = [] {
+        for (const QObject* item : page::current()->children()) {
+            if (auto* found = item->property("profile").value<QObject*>())
+                return found;
+        }
+        return static_cast<QObject*>(nullptr);
+    };
+    QObject* shared = profile();
+    ASSERT_TRUE(shared);
+    const int bound = shared->property("httpCacheMaximumSize").toInt();
+    EXPECT_GT(bound, 0);
+    EXPECT_LE(bound, 8 * 1024 * 1024);
+
+    page::current()->setPrivateCookies(true);
+    page::current()->load(app.server.url("/page"));
+    ASSERT_TRUE(page::waitFor("p"));
+    QObject* own = profile();
+    ASSERT_TRUE(own);
+    EXPECT_NE(own, shared);
+    EXPECT_EQ(own->property("httpCacheMaximumSize").toInt(), bound);
+}
+
 TEST_F(WebPage, TheAgreementAndFeedbackPagesWork) {
     app.launch();
     NavigationController* navigation = port<Navigator>().mainNavViewController();
