@@ -183,9 +183,12 @@ void PLVMonthlyBuyViewController::refreshIconStateStart() {
         return;
     }
     reportClick(140028, Stat::Click_Monthly_RefreshBalance, Stat::PageView_Monthly);
-    updateUserBalance([this](BalanceResult result) {
+    updateUserBalance([this, attempt = m_attempt](BalanceResult result) {
         if (m_balanceCell)
             m_balanceCell->refreshBalanceAnimationEnd();
+        // A purchase that began or ended since the tap tells its own outcome, which the refresh must not speak over.
+        if (attempt != m_attempt)
+            return;
         switch (result) {
         case BalanceResult::Failed:
             return PLVToastManager::showNotReachableErrorToastInView();
