@@ -40,6 +40,8 @@ void HttpExchange::transferDidFinish() {
     // The reply's own description would quote the address, and with it the user's identifiers.
     if (m_transfer->error() != QNetworkReply::NoError)
         reply.error = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(m_transfer->error());
+    else if (endedShort(*m_transfer, reply.body.size()))
+        reply.error = HttpReply::kCutShort;
     else if (!reply.isSuccess())
         reply.error = "unexpected status";
     finish(std::move(reply));

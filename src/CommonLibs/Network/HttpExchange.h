@@ -35,6 +35,8 @@ struct HttpReply {
 
     // The error of a reply that did not end before the call's time-out.
     static inline const QString kTimedOut = QStringLiteral("timed out");
+    // The error of a reply whose connection closed before the body that the server announced had come.
+    static inline const QString kCutShort = QStringLiteral("cut short");
 
     bool isSuccess() const { return error.isEmpty() && isSuccessStatus(); }
     bool isTimedOut() const { return error == kTimedOut; }

@@ -74,6 +74,17 @@ QNetworkReply* startHttpGet(const QNetworkRequest& request) {
     return startHttp(request, "GET", {});
 }
 
+bool endedShort(const QNetworkReply& reply, qint64 received) {
+    const QVariant announced = reply.header(QNetworkRequest::ContentLengthHeader);
+    if (!announced.isValid() || reply.operation() == QNetworkAccessManager::HeadOperation)
+        return false;
+    // The client unpacks a compressed body, whose announced length is that of the packed bytes.
+    const QByteArray encoding = reply.rawHeader("Content-Encoding").trimmed().toLower();
+    if (!encoding.isEmpty() && encoding != "identity")
+        return false;
+    return received < announced.toLongLong();
+}
+
 void limitHttpDuration(QNetworkReply* reply, Duration longest) {
     after(longest, reply, [reply] {
         if (reply->isRunning())

@@ -120,6 +120,8 @@ TEST_F(Requests, OnlyTheDataMemberIsUnscrambledForTheSecondType) {
     EXPECT_FALSE(send());
 }
 
+// A connection that the server breaks may be sent again by the HTTP client on its own, so a broken reply is scripted
+// for every request of its case: whichever of them the app hears, the app answers once, with a failure.
 TEST_F(Requests, EveryBadReplyIsOneFailure) {
     const std::pair<const char*, server::Script> cases[] = {
         {"error status", {.response = Response{.status = 500, .body = "{}"}}},
@@ -128,11 +130,17 @@ TEST_F(Requests, EveryBadReplyIsOneFailure) {
         {"cut after a whole object", {.response = Response::bytes("{}    "), .cutAfter = 2}},
         {"cut before the body", {.cutAfter = 0}},
     };
-    for (const auto& [name, script] : cases) {
+    for (auto [name, script] : cases) {
+        const bool broken = script.cutAfter.has_value();
+        script.times = server::Script::kAlways;
         server.clearReceived();
         server.script("/echo", script);
         EXPECT_FALSE(send()) << name;
-        EXPECT_EQ(server.count("/echo"), 1) << name;
+        if (broken)
+            EXPECT_GE(server.count("/echo"), 1) << name;
+        else
+            EXPECT_EQ(server.count("/echo"), 1) << name;
+        server.clearScripts();
     }
 
     Reachability::simulate(NetworkKind::None);
