@@ -144,7 +144,11 @@ TEST(PartnerRechargeJourney, TolvexCreditsOnlyWhatWasPaidThereAndItsResultEndsTh
         EXPECT_FALSE(rechargePage(app)->rechargeFinished());
         page::tap("#tolvex");
     }
-    ASSERT_EVENTUALLY(rechargePage(app) && rechargePage(app)->rechargeFinished());
+    // The payment reaches Tolvex's service and the app comes back to the front, on the app's clock; the pay page then
+    // asks after the order on a clock of its own, in real time. The app's clock stands still meanwhile, so that the
+    // short while in which the recharge page shows its end cannot pass unseen.
+    ASSERT_EVENTUALLY(partnerBalance(app) == 500 && LifeCycle::state() == LifeCycle::State::Active);
+    ASSERT_TRUE(waitWithoutTime([&] { return rechargePage(app) && rechargePage(app)->rechargeFinished(); }));
     EXPECT_EQ(partnerBalance(app), 500);
     EXPECT_TRUE(handOffs.links.isEmpty()) << "Tolvex takes its own links";
     EXPECT_EQ(app.server.count("/sandbox/tolvex/pay"), 1);
