@@ -189,17 +189,10 @@ void PLVMonthlyBuyViewController::refreshIconStateStart() {
         // A purchase that began or ended since the tap tells its own outcome, which the refresh must not speak over.
         if (attempt != m_attempt)
             return;
-        switch (result) {
-        case BalanceResult::Failed:
-            return PLVToastManager::showNotReachableErrorToastInView();
-        case BalanceResult::IdentityRefused:
+        tellBalanceRefresh(result, [this] {
             Log::info(kLogTag, "[包月]-更新余额用户身份验证失败");
-            return checkLoginAfterBalanceRefused(true);
-        case BalanceResult::Updated:
-            return PLVToastManager::showNoticeToastWithName("StringToastUpdateBalanceSuccess", PLVToastMark::Success);
-        case BalanceResult::Incomplete:
-            return PLVToastManager::showNoticeToastWithName("StringToastBalanceUpdateFailed", PLVToastMark::Error);
-        }
+            checkLoginAfterBalanceRefused(true);
+        });
     });
 }
 

@@ -137,17 +137,10 @@ void PLVBuyViewController::refreshIconStateStart() {
 
 void PLVBuyViewController::refreshCompletion(BalanceResult result) {
     refreshBalanceAnimationEnd();
-    switch (result) {
-    case BalanceResult::Failed:
-        return PLVToastManager::showNotReachableErrorToastInView();
-    case BalanceResult::IdentityRefused:
+    tellBalanceRefresh(result, [this] {
         Log::info(kLogTag, "[书籍购买]-刷新余额，用户身份失败，需要登录");
-        return checkLoginAfterIdentityFailure(true);
-    case BalanceResult::Updated:
-        return PLVToastManager::showNoticeToastWithName("StringToastUpdateBalanceSuccess", PLVToastMark::Success);
-    case BalanceResult::Incomplete:
-        return PLVToastManager::showNoticeToastWithName("StringToastBalanceUpdateFailed", PLVToastMark::Error);
-    }
+        checkLoginAfterIdentityFailure(true);
+    });
 }
 
 void PLVBuyViewController::updateUserBalance(std::function<void(BalanceResult)> completion) {

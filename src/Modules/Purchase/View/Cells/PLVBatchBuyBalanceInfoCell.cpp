@@ -8,6 +8,7 @@
 #include "Platform/Ui/Label.h"
 #include "Platform/Ui/Screen.h"
 #include "Platform/Ui/Switch.h"
+#include "Shared/Toast/PLVToastManager.h"
 
 #include <cmath>
 
@@ -174,6 +175,19 @@ void PLVBatchBuyAutoBuyInfoCell::adaptDisplayMode() {
         m_autoBuyButton->setOffColor(QColor(0xe2, 0xe2, 0xe4));
     }
     configTipText();
+}
+
+void tellBalanceRefresh(BalanceResult result, const std::function<void()>& identityRefused) {
+    switch (result) {
+    case BalanceResult::Failed:
+        return PLVToastManager::showNotReachableErrorToastInView();
+    case BalanceResult::IdentityRefused:
+        return identityRefused();
+    case BalanceResult::Updated:
+        return PLVToastManager::showNoticeToastWithName("StringToastUpdateBalanceSuccess", PLVToastMark::Success);
+    case BalanceResult::Incomplete:
+        return PLVToastManager::showNoticeToastWithName("StringToastBalanceUpdateFailed", PLVToastMark::Error);
+    }
 }
 
 } // namespace pelio

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "CommonLibs/User/UserWallet.h"
 #include "Modules/Purchase/View/Cells/PLVBuyBaseCell.h"
 #include "Platform/System/Clock.h"
+
+#include <functional>
 
 namespace pelio {
 
@@ -90,5 +93,8 @@ private:
     QString m_autoBuyTipLabelText;
     std::function<void(bool)> m_delegate;
 };
+
+// Tells how a tap on the balance row's refresh icon went; a refused identity is the panel's own to handle.
+void tellBalanceRefresh(BalanceResult result, const std::function<void()>& identityRefused);
 
 } // namespace pelio
