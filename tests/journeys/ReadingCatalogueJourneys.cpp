@@ -116,9 +116,13 @@ TEST(ReadingCatalogue, TheWholeBookIsDownloadedFromThePanelAndReadsOffline) {
     openCatalog();
     EXPECT_EQ(downloadTitle(), localized("StringReadPageDownloadCacheTheWholeBook"));
 
+    // The package stops part way until let go, so the button is seen counting whatever the machine's speed.
+    app.server.holdAfter(kPackages, 3000);
     ui::tap("catalog.download");
+    static const QRegularExpression someProgress(R"([1-9][\d.]*%|0\.[1-9]%)");
+    ASSERT_EVENTUALLY(someProgress.match(downloadTitle()).hasMatch()) << downloadTitle().toStdString();
+    app.server.release(kPackages);
     const double largest = watchDownload(localized("StringReadPageTheWholeBookDownloaded"));
-    EXPECT_GT(largest, 0);
     EXPECT_LE(largest, 90.0);
     EXPECT_EQ(app.server.last("/iosapi/chapter/downurl").param("type"), "2");
     EXPECT_FALSE(ui::find("catalog.download")->isEnabled());
