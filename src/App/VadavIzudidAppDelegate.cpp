@@ -20,6 +20,7 @@
 #include "Modules/BookShelfClasses/Notifications/PLVLocalNotifcationManager.h"
 #include "Platform/System/Files.h"
 #include "Platform/System/LifeCycle.h"
+#include "Platform/System/Memory.h"
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/Window.h"
 #include "Shared/Alerts/PLVUtilAlertView.h"
@@ -198,6 +199,8 @@ void VadavIzudidAppDelegate::applicationDidEnterBackground() {
         endPageView(page);
     PLVLocalNotifcationManager::clearLocalNotifcation();
     PLVLocalNotifcationManager::registerWakeUpNotification();
+    // Nothing is drawn while the app is away, so what the heaps keep for the next pictures goes back to the system.
+    giveBackFreedMemoryWhenQuiet();
 }
 
 void VadavIzudidAppDelegate::applicationWillEnterForeground() {

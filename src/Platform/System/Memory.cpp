@@ -1,5 +1,8 @@
 #include "Platform/System/Memory.h"
 
+#include "Platform/System/Clock.h"
+#include "Platform/System/Queues.h"
+
 #include <malloc.h>
 
 namespace pelio {
@@ -16,6 +19,8 @@ constexpr int kGiveBackAbove = 128 * 1024 * 1024;
 // process grew for as long as it ran. With two heaps that all threads share, a block that one thread freed serves the
 // next picture of another.
 constexpr int kHeaps = 2;
+// Long enough for a closing screen's animation to end and its views, pages and pictures to be freed.
+constexpr Duration kSettleTime = 3s;
 
 } // namespace
 
@@ -25,6 +30,20 @@ void keepFreedMemoryForReuse() {
     mallopt(M_TRIM_THRESHOLD, kGiveBackAbove);
     mallopt(M_ARENA_MAX, kHeaps);
 #endif
+}
+
+void giveBackFreedMemory() {
+#ifdef M_MMAP_THRESHOLD
+    // With no padding to keep, this also returns the whole pages inside each heap that lie in freed blocks.
+    malloc_trim(0);
+#endif
+}
+
+void giveBackFreedMemoryWhenQuiet() {
+    static Timer pending;
+    if (pending.isActive())
+        return;
+    pending = after(kSettleTime, processOwner(), [] { Queue::background().run([] { giveBackFreedMemory(); }); });
 }
 
 } // namespace pelio

@@ -10,4 +10,13 @@ namespace pelio {
 // Call it once, first thing in the process.
 void keepFreedMemoryForReuse();
 
+// What the heaps keep freed for reuse is the most that they ever held: a listening session's sound, a burst of page
+// pictures, the pages of a book since closed. This hands every whole page of it back to the system and keeps what is
+// in use. It takes a few milliseconds, and the next blocks then come from fresh memory, so it is for quiet moments.
+void giveBackFreedMemory();
+
+// The same on a worker, a few seconds after a quiet moment such as a book closed or the app left, once the screen
+// that went away has been freed. Moments that come close together give back once. Main thread only.
+void giveBackFreedMemoryWhenQuiet();
+
 } // namespace pelio

@@ -7,6 +7,7 @@
 #include "Content/ReaderData/EKODataManager.h"
 #include "Content/Records/ReadingRecords.h"
 #include "Platform/System/LifeCycle.h"
+#include "Platform/System/Memory.h"
 #include "Platform/System/Port.h"
 #include "Platform/System/UserDefaults.h"
 #include "Platform/Ui/NavigationController.h"
@@ -256,6 +257,8 @@ void NVKRootViewController::clearBookReader() {
 
     if (auto* delegate = m_delegate.get())
         delegate->dismissReadPageRootViewController(*this);
+    // The book's pages, their pictures and its listening are gone: the room they took goes back to the system.
+    giveBackFreedMemoryWhenQuiet();
 }
 
 void NVKRootViewController::goBack() {

@@ -26,6 +26,7 @@
 #include <latch>
 #include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 
 namespace pelio::test {
 
@@ -276,6 +277,52 @@ TEST(Memory, APictureFreedByOneThreadServesTheNextOfAnother) {
     for (std::thread& worker : workers)
         worker.join();
     EXPECT_LT(mallinfo2().arena - before, 3 * kPicture);
+}
+
+qint64 residentBytes() {
+    QFile statm("/proc/self/statm");
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    return statm.readAll().split(' ').value(1).toLongLong() * sysconf(_SC_PAGESIZE);
+}
+
+// Blocks freed among others still in use stay resident for reuse, however long ago their screen went away. A while
+// after a quiet moment they go back to the system, once for several moments together, and the blocks in use keep
+// their contents.
+TEST(Memory, AQuietMomentGivesBackWhatTheHeapsKeptAndKeepsWhatIsInUse) {
+    constexpr int kBlocks = 256;
+    constexpr size_t kBlock = 128 * 1024;
+    constexpr int kKeepEvery = 8;
+    constexpr qint64 kFreed = kBlocks / kKeepEvery * (kKeepEvery - 1) * kBlock;
+    keepFreedMemoryForReuse();
+
+    std::vector<char*> blocks;
+    for (int index = 0; index < kBlocks; ++index) {
+        blocks.push_back(static_cast<char*>(malloc(kBlock)));
+        std::memset(blocks.back(), index, kBlock);
+    }
+    // The last block of each run stays, so that what is freed lies inside the heap, not at its top.
+    for (int index = 0; index < kBlocks; ++index) {
+        if (index % kKeepEvery != kKeepEvery - 1)
+            free(std::exchange(blocks[index], nullptr));
+    }
+    const qint64 kept = residentBytes();
+
+    giveBackFreedMemoryWhenQuiet();
+    Clock::advance(1s);
+    giveBackFreedMemoryWhenQuiet();
+    Clock::advance(1s);
+    Queue::background().waitUntilDone();
+    EXPECT_GT(residentBytes(), kept - kFreed / 4) << "given back before the moment had settled";
+
+    Clock::advance(5s);
+    Queue::background().waitUntilDone();
+    EXPECT_LT(residentBytes(), kept - kFreed * 3 / 4);
+    for (int index = kKeepEvery - 1; index < kBlocks; index += kKeepEvery) {
+        EXPECT_EQ(blocks[index][0], static_cast<char>(index));
+        EXPECT_EQ(blocks[index][kBlock - 1], static_cast<char>(index));
+        free(blocks[index]);
+    }
 }
 
 } // namespace pelio::test
