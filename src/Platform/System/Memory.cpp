@@ -5,6 +5,9 @@
 
 #include <malloc.h>
 
+#include <algorithm>
+#include <optional>
+
 namespace pelio {
 namespace {
 
@@ -21,6 +24,9 @@ constexpr int kGiveBackAbove = 128 * 1024 * 1024;
 constexpr int kHeaps = 2;
 // Long enough for a closing screen's animation to end and its views, pages and pictures to be freed.
 constexpr Duration kSettleTime = 3s;
+// Giving back holds each heap for some milliseconds, in which other threads wait to allocate: a screen after screen
+// tapped through gives back once in such a while.
+constexpr Duration kLeastInterval = 20s;
 
 } // namespace
 
@@ -41,9 +47,16 @@ void giveBackFreedMemory() {
 
 void giveBackFreedMemoryWhenQuiet() {
     static Timer pending;
+    static std::optional<Duration> lastGivenBack;
     if (pending.isActive())
         return;
-    pending = after(kSettleTime, processOwner(), [] { Queue::background().run([] { giveBackFreedMemory(); }); });
+    Duration wait = kSettleTime;
+    if (lastGivenBack)
+        wait = std::max(wait, *lastGivenBack + kLeastInterval - Clock::uptime());
+    pending = after(wait, processOwner(), [] {
+        lastGivenBack = Clock::uptime();
+        Queue::background().run([] { giveBackFreedMemory(); });
+    });
 }
 
 } // namespace pelio

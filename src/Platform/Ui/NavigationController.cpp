@@ -1,5 +1,6 @@
 #include "Platform/Ui/NavigationController.h"
 
+#include "Platform/System/Memory.h"
 #include "Platform/Ui/Animation.h"
 #include "Platform/Ui/Internal/NavigationBar.h"
 #include "Platform/Ui/Internal/NavigationSlide.h"
@@ -136,6 +137,9 @@ void NavigationController::leave(ViewController* previous, const QList<QPointer<
         if (controller && !m_stack.contains(controller) && controller->parentController() == this)
             controller->removeFromParent();
     }
+    // A screen that was let go freed its views and pictures, which the heaps would otherwise keep.
+    if (!removed.isEmpty())
+        giveBackFreedMemoryWhenQuiet();
 }
 
 void NavigationController::arrive(ViewController* previous, const QList<QPointer<ViewController>>& removed,
