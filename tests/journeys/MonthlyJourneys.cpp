@@ -53,16 +53,18 @@ void setBalance(App& app, double beans, const QString& user = kUser) {
     payments::setBalance(app.server, user, std::llround(beans * 100));
 }
 
-// Whether the account has been asked since the last purchase request reached the server: a read that the panel's
-// opening started, and that came late, is not the one that settles a lost reply.
-bool accountAskedAfterTheBuy(TestServer& server) {
+// Whether the account has been asked since the purchase request that followed the first `buysBefore` reached the
+// server. Until that request arrives, a read after an earlier purchase, or one that the panel's opening started and
+// that came late, is not the one that settles a lost reply.
+bool accountAskedAfterTheBuy(TestServer& server, int buysBefore) {
     const QList<server::Request> all = server.received();
-    qsizetype lastBuy = -1;
-    for (qsizetype i = 0; i < all.size(); ++i)
-        if (all[i].path == kBuy)
-            lastBuy = i;
-    return lastBuy >= 0 && std::any_of(all.begin() + lastBuy + 1, all.end(),
-                                       [](const server::Request& request) { return request.path == kAccount; });
+    int buys = 0;
+    for (auto request = all.begin(); request != all.end(); ++request) {
+        if (request->path == kBuy && ++buys > buysBefore)
+            return std::any_of(request + 1, all.end(),
+                               [](const server::Request& later) { return later.path == kAccount; });
+    }
+    return false;
 }
 
 void sellPackages(App& app, const QList<server::MonthlyPackage>& packages) {
@@ -1070,9 +1072,10 @@ TEST(MonthlyJourney, APurchaseWhoseReplyIsLostIsSettledByTheAccount) {
     app.server.hold(kAccount);
     app.server.script(
         kBuy, {.response = server::Response::bytes(R"({"state":200,"data":{}})", "application/json"), .cutAfter = 5});
+    const int buysBefore = app.server.count(kBuy);
     ASSERT_TRUE(ui::tap("purchase.buy"));
     // The wait starts when the account is asked, which on a busy machine may be a while after the tap.
-    ASSERT_TRUE(waitWithoutTime([&] { return accountAskedAfterTheBuy(app.server); }));
+    ASSERT_TRUE(waitWithoutTime([&] { return accountAskedAfterTheBuy(app.server, buysBefore); }));
     // The silence passes in small steps, and the notice may then take a while of real time on a loaded machine.
     EXPECT_TRUE(hostile::isTold({hostile::kHeld, {"StringToastNotReachableError", "StringMonthlyBuyFailure"}}));
     EXPECT_TRUE(waitFor([&] { return panel->buttonState() == ButtonState::Buy; }));
@@ -1099,8 +1102,9 @@ TEST(MonthlyJourney, APurchaseWhoseReplyIsLostIsSettledByTheAccount) {
     ASSERT_TRUE(panel);
     app.server.hold(kAccount);
     app.server.cut(kBuy, 5);
+    buys = app.server.count(kBuy);
     ASSERT_TRUE(ui::tap("purchase.buy"));
-    ASSERT_TRUE(waitWithoutTime([&] { return accountAskedAfterTheBuy(app.server); }));
+    ASSERT_TRUE(waitWithoutTime([&] { return accountAskedAfterTheBuy(app.server, buys); }));
     // The silence passes in small steps, and the notice may then take a while of real time on a loaded machine.
     EXPECT_TRUE(hostile::isTold({hostile::kHeld, {"StringToastNotReachableError", "StringMonthlyBuyFailure"}}));
     ASSERT_TRUE(waitFor([&] { return panel->buttonState() == ButtonState::Buy; }));

@@ -213,7 +213,9 @@ TEST(PreferJourney, TheSettingsShowTheGenresChosenAtFirstLaunchAndLeadBack) {
     choose({"41", "18"});
     ui::tap("prefer.ok");
     ASSERT_EVENTUALLY(app.server.count(kUploadPath) == 1);
-    step(PLVPreferSelectViewController::kLongestWait);
+    // The answer leads to the store; waiting for it keeps a late one from leaving the settings for the store.
+    ASSERT_EVENTUALLY(port<Navigator>().currentTabType() == RootTab::BookStore);
+    step(PLVPreferSelectViewController::kFadeOut);
     ui::settle();
     ASSERT_FALSE(ui::isShown("prefer"));
 

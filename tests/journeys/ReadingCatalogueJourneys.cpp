@@ -134,6 +134,8 @@ TEST(ReadingCatalogue, TheWholeBookIsDownloadedFromThePanelAndReadsOffline) {
 
     ui::pressKey(Qt::Key_Escape);
     step(1s);
+    // What was sent while the network was there arrives first, so that only the requests made without it are counted.
+    settle();
     Reachability::simulate(NetworkKind::None);
     const qint64 requests = app.server.count();
     ASSERT_TRUE(reader().gotoChapter(hub().chapterByIndex(9)));

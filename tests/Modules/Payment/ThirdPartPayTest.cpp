@@ -57,7 +57,15 @@ TEST(ThirdPartPay, EachTolvexVerdictEndsOnceAndOnlyAPaymentIsCredited) {
         answerWith(c.outcome);
         Heard heard;
         PLVThirdPartPay pay;
+        // A reader pays long after the balance read that goes out beside the order is answered, and that answer is
+        // what the payment is measured against. The stand-in pays at once, so the order waits for it.
+        const int reads = app.server.count(kBalance);
+        const int orders = app.server.count(kTolvexOrder);
+        app.server.hold(kTolvexOrder);
         pay.rechargeUseTolvexWithPrice("6", false, heard.block());
+        ASSERT_EVENTUALLY(app.server.count(kBalance) > reads && app.server.count(kTolvexOrder) > orders);
+        app.server.release(kBalance); // not held: only waits until the read is answered
+        app.server.release(kTolvexOrder);
         ASSERT_EVENTUALLY(heard.ended());
         step(5s);
         EXPECT_EQ(heard.results, c.results);

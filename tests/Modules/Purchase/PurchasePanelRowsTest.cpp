@@ -58,6 +58,18 @@ TEST(BuyButton, AStateSetDuringAChangeWinsAtItsEnd) {
     EXPECT_TRUE(button.waitingTip()->isSpinning());
 }
 
+// A reply that ends a wait may come just before the reader taps again: the tap buys, even while the title still slides.
+TEST(BuyButton, TakesATapAsSoonAsItLeavesItsWait) {
+    PLVBuyButton button(QRectF(0, 0, 140, 48));
+    button.setButtonState(ButtonState::Wait, false);
+    step(PLVBuyButton::kOffsetTime);
+    ASSERT_FALSE(button.isUserInteractionEnabled());
+    button.setButtonState(ButtonState::Buy, true);
+    EXPECT_TRUE(button.isUserInteractionEnabled());
+    button.setButtonState(ButtonState::CanNotBuy, true);
+    EXPECT_FALSE(button.isUserInteractionEnabled());
+}
+
 TEST(BuyBottomView, WritesTheTotalWithOneDecimalAndItsUnit) {
     PLVBuyBottomView bar(QRectF(0, 0, 375, 48), buyColours());
     const QString total = localized("StringPurchaseTotalBeans");
