@@ -28,6 +28,14 @@
 #include <thread>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define PELIO_ADDRESS_SANITIZER
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PELIO_ADDRESS_SANITIZER
+#endif
+#endif
+
 namespace pelio::test {
 
 TEST(Clock, RunsStepsAtTheirOwnMomentAndDropsThemWithHandleOrOwner) {
@@ -290,6 +298,9 @@ qint64 residentBytes() {
 // after a quiet moment they go back to the system, once for several moments together, and the blocks in use keep
 // their contents.
 TEST(Memory, AQuietMomentGivesBackWhatTheHeapsKeptAndKeepsWhatIsInUse) {
+#ifdef PELIO_ADDRESS_SANITIZER
+    GTEST_SKIP() << "the address sanitizer's allocator keeps freed blocks by rules of its own";
+#endif
     constexpr int kBlocks = 256;
     constexpr size_t kBlock = 128 * 1024;
     constexpr int kKeepEvery = 8;
