@@ -627,9 +627,12 @@ TEST_P(HostilePartnerOrder, UnlocksNothingAndTheNextTapBuysOnce) {
     openPartnerBook(app, "5001", "m100");
     jumpTo("1002");
     openPanel();
+    ASSERT_TRUE(ui::waitForView(localized("StringPurchaseConfirmToBuy"))) << "the panel offers the chapter";
     GetParam().fault.inflict(app.server, kOrder, 1);
     ASSERT_TRUE(ui::tap("purchase.buy"));
-    ASSERT_EVENTUALLY(app.server.count(kOrder) == 1);
+    ASSERT_TRUE(waitFor([&] { return app.server.count(kOrder) == 1; }))
+        << app.server.count(kOrder) << " orders after one tap, with the screen\n"
+        << ui::describeScreen().toStdString();
     step(GetParam().fault.silence);
     hostile::heal(app.server, kOrder);
     step(1s);
