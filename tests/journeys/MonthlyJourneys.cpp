@@ -640,7 +640,7 @@ TEST(MonthlyJourney, InEnglishThePackagesCountTheirMonthsAndStandApartFromTheirU
     app.launch();
     ASSERT_TRUE(openChooser(app));
     ui::screenshot("monthly-chooser-en");
-    for (const QString& text : {"1 month", "3 months", "12.0 yuan", "30.0 yuan"})
+    for (const QString& text : {"1 mo.", "3 mo.", "12.0 yuan", "30.0 yuan"})
         EXPECT_TRUE(ui::isShown(text)) << text.toStdString();
 
     ASSERT_TRUE(ui::tap("monthly.package0"));
@@ -649,7 +649,7 @@ TEST(MonthlyJourney, InEnglishThePackagesCountTheirMonthsAndStandApartFromTheirU
     ui::screenshot("monthly-panel-en");
     const auto* count = ui::find<Label>("purchase.chapterCount");
     ASSERT_TRUE(count);
-    EXPECT_EQ(count->text(), "1 month");
+    EXPECT_EQ(count->text(), "1 mo.");
 }
 
 TEST(MonthlyJourney, AnExpiredMemberRenewsAndNothingChosenMeansTheFirstPackage) {
@@ -671,7 +671,7 @@ TEST(MonthlyJourney, AnExpiredMemberRenewsAndNothingChosenMeansTheFirstPackage) 
     EXPECT_EQ(chooser->curTitle(), localized("StringMonthlyRenewTitle"));
     EXPECT_EQ(chooser->contentView()->height(), 345);
     EXPECT_EQ(chooser->dataSelectedIndex(), -1) << "nothing is checked at first";
-    EXPECT_TRUE(ui::isShown(localized("StringMonthlyGiftBeans").arg(50)));
+    EXPECT_TRUE(ui::isShown(localized("StringMonthlyGiftPrefix") + "50" + localized("StringPurchaseUnitBookBean")));
     ui::screenshot("monthly-chooser-renew");
 
     ASSERT_TRUE(ui::tap(chooser->backButton()));
