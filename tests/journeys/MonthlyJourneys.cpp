@@ -841,6 +841,33 @@ TEST(MonthlyJourney, TheReaderNamesABookOutsideTheMembershipAndShowsAnIncludedOn
     ui::screenshot("monthly-reader-full");
 }
 
+// The page's membership button counts the tap, fetches the book's offer with its spinner turning beside it, and then
+// opens the package chooser with that offer.
+TEST(MonthlyJourney, TheReadersMembershipButtonFetchesTheOfferWithItsSpinner) {
+    App app;
+    readIncludedBook(app);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    NVKPurchaseView* view = reading::reader().currentReadPageViewController()->purchase().purchaseView();
+    ui::settle();
+    const int offers = app.server.count(kOffer);
+    app.server.hold(kOffer);
+    ASSERT_TRUE(ui::tap(monthlyButton()));
+    ASSERT_TRUE(waitFor([&] { return app.server.count(kOffer) == offers + 1; }));
+    EXPECT_TRUE(view->showsMonthlySpinner());
+    EXPECT_FALSE(ui::isShown("monthly.chooser"));
+    ui::screenshot("monthly-reader-offer-loading");
+    // A second tap while the offer comes asks nothing more.
+    ui::tap(monthlyButton());
+    step(200ms);
+    EXPECT_EQ(app.server.count(kOffer), offers + 1);
+    app.server.release(kOffer);
+    ASSERT_TRUE(waitFor([] { return ui::isShown("monthly.chooser"); }));
+    EXPECT_FALSE(view->showsMonthlySpinner());
+    EXPECT_EQ(app.server.count(kOffer), offers + 1) << "the chooser opens with the page's offer";
+    EXPECT_EQ(app.analyticsEvents(140029).size(), 2) << "one event a tap, for one who never was a member";
+    EXPECT_TRUE(app.uploadedStatistics().contains("\"ios_clk_reader_monthlyopen\""));
+}
+
 // The offer counted the book in, but by the time of the purchase the server leaves it out: the membership is bought,
 // and the chapter stays a preview for sale.
 TEST(MonthlyJourney, TheReaderUnlocksOnlyWhatThePurchasesAnswerTakesIn) {

@@ -378,8 +378,11 @@ TEST(ReaderPurchaseJourney, AMembersButtonsCarryTheirExtraDiscount) {
     ASSERT_TRUE(purchaseView());
     for (EKOPurchaseIndicatorButton* button : {purchaseView()->buyButton(), purchaseView()->batchBuyButton()}) {
         EXPECT_TRUE(button->showsDiscount());
-        EXPECT_EQ(button->discountText(), PurchaseMoney::discountMark(8.5));
+        EXPECT_EQ(button->discountText(), QString::fromUtf8("8.5折"));
     }
+    // The view lies over the page's picture and under its title.
+    const QList<View*>& layers = currentPage()->view()->subviews();
+    EXPECT_EQ(layers.indexOf(purchaseView()) + 1, layers.indexOf(currentPage()->titleLayer()));
     ui::screenshot("reader-member-discount");
     reader().getThemeManager().setThemeStyle(EKOThemeManager::kNightStyle);
     step(1s);
