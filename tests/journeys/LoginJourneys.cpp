@@ -289,6 +289,36 @@ TEST(LoginJourney, AForgottenPasswordIsResetAndOnlyTheNewOneLogsIn) {
     EXPECT_EVENTUALLY(users().isLogin());
 }
 
+// A check reply is read by its state alone: the server's words are never shown for it, so a reply without them still
+// tells a stale code, and still lets a right one through to the new password.
+TEST(LoginJourney, ACodeCheckThatSaysOnlyItsStateIsFollowed) {
+    App app;
+    app.server.addAccount(kPhone, "abc123");
+    app.launch();
+    openLogin();
+    ui::tap("login.findPassword");
+    ASSERT_TRUE(ui::waitForView("code.phone"));
+    enterCode(app, kPhone, "1003");
+
+    const auto stateOnly = [](const QString& state) {
+        return server::Script{.response = server::Response::xml({{"serverinfo", {{"state", state}}}})};
+    };
+    app.server.script(kCodePath, stateOnly("204"));
+    ui::tap("navbar.right");
+    EXPECT_TRUE(noticeShows("StringSecurityCodeInvalidError"));
+    EXPECT_FALSE(ui::find("password.new"));
+
+    app.server.script(kCodePath, stateOnly("200"));
+    ui::tap("navbar.right");
+    ASSERT_TRUE(ui::waitForView("password.new"));
+    EXPECT_EQ(app.server.last(kCodePath).param("interface"), "check");
+    choosePassword("xyz789");
+    ASSERT_EVENTUALLY(ui::find("login.userName"));
+    EXPECT_EQ(app.server.last(kResetPath).param("vcode"), app.server.securityCode(kPhone));
+    logInWith(kPhone, "xyz789");
+    EXPECT_EVENTUALLY(users().isLogin());
+}
+
 TEST(LoginJourney, QQLogsInThroughItsStandInAndACancelChangesNothing) {
     App app;
     app.launch();

@@ -113,12 +113,13 @@ void PLVUserManager::activationDidFinish(const QString& newUserId) {
 void PLVUserManager::login(const QString& name, const QString& password, PLVUserLoginStyle style) {
     std::shared_ptr<PLVLoginRequest> request;
     if (style != PLVUserLoginStyle::Account) {
-        request = std::make_shared<PLVLoginRequest>(PLVLoginThirdInfo{.itemType = style,
-                                                                      .itemId = m_accessToken,
-                                                                      .itemNickName = m_user.nickName,
-                                                                      .itemHeadPic = m_user.figureURL,
-                                                                      .itemBirthDay = m_user.birthday,
-                                                                      .itemGender = m_user.gender});
+        using Info = PLVLoginThirdInfo;
+        request = std::make_shared<PLVLoginRequest>(Info{.itemType = style,
+                                                         .itemId = Info::present(m_accessToken),
+                                                         .itemNickName = Info::present(m_user.nickName),
+                                                         .itemHeadPic = Info::present(m_user.figureURL),
+                                                         .itemBirthDay = Info::present(m_user.birthday),
+                                                         .itemGender = Info::present(m_user.gender)});
     } else if (PLVCommonUtil::isTelNumber(name)) {
         request = std::make_shared<PLVLoginRequest>(PLVLoginRequestMode::Phone, name, password);
     } else if (PLVCommonUtility::validateEmail(name)) {

@@ -154,13 +154,18 @@ TEST(UserSession, ALoginSurvivesARestartWithItsSessionOutOfTheFile) {
                 server::OutsideTokens::issue("qq", "open-id", PLVAppSettings::sharedInstance().DeviceID());
             users().setAccessToken(token);
             users().user().nickName = "阿澄";
+            // The profile says the birthday is empty, and says nothing of the picture: the one is sent, the other not.
+            users().user().birthday = QString("");
             users().login({}, {}, PLVUserLoginStyle::QQ);
             settle();
 
             const server::Request sent = server.last(kLogin);
             EXPECT_EQ(sent.form["type"] + sent.form["tptype"] + sent.form["tpid"], "33" + token);
-            for (const char* absent : {"account", "pwd", "headpic"})
+            for (const char* absent : {"account", "pwd", "headpic", "gender"})
                 EXPECT_FALSE(sent.form.contains(absent)) << absent;
+            ASSERT_TRUE(sent.form.contains("birthday"));
+            EXPECT_EQ(sent.form["birthday"], "");
+            EXPECT_EQ(sent.form["nickname"], "阿澄");
 
             users().user().gender = "2";
             LifeCycle::terminate();
