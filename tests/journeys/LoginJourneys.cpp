@@ -93,6 +93,7 @@ TEST(LoginJourney, AnAccountLogsInAfterItsFailuresAndStaysLoggedIn) {
 
                   logInWith(kPhone, "abc124");
                   EXPECT_TRUE(noticeShows("StringLoginErrorCode103"));
+                  EXPECT_TRUE(ui::waitForView("账号或密码错误")) << "the server's words for the refusal, beside it";
                   EXPECT_EQ(app.server.last(kLoginPath).param("type"), "1");
                   EXPECT_TRUE(ui::find<Button>("login.button")->isEnabled());
                   ui::settle();
@@ -251,7 +252,7 @@ TEST(LoginJourney, AForgottenPasswordIsResetAndOnlyTheNewOneLogsIn) {
     openLogin();
     logInWith(kPhone, "abc999");
     EXPECT_TRUE(noticeShows("StringLoginErrorCode103"));
-    EXPECT_FALSE(ui::find("toast")) << "the refusal is told once, by the notice";
+    EXPECT_TRUE(ui::waitForView("账号或密码错误")) << "the server's words in a toast beside the notice";
     ui::tap("login.showPassword");
     step(1s);
     ASSERT_FALSE(ui::find<TextField>("login.password")->isSecure());

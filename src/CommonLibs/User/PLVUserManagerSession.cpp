@@ -72,12 +72,17 @@ QVariantMap recordFromLogin(const QJsonObject& account, PLVUserLoginStyle style)
     return record;
 }
 
-// A refusal with a result code is explained by the login screen, which has a message for every code; a second
-// message in a toast would only say the same again.
-void reportLoginFailure(std::optional<int> status = std::nullopt) {
+// A failure without a result code gets the general toast. A refusal with one is explained by the login screen's
+// notice for that code, and the server's own words for it come in a toast beside it.
+void reportLoginFailure() {
+    kUserLoginFail.post(std::nullopt);
+    port<Notifier>().showToast(localized("StringMoreLoginFail"), Notifier::Mark::Error);
+}
+
+void reportLoginRefusal(int status, const QString& message) {
     kUserLoginFail.post(status);
-    if (!status)
-        port<Notifier>().showToast(localized("StringMoreLoginFail"), Notifier::Mark::Error);
+    if (!message.trimmed().isEmpty())
+        port<Notifier>().showToast(message, Notifier::Mark::Error);
 }
 
 } // namespace
@@ -148,7 +153,7 @@ void PLVUserManager::loginDidAnswer(const PLVBaseRequest& request, PLVUserLoginS
     }
 
     if (const auto status = static_cast<int>(jsonInteger(reply->value("status"))); status != kLoginAccepted)
-        return reportLoginFailure(status);
+        return reportLoginRefusal(status, jsonText(reply->value("message")));
     if (!saveUserInfoWithDict(recordFromLogin(reply->value("data").toObject(), style)))
         return reportLoginFailure();
 

@@ -200,7 +200,8 @@ TEST(UserSession, EveryFailedLoginIsAnnouncedAndChangesNothing) {
 
     EXPECT_EQ(attempt("12345", "abc123"), general);
     EXPECT_EQ(server.count(kLogin), 0);
-    EXPECT_EQ(attempt(kPhone, "wrong"), (QStringList{"fail 104"})) << "the login screen explains a refusal";
+    EXPECT_EQ(attempt(kPhone, "wrong"), (QStringList{"fail 104", "账号或密码错误"}))
+        << "the login screen explains the code, and the server's own words come beside it";
     EXPECT_EQ(attempt("a@b.cn", "").first(), "fail 103");
     EXPECT_EQ(server.last(kLogin).form["pwd"], "");
 
