@@ -1,11 +1,13 @@
 #include "CommonLibs/Settings/PLVReaderSetManager.h"
 #include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
+#include "Handlers/OperationManager/PLVHighOpinionManager.h"
 #include "Modules/AudioBook/ListeningMode.h"
 #include "Platform/Services/NowPlaying.h"
 #include "Platform/Services/Speech.h"
 #include "Platform/System/Device.h"
 #include "Platform/System/LifeCycle.h"
 #include "Platform/System/Resources.h"
+#include "Platform/System/UserDefaults.h"
 #include "Platform/Ui/Button.h"
 #include "Platform/Ui/Gesture.h"
 #include "Platform/Ui/ImageView.h"
@@ -797,10 +799,17 @@ void useLook(const Look& look) {
     setLanguage(look.language);
 }
 
+// These runs are many launches of one installation; the rating prompt that one of them would bring is not what they
+// look at.
+void turnTheRatingPromptOff() {
+    UserDefaults::setValue(PLVHighOpinionManager::kOffKey, true);
+}
+
 void checkTheTipFits(const Look& look) {
     useLook(look);
     App app;
     app.launch({.showsListeningTip = true});
+    turnTheRatingPromptOff();
     open(app, app.importBook(look.name() + ".txt", sampleNovel(1, 3)));
     tapPage();
     ASSERT_TRUE(ui::isShown("audiobook.tip"));
@@ -814,6 +823,7 @@ void checkTheListeningPanelsFit(const Look& look) {
         QString("[%1,%2]").arg(voiceJson("xiaoyan", "晓燕", "zh_cn"), voiceJson("xiaochun", "晓春", "zh_cn")));
     App app;
     app.launch();
+    turnTheRatingPromptOff();
     open(app, app.importBook(look.name() + "-panels.txt", sampleNovel(1, 3)));
     startListening();
     showListeningPanel();

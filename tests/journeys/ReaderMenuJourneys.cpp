@@ -7,6 +7,7 @@
 #include "Platform/System/UserDefaults.h"
 #include "Platform/Ui/Button.h"
 #include "Platform/Ui/ImageView.h"
+#include "Platform/Ui/Label.h"
 #include "Platform/Ui/Slider.h"
 #include "Reader/Menu/MenuPorts.h"
 #include "Reader/Menu/ZBImageBrowserView.h"
@@ -465,6 +466,11 @@ void visitEveryPanel(App& app, const QString& prefix) {
     tapPage();
     openPanel("menu.brightness");
     look("5-brightness");
+    // The panel's title and the menu's caption say the whole word, and the slider starts after it.
+    for (Label* label : ui::findAll<Label>())
+        if (label->text() == localized("StringReadPageSettingBrightness"))
+            EXPECT_LE(label->sizeThatFits({1000, label->height()}).width(), label->width() + 0.5);
+    EXPECT_GE(ui::find("brightness.slider")->frame().left(), 47);
     tapPage();
     openPanel("menu.book");
     look("6-book");
