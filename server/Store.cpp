@@ -119,18 +119,42 @@ void Store::connect() {
 QString Store::open() {
     connect();
     const auto checked = m_connection->run("PRAGMA quick_check");
-    if (m_connection->isDamaged() || (checked && checked != SqliteConnection::Rows{{"ok"}})) {
+    if (m_connection->isDamaged() || (checked && checked != SqliteConnection::Rows{{"ok"}}) ||
+        endsInPartOfAPage(m_path)) {
         Log::error("Server", QString("%1 is damaged. It is set aside, and what can be read is kept.").arg(m_path));
         m_connection->keepFilesAsFound();
         m_connection.reset();
-        const bool replaced = replaceDamagedDatabase(m_path, [](const QString& table) -> std::optional<SalvagedTable> {
-            if (table != kTable)
-                return std::nullopt;
-            return SalvagedTable{.definition = kDefinition, .columns = "collection, id, body"};
-        });
-        if (!replaced)
+        const SalvagePlan plan{
+            .table = [](const QString& table) -> std::optional<SalvagedTable> {
+                if (table != kTable)
+                    return std::nullopt;
+                return SalvagedTable{.definition = kDefinition};
+            },
+            .ownTable = kTable,
+            // An empty ledger would serve every reader as new.
+            .isEnough = [](const SalvageCount& count) { return count.keptRows > 0 && keepsEnough(count); },
+        };
+        SalvageCount count;
+        switch (replaceDamagedDatabase(m_path, plan, &count)) {
+        case Replacement::Replaced:
+            break;
+        case Replacement::KeptTooLittle:
+            if (count.shownRows == 0 && count.foundPages >= count.toldPages)
+                return QString("%1 is damaged, and nothing of it can be read. It is left as it is. Put a sound copy of "
+                               "it in its place, or move it away to start with no data")
+                    .arg(m_path);
+            return QString("%1 is damaged, and too little of it can be read to take its place: %2 of the %3 records "
+                           "that it shows, from %4 of the %5 pages that it counts. It is left as it is. Put a sound "
+                           "copy of it in its place, or move it away to start with no data")
+                .arg(m_path)
+                .arg(count.keptRows)
+                .arg(count.shownRows)
+                .arg(count.foundPages)
+                .arg(count.toldPages);
+        case Replacement::NotWritten:
             return QString("What can be read of the damaged database %1 could not be kept; it is left as it is")
                 .arg(m_path);
+        }
         connect();
         // Beside the row ids that the salvage could not read, what each collection still holds.
         QStringList kept;
