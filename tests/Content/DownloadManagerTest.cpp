@@ -2,6 +2,7 @@
 #include "CommonLibs/Network/PLVNetWorkManager.h"
 #include "CommonLibs/Utilities/Text.h"
 #include "Content/ContentFixture.h"
+#include "Content/Download/PLVDownloadCoreManager.h"
 #include "Content/Download/PLVDownloadManager.h"
 #include "Platform/System/Resources.h"
 #include "support/UiDriver.h"
@@ -182,6 +183,122 @@ TEST_F(Downloads, ChangingToMobileDataTellsTheUserAndGoesOn) {
     EXPECT_TRUE(ui::isShown(localized("StringDownloadManagerChange3GTip")));
     server.release("/file/*");
     EXPECT_TRUE(reaches("a", Finished));
+}
+
+} // namespace
+} // namespace pelio::test
+
+namespace pelio::test {
+namespace {
+
+struct DownloadCore : Downloads {
+    DownloadCore() {
+        QObject::connect(&core, &PLVDownloadCoreManager::allTasksFinished, processOwner(),
+                         [this] { reportsOfAllFinished << core.finishedTaskCount(); });
+    }
+
+    bool reaches(const QString& taskID, PLVDownloadStatus status) {
+        return waitWithoutTime([&] { return core.taskByID(taskID) && core.taskByID(taskID)->status() == status; });
+    }
+
+    PLVDownloadCoreManager core;
+    // The finished count at each report that all was done.
+    QList<int> reportsOfAllFinished;
+};
+
+TEST_F(DownloadCore, ATaskWritesIntoAFolderOfItsOwnWhereItsCallerNamesADirectory) {
+    const QString books = scratchPath("books");
+    QDir().mkpath(books);
+    const struct {
+        QString taskID, destDir, destination, taskDir;
+    } cases[] = {
+        {"a", books, books + "/a/a", books + "/a"},
+        {"b", "", files.getDownloadCacheDir() + "/b", ""},
+    };
+    for (const auto& [taskID, destDir, destination, taskDir] : cases) {
+        ASSERT_TRUE(core.addTask(server.url("/file/a"), taskID, destDir, true));
+        ASSERT_TRUE(reaches(taskID, Finished));
+        EXPECT_EQ(core.taskByID(taskID)->taskDir(), taskDir);
+        EXPECT_EQ(core.taskByID(taskID)->playUrl(), destination);
+        EXPECT_TRUE(readFile(destination) == body);
+    }
+
+    // A directory that is not there is not made: the task is dropped.
+    EXPECT_FALSE(core.addTask(server.url("/file/a"), "c", books + "/missing", true));
+    EXPECT_FALSE(core.taskByID("c"));
+    EXPECT_FALSE(QFileInfo::exists(books + "/missing"));
+    EXPECT_EQ(core.totalTaskCount(), 2);
+    EXPECT_EQ(core.finishedTaskCount(), 2);
+}
+
+TEST_F(DownloadCore, StoppingAllHoldsEveryTaskUntilOneIsResumedAndTheLastFinishIsReported) {
+    server.hold("/file/*");
+    for (const char* id : {"a", "b", "c", "d"})
+        ASSERT_TRUE(core.addTask(server.url("/file/a"), id, {}, true));
+    ASSERT_TRUE(reaches("c", Downloading));
+    EXPECT_EQ(core.wokingTaskCount(), 3);
+
+    core.stopAllTask();
+    EXPECT_FALSE(core.allowRunning());
+    EXPECT_EQ(core.wokingTaskCount(), 0);
+    for (const char* id : {"a", "b", "c", "d"})
+        EXPECT_EQ(core.taskByID(id)->status(), Stopped) << id;
+    server.release("/file/*");
+    settle();
+    EXPECT_EQ(core.finishedTaskCount(), 0);
+    EXPECT_TRUE(reportsOfAllFinished.isEmpty());
+
+    core.resumeTask("d");
+    EXPECT_TRUE(core.allowRunning());
+    ASSERT_TRUE(reaches("d", Finished));
+    EXPECT_TRUE(reportsOfAllFinished.isEmpty()) << "three are still stopped";
+    core.startAllTask();
+    ASSERT_EVENTUALLY(core.finishedTaskCount() == 4);
+    EXPECT_EQ(core.totalTaskCount(), 4);
+    EXPECT_THAT(reportsOfAllFinished, testing::Each(4));
+    EXPECT_FALSE(reportsOfAllFinished.isEmpty());
+}
+
+TEST_F(DownloadCore, ARedirectedDownloadKeepsWhereItCameFrom) {
+    server::Response redirect = server::Response::html("Moved");
+    redirect.status = 302;
+    redirect.headers["Location"] = server.url("/file/a?type=text/plain");
+    server.reply("/old", redirect);
+
+    ASSERT_TRUE(core.addTask(server.url("/old"), "a", {}, true));
+    ASSERT_TRUE(reaches("a", Finished));
+    const PLVCommonDownloadTask& task = *core.taskByID("a");
+    EXPECT_EQ(task.redirectURL(), QUrl(server.url("/file/a?type=text/plain")));
+    EXPECT_EQ(task.contentType(), "text/plain");
+    EXPECT_EQ(task.sourceURL(), QUrl(server.url("/old")));
+}
+
+TEST_F(DownloadCore, ARestartFetchesTheFileAgainAndACopyGoesOnFromThePartialData) {
+    ASSERT_TRUE(core.addTask(server.url("/file/a"), "a", {}, true));
+    ASSERT_TRUE(reaches("a", Finished));
+    PLVCommonDownloadTask& task = *core.taskByID("a");
+    writeFileAtomically(task.playUrl(), "stale");
+    task.restart();
+    EXPECT_EQ(task.status(), Downloading);
+    ASSERT_TRUE(reaches("a", Finished));
+    EXPECT_EQ(server.count("/file/a"), 2);
+    EXPECT_TRUE(readFile(task.playUrl()) == body);
+
+    server.cut("/file/b", 5000);
+    ASSERT_TRUE(core.addTask(server.url("/file/b"), "b", {}, true));
+    ASSERT_TRUE(reaches("b", Failed));
+    const std::unique_ptr<PLVCommonDownloadTask> copy = core.taskByID("b")->copy(processOwner());
+    EXPECT_EQ(copy->taskID(), "b");
+    EXPECT_EQ(copy->downloadDestinationPath(), core.taskByID("b")->downloadDestinationPath());
+    EXPECT_EQ(copy->status(), Failed);
+
+    bool copyFinished = false;
+    QObject::connect(copy.get(), &PLVCommonDownloadTask::finished, processOwner(), [&] { copyFinished = true; });
+    copy->setStatus(Waiting);
+    copy->start();
+    ASSERT_EVENTUALLY(copyFinished);
+    EXPECT_THAT(rangesAskedFor("/file/b"), testing::ElementsAre("bytes=4999-"));
+    EXPECT_TRUE(readFile(copy->playUrl()) == body);
 }
 
 } // namespace

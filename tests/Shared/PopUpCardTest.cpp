@@ -38,7 +38,15 @@ TEST(PopUpCard, LaysOutItsNoticesWithAndWithoutHead) {
     EXPECT_EQ(card.secondLineLabel()->text(), "价值");
     EXPECT_EQ(card.secondLineSumLabel()->text(), "150书豆");
     EXPECT_DOUBLE_EQ(card.secondLineSumLabel()->x(), card.secondLineLabel()->right());
-    EXPECT_EQ(card.secondLineSumLabel()->textColor(), QColor("#00c98d"));
+    // The card's green is a shade of its own, by day and by night.
+    const auto greens = [](const PLVBeanShowBaseController& shown) {
+        return QStringList{shown.secondLineSumLabel()->textColor().name(), shown.grabButton()->backgroundColor().name(),
+                           shown.cancelButton()->titleColor().name()};
+    };
+    EXPECT_EQ(greens(card), QStringList(3, "#00c98c"));
+    PLVBeanShowBaseController night;
+    night.initController(true);
+    EXPECT_EQ(greens(night), QStringList(3, "#197e60"));
     card.changeStateToSuccess();
     EXPECT_EQ(card.firstLineLabel()->text(), "领取成功!");
     EXPECT_EQ(card.secondLineSumLabel()->text(), "150书豆");

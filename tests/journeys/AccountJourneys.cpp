@@ -382,7 +382,7 @@ void checkTheExitPageFits(QSize size, Language language) {
         logInWithPhone(app);
     open<PLVExitViewController>();
     step(2s);
-    ui::screenshot(QString("exit-page-%1").arg(size.height()));
+    ui::screenshot(QString("exit-page-%1-%2").arg(size.width()).arg(language == Language::English ? "en" : "zh"));
 
     auto* detail = ui::find<Label>(localized("StringSettingNotExitDetailTip"));
     ASSERT_TRUE(detail);
@@ -391,7 +391,7 @@ void checkTheExitPageFits(QSize size, Language language) {
     EXPECT_TRUE(ui::isReachable(ui::find("exit.login")));
 
     open<PLVUserInformationViewController>();
-    ui::screenshot(QString("account-page-%1").arg(size.height()));
+    ui::screenshot(QString("account-page-%1x%2").arg(size.width()).arg(size.height()));
 }
 
 } // namespace
@@ -402,6 +402,12 @@ TEST(ExitPage, FitsTheSmallestScreensInBothLanguages) {
               },
               [] {
                   checkTheExitPageFits({320, 568}, Language::English);
+              },
+              [] {
+                  checkTheExitPageFits({375, 667}, Language::Chinese);
+              },
+              [] {
+                  checkTheExitPageFits({375, 667}, Language::English);
               }});
 }
 

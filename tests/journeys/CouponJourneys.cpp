@@ -212,6 +212,31 @@ TEST(CouponJourneys, WithTheServerDownTheCachedStoreBatchesStillShowOnce) {
     });
 }
 
+// "No, thanks" only puts the card away: a batch that is still waiting to be claimed comes back at each launch on
+// which the coupon service reminds of it, and not from what the app kept of an earlier reminder.
+TEST(CouponJourneys, ADeclinedBatchReturnsOnlyWhileTheServiceStillOffersIt) {
+    const auto declineAtLaunch = [] {
+        App app;
+        deliver(app.server, {grabEntry({batch(501, 10)}, {})});
+        app.launch();
+        ASSERT_EVENTUALLY(cardIsShown());
+        EXPECT_TRUE(ui::isShown("10书豆"));
+        ui::tap("popup.cancel");
+        EXPECT_EVENTUALLY(!cardIsShown());
+    };
+    launches({
+        declineAtLaunch,
+        declineAtLaunch,
+        [] {
+            App app;
+            deliver(app.server, {});
+            app.launch();
+            step(3s);
+            EXPECT_FALSE(cardIsShown()) << "the kept delivery was declined already";
+        },
+    });
+}
+
 // What the reader has claimed is not offered again at the next launch; what is left still is.
 TEST(CouponJourneys, AClaimedBatchIsNotOfferedAgain) {
     launches({

@@ -225,6 +225,46 @@ TEST(MineTabJourney, LogoutUnlocksTenSecondsAfterTheLoginAndLeadsToTheExitPage) 
     EXPECT_FALSE(ui::find("settings.logout"));
 }
 
+// The sheet's OK only leads to the exit page, which asks how to go on: only its two buttons log out. Escape and the
+// edge swipe take its back button's way, to the tabs, and the reader is still logged in there and says so.
+TEST(MineTabJourney, LeavingTheExitPageWithoutChoosingKeepsTheAccount) {
+    App app;
+    app.launch();
+    app.server.addAccount("13800138000", "abc123", "小明");
+    app.server.logIn("13800138000", "abc123");
+    step(10s);
+    const auto reachExitPage = [&] {
+        openSettings(app);
+        ui::tap("settings.logout");
+        ASSERT_TRUE(ui::waitForView(localized("StringSettingExitAccountAlert")));
+        ui::settle();
+        ui::tap(ui::find(localized("StringConfirm"), ui::find<ActionSheet>()));
+        ui::settle();
+        ASSERT_TRUE(app.topScreen<PLVExitViewController>());
+        EXPECT_TRUE(ui::isShown(localized("StringSettingNotExitTip")));
+    };
+    NavigationController* stack = port<Navigator>().mainNavViewController();
+
+    reachExitPage();
+    ui::pressKey(Qt::Key_Escape);
+    EXPECT_EVENTUALLY(stack->viewControllers().size() == 1);
+    EXPECT_EQ(app.analyticsEvents(170006).size(), 1);
+    EXPECT_EQ(app.analyticsEvents(170004).size(), 1);
+
+    reachExitPage();
+    ui::swipeBack();
+    ui::settle();
+    EXPECT_TRUE(app.topScreen<PLVExitViewController>()) << "the swipe would skip the page's own way back";
+    ui::tap("exit.back");
+    EXPECT_EVENTUALLY(stack->viewControllers().size() == 1);
+
+    EXPECT_TRUE(PLVUserManager::sharedInstance().isLogin());
+    EXPECT_EQ(app.server.count("/appapi/login_server/ios/app_login_out_server.php"), 0);
+    app.tapTab(RootTab::Mine);
+    ASSERT_TRUE(ui::waitForView("mine.nickname"));
+    EXPECT_EQ(ui::find("mine.nickname")->visibleText(), "小明");
+}
+
 TEST(MineTabJourney, TheHeaderNamesTheReaderAndAboutLeadsToTheLicences) {
     App app;
     app.launch();

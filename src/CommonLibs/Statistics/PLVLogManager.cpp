@@ -1,27 +1,44 @@
 #include "CommonLibs/Statistics/PLVLogManager.h"
 
 #include "CommonLibs/Files/PLVFileManager.h"
+#include "CommonLibs/Statistics/PLVLogFormatter.h"
 #include "Platform/System/Log.h"
+
+#include <QDir>
 
 namespace pelio {
 namespace {
 
-constexpr qint64 kLogFileBytes = 1 << 20;
-constexpr int kOlderLogFiles = 6; // a week's worth for a day's use each
+constexpr int kKeptLogFiles = 7;
+constexpr const char* kInfoColor = "\033[34m"; // blue
+
+QString basePath() {
+    return PLVFileManager::sharedInstance().getLogsDir() + "/pelio.log";
+}
 
 } // namespace
 
 void PLVLogManager::configLog() {
     static const bool configured = [] {
-        Log::setLevel(Log::Level::Debug);
-        Log::addRollingFile(currentLogPath(), kLogFileBytes, kOlderLogFiles, Log::LineStyle::Developer);
+        const auto formatter = std::make_shared<PLVLogFormatter>();
+        Log::addConsole(formatter);
+        Log::addSystemLog(formatter);
+        Log::addDailyFile(basePath(), kKeptLogFiles, formatter);
+        Log::setConsoleColor(Log::Level::Info, kInfoColor);
+        Log::setLevel(Log::Level::Verbose);
         return true;
     }();
     Q_UNUSED(configured);
 }
 
 QString PLVLogManager::currentLogPath() {
-    return PLVFileManager::sharedInstance().getLogsDir() + "/pelio.log";
+    if (QString current = Log::currentDailyFile(); !current.isEmpty())
+        return current;
+    // The day is part of the name, so the newest sorts last.
+    const QDir directory(PLVFileManager::sharedInstance().getLogsDir());
+    const QStringList earlier = directory.entryList({"pelio_*.log"}, QDir::Files, QDir::Name);
+    return earlier.isEmpty() ? Log::dailyFileName(basePath(), std::chrono::system_clock::now())
+                             : directory.filePath(earlier.last());
 }
 
 } // namespace pelio

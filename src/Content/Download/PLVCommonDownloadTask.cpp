@@ -1,5 +1,6 @@
 #include "Content/Download/PLVCommonDownloadTask.h"
 
+#include "CommonLibs/Files/PLVFileManager.h"
 #include "CommonLibs/Utilities/Text.h"
 #include "Content/Download/ResumableDownload.h"
 #include "Platform/System/Files.h"
@@ -42,6 +43,10 @@ QString PLVCommonDownloadTask::fileNameForTaskID(const QString& taskID) {
     return isPlainPathComponent(taskID) ? taskID : md5HexString(taskID);
 }
 
+QString PLVCommonDownloadTask::defaultDestinationForTaskID(const QString& taskID) {
+    return PLVFileManager::sharedInstance().getDownloadCacheDir() + '/' + fileNameForTaskID(taskID);
+}
+
 void PLVCommonDownloadTask::removeFiles(const QString& destinationPath, const QString& playUrl) {
     QFile::remove(destinationPath);
     // The path may come from a list file, so it is trusted only as far as it is one that a task would have made.
@@ -50,9 +55,19 @@ void PLVCommonDownloadTask::removeFiles(const QString& destinationPath, const QS
         QFile::remove(playUrl);
 }
 
-PLVCommonDownloadTask::PLVCommonDownloadTask(QString taskID, QUrl sourceURL, QString destinationPath, QObject* parent)
+PLVCommonDownloadTask::PLVCommonDownloadTask(QString taskID, QUrl sourceURL, QString destinationPath, QString taskDir,
+                                             QObject* parent)
     : QObject(parent), m_taskID(std::move(taskID)), m_sourceURL(std::move(sourceURL)),
-      m_destinationPath(std::move(destinationPath)) {}
+      m_destinationPath(std::move(destinationPath)), m_taskDir(std::move(taskDir)) {}
+
+std::unique_ptr<PLVCommonDownloadTask> PLVCommonDownloadTask::copy(QObject* parent) const {
+    auto task = std::make_unique<PLVCommonDownloadTask>(m_taskID, m_sourceURL, m_destinationPath, m_taskDir, parent);
+    task->m_status = m_status;
+    task->m_progress = m_progress;
+    task->m_type = m_type;
+    task->m_contentType = m_contentType;
+    return task;
+}
 
 void PLVCommonDownloadTask::setStatus(PLVDownloadStatus status) {
     m_status = status;
@@ -76,6 +91,16 @@ void PLVCommonDownloadTask::start() {
     setStatus(PLVDownloadStatus::Downloading);
 }
 
+void PLVCommonDownloadTask::restart() {
+    dropTransfer();
+    m_progress = 0;
+    // Its own file, wherever it lies: the one of the same name in the cache may belong to another task.
+    removeFiles(m_destinationPath, m_playUrl);
+    m_playUrl.clear();
+    setStatus(PLVDownloadStatus::Waiting);
+    start();
+}
+
 void PLVCommonDownloadTask::stop() {
     dropTransfer();
     setStatus(PLVDownloadStatus::Stopped);
@@ -96,6 +121,7 @@ void PLVCommonDownloadTask::dropTransfer() {
 }
 
 void PLVCommonDownloadTask::didReceiveResponse(const QString& contentType, qint64 contentLength) {
+    m_contentType = contentType;
     m_type = classify(contentType, m_sourceURL);
     if (contentLength >= 0)
         m_totalBytes = contentLength;
@@ -128,6 +154,8 @@ QString PLVCommonDownloadTask::extensionForType() const {
 }
 
 void PLVCommonDownloadTask::didEnd(bool succeeded) {
+    if (m_transfer)
+        m_redirectURL = m_transfer->finalUrl();
     dropTransfer();
     if (!succeeded) {
         setStatus(PLVDownloadStatus::Failed);

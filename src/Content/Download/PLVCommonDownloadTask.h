@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QUrl>
 
+#include <memory>
+
 namespace pelio {
 
 class ResumableDownload;
@@ -17,24 +19,40 @@ class PLVCommonDownloadTask : public QObject {
 public:
     // Task ids come from outside. One that cannot name a file is replaced by its digest.
     static QString fileNameForTaskID(const QString& taskID);
+    // Where a task of this id writes when it is given no directory of its own: the download cache.
+    static QString defaultDestinationForTaskID(const QString& taskID);
     // Deletes what a task with this destination has finished, under whichever extension.
     static void removeFiles(const QString& destinationPath, const QString& playUrl);
 
-    PLVCommonDownloadTask(QString taskID, QUrl sourceURL, QString destinationPath, QObject* parent);
+    // `taskDir` is the folder of the task's own when its caller named one, empty otherwise.
+    PLVCommonDownloadTask(QString taskID, QUrl sourceURL, QString destinationPath, QString taskDir, QObject* parent);
+
+    // A task of the same id, destination, source, status, progress and kinds of file, that has no transfer running:
+    // it goes on from the partial data when it is started. It reports to nobody until someone listens.
+    std::unique_ptr<PLVCommonDownloadTask> copy(QObject* parent) const;
 
     const QString& taskID() const { return m_taskID; }
+    const QUrl& sourceURL() const { return m_sourceURL; }
+    const QString& downloadDestinationPath() const { return m_destinationPath; }
+    const QString& taskDir() const { return m_taskDir; }
     PLVDownloadStatus status() const { return m_status; }
     void setStatus(PLVDownloadStatus status);
     PLVDownloadFileType type() const { return m_type; }
+    // The server's word for the file, from the last answer.
+    const QString& contentType() const { return m_contentType; }
     // These two count the running transfer alone, so they start low again after a resume.
     double progress() const { return m_progress; }
     qint64 receivedBytes() const { return m_receivedBytes; }
     qint64 totalBytes() const { return m_totalBytes; }
     // The finished file: the destination, with an extension added for text, sound and pictures.
     const QString& playUrl() const { return m_playUrl; }
+    // Where the finished file came from in the end, after any redirection; empty when no request was needed.
+    const QUrl& redirectURL() const { return m_redirectURL; }
 
     // Only a waiting task starts. It finishes at once when its destination exists.
     void start();
+    // Waits again, deletes the file it had finished and starts at once.
+    void restart();
     // Keeps the partial data.
     void stop();
     // Stops, and deletes the file and the partial data.
@@ -58,7 +76,10 @@ private:
     QString m_taskID;
     QUrl m_sourceURL;
     QString m_destinationPath;
+    QString m_taskDir;
     QString m_playUrl;
+    QString m_contentType;
+    QUrl m_redirectURL;
     PLVDownloadStatus m_status = PLVDownloadStatus::Waiting;
     PLVDownloadFileType m_type = PLVDownloadFileType::Unclassified;
     double m_progress = 0;

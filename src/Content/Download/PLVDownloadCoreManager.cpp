@@ -4,6 +4,9 @@
 #include "Content/Download/ResumableDownload.h"
 #include "Platform/System/Queues.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace pelio {
 namespace {
 
@@ -18,20 +21,44 @@ PLVCommonDownloadTask* take(QList<PLVCommonDownloadTask*>& queue, const QString&
 } // namespace
 
 QString PLVDownloadCoreManager::destinationForTaskID(const QString& taskID) {
-    return PLVFileManager::sharedInstance().getDownloadCacheDir() + '/' +
-           PLVCommonDownloadTask::fileNameForTaskID(taskID);
+    return PLVCommonDownloadTask::defaultDestinationForTaskID(taskID);
 }
 
-bool PLVDownloadCoreManager::addTask(const QString& url, const QString& taskID, bool autoRun) {
+bool PLVDownloadCoreManager::addTask(const QString& url, const QString& taskID, const QString& destDir, bool autoRun) {
+    m_allowRunning = true;
     const QUrl source(url);
     if (taskID.isEmpty() || !ResumableDownload::canFetch(source))
         return false;
 
-    auto* task = new PLVCommonDownloadTask(taskID, source, destinationForTaskID(taskID), this);
+    const QString fileName = PLVCommonDownloadTask::fileNameForTaskID(taskID);
+    QString taskDir;
+    if (!destDir.isEmpty()) {
+        // Only the task's own folder is made: a directory that is not there is a mistake of the caller's.
+        taskDir = QDir(destDir).filePath(fileName);
+        if (!QFileInfo(taskDir).isDir() && !QDir().mkdir(taskDir))
+            return false;
+    }
+    const QString destination = taskDir.isEmpty() ? destinationForTaskID(taskID) : taskDir + '/' + fileName;
+    auto* task = new PLVCommonDownloadTask(taskID, source, destination, taskDir, this);
     follow(task);
     (autoRun ? m_waiting : m_suspended).append(task);
     run();
     return true;
+}
+
+PLVCommonDownloadTask* PLVDownloadCoreManager::taskByID(const QString& taskID) const {
+    for (const TaskQueue* queue : {&m_working, &m_waiting, &m_finished, &m_failed, &m_suspended}) {
+        for (PLVCommonDownloadTask* task : *queue) {
+            if (task->taskID() == taskID)
+                return task;
+        }
+    }
+    return nullptr;
+}
+
+int PLVDownloadCoreManager::totalTaskCount() const {
+    return static_cast<int>(m_waiting.size() + m_working.size() + m_finished.size() + m_suspended.size() +
+                            m_failed.size());
 }
 
 void PLVDownloadCoreManager::follow(PLVCommonDownloadTask* task) {
@@ -75,9 +102,24 @@ void PLVDownloadCoreManager::retryTask(const QString& taskID) {
 void PLVDownloadCoreManager::startAllTask() {
     for (const PLVCommonDownloadTask* task : TaskQueue(m_suspended))
         resumeTask(task->taskID());
+    m_allowRunning = true;
+    run();
+}
+
+void PLVDownloadCoreManager::stopAllTask() {
+    m_allowRunning = false;
+    for (PLVCommonDownloadTask* task : std::exchange(m_working, {})) {
+        task->stop();
+        m_suspended.append(task);
+    }
+    for (PLVCommonDownloadTask* task : std::exchange(m_waiting, {})) {
+        task->stop();
+        m_suspended.append(task);
+    }
 }
 
 void PLVDownloadCoreManager::requeue(TaskQueue& queue, const QString& taskID) {
+    m_allowRunning = true;
     if (PLVCommonDownloadTask* task = take(queue, taskID)) {
         m_waiting.append(task);
         task->setStatus(PLVDownloadStatus::Waiting);
@@ -97,6 +139,12 @@ void PLVDownloadCoreManager::removeTask(const QString& taskID) {
 }
 
 void PLVDownloadCoreManager::run() {
+    if (!m_allowRunning)
+        return;
+    if (m_working.isEmpty() && m_waiting.isEmpty() && m_failed.isEmpty() && m_suspended.isEmpty()) {
+        emit allTasksFinished();
+        return;
+    }
     while (!m_waiting.isEmpty() && m_working.size() < m_maxConcurrent) {
         PLVCommonDownloadTask* task = m_waiting.takeFirst();
         m_working.append(task);

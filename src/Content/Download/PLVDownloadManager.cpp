@@ -133,7 +133,7 @@ bool PLVDownloadManager::addTaskWithURL(const QString& url, const QString& taskI
 
 bool PLVDownloadManager::addTaskWithURLDirectly(const QString& url, const QString& taskID,
                                                 PLVDownloadBusinessType businessType) {
-    if (downloadItemByID(taskID) || !m_core->addTask(url, taskID, true))
+    if (downloadItemByID(taskID) || !m_core->addTask(url, taskID, {}, true))
         return false;
 
     auto item = std::make_shared<PLVDownloadItem>();
@@ -277,7 +277,7 @@ void PLVDownloadManager::markFinished(const DownloadItemPtr& item) {
 }
 
 void PLVDownloadManager::changedToMobileData() {
-    if (m_core->wokingTaskCount() == 0)
+    if (m_core->totalTaskCount() == m_core->finishedTaskCount() || m_core->wokingTaskCount() == 0)
         return;
 
     listDidChange();
@@ -304,7 +304,7 @@ void PLVDownloadManager::loadDownloadList() {
         const DownloadItemPtr item = PLVDownloadItem::fromDescriptionDict(entry.toMap());
         if (!item || downloadItemByID(item->taskID))
             continue;
-        if (item->status() == Finished || m_core->addTask(item->sourceURL, item->taskID, false))
+        if (item->status() == Finished || m_core->addTask(item->sourceURL, item->taskID, {}, false))
             m_downloadList.append(item);
     }
 }

@@ -87,6 +87,7 @@ void ResumableDownload::restartWatchdog() {
 
 void ResumableDownload::receive() {
     restartWatchdog();
+    m_finalUrl = m_reply->url();
 
     const int status = statusOf(*m_reply);
     const int statusClass = status / 100;

@@ -29,6 +29,8 @@ public:
     ~ResumableDownload() override;
 
     void cancel();
+    // Where the bytes came from in the end, after any redirection; empty until the server has answered.
+    const QUrl& finalUrl() const { return m_finalUrl; }
     // A file that is, or is announced to be, larger than this fails, and its bytes are dropped. Set it before the
     // event loop runs again.
     void limitSizeTo(qint64 largestBytes) { m_largestBytes = largestBytes; }
@@ -52,6 +54,7 @@ private:
     void end(bool succeeded);
 
     QString m_targetPath;
+    QUrl m_finalUrl;
     QFile m_partial;
     QNetworkReply* m_reply = nullptr;
     qint64 m_transferred = 0;

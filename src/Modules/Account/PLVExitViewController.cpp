@@ -72,6 +72,25 @@ void PLVExitViewController::viewDidLoad() {
     reportEvent(kEventPageShown);
 }
 
+// The edge swipe would lead back to the settings alone, past the page's own way back, which also tells the statistics.
+void PLVExitViewController::didMoveToParent(ViewController* parent) {
+    auto* navigation = qobject_cast<NavigationController*>(parent);
+    if (!navigation)
+        return;
+    connect(navigation, &NavigationController::didShowViewController, this, [this, navigation](ViewController* shown) {
+        if (shown == this)
+            navigation->backSwipeGesture()->setEnabled(false);
+    });
+}
+
+bool PLVExitViewController::keyPressed(Qt::Key key) {
+    if (key != Qt::Key_Escape)
+        return false;
+    if (!m_isLoggingOut)
+        backAction();
+    return true;
+}
+
 void PLVExitViewController::setupViews() {
     const double width = view()->width();
     const bool isShortScreen = screenHeight() <= kShortScreenHeight;

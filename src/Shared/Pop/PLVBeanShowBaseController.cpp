@@ -65,8 +65,8 @@ void PLVBeanShowBaseController::initDisplayDics() {
         {"mainBackground", "#FFFFFF"},          {"maskViewTint", "#969684"},
         {"maskViewBackground", "#000000"},      {"whiteBackViewBorder", "#A6A69C"},
         {"whiteBackViewBackground", "#FFFFFF"}, {"mainText", "#333333"},
-        {"highLightText", "#00c98d"},           {"funcButtonBackground", "#00c98d"},
-        {"funcButtonText", "#ffffff"},          {"cancelButtonTitle", "#00c98d"},
+        {"highLightText", "#00c98c"},           {"funcButtonBackground", "#00c98c"},
+        {"funcButtonText", "#ffffff"},          {"cancelButtonTitle", "#00c98c"},
     };
     displayMode.displayDictionaryNight = {
         {"mainBackground", "#333333"},          {"maskViewTint", "#969684"},
