@@ -1,3 +1,4 @@
+#include "Platform/System/Log.h"
 #include "Platform/System/PropertyList.h"
 #include "server/Coupons.h"
 #include "server/LocalServer.h"
@@ -120,6 +121,9 @@ int main(int argc, char** argv) {
 
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName("pelio-server");
+    // Whoever runs the server reads its warnings where it was started.
+    pelio::Log::addStandardError();
+    pelio::Log::setLevel(pelio::Log::Level::Warning);
 
     QCommandLineParser options;
     options.setApplicationDescription("Serves Pelio's accounts, store and books on this machine only.");
