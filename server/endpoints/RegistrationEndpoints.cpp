@@ -155,8 +155,8 @@ Response registerAccount(Site& site, const Request& request) {
 
     Account account = site.accounts().create();
     account.phone = phone;
-    // Within the nickname rule's eight characters in either language.
-    account.nickName = request.readsEnglish() ? "Reader" + phone.right(2) : "读者" + phone.right(4);
+    // The same four digits in either language, within the nickname rule's eight characters.
+    account.nickName = (request.readsEnglish() ? "User" : "读者") + phone.right(4);
     account.setPassword(digest);
     site.accounts().save(account);
     useUpCode(site, kRegister, phone);

@@ -117,6 +117,9 @@ class CommentPages : public CommentScreens, public MyCommentsPage {
         if (NavigationController* navigation = port<Navigator>().mainNavViewController())
             navigation->pushViewController(new PLVCommentListViewController(address, book));
     }
+    void showCommentThread(const QJsonObject& request) override {
+        openCommentThread(port<Navigator>().mainNavViewController(), request);
+    }
     // The completion hears of a sent review, or else of the editor closing without one.
     void showCommentEditor(const QJsonObject& book, std::function<void(ReviewOutcome)> completion) override {
         NavigationController* navigation = port<Navigator>().mainNavViewController();

@@ -69,6 +69,17 @@ TEST(CommentJourney, FromTheCoverToTheReviewsAndIntoAThread) {
     page::evaluate("scrollTo(0, 0)");
     EXPECT_TRUE(waitWithoutTime([&] { return title->alpha() == 0; }));
 
+    // The write button's picture keeps its colour under the finger.
+    ASSERT_TRUE(waitFor([&] { return ui::isShown("comment.write"); }));
+    auto* write = ui::find<Button>("comment.write");
+    const QImage picture = write->imageView()->image();
+    ui::press(write->screenFrame().center());
+    EXPECT_TRUE(write->isHighlighted());
+    EXPECT_EQ(write->imageView()->image(), picture);
+    ui::moveTo(write->screenFrame().topLeft() - QPointF(0, 200));
+    ui::release();
+    ui::settle();
+
     ASSERT_TRUE(page::tap("#comment-" + mid));
     ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVCommentDetailViewController>() != nullptr; }));
     EXPECT_TRUE(app.topScreen<PLVCommentDetailViewController>()->urlString().endsWith("#!/mid/" + mid + "/"));
@@ -81,6 +92,61 @@ TEST(CommentJourney, FromTheCoverToTheReviewsAndIntoAThread) {
         list->callListShowDetailComment(request);
         EXPECT_TRUE(app.topScreen<PLVCommentDetailViewController>());
     }
+}
+
+// The cover shows the book's latest reviews itself; one opens its thread, whose green book name opens the book again.
+TEST(CommentJourney, TheCoverShowsTheLatestReviewsAndAThreadLeadsBackToTheBook) {
+    App app;
+    app.launch();
+    const QString mid = seedThread(app);
+    {
+        auto site = app.server.site();
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        for (const char* text : {"第二条", "第三条", "第四条"})
+            site->comments().addReview("100", "9003", "小白", text, 3, now + 1);
+    }
+
+    port<Navigator>().GotoBookCoverWithBid("100", false);
+    ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVBookCoverViewController>() != nullptr; }));
+    ASSERT_TRUE(page::waitFor(".reviews .comment"));
+    EXPECT_EQ(page::evaluate("document.querySelectorAll('.reviews .comment').length").toInt(), 3)
+        << "the newest three of four";
+    EXPECT_EQ(page::evaluate("document.querySelector('#comments').textContent").toString(), "全部书评（4）");
+    page::evaluate("document.querySelector('#comments').scrollIntoView()");
+    page::screenshot("cover-reviews");
+
+    // The first review, now the oldest, is one tap further; its thread opens from the list, and from the cover too.
+    port<Navigator>().mainNavViewController()->popToRootViewController(false);
+    {
+        auto site = app.server.site();
+        for (const QJsonValue& review : site->comments().published("100"))
+            if (review["mid"].toString() != mid)
+                site->comments().remove(review["mid"].toString());
+    }
+    port<Navigator>().GotoBookCoverWithBid("100", false);
+    ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVBookCoverViewController>() != nullptr; }));
+    ASSERT_TRUE(page::waitFor("#comment-" + mid));
+    EXPECT_TRUE(page::evaluate("document.querySelector('#comment-" + mid + "').textContent")
+                    .toString()
+                    .contains("开头就很抓人"));
+    ASSERT_TRUE(page::tap("#comment-" + mid));
+    ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVCommentDetailViewController>() != nullptr; }));
+    ASSERT_TRUE(page::waitFor("#thread-book"));
+    page::screenshot("comment-thread-book");
+    ASSERT_TRUE(page::tap("#thread-book"));
+    ASSERT_TRUE(waitFor([&] {
+        auto* cover = app.topScreen<PLVBookCoverViewController>();
+        return cover && cover->bussinessBookID() == "100";
+    }));
+
+    // A book nobody has reviewed says so, and still offers to write the first.
+    port<Navigator>().GotoBookCoverWithBid("200", false);
+    ASSERT_TRUE(waitFor([&] {
+        auto* cover = app.topScreen<PLVBookCoverViewController>();
+        return cover && cover->bussinessBookID() == "200";
+    }));
+    ASSERT_TRUE(page::waitFor(".reviews + p.none"));
+    EXPECT_TRUE(page::waitFor("#write-review"));
 }
 
 const QString kPublish = "/novel/i.php";
@@ -259,14 +325,18 @@ TEST(CommentJourney, TheDraftStaysTheCounterWarnsAndRefusalsKeepTheText) {
         EXPECT_EQ(ui::isShown("comment.overLimit"), !c.sendable) << "the reason shows with the red count";
     }
 
-    // A paste of 10,000 characters is cut back to the most the view takes, and cannot be sent.
-    ui::find<TextView>("comment.text")->setText({});
-    QGuiApplication::clipboard()->setText(QString(10000, u'长'));
-    ui::pressKey(Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(text().size(), PLVStoreCommentViewController::kMaximumWordCount);
-    EXPECT_EQ(ui::find<Label>("comment.counter")->text(), "-800");
-    EXPECT_FALSE(ui::find<Button>("navbar.right")->isEnabled());
-    EXPECT_TRUE(app.shows("StringSendCommentOverMax"));
+    // A long paste is cut back to the most the view takes, and cannot be sent, in any script and whatever it ends
+    // with; the reason names the limit the count is measured against.
+    for (const QString& paste :
+         {QString(10000, u'长'), QString(3000, u'a'), QString(3019, u'长') + "[微笑]", QString(2000, u'a') + "[1]"}) {
+        ui::find<TextView>("comment.text")->setText({});
+        QGuiApplication::clipboard()->setText(paste);
+        ui::pressKey(Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(text().size(), PLVStoreCommentViewController::kMaximumWordCount) << paste.size();
+        EXPECT_EQ(ui::find<Label>("comment.counter")->text(), "-800") << paste.size();
+        EXPECT_FALSE(ui::find<Button>("navbar.right")->isEnabled());
+        EXPECT_TRUE(ui::isShown(localized("StringCommentLengthLimit").arg(800)));
+    }
     ui::screenshot("comment-over-limit");
 
     ui::find<TextView>("comment.text")->setText({});
@@ -712,6 +782,12 @@ TEST(ReplyJourney, AReplyGoesToTheTappedReplyAndShowsAtOnce) {
     ui::type("嗯");
     EXPECT_EQ(bar()->frame().height(), 248);
     EXPECT_EQ(bar()->frame().bottom(), screen - 260 + 199);
+    // Return sends the reply as it was typed, without its line feed.
+    ui::type("嗯");
+    ui::pressKey(Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return app.server.count(kPublish) == 3 && barText().isEmpty(); }));
+    EXPECT_EQ(app.server.last(kPublish).form.value("text"), "嗯嗯");
+    EXPECT_EQ(bar()->frame().height(), 248);
 
     // The root comment, with an emoji from the board; a drag on the page puts bar and board down.
     replyTo("root");
@@ -732,7 +808,7 @@ TEST(ReplyJourney, AReplyGoesToTheTappedReplyAndShowsAtOnce) {
     EXPECT_EQ(page->webView()->bottomInset(), 0) << "the page has its whole height again";
     EXPECT_EQ(barText(), "好[微笑]");
     ui::tap("reply.send");
-    ASSERT_TRUE(waitFor([&] { return app.server.count(kPublish) == 3; }));
+    ASSERT_TRUE(waitFor([&] { return app.server.count(kPublish) == 4; }));
     EXPECT_EQ(app.server.last(kPublish).form.value("text"), "好[微笑]");
     EXPECT_FALSE(app.server.last(kPublish).form.contains("replied_mid"));
 }
@@ -1073,6 +1149,12 @@ TEST_P(CommentScreens, FitTheScreenInTheLanguage) {
     for (const char* name : {"comment.stars", "comment.counter", "navbar.right", "navbar.left", "emoji.[微笑]"})
         fits(name);
     ui::screenshot("comment-editor-board" + suffix);
+    ui::tap("comment.emojiSwitch");
+    ui::settle();
+    ui::find<TextView>("comment.text")->setText(QString(1599, u'a'));
+    ui::type("a");
+    fits("comment.overLimit");
+    ui::screenshot("comment-editor-over" + suffix);
     ui::tap("navbar.left");
     ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVCommentListViewController>() != nullptr; }));
     PLVStoreCommentViewController::removeDraft(PLVUserManager::sharedInstance().userId());

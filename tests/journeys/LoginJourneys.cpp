@@ -93,6 +93,7 @@ TEST(LoginJourney, AnAccountLogsInAfterItsFailuresAndStaysLoggedIn) {
 
                   logInWith(kPhone, "abc124");
                   EXPECT_TRUE(noticeShows("StringLoginErrorCode103"));
+                  EXPECT_TRUE(ui::waitForView("账号或密码错误")) << "the server's words for the refusal, beside it";
                   EXPECT_EQ(app.server.last(kLoginPath).param("type"), "1");
                   EXPECT_TRUE(ui::find<Button>("login.button")->isEnabled());
                   ui::settle();
@@ -251,7 +252,7 @@ TEST(LoginJourney, AForgottenPasswordIsResetAndOnlyTheNewOneLogsIn) {
     openLogin();
     logInWith(kPhone, "abc999");
     EXPECT_TRUE(noticeShows("StringLoginErrorCode103"));
-    EXPECT_FALSE(ui::find("toast")) << "the refusal is told once, by the notice";
+    EXPECT_TRUE(ui::waitForView("账号或密码错误")) << "the server's words in a toast beside the notice";
     ui::tap("login.showPassword");
     step(1s);
     ASSERT_FALSE(ui::find<TextField>("login.password")->isSecure());
@@ -285,6 +286,36 @@ TEST(LoginJourney, AForgottenPasswordIsResetAndOnlyTheNewOneLogsIn) {
 
     logInWith(kPhone, "abc123");
     EXPECT_TRUE(noticeShows("StringLoginErrorCode103"));
+    logInWith(kPhone, "xyz789");
+    EXPECT_EVENTUALLY(users().isLogin());
+}
+
+// A check reply is read by its state alone: the server's words are never shown for it, so a reply without them still
+// tells a stale code, and still lets a right one through to the new password.
+TEST(LoginJourney, ACodeCheckThatSaysOnlyItsStateIsFollowed) {
+    App app;
+    app.server.addAccount(kPhone, "abc123");
+    app.launch();
+    openLogin();
+    ui::tap("login.findPassword");
+    ASSERT_TRUE(ui::waitForView("code.phone"));
+    enterCode(app, kPhone, "1003");
+
+    const auto stateOnly = [](const QString& state) {
+        return server::Script{.response = server::Response::xml({{"serverinfo", {{"state", state}}}})};
+    };
+    app.server.script(kCodePath, stateOnly("204"));
+    ui::tap("navbar.right");
+    EXPECT_TRUE(noticeShows("StringSecurityCodeInvalidError"));
+    EXPECT_FALSE(ui::find("password.new"));
+
+    app.server.script(kCodePath, stateOnly("200"));
+    ui::tap("navbar.right");
+    ASSERT_TRUE(ui::waitForView("password.new"));
+    EXPECT_EQ(app.server.last(kCodePath).param("interface"), "check");
+    choosePassword("xyz789");
+    ASSERT_EVENTUALLY(ui::find("login.userName"));
+    EXPECT_EQ(app.server.last(kResetPath).param("vcode"), app.server.securityCode(kPhone));
     logInWith(kPhone, "xyz789");
     EXPECT_EVENTUALLY(users().isLogin());
 }

@@ -983,7 +983,7 @@ TEST(MonthlyJourney, InEnglishTheCoverPageNamesABoughtBookAndItsMembersChapters)
     ASSERT_EVENTUALLY(app.topScreen<PLVBookCoverViewController>() &&
                       app.topScreen<PLVBookCoverViewController>()->bussinessBookID() == "300");
     ASSERT_TRUE(page::waitFor("#chapter-3004"));
-    EXPECT_EQ(coverMarks(), "3001: 3002: 3003: 3004:VIP 3005:VIP");
+    EXPECT_EQ(coverMarks(), "3001: 3002: 3003: 3004:Pay to read 3005:Pay to read");
 
     // The page's address names the reader; without the device that goes with it, nothing is told.
     const server::Request asked = app.server.last("/store/data/book");

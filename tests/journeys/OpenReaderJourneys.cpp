@@ -76,9 +76,8 @@ TEST(OpenReader, StartedWithABookItsPageIsTheFirstScreen) {
               })});
 }
 
-// The launch's pop-ups wait for the shelf rather than being lost behind a book given at start: the coupon card stays
-// off the reading page and comes up once the reader is left.
-TEST(OpenReader, StartedWithABookTheLaunchCardComesOnTheShelf) {
+// The launch's pop-ups come in front of a book given at start, not behind it, and once only.
+TEST(OpenReader, StartedWithABookTheLaunchCardComesInFrontOfIt) {
     App app;
     const QJsonObject shelfBatch{{"batchId", 101}, {"price", 30}};
     server::Coupons(app.server.site()->store())
@@ -89,14 +88,17 @@ TEST(OpenReader, StartedWithABookTheLaunchCardComesOnTheShelf) {
     ASSERT_TRUE(app.topScreen<NVKRootViewController>());
     reading::waitForPage();
     ASSERT_EVENTUALLY(app.server.count("/iosapi/ticket/remind") == 1);
-    step(3s);
+    EXPECT_EVENTUALLY(ui::isShown("popup.card"));
+    EXPECT_TRUE(ui::isShown("恭喜您，获赠1张代金券"));
     ui::settle();
-    EXPECT_FALSE(ui::isShown("popup.card"));
+    ui::screenshot("coupon-card-over-a-started-book");
+    ASSERT_TRUE(ui::tap("popup.cancel"));
+    ui::settle();
 
     reading::reader().goBack();
     ui::settle();
-    EXPECT_EVENTUALLY(ui::isShown("popup.card"));
-    EXPECT_TRUE(ui::isShown("恭喜您，获赠1张代金券"));
+    step(3s);
+    EXPECT_FALSE(ui::isShown("popup.card")) << "offered once";
     EXPECT_EQ(port<Navigator>().currentTabType(), RootTab::BookShelf);
 }
 

@@ -403,18 +403,24 @@ TEST_F(OperationViews, APassThatStartsUnderANoticeWaitsForNone) {
     connectPort<CouponChainLink>(nullptr);
 }
 
-TEST_F(OperationViews, TheLaunchPassWaitsWhileTheReaderIsOpen) {
+// The launch pass does not wait for the tabs: a book opened at once gets the notice over its page, once.
+TEST_F(OperationViews, TheLaunchPassShowsItsNoticeOverABookOpenedAtOnce) {
     answerOperations(app, {}, {popNotice("")});
     app.server.hold("/api/appinit");
     app.launch();
     app.openBook(app.addServerBook("100"));
     app.server.release("/api/appinit");
     letOperationsArrive();
-    EXPECT_FALSE(noticeCardShows());
-    EXPECT_EQ(popCounts(), "2");
+    EXPECT_TRUE(noticeCardShows());
+    EXPECT_EQ(popCounts(), "1");
+    ui::settle();
+    ui::screenshot("operations-notice-over-reader");
 
+    ASSERT_TRUE(ui::tap("取消"));
+    ui::settle();
     app.topScreen<NVKRootViewController>()->goBack();
-    EXPECT_EVENTUALLY(noticeCardShows());
+    ui::settle();
+    EXPECT_FALSE(noticeCardShows()) << "shown once in the pass";
     EXPECT_EQ(popCounts(), "1");
 }
 

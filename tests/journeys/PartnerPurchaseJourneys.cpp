@@ -4,6 +4,7 @@
 #include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
 #include "CommonLibs/User/PLVUserManager.h"
 #include "Modules/Account/AccountNotifications.h"
+#include "Modules/Partner/PLVMiguDataManager.h"
 #include "Modules/Partner/View/PLVMiguBuyViewController.h"
 #include "Modules/Partner/View/PLVVerifyCodeView.h"
 #include "Modules/Purchase/PLVPurchaseManager.h"
@@ -221,6 +222,40 @@ TEST(PartnerPurchaseJourney, AWholeBookAsksItsPictureQuestionAndSendsTheChosenAn
     }
     EXPECT_EQ(app.server.count(kOrder), 0);
     EXPECT_EQ(app.server.count("/r/u/answer"), 1);
+}
+
+// A partner book bought whole reads on with the server stopped: the chapter read is kept on the phone, and so are
+// those after it, which it fetches ahead once it no longer needs buying.
+TEST(PartnerPurchaseJourney, AWholeBookBoughtReadsOnWithTheServerStopped) {
+    App app;
+    launchWithPartner(app);
+    const BookPtr book = openPartnerBook(app, "5002", "m200");
+    ASSERT_EVENTUALLY(hub().readingChapter && hub().readingChapter->previewMode);
+    waitForPage();
+    openPanel();
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_TRUE(ui::waitForView("partner.question"));
+    ASSERT_EVENTUALLY(panel()->verifyCodeView()->loadStatus() == PLVPicLoadStatus::Success);
+    ASSERT_TRUE(ui::tap("partner.question.answer2"));
+    ASSERT_TRUE(ui::tap("购买"));
+    ASSERT_EVENTUALLY(showsWholeChapter("渡口的灯亮了一夜"));
+    for (const char* cid : {"2002", "2003", "2004", "2005"})
+        ASSERT_EVENTUALLY(PLVMiguDataManager::isChapterStored("5002", cid)) << cid;
+    EXPECT_EQ(app.server.count("/r/m200/2005/index.htm"), 1) << "each is asked once";
+
+    reader().goToBookShelf();
+    ASSERT_EVENTUALLY(!reader().isShowing());
+    step(1s);
+    settle();
+    app.server.stop();
+    open(app, book);
+    ASSERT_EVENTUALLY(showsWholeChapter("长河第1章"));
+    for (const QString words : {"长河第2章", "长河第3章", "长河第4章", "长河第5章"}) {
+        turnForward();
+        ASSERT_EVENTUALLY(showsWholeChapter(words)) << words.toStdString();
+        EXPECT_FALSE(ui::isShown("page.buy"));
+    }
+    ui::screenshot("partner-whole-offline");
 }
 
 TEST(PartnerPurchaseJourney, AWholeBookWithoutAQuestionIsOrderedWholeAndKeepsItsSwitch) {

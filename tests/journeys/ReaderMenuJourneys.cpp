@@ -7,6 +7,7 @@
 #include "Platform/System/UserDefaults.h"
 #include "Platform/Ui/Button.h"
 #include "Platform/Ui/ImageView.h"
+#include "Platform/Ui/Label.h"
 #include "Platform/Ui/Slider.h"
 #include "Reader/Menu/MenuPorts.h"
 #include "Reader/Menu/ZBImageBrowserView.h"
@@ -64,7 +65,11 @@ TEST(ReaderMenuJourney, TheFontSizeChangesKeepsThePlaceAndSurvivesARestart) {
             const qint64 firstCharacter = pageOffset();
 
             openPanel("menu.setting");
-            EXPECT_FALSE(ui::find("settings.default")->isEnabled());
+            // At the default size its button is dimmed; it takes the tap, and the tap changes nothing.
+            EXPECT_EQ(ui::find("settings.default")->alpha(), 0.5);
+            ui::tap("settings.default");
+            EXPECT_EQ(shownFontSize(), "18");
+            EXPECT_EQ(pageOffset(), firstCharacter);
             ui::tap("settings.larger");
             step(200ms);
             EXPECT_EQ(shownFontSize(), "20");
@@ -94,7 +99,17 @@ TEST(ReaderMenuJourney, TheFontSizeChangesKeepsThePlaceAndSurvivesARestart) {
                 for (int press = 0; press < 10; ++press)
                     ui::tapAt(ui::find(button)->screenFrame().center());
                 EXPECT_EQ(storedFontSize(), limit);
+                EXPECT_EQ(ui::find(button)->alpha(), 0.5) << button;
+                EXPECT_FALSE(ui::find(button)->isEnabled()) << button;
             }
+            // Shown again, the dimmed button takes taps but goes no further.
+            tapPage();
+            openPanel("menu.setting");
+            EXPECT_TRUE(ui::find("settings.smaller")->isEnabled());
+            EXPECT_EQ(ui::find("settings.smaller")->alpha(), 0.5);
+            ui::tap("settings.smaller");
+            EXPECT_EQ(shownFontSize(), "12");
+            EXPECT_EQ(storedFontSize(), "12");
             ui::tap("settings.default");
             EXPECT_EQ(shownFontSize(), "18");
         },
@@ -471,6 +486,11 @@ void visitEveryPanel(App& app, const QString& prefix) {
     tapPage();
     openPanel("menu.brightness");
     look("5-brightness");
+    // The panel's title and the menu's caption say the whole word, and the slider starts after it.
+    for (Label* label : ui::findAll<Label>())
+        if (label->text() == localized("StringReadPageSettingBrightness"))
+            EXPECT_LE(label->sizeThatFits({1000, label->height()}).width(), label->width() + 0.5);
+    EXPECT_GE(ui::find("brightness.slider")->frame().left(), 47);
     tapPage();
     openPanel("menu.book");
     look("6-book");

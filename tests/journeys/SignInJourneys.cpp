@@ -1,5 +1,6 @@
 #include "CommonLibs/User/PLVUserManager.h"
 #include "Handlers/OperationManager/PopUpChain.h"
+#include "Modules/BookShelfClasses/ShelfSignInTip.h"
 #include "Modules/SignIn/Calendar/PLVCalendarViewController.h"
 #include "Modules/SignIn/Calendar/PLVMonthView.h"
 #include "Modules/SignIn/Game/PLVSignInLoading.h"
@@ -448,6 +449,26 @@ TEST(SignInJourneys, TheGuideInvitesOnTheShelfOnceAndItsSeedHopsAway) {
     ui::settle();
     EXPECT_EQ(game->opened, 1);
     EXPECT_FALSE(ui::find("signIn.seed")) << "the game opened: no seed flies";
+}
+
+// The guide's seed ends its flight on the seedling's place on the shelf's more button, a little left of and above the
+// button's centre, and the button then twinkles.
+TEST(SignInJourneys, TheGuidesSeedLandsWhereTheSeedlingStands) {
+    App app;
+    app.launch();
+    View* more = ui::find("shelf.more");
+    ASSERT_TRUE(more);
+    View* shelf = more->viewController()->view();
+    auto* seed = more->hostWindow()->add<ImageView>(QRectF(150, 300, 40, 40));
+    seed->setName("signIn.seed");
+    ShelfSignInTip::sharedInstance().seedAnimationStarting(seed);
+    const QPointF landing = shelf->convertFrom(more->screenFrame().center() + QPointF(-4, -8), nullptr);
+    step(719ms);
+    ASSERT_EQ(ui::find("signIn.seed"), seed);
+    EXPECT_LT((seed->shownFrame().center() - landing).manhattanLength(), 2);
+    step(50ms);
+    EXPECT_FALSE(ui::find("signIn.seed")) << "the seed is gone once it has landed";
+    EXPECT_GT(more->shownTransform().scaleX, 1.0);
 }
 
 // The card and the launch chain's pop-ups never lie over one another: the card waits for the chain's pop-up to be

@@ -1,56 +1,5 @@
 "use strict";
 
-function when(seconds) {
-    const date = new Date(seconds * 1000);
-    const pad = number => String(number).padStart(2, "0");
-    return `${date.getFullYear()}-${pad(date.getMonth() + 1)}-${pad(date.getDate())}`;
-}
-
-// Tags of the app's emoji, and the pictures that stand for them.
-let emojiPictures = {};
-async function loadEmoji() {
-    emojiPictures = await fetchData("/comment/data/emoji").catch(() => ({}));
-}
-
-// A comment's text, its known tags shown as the app shows them; other brackets stay text.
-function commentText(text) {
-    const parts = [];
-    let done = 0;
-    for (const match of (text ?? "").matchAll(/\[[^\[\]]*\]/g)) {
-        const picture = emojiPictures[match[0]];
-        if (!picture)
-            continue;
-        parts.push(text.slice(done, match.index), make("img.emoji", { src: picture, alt: match[0] }));
-        done = match.index + match[0].length;
-    }
-    parts.push((text ?? "").slice(done));
-    return make("p.text", parts.filter(part => part !== ""));
-}
-
-function avatar(entry) {
-    const photo = entry.cmt_photo;
-    return make(".avatar", photo ? make("img", { src: photo, alt: "" }) : (entry.name || entry.cmt_name || "读").slice(0, 1));
-}
-
-function stars(score) {
-    if (!(score > 0))
-        return null;
-    return make("span.stars", "★".repeat(score), make("span.off", "★".repeat(Math.max(0, 5 - score))));
-}
-
-function writer(entry, ...more) {
-    return make(".writer", make("b", entry.name || entry.cmt_name || say("读者", "Reader")), ...more,
-        entry.time && make("time", when(entry.time)));
-}
-
-function reviewCard(review, onclick) {
-    const replies = review.replies?.length
-        ? make(".meta", make("span", say(`${review.replies.length} 条回复`, counted(review.replies.length, "reply", "replies"))))
-        : null;
-    return make(".comment.pressable", { id: `comment-${review.mid}`, onclick }, avatar(review),
-        make(".body", writer(review, stars(Number(review.score))), commentText(review.text), replies));
-}
-
 // The book's header and the title bar above it are one gradient: the app gets the bar's part as a picture and moves
 // it with the page, fading its title in as the header goes.
 const headerColors = ["#2f4a47", "#4d6f68"];
@@ -102,6 +51,14 @@ function listPage() {
     }).then(() => paintHeader(document.querySelector(".summary")));
 }
 
+// The book a thread is about, in the accent colour that says it can be tapped: it opens the book's cover.
+function bookLink(book) {
+    if (!book.name)
+        return null;
+    return make("button.book", { id: "thread-book", onclick: () => app("openAppBookCover", { bookId: book.id, webTitle: encodeURIComponent(book.name) }) },
+        say(`《${book.name}》`, `“${book.name}”`));
+}
+
 function threadPage() {
     const mid = route("mid");
     let book = {};
@@ -143,7 +100,7 @@ function threadPage() {
         return [
             make(".thread", make(".comment", { id: `comment-${root.mid}` }, avatar(root),
                 make(".body", writer(root, stars(Number(root.score))), commentText(root.text),
-                    make(".meta", make("span.book", book.name ? say(`《${book.name}》`, `“${book.name}”`) : ""), answerRoot)))),
+                    make(".meta", bookLink(book), answerRoot)))),
             make(".heading", say("全部回复", "All replies")),
             replies,
         ];

@@ -69,7 +69,7 @@ function chapterMark(book, chapter) {
     if (book.isMonthly && book.isMember)
         return make("span.tag.included", say("会员免费", "Members free"));
     // A chapter still for sale: "Paid" would read as bought already.
-    return make("span.tag", say("付费", "VIP"));
+    return make("span.tag", say("付费", "Pay to read"));
 }
 
 // The parts of the page that follow what the reader has bought.
@@ -123,17 +123,34 @@ function contents(book) {
             make("span", chapter.name), chapterMark(book, chapter))));
 }
 
-function reviews(book) {
+// How many of the book's reviews the cover shows; the rest are a tap on "All reviews" away.
+const kCoverReviews = 3;
+
+// The latest reviews, each opening its thread. Without them the section still offers to write one; a list that cannot
+// be fetched leaves the way to all reviews.
+function reviews(book, listed) {
     const all = make("button.more", { id: "comments", onclick: () => app("openAppBookCommentList", { bookId: book.id }) },
-        say("全部书评", "All reviews"));
+        listed?.length ? say(`全部书评（${listed.length}）`, `All reviews (${listed.length})`) : say("全部书评", "All reviews"));
     const write = make("button.pill", { id: "write-review",
         onclick: () => app("openAppBookMakeComment", { commentListBookId: book.id }) }, say("写书评", "Write a review"));
-    return section([say("书评", "Reviews"), all], write);
+    const cards = (listed ?? []).slice(0, kCoverReviews).map(review =>
+        reviewCard(review, () => app("openAppBookCommentDetail", { messageId: String(review.mid) })));
+    const empty = listed && !listed.length ? make("p.none", say("还没有书评，来写下第一条吧", "No reviews yet. Be the first to write one")) : null;
+    return section([say("书评", "Reviews"), all], make(".list.reviews", cards), empty, write);
+}
+
+async function bookReviews(bookId) {
+    try {
+        const [{ comments }] = await Promise.all([fetchData("/comment/data/list", { bookId, ...caller }), loadEmoji()]);
+        return comments;
+    } catch {
+        return null;
+    }
 }
 
 render(async () => {
-    const [{ book }, others] =
-        await Promise.all([fetchData("/store/data/book", { id: route("bid"), ...caller }), booksBesides(route("bid"))]);
+    const [{ book }, others, listed] = await Promise.all([fetchData("/store/data/book", { id: route("bid"), ...caller }),
+        booksBesides(route("bid")), bookReviews(route("bid"))]);
     const more = others.length && section(say("你可能还喜欢", "You might also like"), bookStrip(others.slice(0, 8), "related"));
     if (!book)
         return [notice(say("没有找到这本书", "Book not found"), say("它可能已经下架", "It may have been withdrawn")), more];
@@ -149,7 +166,7 @@ render(async () => {
         header,
         make("section", make("p.blurb", book.description), make(".tags", book.tags.map(tag => make("span.tag", tag)))),
         holdings(book),
-        reviews(book),
+        reviews(book, listed),
         book.excerpt && section(say("开篇", "How it begins"),
             make(".excerpt", book.excerpt.split("\n").map(paragraph => make("p", paragraph)))),
         more,

@@ -53,7 +53,7 @@ function boughtText(line) {
 // What a line of the bill was for, and what it came to: beans in or out, and the yuan that a recharge cost.
 function billLine(line) {
     const partner = say("合作平台", "Partner");
-    const partnerBeans = value => `${Number(value).toFixed(2)}${say("合作平台书豆", " partner beans")}`;
+    const partnerBeans = value => `${Number(value).toFixed(2)}${say("书券", " partner vouchers")}`;
     const signed = (value, unit) => `${value > 0 ? "+" : value < 0 ? "−" : ""}${unit(Math.abs(value))}`;
     const yuan = value => say(`${Number(value).toFixed(2)} 元`, `¥${Number(value).toFixed(2)}`);
     switch (line.kind) {

@@ -72,12 +72,17 @@ QVariantMap recordFromLogin(const QJsonObject& account, PLVUserLoginStyle style)
     return record;
 }
 
-// A refusal with a result code is explained by the login screen, which has a message for every code; a second
-// message in a toast would only say the same again.
-void reportLoginFailure(std::optional<int> status = std::nullopt) {
+// A failure without a result code gets the general toast. A refusal with one is explained by the login screen's
+// notice for that code, and the server's own words for it come in a toast beside it.
+void reportLoginFailure() {
+    kUserLoginFail.post(std::nullopt);
+    port<Notifier>().showToast(localized("StringMoreLoginFail"), Notifier::Mark::Error);
+}
+
+void reportLoginRefusal(int status, const QString& message) {
     kUserLoginFail.post(status);
-    if (!status)
-        port<Notifier>().showToast(localized("StringMoreLoginFail"), Notifier::Mark::Error);
+    if (!message.trimmed().isEmpty())
+        port<Notifier>().showToast(message, Notifier::Mark::Error);
 }
 
 } // namespace
@@ -113,12 +118,13 @@ void PLVUserManager::activationDidFinish(const QString& newUserId) {
 void PLVUserManager::login(const QString& name, const QString& password, PLVUserLoginStyle style) {
     std::shared_ptr<PLVLoginRequest> request;
     if (style != PLVUserLoginStyle::Account) {
-        request = std::make_shared<PLVLoginRequest>(PLVLoginThirdInfo{.itemType = style,
-                                                                      .itemId = m_accessToken,
-                                                                      .itemNickName = m_user.nickName,
-                                                                      .itemHeadPic = m_user.figureURL,
-                                                                      .itemBirthDay = m_user.birthday,
-                                                                      .itemGender = m_user.gender});
+        using Info = PLVLoginThirdInfo;
+        request = std::make_shared<PLVLoginRequest>(Info{.itemType = style,
+                                                         .itemId = Info::present(m_accessToken),
+                                                         .itemNickName = Info::present(m_user.nickName),
+                                                         .itemHeadPic = Info::present(m_user.figureURL),
+                                                         .itemBirthDay = Info::present(m_user.birthday),
+                                                         .itemGender = Info::present(m_user.gender)});
     } else if (PLVCommonUtil::isTelNumber(name)) {
         request = std::make_shared<PLVLoginRequest>(PLVLoginRequestMode::Phone, name, password);
     } else if (PLVCommonUtility::validateEmail(name)) {
@@ -147,7 +153,7 @@ void PLVUserManager::loginDidAnswer(const PLVBaseRequest& request, PLVUserLoginS
     }
 
     if (const auto status = static_cast<int>(jsonInteger(reply->value("status"))); status != kLoginAccepted)
-        return reportLoginFailure(status);
+        return reportLoginRefusal(status, jsonText(reply->value("message")));
     if (!saveUserInfoWithDict(recordFromLogin(reply->value("data").toObject(), style)))
         return reportLoginFailure();
 

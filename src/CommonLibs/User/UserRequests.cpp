@@ -29,14 +29,15 @@ PLVLoginRequest::PLVLoginRequest(PLVLoginRequestMode mode, const QString& accoun
     : m_fields{{"type", typeText(mode)}, {"account", account}, {"pwd", passwordDigest(password)}} {}
 
 PLVLoginRequest::PLVLoginRequest(const PLVLoginThirdInfo& info)
-    : m_fields{{"type", typeText(PLVLoginRequestMode::Third)},
-               {"tptype", platformText(info.itemType)},
-               {"tpid", info.itemId},
-               {"nickname", info.itemNickName},
-               {"headpic", info.itemHeadPic},
-               {"birthday", info.itemBirthDay},
-               {"gender", info.itemGender}} {
-    m_fields.removeIf([](RequestParams::iterator field) { return field.value().isEmpty(); });
+    : m_fields{{"type", typeText(PLVLoginRequestMode::Third)}, {"tptype", platformText(info.itemType)}} {
+    const std::pair<const char*, const std::optional<QString>&> profile[] = {{"tpid", info.itemId},
+                                                                             {"nickname", info.itemNickName},
+                                                                             {"headpic", info.itemHeadPic},
+                                                                             {"birthday", info.itemBirthDay},
+                                                                             {"gender", info.itemGender}};
+    for (const auto& [name, value] : profile)
+        if (value)
+            m_fields[name] = *value;
 }
 
 RequestParams PLVLoginRequest::requestArgument() const {

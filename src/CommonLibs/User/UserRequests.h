@@ -3,6 +3,8 @@
 #include "CommonLibs/User/PLVAccountRequest.h"
 #include "CommonLibs/User/PLVUserModel.h"
 
+#include <optional>
+
 // The requests that the user manager sends.
 namespace pelio {
 
@@ -16,14 +18,20 @@ public:
     QString requestUrl() const override { return "/appapi/ppuser/ios/ppuser_app_imeisn2userid.php"; }
 };
 
-// An account at an outside platform, with the profile fetched from there. Empty texts are not sent.
+// An account at an outside platform, with the profile fetched from there. A text that the profile lacks is not sent;
+// one that it has, even empty, is.
 struct PLVLoginThirdInfo {
     PLVUserLoginStyle itemType = PLVUserLoginStyle::Weibo;
-    QString itemId;
-    QString itemNickName;
-    QString itemHeadPic;
-    QString itemBirthDay;
-    QString itemGender;
+    std::optional<QString> itemId;
+    std::optional<QString> itemNickName;
+    std::optional<QString> itemHeadPic;
+    std::optional<QString> itemBirthDay;
+    std::optional<QString> itemGender;
+
+    // Absent for a null text, which a profile leaves where it says nothing.
+    static std::optional<QString> present(const QString& text) {
+        return text.isNull() ? std::nullopt : std::optional<QString>(text);
+    }
 };
 
 // The values are those of the form's "type".

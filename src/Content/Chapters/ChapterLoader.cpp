@@ -99,7 +99,14 @@ ChapterLoader::ChapterLoader() = default;
 ChapterLoader::~ChapterLoader() = default;
 
 bool ChapterLoader::mustBePaid(const PLVChapterModel& chapter, const PLVBookModel& book) {
+    if (book.isMiguBook())
+        return chapter.payStatus != 0 && !isStored(chapter, book);
     return chapter.shouldCharge() && !book.isMonthlyFreeForCurUser();
+}
+
+bool ChapterLoader::isStored(const PLVChapterModel& chapter, const PLVBookModel& book) {
+    return book.isMiguBook() ? port<PartnerContent>().isChapterStored(book.bookID, chapter.chapterId)
+                             : chapter.isDownloaded();
 }
 
 void ChapterLoader::getChapterContentByChapterModel(const PLVChapterModel& chapter, const BookPtr& book,

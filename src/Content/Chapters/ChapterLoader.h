@@ -18,8 +18,11 @@ public:
     ChapterLoader();
     ~ChapterLoader();
 
-    // The chapter charges, and no membership of the user covers its book.
+    // The chapter charges, and no membership of the user covers its book. A partner chapter is the partner's to sell
+    // until its text is kept here: the partner alone knows what the reader has bought, and says so with the text.
     static bool mustBePaid(const PLVChapterModel& chapter, const PLVBookModel& book);
+    // Its text is on the phone: in the chapter files, or for a partner book in the partner's sealed store.
+    static bool isStored(const PLVChapterModel& chapter, const PLVBookModel& book);
 
     // A chapter that must be paid goes to the preview cache, and moves from there once it need not be.
     void getChapterContentByChapterModel(const PLVChapterModel& chapter, const BookPtr& book, const QObject* owner,

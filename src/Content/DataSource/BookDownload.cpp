@@ -1,6 +1,7 @@
 #include "Content/DataSource/BookDownload.h"
 
 #include "CommonLibs/Network/PLVNetWorkManager.h"
+#include "Content/Chapters/ChapterLoader.h"
 #include "Content/Download/AutoDownloadReport.h"
 #include "Content/Download/PLVDownloadManager.h"
 #include "Content/Download/PLVNovelOfflineManager.h"
@@ -48,7 +49,7 @@ void preloadChapter(const BookPtr& book, qint64 index) {
             return;
 
         const auto chapter = book->getChapterModelByIndex(index);
-        if (chapter && !chapter->isDownloaded())
+        if (chapter && !ChapterLoader::isStored(*chapter, *book))
             content.getChapterContentByChapterModel(*chapter, book, processOwner(), {});
     });
 }

@@ -4,7 +4,6 @@
 #include "Handlers/OperationManager/PLVOperationManager.h"
 #include "Platform/System/Log.h"
 #include "Platform/System/Queues.h"
-#include "Platform/Ui/NavigationController.h"
 
 namespace pelio {
 
@@ -42,19 +41,6 @@ void PLVPopUpManager::addShowingCheck(QObject* owner, std::function<bool()> isSh
 void PLVPopUpManager::startLaunchPass() {
     if (isChainPopUpShowing())
         return Log::debug("popup", "a pop-up of the chain is showing; the launch pass waits for none");
-    // Over the reader or a page the pop-ups would break in on the user: the pass waits until the tabs are back.
-    if (NavigationController* navigation = port<Navigator>().mainNavViewController();
-        navigation && navigation->viewControllers().size() > 1) {
-        QObject::disconnect(m_waitingPass);
-        m_waitingPass =
-            QObject::connect(navigation, &NavigationController::didShowViewController, navigation, [this, navigation] {
-                if (navigation->viewControllers().size() > 1)
-                    return;
-                QObject::disconnect(m_waitingPass);
-                startLaunchPass();
-            });
-        return;
-    }
     auto& operations = PLVOperationManager::sharedInstance();
     if (!operations.popNotices().isEmpty())
         operations.checkStateIsOk();

@@ -53,8 +53,7 @@ public:
     // Each pop-up of the chain answers here whether it is showing.
     void addShowingCheck(QObject* owner, std::function<bool()> isShowing);
 
-    // The launch pass: the operation link when there are pop notices, else the rating link directly. While a screen
-    // covers the tabs it waits until they are in sight again.
+    // The launch pass: the operation link when there are pop notices, else the rating link directly.
     void startLaunchPass();
     // A switch to another tab: the operation link on the next turn, after the trigger and the coupon link have heard
     // of it.
@@ -69,7 +68,6 @@ private:
     };
 
     qint64 m_curTrigger = Trigger_Setup_None;
-    QMetaObject::Connection m_waitingPass;
     QList<ShowingCheck> m_showingChecks;
 };
 

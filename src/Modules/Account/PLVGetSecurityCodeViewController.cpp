@@ -21,6 +21,7 @@
 #include "Shared/Views/PLVCustomNavbarView.h"
 
 #include <cmath>
+#include <optional>
 
 namespace pelio {
 
@@ -79,12 +80,20 @@ PLVPopSpringButton* addLink(View* parent, const QString& title, QPointF origin) 
     return link;
 }
 
-// The reply's state and message, when both are there.
-std::optional<std::pair<QString, QString>> serverInfo(const QJsonObject& reply) {
+struct ServerInfo {
+    QString state;
+    std::optional<QString> message;
+};
+
+// The reply's state, and its message when there is one; nothing without a state.
+std::optional<ServerInfo> serverInfo(const QJsonObject& reply) {
     const QJsonValue info = reply["serverinfo"];
-    if (!info["_state"].isString() || !info["_message"].isString())
+    if (!info["_state"].isString())
         return std::nullopt;
-    return std::pair{info["_state"].toString(), info["_message"].toString()};
+    ServerInfo read{info["_state"].toString(), std::nullopt};
+    if (info["_message"].isString())
+        read.message = info["_message"].toString();
+    return read;
 }
 
 } // namespace
@@ -247,10 +256,12 @@ void PLVGetSecurityCodeViewController::getSecurityCodeAction() {
 }
 
 void PLVGetSecurityCodeViewController::handleGetSecurityCodeResponse(const QJsonObject& reply) {
+    // A send reply is read only when it says what became of the code in words too.
     const auto info = serverInfo(reply);
-    if (!info)
+    if (!info || !info->message)
         return;
-    const auto& [state, message] = *info;
+    const QString& state = info->state;
+    const QString& message = *info->message;
     if (state == "200") {
         m_getSecurityCodeSuccess = true;
         return;
@@ -311,16 +322,16 @@ void PLVGetSecurityCodeViewController::nextStepAction() {
 
 void PLVGetSecurityCodeViewController::handleCheckSecurityCodeResponse(const QJsonObject& reply, const QString& phone,
                                                                        const QString& code) {
+    // The server's own words are never shown for a check, so its state alone decides.
     const auto info = serverInfo(reply);
     if (!info)
         return;
-    const QString& state = info->first;
+    const QString& state = info->state;
     if (state == "200") {
         navigationController()->pushViewController(
             new PLVSetPasswordViewController(traitsOf(m_mode).nextMode, phone, code));
         return;
     }
-    // The server's own words are not shown for a check.
     showAlertTip(this, localized(state == "204"   ? "StringSecurityCodeInvalidError"
                                  : state == "206" ? "StringSecurityCodeTooManyError"
                                                   : "StringSecurityCodeError"));

@@ -141,7 +141,7 @@ void ShelfSignInTip::seedAnimationStarting(View* seed) {
     shelf->addSubview(seed);
     seed->setCenter(start);
     const double s = screenWidth() / 320;
-    const QPointF end = m_moreButton->convertTo(m_moreButton->bounds().center(), shelf);
+    const QPointF end = shelf->convertFrom(windowPointForNaviRightButton(), nullptr);
     const QPointF bend(248 * s, 24);
     QPainterPath first(start);
     first.cubicTo(QPointF(162 * s, 180), QPointF(189 * s, 34), bend);
@@ -178,6 +178,12 @@ void ShelfSignInTip::seedAnimationStarting(View* seed) {
                                            .duration = kSecondFlight,
                                            .delay = kFirstFlight,
                                            .curve = Curve::EaseIn});
+}
+
+QPointF ShelfSignInTip::windowPointForNaviRightButton() const {
+    // A little left of and above the button's centre, where the seedling on it stands.
+    const QPointF centre = m_moreButton->convertTo(m_moreButton->bounds().center(), nullptr);
+    return centre + QPointF(-4, -8);
 }
 
 void ShelfSignInTip::seedAnimaionFinish() {

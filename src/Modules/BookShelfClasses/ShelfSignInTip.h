@@ -3,6 +3,7 @@
 #include "Shared/Ports/SignInNotices.h"
 
 #include <QObject>
+#include <QPointF>
 #include <QPointer>
 
 namespace pelio {
@@ -30,6 +31,8 @@ public:
 
     bool showSignInRedDot() const { return m_showSignInRedDot; }
     ImageView* tip() const { return m_tip; }
+    // Where the guide's seed lands: the more button's centre, 4 points left and 8 up, in window points.
+    QPointF windowPointForNaviRightButton() const;
 
 private:
     ShelfSignInTip();

@@ -155,9 +155,14 @@ QList<Piece> splitTags(const QString& text) {
 QString cutToLength(const QString& text, qsizetype n) {
     if (text.size() < n)
         return text;
-    const qsizetype lastClose = text.lastIndexOf(u']');
-    if (lastClose >= n)
-        return text.left(lastClose + 1);
+    // Only an emoji that the cut would split is kept whole. A bracket further on must not carry everything before it
+    // past the limit.
+    for (qsizetype from = 0; const auto tag = nextTag(text, from); from = tag->start + tag->length) {
+        if (tag->start >= n)
+            break;
+        if (tag->start + tag->length > n && convertToEmojiWithString(text.mid(tag->start, tag->length)))
+            return text.left(tag->start + tag->length);
+    }
     QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
     characters.setPosition(n);
     if (!characters.isAtBoundary())

@@ -59,8 +59,8 @@ struct Piece {
 // Known tags become emoji pieces; brackets that name no emoji stay text.
 QList<Piece> splitTags(const QString& text);
 
-// The text cut back so that it is shorter than `n` units, or its last tag kept whole where that tag ends at or after
-// `n`. A cut never splits a character.
+// The text cut back to `n` units, or a little past them where the cut would split an emoji's tag, which is kept whole.
+// A cut never splits a character.
 QString cutToLength(const QString& text, qsizetype n);
 
 } // namespace PLVEmojiManager

@@ -155,11 +155,11 @@ void PLVStoreCommentViewController::viewDidLoad() {
                                          QString(), appFont(12), colorWithHex(0xcccccc));
     m_writeWordCount->setName("comment.counter");
     m_writeWordCount->setHidden(true);
-    // Past the limit the red count alone does not say why the review cannot go out.
+    // Past the limit the red count alone does not say why the review cannot go out, nor what it counts.
     const double reasonLeft = kMargin + kCounterReasonOffset;
     m_overLimitReason = panel->add<Label>(
         QRectF(reasonLeft, m_writeWordCount->frame().top(), icon.left() - kMargin - reasonLeft, kCounterHeight),
-        localized("StringSendCommentOverMax"), appFont(12), colorWithHex(0xf30034));
+        localized("StringCommentLengthLimit").arg(kLimitWordCount), appFont(12), colorWithHex(0xf30034));
     m_overLimitReason->setName("comment.overLimit");
     m_overLimitReason->setHidden(true);
     auto* bottomLine = view()->add<View>(QRectF(0, panel->frame().bottom() + 1, width, hairline()));

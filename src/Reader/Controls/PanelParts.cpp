@@ -40,8 +40,8 @@ EKOLabel* PanelParts::addLabel(const QRectF& frame, const QString& colorName, do
     return label;
 }
 
-void PanelParts::addRowTitle(const QRectF& frame, const QString& textKey) const {
-    addLabel(frame, "SettingPanelLabel", kSmallFontSize, localized(textKey));
+EKOLabel* PanelParts::addRowTitle(const QRectF& frame, const QString& textKey) const {
+    return addLabel(frame, "SettingPanelLabel", kSmallFontSize, localized(textKey));
 }
 
 EKOButton* PanelParts::addButton(const QRectF& frame, const QString& name, std::function<void()> action) const {

@@ -25,7 +25,7 @@ public:
 
     EKOLabel* addLabel(const QRectF& frame, const QString& colorName, double fontSize, const QString& text = {}) const;
     // The grey word at the start of a row of settings.
-    void addRowTitle(const QRectF& frame, const QString& textKey) const;
+    EKOLabel* addRowTitle(const QRectF& frame, const QString& textKey) const;
 
     EKOButton* addButton(const QRectF& frame, const QString& name, std::function<void()> action) const;
     EKOButton* addImageButton(const QRectF& frame, const QString& name, const QString& imageName,

@@ -3,11 +3,16 @@
 #include "CommonLibs/Settings/PLVAppSettings.h"
 #include "Reader/Controls/PanelParts.h"
 
+#include <cmath>
+
 namespace pelio {
 namespace {
 
 constexpr double kHeight = 80;
 constexpr double kNoticeableDifference = 0.01;
+constexpr double kTitleLeft = 15;
+constexpr double kTitleWidth = 32;
+constexpr double kTitleGap = 2;
 
 } // namespace
 
@@ -16,9 +21,12 @@ NVKBrightnessPanelViewController::NVKBrightnessPanelViewController(const EKOThem
     const double width = sheet()->width();
     const PanelParts parts(*sheet(), theme);
     parts.addSheetBackground();
-    parts.addRowTitle({15, 37, 32, 12}, "StringReadPageSettingBrightness");
-
-    m_slider = parts.addSlider({49, 32, width - 128, 23}, "brightness.slider", "BrightnessMin", "BrightnessMax");
+    // The title takes what its word needs, and the slider starts after it.
+    EKOLabel* title = parts.addRowTitle({kTitleLeft, 37, kTitleWidth, 12}, "StringReadPageSettingBrightness");
+    title->setWidth(std::max(kTitleWidth, std::ceil(title->sizeThatFits({width, 12}).width())));
+    const double sliderLeft = title->frame().right() + kTitleGap;
+    m_slider = parts.addSlider({sliderLeft, 32, width - 79 - sliderLeft, 23}, "brightness.slider", "BrightnessMin",
+                               "BrightnessMax");
     m_slider->setTouchMargins({0, 10, 0, 10});
     connect(m_slider, &Slider::valueChanged, this, [this](double value) { setBrightness(value); });
 

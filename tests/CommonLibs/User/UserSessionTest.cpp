@@ -154,13 +154,18 @@ TEST(UserSession, ALoginSurvivesARestartWithItsSessionOutOfTheFile) {
                 server::OutsideTokens::issue("qq", "open-id", PLVAppSettings::sharedInstance().DeviceID());
             users().setAccessToken(token);
             users().user().nickName = "阿澄";
+            // The profile says the birthday is empty, and says nothing of the picture: the one is sent, the other not.
+            users().user().birthday = QString("");
             users().login({}, {}, PLVUserLoginStyle::QQ);
             settle();
 
             const server::Request sent = server.last(kLogin);
             EXPECT_EQ(sent.form["type"] + sent.form["tptype"] + sent.form["tpid"], "33" + token);
-            for (const char* absent : {"account", "pwd", "headpic"})
+            for (const char* absent : {"account", "pwd", "headpic", "gender"})
                 EXPECT_FALSE(sent.form.contains(absent)) << absent;
+            ASSERT_TRUE(sent.form.contains("birthday"));
+            EXPECT_EQ(sent.form["birthday"], "");
+            EXPECT_EQ(sent.form["nickname"], "阿澄");
 
             users().user().gender = "2";
             LifeCycle::terminate();
@@ -195,7 +200,8 @@ TEST(UserSession, EveryFailedLoginIsAnnouncedAndChangesNothing) {
 
     EXPECT_EQ(attempt("12345", "abc123"), general);
     EXPECT_EQ(server.count(kLogin), 0);
-    EXPECT_EQ(attempt(kPhone, "wrong"), (QStringList{"fail 104"})) << "the login screen explains a refusal";
+    EXPECT_EQ(attempt(kPhone, "wrong"), (QStringList{"fail 104", "账号或密码错误"}))
+        << "the login screen explains the code, and the server's own words come beside it";
     EXPECT_EQ(attempt("a@b.cn", "").first(), "fail 103");
     EXPECT_EQ(server.last(kLogin).form["pwd"], "");
 

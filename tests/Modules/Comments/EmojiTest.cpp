@@ -55,8 +55,10 @@ TEST(Emoji, KnownTagsBecomeEmojiAndOtherBracketsStayText) {
     }
 }
 
-TEST(Emoji, CuttingKeepsALastTagWholeAndNeverSplitsACharacter) {
-    const QString longText = QString(1690, u'字') + kSmile; // 1694 units, the tag reaching past 1600
+TEST(Emoji, CuttingKeepsOnlyASplitTagWholeAndNeverSplitsACharacter) {
+    const QString longText = QString(3018, u'字') + kSmile; // the tag far past 1600 carries nothing with it
+    const QString straddling = QString(1598, u'字') + kSmile + QString(100, u'字'); // the tag at 1598 to 1601
+    const QString unknown = QString(1598, u'字') + "[注]" + QString(100, u'字');
     const QString tagEarly = QString(10, u'字') + kSmile + QString(1690, u'字');
     const QString pair = QString(1599, u'a') + QString::fromUtf8("😀") + "b"; // the pair at 1599 and 1600
     struct Case {
@@ -64,8 +66,8 @@ TEST(Emoji, CuttingKeepsALastTagWholeAndNeverSplitsACharacter) {
         qsizetype n;
         qsizetype length;
     };
-    for (const Case& c : {Case{"短", 1600, 1}, Case{longText, 1600, longText.size()}, Case{tagEarly, 1600, 1600},
-                          Case{pair, 1600, 1599}}) {
+    for (const Case& c : {Case{"短", 1600, 1}, Case{longText, 1600, 1600}, Case{straddling, 1600, 1602},
+                          Case{unknown, 1600, 1600}, Case{tagEarly, 1600, 1600}, Case{pair, 1600, 1599}}) {
         EXPECT_EQ(PLVEmojiManager::cutToLength(c.text, c.n).size(), c.length) << c.text.size();
     }
 }

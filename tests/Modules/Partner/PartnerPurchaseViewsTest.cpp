@@ -130,13 +130,46 @@ TEST(PartnerQuestion, WithoutANetworkTheSheetOffersToTryAgainAndAPictureOffThePa
     EXPECT_EQ(server.count("/r/v/*"), 3);
     EXPECT_FALSE(view->selectAnswer());
 
-    // Choosing lifts the veil of that answer alone; choosing again keeps it.
+    // Choosing lifts the veil of that answer alone and frames it; choosing again keeps it.
     for (int tap : {2, 0, 0}) {
         view->answerButtonClick(view->answerButtons()[tap]);
-        for (int n = 0; n < 3; ++n)
+        for (int n = 0; n < 3; ++n) {
             EXPECT_EQ(view->answerButtons()[n]->coverView()->isHidden(), n == tap);
+            EXPECT_EQ(view->answerButtons()[n]->chosenFrame()->isHidden(), n != tap);
+        }
     }
     EXPECT_EQ(view->selectAnswer()->submitUrl, "/r/u/answer?bid=m200&a=1");
+}
+
+// The partner's square pictures are drawn square in the question's wide box and in the answers' boxes: beside the
+// question's picture the box stays clear, where a stretched picture would reach its edges.
+TEST(PartnerQuestion, APictureKeepsItsShapeInItsBox) {
+    TestServer server;
+    auto* view = new PLVVerifyCodeView(QRectF(20, 200, 280, 132));
+    ui::mainWindow()->addSubview(view);
+    view->setDataForModel(question({"/r/v/m200/a1.png"}));
+    ASSERT_TRUE(waitFor([&] { return view->loadStatus() == PLVPicLoadStatus::Success; }));
+    ui::settle();
+
+    for (Button* box : {static_cast<Button*>(view->questionView()), static_cast<Button*>(view->answerButtons()[0])}) {
+        const QImage background = box->backgroundImage();
+        ASSERT_FALSE(background.isNull());
+        EXPECT_NEAR(double(background.width()) / background.height(), box->width() / box->height(), 0.02);
+        // The middle row of the canvas: clear at its ends, the picture's own in the middle.
+        const int middle = background.height() / 2;
+        const int side = (background.width() - background.height()) / 2;
+        EXPECT_EQ(qAlpha(background.pixel(background.width() / 2, middle)), 255);
+        if (side > 1) {
+            EXPECT_EQ(qAlpha(background.pixel(0, middle)), 0);
+            EXPECT_EQ(qAlpha(background.pixel(background.width() - 1, middle)), 0);
+        }
+    }
+    // On screen too: the picture's pale ground shows just inside its square, and not at the box's left end.
+    const QImage shown = view->questionView()->snapshot();
+    const int middle = shown.height() / 2;
+    const QColor ground(0xf4f1ea);
+    EXPECT_EQ(QColor(shown.pixel(shown.width() / 2 - shown.height() * 9 / 20, middle)).rgb(), ground.rgb());
+    EXPECT_NE(QColor(shown.pixel(1, middle)).rgb(), ground.rgb());
 }
 
 } // namespace

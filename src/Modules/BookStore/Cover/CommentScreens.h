@@ -15,6 +15,8 @@ public:
     virtual ~CommentScreens() = default;
 
     virtual void showCommentList(const QString& /*address*/, const QJsonObject& /*book*/) {}
+    // The thread of the review that the page's request names by its "messageId".
+    virtual void showCommentThread(const QJsonObject& /*request*/) {}
     // The completion runs once, when the review was sent or the editor closed without it.
     virtual void showCommentEditor(const QJsonObject& /*book*/, std::function<void(ReviewOutcome)> completion) {
         completion(ReviewOutcome::NotSent);

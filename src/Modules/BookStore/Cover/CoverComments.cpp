@@ -29,6 +29,11 @@ void openCommentList(const QString& bookId, const QJsonObject& book) {
             PLVUrlManager::sharedInstance().bookStoreCommentListURL() + urlEncoded(bookId) + u'/', book);
 }
 
+void openCommentThread(const QJsonObject& request) {
+    if (requireComments())
+        port<CommentScreens>().showCommentThread(request);
+}
+
 void openCommentEditor(PLVWebViewController& page, const QJsonObject& book, const QString& listBookId) {
     if (!requireComments())
         return;

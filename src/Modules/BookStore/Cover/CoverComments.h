@@ -8,6 +8,7 @@ namespace pelio {
 class PLVWebViewController;
 
 void openCommentList(const QString& bookId, const QJsonObject& book);
+void openCommentThread(const QJsonObject& request);
 // Asks for a login first. After a comment was sent, opens the list of `listBookId` unless that is empty.
 void openCommentEditor(PLVWebViewController& page, const QJsonObject& book, const QString& listBookId);
 

@@ -149,6 +149,12 @@ void PLVBookCoverViewController::callCoverShowCommentList(const Dictionary& requ
         openCommentList(jsonText(request->value("bookId")), m_bookInfoDict);
 }
 
+// A review that the page shows of the book opens its thread.
+void PLVBookCoverViewController::callListShowDetailComment(const Dictionary& request) {
+    if (request)
+        openCommentThread(*request);
+}
+
 void PLVBookCoverViewController::callCoverShowMakeComment(const Dictionary& request) {
     if (request)
         openCommentEditor(*this, m_bookInfoDict, jsonText(request->value("commentListBookId")));

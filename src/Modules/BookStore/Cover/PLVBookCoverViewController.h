@@ -27,6 +27,7 @@ public:
     void addAppBookMarkWithJsonDic(const QJsonObject& book, AddCompletion completion) override;
     void callCoverShowCommentList(const Dictionary& request) override;
     void callCoverShowMakeComment(const Dictionary& request) override;
+    void callListShowDetailComment(const Dictionary& request) override;
 
 protected:
     std::optional<MonthlyBook> monthlyBook() const override;

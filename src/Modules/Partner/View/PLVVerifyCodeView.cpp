@@ -8,6 +8,8 @@
 #include "Platform/Ui/Label.h"
 #include "Shared/Toast/PLVToastManager.h"
 
+#include <QPainter>
+
 namespace pelio {
 namespace {
 
@@ -18,6 +20,28 @@ const QString kLoaded = u"图片加载成功"_s;
 const QString kFailed = u"加载失败，点此刷新"_s;
 constexpr double kRowGap = 20;
 constexpr double kVeilAlpha = 0.5;
+// The chosen answer is framed in the accent colour as well as unveiled, which alone is hard to see on pale pictures.
+constexpr double kChosenBorder = 2;
+constexpr double kChosenCorner = 4;
+
+// The picture in the middle of a clear canvas of the box's proportions, so that a button's background, which fills
+// its box, shows the picture whole and undistorted whatever shape the partner sends it in.
+QImage fittedInto(const QImage& picture, QSizeF box) {
+    if (picture.isNull() || box.isEmpty())
+        return picture;
+    const double boxRatio = box.width() / box.height();
+    const double pictureRatio = static_cast<double>(picture.width()) / picture.height();
+    const QSize canvasSize = pictureRatio < boxRatio ? QSize(qRound(picture.height() * boxRatio), picture.height())
+                                                     : QSize(picture.width(), qRound(picture.width() / boxRatio));
+    if (canvasSize == picture.size())
+        return picture;
+    QImage canvas(canvasSize, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    QPainter painter(&canvas);
+    painter.drawImage(
+        QPointF((canvasSize.width() - picture.width()) / 2.0, (canvasSize.height() - picture.height()) / 2.0), picture);
+    return canvas;
+}
 
 // The picture's address on the partner host; nothing for a path that would lead elsewhere.
 QString pictureAddress(const QString& path) {
@@ -31,11 +55,18 @@ PLVAnswerButton::PLVAnswerButton(const QRectF& frame) : PLVPopSpringButton(frame
     m_coverView = add<View>(bounds());
     m_coverView->setBackgroundColor(withAlpha(Qt::white, kVeilAlpha));
     m_coverView->setUserInteractionEnabled(false);
+    m_chosenFrame = add<View>(bounds());
+    m_chosenFrame->setName("partner.question.chosen");
+    m_chosenFrame->setBorder(kChosenBorder, kAccentColor);
+    m_chosenFrame->setCornerRadius(kChosenCorner);
+    m_chosenFrame->setUserInteractionEnabled(false);
+    m_chosenFrame->setHidden(true);
 }
 
 void PLVAnswerButton::setSelect(bool selected) {
     setSelected(selected);
     m_coverView->setHidden(selected);
+    m_chosenFrame->setHidden(!selected);
 }
 
 PLVVerifyCodeView::PLVVerifyCodeView(const QRectF& frame) : View(frame) {
@@ -115,7 +146,7 @@ void PLVVerifyCodeView::refreshQuestion() {
         return pictureLoadFinished(true);
     ImageLoader::sharedInstance().loadFresh(address, m_questionView, [this](const QImage& image) {
         if (!image.isNull())
-            m_questionView->setBackgroundImage(image);
+            m_questionView->setBackgroundImage(fittedInto(image, kQuestionSize));
         pictureLoadFinished(image.isNull());
     });
 }
@@ -131,7 +162,7 @@ void PLVVerifyCodeView::refreshAnswers() {
         }
         ImageLoader::sharedInstance().load(address, button, [this, button](const QImage& image) {
             if (!image.isNull())
-                button->setBackgroundImage(image);
+                button->setBackgroundImage(fittedInto(image, kAnswerSize));
             pictureLoadFinished(image.isNull());
         });
     }

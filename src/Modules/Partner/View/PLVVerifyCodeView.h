@@ -22,11 +22,13 @@ public:
 
     std::optional<PLVMiguVerifyCodeAnswer> answer;
     View* coverView() const { return m_coverView; }
-    // Lifts the veil while chosen.
+    View* chosenFrame() const { return m_chosenFrame; }
+    // Lifts the veil and frames the picture while chosen.
     void setSelect(bool selected);
 
 private:
     View* m_coverView;
+    View* m_chosenFrame;
 };
 
 // The partner's picture question before a whole book is bought: a hint line, the question picture, a row of answer

@@ -434,7 +434,7 @@ void PLVMonthlyBuyViewController::buyButtonClickWithType(ButtonState state) {
     continueBuy(state);
 }
 
-void PLVMonthlyBuyViewController::showAlertForBookNotInMonthly(ButtonState state) {
+void PLVMonthlyBuyViewController::showAlertForBookNotInMonthly(ButtonState) {
     auto* alert = new PLVUtilAlertView(
         m_displayMode->isNight() ? PLVUtilAlertView::Scheme::Night : PLVUtilAlertView::Scheme::Day, 1);
     alert->setTag(bookNotInMonthlyAlertTag);
@@ -444,7 +444,7 @@ void PLVMonthlyBuyViewController::showAlertForBookNotInMonthly(ButtonState state
                               localized("StringMonthlyBuyBookNotMonthlyAppendFinishedReadPage"),
                           QString(), localized("StringCommonCancel"),
                           {localized("StringMonthlyBuyContinueOpen"), localized("StringMonthlyBuyViewMonthlyBooks")});
-    QObject::connect(alert, &PLVUtilAlertView::clickedButtonAtIndex, this, [this, state](int index) {
+    QObject::connect(alert, &PLVUtilAlertView::clickedButtonAtIndex, this, [this](int index) {
         const QString book = "[包月]-书" + m_bookName + "不在包月包内, ";
         switch (index) {
         case 0:
@@ -455,9 +455,9 @@ void PLVMonthlyBuyViewController::showAlertForBookNotInMonthly(ButtonState state
         case 1:
             Log::info(kLogTag, book + "用户继续要买");
             reportClick(140037, "ios_click_monthly_alertcontinuetobuy", "ios_pv_monthly");
-            // The button may have changed while the alert was up; the tap goes on as it was meant.
+            // The reader has just said to go on: the purchase starts as the app stands now. One purchase at a time.
             if (!m_isBuying)
-                continueBuy(state);
+                realDoBuyTask(outsideChannelsAllowed());
             return;
         case 2:
             Log::info(kLogTag, book + "用户去包月专区逛");
