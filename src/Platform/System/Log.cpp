@@ -7,7 +7,6 @@
 #include <spdlog/sinks/daily_file_sink.h>
 #include <spdlog/sinks/dist_sink.h>
 #include <spdlog/sinks/rotating_file_sink.h>
-#include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/sinks/syslog_sink.h>
 
 #include <atomic>
@@ -254,12 +253,6 @@ QString dailyFileName(const QString& basePath, std::chrono::system_clock::time_p
     localtime_r(&seconds, &local);
     return QString::fromStdString(
         spdlog::sinks::daily_filename_calculator::calc_filename(basePath.toStdString(), local));
-}
-
-void addStandardError() {
-    auto sink = std::make_shared<spdlog::sinks::stderr_sink_mt>();
-    sink->set_pattern(kPlainPattern);
-    output().sinks->add_sink(sink);
 }
 
 void addRollingFile(const QString& path, qint64 maximumBytes, int keptFiles) {

@@ -68,10 +68,7 @@ QString currentDailyFile();
 // The name that a daily file of `basePath` has on the day of `time`.
 QString dailyFileName(const QString& basePath, std::chrono::system_clock::time_point time);
 
-// Writes "2026-05-01 08:30:00.250 W [tag] message" lines to standard error, for a program whose operator reads them
-// there.
-void addStandardError();
-// Also writes such lines to `path`, which rolls over at `maximumBytes`, keeping
+// Also writes "2026-05-01 08:30:00.250 W [tag] message" lines to `path`, which rolls over at `maximumBytes`, keeping
 // `keptFiles` older files beside it.
 void addRollingFile(const QString& path, qint64 maximumBytes, int keptFiles);
 
