@@ -2,6 +2,7 @@
 #include "Platform/System/UserDefaults.h"
 #include "Platform/Ui/ImageView.h"
 #include "Reader/Controls/EKOLabel.h"
+#include "Reader/Controls/EKOSlider.h"
 #include "Reader/Controls/ZBDayNightSwitchButtonView.h"
 #include "Reader/Panels/NVKGoToStoreViewController.h"
 #include "support/TestSupport.h"
@@ -101,6 +102,36 @@ TEST_F(ReaderTheme, TheGoToStorePanelReportsEachChoiceAndLetsOtherTouchesThrough
 
     panel->updateBookName("本地", {}, true);
     EXPECT_FALSE(ui::isShown("gotoStore.arrow"));
+}
+
+// The thumb shows the picture of its state, follows night mode, and gets back a stored picture that an empty name took
+// away once the theme changes.
+TEST_F(ReaderTheme, TheSliderThumbHasAPicturePerStateThatFollowsTheTheme) {
+    ui::mainWindow()->setBackgroundColor(Qt::white);
+    auto* slider = ui::mainWindow()->add<EKOSlider>(theme, ObserveMode::Night, QRectF(20, 200, 200, 44));
+    slider->setThumbImageName("rd_bottom_progress_thumb");
+    slider->setThumbImageName("rd_bottom_setting_pressed", ControlState::Highlighted);
+    slider->setValue(0.5);
+    const auto thumb = [slider] { return static_cast<ImageView*>(slider->subviews().last())->image(); };
+    const auto pictureOf = [this](const QString& name) { return theme.imageWithName(name, ObserveMode::Night); };
+    EXPECT_EQ(thumb(), pictureOf("rd_bottom_progress_thumb"));
+
+    const QPointF middle = slider->screenFrame().center();
+    ui::press(middle);
+    EXPECT_EQ(thumb(), pictureOf("rd_bottom_setting_pressed")) << "held";
+    ui::release();
+    EXPECT_EQ(thumb(), pictureOf("rd_bottom_progress_thumb"));
+
+    const QImage day = thumb();
+    theme.setThemeStyle(EKOThemeManager::kNightStyle);
+    EXPECT_EQ(thumb(), pictureOf("rd_bottom_progress_thumb"));
+    EXPECT_NE(thumb(), day) << "the night picture";
+    ui::screenshot("reader-slider-night");
+
+    slider->setThumbImageName({});
+    EXPECT_TRUE(thumb().isNull()) << "taken away at once";
+    theme.setThemeStyle(0);
+    EXPECT_EQ(thumb(), pictureOf("rd_bottom_progress_thumb")) << "and back with the next change";
 }
 
 } // namespace

@@ -69,6 +69,17 @@ TEST(CommentJourney, FromTheCoverToTheReviewsAndIntoAThread) {
     page::evaluate("scrollTo(0, 0)");
     EXPECT_TRUE(waitWithoutTime([&] { return title->alpha() == 0; }));
 
+    // The write button's picture keeps its colour under the finger.
+    ASSERT_TRUE(waitFor([&] { return ui::isShown("comment.write"); }));
+    auto* write = ui::find<Button>("comment.write");
+    const QImage picture = write->imageView()->image();
+    ui::press(write->screenFrame().center());
+    EXPECT_TRUE(write->isHighlighted());
+    EXPECT_EQ(write->imageView()->image(), picture);
+    ui::moveTo(write->screenFrame().topLeft() - QPointF(0, 200));
+    ui::release();
+    ui::settle();
+
     ASSERT_TRUE(page::tap("#comment-" + mid));
     ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVCommentDetailViewController>() != nullptr; }));
     EXPECT_TRUE(app.topScreen<PLVCommentDetailViewController>()->urlString().endsWith("#!/mid/" + mid + "/"));
@@ -771,6 +782,12 @@ TEST(ReplyJourney, AReplyGoesToTheTappedReplyAndShowsAtOnce) {
     ui::type("嗯");
     EXPECT_EQ(bar()->frame().height(), 248);
     EXPECT_EQ(bar()->frame().bottom(), screen - 260 + 199);
+    // Return sends the reply as it was typed, without its line feed.
+    ui::type("嗯");
+    ui::pressKey(Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return app.server.count(kPublish) == 3 && barText().isEmpty(); }));
+    EXPECT_EQ(app.server.last(kPublish).form.value("text"), "嗯嗯");
+    EXPECT_EQ(bar()->frame().height(), 248);
 
     // The root comment, with an emoji from the board; a drag on the page puts bar and board down.
     replyTo("root");
@@ -791,7 +808,7 @@ TEST(ReplyJourney, AReplyGoesToTheTappedReplyAndShowsAtOnce) {
     EXPECT_EQ(page->webView()->bottomInset(), 0) << "the page has its whole height again";
     EXPECT_EQ(barText(), "好[微笑]");
     ui::tap("reply.send");
-    ASSERT_TRUE(waitFor([&] { return app.server.count(kPublish) == 3; }));
+    ASSERT_TRUE(waitFor([&] { return app.server.count(kPublish) == 4; }));
     EXPECT_EQ(app.server.last(kPublish).form.value("text"), "好[微笑]");
     EXPECT_FALSE(app.server.last(kPublish).form.contains("replied_mid"));
 }

@@ -326,6 +326,50 @@ QString voiceJson(const QString& name, const QString& nickname, const QString& l
         .arg(name, nickname, language);
 }
 
+// The bottom row: the timer and the way out, each icon at the start of a block of its own width in the middle of its
+// half, with a full-height line between them; the panel shows nothing beyond its edges.
+TEST(ListeningJourney, ThePanelKeepsItsPartsInPlaceAndASlideCutShortStartsOver) {
+    App app;
+    openListeningNovel(app);
+    startListening();
+    showListeningPanel();
+    auto* menu = static_cast<NVKAudioBookMenuView*>(ui::find("audiobook.menu"));
+    EXPECT_TRUE(menu->clipsToBounds());
+    const double w = menu->width();
+    const double h = menu->height();
+    const double half = (w - 1) / 2;
+    EXPECT_EQ(ui::find("audiobook.timer")->frame(), QRectF(0, h - 44, half, 44));
+    EXPECT_EQ(ui::find("audiobook.exit")->frame(), QRectF(w / 2 - 1, h - 44, half, 44));
+    EXPECT_EQ(ui::find("audiobook.buttonSeparator")->frame(), QRectF(half, h - 44, 1, 44));
+    EXPECT_EQ(ui::find("audiobook.separator")->frame(), QRectF(0, h - 49, w, 5));
+    for (const char* line : {"audiobook.separator", "audiobook.buttonSeparator"})
+        EXPECT_EQ(ui::find(line)->alpha(), 0.2) << line;
+    for (const auto& [name, block] : {std::pair("audiobook.timer", 81.0), {"audiobook.exit", 105.0}}) {
+        auto* button = ui::find<Button>(name);
+        EXPECT_EQ(button->imageView()->frame().x(), (half - block) / 2) << name;
+        EXPECT_EQ(button->titleLabel()->frame().x(), (half - block) / 2 + 30) << name;
+    }
+    EXPECT_EQ(ui::find<Button>("audiobook.voice.xiaochun")->titleColor(),
+              reader().getThemeManager().colorWithName("AudioTimingCloseTitle", ObserveMode::Night, "EKOButton"));
+
+    // Shown again while it slides away, the panel comes back to rest rather than staying below.
+    const QRectF resting = menu->frame();
+    menu->doAnimationShow(false);
+    step(100ms);
+    menu->doAnimationShow(true);
+    ui::settle();
+    EXPECT_EQ(menu->frame(), resting);
+    // A slide ended by another change of the frame goes back to where it started.
+    menu->doAnimationShow(true);
+    step(100ms);
+    menu->setFrame(resting.translated(0, -50));
+    ui::settle();
+    EXPECT_EQ(menu->frame(), resting.translated(0, resting.height()));
+    menu->doAnimationShow(true);
+    ui::settle();
+    EXPECT_EQ(menu->frame(), resting);
+}
+
 TEST(ListeningJourney, TheChineseVoicesAreOfferedAndAChosenOneRepeatsTheSentence) {
     synthesizer().setVoiceList(QString("[%1,%2,%3]")
                                    .arg(voiceJson("xiaoyan", "晓燕", "zh_cn"), voiceJson("kate", "Kate", "en_us"),

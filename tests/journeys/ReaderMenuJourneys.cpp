@@ -65,7 +65,11 @@ TEST(ReaderMenuJourney, TheFontSizeChangesKeepsThePlaceAndSurvivesARestart) {
             const qint64 firstCharacter = pageOffset();
 
             openPanel("menu.setting");
-            EXPECT_FALSE(ui::find("settings.default")->isEnabled());
+            // At the default size its button is dimmed; it takes the tap, and the tap changes nothing.
+            EXPECT_EQ(ui::find("settings.default")->alpha(), 0.5);
+            ui::tap("settings.default");
+            EXPECT_EQ(shownFontSize(), "18");
+            EXPECT_EQ(pageOffset(), firstCharacter);
             ui::tap("settings.larger");
             step(200ms);
             EXPECT_EQ(shownFontSize(), "20");
@@ -95,7 +99,17 @@ TEST(ReaderMenuJourney, TheFontSizeChangesKeepsThePlaceAndSurvivesARestart) {
                 for (int press = 0; press < 10; ++press)
                     ui::tapAt(ui::find(button)->screenFrame().center());
                 EXPECT_EQ(storedFontSize(), limit);
+                EXPECT_EQ(ui::find(button)->alpha(), 0.5) << button;
+                EXPECT_FALSE(ui::find(button)->isEnabled()) << button;
             }
+            // Shown again, the dimmed button takes taps but goes no further.
+            tapPage();
+            openPanel("menu.setting");
+            EXPECT_TRUE(ui::find("settings.smaller")->isEnabled());
+            EXPECT_EQ(ui::find("settings.smaller")->alpha(), 0.5);
+            ui::tap("settings.smaller");
+            EXPECT_EQ(shownFontSize(), "12");
+            EXPECT_EQ(storedFontSize(), "12");
             ui::tap("settings.default");
             EXPECT_EQ(shownFontSize(), "18");
         },
@@ -311,6 +325,26 @@ TEST(ReaderMenuJourney, AFontIsDownloadedAfterFailuresAndThenChosen) {
 
     ui::tap("fonts.fzlth");
     EXPECT_EVENTUALLY(textAboveThePanels() == before);
+}
+
+// The fonts that ship with the app are offered before the fonts server has ever answered, and come from it.
+TEST(ReaderMenuJourney, AFreshInstallOffersTheShippedFontsBeforeTheListIsRead) {
+    App app;
+    app.server.fail("/api/tool/font", 500, TestServer::kAlways);
+    openNovel(app);
+    openPanel("menu.setting");
+    ui::tap("settings.fonts");
+    ASSERT_EVENTUALLY(fontButtonTitle() == localized("StringReadPageDownload"));
+    EXPECT_TRUE(ui::isShown("fonts.notoserif"));
+    ui::settle();
+    ui::screenshot("menu-font-shipped");
+
+    tapFontButton();
+    ASSERT_EVENTUALLY(fontButtonTitle() == localized("StringReadPageDownloaded"));
+    EXPECT_EQ(app.server.count(kFontFile), 1);
+    ui::tap("fonts.wenkai");
+    step(500ms);
+    EXPECT_EQ(UserDefaults::value("ReaderUserFontName"), "wenkai");
 }
 
 TEST(ReaderMenuJourney, APictureOpensZoomsAndCloses) {

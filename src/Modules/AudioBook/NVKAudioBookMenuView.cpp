@@ -9,6 +9,7 @@
 #include "Platform/Ui/Screen.h"
 #include "Platform/Ui/ScrollView.h"
 #include "Reader/Controls/EKOImageView.h"
+#include "Reader/Controls/EKOLineView.h"
 #include "Reader/Controls/PanelParts.h"
 
 #include <array>
@@ -26,6 +27,14 @@ constexpr double kListPadding = 15;
 constexpr double kMaskWidth = 45;
 constexpr double kBottomRow = 44;
 constexpr double kFontSize = 12;
+constexpr double kSeparatorHeight = 5;
+constexpr double kSeparatorAlpha = 0.2;
+constexpr double kBottomIconSize = 24;
+constexpr double kIconToTitle = 6;
+// The icon and its title stand in a block of this width in the middle of their button, so that the icon keeps its
+// place while the countdown's digits change.
+constexpr double kTimerBlock = 81;
+constexpr double kExitBlock = 105;
 
 // The upper border of each gear's band of speeds, as the settings have always been read.
 constexpr std::array<double, 6> kGearBorders = {8.333333015441895, 25, 41.666664123535156,
@@ -54,7 +63,7 @@ struct Track {
     QString image;
     double width;
     double height;
-    double gap; // below the play button
+    double gap; // between the play button and the track
 };
 
 Track trackForScreen() {
@@ -72,7 +81,7 @@ NVKAudioBookMenuView::NVKAudioBookMenuView(const QRectF& frame, const EKOThemeMa
                                            NVKAudioBookMenuViewDelegate& delegate)
     : View(frame), m_theme(theme), m_delegate(delegate), m_basedBounds(frame) {
     setName("audiobook.menu");
-    setClipsToBounds(false);
+    setClipsToBounds(true);
     m_speedGear = getSpeedGear(static_cast<double>(PLVReaderSetManager::sharedInstance().getAudioBookPlaySpeed()));
     m_moreTitle = localized("StringMoreTabTitle");
 
@@ -103,9 +112,9 @@ NVKAudioBookMenuView::NVKAudioBookMenuView(const QRectF& frame, const EKOThemeMa
                          [this] { stepGear(+1); });
 
     const Track track = trackForScreen();
-    auto* trackImage =
-        add<EKOImageView>(theme, ObserveMode::Night,
-                          QRectF((w - track.width) / 2, gearsTop + 12 - track.height / 2, track.width, track.height));
+    auto* trackImage = add<EKOImageView>(
+        theme, ObserveMode::Night,
+        QRectF((w - track.width) / 2, m_playPauseButton->bottom() + track.gap, track.width, track.height));
     trackImage->updateImageName(track.image);
     m_playSpeedSliderView =
         add<EKOSlider>(theme, ObserveMode::Night, QRectF((w - track.width) / 2, gearsTop, track.width, 24));
@@ -135,31 +144,42 @@ NVKAudioBookMenuView::NVKAudioBookMenuView(const QRectF& frame, const EKOThemeMa
     rightMask->updateImageName("audiobook_maskright");
     rightMask->setUserInteractionEnabled(false);
 
-    auto* separator = parts.addSurface({0, h - 5 - kBottomRow, w, 5}, "AudioSeparator");
-    separator->setAlpha(0.6);
-    auto* buttonSeparator = parts.addSurface({(w - 1) / 2, h - kBottomRow + 10, 1, kBottomRow - 20}, "AudioSeparator");
-    buttonSeparator->setAlpha(0.8);
+    auto* separator =
+        add<EKOLineView>(theme, ObserveMode::Night, QRectF(0, h - kSeparatorHeight - kBottomRow, w, kSeparatorHeight));
+    separator->setName("audiobook.separator");
+    separator->setLineColorName("background");
+    separator->setAlpha(kSeparatorAlpha);
+    auto* buttonSeparator =
+        add<EKOLineView>(theme, ObserveMode::Night, QRectF((w - 1) / 2, separator->bottom(), 1, kBottomRow));
+    buttonSeparator->setName("audiobook.buttonSeparator");
+    buttonSeparator->setLineColorName("background");
+    buttonSeparator->setAlpha(kSeparatorAlpha);
 
     const double half = (w - 1) / 2;
-    m_timingCloseButton = addBottomButton({0, h - kBottomRow, half, kBottomRow}, "audiobook.timer", "audiobook_timing",
-                                          localized("StringReadPageTimingColseAudioBook"), "AudioTimingCloseTitle");
+    m_timingCloseButton =
+        addBottomButton({0, h - kBottomRow, half, kBottomRow}, kTimerBlock, "audiobook.timer", "audiobook_timing",
+                        localized("StringReadPageTimingColseAudioBook"), "AudioTimingCloseTitle");
     m_timingCloseButton->onClick([this] { m_delegate.audioBookTimeSetting(); });
-    EKOButton* exit = addBottomButton({w - half, h - kBottomRow, half, kBottomRow}, "audiobook.exit", "audiobook_exit",
-                                      localized("StringReadPageExitAudioBook"), "AudioExitTitle");
+    EKOButton* exit = addBottomButton({w / 2 - 1, h - kBottomRow, half, kBottomRow}, kExitBlock, "audiobook.exit",
+                                      "audiobook_exit", localized("StringReadPageExitAudioBook"), "AudioExitTitle");
     exit->onClick([this] {
         reportClick(160015, Stat::Click_AudioBook_Exit, Stat::PageView_AudioBook);
         m_delegate.audioBookExit();
     });
 }
 
-EKOButton* NVKAudioBookMenuView::addBottomButton(const QRectF& frame, const QString& name, const QString& image,
-                                                 const QString& title, const QString& colorName) {
+EKOButton* NVKAudioBookMenuView::addBottomButton(const QRectF& frame, double block, const QString& name,
+                                                 const QString& image, const QString& title, const QString& colorName) {
     const PanelParts parts(*this, m_theme);
     EKOButton* button = parts.addImageButton(frame, name, image, [] {});
     button->setTitle(title);
     button->setTitleColorName(colorName);
     button->setFont(appFont(kFontSize));
-    button->setTitleInsets({6, 0, 0, 0});
+    // The icon at the block's start and the title after it; a longer title may run on to the button's edge.
+    const double blockStart = (frame.width() - block) / 2;
+    button->setContentAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    button->setImageInsets({blockStart, 0, frame.width() - blockStart - kBottomIconSize, 0});
+    button->setTitleInsets({blockStart + kIconToTitle, 0, blockStart, 0});
     return button;
 }
 
@@ -284,7 +304,7 @@ void NVKAudioBookMenuView::colourVoiceButtons(int selected) {
         const bool chosen = button->tag() == selected;
         button->setSelected(chosen);
         button->setBackgroundImageWithColorName(chosen ? "CatalogDownloadNormal" : "SettingPanelBackground");
-        button->setTitleColorName(chosen ? "FilterTitleSelected" : "AudioVoiceTitle");
+        button->setTitleColorName(chosen ? "FilterTitleSelected" : "AudioTimingCloseTitle");
         if (chosen)
             m_contentRect = button->frame();
     }
@@ -292,13 +312,18 @@ void NVKAudioBookMenuView::colourVoiceButtons(int selected) {
 
 void NVKAudioBookMenuView::doAnimationShow(bool show, std::function<void(bool finished)> completion) {
     const QRectF below = m_basedBounds.translated(0, m_basedBounds.height());
-    setFrame(show ? below : m_basedBounds);
+    const QRectF start = show ? below : m_basedBounds;
+    const int slide = ++m_slideGeneration;
+    setFrame(start);
     animate(
         {.duration = show ? kShowDuration : kHideDuration, .curve = Curve::EaseOut},
         [&] { setFrame(show ? m_basedBounds : below); }, this,
-        [completion = std::move(completion)](bool finished) {
+        [this, slide, start, completion = std::move(completion)](bool finished) {
             if (completion)
                 completion(finished);
+            // An interrupted slide goes back to where it started; one that a newer slide replaced leaves it be.
+            if (!finished && slide == m_slideGeneration)
+                setFrame(start);
         });
     if (show)
         m_languageScrollView->scrollRectToVisible(m_contentRect, false);

@@ -58,14 +58,16 @@ private:
     void stepGear(int change);
     void guarded(void (NVKAudioBookMenuViewDelegate::*call)());
     void colourVoiceButtons(int selected);
-    EKOButton* addBottomButton(const QRectF& frame, const QString& name, const QString& image, const QString& title,
-                               const QString& colorName);
+    // `block` is the width of the icon, the gap and the title, laid from the middle of the button.
+    EKOButton* addBottomButton(const QRectF& frame, double block, const QString& name, const QString& image,
+                               const QString& title, const QString& colorName);
 
     const EKOThemeManager& m_theme;
     NVKAudioBookMenuViewDelegate& m_delegate;
     QRectF m_basedBounds;
     QRectF m_contentRect;
     int m_speedGear = 4;
+    int m_slideGeneration = 0;
 
     View* m_bgView;
     EKOButton* m_playPauseButton;

@@ -16,6 +16,7 @@
 #include "Platform/Ui/Label.h"
 #include "Platform/Ui/Pictures.h"
 #include "Platform/Ui/Screen.h"
+#include "Shared/Pop/PLVPopSpringButton.h"
 #include "Shared/Theme/PLVAppThemeManager.h"
 #include "Shared/Toast/PLVToastManager.h"
 
@@ -87,12 +88,13 @@ void PLVCommentListViewController::callAppCommentListFinish() {
     m_bottomView = view()->add<View>(QRectF(0, view()->height() - kBottomBarHeight, width, kBottomBarHeight));
     m_bottomView->setBackgroundColor(Qt::white);
     m_bottomView->add<ImageView>(QRectF(0, -kShadowHeight, width, kShadowHeight), picture("tabbar_shadow"));
-    auto* button = m_bottomView->add<Button>(QRectF(0, 0, width, kBottomBarHeight));
+    auto* button = m_bottomView->add<PLVPopSpringButton>(QRectF(0, 0, width, kBottomBarHeight));
     button->setName("comment.write");
     button->setTitle(localized("StringBookCommentListBottomMakeComment"));
     button->setFont(appFont(14));
     button->setTitleColor(themeColor("AppCommonThemeColor", 1));
     button->setImage(picture("storecomment_makeCommenticon"));
+    button->setDimsWhenHighlighted(false);
     button->onClick([this] { storeCommentMakeComment(); });
 }
 

@@ -66,13 +66,18 @@ PLVCommentInputView::PLVCommentInputView(const QRectF& frame, PLVCommentInputVie
             m_delegate->commentInputViewClicked();
         return true;
     };
-    // Return sends and puts no line into the text; typed text that would pass 200 characters is refused whole.
+    // Return asks to send what the bar held before it and puts the keyboard away; its line feed is then judged like
+    // any other typing. Typed text that would pass 200 characters is refused whole. With nothing written, Return does
+    // nothing at all.
     m_inputTextView->shouldChange = [this](const TextChange& change) {
         if (change.replacement == "\n") {
+            if (m_inputTextView->text().isEmpty())
+                return false;
+            m_isJudgingReturn = true;
             if (m_delegate)
                 m_delegate->sendReplyComment();
+            m_isJudgingReturn = false;
             m_inputTextView->endEditing();
-            return false;
         }
         return characterCount(change.result) <= kMaximumWordCount;
     };
@@ -99,7 +104,7 @@ PLVCommentInputView::PLVCommentInputView(const QRectF& frame, PLVCommentInputVie
 }
 
 QString PLVCommentInputView::textViewRealyString() const {
-    return m_inputTextView->emojiText();
+    return m_isJudgingReturn ? m_inputTextView->acceptedEmojiText() : m_inputTextView->emojiText();
 }
 
 void PLVCommentInputView::textChanged() {

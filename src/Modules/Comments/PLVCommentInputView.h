@@ -69,6 +69,8 @@ private:
     double m_previousHeight = 0;
     bool m_isSendButtonEnable = false;
     bool m_isRequesting = false;
+    // While Return is being judged the text view already holds its line feed; the owner reads the text without it.
+    bool m_isJudgingReturn = false;
 };
 
 } // namespace pelio

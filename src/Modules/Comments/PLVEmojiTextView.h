@@ -20,6 +20,8 @@ public:
     void insertEmoji(const PLVEmojiItem& item);
     // The content with every emoji written as its tag.
     QString emojiText() const;
+    // The content as it was last let in: while an edit is being judged, the text before it.
+    QString acceptedEmojiText() const { return m_accepted; }
     // Known tags become pictures; the caret goes to the end. Reports nothing.
     void setEmojiText(const QString& text);
 

@@ -8,9 +8,6 @@
 
 namespace pelio {
 
-// What is not set for a state is taken from Normal (for SelectedHighlighted, from Selected first).
-enum class ControlState { Normal, Highlighted, Disabled, Selected, SelectedHighlighted };
-
 // A picture and a title over a background, each by state. The picture and the title to its right are centred as a
 // pair; the insets of each then shift it by half of (left - right, top - bottom). Mind that QMarginsF takes (left, top,
 // right, bottom). The title is white until it is given a colour.

@@ -4,6 +4,9 @@
 
 namespace pelio {
 
+// What is not set for a state is taken from Normal (for SelectedHighlighted, from Selected first).
+enum class ControlState { Normal, Highlighted, Disabled, Selected, SelectedHighlighted };
+
 // A view that is pressed: the base of buttons and the like. While disabled (`setEnabled`) it swallows touches.
 class Control : public View {
     Q_OBJECT

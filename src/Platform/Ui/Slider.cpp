@@ -32,7 +32,20 @@ void Slider::setValue(double value) {
     layoutSubviews();
 }
 
-void Slider::setThumbImage(const QImage& image) {
+void Slider::setThumbImage(const QImage& image, ControlState state) {
+    if (image.isNull() && state != ControlState::Normal)
+        m_thumbImages.erase(state);
+    else
+        m_thumbImages[state] = image;
+    showThumb();
+}
+
+void Slider::showThumb() {
+    if (!m_thumb)
+        return;
+    const auto held = m_thumbImages.find(ControlState::Highlighted);
+    const QImage image =
+        isHighlighted() && held != m_thumbImages.end() ? held->second : m_thumbImages[ControlState::Normal];
     const bool plain = image.isNull();
     m_thumb->setImage(image);
     m_thumb->setSize(plain ? QSizeF(kKnobSize, kKnobSize) : pointSize(image));
@@ -61,6 +74,7 @@ void Slider::layoutSubviews() {
 void Slider::controlStateChanged() {
     for (View* part : subviews())
         part->setAlpha(isEnabled() ? 1 : 0.5);
+    showThumb();
 }
 
 void Slider::touchBegan(const Touch& touch) {

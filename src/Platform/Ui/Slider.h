@@ -2,6 +2,9 @@
 
 #include "Platform/Ui/Control.h"
 
+#include <QImage>
+#include <map>
+
 namespace pelio {
 
 class ImageView;
@@ -18,7 +21,9 @@ public:
     void setValue(double value); // sends no signal
     bool isSliding() const { return m_grip.has_value(); }
 
-    void setThumbImage(const QImage& image); // null: a white knob
+    // A null picture for Normal is a white knob. A state without a picture of its own shows the Normal one; the
+    // thumb is Highlighted while a finger holds it.
+    void setThumbImage(const QImage& image, ControlState state = ControlState::Normal);
     void setMinimumTrackColor(const QColor& color);
     void setMaximumTrackColor(const QColor& color);
 
@@ -36,12 +41,14 @@ protected:
     bool allowsGesture(const Gesture&) const override { return false; }
 
 private:
+    void showThumb();
     void slideTo(double x);
     void endSliding();
 
-    View* m_maximumTrack;
-    View* m_minimumTrack;
-    ImageView* m_thumb;
+    View* m_maximumTrack = nullptr;
+    View* m_minimumTrack = nullptr;
+    ImageView* m_thumb = nullptr;
+    std::map<ControlState, QImage> m_thumbImages;
     double m_value = 0;
     std::optional<double> m_grip; // how far right of the thumb's middle the finger holds it
 };

@@ -3,17 +3,22 @@
 #include "Platform/Ui/Slider.h"
 #include "Reader/Controls/Themed.h"
 
+#include <map>
+
 namespace pelio {
 
-// A slider whose thumb and track follow the theme.
+// A slider whose thumb and track follow the theme. The thumb has a picture name for each state that was given one.
 class EKOSlider : public Themed<Slider> {
 public:
     EKOSlider(const EKOThemeManager& theme, ObserveMode mode, const QRectF& frame = {})
         : Themed(theme, mode, "EKOSlider", frame) {}
 
-    void setThumbImageName(const QString& name) {
-        m_thumbImageName = name;
-        updateStyle();
+    // An empty name takes the state's picture away at once, but keeps the name stored before: that one comes back
+    // with the next change of theme.
+    void setThumbImageName(const QString& name, ControlState state = ControlState::Normal) {
+        if (!name.isEmpty())
+            m_thumbImageNames[state] = name;
+        setThumbImage(themeImage(name), state);
     }
 
     void setTrackColorNames(const QString& minimumSide, const QString& maximumSide) {
@@ -23,7 +28,8 @@ public:
     }
 
     void updateStyle() override {
-        setThumbImage(themeImage(m_thumbImageName));
+        for (const auto& [state, name] : m_thumbImageNames)
+            setThumbImage(themeImage(name), state);
         if (!m_minimumColorName.isEmpty())
             setMinimumTrackColor(themeColor(m_minimumColorName));
         if (!m_maximumColorName.isEmpty())
@@ -31,7 +37,7 @@ public:
     }
 
 private:
-    QString m_thumbImageName;
+    std::map<ControlState, QString> m_thumbImageNames;
     QString m_minimumColorName;
     QString m_maximumColorName;
 };

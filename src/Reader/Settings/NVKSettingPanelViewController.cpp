@@ -93,7 +93,16 @@ void NVKSettingPanelViewController::loadFontSize() {
     showFontSize(size);
 }
 
+void NVKSettingPanelViewController::viewWillAppear(bool animated) {
+    SheetViewController::viewWillAppear(animated);
+    for (EKOButton* button : {m_minusButton, m_plusButton, m_defaultButton})
+        button->setEnabled(true);
+}
+
+// Past the smallest or the largest size, or to the size already shown, nothing happens.
 void NVKSettingPanelViewController::changeFontSize(int size) {
+    if (!isSizeLevel(size) || size == m_fontSize)
+        return;
     storeFontSize(size);
     showFontSize(size);
     m_actions.fontSizeChanged(size);

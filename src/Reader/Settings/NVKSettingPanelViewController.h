@@ -20,6 +20,10 @@ public:
 
     NVKSettingPanelViewController(EKOThemeManager& theme, Actions actions);
 
+protected:
+    // Each appearance lets the size buttons take taps again, dimmed or not; one at its limit still changes nothing.
+    void viewWillAppear(bool animated) override;
+
 private:
     void addFontSizeRow(const PanelParts& parts);
     void addThemeRow(const PanelParts& parts, EKOThemeManager& theme);

@@ -8,13 +8,19 @@ namespace pelio {
 namespace {
 
 struct Owner : PLVCommentInputViewDelegate {
+    PLVCommentInputView* bar = nullptr;
     int sends = 0;
-    void sendReplyComment() override { ++sends; }
+    QString sent; // what the bar offered at the last send
+    void sendReplyComment() override {
+        ++sends;
+        sent = bar->textViewRealyString();
+    }
 };
 
-TEST(CommentInputView, RefusesTypingPastTheMostAndSendsOnReturnWithoutANewLine) {
+TEST(CommentInputView, RefusesTypingPastTheMostAndSendsOnReturnWhatItHeldBefore) {
     Owner owner;
     auto* bar = new PLVCommentInputView(QRectF(0, 400, 375, 248), &owner);
+    owner.bar = bar;
     ui::mainWindow()->addSubview(bar);
     PLVEmojiTextView* text = bar->inputTextView();
     EXPECT_FALSE(bar->isSendButtonEnable());
@@ -36,10 +42,29 @@ TEST(CommentInputView, RefusesTypingPastTheMostAndSendsOnReturnWithoutANewLine) 
     ui::pressKey(Qt::Key_Backspace);
     EXPECT_EQ(text->text().size(), 199);
 
+    // Return sends the text as it was, puts the keyboard away, and its line feed goes in while there is room.
+    const QString before = text->text();
     ui::pressKey(Qt::Key_Return);
     EXPECT_EQ(owner.sends, 1);
-    EXPECT_FALSE(text->text().contains(u'\n'));
+    EXPECT_EQ(owner.sent, before);
     EXPECT_FALSE(text->isEditing()) << "return also puts the keyboard away";
+    EXPECT_EQ(text->text().size(), 200);
+    EXPECT_EQ(text->text().count(u'\n'), 1);
+    EXPECT_EQ(bar->textViewRealyString(), text->text());
+
+    const QString full = text->text();
+    ui::tap("reply.text");
+    ui::pressKey(Qt::Key_Return);
+    EXPECT_EQ(owner.sends, 2);
+    EXPECT_EQ(owner.sent, full);
+    EXPECT_EQ(text->text(), full) << "a line feed past the most is refused like any other character";
+
+    // With nothing written Return does nothing at all.
+    bar->updateReplyTip({}, true);
+    ui::tap("reply.text");
+    ui::pressKey(Qt::Key_Return);
+    EXPECT_EQ(owner.sends, 2);
+    EXPECT_TRUE(text->text().isEmpty());
 }
 
 } // namespace
