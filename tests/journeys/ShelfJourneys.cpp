@@ -138,6 +138,46 @@ void useSmallScreen() {
 
 } // namespace
 
+// A book shelved in one language is called as the store calls it once the app speaks the other, on the same data; a
+// book of the reader's own keeps its name.
+TEST(ShelfJourney, AfterAChangeOfLanguageTheShelfNamesABookAsTheStoreDoes) {
+    const auto nameOn = [](const QString& bookID) {
+        const BookPtr book = PLVBookMarkDataManager::sharedInstance().bookModelByID(bookID);
+        return book ? book->bookName : QString();
+    };
+    launches({[&] {
+                  setLanguage(Language::Chinese);
+                  App app;
+                  launchQuietly(app);
+                  app.addServerBook("300");
+                  app.importBook("渡口.txt", sampleNovel());
+                  EXPECT_EQ(nameOn("300"), app.server.site()->library().find("300")->name);
+                  settle();
+              },
+              [&] {
+                  setLanguage(Language::English);
+                  App app;
+                  app.launch();
+                  const QString english = app.server.site()->library().find("300")->forReader(true).name;
+                  ASSERT_NE(english, app.server.site()->library().find("300")->name);
+                  ASSERT_EVENTUALLY(nameOn("300") == english);
+                  const BookPtr book = PLVBookMarkDataManager::sharedInstance().bookModelByID("300");
+                  EXPECT_EQ(book->bookAuthor, app.server.site()->library().find("300")->forReader(true).author);
+                  finishStartUp();
+                  EXPECT_TRUE(ui::find(english, cellOf(book))) << ui::describeScreen().toStdString();
+                  ui::screenshot("shelf-renamed-en");
+                  EXPECT_EQ(app.server.count("/iosapi/book/info"), 1) << "the imported book asks nothing";
+              },
+              [&] {
+                  // Once renamed, a launch in the same language asks nothing more.
+                  setLanguage(Language::English);
+                  App app;
+                  launchQuietly(app);
+                  EXPECT_EQ(app.server.count("/iosapi/book/info"), 0);
+                  EXPECT_EQ(nameOn("300"), app.server.site()->library().find("300")->forReader(true).name);
+              }});
+}
+
 TEST(ShelfJourney, AnEmptyShelfLeadsToTheStoreAndAnImportKeepsItsCover) {
     const QPointF onCover(20, 64 + 144 + 20 + 10);
     launches({[&] {
