@@ -8,6 +8,7 @@
 #include "Platform/System/Device.h"
 #include "Platform/System/Files.h"
 #include "Platform/System/LifeCycle.h"
+#include "Platform/System/Log.h"
 #include "Platform/Ui/ActionSheet.h"
 #include "Platform/Ui/Button.h"
 #include "Platform/Ui/NavigationController.h"
@@ -21,6 +22,7 @@
 #include "support/CoreBooks.h"
 
 #include <QJsonArray>
+#include <QRegularExpression>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -584,6 +586,9 @@ TEST(ShelfJourney, TheShelfSinksBehindTheImportSheetAndComesBack) {
 }
 
 TEST(ShelfJourney, ABannerOpensClosesForGoodAndStaysOutOfEditMode) {
+    const QString logPath = scratchPath("banner.log");
+    Log::setLevel(Log::Level::Verbose);
+    Log::addRollingFile(logPath, 1 << 20, 1);
     App app;
     launchQuietly(app);
     shelve({"a"});
@@ -593,6 +598,8 @@ TEST(ShelfJourney, ABannerOpensClosesForGoodAndStaysOutOfEditMode) {
     View* header = ui::find<PLVBookShelfHeaderView>();
     ASSERT_TRUE(header);
     EXPECT_EQ(ui::find<PLVBannerView>(header)->frame(), QRectF(15, 20, 345, 50));
+    EXPECT_EQ(ui::find<PLVBannerView>(ui::find<PLVBookShelfFooterView>())->frame(), QRectF(15, 15, 345, 50));
+    EXPECT_EQ(PLVBookShelfFooterView::footerViewHeight(), 80);
 
     ui::tap("shelf.edit");
     EXPECT_FALSE(ui::isShown("shelf.banner"));
@@ -606,6 +613,14 @@ TEST(ShelfJourney, ABannerOpensClosesForGoodAndStaysOutOfEditMode) {
     EXPECT_EQ(app.analyticsEvents(10006).size(), 1);
     EXPECT_FALSE(ui::find<PLVBookShelfHeaderView>());
     EXPECT_TRUE(ui::find<PLVBookShelfFooterView>());
+
+    // The row names each tap before the shelf hears of it, the banner after.
+    QStringList lines;
+    static const QRegularExpression bannerLine(R"( (\w) \[shelf\] (\w+)$)", QRegularExpression::MultilineOption);
+    for (const QRegularExpressionMatch& line :
+         bannerLine.globalMatch(QString::fromUtf8(readFile(logPath).value_or(""))))
+        lines << line.captured(1) + ' ' + line.captured(2);
+    EXPECT_EQ(lines, (QStringList{"D tapBannerView", "D tapBannerView", "I closeBannerView", "D closeBannerView"}));
 }
 
 TEST(ShelfJourney, EveryStateHasItsTextsAndPicturesInBothLanguages) {
