@@ -9,6 +9,7 @@
 #include "Modules/Partner/View/PLVVerifyCodeView.h"
 #include "Modules/Purchase/PLVPurchaseManager.h"
 #include "Platform/System/Device.h"
+#include "Platform/System/LifeCycle.h"
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/ImageView.h"
 #include "Platform/Ui/Label.h"
@@ -257,6 +258,41 @@ TEST(PartnerPurchaseJourney, AWholeBookBoughtReadsOnWithTheServerStopped) {
         EXPECT_FALSE(ui::isShown("page.buy"));
     }
     ui::screenshot("partner-whole-offline");
+}
+
+// And after the app has been closed: the book, its catalogue and its chapters come from the phone.
+TEST(PartnerPurchaseJourney, AWholeBookBoughtReadsOnAfterARestartWithoutTheServer) {
+    launches({[] {
+                  App app;
+                  launchWithPartner(app);
+                  openPartnerBook(app, "5002", "m200");
+                  ASSERT_EVENTUALLY(hub().readingChapter && hub().readingChapter->previewMode);
+                  waitForPage();
+                  openPanel();
+                  ASSERT_TRUE(ui::tap("purchase.buy"));
+                  ASSERT_TRUE(ui::waitForView("partner.question"));
+                  ASSERT_EVENTUALLY(panel()->verifyCodeView()->loadStatus() == PLVPicLoadStatus::Success);
+                  ASSERT_TRUE(ui::tap("partner.question.answer2"));
+                  ASSERT_TRUE(ui::tap("购买"));
+                  ASSERT_EVENTUALLY(showsWholeChapter("渡口的灯亮了一夜"));
+                  ASSERT_EVENTUALLY(PLVMiguDataManager::isChapterStored("5002", "2005"));
+                  step(2s);
+                  settle();
+                  LifeCycle::terminate();
+              },
+              [] {
+                  App app;
+                  app.server.stop();
+                  app.launch({.userId = {}});
+                  const BookPtr book = PLVBookMarkDataManager::sharedInstance().bookModelByID("5002");
+                  ASSERT_TRUE(book);
+                  open(app, book);
+                  ASSERT_EVENTUALLY(showsWholeChapter("长河第1章"));
+                  for (const QString words : {"长河第2章", "长河第3章", "长河第4章", "长河第5章"}) {
+                      turnForward();
+                      ASSERT_EVENTUALLY(showsWholeChapter(words)) << words.toStdString();
+                  }
+              }});
 }
 
 TEST(PartnerPurchaseJourney, AWholeBookWithoutAQuestionIsOrderedWholeAndKeepsItsSwitch) {
