@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <future>
+#include <span>
 #include <stdexcept>
 
 namespace pelio::server {
@@ -19,7 +21,15 @@ namespace {
 
 constexpr const char* kTable = "records";
 const QString kDefinition = "CREATE TABLE IF NOT EXISTS records (collection TEXT NOT NULL, id TEXT NOT NULL, "
-                            "body TEXT NOT NULL, PRIMARY KEY (collection, id))";
+                            "body TEXT NOT NULL, checksum INTEGER, PRIMARY KEY (collection, id))";
+// As the server kept its rows before they had checks.
+const QString kDefinitionWithoutChecks = "CREATE TABLE IF NOT EXISTS records (collection TEXT NOT NULL, id TEXT NOT "
+                                         "NULL, body TEXT NOT NULL, PRIMARY KEY (collection, id))";
+constexpr const char* kKeyIndex = "sqlite_autoindex_records_1";
+// Rows whose keys were in doubt when the key index was built again, by row id: what the index held for them.
+constexpr const char* kDoubtfulKeys = "rowsOfDoubtfulKeys";
+// More rows than this that the key index does not hold are more than a mended index explains.
+constexpr qsizetype kMostRowsToMend = 1000;
 // Where the collection files of the server before the database are kept once their rows are in it, and those found
 // beside a database that held data already.
 constexpr const char* kFormerFiles = "collections-before-database";
@@ -44,12 +54,49 @@ QString memberExpression(const QString& path, bool folded) {
     return folded ? "lower(" + member + ")" : member;
 }
 
-// A row whose body does not parse is an error of the request that reads it, never an empty object: an empty wallet
-// would read as a new reader's balance.
-QJsonObject objectOf(const QString& collection, const QString& id, const QString& body) {
-    if (std::optional<QJsonObject> object = parseJsonObject(body.toUtf8()))
+// FNV-1a over 64 bits: each step is one-to-one, so that any one changed byte changes the result.
+constexpr quint64 kDigestStart = 14695981039346656037ULL;
+constexpr quint64 kDigestPrime = 1099511628211ULL;
+
+void mix(quint64& digest, QByteArrayView bytes) {
+    for (const char byte : bytes) {
+        digest ^= static_cast<uchar>(byte);
+        digest *= kDigestPrime;
+    }
+}
+
+qint64 recordDigest(std::span<const std::optional<QByteArrayView>> values) {
+    quint64 digest = kDigestStart;
+    for (const std::optional<QByteArrayView>& value : values) {
+        // Each value's length comes first, so that no two lists of values read alike.
+        const quint32 length = value ? static_cast<quint32>(value->size()) : 0xffffffffU;
+        const char lengthBytes[] = {char(length), char(length >> 8), char(length >> 16), char(length >> 24)};
+        mix(digest, QByteArrayView(lengthBytes, sizeof lengthBytes));
+        if (value)
+            mix(digest, *value);
+    }
+    return static_cast<qint64>(digest);
+}
+
+qint64 checkOf(const QByteArray& collection, const QByteArray& id, const QByteArray& body) {
+    const std::optional<QByteArrayView> values[] = {QByteArrayView(collection), QByteArrayView(id),
+                                                    QByteArrayView(body)};
+    return recordDigest(values);
+}
+
+// The statement's rows as SQLite gives them, before its texts were taken for UTF-8.
+QByteArray bytesOfHex(const QString& hex) {
+    return QByteArray::fromHex(hex.toLatin1());
+}
+
+// A row whose body does not parse or that fails its check is an error of the request that reads it, never an empty
+// object: an empty wallet would read as a new reader's balance.
+QJsonObject objectOf(const QString& collection, const QString& id, const QString& body, const QString& isChecked) {
+    const bool passes = isChecked == "1";
+    if (std::optional<QJsonObject> object = passes ? parseJsonObject(body.toUtf8()) : std::nullopt)
         return *std::move(object);
-    const QString failure = QString("The record %1 of %2 cannot be read").arg(id, collection);
+    const QString failure = QString("The record %1 of %2 cannot be read%3")
+                                .arg(id, collection, passes ? QString() : QString(": it fails its check"));
     Log::error("Server", failure);
     throw std::runtime_error(failure.toStdString());
 }
@@ -58,8 +105,34 @@ QList<Store::Entry> entriesOf(const QString& collection, const SqliteConnection:
     QList<Store::Entry> entries;
     entries.reserve(rows.size());
     for (const QStringList& row : rows)
-        entries.append({row[0], objectOf(collection, row[0], row[1])});
+        entries.append({row[0], objectOf(collection, row[0], row[1], row[2])});
     return entries;
+}
+
+// What a row of a statement reads as its body, and whether it passes its check.
+constexpr const char* kCheckedBody = "body, checksum IS record_digest(collection, id, body)";
+
+// How a row's key reads in a log line: as text where it is text, or as the bytes that it holds.
+QString shown(const QByteArray& bytes) {
+    const QString text = QString::fromUtf8(bytes);
+    return text.toUtf8() == bytes ? '"' + text + '"' : "0x" + QString::fromLatin1(bytes.toHex());
+}
+
+// An index that where() made, as its definition stands in the file: the member it holds and the collection.
+struct MemberIndex {
+    QString name;
+    QString member;
+    QString collection;
+};
+
+std::optional<MemberIndex> memberIndexOf(const QString& name, const QString& definition) {
+    static const QRegularExpression made(R"re(^CREATE INDEX "([A-Za-z0-9_.]+)" ON records )re"
+                                         R"re(\(((?:lower\()?json_extract\(body, '\$(?:\."[A-Za-z0-9_]+")+'\)\)?)\) )re"
+                                         R"re(WHERE collection = '([A-Za-z0-9_]+)'$)re");
+    const QRegularExpressionMatch match = made.match(definition);
+    if (!match.hasMatch() || match.captured(1) != name)
+        return std::nullopt;
+    return MemberIndex{.name = name, .member = match.captured(2), .collection = match.captured(3)};
 }
 
 QString digestOf(const QByteArray& content) {
@@ -111,37 +184,41 @@ QString Store::start() {
 
 void Store::connect() {
     m_connection = std::make_unique<SqliteConnection>(m_path);
+    addDigest(*m_connection);
     // A commit reaches the disk before the reply that tells of it, and survives a power cut.
     m_connection->run("PRAGMA journal_mode = WAL");
     m_connection->run("PRAGMA synchronous = FULL");
 }
 
+bool Store::addDigest(SqliteConnection& connection) {
+    return connection.addDigest("record_digest", -1, recordDigest);
+}
+
 QString Store::open() {
     connect();
-    const auto checked = m_connection->run("PRAGMA quick_check");
-    if (m_connection->isDamaged() || (checked && checked != SqliteConnection::Rows{{"ok"}})) {
-        Log::error("Server", QString("%1 is damaged. It is set aside, and what can be read is kept.").arg(m_path));
-        m_connection->keepFilesAsFound();
-        m_connection.reset();
-        const bool replaced = replaceDamagedDatabase(m_path, [](const QString& table) -> std::optional<SalvagedTable> {
-            if (table != kTable)
-                return std::nullopt;
-            return SalvagedTable{.definition = kDefinition, .columns = "collection, id, body"};
-        });
-        if (!replaced)
-            return QString("What can be read of the damaged database %1 could not be kept; it is left as it is")
-                .arg(m_path);
-        connect();
-        // Beside the row ids that the salvage could not read, what each collection still holds.
-        QStringList kept;
-        for (const QStringList& row : m_connection->run("SELECT collection, count(*) FROM records GROUP BY collection")
-                                          .value_or(SqliteConnection::Rows()))
-            kept.append(row.join(u' '));
-        Log::warning("Server",
-                     "Kept of the damaged database: " + (kept.isEmpty() ? QString("nothing") : kept.join(", ")));
+    // Rows kept before they had checks get them once the file is known to be whole, so that a damaged file is set
+    // aside as it was found.
+    const auto columns = m_connection->run("SELECT name FROM pragma_table_info('records')");
+    bool isSound = columns.has_value();
+    if (isSound && !columns->isEmpty() && !columns->contains(QStringList{"checksum"})) {
+        isSound = isWhole();
+        if (QString refusal = isSound ? addChecks() : QString(); !refusal.isEmpty()) {
+            if (!m_connection->isDamaged())
+                return refusal;
+            isSound = false;
+        }
+    }
+    // A file without the table is new, or has nothing else either.
+    isSound = isSound && (columns->isEmpty() ? isWhole() : isWholeAndIndexed());
+    if (!isSound) {
+        if (QString refusal = salvage(); !refusal.isEmpty())
+            return refusal;
     }
     if (!m_connection->run(kDefinition))
         return QString("%1 cannot be read or written").arg(m_path);
+    // What was salvaged of a file before the checks gets them now.
+    if (QString refusal = addChecks(); !refusal.isEmpty())
+        return refusal;
     // In write-ahead mode a file that can be read but not written is granted the lock for writing all the same; only
     // a write that is committed proves that the requests' writes will be kept.
     const auto version = m_connection->run("PRAGMA user_version");
@@ -153,7 +230,285 @@ QString Store::open() {
         if (QFileInfo(file).isFile())
             QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
     }
+    findDamagedRows();
     return {};
+}
+
+bool Store::isWhole() {
+    return isWhole(*m_connection);
+}
+
+bool Store::isWhole(SqliteConnection& connection) {
+    const auto checked = connection.run("PRAGMA quick_check");
+    return !connection.isDamaged() && checked && checked == SqliteConnection::Rows{{"ok"}};
+}
+
+QString Store::salvage() {
+    Log::error("Server", QString("%1 is damaged. It is set aside, and what can be read is kept.").arg(m_path));
+    // The rows are copied as the damaged file holds them, with their checks when it has them.
+    const auto definition =
+        m_connection->run("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'records'");
+    const bool hasChecks =
+        !definition || definition->isEmpty() || definition->first().first().contains("checksum INTEGER");
+    m_connection->keepFilesAsFound();
+    m_connection.reset();
+    m_failingRows.reset();
+    m_rowsOfDoubtfulKeys.clear();
+    const bool replaced =
+        replaceDamagedDatabase(m_path, [hasChecks](const QString& table) -> std::optional<SalvagedTable> {
+            if (table != kTable)
+                return std::nullopt;
+            if (!hasChecks)
+                return SalvagedTable{.definition = kDefinitionWithoutChecks, .columns = "collection, id, body"};
+            return SalvagedTable{.definition = kDefinition, .columns = "collection, id, body, checksum"};
+        });
+    if (!replaced)
+        return QString("What can be read of the damaged database %1 could not be kept; it is left as it is")
+            .arg(m_path);
+    connect();
+    // Beside the row ids that the salvage could not read, what each collection still holds.
+    QStringList kept;
+    for (const QStringList& row : m_connection->run("SELECT collection, count(*) FROM records GROUP BY collection")
+                                      .value_or(SqliteConnection::Rows()))
+        kept.append(row.join(u' '));
+    Log::warning("Server", "Kept of the damaged database: " + (kept.isEmpty() ? QString("nothing") : kept.join(", ")));
+    return {};
+}
+
+// Rows kept before they had checks get them, all in one commit.
+QString Store::addChecks() {
+    const auto columns = m_connection->run("SELECT name FROM pragma_table_info('records')");
+    if (!columns)
+        return QString("%1 cannot be read").arg(m_path);
+    if (columns->isEmpty() || columns->contains(QStringList{"checksum"}))
+        return {};
+    const bool added = m_connection->run("BEGIN IMMEDIATE") &&
+                       m_connection->run("ALTER TABLE records ADD COLUMN checksum INTEGER") &&
+                       m_connection->run("UPDATE records SET checksum = record_digest(collection, id, body)") &&
+                       m_connection->run("COMMIT");
+    if (!added) {
+        if (m_connection->isInTransaction())
+            m_connection->run("ROLLBACK");
+        return QString("%1 cannot be given the checks of its rows (is the disk full?); it is left as it was")
+            .arg(m_path);
+    }
+    Log::info("Server", QString("The rows of %1 were given their checks").arg(m_path));
+    return {};
+}
+
+// The key index holds each row's key and row id as the row does when the two hold the same sums of them; each index of
+// a member holds the member of each row of its collection. The trees, the rows and the indexes are read at once, each
+// by a connection of its own. Where the indexes differ from the rows, they are built again, and a row whose key was
+// damaged gets back the key that the index held, when its check proves it.
+bool Store::isWholeAndIndexed(bool mayMend) {
+    // Digests of every row's row id and key. The sums are of 31 bits of each, which a few million rows cannot overflow.
+    const QString sums = "SELECT count(*), sum(d & 2147483647), sum((d >> 32) & 2147483647)%1 FROM (SELECT "
+                         "record_digest(rowid, collection, id) AS d%2 FROM records %3 LIMIT -1)";
+    const auto survey = [this](const std::function<bool(SqliteConnection&)>& read) {
+        return std::async(std::launch::async, [this, read] {
+            SqliteConnection connection(m_path);
+            return addDigest(connection) && read(connection);
+        });
+    };
+    auto whole = survey([](SqliteConnection& connection) { return isWhole(connection); });
+    std::optional<SqliteConnection::Rows> ofRows;
+    auto rows = survey([&](SqliteConnection& connection) {
+        ofRows = connection.run(
+            sums.arg(", sum(f)", ", checksum IS NOT record_digest(collection, id, body) AS f", "NOT INDEXED"));
+        return ofRows && ofRows->size() == 1;
+    });
+    std::optional<SqliteConnection::Rows> ofIndex;
+    auto index = survey([&](SqliteConnection& connection) {
+        ofIndex = connection.run(sums.arg("", "", QString("INDEXED BY %1").arg(kKeyIndex)));
+        return ofIndex && ofIndex->size() == 1;
+    });
+    const bool holdsMembers = hasMembersOfTheRows(*m_connection);
+    const bool isWholeFile = whole.get();
+    const bool hasRowSums = rows.get();
+    const bool hasSums = index.get() && hasRowSums;
+    if (!isWholeFile || !hasSums)
+        return false;
+    m_failingRows = ofRows->first().value(3).toLongLong();
+    if (holdsMembers && ofRows->first().mid(0, 3) == ofIndex->first())
+        return true;
+    Log::error("Server",
+               QString("The indexes of %1 do not hold its rows as they are; they are built again").arg(m_path));
+    return mayMend && mendIndexes() && isWholeAndIndexed(false);
+}
+
+bool Store::hasMembersOfTheRows(SqliteConnection& connection) const {
+    const auto indexes = connection.run(
+        "SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = 'records' AND sql IS NOT NULL");
+    if (!indexes)
+        return false;
+    for (const QStringList& row : *indexes) {
+        const std::optional<MemberIndex> index = memberIndexOf(row[0], row[1]);
+        if (!index) {
+            Log::error("Server", QString("The index %1 of %2 is not one that the server made").arg(row[0], m_path));
+            return false;
+        }
+        QString ofIndexRow = index->member;
+        ofIndexRow.replace("(body", "(i.body");
+        QString ofRow = index->member;
+        ofRow.replace("(body", "(r.body");
+        const auto missing = connection.run(
+            QString(R"(SELECT count(*) FROM records AS r WHERE r.collection = '%1' AND NOT EXISTS (SELECT 1 FROM )"
+                    R"(records AS i INDEXED BY "%2" WHERE i.collection = '%1' AND %3 IS %4 AND i.rowid = r.rowid))")
+                .arg(index->collection, index->name, ofIndexRow, ofRow));
+        const auto held =
+            connection.run(QString(R"(SELECT count(*) FROM records INDEXED BY "%1" WHERE collection = '%2')")
+                               .arg(index->name, index->collection));
+        const auto rows =
+            connection.run(QString("SELECT count(*) FROM records WHERE collection = '%1'").arg(index->collection));
+        if (!missing || !held || !rows || missing != SqliteConnection::Rows{{"0"}} || held != rows)
+            return false;
+    }
+    return true;
+}
+
+bool Store::mendIndexes() {
+    // The rows whose key and row id the key index does not hold, and what it holds for their row ids.
+    const auto unheld = m_connection->run(
+        QString("SELECT rowid, hex(collection), hex(id), hex(body), checksum FROM records AS r NOT INDEXED WHERE NOT "
+                "EXISTS (SELECT 1 FROM records AS i INDEXED BY %1 WHERE i.collection = r.collection AND i.id = r.id "
+                "AND i.rowid = r.rowid)")
+            .arg(kKeyIndex));
+    if (!unheld || unheld->size() > kMostRowsToMend)
+        return false;
+    QStringList rowIds;
+    for (const QStringList& row : *unheld)
+        rowIds.append(QString::number(row[0].toLongLong()));
+    QMultiHash<qint64, std::pair<QByteArray, QByteArray>> heldKeys;
+    if (!rowIds.isEmpty()) {
+        const auto held = m_connection->run(QString("SELECT rowid, hex(collection), hex(id) FROM records INDEXED BY %1 "
+                                                    "WHERE rowid IN (%2)")
+                                                .arg(kKeyIndex, rowIds.join(u',')));
+        if (!held)
+            return false;
+        for (const QStringList& row : *held)
+            heldKeys.insert(row[0].toLongLong(), {bytesOfHex(row[1]), bytesOfHex(row[2])});
+    }
+
+    if (!m_connection->run("BEGIN IMMEDIATE"))
+        return false;
+    bool mended = m_connection->run("REINDEX records").has_value();
+    m_rowsOfDoubtfulKeys.clear();
+    for (const QStringList& row : *unheld) {
+        const qint64 rowId = row[0].toLongLong();
+        const QByteArray collection = bytesOfHex(row[1]);
+        const QByteArray id = bytesOfHex(row[2]);
+        const QByteArray body = bytesOfHex(row[3]);
+        const bool hasCheck = !row[4].isEmpty();
+        const qint64 check = row[4].toLongLong();
+        // Only the index was wrong.
+        if (hasCheck && checkOf(collection, id, body) == check)
+            continue;
+        std::optional<std::pair<QByteArray, QByteArray>> proven;
+        const auto keys = heldKeys.values(rowId);
+        for (const auto& [heldCollection, heldId] : keys) {
+            if (hasCheck && checkOf(heldCollection, heldId, body) == check)
+                proven = std::pair(heldCollection, heldId);
+        }
+        if (proven) {
+            Log::warning("Server",
+                         QString("Row %1 of %2 read as %3 %4; its check proves the key that the index held, "
+                                 "%5 %6, which it has again")
+                             .arg(rowId)
+                             .arg(m_path, shown(collection), shown(id), shown(proven->first), shown(proven->second)));
+            mended = mended && m_connection->run("UPDATE records SET collection = ?, id = ? WHERE rowid = ?",
+                                                 {QString::fromUtf8(proven->first), QString::fromUtf8(proven->second),
+                                                  QString::number(rowId)});
+            continue;
+        }
+        // Kept as it is, with what the index held for it, for every start to come.
+        DamagedRow doubtful{.rowId = rowId, .isKeyInDoubt = true};
+        doubtful.collections.insert(QString::fromUtf8(collection));
+        doubtful.ids.insert(QString::fromUtf8(id));
+        QJsonArray heldAs;
+        for (const auto& [heldCollection, heldId] : keys) {
+            doubtful.collections.insert(QString::fromUtf8(heldCollection));
+            doubtful.ids.insert(QString::fromUtf8(heldId));
+            heldAs.append(QJsonArray{QString::fromUtf8(heldCollection), QString::fromUtf8(heldId)});
+        }
+        m_rowsOfDoubtfulKeys.append(doubtful);
+        const QJsonObject note{
+            {"collection", QString::fromUtf8(collection)}, {"id", QString::fromUtf8(id)}, {"indexed", heldAs}};
+        mended = mended && m_connection->run(
+                               "INSERT OR REPLACE INTO records (collection, id, body, checksum) VALUES (?1, ?2, ?3, "
+                               "record_digest(?1, ?2, ?3))",
+                               {kDoubtfulKeys, QString::number(rowId), toJsonText(note)});
+    }
+    if (mended && m_connection->isInTransaction() && m_connection->run("COMMIT"))
+        return true;
+    if (m_connection->isInTransaction())
+        m_connection->run("ROLLBACK");
+    m_rowsOfDoubtfulKeys.clear();
+    return false;
+}
+
+// Rows that fail their checks are kept as they are, and said once each start.
+void Store::findDamagedRows() {
+    m_damagedRows.clear();
+    if (m_failingRows == 0 && m_rowsOfDoubtfulKeys.isEmpty())
+        return;
+    const auto failing =
+        m_connection->run("SELECT rowid, hex(collection), hex(id) FROM records NOT INDEXED WHERE checksum IS NOT "
+                          "record_digest(collection, id, body)");
+    QHash<qint64, DamagedRow> doubtful;
+    for (const DamagedRow& row : std::as_const(m_rowsOfDoubtfulKeys))
+        doubtful.insert(row.rowId, row);
+    // And those whose keys were in doubt at an earlier start.
+    const auto notes = m_connection->run("SELECT id, body FROM records WHERE collection = ? AND checksum IS "
+                                         "record_digest(collection, id, body)",
+                                         {kDoubtfulKeys});
+    for (const QStringList& kept : notes.value_or(SqliteConnection::Rows())) {
+        const QJsonObject note = parseJsonObject(kept[1].toUtf8()).value_or(QJsonObject());
+        DamagedRow row{.rowId = kept[0].toLongLong(), .isKeyInDoubt = true};
+        row.collections.insert(note["collection"].toString());
+        row.ids.insert(note["id"].toString());
+        for (const QJsonValue key : note["indexed"].toArray()) {
+            row.collections.insert(key[0].toString());
+            row.ids.insert(key[1].toString());
+        }
+        doubtful.insert(row.rowId, row);
+    }
+    for (const QStringList& found : failing.value_or(SqliteConnection::Rows())) {
+        const QByteArray collection = bytesOfHex(found[1]);
+        const QByteArray id = bytesOfHex(found[2]);
+        DamagedRow row = doubtful.value(found[0].toLongLong(), DamagedRow{.rowId = found[0].toLongLong()});
+        row.collections.insert(QString::fromUtf8(collection));
+        row.ids.insert(QString::fromUtf8(id));
+        m_damagedRows.append(row);
+        Log::error("Server", QString("Row %1 of %2 (%3 %4) fails its check. It is kept as it was found; its readers, "
+                                     "and those of what it may have been, are answered with an error")
+                                 .arg(row.rowId)
+                                 .arg(m_path, shown(collection), shown(id)));
+    }
+    if (!failing)
+        Log::error("Server", QString("The checks of the rows of %1 could not be read").arg(m_path));
+}
+
+void Store::refuseMissingIfDamaged(const QString& collection, const QString& id) const {
+    for (const DamagedRow& row : m_damagedRows) {
+        if (row.isKeyInDoubt && (row.collections.contains(collection) || row.ids.contains(id))) {
+            const QString failure = QString("The record %1 of %2 cannot be told apart from the damaged row %3")
+                                        .arg(id, collection)
+                                        .arg(row.rowId);
+            Log::error("Server", failure);
+            throw std::runtime_error(failure.toStdString());
+        }
+    }
+}
+
+void Store::refuseScanIfDamaged(const QString& collection) const {
+    for (const DamagedRow& row : m_damagedRows) {
+        if (row.collections.contains(collection)) {
+            const QString failure =
+                QString("The records of %1 cannot all be read: row %2 is damaged").arg(collection).arg(row.rowId);
+            Log::error("Server", failure);
+            throw std::runtime_error(failure.toStdString());
+        }
+    }
 }
 
 // The server kept each collection in a JSON file of its own before. Their rows come over in one transaction into a
@@ -175,10 +530,18 @@ QString Store::takeInCollectionFiles() {
     QList<std::pair<QFileInfo, QByteArray>> contents;
     for (const QFileInfo& file : files) {
         const auto content = readFile(file.filePath());
-        if (!content || !parseJsonObject(*content))
-            return QString("%1 cannot be read, so none of the collection files were taken into the database. Mend "
-                           "it, or move it out of %2 to start without it")
-                .arg(file.filePath(), m_directory);
+        const std::optional<QJsonObject> objects = content ? parseJsonObject(*content) : std::nullopt;
+        // Each id holds an object; anything else would be taken in as an empty one, such as a new reader's wallet.
+        const auto notAnObject =
+            objects ? std::ranges::find_if(*objects, [](const QJsonValue& value) { return !value.isObject(); })
+                    : QJsonObject::const_iterator();
+        if (!objects || notAnObject != objects->end())
+            return QString("%1 cannot be read%2, so none of the collection files were taken into the database. Mend "
+                           "it, or move it out of %3 to start without it")
+                .arg(file.filePath(),
+                     objects ? QString(" (what it holds under \"%1\" is not an object)").arg(notAnObject.key())
+                             : QString(),
+                     m_directory);
         contents.append({file, *content});
     }
     begin();
@@ -233,8 +596,12 @@ QJsonObject Store::get(const QString& collection, const QString& id) {
     if (!m_connection)
         return {};
     const SqliteConnection::Rows rows =
-        read("SELECT body FROM records WHERE collection = ? AND id = ?", {collection, id});
-    return rows.isEmpty() ? QJsonObject() : objectOf(collection, id, rows.first().first());
+        read(QString("SELECT %1 FROM records WHERE collection = ? AND id = ?").arg(kCheckedBody), {collection, id});
+    if (rows.isEmpty()) {
+        refuseMissingIfDamaged(collection, id);
+        return {};
+    }
+    return objectOf(collection, id, rows.first()[0], rows.first()[1]);
 }
 
 QList<QStringList> Store::read(const QString& sql, const QStringList& values) {
@@ -251,8 +618,10 @@ QJsonObject Store::all(const QString& collection) {
     QJsonObject objects;
     if (!m_connection)
         return objects;
+    refuseScanIfDamaged(collection);
     for (const auto& [id, object] :
-         entriesOf(collection, read("SELECT id, body FROM records WHERE collection = ?", {collection})))
+         entriesOf(collection,
+                   read(QString("SELECT id, %1 FROM records WHERE collection = ?").arg(kCheckedBody), {collection})))
         objects.insert(id, object);
     return objects;
 }
@@ -262,9 +631,10 @@ QList<Store::Entry> Store::withPrefix(const QString& collection, const QString& 
         return {};
     // A range of the primary key: every id that begins with the prefix sorts between it and it followed by the last
     // character there is.
-    const QString sql = QString("SELECT id, body FROM records WHERE collection = ?1 AND id >= ?2 AND "
-                                "id < ?2 || char(1114111) ORDER BY id %1")
-                            .arg(latestFirst ? "DESC" : "ASC");
+    refuseScanIfDamaged(collection);
+    const QString sql = QString("SELECT id, %1 FROM records WHERE collection = ?1 AND id >= ?2 AND "
+                                "id < ?2 || char(1114111) ORDER BY id %2")
+                            .arg(kCheckedBody, latestFirst ? "DESC" : "ASC");
     return entriesOf(collection, read(sql, {collection, prefix}));
 }
 
@@ -289,16 +659,17 @@ void Store::index(const QString& collection, const QString& path, bool folded) {
 QList<Store::Entry> Store::where(const QString& collection, const QString& path, const QString& value, bool folded) {
     if (!m_connection || !isPlainPath(path) || !isPlainPath(collection) || !ensureIndex(collection, path, folded))
         return {};
+    refuseScanIfDamaged(collection);
     // The collection stands in the statement as it does in the index, so that SQLite finds that it may use it.
-    const QString sql = QString("SELECT id, body FROM records WHERE collection = '%1' AND %2 = %3")
-                            .arg(collection, memberExpression(path, folded), folded ? "lower(?)" : "?");
+    const QString sql = QString("SELECT id, %1 FROM records WHERE collection = '%2' AND %3 = %4")
+                            .arg(kCheckedBody, collection, memberExpression(path, folded), folded ? "lower(?)" : "?");
     return entriesOf(collection, read(sql, {value}));
 }
 
 void Store::put(const QString& collection, const QString& id, const QJsonObject& object) {
     // An update keeps the row where it was, so that a salvage can read the rows in the order they were made.
-    write("INSERT INTO records (collection, id, body) VALUES (?, ?, ?) "
-          "ON CONFLICT (collection, id) DO UPDATE SET body = excluded.body",
+    write("INSERT INTO records (collection, id, body, checksum) VALUES (?1, ?2, ?3, record_digest(?1, ?2, ?3)) "
+          "ON CONFLICT (collection, id) DO UPDATE SET body = excluded.body, checksum = excluded.checksum",
           {collection, id, toJsonText(object)});
 }
 

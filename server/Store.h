@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace pelio {
@@ -17,6 +18,10 @@ namespace pelio::server {
 
 // What the server keeps across restarts: JSON objects by collection and id, all of them rows of one SQLite database in
 // the data directory. Collections and member paths are named by the code, never by a request.
+//
+// Each row carries a check over its collection, id and body, and the start compares every row with it and the key index
+// with the rows. A row that fails its check stays where it was found: it is damage, which its readers meet as an error,
+// and the lookups that could have been meant for it fail too, rather than find nothing.
 //
 // Outside a transaction every write is committed by itself. Inside one (the site runs one around each request) the
 // writes are kept together and reach the disk at commit(), or not at all. Not thread-safe: the site lets one caller
@@ -55,6 +60,10 @@ public:
     // Makes the index that where() uses for the path, so that the first request that needs it does not wait for it.
     void index(const QString& collection, const QString& path, bool folded = false);
 
+    // Lets statements of a connection of its own call record_digest(...), of which a row's check is made:
+    // record_digest(collection, id, body).
+    static bool addDigest(SqliteConnection& connection);
+
     // Begins the transaction that holds every write up to commit() or rollback(). Transactions do not nest.
     void begin();
     // False, with nothing kept, when a write of the transaction failed or the commit itself did.
@@ -63,9 +72,32 @@ public:
     bool isInTransaction() const { return m_isInTransaction; }
 
 private:
+    // A row that failed its check at the start, as it reads now.
+    struct DamagedRow {
+        qint64 rowId = 0;
+        // As the row reads, and as the key index held it before it was built again.
+        QSet<QString> collections;
+        QSet<QString> ids;
+        // Whether its key may be what went wrong, so that it may be the row of a key that now finds nothing.
+        bool isKeyInDoubt = false;
+    };
+
     // Each gives the refusal, or nothing.
     QString start();
     QString open();
+    QString salvage();
+    // Whether the database's trees are whole and its indexes hold each row as the row itself does; indexes that alone
+    // went wrong are built again first.
+    bool isWhole();
+    static bool isWhole(SqliteConnection& connection);
+    bool isWholeAndIndexed(bool mayMend = true);
+    bool hasMembersOfTheRows(SqliteConnection& connection) const;
+    bool mendIndexes();
+    QString addChecks();
+    void findDamagedRows();
+    // Throw when a damaged row could be the one of that key, or one of that collection.
+    void refuseMissingIfDamaged(const QString& collection, const QString& id) const;
+    void refuseScanIfDamaged(const QString& collection) const;
     QString takeInCollectionFiles();
     void connect();
     void setAsideCollectionFiles(const QFileInfoList& files);
@@ -80,6 +112,10 @@ private:
     QString m_refusal;
     std::unique_ptr<SqliteConnection> m_connection;
     QSet<QString> m_indexes;
+    QList<DamagedRow> m_damagedRows;
+    // Rows found to fail their checks by the last count, and those whose keys were in doubt.
+    std::optional<qint64> m_failingRows;
+    QList<DamagedRow> m_rowsOfDoubtfulKeys;
     bool m_isInTransaction = false;
     bool m_hasFailedWrite = false;
 };

@@ -1,3 +1,4 @@
+#include "Platform/System/Log.h"
 #include "Platform/System/PropertyList.h"
 #include "server/Coupons.h"
 #include "server/LocalServer.h"
@@ -5,6 +6,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QJsonArray>
@@ -41,6 +43,22 @@ void offerCoupons(pelio::server::Site& site) {
                                             {"bookShelfInfo", QJsonArray{batch(501, 10)}},
                                             {"bookStoreInfo", QJsonArray{batch(502, 5)}}}});
 }
+
+// The log goes to standard error, where whoever started the server reads why it refused or what it found damaged.
+class LogLines : public pelio::Log::Formatter {
+public:
+    std::string formatLogMessage(const pelio::Log::Message& message) override {
+        const char level = message.flag == 1 ? 'E' : message.flag == 2 ? 'W' : message.flag == 4 ? 'I' : 'D';
+        const QString time =
+            QDateTime::fromMSecsSinceEpoch(
+                std::chrono::duration_cast<std::chrono::milliseconds>(message.time.time_since_epoch()).count())
+                .toString("yyyy-MM-dd HH:mm:ss.zzz");
+        return QString("%1 %2 [%3] %4")
+            .arg(time, QChar(level), QString::fromUtf8(message.tag.data(), qsizetype(message.tag.size())),
+                 QString::fromUtf8(message.text.data(), qsizetype(message.text.size())))
+            .toStdString();
+    }
+};
 
 int fail(const QString& reason) {
     std::fprintf(stderr, "pelio-server: %s\n", reason.toUtf8().constData());
@@ -120,6 +138,8 @@ int main(int argc, char** argv) {
 
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName("pelio-server");
+    pelio::Log::addConsole(std::make_shared<LogLines>());
+    pelio::Log::setLevel(pelio::Log::Level::Info);
 
     QCommandLineParser options;
     options.setApplicationDescription("Serves Pelio's accounts, store and books on this machine only.");

@@ -3,6 +3,9 @@
 // 100,000 users, 1,000,000 purchases and 100,000 reviews, then on an empty one. Usage: server-bench [DIRECTORY]; the
 // data is made in a temporary directory unless one is named.
 //
+// server-bench --start DIRECTORY times the start of the server's data on a directory that holds it: the checks of every
+// row and of the indexes, and the first start of older data, which gives its rows their checks.
+//
 // server-bench --flood [CONNECTIONS] times chapter purchases over HTTP instead, each on a connection of its own, first
 // alone and then while that many connections (5,000 unless named) flood the server: half of them idle, half sending
 // a header line every 5 s and never finishing their request.
@@ -234,11 +237,29 @@ int flood(const QString& root, int connections) {
     return 0;
 }
 
+constexpr int kStarts = 3;
+
+// Each start of the data in `directory`, in seconds, the first first.
+void timeStarts(const QString& directory) {
+    std::printf("start on %.0f MB:", static_cast<double>(QFileInfo(directory + "/" + Store::kFileName).size()) / 1e6);
+    for (int start = 0; start < kStarts; ++start) {
+        QElapsedTimer timer;
+        timer.start();
+        const Store store(directory);
+        std::printf(" %.2f s%s", static_cast<double>(timer.nsecsElapsed()) / 1e9, store.isUsable() ? "" : " (refused)");
+    }
+    std::printf("\n");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     QTemporaryDir temporary;
+    if (argc > 2 && QByteArray(argv[1]) == "--start") {
+        timeStarts(QString::fromLocal8Bit(argv[2]));
+        return 0;
+    }
     if (argc > 1 && QByteArray(argv[1]) == "--flood")
         return flood(temporary.path(), argc > 2 ? std::max(QByteArray(argv[2]).toInt(), 2) : 5'000);
     const QString root = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temporary.path();
@@ -270,5 +291,6 @@ int main(int argc, char** argv) {
         return Request{.method = "GET", .path = "/comment/data/list", .params = {{"bookId", kBook}}};
     });
     print("review list", fullList, emptyList);
+    timeStarts(root + "/full");
     return 0;
 }

@@ -134,7 +134,7 @@ TEST(WifiImportAttacks, IdleAndTricklingConnectionsLockNobodyOut) {
         settledDescriptors();
     }
     EXPECT_TRUE(waitWithoutTime([&] { return flood.open() == 0 && slow.isClosed(); }));
-    EXPECT_TRUE(noUploadIsLeft());
+    EXPECT_EQ(uploadsLeft(), QStringList{"slow.txt"}) << "kept as any cut-off part, and not imported";
     EXPECT_EQ(upload(server, "b.txt", sampleNovel()), 200);
     EXPECT_EQ(importedTitles(), (QStringList{"a", "b"}));
 }
@@ -221,8 +221,9 @@ TEST(WifiImportAttacks, AStreamStopsBeforeItTakesTheLastFreeSpace) {
     EXPECT_EQ(upload(server, "big.txt", sampleNovel(40)), 200);
 }
 
-// A killed app cannot clean up, so the next launch does; a quit stops the server first.
-TEST(WifiImport, LeavesNoPartFileAfterAKillOrAQuit) {
+// A killed app cannot clean up, and one that quits keeps what came of a cut-off file: the next launch clears both. A
+// quit stops the server first.
+TEST(WifiImport, LeavesNoPartFileBeyondTheNextLaunch) {
     const auto beginUpload = [](Connection& connection) {
         const QByteArray part = formPart("half.txt", sampleNovel(40));
         connection.send(postHead(part.size() * 2) + part);
@@ -243,10 +244,16 @@ TEST(WifiImport, LeavesNoPartFileAfterAKillOrAQuit) {
                   Connection connection(server);
                   beginUpload(connection);
                   LifeCycle::terminate();
-                  EXPECT_TRUE(noUploadIsLeft());
+                  EXPECT_EQ(uploadsLeft(), QStringList{"half.txt"});
+                  EXPECT_TRUE(importedTitles().isEmpty());
                   QTcpSocket late;
                   late.connectToHost(server.host(), static_cast<quint16>(server.port()));
                   EXPECT_FALSE(late.waitForConnected());
+              },
+              [] {
+                  App app;
+                  app.launch();
+                  EXPECT_TRUE(noUploadIsLeft());
               }});
 }
 

@@ -1,15 +1,19 @@
 #include "CommonLibs/Files/PLVFileManager.h"
 #include "CommonLibs/Settings/PLVAppSettings.h"
 #include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
+#include "Handlers/WifiTransportManager/PLVWifiTransportManage.h"
 #include "Platform/System/Device.h"
 #include "Platform/System/Files.h"
 #include "Platform/Web/WebView.h"
 #include "Reader/Root/NVKRootViewController.h"
+#include "support/AppBrowser.h"
 #include "support/AppHarness.h"
 #include "support/AppPages.h"
 #include "support/AppReader.h"
 #include "support/AppUploads.h"
 
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTcpServer>
 
 namespace pelio::test {
@@ -54,21 +58,36 @@ TEST(WifiImport, ABookArrivesIsReplacedOnlyOnRequestAndOpens) {
               epub);
 
     upload(server, "三国.txt", sampleNovel(1));
-    // The browser hears how it went only once the user has chosen.
-    Connection declined(server);
-    beginUpload(declined, "三国.txt", sampleNovel(2));
-    ASSERT_TRUE(ui::waitForView(localized("StringCommonCancel")));
+    // The browser is told at once that the phone asks, and learns the user's choice where the answer points.
+    const auto askedAbout = [&](const QByteArray& content) {
+        Connection asked(server);
+        beginUpload(asked, "三国.txt", content);
+        EXPECT_EQ(asked.status(), 202);
+        const QString message = asked.message();
+        const QByteArray question = asked.header("Location");
+        EXPECT_EQ(message, localized("StringWifiReplyAsking").arg("三国.txt"));
+        EXPECT_EQ(asked.header("Link"), "<" + question + ">; rel=\"monitor\"");
+        EXPECT_TRUE(ui::waitForView(localized("StringWifiVCCover")));
+        return question;
+    };
+    const auto outcomeAt = [&](const QByteArray& question) {
+        Connection outcome(server);
+        outcome.send(getRequest(question));
+        const int status = outcome.status();
+        return std::pair{status, outcome.message()};
+    };
+    const QByteArray declined = askedAbout(sampleNovel(2));
+    EXPECT_EQ(outcomeAt(declined).first, 202) << "still asking";
     ui::tap(localized("StringCommonCancel"));
-    EXPECT_EQ(declined.status(), 409);
-    EXPECT_EQ(declined.message(), localized("StringWifiReplyDeclined").arg("三国.txt"));
+    EXPECT_EQ(outcomeAt(declined), std::pair(409, localized("StringWifiReplyDeclined").arg("三国.txt")));
     EXPECT_TRUE(countIs(2));
     EXPECT_EQ(storedBytes("三国.txt"), sampleNovel(1));
-    Connection replaced(server);
-    beginUpload(replaced, "三国.txt", sampleNovel(3));
-    ASSERT_TRUE(ui::waitForView(localized("StringWifiVCCover")));
+    const QByteArray replaced = askedAbout(sampleNovel(3));
     ui::tap(localized("StringWifiVCCover"));
-    EXPECT_EQ(replaced.status(), 200);
+    EXPECT_EQ(outcomeAt(replaced), std::pair(200, localized("StringWifiReplyImported").arg("三国.txt")));
     EXPECT_EQ(storedBytes("三国.txt"), sampleNovel(3));
+    EXPECT_EQ(outcomeAt(declined).first, 409) << "an answer is kept for the browser";
+    EXPECT_EQ(outcomeAt("/questions/00000000000000000000000000000000").first, 404);
     EXPECT_EQ(importedTitles().size(), 2);
     EXPECT_TRUE(noUploadIsLeft());
 
@@ -126,10 +145,31 @@ TEST(WifiImport, AnUploadThatIsCutOffOrNoBookAddsNothing) {
     }
     EXPECT_TRUE(countIs(0));
     EXPECT_TRUE(importedTitles().isEmpty());
-    EXPECT_TRUE(noUploadIsLeft());
+    // What came of the cut-off file stays, offered to nobody, until the next file of its name replaces it.
+    EXPECT_EQ(uploadsLeft(), QStringList{"a.txt"});
+    const QByteArray kept =
+        readFile(PLVFileManager::sharedInstance().getLocalTransportCacheDir() + "/a.txt").value_or("");
+    EXPECT_TRUE(!kept.isEmpty() && sampleNovel(40).startsWith(kept)) << kept.size() << " bytes kept";
 
     EXPECT_EQ(upload(server, "a.txt", sampleNovel()), 200);
     EXPECT_TRUE(countIs(1));
+    EXPECT_TRUE(noUploadIsLeft());
+}
+
+TEST(WifiImport, WithNobodyToTakeItAFileStaysWhereItArrived) {
+    App app;
+    app.launch();
+    const QUrl server = openSheet();
+    PLVWifiTransportManage::shareInstance().setDelegate(nullptr);
+    Connection connection(server);
+    beginUpload(connection, "a.txt", sampleNovel());
+    EXPECT_EQ(connection.status(), 503);
+    EXPECT_EQ(connection.message(), localized("StringWifiReplyNotTaken").arg("a.txt"));
+    const QStringList left = uploadsLeft();
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_TRUE(left[0].endsWith("/a.txt"));
+    EXPECT_TRUE(importedTitles().isEmpty());
+    EXPECT_TRUE(countIs(1)) << "it arrived whole";
 }
 
 TEST(WifiImport, TakesFormsAsClientsWriteThemButKeepsNamesInside) {
@@ -197,7 +237,7 @@ TEST(WifiImport, QuittingDuringAnUploadAsksFirst) {
     ui::tap(localized("StringWifiVCQuit"));
     EXPECT_EVENTUALLY(!ui::find("wifi.sheet"));
     EXPECT_EQ(importedTitles(), QStringList{"a"});
-    EXPECT_TRUE(noUploadIsLeft());
+    EXPECT_EQ(uploadsLeft(), QStringList{"b.txt"}) << "the cut-off part is kept, and not imported";
     QTcpSocket late;
     late.connectToHost(server.host(), 16000);
     EXPECT_FALSE(late.waitForConnected());
@@ -229,6 +269,82 @@ TEST(WifiImport, ThePageSendsDroppedFilesAndExplainsRefusals) {
     page::screenshot("wifi-page");
 }
 
+// The page is not left waiting while the phone asks whether to replace a book: it says that the phone asks, and then
+// what the user chose there.
+TEST(WifiImport, ThePageHearsAtOnceThatThePhoneAsksAndLaterWhatTheUserChose) {
+    App app;
+    app.launch();
+    const QUrl server = openSheet();
+    EXPECT_EQ(upload(server, "西游.txt", sampleNovel(1)), 200);
+    auto* browser = ui::mainWindow()->add<WebView>(screenBounds());
+    browser->load(server.toString());
+    ASSERT_TRUE(page::waitFor("#drop"));
+
+    const auto dropAgain = [](int row) {
+        page::evaluate("{ const dataTransfer = new DataTransfer();"
+                       "dataTransfer.items.add(new File(['第一章\\n正文'], '西游.txt'));"
+                       "document.dispatchEvent(new DragEvent('drop', {dataTransfer})); }");
+        const QString state = QString("document.querySelector('li:nth-child(%1).asking .state')?.textContent").arg(row);
+        EXPECT_TRUE(page::waitUntil(state + " == '" + localized("StringWifiReplyAsking").arg("西游.txt") + "'"));
+        EXPECT_TRUE(ui::waitForView(localized("StringWifiVCCover")));
+    };
+    dropAgain(1);
+    page::screenshot("wifi-page-asking");
+    ui::tap(localized("StringWifiVCCover"));
+    EXPECT_TRUE(page::waitFor("li.done:nth-child(1)"));
+    EXPECT_EQ(storedBytes("西游.txt"), "第一章\n正文");
+
+    dropAgain(2);
+    ui::tap(localized("StringCommonCancel"));
+    EXPECT_TRUE(page::waitUntil("document.querySelector('li.kept:nth-child(2) .state')?.textContent == '" +
+                                localized("StringWifiReplyDeclined").arg("西游.txt") + "'"));
+    page::screenshot("wifi-page-declined");
+    EXPECT_EQ(importedTitles(), QStringList{"西游"});
+}
+
+// What a person at the computer uses: curl, and the page in a real browser. Neither waits for the user on the phone.
+TEST(WifiImport, CurlAndARealBrowserHearThatThePhoneAsksAndThenWhatTheUserChose) {
+    App app;
+    app.launch();
+    const QUrl server = openSheet();
+    EXPECT_EQ(upload(server, "西游.txt", sampleNovel(1)), 200);
+    const auto curl = [](const QStringList& arguments) {
+        QProcess process;
+        process.start(QStandardPaths::findExecutable("curl"), QStringList{"-s", "-i", "--max-time", "30"} + arguments);
+        EXPECT_TRUE(
+            waitWithoutTime([&] { return process.waitForFinished(5) || process.state() == QProcess::NotRunning; }));
+        const QString reply = QString::fromUtf8(process.readAllStandardOutput());
+        const QString location = QRegularExpression("\\nLocation: (\\S+)").match(reply).captured(1);
+        return std::tuple{reply.section(' ', 1, 1).toInt(), reply.section("\r\n\r\n", -1), location};
+    };
+    const auto [status, message, question] =
+        curl({"-F", "file=@" + scratchFile("西游.txt", sampleNovel(2)), server.toString()});
+    EXPECT_EQ(status, 202);
+    EXPECT_EQ(message, localized("StringWifiReplyAsking").arg("西游.txt"));
+    ASSERT_TRUE(ui::waitForView(localized("StringWifiVCCover")));
+    ui::tap(localized("StringWifiVCCover"));
+    const QString asked = server.resolved(QUrl(question)).toString();
+    EXPECT_EQ(curl({asked}), std::tuple(200, localized("StringWifiReplyImported").arg("西游.txt"), QString()));
+    EXPECT_EQ(storedBytes("西游.txt"), sampleNovel(2));
+
+    const std::unique_ptr<HeadlessBrowser> browser = HeadlessBrowser::open(server, {320, 568});
+    if (!browser)
+        GTEST_SKIP() << "no headless browser is installed";
+    ASSERT_TRUE(browser->waitUntil("!!document.querySelector('#drop')"));
+    browser->evaluate("{ const dataTransfer = new DataTransfer();"
+                      "dataTransfer.items.add(new File(['第一章\\n正文'], '西游.txt'));"
+                      "document.dispatchEvent(new DragEvent('drop', {dataTransfer})); }");
+    ASSERT_TRUE(browser->waitUntil("document.querySelector('li.asking .state')?.textContent == '" +
+                                   localized("StringWifiReplyAsking").arg("西游.txt") + "'"));
+    ASSERT_TRUE(ui::waitForView(localized("StringCommonCancel")));
+    browser->screenshot("wifi-browser-asking-320");
+    ui::tap(localized("StringCommonCancel"));
+    EXPECT_TRUE(browser->waitUntil("document.querySelector('li.kept .state')?.textContent == '" +
+                                   localized("StringWifiReplyDeclined").arg("西游.txt") + "'"));
+    browser->screenshot("wifi-browser-kept-320");
+    EXPECT_EQ(storedBytes("西游.txt"), sampleNovel(2));
+}
+
 TEST(WifiImport, TheSheetAndThePageReadWellInBothLanguagesOnBothScreens) {
     const auto tour = [](const QString& name) {
         App app;
@@ -254,8 +370,8 @@ TEST(WifiImport, TheSheetAndThePageReadWellInBothLanguagesOnBothScreens) {
         ASSERT_TRUE(ui::waitForView(localized("StringWifiVCCover")));
         step(1s);
         ui::screenshot(name + "-overwrite");
+        EXPECT_EQ(again.status(), 202);
         ui::tap(localized("StringCommonCancel"));
-        EXPECT_EQ(again.status(), 409);
         EXPECT_TRUE(countIs(1));
 
         auto* browser = ui::mainWindow()->add<WebView>(screenBounds());

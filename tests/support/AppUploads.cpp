@@ -4,6 +4,8 @@
 #include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
 #include "support/AppHarness.h"
 
+#include <QDirIterator>
+
 namespace pelio::test::uploads {
 namespace {
 
@@ -52,6 +54,15 @@ bool noUploadIsLeft() {
     return QDir(PLVFileManager::sharedInstance().getLocalTransportCacheDir()).isEmpty();
 }
 
+QStringList uploadsLeft() {
+    const QDir uploads(PLVFileManager::sharedInstance().getLocalTransportCacheDir());
+    QStringList files;
+    QDirIterator entries(uploads.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (entries.hasNext())
+        files << uploads.relativeFilePath(entries.next());
+    return files;
+}
+
 Connection::Connection(const QUrl& server) {
     m_socket.connectToHost(server.host(), static_cast<quint16>(server.port()));
     EXPECT_TRUE(m_socket.waitForConnected());
@@ -87,7 +98,16 @@ QString Connection::message() {
         }
         return reply.size() >= headEnd + 4 + length || m_socket.state() == QAbstractSocket::UnconnectedState;
     }));
+    m_head = reply.left(reply.indexOf("\r\n\r\n"));
     return QString::fromUtf8(reply.mid(reply.indexOf("\r\n\r\n") + 4));
+}
+
+QByteArray Connection::header(const QByteArray& name) const {
+    for (const QByteArray& line : m_head.split('\n')) {
+        if (line.toLower().startsWith(name.toLower() + ':'))
+            return line.mid(name.size() + 1).trimmed();
+    }
+    return {};
 }
 
 bool Connection::isClosed() {

@@ -20,6 +20,8 @@ QByteArray getRequest(const QByteArray& path, const QByteArray& moreHeaders = {}
 QStringList importedTitles();
 // Whether the upload directory is empty.
 bool noUploadIsLeft();
+// The files in it, by their paths below it.
+QStringList uploadsLeft();
 
 // A request under way.
 class Connection {
@@ -32,10 +34,13 @@ public:
     int status();
     // The body of the reply, after status().
     QString message();
+    // A field of the reply's head, after message().
+    QByteArray header(const QByteArray& name) const;
     bool isClosed();
 
 private:
     QTcpSocket m_socket;
+    QByteArray m_head;
 };
 
 // Both give the HTTP status.

@@ -4,6 +4,7 @@
 #include "Platform/System/Log.h"
 
 #include <QFileInfo>
+#include <QVarLengthArray>
 
 #include <sqlite3.h>
 
@@ -25,7 +26,29 @@ QStringList currentRow(sqlite3_stmt* statement) {
     return row;
 }
 
+void callDigest(sqlite3_context* context, int count, sqlite3_value** arguments) {
+    QVarLengthArray<std::optional<QByteArrayView>, 8> values;
+    for (int index = 0; index < count; ++index) {
+        sqlite3_value* const value = arguments[index];
+        if (sqlite3_value_type(value) == SQLITE_NULL) {
+            values.append(std::nullopt);
+            continue;
+        }
+        // A text's bytes as they are stored, even where they are not UTF-8.
+        const auto* bytes = static_cast<const char*>(sqlite3_value_blob(value));
+        values.append(QByteArrayView(bytes, sqlite3_value_bytes(value)));
+    }
+    const auto digest = reinterpret_cast<SqliteConnection::Digest>(sqlite3_user_data(context));
+    sqlite3_result_int64(context, digest(values));
+}
+
 } // namespace
+
+bool SqliteConnection::addDigest(const char* name, int arguments, Digest digest) {
+    return m_handle && sqlite3_create_function_v2(m_handle, name, arguments, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                                  reinterpret_cast<void*>(digest), callDigest, nullptr, nullptr,
+                                                  nullptr) == SQLITE_OK;
+}
 
 SqliteConnection::SqliteConnection(const QString& path) {
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QHash>
 #include <QList>
 #include <QStringList>
 
 #include <optional>
+#include <span>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -22,6 +24,11 @@ public:
 
     // Runs one statement with `values` bound to its parameters. Nothing when it fails.
     std::optional<Rows> run(const QString& sql, const QStringList& values = {});
+
+    // A whole number made of values' stored bytes, as they are and whatever their type; a null value is nothing.
+    using Digest = qint64 (*)(std::span<const std::optional<QByteArrayView>> values);
+    // Lets statements call `name` with `arguments` values (-1: any number), as long as the connection is open.
+    bool addDigest(const char* name, int arguments, Digest digest);
 
     // Whether any statement has found the file corrupt, or not to be a database at all.
     bool isDamaged() const { return m_isDamaged; }

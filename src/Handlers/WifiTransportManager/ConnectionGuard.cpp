@@ -46,13 +46,15 @@ void ConnectionGuard::requestEnded(MHD_Connection* connection) {
     enter(connection, Stage::Header);
 }
 
-bool ConnectionGuard::suspend(MHD_Connection* connection) {
+bool ConnectionGuard::suspend(MHD_Connection* connection, std::function<void()> late) {
     {
         const std::lock_guard lock(m_mutex);
         const auto record = m_records.find(connection);
         if (m_isStopping || record == m_records.end())
             return false;
         record->second.stage = Stage::Waiting;
+        record->second.since = Clock::uptime();
+        record->second.late = std::move(late);
     }
     http().suspend(connection);
     return true;
@@ -67,6 +69,7 @@ void ConnectionGuard::resume(MHD_Connection* connection) {
             return;
         record->second.stage = Stage::Answering;
         record->second.since = Clock::uptime();
+        record->second.late = nullptr;
     }
     http().resume(connection);
 }
@@ -79,6 +82,7 @@ void ConnectionGuard::resumeAll() {
         for (auto& [connection, record] : m_records) {
             if (record.stage == Stage::Waiting) {
                 record.stage = Stage::Answering;
+                record.late = nullptr;
                 waiting.push_back(connection);
             }
         }
@@ -95,7 +99,7 @@ bool ConnectionGuard::isLate(const Record& record, Duration now) {
     case Stage::Body:
         return spent > kBodyGrace && record.bodyBytes < kSlowestBodyRate * (spent - kBodyGrace).count() / 1000;
     case Stage::Waiting:
-        return false;
+        return spent > kAppTime;
     case Stage::Answering:
         return spent > kAnswerTime;
     }
@@ -104,14 +108,26 @@ bool ConnectionGuard::isLate(const Record& record, Duration now) {
 
 void ConnectionGuard::dropLate() {
     const Duration now = Clock::uptime();
-    const std::lock_guard lock(m_mutex);
-    for (auto& [connection, record] : m_records) {
-        // The server closes the socket only after it has told us, so it is still its own here.
-        if (!record.isCut && isLate(record, now)) {
+    std::vector<std::function<void()>> lateWaits;
+    {
+        const std::lock_guard lock(m_mutex);
+        for (auto& [connection, record] : m_records) {
+            if (record.isCut || !isLate(record, now))
+                continue;
+            // The browser is not left without an answer for as long as the app takes; it is told where to ask.
+            if (record.stage == Stage::Waiting) {
+                if (record.late)
+                    lateWaits.push_back(std::exchange(record.late, nullptr));
+                continue;
+            }
+            // The server closes the socket only after it has told us, so it is still its own here.
             ::shutdown(record.socket, SHUT_RDWR);
             record.isCut = true;
         }
     }
+    // Outside our lock, since letting the request go on takes it.
+    for (const auto& late : lateWaits)
+        late();
 }
 
 int ConnectionGuard::openConnections() const {

@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 
+#include <functional>
+
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -14,7 +16,8 @@ namespace pelio {
 
 // Holds the import server's connections to their time. Each stage of a request has its own deadline, counted from the
 // start of the stage, so that a client cannot keep a connection by sending a byte now and then. A request that waits
-// for the app to take its files has no deadline. Safe on any thread.
+// for the app to take its files is not cut at its deadline, but told to give its answer without them. Safe on any
+// thread.
 class ConnectionGuard : public std::enable_shared_from_this<ConnectionGuard> {
 public:
     // For the whole header of a request, from the opening of the connection or the end of the request before.
@@ -24,6 +27,8 @@ public:
     static constexpr qint64 kSlowestBodyRate = 4096; // bytes per second
     // For taking the answer, which is at most the upload page.
     static constexpr Duration kAnswerTime = 30s;
+    // For the app to deal with the files of an upload.
+    static constexpr Duration kAppTime = 20s;
 
     // `host` is what a browser that was given the shown address sends as Host: "address:port".
     explicit ConnectionGuard(QByteArray host);
@@ -38,8 +43,9 @@ public:
     void answered(MHD_Connection* connection);
     void requestEnded(MHD_Connection* connection);
 
-    // Lets the request wait for the app, from inside the server's own call. False once the server is stopping.
-    bool suspend(MHD_Connection* connection);
+    // Lets the request wait for the app, from inside the server's own call; `late` runs, once and on the thread that
+    // calls dropLate, when the app has not let it go on in time. False once the server is stopping.
+    bool suspend(MHD_Connection* connection, std::function<void()> late);
     // Does nothing for a connection that is not waiting.
     void resume(MHD_Connection* connection);
     // Before the server stops: every waiting request goes on, and none waits again.
@@ -57,6 +63,7 @@ private:
         Duration since{};
         qint64 bodyBytes = 0;
         bool isCut = false;
+        std::function<void()> late; // while waiting
     };
 
     void enter(MHD_Connection* connection, Stage stage);

@@ -4,6 +4,7 @@
 #include "CommonLibs/Utilities/PLVCommonUtility.h"
 #include "Handlers/WifiTransportManager/ConnectionGuard.h"
 #include "Handlers/WifiTransportManager/HttpLibrary.h"
+#include "Handlers/WifiTransportManager/ImportQuestions.h"
 #include "Handlers/WifiTransportManager/TransportNotifications.h"
 #include "Handlers/WifiTransportManager/UploadReply.h"
 #include "Handlers/WifiTransportManager/UploadedFile.h"
@@ -59,6 +60,12 @@ QString documentAt(const QString& path) {
             return file.filePath();
     }
     return {};
+}
+
+MHD_Response* textResponse(QByteArray text) {
+    MHD_Response* response = http().createResponse(text.size(), text.data(), MHD_RESPMEM_MUST_COPY);
+    http().addHeader(response, MHD_HTTP_HEADER_CONTENT_TYPE, "text/plain; charset=utf-8");
+    return response;
 }
 
 bool respond(MHD_Connection* connection, unsigned status, QByteArray body, const char* headerName,
@@ -162,14 +169,18 @@ void PLVBookHTTPConnection::processContent(const QByteArray& partName, const cha
     if (!m_file)
         return;
 
+    // What came of a file that the disk has no room for is not kept.
     if (!isRoomLeft()) {
         showNoRoomToast();
         m_takesNoMoreFiles = true;
+        m_file->discardPart();
         return dropPart(MHD_HTTP_INSUFFICIENT_STORAGE, "StringWifiReplyNoSpace");
     }
     m_bookWriteLength += piece.size();
-    if (!m_file->append(piece, m_bookLength > 0 ? static_cast<double>(m_bookWriteLength) / m_bookLength : 0))
+    if (!m_file->append(piece, m_bookLength > 0 ? static_cast<double>(m_bookWriteLength) / m_bookLength : 0)) {
+        m_file->discardPart();
         dropPart(MHD_HTTP_INTERNAL_SERVER_ERROR, "StringWifiReplyNotStored");
+    }
 }
 
 void PLVBookHTTPConnection::startPart(const QString& fileName, const char* encoding) {
@@ -194,7 +205,7 @@ void PLVBookHTTPConnection::endPart() {
     m_file.reset();
 }
 
-// The part's file goes, and the rest of its content with it.
+// The rest of the part's content goes unread; what came of its file is kept as that of an interrupted one.
 void PLVBookHTTPConnection::dropPart(unsigned status, const QString& messageKey) {
     m_reply->refuse(m_file ? m_fileName : QString(), status, messageKey);
     m_file.reset();
@@ -202,7 +213,7 @@ void PLVBookHTTPConnection::dropPart(unsigned status, const QString& messageKey)
 
 bool PLVBookHTTPConnection::finish(const QString& path) {
     if (!m_reply)
-        return serve(path);
+        return path.startsWith(ImportQuestions::kPath) ? answerQuestion(path) : serve(path);
     // A form that stops short of its closing boundary has lost the end of its last file.
     if (m_parser && http().destroyPostProcessor(std::exchange(m_parser, nullptr)) != MHD_YES)
         dropPart(MHD_HTTP_BAD_REQUEST, "StringWifiReplyBadForm");
@@ -210,28 +221,49 @@ bool PLVBookHTTPConnection::finish(const QString& path) {
     if (m_reply->isEmpty())
         m_reply->refuse({}, MHD_HTTP_BAD_REQUEST, "StringWifiReplyNoFile");
 
-    const auto suspend = [this] { return m_guard->suspend(m_connection); };
+    const auto suspend = [this] { return m_guard->suspend(m_connection, [reply = m_reply] { reply->stopWaiting(); }); };
     const auto resume = [guard = m_guard, connection = m_connection] { guard->resume(connection); };
     if (m_reply->waitForTheApp(suspend, resume))
         return true;
-    return answer(m_reply->status(), m_reply->message());
+    return answer(m_reply->status(), m_reply->message(), m_reply->questions());
+}
+
+// Where the browser learns what became of a file that the upload's answer could not wait for.
+bool PLVBookHTTPConnection::answerQuestion(const QString& path) {
+    QString fileName;
+    const std::optional<ImportVerdict> verdict = ImportQuestions::shared().verdictAt(path, &fileName);
+    if (!verdict)
+        return refuse(MHD_HTTP_NOT_FOUND, "StringWifiReplyNoQuestion");
+    return answer(verdict->status, verdict->line(fileName).toUtf8(),
+                  verdict->status == MHD_HTTP_ACCEPTED ? QStringList{path} : QStringList());
 }
 
 bool PLVBookHTTPConnection::refuse(unsigned status, const QString& messageKey) {
     m_guard->answered(m_connection);
-    const QByteArray message = messageKey.isEmpty() ? QByteArray() : localized(messageKey).toUtf8();
-    MHD_Response* response =
-        http().createResponse(message.size(), const_cast<char*>(message.data()), MHD_RESPMEM_MUST_COPY);
+    MHD_Response* response = textResponse(messageKey.isEmpty() ? QByteArray() : localized(messageKey).toUtf8());
     http().addHeader(response, MHD_HTTP_HEADER_CONNECTION, "close");
-    http().addHeader(response, MHD_HTTP_HEADER_CONTENT_TYPE, "text/plain; charset=utf-8");
     const bool queued = http().queueResponse(m_connection, status, response) == MHD_YES;
     http().destroyResponse(response);
     return queued;
 }
 
-bool PLVBookHTTPConnection::answer(unsigned status, const QByteArray& message) {
+// A file whose outcome is still to come is named by the address of its question: the first in Location, which is what
+// the upload page reads, and all of them in Link.
+bool PLVBookHTTPConnection::answer(unsigned status, const QByteArray& message, const QStringList& questions) {
     m_guard->answered(m_connection);
-    return respond(m_connection, status, message, MHD_HTTP_HEADER_CONTENT_TYPE, "text/plain; charset=utf-8");
+    MHD_Response* response = textResponse(message);
+    // A question's answer changes, and must be fetched anew each time.
+    http().addHeader(response, MHD_HTTP_HEADER_CACHE_CONTROL, "no-store");
+    if (!questions.isEmpty()) {
+        QStringList links;
+        for (const QString& question : questions)
+            links << '<' + question + ">; rel=\"monitor\"";
+        http().addHeader(response, MHD_HTTP_HEADER_LOCATION, questions.first().toUtf8());
+        http().addHeader(response, MHD_HTTP_HEADER_LINK, links.join(", ").toUtf8());
+    }
+    const bool queued = http().queueResponse(m_connection, status, response) == MHD_YES;
+    http().destroyResponse(response);
+    return queued;
 }
 
 bool PLVBookHTTPConnection::serve(const QString& path) {

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -14,9 +15,10 @@ class ConnectionGuard;
 class UploadedFile;
 class UploadReply;
 
-// One request of a browser to the import server: the upload page, or a form whose files are streamed to the upload
-// directory and handed to the app. An upload is answered once the app has dealt with all its files. Lives on the
-// server's thread.
+// One request of a browser to the import server: the upload page, a form whose files are streamed to the upload
+// directory and handed to the app, or the outcome of a file that the answer to its form could not wait for. An upload
+// is answered once the app has dealt with all its files, or has to ask the user first, or has taken too long. Lives on
+// the server's thread.
 class PLVBookHTTPConnection {
 public:
     PLVBookHTTPConnection(MHD_Connection* connection, std::shared_ptr<ConnectionGuard> guard);
@@ -38,7 +40,8 @@ private:
     void endPart();
     void dropPart(unsigned status, const QString& messageKey);
     bool refuse(unsigned status, const QString& messageKey = {});
-    bool answer(unsigned status, const QByteArray& message);
+    bool answer(unsigned status, const QByteArray& message, const QStringList& questions = {});
+    bool answerQuestion(const QString& path);
     bool serve(const QString& path);
 
     MHD_Connection* m_connection;

@@ -159,12 +159,17 @@ void PLVWifiTransportManage::fileDidArrive(const QString& path, const ImportAnsw
         answer(ImportOutcome::Declined);
     });
     alert->show();
+    // The browser is not kept waiting for the user: it hears that the phone asks, and learns the answer later.
+    answer(ImportOutcome::Asking);
 }
 
 // The browser hears of the outcome too, so that it does not say that a refused file was sent.
+// Without a delegate nothing can take the file, which is left where it is.
 void PLVWifiTransportManage::import(const QString& path, const ImportAnswer& answer) {
     auto* delegate = m_delegate.get();
-    const ImportOutcome outcome = delegate ? outcomeOf(delegate->uploadFinish(path)) : ImportOutcome::NotTaken;
+    if (!delegate)
+        return answer(ImportOutcome::NotTaken);
+    const ImportOutcome outcome = outcomeOf(delegate->uploadFinish(path));
     answer(outcome);
     if (outcome == ImportOutcome::Imported)
         return UploadedFile::discard(path);

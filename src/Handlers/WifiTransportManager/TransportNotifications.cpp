@@ -13,7 +13,7 @@ struct ImportAnswer::Receiver {
         std::function<void(ImportOutcome)> once;
         {
             const std::lock_guard lock(mutex);
-            once = std::exchange(receive, nullptr);
+            once = outcome == ImportOutcome::Asking ? receive : std::exchange(receive, nullptr);
         }
         if (once)
             once(outcome);

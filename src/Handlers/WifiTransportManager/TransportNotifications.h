@@ -12,6 +12,7 @@ namespace pelio {
 
 // What became of a received file.
 enum class ImportOutcome {
+    Asking, // not an outcome yet: the user is being asked about the file, and the outcome follows later
     Imported,
     NotABook, // the shelf could not open it: another kind of file, a damaged or an empty one
     Declined, // the user kept the book of that name that was on the shelf
@@ -20,7 +21,8 @@ enum class ImportOutcome {
 };
 
 // Tells the server what became of one file, once: later answers are ignored, and a file that nobody answers for by
-// the time the last copy goes counts as not taken. Copies may travel to any thread.
+// the time the last copy goes counts as not taken. `Asking` may come first, and does not count as that answer. Copies
+// may travel to any thread.
 class ImportAnswer {
 public:
     ImportAnswer() = default;
@@ -42,7 +44,7 @@ struct TransportProgress {
 inline constexpr Notification<TransportProgress> kNewTransportBook{"NotificationPLVNewTransportBook"};
 inline constexpr Notification<TransportProgress> kTransportBookProgressChanged{
     "NotificationPLVTransportBookProgressChanged"};
-// Carries the path of the file that was cut off, which is gone by then.
+// Carries where what came of the cut-off file is kept, offered to nobody; empty when nothing was kept.
 inline constexpr Notification<QString> kTransportBookInterruption{"NotificationPLVTransportBookInterruption"};
 inline constexpr Notification<> kBookshelfOverMax{"NotificationPLVBookshelfOverMax"};
 // A received file was not put on the shelf after all.

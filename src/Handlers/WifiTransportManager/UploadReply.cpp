@@ -1,65 +1,59 @@
 #include "Handlers/WifiTransportManager/UploadReply.h"
 
-#include "Platform/System/Resources.h"
+#include "Handlers/WifiTransportManager/ImportQuestions.h"
 
 #include <microhttpd.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace pelio {
 namespace {
 
-struct Verdict {
-    unsigned status;
-    const char* messageKey;
-};
-
-Verdict verdictOn(ImportOutcome outcome) {
-    switch (outcome) {
-    case ImportOutcome::Imported:
-        return {MHD_HTTP_OK, "StringWifiReplyImported"};
-    case ImportOutcome::NotABook:
-        return {MHD_HTTP_UNSUPPORTED_MEDIA_TYPE, "StringWifiReplyNotABook"};
-    case ImportOutcome::Declined:
-        return {MHD_HTTP_CONFLICT, "StringWifiReplyDeclined"};
-    case ImportOutcome::ShelfFull:
-        return {MHD_HTTP_METHOD_NOT_ALLOWED, "StringWifiReplyShelfFull"};
-    case ImportOutcome::NotTaken:
-        break;
-    }
-    return {MHD_HTTP_SERVICE_UNAVAILABLE, "StringWifiReplyNotTaken"};
-}
+const ImportVerdict kStillImporting{MHD_HTTP_ACCEPTED, "StringWifiReplyStillImporting"};
 
 } // namespace
 
 ImportAnswer UploadReply::expect(const QString& fileName) {
     const std::lock_guard lock(m_mutex);
-    m_entries.append({fileName, std::nullopt, {}});
+    m_entries.append({fileName, std::nullopt, {}, {}});
     const qsizetype index = m_entries.size() - 1;
     return ImportAnswer([reply = shared_from_this(), index](ImportOutcome outcome) { reply->settle(index, outcome); });
 }
 
 void UploadReply::refuse(const QString& fileName, unsigned status, const QString& messageKey) {
     const std::lock_guard lock(m_mutex);
-    m_entries.append({fileName, status, messageKey});
+    m_entries.append({fileName, status, messageKey, {}});
 }
 
 void UploadReply::settle(qsizetype index, ImportOutcome outcome) {
     std::function<void()> resume;
+    QString question;
     {
         const std::lock_guard lock(m_mutex);
-        if (m_entries[index].status)
-            return; // the server has stopped meanwhile
-        const Verdict verdict = verdictOn(outcome);
-        m_entries[index].status = verdict.status;
-        m_entries[index].messageKey = verdict.messageKey;
-        const bool isSettled =
-            std::all_of(m_entries.cbegin(), m_entries.cend(), [](const Entry& entry) { return entry.status; });
-        if (isSettled)
-            resume = std::exchange(m_resume, nullptr);
+        Entry& entry = m_entries[index];
+        if (!entry.question.isEmpty()) {
+            question = entry.question;
+        } else if (!entry.status) {
+            const ImportVerdict verdict = ImportVerdict::of(outcome);
+            if (outcome == ImportOutcome::Asking)
+                entry.question = ImportQuestions::shared().open(entry.fileName, verdict);
+            entry.status = verdict.status;
+            entry.messageKey = verdict.messageKey;
+            resume = resumeIfSettled();
+        }
+        // else the server has stopped meanwhile
     }
+    if (!question.isEmpty())
+        ImportQuestions::shared().answer(question, outcome);
     if (resume)
         resume();
+}
+
+std::function<void()> UploadReply::resumeIfSettled() {
+    const bool isSettled =
+        std::all_of(m_entries.cbegin(), m_entries.cend(), [](const Entry& entry) { return entry.status; });
+    return isSettled ? std::exchange(m_resume, nullptr) : nullptr;
 }
 
 bool UploadReply::waitForTheApp(const std::function<bool()>& suspend, std::function<void()> resume) {
@@ -73,12 +67,29 @@ bool UploadReply::waitForTheApp(const std::function<bool()>& suspend, std::funct
         return true;
     }
     m_resume = nullptr;
-    const Verdict verdict = verdictOn(ImportOutcome::NotTaken);
+    const ImportVerdict verdict = ImportVerdict::of(ImportOutcome::NotTaken);
     for (Entry& entry : m_entries) {
         if (isOut(entry))
-            entry = {entry.fileName, verdict.status, verdict.messageKey};
+            entry = {entry.fileName, verdict.status, verdict.messageKey, {}};
     }
     return false;
+}
+
+void UploadReply::stopWaiting() {
+    std::function<void()> resume;
+    {
+        const std::lock_guard lock(m_mutex);
+        for (Entry& entry : m_entries) {
+            if (entry.status)
+                continue;
+            entry.question = ImportQuestions::shared().open(entry.fileName, kStillImporting);
+            entry.status = kStillImporting.status;
+            entry.messageKey = kStillImporting.messageKey;
+        }
+        resume = std::exchange(m_resume, nullptr);
+    }
+    if (resume)
+        resume();
 }
 
 bool UploadReply::isEmpty() const {
@@ -98,11 +109,19 @@ unsigned UploadReply::status() const {
 QByteArray UploadReply::message() const {
     const std::lock_guard lock(m_mutex);
     QStringList lines;
-    for (const Entry& entry : m_entries) {
-        const QString text = localized(entry.messageKey);
-        lines << (text.contains("%1") ? text.arg(entry.fileName) : text);
-    }
+    for (const Entry& entry : m_entries)
+        lines << ImportVerdict{entry.status.value_or(0), entry.messageKey}.line(entry.fileName);
     return lines.join('\n').toUtf8();
+}
+
+QStringList UploadReply::questions() const {
+    const std::lock_guard lock(m_mutex);
+    QStringList addresses;
+    for (const Entry& entry : m_entries) {
+        if (!entry.question.isEmpty())
+            addresses << entry.question;
+    }
+    return addresses;
 }
 
 } // namespace pelio

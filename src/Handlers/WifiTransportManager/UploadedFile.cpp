@@ -32,8 +32,13 @@ void UploadedFile::discard(const QString& path) {
     QDir().rmdir(QFileInfo(path).path());
 }
 
+QString UploadedFile::keptPath(const QString& name) {
+    return PLVFileManager::sharedInstance().getLocalTransportCacheDir() + '/' + name;
+}
+
 UploadedFile::UploadedFile(const QString& name, const QByteArray& transferEncoding)
     : m_encoding(transferEncoding.trimmed().toLower()) {
+    QFile::remove(keptPath(name));
     QTemporaryDir directory(PLVFileManager::sharedInstance().getLocalTransportCacheDir() + "/XXXXXXXX");
     directory.setAutoRemove(false);
     if (directory.isValid()) {
@@ -46,9 +51,27 @@ UploadedFile::UploadedFile(const QString& name, const QByteArray& transferEncodi
 UploadedFile::~UploadedFile() {
     if (m_isFinished)
         return;
-    if (!m_file.fileName().isEmpty())
-        discard(m_file.fileName());
-    postOnMain(kTransportBookInterruption, m_file.fileName());
+    const bool wasOpen = m_file.isOpen();
+    m_file.close();
+    const QString path = m_file.fileName();
+    QString kept;
+    if (wasOpen && m_keepsPart)
+        kept = keep(path);
+    else if (!path.isEmpty())
+        discard(path);
+    postOnMain(kTransportBookInterruption, kept);
+}
+
+// A file of the same name that is still on its way in has a directory of its own, and is not touched.
+QString UploadedFile::keep(const QString& path) {
+    const QString kept = keptPath(QFileInfo(path).fileName());
+    QFile::remove(kept);
+    if (!QFile::rename(path, kept)) {
+        discard(path);
+        return {};
+    }
+    QDir().rmdir(QFileInfo(path).path());
+    return kept;
 }
 
 bool UploadedFile::append(QByteArrayView piece, double progress) {
@@ -73,6 +96,10 @@ bool UploadedFile::finish() {
     m_isFinished = m_file.isOpen() && m_file.flush();
     m_file.close();
     return m_isFinished;
+}
+
+void UploadedFile::discardPart() {
+    m_keepsPart = false;
 }
 
 void UploadedFile::handOver(const ImportAnswer& answer) {

@@ -10,6 +10,7 @@
 #include "Modules/Payment/PayCodes.h"
 #include "Platform/System/Clock.h"
 #include "server/OutsideTokens.h"
+#include "server/Store.h"
 #include "support/CoreSignedRequests.h"
 
 #include <QJsonArray>
@@ -122,9 +123,10 @@ TEST_F(ServerDoors, OnlyTheReadersDeviceGetsTheirPartnerToken) {
     const QString oldToken = "pt" + md5Hex("token|" + partnerUser).left(22);
     restartAfter([&] {
         SqliteConnection database(m_data + "/server.db");
-        database.run("INSERT INTO records VALUES ('partnerTokens', ?, ?)",
-                     {oldToken, toJsonText(QJsonObject{{"user", partnerUser}})});
-        database.run("INSERT INTO records VALUES ('partnerWallets', ?, '{\"hundredths\": 500}')", {partnerUser});
+        server::Store::addDigest(database);
+        const QString insert = "INSERT INTO records VALUES (?1, ?2, ?3, record_digest(?1, ?2, ?3))";
+        database.run(insert, {"partnerTokens", oldToken, toJsonText(QJsonObject{{"user", partnerUser}})});
+        database.run(insert, {"partnerWallets", partnerUser, R"({"hundredths": 500})"});
     });
 
     const auto bind = [&](const FormFields& proof) {

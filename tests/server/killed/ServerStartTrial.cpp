@@ -5,6 +5,10 @@
 // the data that could be read, or refuses with a message; none serves a partial or empty ledger.
 #include "server/killed/ServerTrial.h"
 
+#include "server/Store.h"
+
+#include "Modules/Payment/PayCodes.h"
+
 #include "CommonLibs/Database/SqliteConnection.h"
 #include "Platform/System/Files.h"
 
@@ -61,9 +65,10 @@ Found damageTheRecordsRoot(const QString& directory) {
     const QString path = directory + kDatabase;
     {
         SqliteConnection database(path);
+        server::Store::addDigest(database);
         database.run("BEGIN");
         for (int wallet = 0; wallet < kOtherWallets; ++wallet)
-            database.run("INSERT INTO records VALUES ('wallets', ?, ?)",
+            database.run("INSERT INTO records VALUES ('wallets', ?1, ?2, record_digest('wallets', ?1, ?2))",
                          {QString::number(20001 + wallet),
                           QString(R"({"hundredths":%1,"note":"%2"})").arg(100 + wallet).arg(QString(60, u'n'))});
         database.run("COMMIT");
@@ -73,8 +78,10 @@ Found damageTheRecordsRoot(const QString& directory) {
     {
         // Read while the connection is open, before closing it folds the log into the file.
         SqliteConnection database(path);
+        server::Store::addDigest(database);
         root = database.run("SELECT rootpage FROM sqlite_master WHERE name = 'records'")->first().first().toLongLong();
-        database.run("UPDATE records SET body = ? WHERE collection = 'wallets' AND id = ?",
+        database.run("UPDATE records SET body = ?1, checksum = record_digest(collection, id, ?1) WHERE collection = "
+                     "'wallets' AND id = ?2",
                      {QString(R"({"hundredths":%1,"note":"%2"})").arg(kChangedHundredths).arg(QString(60, u'c')),
                       kChangedWallet});
         found = {*readFile(path), *readFile(path + "-wal")};
@@ -169,11 +176,21 @@ TEST_F(ServerStart, ACollectionFileThatCannotBeReadStopsTheStartAndIsNamed) {
     const QString old = scratchPath("old");
     writeAsCollectionFiles(made, old);
 
-    for (const char* name : {"wallets.json", "users.json"}) {
-        const QString data = scratchPath(QString("data-") + name);
+    const struct {
+        const char* name;
+        // What the file holds in place of what it held.
+        std::function<QByteArray(const QByteArray& whole)> spoil;
+    } cases[] = {
+        {"wallets.json", [](const QByteArray& whole) { return whole.first(whole.size() / 2); }},
+        {"users.json", [](const QByteArray& whole) { return whole.first(whole.size() / 2); }},
+        // Parses, but a balance where the wallet's object should be would be taken in as an empty wallet.
+        {"wallets.json", [](const QByteArray&) { return QString(R"({"%1": 57700})").arg(userId()).toUtf8(); }},
+    };
+    for (const auto& [name, spoil] : cases) {
+        const QString data = scratchPath(QString("data-%1-%2").arg(name).arg(&spoil - &cases[0].spoil));
         ASSERT_TRUE(copyDirectory(old, data));
         const QByteArray whole = *readFile(old + u'/' + name);
-        ASSERT_TRUE(writeFileAtomically(data + u'/' + name, whole.first(whole.size() / 2)));
+        ASSERT_TRUE(writeFileAtomically(data + u'/' + name, spoil(whole)));
         {
             ServerProcess server(data);
             EXPECT_FALSE(server.start()) << name;
@@ -291,6 +308,136 @@ TEST_F(ServerStart, ARowThatCannotBeReadFailsItsRequestAndIsNamed) {
     EXPECT_NE(account.code, 200) << "not the balance of a new reader";
     EXPECT_FALSE(server.stop());
     EXPECT_TRUE(server.errors().contains(QString("The record %1 of wallets cannot be read").arg(userId())))
+        << server.errors().toStdString();
+}
+
+// The reader's data after one recharge, and the store's receipt of it as the app would send it again.
+struct Recharged {
+    Ledger ledger;
+    Kept receipt;
+    // The store's id of the payment, under which the server keeps that it was credited.
+    QString transaction;
+};
+
+Recharged makeRechargedReader(const QString& directory) {
+    ServerProcess server(directory);
+    EXPECT_TRUE(server.start());
+    EXPECT_TRUE(activateTheReader());
+    Recharged made{.receipt = paidAtTheStore("com.pelio.beans.6", "6")};
+    EXPECT_EQ(checkReceipt(made.receipt), PayCode::kCredited);
+    made.ledger = readLedger();
+    EXPECT_FALSE(server.stop());
+    const auto credited = SqliteConnection(directory + kDatabase)
+                              .run("SELECT id FROM records WHERE collection = 'creditedReceipts'")
+                              .value_or(SqliteConnection::Rows());
+    EXPECT_EQ(credited.size(), 1);
+    made.transaction = credited.value(0).value(0);
+    return made;
+}
+
+// Where the file holds the receipt's key: in the row, where the body follows it, or in the key index.
+enum class KeyCopy { Row, Index };
+
+qsizetype keyAt(const QByteArray& file, const QString& receipt, KeyCopy copy) {
+    const QByteArray key = "creditedReceipts" + receipt.toUtf8();
+    for (qsizetype at = file.indexOf(key); at >= 0; at = file.indexOf(key, at + 1)) {
+        const bool isRow = file.mid(at + key.size(), 1) == "{";
+        if (isRow == (copy == KeyCopy::Row))
+            return at;
+    }
+    return -1;
+}
+
+// Changes one byte of the file, as a disk that rots does, leaving the checksums of its pages to nobody.
+void rot(const QString& path, qsizetype at) {
+    QByteArray file = *readFile(path);
+    ASSERT_GE(at, 0);
+    ASSERT_LT(at, file.size());
+    file[at] = '\xff';
+    ASSERT_TRUE(writeFileAtomically(path, file));
+}
+
+TEST_F(ServerStart, ARottedKeyNeverLetsAReceiptBeCreditedAgain) {
+    // "creditedReceipts" is 16 bytes; the 12th is the "e" of "Receipts".
+    constexpr qsizetype kInCollection = 11;
+    const struct {
+        const char* what;
+        KeyCopy copy;
+        qsizetype offset;
+        const char* said;
+    } cases[] = {
+        {"a byte of the key in the index", KeyCopy::Index, kInCollection, "they are built again"},
+        {"a byte of the collection in the row", KeyCopy::Row, kInCollection, "its check proves the key"},
+        {"a byte of the id in the row", KeyCopy::Row, 16 + 2, "its check proves the key"},
+    };
+    const QString original = scratchPath("made");
+    const Recharged made = makeRechargedReader(original);
+    const QString receipt = made.transaction;
+    for (const auto& [what, copy, offset, said] : cases) {
+        const QString data = scratchPath(QString("data-") + what);
+        ASSERT_TRUE(copyDirectory(original, data));
+        rot(data + kDatabase, keyAt(*readFile(data + kDatabase), receipt, copy) + offset);
+        ASSERT_EQ(SqliteConnection(data + kDatabase).run("PRAGMA quick_check"), SqliteConnection::Rows{{"ok"}})
+            << "the damage that the check of the trees does not see";
+
+        for (const char* start : {"the first start", "the next"}) {
+            ServerProcess server(data);
+            ASSERT_TRUE(server.start()) << what << "\n" << server.errors().toStdString();
+            EXPECT_EQ(checkReceipt(addressedNow(made.receipt)), PayCode::kReceiptUsed)
+                << what << ", " << start << ": the receipt is known as credited";
+            expectSameLedger(readLedger(), made.ledger, what);
+            EXPECT_FALSE(server.stop());
+            if (QString(start) == "the first start")
+                EXPECT_TRUE(server.errors().contains(said)) << what << "\n" << server.errors().toStdString();
+        }
+    }
+}
+
+TEST_F(ServerStart, ARottedRowIsDamageEveryStartNeverAMissingRow) {
+    const QString data = scratchPath("data");
+    const Recharged made = makeRechargedReader(data);
+    const QString receipt = made.transaction;
+    // Both the collection and the body of the receipt's row: no key that the index held proves itself.
+    const QByteArray file = *readFile(data + kDatabase);
+    const qsizetype row = keyAt(file, receipt, KeyCopy::Row);
+    rot(data + kDatabase, row + 11);
+    rot(data + kDatabase, row + 16 + receipt.size() + 3);
+
+    for (const char* start : {"the first start", "the next"}) {
+        ServerProcess server(data);
+        ASSERT_TRUE(server.start()) << server.errors().toStdString();
+        EXPECT_NE(checkReceipt(addressedNow(made.receipt)), PayCode::kCredited) << start;
+        EXPECT_EQ(readLedger().balance, made.ledger.balance) << start << ": credited once";
+        EXPECT_FALSE(server.stop());
+        EXPECT_TRUE(server.errors().contains("fails its check")) << server.errors().toStdString();
+        EXPECT_TRUE(server.errors().contains("cannot be told apart from the damaged row"))
+            << start << "\n"
+            << server.errors().toStdString();
+    }
+}
+
+TEST_F(ServerStart, ARowWhoseBodyRottedFailsItsRequests) {
+    const QString data = scratchPath("data");
+    makeReader(data);
+    const QByteArray file = *readFile(data + kDatabase);
+    const qsizetype wallet = file.indexOf(("wallets" + userId() + "{").toUtf8());
+    ASSERT_GE(wallet, 0);
+    // A digit of the balance: the body still parses, and only its check tells.
+    const qsizetype digit = file.indexOf(':', wallet) + 1;
+    ASSERT_TRUE(QChar(file[digit]).isDigit());
+    QByteArray rotted = file;
+    rotted[digit] = file[digit] == '9' ? '1' : '9';
+    ASSERT_TRUE(writeFileAtomically(data + kDatabase, rotted));
+
+    ServerProcess server(data);
+    ASSERT_TRUE(server.start()) << server.errors().toStdString();
+    const Outcome account = call([](PayCompletion done) {
+        PelioPaySDK::getUserAccountInfoWithParams(purchaseSharedParams(true), std::move(done));
+    });
+    EXPECT_NE(account.code, 200) << "neither the rotted balance nor a new reader's";
+    EXPECT_FALSE(server.stop());
+    EXPECT_TRUE(
+        server.errors().contains(QString("The record %1 of wallets cannot be read: it fails its check").arg(userId())))
         << server.errors().toStdString();
 }
 
