@@ -242,37 +242,47 @@ const QMap<QString, QPointF> kBaseCentres{{"1", {47, 154}},    {"51", {160, 154}
                                           {"259", {160, 390}}, {"18", {273, 390}}};
 
 // The title across the page, the faint "later", tiles of their own size at their scaled places, higher up on a tablet.
-TEST(PreferJourney, ThePageLaysItsTilesFromOneLayoutOnEveryScreen) {
-    const struct {
-        QSize screen;
-        QString model;
-        double lift;
-    } screens[] = {{{320, 568}, "iPhone", 0}, {{375, 667}, "iPhone", 0}, {{768, 1024}, "iPad", 140}};
-    for (const auto& [screen, model, lift] : screens) {
-        Device::setProfile({.screenSize = screen, .model = model});
-        App app;
-        app.launch({.showsGuide = true});
-        passGuide();
-        ASSERT_TRUE(ui::waitForView("prefer"));
-        ui::settle();
-        const double width = screen.width();
-        const double zoom = width / 320;
-        auto* title = ui::find<Label>(localized("StringPreferTipTitle"));
-        ASSERT_TRUE(title);
-        EXPECT_EQ(title->frame(), QRectF(0, 32, width, 32));
-        EXPECT_EQ(title->font().pixelSize(), 32);
-        EXPECT_NEAR(ui::find<Button>("prefer.later")->titleColor().alphaF(), 0.2, 0.01);
-        for (const auto& [cid, base] : kBaseCentres.asKeyValueRange()) {
-            const auto* tile = ui::find<PLVPreferView>("prefer.tile." + cid);
-            EXPECT_GE(tile->vScale(), 0.95);
-            EXPECT_LE(tile->vScale(), 1.05);
-            EXPECT_NEAR(tile->width(), 100 * tile->vScale(), 1e-9);
-            const QPointF expected = base * zoom - QPointF(0, lift);
-            EXPECT_LE(QLineF(tile->center(), expected).length(), 4 * zoom + 1e-9) << cid.toStdString();
-        }
-        ui::screenshot(QString("prefer-page-%1").arg(screen.width()));
+void checkTheLayoutOn(QSize screen, const QString& model, double lift) {
+    Device::setProfile({.screenSize = screen, .model = model});
+    App app;
+    app.launch({.showsGuide = true});
+    passGuide();
+    ASSERT_TRUE(ui::waitForView("prefer"));
+    ui::settle();
+    const double width = screen.width();
+    const double zoom = width / 320;
+    auto* title = ui::find<Label>(localized("StringPreferTipTitle"));
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->frame(), QRectF(0, 32, width, 32));
+    EXPECT_EQ(title->font().pixelSize(), 32);
+    EXPECT_NEAR(ui::find<Button>("prefer.later")->titleColor().alphaF(), 0.2, 0.01);
+    for (const auto& [cid, base] : kBaseCentres.asKeyValueRange()) {
+        const auto* tile = ui::find<PLVPreferView>("prefer.tile." + cid);
+        ASSERT_TRUE(tile) << cid.toStdString();
+        EXPECT_GE(tile->vScale(), 0.95);
+        EXPECT_LE(tile->vScale(), 1.05);
+        EXPECT_NEAR(tile->width(), 100 * tile->vScale(), 1e-9);
+        const QPointF expected = base * zoom - QPointF(0, lift);
+        EXPECT_LE(QLineF(tile->center(), expected).length(), 4 * zoom + 1e-9) << cid.toStdString();
     }
+    ui::screenshot(QString("prefer-page-%1").arg(screen.width()));
 }
+
+struct PreferScreen {
+    QSize size;
+    const char* model;
+    double lift;
+};
+
+class PreferLayout : public testing::TestWithParam<PreferScreen> {};
+
+TEST_P(PreferLayout, TilesComeFromOneLayout) {
+    checkTheLayoutOn(GetParam().size, GetParam().model, GetParam().lift);
+}
+
+INSTANTIATE_TEST_SUITE_P(PhonesAndATablet, PreferLayout,
+                         testing::Values(PreferScreen{{320, 568}, "iPhone", 0}, PreferScreen{{375, 667}, "iPhone", 0},
+                                         PreferScreen{{768, 1024}, "iPad", 140}));
 
 // A chosen tile throws nine shapes, three of each, out along their own directions; they turn, fade and are gone.
 TEST(PreferJourney, AChosenTileBurstsIntoNineShapesThatFlyTurnAndFade) {
