@@ -5,6 +5,7 @@
 
 #include <QJsonArray>
 
+#include <algorithm>
 #include <cmath>
 
 namespace pelio::server {
@@ -20,6 +21,8 @@ struct BatchSize {
 };
 constexpr BatchSize kBatchSizes[] = {{5, 95}, {10, 90}, {20, 85}};
 constexpr int kAllRemainingDiscount = 80;
+// The least that anything is sold for: a tenth of a bean.
+constexpr qint64 kLeastHundredths = 10;
 
 // As much of a paid chapter as the reader shows before it is bought.
 constexpr qsizetype kPreviewCharacters = 150;
@@ -29,13 +32,23 @@ qint64 discounted(qint64 hundredths, int discount) {
     return std::llround(static_cast<double>(hundredths) * discount / 1000) * 10;
 }
 
-SaleUnit unitOf(const QList<const Chapter*>& chapters, int discount, int type = SaleUnit::kTypeBatch) {
+qint64 memberTenths(double memberDiscount) {
+    return std::llround(memberDiscount * 10);
+}
+
+SaleUnit unitOf(const QList<const Chapter*>& chapters, int discount, std::optional<double> memberDiscount,
+                int type = SaleUnit::kTypeBatch) {
     SaleUnit unit{.type = type, .discount = discount};
     for (const Chapter* chapter : chapters) {
-        unit.fullHundredths += hundredthsOf(chapter->price);
+        unit.fullHundredths += saleHundredths(chapter->price);
         unit.chapterIds.append(chapter->id);
     }
     unit.hundredths = discounted(unit.fullHundredths, discount);
+    if (memberDiscount) {
+        // The member's share comes on top of the batch's: 80 % of the price, then 85 % of that, is 68 % in all.
+        unit.hundredths = memberHundredths(unit.hundredths, *memberDiscount);
+        unit.discount = static_cast<int>((discount * memberTenths(*memberDiscount) + 50) / 100);
+    }
     return unit;
 }
 
@@ -50,6 +63,16 @@ QByteArray rotatedBase64(const QString& text) {
 }
 
 } // namespace
+
+qint64 saleHundredths(double price) {
+    return std::max<qint64>(hundredthsOf(price), kLeastHundredths);
+}
+
+qint64 memberHundredths(qint64 hundredths, double memberDiscount) {
+    // In whole tenths of a bean: hundredths x tenths of the discount / 1000, rounded half up.
+    const qint64 tenths = (std::max<qint64>(hundredths, 0) * memberTenths(memberDiscount) + 500) / 1000;
+    return std::max<qint64>(tenths * 10, kLeastHundredths);
+}
 
 QJsonObject Purchases::recordOf(const QString& userId, const QString& bookId) {
     return m_store.get(kPurchases, userId + "/" + bookId);
@@ -88,7 +111,7 @@ void Purchases::addBook(const QString& userId, const QString& bookId) {
 }
 
 ChapterOffer chapterOffer(const Book& book, const Chapter& chapter, Purchases& purchases, const QString& userId,
-                          qint64 balanceHundredths) {
+                          qint64 balanceHundredths, std::optional<double> memberDiscount) {
     ChapterOffer offer{.chapter = &chapter};
     QList<const Chapter*> remaining;
     for (qsizetype index = &chapter - book.chapters.constData(); index < book.chapters.size(); ++index) {
@@ -100,19 +123,22 @@ ChapterOffer chapterOffer(const Book& book, const Chapter& chapter, Purchases& p
     int largest = 0;
     for (const BatchSize& size : kBatchSizes) {
         if (size.count < remaining.size()) {
-            offer.batches.append(unitOf(remaining.first(size.count), size.discount));
+            offer.batches.append(unitOf(remaining.first(size.count), size.discount, memberDiscount));
             largest = size.count;
         }
     }
     if (remaining.size() > std::max(largest, 1))
-        offer.batches.append(unitOf(remaining, kAllRemainingDiscount, SaleUnit::kTypeAllRemaining));
+        offer.batches.append(unitOf(remaining, kAllRemainingDiscount, memberDiscount, SaleUnit::kTypeAllRemaining));
 
+    // The most chapters that the balance pays for at the price that this reader pays.
+    const auto payable = [&](qint64 full) { return memberDiscount ? memberHundredths(full, *memberDiscount) : full; };
     qsizetype affordable = 0;
     qint64 sum = 0;
-    while (affordable < remaining.size() && sum + hundredthsOf(remaining[affordable]->price) <= balanceHundredths)
-        sum += hundredthsOf(remaining[affordable++]->price);
+    while (affordable < remaining.size() &&
+           payable(sum + saleHundredths(remaining[affordable]->price)) <= balanceHundredths)
+        sum += saleHundredths(remaining[affordable++]->price);
     if (affordable > 1 && affordable < remaining.size())
-        offer.recommended = unitOf(remaining.first(affordable), 100);
+        offer.recommended = unitOf(remaining.first(affordable), 100, memberDiscount);
     return offer;
 }
 

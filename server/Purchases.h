@@ -46,6 +46,13 @@ struct SaleUnit {
     qsizetype count() const { return chapterIds.size(); }
 };
 
+// What a paid chapter or book sells for: its price, never below the tenth of a bean that the app pays at the least.
+qint64 saleHundredths(double price);
+
+// What a member pays for something priced at `hundredths`: that price times the member's discount (8.5 pays 85 %),
+// rounded to a tenth of a bean and never below one tenth, the same rule by which the app shows it.
+qint64 memberHundredths(qint64 hundredths, double memberDiscount);
+
 struct ChapterOffer {
     const Chapter* chapter = nullptr;
     QList<SaleUnit> batches;
@@ -53,9 +60,10 @@ struct ChapterOffer {
     std::optional<SaleUnit> recommended;
 };
 
-// The offer for a chapter of a book sold by chapter, to a user with that balance.
+// The offer for a chapter of a book sold by chapter, to a user with that balance. With a member's discount every unit
+// is priced for the member, and its discount says all that the member saves.
 ChapterOffer chapterOffer(const Book& book, const Chapter& chapter, Purchases& purchases, const QString& userId,
-                          qint64 balanceHundredths);
+                          qint64 balanceHundredths, std::optional<double> memberDiscount = std::nullopt);
 
 // A chapter's document as the app downloads it. A preview holds only the beginning and says so.
 QByteArray chapterDocument(const Chapter& chapter, bool preview);

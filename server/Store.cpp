@@ -199,7 +199,8 @@ QString Store::open() {
     // Rows kept before they had checks get them once the file is known to be whole, so that a damaged file is set
     // aside as it was found.
     const auto columns = m_connection->run("SELECT name FROM pragma_table_info('records')");
-    bool isSound = columns.has_value();
+    // SQLite reads the missing end of a file cut short within its last page as zeros, and takes it for whole.
+    bool isSound = columns.has_value() && !endsInPartOfAPage(m_path);
     if (isSound && !columns->isEmpty() && !columns->contains(QStringList{"checksum"})) {
         isSound = isWhole();
         if (QString refusal = isSound ? addChecks() : QString(); !refusal.isEmpty()) {
@@ -254,17 +255,37 @@ QString Store::salvage() {
     m_connection.reset();
     m_failingRows.reset();
     m_rowsOfDoubtfulKeys.clear();
-    const bool replaced =
-        replaceDamagedDatabase(m_path, [hasChecks](const QString& table) -> std::optional<SalvagedTable> {
+    const SalvagePlan plan{
+        .table = [hasChecks](const QString& table) -> std::optional<SalvagedTable> {
             if (table != kTable)
                 return std::nullopt;
-            if (!hasChecks)
-                return SalvagedTable{.definition = kDefinitionWithoutChecks, .columns = "collection, id, body"};
-            return SalvagedTable{.definition = kDefinition, .columns = "collection, id, body, checksum"};
-        });
-    if (!replaced)
+            return SalvagedTable{.definition = hasChecks ? kDefinition : kDefinitionWithoutChecks};
+        },
+        .ownTable = kTable,
+        // An empty ledger would serve every reader as new.
+        .isEnough = [](const SalvageCount& count) { return count.keptRows > 0 && keepsEnough(count); },
+    };
+    SalvageCount count;
+    switch (replaceDamagedDatabase(m_path, plan, &count)) {
+    case Replacement::Replaced:
+        break;
+    case Replacement::KeptTooLittle:
+        if (count.shownRows == 0 && count.foundPages >= count.toldPages)
+            return QString("%1 is damaged, and nothing of it can be read. It is left as it is. Put a sound copy of it "
+                           "in its place, or move it away to start with no data")
+                .arg(m_path);
+        return QString("%1 is damaged, and too little of it can be read to take its place: %2 of the %3 records that "
+                       "it shows, from %4 of the %5 pages that it counts. It is left as it is. Put a sound copy of it "
+                       "in its place, or move it away to start with no data")
+            .arg(m_path)
+            .arg(count.keptRows)
+            .arg(count.shownRows)
+            .arg(count.foundPages)
+            .arg(count.toldPages);
+    case Replacement::NotWritten:
         return QString("What can be read of the damaged database %1 could not be kept; it is left as it is")
             .arg(m_path);
+    }
     connect();
     // Beside the row ids that the salvage could not read, what each collection still holds.
     QStringList kept;

@@ -9,8 +9,10 @@
 // server-bench --flood [CONNECTIONS] times chapter purchases over HTTP instead, each on a connection of its own, first
 // alone and then while that many connections (5,000 unless named) flood the server: half of them idle, half sending
 // a header line every 5 s and never finishing their request.
+#include "server/Beans.h"
 #include "server/Billing.h"
 #include "server/LocalServer.h"
+#include "server/Purchases.h"
 #include "server/Site.h"
 #include "support/CoreFlood.h"
 #include "support/CoreSignedRequests.h"
@@ -178,13 +180,19 @@ constexpr double kFloodTargetP99Milliseconds = 50;
 constexpr auto kBetweenPurchases = std::chrono::milliseconds(20);
 constexpr auto kPurchaseLimit = std::chrono::seconds(10);
 
+// What the chapter sells for, as a purchase must say.
+QString chapterPrice(Site& site) {
+    return QString::number(beansOf(saleHundredths(site.library().find(kBook)->chapter(kChapter)->price)));
+}
+
 // Times purchases of the chapter by readers from `firstUser` on, over HTTP. The failures are counted.
 Figures purchasesOver(LocalServer& server, int firstUser, int& failed) {
     std::vector<double> milliseconds;
     for (int sample = 0; sample < kFloodSamples; ++sample) {
         const QByteArray request = [&] {
             const LockedSite site = server.site();
-            return test::wireRequest(*site, test::buyRequest(*site, userOf(firstUser + sample), kBook, kChapter, "10"));
+            return test::wireRequest(
+                *site, test::buyRequest(*site, userOf(firstUser + sample), kBook, kChapter, chapterPrice(*site)));
         }();
         QElapsedTimer timer;
         timer.start();
@@ -279,7 +287,7 @@ int main(int argc, char** argv) {
 
     const auto [fullPurchase, emptyPurchase] =
         compare(full, kUsers, empty, 0, "state", [](Site& site, const QString& userId) {
-            return test::buyRequest(site, userId, kBook, kChapter, "10");
+            return test::buyRequest(site, userId, kBook, kChapter, chapterPrice(site));
         });
     print("chapter purchase", fullPurchase, emptyPurchase);
     const auto [fullReceipt, emptyReceipt] =

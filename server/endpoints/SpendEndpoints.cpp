@@ -101,13 +101,19 @@ Response batchInfo(Site& site, const Request& request) {
     }
 
     const qint64 balance = site.payments().balanceOf(userId);
-    const ChapterOffer offer = chapterOffer(*book, *chapter, site.purchases(), userId, balance);
+    // A member is offered every batch at the member's price, which is what the purchase then charges.
+    const bool member = site.membership().typeOf(userId, Clock::secondsSinceEpoch()) == 1;
+    const ChapterOffer offer = chapterOffer(*book, *chapter, site.purchases(), userId, balance,
+                                            member ? std::optional(Membership::kMemberDiscount) : std::nullopt);
     QJsonArray units;
     for (const SaleUnit& unit : offer.batches)
         units.append(unitJson(unit));
-    const bool member = site.membership().typeOf(userId, Clock::secondsSinceEpoch()) == 1;
-    QJsonObject info{{"chapterId", chapter->id}, {"chapterName", chapter->name}, {"chapterPrice", chapter->price},
-                     {"isMonthlyDis", member},   {"orgCidState", state},         {"info", units}};
+    QJsonObject info{{"chapterId", chapter->id},
+                     {"chapterName", chapter->name},
+                     {"chapterPrice", chapter->isPaid ? beansOf(saleHundredths(chapter->price)) : chapter->price},
+                     {"isMonthlyDis", member},
+                     {"orgCidState", state},
+                     {"info", units}};
     if (offer.recommended)
         info["matchInfo"] = unitJson(*offer.recommended);
 
@@ -173,14 +179,18 @@ struct Sale {
     bool wholeBook = false;
 };
 
-Sale saleOf(Site& site, const Request& request, const Book& book, const QString& userId) {
+// What the purchase asks for, at the price that this reader pays: the member's when the member's discount was asked
+// for and granted.
+Sale saleOf(Site& site, const Request& request, const Book& book, const QString& userId,
+            std::optional<double> memberDiscount) {
+    const auto priced = [&](qint64 full) { return memberDiscount ? memberHundredths(full, *memberDiscount) : full; };
     const QString type = request.param("buyType");
     if (type == "full") {
         if (book.payMode != PayMode::WholeBook)
             return {kWholeBookByChapter};
         if (site.purchases().hasBook(userId, book.id))
             return {kBookBought};
-        Sale sale{.hundredths = std::llround(book.price * 100), .wholeBook = true};
+        Sale sale{.hundredths = priced(saleHundredths(book.price)), .wholeBook = true};
         for (const Chapter& chapter : book.chapters) {
             if (chapter.isPaid)
                 sale.chapterIds.append(chapter.id);
@@ -203,10 +213,10 @@ Sale saleOf(Site& site, const Request& request, const Book& book, const QString&
     if (site.purchases().hasChapter(userId, book.id, chapter->id))
         return {kChapterBought};
     if (type == "chapter")
-        return {.hundredths = std::llround(chapter->price * 100), .chapterIds = {chapter->id}};
+        return {.hundredths = priced(saleHundredths(chapter->price)), .chapterIds = {chapter->id}};
 
     const ChapterOffer offer =
-        chapterOffer(book, *chapter, site.purchases(), userId, site.payments().balanceOf(userId));
+        chapterOffer(book, *chapter, site.purchases(), userId, site.payments().balanceOf(userId), memberDiscount);
     QList<SaleUnit> units = offer.batches;
     if (offer.recommended)
         units.append(*offer.recommended);
@@ -228,17 +238,21 @@ Response buy(Site& site, const Request& request) {
     if (!book || book->isHidden)
         return reply(site, kBookOffShelf);
 
-    Sale sale = saleOf(site, request, *book, userId);
-    if (sale.state != kOk)
-        return reply(site, sale.state);
-    // A member asks for the member's discount, which must be the one the account reply gave.
+    // A member asks for the member's discount, which must be the one the account reply gave; every price of the
+    // purchase is then the member's, as the offer showed it.
+    std::optional<double> memberDiscount;
     if (const QString discount = request.param("monthExtraDiscount"); !discount.isEmpty()) {
         if (site.membership().typeOf(userId, Clock::secondsSinceEpoch()) != 1)
             return reply(site, kNotMember);
-        if (std::llround(discount.toDouble() * 10) != std::llround(Membership::kMemberDiscount * 10))
+        bool isNumber = false;
+        const double asked = discount.toDouble(&isNumber);
+        if (!isNumber || std::llround(asked * 10) != std::llround(Membership::kMemberDiscount * 10))
             return reply(site, kBadExtraDiscount);
-        sale.hundredths = std::llround(static_cast<double>(sale.hundredths) * Membership::kMemberDiscount / 10);
+        memberDiscount = Membership::kMemberDiscount;
     }
+    const Sale sale = saleOf(site, request, *book, userId, memberDiscount);
+    if (sale.state != kOk)
+        return reply(site, sale.state);
     // A coupon lowers what is charged, never below nothing, and is spent with the purchase.
     Coupons coupons(site.store());
     std::optional<qint64> coupon;
@@ -259,12 +273,16 @@ Response buy(Site& site, const Request& request) {
         }
     }
     const qint64 charge = std::max<qint64>(0, sale.hundredths - coupon.value_or(0));
-    // The app must have seen at least this price; a lower one it saw is refused, a higher one is not charged.
-    if (hundredthsOf(request.param("price")) < sale.hundredths)
-        return reply(site, kPriceUp, {{"price", QString::number(beansOf(sale.hundredths), 'f', 1)}});
+    // The price that the reader saw and agreed to must be this one. Any other is refused with the price asked now,
+    // which the app shows before the reader buys again: a lower one would take too little, and a higher one is not
+    // taken either, since beans are never charged or kept beyond the price.
+    if (hundredthsOf(request.param("price")) != sale.hundredths)
+        return reply(site, kPriceUp,
+                     {{"info", QJsonObject{{"price", QString::number(beansOf(sale.hundredths), 'f', 1)}}}});
     const qint64 balance = site.payments().balanceOf(userId);
     if (balance < charge)
-        return reply(site, kBalanceShort, {{"balance", QString::number(beansOf(balance), 'f', 2)}});
+        return reply(site, kBalanceShort,
+                     {{"info", QJsonObject{{"balance", QString::number(beansOf(balance), 'f', 2)}}}});
 
     site.payments().credit(userId, -charge);
     if (coupon)

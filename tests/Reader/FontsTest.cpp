@@ -1,8 +1,11 @@
+#include "Platform/System/Files.h"
 #include "Platform/System/PropertyList.h"
+#include "Platform/System/Resources.h"
 #include "Platform/System/UserDefaults.h"
 #include "Reader/Fonts/EKOReaderReourcesManager.h"
 #include "support/TestServer.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 
 namespace pelio {
@@ -38,7 +41,7 @@ TEST(ReaderFonts, KeepsTheUsableEntriesOfTheLastListAcrossARestart) {
     test::launches({
         [&] {
             test::TestServer server;
-            EXPECT_EQ(listedFileNames(), QStringList{"fzlth"});
+            EXPECT_EQ(listedFileNames(), (QStringList{"fzlth", "wenkai", "notoserif"}));
             EXPECT_TRUE(fonts().defaultFont().isOffline());
 
             const QJsonArray list{entry("song"),  entry("a", "fontImgNight", ""), entry("b", "fileSize", 10),
@@ -53,6 +56,40 @@ TEST(ReaderFonts, KeepsTheUsableEntriesOfTheLastListAcrossARestart) {
             EXPECT_EQ(listedFileNames(), expected);
         },
         [&] { EXPECT_EQ(listedFileNames(), expected); },
+    });
+}
+
+TEST(ReaderFonts, TheFirstStartPutsTheShippedFolderInPlaceAndMendsItLater) {
+    const QString folder = EKOFontItem::fontDirectory();
+    const QString list = folder + "/localFontList.plist";
+    test::launches({
+        [&] {
+            test::TestServer server;
+            server.fail("/api/tool/font", 500, test::TestServer::kAlways);
+            EXPECT_EQ(listedFileNames(), (QStringList{"fzlth", "wenkai", "notoserif"}));
+            EXPECT_EQ(fonts().fontList()[1].fontName, "霞鹜文楷");
+            // The font is linked, not copied; the list is copied, so that the server's answer can replace it.
+            EXPECT_EQ(QFileInfo(folder + "/fzlth.ttf").canonicalFilePath(),
+                      QFileInfo(resourcePath("font/fzlth.ttf")).canonicalFilePath());
+            EXPECT_TRUE(fonts().defaultFont().isOffline());
+            EXPECT_FALSE(QFileInfo(list).isSymLink());
+            EXPECT_EQ(readFile(list), readFile(resourcePath("font/localFontList.plist")));
+
+            // A shipped font is fetched from the fonts server, whose address the shipped list cannot know.
+            const EKOFontItem wenkai = fonts().fontList()[1];
+            EXPECT_FALSE(refreshList());
+            ASSERT_TRUE(fonts().startDownloadFont(wenkai));
+            ASSERT_EVENTUALLY(wenkai.isOffline());
+            EXPECT_EQ(server.count("/fonts/wenkai.ttf"), 1);
+
+            QFile::remove(list);
+            QFile::remove(folder + "/fzlth.ttf");
+        },
+        [&] {
+            EXPECT_EQ(listedFileNames(), (QStringList{"fzlth", "wenkai", "notoserif"}));
+            EXPECT_TRUE(fonts().defaultFont().isOffline());
+            EXPECT_TRUE(EKOFontItem{.fontFileName = "wenkai"}.isOffline()) << "a folder that is there stays";
+        },
     });
 }
 

@@ -1,6 +1,10 @@
+#include "Platform/System/Device.h"
+#include "Platform/System/Resources.h"
+#include "Reader/Controls/EKOPureColorView.h"
 #include "Reader/Core/ChapterText.h"
 #include "Reader/Pages/EKOReadPageNormalViewController.h"
 #include "Reader/Pages/EKOTimeAndBatteryManager.h"
+#include "Reader/Pages/NVKPurchaseView.h"
 #include "Reader/Theme/EKOThemeManager.h"
 #include "support/TestSupport.h"
 
@@ -83,6 +87,18 @@ TEST(SentenceMarks, PicksTheLastSentenceThatBeginsBeforeThePoint) {
 
     marks.drawMarkForLine(-1);
     EXPECT_TRUE(marks.subviews().isEmpty());
+}
+
+// The lines beside the purchase view's heading are half a point thick only on screens denser than 1.1 pixels a point.
+TEST(PurchaseView, DrawsTheHeadingsLinesByTheScreensDensity) {
+    for (const auto& [scale, thickness] :
+         {std::pair{1.0, 1.0}, std::pair{1.1, 1.0}, std::pair{1.5, 0.5}, std::pair{2.0, 0.5}}) {
+        Device::setProfile({.screenSize = {320, 568}, .scale = scale});
+        EKOThemeManager theme{resourcePath("readerSkin")};
+        NVKPurchaseView view(theme, QRectF(0, 284, 320, 284));
+        EXPECT_EQ(view.leftSepLine()->height(), thickness) << scale;
+        EXPECT_EQ(view.rightSepLine()->height(), thickness) << scale;
+    }
 }
 
 } // namespace

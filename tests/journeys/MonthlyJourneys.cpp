@@ -640,7 +640,7 @@ TEST(MonthlyJourney, InEnglishThePackagesCountTheirMonthsAndStandApartFromTheirU
     app.launch();
     ASSERT_TRUE(openChooser(app));
     ui::screenshot("monthly-chooser-en");
-    for (const QString& text : {"1 month", "3 months", "12.0 yuan", "30.0 yuan"})
+    for (const QString& text : {"1 mo.", "3 mo.", "12.0 yuan", "30.0 yuan"})
         EXPECT_TRUE(ui::isShown(text)) << text.toStdString();
 
     ASSERT_TRUE(ui::tap("monthly.package0"));
@@ -649,7 +649,7 @@ TEST(MonthlyJourney, InEnglishThePackagesCountTheirMonthsAndStandApartFromTheirU
     ui::screenshot("monthly-panel-en");
     const auto* count = ui::find<Label>("purchase.chapterCount");
     ASSERT_TRUE(count);
-    EXPECT_EQ(count->text(), "1 month");
+    EXPECT_EQ(count->text(), "1 mo.");
 }
 
 TEST(MonthlyJourney, AnExpiredMemberRenewsAndNothingChosenMeansTheFirstPackage) {
@@ -671,7 +671,7 @@ TEST(MonthlyJourney, AnExpiredMemberRenewsAndNothingChosenMeansTheFirstPackage) 
     EXPECT_EQ(chooser->curTitle(), localized("StringMonthlyRenewTitle"));
     EXPECT_EQ(chooser->contentView()->height(), 345);
     EXPECT_EQ(chooser->dataSelectedIndex(), -1) << "nothing is checked at first";
-    EXPECT_TRUE(ui::isShown(localized("StringMonthlyGiftBeans").arg(50)));
+    EXPECT_TRUE(ui::isShown(localized("StringMonthlyGiftPrefix") + "50" + localized("StringPurchaseUnitBookBean")));
     ui::screenshot("monthly-chooser-renew");
 
     ASSERT_TRUE(ui::tap(chooser->backButton()));
@@ -839,6 +839,33 @@ TEST(MonthlyJourney, TheReaderNamesABookOutsideTheMembershipAndShowsAnIncludedOn
     EXPECT_TRUE(waitFor([&] { return !monthlyButton(); })) << PLVUserManager::sharedInstance().isMonthlyUser();
     EXPECT_FALSE(reading::hub().readingChapter->previewMode);
     ui::screenshot("monthly-reader-full");
+}
+
+// The page's membership button counts the tap, fetches the book's offer with its spinner turning beside it, and then
+// opens the package chooser with that offer.
+TEST(MonthlyJourney, TheReadersMembershipButtonFetchesTheOfferWithItsSpinner) {
+    App app;
+    readIncludedBook(app);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    NVKPurchaseView* view = reading::reader().currentReadPageViewController()->purchase().purchaseView();
+    ui::settle();
+    const int offers = app.server.count(kOffer);
+    app.server.hold(kOffer);
+    ASSERT_TRUE(ui::tap(monthlyButton()));
+    ASSERT_TRUE(waitFor([&] { return app.server.count(kOffer) == offers + 1; }));
+    EXPECT_TRUE(view->showsMonthlySpinner());
+    EXPECT_FALSE(ui::isShown("monthly.chooser"));
+    ui::screenshot("monthly-reader-offer-loading");
+    // A second tap while the offer comes asks nothing more.
+    ui::tap(monthlyButton());
+    step(200ms);
+    EXPECT_EQ(app.server.count(kOffer), offers + 1);
+    app.server.release(kOffer);
+    ASSERT_TRUE(waitFor([] { return ui::isShown("monthly.chooser"); }));
+    EXPECT_FALSE(view->showsMonthlySpinner());
+    EXPECT_EQ(app.server.count(kOffer), offers + 1) << "the chooser opens with the page's offer";
+    EXPECT_EQ(app.analyticsEvents(140029).size(), 2) << "one event a tap, for one who never was a member";
+    EXPECT_TRUE(app.uploadedStatistics().contains("\"ios_clk_reader_monthlyopen\""));
 }
 
 // The offer counted the book in, but by the time of the purchase the server leaves it out: the membership is bought,

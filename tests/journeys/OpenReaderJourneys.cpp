@@ -7,6 +7,7 @@
 #include "Platform/System/PropertyList.h"
 #include "Platform/System/UserDefaults.h"
 #include "Platform/Ui/AlertView.h"
+#include "Platform/Ui/Label.h"
 #include "Platform/Ui/NavigationController.h"
 #include "Reader/Root/NVKRootViewController.h"
 #include "Shared/OpenBook/PLVOpenBookAnimationView.h"
@@ -200,4 +201,49 @@ TEST(OpenReader, LeavingItOffersANewVersionOnThreeLaunches) {
     launches({launchAndExpect(true, 2), launchAndExpect(true, 1), launchAndExpect(true, 0), launchAndExpect(false, 0)});
 }
 
+} // namespace pelio::test
+
+namespace pelio::test {
+namespace {
+
+// The first-use guide's three captions, on this screen and in this language: each whole, apart from the others and
+// inside the screen.
+class ReaderGuideScreens : public testing::TestWithParam<std::pair<QSize, Language>> {};
+
+TEST_P(ReaderGuideScreens, CaptionsStandApart) {
+    const auto [size, language] = GetParam();
+    Device::setProfile({.screenSize = size});
+    setLanguage(language);
+    App app;
+    app.launch({.options = {.argument = scratchFile("渡口.txt", sampleNovel())}});
+    reading::waitForPage();
+    ASSERT_TRUE(ui::waitForView("reader.guide"));
+    ui::settle();
+    QList<QRectF> drawn;
+    for (const QString key :
+         {"StringReadPageGuidePreviousPage", "StringReadPageGuideMenu", "StringReadPageGuideNextPage"}) {
+        auto* label = ui::find<Label>(localized(key), ui::find("reader.guide"));
+        ASSERT_TRUE(label) << key.toStdString();
+        // A word a little too long for its strip shrinks, by 15% at most, rather than being cut.
+        QSizeF text = label->sizeThatFits({label->width(), 1000});
+        EXPECT_LE(text.width() * 0.85, label->width() + 0.5) << key.toStdString();
+        EXPECT_LE(text.height(), label->height() + 0.5) << key.toStdString();
+        text.setWidth(std::min(text.width(), label->width()));
+        const QRectF frame = label->screenFrame();
+        drawn.append(QRectF(frame.center().x() - text.width() / 2, frame.top(), text.width(), text.height()));
+        EXPECT_TRUE(QRectF(QPointF(), QSizeF(size)).contains(drawn.last())) << key.toStdString();
+    }
+    constexpr double kGap = 8;
+    EXPECT_LE(drawn[0].right() + kGap, drawn[1].left());
+    EXPECT_LE(drawn[1].right() + kGap, drawn[2].left());
+    ui::screenshot(QString("reader-guide-%1-%2").arg(size.width()).arg(language == Language::English ? "en" : "zh"));
+}
+
+INSTANTIATE_TEST_SUITE_P(SmallAndUsualPhones, ReaderGuideScreens,
+                         testing::Values(std::pair{QSize(320, 568), Language::Chinese},
+                                         std::pair{QSize(320, 568), Language::English},
+                                         std::pair{QSize(375, 667), Language::Chinese},
+                                         std::pair{QSize(375, 667), Language::English}));
+
+} // namespace
 } // namespace pelio::test

@@ -43,6 +43,49 @@ void jumpTo(qint64 cid) {
     FAIL() << "no chapter " << cid;
 }
 
+void reopen(App& app, const BookPtr& book) {
+    reader().goToBookShelf();
+    ASSERT_EVENTUALLY(!reader().isShowing());
+    step(1s);
+    settle();
+    open(app, book);
+    ASSERT_EVENTUALLY(pageText().contains("推开了那扇门"));
+    step(1s);
+    settle();
+}
+
+// Each opening asks our server again how the partner sells the book, but not within two minutes of its chapter list
+// being rebuilt, which brought that word already.
+TEST(PartnerDataJourney, AnOpeningAsksForTheBooksInformationUnlessItsChaptersWereJustRebuilt) {
+    App app;
+    launchWithPartner(app);
+    const BookPtr book = openPartnerBook(app);
+    ASSERT_EVENTUALLY(pageText().contains("推开了那扇门"));
+    ASSERT_TRUE(book->infoVerify);
+    ASSERT_TRUE(MiguBook::recheck(*book));
+    const int asked = app.server.count("/iosapi/book/info");
+    EXPECT_EQ(asked, 1) << "taken over before the catalogue";
+
+    auto partner = *app.server.site()->partner().book("m100");
+    partner.name = "云间书（修订本）";
+    app.server.site()->partner().addBook(partner);
+    reopen(app, book);
+    EXPECT_EQ(app.server.count("/iosapi/book/info"), asked);
+    EXPECT_EQ(book->bookName, "云间书");
+
+    step(2min);
+    reopen(app, book);
+    ASSERT_EVENTUALLY(app.server.count("/iosapi/book/info") == asked + 1);
+    EXPECT_EVENTUALLY(book->bookName == "云间书（修订本）");
+    EXPECT_EVENTUALLY(PLVBookMarkDataManager::sharedInstance().bookModelByID("5001")->bookName == "云间书（修订本）");
+    EXPECT_EQ(app.server.count("/r/p/viewdata.jsp"), 0) << "our server's word, not the partner's page";
+
+    // Offline nothing is asked.
+    Reachability::simulate(NetworkKind::None);
+    reopen(app, book);
+    EXPECT_EQ(app.server.count("/iosapi/book/info"), asked + 1);
+}
+
 TEST(PartnerDataJourney, ChaptersOurServerLacksGoUpOnceWhenWiFiComes) {
     App app;
     launchWithPartner(app);

@@ -9,12 +9,14 @@
 #include "Modules/Partner/View/PLVVerifyCodeView.h"
 #include "Modules/Purchase/PLVPurchaseManager.h"
 #include "Platform/System/Device.h"
+#include "Platform/System/LifeCycle.h"
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/ImageView.h"
 #include "Platform/Ui/Label.h"
 #include "Platform/Ui/NavigationController.h"
 #include "Reader/Root/ReaderPurchases.h"
 #include "Reader/Theme/EKOThemeManager.h"
+#include "server/Partner.h"
 #include "support/AppHostile.h"
 #include "support/AppPages.h"
 #include "support/AppReader.h"
@@ -258,6 +260,41 @@ TEST(PartnerPurchaseJourney, AWholeBookBoughtReadsOnWithTheServerStopped) {
     ui::screenshot("partner-whole-offline");
 }
 
+// And after the app has been closed: the book, its catalogue and its chapters come from the phone.
+TEST(PartnerPurchaseJourney, AWholeBookBoughtReadsOnAfterARestartWithoutTheServer) {
+    launches({[] {
+                  App app;
+                  launchWithPartner(app);
+                  openPartnerBook(app, "5002", "m200");
+                  ASSERT_EVENTUALLY(hub().readingChapter && hub().readingChapter->previewMode);
+                  waitForPage();
+                  openPanel();
+                  ASSERT_TRUE(ui::tap("purchase.buy"));
+                  ASSERT_TRUE(ui::waitForView("partner.question"));
+                  ASSERT_EVENTUALLY(panel()->verifyCodeView()->loadStatus() == PLVPicLoadStatus::Success);
+                  ASSERT_TRUE(ui::tap("partner.question.answer2"));
+                  ASSERT_TRUE(ui::tap("购买"));
+                  ASSERT_EVENTUALLY(showsWholeChapter("渡口的灯亮了一夜"));
+                  ASSERT_EVENTUALLY(PLVMiguDataManager::isChapterStored("5002", "2005"));
+                  step(2s);
+                  settle();
+                  LifeCycle::terminate();
+              },
+              [] {
+                  App app;
+                  app.server.stop();
+                  app.launch({.userId = {}});
+                  const BookPtr book = PLVBookMarkDataManager::sharedInstance().bookModelByID("5002");
+                  ASSERT_TRUE(book);
+                  open(app, book);
+                  ASSERT_EVENTUALLY(showsWholeChapter("长河第1章"));
+                  for (const QString words : {"长河第2章", "长河第3章", "长河第4章", "长河第5章"}) {
+                      turnForward();
+                      ASSERT_EVENTUALLY(showsWholeChapter(words)) << words.toStdString();
+                  }
+              }});
+}
+
 TEST(PartnerPurchaseJourney, AWholeBookWithoutAQuestionIsOrderedWholeAndKeepsItsSwitch) {
     App app;
     launchWithPartner(app);
@@ -304,6 +341,45 @@ TEST(PartnerPurchaseJourney, TheBalanceIsReadAsANumberOrAText) {
         EXPECT_EQ(wallet.miGubalance(), balance);
         EXPECT_EQ(app.server.count("/r/p/myspacedata.jsp"), 0);
     }
+}
+
+// A partner token lasts two hours. Once it has run out, both roads refuse it: a new one is asked for, once, and the
+// balance comes with it; when no new one comes, the balance stays as it was and the answer is a failure.
+TEST(PartnerPurchaseJourney, ARefusedTokenIsRenewedOnceAndTheBalanceComesWithTheNewOne) {
+    App app;
+    launchWithPartner(app);
+    UserWallet& wallet = PLVUserManager::sharedInstance().wallet();
+    ASSERT_EVENTUALLY(wallet.miGubalance() == 5.0);
+    const QString firstToken = PLVMiguToken::current();
+    ASSERT_FALSE(firstToken.isEmpty());
+    step(std::chrono::seconds(server::PartnerPlatform::kTokenSeconds) + 1min);
+    settle();
+    setPartnerBalance(app, 725);
+
+    struct Case {
+        const char* name;
+        bool tokenComes;
+        bool fetched;
+        double balance;
+    };
+    for (const Case& c : {Case{"no token comes", false, false, 5.0}, Case{"a token comes", true, true, 7.25}}) {
+        app.server.clearReceived();
+        if (!c.tokenComes) {
+            app.server.replyJson("/sso/token4sdk", {{"error", "server_error"}});
+            app.server.replyJson("/appapi/ppuser/ios/ppuser_app_bind_migu.php", {{"error", "busy"}});
+        }
+        std::optional<bool> fetched;
+        wallet.getMIGuBalance(nullptr, [&](bool ok) { fetched = ok; });
+        ASSERT_EVENTUALLY(fetched.has_value()) << c.name;
+        step(5s);
+        settle();
+        EXPECT_EQ(*fetched, c.fetched) << c.name;
+        EXPECT_EQ(wallet.miGubalance(), c.balance) << c.name;
+        EXPECT_EQ(app.server.count("/sso/token4sdk"), 1) << c.name << ": renewed once, and not again";
+        EXPECT_EQ(app.server.count("/iosapi/tivlar/space"), c.tokenComes ? 2 : 1) << c.name;
+        EXPECT_EQ(PLVMiguToken::current() != firstToken, c.tokenComes) << c.name;
+    }
+    EXPECT_EQ(app.server.last("/iosapi/tivlar/space").param("token"), PLVMiguToken::current());
 }
 
 TEST(PartnerPurchaseJourney, ShortOfPointsThePanelRechargesOnThePartnersPagesAndTheChapterIsAskedAgain) {

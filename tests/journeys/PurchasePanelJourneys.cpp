@@ -12,13 +12,16 @@
 #include "Platform/System/Clock.h"
 #include "Platform/System/Reachability.h"
 #include "Platform/Ui/Button.h"
+#include "Platform/Ui/Fonts.h"
 #include "Platform/Ui/ImageView.h"
 #include "Platform/Ui/Label.h"
 #include "Platform/Ui/NavigationController.h"
 #include "Platform/Ui/Screen.h"
+#include "Platform/Ui/StyledText.h"
 #include "Platform/Ui/TextField.h"
 #include "Shared/Base/PLVUIViewController.h"
 #include "Shared/Navigator.h"
+#include "server/Billing.h"
 #include "server/Coupons.h"
 #include "support/AppHarness.h"
 #include "support/AppHostile.h"
@@ -531,8 +534,8 @@ TEST(PurchasePanelJourney, InEnglishTheRowsNameTheChapterAndSetTheBeansApart) {
     ui::screenshot("purchase-chapter-375-en");
 }
 
-// The discount marks say what is saved, and fit beside the row's name on the narrowest screen.
-TEST(PurchasePanelJourney, InEnglishTheDiscountMarksSayWhatIsSaved) {
+// The discount marks give the share paid, and fit beside the row's name on the narrowest screen.
+TEST(PurchasePanelJourney, InEnglishTheDiscountMarksFitBesideTheName) {
     Device::setProfile({.screenSize = {320, 568}});
     setLanguage(Language::English);
     App app;
@@ -545,7 +548,7 @@ TEST(PurchasePanelJourney, InEnglishTheDiscountMarksSayWhatIsSaved) {
     ui::settle();
     auto* tenRow = ui::find<PLVBatchSelectCell>("batch.row3");
     ASSERT_TRUE(tenRow);
-    EXPECT_EQ(tenRow->discountButton()->currentTitle(), "10% off");
+    EXPECT_EQ(tenRow->discountButton()->currentTitle(), "9.0/10");
     EXPECT_LE(tenRow->discountButton()->screenFrame().right(), tenRow->priceLabel()->screenFrame().right() - 60);
     ui::screenshot("purchase-chooser-batches-320-en");
 }
@@ -808,6 +811,71 @@ TEST(PurchasePanelJourney, AMemberPaysTheMemberPriceAndSaysSo) {
 
 namespace pelio::test {
 namespace {
+
+// A member buys the sample book's three remaining chapters of 5 beans: the batch's 20 % off and then the member's 85 %
+// of that. The sheet, the purchase sent, the server's charge, its bill line and the wallet all say 10.2.
+class MemberBatch : public testing::TestWithParam<std::tuple<int, Language>> {};
+
+TEST_P(MemberBatch, ShowsSendsAndIsChargedTheSamePrice) {
+    const auto [width, language] = GetParam();
+    Device::setProfile({.screenSize = {width, width == 320 ? 568 : 667}});
+    setLanguage(language);
+    App app;
+    app.launch();
+    app.server.deliverSwitch("monthly", true);
+    const QString first = sell(app, 3, 5);
+    setBalance(app, 80);
+    PLVUserModel& user = PLVUserManager::sharedInstance().user();
+    user.setMonthlyType(MonthlyType::Member);
+    user.extraDiscount = 8.5;
+    app.server.site()->membership().setExpiry(kUser, Clock::secondsSinceEpoch() + 30 * 86400);
+    PLVUserManager::sharedInstance().wallet().updateBalance();
+    Shop* shop = openShop();
+    shop->buy(first);
+    ASSERT_TRUE(ui::waitForView("batch.panel"));
+    ui::settle();
+
+    PLVBatchSelectCell* all = nullptr;
+    for (auto* row : ui::findAll<PLVBatchSelectCell>())
+        if (row->item && row->item->type == PLVBatchItemModel::kTypeAllRemaining)
+            all = row;
+    ASSERT_TRUE(all);
+    EXPECT_EQ(all->item->curPrice, 10.2);
+    EXPECT_TRUE(all->priceLabel()->text().startsWith("10.2"));
+    // The mark says the member's discount, and keeps clear of the price on the narrowest screen.
+    EXPECT_EQ(all->discountButton()->currentTitle(),
+              "6.8" + localized("StringPurchaseDiscountUnit") + localized("StringMonthlyBuyDiscountBrac"));
+    const double priceLeft =
+        all->priceLabel()->screenFrame().right() - textSize(all->priceLabel()->text(), appFont(12)).width();
+    EXPECT_LT(all->discountButton()->screenFrame().right(), priceLeft);
+    const QString suffix = QString("-%1-%2").arg(width).arg(language == Language::English ? "en" : "zh");
+    ui::screenshot("purchase-member-batches" + suffix);
+
+    ASSERT_TRUE(ui::tap(all));
+    ASSERT_TRUE(ui::waitForView("purchase.panel"));
+    ui::settle();
+    EXPECT_TRUE(text("purchase.chapterPrice").contains("10.2")) << text("purchase.chapterPrice").toStdString();
+    EXPECT_TRUE(text("purchase.total").contains("10.2")) << text("purchase.total").toStdString();
+    ui::screenshot("purchase-member-batch" + suffix);
+
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_EVENTUALLY(!shop->results.isEmpty());
+    EXPECT_EQ(shop->results.last().first, PLVBuyResult::Bought);
+    EXPECT_EQ(sent(app, "price"), "10.2");
+    EXPECT_EQ(sent(app, "monthExtraDiscount"), "8.5");
+    EXPECT_EQ(sent(app, "discount"), "68");
+    EXPECT_EQ(payments::serverBalance(app.server, kUser), 6980);
+    const QJsonObject line = server::billOf(app.server.site()->store(), kUser).first().toObject();
+    EXPECT_EQ(line["beans"].toDouble(), -10.2);
+    EXPECT_EQ(line["chapters"].toInt(), 3);
+    // The account, asked again, has the same figure.
+    PLVUserManager::sharedInstance().wallet().updateBalance();
+    ASSERT_EVENTUALLY(PurchaseMoney::hundredths(PLVUserManager::sharedInstance().wallet().balance()) == 6980);
+}
+
+INSTANTIATE_TEST_SUITE_P(PurchasePanelJourney, MemberBatch,
+                         testing::Combine(testing::Values(320, 375),
+                                          testing::Values(Language::Chinese, Language::English)));
 
 constexpr auto kMatchTicket = "/iosapi/consume/matchticket";
 

@@ -327,6 +327,26 @@ TEST(ReaderMenuJourney, AFontIsDownloadedAfterFailuresAndThenChosen) {
     EXPECT_EVENTUALLY(textAboveThePanels() == before);
 }
 
+// The fonts that ship with the app are offered before the fonts server has ever answered, and come from it.
+TEST(ReaderMenuJourney, AFreshInstallOffersTheShippedFontsBeforeTheListIsRead) {
+    App app;
+    app.server.fail("/api/tool/font", 500, TestServer::kAlways);
+    openNovel(app);
+    openPanel("menu.setting");
+    ui::tap("settings.fonts");
+    ASSERT_EVENTUALLY(fontButtonTitle() == localized("StringReadPageDownload"));
+    EXPECT_TRUE(ui::isShown("fonts.notoserif"));
+    ui::settle();
+    ui::screenshot("menu-font-shipped");
+
+    tapFontButton();
+    ASSERT_EVENTUALLY(fontButtonTitle() == localized("StringReadPageDownloaded"));
+    EXPECT_EQ(app.server.count(kFontFile), 1);
+    ui::tap("fonts.wenkai");
+    step(500ms);
+    EXPECT_EQ(UserDefaults::value("ReaderUserFontName"), "wenkai");
+}
+
 TEST(ReaderMenuJourney, APictureOpensZoomsAndCloses) {
     App app;
     app.launch();

@@ -10,6 +10,7 @@
 #include "Modules/Purchase/View/Cells/PLVBatchSelectCell.h"
 #include "Platform//System/Reachability.h"
 #include "Platform/System/Clock.h"
+#include "Platform/System/Device.h"
 #include "Reader/Pages/EKOReadPageNormalViewController.h"
 #include "Reader/Pages/NVKPurchaseView.h"
 #include "Reader/Pages/PagePurchase.h"
@@ -364,7 +365,14 @@ TEST(ReaderPurchaseJourney, WithTooFewBeansNothingIsSentAndTheButtonsStillWork) 
     ui::screenshot("reader-preview-purchase");
 }
 
-TEST(ReaderPurchaseJourney, AMembersButtonsCarryTheirExtraDiscount) {
+// A member's buttons carry the member's discount in their corner, on the narrowest and a usual screen, in both
+// languages.
+class MemberPage : public testing::TestWithParam<std::tuple<int, Language>> {};
+
+TEST_P(MemberPage, ButtonsCarryTheExtraDiscount) {
+    const auto [width, language] = GetParam();
+    Device::setProfile({.screenSize = {width, width == 320 ? 568 : 667}});
+    setLanguage(language);
     App app;
     app.launch();
     PLVUserModel& user = PLVUserManager::sharedInstance().user();
@@ -376,15 +384,26 @@ TEST(ReaderPurchaseJourney, AMembersButtonsCarryTheirExtraDiscount) {
     jumpToChapter(kFirstPaidChapter);
     settle();
     ASSERT_TRUE(purchaseView());
+    const QString mark = QString::fromUtf8(language == Language::English ? "8.5/10" : "8.5折");
     for (EKOPurchaseIndicatorButton* button : {purchaseView()->buyButton(), purchaseView()->batchBuyButton()}) {
         EXPECT_TRUE(button->showsDiscount());
-        EXPECT_EQ(button->discountText(), PurchaseMoney::discountMark(8.5));
+        EXPECT_EQ(button->discountText(), mark);
     }
-    ui::screenshot("reader-member-discount");
-    reader().getThemeManager().setThemeStyle(EKOThemeManager::kNightStyle);
-    step(1s);
-    ui::screenshot("reader-member-discount-night");
+    // The view lies over the page's picture and under its title.
+    const QList<View*>& layers = currentPage()->view()->subviews();
+    EXPECT_EQ(layers.indexOf(purchaseView()) + 1, layers.indexOf(currentPage()->titleLayer()));
+    const QString suffix = QString("-%1-%2").arg(width).arg(language == Language::English ? "en" : "zh");
+    ui::screenshot("reader-member-discount" + suffix);
+    if (width == 375 && language == Language::Chinese) {
+        reader().getThemeManager().setThemeStyle(EKOThemeManager::kNightStyle);
+        step(1s);
+        ui::screenshot("reader-member-discount-night");
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(ReaderPurchaseJourney, MemberPage,
+                         testing::Combine(testing::Values(320, 375),
+                                          testing::Values(Language::Chinese, Language::English)));
 
 TEST(ReaderPurchaseJourney, OnceTheAllowanceIsUsedUpTheReaderIsAskedAboutBatchesAndMayGoOnSingly) {
     App app;

@@ -8,6 +8,7 @@
 #include "Platform/System/Device.h"
 #include "Platform/System/Files.h"
 #include "Platform/System/LifeCycle.h"
+#include "Platform/System/Log.h"
 #include "Platform/Ui/ActionSheet.h"
 #include "Platform/Ui/Button.h"
 #include "Platform/Ui/NavigationController.h"
@@ -21,6 +22,7 @@
 #include "support/CoreBooks.h"
 
 #include <QJsonArray>
+#include <QRegularExpression>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -137,6 +139,46 @@ void useSmallScreen() {
 }
 
 } // namespace
+
+// A book shelved in one language is called as the store calls it once the app speaks the other, on the same data; a
+// book of the reader's own keeps its name.
+TEST(ShelfJourney, AfterAChangeOfLanguageTheShelfNamesABookAsTheStoreDoes) {
+    const auto nameOn = [](const QString& bookID) {
+        const BookPtr book = PLVBookMarkDataManager::sharedInstance().bookModelByID(bookID);
+        return book ? book->bookName : QString();
+    };
+    launches({[&] {
+                  setLanguage(Language::Chinese);
+                  App app;
+                  launchQuietly(app);
+                  app.addServerBook("300");
+                  app.importBook("渡口.txt", sampleNovel());
+                  EXPECT_EQ(nameOn("300"), app.server.site()->library().find("300")->name);
+                  settle();
+              },
+              [&] {
+                  setLanguage(Language::English);
+                  App app;
+                  app.launch();
+                  const QString english = app.server.site()->library().find("300")->forReader(true).name;
+                  ASSERT_NE(english, app.server.site()->library().find("300")->name);
+                  ASSERT_EVENTUALLY(nameOn("300") == english);
+                  const BookPtr book = PLVBookMarkDataManager::sharedInstance().bookModelByID("300");
+                  EXPECT_EQ(book->bookAuthor, app.server.site()->library().find("300")->forReader(true).author);
+                  finishStartUp();
+                  EXPECT_TRUE(ui::find(english, cellOf(book))) << ui::describeScreen().toStdString();
+                  ui::screenshot("shelf-renamed-en");
+                  EXPECT_EQ(app.server.count("/iosapi/book/info"), 1) << "the imported book asks nothing";
+              },
+              [&] {
+                  // Once renamed, a launch in the same language asks nothing more.
+                  setLanguage(Language::English);
+                  App app;
+                  launchQuietly(app);
+                  EXPECT_EQ(app.server.count("/iosapi/book/info"), 0);
+                  EXPECT_EQ(nameOn("300"), app.server.site()->library().find("300")->forReader(true).name);
+              }});
+}
 
 TEST(ShelfJourney, AnEmptyShelfLeadsToTheStoreAndAnImportKeepsItsCover) {
     const QPointF onCover(20, 64 + 144 + 20 + 10);
@@ -544,6 +586,9 @@ TEST(ShelfJourney, TheShelfSinksBehindTheImportSheetAndComesBack) {
 }
 
 TEST(ShelfJourney, ABannerOpensClosesForGoodAndStaysOutOfEditMode) {
+    const QString logPath = scratchPath("banner.log");
+    Log::setLevel(Log::Level::Verbose);
+    Log::addRollingFile(logPath, 1 << 20, 1);
     App app;
     launchQuietly(app);
     shelve({"a"});
@@ -553,6 +598,8 @@ TEST(ShelfJourney, ABannerOpensClosesForGoodAndStaysOutOfEditMode) {
     View* header = ui::find<PLVBookShelfHeaderView>();
     ASSERT_TRUE(header);
     EXPECT_EQ(ui::find<PLVBannerView>(header)->frame(), QRectF(15, 20, 345, 50));
+    EXPECT_EQ(ui::find<PLVBannerView>(ui::find<PLVBookShelfFooterView>())->frame(), QRectF(15, 15, 345, 50));
+    EXPECT_EQ(PLVBookShelfFooterView::footerViewHeight(), 80);
 
     ui::tap("shelf.edit");
     EXPECT_FALSE(ui::isShown("shelf.banner"));
@@ -566,6 +613,14 @@ TEST(ShelfJourney, ABannerOpensClosesForGoodAndStaysOutOfEditMode) {
     EXPECT_EQ(app.analyticsEvents(10006).size(), 1);
     EXPECT_FALSE(ui::find<PLVBookShelfHeaderView>());
     EXPECT_TRUE(ui::find<PLVBookShelfFooterView>());
+
+    // The row names each tap before the shelf hears of it, the banner after.
+    QStringList lines;
+    static const QRegularExpression bannerLine(R"( (\w) \[shelf\] (\w+)$)", QRegularExpression::MultilineOption);
+    for (const QRegularExpressionMatch& line :
+         bannerLine.globalMatch(QString::fromUtf8(readFile(logPath).value_or(""))))
+        lines << line.captured(1) + ' ' + line.captured(2);
+    EXPECT_EQ(lines, (QStringList{"D tapBannerView", "D tapBannerView", "I closeBannerView", "D closeBannerView"}));
 }
 
 TEST(ShelfJourney, EveryStateHasItsTextsAndPicturesInBothLanguages) {

@@ -13,6 +13,7 @@
 #include "Platform/System/Device.h"
 #include "Platform/System/Port.h"
 #include "Platform/System/Reachability.h"
+#include "Platform/Ui/Button.h"
 #include "Platform/Ui/Scene/Director.h"
 #include "Platform/Ui/TextField.h"
 #include "Shared/Ports/SignInGame.h"
@@ -613,6 +614,49 @@ TEST(SignInLooks, AMonthOpenedAtALateDayStillNamesItsWeekdays) {
     EXPECT_NEAR(month->contentOffset().y(), month->topInset(), 0.5);
     EXPECT_TRUE(shown.contains(ui::find("signIn.calendar.day.1")->screenFrame())) << "and back at the month's start";
 }
+
+// A month opened at a late day says which days lie above, on every screen and in both languages, and a tap on that
+// brings them back; at the month's start it says nothing.
+class CalendarFirstView : public testing::TestWithParam<std::pair<QSize, Language>> {};
+
+TEST_P(CalendarFirstView, SaysWhichDaysLieAbove) {
+    const auto [size, language] = GetParam();
+    Device::setProfile({.screenSize = size});
+    setLanguage(language);
+    App app;
+    launchOn(app, QDate(2018, 1, 29));
+    months(app)->setMonth("9001", QDate(2018, 1, 29), QList<int>(28, Day::Watered), 2);
+    ASSERT_TRUE(openTheCalendar());
+    auto* month = ui::find<PLVMonthView>("signIn.calendar.month");
+    ASSERT_TRUE(month);
+    const QRectF shown = month->screenFrame();
+    const QRectF weekdays = ui::find("signIn.calendar.weekdays")->screenFrame();
+    // The first day mostly in sight, below the weekday row; every day before it is named.
+    int firstShown = 1;
+    while (dayCell(firstShown)->screenFrame().center().y() < weekdays.bottom())
+        ++firstShown;
+    ASSERT_GT(firstShown, 1) << "the month opens at the day";
+    auto* earlier = ui::find<Button>("signIn.calendar.earlier");
+    ASSERT_TRUE(earlier);
+    EXPECT_EQ(earlier->titleLabel()->text(), localized("StringSigninCalendarEarlierDays").arg(firstShown - 1));
+    EXPECT_TRUE(ui::isReachable(earlier));
+    EXPECT_TRUE(shown.contains(earlier->screenFrame()));
+    EXPECT_LE(earlier->titleLabel()->sizeThatFits({1000, earlier->height()}).width(), earlier->width());
+    const QString look = QString("%1-%2").arg(size.width()).arg(language == Language::English ? "en" : "zh");
+    ui::screenshot("signin-calendar-first-view-" + look);
+
+    ui::tap(earlier);
+    ui::settle();
+    EXPECT_NEAR(month->contentOffset().y(), month->topInset(), 0.5);
+    EXPECT_TRUE(shown.contains(dayCell(1)->screenFrame()));
+    EXPECT_FALSE(ui::isShown("signIn.calendar.earlier"));
+}
+
+INSTANTIATE_TEST_SUITE_P(SmallAndUsualPhones, CalendarFirstView,
+                         testing::Values(std::pair{QSize(320, 568), Language::Chinese},
+                                         std::pair{QSize(320, 568), Language::English},
+                                         std::pair{QSize(375, 667), Language::Chinese},
+                                         std::pair{QSize(375, 667), Language::English}));
 
 // The guide card, both forms, on a phone of this size, in this language.
 void lookAtTheGuide(QSize size, Language language) {

@@ -34,7 +34,8 @@ TEST(WalletJourney, ANewBalanceCountsUpInNineStepsOnTheMineTab) {
     app.tapTab(RootTab::Mine);
     ASSERT_TRUE(ui::waitForView("pocket"));
     ASSERT_EVENTUALLY(beans() == "10.0");
-    step(1s);
+    // Past the look that the tab takes once it has come into view.
+    step(PLVMoreTabRootViewController::kAppearCountUpDelay);
     ui::settle();
     ui::screenshot("wallet-strip");
 
@@ -57,6 +58,34 @@ TEST(WalletJourney, ANewBalanceCountsUpInNineStepsOnTheMineTab) {
     ASSERT_TRUE(ui::tap("pocket.beans"));
     EXPECT_EVENTUALLY(app.topScreen<PLVMyBalanceViewController>());
     EXPECT_EVENTUALLY(app.analyticsEvents(60004).size() == 1);
+}
+
+// Each time the tab comes into view it reads the balance; entering the tab from another one reads it once more.
+TEST(WalletJourney, TheMineTabReadsTheBalanceEachTimeItComesIntoView) {
+    App app;
+    app.launch();
+    setServerBalance(app, 1000);
+    settle();
+    const int atStart = app.server.count(kBalance);
+    app.tapTab(RootTab::Mine);
+    ASSERT_EVENTUALLY(beans() == "10.0");
+    settle();
+    EXPECT_EQ(app.server.count(kBalance), atStart + 2);
+
+    // Recharged elsewhere while a page lay over the tab: the rise counts up once the tab is back in view.
+    ASSERT_TRUE(ui::tap("mine.settings"));
+    ui::settle();
+    setServerBalance(app, 2000);
+    ui::tap("navbar.left");
+    ui::settle();
+    EXPECT_EQ(app.server.count(kBalance), atStart + 3);
+    step(PLVMoreTabRootViewController::kAppearCountUpDelay + 2s);
+    EXPECT_EQ(beans(), "20.0");
+
+    app.tapTab(RootTab::BookShelf);
+    app.tapTab(RootTab::Mine);
+    settle();
+    EXPECT_EQ(app.server.count(kBalance), atStart + 5);
 }
 
 TEST(WalletJourney, TheRechargeButtonIsCounted) {

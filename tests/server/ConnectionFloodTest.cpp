@@ -1,6 +1,8 @@
 // The real server in a process of its own, flooded by a few hundred connections that never finish a request: more than
 // its descriptors allow, on a short deadline for each request, so that the flood is as large for it as thousands are
 // for a server with its usual limits.
+#include "server/Beans.h"
+#include "server/Purchases.h"
 #include "support/CoreFlood.h"
 #include "support/CoreSignedRequests.h"
 #include "support/TestSupport.h"
@@ -73,10 +75,16 @@ QString readerOf(int index) {
     return QString::number(30001 + index);
 }
 
+// What the chapter sells for, as the purchase must say.
+QString priceOf(Site& site, const QString& chapter) {
+    return QString::number(
+        server::beansOf(server::saleHundredths(site.library().find(kBook)->chapter(chapter)->price)));
+}
+
 // The state of a purchase's reply, or 0 when no answer came.
-int purchase(const Site& signer, quint16 port, const QString& userId, const QString& chapter) {
-    const WireReply reply =
-        exchangeOnce(port, wireRequest(signer, buyRequest(signer, userId, kBook, chapter, "10")), kAnswerLimit);
+int purchase(Site& signer, quint16 port, const QString& userId, const QString& chapter) {
+    const WireReply reply = exchangeOnce(
+        port, wireRequest(signer, buyRequest(signer, userId, kBook, chapter, priceOf(signer, chapter))), kAnswerLimit);
     if (reply.status != 200)
         return reply.status;
     return replyOf(signer, server::Response{.body = reply.body}).value("state").toInt();
@@ -112,7 +120,8 @@ TEST(LocalServerFlood, ReadersAreServedWhileConnectionsFloodTheServer) {
 
     // A purchase whose body trickles in past the deadline is closed unanswered, and buys nothing: the same purchase
     // sent whole afterwards is the first.
-    const QByteArray request = wireRequest(signer, buyRequest(signer, readerOf(0), kBook, "7005", "10"));
+    const QByteArray request =
+        wireRequest(signer, buyRequest(signer, readerOf(0), kBook, "7005", priceOf(signer, "7005")));
     const qsizetype bodyAt = request.indexOf("\r\n\r\n") + 4;
     const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{.sin_family = AF_INET, .sin_port = htons(port), .sin_addr = {htonl(INADDR_LOOPBACK)}};

@@ -314,14 +314,18 @@ TEST(ServerLedger, KeepsWhatCanBeReadOfADamagedDatabaseAndTheDamagedFile) {
     store.put("wallets", "new", {{"hundredths", 1}});
     EXPECT_EQ(store.get("wallets", "new")["hundredths"], 1);
 
-    // A file that is no database at all is kept too, and the server starts on an empty one.
+    // Of a file that is no database at all nothing can be kept: an empty ledger in its place would serve every reader
+    // as new, so it stays where it is and the start is refused.
     const QString other = scratchPath("garbage");
     QDir().mkpath(other);
-    ASSERT_TRUE(writeFileAtomically(other + "/" + Store::kFileName, QByteArray(8192, '\x17')));
-    Store fresh(other);
-    EXPECT_TRUE(fresh.isUsable());
-    EXPECT_TRUE(fresh.all("wallets").isEmpty());
-    EXPECT_EQ(readFile(other + "/" + Store::kFileName + ".damaged"), QByteArray(8192, '\x17'));
+    const QString garbage = other + "/" + Store::kFileName;
+    ASSERT_TRUE(writeFileAtomically(garbage, QByteArray(8192, '\x17')));
+    Store refused(other);
+    EXPECT_FALSE(refused.isUsable());
+    EXPECT_EQ(refused.refusal(), garbage + " is damaged, and nothing of it can be read. It is left as it is. Put a "
+                                           "sound copy of it in its place, or move it away to start with no data");
+    EXPECT_TRUE(readFile(garbage) == QByteArray(8192, '\x17'));
+    EXPECT_FALSE(QFile::exists(garbage + ".damaged"));
 }
 
 } // namespace

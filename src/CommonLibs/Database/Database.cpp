@@ -32,8 +32,10 @@ Database::Database(QString path) : m_path(std::move(path)) {
     // A copy of a damaged file that was made whole before the app was stopped takes its place now.
     finishDatabaseReplacement(m_path);
     open();
-    if (m_connection->isDamaged())
+    if (m_connection->isDamaged() || endsInPartOfAPage(m_path))
         replaceDamagedFile();
+    if (m_isLeftAsFound)
+        return;
     m_canSave = isWritable();
     if (!m_canSave) {
         Log::error("Database", "The database cannot be written; nothing on the shelf will be saved");
@@ -119,7 +121,21 @@ bool Database::replaceDamagedFile() {
     Log::error("Database", "The database is damaged. It is set aside, and what can be read is kept.");
     m_connection.reset();
     // The damaged file stays where it is unless the whole copy can take its place.
-    m_isBeyondSalvage = !replaceDamagedDatabase(m_path, keyValueSalvagePlan());
+    const Replacement replaced = replaceDamagedDatabase(m_path, keyValueSalvagePlan());
+    m_isBeyondSalvage = replaced != Replacement::Replaced;
+    if (replaced == Replacement::KeptTooLittle) {
+        // Far less can be read of it than it shows that it held: nothing is written into it, so that all of it is
+        // still there for whoever can read more, and the shelf lives in memory until the app ends.
+        Log::error(
+            "Database",
+            QString("%1 is left as it is, and nothing on the shelf will be saved while it is there").arg(m_path));
+        m_connection = std::make_unique<SqliteConnection>(":memory:");
+        m_connection->run("PRAGMA user_version = 1");
+        m_isLeftAsFound = true;
+        m_canSave = false;
+        onMain(processOwner(), [] { kDatabaseUnavailable.post(); });
+        return true;
+    }
     open();
     return !m_isBeyondSalvage;
 }

@@ -35,7 +35,7 @@ private:
 
     void open();
     bool isWritable();
-    // False when no copy could take the damaged file's place.
+    // False when no copy could take the damaged file's place, nor the shelf move into memory.
     bool replaceDamagedFile();
     void runWaitingWrites();
 
@@ -44,6 +44,8 @@ private:
     std::recursive_mutex m_mutex;
     bool m_canSave = true;
     bool m_isBeyondSalvage = false;
+    // A damaged file of which too little could be read stays in its place untouched.
+    bool m_isLeftAsFound = false;
     int m_accessDepth = 0;
     int m_transactionDepth = 0;
 

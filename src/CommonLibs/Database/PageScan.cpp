@@ -3,6 +3,7 @@
 #include <QtEndian>
 
 #include <cstring>
+#include <limits>
 
 namespace pelio {
 namespace {
@@ -116,6 +117,9 @@ PageScan::PageScan(QByteArray file, const QByteArray& log, int pageSize, int res
     // The size in the header counts when it is marked valid and the file holds that many pages.
     if (m_file.size() >= kFileHeaderSize && bigEndian32(m_file, 92) == bigEndian32(m_file, 24)) {
         const qint64 told = bigEndian32(m_file, 28);
+        // A header that was destroyed may still hold two fields that agree.
+        if (std::memcmp(m_file.constData(), "SQLite format 3", 16) == 0)
+            m_toldPageCount = told;
         if (told > 0 && told <= m_pageCount)
             m_pageCount = told;
     }
@@ -165,6 +169,7 @@ void PageScan::layLog(const QByteArray& log) {
         if (const qint64 pagesAfterCommit = bigEndian32(frame, 4); pagesAfterCommit != 0) {
             m_logged.insert(uncommitted);
             uncommitted.clear();
+            m_toldPageCount = pagesAfterCommit;
             // Pages that neither the file nor the log holds cannot be read anyway.
             m_pageCount = std::min(pagesAfterCommit, lastPage);
         }
@@ -195,37 +200,67 @@ void PageScan::markFreePages() {
 
 ScannedTable PageScan::table(qint64 rootPage) {
     ScannedTable found;
-    QList<qint64> waiting{rootPage};
+    // A page, and the row ids that its parent gives it.
+    struct Waiting {
+        qint64 page;
+        RowIdRange range;
+    };
+    QList<Waiting> waiting{{rootPage, {std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()}}};
+    const auto lose = [&found](RowIdRange range) {
+        found.isWhole = false;
+        if (range.first <= range.last)
+            found.lost.append(range);
+    };
     while (!waiting.isEmpty()) {
-        const qint64 number = waiting.takeLast();
+        const auto [number, range] = waiting.takeLast();
         const QByteArrayView bytes = page(number);
         const qsizetype header = treeHeaderOffset(number);
+        // A page reached before is a link that loops back, or that two parents share: it is read once.
         if (bytes.isEmpty() || m_reached.contains(number) || m_free.contains(number)) {
-            found.isWhole = false;
+            lose(range);
             continue;
         }
         if (bytes[header] == kTableLeaf) {
             m_reached.insert(number);
-            found.rows.append(leafRows(number));
+            QList<RowIdRange> lostCells;
+            found.rows.append(leafRows(number, range, &lostCells));
+            for (const RowIdRange& cells : std::as_const(lostCells))
+                lose(cells);
             continue;
         }
         const qsizetype pointers = header + 12;
         const int cells = bigEndian16(bytes, header + 3);
         if (bytes[header] != kTableInterior || pointers + 2 * cells > bytes.size()) {
-            found.isWhole = false;
+            lose(range);
             continue;
         }
         m_reached.insert(number);
-        // The rightmost child last in, so that the leftmost comes out first and the rows keep their order.
-        waiting.append(bigEndian32(bytes, header + 8));
-        for (int cell = cells - 1; cell >= 0; --cell) {
-            const qsizetype at = bigEndian16(bytes, pointers + 2 * cell);
-            if (at + 4 > bytes.size()) {
-                found.isWhole = false;
+        // Each child holds the row ids above the key of the cell before it, up to its own key; the rightmost those
+        // above the last key.
+        QList<Waiting> children;
+        qint64 low = range.first;
+        bool isInOrder = true;
+        for (int cell = 0; cell < cells; ++cell) {
+            qsizetype at = bigEndian16(bytes, pointers + 2 * cell);
+            const qint64 child = at + 4 <= bytes.size() ? bigEndian32(bytes, at) : 0;
+            at += 4;
+            const std::optional<qint64> key = child != 0 ? varint(bytes, at) : std::nullopt;
+            if (!key || *key < low || *key > range.last) {
+                isInOrder = false;
+                if (child != 0)
+                    children.append(Waiting{child, range});
                 continue;
             }
-            waiting.append(bigEndian32(bytes, at));
+            children.append(Waiting{child, {low, *key}});
+            low = *key == std::numeric_limits<qint64>::max() ? *key : *key + 1;
         }
+        children.append(Waiting{bigEndian32(bytes, header + 8), {low, range.last}});
+        // Keys that cannot be read or are out of order no longer tell which child holds which row ids.
+        if (!isInOrder)
+            lose(range);
+        // The rightmost child last in, so that the leftmost comes out first and the rows keep their order.
+        for (qsizetype index = children.size() - 1; index >= 0; --index)
+            waiting.append(children[index]);
     }
     return found;
 }
@@ -241,23 +276,67 @@ QList<ScannedRow> PageScan::strayRows() const {
     return rows;
 }
 
-QList<ScannedRow> PageScan::leafRows(qint64 number) const {
+QList<ScannedRow> PageScan::leafRows(qint64 number, RowIdRange range, QList<RowIdRange>* lost) const {
     const QByteArrayView bytes = page(number);
     const qsizetype header = treeHeaderOffset(number);
     const qsizetype pointers = header + 8;
     const int cells = bigEndian16(bytes, header + 3);
     QList<ScannedRow> rows;
+    // The row id after the last cell that could be read, from which a cell that cannot be read may have held one.
+    std::optional<qint64> unreadFrom;
+    qint64 next = range.first;
+    const auto loseUpTo = [&](qint64 last) {
+        if (lost && unreadFrom && *unreadFrom <= last)
+            lost->append({*unreadFrom, last});
+        unreadFrom.reset();
+    };
     for (int cell = 0; cell < cells && pointers + 2 * cell + 2 <= bytes.size(); ++cell) {
-        qsizetype at = bigEndian16(bytes, pointers + 2 * cell);
-        const std::optional<qint64> size = varint(bytes, at);
-        const std::optional<qint64> rowId = varint(bytes, at);
-        if (!size || !rowId || *size < 0 || *size > kLargestPayload)
+        std::optional<ScannedRow> row = cellAt(bytes, bigEndian16(bytes, pointers + 2 * cell));
+        if (!row) {
+            if (!unreadFrom)
+                unreadFrom = next;
             continue;
-        const std::optional<QByteArray> body = payload(bytes, at, *size);
-        if (std::optional<QVariantList> values = body ? record(*body) : std::nullopt)
-            rows.append({*rowId, *std::move(values)});
+        }
+        const qint64 rowId = row->rowId;
+        if (rowId > std::numeric_limits<qint64>::min())
+            loseUpTo(rowId - 1);
+        rows.append(*std::move(row));
+        // A row id out of order is kept all the same: only the row ids that no cell could be read for are lost.
+        if (rowId >= next)
+            next = rowId == std::numeric_limits<qint64>::max() ? rowId : rowId + 1;
     }
+    // Cells that the count of cells leaves out cannot be told from those that are not there.
+    if (pointers + 2 * cells > bytes.size() && !unreadFrom)
+        unreadFrom = next;
+    loseUpTo(range.last);
     return rows;
+}
+
+std::optional<ScannedRow> PageScan::cellAt(QByteArrayView bytes, qsizetype at) const {
+    const std::optional<qint64> size = varint(bytes, at);
+    const std::optional<qint64> rowId = varint(bytes, at);
+    if (!size || !rowId || *size < 0 || *size > kLargestPayload)
+        return std::nullopt;
+    const std::optional<QByteArray> body = payload(bytes, at, *size);
+    std::optional<QVariantList> values = body ? record(*body) : std::nullopt;
+    if (!values)
+        return std::nullopt;
+    return ScannedRow{*rowId, *std::move(values)};
+}
+
+QList<ScannedRow> PageScan::schemaEntriesOnFirstPage() const {
+    const QByteArrayView bytes = page(1);
+    QList<ScannedRow> entries;
+    if (bytes.size() <= kFileHeaderSize || bytes[kFileHeaderSize] != kTableLeaf)
+        return entries;
+    static const QStringList kTypes{"table", "index", "view", "trigger"};
+    for (qsizetype at = kFileHeaderSize + 8; at < bytes.size(); ++at) {
+        const std::optional<ScannedRow> entry = cellAt(bytes, at);
+        if (entry && entry->values.size() == 5 && kTypes.contains(entry->values[0].toString()) &&
+            entry->values[1].typeId() == QMetaType::QString && entry->values[3].typeId() == QMetaType::LongLong)
+            entries.append(*entry);
+    }
+    return entries;
 }
 
 // A cell's payload: what the page holds of it, and the rest from its chain of overflow pages.
@@ -275,10 +354,13 @@ std::optional<QByteArray> PageScan::payload(QByteArrayView bytes, qsizetype at, 
         return std::nullopt;
     QByteArray whole = bytes.sliced(at, local).toByteArray();
     qint64 next = bigEndian32(bytes, at + local);
-    for (qint64 hops = 0; whole.size() < size; ++hops) {
+    // A chain that comes back to a page of its own is damaged.
+    QSet<qint64> chain;
+    while (whole.size() < size) {
         const QByteArrayView overflow = page(next);
-        if (overflow.isEmpty() || hops >= m_pageCount)
+        if (overflow.isEmpty() || chain.contains(next))
             return std::nullopt;
+        chain.insert(next);
         whole.append(overflow.sliced(4, std::min<qint64>(size - whole.size(), m_usable - 4)));
         next = bigEndian32(overflow, 0);
     }

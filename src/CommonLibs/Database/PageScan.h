@@ -15,11 +15,20 @@ struct ScannedRow {
     QVariantList values;
 };
 
+// Row ids from `first` to `last`, both included.
+struct RowIdRange {
+    qint64 first = 0;
+    qint64 last = 0;
+    bool operator==(const RowIdRange&) const = default;
+};
+
 // What a walk through one table's tree found.
 struct ScannedTable {
     QList<ScannedRow> rows;
     // False when a link of the tree led nowhere readable, so that some of its pages were not reached.
     bool isWhole = true;
+    // The row ids that the tree gives to pages or cells that could not be read, as its interior pages bound them.
+    QList<RowIdRange> lost;
 };
 
 // The pages of a database file read by hand, its write-ahead log laid over them as SQLite would (each page as of the
@@ -31,26 +40,37 @@ public:
     PageScan(QByteArray file, const QByteArray& log, int pageSize, int reservedBytes);
 
     int pageSize() const { return m_pageSize; }
+    // The pages that the file and its log hold, and those that the header or the last commit of the log count, which
+    // are more when the file was cut short.
     qint64 pageCount() const { return m_pageCount; }
+    qint64 toldPageCount() const { return m_toldPageCount; }
 
-    // The rows of the table whose tree starts at `rootPage`. The leaves it reaches are no longer stray.
+    // The rows of the table whose tree starts at `rootPage`, each page visited once, however its links loop. The
+    // leaves it reaches are no longer stray.
     ScannedTable table(qint64 rootPage);
     // The rows of every leaf page of a table that no walk has reached and that is not free.
     QList<ScannedRow> strayRows() const;
+    // The entries of the schema that lie whole anywhere on the first page, whether a cell pointer leads to them or
+    // not: a damaged pointer leaves the entry where it was.
+    QList<ScannedRow> schemaEntriesOnFirstPage() const;
 
 private:
     QByteArrayView page(qint64 number) const;
     void layLog(const QByteArray& log);
     void markFreePages();
-    // The cells of a leaf page, as many as can be read.
-    QList<ScannedRow> leafRows(qint64 number) const;
+    // The cells of a leaf page, as many as can be read; the row ids between `range` that unreadable cells may have held
+    // go to `lost`.
+    QList<ScannedRow> leafRows(qint64 number, RowIdRange range = {}, QList<RowIdRange>* lost = nullptr) const;
     std::optional<QByteArray> payload(QByteArrayView page, qsizetype at, qint64 size) const;
+    // The row of the cell at `at` of a table's leaf page, when it reads whole.
+    std::optional<ScannedRow> cellAt(QByteArrayView page, qsizetype at) const;
 
     QByteArray m_file;
     QHash<qint64, QByteArray> m_logged;
     int m_pageSize = 0;
     int m_usable = 0;
     qint64 m_pageCount = 0;
+    qint64 m_toldPageCount = 0;
     QSet<qint64> m_reached;
     QSet<qint64> m_free;
 };

@@ -17,15 +17,15 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <limits>
 
 namespace pelio {
 namespace {
 
 constexpr qsizetype kHeaderSize = 100;
 constexpr qint64 kLastRowId = std::numeric_limits<qint64>::max();
-// Rows read at a time while all goes well.
-constexpr int kBatch = 256;
 
 // A header for a database in write-ahead mode of `pages` pages of `pageSize` bytes, which tells SQLite to take the
 // size from the file and to find the schema on the first page.
@@ -47,6 +47,8 @@ QByteArray freshHeader(int pageSize, qint64 pages) {
     return header;
 }
 
+constexpr int kPageSizes[] = {4096, 1024, 2048, 8192, 16384, 32768, 65536, 512};
+
 // Where SQLite reads the damaged file: a copy of it and of its log, since SQLite may fold the log into the file it
 // reads, or roll a journal back.
 QString readingCopyOf(const QString& damagedPath) {
@@ -58,57 +60,109 @@ void removeDatabaseFiles(const QString& path) {
         removePath(path + suffix);
 }
 
-bool copyDatabase(const QString& damagedPath, const QString& copy, const std::optional<QByteArray>& withBytes) {
-    removeDatabaseFiles(copy);
-    if (QFile::exists(damagedPath + "-wal") && !QFile::copy(damagedPath + "-wal", copy + "-wal"))
-        return false;
-    return withBytes ? writeFileAtomically(copy, *withBytes) : QFile::copy(damagedPath, copy);
+quint32 bigEndian32(const QByteArray& bytes, qsizetype at) {
+    return qFromBigEndian<quint32>(bytes.constData() + at);
+}
+
+// The page size that a header whose first bytes are whole gives, or nothing.
+std::optional<int> pageSizeOf(const QByteArray& bytes) {
+    if (bytes.size() < kHeaderSize || !bytes.startsWith(QByteArrayView("SQLite format 3", 16)))
+        return std::nullopt;
+    const int size = qFromBigEndian<quint16>(bytes.constData() + 16);
+    const int pageSize = size == 1 ? 65536 : size;
+    if (std::ranges::find(kPageSizes, pageSize) == std::end(kPageSizes))
+        return std::nullopt;
+    return pageSize;
+}
+
+// The file as whole pages: a copy that stopped early ends in part of a page, which is left out rather than made up,
+// and its header counts more pages than it holds, which SQLite refuses.
+QByteArray wholePages(QByteArray bytes, int pageSize) {
+    const qsizetype pages = bytes.size() / pageSize;
+    bytes.truncate(pages * pageSize);
+    if (bytes.size() >= kHeaderSize && bigEndian32(bytes, 28) > quint32(pages))
+        qToBigEndian<quint32>(static_cast<quint32>(pages), bytes.data() + 28);
+    return bytes;
+}
+
+// A schema entry that SQLite cannot make sense of, such as an index whose statement was damaged, is passed over
+// rather than failing every read of the file.
+void readPastBadSchemaEntries(SqliteConnection& connection) {
+    connection.run("PRAGMA writable_schema = ON");
 }
 
 bool hasReadableSchema(const QString& path) {
     SqliteConnection connection(path);
+    readPastBadSchemaEntries(connection);
     return connection.run("SELECT count(*) FROM sqlite_master").has_value();
 }
 
-enum class ReadingCopy { Made, Unreadable, Unwritable };
+enum class ReadingCopy { Made, PagesOnly, Unwritable };
 
-// A copy of the file that SQLite can open: as it is, or with a header made afresh for the page size under which its
-// schema can be read.
-ReadingCopy makeReadingCopy(const QString& damagedPath) {
+struct Reading {
+    ReadingCopy copy = ReadingCopy::Unwritable;
+    // The damaged file as it was found, for the pages to be read by hand, and the layout of its pages.
+    QByteArray bytes;
+    int pageSize = 0;
+    int reservedBytes = 0;
+};
+
+bool writeReadingCopy(const QString& damagedPath, const QByteArray& bytes) {
     const QString copy = readingCopyOf(damagedPath);
-    if (!copyDatabase(damagedPath, copy, std::nullopt))
-        return ReadingCopy::Unwritable;
-    if (hasReadableSchema(copy))
-        return ReadingCopy::Made;
-
-    const auto bytes = readFile(damagedPath);
-    if (!bytes || bytes->size() < 2 * kHeaderSize)
-        return ReadingCopy::Unreadable;
-    for (const int pageSize : {4096, 1024, 2048, 8192, 16384, 32768, 65536}) {
-        if (bytes->size() % pageSize != 0)
-            continue;
-        QByteArray repaired = *bytes;
-        repaired.replace(0, kHeaderSize, freshHeader(pageSize, bytes->size() / pageSize));
-        if (!copyDatabase(damagedPath, copy, repaired))
-            return ReadingCopy::Unwritable;
-        if (hasReadableSchema(copy))
-            return ReadingCopy::Made;
-    }
-    return ReadingCopy::Unreadable;
+    removeDatabaseFiles(copy);
+    if (QFile::exists(damagedPath + "-wal") && !QFile::copy(damagedPath + "-wal", copy + "-wal"))
+        return false;
+    return writeFileAtomically(copy, bytes);
 }
 
-// The damaged file's pages, laid out as the header of its reading copy says.
-PageScan scanPages(const QString& damagedPath) {
-    const QByteArray header = readFile(readingCopyOf(damagedPath)).value_or(QByteArray()).left(kHeaderSize);
-    int pageSize = 0;
-    int reserved = 0;
-    if (header.size() == kHeaderSize) {
-        const auto* bytes = reinterpret_cast<const uchar*>(header.constData());
-        pageSize = qFromBigEndian<quint16>(bytes + 16) == 1 ? 65536 : qFromBigEndian<quint16>(bytes + 16);
-        reserved = bytes[20];
+// The rows that the pages show when they are laid out in pages of `pageSize`.
+qsizetype rowsShownAt(const QByteArray& bytes, const QByteArray& log, int pageSize) {
+    PageScan pages(bytes, log, pageSize, 0);
+    return pages.table(1).rows.size() + pages.strayRows().size();
+}
+
+// A copy of the file that SQLite can open: as it is, or with a header made afresh for the page size under which its
+// schema can be read. When none can, its pages are read by hand, laid out as its header says, or else as they show
+// the most rows.
+Reading makeReadingCopy(const QString& damagedPath) {
+    const std::optional<QByteArray> bytes = readFile(damagedPath);
+    if (!bytes)
+        return {};
+    const std::optional<int> toldPageSize = pageSizeOf(*bytes);
+    if (toldPageSize) {
+        Reading reading{.copy = ReadingCopy::Made,
+                        .bytes = *bytes,
+                        .pageSize = *toldPageSize,
+                        .reservedBytes = static_cast<quint8>(bytes->at(20))};
+        if (!writeReadingCopy(damagedPath, wholePages(*bytes, *toldPageSize)))
+            return {};
+        if (hasReadableSchema(readingCopyOf(damagedPath)))
+            return reading;
     }
-    return PageScan(readFile(damagedPath).value_or(QByteArray()), readFile(damagedPath + "-wal").value_or(QByteArray()),
-                    pageSize, reserved);
+    if (bytes->size() >= 2 * kHeaderSize) {
+        for (const int pageSize : kPageSizes) {
+            QByteArray repaired = wholePages(*bytes, pageSize);
+            repaired.replace(0, kHeaderSize, freshHeader(pageSize, repaired.size() / pageSize));
+            if (!writeReadingCopy(damagedPath, repaired))
+                return {};
+            if (hasReadableSchema(readingCopyOf(damagedPath)))
+                return {.copy = ReadingCopy::Made, .bytes = *bytes, .pageSize = pageSize};
+        }
+    }
+
+    const QByteArray log = readFile(damagedPath + "-wal").value_or(QByteArray());
+    int pageSize = toldPageSize.value_or(0);
+    if (!toldPageSize) {
+        qsizetype most = 0;
+        for (const int candidate : kPageSizes) {
+            if (const qsizetype shown = rowsShownAt(*bytes, log, candidate); shown > most) {
+                most = shown;
+                pageSize = candidate;
+            }
+        }
+    }
+    const int reserved = toldPageSize ? static_cast<quint8>(bytes->at(20)) : 0;
+    return {.copy = ReadingCopy::PagesOnly, .bytes = *bytes, .pageSize = pageSize, .reservedBytes = reserved};
 }
 
 // A value of a row read by hand, as the text that SQLite turns back into its value. Nothing for NULL, which no column
@@ -128,12 +182,30 @@ std::optional<QString> textOf(const QVariant& value) {
     }
 }
 
+QString quoted(const QString& name) {
+    return '"' + QString(name).replace('"', "\"\"") + '"';
+}
+
+// The columns that a table of the fresh file was made with, in their order.
+QStringList columnsOf(SqliteConnection& fresh, const QString& table) {
+    QStringList columns;
+    for (const QStringList& column :
+         fresh.run(QString("PRAGMA main.table_info(%1)").arg(quoted(table))).value_or(SqliteConnection::Rows())) {
+        if (column.size() > 1)
+            columns.append(quoted(column[1]));
+    }
+    return columns;
+}
+
 class TableCopy {
 public:
-    TableCopy(SqliteConnection& fresh, const QString& table, const QString& columns)
-        : m_fresh(fresh), m_table(table), m_columns("rowid, " + columns) {
-        m_placeholders = QStringList(m_columns.count(u',') + 1, "?").join(", ");
+    TableCopy(SqliteConnection& fresh, const QString& table)
+        : m_fresh(fresh), m_table(table), m_columnCount(columnsOf(fresh, table).size()),
+          m_columns((QStringList{"rowid"} + columnsOf(fresh, table)).join(", ")) {
+        m_placeholders = QStringList(m_columnCount + 1, "?").join(", ");
     }
+
+    qsizetype columnCount() const { return m_columnCount; }
 
     // Whether the whole table was read in one go. A statement that fails leaves nothing behind.
     bool copyWhole() {
@@ -146,56 +218,25 @@ public:
         return copied;
     }
 
-    // Reads on from the last good row; past a page that cannot be read, from the first row that can.
-    SqliteConnection::Rows readRowByRow() {
-        SqliteConnection::Rows read;
-        qint64 from = std::numeric_limits<qint64>::min();
-        for (;;) {
-            const auto rows = rowsFrom(from, kBatch);
-            if (rows) {
-                read.append(*rows);
-                if (rows->size() < kBatch)
-                    return read;
-                from = rows->last().first().toLongLong() + 1;
-                continue;
-            }
-            // Row by row up to the unreadable one, then past it.
-            while (const auto single = rowsFrom(from, 1)) {
-                if (single->isEmpty())
-                    return read;
-                read.append(single->first());
-                from = single->first().first().toLongLong() + 1;
-            }
-            const std::optional<qint64> next = firstReadableFrom(from);
-            Log::warning("Database", QString("Rows of %1 from row id %2 %3 could not be read")
-                                         .arg(m_table)
-                                         .arg(from)
-                                         .arg(next ? QString("to %1").arg(*next - 1) : QString("on")));
-            if (!next)
-                return read;
-            from = *next;
-        }
-    }
-
     // The rows read by hand that have as many values as the table has columns.
     SqliteConnection::Rows fitting(const QList<ScannedRow>& scanned) const {
-        const qsizetype columns = m_columns.count(u',');
         SqliteConnection::Rows rows;
         for (const ScannedRow& found : scanned) {
+            if (found.values.size() != m_columnCount)
+                continue;
             QStringList row{QString::number(found.rowId)};
             for (const QVariant& value : found.values) {
                 if (const std::optional<QString> text = textOf(value))
                     row.append(*text);
             }
-            if (found.values.size() == columns && row.size() == columns + 1)
+            if (row.size() == m_columnCount + 1)
                 rows.append(row);
         }
         return rows;
     }
 
-    // Keeps the rows, all in one commit, except those whose row id or key is kept already. Reads of the damaged file
-    // stay out of the transaction: once one of them has met damage, SQLite takes the statements after it for
-    // damaged too. False when the commit failed.
+    // Keeps the rows, all in one commit, except those whose row id or key is kept already. False when the commit
+    // failed.
     bool keep(const SqliteConnection::Rows& rows) {
         if (rows.isEmpty())
             return true;
@@ -212,48 +253,84 @@ public:
         return false;
     }
 
+    QList<qint64> keptRowIds() {
+        QList<qint64> ids;
+        for (const QStringList& row : m_fresh.run(QString(R"(SELECT rowid FROM main."%1" ORDER BY rowid)").arg(m_table))
+                                          .value_or(SqliteConnection::Rows()))
+            ids.append(row.first().toLongLong());
+        return ids;
+    }
+
 private:
-    std::optional<SqliteConnection::Rows> rowsFrom(qint64 from, int count) {
-        return m_fresh.run(QString(R"(SELECT %1 FROM damaged."%2" )"
-                                   "WHERE rowid >= CAST(? AS INTEGER) ORDER BY rowid LIMIT %3")
-                               .arg(m_columns, m_table)
-                               .arg(count),
-                           {QString::number(from)});
-    }
-
-    // A seek into a page that cannot be read fails, and one beyond it succeeds; the first row id that can be sought
-    // is found by doubling the step and then halving it.
-    std::optional<qint64> firstReadableFrom(qint64 from) {
-        const auto readable = [&](qint64 rowId) { return rowsFrom(rowId, 1).has_value(); };
-        // Row ids span more than a signed number holds, so distances between them are unsigned.
-        const auto distance = [](qint64 low, qint64 high) { return quint64(high) - quint64(low); };
-        const auto beyond = [](qint64 rowId, quint64 by) { return qint64(quint64(rowId) + by); };
-        constexpr quint64 kLongestStep = quint64(1) << 62;
-        quint64 step = 1;
-        qint64 bad = from;
-        qint64 good = 0;
-        for (;;) {
-            if (distance(bad, kLastRowId) <= step)
-                return readable(kLastRowId) ? std::optional(kLastRowId) : std::nullopt;
-            if (readable(beyond(bad, step))) {
-                good = beyond(bad, step);
-                break;
-            }
-            bad = beyond(bad, step);
-            step = std::min(step * 2, kLongestStep);
-        }
-        while (distance(bad, good) > 1) {
-            const qint64 middle = beyond(bad, distance(bad, good) / 2);
-            (readable(middle) ? good : bad) = middle;
-        }
-        return good;
-    }
-
     SqliteConnection& m_fresh;
-    const QString& m_table;
+    QString m_table;
+    qsizetype m_columnCount = 0;
     QString m_columns;
     QString m_placeholders;
 };
+
+constexpr qint64 kFirstRowId = std::numeric_limits<qint64>::min();
+
+// The ranges, merged, without the row ids that were kept after all. SQLite gives rows ids from 1 up.
+QList<RowIdRange> withoutKept(QList<RowIdRange> lost, const QList<qint64>& kept) {
+    std::ranges::sort(lost, {}, &RowIdRange::first);
+    QList<RowIdRange> merged;
+    for (RowIdRange range : lost) {
+        range.first = std::max<qint64>(range.first, 1);
+        if (range.first > range.last)
+            continue;
+        if (!merged.isEmpty() && (merged.last().last == kLastRowId || range.first <= merged.last().last + 1))
+            merged.last().last = std::max(merged.last().last, range.last);
+        else
+            merged.append(range);
+    }
+    QList<RowIdRange> left;
+    auto id = kept.cbegin();
+    for (RowIdRange range : merged) {
+        while (id != kept.cend() && *id < range.first)
+            ++id;
+        for (; id != kept.cend() && *id <= range.last; ++id) {
+            if (*id > range.first)
+                left.append({range.first, *id - 1});
+            if (*id == kLastRowId)
+                break;
+            range.first = *id + 1;
+        }
+        if ((id == kept.cend() || *id > range.last) && range.first <= range.last &&
+            !(id != kept.cend() && *id == kLastRowId && range.last == kLastRowId))
+            left.append(range);
+    }
+    return left;
+}
+
+QString describe(const QList<RowIdRange>& ranges) {
+    QStringList parts;
+    for (const RowIdRange& range : ranges) {
+        if (range.first == kFirstRowId && range.last == kLastRowId)
+            parts.append("all");
+        else if (range.first == kFirstRowId)
+            parts.append(QString("up to %1").arg(range.last));
+        else if (range.last == kLastRowId)
+            parts.append(QString("%1 on").arg(range.first));
+        else if (range.first == range.last)
+            parts.append(QString::number(range.first));
+        else
+            parts.append(QString("%1 to %2").arg(range.first).arg(range.last));
+    }
+    return parts.join(", ");
+}
+
+// The rows that the bounded ranges can hold: those between two keys that were read. Damaged keys can make a range
+// larger than any table of ours, so that each counts for no more than a page's worth of rows does in the largest page.
+qint64 rowsWithin(const QList<RowIdRange>& ranges) {
+    constexpr qint64 kMostPerRange = 65536 / 4;
+    qint64 rows = 0;
+    for (const RowIdRange& range : ranges) {
+        if (range.first != kFirstRowId && range.last != kLastRowId)
+            rows += std::min<quint64>(quint64(range.last) - quint64(range.first) + 1, kMostPerRange);
+    }
+    return rows;
+}
 
 constexpr const char* kMakingSuffix = ".salvaging";
 constexpr const char* kMadeSuffix = ".salvaged";
@@ -279,33 +356,76 @@ QString setAsideName(const QString& path) {
     return aside;
 }
 
-// The file that a salvage fills, with the damaged file's reading copy attached as "damaged".
+// The file that a salvage fills, with the damaged file's reading copy attached as "damaged" when SQLite can read it.
 class FreshFile {
 public:
-    FreshFile(const QString& path, const QString& readingCopy) : m_connection(path) {
+    FreshFile(const QString& path, const std::optional<QString>& readingCopy) : m_connection(path) {
         // Nothing of it counts until it is whole and synced, so it needs neither a journal on the disk nor a sync at
         // each commit.
         m_connection.run("PRAGMA journal_mode = MEMORY");
         m_connection.run("PRAGMA synchronous = OFF");
-        m_isAttached = m_connection.run("ATTACH ? AS damaged", {readingCopy}).has_value();
+        readPastBadSchemaEntries(m_connection);
+        m_isOpen = readingCopy ? m_connection.run("ATTACH ? AS damaged", {*readingCopy}).has_value()
+                               : m_connection.run("SELECT 1").has_value();
     }
 
-    bool isAttached() const { return m_isAttached; }
+    bool isOpen() const { return m_isOpen; }
     SqliteConnection& connection() { return m_connection; }
 
 private:
     SqliteConnection m_connection;
-    bool m_isAttached = false;
+    bool m_isOpen = false;
 };
 
 struct DamagedTable {
     QString name;
     std::optional<SalvagedTable> how;
     ScannedTable scanned;
+    // False for the owner's own table when the damaged schema does not lead to it.
+    bool isInSchema = true;
     bool isCopiedWhole = false;
+    bool isLeftBehind = false;
 };
 
+struct SchemaEntry {
+    QString name;
+    qint64 rootPage = 0;
+};
+
+// The tables of the damaged file, as SQLite reads its schema, or as its first pages hold it.
+QList<SchemaEntry> tablesOf(const Reading& reading, SqliteConnection& fresh, const PageScan& pages,
+                            const ScannedTable& schema) {
+    QList<SchemaEntry> tables;
+    QSet<QString> named;
+    const auto add = [&](const QString& name, qint64 root) {
+        if (!name.isEmpty() && root > 0 && !named.contains(name)) {
+            named.insert(name);
+            tables.append({name, root});
+        }
+    };
+    if (reading.copy == ReadingCopy::Made) {
+        for (const QStringList& row :
+             fresh.run("SELECT name, rootpage FROM damaged.sqlite_master WHERE type = 'table' ORDER BY rootpage")
+                 .value_or(SqliteConnection::Rows()))
+            add(row[0], row[1].toLongLong());
+    }
+    // Each entry holds its type, name, table, root page and statement. SQLite passes over an entry that a damaged
+    // cell pointer hides.
+    for (const ScannedRow& entry : schema.rows + pages.schemaEntriesOnFirstPage()) {
+        if (entry.values.size() == 5 && entry.values[0].toString() == "table" &&
+            entry.values[3].typeId() == QMetaType::LongLong)
+            add(entry.values[1].toString(), entry.values[3].toLongLong());
+    }
+    return tables;
+}
+
 } // namespace
+
+bool keepsEnough(const SalvageCount& count) {
+    const bool hasEnoughRows = count.shownRows == 0 || (count.keptRows > 0 && count.keptRows * 2 >= count.shownRows);
+    const bool hasEnoughPages = count.toldPages <= 0 || count.foundPages * 2 >= count.toldPages;
+    return hasEnoughRows && hasEnoughPages;
+}
 
 bool isCatalogueTable(const QString& table) {
     static const QRegularExpression catalogue("^book_.+_for_.+$");
@@ -313,39 +433,46 @@ bool isCatalogueTable(const QString& table) {
 }
 
 SalvagePlan keyValueSalvagePlan() {
-    return [](const QString& table) -> std::optional<SalvagedTable> {
+    return {.table = [](const QString& table) -> std::optional<SalvagedTable> {
         if (!PLVKeyValueStore::isValidTableName(table))
             return std::nullopt;
         return SalvagedTable{.definition = Database::tableDefinition(table),
-                             .columns = "id, userId, json, updateTime",
                              .isWholeOrNothing = isCatalogueTable(table)};
-    };
+    }};
 }
 
-bool salvageDatabase(const QString& damagedPath, const QString& freshPath, const SalvagePlan& plan) {
+std::optional<SalvageCount> salvageDatabase(const QString& damagedPath, const QString& freshPath,
+                                            const SalvagePlan& plan) {
     const QString copy = readingCopyOf(damagedPath);
     const auto removeCopy = qScopeGuard([&] { removeDatabaseFiles(copy); });
-    if (const ReadingCopy reading = makeReadingCopy(damagedPath); reading != ReadingCopy::Made) {
-        if (reading == ReadingCopy::Unreadable)
-            Log::error("Database", "Nothing of the damaged database can be read");
-        return reading == ReadingCopy::Unreadable;
-    }
-    FreshFile fresh(freshPath, copy);
-    if (!fresh.isAttached())
-        return false;
+    const Reading reading = makeReadingCopy(damagedPath);
+    if (reading.copy == ReadingCopy::Unwritable)
+        return std::nullopt;
+    if (reading.copy == ReadingCopy::PagesOnly)
+        Log::warning("Database", "The schema of the damaged database cannot be read; its rows are read from its pages");
+    FreshFile fresh(freshPath, reading.copy == ReadingCopy::Made ? std::optional(copy) : std::nullopt);
+    if (!fresh.isOpen())
+        return std::nullopt;
 
     // Every tree is walked, so that the pages that none of them reaches are known.
-    PageScan pages = scanPages(damagedPath);
-    pages.table(1);
+    PageScan pages(reading.bytes, readFile(damagedPath + "-wal").value_or(QByteArray()), reading.pageSize,
+                   reading.reservedBytes);
+    const ScannedTable schema = pages.table(1);
     QList<DamagedTable> tables;
-    bool isWritten = true;
-    for (const QStringList& row :
-         fresh.connection()
-             .run("SELECT name, rootpage FROM damaged.sqlite_master WHERE type = 'table' ORDER BY rootpage")
-             .value_or(SqliteConnection::Rows())) {
-        tables.append({.name = row[0], .how = plan(row[0]), .scanned = pages.table(row[1].toLongLong())});
+    for (const SchemaEntry& entry : tablesOf(reading, fresh.connection(), pages, schema))
+        tables.append({.name = entry.name, .how = plan.table(entry.name), .scanned = pages.table(entry.rootPage)});
+    if (!plan.ownTable.isEmpty() &&
+        std::ranges::none_of(tables, [&](const DamagedTable& table) { return table.name == plan.ownTable; })) {
+        Log::warning("Database", QString("The damaged schema does not lead to %1").arg(plan.ownTable));
+        tables.append({.name = plan.ownTable,
+                       .how = plan.table(plan.ownTable),
+                       .scanned = {.isWhole = false, .lost = {{kFirstRowId, kLastRowId}}},
+                       .isInSchema = false});
     }
 
+    bool isWritten = true;
+    SalvageCount count{.toldPages = pages.toldPageCount(), .foundPages = pages.pageCount()};
+    QSet<qsizetype> shapes;
     for (DamagedTable& table : tables) {
         if (!table.how)
             continue;
@@ -353,31 +480,54 @@ bool salvageDatabase(const QString& damagedPath, const QString& freshPath, const
             isWritten = false;
             continue;
         }
-        TableCopy copied(fresh.connection(), table.name, table.how->columns);
-        table.isCopiedWhole = copied.copyWhole();
+        TableCopy copied(fresh.connection(), table.name);
+        const bool isReadBySqlite = reading.copy == ReadingCopy::Made && table.isInSchema;
+        table.isCopiedWhole = isReadBySqlite && copied.copyWhole();
+        // A table taken whole or not at all holds what can be fetched again, and does not count.
+        if (!table.how->isWholeOrNothing) {
+            shapes.insert(copied.columnCount());
+            const qint64 read = table.isCopiedWhole ? copied.keptRowIds().size() : 0;
+            count.shownRows += std::max<qint64>(read, table.scanned.rows.size());
+        }
         if (table.isCopiedWhole)
             continue;
+        const SqliteConnection::Rows rows = copied.fitting(table.scanned.rows);
         if (table.how->isWholeOrNothing) {
+            // What SQLite could not read whole is not taken from the pages either.
+            if (!isReadBySqlite && table.scanned.isWhole && rows.size() == table.scanned.rows.size() &&
+                copied.keep(rows)) {
+                table.isCopiedWhole = true;
+                continue;
+            }
             Log::warning("Database", QString("%1 could not be read whole and was left behind").arg(table.name));
             fresh.connection().run(QString(R"(DROP TABLE main."%1")").arg(table.name));
+            table.isLeftBehind = true;
             continue;
         }
-        isWritten = copied.keep(copied.readRowByRow()) && copied.keep(copied.fitting(table.scanned.rows)) && isWritten;
+        isWritten = copied.keep(rows) && isWritten;
     }
 
-    // The pages that no tree reaches belong to a tree that is broken; when only one is, they are its own.
-    const QList<DamagedTable*> broken = [&] {
-        QList<DamagedTable*> found;
-        for (DamagedTable& table : tables) {
-            if (!table.scanned.isWhole && !table.isCopiedWhole)
-                found.append(&table);
-        }
-        return found;
-    }();
+    // The pages that no tree reaches belong to a tree that is broken: to the owner's own table when it is, or else to
+    // the only one that is.
+    QList<DamagedTable*> broken;
+    for (DamagedTable& table : tables) {
+        if (!table.scanned.isWhole && !table.isCopiedWhole)
+            broken.append(&table);
+    }
+    const auto own = std::ranges::find_if(broken, [&](const DamagedTable* table) {
+        return table->name == plan.ownTable && table->how && !table->isLeftBehind;
+    });
+    DamagedTable* const owner = own != broken.end() ? *own
+                                : broken.size() == 1 && broken.first()->how && !broken.first()->how->isWholeOrNothing &&
+                                        !broken.first()->isLeftBehind
+                                    ? broken.first()
+                                    : nullptr;
     if (const QList<ScannedRow> strays = pages.strayRows(); !strays.isEmpty()) {
-        if (broken.size() == 1 && broken.first()->how && !broken.first()->how->isWholeOrNothing) {
-            TableCopy owner(fresh.connection(), broken.first()->name, broken.first()->how->columns);
-            isWritten = owner.keep(owner.fitting(strays)) && isWritten;
+        count.shownRows +=
+            std::ranges::count_if(strays, [&](const ScannedRow& row) { return shapes.contains(row.values.size()); });
+        if (owner) {
+            TableCopy copied(fresh.connection(), owner->name);
+            isWritten = copied.keep(copied.fitting(strays)) && isWritten;
         } else {
             Log::warning("Database",
                          QString("%1 rows on pages that no table reaches could not be placed").arg(strays.size()));
@@ -385,31 +535,55 @@ bool salvageDatabase(const QString& damagedPath, const QString& freshPath, const
     }
 
     for (const DamagedTable& table : tables) {
-        if (!table.how || table.isCopiedWhole)
+        if (!table.how || table.isLeftBehind || table.how->isWholeOrNothing)
             continue;
-        const auto kept = fresh.connection().run(QString(R"(SELECT count(*) FROM main."%1")").arg(table.name));
-        if (kept)
-            Log::warning(
-                "Database",
-                QString("%1 rows of %2 were saved from the damaged database").arg(kept->first().first(), table.name));
+        TableCopy copied(fresh.connection(), table.name);
+        const QList<qint64> kept = copied.keptRowIds();
+        count.keptRows += kept.size();
+        if (table.isCopiedWhole)
+            continue;
+        const QList<RowIdRange> lost = withoutKept(table.scanned.lost, kept);
+        count.shownRows += rowsWithin(lost);
+        Log::warning("Database",
+                     QString("%1 rows of %2 were saved from the damaged database").arg(kept.size()).arg(table.name));
+        if (!lost.isEmpty())
+            Log::warning("Database",
+                         QString("Rows of %1 that could not be kept: row ids %2").arg(table.name, describe(lost)));
     }
-    return isWritten;
+    Log::warning("Database", QString("Kept %1 of the %2 rows that the damaged database shows, from %3 of the %4 pages "
+                                     "that it counts")
+                                 .arg(count.keptRows)
+                                 .arg(count.shownRows)
+                                 .arg(count.foundPages)
+                                 .arg(count.toldPages));
+    if (!isWritten)
+        return std::nullopt;
+    return count;
 }
 
-bool replaceDamagedDatabase(const QString& path, const SalvagePlan& plan) {
+Replacement replaceDamagedDatabase(const QString& path, const SalvagePlan& plan, SalvageCount* count) {
     const QString making = path + kMakingSuffix;
     removeDatabaseFiles(making);
+    const std::optional<SalvageCount> salvaged = salvageDatabase(path, making, plan);
+    if (salvaged && count)
+        *count = *salvaged;
     // Where nothing could be read, an empty file is an empty database.
-    if (!salvageDatabase(path, making, plan) || (!QFileInfo::exists(making) && !writeFileAtomically(making, {}))) {
+    if (!salvaged || (!QFileInfo::exists(making) && !writeFileAtomically(making, {}))) {
         Log::error("Database", QString("What can be read of %1 could not be written").arg(path));
         removeDatabaseFiles(making);
-        return false;
+        return Replacement::NotWritten;
+    }
+    if (plan.isEnough && !plan.isEnough(*salvaged)) {
+        Log::error("Database",
+                   QString("Too little of %1 can be read to take its place; it is left as it is").arg(path));
+        removeDatabaseFiles(making);
+        return Replacement::KeptTooLittle;
     }
     syncToDisk(making);
     if (!renameFile(making, path + kMadeSuffix))
-        return false;
+        return Replacement::NotWritten;
     syncToDisk(QFileInfo(path).path());
-    return finishDatabaseReplacement(path);
+    return finishDatabaseReplacement(path) ? Replacement::Replaced : Replacement::NotWritten;
 }
 
 bool finishDatabaseReplacement(const QString& path) {
@@ -435,6 +609,14 @@ bool finishDatabaseReplacement(const QString& path) {
         return false;
     syncToDisk(QFileInfo(path).path());
     return true;
+}
+
+bool endsInPartOfAPage(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const std::optional<int> pageSize = pageSizeOf(file.read(kHeaderSize));
+    return pageSize && file.size() % *pageSize != 0;
 }
 
 bool hasSetAsideDatabase(const QString& path) {

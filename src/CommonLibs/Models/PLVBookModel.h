@@ -4,8 +4,11 @@
 #include "CommonLibs/Models/BookTypes.h"
 #include "Platform/System/Notification.h"
 
+#include <QDateTime>
 #include <QImage>
 #include <QJsonObject>
+
+#include <optional>
 
 namespace pelio {
 
@@ -52,6 +55,8 @@ public:
     QString verification;
 
     // Not stored.
+    // When a partner book's chapter list was last rebuilt from the partner's catalogue.
+    std::optional<QDateTime> updateTime;
     QImage coverImage;
     bool selectionStatus = false;
     bool editStatus = false;

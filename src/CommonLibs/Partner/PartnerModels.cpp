@@ -237,7 +237,12 @@ void updateMiguChapterListWithDataArray(PLVBookModel& book, const QJsonArray& en
     }
     book.badgeNumber = 0;
     book.updateStatus = UpdateStatus::Current;
+    book.updateTime = Clock::now();
     book.updateClientOptions();
+}
+
+bool recheck(const PLVBookModel& book) {
+    return book.updateTime && book.updateTime->secsTo(Clock::now()) <= kRecheckSeconds;
 }
 
 bool canRead(const PLVBookModel& book) {

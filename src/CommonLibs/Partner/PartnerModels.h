@@ -105,5 +105,11 @@ QString strippedCharacterReferences(QString name);
 
 bool canRead(const PLVBookModel& book);
 
+// How long after its chapter list was rebuilt a partner book counts as just checked.
+inline constexpr qint64 kRecheckSeconds = 120;
+// The chapter list was rebuilt from the partner's catalogue at most that long ago. Never after the book was read back
+// from storage, which keeps no such time.
+bool recheck(const PLVBookModel& book);
+
 } // namespace MiguBook
 } // namespace pelio

@@ -108,6 +108,7 @@ void PLVBookMarkDataManager::loadUserBooks(const QString& userId) {
     adoptStrayBooks();
     if (recent && bookModelByID(recent->bookID) == recent)
         m_recentBook = recent;
+    renameBooksForLanguage();
 }
 
 void PLVBookMarkDataManager::adoptStrayBooks() {

@@ -141,6 +141,9 @@ private:
     void markAdded(const BookPtr& book);
     AddBookResult addImportedBook(const BookPtr& imported);
     void checkForUpdates(bool inBackground, std::function<void(ShelfUpdate, const BookList& named)> done);
+    // The names of the server's books were stored in the language of their day: after a change of language they are
+    // asked for again, so that the shelf, the reader and the store call a book alike.
+    void renameBooksForLanguage();
 
     QString m_userId;
     BookList m_onlineBooks;
@@ -152,6 +155,8 @@ private:
     BookPtr m_recentBook;
     std::atomic<int> m_bookCount = 0;
     std::atomic<int> m_maxCount = kDefaultMaxCount;
+    // Each user's shelf is renamed at most once a run, whatever its answers: the shelf's own reload must not ask again.
+    QSet<QString> m_renamedShelves;
 };
 
 } // namespace pelio

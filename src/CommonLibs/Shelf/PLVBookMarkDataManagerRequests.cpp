@@ -7,6 +7,8 @@
 #include "CommonLibs/Shelf/PLVBookShelfRefreshRequest.h"
 #include "CommonLibs/Statistics/Statistics.h"
 #include "CommonLibs/Utilities/Json.h"
+#include "Platform/System/Resources.h"
+#include "Platform/System/UserDefaults.h"
 
 namespace pelio {
 namespace {
@@ -58,6 +60,72 @@ void PLVBookMarkDataManager::checkForUpdates(bool inBackground,
         }
         done(update, named);
     });
+}
+
+namespace {
+
+QString namesLanguageKey(const QString& userId) {
+    return "shelfNamesLanguage." + userId;
+}
+
+QString currentLanguageCode() {
+    return language() == Language::English ? "en" : "zh";
+}
+
+} // namespace
+
+void PLVBookMarkDataManager::renameBooksForLanguage() {
+    const QString key = namesLanguageKey(m_userId);
+    const QString wanted = currentLanguageCode();
+    const QVariant stored = UserDefaults::value(key);
+    // A shelf first seen now was filled in this language.
+    if (!stored.isValid() || m_onlineBooks.isEmpty()) {
+        UserDefaults::setValue(key, wanted);
+        return;
+    }
+    if (stored.toString() == wanted || !PLVNetWorkManager::isReachable() || m_renamedShelves.contains(key + wanted))
+        return;
+    m_renamedShelves.insert(key + wanted);
+
+    BookList books;
+    for (const BookPtr& book : m_onlineBooks)
+        if (!book->isLocalBook() && !book->isMiguBook())
+            books.append(book);
+    if (books.isEmpty()) {
+        UserDefaults::setValue(key, wanted);
+        return;
+    }
+    struct Round {
+        qsizetype waiting = 0;
+        bool allAnswered = true;
+        bool renamed = false;
+    };
+    auto round = std::make_shared<Round>(Round{.waiting = books.size(), .allAnswered = true, .renamed = false});
+    const auto finish = [this, round, key, wanted, askedFor = m_userId] {
+        if (--round->waiting > 0 || askedFor != m_userId)
+            return;
+        // Until every book has its new name, the next load asks again.
+        if (round->allAnswered && currentLanguageCode() == wanted)
+            UserDefaults::setValue(key, wanted);
+        if (round->renamed)
+            kShelfBooksReload.post();
+    };
+    for (const BookPtr& book : books) {
+        std::make_shared<PLVBookInfoRequest>(book->bookID)
+            ->start(this, [book, round, finish](const Result<QJsonObject>& info) {
+                const QString name = info ? jsonText((*info)["bookName"]) : QString();
+                if (name.isEmpty()) {
+                    round->allAnswered = false;
+                } else if (name != book->bookName || jsonText((*info)["authorName"]) != book->bookAuthor) {
+                    book->bookName = name;
+                    if (const QString author = jsonText((*info)["authorName"]); !author.isEmpty())
+                        book->bookAuthor = author;
+                    book->asyncSave();
+                    round->renamed = true;
+                }
+                finish();
+            });
+    }
 }
 
 bool PLVBookMarkDataManager::updatePelioBook(const BookPtr& book, const QJsonObject& entry) {

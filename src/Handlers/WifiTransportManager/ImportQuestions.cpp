@@ -53,12 +53,15 @@ QString ImportQuestions::open(const QString& fileName, ImportVerdict waiting) {
 }
 
 void ImportQuestions::answer(const QString& address, ImportOutcome outcome) {
-    if (outcome == ImportOutcome::Asking)
-        return;
     const std::lock_guard lock(m_mutex);
     const auto question = std::find_if(m_questions.begin(), m_questions.end(),
                                        [&](const Question& each) { return each.address == address; });
-    if (question != m_questions.end() && !question->outcome)
+    if (question == m_questions.end() || question->outcome)
+        return;
+    // A file that the app took long over may come to a question to the user after all.
+    if (outcome == ImportOutcome::Asking)
+        question->waiting = ImportVerdict::of(outcome);
+    else
         question->outcome = outcome;
 }
 

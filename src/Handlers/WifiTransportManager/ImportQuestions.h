@@ -34,7 +34,7 @@ public:
 
     // A new question about the file, told by `waiting` until it has been answered. Gives its address.
     QString open(const QString& fileName, ImportVerdict waiting);
-    // The first answer counts; `Asking` changes nothing.
+    // The first outcome counts; `Asking` before it only changes what the browser is told meanwhile.
     void answer(const QString& address, ImportOutcome outcome);
     // What the browser is told at `address`: the waiting verdict, or the outcome. Empty for an address that names no
     // question, or one that has been forgotten.

@@ -627,7 +627,18 @@ void PLVMoreTabRootViewController::viewWillAppear(bool animated) {
         reloadTable();
         loadTopViewData();
     }
+    if (m_walletGetError || m_partnerWalletGetError)
+        m_pocketView.autoCheckRetryButtonDoingRefresh();
     m_moreTable->clearSelection(animated);
+    // The balance may have changed on a page over the tab or in another tab; its notice brings the new values.
+    if (PLVAppInfoManager::sharedInstance().isChargedAppVer())
+        PLVUserManager::sharedInstance().wallet().updateBalance(this, {});
+    m_appearCountUp = after(kAppearCountUpDelay, this, [this] { pocketViewSwitchCacheValueToValueAnimation(); });
+}
+
+void PLVMoreTabRootViewController::pocketViewSwitchCacheValueToValueAnimation() {
+    if (isViewLoaded() && view()->isInWindow() && mainNavigation().viewControllers().size() == 1)
+        m_pocketView.switchCacheValueToValueAnimation();
 }
 
 void PLVMoreTabRootViewController::viewWillDisappear(bool animated) {

@@ -32,6 +32,8 @@ public:
     };
     // The wallet's values count up this long after they have changed.
     static constexpr Duration kCountUpDelay = 500ms;
+    // And this long after the tab has come into view.
+    static constexpr Duration kAppearCountUpDelay = 3s;
 
     // Which features the app information allows: 1 the own wallet and records, 2 the partner wallet, 4 membership.
     static int chargeOptions();
@@ -95,10 +97,13 @@ private:
     bool autoShowPocketViewRefresh(bool stopLoading);
     void retryOwnWallet();
     void endRetry();
+    // Only while the tab is in view and nothing is pushed over it.
+    void pocketViewSwitchCacheValueToValueAnimation();
 
     TableView* m_moreTable = nullptr;
     PLVPocketView m_pocketView;
     Timer m_countUp;
+    Timer m_appearCountUp;
     bool m_walletGetError = false;
     bool m_partnerWalletGetError = false;
     View* m_topView = nullptr;

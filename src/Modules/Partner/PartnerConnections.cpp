@@ -1,9 +1,11 @@
 #include "Modules/Partner/PartnerConnections.h"
 
+#include "CommonLibs/Network/PLVNetWorkManager.h"
 #include "CommonLibs/Partner/PLVMiguUtil.h"
 #include "CommonLibs/Partner/PartnerRequests.h"
 #include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
 #include "CommonLibs/User/UserPorts.h"
+#include "CommonLibs/Utilities/Json.h"
 #include "Content/PartnerContent.h"
 #include "Modules/Partner/PLVMiguDataManager.h"
 #include "Modules/Partner/Recharge/PLVMiguRechargeContainerViewController.h"
@@ -23,6 +25,9 @@ namespace {
 using namespace Qt::StringLiterals;
 
 constexpr Duration kUploadAfterLaunch = 20s;
+// What our server's partner endpoints answer for a token that is no longer good.
+constexpr qint64 kIdentityRefused = 10004;
+constexpr qint64 kTokenRefused = 401;
 
 class PartnerBooks : public PartnerContent {
     bool isBookInfoVerified(const PLVBookModel& book) override { return book.infoVerify; }
@@ -81,15 +86,20 @@ class PartnerUserSession : public PartnerSession {
         PLVMiguDataManager::sharedInstace().loginMiGu(std::move(completion));
     }
 
-    // Our server first; the partner itself when our server answered without a balance.
-    // A user without a token yet is signed in first.
+    // Our server first; the partner itself when our server answered without a balance. A user without a token yet is
+    // signed in first, and a token that either refuses (a partner token lasts a while only) is renewed once and the
+    // balance asked again with the new one.
     void fetchBalance(std::function<void(std::optional<double>)> completion) override {
-        if (!PLVMiguToken::current().isEmpty())
-            return fetch(false, completion);
-        PLVMiguDataManager::sharedInstace().loginMiGu([this, completion](bool signedIn) {
-            if (!signedIn || PLVMiguToken::current().isEmpty())
-                return completion(std::nullopt);
-            fetch(false, completion);
+        const QString tokenUsed = PLVMiguToken::current();
+        if (tokenUsed.isEmpty())
+            return renewAndFetch(completion);
+        fetch(false, [this, tokenUsed, completion](const BalanceReply& reply) {
+            if (reply.balance || !reply.isTokenRefused)
+                return completion(reply.balance);
+            // A token that came meanwhile is tried as it is.
+            if (PLVMiguToken::current() != tokenUsed && !PLVMiguToken::current().isEmpty())
+                return fetch(false, [completion](const BalanceReply& again) { completion(again.balance); });
+            renewAndFetch(completion);
         });
     }
 
@@ -99,24 +109,53 @@ class PartnerUserSession : public PartnerSession {
         return PLVMiguUtil::staticUserSessionURL(PLVMiguToken::current()).value_or(QString());
     }
 
-    void fetch(bool partnerRoad, std::function<void(std::optional<double>)> completion) {
+    struct BalanceReply {
+        std::optional<double> balance;
+        // Our server or the partner said that the token is no good.
+        bool isTokenRefused = false;
+    };
+
+    void renewAndFetch(std::function<void(std::optional<double>)> completion) {
+        PLVMiguDataManager::sharedInstace().loginMiGu([this, completion](bool signedIn) {
+            if (!signedIn || PLVMiguToken::current().isEmpty())
+                return completion(std::nullopt);
+            fetch(false, [completion](const BalanceReply& reply) { completion(reply.balance); });
+        });
+    }
+
+    void fetch(bool partnerRoad, std::function<void(const BalanceReply&)> completion, bool refusedBefore = false) {
         auto request = std::make_shared<PLVMiguUserInfoRequest>(PLVMiguToken::current());
         request->forceLinkMigu = partnerRoad;
         request->startWithCompletionBlockWithSuccess(
             &PLVMiguDataManager::sharedInstace(),
-            [this, partnerRoad, completion](PLVBaseRequest& done) {
+            [this, partnerRoad, refusedBefore, completion](PLVBaseRequest& done) {
                 const auto reply = done.responseBusinessObject();
                 // A number or a text that starts with one ("12.50", "12.50书券").
                 const QJsonValue balance = reply ? reply->value("ticketBalance"_L1) : QJsonValue();
                 if (balance.isDouble())
-                    return completion(balance.toDouble());
+                    return completion({balance.toDouble()});
                 if (balance.isString() && !balance.toString().isEmpty())
-                    return completion(partnerAmount(balance.toString()));
+                    return completion({partnerAmount(balance.toString())});
+                const bool refused = refusedBefore || isTokenRefusal(done, reply);
                 if (partnerRoad)
-                    return completion(std::nullopt);
-                fetch(true, completion);
+                    return completion({std::nullopt, refused});
+                fetch(true, completion, refused);
             },
-            [completion](PLVBaseRequest&) { completion(std::nullopt); });
+            [refusedBefore, completion](PLVBaseRequest& done) {
+                completion(
+                    {std::nullopt, refusedBefore || PLVMiguUtil::checkUserAuthTimeOut(done.response().finalUrl)});
+            });
+    }
+
+    // Our server refuses the token as a failed identity check; the partner sends the reader to its sign-in page.
+    static bool isTokenRefusal(PLVBaseRequest& done, const std::optional<QJsonObject>& reply) {
+        if (PLVMiguUtil::checkUserAuthTimeOut(done.response().finalUrl))
+            return true;
+        if (!reply)
+            return false;
+        const qint64 state = jsonInteger(reply->value("state"_L1));
+        const qint64 code = jsonInteger(reply->value("code"_L1));
+        return state == kIdentityRefused || code == kTokenRefused;
     }
 };
 
@@ -124,15 +163,19 @@ class PartnerBookOpening : public PartnerReading {
     void bookWillOpen(const BookPtr& book) override {
         if (!book || !book->isMiguBook())
             return;
-        auto& manager = PLVMiguDataManager::sharedInstace();
-        manager.checkUploadChaptersWithBid(book->bookID, book->externalBid, u"0"_s);
-        // How the partner sells the book, and at what price, may have changed since it was added.
-        manager.updateMiguBookInfoByID(book->externalBid, [book](const std::optional<QJsonObject>& info) {
-            if (!info || !MiguBook::updateMiguBookInfo(*book, *info))
-                return;
-            if (PLVBookMarkDataManager::sharedInstance().isBookIDExist(book->bookID))
-                book->asyncSave();
-        });
+        PLVMiguDataManager::sharedInstace().checkUploadChaptersWithBid(book->bookID, book->externalBid, u"0"_s);
+        // How the partner sells the book, and at what price, may have changed since our server last told: it is asked
+        // again, unless the chapter list was rebuilt a moment ago, or the book's information was never taken over (its
+        // catalogue then brings it anyway).
+        if (!PLVNetWorkManager::isReachable() || MiguBook::recheck(*book) || !book->infoVerify)
+            return;
+        PLVBookMarkDataManager::sharedInstance().updateBookInfoWithID(
+            book->bookID, &PLVMiguDataManager::sharedInstace(), [book](const std::optional<QJsonObject>& info) {
+                if (!info || !MiguBook::updateBookModelWithBookInfoDict(*book, *info))
+                    return;
+                if (PLVBookMarkDataManager::sharedInstance().isBookIDExist(book->bookID))
+                    book->asyncSave();
+            });
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "Platform/System/Resources.h"
 
+#include <QLocale>
 #include <QString>
 
 #include <algorithm>
@@ -57,9 +58,19 @@ inline QString discountFigure(double tenths) {
                                            : QString::number(100 - paidPercent);
 }
 
-// The mark beside a price: "8.0折", "20% off".
+// The mark of a discount given as the share paid in tenths, with one decimal and the discount's unit: "8.5折",
+// "8.5/10".
 inline QString discountMark(double tenths) {
-    return localized("StringPurchaseDiscountMark").arg(discountFigure(tenths));
+    return QString::asprintf("%.1f", tenths) + localized("StringPurchaseDiscountUnit");
+}
+
+// The shortest decimal that reads back as the same number, with at least one fractional digit: 30 gives "30.0",
+// 19.99 "19.99" and 12.345 "12.345".
+inline QString shortestDecimal(double value) {
+    QString text = QString::number(bounded(value), 'f', QLocale::FloatingPointShortest);
+    if (!text.contains('.'))
+        text += ".0";
+    return text;
 }
 
 // The unit after a number of months: "1 month", "3 months", "3个月".

@@ -3,6 +3,7 @@
 #include "CommonLibs/Models/PLVBookModel.h"
 #include "CommonLibs/Statistics/PLVUserStatisticManager.h"
 #include "CommonLibs/User/PLVUserManager.h"
+#include "Content/Chapters/ChapterLoader.h"
 #include "Content/PLVBookReaderDataManager.h"
 #include "Platform/System/Queues.h"
 #include "Platform/System/Resources.h"
@@ -138,7 +139,7 @@ TableViewCell* PLVCatalogViewController::cellForRow(TableView& table, IndexPath 
     const PLVChapterModel entry =
         m_book->getChapterModelByCatalogIndex(path.row, m_isOrder).value_or(PLVChapterModel());
     const PLVChapterModel chapter = chapterOf(entry, *m_book);
-    const bool isDownloaded = chapter.isDownloaded();
+    const bool isDownloaded = ChapterLoader::isStored(chapter, *m_book);
 
     QColor color = isDownloaded ? themeColor("CommonTitleTextColor1") : colorWithHex(0x323232, 0.5);
     if (isBeingRead(entry, *m_book))

@@ -3,6 +3,7 @@
 #include "Content/ReaderData/ReaderRecords.h"
 #include "Content/WeakRef.h"
 #include "Modules/Purchase/PLVBatchBuyModel.h"
+#include "Modules/Purchase/PLVMonthlyModel.h"
 #include "Modules/WebPage/Books/PurchasePorts.h"
 
 namespace pelio {
@@ -42,8 +43,9 @@ public:
     // free offer, with the panels.
     virtual void purchaseFromChapter(const ChapterItemPtr& /*chapter*/, const BatchBuyPtr& /*offer*/,
                                      qint64 /*batchIndex*/) {}
-    // A page's membership button: the package chooser and the membership panel over the reader.
-    virtual void purchaseMonthly(const ChapterItemPtr& /*chapter*/) {}
+    // A page's membership button, with the offer that the page fetched: the package chooser and the membership panel
+    // over the reader.
+    virtual void purchaseMonthly(const ChapterItemPtr& /*chapter*/, const MonthlyPtr& /*offer*/) {}
     // A page has fetched the offer of its chapter.
     virtual void updateBatchModel(const BatchBuyPtr& /*offer*/, const ChapterItemPtr& /*chapter*/) {}
     // A page has bought its chapter as it turned, or failed to.

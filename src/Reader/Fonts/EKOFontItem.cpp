@@ -1,9 +1,11 @@
 #include "Reader/Fonts/EKOFontItem.h"
 
+#include "CommonLibs/Settings/PLVAppSettings.h"
 #include "Platform/System/AppPaths.h"
 #include "Platform/System/Files.h"
 
 #include <QFile>
+#include <QUrl>
 
 namespace pelio {
 
@@ -26,6 +28,14 @@ std::optional<EKOFontItem> EKOFontItem::parseFontsList(const QVariantMap& entry)
         .fileSize = entry["fileSize"].toLongLong(),
         .updateTime = entry["updateTime"].toLongLong(),
     };
+}
+
+QString EKOFontItem::onFontsServer(const QString& address) {
+    const QUrl url(address);
+    if (!url.isRelative() || !address.startsWith('/'))
+        return address;
+    const QUrl server(appConfig("innerFontsServer"));
+    return server.isRelative() ? address : server.resolved(url).toString();
 }
 
 QString EKOFontItem::fontDirectory() {

@@ -22,6 +22,9 @@ struct EKOFontItem {
     // One entry of a font list; nothing when a text is missing or the file name could lead out of the font folder.
     static std::optional<EKOFontItem> parseFontsList(const QVariantMap& entry);
     static QString fontDirectory();
+    // The lists give the fonts server's files by their path alone where they cannot know its address: the list that
+    // ships with the app. Such an address is taken on the fonts server of the settings; a whole one stays as it is.
+    static QString onFontsServer(const QString& address);
 
     QString fontFilePath() const;
     // Its file is on the device.

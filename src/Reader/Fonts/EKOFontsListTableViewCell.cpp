@@ -117,7 +117,8 @@ void EKOFontsListTableViewCell::showName() {
     if (themeManager().hasImageWithName(m_font.fontFileName, ObserveMode::Night)) {
         m_nameImage->setImage(themeImage(m_font.fontFileName));
     } else {
-        const QString url = themeManager().isNightMode() ? m_font.fontImgNightURL : m_font.fontImgDayURL;
+        const QString url =
+            EKOFontItem::onFontsServer(themeManager().isNightMode() ? m_font.fontImgNightURL : m_font.fontImgDayURL);
         m_nameImage->setImageUrl(url, {}, followImage);
     }
     followImage(m_nameImage->image());

@@ -1,6 +1,7 @@
 #include "Reader/Fonts/EKOReaderReourcesManager.h"
 
 #include "Content/Download/PLVDownloadManager.h"
+#include "Platform/System/Files.h"
 #include "Platform/System/InstalledFonts.h"
 #include "Platform/System/Log.h"
 #include "Platform/System/PropertyList.h"
@@ -9,6 +10,7 @@
 #include "Reader/Fonts/PLVFontsRequest.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QRawFont>
 
@@ -18,9 +20,32 @@ namespace {
 constexpr auto kChosenFontKey = "ReaderUserFontName";
 constexpr auto kInstalledDefaultFont = "NotoSansCJK-Regular.ttc";
 constexpr int kMostDownloadsAtOnce = 100;
+constexpr qint64 kLargestCopiedBytes = 1 << 20;
+
+constexpr auto kShippedFontFolder = "font";
+constexpr auto kFontListFile = "localFontList.plist";
 
 QString fontListPath() {
-    return EKOFontItem::fontDirectory() + "/localFontList.plist";
+    return EKOFontItem::fontDirectory() + '/' + kFontListFile;
+}
+
+// A font is linked to the file it stands for: it is large and never changes. The small files are copied, so that each
+// can be replaced on its own.
+void installFile(const QString& from, const QString& to) {
+    const QFileInfo source(from);
+    if (!source.isFile())
+        return;
+    if (source.size() > kLargestCopiedBytes)
+        QFile::link(source.canonicalFilePath(), to);
+    else
+        copyFileReplacing(from, to);
+}
+
+void installFolder(const QString& from, const QString& to) {
+    if (!QDir().mkpath(to))
+        return;
+    for (const QFileInfo& entry : QDir(from).entryInfoList(QDir::Files))
+        installFile(entry.filePath(), to + '/' + entry.fileName());
 }
 
 bool loadsAsFont(const QString& path) {
@@ -44,10 +69,13 @@ EKOReaderReourcesManager& EKOReaderReourcesManager::sharedInstance() {
 EKOReaderReourcesManager::EKOReaderReourcesManager() {
     m_fonts.append({.fontFileName = EKOFontItem::kBuiltInFileName, .fontName = localized("StringReadPageFontFZLTH")});
 
+    const QString shipped = resourcePath(kShippedFontFolder);
+    if (!QFileInfo(EKOFontItem::fontDirectory()).isDir())
+        installFolder(shipped, EKOFontItem::fontDirectory());
     QDir().mkpath(EKOFontItem::fontDirectory());
     installBuiltInFont();
     if (!QFile::exists(fontListPath()))
-        PropertyList::write(fontListPath(), QVariantList());
+        installFile(shipped + "/" + kFontListFile, fontListPath());
     setFontList(PropertyList::read(fontListPath()).toList());
 
     kDownloadTasksFinished.observe(this, [this](const QString& taskID) { respondsToFontDownloadFinished(taskID); });
@@ -63,13 +91,12 @@ QString EKOReaderReourcesManager::resolveBuiltInFont(const QString& shippedPath)
     return installed;
 }
 
-// A link instead of a copy: the file is large and never changes.
 void EKOReaderReourcesManager::installBuiltInFont() const {
     if (defaultFont().isOffline())
         return;
     const QString path = defaultFont().fontFilePath();
-    QFile::remove(path);
-    QFile::link(resolveBuiltInFont(resourcePath("font/fzlth.ttf")), path);
+    QFile::remove(path); // a link whose font has gone
+    installFile(resolveBuiltInFont(resourcePath(kShippedFontFolder + QString("/fzlth.ttf"))), path);
 }
 
 QVariantList EKOReaderReourcesManager::setFontList(const QVariantList& entries) {
@@ -121,7 +148,8 @@ PLVDownloadManager& EKOReaderReourcesManager::fontDownloadManager() {
 }
 
 bool EKOReaderReourcesManager::startDownloadFont(const EKOFontItem& font) {
-    return fontDownloadManager().addTaskWithURL(font.fontURL, font.fontFileName, PLVDownloadBusinessType::Unspecified);
+    return fontDownloadManager().addTaskWithURL(EKOFontItem::onFontsServer(font.fontURL), font.fontFileName,
+                                                PLVDownloadBusinessType::Unspecified);
 }
 
 void EKOReaderReourcesManager::resumeDownloadFont(const EKOFontItem& font) {

@@ -60,6 +60,10 @@ Label* EKOReadPageNormalViewController::addMarginLabel(const QRectF& frame, cons
     return label;
 }
 
+void EKOReadPageNormalViewController::insertBelowTitle(View* view) {
+    this->view()->insertSubviewBelow(view, m_margins);
+}
+
 void EKOReadPageNormalViewController::showLogoView(bool show) {
     if (show && !m_logoView) {
         auto* logo =

@@ -37,6 +37,9 @@ public:
     SentenceMarksView& sentenceMarks();
     // The purchase view and buying on a page whose chapter must still be bought.
     PagePurchase& purchase() const { return *m_purchase; }
+    // Puts a view of the page over its picture and just below the chapter's title, the battery, time and progress.
+    void insertBelowTitle(View* view);
+    View* titleLayer() const { return m_margins; }
 
 protected:
     void refreshViewForThemeChange() override;

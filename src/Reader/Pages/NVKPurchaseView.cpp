@@ -22,6 +22,8 @@ constexpr double kLowerPart = 140;
 constexpr double kHeadingGap = 30;
 constexpr double kMarkSize = 29;
 constexpr double kLineAlpha = 0.3;
+// Screens denser than this get the half-point line.
+constexpr double kDenseScale = 1.1;
 
 Spinner::Style spinnerStyle(const EKOThemeManager& theme) {
     return theme.isDarkenMode() ? Spinner::Style::White : Spinner::Style::Gray;
@@ -168,7 +170,8 @@ NVKPurchaseView::NVKPurchaseView(const EKOThemeManager& theme, const QRectF& fra
     const double lineTop = static_cast<float>(buyTop - kHeadingGap - titleSize.height() / 2);
     for (EKOPureColorView** line : {&m_leftSepLine, &m_rightSepLine}) {
         const double x = line == &m_leftSepLine ? kSideMargin : width - kSideMargin - lineWidth;
-        *line = add<EKOPureColorView>(theme, ObserveMode::Darken, QRectF(x, lineTop, lineWidth, hairline()));
+        *line = add<EKOPureColorView>(theme, ObserveMode::Darken,
+                                      QRectF(x, lineTop, lineWidth, screenScale() > kDenseScale ? 0.5 : 1));
         (*line)->setAlpha(kLineAlpha);
         (*line)->setViewColorName("ReadPagePurchaseLine");
     }
@@ -218,6 +221,10 @@ void NVKPurchaseView::setSupportMonthly(bool offered, bool isNewUser, bool isLoa
     }
     m_monthlyButton->setTitle(localized(isNewUser ? "StringMonthlyOpenToReadFree" : "StringMonthlyRenewToReadFree"));
     m_options |= ShowsMonthly;
+}
+
+bool NVKPurchaseView::showsMonthlySpinner() const {
+    return m_monthWaitingTip->isSpinning();
 }
 
 void NVKPurchaseView::setTextForPurchaseIsByBook(bool byBook, bool isAutoBuying) {

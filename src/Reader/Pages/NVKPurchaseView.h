@@ -59,6 +59,9 @@ public:
     EKOPurchaseIndicatorButton* buyButton() const { return m_buyButton; }
     EKOPurchaseIndicatorButton* batchBuyButton() const { return m_batchBuyButton; }
     EKOButton* monthlyButton() const { return m_monthlyButton; }
+    bool showsMonthlySpinner() const;
+    EKOPureColorView* leftSepLine() const { return m_leftSepLine; }
+    EKOPureColorView* rightSepLine() const { return m_rightSepLine; }
 
 private:
     enum Option : qint64 { HasBatch = 1, ShowsMonthly = 2, ValidDiscount = 4 };

@@ -7,6 +7,7 @@
 #include "CommonLibs/User/PLVUserManager.h"
 #include "Content/PartnerContent.h"
 #include "Content/ReaderData/EKODataManager.h"
+#include "Modules/Purchase/Monthly/PLVMonthlyPurchaseFlow.h"
 #include "Platform/System/Port.h"
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/AlertView.h"
@@ -20,6 +21,8 @@ namespace pelio {
 namespace {
 
 constexpr double kNoDiscount = 10;
+// The analytics event of the page's membership button for one who never was a member; the next one for the others.
+constexpr int kMonthlyOpenEvent = 140029;
 constexpr Duration kOfferAfterPanel = 500ms;
 constexpr int kSuggestionBatch = 1;
 // What the partner's order answers.
@@ -60,8 +63,10 @@ bool PagePurchase::isVisible() const {
 
 void PagePurchase::clearIsUpdaingStatus() {
     m_isUpdatingBatch = false;
+    m_isUpdatingMonthly = false;
     m_updateBatchStatus = BatchWait::PassOn;
     ++m_batchRequest;
+    ++m_monthlyRequest;
 }
 
 void PagePurchase::hidePurchaseView() {
@@ -99,7 +104,8 @@ void PagePurchase::autoShowPurchaseView() {
                                                                                         : user.extraDiscount);
     m_purchaseView->setTextForPurchaseIsByBook(byBook, false);
     m_purchaseView->setHidden(false);
-    m_page.view()->addSubview(m_purchaseView);
+    // Over the page's picture and under its title.
+    m_page.insertBelowTitle(m_purchaseView);
     m_purchaseView->setAlpha(m_page.isNegative() ? EKOReadPageViewController::kShowThroughAlpha : 1);
 
     if (m_page.isNegative())
@@ -258,9 +264,12 @@ void PagePurchase::autoCallBatchBuyAlertOrPurchaseView(bool force) {
     if (!force && !m_page.view()->isInWindow())
         return;
     if (std::exchange(m_pendingMonthly, false)) {
-        if (isInPreview() && isVisible() && !m_page.isNegative() && bookHas(EKOBookOption::MonthlyBuy) &&
-            m_dataSource && m_dataSource->delegate())
-            m_dataSource->delegate()->purchaseMonthly(m_page.getCurChapterItem());
+        if (isInPreview() && isVisible() && !m_page.isNegative() && bookHas(EKOBookOption::MonthlyBuy)) {
+            if (m_monthlyModel)
+                callDelegateMonthlyPurchase();
+            else
+                updateMonthlyPurchaseInfo();
+        }
         return;
     }
     if (std::exchange(m_pendingSuggestion, false)) {
@@ -449,8 +458,57 @@ void PagePurchase::batchPurchaseButtonClick() {
 void PagePurchase::monthlyButtonClick() {
     if (!m_page.getCurChapterItem() || m_isAutoBuying)
         return;
+    PLVUserManager::sharedInstance().autoCheckLogin(this, [this] {
+        const bool neverMember = PLVUserManager::sharedInstance().user().monthlyType == MonthlyType::None;
+        reportClick(neverMember ? kMonthlyOpenEvent : kMonthlyOpenEvent + 1,
+                    neverMember ? Stat::Click_Reader_MonthlyOpen : Stat::Click_Reader_MonthlyReopen,
+                    Stat::PageView_Reader);
+        if (m_monthlyModel)
+            return callDelegateMonthlyPurchase();
+        updateMonthlyPurchaseInfo();
+    });
+}
+
+void PagePurchase::updateMonthlyPurchaseInfo() {
+    if (m_isUpdatingMonthly || !hub().readingBook)
+        return;
+    if (!PLVNetWorkManager::isReachable())
+        return PLVToastManager::showNotReachableErrorToastInView(m_page.view());
+    m_isUpdatingMonthly = true;
+    const quint64 request = ++m_monthlyRequest;
+    const bool newUser = PLVUserManager::sharedInstance().user().monthlyType == MonthlyType::None;
+    if (m_purchaseView)
+        m_purchaseView->setSupportMonthly(true, newUser, true);
+    const QString bookId = hub().readingBook->bookID;
+    PLVMonthlyPurchaseFlow::staticGetMonthlyInfoForBook(
+        bookId, this,
+        [this, request, newUser, bookId](const MonthlyPtr& offer, PLVMonthlyPurchaseFlow::OfferResult code) {
+            // A reply for a request that a newer picture of the page abandoned.
+            if (request != m_monthlyRequest || !m_isUpdatingMonthly)
+                return;
+            m_isUpdatingMonthly = false;
+            if (code == PLVMonthlyPurchaseFlow::OfferResult::IdentityRefused) {
+                PLVUserManager::sharedInstance().validateFailedLogin(this, [this] { updateMonthlyPurchaseInfo(); });
+                return;
+            }
+            if (m_purchaseView)
+                m_purchaseView->setSupportMonthly(true, newUser, false);
+            if (!offer)
+                return PLVToastManager::showNotReachableErrorToastInView(m_page.view());
+            m_monthlyModel = offer;
+            // The offer tells whether the membership still takes the book in.
+            if (offer->bookInfo.bookId != bookId || !offer->bookInfo.isMonthlyBook)
+                hub().setUpdatedIsMonthlyBook(false);
+            callDelegateMonthlyPurchase();
+        });
+}
+
+void PagePurchase::callDelegateMonthlyPurchase() {
+    // An offer serves one opening of the membership's panels, which keep it up to date while they are open; the next
+    // tap asks the server again rather than show what it said before.
+    const MonthlyPtr offer = std::exchange(m_monthlyModel, nullptr);
     if (m_dataSource && m_dataSource->delegate())
-        m_dataSource->delegate()->purchaseMonthly(m_page.getCurChapterItem());
+        m_dataSource->delegate()->purchaseMonthly(m_page.getCurChapterItem(), offer);
 }
 
 } // namespace pelio

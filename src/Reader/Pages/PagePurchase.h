@@ -2,6 +2,7 @@
 
 #include "Content/ReaderData/EKODataManagerDelegate.h"
 #include "Content/ReaderData/ReaderRecords.h"
+#include "Modules/Purchase/PLVMonthlyModel.h"
 #include "Modules/Purchase/PLVPurchaseManager.h"
 #include "Modules/WebPage/Books/PurchasePorts.h"
 #include "Platform/System/Clock.h"
@@ -69,12 +70,19 @@ private:
     void updateBatchPurchaseInfo();
     void showBatchInfoAlertWithErrorCode(OfferResult code);
     void callDelegatePurchaseWithItemIndex(qint64 index);
+    // The membership's offer for the book, with the spinner beside the page's membership button while it comes; then
+    // the membership's panels.
+    void updateMonthlyPurchaseInfo();
+    void callDelegateMonthlyPurchase();
 
     EKOReadPageNormalViewController& m_page;
     QPointer<EKOReadPageViewControllerDataSource> m_dataSource;
     std::function<void()> m_createPageAgain;
     NVKPurchaseView* m_purchaseView = nullptr;
     BatchBuyPtr m_batchBuyModel;
+    MonthlyPtr m_monthlyModel;
+    bool m_isUpdatingMonthly = false;
+    quint64 m_monthlyRequest = 0;
     BatchWait m_updateBatchStatus = BatchWait::PassOn;
     // Requests whose replies still count; a render result abandons them.
     quint64 m_batchRequest = 0;

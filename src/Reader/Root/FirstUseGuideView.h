@@ -15,7 +15,8 @@ protected:
     bool keyPressed(Qt::Key key) override;
 
 private:
-    void addCaption(const EKOThemeManager& theme, const QString& imageName, const QString& textKey, double centerX);
+    void addCaption(const EKOThemeManager& theme, const QString& imageName, const QString& textKey, double centerX,
+                    double room, int lines);
     void fadeAway();
 };
 

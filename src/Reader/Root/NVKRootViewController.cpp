@@ -141,8 +141,8 @@ void NVKRootViewController::purchaseFromChapter(const ChapterItemPtr& chapter, c
     m_purchases->purchaseFromChapter(chapter, offer, batchIndex);
 }
 
-void NVKRootViewController::purchaseMonthly(const ChapterItemPtr& chapter) {
-    m_purchases->purchaseMonthly(chapter);
+void NVKRootViewController::purchaseMonthly(const ChapterItemPtr& chapter, const MonthlyPtr& offer) {
+    m_purchases->purchaseMonthly(chapter, offer);
 }
 
 void NVKRootViewController::updateBatchModel(const BatchBuyPtr& offer, const ChapterItemPtr& chapter) {

@@ -127,7 +127,7 @@ private:
     void clearPageState() override;
     void autoBuyFinish(const QString& bookId, qint64 chapterId, PLVBuyResult result) override;
     void purchaseFromChapter(const ChapterItemPtr& chapter, const BatchBuyPtr& offer, qint64 batchIndex) override;
-    void purchaseMonthly(const ChapterItemPtr& chapter) override;
+    void purchaseMonthly(const ChapterItemPtr& chapter, const MonthlyPtr& offer) override;
     void updateBatchModel(const BatchBuyPtr& offer, const ChapterItemPtr& chapter) override;
 
     void setUpOnce(const EKOReadConfig& config);

@@ -176,10 +176,10 @@ void ReaderPurchases::purchaseFromChapter(const ChapterItemPtr& chapter, const B
     });
 }
 
-void ReaderPurchases::purchaseMonthly(const ChapterItemPtr& chapter) {
+void ReaderPurchases::purchaseMonthly(const ChapterItemPtr& chapter, const MonthlyPtr& offer) {
     if (!m_root.isShowing() || !chapter || !hub().readingBook || !purchaseManager().canDoAutoShow() || m_monthlyFlow)
         return;
-    PLVUserManager::sharedInstance().autoCheckLogin(this, [this] {
+    PLVUserManager::sharedInstance().autoCheckLogin(this, [this, offer] {
         if (!m_root.isShowing() || !hub().readingBook || m_monthlyFlow)
             return;
         if (m_root.menu().panelAnimating() != PanelAnimation::Hiding)
@@ -194,7 +194,10 @@ void ReaderPurchases::purchaseMonthly(const ChapterItemPtr& chapter) {
             monthlyBought(item, options.testFlag(MonthlyBuyRetOpt::ReplyBookIsMonthly));
         };
         m_monthlyFlow = flow;
-        flow->start();
+        if (offer)
+            flow->startWithOffer(offer);
+        else
+            flow->start();
     });
 }
 

@@ -35,7 +35,8 @@ public:
     void updateBatchModel(const BatchBuyPtr& offer, const ChapterItemPtr& chapter);
     // From a page's membership button, behind the login gate. A membership that takes in the book shows the chapter
     // in full at once.
-    void purchaseMonthly(const ChapterItemPtr& chapter);
+    // Without an offer the flow fetches one itself.
+    void purchaseMonthly(const ChapterItemPtr& chapter, const MonthlyPtr& offer = nullptr);
     // After the book's data was refreshed: a member of an included book whose membership ends today or tomorrow
     // is told so, with the way to renew it.
     void autoNoticeMontylyUserExpireAfterDelay(Duration delay);

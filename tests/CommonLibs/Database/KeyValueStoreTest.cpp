@@ -226,6 +226,72 @@ TEST(KeyValueStore, ADestroyedHeaderLosesNothing) {
               }});
 }
 
+// A copy that stopped early ends in part of a page, and its header counts pages that it does not hold; a byte changed
+// in the first page's cell pointers leaves SQLite unable to read the schema. The rows on the pages that are there are
+// kept all the same.
+struct Damage {
+    const char* name;
+    std::function<void(QByteArray&)> change;
+};
+
+void PrintTo(const Damage& damage, std::ostream* stream) {
+    *stream << damage.name;
+}
+
+class DamagedShelf : public testing::TestWithParam<Damage> {};
+
+TEST_P(DamagedShelf, KeepsEveryRowOnAWholePage) {
+    launches({fillPlacesAndACatalogue, [] {
+                  damageDatabase(GetParam().change);
+                  const QList<PLVKeyValueItem> places = storeOf("1").getAllItemsFromTable("bookreadingrecords");
+                  EXPECT_TRUE(QFile::exists(databasePath() + ".damaged"));
+                  EXPECT_GT(places.size(), 300 - 60) << "a page holds a few dozen of them";
+                  EXPECT_EQ(storeOf("1").getStringById("0", "bookreadingrecords"), place(0));
+                  EXPECT_TRUE(PLVDBManager::sharedManager().canSave());
+                  EXPECT_TRUE(storeOf("1").putString("after", "8", "books"));
+              }});
+}
+
+constexpr int kPageSize = 4096;
+
+INSTANTIATE_TEST_SUITE_P(
+    Damages, DamagedShelf,
+    testing::Values(Damage{"CutByAByte", [](QByteArray& bytes) { bytes.chop(1); }},
+                    Damage{"CutByAPageAndAByte", [](QByteArray& bytes) { bytes.chop(kPageSize + 1); }},
+                    Damage{"ACellPointerOfTheSchema",
+                           [](QByteArray& bytes) { bytes[108] = static_cast<char>(bytes[108] ^ 0x5a); }}),
+    [](const testing::TestParamInfo<Damage>& info) { return info.param.name; });
+
+// Of a file cut to a third too little can be read: it is left as it was, nothing is written into it, and the user is
+// told that the shelf is not saved. Once it is whole again, all of it is read.
+TEST(KeyValueStore, AFileOfWhichTooLittleCanBeReadIsLeftAsItWas) {
+    QByteArray whole;
+    launches({fillPlacesAndACatalogue,
+              [&] {
+                  damageDatabase([&](QByteArray& bytes) {
+                      whole = bytes;
+                      bytes.truncate(bytes.size() / 3);
+                  });
+                  const QByteArray cut = *readFile(databasePath());
+                  bool isTold = false;
+                  kDatabaseUnavailable.observe(processOwner(), [&] { isTold = true; });
+                  EXPECT_TRUE(storeOf("1").getAllItemsFromTable("bookreadingrecords").isEmpty());
+                  EXPECT_TRUE(storeOf("1").putString("in memory", "9", "books"));
+                  EXPECT_EQ(storeOf("1").getStringById("9", "books"), "in memory");
+                  EXPECT_FALSE(PLVDBManager::sharedManager().canSave());
+                  EXPECT_EVENTUALLY(isTold);
+                  EXPECT_TRUE(readFile(databasePath()) == cut) << "left as it was";
+                  EXPECT_FALSE(QFile::exists(databasePath() + ".damaged"));
+                  ASSERT_TRUE(writeFileAtomically(scratchPath("whole.db"), whole));
+              },
+              [] {
+                  ASSERT_TRUE(writeFileAtomically(databasePath(), *readFile(scratchPath("whole.db"))));
+                  EXPECT_EQ(storeOf("1").getAllItemsFromTable("bookreadingrecords").size(), 300);
+                  EXPECT_EQ(storeOf("1").getStringById("7", "books"), "on the shelf");
+                  EXPECT_TRUE(PLVDBManager::sharedManager().canSave());
+              }});
+}
+
 TEST(KeyValueStore, ADirectoryInThePlaceOfTheFileIsSetAsideAndATooSmallDiskIsTold) {
     launches({[] {
                   ASSERT_TRUE(QDir().mkpath(databasePath()));

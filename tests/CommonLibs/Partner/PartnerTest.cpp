@@ -136,6 +136,28 @@ TEST(PartnerCatalogue, VolumesFollowTheTomeNamesAndBadEntriesTakeNoIndex) {
     EXPECT_EQ(MiguBook::strippedCharacterReferences("&am&amp;p;x"), "x");
 }
 
+// A rebuilt chapter list counts as just checked for two minutes, in memory only.
+TEST(PartnerBook, ARebuiltChapterListIsFreshForTwoMinutesAndNotOnceStored) {
+    PLVBookModel book;
+    book.bookID = "b1";
+    book.bookSource = BookSource::Partner;
+    EXPECT_FALSE(MiguBook::recheck(book));
+    MiguBook::updateMiguChapterListWithDataArray(book, {});
+    EXPECT_FALSE(MiguBook::recheck(book)) << "an empty catalogue rebuilds nothing";
+
+    MiguBook::updateMiguChapterListWithDataArray(book, {entry("1001", "one", "A")});
+    EXPECT_TRUE(MiguBook::recheck(book));
+    const BookPtr stored = PLVBookModel::fromDBJson(book.toDBJson());
+    ASSERT_TRUE(stored);
+    EXPECT_FALSE(stored->updateTime);
+    EXPECT_FALSE(MiguBook::recheck(*stored));
+    EXPECT_FALSE(book.toDBJson().contains("updateTime"));
+    step(120s);
+    EXPECT_TRUE(MiguBook::recheck(book));
+    step(1s);
+    EXPECT_FALSE(MiguBook::recheck(book));
+}
+
 TEST(PartnerBook, InformationDecidesPriceStateAndShelf) {
     auto info = [](const char* isFree, const char* charge, const char* onShelf) {
         return QJsonObject{{"chapterSize", "120"}, {"isFree", isFree},         {"chargeMode", charge},

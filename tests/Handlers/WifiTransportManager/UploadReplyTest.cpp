@@ -37,7 +37,9 @@ TEST(UploadReply, AFileTheAppTakesTooLongOverBecomesAQuestionWhoseFirstOutcomeCo
     EXPECT_EQ(statusAt(questions[0]), 202u);
 
     second(ImportOutcome::Asking);
-    EXPECT_EQ(statusAt(questions[0]), 202u);
+    QString fileName;
+    EXPECT_EQ(ImportQuestions::shared().verdictAt(questions[0], &fileName)->messageKey, "StringWifiReplyAsking");
+    EXPECT_EQ(fileName, "b.txt");
     second(ImportOutcome::NotABook);
     second(ImportOutcome::Imported);
     EXPECT_EQ(statusAt(questions[0]), 415u);

@@ -177,20 +177,25 @@ TEST(PurchaseMoney, ComparesInHundredths) {
     EXPECT_EQ(PurchaseMoney::payable(10.5, 3.0), 7.5);
 }
 
-// Chinese names the share paid, English the share saved, from the same figure.
-TEST(PurchaseMoney, MarksADiscountInEachLanguage) {
+// A discount is the share paid in tenths, with one decimal and the unit of each language; a shortest decimal keeps
+// every digit of the number and at least one after the point.
+TEST(PurchaseMoney, MarksADiscountAndWritesTheShortestDecimal) {
     struct Case {
         double tenths;
         const char* chinese;
         const char* english;
     };
-    for (const Case& c : {Case{8.0, "8.0折", "20% off"}, Case{8.5, "8.5折", "15% off"}, Case{9.9, "9.9折", "1% off"},
-                          Case{0.5, "0.5折", "95% off"}, Case{7.04, "7.0折", "30% off"}}) {
+    for (const Case& c : {Case{8.0, "8.0折", "8.0/10"}, Case{8.5, "8.5折", "8.5/10"}, Case{0.5, "0.5折", "0.5/10"},
+                          Case{7.04, "7.0折", "7.0/10"}}) {
         setLanguage(Language::Chinese);
         EXPECT_EQ(PurchaseMoney::discountMark(c.tenths), QString::fromUtf8(c.chinese));
         setLanguage(Language::English);
         EXPECT_EQ(PurchaseMoney::discountMark(c.tenths), c.english);
     }
+    setLanguage(Language::Chinese);
+    for (const auto& [value, text] : {std::pair{30.0, "30.0"}, std::pair{19.99, "19.99"}, std::pair{12.345, "12.345"},
+                                      std::pair{0.1, "0.1"}, std::pair{1e6, "1000000.0"}})
+        EXPECT_EQ(PurchaseMoney::shortestDecimal(value), text) << value;
 }
 
 } // namespace

@@ -427,7 +427,7 @@ TEST_F(Coordinator, TheMonthlyHintSaysWhatWasBoughtAndHowTheBookStands) {
         manager.showMonthlyAlert(MonthlyPackage{.month = 3, .givenType = 2, .givenAmount = 5}, 10001,
                                  MonthlyAlertOption::Succeeded | MonthlyAlertOption::BookLine);
     ASSERT_TRUE(english);
-    EXPECT_EQ(english->message(), "You now have 3 months of membership +5 beans");
+    EXPECT_EQ(english->message(), "You now have 3 mo. of membership +5 beans");
     english->dismissWithClickedButtonIndex(0, false);
     setLanguage(Language::Chinese);
 

@@ -98,10 +98,9 @@ TEST(BatchSelectCell, NamesTheChaptersAndMarksOnlyRealDiscounts) {
         localized("StringPurchaseNextXChapterPrefix") + "10" + localized("StringPurchaseNextXChapterSuffix");
     for (const Case& c :
          {Case{-2, 3, 100, localized("StringPurchaseCurrentChapter"), {}},
-          Case{-3, 3, 85, localized("StringPurchaseBatchCellLastAll"), PurchaseMoney::discountMark(8.5)},
-          Case{0, 2, 0, next10, {}}, Case{0, 2, 120, next10, {}},
-          Case{0, 2, 99, next10, PurchaseMoney::discountMark(9.9)},
-          Case{1, 2, 5, next10, PurchaseMoney::discountMark(0.5)}}) {
+          Case{-3, 3, 85, localized("StringPurchaseBatchCellLastAll"), QString::fromUtf8("8.5折")},
+          Case{0, 2, 0, next10, {}}, Case{0, 2, 120, next10, {}}, Case{0, 2, 99, next10, QString::fromUtf8("9.9折")},
+          Case{1, 2, 5, next10, QString::fromUtf8("0.5折")}}) {
         auto item = std::make_shared<PLVBatchItemModel>();
         item->index = c.index;
         item->type = c.type;
@@ -118,6 +117,42 @@ TEST(BatchSelectCell, NamesTheChaptersAndMarksOnlyRealDiscounts) {
             EXPECT_EQ(cell.discountButton()->currentTitle(), c.mark);
         EXPECT_FALSE(cell.checkedImageView()->isHidden()) << "the chosen one is checked";
     }
+}
+
+// A package row states the price as the package has it, names the months and the gift, in either language.
+TEST(BatchSelectCell, APackageRowShowsItsExactPriceMonthsAndGift) {
+    struct Case {
+        Language language;
+        qint64 month;
+        double money;
+        qint64 givenType;
+        qint64 givenAmount;
+        const char* left;
+        const char* price;
+        const char* gift; // empty: no mark
+    };
+    for (const Case& c : {Case{Language::Chinese, 3, 19.99, MonthlyGift::kDays, 7, "3个月", "19.99 元", "赠7天"},
+                          Case{Language::Chinese, 1, 12.345, MonthlyGift::kBeans, 50, "1个月", "12.345 元", "赠50书豆"},
+                          Case{Language::Chinese, 12, 30, MonthlyGift::kCoupon, 2, "12个月", "30.0 元", "赠2书豆券"},
+                          Case{Language::Chinese, 6, 19.9, MonthlyGift::kBeans, 0, "6个月", "19.9 元", ""},
+                          Case{Language::English, 1, 19.99, MonthlyGift::kDays, 7, "1 mo.", "19.99 yuan", "+7 days"},
+                          Case{Language::English, 3, 30, MonthlyGift::kBeans, 50, "3 mo.", "30.0 yuan", "+50 beans"}}) {
+        setLanguage(c.language);
+        auto package = std::make_shared<PLVMonthlyItemModel>();
+        package->month = c.month;
+        package->money = c.money;
+        package->givenType = c.givenType;
+        package->givenAmount = c.givenAmount;
+        PLVBatchSelectCell cell(std::make_shared<PLVBatchSelectDisplayMode>());
+        cell.itemMonthly = package;
+        cell.updateMonthlyViewWithConfig();
+        EXPECT_EQ(cell.chapterCountLabel()->text(), QString::fromUtf8(c.left));
+        EXPECT_EQ(cell.priceLabel()->text(), QString::fromUtf8(c.price));
+        EXPECT_EQ(cell.discountButton()->isHidden(), QByteArray(c.gift).isEmpty()) << c.gift;
+        if (!QByteArray(c.gift).isEmpty())
+            EXPECT_EQ(cell.discountButton()->currentTitle(), QString::fromUtf8(c.gift));
+    }
+    setLanguage(Language::Chinese);
 }
 
 TEST(BatchSelectCell, ARecommendedBatchStandsInAGroupOfItsOwn) {

@@ -6,7 +6,10 @@
 #include "CommonLibs/Utilities/Text.h"
 #include "Modules/Payment/PayCodes.h"
 #include "Modules/Purchase/PLVPurchaseManager.h"
+#include "Modules/Purchase/PurchaseMoney.h"
+#include "Platform/System/Clock.h"
 #include "Platform/System/Reachability.h"
+#include "server/Billing.h"
 #include "support/AppPayments.h"
 
 #include <QJsonArray>
@@ -130,7 +133,7 @@ TEST(SpendingServer, SellsAChapterOnceAndOnlyForEnoughBeans) {
     // A price below the server's is refused with the right one; the balance stays.
     const auto [lowCode, low] = send(PelioPaySDK::buyWithParams, buyParams("2", "3004", "4.9"));
     EXPECT_EQ(lowCode, SpendCode::kPriceUp);
-    EXPECT_EQ(low["price"], "5.0");
+    EXPECT_EQ(low["info"]["price"], "5.0");
 
     const auto [code, bought] = send(PelioPaySDK::buyWithParams, buyParams("2", "3004", "5.0"));
     ASSERT_EQ(code, PayCode::kSuccess);
@@ -149,7 +152,7 @@ TEST(SpendingServer, SellsAChapterOnceAndOnlyForEnoughBeans) {
     server.site()->payments().credit("9001", -serverBalance(server, "9001") + 499);
     const auto [shortCode, shortOf] = send(PelioPaySDK::buyWithParams, buyParams("2", "3005", "5.0"));
     EXPECT_EQ(shortCode, SpendCode::kBalanceShort);
-    EXPECT_EQ(shortOf["balance"], "4.99");
+    EXPECT_EQ(shortOf["info"]["balance"], "4.99");
     EXPECT_EQ(serverBalance(server, "9001"), 499);
 }
 
@@ -184,6 +187,67 @@ TEST(SpendingServer, SellsTheRestAsABatchAndABookWhole) {
     EXPECT_EQ(send(PelioPaySDK::buyWithParams, whole).first, SpendCode::kBookBought);
     EXPECT_EQ(send(PelioPaySDK::buyWithParams, buyParams("1", "", "30.0")).first, 20222)
         << "a book sold by chapter is not sold whole";
+}
+
+// A member is offered every unit at the member's price and charged exactly that. Any other price, above or below, is
+// refused with the price asked now, and takes nothing.
+TEST(SpendingServer, AMemberIsChargedTheMembersPriceOfTheOfferAndNoOtherPrice) {
+    TestServer server;
+    server.activateAs("9001");
+    registerModule("9001");
+    server.site()->membership().setExpiry("9001", Clock::secondsSinceEpoch() + 30 * 86400);
+    const BatchBuyPtr offer = PLVBatchBuyModel::fromJson(
+        send(PelioPaySDK::getBatchBuyInfoWithParams, buyParams("2", "3004", "")).second.toObject());
+    ASSERT_TRUE(offer->hasMonthlyDis());
+    const BatchItemPtr rest = offer->getItemByIndex(0);
+    ASSERT_TRUE(rest);
+    // 15 beans, 80 % for the batch and 85 % of that for the member.
+    EXPECT_EQ(rest->orgPrice, 15.0);
+    EXPECT_EQ(rest->curPrice, 10.2);
+    EXPECT_EQ(rest->discount, 68);
+
+    const auto batch = [](const QString& price) {
+        RequestParams params = buyParams("3", "3004", price);
+        params["chapterCount"] = "3";
+        params["discount"] = "68";
+        params["monthExtraDiscount"] = "8.5";
+        return params;
+    };
+    for (const QString& price : {"10.3", "12.0", "10.1"}) {
+        const auto [code, refused] = send(PelioPaySDK::buyWithParams, batch(price));
+        EXPECT_EQ(code, SpendCode::kPriceUp) << price.toStdString();
+        EXPECT_EQ(refused["info"]["price"], "10.2") << price.toStdString();
+    }
+    EXPECT_EQ(serverBalance(server, "9001"), kStartingHundredths);
+    EXPECT_EQ(send(PelioPaySDK::buyWithParams,
+                   [&] {
+                       RequestParams other = batch("10.2");
+                       other["monthExtraDiscount"] = "8.0";
+                       return other;
+                   }())
+                  .first,
+              SpendCode::kBadExtraDiscount);
+
+    const auto [code, bought] = send(PelioPaySDK::buyWithParams, batch("10.2"));
+    ASSERT_EQ(code, PayCode::kSuccess);
+    EXPECT_EQ(bought["info"]["price"], "10.2");
+    EXPECT_EQ(serverBalance(server, "9001"), kStartingHundredths - 1020);
+    EXPECT_EQ(server::billOf(server.site()->store(), "9001").first()["beans"].toDouble(), -10.2);
+}
+
+// The member's price of a single chapter is rounded to a tenth of a bean as the app shows it: 5 beans at 85 % is 4.3.
+TEST(SpendingServer, AMembersSingleChapterCostsTheRoundedMemberPrice) {
+    TestServer server;
+    server.activateAs("9001");
+    registerModule("9001");
+    server.site()->membership().setExpiry("9001", Clock::secondsSinceEpoch() + 30 * 86400);
+    RequestParams chapter = buyParams("2", "3004", "4.25");
+    chapter["monthExtraDiscount"] = "8.5";
+    EXPECT_EQ(send(PelioPaySDK::buyWithParams, chapter).first, SpendCode::kPriceUp);
+    chapter["price"] = QString::asprintf("%.1f", PurchaseMoney::memberPrice(5, 8.5));
+    EXPECT_EQ(chapter["price"], "4.3");
+    ASSERT_EQ(send(PelioPaySDK::buyWithParams, chapter).first, PayCode::kSuccess);
+    EXPECT_EQ(serverBalance(server, "9001"), kStartingHundredths - 430);
 }
 
 TEST(SpendingServer, RefusesUnsignedAndForeignCallers) {

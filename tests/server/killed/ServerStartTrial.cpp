@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QtEndian>
 
 #include <sys/stat.h>
 
@@ -58,21 +59,24 @@ constexpr int kOtherWallets = 150;
 const QString kChangedWallet = QString::number(20001);
 constexpr int kChangedHundredths = 7777;
 
+// Gives the reader 150 neighbours, in the file.
+void addNeighbours(const QString& directory) {
+    SqliteConnection database(directory + kDatabase);
+    server::Store::addDigest(database);
+    database.run("BEGIN");
+    for (int wallet = 0; wallet < kOtherWallets; ++wallet)
+        database.run("INSERT INTO records VALUES ('wallets', ?1, ?2, record_digest('wallets', ?1, ?2))",
+                     {QString::number(20001 + wallet),
+                      QString(R"({"hundredths":%1,"note":"%2"})").arg(100 + wallet).arg(QString(60, u'n'))});
+    database.run("COMMIT");
+}
+
 // Gives the reader 150 neighbours, changes one of their wallets in the write-ahead log, and flips the first 64 bytes
 // of the root page of the records in the file, which then holds every row but can no longer be sought through. What
 // the directory holds after.
 Found damageTheRecordsRoot(const QString& directory) {
     const QString path = directory + kDatabase;
-    {
-        SqliteConnection database(path);
-        server::Store::addDigest(database);
-        database.run("BEGIN");
-        for (int wallet = 0; wallet < kOtherWallets; ++wallet)
-            database.run("INSERT INTO records VALUES ('wallets', ?1, ?2, record_digest('wallets', ?1, ?2))",
-                         {QString::number(20001 + wallet),
-                          QString(R"({"hundredths":%1,"note":"%2"})").arg(100 + wallet).arg(QString(60, u'n'))});
-        database.run("COMMIT");
-    }
+    addNeighbours(directory);
     Found found;
     qint64 root = 0;
     {
@@ -98,6 +102,15 @@ Found damageTheRecordsRoot(const QString& directory) {
 
 QJsonObject walletOf(const QString& directory, const QString& id) {
     return QJsonDocument::fromJson(recordsOf(directory).value("wallets/" + id).toUtf8()).object();
+}
+
+// What the server on `directory` tells the reader.
+Ledger readLedgerOf(const QString& directory) {
+    ServerProcess server(directory);
+    EXPECT_TRUE(server.start()) << server.errors().toStdString();
+    const Ledger ledger = readLedger();
+    EXPECT_FALSE(server.stop());
+    return ledger;
 }
 
 void expectSameLedger(const Ledger& ledger, const Ledger& expected, const char* when) {
@@ -260,6 +273,145 @@ TEST_F(ServerStart, ASalvageReadsEveryPageAndKeepsTheDamagedFileAsItWasFound) {
     EXPECT_EQ(walletOf(data, kChangedWallet)["hundredths"], kChangedHundredths) << "as the log left it";
     EXPECT_EQ(readFile(data + kDatabase + ".damaged"), found.file);
     EXPECT_EQ(readFile(data + kDatabase + ".damaged-wal"), found.log);
+}
+
+constexpr qsizetype kPageSize = 4096;
+
+struct Seeded {
+    Ledger ledger;
+    QList<RecordRow> records;
+    // The database, its log folded into it.
+    QByteArray file;
+};
+
+// The reader and the neighbours, as the server tells the reader of them and as they lie in the database.
+Seeded seedReaderAndNeighbours(const QString& directory) {
+    makeReader(directory);
+    addNeighbours(directory);
+    Seeded seeded{.ledger = readLedgerOf(directory), .records = recordRowsOf(directory)};
+    seeded.file = readFile(directory + kDatabase).value_or(QByteArray());
+    EXPECT_FALSE(QFile::exists(directory + kDatabase + "-wal"));
+    return seeded;
+}
+
+// A data directory whose database is `bytes`.
+QString dataWith(const QString& name, const QByteArray& bytes) {
+    const QString data = scratchPath(name);
+    QDir(data).removeRecursively();
+    QDir().mkpath(data);
+    EXPECT_TRUE(writeFileAtomically(data + kDatabase, bytes));
+    return data;
+}
+
+qsizetype walletsIn(const QString& directory) {
+    const QStringList keys = recordsOf(directory).keys();
+    return std::ranges::count_if(keys, [](const QString& key) { return key.startsWith("wallets/"); });
+}
+
+// A leaf page holds some 37 of the neighbours' wallets.
+constexpr int kWalletsOnAPage = 40;
+
+// A copy or a backup that stopped early: SQLite refuses a file whose header counts more pages than it holds. What
+// is left of the cut page is lost with it; a cut that takes most of the pages refuses the start.
+TEST_F(ServerStart, ADatabaseCutShortKeepsEveryWholePageOrRefuses) {
+    const QString made = scratchPath("made");
+    const auto [before, records, whole] = seedReaderAndNeighbours(made);
+    ASSERT_EQ(whole.size() % kPageSize, 0);
+    ASSERT_GT(whole.size(), 8 * kPageSize);
+    const struct {
+        const char* cut;
+        qsizetype size;
+        bool starts;
+    } cases[] = {
+        {"by a byte", whole.size() - 1, true},
+        {"by a page and a byte", whole.size() - kPageSize - 1, true},
+        {"at a page boundary", whole.size() - kPageSize, true},
+        {"to a third", whole.size() / 3 + 100, false},
+    };
+    for (const auto& [cut, size, starts] : cases) {
+        const QString data = dataWith(QString("cut ") + cut, whole.first(size));
+        ServerProcess server(data);
+        ASSERT_EQ(server.start(), starts) << cut << "\n" << server.errors().toStdString();
+        if (starts) {
+            expectSameLedger(readLedger(), before, cut);
+            EXPECT_FALSE(server.stop());
+            EXPECT_GE(walletsIn(data), kOtherWallets + 1 - 2 * kWalletsOnAPage) << cut << "\n"
+                                                                                << server.errors().toStdString();
+            EXPECT_EQ(unnamedLosses(records, data, server.errors()), QStringList()) << cut;
+            EXPECT_TRUE(readFile(data + kDatabase + ".damaged") == whole.first(size)) << cut;
+            continue;
+        }
+        EXPECT_TRUE(server.hasRefused()) << cut;
+        EXPECT_TRUE(server.errors().contains(data + kDatabase + " is damaged, and too little of it can be read"))
+            << server.errors().toStdString();
+        EXPECT_TRUE(server.errors().contains("move it away to start with no data")) << server.errors().toStdString();
+        EXPECT_TRUE(readFile(data + kDatabase) == whole.first(size)) << "left as it was";
+        EXPECT_FALSE(QFile::exists(data + kDatabase + ".damaged"));
+        ServerProcess again(data);
+        EXPECT_FALSE(again.start()) << "nor at the next start";
+    }
+}
+
+// The schema lies on the first page. A byte changed in its cell pointers, or in the statement of an index, leaves
+// SQLite unable to read it, while every row still lies on its page.
+TEST_F(ServerStart, ADamagedFirstPageLosesNoReader) {
+    const QString made = scratchPath("made");
+    const auto [before, records, whole] = seedReaderAndNeighbours(made);
+    constexpr qsizetype kTreeHeader = 100;
+    const qsizetype pointers = kTreeHeader + (whole[kTreeHeader] == 0x0d ? 8 : 12);
+    const qsizetype index = whole.indexOf("CREATE INDEX");
+    ASSERT_GT(index, 0);
+    ASSERT_LT(index, kPageSize) << "on the first page";
+    const struct {
+        const char* damage;
+        qsizetype at;
+        char byte;
+    } cases[] = {
+        {"the first cell pointer", pointers, '\x5a'},
+        {"the second cell pointer", pointers + 3, '\x5a'},
+        {"the last cell pointer", pointers + 2 * (qFromBigEndian<quint16>(whole.constData() + kTreeHeader + 3) - 1),
+         '\x0f'},
+        {"the statement of an index", index + 9, '#'},
+    };
+    for (const auto& [damage, at, byte] : cases) {
+        QByteArray bytes = whole;
+        bytes[at] = static_cast<char>(at == index + 9 ? byte : bytes[at] ^ byte);
+        const QString data = dataWith(QString("first page ") + damage, bytes);
+        ServerProcess server(data);
+        ASSERT_TRUE(server.start()) << damage << "\n" << server.errors().toStdString();
+        expectSameLedger(readLedger(), before, damage);
+        EXPECT_FALSE(server.stop());
+        EXPECT_EQ(walletsIn(data), kOtherWallets + 1) << damage;
+        EXPECT_EQ(unnamedLosses(records, data, QString()), QStringList()) << damage;
+    }
+}
+
+// A child pointer of the root that leads back to the root: the page it led to is read all the same, as a page that
+// no tree reaches.
+TEST_F(ServerStart, ATreeThatLoopsIsReadOncePerPage) {
+    const QString made = scratchPath("made");
+    const auto [before, records, bytes] = seedReaderAndNeighbours(made);
+    const qint64 root = SqliteConnection(made + kDatabase)
+                            .run("SELECT rootpage FROM sqlite_master WHERE name = 'records'")
+                            ->first()
+                            .first()
+                            .toLongLong();
+    const qsizetype page = (root - 1) * kPageSize;
+    ASSERT_EQ(bytes[page], 0x05) << "an interior page";
+    for (const char* pointer : {"the first child", "the rightmost child"}) {
+        QByteArray looped = bytes;
+        const qsizetype at = QString(pointer) == "the first child"
+                                 ? page + qFromBigEndian<quint16>(bytes.constData() + page + 12)
+                                 : page + 8;
+        qToBigEndian<quint32>(static_cast<quint32>(root), looped.data() + at);
+        const QString data = dataWith(QString("loop ") + pointer, looped);
+        ServerProcess server(data);
+        ASSERT_TRUE(server.start()) << pointer << "\n" << server.errors().toStdString();
+        expectSameLedger(readLedger(), before, pointer);
+        EXPECT_FALSE(server.stop());
+        EXPECT_EQ(unnamedLosses(records, data, server.errors()), QStringList()) << pointer;
+        EXPECT_EQ(walletsIn(data), kOtherWallets + 1) << pointer;
+    }
 }
 
 TEST_F(ServerStart, TheLockEndsWithItsServer) {

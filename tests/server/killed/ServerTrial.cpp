@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QUrlQuery>
 
 #include <linux/capability.h>
@@ -404,6 +405,60 @@ QMap<QString, QString> recordsOf(const QString& directory) {
     for (const QStringList& row : rows.value_or(SqliteConnection::Rows()))
         records.insert(row[0] + u'/' + row[1], row[2]);
     return records;
+}
+
+QList<RecordRow> recordRowsOf(const QString& directory) {
+    QList<RecordRow> rows;
+    SqliteConnection database(directory + "/server.db");
+    for (const QStringList& row :
+         database.run("SELECT rowid, collection, id, body FROM records WHERE collection <> 'server' ORDER BY rowid")
+             .value_or(SqliteConnection::Rows()))
+        rows.append({row[0].toLongLong(), row[1] + u'/' + row[2], row[3]});
+    return rows;
+}
+
+namespace {
+
+// The row ids that the log names as not kept: "Rows of records that could not be kept: row ids 5, 9 to 12, 40 on".
+QList<std::pair<qint64, qint64>> namedLost(const QString& log) {
+    static const QRegularExpression line("Rows of records that could not be kept: row ids ([^\\n]*)");
+    QList<std::pair<qint64, qint64>> ranges;
+    for (const QRegularExpressionMatch& match : line.globalMatch(log)) {
+        for (const QString& part : match.captured(1).trimmed().split(", ")) {
+            const QStringList words = part.split(u' ');
+            constexpr qint64 kFirst = std::numeric_limits<qint64>::min();
+            constexpr qint64 kLast = std::numeric_limits<qint64>::max();
+            if (part == "all")
+                ranges.append({kFirst, kLast});
+            else if (words.size() == 3 && words[0] == "up")
+                ranges.append({kFirst, words[2].toLongLong()});
+            else if (words.size() == 2 && words[1] == "on")
+                ranges.append({words[0].toLongLong(), kLast});
+            else if (words.size() == 3)
+                ranges.append({words[0].toLongLong(), words[2].toLongLong()});
+            else
+                ranges.append({part.toLongLong(), part.toLongLong()});
+        }
+    }
+    return ranges;
+}
+
+} // namespace
+
+QStringList unnamedLosses(const QList<RecordRow>& before, const QString& directory, const QString& log) {
+    const QMap<QString, QString> now = recordsOf(directory);
+    const QList<std::pair<qint64, qint64>> named = namedLost(log);
+    QStringList losses;
+    for (const RecordRow& row : before) {
+        if (now.value(row.key) == row.body)
+            continue;
+        const bool isNamed = std::ranges::any_of(
+            named, [&](const auto& range) { return range.first <= row.rowId && row.rowId <= range.second; });
+        if (!isNamed)
+            losses.append(
+                QString("%1 (row %2) %3").arg(row.key).arg(row.rowId).arg(now.contains(row.key) ? "changed" : "lost"));
+    }
+    return losses;
 }
 
 } // namespace pelio::test

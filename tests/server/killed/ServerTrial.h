@@ -160,4 +160,16 @@ QJsonObject sent(const server::Request& request);
 // Every record of the server's database by collection and id, but for the port that it last listened on.
 QMap<QString, QString> recordsOf(const QString& directory);
 
+// A record as it lies in the server's database: its row id, "collection/id" and body.
+struct RecordRow {
+    qint64 rowId = 0;
+    QString key;
+    QString body;
+};
+// The records of a sound database, but for the port that the server last listened on.
+QList<RecordRow> recordRowsOf(const QString& directory);
+// The records of `before` that the server's database at `directory` lacks, or holds otherwise, and whose row ids the
+// server's log does not name among those that a salvage could not keep.
+QStringList unnamedLosses(const QList<RecordRow>& before, const QString& directory, const QString& log);
+
 } // namespace pelio::test

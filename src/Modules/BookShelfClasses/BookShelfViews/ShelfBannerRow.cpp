@@ -25,11 +25,13 @@ PLVBannerView::PLVBannerView(const QRectF& frame) : View(frame), m_imageView(add
     close->setName("shelf.banner.close");
     close->setImage(picture("shelf_banner_close_button"));
     close->setContentInsets({kCloseButtonSize / 2, 0, 0, kCloseButtonSize / 2});
-    close->onClick([this] {
-        Log::info("shelf", "closeBannerView");
-        // A copy: closing reloads the grid, which hands out new blocks.
-        complete(std::function(closeBannerBlock));
-    });
+    close->onClick([this] { closeBannerView(); });
+}
+
+void PLVBannerView::closeBannerView() {
+    // A copy: closing reloads the grid, which hands out new blocks.
+    complete(std::function(closeBannerBlock));
+    Log::debug("shelf", "closeBannerView");
 }
 
 void PLVBannerView::setBannerModel(const ShelfBanner& banner) {
@@ -38,14 +40,25 @@ void PLVBannerView::setBannerModel(const ShelfBanner& banner) {
 }
 
 void PLVBannerView::tapBannerView() {
+    complete(std::function(tapBannerBlock));
     Log::debug("shelf", "tapBannerView");
-    complete(tapBannerBlock);
     complete(std::function(m_banner.open));
 }
 
-ShelfBannerRow::ShelfBannerRow(double height) : Cell({0, 0, screenWidth(), height}) {
-    m_bannerView =
-        add<PLVBannerView>(QRectF(kSideMargin, height - kBannerHeight, width() - 2 * kSideMargin, kBannerHeight));
+ShelfBannerRow::ShelfBannerRow(double height, double bannerTopMargin) : Cell({0, 0, screenWidth(), height}) {
+    m_bannerView = add<PLVBannerView>(QRectF(kSideMargin, bannerTopMargin, width() - 2 * kSideMargin, kBannerHeight));
+    m_bannerView->closeBannerBlock = [this] { closeBannerView(); };
+    m_bannerView->tapBannerBlock = [this] { tapBannerView(); };
+}
+
+void ShelfBannerRow::closeBannerView() {
+    Log::info("shelf", "closeBannerView");
+    complete(std::function(closeBannerBlock));
+}
+
+void ShelfBannerRow::tapBannerView() {
+    Log::debug("shelf", "tapBannerView");
+    complete(std::function(tapBannerBlock));
 }
 
 } // namespace pelio

@@ -21,22 +21,30 @@ public:
     std::function<void()> tapBannerBlock; // runs before the banner opens
     std::function<void()> closeBannerBlock;
 
-private:
     void tapBannerView();
+    void closeBannerView();
 
+private:
     ShelfBanner m_banner;
     ImageView* m_imageView;
 };
 
-// A row of the grid, as wide as the screen, that holds a banner.
+// A row of the grid, as wide as the screen, that holds a banner and passes its taps on to the shelf.
 class ShelfBannerRow : public Cell {
 public:
     static constexpr double kBannerHeight = 50;
 
     PLVBannerView* bannerView() const { return m_bannerView; }
+    void setBannerModel(const ShelfBanner& banner) { m_bannerView->setBannerModel(banner); }
+
+    std::function<void()> tapBannerBlock;
+    std::function<void()> closeBannerBlock;
+
+    void tapBannerView();
+    void closeBannerView();
 
 protected:
-    explicit ShelfBannerRow(double height);
+    ShelfBannerRow(double height, double bannerTopMargin);
 
 private:
     PLVBannerView* m_bannerView;
@@ -44,16 +52,23 @@ private:
 
 class PLVBookShelfHeaderView : public ShelfBannerRow {
 public:
-    static constexpr double kHeight = 20 + kBannerHeight;
+    static constexpr double kBannerTopMargin = 20;
+    static constexpr double kHeight = kBannerTopMargin + kBannerHeight;
 
-    PLVBookShelfHeaderView() : ShelfBannerRow(kHeight) {}
+    PLVBookShelfHeaderView() : ShelfBannerRow(kHeight, kBannerTopMargin) {}
 };
 
 class PLVBookShelfFooterView : public ShelfBannerRow {
 public:
-    static constexpr double kHeight = 15 + kBannerHeight;
+    static constexpr double kBannerTopMargin = 15;
+    static constexpr double kBannerBottomMargin = 15;
+    // The row leaves the bottom margin to what follows it.
+    static constexpr double kHeight = kBannerTopMargin + kBannerHeight;
 
-    PLVBookShelfFooterView() : ShelfBannerRow(kHeight) {}
+    // The banner with both its margins.
+    static constexpr double footerViewHeight() { return kBannerHeight + kBannerTopMargin + kBannerBottomMargin; }
+
+    PLVBookShelfFooterView() : ShelfBannerRow(kHeight, kBannerTopMargin) {}
 };
 
 } // namespace pelio

@@ -143,10 +143,9 @@ Cell* ShelfGrid::bannerCell(int section) {
     else
         row = dequeue<PLVBookShelfFooterView>();
 
-    PLVBannerView* banner = row->bannerView();
-    banner->setBannerModel(slotOf(section).banner.value_or(ShelfBanner()));
-    banner->tapBannerBlock = [] { reportClick(10006, Stat::Click_BookShelf_BannerClick, Stat::PageView_BookShelf); };
-    banner->closeBannerBlock = [this, section] {
+    row->setBannerModel(slotOf(section).banner.value_or(ShelfBanner()));
+    row->tapBannerBlock = [] { reportClick(10006, Stat::Click_BookShelf_BannerClick, Stat::PageView_BookShelf); };
+    row->closeBannerBlock = [this, section] {
         reportClick(10007, Stat::Click_BookShelf_BannerClose, Stat::PageView_BookShelf);
         slotOf(section).wasClosed = true;
         reloadData();

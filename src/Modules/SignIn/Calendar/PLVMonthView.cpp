@@ -1,5 +1,9 @@
 #include "Modules/SignIn/Calendar/PLVMonthView.h"
 
+#include "Platform/System/Resources.h"
+#include "Platform/Ui/Fonts.h"
+#include "Platform/Ui/Label.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -9,6 +13,10 @@ namespace {
 constexpr int kWeek = 7;
 // Sunday first; the names 1 to 7 are Monday to Sunday.
 constexpr int kHeaderDays[kWeek] = {7, 1, 2, 3, 4, 5, 6};
+
+constexpr double kEarlierDaysHeight = 18;
+constexpr double kEarlierDaysPadding = 10;
+constexpr double kEarlierDaysFontSize = 11;
 
 int rowsOf(int items) {
     return (items + kWeek - 1) / kWeek;
@@ -88,6 +96,14 @@ void PLVMonthView::reload(int blanks, int dayCount, const QString& desc,
     for (int item = 0; item < kWeek; ++item)
         m_weekdays->add<PLVCalendarWeekHeaderCell>(itemFrame(kSectionHeader, item))
             ->setDataForWeekDay(kHeaderDays[item]);
+    m_earlierDays = add<Button>(QRectF(0, 0, 0, kEarlierDaysHeight));
+    m_earlierDays->setName("signIn.calendar.earlier");
+    m_earlierDays->setFont(appFont(kEarlierDaysFontSize));
+    m_earlierDays->setTitleColor(Qt::white);
+    m_earlierDays->setBackgroundColor(QColor(0, 0, 0, 90));
+    m_earlierDays->setCornerRadius(kEarlierDaysHeight / 2);
+    m_earlierDays->setHidden(true);
+    m_earlierDays->onClick([this] { setContentOffset(QPointF(0, m_topInset), true); });
     setContentSize(QSizeF(width(), itemFrame(kSectionDesc, 0).bottom()));
     pinWeekdays();
 }
@@ -100,6 +116,28 @@ void PLVMonthView::pinWeekdays() {
     // At rest the content is scrolled by the top inset; the row keeps the place it has then.
     if (m_weekdays)
         m_weekdays->setY(std::max(0.0, contentOffset().y() - m_topInset));
+    showHiddenDays();
+}
+
+// The days whose cells the weekday row covers, wholly or for the most part, are named on a tab astride the row's lower
+// edge.
+void PLVMonthView::showHiddenDays() {
+    if (!m_weekdays || !m_earlierDays)
+        return;
+    const double covered = m_weekdays->frame().bottom();
+    int hidden = 0;
+    for (int index = 0; index < m_dayCount; ++index)
+        if (itemFrame(kSectionDays, m_blanks + index).center().y() < covered)
+            hidden = index + 1;
+    m_earlierDays->setHidden(hidden == 0);
+    if (hidden == 0)
+        return;
+    m_earlierDays->setTitle(localized("StringSigninCalendarEarlierDays").arg(hidden));
+    const double textWidth = m_earlierDays->titleLabel()->sizeThatFits({width(), kEarlierDaysHeight}).width();
+    const double pillWidth = std::ceil(textWidth) + 2 * kEarlierDaysPadding;
+    m_earlierDays->setFrame(
+        QRectF((width() - pillWidth) / 2, covered - kEarlierDaysHeight / 2, pillWidth, kEarlierDaysHeight));
+    bringSubviewToFront(m_earlierDays);
 }
 
 void PLVMonthView::reloadDay(int dayIndex) {

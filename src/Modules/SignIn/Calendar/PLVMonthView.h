@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Modules/SignIn/Calendar/PLVCalendarCells.h"
+#include "Platform/Ui/Button.h"
 #include "Platform/Ui/ScrollView.h"
 
 #include <functional>
@@ -11,7 +12,8 @@ namespace pelio {
 // late in its week, and the legend under them. Seven cells and six even gaps fill each row between 20-point margins,
 // the last short row too; rows are 10 apart. The upper part of the header row stays above the visible area, and the
 // row stays where it is when the days scroll up under it, so that a month scrolled to a late day still names its
-// weekdays.
+// weekdays. While days are scrolled away above, a tab under the weekday row says which, and a tap on it brings the
+// month's start back.
 class PLVMonthView : public ScrollView {
 public:
     static constexpr int kSectionHeader = 0;
@@ -47,12 +49,14 @@ protected:
 private:
     double sectionTop(int section) const;
     void pinWeekdays();
+    void showHiddenDays();
 
     double m_topInset = 0;
     int m_blanks = 0;
     int m_dayCount = 0;
     QList<QPointer<PLVCalendarCell>> m_days;
     QPointer<View> m_weekdays; // the header row, over a strip of the card that hides the days passing under it
+    QPointer<Button> m_earlierDays;
     std::function<void(PLVCalendarCell&, int)> m_fillDay;
 };
 

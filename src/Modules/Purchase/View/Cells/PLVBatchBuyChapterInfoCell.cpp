@@ -162,7 +162,8 @@ void PLVBatchBuyChapterInfoCell::configCell(double price, double priceEx, qint64
 }
 
 void PLVBatchBuyChapterInfoCell::monthUpdateBuyCountAndPrice() {
-    m_chapterCountUnit = PurchaseMoney::monthUnit(chapterCount.value_or(0));
+    // The count is followed by one space; a unit that brings its own space loses it here.
+    m_chapterCountUnit = PurchaseMoney::monthUnit(chapterCount.value_or(0)).trimmed();
     setParts(m_chapterCountLabel, color("chapterCountColor"),
              {{QString::number(chapterCount.value_or(0)) + " ", 32}, {m_chapterCountUnit, 12}});
     m_chapterCountLabel->setCenterX(screenWidth() / 2);

@@ -8,6 +8,10 @@
 #include "Platform/Ui/Label.h"
 #include "Platform/Ui/Pictures.h"
 #include "Platform/Ui/Screen.h"
+#include "Platform/Ui/StyledText.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace pelio {
 namespace {
@@ -15,6 +19,9 @@ namespace {
 constexpr double kMargin = 15;
 constexpr double kTextX = 46;
 constexpr double kMarkHeight = 14;
+constexpr double kMarkGap = 5;
+// What the mark keeps clear of the price's text.
+constexpr double kPriceGap = 8;
 
 double markWidth(const QString& text) {
     return textSize(text, appFont(9)).width() + 6;
@@ -23,7 +30,8 @@ double markWidth(const QString& text) {
 } // namespace
 
 PLVBatchSelectCell::PLVBatchSelectCell(DisplayModePtr displayMode)
-    : PLVBuyBaseCell(std::move(displayMode)), m_beanUnit(localized("StringPurchaseUnitBookBean")) {
+    : PLVBuyBaseCell(std::move(displayMode)), m_beanUnit(localized("StringPurchaseUnitBookBean")),
+      m_yuanUnit(localized("StringMonthlyUnitYuan")) {
     const double width = screenWidth();
     setHeight(kCellHeight);
     m_bgView = contentView()->add<View>(QRectF(0, 0, width, kCellHeight));
@@ -85,7 +93,7 @@ void PLVBatchSelectCell::updateViewWithConfig() {
     if (item->discount < 1 || item->discount >= 100) {
         m_discountButton->setHidden(true);
     } else {
-        QString mark = PurchaseMoney::discountMark(static_cast<double>(item->discount) / 10);
+        QString mark = PurchaseMoney::discountMark(static_cast<double>(item->discount) * 0.1);
         const auto offer = item->refModel.lock();
         if (offer && offer->hasMonthlyDis() && PLVAppInfoManager::sharedInstance().supportMonthly())
             mark += localized("StringMonthlyBuyDiscountBrac");
@@ -93,7 +101,7 @@ void PLVBatchSelectCell::updateViewWithConfig() {
         m_discountButton->setHidden(false);
         m_discountButton->setWidth(markWidth(mark));
     }
-    m_discountButton->setX(kTextX + textSize(left, appFont(12)).width() + 5);
+    placeMark(left);
 }
 
 void PLVBatchSelectCell::updateMonthlyViewWithConfig() {
@@ -106,24 +114,40 @@ void PLVBatchSelectCell::updateMonthlyViewWithConfig() {
     m_checkedImageView->setHidden(!isChosen);
     m_chapterCountLabel->setHidden(false);
     m_priceLabel->setHidden(false);
-    const QString left = PurchaseMoney::monthsText(itemMonthly->month);
+    const QString left =
+        PurchaseMoney::amountText(QString::number(itemMonthly->month), localized("StringMonthlyOpenMonthCountTip"));
     m_chapterCountLabel->setText(left);
-    m_priceLabel->setText(
-        PurchaseMoney::amountText(QString::asprintf("%.1f", itemMonthly->money), localized("StringMonthlyUnitYuan")));
+    // The price as the package states it, never rounded: 19.99 stays 19.99.
+    m_priceLabel->setText(PurchaseMoney::shortestDecimal(itemMonthly->money) + ' ' + m_yuanUnit);
 
     QString gift;
     if (itemMonthly->hasGift()) {
-        const char* key = itemMonthly->givenType == MonthlyGift::kDays    ? "StringMonthlyGiftDays"
-                          : itemMonthly->givenType == MonthlyGift::kBeans ? "StringMonthlyGiftBeans"
-                                                                          : "StringMonthlyGiftCoupon";
-        gift = localized(key).arg(itemMonthly->givenAmount);
+        const char* unit = itemMonthly->givenType == MonthlyGift::kDays    ? "StringMonthlyGivenDayCount"
+                           : itemMonthly->givenType == MonthlyGift::kBeans ? "StringPurchaseUnitBookBean"
+                                                                           : "StringMoreTabBeanCoupon";
+        gift = localized("StringMonthlyGiftPrefix") +
+               PurchaseMoney::amountText(QString::number(itemMonthly->givenAmount), localized(unit));
     }
     m_discountButton->setHidden(gift.isEmpty());
     if (!gift.isEmpty()) {
         m_discountButton->setTitle(gift);
         m_discountButton->setWidth(markWidth(gift));
     }
-    m_discountButton->setX(kTextX + textSize(left, appFont(12)).width() + 5);
+    placeMark(left);
+}
+
+void PLVBatchSelectCell::placeMark(const QString& left) {
+    const QFont font = appFont(12);
+    const double full = screenWidth() - 2 * kMargin;
+    double nameWidth = textSize(left, font).width();
+    if (!m_discountButton->isHidden()) {
+        const double priceLeft = kMargin + full - textSize(m_priceLabel->text(), font).width();
+        const double room = priceLeft - kPriceGap - m_discountButton->width() - kMarkGap - kTextX;
+        nameWidth = std::max(0.0, std::min(nameWidth, room));
+    }
+    // Without a mark the name may run up to the price; with one it ends where the mark begins.
+    m_chapterCountLabel->setWidth(m_discountButton->isHidden() ? full : std::ceil(nameWidth));
+    m_discountButton->setX(kTextX + std::ceil(nameWidth) + kMarkGap);
 }
 
 void PLVBatchSelectCell::configureSeparateLine() {

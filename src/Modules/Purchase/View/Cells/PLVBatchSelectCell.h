@@ -45,6 +45,10 @@ protected:
     View* m_bgView;
 
 private:
+    // Puts the mark 5 points after the row's name; on a narrow screen the name gives way, so that the mark never
+    // reaches the price.
+    void placeMark(const QString& left);
+
     Label* m_chapterCountLabel;
     Label* m_priceLabel;
     Button* m_discountButton;
@@ -52,6 +56,7 @@ private:
     View* m_topLineView;
     View* m_bottomLineView;
     QString m_beanUnit;
+    QString m_yuanUnit;
 };
 
 // The chooser's first row when the server recommends a batch: a caption, the recommended offer, and the caption of
