@@ -10,6 +10,7 @@
 #include "Platform/System/PropertyList.h"
 #include "Platform/Ui/AlertView.h"
 #include "Platform/Ui/Colors.h"
+#include "Platform/Ui/Label.h"
 #include "Platform/Ui/Screen.h"
 #include "Platform/Ui/ScrollView.h"
 #include "Shared/AppLinks.h"
@@ -231,6 +232,19 @@ TEST(Shell, TheGuideComesBeforeTheLaunchTasksOnceAndAgainAfterAnUpdate) {
             step(1s);
             ui::screenshot("guide-small-english");
             EXPECT_NEAR(ui::find("guide.useNow")->screenFrame().top(), 480 * 0.86 - 35, 0.01);
+            // Turned one after another, the pages write their titles at one size and their lines at another, each
+            // whole.
+            for (const char* kind : {"guide.title", "guide.line"}) {
+                QList<QFont> sizes;
+                for (int page = 1; page <= 3; ++page) {
+                    auto* label = ui::find("guide.pages")->findChild<Label*>(QString("%1%2").arg(kind).arg(page));
+                    ASSERT_TRUE(label) << kind << page;
+                    sizes << label->font();
+                    EXPECT_LE(label->sizeThatFits({1000, label->height()}).width(), label->width() + 0.5)
+                        << label->text().toStdString();
+                }
+                EXPECT_EQ(sizes.count(sizes.first()), 3) << kind;
+            }
             ui::tap("guide.useNow"); // no preference page is offered: the start-up goes on at once
             EXPECT_EVENTUALLY(app.server.count("/api/appinfo") == 1);
         },

@@ -10,6 +10,9 @@
 #include "Platform/Ui/ScrollView.h"
 #include "Shared/Pop/PLVPopSpringButton.h"
 
+#include <cmath>
+#include <limits>
+
 namespace pelio {
 namespace {
 
@@ -21,6 +24,9 @@ constexpr double kDotSize = 7;
 constexpr double kDotSpacing = 10;
 constexpr double kTextTop = 0.62;  // of the screen's height
 constexpr double kTextHeight = 62; // the title and the line under it
+constexpr double kTitleFontSize = 22;
+constexpr double kLineFontSize = 14;
+constexpr double kTextMargin = 24;
 constexpr quint32 kAccent = 0x00c98d;
 constexpr quint32 kDotIdle = 0xd8d8d8;
 
@@ -29,6 +35,26 @@ struct PictureSize {
     double screenHeight;
     const char* suffix;
 };
+QString titleOf(int page) {
+    return localized(QString("StringGuideTitle%1").arg(page));
+}
+
+QString lineOf(int page) {
+    return localized(QString("StringGuideLine%1").arg(page));
+}
+
+// The pages are turned one after another, so their titles share one size and their lines another: the size at which
+// the longest of them fits, down to a least scale, below which that one is elided.
+double commonFontSize(double size, QString (*textOf)(int), double room) {
+    double widest = 0;
+    for (int page = 1; page <= kPageCount; ++page)
+        widest = std::max(widest, Label(QRectF(), textOf(page), appFont(size), Qt::black)
+                                      .sizeThatFits({std::numeric_limits<double>::max(), size * 2})
+                                      .width());
+    const double scale = widest > room ? std::max(kLeastTextScale, room / widest) : 1.0;
+    return std::floor(size * scale * 2) / 2;
+}
+
 constexpr PictureSize kPictureSizes[] = {{480, "640_960"}, {667, "750_1334"}, {736, "1242_2208"}};
 const char* const kDefaultSuffix = "640_1136";
 
@@ -110,14 +136,17 @@ void PLVGuideAnimationController::addPage(int page) {
 
     // The words of the page sit in its lower third, where the pictures leave room for them.
     const double textTop = h * kTextTop;
-    auto* title = node->add<Label>(QRectF(24, textTop, w - 48, 32), localized(QString("StringGuideTitle%1").arg(page)),
-                                   appFont(22), colorWithHex(0x333333), Qt::AlignHCenter);
+    const double room = w - 2 * kTextMargin;
+    auto* title = node->add<Label>(QRectF(kTextMargin, textTop, room, 32), titleOf(page),
+                                   appFont(commonFontSize(kTitleFontSize, titleOf, room)), colorWithHex(0x333333),
+                                   Qt::AlignHCenter);
     title->setName(QString("guide.title%1").arg(page));
-    auto* line =
-        node->add<Label>(QRectF(24, textTop + 40, w - 48, 22), localized(QString("StringGuideLine%1").arg(page)),
-                         appFont(14), colorWithHex(0x999999), Qt::AlignHCenter);
+    auto* line = node->add<Label>(QRectF(kTextMargin, textTop + 40, room, 22), lineOf(page),
+                                  appFont(commonFontSize(kLineFontSize, lineOf, room)), colorWithHex(0x999999),
+                                  Qt::AlignHCenter);
+    line->setName(QString("guide.line%1").arg(page));
     for (Label* label : {title, line})
-        label->setMinimumScale(kLeastTextScale);
+        label->setMinimumScale(1);
 
     // Every page has its button in the same place: the first pages turn to the next one, the last one ends the guide.
     auto* button =
