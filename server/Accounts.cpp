@@ -13,10 +13,10 @@ constexpr const char* kCounters = "counters";
 // Which account an outside platform's id belongs to, under the platform and the id.
 constexpr const char* kOutsideLogins = "outsideLogins";
 
-// The collections that keep a reader's money, purchases and records under the reader's id, alone or before a "/".
+// The collections that keep a reader's money and purchases under the reader's id, alone or before a "/".
 // A new account never takes an id that one of them still holds: after a damaged database lost an account's own row,
 // its wallet or purchases would otherwise pass to a stranger.
-constexpr const char* kHeldById[] = {"wallets", "members", "coupons", "couponDelivery", "buyRecords", "signIn"};
+constexpr const char* kHeldById[] = {"wallets", "members", "coupons", "buyRecords"};
 constexpr const char* kHeldUnderId[] = {"purchases", "billLines", "buyLogLines"};
 
 QString outsideLoginId(const QString& platform, const QString& outsideId) {
