@@ -198,8 +198,10 @@ QString Accounts::sessionOf(const QString& device) const {
 }
 
 bool Accounts::isLoginOf(const QString& device, const QString& serial) const {
+    // A login kept before serials were has lapsed: its device's id alone, which leaks through backups, logs and sold
+    // phones, proves nothing. Its reader logs in again, which keeps the serial.
     const QJsonValue kept = m_store.get(kDevices, device).value("serial");
-    return kept.isUndefined() || kept.toString() == serial;
+    return kept.isString() && !kept.toString().isEmpty() && kept.toString() == serial;
 }
 
 std::optional<Account> Accounts::signedInAs(const QString& device, const QString& serial, const QString& userId) const {
@@ -214,13 +216,12 @@ bool Accounts::isCallerGenuine(const Request& request) const {
     const QJsonObject device = m_store.get(kDevices, request.param("imei"));
     if (!caller)
         return false;
-    // A visitor or a login kept before serials were is known by its device alone.
-    const auto sameSerial = [&](const char* kept) {
-        return device.value(kept).isUndefined() || device.value(kept).toString() == request.param("sn");
-    };
-    if (caller->isVisitor())
-        return device["visitor"] == caller->id && sameSerial("visitorSerial");
-    return device["user"] == caller->id && sameSerial("serial");
+    // A visitor made before serials were has nothing but its device to be known by, and no login to make again.
+    if (caller->isVisitor()) {
+        const QJsonValue serial = device.value("visitorSerial");
+        return device["visitor"] == caller->id && (serial.isUndefined() || serial.toString() == request.param("sn"));
+    }
+    return device["user"] == caller->id && isLoginOf(request.param("imei"), request.param("sn"));
 }
 
 } // namespace pelio::server

@@ -60,14 +60,15 @@ public:
     void logOutEverywhere(const QString& userId, const QString& exceptDevice = {});
     std::optional<Account> loggedInUser(const QString& device) const;
     QString sessionOf(const QString& device) const;
-    // Whether the device's login was made with this serial, or with none.
+    // Whether the device's login was made with this serial. One made without a serial has lapsed.
     bool isLoginOf(const QString& device, const QString& serial) const;
     // The account logged in on the device with this serial, when it is the one named: what only that reader may see or
     // change goes to nobody else. The user id alone travels with every request and is not enough.
     std::optional<Account> signedInAs(const QString& device, const QString& serial, const QString& userId) const;
 
     // Whether the request's "user_id" is the visitor of its device or is logged in there, with the serial ("sn") of
-    // that login: the device's id alone is no proof, as it travels in every address.
+    // that login: the device's id alone is no proof, as it travels in every address. A login without a serial answers
+    // as one that has lapsed.
     bool isCallerGenuine(const Request& request) const;
 
 private:

@@ -6,6 +6,11 @@
 // server-bench --start DIRECTORY times the start of the server's data on a directory that holds it: the checks of every
 // row and of the indexes, and the first start of older data, which gives its rows their checks.
 //
+// server-bench --salvage [WALLETS [DIRECTORY]] times the start on damaged copies of a database of that many wallets
+// (20,000 unless named), made in the directory if one is named: a child pointer of the records' root that leads back to
+// the root, a root whose header was overwritten, and a file cut short by a page and a byte; each start salvages what
+// can be read.
+//
 // server-bench --flood [CONNECTIONS] times chapter purchases over HTTP instead, each on a connection of its own, first
 // alone and then while that many connections (5,000 unless named) flood the server: half of them idle, half sending
 // a header line every 5 s and never finishing their request.
@@ -17,13 +22,16 @@
 #include "support/CoreFlood.h"
 #include "support/CoreSignedRequests.h"
 
+#include "CommonLibs/Database/SqliteConnection.h"
 #include "CommonLibs/Utilities/Json.h"
+#include "Platform/System/Files.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cstdio>
@@ -259,6 +267,59 @@ void timeStarts(const QString& directory) {
     std::printf("\n");
 }
 
+// The damaged copies of the database at `path`, by what was done to them.
+QList<std::pair<const char*, QByteArray>> damagedCopiesOf(const QString& path) {
+    constexpr qsizetype kPageSize = 4096;
+    const QByteArray sound = readFile(path).value_or(QByteArray());
+    const qint64 root = SqliteConnection(path)
+                            .run("SELECT rootpage FROM sqlite_master WHERE name = 'records'")
+                            .value_or(SqliteConnection::Rows{{"0"}})
+                            .value(0)
+                            .value(0)
+                            .toLongLong();
+    const qsizetype page = (root - 1) * kPageSize;
+    if (root < 2 || sound.size() < page + kPageSize || sound[page] != 0x05)
+        return {};
+    QByteArray looped = sound;
+    qToBigEndian<quint32>(static_cast<quint32>(root),
+                          looped.data() + page + qFromBigEndian<quint16>(sound.constData() + page + 12));
+    QByteArray overwritten = sound;
+    overwritten.replace(page, 64, QByteArray(64, '\xff'));
+    return {{"a child pointer of the root that loops", looped},
+            {"a root whose header was overwritten", overwritten},
+            {"cut by a page and a byte", sound.first(sound.size() - kPageSize - 1)}};
+}
+
+int timeSalvages(const QString& root, int wallets) {
+    const QString sound = root + "/sound";
+    {
+        Store store(sound);
+        store.begin();
+        for (int wallet = 0; wallet < wallets; ++wallet)
+            store.put("wallets", userOf(wallet), {{"hundredths", wallet}, {"note", QString(60, u'n')}});
+        if (!store.commit())
+            return 1;
+    }
+    const auto copies = damagedCopiesOf(sound + "/" + Store::kFileName);
+    if (copies.isEmpty()) {
+        std::fprintf(stderr, "server-bench: the records' root is not an interior page\n");
+        return 1;
+    }
+    for (const auto& [damage, bytes] : copies) {
+        const QString directory = root + "/" + QString::fromLatin1(damage).replace(u' ', u'-');
+        QDir().mkpath(directory);
+        writeFileAtomically(directory + "/" + Store::kFileName, bytes);
+        QElapsedTimer timer;
+        timer.start();
+        Store store(directory);
+        const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+        std::printf("start on %s: %.3f s, %lld of %d wallets kept%s\n", damage, seconds,
+                    store.isUsable() ? static_cast<long long>(store.all("wallets").size()) : 0LL, wallets,
+                    store.isUsable() ? "" : " (refused)");
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -268,6 +329,9 @@ int main(int argc, char** argv) {
         timeStarts(QString::fromLocal8Bit(argv[2]));
         return 0;
     }
+    if (argc > 1 && QByteArray(argv[1]) == "--salvage")
+        return timeSalvages(argc > 3 ? QString::fromLocal8Bit(argv[3]) : temporary.path(),
+                            argc > 2 ? std::max(QByteArray(argv[2]).toInt(), 1000) : 20'000);
     if (argc > 1 && QByteArray(argv[1]) == "--flood")
         return flood(temporary.path(), argc > 2 ? std::max(QByteArray(argv[2]).toInt(), 2) : 5'000);
     const QString root = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temporary.path();

@@ -58,8 +58,9 @@ bool hasCommentSignature(Site& site, const Request& request) {
 std::variant<Account, Response> writer(Site& site, const Request& request) {
     if (!hasCommentSignature(site, request))
         return refused("106");
-    const auto account = site.accounts().loggedInUser(request.param("imei"));
-    if (!account || account->isVisitor() || account->id != request.param("pl_uid"))
+    const auto account =
+        site.accounts().signedInAs(request.param("imei"), request.param("sn"), request.param("pl_uid"));
+    if (!account || account->isVisitor())
         return refused("108");
     if (site.comments().countSince(account->id, arrival(request) - kMinute) >= kPostsPerMinute)
         return refused("207");

@@ -838,7 +838,9 @@ void checkTheListeningPanelsFit(const Look& look) {
     ui::tap("audiobook.timer");
     step(500ms);
     ui::screenshot("listening-timer-" + look.name());
-    expectAllTextShown("audiobook.timer.table", true);
+    // Every choice shows whole, the last one too, without a scroll.
+    expectAllTextShown("audiobook.timer.table");
+    expectInsideScreen("audiobook.timer.999");
     EXPECT_TRUE(ui::isShown(look.language == Language::English ? "In 10 minutes" : "10 分钟后"));
     ui::tap("audiobook.timer.back");
     step(500ms);

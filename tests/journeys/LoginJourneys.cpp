@@ -1,5 +1,6 @@
 #include "CommonLibs/Files/PLVFileManager.h"
 #include "CommonLibs/Settings/PLVAppSettings.h"
+#include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
 #include "CommonLibs/User/PLVAccountRequest.h"
 #include "CommonLibs/User/PLVUserManager.h"
 #include "Modules/Account/AccountForms.h"
@@ -7,13 +8,16 @@
 #include "Modules/Account/PLVGetSecurityCodeViewController.h"
 #include "Modules/Account/PLVSetPasswordViewController.h"
 #include "Modules/Account/PLVUserInformationViewController.h"
+#include "Platform/System/Device.h"
 #include "Platform/System/Files.h"
+#include "Platform/System/Resources.h"
 #include "Platform/System/SystemEvents.h"
 #include "Platform/Ui/Button.h"
 #include "Platform/Ui/Label.h"
 #include "Platform/Ui/NavigationController.h"
 #include "Platform/Ui/TextField.h"
 #include "Shared/Navigator.h"
+#include "server/Site.h"
 #include "support/AppHarness.h"
 
 namespace pelio::test {
@@ -546,6 +550,82 @@ TEST(LoginJourney, AChangeOfPasswordByCodeOrByTheOldOneReturnsToTheAccountPage) 
     EXPECT_EVENTUALLY(changes == 3);
     step(1s);
     EXPECT_EQ(navigation->topViewController(), elsewhere);
+}
+
+namespace {
+
+const QString kOldLoginPhone = "13800000031";
+const QString kOldLoginPassword = "abc123";
+constexpr qint64 kOldLoginHundredths = 57700;
+
+// The device's login as a server before serials kept it: its user and session, and nothing that proves the device.
+void forgetTheLoginsSerial(App& app) {
+    auto site = app.server.site();
+    const QString device = PLVAppSettings::sharedInstance().DeviceID();
+    QJsonObject record = site->store().get("devices", device);
+    ASSERT_TRUE(record.contains("serial"));
+    record.remove("serial");
+    site->store().put("devices", device, record);
+}
+
+QString beansShown() {
+    auto* label = ui::find<Label>("pocket.beans.value");
+    return label ? label->text() : QString();
+}
+
+// The app holds a login that the server kept before logins had serials; on this screen and in this language the
+// reader is asked to log in once more, logs in, and has all that was theirs, with the serial kept this time.
+void logInOnceMoreAfterTheOldLogin(QSize size, Language language) {
+    Device::setProfile({.screenSize = size});
+    setLanguage(language);
+    App app;
+    app.launch();
+    ASSERT_TRUE(users().isLogin()) << "the app still holds the login";
+    const QString userId = users().userId();
+    forgetTheLoginsSerial(app);
+
+    app.tapTab(RootTab::Mine);
+    ASSERT_TRUE(ui::waitForView("login.userName")) << "the server takes the login for one that has lapsed";
+    EXPECT_TRUE(app.shows("StringVerificationError"));
+    ui::settle();
+    const QString name = QString("old-login-%1-%2").arg(size.width()).arg(language == Language::English ? "en" : "zh");
+    ui::screenshot(name);
+    EXPECT_TRUE(app.server.site()->purchases().hasChapter(userId, "700", "7004")) << "nothing was taken meanwhile";
+
+    logInWith(kOldLoginPhone, kOldLoginPassword);
+    ASSERT_EVENTUALLY(!ui::isShown("login.userName"));
+    EXPECT_EQ(users().userId(), userId);
+    EXPECT_TRUE(users().isLogin());
+    EXPECT_EVENTUALLY(beansShown() == "577.0") << beansShown().toStdString();
+    EXPECT_TRUE(PLVBookMarkDataManager::sharedInstance().bookModelByID("700")) << "the book stays on the shelf";
+    EXPECT_TRUE(app.server.site()->purchases().hasChapter(userId, "700", "7004"));
+    const QJsonObject device = app.server.site()->store().get("devices", PLVAppSettings::sharedInstance().DeviceID());
+    EXPECT_EQ(device["serial"], PLVAppSettings::sharedInstance().simulatedSN()) << "the new login keeps the serial";
+    ui::settle();
+    ui::screenshot(name + "-again");
+}
+
+} // namespace
+
+TEST(LoginJourney, ALoginKeptBeforeSerialsAsksForTheLoginOnceMoreAndLosesNothing) {
+    launches({[] {
+                  App app;
+                  const QString userId = app.server.addAccount(kOldLoginPhone, kOldLoginPassword);
+                  app.launch();
+                  app.server.logIn(kOldLoginPhone, kOldLoginPassword);
+                  {
+                      auto site = app.server.site();
+                      site->payments().credit(userId, kOldLoginHundredths - site->payments().balanceOf(userId));
+                      site->purchases().addChapters(userId, "700", {"7004"});
+                  }
+                  ASSERT_TRUE(app.addServerBook("700"));
+              },
+              [] {
+                  logInOnceMoreAfterTheOldLogin({320, 568}, Language::Chinese);
+              },
+              [] {
+                  logInOnceMoreAfterTheOldLogin({375, 667}, Language::English);
+              }});
 }
 
 } // namespace pelio::test

@@ -20,6 +20,7 @@
 #include "Platform/System/PropertyList.h"
 #include "Platform/Ui/ActionSheet.h"
 #include "Platform/Ui/AlertView.h"
+#include "Platform/Ui/Label.h"
 #include "Platform/Ui/NavigationController.h"
 #include "Platform/Ui/Switch.h"
 #include "Platform/Ui/TableView.h"
@@ -419,6 +420,11 @@ void checkTheMineScreensFit(QSize size, Language language) {
         ASSERT_TRUE(ui::tap("mine.settings"));
         ui::settle();
         ui::screenshot("settings" + state + suffix);
+        // Every row's title has the same size as the others: none shrinks to make room beside its switch.
+        for (Label* title : ui::findAll<Label>())
+            if (title->objectName() == "cell.title")
+                EXPECT_LE(title->sizeThatFits({1000, title->height()}).width(), title->width() + 0.5)
+                    << title->text().toStdString();
         // A small phone scrolls the settings to their last row, whose cell is made once it comes into view.
         const QString lastName = loggedIn ? "settings.logout" : "settings.cache";
         View* last = ui::find(lastName);

@@ -336,7 +336,10 @@ TEST(ReaderMenuJourney, AFreshInstallOffersTheShippedFontsBeforeTheListIsRead) {
     ui::tap("settings.fonts");
     ASSERT_EVENTUALLY(fontButtonTitle() == localized("StringReadPageDownload"));
     EXPECT_TRUE(ui::isShown("fonts.notoserif"));
-    ui::settle();
+    // The names are pictures from the fonts server too.
+    EXPECT_EVENTUALLY(app.server.count("/fonts/names/*") == 2);
+    settle();
+    step(1s);
     ui::screenshot("menu-font-shipped");
 
     tapFontButton();

@@ -17,6 +17,9 @@ QString deviceOf(const QString& userId) {
     return "device-" + userId;
 }
 
+// The serial of every reader's login here, which their requests carry unless they name another.
+constexpr const char* kSerial = "serial";
+
 QString stamp() {
     return QString::number(Clock::secondsSinceEpoch());
 }
@@ -43,6 +46,8 @@ QByteArray wireFormOf(Keys keys, const Request& request) {
 
 Request signedRequest(Keys keys, const QString& path, server::Fields params, QStringList signedNames,
                       const QString& keyName, const QStringList& scrambledNames) {
+    if (!params.contains("sn"))
+        params.insert("sn", kSerial);
     params.insert("timestamp", stamp());
     params.insert("resEncryptType", "1");
     params.insert("reqEncryptParam", scrambledNames.join(u':'));
@@ -56,7 +61,7 @@ Request signedRequest(Keys keys, const QString& path, server::Fields params, QSt
 
 QString addReader(Site& site, const QString& userId) {
     site.accounts().save({.id = userId, .phone = "139" + userId.rightJustified(8, u'0')});
-    site.accounts().logIn(deviceOf(userId), userId);
+    site.accounts().logIn(deviceOf(userId), userId, kSerial);
     return deviceOf(userId);
 }
 

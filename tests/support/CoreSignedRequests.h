@@ -32,10 +32,12 @@ QByteArray wireFormOf(Keys keys, const server::Request& request);
 
 // A request signed with the value signature: the named parameters' values in the order of their names, then the key.
 // The scrambled ones are listed as such; Site::handle() takes them as clear text, as the connection hands them over.
+// Without an "sn" of its own it carries the serial of the logins of addReader().
 server::Request signedRequest(Keys keys, const QString& path, server::Fields params, QStringList signedNames,
                               const QString& keyName, const QStringList& scrambledNames);
 
-// A reader who can buy: an account with a phone, logged in on a device of its own named "device-<id>".
+// A reader who can buy: an account with a phone, logged in on a device of its own named "device-<id>" with the serial
+// "serial".
 QString addReader(server::Site& site, const QString& userId);
 
 // A purchase of a chapter ("chapter"), of a batch of `count` from it at `discount` ("batch"), or of the book ("full").

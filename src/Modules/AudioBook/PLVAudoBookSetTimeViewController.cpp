@@ -52,7 +52,7 @@ PLVAudoBookSetTimeViewController::PLVAudoBookSetTimeViewController(PLVAudoBookSe
     : m_delegate(delegate), m_displayMode(timeSelectDisplayMode()) {}
 
 void PLVAudoBookSetTimeViewController::initBaseVars() {
-    setContentHeight(kMaxContentViewHeight);
+    setContentHeight(screenHeight() - kLeastPageAbove);
     m_displayMode.mode = baseDisplayMode().mode;
 }
 
@@ -99,8 +99,9 @@ void PLVAudoBookSetTimeViewController::timeSelectResult(PLVTimeSelectResult resu
 void PLVAudoBookSetTimeViewController::setTableContentHeight() {
     const double rows = static_cast<double>(m_dataArray.size());
     double tableHeight = rows * kRowHeight + 2 * kTableInset;
-    if (kMaxContentViewHeight - titleBarHeight() < tableHeight)
-        tableHeight = kMaxContentViewHeight - titleBarHeight();
+    const double maximum = screenHeight() - kLeastPageAbove;
+    if (maximum - titleBarHeight() < tableHeight)
+        tableHeight = maximum - titleBarHeight();
     else if (tableHeight < kMinContentViewHeight - titleBarHeight())
         tableHeight = kMinContentViewHeight - titleBarHeight();
     m_tableView->setHeight(tableHeight);

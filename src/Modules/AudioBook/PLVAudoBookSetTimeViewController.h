@@ -30,7 +30,8 @@ class PLVAudoBookSetTimeViewController : public PLVSlidePanelBaseViewController 
 public:
     static constexpr double kRowHeight = 48;
     static constexpr double kMinContentViewHeight = 336;
-    static constexpr double kMaxContentViewHeight = 392;
+    // The panel grows until every row shows, as long as this much of the page stays above it.
+    static constexpr double kLeastPageAbove = 100;
     static constexpr double kTableHeight = 310;
     static constexpr double kTableInset = 32;
 

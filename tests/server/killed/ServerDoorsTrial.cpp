@@ -108,6 +108,75 @@ TEST_F(ServerDoors, MoneyAndPrivatePagesNeedTheSerialOfTheReadersLogin) {
     EXPECT_EQ(bill.first()["beans"].toDouble(), -5);
 }
 
+// A login kept by a server before logins had serials: the device's record names the user, with no serial. The device id
+// and user id are all that anyone needs to send; neither is a secret.
+TEST_F(ServerDoors, ALoginKeptBeforeSerialsOpensNothingUntilTheReaderLogsInAgain) {
+    const Caller reader = readerOn("device-of-the-reader", "serial-of-the-login");
+    ASSERT_FALSE(reader.id.isEmpty());
+    restartAfter([&] {
+        SqliteConnection database(m_data + "/server.db");
+        server::Store::addDigest(database);
+        database.run(
+            "UPDATE records SET body = json_remove(body, '$.serial'), checksum = record_digest(collection, id, "
+            "json_remove(body, '$.serial')) WHERE collection = 'devices' AND id = ?",
+            {reader.device});
+    });
+    ASSERT_FALSE(records().value("devices/" + reader.device).contains("serial"));
+
+    const auto stamped = [](const char* key) {
+        const QString stamp = QString::number(QDateTime::currentSecsSinceEpoch());
+        return FormFields{{"timestamp", stamp}, {"key", md5Hex(shippedKeys().key(key) + stamp)}};
+    };
+    const auto caller = [&](const QString& serial) {
+        return FormFields{{"user_id", reader.id}, {"imei", reader.device}, {"sn", serial}};
+    };
+    // The account check hands over the session and the phone number; the pay host's answers with the balance.
+    const auto profile = [&](const QString& serial) {
+        return QString::fromUtf8(fetch(serverUrl("/appapi/ppuser/ios/ppuser_app_imeisn2userid.php"),
+                                       formOf(stamped("signAccount") + caller(serial)))
+                                     .body);
+    };
+    const auto balance = [&](const QString& serial) {
+        QUrlQuery query;
+        for (const auto& [name, value] : caller(serial))
+            query.addQueryItem(name, value);
+        return QString::fromUtf8(
+            fetch(serverUrl("/appapi/ppuser/ios/ppuser_app_imeisn2userid.php?" + query.toString(QUrl::FullyEncoded)),
+                  formOf(stamped("signBalance")))
+                .body);
+    };
+    const auto partnerBinding = [&](const QString& serial) {
+        QUrlQuery query;
+        for (const auto& [name, value] : caller(serial))
+            query.addQueryItem(name, value);
+        return jsonOf(fetch(serverUrl("/appapi/ppuser/ios/ppuser_app_bind_migu.php?" +
+                                      query.toString(QUrl::FullyEncoded))))["access_token"]
+            .toString();
+    };
+    const Request chapter = buyRequest(shippedKeys(), reader.id, "300", "3004", "5");
+    const QMap<QString, QString> before = records();
+    for (const QString& serial : {QString("any-serial"), reader.serial, QString()}) {
+        const QString checked = profile(serial);
+        EXPECT_TRUE(checked.contains(R"(<Validate state="0")")) << checked.toStdString();
+        EXPECT_FALSE(checked.contains("session=") || checked.contains("mobile=")) << checked.toStdString();
+        const QString wallet = balance(serial);
+        EXPECT_FALSE(wallet.contains("<Wallet")) << wallet.toStdString();
+        EXPECT_EQ(sent(from(chapter, reader.device, serial))["state"], kIdentityRefused) << serial.toStdString();
+        EXPECT_TRUE(partnerBinding(serial).isEmpty()) << serial.toStdString();
+        for (const char* page : {"billing", "purchases", "coupons"})
+            EXPECT_EQ(accountPage(page, {reader.id, reader.device, serial}).status, 403) << page;
+    }
+    EXPECT_EQ(records(), before) << "no bean, chapter or token changed hands";
+
+    // The reader logs in once more, which keeps the serial, and has all that they had.
+    const Caller again = readerOn(reader.device, reader.serial);
+    EXPECT_EQ(again.id, reader.id);
+    EXPECT_TRUE(profile(reader.serial).contains(R"(<Validate state="1")"));
+    EXPECT_TRUE(balance(reader.serial).contains(R"(<Wallet balance="20)")) << balance(reader.serial).toStdString();
+    EXPECT_EQ(sent(from(chapter, reader.device, reader.serial))["state"], 200);
+    EXPECT_FALSE(partnerBinding(reader.serial).isEmpty());
+}
+
 // The partner platform's session query, signed with the secret that ships with the app.
 QString withSession(const QString& path, const QString& token) {
     const QString sign = md5Hex("pelio" + token + "K5917243" + shippedKeys().key("partnerClientSecret")).toUpper();

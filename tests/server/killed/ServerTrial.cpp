@@ -423,6 +423,10 @@ namespace {
 QList<std::pair<qint64, qint64>> namedLost(const QString& log) {
     static const QRegularExpression line("Rows of records that could not be kept: row ids ([^\\n]*)");
     QList<std::pair<qint64, qint64>> ranges;
+    // A row kept as it was found whose check fails is answered as damage.
+    static const QRegularExpression failing("Row (\\d+) of [^\\n]* fails its check");
+    for (const QRegularExpressionMatch& match : failing.globalMatch(log))
+        ranges.append({match.captured(1).toLongLong(), match.captured(1).toLongLong()});
     for (const QRegularExpressionMatch& match : line.globalMatch(log)) {
         for (const QString& part : match.captured(1).trimmed().split(", ")) {
             const QStringList words = part.split(u' ');

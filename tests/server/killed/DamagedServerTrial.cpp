@@ -1,0 +1,402 @@
+// The real server started on a few hundred damaged copies of a database that holds a real reader, who has recharged
+// twice and bought a chapter, beside neighbours of every size: bytes changed in the headers of its trees, in their cell
+// pointers, in the keys of its indexes, on the first page and in the schema; links of trees and of overflow chains that
+// loop; a free list that names pages in use; the file cut at any length; frames of the write-ahead log with a salt of
+// another log. Each start either refuses with a message, or serves every record that could be read and names every
+// one that it could not keep; no old receipt is credited again, and no start takes longer than ten seconds or meets a
+// sanitizer. A damaged copy that fails is kept under the build's directory, for a fixture.
+#include "server/killed/ServerTrial.h"
+
+#include "CommonLibs/Database/SqliteConnection.h"
+#include "Modules/Payment/PayCodes.h"
+#include "Platform/System/Files.h"
+#include "server/Store.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QtEndian>
+
+namespace pelio::test {
+namespace {
+
+constexpr const char* kDatabase = "/server.db";
+constexpr qsizetype kPageSize = 4096;
+// Beside the real reader, wallets of neighbours, some long enough to run over into overflow pages.
+constexpr int kNeighbours = 150;
+constexpr qint64 kStartLimitMs = 10000;
+
+struct Pages {
+    QByteArray file;
+    QByteArray log;
+};
+
+struct Seeded {
+    // The files as a sound server leaves them, the log folded into the file; and with a commit still in the log.
+    Pages folded;
+    Pages logged;
+    QList<RecordRow> records;
+    QList<RecordRow> loggedRecords;
+    Ledger ledger;
+    QList<Kept> receipts;
+};
+
+QString neighbourBody(int wallet) {
+    const int noteLength = wallet % 25 == 0 ? 9000 : 60;
+    return QString(R"({"hundredths":%1,"note":"%2"})").arg(100 + wallet).arg(QString(noteLength, u'n'));
+}
+
+// The reader recharges twice and buys a chapter through the app; the neighbours, and rows that are then deleted so that
+// the file has free pages, are written straight into the database.
+Seeded seed() {
+    Seeded seeded;
+    const QString made = scratchPath("seeded");
+    {
+        ServerProcess server(made);
+        EXPECT_TRUE(server.start()) << server.errors().toStdString();
+        EXPECT_TRUE(activateTheReader());
+        for (const char* yuan : {"6", "12"}) {
+            Kept kept = paidAtTheStore(QString("com.pelio.beans.") + yuan, yuan);
+            EXPECT_EQ(checkReceipt(kept), PayCode::kCredited);
+            seeded.receipts.append(kept);
+        }
+        EXPECT_EQ(buy(Kept{.params = spendParams(
+                               {{"bookId", "300"}, {"buyType", "2"}, {"chapter", "3004"}, {"price", "5"}})}),
+                  PayCode::kSuccess);
+        EXPECT_FALSE(server.stop());
+    }
+    const QString path = made + kDatabase;
+    {
+        SqliteConnection database(path);
+        server::Store::addDigest(database);
+        const QString insert = "INSERT INTO records VALUES (?1, ?2, ?3, record_digest(?1, ?2, ?3))";
+        database.run("BEGIN");
+        for (int wallet = 0; wallet < kNeighbours; ++wallet)
+            database.run(insert, {"wallets", QString::number(20001 + wallet), neighbourBody(wallet)});
+        for (int row = 0; row < 40; ++row)
+            database.run(insert, {"scratch", QString::number(row), QString(900, u's')});
+        database.run("COMMIT");
+        database.run("DELETE FROM records WHERE collection = 'scratch'");
+    }
+    {
+        ServerProcess server(made);
+        EXPECT_TRUE(server.start()) << server.errors().toStdString();
+        seeded.ledger = readLedger();
+        EXPECT_FALSE(server.stop());
+    }
+    seeded.records = recordRowsOf(made);
+    seeded.folded = {*readFile(path), {}};
+    {
+        // Read while the connection is open, before closing it folds the log into the file.
+        SqliteConnection database(path);
+        server::Store::addDigest(database);
+        database.run("UPDATE records SET body = ?1, checksum = record_digest(collection, id, ?1) WHERE collection = "
+                     "'wallets' AND id = '20007'",
+                     {R"({"hundredths":7777,"note":"changed in the log"})"});
+        seeded.logged = {*readFile(path), *readFile(path + "-wal")};
+        seeded.loggedRecords = recordRowsOf(made);
+    }
+    return seeded;
+}
+
+const Seeded& seeded() {
+    static const Seeded made = seed();
+    return made;
+}
+
+quint16 bigEndian16(const QByteArray& bytes, qsizetype at) {
+    return qFromBigEndian<quint16>(bytes.constData() + at);
+}
+
+qsizetype headerOf(qsizetype page) {
+    return page == 1 ? 100 : 0;
+}
+
+// The pages of the trees, by kind: 2 and 10 for an index, 5 and 13 for a table; interior ones are 2 and 5.
+QList<qsizetype> pagesOfKind(const QByteArray& file, const QList<char>& kinds) {
+    QList<qsizetype> pages;
+    for (qsizetype page = 1; page * kPageSize <= file.size(); ++page) {
+        if (kinds.contains(file[(page - 1) * kPageSize + headerOf(page)]))
+            pages.append(page);
+    }
+    return pages;
+}
+
+qsizetype offsetOf(qsizetype page) {
+    return (page - 1) * kPageSize;
+}
+
+bool isInterior(char kind) {
+    return kind == 2 || kind == 5;
+}
+
+void flip(QByteArray& bytes, qsizetype at, QRandomGenerator& random) {
+    bytes[at] = static_cast<char>(bytes[at] ^ random.bounded(1, 256));
+}
+
+qsizetype anyOf(const QList<qsizetype>& pages, QRandomGenerator& random) {
+    return pages[random.bounded(pages.size())];
+}
+
+const QList<char> kTreePages{2, 5, 10, 13};
+
+// A variable-length integer at `at`, which moves past it.
+qint64 varint(const QByteArray& bytes, qsizetype& at) {
+    qint64 value = 0;
+    for (int index = 0; index < 9; ++index) {
+        const auto byte = static_cast<quint8>(bytes[at++]);
+        if (index == 8)
+            return (value << 8) | byte;
+        value = (value << 7) | (byte & 0x7f);
+        if ((byte & 0x80) == 0)
+            break;
+    }
+    return value;
+}
+
+// Where the cells of table leaves that run over into overflow pages keep the number of their first one.
+QList<qsizetype> overflowPointers(const QByteArray& file) {
+    constexpr qint64 kUsable = kPageSize;
+    QList<qsizetype> pointers;
+    for (const qsizetype page : pagesOfKind(file, {13})) {
+        const qsizetype base = offsetOf(page);
+        const qsizetype header = base + headerOf(page);
+        for (int cell = 0; cell < bigEndian16(file, header + 3); ++cell) {
+            qsizetype at = base + bigEndian16(file, header + 8 + 2 * cell);
+            const qint64 size = varint(file, at);
+            varint(file, at);
+            if (size <= kUsable - 35)
+                continue;
+            const qint64 least = (kUsable - 12) * 32 / 255 - 23;
+            const qint64 spread = least + (size - least) % (kUsable - 4);
+            pointers.append(at + (spread <= kUsable - 35 ? spread : least));
+        }
+    }
+    return pointers;
+}
+
+void setPageNumber(QByteArray& bytes, qsizetype at, qsizetype page) {
+    qToBigEndian<quint32>(static_cast<quint32>(page), bytes.data() + at);
+}
+
+// One kind of damage, done to the files in the way that the random numbers choose.
+struct DamageKind {
+    const char* name;
+    bool isLogged;
+    std::function<void(Pages&, QRandomGenerator&)> damage;
+};
+
+const DamageKind kDamages[] = {
+    {"TreeHeaders", false,
+     [](Pages& pages, QRandomGenerator& random) {
+         const qsizetype page = anyOf(pagesOfKind(pages.file, kTreePages), random);
+         const qsizetype header = offsetOf(page) + headerOf(page);
+         flip(pages.file, header + random.bounded(isInterior(pages.file[header]) ? 12 : 8), random);
+     }},
+    {"CellPointers", false,
+     [](Pages& pages, QRandomGenerator& random) {
+         const qsizetype page = anyOf(pagesOfKind(pages.file, kTreePages), random);
+         const qsizetype header = offsetOf(page) + headerOf(page);
+         const qsizetype pointers = header + (isInterior(pages.file[header]) ? 12 : 8);
+         flip(pages.file, pointers + random.bounded(std::max(1, 2 * bigEndian16(pages.file, header + 3))), random);
+     }},
+    {"IndexKeys", false,
+     [](Pages& pages, QRandomGenerator& random) {
+         const qsizetype page = anyOf(pagesOfKind(pages.file, {2, 10}), random);
+         const qsizetype header = offsetOf(page) + headerOf(page);
+         const qsizetype content = std::clamp<qsizetype>(bigEndian16(pages.file, header + 5), 16, kPageSize - 64);
+         for (int count = random.bounded(1, 4); count > 0; --count)
+             flip(pages.file, offsetOf(page) + content + random.bounded(kPageSize - content), random);
+     }},
+    {"FirstPageAndSchema", false,
+     [](Pages& pages, QRandomGenerator& random) {
+         const qsizetype statement = pages.file.indexOf("CREATE ", random.bounded(100, 2000));
+         const bool inSchema = random.bounded(2) == 0 && statement > 0 && statement < kPageSize;
+         flip(pages.file, inSchema ? statement + random.bounded(40) : random.bounded(kPageSize), random);
+     }},
+    {"Anywhere", false,
+     [](Pages& pages, QRandomGenerator& random) {
+         for (int count = random.bounded(1, 5); count > 0; --count)
+             flip(pages.file, random.bounded(pages.file.size()), random);
+     }},
+    {"Loops", false,
+     [](Pages& pages, QRandomGenerator& random) {
+         const QList<qsizetype> interiors = pagesOfKind(pages.file, {2, 5});
+         const QList<qsizetype> overflows = overflowPointers(pages.file);
+         const int choice = random.bounded(3);
+         if (choice == 2 && !overflows.isEmpty()) {
+             // The chain leads back to the leaf, or its first page leads to itself.
+             const qsizetype at = overflows[random.bounded(overflows.size())];
+             const qsizetype first = qFromBigEndian<quint32>(pages.file.constData() + at);
+             if (random.bounded(2) == 0)
+                 setPageNumber(pages.file, at, at / kPageSize + 1);
+             else
+                 setPageNumber(pages.file, offsetOf(first), first);
+             return;
+         }
+         const qsizetype page = anyOf(interiors, random);
+         const qsizetype header = offsetOf(page) + headerOf(page);
+         const qsizetype target = random.bounded(2) == 0 ? page : anyOf(interiors, random);
+         if (choice == 0) {
+             setPageNumber(pages.file, header + 8, target);
+             return;
+         }
+         const int cell = random.bounded(std::max(1, int(bigEndian16(pages.file, header + 3))));
+         setPageNumber(pages.file, offsetOf(page) + bigEndian16(pages.file, header + 12 + 2 * cell), target);
+     }},
+    {"FreeList", false,
+     [](Pages& pages, QRandomGenerator& random) {
+         const qsizetype trunk = qFromBigEndian<quint32>(pages.file.constData() + 32);
+         const qsizetype count = pages.file.size() / kPageSize;
+         if (random.bounded(2) == 0 || trunk < 2 || trunk > count) {
+             // The first trunk is any page: a page in use, or one past the end.
+             setPageNumber(pages.file, 32, random.bounded(1, int(count) + 3));
+             return;
+         }
+         // The trunk names pages in use among its leaves.
+         const qsizetype at = offsetOf(trunk);
+         const int leaves = random.bounded(1, 8);
+         setPageNumber(pages.file, at + 4, leaves);
+         for (int leaf = 0; leaf < leaves; ++leaf)
+             setPageNumber(pages.file, at + 8 + 4 * leaf, random.bounded(2, int(count) + 1));
+     }},
+    {"Truncation", false,
+     [](Pages& pages, QRandomGenerator& random) { pages.file.truncate(random.bounded(pages.file.size())); }},
+    {"LogSalts", true,
+     [](Pages& pages, QRandomGenerator& random) {
+         constexpr qsizetype kLogHeader = 32;
+         constexpr qsizetype kFrame = 24 + kPageSize;
+         const int frames = int((pages.log.size() - kLogHeader) / kFrame);
+         const qsizetype frame = kLogHeader + random.bounded(std::max(1, frames)) * kFrame;
+         flip(pages.log, frame + 8 + random.bounded(8), random);
+         // Sometimes the damage lies in the file too.
+         if (random.bounded(3) == 0)
+             flip(pages.file, random.bounded(pages.file.size()), random);
+     }},
+};
+
+void PrintTo(const DamageKind& kind, std::ostream* stream) {
+    *stream << kind.name;
+}
+
+constexpr int kStartsPerKind = 30;
+
+class DamagedServer : public testing::TestWithParam<DamageKind> {};
+
+TEST_P(DamagedServer, RefusesOrServesAllThatCanBeReadAndNamesTheRest) {
+    prepareTheApp();
+    const DamageKind& kind = GetParam();
+    const Seeded& sound = seeded();
+    ASSERT_GT(sound.records.size(), kNeighbours);
+    ASSERT_FALSE(sound.logged.log.isEmpty());
+    const QList<RecordRow>& before = kind.isLogged ? sound.loggedRecords : sound.records;
+
+    QStringList faults;
+    int refused = 0;
+    QRandomGenerator random(qHash(QByteArray(kind.name)));
+    for (int start = 0; start < kStartsPerKind; ++start) {
+        Pages damaged = kind.isLogged ? sound.logged : sound.folded;
+        kind.damage(damaged, random);
+        const QString data = scratchPath(QString("%1-%2").arg(kind.name).arg(start));
+        QDir(data).removeRecursively();
+        QDir().mkpath(data);
+        ASSERT_TRUE(writeFileAtomically(data + kDatabase, damaged.file));
+        if (!damaged.log.isEmpty())
+            ASSERT_TRUE(writeFileAtomically(data + kDatabase + "-wal", damaged.log));
+        // A salt of another log ends the log where it stands, as SQLite reads it.
+        const QList<RecordRow> expected = [&] {
+            if (!kind.isLogged)
+                return before;
+            const QString read = scratchPath("read-as-sqlite");
+            copyDirectory(data, read);
+            QList<RecordRow> rows = recordRowsOf(read);
+            return rows.isEmpty() ? before : rows;
+        }();
+
+        QStringList found;
+        QElapsedTimer clock;
+        clock.start();
+        ServerProcess server(data);
+        const bool listens = server.start();
+        const qint64 took = clock.elapsed();
+        if (took > kStartLimitMs)
+            found.append(QString("the start took %1 ms").arg(took));
+        if (listens) {
+            const QMap<QString, QString> served = recordsOf(data);
+            const bool isWhole =
+                std::ranges::all_of(expected, [&](const RecordRow& row) { return served.value(row.key) == row.body; });
+            if (const QStringList losses = unnamedLosses(expected, data, server.errors()); !losses.isEmpty())
+                found.append("unnamed: " + losses.mid(0, 5).join("; "));
+            else if (isWhole && !sameLedger(readLedger(), sound.ledger))
+                found.append("the reader's ledger changed with all of its records kept");
+            for (const Kept& receipt : sound.receipts) {
+                if (checkReceipt(addressedNow(receipt)) == PayCode::kCredited)
+                    found.append("an old receipt was credited again");
+            }
+            if (server.stop())
+                found.append("the server did not stop");
+        } else if (!server.hasRefused() || !server.errors().contains("pelio-server: ")) {
+            found.append("it neither listened nor refused with a message");
+        } else {
+            ++refused;
+        }
+        const QString errors = server.errors();
+        if (errors.contains("AddressSanitizer") || errors.contains("runtime error:") ||
+            errors.contains("LeakSanitizer"))
+            found.append("a sanitizer report");
+        if (found.isEmpty())
+            continue;
+        // Kept for a fixture as the start found it, with the database that it was made from.
+        const QString kept = QString("%1/damage-failures/%2-%3").arg(PELIO_BUILD_DIRECTORY, kind.name).arg(start);
+        QDir(kept).removeRecursively();
+        QDir().mkpath(kept);
+        writeFileAtomically(kept + kDatabase, damaged.file);
+        if (!damaged.log.isEmpty())
+            writeFileAtomically(kept + kDatabase + "-wal", damaged.log);
+        writeFileAtomically(kept + "/sound.db", kind.isLogged ? sound.logged.file : sound.folded.file);
+        faults.append(
+            QString("start %1 (kept in %2): %3\n%4").arg(start).arg(kept, found.join(", "), errors.right(1500)));
+    }
+    std::printf("%s: %d starts, %d refused, %lld faults\n", kind.name, kStartsPerKind, refused,
+                static_cast<long long>(faults.size()));
+    EXPECT_TRUE(faults.isEmpty()) << faults.join("\n\n").toStdString();
+}
+
+// Damaged copies on which the server once started with rows lost and not named, or with nothing at all, each beside
+// the sound database that it was made from.
+TEST(DamagedInputs, AreRefusedOrServedWithEveryLossNamed) {
+    const QString inputs = QString(PELIO_SOURCE_DIRECTORY) + "/tests/server/killed/damaged/";
+    const QStringList names = QDir(inputs).entryList({"*.damaged.z"}, QDir::Files, QDir::Name);
+    ASSERT_GE(names.size(), 5);
+    for (QString name : names) {
+        name.chop(QString(".damaged.z").size());
+        const QString sound = scratchPath(name + "-sound");
+        QDir().mkpath(sound);
+        ASSERT_TRUE(writeFileAtomically(sound + kDatabase, qUncompress(*readFile(inputs + name + ".sound.z"))));
+        const QList<RecordRow> before = recordRowsOf(sound);
+        ASSERT_GT(before.size(), kNeighbours) << name.toStdString();
+
+        const QString data = scratchPath(name);
+        QDir().mkpath(data);
+        const QByteArray damaged = qUncompress(*readFile(inputs + name + ".damaged.z"));
+        ASSERT_FALSE(damaged.isEmpty()) << name.toStdString();
+        ASSERT_TRUE(writeFileAtomically(data + kDatabase, damaged));
+        ServerProcess server(data);
+        if (server.start()) {
+            EXPECT_EQ(unnamedLosses(before, data, server.errors()), QStringList()) << name.toStdString();
+            EXPECT_FALSE(server.stop());
+        } else {
+            EXPECT_TRUE(server.hasRefused()) << name.toStdString();
+            EXPECT_TRUE(server.errors().contains("pelio-server: " + data + kDatabase + " is damaged"))
+                << server.errors().toStdString();
+            EXPECT_TRUE(readFile(data + kDatabase) == damaged) << name.toStdString() << ": left as it was";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Damages, DamagedServer, testing::ValuesIn(kDamages),
+                         [](const testing::TestParamInfo<DamageKind>& info) { return info.param.name; });
+
+} // namespace
+} // namespace pelio::test
