@@ -1071,7 +1071,8 @@ namespace pelio::test {
 namespace {
 
 // A missed day brings the magic water's tip and the next prize's: on the smallest phone they come one after the other,
-// and the prize's tip, tall in Chinese, stays below the board.
+// and neither covers the board: the prize's tip, tall in Chinese, stays below it, and the magic water's hangs to the
+// right of its arrow.
 TEST(SignInGameLooks, TipsComeOneAtATimeAndClearTheBoard) {
     Device::setProfile({.screenSize = {320, 568}});
     setLanguage(Language::Chinese);
@@ -1085,6 +1086,7 @@ TEST(SignInGameLooks, TipsComeOneAtATimeAndClearTheBoard) {
     openSignIn();
     ASSERT_EVENTUALLY(game());
     QStringList seen;
+    QStringList pictured;
     int settled = 0;
     for (int turn = 0; turn < 30; ++turn) {
         step(500ms);
@@ -1095,18 +1097,20 @@ TEST(SignInGameLooks, TipsComeOneAtATimeAndClearTheBoard) {
         ASSERT_LE(shown.size(), 1) << "at " << turn;
         if (shown.isEmpty())
             continue;
-        if (seen.isEmpty() || seen.last() != shown[0]->contentText()) {
+        if (seen.isEmpty() || seen.last() != shown[0]->contentText())
             seen << shown[0]->contentText();
-            ui::screenshot(QString("signin-look-tip-%1-320-zh").arg(seen.size()));
+        if (std::abs(shown[0]->scale() - 1) < 0.01 && !pictured.contains(shown[0]->contentText())) {
+            pictured << shown[0]->contentText();
+            ui::screenshot(QString("signin-look-tip-%1-320-zh").arg(pictured.size()));
         }
         // Once it has popped in, past the spring's overshoot.
-        if (shown[0]->contentText().startsWith("再浇水") && std::abs(shown[0]->scale() - 1) < 0.01 && ++settled)
+        if (std::abs(shown[0]->scale() - 1) < 0.01 && ++settled)
             EXPECT_FALSE(Director::shared().screenRect(shown[0]).intersects(
                 Director::shared().screenRect(game()->childByName("signin.board"))))
                 << turn;
     }
     EXPECT_EQ(seen.size(), 2) << seen.join(" / ").toStdString();
-    EXPECT_GT(settled, 0);
+    EXPECT_GT(settled, 2);
 }
 
 } // namespace

@@ -599,6 +599,18 @@ PLVCocosSigninPopView* PLVSignIn::cocosPopCommonViewShow(QPointF point, const QS
     return bubble;
 }
 
+namespace {
+
+// Where a bubble stands once it has popped in, whatever its scale on the way.
+QRectF restingBox(const PLVCocosSigninPopView& bubble) {
+    const QSizeF size = bubble.contentSize();
+    const QPointF corner =
+        bubble.position() - QPointF(bubble.anchorPoint().x() * size.width(), bubble.anchorPoint().y() * size.height());
+    return {corner, size};
+}
+
+} // namespace
+
 void PLVSignIn::presentBubble(PLVCocosSigninPopView* bubble) {
     m_bubbles.removeAll(nullptr);
     const bool waits = std::any_of(m_bubbles.begin(), m_bubbles.end(),
@@ -625,8 +637,17 @@ void PLVSignIn::showNextBubble() {
     }
 }
 
+// Under the magic water on a narrow screen the bubble would cover the board's edge: it hangs to the right of its arrow
+// instead, where the screen has room for it.
 PLVCocosSigninPopView* PLVSignIn::cocosPopViewMagicWater(const QString& tip, bool autoHide) {
-    return cocosPopCommonViewShow(popPointOfMagicWater(), tip, false, autoHide);
+    PLVCocosSigninPopView* bubble = cocosPopCommonViewShow(popPointOfMagicWater(), tip, false, autoHide);
+    if (m_board && restingBox(*bubble).intersects(m_board->boundingBox())) {
+        const double rightEdge =
+            bubble->position().x() - PLVCocosSigninPopView::kNearArrowOffset + PLVCocosSigninPopView::kPanelWidth;
+        if (rightEdge <= m_W)
+            bubble->hangToTheRight();
+    }
+    return bubble;
 }
 
 // On a short screen a tall tip over the plant would reach up over the board: it comes down to clear the board, its
@@ -635,7 +656,7 @@ PLVCocosSigninPopView* PLVSignIn::cocosPopViewSeedStateTip(const QString& tip, b
     PLVCocosSigninPopView* bubble = cocosPopCommonViewShow(popPointOfSeedState(), tip, true, autoHide);
     if (m_board) {
         constexpr double kClearance = 4;
-        const double overlap = bubble->boundingBox().bottom() - (m_board->boundingBox().top() - kClearance);
+        const double overlap = restingBox(*bubble).bottom() - (m_board->boundingBox().top() - kClearance);
         const double lowest = m_seed ? m_seed->boundingBox().center().y() : bubble->position().y();
         if (overlap > 0)
             bubble->setPosition(bubble->position().x(), std::max(lowest, bubble->position().y() - overlap));
