@@ -39,7 +39,10 @@ void showDatabaseAlert() {
     if (std::exchange(isShown, true))
         return;
     auto* alert = new PLVUtilAlertView(PLVUtilAlertView::Scheme::Day);
-    alert->setupWithTitle({}, localized("StringDatabaseCannotSave"), {}, {}, {localized("StringConfirm")});
+    // A damaged shelf that is kept as it was is no matter of storage.
+    const char* const text =
+        PLVDBManager::sharedManager().isDamagedFileKept() ? "StringDatabaseDamagedKept" : "StringDatabaseCannotSave";
+    alert->setupWithTitle({}, localized(text), {}, {}, {localized("StringConfirm")});
     alert->show();
 }
 

@@ -2,6 +2,7 @@
 #include "CommonLibs/Files/PLVFileManager.h"
 #include "CommonLibs/Statistics/PLVLogFormatter.h"
 #include "CommonLibs/Statistics/PLVLogManager.h"
+#include "Platform/System/Device.h"
 #include "Platform/System/Files.h"
 #include "Platform/System/Log.h"
 #include "Platform/Ui/ScrollView.h"
@@ -175,6 +176,20 @@ TEST(DeveloperLog, TheDeveloperSwitchWritesEveryLevelToConsoleAndFileAndOpensThe
     ui::tap("log.close");
     step(1s);
     EXPECT_FALSE(ui::isShown("log.text"));
+}
+
+TEST(DeveloperLog, TheViewerFitsASmallScreenInEnglish) {
+    Device::setProfile({.screenSize = {320, 568}});
+    setLanguage(Language::English);
+    App app;
+    app.launch({.options = {.developer = true}});
+    Log::error("Probe", "an error of a long line that has to wrap on the narrow screen of a small phone");
+    ASSERT_TRUE(ui::waitForView("log.text"));
+    app.topScreen<PLVLogViewController>()->reloadshowLogTextView();
+    step(1s);
+    ui::screenshot("developer-log-small");
+    for (const char* button : {"log.close", "log.top", "log.bottom", "log.tests", "log.openbook"})
+        EXPECT_LE(ui::find(button)->screenFrame().right(), 320) << button;
 }
 
 } // namespace pelio::test

@@ -21,6 +21,7 @@ constexpr double kBarHeight = 40;
 constexpr double kTextTop = 64;
 constexpr double kButtonSide = 35;
 constexpr double kPageButtonWidth = 60;
+constexpr double kBarEndMargin = 5;
 
 struct LevelColor {
     const char* tag;
@@ -95,18 +96,19 @@ void PLVLogViewController::initFunctionButton() {
         });
     }
 
-    // The pages for trying components by hand open only from here.
+    // The pages for trying components by hand open only from here, from the end of the bar, which narrow screens
+    // leave little room for.
     const struct {
-        double x;
+        int fromEnd;
         const char* name;
         const char* key;
         ViewController* (*make)();
     } pages[] = {
-        {200, "log.tests", "StringLogTestPage", []() -> ViewController* { return new PLVCustomViewController; }},
-        {265, "log.openbook", "StringLogOpenBookPage",
-         []() -> ViewController* { return new PLVOpenBookViewController; }},
+        {2, "log.tests", "StringLogTestPage", []() -> ViewController* { return new PLVCustomViewController; }},
+        {1, "log.openbook", "StringLogOpenBookPage", []() -> ViewController* { return new PLVOpenBookViewController; }},
     };
-    for (const auto& [x, name, key, make] : pages) {
+    for (const auto& [fromEnd, name, key, make] : pages) {
+        const double x = bar->width() - kBarEndMargin - fromEnd * kPageButtonWidth;
         auto* button = bar->add<Button>(QRectF(x, 0, kPageButtonWidth, kButtonSide));
         button->setName(name);
         button->setTitle(localized(key));

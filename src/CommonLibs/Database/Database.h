@@ -24,6 +24,9 @@ public:
     bool inTransaction(const std::function<bool()>& body);
     // False when the file could not be written at start-up.
     bool canSave() const { return m_canSave; }
+    // Whether too little could be read of a damaged file for a copy to take its place, so that it stays untouched and
+    // the shelf lives in memory.
+    bool isLeftAsFound() const { return m_isLeftAsFound; }
     // The database must outlive the model queue's work.
     void later(std::function<void()> write);
 

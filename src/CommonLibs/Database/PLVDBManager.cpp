@@ -24,6 +24,10 @@ bool PLVDBManager::canSave() const {
     return m_database->canSave();
 }
 
+bool PLVDBManager::isDamagedFileKept() const {
+    return m_database->isLeftAsFound();
+}
+
 PLVKeyValueStore PLVDBManager::storeForUser(const QString& userId) const {
     return {*m_database, userId};
 }

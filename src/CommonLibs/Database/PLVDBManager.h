@@ -16,6 +16,8 @@ public:
     PLVKeyValueStore storeForUser(const QString& userId) const;
     // False when the database could be neither opened nor written at start-up, so nothing will be kept.
     bool canSave() const;
+    // Whether the database was found damaged beyond what can be read of it, and is left as it was.
+    bool isDamagedFileKept() const;
 
 private:
     PLVDBManager();

@@ -87,8 +87,8 @@ class PartnerUserSession : public PartnerSession {
     }
 
     // Our server first; the partner itself when our server answered without a balance. A user without a token yet is
-    // signed in first, and a token that either refuses (a partner token lasts a while only) is renewed once and the
-    // balance asked again with the new one.
+    // signed in first, and a refused token (a partner token lasts a while only) is renewed once and the balance asked
+    // again with the new one.
     void fetchBalance(std::function<void(std::optional<double>)> completion) override {
         const QString tokenUsed = PLVMiguToken::current();
         if (tokenUsed.isEmpty())
