@@ -161,6 +161,17 @@ TEST(Statistics, RotatesALogOnlyOnceItIsOverTenKilobytes) {
         EXPECT_EQ(QFile::exists(backup), size > 10240);
         EXPECT_EQ(recordsOnDisk(log), QJsonArray{"new"});
     }
+
+    // A full backup gives way to the next full log; what an upload left of one does not.
+    const QByteArray full(10241, '!');
+    const QByteArray leftOver = R"(u{{"app":["unsent"]})";
+    const QByteArray fullLog(10241, '?');
+    for (const QByteArray& earlier : {full, leftOver}) {
+        writeFileAtomically(backup, earlier);
+        writeFileAtomically(log, fullLog);
+        StatLogFiles(log, backup).append({"new"});
+        EXPECT_EQ(readFile(backup), earlier == full ? fullLog : leftOver);
+    }
 }
 
 TEST(Statistics, LeavingTheAppUploadsAndAMissedUploadWaitsForTheNetwork) {
