@@ -65,7 +65,8 @@ QByteArray rotatedBase64(const QString& text) {
 } // namespace
 
 qint64 saleHundredths(double price) {
-    return std::max<qint64>(hundredthsOf(price), kLeastHundredths);
+    // Beans change hands in tenths, the unit in which the app sends a price.
+    return std::max<qint64>(std::llround(price * 10) * 10, kLeastHundredths);
 }
 
 qint64 memberHundredths(qint64 hundredths, double memberDiscount) {

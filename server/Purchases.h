@@ -46,7 +46,8 @@ struct SaleUnit {
     qsizetype count() const { return chapterIds.size(); }
 };
 
-// What a paid chapter or book sells for: its price, never below the tenth of a bean that the app pays at the least.
+// What a paid chapter or book sells for: its price to a tenth of a bean, never below the tenth that the app pays at
+// the least.
 qint64 saleHundredths(double price);
 
 // What a member pays for something priced at `hundredths`: that price times the member's discount (8.5 pays 85 %),

@@ -144,7 +144,11 @@ TEST(AnimatedTitle, DropsChangesWhileOneIsUnderWay) {
     view->resetDefaultTitle();
 
     view->updateTitle("Synced", 12);
-    test::step(300ms);
+    test::step(150ms);
+    // The title that goes has faded before the new one has rolled in: the two never show one above the other.
+    EXPECT_EQ(view->titleLabelA()->shownAlpha(), 0);
+    EXPECT_LT(view->titleLabelB()->shownFrame().center().y(), 16);
+    test::step(150ms);
     view->updateTitle("Dropped", 12);
     test::step(150ms);
     EXPECT_TRUE(ui::isShown("Synced"));

@@ -448,6 +448,9 @@ TEST_F(OperationViews, TheNoticeAndTheRatingPromptComeStrictlyInTurn) {
                   ASSERT_TRUE(ui::tap(localized("StringHighOpinionCancle")));
                   ui::settle();
                   EXPECT_TRUE(UserDefaults::value(PLVHighOpinionManager::kOffKey).toBool());
+                  step(5s);
+                  ui::settle();
+                  ui::screenshot("operations-after-rating");
               },
               [&] {
                   app.launch();

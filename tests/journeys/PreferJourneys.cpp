@@ -3,11 +3,13 @@
 #include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
 #include "CommonLibs/User/PLVUserManager.h"
 #include "CommonLibs/User/PLVUserModel.h"
+#include "Modules/BookStore/Prefer/PLVPreferSelectAnimationView.h"
 #include "Modules/BookStore/Prefer/PLVPreferSelectManager.h"
 #include "Modules/BookStore/Prefer/PLVPreferSelectViewController.h"
 #include "Platform/System/Device.h"
 #include "Platform/System/PropertyList.h"
 #include "Platform/Ui/Button.h"
+#include "Platform/Ui/Label.h"
 #include "Platform/Ui/NavigationController.h"
 #include "Platform/Ui/ScrollView.h"
 #include "Shared/Prefer/PLVPreferView.h"
@@ -17,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace pelio::test {
 namespace {
@@ -132,8 +135,6 @@ TEST(PreferJourney, AChoiceMadeBeforeActivationFillsTheShelfAndIsSentLater) {
     ui::screenshot("prefer-small-en");
     for (const PLVPreferView* tile : ui::findAll<PLVPreferView>()) {
         const QRectF frame = tile->screenFrame();
-        EXPECT_GE(frame.left(), 8) << tile->collumId().toStdString();
-        EXPECT_LE(frame.right(), 320 - 8) << tile->collumId().toStdString();
         // The name's lower corners stay inside the ring of a chosen tile.
         const QRectF name = tile->contentButton()->titleLabel()->screenFrame();
         for (const QPointF corner : {name.bottomLeft(), name.bottomRight()})
@@ -207,7 +208,8 @@ QStringList chosenTiles() {
     return chosen;
 }
 
-TEST(PreferJourney, TheSettingsShowTheGenresChosenAtFirstLaunchAndLeadBack) {
+// The settings page starts with nothing chosen, whatever was chosen before, and asks the server nothing.
+TEST(PreferJourney, TheSettingsStartWithNothingChosenAndLeadBack) {
     App app;
     app.launch({.showsGuide = true});
     choose({"41", "18"});
@@ -220,11 +222,13 @@ TEST(PreferJourney, TheSettingsShowTheGenresChosenAtFirstLaunchAndLeadBack) {
     ASSERT_FALSE(ui::isShown("prefer"));
 
     openSettingsPreferences(app);
-    EXPECT_EQ(chosenTiles(), (QStringList{"41", "18"}));
+    EXPECT_TRUE(chosenTiles().isEmpty());
     auto* page = app.topScreen<PLVPreferSelectViewController>();
-    EXPECT_EQ(page->selectIds(), (QStringList{"41", "18"}));
-    EXPECT_TRUE(ui::isShown("prefer.ok"));
-    ui::screenshot("prefer-settings-chosen");
+    EXPECT_TRUE(page->selectIds().isEmpty());
+    EXPECT_FALSE(ui::isShown("prefer.ok"));
+    EXPECT_TRUE(ui::isShown("prefer.all"));
+    EXPECT_EQ(app.server.count(kUploadPath), 1);
+    ui::screenshot("prefer-settings-start");
 
     ui::tap("prefer.back");
     ui::settle();
@@ -232,20 +236,101 @@ TEST(PreferJourney, TheSettingsShowTheGenresChosenAtFirstLaunchAndLeadBack) {
     EXPECT_TRUE(app.shows("StringSettingPreferSelect"));
 }
 
-// On a device where nothing was chosen, the genres the server keeps for the reader show instead.
-TEST(PreferJourney, TheSettingsShowTheGenresTheServerKeeps) {
-    setLanguage(Language::English);
+// Each genre's base place; the page moves every tile up to four points from it, at random.
+const QMap<QString, QPointF> kBaseCentres{{"1", {47, 154}},    {"51", {160, 154}}, {"125", {273, 154}},
+                                          {"41", {96, 272}},   {"21", {224, 272}}, {"22", {47, 390}},
+                                          {"259", {160, 390}}, {"18", {273, 390}}};
+
+// The title across the page, the faint "later", tiles of their own size at their scaled places, higher up on a tablet.
+void checkTheLayoutOn(QSize screen, const QString& model, double lift) {
+    Device::setProfile({.screenSize = screen, .model = model});
     App app;
-    app.launch();
-    app.server.replyJson(
-        kUploadPath,
-        {{"status", "200"}, {"data", QJsonObject{{"isNewUser", 0}, {"classList", QJsonArray{"22", "259"}}}}});
-    openSettingsPreferences(app);
-    EXPECT_EVENTUALLY(chosenTiles() == (QStringList{"22", "259"}));
+    app.launch({.showsGuide = true});
+    passGuide();
+    ASSERT_TRUE(ui::waitForView("prefer"));
     ui::settle();
-    ui::screenshot("prefer-settings-server-en");
-    ASSERT_EQ(app.server.count(kUploadPath), 1);
-    EXPECT_FALSE(app.server.last(kUploadPath).params.contains("classIdStr"));
+    const double width = screen.width();
+    const double zoom = width / 320;
+    auto* title = ui::find<Label>(localized("StringPreferTipTitle"));
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->frame(), QRectF(0, 32, width, 32));
+    EXPECT_EQ(title->font().pixelSize(), 32);
+    EXPECT_NEAR(ui::find<Button>("prefer.later")->titleColor().alphaF(), 0.2, 0.01);
+    for (const auto& [cid, base] : kBaseCentres.asKeyValueRange()) {
+        const auto* tile = ui::find<PLVPreferView>("prefer.tile." + cid);
+        ASSERT_TRUE(tile) << cid.toStdString();
+        EXPECT_GE(tile->vScale(), 0.95);
+        EXPECT_LE(tile->vScale(), 1.05);
+        EXPECT_NEAR(tile->width(), 100 * tile->vScale(), 1e-9);
+        const QPointF expected = base * zoom - QPointF(0, lift);
+        EXPECT_LE(QLineF(tile->center(), expected).length(), 4 * zoom + 1e-9) << cid.toStdString();
+    }
+    ui::screenshot(QString("prefer-page-%1").arg(screen.width()));
+}
+
+struct PreferScreen {
+    QSize size;
+    const char* model;
+    double lift;
+};
+
+class PreferLayout : public testing::TestWithParam<PreferScreen> {};
+
+TEST_P(PreferLayout, TilesComeFromOneLayout) {
+    checkTheLayoutOn(GetParam().size, GetParam().model, GetParam().lift);
+}
+
+INSTANTIATE_TEST_SUITE_P(PhonesAndATablet, PreferLayout,
+                         testing::Values(PreferScreen{{320, 568}, "iPhone", 0}, PreferScreen{{375, 667}, "iPhone", 0},
+                                         PreferScreen{{768, 1024}, "iPad", 140}));
+
+// A chosen tile throws nine shapes, three of each, out along their own directions; they turn, fade and are gone.
+TEST(PreferJourney, AChosenTileBurstsIntoNineShapesThatFlyTurnAndFade) {
+    App app;
+    app.launch({.showsGuide = true});
+    passGuide();
+    ASSERT_TRUE(ui::waitForView("prefer"));
+    ui::settle();
+    auto* tile = ui::find<PLVPreferView>("prefer.tile.21");
+    ui::tap(tile);
+    step(90ms);
+    auto* burst = ui::find<PLVPreferSelectAnimationView>("prefer.burst");
+    ASSERT_TRUE(burst);
+    EXPECT_EQ(burst->center(), tile->center());
+    EXPECT_FALSE(burst->isUserInteractionEnabled());
+    QStringList names = burst->imageGroupNames();
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"dynaPreBookAnimShape_1", "dynaPreBookAnimShape_1", "dynaPreBookAnimShape_1",
+                                  "dynaPreBookAnimShape_2", "dynaPreBookAnimShape_2", "dynaPreBookAnimShape_2",
+                                  "dynaPreBookAnimShape_3", "dynaPreBookAnimShape_3", "dynaPreBookAnimShape_3"}));
+    const QList<PLVPreferAnimationPointView*> points = ui::findAll<PLVPreferAnimationPointView>(burst);
+    ASSERT_EQ(points.size(), 9);
+    const QPointF middle(PLVPreferSelectAnimationView::kSide / 2, PLVPreferSelectAnimationView::kSide / 2);
+    for (const PLVPreferAnimationPointView* point : points)
+        EXPECT_EQ(point->bounds().size(), QSizeF(90, 90));
+    step(100ms);
+    ui::screenshot("prefer-burst");
+    step(320ms);
+    for (const PLVPreferAnimationPointView* point : points) {
+        // Out along its direction, as far as 45 to 117 points.
+        const QLineF way(middle, point->center());
+        EXPECT_GE(way.length(), 45 - 1) << point->imageIndex();
+        EXPECT_LE(way.length(), 117 + 1) << point->imageIndex();
+        const double degrees = std::fmod(way.angle() - point->imageIndex() * 40 + 360, 360);
+        EXPECT_LT(std::min(degrees, 360 - degrees), 1) << point->imageIndex();
+        EXPECT_EQ(point->alpha(), 0);
+        EXPECT_GT(point->shownTransform().rotation, std::numbers::pi * 3 / 4)
+            << point->imageIndex(); // near the end of half a turn
+        EXPECT_LE(point->shownTransform().rotation, std::numbers::pi) << point->imageIndex();
+        EXPECT_LT(point->shownAlpha(), 0.3);
+    }
+    step(100ms);
+    EXPECT_FALSE(ui::find("prefer.burst")) << "gone once the shapes have faded";
+    EXPECT_EQ(app.analyticsEvents(19003).size(), 1);
+
+    ui::tap(tile);
+    step(90ms);
+    EXPECT_FALSE(ui::find("prefer.burst")) << "letting a genre go throws nothing";
 }
 
 TEST(PreferChoice, EightPicksFollowTheNumberOfGenres) {

@@ -11,8 +11,10 @@
 #include "Platform/System/Files.h"
 #include "Platform/System/PropertyList.h"
 #include "Platform/Ui/AlertView.h"
+#include "Platform/Ui/Button.h"
 #include "Platform/Ui/Colors.h"
-#include "Platform/Ui/Label.h"
+#include "Platform/Ui/ImageView.h"
+#include "Platform/Ui/Pictures.h"
 #include "Platform/Ui/Screen.h"
 #include "Platform/Ui/ScrollView.h"
 #include "Shared/AppLinks.h"
@@ -166,28 +168,31 @@ TEST(Shell, TheGuideComesBeforeTheLaunchTasksOnceAndAgainAfterAnUpdate) {
             App app;
             app.launch(fresh);
             connectPort<ReadingPreferences>(&preferences);
-            ASSERT_TRUE(ui::isShown("guide.title1"));
+            // Three pictures of the screen's own size, and one button, on the last page only.
+            ASSERT_TRUE(ui::isShown("guide.picture1"));
+            for (int page = 1; page <= 3; ++page) {
+                const View* picture = ui::find(QString("guide.picture%1").arg(page));
+                ASSERT_TRUE(picture);
+                EXPECT_EQ(pictureName(static_cast<const ImageView*>(picture)->image()),
+                          QString("guide%1_750_1334").arg(page));
+                EXPECT_EQ(picture->frame(), QRectF(0, 0, 375, 667));
+            }
+            EXPECT_EQ(ui::findAll<Button>(ui::find("guide.pages")).size(), 1);
             ui::screenshot("guide-first-page");
             auto* pages = ui::find<ScrollView>("guide.pages");
-            // The dots tell the page, whether the button or a swipe turned it.
-            const auto litDots = [] {
-                QString lit;
-                for (const char* dot : {"guide.dot1", "guide.dot2", "guide.dot3"})
-                    lit += ui::find(dot)->backgroundColor() == colorWithHex(0x00c98d) ? '*' : '.';
-                return lit;
-            };
-            EXPECT_EQ(litDots(), "*..");
-            ui::tap("guide.next1");
+            ui::swipe(pages, Direction::Left);
             step(1s);
             EXPECT_EQ(pages->contentOffset(), QPointF(375, 0));
-            EXPECT_EQ(litDots(), ".*.");
             ui::screenshot("guide-second-page");
             ui::swipe(pages, Direction::Left);
             ui::swipe(pages, Direction::Left); // goes nowhere
             step(1s);
             EXPECT_EQ(pages->contentOffset(), QPointF(2 * 375, 0));
-            EXPECT_EQ(litDots(), "..*");
             ui::screenshot("guide-last-page");
+            auto* useNowButton = ui::find<Button>("guide.useNow");
+            EXPECT_EQ(useNowButton->title(), "立即使用");
+            EXPECT_EQ(useNowButton->frame(), QRectF((375 - 160) / 2.0, 667 * 0.84 - 35, 160, 40));
+            EXPECT_EQ(useNowButton->backgroundColor(), colorWithHex(0x4e9ed7));
 
             const QPointF useNow = ui::find("guide.useNow")->screenFrame().center();
             ui::tap("guide.useNow");
@@ -225,28 +230,19 @@ TEST(Shell, TheGuideComesBeforeTheLaunchTasksOnceAndAgainAfterAnUpdate) {
             setLanguage(Language::English);
             App app;
             app.launch(fresh);
-            ASSERT_TRUE(ui::isShown("guide.title1"));
+            ASSERT_TRUE(ui::isShown("guide.picture1"));
             EXPECT_EQ(app.server.count("/api/appinfo"), 0);
+            // The short screen's picture, centred at its own size on the white page.
+            const View* first = ui::find("guide.picture1");
+            EXPECT_EQ(pictureName(static_cast<const ImageView*>(first)->image()), "guide1_640_960");
+            EXPECT_EQ(first->center(), QPointF(160, 240));
             ui::swipe(ui::find("guide.pages"), Direction::Left);
             step(1s);
             ui::screenshot("guide-small-english-second");
-            ui::tap("guide.next2");
+            ui::swipe(ui::find("guide.pages"), Direction::Left);
             step(1s);
             ui::screenshot("guide-small-english");
             EXPECT_NEAR(ui::find("guide.useNow")->screenFrame().top(), 480 * 0.86 - 35, 0.01);
-            // Turned one after another, the pages write their titles at one size and their lines at another, each
-            // whole.
-            for (const char* kind : {"guide.title", "guide.line"}) {
-                QList<QFont> sizes;
-                for (int page = 1; page <= 3; ++page) {
-                    auto* label = ui::find("guide.pages")->findChild<Label*>(QString("%1%2").arg(kind).arg(page));
-                    ASSERT_TRUE(label) << kind << page;
-                    sizes << label->font();
-                    EXPECT_LE(label->sizeThatFits({1000, label->height()}).width(), label->width() + 0.5)
-                        << label->text().toStdString();
-                }
-                EXPECT_EQ(sizes.count(sizes.first()), 3) << kind;
-            }
             ui::tap("guide.useNow"); // no preference page is offered: the start-up goes on at once
             EXPECT_EVENTUALLY(app.server.count("/api/appinfo") == 1);
         },

@@ -1,17 +1,12 @@
 #include "App/Launch/PLVGuideAnimationController.h"
 
-#include "Platform/System/Resources.h"
 #include "Platform/Ui/Colors.h"
 #include "Platform/Ui/Fonts.h"
 #include "Platform/Ui/ImageView.h"
-#include "Platform/Ui/Label.h"
 #include "Platform/Ui/Pictures.h"
 #include "Platform/Ui/Screen.h"
 #include "Platform/Ui/ScrollView.h"
 #include "Shared/Pop/PLVPopSpringButton.h"
-
-#include <cmath>
-#include <limits>
 
 namespace pelio {
 namespace {
@@ -19,42 +14,13 @@ namespace {
 constexpr int kPageCount = 3;
 constexpr QSizeF kButtonSize{160, 40};
 constexpr Duration kFadeOut = 1s;
-constexpr double kLeastTextScale = 0.8;
-constexpr double kDotSize = 7;
-constexpr double kDotSpacing = 10;
-constexpr double kTextTop = 0.62;  // of the screen's height
-constexpr double kTextHeight = 62; // the title and the line under it
-constexpr double kTitleFontSize = 22;
-constexpr double kLineFontSize = 14;
-constexpr double kTextMargin = 24;
-constexpr quint32 kAccent = 0x00c98d;
-constexpr quint32 kDotIdle = 0xd8d8d8;
+constexpr double kShortScreen = 480;
 
 // Each page's picture comes in the sizes of the common phone screens; any other screen takes the 568-point one.
 struct PictureSize {
     double screenHeight;
     const char* suffix;
 };
-QString titleOf(int page) {
-    return localized(QString("StringGuideTitle%1").arg(page));
-}
-
-QString lineOf(int page) {
-    return localized(QString("StringGuideLine%1").arg(page));
-}
-
-// The pages are turned one after another, so their titles share one size and their lines another: the size at which
-// the longest of them fits, down to a least scale, below which that one is elided.
-double commonFontSize(double size, QString (*textOf)(int), double room) {
-    double widest = 0;
-    for (int page = 1; page <= kPageCount; ++page)
-        widest = std::max(widest, Label(QRectF(), textOf(page), appFont(size), Qt::black)
-                                      .sizeThatFits({std::numeric_limits<double>::max(), size * 2})
-                                      .width());
-    const double scale = widest > room ? std::max(kLeastTextScale, room / widest) : 1.0;
-    return std::floor(size * scale * 2) / 2;
-}
-
 constexpr PictureSize kPictureSizes[] = {{480, "640_960"}, {667, "750_1334"}, {736, "1242_2208"}};
 const char* const kDefaultSuffix = "640_1136";
 
@@ -89,39 +55,6 @@ void PLVGuideAnimationController::viewDidLoad() {
     m_scrollnode->setShowsScrollIndicator(false);
     for (int page = 1; page <= kPageCount; ++page)
         addPage(page);
-
-    // One dot a page, the page on screen in the accent colour, midway between the words and the buttons.
-    const double dotsWidth = kPageCount * kDotSize + (kPageCount - 1) * kDotSpacing;
-    const double dotsTop = (h * kTextTop + kTextHeight + buttonTop(h) - kDotSize) / 2;
-    for (int page = 0; page < kPageCount; ++page) {
-        auto* dot = view()->add<View>(
-            QRectF((w - dotsWidth) / 2 + page * (kDotSize + kDotSpacing), dotsTop, kDotSize, kDotSize));
-        dot->setName(QString("guide.dot%1").arg(page + 1));
-        dot->setCornerRadius(kDotSize / 2);
-        dot->setUserInteractionEnabled(false);
-        m_dots.append(dot);
-    }
-    connect(m_scrollnode, &ScrollView::scrolled, this, [this] { showCurrentDot(); });
-    showCurrentDot();
-}
-
-double PLVGuideAnimationController::buttonTop(double screenHeight) {
-    return screenHeight * (screenHeight == 480 ? 0.86 : 0.84) - 35;
-}
-
-int PLVGuideAnimationController::currentPage() const {
-    return m_scrollnode->currentPage();
-}
-
-void PLVGuideAnimationController::showCurrentDot() {
-    const int current = currentPage();
-    for (int page = 0; page < m_dots.size(); ++page)
-        m_dots[page]->setBackgroundColor(colorWithHex(page == current ? kAccent : kDotIdle));
-}
-
-void PLVGuideAnimationController::turnToNextPage() {
-    const int next = std::min(currentPage() + 1, kPageCount - 1);
-    m_scrollnode->setContentOffset({next * m_scrollnode->width(), 0}, true);
 }
 
 void PLVGuideAnimationController::addPage(int page) {
@@ -131,41 +64,21 @@ void PLVGuideAnimationController::addPage(int page) {
     node->setBackgroundColor(Qt::white);
     node->setName(QString("guide.page%1").arg(page));
 
+    // At its own size, in the middle of the page.
     auto* image = node->add<ImageView>(picture(pictureName(page, h)));
+    image->setName(QString("guide.picture%1").arg(page));
     image->setOrigin({(w - image->width()) / 2, (h - image->height()) / 2});
 
-    // The words of the page sit in its lower third, where the pictures leave room for them.
-    const double textTop = h * kTextTop;
-    const double room = w - 2 * kTextMargin;
-    auto* title = node->add<Label>(QRectF(kTextMargin, textTop, room, 32), titleOf(page),
-                                   appFont(commonFontSize(kTitleFontSize, titleOf, room)), colorWithHex(0x333333),
-                                   Qt::AlignHCenter);
-    title->setName(QString("guide.title%1").arg(page));
-    auto* line = node->add<Label>(QRectF(kTextMargin, textTop + 40, room, 22), lineOf(page),
-                                  appFont(commonFontSize(kLineFontSize, lineOf, room)), colorWithHex(0x999999),
-                                  Qt::AlignHCenter);
-    line->setName(QString("guide.line%1").arg(page));
-    for (Label* label : {title, line})
-        label->setMinimumScale(1);
-
-    // Every page has its button in the same place: the first pages turn to the next one, the last one ends the guide.
-    auto* button =
-        node->add<PLVPopSpringButton>(QRectF(QPointF((w - kButtonSize.width()) / 2, buttonTop(h)), kButtonSize));
-    button->setFont(appFont(16));
-    button->setCornerRadius(3);
-    if (page != kPageCount) {
-        button->setName(QString("guide.next%1").arg(page));
-        button->setTitle(localized("StringGuideNext"));
-        button->setTitleColor(colorWithHex(kAccent));
-        button->setBorder(1, colorWithHex(kAccent));
-        button->onClick([this] { turnToNextPage(); });
+    if (page != kPageCount)
         return;
-    }
-    m_node3_btn = button;
+    const double top = h * (h == kShortScreen ? 0.86 : 0.84) - 35;
+    m_node3_btn = node->add<PLVPopSpringButton>(QRectF(QPointF((w - kButtonSize.width()) / 2, top), kButtonSize));
     m_node3_btn->setName("guide.useNow");
-    m_node3_btn->setTitle(localized("StringGuideUseNow"));
+    m_node3_btn->setTitle("立即使用");
     m_node3_btn->setTitleColor(Qt::white);
-    m_node3_btn->setBackgroundColor(colorWithHex(kAccent));
+    m_node3_btn->setFont(appFont(16));
+    m_node3_btn->setBackgroundColor(RGBColorFromHexString(u"#4e9ed7"));
+    m_node3_btn->setCornerRadius(3);
     m_node3_btn->onClick([this] { pressSure(); });
 }
 

@@ -12,9 +12,8 @@ class PLVPopSpringButton;
 class ScrollView;
 class View;
 
-// The guide of the first launch after an installation or an update: three pages, swiped sideways or turned with the
-// button of each page, with a dot for each page under them. The last page's button ends it, and nothing else does: no
-// skip, no timer.
+// The guide of the first launch after an installation or an update: three full-screen pictures, swiped sideways, the
+// last with the button that ends it. Nothing else ends it: no skip, no timer, no page dots.
 class PLVGuideAnimationController : public ViewController {
 public:
     using GuideCompletionBlock = std::function<void(bool shown)>;
@@ -27,22 +26,16 @@ public:
     void pressSure();
 
     static QString pictureName(int page, double screenHeight);
-    // Counted from 0.
-    int currentPage() const;
 
 protected:
     void viewDidLoad() override;
 
 private:
-    static double buttonTop(double screenHeight);
     void addPage(int page);
-    void showCurrentDot();
-    void turnToNextPage();
 
     GuideCompletionBlock m_completedfunc;
     ScrollView* m_scrollnode = nullptr;
     PLVPopSpringButton* m_node3_btn = nullptr;
-    QList<View*> m_dots;
     bool m_hasReported = false;
     StatusBarStyle m_statusBarStyleBelow = StatusBarStyle::Dark;
 };

@@ -286,19 +286,22 @@ QList<RowIdRange> withoutKept(QList<RowIdRange> lost, const QList<qint64>& kept)
     }
     QList<RowIdRange> left;
     auto id = kept.cbegin();
-    for (RowIdRange range : merged) {
+    for (const RowIdRange& range : merged) {
         while (id != kept.cend() && *id < range.first)
             ++id;
+        qint64 from = range.first;
+        bool isLeftOpen = true;
         for (; id != kept.cend() && *id <= range.last; ++id) {
-            if (*id > range.first)
-                left.append({range.first, *id - 1});
-            if (*id == kLastRowId)
+            if (*id > from)
+                left.append({from, *id - 1});
+            if (*id == range.last) {
+                isLeftOpen = false;
                 break;
-            range.first = *id + 1;
+            }
+            from = *id + 1;
         }
-        if ((id == kept.cend() || *id > range.last) && range.first <= range.last &&
-            !(id != kept.cend() && *id == kLastRowId && range.last == kLastRowId))
-            left.append(range);
+        if (isLeftOpen)
+            left.append({from, range.last});
     }
     return left;
 }

@@ -8,6 +8,8 @@ namespace {
 
 constexpr double kDefaultFontSize = 16;
 constexpr Timing kRoll{.duration = 400ms, .curve = Curve::EaseOut};
+// The text that goes is gone within the first part of the roll, so that no frame shows it faintly under the new one.
+constexpr Timing kFadeAway{.duration = 120ms, .curve = Curve::EaseOut};
 
 // The labels' centres.
 constexpr double kWaitingY = 0;
@@ -32,6 +34,8 @@ Label* PLVTitleAnimatedView::addLabel() {
 
 void PLVTitleAnimatedView::resetDefaultTitle() {
     m_title = m_defaultTitle;
+    Label* other = m_currentLabel == m_titleLabelA ? m_titleLabelB : m_titleLabelA;
+    other->setAlpha(0);
     m_currentLabel->setText(m_title);
     m_currentLabel->setAlpha(1);
     m_currentLabel->setCenterY(kShownY);
@@ -51,9 +55,10 @@ void PLVTitleAnimatedView::updateTitle(const QString& title, double fontSize, bo
     if (!animation)
         m_currentLabel->setCenterY(kShownY);
 
+    animate(
+        kFadeAway, [outgoing] { outgoing->setAlpha(0); }, this);
     const auto change = [&] {
         m_currentLabel->setAlpha(1);
-        outgoing->setAlpha(0);
         if (animation) {
             m_currentLabel->setCenterY(kShownY);
             outgoing->setCenterY(kGoneY);

@@ -6,6 +6,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QtEndian>
+
+#include <limits>
 
 namespace pelio::test {
 namespace {
@@ -89,6 +92,52 @@ TEST(PageScan, ReadsEveryRowAsSQLiteDoesAndNeverPastWhatDamageLeaves) {
         const qsizetype found = damaged.table(made.root).rows.size() + damaged.strayRows().size();
         EXPECT_LE(found, 2 * made.rows.size()) << "round " << round;
     }
+}
+
+// A root whose first child pointer leads back to the root: the walk reads each page once, tells which row ids the lost
+// child held, and leaves that child's rows to be found as stray ones.
+TEST(PageScan, AWalkThroughALoopVisitsEachPageOnceAndNamesWhatItMissed) {
+    const Made made = makeDatabase();
+    // Without the log, which holds a newer copy of the root.
+    PageScan sound(made.file, {}, kPageSize, 0);
+    sound.table(1);
+    const qsizetype all = sound.table(made.root).rows.size();
+
+    QByteArray file = made.file;
+    const qsizetype root = (made.root - 1) * kPageSize;
+    ASSERT_EQ(file[root], 0x05) << "an interior root";
+    const qsizetype firstCell = root + qFromBigEndian<quint16>(file.constData() + root + 12);
+    const qint64 firstChild = qFromBigEndian<quint32>(file.constData() + firstCell);
+    qToBigEndian<quint32>(static_cast<quint32>(made.root), file.data() + firstCell);
+    PageScan looped(file, {}, kPageSize, 0);
+    looped.table(1);
+    const ScannedTable walked = looped.table(made.root);
+    EXPECT_FALSE(walked.isWhole);
+    ASSERT_EQ(walked.lost.size(), 1);
+    EXPECT_EQ(walked.lost.first().first, std::numeric_limits<qint64>::min());
+    const QList<ScannedRow> strays = looped.strayRows();
+    ASSERT_FALSE(strays.isEmpty());
+    for (const ScannedRow& row : strays)
+        EXPECT_LE(row.rowId, walked.lost.first().last) << "the stray rows are those of the lost range";
+    EXPECT_EQ(walked.rows.size() + strays.size(), all) << "every row, once";
+    EXPECT_NE(firstChild, made.root);
+}
+
+// A byte changed in a cell pointer of the first page hides a schema entry from the walk, but not from a search of the
+// page.
+TEST(PageScan, FindsTheSchemaEntriesOfTheFirstPagePastADamagedCellPointer) {
+    const Made made = makeDatabase();
+    QByteArray file = made.file;
+    ASSERT_EQ(file[100], 0x0d) << "the schema on one leaf";
+    file[108] = static_cast<char>(file[108] ^ 0x5a);
+    PageScan damaged(file, {}, kPageSize, 0);
+    const auto named = [](const QList<ScannedRow>& entries) {
+        return std::ranges::any_of(entries, [](const ScannedRow& entry) {
+            return entry.values.size() == 5 && entry.values[1].toString() == "t";
+        });
+    };
+    EXPECT_FALSE(named(damaged.table(1).rows));
+    EXPECT_TRUE(named(damaged.schemaEntriesOnFirstPage()));
 }
 
 } // namespace

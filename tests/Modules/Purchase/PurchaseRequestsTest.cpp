@@ -250,6 +250,32 @@ TEST(SpendingServer, AMembersSingleChapterCostsTheRoundedMemberPrice) {
     EXPECT_EQ(serverBalance(server, "9001"), kStartingHundredths - 430);
 }
 
+// Beans change hands in tenths: a chapter priced in hundredths is offered and sold at its tenth, which is what the app
+// sends, and a paid chapter priced at nothing still costs the least tenth.
+TEST(SpendingServer, OffersAndSellsEveryPriceToATenth) {
+    TestServer server;
+    server.activateAs("9001");
+    registerModule("9001");
+    struct Case {
+        const char* chapter;
+        double price;
+        const char* sold;
+    };
+    for (const Case& c : {Case{"3004", 4.25, "4.3"}, Case{"3005", 0, "0.1"}}) {
+        for (server::Chapter& chapter : server.site()->library().find("300")->chapters) {
+            if (chapter.id == c.chapter)
+                chapter.price = c.price;
+        }
+        const BatchBuyPtr offer = PLVBatchBuyModel::fromJson(
+            send(PelioPaySDK::getBatchBuyInfoWithParams, buyParams("2", c.chapter, "")).second.toObject());
+        EXPECT_EQ(QString::asprintf("%.1f", offer->getItemByIndex(BatchIndex::kSingleChapter)->curPrice), c.sold);
+        const auto [code, bought] = send(PelioPaySDK::buyWithParams, buyParams("2", c.chapter, c.sold));
+        ASSERT_EQ(code, PayCode::kSuccess) << c.chapter;
+        EXPECT_EQ(bought["info"]["price"], c.sold);
+    }
+    EXPECT_EQ(serverBalance(server, "9001"), kStartingHundredths - 430 - 10);
+}
+
 TEST(SpendingServer, RefusesUnsignedAndForeignCallers) {
     TestServer server;
     server.activateAs("9001");

@@ -11,15 +11,12 @@
 #include "CommonLibs/User/PLVUserModel.h"
 #include "CommonLibs/User/UserNotifications.h"
 #include "Platform/System/PropertyList.h"
-#include "Platform/System/UserDefaults.h"
 
 namespace pelio {
 namespace {
 
 constexpr qsizetype kFullPickCount = 8;
 constexpr qsizetype kFewestPicks = 6;
-// The last choice of each reader, kept after it has been sent so that the settings can show it.
-const QString kChosenKey = QStringLiteral("preferChosenCids");
 
 QString currentUserId() {
     return PLVUserManager::sharedInstance().userId();
@@ -100,7 +97,6 @@ void PLVPreferSelectManager::showPreferSelect(View& window, std::function<void(b
 void PLVPreferSelectManager::preferVCSelectedCidsOk(const QString& cids, bool isDownBooks, bool isUploadCids,
                                                     Completion completion) {
     cachePreferSelectCids(cids);
-    rememberChoice(cids);
     const QString userId = currentUserId();
     if (userId == kDefaultUserId) {
         addLocalPresentBook();
@@ -202,42 +198,6 @@ void PLVPreferSelectManager::cachePreferSelectCids(const QString& cids) {
     QVariantMap choices = cache();
     choices.insert(currentUserId(), cids);
     PropertyList::write(cachePath(), choices);
-}
-
-void PLVPreferSelectManager::rememberChoice(const QString& cids) {
-    if (cids.isEmpty())
-        return;
-    QVariantMap chosen = UserDefaults::value(kChosenKey).toMap();
-    chosen.insert(currentUserId(), cids);
-    UserDefaults::setValue(kChosenKey, chosen);
-}
-
-QStringList PLVPreferSelectManager::chosenCids() const {
-    const QVariantMap chosen = UserDefaults::value(kChosenKey).toMap();
-    QString cids = chosen.value(currentUserId()).toString();
-    if (cids.isEmpty() && !PLVUserManager::sharedInstance().isLogin())
-        cids = chosen.value(kDefaultUserId).toString();
-    return cids.split(',', Qt::SkipEmptyParts);
-}
-
-void PLVPreferSelectManager::fetchChosenCids(const QObject* owner, std::function<void(QStringList)> completion) {
-    if (PLVUserManager::sharedInstance().isDefaultUser())
-        return;
-    auto request = std::make_shared<PLVPreferInfoRequest>(std::nullopt);
-    request->startWithCompletionBlockWithSuccess(
-        owner,
-        [completion](PLVBaseRequest& done) {
-            const QJsonObject reply = done.responseJSONObject().value_or(QJsonObject());
-            if (reply.value("status").toString() != "200")
-                return;
-            QStringList cids;
-            for (const QJsonValue& cid : reply.value("data").toObject().value("classList").toArray())
-                if (cid.isString())
-                    cids.append(cid.toString());
-            if (!cids.isEmpty())
-                completion(cids);
-        },
-        {});
 }
 
 void PLVPreferSelectManager::removeCacheCids(const QString& userId, const QString& cids) {

@@ -63,12 +63,6 @@ public:
     // Sends what is still waiting in the file.
     void checkCachePreferSelect();
 
-    // The genres the current reader chose last on this device, in the order chosen; a reader who has not logged in
-    // also owns what was chosen before the device had a user of its own.
-    QStringList chosenCids() const;
-    // The genres the account server keeps for the current reader. Runs only when the server answered with some.
-    void fetchChosenCids(const QObject* owner, std::function<void(QStringList)> completion);
-
     // Of a list of eight picks, as many as there are genres from six on; any other list whole.
     static QJsonArray handlePresentBookWithCids(const QString& cids, const QJsonArray& bookList);
     // Asks the server for the books that go with the genres and puts them on the shelf.
@@ -81,7 +75,6 @@ private:
     void addLocalPresentBook();
     bool isShelfEmptyBook() const;
     void cachePreferSelectCids(const QString& cids);
-    void rememberChoice(const QString& cids);
     void removeCacheCids(const QString& userId, const QString& cids);
     QVariantMap cache() const;
 

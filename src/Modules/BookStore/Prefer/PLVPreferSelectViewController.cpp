@@ -2,7 +2,9 @@
 
 #include "CommonLibs/Network/PLVNetWorkManager.h"
 #include "CommonLibs/Statistics/Statistics.h"
+#include "Modules/BookStore/Prefer/PLVPreferSelectAnimationView.h"
 #include "Modules/BookStore/Prefer/PLVPreferSelectManager.h"
+#include "Platform/System/Device.h"
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/AlertView.h"
 #include "Platform/Ui/Animation.h"
@@ -26,15 +28,15 @@
 namespace pelio {
 namespace {
 
-constexpr double kTileWidthScreen = 375; // where tiles have their own size
+constexpr double kLayoutWidth = 320; // the width the tiles' places are given for
 constexpr double kShortScreen = 480;
+constexpr double kTabletLift = 140;
 constexpr Duration kButtonFade = 240ms;
 constexpr Duration kBurst = 513ms;
-constexpr int kBurstShapes = 9;
-constexpr double kBurstStepDegrees = 40;
 constexpr int kTileTag = 9999;
-// The least room between a circle and the side of the screen.
-constexpr double kEdgeMargin = 8;
+constexpr double kTitleHeight = 32;
+constexpr double kTitleFontSize = 32;
+constexpr double kLaterTitleAlpha = 0.2;
 
 struct Genre {
     const char* cid;
@@ -52,6 +54,19 @@ const Genre kGenres[] = {
 
 bool isShortScreen() {
     return screenHeight() <= kShortScreen;
+}
+
+bool isTablet() {
+    return Device::profile().model == "iPad";
+}
+
+// A tile's place on this screen: the layout's place scaled to the screen's width, and higher up on a tablet.
+QPointF adaptPoint(QPointF point) {
+    const double zoom = screenWidth() / kLayoutWidth;
+    QPointF adapted = point * zoom;
+    if (isTablet())
+        adapted.ry() -= kTabletLift;
+    return adapted;
 }
 
 int randomBelow(int bound) {
@@ -93,9 +108,9 @@ void PLVPreferSelectViewController::viewDidLoad() {
     view()->setName("prefer");
     view()->add<ImageView>(view()->bounds(), picture("prebook_prefer_bg"))->setContentMode(ContentMode::ScaleToFill);
 
-    m_titleLabel = view()->add<Label>(QRectF(15, isShort ? 22 : 32, width - 30, 36));
+    m_titleLabel = view()->add<Label>(QRectF(0, isShort ? 22 : 32, width, kTitleHeight));
     m_titleLabel->setText(localized("StringPreferTipTitle"));
-    m_titleLabel->setFont(appFont(28));
+    m_titleLabel->setFont(appFont(kTitleFontSize));
     m_titleLabel->setTextColor(Qt::white);
     m_titleLabel->setAlignment(Qt::AlignCenter);
     m_titleLabel->setMinimumScale(0.7);
@@ -105,7 +120,7 @@ void PLVPreferSelectViewController::viewDidLoad() {
     m_laterButton = view()->add<PLVPopSpringButton>(QRectF(laterLeft, smallTop, 70, 25));
     m_laterButton->setName("prefer.later");
     m_laterButton->setTitle(localized("StringPreferLaterSelectTip"));
-    m_laterButton->setTitleColor(QColor(255, 255, 255, 128));
+    m_laterButton->setTitleColor(RGBColorFromHexString(u"#ffffff", kLaterTitleAlpha));
     m_allButton = view()->add<PLVPopSpringButton>(QRectF(laterLeft + 70 + 80, smallTop, 70, 25));
     m_allButton->setName("prefer.all");
     m_allButton->setTitle(localized("StringPreferAllSelectTip"));
@@ -129,21 +144,17 @@ void PLVPreferSelectViewController::viewDidLoad() {
     m_allButton->onClick([this] { allClicked(); });
     m_okButton->onClick([this] { okSelected(); });
 
-    const double zoom = width / 320;
     for (int index = 0; index < static_cast<int>(std::size(kGenres)); ++index) {
         const Genre& genre = kGenres[index];
         const QPointF base = shifted({genre.centre.x(), isShort ? genre.shortScreenY : genre.centre.y()});
         const QVariantMap info{{"imageName", genre.image},
                                {"name", localized(QString("StringPreferTipSting%1").arg(index + 1))},
                                {"cid", genre.cid}};
-        // Narrow screens take smaller tiles, so that the outer ones keep clear of the edges.
-        const double scale = std::min(1.0, width / kTileWidthScreen) * (randomBelow(11) + 95) / 100.0;
+        const double scale = (randomBelow(11) + 95) / 100.0;
         auto* tile = view()->add<PLVPreferView>(scale, info);
         tile->setName(QString("prefer.tile.%1").arg(genre.cid));
         tile->setTag(kTileTag + index);
-        // The outer circles, however large and shifted, keep their distance from the sides of the screen.
-        const double least = kEdgeMargin + tile->width() / 2;
-        tile->setCenter(QPointF(std::clamp(base.x() * zoom, least, width - least), base.y() * zoom));
+        tile->setCenter(adaptPoint(base));
         tile->setDelegate(this);
         m_tiles.append(tile);
     }
@@ -153,38 +164,12 @@ void PLVPreferSelectViewController::viewDidLoad() {
         backButton->setImage(picture("titlebar_icon_white_back"));
         backButton->onClick([this] { back(true); });
         // The title keeps clear of the back button.
-        m_titleLabel->setFrame(m_titleLabel->frame().adjusted(40, 0, -40, 0));
-        // What was chosen on this device may not have reached the server yet; otherwise the server knows.
-        auto& manager = PLVPreferSelectManager::sharedInstance();
-        if (const QStringList chosen = manager.chosenCids(); !chosen.isEmpty())
-            showChosen(chosen);
-        else
-            manager.fetchChosenCids(this, [this](const QStringList& cids) { showChosen(cids); });
+        m_titleLabel->setFrame(m_titleLabel->frame().adjusted(48, 0, -48, 0));
     }
-    updateButtonState();
-}
-
-void PLVPreferSelectViewController::showChosen(const QStringList& cids) {
-    if (m_hasTapped || cids.isEmpty())
-        return;
-    for (PLVPreferView* tile : m_tiles) {
-        const bool chosen = cids.contains(tile->collumId());
-        if (chosen == tile->isSelected())
-            continue;
-        tile->setIsSelected(chosen);
-        if (chosen)
-            tile->lightSelectAnimation();
-    }
-    // In the order they were chosen.
-    m_selectIds.clear();
-    for (const QString& cid : cids)
-        if (PLVPreferSelectViewController::cids().contains(cid) && !m_selectIds.contains(cid))
-            m_selectIds.append(cid);
     updateButtonState();
 }
 
 void PLVPreferSelectViewController::preferViewClicked(PLVPreferView& tile) {
-    m_hasTapped = true;
     // The tile has already changed its choice.
     if (tile.isSelected()) {
         reportClick(19003, Stat::Click_PreferSelect_Random_One, Stat::PageView_PreferSelect);
@@ -194,23 +179,13 @@ void PLVPreferSelectViewController::preferViewClicked(PLVPreferView& tile) {
     updateButtonState();
 }
 
-// Nine small shapes fly out of the tile and fade.
+// Over everything, taking no touches, and gone once its shapes have faded.
 void PLVPreferSelectViewController::burstAround(const View& tile) {
-    auto* burst = view()->add<View>(QRectF(tile.center() - QPointF(150, 150), QSizeF(300, 300)));
-    burst->setUserInteractionEnabled(false);
-    for (int i = 0; i < kBurstShapes; ++i) {
-        auto* shape =
-            burst->add<ImageView>(QRectF(141, 141, 18, 18), picture(QString("dynaPreBookAnimShape_%1").arg(i % 3 + 1)));
-        const double angle = qDegreesToRadians(i * kBurstStepDegrees);
-        const double distance = randomBelow(73) + 45;
-        const QPointF end(150 + std::cos(angle) * distance, 150 - std::sin(angle) * distance);
-        shape->setScale(0.2);
-        animate({.duration = kBurst, .curve = Curve::EaseOut, .allowsTouches = true}, [&] {
-            shape->setFrame(QRectF(end - QPointF(9, 9), QSizeF(18, 18)));
-            shape->setScale((randomBelow(5) + 6) / 10.0);
-            shape->setAlpha(0);
-        });
-    }
+    constexpr double kSide = PLVPreferSelectAnimationView::kSide;
+    auto* burst = view()->add<PLVPreferSelectAnimationView>(
+        QRectF(tile.center() - QPointF(kSide / 2, kSide / 2), QSizeF(kSide, kSide)));
+    burst->setName("prefer.burst");
+    burst->startAnimating();
     after(kBurst, burst, [burst] { burst->deleteLater(); });
 }
 
@@ -231,7 +206,6 @@ void PLVPreferSelectViewController::updateButtonState() {
 }
 
 void PLVPreferSelectViewController::allClicked() {
-    m_hasTapped = true;
     reportClick(19007, Stat::Click_PreferSelect_Choice_All, Stat::PageView_PreferSelect);
     for (PLVPreferView* tile : m_tiles) {
         tile->setIsSelected(true);

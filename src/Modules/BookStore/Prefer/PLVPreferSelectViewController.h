@@ -39,8 +39,6 @@ private:
     void okSelected();
     void viewcontrollerDismiss();
     void reportChoice() const;
-    // Marks the given genres as chosen, as long as the reader has not chosen anything on this page yet.
-    void showChosen(const QStringList& cids);
 
     Type m_type;
     QStringList m_selectIds;
@@ -50,7 +48,6 @@ private:
     PLVPopSpringButton* m_allButton = nullptr;
     PLVPopSpringButton* m_okButton = nullptr;
     bool m_isDismissing = false;
-    bool m_hasTapped = false;
 };
 
 } // namespace pelio
