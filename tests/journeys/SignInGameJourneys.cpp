@@ -165,6 +165,10 @@ TEST(SignInGameJourneys, TheFirstVisitFetchesTheMonthsPicturesAndTheSecondShowsT
                   EXPECT_TRUE(game()) << "the bundle is there: no loading";
                   EXPECT_EQ(app.server.count("/signin/bundle/*"), 0);
                   step(1500ms);
+                  // The scenes take drags of their own: a drag from the edge leaves the game where it is.
+                  ui::swipeBack();
+                  step(1s);
+                  EXPECT_EQ(port<Navigator>().mainNavViewController()->topViewController(), &Director::shared());
                   EXPECT_FALSE(bubbleTexts(game()).contains(localized("StringSigninFristWaterTip")))
                       << "once for the installation";
                   tapNode("signin.close");
@@ -1088,7 +1092,8 @@ TEST(SignInGameLooks, TipsComeOneAtATimeAndClearTheBoard) {
     QStringList seen;
     QStringList pictured;
     int settled = 0;
-    for (int turn = 0; turn < 30; ++turn) {
+    // Each tip stays five seconds; the game's first requests may take a while.
+    for (int turn = 0; turn < 60 && pictured.size() < 2; ++turn) {
         step(500ms);
         QList<PLVCocosSigninPopView*> shown;
         for (Node* child : game()->children())
