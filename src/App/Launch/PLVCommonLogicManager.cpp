@@ -157,8 +157,8 @@ void PLVCommonLogicManager::runLaunchBlock() {
     PLVOperationManager::sharedInstance().updateOperation();
     port<CouponDelivery>().getBeanCouponsDeliverList();
     PLVUpgrateManager::sharedInstance().fetchAppStoreinfoWithCompletionBlock([](bool fetched) {
-        if (fetched && PLVUpgrateManager::sharedInstance().isJustReleased())
-            removeCrashGuard();
+        if (fetched)
+            crashGuardReleaseCheck();
     });
     after(kDelayedTasksDelay, this, [this] { doDelayLauchingTasks(); });
     registPush();
