@@ -382,7 +382,10 @@ void checkTheExitPageFits(QSize size, Language language) {
         logInWithPhone(app);
     open<PLVExitViewController>();
     step(2s);
-    ui::screenshot(QString("exit-page-%1-%2").arg(size.width()).arg(language == Language::English ? "en" : "zh"));
+    ui::screenshot(QString("exit-page-%1x%2-%3")
+                       .arg(size.width())
+                       .arg(size.height())
+                       .arg(language == Language::English ? "en" : "zh"));
 
     auto* detail = ui::find<Label>(localized("StringSettingNotExitDetailTip"));
     ASSERT_TRUE(detail);
@@ -402,6 +405,12 @@ TEST(ExitPage, FitsTheSmallestScreensInBothLanguages) {
               },
               [] {
                   checkTheExitPageFits({320, 568}, Language::English);
+              }});
+}
+
+TEST(ExitPage, FitsTheUsualScreensInBothLanguages) {
+    launches({[] {
+                  checkTheExitPageFits({320, 568}, Language::Chinese);
               },
               [] {
                   checkTheExitPageFits({375, 667}, Language::Chinese);

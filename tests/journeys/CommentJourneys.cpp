@@ -1133,6 +1133,13 @@ TEST_P(CommentScreens, FitTheScreenInTheLanguage) {
         site->comments().addReview("100", id, "小刚", "我写的书评[大笑]", 3, now);
     }
 
+    port<Navigator>().GotoBookCoverWithBid("100", false);
+    ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVBookCoverViewController>() != nullptr; }));
+    ASSERT_TRUE(page::waitFor(".reviews .comment"));
+    page::evaluate("document.querySelector('#comments').scrollIntoView()");
+    page::screenshot("cover-reviews" + suffix);
+    port<Navigator>().mainNavViewController()->popToRootViewController(false);
+
     openList(app);
     ui::settle();
     fits("comment.write");

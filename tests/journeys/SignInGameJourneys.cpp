@@ -3,6 +3,7 @@
 #include "Modules/SignIn/Controller/PLVSignInViewController.h"
 #include "Modules/SignIn/Manager/PLVSignInPlantManager.h"
 #include "Modules/SignIn/Manager/PLVSignInResourceManager.h"
+#include "Modules/SignIn/Manager/PLVSignInTipStatusManager.h"
 #include "Modules/SignIn/Manager/SignInPaths.h"
 #include "Modules/SignIn/Models/PLVSignInPlantModel.h"
 #include "Modules/SignIn/Pop/SignInPopBaseViewController.h"
@@ -1062,6 +1063,54 @@ TEST(SignInGameLooks, TheCommonPhoneInEnglish) {
 
 TEST(SignInGameLooks, TheLargestPhoneInEnglish) {
     lookAtEveryStage({414, 736}, Language::English);
+}
+
+} // namespace
+} // namespace pelio::test
+namespace pelio::test {
+namespace {
+
+// A missed day brings the magic water's tip and the next prize's: on the smallest phone they come one after the other,
+// and neither covers the board: the prize's tip, tall in Chinese, stays below it, and the magic water's hangs to the
+// right of its arrow.
+TEST(SignInGameLooks, TipsComeOneAtATimeAndClearTheBoard) {
+    Device::setProfile({.screenSize = {320, 568}});
+    setLanguage(Language::Chinese);
+    startOnTheTenth();
+    App app;
+    QList<int> days(9, Days::Day::Watered);
+    days[3] = Days::Day::Missed;
+    server::SignInMonths(app.server.site()->store()).setMonth("9001", kTenth, days, 3);
+    PLVSignInTipStatusManager::waterGuideFinish();
+    launchWithTheGame(app);
+    openSignIn();
+    ASSERT_EVENTUALLY(game());
+    QStringList seen;
+    QStringList pictured;
+    int settled = 0;
+    for (int turn = 0; turn < 30; ++turn) {
+        step(500ms);
+        QList<PLVCocosSigninPopView*> shown;
+        for (Node* child : game()->children())
+            if (auto* bubble = dynamic_cast<PLVCocosSigninPopView*>(child); bubble && bubble->isVisible())
+                shown << bubble;
+        ASSERT_LE(shown.size(), 1) << "at " << turn;
+        if (shown.isEmpty())
+            continue;
+        if (seen.isEmpty() || seen.last() != shown[0]->contentText())
+            seen << shown[0]->contentText();
+        if (std::abs(shown[0]->scale() - 1) < 0.01 && !pictured.contains(shown[0]->contentText())) {
+            pictured << shown[0]->contentText();
+            ui::screenshot(QString("signin-look-tip-%1-320-zh").arg(pictured.size()));
+        }
+        // Once it has popped in, past the spring's overshoot.
+        if (std::abs(shown[0]->scale() - 1) < 0.01 && ++settled)
+            EXPECT_FALSE(Director::shared().screenRect(shown[0]).intersects(
+                Director::shared().screenRect(game()->childByName("signin.board"))))
+                << turn;
+    }
+    EXPECT_EQ(seen.size(), 2) << seen.join(" / ").toStdString();
+    EXPECT_GT(settled, 2);
 }
 
 } // namespace

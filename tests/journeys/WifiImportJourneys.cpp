@@ -280,26 +280,30 @@ TEST(WifiImport, ThePageHearsAtOnceThatThePhoneAsksAndLaterWhatTheUserChose) {
     browser->load(server.toString());
     ASSERT_TRUE(page::waitFor("#drop"));
 
-    const auto dropAgain = [](int row) {
+    const auto dropAgain = [](int row, const QString& more = {}) {
         page::evaluate("{ const dataTransfer = new DataTransfer();"
-                       "dataTransfer.items.add(new File(['第一章\\n正文'], '西游.txt'));"
+                       "for (const name of ['西游.txt'" +
+                       more +
+                       "]) dataTransfer.items.add(new File(['第一章\\n正文'], name));"
                        "document.dispatchEvent(new DragEvent('drop', {dataTransfer})); }");
         const QString state = QString("document.querySelector('li:nth-child(%1).asking .state')?.textContent").arg(row);
         EXPECT_TRUE(page::waitUntil(state + " == '" + localized("StringWifiReplyAsking").arg("西游.txt") + "'"));
         EXPECT_TRUE(ui::waitForView(localized("StringWifiVCCover")));
     };
-    dropAgain(1);
+    // The next book goes on its way meanwhile.
+    dropAgain(1, ", '红楼.txt'");
+    EXPECT_TRUE(page::waitFor("li.asking:nth-child(1) + li.done"));
     page::screenshot("wifi-page-asking");
     ui::tap(localized("StringWifiVCCover"));
     EXPECT_TRUE(page::waitFor("li.done:nth-child(1)"));
     EXPECT_EQ(storedBytes("西游.txt"), "第一章\n正文");
 
-    dropAgain(2);
+    dropAgain(3);
     ui::tap(localized("StringCommonCancel"));
-    EXPECT_TRUE(page::waitUntil("document.querySelector('li.kept:nth-child(2) .state')?.textContent == '" +
+    EXPECT_TRUE(page::waitUntil("document.querySelector('li.kept:nth-child(3) .state')?.textContent == '" +
                                 localized("StringWifiReplyDeclined").arg("西游.txt") + "'"));
     page::screenshot("wifi-page-declined");
-    EXPECT_EQ(importedTitles(), QStringList{"西游"});
+    EXPECT_EQ(importedTitles(), (QStringList{"西游", "红楼"}));
 }
 
 // What a person at the computer uses: curl, and the page in a real browser. Neither waits for the user on the phone.

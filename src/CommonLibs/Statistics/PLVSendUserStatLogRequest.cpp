@@ -16,22 +16,26 @@ QString PLVSendUserStatLogRequest::baseUrl() const {
 }
 
 RequestParams PLVSendUserStatLogRequest::requestArgument() const {
-    const PLVAppSettings& settings = PLVAppSettings::sharedInstance();
-    const DeviceProfile& device = Device::profile();
-    const QSize pixels = device.screenSize * device.scale;
+    // What the server knows the device and the app by stays the same for the whole run, as read at the first upload.
+    static const RequestParams device = [] {
+        const PLVAppSettings& settings = PLVAppSettings::sharedInstance();
+        const DeviceProfile& profile = Device::profile();
+        const QSize pixels = profile.screenSize * profile.scale;
+        RequestParams fields{{"ai", settings.softID()},
+                             {"imei", settings.DeviceID()},
+                             {"wh", QString("%1x%2").arg(pixels.width()).arg(pixels.height())},
+                             {"mod", profile.model},
+                             {"pbd", settings.dateVersion()},
+                             {"apv", settings.innerVersion()},
+                             {"pli", settings.channel()},
+                             {"sdk", profile.systemVersion},
+                             {"sn", settings.simulatedSN()},
+                             {"ipli", settings.firstChannel()}};
+        fields.removeIf([](const RequestParams::iterator& field) { return field.value().isEmpty(); });
+        return fields;
+    }();
 
-    RequestParams form{{"ai", settings.softID()},
-                       {"imei", settings.DeviceID()},
-                       {"wh", QString("%1x%2").arg(pixels.width()).arg(pixels.height())},
-                       {"mod", device.model},
-                       {"pbd", settings.dateVersion()},
-                       {"apv", settings.innerVersion()},
-                       {"pli", settings.channel()},
-                       {"sdk", device.systemVersion},
-                       {"sn", settings.simulatedSN()},
-                       {"ipli", settings.firstChannel()}};
-    form.removeIf([](const RequestParams::iterator& field) { return field.value().isEmpty(); });
-
+    RequestParams form = device;
     // The protocol fixes the platform fields, and has two that are always empty.
     form.insert({{"ts", timeStampStr()},
                  {"log", m_log},

@@ -9,6 +9,10 @@
 #include "CommonLibs/Utilities/Json.h"
 #include "CommonLibs/Utilities/Text.h"
 #include "Platform/System/LifeCycle.h"
+#include "Platform/System/Queues.h"
+
+#include <QCoreApplication>
+#include <QThread>
 
 namespace pelio {
 namespace {
@@ -63,6 +67,11 @@ PLVUserStatisticManager& PLVUserStatisticManager::sharedInstance() {
 PLVUserStatisticManager::PLVUserStatisticManager()
     : m_log(std::make_unique<StatLogUploader>()),
       m_bindings(std::make_unique<BookBindings>(PLVFileManager::sharedInstance().getBookBindingRIDFile())) {
+    // The first report may come from a worker, and the life cycle is heard on the main thread.
+    if (QThread* const main = QCoreApplication::instance()->thread(); thread() != main) {
+        moveToThread(main);
+        m_log->moveToThread(main);
+    }
     LifeCycle::kDidEnterBackground.observe(this, [this] { responseAppDidEnterBackground(); });
     LifeCycle::kWillTerminate.observe(this, [this] {
         writeCachedInfoToLogFile();
@@ -73,20 +82,35 @@ PLVUserStatisticManager::PLVUserStatisticManager()
 PLVUserStatisticManager::~PLVUserStatisticManager() = default;
 
 void PLVUserStatisticManager::beginLogPageView(const QString& page) {
-    if (!page.isEmpty())
-        m_pageBeginTimes.insert(page, Clock::secondsSinceEpoch());
+    if (page.isEmpty())
+        return;
+    const std::lock_guard lock(m_pagesLock);
+    m_pageBeginTimes.insert(page, Clock::secondsSinceEpoch());
 }
 
 void PLVUserStatisticManager::endLogPageView(const QString& page) {
-    if (m_pageBeginTimes.contains(page))
-        logPageView(page, m_pageBeginTimes.value(page), Clock::secondsSinceEpoch());
+    std::optional<qint64> begin;
+    {
+        // Taken out at once, so that two ends of one page view record it once.
+        const std::lock_guard lock(m_pagesLock);
+        if (m_pageBeginTimes.contains(page))
+            begin = m_pageBeginTimes.take(page);
+    }
+    if (begin)
+        recordPageView(page, *begin, Clock::secondsSinceEpoch());
 }
 
 void PLVUserStatisticManager::logPageView(const QString& page, qint64 beginTimestamp, qint64 endTimestamp) {
     if (page.isEmpty())
         return;
-    m_pageBeginTimes.remove(page);
+    {
+        const std::lock_guard lock(m_pagesLock);
+        m_pageBeginTimes.remove(page);
+    }
+    recordPageView(page, beginTimestamp, endTimestamp);
+}
 
+void PLVUserStatisticManager::recordPageView(const QString& page, qint64 beginTimestamp, qint64 endTimestamp) {
     QJsonObject record = makeRecord("pv", page);
     record["st_tm"] = beginTimestamp;
     record["en_tm"] = endTimestamp;
@@ -100,8 +124,14 @@ void PLVUserStatisticManager::clickCommon(const QString& click, const QString& p
 }
 
 void PLVUserStatisticManager::clickReadingBook(const QString& bookID, const QStringList& chapterIds) {
+    if (chapterIds.isEmpty())
+        return;
+    if (!isMainThread()) {
+        onMain(this, [this, bookID, chapterIds] { clickReadingBook(bookID, chapterIds); });
+        return;
+    }
     const BookPtr book = PLVBookMarkDataManager::sharedInstance().bookModelByID(bookID);
-    if (!book || chapterIds.isEmpty())
+    if (!book)
         return;
 
     const StatExtras membership{{"book_monthly", book->supportMonthlyBuy() ? "1" : "0"},
@@ -110,24 +140,29 @@ void PLVUserStatisticManager::clickReadingBook(const QString& bookID, const QStr
     record["chapters"] = toJsonText(QJsonArray::fromStringList(chapterIds)).remove('[').remove(']');
     record["booktype"] = book->isLocalBook() ? "localBook" : "payBook";
     record["readtype"] = book->isLocalBook() || book->isAllCandidateOffline() ? "local" : "online";
-    record["bid"] = book->bookID;
+    insertIfAny(record, "bid", book->bookID);
     insertIfAny(record, "author", book->bookAuthor);
     insertIfAny(record, "bkname", book->bookName);
     appendStatInfo(record);
 }
 
 void PLVUserStatisticManager::appendStatInfo(const QJsonObject& record) {
+    const std::lock_guard lock(m_writeLock);
     m_cachedRecords.append(record);
     if (m_cachedRecords.size() >= kWriteBufferCount)
-        writeCachedInfoToLogFile();
+        m_log->write(std::exchange(m_cachedRecords, {}));
 }
 
 void PLVUserStatisticManager::writeCachedInfoToLogFile() {
+    const std::lock_guard lock(m_writeLock);
     m_log->write(std::exchange(m_cachedRecords, {}));
 }
 
 void PLVUserStatisticManager::sendUserStatLogWithCompletion(std::function<void(bool)> completion) {
-    m_log->sendLogFile(std::move(completion));
+    if (isMainThread())
+        m_log->sendLogFile(std::move(completion));
+    else
+        onMain(this, [this, completion = std::move(completion)] { m_log->sendLogFile(completion); });
 }
 
 void PLVUserStatisticManager::responseAppDidEnterBackground() {
@@ -139,28 +174,38 @@ void PLVUserStatisticManager::responseAppDidEnterBackground() {
 }
 
 void PLVUserStatisticManager::cacheBookBinding(const QString& bookID, const QString& rid, const QString& userId) {
+    const std::lock_guard lock(m_ridSaveLock);
     m_bindings->cache(bookID, rid, userId);
 }
 
 void PLVUserStatisticManager::createBookBinding(const QString& bookID, const QString& userId) {
+    const std::lock_guard lock(m_ridSaveLock);
     m_bindings->bind(bookID, userId);
 }
 
 void PLVUserStatisticManager::deleteBookBinding(const QString& bookID, const QString& userId) {
+    const std::lock_guard lock(m_ridSaveLock);
     m_bindings->unbind(bookID, userId);
 }
 
 std::optional<StatExtras> PLVUserStatisticManager::generatePubBindingExtInfo(const QString& bookID,
                                                                              const QString& userId) {
     const BookPtr book = PLVBookMarkDataManager::sharedInstance().bookModelByID(bookID);
-    const std::optional<BookBindings::Sources> sources = m_bindings->sources(bookID, userId);
-    if (!book || book->bookName.isEmpty() || book->bookAuthor.isEmpty() || !sources)
+    if (!book || book->bookName.isEmpty() || book->bookAuthor.isEmpty())
+        return std::nullopt;
+    std::optional<BookBindings::Sources> sources;
+    {
+        const std::lock_guard lock(m_ridSaveLock);
+        sources = m_bindings->sources(bookID, userId);
+    }
+    if (!sources)
         return std::nullopt;
     return StatExtras{{"booktype", "pelio"}, {"author", book->bookAuthor}, {"bkname", book->bookName},
                       {"bid", bookID},       {"rid", sources->bound},      {"latestRid", sources->latest}};
 }
 
 void PLVUserStatisticManager::saveBookBindRidData() {
+    const std::lock_guard lock(m_ridSaveLock);
     m_bindings->save();
 }
 

@@ -34,13 +34,21 @@ StatLogFiles::StatLogFiles(QString logPath, QString backupPath)
     : m_logPath(std::move(logPath)), m_backupPath(std::move(backupPath)) {}
 
 void StatLogFiles::append(const QJsonArray& records) {
-    if (QFileInfo(m_logPath).size() > kFullSize && moveFileReplacing(m_logPath, m_backupPath))
-        m_uploadPath = m_uploadPath == m_logPath ? m_backupPath : QString();
+    if (QFileInfo(m_logPath).size() > kFullSize)
+        rotate();
 
     QJsonArray all = recordsIn(contentOf(m_logPath));
     for (const QJsonValue& record : records)
         all.append(record);
     writeRecords(m_logPath, all);
+}
+
+void StatLogFiles::rotate() {
+    // Only a full backup gives way. A smaller one is what an upload left unsent, and the log waits for it to go.
+    if (QFileInfo(m_backupPath).size() > kFullSize && removePath(m_backupPath) && m_uploadPath == m_backupPath)
+        m_uploadPath.clear();
+    if (!QFileInfo::exists(m_backupPath) && moveFileReplacing(m_logPath, m_backupPath) && m_uploadPath == m_logPath)
+        m_uploadPath = m_backupPath;
 }
 
 std::optional<QString> StatLogFiles::beginUpload() {

@@ -12,7 +12,7 @@ class StatLogFiles {
 public:
     StatLogFiles(QString logPath, QString backupPath);
 
-    // A full log first becomes the backup, in the place of an older one.
+    // A full log first becomes the backup, in the place of an older full one.
     void append(const QJsonArray& records);
 
     // The text to upload, from the backup when there is one. Nothing when there is nothing worth sending.
@@ -21,6 +21,8 @@ public:
     void removeUploaded();
 
 private:
+    void rotate();
+
     QString m_logPath;
     QString m_backupPath;
     // The uploaded records are the first m_uploadCount of this file; empty once a rotation has dropped them.

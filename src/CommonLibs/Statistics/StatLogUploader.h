@@ -7,13 +7,15 @@
 
 namespace pelio {
 
-// Writes batches of records to the usage log and uploads it, one file and one upload at a time. Main thread only; the
-// files are touched in the background.
+// Writes batches of records to the usage log and uploads it, one file and one upload at a time. The files are touched
+// in the background, one job after another.
 class StatLogUploader : public QObject {
 public:
     StatLogUploader();
 
+    // Any thread; batches reach the file in the order of these calls.
     void write(const QJsonArray& records);
+    // Main thread only.
     // Without a network, an upload is made up for when the network returns. The completion is called only when a
     // request was sent.
     void sendLogFile(std::function<void(bool)> completion = {});

@@ -1,5 +1,6 @@
 #include "CommonLibs/Files/PLVFileManager.h"
 #include "CommonLibs/Network/PLVNetWorkManager.h"
+#include "CommonLibs/Settings/PLVAppSettings.h"
 #include "CommonLibs/Statistics/PLVUserStatisticManager.h"
 #include "CommonLibs/Statistics/StatLogFiles.h"
 #include "CommonLibs/User/PLVUserModel.h"
@@ -9,6 +10,8 @@
 #include "Platform/System/Reachability.h"
 #include "support/CoreBooks.h"
 #include "support/TestServer.h"
+
+#include <thread>
 
 namespace pelio::test {
 namespace {
@@ -108,6 +111,47 @@ TEST(Statistics, WritesRecordsFiveAtATime) {
     EXPECT_EQ(records[2]["ext"], "book_monthly%5E0%26usr_monthly%5E0");
 }
 
+TEST(Statistics, ReportsFromEveryThreadAreEachKeptOnce) {
+    constexpr int kThreads = 4;
+    constexpr int kEach = 12;
+    QStringList expected = click(0, 4);
+    for (int thread = 0; thread < kThreads; ++thread) {
+        for (int report = 0; report < kEach; ++report)
+            expected.append(QString("%1-%2").arg(thread).arg(report));
+    }
+
+    std::vector<std::thread> threads;
+    for (int thread = 0; thread < kThreads; ++thread) {
+        threads.emplace_back([thread] {
+            const QString page = "page" + QString::number(thread);
+            for (int report = 0; report < kEach; ++report) {
+                beginPageView(page);
+                reportClick(QString("%1-%2").arg(thread).arg(report), page);
+                statistics().cacheBookBinding("7", QString::number(report), kDefaultUserId);
+                endPageView(page);
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+
+    QStringList clicks;
+    int pageViews = 0;
+    const QString backup = PLVFileManager::sharedInstance().getUserStatLogBakFile();
+    for (const QJsonArray& records : {recordsOnDisk(backup), recordsOnDisk()}) {
+        for (const QJsonValue record : records) {
+            if (record["type"] == "pv")
+                ++pageViews;
+            else
+                clicks.append(record["ck_rg"].toString());
+        }
+    }
+    std::sort(expected.begin(), expected.end());
+    std::sort(clicks.begin(), clicks.end());
+    EXPECT_EQ(clicks, expected);
+    EXPECT_EQ(pageViews, kThreads * kEach);
+}
+
 TEST(Statistics, RotatesALogOnlyOnceItIsOverTenKilobytes) {
     const QString log = scratchPath("log");
     const QString backup = scratchPath("backup");
@@ -116,6 +160,17 @@ TEST(Statistics, RotatesALogOnlyOnceItIsOverTenKilobytes) {
         StatLogFiles(log, backup).append({"new"});
         EXPECT_EQ(QFile::exists(backup), size > 10240);
         EXPECT_EQ(recordsOnDisk(log), QJsonArray{"new"});
+    }
+
+    // A full backup gives way to the next full log; what an upload left of one does not.
+    const QByteArray full(10241, '!');
+    const QByteArray leftOver = R"(u{{"app":["unsent"]})";
+    const QByteArray fullLog(10241, '?');
+    for (const QByteArray& earlier : {full, leftOver}) {
+        writeFileAtomically(backup, earlier);
+        writeFileAtomically(log, fullLog);
+        StatLogFiles(log, backup).append({"new"});
+        EXPECT_EQ(readFile(backup), earlier == full ? fullLog : leftOver);
     }
 }
 
@@ -142,6 +197,12 @@ TEST(Statistics, LeavingTheAppUploadsAndAMissedUploadWaitsForTheNetwork) {
     Reachability::simulate(NetworkKind::Mobile4G);
     settle();
     EXPECT_EQ(server.count(kUpload), 1);
+
+    // The device and app fields are those of the first upload for the whole run.
+    PLVAppSettings::sharedInstance().setConfigValue("innerVersion", "a later version");
+    EXPECT_TRUE(upload());
+    EXPECT_EQ(server.last(kUpload).param("apv"), sent.param("apv"));
+    EXPECT_FALSE(sent.param("apv").isEmpty());
 }
 
 TEST(Statistics, EveryRecordIsDeliveredOnceThoughUploadsFailOverlapOrMeetARotation) {

@@ -77,13 +77,11 @@ void PLVCocosSigninPopView::configSubviews(int direction) {
     m_panelHeight = textHeight + 30;
     const double anchorY = m_popDir == Above ? kArrowDistance / m_panelHeight : 1 - kArrowDistance / m_panelHeight;
     setContentSize({kPanelWidth, m_panelHeight});
-    setAnchorPoint({kArrowOffset / kPanelWidth, anchorY});
+    setAnchorPoint({m_arrowOffset / kPanelWidth, anchorY});
     setPosition(m_offsetPoint.x(), Director::shared().winSize().height() - m_offsetPoint.y());
 
     const QString background = direction == Below ? "calendar_prize_popup_bubble_down" : "calendar_prize_popup_bubble";
-    auto* panel = add(new NineSlice(TextureCache::shared().image(background), 0.3, 0.5, 0.25, 0.25), 3);
-    panel->setAnchorPoint({0, 0});
-    panel->setContentSize({kPanelWidth, m_panelHeight});
+    addPanel(background);
 
     const QSizeF box(kTextWidth, textHeight + 1);
     if (m_popType == WateringBeans || m_popType == WateringBeansPrize) {
@@ -106,6 +104,22 @@ void PLVCocosSigninPopView::configSubviews(int direction) {
         prize->setAnchorPoint({0, 0.5});
         prize->setPosition(32, 21);
     }
+}
+
+void PLVCocosSigninPopView::addPanel(const QString& background) {
+    if (m_panel)
+        m_panel->removeFromParent();
+    m_panel = add(new NineSlice(TextureCache::shared().image(background), 0.3, 0.5, 0.25, 0.25), 3);
+    m_panel->setAnchorPoint({0, 0});
+    m_panel->setContentSize({kPanelWidth, m_panelHeight});
+}
+
+void PLVCocosSigninPopView::hangToTheRight() {
+    if (m_popDir != Below || m_arrowOffset == kNearArrowOffset)
+        return;
+    m_arrowOffset = kNearArrowOffset;
+    setAnchorPoint({m_arrowOffset / kPanelWidth, anchorPoint().y()});
+    addPanel("calendar_prize_popup_bubble_down_near");
 }
 
 void PLVCocosSigninPopView::showBeanLabel(const QFont& font) {

@@ -14,8 +14,9 @@ public:
     enum PopDir { Above = 0, Below = 1 };
 
     static constexpr double kPanelWidth = 123;
-    static constexpr double kArrowOffset = 96;  // from the left edge to the arrow's tip
-    static constexpr double kArrowDistance = 3; // from the panel's edge to the tip
+    static constexpr double kArrowOffset = 96;     // from the left edge to the arrow's tip
+    static constexpr double kNearArrowOffset = 45; // the same, for a bubble that hangs to the right of its arrow
+    static constexpr double kArrowDistance = 3;    // from the panel's edge to the tip
     static constexpr double kTextWidth = kPanelWidth - 30;
 
     // The point is the arrow's tip, with y measured down from the top of the view.
@@ -23,6 +24,10 @@ public:
     PLVCocosSigninPopView(QPointF showPoint, int type, int wateringCount, int beanCount, bool autoHide);
     PLVCocosSigninPopView(QPointF showPoint, int type, int wateringCount, int beanCount, const QString& prizeName,
                           bool autoHide);
+
+    // A bubble under its arrow that hangs to the right of the arrow instead of to its left, pointing at the same place.
+    void hangToTheRight();
+    double arrowOffset() const { return m_arrowOffset; }
 
     void showPopView();
     void hidePopView();
@@ -38,6 +43,7 @@ private:
     void configWithType();
     void configSubviews(int direction);
     void showBeanLabel(const QFont& font);
+    void addPanel(const QString& background);
 
     QPointF m_offsetPoint;
     QString m_priceName;
@@ -49,6 +55,8 @@ private:
     int m_popType = TipAbove;
     double m_panelHeight = 120;
     scene::TextNode* m_contentLabel = nullptr;
+    scene::Node* m_panel = nullptr;
+    double m_arrowOffset = kArrowOffset;
     Timer m_timer;
     bool m_hiding = false;
 };

@@ -6,6 +6,8 @@
 #include "Platform/Ui/Scene/Director.h"
 #include "Platform/Ui/Scene/SceneAction.h"
 
+#include <algorithm>
+
 namespace pelio {
 
 using namespace scene;
@@ -593,16 +595,73 @@ PLVCocosSigninPopView* PLVSignIn::cocosPopCommonViewShow(QPointF point, const QS
                                       tip, autoHide),
             100);
     bubble->setName("signin.bubble");
-    bubble->showPopView();
+    presentBubble(bubble);
     return bubble;
 }
 
-PLVCocosSigninPopView* PLVSignIn::cocosPopViewMagicWater(const QString& tip, bool autoHide) {
-    return cocosPopCommonViewShow(popPointOfMagicWater(), tip, false, autoHide);
+namespace {
+
+// Where a bubble stands once it has popped in, whatever its scale on the way.
+QRectF restingBox(const PLVCocosSigninPopView& bubble) {
+    const QSizeF size = bubble.contentSize();
+    const QPointF corner =
+        bubble.position() - QPointF(bubble.anchorPoint().x() * size.width(), bubble.anchorPoint().y() * size.height());
+    return {corner, size};
 }
 
+} // namespace
+
+void PLVSignIn::presentBubble(PLVCocosSigninPopView* bubble) {
+    m_bubbles.removeAll(nullptr);
+    const bool waits = std::any_of(m_bubbles.begin(), m_bubbles.end(),
+                                   [](const QPointer<PLVCocosSigninPopView>& other) { return !other->isHiding(); });
+    m_bubbles.append(bubble);
+    connect(bubble, &QObject::destroyed, &m_bubbleWatch, [this] { showNextBubble(); });
+    if (waits) {
+        bubble->setVisible(false);
+        return;
+    }
+    bubble->showPopView();
+}
+
+void PLVSignIn::showNextBubble() {
+    m_bubbles.removeAll(nullptr);
+    for (const QPointer<PLVCocosSigninPopView>& bubble : m_bubbles) {
+        if (bubble->isVisible())
+            return;
+        if (!bubble->isHiding()) {
+            bubble->setVisible(true);
+            bubble->showPopView();
+            return;
+        }
+    }
+}
+
+// Under the magic water on a narrow screen the bubble would cover the board's edge: it hangs to the right of its arrow
+// instead, where the screen has room for it.
+PLVCocosSigninPopView* PLVSignIn::cocosPopViewMagicWater(const QString& tip, bool autoHide) {
+    PLVCocosSigninPopView* bubble = cocosPopCommonViewShow(popPointOfMagicWater(), tip, false, autoHide);
+    if (m_board && restingBox(*bubble).intersects(m_board->boundingBox())) {
+        const double rightEdge =
+            bubble->position().x() - PLVCocosSigninPopView::kNearArrowOffset + PLVCocosSigninPopView::kPanelWidth;
+        if (rightEdge <= m_W)
+            bubble->hangToTheRight();
+    }
+    return bubble;
+}
+
+// On a short screen a tall tip over the plant would reach up over the board: it comes down to clear the board, its
+// arrow still over the plant.
 PLVCocosSigninPopView* PLVSignIn::cocosPopViewSeedStateTip(const QString& tip, bool autoHide) {
-    return cocosPopCommonViewShow(popPointOfSeedState(), tip, true, autoHide);
+    PLVCocosSigninPopView* bubble = cocosPopCommonViewShow(popPointOfSeedState(), tip, true, autoHide);
+    if (m_board) {
+        constexpr double kClearance = 4;
+        const double overlap = restingBox(*bubble).bottom() - (m_board->boundingBox().top() - kClearance);
+        const double lowest = m_seed ? m_seed->boundingBox().center().y() : bubble->position().y();
+        if (overlap > 0)
+            bubble->setPosition(bubble->position().x(), std::max(lowest, bubble->position().y() - overlap));
+    }
+    return bubble;
 }
 
 PLVCocosSigninPopView* PLVSignIn::cocosPopViewWateringButton(const QString& tip, bool autoHide) {
@@ -614,7 +673,7 @@ PLVCocosSigninPopView* PLVSignIn::cocosPopViewSeedState(int wateringCount, int b
                                                  wateringCount, beanCount, autoHide),
                        100);
     bubble->setName("signin.bubble");
-    bubble->showPopView();
+    presentBubble(bubble);
     return bubble;
 }
 
@@ -624,7 +683,7 @@ PLVCocosSigninPopView* PLVSignIn::cocosPopViewSeedState(int wateringCount, int b
                                                  wateringCount, beanCount, prize, autoHide),
                        100);
     bubble->setName("signin.bubble");
-    bubble->showPopView();
+    presentBubble(bubble);
     return bubble;
 }
 

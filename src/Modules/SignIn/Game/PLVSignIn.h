@@ -58,7 +58,8 @@ public:
     // The can pours over the plant, the plant shakes and a heart rises; the completion runs when the can is done.
     void wateringAnimation(std::function<void()> completion);
     void showToast(const QString& text);
-    // Tip bubbles; they stay until they hide themselves or the caller hides them.
+    // Tip bubbles; they stay until they hide themselves or the caller hides them. One shows at a time: a bubble asked
+    // for while another is up waits for it to go, so that two never cover each other.
     PLVCocosSigninPopView* cocosPopViewMagicWater(const QString& tip, bool autoHide);
     PLVCocosSigninPopView* cocosPopViewSeedStateTip(const QString& tip, bool autoHide);
     PLVCocosSigninPopView* cocosPopViewWateringButton(const QString& tip, bool autoHide);
@@ -68,6 +69,8 @@ public:
     QPointF popPointOfMagicWater() const;
     QPointF popPointOfSeedState() const;
     QPointF popPointOfWateringButton() const;
+    void presentBubble(PLVCocosSigninPopView* bubble);
+    void showNextBubble();
     void initSleepSprite();
 
     // Opens the month's prizes over the scene.
@@ -132,6 +135,9 @@ private:
     QPointer<scene::TextNode> m_magicnumberText;
     QPointer<PLVCocosFiveDaysView> m_fiveDaysView;
     QPointer<scene::Node> m_toastNode;
+    QList<QPointer<PLVCocosSigninPopView>> m_bubbles; // the one shown first, then those waiting
+    // Goes before the scene's children do, and takes the calls of bubbles that go with them.
+    QObject m_bubbleWatch;
     QPointer<scene::ButtonNode> m_wateringbtn;
     QPointer<scene::ButtonNode> m_getbtn;
     QPointer<scene::Sprite> m_z1;
