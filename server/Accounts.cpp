@@ -13,6 +13,12 @@ constexpr const char* kCounters = "counters";
 // Which account an outside platform's id belongs to, under the platform and the id.
 constexpr const char* kOutsideLogins = "outsideLogins";
 
+// The collections that keep a reader's money and purchases under the reader's id, alone or before a "/".
+// A new account never takes an id that one of them still holds: after a damaged database lost an account's own row,
+// its wallet or purchases would otherwise pass to a stranger.
+constexpr const char* kHeldById[] = {"wallets", "members", "coupons", "buyRecords"};
+constexpr const char* kHeldUnderId[] = {"purchases", "billLines", "buyLogLines"};
+
 QString outsideLoginId(const QString& platform, const QString& outsideId) {
     return platform + QChar(0x1f) + outsideId;
 }
@@ -65,13 +71,25 @@ bool Account::hasPassword(const QString& digest) const {
 
 Account Accounts::create() {
     qint64 id = m_store.get(kCounters, kUsers)["next"].toInteger(kFirstUserId);
-    while (find(QString::number(id)))
+    while (isTaken(QString::number(id)))
         ++id;
     setNextUserId(id + 1);
 
     const Account account{.id = QString::number(id)};
     save(account);
     return account;
+}
+
+bool Accounts::isTaken(const QString& userId) {
+    if (find(userId))
+        return true;
+    for (const char* collection : kHeldById)
+        if (!m_store.get(collection, userId).isEmpty())
+            return true;
+    for (const char* collection : kHeldUnderId)
+        if (!m_store.withPrefix(collection, userId + u'/').isEmpty())
+            return true;
+    return false;
 }
 
 void Accounts::setNextUserId(qint64 id) {

@@ -72,6 +72,8 @@ public:
     bool isCallerGenuine(const Request& request) const;
 
 private:
+    // Whether an account, or money or records kept under its id, already have the id.
+    bool isTaken(const QString& userId);
     // The first account whose member at `path` is `value` (in either case when `folded`) and that `matches`.
     std::optional<Account> findFirst(const QString& path, const QString& value, bool folded,
                                      const std::function<bool(const Account&)>& matches) const;

@@ -39,8 +39,11 @@ TEST_F(Toast, ANoticeFromAnyThreadStaysForTwoSeconds) {
 TEST_F(Toast, NeitherTheTimerNorTheFadeOfOneToastClosesTheNext) {
     Toasts::showNoticeToastWithMsg("first", PLVToastMark::Success);
     EXPECT_EQ(textAfter(1s), "first");
+    const QString firstSession = hud().sessionID();
     Toasts::showIndicatorToastWithName("StringToastLoading");
     EXPECT_EQ(textAfter(30s), m_loading);
+    EXPECT_TRUE(QRegularExpression("^[0-9A-F]{32}$").match(firstSession).hasMatch()) << firstSession.toStdString();
+    EXPECT_NE(hud().sessionID(), firstSession);
 
     Toasts::dismissToast();
     EXPECT_EQ(textAfter(100ms), m_loading);

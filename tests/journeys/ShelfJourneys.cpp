@@ -251,6 +251,8 @@ TEST(ShelfJourney, OneTappedBookOpensAndClosesOntoTheStrip) {
     reading::reader().goBack();
     ASSERT_EVENTUALLY(ui::find<PLVOpenBookAnimationView>());
     EXPECT_TRUE(strip()->getBookCoverContentView()->isHidden());
+    step(300ms);
+    ui::screenshot("shelf-closing");
     ASSERT_EVENTUALLY(!ui::find<PLVOpenBookAnimationView>());
 
     EXPECT_TRUE(ui::isShown(strip()->getBookCoverContentView()));

@@ -165,6 +165,10 @@ TEST(SignInGameJourneys, TheFirstVisitFetchesTheMonthsPicturesAndTheSecondShowsT
                   EXPECT_TRUE(game()) << "the bundle is there: no loading";
                   EXPECT_EQ(app.server.count("/signin/bundle/*"), 0);
                   step(1500ms);
+                  // The scenes take drags of their own: a drag from the edge leaves the game where it is.
+                  ui::swipeBack();
+                  step(1s);
+                  EXPECT_EQ(port<Navigator>().mainNavViewController()->topViewController(), &Director::shared());
                   EXPECT_FALSE(bubbleTexts(game()).contains(localized("StringSigninFristWaterTip")))
                       << "once for the installation";
                   tapNode("signin.close");

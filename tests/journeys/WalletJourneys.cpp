@@ -69,6 +69,8 @@ TEST(WalletJourney, TheMineTabReadsTheBalanceEachTimeItComesIntoView) {
     const int atStart = app.server.count(kBalance);
     app.tapTab(RootTab::Mine);
     ASSERT_EVENTUALLY(beans() == "10.0");
+    // The reads are counted once they have reached the server, and no more follow.
+    EXPECT_EVENTUALLY(app.server.count(kBalance) == atStart + 2);
     settle();
     EXPECT_EQ(app.server.count(kBalance), atStart + 2);
 
@@ -78,12 +80,15 @@ TEST(WalletJourney, TheMineTabReadsTheBalanceEachTimeItComesIntoView) {
     setServerBalance(app, 2000);
     ui::tap("navbar.left");
     ui::settle();
-    EXPECT_EQ(app.server.count(kBalance), atStart + 3);
+    ASSERT_EVENTUALLY(app.server.count(kBalance) == atStart + 3);
+    settle();
     step(PLVMoreTabRootViewController::kAppearCountUpDelay + 2s);
-    EXPECT_EQ(beans(), "20.0");
+    EXPECT_EVENTUALLY(beans() == "20.0") << beans().toStdString();
+    EXPECT_EQ(app.server.count(kBalance), atStart + 3);
 
     app.tapTab(RootTab::BookShelf);
     app.tapTab(RootTab::Mine);
+    EXPECT_EVENTUALLY(app.server.count(kBalance) == atStart + 5);
     settle();
     EXPECT_EQ(app.server.count(kBalance), atStart + 5);
 }

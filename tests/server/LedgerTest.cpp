@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 
 #include <sys/resource.h>
 
@@ -74,6 +75,25 @@ TEST(ServerLedger, ARequestKeepsAllOfItsWritesOrNone) {
         EXPECT_EQ(beans(restarted, "9001"), isKept ? 25 : 20) << static_cast<int>(ending);
         EXPECT_EQ(billOf(restarted.store(), "9001").size(), isKept ? 1 : 0);
     }
+}
+
+// An account whose own row was lost, as a damaged database may lose it, leaves its id to nobody: the wallet, purchases
+// and bill kept under it do not pass to the next new visitor.
+TEST(ServerLedger, ANewVisitorNeverTakesTheIdOfMoneyKeptWithoutItsAccount) {
+    Site site(scratchPath("orphans"));
+    const QString first = site.accounts().visitorOf("device-a", "serial-a").id;
+    const QString second = site.accounts().visitorOf("device-b", "serial-b").id;
+    site.payments().credit(first, 57700);
+    site.store().put("purchases", second + "/100", {{"chapters", QJsonArray{"1"}}});
+    for (const QString& id : {first, second})
+        site.store().remove("users", id);
+    site.store().remove("counters", "users");
+
+    const QString next = site.accounts().visitorOf("device-c", "serial-c").id;
+    EXPECT_NE(next, first);
+    EXPECT_NE(next, second);
+    EXPECT_EQ(beans(site, next), 20) << "a new visitor starts with the welcome beans alone";
+    EXPECT_EQ(beans(site, first), 597) << "the orphaned wallet is kept as it was";
 }
 
 TEST(ServerLedger, MoneyRequestsSentAgainChargeAndCreditOnce) {

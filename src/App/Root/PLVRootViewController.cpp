@@ -19,6 +19,7 @@
 #include "Platform/Ui/Animation.h"
 #include "Platform/Ui/NavigationController.h"
 #include "Platform/Ui/Pictures.h"
+#include "Platform/Ui/Scene/Director.h"
 #include "Platform/Ui/Screen.h"
 #include "Shared/Base/PLVNavigationViewController.h"
 #include "Shared/Ports/LaterFeatures.h"
@@ -79,6 +80,9 @@ void PLVRootViewController::loadView() {
     connect(m_mainNav, &NavigationController::didShowViewController, this, [this](ViewController* shown) {
         if (shown == m_mainViewController)
             buildDeferredTabScreens();
+        // The sign-in scenes take drags of their own, which must not take the screen away.
+        if (shown && shown == scene::Director::existing())
+            m_mainNav->backSwipeGesture()->setEnabled(false);
     });
 }
 

@@ -197,9 +197,11 @@ void ReaderPresenter::gotoBookShelfFromReadPageRootViewController(NVKRootViewCon
     PLVOpenBookAnimationView* animationView = m_root.bookShelfRootViewController()->useAnimateView(true);
     if (!animationView)
         return;
-    m_root.view()->addSubview(animationView);
+    View* navigationView = m_root.mainNavViewController()->view();
+    navigationView->addSubview(animationView);
     animationView->setExtBackgroundViewRef(m_root.mainViewController()->view());
     animationView->setExtContentViewRef(&lastPage);
+    navigationView->setBackgroundColor(Qt::black);
     animationView->closeBookWithBlock([this, animationView](Stage stage) {
         if (stage != Stage::DidClose)
             return;

@@ -1,9 +1,13 @@
 #include "Shared/Toast/PLVSessionProgressHUD.h"
 
+#include "CommonLibs/Utilities/Text.h"
 #include "Platform/System/Queues.h"
 #include "Platform/Ui/Animation.h"
 #include "Platform/Ui/Colors.h"
 #include "Platform/Ui/Screen.h"
+
+#include <QRandomGenerator>
+#include <QUuid>
 
 #include <cmath>
 
@@ -40,6 +44,15 @@ PLVSessionProgressHUD::PLVSessionProgressHUD(QObject* owner) {
     m_textLabel->setNumberOfLines(0);
 }
 
+QString PLVSessionProgressHUD::createSessionID() {
+    const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    if (!uuid.isEmpty())
+        return md5(uuid);
+    constexpr quint32 kLargestRandom = 4294967295U;
+    return md5(QString::asprintf("%08lx",
+                                 static_cast<unsigned long>(QRandomGenerator::global()->generate() % kLargestRandom)));
+}
+
 void PLVSessionProgressHUD::setText(const QString& text) {
     m_textLabel->setText(text);
     setNeedsLayout();
@@ -60,7 +73,7 @@ void PLVSessionProgressHUD::showInView(View* view, bool animated) {
         return;
 
     const bool wasUp = superview() == host && !m_fadingOut;
-    ++m_sessionID;
+    m_sessionID = createSessionID();
     m_fadingOut = false;
     m_followsKeyWindow = !view;
     attachTo(host);
@@ -84,7 +97,7 @@ void PLVSessionProgressHUD::dismiss(bool animated) {
         return;
 
     if (!animated) {
-        ++m_sessionID;
+        m_sessionID = createSessionID();
         m_fadingOut = false;
         removeFromSuperview();
         return;

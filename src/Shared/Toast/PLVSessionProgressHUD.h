@@ -24,6 +24,10 @@ public:
     void dismiss(bool animated = true);
     void dismissAfterDelay(Duration delay, bool animated = true);
     bool isShowing() const { return superview() != nullptr; } // also while it fades out
+    QString sessionID() const { return m_sessionID; }
+
+    // 32 upper-case hexadecimal digits, new each time.
+    static QString createSessionID();
 
 protected:
     // The display keeps every indicator that it was given, so that it can be set again.
@@ -45,7 +49,7 @@ private:
     View* m_panel;
     Label* m_textLabel;
     View* m_indicator = nullptr;
-    quint64 m_sessionID = 0;
+    QString m_sessionID;
     bool m_followsKeyWindow = false;
     bool m_fadingOut = false;
 };

@@ -111,11 +111,13 @@ TEST(BookMarkSync, BetweenTwoDevicesTheLaterPositionWins) {
     TestServer server;
     const QString userId = server.addAccount("13800138000", "secret1");
     server.logIn("13800138000", "secret1");
-    server.site()->accounts().logIn("tablet", userId);
+    server.site()->accounts().logIn("tablet", userId, "tablet-serial");
     const auto uploadFromTablet = [&](const QJsonObject& record) {
         const QJsonObject data{{"userid", userId}, {"get_data", "0"}, {"bookmark", QJsonArray{record}}};
-        const server::Fields params{
-            {"user_id", userId}, {"imei", "tablet"}, {"data", *PLVCommonUtility::strM9Encrypt(toJsonText(data))}};
+        const server::Fields params{{"user_id", userId},
+                                    {"imei", "tablet"},
+                                    {"sn", "tablet-serial"},
+                                    {"data", *PLVCommonUtility::strM9Encrypt(toJsonText(data))}};
         server.site()->handle({.path = kExchange, .params = params});
     };
     const qint64 later = Clock::secondsSinceEpoch() + 60;
