@@ -3,7 +3,6 @@
 #include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
 #include "CommonLibs/User/UserNotifications.h"
 #include "Content/Download/PLVDownloadManager.h"
-#include "Content/Download/PLVNovelOfflineManager.h"
 #include "Content/PLVBookReaderDataManager.h"
 #include "Platform/System/Clock.h"
 #include "Platform/System/Port.h"
@@ -45,8 +44,6 @@ void connectContent() {
     // The shelf is cleared a moment after the user has changed. A package that finished in between would be unpacked
     // for the new user, who cannot decode it.
     kUserDidChanged.observe(processOwner(), [] { PLVDownloadManager::sharedInstance().clearAllTasks(); });
-
-    PLVNovelOfflineManager::sharedInstance();
 }
 
 } // namespace pelio

@@ -213,6 +213,8 @@ TEST(LoginJourney, ANewcomerRegistersWithACodeAndIsLoggedIn) {
     EXPECT_EQ(registration.param("account"), phone);
     EXPECT_EQ(registration.param("password"), PLVAccountRequest::passwordDigest("abc123"));
     EXPECT_EQ(users().user().mobile, phone);
+    // Named after the number's last four digits, as in either language.
+    EXPECT_EQ(users().user().nickName, "读者" + phone.right(4));
     EXPECT_FALSE(users().user().session.isEmpty());
     const QByteArray stored = readFile(PLVFileManager::sharedInstance().getUserInfoFilePath()).value_or("");
     EXPECT_TRUE(stored.contains(phone.toUtf8()));

@@ -1,7 +1,9 @@
 #include "App/Root/PLVRootViewController.h"
 #include "CommonLibs/Files/PLVFileManager.h"
 #include "CommonLibs/Settings/PLVAppSettings.h"
+#include "CommonLibs/Statistics/PLVKQUserStatDefines.h"
 #include "CommonLibs/User/UserPorts.h"
+#include "Handlers/OperationManager/PLVAdManager.h"
 #include "Modules/BookShelfClasses/BookShelfViews/ShelfView.h"
 #include "Modules/Recharge/Pages/PLVRechargeViewController.h"
 #include "Platform/System/AppPaths.h"
@@ -245,6 +247,82 @@ TEST(Shell, TheGuideComesBeforeTheLaunchTasksOnceAndAgainAfterAnUpdate) {
             EXPECT_EVENTUALLY(app.server.count("/api/appinfo") == 1);
         },
     });
+}
+
+// The start tells the analytics service how to run and what kind of network the app found, and the delayed tasks
+// ping its install tracking.
+TEST(Shell, TheLaunchReportsItsNetworkAndPingsTheInstallTracking) {
+    struct Case {
+        NetworkKind network;
+        QList<int> events;
+        QStringList clicks;
+    };
+    const QList<Case> cases{
+        {NetworkKind::WiFi, {11202}, {Stat::Click_Startup_Network_Wifi}},
+        {NetworkKind::Mobile4G, {11201, 11206}, {Stat::Click_Startup_Network_Mobile, Stat::Click_Startup_Network_4G}},
+        {NetworkKind::Mobile3G, {11201, 11205}, {Stat::Click_Startup_Network_Mobile, Stat::Click_Startup_Network_3G}},
+        {NetworkKind::Mobile2G, {11201, 11204}, {Stat::Click_Startup_Network_Mobile, Stat::Click_Startup_Network_2G}},
+    };
+    const QList<int> allNetworkEvents{11201, 11202, 11204, 11205, 11206};
+    std::vector<std::function<void()>> runs;
+    for (const Case& each : cases) {
+        runs.push_back([&, each] {
+            Reachability::simulate(each.network);
+            App app;
+            app.launch({.userId = {}});
+            step(1s);
+            settle();
+            EXPECT_EQ(app.analyticsEvents(11100).size(), 1);
+            for (const int event : allNetworkEvents)
+                EXPECT_EQ(app.analyticsEvents(event).size(), 0) << event << ": only three seconds after the start";
+            step(2s);
+            settle();
+            for (const int event : allNetworkEvents)
+                EXPECT_EQ(app.analyticsEvents(event).size(), each.events.contains(event) ? 1 : 0) << event;
+            const QString log = app.uploadedStatistics();
+            for (const QString& click : each.clicks)
+                EXPECT_EQ(log.count('"' + click + '"'), 1) << click.toStdString();
+            if (each.network != NetworkKind::WiFi)
+                return;
+
+            QJsonObject start;
+            for (const auto& request : app.server.received("/sandbox/analytics")) {
+                const QJsonObject call = QJsonDocument::fromJson(request.body).object();
+                if (call["call"] == "start")
+                    start = call;
+            }
+            EXPECT_EQ(start["appKey"], "9c3e7b1a0f5d2c8e4a6b0d17");
+            EXPECT_EQ(start["channel"], PLVAppSettings::sharedInstance().channel());
+            EXPECT_EQ(start["reportPolicy"], 1);
+            EXPECT_EQ(start["logEnabled"], false);
+            EXPECT_EQ(start["crashReportsEnabled"], true);
+            EXPECT_EQ(start["encryptEnabled"], true);
+            EXPECT_EQ(start["backgroundTaskEnabled"], false);
+
+            ASSERT_EQ(app.server.count("/sandbox/tracking/ping/*"), 1);
+            const auto ping = app.server.last("/sandbox/tracking/ping/*");
+            EXPECT_EQ(ping.method, "GET");
+            EXPECT_EQ(ping.path, "/sandbox/tracking/ping/9c3e7b1a0f5d2c8e4a6b0d17/");
+            EXPECT_EQ(ping.query.keys(), (QStringList{"devicename", "idfa", "idfv", "mac"}));
+            EXPECT_EQ(ping.param("mac"), "02:00:00:00:00:00");
+            EXPECT_EQ(ping.param("idfa"), PLVAdManager::sharedInstance().getAdIdfaStr());
+            EXPECT_FALSE(QUuid::fromString(ping.param("idfv")).isNull());
+        });
+    }
+    runs.push_back([] {
+        Reachability::simulate(NetworkKind::None);
+        App app;
+        app.launch({.userId = {}});
+        step(3s);
+        settle();
+        EXPECT_EQ(app.server.count("/sandbox/tracking/ping/*"), 0) << "no network, no ping";
+        // The analytics service is out of reach too; the statistics keep their click for later.
+        Reachability::simulate(NetworkKind::WiFi);
+        const QString log = app.uploadedStatistics();
+        EXPECT_EQ(log.count('"' + Stat::Click_Startup_Network_None + '"'), 1);
+        EXPECT_FALSE(log.contains(Stat::Click_Startup_Network_Mobile));
+    });
+    launches(runs);
 }
 
 TEST(Shell, StartsOverDamagedSettingsAndShelfAndKeepsTheDamage) {

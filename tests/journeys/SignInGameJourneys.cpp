@@ -1092,7 +1092,8 @@ TEST(SignInGameLooks, TipsComeOneAtATimeAndClearTheBoard) {
     QStringList seen;
     QStringList pictured;
     int settled = 0;
-    for (int turn = 0; turn < 30; ++turn) {
+    // Each tip stays five seconds; the game's first requests may take a while.
+    for (int turn = 0; turn < 60 && pictured.size() < 2; ++turn) {
         step(500ms);
         QList<PLVCocosSigninPopView*> shown;
         for (Node* child : game()->children())

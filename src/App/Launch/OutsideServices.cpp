@@ -9,6 +9,7 @@
 #include "CommonLibs/Statistics/Statistics.h"
 #include "CommonLibs/User/PLVUserManager.h"
 #include "CommonLibs/Utilities/Text.h"
+#include "Handlers/OperationManager/PLVAdManager.h"
 #include "Platform/Services/Analytics.h"
 #include "Platform/Services/HotFix.h"
 #include "Platform/Services/PushKit.h"
@@ -20,8 +21,14 @@ namespace pelio {
 
 void startAnalyticsStat() {
     installCrashGuard();
+    // Its own log stays quiet and its uploads are encrypted; it counts crashes, but does not keep the app awake.
     Analytics::start(appConfig("analyticsServer"), appConfig("analyticsAppKey"),
-                     PLVAppSettings::sharedInstance().channel(), bundleShortVersion());
+                     PLVAppSettings::sharedInstance().channel(), bundleShortVersion(),
+                     {.reportPolicy = 1,
+                      .logEnabled = false,
+                      .crashReportsEnabled = true,
+                      .encryptEnabled = true,
+                      .backgroundTaskEnabled = false});
     installUncaughtExceptionReporter();
 }
 
@@ -29,9 +36,10 @@ void configAnalyticsTrack() {
     const QString server = withScheme(appConfig("analyticsTrackingServer"));
     if (server.isEmpty())
         return;
-    const QString url =
-        server + "/ping/" + appConfig("analyticsAppKey") + "/?devicename=" + urlEncoded(QSysInfo::machineHostName()) +
-        "&mac=02:00:00:00:00:00&idfa=" + Device::advertisingIdentifier() + "&idfv=" + Device::vendorIdentifier();
+    const QString url = server + "/ping/" + appConfig("analyticsAppKey") +
+                        "/?devicename=" + urlEncoded(QSysInfo::machineHostName()) +
+                        "&mac=02:00:00:00:00:00&idfa=" + PLVAdManager::sharedInstance().getAdIdfaStr() +
+                        "&idfv=" + Device::vendorIdentifier();
     PLVNetWorkManager::get(url, {}, processOwner(), {});
 }
 

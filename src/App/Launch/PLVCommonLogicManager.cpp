@@ -14,6 +14,7 @@
 #include "CommonLibs/Statistics/PLVUserStatisticManager.h"
 #include "CommonLibs/User/PLVUserManager.h"
 #include "CommonLibs/Utilities/Json.h"
+#include "Content/Download/PLVNovelOfflineManager.h"
 #include "Content/ReaderData/EKOReaderUtils.h"
 #include "Handlers/OperationManager/PLVAdManager.h"
 #include "Handlers/OperationManager/PLVHighOpinionManager.h"
@@ -156,6 +157,8 @@ void PLVCommonLogicManager::runLaunchBlock() {
     PLVAppInfoManager::sharedInstance().updateAppInfoWithCompletionBlock(this, [this](bool) { appInfoDidUpdate(); });
     PLVOperationManager::sharedInstance().updateOperation();
     port<CouponDelivery>().getBeanCouponsDeliverList();
+    // From now on it unpacks each offline package that the download manager finishes.
+    PLVNovelOfflineManager::sharedInstance();
     PLVUpgrateManager::sharedInstance().fetchAppStoreinfoWithCompletionBlock([](bool fetched) {
         if (fetched && PLVUpgrateManager::sharedInstance().isJustReleased())
             removeCrashGuard();

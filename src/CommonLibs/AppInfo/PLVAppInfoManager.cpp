@@ -81,7 +81,9 @@ void PLVAppInfoManager::updateAppInfoWithCompletionBlock(const QObject* owner, s
         return answer(false);
 
     const QString source = PLVAppSettings::sharedInstance().innerServer();
-    std::make_shared<PLVAppInfoRequest>()->start(processOwner(), [=, this](const Result<QJsonObject>& data) {
+    const auto request = std::make_shared<PLVAppInfoRequest>();
+    request->setUsePreReleaseHostForDebug((m_debugOptions & kPreReleaseHostOption) != 0);
+    request->start(processOwner(), [=, this](const Result<QJsonObject>& data) {
         if (data) {
             adopt(*data, source);
             store(*data, source);

@@ -25,6 +25,10 @@ public:
 
     // Fetches the information anew. The completion, which may be empty, learns whether new information is in force.
     void updateAppInfoWithCompletionBlock(const QObject* owner, std::function<void(bool)> completion);
+    // Options for debugging, kept for this run only; none are on unless a developer turns them on.
+    enum DebugOption : unsigned { kPreReleaseHostOption = 0x2 };
+    void setDebugOptions(unsigned options) { m_debugOptions = options; }
+    unsigned debugOptions() const { return m_debugOptions; }
     // Null until information has arrived, in this run or an earlier one.
     std::shared_ptr<const PLVAppInfoModel> appinfoModel() const;
 
@@ -91,6 +95,7 @@ private:
     // The configured server at the time the information was fetched.
     QString m_source;
     std::atomic<bool> m_isSignInEnable = true;
+    std::atomic<unsigned> m_debugOptions = 0;
 };
 
 } // namespace pelio

@@ -16,8 +16,15 @@ public:
     RequestParams requestArgument() const override;
     std::optional<QJsonObject> responseBusinessObject() const override;
 
+    // Marks a request made while debugging against the pre-release information; off unless the manager's debugging
+    // option asks for it. It does not change where the request goes.
+    bool usePreReleaseHostForDebug() const { return m_usePreReleaseHostForDebug; }
+    void setUsePreReleaseHostForDebug(bool use) { m_usePreReleaseHostForDebug = use; }
+
 private:
     static bool shouldUpdateLocale();
+
+    bool m_usePreReleaseHostForDebug = false;
 };
 
 } // namespace pelio

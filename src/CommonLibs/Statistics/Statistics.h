@@ -4,7 +4,8 @@
 
 #include <QMap>
 
-// All that a screen needs to report what the user did. Main thread only; nothing here fails or waits.
+// All that a screen needs to report what the user did; nothing here fails or waits. Clicks without a numbered event and
+// page views may be reported from any thread; the rest belongs to the main thread.
 //
 //     reportClick(Stat::Click_Mine_Settings, Stat::PageView_MineTab);
 //     reportClick(10014, Stat::Click_BookShelf_DeleteBookSuccess, Stat::PageView_BookShelf, {{"bookID", id}});

@@ -146,9 +146,11 @@ QString storedSinaToken() {
 
 bool authoriseWeibo(WeiboMode mode) {
     bridge().weiboMode = mode;
-    if (appConfig("weiboRedirectURL").isEmpty())
+    const QString redirect = appConfig("weiboRedirectURL");
+    if (redirect.isEmpty())
         return false;
-    const bool sent = StandIn::send(Service::Weibo, {.kind = ClientRequest::Kind::Authorise});
+    const bool sent =
+        StandIn::send(Service::Weibo, {.kind = ClientRequest::Kind::Authorise, .scope = "all", .redirect = redirect});
     bridge().weiboAwaited = bridge().weiboAwaited || sent;
     return sent;
 }
@@ -311,7 +313,8 @@ bool isQZoneInstalled() {
 }
 
 bool loginWithQQOpenAPI() {
-    const bool sent = StandIn::send(Service::QQ, {.kind = ClientRequest::Kind::Authorise});
+    const bool sent =
+        StandIn::send(Service::QQ, {.kind = ClientRequest::Kind::Authorise, .scope = "get_simple_userinfo,add_share"});
     bridge().qqAwaited = bridge().qqAwaited || sent;
     return sent;
 }
@@ -386,7 +389,8 @@ bool isWeiXinInstalled() {
 
 bool loginWithWeiXinOpenAPI() {
     const QString state = randomState();
-    if (!StandIn::send(Service::WeChat, {.kind = ClientRequest::Kind::Authorise, .state = state}))
+    if (!StandIn::send(Service::WeChat,
+                       {.kind = ClientRequest::Kind::Authorise, .state = state, .scope = "snsapi_userinfo"}))
         return false;
     bridge().weChatAwaited = true;
     bridge().weChatState = state;

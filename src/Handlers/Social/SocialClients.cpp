@@ -77,7 +77,10 @@ void comeBack(Service service, const ClientRequest& request, Outcome outcome, co
 // once the sandbox has it. A sandbox that cannot be reached makes either fail.
 void deliver(Service service, const ClientRequest& request) {
     if (request.kind == ClientRequest::Kind::Authorise) {
-        const QJsonObject call{{"call", "authorize"}, {"device", PLVAppSettings::sharedInstance().DeviceID()}};
+        QJsonObject call{
+            {"call", "authorize"}, {"device", PLVAppSettings::sharedInstance().DeviceID()}, {"scope", request.scope}};
+        if (!request.redirect.isEmpty())
+            call["redirect_uri"] = request.redirect;
         askSandbox(serviceUrl(client(service).hostKey, "/authorize"), call,
                    [service, request](const std::optional<QJsonObject>& grant) {
                        comeBack(service, request, grant ? Outcome::Success : Outcome::Failure,

@@ -18,6 +18,9 @@ struct ClientRequest {
     Kind kind = Kind::Authorise;
     // Comes back unchanged with a WeChat authorisation.
     QString state;
+    // What an authorisation asks to be allowed, in the service's own words, and where Weibo sends the grant.
+    QString scope;
+    QString redirect;
     // What the dialog shows of a share.
     QString text;
     QByteArray image;

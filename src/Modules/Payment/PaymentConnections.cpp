@@ -3,7 +3,6 @@
 #include "CommonLibs/Settings/PLVAppSettings.h"
 #include "CommonLibs/User/UserNotifications.h"
 #include "CommonLibs/User/UserPorts.h"
-#include "CommonLibs/Utilities/PLVCommonUtility.h"
 #include "Handlers/Social/Social.h"
 #include "Modules/Payment/PLVRechargeItemManager.h"
 #include "Modules/Payment/PLVThirdPartPay.h"
@@ -25,12 +24,10 @@ namespace {
 // The app's own scrambling, the same the request layer uses.
 class AppScrambling : public PelioPayEnDecryptDelegate {
     std::optional<QByteArray> sdkM9EncodeDataWithOrg(const QByteArray& data) override {
-        const std::optional<QString> scrambled = PLVCommonUtility::strM9Encrypt(QString::fromUtf8(data));
-        return scrambled ? std::optional(scrambled->toUtf8()) : std::nullopt;
+        return Social::sdkM9EncodeDataWithOrg(data);
     }
     std::optional<QByteArray> sdkM9DecodeDataWithOrg(const QByteArray& data) override {
-        const std::optional<QString> text = PLVCommonUtility::dataM9Dencrypt(data);
-        return text ? std::optional(text->toUtf8()) : std::nullopt;
+        return Social::sdkM9DecodeDataWithOrg(data);
     }
 };
 

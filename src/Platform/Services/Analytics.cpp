@@ -9,9 +9,18 @@ QString serviceAddress;
 
 } // namespace
 
-void start(const QString& address, const QString& appKey, const QString& channel, const QString& appVersion) {
+void start(const QString& address, const QString& appKey, const QString& channel, const QString& appVersion,
+           const Options& options) {
     serviceAddress = address;
-    postToSandbox(address, {{"call", "start"}, {"appKey", appKey}, {"channel", channel}, {"appVersion", appVersion}});
+    postToSandbox(address, {{"call", "start"},
+                            {"appKey", appKey},
+                            {"channel", channel},
+                            {"appVersion", appVersion},
+                            {"reportPolicy", options.reportPolicy},
+                            {"logEnabled", options.logEnabled},
+                            {"crashReportsEnabled", options.crashReportsEnabled},
+                            {"encryptEnabled", options.encryptEnabled},
+                            {"backgroundTaskEnabled", options.backgroundTaskEnabled}});
 }
 
 bool isAvailable() {

@@ -7,7 +7,17 @@
 // sandbox) each call is posted there as JSON. Main thread only.
 namespace pelio::Analytics {
 
-void start(const QString& address, const QString& appKey, const QString& channel, const QString& appVersion);
+// How the service is asked to run: how often it sends, and what it does besides counting.
+struct Options {
+    int reportPolicy = 1;
+    bool logEnabled = false;
+    bool crashReportsEnabled = true;
+    bool encryptEnabled = true;
+    bool backgroundTaskEnabled = false;
+};
+
+void start(const QString& address, const QString& appKey, const QString& channel, const QString& appVersion,
+           const Options& options = {});
 bool isAvailable();
 
 void event(const QString& eventId, const QString& label = {});

@@ -7,6 +7,7 @@
 #include "server/Protocol.h"
 #include "support/AppHarness.h"
 
+#include <QJsonDocument>
 #include <QJsonObject>
 
 namespace pelio::test {
@@ -182,6 +183,16 @@ TEST(Social, AProfileThatCannotBeReadLeavesTheUserAsTheyWereAndIsTold) {
         EXPECT_EQ(users().user().figureURL, "https://example.com/a.png") << row.what;
         EXPECT_EQ(users().accessToken(), "before") << row.what;
     }
+
+    // Each authorisation asks for what the app needs of the account; Weibo's also names where the grant goes.
+    const auto authorisation = [&](const QString& service) {
+        return QJsonDocument::fromJson(app.server.last("/sandbox/" + service + "/authorize").body).object();
+    };
+    EXPECT_EQ(authorisation("qq")["scope"], "get_simple_userinfo,add_share");
+    EXPECT_EQ(authorisation("wechat")["scope"], "snsapi_userinfo");
+    EXPECT_EQ(authorisation("weibo")["scope"], "all");
+    EXPECT_EQ(authorisation("weibo")["redirect_uri"], appConfig("weiboRedirectURL"));
+    EXPECT_FALSE(authorisation("weibo")["redirect_uri"].toString().isEmpty());
 
     app.server.clearReceived();
     ASSERT_TRUE(Social::loginWithQQOpenAPI());
