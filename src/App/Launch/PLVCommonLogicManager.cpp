@@ -160,8 +160,8 @@ void PLVCommonLogicManager::runLaunchBlock() {
     // From now on it unpacks each offline package that the download manager finishes.
     PLVNovelOfflineManager::sharedInstance();
     PLVUpgrateManager::sharedInstance().fetchAppStoreinfoWithCompletionBlock([](bool fetched) {
-        if (fetched && PLVUpgrateManager::sharedInstance().isJustReleased())
-            removeCrashGuard();
+        if (fetched)
+            crashGuardReleaseCheck();
     });
     after(kDelayedTasksDelay, this, [this] { doDelayLauchingTasks(); });
     registPush();
