@@ -47,6 +47,10 @@ TEST(AppLinks, AreRoutedOrRefused) {
         {makeAppLink("bookstore", "openwebview", {{"url", prizePage}}), InsideApp, true, "web " + prizePage},
         {makeAppLink("mine", "recharge", {{"rechargetype", "2"}}), OtherApp, true, "exit,recharge 2 jump"},
         {own + "module=mine&action=recharge&params=[1]", OtherApp, true, "recharge 0 jump"},
+        // An address inside "params" keeps its own equals signs; keys are read as they stand, unescaped.
+        {own + R"(module=bookstore&action=openwebview&params={"url":"https://example.invalid/p?a=1=2"})", InsideApp,
+         true, "web https://example.invalid/p?a=1=2"},
+        {own + "mo%64ule=mine&action=openmine", OtherApp, false, ""},
         // The login screen comes over whatever is open.
         {own + "module=mine&action=login", PushWhileRunning, true, ""},
         {own + "module=garden&action=water", OtherApp, true, ""},

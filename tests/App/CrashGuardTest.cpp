@@ -1,4 +1,7 @@
 #include "App/Launch/CrashGuard.h"
+#include "App/Update/PLVUpgrateManager.h"
+#include "App/Update/Versions.h"
+#include "Platform/System/Clock.h"
 #include "support/TestSupport.h"
 
 #include <csignal>
@@ -38,6 +41,25 @@ TEST(CrashGuard, HandsACrashOnToTheEarlierHandler) {
                   std::terminate();
               }),
               kEarlierHandlerRan);
+}
+
+TEST(CrashGuard, StepsAsideForABuildReleasedInTheLastSixHours) {
+    constexpr int kLaterHandlerRan = 7;
+    const auto crashAfterReleaseCheck = [](int hoursAgo) {
+        return exitCodeOfChild([hoursAgo] {
+            std::signal(SIGSEGV, [](int) { _exit(kEarlierHandlerRan); });
+            installCrashGuard();
+            std::signal(SIGSEGV, [](int) { _exit(kLaterHandlerRan); });
+            auto& store = PLVUpgrateManager::sharedInstance();
+            store.setUpdateVersion(bundleVersion());
+            store.setReleaseDate(Clock::now().toUTC().addSecs(-hoursAgo * 3600).toString(Qt::ISODate));
+            crashGuardReleaseCheck();
+            std::raise(SIGSEGV);
+        });
+    };
+    // Removing the guard also takes away the handler that came after it.
+    EXPECT_EQ(crashAfterReleaseCheck(5), kEarlierHandlerRan);
+    EXPECT_EQ(crashAfterReleaseCheck(7), kLaterHandlerRan);
 }
 
 } // namespace pelio::test

@@ -178,12 +178,15 @@ TEST(OpenReader, ABookThatCannotJoinAFullShelfLeavesWithoutClosingIntoIt) {
     launches({fillShelfWithCoveredBooks, [&] { readAndLeave(true); }, [&] { readAndLeave(false); }});
 }
 
-TEST(OpenReader, LeavingItOffersANewVersionOnThreeLaunches) {
-    const auto launchAndExpect = [](bool offers, int offersLeft) {
+TEST(OpenReader, LeavingItOffersANewVersionOnThreeLaunchesOnWiFi) {
+    // The button tapped, or none: then the offer is left open.
+    const auto launchAndExpect = [](bool offers, int offersLeft, QString button = {},
+                                    NetworkKind network = NetworkKind::WiFi, QString version = "4.10.0") {
         return [=] {
             App app;
+            Reachability::simulate(network);
             PLVAppSettings::sharedInstance().setConfigValue("CFBundleVersion", "4.9.1");
-            const QJsonObject newest{{"version", "4.10.0"},
+            const QJsonObject newest{{"version", version},
                                      {"releaseNotes", "更快"},
                                      {"trackViewUrl", "https://example.invalid/"},
                                      {"currentVersionReleaseDate", "2026-01-01T00:00:00Z"}};
@@ -193,12 +196,21 @@ TEST(OpenReader, LeavingItOffersANewVersionOnThreeLaunches) {
             port<Navigator>().GotoBookShelfAnimated(false);
             step(1s);
             EXPECT_EQ(ui::isShown(localized("AppVersionUpdateTitleTip")), offers);
+            if (!button.isEmpty()) {
+                ui::tap(localized(button));
+                const int event = button == "AppVersionUpdateGotoStore" ? 10010 : 10011;
+                EXPECT_EVENTUALLY(app.analyticsEvents(event).size() == 1);
+            }
             const QVariant counts =
                 PLVAppSettings::sharedInstance().readAppSettingsValueWithKey("kVersionUpdateShowTimes");
-            EXPECT_EQ(counts.toMap()["4.10.0"], offersLeft);
+            EXPECT_EQ(counts.toMap()[version], offersLeft);
         };
     };
-    launches({launchAndExpect(true, 2), launchAndExpect(true, 1), launchAndExpect(true, 0), launchAndExpect(false, 0)});
+    launches({launchAndExpect(true, 2, "AppVersionUpdateCancel"), launchAndExpect(true, 1),
+              launchAndExpect(false, 1, {}, NetworkKind::Mobile4G), launchAndExpect(true, 0), launchAndExpect(false, 0),
+              // A newer version starts again at three, and choosing the update ends its offers even with some left.
+              launchAndExpect(true, 0, "AppVersionUpdateGotoStore", NetworkKind::WiFi, "4.11"),
+              launchAndExpect(false, 0, {}, NetworkKind::WiFi, "4.11")});
 }
 
 } // namespace pelio::test

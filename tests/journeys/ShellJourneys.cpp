@@ -412,6 +412,28 @@ TEST(Shell, TheForcedUpdateReturnsWithTheUserButNeverStacks) {
     EXPECT_TRUE(app.shows("StringForceUpdateTip"));
 }
 
+TEST(Shell, TheHotFixStartsOnlyWhereTheServerAllowsItOnDevicesEndingInA) {
+    const auto launchWith = [](const QString& deviceId, bool allowed, bool starts) {
+        return [=] {
+            App app;
+            app.server.site()->setAppInfo("configinfo", "enableHotfix", allowed);
+            PLVAppSettings::sharedInstance().setDeviceID(deviceId);
+            app.launch();
+            EXPECT_EQ(app.server.count("/sandbox/hotfix"), starts ? 1 : 0);
+            EXPECT_EQ(app.analyticsEvents(11207).size(), starts ? 1 : 0);
+            EXPECT_EQ(app.analyticsEvents(230001).size(), starts ? 1 : 0);
+            if (starts) {
+                // Only the app id leaves the device.
+                EXPECT_TRUE(app.server.last("/sandbox/hotfix").body.contains("31920-7"));
+                EXPECT_FALSE(app.server.last("/sandbox/hotfix").body.contains("Secret"));
+            }
+        };
+    };
+    const QString id = QString(39, '7');
+    launches({launchWith(id + 'a', true, true), launchWith(id + 'A', true, true), launchWith(id + 'B', true, false),
+              launchWith(id + 'A', false, false)});
+}
+
 TEST(Shell, ARefusedRechargeDoesNotLeaveTheAppBlocked) {
     struct : RechargeScreens {
         void fetchRechargeMethods(std::function<void(const RechargeMethods&)> completion) override {

@@ -27,16 +27,16 @@ std::optional<PLVOpenCommand> PLVOpenCommand::parseAppCommandURL(const QString& 
         return std::nullopt;
 
     const QMap<QString, QString> values = parseQuery(query);
-    return PLVOpenCommand{.commandURL = url,
+    return PLVOpenCommand{.callFromOutter = host == "external",
                           .commandType = scheme == kAppLinkScheme       ? Type::Own
                                          : scheme == kSiblingLinkScheme ? Type::Sibling
                                                                         : Type::Unknown,
-                          .commandSource = source,
-                          .callFromOutter = host == "external",
+                          .commandURL = url,
                           .module = values["module"],
                           .action = values["action"],
+                          .optionsDict = parseJsonObject(values["params"].toUtf8()),
                           .minVersion = values["minver"],
-                          .optionsDict = parseJsonObject(values["params"].toUtf8())};
+                          .commandSource = source};
 }
 
 QMap<QString, QString> PLVOpenCommand::parseQuery(const QString& query) {

@@ -23,14 +23,19 @@ struct PLVOpenCommand {
     // One text argument; empty when it is missing or of another kind.
     QString option(const QString& key) const;
 
-    QString commandURL;
-    Type commandType = Type::Unknown;
-    PLVCommandSource commandSource = PLVCommandSource::None;
+    // The parser leaves adjustAppStatus, sourceApplication and extDict as they are; a caller that knows more fills
+    // them.
+    bool adjustAppStatus = false;
     bool callFromOutter = false;
+    Type commandType = Type::Unknown;
+    QString sourceApplication;
+    QString commandURL;
     QString module;
     QString action;
-    QString minVersion;
+    QJsonObject extDict;
     std::optional<QJsonObject> optionsDict;
+    QString minVersion;
+    PLVCommandSource commandSource = PLVCommandSource::None;
 };
 
 } // namespace pelio

@@ -1,5 +1,7 @@
 #include "App/Launch/CrashGuard.h"
 
+#include "App/Update/PLVUpgrateManager.h"
+
 #include "Platform/Services/Analytics.h"
 #include "Platform/System/Queues.h"
 
@@ -11,6 +13,7 @@
 #include <csignal>
 #include <cxxabi.h>
 #include <exception>
+#include <thread>
 
 namespace pelio {
 namespace {
@@ -25,9 +28,8 @@ std::array<struct sigaction, kFatalSignals.size()> savedActions;
 std::terminate_handler handlerBeforeGuard = nullptr;
 std::terminate_handler handlerBeforeReporter = nullptr;
 
-void restoreActions(size_t count) {
-    for (size_t index = 0; index < count; ++index)
-        sigaction(kFatalSignals[index], &savedActions[index], nullptr);
+void restoreAction(size_t index) {
+    sigaction(kFatalSignals[index], &savedActions[index], nullptr);
 }
 
 void guardSignal(int number, siginfo_t*, void*) {
@@ -58,7 +60,9 @@ bool guardSignals() {
     sigemptyset(&action.sa_mask);
     for (size_t index = 0; index < kFatalSignals.size(); ++index) {
         if (sigaction(kFatalSignals[index], &action, &savedActions[index]) != 0) {
-            restoreActions(index);
+            // Undone newest first, so that each signal gets back exactly what it had.
+            while (index > 0)
+                restoreAction(--index);
             return false;
         }
     }
@@ -85,14 +89,20 @@ QString describeCurrentException() {
 
 void reportUncaughtException() {
     // The service belongs to the main thread, and needs a moment of its loop to get the report out.
-    if (Analytics::isAvailable() && isMainThread()) {
+    if (Analytics::isAvailable()) {
         QMap<QString, QString> attributes;
         if (const QString description = describeCurrentException(); !description.isEmpty())
             attributes["exception"] = description;
-        Analytics::event("999999", attributes);
-        QEventLoop loop;
-        QTimer::singleShot(kReportWait, &loop, &QEventLoop::quit);
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        if (isMainThread()) {
+            Analytics::event("999999", attributes);
+            QEventLoop loop;
+            QTimer::singleShot(kReportWait, &loop, &QEventLoop::quit);
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
+        } else {
+            // A worker hands the report to the main thread and gives it the same moment, unless that is stuck.
+            onMain(processOwner(), [attributes] { Analytics::event("999999", attributes); });
+            std::this_thread::sleep_for(kReportWait);
+        }
     }
     handOn(handlerBeforeReporter);
 }
@@ -107,10 +117,17 @@ void installCrashGuard() {
 }
 
 void removeCrashGuard() {
-    if (signalsGuarded.exchange(false))
-        restoreActions(kFatalSignals.size());
+    if (signalsGuarded.exchange(false)) {
+        for (size_t index = 0; index < kFatalSignals.size(); ++index)
+            restoreAction(index);
+    }
     if (exceptionsGuarded.exchange(false))
         std::set_terminate(handlerBeforeGuard);
+}
+
+void crashGuardReleaseCheck() {
+    if (PLVUpgrateManager::sharedInstance().isJustReleased())
+        removeCrashGuard();
 }
 
 void installUncaughtExceptionReporter() {

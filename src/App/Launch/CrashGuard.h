@@ -7,6 +7,8 @@ namespace pelio {
 void installCrashGuard();
 // Restores the handlers from before the guard, which also drops any that were installed after it.
 void removeCrashGuard();
+// While the running build is the one that the store released less than six hours ago, removes the guard.
+void crashGuardReleaseCheck();
 
 // Reports an uncaught exception to the analytics service and then calls the handler that is in place now.
 void installUncaughtExceptionReporter();

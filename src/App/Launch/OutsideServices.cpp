@@ -43,8 +43,15 @@ void configAnalyticsTrack() {
     PLVNetWorkManager::get(url, {}, processOwner(), {});
 }
 
+QString PLVPushConfigInfo::getAppKey() {
+    return appConfig("pushAppKey");
+}
+
 void configPushSDK() {
-    PushKit::configure(appConfig("pushServer"), appConfig("pushAppKey"), "iphone");
+    PushKit::configure(appConfig("pushServer"), {.appKey = PLVPushConfigInfo::getAppKey(),
+                                                 .deviceKind = "iphone",
+                                                 .gatewayEnvironment = 4,
+                                                 .networkEnvironment = 0});
     kUserDidChanged.observe(processOwner(), [](const QString& userId) {
         if (userId != kDefaultUserId)
             bindUserID(userId);
@@ -67,13 +74,16 @@ void bindUserID(const QString& userId) {
 }
 
 void checkAndStartHotfix() {
-    if (!PLVAppInfoManager::sharedInstance().enableHotfix() ||
-        !PLVAppSettings::sharedInstance().DeviceID().endsWith('a', Qt::CaseInsensitive))
+    if (!PLVAppInfoManager::sharedInstance().enableHotfix() || !shouldStartHotfixForDevice())
         return;
     reportEvent(11207);
     HotFix::start(appConfig("hotfixServer"),
                   {appConfig("hotfixAppID"), appConfig("hotfixAppSecret"), appConfig("hotfixPrivateKey")});
     reportEvent(230001);
+}
+
+bool shouldStartHotfixForDevice() {
+    return PLVAppSettings::sharedInstance().DeviceID().endsWith('a', Qt::CaseInsensitive);
 }
 
 } // namespace pelio

@@ -10,6 +10,11 @@ void startAnalyticsStat();
 // Tells the analytics service about this installation.
 void configAnalyticsTrack();
 
+struct PLVPushConfigInfo {
+    // The push service's key for this app, from the configuration.
+    static QString getAppKey();
+};
+
 // From then on the push alias follows the user.
 void configPushSDK();
 void registPush();
@@ -17,5 +22,7 @@ void bindUserID(const QString& userId);
 
 // Starts the hot-fix service when the server allows it and this device is among the chosen sixteenth.
 void checkAndStartHotfix();
+// The devices whose id ends in the letter A, in either case.
+bool shouldStartHotfixForDevice();
 
 } // namespace pelio

@@ -160,8 +160,8 @@ void PLVCommonLogicManager::runLaunchBlock() {
     // From now on it unpacks each offline package that the download manager finishes.
     PLVNovelOfflineManager::sharedInstance();
     PLVUpgrateManager::sharedInstance().fetchAppStoreinfoWithCompletionBlock([](bool fetched) {
-        if (fetched && PLVUpgrateManager::sharedInstance().isJustReleased())
-            removeCrashGuard();
+        if (fetched)
+            crashGuardReleaseCheck();
     });
     after(kDelayedTasksDelay, this, [this] { doDelayLauchingTasks(); });
     registPush();
@@ -191,7 +191,7 @@ void PLVCommonLogicManager::loadLaunchAnimationView(Window* window) {
         onMain(processOwner(), [] { kLauchAnimationCompleted.post(); });
         return;
     }
-    auto* animation = new PLVLaunchAnimationViewController(picture);
+    auto* animation = new PLVLaunchAnimationViewController;
     window->addSubview(animation->view());
     animation->startTwinkle();
 }

@@ -29,6 +29,8 @@ PLVUpgrateManager& PLVUpgrateManager::sharedInstance() {
     return *manager;
 }
 
+void PLVUpgrateManager::notifyCheckModelBegin(bool /*ready*/) {}
+
 void PLVUpgrateManager::fetchAppStoreinfoWithCompletionBlock(std::function<void(bool)> completion) {
     const QString address = appConfig("storeLookupURL");
     if (address.isEmpty())
@@ -41,7 +43,7 @@ void PLVUpgrateManager::fetchAppStoreinfoWithCompletionBlock(std::function<void(
                                                     {"currentVersionReleaseDate", JsonKind::Text}});
         if (isUsable) {
             m_vsMsg = newest["releaseNotes"].toString();
-            m_vsUrl = newest["trackViewUrl"].toString().trimmed();
+            m_vsUrl = newest["trackViewUrl"].toString();
             m_updateVersion = newest["version"].toString();
             m_releaseDate = newest["currentVersionReleaseDate"].toString();
         }
@@ -58,6 +60,7 @@ bool PLVUpgrateManager::isJustReleased() const {
 void PLVUpgrateManager::appUpdate() {
     if (m_updateVersion.isEmpty() || m_vsMsg.isEmpty())
         return;
+    m_vsUrl = m_vsUrl.trimmed();
     int offersLeft = offersLeftByVersion().value(m_updateVersion, kOffersPerVersion).toInt();
     if (isVersionGreater(m_updateVersion, bundleVersion()) && offersLeft > 0 &&
         PLVNetWorkManager::isReachableViaWiFi()) {
@@ -71,10 +74,10 @@ void PLVUpgrateManager::appUpdate() {
 }
 
 void PLVUpgrateManager::offerAnswered(int button) {
-    if (button == 0) {
+    if (button == 0)
         reportClick(10011, Stat::Click_BookShelf_UpdatePopupNotUpdateClick, Stat::PageView_BookShelf);
+    if (button != 1)
         return;
-    }
     reportClick(10010, Stat::Click_BookShelf_UpdatePopupToUpdateClick, Stat::PageView_BookShelf);
     setOffersLeft(0);
     if (!LifeCycle::openOutsideLink(m_vsUrl))

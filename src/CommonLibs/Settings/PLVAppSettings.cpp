@@ -6,6 +6,8 @@
 #include "Platform/System/Log.h"
 #include "Platform/System/PropertyList.h"
 
+#include <functional>
+
 namespace pelio {
 
 namespace {
@@ -23,15 +25,13 @@ QString trimmedText(const QVariant& value) {
 // run asks the store again.
 constexpr const char* kStandInDeviceId = "PLVSTATICUDID";
 
-// The identifier cached in a file, or else the secret store's (or the stand-in when that is empty), which is then
-// cached.
-QString cachedIdentifier(const QString& path, QString (*fromSecretStore)(), const QString& standIn = {}) {
+// The identifier cached in a file, or else a new one, which is then cached. A failed write keeps it for this run.
+QString cachedIdentifier(const QString& path, const std::function<QString()>& make) {
     const QString cached = QString::fromUtf8(readFile(path).value_or(QByteArray()));
     if (PLVUDID::isWellFormed(cached))
         return cached;
 
-    const QString stored = fromSecretStore().toUpper();
-    const QString identifier = stored.isEmpty() ? standIn : stored;
+    const QString identifier = make();
     writeFileAtomically(path, identifier.toUtf8(), FileAccess::OwnerOnly);
     return identifier;
 }
@@ -60,22 +60,45 @@ PLVAppSettings& PLVAppSettings::sharedInstance() {
 }
 
 PLVAppSettings::PLVAppSettings() {
-    const PLVFileManager& files = PLVFileManager::sharedInstance();
-    m_settingsPath = files.getAppSettingsInfoFilePath();
+    m_settingsPath = PLVFileManager::sharedInstance().getAppSettingsInfoFilePath();
+    readAppConfigInfo();
+    readAppChannelInfo();
+    readAppSettingsInfo();
+    // Asked before the device id is made, which ends a device's being new.
+    m_isNewUser = PLVUDID::isNewDevice();
+    m_deviceId = readDeviceIDValue();
+    m_serial = readSimulatedSNValue();
+}
 
-    for (const QString& path : QStringList{files.getAppConfigInfoFilePath()} + AppPaths::configFiles()) {
+void PLVAppSettings::readAppConfigInfo() {
+    const QString shipped = PLVFileManager::sharedInstance().getAppConfigInfoFilePath();
+    for (const QString& path : QStringList{shipped} + AppPaths::configFiles()) {
         if (!path.isEmpty() && !overlayConfig(path))
             Log::error("Settings", QString("%1 is not a readable configuration").arg(path));
     }
-    m_channel = trimmedText(PropertyList::read(files.getAppChannelInfoFilePath()).toMap().value("Channel"));
-    readAppSettingsInfo();
+}
 
-    m_isNewUser = PLVUDID::isNewDevice();
-    m_deviceId = cachedIdentifier(files.getDeviceIDFilePath(), PLVUDID::UDIDValue, kStandInDeviceId);
-    m_serial = cachedIdentifier(files.getSimulatedSNFilePath(), PLVUDID::SimulatedSNValue);
+void PLVAppSettings::readAppChannelInfo() {
+    const QString path = PLVFileManager::sharedInstance().getAppChannelInfoFilePath();
+    m_channel = trimmedText(PropertyList::read(path).toMap().value("Channel"));
+}
+
+QString PLVAppSettings::readDeviceIDValue() const {
+    return cachedIdentifier(PLVFileManager::sharedInstance().getDeviceIDFilePath(), createDeviceID);
+}
+
+QString PLVAppSettings::readSimulatedSNValue() const {
+    return cachedIdentifier(PLVFileManager::sharedInstance().getSimulatedSNFilePath(),
+                            [] { return PLVUDID::SimulatedSNValue().toUpper(); });
+}
+
+QString PLVAppSettings::createDeviceID() {
+    const QString stored = PLVUDID::UDIDValue().toUpper();
+    return stored.isEmpty() ? kStandInDeviceId : stored;
 }
 
 void PLVAppSettings::readAppSettingsInfo() {
+    m_versionUpdateTiems = kUpdateAlertsPerVersion;
     m_firstChannel = trimmedText(readAppSettingsValueWithKey(kFirstChannelKey));
 
     if (!QFile::exists(m_settingsPath) && !displayVersion().isEmpty())
@@ -131,11 +154,8 @@ void PLVAppSettings::saveAppSettingWithKey(const QString& key, const QVariant& v
 void PLVAppSettings::saveAppSettingWithDict(const QVariantMap& entries) {
     const std::lock_guard lock(m_fileMutex);
     QVariantMap settings = readSettings(m_settingsPath);
-    const QVariantMap before = settings;
     settings.insert(entries);
-    // Each write waits for the disk, and some keys are saved again and again with the same value.
-    if (settings != before)
-        writeSettings(m_settingsPath, settings);
+    writeSettings(m_settingsPath, settings);
 }
 
 void PLVAppSettings::deleteAppSettingWithKey(const QString& key) {
@@ -144,10 +164,14 @@ void PLVAppSettings::deleteAppSettingWithKey(const QString& key) {
 
 void PLVAppSettings::deleteAppSettingWithKeys(const QStringList& keys) {
     const std::lock_guard lock(m_fileMutex);
+    if (!QFile::exists(m_settingsPath))
+        return;
     QVariantMap settings = readSettings(m_settingsPath);
-    const auto removed = settings.removeIf([&](QVariantMap::iterator entry) { return keys.contains(entry.key()); });
-    if (removed > 0)
-        writeSettings(m_settingsPath, settings);
+    // A damaged file has just been set aside: there is nothing to remove the keys from.
+    if (!QFile::exists(m_settingsPath))
+        return;
+    settings.removeIf([&](QVariantMap::iterator entry) { return keys.contains(entry.key()); });
+    writeSettings(m_settingsPath, settings);
 }
 
 } // namespace pelio

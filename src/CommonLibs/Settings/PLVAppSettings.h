@@ -35,15 +35,24 @@ public:
     QString dateVersion() const { return configValue("dateVersion"); }
     QString softID() const;
 
+    // Each is set while the settings are made and stays so; a setter is for the start-up, before other threads ask.
     QString channel() const { return m_channel; }
+    void setChannel(const QString& channel) { m_channel = channel; }
     // The channel of the first run on this device.
     QString firstChannel() const { return m_firstChannel; }
+    void setFirstChannel(const QString& channel) { m_firstChannel = channel; }
 
     // Forty characters each; sent as "imei" and "sn".
     QString DeviceID() const { return m_deviceId; }
+    void setDeviceID(const QString& identifier) { m_deviceId = identifier; }
     QString simulatedSN() const { return m_serial; }
+    void setSimulatedSN(const QString& serial) { m_serial = serial; }
     // The secret store held no device id when this process started.
     bool isNewUser() const { return m_isNewUser; }
+    void setIsNewUser(bool isNew) { m_isNewUser = isNew; }
+    // How often the update offer may show for a new version. Nothing reads it: the counts live in the settings file.
+    unsigned versionUpdateTiems() const { return m_versionUpdateTiems; }
+    void setVersionUpdateTiems(unsigned times) { m_versionUpdateTiems = times; }
 
     // The writable file, read anew on every call. Values are what a property list holds; a missing one is invalid.
     QVariant readAppSettingsValueWithKey(const QString& key) const;
@@ -52,9 +61,17 @@ public:
     void deleteAppSettingWithKey(const QString& key);
     void deleteAppSettingWithKeys(const QStringList& keys);
 
-private:
+    // The steps that make the settings, in their order. Each reads its files anew.
+    void readAppConfigInfo();
+    void readAppChannelInfo();
     void readAppSettingsInfo();
+    // The cached identifier, or a new one, which is then cached.
+    QString readDeviceIDValue() const;
+    QString readSimulatedSNValue() const;
+    // The secret store's device id in capitals, or a stand-in when it has none.
+    static QString createDeviceID();
 
+private:
     mutable std::mutex m_configMutex;
     QHash<QString, QString> m_config;
 
@@ -66,6 +83,7 @@ private:
     QString m_deviceId;
     QString m_serial;
     bool m_isNewUser = false;
+    unsigned m_versionUpdateTiems = 3;
 };
 
 } // namespace pelio

@@ -15,7 +15,7 @@ namespace pelio {
 class PopUpBaseController : public QObject {
 public:
     // The chain has reached this link: the turn is pending until the link acts on it.
-    void notifyCheckModelBegin(bool ready = true);
+    virtual void notifyCheckModelBegin(bool ready = true);
     virtual void checkStateIsOk() {}
 
     bool isPreconditionsOK() const { return m_isPreconditionsOK; }

@@ -24,9 +24,12 @@ void call(const QString& name, QJsonObject arguments, std::function<void(bool)> 
 
 } // namespace
 
-void configure(const QString& address, const QString& appKey, const QString& deviceKind) {
+void configure(const QString& address, const Client& client) {
     serviceAddress = address;
-    identity = {{"appKey", appKey}, {"deviceKind", deviceKind}};
+    identity = {{"appKey", client.appKey},
+                {"deviceKind", client.deviceKind},
+                {"gatewayEnvironment", client.gatewayEnvironment},
+                {"networkEnvironment", client.networkEnvironment}};
 }
 
 void silenceRequestErrors() {

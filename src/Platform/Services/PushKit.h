@@ -8,7 +8,15 @@
 // server's sandbox) each call is posted there. Main thread only.
 namespace pelio::PushKit {
 
-void configure(const QString& address, const QString& appKey, const QString& deviceKind);
+struct Client {
+    QString appKey;
+    QString deviceKind;
+    // What the service's gateway and its network layer are set to; the service gives the numbers their meaning.
+    int gatewayEnvironment = 0;
+    int networkEnvironment = 0;
+};
+
+void configure(const QString& address, const Client& client);
 // Keeps failed requests out of the log.
 void silenceRequestErrors();
 

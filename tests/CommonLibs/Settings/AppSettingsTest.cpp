@@ -57,6 +57,21 @@ TEST(AppSettings, ADamagedFileIsSetAside) {
     EXPECT_EQ(readFile(settingsPath() + ".damaged"), "<plist><dict><key>cut");
 }
 
+TEST(AppSettings, EachFileOperationWritesTheWholeFileOnlyWhereThereIsOne) {
+    PLVAppSettings settings;
+    QFile::remove(settingsPath());
+    settings.deleteAppSettingWithKey("firstchannel");
+    EXPECT_FALSE(QFile::exists(settingsPath()));
+    EXPECT_FALSE(settings.readAppSettingsValueWithKey("").isValid());
+
+    // A save that sets nothing still writes the file, as every save does.
+    settings.saveAppSettingWithKey("", 1);
+    EXPECT_EQ(PropertyList::read(settingsPath()), QVariantMap());
+    settings.saveAppSettingWithDict({{"a", 1}, {"b", "x"}});
+    settings.deleteAppSettingWithKeys({"a", "none"});
+    EXPECT_EQ(PropertyList::read(settingsPath()), (QVariantMap{{"b", "x"}}));
+}
+
 TEST(AppSettings, SavesFromSeveralThreadsLoseNoKey) {
     PLVAppSettings settings;
     QStringList keys;
