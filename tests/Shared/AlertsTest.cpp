@@ -1,3 +1,4 @@
+#include "Platform/Ui/NavigationController.h"
 #include "Shared/Alerts/PLVAlertView.h"
 #include "Shared/Alerts/PLVCustomUserAlertView.h"
 #include "Shared/Alerts/PLVUtilAlertView.h"
@@ -120,6 +121,12 @@ TEST(UtilAlert, GrowsAroundItsContentAndCanKeepItsTopEdge) {
     alert->setSize({200, 256}, true);
     ui::settle();
     EXPECT_EQ(content->view()->screenFrame(), QRectF(87.5, top, 200, 300));
+
+    auto* form = new ViewController;
+    form->view()->setSize({240, 160});
+    auto* stacked = new PLVUtilAlertView(new NavigationController(form));
+    EXPECT_EQ(stacked->size(), QSizeF(240, 204));
+    stacked->dismissWithClickedButtonIndex(0, false);
 }
 
 TEST(ModalAlert, ConfirmLeavesItOpenAndCancelClosesIt) {

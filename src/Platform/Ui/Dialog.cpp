@@ -16,7 +16,8 @@ constexpr Timing kDeparture{.duration = 200ms, .curve = Curve::EaseIn};
 Dialog::Dialog(const QString& title) : View(screenBounds()), m_title(title) {}
 
 void Dialog::onClicked(const QObject* owner, std::function<void(int)> handler) {
-    connect(this, &Dialog::clicked, owner, std::move(handler));
+    disconnect(m_clickHandler);
+    m_clickHandler = connect(this, &Dialog::clicked, owner, std::move(handler));
 }
 
 int Dialog::addButtonTitle(const QString& title) {
@@ -42,6 +43,7 @@ View* Dialog::makeButton(int index, const QFont& font, const QColor& color) {
 void Dialog::show() {
     if (m_window || m_dismissed)
         return;
+    emit willPresent();
     Screen& screen = Screen::sharedInstance();
     if (!m_arrivesUnasked) {
         screen.cancelTouch();
@@ -61,9 +63,13 @@ void Dialog::show() {
 
     setBackgroundColor(QColor(0, 0, 0, 0));
     enter();
-    animate(kArrival, [this] {
+    const auto arrival = [this] {
         setBackgroundColor(colorWithHex(0x000000, 0.4));
         arrive();
+    };
+    animate(kArrival, arrival, this, [this](bool) {
+        if (!m_dismissed)
+            emit didPresent();
     });
 }
 
@@ -78,6 +84,7 @@ void Dialog::choose(int index) {
 void Dialog::dismiss(int buttonIndex, bool animated) {
     if (std::exchange(m_dismissed, true))
         return;
+    emit willDismiss(buttonIndex);
     const auto finish = [this, buttonIndex](bool) {
         if (m_window)
             m_window->hide();

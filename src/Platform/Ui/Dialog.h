@@ -16,7 +16,8 @@ class Dialog : public View {
     Q_OBJECT
 
 public:
-    // Runs `handler` with the index of the button that the user chose, unless `owner` has gone.
+    // Runs `handler` with the index of the button that the user chose, unless `owner` has gone. A later handler
+    // takes the place of an earlier one.
     void onClicked(const QObject* owner, std::function<void(int index)> handler);
 
     void show();
@@ -34,7 +35,10 @@ public:
     int cancelButtonIndex() const { return m_cancelIndex; } // -1 without one
 
 signals:
+    void willPresent();
+    void didPresent(); // when it has come in
     void clicked(int buttonIndex);
+    void willDismiss(int buttonIndex);
     void didDismiss(int buttonIndex); // when it has left the screen
 
 protected:
@@ -57,6 +61,7 @@ private:
     QStringList m_buttonTitles;
     int m_cancelIndex = -1;
     QPointer<Window> m_window;
+    QMetaObject::Connection m_clickHandler;
     WindowLevel m_level = WindowLevel::Alert;
     bool m_dismissed = false;
     bool m_arrivesUnasked = false;

@@ -2,6 +2,7 @@
 
 #include "Platform/Ui/Animation.h"
 #include "Platform/Ui/Colors.h"
+#include "Platform/Ui/NavigationController.h"
 #include "Platform/Ui/ViewController.h"
 
 #include <QGuiApplication>
@@ -44,6 +45,13 @@ void springTo(View* view, Property property, std::optional<AnimationValue> from,
     view->addAnimation(
         QString::number(static_cast<int>(property)),
         {.property = property, .from = from, .to = to, .spring = kSpring, .completion = std::move(completion)});
+}
+
+// A stack of screens is measured by the screen that it shows.
+QSizeF contentSizeOf(ViewController* controller) {
+    const auto* navigation = dynamic_cast<NavigationController*>(controller);
+    ViewController* shown = navigation ? navigation->visibleViewController() : nullptr;
+    return (shown ? shown : controller)->view()->size();
 }
 
 // The root of the alert's window.
@@ -95,7 +103,7 @@ PLVUtilAlertView::PLVUtilAlertView(QSizeF size) : PLVUtilAlertView() {
 }
 
 PLVUtilAlertView::PLVUtilAlertView(ViewController* controller)
-    : PLVUtilAlertView(controller->view()->size() + QSizeF(0, kRowHeight)) {
+    : PLVUtilAlertView(contentSizeOf(controller) + QSizeF(0, kRowHeight)) {
     m_window->rootViewController()->addChild(controller);
     m_contentView->setAutoresizesSubviews(false);
     controller->view()->setFrame(m_contentView->bounds());

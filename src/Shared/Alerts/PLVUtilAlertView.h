@@ -51,6 +51,10 @@ public:
     QString message() const { return m_message; }
     QString exmsg() const { return m_exmsg; }
     const Colors& colors() const { return m_colors; }
+    int selectIndex() const { return m_selectIndex; }
+    // Kept for callers that ask; two buttons stand side by side whatever it says.
+    bool buttonsShouldStack() const { return m_buttonsShouldStack; }
+    void setButtonsShouldStack(bool stack) { m_buttonsShouldStack = stack; }
     int tag() const { return m_tag; }
     void setTag(int tag) { m_tag = tag; }
 
@@ -104,6 +108,7 @@ private:
     Label* m_exmsgLabel = nullptr;
     QList<Button*> m_buttons; // by index
     bool m_keepTopAlignment = false;
+    bool m_buttonsShouldStack = false;
     bool m_visible = false;
     bool m_closing = false;
 };

@@ -11,6 +11,10 @@ protected:
     template <class Kind>
     Kind* watched(Kind* dialog) {
         dialog->onClicked(ui::mainWindow(), [this](int index) { reports << QString("clicked %1").arg(index); });
+        QObject::connect(dialog, &Dialog::willPresent, [this] { reports << "coming"; });
+        QObject::connect(dialog, &Dialog::didPresent, [this] { reports << "shown"; });
+        QObject::connect(dialog, &Dialog::willDismiss,
+                         [this](int index) { reports << QString("going %1").arg(index); });
         QObject::connect(dialog, &Dialog::didDismiss, [this](int index) { reports << QString("gone %1").arg(index); });
         return dialog;
     }
@@ -21,7 +25,9 @@ protected:
 TEST_F(Dialogs, AnAlertBlocksTheScreenAndAnswersOnce) {
     int tapsBehind = 0;
     ui::mainWindow()->onTap([&] { ++tapsBehind; });
-    const QPointer alert = watched(new AlertView("提示", "当前处于移动网络，继续下载会消耗流量。", "取消", {"继续"}));
+    auto* question = new AlertView("提示", "当前处于移动网络，继续下载会消耗流量。", "取消", {"继续"});
+    question->onClicked(ui::mainWindow(), [this](int) { reports << "replaced"; });
+    const QPointer alert = watched(question);
     alert->show();
     ui::settle();
     ui::screenshot("alert");
@@ -32,7 +38,7 @@ TEST_F(Dialogs, AnAlertBlocksTheScreenAndAnswersOnce) {
     ui::tapAt(button);
     ui::pressKey(Qt::Key_Escape);
     ui::settle();
-    EXPECT_EQ(reports.join(", "), "clicked 1, gone 1");
+    EXPECT_EQ(reports.join(", "), "coming, shown, going 1, clicked 1, gone 1");
     EXPECT_EQ(tapsBehind, 0);
     EXPECT_FALSE(alert);
 
@@ -46,7 +52,7 @@ TEST_F(Dialogs, AnAlertKeepsItsButtonsInReachUnderALongMessage) {
     ui::screenshot("alert-long");
     ui::tap("以后再说");
     ui::settle();
-    EXPECT_EQ(reports.join(", "), "clicked 0, gone 0");
+    EXPECT_EQ(reports.join(", "), "coming, shown, going 0, clicked 0, gone 0");
 }
 
 TEST_F(Dialogs, ATimedAlertClosesWithoutAClick) {
@@ -54,7 +60,7 @@ TEST_F(Dialogs, ATimedAlertClosesWithoutAClick) {
     test::step(2900ms);
     EXPECT_TRUE(ui::isShown("已复制"));
     test::step(500ms);
-    EXPECT_EQ(reports.join(", "), "gone 0");
+    EXPECT_EQ(reports.join(", "), "coming, shown, going 0, gone 0");
     EXPECT_EQ(Screen::sharedInstance().keyWindow(), ui::mainWindow());
 }
 
@@ -74,7 +80,8 @@ TEST_F(Dialogs, ASheetNumbersItsButtonsFromTheTop) {
         ui::screenshot("action-sheet");
         answer();
         ui::settle();
-        EXPECT_EQ(std::exchange(reports, {}).join(", "), QString("clicked %1, gone %1").arg(index));
+        EXPECT_EQ(std::exchange(reports, {}).join(", "),
+                  QString("coming, shown, going %1, clicked %1, gone %1").arg(index));
     }
 }
 
