@@ -16,6 +16,8 @@ TEST(LaunchAnimation, ArtworkForEachScreenCoversIt) {
     };
     for (const auto& [height, name, points] : rows) {
         EXPECT_EQ(PLVLaunchAnimationViewController::loadTwinkleImage(height), name) << height;
+        EXPECT_EQ(PLVLaunchAnimationViewController::loadTwinkleImage(height, false), "plv_launchwinkle_1536*2048")
+            << "a tablet " << height << " points high";
         EXPECT_EQ(pointSize(picture(name)), points) << name;
         EXPECT_EQ(pointSize(picture(QString(name) + ".png")), points) << name;
     }

@@ -141,6 +141,13 @@ TEST_F(SlidePanel, PushAndPopSwapThePanels) {
     m_low->slideIntoViewController(m_host, m_mask, true);
     expectOnly(m_low);
     m_high->pushIntoViewController(m_host, m_low, m_mask, true);
+    // The lower panel moves half a screen left under a strip that darkens it, with the upper one's shadow on it.
+    EXPECT_EQ(m_mask->slideMaskView()->shownFrame(), QRectF(0, 367, 375, 300));
+    EXPECT_EQ(m_mask->slideMaskView()->frame(), QRectF(-375, 267, 375, 400));
+    EXPECT_EQ(m_mask->shadowLine()->shownFrame(), QRectF(365, 367, 10, 300));
+    EXPECT_EQ(m_mask->shadowLine()->frame(), QRectF(-10, 267, 10, 400));
+    EXPECT_EQ(m_low->contentView()->frame(), QRectF(-187.5, 267, 375, 400));
+    EXPECT_EQ(m_high->contentView()->shownFrame(), QRectF(375, 367, 375, 300));
     expectOnly(m_high);
     m_low->showInViewController(m_host, m_high, m_mask, true);
     expectOnly(m_low);

@@ -44,7 +44,7 @@ TEST_F(SharedCells, ACommonCellShrinksUnderTheFingerAndAlwaysComesBack) {
     for (const bool pops : {false, true}) {
         cell->setShouldPop(pops);
         ui::press({200, 120});
-        EXPECT_DOUBLE_EQ(scale(), pops ? 0.94 : 1);
+        EXPECT_NEAR(scale(), pops ? 0.94 : 1, 1e-6);
         ui::release();
         EXPECT_DOUBLE_EQ(scale(), 1);
     }

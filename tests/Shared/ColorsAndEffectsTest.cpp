@@ -1,6 +1,7 @@
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/Pictures.h"
 #include "Shared/Progress/PLVFontUtility.h"
+#include "Shared/Progress/PLVLoadingAnimateImageView.h"
 #include "Shared/Progress/UIImageEffects.h"
 #include "Shared/Theme/PLVAppThemeManager.h"
 #include "Shared/Theme/PLVBaseDisplayMode.h"
@@ -68,6 +69,19 @@ TEST(NumberPicture, IsAsWideAsItsDigits) {
     EXPECT_EQ(pointSize(PLVFontUtility::numberToImage("12.5")), QSizeF(39, 16));
     EXPECT_EQ(PLVFontUtility::countWidth("x"), 11);
     EXPECT_TRUE(PLVFontUtility::numberToImage({}).isNull());
+    EXPECT_EQ(PLVFontUtility::countWidth({}), 0);
+    EXPECT_EQ(PLVFontUtility::transformImageArray().size(), 11);
+    EXPECT_EQ(PLVFontUtility::transformNumberWidthArray().value(10), 8);
+}
+
+TEST(LoadingIndicator, ToastIndicatorsShareOnePassOfFrames) {
+    using Style = PLVLoadingAnimateImageView::Style;
+    const QList<QImage>& frames = PLVLoadingAnimateImageView::frames(Style::Toast);
+    EXPECT_EQ(&frames, &PLVLoadingAnimateImageView::frames(Style::Toast));
+    EXPECT_EQ(frames.size(), 50);
+    EXPECT_EQ(pointSize(frames.first()), QSizeF(30, 30));
+    EXPECT_EQ(pointSize(PLVLoadingAnimateImageView::frames(Style::CoverLoading).first()), QSizeF(20, 20));
+    EXPECT_TRUE(PLVLoadingAnimateImageView::imageArrayByName("noSuchFrame").isEmpty());
 }
 
 } // namespace

@@ -129,5 +129,41 @@ TEST_F(RefreshHeader, DoesNotWaitForARefreshThatEndedAtOnce) {
     EXPECT_EQ(pull(), 0);
 }
 
+TEST(RefreshIcon, SwingsOnceAtATimeAndDrawsTheLineOnlyBetweenSwings) {
+    PLVRefreshAnimationView icon({0, 0, 16, 12});
+    View* left = icon.subviews().at(0);
+    View* right = icon.subviews().at(1);
+    View* line = icon.subviews().last();
+    icon.drawLineWithDist(6);
+    EXPECT_FALSE(line->isHidden());
+    EXPECT_EQ(line->height(), 6);
+
+    icon.openBookAnimation();
+    EXPECT_TRUE(left->hasAnimation("leftOpen") && right->hasAnimation("rightOpen"));
+    icon.drawLineWithDist(8);
+    EXPECT_TRUE(line->isHidden()) << "no line while the pages swing";
+    test::step(100ms);
+    icon.openBookAnimation();
+    test::step(150ms);
+    EXPECT_EQ(icon.animateState(), RefreshBookAnimateState::Opening) << "the second swing's wait replaced the first";
+    test::step(100ms);
+    EXPECT_EQ(icon.animateState(), RefreshBookAnimateState::Opened);
+    EXPECT_EQ(left->transform().rotationY, 0);
+
+    icon.closeBookAnimation();
+    EXPECT_TRUE(left->hasAnimation("leftClose") && right->hasAnimation("rightClose"));
+    test::step(250ms);
+    EXPECT_EQ(icon.animateState(), RefreshBookAnimateState::Closed);
+    EXPECT_FALSE(line->isHidden());
+    EXPECT_DOUBLE_EQ(left->transform().rotationY, M_PI_2);
+    EXPECT_DOUBLE_EQ(right->transform().rotationY, -M_PI_2);
+
+    icon.openBookAnimation();
+    icon.clear();
+    test::step(250ms);
+    EXPECT_EQ(icon.animateState(), RefreshBookAnimateState::Idle) << "the pending wait went with the clearing";
+    EXPECT_TRUE(left->isHidden() && right->isHidden() && line->isHidden());
+}
+
 } // namespace
 } // namespace pelio

@@ -13,6 +13,8 @@ TEST(RetryView, TakesNoTapUntilItsTurnIsOver) {
     int retries = 0;
     QObject::connect(retry, &PLVRetryView::retryClick, [&] { ++retries; });
     EXPECT_FALSE(retry->autoCheckRefreshBalanceAnimating());
+    retry->refreshBalanceAnimationEnd(); // before any spin: nothing to stop
+    EXPECT_EQ(retry->refreshSingleTime(), 618ms);
 
     for (const auto& [request, rest] : {std::pair(100ms, 468ms), {600ms, 0ms}, {1000ms, 186ms}}) {
         retries = 0;
@@ -34,22 +36,38 @@ TEST(RetryView, TakesNoTapUntilItsTurnIsOver) {
 
 TEST(PanelView, GrowsOutOfItsAnchorAndTakesItsHolderAway) {
     View* holder = ui::mainWindow()->add<View>(screenBounds());
-    auto* panel = holder->add<PLVPanelView>(QRectF(0, 0, 150, 100));
+    auto* panel = holder->add<PLVPanelView>(QRectF(0, 0, 150, 100), QMarginsF());
     panel->configPointsWithPosition({350, 60}, {134.0 / 150, -0.06});
     QStringList finished;
 
-    panel->showAnimate([&] { finished << "show"; });
-    ui::settle();
+    // The spring sets the pace, whatever duration is asked for.
+    Duration shownAfter[2]{};
+    for (const Duration asked : {0ms, 5000ms}) {
+        panel->removeAllAnimations();
+        panel->setScale(1);
+        panel->showAnimateWithDuration(asked, [&](bool done) { finished << (done ? "show" : "?"); });
+        Duration waited = 0ms;
+        while (panel->isAnimating() && waited < 5s) {
+            test::step(10ms);
+            waited += 10ms;
+        }
+        shownAfter[asked > 0ms] = waited;
+    }
+    EXPECT_EQ(shownAfter[0], shownAfter[1]);
+    EXPECT_LT(shownAfter[0], 2s);
     EXPECT_EQ(panel->screenFrame().toRect(), QRect(216, 66, 150, 100));
+    EXPECT_EQ(finished.join(' '), "show show");
 
-    panel->showAnimate([&] { finished << "interrupted show"; });
+    finished.clear();
+    panel->showAnimateWithDuration(300ms, [&](bool) { finished << "interrupted show"; });
     test::step(30ms);
-    panel->hideAnimate([&] { finished << "hide"; });
+    panel->hideAnimateWithDuration(300ms, [&](bool done) { finished << (done ? "hide" : "?"); });
     EXPECT_FALSE(panel->isShow());
     EXPECT_TRUE(holder->isInWindow());
     ui::settle();
-    EXPECT_EQ(finished.join(' '), "show hide");
+    EXPECT_EQ(finished.join(' '), "hide");
     EXPECT_FALSE(holder->isInWindow());
+    EXPECT_EQ(panel->superview(), holder);
 
     ui::mainWindow()->addSubview(holder);
     panel->showPopViewWithDuration(400ms);

@@ -25,6 +25,8 @@ TEST(Badges, ANumberBadgeSizesItselfUpTo99AndHidesAtZero) {
         EXPECT_EQ(badge.isHidden(), number == 0);
     }
     EXPECT_EQ(told, (QStringList{"9 in 18", "10 in 23", "99 in 23"}));
+    EXPECT_EQ(badge.badgeText(), "99") << "zero hides the badge and keeps what it showed";
+    EXPECT_EQ(pictureName(badge.backgroundImage()), "badge_number_twod_bg");
 }
 
 TEST(Badges, APillSitsOnItsParentsEdgeOrOnTheReferences) {
@@ -145,9 +147,14 @@ TEST(AnimatedTitle, DropsChangesWhileOneIsUnderWay) {
 
     view->updateTitle("Synced", 12);
     test::step(150ms);
-    // The title that goes has faded before the new one has rolled in: the two never show one above the other.
-    EXPECT_EQ(view->titleLabelA()->shownAlpha(), 0);
-    EXPECT_LT(view->titleLabelB()->shownFrame().center().y(), 16);
+    // Both texts roll down together a line apart, the old one fading as it goes and the new one coming in.
+    const double outgoingY = view->titleLabelA()->shownFrame().center().y();
+    const double incomingY = view->titleLabelB()->shownFrame().center().y();
+    EXPECT_GT(outgoingY, 16);
+    EXPECT_LT(incomingY, 16);
+    EXPECT_NEAR(outgoingY - incomingY, 16, 0.01);
+    EXPECT_GT(view->titleLabelA()->shownAlpha(), 0);
+    EXPECT_LT(view->titleLabelA()->shownAlpha(), view->titleLabelB()->shownAlpha());
     test::step(150ms);
     view->updateTitle("Dropped", 12);
     test::step(150ms);
@@ -155,7 +162,10 @@ TEST(AnimatedTitle, DropsChangesWhileOneIsUnderWay) {
     EXPECT_FALSE(ui::isShown("Shelf"));
 
     view->updateTitle("Shelf", 16, false);
-    test::step(450ms);
+    test::step(200ms);
+    EXPECT_EQ(view->titleLabelA()->shownFrame().center().y(), 16) << "a cross-fade in place";
+    view->updateTitle("Dropped", 12);
+    test::step(250ms);
     EXPECT_EQ(view->currentLabel(), ui::find("Shelf"));
     EXPECT_EQ(view->currentLabel()->center().y(), 16);
     EXPECT_FALSE(ui::isShown("Synced"));

@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QRegularExpression>
 
 namespace pelio::test {
 namespace {
@@ -188,6 +189,8 @@ TEST(OperationJourneys, TheOpeningDisplayShowsFromTheLaunchAfterItArrives) {
             EXPECT_FALSE(QFile::exists(openingPicture(app.server, "od2", "missing.png")));
             step(5s);
             EXPECT_EQ(completed, 1) << "without a display the launch still says that the overlay is over";
+            EXPECT_TRUE(app.analyticsEvents(210003).isEmpty());
+            EXPECT_FALSE(app.uploadedStatistics().contains("ios_clk_openingdisplay_showimagesuccess"));
         },
         [] {
             App app;
@@ -221,6 +224,14 @@ TEST(OperationJourneys, TheOpeningDisplayShowsFromTheLaunchAfterItArrives) {
             EXPECT_EQ(completed, 1);
             step(5s);
             EXPECT_EQ(completed, 1);
+            EXPECT_EQ(app.analyticsEvents(210003).size(), 1);
+            const QString statistics = app.uploadedStatistics();
+            // The click on the page, then the page view, which lasted no time; once.
+            EXPECT_EQ(statistics.count("ios_clk_openingdisplay_showimagesuccess"), 1) << qPrintable(statistics);
+            static const QRegularExpression shown(
+                R"("ck_rg":"ios_clk_openingdisplay_showimagesuccess"[^}]*"pg":"ios_pv_openingDisplay"[^}]*\},)"
+                R"(\{"en_tm":(\d+),[^}]*"pg":"ios_pv_openingDisplay"[^}]*"st_tm":\1,[^}]*"type":"pv")");
+            EXPECT_TRUE(shown.match(statistics).hasMatch()) << qPrintable(statistics);
 
             // The server withdraws it: its picture goes at once, and the next launch shows nothing.
             publishOpeningDisplay(app.server, "6", {openingEntry(app.server, "od1", "opening.png", 3, "6")});

@@ -191,7 +191,7 @@ void PLVCommonLogicManager::loadLaunchAnimationView(Window* window) {
         onMain(processOwner(), [] { kLauchAnimationCompleted.post(); });
         return;
     }
-    auto* animation = new PLVLaunchAnimationViewController(picture);
+    auto* animation = new PLVLaunchAnimationViewController;
     window->addSubview(animation->view());
     animation->startTwinkle();
 }

@@ -1,6 +1,8 @@
 #include "App/Launch/PLVLaunchAnimationViewController.h"
 
 #include "CommonLibs/Statistics/Statistics.h"
+#include "Handlers/OperationManager/PLVOpeningDisplayManager.h"
+#include "Platform/System/Device.h"
 #include "Platform/Ui/Animation.h"
 #include "Platform/Ui/ImageView.h"
 #include "Platform/Ui/Pictures.h"
@@ -13,9 +15,7 @@ constexpr int kShownEvent = 210003;
 
 } // namespace
 
-PLVLaunchAnimationViewController::PLVLaunchAnimationViewController(const QImage& picture) : m_picture(picture) {}
-
-QString PLVLaunchAnimationViewController::loadTwinkleImage(double screenHeight) {
+QString PLVLaunchAnimationViewController::loadTwinkleImage(double screenHeight, bool phone) {
     struct Row {
         double height;
         const char* name;
@@ -27,7 +27,7 @@ QString PLVLaunchAnimationViewController::loadTwinkleImage(double screenHeight) 
         {480, "plv_launchtwinkle_640x960"},
     };
     for (const Row& row : kRows)
-        if (qFuzzyCompare(row.height, screenHeight))
+        if (phone && qFuzzyCompare(row.height, screenHeight))
             return row.name;
     return "plv_launchwinkle_1536*2048";
 }
@@ -41,18 +41,21 @@ QRectF PLVLaunchAnimationViewController::pictureFrame(QSizeF picture, QSizeF vie
     return {(view.width() - size.width()) / 2, 0, size.width(), size.height()};
 }
 
-// The artwork fills the screen whatever its own size, so no edge of the screen shows through.
+// The artwork fills the screen whatever its own size, so no edge of the screen shows through and the opening display is
+// never cut off beyond it. The display is asked for again: what is due may have changed since the launch asked.
 void PLVLaunchAnimationViewController::loadView() {
-    auto* artwork = new ImageView(screenBounds(), picture(loadTwinkleImage(screenHeight())));
+    const bool phone = Device::profile().model != u"iPad";
+    auto* artwork = new ImageView(screenBounds(), picture(loadTwinkleImage(screenHeight(), phone)));
     artwork->setContentMode(ContentMode::AspectFill);
     artwork->setBackgroundColor(Qt::white);
     artwork->setName("launch.animation");
     setView(artwork);
 
-    const QRectF frame = pictureFrame(pointSize(m_picture), artwork->bounds().size());
+    const QImage shown = PLVOpeningDisplayManager::sharedInstance().getCanDisplayAdImage();
+    const QRectF frame = pictureFrame(pointSize(shown), artwork->bounds().size());
     if (frame.isEmpty())
         return;
-    auto* display = new ImageView(frame, m_picture);
+    auto* display = new ImageView(frame, shown);
     display->setContentMode(ContentMode::ScaleToFill);
     display->setName("launch.display");
     artwork->addSubview(display);
@@ -80,8 +83,8 @@ void PLVLaunchAnimationViewController::startTwinkle() {
             },
             this,
             [this](bool) {
-                removeFromParent();
                 view()->removeFromSuperview();
+                removeFromParent();
                 kLauchAnimationCompleted.post();
                 deleteLater();
             });

@@ -14,10 +14,8 @@ public:
     static constexpr Duration kFadeTime = 640ms;
     static constexpr double kFadeScale = 1.1;
 
-    explicit PLVLaunchAnimationViewController(const QImage& picture);
-
-    // The artwork's name for a screen height in points.
-    static QString loadTwinkleImage(double screenHeight);
+    // The artwork's name for a screen height in points; a tablet has artwork of its own whatever its height.
+    static QString loadTwinkleImage(double screenHeight, bool phone = true);
     // Where a picture of this size lies on a view of that size: as wide as the view, or as high when that is too tall.
     static QRectF pictureFrame(QSizeF picture, QSizeF view);
 
@@ -29,7 +27,6 @@ protected:
     void viewDidLoad() override;
 
 private:
-    QImage m_picture;
     Timer m_hold;
 };
 

@@ -54,13 +54,17 @@ void PLVBadgeView::setFrameToPositionInRelationWith(const QRectF& frame) {
     place();
 }
 
+QSizeF PLVBadgeView::sizeOfTextForCurrentSettings() const {
+    return textSize(badgeText(), m_style.textFont);
+}
+
 void PLVBadgeView::place() {
     if (!superview())
         return;
 
     const QPointF anchor = kAnchors[static_cast<int>(m_alignment)];
     const QSizeF reference = m_reference.isEmpty() ? superview()->size() : m_reference.size();
-    QRectF frame(0, 0, textSize(badgeText(), m_style.textFont).width() + 2 * kTextPadding, kHeight);
+    QRectF frame(0, 0, sizeOfTextForCurrentSettings().width() + 2 * kTextPadding, kHeight);
     frame.moveCenter({anchor.x() * reference.width(), anchor.y() * reference.height()});
     if (m_alignment == Alignment::BottomLeft)
         frame.translate(kTextPadding, 0);

@@ -35,6 +35,7 @@ public:
     void setBadgeNumber(int number); // 99 at most
     QString badgeText() const { return QString::number(m_number); }
     void setBadgeStyle(const Style& style);
+    QSizeF sizeOfTextForCurrentSettings() const; // on one line
 
     void setBadgeAlignment(Alignment alignment);
     void setBadgePositionAdjustment(QPointF adjustment);

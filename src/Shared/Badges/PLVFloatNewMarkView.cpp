@@ -8,11 +8,13 @@ PLVFloatNewMarkView::PLVFloatNewMarkView(FloatNewMark type, QPointF origin) {
 }
 
 void PLVFloatNewMarkView::setType(FloatNewMark type, QPointF origin) {
-    m_type = type;
-    if (type == FloatNewMark::Dot)
-        setImage(picture("more_reddot_icon"));
-    else if (type == FloatNewMark::NewTag)
-        setImage(picture("reddot_tip_new"));
+    if (type != m_type) {
+        m_type = type;
+        if (type == FloatNewMark::Dot)
+            setImage(picture("more_reddot_icon"));
+        else if (type == FloatNewMark::NewTag)
+            setImage(picture("reddot_tip_new"));
+    }
     setFrame({origin, pointSize(image())});
 }
 

@@ -12,6 +12,8 @@ public:
     PLVFloatNewMarkView(FloatNewMark type, QPointF origin);
 
     FloatNewMark type() const { return m_type; }
+    void setType(FloatNewMark type) { m_type = type; } // keeps the picture and frame
+    // A new type brings its picture; one without a picture keeps the last. The frame takes the picture's size.
     void setType(FloatNewMark type, QPointF origin);
 
 private:

@@ -37,8 +37,14 @@ void PLVSimpleBadgeView::draw(QPainter& painter, const QRectF& rect) {
     background.moveCenter(rect.center());
     drawPicture(painter, background, m_backgroundImage);
 
+    const QSizeF textBox = sizeOfTextForCurrentSettings();
+    const QRectF textRect(QPointF((width() - textBox.width()) / 2, (height() - textBox.height()) / 2), textBox);
     StyledText{.text = m_badgeText, .font = m_badgeTextFont, .color = m_badgeTextColor, .alignment = Qt::AlignCenter}
-        .draw(painter, rect);
+        .draw(painter, textRect);
+}
+
+QSizeF PLVSimpleBadgeView::sizeOfTextForCurrentSettings() const {
+    return textSize(m_badgeText, m_badgeTextFont);
 }
 
 } // namespace pelio

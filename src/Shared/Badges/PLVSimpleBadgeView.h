@@ -15,10 +15,16 @@ public:
     int badgeNumber() const { return m_badgeNumber; }
     void setBadgeNumber(int number); // 99 at most; 0 hides the badge
 
+    // These only store: the next number or drawing uses them.
     QString badgeText() const { return m_badgeText; }
+    void setBadgeText(const QString& text) { m_badgeText = text; }
     QImage backgroundImage() const { return m_backgroundImage; }
+    void setBackgroundImage(const QImage& image) { m_backgroundImage = image; }
+    QColor badgeTextColor() const { return m_badgeTextColor; }
     void setBadgeTextColor(const QColor& color) { m_badgeTextColor = color; }
+    QFont badgeTextFont() const { return m_badgeTextFont; }
     void setBadgeTextFont(const QFont& font) { m_badgeTextFont = font; }
+    QSizeF sizeOfTextForCurrentSettings() const;
 
     QString visibleText() const override { return m_badgeText; }
 

@@ -82,7 +82,12 @@ protected:
     virtual void spaceSingleTouchAction() {}
     // The panel has gone out of sight and is about to be removed.
     virtual void beforeHideViewController() {}
+    // A panel may come in at a pace of its own. The other three tell the pace of the other ways, which all panels
+    // share: sliding out, pushing and popping always take kAnimateTime.
     virtual Duration slideInAnimateTime() const { return kAnimateTime; }
+    virtual Duration slideOutAnimateTime() const { return kAnimateTime; }
+    virtual Duration pushInAnimateTime() const { return kAnimateTime; }
+    virtual Duration popOutAnimateTime() const { return kAnimateTime; }
 
     void loadView() override;
     void viewDidLoad() override;

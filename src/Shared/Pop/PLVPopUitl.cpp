@@ -8,8 +8,9 @@ namespace pelio::PLVPopUitl {
 
 namespace {
 
-constexpr double kPressedScale = 0.94;
-constexpr double kDialogScale = 0.9;
+// Single-precision values, widened: the pressed and the dialog scales have always been these.
+constexpr double kPressedScale = 0.94F;
+constexpr double kDialogScale = 0.9F;
 constexpr Duration kDialogDuration{200};
 
 Animation bounce(double velocity) {

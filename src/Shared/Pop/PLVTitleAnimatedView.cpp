@@ -8,8 +8,6 @@ namespace {
 
 constexpr double kDefaultFontSize = 16;
 constexpr Timing kRoll{.duration = 400ms, .curve = Curve::EaseOut};
-// The text that goes is gone within the first part of the roll, so that no frame shows it faintly under the new one.
-constexpr Timing kFadeAway{.duration = 120ms, .curve = Curve::EaseOut};
 
 // The labels' centres.
 constexpr double kWaitingY = 0;
@@ -34,8 +32,6 @@ Label* PLVTitleAnimatedView::addLabel() {
 
 void PLVTitleAnimatedView::resetDefaultTitle() {
     m_title = m_defaultTitle;
-    Label* other = m_currentLabel == m_titleLabelA ? m_titleLabelB : m_titleLabelA;
-    other->setAlpha(0);
     m_currentLabel->setText(m_title);
     m_currentLabel->setAlpha(1);
     m_currentLabel->setCenterY(kShownY);
@@ -48,6 +44,8 @@ void PLVTitleAnimatedView::updateTitle(const QString& title, double fontSize, bo
 
     m_title = title;
     m_changing = true;
+    m_titleLabelA->removeAllAnimations();
+    m_titleLabelB->removeAllAnimations();
     Label* outgoing = m_currentLabel;
     m_currentLabel = outgoing == m_titleLabelA ? m_titleLabelB : m_titleLabelA;
     m_currentLabel->setText(title);
@@ -55,10 +53,11 @@ void PLVTitleAnimatedView::updateTitle(const QString& title, double fontSize, bo
     if (!animation)
         m_currentLabel->setCenterY(kShownY);
 
-    animate(
-        kFadeAway, [outgoing] { outgoing->setAlpha(0); }, this);
+    // One roll moves both texts down by a line, the new one in from above and the old one out below; without it they
+    // only cross-fade in place.
     const auto change = [&] {
         m_currentLabel->setAlpha(1);
+        outgoing->setAlpha(0);
         if (animation) {
             m_currentLabel->setCenterY(kShownY);
             outgoing->setCenterY(kGoneY);

@@ -19,6 +19,7 @@ public:
     // Without `animation` the texts only cross-fade. A change asked for within 0.4 s of the last one is dropped.
     void updateTitle(const QString& title, double fontSize, bool animation = true);
     bool isChangingTitle() const { return m_changing; }
+    void setIsChangingTitle(bool changing) { m_changing = changing; }
     void updateFontSize(double fontSize);
     void updateIcon(const QString& pictureName);
 
@@ -26,6 +27,10 @@ public:
     Label* titleLabelB() const { return m_titleLabelB; }
     Label* currentLabel() const { return m_currentLabel; }
     ImageView* actionIcon() const { return m_actionIcon; }
+    void setTitleLabelA(Label* label) { m_titleLabelA = label; }
+    void setTitleLabelB(Label* label) { m_titleLabelB = label; }
+    void setCurrentLabel(Label* label) { m_currentLabel = label; }
+    void setActionIcon(ImageView* icon) { m_actionIcon = icon; }
 
 private:
     Label* addLabel();

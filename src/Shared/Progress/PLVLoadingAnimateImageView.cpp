@@ -2,6 +2,7 @@
 
 #include "Platform/Ui/Animation.h"
 #include "Platform/Ui/Colors.h"
+#include "Platform/Ui/Pictures.h"
 
 #include <QPainterPath>
 
@@ -15,6 +16,7 @@ namespace {
 using Style = PLVLoadingAnimateImageView::Style;
 
 constexpr int kFrameCount = 50;
+constexpr int kFirstFrameNumber = 66;
 constexpr int kTurnsPerPass = 2;
 constexpr Duration kPassDuration{2000};
 
@@ -77,12 +79,29 @@ PLVLoadingAnimateImageView::PLVLoadingAnimateImageView(Style style)
     setAnimationImages(frames(style), kPassDuration);
 }
 
+QList<QImage> PLVLoadingAnimateImageView::imageArrayByName(const QString& prefix) {
+    QList<QImage> images;
+    for (int i = kFirstFrameNumber; i < kFirstFrameNumber + kFrameCount; ++i) {
+        const QString name = prefix + QString::number(i);
+        if (hasPicture(name))
+            images.append(picture(name));
+    }
+    return images;
+}
+
 const QList<QImage>& PLVLoadingAnimateImageView::frames(Style style) {
     static std::map<Style, QList<QImage>> cache;
-    QList<QImage>& pass = cache[style];
+    const auto [entry, isNew] = cache.try_emplace(style);
+    QList<QImage>& pass = entry->second;
+    if (!isNew)
+        return pass;
 
+    // Frames among the app's pictures win; without them the book is drawn here.
+    pass = imageArrayByName(style == Style::Toast ? "toastIcon" : "loadingIcon");
+    if (!pass.isEmpty())
+        return pass;
     constexpr int framesPerTurn = kFrameCount / kTurnsPerPass;
-    for (qsizetype i = pass.size(); i < kFrameCount; ++i)
+    for (qsizetype i = 0; i < kFrameCount; ++i)
         pass.append(i < framesPerTurn ? drawFrame(style, double(i) / framesPerTurn) : QImage(pass[i - framesPerTurn]));
     return pass;
 }

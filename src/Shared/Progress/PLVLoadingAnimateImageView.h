@@ -16,6 +16,8 @@ public:
 
     // One pass of the animation, shared by all views of the style.
     static const QList<QImage>& frames(Style style);
+    // The pictures named by the prefix and 66 to 115, in that order; names without a picture are left out.
+    static QList<QImage> imageArrayByName(const QString& prefix);
 };
 
 } // namespace pelio

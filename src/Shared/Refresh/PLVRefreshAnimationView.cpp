@@ -11,8 +11,9 @@ constexpr Duration kSwingDuration = 200ms;
 constexpr double kEdgeOn = M_PI_2;
 constexpr double kPerspective = -1.0 / 800;
 
-void swing(View* page, double angle) {
-    page->addAnimation("swing", {.property = Property::RotationY, .to = angle, .duration = kSwingDuration});
+// The opening eases in and out; the closing keeps one pace.
+void swing(View* page, const QString& key, double angle, Curve curve) {
+    page->addAnimation(key, {.property = Property::RotationY, .to = angle, .duration = kSwingDuration, .curve = curve});
 }
 
 } // namespace
@@ -43,7 +44,7 @@ ImageView* PLVRefreshAnimationView::addPage(double x, const QString& pictureName
                                             double closedAngle) {
     auto* page = add<ImageView>(QRectF(x, 0, width() / 2, height()), picture(pictureName));
     page->setAnchorPoint({spineSide, 0.5});
-    page->setTransform({.rotationY = closedAngle, .perspective = kPerspective});
+    page->setTransform({.rotationY = closedAngle});
     return page;
 }
 
@@ -64,8 +65,8 @@ void PLVRefreshAnimationView::openBookAnimation() {
     m_animateState = RefreshBookAnimateState::Opening;
     setPagesHidden(false);
     m_lineLayer->setHidden(true);
-    swing(m_leftPage, 0);
-    swing(m_rightPage, 0);
+    swing(m_leftPage, "leftOpen", 0, Curve::EaseInOut);
+    swing(m_rightPage, "rightOpen", 0, Curve::EaseInOut);
     m_fadeOutTimer = after(kSwingDuration, this, [this] {
         m_animateState = RefreshBookAnimateState::Opened;
         m_lineLayer->setHidden(true);
@@ -75,8 +76,12 @@ void PLVRefreshAnimationView::openBookAnimation() {
 void PLVRefreshAnimationView::closeBookAnimation() {
     m_animateState = RefreshBookAnimateState::Closing;
     m_lineLayer->setHidden(true);
-    swing(m_leftPage, kEdgeOn);
-    swing(m_rightPage, -kEdgeOn);
+    // The left page closes with depth, towards a viewer 800 points away.
+    Transform left = m_leftPage->transform();
+    left.perspective = kPerspective;
+    m_leftPage->setTransform(left);
+    swing(m_leftPage, "leftClose", kEdgeOn, Curve::Linear);
+    swing(m_rightPage, "rightClose", -kEdgeOn, Curve::Linear);
     m_fadeOutTimer = after(kSwingDuration, this, [this] {
         m_animateState = RefreshBookAnimateState::Closed;
         m_lineLayer->setHidden(false);

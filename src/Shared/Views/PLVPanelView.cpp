@@ -6,6 +6,8 @@
 
 namespace pelio {
 
+PLVPanelView::PLVPanelView(const QRectF& frame, const QMarginsF&) : View(frame), m_panelFrame(frame) {}
+
 void PLVPanelView::configPointsWithPosition(QPointF position, QPointF anchor) {
     m_panelPosition = position;
     m_panelAnchorPoint = anchor;
@@ -16,7 +18,7 @@ void PLVPanelView::pinToAnchor() {
     setPosition(m_panelPosition);
 }
 
-void PLVPanelView::showAnimate(std::function<void()> finished) {
+void PLVPanelView::showAnimateWithDuration(Duration, std::function<void(bool)> block) {
     if (m_aniBlock)
         return;
     const QScopedValueRollback busy(m_aniBlock, true);
@@ -27,15 +29,15 @@ void PLVPanelView::showAnimate(std::function<void()> finished) {
     Animation spring = PLVPopUitl::PopAnimationSpringPopMenuAnimation();
     spring.from = 0.01;
     spring.to = 1;
-    spring.completion = [finished = std::move(finished)](bool reachedEnd) {
-        if (reachedEnd && finished)
-            finished();
+    spring.completion = [block = std::move(block)](bool finished) {
+        if (finished && block)
+            block(true);
     };
     addAnimation("showAnimation", spring);
     m_isShow = true;
 }
 
-void PLVPanelView::hideAnimate(std::function<void()> finished) {
+void PLVPanelView::hideAnimateWithDuration(Duration, std::function<void(bool)> block) {
     if (m_aniBlock)
         return;
     const QScopedValueRollback busy(m_aniBlock, true);
@@ -44,10 +46,10 @@ void PLVPanelView::hideAnimate(std::function<void()> finished) {
 
     Animation shrink = PLVPopUitl::PopAnimationPopMenuHideAnimation();
     shrink.to = 0;
-    shrink.completion = [this, finished = std::move(finished)](bool reachedEnd) {
+    shrink.completion = [this, block = std::move(block)](bool finished) {
         const QPointer<View> holder = superview();
-        if (reachedEnd && finished)
-            finished();
+        if (finished && block)
+            block(true);
         if (holder)
             holder->removeFromSuperview();
     };

@@ -7,13 +7,14 @@ namespace pelio {
 namespace {
 
 constexpr double kIconSize = 16;
-constexpr Duration kRefreshSingleTime = 618ms; // one turn
+constexpr Duration kDefaultSingleTime = 618ms;
 constexpr Duration kStopBeforeTurnEnds = 50ms;
 constexpr char kSpinKey[] = "rotationIcon";
 
 } // namespace
 
-PLVRetryView::PLVRetryView(const QRectF& frame, const QString& title) : View(frame) {
+PLVRetryView::PLVRetryView(const QRectF& frame, const QString& title)
+    : View(frame), m_refreshSingleTime(kDefaultSingleTime) {
     const QFont font = appFont(10);
     const double titleWidth = textSize(title, font).width();
     const QRectF titleFrame((width() - titleWidth - kIconSize) / 2, 0, titleWidth, height());
@@ -36,19 +37,22 @@ void PLVRetryView::refreshBalanceAnimationStart() {
     m_refreshIcon->addAnimation(kSpinKey, {.property = Property::Rotation,
                                            .from = 0,
                                            .to = 2 * M_PI,
-                                           .duration = kRefreshSingleTime,
+                                           .duration = m_refreshSingleTime,
                                            .curve = Curve::Linear,
                                            .repeatCount = kRepeatForever});
+    m_refreshIcon->setUserInteractionEnabled(false);
     m_refreshButton->setUserInteractionEnabled(false);
     m_refreshTime = Clock::uptime();
 }
 
 void PLVRetryView::refreshBalanceAnimationEnd() {
-    if (!isSpinning())
+    if (!m_refreshTime || m_refreshSingleTime <= 0ms)
         return;
-    const Duration intoTurn = (Clock::uptime() - m_refreshTime) % kRefreshSingleTime;
-    m_pause = after(std::max(0ms, kRefreshSingleTime - intoTurn - kStopBeforeTurnEnds), this, [this] {
-        m_refreshIcon->removeAnimation(kSpinKey);
+    // The icon stops a moment before the end of the turn it is in, so that every retry shows at least one turn.
+    const Duration intoTurn = (Clock::uptime() - *m_refreshTime) % m_refreshSingleTime;
+    m_pause = after(std::max(0ms, m_refreshSingleTime - intoTurn - kStopBeforeTurnEnds), this, [this] {
+        m_refreshIcon->removeAnimation(kSpinKey); // it stays at the angle it has reached
+        m_refreshIcon->setUserInteractionEnabled(true);
         m_refreshButton->setUserInteractionEnabled(true);
     });
 }

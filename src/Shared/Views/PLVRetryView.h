@@ -3,6 +3,8 @@
 #include "Platform/System/Clock.h"
 #include "Platform/Ui/View.h"
 
+#include <optional>
+
 namespace pelio {
 
 class Button;
@@ -21,6 +23,12 @@ public:
     // Whether a retry is still under way; if so the spin starts afresh.
     bool autoCheckRefreshBalanceAnimating();
 
+    // The time of one turn of the icon.
+    Duration refreshSingleTime() const { return m_refreshSingleTime; }
+    void setRefreshSingleTime(Duration time) { m_refreshSingleTime = time; }
+    ImageView* refreshIcon() const { return m_refreshIcon; }
+    Button* refreshButton() const { return m_refreshButton; }
+
 signals:
     void retryClick();
 
@@ -29,7 +37,8 @@ private:
 
     ImageView* m_refreshIcon;
     Button* m_refreshButton;
-    Duration m_refreshTime{};
+    Duration m_refreshSingleTime;
+    std::optional<Duration> m_refreshTime; // when the last spin started
     Timer m_pause;
 };
 

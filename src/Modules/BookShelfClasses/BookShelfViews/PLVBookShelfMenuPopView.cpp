@@ -34,7 +34,8 @@ PLVBookShelfMenuPopView::PLVBookShelfMenuPopView(QPointF point, bool offersSignI
     m_mask->setUserInteractionEnabled(false);
 
     const double panelHeight = offersSignIn ? 120 : 80;
-    m_panel = add<PLVPanelView>(QRectF(point.x() - kArrowOffset, point.y() + kArrowHeight, kPanelWidth, panelHeight));
+    m_panel = add<PLVPanelView>(QRectF(point.x() - kArrowOffset, point.y() + kArrowHeight, kPanelWidth, panelHeight),
+                                QMarginsF());
     m_panel->configPointsWithPosition(point, {kArrowOffset / kPanelWidth, -kArrowHeight / panelHeight});
     m_panel->add<ImageView>(m_panel->bounds(), picture("bookshelf_popover-base"));
     auto* arrow = m_panel->add<ImageView>(picture("bookshelf_popover-arrow"));
@@ -67,7 +68,7 @@ Button* PLVBookShelfMenuPopView::addItem(Item item, const QString& titleKey, con
 
 void PLVBookShelfMenuPopView::showPopView() {
     animate(kPopTime, [&] { m_mask->setAlpha(kMaskAlpha); });
-    m_panel->showAnimate();
+    m_panel->showAnimateWithDuration(kPopTime);
 }
 
 void PLVBookShelfMenuPopView::showSignInRedDot(bool show) {
@@ -85,7 +86,7 @@ void PLVBookShelfMenuPopView::hidePopView() {
     if (std::exchange(m_isClosing, true))
         return;
     animate(kMaskHideTime, [&] { m_mask->setAlpha(0); });
-    m_panel->hideAnimate([this] {
+    m_panel->hideAnimateWithDuration(kMaskHideTime, [this](bool) {
         emit hideFinished();
         deleteLater();
     });

@@ -9,6 +9,7 @@ namespace pelio {
 namespace {
 
 constexpr Duration kAutoHide = 5s;
+constexpr Duration kPopDuration = 300ms; // the panel's spring sets the pace
 constexpr double kTextInset = 30;
 constexpr double kTallestText = 300;
 
@@ -75,7 +76,7 @@ void PLVSigninPopView::configSubviews() {
                  m_panelHeight);
     const QPointF anchor(kArrowOffset / kPanelWidth,
                          m_below ? -kArrowGap / m_panelHeight : 1 - kArrowGap / m_panelHeight);
-    m_popView = add<PLVPanelView>(frame);
+    m_popView = add<PLVPanelView>(frame, QMarginsF());
     m_popView->setName("signIn.tip");
     m_popView->configPointsWithPosition(m_showPoint, anchor);
     auto* bubble = m_popView->add<ImageView>(
@@ -91,7 +92,7 @@ void PLVSigninPopView::configSubviews() {
 }
 
 void PLVSigninPopView::showPopView() {
-    m_popView->showAnimate();
+    m_popView->showAnimateWithDuration(kPopDuration);
     configAutoHide();
 }
 
@@ -104,7 +105,7 @@ void PLVSigninPopView::hidePopView() {
     m_fadeOutTimer.cancel();
     if (!m_popView)
         return;
-    m_popView->hideAnimate([this] {
+    m_popView->hideAnimateWithDuration(kPopDuration, [this](bool) {
         if (hideFinished)
             hideFinished(true);
     });
