@@ -209,6 +209,10 @@ TEST(WifiImport, RefusesWhenTheShelfOrTheDiskIsFull) {
     EXPECT_FALSE(ui::isShown(shelfFull));
 
     Device::simulateFreeDiskSpace(99 << 20);
+    // A form type with nothing after its ";" is no upload at all, and the storage is not looked at for it.
+    EXPECT_EQ(request(server, postHead(1000, "multipart/form-data;")), 400);
+    step(1s);
+    EXPECT_FALSE(ui::isShown(localized("StringWifiStorageNotAvaliable")));
     EXPECT_EQ(request(server, postHead(1000)), 400);
     EXPECT_TRUE(app.shows("StringWifiStorageNotAvaliable"));
 }
