@@ -21,6 +21,8 @@ inline constexpr Notification<RootTab> kRootTabBarDidChanged{"NotificationPLVRoo
 inline constexpr Notification<> kLauchAnimationCompleted{"NotificationKey_LauchAnimationCompleted"};
 // A command from outside is about to navigate: open sub-screens and panels close themselves.
 inline constexpr Notification<> kCheckNeedExitViews{"NotificationCheckNeedExitViews"};
+// The sign-in guide card is about to show on the shelf: what lies over the shelf closes, and nothing else does.
+inline constexpr Notification<> kCheckNeedExitViewsForSignIn{"NotificationCheckNeedExitViewsForSignIn"};
 
 enum class ReaderOrigin { BookShelf = 1, Catalog = 4, WebPage = 5 };
 

@@ -1,3 +1,4 @@
+#include "CommonLibs/User/PLVUserManager.h"
 #include "Content/Catalogue/CatalogKeeper.h"
 #include "Content/Catalogue/ChapterListTable.h"
 #include "Content/ContentFixture.h"
@@ -108,6 +109,14 @@ TEST_F(Catalog, AnOutdatedCatalogueServesForOneOpeningWhenTheFetchFails) {
 
     open(book);
     EXPECT_FALSE(hub.hasOfflineCatalog());
+
+    // The table still fills the catalogue, but does not count as usable while the book is marked for an update.
+    book->initEmptyChapters();
+    std::optional<bool> loaded;
+    CatalogKeeper::loadChapterlistForBook(book, processOwner(), [&](bool isLoaded) { loaded = isLoaded; });
+    ASSERT_EVENTUALLY(loaded.has_value());
+    EXPECT_FALSE(*loaded);
+    EXPECT_EQ(book->chapterIds().size(), 10);
 }
 
 TEST_F(Catalog, RewrittenRowsKeepTheirPlaceAndTheirPurchase) {
@@ -169,6 +178,14 @@ TEST_F(Catalog, NothingIsWrittenForAHostileBookIdOrWithoutAUser) {
     EXPECT_FALSE(ChapterListTable(PLVDBManager::sharedManager().storeForUser(""), "100").replace(hostile.catalog()));
     EXPECT_FALSE(store().isTableExists("book_100_for_"));
     EXPECT_TRUE(store().isTableExists("books"));
+
+    // With nobody signed in there is nobody to keep the chapters for, which is no failure.
+    const BookPtr book = shelve("100");
+    PLVUserManager::sharedInstance().saveUserInfoWithDict({{"userId", ""}});
+    EXPECT_TRUE(content.saveChapterlistForBook(*book));
+    EXPECT_FALSE(content.saveChapterlistForBook(hostile));
+    settle();
+    EXPECT_FALSE(store().isTableExists("book_100_for_"));
 }
 
 TEST_F(Catalog, VolumeRowsLeadToTheirFirstChapterAndComeBackOffline) {

@@ -24,6 +24,16 @@ TEST(ChapterCoding, OnlySoundFilesGiveText) {
     EXPECT_FALSE(PLVEncryptAndUncryptManager::isPartialDocument("<chapter><c preview=\"1\">FTIfoT8=</c></chapter>"));
     EXPECT_FALSE(PLVEncryptAndUncryptManager::isPartialDocument("<chapter preview=\"0\"/>"));
 
+    // Only letters move, so a Base64 text keeps its length and its padding.
+    EXPECT_EQ(wcRot13("SGVsbG8gd29ybGQ+/09="), "FTIfoT8tq29loTD+/09=");
+    EXPECT_EQ(wcRot13(*wcRot13("Zebra-azAZ")), "Zebra-azAZ");
+    EXPECT_EQ(wcRot13("章"), std::nullopt);
+    EXPECT_EQ(wcDecryptString("FTIfoT8="), "Hello");
+    EXPECT_EQ(wcDecryptString("FTIf\noT8="), std::nullopt);
+    EXPECT_EQ(PLVEncryptAndUncryptManager::plvBase64Unencrypt(""), "");
+    EXPECT_EQ(PLVEncryptAndUncryptManager::plvDecryptOfflineData("Hi", 0), "");
+    EXPECT_EQ(PLVEncryptAndUncryptManager::plvDecryptOfflineData("Hi", 1), "Ih");
+
     EXPECT_EQ(PLVEncryptAndUncryptManager::offlineChapterText("\x7f\x5e", "1007"), "Hi");
     EXPECT_EQ(PLVEncryptAndUncryptManager::offlineChapterText("Hi", ""), "");
     EXPECT_EQ(PLVEncryptAndUncryptManager::offlineChapterText("\xc8", "1007"), "");

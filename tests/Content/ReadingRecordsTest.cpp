@@ -34,6 +34,20 @@ TEST_F(Records, OldRowsMigrateOnceAndNeverOverwriteNewerOnes) {
     content.loadBookReadingInfos();
     EXPECT_EQ(offsetOf("123"), 300);
     EXPECT_EQ(offsetOf("124"), -1);
+
+    // A row in the older form written after the tables were read is still found, under the bare id.
+    storeRow("1007_127", 50);
+    EXPECT_EQ(offsetOf("127"), 50);
+    EXPECT_EQ(content.getBookReadingInfoByBookID("127")->bookID, "127");
+    EXPECT_EQ(content.getBookReadingInfoByBookID("127")->currentOffsetType, 1);
+    EXPECT_FALSE(content.getBookReadingInfoByBookID(""));
+
+    // Records that still have an older row are forgotten table by table; the rest stay.
+    content.clearAllLocalReadingInfos(ReadingTable::Local, false);
+    EXPECT_TRUE(content.currentUserReadingInfo().contains("127"));
+    content.clearAllLocalReadingInfos(ReadingTable::Online, false);
+    EXPECT_FALSE(content.currentUserReadingInfo().contains("127"));
+    EXPECT_EQ(offsetOf("123"), 300);
 }
 
 TEST_F(Records, TheOpenBooksPlaceSurvivesAReloadAndStaysWithItsUser) {

@@ -188,7 +188,9 @@ TEST(PartnerRechargeJourney, APhoneBillPaysOnceAndItsResultPageEndsTheRecharge) 
     EXPECT_EVENTUALLY(PLVUserManager::sharedInstance().wallet().miGubalance() == 5.0);
 }
 
-TEST(PartnerRechargeJourney, FromAnAppLinkARechargeLeavesTheScreenBelowInPlace) {
+// A recharge the root opened ends with the screen it was opened from: the partner's page has left by itself, and the
+// screen below goes after it.
+TEST(PartnerRechargeJourney, FromAnAppLinkARechargeAlsoClosesTheScreenItWasOpenedFrom) {
     App app;
     launchWithPartner(app);
     openBalancePage(app);
@@ -202,9 +204,10 @@ TEST(PartnerRechargeJourney, FromAnAppLinkARechargeLeavesTheScreenBelowInPlace) 
     step(1s);
     ui::settle();
     EXPECT_EQ(app.server.count("/r/p/paysubmit"), 1);
-    EXPECT_NE(app.topScreen<PLVMyMiguBalanceViewController>(), nullptr);
-    EXPECT_EVENTUALLY(ui::find<Label>("migu.balance.amount")->text() ==
-                      QString::asprintf("%0.2f", (server::PartnerPlatform::kStartingBalance + 500) / 100.0));
+    EXPECT_EQ(stackSize(), 1);
+    EXPECT_EQ(app.topScreen<PLVMyMiguBalanceViewController>(), nullptr);
+    EXPECT_EVENTUALLY(PLVUserManager::sharedInstance().wallet().miGubalance() ==
+                      (server::PartnerPlatform::kStartingBalance + 500) / 100.0);
 }
 
 TEST(PartnerRechargeJourney, ErrorPagesReturnToTheAmountsAndTheBackButtonReportsNoFinish) {

@@ -1,14 +1,19 @@
 #include "App/Root/PLVRootViewController.h"
 #include "CommonLibs/Files/PLVFileManager.h"
 #include "CommonLibs/Settings/PLVAppSettings.h"
+#include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
 #include "CommonLibs/Statistics/PLVKQUserStatDefines.h"
+#include "CommonLibs/User/PLVUserModel.h"
+#include "CommonLibs/User/UserNotifications.h"
 #include "CommonLibs/User/UserPorts.h"
 #include "Handlers/OperationManager/PLVAdManager.h"
 #include "Modules/BookShelfClasses/BookShelfViews/ShelfView.h"
+#include "Modules/BookShelfClasses/Notifications/PLVLocalNotifcationManager.h"
 #include "Modules/Recharge/Pages/PLVRechargeViewController.h"
 #include "Platform/System/AppPaths.h"
 #include "Platform/System/Device.h"
 #include "Platform/System/Files.h"
+#include "Platform/System/LocalNotifications.h"
 #include "Platform/System/PropertyList.h"
 #include "Platform/Ui/AlertView.h"
 #include "Platform/Ui/Button.h"
@@ -20,6 +25,7 @@
 #include "Shared/AppLinks.h"
 #include "Shared/Ports/LaterFeatures.h"
 #include "Shared/Ports/ReadingPreferences.h"
+#include "Shared/RemoteControl.h"
 #include "Shared/SceneDirector.h"
 #include "Shared/TabBar/PLVTabbarView.h"
 #include "support/AppHarness.h"
@@ -394,6 +400,92 @@ TEST(Shell, APushMovesTheAppOnlyWhenTheUserChoseIt) {
     EXPECT_EQ(app.analyticsEvents(11109).value(0)["attributes"].toObject(),
               (QJsonObject{{"module", "mine"}, {"action", "openmine"}, {"pushType", "3"}}));
     EXPECT_TRUE(app.server.last("/sandbox/push").body.contains(R"("alias":"9001")"));
+}
+
+TEST(Shell, APushThatStartedTheAppIsRoutedASecondLater) {
+    const QVariantMap push{{"pushType", "2"}, {"target", makeAppLink("mine", "openmine")}};
+    App app;
+    app.launch({.options = {.remoteNotification = push}});
+    EXPECT_EQ(port<Navigator>().currentTabType(), RootTab::BookShelf);
+    EXPECT_TRUE(app.analyticsEvents(11101).isEmpty());
+    step(1s);
+    EXPECT_EVENTUALLY(port<Navigator>().currentTabType() == RootTab::Mine);
+    EXPECT_EQ(app.analyticsEvents(11101).size(), 1);
+    EXPECT_TRUE(app.analyticsEvents(11103).isEmpty());
+}
+
+// A wake-up notice that started the app is counted as one, and leads nowhere.
+TEST(Shell, ALocalNotificationThatStartedTheAppIsOnlyCounted) {
+    const LocalNotification wakeUp{.userInfo = {{PLVLocalNotifcationManager::kWakeUpKey.toString(), "WeakUp"}}};
+    App app;
+    app.launch({.options = {.localNotification = wakeUp}});
+    app.tapTab(RootTab::Mine);
+    step(2s);
+    EXPECT_EQ(port<Navigator>().currentTabType(), RootTab::Mine);
+    EXPECT_EQ(app.analyticsEvents(11107).size(), 1);
+    EXPECT_EQ(app.analyticsEvents(11102).size(), 1);
+    EXPECT_TRUE(app.analyticsEvents(11104).isEmpty());
+}
+
+TEST(Shell, ALocalNotificationLeadsToTheShelfOnlyWhenTheUserChoseIt) {
+    App app;
+    app.launch();
+    app.tapTab(RootTab::Mine);
+    int refreshes = 0;
+    QObject owner;
+    kShelfBooksRefresh.observe(&owner, [&refreshes] { ++refreshes; });
+    const LocalNotification update{.alertBody = "new chapters"};
+
+    LocalNotifications::kDelivered.post(update);
+    EXPECT_EQ(app.analyticsEvents(11106).size(), 1);
+    EXPECT_EQ(port<Navigator>().currentTabType(), RootTab::Mine);
+
+    LifeCycle::enterBackground();
+    LocalNotifications::kTapped.post(update);
+    LifeCycle::enterForeground();
+    EXPECT_EVENTUALLY(port<Navigator>().currentTabType() == RootTab::BookShelf);
+    EXPECT_EQ(app.analyticsEvents(11108).size(), 1);
+    EXPECT_EQ(app.analyticsEvents(11104).size(), 1);
+    EXPECT_TRUE(app.analyticsEvents(11107).isEmpty());
+    EXPECT_EQ(refreshes, 1);
+}
+
+TEST(Shell, EachRemoteControlEventIsOneNoticeAndTheVisitorIsNeverThePushAlias) {
+    App app;
+    app.launch();
+    QStringList heard;
+    QObject owner;
+    for (const Notification<>* notice :
+         {&RemoteControl::kPlay, &RemoteControl::kPause, &RemoteControl::kStop, &RemoteControl::kTogglePlayPause,
+          &RemoteControl::kForward, &RemoteControl::kBackward, &RemoteControl::kOther, &RemoteControl::kEarPhoneDragOut,
+          &RemoteControl::kPlayingInterruption})
+        notice->observe(&owner, [&heard, name = notice->name] { heard << name; });
+    using Event = SystemEvents::RemoteControlEvent;
+    const struct {
+        int subtype;
+        const char* name;
+    } cases[] = {{100, "remoteControlPlayButtonTapped"},    {101, "remoteControlPauseButtonTapped"},
+                 {102, "remoteControlStopButtonTapped"},    {103, "remoteControlTogglePlayPauseTapped"},
+                 {104, "remoteControlForwardButtonTapped"}, {105, "remoteControlBackwardButtonTapped"},
+                 {106, "remoteControlOtherButtonTapped"}};
+    for (const auto& [subtype, name] : cases) {
+        heard.clear();
+        SystemEvents::kRemoteControl.post(static_cast<Event>(subtype));
+        EXPECT_EQ(heard, QStringList{name}) << subtype;
+    }
+    heard.clear();
+    SystemEvents::kAudioOutputLost.post();
+    SystemEvents::kAudioInterruptionBegan.post();
+    EXPECT_EQ(heard, (QStringList{"remoteControlEarPhoneDragOut", "remoteControlPlayingInterruption"}));
+
+    // The visitor's id is shared by every device, so the push alias never becomes it.
+    ASSERT_EVENTUALLY(app.server.count("/sandbox/push") > 0);
+    settle();
+    kUserDidChanged.post(QString(kDefaultUserId));
+    step(1s);
+    settle();
+    for (const auto& request : app.server.received("/sandbox/push"))
+        EXPECT_FALSE(request.body.contains(kDefaultUserId.toUtf8()));
 }
 
 TEST(Shell, TheForcedUpdateReturnsWithTheUserButNeverStacks) {

@@ -1,5 +1,6 @@
 #include "CommonLibs/User/PLVUserManager.h"
 #include "Handlers/OperationManager/PopUpChain.h"
+#include "Modules/BookShelfClasses/BookShelfViews/PLVBookShelfMenuPopView.h"
 #include "Modules/BookShelfClasses/ShelfSignInTip.h"
 #include "Modules/SignIn/Calendar/PLVCalendarViewController.h"
 #include "Modules/SignIn/Calendar/PLVMonthView.h"
@@ -411,10 +412,19 @@ TEST(SignInJourneys, TheGuideInvitesOnTheShelfOnceAndItsSeedHopsAway) {
     connectPort<SignInGame>(game);
     app.server.deliverSwitch("signGuidePageSwitch", true);
 
-    // A first visit: the first-time guide, once.
+    // A first visit: the first-time guide, once. The shelf's open menu makes way for it, and only what lies over the
+    // shelf is asked to close.
+    int exitsAsked = 0;
+    QObject exits;
+    kCheckNeedExitViews.observe(&exits, [&exitsAsked] { ++exitsAsked; });
+    ASSERT_TRUE(ui::tap("shelf.more"));
+    ui::settle();
+    ASSERT_TRUE(ui::find<PLVBookShelfMenuPopView>());
     PLVSignInNotices::sharedInstance().checkNoticeSignIn(true);
     ASSERT_TRUE(ui::waitForView(localized("StringSigninGuideDefaultTitle")));
     ui::settle();
+    EXPECT_FALSE(ui::find<PLVBookShelfMenuPopView>());
+    EXPECT_EQ(exitsAsked, 0);
     ui::screenshot("signin_guide_first");
     EXPECT_TRUE(ui::isShown(localized("StringSigninGuideDefaultMessage")));
     EXPECT_TRUE(PLVSignInNotices::sharedInstance().isSignInGuideDue());

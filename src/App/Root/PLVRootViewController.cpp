@@ -304,6 +304,7 @@ void PLVRootViewController::GotoBookCoverWithBid(const QString& bookID, bool jum
         GotoBookStore(false);
     auto* cover = new PLVBookCoverViewController(bookID);
     after(kCoverPushDelay, this, [this, cover] { m_mainNav->pushViewController(cover); });
+    Screen::sharedInstance().updateStatusBar();
 }
 
 void PLVRootViewController::GotoWebviewWithUrl(const QString& url, bool jump) {

@@ -2,6 +2,7 @@
 
 #include "CommonLibs/AppInfo/PLVAppInfoManager.h"
 #include "CommonLibs/User/PLVUserManager.h"
+#include "Platform/Ui/NavigationController.h"
 #include "Shared/Ports/LaterFeatures.h"
 #include "Shared/Toast/PLVToastManager.h"
 
@@ -26,10 +27,14 @@ void chooseByMethods(const RechargeMethods& methods, RechargeKind kind, bool jum
         PLVToastManager::showNoticeToastWithName("StringPruchaseGetRechargeMethodSelectErr", PLVToastMark::Error);
 }
 
-// The partner's page has left the stack by itself; what lies below it stays.
+// The partner's page has left the stack by itself before it reports; after a recharge the screen it was opened from
+// goes too, and the user is back where the link led from.
 void partnerRechargeDidEnd(bool recharged) {
-    if (recharged)
-        PLVUserManager::sharedInstance().wallet().getMIGuBalance();
+    if (!recharged)
+        return;
+    PLVUserManager::sharedInstance().wallet().getMIGuBalance();
+    if (NavigationController* navigation = port<Navigator>().mainNavViewController())
+        navigation->popViewController(false);
 }
 
 } // namespace

@@ -13,30 +13,31 @@ namespace {
 
 QString configuredServer(PLVRequestBusinessType type) {
     using enum PLVRequestBusinessType;
+    const PLVAppSettings& settings = PLVAppSettings::sharedInstance();
     switch (type) {
     case Book:
-        return appConfig("innerBookServer");
+        return settings.innerBookServer();
     case Account:
-        return appConfig("innerAccountServer");
+        return settings.innerAccountServer();
     case AppInfo:
     case General:
     case Launch:
     case SignIn:
-        return appConfig("innerServer");
+        return settings.innerServer();
     case BookMark:
-        return appConfig("innerBookMarkServer");
+        return settings.innerBookMarkServer();
     case Notice:
-        return appConfig("innerNoticeServer");
+        return settings.innerNoticeServer();
     case Fonts:
-        return appConfig("innerFontsServer");
+        return settings.innerFontsServer();
     case Spend:
-        return appConfig("innerSpendServer");
+        return settings.innerSpendServer();
     case Coupon:
-        return appConfig("innerCouponServer");
+        return settings.innerCouponServer();
     case Comment:
-        return appConfig("innerBSCommentServer");
+        return settings.innerBSCommentServer();
     case Pay:
-        return appConfig("innerPayServer");
+        return settings.innerPayServer();
     case Partner:
     case Statistics:
         break;

@@ -26,9 +26,39 @@ public:
     // Lays the entries of a property list over the configuration. False when the file is not a dictionary.
     bool overlayConfig(const QString& path);
 
-    // Requests and pages get their addresses from PLVAppInfoManager, which falls back on the configuration.
+    // The default address of each kind of request, and the statistics server.
     QString innerServer() const { return configValue("innerServer"); }
+    QString innerAccountServer() const { return configValue("innerAccountServer"); }
+    QString innerBookServer() const { return configValue("innerBookServer"); }
+    QString innerBookMarkServer() const { return configValue("innerBookMarkServer"); }
+    QString innerNoticeServer() const { return configValue("innerNoticeServer"); }
+    QString innerFontsServer() const { return configValue("innerFontsServer"); }
+    QString innerSpendServer() const { return configValue("innerSpendServer"); }
+    QString innerCouponServer() const { return configValue("innerCouponServer"); }
+    QString innerBSCommentServer() const { return configValue("innerBSCommentServer"); }
+    QString innerPayServer() const { return configValue("innerPayServer"); }
     QString innerKQServer() const { return configValue("innerKQServer"); }
+
+    // Page hosts. Pages get theirs from PLVAppInfoManager, which prefers what the server delivers and falls back on
+    // these.
+    QString innerBSIndex() const { return configValue("innerBSIndex"); }
+    QString innerBSPage() const { return configValue("innerBSPage"); }
+    QString innerBSSearch() const { return configValue("innerBSSearch"); }
+    QString innerBSCList() const { return configValue("innerBSCList"); }
+    QString innerBSCDetail() const { return configValue("innerBSCDetail"); }
+    QString innerBSCMine() const { return configValue("innerBSCMine"); }
+    QString innerBSLastPageURL() const { return configValue("innerBSLastPageURL"); }
+    QString innerPurchaseBookHost() const { return configValue("innerPurchaseBookHost"); }
+    QString innerPurchaseChapterHost() const { return configValue("innerPurchaseChapterHost"); }
+    QString innerBillingRecordHost() const { return configValue("innerBillingRecordHost"); }
+    QString innerCouponInfoHost() const { return configValue("innerCouponInfoHost"); }
+    QString userRegisterAgreementHost() const { return configValue("userRegisterAgreementHost"); }
+    QString innerMonthlyPrerogativeHost() const { return configValue("innerMonthlyPrerogativeHost"); }
+    QString innerMonthlyRuleHost() const { return configValue("innerMonthlyRuleHost"); }
+    QString innerMonthlyAreaHost() const { return configValue("innerMonthlyAreaHost"); }
+    QString innerSignInRuleHost() const { return configValue("innerSignInRuleHost"); }
+    QString innerSignInShareHost() const { return configValue("innerSignInShareHost"); }
+    QString innerRechargeRuleHost() const { return configValue("innerRechargeRuleHost"); }
 
     QString innerVersion() const { return configValue("innerVersion"); }
     QString displayVersion() const { return configValue("displayVersion"); }

@@ -125,17 +125,24 @@ void CatalogKeeper::loadChapterlistForBook(const BookPtr& book, const QObject* o
             Log::warning("Catalog", "The stored chapters of book " + book->bookID + " fail their verification");
             book->updateStatus = UpdateStatus::FetchWhole;
         }
-        answer(!book->catalog().isEmpty());
+        answer(book->hasOfflineCatalog());
     };
     modelQueue().run([table = tableOf(book->bookID)] { return table.load(); }, processOwner(), loaded);
 }
 
 bool CatalogKeeper::saveChapterlistForBook(const PLVBookModel& book) {
-    return book.hasOfflineCatalog() &&
-           tableOf(book.bookID).later([catalog = book.catalog()](const ChapterListTable& table) {
-               if (!table.replace(catalog))
-                   Log::error("Catalog", "Could not write " + table.name());
-           });
+    if (!book.hasOfflineCatalog())
+        return false;
+
+    const ChapterListTable table = tableOf(book.bookID);
+    // Without a user there is nobody to keep the chapters for: nothing is written, and that is no failure.
+    if (!table.isUsable())
+        return PLVUserManager::sharedInstance().userId().isEmpty() &&
+               PLVKeyValueStore::isValidTableName(bookChaptersTableName(book.bookID));
+    return table.later([catalog = book.catalog()](const ChapterListTable& stored) {
+        if (!stored.replace(catalog))
+            Log::error("Catalog", "Could not write " + stored.name());
+    });
 }
 
 bool CatalogKeeper::updateSaveChapterlist(const QList<PLVChapterModel>& chapters, const PLVBookModel& book) {

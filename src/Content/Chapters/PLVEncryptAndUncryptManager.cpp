@@ -43,14 +43,33 @@ QString lastChildText(const QByteArray& document) {
 
 } // namespace
 
-QString PLVEncryptAndUncryptManager::plvBase64Unencrypt(const QString& encoded) {
-    // Whatever is not ASCII stays outside the Base64 alphabet.
-    QByteArray letters = encoded.toUtf8();
-    for (char& letter : letters)
-        letter = rotated(letter);
+std::optional<QString> wcRot13(const QString& text) {
+    QString result(text.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i].unicode();
+        if (unit >= 0x80)
+            return std::nullopt;
+        result[i] = QChar(rotated(static_cast<char>(unit)));
+    }
+    return result;
+}
 
-    const auto bytes = QByteArray::fromBase64Encoding(letters, QByteArray::AbortOnBase64DecodingErrors);
-    return bytes ? strictUtf8(*bytes) : QString();
+std::optional<QString> wcDecryptString(const QString& text) {
+    const std::optional<QString> letters = wcRot13(text);
+    if (!letters)
+        return std::nullopt;
+
+    const auto bytes = QByteArray::fromBase64Encoding(letters->toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!bytes)
+        return std::nullopt;
+    // Stateless, so that a sequence cut off at the end is an error too.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString decoded = decoder(*bytes);
+    return decoder.hasError() ? std::nullopt : std::optional(std::move(decoded));
+}
+
+QString PLVEncryptAndUncryptManager::plvBase64Unencrypt(const QString& encoded) {
+    return encoded.isEmpty() ? QString() : wcDecryptString(encoded).value_or(QString());
 }
 
 QByteArray PLVEncryptAndUncryptManager::plvDecryptOfflineData(QByteArray data, char xorCode) {

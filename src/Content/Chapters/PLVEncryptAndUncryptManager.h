@@ -3,7 +3,16 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 namespace pelio {
+
+// Each letter of the Latin alphabet moved 13 places on within its case; every other character as it is. Twice gives
+// the text back. Nothing for a text that is not ASCII.
+std::optional<QString> wcRot13(const QString& text);
+// The letters rotated, then strict Base64, then strict UTF-8: the coding of a downloaded chapter. Nothing when any
+// step fails.
+std::optional<QString> wcDecryptString(const QString& text);
 
 // The codings of chapter texts. Each decoder gives an empty result for input that is not what it should be.
 class PLVEncryptAndUncryptManager {

@@ -394,8 +394,9 @@ void PLVBookReaderDataSource::fetchCatalog(const ChapterQuery& query, bool mayFa
         if (succeeded || !mayFallBack)
             return answer();
 
-        content().loadChapterlistForBook(query.book, processOwner(), [this, query, answer](bool isLoaded) {
-            if (isLoaded && query.opening == content().openingNumber())
+        // A book marked for an update does not call its stored catalogue usable, but it serves for this opening.
+        content().loadChapterlistForBook(query.book, processOwner(), [this, query, answer](bool) {
+            if (!query.book->catalog().isEmpty() && query.opening == content().openingNumber())
                 m_fallbackOpening = query.opening;
             answer();
         });

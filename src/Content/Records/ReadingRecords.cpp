@@ -30,6 +30,12 @@ QString bareId(const QString& id, const QString& userId) {
     return id.startsWith(prefix) ? id.mid(prefix.size()) : id;
 }
 
+// A place without a kind is a character offset.
+void giveKindToPlace(PLVBookReadingInfo& record) {
+    if (record.currentOffsetType < PLVBookReadingInfo::kCharacterOffset && record.currentChapterOffset > 0)
+        record.currentOffsetType = PLVBookReadingInfo::kCharacterOffset;
+}
+
 ReadingInfoPtr recordOf(const PLVKeyValueItem& row) {
     ReadingInfoPtr record = PLVBookReadingInfo::bookInfoModelWithDBJSONString(row.string());
     if (!record || row.itemId.isEmpty())
@@ -37,8 +43,7 @@ ReadingInfoPtr recordOf(const PLVKeyValueItem& row) {
 
     record->userID = row.userId;
     record->bookID = bareId(record->bookID.isEmpty() ? row.itemId : record->bookID, row.userId);
-    if (record->currentOffsetType < PLVBookReadingInfo::kCharacterOffset && record->currentChapterOffset > 0)
-        record->currentOffsetType = PLVBookReadingInfo::kCharacterOffset;
+    giveKindToPlace(*record);
     return record;
 }
 
@@ -100,13 +105,44 @@ void ReadingRecords::clearAllLocalReadingInfos() {
     m_userId.clear();
 }
 
+void ReadingRecords::clearAllLocalReadingInfos(ReadingTable table, bool clearAllCurrentInfos) {
+    if (clearAllCurrentInfos)
+        return clearAllLocalReadingInfos();
+
+    followUser();
+    if (m_userId.isEmpty())
+        return;
+    const QString name =
+        table == ReadingTable::Local ? PLVBookReadingInfo::kLocalTable : PLVBookReadingInfo::kOnlineTable;
+    const QString prefix = m_userId + '_';
+    for (const PLVKeyValueItem& row : storeOf(m_userId).getAllItemsFromTable(name)) {
+        if (row.itemId.startsWith(prefix))
+            m_records.remove(bareId(row.itemId, m_userId));
+    }
+}
+
 const QHash<QString, ReadingInfoPtr>& ReadingRecords::currentUserReadingInfo() {
     followUser();
     return m_records;
 }
 
 ReadingInfoPtr ReadingRecords::getBookReadingInfoByBookID(const QString& bookID) {
-    return currentUserReadingInfo().value(bookID);
+    if (bookID.isEmpty())
+        return nullptr;
+    if (ReadingInfoPtr record = currentUserReadingInfo().value(bookID); record || m_userId.isEmpty())
+        return record;
+
+    // A row in the older form may have been written since the tables were read.
+    const QString table = tableOf(bookID);
+    const QString json = storeOf(m_userId).getStringById(m_userId + '_' + bookID, table);
+    const ReadingInfoPtr record = PLVBookReadingInfo::bookInfoModelWithDBJSONString(json);
+    if (!record)
+        return nullptr;
+    record->userID = m_userId;
+    record->bookID = bookID;
+    giveKindToPlace(*record);
+    m_records.insert(bookID, record);
+    return record;
 }
 
 ReadingInfoPtr ReadingRecords::newReadingInfoByBookID(const QString& bookID) const {

@@ -8,6 +8,8 @@
 
 namespace pelio {
 
+enum class ReadingTable { Online = 0, Local = 1 };
+
 // The current user's reading records, held in memory and written in the background. They are loaded on first use and
 // follow a change of user. Main thread only.
 class ReadingRecords : public ReadingRecordSource, public ReadingRecordLoader {
@@ -17,6 +19,9 @@ public:
     void loadLocalBookReadingInfos();
     // Forgets what is in memory, after writing the open book's record.
     void clearAllLocalReadingInfos();
+    // With `clearAllCurrentInfos`, the same; otherwise forgets only the records that still have rows in the older form
+    // in the given table.
+    void clearAllLocalReadingInfos(ReadingTable table, bool clearAllCurrentInfos);
 
     // By book id.
     const QHash<QString, ReadingInfoPtr>& currentUserReadingInfo();

@@ -71,6 +71,7 @@ void ShelfShortcuts::showMenu() {
     connect(menu, &PLVBookShelfMenuPopView::hideFinished, button,
             [button] { button->bigTwinke([](bool) { ShelfSignInTip::sharedInstance().menuClosed(); }); });
     kCheckNeedExitViews.observe(menu, [menu] { menu->hidePopView(); });
+    kCheckNeedExitViewsForSignIn.observe(menu, [menu] { menu->hidePopView(); });
     menu->showPopView();
     if (offersSignIn)
         ShelfSignInTip::sharedInstance().menuOpened(menu);

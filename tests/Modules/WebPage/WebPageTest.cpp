@@ -3,6 +3,7 @@
 #include "CommonLibs/User/UserNotifications.h"
 #include "CommonLibs/User/UserPorts.h"
 #include "Modules/WebPage/PLVBookCoverTitleView.h"
+#include "Modules/WebPage/PLVPublicBookBasedWebViewController.h"
 #include "Modules/WebPage/PLVPublicWebViewController.h"
 #include "Modules/WebPage/TrustedPages.h"
 #include "Platform/System/SystemEvents.h"
@@ -185,6 +186,23 @@ TEST_F(WebPage, CallsBackOnlyANamedFunctionAfterEveryLogin) {
     const QString title = "x" + QString("😀").repeated(12000);
     page::call("showAppNavigationTitle", {{"message", title}});
     EXPECT_TRUE(app.topScreen<PLVWebViewController>()->commonTitleView()->titleLabel()->text() == title);
+}
+
+TEST_F(WebPage, OnlyAnAddressInSmallLetteredHttpOpensAndAJumpGoesThroughTheBookStore) {
+    serve("/page", "<p>text</p>");
+    app.launch();
+    ViewController* shelf = app.topScreen();
+    const QString page = app.server.url("/page");
+    for (const QString& address : {"HTTP" + page.mid(4), "Https" + page.mid(4), "ftp://" + page.mid(7), QString()}) {
+        port<Navigator>().GotoWebviewWithUrl(address, true);
+        step(300ms);
+        ui::settle();
+        EXPECT_EQ(app.topScreen(), shelf) << address.toStdString();
+        EXPECT_EQ(port<Navigator>().currentTabType(), RootTab::BookShelf);
+    }
+    port<Navigator>().GotoWebviewWithUrl(page, true);
+    EXPECT_EVENTUALLY(dynamic_cast<PLVPublicBookBasedWebViewController*>(app.topScreen()) != nullptr);
+    EXPECT_EQ(port<Navigator>().currentTabType(), RootTab::BookStore);
 }
 
 TEST_F(WebPage, ShowsTheErrorViewWhenThePageProcessEnds) {

@@ -180,6 +180,7 @@ void PLVRecommendBookViewController::viewDidLoad() {
     configTitleLabel();
     configCloseButton();
     kCheckNeedExitViews.observe(this, [this] { dismiss(false); });
+    kCheckNeedExitViewsForSignIn.observe(this, [this] { dismiss(false); });
 }
 
 void PLVRecommendBookViewController::configTitleLabel() {

@@ -64,7 +64,8 @@ void PLVSignInNotices::checkNoticeSignIn(bool force) {
     manager.getBeanInfoWithCompletion(this, [this, &manager](const std::optional<QJsonObject>& reply) {
         if (reply)
             notices().udpateAndSaveUserData(UserNoticeKind::SignInRefreshed);
-        // Without the server's word on today the guide would invite on a guess.
+        // Without the server's word on today the guide would invite on a guess: the red dots are set, the card waits
+        // for a check that reaches the server.
         onMain(this, [this, &manager, known = reply.has_value()] {
             doCheckNoticeSignIn(&manager.getSignInPlantModel(), known);
         });
@@ -133,7 +134,7 @@ void PLVSignInNotices::presentGuideWhenClear(bool firstTime, Duration waited) {
         return;
     }
     onMain(this, [this, firstTime] {
-        kCheckNeedExitViews.post();
+        kCheckNeedExitViewsForSignIn.post();
         onMain(this, [this, firstTime] { presentGuide(firstTime); });
     });
 }

@@ -89,8 +89,9 @@ void CatalogOpener::loadStoredCatalog(const QString& bookId, const Completion& c
     const BookPtr book = shelfBook(bookId);
     if (!book)
         return completion(nullptr);
+    // A book marked for an update still shows what is stored while there is no network.
     CatalogKeeper::loadChapterlistForBook(book, m_attempt.get(),
-                                          [=](bool hasCatalog) { completion(hasCatalog ? book : nullptr); });
+                                          [=](bool) { completion(book->catalog().isEmpty() ? nullptr : book); });
 }
 
 void CatalogOpener::cancelLoadCatalogRequest() {
