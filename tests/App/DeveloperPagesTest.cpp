@@ -4,6 +4,7 @@
 #include "Modules/Purchase/PLVBatchBuyModel.h"
 #include "Modules/Purchase/PLVPurchaseManager.h"
 #include "Modules/WebPage/PLVPublicWebViewController.h"
+#include "Platform/System/Device.h"
 #include "Platform/Ui/NavigationController.h"
 #include "Shared/OpenBook/PLVOpenBookAnimationView.h"
 #include "support/AppHarness.h"
@@ -23,6 +24,7 @@ void openFromTheLog(App& app, const QString& button) {
 } // namespace
 
 TEST(DeveloperPages, TheTestPageSpringsItsViewAndOpensOnlyWhatItHasAnAddressFor) {
+    Device::setProfile({.screenSize = QSize(320, 568)});
     App app;
     openFromTheLog(app, "log.tests");
     auto* page = app.topScreen<PLVCustomViewController>();

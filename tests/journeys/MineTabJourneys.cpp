@@ -254,10 +254,13 @@ TEST(MineTabJourney, LeavingTheExitPageWithoutChoosingKeepsTheAccount) {
 
     reachExitPage();
     ui::swipeBack();
-    ui::settle();
-    EXPECT_TRUE(app.topScreen<PLVExitViewController>()) << "the swipe would skip the page's own way back";
+    EXPECT_EVENTUALLY(stack->viewControllers().size() == 1) << "the swipe takes the page's own way back";
+    EXPECT_EQ(app.analyticsEvents(170004).size(), 2);
+
+    reachExitPage();
     ui::tap("exit.back");
     EXPECT_EVENTUALLY(stack->viewControllers().size() == 1);
+    EXPECT_EQ(app.analyticsEvents(170006).size(), 3);
 
     EXPECT_TRUE(PLVUserManager::sharedInstance().isLogin());
     EXPECT_EQ(app.server.count("/appapi/login_server/ios/app_login_out_server.php"), 0);

@@ -197,6 +197,7 @@ TEST(OpenReader, LeavingItOffersANewVersionOnThreeLaunchesOnWiFi) {
             step(1s);
             EXPECT_EQ(ui::isShown(localized("AppVersionUpdateTitleTip")), offers);
             if (!button.isEmpty()) {
+                ui::screenshot("update-offer-" + version);
                 ui::tap(localized(button));
                 const int event = button == "AppVersionUpdateGotoStore" ? 10010 : 10011;
                 EXPECT_EVENTUALLY(app.analyticsEvents(event).size() == 1);

@@ -96,6 +96,7 @@ void launchedByRemoteNotification(const QVariantMap& payload) {
 void launchedByLocalNotification(const LocalNotification& notification) {
     countLocalKind(notification);
     count(11102, Stat::Click_Noti_Local_Launch);
+    closeKeyboard();
 }
 
 } // namespace pelio

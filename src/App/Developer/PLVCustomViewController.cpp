@@ -25,6 +25,7 @@ namespace {
 
 constexpr double kButtonX = 50;
 constexpr QSizeF kButtonSize{100, 30};
+constexpr double kTitleMinimumScale = 0.75;
 constexpr QSizeF kPopViewSize{130, 150};
 // The spring of the scale demo: it overshoots and rings a few times before it rests.
 constexpr Spring kDemoSpring{.mass = 1, .stiffness = 100, .damping = 5};
@@ -91,6 +92,8 @@ void PLVCustomViewController::viewDidLoad() {
         button->setTitle(QString::fromUtf8(title));
         button->setTitleColor(Qt::black);
         button->setFont(appFont(12));
+        // The longest title is wider than its button at full size.
+        button->titleLabel()->setMinimumScale(kTitleMinimumScale);
         button->onClick([this, action = action] {
             if (action)
                 (this->*action)();

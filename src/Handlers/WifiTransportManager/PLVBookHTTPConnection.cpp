@@ -105,7 +105,9 @@ bool PLVBookHTTPConnection::begin(const QByteArray& method) {
         return refuse(MHD_HTTP_FORBIDDEN, "StringWifiReplyForbidden");
 
     const QByteArray contentType = header(MHD_HTTP_HEADER_CONTENT_TYPE);
-    const bool isUpload = method == "POST" && contentType.startsWith(kFormType) && isWifiStorageOk() &&
+    // Nothing after the ";" can be a boundary, so such a form is refused before the storage is looked at.
+    const bool isUpload = method == "POST" && contentType.startsWith(kFormType) &&
+                          contentType.size() > kFormType.size() && isWifiStorageOk() &&
                           !boundaryOf(contentType).isEmpty();
     const QByteArray length = header(MHD_HTTP_HEADER_CONTENT_LENGTH);
     const bool isChunked = !header(MHD_HTTP_HEADER_TRANSFER_ENCODING).isEmpty();

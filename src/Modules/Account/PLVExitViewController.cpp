@@ -7,6 +7,7 @@
 #include "Modules/Account/AccountNotifications.h"
 #include "Platform/System/Queues.h"
 #include "Platform/System/Resources.h"
+#include "Platform/Ui/Gestures.h"
 #include "Platform/Ui/ImageView.h"
 #include "Platform/Ui/NavigationController.h"
 #include "Shared/Navigator.h"
@@ -38,6 +39,8 @@ constexpr QSizeF kLoginSize(200, 40);
 constexpr QSizeF kVisitorSize(200, 14);
 // The smallest phones have less room under the tips.
 constexpr double kShortScreenHeight = 480;
+// The edge swipe starts as near the left edge as the stack's own, and goes back once past the middle.
+constexpr double kSwipeEdge = 24;
 
 QColor hex(const char* text) {
     return QColor(QString::fromLatin1(text));
@@ -65,6 +68,16 @@ void PLVExitViewController::viewDidLoad() {
     back->setImageInsets(kBackImageInsets);
     back->onClick([this] { backAction(); });
 
+    auto* swipe = view()->addGesture<PanGesture>(
+        [this](PanGesture& pan) {
+            if (pan.state() == GestureState::Ended && pan.translation().x() > view()->width() / 2 && !m_isLoggingOut)
+                backAction();
+        },
+        Axis::Horizontal);
+    swipe->setHasPriority(true);
+    swipe->shouldReceiveTouch = [this](const Touch& touch) { return touch.locationIn(view()).x() < kSwipeEdge; };
+    swipe->shouldBegin = [swipe] { return swipe->translation().x() > 0; };
+
     kUserCloseLoginView.observe(this, [this] { backToRootVC(); });
     kUserLoginSuccessCloseLoginView.observe(this, [this] { backToRootVC(); });
 
@@ -72,7 +85,8 @@ void PLVExitViewController::viewDidLoad() {
     reportEvent(kEventPageShown);
 }
 
-// The edge swipe would lead back to the settings alone, past the page's own way back, which also tells the statistics.
+// The stack's swipe would lead back to the settings alone, past the page's own way back, which also tells the
+// statistics; the page's own swipe takes that way instead.
 void PLVExitViewController::didMoveToParent(ViewController* parent) {
     auto* navigation = qobject_cast<NavigationController*>(parent);
     if (!navigation)
@@ -102,9 +116,9 @@ void PLVExitViewController::setupViews() {
                        hex("#333333"), Qt::AlignHCenter);
 
     const double detailTop = tipTop + kTipHeight + kDetailGap;
-    auto* detail = view()->add<Label>(
-        QRectF(kDetailSideMargin, detailTop, width - 2 * kDetailSideMargin, kDetailHeight),
-        localized("StringSettingNotExitDetailTip"), appFont(12), hex("#b2b2b2"), Qt::AlignHCenter | Qt::AlignTop);
+    auto* detail =
+        view()->add<Label>(QRectF(kDetailSideMargin, detailTop, width - 2 * kDetailSideMargin, kDetailHeight),
+                           localized("StringSettingNotExitDetailTip"), appFont(12), hex("#b2b2b2"), Qt::AlignHCenter);
     detail->setNumberOfLines(0);
     detail->setLineSpacing(kDetailLineSpacing);
 
