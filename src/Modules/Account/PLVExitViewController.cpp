@@ -116,9 +116,9 @@ void PLVExitViewController::setupViews() {
                        hex("#333333"), Qt::AlignHCenter);
 
     const double detailTop = tipTop + kTipHeight + kDetailGap;
-    auto* detail = view()->add<Label>(
-        QRectF(kDetailSideMargin, detailTop, width - 2 * kDetailSideMargin, kDetailHeight),
-        localized("StringSettingNotExitDetailTip"), appFont(12), hex("#b2b2b2"), Qt::AlignHCenter | Qt::AlignTop);
+    auto* detail =
+        view()->add<Label>(QRectF(kDetailSideMargin, detailTop, width - 2 * kDetailSideMargin, kDetailHeight),
+                           localized("StringSettingNotExitDetailTip"), appFont(12), hex("#b2b2b2"), Qt::AlignHCenter);
     detail->setNumberOfLines(0);
     detail->setLineSpacing(kDetailLineSpacing);
 
