@@ -41,7 +41,12 @@ bool PLVDownloadCoreManager::addTask(const QString& url, const QString& taskID, 
     const QString destination = taskDir.isEmpty() ? destinationForTaskID(taskID) : taskDir + '/' + fileName;
     auto* task = new PLVCommonDownloadTask(taskID, source, destination, taskDir, this);
     follow(task);
-    (autoRun ? m_waiting : m_suspended).append(task);
+    if (!autoRun) {
+        // Held until it is resumed or all are started.
+        m_suspended.append(task);
+        return true;
+    }
+    m_waiting.append(task);
     run();
     return true;
 }
@@ -112,10 +117,8 @@ void PLVDownloadCoreManager::stopAllTask() {
         task->stop();
         m_suspended.append(task);
     }
-    for (PLVCommonDownloadTask* task : std::exchange(m_waiting, {})) {
-        task->stop();
-        m_suspended.append(task);
-    }
+    // Waiting tasks have nothing running to stop: they are held as they are.
+    m_suspended.append(std::exchange(m_waiting, {}));
 }
 
 void PLVDownloadCoreManager::requeue(TaskQueue& queue, const QString& taskID) {
