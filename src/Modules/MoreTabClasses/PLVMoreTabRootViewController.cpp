@@ -226,7 +226,8 @@ QList<QList<Row>> PLVMoreTabRootViewController::rows() const {
     QList<QList<Row>> sections;
     if (m_appChargeOpt != 0)
         sections << QList<Row>{Row::Wallet, Row::WalletValues};
-    if (m_appChargeOpt & kOwnWallet) {
+    // The records stay with any wallet: a partner-only wallet still has its bills and bought books.
+    if (m_appChargeOpt != 0) {
         QList<Row> records{Row::BillingRecords, Row::BoughtBooks};
         if (m_appChargeOpt & kMonthly)
             records << Row::MonthlyVip;
