@@ -101,5 +101,58 @@ TEST(PurchaseView, DrawsTheHeadingsLinesByTheScreensDensity) {
     }
 }
 
+// The marks show only a discount below full price; the membership link takes the batch button's place, which comes back
+// only for a book that has batches; and the plain batch text returns once no chapters are free.
+TEST(PurchaseView, ShowsMarksLinksAndBatchTextsByWhatThePageSets) {
+    Device::setProfile({.screenSize = {320, 568}, .scale = 2});
+    EKOThemeManager theme{resourcePath("readerSkin")};
+    NVKPurchaseView view(theme, QRectF(0, 284, 320, 284));
+    for (const auto& [discount, shown] : {std::pair{10.0, false}, std::pair{0.0, true}, std::pair{-1.0, false},
+                                          std::pair{8.5, true}, std::pair{9.99, true}}) {
+        view.setDiscount(discount);
+        EXPECT_EQ(view.buyButton()->showsDiscount(), shown) << discount;
+        EXPECT_EQ(view.batchBuyButton()->showsDiscount(), shown) << discount;
+    }
+    view.setDiscount(0);
+    EXPECT_EQ(view.buyButton()->discountText(), "0.0" + localized("StringPurchaseDiscountUnit"));
+
+    view.setBatchBuyInfo(true, false, 5);
+    EXPECT_FALSE(view.batchBuyButton()->isHidden());
+    EXPECT_EQ(view.batchBuyButton()->title(), localized("StringPurchaseFreeBuyUseCouponPrefix") + "5" +
+                                                  localized("StringPurchaseFreeBuyUseCouponSuffix"));
+    view.setBatchBuyInfo(true, true, 0);
+    EXPECT_EQ(view.batchBuyButton()->title(), localized("StringPurchaseBatchBuyPreferential"));
+    EXPECT_TRUE(view.batchBuyButton()->showsIndicator());
+
+    view.setSupportMonthly(true, false, true);
+    EXPECT_TRUE(view.batchBuyButton()->isHidden());
+    EXPECT_FALSE(view.monthlyButton()->isHidden());
+    EXPECT_TRUE(view.showsMonthlySpinner());
+    EXPECT_EQ(view.monthlyButton()->title(), localized("StringMonthlyRenewToReadFree"));
+    // A batch that arrives while the link shows stays hidden under it.
+    view.setBatchBuyInfo(true, false, 0);
+    EXPECT_TRUE(view.batchBuyButton()->isHidden());
+    view.setSupportMonthly(false, true, false);
+    EXPECT_FALSE(view.batchBuyButton()->isHidden());
+    EXPECT_TRUE(view.monthlyButton()->isHidden());
+    EXPECT_FALSE(view.showsMonthlySpinner());
+
+    view.setBatchBuyInfo(false, false, 3);
+    view.setSupportMonthly(true, true, false);
+    view.setSupportMonthly(false, true, false);
+    EXPECT_TRUE(view.batchBuyButton()->isHidden());
+
+    // The lines keep the chapter heading's width, and the link is centred on the screen.
+    const QRectF left = view.leftSepLine()->frame();
+    view.setTextForPurchaseIsByBook(true, true);
+    EXPECT_EQ(view.leftSepLine()->frame(), left);
+    EXPECT_EQ(view.buyButton()->title(), localized("StringPurchaseIsAutoBuyingTheWholeBook"));
+    EXPECT_TRUE(view.buyButton()->showsIndicator());
+    view.setTextForPurchaseIsByBook(false, false);
+    EXPECT_EQ(view.buyButton()->title(), localized("StringPurchaseBuyCurrentChapter"));
+    EXPECT_FALSE(view.buyButton()->showsIndicator());
+    EXPECT_DOUBLE_EQ(view.monthlyButton()->frame().center().x(), 160);
+}
+
 } // namespace
 } // namespace pelio

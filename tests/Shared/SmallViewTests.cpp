@@ -96,5 +96,16 @@ TEST(CustomNavbar, PlacesItsButtonsAtTheEdgesAndCanDisableTheRightOne) {
     EXPECT_EQ(actions.join(' '), "back next");
 }
 
+TEST(CustomNavbar, WithoutItemsHoldsOnlyItsLineAndTitleWhateverItsFrame) {
+    auto* bar = ui::mainWindow()->add<PLVCustomNavbarView>(QRectF(0, 0, 320, 80), "书架");
+    EXPECT_EQ(bar->frame(), QRectF(0, 0, 320, 80));
+    EXPECT_EQ(bar->subviews(), QList<View*>{bar->titleView()});
+    ASSERT_EQ(bar->titleView()->subviews().size(), 3); // the toolbar's tint, the line and the title
+    EXPECT_EQ(bar->titleView()->subviews().at(1)->frame(), QRectF(0, 63.5, 320, 0.5));
+    EXPECT_EQ(ui::find("书架")->center().y(), 42);
+    EXPECT_EQ(bar->rightButton(), nullptr);
+    bar->setRightItemEnabled(false);
+}
+
 } // namespace
 } // namespace pelio

@@ -52,6 +52,14 @@ TEST_F(TabBar, ReportsTapsButNotSelectionsMadeByTheApp) {
     EXPECT_EQ(m_changes, QStringList{"0>2"});
 }
 
+TEST(TabBarAlone, MovesTheSelectedStyleButNotTheSelectionWithoutAReceiver) {
+    auto* bar = ui::mainWindow()->add<PLVTabbarView>(QRectF(0, 619, 375, 48));
+    bar->setTabItems({{localized("StringHomeTabBookShelf"), {}, {}, 0}, {localized("StringHomeTabMore"), {}, {}, 1}});
+    ui::tap(localized("StringHomeTabMore"));
+    EXPECT_EQ(bar->highlighted(), bar->buttonWithTag(1));
+    EXPECT_EQ(bar->selectedItem()->tag, 0);
+}
+
 TEST_F(TabBar, SetsEachIconAboveItsTitleAndTheMarkBesideIt) {
     m_bar->setTabWithType(2, FloatNewMark::Dot);
     ui::settle();

@@ -841,7 +841,9 @@ void checkTheListeningPanelsFit(const Look& look) {
     // Every choice shows whole, the last one too, without a scroll.
     expectAllTextShown("audiobook.timer.table");
     expectInsideScreen("audiobook.timer.999");
-    EXPECT_TRUE(ui::isShown(look.language == Language::English ? "In 10 minutes" : "10 分钟后"));
+    // The rows' words are the same in either language.
+    for (const QString& row : {"不开启", "10 分钟后", "90 分钟后", "播完当前书籍"})
+        EXPECT_TRUE(ui::isShown(row)) << row.toStdString();
     ui::tap("audiobook.timer.back");
     step(500ms);
 

@@ -866,6 +866,17 @@ TEST(MonthlyJourney, TheReadersMembershipButtonFetchesTheOfferWithItsSpinner) {
     EXPECT_EQ(app.server.count(kOffer), offers + 1) << "the chooser opens with the page's offer";
     EXPECT_EQ(app.analyticsEvents(140029).size(), 2) << "one event a tap, for one who never was a member";
     EXPECT_TRUE(app.uploadedStatistics().contains("\"ios_clk_reader_monthlyopen\""));
+
+    // A reply that refuses the login stops the spinner too, also when the login asked for again never comes.
+    ASSERT_TRUE(coverFlowOver<NVKRootViewController>(app));
+    coverFlowOver<NVKRootViewController>(app)->close();
+    step(1s);
+    ui::settle();
+    app.server.replyScrambled(kOffer, {{"state", 304}});
+    ASSERT_TRUE(ui::tap(monthlyButton()));
+    ASSERT_TRUE(waitFor([&] { return app.server.count(kOffer) == offers + 2; }));
+    settle();
+    EXPECT_FALSE(view->showsMonthlySpinner());
 }
 
 // The offer counted the book in, but by the time of the purchase the server leaves it out: the membership is bought,

@@ -91,6 +91,21 @@ void setPartnerBalance(App& app, qint64 hundredths) {
 // What reaches the statistics server once the app has gone to the background.
 } // namespace
 
+// Buys the partner's book m200 whole through its picture question, with the second answer, from its first chapter.
+BookPtr buyTheWholeBookThroughItsQuestion(App& app) {
+    BookPtr book = openPartnerBook(app, "5002", "m200");
+    EXPECT_EVENTUALLY(hub().readingChapter && hub().readingChapter->previewMode);
+    waitForPage();
+    openPanel();
+    EXPECT_TRUE(ui::tap("purchase.buy"));
+    EXPECT_TRUE(ui::waitForView("partner.question"));
+    EXPECT_EVENTUALLY(panel()->verifyCodeView()->loadStatus() == PLVPicLoadStatus::Success);
+    EXPECT_TRUE(ui::tap("partner.question.answer2"));
+    EXPECT_TRUE(ui::tap("购买"));
+    EXPECT_EVENTUALLY(showsWholeChapter("渡口的灯亮了一夜"));
+    return book;
+}
+
 TEST(PartnerPurchaseJourney, AChapterIsBoughtOnceThroughItsOrderLinkAndThenTenFromTheNext) {
     App app;
     launchWithPartner(app);
@@ -234,16 +249,8 @@ TEST(PartnerPurchaseJourney, AWholeBookAsksItsPictureQuestionAndSendsTheChosenAn
 TEST(PartnerPurchaseJourney, AWholeBookBoughtReadsOnWithTheServerStopped) {
     App app;
     launchWithPartner(app);
-    const BookPtr book = openPartnerBook(app, "5002", "m200");
-    ASSERT_EVENTUALLY(hub().readingChapter && hub().readingChapter->previewMode);
-    waitForPage();
-    openPanel();
-    ASSERT_TRUE(ui::tap("purchase.buy"));
-    ASSERT_TRUE(ui::waitForView("partner.question"));
-    ASSERT_EVENTUALLY(panel()->verifyCodeView()->loadStatus() == PLVPicLoadStatus::Success);
-    ASSERT_TRUE(ui::tap("partner.question.answer2"));
-    ASSERT_TRUE(ui::tap("购买"));
-    ASSERT_EVENTUALLY(showsWholeChapter("渡口的灯亮了一夜"));
+    const BookPtr book = buyTheWholeBookThroughItsQuestion(app);
+    ASSERT_FALSE(testing::Test::HasFailure());
     for (const char* cid : {"2002", "2003", "2004", "2005"})
         ASSERT_EVENTUALLY(PLVMiguDataManager::isChapterStored("5002", cid)) << cid;
     EXPECT_EQ(app.server.count("/r/m200/2005/index.htm"), 1) << "each is asked once";
@@ -268,16 +275,8 @@ TEST(PartnerPurchaseJourney, AWholeBookBoughtReadsOnAfterARestartWithoutTheServe
     launches({[] {
                   App app;
                   launchWithPartner(app);
-                  openPartnerBook(app, "5002", "m200");
-                  ASSERT_EVENTUALLY(hub().readingChapter && hub().readingChapter->previewMode);
-                  waitForPage();
-                  openPanel();
-                  ASSERT_TRUE(ui::tap("purchase.buy"));
-                  ASSERT_TRUE(ui::waitForView("partner.question"));
-                  ASSERT_EVENTUALLY(panel()->verifyCodeView()->loadStatus() == PLVPicLoadStatus::Success);
-                  ASSERT_TRUE(ui::tap("partner.question.answer2"));
-                  ASSERT_TRUE(ui::tap("购买"));
-                  ASSERT_EVENTUALLY(showsWholeChapter("渡口的灯亮了一夜"));
+                  buyTheWholeBookThroughItsQuestion(app);
+                  ASSERT_FALSE(testing::Test::HasFailure());
                   ASSERT_EVENTUALLY(PLVMiguDataManager::isChapterStored("5002", "2005"));
                   step(2s);
                   settle();

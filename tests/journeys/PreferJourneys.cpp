@@ -230,7 +230,11 @@ TEST(PreferJourney, TheSettingsStartWithNothingChosenAndLeadBack) {
     EXPECT_EQ(app.server.count(kUploadPath), 1);
     ui::screenshot("prefer-settings-start");
 
-    ui::tap("prefer.back");
+    // "Later" is the way back from the settings, with or without a choice.
+    ui::tap("prefer.tile.21");
+    ui::settle();
+    EXPECT_TRUE(ui::isShown("prefer.later"));
+    ui::tap("prefer.later");
     ui::settle();
     EXPECT_EQ(app.topScreen<PLVPreferSelectViewController>(), nullptr);
     EXPECT_TRUE(app.shows("StringSettingPreferSelect"));

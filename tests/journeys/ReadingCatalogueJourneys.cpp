@@ -1,9 +1,12 @@
 #include "CommonLibs/Files/PLVFileManager.h"
 #include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
+#include "Content/Catalogue/CatalogKeeper.h"
 #include "Modules/BookStore/Cover/PLVBookCoverViewController.h"
+#include "Platform/System/Device.h"
 #include "Platform/System/Files.h"
 #include "Platform/System/LifeCycle.h"
 #include "Platform/System/Reachability.h"
+#include "Platform/Ui/NavigationController.h"
 #include "Reader/Catalog/PLVCatalogViewController.h"
 #include "Reader/Core/BookTypesetter.h"
 #include "Reader/Pages/EKOReadPageNormalViewController.h"
@@ -263,6 +266,29 @@ TEST(ReadingCatalogue, TheCataloguePageOfABookTurnsAroundAndOpensTheReader) {
     ASSERT_EVENTUALLY(reader().isShowing());
     waitForPage();
     EXPECT_EQ(hub().readingChapter->chapterID, 3006);
+}
+
+TEST(ReadingCatalogue, TheCataloguePageOfAWithdrawnBookStillListsItAndSaysSoHalfASecondLater) {
+    Device::setProfile({.screenSize = {320, 568}});
+    App app;
+    app.launch();
+    const BookPtr book = app.addServerBook("300");
+    std::optional<bool> loaded;
+    CatalogKeeper::fetchAndSaveCatalogByBookModel(book, 0, 0, processOwner(),
+                                                  [&](bool isLoaded) { loaded = isLoaded; });
+    ASSERT_TRUE(waitWithoutTime([&] { return loaded.has_value(); }));
+    ASSERT_TRUE(*loaded);
+    book->bookOpts.setFlag(BookOption::Hidden);
+
+    port<Navigator>().mainNavViewController()->pushViewController(new PLVCatalogViewController(book), false);
+    const QString withdrawn = localized("StringCatalogPageBookWithdrawn");
+    step(450ms);
+    EXPECT_FALSE(ui::isShown(withdrawn));
+    step(100ms);
+    EXPECT_TRUE(ui::isShown(withdrawn));
+    EXPECT_TRUE(ui::isShown("第一章 停在四点十分"));
+    step(300ms);
+    ui::screenshot("catalog-page-withdrawn");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "CommonLibs/Settings/PLVAppSettings.h"
 #include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
 #include "Handlers/WifiTransportManager/PLVWifiTransportManage.h"
+#include "Handlers/WifiTransportManager/TransportNotifications.h"
 #include "Platform/System/Device.h"
 #include "Platform/System/Files.h"
 #include "Platform/Web/WebView.h"
@@ -181,8 +182,32 @@ TEST(WifiImport, TakesFormsAsClientsWriteThemButKeepsNamesInside) {
                             formPart("../../b.txt", novel) + formPart("..", novel) + formPart("c\x01.txt", novel) +
                             formPart("C:\\books\\d.txt", novel.toBase64(), "Content-Transfer-Encoding: base64\r\n") +
                             formEnd();
+    // Only the two files are followed: each starts at 0, rises below 1 piece by piece, counting across both, and
+    // ends with exactly 1.
+    QObject follower;
+    QStringList started;
+    QList<std::pair<QString, double>> progress;
+    kNewTransportBook.observe(&follower, [&](const TransportProgress& report) {
+        EXPECT_EQ(report.progress, 0);
+        started << QFileInfo(report.filePath).fileName();
+    });
+    kTransportBookProgressChanged.observe(&follower, [&](const TransportProgress& report) {
+        progress << std::pair{QFileInfo(report.filePath).fileName(), report.progress};
+    });
     EXPECT_EQ(request(server, postHead(body.size(), "multipart/form-data;boundary=\"edge\"; charset=utf-8") + body),
               200);
+    EXPECT_EQ(started, (QStringList{"b.txt", "d.txt"}));
+    const auto ends = std::ranges::count_if(progress, [](const auto& report) { return report.second == 1; });
+    EXPECT_EQ(ends, 2);
+    ASSERT_GT(progress.size(), 4) << "one report for each piece";
+    double last = 0;
+    for (const auto& [name, fraction] : progress) {
+        if (fraction < 1) {
+            EXPECT_GE(fraction, last);
+            last = fraction;
+        }
+    }
+    EXPECT_EQ(progress.back(), (std::pair<QString, double>{"d.txt", 1}));
     EXPECT_EQ(importedTitles(), (QStringList{"b", "d"}));
     EXPECT_EQ(storedBytes("b.txt"), novel);
     EXPECT_EQ(storedBytes("d.txt"), novel);

@@ -20,7 +20,9 @@ void continueDownload(PLVBookModel& book, const PLVDownloadItem& item) {
     if (item.status() == PLVDownloadStatus::Finished) {
         book.updateOfflineStatusForDownload();
         book.asyncSave();
-    } else if (item.status() == PLVDownloadStatus::Failed || item.status() == PLVDownloadStatus::Stopped) {
+    } else if (item.status() == PLVDownloadStatus::Failed) {
+        PLVDownloadManager::sharedInstance().retryDownloadItem(item.taskID);
+    } else if (item.status() == PLVDownloadStatus::Stopped) {
         PLVDownloadManager::sharedInstance().resumeDownloadItem(item.taskID);
     }
 }
@@ -49,7 +51,8 @@ void preloadChapter(const BookPtr& book, qint64 index) {
             return;
 
         const auto chapter = book->getChapterModelByIndex(index);
-        if (chapter && !ChapterLoader::isStored(*chapter, *book))
+        // A chapter without an address has nothing to fetch yet.
+        if (chapter && !ChapterLoader::isStored(*chapter, *book) && !chapter->contentURL().isEmpty())
             content.getChapterContentByChapterModel(*chapter, book, processOwner(), {});
     });
 }

@@ -135,9 +135,10 @@ void PLVWifiTransportManage::quit() {
         dimming->setAlpha(0);
         sheet->setY(sheet->superview()->height());
     };
-    animate({.duration = 400ms, .curve = Curve::EaseOut}, slideAway, sheet, [dimming, sheet](bool) {
+    animate({.duration = 400ms, .curve = Curve::EaseOut}, slideAway, sheet, [this, dimming, sheet](bool) {
         dimming->discard();
         sheet->discard();
+        m_overMaxToastPause.cancel();
     });
     if (auto* delegate = m_delegate.get())
         delegate->quitAction();

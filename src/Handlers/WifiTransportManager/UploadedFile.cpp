@@ -75,18 +75,16 @@ QString UploadedFile::keep(const QString& path) {
 }
 
 bool UploadedFile::append(QByteArrayView piece, double progress) {
-    // The sheet shows whole percents, and a fast upload must not flood the main thread.
+    // Only the end of the part says that the file is complete, however large the body.
     constexpr double kAlmostComplete = 0.999;
-    progress = std::min(progress, kAlmostComplete);
-    if (const int percent = static_cast<int>(progress * 100); std::exchange(m_reportedPercent, percent) != percent)
-        postOnMain(kTransportBookProgressChanged, {m_file.fileName(), progress});
-
     const QByteArray bytes = decoded(piece);
     if (!m_file.isOpen())
         return false;
     errno = 0;
-    if (m_file.write(bytes) == bytes.size())
+    if (m_file.write(bytes) == bytes.size()) {
+        postOnMain(kTransportBookProgressChanged, {m_file.fileName(), std::min(progress, kAlmostComplete)});
         return true;
+    }
     if (isStorageFullError(errno))
         reportStorageFull();
     return false;

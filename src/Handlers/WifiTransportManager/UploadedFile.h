@@ -37,7 +37,6 @@ private:
     QFile m_file;
     QByteArray m_encoding;
     QByteArray m_undecoded;
-    int m_reportedPercent = -1;
     bool m_isFinished = false;
     bool m_keepsPart = true;
 };

@@ -46,6 +46,12 @@ QColor hex(const char* text) {
     return QColor(QString::fromLatin1(text));
 }
 
+// The page's own click first, then the numbered event.
+void record(const QString& click, int analyticsEvent) {
+    reportClick(click, Stat::PageView_UserExit);
+    reportEvent(analyticsEvent);
+}
+
 QRectF centred(double width, double top, double height) {
     return {(screenWidth() - width) / 2, top, width, height};
 }
@@ -116,9 +122,9 @@ void PLVExitViewController::setupViews() {
                        hex("#333333"), Qt::AlignHCenter);
 
     const double detailTop = tipTop + kTipHeight + kDetailGap;
-    auto* detail = view()->add<Label>(
-        QRectF(kDetailSideMargin, detailTop, width - 2 * kDetailSideMargin, kDetailHeight),
-        localized("StringSettingNotExitDetailTip"), appFont(12), hex("#b2b2b2"), Qt::AlignHCenter | Qt::AlignTop);
+    auto* detail =
+        view()->add<Label>(QRectF(kDetailSideMargin, detailTop, width - 2 * kDetailSideMargin, kDetailHeight),
+                           localized("StringSettingNotExitDetailTip"), appFont(12), hex("#b2b2b2"), Qt::AlignHCenter);
     detail->setNumberOfLines(0);
     detail->setLineSpacing(kDetailLineSpacing);
 
@@ -156,7 +162,7 @@ void PLVExitViewController::logOut(std::function<void()> completion) {
 
 void PLVExitViewController::loginAction() {
     logOut([this] {
-        reportClick(kEventLogin, Stat::Click_UserExit_Login, Stat::PageView_UserExit);
+        record(Stat::Click_UserExit_Login, kEventLogin);
         // However the login screen ends, the page has done its part. The screen's own notices usually come first.
         PLVUserManager::sharedInstance().showLoginView(PLVUserLoginVCShowType::Present,
                                                        port<Navigator>().mainViewController(), this,
@@ -166,21 +172,21 @@ void PLVExitViewController::loginAction() {
 
 void PLVExitViewController::visitorLoginAction() {
     logOut([this] {
-        reportClick(kEventVisitor, Stat::Click_UserExit_Visitor_Login, Stat::PageView_UserExit);
+        record(Stat::Click_UserExit_Visitor_Login, kEventVisitor);
         backToRootVC();
     });
 }
 
 void PLVExitViewController::backAction() {
     backToRootVC();
-    reportClick(kEventBack, Stat::Click_UserExit_Back, Stat::PageView_UserExit);
+    record(Stat::Click_UserExit_Back, kEventBack);
 }
 
 void PLVExitViewController::backToRootVC() {
     if (std::exchange(m_hasReturned, true))
         return;
 
-    reportClick(kEventReturned, Stat::Click_UserExit_Login_Success, Stat::PageView_UserExit);
+    record(Stat::Click_UserExit_Login_Success, kEventReturned);
     onMain(this, [this] {
         if (NavigationController* navigation = navigationController())
             navigation->popToRootViewController(true);

@@ -31,18 +31,13 @@ PLVBaseDisplayMode timeSelectDisplayMode() {
     return mode;
 }
 
-// Named in the language of the moment, so built at each showing.
+// The rows read the same in every language of the app.
 QList<audioBookTimeSelectItem> allRows() {
     using Index = PLVAudioBookTimeIndex;
-    const auto minutes = [](int count) { return localized("StringAudioBookTimerMinutes").arg(count); };
     return {
-        {localized("StringAudioBookTimerOff"), Index::Off},
-        {minutes(10), Index::Min10},
-        {minutes(20), Index::Min20},
-        {minutes(30), Index::Min30},
-        {minutes(60), Index::Min60},
-        {minutes(90), Index::Min90},
-        {localized("StringAudioBookTimerBookEnd"), Index::BookEnd},
+        {"不开启", Index::Off},           {"10 分钟后", Index::Min10}, {"20 分钟后", Index::Min20},
+        {"30 分钟后", Index::Min30},      {"60 分钟后", Index::Min60}, {"90 分钟后", Index::Min90},
+        {"播完当前书籍", Index::BookEnd},
     };
 }
 

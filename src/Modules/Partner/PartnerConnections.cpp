@@ -189,11 +189,11 @@ class PartnerPurchases : public PartnerPurchasePanels {
             PLVMiguDataManager::sharedInstace().orderInfo(bookId, QString::number(chapterId));
         if (!order)
             return nullptr;
-        const BatchBuyPtr offer =
-            PLVBatchBuyModel::fromJson({{"bookId", bookId},
-                                        {"batchInfo", QJsonObject{{"chapterId", QString::number(chapterId)},
-                                                                  {"chapterPrice", price},
-                                                                  {"chapterName", chapterName}}}});
+        const BatchBuyPtr offer = PLVBatchBuyModel::fromJson({{"bookId", bookId},
+                                                              {"batchInfo", QJsonObject{{"chapterId", chapterId},
+                                                                                        {"chapterPrice", price},
+                                                                                        {"chapterName", chapterName},
+                                                                                        {"orgCidState", 0}}}});
         // The ten chapters are batch 0 and the twenty batch 1, also when only the twenty are offered.
         const auto addBatch = [&](const QString& link, const QString& priceText, qint64 count, qint64 index) {
             const double amount = partnerAmount(priceText);

@@ -23,6 +23,7 @@ namespace {
 
 constexpr double kBarHeight = 44;
 constexpr double kTableTop = 118;
+constexpr double kBackIconInset = 11;
 constexpr Duration kWithdrawnToastDelay = 500ms;
 // By then a reader who stays has the book on the shelf, which the statistics need.
 constexpr Duration kStatisticsDelay = 3s;
@@ -36,8 +37,11 @@ public:
         contentView()->addSubview(bgView());
         m_titleLabel = bgView()->add<Label>();
         CatalogRow::styleTitle(*m_titleLabel);
+        m_titleLabel->setTextColor(themeColor("CommonTitleTextColor1"));
+        m_titleLabel->setBackgroundColor(Qt::white);
         m_lockImage = contentView()->add<ImageView>(picture("catalog_day_buy"));
         m_lockImage->setName("catalog.lock");
+        m_lockImage->setHidden(true);
     }
 
     void showChapter(const QString& title, const QColor& color, int level, bool isLocked) {
@@ -84,6 +88,8 @@ void PLVCatalogViewController::viewDidLoad() {
                                       Qt::black, Qt::AlignHCenter);
     m_infoLabel = view()->add<Label>(QRectF(15, kNavigationBarHeight, width - 100, kBarHeight), QString(), appFont(14),
                                      themeColor("CommonTitleTextColor2"));
+    m_titleLabel->setBackgroundColor(Qt::white);
+    m_infoLabel->setBackgroundColor(Qt::white);
     view()
         ->add<View>(QRectF(0, m_infoLabel->bottom(), width, hairline()))
         ->setBackgroundColor(themeColor("NaviBottomLineBGColor"));
@@ -91,6 +97,7 @@ void PLVCatalogViewController::viewDidLoad() {
     auto* backButton = view()->add<Button>(QRectF(4, 24, kBarHeight, kBarHeight));
     backButton->setName("catalogPage.back");
     backButton->setImage(picture("titlebar_icon_back"));
+    backButton->setImageInsets({kBackIconInset, kBackIconInset, kBackIconInset, kBackIconInset});
     backButton->onClick([this] { back(); });
 
     m_orderButton = view()->add<Button>(QRectF(width - 45, kNavigationBarHeight, kBarHeight, kBarHeight));
@@ -109,7 +116,7 @@ void PLVCatalogViewController::viewWillAppear(bool animated) {
     updateView();
     after(kWithdrawnToastDelay, this, [this] {
         if (!m_book->canRead())
-            PLVToastManager::showNoticeToastWithName("StringToastBookNull", PLVToastMark::Error);
+            PLVToastManager::showNoticeToastWithName("StringCatalogPageBookWithdrawn", PLVToastMark::Error);
     });
 }
 

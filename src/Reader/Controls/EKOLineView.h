@@ -1,28 +1,18 @@
 #pragma once
 
-#include "Platform/Ui/View.h"
-#include "Reader/Controls/Themed.h"
+#include "Reader/Controls/EKOPureColorView.h"
 
 namespace pelio {
 
-// A separator whose colour follows the theme.
-class EKOLineView : public Themed<View> {
+// A separator whose colour follows the theme, looked up among the separators' colours.
+class EKOLineView : public EKOPureColorView {
 public:
     EKOLineView(const EKOThemeManager& theme, ObserveMode mode, const QRectF& frame = {})
-        : Themed(theme, mode, "EKOLineView", frame) {}
-
-    void setLineColorName(const QString& name) {
-        m_colorName = name;
-        updateStyle();
+        : EKOPureColorView(theme, mode, frame) {
+        setThemeClassKey("EKOLineView");
     }
 
-    void updateStyle() override {
-        if (!m_colorName.isEmpty())
-            setBackgroundColor(themeColor(m_colorName));
-    }
-
-private:
-    QString m_colorName;
+    void setLineColorName(const QString& name) { setViewColorName(name); }
 };
 
 } // namespace pelio

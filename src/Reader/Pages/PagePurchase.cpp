@@ -487,12 +487,13 @@ void PagePurchase::updateMonthlyPurchaseInfo() {
             if (request != m_monthlyRequest || !m_isUpdatingMonthly)
                 return;
             m_isUpdatingMonthly = false;
+            // The spinner stops with every reply, also while a login is asked for again, which may never come.
+            if (m_purchaseView)
+                m_purchaseView->setSupportMonthly(true, newUser, false);
             if (code == PLVMonthlyPurchaseFlow::OfferResult::IdentityRefused) {
                 PLVUserManager::sharedInstance().validateFailedLogin(this, [this] { updateMonthlyPurchaseInfo(); });
                 return;
             }
-            if (m_purchaseView)
-                m_purchaseView->setSupportMonthly(true, newUser, false);
             if (!offer)
                 return PLVToastManager::showNotReachableErrorToastInView(m_page.view());
             m_monthlyModel = offer;

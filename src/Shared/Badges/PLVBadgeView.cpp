@@ -1,11 +1,14 @@
 #include "Shared/Badges/PLVBadgeView.h"
 
 #include "Platform/Ui/Colors.h"
+#include "Platform/Ui/ImageEffects.h"
+#include "Platform/Ui/Pictures.h"
 #include "Platform/Ui/StyledText.h"
 
 #include <QPainterPath>
 
 #include <cmath>
+#include <functional>
 
 namespace pelio {
 
@@ -16,6 +19,7 @@ constexpr double kHeight = 24;
 constexpr double kTextPadding = 8;
 constexpr double kPillInset = 4;
 constexpr double kShadowDrop = 3;
+constexpr double kShadowBlur = 1;
 constexpr double kBorderWidth = 2;
 
 // Where each alignment puts the badge's middle, as shares of the reference size.
@@ -85,15 +89,28 @@ void PLVBadgeView::draw(QPainter& painter, const QRectF& rect) {
     QPainterPath gloss;
     gloss.addEllipse(body.translated(0, -std::ceil(body.height() / 2)));
 
+    // The drop shadow and the text's shadow are soft by a point.
+    const auto drawSoftly = [&](const std::function<void(QPainter&)>& paint) {
+        QImage layer = blankPicture(rect.size());
+        QPainter layerPainter(&layer);
+        layerPainter.setRenderHint(QPainter::Antialiasing);
+        layerPainter.translate(-rect.topLeft());
+        paint(layerPainter);
+        layerPainter.end();
+        const QImage soft = blurredImage(layer, kShadowBlur);
+        drawPicture(painter, QRectF(rect.topLeft(), pointSize(soft)), soft);
+    };
+
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(pill.translated(0, kShadowDrop), withAlpha(Qt::black, 0.4));
+    drawSoftly([&](QPainter& shadow) { shadow.fillPath(pill.translated(0, kShadowDrop), withAlpha(Qt::black, 0.4)); });
     painter.fillPath(pill, m_style.backgroundColor);
     painter.fillPath(pill.intersected(gloss), m_style.overlayColor);
     painter.strokePath(pill, QPen(Qt::white, kBorderWidth));
 
     StyledText text{
         .text = badgeText(), .font = m_style.textFont, .color = m_style.textShadowColor, .alignment = Qt::AlignCenter};
-    text.draw(painter, rect.translated(m_style.textShadowOffset));
+    if (m_style.textShadowColor.alpha() > 0)
+        drawSoftly([&](QPainter& shadow) { text.draw(shadow, rect.translated(m_style.textShadowOffset)); });
     text.color = m_style.textColor;
     text.draw(painter, rect);
 }

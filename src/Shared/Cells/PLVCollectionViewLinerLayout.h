@@ -10,8 +10,14 @@ class PLVCollectionViewLinerLayout : public FlowLayout {
 public:
     PLVCollectionViewLinerLayout(double itemWidth, double itemHeight);
 
+    double itemWidth() const { return itemSize().width(); }
+    double itemHeight() const { return itemSize().height(); }
+    void setItemWidth(double width) { setItemSize({width, itemHeight()}); }
+    void setItemHeight(double height) { setItemSize({itemWidth(), height}); }
     void setMinimumLineSpacing(double lineSpacing);
-    void setMinScale(double scale) { m_minScale = scale; } // one step from the middle
+    double minScale() const { return m_minScale; } // one step from the middle
+    void setMinScale(double scale) { m_minScale = scale; }
+    double maxScale() const { return m_maxScale; } // in the middle
     void setMaxScale(double scale) { m_maxScale = scale; }
 
     QSizeF prepareLayout(const QList<int>& counts) override;

@@ -12,6 +12,7 @@ public:
 
     // What shrinks: made on first use, at the cell's size. A subclass fills it and adds it to the content view.
     View* bgView();
+    void setBgView(View* view) { m_bgView = view; }
 
 protected:
     void touchBegan(const Touch& touch) override;

@@ -107,6 +107,8 @@ public:
     void hide();
     void animateDropDownHide() { hide(); }
     bool isShow() const;
+    // Kept for the notices built on the card, which end nothing of their own here.
+    void finish() {}
 
     void remove_star();
     void init_star();

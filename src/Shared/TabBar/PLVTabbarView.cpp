@@ -3,6 +3,8 @@
 #include "Platform/System/Queues.h"
 #include "Platform/Ui/Toolbar.h"
 
+#include <QMetaMethod>
+
 namespace pelio {
 
 namespace {
@@ -43,6 +45,9 @@ PLVTabbarButton* PLVTabbarView::buttonWithTag(int tag) const {
 
 void PLVTabbarView::tabItemClicked(PLVTabbarButton* button) {
     highlight(button);
+    // Without a receiver nobody switches the screen, so the selection stays with the tab that is shown.
+    if (!isSignalConnected(QMetaMethod::fromSignal(&PLVTabbarView::didSelectItem)))
+        return;
     emit didSelectItem(button->item());
     // A receiver may have chosen another tab, so the selection follows what is highlighted by now.
     setHighlightedItemSelected();

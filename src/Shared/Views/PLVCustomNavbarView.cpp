@@ -23,10 +23,14 @@ PLVCustomNavbarItem PLVCustomNavbarItem::back(std::function<void()> action) {
 
 PLVCustomNavbarView::PLVCustomNavbarView(const QString& title, const OptionalItem& leftItem,
                                          const OptionalItem& rightItem)
-    : PLVUIView({0, 0, screenWidth(), kNavigationBarHeight}) {
+    : PLVCustomNavbarView({0, 0, screenWidth(), kNavigationBarHeight}, title, leftItem, rightItem) {}
+
+PLVCustomNavbarView::PLVCustomNavbarView(const QRectF& frame, const QString& title, const OptionalItem& leftItem,
+                                         const OptionalItem& rightItem)
+    : PLVUIView(frame) {
     m_titleView = add<Toolbar>(bounds());
     m_titleView->setBarTintColor(Qt::white);
-    m_titleView->add<View>(QRectF(0, height() - kLineThickness, width(), kLineThickness))
+    m_titleView->add<View>(QRectF(0, kNavigationBarHeight - kLineThickness, width(), kLineThickness))
         ->setBackgroundColor(themeColor("NaviBottomLineBGColor"));
     // The title keeps clear of the back arrow on both sides, so that it stays centred; a long one shrinks, then elides.
     m_titleView->add<Label>(QRectF(kTitleInset, kStatusBarHeight, width() - 2 * kTitleInset, kRowHeight), title,
@@ -39,8 +43,11 @@ PLVCustomNavbarView::PLVCustomNavbarView(const QString& title, const OptionalIte
     }
     if (rightItem) {
         m_rightButton = addButton(width() - kButtonWidth, *rightItem, "navbar.right");
-        const double titleWidth = textSize(rightItem->itemTitleName, m_rightButton->titleLabel()->font()).width();
-        m_rightButton->setTitleInsets({kButtonWidth - kRightMargin - titleWidth, 0, kRightMargin, 0});
+        // The title keeps to the right edge, centred in the row.
+        const QSizeF titleSize = textSize(rightItem->itemTitleName, m_rightButton->titleLabel()->font());
+        const double rowMargin = (kRowHeight - titleSize.height()) / 2;
+        m_rightButton->setTitleInsets(
+            {kButtonWidth - kRightMargin - titleSize.width(), rowMargin, kRightMargin, rowMargin});
         m_rightButton->setDimsWhenDisabled(false);
     }
 }

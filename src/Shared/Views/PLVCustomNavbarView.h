@@ -28,8 +28,12 @@ public:
     // As wide as the screen and 64 high.
     explicit PLVCustomNavbarView(const QString& title, const OptionalItem& leftItem = {},
                                  const OptionalItem& rightItem = {});
+    // The bar's rows keep their places however large the frame is.
+    PLVCustomNavbarView(const QRectF& frame, const QString& title, const OptionalItem& leftItem = {},
+                        const OptionalItem& rightItem = {});
 
-    Toolbar* titleView() const { return m_titleView; }    // holds everything else
+    Toolbar* titleView() const { return m_titleView; } // holds everything else
+    void setTitleView(Toolbar* toolbar) { m_titleView = toolbar; }
     Button* rightButton() const { return m_rightButton; } // null without a right item
     void setRightItemEnabled(bool enabled);
 

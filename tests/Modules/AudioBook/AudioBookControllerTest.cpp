@@ -202,5 +202,40 @@ TEST(AudioBookMenu, SpeedsFallIntoSevenGearsAndTheTimerTitleFollowsTheCountdown)
     EXPECT_EQ(title(-1), localized("StringReadPageTimingColseAudioBook"));
 }
 
+// Three voices and the entry for more: 278 points in all, standing in the middle of a 345-point list, 64 apart. The
+// entry for more is reported by its index but leaves the chosen voice as it was.
+TEST(AudioBookMenu, TheVoicesStandInTheMiddleAndTheEntryForMoreKeepsTheChoice) {
+    struct Voices : NVKAudioBookMenuViewDelegate {
+        QList<qint64> chosen;
+        void audioBookSelectLanguageIndex(qint64 index) override { chosen.append(index); }
+    } delegate;
+    const EKOThemeManager theme(resourcePath("readerSkin"));
+    NVKAudioBookMenuView menu({0, 0, 375, NVKAudioBookMenuView::kHeight}, theme, delegate);
+    const QString saved = "second";
+    PLVReaderSetManager::sharedInstance().saveAudioBookLanguange(saved);
+    const auto voice = [](const QString& name, const QString& nickname) {
+        EKOAudioBookLanguageModel model;
+        model.language = "zh_cn";
+        model.name = name;
+        model.nickname = nickname;
+        return model;
+    };
+    menu.updateLanguageData(
+        {voice("first", "甲"), voice(saved, "乙"), voice("third", "丙"), voice({}, localized("StringMoreTabTitle"))});
+    const auto button = [&menu](const QString& name) { return ui::find<Button>("audiobook.voice." + name, &menu); };
+    const QStringList names{"first", saved, "third", "more"};
+    for (int index = 0; index < names.size(); ++index)
+        EXPECT_EQ(button(names[index])->frame(), QRectF(48.5 + index * 64, 0, 56, 26)) << index;
+    EXPECT_TRUE(button(saved)->isSelected());
+
+    emit button("more")->clicked();
+    EXPECT_TRUE(button(saved)->isSelected());
+    EXPECT_FALSE(button("more")->isSelected());
+    emit button("third")->clicked();
+    EXPECT_TRUE(button("third")->isSelected());
+    EXPECT_FALSE(button(saved)->isSelected());
+    EXPECT_EQ(delegate.chosen, QList<qint64>({3, 2}));
+}
+
 } // namespace
 } // namespace pelio::test

@@ -3,6 +3,7 @@
 #include "Modules/Purchase/PLVPurchaseManager.h"
 #include "Modules/Purchase/PurchaseMoney.h"
 #include "Modules/Purchase/PurchaseRequests.h"
+#include "Platform/Services/Analytics.h"
 #include "Platform/System/Port.h"
 #include "Platform/System/Resources.h"
 #include "Shared/Alerts/PLVUtilAlertView.h"
@@ -12,6 +13,7 @@
 #include "support/UiDriver.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 
 namespace pelio::test {
 namespace {
@@ -392,6 +394,38 @@ TEST_F(AutoPurchase, TheSingleChapterFollowsTheMembershipBothWays) {
     PLVPurchaseManager::updateSingleChapterModelForMonthly(offer);
     EXPECT_EQ(single->discount, 100);
     EXPECT_EQ(PurchaseMoney::hundredths(single->curPrice), 1000);
+}
+
+// What the server answers decides the reader's result; a limited-free or unpaid book counts as bought in the log but
+// is not reported as bought.
+TEST_F(AutoPurchase, EachServerAnswerGivesItsResultAndItsLogEntry) {
+    Analytics::start(server.url("/sandbox/analytics"), "key", "channel", "1");
+    PLVUserManager::sharedInstance().wallet().setBalanceTo(20);
+    struct Case {
+        int state;
+        PLVBuyResult result;
+        const char* event;
+    };
+    const QList<Case> cases{
+        {405, PLVBuyResult::Bought, "80005"},        {432, PLVBuyResult::Bought, "80005"},
+        {406, PLVBuyResult::FreeOrMonthly, "80005"}, {453, PLVBuyResult::FreeOrMonthly, "80006"},
+        {403, PLVBuyResult::NotPaidBook, "80005"},   {407, PLVBuyResult::PriceChanged, "80006"},
+        {451, PLVBuyResult::PriceChanged, "80006"},  {452, PLVBuyResult::PriceChanged, "80006"},
+        {401, PLVBuyResult::OffShelf, "80006"},      {404, PLVBuyResult::OffShelf, "80006"},
+        {402, PLVBuyResult::OffShelf, "80006"},      {408, PLVBuyResult::Failed, "80006"},
+        {413, PLVBuyResult::Failed, "80006"},
+    };
+    for (const Case& c : cases) {
+        server.clearReceived();
+        server.replyScrambled("/iosapi/buy/index", {{"state", c.state}});
+        EXPECT_EQ(buy(5), c.result) << c.state;
+        EXPECT_EQ(server.count("/iosapi/buy/index"), 1) << c.state;
+        QStringList events;
+        for (const auto& request : server.received("/sandbox/analytics"))
+            events << QJsonDocument::fromJson(request.body).object()["id"].toString();
+        EXPECT_TRUE(events.contains(c.event)) << c.state << events.join(',').toStdString();
+        EXPECT_EQ(events.contains("80007"), QString(c.event) == "80006") << c.state;
+    }
 }
 
 TEST_F(AutoPurchase, AnAbandonedLoginEndsInAFailure) {

@@ -6,9 +6,11 @@
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/Animation.h"
 #include "Platform/Ui/Button.h"
+#include "Platform/Ui/Fonts.h"
 #include "Platform/Ui/ImageView.h"
 #include "Platform/Ui/Label.h"
 #include "Platform/Ui/Spinner.h"
+#include "Platform/Ui/StyledText.h"
 #include "support/TestSupport.h"
 
 namespace pelio::test {
@@ -153,6 +155,45 @@ TEST(BatchSelectCell, APackageRowShowsItsExactPriceMonthsAndGift) {
             EXPECT_EQ(cell.discountButton()->currentTitle(), QString::fromUtf8(c.gift));
     }
     setLanguage(Language::Chinese);
+}
+
+// A row without an offer shows nothing but its lines; the partner's prices have two decimals; by night the mark is only
+// a faint outline.
+TEST(BatchSelectCell, AnEmptyRowAPartnerPriceAndTheMarkByDayAndNight) {
+    auto mode = std::make_shared<PLVBatchSelectDisplayMode>();
+    PLVBatchSelectCell empty(mode);
+    empty.configureWithIndex(0, {nullptr}, -2, false);
+    empty.updateViewWithConfig();
+    empty.adaptDisplayMode(mode);
+    for (View* part : {static_cast<View*>(empty.chapterCountLabel()), static_cast<View*>(empty.priceLabel()),
+                       static_cast<View*>(empty.discountButton()), static_cast<View*>(empty.checkedImageView())})
+        EXPECT_TRUE(part->isHidden());
+
+    auto item = std::make_shared<PLVBatchItemModel>();
+    item->index = 0;
+    item->type = 2;
+    item->chapterCount = 10;
+    item->discount = 85;
+    item->curPrice = 12;
+    PLVBatchSelectCell cell(mode);
+    cell.miguMode = true;
+    cell.configureWithIndex(0, {item}, 1, false);
+    cell.updateViewWithConfig();
+    EXPECT_EQ(cell.priceLabel()->text(),
+              PurchaseMoney::amountText("12.00", localized("StringMiguPurchaseUnitBookBean")));
+    EXPECT_TRUE(cell.checkedImageView()->isHidden());
+    // The mark stands five points after the chapters' text.
+    EXPECT_NEAR(cell.discountButton()->x(), 46 + textSize(cell.chapterCountLabel()->text(), appFont(12)).width() + 5,
+                1);
+
+    cell.adaptDisplayMode(mode);
+    EXPECT_EQ(cell.discountButton()->borderWidth(), 0);
+    EXPECT_EQ(cell.discountButton()->backgroundColor(), mode->getColor("batchCellDiscountMark"));
+    mode->setNight(true);
+    cell.adaptDisplayMode(mode);
+    EXPECT_GT(cell.discountButton()->borderWidth(), 0);
+    EXPECT_EQ(cell.discountButton()->borderColor(), mode->getColor("batchCellDiscountMark", 0.5));
+    EXPECT_EQ(cell.discountButton()->backgroundColor().alpha(), 0);
 }
 
 TEST(BatchSelectCell, ARecommendedBatchStandsInAGroupOfItsOwn) {

@@ -158,14 +158,6 @@ void PLVPreferSelectViewController::viewDidLoad() {
         tile->setDelegate(this);
         m_tiles.append(tile);
     }
-    if (m_type == Type::Settings) {
-        auto* backButton = view()->add<PLVPopSpringButton>(QRectF(4, 20, 44, 44));
-        backButton->setName("prefer.back");
-        backButton->setImage(picture("titlebar_icon_white_back"));
-        backButton->onClick([this] { back(true); });
-        // The title keeps clear of the back button.
-        m_titleLabel->setFrame(m_titleLabel->frame().adjusted(48, 0, -48, 0));
-    }
     updateButtonState();
 }
 
