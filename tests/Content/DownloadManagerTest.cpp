@@ -241,8 +241,9 @@ TEST_F(DownloadCore, StoppingAllHoldsEveryTaskUntilOneIsResumedAndTheLastFinishI
     core.stopAllTask();
     EXPECT_FALSE(core.allowRunning());
     EXPECT_EQ(core.wokingTaskCount(), 0);
-    for (const char* id : {"a", "b", "c", "d"})
+    for (const char* id : {"a", "b", "c"})
         EXPECT_EQ(core.taskByID(id)->status(), Stopped) << id;
+    EXPECT_EQ(core.taskByID("d")->status(), Waiting) << "it had not started";
     server.release("/file/*");
     settle();
     EXPECT_EQ(core.finishedTaskCount(), 0);
@@ -257,6 +258,19 @@ TEST_F(DownloadCore, StoppingAllHoldsEveryTaskUntilOneIsResumedAndTheLastFinishI
     EXPECT_EQ(core.totalTaskCount(), 4);
     EXPECT_THAT(reportsOfAllFinished, testing::Each(4));
     EXPECT_FALSE(reportsOfAllFinished.isEmpty());
+}
+
+TEST_F(DownloadCore, ATaskAddedWithoutRunningWaitsUntilAllAreStarted) {
+    ASSERT_TRUE(core.addTask(server.url("/file/a"), "a", {}, false));
+    settle();
+    EXPECT_EQ(core.taskByID("a")->status(), Waiting);
+    EXPECT_EQ(core.wokingTaskCount(), 0);
+    EXPECT_EQ(server.count("/file/a"), 0);
+    EXPECT_TRUE(reportsOfAllFinished.isEmpty());
+
+    core.startAllTask();
+    ASSERT_TRUE(reaches("a", Finished));
+    EXPECT_EQ(server.count("/file/a"), 1);
 }
 
 TEST_F(DownloadCore, ARedirectedDownloadKeepsWhereItCameFrom) {
@@ -283,6 +297,8 @@ TEST_F(DownloadCore, ARestartFetchesTheFileAgainAndACopyGoesOnFromThePartialData
     ASSERT_TRUE(reaches("a", Finished));
     EXPECT_EQ(server.count("/file/a"), 2);
     EXPECT_TRUE(readFile(task.playUrl()) == body);
+    EXPECT_EQ(core.finishedTaskCount(), 1);
+    EXPECT_EQ(core.totalTaskCount(), 1);
 
     server.cut("/file/b", 5000);
     ASSERT_TRUE(core.addTask(server.url("/file/b"), "b", {}, true));

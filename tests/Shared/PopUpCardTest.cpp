@@ -117,6 +117,24 @@ TEST(PopUpCard, DropsInWithStarsAndFallsAwayOnItsButtons) {
     EXPECT_EQ(stars().size(), StartViewController::kStarCount);
 }
 
+// The owner may drop the card as soon as it asks it to hide: the fall still plays, and then the card is gone.
+TEST(PopUpCard, ACardDroppedDuringItsFallGoesWithIt) {
+    AppRootScreen root;
+    auto* card = new PLVBeanShowBaseController;
+    card->initController(false);
+    card->animateDropDownShowNotice();
+    ui::settle();
+    QPointer<View> shown = card->allBackView();
+    ASSERT_TRUE(card->isShow());
+    card->hide();
+    delete card;
+    EXPECT_TRUE(shown && shown->superview()) << "the fall plays on";
+    step(300ms);
+    ui::settle();
+    EXPECT_FALSE(shown);
+    EXPECT_FALSE(ui::find("popup.blur"));
+}
+
 TEST(StarSparkle, ScattersItsStarsFromTheRectanglesCorner) {
     View host({0, 0, 400, 600});
     StartViewController::addStarAndShow(&host, {0, 0, 0, 0});

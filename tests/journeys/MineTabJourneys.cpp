@@ -269,6 +269,25 @@ TEST(MineTabJourney, LeavingTheExitPageWithoutChoosingKeepsTheAccount) {
     EXPECT_EQ(ui::find("mine.nickname")->visibleText(), "小明");
 }
 
+// A wallet of the partner alone keeps the records and bought books, and has no membership.
+TEST(MineTabJourney, APartnerOnlyWalletKeepsItsRecordsWithoutTheMembership) {
+    App app;
+    app.launch();
+    app.server.deliverSwitch("ischarge", false);
+    app.server.deliverSwitch("enableMiguBook", true);
+    step(3s);
+    app.tapTab(RootTab::Mine);
+    ui::settle();
+    auto* table = ui::find<TableView>("mine.table");
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->numberOfSections(), 5);
+    EXPECT_EQ(table->numberOfRows(1), 2);
+    EXPECT_TRUE(ui::isShown("mine.records"));
+    EXPECT_TRUE(ui::isShown("mine.bought"));
+    EXPECT_FALSE(ui::find("mine.vip"));
+    ui::screenshot("mine-partner-only");
+}
+
 TEST(MineTabJourney, TheHeaderNamesTheReaderAndAboutLeadsToTheLicences) {
     App app;
     app.launch();

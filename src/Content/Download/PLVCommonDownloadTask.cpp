@@ -14,7 +14,8 @@ QString pathExtension(const QUrl& url) {
     return QFileInfo(url.fileName()).suffix();
 }
 
-PLVDownloadFileType classify(const QString& contentType, const QUrl& url) {
+// The kind that the Content-Type names, or Unclassified.
+PLVDownloadFileType byContentType(const QString& contentType) {
     using enum PLVDownloadFileType;
     static constexpr std::pair<const char*, PLVDownloadFileType> kContentTypes[] = {
         {"text/html", Html},   {"text/plain", PlainText}, {"audio/mp3", Mp3},
@@ -25,7 +26,12 @@ PLVDownloadFileType classify(const QString& contentType, const QUrl& url) {
         if (contentType.contains(name, Qt::CaseInsensitive))
             return type;
     }
+    return Unclassified;
+}
 
+// The kind that the address's extension suggests, or Unclassified.
+PLVDownloadFileType byExtension(const QUrl& url) {
+    using enum PLVDownloadFileType;
     static const QStringList imageExtensions{"jpg", "jpeg", "tif", "tiff", "png", "gif", "ico"};
     const QString extension = pathExtension(url);
     if (extension.toLower() == "mp3")
@@ -122,7 +128,11 @@ void PLVCommonDownloadTask::dropTransfer() {
 
 void PLVCommonDownloadTask::didReceiveResponse(const QString& contentType, qint64 contentLength) {
     m_contentType = contentType;
-    m_type = classify(contentType, m_sourceURL);
+    // A kind once found stays: a later answer that names none does not undo it.
+    if (const PLVDownloadFileType named = byContentType(contentType); named != PLVDownloadFileType::Unclassified)
+        m_type = named;
+    if (m_type == PLVDownloadFileType::Unclassified)
+        m_type = byExtension(m_sourceURL);
     if (contentLength >= 0)
         m_totalBytes = contentLength;
     emit started();

@@ -41,7 +41,12 @@ bool PLVDownloadCoreManager::addTask(const QString& url, const QString& taskID, 
     const QString destination = taskDir.isEmpty() ? destinationForTaskID(taskID) : taskDir + '/' + fileName;
     auto* task = new PLVCommonDownloadTask(taskID, source, destination, taskDir, this);
     follow(task);
-    (autoRun ? m_waiting : m_suspended).append(task);
+    if (!autoRun) {
+        // Held until it is resumed or all are started.
+        m_suspended.append(task);
+        return true;
+    }
+    m_waiting.append(task);
     run();
     return true;
 }
@@ -67,15 +72,20 @@ void PLVDownloadCoreManager::follow(PLVCommonDownloadTask* task) {
     connect(task, &Task::progressed, this, [this, task] { emit taskProgress(*task); });
     connect(task, &Task::statusChanged, this, [this, task] { emit taskStatusChanged(*task); });
 
+    // A task restarted where it already lay ends there again: it is not listed twice.
     connect(task, &Task::finished, this, [this, task] {
-        m_working.removeOne(task);
-        m_finished.append(task);
+        if (!m_finished.contains(task)) {
+            m_working.removeOne(task);
+            m_finished.append(task);
+        }
         emit taskFinished(*task);
         run();
     });
     connect(task, &Task::failed, this, [this, task] {
-        m_working.removeOne(task);
-        m_failed.append(task);
+        if (!m_failed.contains(task)) {
+            m_working.removeOne(task);
+            m_failed.append(task);
+        }
         emit taskFailed(*task);
         run();
     });
@@ -112,10 +122,8 @@ void PLVDownloadCoreManager::stopAllTask() {
         task->stop();
         m_suspended.append(task);
     }
-    for (PLVCommonDownloadTask* task : std::exchange(m_waiting, {})) {
-        task->stop();
-        m_suspended.append(task);
-    }
+    // Waiting tasks have nothing running to stop: they are held as they are.
+    m_suspended.append(std::exchange(m_waiting, {}));
 }
 
 void PLVDownloadCoreManager::requeue(TaskQueue& queue, const QString& taskID) {

@@ -279,7 +279,8 @@ void PLVCommentDetailViewController::handleReplyRequest(const QJsonObject& answe
 void PLVCommentDetailViewController::commentDetailAddTempReply(const QJsonObject& answer, const Reply& reply) {
     const QJsonObject info = answer.value("info").toObject();
     const PLVUserModel& user = PLVUserManager::sharedInstance().user();
-    QJsonObject shown{{"cmt_name", user.nickName}, {"text", reply.info.value("text")}};
+    QJsonObject shown{{"text", reply.info.value("text")}};
+    setIfPresent(shown, "cmt_name", user.nickName);
     setIfPresent(shown, "mid", textOf(info, "mid"));
     setIfPresent(shown, "cmt_uid", textOf(info, "cmt_uid"));
     setIfPresent(shown, "replied_mid", textOf(reply.info, "mid"));

@@ -79,6 +79,8 @@ PLVCommentInputView::PLVCommentInputView(const QRectF& frame, PLVCommentInputVie
             m_isJudgingReturn = false;
             m_inputTextView->endEditing();
         }
+        if (m_delegate && characterCount(m_inputTextView->text()) > 1)
+            m_delegate->hasInputed();
         return characterCount(change.result) <= kMaximumWordCount;
     };
     QObject::connect(m_inputTextView, &TextInput::textEdited, this, [this] { textChanged(); });
@@ -129,9 +131,8 @@ void PLVCommentInputView::sendButtonEnable(bool enabled) {
 
 // The bar grows upward with its text, its lower edge staying where it is, up to a few lines.
 void PLVCommentInputView::handleInputView() {
-    const double height = std::max(m_oneLineHeight, m_inputTextView->sizeThatFits({}).height());
-    const double shown = std::min(height, kMaximumTextHeight);
-    if (shown == m_previousHeight)
+    const double shown = std::max(m_oneLineHeight, m_inputTextView->sizeThatFits({}).height());
+    if (shown >= kMaximumTextHeight || shown == m_previousHeight)
         return;
     const double old = std::exchange(m_previousHeight, shown);
     const QRectF frame = this->frame();
@@ -168,10 +169,10 @@ void PLVCommentInputView::updateReplyTip(const QString& text, bool isTempComment
 }
 
 void PLVCommentInputView::resetInputViewFrame() {
-    const double bottom = frame().bottom();
+    // The height the text had is forgotten too: kept, the next keystroke would measure its growth from it and move
+    // the bar's lower edge.
     m_previousHeight = m_oneLineHeight;
-    setFrame(QRectF(m_resetViewFrame.x(), bottom - m_resetViewFrame.height(), m_resetViewFrame.width(),
-                    m_resetViewFrame.height()));
+    setFrame(m_resetViewFrame);
     updateUIFrame();
 }
 

@@ -16,6 +16,7 @@ public:
 
     virtual void commentInputViewClicked() {} // the text is about to be edited
     virtual void sendReplyComment() {}        // the send button while enabled, or return
+    virtual void hasInputed() {}              // a change is about to be judged on a text of two or more characters
     virtual void optionButtonClick(bool emojiWanted) { (void)emojiWanted; }
 };
 

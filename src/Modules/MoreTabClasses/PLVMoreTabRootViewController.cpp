@@ -226,7 +226,8 @@ QList<QList<Row>> PLVMoreTabRootViewController::rows() const {
     QList<QList<Row>> sections;
     if (m_appChargeOpt != 0)
         sections << QList<Row>{Row::Wallet, Row::WalletValues};
-    if (m_appChargeOpt & kOwnWallet) {
+    // The records stay with any wallet: a partner-only wallet still has its bills and bought books.
+    if (m_appChargeOpt != 0) {
         QList<Row> records{Row::BillingRecords, Row::BoughtBooks};
         if (m_appChargeOpt & kMonthly)
             records << Row::MonthlyVip;
@@ -718,6 +719,9 @@ void PLVMoreTabRootViewController::updatePocketView(CountUp countUp) {
 }
 
 void PLVMoreTabRootViewController::userRechargeAction() {
+    // Without a wallet there is nothing to recharge.
+    if (m_appChargeOpt == 0)
+        return;
     reportClick(60001, Stat::Click_Mine_Recharge, Stat::PageView_MineTab);
     port<Navigator>().GotoRecharge(PLVAppInfoManager::sharedInstance().enableMiguBook()
                                        ? RechargeKind::WithPartnerEntry

@@ -141,7 +141,9 @@ PLVDownloadManager& EKOReaderReourcesManager::fontDownloadManager() {
     if (!m_downloadManager) {
         m_downloadManager = new PLVDownloadManager("vadavizudid_fonts_download", false);
         m_downloadManager->setParent(this);
+        m_downloadManager->setShouldSerializeTasks(false);
         m_downloadManager->setShouldShowProgressTip(false);
+        m_downloadManager->setShouldShowNetWorkUnReachTip(false);
         m_downloadManager->setMaxConcurrent(kMostDownloadsAtOnce);
     }
     return *m_downloadManager;

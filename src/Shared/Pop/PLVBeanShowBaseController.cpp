@@ -455,9 +455,12 @@ void PLVBeanShowBaseController::hide() {
             card->setRotation(kCardTurn);
         },
         card,
-        [card](bool) {
+        [card, self = QPointer(this)](bool) {
             if (!card)
                 return;
+            // An owner that let the card go during its fall leaves nobody to show it again.
+            if (!self)
+                return card->discard();
             card->removeFromSuperview();
             card->setTransform({});
         });

@@ -10,6 +10,8 @@ namespace {
 struct Owner : PLVCommentInputViewDelegate {
     PLVCommentInputView* bar = nullptr;
     int sends = 0;
+    int judgedLong = 0; // changes judged on a text of two or more characters
+    void hasInputed() override { ++judgedLong; }
     QString sent; // what the bar offered at the last send
     void sendReplyComment() override {
         ++sends;
@@ -65,6 +67,34 @@ TEST(CommentInputView, RefusesTypingPastTheMostAndSendsOnReturnWhatItHeldBefore)
     ui::pressKey(Qt::Key_Return);
     EXPECT_EQ(owner.sends, 2);
     EXPECT_TRUE(text->text().isEmpty());
+}
+
+TEST(CommentInputView, GrowsUpwardBelowTheMostHeightAndResetsToItsCreationFrame) {
+    Owner owner;
+    const QRectF made(0, 320, 320, 248);
+    auto* bar = new PLVCommentInputView(made, &owner);
+    owner.bar = bar;
+    ui::mainWindow()->addSubview(bar);
+    PLVEmojiTextView* text = bar->inputTextView();
+    ui::tap("reply.text");
+    ui::type("一二");
+    EXPECT_EQ(owner.judgedLong, 0) << "changes to a text of one character or none are not reported";
+    ui::type("三");
+    EXPECT_EQ(owner.judgedLong, 1);
+
+    double last = bar->frame().height();
+    for (int line = 0; line < 8; ++line) {
+        ui::type("长长长长长长长长长长长长长长长长长长长长长长长长");
+        EXPECT_EQ(bar->frame().bottom(), made.bottom()) << "the lower edge stays put";
+        EXPECT_LT(text->height(), PLVCommentInputView::kMaximumTextHeight) << "the bar stops before the most height";
+        EXPECT_GE(bar->frame().height(), last);
+        last = bar->frame().height();
+    }
+    EXPECT_GT(last, made.height());
+
+    bar->resetInputViewFrame();
+    EXPECT_EQ(bar->frame(), made);
+    EXPECT_EQ(text->frame().center().y(), PLVCommentInputView::kTopViewHeight / 2);
 }
 
 } // namespace
