@@ -4,6 +4,7 @@
 #include "Modules/Recharge/PLVPocketView.h"
 #include "Modules/Recharge/Pages/PLVMyBalanceViewController.h"
 #include "Platform/Ui/Label.h"
+#include "Shared/Cells/PLVSettingsTableViewCommonCell.h"
 #include "server/Coupons.h"
 #include "support/AppHarness.h"
 #include "support/AppHostile.h"
@@ -99,6 +100,22 @@ TEST(WalletJourney, TheRechargeButtonIsCounted) {
     app.tapTab(RootTab::Mine);
     ASSERT_TRUE(ui::tap("cell.recharge"));
     EXPECT_EVENTUALLY(app.analyticsEvents(60001).size() == 1);
+}
+
+// A free version has no wallet: a recharge notice from anywhere opens nothing.
+TEST(WalletJourney, AFreeVersionIgnoresTheRechargeNotice) {
+    App app;
+    app.launch();
+    app.server.deliverSwitch("ischarge", false);
+    step(3s);
+    app.tapTab(RootTab::Mine);
+    ui::settle();
+    ASSERT_FALSE(ui::find("cell.recharge"));
+    ViewController* shown = app.topScreen();
+    kRechargeAction.post();
+    ui::settle();
+    EXPECT_EQ(app.analyticsEvents(60001).size(), 0);
+    EXPECT_EQ(app.topScreen(), shown);
 }
 
 TEST(WalletJourney, AFailedBalanceShowsTheRetryRowUntilARetryReadsIt) {

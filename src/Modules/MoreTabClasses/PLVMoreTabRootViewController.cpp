@@ -719,6 +719,9 @@ void PLVMoreTabRootViewController::updatePocketView(CountUp countUp) {
 }
 
 void PLVMoreTabRootViewController::userRechargeAction() {
+    // Without a wallet there is nothing to recharge.
+    if (m_appChargeOpt == 0)
+        return;
     reportClick(60001, Stat::Click_Mine_Recharge, Stat::PageView_MineTab);
     port<Navigator>().GotoRecharge(PLVAppInfoManager::sharedInstance().enableMiguBook()
                                        ? RechargeKind::WithPartnerEntry
