@@ -388,6 +388,7 @@ TEST(ShelfJourney, ARecentBookShownTwiceIsDeletedOnceAndHasASuccessor) {
     ui::screenshot("shelf-recommendation");
 
     ui::longPress("shelf.recentCover", 550ms);
+    EXPECT_TRUE(strip()->getBookCoverContentView()->hasAnimation("recentBookCoverShadowViewAnimation"));
     confirmDeletion(1);
     EXPECT_EQ(app.analyticsEvents(10014).size(), 1);
     EXPECT_EQ(strip()->bookDataSource(), books[0]);
