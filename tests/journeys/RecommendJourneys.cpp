@@ -238,6 +238,8 @@ TEST(RecommendJourney, TheCardLeavesTheCountClearOnASmallEnglishScreen) {
     ASSERT_EVENTUALLY(placeholderCell() != nullptr);
     ui::tap(placeholderCell());
     ASSERT_EVENTUALLY(app.topScreen<PLVRecommendBookViewController>() != nullptr);
+    step(140ms);
+    ui::screenshot("recommend-zooming-small");
     ui::settle();
     step(PLVRecommendBookViewController::kCountDuration);
     View* card = centred("recommend.cover")->superview();
