@@ -297,6 +297,8 @@ TEST_F(DownloadCore, ARestartFetchesTheFileAgainAndACopyGoesOnFromThePartialData
     ASSERT_TRUE(reaches("a", Finished));
     EXPECT_EQ(server.count("/file/a"), 2);
     EXPECT_TRUE(readFile(task.playUrl()) == body);
+    EXPECT_EQ(core.finishedTaskCount(), 1);
+    EXPECT_EQ(core.totalTaskCount(), 1);
 
     server.cut("/file/b", 5000);
     ASSERT_TRUE(core.addTask(server.url("/file/b"), "b", {}, true));

@@ -80,6 +80,18 @@ TEST(CommentJourney, FromTheCoverToTheReviewsAndIntoAThread) {
     ui::release();
     ui::settle();
 
+    // Another load report keeps the one bar, and the page is shortened once; an empty answer changes nothing.
+    const QRectF pageFrame = list->webView()->frame();
+    list->webViewLoadingSuccess(true);
+    ui::settle();
+    EXPECT_EQ(ui::findAll<PLVCommentBottomView>().size(), 1);
+    EXPECT_EQ(list->webView()->frame(), pageFrame);
+    EXPECT_EQ(pageFrame.bottom(), list->view()->height() - 48);
+    list->sendCommentSuccessToastHandle({}, "4", "text");
+    ui::settle();
+    EXPECT_FALSE(app.shows("StringStoreCommentSendNeedVerify"));
+    EXPECT_FALSE(app.shows("StringSendCommentSuccess"));
+
     ASSERT_TRUE(page::tap("#comment-" + mid));
     ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVCommentDetailViewController>() != nullptr; }));
     EXPECT_TRUE(app.topScreen<PLVCommentDetailViewController>()->urlString().endsWith("#!/mid/" + mid + "/"));

@@ -206,6 +206,9 @@ TEST(PartnerPurchaseJourney, AWholeBookAsksItsPictureQuestionAndSendsTheChosenAn
     ASSERT_EVENTUALLY(question->loadStatus() == PLVPicLoadStatus::Success);
     EXPECT_EQ(question->successCount(), 5);
     EXPECT_EQ(app.server.count("/r/v/m200/q.png"), questionsAsked + 1) << "the question is fetched anew";
+    // The partner's session goes with the question, which it decides, and not with the answers, kept for everyone.
+    EXPECT_FALSE(app.server.last("/r/v/m200/q.png").headers.value("cookie").isEmpty());
+    EXPECT_TRUE(app.server.last("/r/v/m200/a1.png").headers.value("cookie").isEmpty());
     EXPECT_FALSE(ui::isShown("partner.question.sheet"));
     for (PLVAnswerButton* answer : question->answerButtons())
         EXPECT_TRUE(ui::isShown(answer->coverView())) << "every answer is veiled";

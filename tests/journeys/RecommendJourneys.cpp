@@ -11,6 +11,7 @@
 #include "Platform/System/Resources.h"
 #include "Platform/System/UserDefaults.h"
 #include "Platform/Ui/Button.h"
+#include "Platform/Ui/ImageView.h"
 #include "Platform/Ui/Label.h"
 #include "Reader/Root/NVKRootViewController.h"
 #include "support/AppReaderMenu.h"
@@ -64,10 +65,24 @@ TEST(RecommendJourney, NewPicksHeadTheShelfOnceADayAndCanBeAddedAndRead) {
                   EXPECT_EQ(app.analyticsEvents(10023).size(), 1);
 
                   ASSERT_EVENTUALLY(placeholderCell() != nullptr);
+                  const QImage placeholderCover = placeholderCell()->getCoverSnapshotImage();
+                  const QSizeF coverSize = placeholderCell()->getCoverFrameToView(nullptr).size();
+                  ASSERT_FALSE(placeholderCover.isNull());
                   ui::tap(placeholderCell());
                   ASSERT_EVENTUALLY(app.topScreen<PLVRecommendBookViewController>() != nullptr);
                   auto* screen = app.topScreen<PLVRecommendBookViewController>();
+                  // The cards grow out of the placeholder's own cover, which swells and fades meanwhile (and so
+                  // is already transparent in the view's own state).
+                  const auto entryCover = [screen] {
+                      return screen->view()->findChild<ImageView*>("recommend.entryCover");
+                  };
+                  ASSERT_NE(entryCover(), nullptr);
+                  EXPECT_EQ(entryCover()->image(), placeholderCover);
+                  EXPECT_EQ(entryCover()->size(), coverSize);
+                  step(140ms);
+                  ui::screenshot("recommend-zooming");
                   ui::settle();
+                  EXPECT_EQ(entryCover(), nullptr);
                   ASSERT_EQ(screen->recommendBooks().size(), 3);
                   EXPECT_EQ(screen->currentBook()->bookID, "400");
                   step(PLVRecommendBookViewController::kCountDuration);

@@ -12,6 +12,8 @@
 #include "Modules/SignIn/SignInFixtures.h"
 #include "Modules/WebPage/PLVPublicBookBasedWebViewController.h"
 #include "Platform/System/Device.h"
+#include "Platform/System/Files.h"
+#include "Platform/System/Log.h"
 #include "Platform/System/Port.h"
 #include "Platform/System/Reachability.h"
 #include "Platform/Ui/Button.h"
@@ -161,6 +163,17 @@ TEST(SignInJourneys, MoreDaysOpensTheMonthWithItsWeekdaysColoursAndPrizes) {
     ui::screenshot("signin_calendar_bubble");
     step(3100ms);
     EXPECT_FALSE(ui::find("signIn.calendar.bubble"));
+
+    // Taps on the dimmed backdrop or the header are noted and leave the calendar open.
+    const QString logPath = scratchPath("calendar.log");
+    Log::setLevel(Log::Level::Debug);
+    Log::addRollingFile(logPath, 1 << 20, 1);
+    ui::tapAt(QPointF(5, 20));
+    ui::tapAt(ui::find("signIn.calendar.watered")->screenFrame().topLeft() + QPointF(10, 10));
+    ui::settle();
+    EXPECT_TRUE(ui::isShown("signIn.calendar.card"));
+    const QString log = QString::fromUtf8(readFile(logPath).value_or(QByteArray()));
+    EXPECT_EQ(log.count("日历背景被点击了，啥也不干"), 2) << log.toStdString();
     closeCalendar();
 
     // Built anew in English, it reads so.

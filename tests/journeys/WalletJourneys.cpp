@@ -3,7 +3,9 @@
 #include "Modules/MoreTabClasses/PLVMoreTabRootViewController.h"
 #include "Modules/Recharge/PLVPocketView.h"
 #include "Modules/Recharge/Pages/PLVMyBalanceViewController.h"
+#include "Platform/System/Reachability.h"
 #include "Platform/Ui/Label.h"
+#include "Shared/Cells/PLVSettingsTableViewCommonCell.h"
 #include "server/Coupons.h"
 #include "support/AppHarness.h"
 #include "support/AppHostile.h"
@@ -97,8 +99,34 @@ TEST(WalletJourney, TheRechargeButtonIsCounted) {
     App app;
     app.launch();
     app.tapTab(RootTab::Mine);
+    // Where the methods are asked of the server, a missing network is told as such, and no page opens.
+    app.server.deliverSwitch("isRelease", true);
+    step(3s);
+    Reachability::simulate(NetworkKind::None);
+    ViewController* shown = app.topScreen();
+    ASSERT_TRUE(ui::tap("cell.recharge"));
+    EXPECT_TRUE(app.shows("StringToastNotReachableError"));
+    EXPECT_EQ(app.topScreen(), shown);
+    EXPECT_EQ(app.analyticsEvents(60001).size(), 0);
+    Reachability::simulate(NetworkKind::WiFi);
     ASSERT_TRUE(ui::tap("cell.recharge"));
     EXPECT_EVENTUALLY(app.analyticsEvents(60001).size() == 1);
+}
+
+// A free version has no wallet: a recharge notice from anywhere opens nothing.
+TEST(WalletJourney, AFreeVersionIgnoresTheRechargeNotice) {
+    App app;
+    app.launch();
+    app.server.deliverSwitch("ischarge", false);
+    step(3s);
+    app.tapTab(RootTab::Mine);
+    ui::settle();
+    ASSERT_FALSE(ui::find("cell.recharge"));
+    ViewController* shown = app.topScreen();
+    kRechargeAction.post();
+    ui::settle();
+    EXPECT_EQ(app.analyticsEvents(60001).size(), 0);
+    EXPECT_EQ(app.topScreen(), shown);
 }
 
 TEST(WalletJourney, AFailedBalanceShowsTheRetryRowUntilARetryReadsIt) {

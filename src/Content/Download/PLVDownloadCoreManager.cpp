@@ -72,15 +72,20 @@ void PLVDownloadCoreManager::follow(PLVCommonDownloadTask* task) {
     connect(task, &Task::progressed, this, [this, task] { emit taskProgress(*task); });
     connect(task, &Task::statusChanged, this, [this, task] { emit taskStatusChanged(*task); });
 
+    // A task restarted where it already lay ends there again: it is not listed twice.
     connect(task, &Task::finished, this, [this, task] {
-        m_working.removeOne(task);
-        m_finished.append(task);
+        if (!m_finished.contains(task)) {
+            m_working.removeOne(task);
+            m_finished.append(task);
+        }
         emit taskFinished(*task);
         run();
     });
     connect(task, &Task::failed, this, [this, task] {
-        m_working.removeOne(task);
-        m_failed.append(task);
+        if (!m_failed.contains(task)) {
+            m_working.removeOne(task);
+            m_failed.append(task);
+        }
         emit taskFailed(*task);
         run();
     });

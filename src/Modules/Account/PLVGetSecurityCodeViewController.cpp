@@ -118,9 +118,12 @@ void PLVGetSecurityCodeViewController::setupInputViews() {
     if (m_mode == PLVGetSecurityCodeViewControllerMode::ModifyPassword) {
         const QString tip = localized("StringModifyPasswrodTip")
                                 .replace('?', maskedNumber(PLVUserManager::sharedInstance().user().mobile));
+        // As wide as its text, and no wider than the row, so that a long translation shrinks rather than runs off.
         const QSizeF size = smallTextSize(tip);
-        auto* tipLabel = content->add<Label>(QRectF(kMargin, kTop, width - 2 * kMargin, size.height()), tip,
-                                             appFont(12), themeColor("CommonTitleTextColor2", 1), Qt::AlignHCenter);
+        auto* tipLabel =
+            content->add<Label>(QRectF(kMargin, kTop, std::min(size.width(), width - 2 * kMargin), size.height()), tip,
+                                appFont(12), themeColor("CommonTitleTextColor2", 1), Qt::AlignHCenter);
+        tipLabel->setMinimumScale(0.8);
         tipLabel->setName("code.maskedNumber");
         codeTop = tipLabel->bottom() + 8;
     } else {

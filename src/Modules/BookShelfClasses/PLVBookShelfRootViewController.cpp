@@ -127,7 +127,8 @@ void PLVBookShelfRootViewController::showRecommendViewController(PLVBookItemView
     cell.bounce();
     auto* main = dynamic_cast<PLVUIViewController*>(port<Navigator>().mainViewController());
     auto* screen = new PLVRecommendBookViewController(main ? main->screenShot() : QImage());
-    screen->setInitialFrame(cell.screenFrame());
+    screen->setInitialFrame(cell.getCoverFrameToView(view()));
+    screen->setInitialImage(cell.getCoverSnapshotImage());
     port<Navigator>().mainNavViewController()->present(screen, true);
 }
 

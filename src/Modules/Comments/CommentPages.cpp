@@ -41,12 +41,48 @@ QString messageIdOf(const QJsonValue& value) {
 
 } // namespace
 
-void openCommentThread(NavigationController* navigation, const PLVJSExportManagerDelegate::Dictionary& request) {
+bool openCommentThread(NavigationController* navigation, const PLVJSExportManagerDelegate::Dictionary& request) {
     const QString messageId = request ? messageIdOf(request->value("messageId")) : QString();
     const QString base = PLVUrlManager::sharedInstance().bookStoreCommentDetailURL();
     if (!navigation || messageId.isEmpty() || base.isEmpty())
-        return;
+        return false;
     navigation->pushViewController(new PLVCommentDetailViewController(base + urlEncoded(messageId) + u'/'));
+    return true;
+}
+
+PLVCommentBottomView::PLVCommentBottomView(const QRectF& frame) : PLVUIView(frame) {
+    setBackgroundColor(Qt::white);
+    shadowView();
+    makeCommentButton();
+}
+
+ImageView* PLVCommentBottomView::shadowView() {
+    if (!m_shadowView)
+        m_shadowView = add<ImageView>(QRectF(0, -kShadowHeight, width(), kShadowHeight), picture("tabbar_shadow"));
+    return m_shadowView;
+}
+
+PLVPopSpringButton* PLVCommentBottomView::makeCommentButton() {
+    if (m_makeCommentButton)
+        return m_makeCommentButton;
+    m_makeCommentButton = add<PLVPopSpringButton>(QRectF(0, 0, width(), height()));
+    m_makeCommentButton->setName("comment.write");
+    m_makeCommentButton->setTitle(localized("StringBookCommentListBottomMakeComment"));
+    m_makeCommentButton->setFont(appFont(14));
+    m_makeCommentButton->setTitleColor(themeColor("AppCommonThemeColor", 1));
+    m_makeCommentButton->setImage(picture("storecomment_makeCommenticon"));
+    m_makeCommentButton->setDimsWhenHighlighted(false);
+    m_makeCommentButton->onClick([this] { makeComment(); });
+    return m_makeCommentButton;
+}
+
+void PLVCommentBottomView::setDelegate(QObject* delegate) {
+    m_delegate = delegate;
+}
+
+void PLVCommentBottomView::makeComment() {
+    if (auto* listener = dynamic_cast<PLVCommentBottomViewDelegate*>(m_delegate.data()))
+        listener->storeCommentMakeComment();
 }
 
 PLVCommentListViewController::PLVCommentListViewController(const QString& url, const QJsonObject& book)
@@ -83,19 +119,10 @@ void PLVCommentListViewController::webViewLoadingSuccess(bool succeeded) {
 void PLVCommentListViewController::callAppCommentListFinish() {
     if (m_bottomView)
         return;
-    const double width = view()->width();
     webView()->setFrame(webView()->frame().adjusted(0, 0, 0, -kBottomBarHeight));
-    m_bottomView = view()->add<View>(QRectF(0, view()->height() - kBottomBarHeight, width, kBottomBarHeight));
-    m_bottomView->setBackgroundColor(Qt::white);
-    m_bottomView->add<ImageView>(QRectF(0, -kShadowHeight, width, kShadowHeight), picture("tabbar_shadow"));
-    auto* button = m_bottomView->add<PLVPopSpringButton>(QRectF(0, 0, width, kBottomBarHeight));
-    button->setName("comment.write");
-    button->setTitle(localized("StringBookCommentListBottomMakeComment"));
-    button->setFont(appFont(14));
-    button->setTitleColor(themeColor("AppCommonThemeColor", 1));
-    button->setImage(picture("storecomment_makeCommenticon"));
-    button->setDimsWhenHighlighted(false);
-    button->onClick([this] { storeCommentMakeComment(); });
+    m_bottomView = view()->add<PLVCommentBottomView>(
+        QRectF(0, view()->height() - kBottomBarHeight, view()->width(), kBottomBarHeight));
+    m_bottomView->setDelegate(this);
 }
 
 void PLVCommentListViewController::storeCommentMakeComment() {
@@ -120,6 +147,8 @@ void PLVCommentListViewController::storeCommentMakeComment() {
 
 void PLVCommentListViewController::sendCommentSuccessToastHandle(const QJsonObject& info, const QString& score,
                                                                  const QString& content) {
+    if (info.isEmpty())
+        return;
     if (!isPublishedReview(info))
         return PLVToastManager::showNoticeToastWithName("StringStoreCommentSendNeedVerify", PLVToastMark::None,
                                                         webView());
@@ -137,7 +166,9 @@ void PLVCommentListViewController::sendCommentSuccessToastHandle(const QJsonObje
 }
 
 void PLVCommentListViewController::callListShowDetailComment(const Dictionary& request) {
-    openCommentThread(navigationController(), request);
+    if (!openCommentThread(navigationController(), request))
+        return;
+    Screen::sharedInstance().updateStatusBar();
 }
 
 PLVMyCommentsViewController::PLVMyCommentsViewController() = default;

@@ -2,16 +2,47 @@
 
 #include "Modules/Comments/PLVCommentDetailViewController.h"
 #include "Modules/WebPage/PLVWebViewController.h"
+#include "Shared/Base/PLVUIView.h"
+
+#include <QPointer>
 
 // The comment server's pages: a book's comments, one comment's thread, and the reader's own comments. Each opens a
 // thread when its script asks for one.
 namespace pelio {
 
-// Opens the thread of the comment named by "messageId" (a non-empty text or a number) on `navigation`.
-void openCommentThread(NavigationController* navigation, const PLVJSExportManagerDelegate::Dictionary& request);
+// Opens the thread of the comment named by "messageId" (a non-empty text or a number) on `navigation`; whether it did.
+bool openCommentThread(NavigationController* navigation, const PLVJSExportManagerDelegate::Dictionary& request);
+
+class ImageView;
+class PLVPopSpringButton;
+
+// Hears the write-a-review bar.
+class PLVCommentBottomViewDelegate {
+public:
+    virtual ~PLVCommentBottomViewDelegate() = default;
+    virtual void storeCommentMakeComment() {}
+};
+
+// The bar under a book's comments: one button across it that opens the review editor, with a shadow above.
+class PLVCommentBottomView : public PLVUIView {
+public:
+    explicit PLVCommentBottomView(const QRectF& frame);
+
+    PLVPopSpringButton* makeCommentButton();
+    ImageView* shadowView();
+
+    // Held weakly: the bar forgets a delegate that is gone.
+    void setDelegate(QObject* delegate);
+    void makeComment();
+
+private:
+    PLVPopSpringButton* m_makeCommentButton = nullptr;
+    ImageView* m_shadowView = nullptr;
+    QPointer<QObject> m_delegate;
+};
 
 // All comments on one book.
-class PLVCommentListViewController : public PLVWebViewController {
+class PLVCommentListViewController : public PLVWebViewController, public PLVCommentBottomViewDelegate {
 public:
     // The address ends in the book's id and "/"; `book` is the cover page's information about it.
     PLVCommentListViewController(const QString& url, const QJsonObject& book);
@@ -34,11 +65,11 @@ protected:
 private:
     // The bar comes with the page's first report of a load, once.
     void callAppCommentListFinish();
-    void storeCommentMakeComment();
+    void storeCommentMakeComment() override;
 
     QString m_url;
     QJsonObject m_bookInfoDict;
-    View* m_bottomView = nullptr;
+    PLVCommentBottomView* m_bottomView = nullptr;
 };
 
 // The comments the reader has written. A login reloads it with the new user; a login left without one closes it.

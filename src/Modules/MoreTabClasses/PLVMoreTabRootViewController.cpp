@@ -1,6 +1,7 @@
 #include "Modules/MoreTabClasses/PLVMoreTabRootViewController.h"
 
 #include "CommonLibs/AppInfo/PLVAppInfoManager.h"
+#include "CommonLibs/Network/PLVNetWorkManager.h"
 #include "CommonLibs/Settings/PLVAppSettings.h"
 #include "CommonLibs/Statistics/PLVKQUserStatDefines.h"
 #include "CommonLibs/Statistics/Statistics.h"
@@ -719,6 +720,12 @@ void PLVMoreTabRootViewController::updatePocketView(CountUp countUp) {
 }
 
 void PLVMoreTabRootViewController::userRechargeAction() {
+    // Without a wallet there is nothing to recharge.
+    if (m_appChargeOpt == 0)
+        return;
+    // The methods are asked of the server: without a network the reader hears that, not that there are none.
+    if (PLVAppInfoManager::sharedInstance().needReleaseToUse() && !PLVNetWorkManager::isReachable())
+        return PLVToastManager::showNotReachableErrorToastInView(view());
     reportClick(60001, Stat::Click_Mine_Recharge, Stat::PageView_MineTab);
     port<Navigator>().GotoRecharge(PLVAppInfoManager::sharedInstance().enableMiguBook()
                                        ? RechargeKind::WithPartnerEntry

@@ -76,7 +76,7 @@ void ImageLoader::load(const QString& url, QObject* owner, Completion completion
 
     Queue::background().run(
         [path = pathFor(url)] { return readImage(path); }, this,
-        [this, url](const QImage& stored) { stored.isNull() ? download(url) : finish(url, stored); });
+        [this, url](const QImage& stored) { stored.isNull() ? download(url, false) : finish(url, stored); });
 }
 
 void ImageLoader::loadFresh(const QString& url, QObject* owner, Completion completion) {
@@ -86,11 +86,14 @@ void ImageLoader::loadFresh(const QString& url, QObject* owner, Completion compl
         return;
     if (!isWebAddress(url))
         return onMain(this, [=, this] { finish(url, {}); });
-    download(url);
+    download(url, true);
 }
 
-void ImageLoader::download(const QString& url) {
-    QNetworkReply* reply = startHttpGet(QNetworkRequest(QUrl(url)));
+void ImageLoader::download(const QString& url, bool sendsCookies) {
+    QNetworkRequest request{QUrl(url)};
+    if (!sendsCookies)
+        request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    QNetworkReply* reply = startHttpGet(request);
     limitHttpDuration(reply, kDownloadTimeLimit);
     connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received) {
         if (received > kLargestDownload)

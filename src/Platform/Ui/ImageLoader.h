@@ -19,8 +19,10 @@ public:
     static ImageLoader& sharedInstance();
 
     // The completion runs once, later, on the main thread, unless the owner has gone. The download goes on regardless.
+    // No cookies go with the request.
     void load(const QString& url, QObject* owner, Completion completion);
-    // The same, past the caches: for a picture that may change under the same address. What arrives is kept.
+    // The same, past the caches and with the cookies of the signed-in sessions: for a picture that may change under
+    // the same address and that a session may decide. What arrives is kept.
     void loadFresh(const QString& url, QObject* owner, Completion completion);
 
     QImage imageInMemory(const QString& url) const;
@@ -40,7 +42,8 @@ private:
     };
 
     ImageLoader();
-    void download(const QString& url);
+    // Only a fresh load takes the session's cookies along; a picture kept for everyone needs none.
+    void download(const QString& url, bool sendsCookies);
     void remember(const QString& url, const QImage& image);
     void finish(const QString& url, const QImage& image);
 

@@ -2,9 +2,12 @@
 #include "CommonLibs/Database/PLVDBManager.h"
 #include "CommonLibs/Files/PLVFileManager.h"
 #include "CommonLibs/Models/ContentPorts.h"
+#include "CommonLibs/Settings/PLVAppSettings.h"
 #include "CommonLibs/Shelf/BookFileInspector.h"
+#include "CommonLibs/Shelf/PLVBookInfoRequest.h"
 #include "CommonLibs/User/PLVUserManager.h"
 #include "CommonLibs/Utilities/Json.h"
+#include "CommonLibs/Utilities/Text.h"
 #include "Platform/System/Device.h"
 #include "Platform/System/Files.h"
 #include "Platform/System/Port.h"
@@ -352,6 +355,73 @@ TEST(ShelfRequests, BookInformationGivesAModelOnlyWhenItIsComplete) {
     EXPECT_FALSE(fetch(""));
     server.replyJson("/iosapi/book/info", {{"data", QJsonObject{{"bookId", "300"}, {"bookName", "B"}}}});
     EXPECT_FALSE(fetch("300"));
+}
+
+TEST(ShelfRequests, BookInformationNeedsEveryMemberInItsType) {
+    TestServer server;
+    const QJsonObject complete{{"bookId", "300"},
+                               {"bookName", "B"},
+                               {"imgUrl", ""},
+                               {"authorId", "7"},
+                               {"authorName", "A"},
+                               {"hide", 0},
+                               {"coverIsOpen", true},
+                               {"shelfStatus", "1"},
+                               {"wordCount", 1200},
+                               {"state", "1"},
+                               {"className", "C"},
+                               {"lastInsTime", 1700000000},
+                               {"chapterNum", "3"},
+                               {"payMode", "3"},
+                               {"isBuy", false},
+                               {"tag", QJsonArray()},
+                               {"desc", ""},
+                               {"firstChapter", QJsonObject()},
+                               {"lastChapter", QJsonObject()},
+                               {"isReward", 0},
+                               {"miguInfo", "kept"}};
+    const auto fetch = [&](const QJsonObject& data) {
+        server.replyJson("/iosapi/book/info", {{"data", data}});
+        std::optional<std::optional<QJsonObject>> answer;
+        shelfData().updateBookInfoWithID("300", processOwner(),
+                                         [&](const std::optional<QJsonObject>& info) { answer = info; });
+        EXPECT_EVENTUALLY(answer);
+        return answer.value_or(std::nullopt);
+    };
+    const auto with = [&](const QString& key, const QJsonValue& value) {
+        QJsonObject data = complete;
+        if (value.isUndefined())
+            data.remove(key);
+        else
+            data[key] = value;
+        return data;
+    };
+
+    const std::optional<QJsonObject> info = fetch(complete);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->value("miguInfo").toString(), "kept") << "other members stay";
+    EXPECT_TRUE(fetch(with("hide", 1))) << "a number or a Boolean";
+
+    const struct {
+        const char* key;
+        QJsonValue value;
+    } broken[] = {
+        {"isReward", QJsonValue::Undefined}, {"hide", "0"},          {"chapterNum", 3},
+        {"bookName", QJsonValue::Null},      {"tag", QJsonObject()}, {"firstChapter", "1"},
+    };
+    for (const auto& change : broken)
+        EXPECT_FALSE(fetch(with(change.key, change.value))) << change.key;
+}
+
+TEST(ShelfRequests, BookInformationIsSignedOverIdTimeAndUser) {
+    const PLVBookInfoRequest request("300");
+    const RequestParams args = request.requestArgument();
+    EXPECT_EQ(args.value("bookId"), "300");
+    EXPECT_EQ(args.value("timestamp"), request.timeStampStr());
+    EXPECT_EQ(args.value("user_id"), PLVUserManager::sharedInstance().userId());
+    EXPECT_EQ(args.value("sign"), md5HexString("300" + request.timeStampStr() +
+                                               PLVUserManager::sharedInstance().userId() + appConfig("signBookInfo")));
+    EXPECT_EQ(args.value("sign").size(), 32);
 }
 
 } // namespace

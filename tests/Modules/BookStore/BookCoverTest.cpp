@@ -1,3 +1,4 @@
+#include "CommonLibs/Settings/PLVAppSettings.h"
 #include "CommonLibs/Settings/PLVUserSettings.h"
 #include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
 #include "CommonLibs/User/PLVUserManager.h"
@@ -121,6 +122,44 @@ TEST_F(BookCover, APurchaseReachesPageBarAndShelf) {
     // The book reaches the shelf although the page is closed first.
     navigation->popViewController(false);
     EXPECT_EVENTUALLY(PLVBookMarkDataManager::sharedInstance().isBookIDExist("400"));
+}
+
+TEST_F(BookCover, ShareSendsThePagesWebAddressWhenItIsOne) {
+    Reachability::simulate(NetworkKind::None); // the reports are ours
+    open("300");
+    pump();
+    Reachability::simulate(NetworkKind::WiFi);
+    const auto shareToWeChat = [&](const QString& shareUrl) {
+        cover->callAppBookCoverFinsh({{"bookId", "300"},
+                                      {"bookName", "书"},
+                                      {"buyState", "0"},
+                                      {"payMode", "3"},
+                                      {"type", "pelio"},
+                                      {"author", "人"},
+                                      {"imgUrl", "x"},
+                                      {"readTo", "1"},
+                                      {"cId", "3001"},
+                                      {"cName", "一"},
+                                      {"status", "2"},
+                                      {"shareUrl", shareUrl}});
+        ui::tap("web.action");
+        EXPECT_TRUE(ui::waitForView("share.panel"));
+        ui::settle();
+        ui::tap("share.wechatfriends");
+        EXPECT_TRUE(ui::waitForView(localized("StringSocialShareSend")));
+        ui::tap(localized("StringSocialShareSend"));
+        EXPECT_TRUE(app.shows("StringShareSuccess"));
+        ui::tap("share.close");
+        ui::settle();
+        return QString::fromUtf8(app.server.last("/sandbox/wechat/share").body);
+    };
+
+    EXPECT_TRUE(shareToWeChat("https://pelio.example/s/300").contains("pelio.example/s/300"));
+    EXPECT_EQ(app.analyticsEvents(40018).size(), 1);
+    const QString unsafe = shareToWeChat("javascript:alert(1)");
+    EXPECT_FALSE(unsafe.contains("javascript")) << "only a web address is taken from the page";
+    EXPECT_TRUE(unsafe.contains(appConfig("productWebSite") + "book/300"));
+    EXPECT_EQ(app.analyticsEvents(40018).size(), 2);
 }
 
 } // namespace

@@ -233,18 +233,21 @@ void PLVBookCoverViewController::callH5BuySuccess(const QString& result) {
 
 void PLVBookCoverViewController::clickShareBtn(View* button) {
     PLVBookBaseWebViewController::clickShareBtn(button);
+    // A tap while the panel is up is only the press.
+    if (m_sharePanel && m_sharePanel->isShown())
+        return;
     reportClick(40018, Stat::Click_Bookcover_ShareButtonClick, Stat::PageView_Bookcover);
     if (m_bookInfoDict.isEmpty())
         return;
-    // One panel while it shows; a later share gets a new one.
-    if (!m_sharePanel || !m_sharePanel->isShown()) {
-        m_sharePanel = new PLVShareViewController(
-            PLVShareVCType::BookCover,
-            {.title = info("bookName"),
-             .content = info("desc"),
-             .shareImageURL = info("imgUrl"),
-             .shareURL = appConfig("productWebSite") + "book/" + QUrl::toPercentEncoding(info("bookId"))});
-    }
+    // The page may name a web address to share; without one the book's page on our site goes.
+    const QString pageAddress = info("shareUrl");
+    const QString scheme = QUrl(pageAddress).scheme();
+    const QString shareURL = scheme == "https" || scheme == "http"
+                                 ? pageAddress
+                                 : appConfig("productWebSite") + "book/" + QUrl::toPercentEncoding(info("bookId"));
+    m_sharePanel = new PLVShareViewController(
+        PLVShareVCType::BookCover,
+        {.title = info("bookName"), .content = info("desc"), .shareImageURL = info("imgUrl"), .shareURL = shareURL});
     m_sharePanel->slideIntoViewController(this);
 }
 

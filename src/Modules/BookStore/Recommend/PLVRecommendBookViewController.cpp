@@ -32,6 +32,9 @@ constexpr double kCardSpacing = -13.8;
 constexpr Duration kZoom = 280ms;
 // The zoom takes the tall card's height on every screen.
 constexpr double kZoomItemHeight = 390;
+// The shelf's cover starts a little inside its frame and grows to about a card's size as it fades.
+constexpr double kCoverStartScale = 0.94;
+constexpr QSizeF kCoverEndScale{2.864, 3.333};
 constexpr double kButtonWidth = 126;
 const QColor kAccent = colorWithHex(0x00c98d);
 
@@ -216,19 +219,33 @@ void PLVRecommendBookViewController::viewWillAppear(bool animated) {
         return;
     m_hasZoomedIn = true;
     const QList<View*> words{m_readNumber, m_pushDate, m_closeBtn};
+    QPointer<ImageView> cover;
     withoutAnimation([&] {
         zoomIntoEntry(true);
         for (View* word : words)
             word->setAlpha(0);
+        if (!m_initialImage.isNull()) {
+            cover = view()->add<ImageView>(m_initialFrame, m_initialImage);
+            cover->setName("recommend.entryCover");
+            cover->setScale(kCoverStartScale);
+        }
     });
-    animate(
-        {.duration = kZoom, .curve = Curve::EaseOut}, [&] { zoomIntoEntry(false); }, this,
-        [words](bool) {
-            animate({.duration = kZoom, .allowsTouches = true}, [&] {
-                for (View* word : words)
-                    word->setAlpha(1);
-            });
+    const auto swell = [&] {
+        zoomIntoEntry(false);
+        if (cover) {
+            cover->setScale(kCoverEndScale.width(), kCoverEndScale.height());
+            cover->setAlpha(0);
+            cover->setCenter(view()->bounds().center());
+        }
+    };
+    animate({.duration = kZoom, .curve = Curve::EaseOut}, swell, this, [words, cover](bool) {
+        if (cover)
+            cover->discard();
+        animate({.duration = kZoom, .allowsTouches = true}, [&] {
+            for (View* word : words)
+                word->setAlpha(1);
         });
+    });
 }
 
 void PLVRecommendBookViewController::zoomIntoEntry(bool intoEntry) {

@@ -23,6 +23,8 @@ public:
 
     // Where the placeholder's cover lies on the screen, so that the cards grow out of it.
     void setInitialFrame(const QRectF& frame) { m_initialFrame = frame; }
+    // The placeholder's cover, which swells from its place and fades while the cards come.
+    void setInitialImage(const QImage& image) { m_initialImage = image; }
 
     const QList<RecommendBookPtr>& recommendBooks() const { return m_recommendBooks; }
     RecommendBookPtr currentBook() const { return m_currentBook; }
@@ -53,6 +55,7 @@ private:
 
     QImage m_backgroundImage;
     QRectF m_initialFrame;
+    QImage m_initialImage;
     QList<RecommendBookPtr> m_recommendBooks;
     RecommendBookPtr m_currentBook;
     CollectionView* m_carousel = nullptr;

@@ -43,12 +43,6 @@ QImage fittedInto(const QImage& picture, QSizeF box) {
     return canvas;
 }
 
-// The picture's address on the partner host; nothing for a path that would lead elsewhere.
-QString pictureAddress(const QString& path) {
-    const std::optional<QUrl> url = PLVMiguUtil::partnerLink(path);
-    return url ? url->toString() : QString();
-}
-
 } // namespace
 
 PLVAnswerButton::PLVAnswerButton(const QRectF& frame) : PLVPopSpringButton(frame) {
@@ -132,6 +126,10 @@ void PLVVerifyCodeView::refreshQuestionAndSnswers() {
     loadAllOrOfferRetry();
 }
 
+std::optional<QUrl> PLVVerifyCodeView::getMiguUrl(const QString& path) {
+    return PLVMiguUtil::partnerLink(path);
+}
+
 std::optional<PLVMiguVerifyCodeAnswer> PLVVerifyCodeView::selectAnswer() const {
     return m_selectButton ? m_selectButton->answer : std::nullopt;
 }
@@ -141,10 +139,10 @@ void PLVVerifyCodeView::refreshQuestion() {
         return PLVToastManager::showNotReachableErrorToastInView();
     if (!m_verifyModel || m_verifyModel->verifyCodePicUrl.isEmpty())
         return;
-    const QString address = pictureAddress(m_verifyModel->verifyCodePicUrl);
-    if (address.isEmpty())
+    const std::optional<QUrl> address = getMiguUrl(m_verifyModel->verifyCodePicUrl);
+    if (!address)
         return pictureLoadFinished(true);
-    ImageLoader::sharedInstance().loadFresh(address, m_questionView, [this](const QImage& image) {
+    ImageLoader::sharedInstance().loadFresh(address->toString(), m_questionView, [this](const QImage& image) {
         if (!image.isNull())
             m_questionView->setBackgroundImage(fittedInto(image, kQuestionSize));
         pictureLoadFinished(image.isNull());
@@ -155,12 +153,12 @@ void PLVVerifyCodeView::refreshAnswers() {
     for (PLVAnswerButton* button : std::as_const(m_answerButtons)) {
         if (!button->answer || button->answer->PicUrl.isEmpty())
             continue;
-        const QString address = pictureAddress(button->answer->PicUrl);
-        if (address.isEmpty()) {
+        const std::optional<QUrl> address = getMiguUrl(button->answer->PicUrl);
+        if (!address) {
             pictureLoadFinished(true);
             continue;
         }
-        ImageLoader::sharedInstance().load(address, button, [this, button](const QImage& image) {
+        ImageLoader::sharedInstance().load(address->toString(), button, [this, button](const QImage& image) {
             if (!image.isNull())
                 button->setBackgroundImage(fittedInto(image, kAnswerSize));
             pictureLoadFinished(image.isNull());

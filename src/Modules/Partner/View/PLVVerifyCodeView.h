@@ -57,6 +57,8 @@ public:
     void checkLoadingPicStatus();
     void onLoadingPicStatusViewClick();
     void answerButtonClick(PLVAnswerButton* button);
+    // The address of a picture path on the partner host; nothing for a path that would lead elsewhere.
+    static std::optional<QUrl> getMiguUrl(const QString& path);
 
     PLVPicLoadStatus loadStatus() const { return m_loadStatus; }
     qint64 picCount() const { return m_picCount; }

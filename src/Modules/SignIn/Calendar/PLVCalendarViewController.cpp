@@ -43,6 +43,18 @@ int scrollThreshold() {
     return height == 568 ? 20 : height > 568 ? 27 : 6;
 }
 
+// The calendar's backdrop: touches that no control takes end here and leave the calendar open.
+class CalendarBackdrop : public PLVUIView {
+public:
+    using PLVUIView::PLVUIView;
+
+protected:
+    void touchBegan(const Touch& touch) override {
+        Log::debug(kTag, "日历背景被点击了，啥也不干");
+        PLVUIView::touchBegan(touch);
+    }
+};
+
 } // namespace
 
 bool PLVCalendarViewController::s_isShowing = false;
@@ -59,6 +71,10 @@ PLVCalendarViewController& PLVCalendarViewController::sharedInstance() {
 
 PLVCalendarViewController::PLVCalendarViewController() {
     host = [] { return port<Navigator>().rootViewController(); };
+}
+
+void PLVCalendarViewController::loadView() {
+    setView(new CalendarBackdrop(screenBounds()));
 }
 
 bool PLVCalendarViewController::hasUsableMonth() const {
@@ -199,6 +215,8 @@ void PLVCalendarViewController::initCalendarMainView() {
     const QColor card = calendarCardColor();
     auto* topFade =
         m_mainWindow->add<GradientView>(QRectF(0, kHeaderHeight + 20, w, 20), QList<QColor>{card, withAlpha(card, 0)});
+    // Fully faded 70 % of the way down: the weekday row blends into the strip above it.
+    topFade->setDirection(QPointF(0, 0), QPointF(0, 0.7));
     topFade->setUserInteractionEnabled(false);
     auto* bottomFade =
         m_mainWindow->add<GradientView>(QRectF(0, g + 120, w, 20), QList<QColor>{withAlpha(card, 0), card});
@@ -208,15 +226,13 @@ void PLVCalendarViewController::initCalendarMainView() {
     bag->setBackgroundColor(card);
     bag->setCornerRadius(6);
     bag->setClipsToBounds(true);
-    if (giftListAction) {
-        auto* open = bag->add<Button>(QRectF((w - 200) / 2, (kGiftBagHeight - 44) / 2, 200, 44));
-        open->setName("signIn.calendar.giftBag");
-        open->onClick([this] {
-            hiddenCalendar();
-            if (giftListAction)
-                giftListAction();
-        });
-    }
+    auto* open = bag->add<Button>(QRectF((w - 200) / 2, (kGiftBagHeight - 44) / 2, 200, 44));
+    open->setName("signIn.calendar.giftBag");
+    open->onClick([this] {
+        hiddenCalendar();
+        if (giftListAction)
+            giftListAction();
+    });
 
     auto* badge = m_mainWindow->add<PLVYearMonthView>(QRectF(w / 2 - 47.5, 125, 95, 30));
     badge->setDataForDate(model.today);

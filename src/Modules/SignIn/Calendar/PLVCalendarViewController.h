@@ -41,7 +41,7 @@ public:
 
     // Where the calendar goes: the game's screen once it is up; the root screen otherwise.
     std::function<ViewController*()> host;
-    // The gift bag leads to the month's prize list; without a handler the bag shows no button.
+    // The gift bag leads to the month's prize list; its button closes the calendar first.
     std::function<void()> giftListAction;
     // The pop-up of an activity prize. Without one, the activity's page opens at once.
     std::function<void(const PrizeEntityPtr&)> prizePopUp;
@@ -58,6 +58,9 @@ public:
 
     // Opens an activity's page inside the app, the whole address kept.
     static void openActivityPage(const QString& url);
+
+protected:
+    void loadView() override;
 
 private:
     PLVCalendarViewController();

@@ -71,7 +71,7 @@ PLVGiftBubble::PLVGiftBubble(const QRectF& frame) : View(frame) {
     m_icon = add<ImageView>(QRectF(5, 5, 25, 25));
     m_icon->setContentMode(ContentMode::AspectFit);
     const double x = m_icon->right() + 5;
-    m_label = add<Label>(QRectF(x, (frame.height() - 20) / 2 - 3, frame.width() - x, 20), QString(), displayFont(14),
+    m_label = add<Label>(QRectF(x, (frame.height() - 20) / 2, frame.width() - x, 20), QString(), displayFont(14),
                          colorWithHex(0x472e1e), Qt::AlignCenter);
 }
 
@@ -84,7 +84,7 @@ void PLVGiftBubble::configPrize(const PrizeEntityPtr& prize, GiftBubbleMode mode
         m_icon->setImageUrl(prize->imgUrl, m_icon->image());
     m_label->setText(prize ? prize->comment : QString());
     m_label->sizeToFit();
-    m_label->setCenterY(height() / 2 - 3);
+    m_label->setCenterY(height() / 2);
     m_background->setWidth(m_label->right() + 10);
     setWidth(m_background->width());
 }
