@@ -228,6 +228,8 @@ TEST(ShelfJourney, OneTappedBookOpensAndClosesOntoTheStrip) {
     const BookPtr second = app.addServerBook("100");
 
     ui::tap(cellOf(first));
+    const int firstRow = ui::find<ShelfView>()->grid()->indexPathOf(cellOf(first))->row;
+    EXPECT_TRUE(cellOf(first)->hasAnimation(QString("collectionview_cell_%1_animation").arg(firstRow)));
     ui::tapAt(cellOf(second)->screenFrame().center());
     step(450ms);
     EXPECT_FALSE(ui::find<PLVOpenBookAnimationView>());
@@ -262,6 +264,7 @@ TEST(ShelfJourney, OneTappedBookOpensAndClosesOntoTheStrip) {
     EXPECT_EQ(gridIds(), QStringList{"100"});
 
     ui::tap("shelf.continue");
+    EXPECT_TRUE(strip()->getBookCoverContentView()->hasAnimation("recentBookCoverShadowViewAnimation"));
     ASSERT_EVENTUALLY(app.topScreen<NVKRootViewController>());
     reading::waitForPage();
     EXPECT_EQ(reading::place(), place);
@@ -385,6 +388,7 @@ TEST(ShelfJourney, ARecentBookShownTwiceIsDeletedOnceAndHasASuccessor) {
     ui::screenshot("shelf-recommendation");
 
     ui::longPress("shelf.recentCover", 550ms);
+    EXPECT_TRUE(strip()->getBookCoverContentView()->hasAnimation("recentBookCoverShadowViewAnimation"));
     confirmDeletion(1);
     EXPECT_EQ(app.analyticsEvents(10014).size(), 1);
     EXPECT_EQ(strip()->bookDataSource(), books[0]);

@@ -61,9 +61,13 @@ void PLVBookShelfRootViewController::routeTouches() {
         else
             m_opener->openRecentBook(false);
     });
-    recentCover->addGesture<LongPressGesture>([this](const LongPressGesture& press) {
-        if (press.state() == GestureState::Began)
-            m_editor->enterEditModeChoosing(m_state.recentBookModel);
+    recentCover->addGesture<LongPressGesture>([this, recentCover](const LongPressGesture& press) {
+        if (press.state() != GestureState::Began || m_state.editStatus)
+            return;
+        m_editor->enterEditModeChoosing(m_state.recentBookModel);
+        // The press chose the cover, which answers as a tap in edit mode would.
+        if (m_state.editStatus)
+            recentCover->bounce(m_shelfView->tapFeedbackKey(*recentCover));
     });
     m_shelfView->topArea()->readingRecentBookBtn()->onClick([this] { m_opener->openRecentBook(true); });
 }

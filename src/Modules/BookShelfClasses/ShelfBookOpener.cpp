@@ -76,7 +76,7 @@ void ShelfBookOpener::beginOpening(PLVBookItemView& cell) {
     releaseAnimateView(false);
     m_openingView = new PLVOpenBookAnimationView(Purpose::Open, cell.getCoverFrameToView(&m_view));
     m_openingView->setCoverSnapshot(cell.getCoverSnapshotImage());
-    cell.bounce();
+    cell.bounce(m_view.tapFeedbackKey(cell));
 
     m_state.clickAsyncBlock = true;
     after(kOpenDelay, this, [this, book = cell.bookDataSource()] {

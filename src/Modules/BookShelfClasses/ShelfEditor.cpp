@@ -127,7 +127,7 @@ void ShelfEditor::toggle(PLVBookItemView& cell) {
     book->selectionStatus = !book->selectionStatus;
     m_view.updateBook(book);
     updateDeletingSelectionNumber();
-    cell.bounce();
+    cell.bounce(m_view.tapFeedbackKey(cell));
 }
 
 void ShelfEditor::selectAllOrNone() {

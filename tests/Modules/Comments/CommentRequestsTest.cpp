@@ -75,6 +75,10 @@ TEST(CommentKey, IsFetchedWithTheAccountSignatureAndReplacedByEachFetch) {
     EXPECT_EQ(sent.param("key"), md5HexString(appConfig("signAccount") + sent.param("timestamp")));
     EXPECT_EQ(sent.param("appid"), "10000");
     EXPECT_EQ(sent.param("user_id"), account);
+    EXPECT_EQ(sent.param("key"), sent.param("key").toLower());
+    EXPECT_EQ(sent.param("reqEncryptType"), "-1") << "sent as it is, not scrambled";
+    EXPECT_EQ(sent.param("resEncryptType"), "-1");
+    EXPECT_EQ(sent.param("reqEncryptParam"), ":");
     const QString first = CommentKey::stored();
     EXPECT_EQ(first, server.site()->comments().keyOf(PLVAppSettings::sharedInstance().DeviceID()));
 

@@ -18,7 +18,7 @@ namespace {
 
 constexpr double kTextsHeight = 38;
 constexpr double kStatusWidth = 30;
-const QString kBounceKey = QStringLiteral("bounce");
+const QString kUnnamedBounceKey = QStringLiteral("bounce");
 
 // "12.5" and "12", never "12.0".
 QString percentage(float progress) {
@@ -85,7 +85,7 @@ void PLVBookItemView::addRecommendTag() {
 
 void PLVBookItemView::showBook(const BookPtr& book, bool isEditing) {
     if (book != m_book) {
-        removeAnimation(kBounceKey);
+        removeAnimation(m_bounceKey);
         setScale(1);
     }
     m_book = book;
@@ -127,9 +127,11 @@ void PLVBookItemView::updateBookReadingInfo(const ReadingInfoPtr& record) {
     }
 }
 
-void PLVBookItemView::bounce() {
+void PLVBookItemView::bounce(const QString& key) {
     View* target = m_mode == Mode::Recent ? static_cast<View*>(m_cover) : this;
-    target->addAnimation(kBounceKey, PLVPopUitl::PopAnimationSpringTwoAnimation());
+    target->removeAnimation(m_bounceKey);
+    m_bounceKey = key.isEmpty() ? kUnnamedBounceKey : key;
+    target->addAnimation(m_bounceKey, PLVPopUitl::PopAnimationSpringTwoAnimation());
 }
 
 QImage PLVBookItemView::getCoverSnapshotImage() const {

@@ -24,8 +24,8 @@ public:
     const BookPtr& bookDataSource() const { return m_book; }
 
     void setSelectionStatus(bool selected) { m_cover->showSelected(selected); }
-    // The answer to a tap.
-    void bounce();
+    // The answer to a tap, under the key the shelf gives it. It first stops a bounce still running.
+    void bounce(const QString& key = {});
 
     BookCoverView* getBookCoverContentView() const { return m_cover; }
     QImage getCoverSnapshotImage() const;
@@ -42,6 +42,7 @@ private:
     Mode m_mode;
     BookPtr m_book;
     BookCoverView* m_cover;
+    QString m_bounceKey;
     Label* m_titleLabel = nullptr;
     Label* m_statusLabel = nullptr;
     Label* m_historyLabel = nullptr;

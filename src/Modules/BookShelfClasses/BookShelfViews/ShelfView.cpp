@@ -89,6 +89,12 @@ void ShelfView::updateBook(const BookPtr& book) {
         cell->showBook(book, m_state.editStatus);
 }
 
+QString ShelfView::tapFeedbackKey(const PLVBookItemView& cell) const {
+    if (const std::optional<IndexPath> path = m_grid->indexPathOf(&cell))
+        return QStringLiteral("collectionview_cell_%1_animation").arg(path->row);
+    return QStringLiteral("recentBookCoverShadowViewAnimation");
+}
+
 void ShelfView::updateEditMode() {
     const bool isEditing = m_state.editStatus;
     m_naviBar->setEditing(isEditing);

@@ -37,6 +37,8 @@ public:
     void reloadBooks();
     // One book, wherever it shows.
     void updateBook(const BookPtr& book);
+    // The key of a tap's bounce: one per grid row, another for the strip's cover.
+    QString tapFeedbackKey(const PLVBookItemView& cell) const;
     // Follows a change of the state's edit mode.
     void updateEditMode();
 
