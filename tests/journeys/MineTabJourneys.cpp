@@ -157,18 +157,24 @@ TEST(MineTabJourney, ClearingTheCacheSparesDownloadsBooksAndUploads) {
                                                  PLVDownloadBusinessType::Unspecified));
     const QString partial = ResumableDownload::partialDataPath(QUrl(app.server.url("/offline/777.zip")),
                                                                PLVDownloadCoreManager::destinationForTaskID("777"));
-    ASSERT_TRUE(writeFileAtomically(partial, "PK"));
+    const QByteArray partData = "PK" + QByteArray(1024 * 1024, 'z');
+    ASSERT_TRUE(writeFileAtomically(partial, partData));
 
     ASSERT_TRUE(openSettings(app));
-    EXPECT_EQ(cacheText(), megabytes("2"));
+    EXPECT_EQ(cacheText(), megabytes("3"));
     ui::tap("settings.cache");
     ASSERT_TRUE(ui::waitForView(localized("StringConfirm")));
     ui::tap(ui::find(localized("StringConfirm"), ui::find<AlertView>()));
     EXPECT_TRUE(app.shows("StringSettingClearSucces"));
     EXPECT_EQ(cacheText(), megabytes("0"));
     EXPECT_FALSE(QFile::exists(caches + "/Pictures/old.png"));
-    EXPECT_EQ(readFile(partial), "PK");
+    EXPECT_EQ(readFile(partial), partData);
     ui::screenshot("settings-cleared");
+    // Cleared, the cache reads empty for the rest of the run: what was spared and what came since are not counted.
+    ASSERT_TRUE(writeFileAtomically(caches + "/Pictures/new.png", QByteArray(2 * 1024 * 1024, 'y')));
+    goBack();
+    ASSERT_TRUE(openSettings(app));
+    EXPECT_EQ(cacheText(), megabytes("0"));
 
     step(3s);
     ui::tap("settings.cache");

@@ -245,8 +245,10 @@ void PLVSettingViewController::didSelectRow(IndexPath path) {
         break;
     case Row::PreferSelect:
         beginPageView(Stat::PageView_PreferSelect);
-        reportClick(190001, Stat::Click_PreferSelect_Show, Stat::PageView_PreferSelect);
-        reportClick(19011, Stat::Click_Settings_PreferSelect, Stat::PageView_Settings);
+        reportClick(Stat::Click_PreferSelect_Show, Stat::PageView_PreferSelect);
+        reportEvent(190001);
+        reportClick(Stat::Click_Settings_PreferSelect, Stat::PageView_Settings);
+        reportEvent(19011);
         port<PreferencePage>().showPreferSelect();
         break;
     case Row::Cache:
@@ -279,9 +281,9 @@ void PLVSettingViewController::setMonthSwitch(Switch& monthSwitch, bool on) {
                 PLVUserManager::sharedInstance().user().isMonthlyAutoRenew = renews;
                 if (target)
                     target->setOn(renews);
-                reportClick(renews ? 140040 : 140041,
-                            renews ? Stat::Click_Settings_MonthlyAutoRenewOn : Stat::Click_Settings_MonthlyAutoRenewOff,
+                reportClick(renews ? Stat::Click_Settings_MonthlyAutoRenewOn : Stat::Click_Settings_MonthlyAutoRenewOff,
                             Stat::PageView_Settings);
+                reportEvent(renews ? 140040 : 140041);
             } else if (code == PaidReadingPages::kIdentityRefused) {
                 if (!guard)
                     return;
@@ -333,14 +335,16 @@ void PLVSettingViewController::logoutAction() {
                                   localized("StringConfirm"));
     sheet->onClicked(this, [](int index) {
         if (index != kSheetConfirm) {
-            reportClick(60015, Stat::Click_Mine_UserExit_Action_No, Stat::PageView_MineTab);
+            reportClick(Stat::Click_Mine_UserExit_Action_No, Stat::PageView_MineTab);
+            reportEvent(60015);
             return;
         }
         // The lock may have closed again while the sheet was up.
         if (!PLVUserManager::sharedInstance().isAllowLogout())
             return;
         port<Navigator>().mainNavViewController()->pushViewController(new PLVExitViewController);
-        reportClick(60014, Stat::Click_Mine_UserExit_Action_Yes, Stat::PageView_MineTab);
+        reportClick(Stat::Click_Mine_UserExit_Action_Yes, Stat::PageView_MineTab);
+        reportEvent(60014);
     });
     showActionSheet(sheet);
 }

@@ -69,17 +69,14 @@ double cacheSize() {
 void clearCache(const QObject* owner, std::function<void()> done) {
     const QString root = AppPaths::caches();
     const QSet<QString> kept = absolutePaths(PLVDownloadManager::sharedInstance().filesInUse());
-    Queue::background().run(
-        [root, kept] {
-            removeBelow(root, kept);
-            return megabytesBelow(root);
-        },
-        processOwner(),
-        [owner = QPointer<QObject>(const_cast<QObject*>(owner)), done = std::move(done)](double left) {
-            measured = left;
-            if (owner)
-                done();
-        });
+    Queue::background().run([root, kept] { removeBelow(root, kept); }, processOwner(),
+                            [owner = QPointer<QObject>(const_cast<QObject*>(owner)), done = std::move(done)] {
+                                // Cleared, the cache reads empty for the rest of the run, whatever stayed or came
+                                // since.
+                                measured = 0;
+                                if (owner)
+                                    done();
+                            });
 }
 
 } // namespace pelio::SettingsCache

@@ -14,8 +14,8 @@ namespace SettingsCache {
 inline constexpr double kEmptyMegabytes = 0.09;
 
 double cacheSize();
-// Removes everything below the cache directory except what unfinished downloads are writing, measures what is left,
-// and then runs `done` unless `owner` has gone. The clearing goes on without the owner.
+// Removes everything below the cache directory except what unfinished downloads are writing, sets the size to 0 for the
+// rest of the run, and then runs `done` unless `owner` has gone. The clearing goes on without the owner.
 void clearCache(const QObject* owner, std::function<void()> done);
 
 } // namespace SettingsCache

@@ -198,6 +198,17 @@ TEST_F(SignInSceneTest, TheBoardTurnsItsTipsAndOpensItsOneNotice) {
     tapNode(game->board());
     EXPECT_TRUE(recorder.calls.isEmpty()) << "tips take no taps";
 
+    // A lone tip starts no turning of its own, but the turning left from the three goes on and keeps it shown.
+    PLVNoticeInfoModel lone = *model.noticeInfo;
+    lone.tips = QStringList{"浇水"};
+    lone.titles = QStringList{"一"};
+    game->refreshBoard(lone);
+    EXPECT_TRUE(game->isBoardRotating());
+    test::step(5600ms);
+    EXPECT_EQ(game->curShowBoardIndex(), 0);
+    EXPECT_THAT(shown(), ElementsAre(0));
+    EXPECT_EQ(game->boardItems()[1]->parent(), nullptr) << "only the lone tip hangs on the board";
+
     PLVNoticeInfoModel six = *model.noticeInfo;
     six.tips = QStringList{"1", "2", "3", "4", "5", "6"};
     six.titles = six.tips;
@@ -209,6 +220,17 @@ TEST_F(SignInSceneTest, TheBoardTurnsItsTipsAndOpensItsOneNotice) {
     EXPECT_EQ(game->operationBoard()->contentEx()->text(), "新书上架");
     tapNode(game->board());
     EXPECT_EQ(recorder.calls, QStringList({"notice"}));
+
+    // A block given its own tap area tells its delegate, which the scene passes on as the notice.
+    PLVCocosBoardContentView* notice = game->operationBoard();
+    notice->pressBtn();
+    EXPECT_EQ(recorder.calls, QStringList({"notice"})) << "no tap area, no delegate: nothing";
+    notice->initPressBtn();
+    notice->setDelegate(game);
+    EXPECT_EQ(notice->btn()->position(), QPointF(10, 0));
+    EXPECT_EQ(notice->btn()->contentSize(), notice->contentSize());
+    notice->btn()->click();
+    EXPECT_EQ(recorder.calls, QStringList({"notice", "notice"}));
 }
 
 TEST_F(SignInSceneTest, TheLoadingSceneShowsTheShareAndItsFailure) {

@@ -1,6 +1,7 @@
 #include "Modules/SignIn/Game/PLVCocosBoardContentView.h"
 
 #include "Modules/SignIn/Game/SignInFonts.h"
+#include "Platform/Ui/Scene/Director.h"
 #include "Platform/Ui/Scene/SceneAction.h"
 
 namespace pelio {
@@ -51,6 +52,21 @@ void PLVCocosBoardContentView::setOpacityEx(double opacity, bool animate, std::f
                                         completed();
                                 })));
     m_content->runAction(fadeTo(kFadeSeconds, opacity));
+}
+
+void PLVCocosBoardContentView::initPressBtn() {
+    if (m_btn)
+        return;
+    m_btn = add(new ButtonNode(TextureCache::shared().image("board")));
+    m_btn->setPreferredSize(contentSize());
+    m_btn->setAnchorPoint({0, 0});
+    m_btn->setPosition(10, 0);
+    m_btn->onClick([this] { pressBtn(); });
+}
+
+void PLVCocosBoardContentView::pressBtn() {
+    if (m_delegate)
+        m_delegate->pressOperationBoardContent();
 }
 
 } // namespace pelio

@@ -461,11 +461,13 @@ void PLVSignIn::refreshBoard(const std::optional<PLVNoticeInfoModel>& notice) {
         ++m_maxScrollNumber;
     }
     m_board->setTakesTouches(false);
-    // A lone tip stays put: turning it would fade it out and in at once.
+    // A lone tip starts no turning; one left from earlier tips goes on, fading the lone tip out and in again.
     if (count > 1)
         startTimerEx();
-    else
-        stopTimerEx();
+}
+
+void PLVSignIn::pressOperationBoardContent() {
+    press(&SignInDelegate::notice);
 }
 
 void PLVSignIn::startTimerEx() {

@@ -24,7 +24,7 @@ struct SignInSceneImages {
 // The scene of the daily plant game: a landscape with the plant that grows with the month's waterings, the notice
 // board, the watering (or pick) button, the magic water counter, the close, award and rule buttons and the five-day
 // strip. It knows nothing of requests: every tap goes to its delegate, which refreshes it from the plant model.
-class PLVSignIn : public scene::Scene, public PLVCocosDayDelegate {
+class PLVSignIn : public scene::Scene, public PLVCocosDayDelegate, public PLVBoardContentViewProtocol {
 public:
     PLVSignIn(const PLVSignInPlantModel& model, SignInSceneImages images);
     ~PLVSignIn() override;
@@ -50,6 +50,7 @@ public:
     void startTimerEx();
     void stopTimerEx();
     void timeOutEx();
+    void pressOperationBoardContent() override;
     bool isBoardRotating() const { return m_boardTimer.isActive(); }
     int curShowBoardIndex() const { return m_curShowBoardIndex; }
     const QList<PLVCocosBoardContentView*>& boardItems() const { return m_boardItems; }

@@ -43,4 +43,11 @@ public:
     virtual void clickCalendarDay(int day) = 0;
 };
 
+// Told when the tap area of a notice board text block is pressed.
+class PLVBoardContentViewProtocol {
+public:
+    virtual ~PLVBoardContentViewProtocol() = default;
+    virtual void pressOperationBoardContent() = 0;
+};
+
 } // namespace pelio
