@@ -49,13 +49,19 @@ public:
     // text is needed for online books only.
     qint64 paginateForChapter(const EKOChapterItem& chapter, const QString& content = {});
 
-    // Nothing unless the chapter is cached in the item's preview mode, nor when it is laid out anew meanwhile. Draws
-    // the page if it is not at hand.
+    // Nothing unless the chapter is cached in the item's preview mode with pages, nor when it is laid out anew
+    // meanwhile. Draws the page if it is not at hand.
     std::optional<TypesetPage> page(const EKOChapterItem& chapter, const PageTarget& target);
+    // Draws the page ahead of time unless it is at hand, or its chapter is not cached in the item's preview mode.
+    void prerender(const EKOChapterItem& chapter, qint64 pageIndex);
 
     void clearRenderedPages();
-    // For new fonts or sizes: forgets every other chapter and gives this one's new page count.
-    qint64 clearAllAndRepaginate(qint64 chapterIndex);
+    // Drops every chapter from the engine and forgets every page.
+    void clearAllPaginatedData();
+    // For new fonts or sizes: forgets every other chapter and lays out the one being read again, whether it was cached
+    // or not, in its preview mode when it was not cached. It stays cached even without pages, so that the next request
+    // for it lays it out once more. Gives its new page count; 0 without a chapter.
+    qint64 clearAllAndRepaginate(const EKOChapterItem* reading);
 
 private:
     struct RenderedPage {

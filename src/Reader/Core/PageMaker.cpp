@@ -2,12 +2,11 @@
 
 #include "Content/PartnerContent.h"
 #include "Content/ReaderData/EKODataManager.h"
+#include "Platform/System/Queues.h"
 #include "Platform/Ui/Screen.h"
 #include "Reader/Core/BookTypesetter.h"
 #include "Reader/Core/EKOReadPageViewControllerDataSource.h"
 #include "Reader/Pages/EKOReadPageViewController.h"
-
-#include <QQuickWindow>
 
 namespace pelio {
 namespace {
@@ -16,9 +15,10 @@ EKODataManager& hub() {
     return EKODataManager::sharedInstance();
 }
 
-void fail(EKOReadPageViewController& page, const ChapterItemPtr& chapter) {
+void fail(EKOReadPageViewController& page, const ChapterItemPtr& chapter,
+          PageCreateOption options = PageCreateOption::None) {
     page.replaceChapterItem(chapter);
-    page.responseReadingPageDidLoad({});
+    page.responseReadingPageDidLoad({}, options);
 }
 
 // The page remembers what was asked for, so that its retry button asks again.
@@ -132,8 +132,7 @@ void PageMaker::paginateAndCreate(const ChapterItemPtr& chapter, const QString& 
             return;
         if (!hasPages) {
             chapter->pageCount = 0;
-            m_createPageOptions = PageCreateOption::None;
-            fail(*page, chapter);
+            fail(*page, chapter, std::exchange(m_createPageOptions, PageCreateOption::None));
         } else if (!deliverIfPaginated(chapter, *page, target)) {
             createFromCatalog(chapter->chapterID, *page, target);
         }
@@ -155,37 +154,26 @@ bool PageMaker::deliverIfPaginated(const ChapterItemPtr& chapter, EKOReadPageVie
     progress.bookmarkPos = typeset->bookmark.position;
     page.replaceChapterItem(chapter);
 
+    renderNeighbours(*chapter, typeset->pageIndex);
     if (m_source.isAudioBookMode())
         handOverSentences(page, *typeset);
     page.responseReadingPageDidLoad(typeset->image, std::exchange(m_createPageOptions, PageCreateOption::None));
     if (auto* delegate = m_source.delegate())
         delegate->realDoCreateReadPageFinish(page);
-
-    renderNeighbours(*chapter, typeset->pageIndex);
     return true;
 }
 
-// The pages beside the book's first page are made once it is on screen: before, they would only hold its frame back
-// and add two pictures of a page to the memory that the first page takes. A turn meanwhile makes its page itself.
+// The pages on either side are drawn at the same time on the shared workers, so that a turn either way finds its page
+// ready. A preview has no neighbours: its one page is all there is.
 void PageMaker::renderNeighbours(const EKOChapterItem& chapter, qint64 pageIndex) {
-    if (m_neighboursWait == NeighboursWait::ForFirstPage) {
-        m_neighboursWait = NeighboursWait::ForItsFrame;
-        QObject::connect(
-            &Screen::sharedInstance().quickWindow(), &QQuickWindow::frameSwapped, this,
-            [this, chapter, pageIndex] {
-                m_neighboursWait = NeighboursWait::No;
-                renderNeighbours(chapter, pageIndex);
-            },
-            Qt::SingleShotConnection);
-    }
-    if (m_neighboursWait != NeighboursWait::No)
+    if (chapter.previewMode)
         return;
     for (const qint64 neighbour : {pageIndex + 1, pageIndex - 1}) {
-        if (neighbour < 0 || neighbour >= chapter.pageCount)
+        if (neighbour < 0)
             continue;
-        BookTypesetter::queue().run([weakTypesetter = std::weak_ptr(m_typesetter), chapter, neighbour] {
+        Queue::background().run([weakTypesetter = std::weak_ptr(m_typesetter), chapter, neighbour] {
             if (const auto typesetter = weakTypesetter.lock())
-                typesetter->page(chapter, AtPage{neighbour});
+                typesetter->prerender(chapter, neighbour);
         });
     }
 }
@@ -230,10 +218,17 @@ void PageMaker::preload(const EKOChapterItem& chapter, const QString& content, A
 
 qint64 PageMaker::clearAllAndRepaginateCurrent() {
     const ChapterItemPtr chapter = hub().readingChapter;
-    const qint64 pageCount = m_typesetter->clearAllAndRepaginate(chapter ? chapter->chapterIndex : -1);
-    if (chapter)
-        chapter->pageCount = pageCount;
-    return pageCount;
+    if (!chapter)
+        return m_typesetter->clearAllAndRepaginate(nullptr);
+
+    EKOChapterItem reading = *chapter;
+    reading.previewMode = isInPreviewState(*chapter);
+    chapter->pageCount = m_typesetter->clearAllAndRepaginate(&reading);
+    return chapter->pageCount;
+}
+
+void PageMaker::clearAllPaginatedData() {
+    m_typesetter->clearAllPaginatedData();
 }
 
 void PageMaker::refreshPageViewForControllerAfterThemeChanged(EKOReadPageViewController& page) {

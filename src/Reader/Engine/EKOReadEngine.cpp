@@ -29,6 +29,15 @@ EKOReadEngine& EKOReadEngine::sharedInstance() {
     return engine;
 }
 
+EKOReadEngine::~EKOReadEngine() {
+    if (m_started)
+        eko_engine_destroy();
+}
+
+void EKOReadEngine::destroyEngine() {
+    eko_engine_destroy();
+}
+
 QString EKOReadEngine::getVersion() {
     return QString::fromUtf8(eko_get_version());
 }

@@ -37,8 +37,13 @@ public:
     // A book without a file, whose chapters are fed as text. Null when it cannot be made.
     std::shared_ptr<EKOBook> openOnlineBook(int maxChapterCount);
 
+    // Forgets the engine's fonts and settings. The engine counts as started still, so a later configuration does not
+    // start it again: nothing is meant to use it afterwards.
+    void destroyEngine();
+
 private:
     EKOReadEngine() = default;
+    ~EKOReadEngine();
 
     void setHeaderColor(QRgb color);
 
