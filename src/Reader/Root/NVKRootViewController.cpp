@@ -35,6 +35,7 @@ namespace {
 constexpr Duration kLongestPageWait = 100ms;
 constexpr Duration kTappedPageDelay = 50ms;
 constexpr int kShowMenuEvent = 30006;
+constexpr int kTurnWhileListeningEvent = 160023;
 
 static_assert(NVKRootViewController::kErrorNoContent == EKOReadEngine::kErrorNoContent);
 
@@ -455,15 +456,23 @@ void NVKRootViewController::pageViewControllerWillShowNull(NoPageReason reason) 
 }
 
 void NVKRootViewController::tapGesture(QPointF point) {
-    if (isAudioBookMode()) {
-        port<ReaderListening>().tapPage();
+    if (!isShowing())
+        return;
+    // A tap during a turn only counts as a wish to turn while listening.
+    if (m_pageDataSource->isPageAnimating()) {
+        if (isAudioBookMode())
+            reportClick(kTurnWhileListeningEvent, Stat::Click_AudioBook_Page_Turning, Stat::PageView_AudioBook);
         return;
     }
-    if (!isShowing() || m_pageDataSource->isPageAnimating() || tapSlideToNewViewController(point))
+    if (tapSlideToNewViewController(point))
         return;
     if (m_menu->panelAnimating() != PanelAnimation::None || m_menu->hideAuxiliaryVCAndAllSubViews())
         return;
 
+    if (isAudioBookMode()) {
+        port<ReaderListening>().tapPage();
+        return;
+    }
     reportClick(kShowMenuEvent, Stat::Click_Reader_ShowMainMenu, Stat::PageView_Reader);
     m_menu->showAuxiliaryViewController();
 }
