@@ -757,8 +757,22 @@ namespace {
 TEST(ProductLists, PricesKeepTheirFractionAndTheCacheOverlaysKindByKind) {
     const PelioPayProductModel whole = PelioPayProductModel::initWithDict({{"price", 6}, {"songType", 2}});
     EXPECT_EQ(whole.price, "6");
-    EXPECT_EQ(whole.rechargeCount, "") << "a missing text is empty, not absent";
+    for (const QString& text : {whole.rechargeCount, whole.productId, whole.rechargeDisCount, whole.extraPriceMessage})
+        EXPECT_TRUE(text.isEmpty() && !text.isNull()) << "a missing text is empty, not absent";
     EXPECT_FALSE(whole.discountType);
+    EXPECT_FALSE(whole.discountUnit);
+    // A number where a text belongs counts as missing; a fraction where an integer belongs counts as none.
+    const PelioPayProductModel odd = PelioPayProductModel::initWithDict(
+        {{"rechargeCount", 600}, {"songType", 1.5}, {"songNum", 5.5}, {"songRate", 20.0}, {"returnName", "元"}});
+    EXPECT_TRUE(odd.rechargeCount.isEmpty() && !odd.rechargeCount.isNull());
+    EXPECT_FALSE(odd.discountType);
+    EXPECT_EQ(odd.discountNumber, 0);
+    EXPECT_EQ(odd.discountPercent, 20);
+    EXPECT_EQ(odd.discountUnit, "元");
+    const auto array = PLVRechargeItemManager::configProductArray({QVariantMap{{"price", "6"}}, QVariantMap{}});
+    ASSERT_EQ(array.size(), 2);
+    EXPECT_EQ(array[0].price, "6");
+    EXPECT_TRUE(array[1].price.isEmpty() && !array[1].price.isNull());
     EXPECT_EQ(PelioPayProductModel::initWithDict({{"price", 19.9}}).price, "19.9");
     EXPECT_EQ(PelioPayProductModel::initWithDict({{"price", "6.00"}, {"songNum", "5"}}).price, "6.00");
     EXPECT_EQ(PelioPayProductModel::initWithDict({{"songNum", "5"}}).discountNumber, 0);
