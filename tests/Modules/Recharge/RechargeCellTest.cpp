@@ -12,12 +12,8 @@ namespace pelio::test {
 namespace {
 
 PelioPayProductModel product(const QString& discount, const QString& extra) {
-    PelioPayProductModel item;
-    item.price = "30";
-    item.rechargeCount = "3000书豆";
-    item.rechargeDisCount = discount;
-    item.extraPriceMessage = extra;
-    return item;
+    return PelioPayProductModel::initWithDict(
+        {{"price", 30}, {"rechargeCount", "3000书豆"}, {"rechargeDisCount", discount}, {"extraPriceMessage", extra}});
 }
 
 // One tile on a screen, as the grid places it: made first, sized afterwards.
