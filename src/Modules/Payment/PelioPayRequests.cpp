@@ -410,13 +410,18 @@ struct StateRow {
 
 void handleAccountReply(const QByteArray& body, const PayCompletion& completion, const char* what,
                         const QList<StateRow>& extraRows, bool wholeReply) {
+    // A caller may want no answer; the reply is still read and logged.
+    const auto answer = [&completion](int code, const QJsonValue& data) {
+        if (completion)
+            completion(code, data);
+    };
     const QString name = QString::fromUtf8(what);
     PelioPayLog::write(name + "接口处理");
     const std::optional<QJsonValue> decoded = PelioPayUtil::m9DecryptData(body);
     PelioPayLog::write(name + "接口返回的结果是:\n " + PelioPayLog::describe(decoded.value_or(QJsonValue())));
     if (!decoded || !decoded->isObject()) {
         PelioPayLog::write(name + "失败-返回dict有误");
-        return completion(PayCode::kBadReply, wholeReply ? decoded.value_or(QJsonValue()) : QJsonValue());
+        return answer(PayCode::kBadReply, wholeReply ? decoded.value_or(QJsonValue()) : QJsonValue());
     }
     const QJsonObject reply = decoded->toObject();
     static const QList<StateRow> kCommonRows{
@@ -438,7 +443,7 @@ void handleAccountReply(const QByteArray& body, const PayCompletion& completion,
         }
     }
     PelioPayLog::write(name + log);
-    completion(code, wholeReply ? QJsonValue(reply) : reply.value("data"));
+    answer(code, wholeReply ? QJsonValue(reply) : reply.value("data"));
 }
 
 } // namespace

@@ -15,12 +15,10 @@ namespace pelio::test {
 namespace {
 
 PelioPayProductModel product(const QString& price, const QString& discount = {}) {
-    PelioPayProductModel item;
-    item.price = price;
-    item.productId = "com.pelio.beans." + price;
-    item.rechargeCount = price + "00书豆";
-    item.rechargeDisCount = discount;
-    return item;
+    return PelioPayProductModel::initWithDict({{"price", price},
+                                               {"productId", "com.pelio.beans." + price},
+                                               {"rechargeCount", price + "00书豆"},
+                                               {"rechargeDisCount", discount}});
 }
 
 // A screen that holds the grid and hears it.
