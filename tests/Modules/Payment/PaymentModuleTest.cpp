@@ -292,13 +292,16 @@ TEST(StoreRecharge, StoreFailuresEndTheRechargeWithOneAnswer) {
         << "no parameters wait for a payment that will never come";
     EXPECT_EQ(server.count("/sandbox/purchases/charge"), 0);
 
-    // Without its host a recharge would have nowhere to post its receipt, so it does not start.
+    // The host is not among a recharge's required keys: a kept receipt reaches the server by the retry's host.
     Outcomes hostless;
     RequestParams params = rechargeParams();
     params.remove("host");
+    PlatformStore::setPaymentsAllowed(false);
     PelioPaySDK::rechargeWithParams(params, hostless.completion());
-    EXPECT_EQ(hostless.codes(), QList<int>{PayCode::kMissingParameter});
+    ASSERT_TRUE(waitWithoutTime([&] { return !hostless.calls.isEmpty(); }));
+    EXPECT_EQ(hostless.codes(), QList<int>{PayCode::kPaymentsNotAllowed});
     EXPECT_FALSE(PelioPaySDK::isRecharging());
+    PlatformStore::setPaymentsAllowed(true);
 }
 
 // The events reach the sandbox over parallel connections, so only which arrived is compared, not their order.

@@ -64,6 +64,11 @@ TEST(RechargeTile, TextsMarkAndColoursFollowTheProductAndTheMode) {
     }
     ui::screenshot("recharge-tile-night");
 
+    // Keeping another product changes nothing on screen until the tile is filled with it.
+    tile->setRechargeItem(std::nullopt);
+    EXPECT_TRUE(tile->hideDiscountMark());
+    EXPECT_FALSE(tile->discountMark()->isHidden());
+
     // A table without the mark's picture keeps the one shown.
     PLVRechargeDisplayMode bare;
     bare.displayDictionaryDay.remove("discountMarkImage");
