@@ -716,6 +716,10 @@ TEST(MonthlyJourney, TheCouponRowChoosesTheCouponThatTheBuyUses) {
     ui::settle();
     EXPECT_FALSE(panel->coupon());
     EXPECT_EQ(panel->sumPriceValue(), 45);
+    // The offer still has its coupon: the row stays one to choose from, only the deduction is gone.
+    EXPECT_TRUE(ui::isShown(localized("StringPurchaseNotUsingCoupon")));
+    EXPECT_FALSE(ui::isShown(localized("StringPurchaseNoCouponToBeUsed")));
+    ui::screenshot("monthly-panel-no-coupon-chosen");
     ASSERT_TRUE(ui::tap("monthly.coupon"));
     ASSERT_TRUE(waitFor([] { return ui::isShown("coupon.row1"); }));
     ASSERT_TRUE(ui::tap("coupon.row1"));

@@ -156,17 +156,35 @@ void handleReply(const QByteArray& body, const PayCompletion& completion, const 
         completion(codeIn(rows, state), reply.value("data"));
 }
 
-bool refusedEarly(const RequestParams& params, const QStringList& keys, int missingCode, const PayCompletion& done) {
+bool refusedEarly(const RequestParams& params, const QStringList& keys, int missingCode, const char* missingLine,
+                  const PayCompletion& done) {
     if (!PelioPayUtil::isNetworkExist()) {
         PelioPayLog::write("无网络，请求失败");
         done(PayCode::kNoNetwork, QJsonValue());
         return true;
     }
     if (!PelioPayUtil::checkRequestParamsWithParams(params, keys + QStringList{"host"})) {
+        PelioPayLog::write(QString::fromUtf8(missingLine));
         done(missingCode, QJsonValue());
         return true;
     }
     return false;
+}
+
+// A batch purchase names its chapters, their count and the discount, a single chapter names its chapter. Only that
+// the keys are there is asked: their values are the server's to judge.
+bool buyTypeKeysPresent(const RequestParams& params) {
+    const qint64 type = params.value("buyType").trimmed().toLongLong();
+    const QStringList keys = type == 3   ? QStringList{"chapter", "chapterCount", "discount"}
+                             : type == 2 ? QStringList{"chapter"}
+                                         : QStringList{};
+    for (const QString& key : keys) {
+        if (!params.contains(key)) {
+            PelioPayLog::write(QString(type == 3 ? "批量购买-缺少必传参数%1" : "单章购买-缺少必传参数%1").arg(key));
+            return false;
+        }
+    }
+    return true;
 }
 
 void post(const RequestParams& params, const QString& path, const RequestParams& body,
@@ -296,14 +314,13 @@ const QStringList kSharedKeys{"user_id", "appVer", "imei", "sn"};
 
 void buyWithParams(const RequestParams& params, PayCompletion completion) {
     const PayCompletion done = once(std::move(completion));
-    QStringList required = kSharedKeys + QStringList{"buyType", "price", "bookId"};
-    const QString type = params.value("buyType");
-    if (type == "2" || type == "3")
-        required.append("chapter");
-    if (type == "3")
-        required.append({"chapterCount", "discount"});
-    if (refusedEarly(params, required, PayCode::kEmptyParameter, done))
+    if (refusedEarly(params, {"price", "buyType", "bookId", "user_id", "imei", "sn"}, PayCode::kEmptyParameter,
+                     "购买请求缺少必传参数", done))
         return;
+    if (!buyTypeKeysPresent(params)) {
+        PelioPayLog::write("购买请求缺少特定购买方式下的必传参数");
+        return done(PayCode::kEmptyParameter, QJsonValue());
+    }
     // The chapters bought are on disk before anyone hears of the purchase.
     const auto kept = [done, bookId = params.value("bookId")](int code, const QJsonValue& data) {
         if (code != PayCode::kSuccess)
@@ -317,7 +334,8 @@ void buyWithParams(const RequestParams& params, PayCompletion completion) {
 
 void getBatchBuyInfoWithParams(const RequestParams& params, PayCompletion completion) {
     const PayCompletion done = once(std::move(completion));
-    if (refusedEarly(params, kSharedKeys + QStringList{"bookId", "chapter"}, PayCode::kMissingParameter, done))
+    if (refusedEarly(params, kSharedKeys + QStringList{"bookId", "chapter"}, PayCode::kMissingParameter,
+                     "获取批量购买信息请求缺少必传参数", done))
         return;
     post(
         params, PLVBatchBuyInfoRequest::kPath, PLVBatchBuyInfoRequest::assemblePostParamsWithDictionary(params),
@@ -326,7 +344,8 @@ void getBatchBuyInfoWithParams(const RequestParams& params, PayCompletion comple
 
 void getMatchTicketInfoWithParams(const RequestParams& params, PayCompletion completion) {
     const PayCompletion done = once(std::move(completion));
-    if (refusedEarly(params, kSharedKeys + QStringList{"bookId", "buyType"}, PayCode::kMissingParameter, done))
+    if (refusedEarly(params, kSharedKeys + QStringList{"bookId", "buyType"}, PayCode::kMissingParameter,
+                     "获取代金券信息请求缺少必传参数", done))
         return;
     post(
         params, PLVMatchTicketInfoRequest::kPath, PLVMatchTicketInfoRequest::assemblePostParamsWithDictionary(params),
@@ -335,7 +354,7 @@ void getMatchTicketInfoWithParams(const RequestParams& params, PayCompletion com
 
 void getMonthlyInfoWithParams(const RequestParams& params, PayCompletion completion) {
     const PayCompletion done = once(std::move(completion));
-    if (refusedEarly(params, kSharedKeys, PayCode::kMissingParameter, done))
+    if (refusedEarly(params, kSharedKeys, PayCode::kMissingParameter, "获取包月批次信息请求缺少必传参数", done))
         return;
     post(
         params, PLVMonthlyInfoRequest::kPath, PLVMonthlyInfoRequest::assemblePostParamsWithDictionary(params),
@@ -346,7 +365,7 @@ void buyMonthlyWithParams(const RequestParams& params, PayCompletion completion)
     const PayCompletion done = once(std::move(completion));
     // Like the chapter purchase, a package without its terms is refused as an empty purchase, not as a failed request.
     if (refusedEarly(params, {"user_id", "price", "month", "givenType", "monthlyAutoRenewSwitch", "imei", "sn"},
-                     PayCode::kEmptyParameter, done))
+                     PayCode::kEmptyParameter, "购买包月请求缺少必传参数", done))
         return;
     post(
         params, PLVBuyMonthlyRequest::kPath, PLVBuyMonthlyRequest::assemblePostParamsWithDictionary(params),

@@ -155,7 +155,11 @@ void PLVMonthlyPurchaseFlow::showBuyPanel(bool byPush) {
                 if (m_superViewType != PLVMonthlySuperViewType::Reader)
                     showBuyPanel(false);
                 return;
+            case PLVMonthlyBuyResult::ClearCouponAndSelect:
+                updateMonthlyCouponID(CouponId::kNone);
+                return showCouponChooser();
             case PLVMonthlyBuyResult::Closed:
+            case PLVMonthlyBuyResult::CloseAndReload:
                 return finish(false);
             }
         };
