@@ -1,4 +1,5 @@
 #include "CommonLibs/Settings/PLVAppSettings.h"
+#include "CommonLibs/User/PLVUserManager.h"
 #include "CommonLibs/Utilities/Json.h"
 #include "CommonLibs/Utilities/Scrambler.h"
 #include "CommonLibs/Utilities/Text.h"
@@ -291,13 +292,16 @@ TEST(StoreRecharge, StoreFailuresEndTheRechargeWithOneAnswer) {
         << "no parameters wait for a payment that will never come";
     EXPECT_EQ(server.count("/sandbox/purchases/charge"), 0);
 
-    // Without its host a recharge would have nowhere to post its receipt, so it does not start.
+    // The host is not among a recharge's required keys: a kept receipt reaches the server by the retry's host.
     Outcomes hostless;
     RequestParams params = rechargeParams();
     params.remove("host");
+    PlatformStore::setPaymentsAllowed(false);
     PelioPaySDK::rechargeWithParams(params, hostless.completion());
-    EXPECT_EQ(hostless.codes(), QList<int>{PayCode::kMissingParameter});
+    ASSERT_TRUE(waitWithoutTime([&] { return !hostless.calls.isEmpty(); }));
+    EXPECT_EQ(hostless.codes(), QList<int>{PayCode::kPaymentsNotAllowed});
     EXPECT_FALSE(PelioPaySDK::isRecharging());
+    PlatformStore::setPaymentsAllowed(true);
 }
 
 // The events reach the sandbox over parallel connections, so only which arrived is compared, not their order.
@@ -814,6 +818,30 @@ TEST(ProductLists, PricesKeepTheirFractionAndTheCacheOverlaysKindByKind) {
 
 namespace pelio::test {
 namespace {
+
+TEST(PaymentParams, OnlyTheRechargeSideCarriesItsTypeWithAHostOrWithout) {
+    PLVAppSettings& settings = PLVAppSettings::sharedInstance();
+    settings.setConfigValue("innerPayServer", "pay.test");
+    settings.setConfigValue("innerSpendServer", "spend.test");
+
+    const RequestParams recharge = purchaseSharedParams(true);
+    const RequestParams spend = purchaseSharedParams(false);
+    EXPECT_EQ(recharge.value("host"), "pay.test");
+    EXPECT_EQ(recharge.value("rechargeType"), "1");
+    EXPECT_EQ(spend.value("host"), "spend.test");
+    EXPECT_FALSE(spend.contains("rechargeType"));
+    for (const RequestParams& params : {recharge, spend}) {
+        EXPECT_EQ(params.value("appVer"), settings.innerVersion());
+        EXPECT_EQ(params.value("imei"), settings.DeviceID());
+        EXPECT_EQ(params.value("sn"), settings.simulatedSN());
+        EXPECT_EQ(params.value("user_id"), PLVUserManager::sharedInstance().userId());
+    }
+
+    settings.setConfigValue("innerPayServer", "");
+    const RequestParams hostless = purchaseSharedParams(true);
+    EXPECT_FALSE(hostless.contains("host"));
+    EXPECT_EQ(hostless.value("rechargeType"), "1") << "the module refuses it for the missing host instead";
+}
 
 TEST(RechargeListRequest, SignsItsInnerObjectAndSendsOnlyData) {
     TestServer server;
