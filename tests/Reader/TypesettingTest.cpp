@@ -35,14 +35,17 @@ protected:
 };
 
 TEST_F(Typesetting, EvictsTheOldestChapterThatIsFarFromTheReader) {
-    typesetter.setReadingChapterIndex(2);
-    for (const qint64 index : {1, 2, 3, 4, 5, 6, 9})
-        typesetter.paginateForChapter(chapterAt(index), kText);
+    // Without a chapter being read, only the distance from the new one counts.
+    for (const auto [reading, evicted] : {std::pair<qint64, qint64>(2, 4), {BookTypesetter::kNoChapter, 1}}) {
+        BookTypesetter typesetter(EKOReadEngine::sharedInstance().openOnlineBook(20), false);
+        typesetter.setReadingChapterIndex(reading);
+        for (const qint64 index : {1, 2, 3, 4, 5, 6, 9})
+            typesetter.paginateForChapter(chapterAt(index), kText);
 
-    for (const qint64 index : {1, 2, 3, 5, 6, 9})
-        EXPECT_TRUE(typesetter.page(chapterAt(index), AtPage{0})) << index;
-    EXPECT_FALSE(typesetter.page(chapterAt(4), AtPage{0}));
-    EXPECT_FALSE(typesetter.book().getBookMarkObject(4, 0)) << "the engine still holds it";
+        for (const qint64 index : {1, 2, 3, 4, 5, 6, 9})
+            EXPECT_EQ(typesetter.page(chapterAt(index), AtPage{0}).has_value(), index != evicted) << index;
+        EXPECT_FALSE(typesetter.book().getBookMarkObject(evicted, 0)) << "the engine still holds it";
+    }
 }
 
 TEST_F(Typesetting, APreviewIsOneFadedPageAndNeverStandsInForTheChapter) {

@@ -118,9 +118,10 @@ qint64 BookTypesetter::paginateOnline(const EKOChapterItem& chapter, const QStri
 }
 
 QList<qint64> BookTypesetter::storePaginateChapter(const PaginatedChapter& chapter) {
+    const qint64 reading = m_readingChapterIndex;
     const auto isFar = [&](const PaginatedChapter& cached) {
         return std::abs(cached.chapterIndex - chapter.chapterIndex) > 1 &&
-               std::abs(cached.chapterIndex - m_readingChapterIndex) > 1;
+               (reading < 0 || std::abs(cached.chapterIndex - reading) > 1);
     };
     QList<qint64> evicted;
     while (m_cachedPaginateChapters.size() >= kCachedChapters) {

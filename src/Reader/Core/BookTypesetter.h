@@ -41,7 +41,8 @@ public:
 
     EKOBook& book() const { return *m_book; }
     QSize pageSize() const { return m_pageSize; }
-    // The chapter being read and its neighbours are never evicted.
+    // The chapter being read and its neighbours are never evicted. Negative while none is read.
+    static constexpr qint64 kNoChapter = -1;
     void setReadingChapterIndex(qint64 index) { m_readingChapterIndex = index; }
 
     std::optional<PaginatedChapter> getCachedChapterItem(qint64 index) const;
@@ -89,7 +90,7 @@ private:
     const bool m_isLocalBook;
     const double m_scale;
     const QSize m_pageSize;
-    std::atomic<qint64> m_readingChapterIndex = 0;
+    std::atomic<qint64> m_readingChapterIndex = kNoChapter;
 
     mutable std::mutex m_mutex;
     std::condition_variable m_released;

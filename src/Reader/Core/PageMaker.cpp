@@ -8,6 +8,8 @@
 #include "Reader/Core/EKOReadPageViewControllerDataSource.h"
 #include "Reader/Pages/EKOReadPageViewController.h"
 
+#include <QQuickWindow>
+
 namespace pelio {
 namespace {
 
@@ -38,8 +40,8 @@ PageMaker::PageMaker(EKOReadPageViewControllerDataSource& source, std::shared_pt
     : m_source(source), m_typesetter(std::move(typesetter)) {}
 
 void PageMaker::createReadPageForChapter(qint64 chapterID, EKOReadPageViewController& page, const PageTarget& target) {
-    if (hub().readingChapter)
-        m_typesetter->setReadingChapterIndex(hub().readingChapter->chapterIndex);
+    const ChapterItemPtr& reading = hub().readingChapter;
+    m_typesetter->setReadingChapterIndex(reading ? reading->chapterIndex : BookTypesetter::kNoChapter);
 
     if (!hub().hasOfflineCatalog() || (chapterID == 0 && !m_source.isLocalBook()))
         lookUpChapterAndCreate(chapterID, page, target);
@@ -165,8 +167,23 @@ bool PageMaker::deliverIfPaginated(const ChapterItemPtr& chapter, EKOReadPageVie
 
 // The pages on either side are drawn at the same time on the shared workers, so that a turn either way finds its page
 // ready. A preview has no neighbours: its one page is all there is.
+//
+// Those beside the book's first page are made once it is on screen: before, they would only hold its frame back and
+// add two pictures of a page to the memory that the first page takes. A turn meanwhile makes its page itself.
 void PageMaker::renderNeighbours(const EKOChapterItem& chapter, qint64 pageIndex) {
     if (chapter.previewMode)
+        return;
+    if (m_neighboursWait == NeighboursWait::ForFirstPage) {
+        m_neighboursWait = NeighboursWait::ForItsFrame;
+        QObject::connect(
+            &Screen::sharedInstance().quickWindow(), &QQuickWindow::frameSwapped, this,
+            [this, chapter, pageIndex] {
+                m_neighboursWait = NeighboursWait::No;
+                renderNeighbours(chapter, pageIndex);
+            },
+            Qt::SingleShotConnection);
+    }
+    if (m_neighboursWait != NeighboursWait::No)
         return;
     for (const qint64 neighbour : {pageIndex + 1, pageIndex - 1}) {
         if (neighbour < 0)

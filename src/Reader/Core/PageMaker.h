@@ -53,6 +53,8 @@ private:
 
     EKOReadPageViewControllerDataSource& m_source;
     std::shared_ptr<BookTypesetter> m_typesetter;
+    enum class NeighboursWait { ForFirstPage, ForItsFrame, No };
+    NeighboursWait m_neighboursWait = NeighboursWait::ForFirstPage;
     PageCreateOption m_createPageOptions = PageCreateOption::None;
 };
 
