@@ -158,6 +158,7 @@ View* NVKRootViewController::backgroundView() {
 
 bool NVKRootViewController::openBook(const BookItemPtr& book, int from, const ChapterItemPtr& chapter,
                                      const ReadingProgressPtr& progress) {
+    ++m_curOpenBookIndexTag;
     m_openBookErrorCode = 0;
     if (!book || !chapter || !progress || !m_themeManager)
         return false;
@@ -212,7 +213,10 @@ void NVKRootViewController::loadFirstChapter(EKOReadPageViewController& page, co
     const ChapterItemPtr given = page.getCurChapterItem();
     const AtBookmark place{progress.bookmarkType, progress.bookmarkPos};
 
-    const auto fillPage = [this, page = QPointer(&page), given, place](const ChapterItemPtr& loaded) {
+    const auto fillPage = [this, page = QPointer(&page), given, place,
+                           tag = m_curOpenBookIndexTag](const ChapterItemPtr& loaded) {
+        if (tag != m_curOpenBookIndexTag)
+            return;
         const ChapterItemPtr chapter = loaded ? loaded : given;
         hub().readChapters[QString::number(chapter->chapterID)] = chapter->payStatus;
 
@@ -442,8 +446,10 @@ void NVKRootViewController::pageViewControllerChangeFinished(EKOReadPageViewCont
     else if (m_menu->panelAnimating() != PanelAnimation::Hiding)
         m_menu->hideAuxiliaryVCAndAllSubViews();
 
-    if (isAudioBookMode())
+    if (isAudioBookMode()) {
+        port<ReaderListening>().removePanGesture();
         port<ReaderListening>().readPageAfterPageChangeFinished(operation);
+    }
 }
 
 void NVKRootViewController::pageViewControllerWillShowNull(NoPageReason reason) {
