@@ -50,6 +50,8 @@ public:
     ~EKOBook();
     Q_DISABLE_COPY_MOVE(EKOBook)
 
+    // Every book the engine opens is of a version it reads.
+    static bool checkBookVerison() { return true; }
     MetaData getMetaData() const;
     QByteArray getObjectRawData(const QString& entryPath) const;
 

@@ -41,6 +41,12 @@ public:
     // start it again: nothing is meant to use it afterwards.
     void destroyEngine();
 
+    // The page size in pixels that the engine was started with; empty before.
+    QSize screenSize() const { return m_screenSize; }
+    // Kept for whoever set it; the engine's calls take the directory from the parameters.
+    QString configDir() const { return m_configDir; }
+    void setConfigDir(const QString& directory) { m_configDir = directory; }
+
 private:
     EKOReadEngine() = default;
     ~EKOReadEngine();
@@ -48,6 +54,8 @@ private:
     void setHeaderColor(QRgb color);
 
     bool m_started = false;
+    QSize m_screenSize;
+    QString m_configDir;
 };
 
 } // namespace pelio
