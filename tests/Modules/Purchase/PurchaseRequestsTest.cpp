@@ -43,7 +43,8 @@ TEST(BuyRequest, SignsTheWireTypeAndScramblesUserAndPrice) {
     struct Case {
         QString given, posted;
     };
-    for (const Case& c : {Case{"1", "full"}, Case{"2", "chapter"}, Case{"3", "batch"}, Case{"4", "4"}}) {
+    for (const Case& c :
+         {Case{"1", "full"}, Case{"2", "chapter"}, Case{"3", "batch"}, Case{"03", "batch"}, Case{"4", "4"}}) {
         RequestParams params{{"buyType", c.given}};
         PLVBuyRequest::buyTypeConvert(params);
         EXPECT_EQ(params["buyType"], c.posted);
