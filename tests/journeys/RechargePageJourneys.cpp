@@ -364,6 +364,34 @@ TEST(RechargePageJourney, LeavingDuringTheSuccessToastReportsOnlyTheLeaving) {
     EXPECT_EQ(app.topScreen<PLVRechargeViewController>(), nullptr);
 }
 
+// The channel page's way in: the products alone, whatever notice the operations have, and a success that stays on
+// screen for the delegate to decide.
+TEST(RechargePageJourney, WithADelegateASuccessStaysForItAndTheProductsStandAlone) {
+    App app;
+    offerRechargeNotice(app.server);
+    launchSettled(app);
+    answerWith("success");
+    Opener opener;
+    auto* page = new PLVRechargeViewController(PLVRechargeChannel::Tolvex);
+    page->setIsShowMiguRechargeView(false);
+    page->setIsShowRechargeItemsOnly(true);
+    page->setDelegate({&opener, &opener});
+    port<Navigator>().mainNavViewController()->pushViewController(page);
+    ASSERT_TRUE(ui::waitForView("recharge.tile.0"));
+    ui::settle();
+    EXPECT_EQ(page->noticeView(), nullptr);
+    EXPECT_EQ(page->rechargeView()->y(), 44);
+    EXPECT_FALSE(page->rechargeView()->showRechargeNotice());
+
+    ui::tap("recharge.tile.0");
+    ASSERT_TRUE(app.shows("StringRechargePageRechargSuccessTitle"));
+    step(PLVRechargeViewController::kLeaveAfterSuccess + 100ms);
+    ui::settle();
+    EXPECT_EQ(opener.results, QList<PLVRechargeResult>{PLVRechargeResult::Success});
+    EXPECT_EQ(app.topScreen<PLVRechargeViewController>(), page) << "the delegate decides where to go";
+    EXPECT_FALSE(PLVToastManager::sharedManager().isVisible());
+}
+
 TEST(RechargePageJourney, AStoreThatChargedButCouldNotCreditOrThatRefusesPaymentsSaysSoAndStays) {
     App app;
     launchSettled(app);
