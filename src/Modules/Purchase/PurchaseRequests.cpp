@@ -2,6 +2,7 @@
 
 #include "CommonLibs/Settings/PLVAppSettings.h"
 #include "CommonLibs/Utilities/Json.h"
+#include "CommonLibs/Utilities/Text.h"
 #include "Modules/Payment/PayCodes.h"
 #include "Modules/Payment/PelioNetWorkManager.h"
 #include "Modules/Payment/PelioPayRequests.h"
@@ -135,8 +136,6 @@ int codeIn(const QHash<qint64, StateRow>& rows, qint64 state) {
 // its outcome by `outcomeName` where that is longer.
 void handleReply(const QByteArray& body, const PayCompletion& completion, const QString& name,
                  const QHash<qint64, StateRow>& rows, const QString& outcomeName = {}) {
-    if (!completion)
-        return;
     const QString outcome = outcomeName.isEmpty() ? name : outcomeName;
     PelioPayLog::write(QString("pelio%1接口处理").arg(name));
     const std::optional<QJsonValue> decoded = PelioPayUtil::m9DecryptData(body);
@@ -144,14 +143,17 @@ void handleReply(const QByteArray& body, const PayCompletion& completion, const 
         QString("%1接口返回的结果是:\n %2").arg(outcome, PelioPayLog::describe(decoded.value_or(QJsonValue()))));
     if (!decoded || !decoded->isObject()) {
         PelioPayLog::write(QString("%1失败-返回dict有误").arg(outcome));
-        return completion(PayCode::kBadReply, QJsonValue());
+        if (completion)
+            completion(PayCode::kBadReply, QJsonValue());
+        return;
     }
     const QJsonObject reply = decoded->toObject();
     const qint64 state = jsonInteger(reply.value("state"));
     const auto row = rows.constFind(state);
     PelioPayLog::write(row == rows.constEnd() ? QString("%1失败-state状态码异常").arg(outcome)
                                               : QString::fromUtf8(row->log));
-    completion(codeIn(rows, state), reply.value("data"));
+    if (completion)
+        completion(codeIn(rows, state), reply.value("data"));
 }
 
 bool refusedEarly(const RequestParams& params, const QStringList& keys, int missingCode, const char* missingLine,
@@ -206,8 +208,11 @@ PayCompletion once(PayCompletion completion) {
 namespace PLVBuyRequest {
 
 void buyTypeConvert(RequestParams& params) {
-    static const QHash<QString, QString> kWireNames{{"1", "full"}, {"2", "chapter"}, {"3", "batch"}};
-    const QString type = params.value("buyType").trimmed();
+    static const QHash<qint64, QString> kWireNames{{1, "full"}, {2, "chapter"}, {3, "batch"}};
+    if (!params.contains("buyType"))
+        return;
+    // The type is read as a number, as the server would read it.
+    const qint64 type = integerValue(params.value("buyType"));
     if (kWireNames.contains(type))
         params["buyType"] = kWireNames[type];
 }

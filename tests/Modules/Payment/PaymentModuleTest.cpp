@@ -1,4 +1,5 @@
 #include "CommonLibs/Settings/PLVAppSettings.h"
+#include "CommonLibs/User/PLVUserManager.h"
 #include "CommonLibs/Utilities/Json.h"
 #include "CommonLibs/Utilities/Scrambler.h"
 #include "CommonLibs/Utilities/Text.h"
@@ -817,6 +818,30 @@ TEST(ProductLists, PricesKeepTheirFractionAndTheCacheOverlaysKindByKind) {
 
 namespace pelio::test {
 namespace {
+
+TEST(PaymentParams, OnlyTheRechargeSideCarriesItsTypeWithAHostOrWithout) {
+    PLVAppSettings& settings = PLVAppSettings::sharedInstance();
+    settings.setConfigValue("innerPayServer", "pay.test");
+    settings.setConfigValue("innerSpendServer", "spend.test");
+
+    const RequestParams recharge = purchaseSharedParams(true);
+    const RequestParams spend = purchaseSharedParams(false);
+    EXPECT_EQ(recharge.value("host"), "pay.test");
+    EXPECT_EQ(recharge.value("rechargeType"), "1");
+    EXPECT_EQ(spend.value("host"), "spend.test");
+    EXPECT_FALSE(spend.contains("rechargeType"));
+    for (const RequestParams& params : {recharge, spend}) {
+        EXPECT_EQ(params.value("appVer"), settings.innerVersion());
+        EXPECT_EQ(params.value("imei"), settings.DeviceID());
+        EXPECT_EQ(params.value("sn"), settings.simulatedSN());
+        EXPECT_EQ(params.value("user_id"), PLVUserManager::sharedInstance().userId());
+    }
+
+    settings.setConfigValue("innerPayServer", "");
+    const RequestParams hostless = purchaseSharedParams(true);
+    EXPECT_FALSE(hostless.contains("host"));
+    EXPECT_EQ(hostless.value("rechargeType"), "1") << "the module refuses it for the missing host instead";
+}
 
 TEST(RechargeListRequest, SignsItsInnerObjectAndSendsOnlyData) {
     TestServer server;
