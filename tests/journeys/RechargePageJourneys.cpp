@@ -221,6 +221,12 @@ TEST(RechargePageJourney, WeChatWaitsWithTheAlertAndEndsWhenTheBalanceHasGrown) 
     EXPECT_EVENTUALLY(!ui::isShown("recharge.paying.alert"));
     ASSERT_TRUE(app.shows("StringRechargePageRechargSuccessTitle"));
     EXPECT_EQ(std::llround(balance() * 100), 1600);
+    // A tap without a network only says so; the page still leaves for the payment that went through.
+    Reachability::simulate(NetworkKind::None);
+    ui::tap("recharge.tile.1");
+    EXPECT_TRUE(app.shows("StringToastNotReachableError"));
+    Reachability::simulate(NetworkKind::WiFi);
+    EXPECT_EQ(app.server.count(kWechatOrder), 1);
     step(2100ms);
     ui::settle();
     EXPECT_EQ(app.topScreen<PLVRechargeViewController>(), nullptr);
