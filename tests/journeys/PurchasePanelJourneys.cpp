@@ -510,6 +510,26 @@ TEST(PurchasePanelJourney, AnExactlySufficientBalanceBuysAndTheTipRowOffersTheRe
     EXPECT_EQ(sent(app, "price"), "4.5");
     EXPECT_EQ(shop->results.last().first, PLVBuyResult::Bought);
     EXPECT_EQ(shop->results.last().second.size(), 3) << "all the chapters of the batch, not the one alone";
+    step(1s);
+
+    // A refresh that finds the beans frees the button, but the rows stay as loaded until the panel is configured again.
+    setBalance(app, 0.5);
+    offer(app, chapter, 12, {unit(5, 7.5, 100)}, {}, unit(3, 4.5, 100));
+    panel = openPanel(shop, chapter, BatchIndex::kSingleChapter, CouponId::kNone);
+    ASSERT_TRUE(panel);
+    ASSERT_EQ(panel->tableView()->numberOfRows(0), 5);
+    setBalance(app, 20);
+    ASSERT_TRUE(ui::tap("purchase.refresh"));
+    EXPECT_TRUE(app.shows("StringToastUpdateBalanceSuccess"));
+    step(1s);
+    ui::settle();
+    EXPECT_EQ(panel->bottomView()->buyButton()->btnState(), ButtonState::Buy);
+    EXPECT_EQ(panel->tableView()->numberOfRows(0), 5);
+    EXPECT_EQ(panel->contentView()->height(), 368);
+    shop->manager.showBuyView();
+    ui::settle();
+    EXPECT_EQ(panel->tableView()->numberOfRows(0), 4);
+    EXPECT_EQ(panel->contentView()->height(), 336);
 }
 
 TEST(PurchasePanelJourney, InEnglishTheRowsNameTheChapterAndSetTheBeansApart) {

@@ -481,10 +481,13 @@ void PLVPurchaseManager::showPurchaseBaseViewController(PLVSlidePanelBaseViewCon
     }
     if (current == panel)
         return;
+    // The panel underneath is heard again once it is configured to come back.
     if (current == m_buyViewController)
         m_buyViewController->setDelegate({});
     else if (current == m_batchSelectViewController)
         m_batchSelectViewController->setDelegate({});
+    else if (current == m_couponSelectViewController)
+        m_couponSelectViewController->setDelegate({});
     if (panel->view()->superview())
         panel->view()->removeFromSuperview();
     panel->removeFromParent();

@@ -102,6 +102,12 @@ bool replyLost(int code) {
 
 } // namespace
 
+std::optional<PLVMonthlyBuyResult> monthlyBuyResultFromRaw(qint64 raw) {
+    if (raw < 0 || raw > static_cast<qint64>(PLVMonthlyBuyResult::SelectRechargeMethod))
+        return std::nullopt;
+    return static_cast<PLVMonthlyBuyResult>(raw);
+}
+
 void PLVMonthlyBuyViewController::doAfterBuy(int code, const QJsonValue& data) {
     // The store has charged and the receipt is kept: the server's verdict follows.
     if (code == PayCode::kStorePaid) {

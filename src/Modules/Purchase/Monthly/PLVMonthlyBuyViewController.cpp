@@ -47,10 +47,6 @@ PLVMonthlyBuyViewController::~PLVMonthlyBuyViewController() {
     clearThirdPartyObjAndView();
 }
 
-bool PLVMonthlyBuyViewController::covers(double balance, double price) {
-    return hundredths(balance) >= hundredths(price);
-}
-
 QString PLVMonthlyBuyViewController::isAutoRenewMonthly() const {
     if (m_autoRenew && outsideChannelsAllowed())
         return "1";
@@ -242,9 +238,11 @@ void PLVMonthlyBuyViewController::updatePriceAndBalanceAndBuyState(double balanc
             m_bottomView->buyButton()->setButtonState(ButtonState::CanNotBuy, false);
         return;
     }
-    const double toPay =
-        static_cast<double>(std::max<qint64>(hundredths(m_item->sdou) - hundredths(deduction()), 0)) / 100;
-    const bool covered = covers(balance, toPay);
+    const double price = m_item->sdou;
+    const double coupon = m_coupon ? m_coupon->beanPrice : 0;
+    const double toPay = static_cast<double>(std::max<qint64>(hundredths(price) - hundredths(coupon), 0)) / 100;
+    // Counted in whole hundredths, so that a balance that is exactly enough is never short by a rounding.
+    const bool covered = hundredths(price) <= hundredths(coupon) + hundredths(balance);
     // While the notice says that paid beans are on their way, the panel waits for them instead of recharging again.
     m_payment = covered || m_noticeView ? MonthlyPayment::Beans : MonthlyPayment::Recharge;
     if (covered && m_noticeView)
@@ -275,8 +273,9 @@ void PLVMonthlyBuyViewController::updatePriceAndBalanceAndBuyState(double balanc
             m_packageCell->configCell(m_item->money, m_item->sdou, m_item->month);
         if (m_couponCell && m_coupon)
             m_couponCell->updateInfoValueWithLowPrice(deduction());
+        // The balance is held against what is left of the price after the whole coupon, even below nothing.
         if (m_balanceCell)
-            m_balanceCell->configCellWithBalance(balance, m_sumPriceValue);
+            m_balanceCell->configCellWithBalance(balance, m_payment == MonthlyPayment::Beans ? price - coupon : price);
         return;
     }
     m_tableView->reloadData();
@@ -355,7 +354,7 @@ TableViewCell* PLVMonthlyBuyViewController::cellForRow(TableView& table, IndexPa
     case Row::Coupon: {
         auto* cell = table.dequeueAs<PLVBatchBuyBeanCouponInfoCell>("beanCouponCellIdentifier", m_displayMode);
         cell->setName("monthly.coupon");
-        cell->monthlyConfigCell(m_coupon, m_model && m_model->hasBeanCoupon() && m_coupon);
+        cell->monthlyConfigCell(m_coupon, m_model && m_model->hasBeanCoupon());
         // The row tells what the coupon takes off this package, never more than its price.
         if (m_coupon)
             cell->updateInfoValueWithLowPrice(deduction());

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace pelio {
 
@@ -39,8 +40,13 @@ enum class PLVMonthlyBuyResult {
     SelectCoupon = 7,
     OfferChanged = 8,
     GotoMonthlyArea = 9,
+    ClearCouponAndSelect = 10, // not sent by the panel: the owner drops the coupon and shows the coupon chooser
+    CloseAndReload = 11,       // not sent by the panel: the owner closes the panels
     SelectRechargeMethod = 12, // the channels are in rechargeMethods()
 };
+
+// A result from its number: 0 to 12 only, none for anything else.
+std::optional<PLVMonthlyBuyResult> monthlyBuyResultFromRaw(qint64 raw);
 
 // What a purchase that went through tells its owner besides the package.
 enum class MonthlyBuyRetOpt {
@@ -88,8 +94,6 @@ public:
     void setSuperViewType(PLVMonthlySuperViewType type) { m_superViewType = type; }
     void configDisplayMode(bool night) override;
 
-    // Amounts in whole hundredths, so that an exact balance is never short.
-    static bool covers(double balance, double price);
     // "1" on with the outside channels allowed, "2" for a store recharge, "0" otherwise.
     QString isAutoRenewMonthly() const;
     // The yuan price as a recharge sends it: "6" for 6 and 6.04, "6.50" for 6.5.

@@ -93,16 +93,21 @@ void PLVMonthlyPurchaseFlow::show(PLVSlidePanelBaseViewController* panel, bool b
         m_transView = new PLVSlidePanelTransView(screenBounds());
     panel->view()->setFrame(screenBounds());
     panel->configDisplayMode(m_night);
-    if (!m_shown || !m_shown->isShown())
-        panel->slideIntoViewController(m_screen, m_transView, true);
-    else if (m_shown != panel) {
+    const bool mask = !m_notShowMask;
+    if (!m_shown || !m_shown->isShown()) {
+        // The first panel slides in a moment after it was asked for, as the chapter purchase's does.
+        m_slideIn = after(PLVPurchaseManager::kSlideInDelay, this, [this, mask, panel = QPointer(panel)] {
+            if (panel && m_screen && m_shown == panel)
+                panel->slideIntoViewController(m_screen, m_transView, mask);
+        });
+    } else if (m_shown != panel) {
         if (panel->view()->superview())
             panel->view()->removeFromSuperview();
         panel->removeFromParent();
         if (byPush)
-            panel->pushIntoViewController(m_screen, m_shown, m_transView, true);
+            panel->pushIntoViewController(m_screen, m_shown, m_transView, mask);
         else
-            panel->showInViewController(m_screen, m_shown, m_transView, true);
+            panel->showInViewController(m_screen, m_shown, m_transView, mask);
     }
     m_shown = panel;
 }
@@ -150,7 +155,11 @@ void PLVMonthlyPurchaseFlow::showBuyPanel(bool byPush) {
                 if (m_superViewType != PLVMonthlySuperViewType::Reader)
                     showBuyPanel(false);
                 return;
+            case PLVMonthlyBuyResult::ClearCouponAndSelect:
+                updateMonthlyCouponID(CouponId::kNone);
+                return showCouponChooser();
             case PLVMonthlyBuyResult::Closed:
+            case PLVMonthlyBuyResult::CloseAndReload:
                 return finish(false);
             }
         };
@@ -292,8 +301,9 @@ void PLVMonthlyPurchaseFlow::logShown(bool shown) {
 
 void PLVMonthlyPurchaseFlow::finish(bool bought) {
     logShown(false);
+    m_slideIn.cancel();
     if (m_shown && m_shown->isShown() && m_screen)
-        m_shown->slideOutFromViewController(m_screen, m_transView, true);
+        m_shown->slideOutFromViewController(m_screen, m_transView, !m_notShowMask);
     if (auto completion = std::exchange(m_completion, {}))
         completion(bought);
     deleteLater();
