@@ -321,7 +321,13 @@ TEST_P(SmallScreenRecharge, TheRuleLineOpensTheRulesOfTheVisitorOrTheAccount) {
     ui::tap("recharge.rule");
     ASSERT_EVENTUALLY(app.topScreen<PLVRechargeRuleViewController>() != nullptr);
     ui::settle();
-    EXPECT_EQ(ui::find<Label>("recharge.rule.text")->text(), localized("StringRechargePageNoticTextForTourist"));
+    auto* rules = ui::find<Label>("recharge.rule.text");
+    EXPECT_EQ(rules->text(), localized("StringRechargePageNoticTextForTourist"));
+    // Grown to its text, still, and whole on the small screen.
+    EXPECT_EQ(rules->y(), 99);
+    EXPECT_GT(rules->height(), 100);
+    EXPECT_LE(rules->screenFrame().bottom(), 568);
+    EXPECT_FALSE(rules->isUserInteractionEnabled());
     ui::screenshot("recharge-rule-visitor" + suffix);
 
     // Logged in meanwhile, the open page keeps its text; a new one gives the account's.
