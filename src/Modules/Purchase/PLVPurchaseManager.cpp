@@ -110,9 +110,9 @@ PLVBuyResult autoPurchaseResultFor(int code) {
         return PLVBuyResult::OffShelf;
     case SpendCode::kLimitedFree:
     case SpendCode::kMemberMonthlyBook:
-        return PLVBuyResult::FreeOrMonthly;
+        return PLVBuyResult::LimitedFree;
     case SpendCode::kNotPaidBook:
-        return PLVBuyResult::NotPaidBook;
+        return PLVBuyResult::NotCharged;
     default:
         return PLVBuyResult::Failed;
     }
@@ -150,7 +150,7 @@ void runAutoPurchase(const AutoPurchase& order, std::function<void(PLVBuyResult)
     const double price =
         isMember() ? PurchaseMoney::memberPrice(order.price, extraDiscount()) : std::max(order.price, 0.1);
     if (!PurchaseMoney::canAfford(users.wallet().balance(), price))
-        return done(PLVBuyResult::GoToRecharge);
+        return done(PLVBuyResult::NeedRecharge);
 
     RequestParams params = PLVPurchaseManager::staticPurchaseSharedParams(false);
     params["chapter"] = QString::number(order.chapterId);
