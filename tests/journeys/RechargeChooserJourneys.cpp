@@ -66,7 +66,7 @@ TEST(RechargeChooserJourney, AShortBalanceChoosesTheChannelAndThenBuysByItself) 
     ASSERT_TRUE(ui::waitForView("store.sheet"));
     ui::tap(localized("StringStoreSheetBuy"));
     ASSERT_EVENTUALLY(shop->results.size() == 2);
-    EXPECT_EQ(shop->results, (QList<PLVBuyResult>{PLVBuyResult::GoToRecharge, PLVBuyResult::Bought}));
+    EXPECT_EQ(shop->results, (QList<PLVBuyResult>{PLVBuyResult::NeedRecharge, PLVBuyResult::Bought}));
     EXPECT_EQ(app.server.count("/iosapi/buy/index"), 1);
     EXPECT_EQ(creditedReceipts(app.server), 1);
 }
