@@ -151,6 +151,13 @@ public:
                                                                 std::function<void()> /*cancelled*/) {
         return nullptr;
     }
+    // Gives a chooser made here the channels, title, mode and waiting screen of a new need, keeping its callbacks;
+    // false when `chooser` is not one.
+    virtual bool configChannelChooser(PLVSlidePanelBaseViewController* /*chooser*/, const QList<int>& /*channels*/,
+                                      const QString& /*title*/, bool /*night*/,
+                                      WeakDelegate<PLVRechargeInvokeViewControllerDelegate> /*leaving*/) {
+        return false;
+    }
     // The chooser of the channel that pays for a membership: without the small print, and `cancelled` tells whether
     // the reader went back to the purchase (true) or left the purchase altogether (false).
     virtual PLVSlidePanelBaseViewController* makeMonthlyChannelChooser(const QList<int>& /*channels*/, bool /*night*/,

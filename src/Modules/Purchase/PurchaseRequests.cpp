@@ -174,7 +174,7 @@ bool refusedEarly(const RequestParams& params, const QStringList& keys, int miss
 // A batch purchase names its chapters, their count and the discount, a single chapter names its chapter. Only that
 // the keys are there is asked: their values are the server's to judge.
 bool buyTypeKeysPresent(const RequestParams& params) {
-    const qint64 type = params.value("buyType").trimmed().toLongLong();
+    const qint64 type = integerValue(params.value("buyType"));
     const QStringList keys = type == 3   ? QStringList{"chapter", "chapterCount", "discount"}
                              : type == 2 ? QStringList{"chapter"}
                                          : QStringList{};

@@ -21,7 +21,7 @@ TEST(MonthlyPay, TheYuanPriceKeepsTwoDecimalsOnlyWhenItHasTenths) {
 TEST(MonthlyPay, AResultIsBuiltOnlyFromZeroToTwelve) {
     for (const qint64 raw : {-1LL, 13LL, 100LL})
         EXPECT_FALSE(monthlyBuyResultFromRaw(raw)) << raw;
-    for (const auto& [raw, result] : {std::pair{0LL, PLVMonthlyBuyResult::Bought},
+    for (const auto& [raw, result] : {std::pair{0LL, PLVMonthlyBuyResult::Success},
                                       {10LL, PLVMonthlyBuyResult::ClearCouponAndSelect},
                                       {11LL, PLVMonthlyBuyResult::CloseAndReload},
                                       {12LL, PLVMonthlyBuyResult::SelectRechargeMethod}})

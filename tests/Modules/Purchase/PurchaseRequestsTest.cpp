@@ -149,7 +149,7 @@ TEST(SpendingServer, SellsAChapterOnceAndOnlyForEnoughBeans) {
 
     const auto [code, bought] = send(PelioPaySDK::buyWithParams, buyParams("2", "3004", "5.0"));
     ASSERT_EQ(code, PayCode::kSuccess);
-    EXPECT_EQ(bought["info"]["chapterIds"], QJsonArray{"3004"});
+    EXPECT_EQ(bought["info"]["chapterIds"], QJsonArray{3004});
     EXPECT_EQ(bought["info"]["price"], "5.0");
     EXPECT_EQ(bought["info"]["chapters"][0]["chapterId"], "3004");
     EXPECT_EQ(serverBalance(server, "9001"), kStartingHundredths - kChapterHundredths);
@@ -187,7 +187,7 @@ TEST(SpendingServer, SellsTheRestAsABatchAndABookWhole) {
     batch["discount"] = QString::number(rest->discount);
     const auto [code, bought] = send(PelioPaySDK::buyWithParams, batch);
     ASSERT_EQ(code, PayCode::kSuccess);
-    EXPECT_EQ(bought["info"]["chapterIds"], (QJsonArray{"3004", "3005", "3006"}));
+    EXPECT_EQ(bought["info"]["chapterIds"], (QJsonArray{3004, 3005, 3006}));
     EXPECT_EQ(serverBalance(server, "9001"), kStartingHundredths - 1200);
 
     RequestParams whole = buyParams("1", "", "30.0");

@@ -12,6 +12,8 @@
 
 #include <QJsonArray>
 
+#include <algorithm>
+
 namespace pelio::test {
 namespace {
 
@@ -82,6 +84,47 @@ TEST(RechargeGrid, FiveProductsOnASmallScreenMakeThreeRowsWithABlankPlace) {
     screen->grid->setDataForRechargeItems({}, PLVRechargeChannel::WechatPay);
     EXPECT_EQ(grid.collectionView()->height(), 0);
     EXPECT_EQ(grid.ruleLabel()->y(), grid.collectionView()->bottom() + 15);
+}
+
+// A press that turns into a scroll takes the tile straight back to its size; a tap lets it spring past it.
+TEST(RechargeGrid, AScrollThatTakesThePressBackDoesNotSpring) {
+    // More tiles than the screen holds, so that the grid scrolls.
+    Device::setProfile({.screenSize = {320, 568}});
+    QList<PelioPayProductModel> products;
+    for (int n = 1; n <= 16; ++n)
+        products << product(QString::number(n * 6));
+    auto* screen = new GridScreen(false, products);
+    ui::show(screen);
+    ui::settle();
+    auto* tile = dynamic_cast<PLVRechargeCell*>(ui::find("recharge.tile.0"));
+    ASSERT_TRUE(tile);
+    const auto largestScaleUntilSettled = [&] {
+        double largest = 0;
+        for (int n = 0; n < 60; ++n) {
+            step(10ms);
+            largest = std::max(largest, tile->animationView()->shownTransform().scaleX);
+        }
+        return largest;
+    };
+    const QPointF center = tile->screenFrame().center();
+    ui::press(center);
+    ui::settle();
+    ASSERT_NEAR(tile->animationView()->transform().scaleX, 0.94, 0.001);
+    ui::moveTo(center - QPointF(0, 80), 200ms);
+    EXPECT_LE(largestScaleUntilSettled(), 1.0001) << "the scroll took the touch: no spring";
+    EXPECT_NEAR(tile->animationView()->shownTransform().scaleX, 1, 0.001);
+    ui::release();
+    ui::settle();
+    EXPECT_TRUE(screen->asked.isEmpty());
+    screen->grid->setContentOffset({0, 0});
+    ui::settle();
+
+    ui::press(center);
+    ui::settle();
+    ui::release();
+    EXPECT_GT(largestScaleUntilSettled(), 1.001) << "a release springs past the size";
+    ui::settle();
+    EXPECT_NEAR(tile->animationView()->transform().scaleX, 1, 0.001);
 }
 
 TEST(RechargeGrid, TheSmallPrintFollowsTheGridAndGrowsWhenNarrow) {

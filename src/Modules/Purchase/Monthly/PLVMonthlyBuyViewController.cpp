@@ -105,7 +105,7 @@ void PLVMonthlyBuyViewController::initContentView() {
     bottomSeperatorLine()->setHidden(false);
     updateTitle();
     adaptDisplayModeForSubViews();
-    updatePriceAndBalanceAndBuyState(PLVUserManager::sharedInstance().wallet().balance(), true);
+    updatePriceAndBalanceAndBuyState(PLVUserManager::sharedInstance().wallet().balance(), false, true);
 }
 
 void PLVMonthlyBuyViewController::configDisplayMode(bool night) {
@@ -126,9 +126,12 @@ void PLVMonthlyBuyViewController::adaptDisplayModeForSubViews() {
 // --- Configuration ---
 
 void PLVMonthlyBuyViewController::configWithModel(const MonthlyPtr& model, qint64 batchIndex, qint64 couponId,
-                                                  const QString& bookName) {
-    m_model = model;
+                                                  const QString& bookName, PLVMonthlySuperViewType superViewType) {
+    m_superViewType = superViewType;
     m_bookName = bookName;
+    if (m_tableView)
+        adaptDisplayModeForSubViews();
+    m_model = model;
     if (model) {
         if (MonthlyItemPtr chosen = model->getItemByIndex(batchIndex))
             m_item = chosen;
@@ -137,9 +140,9 @@ void PLVMonthlyBuyViewController::configWithModel(const MonthlyPtr& model, qint6
     }
     updateTitle();
     onMain(this, [this] {
-        updatePriceAndBalanceAndBuyState(PLVUserManager::sharedInstance().wallet().balance(), true);
-        autoShowRefreshBalanceNotice(false);
+        updatePriceAndBalanceAndBuyState(PLVUserManager::sharedInstance().wallet().balance(), false, true);
     });
+    autoShowRefreshBalanceNotice(false);
     // A recharge of an earlier showing ends here; one under way for this purchase goes on.
     if (!m_isBuying)
         clearThirdPartyObjAndView();
@@ -193,16 +196,15 @@ void PLVMonthlyBuyViewController::refreshIconStateStart() {
 }
 
 void PLVMonthlyBuyViewController::checkLoginAfterBalanceRefused(bool refreshAgain) {
-    // Another account takes the panel over; the same one, logged in again, has its balance asked once more.
+    // Another account takes the panel over; otherwise the icon asks for the balance once more.
     PLVUserManager::sharedInstance().autoCheckLoginOpt(LoginGateOption::IdentityFailed |
                                                            LoginGateOption::ReportOtherUser,
                                                        this, [this, refreshAgain](LoginGateOutcome outcome) {
-                                                           if (outcome == LoginGateOutcome::OtherUser) {
-                                                               if (!m_isBuying)
-                                                                   report(PLVMonthlyBuyResult::AccountChanged);
-                                                               return;
-                                                           }
-                                                           if (refreshAgain && outcome == LoginGateOutcome::SameUser)
+                                                           if (outcome == LoginGateOutcome::OtherUser && !m_isBuying)
+                                                               return report(PLVMonthlyBuyResult::AccountChanged);
+                                                           // While a purchase runs, another account's balance is
+                                                           // asked for as well; a cancelled login asks nothing.
+                                                           if (refreshAgain && outcome != LoginGateOutcome::Cancelled)
                                                                refreshIconStateStart();
                                                        });
 }
@@ -215,8 +217,9 @@ void PLVMonthlyBuyViewController::updateUserBalance(std::function<void(BalanceRe
     PLVUserManager::sharedInstance().wallet().updateBalance(this, [this, done](BalanceResult result) {
         if (result == BalanceResult::Updated) {
             Log::info(kLogTag, "[包月]-刷新余额成功");
-            onMain(this,
-                   [this] { updatePriceAndBalanceAndBuyState(PLVUserManager::sharedInstance().wallet().balance()); });
+            onMain(this, [this] {
+                updatePriceAndBalanceAndBuyState(PLVUserManager::sharedInstance().wallet().balance(), false);
+            });
         } else {
             Log::info(kLogTag, QString("[包月]-刷新余额失败%1").arg(static_cast<int>(result)));
         }
@@ -232,7 +235,8 @@ double PLVMonthlyBuyViewController::deduction() const {
     return std::min(m_coupon->beanPrice, m_item->sdou);
 }
 
-void PLVMonthlyBuyViewController::updatePriceAndBalanceAndBuyState(double balance, bool forceReloadTable) {
+void PLVMonthlyBuyViewController::updatePriceAndBalanceAndBuyState(double balance, bool animated,
+                                                                   bool forceReloadTable) {
     if (!m_item) {
         if (m_bottomView)
             m_bottomView->buyButton()->setButtonState(ButtonState::CanNotBuy, false);
@@ -246,7 +250,7 @@ void PLVMonthlyBuyViewController::updatePriceAndBalanceAndBuyState(double balanc
     // While the notice says that paid beans are on their way, the panel waits for them instead of recharging again.
     m_payment = covered || m_noticeView ? MonthlyPayment::Beans : MonthlyPayment::Recharge;
     if (covered && m_noticeView)
-        onMain(this, [this] { autoShowRefreshBalanceNotice(false); });
+        autoShowRefreshBalanceNotice(false);
     m_sumPriceValue = m_payment == MonthlyPayment::Beans ? toPay : m_item->money;
     // A chosen coupon that the recharge leaves unused is counted at every update that leads to the recharge.
     if (m_payment == MonthlyPayment::Recharge && m_coupon && m_coupon->beanId >= 0)
@@ -266,7 +270,7 @@ void PLVMonthlyBuyViewController::updatePriceAndBalanceAndBuyState(double balanc
         m_bottomView->buyButton()->setButtonState(m_payment == MonthlyPayment::Recharge ? ButtonState::Recharge
                                                   : covered                             ? ButtonState::Buy
                                                                                         : ButtonState::CanNotBuy,
-                                                  false);
+                                                  animated);
     // The same rows are refreshed where they stand: a reload would end a touch that is on them.
     if (!reload) {
         if (m_packageCell)
@@ -282,6 +286,20 @@ void PLVMonthlyBuyViewController::updatePriceAndBalanceAndBuyState(double balanc
     m_tableView->layoutIfNeeded();
 }
 
+void PLVMonthlyBuyViewController::minusBeanCouponPrice() {
+    const qint64 price = m_item ? hundredths(m_item->sdou) : 0;
+    const qint64 coupon = m_coupon ? hundredths(m_coupon->beanPrice) : 0;
+    m_sumPriceValue = m_item && price > coupon ? static_cast<double>(price - coupon) / 100 : 0;
+}
+
+QString PLVMonthlyBuyViewController::requestBuyTypeParamValue() const {
+    if (!m_purType)
+        return "2";
+    if (*m_purType == 3)
+        return m_isBatchBuy ? "3" : "2";
+    return "1";
+}
+
 QList<PLVMonthlyBuyViewController::Row> PLVMonthlyBuyViewController::layoutRows() const {
     QList<Row> rows{Row::Package};
     if (m_payment != MonthlyPayment::Recharge)
@@ -292,6 +310,11 @@ QList<PLVMonthlyBuyViewController::Row> PLVMonthlyBuyViewController::layoutRows(
 }
 
 void PLVMonthlyBuyViewController::autoShowRefreshBalanceNotice(bool show) {
+    // Queued behind whatever update was queued before it, so that updates run in the order they were asked for.
+    onMain(this, [this, show] { showRefreshBalanceNotice(show); });
+}
+
+void PLVMonthlyBuyViewController::showRefreshBalanceNotice(bool show) {
     if (show == (m_noticeView != nullptr) || (show && !contentView()))
         return;
     if (show) {
@@ -307,7 +330,7 @@ void PLVMonthlyBuyViewController::autoShowRefreshBalanceNotice(bool show) {
         m_noticeView = nullptr;
     }
     if (m_tableView)
-        updatePriceAndBalanceAndBuyState(PLVUserManager::sharedInstance().wallet().balance());
+        updateViewHeight();
 }
 
 void PLVMonthlyBuyViewController::updateViewHeight() {
@@ -414,7 +437,7 @@ void PLVMonthlyBuyViewController::spaceSingleTouchAction() {
 
 void PLVMonthlyBuyViewController::beforeHideViewController() {
     // Making room for the channel chooser is no end of the purchase.
-    if (!m_isGoingToSelectRechargeMethod && m_isBuying)
+    if (!m_isGoingToSelectRechargeMethod)
         buyTaskFinished();
 }
 
@@ -478,7 +501,7 @@ void PLVMonthlyBuyViewController::continueBuy(ButtonState) {
     m_rechargeSuccess = false;
     if (!PLVNetWorkManager::isReachable()) {
         Log::info(kLogTag, "[包月]-点击购买时无网络");
-        PLVToastManager::showNotReachableErrorToastInView();
+        PLVToastManager::showNotReachableErrorToastInView(view());
         return;
     }
     // The channels are offered as the app stood at the tap.
@@ -495,8 +518,8 @@ void PLVMonthlyBuyViewController::continueBuy(ButtonState) {
 }
 
 void PLVMonthlyBuyViewController::report(PLVMonthlyBuyResult result) {
-    if (delegate)
-        delegate(result, m_item);
+    if (const auto owner = autoGetDelegate())
+        owner(result);
 }
 
 } // namespace pelio

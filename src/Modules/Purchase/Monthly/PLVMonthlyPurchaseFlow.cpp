@@ -131,10 +131,14 @@ void PLVMonthlyPurchaseFlow::showBuyPanel(bool byPush) {
     if (!m_buyPanel) {
         m_buyPanel = new PLVMonthlyBuyViewController;
         m_buyPanel->setParent(this);
-        m_buyPanel->delegate = [this](PLVMonthlyBuyResult result, const MonthlyItemPtr& item) {
+        m_buyPanel->successDelegate = [this](const MonthlyItemPtr& item, MonthlyBuyRetOpts optionBits) {
+            bought(item, optionBits);
+        };
+        m_buyPanel->delegate = [this](PLVMonthlyBuyResult result) {
             switch (result) {
-            case PLVMonthlyBuyResult::Bought:
-                return bought(item, m_buyPanel->retOptions());
+            case PLVMonthlyBuyResult::Success:
+                // A purchase that went through comes by the success call.
+                return;
             case PLVMonthlyBuyResult::SelectPackage:
                 return showChooser();
             case PLVMonthlyBuyResult::SelectCoupon:
@@ -164,8 +168,7 @@ void PLVMonthlyPurchaseFlow::showBuyPanel(bool byPush) {
             }
         };
     }
-    m_buyPanel->setSuperViewType(m_superViewType);
-    m_buyPanel->configWithModel(m_offer, m_index, m_couponId, m_book ? m_book->bookName : QString());
+    m_buyPanel->configWithModel(m_offer, m_index, m_couponId, m_book ? m_book->bookName : QString(), m_superViewType);
     show(m_buyPanel, byPush);
 }
 
@@ -278,7 +281,7 @@ void PLVMonthlyPurchaseFlow::configureCurrentViewController() {
         m_couponChooser->configureWithType(PLVBeanCouponSelectPanel::kTypeMonthly,
                                            m_offer ? m_offer->beanInfo : QList<BeanCouponPtr>(), m_couponId, false);
     else if (m_buyPanel && m_shown == m_buyPanel)
-        m_buyPanel->configWithModel(m_offer, m_index, m_couponId, bookName);
+        m_buyPanel->configWithModel(m_offer, m_index, m_couponId, bookName, m_superViewType);
     else if (m_chooser && m_shown == m_chooser)
         m_chooser->configureDataModel(m_offer, m_index);
 }

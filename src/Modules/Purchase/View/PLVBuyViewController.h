@@ -183,6 +183,10 @@ private:
     void sendBuy(const RequestParams& params, BuyCompletion completion, bool resent);
     void handleBuyReply(int code, const QJsonObject& data, const BuyCompletion& completion,
                         const RequestParams& params);
+    void handleResentBuyReply(int code, const QJsonObject& data, const BuyCompletion& completion,
+                              const RequestParams& params);
+    // The success toast of a purchase, with the saving when the server charged less than the price sent.
+    void boughtToast(const QJsonObject& data, const RequestParams& params);
     void buyReloginOutcome(LoginGateOutcome outcome, const BuyCompletion& completion, const RequestParams& params,
                            const QJsonObject& firstData);
     void finishPurchase(PLVBuyResult result, const QJsonObject& data, const BuyCompletion& completion);

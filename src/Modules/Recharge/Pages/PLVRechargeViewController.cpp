@@ -150,11 +150,12 @@ void PLVRechargeViewController::recharge(const PelioPayProductModel& product) {
     if (PelioPaySDK::isRecharging())
         return;
     clearThirdPartyObjAndView();
-    m_leaveStep = {};
     if (!PLVNetWorkManager::isReachable()) {
         PLVToastManager::showNotReachableErrorToastInView();
         return;
     }
+    // A new payment starts: the page no longer leaves for the one before, which would abandon this one.
+    m_leaveStep = {};
     m_curSelectedRechargeItem = product;
     m_storeCharged = false;
     const quint64 attempt = ++m_attempt;
