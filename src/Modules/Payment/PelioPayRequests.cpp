@@ -50,7 +50,7 @@ struct OpenedReply {
 std::optional<OpenedReply> openReply(const QByteArray& body, const QString& name) {
     const std::optional<QJsonObject> reply = parseJsonObject(body);
     if (!reply) {
-        PelioPayLog::write(name + "返回的结果不是字典");
+        PelioPayLog::write(name + "返回的结果不是字典,返回的数据为" + QString::fromUtf8(body));
         return std::nullopt;
     }
     PelioPayLog::write(name + "接口返回的结果是:\n " + PelioPayLog::describe(QJsonValue(*reply)));
@@ -135,17 +135,26 @@ void PLVRechargeRequest::handleResult(const QByteArray& body, const PayCompletio
     QJsonObject result;
     int code = PayCode::kRechargeFailed;
     bool settled = false;
+    const QString replyText = PelioPayLog::describe(QJsonValue(opened->reply));
+    const auto refused = [&](const char* message) {
+        PelioPayLog::write(QString("发豆失败,errorCode=%1, message=%2, 服务器返回结果为=%3")
+                               .arg(status)
+                               .arg(QString::fromUtf8(message), replyText));
+    };
     switch (status) {
-    case 200:
-        code = handleSpendRes(spendRes, result);
-        if (code == PayCode::kSuccess) {
+    case 200: {
+        const int spent = handleSpendRes(spendRes, result);
+        if (spent == PayCode::kSuccess) {
             code = PayCode::kCredited;
             settled = true;
-            PelioPayLog::write("发豆成功");
+            PelioPayLog::write(QString("发豆成功,code=%1, 服务器返回结果为=%2").arg(spent).arg(replyText));
         } else {
-            PelioPayLog::write(QString("充值后直接购买包月失败，,code=%1").arg(code));
+            code = spent;
+            PelioPayLog::write(
+                QString("充值后直接购买包月失败，,code=%1, 服务器返回结果为=%2").arg(spent).arg(replyText));
         }
         break;
+    }
     case 10002:
     case 10003:
         code = PayCode::kMissingParameter;
@@ -156,30 +165,34 @@ void PLVRechargeRequest::handleResult(const QByteArray& body, const PayCompletio
     case 20109:
         code = PayCode::kReceiptInvalid;
         settled = true;
-        PelioPayLog::write("发豆失败,errorCode=20109, message=票据校验失败");
+        refused("票据校验失败");
         break;
     case 20111:
         code = PayCode::kReceiptUsed;
         settled = true;
-        PelioPayLog::write("发豆失败,errorCode=20111, message=票据重复");
+        refused("票据重复");
         break;
     case 20113:
         code = PayCode::kStoreServerSilent;
-        PelioPayLog::write("发豆失败,errorCode=20113, message=商店服务器无响应");
+        refused("苹果服务器无响应");
         break;
     case 20115:
         code = PayCode::kCreditFailed;
         settled = true;
-        PelioPayLog::write("发豆失败,errorCode=20115, message=发豆失败");
+        refused("发豆失败");
         break;
     default:
-        PelioPayLog::write(QString("充值失败,errorCode=%1, message=充值失败，未知错误码，详见日志").arg(status));
+        PelioPayLog::write(QString("充值失败,errorCode=%1, message=充值失败，未知错误码，详见日志, 服务器返回结果为=%2")
+                               .arg(status)
+                               .arg(replyText));
         break;
     }
     // Only the receipt that the server names by product and session goes.
     if (settled)
         PelioIAPPay::sharedInstance().clearReceiptWithProductId(productId, session);
-    result["productId"] = productId;
+    // An undecoded reply names the empty product; a decoded one that names none leaves it out.
+    if (!decoded || data->toObject().contains("productId"))
+        result["productId"] = productId;
     completion(code, result);
 }
 
@@ -397,13 +410,18 @@ struct StateRow {
 
 void handleAccountReply(const QByteArray& body, const PayCompletion& completion, const char* what,
                         const QList<StateRow>& extraRows, bool wholeReply) {
+    // A caller may want no answer; the reply is still read and logged.
+    const auto answer = [&completion](int code, const QJsonValue& data) {
+        if (completion)
+            completion(code, data);
+    };
     const QString name = QString::fromUtf8(what);
     PelioPayLog::write(name + "接口处理");
     const std::optional<QJsonValue> decoded = PelioPayUtil::m9DecryptData(body);
     PelioPayLog::write(name + "接口返回的结果是:\n " + PelioPayLog::describe(decoded.value_or(QJsonValue())));
     if (!decoded || !decoded->isObject()) {
         PelioPayLog::write(name + "失败-返回dict有误");
-        return completion(PayCode::kBadReply, wholeReply ? decoded.value_or(QJsonValue()) : QJsonValue());
+        return answer(PayCode::kBadReply, wholeReply ? decoded.value_or(QJsonValue()) : QJsonValue());
     }
     const QJsonObject reply = decoded->toObject();
     static const QList<StateRow> kCommonRows{
@@ -425,7 +443,7 @@ void handleAccountReply(const QByteArray& body, const PayCompletion& completion,
         }
     }
     PelioPayLog::write(name + log);
-    completion(code, wholeReply ? QJsonValue(reply) : reply.value("data"));
+    answer(code, wholeReply ? QJsonValue(reply) : reply.value("data"));
 }
 
 } // namespace

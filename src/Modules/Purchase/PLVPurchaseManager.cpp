@@ -2,6 +2,7 @@
 
 #include "CommonLibs/AppInfo/PLVAppInfoManager.h"
 #include "CommonLibs/Network/PLVNetWorkManager.h"
+#include "CommonLibs/Statistics/PLVKQUserStatDefines.h"
 #include "CommonLibs/Statistics/PLVUserStatisticManager.h"
 #include "CommonLibs/User/PLVUserManager.h"
 #include "CommonLibs/Utilities/Json.h"
@@ -37,13 +38,13 @@ BatchBuyPtr soundOffer(const QJsonObject& data) {
     return nullptr;
 }
 
-const QString kPageBuy = "ios_pv_buy";
-const QString kPageRecharge = "ios_pv_recharge";
-const QString kClickShowBuy = "ios_click_buy_showview";
-const QString kClickHideBuy = "ios_click_buy_hideview";
-const QString kClickAutoToRecharge = "ios_click_recharge_auto_to_recharge_page";
-const QString kClickChannelsWithOutside = "ios_click_recharge_show_select_with_third_party_pay";
-const QString kClickChannelsStoreOnly = "ios_click_recharge_show_select_without_third_party_pay";
+const QString kPageBuy = Stat::PageView_Buy;
+const QString kPageRecharge = Stat::PageView_Recharge;
+const QString kClickShowBuy = Stat::Click_Buy_ShowView;
+const QString kClickHideBuy = Stat::Click_Buy_HideView;
+const QString kClickAutoToRecharge = Stat::Click_Recharge_MethodSelect_AutoToRechargePage;
+const QString kClickChannelsWithOutside = Stat::Click_Recharge_MethodSelect_ShowWithThirdPartyPay;
+const QString kClickChannelsStoreOnly = Stat::Click_Recharge_MethodSelect_ShowWithoutThirdPartyPay;
 
 constexpr QSizeF kCoverSize{78, 104};
 constexpr int kStoreChannel = 0;
@@ -481,10 +482,13 @@ void PLVPurchaseManager::showPurchaseBaseViewController(PLVSlidePanelBaseViewCon
     }
     if (current == panel)
         return;
+    // The panel underneath is heard again once it is configured to come back.
     if (current == m_buyViewController)
         m_buyViewController->setDelegate({});
     else if (current == m_batchSelectViewController)
         m_batchSelectViewController->setDelegate({});
+    else if (current == m_couponSelectViewController)
+        m_couponSelectViewController->setDelegate({});
     if (panel->view()->superview())
         panel->view()->removeFromSuperview();
     panel->removeFromParent();
@@ -820,8 +824,10 @@ void PLVPurchaseManager::didSelectRechargeChannel(int channel) {
     pushRechargePanel(channel, true);
 }
 
-void PLVPurchaseManager::rechargeMethodSelectionCanceled(bool) {
-    hideAllViews();
+void PLVPurchaseManager::rechargeMethodSelectionCanceled(bool backToMonthly) {
+    // Going back to a membership's panel is that flow's to do; the chapter's purchase ends.
+    if (!backToMonthly)
+        hideAllViews();
 }
 
 // --- The monthly hint ---

@@ -128,6 +128,9 @@ public:
     // False for a moment after a flow was opened.
     bool canDoAutoShow() const { return !m_isBlockNewAction; }
     bool canDoPurchase() const { return canDoAutoShow(); }
+    // The guard of every new flow, the membership's too: false while one has just been opened, else true, and new
+    // flows are held off for a moment from now.
+    bool autoCheckCanDoNewPurchase();
 
     // --- Flows ---
 
@@ -185,7 +188,6 @@ public:
     void rechargeMethodSelectionCanceled(bool backToMonthly);
 
 private:
-    bool autoCheckCanDoNewPurchase();
     // The partner's offer for the configured chapter becomes the flow's; false when the partner sent none.
     bool takePartnerOffer();
     BatchBuyPtr singleOffer() const;

@@ -9,6 +9,7 @@
 #include "Platform/Ui/Fonts.h"
 #include "Platform/Ui/ImageView.h"
 #include "Platform/Ui/Label.h"
+#include "Platform/Ui/Screen.h"
 #include "Platform/Ui/Spinner.h"
 #include "Platform/Ui/StyledText.h"
 #include "support/TestSupport.h"
@@ -110,6 +111,36 @@ TEST(BuyBottomView, WritesTheTotalWithOneDecimalAndItsUnit) {
     EXPECT_EQ(bar.buyButtonView()->backgroundColor(), QColor("#00c98d"));
     bar.setDisabled(true);
     EXPECT_EQ(bar.buyButtonView()->backgroundColor(), QColor("#e2e2e2"));
+}
+
+TEST(BuyBottomView, FollowsTheNightAndDayOfItsSharedDisplayMode) {
+    const DisplayModePtr mode = buyColours(true);
+    PLVBuyBottomView bar(QRectF(0, 0, 320, 48), mode);
+    std::optional<ButtonState> tapped;
+    bar.setDelegate([&](ButtonState state) { tapped = state; });
+    const auto look = [&](bool night) {
+        const QList<TextRun>& runs = bar.sumPriceLabel()->styledText().runs;
+        ASSERT_EQ(runs.size(), 2);
+        EXPECT_EQ(bar.sepline()->isHidden(), night);
+        EXPECT_EQ(bar.backgroundColor(), QColor(night ? "#2b2b2b" : "#f9f9fb"));
+        EXPECT_NEAR(bar.buyButton()->buttonTitle()->textColor().alphaF(), night ? 0.5 : 1.0, 0.01);
+        EXPECT_EQ(*runs[0].color, QColor(night ? "#b2b2b2" : "#333333"));
+        EXPECT_EQ(*runs[1].color, QColor(night ? "#197e60" : "#00c98d"));
+        EXPECT_EQ(bar.buyButtonView()->backgroundColor(), QColor(night ? "#197e60" : "#00c98d"));
+    };
+    look(true);
+    // The button is 120 points of a 320-point screen, beside the total.
+    EXPECT_DOUBLE_EQ(bar.buyButtonView()->x(), bar.sumPriceLabel()->right());
+    EXPECT_DOUBLE_EQ(bar.buyButton()->frame().width(), screenWidth() / 320 * 120);
+
+    mode->setNight(false);
+    look(true); // nothing changes until the panel asks
+    bar.adaptDisplayMode();
+    look(false);
+
+    bar.buyButton()->setButtonState(ButtonState::Recharge, false);
+    emit bar.buyButton()->clicked();
+    EXPECT_EQ(tapped, ButtonState::Recharge);
 }
 
 TEST(BatchSelectCell, NamesTheChaptersAndMarksOnlyRealDiscounts) {

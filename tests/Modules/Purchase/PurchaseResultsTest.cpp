@@ -53,6 +53,10 @@ TEST(PurchaseResults, OnlyBatchesTakeTheirChaptersFromTheReply) {
     panel.isBatchBuy = false;
     panel.isRecommendBuy = true;
     EXPECT_EQ(panel.getChapterIdsFromRet({{"info", "3005"}}), std::nullopt);
+    EXPECT_EQ(panel.getChapterIdsFromRet({{"info", QJsonObject{{"chapterIds", QJsonArray{3005, "3006"}}}}}),
+              std::nullopt)
+        << "only a list of whole numbers names chapters";
+    EXPECT_EQ(panel.getChapterIdsFromRet({{"info", QJsonObject{{"chapterIds", QJsonArray{}}}}}), QStringList());
 }
 
 } // namespace

@@ -167,9 +167,8 @@ void PLVBuyViewController::updateViewWithBuyType(std::optional<PurchaseType> typ
     if (type != PurchaseType::Chapter) {
         setContentHeight(noticeHeight() + kWholeBookHeight);
         recommendMatchChapterCount = -1;
+        // The new height is taken when the panel next slides in.
         configCurTitle(localized("StringPurchaseTheWholeBookToBuy"));
-        if (initRet() && contentView())
-            layOutPanel();
         return;
     }
     recommendMatchChapterCount = buyModel ? buyModel->hasRecommondCount() : -1;
@@ -260,8 +259,8 @@ TableViewCell* PLVBuyViewController::cellForRow(TableView& table, IndexPath path
     case Row::Balance: {
         auto* cell = table.dequeueAs<PLVBatchBuyBalanceInfoCell>("balanceCellIdentifier", m_displayMode);
         m_balanceCell = cell;
-        cell->adaptDisplayMode();
         configBalanceCell(*cell);
+        cell->adaptDisplayMode();
         return cell;
     }
     case Row::AutoBuy: {

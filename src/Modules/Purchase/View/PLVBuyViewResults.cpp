@@ -14,6 +14,8 @@
 
 #include <QJsonArray>
 
+#include <cmath>
+
 namespace pelio {
 namespace {
 
@@ -202,23 +204,25 @@ void PLVBuyViewController::priceRose(const QJsonObject& info) {
     onMain(this, [this] { refreshChapterCellPrice(); });
 }
 
+void PLVBuyViewController::boughtToast(const QJsonObject& data, const RequestParams& params) {
+    // A saving is announced only when the server charged less than the price that was sent.
+    const auto charged = amountOf(data.value("info").toObject().value("price"), false);
+    const double sent = params.value("price").toDouble();
+    const qint64 saved = charged ? PurchaseMoney::hundredths(sent) - PurchaseMoney::hundredths(*charged) : 0;
+    if (saved > 0)
+        PLVToastManager::showNoticeToastWithMsg(localized("StringToastPriceBecomeLow") +
+                                                    PurchaseMoney::amountText(QString::asprintf("%.1f", saved / 100.0),
+                                                                              localized("StringPurchaseUnitBookBean")),
+                                                PLVToastMark::Success);
+    else
+        PLVToastManager::showNoticeToastWithName("StringToastBuySuccess", PLVToastMark::Success);
+}
+
 void PLVBuyViewController::handleBuyReply(int code, const QJsonObject& data, const BuyCompletion& completion,
                                           const RequestParams& params) {
     const PLVBuyResult result = retHandle(code, data);
-    if (code == PayCode::kSuccess) {
-        // A saving is announced only when the server charged less than the price that was sent.
-        const auto charged = amountOf(data.value("info").toObject().value("price"), false);
-        const double sent = params.value("price").toDouble();
-        const qint64 saved = charged ? PurchaseMoney::hundredths(sent) - PurchaseMoney::hundredths(*charged) : 0;
-        if (saved > 0)
-            PLVToastManager::showNoticeToastWithMsg(
-                localized("StringToastPriceBecomeLow") +
-                    PurchaseMoney::amountText(QString::asprintf("%.1f", saved / 100.0),
-                                              localized("StringPurchaseUnitBookBean")),
-                PLVToastMark::Success);
-        else
-            PLVToastManager::showNoticeToastWithName("StringToastBuySuccess", PLVToastMark::Success);
-    }
+    if (code == PayCode::kSuccess)
+        boughtToast(data, params);
     if (result != PLVBuyResult::IdentityFailed)
         return finishPurchase(result, data, completion);
 
@@ -246,6 +250,15 @@ void PLVBuyViewController::buyReloginOutcome(LoginGateOutcome outcome, const Buy
     }
 }
 
+// The purchase sent again after a new login: a second refusal of the identity ends it as one.
+void PLVBuyViewController::handleResentBuyReply(int code, const QJsonObject& data, const BuyCompletion& completion,
+                                                const RequestParams& params) {
+    const PLVBuyResult result = retHandle(code, data);
+    if (code == PayCode::kSuccess)
+        boughtToast(data, params);
+    finishPurchase(result, data, completion);
+}
+
 void PLVBuyViewController::finishPurchase(PLVBuyResult result, const QJsonObject& data,
                                           const BuyCompletion& completion) {
     m_isBuying = false;
@@ -264,12 +277,12 @@ std::optional<QStringList> PLVBuyViewController::getChapterIdsFromRet(const QJso
     const QJsonValue info = data.value("info");
     if (!info.isObject() || !info.toObject().value("chapterIds").isArray())
         return std::nullopt;
+    // Chapter ids are whole numbers; a list with anything else in it names no chapters.
     QStringList ids;
     for (const QJsonValue& id : info.toObject().value("chapterIds").toArray()) {
-        if (id.isDouble())
-            ids.append(QString::number(static_cast<qint64>(id.toDouble())));
-        else if (id.isString() && !id.toString().isEmpty())
-            ids.append(id.toString());
+        if (!id.isDouble() || id.toDouble() != std::trunc(id.toDouble()))
+            return std::nullopt;
+        ids.append(QString::number(id.toInteger()));
     }
     return ids;
 }
