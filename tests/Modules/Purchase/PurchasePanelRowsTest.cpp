@@ -23,6 +23,26 @@ DisplayModePtr buyColours(bool night = false) {
     return mode;
 }
 
+// A key the night lacks would draw black in the dark reader: both modes hold the same 22 keys.
+TEST(BuyColours, DayAndNightHoldTheSameKeysAndTheButtonTitleStaysWhite) {
+    PLVBuyDisplayMode colours;
+    EXPECT_EQ(colours.displayDictionaryDay.size(), 22);
+    QStringList dayKeys = colours.displayDictionaryDay.keys();
+    QStringList nightKeys = colours.displayDictionaryNight.keys();
+    dayKeys.sort();
+    nightKeys.sort();
+    EXPECT_EQ(dayKeys, nightKeys);
+    EXPECT_FALSE(colours.isNight());
+
+    colours.setNight(true);
+    EXPECT_EQ(colours.getColor("buyBtnTitleColor", 1), QColor("#ffffff"));
+    EXPECT_EQ(colours.getColor("chapterRecommendBackGroundColor", 1), QColor("#70a7e3"));
+    EXPECT_EQ(colours.getColor("buyBtnBackGroundColor", 1), QColor("#197e60"));
+    EXPECT_EQ(colours.getImageName("refreshImageName"), "buyView_refreshIcon_dark");
+    EXPECT_EQ(colours.getColor("noSuchKey", 1), QColor(Qt::black));
+    EXPECT_FALSE(colours.getImageName("noSuchKey"));
+}
+
 TEST(BuyButton, ShowsEachStateAndReportsOnlyTheTapsThatBuyOrRecharge) {
     struct Case {
         ButtonState state;
