@@ -46,19 +46,19 @@ public:
         results.append({result, chapterIds});
         switch (result) {
         case PLVBuyResult::Bought:
-        case PLVBuyResult::Closed:
-        case PLVBuyResult::FreeOrMonthly:
-        case PLVBuyResult::NotPaidBook:
+        case PLVBuyResult::PanelClosed:
+        case PLVBuyResult::LimitedFree:
+        case PLVBuyResult::NotCharged:
         case PLVBuyResult::OffShelf:
             return manager.hideAllViews();
-        case PLVBuyResult::GoToRecharge:
+        case PLVBuyResult::NeedRecharge:
             return manager.showRechargeView();
-        case PLVBuyResult::BatchChooser:
+        case PLVBuyResult::ChooseBatch:
             return manager.showBatchSelectView();
-        case PLVBuyResult::CouponChooser:
+        case PLVBuyResult::ChooseCoupon:
             return manager.showCouponSelectView();
-        case PLVBuyResult::RefetchBatchInfo:
-        case PLVBuyResult::RefreshBook:
+        case PLVBuyResult::RefreshBatchInfo:
+        case PLVBuyResult::RefreshBookAndBatchInfo:
             return manager.tryUpdateBatchInfo();
         default:
             return;
@@ -636,7 +636,7 @@ TEST(PurchasePanelJourney, TheServersRefusalsShowAndLeaveThePanelUsable) {
     ASSERT_TRUE(ui::tap("purchase.buy"));
     EXPECT_TRUE(app.shows("StringPurchaseBuyBookPriceUp"));
     ASSERT_EVENTUALLY(text("purchase.total").contains("15.0"));
-    EXPECT_EQ(shop->results.last().first, PLVBuyResult::RefreshBook);
+    EXPECT_EQ(shop->results.last().first, PLVBuyResult::RefreshBookAndBatchInfo);
     step(1s);
 
     // The identity is refused: the login screen, and closing it leaves the panel to buy with.
@@ -737,7 +737,7 @@ TEST(PurchasePanelJourney, APurchaseWithoutATapChecksTheOfferAndTheBalanceFirst)
         });
         return answer;
     };
-    EXPECT_EQ(attempt(panel->buyModel)->result, PLVBuyResult::GoToRecharge) << "9.9 beans do not pay 10";
+    EXPECT_EQ(attempt(panel->buyModel)->result, PLVBuyResult::NeedRecharge) << "9.9 beans do not pay 10";
     EXPECT_EQ(attempt(std::make_shared<PLVBatchBuyModel>())->result, PLVBuyResult::Failed) << "another offer";
     EXPECT_EQ(app.server.count(kBuy), 0);
 

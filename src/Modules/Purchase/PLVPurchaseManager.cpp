@@ -111,9 +111,9 @@ PLVBuyResult autoPurchaseResultFor(int code) {
         return PLVBuyResult::OffShelf;
     case SpendCode::kLimitedFree:
     case SpendCode::kMemberMonthlyBook:
-        return PLVBuyResult::FreeOrMonthly;
+        return PLVBuyResult::LimitedFree;
     case SpendCode::kNotPaidBook:
-        return PLVBuyResult::NotPaidBook;
+        return PLVBuyResult::NotCharged;
     default:
         return PLVBuyResult::Failed;
     }
@@ -151,7 +151,7 @@ void runAutoPurchase(const AutoPurchase& order, std::function<void(PLVBuyResult)
     const double price =
         isMember() ? PurchaseMoney::memberPrice(order.price, extraDiscount()) : std::max(order.price, 0.1);
     if (!PurchaseMoney::canAfford(users.wallet().balance(), price))
-        return done(PLVBuyResult::GoToRecharge);
+        return done(PLVBuyResult::NeedRecharge);
 
     RequestParams params = PLVPurchaseManager::staticPurchaseSharedParams(false);
     params["chapter"] = QString::number(order.chapterId);
@@ -774,9 +774,17 @@ void PLVPurchaseManager::showRechargeMethods(const RechargeMethods& methods) {
         noteStraightToRecharge();
         return pushRechargePanel(methods.channels.first(), false);
     }
-    // Leaving the chooser is the target's to hear, as leaving a recharge panel is: back returns to the purchase.
+    // Leaving the chooser is the target's to hear, as leaving a recharge panel is: back returns to the purchase. One
+    // chooser serves the whole flow; a later need gives it the channels and looks of that moment.
+    const auto leaving = delegateOf<PLVRechargeInvokeViewControllerDelegate>(delegateObject());
+    if (m_rechargeMethodViewController &&
+        port<PurchaseRechargePanels>().configChannelChooser(m_rechargeMethodViewController, methods.channels,
+                                                            titleText(), m_isNight, leaving)) {
+        noteRechargeChannelsShown(methods.hasThirdPartyPay);
+        return showPurchaseBaseViewController(m_rechargeMethodViewController, true);
+    }
     m_rechargeMethodViewController = port<PurchaseRechargePanels>().makeChannelChooser(
-        methods.channels, titleText(), m_isNight, delegateOf<PLVRechargeInvokeViewControllerDelegate>(delegateObject()),
+        methods.channels, titleText(), m_isNight, leaving,
         [self = QPointer(this)](int channel) {
             if (self)
                 self->didSelectRechargeChannel(channel);
