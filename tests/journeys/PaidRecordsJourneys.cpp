@@ -1,3 +1,5 @@
+#include "CommonLibs/Partner/PLVMiguUtil.h"
+#include "CommonLibs/Partner/PartnerRequests.h"
 #include "CommonLibs/Settings/PLVReaderSetManager.h"
 #include "CommonLibs/User/PLVUserManager.h"
 #include "Modules/MoreTabClasses/AutoBuy/PLVAutoBuySetViewController.h"
@@ -222,6 +224,22 @@ TEST(PaidRecordsJourney, TheBoughtBooksPageOpensABooksChaptersAndTheBillingRecor
     EXPECT_TRUE(app.topScreen<PLVBillingRecordsViewController>()->urlString().contains("pelio_disable=0"));
     ASSERT_TRUE(page::waitUntil("document.body.textContent.includes('10.0')"));
     page::screenshot("billing_records");
+}
+
+// A version that sells nothing asks the pages to hide the sale, and partner books bring the reader's partner sign-in.
+TEST(PaidRecordsJourney, TheBoughtBooksAddressTellsAFreeVersionAndCarriesThePartnerSignIn) {
+    App app;
+    app.server.deliverSwitch("ischarge", false);
+    app.server.deliverSwitch("enableMiguBook", true);
+    app.server.deliverSwitch("miguServerLink", true);
+    app.launch();
+    ASSERT_EVENTUALLY(!PLVMiguToken::current().isEmpty());
+    const PLVPurchaseBooksViewController books;
+    const QString url = books.getUrlString();
+    EXPECT_TRUE(
+        url.endsWith("&pelio_disable=1&migu_enable=1&" + *PLVMiguUtil::staticUserSessionURL(PLVMiguToken::current())))
+        << url.toStdString();
+    EXPECT_EQ(url.count("pelio_disable="), 1);
 }
 
 TEST(PaidRecordsJourney, InEnglishTheBoughtPagesCountOneChapterInTheSingular) {

@@ -14,6 +14,7 @@
 namespace pelio {
 
 class ImageView;
+class NavigationController;
 
 // A delegate that is dropped with the object that implements it.
 template <class Delegate>
@@ -183,6 +184,10 @@ public:
     // Pushes the recharge page on the main navigation once the network, the login and the partner token allow it.
     // `completion` runs exactly once: true when a recharge finished, false when it did not or the page never opened.
     virtual void showPartnerRecharge(std::function<void(bool recharged)> completion);
+    // The same page on `navigation`, reporting to `delegate` when it leaves. `opened` runs exactly once, with whether
+    // the page was pushed (when not, the reader has been told why).
+    virtual void showPartnerRechargeOn(NavigationController* navigation, WeakDelegate<MiguRechargeDelegate> delegate,
+                                       std::function<void(bool opened)> opened);
     // The balance at the partner platform, with its recharge button.
     virtual void showPartnerBalance() {}
     // The slide-up panel that holds the recharge page inside the reader; it reports to `delegate` when it closes.
