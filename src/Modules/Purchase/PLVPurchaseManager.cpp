@@ -774,9 +774,17 @@ void PLVPurchaseManager::showRechargeMethods(const RechargeMethods& methods) {
         noteStraightToRecharge();
         return pushRechargePanel(methods.channels.first(), false);
     }
-    // Leaving the chooser is the target's to hear, as leaving a recharge panel is: back returns to the purchase.
+    // Leaving the chooser is the target's to hear, as leaving a recharge panel is: back returns to the purchase. One
+    // chooser serves the whole flow; a later need gives it the channels and looks of that moment.
+    const auto leaving = delegateOf<PLVRechargeInvokeViewControllerDelegate>(delegateObject());
+    if (m_rechargeMethodViewController &&
+        port<PurchaseRechargePanels>().configChannelChooser(m_rechargeMethodViewController, methods.channels,
+                                                            titleText(), m_isNight, leaving)) {
+        noteRechargeChannelsShown(methods.hasThirdPartyPay);
+        return showPurchaseBaseViewController(m_rechargeMethodViewController, true);
+    }
     m_rechargeMethodViewController = port<PurchaseRechargePanels>().makeChannelChooser(
-        methods.channels, titleText(), m_isNight, delegateOf<PLVRechargeInvokeViewControllerDelegate>(delegateObject()),
+        methods.channels, titleText(), m_isNight, leaving,
         [self = QPointer(this)](int channel) {
             if (self)
                 self->didSelectRechargeChannel(channel);
