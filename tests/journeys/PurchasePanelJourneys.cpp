@@ -527,6 +527,7 @@ TEST(PurchasePanelJourney, AnExactlySufficientBalanceBuysAndTheTipRowOffersTheRe
     EXPECT_EQ(panel->bottomView()->buyButton()->btnState(), ButtonState::Buy);
     EXPECT_EQ(panel->tableView()->numberOfRows(0), 5);
     EXPECT_EQ(panel->contentView()->height(), 368);
+    ui::screenshot("purchase-tip-refreshed-320-en");
     shop->manager.showBuyView();
     ui::settle();
     EXPECT_EQ(panel->tableView()->numberOfRows(0), 4);
@@ -746,6 +747,9 @@ TEST(PurchasePanelJourney, APurchaseWithoutATapChecksTheOfferAndTheBalanceFirst)
     const auto first = attempt(panel->buyModel);
     ASSERT_EVENTUALLY(app.server.count(kBuy) == 1);
     EXPECT_EQ(panel->bottomView()->buyButton()->btnState(), ButtonState::Wait);
+    step(300ms);
+    EXPECT_TRUE(ui::isShown(localized("StringThirdPartyPay_AutoBuying")));
+    ui::screenshot("purchase-autobuying-375");
     EXPECT_EQ(attempt(panel->buyModel)->result, PLVBuyResult::Failed) << "one purchase at a time";
     app.server.release(kBuy);
     ASSERT_EVENTUALLY(first->result.has_value());
@@ -757,6 +761,7 @@ TEST(PurchasePanelJourney, APurchaseWithoutATapChecksTheOfferAndTheBalanceFirst)
     step(500ms);
     EXPECT_TRUE(ui::isShown(localized("StringToastBuySuccess")));
     EXPECT_FALSE(ui::isShown(localized("StringThirdPartyPay_AutoBuying")));
+    ui::screenshot("purchase-autobought-375");
 }
 
 } // namespace

@@ -47,6 +47,7 @@ public:
     // ReaderListening
     void readPageAfterPageChangeFinished(PageChangeOperation operation) override;
     bool tapPage() override;
+    void removePanGesture() override;
     bool closePanel() override;
     void audioBookExit() override;
     void clearPageState() override;
@@ -78,7 +79,6 @@ private:
 
     // The line that the user drags over the page to pick the sentence to read from.
     void addPanGesture(EKOReadPageNormalViewController& page);
-    void removePanGesture();
     void panGesture(PanGesture& pan);
 
     bool showAudioBookViewController();

@@ -23,6 +23,26 @@ DisplayModePtr buyColours(bool night = false) {
     return mode;
 }
 
+// A key the night lacks would draw black in the dark reader: both modes hold the same 22 keys.
+TEST(BuyColours, DayAndNightHoldTheSameKeysAndTheButtonTitleStaysWhite) {
+    PLVBuyDisplayMode colours;
+    EXPECT_EQ(colours.displayDictionaryDay.size(), 22);
+    QStringList dayKeys = colours.displayDictionaryDay.keys();
+    QStringList nightKeys = colours.displayDictionaryNight.keys();
+    dayKeys.sort();
+    nightKeys.sort();
+    EXPECT_EQ(dayKeys, nightKeys);
+    EXPECT_FALSE(colours.isNight());
+
+    colours.setNight(true);
+    EXPECT_EQ(colours.getColor("buyBtnTitleColor", 1), QColor("#ffffff"));
+    EXPECT_EQ(colours.getColor("chapterRecommendBackGroundColor", 1), QColor("#70a7e3"));
+    EXPECT_EQ(colours.getColor("buyBtnBackGroundColor", 1), QColor("#197e60"));
+    EXPECT_EQ(colours.getImageName("refreshImageName"), "buyView_refreshIcon_dark");
+    EXPECT_EQ(colours.getColor("noSuchKey", 1), QColor(Qt::black));
+    EXPECT_FALSE(colours.getImageName("noSuchKey"));
+}
+
 TEST(BuyButton, ShowsEachStateAndReportsOnlyTheTapsThatBuyOrRecharge) {
     struct Case {
         ButtonState state;
@@ -61,16 +81,40 @@ TEST(BuyButton, AStateSetDuringAChangeWinsAtItsEnd) {
     EXPECT_TRUE(button.waitingTip()->isSpinning());
 }
 
-// A reply that ends a wait may come just before the reader taps again: the tap buys, even while the title still slides.
-TEST(BuyButton, TakesATapAsSoonAsItLeavesItsWait) {
+// Only a wait closes touches at once; the other states open or close them as their change ends, and until then a tap
+// is lost or, in a state that takes none, ignored.
+TEST(BuyButton, OpensOrClosesTouchesWhenAChangeEndsAndAtOnceForAWait) {
     PLVBuyButton button(QRectF(0, 0, 140, 48));
+    int taps = 0;
+    button.setDelegate([&](ButtonState) { ++taps; });
     button.setButtonState(ButtonState::Wait, false);
-    step(PLVBuyButton::kOffsetTime);
-    ASSERT_FALSE(button.isUserInteractionEnabled());
-    button.setButtonState(ButtonState::Buy, true);
-    EXPECT_TRUE(button.isUserInteractionEnabled());
-    button.setButtonState(ButtonState::CanNotBuy, true);
     EXPECT_FALSE(button.isUserInteractionEnabled());
+    step(Duration(1));
+    EXPECT_TRUE(button.waitingTip()->isSpinning());
+    const double waitingTitleX = button.buttonTitle()->center().x();
+    EXPECT_EQ(waitingTitleX, 70 + 15);
+    EXPECT_EQ(button.waitingTip()->right(), waitingTitleX - 40);
+
+    button.setButtonState(ButtonState::Buy, true);
+    EXPECT_FALSE(button.isUserInteractionEnabled());
+    step(PLVBuyButton::kOffsetTime);
+    EXPECT_TRUE(button.isUserInteractionEnabled());
+    EXPECT_FALSE(button.waitingTip()->isSpinning());
+    EXPECT_EQ(button.buttonTitle()->center().x(), 70);
+
+    button.setButtonState(ButtonState::CanNotBuy, true);
+    emit button.clicked();
+    step(PLVBuyButton::kOffsetTime);
+    EXPECT_FALSE(button.isUserInteractionEnabled());
+    EXPECT_EQ(taps, 0);
+}
+
+TEST(BuyButton, StartsWithoutATitleUntilItsOwnerSetsAState) {
+    PLVBuyButton button(QRectF(0, 0, 140, 48));
+    EXPECT_EQ(button.btnState(), ButtonState::Buy);
+    EXPECT_TRUE(button.buttonTitle()->text().isEmpty());
+    EXPECT_TRUE(button.isUserInteractionEnabled());
+    EXPECT_FALSE(button.waitingTip()->isSpinning());
 }
 
 TEST(BuyBottomView, WritesTheTotalWithOneDecimalAndItsUnit) {
