@@ -702,6 +702,10 @@ TEST(MonthlyJourney, TheChooserShowsThePrivilegesTheRulesAndThePackages) {
     ASSERT_TRUE(waitFor([] { return ui::isShown("monthly.panel"); }));
     EXPECT_EQ(app.analyticsEvents(140017).size(), 1);
     EXPECT_EQ(coverFlow(app)->buyPanel()->item()->month, 3);
+    const QString statistics = app.uploadedStatistics();
+    EXPECT_EQ(statistics.count("\"ios_click_monthly_privilege\""), 1) << "the offline tap logged nothing";
+    EXPECT_EQ(statistics.count("\"ios_click_monthly_rule\""), 0);
+    EXPECT_EQ(statistics.count("\"ios_click_monthly_selectbatch2\""), 1) << statistics.toStdString();
 }
 
 TEST(MonthlyJourney, InEnglishThePackagesCountTheirMonthsAndStandApartFromTheirUnits) {
