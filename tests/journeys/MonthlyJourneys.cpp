@@ -1,3 +1,4 @@
+#include "CommonLibs/AppInfo/PLVAppInfoManager.h"
 #include "CommonLibs/User/PLVUserManager.h"
 #include "CommonLibs/User/UserNotifications.h"
 #include "Content/ReaderData/EKODataManager.h"
@@ -27,6 +28,7 @@
 #include "Reader/Theme/EKOThemeManager.h"
 #include "Shared/Navigator.h"
 #include "Shared/Pop/PLVPopSpringButton.h"
+#include "Shared/Ports/LaterFeatures.h"
 #include "server/Billing.h"
 #include "support/AppHarness.h"
 #include "support/AppHostile.h"
@@ -530,8 +532,24 @@ TEST(MonthlyJourney, TheMemberBooksBarBuysTheMembership) {
     EXPECT_TRUE(ui::isShown(localized("StringGotoMonthly")));
     page::screenshot("monthly-area");
 
+    // Quick taps, while the offer comes and before its chooser has slid over the bar, start one fetch and one flow.
+    const int offers = app.server.count(kOffer);
+    const auto flows = [area] {
+        return std::ranges::count_if(
+            area->children(), [](QObject* child) { return dynamic_cast<PLVMonthlyPurchaseFlow*>(child) != nullptr; });
+    };
+    app.server.hold(kOffer);
     ASSERT_TRUE(ui::tap("monthlyArea.join"));
+    ASSERT_TRUE(waitFor([&] { return app.server.count(kOffer) == offers + 1; }));
+    ASSERT_TRUE(ui::tap("monthlyArea.join"));
+    app.server.release(kOffer);
+    ASSERT_TRUE(waitWithoutTime([&] { return flows() == 1; }));
+    EXPECT_FALSE(ui::isShown("monthly.chooser"));
+    ui::tapAt(QPointF(screenWidth() - 15 - 40, screenHeight() - 24));
+    settle();
     ASSERT_TRUE(waitFor([] { return ui::isShown("monthly.chooser"); }));
+    EXPECT_EQ(app.server.count(kOffer), offers + 1);
+    EXPECT_EQ(flows(), 1);
     ui::settle();
     ASSERT_TRUE(ui::tap("monthly.package0"));
     ASSERT_TRUE(waitFor([] { return ui::isShown("monthly.panel"); }));
@@ -539,6 +557,31 @@ TEST(MonthlyJourney, TheMemberBooksBarBuysTheMembership) {
     ASSERT_TRUE(app.shows("StringMonthlyPaySuccess"));
     EXPECT_TRUE(waitFor([&] { return area->bottomView()->isHidden(); })) << "a member needs no bar";
     EXPECT_EQ(app.server.count(kBuy), 1);
+}
+
+// While the app's information offers no membership, the member books open without the bar; the account's answer
+// brings it, asking a reader whose membership has lapsed to continue it.
+TEST(MonthlyJourney, TheMemberBooksBarComesWithTheAccountAndAsksALapsedReaderToContinue) {
+    App app;
+    app.server.deliverSwitch("monthly", false);
+    app.launch();
+    app.server.site()->membership().setExpiry(kUser, Clock::secondsSinceEpoch() - 86400, false);
+    setBalance(app, 10);
+    ASSERT_EQ(PLVUserManager::sharedInstance().user().monthlyType, MonthlyType::Expired);
+    ASSERT_FALSE(PLVAppInfoManager::sharedInstance().supportMonthly());
+    app.server.hold(kAccount);
+    port<MonthlyScreens>().showMonthlyArea();
+    ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVMonthlyAreaViewController>() != nullptr; }));
+    auto* area = app.topScreen<PLVMonthlyAreaViewController>();
+    const double fullHeight = area->webView()->height();
+    EXPECT_FALSE(area->bottomView());
+    app.server.release(kAccount);
+    ASSERT_TRUE(waitFor([&] { return area->bottomView() && ui::isShown("monthlyArea.bar"); }));
+    EXPECT_TRUE(ui::isShown(localized("StringContinueGotoMonthly")));
+    EXPECT_EQ(area->webView()->height(), fullHeight - 48);
+    ASSERT_TRUE(page::waitFor(".row"));
+    EXPECT_TRUE(waitFor([] { return !ui::isShown(localized("StringToastLoading")); }));
+    page::screenshot("monthly-area-lapsed");
 }
 
 TEST(MonthlyJourney, ARenewalThatTheBalanceCannotPayIsToldAndOneItCanIsNot) {
@@ -632,6 +675,10 @@ TEST(MonthlyJourney, TheChooserShowsThePrivilegesTheRulesAndThePackages) {
     ASSERT_TRUE(waitFor([] { return ui::isShown("monthly.panel"); }));
     EXPECT_EQ(app.analyticsEvents(140017).size(), 1);
     EXPECT_EQ(coverFlow(app)->buyPanel()->item()->month, 3);
+    const QString statistics = app.uploadedStatistics();
+    EXPECT_EQ(statistics.count("\"ios_click_monthly_privilege\""), 1) << "the offline tap logged nothing";
+    EXPECT_EQ(statistics.count("\"ios_click_monthly_rule\""), 0);
+    EXPECT_EQ(statistics.count("\"ios_click_monthly_selectbatch2\""), 1) << statistics.toStdString();
 }
 
 TEST(MonthlyJourney, InEnglishThePackagesCountTheirMonthsAndStandApartFromTheirUnits) {
@@ -716,6 +763,10 @@ TEST(MonthlyJourney, TheCouponRowChoosesTheCouponThatTheBuyUses) {
     ui::settle();
     EXPECT_FALSE(panel->coupon());
     EXPECT_EQ(panel->sumPriceValue(), 45);
+    // The offer still has its coupon: the row stays one to choose from, only the deduction is gone.
+    EXPECT_TRUE(ui::isShown(localized("StringPurchaseNotUsingCoupon")));
+    EXPECT_FALSE(ui::isShown(localized("StringPurchaseNoCouponToBeUsed")));
+    ui::screenshot("monthly-panel-no-coupon-chosen");
     ASSERT_TRUE(ui::tap("monthly.coupon"));
     ASSERT_TRUE(waitFor([] { return ui::isShown("coupon.row1"); }));
     ASSERT_TRUE(ui::tap("coupon.row1"));
@@ -877,6 +928,41 @@ TEST(MonthlyJourney, TheReadersMembershipButtonFetchesTheOfferWithItsSpinner) {
     ASSERT_TRUE(waitFor([&] { return app.server.count(kOffer) == offers + 2; }));
     settle();
     EXPECT_FALSE(view->showsMonthlySpinner());
+}
+
+// Over the reader the membership's panels slide in without dimming the page, as the chapter's do, and one flow gives
+// way to the other, with the page views of both ended; a second flow opened at once after the first is not opened.
+TEST(MonthlyJourney, OverTheReaderTheMembershipAndTheChaptersPurchaseGiveWayToEachOther) {
+    App app;
+    readIncludedBook(app);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    ASSERT_TRUE(openMonthlyPanelInReader());
+    step(1s);
+    ui::settle();
+    EXPECT_EQ(coverFlowOver<NVKRootViewController>(app)->buyPanel()->view()->backgroundColor().alpha(), 0);
+    ui::screenshot("monthly-reader-panel-undimmed");
+
+    const ChapterItemPtr chapter = reading::hub().readingChapter;
+    // What the page's buttons ask of the reader.
+    EKOReadPageViewControllerDataSourceDelegate& page = reading::reader();
+    page.purchaseFromChapter(chapter, nullptr, BatchIndex::kSingleChapter);
+    ASSERT_TRUE(waitFor([] { return ui::isShown("purchase.panel"); }));
+    ui::settle();
+    EXPECT_FALSE(coverFlowOver<NVKRootViewController>(app));
+    EXPECT_FALSE(ui::isShown("monthly.panel"));
+
+    // At once after, the membership is not opened; a moment later it is, and the chapter's panel leaves first.
+    page.purchaseMonthly(chapter, nullptr);
+    step(200ms);
+    EXPECT_FALSE(coverFlowOver<NVKRootViewController>(app));
+    step(1s);
+    page.purchaseMonthly(chapter, nullptr);
+    ASSERT_TRUE(waitFor([] { return ui::isShown("monthly.chooser"); }));
+    ui::settle();
+    EXPECT_FALSE(ui::isShown("purchase.panel"));
+    const QString statistics = app.uploadedStatistics();
+    EXPECT_TRUE(statistics.contains("\"ios_click_monthly_hideview\""));
+    EXPECT_TRUE(statistics.contains("\"ios_click_buy_hideview\""));
 }
 
 // The offer counted the book in, but by the time of the purchase the server leaves it out: the membership is bought,

@@ -5,6 +5,7 @@
 #include "Modules/Purchase/PLVMonthlyModel.h"
 #include "Modules/Purchase/PurchasePanels.h"
 #include "Modules/WebPage/Books/PurchasePorts.h"
+#include "Platform/System/Clock.h"
 
 #include <QObject>
 #include <QPointer>
@@ -21,8 +22,7 @@ class ViewController;
 // membership was bought.
 class PLVMonthlyPurchaseFlow : public QObject, public PLVBeanCouponSelectViewControllerDelegate {
 public:
-    // Codes of the offer fetch.
-    enum class OfferResult { Received = 0, Failed = 1, IdentityRefused = 2, NoNetwork = 3 };
+    using OfferResult = PLVGetMonthlyBatchInfoResult;
 
     PLVMonthlyPurchaseFlow(ViewController& screen, std::optional<MonthlyBook> book,
                            std::function<void(bool bought)> completion);
@@ -39,6 +39,8 @@ public:
     void setSuperViewType(PLVMonthlySuperViewType type) { m_superViewType = type; }
     // The panels' colours: the reader's by night, day everywhere else.
     void setNight(bool night) { m_night = night; }
+    // Panels without the dimming behind them, as over the reader.
+    void setNotShowMask(bool notShowMask) { m_notShowMask = notShowMask; }
 
     // The offer of a book (or of none); a valid offer only with Received.
     static void staticGetMonthlyInfoForBook(const QString& bookId, const QObject* owner,
@@ -72,6 +74,7 @@ private:
     MonthlyPtr m_offer;
     PLVMonthlySuperViewType m_superViewType = PLVMonthlySuperViewType::AreaOrWebPage;
     bool m_night = false;
+    bool m_notShowMask = false;
     bool m_loggedShown = false;
     qint64 m_index = 0;
     // The coupon that pays part of the package: the package's own at first, then the reader's choice.
@@ -82,6 +85,7 @@ private:
     QPointer<PLVBeanCouponSelectPanel> m_couponChooser;
     QPointer<PLVSlidePanelTransView> m_transView;
     QPointer<PLVSlidePanelBaseViewController> m_shown;
+    Timer m_slideIn;
 };
 
 } // namespace pelio
