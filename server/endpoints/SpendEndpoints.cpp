@@ -311,8 +311,11 @@ Response buy(Site& site, const Request& request) {
             contents.append(
                 QJsonObject{{"chapterId", id}, {"content", QString::fromUtf8(chapterDocument(*chapter, false))}});
     }
+    QJsonArray boughtIds;
+    for (const QString& id : sale.chapterIds)
+        boughtIds.append(id.toLongLong());
     return reply(site, kOk,
-                 {{"info", QJsonObject{{"chapterIds", QJsonArray::fromStringList(sale.chapterIds)},
+                 {{"info", QJsonObject{{"chapterIds", boughtIds},
                                        {"price", QString::number(beansOf(sale.hundredths), 'f', 1)},
                                        {"chapters", contents}}},
                   {"balance", beansOf(site.payments().balanceOf(userId))}});

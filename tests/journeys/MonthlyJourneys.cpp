@@ -716,6 +716,10 @@ TEST(MonthlyJourney, TheCouponRowChoosesTheCouponThatTheBuyUses) {
     ui::settle();
     EXPECT_FALSE(panel->coupon());
     EXPECT_EQ(panel->sumPriceValue(), 45);
+    // The offer still has its coupon: the row stays one to choose from, only the deduction is gone.
+    EXPECT_TRUE(ui::isShown(localized("StringPurchaseNotUsingCoupon")));
+    EXPECT_FALSE(ui::isShown(localized("StringPurchaseNoCouponToBeUsed")));
+    ui::screenshot("monthly-panel-no-coupon-chosen");
     ASSERT_TRUE(ui::tap("monthly.coupon"));
     ASSERT_TRUE(waitFor([] { return ui::isShown("coupon.row1"); }));
     ASSERT_TRUE(ui::tap("coupon.row1"));
@@ -877,6 +881,41 @@ TEST(MonthlyJourney, TheReadersMembershipButtonFetchesTheOfferWithItsSpinner) {
     ASSERT_TRUE(waitFor([&] { return app.server.count(kOffer) == offers + 2; }));
     settle();
     EXPECT_FALSE(view->showsMonthlySpinner());
+}
+
+// Over the reader the membership's panels slide in without dimming the page, as the chapter's do, and one flow gives
+// way to the other, with the page views of both ended; a second flow opened at once after the first is not opened.
+TEST(MonthlyJourney, OverTheReaderTheMembershipAndTheChaptersPurchaseGiveWayToEachOther) {
+    App app;
+    readIncludedBook(app);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    ASSERT_TRUE(openMonthlyPanelInReader());
+    step(1s);
+    ui::settle();
+    EXPECT_EQ(coverFlowOver<NVKRootViewController>(app)->buyPanel()->view()->backgroundColor().alpha(), 0);
+    ui::screenshot("monthly-reader-panel-undimmed");
+
+    const ChapterItemPtr chapter = reading::hub().readingChapter;
+    // What the page's buttons ask of the reader.
+    EKOReadPageViewControllerDataSourceDelegate& page = reading::reader();
+    page.purchaseFromChapter(chapter, nullptr, BatchIndex::kSingleChapter);
+    ASSERT_TRUE(waitFor([] { return ui::isShown("purchase.panel"); }));
+    ui::settle();
+    EXPECT_FALSE(coverFlowOver<NVKRootViewController>(app));
+    EXPECT_FALSE(ui::isShown("monthly.panel"));
+
+    // At once after, the membership is not opened; a moment later it is, and the chapter's panel leaves first.
+    page.purchaseMonthly(chapter, nullptr);
+    step(200ms);
+    EXPECT_FALSE(coverFlowOver<NVKRootViewController>(app));
+    step(1s);
+    page.purchaseMonthly(chapter, nullptr);
+    ASSERT_TRUE(waitFor([] { return ui::isShown("monthly.chooser"); }));
+    ui::settle();
+    EXPECT_FALSE(ui::isShown("purchase.panel"));
+    const QString statistics = app.uploadedStatistics();
+    EXPECT_TRUE(statistics.contains("\"ios_click_monthly_hideview\""));
+    EXPECT_TRUE(statistics.contains("\"ios_click_buy_hideview\""));
 }
 
 // The offer counted the book in, but by the time of the purchase the server leaves it out: the membership is bought,

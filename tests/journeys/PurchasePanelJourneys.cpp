@@ -46,19 +46,19 @@ public:
         results.append({result, chapterIds});
         switch (result) {
         case PLVBuyResult::Bought:
-        case PLVBuyResult::Closed:
-        case PLVBuyResult::FreeOrMonthly:
-        case PLVBuyResult::NotPaidBook:
+        case PLVBuyResult::PanelClosed:
+        case PLVBuyResult::LimitedFree:
+        case PLVBuyResult::NotCharged:
         case PLVBuyResult::OffShelf:
             return manager.hideAllViews();
-        case PLVBuyResult::GoToRecharge:
+        case PLVBuyResult::NeedRecharge:
             return manager.showRechargeView();
-        case PLVBuyResult::BatchChooser:
+        case PLVBuyResult::ChooseBatch:
             return manager.showBatchSelectView();
-        case PLVBuyResult::CouponChooser:
+        case PLVBuyResult::ChooseCoupon:
             return manager.showCouponSelectView();
-        case PLVBuyResult::RefetchBatchInfo:
-        case PLVBuyResult::RefreshBook:
+        case PLVBuyResult::RefreshBatchInfo:
+        case PLVBuyResult::RefreshBookAndBatchInfo:
             return manager.tryUpdateBatchInfo();
         default:
             return;
@@ -434,7 +434,8 @@ TEST(PurchasePanelJourney, CouponsComeOffTheTotalAndOnlyTheirIdTravels) {
     EXPECT_TRUE(text("purchase.total").contains("7.5"));
     const QStringList bought{QString::number(chapter.toLongLong() + 1), QString::number(chapter.toLongLong() + 3)};
     replyToBuy(app, 200,
-               {{"info", QJsonObject{{"chapterIds", QJsonArray::fromStringList(bought)}, {"price", "10.5"}}}});
+               {{"info", QJsonObject{{"chapterIds", QJsonArray{chapter.toLongLong() + 1, chapter.toLongLong() + 3}},
+                                     {"price", "10.5"}}}});
     ASSERT_TRUE(ui::tap("purchase.buy"));
     ASSERT_EVENTUALLY(!shop->results.isEmpty());
     EXPECT_EQ(sent(app, "price"), "10.5");
@@ -510,6 +511,26 @@ TEST(PurchasePanelJourney, AnExactlySufficientBalanceBuysAndTheTipRowOffersTheRe
     EXPECT_EQ(sent(app, "price"), "4.5");
     EXPECT_EQ(shop->results.last().first, PLVBuyResult::Bought);
     EXPECT_EQ(shop->results.last().second.size(), 3) << "all the chapters of the batch, not the one alone";
+    step(1s);
+
+    // A refresh that finds the beans frees the button, but the rows stay as loaded until the panel is configured again.
+    setBalance(app, 0.5);
+    offer(app, chapter, 12, {unit(5, 7.5, 100)}, {}, unit(3, 4.5, 100));
+    panel = openPanel(shop, chapter, BatchIndex::kSingleChapter, CouponId::kNone);
+    ASSERT_TRUE(panel);
+    ASSERT_EQ(panel->tableView()->numberOfRows(0), 5);
+    setBalance(app, 20);
+    ASSERT_TRUE(ui::tap("purchase.refresh"));
+    EXPECT_TRUE(app.shows("StringToastUpdateBalanceSuccess"));
+    step(1s);
+    ui::settle();
+    EXPECT_EQ(panel->bottomView()->buyButton()->btnState(), ButtonState::Buy);
+    EXPECT_EQ(panel->tableView()->numberOfRows(0), 5);
+    EXPECT_EQ(panel->contentView()->height(), 368);
+    shop->manager.showBuyView();
+    ui::settle();
+    EXPECT_EQ(panel->tableView()->numberOfRows(0), 4);
+    EXPECT_EQ(panel->contentView()->height(), 336);
 }
 
 TEST(PurchasePanelJourney, InEnglishTheRowsNameTheChapterAndSetTheBeansApart) {
@@ -615,7 +636,7 @@ TEST(PurchasePanelJourney, TheServersRefusalsShowAndLeaveThePanelUsable) {
     ASSERT_TRUE(ui::tap("purchase.buy"));
     EXPECT_TRUE(app.shows("StringPurchaseBuyBookPriceUp"));
     ASSERT_EVENTUALLY(text("purchase.total").contains("15.0"));
-    EXPECT_EQ(shop->results.last().first, PLVBuyResult::RefreshBook);
+    EXPECT_EQ(shop->results.last().first, PLVBuyResult::RefreshBookAndBatchInfo);
     step(1s);
 
     // The identity is refused: the login screen, and closing it leaves the panel to buy with.
@@ -634,7 +655,7 @@ TEST(PurchasePanelJourney, TheServersRefusalsShowAndLeaveThePanelUsable) {
     step(1s);
 
     // Charged less than the price that was sent: the saving is announced.
-    replyToBuy(app, 200, {{"info", QJsonObject{{"chapterIds", QJsonArray{chapter}}, {"price", "14.5"}}}});
+    replyToBuy(app, 200, {{"info", QJsonObject{{"chapterIds", QJsonArray{chapter.toLongLong()}}, {"price", "14.5"}}}});
     ASSERT_TRUE(ui::tap("purchase.buy"));
     EXPECT_TRUE(
         ui::waitForView(localized("StringToastPriceBecomeLow") + "0.5" + localized("StringPurchaseUnitBookBean")));
@@ -688,6 +709,7 @@ TEST(PurchasePanelJourney,
     logInOnTheScreen(phone, "abc123");
     ASSERT_EVENTUALLY(!shop->results.isEmpty());
     EXPECT_EQ(app.server.count(kBuy), 2) << "exactly one more purchase";
+    EXPECT_TRUE(app.shows("StringToastBuySuccess")) << "the purchase sent again says it is done";
     EXPECT_EQ(shop->results.last().first, PLVBuyResult::Bought);
     EXPECT_EQ(shop->results.size(), 1);
     EXPECT_TRUE(app.server.site()->purchases().hasChapter(userId, kBook, chapter));
@@ -715,7 +737,7 @@ TEST(PurchasePanelJourney, APurchaseWithoutATapChecksTheOfferAndTheBalanceFirst)
         });
         return answer;
     };
-    EXPECT_EQ(attempt(panel->buyModel)->result, PLVBuyResult::GoToRecharge) << "9.9 beans do not pay 10";
+    EXPECT_EQ(attempt(panel->buyModel)->result, PLVBuyResult::NeedRecharge) << "9.9 beans do not pay 10";
     EXPECT_EQ(attempt(std::make_shared<PLVBatchBuyModel>())->result, PLVBuyResult::Failed) << "another offer";
     EXPECT_EQ(app.server.count(kBuy), 0);
 
@@ -731,6 +753,10 @@ TEST(PurchasePanelJourney, APurchaseWithoutATapChecksTheOfferAndTheBalanceFirst)
     EXPECT_EQ(first->chapters, QStringList{chapter});
     EXPECT_EQ(app.server.count(kBuy), 1);
     EXPECT_TRUE(shop->results.isEmpty()) << "the screen below is not told";
+    // The waiting toast gives way to the outcome, which stays to be read.
+    step(500ms);
+    EXPECT_TRUE(ui::isShown(localized("StringToastBuySuccess")));
+    EXPECT_FALSE(ui::isShown(localized("StringThirdPartyPay_AutoBuying")));
 }
 
 } // namespace
@@ -798,7 +824,7 @@ TEST(PurchasePanelJourney, AMemberPaysTheMemberPriceAndSaysSo) {
     EXPECT_TRUE(text("purchase.chapterPrice").contains("8.5 "));
     ui::screenshot("purchase-member-375");
 
-    replyToBuy(app, 200, {{"info", QJsonObject{{"chapterIds", QJsonArray{chapter}}, {"price", "8.5"}}}});
+    replyToBuy(app, 200, {{"info", QJsonObject{{"chapterIds", QJsonArray{chapter.toLongLong()}}, {"price", "8.5"}}}});
     ASSERT_TRUE(ui::tap("purchase.buy"));
     EXPECT_TRUE(app.shows("StringToastBuySuccess")) << "no saving to announce at the price that was sent";
     ASSERT_EVENTUALLY(!shop->results.isEmpty());

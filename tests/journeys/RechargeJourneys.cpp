@@ -14,6 +14,8 @@
 #include <QJsonArray>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 // Store recharges in the running app against the local server, as the recharge tiles will start them.
 namespace pelio::test {
 namespace {
@@ -218,7 +220,20 @@ QStringList prices(PLVRechargeProductType type) {
 
 TEST(RechargeJourney, ANewWeChatListOutlivesARestartWhoseRefreshFails) {
     const QStringList shipped{"6", "12", "30", "68", "128", "198"};
+    const auto priceLists = [](App& app) {
+        return std::ranges::count_if(app.server.received("/api/ios/info"),
+                                     [](const server::Request& r) { return r.query.value("method") == "priceList"; });
+    };
     launches({
+        [&] {
+            // A version that does not sell through outside channels asks for no lists.
+            App app;
+            app.launch();
+            step(2500ms);
+            settle();
+            EXPECT_EQ(priceLists(app), 0);
+            EXPECT_FALSE(QFileInfo::exists(PLVRechargeItemManager::cachePath()));
+        },
         [] {
             App app;
             app.server.site()->setAppInfo("configinfo", "isRelease", true);

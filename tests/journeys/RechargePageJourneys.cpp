@@ -138,6 +138,38 @@ TEST(RechargePageJourney, ThreeChannelsInServerOrderAndTolvexPaysFromItsOwnProdu
     EXPECT_EQ(app.server.count(kTolvexOrder), 3);
 }
 
+TEST(RechargePageJourney, EachRowCountsItsChannelAndHeldBackOutsideChannelsOpenTheStore) {
+    App app;
+    launchSettled(app);
+    openChannelPage(app);
+    struct Row {
+        int row;
+        int event;
+        PLVRechargeChannel channel;
+    };
+    const QList<Row> rows{{0, 70016, PLVRechargeChannel::AppStore},
+                          {1, 70013, PLVRechargeChannel::WechatPay},
+                          {2, 70015, PLVRechargeChannel::Tolvex}};
+    for (const bool released : {true, false}) {
+        if (!released)
+            app.server.deliverSwitch("isRelease", false);
+        for (const Row& row : rows) {
+            SCOPED_TRACE(QStringLiteral("row %1, released %2").arg(row.row).arg(released).toStdString());
+            ui::tap(QStringLiteral("recharge.method.%1").arg(row.row));
+            ASSERT_EVENTUALLY(app.topScreen<PLVRechargeViewController>() != nullptr);
+            auto* page = app.topScreen<PLVRechargeViewController>();
+            EXPECT_EQ(page->rechargeChannel(), released ? row.channel : PLVRechargeChannel::AppStore);
+            EXPECT_TRUE(page->isShowRechargeItemsOnly());
+            EXPECT_EQ(app.analyticsEvents(row.event).size(), released ? 1 : 2);
+            ui::settle();
+            ui::tap("navbar.left");
+            ASSERT_EVENTUALLY(app.topScreen<PLVRechargeMethodViewController>() != nullptr);
+            ui::settle();
+        }
+    }
+    EXPECT_TRUE(app.analyticsEvents(70014).isEmpty());
+}
+
 TEST(RechargePageJourney, WithoutWeChatItsRowOpensNothing) {
     App app;
     launchSettled(app);
@@ -147,6 +179,8 @@ TEST(RechargePageJourney, WithoutWeChatItsRowOpensNothing) {
     EXPECT_TRUE(app.shows("StringThirdPartyPay_InstallWeixin"));
     step(1s);
     EXPECT_NE(app.topScreen<PLVRechargeMethodViewController>(), nullptr);
+    EXPECT_EQ(app.analyticsEvents(70014).size(), 1);
+    EXPECT_TRUE(app.analyticsEvents(70013).isEmpty());
     EXPECT_EQ(app.server.count(kWechatOrder), 0);
 }
 
@@ -221,6 +255,12 @@ TEST(RechargePageJourney, WeChatWaitsWithTheAlertAndEndsWhenTheBalanceHasGrown) 
     EXPECT_EVENTUALLY(!ui::isShown("recharge.paying.alert"));
     ASSERT_TRUE(app.shows("StringRechargePageRechargSuccessTitle"));
     EXPECT_EQ(std::llround(balance() * 100), 1600);
+    // A tap without a network only says so; the page still leaves for the payment that went through.
+    Reachability::simulate(NetworkKind::None);
+    ui::tap("recharge.tile.1");
+    EXPECT_TRUE(app.shows("StringToastNotReachableError"));
+    Reachability::simulate(NetworkKind::WiFi);
+    EXPECT_EQ(app.server.count(kWechatOrder), 1);
     step(2100ms);
     ui::settle();
     EXPECT_EQ(app.topScreen<PLVRechargeViewController>(), nullptr);
@@ -321,7 +361,13 @@ TEST_P(SmallScreenRecharge, TheRuleLineOpensTheRulesOfTheVisitorOrTheAccount) {
     ui::tap("recharge.rule");
     ASSERT_EVENTUALLY(app.topScreen<PLVRechargeRuleViewController>() != nullptr);
     ui::settle();
-    EXPECT_EQ(ui::find<Label>("recharge.rule.text")->text(), localized("StringRechargePageNoticTextForTourist"));
+    auto* rules = ui::find<Label>("recharge.rule.text");
+    EXPECT_EQ(rules->text(), localized("StringRechargePageNoticTextForTourist"));
+    // Grown to its text, still, and whole on the small screen.
+    EXPECT_EQ(rules->y(), 99);
+    EXPECT_GT(rules->height(), 100);
+    EXPECT_LE(rules->screenFrame().bottom(), 568);
+    EXPECT_FALSE(rules->isUserInteractionEnabled());
     ui::screenshot("recharge-rule-visitor" + suffix);
 
     // Logged in meanwhile, the open page keeps its text; a new one gives the account's.
@@ -362,6 +408,34 @@ TEST(RechargePageJourney, LeavingDuringTheSuccessToastReportsOnlyTheLeaving) {
     step(PLVRechargeViewController::kLeaveAfterSuccess + 1s);
     EXPECT_EQ(opener.results, QList<PLVRechargeResult>{PLVRechargeResult::Back});
     EXPECT_EQ(app.topScreen<PLVRechargeViewController>(), nullptr);
+}
+
+// The channel page's way in: the products alone, whatever notice the operations have, and a success that stays on
+// screen for the delegate to decide.
+TEST(RechargePageJourney, WithADelegateASuccessStaysForItAndTheProductsStandAlone) {
+    App app;
+    offerRechargeNotice(app.server);
+    launchSettled(app);
+    answerWith("success");
+    Opener opener;
+    auto* page = new PLVRechargeViewController(PLVRechargeChannel::Tolvex);
+    page->setIsShowMiguRechargeView(false);
+    page->setIsShowRechargeItemsOnly(true);
+    page->setDelegate({&opener, &opener});
+    port<Navigator>().mainNavViewController()->pushViewController(page);
+    ASSERT_TRUE(ui::waitForView("recharge.tile.0"));
+    ui::settle();
+    EXPECT_EQ(page->noticeView(), nullptr);
+    EXPECT_EQ(page->rechargeView()->y(), 44);
+    EXPECT_FALSE(page->rechargeView()->showRechargeNotice());
+
+    ui::tap("recharge.tile.0");
+    ASSERT_TRUE(app.shows("StringRechargePageRechargSuccessTitle"));
+    step(PLVRechargeViewController::kLeaveAfterSuccess + 100ms);
+    ui::settle();
+    EXPECT_EQ(opener.results, QList<PLVRechargeResult>{PLVRechargeResult::Success});
+    EXPECT_EQ(app.topScreen<PLVRechargeViewController>(), page) << "the delegate decides where to go";
+    EXPECT_FALSE(PLVToastManager::sharedManager().isVisible());
 }
 
 TEST(RechargePageJourney, AStoreThatChargedButCouldNotCreditOrThatRefusesPaymentsSaysSoAndStays) {
@@ -470,6 +544,61 @@ TEST(RechargePageJourney, ARefusedIdentityAfterTheChargeSettlesTheKeptReceiptIns
     EXPECT_EQ(creditedReceipts(app.server), 1);
     EXPECT_EQ(serverBalance(app.server, userId), before + kSixYuanHundredths);
     EXPECT_TRUE(storedReceipts().isEmpty());
+}
+
+// A single channel opens its own page while the outside channels are released and the store's once they are not; a
+// refused identity logs in again and runs the whole action once more; a recharge that needs a login is counted only
+// after it.
+TEST(RechargePageJourney, TheBalancesRechargeOpensTheChannelThatTheSwitchAllowsAndCountsAfterTheLogin) {
+    App app;
+    launchSettled(app);
+    const QString phone = "13800138000";
+    app.server.addAccount(phone, "secret1");
+    app.server.logIn(phone, "secret1");
+    const auto logIn = [&] {
+        ASSERT_TRUE(ui::waitForView("login.userName"));
+        ui::settle();
+        typeInto("login.userName", phone);
+        typeInto("login.password", "secret1");
+        ui::tap("login.button");
+    };
+    const auto backToTheBalance = [&] {
+        app.topScreen()->navigationController()->popViewController(false);
+        ui::settle();
+        ASSERT_TRUE(app.topScreen<PLVMyBalanceViewController>());
+    };
+    openBalancePage(app);
+    const QJsonArray tolvexOnly{mode("Tolvex", "1")};
+    offerChannels(app, tolvexOnly);
+    ASSERT_TRUE(ui::tap("balance.recharge"));
+    ASSERT_EVENTUALLY(app.topScreen<PLVRechargeViewController>() != nullptr);
+    EXPECT_EQ(app.topScreen<PLVRechargeViewController>()->rechargeChannel(), PLVRechargeChannel::Tolvex);
+    EXPECT_EQ(app.analyticsEvents(60007).size(), 1);
+
+    backToTheBalance();
+    replyStatus(app.server, kMethods, 20001);
+    ASSERT_TRUE(ui::tap("balance.recharge"));
+    ASSERT_TRUE(ui::waitForView("login.userName"));
+    // After the new login the list is asked for again, and the outside channels are withdrawn while it is on its way.
+    const int asked = app.server.count(kMethods);
+    offerChannels(app, tolvexOnly);
+    app.server.hold(kMethods);
+    logIn();
+    ASSERT_EVENTUALLY(app.server.count(kMethods) == asked + 1);
+    app.server.deliverSwitch("isRelease", false);
+    app.server.release(kMethods);
+    ASSERT_EVENTUALLY(app.topScreen<PLVRechargeViewController>() != nullptr);
+    EXPECT_EQ(app.topScreen<PLVRechargeViewController>()->rechargeChannel(), PLVRechargeChannel::AppStore);
+    EXPECT_EQ(app.analyticsEvents(60007).size(), 3) << "the refused tap and the action run again are both counted";
+
+    backToTheBalance();
+    PLVUserManager::sharedInstance().userIdentityFailure();
+    ASSERT_TRUE(ui::tap("balance.recharge"));
+    ASSERT_TRUE(ui::waitForView("login.userName"));
+    EXPECT_EQ(app.analyticsEvents(60007).size(), 3) << "nothing is counted before the login";
+    logIn();
+    ASSERT_EVENTUALLY(app.topScreen<PLVRechargeViewController>() != nullptr);
+    EXPECT_EQ(app.analyticsEvents(60007).size(), 4);
 }
 
 // A hostile answer to the channel list behind the balance page's recharge button: the touch-blocking loading notice

@@ -337,7 +337,7 @@ TEST(RechargePanelJourney, AShortBalanceRechargesInTheStoreAndThenBuysByItself) 
     ui::tap(localized("StringStoreSheetBuy"));
     ASSERT_EVENTUALLY(shop->results.size() == 2);
     EXPECT_EQ(shop->recharges, QList<PLVRechargeResult>{PLVRechargeResult::Success});
-    EXPECT_EQ(shop->results, (QList<PLVBuyResult>{PLVBuyResult::GoToRecharge, PLVBuyResult::Bought}));
+    EXPECT_EQ(shop->results, (QList<PLVBuyResult>{PLVBuyResult::NeedRecharge, PLVBuyResult::Bought}));
     EXPECT_EQ(shop->chapters, QStringList{chapter});
     EXPECT_EQ(app.server.count("/iosapi/buy/index"), 1) << "one purchase at the server";
     EXPECT_EQ(creditedReceipts(app.server), 1);

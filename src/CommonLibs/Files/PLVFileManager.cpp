@@ -84,6 +84,10 @@ QString PLVFileManager::getAppInfoFilePath() const {
     return inAppDir("AppInfo.json");
 }
 
+QString PLVFileManager::getRechargeProductsPath() const {
+    return inAppDir("newProducts");
+}
+
 // The server words the operations in the language that asks for them, so each language keeps a copy of its own.
 QString PLVFileManager::getAppOperationsListFile() const {
     return inAppDir(language() == Language::English ? "AppOperationsList.en.plist" : "AppOperationsList.plist");

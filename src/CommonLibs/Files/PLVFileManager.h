@@ -34,6 +34,8 @@ public:
     QString getUserStatLogBakFile() const;
     QString getBookBindingRIDFile() const;
     QString getPreferSelectedPath() const;
+    // The last product lists the server sent.
+    QString getRechargeProductsPath() const;
     // The last coupon delivery of the current user; empty without a user id that can name a file.
     QString getBeanCouponsDeliverFilePath() const;
     // Where older versions kept the download list.

@@ -1,10 +1,10 @@
 #include "Modules/Payment/PLVRechargeItemManager.h"
 
 #include "CommonLibs/AppInfo/PLVAppInfoManager.h"
+#include "CommonLibs/Files/PLVFileManager.h"
 #include "Modules/Payment/PayCodes.h"
 #include "Modules/Payment/PaymentParams.h"
 #include "Modules/Payment/PelioPaySDK.h"
-#include "Platform/System/AppPaths.h"
 #include "Platform/System/Log.h"
 #include "Platform/System/PropertyList.h"
 #include "Platform/System/Resources.h"
@@ -13,6 +13,7 @@
 #include <QJsonArray>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 namespace pelio {
@@ -21,8 +22,9 @@ namespace {
 
 constexpr float kPriceTolerance = 0.001F;
 
+// Empty, not absent, when the value is missing or not a text.
 QString textOf(const QVariant& value) {
-    return value.typeId() == QMetaType::QString ? value.toString() : QString();
+    return value.typeId() == QMetaType::QString ? value.toString() : QStringLiteral("");
 }
 
 std::optional<qint64> integerOf(const QVariant& value) {
@@ -33,7 +35,10 @@ std::optional<qint64> integerOf(const QVariant& value) {
     case QMetaType::ULongLong:
         return value.toLongLong();
     case QMetaType::Double:
-        return static_cast<qint64>(value.toDouble());
+        // A property list may write a whole number as a real; a fraction is no integer.
+        if (const double number = value.toDouble(); number == std::floor(number) && std::abs(number) < 1e15)
+            return static_cast<qint64>(number);
+        return std::nullopt;
     default:
         return std::nullopt;
     }
@@ -96,13 +101,15 @@ PelioPayProductModel PelioPayProductModel::initWithDict(const QVariantMap& recor
     return product;
 }
 
+PLVRechargeItemManager::PLVRechargeItemManager() : m_filePath(cachePath()), m_resUrl(resourceFile()) {}
+
 PLVRechargeItemManager& PLVRechargeItemManager::sharedInstance() {
     static auto* manager = new PLVRechargeItemManager;
     return *manager;
 }
 
 QString PLVRechargeItemManager::cachePath() {
-    return AppPaths::documents() + "/newProducts";
+    return PLVFileManager::sharedInstance().getRechargeProductsPath();
 }
 
 QString PLVRechargeItemManager::resourceFile() {
@@ -123,29 +130,34 @@ QString PLVRechargeItemManager::listKey(PLVRechargeProductType type) {
     return "monthList";
 }
 
+QList<PelioPayProductModel> PLVRechargeItemManager::configProductArray(const QVariantList& records) {
+    QList<PelioPayProductModel> products;
+    products.reserve(records.size());
+    for (const QVariant& record : records)
+        products.append(PelioPayProductModel::initWithDict(record.toMap()));
+    return products;
+}
+
 bool PLVRechargeItemManager::parseProductLists(const QVariantMap& products, ProductLists& lists) {
     bool setOne = false;
     for (auto it = products.begin(); it != products.end(); ++it) {
         if (it.value().typeId() != QMetaType::QVariantList)
             continue;
-        QList<PelioPayProductModel> list;
-        bool allRecords = true;
-        for (const QVariant& record : it.value().toList()) {
-            if (record.typeId() != QMetaType::QVariantMap) {
-                allRecords = false;
-                break;
-            }
-            const PelioPayProductModel product = PelioPayProductModel::initWithDict(record.toMap());
-            // A price or a bean count below zero comes from a broken list, which is not taken.
-            if (leadingNumber(product.price) < 0 || leadingNumber(product.rechargeCount) < 0) {
-                Log::error("Recharge", QString("A product list \"%1\" with a price of %2 for %3 beans was not taken")
-                                           .arg(it.key(), product.price, product.rechargeCount));
-                allRecords = false;
-                break;
-            }
-            list.append(product);
+        const QVariantList records = it.value().toList();
+        if (!std::all_of(records.begin(), records.end(),
+                         [](const QVariant& record) { return record.typeId() == QMetaType::QVariantMap; }))
+            continue;
+        const QList<PelioPayProductModel> list = configProductArray(records);
+        // A price or a bean count below zero comes from a broken list, which is not taken.
+        const auto broken = std::find_if(list.begin(), list.end(), [](const PelioPayProductModel& product) {
+            return leadingNumber(product.price) < 0 || leadingNumber(product.rechargeCount) < 0;
+        });
+        if (broken != list.end()) {
+            Log::error("Recharge", QString("A product list \"%1\" with a price of %2 for %3 beans was not taken")
+                                       .arg(it.key(), broken->price, broken->rechargeCount));
+            continue;
         }
-        if (!allRecords || list.isEmpty())
+        if (list.isEmpty())
             continue;
         for (const auto type : {PLVRechargeProductType::IAP, PLVRechargeProductType::Tolvex,
                                 PLVRechargeProductType::WechatPay, PLVRechargeProductType::Monthly}) {
@@ -160,9 +172,9 @@ bool PLVRechargeItemManager::parseProductLists(const QVariantMap& products, Prod
 
 void PLVRechargeItemManager::loadPruducts() {
     ProductLists lists;
-    parseProductLists(PropertyList::read(resourceFile()).toMap(), lists);
-    if (QFileInfo::exists(cachePath()))
-        parseProductLists(PropertyList::read(cachePath()).toMap(), lists);
+    parseProductLists(PropertyList::read(m_resUrl).toMap(), lists);
+    if (QFileInfo::exists(m_filePath))
+        parseProductLists(PropertyList::read(m_filePath).toMap(), lists);
     if (!lists.isEmpty())
         m_allProducts = lists;
 }
@@ -180,12 +192,12 @@ void PLVRechargeItemManager::handleProductListReply(int code, const QJsonObject&
         return;
     // Kinds that the reply lacks come from the shipped file, not from an older reply.
     ProductLists lists;
-    parseProductLists(PropertyList::read(resourceFile()).toMap(), lists);
+    parseProductLists(PropertyList::read(m_resUrl).toMap(), lists);
     const QVariantMap cached = withoutNulls(reply).toMap();
     if (!parseProductLists(cached, lists))
         return;
     m_allProducts = lists;
-    PropertyList::write(cachePath(), cached);
+    PropertyList::write(m_filePath, cached);
 }
 
 const PelioPayProductModel* PLVRechargeItemManager::monthlyProduct(float price) {
@@ -194,7 +206,7 @@ const PelioPayProductModel* PLVRechargeItemManager::monthlyProduct(float price) 
     if (!m_allProducts || !m_allProducts->contains(PLVRechargeProductType::Monthly))
         return nullptr;
     for (const PelioPayProductModel& product : (*m_allProducts)[PLVRechargeProductType::Monthly]) {
-        if (product.price.isEmpty())
+        if (product.price.isNull())
             continue;
         const float value = leadingNumber(product.price);
         if (value - price > -kPriceTolerance && value - price < kPriceTolerance)

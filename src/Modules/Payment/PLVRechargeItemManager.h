@@ -12,8 +12,10 @@ namespace pelio {
 
 enum class PLVDiscountType { Percent = 0, Number = 1 };
 
-// One amount of beans on sale for a price in yuan.
-struct PelioPayProductModel {
+// One amount of beans on sale for a price in yuan. Made only from a product record; a text field set to a null
+// string is absent.
+class PelioPayProductModel {
+public:
     QString rechargeCount;
     // For WeChat Pay and Tolvex also the item id by which the server knows the product.
     QString price;
@@ -25,8 +27,12 @@ struct PelioPayProductModel {
     int discountPercent = 0;
     std::optional<QString> discountUnit;
 
-    // A price given as a number keeps its fraction ("19.9"); a whole one is written without ("6").
+    // A price given as a number keeps its fraction ("19.9"); a whole one is written without ("6"). A text that the
+    // record lacks, or gives as something else, is empty rather than absent.
     static PelioPayProductModel initWithDict(const QVariantMap& record);
+
+private:
+    PelioPayProductModel() = default;
 };
 
 // The kinds of product list, with their keys in the products file and the reply.
@@ -52,16 +58,24 @@ public:
     std::optional<QString> getMonthlyProductId(float price);
     std::optional<QString> getMonthlyThirdPartyItemId(float price);
 
+    // One product per record, in their order.
+    static QList<PelioPayProductModel> configProductArray(const QVariantList& records);
+
+    // Where the last accepted reply is kept, and the shipped file; both are taken when the manager is made.
+    const QString& filePath() const { return m_filePath; }
+    const QString& resUrl() const { return m_resUrl; }
     static QString cachePath();
     static QString resourceFile();
     static QString listKey(PLVRechargeProductType type);
 
 private:
-    PLVRechargeItemManager() = default;
+    PLVRechargeItemManager();
 
     static bool parseProductLists(const QVariantMap& products, ProductLists& lists);
     const PelioPayProductModel* monthlyProduct(float price);
 
+    const QString m_filePath;
+    const QString m_resUrl;
     std::optional<ProductLists> m_allProducts;
 };
 

@@ -98,7 +98,7 @@ void PelioIAPPay::generateRechargeIdentifier(const RequestParams& params) {
         return;
     saveRechargeInfoWithParamId(m_rechargeIdentifierKey, protectedParams);
     m_rechargeIdentifierDict.insert(m_rechargeIdentifierKey, protectedParams);
-    PelioPayLog::write("随付款交给商店的标识为" + m_rechargeIdentifierKey);
+    PelioPayLog::write("需要传给苹果的标识的为" + m_rechargeIdentifierKey);
 }
 
 void PelioIAPPay::productsAnswered(const QString& productId, const std::optional<PlatformStore::ProductsAnswer>& answer,
@@ -151,7 +151,7 @@ void PelioIAPPay::updatedTransactions(const QList<Transaction>& transactions) {
             track(120024, QString::number(static_cast<int>(transaction.state)), "PelioPaySKPaymentUpdatedTransactions");
         switch (transaction.state) {
         case TransactionState::Purchasing:
-            PelioPayLog::write("交易进行中...");
+            PelioPayLog::write("SKPaymentTransactionStatePurchasing...");
             break;
         case TransactionState::Purchased:
             completeTranscation(transaction);
@@ -160,7 +160,7 @@ void PelioIAPPay::updatedTransactions(const QList<Transaction>& transactions) {
             failedTranscation(transaction);
             break;
         case TransactionState::Restored:
-            PelioPayLog::write("交易已恢复...");
+            PelioPayLog::write("SKPaymentTransactionStateRestored...");
             break;
         case TransactionState::Deferred:
             deferredTransaction(transaction);
@@ -170,7 +170,7 @@ void PelioIAPPay::updatedTransactions(const QList<Transaction>& transactions) {
 }
 
 void PelioIAPPay::failedTranscation(const Transaction& transaction) {
-    PelioPayLog::write(QString("商店扣费失败 %1").arg(transaction.errorCode));
+    PelioPayLog::write(QString("苹果服务器扣费失败 %1").arg(transaction.errorCode));
     track(120014, QString::number(transaction.errorCode));
     const QString& identifier = transaction.applicationUsername;
     if (!identifier.isEmpty() && identifier != kNoIdentifier)
@@ -309,15 +309,14 @@ QList<PelioReceiptModel> PelioIAPPay::getExistReceipts() {
 }
 
 void PelioIAPPay::clearReceiptWithProductId(const QString& productId, const QString& iosSession) {
-    if (productId.isEmpty() || iosSession.isEmpty())
-        return;
+    // Only a receipt named by both its product and its session goes; the valid rest is written back.
     QList<PelioReceiptModel> receipts = getExistReceipts();
     const qsizetype removed = receipts.removeIf([&](const PelioReceiptModel& receipt) {
-        return receipt.productId == productId && receipt.iosSession == iosSession;
+        return !productId.isEmpty() && !iosSession.isEmpty() && receipt.productId == productId &&
+               receipt.iosSession == iosSession;
     });
     PelioPayLog::write(QString("删除了本地的%1条票据").arg(removed));
-    if (removed > 0)
-        saveReceipstFileWithReceipts(receipts);
+    saveReceipstFileWithReceipts(receipts);
 }
 
 std::optional<QString> PelioIAPPay::readRechargeInfoWithParamId(const QString& identifier) {

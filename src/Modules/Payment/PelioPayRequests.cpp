@@ -50,7 +50,7 @@ struct OpenedReply {
 std::optional<OpenedReply> openReply(const QByteArray& body, const QString& name) {
     const std::optional<QJsonObject> reply = parseJsonObject(body);
     if (!reply) {
-        PelioPayLog::write(name + "返回的结果不是字典");
+        PelioPayLog::write(name + "返回的结果不是字典,返回的数据为" + QString::fromUtf8(body));
         return std::nullopt;
     }
     PelioPayLog::write(name + "接口返回的结果是:\n " + PelioPayLog::describe(QJsonValue(*reply)));
@@ -135,17 +135,26 @@ void PLVRechargeRequest::handleResult(const QByteArray& body, const PayCompletio
     QJsonObject result;
     int code = PayCode::kRechargeFailed;
     bool settled = false;
+    const QString replyText = PelioPayLog::describe(QJsonValue(opened->reply));
+    const auto refused = [&](const char* message) {
+        PelioPayLog::write(QString("发豆失败,errorCode=%1, message=%2, 服务器返回结果为=%3")
+                               .arg(status)
+                               .arg(QString::fromUtf8(message), replyText));
+    };
     switch (status) {
-    case 200:
-        code = handleSpendRes(spendRes, result);
-        if (code == PayCode::kSuccess) {
+    case 200: {
+        const int spent = handleSpendRes(spendRes, result);
+        if (spent == PayCode::kSuccess) {
             code = PayCode::kCredited;
             settled = true;
-            PelioPayLog::write("发豆成功");
+            PelioPayLog::write(QString("发豆成功,code=%1, 服务器返回结果为=%2").arg(spent).arg(replyText));
         } else {
-            PelioPayLog::write(QString("充值后直接购买包月失败，,code=%1").arg(code));
+            code = spent;
+            PelioPayLog::write(
+                QString("充值后直接购买包月失败，,code=%1, 服务器返回结果为=%2").arg(spent).arg(replyText));
         }
         break;
+    }
     case 10002:
     case 10003:
         code = PayCode::kMissingParameter;
@@ -156,30 +165,34 @@ void PLVRechargeRequest::handleResult(const QByteArray& body, const PayCompletio
     case 20109:
         code = PayCode::kReceiptInvalid;
         settled = true;
-        PelioPayLog::write("发豆失败,errorCode=20109, message=票据校验失败");
+        refused("票据校验失败");
         break;
     case 20111:
         code = PayCode::kReceiptUsed;
         settled = true;
-        PelioPayLog::write("发豆失败,errorCode=20111, message=票据重复");
+        refused("票据重复");
         break;
     case 20113:
         code = PayCode::kStoreServerSilent;
-        PelioPayLog::write("发豆失败,errorCode=20113, message=商店服务器无响应");
+        refused("苹果服务器无响应");
         break;
     case 20115:
         code = PayCode::kCreditFailed;
         settled = true;
-        PelioPayLog::write("发豆失败,errorCode=20115, message=发豆失败");
+        refused("发豆失败");
         break;
     default:
-        PelioPayLog::write(QString("充值失败,errorCode=%1, message=充值失败，未知错误码，详见日志").arg(status));
+        PelioPayLog::write(QString("充值失败,errorCode=%1, message=充值失败，未知错误码，详见日志, 服务器返回结果为=%2")
+                               .arg(status)
+                               .arg(replyText));
         break;
     }
     // Only the receipt that the server names by product and session goes.
     if (settled)
         PelioIAPPay::sharedInstance().clearReceiptWithProductId(productId, session);
-    result["productId"] = productId;
+    // An undecoded reply names the empty product; a decoded one that names none leaves it out.
+    if (!decoded || data->toObject().contains("productId"))
+        result["productId"] = productId;
     completion(code, result);
 }
 
@@ -254,6 +267,52 @@ RequestParams PLVThirdPartyRechargeRequest::assemblePostParamsWithDictionary(con
     return loggedProtectedBody("参数组装完毕, 未加密的postParams: ", assembleBody(params));
 }
 
+namespace {
+
+// What the log says of each state of an outside-channel order.
+QString orderStateMessage(qint64 status, int code) {
+    static const QHash<qint64, const char*> kMessages{
+        {10002, "参数不全"},
+        {10003, "密钥错误"},
+        {10004, "密钥错误"},
+        {10007, "未更新"},
+        {20001, "身份验证失败需要登录"},
+        {20002, "身份验证失败需要登录"},
+        {20101, "生成订单失败"},
+        {20102, "生成预订单失败"},
+        {20103, "参数验证失败"},
+        {20104, "卡号格式不正确"},
+        {20105, "1分钟内不能重复提交订单"},
+        {20106, "手机格式不对"},
+        {20107, "获取订单失败"},
+        {20108, "充值验证失败"},
+        {20109, "扣费失败"},
+        {20110, "未知的充值方式"},
+        {20111, "票根重复"},
+        {20112, "入库失败"},
+        {20113, "连接第三方平台失败"},
+        {20114, "第三方平台返回错误"},
+        {20115, "充值书豆失败"},
+        {20116, "参数缺失"},
+        {20117, "手机号码不对"},
+        {20118, "验证码错误过多"},
+        {20119, "您的无效订单过多，请24小时后再试"},
+        {20120, "最少一个"},
+        {20121, "更新到数据库失败"},
+        {20122, "交易类型已关闭"},
+        {20123, "获取短信验证码失败"},
+        {20124, "生成副订单失败"},
+        {20125, "生成access token失败"},
+        {20126, "FEECODE验证失败"},
+    };
+    if (status == 200)
+        return QString::fromUtf8(code == PayCode::kSuccess ? "第三方充值信息获取成功" : "第三方充值获取数据解析失败");
+    const auto it = kMessages.constFind(status);
+    return QString::fromUtf8(it != kMessages.constEnd() ? *it : "充第三方值失败，未知错误码，详见日志");
+}
+
+} // namespace
+
 void PLVThirdPartyRechargeRequest::handleResult(const QByteArray& body, const PayCompletion& completion) const {
     const std::optional<OpenedReply> opened = openReply(body, "第三方充值-票据校验");
     if (!opened)
@@ -273,7 +332,9 @@ void PLVThirdPartyRechargeRequest::handleResult(const QByteArray& body, const Pa
         code = static_cast<int>(status) + PayCode::kOrderStatusOffset;
     }
     if (code != PayCode::kSuccess)
-        PelioPayLog::write(QString("第三方充值失败,errorCode=%1").arg(status));
+        PelioPayLog::write(QString("第三方充值失败,errorCode=%1, message=%2, 服务器返回结果为=%3")
+                               .arg(status)
+                               .arg(orderStateMessage(status, code), PelioPayLog::describe(QJsonValue(opened->reply))));
     completion(code, data);
 }
 
@@ -377,7 +438,7 @@ void resultHandle(const QByteArray& body, const PayCompletion& completion) {
         return fail(PayCode::kIdentityRefused, jsonText(validate.value("_message")));
     const QJsonValue balance = document->value("Wallet").toObject().value("_balance");
     if (!balance.isString()) {
-        PelioPayLog::write("获取到的余额非法");
+        PelioPayLog::write("获取到的余额非法, blance = " + PelioPayLog::describe(balance));
         return fail(PayCode::kBalanceFailed, failed);
     }
     completion(PayCode::kSuccess, QJsonObject{{"balance", balance}});
@@ -397,13 +458,18 @@ struct StateRow {
 
 void handleAccountReply(const QByteArray& body, const PayCompletion& completion, const char* what,
                         const QList<StateRow>& extraRows, bool wholeReply) {
+    // A caller may want no answer; the reply is still read and logged.
+    const auto answer = [&completion](int code, const QJsonValue& data) {
+        if (completion)
+            completion(code, data);
+    };
     const QString name = QString::fromUtf8(what);
     PelioPayLog::write(name + "接口处理");
     const std::optional<QJsonValue> decoded = PelioPayUtil::m9DecryptData(body);
     PelioPayLog::write(name + "接口返回的结果是:\n " + PelioPayLog::describe(decoded.value_or(QJsonValue())));
     if (!decoded || !decoded->isObject()) {
         PelioPayLog::write(name + "失败-返回dict有误");
-        return completion(PayCode::kBadReply, wholeReply ? decoded.value_or(QJsonValue()) : QJsonValue());
+        return answer(PayCode::kBadReply, wholeReply ? decoded.value_or(QJsonValue()) : QJsonValue());
     }
     const QJsonObject reply = decoded->toObject();
     static const QList<StateRow> kCommonRows{
@@ -425,7 +491,7 @@ void handleAccountReply(const QByteArray& body, const PayCompletion& completion,
         }
     }
     PelioPayLog::write(name + log);
-    completion(code, wholeReply ? QJsonValue(reply) : reply.value("data"));
+    answer(code, wholeReply ? QJsonValue(reply) : reply.value("data"));
 }
 
 } // namespace

@@ -166,8 +166,7 @@ void thirdPartyRechargeWithParams(const RequestParams& params, PayCompletion com
 }
 
 void rechargeWithParams(const RequestParams& params, PayCompletion completion) {
-    // "host" is required: a recharge that could not post its receipt must not start.
-    if (refusedEarly(params, {"user_id", "price", "productId", "rechargeType", "appVer", "imei", "sn", "host"},
+    if (refusedEarly(params, {"user_id", "price", "productId", "rechargeType", "appVer", "imei", "sn"},
                      PayCode::kMissingParameter, "充值请求缺少必传参数", completion))
         return;
     if (params.contains("month") &&
@@ -185,9 +184,10 @@ void rechargeWithParams(const RequestParams& params, PayCompletion completion) {
     engine().buyProductWithProductId(
         productId, params,
         [params, completion, productId](int storeCode, const std::optional<PelioReceiptModel>& record) {
-            PelioPayLog::write(QString("商店充值结果:%1").arg(storeCode));
+            PelioPayLog::write(
+                QString("AppStore充值结果:%1-%2").arg(storeCode).arg(record ? record->description() : QString()));
             if (storeCode == PayCode::kStorePaid && record) {
-                PelioPayLog::write("商店扣费成功，书豆发放中...");
+                PelioPayLog::write("APPStore扣费成功，书豆发放中...");
                 completion(PayCode::kStorePaid, QJsonValue());
                 // The flag stays until this check ends.
                 return iapReceiptCheckWithParams(params, *record, [completion](int code, const QJsonValue& data) {
@@ -196,6 +196,7 @@ void rechargeWithParams(const RequestParams& params, PayCompletion completion) {
                 });
             }
             const int code = storeCode == PayCode::kStoreUnreachable ? PayCode::kNoNetwork : storeCode;
+            PelioPayLog::write(code == PayCode::kNoNetwork ? "充值失败，与苹果服务器连接失败" : "充值失败");
             PelioPayLog::write(QString("本次充值结束，resultCode = %1, 充值的productId = %2").arg(code).arg(productId));
             engine().setIsRecharging(false);
             completion(code, productAnswer(params));
@@ -282,11 +283,20 @@ void checkStoredReceipts(const RequestParams& params, const QList<PelioReceiptMo
                                .arg(receipt.description()));
         const QString attribute =
             receipt.uid.isEmpty() || receipt.productId.isEmpty() ? QString() : receipt.uid + "_" + receipt.productId;
-        iapReceiptCheckWithParams(checkParams, receipt, [attribute, finished](int code, const QJsonValue&) {
-            Analytics::event(code == PayCode::kCredited ? "120007" : "120008",
-                             QMap<QString, QString>{{"PelioPayRechargeReceipt", attribute}});
-            finished();
-        });
+        iapReceiptCheckWithParams(checkParams, receipt,
+                                  [attribute, finished, n, total = stored.size()](int code, const QJsonValue& data) {
+                                      const bool credited = code == PayCode::kCredited;
+                                      Analytics::event(credited ? "120007" : "120008",
+                                                       QMap<QString, QString>{{"PelioPayRechargeReceipt", attribute}});
+                                      PelioPayLog::write(QString("本地票据校验结果：第%1个票据检验%2， 共%3个票据。\n "
+                                                                 "resultCod=%4, resultDict=%5")
+                                                             .arg(n + 1)
+                                                             .arg(credited ? "成功" : "失败")
+                                                             .arg(total)
+                                                             .arg(code)
+                                                             .arg(PelioPayLog::describe(data)));
+                                      finished();
+                                  });
     }
 }
 

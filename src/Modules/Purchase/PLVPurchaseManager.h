@@ -74,7 +74,7 @@ public:
     static void staticGetMatchTickeInfoForBook(const QString& bookId, qint64 buyType, const QObject* owner,
                                                std::function<void(const BatchBuyPtr&, OfferResult)> completion);
     // Buys a chapter (buyType 3) or the book (1) without a panel, at the member's price for a member. A balance below
-    // the price gives GoToRecharge and sends nothing; a login that is needed or refused is asked for first, and the
+    // the price gives NeedRecharge and sends nothing; a login that is needed or refused is asked for first, and the
     // purchase runs again after it; a login that is not completed gives Failed. The completion runs exactly once.
     static void staticAutoPurchaseForBook(const QString& bookId, qint64 chapterId, qint64 buyType, double price,
                                           const QObject* owner, std::function<void(PLVBuyResult)> completion);
@@ -128,6 +128,9 @@ public:
     // False for a moment after a flow was opened.
     bool canDoAutoShow() const { return !m_isBlockNewAction; }
     bool canDoPurchase() const { return canDoAutoShow(); }
+    // The guard of every new flow, the membership's too: false while one has just been opened, else true, and new
+    // flows are held off for a moment from now.
+    bool autoCheckCanDoNewPurchase();
 
     // --- Flows ---
 
@@ -185,7 +188,6 @@ public:
     void rechargeMethodSelectionCanceled(bool backToMonthly);
 
 private:
-    bool autoCheckCanDoNewPurchase();
     // The partner's offer for the configured chapter becomes the flow's; false when the partner sent none.
     bool takePartnerOffer();
     BatchBuyPtr singleOffer() const;

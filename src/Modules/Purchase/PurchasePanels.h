@@ -14,6 +14,7 @@
 namespace pelio {
 
 class ImageView;
+class NavigationController;
 
 // A delegate that is dropped with the object that implements it.
 template <class Delegate>
@@ -150,6 +151,13 @@ public:
                                                                 std::function<void()> /*cancelled*/) {
         return nullptr;
     }
+    // Gives a chooser made here the channels, title, mode and waiting screen of a new need, keeping its callbacks;
+    // false when `chooser` is not one.
+    virtual bool configChannelChooser(PLVSlidePanelBaseViewController* /*chooser*/, const QList<int>& /*channels*/,
+                                      const QString& /*title*/, bool /*night*/,
+                                      WeakDelegate<PLVRechargeInvokeViewControllerDelegate> /*leaving*/) {
+        return false;
+    }
     // The chooser of the channel that pays for a membership: without the small print, and `cancelled` tells whether
     // the reader went back to the purchase (true) or left the purchase altogether (false).
     virtual PLVSlidePanelBaseViewController* makeMonthlyChannelChooser(const QList<int>& /*channels*/, bool /*night*/,
@@ -176,6 +184,10 @@ public:
     // Pushes the recharge page on the main navigation once the network, the login and the partner token allow it.
     // `completion` runs exactly once: true when a recharge finished, false when it did not or the page never opened.
     virtual void showPartnerRecharge(std::function<void(bool recharged)> completion);
+    // The same page on `navigation`, reporting to `delegate` when it leaves. `opened` runs exactly once, with whether
+    // the page was pushed (when not, the reader has been told why).
+    virtual void showPartnerRechargeOn(NavigationController* navigation, WeakDelegate<MiguRechargeDelegate> delegate,
+                                       std::function<void(bool opened)> opened);
     // The balance at the partner platform, with its recharge button.
     virtual void showPartnerBalance() {}
     // The slide-up panel that holds the recharge page inside the reader; it reports to `delegate` when it closes.

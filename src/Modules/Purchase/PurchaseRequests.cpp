@@ -2,6 +2,7 @@
 
 #include "CommonLibs/Settings/PLVAppSettings.h"
 #include "CommonLibs/Utilities/Json.h"
+#include "CommonLibs/Utilities/Text.h"
 #include "Modules/Payment/PayCodes.h"
 #include "Modules/Payment/PelioNetWorkManager.h"
 #include "Modules/Payment/PelioPayRequests.h"
@@ -135,8 +136,6 @@ int codeIn(const QHash<qint64, StateRow>& rows, qint64 state) {
 // its outcome by `outcomeName` where that is longer.
 void handleReply(const QByteArray& body, const PayCompletion& completion, const QString& name,
                  const QHash<qint64, StateRow>& rows, const QString& outcomeName = {}) {
-    if (!completion)
-        return;
     const QString outcome = outcomeName.isEmpty() ? name : outcomeName;
     PelioPayLog::write(QString("pelio%1接口处理").arg(name));
     const std::optional<QJsonValue> decoded = PelioPayUtil::m9DecryptData(body);
@@ -144,27 +143,48 @@ void handleReply(const QByteArray& body, const PayCompletion& completion, const 
         QString("%1接口返回的结果是:\n %2").arg(outcome, PelioPayLog::describe(decoded.value_or(QJsonValue()))));
     if (!decoded || !decoded->isObject()) {
         PelioPayLog::write(QString("%1失败-返回dict有误").arg(outcome));
-        return completion(PayCode::kBadReply, QJsonValue());
+        if (completion)
+            completion(PayCode::kBadReply, QJsonValue());
+        return;
     }
     const QJsonObject reply = decoded->toObject();
     const qint64 state = jsonInteger(reply.value("state"));
     const auto row = rows.constFind(state);
     PelioPayLog::write(row == rows.constEnd() ? QString("%1失败-state状态码异常").arg(outcome)
                                               : QString::fromUtf8(row->log));
-    completion(codeIn(rows, state), reply.value("data"));
+    if (completion)
+        completion(codeIn(rows, state), reply.value("data"));
 }
 
-bool refusedEarly(const RequestParams& params, const QStringList& keys, int missingCode, const PayCompletion& done) {
+bool refusedEarly(const RequestParams& params, const QStringList& keys, int missingCode, const char* missingLine,
+                  const PayCompletion& done) {
     if (!PelioPayUtil::isNetworkExist()) {
         PelioPayLog::write("无网络，请求失败");
         done(PayCode::kNoNetwork, QJsonValue());
         return true;
     }
     if (!PelioPayUtil::checkRequestParamsWithParams(params, keys + QStringList{"host"})) {
+        PelioPayLog::write(QString::fromUtf8(missingLine));
         done(missingCode, QJsonValue());
         return true;
     }
     return false;
+}
+
+// A batch purchase names its chapters, their count and the discount, a single chapter names its chapter. Only that
+// the keys are there is asked: their values are the server's to judge.
+bool buyTypeKeysPresent(const RequestParams& params) {
+    const qint64 type = integerValue(params.value("buyType"));
+    const QStringList keys = type == 3   ? QStringList{"chapter", "chapterCount", "discount"}
+                             : type == 2 ? QStringList{"chapter"}
+                                         : QStringList{};
+    for (const QString& key : keys) {
+        if (!params.contains(key)) {
+            PelioPayLog::write(QString(type == 3 ? "批量购买-缺少必传参数%1" : "单章购买-缺少必传参数%1").arg(key));
+            return false;
+        }
+    }
+    return true;
 }
 
 void post(const RequestParams& params, const QString& path, const RequestParams& body,
@@ -188,8 +208,11 @@ PayCompletion once(PayCompletion completion) {
 namespace PLVBuyRequest {
 
 void buyTypeConvert(RequestParams& params) {
-    static const QHash<QString, QString> kWireNames{{"1", "full"}, {"2", "chapter"}, {"3", "batch"}};
-    const QString type = params.value("buyType").trimmed();
+    static const QHash<qint64, QString> kWireNames{{1, "full"}, {2, "chapter"}, {3, "batch"}};
+    if (!params.contains("buyType"))
+        return;
+    // The type is read as a number, as the server would read it.
+    const qint64 type = integerValue(params.value("buyType"));
     if (kWireNames.contains(type))
         params["buyType"] = kWireNames[type];
 }
@@ -291,14 +314,13 @@ const QStringList kSharedKeys{"user_id", "appVer", "imei", "sn"};
 
 void buyWithParams(const RequestParams& params, PayCompletion completion) {
     const PayCompletion done = once(std::move(completion));
-    QStringList required = kSharedKeys + QStringList{"buyType", "price", "bookId"};
-    const QString type = params.value("buyType");
-    if (type == "2" || type == "3")
-        required.append("chapter");
-    if (type == "3")
-        required.append({"chapterCount", "discount"});
-    if (refusedEarly(params, required, PayCode::kEmptyParameter, done))
+    if (refusedEarly(params, {"price", "buyType", "bookId", "user_id", "imei", "sn"}, PayCode::kEmptyParameter,
+                     "购买请求缺少必传参数", done))
         return;
+    if (!buyTypeKeysPresent(params)) {
+        PelioPayLog::write("购买请求缺少特定购买方式下的必传参数");
+        return done(PayCode::kEmptyParameter, QJsonValue());
+    }
     // The chapters bought are on disk before anyone hears of the purchase.
     const auto kept = [done, bookId = params.value("bookId")](int code, const QJsonValue& data) {
         if (code != PayCode::kSuccess)
@@ -312,7 +334,8 @@ void buyWithParams(const RequestParams& params, PayCompletion completion) {
 
 void getBatchBuyInfoWithParams(const RequestParams& params, PayCompletion completion) {
     const PayCompletion done = once(std::move(completion));
-    if (refusedEarly(params, kSharedKeys + QStringList{"bookId", "chapter"}, PayCode::kMissingParameter, done))
+    if (refusedEarly(params, kSharedKeys + QStringList{"bookId", "chapter"}, PayCode::kMissingParameter,
+                     "获取批量购买信息请求缺少必传参数", done))
         return;
     post(
         params, PLVBatchBuyInfoRequest::kPath, PLVBatchBuyInfoRequest::assemblePostParamsWithDictionary(params),
@@ -321,7 +344,8 @@ void getBatchBuyInfoWithParams(const RequestParams& params, PayCompletion comple
 
 void getMatchTicketInfoWithParams(const RequestParams& params, PayCompletion completion) {
     const PayCompletion done = once(std::move(completion));
-    if (refusedEarly(params, kSharedKeys + QStringList{"bookId", "buyType"}, PayCode::kMissingParameter, done))
+    if (refusedEarly(params, kSharedKeys + QStringList{"bookId", "buyType"}, PayCode::kMissingParameter,
+                     "获取代金券信息请求缺少必传参数", done))
         return;
     post(
         params, PLVMatchTicketInfoRequest::kPath, PLVMatchTicketInfoRequest::assemblePostParamsWithDictionary(params),
@@ -330,7 +354,7 @@ void getMatchTicketInfoWithParams(const RequestParams& params, PayCompletion com
 
 void getMonthlyInfoWithParams(const RequestParams& params, PayCompletion completion) {
     const PayCompletion done = once(std::move(completion));
-    if (refusedEarly(params, kSharedKeys, PayCode::kMissingParameter, done))
+    if (refusedEarly(params, kSharedKeys, PayCode::kMissingParameter, "获取包月批次信息请求缺少必传参数", done))
         return;
     post(
         params, PLVMonthlyInfoRequest::kPath, PLVMonthlyInfoRequest::assemblePostParamsWithDictionary(params),
@@ -341,7 +365,7 @@ void buyMonthlyWithParams(const RequestParams& params, PayCompletion completion)
     const PayCompletion done = once(std::move(completion));
     // Like the chapter purchase, a package without its terms is refused as an empty purchase, not as a failed request.
     if (refusedEarly(params, {"user_id", "price", "month", "givenType", "monthlyAutoRenewSwitch", "imei", "sn"},
-                     PayCode::kEmptyParameter, done))
+                     PayCode::kEmptyParameter, "购买包月请求缺少必传参数", done))
         return;
     post(
         params, PLVBuyMonthlyRequest::kPath, PLVBuyMonthlyRequest::assemblePostParamsWithDictionary(params),

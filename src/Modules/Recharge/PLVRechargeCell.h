@@ -33,6 +33,8 @@ public:
     void setDataForCell(const PelioPayProductModel& product);
 
     const std::optional<PelioPayProductModel>& rechargeItem() const { return m_rechargeItem; }
+    // Only keeps the product: what the tile shows changes with setDataForCell.
+    void setRechargeItem(const std::optional<PelioPayProductModel>& item) { m_rechargeItem = item; }
     bool hideDiscountMark() const;
 
     // The price in the interface font, with the currency in a smaller size after it.

@@ -30,6 +30,12 @@ class RechargePanels : public PurchaseRechargePanels {
         return makeRechargeChannelChooser(channels, title, night, leaving, std::move(chosen), std::move(cancelled));
     }
 
+    bool configChannelChooser(PLVSlidePanelBaseViewController* chooser, const QList<int>& channels,
+                              const QString& title, bool night,
+                              WeakDelegate<PLVRechargeInvokeViewControllerDelegate> leaving) override {
+        return configRechargeChannelChooser(chooser, channels, title, night, leaving);
+    }
+
     PLVSlidePanelBaseViewController* makeMonthlyChannelChooser(const QList<int>& channels, bool night,
                                                                std::function<void(int)> chosen,
                                                                std::function<void(bool)> cancelled) override {

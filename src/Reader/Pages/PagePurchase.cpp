@@ -227,23 +227,23 @@ void PagePurchase::handleAutoBuyResult(PLVBuyResult result,
             hub().setPurchaseResultForChaptersSuccess({chapter->chapterID});
         return full();
     case PLVBuyResult::Failed:
-    case PLVBuyResult::GoToRecharge:
+    case PLVBuyResult::NeedRecharge:
     case PLVBuyResult::IdentityFailed:
-    case PLVBuyResult::RefetchBatchInfo:
+    case PLVBuyResult::RefreshBatchInfo:
         return panel();
     case PLVBuyResult::PriceChanged:
-    case PLVBuyResult::RefreshBook:
+    case PLVBuyResult::RefreshBookAndBatchInfo:
         hub().asyncUpdateBookAndChapterData();
         return panel();
     case PLVBuyResult::OffShelf:
         hub().asyncUpdateBookAndChapterData();
         (*completion)(false);
         return setAutoBuyingTexts(false);
-    case PLVBuyResult::FreeOrMonthly:
+    case PLVBuyResult::LimitedFree:
         // The chapter has become free for a while, or the membership takes the book in: the reader is told which.
         hub().asyncUpdateBookAndChapterData(this, noticeAfterUpdateBookAndChapterData);
         return full();
-    case PLVBuyResult::NotPaidBook:
+    case PLVBuyResult::NotCharged:
         hub().asyncUpdateBookAndChapterData();
         return full();
     default:

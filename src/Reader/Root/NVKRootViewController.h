@@ -57,6 +57,8 @@ public:
     // True when the reader is set up and the first page is on its way; else see OpenBookErrorCode.
     bool openBook(const BookItemPtr& book, int from, const ChapterItemPtr& chapter, const ReadingProgressPtr& progress);
     qint64 OpenBookErrorCode() const { return m_openBookErrorCode; }
+    // Counts the openings, failed ones too: work begun for an earlier one ends without effect.
+    qint64 curOpenBookIndexTag() const { return m_curOpenBookIndexTag; }
     // Closes the book that is showing, if any. True when the reader is free.
     bool autoSaveAndClearBeforeNewBookOpen();
     void bookShelfOpenAnimateEnd() { emit openAnimationEnded(); }
@@ -159,6 +161,7 @@ private:
     PendingPage m_pending;
 
     qint64 m_openBookErrorCode = 0;
+    qint64 m_curOpenBookIndexTag = 0;
     int m_bookOpenFrom = 0;
     bool m_hiddenStatusBar = true;
 };

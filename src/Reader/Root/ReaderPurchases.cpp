@@ -172,6 +172,9 @@ void ReaderPurchases::purchaseFromChapter(const ChapterItemPtr& chapter, const B
         if (ImageView* cover = purchaseManager().getBookCoverImageView(); cover && cover->image().isNull())
             hub().setCoverImageForImageView(cover);
         purchaseManager().updateBatchModelForCurrentChapter(offer, batchIndex);
+        // A membership being bought gives way to the chapter's purchase; a second tap in the same moment does not.
+        if (m_monthlyFlow && purchaseManager().canDoAutoShow())
+            m_monthlyFlow->close();
         purchaseManager().autoShowBatchSelectOrBuyView();
     });
 }
@@ -180,14 +183,19 @@ void ReaderPurchases::purchaseMonthly(const ChapterItemPtr& chapter, const Month
     if (!m_root.isShowing() || !chapter || !hub().readingBook || !purchaseManager().canDoAutoShow() || m_monthlyFlow)
         return;
     PLVUserManager::sharedInstance().autoCheckLogin(this, [this, offer] {
-        if (!m_root.isShowing() || !hub().readingBook || m_monthlyFlow)
+        if (!m_root.isShowing() || !hub().readingBook || m_monthlyFlow ||
+            !purchaseManager().autoCheckCanDoNewPurchase())
             return;
         if (m_root.menu().panelAnimating() != PanelAnimation::Hiding)
             m_root.menu().hideAuxiliaryVCAndAllSubViews();
+        // The chapter's purchase panels close before the membership's open.
+        if (purchaseManager().getCurrentPurchaseStatus() != PLVPurchaseManager::Status::Idle)
+            purchaseManager().hideAllViews();
         auto* flow = new PLVMonthlyPurchaseFlow(
             m_root, MonthlyBook{hub().readingBook->bookID, hub().readingBook->bookName}, [](bool) {});
         flow->setSuperViewType(PLVMonthlySuperViewType::Reader);
         flow->setNight(m_root.getThemeManager().isNightMode());
+        flow->setNotShowMask(true);
         // Only the server's answer to the purchase unlocks the book: an offer may have named it when it was no
         // longer in the membership.
         flow->boughtNotice = [this](const MonthlyItemPtr& item, MonthlyBuyRetOpts options) {
@@ -342,25 +350,25 @@ void ReaderPurchases::buyChaptersWithResult(PLVBuyResult result, const QString&,
                 reload();
             });
         return;
-    case PLVBuyResult::GoToRecharge:
+    case PLVBuyResult::NeedRecharge:
         return manager.showRechargeView();
-    case PLVBuyResult::Closed:
+    case PLVBuyResult::PanelClosed:
         return manager.hideAllViews();
     case PLVBuyResult::PriceChanged:
         return updateBook();
     case PLVBuyResult::OffShelf:
         updateBook();
         return manager.hideAllViews();
-    case PLVBuyResult::FreeOrMonthly:
-    case PLVBuyResult::NotPaidBook:
+    case PLVBuyResult::LimitedFree:
+    case PLVBuyResult::NotCharged:
         return showFree();
-    case PLVBuyResult::BatchChooser:
+    case PLVBuyResult::ChooseBatch:
         return manager.showBatchSelectView();
-    case PLVBuyResult::CouponChooser:
+    case PLVBuyResult::ChooseCoupon:
         return manager.showCouponSelectView();
-    case PLVBuyResult::RefetchBatchInfo:
+    case PLVBuyResult::RefreshBatchInfo:
         return manager.tryUpdateBatchInfo();
-    case PLVBuyResult::RefreshBook:
+    case PLVBuyResult::RefreshBookAndBatchInfo:
         updateBook();
         return manager.tryUpdateBatchInfo();
     case PLVBuyResult::ReloadChapter:
@@ -394,13 +402,13 @@ void ReaderPurchases::rechargeResult(PLVRechargeResult result) {
             case PLVBuyResult::OffShelf:
                 updateBook();
                 return coordinator.hideAllViews();
-            case PLVBuyResult::FreeOrMonthly:
-            case PLVBuyResult::NotPaidBook:
+            case PLVBuyResult::LimitedFree:
+            case PLVBuyResult::NotCharged:
                 return showFree();
-            case PLVBuyResult::RefetchBatchInfo:
+            case PLVBuyResult::RefreshBatchInfo:
                 coordinator.tryUpdateBatchInfo();
                 return coordinator.showBuyView();
-            case PLVBuyResult::RefreshBook:
+            case PLVBuyResult::RefreshBookAndBatchInfo:
                 updateBook();
                 coordinator.tryUpdateBatchInfo();
                 return coordinator.showBuyView();

@@ -2,6 +2,7 @@
 #include "Modules/MoreTabClasses/AutoBuy/PLVAutoBuySetCell.h"
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/Label.h"
+#include "Shared/Pop/PLVPopSpringButton.h"
 #include "support/UiDriver.h"
 
 namespace pelio {
@@ -31,6 +32,34 @@ TEST(AutoBuyCell, APartnerBookAfterAnOwnBookShowsOnlyItsNameCentred) {
     auto* name = ui::find<Label>("Partner", &cell);
     ASSERT_TRUE(name);
     EXPECT_DOUBLE_EQ(name->frame().center().y(), PLVAutoBuySetCell::kRowHeight / 2);
+}
+
+TEST(AutoBuyCell, FillsEveryMarkOfItsTextsAndHandsTheBookToTheCloseTap) {
+    struct Closer : PLVAutoBuySetCellDelegate {
+        void autoBuyCloseAction(const BookPtr& book) override { closed << book; }
+        BookList closed;
+    };
+    PLVAutoBuySetCell cell;
+    auto book = std::make_shared<PLVBookModel>();
+    book->chapterBuyNum = 7;
+    book->sdou = 12;
+    book->sTicketDou = 0.5F;
+    cell.setBookModel(book);
+    const QString chapters = localized("StringAutoBuySetChapterNumber");
+    const QString price = localized("StringAutoBuySetPriceNumber");
+    EXPECT_EQ(ui::find<Label>("autoBuy.chapters", &cell)->text(), QString(chapters).replace('?', "7"));
+    EXPECT_EQ(ui::find<Label>("autoBuy.price", &cell)->text(), QString(price).replace('?', "12.0").replace('!', "0.5"));
+    EXPECT_FALSE(ui::find<Label>("autoBuy.price", &cell)->text().contains(u'?'));
+
+    auto* close = ui::find<PLVPopSpringButton>("autoBuy.close", &cell);
+    ASSERT_TRUE(close);
+    EXPECT_EQ(close->title(), localized("StringClose"));
+    EXPECT_EQ(close->frame(), QRectF(cell.width() - 54 - 15, (PLVAutoBuySetCell::kRowHeight - 26) / 2, 54, 26));
+    emit close->clicked(); // no delegate: nothing to tell
+    Closer closer;
+    cell.setDelegate(&closer);
+    emit close->clicked();
+    EXPECT_EQ(closer.closed, BookList{book});
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "CommonLibs/Settings/PLVAppSettings.h"
+#include "CommonLibs/User/PLVUserManager.h"
 #include "CommonLibs/Utilities/Json.h"
 #include "CommonLibs/Utilities/Scrambler.h"
 #include "CommonLibs/Utilities/Text.h"
@@ -12,6 +13,7 @@
 #include "Modules/Payment/PelioPaySDK.h"
 #include "Platform/Services/Analytics.h"
 #include "Platform/Services/PlatformStore.h"
+#include "Platform/System/Clock.h"
 #include "Platform/System/Device.h"
 #include "Platform/System/Files.h"
 #include "Platform/System/Log.h"
@@ -165,7 +167,67 @@ TEST(PaymentAccount, StatesMapToCodes) {
         });
     }
     const QByteArray list = *Scrambler::scramble("[1]", key);
-    PLVUserInfoRequest::resultHandle(list, [](int code, const QJsonValue&) { EXPECT_EQ(code, PayCode::kBadReply); });
+    PLVUserInfoRequest::resultHandle(list, [](int code, const QJsonValue& data) {
+        EXPECT_EQ(code, PayCode::kBadReply);
+        EXPECT_TRUE(data.isUndefined() || data.isNull());
+    });
+    PLVModifyUserInfoRequest::resultHandle(list, [](int code, const QJsonValue& data) {
+        EXPECT_EQ(code, PayCode::kBadReply);
+        EXPECT_EQ(data, QJsonValue(QJsonArray{1})) << "the settings call hands on what it read";
+    });
+
+    // The settings call's own states, and no answer where none is wanted.
+    for (const auto& [state, code] : {std::pair{301, PayCode::kEmptyParameter},
+                                      {302, PayCode::kSignatureRefused},
+                                      {303, PayCode::kMissingParameter},
+                                      {401, 20240},
+                                      {402, 20241},
+                                      {403, 20233},
+                                      {422, 20244},
+                                      {423, 20242},
+                                      {499, PayCode::kUnexpectedState}}) {
+        const QByteArray body = *Scrambler::scramble(toJsonText(QJsonObject{{"state", state}}).toUtf8(), key);
+        QList<int> codes;
+        PLVModifyUserInfoRequest::resultHandle(body, [&](int given, const QJsonValue&) { codes << given; });
+        EXPECT_EQ(codes, QList<int>{code}) << state;
+        PLVModifyUserInfoRequest::resultHandle(body, {});
+        PLVUserInfoRequest::resultHandle(body, {});
+    }
+}
+
+TEST(PaymentAccount, BodiesSignTheirValuesAndScrambleTheUserAndTheSettings) {
+    TestServer server;
+    registerModule("9001");
+    const RequestParams caller{{"user_id", "9001"},
+                               {"appVer", "3.1"},
+                               {"imei", "D1"},
+                               {"sn", "S1"},
+                               {"host", "http://pay.example"},
+                               {"params", R"({"monthlyAutoRenewSwitch":"0"})"}};
+    const QString timestamp = QString::number(Clock::secondsSinceEpoch());
+    const QString constant = appConfig("signUserInfo");
+    EXPECT_TRUE(QRegularExpression("^[0-9a-z]{30}$").match(constant).hasMatch());
+
+    RequestParams infoCaller = caller;
+    infoCaller.remove("params");
+    const RequestParams info = PLVUserInfoRequest::assemblePostParamsWithDictionary(infoCaller);
+    EXPECT_FALSE(info.contains("host"));
+    EXPECT_EQ(info.value("timestamp"), timestamp);
+    EXPECT_EQ(info.value("resEncryptType"), "1");
+    EXPECT_EQ(info.value("reqEncryptType"), "1");
+    EXPECT_EQ(info.value("reqEncryptParam"), "user_id");
+    // resEncryptType, timestamp, user_id: the names in order, the plain user id, then the constant.
+    EXPECT_EQ(info.value("sign"), md5HexString("1" + timestamp + "9001" + constant));
+    EXPECT_EQ(server.site()->protocol().unscramble(info.value("user_id")), "9001");
+    EXPECT_EQ(info.value("imei"), "D1");
+
+    const RequestParams settings = PLVModifyUserInfoRequest::assemblePostParamsWithDictionary(caller);
+    EXPECT_FALSE(settings.contains("host"));
+    EXPECT_EQ(settings.value("reqEncryptParam"), "user_id:params");
+    // imei, resEncryptType, sn, timestamp, user_id.
+    EXPECT_EQ(settings.value("sign"), md5HexString("D1" + QString("1") + "S1" + timestamp + "9001" + constant));
+    EXPECT_EQ(server.site()->protocol().unscramble(settings.value("params")), caller.value("params"));
+    EXPECT_EQ(server.site()->protocol().unscramble(settings.value("user_id")), "9001");
 }
 
 TEST(StoreRecharge, APaidReceiptIsCheckedCreditedOnceAndDropped) {
@@ -259,13 +321,16 @@ TEST(StoreRecharge, StoreFailuresEndTheRechargeWithOneAnswer) {
         << "no parameters wait for a payment that will never come";
     EXPECT_EQ(server.count("/sandbox/purchases/charge"), 0);
 
-    // Without its host a recharge would have nowhere to post its receipt, so it does not start.
+    // The host is not among a recharge's required keys: a kept receipt reaches the server by the retry's host.
     Outcomes hostless;
     RequestParams params = rechargeParams();
     params.remove("host");
+    PlatformStore::setPaymentsAllowed(false);
     PelioPaySDK::rechargeWithParams(params, hostless.completion());
-    EXPECT_EQ(hostless.codes(), QList<int>{PayCode::kMissingParameter});
+    ASSERT_TRUE(waitWithoutTime([&] { return !hostless.calls.isEmpty(); }));
+    EXPECT_EQ(hostless.codes(), QList<int>{PayCode::kPaymentsNotAllowed});
     EXPECT_FALSE(PelioPaySDK::isRecharging());
+    PlatformStore::setPaymentsAllowed(true);
 }
 
 // The events reach the sandbox over parallel connections, so only which arrived is compared, not their order.
@@ -725,8 +790,22 @@ namespace {
 TEST(ProductLists, PricesKeepTheirFractionAndTheCacheOverlaysKindByKind) {
     const PelioPayProductModel whole = PelioPayProductModel::initWithDict({{"price", 6}, {"songType", 2}});
     EXPECT_EQ(whole.price, "6");
-    EXPECT_EQ(whole.rechargeCount, "") << "a missing text is empty, not absent";
+    for (const QString& text : {whole.rechargeCount, whole.productId, whole.rechargeDisCount, whole.extraPriceMessage})
+        EXPECT_TRUE(text.isEmpty() && !text.isNull()) << "a missing text is empty, not absent";
     EXPECT_FALSE(whole.discountType);
+    EXPECT_FALSE(whole.discountUnit);
+    // A number where a text belongs counts as missing; a fraction where an integer belongs counts as none.
+    const PelioPayProductModel odd = PelioPayProductModel::initWithDict(
+        {{"rechargeCount", 600}, {"songType", 1.5}, {"songNum", 5.5}, {"songRate", 20.0}, {"returnName", "元"}});
+    EXPECT_TRUE(odd.rechargeCount.isEmpty() && !odd.rechargeCount.isNull());
+    EXPECT_FALSE(odd.discountType);
+    EXPECT_EQ(odd.discountNumber, 0);
+    EXPECT_EQ(odd.discountPercent, 20);
+    EXPECT_EQ(odd.discountUnit, "元");
+    const auto array = PLVRechargeItemManager::configProductArray({QVariantMap{{"price", "6"}}, QVariantMap{}});
+    ASSERT_EQ(array.size(), 2);
+    EXPECT_EQ(array[0].price, "6");
+    EXPECT_TRUE(array[1].price.isEmpty() && !array[1].price.isNull());
     EXPECT_EQ(PelioPayProductModel::initWithDict({{"price", 19.9}}).price, "19.9");
     EXPECT_EQ(PelioPayProductModel::initWithDict({{"price", "6.00"}, {"songNum", "5"}}).price, "6.00");
     EXPECT_EQ(PelioPayProductModel::initWithDict({{"songNum", "5"}}).discountNumber, 0);
@@ -768,6 +847,30 @@ TEST(ProductLists, PricesKeepTheirFractionAndTheCacheOverlaysKindByKind) {
 
 namespace pelio::test {
 namespace {
+
+TEST(PaymentParams, OnlyTheRechargeSideCarriesItsTypeWithAHostOrWithout) {
+    PLVAppSettings& settings = PLVAppSettings::sharedInstance();
+    settings.setConfigValue("innerPayServer", "pay.test");
+    settings.setConfigValue("innerSpendServer", "spend.test");
+
+    const RequestParams recharge = purchaseSharedParams(true);
+    const RequestParams spend = purchaseSharedParams(false);
+    EXPECT_EQ(recharge.value("host"), "pay.test");
+    EXPECT_EQ(recharge.value("rechargeType"), "1");
+    EXPECT_EQ(spend.value("host"), "spend.test");
+    EXPECT_FALSE(spend.contains("rechargeType"));
+    for (const RequestParams& params : {recharge, spend}) {
+        EXPECT_EQ(params.value("appVer"), settings.innerVersion());
+        EXPECT_EQ(params.value("imei"), settings.DeviceID());
+        EXPECT_EQ(params.value("sn"), settings.simulatedSN());
+        EXPECT_EQ(params.value("user_id"), PLVUserManager::sharedInstance().userId());
+    }
+
+    settings.setConfigValue("innerPayServer", "");
+    const RequestParams hostless = purchaseSharedParams(true);
+    EXPECT_FALSE(hostless.contains("host"));
+    EXPECT_EQ(hostless.value("rechargeType"), "1") << "the module refuses it for the missing host instead";
+}
 
 TEST(RechargeListRequest, SignsItsInnerObjectAndSendsOnlyData) {
     TestServer server;

@@ -17,5 +17,17 @@ TEST(MonthlyPay, TheYuanPriceKeepsTwoDecimalsOnlyWhenItHasTenths) {
         EXPECT_EQ(PLVMonthlyBuyViewController::yuanText(money), text) << money;
 }
 
+// An owner that gets a number takes only the thirteen results as one.
+TEST(MonthlyPay, AResultIsBuiltOnlyFromZeroToTwelve) {
+    for (const qint64 raw : {-1LL, 13LL, 100LL})
+        EXPECT_FALSE(monthlyBuyResultFromRaw(raw)) << raw;
+    for (const auto& [raw, result] : {std::pair{0LL, PLVMonthlyBuyResult::Success},
+                                      {10LL, PLVMonthlyBuyResult::ClearCouponAndSelect},
+                                      {11LL, PLVMonthlyBuyResult::CloseAndReload},
+                                      {12LL, PLVMonthlyBuyResult::SelectRechargeMethod}})
+        EXPECT_EQ(monthlyBuyResultFromRaw(raw), result) << raw;
+    EXPECT_EQ(static_cast<int>(*monthlyBuyResultFromRaw(5)), 5) << "an unnamed value is still a result";
+}
+
 } // namespace
 } // namespace pelio::test

@@ -9,6 +9,7 @@
 #include "Platform/Ui/Fonts.h"
 #include "Platform/Ui/ImageView.h"
 #include "Platform/Ui/Label.h"
+#include "Platform/Ui/Screen.h"
 #include "Platform/Ui/Spinner.h"
 #include "Platform/Ui/StyledText.h"
 #include "support/TestSupport.h"
@@ -20,6 +21,26 @@ DisplayModePtr buyColours(bool night = false) {
     auto mode = std::make_shared<PLVBuyDisplayMode>();
     mode->setNight(night);
     return mode;
+}
+
+// A key the night lacks would draw black in the dark reader: both modes hold the same 22 keys.
+TEST(BuyColours, DayAndNightHoldTheSameKeysAndTheButtonTitleStaysWhite) {
+    PLVBuyDisplayMode colours;
+    EXPECT_EQ(colours.displayDictionaryDay.size(), 22);
+    QStringList dayKeys = colours.displayDictionaryDay.keys();
+    QStringList nightKeys = colours.displayDictionaryNight.keys();
+    dayKeys.sort();
+    nightKeys.sort();
+    EXPECT_EQ(dayKeys, nightKeys);
+    EXPECT_FALSE(colours.isNight());
+
+    colours.setNight(true);
+    EXPECT_EQ(colours.getColor("buyBtnTitleColor", 1), QColor("#ffffff"));
+    EXPECT_EQ(colours.getColor("chapterRecommendBackGroundColor", 1), QColor("#70a7e3"));
+    EXPECT_EQ(colours.getColor("buyBtnBackGroundColor", 1), QColor("#197e60"));
+    EXPECT_EQ(colours.getImageName("refreshImageName"), "buyView_refreshIcon_dark");
+    EXPECT_EQ(colours.getColor("noSuchKey", 1), QColor(Qt::black));
+    EXPECT_FALSE(colours.getImageName("noSuchKey"));
 }
 
 TEST(BuyButton, ShowsEachStateAndReportsOnlyTheTapsThatBuyOrRecharge) {
@@ -60,16 +81,40 @@ TEST(BuyButton, AStateSetDuringAChangeWinsAtItsEnd) {
     EXPECT_TRUE(button.waitingTip()->isSpinning());
 }
 
-// A reply that ends a wait may come just before the reader taps again: the tap buys, even while the title still slides.
-TEST(BuyButton, TakesATapAsSoonAsItLeavesItsWait) {
+// Only a wait closes touches at once; the other states open or close them as their change ends, and until then a tap
+// is lost or, in a state that takes none, ignored.
+TEST(BuyButton, OpensOrClosesTouchesWhenAChangeEndsAndAtOnceForAWait) {
     PLVBuyButton button(QRectF(0, 0, 140, 48));
+    int taps = 0;
+    button.setDelegate([&](ButtonState) { ++taps; });
     button.setButtonState(ButtonState::Wait, false);
-    step(PLVBuyButton::kOffsetTime);
-    ASSERT_FALSE(button.isUserInteractionEnabled());
-    button.setButtonState(ButtonState::Buy, true);
-    EXPECT_TRUE(button.isUserInteractionEnabled());
-    button.setButtonState(ButtonState::CanNotBuy, true);
     EXPECT_FALSE(button.isUserInteractionEnabled());
+    step(Duration(1));
+    EXPECT_TRUE(button.waitingTip()->isSpinning());
+    const double waitingTitleX = button.buttonTitle()->center().x();
+    EXPECT_EQ(waitingTitleX, 70 + 15);
+    EXPECT_EQ(button.waitingTip()->right(), waitingTitleX - 40);
+
+    button.setButtonState(ButtonState::Buy, true);
+    EXPECT_FALSE(button.isUserInteractionEnabled());
+    step(PLVBuyButton::kOffsetTime);
+    EXPECT_TRUE(button.isUserInteractionEnabled());
+    EXPECT_FALSE(button.waitingTip()->isSpinning());
+    EXPECT_EQ(button.buttonTitle()->center().x(), 70);
+
+    button.setButtonState(ButtonState::CanNotBuy, true);
+    emit button.clicked();
+    step(PLVBuyButton::kOffsetTime);
+    EXPECT_FALSE(button.isUserInteractionEnabled());
+    EXPECT_EQ(taps, 0);
+}
+
+TEST(BuyButton, StartsWithoutATitleUntilItsOwnerSetsAState) {
+    PLVBuyButton button(QRectF(0, 0, 140, 48));
+    EXPECT_EQ(button.btnState(), ButtonState::Buy);
+    EXPECT_TRUE(button.buttonTitle()->text().isEmpty());
+    EXPECT_TRUE(button.isUserInteractionEnabled());
+    EXPECT_FALSE(button.waitingTip()->isSpinning());
 }
 
 TEST(BuyBottomView, WritesTheTotalWithOneDecimalAndItsUnit) {
@@ -86,6 +131,36 @@ TEST(BuyBottomView, WritesTheTotalWithOneDecimalAndItsUnit) {
     EXPECT_EQ(bar.buyButtonView()->backgroundColor(), QColor("#00c98d"));
     bar.setDisabled(true);
     EXPECT_EQ(bar.buyButtonView()->backgroundColor(), QColor("#e2e2e2"));
+}
+
+TEST(BuyBottomView, FollowsTheNightAndDayOfItsSharedDisplayMode) {
+    const DisplayModePtr mode = buyColours(true);
+    PLVBuyBottomView bar(QRectF(0, 0, 320, 48), mode);
+    std::optional<ButtonState> tapped;
+    bar.setDelegate([&](ButtonState state) { tapped = state; });
+    const auto look = [&](bool night) {
+        const QList<TextRun>& runs = bar.sumPriceLabel()->styledText().runs;
+        ASSERT_EQ(runs.size(), 2);
+        EXPECT_EQ(bar.sepline()->isHidden(), night);
+        EXPECT_EQ(bar.backgroundColor(), QColor(night ? "#2b2b2b" : "#f9f9fb"));
+        EXPECT_NEAR(bar.buyButton()->buttonTitle()->textColor().alphaF(), night ? 0.5 : 1.0, 0.01);
+        EXPECT_EQ(*runs[0].color, QColor(night ? "#b2b2b2" : "#333333"));
+        EXPECT_EQ(*runs[1].color, QColor(night ? "#197e60" : "#00c98d"));
+        EXPECT_EQ(bar.buyButtonView()->backgroundColor(), QColor(night ? "#197e60" : "#00c98d"));
+    };
+    look(true);
+    // The button is 120 points of a 320-point screen, beside the total.
+    EXPECT_DOUBLE_EQ(bar.buyButtonView()->x(), bar.sumPriceLabel()->right());
+    EXPECT_DOUBLE_EQ(bar.buyButton()->frame().width(), screenWidth() / 320 * 120);
+
+    mode->setNight(false);
+    look(true); // nothing changes until the panel asks
+    bar.adaptDisplayMode();
+    look(false);
+
+    bar.buyButton()->setButtonState(ButtonState::Recharge, false);
+    emit bar.buyButton()->clicked();
+    EXPECT_EQ(tapped, ButtonState::Recharge);
 }
 
 TEST(BatchSelectCell, NamesTheChaptersAndMarksOnlyRealDiscounts) {

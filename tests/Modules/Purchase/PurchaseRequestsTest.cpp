@@ -43,7 +43,8 @@ TEST(BuyRequest, SignsTheWireTypeAndScramblesUserAndPrice) {
     struct Case {
         QString given, posted;
     };
-    for (const Case& c : {Case{"1", "full"}, Case{"2", "chapter"}, Case{"3", "batch"}, Case{"4", "4"}}) {
+    for (const Case& c :
+         {Case{"1", "full"}, Case{"2", "chapter"}, Case{"3", "batch"}, Case{"03", "batch"}, Case{"4", "4"}}) {
         RequestParams params{{"buyType", c.given}};
         PLVBuyRequest::buyTypeConvert(params);
         EXPECT_EQ(params["buyType"], c.posted);
@@ -116,6 +117,17 @@ TEST(BuyRequest, RefusedAtOnceWithoutNetworkOrParameters) {
     EXPECT_EQ(send(PelioPaySDK::buyWithParams, buyParams("2", "3004", "5.0")).first, PayCode::kNoNetwork);
     Reachability::simulate(NetworkKind::WiFi);
     EXPECT_EQ(server.count("/iosapi/buy/index"), 0);
+
+    // A purchase's own keys need only be there, and the app version is not asked for: the server judges the values.
+    RequestParams bare = buyParams("3", "3004", "12.0");
+    bare.remove("appVer");
+    bare["chapterCount"] = "";
+    bare["discount"] = "";
+    send(PelioPaySDK::buyWithParams, bare);
+    RequestParams noChapter = buyParams("2", "", "5.0");
+    noChapter.remove("chapter");
+    EXPECT_EQ(send(PelioPaySDK::buyWithParams, noChapter).first, PayCode::kEmptyParameter);
+    EXPECT_EQ(server.count("/iosapi/buy/index"), 1);
 }
 
 TEST(SpendingServer, SellsAChapterOnceAndOnlyForEnoughBeans) {
@@ -137,7 +149,7 @@ TEST(SpendingServer, SellsAChapterOnceAndOnlyForEnoughBeans) {
 
     const auto [code, bought] = send(PelioPaySDK::buyWithParams, buyParams("2", "3004", "5.0"));
     ASSERT_EQ(code, PayCode::kSuccess);
-    EXPECT_EQ(bought["info"]["chapterIds"], QJsonArray{"3004"});
+    EXPECT_EQ(bought["info"]["chapterIds"], QJsonArray{3004});
     EXPECT_EQ(bought["info"]["price"], "5.0");
     EXPECT_EQ(bought["info"]["chapters"][0]["chapterId"], "3004");
     EXPECT_EQ(serverBalance(server, "9001"), kStartingHundredths - kChapterHundredths);
@@ -175,7 +187,7 @@ TEST(SpendingServer, SellsTheRestAsABatchAndABookWhole) {
     batch["discount"] = QString::number(rest->discount);
     const auto [code, bought] = send(PelioPaySDK::buyWithParams, batch);
     ASSERT_EQ(code, PayCode::kSuccess);
-    EXPECT_EQ(bought["info"]["chapterIds"], (QJsonArray{"3004", "3005", "3006"}));
+    EXPECT_EQ(bought["info"]["chapterIds"], (QJsonArray{3004, 3005, 3006}));
     EXPECT_EQ(serverBalance(server, "9001"), kStartingHundredths - 1200);
 
     RequestParams whole = buyParams("1", "", "30.0");

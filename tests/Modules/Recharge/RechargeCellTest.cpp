@@ -12,12 +12,8 @@ namespace pelio::test {
 namespace {
 
 PelioPayProductModel product(const QString& discount, const QString& extra) {
-    PelioPayProductModel item;
-    item.price = "30";
-    item.rechargeCount = "3000书豆";
-    item.rechargeDisCount = discount;
-    item.extraPriceMessage = extra;
-    return item;
+    return PelioPayProductModel::initWithDict(
+        {{"price", 30}, {"rechargeCount", "3000书豆"}, {"rechargeDisCount", discount}, {"extraPriceMessage", extra}});
 }
 
 // One tile on a screen, as the grid places it: made first, sized afterwards.
@@ -67,6 +63,11 @@ TEST(RechargeTile, TextsMarkAndColoursFollowTheProductAndTheMode) {
         EXPECT_LE(tile->beansLabel()->width(), 145);
     }
     ui::screenshot("recharge-tile-night");
+
+    // Keeping another product changes nothing on screen until the tile is filled with it.
+    tile->setRechargeItem(std::nullopt);
+    EXPECT_TRUE(tile->hideDiscountMark());
+    EXPECT_FALSE(tile->discountMark()->isHidden());
 
     // A table without the mark's picture keeps the one shown.
     PLVRechargeDisplayMode bare;

@@ -2,6 +2,7 @@
 #include "Modules/Recharge/PLVRechargeCell.h"
 #include "Modules/Recharge/PLVRechargeNoticeView.h"
 #include "Modules/Recharge/PLVRechargeView.h"
+#include "Modules/Recharge/Pages/PLVRechargeMethodView.h"
 #include "Platform/System/Device.h"
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/Label.h"
@@ -11,16 +12,16 @@
 
 #include <QJsonArray>
 
+#include <algorithm>
+
 namespace pelio::test {
 namespace {
 
 PelioPayProductModel product(const QString& price, const QString& discount = {}) {
-    PelioPayProductModel item;
-    item.price = price;
-    item.productId = "com.pelio.beans." + price;
-    item.rechargeCount = price + "00书豆";
-    item.rechargeDisCount = discount;
-    return item;
+    return PelioPayProductModel::initWithDict({{"price", price},
+                                               {"productId", "com.pelio.beans." + price},
+                                               {"rechargeCount", price + "00书豆"},
+                                               {"rechargeDisCount", discount}});
 }
 
 // A screen that holds the grid and hears it.
@@ -85,6 +86,47 @@ TEST(RechargeGrid, FiveProductsOnASmallScreenMakeThreeRowsWithABlankPlace) {
     EXPECT_EQ(grid.ruleLabel()->y(), grid.collectionView()->bottom() + 15);
 }
 
+// A press that turns into a scroll takes the tile straight back to its size; a tap lets it spring past it.
+TEST(RechargeGrid, AScrollThatTakesThePressBackDoesNotSpring) {
+    // More tiles than the screen holds, so that the grid scrolls.
+    Device::setProfile({.screenSize = {320, 568}});
+    QList<PelioPayProductModel> products;
+    for (int n = 1; n <= 16; ++n)
+        products << product(QString::number(n * 6));
+    auto* screen = new GridScreen(false, products);
+    ui::show(screen);
+    ui::settle();
+    auto* tile = dynamic_cast<PLVRechargeCell*>(ui::find("recharge.tile.0"));
+    ASSERT_TRUE(tile);
+    const auto largestScaleUntilSettled = [&] {
+        double largest = 0;
+        for (int n = 0; n < 60; ++n) {
+            step(10ms);
+            largest = std::max(largest, tile->animationView()->shownTransform().scaleX);
+        }
+        return largest;
+    };
+    const QPointF center = tile->screenFrame().center();
+    ui::press(center);
+    ui::settle();
+    ASSERT_NEAR(tile->animationView()->transform().scaleX, 0.94, 0.001);
+    ui::moveTo(center - QPointF(0, 80), 200ms);
+    EXPECT_LE(largestScaleUntilSettled(), 1.0001) << "the scroll took the touch: no spring";
+    EXPECT_NEAR(tile->animationView()->shownTransform().scaleX, 1, 0.001);
+    ui::release();
+    ui::settle();
+    EXPECT_TRUE(screen->asked.isEmpty());
+    screen->grid->setContentOffset({0, 0});
+    ui::settle();
+
+    ui::press(center);
+    ui::settle();
+    ui::release();
+    EXPECT_GT(largestScaleUntilSettled(), 1.001) << "a release springs past the size";
+    ui::settle();
+    EXPECT_NEAR(tile->animationView()->transform().scaleX, 1, 0.001);
+}
+
 TEST(RechargeGrid, TheSmallPrintFollowsTheGridAndGrowsWhenNarrow) {
     auto* screen = new GridScreen(true, {product("6"), product("12")});
     ui::show(screen);
@@ -106,6 +148,122 @@ TEST(RechargeGrid, TheSmallPrintFollowsTheGridAndGrowsWhenNarrow) {
     narrow.configDisplayMode(night);
     EXPECT_EQ(narrow.backgroundColor(), QColor("#262626"));
     ui::screenshot("recharge-grid-notice");
+}
+
+// A screen that owns a channel list and hears it, with the channels it was given.
+class ChannelScreen : public ViewController, public PLVRechargeMethodViewDelegate {
+public:
+    ChannelScreen(QList<PLVRechargeMethodItemModel> channels, bool showMigu, bool showNotice)
+        : channels(std::move(channels)), m_showMigu(showMigu), m_showNotice(showNotice) {}
+
+    void viewDidLoad() override {
+        ViewController::viewDidLoad();
+        list = view()->add<PLVRechargeMethodView>(view()->bounds(), PLVRechargeMethodDisplayMode(), m_showMigu,
+                                                  m_showNotice, this, this);
+    }
+    QList<PLVRechargeMethodItemModel> rechargeMethods() override { return channels; }
+    void didSelectRechargeMethodAtRow(int row) override { taps << QString::number(row); }
+    void didSelectMiguRecharge() override { taps << "migu"; }
+
+    QList<PLVRechargeMethodItemModel> channels;
+    PLVRechargeMethodView* list = nullptr;
+    QStringList taps;
+
+private:
+    bool m_showMigu;
+    bool m_showNotice;
+};
+
+QList<PLVRechargeMethodItemModel> offeredChannels() {
+    QList<PLVRechargeMethodItemModel> channels;
+    for (const char* id : {"6", "4", "1"})
+        channels << PLVRechargeMethodItemModel::initWithDict(QJsonObject{{"name", QString("c") + id}, {"modeId", id}});
+    return channels;
+}
+
+TEST(RechargeChannelList, SectionsFollowTheChannelsThePartnerEntryAndTheSmallPrint) {
+    struct Case {
+        int channels;
+        bool showMigu;
+        bool showNotice;
+        int sections;
+        QList<double> headerHeights; // of each section
+        QList<double> footerHeights;
+    };
+    const QList<Case> cases{
+        {0, false, true, 0, {}, {}},
+        {0, true, true, 1, {55}, {40}},
+        {3, true, true, 2, {55, 55}, {0, 40}},
+        {3, false, false, 1, {35}, {0}},
+    };
+    for (const Case& c : cases) {
+        const QString name =
+            QString("%1 channels, partner %2, notice %3").arg(c.channels).arg(c.showMigu).arg(c.showNotice);
+        auto* screen = new ChannelScreen(offeredChannels().mid(0, c.channels), c.showMigu, c.showNotice);
+        ui::show(screen);
+        ui::settle();
+        PLVRechargeMethodView& list = *screen->list;
+        ASSERT_EQ(list.numberOfSections(), c.sections) << name.toStdString();
+        for (int section = 0; section < c.sections; ++section) {
+            EXPECT_EQ(list.rectForEntry({section, 0}).height(), 48) << name.toStdString();
+            EXPECT_EQ(list.numberOfRows(section), c.channels > 0 && section == 0 ? c.channels : 1);
+        }
+        EXPECT_EQ(list.noticeView() != nullptr, c.showNotice) << name.toStdString();
+        EXPECT_EQ(ui::isShown(localized("StringRechargeShudouText")), c.channels > 0 && c.showNotice);
+        EXPECT_EQ(ui::isShown(localized("StringRechargeShuquanText")), c.showMigu) << name.toStdString();
+        if (c.showMigu) {
+            // The partner row comes last and never shows a gift.
+            auto* partner = ui::find("recharge.method.migu");
+            ASSERT_TRUE(partner) << name.toStdString();
+            EXPECT_EQ(ui::find<Label>("recharge.method.title", partner)->text(), localized("StringMiguRechargeTitle"));
+            EXPECT_TRUE(ui::find<Label>("recharge.method.gift", partner)->text().isEmpty());
+            ui::tap(partner);
+        }
+        if (c.channels > 0) {
+            // The shipped lists give every channel a gift; without the small print none is shown.
+            const QString gift = ui::find<Label>("recharge.method.gift", ui::find("recharge.method.2"))->text();
+            EXPECT_EQ(gift.isEmpty(), !c.showNotice) << name.toStdString();
+            ui::tap("recharge.method.2");
+        }
+        QStringList expected;
+        if (c.showMigu)
+            expected << "migu";
+        if (c.channels > 0)
+            expected << "2";
+        EXPECT_EQ(screen->taps, expected) << name.toStdString();
+        ui::screenshot(QString("recharge-channel-list-%1%2%3").arg(c.channels).arg(c.showMigu).arg(c.showNotice));
+    }
+}
+
+TEST(RechargeChannelList, ChannelsAreAskedAnewAtEachReloadAndNightRecoloursEverything) {
+    auto* screen = new ChannelScreen(offeredChannels(), true, true);
+    ui::show(screen);
+    ui::settle();
+    PLVRechargeMethodView& list = *screen->list;
+    EXPECT_EQ(list.numberOfRechargeMethod(), 3);
+
+    // The owner drops a channel: the next reload lists two, and a row that showed a gift shows none for a channel
+    // without one.
+    screen->channels = {screen->channels[0], PLVRechargeMethodItemModel()};
+    list.reloadData();
+    ui::settle();
+    EXPECT_EQ(list.numberOfRechargeMethod(), 2);
+    EXPECT_EQ(list.numberOfRows(0), 2);
+    EXPECT_TRUE(ui::find<Label>("recharge.method.gift", ui::find("recharge.method.1"))->text().isEmpty());
+
+    PLVRechargeMethodDisplayMode night;
+    night.setNight(true);
+    list.setDisplayMode(night);
+    ui::settle();
+    EXPECT_EQ(list.backgroundColor(), QColor("#262626"));
+    auto* row = dynamic_cast<PLVRechargeMethodCell*>(ui::find("recharge.method.0"));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->backgroundColor(), QColor("#333333"));
+    EXPECT_EQ(row->titleLabel()->textColor(), QColor("#b2b2b2"));
+    EXPECT_EQ(row->discountLabel()->textColor(), QColor("#d85672"));
+    EXPECT_EQ(list.noticeView()->backgroundColor(), QColor("#262626"));
+    EXPECT_EQ(night.getColor("promptLinkTextColor", 1), QColor("#499fff"));
+    ui::screenshot("recharge-channel-list-night");
 }
 
 TEST(RechargeMethods, TheReplyGivesTheOfferedChannelsInOrder) {

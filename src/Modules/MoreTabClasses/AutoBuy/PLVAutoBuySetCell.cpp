@@ -28,6 +28,8 @@ constexpr double kLineGap = 8;
 PLVAutoBuySetCell::PLVAutoBuySetCell() {
     const double width = screenWidth();
     setFrame(QRectF(0, 0, width, kRowHeight));
+    // The row itself takes no tap, so it shows no press.
+    setSelectionColor(Qt::transparent);
     View* content = bgView();
     contentView()->addSubview(content);
 
@@ -56,7 +58,7 @@ PLVAutoBuySetCell::PLVAutoBuySetCell() {
     m_autoBuySetButton->setBackgroundColor(themeColor("AutoBuySetButtonBgColor"));
     m_autoBuySetButton->setFont(appFont(12));
     m_autoBuySetButton->setCornerRadius(3);
-    m_autoBuySetButton->setTitle(localized("StringAutoBuyTurnOff"));
+    m_autoBuySetButton->setTitle(localized("StringClose"));
     m_autoBuySetButton->setTitleColor(themeColor("CommonTitleTextColor1"));
     m_autoBuySetButton->onClick([this] { autoBuySetAction(); });
 

@@ -47,8 +47,8 @@ struct Verdict {
 const QHash<int, Verdict>& verdicts() {
     using R = PLVMonthlyBuyResult;
     static const QHash<int, Verdict> table{
-        {PayCode::kSuccess, {"[包月]-购买成功", nullptr, R::Bought}},
-        {PayCode::kCredited, {"[包月]-购买成功", nullptr, R::Bought}},
+        {PayCode::kSuccess, {"[包月]-购买成功", nullptr, R::Success}},
+        {PayCode::kCredited, {"[包月]-购买成功", nullptr, R::Success}},
         {PayCode::kIdentityRefused, {"[包月]-购买失败,身份验证失败", nullptr, R::AccountChanged}},
         {PayCode::kOrderLoginNeeded, {"[包月]-购买失败,身份验证失败", nullptr, R::AccountChanged}},
         {SpendCode::kPriceUp, {"[包月]-购买失败,价格变高了", "StringMonthlyPriceUp", R::OfferChanged}},
@@ -102,6 +102,12 @@ bool replyLost(int code) {
 
 } // namespace
 
+std::optional<PLVMonthlyBuyResult> monthlyBuyResultFromRaw(qint64 raw) {
+    if (raw < 0 || raw > static_cast<qint64>(PLVMonthlyBuyResult::SelectRechargeMethod))
+        return std::nullopt;
+    return static_cast<PLVMonthlyBuyResult>(raw);
+}
+
 void PLVMonthlyBuyViewController::doAfterBuy(int code, const QJsonValue& data) {
     // The store has charged and the receipt is kept: the server's verdict follows.
     if (code == PayCode::kStorePaid) {
@@ -120,7 +126,8 @@ void PLVMonthlyBuyViewController::finishBuy(int code, const QJsonObject& reply, 
     if (!accountChecked && replyLost(code))
         return settleLostReply(code, reply);
     const PLVMonthlyBuyResult result = retHandle(code, reply);
-    onMain(this, [this] { updatePriceAndBalanceAndBuyState(PLVUserManager::sharedInstance().wallet().balance()); });
+    onMain(this,
+           [this] { updatePriceAndBalanceAndBuyState(PLVUserManager::sharedInstance().wallet().balance(), true); });
     if (result == PLVMonthlyBuyResult::AccountChanged) {
         // The purchase waits for the login, which answers also when it is cancelled.
         PLVUserManager::sharedInstance().autoCheckLoginOpt(
@@ -129,7 +136,7 @@ void PLVMonthlyBuyViewController::finishBuy(int code, const QJsonObject& reply, 
         return;
     }
     buyTaskFinished();
-    if (result == PLVMonthlyBuyResult::Bought)
+    if (result == PLVMonthlyBuyResult::Success)
         return boughtWith(reply);
     // The store took the money: whatever the purchase says, the panels go, and the kept receipt settles it.
     const bool storeCharged = m_rechargeSuccess && m_rechargeChannel == PLVRechargeChannel::AppStore;
@@ -257,8 +264,9 @@ PLVMonthlyBuyResult PLVMonthlyBuyViewController::retHandle(int code, const QJson
         const QJsonValue balance = reply.value("userInfo").toObject().value("balance");
         if (balance.isString()) {
             PLVUserManager::sharedInstance().wallet().setBalanceTo(balance.toString().toDouble());
-            onMain(this,
-                   [this] { updatePriceAndBalanceAndBuyState(PLVUserManager::sharedInstance().wallet().balance()); });
+            onMain(this, [this] {
+                updatePriceAndBalanceAndBuyState(PLVUserManager::sharedInstance().wallet().balance(), true);
+            });
         }
         break;
     }
@@ -355,8 +363,8 @@ void PLVMonthlyBuyViewController::boughtWith(const QJsonObject& reply, const Mon
         m_coupon.reset();
     // The account tells the new state of the membership to every page; the owner hears of the purchase at once.
     users.wallet().updateBalance();
-    if (delegate)
-        delegate(PLVMonthlyBuyResult::Bought, item);
+    if (successDelegate)
+        successDelegate(item, options);
 }
 
 void PLVMonthlyBuyViewController::updateMonthlyModelAfterBuy(const QJsonObject& package) {
@@ -373,7 +381,8 @@ void PLVMonthlyBuyViewController::updateMonthlyModelAfterBuy(const QJsonObject& 
     if (beans)
         m_item->sdou = package.value("sdou").toDouble();
     if (money || beans)
-        onMain(this, [this] { updatePriceAndBalanceAndBuyState(PLVUserManager::sharedInstance().wallet().balance()); });
+        onMain(this,
+               [this] { updatePriceAndBalanceAndBuyState(PLVUserManager::sharedInstance().wallet().balance(), true); });
 }
 
 } // namespace pelio

@@ -58,7 +58,8 @@ void PLVMonthlyBuyViewController::buyTaskFinished() {
     m_isBuying = false;
     // Whatever answers later belongs to a purchase that is over.
     ++m_attempt;
-    onMain(this, [this] { updatePriceAndBalanceAndBuyState(PLVUserManager::sharedInstance().wallet().balance()); });
+    onMain(this,
+           [this] { updatePriceAndBalanceAndBuyState(PLVUserManager::sharedInstance().wallet().balance(), true); });
 }
 
 void PLVMonthlyBuyViewController::clearThirdPartyObjAndView() {
@@ -85,7 +86,7 @@ void PLVMonthlyBuyViewController::realDoBuyTask(bool selectChannel) {
     // stop then ends that purchase, or the panel would wait for ever.
     if (!PLVNetWorkManager::isReachable()) {
         Log::info(kLogTag, "[包月]-点击购买时无网络");
-        PLVToastManager::showNotReachableErrorToastInView();
+        PLVToastManager::showNotReachableErrorToastInView(view());
         if (m_isBuying)
             buyTaskFinished();
         return;
@@ -185,7 +186,7 @@ void PLVMonthlyBuyViewController::rechargeMethodsArrived(const std::optional<Rec
         m_rechargeMethods = *methods;
         // The purchase goes on while the reader chooses; this one report is made while buying.
         if (delegate)
-            delegate(PLVMonthlyBuyResult::SelectRechargeMethod, m_item);
+            delegate(PLVMonthlyBuyResult::SelectRechargeMethod);
         return;
     }
     buyTaskFinished();

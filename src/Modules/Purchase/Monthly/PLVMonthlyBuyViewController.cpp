@@ -47,10 +47,6 @@ PLVMonthlyBuyViewController::~PLVMonthlyBuyViewController() {
     clearThirdPartyObjAndView();
 }
 
-bool PLVMonthlyBuyViewController::covers(double balance, double price) {
-    return hundredths(balance) >= hundredths(price);
-}
-
 QString PLVMonthlyBuyViewController::isAutoRenewMonthly() const {
     if (m_autoRenew && outsideChannelsAllowed())
         return "1";
@@ -109,7 +105,7 @@ void PLVMonthlyBuyViewController::initContentView() {
     bottomSeperatorLine()->setHidden(false);
     updateTitle();
     adaptDisplayModeForSubViews();
-    updatePriceAndBalanceAndBuyState(PLVUserManager::sharedInstance().wallet().balance(), true);
+    updatePriceAndBalanceAndBuyState(PLVUserManager::sharedInstance().wallet().balance(), false, true);
 }
 
 void PLVMonthlyBuyViewController::configDisplayMode(bool night) {
@@ -130,9 +126,12 @@ void PLVMonthlyBuyViewController::adaptDisplayModeForSubViews() {
 // --- Configuration ---
 
 void PLVMonthlyBuyViewController::configWithModel(const MonthlyPtr& model, qint64 batchIndex, qint64 couponId,
-                                                  const QString& bookName) {
-    m_model = model;
+                                                  const QString& bookName, PLVMonthlySuperViewType superViewType) {
+    m_superViewType = superViewType;
     m_bookName = bookName;
+    if (m_tableView)
+        adaptDisplayModeForSubViews();
+    m_model = model;
     if (model) {
         if (MonthlyItemPtr chosen = model->getItemByIndex(batchIndex))
             m_item = chosen;
@@ -141,9 +140,9 @@ void PLVMonthlyBuyViewController::configWithModel(const MonthlyPtr& model, qint6
     }
     updateTitle();
     onMain(this, [this] {
-        updatePriceAndBalanceAndBuyState(PLVUserManager::sharedInstance().wallet().balance(), true);
-        autoShowRefreshBalanceNotice(false);
+        updatePriceAndBalanceAndBuyState(PLVUserManager::sharedInstance().wallet().balance(), false, true);
     });
+    autoShowRefreshBalanceNotice(false);
     // A recharge of an earlier showing ends here; one under way for this purchase goes on.
     if (!m_isBuying)
         clearThirdPartyObjAndView();
@@ -197,16 +196,15 @@ void PLVMonthlyBuyViewController::refreshIconStateStart() {
 }
 
 void PLVMonthlyBuyViewController::checkLoginAfterBalanceRefused(bool refreshAgain) {
-    // Another account takes the panel over; the same one, logged in again, has its balance asked once more.
+    // Another account takes the panel over; otherwise the icon asks for the balance once more.
     PLVUserManager::sharedInstance().autoCheckLoginOpt(LoginGateOption::IdentityFailed |
                                                            LoginGateOption::ReportOtherUser,
                                                        this, [this, refreshAgain](LoginGateOutcome outcome) {
-                                                           if (outcome == LoginGateOutcome::OtherUser) {
-                                                               if (!m_isBuying)
-                                                                   report(PLVMonthlyBuyResult::AccountChanged);
-                                                               return;
-                                                           }
-                                                           if (refreshAgain && outcome == LoginGateOutcome::SameUser)
+                                                           if (outcome == LoginGateOutcome::OtherUser && !m_isBuying)
+                                                               return report(PLVMonthlyBuyResult::AccountChanged);
+                                                           // While a purchase runs, another account's balance is
+                                                           // asked for as well; a cancelled login asks nothing.
+                                                           if (refreshAgain && outcome != LoginGateOutcome::Cancelled)
                                                                refreshIconStateStart();
                                                        });
 }
@@ -219,8 +217,9 @@ void PLVMonthlyBuyViewController::updateUserBalance(std::function<void(BalanceRe
     PLVUserManager::sharedInstance().wallet().updateBalance(this, [this, done](BalanceResult result) {
         if (result == BalanceResult::Updated) {
             Log::info(kLogTag, "[包月]-刷新余额成功");
-            onMain(this,
-                   [this] { updatePriceAndBalanceAndBuyState(PLVUserManager::sharedInstance().wallet().balance()); });
+            onMain(this, [this] {
+                updatePriceAndBalanceAndBuyState(PLVUserManager::sharedInstance().wallet().balance(), false);
+            });
         } else {
             Log::info(kLogTag, QString("[包月]-刷新余额失败%1").arg(static_cast<int>(result)));
         }
@@ -236,19 +235,22 @@ double PLVMonthlyBuyViewController::deduction() const {
     return std::min(m_coupon->beanPrice, m_item->sdou);
 }
 
-void PLVMonthlyBuyViewController::updatePriceAndBalanceAndBuyState(double balance, bool forceReloadTable) {
+void PLVMonthlyBuyViewController::updatePriceAndBalanceAndBuyState(double balance, bool animated,
+                                                                   bool forceReloadTable) {
     if (!m_item) {
         if (m_bottomView)
             m_bottomView->buyButton()->setButtonState(ButtonState::CanNotBuy, false);
         return;
     }
-    const double toPay =
-        static_cast<double>(std::max<qint64>(hundredths(m_item->sdou) - hundredths(deduction()), 0)) / 100;
-    const bool covered = covers(balance, toPay);
+    const double price = m_item->sdou;
+    const double coupon = m_coupon ? m_coupon->beanPrice : 0;
+    const double toPay = static_cast<double>(std::max<qint64>(hundredths(price) - hundredths(coupon), 0)) / 100;
+    // Counted in whole hundredths, so that a balance that is exactly enough is never short by a rounding.
+    const bool covered = hundredths(price) <= hundredths(coupon) + hundredths(balance);
     // While the notice says that paid beans are on their way, the panel waits for them instead of recharging again.
     m_payment = covered || m_noticeView ? MonthlyPayment::Beans : MonthlyPayment::Recharge;
     if (covered && m_noticeView)
-        onMain(this, [this] { autoShowRefreshBalanceNotice(false); });
+        autoShowRefreshBalanceNotice(false);
     m_sumPriceValue = m_payment == MonthlyPayment::Beans ? toPay : m_item->money;
     // A chosen coupon that the recharge leaves unused is counted at every update that leads to the recharge.
     if (m_payment == MonthlyPayment::Recharge && m_coupon && m_coupon->beanId >= 0)
@@ -268,19 +270,34 @@ void PLVMonthlyBuyViewController::updatePriceAndBalanceAndBuyState(double balanc
         m_bottomView->buyButton()->setButtonState(m_payment == MonthlyPayment::Recharge ? ButtonState::Recharge
                                                   : covered                             ? ButtonState::Buy
                                                                                         : ButtonState::CanNotBuy,
-                                                  false);
+                                                  animated);
     // The same rows are refreshed where they stand: a reload would end a touch that is on them.
     if (!reload) {
         if (m_packageCell)
             m_packageCell->configCell(m_item->money, m_item->sdou, m_item->month);
         if (m_couponCell && m_coupon)
             m_couponCell->updateInfoValueWithLowPrice(deduction());
+        // The balance is held against what is left of the price after the whole coupon, even below nothing.
         if (m_balanceCell)
-            m_balanceCell->configCellWithBalance(balance, m_sumPriceValue);
+            m_balanceCell->configCellWithBalance(balance, m_payment == MonthlyPayment::Beans ? price - coupon : price);
         return;
     }
     m_tableView->reloadData();
     m_tableView->layoutIfNeeded();
+}
+
+void PLVMonthlyBuyViewController::minusBeanCouponPrice() {
+    const qint64 price = m_item ? hundredths(m_item->sdou) : 0;
+    const qint64 coupon = m_coupon ? hundredths(m_coupon->beanPrice) : 0;
+    m_sumPriceValue = m_item && price > coupon ? static_cast<double>(price - coupon) / 100 : 0;
+}
+
+QString PLVMonthlyBuyViewController::requestBuyTypeParamValue() const {
+    if (!m_purType)
+        return "2";
+    if (*m_purType == 3)
+        return m_isBatchBuy ? "3" : "2";
+    return "1";
 }
 
 QList<PLVMonthlyBuyViewController::Row> PLVMonthlyBuyViewController::layoutRows() const {
@@ -293,6 +310,11 @@ QList<PLVMonthlyBuyViewController::Row> PLVMonthlyBuyViewController::layoutRows(
 }
 
 void PLVMonthlyBuyViewController::autoShowRefreshBalanceNotice(bool show) {
+    // Queued behind whatever update was queued before it, so that updates run in the order they were asked for.
+    onMain(this, [this, show] { showRefreshBalanceNotice(show); });
+}
+
+void PLVMonthlyBuyViewController::showRefreshBalanceNotice(bool show) {
     if (show == (m_noticeView != nullptr) || (show && !contentView()))
         return;
     if (show) {
@@ -308,7 +330,7 @@ void PLVMonthlyBuyViewController::autoShowRefreshBalanceNotice(bool show) {
         m_noticeView = nullptr;
     }
     if (m_tableView)
-        updatePriceAndBalanceAndBuyState(PLVUserManager::sharedInstance().wallet().balance());
+        updateViewHeight();
 }
 
 void PLVMonthlyBuyViewController::updateViewHeight() {
@@ -355,7 +377,7 @@ TableViewCell* PLVMonthlyBuyViewController::cellForRow(TableView& table, IndexPa
     case Row::Coupon: {
         auto* cell = table.dequeueAs<PLVBatchBuyBeanCouponInfoCell>("beanCouponCellIdentifier", m_displayMode);
         cell->setName("monthly.coupon");
-        cell->monthlyConfigCell(m_coupon, m_model && m_model->hasBeanCoupon() && m_coupon);
+        cell->monthlyConfigCell(m_coupon, m_model && m_model->hasBeanCoupon());
         // The row tells what the coupon takes off this package, never more than its price.
         if (m_coupon)
             cell->updateInfoValueWithLowPrice(deduction());
@@ -415,7 +437,7 @@ void PLVMonthlyBuyViewController::spaceSingleTouchAction() {
 
 void PLVMonthlyBuyViewController::beforeHideViewController() {
     // Making room for the channel chooser is no end of the purchase.
-    if (!m_isGoingToSelectRechargeMethod && m_isBuying)
+    if (!m_isGoingToSelectRechargeMethod)
         buyTaskFinished();
 }
 
@@ -479,7 +501,7 @@ void PLVMonthlyBuyViewController::continueBuy(ButtonState) {
     m_rechargeSuccess = false;
     if (!PLVNetWorkManager::isReachable()) {
         Log::info(kLogTag, "[包月]-点击购买时无网络");
-        PLVToastManager::showNotReachableErrorToastInView();
+        PLVToastManager::showNotReachableErrorToastInView(view());
         return;
     }
     // The channels are offered as the app stood at the tap.
@@ -496,8 +518,8 @@ void PLVMonthlyBuyViewController::continueBuy(ButtonState) {
 }
 
 void PLVMonthlyBuyViewController::report(PLVMonthlyBuyResult result) {
-    if (delegate)
-        delegate(result, m_item);
+    if (const auto owner = autoGetDelegate())
+        owner(result);
 }
 
 } // namespace pelio

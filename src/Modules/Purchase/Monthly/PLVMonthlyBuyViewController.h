@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace pelio {
 
@@ -31,16 +32,21 @@ enum class PLVMonthlySuperViewType { Other = 0, Reader = 1, AreaOrWebPage = 2, V
 
 // What the monthly purchase panel tells its owner.
 enum class PLVMonthlyBuyResult {
-    Bought = 0,
-    Failed = 1, // a toast said why; the panel stays, ready to buy again
+    Success = 0, // never reported as a result: the owner hears of a purchase through its success call
+    Failed = 1,  // a toast said why; the panel stays, ready to buy again
     Closed = 3,
     AccountChanged = 4,
     SelectPackage = 6,
     SelectCoupon = 7,
     OfferChanged = 8,
     GotoMonthlyArea = 9,
+    ClearCouponAndSelect = 10, // not sent by the panel: the owner drops the coupon and shows the coupon chooser
+    CloseAndReload = 11,       // not sent by the panel: the owner closes the panels
     SelectRechargeMethod = 12, // the channels are in rechargeMethods()
 };
+
+// A result from its number: 0 to 12 only, none for anything else.
+std::optional<PLVMonthlyBuyResult> monthlyBuyResultFromRaw(qint64 raw);
 
 // What a purchase that went through tells its owner besides the package.
 enum class MonthlyBuyRetOpt {
@@ -80,20 +86,29 @@ public:
     ~PLVMonthlyBuyViewController() override;
 
     // The owner hears every result once; nothing is reported while a purchase runs, except its own end and the
-    // request for a channel. With Bought, retOptions() tells what the purchase brought.
-    std::function<void(PLVMonthlyBuyResult, const MonthlyItemPtr&)> delegate;
+    // request for a channel. A purchase that went through is told by the success call instead, with the package of
+    // the reply (none when it names none) and what the purchase brought.
+    std::function<void(PLVMonthlyBuyResult)> delegate;
+    std::function<void(const MonthlyItemPtr& item, MonthlyBuyRetOpts optionBits)> successDelegate;
+    // The owner to tell, none while a purchase runs.
+    std::function<void(PLVMonthlyBuyResult)> autoGetDelegate() const { return m_isBuying ? nullptr : delegate; }
 
-    void configWithModel(const MonthlyPtr& model, qint64 batchIndex, qint64 couponId, const QString& bookName);
-    // Over the reader, a book that the membership leaves out is named before anything is bought.
-    void setSuperViewType(PLVMonthlySuperViewType type) { m_superViewType = type; }
+    // `superViewType` names the screen that opened the flow: over the reader, a book that the membership leaves out
+    // is named before anything is bought.
+    void configWithModel(const MonthlyPtr& model, qint64 batchIndex, qint64 couponId, const QString& bookName,
+                         PLVMonthlySuperViewType superViewType);
     void configDisplayMode(bool night) override;
 
-    // Amounts in whole hundredths, so that an exact balance is never short.
-    static bool covers(double balance, double price);
     // "1" on with the outside channels allowed, "2" for a store recharge, "0" otherwise.
     QString isAutoRenewMonthly() const;
     // The yuan price as a recharge sends it: "6" for 6 and 6.04, "6.50" for 6.5.
     static QString yuanText(double money);
+    // A coupon is known by its model here; by its id alone it is worth nothing.
+    static double getBeanValueById(qint64) { return 0; }
+    // The total as the package price less the coupon, nothing when the coupon is worth as much or more.
+    void minusBeanCouponPrice();
+    // The purchase kind as the server names it: "2" unless a batch kind was set.
+    QString requestBuyTypeParamValue() const;
 
     // The purchase task. `selectChannel` asks the server for the channels first when the package needs a recharge.
     void realDoBuyTask(bool selectChannel);
@@ -130,9 +145,10 @@ private:
     QList<Row> layoutRows() const;
     double deduction() const;
     // A new configuration, or another set of rows, reloads the table; otherwise the rows are updated in place.
-    void updatePriceAndBalanceAndBuyState(double balance, bool forceReloadTable = false);
+    void updatePriceAndBalanceAndBuyState(double balance, bool animated, bool forceReloadTable = false);
     void updateViewHeight();
     void autoShowRefreshBalanceNotice(bool show = true);
+    void showRefreshBalanceNotice(bool show);
     void updateTitle();
     // The balance asked in the background at each showing, and at a tap on the row's icon, which says how it went.
     void refreshBalance();
@@ -206,6 +222,8 @@ private:
     // Each purchase has a number, so that an answer of one that has ended is dropped.
     quint64 m_attempt = 0;
     PLVMonthlySuperViewType m_superViewType = PLVMonthlySuperViewType::Other;
+    std::optional<int> m_purType;
+    bool m_isBatchBuy = true;
     bool m_autoRenew = true;
     bool m_startingRefresh = false;
     QList<Row> m_rows;

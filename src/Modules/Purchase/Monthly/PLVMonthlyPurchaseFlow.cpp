@@ -93,16 +93,21 @@ void PLVMonthlyPurchaseFlow::show(PLVSlidePanelBaseViewController* panel, bool b
         m_transView = new PLVSlidePanelTransView(screenBounds());
     panel->view()->setFrame(screenBounds());
     panel->configDisplayMode(m_night);
-    if (!m_shown || !m_shown->isShown())
-        panel->slideIntoViewController(m_screen, m_transView, true);
-    else if (m_shown != panel) {
+    const bool mask = !m_notShowMask;
+    if (!m_shown || !m_shown->isShown()) {
+        // The first panel slides in a moment after it was asked for, as the chapter purchase's does.
+        m_slideIn = after(PLVPurchaseManager::kSlideInDelay, this, [this, mask, panel = QPointer(panel)] {
+            if (panel && m_screen && m_shown == panel)
+                panel->slideIntoViewController(m_screen, m_transView, mask);
+        });
+    } else if (m_shown != panel) {
         if (panel->view()->superview())
             panel->view()->removeFromSuperview();
         panel->removeFromParent();
         if (byPush)
-            panel->pushIntoViewController(m_screen, m_shown, m_transView, true);
+            panel->pushIntoViewController(m_screen, m_shown, m_transView, mask);
         else
-            panel->showInViewController(m_screen, m_shown, m_transView, true);
+            panel->showInViewController(m_screen, m_shown, m_transView, mask);
     }
     m_shown = panel;
 }
@@ -126,10 +131,14 @@ void PLVMonthlyPurchaseFlow::showBuyPanel(bool byPush) {
     if (!m_buyPanel) {
         m_buyPanel = new PLVMonthlyBuyViewController;
         m_buyPanel->setParent(this);
-        m_buyPanel->delegate = [this](PLVMonthlyBuyResult result, const MonthlyItemPtr& item) {
+        m_buyPanel->successDelegate = [this](const MonthlyItemPtr& item, MonthlyBuyRetOpts optionBits) {
+            bought(item, optionBits);
+        };
+        m_buyPanel->delegate = [this](PLVMonthlyBuyResult result) {
             switch (result) {
-            case PLVMonthlyBuyResult::Bought:
-                return bought(item, m_buyPanel->retOptions());
+            case PLVMonthlyBuyResult::Success:
+                // A purchase that went through comes by the success call.
+                return;
             case PLVMonthlyBuyResult::SelectPackage:
                 return showChooser();
             case PLVMonthlyBuyResult::SelectCoupon:
@@ -150,13 +159,16 @@ void PLVMonthlyPurchaseFlow::showBuyPanel(bool byPush) {
                 if (m_superViewType != PLVMonthlySuperViewType::Reader)
                     showBuyPanel(false);
                 return;
+            case PLVMonthlyBuyResult::ClearCouponAndSelect:
+                updateMonthlyCouponID(CouponId::kNone);
+                return showCouponChooser();
             case PLVMonthlyBuyResult::Closed:
+            case PLVMonthlyBuyResult::CloseAndReload:
                 return finish(false);
             }
         };
     }
-    m_buyPanel->setSuperViewType(m_superViewType);
-    m_buyPanel->configWithModel(m_offer, m_index, m_couponId, m_book ? m_book->bookName : QString());
+    m_buyPanel->configWithModel(m_offer, m_index, m_couponId, m_book ? m_book->bookName : QString(), m_superViewType);
     show(m_buyPanel, byPush);
 }
 
@@ -269,7 +281,7 @@ void PLVMonthlyPurchaseFlow::configureCurrentViewController() {
         m_couponChooser->configureWithType(PLVBeanCouponSelectPanel::kTypeMonthly,
                                            m_offer ? m_offer->beanInfo : QList<BeanCouponPtr>(), m_couponId, false);
     else if (m_buyPanel && m_shown == m_buyPanel)
-        m_buyPanel->configWithModel(m_offer, m_index, m_couponId, bookName);
+        m_buyPanel->configWithModel(m_offer, m_index, m_couponId, bookName, m_superViewType);
     else if (m_chooser && m_shown == m_chooser)
         m_chooser->configureDataModel(m_offer, m_index);
 }
@@ -292,8 +304,9 @@ void PLVMonthlyPurchaseFlow::logShown(bool shown) {
 
 void PLVMonthlyPurchaseFlow::finish(bool bought) {
     logShown(false);
+    m_slideIn.cancel();
     if (m_shown && m_shown->isShown() && m_screen)
-        m_shown->slideOutFromViewController(m_screen, m_transView, true);
+        m_shown->slideOutFromViewController(m_screen, m_transView, !m_notShowMask);
     if (auto completion = std::exchange(m_completion, {}))
         completion(bought);
     deleteLater();

@@ -5,6 +5,7 @@
 #include "Modules/Purchase/PLVMonthlyModel.h"
 #include "Modules/Purchase/PurchasePanels.h"
 #include "Modules/WebPage/Books/PurchasePorts.h"
+#include "Platform/System/Clock.h"
 
 #include <QObject>
 #include <QPointer>
@@ -39,6 +40,8 @@ public:
     void setSuperViewType(PLVMonthlySuperViewType type) { m_superViewType = type; }
     // The panels' colours: the reader's by night, day everywhere else.
     void setNight(bool night) { m_night = night; }
+    // Panels without the dimming behind them, as over the reader.
+    void setNotShowMask(bool notShowMask) { m_notShowMask = notShowMask; }
 
     // The offer of a book (or of none); a valid offer only with Received.
     static void staticGetMonthlyInfoForBook(const QString& bookId, const QObject* owner,
@@ -72,6 +75,7 @@ private:
     MonthlyPtr m_offer;
     PLVMonthlySuperViewType m_superViewType = PLVMonthlySuperViewType::AreaOrWebPage;
     bool m_night = false;
+    bool m_notShowMask = false;
     bool m_loggedShown = false;
     qint64 m_index = 0;
     // The coupon that pays part of the package: the package's own at first, then the reader's choice.
@@ -82,6 +86,7 @@ private:
     QPointer<PLVBeanCouponSelectPanel> m_couponChooser;
     QPointer<PLVSlidePanelTransView> m_transView;
     QPointer<PLVSlidePanelBaseViewController> m_shown;
+    Timer m_slideIn;
 };
 
 } // namespace pelio

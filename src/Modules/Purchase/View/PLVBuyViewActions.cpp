@@ -18,6 +18,7 @@ namespace {
 
 constexpr char kLogTag[] = "purchase";
 constexpr char kPage[] = "ios_pv_buy";
+constexpr quint64 kAutoBuyingToast = 0x6175746f; // any number other toasts do not use
 
 QString decimal(qint64 value) {
     return QString::number(value);
@@ -48,7 +49,7 @@ void PLVBuyViewController::buyButtonClickWithType(ButtonState state) {
     if (state == ButtonState::Recharge) {
         reportClick("ios_click_buy_dorecharge", kPage, getExtInfoDic());
         Log::info(kLogTag, buyDescription() + "[书籍购买]-点击充值购买");
-        return report(PLVBuyResult::GoToRecharge);
+        return report(PLVBuyResult::NeedRecharge);
     }
 
     Log::info(kLogTag, buyDescription() + "[书籍购买]-点击购买");
@@ -192,7 +193,7 @@ void PLVBuyViewController::sendBuy(const RequestParams& params, BuyCompletion co
                                    onMain(self, [self, params, completion, resent, code, data = data.toObject()] {
                                        if (!resent)
                                            return self->handleBuyReply(code, data, completion, params);
-                                       self->finishPurchase(self->retHandle(code, data), data, completion);
+                                       self->handleResentBuyReply(code, data, completion, params);
                                    });
                                });
 }
@@ -202,14 +203,16 @@ void PLVBuyViewController::tryAutoPurchaseForModel(const BatchBuyPtr& model,
     if (isBusy() || !buyModel || buyModel != model)
         return completion(PLVBuyResult::Failed, {});
     if (!PurchaseMoney::canAfford(currentBalance(), sumPriceValue))
-        return completion(PLVBuyResult::GoToRecharge, {});
+        return completion(PLVBuyResult::NeedRecharge, {});
     if (!PLVNetWorkManager::isReachable()) {
         PLVToastManager::showNotReachableErrorToastInView();
         return completion(PLVBuyResult::Failed, {});
     }
-    PLVToastManager::showIndicatorToastWithName("StringThirdPartyPay_AutoBuying");
+    PLVToastManager::showNoticeToastWithName("StringThirdPartyPay_AutoBuying", PLVToastMark::Loading);
+    // Named, so that only this toast goes at the end: the outcome's own toast, which has replaced it, stays.
+    onMain(this, [] { PLVToastManager::sharedManager().setToastIdentifier(kAutoBuyingToast); });
     buyRequestWithBlockWithCompletion([this, completion](PLVBuyResult result, const QJsonObject& data) {
-        PLVToastManager::dismissToast();
+        PLVToastManager::dismissToastWithIdentifier(kAutoBuyingToast);
         if (m_purType == PurchaseType::Chapter && result == PLVBuyResult::Bought)
             updateAutoBuyAfterBuy();
         completion(result, getChapterIdsFromRet(data).value_or(QStringList()));

@@ -167,9 +167,8 @@ void PLVBuyViewController::updateViewWithBuyType(std::optional<PurchaseType> typ
     if (type != PurchaseType::Chapter) {
         setContentHeight(noticeHeight() + kWholeBookHeight);
         recommendMatchChapterCount = -1;
+        // The new height is taken when the panel next slides in.
         configCurTitle(localized("StringPurchaseTheWholeBookToBuy"));
-        if (initRet() && contentView())
-            layOutPanel();
         return;
     }
     recommendMatchChapterCount = buyModel ? buyModel->hasRecommondCount() : -1;
@@ -260,8 +259,8 @@ TableViewCell* PLVBuyViewController::cellForRow(TableView& table, IndexPath path
     case Row::Balance: {
         auto* cell = table.dequeueAs<PLVBatchBuyBalanceInfoCell>("balanceCellIdentifier", m_displayMode);
         m_balanceCell = cell;
-        cell->adaptDisplayMode();
         configBalanceCell(*cell);
+        cell->adaptDisplayMode();
         return cell;
     }
     case Row::AutoBuy: {
@@ -319,10 +318,10 @@ void PLVBuyViewController::didSelectRow(int row) {
         if (m_purType != PurchaseType::Chapter)
             return;
         Log::info(kLogTag, "[书籍购买]-选章节批次");
-        return report(PLVBuyResult::BatchChooser);
+        return report(PLVBuyResult::ChooseBatch);
     case Row::Coupon:
         Log::info(kLogTag, "[书籍购买]-选代金券");
-        return report(PLVBuyResult::CouponChooser);
+        return report(PLVBuyResult::ChooseCoupon);
     case Row::Balance:
     case Row::AutoBuy:
         return;
@@ -342,7 +341,7 @@ void PLVBuyViewController::report(PLVBuyResult result, const QStringList& chapte
 
 void PLVBuyViewController::spaceSingleTouchAction() {
     Log::info(kLogTag, "[书籍购买]-隐藏购买页界面");
-    report(PLVBuyResult::Closed);
+    report(PLVBuyResult::PanelClosed);
 }
 
 double PLVBuyViewController::currentBalance() const {

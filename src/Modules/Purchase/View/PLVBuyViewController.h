@@ -63,6 +63,8 @@ public:
     virtual void updateViewWithBuyType(std::optional<PurchaseType> type);
     virtual void adaptDisplayModeForSubViews();
     bool userHasMonthlyDis() const;
+    // Coupons are priced by the coupon row, never by their id.
+    double getBeanValueById(qint64 /*couponId*/) const { return 0; }
 
     // --- Price, balance and the button ---
 
@@ -169,7 +171,8 @@ protected:
     QPointer<PLVBatchBuyChapterInfoCell> m_chapterCell;
     QPointer<PLVBatchBuyBalanceInfoCell> m_balanceCell;
     QPointer<PLVBatchBuyAutoBuyInfoCell> m_autoBuyCell;
-    // The rows as last loaded; heights, cells and taps follow them, not the rule of the moment.
+    // The rows as last loaded by a configuration; heights, cells and taps follow them until the next one, even when a
+    // balance refresh has changed the rule meanwhile.
     QList<Row> m_rows;
     // The login gate of a tap is open.
     bool m_awaitingLogin = false;
@@ -180,6 +183,10 @@ private:
     void sendBuy(const RequestParams& params, BuyCompletion completion, bool resent);
     void handleBuyReply(int code, const QJsonObject& data, const BuyCompletion& completion,
                         const RequestParams& params);
+    void handleResentBuyReply(int code, const QJsonObject& data, const BuyCompletion& completion,
+                              const RequestParams& params);
+    // The success toast of a purchase, with the saving when the server charged less than the price sent.
+    void boughtToast(const QJsonObject& data, const RequestParams& params);
     void buyReloginOutcome(LoginGateOutcome outcome, const BuyCompletion& completion, const RequestParams& params,
                            const QJsonObject& firstData);
     void finishPurchase(PLVBuyResult result, const QJsonObject& data, const BuyCompletion& completion);

@@ -51,12 +51,6 @@ void PLVBuyViewController::showDisplay(double balance, bool animated) {
     if (m_balanceCell)
         m_balanceCell->configCellWithBalance(balance, sumPriceValue);
     updateButtonState(balance, animated);
-
-    // The rows that were loaded decide heights and taps; once the balance changes the rule, they are loaded again.
-    if (m_purType == PurchaseType::Chapter && m_rows.contains(Row::FastBuyTip) != isShowRecommondTip()) {
-        updateViewWithBuyType(m_purType);
-        reloadRows();
-    }
 }
 
 void PLVBuyViewController::updateButtonState(double balance, bool animated) {

@@ -14,6 +14,8 @@
 
 #include <QJsonArray>
 
+#include <cmath>
+
 namespace pelio {
 namespace {
 
@@ -125,7 +127,7 @@ PLVBuyResult PLVBuyViewController::retHandle(int code, const QJsonObject& data) 
         break;
     case SpendCode::kLimitedFree:
         outcome = {"[书籍购买]-本书限时免费，无需购买", "StringToastChargeBecomeLimitFree", PLVToastMark::Success,
-                   PLVBuyResult::FreeOrMonthly};
+                   PLVBuyResult::LimitedFree};
         break;
     case SpendCode::kMemberMonthlyBook: {
         if (!users.isMonthlyUser()) {
@@ -135,46 +137,46 @@ PLVBuyResult PLVBuyViewController::retHandle(int code, const QJsonObject& data) 
         const bool monthly = PLVAppInfoManager::sharedInstance().supportMonthly();
         outcome = {"[书籍购买]-包月用户不能也无需购买包月书籍",
                    monthly ? "StringMonthlyBookAvailable" : "StringToastChargeBecomeLimitFree",
-                   monthly ? PLVToastMark::Error : PLVToastMark::Success, PLVBuyResult::FreeOrMonthly};
+                   monthly ? PLVToastMark::Error : PLVToastMark::Success, PLVBuyResult::LimitedFree};
         break;
     }
     case SpendCode::kNotPaidBook:
         outcome = {"[书籍购买]-该书不是收费书籍，无需购买", "StringToastChargeBecomeFree", PLVToastMark::Success,
-                   PLVBuyResult::NotPaidBook};
+                   PLVBuyResult::NotCharged};
         break;
     case 20203:
     case SpendCode::kNoBatchPurchase:
     case 20205:
         outcome = {"[书籍购买]-购买失败，批量购买章节数量不存在，折扣不一致", "StringPruchaseBatchNotExist",
-                   PLVToastMark::Error, PLVBuyResult::RefetchBatchInfo};
+                   PLVToastMark::Error, PLVBuyResult::RefreshBatchInfo};
         break;
     case 20226:
         outcome = {"[书籍购买]-购买失败，代金券不存在", "StringPruchaseCouponNotExist", PLVToastMark::Error,
-                   PLVBuyResult::RefetchBatchInfo};
+                   PLVBuyResult::RefreshBatchInfo};
         break;
     case 20227:
         outcome = {"[书籍购买]-购买失败，代金券已经过期", "StringPruchaseCouponOverdue", PLVToastMark::Error,
-                   PLVBuyResult::RefetchBatchInfo};
+                   PLVBuyResult::RefreshBatchInfo};
         break;
     case 20228:
         outcome = {"[书籍购买]-购买失败，代金券已使用", "StringPruchaseCouponAlreadyUsed", PLVToastMark::Error,
-                   PLVBuyResult::RefetchBatchInfo};
+                   PLVBuyResult::RefreshBatchInfo};
         break;
     case SpendCode::kBadExtraDiscount:
     case SpendCode::kNotMember:
         users.wallet().updateBalance();
         outcome = {"[书籍购买]-购买失败，用户为非包月用户无法享受包月额外折扣", nullptr, PLVToastMark::None,
-                   PLVBuyResult::RefetchBatchInfo};
+                   PLVBuyResult::RefreshBatchInfo};
         break;
     case SpendCode::kPriceUp:
         if (hasInfo)
             priceRose(info);
         outcome = {"[书籍购买]-购买失败，价格变高", "StringPurchaseBuyBookPriceUp", PLVToastMark::Error,
-                   PLVBuyResult::RefreshBook};
+                   PLVBuyResult::RefreshBookAndBatchInfo};
         break;
     case 20225:
         outcome = {"[书籍购买]-购买失败，不支持批量购买", "StringPurchaseBuyFailure", PLVToastMark::Error,
-                   PLVBuyResult::RefreshBook};
+                   PLVBuyResult::RefreshBookAndBatchInfo};
         break;
     case PayCode::kMissingParameter:
     case PayCode::kTransportFailed:
@@ -202,23 +204,25 @@ void PLVBuyViewController::priceRose(const QJsonObject& info) {
     onMain(this, [this] { refreshChapterCellPrice(); });
 }
 
+void PLVBuyViewController::boughtToast(const QJsonObject& data, const RequestParams& params) {
+    // A saving is announced only when the server charged less than the price that was sent.
+    const auto charged = amountOf(data.value("info").toObject().value("price"), false);
+    const double sent = params.value("price").toDouble();
+    const qint64 saved = charged ? PurchaseMoney::hundredths(sent) - PurchaseMoney::hundredths(*charged) : 0;
+    if (saved > 0)
+        PLVToastManager::showNoticeToastWithMsg(localized("StringToastPriceBecomeLow") +
+                                                    PurchaseMoney::amountText(QString::asprintf("%.1f", saved / 100.0),
+                                                                              localized("StringPurchaseUnitBookBean")),
+                                                PLVToastMark::Success);
+    else
+        PLVToastManager::showNoticeToastWithName("StringToastBuySuccess", PLVToastMark::Success);
+}
+
 void PLVBuyViewController::handleBuyReply(int code, const QJsonObject& data, const BuyCompletion& completion,
                                           const RequestParams& params) {
     const PLVBuyResult result = retHandle(code, data);
-    if (code == PayCode::kSuccess) {
-        // A saving is announced only when the server charged less than the price that was sent.
-        const auto charged = amountOf(data.value("info").toObject().value("price"), false);
-        const double sent = params.value("price").toDouble();
-        const qint64 saved = charged ? PurchaseMoney::hundredths(sent) - PurchaseMoney::hundredths(*charged) : 0;
-        if (saved > 0)
-            PLVToastManager::showNoticeToastWithMsg(
-                localized("StringToastPriceBecomeLow") +
-                    PurchaseMoney::amountText(QString::asprintf("%.1f", saved / 100.0),
-                                              localized("StringPurchaseUnitBookBean")),
-                PLVToastMark::Success);
-        else
-            PLVToastManager::showNoticeToastWithName("StringToastBuySuccess", PLVToastMark::Success);
-    }
+    if (code == PayCode::kSuccess)
+        boughtToast(data, params);
     if (result != PLVBuyResult::IdentityFailed)
         return finishPurchase(result, data, completion);
 
@@ -246,6 +250,15 @@ void PLVBuyViewController::buyReloginOutcome(LoginGateOutcome outcome, const Buy
     }
 }
 
+// The purchase sent again after a new login: a second refusal of the identity ends it as one.
+void PLVBuyViewController::handleResentBuyReply(int code, const QJsonObject& data, const BuyCompletion& completion,
+                                                const RequestParams& params) {
+    const PLVBuyResult result = retHandle(code, data);
+    if (code == PayCode::kSuccess)
+        boughtToast(data, params);
+    finishPurchase(result, data, completion);
+}
+
 void PLVBuyViewController::finishPurchase(PLVBuyResult result, const QJsonObject& data,
                                           const BuyCompletion& completion) {
     m_isBuying = false;
@@ -264,12 +277,12 @@ std::optional<QStringList> PLVBuyViewController::getChapterIdsFromRet(const QJso
     const QJsonValue info = data.value("info");
     if (!info.isObject() || !info.toObject().value("chapterIds").isArray())
         return std::nullopt;
+    // Chapter ids are whole numbers; a list with anything else in it names no chapters.
     QStringList ids;
     for (const QJsonValue& id : info.toObject().value("chapterIds").toArray()) {
-        if (id.isDouble())
-            ids.append(QString::number(static_cast<qint64>(id.toDouble())));
-        else if (id.isString() && !id.toString().isEmpty())
-            ids.append(id.toString());
+        if (!id.isDouble() || id.toDouble() != std::trunc(id.toDouble()))
+            return std::nullopt;
+        ids.append(QString::number(id.toInteger()));
     }
     return ids;
 }

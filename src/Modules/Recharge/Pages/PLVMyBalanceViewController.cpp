@@ -66,7 +66,9 @@ void PLVMyBalanceViewController::rechargeAction() {
 }
 
 void PLVMyBalanceViewController::recharge() {
-    reportClick(60007, Stat::Click_Mine_BeansRecharge, Stat::PageView_MineTab);
+    // The click of our own statistics first, then the numbered event.
+    reportClick(Stat::Click_Mine_BeansRecharge, Stat::PageView_MineTab);
+    reportEvent(60007);
     PLVUserManager::sharedInstance().wallet().updateBalance();
 
     if (!PLVAppInfoManager::sharedInstance().needReleaseToUse()) {

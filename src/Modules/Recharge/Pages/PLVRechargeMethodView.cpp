@@ -69,6 +69,7 @@ PLVRechargeMethodView::PLVRechargeMethodView(const QRectF& frame, const PLVRecha
     setRowHeight(PLVRechargeMethodCell::kCellHeight);
     setSectionFooterHeight(0);
     setSectionHeaderHeight(0);
+    setShowsScrollIndicator(false);
     if (m_showRechargeNotice) {
         auto* notice = new PLVRechargeNoticeView(QRectF(0, 0, m_viewWidth, 100), m_displayMode);
         notice->setName("recharge.methods.notice");
@@ -175,14 +176,16 @@ View* PLVRechargeMethodView::footerView(TableView&, int section) {
 }
 
 void PLVRechargeMethodView::didSelectRow(IndexPath path) {
-    deselect(path, true);
-    PLVRechargeMethodViewDelegate* target = delegate();
-    if (!target)
-        return;
-    if (isMiguSection(path.section))
-        target->didSelectMiguRecharge();
-    else
-        target->didSelectRechargeMethodAtRow(path.row);
+    // The owner may close the screen that holds the list in answer.
+    const QPointer<PLVRechargeMethodView> self(this);
+    if (PLVRechargeMethodViewDelegate* target = delegate()) {
+        if (isMiguSection(path.section))
+            target->didSelectMiguRecharge();
+        else
+            target->didSelectRechargeMethodAtRow(path.row);
+    }
+    if (self)
+        deselect(path, true);
 }
 
 } // namespace pelio

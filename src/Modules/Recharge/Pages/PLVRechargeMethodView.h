@@ -73,6 +73,10 @@ public:
     int numberOfRechargeMethod() const { return static_cast<int>(m_rechargeMethods.size()); }
     PLVRechargeNoticeView* noticeView() const;
 
+    // Where the owner placed the list; kept for the owner, the list never reads it.
+    double viewStartY() const { return m_viewStartY; }
+    void setViewStartY(double y) { m_viewStartY = y; }
+
 private:
     int sectionCount(TableView&) override;
     int rowCount(TableView&, int section) override;
@@ -93,6 +97,7 @@ private:
     bool m_showRechargeNotice = true;
     QList<PLVRechargeMethodItemModel> m_rechargeMethods;
     double m_viewWidth;
+    double m_viewStartY = 0;
     QPointer<QObject> m_owner;
     PLVRechargeMethodViewDelegate* m_delegate = nullptr;
 };

@@ -67,21 +67,31 @@ void PLVRechargeViewController::configRechargeChannel(PLVRechargeChannel channel
 
 void PLVRechargeViewController::loadView() {
     PLVUIViewController::loadView();
-    const double width = view()->width();
     if (!m_isShowRechargeItemsOnly)
-        m_noticeView = RechargePageSupport::addRechargeNoticeBar(view(), kNavbarHeight);
-
-    const double top = m_noticeView ? m_noticeView->bottom() : kGridTopWithoutNotice;
-    m_rechargeView = view()->add<PLVRechargeView>(QRectF(0, top, width, view()->height() - top), m_displayMode,
-                                                  m_isShowMiguRechargeView, !m_isShowRechargeItemsOnly);
-    m_rechargeView->setShowChooseRechargeItemLabel(true);
-    m_rechargeView->setRechargeViewDelegate(this, this);
+        initRechargePublication();
+    initRechargeView();
     setRechargeItems();
+}
 
+void PLVRechargeViewController::viewDidLoad() {
+    PLVUIViewController::viewDidLoad();
+    // Added last, so that the bar lies over the grid's top.
     view()->add<PLVCustomNavbarView>(
         localized(m_isShowMiguRechargeView ? "StringRechargePageTitle" : "StringRechargePageTitleShudouOnly"),
-        PLVCustomNavbarItem::back([this] { backAction(PLVRechargeResult::Back); }));
+        PLVCustomNavbarItem::back([this] { goBack(); }));
     view()->setBackgroundColor(kPageBackground);
+}
+
+void PLVRechargeViewController::initRechargePublication() {
+    m_noticeView = RechargePageSupport::addRechargeNoticeBar(view(), kNavbarHeight);
+}
+
+void PLVRechargeViewController::initRechargeView() {
+    const double top = m_noticeView ? m_noticeView->bottom() : kGridTopWithoutNotice;
+    m_rechargeView = view()->add<PLVRechargeView>(QRectF(0, top, view()->width(), view()->height() - top),
+                                                  m_displayMode, m_isShowMiguRechargeView, !m_isShowRechargeItemsOnly);
+    m_rechargeView->setShowChooseRechargeItemLabel(true);
+    m_rechargeView->setRechargeViewDelegate(this, this);
 }
 
 void PLVRechargeViewController::setRechargeItems() {
@@ -121,7 +131,11 @@ void PLVRechargeViewController::backAction(PLVRechargeResult result) {
         delegate->rechargeResult(result);
 }
 
-void PLVRechargeViewController::leaveAfterSuccess() {
+void PLVRechargeViewController::goBack() {
+    backAction(PLVRechargeResult::Back);
+}
+
+void PLVRechargeViewController::backActionAfterSuccess() {
     m_leaveStep = after(kLeaveAfterSuccess, this, [this] {
         PLVToastManager::dismissToast();
         backAction(PLVRechargeResult::Success);
@@ -136,31 +150,18 @@ void PLVRechargeViewController::recharge(const PelioPayProductModel& product) {
     if (PelioPaySDK::isRecharging())
         return;
     clearThirdPartyObjAndView();
-    m_leaveStep = {};
     if (!PLVNetWorkManager::isReachable()) {
         PLVToastManager::showNotReachableErrorToastInView();
         return;
     }
+    // A new payment starts: the page no longer leaves for the one before, which would abandon this one.
+    m_leaveStep = {};
     m_curSelectedRechargeItem = product;
     m_storeCharged = false;
     const quint64 attempt = ++m_attempt;
 
     const auto onResult = [this, attempt](ThirdPartyPayResult result, int code) {
-        // The page hears the runner on a later turn, once it has stopped watching the app leave.
-        LifeCycle::kWillResignActive.stopObserving(this);
-        m_watchesResignActive = false;
-        onMain(this, [this, attempt, result, code] {
-            if (attempt == m_attempt)
-                thirdPartyRechargeResult(result, code);
-        });
-    };
-    const auto watchLeaving = [this] {
-        m_watchesResignActive = true;
-        LifeCycle::kWillResignActive.observe(this, [this] {
-            LifeCycle::kWillResignActive.stopObserving(this);
-            m_watchesResignActive = false;
-            showRechargingView();
-        });
+        thirdPartyRechargeResultWrapper(attempt, result, code);
     };
 
     switch (m_rechargeChannel) {
@@ -169,14 +170,14 @@ void PLVRechargeViewController::recharge(const PelioPayProductModel& product) {
             PLVToastManager::showNoticeToastWithName("StringThirdPartyPay_InstallWeixin", PLVToastMark::Error);
             return;
         }
-        watchLeaving();
+        registerNotification();
         m_thirdPartyPay = std::make_unique<PLVThirdPartPay>();
         m_thirdPartyPay->rechargeUseWechatWithPrice(product.price, false, onResult);
         return;
     case PLVRechargeChannel::Tolvex:
         // Without the Tolvex program the kit pays inside the app, which never leaves.
         if (TolvexKit::isInstalled())
-            watchLeaving();
+            registerNotification();
         m_thirdPartyPay = std::make_unique<PLVThirdPartPay>();
         m_thirdPartyPay->rechargeUseTolvexWithPrice(product.price, false, onResult);
         return;
@@ -231,7 +232,13 @@ void PLVRechargeViewController::storeOutcome(int code, const PelioPayProductMode
     if (handleNetworkOrValidateError(code))
         return;
     const std::optional<PLVRechargeResultStatusEnum> status = rechargeResultStatusOf(code);
-    switch (status.value_or(PLVRechargeResultStatusEnum::AppStoreFailure)) {
+    if (!status) {
+        // The module sends no other code here; should one come, the blocking indicator must not stay.
+        PLVToastManager::showToast(localized("StringRechargePageRechargFailureTitle"), nullptr,
+                                   PLVToastManager::kNoticeDuration, PLVToastMark::Error, true);
+        return;
+    }
+    switch (*status) {
     case PLVRechargeResultStatusEnum::AddingShudou:
         m_storeCharged = true;
         reportClick(Stat::Click_Recharge_PaySuccess, Stat::PageView_Recharge, productExtras(product));
@@ -244,8 +251,7 @@ void PLVRechargeViewController::storeOutcome(int code, const PelioPayProductMode
         storeCredited(product);
         return;
     default:
-        // A code that neither table knows ends the attempt like a failure of the store.
-        storeFailed(status.value_or(PLVRechargeResultStatusEnum::AppStoreFailure), product);
+        storeFailed(*status, product);
     }
 }
 
@@ -253,19 +259,25 @@ void PLVRechargeViewController::storeCredited(const PelioPayProductModel&) {
     PLVUserManager::sharedInstance().wallet().updateBalance(this, [this](BalanceResult) {
         PLVToastManager::showToast(localized("StringRechargePageRechargSuccessTitle"), nullptr, Duration(0),
                                    PLVToastMark::Success, true);
-        leaveAfterSuccess();
+        backActionAfterSuccess();
     });
 }
 
 void PLVRechargeViewController::storeFailed(PLVRechargeResultStatusEnum status, const PelioPayProductModel& product) {
-    reportEvent(70003);
-    Analytics::event("70004", rechargeResultStatusName(status));
-    reportClick(Stat::Click_Recharge_Fail, Stat::PageView_Recharge, productExtras(product));
+    const auto recordFailure = [&] {
+        reportEvent(70003);
+        Analytics::event("70004", rechargeResultStatusName(status));
+    };
     if (status == PLVRechargeResultStatusEnum::AppStoreFailure) {
+        // The store's own failure is recorded click first; a failed credit, its numbered events first.
+        reportClick(Stat::Click_Recharge_Fail, Stat::PageView_Recharge, productExtras(product));
+        recordFailure();
         PLVToastManager::showToast(localized("StringRechargePageRechargFailureTitle"), nullptr,
                                    PLVToastManager::kNoticeDuration, PLVToastMark::Error, true);
         return;
     }
+    recordFailure();
+    reportClick(Stat::Click_Recharge_Fail, Stat::PageView_Recharge, productExtras(product));
     PLVToastManager::dismissToast();
     showThirdPartyCheckBalanceFailedAlert();
 }
@@ -343,6 +355,31 @@ void PLVRechargeViewController::retryChargedReceipt() {
 
 // --- WeChat Pay and Tolvex ---
 
+void PLVRechargeViewController::thirdPartyRechargeResultWrapper(quint64 attempt, ThirdPartyPayResult result, int code) {
+    // The page hears the runner on a later turn, once it has stopped watching the app leave.
+    unregisterNotification();
+    onMain(this, [this, attempt, result, code] {
+        if (attempt == m_attempt)
+            thirdPartyRechargeResult(result, code);
+    });
+}
+
+void PLVRechargeViewController::registerNotification() {
+    m_watchesResignActive = true;
+    LifeCycle::kWillResignActive.observe(this, [this] { appWillResignActive(); });
+}
+
+void PLVRechargeViewController::unregisterNotification() {
+    LifeCycle::kWillResignActive.stopObserving(this);
+    m_watchesResignActive = false;
+}
+
+// The reader went to WeChat or the Tolvex program: on coming back they are asked whether they paid.
+void PLVRechargeViewController::appWillResignActive() {
+    showRechargingView();
+    unregisterNotification();
+}
+
 void PLVRechargeViewController::thirdPartyRechargeResult(ThirdPartyPayResult result, int code) {
     PLVToastManager::dismissToast();
     switch (result) {
@@ -388,20 +425,20 @@ void PLVRechargeViewController::thirdPartyRechargeResult(ThirdPartyPayResult res
     clearThirdPartyObjAndView();
     PLVToastManager::showToast(localized("StringRechargePageRechargSuccessTitle"), view(), Duration(0),
                                PLVToastMark::Success);
-    leaveAfterSuccess();
+    backActionAfterSuccess();
 }
 
 void PLVRechargeViewController::showRechargingView() {
     clearThirdPartyView();
     m_thirdPartyAlertView = makeWaitingForPaymentAlert("recharge.paying.alert", m_rechargeChannel, this,
-                                                       [this](int index) { rechargingViewAnswered(index); });
+                                                       [this](int index) { alertViewClickedButtonAtIndex(index); });
     m_alertStep = after(kAlertDelay, this, [this] {
         if (m_thirdPartyAlertView)
             m_thirdPartyAlertView->show();
     });
 }
 
-void PLVRechargeViewController::rechargingViewAnswered(int index) {
+void PLVRechargeViewController::alertViewClickedButtonAtIndex(int index) {
     m_thirdPartyAlertView = nullptr;
     if (index == 0)
         return;
@@ -443,10 +480,8 @@ void PLVRechargeViewController::clearThirdPartyView() {
 }
 
 void PLVRechargeViewController::clearThirdPartyObj() {
-    if (m_watchesResignActive) {
-        LifeCycle::kWillResignActive.stopObserving(this);
-        m_watchesResignActive = false;
-    }
+    if (m_watchesResignActive)
+        unregisterNotification();
     if (auto pay = std::move(m_thirdPartyPay))
         pay->stopTaskAndClear();
 }

@@ -40,6 +40,7 @@ public:
     void setIsShowMiguRechargeView(bool show) { m_isShowMiguRechargeView = show; }
     // Only the products: no notice bar, no small print under the grid.
     void setIsShowRechargeItemsOnly(bool only) { m_isShowRechargeItemsOnly = only; }
+    bool isShowRechargeItemsOnly() const { return m_isShowRechargeItemsOnly; }
     // Hears the page's one result when it leaves: success, back or another user.
     void setDelegate(WeakDelegate<PLVRechargeInvokeViewControllerDelegate> delegate) { m_delegate = delegate; }
 
@@ -53,6 +54,8 @@ public:
     void setRechargeItems();
     // Stops everything under way and leaves: the navigation goes back, the delegate hears `result`.
     void backAction(PLVRechargeResult result);
+    // The title bar's back item: leaves with `Back`.
+    void goBack();
 
     // The grid's calls.
     void recharge(const PelioPayProductModel& product) override;
@@ -62,8 +65,12 @@ public:
 
 protected:
     void loadView() override;
+    void viewDidLoad() override;
 
 private:
+    // The two steps of the build: the operations' notice bar, when there is a notice, and the grid under it.
+    void initRechargePublication();
+    void initRechargeView();
     void doAppleRecharge(const PelioPayProductModel& product, quint64 attempt);
     void storeOutcome(int code, const PelioPayProductModel& product, quint64 attempt);
     void storeCredited(const PelioPayProductModel& product);
@@ -71,13 +78,17 @@ private:
     bool handleNetworkOrValidateError(int code);
     void askForLogin();
     void retryChargedReceipt();
+    void thirdPartyRechargeResultWrapper(quint64 attempt, ThirdPartyPayResult result, int code);
     void thirdPartyRechargeResult(ThirdPartyPayResult result, int code);
+    void registerNotification();
+    void unregisterNotification();
+    void appWillResignActive();
     void showNoticeToast(const QString& key);
     void showErrorToastLater(const QString& key);
     void showRechargingView();
-    void rechargingViewAnswered(int index);
+    void alertViewClickedButtonAtIndex(int index);
     void showThirdPartyCheckBalanceFailedAlert();
-    void leaveAfterSuccess();
+    void backActionAfterSuccess();
     void clearThirdPartyView();
     void clearThirdPartyObj();
     void clearThirdPartyObjAndView();
