@@ -28,6 +28,8 @@
 #include "support/AppPages.h"
 #include "support/AppPayments.h"
 
+#include <QRegularExpression>
+
 // The purchase panel and the batch chooser in the running app, over a screen that reacts to the panel's reports as
 // the reading screen does, against the local server's sales of the serial book 300.
 namespace pelio::test {
@@ -246,6 +248,15 @@ TEST(PurchasePanelJourney, TheChooserListsTheOfferAndATenChapterBatchIsBoughtWho
     EXPECT_EQ(shop->results.last().second.size(), 10);
     for (const QString& id : shop->results.last().second)
         EXPECT_TRUE(app.server.site()->purchases().hasChapter(kUser, kBook, id)) << id.toStdString();
+
+    // The chosen batch is recorded with its size and its place in the server's list.
+    const QString statistics = app.uploadedStatistics();
+    const QRegularExpressionMatch choice =
+        QRegularExpression(R"(\{[^{}]*"ios_click_buy_selectbatch"[^{}]*\})").match(statistics);
+    ASSERT_TRUE(choice.hasMatch()) << statistics.toStdString();
+    EXPECT_TRUE(choice.captured().contains("count%5E10")) << choice.captured().toStdString();
+    EXPECT_TRUE(choice.captured().contains("index%5E" + QString::number(ten->index)))
+        << choice.captured().toStdString();
 }
 
 TEST(PurchasePanelJourney, WhileTheBuyIsHeldNothingElseIsSentAndOfflineTheButtonComesBack) {
@@ -527,6 +538,7 @@ TEST(PurchasePanelJourney, AnExactlySufficientBalanceBuysAndTheTipRowOffersTheRe
     EXPECT_EQ(panel->bottomView()->buyButton()->btnState(), ButtonState::Buy);
     EXPECT_EQ(panel->tableView()->numberOfRows(0), 5);
     EXPECT_EQ(panel->contentView()->height(), 368);
+    ui::screenshot("purchase-tip-refreshed-320-en");
     shop->manager.showBuyView();
     ui::settle();
     EXPECT_EQ(panel->tableView()->numberOfRows(0), 4);
@@ -746,6 +758,9 @@ TEST(PurchasePanelJourney, APurchaseWithoutATapChecksTheOfferAndTheBalanceFirst)
     const auto first = attempt(panel->buyModel);
     ASSERT_EVENTUALLY(app.server.count(kBuy) == 1);
     EXPECT_EQ(panel->bottomView()->buyButton()->btnState(), ButtonState::Wait);
+    step(300ms);
+    EXPECT_TRUE(ui::isShown(localized("StringThirdPartyPay_AutoBuying")));
+    ui::screenshot("purchase-autobuying-375");
     EXPECT_EQ(attempt(panel->buyModel)->result, PLVBuyResult::Failed) << "one purchase at a time";
     app.server.release(kBuy);
     ASSERT_EVENTUALLY(first->result.has_value());
@@ -757,6 +772,7 @@ TEST(PurchasePanelJourney, APurchaseWithoutATapChecksTheOfferAndTheBalanceFirst)
     step(500ms);
     EXPECT_TRUE(ui::isShown(localized("StringToastBuySuccess")));
     EXPECT_FALSE(ui::isShown(localized("StringThirdPartyPay_AutoBuying")));
+    ui::screenshot("purchase-autobought-375");
 }
 
 } // namespace

@@ -40,6 +40,12 @@ Queue& BookTypesetter::queue() {
     return *queue;
 }
 
+Queue& BookTypesetter::neighbourQueue() {
+    // Two threads and no more, so that the pictures of pages are made in few places and their memory is used again.
+    static Queue* const queue = new Queue(2);
+    return *queue;
+}
+
 std::optional<PaginatedChapter> BookTypesetter::getCachedChapterItem(qint64 index) const {
     const std::lock_guard lock(m_mutex);
     const auto found = std::ranges::find(m_cachedPaginateChapters, index, &PaginatedChapter::chapterIndex);

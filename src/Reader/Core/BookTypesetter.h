@@ -38,6 +38,8 @@ public:
 
     // The reader's worker: one thread, so that work ahead of time never crowds out the page that is wanted now.
     static Queue& queue();
+    // Draws the pages on either side of the one shown, the two side by side.
+    static Queue& neighbourQueue();
 
     EKOBook& book() const { return *m_book; }
     QSize pageSize() const { return m_pageSize; }

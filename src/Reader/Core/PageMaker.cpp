@@ -2,7 +2,6 @@
 
 #include "Content/PartnerContent.h"
 #include "Content/ReaderData/EKODataManager.h"
-#include "Platform/System/Queues.h"
 #include "Platform/Ui/Screen.h"
 #include "Reader/Core/BookTypesetter.h"
 #include "Reader/Core/EKOReadPageViewControllerDataSource.h"
@@ -165,8 +164,8 @@ bool PageMaker::deliverIfPaginated(const ChapterItemPtr& chapter, EKOReadPageVie
     return true;
 }
 
-// The pages on either side are drawn at the same time on the shared workers, so that a turn either way finds its page
-// ready. A preview has no neighbours: its one page is all there is.
+// The pages on either side are drawn at the same time, so that a turn either way finds its page ready. A preview has no
+// neighbours: its one page is all there is.
 //
 // Those beside the book's first page are made once it is on screen: before, they would only hold its frame back and
 // add two pictures of a page to the memory that the first page takes. A turn meanwhile makes its page itself.
@@ -188,7 +187,7 @@ void PageMaker::renderNeighbours(const EKOChapterItem& chapter, qint64 pageIndex
     for (const qint64 neighbour : {pageIndex + 1, pageIndex - 1}) {
         if (neighbour < 0)
             continue;
-        Queue::background().run([weakTypesetter = std::weak_ptr(m_typesetter), chapter, neighbour] {
+        BookTypesetter::neighbourQueue().run([weakTypesetter = std::weak_ptr(m_typesetter), chapter, neighbour] {
             if (const auto typesetter = weakTypesetter.lock())
                 typesetter->prerender(chapter, neighbour);
         });
