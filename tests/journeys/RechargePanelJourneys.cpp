@@ -113,7 +113,7 @@ TEST(RechargePanelJourney, WeChatPayLeavesTheAppShowsTheAlertAndEndsWhenTheBeans
     EXPECT_EQ(app.analyticsEvents(70040).size(), 1);
     const QList<QJsonObject> counted = app.analyticsEvents(70099);
     ASSERT_EQ(counted.size(), 1);
-    EXPECT_EQ(counted[0]["attributes"]["count"], "6");
+    EXPECT_EQ(counted[0]["counter"], "6");
 }
 
 TEST(RechargePanelJourney, BackFromWeChatWithoutPayingTheDoneButtonOnlyChecksTheBalance) {
