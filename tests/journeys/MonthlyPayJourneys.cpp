@@ -17,6 +17,7 @@
 #include "Platform/Ui/Pictures.h"
 #include "Platform/Ui/TextField.h"
 #include "Shared/Navigator.h"
+#include "Shared/Pop/PLVPopSpringButton.h"
 #include "server/Billing.h"
 #include "support/AppHarness.h"
 #include "support/AppHostile.h"
@@ -261,8 +262,10 @@ TEST(MonthlyPayJourney, EachRefusedPurchaseSaysWhyAndRepairsThePanel) {
     EXPECT_EQ(app.server.site()->membership().soldCount(), 0);
 }
 
-// The pop-up on its own: no days show nothing and answer at once; the head picture counts one to five days.
+// The pop-up on its own: no days show nothing and answer at once; the head picture counts one to five days; at night
+// the card takes the night colours, and the days stand out wherever the leading words end.
 TEST(MonthlyPayJourney, TheTrialCardCountsItsDaysAndShowsNothingWithoutThem) {
+    setLanguage(Language::English);
     App app;
     app.launch();
     int answered = 0;
@@ -282,6 +285,20 @@ TEST(MonthlyPayJourney, TheTrialCardCountsItsDaysAndShowsNothingWithoutThem) {
     step(1s);
     ui::settle();
     ui::screenshot("monthly-grant-night");
+    auto* days = ui::find<Label>("monthlyGrant.days");
+    ASSERT_TRUE(days);
+    const QString phrase = localized("StringMonthlyGivenProbation") + "30" + localized("StringMonthlyGivenDayCount");
+    const QString lead = localized("StringMonthlyProbation1");
+    EXPECT_EQ(days->text(), lead + " " + phrase + " " + localized("StringMonthlyProbation2"));
+    EXPECT_EQ(days->textColor(), QColor("#b3b3b3"));
+    ASSERT_EQ(days->styledText().runs.size(), 1);
+    const TextRun& run = days->styledText().runs.first();
+    EXPECT_EQ(days->text().mid(run.start, run.length), " " + phrase + " ");
+    EXPECT_EQ(run.color, QColor("#197e60"));
+    auto* ok = ui::find<PLVPopSpringButton>("monthlyGrant.ok");
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(ok->backgroundColor(), QColor("#197e60"));
+    EXPECT_EQ(ok->titleColor(), QColor("#b3b3b3"));
     ASSERT_TRUE(ui::tap("monthlyGrant.ok"));
     EXPECT_EQ(answered, 2) << "the handler runs as the card starts to leave";
 }

@@ -5,7 +5,9 @@
 #include "Modules/MoreTabClasses/AutoBuy/PLVAutoBuySetViewController.h"
 #include "Modules/MoreTabClasses/Records/PLVPurchaseRecordPages.h"
 #include "Platform/Ui/Label.h"
+#include "Platform/Ui/NavigationController.h"
 #include "Platform/Ui/TextField.h"
+#include "Shared/Base/PLVUIViewController.h"
 #include "server/Billing.h"
 #include "server/BuyRecords.h"
 #include "server/Coupons.h"
@@ -254,6 +256,19 @@ TEST(PaidRecordsJourney, TheBoughtBooksPageOpensABooksChaptersAndTheBillingRecor
     EXPECT_TRUE(app.topScreen<PLVBillingRecordsViewController>()->urlString().contains("pelio_disable=0"));
     ASSERT_TRUE(page::waitUntil("document.body.textContent.includes('10.0')"));
     page::screenshot("billing_records");
+
+    // With a screen over it, a login screen closed without a login takes the bill away and leaves that screen.
+    auto* bill = app.topScreen<PLVBillingRecordsViewController>();
+    NavigationController* navigation = bill->navigationController();
+    auto* above = new PLVUIViewController;
+    navigation->pushViewController(above, false);
+    ui::settle();
+    PLVUserManager::sharedInstance().showLoginView(PLVUserLoginVCShowType::Present, nullptr);
+    ASSERT_TRUE(ui::waitForView("login.userName"));
+    ui::tap("navbar.left");
+    ui::settle();
+    EXPECT_EQ(app.topScreen(), above);
+    EXPECT_FALSE(navigation->viewControllers().contains(bill));
 }
 
 // A version that sells nothing asks the pages to hide the sale, and partner books bring the reader's partner sign-in.

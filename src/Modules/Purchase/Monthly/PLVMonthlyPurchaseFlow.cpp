@@ -116,8 +116,8 @@ void PLVMonthlyPurchaseFlow::showChooser() {
     if (!m_chooser) {
         m_chooser = new PLVMonthlyBatchSelectViewController;
         m_chooser->setParent(this);
-        m_chooser->delegate = [this](int result, qint64 index) {
-            if (result == PLVMonthlyBatchSelectViewController::kClosed)
+        m_chooser->delegate = [this](PLVMonthlyBatchSelectResult result, qint64 index) {
+            if (result == PLVMonthlyBatchSelectResult::Closed)
                 return finish(false);
             updateMonthlyBatchSelectedIndex(index);
             showBuyPanel();

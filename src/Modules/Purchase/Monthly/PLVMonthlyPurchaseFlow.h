@@ -22,8 +22,7 @@ class ViewController;
 // membership was bought.
 class PLVMonthlyPurchaseFlow : public QObject, public PLVBeanCouponSelectViewControllerDelegate {
 public:
-    // Codes of the offer fetch.
-    enum class OfferResult { Received = 0, Failed = 1, IdentityRefused = 2, NoNetwork = 3 };
+    using OfferResult = PLVGetMonthlyBatchInfoResult;
 
     PLVMonthlyPurchaseFlow(ViewController& screen, std::optional<MonthlyBook> book,
                            std::function<void(bool bought)> completion);
