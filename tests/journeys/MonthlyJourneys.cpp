@@ -512,6 +512,33 @@ TEST(MonthlyJourney, ANeverMemberJoinsOnTheVipPageAndReadsTheMemberBooks) {
     ui::screenshot("monthly-vip-opened");
 }
 
+// A lapsed membership: the dim crown, the day it ended and the offer to continue, with the row lower than for a reader
+// who never joined; a privilege opens its own part of the privileges page.
+TEST(MonthlyJourney, TheVipPageOfALapsedMemberTellsWhenItEnded) {
+    App app;
+    app.launch();
+    app.server.deliverSwitch("monthly", true);
+    app.server.site()->membership().setExpiry(kUser, Clock::secondsSinceEpoch() - 86400, false);
+    setBalance(app, 10);
+    ASSERT_EQ(PLVUserManager::sharedInstance().user().monthlyType, MonthlyType::Expired);
+    PLVMonthlyVipViewController* vip = openVipPage(app);
+    ASSERT_TRUE(vip);
+    EXPECT_EQ(pictureName(vip->crownImageView()->image()), "more_user_crown_disable_iocn");
+    EXPECT_EQ(vip->monthlyStatusLabel()->text(), localized("StringMonthlyVipFailed"));
+    EXPECT_EQ(vip->effectiveDateLabel()->text(),
+              localized("StringWhen") + PLVUserManager::sharedInstance().user().expiredTimeStr());
+    EXPECT_EQ(vip->monthPayButton()->title(), localized("StringContinueToPay"));
+    EXPECT_EQ(vip->monthlyPrivilegeView()->y(), vip->monthlyStatusLabel()->bottom() + 54);
+    ui::screenshot("monthly-vip-lapsed");
+
+    ASSERT_TRUE(ui::tap("vip.privilege2"));
+    ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVPublicWebViewController>() != nullptr; }));
+    EXPECT_TRUE(ui::isShown(localized("StringMonthlyIntroduce")));
+    ASSERT_TRUE(waitFor([] { return page::current() && page::current()->url().fragment() == "new"; }));
+    EXPECT_TRUE(app.analyticsEvents(140034).isEmpty()) << "the privileges are not counted";
+    EXPECT_TRUE(app.analyticsEvents(140035).isEmpty());
+}
+
 TEST(MonthlyJourney, TheMemberBooksBarBuysTheMembership) {
     App app;
     app.launch();
