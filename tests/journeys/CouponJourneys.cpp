@@ -271,6 +271,8 @@ TEST(CouponJourneys, AfterALogoutNoCardComesUntilTheNextLaunch) {
             App app;
             deliver(app.server, {grabEntry({}, {batch(201, 20)})});
             app.launch();
+            // The delivery is in hand before the reader leaves.
+            ASSERT_EVENTUALLY(PLVBeanCouponsDeliverManager::sharedInstance().beanCouponsDeliverData().has_value());
             step(3s);
             ASSERT_FALSE(cardIsShown()) << "nothing waits on the shelf";
             auto& users = PLVUserManager::sharedInstance();
