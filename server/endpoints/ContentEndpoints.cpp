@@ -104,8 +104,13 @@ QJsonArray chapterList(Site& site, const QString& userId, const Book& book, cons
 
 Response catalogue(Site& site, const Request& request) {
     const QStringList signedNames{"bookId", "timestamp", "user_id"};
+    // An app without a user leaves its id out of the arguments (its common parameters may still carry it empty); an
+    // id that names a user never travels in the clear.
+    QStringList scrambledNames{"bookId", "timestamp"};
+    if (!request.param("user_id").isEmpty())
+        scrambledNames.append("user_id");
     if (!site.protocol().hasValueSignature(request, signedNames, "signCatalog") ||
-        !Protocol::wasScrambled(request, signedNames))
+        !Protocol::wasScrambled(request, scrambledNames))
         return refusal(site, kBadSignature);
 
     const Book* book = site.library().find(request.param("bookId"));

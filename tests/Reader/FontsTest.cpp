@@ -59,6 +59,24 @@ TEST(ReaderFonts, KeepsTheUsableEntriesOfTheLastListAcrossARestart) {
     });
 }
 
+TEST(ReaderFonts, ReadsListedSizesAndTimesAsTheNumbersTheyBeginWith) {
+    const struct {
+        QJsonValue fileSize, updateTime;
+        qint64 size, time;
+    } cases[] = {
+        {"12abc", "15x", 12, 15}, {" 4096 ", 9, 4096, 9}, {"+7", 7, 7, 7}, {"abc", "-3", 0, -3}, {"-5", {}, 0, 0},
+    };
+    for (const auto& c : cases) {
+        QJsonObject object = entry("song", "fileSize", c.fileSize);
+        if (!c.updateTime.isNull())
+            object["updateTime"] = c.updateTime;
+        const std::optional<EKOFontItem> font = EKOFontItem::parseFontsList(object.toVariantMap());
+        ASSERT_TRUE(font) << c.fileSize.toString().toStdString();
+        EXPECT_EQ(font->fileSize, c.size) << c.fileSize.toString().toStdString();
+        EXPECT_EQ(font->updateTime, c.time) << c.fileSize.toString().toStdString();
+    }
+}
+
 TEST(ReaderFonts, TheFirstStartPutsTheShippedFolderInPlaceAndMendsItLater) {
     const QString folder = EKOFontItem::fontDirectory();
     const QString list = folder + "/localFontList.plist";

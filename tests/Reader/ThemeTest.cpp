@@ -1,3 +1,4 @@
+#include "Platform/System/Queues.h"
 #include "Platform/System/Resources.h"
 #include "Platform/System/UserDefaults.h"
 #include "Platform/Ui/ImageView.h"
@@ -40,16 +41,22 @@ TEST_F(ReaderTheme, TellsEachObserverOnlyWhatItFollows) {
     theme.observe(ObserveMode::Darken, &theme, [&] { heard += 'd'; });
     theme.observe(ObserveMode::Night, &theme, [&] { heard += 'n'; });
 
+    // A style that does not exist is the first one, and asking for it while that one is shown only saves it again.
     const struct {
         int style;
         QString heard;
         int dayStyle;
-    } steps[] = {{2, "s", 2}, {2, "", 2}, {4, "sdn", 2}, {9, "sn", 9}, {11, "sd", 0}};
+        bool saved;
+    } steps[] = {{2, "s", 2, true},  {2, "", 2, false},   {4, "sdn", 2, true},
+                 {9, "sn", 9, true}, {11, "sd", 0, true}, {12, "", 0, true}};
     for (const auto& step : steps) {
         heard.clear();
+        UserDefaults::remove("readertheme");
         theme.setThemeStyle(step.style);
-        EXPECT_EQ(heard, step.heard);
-        EXPECT_EQ(UserDefaults::value("oldReadTheme").toInt(), step.dayStyle);
+        Queue::background().waitUntilDone();
+        EXPECT_EQ(heard, step.heard) << step.style;
+        EXPECT_EQ(UserDefaults::contains("readertheme"), step.saved) << step.style;
+        EXPECT_EQ(UserDefaults::value("oldReadTheme").toInt(), step.dayStyle) << step.style;
     }
 }
 
@@ -72,7 +79,7 @@ TEST_F(ReaderTheme, TheSwitchGoesToNightHalfWayAndBackToTheLastDayStyle) {
     test::step(500ms);
     EXPECT_FALSE(theme.isNightMode());
     test::step(150ms);
-    EXPECT_EQ(UserDefaults::value("readertheme").toInt(), 4);
+    EXPECT_EVENTUALLY(UserDefaults::value("readertheme").toInt() == 4);
     EXPECT_NE(label.textColor(), byDay);
 
     ui::tap("reader.dayNight");

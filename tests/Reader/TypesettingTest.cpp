@@ -35,14 +35,17 @@ protected:
 };
 
 TEST_F(Typesetting, EvictsTheOldestChapterThatIsFarFromTheReader) {
-    typesetter.setReadingChapterIndex(2);
-    for (const qint64 index : {1, 2, 3, 4, 5, 6, 9})
-        typesetter.paginateForChapter(chapterAt(index), kText);
+    // Without a chapter being read, only the distance from the new one counts.
+    for (const auto [reading, evicted] : {std::pair<qint64, qint64>(2, 4), {BookTypesetter::kNoChapter, 1}}) {
+        BookTypesetter typesetter(EKOReadEngine::sharedInstance().openOnlineBook(20), false);
+        typesetter.setReadingChapterIndex(reading);
+        for (const qint64 index : {1, 2, 3, 4, 5, 6, 9})
+            typesetter.paginateForChapter(chapterAt(index), kText);
 
-    for (const qint64 index : {1, 2, 3, 5, 6, 9})
-        EXPECT_TRUE(typesetter.page(chapterAt(index), AtPage{0})) << index;
-    EXPECT_FALSE(typesetter.page(chapterAt(4), AtPage{0}));
-    EXPECT_FALSE(typesetter.book().getBookMarkObject(4, 0)) << "the engine still holds it";
+        for (const qint64 index : {1, 2, 3, 4, 5, 6, 9})
+            EXPECT_EQ(typesetter.page(chapterAt(index), AtPage{0}).has_value(), index != evicted) << index;
+        EXPECT_FALSE(typesetter.book().getBookMarkObject(evicted, 0)) << "the engine still holds it";
+    }
 }
 
 TEST_F(Typesetting, APreviewIsOneFadedPageAndNeverStandsInForTheChapter) {
@@ -92,10 +95,51 @@ TEST_F(Typesetting, FindsPagesAndKeepsPlacesAcrossANewSize) {
     EXPECT_EQ(typesetter.page(chapterAt(0), third.bookmark)->pageIndex, 2);
 
     ReaderTypography::setFontSize(30);
-    EXPECT_GT(typesetter.clearAllAndRepaginate(0), pageCount);
+    const EKOChapterItem reading = chapterAt(0);
+    EXPECT_GT(typesetter.clearAllAndRepaginate(&reading), pageCount);
     EXPECT_GT(typesetter.page(chapterAt(0), third.bookmark)->pageIndex, 2);
     EXPECT_NE(typesetter.page(chapterAt(0), AtPage{2})->image, third.image);
     EXPECT_FALSE(typesetter.getCachedChapterItem(1));
+
+    typesetter.clearAllPaginatedData();
+    EXPECT_FALSE(typesetter.getCachedChapterItem(0));
+    EXPECT_FALSE(typesetter.book().getBookMarkObject(0, 0)) << "the engine still holds it";
+}
+
+// The chapter being read stays cached even when the new layout finds no pages for it, and its next request lays it
+// out again rather than giving nothing for good.
+TEST_F(Typesetting, ANewSizeKeepsTheChapterBeingReadWhateverItHad) {
+    typesetter.paginateForChapter(chapterAt(0), kText);
+    const EKOChapterItem unfed = chapterAt(3);
+    EXPECT_EQ(typesetter.clearAllAndRepaginate(&unfed), 0);
+    EXPECT_FALSE(typesetter.getCachedChapterItem(0));
+    ASSERT_TRUE(typesetter.getCachedChapterItem(3));
+    EXPECT_EQ(typesetter.getCachedChapterItem(3)->pageCount, 0);
+    EXPECT_FALSE(typesetter.page(unfed, AtPage{0}));
+    EXPECT_GT(typesetter.paginateForChapter(unfed, kText), 1);
+    EXPECT_TRUE(typesetter.page(unfed, AtPage{1}));
+}
+
+TEST_F(Typesetting, TheEngineTellsAMissingPageFromAnImageWithoutPixels) {
+    typesetter.paginateForChapter(chapterAt(0), kText);
+    QImage page(typesetter.pageSize(), QImage::Format_ARGB32_Premultiplied);
+    QImage none;
+    EXPECT_EQ(typesetter.book().renderToImage(page, 0, 0), 0);
+    EXPECT_EQ(typesetter.book().renderToImage(page, 0, 999), -1);
+    EXPECT_EQ(typesetter.book().renderToImage(none, 0, 0), EKOBook::kNoPixels);
+}
+
+TEST_F(Typesetting, ATornDownEngineForgetsItsFonts) {
+    EKOReadEngine& engine = EKOReadEngine::sharedInstance();
+    const QString fontPath = EKOReadConfig().defaultFontPath;
+    const QString family = engine.addFont(fontPath);
+    ASSERT_FALSE(family.isEmpty());
+    EXPECT_TRUE(engine.setReplaceFont(family));
+
+    engine.destroyEngine();
+    EXPECT_FALSE(engine.setReplaceFont(family));
+    EXPECT_EQ(engine.addFont(fontPath), family);
+    EXPECT_TRUE(engine.setReplaceFont(family));
 }
 
 TEST_F(Typesetting, ALocalBookPassesOverEmptyChaptersAndKnowsItsCatalogue) {
@@ -106,16 +150,22 @@ TEST_F(Typesetting, ALocalBookPassesOverEmptyChaptersAndKnowsItsCatalogue) {
     EXPECT_EQ(book->getCatalog(0).size(), 2);
     EXPECT_EQ(EngineBookInspector().inspect(path)->author, "林远");
 
-    LocalBookSource source("trip", std::make_shared<BookTypesetter>(book, true));
+    const auto typesetter = std::make_shared<BookTypesetter>(book, true);
+    const EKOChapterItem last{.chapterID = 2, .chapterIndex = 2};
+    EXPECT_GT(typesetter->clearAllAndRepaginate(&last), 0) << "a chapter that was not cached is laid out too";
+    typesetter->clearAllPaginatedData();
+
+    LocalBookSource source("trip", typesetter);
     EXPECT_EQ(source.getCatalogItemCount(), 3);
     EXPECT_EQ(source.getPageIndexForChapter(2, source.getCatalogItemByIndex(2)->uri), -1);
     EXPECT_EQ(source.nextChapter(0)->chapterIndex, 2);
     EXPECT_GT(source.getPageIndexForChapter(2, source.getCatalogItemByIndex(2)->uri), 0);
     EXPECT_EQ(source.previousChapter(2)->chapterIndex, 0);
     EXPECT_EQ(source.chapterByID(1)->chapterIndex, 2);
-    EXPECT_EQ(source.chapterByID(70)->chapterIndex, 2);
+    EXPECT_FALSE(source.chapterByID(70)) << "a place beyond the end";
     EXPECT_FALSE(source.nextChapter(2));
     EXPECT_FALSE(source.previousChapter(0));
+    EXPECT_FALSE(source.previousChapter(3));
 
     EXPECT_EQ(source.noCacheChapterByIndex(1)->startCatalogIndex, 0);
     EXPECT_EQ(source.noCacheChapterByIndex(2)->startCatalogIndex, 1);

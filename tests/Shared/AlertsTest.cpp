@@ -1,8 +1,10 @@
+#include "Platform/System/Device.h"
 #include "Platform/Ui/NavigationController.h"
 #include "Shared/Alerts/PLVAlertView.h"
 #include "Shared/Alerts/PLVCustomUserAlertView.h"
 #include "Shared/Alerts/PLVUtilAlertView.h"
 #include "Shared/Base/PLVUIViewController.h"
+#include "Shared/Cells/PLVModalItemTableViewCell.h"
 #include "support/TestSupport.h"
 #include "support/UiDriver.h"
 
@@ -31,14 +33,14 @@ TEST(UtilAlert, ArrangesNumbersAndEmphasisesItsButtons) {
         QString cancel;
         QStringList others;
         int boldIndex;
-        QString layout; // index:title@column,row with a star for bold
+        QString layout; // index:title@column,row with a star for bold and a stroke for a line under the row
     };
     const Case cases[] = {
         {"x", {}, -1, "0:x@0,0*"},
         {"x", {"a"}, -1, "0:x@0,0 1:a@1,0*"},
         {"x", {"a"}, 0, "0:x@0,0* 1:a@1,0"},
-        {"x", {"a", "b", "c"}, -1, "0:x@0,3* 1:a@0,0 2:b@0,1 3:c@0,2"},
-        {"", {"a", "b", "c"}, -1, "0:a@0,0 1:b@0,1 2:c@0,2*"},
+        {"x", {"a", "b", "c"}, -1, "0:x@0,3* 1:a@0,0_ 2:b@0,1_ 3:c@0,2_"},
+        {"", {"a", "b", "c"}, -1, "0:a@0,0_ 1:b@0,1_ 2:c@0,2*"},
     };
 
     for (const Case& c : cases) {
@@ -50,20 +52,49 @@ TEST(UtilAlert, ArrangesNumbersAndEmphasisesItsButtons) {
         QStringList layout;
         double bottom = 0;
         for (int i = 0; i < alert->numberOfButtons(); ++i) {
-            const Button* button = alert->buttonCellForIndex(i);
-            layout << QString("%1:%2@%3,%4%5")
+            PLVModalItemTableViewCell* cell = alert->buttonCellForIndex(i);
+            ASSERT_TRUE(cell) << i;
+            const QRectF frame = cell->convertTo(cell->bounds(), alert->contentView());
+            layout << QString("%1:%2@%3,%4%5%6")
                           .arg(i)
-                          .arg(button->title())
-                          .arg(button->x() / 135)
-                          .arg((button->y() - message->bottom() - 28) / 44)
-                          .arg(button->titleLabel()->font() == boldSystemFont(16) ? "*" : "");
-            bottom = std::max(bottom, button->bottom());
+                          .arg(cell->textLabel()->text())
+                          .arg(frame.x() / 135)
+                          .arg((frame.y() - message->bottom() - 28) / 44)
+                          .arg(cell->textLabel()->font() == boldSystemFont(16) ? "*" : "")
+                          .arg(cell->lineView()->isHidden() ? "" : "_");
+            bottom = std::max(bottom, frame.bottom());
         }
         EXPECT_EQ(layout.join(' '), c.layout);
         EXPECT_EQ(alert->size(), QSizeF(270, bottom));
         alert->dismissWithClickedButtonIndex(0, false);
     }
 }
+
+// Pictures of the rows by day and by night, on the narrowest phone and a common one.
+class UtilAlertLook : public testing::TestWithParam<int> {};
+
+TEST_P(UtilAlertLook, RowsSitInsideThePanelByDayAndNight) {
+    Device::setProfile({.screenSize = {GetParam(), GetParam() == 320 ? 568 : 667}});
+    ui::mainWindow();
+    for (const auto scheme : {PLVUtilAlertView::Scheme::Day, PLVUtilAlertView::Scheme::Night}) {
+        const bool night = scheme == PLVUtilAlertView::Scheme::Night;
+        for (const QStringList& others : {QStringList{"开通会员"}, QStringList{"充值", "开通会员"}}) {
+            auto* alert = new PLVUtilAlertView(scheme);
+            alert->setupWithTitle("购买提示", "本书为会员书籍，开通会员即可免费阅读全本。", "余额不足时请先充值",
+                                  "取消", others);
+            alert->show();
+            ui::settle();
+            const QRectF panel = alert->representationView()->screenFrame();
+            for (int i = 0; i < alert->numberOfButtons(); ++i)
+                EXPECT_TRUE(panel.contains(alert->buttonCellForIndex(i)->screenFrame())) << i;
+            ui::screenshot(
+                QString("util-alert-%1-%2-%3").arg(night ? "night" : "day").arg(others.size() + 1).arg(GetParam()));
+            alert->dismissWithClickedButtonIndex(0, false);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, UtilAlertLook, testing::Values(320, 375));
 
 TEST(UtilAlert, ReportsOneTapInOrderAndTakesNoneWhileItCloses) {
     QStringList log;

@@ -1,5 +1,6 @@
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/ScrollView.h"
+#include "Shared/Progress/PLVLoadingAnimateImageView.h"
 #include "Shared/Refresh/PLVRefreshAnimationView.h"
 #include "Shared/Refresh/PLVRefreshHeaderView.h"
 #include "support/TestSupport.h"
@@ -92,6 +93,12 @@ TEST_F(RefreshHeader, HoldsTheListOpenForOneRefresh) {
     EXPECT_TRUE(says("Loading"));
     EXPECT_EQ(list->contentInset(), QMarginsF(0, 156, 0, 69));
     EXPECT_EQ(pull(), 36);
+    // What turns meanwhile is the app's shared loading picture, in its small size.
+    auto* spinner = ui::find<PLVLoadingAnimateImageView>(header);
+    ASSERT_TRUE(spinner);
+    EXPECT_TRUE(ui::isShown(spinner));
+    EXPECT_TRUE(spinner->isPlayingFrames());
+    EXPECT_EQ(spinner->size(), QSizeF(20, 20));
     ui::screenshot("refresh-loading");
 
     pullTo(120);
@@ -104,6 +111,7 @@ TEST_F(RefreshHeader, HoldsTheListOpenForOneRefresh) {
     EXPECT_EQ(header->state(), RefreshHeaderState::Normal);
     EXPECT_EQ(header->alpha(), 0);
     EXPECT_EQ(pull(), 0);
+    EXPECT_FALSE(spinner->isPlayingFrames());
 }
 
 TEST_F(RefreshHeader, StartsNothingOfflineAndRecovers) {

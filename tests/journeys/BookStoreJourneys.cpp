@@ -310,9 +310,20 @@ TEST(BookStoreJourney, SharesABookWithTheClientsThatAreThere) {
     ASSERT_TRUE(openCover(app, "300"));
     const QString description = app.server.site()->library().find("300")->description;
 
-    ui::tap("web.action");
+    // Two quick taps are both counted, and bring one panel a moment later.
+    View* share = ui::find("web.action");
+    ASSERT_TRUE(share);
+    ui::settle();
+    const QPointF button = share->screenFrame().center();
+    ui::tapAt(button);
+    step(50ms);
+    ui::tapAt(button);
+    step(50ms);
+    EXPECT_FALSE(ui::find("share.panel"));
     ASSERT_TRUE(ui::waitForView("share.panel"));
     ui::settle();
+    EXPECT_EQ(ui::findAll([](View* view) { return view->objectName() == "share.panel"; }).size(), 1);
+    EXPECT_EQ(app.analyticsEvents(40018).size(), 2);
     EXPECT_EQ(shownChannels().size(), 4);
     page::screenshot("store-share");
 

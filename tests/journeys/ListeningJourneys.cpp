@@ -16,7 +16,9 @@
 #include "Platform/Ui/ScrollView.h"
 #include "Platform/Ui/Slider.h"
 #include "Reader/Controls/EKOButton.h"
+#include "Reader/Core/EKOReadPageViewControllerDataSource.h"
 #include "Reader/Pages/EKOReadPageNormalViewController.h"
+#include "Reader/Pages/EKOReadViewController.h"
 #include "Reader/Root/NVKRootViewController.h"
 #include "Reader/Root/ReaderMenu.h"
 #include "Reader/Theme/EKOThemeManager.h"
@@ -81,6 +83,8 @@ void startListening() {
         step(400ms);
     }
     ASSERT_EVENTUALLY(reader().isAudioBookMode() && playState() == AudioBookPlayState::Playing);
+    // A tap while the menu still slides away is not taken.
+    ASSERT_EVENTUALLY(reader().menu().panelAnimating() == PanelAnimation::None);
 }
 
 TEST(ListeningJourney, ALocalBookIsReadAloudPageByPageToItsEnd) {
@@ -131,6 +135,36 @@ TEST(ListeningJourney, TheNextPageReadAloudClosesTheOverlay) {
     EXPECT_EVENTUALLY(!ui::isShown("menu.listen"));
     EXPECT_TRUE(reader().isAudioBookMode());
     EXPECT_EVENTUALLY(playState() == AudioBookPlayState::Playing);
+}
+
+// While listening, the outer fifths of a sliding page turn it as they do when reading, and the middle brings the
+// listening panel. A tap that comes while a page is still turning is only counted.
+TEST(ListeningJourney, TapsTurnAtTheSidesAndAreOnlyCountedDuringATurn) {
+    App app;
+    app.launch();
+    usePageCurl(false);
+    open(app, app.importBook("渡口.txt", sampleNovel(2, 40)));
+    startListening();
+    ASSERT_FALSE(audioBook().isMenuShown());
+
+    const Place start = place();
+    ui::tapAt({screenWidth() * 0.9, 300});
+    ASSERT_EVENTUALLY(place() == Place(start.first, start.second + 1));
+    EXPECT_FALSE(audioBook().isMenuShown());
+    EXPECT_EVENTUALLY(synthesizer().isSpeaking());
+
+    PageViewController* turner = reader().readViewController().pageViewController();
+    turner->turnPage(TurnDirection::Backward);
+    ASSERT_TRUE(reader().pageDataSource()->isPageAnimating());
+    ui::tapAt({screenWidth() / 2, 300});
+    EXPECT_EQ(app.analyticsEvents(160023).size(), 1);
+    ui::settle();
+    EXPECT_FALSE(audioBook().isMenuShown());
+
+    ASSERT_FALSE(reader().pageDataSource()->isPageAnimating());
+    tapPage();
+    EXPECT_TRUE(ui::waitForView("audiobook.menu"));
+    EXPECT_EQ(app.analyticsEvents(160023).size(), 1);
 }
 
 // A picture, an empty chapter and a long one: listening goes past what has no words and ends at the book's end. The

@@ -1,8 +1,13 @@
+#include "CommonLibs/Partner/PLVMiguUtil.h"
+#include "CommonLibs/Partner/PartnerRequests.h"
 #include "CommonLibs/Settings/PLVReaderSetManager.h"
 #include "CommonLibs/User/PLVUserManager.h"
 #include "Modules/MoreTabClasses/AutoBuy/PLVAutoBuySetViewController.h"
 #include "Modules/MoreTabClasses/Records/PLVPurchaseRecordPages.h"
 #include "Platform/Ui/Label.h"
+#include "Platform/Ui/NavigationController.h"
+#include "Platform/Ui/TextField.h"
+#include "Shared/Base/PLVUIViewController.h"
 #include "server/Billing.h"
 #include "server/BuyRecords.h"
 #include "server/Coupons.h"
@@ -48,7 +53,7 @@ bool showsPrice(const QString& beans) {
 void closeFirstRow() {
     ASSERT_TRUE(ui::tap("autoBuy.close"));
     ui::settle();
-    ASSERT_TRUE(ui::tap(localized("StringAutoBuyTurnOff")));
+    ASSERT_TRUE(ui::tap(localized("StringClose")));
     ui::settle();
 }
 
@@ -88,6 +93,7 @@ TEST(PaidRecordsJourney, TheAutoBuyPageShowsTheBuyRecordsAndStaysEmptyOnceBothBo
              // Cancelling the alert keeps the book.
              ASSERT_TRUE(ui::tap("autoBuy.close"));
              ui::settle();
+             ui::screenshot("autobuy_settings_close");
              ASSERT_TRUE(ui::tap(localized("StringCancle")));
              ui::settle();
              EXPECT_EQ(rowTexts("autoBuy.price").size(), 2);
@@ -131,6 +137,34 @@ TEST(PaidRecordsJourney, ARefusedLoginAsksForItAndClosingTheLoginLeavesTheAutoBu
     settle();
     EXPECT_FALSE(app.topScreen<PLVAutoBuySetViewController>());
     EXPECT_FALSE(ui::isShown(localized("StringToastLoading")));
+}
+
+// Logging in again after a refused login asks for the records again, and the figures come for the new login.
+TEST(PaidRecordsJourney, ALoginAfterARefusalBringsTheRecords) {
+    App app;
+    app.launch();
+    const QString userId = logIn(app);
+    app.addServerBook("100");
+    ASSERT_TRUE(PLVReaderSetManager::sharedInstance().setAutoBuy("100", true));
+    server::addBuyRecord(app.server.site()->store(), userId, "100",
+                         {.beanHundredths = 9600, .couponHundredths = 50, .chapters = 12});
+    app.server.replyJson(kBuyRecords, {{"state", 304}});
+    app.server.clearReceived();
+
+    openAutoBuyPage(app);
+    ASSERT_TRUE(ui::waitForView("login.button"));
+    ui::settle();
+    for (const auto& [field, value] : {std::pair{"login.userName", kPhone}, std::pair{"login.password", kPassword}}) {
+        ui::tap(field);
+        ui::find<TextField>(field)->setText({});
+        ui::type(value);
+    }
+    ui::tap("login.button");
+    ASSERT_EVENTUALLY(app.topScreen<PLVAutoBuySetViewController>() && showsPrice("96.0"));
+    step(5s);
+    settle();
+    EXPECT_EQ(app.server.count(kBuyRecords), 2) << "once refused, once for the login";
+    EXPECT_TRUE(app.topScreen<PLVAutoBuySetViewController>());
 }
 
 // A hostile answer to the records leaves the loading notice gone, says what the page says, keeps the book listed, and
@@ -222,6 +256,35 @@ TEST(PaidRecordsJourney, TheBoughtBooksPageOpensABooksChaptersAndTheBillingRecor
     EXPECT_TRUE(app.topScreen<PLVBillingRecordsViewController>()->urlString().contains("pelio_disable=0"));
     ASSERT_TRUE(page::waitUntil("document.body.textContent.includes('10.0')"));
     page::screenshot("billing_records");
+
+    // With a screen over it, a login screen closed without a login takes the bill away and leaves that screen.
+    auto* bill = app.topScreen<PLVBillingRecordsViewController>();
+    NavigationController* navigation = bill->navigationController();
+    auto* above = new PLVUIViewController;
+    navigation->pushViewController(above, false);
+    ui::settle();
+    PLVUserManager::sharedInstance().showLoginView(PLVUserLoginVCShowType::Present, nullptr);
+    ASSERT_TRUE(ui::waitForView("login.userName"));
+    ui::tap("navbar.left");
+    ui::settle();
+    EXPECT_EQ(app.topScreen(), above);
+    EXPECT_FALSE(navigation->viewControllers().contains(bill));
+}
+
+// A version that sells nothing asks the pages to hide the sale, and partner books bring the reader's partner sign-in.
+TEST(PaidRecordsJourney, TheBoughtBooksAddressTellsAFreeVersionAndCarriesThePartnerSignIn) {
+    App app;
+    app.server.deliverSwitch("ischarge", false);
+    app.server.deliverSwitch("enableMiguBook", true);
+    app.server.deliverSwitch("miguServerLink", true);
+    app.launch();
+    ASSERT_EVENTUALLY(!PLVMiguToken::current().isEmpty());
+    const PLVPurchaseBooksViewController books;
+    const QString url = books.getUrlString();
+    EXPECT_TRUE(
+        url.endsWith("&pelio_disable=1&migu_enable=1&" + *PLVMiguUtil::staticUserSessionURL(PLVMiguToken::current())))
+        << url.toStdString();
+    EXPECT_EQ(url.count("pelio_disable="), 1);
 }
 
 TEST(PaidRecordsJourney, InEnglishTheBoughtPagesCountOneChapterInTheSingular) {

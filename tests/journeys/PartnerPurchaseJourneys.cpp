@@ -24,6 +24,10 @@
 namespace pelio::test::reading {
 namespace {
 
+// The partner button's own words, the same in every language.
+const QString kPartnerBuyTitle = QStringLiteral("购买");
+const QString kPartnerRechargeTitle = QStringLiteral("充值");
+
 constexpr auto kOrder = "/r/u/purchase";
 
 // The partner stand-in's user of the app's first activation.
@@ -120,7 +124,7 @@ TEST(PartnerPurchaseJourney, AChapterIsBoughtOnceThroughItsOrderLinkAndThenTenFr
     EXPECT_EQ(textOf("purchase.chapterPrice"), "0.12 书券");
     EXPECT_EQ(textOf("purchase.balance"), "5.00书券");
     EXPECT_TRUE(textOf("purchase.total").endsWith("0.12 书券"));
-    EXPECT_TRUE(ui::isShown(localized("StringPurchaseConfirmToBuy")));
+    EXPECT_TRUE(ui::isShown(kPartnerBuyTitle));
     ui::screenshot("partner-panel-chapter");
 
     // Without buying by itself, so that the next chapter waits for a tap.
@@ -395,7 +399,7 @@ TEST(PartnerPurchaseJourney, ShortOfPointsThePanelRechargesOnThePartnersPagesAnd
     openPanel();
     EXPECT_EQ(textOf("purchase.chapterPrice"), "0.12 书券");
     EXPECT_EQ(textOf("purchase.balance"), "0.11书券");
-    EXPECT_TRUE(ui::isShown(localized("StringMoreTabRecharge")));
+    EXPECT_TRUE(ui::isShown(kPartnerRechargeTitle));
     ui::screenshot("partner-panel-short");
     app.server.clearReceived();
     ASSERT_TRUE(ui::tap("purchase.buy"));
@@ -417,7 +421,7 @@ TEST(PartnerPurchaseJourney, ShortOfPointsThePanelRechargesOnThePartnersPagesAnd
     ASSERT_TRUE(ui::waitForView("partner.panel"));
     step(1s);
     settle();
-    EXPECT_TRUE(ui::isShown(localized("StringPurchaseConfirmToBuy")));
+    EXPECT_TRUE(ui::isShown(kPartnerBuyTitle));
     ASSERT_TRUE(ui::tap("purchase.buy"));
     ASSERT_EVENTUALLY(showsWholeChapter());
     EXPECT_EQ(app.server.count(kOrder), 1);
@@ -440,7 +444,7 @@ TEST(PartnerPurchaseJourney, ADroppedOrderLeavesThePanelAndTheTwentyOnlyOfferBuy
     step(1s);
     settle();
     EXPECT_TRUE(ui::isShown("partner.panel"));
-    EXPECT_TRUE(ui::isShown(localized("StringPurchaseConfirmToBuy")));
+    EXPECT_TRUE(ui::isShown(kPartnerBuyTitle));
     EXPECT_TRUE(hub().readingChapter->previewMode);
     EXPECT_FALSE(app.server.site()->partner().hasBought(partnerUser(app), "m300", "3002"));
     EXPECT_EQ(PLVReaderSetManager::sharedInstance().getAutoBuyStatusByBookid("5003"), BookAutoBuyStatus::NotSet);
@@ -477,7 +481,7 @@ TEST(PartnerPurchaseJourney, BadRepliesAndTapsMeanwhileLeaveOneOrderAndAUsablePa
         app.server.script(path, {.response = server::Response::bytes("\xff<b>no", "text/html"), .times = 4});
     openPanel();
     EXPECT_EQ(textOf("purchase.balance"), "5.00书券");
-    EXPECT_TRUE(ui::isShown(localized("StringPurchaseConfirmToBuy")));
+    EXPECT_TRUE(ui::isShown(kPartnerBuyTitle));
 
     // The order page fails: the chapter stays unbought, the panel open and ready, the switch unstored.
     app.server.clearReceived();
@@ -487,7 +491,7 @@ TEST(PartnerPurchaseJourney, BadRepliesAndTapsMeanwhileLeaveOneOrderAndAUsablePa
     step(1s);
     settle();
     EXPECT_TRUE(ui::isShown("partner.panel"));
-    EXPECT_TRUE(ui::isShown(localized("StringPurchaseConfirmToBuy")));
+    EXPECT_TRUE(ui::isShown(kPartnerBuyTitle));
     EXPECT_TRUE(hub().readingChapter->previewMode);
     EXPECT_FALSE(app.server.site()->partner().hasBought(partnerUser(app), "m100", "1002"));
     EXPECT_EQ(PLVReaderSetManager::sharedInstance().getAutoBuyStatusByBookid("5001"), BookAutoBuyStatus::NotSet);
@@ -523,14 +527,14 @@ TEST(PartnerPurchaseJourney, APartnerThatAsksForARechargeLeavesThePanelReady) {
     jumpTo("1002");
     openPanel();
     EXPECT_EQ(textOf("purchase.balance"), "5.00书券");
-    ASSERT_TRUE(ui::isShown(localized("StringPurchaseConfirmToBuy")));
+    ASSERT_TRUE(ui::isShown(kPartnerBuyTitle));
     app.server.clearReceived();
     ASSERT_TRUE(ui::tap("purchase.buy"));
     step(1s);
     settle();
     EXPECT_TRUE(ui::isShown("partner.panel"));
     EXPECT_TRUE(ui::isReachable(ui::find("purchase.buy")));
-    EXPECT_TRUE(ui::isShown(localized("StringPurchaseConfirmToBuy"))) << "the button leaves its wait";
+    EXPECT_TRUE(ui::isShown(kPartnerBuyTitle)) << "the button leaves its wait";
     EXPECT_EQ(app.server.count(kOrder), 0);
     EXPECT_TRUE(hub().readingChapter->previewMode);
     EXPECT_FALSE(ui::isShown("migu.recharge.panel"));
@@ -675,7 +679,7 @@ TEST_P(PartnerPurchaseScreens, ThePanelTheSizesAndTheRechargeFitAndBuyOnce) {
     jumpTo("1023");
     ASSERT_TRUE(hub().readingChapter->previewMode);
     openPanel();
-    EXPECT_TRUE(ui::isShown(localized("StringMoreTabRecharge")));
+    EXPECT_TRUE(ui::isShown(kPartnerRechargeTitle));
     ui::screenshot("partner-panel-short" + suffix);
     // Two quick taps open one recharge panel, which asks for its amounts page once.
     const int amountsAsked = app.server.count("/r/p/choosemoney.jsp");
@@ -740,7 +744,7 @@ TEST_P(HostilePartnerOrder, UnlocksNothingAndTheNextTapBuysOnce) {
     openPartnerBook(app, "5001", "m100");
     jumpTo("1002");
     openPanel();
-    ASSERT_TRUE(ui::waitForView(localized("StringPurchaseConfirmToBuy"))) << "the panel offers the chapter";
+    ASSERT_TRUE(ui::waitForView(kPartnerBuyTitle)) << "the panel offers the chapter";
     GetParam().fault.inflict(app.server, kOrder, 1);
     ASSERT_TRUE(ui::tap("purchase.buy"));
     // An answer that reads as taken reloads the chapter; the partner still sells it, so the book, which buys by
@@ -761,7 +765,7 @@ TEST_P(HostilePartnerOrder, UnlocksNothingAndTheNextTapBuysOnce) {
 
     if (!ui::isShown("partner.panel"))
         openPanel();
-    ASSERT_TRUE(ui::waitForView(localized("StringPurchaseConfirmToBuy"))) << "the button leaves its wait";
+    ASSERT_TRUE(ui::waitForView(kPartnerBuyTitle)) << "the button leaves its wait";
     ASSERT_TRUE(ui::tap("purchase.buy"));
     ASSERT_EVENTUALLY(showsWholeChapter());
     EXPECT_EQ(app.server.count(kOrder), 2);

@@ -10,6 +10,9 @@
 namespace pelio::test::reading {
 namespace {
 
+// The partner button's own words, the same in every language.
+const QString kPartnerRechargeTitle = QStringLiteral("充值");
+
 QString partnerUser(App& app) {
     return app.server.site()->partner().partnerUserOf("9001");
 }
@@ -44,7 +47,7 @@ TEST(PartnerReaderRechargeJourney, AShortBalanceRechargesInTheReaderAndTheChapte
     App app;
     openPartnerPanel(app);
     ASSERT_FALSE(testing::Test::HasFatalFailure());
-    ASSERT_TRUE(ui::isShown(localized("StringMoreTabRecharge")));
+    ASSERT_TRUE(ui::isShown(kPartnerRechargeTitle));
     ASSERT_TRUE(ui::tap("purchase.buy"));
     ASSERT_TRUE(ui::waitForView("migu.recharge.panel"));
     ASSERT_TRUE(page::waitFor("#pay_bj_lt"));

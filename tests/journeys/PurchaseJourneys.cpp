@@ -40,7 +40,7 @@ PLVBuyResult autoBuy(const QString& chapterId, double price) {
     PLVPurchaseManager::staticAutoPurchaseForBook("300", chapterId.toLongLong(), PLVPurchaseManager::kChapter, price,
                                                   nullptr, [&](PLVBuyResult answer) { result = answer; });
     EXPECT_TRUE(waitFor([&] { return result.has_value(); }));
-    return result.value_or(PLVBuyResult::Closed);
+    return result.value_or(PLVBuyResult::PanelClosed);
 }
 
 // The server gives a paid chapter whole only to its buyer: with the purchase itself, and later to a signed request

@@ -28,6 +28,8 @@
 #include "support/AppPages.h"
 #include "support/AppPayments.h"
 
+#include <QRegularExpression>
+
 // The purchase panel and the batch chooser in the running app, over a screen that reacts to the panel's reports as
 // the reading screen does, against the local server's sales of the serial book 300.
 namespace pelio::test {
@@ -46,19 +48,19 @@ public:
         results.append({result, chapterIds});
         switch (result) {
         case PLVBuyResult::Bought:
-        case PLVBuyResult::Closed:
-        case PLVBuyResult::FreeOrMonthly:
-        case PLVBuyResult::NotPaidBook:
+        case PLVBuyResult::PanelClosed:
+        case PLVBuyResult::LimitedFree:
+        case PLVBuyResult::NotCharged:
         case PLVBuyResult::OffShelf:
             return manager.hideAllViews();
-        case PLVBuyResult::GoToRecharge:
+        case PLVBuyResult::NeedRecharge:
             return manager.showRechargeView();
-        case PLVBuyResult::BatchChooser:
+        case PLVBuyResult::ChooseBatch:
             return manager.showBatchSelectView();
-        case PLVBuyResult::CouponChooser:
+        case PLVBuyResult::ChooseCoupon:
             return manager.showCouponSelectView();
-        case PLVBuyResult::RefetchBatchInfo:
-        case PLVBuyResult::RefreshBook:
+        case PLVBuyResult::RefreshBatchInfo:
+        case PLVBuyResult::RefreshBookAndBatchInfo:
             return manager.tryUpdateBatchInfo();
         default:
             return;
@@ -246,6 +248,15 @@ TEST(PurchasePanelJourney, TheChooserListsTheOfferAndATenChapterBatchIsBoughtWho
     EXPECT_EQ(shop->results.last().second.size(), 10);
     for (const QString& id : shop->results.last().second)
         EXPECT_TRUE(app.server.site()->purchases().hasChapter(kUser, kBook, id)) << id.toStdString();
+
+    // The chosen batch is recorded with its size and its place in the server's list.
+    const QString statistics = app.uploadedStatistics();
+    const QRegularExpressionMatch choice =
+        QRegularExpression(R"(\{[^{}]*"ios_click_buy_selectbatch"[^{}]*\})").match(statistics);
+    ASSERT_TRUE(choice.hasMatch()) << statistics.toStdString();
+    EXPECT_TRUE(choice.captured().contains("count%5E10")) << choice.captured().toStdString();
+    EXPECT_TRUE(choice.captured().contains("index%5E" + QString::number(ten->index)))
+        << choice.captured().toStdString();
 }
 
 TEST(PurchasePanelJourney, WhileTheBuyIsHeldNothingElseIsSentAndOfflineTheButtonComesBack) {
@@ -527,6 +538,7 @@ TEST(PurchasePanelJourney, AnExactlySufficientBalanceBuysAndTheTipRowOffersTheRe
     EXPECT_EQ(panel->bottomView()->buyButton()->btnState(), ButtonState::Buy);
     EXPECT_EQ(panel->tableView()->numberOfRows(0), 5);
     EXPECT_EQ(panel->contentView()->height(), 368);
+    ui::screenshot("purchase-tip-refreshed-320-en");
     shop->manager.showBuyView();
     ui::settle();
     EXPECT_EQ(panel->tableView()->numberOfRows(0), 4);
@@ -636,7 +648,7 @@ TEST(PurchasePanelJourney, TheServersRefusalsShowAndLeaveThePanelUsable) {
     ASSERT_TRUE(ui::tap("purchase.buy"));
     EXPECT_TRUE(app.shows("StringPurchaseBuyBookPriceUp"));
     ASSERT_EVENTUALLY(text("purchase.total").contains("15.0"));
-    EXPECT_EQ(shop->results.last().first, PLVBuyResult::RefreshBook);
+    EXPECT_EQ(shop->results.last().first, PLVBuyResult::RefreshBookAndBatchInfo);
     step(1s);
 
     // The identity is refused: the login screen, and closing it leaves the panel to buy with.
@@ -737,7 +749,7 @@ TEST(PurchasePanelJourney, APurchaseWithoutATapChecksTheOfferAndTheBalanceFirst)
         });
         return answer;
     };
-    EXPECT_EQ(attempt(panel->buyModel)->result, PLVBuyResult::GoToRecharge) << "9.9 beans do not pay 10";
+    EXPECT_EQ(attempt(panel->buyModel)->result, PLVBuyResult::NeedRecharge) << "9.9 beans do not pay 10";
     EXPECT_EQ(attempt(std::make_shared<PLVBatchBuyModel>())->result, PLVBuyResult::Failed) << "another offer";
     EXPECT_EQ(app.server.count(kBuy), 0);
 
@@ -746,6 +758,9 @@ TEST(PurchasePanelJourney, APurchaseWithoutATapChecksTheOfferAndTheBalanceFirst)
     const auto first = attempt(panel->buyModel);
     ASSERT_EVENTUALLY(app.server.count(kBuy) == 1);
     EXPECT_EQ(panel->bottomView()->buyButton()->btnState(), ButtonState::Wait);
+    step(300ms);
+    EXPECT_TRUE(ui::isShown(localized("StringThirdPartyPay_AutoBuying")));
+    ui::screenshot("purchase-autobuying-375");
     EXPECT_EQ(attempt(panel->buyModel)->result, PLVBuyResult::Failed) << "one purchase at a time";
     app.server.release(kBuy);
     ASSERT_EVENTUALLY(first->result.has_value());
@@ -757,6 +772,7 @@ TEST(PurchasePanelJourney, APurchaseWithoutATapChecksTheOfferAndTheBalanceFirst)
     step(500ms);
     EXPECT_TRUE(ui::isShown(localized("StringToastBuySuccess")));
     EXPECT_FALSE(ui::isShown(localized("StringThirdPartyPay_AutoBuying")));
+    ui::screenshot("purchase-autobought-375");
 }
 
 } // namespace
@@ -966,8 +982,14 @@ TEST(PurchasePanelJourney, TheCouponChooserListsTheReadersCouponsAndTheChoiceSet
     ui::settle();
     EXPECT_EQ(text("purchase.couponInfo"), localized("StringPurchaseNotUsingCoupon"));
 
-    // Bought with the coupon of 2.5: the server takes 7.5 beans and the coupon.
+    // Bought with the coupon of 2.5: the server takes 7.5 beans and the coupon. Leaving the chooser by its back button
+    // keeps the choice and records it with the coupon's id.
     ASSERT_TRUE(chooseCoupon("coupon.row1"));
+    ASSERT_TRUE(openCouponChooser());
+    ASSERT_TRUE(ui::tap("panelBack"));
+    ASSERT_TRUE(ui::waitForView("purchase.panel"));
+    ui::settle();
+    EXPECT_TRUE(text("purchase.total").contains("7.5")) << text("purchase.total").toStdString();
     shop->results.clear();
     ASSERT_TRUE(ui::tap("purchase.buy"));
     ASSERT_EVENTUALLY(!shop->results.isEmpty());
@@ -976,6 +998,13 @@ TEST(PurchasePanelJourney, TheCouponChooserListsTheReadersCouponsAndTheChoiceSet
     EXPECT_EQ(sent(app, "beanId"), "501");
     EXPECT_EQ(payments::serverBalance(app.server, kUser), 4250);
     EXPECT_EQ(server::Coupons(app.server.site()->store()).usable(kUser, Clock::secondsSinceEpoch()).size(), 1);
+    const QString statistics = app.uploadedStatistics();
+    const QRegularExpressionMatch back =
+        QRegularExpression(R"(\{[^{}]*"ios_click_buy_selectcoupon"[^{}]*\})").match(statistics);
+    ASSERT_TRUE(back.hasMatch()) << statistics.toStdString();
+    EXPECT_TRUE(back.captured().contains("\"ios_pv_buy\"")) << back.captured().toStdString();
+    EXPECT_TRUE(back.captured().contains("id%5E501")) << back.captured().toStdString();
+    EXPECT_FALSE(statistics.contains("ios_click_buy_selectcoupon_none")) << "a row tap records nothing";
 }
 
 TEST(PurchasePanelJourney, TheCouponChooserWaitsForTheCouponsAndSaysWhenThereAreNone) {
@@ -1021,9 +1050,14 @@ TEST(PurchasePanelJourney, TheCouponChooserWaitsForTheCouponsAndSaysWhenThereAre
     EXPECT_EVENTUALLY(ui::isShown(localized("StringPurchaseNoCoupon")));
     EXPECT_FALSE(ui::isShown("coupon.loading"));
     ui::screenshot("coupon-chooser-none");
-    // Back still leaves it, with no coupon.
+    // Back still leaves it, with no coupon, and records that none was chosen.
     ASSERT_TRUE(ui::tap("panelBack"));
     EXPECT_EVENTUALLY(ui::isShown("purchase.panel"));
+    const QString statistics = app.uploadedStatistics();
+    EXPECT_TRUE(QRegularExpression(R"(\{[^{}]*"ios_click_buy_selectcoupon_none"[^{}]*"ios_pv_buy"[^{}]*\})")
+                    .match(statistics)
+                    .hasMatch())
+        << statistics.toStdString();
 }
 
 // A hostile answer to the coupons that the panel asks for: the chooser stops loading and says there is none, and its

@@ -124,7 +124,7 @@ TEST(ReaderMenuJourney, NightAndTheColoursChangeThePageButNotItsBreaks) {
 
     openPanel("reader.dayNight");
     step(600ms);
-    EXPECT_EQ(UserDefaults::value("readertheme"), 4);
+    EXPECT_EVENTUALLY(UserDefaults::value("readertheme") == 4);
     EXPECT_TRUE(screenHasColor(QColor(0x9ea1a3), text));
     EXPECT_EQ(ui::colorAt({4, 300}), Qt::black);
     EXPECT_EQ(Screen::sharedInstance().statusBarStyle(), StatusBarStyle::Light);
@@ -132,7 +132,7 @@ TEST(ReaderMenuJourney, NightAndTheColoursChangeThePageButNotItsBreaks) {
 
     ui::tap("reader.dayNight");
     step(1500ms);
-    EXPECT_EQ(UserDefaults::value("readertheme"), 0);
+    EXPECT_EVENTUALLY(UserDefaults::value("readertheme") == 0);
     EXPECT_EQ(ui::colorAt({4, 300}), QColor(0xe6e6e6));
     EXPECT_TRUE(screenHasColor(Qt::black, text));
     EXPECT_EQ(pageText(), words);

@@ -2,6 +2,8 @@
 #include "Handlers/OperationManager/PLVNoticeView.h"
 #include "Handlers/OperationManager/PLVOperationManager.h"
 #include "Modules/Purchase/View/PLVBuyViewController.h"
+#include "Modules/Recharge/PLVRechargeInvokeViewController.h"
+#include "Modules/Recharge/Pages/PLVRechargeMethodView.h"
 #include "Modules/Recharge/Pages/RechargePagesConnections.h"
 #include "Platform/System/Device.h"
 #include "Platform/System/Resources.h"
@@ -65,7 +67,7 @@ TEST(RechargeChooserJourney, AShortBalanceChoosesTheChannelAndThenBuysByItself) 
     ASSERT_TRUE(ui::waitForView("store.sheet"));
     ui::tap(localized("StringStoreSheetBuy"));
     ASSERT_EVENTUALLY(shop->results.size() == 2);
-    EXPECT_EQ(shop->results, (QList<PLVBuyResult>{PLVBuyResult::GoToRecharge, PLVBuyResult::Bought}));
+    EXPECT_EQ(shop->results, (QList<PLVBuyResult>{PLVBuyResult::NeedRecharge, PLVBuyResult::Bought}));
     EXPECT_EQ(app.server.count("/iosapi/buy/index"), 1);
     EXPECT_EQ(creditedReceipts(app.server), 1);
 }
@@ -87,6 +89,8 @@ TEST(RechargeChooserJourney, BackReturnsToThePurchaseAndTheChosenChannelShowsOnl
     EXPECT_TRUE(app.analyticsEvents(70018).isEmpty());
     step(1s);
     ui::settle();
+    const QPointer<PLVRechargeMethodView> list = ui::find<PLVRechargeMethodView>();
+    ASSERT_TRUE(list);
 
     ASSERT_TRUE(ui::tap("panelBack"));
     step(1s);
@@ -100,6 +104,7 @@ TEST(RechargeChooserJourney, BackReturnsToThePurchaseAndTheChosenChannelShowsOnl
     ASSERT_TRUE(ui::waitForView("recharge.method.0"));
     step(1s);
     ui::settle();
+    EXPECT_EQ(ui::find<PLVRechargeMethodView>(), list.data()) << "the flow's one chooser comes back";
     ui::tap("recharge.method.0");
     ASSERT_TRUE(ui::waitForView("recharge.panel"));
     step(1s);
@@ -128,6 +133,9 @@ TEST_P(SmallScreenChooser, BackFromTheProductsReturnsToTheChooser) {
     ui::tap("recharge.method.0");
     ASSERT_TRUE(settledOn("recharge.panel"));
     ui::screenshot("recharge-panel" + suffix);
+    const QPointer<PLVRechargeInvokeViewController> panel =
+        dynamic_cast<PLVRechargeInvokeViewController*>(shop->manager.getCurrentViewController());
+    ASSERT_TRUE(panel);
     ASSERT_TRUE(ui::tap("panelBack"));
     step(1s);
     ui::settle();
@@ -135,9 +143,72 @@ TEST_P(SmallScreenChooser, BackFromTheProductsReturnsToTheChooser) {
     EXPECT_FALSE(ui::isShown("recharge.panel"));
     EXPECT_EQ(app.server.count("/iosapi/buy/index"), 0);
     EXPECT_EQ(shop->recharges, QList<PLVRechargeResult>{PLVRechargeResult::Back});
+
+    // Another channel: the flow's one panel comes back with that channel's products.
+    ui::tap("recharge.method.2");
+    ASSERT_TRUE(settledOn("recharge.panel"));
+    EXPECT_EQ(shop->manager.getCurrentViewController(), panel.data());
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->rechargeChannel(), PLVRechargeChannel::Tolvex);
+    EXPECT_TRUE(ui::isShown("recharge.tile.0"));
+    ui::screenshot("recharge-panel-again" + suffix);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, SmallScreenChooser, testing::Values(Language::Chinese, Language::English));
+
+// The screen that waits for a recharge result.
+class Waiting : public QObject, public PLVRechargeInvokeViewControllerDelegate {
+public:
+    void rechargeResult(PLVRechargeResult result) override { results << result; }
+    QList<PLVRechargeResult> results;
+};
+
+PLVSlidePanelBaseViewController* slideIn(App& app, PLVSlidePanelBaseViewController* chooser) {
+    chooser->setParent(app.topScreen());
+    chooser->slideIntoViewController(app.topScreen(), nullptr, true);
+    step(1s);
+    ui::settle();
+    return chooser;
+}
+
+// With the operations' recharge notice: the purchase's chooser keeps the screen less 220 points for its small print,
+// the membership's 300 and the bar. A screen that waits for the recharge hears the leaving in place of the caller.
+TEST(RechargeChooserJourney, TheHeightFollowsTheSmallPrintAndTheWaitingScreenHearsTheLeaving) {
+    App app;
+    offerRechargeNotice(app.server);
+    app.launch();
+    step(3s);
+    ASSERT_TRUE(PLVOperationManager::sharedInstance().rechargeNotice().has_value());
+    const QPointF outside(100, 100);
+
+    Waiting waiting;
+    int callerHeard = 0;
+    auto* purchase =
+        slideIn(app, makeRechargeChannelChooser(
+                         {0, 2}, "充值后购买", false, {&waiting, &waiting}, [](int) {}, [&] { ++callerHeard; }));
+    EXPECT_EQ(purchase->contentHeight(), 667 - 220);
+    auto* bar = ui::find<PLVNoticeView>(purchase->contentView());
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->frame(), QRectF(0, 44, 375, 32));
+    EXPECT_FALSE(ui::isShown(bar->closeButton)) << "the recharge bar's notice cannot be closed";
+    EXPECT_TRUE(ui::isShown(localized("StringRechargeShudouText")));
+    ui::tapAt(outside);
+    ui::tap("panelBack");
+    EXPECT_EQ(waiting.results, (QList<PLVRechargeResult>{PLVRechargeResult::Cancelled, PLVRechargeResult::Back}));
+    EXPECT_EQ(callerHeard, 0);
+    EXPECT_TRUE(ui::isShown("recharge.method.0")) << "the chooser leaves only when it is told to";
+    purchase->view()->removeFromSuperview();
+
+    QList<bool> byBack;
+    auto* monthly = slideIn(app, makeMonthlyRechargeChannelChooser(
+                                     {0, 2}, false, [](int) {}, [&](bool back) { byBack << back; }));
+    EXPECT_EQ(monthly->contentHeight(), 300 + 32);
+    EXPECT_FALSE(ui::isShown(localized("StringRechargeShudouText"))) << "an empty gap in place of the heading";
+    ui::screenshot("recharge-chooser-monthly");
+    ui::tapAt(outside);
+    ui::tap("panelBack");
+    EXPECT_EQ(byBack, (QList<bool>{false, true}));
+}
 
 TEST(RechargeChooserJourney, ByNightLeavingWithoutAChoiceIsReportedOnce) {
     App app;

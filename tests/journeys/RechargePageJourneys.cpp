@@ -138,6 +138,38 @@ TEST(RechargePageJourney, ThreeChannelsInServerOrderAndTolvexPaysFromItsOwnProdu
     EXPECT_EQ(app.server.count(kTolvexOrder), 3);
 }
 
+TEST(RechargePageJourney, EachRowCountsItsChannelAndHeldBackOutsideChannelsOpenTheStore) {
+    App app;
+    launchSettled(app);
+    openChannelPage(app);
+    struct Row {
+        int row;
+        int event;
+        PLVRechargeChannel channel;
+    };
+    const QList<Row> rows{{0, 70016, PLVRechargeChannel::AppStore},
+                          {1, 70013, PLVRechargeChannel::WechatPay},
+                          {2, 70015, PLVRechargeChannel::Tolvex}};
+    for (const bool released : {true, false}) {
+        if (!released)
+            app.server.deliverSwitch("isRelease", false);
+        for (const Row& row : rows) {
+            SCOPED_TRACE(QStringLiteral("row %1, released %2").arg(row.row).arg(released).toStdString());
+            ui::tap(QStringLiteral("recharge.method.%1").arg(row.row));
+            ASSERT_EVENTUALLY(app.topScreen<PLVRechargeViewController>() != nullptr);
+            auto* page = app.topScreen<PLVRechargeViewController>();
+            EXPECT_EQ(page->rechargeChannel(), released ? row.channel : PLVRechargeChannel::AppStore);
+            EXPECT_TRUE(page->isShowRechargeItemsOnly());
+            EXPECT_EQ(app.analyticsEvents(row.event).size(), released ? 1 : 2);
+            ui::settle();
+            ui::tap("navbar.left");
+            ASSERT_EVENTUALLY(app.topScreen<PLVRechargeMethodViewController>() != nullptr);
+            ui::settle();
+        }
+    }
+    EXPECT_TRUE(app.analyticsEvents(70014).isEmpty());
+}
+
 TEST(RechargePageJourney, WithoutWeChatItsRowOpensNothing) {
     App app;
     launchSettled(app);
@@ -147,6 +179,8 @@ TEST(RechargePageJourney, WithoutWeChatItsRowOpensNothing) {
     EXPECT_TRUE(app.shows("StringThirdPartyPay_InstallWeixin"));
     step(1s);
     EXPECT_NE(app.topScreen<PLVRechargeMethodViewController>(), nullptr);
+    EXPECT_EQ(app.analyticsEvents(70014).size(), 1);
+    EXPECT_TRUE(app.analyticsEvents(70013).isEmpty());
     EXPECT_EQ(app.server.count(kWechatOrder), 0);
 }
 
@@ -327,7 +361,13 @@ TEST_P(SmallScreenRecharge, TheRuleLineOpensTheRulesOfTheVisitorOrTheAccount) {
     ui::tap("recharge.rule");
     ASSERT_EVENTUALLY(app.topScreen<PLVRechargeRuleViewController>() != nullptr);
     ui::settle();
-    EXPECT_EQ(ui::find<Label>("recharge.rule.text")->text(), localized("StringRechargePageNoticTextForTourist"));
+    auto* rules = ui::find<Label>("recharge.rule.text");
+    EXPECT_EQ(rules->text(), localized("StringRechargePageNoticTextForTourist"));
+    // Grown to its text, still, and whole on the small screen.
+    EXPECT_EQ(rules->y(), 99);
+    EXPECT_GT(rules->height(), 100);
+    EXPECT_LE(rules->screenFrame().bottom(), 568);
+    EXPECT_FALSE(rules->isUserInteractionEnabled());
     ui::screenshot("recharge-rule-visitor" + suffix);
 
     // Logged in meanwhile, the open page keeps its text; a new one gives the account's.

@@ -84,6 +84,25 @@ TEST(Shell, TabsSwitchAndTheirClicksReachTheStatisticsServer) {
     EXPECT_EQ(sent.param("reqEncryptParam"), ":");
 }
 
+TEST(Shell, TheRootTellsATabAheadThatItWillAppear) {
+    App app;
+    app.launch();
+    step(3s);
+    settle();
+    PLVRootViewController& root = PLVRootViewController::sharedInstance();
+    EXPECT_EQ(root.switchTabNumbers(), 0);
+
+    // The mine tab reads the balance whenever it is about to appear; told twice, it hears it once.
+    const int reads = app.server.count("/iosapi/userinfo/info");
+    root.notifyViewAppearCurTab(RootTab::BookShelf, RootTab::Mine);
+    root.notifyViewAppearCurTab(RootTab::BookShelf, RootTab::Mine);
+    settle();
+    EXPECT_EQ(app.server.count("/iosapi/userinfo/info"), reads + 1);
+    root.notifyViewAppearCurTab(RootTab::Mine, RootTab::Mine);
+    settle();
+    EXPECT_EQ(app.server.count("/iosapi/userinfo/info"), reads + 1);
+}
+
 TEST(Shell, ASecondTabSwitchDuringTheFirstKeepsTheTabsBelowUntilItIsOpaque) {
     App app;
     app.launch();

@@ -1,4 +1,5 @@
 #include "CommonLibs/User/PLVUserManager.h"
+#include "Modules/BookShelfClasses/BookShelfViews/PLVBookShelfMenuPopView.h"
 #include "Modules/SignIn/Calendar/PLVCalendarViewController.h"
 #include "Modules/SignIn/Controller/PLVSignInViewController.h"
 #include "Modules/SignIn/Manager/PLVSignInPlantManager.h"
@@ -562,7 +563,10 @@ TEST(SignInGameJourneys, TheShelfRemindsUntilTheGameHasBeenSeen) {
                   // The menu's item carries the mark while the tip shrinks away, and the tip comes back after.
                   ui::tap("shelf.more");
                   ui::settle();
-                  EXPECT_TRUE(ui::isShown("shelf.menu.signin.dot"));
+                  const View* dot = ui::find("newMark", ui::find<PLVBookShelfMenuPopView>());
+                  ASSERT_TRUE(dot);
+                  EXPECT_TRUE(ui::isShown(dot));
+                  EXPECT_EQ(dot->frame().topLeft(), QPointF(95, 4));
                   EXPECT_LT(ui::find("shelf.signin.tip")->shownTransform().scaleX, 0.01);
                   ui::screenshot("signin-shelf-menu");
                   ui::tapAt({100, screenHeight() - 20});

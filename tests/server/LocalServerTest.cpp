@@ -530,6 +530,23 @@ TEST(HostileCaller, WhatAReaderBoughtIsToldAndGivenOnlyToTheirDevice) {
         EXPECT_TRUE(bought({}).contains("bought"));
         EXPECT_FALSE(bought("device-20002").contains("book"));
         EXPECT_FALSE(bought("device-20002").contains("bought"));
+
+        // An app without a user asks without an id and is told the book as nobody's; an id sent in the clear is
+        // refused, as is a request that leaves its book in the clear.
+        const auto catalogueAs = [&](server::Fields fields, const QStringList& scrambled) {
+            fields.insert("imei", "device-20002");
+            fields.insert("bookId", "400");
+            return replyOf(*site,
+                           site->handle(signedRequest(*site, "/iosapi/book/chapterlist", fields,
+                                                      {"bookId", "timestamp", "user_id"}, "signCatalog", scrambled)));
+        };
+        const QJsonObject nobodys = catalogueAs({}, {"bookId", "timestamp"});
+        EXPECT_EQ(nobodys["state"], 200);
+        EXPECT_EQ(nobodys["data"]["bookId"], "400");
+        EXPECT_FALSE(nobodys["data"]["isBuy"].toBool());
+        EXPECT_EQ(catalogueAs({{"user_id", ""}}, {"bookId", "timestamp"})["state"], 200);
+        EXPECT_NE(catalogueAs({{"user_id", buyer}}, {"bookId", "timestamp"})["state"], 200);
+        EXPECT_NE(catalogueAs({}, {"timestamp"})["state"], 200);
     }
     ASSERT_TRUE(address.endsWith(".zip")) << address.toStdString();
     const HttpReply package = fetch(address);

@@ -11,7 +11,7 @@ namespace pelio::test {
 
 void Shop::buyChaptersWithResult(PLVBuyResult result, const QString&, const QStringList&) {
     results << result;
-    if (result == PLVBuyResult::GoToRecharge)
+    if (result == PLVBuyResult::NeedRecharge)
         manager.showRechargeView();
     else if (result == PLVBuyResult::Bought)
         manager.hideAllViews();

@@ -153,6 +153,15 @@ void PLVRootViewController::didSelectTab(RootTab tab) {
     onMain(this, [] { Screen::sharedInstance().updateStatusBar(); });
 }
 
+void PLVRootViewController::notifyViewAppearCurTab(RootTab oldTab, RootTab selectedTab) {
+    if (oldTab == selectedTab)
+        return;
+    if (NavigationController* leaving = navigationOf(oldTab))
+        leaving->beginAppearanceTransition(false, false);
+    if (NavigationController* coming = navigationOf(selectedTab))
+        coming->beginAppearanceTransition(true, false);
+}
+
 void PLVRootViewController::tabChangeMotion(View* tabView) {
     const auto enableTabBar = [this] { m_tabBar->enableTabBarButtonClick(true); };
     m_tabBar->enableTabBarButtonClick(false);

@@ -53,6 +53,11 @@ public:
     PLVTabbarView* rootHomePageTabBar() const { return m_tabBar; }
 
     RootTab currentTabType() const override;
+    // Tells the old tab's screens that they will disappear and the new tab's that they will appear, without animation.
+    void notifyViewAppearCurTab(RootTab oldTab, RootTab selectedTab);
+    // Kept for callers that count tab switches; the root itself only starts it at 0.
+    int switchTabNumbers() const { return m_switchTabNumbers; }
+    void setSwitchTabNumbers(int numbers) { m_switchTabNumbers = numbers; }
     void updateTabBarFloatNew() override;
     void hideTabbar() override;
     void resumeTabbar() override;
@@ -95,6 +100,7 @@ private:
     PLVMoreTabRootViewController* m_moreTab = nullptr;
     ReaderPresenter* m_reader = nullptr;
     Timer m_backgroundSteps;
+    int m_switchTabNumbers = 0;
     bool m_defersTabScreens = false;
     Timer m_deferredTabsLimit;
     QMetaObject::Connection m_deferredTabsFrames;

@@ -19,15 +19,20 @@ RequestParams PLVBookInfoRequest::requestArgument() const {
 std::optional<QJsonObject> PLVBookInfoRequest::responseBusinessObject() const {
     const QJsonObject data =
         PLVCustomRequest::responseBusinessObject().value_or(QJsonObject()).value("data").toObject();
-    const bool isComplete = hasJsonShape(
-        data, {{"bookId", JsonKind::Text},        {"bookName", JsonKind::Text},    {"imgUrl", JsonKind::Text},
-               {"authorId", JsonKind::Text},      {"authorName", JsonKind::Text},  {"hide", JsonKind::Number},
-               {"coverIsOpen", JsonKind::Number}, {"shelfStatus", JsonKind::Text}, {"wordCount", JsonKind::Number},
-               {"state", JsonKind::Text},         {"className", JsonKind::Text},   {"lastInsTime", JsonKind::Number},
-               {"chapterNum", JsonKind::Text},    {"payMode", JsonKind::Text},     {"isBuy", JsonKind::Number},
-               {"tag", JsonKind::Array},          {"desc", JsonKind::Text},        {"firstChapter", JsonKind::Object},
-               {"lastChapter", JsonKind::Object}, {"isReward", JsonKind::Number}});
-    return isComplete ? std::optional(data) : std::nullopt;
+    return hasJsonShape(data, bookJSONRequirements()) ? std::optional(data) : std::nullopt;
+}
+
+std::span<const JsonMember> PLVBookInfoRequest::bookJSONRequirements() {
+    static constexpr JsonMember kRequirements[] = {
+        {"bookId", JsonKind::Text},        {"bookName", JsonKind::Text},    {"imgUrl", JsonKind::Text},
+        {"authorId", JsonKind::Text},      {"authorName", JsonKind::Text},  {"hide", JsonKind::Number},
+        {"coverIsOpen", JsonKind::Number}, {"shelfStatus", JsonKind::Text}, {"wordCount", JsonKind::Number},
+        {"state", JsonKind::Text},         {"className", JsonKind::Text},   {"lastInsTime", JsonKind::Number},
+        {"chapterNum", JsonKind::Text},    {"payMode", JsonKind::Text},     {"isBuy", JsonKind::Number},
+        {"tag", JsonKind::Array},          {"desc", JsonKind::Text},        {"firstChapter", JsonKind::Object},
+        {"lastChapter", JsonKind::Object}, {"isReward", JsonKind::Number},
+    };
+    return kRequirements;
 }
 
 } // namespace pelio

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "CommonLibs/Network/PLVCustomRequest.h"
+#include "CommonLibs/Utilities/Json.h"
+
+#include <span>
 
 namespace pelio {
 
@@ -14,6 +17,8 @@ public:
     RequestParams requestArgument() const override;
     // The reply's "data", when it has every member that a book needs.
     std::optional<QJsonObject> responseBusinessObject() const override;
+    // Every member that the reply's "data" must carry, each in its kind, for it to make a book.
+    static std::span<const JsonMember> bookJSONRequirements();
 
 private:
     QString m_bookId;

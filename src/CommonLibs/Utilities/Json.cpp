@@ -106,6 +106,10 @@ bool jsonBool(const QJsonValue& value, bool fallback) {
 }
 
 bool hasJsonShape(const QJsonObject& object, std::initializer_list<JsonMember> members) {
+    return hasJsonShape(object, std::span<const JsonMember>(members.begin(), members.size()));
+}
+
+bool hasJsonShape(const QJsonObject& object, std::span<const JsonMember> members) {
     return std::ranges::all_of(members, [&](const JsonMember& member) {
         return isKind(object.value(QLatin1String(member.key)), member.kind);
     });

@@ -8,6 +8,7 @@
 
 #include <initializer_list>
 #include <optional>
+#include <span>
 
 namespace pelio {
 
@@ -45,5 +46,6 @@ struct JsonMember {
 
 // Whether every listed member is present with its kind. Other members are allowed.
 bool hasJsonShape(const QJsonObject& object, std::initializer_list<JsonMember> members);
+bool hasJsonShape(const QJsonObject& object, std::span<const JsonMember> members);
 
 } // namespace pelio

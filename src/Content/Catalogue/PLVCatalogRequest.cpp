@@ -19,8 +19,10 @@ std::shared_ptr<PLVCatalogRequest> PLVCatalogRequest::ranged(const QString& book
 }
 
 RequestParams PLVCatalogRequest::requestArgument() const {
-    RequestParams params{
-        {"bookId", m_bookId}, {"user_id", PLVUserManager::sharedInstance().userId()}, {"timestamp", timeStampStr()}};
+    RequestParams params{{"bookId", m_bookId}, {"timestamp", timeStampStr()}};
+    // Without a user the catalogue is asked for as nobody's: the id is left out, and signs as an empty text.
+    if (const QString userId = PLVUserManager::sharedInstance().userId(); !userId.isEmpty())
+        params["user_id"] = userId;
     params["sign"] = requestSignParamOnlyValue(params, appConfig("signCatalog"));
 
     if (isIncrementalUpdate()) {

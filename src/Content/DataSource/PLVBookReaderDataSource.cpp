@@ -189,12 +189,12 @@ EKOBookOptions PLVBookReaderDataSource::getBookOptions(const PLVBookModel& book)
     return options;
 }
 
-EKOBookOptions PLVBookReaderDataSource::getBookOptions() {
+std::optional<EKOBookOptions> PLVBookReaderDataSource::getBookOptions() {
     const BookPtr book = currentBook();
     return book ? getBookOptions(*book) : EKOBookOptions();
 }
 
-qint64 PLVBookReaderDataSource::getChapterCount() {
+std::optional<qint64> PLVBookReaderDataSource::getChapterCount() {
     const BookPtr book = currentBook();
     return book ? book->chapterCount() : 0;
 }

@@ -17,8 +17,8 @@ public:
     static ChapterItemPtr transChapterModel(const std::optional<PLVChapterModel>& chapter, const PLVBookModel& book);
     static EKOBookOptions getBookOptions(const PLVBookModel& book);
 
-    EKOBookOptions getBookOptions() override;
-    qint64 getChapterCount() override;
+    std::optional<EKOBookOptions> getBookOptions() override;
+    std::optional<qint64> getChapterCount() override;
     ChapterItemPtr chapterByID(qint64 chapterID) override;
     ChapterItemPtr chapterByIndex(qint64 index) override;
     ChapterItemPtr noCacheChapterByIndex(qint64 index) override { return chapterByIndex(index); }

@@ -17,12 +17,12 @@ void EKODataManager::clear() {
 
 EKOBookOptions EKODataManager::getBookOptions() const {
     auto* source = openSource();
-    return source ? source->getBookOptions() : EKOBookOptions();
+    return source ? source->getBookOptions().value_or(EKOBookOptions()) : EKOBookOptions();
 }
 
 qint64 EKODataManager::getChapterCount() const {
     auto* source = openSource();
-    return source ? source->getChapterCount() : 0;
+    return source ? source->getChapterCount().value_or(0) : 0;
 }
 
 ChapterItemPtr EKODataManager::chapterByID(qint64 chapterID) const {
@@ -117,7 +117,7 @@ EKOChapterPurchaseInfo EKODataManager::getChapterPurchaseInfo(qint64 chapterID) 
 
 void EKODataManager::renewBookOptions() {
     if (auto* source = openSource())
-        readingBook->options = source->getBookOptions();
+        readingBook->options = source->getBookOptions().value_or(readingBook->options);
 }
 
 void EKODataManager::setUpdatedIsMonthlyBook(bool isMonthly) {
@@ -181,7 +181,7 @@ void EKODataManager::asyncLoadChapter(qint64 chapterID, bool errDeal, const QObj
     source->asyncLoadChapter(chapterID, errDeal, [this, tag = curBookTag, answer](const ChapterItemPtr& chapter) {
         if (tag == curBookTag && openSource()) {
             renewBookOptions();
-            readingBook->chapterCount = getChapterCount();
+            readingBook->chapterCount = openSource()->getChapterCount().value_or(readingBook->chapterCount);
         }
         answer(chapter);
     });

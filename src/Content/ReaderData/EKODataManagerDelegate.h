@@ -40,8 +40,9 @@ struct BookDownloadHandlers {
 // run before the call returns. The default bodies are the answers of a source that lacks the operation.
 class EKODataManagerDelegate : public WeakTarget {
 public:
-    virtual EKOBookOptions getBookOptions() = 0;
-    virtual qint64 getChapterCount() = 0;
+    // Nothing from a source that does not know them; the hub then keeps what the open book has.
+    virtual std::optional<EKOBookOptions> getBookOptions() { return std::nullopt; }
+    virtual std::optional<qint64> getChapterCount() { return std::nullopt; }
 
     virtual ChapterItemPtr chapterByID(qint64 /*chapterID*/) { return nullptr; }
     virtual ChapterItemPtr chapterByIndex(qint64 /*index*/) { return nullptr; }

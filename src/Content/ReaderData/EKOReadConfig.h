@@ -2,6 +2,7 @@
 
 #include <QMarginsF>
 #include <QString>
+#include <QVariantMap>
 
 #include <optional>
 
@@ -25,6 +26,9 @@ struct EKOReadConfig {
     int fontSize = kDefaultFontSize;
     // Without any, the reader uses its own.
     std::optional<QMarginsF> margins;
+    // Carried along for whoever opens the reader; the reader itself reads neither.
+    double brightness = 0;
+    std::optional<QVariantMap> otherConfigures;
 };
 
 } // namespace pelio

@@ -4,6 +4,11 @@
 
 namespace pelio {
 
+EKOGlobalService& EKOGlobalService::sharedInstance() {
+    static EKOGlobalService service;
+    return service;
+}
+
 void EKOReaderUtils::changeReaderScreenActivateOption(int option) {
     if (option == kKeepScreenOn || option == kSystemScreenTimeout)
         Device::setIdleTimerDisabled(option == kKeepScreenOn);

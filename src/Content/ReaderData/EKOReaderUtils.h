@@ -13,4 +13,13 @@ public:
     static void changeReaderScreenActivateOption(int option);
 };
 
+// The reader's process-wide service. It has nothing to keep yet.
+class EKOGlobalService {
+public:
+    static EKOGlobalService& sharedInstance();
+
+private:
+    EKOGlobalService() = default;
+};
+
 } // namespace pelio

@@ -199,7 +199,7 @@ void ListeningMode::audioBookEnter() {
     m_waited = Duration(0);
 
     // The page is made again with its sentences; reading starts once that page has loaded.
-    reader().refreshView(true);
+    reader().reloadCurrentChapter();
     audioBook.stopSpeaking();
     checkToSpeekChapterIndex();
 }
@@ -416,13 +416,7 @@ void ListeningMode::panGesture(PanGesture& pan) {
 void ListeningMode::autoBuyFinish(const QString& bookId, qint64 chapterId, qint64 result) {
     if (!m_isMode)
         return;
-    for (BuyTaskResult& task : m_autobuyFinishQueue) {
-        if (task.bookid == bookId && task.chapterid == chapterId) {
-            task.result = result;
-            return;
-        }
-    }
-    m_autobuyFinishQueue.append({bookId, chapterId, result});
+    m_autobuyFinishQueue.record(bookId, chapterId, result);
 }
 
 qint64 ListeningMode::getBuyResult() const {
@@ -430,11 +424,7 @@ qint64 ListeningMode::getBuyResult() const {
     if (!page)
         return -1;
     const EKOChapterItem& chapter = *page->getCurChapterItem();
-    for (auto task = m_autobuyFinishQueue.crbegin(); task != m_autobuyFinishQueue.crend(); ++task) {
-        if (task->bookid == chapter.bookID && task->chapterid == chapter.chapterID)
-            return task->result;
-    }
-    return -1;
+    return m_autobuyFinishQueue.resultFor(chapter.bookID, chapter.chapterID).value_or(-1);
 }
 
 void ListeningMode::autoBuyPauseSpeakingMode() {

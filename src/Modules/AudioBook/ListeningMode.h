@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Modules/AudioBook/NVKAudioBookViewController.h"
+#include "Modules/Purchase/PLVBatchBuyModel.h"
 #include "Reader/Menu/MenuPorts.h"
 #include "Reader/Root/ReaderListening.h"
 #include "Shared/Ports/LaterFeatures.h"
@@ -46,18 +47,13 @@ public:
     // ReaderListening
     void readPageAfterPageChangeFinished(PageChangeOperation operation) override;
     bool tapPage() override;
+    void removePanGesture() override;
     bool closePanel() override;
     void audioBookExit() override;
     void clearPageState() override;
     void autoBuyFinish(const QString& bookId, qint64 chapterId, qint64 result) override;
 
 private:
-    struct BuyTaskResult {
-        QString bookid;
-        qint64 chapterid = 0;
-        qint64 result = -1;
-    };
-
     ListeningMode() = default;
 
     NVKRootViewController& reader() const;
@@ -83,7 +79,6 @@ private:
 
     // The line that the user drags over the page to pick the sentence to read from.
     void addPanGesture(EKOReadPageNormalViewController& page);
-    void removePanGesture();
     void panGesture(PanGesture& pan);
 
     bool showAudioBookViewController();
@@ -101,7 +96,7 @@ private:
     std::unique_ptr<NVKAudioBookViewController> m_audioBook;
     QPointer<NVKAudioBookTipView> m_tip;
     QPointer<EKOReadPageViewController> m_enteredFrom; // the page before the mode came on, without sentences
-    QList<BuyTaskResult> m_autobuyFinishQueue;
+    BuyTaskResults m_autobuyFinishQueue;
     QPointer<PanGesture> m_panReaderGesture;
     Timer m_checkLoadedTimer;
     Timer m_checkBuyTimer;

@@ -625,6 +625,8 @@ void PLVMoreTabRootViewController::loginAction() {
 
 void PLVMoreTabRootViewController::viewWillAppear(bool animated) {
     PLVUIViewController::viewWillAppear(animated);
+    if (std::exchange(m_tabBarHiddenForPartner, false))
+        port<Navigator>().resumeTabbar();
     if (updateAppChargeOptionIsChanged()) {
         reloadTable();
         loadTopViewData();
@@ -720,17 +722,101 @@ void PLVMoreTabRootViewController::updatePocketView(CountUp countUp) {
 }
 
 void PLVMoreTabRootViewController::userRechargeAction() {
-    // Without a wallet there is nothing to recharge.
-    if (m_appChargeOpt == 0)
+    // Without a wallet there is nothing to recharge; and one tap opens one page, so a tap while the methods are being
+    // asked for, or while a page lies over the tab, is not another.
+    if (m_appChargeOpt == 0 || m_rechargeMethodsPending || !isPortConnected<RechargeScreens>() ||
+        mainNavigation().viewControllers().size() > 1 ||
+        (navigationController() && navigationController()->viewControllers().size() > 1))
         return;
+    const PLVAppInfoManager& info = PLVAppInfoManager::sharedInstance();
+    if (!info.needReleaseToUse()) {
+        return PLVUserManager::sharedInstance().autoCheckLogin(this, [this] {
+            gotoRechargePage(PLVAppInfoManager::sharedInstance().enableMiguBook());
+            reportClick(70018, Stat::Click_Recharge_MethodSelect_AutoToRechargePage, Stat::PageView_Recharge);
+        });
+    }
     // The methods are asked of the server: without a network the reader hears that, not that there are none.
-    if (PLVAppInfoManager::sharedInstance().needReleaseToUse() && !PLVNetWorkManager::isReachable())
+    if (!PLVNetWorkManager::isReachable())
         return PLVToastManager::showNotReachableErrorToastInView(view());
+    PLVUserManager::sharedInstance().autoCheckLogin(this, [this] {
+        if (std::exchange(m_rechargeMethodsPending, true))
+            return;
+        PLVToastManager::showIndicatorToastWithName("StringToastLoading", view(), true);
+        port<RechargeScreens>().fetchRechargeMethods([screen = QPointer(this)](const RechargeMethods& methods) {
+            // The loading toast blocks every touch and never ends by itself, so it goes first, whatever follows.
+            PLVToastManager::dismissToast();
+            if (screen) {
+                screen->m_rechargeMethodsPending = false;
+                screen->rechargeMethodsArrived(methods);
+            }
+        });
+    });
+}
+
+void PLVMoreTabRootViewController::rechargeMethodsArrived(const RechargeMethods& methods) {
+    if (methods.status != RechargeMethods::kSuccess) {
+        if (methods.needLogin)
+            return PLVUserManager::sharedInstance().validateFailedLogin(this, [this] { userRechargeAction(); });
+        return showRechargeMethodsError();
+    }
+    // A version that sells beans offers its own channels first; otherwise the partner's pages, where it may be paid.
+    if ((!PLVAppInfoManager::sharedInstance().isChargedAppVer() || methods.channels.isEmpty()) &&
+        methods.enableMiguPay) {
+        reportClick(70018, Stat::Click_Recharge_MethodSelect_AutoToRechargePage, Stat::PageView_Recharge);
+        return showPartnerRecharge();
+    }
+    if (methods.channels.isEmpty())
+        return showRechargeMethodsError();
+    if (methods.channels.size() > 1)
+        return gotoRechargeMethodPage(methods);
+    const int channel = methods.channels.first();
+    if (channel == RechargeMethods::kUnknownChannel)
+        return showRechargeMethodsError();
+    reportClick(70018, Stat::Click_Recharge_MethodSelect_AutoToRechargePage, Stat::PageView_Recharge);
+    gotoRechargePage(methods.enableMiguPay, channel);
+}
+
+void PLVMoreTabRootViewController::showRechargeMethodsError() {
+    PLVToastManager::showNoticeToastWithName("StringPruchaseGetRechargeMethodSelectErr", PLVToastMark::Error);
+}
+
+void PLVMoreTabRootViewController::gotoRechargeMethodPage(const RechargeMethods& methods) {
+    if (methods.hasThirdPartyPay)
+        reportClick(70011, Stat::Click_Recharge_MethodSelect_ShowWithThirdPartyPay, Stat::PageView_Recharge);
+    else
+        reportClick(70012, Stat::Click_Recharge_MethodSelect_ShowWithoutThirdPartyPay, Stat::PageView_Recharge);
+    port<RechargeScreens>().showMethodList(methods, true);
+}
+
+void PLVMoreTabRootViewController::gotoRechargePage(bool showPartnerEntry, std::optional<int> channel) {
+    if (channel == RechargeMethods::kUnknownChannel)
+        return;
+    beginPageView(Stat::PageView_Recharge);
+    endPageView(Stat::PageView_Recharge);
+    PLVUserManager::sharedInstance().wallet().updateBalance(this, {});
+    port<RechargeScreens>().showRecharge(channel, showPartnerEntry);
     reportClick(60001, Stat::Click_Mine_Recharge, Stat::PageView_MineTab);
-    port<Navigator>().GotoRecharge(PLVAppInfoManager::sharedInstance().enableMiguBook()
-                                       ? RechargeKind::WithPartnerEntry
-                                       : RechargeKind::WithoutPartnerEntry,
-                                   false);
+}
+
+// The partner's pages open over this tab, in its own stack, and report back here.
+void PLVMoreTabRootViewController::showPartnerRecharge() {
+    NavigationController* navigation = navigationController();
+    if (!navigation)
+        return;
+    port<PartnerRechargePages>().showPartnerRechargeOn(
+        navigation, {this, this}, [screen = QPointer(this)](bool opened) {
+            // The tab bar would cover the foot of the partner's page; it comes back with this screen.
+            if (screen && opened && !std::exchange(screen->m_tabBarHiddenForPartner, true))
+                port<Navigator>().hideTabbar();
+        });
+}
+
+void PLVMoreTabRootViewController::miguRechargeResult(bool finished, int /*rechargeType*/) {
+    if (!(m_appChargeOpt & kPartnerWallet) || !finished)
+        return;
+    PLVUserManager::sharedInstance().wallet().getMIGuBalance();
+    if (NavigationController* navigation = navigationController())
+        navigation->popViewController(false);
 }
 
 void PLVMoreTabRootViewController::pocketViewMiguCouponClicked() {

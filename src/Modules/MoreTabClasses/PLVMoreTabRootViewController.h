@@ -1,13 +1,17 @@
 #pragma once
 
+#include "Modules/Purchase/PurchasePanels.h"
 #include "Modules/Recharge/PLVPocketView.h"
 #include "Platform/Ui/TableView.h"
 #include "Shared/Base/PLVUIViewController.h"
 
 #include <QSet>
 
+#include <optional>
+
 namespace pelio {
 
+struct RechargeMethods;
 class ImageView;
 class Label;
 class PLVPopSpringButton;
@@ -16,7 +20,10 @@ class Button;
 
 // The mine tab: who is reading, and the ways to the settings, feedback and the about page. The rows of paid reading
 // and of comments show only where those features are part of the app.
-class PLVMoreTabRootViewController : public PLVUIViewController, private TableSource, private PLVPocketViewDelegate {
+class PLVMoreTabRootViewController : public PLVUIViewController,
+                                     private TableSource,
+                                     private PLVPocketViewDelegate,
+                                     private MiguRechargeDelegate {
 public:
     enum class Row {
         Wallet,
@@ -66,7 +73,15 @@ private:
 
     enum class CountUp { Yes, No };
     void updatePocketView(CountUp countUp = CountUp::Yes);
+    // The recharge button: the page that suits the server's methods, with a login on the way where one is needed.
     void userRechargeAction();
+    void rechargeMethodsArrived(const RechargeMethods& methods);
+    void showRechargeMethodsError();
+    void gotoRechargeMethodPage(const RechargeMethods& methods);
+    // The recharge page, at a channel or at the first one; a channel the app does not know opens nothing.
+    void gotoRechargePage(bool showPartnerEntry, std::optional<int> channel = std::nullopt);
+    void showPartnerRecharge();
+    void miguRechargeResult(bool finished, int rechargeType) override;
     void pocketViewMiguCouponClicked() override;
     void pocketViewBeanRemainClicked() override;
     void pocketViewCouponsClicked() override;
@@ -106,6 +121,8 @@ private:
     Timer m_appearCountUp;
     bool m_walletGetError = false;
     bool m_partnerWalletGetError = false;
+    bool m_rechargeMethodsPending = false;
+    bool m_tabBarHiddenForPartner = false;
     View* m_topView = nullptr;
     PLVStretchHeaderCover* m_cover = nullptr;
     View* m_statusBarBackdrop = nullptr; // keeps the rows from passing under the clock

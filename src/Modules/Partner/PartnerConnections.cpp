@@ -246,6 +246,15 @@ class PartnerPages : public PartnerRechargePages {
             });
     }
 
+    void showPartnerRechargeOn(NavigationController* navigation, WeakDelegate<MiguRechargeDelegate> delegate,
+                               std::function<void(bool opened)> opened) override {
+        PLVMiguRechargeViewController::autoCheckTokenAndShowOnNavVC(
+            navigation, delegate, [opened = std::move(opened)](PLVMiguRechargeViewController* page) {
+                if (opened)
+                    opened(page != nullptr);
+            });
+    }
+
     void showPartnerBalance() override {
         if (NavigationController* navigation = port<Navigator>().mainNavViewController())
             navigation->pushViewController(new PLVMyMiguBalanceViewController);

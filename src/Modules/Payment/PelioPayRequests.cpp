@@ -267,6 +267,52 @@ RequestParams PLVThirdPartyRechargeRequest::assemblePostParamsWithDictionary(con
     return loggedProtectedBody("参数组装完毕, 未加密的postParams: ", assembleBody(params));
 }
 
+namespace {
+
+// What the log says of each state of an outside-channel order.
+QString orderStateMessage(qint64 status, int code) {
+    static const QHash<qint64, const char*> kMessages{
+        {10002, "参数不全"},
+        {10003, "密钥错误"},
+        {10004, "密钥错误"},
+        {10007, "未更新"},
+        {20001, "身份验证失败需要登录"},
+        {20002, "身份验证失败需要登录"},
+        {20101, "生成订单失败"},
+        {20102, "生成预订单失败"},
+        {20103, "参数验证失败"},
+        {20104, "卡号格式不正确"},
+        {20105, "1分钟内不能重复提交订单"},
+        {20106, "手机格式不对"},
+        {20107, "获取订单失败"},
+        {20108, "充值验证失败"},
+        {20109, "扣费失败"},
+        {20110, "未知的充值方式"},
+        {20111, "票根重复"},
+        {20112, "入库失败"},
+        {20113, "连接第三方平台失败"},
+        {20114, "第三方平台返回错误"},
+        {20115, "充值书豆失败"},
+        {20116, "参数缺失"},
+        {20117, "手机号码不对"},
+        {20118, "验证码错误过多"},
+        {20119, "您的无效订单过多，请24小时后再试"},
+        {20120, "最少一个"},
+        {20121, "更新到数据库失败"},
+        {20122, "交易类型已关闭"},
+        {20123, "获取短信验证码失败"},
+        {20124, "生成副订单失败"},
+        {20125, "生成access token失败"},
+        {20126, "FEECODE验证失败"},
+    };
+    if (status == 200)
+        return QString::fromUtf8(code == PayCode::kSuccess ? "第三方充值信息获取成功" : "第三方充值获取数据解析失败");
+    const auto it = kMessages.constFind(status);
+    return QString::fromUtf8(it != kMessages.constEnd() ? *it : "充第三方值失败，未知错误码，详见日志");
+}
+
+} // namespace
+
 void PLVThirdPartyRechargeRequest::handleResult(const QByteArray& body, const PayCompletion& completion) const {
     const std::optional<OpenedReply> opened = openReply(body, "第三方充值-票据校验");
     if (!opened)
@@ -286,7 +332,9 @@ void PLVThirdPartyRechargeRequest::handleResult(const QByteArray& body, const Pa
         code = static_cast<int>(status) + PayCode::kOrderStatusOffset;
     }
     if (code != PayCode::kSuccess)
-        PelioPayLog::write(QString("第三方充值失败,errorCode=%1").arg(status));
+        PelioPayLog::write(QString("第三方充值失败,errorCode=%1, message=%2, 服务器返回结果为=%3")
+                               .arg(status)
+                               .arg(orderStateMessage(status, code), PelioPayLog::describe(QJsonValue(opened->reply))));
     completion(code, data);
 }
 
@@ -390,7 +438,7 @@ void resultHandle(const QByteArray& body, const PayCompletion& completion) {
         return fail(PayCode::kIdentityRefused, jsonText(validate.value("_message")));
     const QJsonValue balance = document->value("Wallet").toObject().value("_balance");
     if (!balance.isString()) {
-        PelioPayLog::write("获取到的余额非法");
+        PelioPayLog::write("获取到的余额非法, blance = " + PelioPayLog::describe(balance));
         return fail(PayCode::kBalanceFailed, failed);
     }
     completion(PayCode::kSuccess, QJsonObject{{"balance", balance}});

@@ -246,6 +246,10 @@ namespace {
 // none is due.
 void checkStoredReceipts(const RequestParams& params, const QList<PelioReceiptModel>& stored,
                          std::function<void()> done) {
+    if (!stored.isEmpty()) {
+        PelioPayLog::write(QString("发现本地存储的%1个票据").arg(stored.size()));
+        Analytics::event("120006");
+    }
     QList<PelioReceiptModel> due;
     for (const PelioReceiptModel& receipt : stored) {
         // A check at the server already will settle this one; a second post could only confuse the answer.
@@ -255,8 +259,6 @@ void checkStoredReceipts(const RequestParams& params, const QList<PelioReceiptMo
     if (due.isEmpty())
         return done();
 
-    PelioPayLog::write(QString("发现本地存储的%1个票据").arg(stored.size()));
-    Analytics::event("120006");
     auto pending = std::make_shared<int>(static_cast<int>(due.size()));
     const auto finished = [pending, done] {
         if (--*pending == 0)

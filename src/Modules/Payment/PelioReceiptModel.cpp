@@ -87,12 +87,13 @@ QByteArray encode(const QList<PelioReceiptModel>& receipts, const QString& stora
     QVariantList members;
     for (const PelioReceiptModel& receipt : receipts) {
         QVariantMap record{{"$class", recordClass}};
+        // The values are archived in the record's field order, the receipt after its product.
         for (const auto& [name, field] : textFields()) {
             if (!(receipt.*field).isEmpty())
                 record[name] = add(sealed((receipt.*field).toUtf8(), storageKey));
+            if (QLatin1String(name) == QLatin1String("productId") && !receipt.receipt.isEmpty())
+                record["receipt"] = add(sealed(receipt.receipt, storageKey));
         }
-        if (!receipt.receipt.isEmpty())
-            record["receipt"] = add(sealed(receipt.receipt, storageKey));
         members.append(add(record));
     }
     objects[root] = QVariantMap{{"NS.objects", members}, {"$class", listClass}};

@@ -131,7 +131,7 @@ private:
 };
 using BatchBuyPtr = std::shared_ptr<PLVBatchBuyModel>;
 
-// The outcome of one automatic purchase, as the reader keeps it while it reads aloud.
+// The outcome of one automatic purchase, as the reader keeps it while it reads aloud. Nothing sets the page index.
 struct BuyTaskResult {
     QString bookid;
     qint64 chapterid = 0;
@@ -145,6 +145,7 @@ public:
     void record(const QString& bookId, qint64 chapterId, qint64 result);
     std::optional<qint64> resultFor(const QString& bookId, qint64 chapterId) const;
     const QList<BuyTaskResult>& all() const { return m_results; }
+    void clear() { m_results.clear(); }
 
 private:
     QList<BuyTaskResult> m_results;

@@ -2,6 +2,7 @@
 
 #include "CommonLibs/AppInfo/PLVAppInfoManager.h"
 #include "CommonLibs/Network/PLVNetWorkManager.h"
+#include "CommonLibs/Statistics/PLVKQUserStatDefines.h"
 #include "CommonLibs/Statistics/PLVUserStatisticManager.h"
 #include "CommonLibs/User/PLVUserManager.h"
 #include "CommonLibs/Utilities/Json.h"
@@ -37,13 +38,13 @@ BatchBuyPtr soundOffer(const QJsonObject& data) {
     return nullptr;
 }
 
-const QString kPageBuy = "ios_pv_buy";
-const QString kPageRecharge = "ios_pv_recharge";
-const QString kClickShowBuy = "ios_click_buy_showview";
-const QString kClickHideBuy = "ios_click_buy_hideview";
-const QString kClickAutoToRecharge = "ios_click_recharge_auto_to_recharge_page";
-const QString kClickChannelsWithOutside = "ios_click_recharge_show_select_with_third_party_pay";
-const QString kClickChannelsStoreOnly = "ios_click_recharge_show_select_without_third_party_pay";
+const QString kPageBuy = Stat::PageView_Buy;
+const QString kPageRecharge = Stat::PageView_Recharge;
+const QString kClickShowBuy = Stat::Click_Buy_ShowView;
+const QString kClickHideBuy = Stat::Click_Buy_HideView;
+const QString kClickAutoToRecharge = Stat::Click_Recharge_MethodSelect_AutoToRechargePage;
+const QString kClickChannelsWithOutside = Stat::Click_Recharge_MethodSelect_ShowWithThirdPartyPay;
+const QString kClickChannelsStoreOnly = Stat::Click_Recharge_MethodSelect_ShowWithoutThirdPartyPay;
 
 constexpr QSizeF kCoverSize{78, 104};
 constexpr int kStoreChannel = 0;
@@ -110,9 +111,9 @@ PLVBuyResult autoPurchaseResultFor(int code) {
         return PLVBuyResult::OffShelf;
     case SpendCode::kLimitedFree:
     case SpendCode::kMemberMonthlyBook:
-        return PLVBuyResult::FreeOrMonthly;
+        return PLVBuyResult::LimitedFree;
     case SpendCode::kNotPaidBook:
-        return PLVBuyResult::NotPaidBook;
+        return PLVBuyResult::NotCharged;
     default:
         return PLVBuyResult::Failed;
     }
@@ -150,7 +151,7 @@ void runAutoPurchase(const AutoPurchase& order, std::function<void(PLVBuyResult)
     const double price =
         isMember() ? PurchaseMoney::memberPrice(order.price, extraDiscount()) : std::max(order.price, 0.1);
     if (!PurchaseMoney::canAfford(users.wallet().balance(), price))
-        return done(PLVBuyResult::GoToRecharge);
+        return done(PLVBuyResult::NeedRecharge);
 
     RequestParams params = PLVPurchaseManager::staticPurchaseSharedParams(false);
     params["chapter"] = QString::number(order.chapterId);
@@ -773,9 +774,17 @@ void PLVPurchaseManager::showRechargeMethods(const RechargeMethods& methods) {
         noteStraightToRecharge();
         return pushRechargePanel(methods.channels.first(), false);
     }
-    // Leaving the chooser is the target's to hear, as leaving a recharge panel is: back returns to the purchase.
+    // Leaving the chooser is the target's to hear, as leaving a recharge panel is: back returns to the purchase. One
+    // chooser serves the whole flow; a later need gives it the channels and looks of that moment.
+    const auto leaving = delegateOf<PLVRechargeInvokeViewControllerDelegate>(delegateObject());
+    if (m_rechargeMethodViewController &&
+        port<PurchaseRechargePanels>().configChannelChooser(m_rechargeMethodViewController, methods.channels,
+                                                            titleText(), m_isNight, leaving)) {
+        noteRechargeChannelsShown(methods.hasThirdPartyPay);
+        return showPurchaseBaseViewController(m_rechargeMethodViewController, true);
+    }
     m_rechargeMethodViewController = port<PurchaseRechargePanels>().makeChannelChooser(
-        methods.channels, titleText(), m_isNight, delegateOf<PLVRechargeInvokeViewControllerDelegate>(delegateObject()),
+        methods.channels, titleText(), m_isNight, leaving,
         [self = QPointer(this)](int channel) {
             if (self)
                 self->didSelectRechargeChannel(channel);
@@ -792,6 +801,12 @@ void PLVPurchaseManager::showRechargeMethods(const RechargeMethods& methods) {
 }
 
 void PLVPurchaseManager::pushRechargePanel(int channel, bool productsOnly) {
+    // One recharge panel serves the flow, as one chooser does; the partner's panel makes way for it.
+    if (m_rechargeViewController &&
+        port<PurchaseRechargePanels>().configRechargePanel(
+            m_rechargeViewController, channel, titleText(), m_isNight,
+            delegateOf<PLVRechargeInvokeViewControllerDelegate>(delegateObject()), productsOnly))
+        return showPurchaseBaseViewController(m_rechargeViewController, true);
     if (m_rechargeViewController)
         m_rechargeViewController->deleteLater();
     m_rechargeViewController = port<PurchaseRechargePanels>().makeRechargePanel(
@@ -823,8 +838,10 @@ void PLVPurchaseManager::didSelectRechargeChannel(int channel) {
     pushRechargePanel(channel, true);
 }
 
-void PLVPurchaseManager::rechargeMethodSelectionCanceled(bool) {
-    hideAllViews();
+void PLVPurchaseManager::rechargeMethodSelectionCanceled(bool backToMonthly) {
+    // Going back to a membership's panel is that flow's to do; the chapter's purchase ends.
+    if (!backToMonthly)
+        hideAllViews();
 }
 
 // --- The monthly hint ---

@@ -74,7 +74,7 @@ public:
     static void staticGetMatchTickeInfoForBook(const QString& bookId, qint64 buyType, const QObject* owner,
                                                std::function<void(const BatchBuyPtr&, OfferResult)> completion);
     // Buys a chapter (buyType 3) or the book (1) without a panel, at the member's price for a member. A balance below
-    // the price gives GoToRecharge and sends nothing; a login that is needed or refused is asked for first, and the
+    // the price gives NeedRecharge and sends nothing; a login that is needed or refused is asked for first, and the
     // purchase runs again after it; a login that is not completed gives Failed. The completion runs exactly once.
     static void staticAutoPurchaseForBook(const QString& bookId, qint64 chapterId, qint64 buyType, double price,
                                           const QObject* owner, std::function<void(PLVBuyResult)> completion);

@@ -10,4 +10,11 @@ void PartnerRechargePages::showPartnerRecharge(std::function<void(bool recharged
         completion(false);
 }
 
+void PartnerRechargePages::showPartnerRechargeOn(NavigationController*, WeakDelegate<MiguRechargeDelegate>,
+                                                 std::function<void(bool opened)> opened) {
+    PLVToastManager::showNoticeToastWithName("StringRechargeNotAvailable", PLVToastMark::Error);
+    if (opened)
+        opened(false);
+}
+
 } // namespace pelio

@@ -14,6 +14,7 @@
 namespace pelio {
 
 class ImageView;
+class NavigationController;
 
 // A delegate that is dropped with the object that implements it.
 template <class Delegate>
@@ -140,6 +141,14 @@ public:
                                                                bool /*rechargeItemsOnly*/ = false) {
         return nullptr;
     }
+    // Gives a recharge panel made here the channel, title, mode and delegate of a new need; whether it shows the
+    // products alone stays as it was when it was first shown. False when `panel` is not one.
+    virtual bool configRechargePanel(PLVSlidePanelBaseViewController* /*panel*/, int /*channel*/,
+                                     const QString& /*title*/, bool /*night*/,
+                                     WeakDelegate<PLVRechargeInvokeViewControllerDelegate>,
+                                     bool /*rechargeItemsOnly*/) {
+        return false;
+    }
     // The slide-up chooser of a channel among those offered; `chosen` runs with the channel. Leaving it is told to
     // `leaving` (back, or a tap outside) when there is one, else `cancelled` runs.
     virtual PLVSlidePanelBaseViewController* makeChannelChooser(const QList<int>& /*channels*/,
@@ -149,6 +158,13 @@ public:
                                                                 std::function<void(int)> /*chosen*/,
                                                                 std::function<void()> /*cancelled*/) {
         return nullptr;
+    }
+    // Gives a chooser made here the channels, title, mode and waiting screen of a new need, keeping its callbacks;
+    // false when `chooser` is not one.
+    virtual bool configChannelChooser(PLVSlidePanelBaseViewController* /*chooser*/, const QList<int>& /*channels*/,
+                                      const QString& /*title*/, bool /*night*/,
+                                      WeakDelegate<PLVRechargeInvokeViewControllerDelegate> /*leaving*/) {
+        return false;
     }
     // The chooser of the channel that pays for a membership: without the small print, and `cancelled` tells whether
     // the reader went back to the purchase (true) or left the purchase altogether (false).
@@ -176,6 +192,10 @@ public:
     // Pushes the recharge page on the main navigation once the network, the login and the partner token allow it.
     // `completion` runs exactly once: true when a recharge finished, false when it did not or the page never opened.
     virtual void showPartnerRecharge(std::function<void(bool recharged)> completion);
+    // The same page on `navigation`, reporting to `delegate` when it leaves. `opened` runs exactly once, with whether
+    // the page was pushed (when not, the reader has been told why).
+    virtual void showPartnerRechargeOn(NavigationController* navigation, WeakDelegate<MiguRechargeDelegate> delegate,
+                                       std::function<void(bool opened)> opened);
     // The balance at the partner platform, with its recharge button.
     virtual void showPartnerBalance() {}
     // The slide-up panel that holds the recharge page inside the reader; it reports to `delegate` when it closes.

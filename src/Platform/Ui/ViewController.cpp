@@ -147,6 +147,10 @@ ViewController* ViewController::outermost() const {
 
 // --- Appearance ---
 
+void ViewController::beginAppearanceTransition(bool appearing, bool animated) {
+    beginAppearanceChange(view(), appearing, animated, false);
+}
+
 void ViewController::beginAppearanceChange(View* root, bool appearing, bool animated, bool held) {
     visitTree(root, [=](View* view) {
         if (view->m_controller)

@@ -41,6 +41,10 @@ public:
     ViewController* parentController() const { return m_parentController; }
     const QList<ViewController*>& childControllers() const { return m_children; }
     NavigationController* navigationController() const; // the nearest one above
+    // For a container that moves a child's view in or out by itself: tells the controllers of this view's tree now
+    // that it will appear, or disappear. What a controller has been told already it is not told again, and the window
+    // ends the change when the view comes or goes.
+    void beginAppearanceTransition(bool appearing, bool animated);
 
     // --- Modal screens. They cover the whole window; one presented while another is up goes on top of that. ---
 

@@ -11,8 +11,8 @@ namespace {
 constexpr qsizetype kCachedChapters = 6;
 constexpr qsizetype kCachedPages = 5;
 constexpr double kPreviewFadeHeight = 300; // points
-// Far longer than the longest chapter takes; past it the work is rather done twice than waited for any longer.
-constexpr auto kBusyWait = std::chrono::seconds(2);
+// How long a second request for a chapter waits for the one that lays it out; past it, it does the work itself.
+constexpr auto kBusyWait = std::chrono::milliseconds(500);
 
 qint64 countedPages(qint64 pageCount, bool previewMode) {
     return std::clamp<qint64>(pageCount, 0, previewMode ? 1 : std::numeric_limits<qint64>::max());
@@ -40,6 +40,12 @@ Queue& BookTypesetter::queue() {
     return *queue;
 }
 
+Queue& BookTypesetter::neighbourQueue() {
+    // Two threads and no more, so that the pictures of pages are made in few places and their memory is used again.
+    static Queue* const queue = new Queue(2);
+    return *queue;
+}
+
 std::optional<PaginatedChapter> BookTypesetter::getCachedChapterItem(qint64 index) const {
     const std::lock_guard lock(m_mutex);
     const auto found = std::ranges::find(m_cachedPaginateChapters, index, &PaginatedChapter::chapterIndex);
@@ -49,7 +55,7 @@ std::optional<PaginatedChapter> BookTypesetter::getCachedChapterItem(qint64 inde
 const PaginatedChapter* BookTypesetter::findChapter(const EKOChapterItem& chapter) const {
     const auto found = std::ranges::find_if(m_cachedPaginateChapters, [&](const PaginatedChapter& cached) {
         return cached.chapterIndex == chapter.chapterIndex && cached.chapterID == chapter.chapterID &&
-               cached.previewMode == chapter.previewMode;
+               cached.previewMode == chapter.previewMode && cached.pageCount > 0;
     });
     return found == m_cachedPaginateChapters.end() ? nullptr : &*found;
 }
@@ -118,9 +124,10 @@ qint64 BookTypesetter::paginateOnline(const EKOChapterItem& chapter, const QStri
 }
 
 QList<qint64> BookTypesetter::storePaginateChapter(const PaginatedChapter& chapter) {
+    const qint64 reading = m_readingChapterIndex;
     const auto isFar = [&](const PaginatedChapter& cached) {
         return std::abs(cached.chapterIndex - chapter.chapterIndex) > 1 &&
-               std::abs(cached.chapterIndex - m_readingChapterIndex) > 1;
+               (reading < 0 || std::abs(cached.chapterIndex - reading) > 1);
     };
     QList<qint64> evicted;
     while (m_cachedPaginateChapters.size() >= kCachedChapters) {
@@ -172,6 +179,16 @@ std::optional<TypesetPage> BookTypesetter::page(const EKOChapterItem& chapter, c
     return page;
 }
 
+void BookTypesetter::prerender(const EKOChapterItem& chapter, qint64 pageIndex) {
+    std::unique_lock lock(m_mutex);
+    const PaginatedChapter* cached = findChapter(chapter);
+    if (!cached || pageIndex < 0 || pageIndex >= cached->pageCount)
+        return;
+    const PaginatedChapter paginated = *cached;
+    lock.unlock();
+    cachedOrRenderedPage(paginated, pageIndex);
+}
+
 qint64 BookTypesetter::pageIndexOf(const PaginatedChapter& chapter, const PageTarget& target) const {
     qint64 index = 0;
     if (const auto* page = std::get_if<AtPage>(&target)) {
@@ -217,7 +234,7 @@ QImage BookTypesetter::cachedOrRenderedPage(const PaginatedChapter& chapter, qin
 QImage BookTypesetter::renderPageForChapter(const PaginatedChapter& chapter, qint64 pageIndex) const {
     QImage image(m_pageSize, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
-    if (!m_book->renderToImage(image, chapter.chapterIndex, pageIndex))
+    if (m_book->renderToImage(image, chapter.chapterIndex, pageIndex) != 0)
         return {};
 
     if (chapter.previewMode)
@@ -232,7 +249,20 @@ void BookTypesetter::clearRenderedPages() {
     ++m_pictureGeneration;
 }
 
-qint64 BookTypesetter::clearAllAndRepaginate(qint64 chapterIndex) {
+void BookTypesetter::clearAllPaginatedData() {
+    std::unique_lock lock(m_mutex);
+    ++m_layoutGeneration;
+    ++m_pictureGeneration;
+    const QList<PaginatedChapter> chapters = std::exchange(m_cachedPaginateChapters, {});
+    QList<qint64> indexes;
+    for (const PaginatedChapter& chapter : chapters)
+        indexes.append(chapter.chapterIndex);
+    m_busyChapters.append(indexes);
+    depaginate(lock, indexes);
+    m_cachedRenderedPages.clear();
+}
+
+qint64 BookTypesetter::clearAllAndRepaginate(const EKOChapterItem* reading) {
     std::unique_lock lock(m_mutex);
     // A pagination under way may have begun before the new settings; it is cleared with the rest.
     m_released.wait_for(lock, kBusyWait, [&] { return m_busyChapters.isEmpty(); });
@@ -240,26 +270,33 @@ qint64 BookTypesetter::clearAllAndRepaginate(qint64 chapterIndex) {
     ++m_pictureGeneration;
     m_cachedRenderedPages.clear();
     const QList<PaginatedChapter> chapters = std::exchange(m_cachedPaginateChapters, {});
+    QList<qint64> claimed;
     for (const PaginatedChapter& chapter : chapters)
-        m_busyChapters.append(chapter.chapterIndex);
+        claimed.append(chapter.chapterIndex);
+    if (reading)
+        claimed.append(reading->chapterIndex);
+    m_busyChapters.append(claimed);
     lock.unlock();
 
-    std::optional<PaginatedChapter> kept;
-    for (PaginatedChapter chapter : chapters) {
-        if (chapter.chapterIndex == chapterIndex) {
-            chapter.pageCount = countedPages(m_book->repaginateForChapterIndex(chapterIndex), chapter.previewMode);
-            if (chapter.pageCount > 0)
-                kept = chapter;
-        }
-        if (!kept || kept->chapterIndex != chapter.chapterIndex)
+    for (const PaginatedChapter& chapter : chapters) {
+        if (!reading || chapter.chapterIndex != reading->chapterIndex)
             m_book->depaginateForChapterIndex(chapter.chapterIndex);
+    }
+    std::optional<PaginatedChapter> kept;
+    if (reading) {
+        // What the engine holds of a chapter that was cached is what its entry says, preview or whole.
+        const auto cached = std::ranges::find(chapters, reading->chapterIndex, &PaginatedChapter::chapterIndex);
+        kept = cached != chapters.end() ? *cached
+                                        : PaginatedChapter{reading->chapterID, reading->chapterIndex, 0, reading->words,
+                                                           reading->previewMode};
+        kept->pageCount = countedPages(m_book->repaginateForChapterIndex(reading->chapterIndex), kept->previewMode);
     }
 
     lock.lock();
     if (kept)
         m_cachedPaginateChapters.append(*kept);
-    for (const PaginatedChapter& chapter : chapters)
-        release(chapter.chapterIndex);
+    for (const qint64 index : claimed)
+        release(index);
     return kept ? kept->pageCount : 0;
 }
 

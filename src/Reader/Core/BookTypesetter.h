@@ -38,10 +38,13 @@ public:
 
     // The reader's worker: one thread, so that work ahead of time never crowds out the page that is wanted now.
     static Queue& queue();
+    // Draws the pages on either side of the one shown, the two side by side.
+    static Queue& neighbourQueue();
 
     EKOBook& book() const { return *m_book; }
     QSize pageSize() const { return m_pageSize; }
-    // The chapter being read and its neighbours are never evicted.
+    // The chapter being read and its neighbours are never evicted. Negative while none is read.
+    static constexpr qint64 kNoChapter = -1;
     void setReadingChapterIndex(qint64 index) { m_readingChapterIndex = index; }
 
     std::optional<PaginatedChapter> getCachedChapterItem(qint64 index) const;
@@ -49,13 +52,19 @@ public:
     // text is needed for online books only.
     qint64 paginateForChapter(const EKOChapterItem& chapter, const QString& content = {});
 
-    // Nothing unless the chapter is cached in the item's preview mode, nor when it is laid out anew meanwhile. Draws
-    // the page if it is not at hand.
+    // Nothing unless the chapter is cached in the item's preview mode with pages, nor when it is laid out anew
+    // meanwhile. Draws the page if it is not at hand.
     std::optional<TypesetPage> page(const EKOChapterItem& chapter, const PageTarget& target);
+    // Draws the page ahead of time unless it is at hand, or its chapter is not cached in the item's preview mode.
+    void prerender(const EKOChapterItem& chapter, qint64 pageIndex);
 
     void clearRenderedPages();
-    // For new fonts or sizes: forgets every other chapter and gives this one's new page count.
-    qint64 clearAllAndRepaginate(qint64 chapterIndex);
+    // Drops every chapter from the engine and forgets every page.
+    void clearAllPaginatedData();
+    // For new fonts or sizes: forgets every other chapter and lays out the one being read again, whether it was cached
+    // or not, in its preview mode when it was not cached. It stays cached even without pages, so that the next request
+    // for it lays it out once more. Gives its new page count; 0 without a chapter.
+    qint64 clearAllAndRepaginate(const EKOChapterItem* reading);
 
 private:
     struct RenderedPage {
@@ -83,7 +92,7 @@ private:
     const bool m_isLocalBook;
     const double m_scale;
     const QSize m_pageSize;
-    std::atomic<qint64> m_readingChapterIndex = 0;
+    std::atomic<qint64> m_readingChapterIndex = kNoChapter;
 
     mutable std::mutex m_mutex;
     std::condition_variable m_released;

@@ -5,6 +5,7 @@
 #include "Reader/Core/LocalBookSource.h"
 #include "Reader/Engine/EKOReadEngine.h"
 #include "Reader/Pages/EKOReadPageNormalViewController.h"
+#include "Reader/Pages/EKOTimeAndBatteryManager.h"
 #include "Reader/Pages/NVKLastPageViewController.h"
 
 #include <QFile>
@@ -63,6 +64,8 @@ PageTapResult pictureTap(const EKOBook& book, const EKOBook::PageObject& object)
 
 EKOReadPageViewControllerDataSource::EKOReadPageViewControllerDataSource(const EKOBookItem& book, Delegate* delegate)
     : m_delegate(delegate) {
+    // The pages' footers show its clock and battery.
+    EKOTimeAndBatteryManager::sharedInstance();
     EKOReadEngine& engine = EKOReadEngine::sharedInstance();
     if (book.hasOptionSet(EKOBookOption::LocalFile)) {
         const auto opened = engine.openBookByFilePath(book.localPath, book.bookName);
@@ -186,7 +189,7 @@ EKOReadPageViewController* EKOReadPageViewControllerDataSource::pageBefore(EKORe
     if (pageIndex > 0) {
         EKOReadPageViewController* previousPage = startPage(chapter, pageIndex - 1, doubleSided);
         if (pageIndex == 1 && chapter->chapterIndex > 0)
-            m_pageMaker->preloadChapter(*chapter, -1);
+            preloadChapter(chapter, -1);
         return previousPage;
     }
 
@@ -197,7 +200,7 @@ EKOReadPageViewController* EKOReadPageViewControllerDataSource::pageBefore(EKORe
     EKOReadPageViewController* previousPage = startPage(previous, AtPage::kLast, doubleSided);
     hub().preLoadChapterContentByChapterIndex(previous->chapterIndex, false, true);
     if (isInPreviewState(*previous))
-        m_pageMaker->preloadChapter(*previous, -1);
+        preloadChapter(previous, -1);
     return previousPage;
 }
 
@@ -219,7 +222,7 @@ EKOReadPageViewController* EKOReadPageViewControllerDataSource::pageAfter(EKORea
     if (pageIndex + 1 < chapter->pageCount) {
         EKOReadPageViewController* nextPage = startPage(chapter, pageIndex + 1);
         if (pageIndex + 2 >= chapter->pageCount)
-            m_pageMaker->preloadChapter(*chapter, 1);
+            preloadChapter(chapter, 1);
         return nextPage;
     }
 
@@ -232,8 +235,17 @@ EKOReadPageViewController* EKOReadPageViewControllerDataSource::pageAfter(EKORea
     EKOReadPageViewController* nextPage = startPage(next, 0);
     hub().preLoadChapterContentByChapterIndex(next->chapterIndex, true, false);
     if (isInPreviewState(*next))
-        m_pageMaker->preloadChapter(*next, 1);
+        preloadChapter(next, 1);
     return nextPage;
+}
+
+// Close to the end of an online book, the page that follows its last chapter is made ahead too.
+void EKOReadPageViewControllerDataSource::preloadChapter(const ChapterItemPtr& chapter, int offset) {
+    if (!hub().hasOfflineCatalog())
+        return;
+    if (!isLocalBook() && !m_recommendPage && chapter->chapterIndex + 2 >= hub().getChapterCount())
+        getBookRecommendPageViewControllerForChapter(chapter, 0);
+    m_pageMaker->preloadChapter(*chapter, offset);
 }
 
 EKOReadPageViewController* EKOReadPageViewControllerDataSource::startPage(const ChapterItemPtr& chapter,

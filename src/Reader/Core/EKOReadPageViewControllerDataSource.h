@@ -70,6 +70,7 @@ private:
     bool canTurnFrom(const EKOReadPageViewController& page);
     std::nullptr_t refuse(NoPageReason reason) const;
 
+    void preloadChapter(const ChapterItemPtr& chapter, int offset);
     EKOReadPageViewController* startPage(const ChapterItemPtr& chapter, qint64 pageIndex, bool negative = false);
     void updateReadingProgress(EKOReadPageViewController& page, qint64 pageIndex) const;
     EKOReadPageViewController* getBookRecommendPageViewControllerForChapter(const ChapterItemPtr& chapter,

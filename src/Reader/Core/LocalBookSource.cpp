@@ -85,12 +85,14 @@ bool LocalBookSource::knowsChapter(qint64 index) {
     return index < m_contents.chapterCount;
 }
 
-// A place beyond the end, as after the file was replaced by a shorter one, gives the last chapter.
 ChapterItemPtr LocalBookSource::chapterByIndex(qint64 index) {
-    knowsChapter(index);
-    index = std::clamp<qint64>(index, 0, getChapterCount());
     const ChapterItemPtr chapter = firstWithPages(index, 1);
     return chapter ? chapter : previousChapter(index);
+}
+
+// Only from a chapter of the book: there is nothing before a place beyond its end.
+ChapterItemPtr LocalBookSource::previousChapter(qint64 chapterID) {
+    return chapterID > 0 && knowsChapter(chapterID) ? firstWithPages(chapterID - 1, -1) : nullptr;
 }
 
 ChapterItemPtr LocalBookSource::firstWithPages(qint64 from, int step) {
@@ -128,16 +130,22 @@ ChapterItemPtr LocalBookSource::noCacheChapterByIndex(qint64 index) {
     });
 }
 
-// The chapter's first row, else the last row before it, else the first row of all.
+// Halves towards the last row that lies before the chapter, then takes the row after it when that one does not lie past
+// the chapter: the chapter's row, or the last one before it.
 qint64 LocalBookSource::findFirstCatalog(qint64 chapterIndex) const {
     const QList<EKOCatalogItem>& catalog = m_contents.catalog;
     if (catalog.isEmpty())
         return -1;
 
-    const qint64 row =
-        std::ranges::lower_bound(catalog, chapterIndex, {}, &EKOCatalogItem::chapterIndex) - catalog.begin();
-    const bool hasOwnRow = row < catalog.size() && catalog[row].chapterIndex == chapterIndex;
-    return hasOwnRow ? row : std::max<qint64>(row - 1, 0);
+    qint64 low = 0;
+    qint64 high = catalog.size() - 1;
+    if (high >= 2) {
+        while (high - low > 1) {
+            const qint64 middle = (low + high) / 2;
+            (catalog[middle].chapterIndex < chapterIndex ? low : high) = middle;
+        }
+    }
+    return high > low && catalog[high].chapterIndex <= chapterIndex ? high : low;
 }
 
 std::optional<EKOCatalogItem> LocalBookSource::getCatalogItemByIndex(qint64 row) {
@@ -147,7 +155,8 @@ std::optional<EKOCatalogItem> LocalBookSource::getCatalogItemByIndex(qint64 row)
 }
 
 qint64 LocalBookSource::getPageIndexForChapter(qint64 chapterIndex, const QString& uri) {
-    return m_typesetter->getCachedChapterItem(chapterIndex) ? m_typesetter->book().getPageIndexByURI(uri) : -1;
+    const auto cached = m_typesetter->getCachedChapterItem(chapterIndex);
+    return cached && cached->pageCount > 0 ? m_typesetter->book().getPageIndexByURI(uri) : -1;
 }
 
 } // namespace pelio

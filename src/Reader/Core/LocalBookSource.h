@@ -26,14 +26,14 @@ public:
     // The chapter with its pages counted; null when it has none.
     ChapterItemPtr paginateLocalChapter(qint64 index);
 
-    EKOBookOptions getBookOptions() override { return kLocalBookOptions; }
-    qint64 getChapterCount() override { return std::max<qint64>(m_contents.chapterCount, 0); }
+    std::optional<EKOBookOptions> getBookOptions() override { return kLocalBookOptions; }
+    std::optional<qint64> getChapterCount() override { return std::max<qint64>(m_contents.chapterCount, 0); }
 
     ChapterItemPtr chapterByID(qint64 chapterID) override { return chapterByIndex(chapterID); }
     ChapterItemPtr chapterByIndex(qint64 index) override;
     ChapterItemPtr noCacheChapterByIndex(qint64 index) override;
     ChapterItemPtr nextChapter(qint64 chapterID) override { return firstWithPages(chapterID + 1, 1); }
-    ChapterItemPtr previousChapter(qint64 chapterID) override { return firstWithPages(chapterID - 1, -1); }
+    ChapterItemPtr previousChapter(qint64 chapterID) override;
 
     qint64 getCatalogItemCount() override { return m_contents.catalog.size(); }
     std::optional<EKOCatalogItem> getCatalogItemByIndex(qint64 row) override;

@@ -16,9 +16,10 @@ EKODataManager& hub() {
     return EKODataManager::sharedInstance();
 }
 
-void fail(EKOReadPageViewController& page, const ChapterItemPtr& chapter) {
+void fail(EKOReadPageViewController& page, const ChapterItemPtr& chapter,
+          PageCreateOption options = PageCreateOption::None) {
     page.replaceChapterItem(chapter);
-    page.responseReadingPageDidLoad({});
+    page.responseReadingPageDidLoad({}, options);
 }
 
 // The page remembers what was asked for, so that its retry button asks again.
@@ -38,8 +39,8 @@ PageMaker::PageMaker(EKOReadPageViewControllerDataSource& source, std::shared_pt
     : m_source(source), m_typesetter(std::move(typesetter)) {}
 
 void PageMaker::createReadPageForChapter(qint64 chapterID, EKOReadPageViewController& page, const PageTarget& target) {
-    if (hub().readingChapter)
-        m_typesetter->setReadingChapterIndex(hub().readingChapter->chapterIndex);
+    const ChapterItemPtr& reading = hub().readingChapter;
+    m_typesetter->setReadingChapterIndex(reading ? reading->chapterIndex : BookTypesetter::kNoChapter);
 
     if (!hub().hasOfflineCatalog() || (chapterID == 0 && !m_source.isLocalBook()))
         lookUpChapterAndCreate(chapterID, page, target);
@@ -132,8 +133,7 @@ void PageMaker::paginateAndCreate(const ChapterItemPtr& chapter, const QString& 
             return;
         if (!hasPages) {
             chapter->pageCount = 0;
-            m_createPageOptions = PageCreateOption::None;
-            fail(*page, chapter);
+            fail(*page, chapter, std::exchange(m_createPageOptions, PageCreateOption::None));
         } else if (!deliverIfPaginated(chapter, *page, target)) {
             createFromCatalog(chapter->chapterID, *page, target);
         }
@@ -155,19 +155,23 @@ bool PageMaker::deliverIfPaginated(const ChapterItemPtr& chapter, EKOReadPageVie
     progress.bookmarkPos = typeset->bookmark.position;
     page.replaceChapterItem(chapter);
 
+    renderNeighbours(*chapter, typeset->pageIndex);
     if (m_source.isAudioBookMode())
         handOverSentences(page, *typeset);
     page.responseReadingPageDidLoad(typeset->image, std::exchange(m_createPageOptions, PageCreateOption::None));
     if (auto* delegate = m_source.delegate())
         delegate->realDoCreateReadPageFinish(page);
-
-    renderNeighbours(*chapter, typeset->pageIndex);
     return true;
 }
 
-// The pages beside the book's first page are made once it is on screen: before, they would only hold its frame back
-// and add two pictures of a page to the memory that the first page takes. A turn meanwhile makes its page itself.
+// The pages on either side are drawn at the same time, so that a turn either way finds its page ready. A preview has no
+// neighbours: its one page is all there is.
+//
+// Those beside the book's first page are made once it is on screen: before, they would only hold its frame back and
+// add two pictures of a page to the memory that the first page takes. A turn meanwhile makes its page itself.
 void PageMaker::renderNeighbours(const EKOChapterItem& chapter, qint64 pageIndex) {
+    if (chapter.previewMode)
+        return;
     if (m_neighboursWait == NeighboursWait::ForFirstPage) {
         m_neighboursWait = NeighboursWait::ForItsFrame;
         QObject::connect(
@@ -181,11 +185,11 @@ void PageMaker::renderNeighbours(const EKOChapterItem& chapter, qint64 pageIndex
     if (m_neighboursWait != NeighboursWait::No)
         return;
     for (const qint64 neighbour : {pageIndex + 1, pageIndex - 1}) {
-        if (neighbour < 0 || neighbour >= chapter.pageCount)
+        if (neighbour < 0)
             continue;
-        BookTypesetter::queue().run([weakTypesetter = std::weak_ptr(m_typesetter), chapter, neighbour] {
+        BookTypesetter::neighbourQueue().run([weakTypesetter = std::weak_ptr(m_typesetter), chapter, neighbour] {
             if (const auto typesetter = weakTypesetter.lock())
-                typesetter->page(chapter, AtPage{neighbour});
+                typesetter->prerender(chapter, neighbour);
         });
     }
 }
@@ -230,10 +234,17 @@ void PageMaker::preload(const EKOChapterItem& chapter, const QString& content, A
 
 qint64 PageMaker::clearAllAndRepaginateCurrent() {
     const ChapterItemPtr chapter = hub().readingChapter;
-    const qint64 pageCount = m_typesetter->clearAllAndRepaginate(chapter ? chapter->chapterIndex : -1);
-    if (chapter)
-        chapter->pageCount = pageCount;
-    return pageCount;
+    if (!chapter)
+        return m_typesetter->clearAllAndRepaginate(nullptr);
+
+    EKOChapterItem reading = *chapter;
+    reading.previewMode = isInPreviewState(*chapter);
+    chapter->pageCount = m_typesetter->clearAllAndRepaginate(&reading);
+    return chapter->pageCount;
+}
+
+void PageMaker::clearAllPaginatedData() {
+    m_typesetter->clearAllPaginatedData();
 }
 
 void PageMaker::refreshPageViewForControllerAfterThemeChanged(EKOReadPageViewController& page) {

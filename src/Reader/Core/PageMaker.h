@@ -34,6 +34,8 @@ public:
 
     // After a change of font or size. Gives the new page count of the chapter being read.
     qint64 clearAllAndRepaginateCurrent();
+    // Forgets every chapter laid out and every page drawn, to give their memory back.
+    void clearAllPaginatedData();
     void refreshPageViewForControllerAfterThemeChanged(EKOReadPageViewController& page);
 
 private:

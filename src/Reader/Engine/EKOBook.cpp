@@ -5,6 +5,9 @@
 #include <memory>
 
 namespace pelio {
+
+static_assert(EKOBook::kNoPixels == EKO_ERROR_BAD_ARGUMENT);
+
 namespace {
 
 template <class Record>
@@ -103,9 +106,9 @@ void EKOBook::depaginateForChapterIndex(int chapter) {
     eko_book_depaginate_chapter(m_handle, chapter);
 }
 
-bool EKOBook::renderToImage(QImage& image, int chapter, int page) const {
+int EKOBook::renderToImage(QImage& image, int chapter, int page) const {
     if (image.isNull())
-        return false;
+        return kNoPixels;
 
     EkoBitmap bitmap{
         .format = 0,
@@ -115,7 +118,7 @@ bool EKOBook::renderToImage(QImage& image, int chapter, int page) const {
         .byteSize = static_cast<int>(image.sizeInBytes()),
         .pixels = image.bits(),
     };
-    return eko_book_render_page(m_handle, chapter, page, &bitmap, 0, 0, nullptr) == EKO_OK;
+    return eko_book_render_page(m_handle, chapter, page, &bitmap, 0, 0, nullptr);
 }
 
 std::optional<EKOBook::Bookmark> EKOBook::getBookMarkObject(int chapter, int page) const {

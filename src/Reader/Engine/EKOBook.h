@@ -50,6 +50,8 @@ public:
     ~EKOBook();
     Q_DISABLE_COPY_MOVE(EKOBook)
 
+    // Every book the engine opens is of a version it reads.
+    static bool checkBookVerison() { return true; }
     MetaData getMetaData() const;
     QByteArray getObjectRawData(const QString& entryPath) const;
 
@@ -67,8 +69,10 @@ public:
     int paginateAutoAddChapterForIndex(int chapter, const QString& title, const QString& text);
     void depaginateForChapterIndex(int chapter);
 
-    // Draws over a premultiplied ARGB image of the page's size.
-    bool renderToImage(QImage& image, int chapter, int page) const;
+    // Draws over a premultiplied ARGB image of the page's size. Gives 0 when drawn, -1 when the engine could not draw
+    // the page, and kNoPixels for an image without pixels.
+    static constexpr int kNoPixels = -3;
+    int renderToImage(QImage& image, int chapter, int page) const;
 
     std::optional<Bookmark> getBookMarkObject(int chapter, int page) const;
     int getPageIndex(const Bookmark& bookmark) const;

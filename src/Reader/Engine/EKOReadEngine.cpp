@@ -29,6 +29,15 @@ EKOReadEngine& EKOReadEngine::sharedInstance() {
     return engine;
 }
 
+EKOReadEngine::~EKOReadEngine() {
+    if (m_started)
+        eko_engine_destroy();
+}
+
+void EKOReadEngine::destroyEngine() {
+    eko_engine_destroy();
+}
+
 QString EKOReadEngine::getVersion() {
     return QString::fromUtf8(eko_get_version());
 }
@@ -38,6 +47,7 @@ int EKOReadEngine::setPaginageParams(const EKOPaginageParams& params) {
         return EKO_ERROR_BAD_ARGUMENT;
 
     if (!m_started) {
+        m_screenSize = params.screenSize;
         eko_engine_init(params.configDir.toUtf8().constData(), params.cacheDir.toUtf8().constData());
         eko_set_zoom(params.zoom, params.fontZoom);
         eko_set_page_geometry(params.screenSize.width(), params.screenSize.height(), kResolution, kResolution);

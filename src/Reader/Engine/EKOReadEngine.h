@@ -37,12 +37,25 @@ public:
     // A book without a file, whose chapters are fed as text. Null when it cannot be made.
     std::shared_ptr<EKOBook> openOnlineBook(int maxChapterCount);
 
+    // Forgets the engine's fonts and settings. The engine counts as started still, so a later configuration does not
+    // start it again: nothing is meant to use it afterwards.
+    void destroyEngine();
+
+    // The page size in pixels that the engine was started with; empty before.
+    QSize screenSize() const { return m_screenSize; }
+    // Kept for whoever set it; the engine's calls take the directory from the parameters.
+    QString configDir() const { return m_configDir; }
+    void setConfigDir(const QString& directory) { m_configDir = directory; }
+
 private:
     EKOReadEngine() = default;
+    ~EKOReadEngine();
 
     void setHeaderColor(QRgb color);
 
     bool m_started = false;
+    QSize m_screenSize;
+    QString m_configDir;
 };
 
 } // namespace pelio

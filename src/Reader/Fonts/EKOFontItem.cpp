@@ -1,11 +1,15 @@
 #include "Reader/Fonts/EKOFontItem.h"
 
 #include "CommonLibs/Settings/PLVAppSettings.h"
+#include "CommonLibs/Utilities/Text.h"
 #include "Platform/System/AppPaths.h"
 #include "Platform/System/Files.h"
 
 #include <QFile>
 #include <QUrl>
+
+#include <algorithm>
+#include <limits>
 
 namespace pelio {
 
@@ -19,14 +23,18 @@ std::optional<EKOFontItem> EKOFontItem::parseFontsList(const QVariantMap& entry)
     if (!isPlainPathComponent(entry["fontFileName"].toString()))
         return std::nullopt;
 
+    const QVariant updateTime = entry.value("updateTime");
     return EKOFontItem{
         .fontFileName = entry["fontFileName"].toString(),
         .fontName = entry["fontName"].toString(),
         .fontURL = entry["fontUrl"].toString(),
         .fontImgDayURL = entry["fontImgDay"].toString(),
         .fontImgNightURL = entry["fontImgNight"].toString(),
-        .fileSize = entry["fileSize"].toLongLong(),
-        .updateTime = entry["updateTime"].toLongLong(),
+        // Listed sizes are read as the number they begin with, so "12abc" is 12 bytes, not nothing.
+        .fileSize = static_cast<qint64>(
+            std::min<quint64>(unsignedIntegerValue(entry["fileSize"].toString()), std::numeric_limits<qint64>::max())),
+        .updateTime =
+            updateTime.typeId() == QMetaType::QString ? integerValue(updateTime.toString()) : updateTime.toLongLong(),
     };
 }
 

@@ -40,7 +40,9 @@ void BookStatusCheck::doUpdateBookDataAndCheckStatus() {
         PLVUserManager::sharedInstance().wallet().updateBalance();
 
     hub().asyncUpdateBookAndChapterData(
-        this, [this, wasReadable = hub().isBookReadable()](BookNotices due) { return didUpdate(due, wasReadable); });
+        this, [this, wasReadable = hub().isBookReadable(), tag = m_reader.curOpenBookIndexTag()](BookNotices due) {
+            return tag == m_reader.curOpenBookIndexTag() ? didUpdate(due, wasReadable) : BookNotices();
+        });
 }
 
 BookNotices BookStatusCheck::didUpdate(BookNotices due, bool wasReadable) {

@@ -35,6 +35,7 @@ namespace {
 constexpr Duration kLongestPageWait = 100ms;
 constexpr Duration kTappedPageDelay = 50ms;
 constexpr int kShowMenuEvent = 30006;
+constexpr int kTurnWhileListeningEvent = 160023;
 
 static_assert(NVKRootViewController::kErrorNoContent == EKOReadEngine::kErrorNoContent);
 
@@ -157,6 +158,7 @@ View* NVKRootViewController::backgroundView() {
 
 bool NVKRootViewController::openBook(const BookItemPtr& book, int from, const ChapterItemPtr& chapter,
                                      const ReadingProgressPtr& progress) {
+    ++m_curOpenBookIndexTag;
     m_openBookErrorCode = 0;
     if (!book || !chapter || !progress || !m_themeManager)
         return false;
@@ -211,7 +213,10 @@ void NVKRootViewController::loadFirstChapter(EKOReadPageViewController& page, co
     const ChapterItemPtr given = page.getCurChapterItem();
     const AtBookmark place{progress.bookmarkType, progress.bookmarkPos};
 
-    const auto fillPage = [this, page = QPointer(&page), given, place](const ChapterItemPtr& loaded) {
+    const auto fillPage = [this, page = QPointer(&page), given, place,
+                           tag = m_curOpenBookIndexTag](const ChapterItemPtr& loaded) {
+        if (tag != m_curOpenBookIndexTag)
+            return;
         const ChapterItemPtr chapter = loaded ? loaded : given;
         hub().readChapters[QString::number(chapter->chapterID)] = chapter->payStatus;
 
@@ -415,12 +420,25 @@ void NVKRootViewController::refreshView(bool repaginate) {
     showPendingPage();
     if (repaginate)
         m_pageDataSource->pageMaker().clearAllAndRepaginateCurrent();
+    showCurrentPlaceAgain(true);
+}
 
+void NVKRootViewController::reloadCurrentChapter() {
+    if (!isShowing())
+        return;
+
+    showPendingPage();
+    m_pageDataSource->pageMaker().clearAllPaginatedData();
+    showCurrentPlaceAgain(false);
+}
+
+void NVKRootViewController::showCurrentPlaceAgain(bool refreshing) {
     const ChapterItemPtr chapter = hub().readingChapter;
     if (!chapter || !hub().readingProgress)
         return;
     const EKOReadingProgress progress = *hub().readingProgress;
     EKOReadPageViewController& page = preparePendingPage(chapter, false);
+    page.setRefreshing(refreshing);
     page.copyReadProgress(progress);
     m_pageDataSource->pageMaker().createReadPageForChapter(chapter->chapterID, page,
                                                            AtBookmark{progress.bookmarkType, progress.bookmarkPos});
@@ -441,8 +459,10 @@ void NVKRootViewController::pageViewControllerChangeFinished(EKOReadPageViewCont
     else if (m_menu->panelAnimating() != PanelAnimation::Hiding)
         m_menu->hideAuxiliaryVCAndAllSubViews();
 
-    if (isAudioBookMode())
+    if (isAudioBookMode()) {
+        port<ReaderListening>().removePanGesture();
         port<ReaderListening>().readPageAfterPageChangeFinished(operation);
+    }
 }
 
 void NVKRootViewController::pageViewControllerWillShowNull(NoPageReason reason) {
@@ -455,15 +475,23 @@ void NVKRootViewController::pageViewControllerWillShowNull(NoPageReason reason) 
 }
 
 void NVKRootViewController::tapGesture(QPointF point) {
-    if (isAudioBookMode()) {
-        port<ReaderListening>().tapPage();
+    if (!isShowing())
+        return;
+    // A tap during a turn only counts as a wish to turn while listening.
+    if (m_pageDataSource->isPageAnimating()) {
+        if (isAudioBookMode())
+            reportClick(kTurnWhileListeningEvent, Stat::Click_AudioBook_Page_Turning, Stat::PageView_AudioBook);
         return;
     }
-    if (!isShowing() || m_pageDataSource->isPageAnimating() || tapSlideToNewViewController(point))
+    if (tapSlideToNewViewController(point))
         return;
     if (m_menu->panelAnimating() != PanelAnimation::None || m_menu->hideAuxiliaryVCAndAllSubViews())
         return;
 
+    if (isAudioBookMode()) {
+        port<ReaderListening>().tapPage();
+        return;
+    }
     reportClick(kShowMenuEvent, Stat::Click_Reader_ShowMainMenu, Stat::PageView_Reader);
     m_menu->showAuxiliaryViewController();
 }

@@ -57,6 +57,8 @@ public:
     // True when the reader is set up and the first page is on its way; else see OpenBookErrorCode.
     bool openBook(const BookItemPtr& book, int from, const ChapterItemPtr& chapter, const ReadingProgressPtr& progress);
     qint64 OpenBookErrorCode() const { return m_openBookErrorCode; }
+    // Counts the openings, failed ones too: work begun for an earlier one ends without effect.
+    qint64 curOpenBookIndexTag() const { return m_curOpenBookIndexTag; }
     // Closes the book that is showing, if any. True when the reader is free.
     bool autoSaveAndClearBeforeNewBookOpen();
     void bookShelfOpenAnimateEnd() { emit openAnimationEnded(); }
@@ -88,7 +90,10 @@ public:
     // as it is ready, and after 0.1 s at the latest, which is when the completion runs. False when nothing was started.
     bool gotoChapter(const ChapterItemPtr& chapter, const QString& uri = {}, std::function<void(bool)> completion = {});
     // Shows the same place again in the turning style that is set now and, when asked, with the engine's present font.
+    // The page so made buys nothing by itself until it has been on screen.
     void refreshView(bool repaginate);
+    // Forgets every chapter laid out and loads the current chapter again, as the page's own reload does.
+    void reloadCurrentChapter();
 
     // Leaves the way the user came: onto the shelf, or to the screen below.
     void goBack();
@@ -138,6 +143,7 @@ private:
     void didBecomeActive();
 
     EKOReadPageViewController* shownPage() const;
+    void showCurrentPlaceAgain(bool refreshing);
     EKOReadPageViewController& preparePendingPage(const ChapterItemPtr& chapter, bool movesOn);
     void showPendingPage();
 
@@ -159,6 +165,7 @@ private:
     PendingPage m_pending;
 
     qint64 m_openBookErrorCode = 0;
+    qint64 m_curOpenBookIndexTag = 0;
     int m_bookOpenFrom = 0;
     bool m_hiddenStatusBar = true;
 };

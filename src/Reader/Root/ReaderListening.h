@@ -10,7 +10,9 @@ class ReaderListening {
 public:
     virtual ~ReaderListening() = default;
 
-    // A new page came to rest, by the listening itself or by the user.
+    // A new page came to rest, by the listening itself or by the user. The sentence pan is taken from the page that
+    // was shown before, then this is asked.
+    virtual void removePanGesture() {}
     virtual void readPageAfterPageChangeFinished(PageChangeOperation /*operation*/) {}
     // A tap on the page: shows or hides the listening panel. False when it did neither.
     virtual bool tapPage() { return false; }

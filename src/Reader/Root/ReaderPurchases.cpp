@@ -350,25 +350,25 @@ void ReaderPurchases::buyChaptersWithResult(PLVBuyResult result, const QString&,
                 reload();
             });
         return;
-    case PLVBuyResult::GoToRecharge:
+    case PLVBuyResult::NeedRecharge:
         return manager.showRechargeView();
-    case PLVBuyResult::Closed:
+    case PLVBuyResult::PanelClosed:
         return manager.hideAllViews();
     case PLVBuyResult::PriceChanged:
         return updateBook();
     case PLVBuyResult::OffShelf:
         updateBook();
         return manager.hideAllViews();
-    case PLVBuyResult::FreeOrMonthly:
-    case PLVBuyResult::NotPaidBook:
+    case PLVBuyResult::LimitedFree:
+    case PLVBuyResult::NotCharged:
         return showFree();
-    case PLVBuyResult::BatchChooser:
+    case PLVBuyResult::ChooseBatch:
         return manager.showBatchSelectView();
-    case PLVBuyResult::CouponChooser:
+    case PLVBuyResult::ChooseCoupon:
         return manager.showCouponSelectView();
-    case PLVBuyResult::RefetchBatchInfo:
+    case PLVBuyResult::RefreshBatchInfo:
         return manager.tryUpdateBatchInfo();
-    case PLVBuyResult::RefreshBook:
+    case PLVBuyResult::RefreshBookAndBatchInfo:
         updateBook();
         return manager.tryUpdateBatchInfo();
     case PLVBuyResult::ReloadChapter:
@@ -402,13 +402,13 @@ void ReaderPurchases::rechargeResult(PLVRechargeResult result) {
             case PLVBuyResult::OffShelf:
                 updateBook();
                 return coordinator.hideAllViews();
-            case PLVBuyResult::FreeOrMonthly:
-            case PLVBuyResult::NotPaidBook:
+            case PLVBuyResult::LimitedFree:
+            case PLVBuyResult::NotCharged:
                 return showFree();
-            case PLVBuyResult::RefetchBatchInfo:
+            case PLVBuyResult::RefreshBatchInfo:
                 coordinator.tryUpdateBatchInfo();
                 return coordinator.showBuyView();
-            case PLVBuyResult::RefreshBook:
+            case PLVBuyResult::RefreshBookAndBatchInfo:
                 updateBook();
                 coordinator.tryUpdateBatchInfo();
                 return coordinator.showBuyView();

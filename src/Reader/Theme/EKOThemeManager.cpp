@@ -1,6 +1,7 @@
 #include "Reader/Theme/EKOThemeManager.h"
 
 #include "Platform/System/PropertyList.h"
+#include "Platform/System/Queues.h"
 #include "Platform/System/Resources.h"
 #include "Platform/System/UserDefaults.h"
 #include "Platform/Ui/Colors.h"
@@ -9,6 +10,7 @@
 #include <QPointer>
 
 #include <array>
+#include <mutex>
 
 namespace pelio {
 namespace {
@@ -47,17 +49,31 @@ const PageStyle& pageStyle(int style) {
     return isStyle(style) ? kPageStyles[style] : kPlainStyle;
 }
 
+std::mutex currentManagerMutex;
 QPointer<EKOThemeManager> currentManager;
 
 } // namespace
 
-EKOThemeManager::EKOThemeManager(const QString& basePath) : m_basePath(basePath) {}
+// What is to be on disk, for the saves that run after the manager may be gone. The lock spans a save's reading and
+// writing, so the save that runs last writes the latest choice.
+struct EKOThemeManager::SavedStyle {
+    std::mutex mutex;
+    int style = kNoStyle;
+    int lastDayStyle = kNoStyle;
+};
+
+EKOThemeManager::EKOThemeManager(const QString& basePath)
+    : m_basePath(basePath), m_saved(std::make_shared<SavedStyle>()) {}
+
+EKOThemeManager::~EKOThemeManager() = default;
 
 EKOThemeManager* EKOThemeManager::currentThemeManager() {
+    const std::lock_guard lock(currentManagerMutex);
     return currentManager;
 }
 
 void EKOThemeManager::updateCurrentThemeManager(EKOThemeManager* manager) {
+    const std::lock_guard lock(currentManagerMutex);
     currentManager = manager;
 }
 
@@ -70,18 +86,21 @@ void EKOThemeManager::loadThemeStyleConfig() {
 }
 
 void EKOThemeManager::setThemeStyle(int style) {
-    if (!isStyle(style))
-        style = 0;
     if (style == m_style)
         return;
+    // A style that does not exist is the first one; asked for while that one is shown, it is only saved again.
+    if (!isStyle(style))
+        style = 0;
 
     const bool wasDarkened = isDarkenMode();
     const bool wasNight = isNightMode();
+    const bool changed = style != m_style;
     m_style = style;
     if (!isNightMode())
         m_lastDayStyle = style;
 
-    emit styleChanged();
+    if (changed)
+        emit styleChanged();
     if (isDarkenMode() != wasDarkened)
         emit darkenModeChanged();
     if (isNightMode() != wasNight)
@@ -90,10 +109,21 @@ void EKOThemeManager::setThemeStyle(int style) {
     updateThemeStyleConfig();
 }
 
+// Off the main thread, so that a tap on a colour never waits for the disk. The values are read when the save runs, so
+// that of two quick changes the later one is what stays.
 void EKOThemeManager::updateThemeStyleConfig() const {
-    UserDefaults::setValue(kStyleKey, m_style);
-    if (m_lastDayStyle != kNoStyle)
-        UserDefaults::setValue(kLastDayStyleKey, m_lastDayStyle);
+    {
+        const std::lock_guard lock(m_saved->mutex);
+        m_saved->style = m_style;
+        m_saved->lastDayStyle = m_lastDayStyle;
+    }
+    Queue::background().run([saved = m_saved] {
+        const std::lock_guard lock(saved->mutex);
+        if (saved->style != kNoStyle)
+            UserDefaults::setValue(kStyleKey, saved->style);
+        if (saved->lastDayStyle != kNoStyle)
+            UserDefaults::setValue(kLastDayStyleKey, saved->lastDayStyle);
+    });
 }
 
 bool EKOThemeManager::isDarkenMode() const {

@@ -5,7 +5,9 @@
 #include <QObject>
 #include <QVariantMap>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 
 namespace pelio {
 
@@ -13,7 +15,8 @@ namespace pelio {
 enum class ObserveMode { None = 0, Night = 1, Darken = 2, Style = 3 };
 
 // The reading theme: one of eleven page styles, and the colours and pictures of the reader's controls that go with it.
-// Main thread only.
+// The style may be read on any thread; it is changed on the main thread, where the observers hear of it, and saved on a
+// worker.
 //
 // Control colours are in resources/readerSkin/iphone/color_table.plist, by day or night, control class and name.
 // Pictures are the entries of any pictures.json whose names begin with "common/", "day/day_", "night/night_" or
@@ -27,13 +30,14 @@ public:
     static constexpr int kNoStyle = -1;
 
     explicit EKOThemeManager(const QString& basePath);
+    ~EKOThemeManager() override;
 
     // The reader's manager, for code that was not handed it. Null until the first book has been opened.
     static EKOThemeManager* currentThemeManager();
     static void updateCurrentThemeManager(EKOThemeManager* manager);
 
     void loadThemeStyleConfig();
-    // Tells the observers and saves the choice.
+    // Tells the observers and saves the choice. The style shown already changes nothing.
     void setThemeStyle(int style);
 
     int getThemeStyle() const { return m_style; }
@@ -68,9 +72,12 @@ private:
     QString styledName(const QString& name, ObserveMode mode) const;
     void updateThemeStyleConfig() const;
 
+    struct SavedStyle;
+
     QString m_basePath;
-    int m_style = kNoStyle;
-    int m_lastDayStyle = kNoStyle;
+    std::atomic<int> m_style = kNoStyle;
+    std::atomic<int> m_lastDayStyle = kNoStyle;
+    std::shared_ptr<SavedStyle> m_saved;
 };
 
 } // namespace pelio

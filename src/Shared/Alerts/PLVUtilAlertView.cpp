@@ -4,6 +4,7 @@
 #include "Platform/Ui/Colors.h"
 #include "Platform/Ui/NavigationController.h"
 #include "Platform/Ui/ViewController.h"
+#include "Shared/Cells/PLVModalItemTableViewCell.h"
 
 #include <QGuiApplication>
 #include <QInputMethod>
@@ -67,8 +68,8 @@ public:
 
 protected:
     bool keyPressed(Qt::Key key) override {
-        if (Button* cancel = m_alert->buttonCellForIndex(m_alert->cancelButtonIndex()); cancel && key == Qt::Key_Escape)
-            emit cancel->clicked();
+        if (key == Qt::Key_Escape && m_alert->hasCancelButton())
+            m_alert->tapButtonAtIndex(m_alert->cancelButtonIndex());
         return true;
     }
 
@@ -152,48 +153,103 @@ double PLVUtilAlertView::layOutTexts() {
 }
 
 double PLVUtilAlertView::layOutButtons(double top) {
-    const auto addLine = [this](const QRectF& frame) {
-        m_contentView->add<View>(frame)->setBackgroundColor(m_colors.separatorColor);
-    };
     const int count = numberOfButtons();
+    qDeleteAll(m_buttons);
     m_buttons.fill(nullptr, count);
+    m_rows = {};
+    m_tables = {};
+    if (count == 0)
+        return top;
+
+    // A hairline over the buttons, and between two side by side; it lies over the tables.
+    const auto addStrip = [this, top](bool between) {
+        auto* strip = m_contentView->add<View>(QRectF(0, top - 1, kPanelWidth, 1));
+        strip->add<View>(QRectF(0, kLineWidth, kPanelWidth, kLineWidth))->setBackgroundColor(m_colors.separatorColor);
+        if (between)
+            strip->add<View>(QRectF(kPanelWidth / 2, kLineWidth, kLineWidth, kRowHeight + kLineWidth))
+                ->setBackgroundColor(m_colors.separatorColor);
+    };
 
     if (count == 2) {
         const double half = kPanelWidth / 2;
-        addButton(0, {0, top, half, kRowHeight}, false);
-        addButton(1, {half, top, half, kRowHeight}, true);
-        addLine({0, top - kLineWidth, kPanelWidth, kLineWidth});
-        addLine({half, top, kLineWidth, kRowHeight});
+        addTable(ButtonTable, {0, top, half, kRowHeight});
+        addTable(OtherTable, {half, top, half, kRowHeight});
+        addButton(ButtonTable, 0, false, false);
+        addButton(OtherTable, 1, true, false);
+        addStrip(true);
         return top + kRowHeight;
     }
 
-    for (int row = 0; row < count; ++row) {
-        const int index = hasCancelButton() ? (row + 1) % count : row; // the cancel button comes last
-        addButton(index, {0, top, kPanelWidth, kRowHeight}, row == count - 1);
-        addLine({0, top - kLineWidth, kPanelWidth, kLineWidth});
-        top += kRowHeight;
+    // The other buttons stack, each over a line; the cancel button comes last, in a table of its own.
+    const int others = static_cast<int>(m_otherButtonsTitles.size());
+    const int first = hasCancelButton() ? 1 : 0;
+    double bottom = top;
+    if (others > 0) {
+        addTable(ButtonTable, {0, top, kPanelWidth, kRowHeight * others});
+        for (int row = 0; row < others; ++row) {
+            const bool last = row == others - 1 && !hasCancelButton();
+            addButton(ButtonTable, first + row, last, others > 1 && !last);
+        }
+        bottom += kRowHeight * others;
     }
-    return top;
+    if (hasCancelButton()) {
+        addTable(OtherTable, {0, bottom, kPanelWidth, kRowHeight});
+        addButton(OtherTable, cancelButtonIndex(), true, false);
+        bottom += kRowHeight;
+    }
+    addStrip(false);
+    return bottom;
 }
 
-void PLVUtilAlertView::addButton(int index, const QRectF& frame, bool boldByDefault) {
+TableView* PLVUtilAlertView::addTable(Table tag, const QRectF& frame) {
+    auto* table = m_contentView->add<TableView>(frame);
+    table->setTag(tag);
+    table->setBackgroundColor(Qt::transparent);
+    table->setScrollEnabled(false);
+    table->setBounces(false);
+    table->setSeparatorColor(Qt::transparent);
+    table->setRowHeight(kRowHeight);
+    table->setSource(this);
+    connect(table, &TableView::didSelect, this, [this, tag](IndexPath path) {
+        if (const int index = m_rows[tag].value(path.row, kNoButton); index != kNoButton)
+            tapButtonAtIndex(index);
+    });
+    m_tables[tag] = table;
+    return table;
+}
+
+void PLVUtilAlertView::addButton(Table table, int index, bool boldByDefault, bool lineShown) {
     const bool bold = m_selectIndex < 0 ? boldByDefault : index == m_selectIndex;
 
-    auto* button = m_contentView->add<Button>(frame);
-    button->setTitle(buttonTitleAtIndex(index));
-    button->setFont(bold ? boldSystemFont(16) : systemFont(16));
-    button->setTitleColor(m_colors.tintColor);
-    button->setBackgroundImage(imageWithColor(withAlpha(m_colors.separatorColor, 0.5)), ControlState::Highlighted);
-    m_buttons[index] = button;
+    // The alert keeps its cells, so that the tables hand the same ones back whenever they lay out.
+    auto* cell = new PLVModalItemTableViewCell(m_colors.separatorColor);
+    cell->setParent(this);
+    cell->setTag(index);
+    cell->textLabel()->setText(buttonTitleAtIndex(index));
+    cell->textLabel()->setFont(bold ? boldSystemFont(16) : systemFont(16));
+    cell->setTintColor(m_colors.tintColor);
+    cell->setSelectionColor(withAlpha(m_colors.separatorColor, 0.5));
+    cell->setSeparatorHidden(true);
+    cell->lineView()->setHidden(!lineShown);
+    m_buttons[index] = cell;
+    m_rows[table].append(index);
+}
 
-    connect(button, &Control::clicked, this, [this, index] {
-        if (m_closing)
-            return;
-        const QPointer alive(this);
-        emit clickedButtonAtIndex(index);
-        if (alive)
-            dismissWithClickedButtonIndex(index);
-    });
+int PLVUtilAlertView::rowCount(TableView& table, int) {
+    return static_cast<int>(m_rows.at(table.tag() == OtherTable ? OtherTable : ButtonTable).size());
+}
+
+TableViewCell* PLVUtilAlertView::cellForRow(TableView& table, IndexPath path) {
+    return m_buttons.value(m_rows.at(table.tag() == OtherTable ? OtherTable : ButtonTable).value(path.row));
+}
+
+void PLVUtilAlertView::tapButtonAtIndex(int index) {
+    if (m_closing || index < 0 || index >= numberOfButtons())
+        return;
+    const QPointer alive(this);
+    emit clickedButtonAtIndex(index);
+    if (alive)
+        dismissWithClickedButtonIndex(index);
 }
 
 int PLVUtilAlertView::addButtonWithTitle(const QString& title) {
@@ -287,6 +343,10 @@ void PLVUtilAlertView::dismissWithClickedButtonIndex(int index, bool animated) {
 }
 
 void PLVUtilAlertView::finishDismissal(int index) {
+    for (TableView* table : m_tables) {
+        if (table)
+            table->clearSelection(false);
+    }
     m_window->hide();
     m_visible = false;
     if (!parent())

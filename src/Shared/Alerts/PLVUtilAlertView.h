@@ -1,9 +1,14 @@
 #pragma once
 
-#include "Platform/Ui/Button.h"
+#include "Platform/Ui/TableView.h"
 #include "Platform/Ui/Window.h"
 
+#include <array>
+
 namespace pelio {
+
+class Label;
+class PLVModalItemTableViewCell;
 
 // The app's own alert, by day or by night, in a window of its own above everything else.
 //
@@ -12,9 +17,10 @@ namespace pelio {
 //     connect(alert, &PLVUtilAlertView::clickedButtonAtIndex, this, [this](int index) { ... });
 //     alert->show();
 //
-// Buttons are numbered from 0, the cancel button first. A tap closes the alert, which takes no further taps from then
-// on. Without a QObject parent it deletes itself when it has closed.
-class PLVUtilAlertView : public QObject {
+// Buttons are numbered from 0, the cancel button first. They are the rows of two small tables: two buttons stand side
+// by side, one in each; more stack in the first, above the cancel button in the second. A tap closes the alert, which
+// takes no further taps from then on. Without a QObject parent it deletes itself when it has closed.
+class PLVUtilAlertView : public QObject, private TableSource {
     Q_OBJECT
 
 public:
@@ -63,7 +69,9 @@ public:
     int cancelButtonIndex() const { return hasCancelButton() ? 0 : kNoButton; }
     int firstOtherButtonIndex() const;
     QString buttonTitleAtIndex(int index) const;
-    Button* buttonCellForIndex(int index) const { return m_buttons.value(index); }
+    PLVModalItemTableViewCell* buttonCellForIndex(int index) const { return m_buttons.value(index); }
+    // Chooses the button as a tap on it does; nothing while the alert closes.
+    void tapButtonAtIndex(int index);
 
     View* representationView() const { return m_panel; }
     View* contentView() const { return m_contentView; }
@@ -85,10 +93,18 @@ signals:
     void didDismissWithButtonIndex(int index);
 
 private:
+    // The two tables: `buttonTableView`, the stacked buttons or the left one, and `otherTableView`, the cancel button
+    // below them or the right one.
+    enum Table { ButtonTable = 0, OtherTable = 1 };
+
     double layOutTexts();
     double layOutButtons(double top);
-    void addButton(int index, const QRectF& frame, bool boldByDefault);
+    TableView* addTable(Table tag, const QRectF& frame);
+    void addButton(Table table, int index, bool boldByDefault, bool lineShown);
     void finishDismissal(int index);
+
+    int rowCount(TableView& table, int section) override;
+    TableViewCell* cellForRow(TableView& table, IndexPath path) override;
 
     Colors m_colors;
     int m_selectIndex = kNoButton;
@@ -106,7 +122,9 @@ private:
     Label* m_titleLabel = nullptr;
     Label* m_messageLabel = nullptr;
     Label* m_exmsgLabel = nullptr;
-    QList<Button*> m_buttons; // by index
+    std::array<TableView*, 2> m_tables{};
+    std::array<QList<int>, 2> m_rows;            // the button index of each row of either table
+    QList<PLVModalItemTableViewCell*> m_buttons; // by index
     bool m_keepTopAlignment = false;
     bool m_buttonsShouldStack = false;
     bool m_visible = false;

@@ -411,6 +411,13 @@ TEST(ShelfRequests, BookInformationNeedsEveryMemberInItsType) {
     };
     for (const auto& change : broken)
         EXPECT_FALSE(fetch(with(change.key, change.value))) << change.key;
+
+    // The published requirements are the ones the reply is held to: each listed member is needed.
+    EXPECT_EQ(PLVBookInfoRequest::bookJSONRequirements().size(), 20U);
+    for (const JsonMember& member : PLVBookInfoRequest::bookJSONRequirements()) {
+        ASSERT_TRUE(complete.contains(member.key)) << member.key;
+        EXPECT_FALSE(fetch(with(member.key, QJsonValue::Undefined))) << member.key;
+    }
 }
 
 TEST(ShelfRequests, BookInformationIsSignedOverIdTimeAndUser) {

@@ -101,7 +101,7 @@ TEST_F(BookCover, APurchaseReachesPageBarAndShelf) {
     page::call("getPelioBookMark", {{"bookId", "');document.body.remove();('"}});
 
     ui::tap("cover.buy");
-    panels.buyChaptersWithResult(PLVBuyResult::GoToRecharge, "400");
+    panels.buyChaptersWithResult(PLVBuyResult::NeedRecharge, "400");
     EXPECT_EQ(panels.shown, "recharge");
     // The panels are stand-ins: the purchase they report is made at the server here, before they report it, as a real
     // one would be, for the page asks the server at once and again when it shows again.

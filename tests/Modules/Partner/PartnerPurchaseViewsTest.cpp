@@ -1,4 +1,5 @@
 #include "Modules/Partner/View/PLVMiguBatchBuyChooseViewController.h"
+#include "Modules/Partner/View/PLVMiguBuyButton.h"
 #include "Modules/Partner/View/PLVMiguPurchaseCells.h"
 #include "Modules/Partner/View/PLVVerifyCodeView.h"
 #include "Modules/Purchase/View/PLVBuyDisplayMode.h"
@@ -7,13 +8,17 @@
 #include "Platform/Ui/Button.h"
 #include "Platform/Ui/Label.h"
 #include "Platform/Ui/Screen.h"
+#include "Platform/Ui/Spinner.h"
 #include "Platform/Ui/StyledText.h"
 #include "Platform/Ui/TableViewCell.h"
 #include "support/TestServer.h"
+#include "support/TestSupport.h"
 #include "support/UiDriver.h"
 
 namespace pelio::test {
 namespace {
+
+using namespace Qt::StringLiterals;
 
 struct ChooserReports : QObject, MiguBatchBuyChooseDelegate {
     void chooseBatchBuyResult(int result) override { results << result; }
@@ -45,6 +50,49 @@ PLVMiguBatchBuyChooseViewController* showChooser(const QString& tenLink, const Q
 QString rowText(int row) {
     auto* cell = dynamic_cast<TableViewCell*>(ui::find(QString("partner.batch.row%1").arg(row)));
     return cell ? cell->textLabel()->text() + '|' + cell->detailTextLabel()->text() : QString();
+}
+
+// The partner bar's button words its states in Chinese of its own, whatever the app's language, and leaves its spinner
+// where it was built while the title steps aside.
+TEST(PartnerBuyButton, TheBarBuildsItAndItShowsEachStateInItsOwnWords) {
+    PLVMiguBuyBottomView bar(QRectF(0, 0, screenWidth(), 48), std::make_shared<PLVBuyDisplayMode>());
+    auto* button = dynamic_cast<PLVMiguBuyButton*>(bar.buyButton());
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->buttonTitle()->text(), u"购买"_s);
+    const double spinnerX = button->waitingTip()->x();
+    EXPECT_EQ(spinnerX, 12 * screenWidth() / 320);
+    int taps = 0;
+    button->setDelegate([&](ButtonState) { ++taps; });
+
+    struct Case {
+        ButtonState state;
+        QString title;
+        bool touches;
+        bool spinning;
+        double titleShift;
+    };
+    for (const Case& c : {Case{ButtonState::Wait, u"购买中..."_s, false, true, 12},
+                          Case{ButtonState::Recharge, u"充值"_s, true, false, 0},
+                          Case{ButtonState::CanNotBuy, u"购买"_s, false, false, 0},
+                          Case{ButtonState::Buy, u"购买"_s, true, false, 0}}) {
+        button->isMigu = true; // what the partner panel sets; the words stay the button's own
+        button->setButtonState(c.state, true);
+        step(PLVBuyButton::kOffsetTime);
+        EXPECT_EQ(button->buttonTitle()->text(), c.title);
+        EXPECT_EQ(button->isUserInteractionEnabled(), c.touches) << c.title.toStdString();
+        EXPECT_EQ(button->waitingTip()->isSpinning(), c.spinning);
+        EXPECT_EQ(button->waitingTip()->x(), spinnerX);
+        EXPECT_EQ(button->buttonTitle()->center().x(), button->width() / 2 + c.titleShift);
+    }
+
+    // A wait ended before its change is over neither turns the spinner nor closes touches under the buy that followed.
+    button->setButtonState(ButtonState::Wait, true);
+    button->setButtonState(ButtonState::Buy, true);
+    step(PLVBuyButton::kOffsetTime * 2);
+    EXPECT_FALSE(button->waitingTip()->isSpinning());
+    EXPECT_TRUE(button->isUserInteractionEnabled());
+    emit button->clicked();
+    EXPECT_EQ(taps, 1);
 }
 
 TEST(PartnerBatchChooser, OffersTheSizesWhoseLinkAndLabelCameAndReportsTheSizeChosen) {

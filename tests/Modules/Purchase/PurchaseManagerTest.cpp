@@ -335,7 +335,7 @@ protected:
         EXPECT_TRUE(waitFor([&] { return result.has_value(); }));
         settle();
         EXPECT_EQ(calls, 1);
-        return result.value_or(PLVBuyResult::Closed);
+        return result.value_or(PLVBuyResult::PanelClosed);
     }
 
     TestServer server;
@@ -344,7 +344,7 @@ protected:
 TEST_F(AutoPurchase, SendsOneBuyOnlyWhenTheBalancePaysThePrice) {
     auto& wallet = PLVUserManager::sharedInstance().wallet();
     wallet.setBalanceTo(4.9);
-    EXPECT_EQ(buy(5), PLVBuyResult::GoToRecharge);
+    EXPECT_EQ(buy(5), PLVBuyResult::NeedRecharge);
     EXPECT_EQ(server.count("/iosapi/buy/index"), 0);
 
     wallet.setBalanceTo(5);
@@ -407,12 +407,12 @@ TEST_F(AutoPurchase, EachServerAnswerGivesItsResultAndItsLogEntry) {
         const char* event;
     };
     const QList<Case> cases{
-        {405, PLVBuyResult::Bought, "80005"},        {432, PLVBuyResult::Bought, "80005"},
-        {406, PLVBuyResult::FreeOrMonthly, "80005"}, {453, PLVBuyResult::FreeOrMonthly, "80006"},
-        {403, PLVBuyResult::NotPaidBook, "80005"},   {407, PLVBuyResult::PriceChanged, "80006"},
-        {451, PLVBuyResult::PriceChanged, "80006"},  {452, PLVBuyResult::PriceChanged, "80006"},
-        {401, PLVBuyResult::OffShelf, "80006"},      {404, PLVBuyResult::OffShelf, "80006"},
-        {402, PLVBuyResult::OffShelf, "80006"},      {408, PLVBuyResult::Failed, "80006"},
+        {405, PLVBuyResult::Bought, "80005"},       {432, PLVBuyResult::Bought, "80005"},
+        {406, PLVBuyResult::LimitedFree, "80005"},  {453, PLVBuyResult::LimitedFree, "80006"},
+        {403, PLVBuyResult::NotCharged, "80005"},   {407, PLVBuyResult::PriceChanged, "80006"},
+        {451, PLVBuyResult::PriceChanged, "80006"}, {452, PLVBuyResult::PriceChanged, "80006"},
+        {401, PLVBuyResult::OffShelf, "80006"},     {404, PLVBuyResult::OffShelf, "80006"},
+        {402, PLVBuyResult::OffShelf, "80006"},     {408, PLVBuyResult::Failed, "80006"},
         {413, PLVBuyResult::Failed, "80006"},
     };
     for (const Case& c : cases) {

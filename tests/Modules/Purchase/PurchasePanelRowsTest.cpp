@@ -1,8 +1,10 @@
 #include "Modules/Purchase/PurchaseMoney.h"
 #include "Modules/Purchase/View/Cells/PLVBatchBuyBalanceInfoCell.h"
 #include "Modules/Purchase/View/Cells/PLVBatchBuyBeanCouponInfoCell.h"
+#include "Modules/Purchase/View/Cells/PLVBatchBuyChapterInfoCell.h"
 #include "Modules/Purchase/View/Cells/PLVBatchSelectCell.h"
 #include "Modules/Purchase/View/Cells/PLVBuyBottomView.h"
+#include "Modules/Purchase/View/Cells/PLVMonthlyIntroduceCell.h"
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/Animation.h"
 #include "Platform/Ui/Button.h"
@@ -12,6 +14,7 @@
 #include "Platform/Ui/Screen.h"
 #include "Platform/Ui/Spinner.h"
 #include "Platform/Ui/StyledText.h"
+#include "Platform/Ui/Switch.h"
 #include "support/TestSupport.h"
 
 namespace pelio::test {
@@ -21,6 +24,26 @@ DisplayModePtr buyColours(bool night = false) {
     auto mode = std::make_shared<PLVBuyDisplayMode>();
     mode->setNight(night);
     return mode;
+}
+
+// A key the night lacks would draw black in the dark reader: both modes hold the same 22 keys.
+TEST(BuyColours, DayAndNightHoldTheSameKeysAndTheButtonTitleStaysWhite) {
+    PLVBuyDisplayMode colours;
+    EXPECT_EQ(colours.displayDictionaryDay.size(), 22);
+    QStringList dayKeys = colours.displayDictionaryDay.keys();
+    QStringList nightKeys = colours.displayDictionaryNight.keys();
+    dayKeys.sort();
+    nightKeys.sort();
+    EXPECT_EQ(dayKeys, nightKeys);
+    EXPECT_FALSE(colours.isNight());
+
+    colours.setNight(true);
+    EXPECT_EQ(colours.getColor("buyBtnTitleColor", 1), QColor("#ffffff"));
+    EXPECT_EQ(colours.getColor("chapterRecommendBackGroundColor", 1), QColor("#70a7e3"));
+    EXPECT_EQ(colours.getColor("buyBtnBackGroundColor", 1), QColor("#197e60"));
+    EXPECT_EQ(colours.getImageName("refreshImageName"), "buyView_refreshIcon_dark");
+    EXPECT_EQ(colours.getColor("noSuchKey", 1), QColor(Qt::black));
+    EXPECT_FALSE(colours.getImageName("noSuchKey"));
 }
 
 TEST(BuyButton, ShowsEachStateAndReportsOnlyTheTapsThatBuyOrRecharge) {
@@ -61,16 +84,40 @@ TEST(BuyButton, AStateSetDuringAChangeWinsAtItsEnd) {
     EXPECT_TRUE(button.waitingTip()->isSpinning());
 }
 
-// A reply that ends a wait may come just before the reader taps again: the tap buys, even while the title still slides.
-TEST(BuyButton, TakesATapAsSoonAsItLeavesItsWait) {
+// Only a wait closes touches at once; the other states open or close them as their change ends, and until then a tap
+// is lost or, in a state that takes none, ignored.
+TEST(BuyButton, OpensOrClosesTouchesWhenAChangeEndsAndAtOnceForAWait) {
     PLVBuyButton button(QRectF(0, 0, 140, 48));
+    int taps = 0;
+    button.setDelegate([&](ButtonState) { ++taps; });
     button.setButtonState(ButtonState::Wait, false);
-    step(PLVBuyButton::kOffsetTime);
-    ASSERT_FALSE(button.isUserInteractionEnabled());
-    button.setButtonState(ButtonState::Buy, true);
-    EXPECT_TRUE(button.isUserInteractionEnabled());
-    button.setButtonState(ButtonState::CanNotBuy, true);
     EXPECT_FALSE(button.isUserInteractionEnabled());
+    step(Duration(1));
+    EXPECT_TRUE(button.waitingTip()->isSpinning());
+    const double waitingTitleX = button.buttonTitle()->center().x();
+    EXPECT_EQ(waitingTitleX, 70 + 15);
+    EXPECT_EQ(button.waitingTip()->right(), waitingTitleX - 40);
+
+    button.setButtonState(ButtonState::Buy, true);
+    EXPECT_FALSE(button.isUserInteractionEnabled());
+    step(PLVBuyButton::kOffsetTime);
+    EXPECT_TRUE(button.isUserInteractionEnabled());
+    EXPECT_FALSE(button.waitingTip()->isSpinning());
+    EXPECT_EQ(button.buttonTitle()->center().x(), 70);
+
+    button.setButtonState(ButtonState::CanNotBuy, true);
+    emit button.clicked();
+    step(PLVBuyButton::kOffsetTime);
+    EXPECT_FALSE(button.isUserInteractionEnabled());
+    EXPECT_EQ(taps, 0);
+}
+
+TEST(BuyButton, StartsWithoutATitleUntilItsOwnerSetsAState) {
+    PLVBuyButton button(QRectF(0, 0, 140, 48));
+    EXPECT_EQ(button.btnState(), ButtonState::Buy);
+    EXPECT_TRUE(button.buttonTitle()->text().isEmpty());
+    EXPECT_TRUE(button.isUserInteractionEnabled());
+    EXPECT_FALSE(button.waitingTip()->isSpinning());
 }
 
 TEST(BuyBottomView, WritesTheTotalWithOneDecimalAndItsUnit) {
@@ -239,9 +286,154 @@ TEST(BatchSelectCell, ARecommendedBatchStandsInAGroupOfItsOwn) {
     }
 }
 
+// The sizes of a label's parts, in order.
+QList<double> runSizes(const Label* label) {
+    QList<double> sizes;
+    for (const TextRun& run : label->styledText().runs)
+        sizes.append(run.font ? fontSize(*run.font) : 0);
+    return sizes;
+}
+
+// What is bought reads as this chapter, the whole book or the next chapters; the price follows with one decimal, after
+// the member's discount when the offer gives one.
+TEST(ChapterInfoCell, NamesWhatIsBoughtAndItsPrice) {
+    struct Case {
+        qint64 chapters;
+        std::optional<qint64> purchaseType;
+        bool member;
+        QString count;
+        QList<double> sizes;
+    };
+    const QString next10 =
+        localized("StringPurchaseNextXChapterPrefix") + "10" + localized("StringPurchaseNextXChapterSuffix");
+    const QString price = "45.0 " + localized("StringPurchaseUnitBookBean");
+    for (const Case& c : {Case{1, 3, false, localized("StringPurchaseCurrentChapter"), {20, 20}},
+                          Case{1, 1, false, localized("StringPurchaseTheWholeBook"), {20, 20}},
+                          Case{1, std::nullopt, false, localized("StringPurchaseTheWholeBook"), {20, 20}},
+                          Case{10, 3, false, next10, {12, 32, 12}}, Case{10, 3, true, next10, {12, 32, 12}}}) {
+        auto item = std::make_shared<PLVBatchItemModel>();
+        item->chapterCount = c.chapters;
+        item->curPrice = 45;
+        PLVBatchBuyChapterInfoCell cell(buyColours());
+        cell.setupBookPageCover(item, nullptr, c.purchaseType, 20, c.member);
+        cell.adaptDisplayMode();
+        const Label* count = cell.chapterCountLabel();
+        EXPECT_EQ(count->text(), c.count);
+        EXPECT_EQ(runSizes(count), c.sizes) << c.chapters;
+        EXPECT_EQ(count->height(), c.sizes.size() == 2 ? 20 : 32);
+        EXPECT_EQ(count->center().x(), screenWidth() / 2);
+        EXPECT_EQ(cell.priceLabel()->y(), count->bottom() + 12);
+        EXPECT_EQ(cell.priceLabel()->text(), c.member ? localized("StringMonthlyBuyDiscount") + " " + price : price);
+        EXPECT_TRUE(cell.chapterTipLabel()->isHidden());
+    }
+}
+
+// The coordinator's 78 x 104 cover becomes a 50 x 65 book turned away about its right edge, which meets the book's edge
+// at x 55, centred in the row; the gloss keeps its size on the book's upper right corner.
+TEST(ChapterInfoCell, TurnsTheCoverIntoASmallBookBesideItsEdge) {
+    auto item = std::make_shared<PLVBatchItemModel>();
+    item->chapterCount = 1;
+    PLVBatchBuyChapterInfoCell cell(buyColours());
+    auto* cover = new ImageView(QRectF(0, 0, 78, 104));
+    const View* shade = cell.bookPageCoverShadeImageView();
+    const QSizeF shadeSize = shade->size();
+    cell.setupBookPageCover(item, cover, 3, std::nullopt, false);
+    cell.adaptDisplayMode();
+    EXPECT_EQ(cell.bookPageCoverImageView(), cover);
+    EXPECT_EQ(cover->superview(), cell.contentView());
+    EXPECT_NEAR(cover->transform().scaleX, 50.0 / 78, 1e-9);
+    EXPECT_NEAR(cover->transform().scaleY, 65.0 / 104, 1e-9);
+    EXPECT_EQ(cover->transform().rotationY, PLVBatchBuyChapterInfoCell::kBookTurn);
+    EXPECT_EQ(cover->transform().perspective, -0.01);
+    const QRectF book = cover->convertTo(cover->bounds(), cell.contentView());
+    EXPECT_NEAR(book.right(), 55, 0.01);
+    EXPECT_EQ(cell.bookCoverPage()->x(), 55);
+    EXPECT_NEAR(book.center().y(), 50, 0.01);
+    EXPECT_LT(book.width(), 50) << "turned away, the book looks narrower";
+    EXPECT_EQ(shade->size(), shadeSize);
+    EXPECT_NEAR(shade->right(), book.right(), 0.01);
+    EXPECT_NEAR(shade->y(), book.top(), 0.01);
+
+    // A later configuration without a cover forgets the book.
+    cell.setupBookPageCover(item, nullptr, 3, std::nullopt, false);
+    EXPECT_FALSE(cell.bookPageCoverImageView());
+    EXPECT_FALSE(cover->superview());
+}
+
+// The monthly form counts months and gives the yuan with the beans in full-width brackets, without the book's edge or
+// the tag; by night the purchase form's edge is half transparent and its tag only outlined.
+TEST(ChapterInfoCell, TheMonthlyFormAndTheNightColours) {
+    auto mode = buyColours();
+    PLVBatchBuyChapterInfoCell monthly(mode);
+    monthly.configCell(19.9, 1990, 3);
+    monthly.adaptDisplayMode();
+    EXPECT_EQ(monthly.cellType, buyReleatedCellType::monthBuy);
+    EXPECT_EQ(monthly.chapterCountLabel()->text(), "3 " + localized("StringMonthlyOpenMonthCountTip").trimmed());
+    EXPECT_EQ(runSizes(monthly.chapterCountLabel()), (QList<double>{32, 12}));
+    EXPECT_EQ(monthly.priceLabel()->text(), "19.9 " + localized("StringMonthlyUnitYuan") + QString::fromUtf8("（") +
+                                                "1990.0 " + localized("StringPurchaseUnitBookBean") +
+                                                QString::fromUtf8("）"));
+    EXPECT_FALSE(monthly.bookCoverPage()->superview());
+    EXPECT_FALSE(monthly.chapterTipLabel()->superview());
+    monthly.priceExValue = 2990;
+    monthly.monthUpdateBuyCountAndPrice();
+    EXPECT_TRUE(monthly.priceLabel()->text().contains("2990.0 ")) << monthly.priceLabel()->text().toStdString();
+
+    PLVBatchBuyChapterInfoCell chapter(mode);
+    chapter.adaptDisplayMode();
+    EXPECT_EQ(chapter.bookCoverPage()->alpha(), 1);
+    EXPECT_EQ(chapter.chapterTipLabel()->borderWidth(), 0);
+    mode->setNight(true);
+    chapter.adaptDisplayMode();
+    EXPECT_EQ(chapter.bookCoverPage()->alpha(), 0.5);
+    EXPECT_GT(chapter.chapterTipLabel()->borderWidth(), 0);
+    EXPECT_EQ(chapter.chapterTipLabel()->backgroundColor().alpha(), 0);
+}
+
+// Four privileges with five equal gaps: on a 320-point screen at x 16, 92, 168 and 244. A tap reaches the row's owner
+// with its privilege; by night the icons fade and the bottom line goes.
+TEST(MonthlyIntroduceCell, SpreadsThePrivilegesAndPassesOnTheirTaps) {
+    for (int position = 0; position < 4; ++position)
+        EXPECT_EQ(PLVMonthlyIntroduceCell::buttonFrame(position, 320), QRectF(16 + 76 * position, 12, 60, 54));
+
+    auto mode = std::make_shared<PLVBatchSelectDisplayMode>();
+    PLVMonthlyIntroduceCell cell(mode);
+    EXPECT_EQ(cell.cellType, buyReleatedCellType::monthBuy);
+    std::optional<int> tapped;
+    cell.delegate = [&](int type) { tapped = type; };
+    ASSERT_EQ(cell.buttons().size(), 4);
+    emit cell.buttons()[2]->clicked();
+    EXPECT_EQ(tapped, 2);
+    EXPECT_EQ(cell.buttons()[2]->titleLabel()->text(), localized("StringMonthlyNewIntroduct2"));
+
+    const auto line = [&] { return cell.contentView()->subviews().first()->subviews().first(); };
+    EXPECT_FALSE(line()->isHidden());
+    mode->setNight(true);
+    cell.adaptDisplayMode(mode);
+    EXPECT_TRUE(line()->isHidden());
+    EXPECT_EQ(cell.buttons()[0]->iconView()->alpha(), 0.5);
+}
+
+// The recommended batch's row names the chapters and shows its spinner, left of the buy text, only while buying.
+TEST(RecommentBuyTipCell, NamesTheBatchAndTurnsOnlyWhileBuying) {
+    PLVRecommentBuyTipCell cell(buyColours());
+    cell.configCellChapters(10);
+    EXPECT_EQ(cell.tipLabel()->text(), localized("StringPruchaseFastBuyTip").arg(10));
+    EXPECT_TRUE(cell.waitingTip()->isHidden());
+    cell.updateTipState(true);
+    EXPECT_EQ(cell.buyLabel()->text(), localized("StringPurchaseIsBuying"));
+    EXPECT_FALSE(cell.waitingTip()->isHidden());
+    EXPECT_EQ(cell.waitingTip()->right(), cell.buyLabel()->x());
+    EXPECT_EQ(cell.waitingTip()->center().y(), cell.buyLabel()->center().y());
+    cell.updateTipState(false);
+    EXPECT_EQ(cell.buyLabel()->text(), localized("StringPurchaseConfirmToBuy"));
+    EXPECT_TRUE(cell.waitingTip()->isHidden());
+}
+
 TEST(BalanceCell, WarnsWhenShortAndStopsTheIconAtTheEndOfItsTurn) {
     PLVBatchBuyBalanceInfoCell cell(buyColours());
     cell.configCellWithBalance(12.35, 20);
+    EXPECT_EQ(cell.balanceInfoLabel()->font(), appFont(12));
     EXPECT_TRUE(cell.balanceInfoLabel()->text().startsWith("12.3"));
     EXPECT_EQ(cell.balanceInfoLabel()->textColor(), QColor("#f30034"));
     cell.configCellWithBalance(20, 20);
@@ -302,6 +494,57 @@ TEST(CouponCell, SaysWhichCouponAppliesOrWhyNone) {
         if (c.state == BeanCellCouponState::NotApplied)
             EXPECT_EQ(cell.beanAllowStateLabel()->text(), localized("StringPurchaseTooMuchUsingCoupon").arg(3));
     }
+}
+
+// The monthly panel's coupon row: a chosen coupon shows what it takes off, a refusal says so, and a later price keeps
+// saying that no coupon is used. By night the count tag is only outlined.
+TEST(CouponCell, TheMonthlyRefusalAndTheCountTagByNight) {
+    auto coupon = std::make_shared<PLVBeanCouponModel>();
+    coupon->beanId = 5;
+    coupon->beanPrice = 5;
+    const QString notUsing = localized("StringPurchaseNotUsingCoupon");
+    auto mode = buyColours();
+    PLVBatchBuyBeanCouponInfoCell cell(mode);
+    cell.updateInfoValueWithLowPrice(3);
+    EXPECT_EQ(cell.beanCouponInfoLabel()->text(), notUsing) << "nothing configured yet";
+    cell.monthlyConfigCell(coupon, true);
+    EXPECT_EQ(cell.cellClickState(), BeanCellCouponState::Applies);
+    EXPECT_EQ(cell.beanCouponInfoLabel()->text(), "使用5.0书豆代金券抵扣5.0书豆");
+    EXPECT_NEAR(cell.beanCouponInfoLabel()->right(), screenWidth() - 35, 1e-9);
+    cell.monthlyMoneyBuy();
+    EXPECT_EQ(cell.cellClickState(), BeanCellCouponState::CannotBeUsed);
+    EXPECT_EQ(cell.beanAllowStateLabel()->text(), localized("StringPurchaseCouponCannotBeUsed"));
+    EXPECT_EQ(cell.beanCouponInfoLabel()->text(), localized("StringMonthlyCanNotUsingCoupon"));
+    cell.updateInfoValueWithLowPrice(3);
+    EXPECT_EQ(cell.beanCouponInfoLabel()->text(), notUsing);
+
+    auto none = std::make_shared<PLVBeanCouponModel>();
+    none->beanId = CouponId::kNone;
+    mode->setNight(true);
+    cell.configCellWithModel(none, 1, true, false, 3, 3, 2);
+    EXPECT_EQ(cell.beanAllowStateLabel()->backgroundColor().alpha(), 0);
+    EXPECT_EQ(cell.beanAllowStateLabel()->borderWidth(), cell.sepLineWidth());
+    EXPECT_EQ(cell.beanAllowStateLabel()->borderColor(), mode->getColor("buyBtnBackGroundColor", 0.5));
+}
+
+// The switch row turns into the membership's renewal and tells its owner only of the reader's own flips.
+TEST(AutoBuySwitchRow, RenewsTheMembershipAndReportsOnlyTheReadersFlips) {
+    PLVBatchBuyAutoBuyInfoCell cell(buyColours());
+    std::optional<bool> reported;
+    cell.setDelegate([&](bool on) { reported = on; });
+    cell.configAutoMonthlyBuy(true);
+    EXPECT_EQ(cell.cellType, buyReleatedCellType::monthBuy);
+    EXPECT_TRUE(cell.autoBuyTipLabel()->text().startsWith(localized("StringMonthlyAutoOpenNextMonth")));
+    EXPECT_TRUE(cell.autoBuyButton()->isOn());
+    EXPECT_FALSE(reported) << "setting the switch is not a flip";
+    emit cell.autoBuyButton()->toggled(false); // as the reader's flip sends it
+    EXPECT_EQ(reported, false);
+
+    cell.configAutoBuyButtonState(true);
+    EXPECT_EQ(cell.cellType, buyReleatedCellType::batchBuy);
+    EXPECT_TRUE(cell.autoBuyTipLabel()->text().startsWith(localized("StringMonthlyAutoOpenNextMonth")));
+    EXPECT_EQ(cell.autoBuyTipLabelText(),
+              localized("StringPurchaseAutoBuyNextChapter") + localized("StringPurchaseAutoBuyNotice"));
 }
 
 } // namespace

@@ -17,12 +17,19 @@ TEST(PurchaseResults, EachCodeOfTheModuleGivesItsResult) {
          {Case{200, PLVBuyResult::Bought}, Case{20212, PLVBuyResult::Bought}, Case{20223, PLVBuyResult::Bought},
           Case{10004, PLVBuyResult::IdentityFailed}, Case{20001, PLVBuyResult::IdentityFailed},
           Case{20201, PLVBuyResult::Failed}, Case{20232, PLVBuyResult::Failed}, Case{20214, PLVBuyResult::OffShelf},
-          Case{20231, PLVBuyResult::OffShelf}, Case{20216, PLVBuyResult::FreeOrMonthly},
-          Case{20217, PLVBuyResult::NotPaidBook}, Case{20205, PLVBuyResult::RefetchBatchInfo},
-          Case{20228, PLVBuyResult::RefetchBatchInfo}, Case{20246, PLVBuyResult::RefetchBatchInfo},
-          Case{20209, PLVBuyResult::RefreshBook}, Case{20225, PLVBuyResult::RefreshBook},
+          Case{20231, PLVBuyResult::OffShelf}, Case{20216, PLVBuyResult::LimitedFree},
+          Case{20217, PLVBuyResult::NotCharged}, Case{20205, PLVBuyResult::RefreshBatchInfo},
+          Case{20228, PLVBuyResult::RefreshBatchInfo}, Case{20246, PLVBuyResult::RefreshBatchInfo},
+          Case{20209, PLVBuyResult::RefreshBookAndBatchInfo}, Case{20225, PLVBuyResult::RefreshBookAndBatchInfo},
           Case{10102, PLVBuyResult::Failed}, Case{10107, PLVBuyResult::Failed}, Case{31337, PLVBuyResult::Failed}})
         EXPECT_EQ(panel.retHandle(c.code, {}), c.result) << c.code;
+}
+
+TEST(PurchaseResults, OnlyTheListedRawValuesAreResults) {
+    for (int raw : {-1, 0, 1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 20, 21})
+        EXPECT_EQ(buyResultFromRaw(raw), static_cast<PLVBuyResult>(raw)) << raw;
+    for (int raw : {-2, 4, 15, 16, 17, 18, 19, 22, 200})
+        EXPECT_EQ(buyResultFromRaw(raw), std::nullopt) << raw;
 }
 
 TEST(PurchaseResults, TheReplyMayCorrectTheBalanceAndThePrice) {

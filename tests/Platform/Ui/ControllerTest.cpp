@@ -83,6 +83,25 @@ TEST_F(ControllerTest, PushAndPopTellEveryScreenThatComesOrGoes) {
     EXPECT_EQ(root->view()->shownFrame(), screenBounds());
 }
 
+// A container that moves its children's views itself tells them ahead; the window then ends each change once.
+TEST_F(ControllerTest, AnAppearanceToldAheadIsEndedByTheWindowAndNotToldTwice) {
+    auto* shown = new Page("shown");
+    auto* coming = new Page("coming");
+    for (Page* tab : {shown, coming})
+        root->addChild(tab);
+    root->view()->addSubview(shown->view());
+    takeEvents();
+
+    shown->beginAppearanceTransition(false, false);
+    coming->beginAppearanceTransition(true, false);
+    coming->beginAppearanceTransition(true, false);
+    EXPECT_EQ(takeEvents(), "shown will go, coming will appear");
+
+    root->view()->addSubview(coming->view());
+    shown->view()->removeFromSuperview();
+    EXPECT_EQ(takeEvents(), "coming appeared, shown gone");
+}
+
 TEST_F(ControllerTest, TheBackSwipeGoesBackOnlyWhenCarriedThrough) {
     const QPointer<Page> page = push("B");
     page->view()->addGesture<PanGesture>([](PanGesture&) { ADD_FAILURE() << "the edge belongs to the back swipe"; });

@@ -8,10 +8,13 @@
 #include "Platform/Ui/ImageView.h"
 #include "Platform/Ui/Pictures.h"
 #include "Platform/Ui/Screen.h"
+#include "Platform/Ui/StyledText.h"
+#include "Shared/Badges/PLVFloatNewMarkView.h"
 #include "Shared/Pop/PLVPopSpringButton.h"
 #include "Shared/Theme/PLVAppThemeManager.h"
 #include "Shared/Views/PLVPanelView.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace pelio {
@@ -24,6 +27,7 @@ constexpr double kArrowHeight = 6;
 constexpr double kMaskAlpha = 0.3;
 constexpr Duration kPopTime = 180ms;
 constexpr Duration kMaskHideTime = 160ms;
+constexpr QPointF kSignInDotOrigin{95, 4};
 
 } // namespace
 
@@ -74,12 +78,14 @@ void PLVBookShelfMenuPopView::showPopView() {
 void PLVBookShelfMenuPopView::showSignInRedDot(bool show) {
     if (!m_signInButton)
         return;
-    if (!m_signInRedDot) {
-        m_signInRedDot = m_signInButton->add<ImageView>(picture("more_reddot_icon"));
-        m_signInRedDot->setName("shelf.menu.signin.dot");
-        m_signInRedDot->setCenter(QPointF(m_signInButton->width() - 20, m_signInButton->height() / 2));
-    }
-    m_signInRedDot->setHidden(!show);
+    if (!show)
+        return hideFloatNewMark(m_signInButton);
+    // Above the end of the item's title; a longer title, as in English, pushes it along.
+    m_signInButton->layoutIfNeeded();
+    const Label* title = m_signInButton->titleLabel();
+    const double titleEnd = title->x() + textSize(title->text(), title->font()).width();
+    showFloatNewMark(m_signInButton, FloatNewMark::Dot,
+                     {std::max(kSignInDotOrigin.x(), titleEnd + 2), kSignInDotOrigin.y()});
 }
 
 void PLVBookShelfMenuPopView::hidePopView() {

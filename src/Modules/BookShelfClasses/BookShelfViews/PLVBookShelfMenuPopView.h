@@ -38,7 +38,6 @@ private:
     View* m_mask;
     PLVPanelView* m_panel;
     Button* m_signInButton = nullptr;
-    View* m_signInRedDot = nullptr;
     bool m_isClosing = false;
 };
 

@@ -17,7 +17,7 @@ namespace {
 constexpr Duration kAddAfterPurchaseDelay = 1500ms;
 
 bool isFreeAfterAll(PLVBuyResult result) {
-    return result == PLVBuyResult::FreeOrMonthly || result == PLVBuyResult::NotPaidBook;
+    return result == PLVBuyResult::LimitedFree || result == PLVBuyResult::NotCharged;
 }
 
 } // namespace
@@ -72,13 +72,13 @@ bool CoverPurchase::settle(PLVBuyResult result, const QString& bookId) {
 }
 
 void CoverPurchase::buyChaptersWithResult(PLVBuyResult result, const QString& bookId) {
-    if (result == PLVBuyResult::GoToRecharge)
+    if (result == PLVBuyResult::NeedRecharge)
         m_panels->showRechargeView();
-    else if (result == PLVBuyResult::Closed)
+    else if (result == PLVBuyResult::PanelClosed)
         m_panels->hideAllViews();
-    else if (result == PLVBuyResult::CouponChooser)
+    else if (result == PLVBuyResult::ChooseCoupon)
         m_panels->showCouponSelectView();
-    else if (result == PLVBuyResult::RefetchBatchInfo)
+    else if (result == PLVBuyResult::RefreshBatchInfo)
         m_panels->tryUpdateBatchInfo();
     else
         settle(result, bookId);
@@ -105,7 +105,7 @@ void CoverPurchase::rechargeResult(PLVRechargeResult result) {
 
 void CoverPurchase::autoPurchaseResult(PLVBuyResult result) {
     const QString bookId = m_panels->getCurrentBokId();
-    if (result == PLVBuyResult::RefetchBatchInfo) {
+    if (result == PLVBuyResult::RefreshBatchInfo) {
         m_panels->tryUpdateBatchInfo();
         m_panels->hideAllViews();
     }

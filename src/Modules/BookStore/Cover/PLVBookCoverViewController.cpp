@@ -28,7 +28,11 @@ constexpr double kBarHeight = PLVBookCoverBottomView::kHeight;
 
 // The "result" that the page is told after a purchase.
 constexpr const char* kBought = "1";
+constexpr const char* kNotForSale = "2";
 constexpr const char* kFreeAfterAll = "3";
+
+// The share panel comes a moment after the tap, so that the button's press is seen first.
+constexpr Duration kShareDelay = 100ms;
 
 ReadingInfoPtr readingRecord(const QString& bookId) {
     return PLVBookReaderDataManager::sharedInstance().getBookReadingInfoByBookID(bookId);
@@ -162,12 +166,13 @@ void PLVBookCoverViewController::callCoverShowMakeComment(const Dictionary& requ
 
 // --- The bar ---
 
-void PLVBookCoverViewController::displayBookCoverBottomView() {
+void PLVBookCoverViewController::displayBookCoverBottomView(std::optional<PayMode> payMode,
+                                                            std::optional<bool> bought) {
     if (m_bookInfoDict.isEmpty())
         return;
 
-    m_bookPayMode = static_cast<PayMode>(integerValue(info("payMode")));
-    bool isBought = integerValue(info("buyState")) != 0;
+    m_bookPayMode = payMode.value_or(static_cast<PayMode>(integerValue(info("payMode"))));
+    bool isBought = bought.value_or(integerValue(info("buyState")) != 0);
     if (bookSource() == BookSource::Partner) {
         m_bookPayMode = PayMode::Free;
     } else if (!PLVAppInfoManager::sharedInstance().isChargedAppVer() && m_bookPayMode != PayMode::LimitedFree) {
@@ -223,10 +228,18 @@ void PLVBookCoverViewController::callH5BuySuccess(const QString& result) {
 
     if (m_bookInfoDict.isEmpty())
         return;
-    m_bookInfoDict["buyState"] = result == kBought ? "1" : "0";
-    if (result == kFreeAfterAll)
+    // What a purchase settled stays with the book's information, so that the bar shows it again on every return; a
+    // book that is not for sale is drawn without a purchase or a download this once, until the page says more.
+    if (result == kBought) {
+        m_bookInfoDict["buyState"] = "1";
+        displayBookCoverBottomView();
+    } else if (result == kNotForSale) {
+        displayBookCoverBottomView(PayMode::LimitedFree, false);
+    } else if (result == kFreeAfterAll) {
+        m_bookInfoDict["buyState"] = "0";
         m_bookInfoDict["payMode"] = "0";
-    displayBookCoverBottomView();
+        displayBookCoverBottomView();
+    }
 }
 
 // --- Sharing ---
@@ -245,10 +258,15 @@ void PLVBookCoverViewController::clickShareBtn(View* button) {
     const QString shareURL = scheme == "https" || scheme == "http"
                                  ? pageAddress
                                  : appConfig("productWebSite") + "book/" + QUrl::toPercentEncoding(info("bookId"));
-    m_sharePanel = new PLVShareViewController(
-        PLVShareVCType::BookCover,
-        {.title = info("bookName"), .content = info("desc"), .shareImageURL = info("imgUrl"), .shareURL = shareURL});
-    m_sharePanel->slideIntoViewController(this);
+    const PLVShareObject book{
+        .title = info("bookName"), .content = info("desc"), .shareImageURL = info("imgUrl"), .shareURL = shareURL};
+    // Taps within the moment bring one panel: each wait replaces the one before.
+    m_shareDelay = after(kShareDelay, this, [this, book] {
+        if (m_sharePanel && m_sharePanel->isShown())
+            return;
+        m_sharePanel = new PLVShareViewController(PLVShareVCType::BookCover, book);
+        m_sharePanel->slideIntoViewController(this);
+    });
 }
 
 } // namespace pelio

@@ -45,7 +45,9 @@ private:
     void loadCover();
     void connectBar();
     void connectPurchase();
-    void displayBookCoverBottomView();
+    // With what the page reported, or with a pay mode and a buy state given in their place.
+    void displayBookCoverBottomView(std::optional<PayMode> payMode = std::nullopt,
+                                    std::optional<bool> bought = std::nullopt);
     void readAction();
     void addBookmarkAction();
     void buyFullAction();
@@ -54,6 +56,7 @@ private:
 
     QString m_bussinessBookID;
     QPointer<PLVShareViewController> m_sharePanel;
+    Timer m_shareDelay;
     QJsonObject m_bookInfoDict; // as the page reported it, with what a purchase has changed since; empty until then
     PayMode m_bookPayMode = PayMode::Free;
     bool m_hasAppeared = false;

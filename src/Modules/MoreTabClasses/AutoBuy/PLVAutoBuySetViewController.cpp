@@ -48,6 +48,7 @@ void PLVAutoBuySetViewController::viewDidLoad() {
     m_mainTable->setName("autoBuy.table");
     m_mainTable->setBackgroundColor(Qt::white);
     m_mainTable->setSeparatorColor(Qt::transparent);
+    m_mainTable->setScrollsToTop(false);
     m_mainTable->setSource(this);
 
     requestBuyRecords();
@@ -140,7 +141,7 @@ TableViewCell* PLVAutoBuySetViewController::cellForRow(TableView& table, IndexPa
 
 void PLVAutoBuySetViewController::autoBuyCloseAction(const BookPtr& book) {
     auto* alert = new AlertView(localized("StringPurchaseToastColseAutoBuySet"), QString(), localized("StringCancle"),
-                                {localized("StringAutoBuyTurnOff")});
+                                {localized("StringClose")});
     alert->onClicked(this, [this, bookId = book->bookID](int index) {
         if (index == kCloseButton)
             closeAutoBuy(bookId);

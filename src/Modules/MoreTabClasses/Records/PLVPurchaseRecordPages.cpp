@@ -21,9 +21,19 @@ void PLVUserRecordWebViewController::viewDidLoad() {
     PLVBookBaseWebViewController::viewDidLoad();
     showTitleView(localized(m_titleKey));
     loadWebViewWithUrlString(getUrlString());
+    // The page itself leaves, also when a screen it opened is above it; that screen stays.
     kUserCloseLoginView.observe(this, [this] {
-        if (NavigationController* navigation = navigationController())
+        NavigationController* navigation = navigationController();
+        // A root page has nowhere to leave to.
+        if (!navigation || navigation->viewControllers().indexOf(this) < 1)
+            return;
+        if (navigation->topViewController() == this) {
             navigation->popViewController(false);
+            return;
+        }
+        QList<ViewController*> stack = navigation->viewControllers();
+        stack.removeAll(this);
+        navigation->setViewControllers(stack, false);
     });
     kUserDidLogin.observe(this, [this] { onMain(this, [this] { loadWebViewWithUrlString(getUrlString()); }); });
 }

@@ -139,12 +139,12 @@ void PLVMiguBuyViewController::didSelectRow(int row) {
         !buyModel->hasBatchItemExceptSingle())
         return;
     logLine(u"选择章节"_s);
-    report(PLVBuyResult::BatchChooser);
+    report(PLVBuyResult::ChooseBatch);
 }
 
 void PLVMiguBuyViewController::spaceSingleTouchAction() {
     logLine(u"退出购买界面"_s);
-    report(PLVBuyResult::Closed);
+    report(PLVBuyResult::PanelClosed);
 }
 
 // --- Balance and button ---
@@ -200,7 +200,7 @@ void PLVMiguBuyViewController::buyButtonClickWithType(ButtonState state) {
     if (state == ButtonState::Recharge) {
         reportClick(u"ios_clk_mreader_recharge"_s, kPage);
         logLine(u"去充值"_s);
-        return report(PLVBuyResult::GoToRecharge);
+        return report(PLVBuyResult::NeedRecharge);
     }
     // One tap, one purchase: a tap that reaches here while one runs starts nothing.
     if (isBusy() || m_alert)
@@ -305,7 +305,7 @@ void PLVMiguBuyViewController::showBuyMiguBookAlert() {
             logLine(u"全本购买验证码，不买了"_s);
             self->m_alert = nullptr;
             self->refresh(true);
-            self->report(PLVBuyResult::Closed, self->chapterIds());
+            self->report(PLVBuyResult::PanelClosed, self->chapterIds());
         },
         [self = QPointer(this), verify = QPointer(verify)] {
             if (!self || !verify || self->m_isBuying)

@@ -1,5 +1,6 @@
 #include "Modules/Partner/View/PLVMiguPurchaseCells.h"
 
+#include "Modules/Partner/View/PLVMiguBuyButton.h"
 #include "Modules/Purchase/PurchaseMoney.h"
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/Fonts.h"
@@ -26,7 +27,7 @@ QString hundredthsText(double amount) {
 } // namespace
 
 PLVMiguBuyBottomView::PLVMiguBuyBottomView(const QRectF& frame, DisplayModePtr displayMode)
-    : PLVBuyBottomView(frame, std::move(displayMode)) {
+    : PLVBuyBottomView(frame, std::move(displayMode), [](const QRectF& frame) { return new PLVMiguBuyButton(frame); }) {
     // The base drew its own total while it was being built.
     configSumPriceLabel();
 }

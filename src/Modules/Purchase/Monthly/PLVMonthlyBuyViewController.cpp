@@ -362,8 +362,10 @@ std::optional<double> PLVMonthlyBuyViewController::rowHeight(TableView&, IndexPa
 }
 
 TableViewCell* PLVMonthlyBuyViewController::cellForRow(TableView& table, IndexPath path) {
-    if (path.row < 0 || path.row >= m_rows.size())
+    if (path.row < 0 || path.row >= m_rows.size()) {
+        Log::debug(kLogTag, "nil");
         return table.dequeueAs<TableViewCell>("default");
+    }
     switch (m_rows[path.row]) {
     case Row::Package: {
         auto* cell = table.dequeueAs<PLVBatchBuyChapterInfoCell>("chapterCellIdentifier", m_displayMode);

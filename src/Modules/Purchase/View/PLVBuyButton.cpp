@@ -76,8 +76,9 @@ void PLVBuyButton::setButtonState(ButtonState state, bool animated) {
             m_waitingTip->setRight(m_buttonTitle->center().x() - kSpinnerGap);
         },
         this, [this](bool) { applyButtonState(m_btnState); });
-    // Taps go by the state that is set, not by how far its look has come: a Buy still sliding into place is a Buy.
-    setUserInteractionEnabled(state == ButtonState::Buy || state == ButtonState::Recharge);
+    // A wait takes no tap from its first moment; the other states open or close touches when their change ends.
+    if (state == ButtonState::Wait)
+        setUserInteractionEnabled(false);
 }
 
 void PLVBuyButton::buyButtonClicked() {

@@ -41,6 +41,7 @@ public:
 
 protected:
     QString titleFor(ButtonState state) const;
+    void storeButtonState(ButtonState state) { m_btnState = state; }
 
 private:
     void buyButtonClicked();

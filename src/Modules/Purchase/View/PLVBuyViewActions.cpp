@@ -49,7 +49,7 @@ void PLVBuyViewController::buyButtonClickWithType(ButtonState state) {
     if (state == ButtonState::Recharge) {
         reportClick("ios_click_buy_dorecharge", kPage, getExtInfoDic());
         Log::info(kLogTag, buyDescription() + "[书籍购买]-点击充值购买");
-        return report(PLVBuyResult::GoToRecharge);
+        return report(PLVBuyResult::NeedRecharge);
     }
 
     Log::info(kLogTag, buyDescription() + "[书籍购买]-点击购买");
@@ -203,7 +203,7 @@ void PLVBuyViewController::tryAutoPurchaseForModel(const BatchBuyPtr& model,
     if (isBusy() || !buyModel || buyModel != model)
         return completion(PLVBuyResult::Failed, {});
     if (!PurchaseMoney::canAfford(currentBalance(), sumPriceValue))
-        return completion(PLVBuyResult::GoToRecharge, {});
+        return completion(PLVBuyResult::NeedRecharge, {});
     if (!PLVNetWorkManager::isReachable()) {
         PLVToastManager::showNotReachableErrorToastInView();
         return completion(PLVBuyResult::Failed, {});

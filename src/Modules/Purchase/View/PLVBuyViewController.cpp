@@ -318,10 +318,10 @@ void PLVBuyViewController::didSelectRow(int row) {
         if (m_purType != PurchaseType::Chapter)
             return;
         Log::info(kLogTag, "[书籍购买]-选章节批次");
-        return report(PLVBuyResult::BatchChooser);
+        return report(PLVBuyResult::ChooseBatch);
     case Row::Coupon:
         Log::info(kLogTag, "[书籍购买]-选代金券");
-        return report(PLVBuyResult::CouponChooser);
+        return report(PLVBuyResult::ChooseCoupon);
     case Row::Balance:
     case Row::AutoBuy:
         return;
@@ -341,7 +341,7 @@ void PLVBuyViewController::report(PLVBuyResult result, const QStringList& chapte
 
 void PLVBuyViewController::spaceSingleTouchAction() {
     Log::info(kLogTag, "[书籍购买]-隐藏购买页界面");
-    report(PLVBuyResult::Closed);
+    report(PLVBuyResult::PanelClosed);
 }
 
 double PLVBuyViewController::currentBalance() const {

@@ -127,7 +127,7 @@ PLVBuyResult PLVBuyViewController::retHandle(int code, const QJsonObject& data) 
         break;
     case SpendCode::kLimitedFree:
         outcome = {"[书籍购买]-本书限时免费，无需购买", "StringToastChargeBecomeLimitFree", PLVToastMark::Success,
-                   PLVBuyResult::FreeOrMonthly};
+                   PLVBuyResult::LimitedFree};
         break;
     case SpendCode::kMemberMonthlyBook: {
         if (!users.isMonthlyUser()) {
@@ -137,46 +137,46 @@ PLVBuyResult PLVBuyViewController::retHandle(int code, const QJsonObject& data) 
         const bool monthly = PLVAppInfoManager::sharedInstance().supportMonthly();
         outcome = {"[书籍购买]-包月用户不能也无需购买包月书籍",
                    monthly ? "StringMonthlyBookAvailable" : "StringToastChargeBecomeLimitFree",
-                   monthly ? PLVToastMark::Error : PLVToastMark::Success, PLVBuyResult::FreeOrMonthly};
+                   monthly ? PLVToastMark::Error : PLVToastMark::Success, PLVBuyResult::LimitedFree};
         break;
     }
     case SpendCode::kNotPaidBook:
         outcome = {"[书籍购买]-该书不是收费书籍，无需购买", "StringToastChargeBecomeFree", PLVToastMark::Success,
-                   PLVBuyResult::NotPaidBook};
+                   PLVBuyResult::NotCharged};
         break;
     case 20203:
     case SpendCode::kNoBatchPurchase:
     case 20205:
         outcome = {"[书籍购买]-购买失败，批量购买章节数量不存在，折扣不一致", "StringPruchaseBatchNotExist",
-                   PLVToastMark::Error, PLVBuyResult::RefetchBatchInfo};
+                   PLVToastMark::Error, PLVBuyResult::RefreshBatchInfo};
         break;
     case 20226:
         outcome = {"[书籍购买]-购买失败，代金券不存在", "StringPruchaseCouponNotExist", PLVToastMark::Error,
-                   PLVBuyResult::RefetchBatchInfo};
+                   PLVBuyResult::RefreshBatchInfo};
         break;
     case 20227:
         outcome = {"[书籍购买]-购买失败，代金券已经过期", "StringPruchaseCouponOverdue", PLVToastMark::Error,
-                   PLVBuyResult::RefetchBatchInfo};
+                   PLVBuyResult::RefreshBatchInfo};
         break;
     case 20228:
         outcome = {"[书籍购买]-购买失败，代金券已使用", "StringPruchaseCouponAlreadyUsed", PLVToastMark::Error,
-                   PLVBuyResult::RefetchBatchInfo};
+                   PLVBuyResult::RefreshBatchInfo};
         break;
     case SpendCode::kBadExtraDiscount:
     case SpendCode::kNotMember:
         users.wallet().updateBalance();
         outcome = {"[书籍购买]-购买失败，用户为非包月用户无法享受包月额外折扣", nullptr, PLVToastMark::None,
-                   PLVBuyResult::RefetchBatchInfo};
+                   PLVBuyResult::RefreshBatchInfo};
         break;
     case SpendCode::kPriceUp:
         if (hasInfo)
             priceRose(info);
         outcome = {"[书籍购买]-购买失败，价格变高", "StringPurchaseBuyBookPriceUp", PLVToastMark::Error,
-                   PLVBuyResult::RefreshBook};
+                   PLVBuyResult::RefreshBookAndBatchInfo};
         break;
     case 20225:
         outcome = {"[书籍购买]-购买失败，不支持批量购买", "StringPurchaseBuyFailure", PLVToastMark::Error,
-                   PLVBuyResult::RefreshBook};
+                   PLVBuyResult::RefreshBookAndBatchInfo};
         break;
     case PayCode::kMissingParameter:
     case PayCode::kTransportFailed:

@@ -51,6 +51,10 @@ void PLVRechargeMethodInvokeViewController::didSelectRechargeMethodAtRow(int row
         m_rechargeMethodDelegate->didSelectRechargeChannel(*channel);
 }
 
+void PLVRechargeMethodInvokeViewController::didSelectMiguRecharge() {
+    RechargePageSupport::openPartnerRecharge(this);
+}
+
 void PLVRechargeMethodInvokeViewController::backButtonClickAction() {
     leave(PLVRechargeResult::Back, true);
 }

@@ -51,6 +51,8 @@ public:
 
     QList<PLVRechargeMethodItemModel> rechargeMethods() override;
     void didSelectRechargeMethodAtRow(int row) override;
+    // The chooser's list has no partner entry; a caller may still lead here.
+    void didSelectMiguRecharge() override;
 
 protected:
     void initBaseVars() override;

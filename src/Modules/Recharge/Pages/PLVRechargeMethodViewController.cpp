@@ -1,14 +1,10 @@
 #include "Modules/Recharge/Pages/PLVRechargeMethodViewController.h"
 
-#include "CommonLibs/Statistics/Statistics.h"
-#include "CommonLibs/User/PLVUserManager.h"
 #include "Handlers/OperationManager/PLVNoticeView.h"
 #include "Modules/Recharge/Pages/PLVRechargeViewController.h"
 #include "Modules/Recharge/Pages/RechargePageSupport.h"
-#include "Platform/System/Port.h"
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/NavigationController.h"
-#include "Shared/Ports/LaterFeatures.h"
 #include "Shared/Views/PLVCustomNavbarView.h"
 
 namespace pelio {
@@ -54,13 +50,7 @@ void PLVRechargeMethodViewController::didSelectRechargeMethodAtRow(int row) {
 }
 
 void PLVRechargeMethodViewController::didSelectMiguRecharge() {
-    reportClick(70017, Stat::Click_Recharge_MethodSelect_Migu, Stat::PageView_Recharge);
-    // The partner page closes itself before it reports; a success then leaves this page as well.
-    port<RechargeScreens>().showPartnerRecharge([page = QPointer(this)](bool recharged) {
-        PLVUserManager::sharedInstance().wallet().getMIGuBalance();
-        if (recharged && page && page->navigationController())
-            page->navigationController()->popViewController(false);
-    });
+    RechargePageSupport::openPartnerRecharge(this);
 }
 
 } // namespace pelio

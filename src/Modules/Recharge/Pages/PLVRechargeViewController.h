@@ -40,6 +40,7 @@ public:
     void setIsShowMiguRechargeView(bool show) { m_isShowMiguRechargeView = show; }
     // Only the products: no notice bar, no small print under the grid.
     void setIsShowRechargeItemsOnly(bool only) { m_isShowRechargeItemsOnly = only; }
+    bool isShowRechargeItemsOnly() const { return m_isShowRechargeItemsOnly; }
     // Hears the page's one result when it leaves: success, back or another user.
     void setDelegate(WeakDelegate<PLVRechargeInvokeViewControllerDelegate> delegate) { m_delegate = delegate; }
 

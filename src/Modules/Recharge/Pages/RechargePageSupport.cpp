@@ -2,18 +2,24 @@
 
 #include "CommonLibs/AppInfo/PLVAppInfoManager.h"
 #include "CommonLibs/Statistics/Statistics.h"
+#include "CommonLibs/User/PLVUserManager.h"
 #include "Handlers/OperationManager/PLVNoticeView.h"
 #include "Handlers/OperationManager/PLVOperationManager.h"
 #include "Handlers/Social/Social.h"
 #include "Modules/Payment/PLVRechargeListRequest.h"
 #include "Platform/System/Clock.h"
+#include "Platform/System/Port.h"
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/ImageView.h"
 #include "Platform/Ui/Label.h"
+#include "Platform/Ui/NavigationController.h"
 #include "Platform/Ui/Pictures.h"
 #include "Shared/Pop/PLVPopSpringButton.h"
+#include "Shared/Ports/LaterFeatures.h"
 #include "Shared/Theme/PLVAppThemeManager.h"
 #include "Shared/Toast/PLVToastManager.h"
+
+#include <QPointer>
 
 namespace pelio::RechargePageSupport {
 
@@ -43,26 +49,46 @@ PLVNoticeView* addRechargeNoticeBar(View* parent, double y) {
     return bar;
 }
 
+namespace {
+
+// A choice on the recharge screens goes to the usage log first and then to the analytics service.
+void reportChoice(const QString& click, int analyticsEvent) {
+    reportClick(click, Stat::PageView_Recharge);
+    reportEvent(analyticsEvent);
+}
+
+} // namespace
+
 std::optional<PLVRechargeChannel> chooseChannel(const PLVRechargeMethodItemModel& item) {
     switch (item.modelID) {
     case PLVRechargeModelIDType::Tolvex:
-        reportClick(70015, Stat::Click_Recharge_MethodSelect_Tolvex, Stat::PageView_Recharge);
+        reportChoice(Stat::Click_Recharge_MethodSelect_Tolvex, 70015);
         return PLVRechargeChannel::Tolvex;
     case PLVRechargeModelIDType::WechatPay:
         if (!Social::isWeiXinInstalled()) {
             PLVToastManager::showNoticeToastWithName("StringThirdPartyPay_InstallWeixin", PLVToastMark::Error);
-            reportClick(70014, Stat::Click_Recharge_MethodSelect_WechatPayNotInstall, Stat::PageView_Recharge);
+            reportChoice(Stat::Click_Recharge_MethodSelect_WechatPayNotInstall, 70014);
             return std::nullopt;
         }
-        reportClick(70013, Stat::Click_Recharge_MethodSelect_WechatPay, Stat::PageView_Recharge);
+        reportChoice(Stat::Click_Recharge_MethodSelect_WechatPay, 70013);
         return PLVRechargeChannel::WechatPay;
     case PLVRechargeModelIDType::Apple:
-        reportClick(70016, Stat::Click_Recharge_MethodSelect_IAPPay, Stat::PageView_Recharge);
+        reportChoice(Stat::Click_Recharge_MethodSelect_IAPPay, 70016);
         return PLVRechargeChannel::AppStore;
     case PLVRechargeModelIDType::Other:
         break;
     }
     return std::nullopt;
+}
+
+void openPartnerRecharge(ViewController* screen) {
+    reportChoice(Stat::Click_Recharge_MethodSelect_Migu, 70017);
+    // The partner page closes itself before it reports; a success then leaves the screen that opened it as well.
+    port<RechargeScreens>().showPartnerRecharge([screen = QPointer(screen)](bool recharged) {
+        PLVUserManager::sharedInstance().wallet().getMIGuBalance();
+        if (recharged && screen && screen->navigationController())
+            screen->navigationController()->popViewController(false);
+    });
 }
 
 PLVRechargeChannel releasedChannel(PLVRechargeChannel channel) {

@@ -10,6 +10,7 @@ namespace pelio {
 class Label;
 class PLVNoticeView;
 class View;
+class ViewController;
 
 // What the recharge pages, the channel page and the channel chooser share.
 namespace RechargePageSupport {
@@ -25,6 +26,11 @@ PLVNoticeView* addRechargeNoticeBar(View* parent, double y);
 // The reader tapped a channel: records the choice and tells which channel to pay through, or none when that channel
 // cannot be used (WeChat is not installed, which the reader is told) or is unknown.
 std::optional<PLVRechargeChannel> chooseChannel(const PLVRechargeMethodItemModel& item);
+
+// The reader tapped the partner platform's entry on `screen`: records it and opens the partner's recharge page, which
+// checks the network, the login and the partner's access itself. The partner balance is read again when that page
+// ends, and after a recharge `screen` leaves too.
+void openPartnerRecharge(ViewController* screen);
 
 // The body of a balance page under its bar: the icon, the amount, its caption and the recharge button, named
 // "<prefix>.icon", "<prefix>.amount", "<prefix>.caption" and "<prefix>.recharge". Gives the amount's label.

@@ -111,16 +111,27 @@ makeRechargeChannelChooser(const QList<int>& channels, const QString& title, boo
                            WeakDelegate<PLVRechargeInvokeViewControllerDelegate> leaving,
                            std::function<void(int)> chosen, std::function<void()> cancelled) {
     auto* chooser = new PLVRechargeMethodInvokeViewController;
-    chooser->setRechargeDelegate(leaving);
     auto* report = new ChooserReport(chooser, std::move(chosen), [cancelled = std::move(cancelled)](bool) {
         if (cancelled)
             cancelled();
     });
     chooser->setRechargeMethodDelegate({report, report});
+    configRechargeChannelChooser(chooser, channels, title, night, leaving);
+    return chooser;
+}
+
+bool configRechargeChannelChooser(PLVSlidePanelBaseViewController* panel, const QList<int>& channels,
+                                  const QString& title, bool night,
+                                  WeakDelegate<PLVRechargeInvokeViewControllerDelegate> leaving) {
+    auto* chooser = dynamic_cast<PLVRechargeMethodInvokeViewController*>(panel);
+    if (!chooser)
+        return false;
+    chooser->setRechargeDelegate(leaving);
     chooser->setModel(methodsFor(channels));
     chooser->configCurTitle(title);
+    // Also reloads a list that is already built, so that the new channels show at once.
     chooser->configDisplayMode(night);
-    return chooser;
+    return true;
 }
 
 PLVSlidePanelBaseViewController* makeMonthlyRechargeChannelChooser(const QList<int>& channels, bool night,

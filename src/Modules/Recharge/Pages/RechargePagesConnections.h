@@ -21,6 +21,10 @@ PLVSlidePanelBaseViewController*
 makeRechargeChannelChooser(const QList<int>& channels, const QString& title, bool night,
                            WeakDelegate<PLVRechargeInvokeViewControllerDelegate> leaving,
                            std::function<void(int)> chosen, std::function<void()> cancelled);
+// Sets a chooser made above anew for another need, its callbacks kept; false when `chooser` is not such a chooser.
+bool configRechargeChannelChooser(PLVSlidePanelBaseViewController* chooser, const QList<int>& channels,
+                                  const QString& title, bool night,
+                                  WeakDelegate<PLVRechargeInvokeViewControllerDelegate> leaving);
 // The same for a membership: titled to choose a channel, without the small print; `cancelled` gets true when the
 // reader went back by the back button.
 PLVSlidePanelBaseViewController* makeMonthlyRechargeChannelChooser(const QList<int>& channels, bool night,

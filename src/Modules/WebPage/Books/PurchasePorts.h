@@ -12,24 +12,56 @@ namespace pelio {
 class ImageView;
 class ViewController;
 
+// What a purchase panel tells the screen below it: the outcome of a purchase, or what the reader asked for.
 enum class PLVBuyResult {
+    NoResult = -1,
+    // The chapters are the reader's, bought now or before.
     Bought = 0,
     Failed = 1,
-    GoToRecharge = 2,
-    Closed = 3,
+    NeedRecharge = 2,
+    PanelClosed = 3,
     PriceChanged = 5,
+    // The identity was refused, or another user logged in.
     IdentityFailed = 6,
     OffShelf = 7,
     // The partner platform asks for a recharge before it sells.
     PartnerMustRecharge = 8,
-    FreeOrMonthly = 9,
-    NotPaidBook = 10,
-    BatchChooser = 11,
-    CouponChooser = 12,
-    RefetchBatchInfo = 13,
-    RefreshBook = 14,
+    // Readable without buying: free for a while, or a monthly book for a member.
+    LimitedFree = 9,
+    NotCharged = 10,
+    ChooseBatch = 11,
+    ChooseCoupon = 12,
+    RefreshBatchInfo = 13,
+    RefreshBookAndBatchInfo = 14,
     ReloadChapter = 20,
+    Reserved21 = 21,
 };
+
+// The result of that raw value; nothing for a value that is none of the above.
+constexpr std::optional<PLVBuyResult> buyResultFromRaw(int raw) {
+    switch (raw) {
+    case -1:
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 20:
+    case 21:
+        return static_cast<PLVBuyResult>(raw);
+    default:
+        return std::nullopt;
+    }
+}
 
 enum class PLVRechargeResult { Success = 0, Failed = 1, Cancelled = 2, Back = 3, UserChanged = 4, BalanceStale = 5 };
 

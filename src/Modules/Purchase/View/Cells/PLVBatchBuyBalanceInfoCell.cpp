@@ -43,7 +43,7 @@ PLVBatchBuyBalanceInfoCell::PLVBatchBuyBalanceInfoCell(DisplayModePtr displayMod
     m_refreshIcon->setName("purchase.refreshIcon");
 
     m_balanceInfoLabel = contentView()->add<Label>(QRectF(0, 0, 60, kCellHeight));
-    m_balanceInfoLabel->setFont(namedFont("FZXiaoBiaoSong-B05S", 12));
+    m_balanceInfoLabel->setFont(appFont(12));
     m_balanceInfoLabel->setAlignment(Qt::AlignRight);
     m_balanceInfoLabel->setName("purchase.balance");
     placeBalanceText();

@@ -1,7 +1,6 @@
 #include "Modules/Purchase/View/Cells/PLVBatchBuyChapterInfoCell.h"
 
 #include "CommonLibs/AppInfo/PLVAppInfoManager.h"
-#include "Modules/Purchase/PurchaseMoney.h"
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/ImageView.h"
 #include "Platform/Ui/Label.h"
@@ -104,9 +103,9 @@ void PLVBatchBuyChapterInfoCell::setupBookPageCover(const BatchItemPtr& item, Im
 void PLVBatchBuyChapterInfoCell::bookCoverShadeHandle() {
     if (!m_bookPageCoverImageView)
         return;
-    // The gloss lies on the book as it is seen, turned away.
-    m_bookPageCoverShadeImageView->setFrame(
-        m_bookPageCoverImageView->convertTo(m_bookPageCoverImageView->bounds(), contentView()));
+    // The gloss keeps its own size and lies on the book's upper right corner, as the book is seen turned away.
+    const QRectF book = m_bookPageCoverImageView->convertTo(m_bookPageCoverImageView->bounds(), contentView());
+    m_bookPageCoverShadeImageView->setOrigin({book.right() - m_bookPageCoverShadeImageView->width(), book.top()});
 }
 
 void PLVBatchBuyChapterInfoCell::updateChapterCountAndPrice(qint64 count, double) {
@@ -163,14 +162,14 @@ void PLVBatchBuyChapterInfoCell::configCell(double price, double priceEx, qint64
 
 void PLVBatchBuyChapterInfoCell::monthUpdateBuyCountAndPrice() {
     // The count is followed by one space; a unit that brings its own space loses it here.
-    m_chapterCountUnit = PurchaseMoney::monthUnit(chapterCount.value_or(0)).trimmed();
+    m_chapterCountUnit = localized("StringMonthlyOpenMonthCountTip").trimmed();
     setParts(m_chapterCountLabel, color("chapterCountColor"),
              {{QString::number(chapterCount.value_or(0)) + " ", 32}, {m_chapterCountUnit, 12}});
     m_chapterCountLabel->setCenterX(screenWidth() / 2);
     m_chapterCountLabel->setHeight(32);
-    placePriceLine(localized("StringMonthlyYuanAndBeans")
-                       .arg(PurchaseMoney::priceText(priceValue) + ' ' + localized("StringMonthlyUnitYuan"),
-                            PurchaseMoney::priceText(priceExValue) + ' ' + localized("StringPurchaseUnitBookBean")));
+    // The yuan first, then the same price in beans in full-width brackets.
+    placePriceLine(QString::asprintf("%.1f ", priceValue) + localized("StringMonthlyUnitYuan") + QChar(0xff08) +
+                   QString::asprintf("%.1f ", priceExValue) + localized("StringPurchaseUnitBookBean") + QChar(0xff09));
 }
 
 void PLVBatchBuyChapterInfoCell::setChapterTipLabelColors() {
@@ -188,8 +187,11 @@ void PLVBatchBuyChapterInfoCell::setChapterTipLabelColors() {
 void PLVBatchBuyChapterInfoCell::adaptDisplayMode() {
     setBackgroundColor(color("cellBackgroundColor"));
     if (cellType == buyReleatedCellType::batchBuy) {
-        m_bookCoverPage->setImage(pictureFor("bookcoverEdgeImageName"));
-        m_bookPageCoverShadeImageView->setImage(pictureFor("bookcoverEdgeShadeImage"));
+        // A table without these pictures leaves the ones shown.
+        if (const QImage edge = pictureFor("bookcoverEdgeImageName"); !edge.isNull())
+            m_bookCoverPage->setImage(edge);
+        if (const QImage shade = pictureFor("bookcoverEdgeShadeImage"); !shade.isNull())
+            m_bookPageCoverShadeImageView->setImage(shade);
         updateChapterCountAndPrice(chapterCount.value_or(1), priceValue);
     } else if (cellType == buyReleatedCellType::monthBuy) {
         monthUpdateBuyCountAndPrice();

@@ -52,6 +52,7 @@ public:
     ImageView* chaptersArrow() const { return m_chaptersArrow; }
     ImageView* bookCoverPage() const { return m_bookCoverPage; }
     ImageView* bookPageCoverImageView() const { return m_bookPageCoverImageView; }
+    ImageView* bookPageCoverShadeImageView() const { return m_bookPageCoverShadeImageView; }
     Label* chapterTipLabel() const { return m_chapterTipLabel; }
 
 protected:

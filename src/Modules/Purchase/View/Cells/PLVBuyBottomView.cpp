@@ -15,11 +15,14 @@ double buttonWidth() {
 } // namespace
 
 PLVBuyBottomView::PLVBuyBottomView(const QRectF& frame, DisplayModePtr displayMode)
+    : PLVBuyBottomView(frame, std::move(displayMode), [](const QRectF& frame) { return new PLVBuyButton(frame); }) {}
+
+PLVBuyBottomView::PLVBuyBottomView(const QRectF& frame, DisplayModePtr displayMode, const ButtonMaker& makeButton)
     : View(frame), m_displayMode(std::move(displayMode)) {
-    initSubViews();
+    initSubViews(makeButton);
 }
 
-void PLVBuyBottomView::initSubViews() {
+void PLVBuyBottomView::initSubViews(const ButtonMaker& makeButton) {
     const double width = screenWidth();
     const double buttonSide = buttonWidth();
     setBackgroundColor(color("sumPriceViewBackgroundColor"));
@@ -37,7 +40,8 @@ void PLVBuyBottomView::initSubViews() {
     m_buyButtonView->setBackgroundColor(color(isDisabled ? "buyBtnBackGroundColorDisabled" : "buyBtnBackGroundColor"));
     m_buyButtonView->setName("purchase.buttonGround");
 
-    m_buyButton = add<PLVBuyButton>(m_buyButtonView->frame());
+    m_buyButton = makeButton(m_buyButtonView->frame());
+    addSubview(m_buyButton);
     m_buyButton->setName("purchase.buy");
     m_buyButton->buttonTitle()->setTextColor(color("buyBtnTitleColor", m_displayMode->isNight() ? 0.5 : 1));
     m_buyButton->setDelegate([this](ButtonState state) {

@@ -38,8 +38,13 @@ public:
     View* sepline() const { return m_sepline; }
     const DisplayModePtr& displayMode() const { return m_displayMode; }
 
+protected:
+    // For a bar whose confirm button is a kind of its own: `makeButton` builds it in the frame it is given.
+    using ButtonMaker = std::function<PLVBuyButton*(const QRectF& frame)>;
+    PLVBuyBottomView(const QRectF& frame, DisplayModePtr displayMode, const ButtonMaker& makeButton);
+
 private:
-    void initSubViews();
+    void initSubViews(const ButtonMaker& makeButton);
     QColor color(const char* key, double alpha = 1) const { return m_displayMode->getColor(key, alpha); }
 
     DisplayModePtr m_displayMode;

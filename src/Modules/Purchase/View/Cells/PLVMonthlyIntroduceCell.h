@@ -30,6 +30,7 @@ public:
 
     int introduceType() const { return m_type; }
     Label* titleLabel() const { return m_title; }
+    ImageView* iconView() const { return m_icon; }
 
 private:
     int m_type;

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "Modules/Purchase/View/PLVBuyButton.h"
+
+namespace pelio {
+
+// The partner panel's confirm button. The partner platform words its titles itself, in Chinese whatever the app's
+// language, and its spinner keeps the place it was built in while the title slides aside.
+class PLVMiguBuyButton : public PLVBuyButton {
+public:
+    using PLVBuyButton::PLVBuyButton;
+
+    void setButtonState(ButtonState state, bool animated) override;
+};
+
+} // namespace pelio

@@ -1,0 +1,50 @@
+#include "Modules/BookShelfClasses/BookShelfViews/PLVBookShelfMenuPopView.h"
+#include "Platform/System/Resources.h"
+#include "Platform/Ui/Button.h"
+#include "Platform/Ui/Label.h"
+#include "Platform/Ui/StyledText.h"
+#include "Shared/Badges/PLVFloatNewMarkView.h"
+#include "support/TestSupport.h"
+#include "support/UiDriver.h"
+
+namespace pelio {
+namespace {
+
+// The sign-in item's reminder is the shared red mark, above the end of its title and clear of it in either language.
+class ShelfMenuDot : public testing::TestWithParam<Language> {};
+
+TEST_P(ShelfMenuDot, SitsAboveTheEndOfTheSignInTitle) {
+    setLanguage(GetParam());
+    auto* screen = new ViewController;
+    ui::show(screen);
+    auto* menu = screen->view()->add<PLVBookShelfMenuPopView>(QPointF(screenWidth() - 28, 60), true);
+    menu->showPopView();
+    ui::settle();
+
+    const Label* title = ui::find<Label>(localized("StringBookShelfPopTipMySignIn"));
+    ASSERT_TRUE(title);
+    auto* item = dynamic_cast<Button*>(title->superview());
+    ASSERT_TRUE(item);
+    menu->showSignInRedDot(true);
+    menu->showSignInRedDot(true);
+    ui::settle();
+    PLVFloatNewMarkView* dot = floatNewMarkOf(item);
+    ASSERT_TRUE(dot);
+    EXPECT_EQ(ui::findAll<PLVFloatNewMarkView>(menu).size(), 1);
+    EXPECT_EQ(dot->type(), FloatNewMark::Dot);
+    EXPECT_TRUE(ui::isShown(dot));
+    const double titleEnd = title->x() + textSize(title->text(), title->font()).width();
+    EXPECT_GE(dot->x(), std::max(95.0, titleEnd));
+    EXPECT_EQ(dot->y(), 4);
+    EXPECT_LE(dot->frame().right(), item->width());
+    ui::screenshot(QString("shelf-menu-dot-%1").arg(GetParam() == Language::English ? "en" : "zh"));
+
+    menu->showSignInRedDot(false);
+    EXPECT_FALSE(ui::isShown(dot));
+    setLanguage(Language::Chinese);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLanguages, ShelfMenuDot, testing::Values(Language::Chinese, Language::English));
+
+} // namespace
+} // namespace pelio
