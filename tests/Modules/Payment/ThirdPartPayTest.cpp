@@ -187,8 +187,9 @@ TEST(ThirdPartPay, LateBeansAreSeenAndABalanceThatNeverAnswersEndsAtTheDeadline)
         ASSERT_EVENTUALLY(heard.results.size() == 1);
         step(PLVThirdPartPay::kCheckTimeout - 3s);
         app.server.release(kBalance);
-        step(5s);
-        ASSERT_EVENTUALLY(heard.ended());
+        // The clock moves only while the replies have real time to come.
+        stepAlongRealTime(10s, 100ms, 10ms, [&] { return heard.ended(); });
+        ASSERT_TRUE(heard.ended());
         EXPECT_EQ(heard.results, (QList<Result>{Result::AppPaid, Result::BeansArrived}));
     }
 

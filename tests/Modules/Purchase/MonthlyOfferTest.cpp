@@ -49,6 +49,7 @@ TEST(MonthlyOffer, MapsPackagesGiftsAndCoupons) {
     EXPECT_EQ(offer->bookInfo.bookId, "300");
     EXPECT_TRUE(offer->bookInfo.isMonthlyBook);
     ASSERT_EQ(offer->packageCount(), 3);
+    EXPECT_EQ(offer->monthlyInfo->refModel.lock(), offer);
 
     const MonthlyItemPtr first = offer->getItemByIndex(0);
     EXPECT_EQ(first->month, 1);
@@ -62,6 +63,8 @@ TEST(MonthlyOffer, MapsPackagesGiftsAndCoupons) {
     EXPECT_EQ(second->sdou, 45);
     EXPECT_EQ(second->givenType, MonthlyGift::kBeans) << "the gift list overrides the package's own gift";
     EXPECT_EQ(second->givenAmount, 50);
+    ASSERT_EQ(second->givenInfo.size(), 1);
+    EXPECT_EQ(second->refModel.lock(), offer);
     ASSERT_NE(second->beanCoupon(), nullptr);
     EXPECT_EQ(second->beanCoupon()->beanPrice, 5) << "the first coupon of that id";
 

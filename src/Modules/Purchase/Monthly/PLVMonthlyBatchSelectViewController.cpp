@@ -58,7 +58,7 @@ bool PLVMonthlyBatchSelectViewController::configureDataModel(const MonthlyPtr& m
         return false;
     const MonthlyItemPtr chosen = model->getItemByIndex(selectedIndex);
     m_dataSelectedIndex = chosen ? chosen->index : -1;
-    m_dataArray = model->info.value_or(QList<MonthlyItemPtr>());
+    m_dataArray = model->packages();
     if (m_tableView) {
         m_tableView->reloadData();
         setTableContentHeight();

@@ -251,6 +251,8 @@ void PLVMonthlyVipViewController::offerArrived(const MonthlyPtr& offer, PLVMonth
         flow->boughtNotice = [this](const MonthlyItemPtr& item, MonthlyBuyRetOpts options) {
             monthlyBuySuccessWithItem(item, options);
         };
+        flow->refreshScreen = [this] { onMain(this, [this] { updateMonthlyInfoToView(); }); };
+        flow->gotoMonthlyArea = [this] { seeMonthlyBookListAction(); };
         flow->startWithOffer(offer);
         return;
     }
