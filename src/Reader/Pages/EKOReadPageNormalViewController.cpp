@@ -125,6 +125,7 @@ void EKOReadPageNormalViewController::responseReadingPageDidLoad(const QImage& i
     hideFailure();
     updateHeaderFooters();
     EKOReadPageViewController::responseReadingPageDidLoad(image, options);
+    m_purchase->clearIsUpdaingStatus();
     if (!image.isNull()) {
         m_purchase->autoShowPurchaseView();
         m_purchase->resumePurchase(options);
@@ -169,14 +170,16 @@ void EKOReadPageNormalViewController::retryLoadChapter() {
     if (!m_dataSource->isLocalBook() && !PLVNetWorkManager::isReachable())
         return PLVToastManager::showNotReachableErrorToastInView(view());
 
-    // The page says at once that it is loading again, rather than standing empty until the new attempt starts. A
-    // notice still standing on the page, such as the one that said the network was down, gives way to it.
     hideFailure();
-    if (PLVToastManager& toasts = PLVToastManager::sharedManager();
-        toasts.isVisible() && toasts.hud().superview() == view())
-        PLVToastManager::dismissToast();
-    showLoadingView(true);
-    after(kReloadDelay, this, [this] { createPageAgain(); });
+    // The loading indicator takes the place of a notice still standing on the page, such as the one that said the
+    // network was down.
+    after(kReloadDelay, this, [this] {
+        if (PLVToastManager& toasts = PLVToastManager::sharedManager();
+            toasts.isVisible() && toasts.hud().superview() == view())
+            PLVToastManager::dismissToast();
+        showLoadingView(true);
+        createPageAgain();
+    });
 }
 
 void EKOReadPageNormalViewController::createPageAgain() {
