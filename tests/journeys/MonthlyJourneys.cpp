@@ -898,17 +898,21 @@ TEST(MonthlyJourney, OverTheReaderTheMembershipAndTheChaptersPurchaseGiveWayToEa
     const ChapterItemPtr chapter = reading::hub().readingChapter;
     // What the page's buttons ask of the reader.
     EKOReadPageViewControllerDataSourceDelegate& page = reading::reader();
+    // From the chapter's purchase on, the clock moves by these steps alone, so that the half second in which a second
+    // flow is held off still runs when the membership is asked for, however slow the machine: the coupons that the
+    // panel asks the server for come in while the clock stands still. The panels need less than that to come and go.
     page.purchaseFromChapter(chapter, nullptr, BatchIndex::kSingleChapter);
-    ASSERT_TRUE(waitFor([] { return ui::isShown("purchase.panel"); }));
-    ui::settle();
+    settle();
+    step(500ms - kFrameInterval);
+    EXPECT_TRUE(ui::isShown("purchase.panel"));
     EXPECT_FALSE(coverFlowOver<NVKRootViewController>(app));
     EXPECT_FALSE(ui::isShown("monthly.panel"));
 
-    // At once after, the membership is not opened; a moment later it is, and the chapter's panel leaves first.
+    // Up to the last moment of that half second the membership is not opened, nor later for that tap; a moment after,
+    // it is, and the chapter's panel leaves first.
     page.purchaseMonthly(chapter, nullptr);
     step(200ms);
     EXPECT_FALSE(coverFlowOver<NVKRootViewController>(app));
-    step(1s);
     page.purchaseMonthly(chapter, nullptr);
     ASSERT_TRUE(waitFor([] { return ui::isShown("monthly.chooser"); }));
     ui::settle();
