@@ -1,3 +1,4 @@
+#include "CommonLibs/User/PLVUserManager.h"
 #include "Handlers/BeanCouponsDeliverManager/PLVBeanCouponsDeliverManager.h"
 #include "Handlers/OperationManager/PLVHighOpinionManager.h"
 #include "Modules/WebPage/PLVPublicBookBasedWebViewController.h"
@@ -233,6 +234,36 @@ TEST(CouponJourneys, ADeclinedBatchReturnsOnlyWhileTheServiceStillOffersIt) {
             app.launch();
             step(3s);
             EXPECT_FALSE(cardIsShown()) << "the kept delivery was declined already";
+        },
+    });
+}
+
+// After a logout the delivery in hand belongs to nobody: no card comes on any tab until the next launch loads the
+// delivery again.
+TEST(CouponJourneys, AfterALogoutNoCardComesUntilTheNextLaunch) {
+    launches({
+        [] {
+            App app;
+            deliver(app.server, {grabEntry({}, {batch(201, 20)})});
+            app.launch();
+            step(3s);
+            ASSERT_FALSE(cardIsShown()) << "nothing waits on the shelf";
+            auto& users = PLVUserManager::sharedInstance();
+            const QString leaving = users.userId();
+            users.logoutUserWithCompletion();
+            ASSERT_EVENTUALLY(users.userId() != leaving && !users.userId().isEmpty());
+            for (const RootTab tab : {RootTab::BookStore, RootTab::BookShelf, RootTab::BookStore}) {
+                app.tapTab(tab);
+                step(3s);
+                EXPECT_FALSE(cardIsShown());
+            }
+        },
+        [] {
+            App app;
+            app.launch();
+            app.tapTab(RootTab::BookStore);
+            ASSERT_EVENTUALLY(cardIsShown());
+            EXPECT_TRUE(ui::isShown("20书豆"));
         },
     });
 }

@@ -16,6 +16,7 @@
 #include "Reader/Pages/PagePurchase.h"
 #include "Reader/Root/NVKRootViewController.h"
 #include "Reader/Root/ReaderPurchases.h"
+#include "Reader/Root/ReaderTypography.h"
 #include "Reader/Theme/EKOThemeManager.h"
 #include "Shared/Navigator.h"
 #include "support/AppHostile.h"
@@ -343,6 +344,34 @@ TEST(ReaderPurchaseJourney, ABookSoldWholeIsBoughtWholeFromItsFirstPaidChapter) 
     EXPECT_EQ(PLVReaderSetManager::sharedInstance().getAutoBuyStatusByBookid("400"), BookAutoBuyStatus::NotSet);
     jumpToChapter(2);
     EXPECT_FALSE(hub().readingChapter->previewMode);
+}
+
+// The same preview made again for a new font size buys nothing by itself: only the page that first showed it did.
+TEST(ReaderPurchaseJourney, APreviewShownAgainForANewFontSizeIsNotBoughtAgain) {
+    App app;
+    app.launch();
+    const BookPtr book = app.addServerBook("300");
+    ASSERT_TRUE(PLVReaderSetManager::sharedInstance().setAutoBuy("300", true));
+    open(app, book);
+    ASSERT_EVENTUALLY(!ChapterLoader::getProbationContentByBookID("300", "3004").isEmpty());
+    app.server.fail(kBuy, 500, 5);
+    app.server.clearReceived();
+
+    jumpToChapter(kFirstPaidChapter);
+    settle();
+    ASSERT_EQ(app.server.count(kBuy), 1);
+    ASSERT_TRUE(hub().readingChapter->previewMode);
+    if (ui::isShown("purchase.panel"))
+        ui::pressKey(Qt::Key_Escape);
+    settle();
+
+    ReaderTypography::setFontSize(24);
+    reader().refreshView(true);
+    settle();
+    EXPECT_EQ(app.server.count(kBuy), 1);
+    ASSERT_TRUE(purchaseView());
+    EXPECT_TRUE(ui::isShown(purchaseView()));
+    EXPECT_TRUE(hub().readingChapter->previewMode);
 }
 
 TEST(ReaderPurchaseJourney, WithTooFewBeansNothingIsSentAndTheButtonsStillWork) {

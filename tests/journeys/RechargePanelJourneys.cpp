@@ -1,7 +1,9 @@
 #include "CommonLibs/Settings/PLVAppSettings.h"
 #include "CommonLibs/User/PLVUserManager.h"
 #include "Modules/Recharge/PLVRechargeInvokeViewController.h"
+#include "Modules/Recharge/PLVRechargeNoticeView.h"
 #include "Modules/WebPage/PLVPublicWebViewController.h"
+#include "Platform/Services/PlatformStore.h"
 #include "Platform/System/Device.h"
 #include "Platform/System/LifeCycle.h"
 #include "Platform/System/Resources.h"
@@ -113,7 +115,7 @@ TEST(RechargePanelJourney, WeChatPayLeavesTheAppShowsTheAlertAndEndsWhenTheBeans
     EXPECT_EQ(app.analyticsEvents(70040).size(), 1);
     const QList<QJsonObject> counted = app.analyticsEvents(70099);
     ASSERT_EQ(counted.size(), 1);
-    EXPECT_EQ(counted[0]["attributes"]["count"], "6");
+    EXPECT_EQ(counted[0]["counter"], "6");
 }
 
 TEST(RechargePanelJourney, BackFromWeChatWithoutPayingTheDoneButtonOnlyChecksTheBalance) {
@@ -189,6 +191,7 @@ TEST(RechargePanelJourney, WithoutWeChatNothingOpensAndWithoutNetworkNothingIsSe
         ASSERT_TRUE(ui::tap("recharge.tile.0"));
         ASSERT_EVENTUALLY(!panel.buyer.results.isEmpty());
         EXPECT_EQ(panel.buyer.results, QList<PLVRechargeResult>{PLVRechargeResult::Failed});
+        EXPECT_FALSE(ui::isShown(localized("StringToastNotReachableError"))) << "told after the screen below heard";
         EXPECT_TRUE(app.shows("StringToastNotReachableError"));
         EXPECT_FALSE(ui::isShown(localized("StringRechargePageConnectingApple")));
         app.server.clearScripts();
@@ -199,6 +202,35 @@ TEST(RechargePanelJourney, WithoutWeChatNothingOpensAndWithoutNetworkNothingIsSe
     EXPECT_TRUE(app.shows("StringToastNotReachableError"));
     EXPECT_TRUE(panel.buyer.results.isEmpty());
     Reachability::simulate(NetworkKind::WiFi);
+}
+
+// An order refused for an outdated product list fetches the lists again behind the panel; a store whose payments are
+// switched off is only told, a moment later, and the screen below hears nothing.
+TEST(RechargePanelJourney, AnOutdatedListIsFetchedAgainAndAStoreSwitchedOffIsOnlyTold) {
+    App app;
+    app.launch();
+    {
+        Panel panel(app, PLVRechargeChannel::WechatPay);
+        const int lists = app.server.count("/api/ios/info");
+        replyStatus(app.server, "/api/ios/wxiospay", 20110);
+        ASSERT_TRUE(ui::tap("recharge.tile.0"));
+        EXPECT_TRUE(app.shows("StringThirdPartyPay_GenerateOrderFailed"));
+        EXPECT_EQ(panel.buyer.results, QList<PLVRechargeResult>{PLVRechargeResult::Failed});
+        ASSERT_EVENTUALLY(app.server.count("/api/ios/info") == lists + 1);
+        EXPECT_EQ(app.server.last("/api/ios/info").param("method"), "priceList");
+        EXPECT_EQ(LifeCycle::state(), LifeCycle::State::Active) << "WeChat stays closed";
+        step(2500ms);
+    }
+    PlatformStore::setPaymentsAllowed(false);
+    Panel panel(app, PLVRechargeChannel::AppStore);
+    ASSERT_TRUE(ui::tap("recharge.tile.0"));
+    EXPECT_TRUE(app.shows("StringRechargePageRechargFailureAppStoreCannotPayment"));
+    EXPECT_FALSE(ui::isShown(localized("StringRechargePageConnectingApple")));
+    EXPECT_FALSE(ui::isShown("store.sheet"));
+    EXPECT_EQ(app.analyticsEvents(80015).size(), 1);
+    step(3s);
+    EXPECT_TRUE(panel.buyer.results.isEmpty());
+    PlatformStore::setPaymentsAllowed(true);
 }
 
 TEST(RechargePanelJourney, TheStoreSheetCancelledFailsAndASecondTapPaysOnce) {
@@ -558,6 +590,16 @@ TEST_P(RechargePanelLook, FitsTheNarrowestPhone) {
         }
     }
     EXPECT_EQ(lines, 12) << "six offers, each with its price and its beans";
+
+    // The small print at the end of the offers: every notice whole inside the block.
+    PLVRechargeView* grid = panel.panel->rechargeView();
+    grid->setContentOffset({0, std::max(0.0, grid->contentSize().height() - grid->height())});
+    ui::settle();
+    ui::screenshot(QString("recharge-panel-notice-320-%1").arg(GetParam() == Language::English ? "en" : "zh"));
+    View* notice = grid->noticeView();
+    ASSERT_TRUE(notice);
+    for (View* part : notice->subviews())
+        EXPECT_LE(part->bottom(), notice->height() - 32 + 0.5);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, RechargePanelLook, testing::Values(Language::Chinese, Language::English));

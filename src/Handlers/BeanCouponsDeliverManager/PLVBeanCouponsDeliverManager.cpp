@@ -137,8 +137,9 @@ void PLVBeanCouponsDeliverManager::readFromPlist() {
     if (path.isEmpty())
         return;
     const QVariant stored = PropertyList::readOrSetAside(path);
-    if (!stored.isValid())
-        return;
+    if (stored.typeId() != QMetaType::QVariantMap)
+        return; // no file, or none that this app wrote
+
     const QJsonObject cache = QJsonObject::fromVariantMap(stored.toMap());
     QJsonArray entries;
     for (const char* part : {"grabBeanCouponsData", "givenBeanCouponsData"})

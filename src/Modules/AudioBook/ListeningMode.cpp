@@ -199,7 +199,7 @@ void ListeningMode::audioBookEnter() {
     m_waited = Duration(0);
 
     // The page is made again with its sentences; reading starts once that page has loaded.
-    reader().refreshView(true);
+    reader().reloadCurrentChapter();
     audioBook.stopSpeaking();
     checkToSpeekChapterIndex();
 }

@@ -83,6 +83,7 @@ void EKOReadPageNormalViewController::viewWillAppear(bool animated) {
 void EKOReadPageNormalViewController::viewDidAppear(bool animated) {
     EKOReadPageViewController::viewDidAppear(animated);
     m_purchase->autoCallBatchBuyAlertOrPurchaseView(true);
+    setRefreshing(false);
 }
 
 void EKOReadPageNormalViewController::updateHeaderFooters() {
@@ -142,6 +143,7 @@ void EKOReadPageNormalViewController::responseReadingPageDidLoad(const QImage& i
 }
 
 void EKOReadPageNormalViewController::showFailure() {
+    setRefreshing(false);
     const auto kind = hub().isBookReadable() ? PageFailureView::Kind::Retry : PageFailureView::Kind::Withdrawn;
     m_failureView = view()->add<PageFailureView>(themeManager(), kind, [this] { retryLoadChapter(); });
     emit lookChanged();

@@ -76,6 +76,11 @@ void PagePurchase::hidePurchaseView() {
     }
 }
 
+// The back of a sheet, and a page being made again for new settings, show the purchase but buy nothing.
+bool PagePurchase::isHeldBack() const {
+    return m_page.isNegative() || m_page.isRefreshing();
+}
+
 void PagePurchase::autoShowPurchaseView() {
     clearIsUpdaingStatus();
     if (!isInPreview()) {
@@ -108,7 +113,7 @@ void PagePurchase::autoShowPurchaseView() {
     m_page.insertBelowTitle(m_purchaseView);
     m_purchaseView->setAlpha(m_page.isNegative() ? EKOReadPageViewController::kShowThroughAlpha : 1);
 
-    if (m_page.isNegative())
+    if (isHeldBack())
         return;
     if (!isOwnBook()) {
         if (bookIsAutoBuy())
@@ -264,7 +269,7 @@ void PagePurchase::autoCallBatchBuyAlertOrPurchaseView(bool force) {
     if (!force && !m_page.view()->isInWindow())
         return;
     if (std::exchange(m_pendingMonthly, false)) {
-        if (isInPreview() && isVisible() && !m_page.isNegative() && bookHas(EKOBookOption::MonthlyBuy)) {
+        if (isInPreview() && isVisible() && !isHeldBack() && bookHas(EKOBookOption::MonthlyBuy)) {
             if (m_monthlyModel)
                 callDelegateMonthlyPurchase();
             else
@@ -273,13 +278,13 @@ void PagePurchase::autoCallBatchBuyAlertOrPurchaseView(bool force) {
         return;
     }
     if (std::exchange(m_pendingSuggestion, false)) {
-        if (!m_page.isNegative())
+        if (!isHeldBack())
             showBatchSuggestion();
         return;
     }
     if (!std::exchange(m_pendingPanel, false))
         return;
-    if (isInPreview() && isVisible() && !m_page.isNegative()) {
+    if (isInPreview() && isVisible() && !isHeldBack()) {
         callDelegatePurchaseWithItemIndex(BatchIndex::kSingleChapter);
         if (!m_batchBuyModel && bookHas(EKOBookOption::BatchBuy))
             m_offerDelay = after(kOfferAfterPanel, this, [this] { updateBatchPurchaseInfo(); });

@@ -58,6 +58,7 @@ private:
     bool bookIsAutoBuy() const;
     bool isOwnBook() const;
     bool isInPreview() const;
+    bool isHeldBack() const;
     bool isVisible() const;
     void clearIsUpdaingStatus();
     void tryAutoBuyWithCompletion(std::function<void(bool bought)> completion);
