@@ -756,7 +756,8 @@ TEST(PurchasePanelJourney, APurchaseWithoutATapChecksTheOfferAndTheBalanceFirst)
     setBalance(app, 10);
     app.server.hold(kBuy);
     const auto first = attempt(panel->buyModel);
-    ASSERT_EVENTUALLY(app.server.count(kBuy) == 1);
+    // The waiting toast lasts two seconds from the attempt: the clock waits for the purchase to reach the server.
+    ASSERT_TRUE(waitWithoutTime([&] { return app.server.count(kBuy) == 1; }));
     EXPECT_EQ(panel->bottomView()->buyButton()->btnState(), ButtonState::Wait);
     step(300ms);
     EXPECT_TRUE(ui::isShown(localized("StringThirdPartyPay_AutoBuying")));
