@@ -19,6 +19,7 @@
 #include "Platform/Ui/Label.h"
 #include "Platform/Ui/NavigationController.h"
 #include "Platform/Ui/Pictures.h"
+#include "Platform/Ui/Screen.h"
 #include "Platform/Ui/Switch.h"
 #include "Platform/Ui/TextField.h"
 #include "Reader/Pages/EKOReadPageNormalViewController.h"
@@ -794,7 +795,11 @@ TEST(MonthlyJourney, TheCouponRowChoosesTheCouponThatTheBuyUses) {
     EXPECT_TRUE(ui::isShown(localized("StringPurchaseNotUsingCoupon")));
     EXPECT_FALSE(ui::isShown(localized("StringPurchaseNoCouponToBeUsed")));
     ui::screenshot("monthly-panel-no-coupon-chosen");
-    ASSERT_TRUE(ui::tap("monthly.coupon"));
+    // The row's arrow is a button of its own, and its tap brings the chooser as the row's does.
+    View* arrow = ui::find("purchase.couponArrow", ui::find("monthly.coupon"));
+    ASSERT_TRUE(arrow);
+    EXPECT_EQ(Screen::sharedInstance().hitTest(arrow->screenFrame().center()), arrow);
+    ASSERT_TRUE(ui::tap(arrow));
     ASSERT_TRUE(waitFor([] { return ui::isShown("coupon.row1"); }));
     ASSERT_TRUE(ui::tap("coupon.row1"));
     ASSERT_TRUE(waitFor([] { return ui::isShown("monthly.panel"); }));
