@@ -81,6 +81,31 @@ TEST(CouponJourneys, TheLaunchCardGrabsTheShelfBatchesAndOpensTheLastBatchsPage)
     EXPECT_EQ(server::Coupons(app.server.site()->store()).usable("9001", Clock::secondsSinceEpoch()).size(), 2);
 }
 
+// "No, thanks" while the grab is on its way puts the card away; the claim still goes through, and with no card left
+// to show it a toast tells how many beans came into the account.
+TEST(CouponJourneys, ACardPutAwayDuringTheGrabStillSaysWhatWasClaimed) {
+    App app;
+    deliver(app.server, {grabEntry({batch(101, 30)}, {})});
+    app.launch();
+    ASSERT_EVENTUALLY(cardIsShown());
+    step(1s);
+    ui::settle();
+    app.server.hold("/iosapi/ticket/getticket");
+    ASSERT_TRUE(ui::tap("popup.grab"));
+    ASSERT_EVENTUALLY(app.server.count("/iosapi/ticket/getticket") == 1);
+    ASSERT_TRUE(ui::tap("popup.cancel"));
+    EXPECT_EVENTUALLY(!cardIsShown());
+    EXPECT_EQ(app.analyticsEvents(130002).size(), 1);
+
+    app.server.release("/iosapi/ticket/getticket");
+    const QString told = localized("StringToastCongratulate") + "30" + localized("StringToastCouponIsInAccount");
+    EXPECT_EVENTUALLY(ui::isShown(told)) << ui::visibleTexts().join(" | ").toStdString();
+    EXPECT_EQ(app.analyticsEvents(130003).size(), 1);
+    EXPECT_EQ(server::Coupons(app.server.site()->store()).usable("9001", Clock::secondsSinceEpoch()).size(), 1);
+    step(2500ms);
+    EXPECT_FALSE(ui::isShown(told)) << "the toast goes after two seconds";
+}
+
 // The app was busy while the card came, and taps made before it showed reach the app only after it is up: they go
 // where they were aimed. A tap made once the card is there is the card's.
 TEST(CouponJourneys, TapsMadeBeforeTheCardCameGoWhereTheyWereAimed) {
@@ -246,6 +271,8 @@ TEST(CouponJourneys, AfterALogoutNoCardComesUntilTheNextLaunch) {
             App app;
             deliver(app.server, {grabEntry({}, {batch(201, 20)})});
             app.launch();
+            // The delivery is in hand before the reader leaves.
+            ASSERT_EVENTUALLY(PLVBeanCouponsDeliverManager::sharedInstance().beanCouponsDeliverData().has_value());
             step(3s);
             ASSERT_FALSE(cardIsShown()) << "nothing waits on the shelf";
             auto& users = PLVUserManager::sharedInstance();

@@ -151,6 +151,7 @@ TEST_P(SmallScreenChooser, BackFromTheProductsReturnsToTheChooser) {
     ASSERT_TRUE(panel);
     EXPECT_EQ(panel->rechargeChannel(), PLVRechargeChannel::Tolvex);
     EXPECT_TRUE(ui::isShown("recharge.tile.0"));
+    ui::screenshot("recharge-panel-again" + suffix);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, SmallScreenChooser, testing::Values(Language::Chinese, Language::English));

@@ -327,6 +327,51 @@ TEST(RechargePanelJourney, AfterTheStoreChargedTheReaderIsToldAndIsNeverChargedT
     EXPECT_EQ(serverBalance(app.server, userId), kStartingHundredths + 2 * kSixYuanHundredths);
 }
 
+// An order refused for the identity asks for a login: the same reader orders the same offer again, another reader
+// hands the panel back, and a closed login gives up.
+TEST(RechargePanelJourney, AnOrderRefusedForTheIdentityLogsInAgain) {
+    App app;
+    const QString phone = "13800138000";
+    const QString other = "13900139000";
+    app.server.addAccount(phone, "abc123");
+    app.server.addAccount(other, "abc123");
+    app.launch();
+    app.server.logIn(phone, "abc123");
+    Panel panel(app, PLVRechargeChannel::WechatPay);
+    const auto logInAs = [&](const QString& who) {
+        ASSERT_TRUE(ui::waitForView("login.userName"));
+        ui::settle();
+        ui::tap("login.userName");
+        ui::find<TextField>("login.userName")->setText({});
+        ui::type(who);
+        ui::tap("login.password");
+        ui::type("abc123");
+        ui::tap("login.button");
+    };
+    const QString order = "/api/ios/wxiospay";
+    replyStatus(app.server, order, 20002, {}, 2);
+    ASSERT_TRUE(ui::tap("recharge.tile.1"));
+    logInAs(phone);
+    ASSERT_EVENTUALLY(app.server.count(order) == 2);
+    const QList<server::Request> orders = app.server.received(order);
+    EXPECT_EQ(unscrambledBody(app.server, orders[1])["itemId"], unscrambledBody(app.server, orders[0])["itemId"]);
+    EXPECT_TRUE(panel.buyer.results.isEmpty());
+
+    logInAs(other);
+    ASSERT_EVENTUALLY(!panel.buyer.results.isEmpty());
+    EXPECT_EQ(panel.buyer.results, QList<PLVRechargeResult>{PLVRechargeResult::UserChanged});
+    EXPECT_EQ(app.server.count(order), 2) << "nothing is ordered for the other reader";
+
+    panel.buyer.results.clear();
+    replyStatus(app.server, order, 20002);
+    ASSERT_TRUE(ui::tap("recharge.tile.0"));
+    ASSERT_TRUE(ui::waitForView("login.userName"));
+    ui::tap("navbar.left");
+    ASSERT_EVENTUALLY(!panel.buyer.results.isEmpty());
+    EXPECT_EQ(panel.buyer.results, QList<PLVRechargeResult>{PLVRechargeResult::Failed});
+    EXPECT_EQ(app.server.count(order), 3);
+}
+
 TEST(RechargePanelJourney, TolvexChosenAmongThreeChannelsPaidButNotCreditedReturnsToThePanelWithItsNotice) {
     App app;
     app.launch();

@@ -149,7 +149,10 @@ void PLVBeanCouponsDeliverManager::readFromPlist() {
 }
 
 void PLVBeanCouponsDeliverManager::writeToPlist() {
-    const QString path = PLVFileManager::sharedInstance().getBeanCouponsDeliverFilePath();
+    writeToPlist(PLVFileManager::sharedInstance().getBeanCouponsDeliverFilePath());
+}
+
+void PLVBeanCouponsDeliverManager::writeToPlist(const QString& path) {
     if (path.isEmpty() || !m_beanCouponsDeliverData)
         return;
     if (!PropertyList::write(path, m_beanCouponsDeliverData->toJson().toVariantMap()))

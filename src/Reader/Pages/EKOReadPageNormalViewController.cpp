@@ -169,14 +169,16 @@ void EKOReadPageNormalViewController::retryLoadChapter() {
     if (!m_dataSource->isLocalBook() && !PLVNetWorkManager::isReachable())
         return PLVToastManager::showNotReachableErrorToastInView(view());
 
-    // The page says at once that it is loading again, rather than standing empty until the new attempt starts. A
-    // notice still standing on the page, such as the one that said the network was down, gives way to it.
     hideFailure();
-    if (PLVToastManager& toasts = PLVToastManager::sharedManager();
-        toasts.isVisible() && toasts.hud().superview() == view())
-        PLVToastManager::dismissToast();
-    showLoadingView(true);
-    after(kReloadDelay, this, [this] { createPageAgain(); });
+    // The loading indicator takes the place of a notice still standing on the page, such as the one that said the
+    // network was down.
+    after(kReloadDelay, this, [this] {
+        if (PLVToastManager& toasts = PLVToastManager::sharedManager();
+            toasts.isVisible() && toasts.hud().superview() == view())
+            PLVToastManager::dismissToast();
+        showLoadingView(true);
+        createPageAgain();
+    });
 }
 
 void EKOReadPageNormalViewController::createPageAgain() {

@@ -442,8 +442,8 @@ void ReaderPurchases::miguRechargeResult(bool finished, int rechargeType) {
     if (rechargeType != static_cast<int>(PLVMiguUtil::PayType::WeChat))
         return;
     auto* watch = new QObject(this);
-    LifeCycle::kDidBecomeActive.observe(watch, [this, watch] {
-        LifeCycle::kDidBecomeActive.stopObserving(watch);
+    LifeCycle::kWillEnterForeground.observe(watch, [this, watch] {
+        LifeCycle::kWillEnterForeground.stopObserving(watch);
         watch->deleteLater();
         if (!m_root.isShowing())
             return;

@@ -87,6 +87,9 @@ TEST(CouponDelivery, TheCacheGivesBackTheDelivery) {
     manager.parserJsonToObj({kGiven, kGrab});
     const QJsonObject written = manager.beanCouponsDeliverData()->toJson();
     manager.writeToPlist();
+    const QString copy = PLVFileManager::sharedInstance().getBeanCouponsDeliverFilePath() + ".copy";
+    manager.writeToPlist(copy);
+    EXPECT_EQ(QJsonObject::fromVariantMap(PropertyList::read(copy).toMap()), written);
     manager.parserJsonToObj({});
     manager.readFromPlist();
     ASSERT_TRUE(manager.beanCouponsDeliverData());

@@ -4,10 +4,12 @@
 #include "Modules/Partner/View/PLVVerifyCodeView.h"
 #include "Modules/Purchase/View/PLVBuyDisplayMode.h"
 #include "Platform/System/Reachability.h"
+#include "Platform/System/Resources.h"
 #include "Platform/Ui/Button.h"
 #include "Platform/Ui/Label.h"
 #include "Platform/Ui/Screen.h"
 #include "Platform/Ui/Spinner.h"
+#include "Platform/Ui/StyledText.h"
 #include "Platform/Ui/TableViewCell.h"
 #include "support/TestServer.h"
 #include "support/TestSupport.h"
@@ -144,6 +146,46 @@ TEST(PartnerBatchChooser, OffersTheSizesWhoseLinkAndLabelCameAndReportsTheSizeCh
         ui::tap("partner.batch.outside");
         EXPECT_EQ(reports.hides, 1) << c.name;
         delete chooser;
+    }
+}
+
+// The partner's row: what is bought in one line, the price to the hundredth in partner coupons, and the line that says
+// the partner sells it, the three centred in the 100-point row.
+TEST(PartnerChapterRow, NamesThePurchaseAndCentresItsThreeLines) {
+    const struct {
+        qint64 chapters;
+        std::optional<qint64> purchaseType;
+        double price;
+        QString count;
+        double countTop, countHeight;
+        QString priceText;
+    } cases[] = {
+        {10, std::nullopt, 1.2,
+         localized("StringPurchaseNextXChapterPrefix") + "10" + localized("StringPurchaseNextXChapterSuffix"), 11, 32,
+         "1.20"},
+        {1, 3, 3, localized("StringPurchaseCurrentChapter"), 17, 20, "3.00"},
+        {1, std::nullopt, 0.5, localized("StringPurchaseTheWholeBook"), 17, 20, "0.50"},
+        {1, 1, 12.5, localized("StringPurchaseTheWholeBook"), 17, 20, "12.50"},
+    };
+    auto mode = std::make_shared<PLVBuyDisplayMode>();
+    for (const auto& c : cases) {
+        auto item = std::make_shared<PLVBatchItemModel>();
+        item->chapterCount = c.chapters;
+        item->curPrice = c.price;
+        PLVMiguBatchBuyChapterInfoCell row(mode);
+        row.setupBookPageCover(item, nullptr, c.purchaseType, std::nullopt, false);
+        EXPECT_EQ(row.chapterCountLabel()->text(), c.count);
+        EXPECT_EQ(row.chapterCountLabel()->y(), c.countTop) << c.count.toStdString();
+        EXPECT_EQ(row.chapterCountLabel()->height(), c.countHeight) << c.count.toStdString();
+        EXPECT_EQ(row.chapterCountLabel()->center().x(), screenWidth() / 2);
+        EXPECT_EQ(row.priceLabel()->text(), c.priceText + " " + localized("StringMiguPurchaseUnitBookBean"));
+        EXPECT_EQ(row.priceLabel()->y(), row.chapterCountLabel()->bottom() + 12) << c.count.toStdString();
+        Label* tip = row.chapterTipLabel();
+        EXPECT_FALSE(tip->isHidden());
+        EXPECT_EQ(tip->text(), localized("StringMiguReaderBuyTip"));
+        EXPECT_EQ(tip->y(), row.priceLabel()->bottom() + 8) << c.count.toStdString();
+        EXPECT_EQ(tip->height(), 14);
+        EXPECT_NEAR(tip->width(), textSize(tip->text(), tip->font()).width() + 6, 0.01);
     }
 }
 

@@ -163,6 +163,23 @@ TEST(CouponChooser, TheTitleShadowFollowsTheList) {
     }
 }
 
+// By night the panel and its list change colour at once; the rows keep theirs until they are configured again.
+TEST(CouponChooser, NightRecoloursThePanelAtOnceAndTheRowsWhenConfiguredAgain) {
+    OpenChooser open;
+    open.open({7, 9}, 7);
+    const QColor day("#f9f9fb");
+    const QColor night("#2b2b2b");
+    ASSERT_EQ(open.row<PLVBeanCouponSelectCell>(1)->backgroundColor(), day);
+    open.chooser->configDisplayMode(true);
+    ui::settle();
+    EXPECT_EQ(open.chooser->contentView()->backgroundColor(), night);
+    EXPECT_EQ(open.chooser->tableView()->backgroundColor(), night);
+    EXPECT_EQ(open.row<PLVBeanCouponSelectCell>(1)->backgroundColor(), day);
+    open.chooser->configureWithType(PLVBeanCouponSelectPanel::kTypePurchase, coupons({7, 9}), 7, false);
+    ui::settle();
+    EXPECT_EQ(open.row<PLVBeanCouponSelectCell>(1)->backgroundColor(), night);
+}
+
 // The value with one decimal and the unit; the validity on the calendar day of the expiry on this device.
 TEST(CouponChooser, ACouponRowSaysItsValueAndItsLastDay) {
     const QDateTime midnight(QDate(2027, 3, 14), QTime(0, 0), QTimeZone::systemTimeZone());
