@@ -125,6 +125,7 @@ void EKOReadPageNormalViewController::responseReadingPageDidLoad(const QImage& i
     hideFailure();
     updateHeaderFooters();
     EKOReadPageViewController::responseReadingPageDidLoad(image, options);
+    m_purchase->clearIsUpdaingStatus();
     if (!image.isNull()) {
         m_purchase->autoShowPurchaseView();
         m_purchase->resumePurchase(options);

@@ -2,6 +2,7 @@
 #include "Modules/Partner/View/PLVMiguBuyButton.h"
 #include "Modules/Partner/View/PLVMiguPurchaseCells.h"
 #include "Modules/Partner/View/PLVVerifyCodeView.h"
+#include "Modules/Purchase/PurchaseMoney.h"
 #include "Modules/Purchase/View/PLVBuyDisplayMode.h"
 #include "Platform/System/Reachability.h"
 #include "Platform/System/Resources.h"
@@ -93,6 +94,47 @@ TEST(PartnerBuyButton, TheBarBuildsItAndItShowsEachStateInItsOwnWords) {
     EXPECT_TRUE(button->isUserInteractionEnabled());
     emit button->clicked();
     EXPECT_EQ(taps, 1);
+}
+
+// Amounts in partner points to the hundredth: the bar's total whatever kind of purchase it was told of, the balance in
+// the shortage colour only below the price, and a batch option row in or out of partner mode.
+TEST(PartnerPurchaseRows, WriteAmountsInPartnerPointsToTheHundredth) {
+    const auto mode = std::make_shared<PLVBuyDisplayMode>();
+    const QString unit = localized("StringMiguPurchaseUnitBookBean");
+    const QString total = localized("StringPurchaseTotalBeans");
+    PLVMiguBuyBottomView bar(QRectF(0, 0, screenWidth(), 48), mode);
+    EXPECT_EQ(bar.sumPriceLabel()->text(), total + "1.00 " + unit) << "until the panel sets its price";
+    bar.configCellWithSumPrice(19.9, PLVPurchaseType::Monthly);
+    EXPECT_EQ(bar.sumPriceLabel()->text(), total + "19.90 " + unit);
+
+    const struct {
+        double balance;
+        bool isShort;
+    } balances[] = {{12.5, false}, {10, false}, {9.99, true}};
+    PLVMiguBuyBalanceInfoCell cell(mode);
+    for (const auto& b : balances) {
+        cell.configCellWithBalance(b.balance, 10);
+        EXPECT_EQ(cell.balanceInfoLabel()->text(),
+                  PurchaseMoney::amountText(QString::asprintf("%.2f", b.balance), unit));
+        EXPECT_EQ(cell.isRechargeState(), b.isShort) << b.balance;
+        EXPECT_EQ(cell.balanceInfoLabel()->textColor(),
+                  mode->getColor(b.isShort ? "noBeanTipBorderBackgroundColor" : "cellRightLabelColor", 1));
+    }
+
+    auto item = std::make_shared<PLVBatchItemModel>();
+    item->index = 0;
+    item->chapterCount = 10;
+    item->curPrice = 1.5;
+    PLVMiguBatchSelectCell row(mode);
+    row.configureWithIndex(0, {item}, 0, false);
+    row.updateViewWithConfig();
+    EXPECT_EQ(row.priceLabel()->text(), PurchaseMoney::amountText("1.50", localized("StringPurchaseUnitBookBean")));
+    row.miguMode = true;
+    row.updateViewWithConfig();
+    EXPECT_EQ(row.priceLabel()->text(), PurchaseMoney::amountText("1.50", unit));
+    PLVMiguBatchSelectCell empty(mode);
+    empty.updateViewWithConfig();
+    EXPECT_TRUE(empty.priceLabel()->isHidden()) << "a row without an option keeps what the base drew";
 }
 
 TEST(PartnerBatchChooser, OffersTheSizesWhoseLinkAndLabelCameAndReportsTheSizeChosen) {
