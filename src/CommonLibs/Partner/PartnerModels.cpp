@@ -1,6 +1,5 @@
 #include "CommonLibs/Partner/PartnerModels.h"
 
-#include "CommonLibs/AppInfo/PLVAppInfoManager.h"
 #include "CommonLibs/Utilities/Json.h"
 #include "CommonLibs/Utilities/Text.h"
 #include "Platform/System/Clock.h"
@@ -107,9 +106,11 @@ std::optional<PLVMiguVerifyCodeModel> PLVMiguVerifyCodeModel::fromQuestionPage(c
     return model;
 }
 
-std::optional<PLVMiguBookStatusDataModel> PLVMiguBookStatusDataModel::fromReply(const QJsonObject& reply) {
-    if (!hasPartnerTextShape(reply, {u"remainChapterNum"_s}, {u"status"_s, u"nextChapterId"_s}))
-        return std::nullopt;
+bool PLVMiguBookStatusDataModel::isWellFormed(const QJsonObject& reply) {
+    return hasPartnerTextShape(reply, {u"remainChapterNum"_s}, {u"status"_s, u"nextChapterId"_s});
+}
+
+PLVMiguBookStatusDataModel PLVMiguBookStatusDataModel::fromReply(const QJsonObject& reply) {
     PLVMiguBookStatusDataModel model;
     QString remain = text(reply, "remainChapterNum"_L1);
     remain.remove(u',');
@@ -246,8 +247,7 @@ bool recheck(const PLVBookModel& book) {
 }
 
 bool canRead(const PLVBookModel& book) {
-    return PLVAppInfoManager::sharedInstance().enableMiguBook() && !book.bookOpts.testFlag(BookOption::Hidden) &&
-           book.bookOpts.testFlag(BookOption::Readable);
+    return book.isMiguBook() && book.canRead();
 }
 
 } // namespace MiguBook
