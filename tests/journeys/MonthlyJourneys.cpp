@@ -19,6 +19,7 @@
 #include "Platform/Ui/Label.h"
 #include "Platform/Ui/NavigationController.h"
 #include "Platform/Ui/Pictures.h"
+#include "Platform/Ui/Screen.h"
 #include "Platform/Ui/Switch.h"
 #include "Platform/Ui/TextField.h"
 #include "Reader/Pages/EKOReadPageNormalViewController.h"
@@ -794,7 +795,11 @@ TEST(MonthlyJourney, TheCouponRowChoosesTheCouponThatTheBuyUses) {
     EXPECT_TRUE(ui::isShown(localized("StringPurchaseNotUsingCoupon")));
     EXPECT_FALSE(ui::isShown(localized("StringPurchaseNoCouponToBeUsed")));
     ui::screenshot("monthly-panel-no-coupon-chosen");
-    ASSERT_TRUE(ui::tap("monthly.coupon"));
+    // The row's arrow is a button of its own, and its tap brings the chooser as the row's does.
+    View* arrow = ui::find("purchase.couponArrow", ui::find("monthly.coupon"));
+    ASSERT_TRUE(arrow);
+    EXPECT_EQ(Screen::sharedInstance().hitTest(arrow->screenFrame().center()), arrow);
+    ASSERT_TRUE(ui::tap(arrow));
     ASSERT_TRUE(waitFor([] { return ui::isShown("coupon.row1"); }));
     ASSERT_TRUE(ui::tap("coupon.row1"));
     ASSERT_TRUE(waitFor([] { return ui::isShown("monthly.panel"); }));
@@ -972,17 +977,21 @@ TEST(MonthlyJourney, OverTheReaderTheMembershipAndTheChaptersPurchaseGiveWayToEa
     const ChapterItemPtr chapter = reading::hub().readingChapter;
     // What the page's buttons ask of the reader.
     EKOReadPageViewControllerDataSourceDelegate& page = reading::reader();
+    // From the chapter's purchase on, the clock moves by these steps alone, so that the half second in which a second
+    // flow is held off still runs when the membership is asked for, however slow the machine: the coupons that the
+    // panel asks the server for come in while the clock stands still. The panels need less than that to come and go.
     page.purchaseFromChapter(chapter, nullptr, BatchIndex::kSingleChapter);
-    ASSERT_TRUE(waitFor([] { return ui::isShown("purchase.panel"); }));
-    ui::settle();
+    settle();
+    step(500ms - kFrameInterval);
+    EXPECT_TRUE(ui::isShown("purchase.panel"));
     EXPECT_FALSE(coverFlowOver<NVKRootViewController>(app));
     EXPECT_FALSE(ui::isShown("monthly.panel"));
 
-    // At once after, the membership is not opened; a moment later it is, and the chapter's panel leaves first.
+    // Up to the last moment of that half second the membership is not opened, nor later for that tap; a moment after,
+    // it is, and the chapter's panel leaves first.
     page.purchaseMonthly(chapter, nullptr);
     step(200ms);
     EXPECT_FALSE(coverFlowOver<NVKRootViewController>(app));
-    step(1s);
     page.purchaseMonthly(chapter, nullptr);
     ASSERT_TRUE(waitFor([] { return ui::isShown("monthly.chooser"); }));
     ui::settle();
@@ -1012,17 +1021,15 @@ TEST(MonthlyJourney, TheReaderUnlocksOnlyWhatThePurchasesAnswerTakesIn) {
     EXPECT_TRUE(reading::reader().currentReadPageViewController()->purchase().purchaseView());
 }
 
-// Bought in the reader for a book that the membership leaves out: the reader's hint names the book, and its first
-// button leads to the member books.
+// Bought in the reader for a book that the offer counted in and the purchase's answer leaves out: the reader's hint
+// names the book, and its first button leads to the member books.
 TEST(MonthlyJourney, TheReadersHintAboutABookLeftOutLeadsToTheMemberBooks) {
     App app;
     readIncludedBook(app);
     ASSERT_FALSE(testing::Test::HasFatalFailure());
-    app.server.site()->library().find(kIncluded)->isMonthly = false;
     ASSERT_TRUE(openMonthlyPanelInReader());
+    app.server.site()->library().find(kIncluded)->isMonthly = false;
     ASSERT_TRUE(ui::tap("purchase.buy"));
-    ASSERT_TRUE(app.shows("StringMonthlyBuyContinueOpen"));
-    ASSERT_TRUE(ui::tap(localized("StringMonthlyBuyContinueOpen")));
     ASSERT_TRUE(app.shows("StringMonthlyGotoMonthlyArea"));
     EXPECT_EQ(app.server.count(kBuy), 1);
     EXPECT_TRUE(ui::isShown(localized("StringMonthlyPaySuccess")));

@@ -756,7 +756,8 @@ TEST(PurchasePanelJourney, APurchaseWithoutATapChecksTheOfferAndTheBalanceFirst)
     setBalance(app, 10);
     app.server.hold(kBuy);
     const auto first = attempt(panel->buyModel);
-    ASSERT_EVENTUALLY(app.server.count(kBuy) == 1);
+    // The waiting toast lasts two seconds from the attempt: the clock waits for the purchase to reach the server.
+    ASSERT_TRUE(waitWithoutTime([&] { return app.server.count(kBuy) == 1; }));
     EXPECT_EQ(panel->bottomView()->buyButton()->btnState(), ButtonState::Wait);
     step(300ms);
     EXPECT_TRUE(ui::isShown(localized("StringThirdPartyPay_AutoBuying")));
@@ -985,7 +986,13 @@ TEST(PurchasePanelJourney, TheCouponChooserListsTheReadersCouponsAndTheChoiceSet
     // Bought with the coupon of 2.5: the server takes 7.5 beans and the coupon. Leaving the chooser by its back button
     // keeps the choice and records it with the coupon's id.
     ASSERT_TRUE(chooseCoupon("coupon.row1"));
-    ASSERT_TRUE(openCouponChooser());
+    // The row's arrow is a button of its own, and its tap opens the chooser as the row's does.
+    View* arrow = ui::find("purchase.couponArrow");
+    ASSERT_TRUE(arrow);
+    EXPECT_EQ(Screen::sharedInstance().hitTest(arrow->screenFrame().center()), arrow);
+    ASSERT_TRUE(ui::tap(arrow));
+    ASSERT_TRUE(ui::waitForView("coupon.panel"));
+    ui::settle();
     ASSERT_TRUE(ui::tap("panelBack"));
     ASSERT_TRUE(ui::waitForView("purchase.panel"));
     ui::settle();

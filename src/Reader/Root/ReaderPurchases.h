@@ -68,7 +68,9 @@ private:
     // The chapter turned out free, or covered by a membership: it shows in full.
     void showFree();
     void doNoticeMontylyUserExpireAfterDelay(Duration delay, bool cannotAutoBuy);
-    void monthlyBought(const MonthlyItemPtr& item, bool included);
+    // `offered`: the offer named the book as one of the membership; `included`: the server's reply to the purchase
+    // says so; `paidAtStore`: paid with money at the store, where the trial days are the news.
+    void monthlyBought(const MonthlyItemPtr& item, bool offered, bool included, bool paidAtStore);
 
     // Which purchase was open when the user changed, to be opened again for the new user.
     PageCreateOption purchaseInProgress() const;

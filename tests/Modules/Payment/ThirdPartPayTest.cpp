@@ -4,6 +4,7 @@
 #include "Modules/Payment/PLVThirdPartPay.h"
 #include "Modules/Payment/PayCodes.h"
 #include "Platform/System/LifeCycle.h"
+#include "Platform/System/Queues.h"
 #include "support/AppHarness.h"
 #include "support/AppPayments.h"
 
@@ -187,9 +188,10 @@ TEST(ThirdPartPay, LateBeansAreSeenAndABalanceThatNeverAnswersEndsAtTheDeadline)
         ASSERT_EVENTUALLY(heard.results.size() == 1);
         step(PLVThirdPartPay::kCheckTimeout - 3s);
         app.server.release(kBalance);
-        // The clock moves only while the replies have real time to come.
-        stepAlongRealTime(10s, 100ms, 10ms, [&] { return heard.ended(); });
-        ASSERT_TRUE(heard.ended());
+        // The answer comes in before the deadline, however long it takes to travel.
+        ASSERT_TRUE(waitWithoutTime([] { return Activity::isIdle(); }));
+        step(5s);
+        ASSERT_EVENTUALLY(heard.ended());
         EXPECT_EQ(heard.results, (QList<Result>{Result::AppPaid, Result::BeansArrived}));
     }
 
