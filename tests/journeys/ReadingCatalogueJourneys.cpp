@@ -10,6 +10,7 @@
 #include "Reader/Catalog/PLVCatalogViewController.h"
 #include "Reader/Core/BookTypesetter.h"
 #include "Reader/Pages/EKOReadPageNormalViewController.h"
+#include "Reader/Root/ChapterNavigator.h"
 #include "Shared/Navigator.h"
 #include "support/AppPages.h"
 #include "support/AppReader.h"
@@ -109,6 +110,40 @@ TEST(ReadingCatalogue, ABookFileOfThousandsOfChaptersOpensBeforeTheyAreAllCounte
     EXPECT_EQ(hub().getCatalogItemCount(), kChapters);
     EXPECT_EQ(hub().readingBook->chapterCount, kChapters);
     ui::screenshot("reader-catalog-counted");
+}
+
+// The top shadow shows while the list is away from its top; a double tap beside the list takes it to the top, and from
+// there back to the chapter being read.
+TEST(ReadingCatalogue, ADoubleTapSwitchesTheListBetweenItsTopAndTheChapterBeingRead) {
+    App app;
+    app.launch();
+    app.openBook(app.importBook("长河.txt", sampleNovel(60, 2)));
+    waitForPage();
+    if (ui::isShown("reader.guide"))
+        ui::tap("reader.guide");
+    ui::settle();
+    reader().chapterNavigator().catalogSelected(40);
+    ASSERT_EVENTUALLY(pageText().startsWith("第41章"));
+
+    openCatalog();
+    auto* list = ui::find<ListView>("catalog.list");
+    const View* topShadow = ui::find("catalog.topShadow");
+    ASSERT_TRUE(list && topShadow);
+    step(1s);
+    EXPECT_TRUE(list->cellAt({0, 40}));
+    EXPECT_EQ(topShadow->alpha(), 1);
+
+    ui::doubleTapAt({200, 10});
+    step(1s);
+    EXPECT_LE(list->contentOffset().y(), 8);
+    EXPECT_EQ(topShadow->alpha(), 0);
+
+    ui::doubleTapAt({200, 10});
+    step(1s);
+    EXPECT_TRUE(list->cellAt({0, 40}));
+    EXPECT_FALSE(list->cellAt({0, 0}));
+    EXPECT_EQ(topShadow->alpha(), 1);
+    ui::screenshot("reader-catalog-current");
 }
 
 TEST(ReadingCatalogue, TheWholeBookIsDownloadedFromThePanelAndReadsOffline) {
