@@ -4,6 +4,7 @@
 #include "Platform/System/UserDefaults.h"
 #include "Platform/Ui/ImageView.h"
 #include "Platform/Ui/Screen.h"
+#include "Reader/Controls/EKOImageView.h"
 #include "Reader/Controls/EKOLabel.h"
 #include "Reader/Controls/EKOSlider.h"
 #include "Reader/Controls/ZBDayNightSwitchButtonView.h"
@@ -145,6 +146,19 @@ TEST_F(ReaderTheme, TheSliderThumbHasAPicturePerStateThatFollowsTheTheme) {
     EXPECT_TRUE(thumb().isNull()) << "new track colours leave the thumb alone";
     theme.setThemeStyle(0);
     EXPECT_EQ(thumb(), pictureOf("rd_bottom_progress_thumb")) << "and back with the next change";
+}
+
+// Caps given to the view stay with every picture the theme gives it.
+TEST_F(ReaderTheme, AStretchedPictureKeepsItsCapsThroughAChangeOfTheme) {
+    EKOImageView view(theme, ObserveMode::Night, QRectF(0, 0, 200, 40));
+    view.updateImageName("rd_bottom_progress_thumb");
+    ASSERT_FALSE(isStretchable(view.image()));
+    view.setResizeEdgeInset({5, 5, 5, 5});
+    EXPECT_TRUE(isStretchable(view.image()));
+    const QImage day = view.image();
+    theme.setThemeStyle(EKOThemeManager::kNightStyle);
+    EXPECT_NE(view.image(), day);
+    EXPECT_TRUE(isStretchable(view.image()));
 }
 
 // Each change of style fades the new paper in beneath what lies on it; the last change wins, and nothing is left over.
