@@ -320,12 +320,27 @@ void ReaderPurchases::reload() {
         m_root.gotoChapter(hub().readingChapter);
 }
 
-void ReaderPurchases::showFree() {
+// The page that comes counts as one settled after a purchase: the place is kept and, while listening, reading goes on
+// from it.
+void ReaderPurchases::reloadAfterPurchase() {
+    if (!hub().readingChapter)
+        return;
+    m_root.gotoChapter(hub().readingChapter, {}, [root = QPointer(&m_root)](bool) {
+        if (!root || !root->isShowing())
+            return;
+        if (EKOReadPageNormalViewController* page = root->currentReadPageViewController())
+            static_cast<EKOReadPageViewControllerDataSourceDelegate&>(*root).pageViewControllerChangeFinished(
+                *page, false, PageChangeOperation::AfterPurchase);
+    });
+}
+
+void ReaderPurchases::showFree(bool reloading) {
     if (hub().readingChapter)
         hub().setChaptersReadable({hub().readingChapter->chapterID});
     updateBook();
     purchaseManager().hideAllViews();
-    reload();
+    if (reloading)
+        reload();
 }
 
 void ReaderPurchases::updateBook() {
@@ -345,10 +360,10 @@ void ReaderPurchases::buyChaptersWithResult(PLVBuyResult result, const QString&,
             if (!hub().readingChapter)
                 return;
             return hub().asynLoadChapterContent(hub().readingChapter->chapterID, this,
-                                                [this](const ChapterContent&) { reload(); });
+                                                [this](const ChapterContent&) { reloadAfterPurchase(); });
         }
         markBought(chapterIds);
-        return reload();
+        return reloadAfterPurchase();
     case PLVBuyResult::Failed:
         // A partner order whose answer was lost may have been sold all the same: its chapter, asked again, tells.
         // The panel stays for another try unless the chapter now comes whole.
@@ -357,7 +372,7 @@ void ReaderPurchases::buyChaptersWithResult(PLVBuyResult result, const QString&,
                 if (!m_root.isShowing() || !content.succeeded() || PartnerContent::mustStillBeBought(content.text))
                     return;
                 purchaseManager().hideAllViews();
-                reload();
+                reloadAfterPurchase();
             });
         return;
     case PLVBuyResult::NeedRecharge:
@@ -371,7 +386,8 @@ void ReaderPurchases::buyChaptersWithResult(PLVBuyResult result, const QString&,
         return manager.hideAllViews();
     case PLVBuyResult::LimitedFree:
     case PLVBuyResult::NotCharged:
-        return showFree();
+        showFree(false);
+        return reloadAfterPurchase();
     case PLVBuyResult::ChooseBatch:
         return manager.showBatchSelectView();
     case PLVBuyResult::ChooseCoupon:
@@ -383,7 +399,7 @@ void ReaderPurchases::buyChaptersWithResult(PLVBuyResult result, const QString&,
         return manager.tryUpdateBatchInfo();
     case PLVBuyResult::ReloadChapter:
         manager.hideAllViews();
-        return reload();
+        return reloadAfterPurchase();
     default:
         return;
     }
