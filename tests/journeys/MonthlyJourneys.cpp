@@ -1021,17 +1021,15 @@ TEST(MonthlyJourney, TheReaderUnlocksOnlyWhatThePurchasesAnswerTakesIn) {
     EXPECT_TRUE(reading::reader().currentReadPageViewController()->purchase().purchaseView());
 }
 
-// Bought in the reader for a book that the membership leaves out: the reader's hint names the book, and its first
-// button leads to the member books.
+// Bought in the reader for a book that the offer counted in and the purchase's answer leaves out: the reader's hint
+// names the book, and its first button leads to the member books.
 TEST(MonthlyJourney, TheReadersHintAboutABookLeftOutLeadsToTheMemberBooks) {
     App app;
     readIncludedBook(app);
     ASSERT_FALSE(testing::Test::HasFatalFailure());
-    app.server.site()->library().find(kIncluded)->isMonthly = false;
     ASSERT_TRUE(openMonthlyPanelInReader());
+    app.server.site()->library().find(kIncluded)->isMonthly = false;
     ASSERT_TRUE(ui::tap("purchase.buy"));
-    ASSERT_TRUE(app.shows("StringMonthlyBuyContinueOpen"));
-    ASSERT_TRUE(ui::tap(localized("StringMonthlyBuyContinueOpen")));
     ASSERT_TRUE(app.shows("StringMonthlyGotoMonthlyArea"));
     EXPECT_EQ(app.server.count(kBuy), 1);
     EXPECT_TRUE(ui::isShown(localized("StringMonthlyPaySuccess")));

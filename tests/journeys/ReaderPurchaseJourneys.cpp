@@ -498,6 +498,33 @@ TEST(ReaderPurchaseJourney, AnAutomaticPurchaseOfABookNowFreeForAWhileSaysSo) {
     EXPECT_EVENTUALLY(!hub().readingChapter->previewMode);
 }
 
+// A refreshed catalogue that no longer charges for the previewed chapter opens it in full; a book that buys by itself
+// has settled its chapter with its own purchase and is left as it is.
+class RefreshedCatalogue : public testing::TestWithParam<bool> {};
+
+TEST_P(RefreshedCatalogue, OpensAFreedPreviewInFullUnlessTheBookBuysByItself) {
+    const bool autoBuy = GetParam();
+    App app;
+    app.launch();
+    app.server.site()->payments().credit("9001", -1990);
+    const BookPtr book = app.addServerBook("300");
+    ASSERT_TRUE(PLVReaderSetManager::sharedInstance().setAutoBuy("300", autoBuy));
+    open(app, book);
+    jumpToChapter(kFirstPaidChapter);
+    settle();
+    ASSERT_TRUE(hub().readingChapter->previewMode);
+
+    // The catalogue fetched again says the chapter is the reader's now.
+    hub().setChaptersReadable({hub().readingChapter->chapterID});
+    currentPage()->checkChargedStatusAfterUpdate();
+    step(1s);
+    settle();
+    EXPECT_EQ(hub().readingChapter->previewMode, autoBuy);
+}
+
+INSTANTIATE_TEST_SUITE_P(AutoBuy, RefreshedCatalogue, testing::Bool(),
+                         [](const auto& info) { return info.param ? "On" : "Off"; });
+
 TEST(ReaderPurchaseJourney, ALoginCancelledDuringAnAutomaticPurchaseLeavesTheButtonsWorking) {
     App app;
     app.launch();

@@ -192,15 +192,7 @@ void EKOReadPageNormalViewController::createPageAgain() {
 }
 
 void EKOReadPageNormalViewController::checkChargedStatusAfterUpdate() {
-    const ChapterItemPtr chapter = getCurChapterItem();
-    if (!chapter || !chapter->previewMode || chapter != hub().readingChapter || hub().isMiguBook())
-        return;
-
-    const ChapterItemPtr refreshed = hub().chapterByID(chapter->chapterID);
-    if (refreshed && !refreshed->shouldUserPay) {
-        chapter->shouldUserPay = false;
-        createPageAgain();
-    }
+    m_purchase->checkChargedStatusAfterUpdate();
 }
 
 void EKOReadPageNormalViewController::setLineSentences(const QList<PageSentence>& sentences) {

@@ -38,6 +38,9 @@ public:
     // Runs the step that a purchase left for when the page is on screen: the membership, the batch suggestion or the
     // panel.
     void autoCallBatchBuyAlertOrPurchaseView(bool force);
+    // After the book and its catalogue were fetched again: a preview whose chapter need not be bought any more opens
+    // in full; otherwise the membership button learns whether the membership still takes the book in.
+    void checkChargedStatusAfterUpdate();
     // Shows the page's chapter in full. False without a chapter.
     bool reloadChapterShouldNotCharge();
     void onThemeChange();

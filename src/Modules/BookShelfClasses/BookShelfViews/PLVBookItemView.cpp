@@ -59,6 +59,7 @@ void PLVBookItemView::addGridLabels() {
 }
 
 void PLVBookItemView::addRecentLabels() {
+    setBackgroundColor(Qt::black); // shown where the cover was while it flies
     m_cover->setShadow({.color = withAlpha(Qt::black, 0.2), .radius = 5});
 
     const double x = std::floor(width() + contentsScale() * 20);
