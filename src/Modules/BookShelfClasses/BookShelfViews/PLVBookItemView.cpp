@@ -76,7 +76,7 @@ void PLVBookItemView::addRecommendTag() {
     const QColor grey = themeColor("CommonTitleTextColor2");
     auto* tag = add<Label>(QRectF(), localized("StringBookShelfRecommend"), appFont(9), grey, Qt::AlignCenter);
     tag->sizeToFit();
-    tag->setSize({tag->width() + kPadding, 9 + kPadding});
+    tag->setSize(tag->size() + QSizeF(kPadding, kPadding));
     tag->setCenterY(m_titleLabel->center().y());
     tag->setBorder(1, grey);
     tag->setCornerRadius(3);
