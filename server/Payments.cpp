@@ -1,4 +1,6 @@
 #include "server/Payments.h"
+
+#include "CommonLibs/Utilities/Json.h"
 #include "server/Billing.h"
 #include "server/SignIn.h"
 
@@ -18,6 +20,8 @@ const QString kCredited = "creditedReceipts";
 const QString kOutsideOrders = "outsideOrders";
 // The store's own secret: the app never sees it, so it cannot make a receipt up.
 const QByteArray kStoreSecret = "local store receipts 7f41c2d9";
+// What the payment server shares with WeChat Pay and Tolvex alone.
+const QByteArray kPaymentServicesSecret = "local payment services 52b9e0a6";
 
 } // namespace
 
@@ -86,6 +90,23 @@ QString Payments::createOutsideOrder(const QString& userId, const QString& itemI
                  {"state", "open"},
                  {"reads", 0}});
     return id;
+}
+
+QString Payments::outsideOrderSeal(const QString& orderText) const {
+    return QString::fromLatin1(
+        QMessageAuthenticationCode::hash(orderText.toUtf8(), kPaymentServicesSecret, QCryptographicHash::Sha256)
+            .toHex());
+}
+
+QString Payments::payRequestText(const QJsonObject& payRequest) {
+    QStringList pairs;
+    for (const char* key : {"nonceStr", "package", "partnerId", "prepayId", "timestamp"})
+        pairs.append(QString(key) + "=" + jsonText(payRequest.value(key)));
+    return pairs.join('&');
+}
+
+bool Payments::hasOutsideOrderSeal(const QString& orderText, const QString& seal) const {
+    return !seal.isEmpty() && seal == outsideOrderSeal(orderText);
 }
 
 QJsonObject Payments::outsideOrder(const QString& orderId) {

@@ -45,6 +45,14 @@ public:
     // `itemId` is the price in yuan; `channel` "wechat" or "tolvex" names the payment service on the reader's bill.
     QString createOutsideOrder(const QString& userId, const QString& itemId, qint64 hundredths,
                                const QString& channel = "wechat");
+    // The payment services' seal over an order as the payment server hands it on (a WeChat pay request's fields as
+    // "a=1&b=2", Tolvex's order text): shared by the server and the services, never by the app, so that a payment app
+    // takes only the orders that the server made.
+    QString outsideOrderSeal(const QString& orderText) const;
+    // The fields of a WeChat pay request that its seal covers, as "nonceStr=...&package=...&partnerId=...&prepayId=...
+    // &timestamp=...".
+    static QString payRequestText(const QJsonObject& payRequest);
+    bool hasOutsideOrderSeal(const QString& orderText, const QString& seal) const;
     // False for an order that does not exist. A second report of the same order changes nothing.
     bool reportOutsidePayment(const QString& orderId);
     // The order with its "userId", "hundredths" and "state" (open, paid or credited); empty when there is none.

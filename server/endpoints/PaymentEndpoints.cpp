@@ -197,16 +197,27 @@ Response outsideOrder(Site& site, const Request& request, const QString& listKey
     const qint64 hundredths = std::llround(product->toObject()["price"].toDouble() * static_cast<double>(rate));
     const QString order =
         site.payments().createOutsideOrder(userId, item, hundredths, listKey == "wxList" ? "wechat" : "tolvex");
-    if (listKey == "wxList")
-        return status(site, 200,
-                      {{"orderId", order},
-                       {"payInfo", QJsonObject{{"partnerId", "1900000109"},
-                                               {"prepayId", order},
-                                               {"package", "Sign=WXPay"},
-                                               {"nonceStr", order.left(16)},
-                                               {"timestamp", QString::number(request.receivedAt)},
-                                               {"sign", md5Hex(order + site.protocol().key("signOperations"))}}}});
-    return status(site, 200, {{"orderId", order}, {"payInfo", QString("order=%1&amount=%2").arg(order, item)}});
+    if (listKey == "wxList") {
+        QJsonObject payRequest{{"partnerId", "1900000109"},
+                               {"prepayId", order},
+                               {"package", "Sign=WXPay"},
+                               {"nonceStr", order.left(16)},
+                               {"timestamp", QString::number(request.receivedAt)}};
+        payRequest["sign"] = site.payments().outsideOrderSeal(Payments::payRequestText(payRequest));
+        return status(site, 200, {{"orderId", order}, {"payInfo", payRequest}});
+    }
+    const QString orderText = QString("order=%1&amount=%2").arg(order, item);
+    return status(
+        site, 200,
+        {{"orderId", order}, {"payInfo", orderText + "&sign=" + site.payments().outsideOrderSeal(orderText)}});
+}
+
+// A Tolvex order text whose seal holds, without the seal; none otherwise.
+std::optional<QString> sealedTolvexOrder(Site& site, const QString& text) {
+    const qsizetype at = text.lastIndexOf("&sign=");
+    if (at <= 0 || !site.payments().hasOutsideOrderSeal(text.left(at), text.mid(at + 6)))
+        return std::nullopt;
+    return text.left(at);
 }
 
 // What the stand-ins of the payment programs report: the order that the reader paid, for beans or for the partner
@@ -214,11 +225,22 @@ Response outsideOrder(Site& site, const Request& request, const QString& listKey
 Response outsidePayment(Site& site, const Request& request, const QString& orderKey) {
     const QJsonObject report = QJsonDocument::fromJson(request.body).object();
     QString order = report.value(orderKey).toString();
+    const QString orderText = order;
     if (orderKey == "order")
         order = QUrlQuery(order).queryItemValue("order");
     if (site.partner().payHandOff(order)) {
         site.announce(QString("Partner platform recharge paid for order %1").arg(order));
         return Response::json({{"ok", true}});
+    }
+    // The payment app takes an order of the payment server only with the server's seal, as the real ones do: one
+    // that the app made up, or changed, is refused before any money moves.
+    const bool sealed = orderKey == "order" ? sealedTolvexOrder(site, orderText).has_value()
+                                            : site.payments().hasOutsideOrderSeal(Payments::payRequestText(report),
+                                                                                  jsonText(report.value("sign")));
+    if (!sealed) {
+        site.announce(
+            QString("Outside payment refused for order %1: the order does not carry the server's seal").arg(order));
+        return Response::error(403);
     }
     const QString before = site.payments().outsideOrder(order)["state"].toString();
     if (order.isEmpty() || !site.payments().reportOutsidePayment(order))

@@ -1,6 +1,9 @@
+#include "CommonLibs/Settings/PLVAppSettings.h"
+#include "CommonLibs/Utilities/Text.h"
 #include "Content/ContentFixture.h"
 #include "Content/Download/PLVDownloadManager.h"
 #include "Content/Download/PLVNovelOfflineManager.h"
+#include "Content/Download/PLVNovelOfflineRequest.h"
 #include "Platform/System/Device.h"
 #include "Platform/System/Resources.h"
 #include "server/ZipWriter.h"
@@ -193,6 +196,23 @@ TEST_F(Packages, NothingIsQueuedWithoutAnAddressRoomOrABookId) {
     EXPECT_EQ(answer, false);
     EXPECT_EQ(downloads.totalCount(), 0);
     EXPECT_EQ(shelve("100")->getOfflineStatus(), OfflineStatus::None);
+}
+
+TEST_F(Packages, AChapterRangeRidesAlongOutsideTheSignature) {
+    using Type = PLVNovelOfflineRequest::Type;
+    const PLVNovelOfflineRequest plain;
+    EXPECT_EQ(plain.type(), Type::Preview);
+    EXPECT_TRUE(plain.bookID().isEmpty());
+
+    PLVNovelOfflineRequest request("100", Type::WholeBook);
+    EXPECT_FALSE(request.requestArgument().contains("startCid"));
+    request.setBatchDownloadChaptersFrom(1001, 1005);
+    const RequestParams params = request.requestArgument();
+    EXPECT_EQ(params.value("type"), "4");
+    EXPECT_EQ(params.value("startCid"), "1001");
+    EXPECT_EQ(params.value("endCid"), "1005");
+    EXPECT_EQ(params.value("sign"), md5HexString(params.value("bookId") + params.value("timestamp") + "4" +
+                                                 params.value("user_id") + appConfig("signOfflinePackage")));
 }
 
 TEST_F(Packages, OtherDownloadsAreNotUnpacked) {

@@ -1,5 +1,8 @@
+#include "Platform/System/Clock.h"
 #include "Platform/System/Device.h"
+#include "Platform/System/LifeCycle.h"
 #include "Platform/System/Resources.h"
+#include "Platform/System/SystemEvents.h"
 #include "Reader/Controls/EKOPureColorView.h"
 #include "Reader/Core/ChapterText.h"
 #include "Reader/Pages/EKOReadPageNormalViewController.h"
@@ -53,14 +56,22 @@ TEST(PageProgress, IsShownInTenthsAndReachesTheEndOnlyOnTheLastPage) {
     }
 }
 
+// The locale decides between 12 and 24 hours; in 12 hours the first preferred language places the AM/PM mark.
 TEST(PageFooter, WritesTheTimeAsTheLocaleDoes) {
-    const auto text = [](const char* locale) {
-        return EKOTimeAndBatteryManager::generateTimeString(QTime(21, 5), QLocale(locale));
+    const struct {
+        QTime time;
+        const char* locale;
+        const char* language;
+        const char* text;
+    } cases[] = {
+        {{21, 5}, "de_DE", "de", "21:05"},       {{9, 5}, "de_DE", "zh-CN", "9:05"},
+        {{21, 5}, "en_US", "en-US", "9:05 PM"},  {{21, 5}, "en_US", "zh-Hans-CN", "PM9:05"},
+        {{9, 5}, "en_US", "ja", "AM9:05"},       {{21, 5}, "en_US", "ko-KR", "PM 9:05"},
+        {{21, 5}, "zh_TW", "zh-TW", "下午9:05"}, {{21, 5}, "ko_KR", "en", "9:05 오후"},
     };
-    EXPECT_EQ(text("de_DE"), "21:05");
-    EXPECT_EQ(text("en_US"), "9:05 PM");
-    EXPECT_EQ(text("zh_TW"), "下午9:05");
-    EXPECT_EQ(text("ko_KR"), "오후 9:05");
+    for (const auto& [time, locale, language, text] : cases)
+        EXPECT_EQ(EKOTimeAndBatteryManager::generateTimeString(time, QLocale(locale), language), text)
+            << locale << ' ' << language;
 }
 
 TEST(PageFooter, FillsTheBatteryToItsCharge) {
@@ -72,6 +83,67 @@ TEST(PageFooter, FillsTheBatteryToItsCharge) {
     EXPECT_TRUE(isFilledAt(50, 7));
     EXPECT_FALSE(isFilledAt(50, 9));
     EXPECT_TRUE(isFilledAt(100, 14));
+
+    for (const auto& [level, percent] : {std::pair<std::optional<double>, quint64>{0.5, 50},
+                                         {0.999, 99},
+                                         {0, 0},
+                                         {1, 100},
+                                         {-1, 100},
+                                         {1.2, 100},
+                                         {std::nullopt, 100}})
+        EXPECT_EQ(EKOTimeAndBatteryManager::batteryLevelPercent(level), percent) << level.value_or(-9);
+}
+
+// The clock text is made again only when the minute moves on, or at once when the app comes back to the
+// foreground; the pages are told every ten seconds either way.
+TEST(PageFooter, MakesTheClockTextAgainOnlyWhenTheMinuteMoves) {
+    Clock::freeze();
+    Clock::setNow(QDateTime(QDate(2026, 3, 1), QTime(21, 5)));
+    QLocale::setDefault(QLocale("de_DE"));
+    EKOTimeAndBatteryManager& manager = EKOTimeAndBatteryManager::sharedInstance();
+    int updates = 0;
+    QObject observer;
+    kTimeAndBatteryShouldUpdate.observe(&observer, [&updates] { ++updates; });
+
+    Clock::advance(10s);
+    EXPECT_EQ(manager.getTimeString(), "21:05");
+    QLocale::setDefault(QLocale("en_US"));
+    Clock::advance(40s);
+    EXPECT_EQ(manager.getTimeString(), "21:05");
+    EXPECT_EQ(updates, 5);
+    Clock::advance(10s);
+    EXPECT_EQ(manager.getTimeString(), "9:06 PM");
+
+    QLocale::setDefault(QLocale("de_DE"));
+    LifeCycle::kWillEnterForeground.post();
+    EXPECT_EQ(manager.getTimeString(), "21:06");
+    EXPECT_EQ(updates, 7);
+    QLocale::setDefault(QLocale("en_US"));
+    SystemEvents::kSignificantTimeChange.post();
+    EXPECT_EQ(manager.getTimeString(), "9:06 PM");
+}
+
+// The symbol keeps its colour until a page forces a new one after a change of theme, or the app comes back.
+TEST(PageFooter, DrawsTheBatteryWhiteOnDarkPagesWhenAskedAgain) {
+    EKOThemeManager theme{resourcePath("readerSkin")};
+    EKOThemeManager::updateCurrentThemeManager(&theme);
+    theme.setThemeStyle(0);
+    EKOTimeAndBatteryManager& manager = EKOTimeAndBatteryManager::sharedInstance();
+    const auto outline = [](const QImage& image) { return image.pixelColor(QPoint(1, 9)); };
+    const QColor black = outline(manager.getBatteryImage());
+    EXPECT_LT(black.lightness(), 10);
+
+    for (const int style : {7, 9, 10, 4}) {
+        theme.setThemeStyle(style);
+        EXPECT_EQ(outline(manager.getBatteryImage()), black) << style;
+        EXPECT_GT(outline(manager.getBatteryImage(true)).lightness(), 245) << style;
+        theme.setThemeStyle(0);
+        manager.getBatteryImage(true);
+    }
+    theme.setThemeStyle(9);
+    LifeCycle::kWillEnterForeground.post();
+    EXPECT_GT(outline(manager.getBatteryImage()).lightness(), 245);
+    EKOThemeManager::updateCurrentThemeManager(nullptr);
 }
 
 TEST(SentenceMarks, PicksTheLastSentenceThatBeginsBeforeThePoint) {

@@ -1,11 +1,16 @@
+#include "CommonLibs/Settings/PLVAppSettings.h"
 #include "Platform/System/Queues.h"
 #include "Platform/System/Resources.h"
 #include "Platform/System/UserDefaults.h"
 #include "Platform/Ui/ImageView.h"
+#include "Platform/Ui/Screen.h"
+#include "Reader/Controls/EKOImageView.h"
 #include "Reader/Controls/EKOLabel.h"
 #include "Reader/Controls/EKOSlider.h"
 #include "Reader/Controls/ZBDayNightSwitchButtonView.h"
+#include "Reader/Controls/ZBTilingPatternView.h"
 #include "Reader/Panels/NVKGoToStoreViewController.h"
+#include "Reader/Settings/NVKSettingPanelViewController.h"
 #include "support/TestSupport.h"
 #include "support/UiDriver.h"
 
@@ -137,8 +142,75 @@ TEST_F(ReaderTheme, TheSliderThumbHasAPicturePerStateThatFollowsTheTheme) {
 
     slider->setThumbImageName({});
     EXPECT_TRUE(thumb().isNull()) << "taken away at once";
+    slider->setTrackColorNames("ReadProgressMin", "ReadProgressMax");
+    EXPECT_TRUE(thumb().isNull()) << "new track colours leave the thumb alone";
     theme.setThemeStyle(0);
     EXPECT_EQ(thumb(), pictureOf("rd_bottom_progress_thumb")) << "and back with the next change";
+}
+
+// Caps given to the view stay with every picture the theme gives it.
+TEST_F(ReaderTheme, AStretchedPictureKeepsItsCapsThroughAChangeOfTheme) {
+    EKOImageView view(theme, ObserveMode::Night, QRectF(0, 0, 200, 40));
+    view.updateImageName("rd_bottom_progress_thumb");
+    ASSERT_FALSE(isStretchable(view.image()));
+    view.setResizeEdgeInset({5, 5, 5, 5});
+    EXPECT_TRUE(isStretchable(view.image()));
+    const QImage day = view.image();
+    theme.setThemeStyle(EKOThemeManager::kNightStyle);
+    EXPECT_NE(view.image(), day);
+    EXPECT_TRUE(isStretchable(view.image()));
+}
+
+// Each change of style fades the new paper in beneath what lies on it; the last change wins, and nothing is left over.
+TEST_F(ReaderTheme, ThePaperFadesInUnderThePageAndEndsOnTheLatestStyle) {
+    auto* paper = ui::mainWindow()->add<ZBTilingPatternView>(theme, screenBounds());
+    auto* page = paper->add<View>(QRectF(0, 0, 10, 10));
+    const auto paperColor = [] {
+        const QImage screen = Screen::sharedInstance().grab();
+        return screen.pixelColor(screen.width() / 2, screen.height() * 3 / 4);
+    };
+
+    theme.setThemeStyle(2);
+    test::step(100ms);
+    ASSERT_EQ(paper->subviews().size(), 2);
+    EXPECT_EQ(paper->subviews().last(), page) << "the page stays on top while its paper fades";
+    theme.setThemeStyle(3);
+    test::step(100ms);
+    EXPECT_EQ(paper->subviews().size(), 3);
+
+    ui::settle();
+    EXPECT_EQ(paper->subviews(), QList<View*>({page}));
+    const QColor shown = paperColor();
+    const QColor wanted = theme.readPageBackgroundColor();
+    EXPECT_LE(std::abs(shown.red() - wanted.red()) + std::abs(shown.green() - wanted.green()) +
+                  std::abs(shown.blue() - wanted.blue()),
+              6)
+        << shown.name().toStdString() << " " << wanted.name().toStdString();
+    EXPECT_EQ(Screen::sharedInstance().hitTest({100, 300}), ui::mainWindow()) << "taps fall through the paper";
+}
+
+// Only a stored text that names a level is shown; another one becomes the smallest size, anything else the default.
+TEST_F(ReaderTheme, TheSettingsPanelShowsTheStoredSizeOrPutsItRight) {
+    struct Case {
+        QVariant stored;
+        QString shown;
+        QVariant storedAfter;
+    };
+    const QList<Case> cases{
+        {{}, "18", {}}, {"17", "12", "12"}, {"30", "30", "30"}, {"20pt", "20", "20pt"}, {20, "18", 20}, {"", "18", ""},
+    };
+    PLVAppSettings& settings = PLVAppSettings::sharedInstance();
+    for (const Case& c : cases) {
+        settings.deleteAppSettingWithKey("readerfontsize");
+        if (c.stored.isValid())
+            settings.saveAppSettingWithKey("readerfontsize", c.stored);
+        NVKSettingPanelViewController panel(theme, {});
+        const auto* size = static_cast<const Label*>(ui::find("settings.size", panel.sheet()));
+        ASSERT_TRUE(size);
+        EXPECT_EQ(size->text(), c.shown) << c.stored.toString().toStdString();
+        EXPECT_EQ(settings.readAppSettingsValueWithKey("readerfontsize"), c.storedAfter)
+            << c.stored.toString().toStdString();
+    }
 }
 
 } // namespace

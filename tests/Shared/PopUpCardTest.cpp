@@ -137,12 +137,14 @@ TEST(PopUpCard, ACardDroppedDuringItsFallGoesWithIt) {
 
 TEST(StarSparkle, ScattersItsStarsFromTheRectanglesCorner) {
     View host({0, 0, 400, 600});
-    StartViewController::addStarAndShow(&host, {0, 0, 0, 0});
-    StartViewController::addStarAndShow(nullptr, {0, 0, 10, 10});
+    const StartViewController sparkle;
+    sparkle.addStarAndShow(&host, {0, 0, 0, 0});
+    sparkle.addStarAndShow(nullptr, {0, 0, 10, 10});
     EXPECT_TRUE(host.subviews().isEmpty());
 
-    StartViewController::addStarAndShow(&host, {100, 200, 1, 1});
+    sparkle.addStarAndShow(&host, {100, 200, 1, 1});
     ASSERT_EQ(host.subviews().size(), StartViewController::kStarCount);
+    EXPECT_FALSE(sparkle.isViewLoaded()) << "its own view is never needed";
     EXPECT_EQ(host.subviews().first()->origin(), QPointF(124, 170));
     EXPECT_EQ(host.subviews().last()->origin(), QPointF(80, 450));
     // Unseen until they twinkle.

@@ -1,3 +1,4 @@
+#include "CommonLibs/User/PLVUserManager.h"
 #include "Handlers/BeanCouponsDeliverManager/PLVBeanCouponsDeliverManager.h"
 #include "Handlers/OperationManager/PLVHighOpinionManager.h"
 #include "Modules/WebPage/PLVPublicBookBasedWebViewController.h"
@@ -78,6 +79,31 @@ TEST(CouponJourneys, TheLaunchCardGrabsTheShelfBatchesAndOpensTheLastBatchsPage)
     EXPECT_EVENTUALLY(!cardIsShown());
     // The coupons are in the account now.
     EXPECT_EQ(server::Coupons(app.server.site()->store()).usable("9001", Clock::secondsSinceEpoch()).size(), 2);
+}
+
+// "No, thanks" while the grab is on its way puts the card away; the claim still goes through, and with no card left
+// to show it a toast tells how many beans came into the account.
+TEST(CouponJourneys, ACardPutAwayDuringTheGrabStillSaysWhatWasClaimed) {
+    App app;
+    deliver(app.server, {grabEntry({batch(101, 30)}, {})});
+    app.launch();
+    ASSERT_EVENTUALLY(cardIsShown());
+    step(1s);
+    ui::settle();
+    app.server.hold("/iosapi/ticket/getticket");
+    ASSERT_TRUE(ui::tap("popup.grab"));
+    ASSERT_EVENTUALLY(app.server.count("/iosapi/ticket/getticket") == 1);
+    ASSERT_TRUE(ui::tap("popup.cancel"));
+    EXPECT_EVENTUALLY(!cardIsShown());
+    EXPECT_EQ(app.analyticsEvents(130002).size(), 1);
+
+    app.server.release("/iosapi/ticket/getticket");
+    const QString told = localized("StringToastCongratulate") + "30" + localized("StringToastCouponIsInAccount");
+    EXPECT_EVENTUALLY(ui::isShown(told)) << ui::visibleTexts().join(" | ").toStdString();
+    EXPECT_EQ(app.analyticsEvents(130003).size(), 1);
+    EXPECT_EQ(server::Coupons(app.server.site()->store()).usable("9001", Clock::secondsSinceEpoch()).size(), 1);
+    step(2500ms);
+    EXPECT_FALSE(ui::isShown(told)) << "the toast goes after two seconds";
 }
 
 // The app was busy while the card came, and taps made before it showed reach the app only after it is up: they go
@@ -233,6 +259,38 @@ TEST(CouponJourneys, ADeclinedBatchReturnsOnlyWhileTheServiceStillOffersIt) {
             app.launch();
             step(3s);
             EXPECT_FALSE(cardIsShown()) << "the kept delivery was declined already";
+        },
+    });
+}
+
+// After a logout the delivery in hand belongs to nobody: no card comes on any tab until the next launch loads the
+// delivery again.
+TEST(CouponJourneys, AfterALogoutNoCardComesUntilTheNextLaunch) {
+    launches({
+        [] {
+            App app;
+            deliver(app.server, {grabEntry({}, {batch(201, 20)})});
+            app.launch();
+            // The delivery is in hand before the reader leaves.
+            ASSERT_EVENTUALLY(PLVBeanCouponsDeliverManager::sharedInstance().beanCouponsDeliverData().has_value());
+            step(3s);
+            ASSERT_FALSE(cardIsShown()) << "nothing waits on the shelf";
+            auto& users = PLVUserManager::sharedInstance();
+            const QString leaving = users.userId();
+            users.logoutUserWithCompletion();
+            ASSERT_EVENTUALLY(users.userId() != leaving && !users.userId().isEmpty());
+            for (const RootTab tab : {RootTab::BookStore, RootTab::BookShelf, RootTab::BookStore}) {
+                app.tapTab(tab);
+                step(3s);
+                EXPECT_FALSE(cardIsShown());
+            }
+        },
+        [] {
+            App app;
+            app.launch();
+            app.tapTab(RootTab::BookStore);
+            ASSERT_EVENTUALLY(cardIsShown());
+            EXPECT_TRUE(ui::isShown("20书豆"));
         },
     });
 }

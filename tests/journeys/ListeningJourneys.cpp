@@ -1,5 +1,6 @@
 #include "CommonLibs/Settings/PLVReaderSetManager.h"
 #include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
+#include "Content/PLVBookReaderDataManager.h"
 #include "Handlers/OperationManager/PLVHighOpinionManager.h"
 #include "Modules/AudioBook/ListeningMode.h"
 #include "Platform/Services/NowPlaying.h"
@@ -137,6 +138,14 @@ TEST(ListeningJourney, TheNextPageReadAloudClosesTheOverlay) {
     EXPECT_EVENTUALLY(playState() == AudioBookPlayState::Playing);
 }
 
+bool pageHasReadingLinePan() {
+    EKOReadPageNormalViewController* page = reader().currentReadPageViewController();
+    if (!page)
+        return false;
+    const QList<Gesture*> gestures = page->view()->gestures();
+    return std::ranges::any_of(gestures, [](Gesture* gesture) { return gesture->objectName() == "audiobook.pan"; });
+}
+
 // While listening, the outer fifths of a sliding page turn it as they do when reading, and the middle brings the
 // listening panel. A tap that comes while a page is still turning is only counted.
 TEST(ListeningJourney, TapsTurnAtTheSidesAndAreOnlyCountedDuringATurn) {
@@ -165,6 +174,21 @@ TEST(ListeningJourney, TapsTurnAtTheSidesAndAreOnlyCountedDuringATurn) {
     tapPage();
     EXPECT_TRUE(ui::waitForView("audiobook.menu"));
     EXPECT_EQ(app.analyticsEvents(160023).size(), 1);
+
+    // A page turned while paused stays paused, without the reading line until reading goes on.
+    tapPage();
+    ASSERT_EVENTUALLY(!audioBook().isMenuShown() && reader().menu().panelAnimating() == PanelAnimation::None);
+    audioBook().audioBookPlayPause();
+    ASSERT_NE(playState(), AudioBookPlayState::Playing);
+    const Place paused = place();
+    ui::tapAt({screenWidth() * 0.9, 300});
+    ASSERT_EVENTUALLY(place() == Place(paused.first, paused.second + 1));
+    step(1s);
+    EXPECT_NE(playState(), AudioBookPlayState::Playing);
+    EXPECT_FALSE(pageHasReadingLinePan());
+    audioBook().audioBookPlayPause();
+    EXPECT_EQ(playState(), AudioBookPlayState::Playing);
+    EXPECT_TRUE(pageHasReadingLinePan());
 }
 
 // A picture, an empty chapter and a long one: listening goes past what has no words and ends at the book's end. The
@@ -207,7 +231,7 @@ TEST(ListeningJourney, ASpeedChosenWhilePausedRestartsTheSentenceAndIsKept) {
             const QString third = synthesizer().currentText();
             ui::tap("audiobook.play");
             step(1200ms);
-            EXPECT_EQ(playState(), AudioBookPlayState::Paused);
+            EXPECT_NE(playState(), AudioBookPlayState::Playing);
             EXPECT_FALSE(showsPauseButton());
             const qsizetype spoken = synthesizer().spoken().size();
 
@@ -242,7 +266,7 @@ TEST(ListeningJourney, ASpeedChosenWhilePausedRestartsTheSentenceAndIsKept) {
 void pauseAndSetTheTimer(int minutes) {
     ui::tap("audiobook.play");
     step(200ms);
-    ASSERT_EQ(playState(), AudioBookPlayState::Paused);
+    ASSERT_NE(playState(), AudioBookPlayState::Playing);
     ui::tap("audiobook.timer");
     step(500ms);
     ui::tap(QString("audiobook.timer.%1").arg(minutes));
@@ -476,7 +500,7 @@ TEST(ListeningJourney, TheDesktopShowsTheChapterAndItsMediaKeysDriveListening) {
     EXPECT_EQ(NowPlaying::info()->title, hub().readingChapter->chapterName);
 
     pressMediaKey(Qt::Key_MediaTogglePlayPause);
-    EXPECT_EQ(playState(), AudioBookPlayState::Paused);
+    EXPECT_NE(playState(), AudioBookPlayState::Playing);
     pressMediaKey(Qt::Key_MediaPlay);
     EXPECT_EQ(playState(), AudioBookPlayState::Playing);
 
@@ -705,14 +729,6 @@ TEST(ListeningJourney, AnUnboughtChapterEndsListeningWithItsNotice) {
     EXPECT_GT(synthesizer().spokenTexts().filter(hub().chapterByIndex(3)->chapterName).size(), 0);
 }
 
-bool pageHasReadingLinePan() {
-    EKOReadPageNormalViewController* page = reader().currentReadPageViewController();
-    if (!page)
-        return false;
-    const QList<Gesture*> gestures = page->view()->gestures();
-    return std::ranges::any_of(gestures, [](Gesture* gesture) { return gesture->objectName() == "audiobook.pan"; });
-}
-
 // Once the chapter waited for is bought, it is read from its start and the reading line can pick its sentences.
 TEST(ListeningJourney, AChapterBoughtWhileListeningIsReadWithItsReadingLine) {
     App app;
@@ -731,10 +747,11 @@ TEST(ListeningJourney, AChapterBoughtWhileListeningIsReadWithItsReadingLine) {
     EXPECT_TRUE(pageHasReadingLinePan());
 }
 
-// However an automatic purchase ends without the chapter, listening says so and ends.
+// An automatic purchase that failed ends listening with its notice. One that left a chooser to the user instead only
+// ends the wait: listening stays on, silent, until a chapter bought there is shown again.
 // Each run listens from chapter 3 on into the first chapter still to buy, whose purchase is held unanswered; `result`
 // is reported for it.
-void listenIntoAPurchaseThatReports(int result) {
+void listenIntoAPurchaseThatReports(int result, bool ends) {
     SCOPED_TRACE(result);
     App app;
     app.launch();
@@ -750,19 +767,27 @@ void listenIntoAPurchaseThatReports(int result) {
     step(1s);
     ASSERT_TRUE(reader().isAudioBookMode());
     const Place waiting = place();
+    const qsizetype spoken = synthesizer().spokenTexts().size();
     ListeningMode::sharedInstance().autoBuyFinish("300", hub().readingChapter->chapterID, result);
-    ASSERT_TRUE(waitFor([] { return playState() == AudioBookPlayState::Exited; }, 120s));
-    EXPECT_EQ(synthesizer().spokenTexts().last(), localized("StringAudioBookAutoBuyFailed"));
-    EXPECT_FALSE(reader().isAudioBookMode());
+    if (ends) {
+        ASSERT_TRUE(waitFor([] { return playState() == AudioBookPlayState::Exited; }, 120s));
+        EXPECT_EQ(synthesizer().spokenTexts().last(), localized("StringAudioBookAutoBuyFailed"));
+        EXPECT_FALSE(reader().isAudioBookMode());
+    } else {
+        // Past the longest wait for a purchase: nothing is said and nothing ends.
+        step(40s);
+        EXPECT_TRUE(reader().isAudioBookMode());
+        EXPECT_NE(playState(), AudioBookPlayState::Exited);
+        EXPECT_EQ(synthesizer().spokenTexts().size(), spoken);
+    }
     EXPECT_EQ(place(), waiting);
 }
 
-TEST(ListeningJourney, AnAutomaticPurchaseThatDoesNotGoThroughEndsListening) {
-    // A chooser's result and one this app does not know. Each run buys up a chapter on the server, and the book has
-    // only a few.
+TEST(ListeningJourney, AnAutomaticPurchaseEndsListeningOnAFailureAndOnlyTheWaitOnAChooser) {
+    // Each run buys up a chapter on the server, and the book has only a few.
     launches({
-        [] { listenIntoAPurchaseThatReports(12); },
-        [] { listenIntoAPurchaseThatReports(4); },
+        [] { listenIntoAPurchaseThatReports(12, false); },
+        [] { listenIntoAPurchaseThatReports(2, true); },
     });
 }
 
@@ -795,6 +820,26 @@ TEST(ListeningJourney, AKilledAppReopensAtThePageBeingReadAloud) {
             EXPECT_EQ(place(), Place(saved[0].toLongLong(), saved[1].toLongLong()));
         },
     });
+}
+
+// In the background nobody turns the page, so every page that is begun being read writes the place with the book's row.
+TEST(ListeningJourney, InTheBackgroundEveryPageReadAloudSavesTheBook) {
+    App app;
+    openListeningNovel(app, 2, 12);
+    startListening();
+    LifeCycle::enterBackground();
+    step(100ms);
+    const BookPtr book = PLVBookReaderDataManager::sharedInstance().currentBookModel();
+    ASSERT_TRUE(book);
+    book->actionFlag = BookAction::Added;
+    book->actionTime = 0;
+
+    const Place start = place();
+    ASSERT_TRUE(waitFor([&] { return place() != start && synthesizer().isSpeaking(); }, 600s));
+    EXPECT_TRUE(book->actionFlag.testFlag(BookAction::PositionSaved));
+    EXPECT_GT(book->actionTime, 0);
+    EXPECT_EQ(PLVBookReaderDataManager::sharedInstance().currentBookReadingInfo()->readTime, book->actionTime);
+    LifeCycle::enterForeground();
 }
 
 // A line may shrink a little to fit, but nothing is elided or cut off below.

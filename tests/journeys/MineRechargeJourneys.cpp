@@ -134,7 +134,7 @@ TEST(MineRechargeJourney, WithoutBeansThePartnersPagesOpenOverTheTab) {
     ASSERT_TRUE(page::waitFor("#pay_bj_lt"));
     ui::settle();
     EXPECT_FALSE(ui::isShown("tabBar"));
-    ui::screenshot("mine-partner-recharge");
+    page::screenshot("mine-partner-recharge");
 
     partner->exit();
     ui::settle();

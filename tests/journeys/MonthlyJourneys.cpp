@@ -1,3 +1,4 @@
+#include "CommonLibs/AppInfo/PLVAppInfoManager.h"
 #include "CommonLibs/User/PLVUserManager.h"
 #include "CommonLibs/User/UserNotifications.h"
 #include "Content/ReaderData/EKODataManager.h"
@@ -18,6 +19,7 @@
 #include "Platform/Ui/Label.h"
 #include "Platform/Ui/NavigationController.h"
 #include "Platform/Ui/Pictures.h"
+#include "Platform/Ui/Screen.h"
 #include "Platform/Ui/Switch.h"
 #include "Platform/Ui/TextField.h"
 #include "Reader/Pages/EKOReadPageNormalViewController.h"
@@ -27,6 +29,7 @@
 #include "Reader/Theme/EKOThemeManager.h"
 #include "Shared/Navigator.h"
 #include "Shared/Pop/PLVPopSpringButton.h"
+#include "Shared/Ports/LaterFeatures.h"
 #include "server/Billing.h"
 #include "support/AppHarness.h"
 #include "support/AppHostile.h"
@@ -510,6 +513,33 @@ TEST(MonthlyJourney, ANeverMemberJoinsOnTheVipPageAndReadsTheMemberBooks) {
     ui::screenshot("monthly-vip-opened");
 }
 
+// A lapsed membership: the dim crown, the day it ended and the offer to continue, with the row lower than for a reader
+// who never joined; a privilege opens its own part of the privileges page.
+TEST(MonthlyJourney, TheVipPageOfALapsedMemberTellsWhenItEnded) {
+    App app;
+    app.launch();
+    app.server.deliverSwitch("monthly", true);
+    app.server.site()->membership().setExpiry(kUser, Clock::secondsSinceEpoch() - 86400, false);
+    setBalance(app, 10);
+    ASSERT_EQ(PLVUserManager::sharedInstance().user().monthlyType, MonthlyType::Expired);
+    PLVMonthlyVipViewController* vip = openVipPage(app);
+    ASSERT_TRUE(vip);
+    EXPECT_EQ(pictureName(vip->crownImageView()->image()), "more_user_crown_disable_iocn");
+    EXPECT_EQ(vip->monthlyStatusLabel()->text(), localized("StringMonthlyVipFailed"));
+    EXPECT_EQ(vip->effectiveDateLabel()->text(),
+              localized("StringWhen") + PLVUserManager::sharedInstance().user().expiredTimeStr());
+    EXPECT_EQ(vip->monthPayButton()->title(), localized("StringContinueToPay"));
+    EXPECT_EQ(vip->monthlyPrivilegeView()->y(), vip->monthlyStatusLabel()->bottom() + 54);
+    ui::screenshot("monthly-vip-lapsed");
+
+    ASSERT_TRUE(ui::tap("vip.privilege2"));
+    ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVPublicWebViewController>() != nullptr; }));
+    EXPECT_TRUE(ui::isShown(localized("StringMonthlyIntroduce")));
+    ASSERT_TRUE(waitFor([] { return page::current() && page::current()->url().fragment() == "new"; }));
+    EXPECT_TRUE(app.analyticsEvents(140034).isEmpty()) << "the privileges are not counted";
+    EXPECT_TRUE(app.analyticsEvents(140035).isEmpty());
+}
+
 TEST(MonthlyJourney, TheMemberBooksBarBuysTheMembership) {
     App app;
     app.launch();
@@ -530,8 +560,24 @@ TEST(MonthlyJourney, TheMemberBooksBarBuysTheMembership) {
     EXPECT_TRUE(ui::isShown(localized("StringGotoMonthly")));
     page::screenshot("monthly-area");
 
+    // Quick taps, while the offer comes and before its chooser has slid over the bar, start one fetch and one flow.
+    const int offers = app.server.count(kOffer);
+    const auto flows = [area] {
+        return std::ranges::count_if(
+            area->children(), [](QObject* child) { return dynamic_cast<PLVMonthlyPurchaseFlow*>(child) != nullptr; });
+    };
+    app.server.hold(kOffer);
     ASSERT_TRUE(ui::tap("monthlyArea.join"));
+    ASSERT_TRUE(waitFor([&] { return app.server.count(kOffer) == offers + 1; }));
+    ASSERT_TRUE(ui::tap("monthlyArea.join"));
+    app.server.release(kOffer);
+    ASSERT_TRUE(waitWithoutTime([&] { return flows() == 1; }));
+    EXPECT_FALSE(ui::isShown("monthly.chooser"));
+    ui::tapAt(QPointF(screenWidth() - 15 - 40, screenHeight() - 24));
+    settle();
     ASSERT_TRUE(waitFor([] { return ui::isShown("monthly.chooser"); }));
+    EXPECT_EQ(app.server.count(kOffer), offers + 1);
+    EXPECT_EQ(flows(), 1);
     ui::settle();
     ASSERT_TRUE(ui::tap("monthly.package0"));
     ASSERT_TRUE(waitFor([] { return ui::isShown("monthly.panel"); }));
@@ -539,6 +585,31 @@ TEST(MonthlyJourney, TheMemberBooksBarBuysTheMembership) {
     ASSERT_TRUE(app.shows("StringMonthlyPaySuccess"));
     EXPECT_TRUE(waitFor([&] { return area->bottomView()->isHidden(); })) << "a member needs no bar";
     EXPECT_EQ(app.server.count(kBuy), 1);
+}
+
+// While the app's information offers no membership, the member books open without the bar; the account's answer
+// brings it, asking a reader whose membership has lapsed to continue it.
+TEST(MonthlyJourney, TheMemberBooksBarComesWithTheAccountAndAsksALapsedReaderToContinue) {
+    App app;
+    app.server.deliverSwitch("monthly", false);
+    app.launch();
+    app.server.site()->membership().setExpiry(kUser, Clock::secondsSinceEpoch() - 86400, false);
+    setBalance(app, 10);
+    ASSERT_EQ(PLVUserManager::sharedInstance().user().monthlyType, MonthlyType::Expired);
+    ASSERT_FALSE(PLVAppInfoManager::sharedInstance().supportMonthly());
+    app.server.hold(kAccount);
+    port<MonthlyScreens>().showMonthlyArea();
+    ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVMonthlyAreaViewController>() != nullptr; }));
+    auto* area = app.topScreen<PLVMonthlyAreaViewController>();
+    const double fullHeight = area->webView()->height();
+    EXPECT_FALSE(area->bottomView());
+    app.server.release(kAccount);
+    ASSERT_TRUE(waitFor([&] { return area->bottomView() && ui::isShown("monthlyArea.bar"); }));
+    EXPECT_TRUE(ui::isShown(localized("StringContinueGotoMonthly")));
+    EXPECT_EQ(area->webView()->height(), fullHeight - 48);
+    ASSERT_TRUE(page::waitFor(".row"));
+    EXPECT_TRUE(waitFor([] { return !ui::isShown(localized("StringToastLoading")); }));
+    page::screenshot("monthly-area-lapsed");
 }
 
 TEST(MonthlyJourney, ARenewalThatTheBalanceCannotPayIsToldAndOneItCanIsNot) {
@@ -632,6 +703,10 @@ TEST(MonthlyJourney, TheChooserShowsThePrivilegesTheRulesAndThePackages) {
     ASSERT_TRUE(waitFor([] { return ui::isShown("monthly.panel"); }));
     EXPECT_EQ(app.analyticsEvents(140017).size(), 1);
     EXPECT_EQ(coverFlow(app)->buyPanel()->item()->month, 3);
+    const QString statistics = app.uploadedStatistics();
+    EXPECT_EQ(statistics.count("\"ios_click_monthly_privilege\""), 1) << "the offline tap logged nothing";
+    EXPECT_EQ(statistics.count("\"ios_click_monthly_rule\""), 0);
+    EXPECT_EQ(statistics.count("\"ios_click_monthly_selectbatch2\""), 1) << statistics.toStdString();
 }
 
 TEST(MonthlyJourney, InEnglishThePackagesCountTheirMonthsAndStandApartFromTheirUnits) {
@@ -720,7 +795,11 @@ TEST(MonthlyJourney, TheCouponRowChoosesTheCouponThatTheBuyUses) {
     EXPECT_TRUE(ui::isShown(localized("StringPurchaseNotUsingCoupon")));
     EXPECT_FALSE(ui::isShown(localized("StringPurchaseNoCouponToBeUsed")));
     ui::screenshot("monthly-panel-no-coupon-chosen");
-    ASSERT_TRUE(ui::tap("monthly.coupon"));
+    // The row's arrow is a button of its own, and its tap brings the chooser as the row's does.
+    View* arrow = ui::find("purchase.couponArrow", ui::find("monthly.coupon"));
+    ASSERT_TRUE(arrow);
+    EXPECT_EQ(Screen::sharedInstance().hitTest(arrow->screenFrame().center()), arrow);
+    ASSERT_TRUE(ui::tap(arrow));
     ASSERT_TRUE(waitFor([] { return ui::isShown("coupon.row1"); }));
     ASSERT_TRUE(ui::tap("coupon.row1"));
     ASSERT_TRUE(waitFor([] { return ui::isShown("monthly.panel"); }));
@@ -898,17 +977,21 @@ TEST(MonthlyJourney, OverTheReaderTheMembershipAndTheChaptersPurchaseGiveWayToEa
     const ChapterItemPtr chapter = reading::hub().readingChapter;
     // What the page's buttons ask of the reader.
     EKOReadPageViewControllerDataSourceDelegate& page = reading::reader();
+    // From the chapter's purchase on, the clock moves by these steps alone, so that the half second in which a second
+    // flow is held off still runs when the membership is asked for, however slow the machine: the coupons that the
+    // panel asks the server for come in while the clock stands still. The panels need less than that to come and go.
     page.purchaseFromChapter(chapter, nullptr, BatchIndex::kSingleChapter);
-    ASSERT_TRUE(waitFor([] { return ui::isShown("purchase.panel"); }));
-    ui::settle();
+    settle();
+    step(500ms - kFrameInterval);
+    EXPECT_TRUE(ui::isShown("purchase.panel"));
     EXPECT_FALSE(coverFlowOver<NVKRootViewController>(app));
     EXPECT_FALSE(ui::isShown("monthly.panel"));
 
-    // At once after, the membership is not opened; a moment later it is, and the chapter's panel leaves first.
+    // Up to the last moment of that half second the membership is not opened, nor later for that tap; a moment after,
+    // it is, and the chapter's panel leaves first.
     page.purchaseMonthly(chapter, nullptr);
     step(200ms);
     EXPECT_FALSE(coverFlowOver<NVKRootViewController>(app));
-    step(1s);
     page.purchaseMonthly(chapter, nullptr);
     ASSERT_TRUE(waitFor([] { return ui::isShown("monthly.chooser"); }));
     ui::settle();
@@ -938,17 +1021,15 @@ TEST(MonthlyJourney, TheReaderUnlocksOnlyWhatThePurchasesAnswerTakesIn) {
     EXPECT_TRUE(reading::reader().currentReadPageViewController()->purchase().purchaseView());
 }
 
-// Bought in the reader for a book that the membership leaves out: the reader's hint names the book, and its first
-// button leads to the member books.
+// Bought in the reader for a book that the offer counted in and the purchase's answer leaves out: the reader's hint
+// names the book, and its first button leads to the member books.
 TEST(MonthlyJourney, TheReadersHintAboutABookLeftOutLeadsToTheMemberBooks) {
     App app;
     readIncludedBook(app);
     ASSERT_FALSE(testing::Test::HasFatalFailure());
-    app.server.site()->library().find(kIncluded)->isMonthly = false;
     ASSERT_TRUE(openMonthlyPanelInReader());
+    app.server.site()->library().find(kIncluded)->isMonthly = false;
     ASSERT_TRUE(ui::tap("purchase.buy"));
-    ASSERT_TRUE(app.shows("StringMonthlyBuyContinueOpen"));
-    ASSERT_TRUE(ui::tap(localized("StringMonthlyBuyContinueOpen")));
     ASSERT_TRUE(app.shows("StringMonthlyGotoMonthlyArea"));
     EXPECT_EQ(app.server.count(kBuy), 1);
     EXPECT_TRUE(ui::isShown(localized("StringMonthlyPaySuccess")));

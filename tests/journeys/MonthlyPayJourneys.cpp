@@ -343,6 +343,62 @@ TEST(MonthlyPayJourney, ThreeChannelsAreOfferedAndTheWeChatBeansBuyThePackage) {
     EXPECT_TRUE(waitFor([] { return PLVUserManager::sharedInstance().isMonthlyUser(); }));
 }
 
+// One method offered is the channel itself, with no chooser; a method the app does not know is refused before anything
+// is charged; and a list refused for the login asks for it and, for the same reader, is fetched again at once.
+TEST(MonthlyPayJourney, ASingleOfferedMethodIsTheChannelAndARefusedListAsksForTheLogin) {
+    App app;
+    app.launch();
+    app.server.deliverSwitch("isRelease", true);
+    app.server.addAccount("13800138000", "abc123", "小明");
+    app.server.logIn("13800138000", "abc123");
+    // The launch's product lists share the methods' path.
+    step(3s);
+    PLVMonthlyBuyViewController* panel = openShortPanel(app);
+    ASSERT_TRUE(panel);
+    const QString methods = "/api/ios/info";
+    const auto methodLists = [&] {
+        return std::ranges::count_if(app.server.received(methods), [](const server::Request& request) {
+            return request.query.value("method") == "rechargeList";
+        });
+    };
+    const auto offerOnly = [&](const char* modeId) {
+        replyStatus(app.server, methods, 200,
+                    {{"payModes", QJsonArray{QJsonObject{{"name", "pay"}, {"modeId", modeId}}}}});
+    };
+
+    offerOnly("-1");
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    EXPECT_TRUE(app.shows("StringPruchaseGetRechargeMethodSelectErr"));
+    step(300ms);
+    ui::screenshot("monthly-methods-refused");
+    EXPECT_TRUE(waitFor([&] { return !panel->isBuying() && panel->buttonState() == ButtonState::Recharge; }));
+    EXPECT_FALSE(ui::find("recharge.method.0"));
+    EXPECT_FALSE(ui::isShown("store.sheet"));
+    EXPECT_EQ(app.server.count(kWechatOrder), 0);
+    step(2s);
+
+    replyStatus(app.server, methods, 20002);
+    const auto lists = methodLists();
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_TRUE(ui::waitForView("login.button"));
+    ui::settle();
+    EXPECT_FALSE(panel->isBuying()) << "the panel is free while the reader logs in";
+    offerOnly("4");
+    for (const auto& [field, value] : {std::pair{"login.userName", "13800138000"}, {"login.password", "abc123"}}) {
+        ui::tap(field);
+        ui::find<TextField>(field)->setText({});
+        ui::type(value);
+    }
+    ASSERT_TRUE(ui::tap("login.button"));
+    ASSERT_TRUE(ui::waitForView("wechat.pay.sheet"));
+    EXPECT_EQ(methodLists(), lists + 2);
+    EXPECT_FALSE(ui::find("recharge.method.0")) << "one method needs no chooser";
+    ASSERT_EQ(app.server.count(kWechatOrder), 1);
+    EXPECT_EQ(unscrambledBody(app.server, app.server.last(kWechatOrder))["itemId"], "6.5");
+    EXPECT_TRUE(panel->isBuying());
+    EXPECT_EQ(app.analyticsEvents(140042).size(), 1);
+}
+
 // Before any recharge page has fetched the server's list, the chooser names the channels in the app's language too.
 TEST(MonthlyPayJourney, TheChannelsAreNamedInEnglishForAnEnglishReader) {
     setLanguage(Language::English);
@@ -448,6 +504,46 @@ TEST(MonthlyPayJourney, ATolvexPaymentToldByTheReaderWaitsForItsBeansUnderTheNot
     ASSERT_TRUE(app.shows("StringMonthlyPaySuccess"));
     EXPECT_EQ(app.server.count(kBuy), 1);
     EXPECT_EQ(app.server.count("/api/ios/vrniospay"), 1);
+}
+
+// Back from WeChat without a verdict, the alert asks the reader: cancel ends the attempt and frees the panel; "paid"
+// keeps the purchase running while the balance is read, and the beans, once there, buy the package once.
+TEST(MonthlyPayJourney, BackFromWeChatTheAlertEndsTheAttemptOrWaitsForTheBeans) {
+    App app;
+    app.launch();
+    app.server.deliverSwitch("isRelease", true);
+    PLVAppSettings::sharedInstance().setConfigValue("standInOutcome", "none");
+    PLVMonthlyBuyViewController* panel = openShortPanel(app);
+    ASSERT_TRUE(panel);
+    const auto payByWeChat = [&] {
+        ASSERT_TRUE(ui::tap("purchase.buy"));
+        ASSERT_TRUE(ui::waitForView("recharge.method.1"));
+        ui::settle();
+        ASSERT_TRUE(ui::tap("recharge.method.1"));
+        ASSERT_TRUE(ui::waitForView("monthly.recharging"));
+        ASSERT_TRUE(waitFor([] { return LifeCycle::state() == LifeCycle::State::Active; }));
+        ui::settle();
+    };
+
+    payByWeChat();
+    ASSERT_TRUE(ui::tap(ui::find(localized("StringCommonCancel"), ui::find("monthly.recharging"))));
+    EXPECT_EQ(app.analyticsEvents(140045).size(), 1) << "counted before the button is looked at";
+    EXPECT_TRUE(waitFor([&] { return !panel->isBuying() && panel->buttonState() == ButtonState::Recharge; }));
+    EXPECT_TRUE(ui::isShown("monthly.panel")) << "the panel stays, ready to buy again";
+    step(2s);
+    EXPECT_EQ(app.server.count(kBuy), 0);
+
+    payByWeChat();
+    ASSERT_TRUE(ui::tap(localized("StringRechargePageRechargSuccessTitle")));
+    EXPECT_EQ(app.analyticsEvents(140045).size(), 2);
+    EXPECT_TRUE(waitFor([] { return !ui::isShown("monthly.recharging"); }));
+    EXPECT_TRUE(panel->isBuying()) << "the runner reads the balance until the beans are there";
+    EXPECT_FALSE(ui::isShown("monthly.notice"));
+    app.server.site()->payments().credit(kUser, 65000);
+    ASSERT_TRUE(app.shows("StringMonthlyPaySuccess"));
+    EXPECT_EQ(app.server.count(kBuy), 1);
+    EXPECT_EQ(app.server.count(kWechatOrder), 2);
+    EXPECT_EQ(app.server.site()->membership().soldCount(), 1);
 }
 
 // The server bought the package, and its answer never came: the panels go, and the kept receipt is settled on the

@@ -14,6 +14,8 @@
 #include "Platform/Ui/ImageView.h"
 #include "Platform/Ui/Label.h"
 #include "Platform/Ui/NavigationController.h"
+#include "Reader/Pages/EKOReadPageNormalViewController.h"
+#include "Reader/Pages/PagePurchase.h"
 #include "Reader/Root/ReaderPurchases.h"
 #include "Reader/Theme/EKOThemeManager.h"
 #include "server/Partner.h"
@@ -605,6 +607,47 @@ TEST(PartnerPurchaseJourney, ABookThatBuysByItselfOrdersEachChapterOnceAsItOpens
     EXPECT_EQ(app.server.count(kOrder), 2);
     EXPECT_TRUE(hub().readingChapter->previewMode);
     EXPECT_TRUE(ui::isShown("page.buy"));
+    EXPECT_TRUE(ui::isShown("partner.panel")) << "the chapter still to buy opens its purchase panel";
+    EXPECT_FALSE(reader().currentReadPageViewController()->purchase().isAutoBuying());
+}
+
+// A chapter that the partner also sells by the ten shows the page's batch button, which opens the panel at the first
+// of the partner's sizes.
+TEST(PartnerPurchaseJourney, ThePagesBatchButtonOpensThePanelAtThePartnersFirstSize) {
+    App app;
+    launchWithPartner(app);
+    openPartnerBook(app, "5001", "m100");
+    jumpTo("1002");
+    ASSERT_TRUE(hub().readingChapter->previewMode);
+    settle();
+    ASSERT_TRUE(ui::isShown("page.batch"));
+    ui::screenshot("partner-page-batch");
+    ASSERT_TRUE(ui::tap("page.batch"));
+    ASSERT_TRUE(ui::waitForView("partner.panel"));
+    step(1s);
+    settle();
+    EXPECT_EQ(textOf("purchase.chapterPrice"), "1.20 书券");
+    EXPECT_EQ(app.server.count(kOrder), 0);
+    EXPECT_EQ(app.uploadedStatistics().count("\"ios_clk_mreader_buybat\""), 1);
+}
+
+// A partner that wants a recharge before it sells is not sent the order; the chapter's panel opens instead.
+TEST(PartnerPurchaseJourney, ABookThatBuysByItselfOpensThePanelWhenThePartnerWantsARecharge) {
+    App app;
+    launchWithPartner(app);
+    ASSERT_TRUE(PLVReaderSetManager::sharedInstance().setAutoBuy("5001", true));
+    openPartnerBook(app, "5001", "m100");
+    setPartnerBalance(app, 5);
+    app.server.clearReceived();
+
+    jumpTo("1002");
+    ASSERT_TRUE(ui::waitForView("partner.panel"));
+    settle();
+    EXPECT_EQ(app.server.count(kOrder), 0);
+    EXPECT_TRUE(hub().readingChapter->previewMode);
+    step(1s);
+    settle();
+    EXPECT_TRUE(ui::isReachable(ui::find("purchase.buy")));
 }
 
 TEST(PartnerPurchaseJourney, AnExpiredPartnerSessionSignsInAgainAndTheReaderOffersToRetry) {
@@ -649,6 +692,9 @@ TEST_P(PartnerPurchaseScreens, ThePanelTheSizesAndTheRechargeFitAndBuyOnce) {
     launchWithPartner(app);
     openPartnerBook(app, "5001", "m100");
     jumpTo("1003");
+    settle();
+    EXPECT_TRUE(ui::isShown("page.batch"));
+    ui::screenshot("partner-page" + suffix);
     openPanel();
     ui::screenshot("partner-panel" + suffix);
     ASSERT_TRUE(ui::tap("partner.chapterRow"));

@@ -756,7 +756,8 @@ TEST(PurchasePanelJourney, APurchaseWithoutATapChecksTheOfferAndTheBalanceFirst)
     setBalance(app, 10);
     app.server.hold(kBuy);
     const auto first = attempt(panel->buyModel);
-    ASSERT_EVENTUALLY(app.server.count(kBuy) == 1);
+    // The waiting toast lasts two seconds from the attempt: the clock waits for the purchase to reach the server.
+    ASSERT_TRUE(waitWithoutTime([&] { return app.server.count(kBuy) == 1; }));
     EXPECT_EQ(panel->bottomView()->buyButton()->btnState(), ButtonState::Wait);
     step(300ms);
     EXPECT_TRUE(ui::isShown(localized("StringThirdPartyPay_AutoBuying")));
@@ -982,8 +983,20 @@ TEST(PurchasePanelJourney, TheCouponChooserListsTheReadersCouponsAndTheChoiceSet
     ui::settle();
     EXPECT_EQ(text("purchase.couponInfo"), localized("StringPurchaseNotUsingCoupon"));
 
-    // Bought with the coupon of 2.5: the server takes 7.5 beans and the coupon.
+    // Bought with the coupon of 2.5: the server takes 7.5 beans and the coupon. Leaving the chooser by its back button
+    // keeps the choice and records it with the coupon's id.
     ASSERT_TRUE(chooseCoupon("coupon.row1"));
+    // The row's arrow is a button of its own, and its tap opens the chooser as the row's does.
+    View* arrow = ui::find("purchase.couponArrow");
+    ASSERT_TRUE(arrow);
+    EXPECT_EQ(Screen::sharedInstance().hitTest(arrow->screenFrame().center()), arrow);
+    ASSERT_TRUE(ui::tap(arrow));
+    ASSERT_TRUE(ui::waitForView("coupon.panel"));
+    ui::settle();
+    ASSERT_TRUE(ui::tap("panelBack"));
+    ASSERT_TRUE(ui::waitForView("purchase.panel"));
+    ui::settle();
+    EXPECT_TRUE(text("purchase.total").contains("7.5")) << text("purchase.total").toStdString();
     shop->results.clear();
     ASSERT_TRUE(ui::tap("purchase.buy"));
     ASSERT_EVENTUALLY(!shop->results.isEmpty());
@@ -992,6 +1005,13 @@ TEST(PurchasePanelJourney, TheCouponChooserListsTheReadersCouponsAndTheChoiceSet
     EXPECT_EQ(sent(app, "beanId"), "501");
     EXPECT_EQ(payments::serverBalance(app.server, kUser), 4250);
     EXPECT_EQ(server::Coupons(app.server.site()->store()).usable(kUser, Clock::secondsSinceEpoch()).size(), 1);
+    const QString statistics = app.uploadedStatistics();
+    const QRegularExpressionMatch back =
+        QRegularExpression(R"(\{[^{}]*"ios_click_buy_selectcoupon"[^{}]*\})").match(statistics);
+    ASSERT_TRUE(back.hasMatch()) << statistics.toStdString();
+    EXPECT_TRUE(back.captured().contains("\"ios_pv_buy\"")) << back.captured().toStdString();
+    EXPECT_TRUE(back.captured().contains("id%5E501")) << back.captured().toStdString();
+    EXPECT_FALSE(statistics.contains("ios_click_buy_selectcoupon_none")) << "a row tap records nothing";
 }
 
 TEST(PurchasePanelJourney, TheCouponChooserWaitsForTheCouponsAndSaysWhenThereAreNone) {
@@ -1037,9 +1057,14 @@ TEST(PurchasePanelJourney, TheCouponChooserWaitsForTheCouponsAndSaysWhenThereAre
     EXPECT_EVENTUALLY(ui::isShown(localized("StringPurchaseNoCoupon")));
     EXPECT_FALSE(ui::isShown("coupon.loading"));
     ui::screenshot("coupon-chooser-none");
-    // Back still leaves it, with no coupon.
+    // Back still leaves it, with no coupon, and records that none was chosen.
     ASSERT_TRUE(ui::tap("panelBack"));
     EXPECT_EVENTUALLY(ui::isShown("purchase.panel"));
+    const QString statistics = app.uploadedStatistics();
+    EXPECT_TRUE(QRegularExpression(R"(\{[^{}]*"ios_click_buy_selectcoupon_none"[^{}]*"ios_pv_buy"[^{}]*\})")
+                    .match(statistics)
+                    .hasMatch())
+        << statistics.toStdString();
 }
 
 // A hostile answer to the coupons that the panel asks for: the chooser stops loading and says there is none, and its

@@ -16,6 +16,7 @@
 #include "Reader/Pages/PagePurchase.h"
 #include "Reader/Root/NVKRootViewController.h"
 #include "Reader/Root/ReaderPurchases.h"
+#include "Reader/Root/ReaderTypography.h"
 #include "Reader/Theme/EKOThemeManager.h"
 #include "Shared/Navigator.h"
 #include "support/AppHostile.h"
@@ -345,6 +346,34 @@ TEST(ReaderPurchaseJourney, ABookSoldWholeIsBoughtWholeFromItsFirstPaidChapter) 
     EXPECT_FALSE(hub().readingChapter->previewMode);
 }
 
+// The same preview made again for a new font size buys nothing by itself: only the page that first showed it did.
+TEST(ReaderPurchaseJourney, APreviewShownAgainForANewFontSizeIsNotBoughtAgain) {
+    App app;
+    app.launch();
+    const BookPtr book = app.addServerBook("300");
+    ASSERT_TRUE(PLVReaderSetManager::sharedInstance().setAutoBuy("300", true));
+    open(app, book);
+    ASSERT_EVENTUALLY(!ChapterLoader::getProbationContentByBookID("300", "3004").isEmpty());
+    app.server.fail(kBuy, 500, 5);
+    app.server.clearReceived();
+
+    jumpToChapter(kFirstPaidChapter);
+    settle();
+    ASSERT_EQ(app.server.count(kBuy), 1);
+    ASSERT_TRUE(hub().readingChapter->previewMode);
+    if (ui::isShown("purchase.panel"))
+        ui::pressKey(Qt::Key_Escape);
+    settle();
+
+    ReaderTypography::setFontSize(24);
+    reader().refreshView(true);
+    settle();
+    EXPECT_EQ(app.server.count(kBuy), 1);
+    ASSERT_TRUE(purchaseView());
+    EXPECT_TRUE(ui::isShown(purchaseView()));
+    EXPECT_TRUE(hub().readingChapter->previewMode);
+}
+
 TEST(ReaderPurchaseJourney, WithTooFewBeansNothingIsSentAndTheButtonsStillWork) {
     App app;
     app.launch();
@@ -468,6 +497,33 @@ TEST(ReaderPurchaseJourney, AnAutomaticPurchaseOfABookNowFreeForAWhileSaysSo) {
     EXPECT_EQ(app.server.count(kBuy), 1);
     EXPECT_EVENTUALLY(!hub().readingChapter->previewMode);
 }
+
+// A refreshed catalogue that no longer charges for the previewed chapter opens it in full; a book that buys by itself
+// has settled its chapter with its own purchase and is left as it is.
+class RefreshedCatalogue : public testing::TestWithParam<bool> {};
+
+TEST_P(RefreshedCatalogue, OpensAFreedPreviewInFullUnlessTheBookBuysByItself) {
+    const bool autoBuy = GetParam();
+    App app;
+    app.launch();
+    app.server.site()->payments().credit("9001", -1990);
+    const BookPtr book = app.addServerBook("300");
+    ASSERT_TRUE(PLVReaderSetManager::sharedInstance().setAutoBuy("300", autoBuy));
+    open(app, book);
+    jumpToChapter(kFirstPaidChapter);
+    settle();
+    ASSERT_TRUE(hub().readingChapter->previewMode);
+
+    // The catalogue fetched again says the chapter is the reader's now.
+    hub().setChaptersReadable({hub().readingChapter->chapterID});
+    currentPage()->checkChargedStatusAfterUpdate();
+    step(1s);
+    settle();
+    EXPECT_EQ(hub().readingChapter->previewMode, autoBuy);
+}
+
+INSTANTIATE_TEST_SUITE_P(AutoBuy, RefreshedCatalogue, testing::Bool(),
+                         [](const auto& info) { return info.param ? "On" : "Off"; });
 
 TEST(ReaderPurchaseJourney, ALoginCancelledDuringAnAutomaticPurchaseLeavesTheButtonsWorking) {
     App app;

@@ -1,6 +1,7 @@
 #include "CommonLibs/Files/PLVFileManager.h"
 #include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
 #include "Content/Catalogue/CatalogKeeper.h"
+#include "Content/PLVBookReaderDataManager.h"
 #include "Modules/BookStore/Cover/PLVBookCoverViewController.h"
 #include "Platform/System/Device.h"
 #include "Platform/System/Files.h"
@@ -10,6 +11,7 @@
 #include "Reader/Catalog/PLVCatalogViewController.h"
 #include "Reader/Core/BookTypesetter.h"
 #include "Reader/Pages/EKOReadPageNormalViewController.h"
+#include "Reader/Root/ChapterNavigator.h"
 #include "Shared/Navigator.h"
 #include "support/AppPages.h"
 #include "support/AppReader.h"
@@ -109,6 +111,85 @@ TEST(ReadingCatalogue, ABookFileOfThousandsOfChaptersOpensBeforeTheyAreAllCounte
     EXPECT_EQ(hub().getCatalogItemCount(), kChapters);
     EXPECT_EQ(hub().readingBook->chapterCount, kChapters);
     ui::screenshot("reader-catalog-counted");
+}
+
+// The top shadow shows while the list is away from its top; a double tap beside the list takes it to the top, and from
+// there back to the chapter being read.
+TEST(ReadingCatalogue, ADoubleTapSwitchesTheListBetweenItsTopAndTheChapterBeingRead) {
+    App app;
+    app.launch();
+    app.openBook(app.importBook("长河.txt", sampleNovel(60, 2)));
+    waitForPage();
+    if (ui::isShown("reader.guide"))
+        ui::tap("reader.guide");
+    ui::settle();
+    reader().chapterNavigator().catalogSelected(40);
+    ASSERT_EVENTUALLY(pageText().startsWith("第41章"));
+
+    openCatalog();
+    auto* list = ui::find<ListView>("catalog.list");
+    const View* topShadow = ui::find("catalog.topShadow");
+    ASSERT_TRUE(list && topShadow);
+    step(1s);
+    EXPECT_TRUE(list->cellAt({0, 40}));
+    EXPECT_EQ(topShadow->alpha(), 1);
+
+    ui::doubleTapAt({200, 10});
+    step(1s);
+    EXPECT_LE(list->contentOffset().y(), 8);
+    EXPECT_EQ(topShadow->alpha(), 0);
+
+    ui::doubleTapAt({200, 10});
+    step(1s);
+    EXPECT_TRUE(list->cellAt({0, 40}));
+    EXPECT_FALSE(list->cellAt({0, 0}));
+    EXPECT_EQ(topShadow->alpha(), 1);
+    ui::screenshot("reader-catalog-current");
+}
+
+// A catalogue that must be fetched again cannot be while offline: the panel offers a retry at once, without a loading
+// picture, and the retry only says that there is no network until there is one.
+void retryTheCatalogueOnceTheNetworkIsBack(const QString& shotName) {
+    App app;
+    app.launch();
+    open(app, app.addServerBook("100"));
+    const BookPtr book = PLVBookReaderDataManager::sharedInstance().currentBookModel();
+    ASSERT_TRUE(book);
+    book->updateStatus = UpdateStatus::NewChapters;
+    Reachability::simulate(NetworkKind::None);
+
+    openCatalog();
+    EXPECT_TRUE(ui::isShown(localized("StringReadPageWithoutCatalog")));
+    EXPECT_FALSE(ui::isShown(localized("StringReadPageToastLoadingCatalog")));
+    EXPECT_FALSE(ui::isShown("catalog.download"));
+    EXPECT_FALSE(ui::isShown("catalog.list")) << "its rows would run under the retry view";
+    ui::screenshot(shotName);
+
+    const qint64 requests = app.server.count();
+    ui::tap("catalog.retry");
+    EXPECT_TRUE(app.shows("StringToastNotReachableError"));
+    EXPECT_TRUE(ui::isShown("catalog.retry"));
+    EXPECT_EQ(app.server.count(), requests);
+
+    Reachability::simulate(NetworkKind::WiFi);
+    step(3s);
+    ui::tap("catalog.retry");
+    ASSERT_EVENTUALLY(hub().hasOfflineCatalog());
+    step(1s);
+    EXPECT_FALSE(ui::isShown("catalog.retry"));
+    EXPECT_TRUE(ui::isShown("catalog.download"));
+    EXPECT_TRUE(ui::isShown("catalog.list"));
+    EXPECT_GT(ui::find<ListView>("catalog.list")->numberOfRows(0), 0);
+}
+
+TEST(ReadingCatalogue, OfflineThePanelOffersToRetryTheCatalogue) {
+    retryTheCatalogueOnceTheNetworkIsBack("reader-catalog-retry");
+}
+
+TEST(ReadingCatalogue, OfflineThePanelOffersToRetryTheCatalogueOnASmallScreenInEnglish) {
+    Device::setProfile({.screenSize = {320, 568}});
+    setLanguage(Language::English);
+    retryTheCatalogueOnceTheNetworkIsBack("reader-catalog-retry-small");
 }
 
 TEST(ReadingCatalogue, TheWholeBookIsDownloadedFromThePanelAndReadsOffline) {

@@ -104,9 +104,9 @@ TEST(ReadingOnline, AChapterThatFailsKeepsThePlaceUntilARetrySucceeds) {
     app.server.hold(chapterFile(1009));
     ui::tap(localized("StringRetry"));
     step(50ms);
-    EXPECT_TRUE(ui::isShown(localized("StringReadPageToastLoadingChapter"))) << "the page loads again";
     EXPECT_FALSE(ui::isShown(localized("StringRetry")));
-    step(300ms);
+    step(250ms);
+    EXPECT_TRUE(ui::isShown(localized("StringReadPageToastLoadingChapter"))) << "the page loads again, 0.2 s on";
     EXPECT_FALSE(ui::isShown(localized("StringToastNotReachableError"))) << "the old notice gives way";
     ui::screenshot("reader-retry-loading");
     app.server.release(chapterFile(1009));

@@ -2,6 +2,7 @@
 #include "Handlers/OperationManager/PLVNoticeView.h"
 #include "Handlers/OperationManager/PLVOperationManager.h"
 #include "Modules/Purchase/View/PLVBuyViewController.h"
+#include "Modules/Recharge/PLVRechargeInvokeViewController.h"
 #include "Modules/Recharge/Pages/PLVRechargeMethodView.h"
 #include "Modules/Recharge/Pages/RechargePagesConnections.h"
 #include "Platform/System/Device.h"
@@ -132,6 +133,9 @@ TEST_P(SmallScreenChooser, BackFromTheProductsReturnsToTheChooser) {
     ui::tap("recharge.method.0");
     ASSERT_TRUE(settledOn("recharge.panel"));
     ui::screenshot("recharge-panel" + suffix);
+    const QPointer<PLVRechargeInvokeViewController> panel =
+        dynamic_cast<PLVRechargeInvokeViewController*>(shop->manager.getCurrentViewController());
+    ASSERT_TRUE(panel);
     ASSERT_TRUE(ui::tap("panelBack"));
     step(1s);
     ui::settle();
@@ -139,6 +143,15 @@ TEST_P(SmallScreenChooser, BackFromTheProductsReturnsToTheChooser) {
     EXPECT_FALSE(ui::isShown("recharge.panel"));
     EXPECT_EQ(app.server.count("/iosapi/buy/index"), 0);
     EXPECT_EQ(shop->recharges, QList<PLVRechargeResult>{PLVRechargeResult::Back});
+
+    // Another channel: the flow's one panel comes back with that channel's products.
+    ui::tap("recharge.method.2");
+    ASSERT_TRUE(settledOn("recharge.panel"));
+    EXPECT_EQ(shop->manager.getCurrentViewController(), panel.data());
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->rechargeChannel(), PLVRechargeChannel::Tolvex);
+    EXPECT_TRUE(ui::isShown("recharge.tile.0"));
+    ui::screenshot("recharge-panel-again" + suffix);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, SmallScreenChooser, testing::Values(Language::Chinese, Language::English));

@@ -1,7 +1,9 @@
 #include "CommonLibs/Settings/PLVAppSettings.h"
 #include "CommonLibs/User/PLVUserManager.h"
 #include "Modules/Recharge/PLVRechargeInvokeViewController.h"
+#include "Modules/Recharge/PLVRechargeNoticeView.h"
 #include "Modules/WebPage/PLVPublicWebViewController.h"
+#include "Platform/Services/PlatformStore.h"
 #include "Platform/System/Device.h"
 #include "Platform/System/LifeCycle.h"
 #include "Platform/System/Resources.h"
@@ -113,7 +115,7 @@ TEST(RechargePanelJourney, WeChatPayLeavesTheAppShowsTheAlertAndEndsWhenTheBeans
     EXPECT_EQ(app.analyticsEvents(70040).size(), 1);
     const QList<QJsonObject> counted = app.analyticsEvents(70099);
     ASSERT_EQ(counted.size(), 1);
-    EXPECT_EQ(counted[0]["attributes"]["count"], "6");
+    EXPECT_EQ(counted[0]["counter"], "6");
 }
 
 TEST(RechargePanelJourney, BackFromWeChatWithoutPayingTheDoneButtonOnlyChecksTheBalance) {
@@ -189,6 +191,7 @@ TEST(RechargePanelJourney, WithoutWeChatNothingOpensAndWithoutNetworkNothingIsSe
         ASSERT_TRUE(ui::tap("recharge.tile.0"));
         ASSERT_EVENTUALLY(!panel.buyer.results.isEmpty());
         EXPECT_EQ(panel.buyer.results, QList<PLVRechargeResult>{PLVRechargeResult::Failed});
+        EXPECT_FALSE(ui::isShown(localized("StringToastNotReachableError"))) << "told after the screen below heard";
         EXPECT_TRUE(app.shows("StringToastNotReachableError"));
         EXPECT_FALSE(ui::isShown(localized("StringRechargePageConnectingApple")));
         app.server.clearScripts();
@@ -199,6 +202,35 @@ TEST(RechargePanelJourney, WithoutWeChatNothingOpensAndWithoutNetworkNothingIsSe
     EXPECT_TRUE(app.shows("StringToastNotReachableError"));
     EXPECT_TRUE(panel.buyer.results.isEmpty());
     Reachability::simulate(NetworkKind::WiFi);
+}
+
+// An order refused for an outdated product list fetches the lists again behind the panel; a store whose payments are
+// switched off is only told, a moment later, and the screen below hears nothing.
+TEST(RechargePanelJourney, AnOutdatedListIsFetchedAgainAndAStoreSwitchedOffIsOnlyTold) {
+    App app;
+    app.launch();
+    {
+        Panel panel(app, PLVRechargeChannel::WechatPay);
+        const int lists = app.server.count("/api/ios/info");
+        replyStatus(app.server, "/api/ios/wxiospay", 20110);
+        ASSERT_TRUE(ui::tap("recharge.tile.0"));
+        EXPECT_TRUE(app.shows("StringThirdPartyPay_GenerateOrderFailed"));
+        EXPECT_EQ(panel.buyer.results, QList<PLVRechargeResult>{PLVRechargeResult::Failed});
+        ASSERT_EVENTUALLY(app.server.count("/api/ios/info") == lists + 1);
+        EXPECT_EQ(app.server.last("/api/ios/info").param("method"), "priceList");
+        EXPECT_EQ(LifeCycle::state(), LifeCycle::State::Active) << "WeChat stays closed";
+        step(2500ms);
+    }
+    PlatformStore::setPaymentsAllowed(false);
+    Panel panel(app, PLVRechargeChannel::AppStore);
+    ASSERT_TRUE(ui::tap("recharge.tile.0"));
+    EXPECT_TRUE(app.shows("StringRechargePageRechargFailureAppStoreCannotPayment"));
+    EXPECT_FALSE(ui::isShown(localized("StringRechargePageConnectingApple")));
+    EXPECT_FALSE(ui::isShown("store.sheet"));
+    EXPECT_EQ(app.analyticsEvents(80015).size(), 1);
+    step(3s);
+    EXPECT_TRUE(panel.buyer.results.isEmpty());
+    PlatformStore::setPaymentsAllowed(true);
 }
 
 TEST(RechargePanelJourney, TheStoreSheetCancelledFailsAndASecondTapPaysOnce) {
@@ -293,6 +325,51 @@ TEST(RechargePanelJourney, AfterTheStoreChargedTheReaderIsToldAndIsNeverChargedT
     EXPECT_EQ(creditedReceipts(app.server), 2);
     EXPECT_EQ(app.server.count("/sandbox/purchases/charge"), sheets + 1) << "one payment for one tap";
     EXPECT_EQ(serverBalance(app.server, userId), kStartingHundredths + 2 * kSixYuanHundredths);
+}
+
+// An order refused for the identity asks for a login: the same reader orders the same offer again, another reader
+// hands the panel back, and a closed login gives up.
+TEST(RechargePanelJourney, AnOrderRefusedForTheIdentityLogsInAgain) {
+    App app;
+    const QString phone = "13800138000";
+    const QString other = "13900139000";
+    app.server.addAccount(phone, "abc123");
+    app.server.addAccount(other, "abc123");
+    app.launch();
+    app.server.logIn(phone, "abc123");
+    Panel panel(app, PLVRechargeChannel::WechatPay);
+    const auto logInAs = [&](const QString& who) {
+        ASSERT_TRUE(ui::waitForView("login.userName"));
+        ui::settle();
+        ui::tap("login.userName");
+        ui::find<TextField>("login.userName")->setText({});
+        ui::type(who);
+        ui::tap("login.password");
+        ui::type("abc123");
+        ui::tap("login.button");
+    };
+    const QString order = "/api/ios/wxiospay";
+    replyStatus(app.server, order, 20002, {}, 2);
+    ASSERT_TRUE(ui::tap("recharge.tile.1"));
+    logInAs(phone);
+    ASSERT_EVENTUALLY(app.server.count(order) == 2);
+    const QList<server::Request> orders = app.server.received(order);
+    EXPECT_EQ(unscrambledBody(app.server, orders[1])["itemId"], unscrambledBody(app.server, orders[0])["itemId"]);
+    EXPECT_TRUE(panel.buyer.results.isEmpty());
+
+    logInAs(other);
+    ASSERT_EVENTUALLY(!panel.buyer.results.isEmpty());
+    EXPECT_EQ(panel.buyer.results, QList<PLVRechargeResult>{PLVRechargeResult::UserChanged});
+    EXPECT_EQ(app.server.count(order), 2) << "nothing is ordered for the other reader";
+
+    panel.buyer.results.clear();
+    replyStatus(app.server, order, 20002);
+    ASSERT_TRUE(ui::tap("recharge.tile.0"));
+    ASSERT_TRUE(ui::waitForView("login.userName"));
+    ui::tap("navbar.left");
+    ASSERT_EVENTUALLY(!panel.buyer.results.isEmpty());
+    EXPECT_EQ(panel.buyer.results, QList<PLVRechargeResult>{PLVRechargeResult::Failed});
+    EXPECT_EQ(app.server.count(order), 3);
 }
 
 TEST(RechargePanelJourney, TolvexChosenAmongThreeChannelsPaidButNotCreditedReturnsToThePanelWithItsNotice) {
@@ -558,6 +635,16 @@ TEST_P(RechargePanelLook, FitsTheNarrowestPhone) {
         }
     }
     EXPECT_EQ(lines, 12) << "six offers, each with its price and its beans";
+
+    // The small print at the end of the offers: every notice whole inside the block.
+    PLVRechargeView* grid = panel.panel->rechargeView();
+    grid->setContentOffset({0, std::max(0.0, grid->contentSize().height() - grid->height())});
+    ui::settle();
+    ui::screenshot(QString("recharge-panel-notice-320-%1").arg(GetParam() == Language::English ? "en" : "zh"));
+    View* notice = grid->noticeView();
+    ASSERT_TRUE(notice);
+    for (View* part : notice->subviews())
+        EXPECT_LE(part->bottom(), notice->height() - 32 + 0.5);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, RechargePanelLook, testing::Values(Language::Chinese, Language::English));

@@ -371,6 +371,11 @@ TEST(ShelfJourney, DeletesTheChosenBooksEvenWhenTheShelfIsReorderedMeanwhile) {
     EXPECT_EQ(app.server.count(kSyncPath), 1);
     EXPECT_EQ(lastSync(app)["get_data"], "0");
     EXPECT_EQ(deletionsIn(lastSync(app)), (QStringList{"a", "c"}));
+    // The bar left red with the books, and comes back idle.
+    EXPECT_EQ(shelf().deletingToolBar()->barTintColor().name(), "#f30034");
+    ui::tap("shelf.edit");
+    ui::settle();
+    EXPECT_EQ(shelf().deletingToolBar()->barTintColor().name(), "#f9f9f9");
 }
 
 TEST(ShelfJourney, ARecentBookShownTwiceIsDeletedOnceAndHasASuccessor) {

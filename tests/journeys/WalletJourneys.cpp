@@ -294,6 +294,34 @@ TEST(WalletJourney, ALogoutTakesTheAccountsFiguresOffAtOnceAndShowsTheVisitorsOw
     ui::screenshot("wallet-after-logout");
 }
 
+// The visible tiles line up from the left margin in their order; targets set during a count-up are counted to in a
+// second one when it ends; a coupon count shows its whole number.
+TEST(WalletJourney, PocketStripLinesUpAndTakesNewTargetsAfterACountUp) {
+    App app;
+    app.launch();
+    PLVPocketView strip;
+    View* back = strip.backview();
+    strip.hiddenPelioPocketView(true, false);
+    EXPECT_EQ(ui::find("pocket.partner", back)->x(), 20);
+    strip.hiddenPelioPocketView(false, true);
+    EXPECT_DOUBLE_EQ(ui::find("pocket.coupons", back)->x(), 20 + strip.buttonWidth());
+    strip.hiddenPelioPocketView(false, false);
+    EXPECT_DOUBLE_EQ(ui::find("pocket.coupons", back)->x(), 20 + 2 * strip.buttonWidth());
+
+    strip.setCacheBeanRemain(10);
+    strip.setCacheCoupons(3.7);
+    strip.switchCacheValueToValueAnimation();
+    step(100ms);
+    strip.setCacheBeanRemain(30);
+    strip.switchCacheValueToValueAnimation(); // taken up when the running one ends
+    step(PLVPocketView::kStepInterval * PLVPocketView::kSteps);
+    EXPECT_TRUE(strip.isCounting()) << "a second count-up runs";
+    step(1s);
+    EXPECT_FALSE(strip.isCounting());
+    EXPECT_EQ(strip.beanRemainLabel()->text(), "30.0");
+    EXPECT_EQ(strip.couponsLabel()->text(), "3");
+}
+
 TEST(WalletJourney, CouponStepsAreWholeNumbers) {
     QStringList shown;
     for (const double step : PLVPocketView::generateNumberArrayBegin(0, 3).mid(1))

@@ -63,14 +63,21 @@ QString PLVBookModel::localBookExtension() const {
 }
 
 bool PLVBookModel::canRead() const {
+    if (isMiguBook() && !PLVAppInfoManager::sharedInstance().enableMiguBook())
+        return false;
     return bookOpts.testFlag(BookOption::Readable) && !bookOpts.testFlag(BookOption::Hidden);
 }
 
+// The partner sells its books itself, whatever this edition charges and whatever our records say was bought.
 bool PLVBookModel::shouldCharge() const {
+    if (isMiguBook())
+        return payMode > PayMode::Free;
     return payMode > PayMode::Free && !isBuy && isChargedEdition();
 }
 
 bool PLVBookModel::isPayByChapter() const {
+    if (isMiguBook())
+        return payMode == PayMode::ByChapter;
     return payMode == PayMode::ByChapter && isChargedEdition();
 }
 
@@ -87,6 +94,9 @@ bool PLVBookModel::isLimitedFreeAndNotBuyWholeBook() const {
 }
 
 bool PLVBookModel::isMonthlyFreeForCurUser() const {
+    // Our membership never pays for what the partner sells.
+    if (isMiguBook())
+        return false;
     return bookOpts.testFlag(BookOption::Monthly) && isChargedEdition() &&
            PLVUserManager::sharedInstance().isMonthlyUser();
 }
@@ -264,6 +274,9 @@ void PLVBookModel::updateClientOptions() {
 }
 
 QString PLVBookModel::digest() const {
+    // A partner book's price and purchases are the partner's, not ours to guard.
+    if (isMiguBook())
+        return verificationDigest({bookID, QString::number(bookOpts.toInt())});
     return verificationDigest(
         {bookID, QString::number(bookOpts.toInt()), QString::number(static_cast<int>(payMode)), isBuy ? "1" : "0"});
 }

@@ -2,6 +2,7 @@
 
 #include "CommonLibs/Models/PLVBookModel.h"
 
+#include "CommonLibs/Partner/PartnerModels.h"
 #include "CommonLibs/Utilities/Json.h"
 
 namespace pelio {
@@ -119,12 +120,12 @@ BookPtr PLVBookModel::fromJsonDicFromWebPage(const QJsonObject& dictionary) {
 
 BookPtr PLVBookModel::fromBookInfoDict(const QJsonObject& info) {
     auto book = std::make_shared<PLVBookModel>();
-    const QJsonObject partner = info["miguInfo"].toObject();
-    if (!partner.isEmpty()) {
+    if (!info["miguInfo"].toObject().isEmpty()) {
+        // The partner's information must be whole: its id, price and terms are what its chapters are sold by.
         book->bookSource = BookSource::Partner;
-        // The partner's own id, without which none of its pages can be asked for.
-        book->externalBid = jsonText(partner["bookId"]);
-        book->lastChapterCid = jsonText(partner["lastChapterCid"]);
+        if (!MiguBook::updateBookModelWithBookInfoDict(*book, info))
+            return nullptr;
+        return book;
     }
     book->updateBookModelWithBookInfoDict(info);
     return book;

@@ -1,6 +1,5 @@
 #include "CommonLibs/Partner/PartnerModels.h"
 
-#include "CommonLibs/AppInfo/PLVAppInfoManager.h"
 #include "CommonLibs/Utilities/Json.h"
 #include "CommonLibs/Utilities/Text.h"
 #include "Platform/System/Clock.h"
@@ -107,9 +106,11 @@ std::optional<PLVMiguVerifyCodeModel> PLVMiguVerifyCodeModel::fromQuestionPage(c
     return model;
 }
 
-std::optional<PLVMiguBookStatusDataModel> PLVMiguBookStatusDataModel::fromReply(const QJsonObject& reply) {
-    if (!hasPartnerTextShape(reply, {u"remainChapterNum"_s}, {u"status"_s, u"nextChapterId"_s}))
-        return std::nullopt;
+bool PLVMiguBookStatusDataModel::isWellFormed(const QJsonObject& reply) {
+    return hasPartnerTextShape(reply, {u"remainChapterNum"_s}, {u"status"_s, u"nextChapterId"_s});
+}
+
+PLVMiguBookStatusDataModel PLVMiguBookStatusDataModel::fromReply(const QJsonObject& reply) {
     PLVMiguBookStatusDataModel model;
     QString remain = text(reply, "remainChapterNum"_L1);
     remain.remove(u',');
@@ -184,6 +185,7 @@ bool updateBookModelWithBookInfoDict(PLVBookModel& book, const QJsonObject& info
 
 PLVChapterModel volumeHeading(qint64 volume, const QString& name) {
     PLVChapterModel heading = PLVChapterModel::volume(QString::number(volume), name, volume);
+    heading.isPartner = true;
     heading.setFirstChildInVol(volume == 1);
     heading.doVerification(true);
     return heading;
@@ -202,6 +204,7 @@ std::optional<PLVChapterModel> chapterFromEntry(const QJsonObject& entry, int su
         !entry.value("feeType"_L1).isString())
         return std::nullopt;
     PLVChapterModel chapter;
+    chapter.isPartner = true;
     chapter.chapterId = text(entry, "cid"_L1);
     chapter.chapterName = strippedCharacterReferences(text(entry, "chapterName"_L1));
     chapter.payStatus = static_cast<int>(integerValue(text(entry, "feeType"_L1)));
@@ -246,8 +249,7 @@ bool recheck(const PLVBookModel& book) {
 }
 
 bool canRead(const PLVBookModel& book) {
-    return PLVAppInfoManager::sharedInstance().enableMiguBook() && !book.bookOpts.testFlag(BookOption::Hidden) &&
-           book.bookOpts.testFlag(BookOption::Readable);
+    return book.isMiguBook() && book.canRead();
 }
 
 } // namespace MiguBook

@@ -77,9 +77,19 @@ struct PLVMiguBookStatusDataModel {
     QString status;
     QString nextChapterId;
 
-    // "remainChapterNum" is a text, perhaps with group commas ("1,200").
-    static std::optional<PLVMiguBookStatusDataModel> fromReply(const QJsonObject& reply);
+    // "remainChapterNum" is a text, perhaps with group commas ("1,200"); 0 when it is missing or not a text.
+    static PLVMiguBookStatusDataModel fromReply(const QJsonObject& reply);
+    // "remainChapterNum" is a text, and so are "status" and "nextChapterId" where they are present.
+    static bool isWellFormed(const QJsonObject& reply);
     QString description() const;
+};
+
+// The partner's book-information page as a record. The page is read as a dictionary wherever it is used.
+struct MiguBookInfoModel {
+    QString bookID;
+    QString showName;
+    QString bigCoverLogo;
+    QString isOnShelf;
 };
 
 // What partner books do differently from the product's own. A partner book is a PLVBookModel whose bookSource is

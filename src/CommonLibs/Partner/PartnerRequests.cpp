@@ -129,7 +129,9 @@ std::optional<QJsonObject> PLVMiguBindRequest::responseBusinessObject() const {
 // Balance.
 
 PLVMiguUserInfoRequest::PLVMiguUserInfoRequest(std::optional<QString> accessToken)
-    : PLVMiguRoadRequest(PLVRequestBusinessType::Spend), mAccesstoken(std::move(accessToken)) {}
+    : PLVMiguRoadRequest(PLVRequestBusinessType::Spend), mAccesstoken(std::move(accessToken)),
+      mAppKey(PLVMiguUtil::kAppKey), mRedirectUri(PLVMiguUtil::mobileSiteUrl()), mCm(PLVMiguUtil::kChannelCode),
+      mAppSecret(appConfig(u"partnerClientSecret"_s)) {}
 
 QString PLVMiguUserInfoRequest::requestUrl() const {
     if (isPartnerRoad())

@@ -67,7 +67,13 @@ public:
     RequestParams requestArgument() const override;
     Duration requestTimeoutInterval() const override { return 60s; }
 
+    // Kept as given; neither road sends them: the partner road signs in with the session values, ours with the
+    // current user's token.
     std::optional<QString> mAccesstoken;
+    QString mAppKey;
+    QString mRedirectUri;
+    QString mCm;
+    QString mAppSecret;
 };
 
 class PLVMiguCatalogRequest : public PLVMiguRoadRequest {
@@ -149,6 +155,8 @@ public:
     RequestParams requestArgument() const override;
     PLVRequestEncryptType encryptType() const override { return PLVRequestEncryptType::Body; }
     QStringList encryptReqParams() const override;
+    // Only whether the upload went through counts.
+    std::optional<QJsonObject> responseBusinessObject() const override { return std::nullopt; }
 
     QString bookID;
     QString bookMiguID;

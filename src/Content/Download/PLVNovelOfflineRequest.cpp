@@ -13,6 +13,11 @@ RequestParams PLVNovelOfflineRequest::requestArgument() const {
         {"user_id", PLVUserManager::sharedInstance().userId()},
     };
     params["sign"] = requestSignParamOnlyValue(params, appConfig("signOfflinePackage"));
+    // The range rides along unsigned.
+    if (m_type == Type::ChapterRange) {
+        params["startCid"] = QString::number(m_startCid);
+        params["endCid"] = QString::number(m_endCid);
+    }
     return params;
 }
 

@@ -12,19 +12,28 @@ namespace {
 constexpr const char* kTag = "Handlers/BeanCouponsDeliverManager/BeanCouponsRequests";
 constexpr const char* kSignKey = "signCouponDelivery";
 
+// The names of the parameters that the two requests share.
+const QString kUserId = QStringLiteral("user_id");
+const QString kResEncryptType = QStringLiteral("resEncryptType");
+const QString kImei = QStringLiteral("imei");
+const QString kSn = QStringLiteral("sn");
+const QString kTimestamp = QStringLiteral("timestamp");
+const QString kSign = QStringLiteral("sign");
+const QString kBatchIds = QStringLiteral("batchIds");
+
 // The values that both requests sign: the user, the plain reply, the time and the device.
 RequestParams commonParams(const PLVCustomRequest& request) {
     const auto& settings = PLVAppSettings::sharedInstance();
-    return {{"user_id", PLVUserManager::sharedInstance().userId()},
-            {"resEncryptType", "-1"},
-            {"timestamp", request.timeStampStr()},
-            {"imei", settings.DeviceID()},
-            {"sn", settings.simulatedSN()}};
+    return {{kUserId, PLVUserManager::sharedInstance().userId()},
+            {kResEncryptType, "-1"},
+            {kTimestamp, request.timeStampStr()},
+            {kImei, settings.DeviceID()},
+            {kSn, settings.simulatedSN()}};
 }
 
 std::optional<QJsonObject> replyOf(const PLVCustomRequest& request) {
     const QString body = request.responseString();
-    Log::debug(kTag, "代金券下发 -- self.responseString = " + body.left(1024));
+    Log::debug(kTag, "代金券下发 -- self.responseString = " + body);
     if (body.isEmpty())
         return std::nullopt;
     return parseJsonObject(body.toUtf8());
@@ -34,8 +43,8 @@ std::optional<QJsonObject> replyOf(const PLVCustomRequest& request) {
 
 RequestParams PLVBeanCouponsDeliverRequest::requestArgument() const {
     RequestParams params = commonParams(*this);
-    params["sign"] = requestSignParamOnlyValue(params, appConfig(kSignKey));
-    params.remove("resEncryptType"); // signed, and set again by the request layer
+    params[kSign] = requestSignParamOnlyValue(params, appConfig(kSignKey));
+    params.remove(kResEncryptType); // signed, and set again by the request layer
     return params;
 }
 
@@ -62,9 +71,9 @@ QString PLVBeanCouponsGrabRequest::makeBatchs() const {
 
 RequestParams PLVBeanCouponsGrabRequest::requestArgument() const {
     RequestParams params = commonParams(*this);
-    params["batchIds"] = makeBatchs();
-    params["sign"] = requestSignParamOnlyValue(params, appConfig(kSignKey));
-    params.remove("resEncryptType");
+    params[kBatchIds] = makeBatchs();
+    params[kSign] = requestSignParamOnlyValue(params, appConfig(kSignKey));
+    params.remove(kResEncryptType);
     return params;
 }
 

@@ -137,8 +137,9 @@ void PLVBeanCouponsDeliverManager::readFromPlist() {
     if (path.isEmpty())
         return;
     const QVariant stored = PropertyList::readOrSetAside(path);
-    if (!stored.isValid())
-        return;
+    if (stored.typeId() != QMetaType::QVariantMap)
+        return; // no file, or none that this app wrote
+
     const QJsonObject cache = QJsonObject::fromVariantMap(stored.toMap());
     QJsonArray entries;
     for (const char* part : {"grabBeanCouponsData", "givenBeanCouponsData"})
@@ -148,7 +149,10 @@ void PLVBeanCouponsDeliverManager::readFromPlist() {
 }
 
 void PLVBeanCouponsDeliverManager::writeToPlist() {
-    const QString path = PLVFileManager::sharedInstance().getBeanCouponsDeliverFilePath();
+    writeToPlist(PLVFileManager::sharedInstance().getBeanCouponsDeliverFilePath());
+}
+
+void PLVBeanCouponsDeliverManager::writeToPlist(const QString& path) {
     if (path.isEmpty() || !m_beanCouponsDeliverData)
         return;
     if (!PropertyList::write(path, m_beanCouponsDeliverData->toJson().toVariantMap()))

@@ -32,7 +32,9 @@ public:
     // Replaces the delivery with the reply's first two entries: a grab part (type 1) and a given part (type 2).
     void parserJsonToObj(const QJsonArray& entries);
     void readFromPlist();
+    // Into the user's cache file, or into the file at the path; only while there is a delivery.
     void writeToPlist();
+    void writeToPlist(const QString& path);
 
     const std::optional<PLVBeanCouponsDeliverModel>& beanCouponsDeliverData() const { return m_beanCouponsDeliverData; }
     PLVBeanCouponsShowController* card() const { return m_beanCouponsDeliverVeiwController; }

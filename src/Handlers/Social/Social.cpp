@@ -435,8 +435,9 @@ bool shareWithWeiXinOpenAPI(const PLVShareObject& share, bool toChat) {
 bool rechargeWithWechatPayAPI(const QJsonObject& order) {
     if (order.isEmpty())
         return false;
-    return StandIn::send(Service::WeChat,
-                         {.kind = ClientRequest::Kind::Pay, .prepayId = order.value("prepayId").toString()});
+    return StandIn::send(
+        Service::WeChat,
+        {.kind = ClientRequest::Kind::Pay, .prepayId = order.value("prepayId").toString(), .payRequest = order});
 }
 
 bool payWebPageWithWechat(const QString& link) {

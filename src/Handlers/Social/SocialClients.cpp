@@ -116,7 +116,10 @@ void comeBackFromPay(const ClientRequest& request, std::optional<int> code) {
 void settlePay(const ClientRequest& request, std::optional<int> code) {
     if (code != 0)
         return comeBackFromPay(request, code);
-    postToSandbox(serviceUrl(client(Service::WeChat).hostKey, "/pay"), {{"prepayId", request.prepayId}},
+    QJsonObject payment = request.payRequest;
+    payment["prepayId"] = request.prepayId;
+    // A request that WeChat refuses, its signature included, fails there as the real program's does.
+    postToSandbox(serviceUrl(client(Service::WeChat).hostKey, "/pay"), payment,
                   [request](bool accepted) { comeBackFromPay(request, accepted ? 0 : kPayFailed); });
 }
 

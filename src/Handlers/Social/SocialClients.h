@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QString>
 
 // Stand-ins for the clients of QQ, Weibo and WeChat, which do not run on this platform. Each plays the other program
@@ -26,8 +27,10 @@ struct ClientRequest {
     QByteArray image;
     // The app's Weibo token: that client posts only for an app that the user has authorised.
     QString accessToken;
-    // A pay request names its order.
+    // A pay request names its order; the app's own carries the payment server's whole signed request, which WeChat
+    // checks before it takes any money.
     QString prepayId;
+    QJsonObject payRequest;
     // A web page's payment: its verdict goes to the page's own server, and the client comes back without one.
     bool fromWebPage = false;
 };

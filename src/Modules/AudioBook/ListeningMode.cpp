@@ -2,10 +2,12 @@
 
 #include "CommonLibs/Settings/PLVReaderSetManager.h"
 #include "CommonLibs/Statistics/Statistics.h"
+#include "Content/PLVBookReaderDataManager.h"
 #include "Content/ReaderData/EKODataManager.h"
 #include "Content/Records/ReadingRecords.h"
 #include "Modules/AudioBook/NVKAudioBookTipView.h"
 #include "Platform/Services/NowPlaying.h"
+#include "Platform/System/Clock.h"
 #include "Platform/System/LifeCycle.h"
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/Animation.h"
@@ -45,10 +47,11 @@ EKODataManager& hub() {
     return EKODataManager::sharedInstance();
 }
 
-enum class BuyReaction { Wait, Read, Failed };
+enum class BuyReaction { Wait, Read, Failed, StopWaiting };
 
-// The purchase results as the page reports them. Anything but "not yet" and the readable ones counts as a failure, so
-// that listening never waits for a result that will not come.
+// The purchase results as the page reports them. A chooser or panel that the page opened instead of buying, or a result
+// this app does not know, ends the wait and leaves listening as it is: a chapter bought there is shown again, and
+// reading goes on from that.
 BuyReaction reactionTo(qint64 result) {
     switch (result) {
     case -1:
@@ -57,8 +60,17 @@ BuyReaction reactionTo(qint64 result) {
     case 9:
     case 10:
         return BuyReaction::Read;
-    default:
+    case 1:
+    case 2:
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 13:
+    case 14:
         return BuyReaction::Failed;
+    default:
+        return BuyReaction::StopWaiting;
     }
 }
 
@@ -199,7 +211,7 @@ void ListeningMode::audioBookEnter() {
     m_waited = Duration(0);
 
     // The page is made again with its sentences; reading starts once that page has loaded.
-    reader().refreshView(true);
+    reader().reloadCurrentChapter();
     audioBook.stopSpeaking();
     checkToSpeekChapterIndex();
 }
@@ -462,19 +474,43 @@ void ListeningMode::checkBuy() {
                 speakAndExit("StringAudioBookAutoBuyFailed");
         });
         break;
+    case BuyReaction::StopWaiting:
+        break;
     }
 }
 
-// While the app is in the background the place is saved at every page, as nobody turns it.
+// While the app is in the background the place is saved at every page, as nobody turns it, and written at once with
+// the book's row, so that a process ended there reopens the book where listening had got to.
 void ListeningMode::autoSaveBookMark() {
     if (LifeCycle::state() == LifeCycle::State::Active || !m_isMode)
         return;
     ReadingPosition::saveCurrentBookmarkToReadingInfo();
+
+    PLVBookReaderDataManager& content = PLVBookReaderDataManager::sharedInstance();
+    const ReadingInfoPtr record = content.currentBookReadingInfo();
+    if (!record)
+        return;
+    record->readTime = Clock::secondsSinceEpoch();
+    const BookPtr book = content.currentBookModel();
+    if (book && book->bookID == record->bookID) {
+        book->actionFlag |= BookAction::PositionSaved;
+        book->actionTime = record->readTime;
+    }
+    content.addOrUpdateBookReadingInfo(record);
+    if (book && book->bookID == record->bookID)
+        book->asyncSave();
 }
 
 // --- The listening controller's delegate ---
 
-void ListeningMode::audioBookPlayPause() {}
+// A page turned while paused has its reading line back once reading goes on.
+void ListeningMode::audioBookPlayPause() {
+    EKOReadPageNormalViewController* page = currentPage();
+    if (!m_isMode || !page || !m_audioBook || m_audioBook->bookAudioPlayState() != State::Playing)
+        return;
+    if (!m_panReaderGesture || m_panReaderGesture->view() != page->view())
+        addPanGesture(*page);
+}
 
 void ListeningMode::audioBookPlayLine(qint64 line) {
     if (EKOReadPageNormalViewController* page = currentPage())

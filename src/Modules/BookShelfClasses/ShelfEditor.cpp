@@ -141,7 +141,7 @@ void ShelfEditor::selectAllOrNone() {
 }
 
 void ShelfEditor::updateDeletingSelectionNumber() {
-    m_view.deletingToolBar()->showChosenCount(static_cast<int>(chosenBooks().size()));
+    m_view.deletingToolBar()->showChosenCount(static_cast<int>(chosenBooks().size()), m_state.editStatus);
     m_view.naviBar()->setOffersUnselectAll(allSelectionStatus() == AllSelectionStatus::All);
 }
 
@@ -186,7 +186,8 @@ void ShelfEditor::deleteChosenBooks() {
     }
     m_state.setBooks(remaining, recent);
 
-    updateDeletingSelectionNumber();
+    // The bar keeps its red while it leaves with the books.
+    m_view.deletingToolBar()->showChosenCount(0, false);
     m_view.grid()->removeBooksMissingFrom(gridBefore, this, [this] {
         m_view.updateDisplayState();
         after(kExitDelay, this, [this] { exitEditMode(); });

@@ -316,10 +316,11 @@ void PLVMiguDataManager::startNextStatusCheck(StatusQueue* queue) {
             if (queue->cancelled)
                 return;
             const auto page = reply.isSuccess() ? parseJsonObject(reply.body) : std::nullopt;
-            if (const auto status = page ? PLVMiguBookStatusDataModel::fromReply(*page) : std::nullopt) {
-                updateMiguBook(book, *status);
+            if (page && PLVMiguBookStatusDataModel::isWellFormed(*page)) {
+                const auto status = PLVMiguBookStatusDataModel::fromReply(*page);
+                updateMiguBook(book, status);
                 if (queue->answer)
-                    queue->answer(book, status->updateChapterNum);
+                    queue->answer(book, status.updateChapterNum);
             }
             // The answer may have cancelled this check.
             if (!queue->cancelled)

@@ -19,6 +19,9 @@ namespace pelio {
 
 namespace {
 
+// Below this a balance counts as negative and a price as none.
+constexpr double kAmountTolerance = 0.001;
+
 // Beans are compared in whole hundredths.
 qint64 hundredths(double beans) {
     return std::llround(beans * 100);
@@ -91,6 +94,7 @@ void PLVThirdPartPay::start(ThirdPartyPayType type, const std::optional<QString>
     m_payType = type;
     m_curPrice = price;
     m_resultBlock = std::move(block);
+    ++m_started;
     const quint64 attempt = ++m_attempt;
     // A balance read of an earlier attempt must not answer this one.
     ++m_check;
@@ -147,9 +151,11 @@ void PLVThirdPartPay::orderDidComplete(int code, const QJsonValue& data) {
     reportClick(70057, Stat::Click_Recharge_Tolvex_OrderSuccessCallSDK, Stat::PageView_Recharge);
     autoAddNotifications();
     m_sdkProcessing = true;
+    // The kit's answer comes even after the attempt was given up, as the payment has been made or refused by then:
+    // it reaches no block, but its check and its statistics run.
     TolvexKit::payOrder(payInfo.toString(), kReturnScheme,
-                        [this, alive = QPointer(this), attempt = m_attempt](int resultStatus) {
-                            if (!alive || attempt != m_attempt)
+                        [this, alive = QPointer(this), started = m_started](int resultStatus) {
+                            if (!alive || started != m_started)
                                 return;
                             m_sdkProcessing = false;
                             switch (resultStatus) {
@@ -237,12 +243,13 @@ void PLVThirdPartPay::tryToUpdateBalanceWithTimeOut(Duration timeout) {
     m_retryTimes = 0;
     m_nextRead.cancel();
     const quint64 check = ++m_check;
-    if (hundredths(m_curBalance) < 0 || priceValue(m_curPrice) < 0.001)
+    if (m_curBalance < -kAmountTolerance || priceValue(m_curPrice) < kAmountTolerance)
         return callRetBlockWithResult(ThirdPartyPayResult::BadAmount);
 
     m_timeOutLimit = Clock::secondsSinceEpoch() + std::chrono::duration_cast<std::chrono::seconds>(timeout).count();
-    // A balance read that never answers must not leave the reader waiting: the deadline ends the check by itself.
-    m_deadline = after(timeout, this, [this, check] {
+    // A read that answers decides, even past the deadline. One that never answers must not leave the reader waiting:
+    // once a read has had as long as any read may take after the deadline, the check ends by itself.
+    m_deadline = after(timeout + kCheckTimeout, this, [this, check] {
         if (check == m_check && m_timeOutLimit != 0) {
             m_timeOutLimit = 0;
             callRetBlockWithResult(ThirdPartyPayResult::BeansNotSeen);
@@ -253,10 +260,21 @@ void PLVThirdPartPay::tryToUpdateBalanceWithTimeOut(Duration timeout) {
 
 void PLVThirdPartPay::tryToUpdateExpectBalance(qint64 expectedHundredths, quint64 check) {
     UserWallet& wallet = PLVUserManager::sharedInstance().wallet();
-    wallet.updateBalance(this, [this, &wallet, expectedHundredths, check](BalanceResult result) {
+    // The first read outlives a runner that is let go meanwhile: beans that it finds are still counted, though
+    // nobody hears of them. Later reads end with the runner.
+    const bool first = m_retryTimes == 0;
+    const QObject* owner = first ? processOwner() : this;
+    wallet.updateBalance(owner, [this, alive = QPointer(this), type = m_payType, price = m_curPrice, &wallet,
+                                 expectedHundredths, check](BalanceResult result) {
+        const bool found = result == BalanceResult::Updated && hundredths(wallet.balance()) >= expectedHundredths;
+        if (!alive) {
+            if (found)
+                writeStatistic(type, price, ThirdPartyPayResult::BeansArrived);
+            return;
+        }
         if (check != m_check)
             return;
-        if (result == BalanceResult::Updated && hundredths(wallet.balance()) >= expectedHundredths)
+        if (found)
             return callRetBlockWithResult(ThirdPartyPayResult::BeansArrived);
         if (m_timeOutLimit == 0)
             return;
@@ -287,13 +305,18 @@ void PLVThirdPartPay::callRetBlockWithProcessing(ThirdPartyPayResult result) {
 }
 
 void PLVThirdPartPay::writeStatisticWithResult(ThirdPartyPayResult result) const {
-    const ResultStats stats = statsOf(m_payType, result);
+    writeStatistic(m_payType, m_curPrice, result);
+}
+
+void PLVThirdPartPay::writeStatistic(ThirdPartyPayType type, const std::optional<QString>& price,
+                                     ThirdPartyPayResult result) {
+    const ResultStats stats = statsOf(type, result);
     if (stats.event == 0)
         return;
     Analytics::event(QString::number(stats.event));
+    // The counter is the price in whole yuan.
     if (stats.countedEvent != 0)
-        Analytics::event(QString::number(stats.countedEvent),
-                         QMap<QString, QString>{{"count", QString::number(static_cast<int>(priceValue(m_curPrice)))}});
+        Analytics::event(QString::number(stats.countedEvent), {}, static_cast<quint64>(priceValue(price)));
     reportClick(stats.click, Stat::PageView_Recharge);
 }
 

@@ -90,6 +90,7 @@ private:
     void callRetBlockWithResult(ThirdPartyPayResult result, int retCode = 0);
     void callRetBlockWithProcessing(ThirdPartyPayResult result);
     void writeStatisticWithResult(ThirdPartyPayResult result) const;
+    static void writeStatistic(ThirdPartyPayType type, const std::optional<QString>& price, ThirdPartyPayResult result);
 
     ThirdPartyPayType m_payType = ThirdPartyPayType::WechatPay;
     bool m_hasNotifications = false;
@@ -102,6 +103,8 @@ private:
     ResultBlock m_resultBlock;
     // Each attempt and each balance check has a number, so that a reply meant for an earlier one is dropped.
     quint64 m_attempt = 0;
+    // Attempts started; unlike m_attempt, not moved by a stop.
+    quint64 m_started = 0;
     quint64 m_check = 0;
     Timer m_nextRead;
     Timer m_deadline;

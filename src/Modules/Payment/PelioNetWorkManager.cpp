@@ -50,18 +50,23 @@ void postWithHost(const QString& host, const QString& apiPath, const RequestPara
                   std::function<void(const QByteArray& body)> success,
                   std::function<void(const HttpReply& reply)> failure) {
     const QString url = urlFor(host, apiPath);
-    PelioPayLog::write(QString("Post请求开始，路径为: %1").arg(QUrl(url).adjusted(QUrl::RemoveQuery).toString()));
+    // Without a host nothing can be sent; the failure handler still tells the caller, on a later turn.
+    if (QUrl(url).host().isEmpty())
+        PelioPayLog::write("网络请求失败，无法生成NetworkOperation,请检查请求参数");
+    else
+        PelioPayLog::write(QString("Post请求开始，路径为: %1%2").arg(host, apiPath));
     PelioPayLog::write("请求参数(encode之前)为:" + PelioPayLog::describe(params));
 
     QPointer<const QObject> guard(owner);
     new HttpExchange({.url = url, .method = "POST", .form = formBody(params), .timeout = kTimeout},
-                     [guard, hadOwner = owner != nullptr, success = std::move(success),
+                     [url, guard, hadOwner = owner != nullptr, success = std::move(success),
                       failure = std::move(failure)](const HttpReply& reply) {
                          if (hadOwner && !guard)
                              return;
                          if (reply.isSuccess())
                              return success(reply.body);
-                         PelioPayLog::write(QString("请求失败,错误信息: error = %1").arg(reply.error));
+                         PelioPayLog::write(QString("请求失败,错误信息: completedOperation = POST %1,error = %2")
+                                                .arg(QUrl(url).path(), reply.error));
                          failure(reply);
                      });
 }

@@ -14,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRandomGenerator>
+#include <QStringDecoder>
 #include <QUuid>
 
 #include <atomic>
@@ -110,11 +111,18 @@ std::optional<QString> m9EncryptWithPara(const QString& text) {
     const std::optional<QByteArray> answer = g_delegate->sdkM9EncodeDataWithOrg(text.toUtf8());
     if (!answer)
         return std::nullopt;
-    return QString::fromUtf8(*answer);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString protectedText = utf8.decode(*answer);
+    if (utf8.hasError())
+        return std::nullopt;
+    return protectedText;
 }
 
 std::optional<QString> m9EncryptWithDict(const QJsonObject& object) {
-    return m9EncryptWithPara(toJsonText(object));
+    std::optional<QString> protectedText = m9EncryptWithPara(toJsonText(object));
+    if (!protectedText)
+        PelioPayLog::write("加密参数data 加密失败,返回nil");
+    return protectedText;
 }
 
 std::optional<QJsonValue> m9DecryptData(const QByteArray& scrambled) {
@@ -125,13 +133,18 @@ std::optional<QJsonValue> m9DecryptData(const QByteArray& scrambled) {
         return std::nullopt;
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(*clear, &error);
-    if (error.error != QJsonParseError::NoError)
+    if (error.error == QJsonParseError::NoError) {
+        if (document.isObject())
+            return QJsonValue(document.object());
+        if (!document.array().isEmpty())
+            return QJsonValue(document.array());
+        PelioPayLog::write("服务器返回的数据不是字典,返回数据解密后为" + PelioPayLog::describe(document.array()));
         return std::nullopt;
-    if (document.isObject())
-        return QJsonValue(document.object());
-    if (document.isArray() && !document.array().isEmpty())
-        return QJsonValue(document.array());
-    PelioPayLog::write("服务器返回的数据不是字典");
+    }
+    // A bare number, text or null decodes, but is no reply the module can use.
+    const QJsonArray bare = QJsonDocument::fromJson("[" + *clear + "]").array();
+    if (bare.size() == 1)
+        PelioPayLog::write("服务器返回的数据不是字典,返回数据解密后为" + PelioPayLog::describe(bare.first()));
     return std::nullopt;
 }
 
@@ -211,10 +224,14 @@ int failureCode(const HttpReply& reply) {
 }
 
 void handleFailure(const HttpReply& reply, const PayCompletion& completion) {
-    const int code = failureCode(reply);
-    const QString message = reply.error.isEmpty() ? QString("网络异常") : reply.error;
     PelioPayLog::write(QString("请求失败,错误信息: error = %1, status = %2").arg(reply.error).arg(reply.status));
-    complete(completion, code, QJsonObject{{"message", message}});
+    const int code = failureCode(reply);
+    // The transfer's own description quotes the address, and with it the reader's identifiers: its name stands in.
+    const QString message = reply.error.isEmpty() ? QString("网络异常") : reply.error;
+    const QJsonObject returnDict{{"message", message}};
+    PelioPayLog::write(QString("请求失败,返回错误信息: error = %1, returnDict= %2")
+                           .arg(reply.error, PelioPayLog::describe(returnDict)));
+    complete(completion, code, returnDict);
 }
 
 QString payHost() {

@@ -25,6 +25,9 @@ public:
     virtual std::optional<QByteArray> sdkM9EncodeDataWithOrg(const QByteArray& /*data*/) { return std::nullopt; }
     // Raw scrambled bytes in, the clear UTF-8 bytes out.
     virtual std::optional<QByteArray> sdkM9DecodeDataWithOrg(const QByteArray& /*data*/) { return std::nullopt; }
+    // For hosts that offer their own cipher; the module itself never asks for them.
+    virtual std::optional<QByteArray> sdkAESEncodeDataWithOrg(const QByteArray& /*data*/) { return std::nullopt; }
+    virtual std::optional<QByteArray> sdkAESDecodeDataWithOrg(const QByteArray& /*data*/) { return std::nullopt; }
 };
 
 // What a payment completion is handed along with its code.
@@ -47,7 +50,7 @@ QString requestSignParamValueAndKey(const QJsonObject& params);
 // "reqEncryptParam".
 void encryptForParams(RequestParams& params, const QStringList& keys);
 
-// Empty without a delegate; nothing when its answer is no text.
+// Empty without a delegate; nothing when its answer is not UTF-8 text.
 std::optional<QString> m9EncryptWithPara(const QString& text);
 std::optional<QString> m9EncryptWithDict(const QJsonObject& object);
 // A dictionary or a non-empty list; nothing otherwise.

@@ -30,11 +30,13 @@ MonthlyItemPtr PLVMonthlyItemModel::fromJson(const QJsonObject& json) {
     if (json.contains("beanId") && !jsonText(json["beanId"]).isEmpty())
         item->beanId = jsonInteger(json["beanId"], CouponId::kNone);
     item->isMonthOverLimit = jsonBool(json["isMonthOverLimit"]);
-    const QJsonArray gifts = json["givenInfo"].toArray();
-    if (!gifts.isEmpty() && gifts.first().isObject()) {
-        const QJsonObject gift = gifts.first().toObject();
-        item->givenType = jsonInteger(gift["givenType"]);
-        item->givenAmount = jsonInteger(gift["givenAmount"]);
+    for (const QJsonValue gift : json["givenInfo"].toArray()) {
+        if (gift.isObject())
+            item->givenInfo.append(fromJson(gift.toObject()));
+    }
+    if (!item->givenInfo.isEmpty()) {
+        item->givenType = item->givenInfo.first()->givenType;
+        item->givenAmount = item->givenInfo.first()->givenAmount;
     }
     return item;
 }
@@ -45,12 +47,13 @@ MonthlyPtr PLVMonthlyModel::fromJson(const QJsonObject& json) {
     model->bookInfo.bookId = jsonText(book["bookId"]);
     model->bookInfo.isMonthlyBook = jsonBool(book["isMonthlyBook"]);
     if (json["monthlyInfo"].isObject()) {
+        PLVMonthlyInfoModel& monthlyInfo = model->monthlyInfo.emplace();
         const QJsonValue packages = json["monthlyInfo"]["info"];
         if (packages.isArray()) {
-            model->info.emplace();
+            monthlyInfo.info.emplace();
             for (const QJsonValue package : packages.toArray()) {
                 if (package.isObject())
-                    model->info->append(PLVMonthlyItemModel::fromJson(package.toObject()));
+                    monthlyInfo.info->append(PLVMonthlyItemModel::fromJson(package.toObject()));
             }
         }
     }
@@ -64,10 +67,11 @@ MonthlyPtr PLVMonthlyModel::fromJson(const QJsonObject& json) {
 
 void PLVMonthlyModel::postParse() {
     const std::weak_ptr<PLVMonthlyModel> self = weak_from_this();
-    if (info) {
-        for (qsizetype position = 0; position < info->size(); ++position) {
-            (*info)[position]->refModel = self;
-            (*info)[position]->index = position;
+    if (monthlyInfo) {
+        monthlyInfo->refModel = self;
+        for (qsizetype position = 0; position < monthlyInfo->count(); ++position) {
+            (*monthlyInfo->info)[position]->refModel = monthlyInfo->refModel;
+            (*monthlyInfo->info)[position]->index = position;
         }
     }
     for (qsizetype position = 0; position < beanInfo.size(); ++position) {
@@ -80,15 +84,19 @@ bool PLVMonthlyModel::isValid() const {
     const auto isPossible = [](const MonthlyItemPtr& item) {
         return isPossibleAmount(item->money) && isPossibleAmount(item->sdou);
     };
-    return info && !info->isEmpty() && std::ranges::all_of(*info, isPossible) &&
+    return packageCount() > 0 && std::ranges::all_of(*monthlyInfo->info, isPossible) &&
            std::ranges::all_of(beanInfo,
                                [](const BeanCouponPtr& coupon) { return isPossibleAmount(coupon->beanPrice); });
 }
 
-MonthlyItemPtr PLVMonthlyModel::getItemByIndex(qint64 index) const {
+MonthlyItemPtr PLVMonthlyInfoModel::getItemByIndex(qint64 index) const {
     if (!info || index < 0 || index >= info->size())
         return nullptr;
     return info->at(index);
+}
+
+MonthlyItemPtr PLVMonthlyModel::getItemByIndex(qint64 index) const {
+    return monthlyInfo ? monthlyInfo->getItemByIndex(index) : nullptr;
 }
 
 BeanCouponPtr PLVMonthlyModel::getBeanCouponByIndex(qint64 index) const {

@@ -34,6 +34,8 @@ struct PLVMonthlyItemModel {
     qint64 probationTime = 0; // trial days granted with it
     qint64 beanId = CouponId::kNone;
     bool isMonthOverLimit = false;
+    // The gifts as the reply lists them; the first one is the package's gift.
+    QList<std::shared_ptr<PLVMonthlyItemModel>> givenInfo;
     qint64 index = 0; // position in the offer
     std::weak_ptr<PLVMonthlyModel> refModel;
 
@@ -47,11 +49,21 @@ struct PLVMonthlyItemModel {
 };
 using MonthlyItemPtr = std::shared_ptr<PLVMonthlyItemModel>;
 
+// The packages of an offer, in the server's order.
+struct PLVMonthlyInfoModel {
+    // Absent when the reply's "monthlyInfo" had no list.
+    std::optional<QList<MonthlyItemPtr>> info;
+    std::weak_ptr<PLVMonthlyModel> refModel;
+
+    MonthlyItemPtr getItemByIndex(qint64 index) const;
+    qsizetype count() const { return info ? info->size() : 0; }
+};
+
 class PLVMonthlyModel : public std::enable_shared_from_this<PLVMonthlyModel> {
 public:
     PLVMonthlyBookInfoModel bookInfo;
-    // Absent when the reply had no "monthlyInfo"; packages in the server's order.
-    std::optional<QList<MonthlyItemPtr>> info;
+    // Absent when the reply had no "monthlyInfo".
+    std::optional<PLVMonthlyInfoModel> monthlyInfo;
     QList<BeanCouponPtr> beanInfo;
 
     // Parses a reply's "data" and links the parts. Numbers may come as text and texts as numbers.
@@ -60,7 +72,10 @@ public:
     // An offer is worth keeping only with at least one package, and with no price or coupon value below zero or no
     // number, which only a broken reply would bring.
     bool isValid() const;
-    qsizetype packageCount() const { return info ? info->size() : 0; }
+    qsizetype packageCount() const { return monthlyInfo ? monthlyInfo->count() : 0; }
+    QList<MonthlyItemPtr> packages() const {
+        return monthlyInfo ? monthlyInfo->info.value_or(QList<MonthlyItemPtr>()) : QList<MonthlyItemPtr>();
+    }
     bool hasBeanCoupon() const { return !beanInfo.isEmpty(); }
     MonthlyItemPtr getItemByIndex(qint64 index) const;
     BeanCouponPtr getBeanCouponByIndex(qint64 index) const;

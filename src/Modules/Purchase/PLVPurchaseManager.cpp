@@ -801,6 +801,12 @@ void PLVPurchaseManager::showRechargeMethods(const RechargeMethods& methods) {
 }
 
 void PLVPurchaseManager::pushRechargePanel(int channel, bool productsOnly) {
+    // One recharge panel serves the flow, as one chooser does; the partner's panel makes way for it.
+    if (m_rechargeViewController &&
+        port<PurchaseRechargePanels>().configRechargePanel(
+            m_rechargeViewController, channel, titleText(), m_isNight,
+            delegateOf<PLVRechargeInvokeViewControllerDelegate>(delegateObject()), productsOnly))
+        return showPurchaseBaseViewController(m_rechargeViewController, true);
     if (m_rechargeViewController)
         m_rechargeViewController->deleteLater();
     m_rechargeViewController = port<PurchaseRechargePanels>().makeRechargePanel(

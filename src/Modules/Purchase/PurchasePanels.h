@@ -141,6 +141,14 @@ public:
                                                                bool /*rechargeItemsOnly*/ = false) {
         return nullptr;
     }
+    // Gives a recharge panel made here the channel, title, mode and delegate of a new need; whether it shows the
+    // products alone stays as it was when it was first shown. False when `panel` is not one.
+    virtual bool configRechargePanel(PLVSlidePanelBaseViewController* /*panel*/, int /*channel*/,
+                                     const QString& /*title*/, bool /*night*/,
+                                     WeakDelegate<PLVRechargeInvokeViewControllerDelegate>,
+                                     bool /*rechargeItemsOnly*/) {
+        return false;
+    }
     // The slide-up chooser of a channel among those offered; `chosen` runs with the channel. Leaving it is told to
     // `leaving` (back, or a tap outside) when there is one, else `cancelled` runs.
     virtual PLVSlidePanelBaseViewController* makeChannelChooser(const QList<int>& /*channels*/,

@@ -460,9 +460,16 @@ void PLVRechargeInvokeViewController::appleRechargeDidAnswer(quint64 attempt, co
         break;
     }
     PLVToastManager::dismissToast();
-    Analytics::event("70004", rechargeResultStatusName(status));
-    Analytics::event("70003");
-    reportClick(Stat::Click_Recharge_Fail, Stat::PageView_Recharge, extras);
+    // The store's own refusal is counted before its name; a refused receipt the other way round.
+    if (status == PLVRechargeResultStatusEnum::AppStoreFailure) {
+        reportClick(Stat::Click_Recharge_Fail, Stat::PageView_Recharge, extras);
+        reportEvent(70003);
+        Analytics::event("70004", rechargeResultStatusName(status));
+    } else {
+        Analytics::event("70004", rechargeResultStatusName(status));
+        reportEvent(70003);
+        reportClick(Stat::Click_Recharge_Fail, Stat::PageView_Recharge, extras);
+    }
     if (m_storeCharged)
         showBeansNotAddedAlert();
     else

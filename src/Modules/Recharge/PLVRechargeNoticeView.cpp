@@ -96,7 +96,8 @@ void PLVRechargeNoticeView::addSubViews() {
 void PLVRechargeNoticeView::openRechargeRule() {
     if (NavigationController* navigation = port<Navigator>().mainNavViewController())
         navigation->pushViewController(new PLVPublicWebViewController(
-            localized("StringRechargePageJumpHelp"), PLVAppInfoManager::sharedInstance().rechargeRuleHost()));
+            localized("StringRechargePageJumpHelp"), PLVAppInfoManager::sharedInstance().rechargeRuleHost(), {},
+            WebViewOption::History));
 }
 
 } // namespace pelio

@@ -91,6 +91,11 @@ const PlaceEvents& placeEvents(PLVRechargeChannel channel) {
     }
 }
 
+// The grid's theme colours are opaque, whatever the table says of their alpha.
+QColor theme(const QString& name) {
+    return themeColor(name, 1);
+}
+
 Label* smallLabel(View* parent, const QRectF& frame, const QString& text, const QColor& color) {
     auto* label = parent->add<Label>(frame, text, appFont(kFontSize), color);
     label->setNumberOfLines(0);
@@ -123,7 +128,7 @@ PLVRechargeView::PLVRechargeView(const QRectF& frame, const PLVRechargeDisplayMo
     m_chooseRechargeItemLabel = smallLabel(
         this, QRectF(kLeftMargin, kChooseRechargeItemLabelY, width, kFontSize),
         localized(m_showRechargeNotice ? "StringRechargeShudouText" : "StringRechargePagechooseRechargeItem"),
-        themeColor("CommonTitleTextColor1"));
+        theme("CommonTitleTextColor1"));
     m_chooseRechargeItemLabel->setNumberOfLines(1);
 
     m_collectionView = add<CollectionView>(QRectF(kLeftMargin, kGridTop, grid.gridWidth, 0),
@@ -155,20 +160,20 @@ PLVRechargeView::PLVRechargeView(const QRectF& frame, const PLVRechargeDisplayMo
         m_miguRechargeView = add<View>(QRectF(kLeftMargin, bottom + 35, width, 0));
         m_miguRechargeView->setName("recharge.partner");
         m_miguRechargeView->add<View>(QRectF(0, 0, width, 0.5))
-            ->setBackgroundColor(themeColor("UserSecurityCodeButtonColor"));
+            ->setBackgroundColor(theme("UserSecurityCodeButtonColor"));
         auto* title = smallLabel(m_miguRechargeView, QRectF(0, 35.5, width, kFontSize),
-                                 localized("StringRechargeShuquanText"), themeColor("CommonTitleTextColor1"));
+                                 localized("StringRechargeShuquanText"), theme("CommonTitleTextColor1"));
         auto* button = m_miguRechargeView->add<PLVPopSpringButton>(QRectF(0, title->bottom() + 15, width, 48));
         button->setName("recharge.partner.button");
         button->setTitle(localized("StringMiguRechargeTitle"));
         button->setBackgroundColor(Qt::white);
         button->setFont(appFont(18));
-        button->setTitleColor(themeColor("AppCommonThemeColor"));
-        button->setBorder(grid.spacing, themeColor("UserInputViewBorderColor"));
+        button->setTitleColor(theme("AppCommonThemeColor"));
+        button->setBorder(grid.spacing, theme("UserInputViewBorderColor"));
         button->setCornerRadius(kGridCornerRadius);
         button->onClick([this] { miguRechargeAction(); });
         auto* hint = smallLabel(m_miguRechargeView, QRectF(0, button->bottom() + 15, width, kFontSize),
-                                localized("StringRechargePageShuquanNoticText"), themeColor("WifiViewTitleColor"));
+                                localized("StringRechargePageShuquanNoticText"), theme("WifiViewTitleColor"));
         m_miguRechargeView->setHeight(hint->bottom());
         bottom = m_miguRechargeView->bottom();
     }
@@ -288,7 +293,8 @@ void PLVRechargeView::writeStatisticWithItem(const PelioPayProductModel& item, I
     if (path.row >= kCountedPlaces || m_rechargeChannel == PLVRechargeChannel::Other)
         return;
     const PlaceEvents& events = placeEvents(m_rechargeChannel);
-    reportClick(events.firstEvent + path.row, events.clicks[path.row], Stat::PageView_Recharge);
+    reportClick(events.clicks[path.row], Stat::PageView_Recharge);
+    reportEvent(events.firstEvent + path.row);
 }
 
 void PLVRechargeView::miguRechargeAction() {

@@ -8,19 +8,34 @@ namespace pelio {
 
 namespace {
 
+void configure(PLVRechargeInvokeViewController& panel, int channel, const QString& title, bool night,
+               WeakDelegate<PLVRechargeInvokeViewControllerDelegate> delegate, bool rechargeItemsOnly) {
+    // Read when the panel is first shown; a panel shown before keeps what it had.
+    panel.setIsShowRechargeItemsOnly(rechargeItemsOnly);
+    panel.configCurTitle(title);
+    panel.configDisplayMode(night);
+    panel.setDelegate(delegate);
+    // A panel left to choose takes the store.
+    panel.configRechargeChannel(channel < 0 ? PLVRechargeChannel::AppStore : static_cast<PLVRechargeChannel>(channel));
+}
+
 class RechargePanels : public PurchaseRechargePanels {
     PLVSlidePanelBaseViewController* makeRechargePanel(int channel, const QString& title, bool night,
                                                        WeakDelegate<PLVRechargeInvokeViewControllerDelegate> delegate,
                                                        bool rechargeItemsOnly) override {
         auto* panel = new PLVRechargeInvokeViewController;
-        panel->setIsShowRechargeItemsOnly(rechargeItemsOnly);
-        panel->configCurTitle(title);
-        panel->configDisplayMode(night);
-        panel->setDelegate(delegate);
-        // A panel left to choose takes the store.
-        panel->configRechargeChannel(channel < 0 ? PLVRechargeChannel::AppStore
-                                                 : static_cast<PLVRechargeChannel>(channel));
+        configure(*panel, channel, title, night, delegate, rechargeItemsOnly);
         return panel;
+    }
+
+    bool configRechargePanel(PLVSlidePanelBaseViewController* panel, int channel, const QString& title, bool night,
+                             WeakDelegate<PLVRechargeInvokeViewControllerDelegate> delegate,
+                             bool rechargeItemsOnly) override {
+        auto* recharge = dynamic_cast<PLVRechargeInvokeViewController*>(panel);
+        if (!recharge)
+            return false;
+        configure(*recharge, channel, title, night, delegate, rechargeItemsOnly);
+        return true;
     }
 
     PLVSlidePanelBaseViewController* makeChannelChooser(const QList<int>& channels, const QString& title, bool night,

@@ -1,6 +1,7 @@
 #include "Modules/WebPage/PLVBookBaseWebViewController.h"
 
 #include "CommonLibs/Network/PLVNetWorkManager.h"
+#include "CommonLibs/Partner/PartnerModels.h"
 #include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
 #include "CommonLibs/User/PLVUserManager.h"
 #include "CommonLibs/Utilities/Json.h"
@@ -122,10 +123,7 @@ BookPtr PLVBookBaseWebViewController::describedBook(const QString&) const {
 }
 
 BookPtr PLVBookBaseWebViewController::partnerBookOf(const QJsonObject& description) {
-    const BookPtr book = PLVBookModel::fromJsonDicFromWebPage(description);
-    book->bookSource = BookSource::Partner;
-    book->externalBid = description["externalbid"].toString();
-    return book;
+    return MiguBook::fromWebPage(description);
 }
 
 void PLVBookBaseWebViewController::addPartnerBook(const QJsonObject& description, const AddCompletion& completion) {
@@ -135,7 +133,8 @@ void PLVBookBaseWebViewController::addPartnerBook(const QJsonObject& description
 
     PLVToastManager::showIndicatorToastWithName("StringToastLoading", webView());
     shelf().updateBookModelWithID(book->bookID, this, [this, completion](const BookPtr& fetched) {
-        if (!fetched || !fetched->isMiguBook())
+        // Without the partner's id none of its pages can be asked for.
+        if (!fetched || !fetched->isMiguBook() || fetched->externalBid.isEmpty())
             return PLVToastManager::showNoticeToastWithName("StringAddBookFaildAlert", PLVToastMark::Error, webView());
         PLVToastManager::dismissToast();
         finishAddNewBook(fetched, false, completion);

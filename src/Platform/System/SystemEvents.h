@@ -24,5 +24,9 @@ enum class RemoteControlEvent { Play = 100, Pause, Stop, TogglePlayPause, NextTr
 inline constexpr Notification<RemoteControlEvent> kRemoteControl{"System.RemoteControl"};
 inline constexpr Notification<> kAudioOutputLost{"System.AudioOutputLost"};
 inline constexpr Notification<> kAudioInterruptionBegan{"System.AudioInterruptionBegan"};
+// The battery's charge moved.
+inline constexpr Notification<> kBatteryLevelChanged{"System.BatteryLevelChanged"};
+// The clock jumped: a new day began, the time zone changed or the user set the time.
+inline constexpr Notification<> kSignificantTimeChange{"System.SignificantTimeChange"};
 
 } // namespace pelio::SystemEvents

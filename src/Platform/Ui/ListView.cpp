@@ -381,6 +381,11 @@ void ListView::endPress() {
     m_pressed.reset();
 }
 
+void ListView::tapEntryOf(const View* cellOrDescendant) {
+    if (const std::optional<IndexPath> path = m_allowsSelection ? indexPathOf(cellOrDescendant) : std::nullopt)
+        tapped(*path);
+}
+
 void ListView::tapped(IndexPath path) {
     if (m_allowsMultipleSelection && m_selection.contains(path)) {
         deselect(path);

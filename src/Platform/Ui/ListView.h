@@ -60,6 +60,8 @@ public:
     // A tap on a selected entry then deselects it. Otherwise every tap is reported by `didSelect`.
     void setAllowsMultipleSelection(bool allows) { m_allowsMultipleSelection = allows; }
     QList<IndexPath> selectedPaths() const { return {m_selection.begin(), m_selection.end()}; }
+    // For a control in a cell that stands for the whole entry: its tap counts as a tap on that entry.
+    void tapEntryOf(const View* cellOrDescendant);
     // These send no signal.
     void select(IndexPath path);
     void deselect(IndexPath path, bool animated = false);

@@ -29,18 +29,13 @@ EKODataManager& hub() {
     return EKODataManager::sharedInstance();
 }
 
-bool checkNetwork() {
-    if (!PLVNetWorkManager::isReachable())
-        PLVToastManager::showNotReachableErrorToastInView();
-    return PLVNetWorkManager::isReachable();
-}
-
-void reportShelfResult(AddBookResult result) {
+void reportShelfResult(AddBookResult result, View* view) {
     if (result == AddBookResult::Failed) {
-        PLVToastManager::showNoticeToastWithName("StringBookShelfAddBookFailed", PLVToastMark::Error, kShelfToastDelay);
+        PLVToastManager::showNoticeToastWithName("StringBookShelfAddBookFailed", PLVToastMark::Error, kShelfToastDelay,
+                                                 view);
     } else if (result == AddBookResult::ShelfFull) {
         PLVToastManager::showNoticeToastWithName("StringBookshelfAddBookFailedDismissBookReader", PLVToastMark::Error,
-                                                 kShelfToastDelay);
+                                                 kShelfToastDelay, view);
     }
 }
 
@@ -64,6 +59,12 @@ DownloadItemPtr BookDownloadButton::downloadItem() const {
     return PLVDownloadManager::sharedInstance().downloadItemByID(m_book->bookID);
 }
 
+bool BookDownloadButton::checkNetwork() const {
+    if (!PLVNetWorkManager::isReachable())
+        PLVToastManager::showNotReachableErrorToastInView(toastView());
+    return PLVNetWorkManager::isReachable();
+}
+
 // --- Title ---
 
 bool BookDownloadButton::isOffered() const {
@@ -77,7 +78,7 @@ void BookDownloadButton::refresh() {
     if (isHidden())
         return;
 
-    const bool isPreview = m_book->hasOptionSet(MustBuy);
+    const bool isPreview = m_book->hasOptionSet(MustBuy) || !hub().hasOfflineCatalog();
     if (m_book->hasOptionSet(AllOffline)) {
         if (isPreview)
             return inform(localized("StringReadPageProbationChaptersDownloaded"));
@@ -159,7 +160,10 @@ void BookDownloadButton::doDownloadAction(PLVDownloadSource source) {
                     Stat::PageView_ReaderCataLog, {{"bookID", m_book->bookID}});
     }
     const auto completion = [this, source](bool isStarted) { isStarted ? didStart(source) : didFailToStart(); };
-    hub().downloadBook(this, this, {.completion = completion, .addedToShelf = reportShelfResult});
+    const auto addedToShelf = [button = QPointer(this)](AddBookResult result) {
+        reportShelfResult(result, button ? button->toastView() : nullptr);
+    };
+    hub().downloadBook(this, this, {.completion = completion, .addedToShelf = addedToShelf});
 }
 
 void BookDownloadButton::didStart(PLVDownloadSource source) {

@@ -15,6 +15,8 @@ public:
         std::function<void(std::function<void(bool)>)> loadCatalog;
         // The download has paused or ended, so other chapters may be on the device now.
         std::function<void()> downloadStopped;
+        // Where the notices about the panel's own steps show; none means the key window.
+        std::function<View*()> toastView;
     };
 
     BookDownloadButton(const EKOThemeManager& theme, const QRectF& frame, BookItemPtr book, Actions actions);
@@ -32,6 +34,8 @@ public:
 
 private:
     bool isOffered() const;
+    bool checkNetwork() const;
+    View* toastView() const { return m_actions.toastView ? m_actions.toastView() : nullptr; }
     bool isMirroring() const { return servesOpenBook() && !isHidden(); }
     DownloadItemPtr downloadItem() const;
 

@@ -14,23 +14,24 @@ EKOCatalogTableViewCell::EKOCatalogTableViewCell(const EKOThemeManager& theme)
     setBackgroundColorName("bgColor");
 }
 
-void EKOCatalogTableViewCell::showItem(const EKOCatalogItem& item, bool hidesLock) {
+void EKOCatalogTableViewCell::showItem(const EKOCatalogItem& item, bool hidesLock, bool isCurrent) {
     m_isDownloaded = item.isDownloaded;
     m_titleLabel->setText(item.displayName);
     m_titleLabel->setFrame(CatalogRow::titleFrame(width(), item.level));
     m_lockImage->setFrame(CatalogRow::lockFrame(width()));
     m_lockImage->setHidden(!item.shouldUserPay || item.isDownloaded || hidesLock);
+    updateViewType(isCurrent ? Type::Current : item.isDownloaded ? Type::Downloaded : Type::NotDownloaded);
 }
 
-void EKOCatalogTableViewCell::setCurrent(bool isCurrent) {
-    m_isCurrent = isCurrent;
+void EKOCatalogTableViewCell::updateViewType(Type type) {
+    m_cellType = type;
     updateStyle();
 }
 
 void EKOCatalogTableViewCell::updateStyle() {
     EKOTableViewCell::updateStyle();
-    const char* plainColor = m_isDownloaded ? "textColor" : "textColorNeedPurchase";
-    m_titleLabel->setTextColor(themeColor(m_isCurrent ? "textColorHighlight" : plainColor));
+    static constexpr const char* kTitleColors[] = {"textColor", "textColorNeedPurchase", "textColorHighlight"};
+    m_titleLabel->setTextColor(themeColor(kTitleColors[static_cast<int>(m_cellType)]));
     m_lockImage->setImage(themeImage("rd_catalog_to_buy"));
 }
 

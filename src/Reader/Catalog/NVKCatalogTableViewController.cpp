@@ -1,6 +1,7 @@
 #include "Reader/Catalog/NVKCatalogTableViewController.h"
 
 #include "Content/ReaderData/EKODataManager.h"
+#include "Platform/System/Queues.h"
 #include "Reader/Catalog/CatalogRow.h"
 #include "Reader/Catalog/EKOCatalogTableViewCell.h"
 #include "Reader/Controls/EKOTableView.h"
@@ -51,6 +52,7 @@ NVKCatalogTableViewController::NVKCatalogTableViewController(const EKOThemeManag
     table->setRowHeight(CatalogRow::kHeight);
     table->setSource(this);
     connect(table, &TableView::didSelect, this, [this](IndexPath path) { select(path.row); });
+    connect(table, &TableView::didDeselect, this, [this](IndexPath path) { deselect(path.row); });
     connect(table, &TableView::scrolled, this, [this] { reportEdges(); });
     m_table = table;
     setView(table);
@@ -60,8 +62,12 @@ void NVKCatalogTableViewController::reloadData() {
     m_totalCount = static_cast<int>(hub().getCatalogItemCount());
     m_selectIndex = findCurrentEntry();
     m_table->reloadData();
-    m_table->scrollToEntry({0, inOrder(m_selectIndex)}, TableView::ScrollPosition::Middle);
+    scrollToRow(inOrder(m_selectIndex), false);
     reportEdges();
+}
+
+void NVKCatalogTableViewController::scrollToRow(int row, bool animated) {
+    m_table->scrollToEntry({0, row}, TableView::ScrollPosition::Middle, animated);
 }
 
 int NVKCatalogTableViewController::findCurrentEntry() const {
@@ -78,36 +84,49 @@ int NVKCatalogTableViewController::findCurrentEntry() const {
 TableViewCell* NVKCatalogTableViewController::cellForRow(TableView& table, IndexPath path) {
     const int index = inOrder(path.row);
     auto* cell = table.dequeue<EKOCatalogTableViewCell>(m_theme);
-    cell->showItem(hub().getCatalogItemByIndex(index).value_or(EKOCatalogItem()), m_hideLockIcon);
-    cell->setCurrent(index == m_selectIndex);
+    cell->showItem(hub().getCatalogItemByIndex(index).value_or(EKOCatalogItem()), m_hideLockIcon,
+                   index == m_selectIndex);
     return cell;
 }
 
+// The row chosen is marked at once; the panel then closes.
 void NVKCatalogTableViewController::select(int row) {
-    const Cell* chosen = m_table->cellAt({0, row});
-    for (Cell* cell : m_table->visibleCells())
-        static_cast<EKOCatalogTableViewCell*>(cell)->setCurrent(cell == chosen);
+    if (auto* chosen = static_cast<EKOCatalogTableViewCell*>(m_table->cellAt({0, row})))
+        chosen->updateViewType(EKOCatalogTableViewCell::Type::Current);
 
     m_selectIndex = inOrder(row);
     m_actions.didSelectAtIndex(m_selectIndex);
 }
 
-void NVKCatalogTableViewController::reportEdges() {
-    if (m_totalCount == 0)
-        return;
-
-    const auto report = [this](Qt::Edge edge, std::optional<bool>& known, bool isAtEdge) {
-        if (std::exchange(known, isAtEdge) != isAtEdge)
-            m_actions.edgeStatusChanged(edge, isAtEdge);
-    };
-    const double top = m_table->contentOffset().y();
-    report(Qt::TopEdge, m_isAtTop, top <= kEdgeTolerance);
-    report(Qt::BottomEdge, m_isAtBottom, top + m_table->height() >= m_table->contentSize().height() - kEdgeTolerance);
+// A row chosen before goes back to the colour of what it holds; marking it as downloaded would tell the reader that a
+// chapter is on the device when it is not.
+void NVKCatalogTableViewController::deselect(int row) {
+    if (auto* cell = static_cast<EKOCatalogTableViewCell*>(m_table->cellAt({0, row})))
+        cell->updateViewType(cell->isDownloaded() ? EKOCatalogTableViewCell::Type::Downloaded
+                                                  : EKOCatalogTableViewCell::Type::NotDownloaded);
 }
 
+void NVKCatalogTableViewController::reportEdges() {
+    if (m_totalCount <= 0)
+        return;
+
+    const auto status = [](EdgeStatus& known, bool isAtEdge) {
+        const EdgeStatus now = isAtEdge ? EdgeStatus::Reached : EdgeStatus::Left;
+        return std::exchange(known, now) == now ? EdgeStatus::Unchanged : now;
+    };
+    const double top = m_table->contentOffset().y();
+    const EdgeStatus topStatus = status(m_scollTop, top <= kEdgeTolerance);
+    const EdgeStatus bottomStatus =
+        status(m_scollBottom, top + m_table->height() >= m_table->contentSize().height() - kEdgeTolerance);
+    m_actions.scrollStatus(topStatus, bottomStatus);
+}
+
+// After the touch that asked for it has been handled.
 void NVKCatalogTableViewController::doubleClickTopSelSwitch() {
-    const int row = m_isAtTop.value_or(false) ? inOrder(m_selectIndex) : 0;
-    m_table->scrollToEntry({0, row}, TableView::ScrollPosition::Middle, true);
+    if (m_table->numberOfRows(0) == 0)
+        return;
+    const int row = m_scollTop != EdgeStatus::Reached ? 0 : inOrder(m_selectIndex);
+    onMain(this, [this, row] { scrollToRow(row, true); });
 }
 
 } // namespace pelio

@@ -74,15 +74,17 @@ NVKMenuPanelController::NVKMenuPanelController(const EKOThemeManager& theme, Act
 void NVKMenuPanelController::addHeader() {
     const PanelParts parts(*m_card, m_theme);
     m_titleLabel = parts.addLabel({15, 20, m_card->width() - 30, 20}, "CatalogTitle", 18);
-    m_descriptionLabel = parts.addLabel({15, 50, 170, 11}, "CatalogDescription", 11);
-    m_descriptionLabel->setName("catalog.status");
     m_orderButton = parts.addButton({m_card->width() - 48, 35, 44, 44}, "catalog.order", [this] { orderClick(); });
 }
 
 void NVKMenuPanelController::addList() {
     const NVKCatalogTableViewController::Actions actions{
         .didSelectAtIndex = m_actions.catalogSelected,
-        .edgeStatusChanged = [this](Qt::Edge edge, bool isAtEdge) { fadeShadow(edge, isAtEdge); },
+        .scrollStatus =
+            [this](EdgeStatus top, EdgeStatus bottom) {
+                fadeShadow(m_topShadow, top);
+                fadeShadow(m_bottomShadow, bottom);
+            },
     };
     m_list = new NVKCatalogTableViewController(m_theme, actions);
     addChild(m_list);
@@ -90,14 +92,17 @@ void NVKMenuPanelController::addList() {
     m_card->addSubview(m_list->view());
 
     const PanelParts parts(*m_card, m_theme);
+    m_descriptionLabel = parts.addLabel({15, 50, 170, 11}, "CatalogDescription", 11);
+    m_descriptionLabel->setName("catalog.status");
     const double buttonTop = m_card->height() - kDownloadButtonHeight;
     m_bottomShadow = parts.addShadow(buttonTop - PanelParts::kShadowHeight, PanelParts::ShadowSide::Above);
     m_topShadow = parts.addShadow(kHeaderHeight, PanelParts::ShadowSide::Below);
+    m_topShadow->setName("catalog.topShadow");
 }
 
 void NVKMenuPanelController::addRetryView() {
     const double width = m_card->width();
-    m_retryView = m_card->add<View>(QRectF(0, (m_card->height() - 65) / 2, width, 65));
+    m_retryView = m_card->add<View>(QRectF(0, (m_card->height() - 65) / 2, width, 63));
     m_retryView->setHidden(true);
 
     const PanelParts parts(*m_retryView, m_theme);
@@ -111,6 +116,8 @@ void NVKMenuPanelController::addRetryView() {
     button->setFont(appFont(14));
     button->setTitleColorName("SettingPanelTitle");
     button->setBackgroundImageName("rd_retrybutton_normal");
+    button->setCornerRadius(PanelParts::kCornerRadius);
+    button->setClipsToBounds(true);
 }
 
 void NVKMenuPanelController::addGestures() {
@@ -125,6 +132,7 @@ void NVKMenuPanelController::addGestures() {
 
 void NVKMenuPanelController::viewWillAppear(bool animated) {
     ViewController::viewWillAppear(animated);
+    m_maskFade.cancel();
     hideRetryView();
     followOpenBook();
     setOrder(hub().getReadingInfoCatalogOrder());
@@ -142,8 +150,10 @@ void NVKMenuPanelController::viewDidAppear(bool animated) {
         }
     }
 
+    m_mask->setAlpha(0);
     animate(kMaskFade, [this] { m_mask->setAlpha(kMaskAlpha); });
-    m_maskFade = after(kMaskFade, this, [] {});
+    m_maskFade = after(kMaskFade, this, [this] { m_downloadButton->setAlpha(1); });
+    updateDownloadButtonAndLabel();
 }
 
 // The answer that would end the wait is dropped when the book is closed.
@@ -167,6 +177,7 @@ void NVKMenuPanelController::followOpenBook() {
                 doRetryLoadCatalog(std::move(loaded));
             },
         .downloadStopped = [this] { refresh(); },
+        .toastView = [this] { return view()->superview() ? view() : nullptr; },
     };
     const QRectF frame(0, m_card->height() - kDownloadButtonHeight, m_card->width(), kDownloadButtonHeight);
     m_downloadButton = m_card->add<BookDownloadButton>(m_theme, frame, hub().readingBook, actions);
@@ -179,14 +190,19 @@ void NVKMenuPanelController::refresh() {
 
     book->options = hub().getBookOptions();
     m_titleLabel->setText(book->bookName);
-    m_descriptionLabel->setText(statusLine(*book));
-
-    m_downloadButton->refresh();
+    updateDownloadButtonAndLabel();
     const bool hasButton = !m_downloadButton->isHidden();
     m_bottomShadow->setHidden(!hasButton);
     m_list->view()->setHeight(m_card->height() - kHeaderHeight - (hasButton ? kDownloadButtonHeight : 0));
     m_list->setHideLockIcon(book->hasOptionSet(EKOBookOption::Partner));
     m_list->reloadData();
+}
+
+void NVKMenuPanelController::updateDownloadButtonAndLabel() {
+    if (const BookItemPtr book = hub().readingBook) {
+        m_descriptionLabel->setText(statusLine(*book));
+        m_downloadButton->refresh();
+    }
 }
 
 void NVKMenuPanelController::setOrder(bool ascending) {
@@ -200,8 +216,12 @@ void NVKMenuPanelController::orderClick() {
     m_list->reloadData();
 }
 
-void NVKMenuPanelController::fadeShadow(Qt::Edge edge, bool isAtEdge) {
-    View* shadow = edge == Qt::TopEdge ? m_topShadow : m_bottomShadow;
+// A shadow fades out as the list reaches its edge, and in as the list leaves it.
+void NVKMenuPanelController::fadeShadow(View* shadow, EdgeStatus status) {
+    if (status != EdgeStatus::Reached && status != EdgeStatus::Left)
+        return;
+    const bool isAtEdge = status == EdgeStatus::Reached;
+    shadow->setAlpha(isAtEdge ? 1 : 0);
     animate(kShadowFade, [=] { shadow->setAlpha(isAtEdge ? 0 : 1); });
 }
 
@@ -246,21 +266,27 @@ void NVKMenuPanelController::retryLoadCatalog() {
 }
 
 void NVKMenuPanelController::showLoadingView() {
-    if (view()->superview())
+    if (view()->superview() && !m_hud->isShowing())
         m_hud->showInView(m_card);
 }
 
+// A catalogue that is out of date still has its rows; they give way to the retry view rather than run under its text.
 void NVKMenuPanelController::showRetryView() {
+    const auto show = [this] {
+        m_retryView->setHidden(false);
+        m_list->view()->setHidden(true);
+    };
     if (!m_hud->isShowing())
-        return m_retryView->setHidden(false);
+        return show();
 
     m_hud->dismiss();
-    m_retryStep = after(kRetryViewDelay, this, [this] { m_retryView->setHidden(false); });
+    m_retryStep = after(kRetryViewDelay, this, show);
 }
 
 void NVKMenuPanelController::hideRetryView() {
     m_retryStep.cancel();
     m_retryView->setHidden(true);
+    m_list->view()->setHidden(false);
 }
 
 } // namespace pelio

@@ -2,6 +2,7 @@
 
 #include "Platform/System/Clock.h"
 #include "Platform/Ui/ViewController.h"
+#include "Reader/Catalog/NVKCatalogTableViewController.h"
 
 namespace pelio {
 
@@ -9,7 +10,6 @@ class BookDownloadButton;
 class EKOButton;
 class EKOLabel;
 class EKOThemeManager;
-class NVKCatalogTableViewController;
 class PLVBookProgressHUD;
 
 // The catalogue panel: a card with the book's name, its catalogue and its download button, beside a strip that dims
@@ -43,9 +43,11 @@ private:
 
     void followOpenBook();
     void refresh();
+    void updateDownloadButtonAndLabel();
     void setOrder(bool ascending);
     void orderClick();
-    void fadeShadow(Qt::Edge edge, bool isAtEdge);
+    using EdgeStatus = NVKCatalogTableViewController::EdgeStatus;
+    void fadeShadow(View* shadow, EdgeStatus status);
     void close();
 
     void doRetryLoadCatalog(std::function<void(bool)> followUp = {});

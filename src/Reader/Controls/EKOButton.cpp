@@ -52,7 +52,8 @@ void EKOButton::apply(Key key, const QString& name) {
         setBackgroundImage(themeImage(name), state);
         break;
     case Aspect::BackgroundColor:
-        setBackgroundImage(imageWithColor(themeColor(name)), state);
+        // Drawn at the size the button has now; the background view stretches it if the button grows later.
+        setBackgroundImage(imageWithColor(themeColor(name), size().isEmpty() ? QSizeF(1, 1) : size()), state);
         break;
     case Aspect::BorderColor:
         setBorderColor(themeColor(name));

@@ -5,7 +5,7 @@
 
 namespace pelio {
 
-// A picture that follows the theme. One that stretches has its caps in its picture table.
+// A picture that follows the theme. One that stretches has its caps in its picture table, or is given them here.
 class EKOImageView : public Themed<ImageView> {
 public:
     EKOImageView(const EKOThemeManager& theme, ObserveMode mode, const QRectF& frame = {})
@@ -16,10 +16,22 @@ public:
         updateStyle();
     }
 
-    void updateStyle() override { setImage(themeImage(m_imageName)); }
+    // The borders keep their size, whatever the theme's picture, when the view is larger than the picture.
+    void setResizeEdgeInset(const QMarginsF& caps) {
+        m_shouldResizeImage = true;
+        m_resizeEdgeInset = caps;
+        updateStyle();
+    }
+
+    void updateStyle() override {
+        const QImage image = themeImage(m_imageName);
+        setImage(m_shouldResizeImage && !image.isNull() ? stretchable(image, m_resizeEdgeInset) : image);
+    }
 
 private:
     QString m_imageName;
+    bool m_shouldResizeImage = false;
+    QMarginsF m_resizeEdgeInset;
 };
 
 } // namespace pelio

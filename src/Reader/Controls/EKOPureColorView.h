@@ -9,7 +9,9 @@ namespace pelio {
 class EKOPureColorView : public Themed<View> {
 public:
     EKOPureColorView(const EKOThemeManager& theme, ObserveMode mode, const QRectF& frame = {})
-        : Themed(theme, mode, "EKOPureColorView", frame) {}
+        : Themed(theme, mode, "EKOPureColorView", frame) {
+        setClipsToBounds(true);
+    }
 
     void setViewColorName(const QString& name) {
         m_colorName = name;

@@ -24,19 +24,24 @@ public:
     void setTrackColorNames(const QString& minimumSide, const QString& maximumSide) {
         m_minimumColorName = minimumSide;
         m_maximumColorName = maximumSide;
-        updateStyle();
+        applyTrackColors();
     }
 
     void updateStyle() override {
         for (const auto& [state, name] : m_thumbImageNames)
             setThumbImage(themeImage(name), state);
+        applyTrackColors();
+    }
+
+private:
+    // A side without a colour name keeps the track it has.
+    void applyTrackColors() {
         if (!m_minimumColorName.isEmpty())
             setMinimumTrackColor(themeColor(m_minimumColorName));
         if (!m_maximumColorName.isEmpty())
             setMaximumTrackColor(themeColor(m_maximumColorName));
     }
 
-private:
     std::map<ControlState, QString> m_thumbImageNames;
     QString m_minimumColorName;
     QString m_maximumColorName;

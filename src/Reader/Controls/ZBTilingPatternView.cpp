@@ -1,5 +1,6 @@
 #include "Reader/Controls/ZBTilingPatternView.h"
 
+#include "Platform/System/Queues.h"
 #include "Platform/Ui/Animation.h"
 #include "Reader/Theme/EKOThemeManager.h"
 
@@ -14,7 +15,8 @@ ZBTilingPatternView::ZBTilingPatternView(const EKOThemeManager& theme, const QRe
     : View(frame), m_theme(theme) {
     setUserInteractionEnabled(false);
     setBackgroundPattern(pattern());
-    theme.observe(ObserveMode::Style, this, [this] { fadeToNewStyle(); });
+    // The change is heard wherever the style was set; the fade belongs to the main loop.
+    theme.observe(ObserveMode::Style, this, [this] { onMain(this, [this] { fadeToNewStyle(); }); });
 }
 
 QImage ZBTilingPatternView::pattern() const {
@@ -23,8 +25,9 @@ QImage ZBTilingPatternView::pattern() const {
 
 void ZBTilingPatternView::fadeToNewStyle() {
     const QImage newPattern = pattern();
-    auto* fading = add<View>(bounds());
+    auto* fading = new View(bounds());
     fading->setBackgroundPattern(newPattern);
+    insertSubview(fading, 0);
     fading->setAlpha(0);
     animate(
         kFadeDuration, [fading] { fading->setAlpha(1); }, this,

@@ -38,8 +38,9 @@ private:
 NVKAuxiliaryBottomPanelView::NVKAuxiliaryBottomPanelView(const QRectF& frame, const EKOThemeManager& theme,
                                                          NVKAuxiliaryViewControllerDelegate& delegate)
     : View(frame) {
+    setAutoresizing(Flexible::Width | Flexible::TopMargin);
     const PanelParts parts(*this, theme);
-    parts.addSurface(bounds());
+    parts.addSurface(bounds())->setAutoresizing(Flexible::Width);
     parts.addShadow(-PanelParts::kShadowHeight, PanelParts::ShadowSide::Above);
     addCaptionedButtons(theme, delegate);
     addChapterControls(theme, delegate);
@@ -82,18 +83,24 @@ void NVKAuxiliaryBottomPanelView::addChapterControls(const EKOThemeManager& them
         parts.addImageButton({15, 15, kIconSize, kIconSize}, "menu.previousChapter", "rd_bottom_lastchapter",
                              [&delegate] { delegate.performActionForLastChapterButton(); });
     previous->setTouchMargins(kFingerRoom);
+    previous->setAutoresizing(Flexible::LeftMargin);
     EKOButton* next =
         parts.addImageButton({width() - 37, 15, kIconSize, kIconSize}, "menu.nextChapter", "rd_bottom_nextchapter",
                              [&delegate] { delegate.performActionForNextChapterButton(); });
     next->setTouchMargins(kFingerRoom);
+    next->setAutoresizing(Flexible::LeftMargin);
 
     m_progressSlider = parts.addSlider({57, 4, width() - 114, 44}, "menu.slider", "ReadProgressMin", "ReadProgressMax");
+    m_progressSlider->setAutoresizing(Flexible::Width);
     connect(m_progressSlider, &Slider::touchDown, this,
             [&delegate] { delegate.performActionForReadingProgressSliderTouchDown(); });
     connect(m_progressSlider, &Slider::valueChanged, this,
             [&delegate](double value) { delegate.performActionForReadingProgressSliderChanged(value); });
-    connect(m_progressSlider, &Slider::slidingEnded, this,
-            [&delegate] { delegate.performActionForReadingProgressSliderTouchUp(); });
+    connect(m_progressSlider, &Slider::clicked, this,
+            [&delegate] { delegate.performActionForReadingProgressSliderTouchUpInside(); });
+    for (const auto signal : {&Slider::touchUpOutside, &Slider::touchWasCancelled})
+        connect(m_progressSlider, signal, this,
+                [&delegate] { delegate.performActionForReadingProgressSliderTouchOutside(); });
 }
 
 void NVKAuxiliaryBottomPanelView::setProgressBarValue(double value) {

@@ -12,9 +12,10 @@ NVKAuxiliaryProgressView::NVKAuxiliaryProgressView(const QRectF& frame, const EK
     setHidden(true);
     setCornerRadius(PanelParts::kCornerRadius);
     setClipsToBounds(true);
+    setAutoresizing(Flexible::Width | Flexible::TopMargin);
 
     const PanelParts parts(*this, theme);
-    parts.addSurface(bounds(), "ProgressBackground");
+    parts.addSurface(bounds(), "ProgressBackground")->setAutoresizing(Flexible::Width);
 
     m_nameLabel = parts.addLabel({15, 0, width() - 114, height()}, "ProgressChapter", 14);
     m_nameLabel->setElideMode(Qt::ElideMiddle);
@@ -29,6 +30,7 @@ NVKAuxiliaryProgressView::NVKAuxiliaryProgressView(const QRectF& frame, const EK
         delegate.performActionForprogressChapterReturnButton();
     });
     m_returnButton->setBackgroundImageWithColorName("ProgressUndo");
+    m_returnButton->setAutoresizing(Flexible::LeftMargin);
 }
 
 void NVKAuxiliaryProgressView::showProgressViewWithChapterTitle(const QString& title, double percent) {

@@ -25,10 +25,11 @@ NVKAuxiliaryTopPanelView::NVKAuxiliaryTopPanelView(const QRectF& frame, const EK
                                                    NVKAuxiliaryViewControllerDelegate& delegate)
     : View(frame), m_theme(theme), m_restingTop(frame.y()) {
     setClipsToBounds(true);
+    setAutoresizing(Flexible::Width | Flexible::BottomMargin);
     const PanelParts parts(*this, theme);
     const bool canListen = isPortConnected<MenuAudioBook>();
 
-    parts.addSurface({0, 0, width(), height() - kShadowRoom});
+    parts.addSurface({0, 0, width(), height() - kShadowRoom})->setAutoresizing(Flexible::Width);
 
     const double titleInset = canListen ? 100 : 56;
     m_titleLabel = parts.addLabel({titleInset, kButtonTop, width() - 2 * titleInset, kButtonSize}, "TopPanelTitle", 16);
@@ -37,14 +38,18 @@ NVKAuxiliaryTopPanelView::NVKAuxiliaryTopPanelView(const QRectF& frame, const EK
     EKOButton* back = parts.addImageButton({0, kButtonTop, 100, kButtonSize}, "menu.back", "rd_top_back_normal",
                                            [&delegate] { delegate.performActionForGobackButton(); });
     back->setImageInsets({11, 11, 67, 11});
+    back->setAutoresizing(Flexible::RightMargin);
 
-    parts.addImageButton({width() - 51, kButtonTop, kButtonSize, kButtonSize}, "menu.book", "topAuxiliary_more",
-                         [&delegate] { delegate.performActionForRightTopButton(); });
+    parts
+        .addImageButton({width() - 51, kButtonTop, kButtonSize, kButtonSize}, "menu.book", "topAuxiliary_more",
+                        [&delegate] { delegate.performActionForRightTopButton(); })
+        ->setAutoresizing(Flexible::LeftMargin);
 
     m_audioButton = parts.addImageButton({0, kButtonTop, kButtonSize, kButtonSize}, "menu.listen", "audiobook_topPanel",
                                          [this] { playAudioBookClick(); });
     m_audioButton->setCenterX(width() - kAudioButtonInset);
     m_audioButton->setHidden(!canListen);
+    m_audioButton->setAutoresizing(Flexible::RightMargin);
 
     parts.addShadow(height() - kShadowRoom, PanelParts::ShadowSide::Below);
 }

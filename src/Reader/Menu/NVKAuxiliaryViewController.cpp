@@ -30,11 +30,13 @@ NVKAuxiliaryViewController::NVKAuxiliaryViewController(EKOThemeManager& theme,
     : m_delegate(delegate) {
     setView(new NVKCoverEventView(screenBounds()));
     view()->setClipsToBounds(true);
+    view()->setAutoresizing(Flexible::Size);
     const double width = view()->width();
     const double height = view()->height();
     const double bottomTop = height - kBottomPanelHeight;
 
     auto* switchButton = new ZBDayNightSwitchButtonView({width - 55, bottomTop - 55, 40, 40}, theme);
+    switchButton->setAutoresizing(Flexible::LeftMargin | Flexible::TopMargin);
     m_topView = new NVKAuxiliaryTopPanelView({0, 0, width, kTopPanelHeight}, theme, delegate);
     m_bottomView = new NVKAuxiliaryBottomPanelView({0, bottomTop, width, kBottomPanelHeight}, theme, delegate);
     m_progressView =
@@ -48,7 +50,13 @@ NVKAuxiliaryViewController::NVKAuxiliaryViewController(EKOThemeManager& theme,
 
 void NVKAuxiliaryViewController::addPart(View* part, unsigned option, double hiddenY) {
     view()->addSubview(part);
-    m_parts.append({part, option, part->y(), hiddenY});
+    const bool fromBottom = part != m_topView;
+    const double base = fromBottom ? view()->height() : 0;
+    m_parts.append({part, option, fromBottom, part->y() - base, hiddenY - base});
+}
+
+double NVKAuxiliaryViewController::topOf(const Part& part, bool shown) {
+    return (part.fromBottom ? view()->height() : 0) + (shown ? part.shownY : part.hiddenY);
 }
 
 bool NVKAuxiliaryViewController::isPresented() {
@@ -64,7 +72,7 @@ void NVKAuxiliaryViewController::showAnimated(unsigned options, Completion compl
     m_isLeaving = false;
     for (const Part& part : m_parts) {
         part.view->setHidden((options & part.option) || part.view == m_progressView);
-        part.view->setY(part.hiddenY);
+        part.view->setY(topOf(part, false));
     }
     slide(true, options, [this, completion] {
         completion();
@@ -74,6 +82,11 @@ void NVKAuxiliaryViewController::showAnimated(unsigned options, Completion compl
 
 void NVKAuxiliaryViewController::hideAnimated(unsigned options, Completion completion) {
     m_isLeaving = options == 0;
+    // A hide leaves from where the parts rest, even when it cuts a show short.
+    for (const Part& part : m_parts) {
+        if (!(options & part.option))
+            part.view->setY(topOf(part, true));
+    }
     slide(false, options, [this, options, completion] {
         for (const Part& part : m_parts) {
             if (!(options & part.option))
@@ -96,7 +109,7 @@ void NVKAuxiliaryViewController::slide(bool show, unsigned options, Completion c
     animate({.duration = duration, .curve = Curve::EaseOut}, [&] {
         for (const Part& part : m_parts) {
             if (!(options & part.option))
-                part.view->setY(show ? part.shownY : part.hiddenY);
+                part.view->setY(topOf(part, show));
         }
     });
     m_slideEnd = after(duration, this, std::move(completion));

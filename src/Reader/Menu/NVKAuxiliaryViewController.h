@@ -37,14 +37,18 @@ public:
     NVKAuxiliaryProgressView& progressView() const { return *m_progressView; }
 
 private:
+    // Where a part rests and where it hides, from the top edge of the overlay or, for the parts below the top panel,
+    // from its bottom edge, so that both follow the screen's height.
     struct Part {
         View* view;
         unsigned option;
+        bool fromBottom;
         double shownY;
         double hiddenY;
     };
 
     void addPart(View* part, unsigned option, double hiddenY);
+    double topOf(const Part& part, bool shown);
     void slide(bool show, unsigned options, Completion completion);
     void showAudioTipView();
 

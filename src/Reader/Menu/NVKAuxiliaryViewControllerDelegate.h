@@ -2,25 +2,27 @@
 
 namespace pelio {
 
-// Hears the controls of the menu overlay, which decides nothing itself.
+// Hears the controls of the menu overlay, which decides nothing itself. A control whose operation is not overridden
+// does nothing.
 class NVKAuxiliaryViewControllerDelegate {
 public:
     virtual ~NVKAuxiliaryViewControllerDelegate() = default;
 
-    virtual void performActionForGobackButton() = 0;
-    virtual void performActionForRightTopButton() = 0;
-    virtual void performActionForCatalogButton() = 0;
-    virtual void performActionForSettingButton() = 0;
-    virtual void performActionForBrightnessButton() = 0;
-    virtual void performActionForMoreButton() = 0;
+    virtual void performActionForGobackButton() {}
+    virtual void performActionForRightTopButton() {}
+    virtual void performActionForCatalogButton() {}
+    virtual void performActionForSettingButton() {}
+    virtual void performActionForBrightnessButton() {}
+    virtual void performActionForMoreButton() {}
 
-    virtual void performActionForLastChapterButton() = 0;
-    virtual void performActionForNextChapterButton() = 0;
-    virtual void performActionForprogressChapterReturnButton() = 0;
-    virtual void performActionForReadingProgressSliderTouchDown() = 0;
-    virtual void performActionForReadingProgressSliderChanged(double value) = 0;
-    // Inside the slider or outside it.
-    virtual void performActionForReadingProgressSliderTouchUp() = 0;
+    virtual void performActionForLastChapterButton() {}
+    virtual void performActionForNextChapterButton() {}
+    virtual void performActionForprogressChapterReturnButton() {}
+    virtual void performActionForReadingProgressSliderTouchDown() {}
+    virtual void performActionForReadingProgressSliderChanged(double /*value*/) {}
+    virtual void performActionForReadingProgressSliderTouchUpInside() {}
+    // The finger was lifted away from the slider, or the touch was taken from it.
+    virtual void performActionForReadingProgressSliderTouchOutside() {}
 
     virtual bool shouldShowSettingNewIcon() { return false; }
 };

@@ -207,7 +207,11 @@ void ReaderPanels::performActionForReadingProgressSliderChanged(double value) {
     m_reader.chapterNavigator().performActionForReadingProgressSliderChanged(value);
 }
 
-void ReaderPanels::performActionForReadingProgressSliderTouchUp() {
+void ReaderPanels::performActionForReadingProgressSliderTouchUpInside() {
+    m_reader.chapterNavigator().readingProgressSliderEnd();
+}
+
+void ReaderPanels::performActionForReadingProgressSliderTouchOutside() {
     m_reader.chapterNavigator().readingProgressSliderEnd();
 }
 

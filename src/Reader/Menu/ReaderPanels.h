@@ -42,7 +42,8 @@ private:
     void performActionForprogressChapterReturnButton() override;
     void performActionForReadingProgressSliderTouchDown() override;
     void performActionForReadingProgressSliderChanged(double value) override;
-    void performActionForReadingProgressSliderTouchUp() override;
+    void performActionForReadingProgressSliderTouchUpInside() override;
+    void performActionForReadingProgressSliderTouchOutside() override;
 
     NVKAuxiliaryViewController& overlay();
     SlidingPanel::Content makeSettings();

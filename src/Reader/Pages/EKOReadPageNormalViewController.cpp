@@ -83,6 +83,7 @@ void EKOReadPageNormalViewController::viewWillAppear(bool animated) {
 void EKOReadPageNormalViewController::viewDidAppear(bool animated) {
     EKOReadPageViewController::viewDidAppear(animated);
     m_purchase->autoCallBatchBuyAlertOrPurchaseView(true);
+    setRefreshing(false);
 }
 
 void EKOReadPageNormalViewController::updateHeaderFooters() {
@@ -124,6 +125,7 @@ void EKOReadPageNormalViewController::responseReadingPageDidLoad(const QImage& i
     hideFailure();
     updateHeaderFooters();
     EKOReadPageViewController::responseReadingPageDidLoad(image, options);
+    m_purchase->clearIsUpdaingStatus();
     if (!image.isNull()) {
         m_purchase->autoShowPurchaseView();
         m_purchase->resumePurchase(options);
@@ -142,6 +144,7 @@ void EKOReadPageNormalViewController::responseReadingPageDidLoad(const QImage& i
 }
 
 void EKOReadPageNormalViewController::showFailure() {
+    setRefreshing(false);
     const auto kind = hub().isBookReadable() ? PageFailureView::Kind::Retry : PageFailureView::Kind::Withdrawn;
     m_failureView = view()->add<PageFailureView>(themeManager(), kind, [this] { retryLoadChapter(); });
     emit lookChanged();
@@ -167,14 +170,16 @@ void EKOReadPageNormalViewController::retryLoadChapter() {
     if (!m_dataSource->isLocalBook() && !PLVNetWorkManager::isReachable())
         return PLVToastManager::showNotReachableErrorToastInView(view());
 
-    // The page says at once that it is loading again, rather than standing empty until the new attempt starts. A
-    // notice still standing on the page, such as the one that said the network was down, gives way to it.
     hideFailure();
-    if (PLVToastManager& toasts = PLVToastManager::sharedManager();
-        toasts.isVisible() && toasts.hud().superview() == view())
-        PLVToastManager::dismissToast();
-    showLoadingView(true);
-    after(kReloadDelay, this, [this] { createPageAgain(); });
+    // The loading indicator takes the place of a notice still standing on the page, such as the one that said the
+    // network was down.
+    after(kReloadDelay, this, [this] {
+        if (PLVToastManager& toasts = PLVToastManager::sharedManager();
+            toasts.isVisible() && toasts.hud().superview() == view())
+            PLVToastManager::dismissToast();
+        showLoadingView(true);
+        createPageAgain();
+    });
 }
 
 void EKOReadPageNormalViewController::createPageAgain() {
@@ -187,15 +192,7 @@ void EKOReadPageNormalViewController::createPageAgain() {
 }
 
 void EKOReadPageNormalViewController::checkChargedStatusAfterUpdate() {
-    const ChapterItemPtr chapter = getCurChapterItem();
-    if (!chapter || !chapter->previewMode || chapter != hub().readingChapter || hub().isMiguBook())
-        return;
-
-    const ChapterItemPtr refreshed = hub().chapterByID(chapter->chapterID);
-    if (refreshed && !refreshed->shouldUserPay) {
-        chapter->shouldUserPay = false;
-        createPageAgain();
-    }
+    m_purchase->checkChargedStatusAfterUpdate();
 }
 
 void EKOReadPageNormalViewController::setLineSentences(const QList<PageSentence>& sentences) {

@@ -56,6 +56,10 @@ public:
 
     static constexpr double kShowThroughAlpha = 0.1;
 
+    // Made again for new settings, from the moment it is asked for until it has been on screen or has failed.
+    bool isRefreshing() const { return m_isRefreshing; }
+    void setRefreshing(bool refreshing) { m_isRefreshing = refreshing; }
+
     EKOThemeManager& themeManager() const { return m_theme; }
 
 protected:
@@ -75,6 +79,7 @@ private:
     bool m_shouldShowLoading = false;
     bool m_hadLoadedFinish = false;
     bool m_isNegative = false;
+    bool m_isRefreshing = false;
 };
 
 } // namespace pelio

@@ -9,7 +9,8 @@
 namespace pelio {
 
 PageFailureView::PageFailureView(const EKOThemeManager& theme, Kind kind, std::function<void()> retry)
-    : NVKCoverEventView(QRectF(0, (screenHeight() - 65) / 2, screenWidth(), 65)), m_kind(kind) {
+    : NVKCoverEventView(QRectF(0, (screenHeight() - 65) / 2, screenWidth(), kind == Kind::Retry ? 63 : 25)),
+      m_kind(kind) {
     const QString message = kind == Kind::Retry ? localized("StringReadPageFailedToLoadContent") : "抱歉,该书已下架";
     m_message = add<Label>(QRectF(0, 0, width(), 25), message, appFont(17), Qt::black, Qt::AlignHCenter);
 
@@ -17,6 +18,8 @@ PageFailureView::PageFailureView(const EKOThemeManager& theme, Kind kind, std::f
         m_retryButton = add<Button>(QRectF((width() - 96) / 2, 35, 96, 30));
         m_retryButton->setTitle(localized("StringRetry"));
         m_retryButton->setFont(appFont(14));
+        m_retryButton->setCornerRadius(3);
+        m_retryButton->setClipsToBounds(true);
         m_retryButton->onClick(std::move(retry));
     }
 

@@ -25,9 +25,13 @@ constexpr double kNoDiscount = 10;
 constexpr int kMonthlyOpenEvent = 140029;
 constexpr Duration kOfferAfterPanel = 500ms;
 constexpr int kSuggestionBatch = 1;
+constexpr qint64 kPartnerFirstBatch = 0;
 // What the partner's order answers.
 constexpr int kPartnerAsked = 0;
+constexpr int kPartnerNotAsked = 1;
 constexpr int kPartnerMustRecharge = 8;
+// The longest text that stands for a partner chapter still to be bought.
+constexpr qsizetype kPartnerMarkLength = 2;
 
 EKODataManager& hub() {
     return EKODataManager::sharedInstance();
@@ -76,18 +80,24 @@ void PagePurchase::hidePurchaseView() {
     }
 }
 
+// The back of a sheet, and a page being made again for new settings, show the purchase but buy nothing.
+bool PagePurchase::isHeldBack() const {
+    return m_page.isNegative() || m_page.isRefreshing();
+}
+
 void PagePurchase::autoShowPurchaseView() {
     clearIsUpdaingStatus();
     if (!isInPreview()) {
         m_pendingPanel = false;
-        m_pendingMonthly = false;
         hidePurchaseView();
         return;
     }
 
     const bool byBook = hub().readingBook && !bookHas(EKOBookOption::PayByChapter);
-    // Partner books are bought through the partner's own pages.
-    const bool batch = bookHas(EKOBookOption::BatchBuy) && isOwnBook();
+    // A partner chapter is sold in batches when the partner sent batch orders with it.
+    const ChapterItemPtr& chapter = m_page.getCurChapterItem();
+    const bool batch =
+        isOwnBook() ? bookHas(EKOBookOption::BatchBuy) : hub().canBatchBuyMiguChapters(chapter->chapterID);
     const bool monthly = bookHas(EKOBookOption::MonthlyBuy) && isPortConnected<MonthlyScreens>();
     const PLVUserModel& user = PLVUserManager::sharedInstance().user();
 
@@ -108,13 +118,10 @@ void PagePurchase::autoShowPurchaseView() {
     m_page.insertBelowTitle(m_purchaseView);
     m_purchaseView->setAlpha(m_page.isNegative() ? EKOReadPageViewController::kShowThroughAlpha : 1);
 
-    if (m_page.isNegative())
+    if (isHeldBack())
         return;
-    if (!isOwnBook()) {
-        if (bookIsAutoBuy())
-            partnerAutoBuy();
-        return;
-    }
+    if (!isOwnBook())
+        return partnerAutoBuy();
     const bool readAloud = m_dataSource && m_dataSource->isAudioBookMode();
     if (bookIsAutoBuy() && batch && !readAloud && hub().updateAutoBuyCount(AutoBuyChange::Read) < 1) {
         // The allowance is used up: ask whether to buy in batches instead, once the page is on screen.
@@ -126,7 +133,10 @@ void PagePurchase::autoShowPurchaseView() {
 }
 
 void PagePurchase::autoBuyThenFetchOffer() {
+    // The buttons wait from the login to the answer; every way out of the purchase lifts the wait.
+    m_isAutoBuying = true;
     tryAutoBuyWithCompletion([this](bool bought) {
+        m_isAutoBuying = false;
         if (!bought && bookHas(EKOBookOption::BatchBuy) && !m_batchBuyModel)
             updateBatchPurchaseInfo();
     });
@@ -136,32 +146,56 @@ void PagePurchase::partnerAutoBuy() {
     const ChapterItemPtr chapter = m_page.getCurChapterItem();
     // One order a chapter while its page lasts: the partner's answer to the chapter decides, and a chapter that is
     // still not bought is not ordered again and again.
-    if (!chapter || !hub().readingBook || m_isAutoBuying || m_partnerAutoBuyTried.contains(chapter->chapterID))
+    if (!bookIsAutoBuy() || !chapter || !chapter->shouldUserPay || !hub().readingBook || m_isAutoBuying ||
+        m_partnerAutoBuyTried.contains(chapter->chapterID))
         return;
     m_partnerAutoBuyTried.append(chapter->chapterID);
     const QString bookId = hub().readingBook->bookID;
     const qint64 chapterId = chapter->chapterID;
     m_isAutoBuying = true;
-    setAutoBuyingTexts(true);
-    port<PartnerContent>().autoPurchase(bookId, chapterId, [self = QPointer(this), bookId, chapterId](int code) {
-        if (!self)
-            return;
-        self->m_isAutoBuying = false;
-        self->setAutoBuyingTexts(false);
-        const PLVBuyResult result = code == kPartnerAsked          ? PLVBuyResult::Bought
-                                    : code == kPartnerMustRecharge ? PLVBuyResult::PartnerMustRecharge
-                                                                   : PLVBuyResult::Failed;
-        if (self->m_dataSource && self->m_dataSource->delegate())
-            self->m_dataSource->delegate()->autoBuyFinish(bookId, chapterId, result);
-        // A recharge is the reader's to choose; the purchase view stays.
-        if (result == PLVBuyResult::PartnerMustRecharge)
-            return;
-        // The chapter comes whole and is kept once it is bought, and then opens in full.
-        hub().asynLoadChapterContent(chapterId, self, [self](const ChapterContent&) {
-            if (self)
-                self->m_createPageAgain();
+    const auto finish = [this, bookId, chapterId](PLVBuyResult state) {
+        m_isAutoBuying = false;
+        if (state == PLVBuyResult::Bought) {
+            reloadChapterShouldNotCharge();
+        } else {
+            setAutoBuyingTexts(false);
+            m_pendingPanel = true;
+            autoCallBatchBuyAlertOrPurchaseView(false);
+        }
+        if (m_dataSource && m_dataSource->delegate())
+            m_dataSource->delegate()->autoBuyFinish(bookId, chapterId, state);
+    };
+    // A partner order spends the reader's points, so a login that merely looks valid is confirmed first.
+    PLVUserManager::sharedInstance().autoCheckLoginOpt(
+        LoginGateOption::VerifyOnline | LoginGateOption::ReportOtherUser | LoginGateOption::ReportCancel, this,
+        [this, bookId, chapterId, finish](LoginGateOutcome outcome) {
+            if (outcome != LoginGateOutcome::SameUser) {
+                m_isAutoBuying = false;
+                if (m_dataSource && m_dataSource->delegate())
+                    m_dataSource->delegate()->autoBuyFinish(bookId, chapterId, PLVBuyResult::Failed);
+                return;
+            }
+            setAutoBuyingTexts(true);
+            port<PartnerContent>().autoPurchase(
+                bookId, chapterId, [self = QPointer(this), chapterId, finish](int code) {
+                    if (!self)
+                        return;
+                    if (code == kPartnerMustRecharge)
+                        return finish(PLVBuyResult::PartnerMustRecharge);
+                    if (code != kPartnerAsked && code != kPartnerNotAsked) {
+                        self->m_isAutoBuying = false;
+                        return self->setAutoBuyingTexts(false);
+                    }
+                    // The chapter, asked for again, tells whether the order went through: a bought chapter comes
+                    // whole, one still to buy as a mark of a character or two.
+                    hub().asynLoadChapterContent(chapterId, self, [self, finish](const ChapterContent& content) {
+                        if (self)
+                            finish(content.succeeded() && content.text.size() > kPartnerMarkLength
+                                       ? PLVBuyResult::Bought
+                                       : PLVBuyResult::Failed);
+                    });
+                });
         });
-    });
 }
 
 void PagePurchase::setAutoBuyingTexts(bool autoBuying) {
@@ -175,14 +209,10 @@ void PagePurchase::tryAutoBuyWithCompletion(std::function<void(bool bought)> com
     if (!bookIsAutoBuy() || !chapter)
         return completion(false);
 
-    // The buttons are dead while a purchase runs, so the flag is set only once the purchase really starts: a login
-    // that is cancelled must leave them working.
+    // A login that is cancelled answers too, so that the buttons come back to life.
     const QString bookId = hub().readingBook->bookID;
     const qint64 chapterId = chapter->chapterID;
-    const auto done = std::make_shared<std::function<void(bool)>>([this, completion](bool bought) {
-        m_isAutoBuying = false;
-        completion(bought);
-    });
+    const auto done = std::make_shared<std::function<void(bool)>>(std::move(completion));
     PLVUserManager::sharedInstance().autoCheckLoginOpt(
         LoginGateOption::ReportOtherUser | LoginGateOption::ReportCancel, this,
         [this, bookId, chapterId, done](LoginGateOutcome outcome) {
@@ -195,7 +225,6 @@ void PagePurchase::tryAutoBuyWithCompletion(std::function<void(bool bought)> com
             const EKOChapterPurchaseInfo info = hub().getChapterPurchaseInfo(chapterId);
             if (!info.valid)
                 return (*done)(false);
-            m_isAutoBuying = true;
             setAutoBuyingTexts(true);
             PLVPurchaseManager::staticAutoPurchaseForBook(bookId, chapterId, info.payStatus, info.price, this,
                                                           [this, bookId, chapterId, done](PLVBuyResult result) {
@@ -264,7 +293,7 @@ void PagePurchase::autoCallBatchBuyAlertOrPurchaseView(bool force) {
     if (!force && !m_page.view()->isInWindow())
         return;
     if (std::exchange(m_pendingMonthly, false)) {
-        if (isInPreview() && isVisible() && !m_page.isNegative() && bookHas(EKOBookOption::MonthlyBuy)) {
+        if (isInPreview() && isVisible() && !isHeldBack() && bookHas(EKOBookOption::MonthlyBuy)) {
             if (m_monthlyModel)
                 callDelegateMonthlyPurchase();
             else
@@ -273,13 +302,13 @@ void PagePurchase::autoCallBatchBuyAlertOrPurchaseView(bool force) {
         return;
     }
     if (std::exchange(m_pendingSuggestion, false)) {
-        if (!m_page.isNegative())
+        if (!isHeldBack())
             showBatchSuggestion();
         return;
     }
     if (!std::exchange(m_pendingPanel, false))
         return;
-    if (isInPreview() && isVisible() && !m_page.isNegative()) {
+    if (isInPreview() && isVisible() && !isHeldBack()) {
         callDelegatePurchaseWithItemIndex(BatchIndex::kSingleChapter);
         if (!m_batchBuyModel && bookHas(EKOBookOption::BatchBuy))
             m_offerDelay = after(kOfferAfterPanel, this, [this] { updateBatchPurchaseInfo(); });
@@ -418,6 +447,23 @@ bool PagePurchase::reloadChapterShouldNotCharge() {
     return true;
 }
 
+void PagePurchase::checkChargedStatusAfterUpdate() {
+    const ChapterItemPtr chapter = m_page.getCurChapterItem();
+    // A book that buys by itself has settled its chapter already.
+    if (!chapter || !chapter->previewMode || chapter != hub().readingChapter || !isOwnBook() ||
+        bookHas(EKOBookOption::LocalFile) || bookIsAutoBuy())
+        return;
+    const ChapterItemPtr refreshed = hub().chapterByID(chapter->chapterID);
+    if (!refreshed || refreshed->shouldUserPay) {
+        if (m_purchaseView)
+            m_purchaseView->setSupportMonthly(bookHas(EKOBookOption::MonthlyBuy) && isPortConnected<MonthlyScreens>(),
+                                              PLVUserManager::sharedInstance().user().monthlyType == MonthlyType::None,
+                                              m_isUpdatingMonthly);
+        return;
+    }
+    reloadChapterShouldNotCharge();
+}
+
 void PagePurchase::onThemeChange() {
     if (isVisible())
         m_purchaseView->onThemeChange();
@@ -429,8 +475,14 @@ void PagePurchase::purchaseButtonClick() {
     if (!m_page.getCurChapterItem() || m_isAutoBuying)
         return;
     PLVUserManager::sharedInstance().autoCheckLogin(this, [this] {
-        reportClick(bookHas(EKOBookOption::PayByChapter) ? Stat::Click_Reader_BuyChapter : Stat::Click_Reader_BuyBook,
-                    Stat::PageView_Reader);
+        const bool byChapter = bookHas(EKOBookOption::PayByChapter);
+        if (!isOwnBook()) {
+            // A partner book bought whole is not counted here.
+            if (byChapter)
+                reportClick(Stat::Click_MiguReader_BuyChapter, Stat::PageView_MiguReader);
+        } else {
+            reportClick(byChapter ? Stat::Click_Reader_BuyChapter : Stat::Click_Reader_BuyBook, Stat::PageView_Reader);
+        }
         callDelegatePurchaseWithItemIndex(BatchIndex::kSingleChapter);
     });
 }
@@ -439,6 +491,11 @@ void PagePurchase::batchPurchaseButtonClick() {
     if (!m_page.getCurChapterItem() || m_isAutoBuying)
         return;
     PLVUserManager::sharedInstance().autoCheckLogin(this, [this] {
+        if (!isOwnBook()) {
+            // The partner's own batch orders, from the first of their sizes.
+            reportClick(Stat::Click_MiguReader_BuyBatch, Stat::PageView_MiguReader);
+            return callDelegatePurchaseWithItemIndex(kPartnerFirstBatch);
+        }
         if (!m_batchBuyModel) {
             reportClick(Stat::Click_Reader_BatchGetInfo, Stat::PageView_Reader);
             if (!m_isUpdatingBatch && !PLVNetWorkManager::isReachable())

@@ -38,9 +38,14 @@ public:
     // Runs the step that a purchase left for when the page is on screen: the membership, the batch suggestion or the
     // panel.
     void autoCallBatchBuyAlertOrPurchaseView(bool force);
+    // After the book and its catalogue were fetched again: a preview whose chapter need not be bought any more opens
+    // in full; otherwise the membership button learns whether the membership still takes the book in.
+    void checkChargedStatusAfterUpdate();
     // Shows the page's chapter in full. False without a chapter.
     bool reloadChapterShouldNotCharge();
     void onThemeChange();
+    // Forgets the batch and membership offers still being fetched: their answers no longer count.
+    void clearIsUpdaingStatus();
     // The toasts for what a refresh of the book found: a book now free for a while, or a change in what the
     // membership takes in. Gives the notices that it has shown.
     static BookNotices noticeAfterUpdateBookAndChapterData(BookNotices due);
@@ -58,8 +63,8 @@ private:
     bool bookIsAutoBuy() const;
     bool isOwnBook() const;
     bool isInPreview() const;
+    bool isHeldBack() const;
     bool isVisible() const;
-    void clearIsUpdaingStatus();
     void tryAutoBuyWithCompletion(std::function<void(bool bought)> completion);
     void autoBuyThenFetchOffer();
     // A partner chapter is ordered through the partner's link when the book buys by itself.

@@ -420,12 +420,25 @@ void NVKRootViewController::refreshView(bool repaginate) {
     showPendingPage();
     if (repaginate)
         m_pageDataSource->pageMaker().clearAllAndRepaginateCurrent();
+    showCurrentPlaceAgain(true);
+}
 
+void NVKRootViewController::reloadCurrentChapter() {
+    if (!isShowing())
+        return;
+
+    showPendingPage();
+    m_pageDataSource->pageMaker().clearAllPaginatedData();
+    showCurrentPlaceAgain(false);
+}
+
+void NVKRootViewController::showCurrentPlaceAgain(bool refreshing) {
     const ChapterItemPtr chapter = hub().readingChapter;
     if (!chapter || !hub().readingProgress)
         return;
     const EKOReadingProgress progress = *hub().readingProgress;
     EKOReadPageViewController& page = preparePendingPage(chapter, false);
+    page.setRefreshing(refreshing);
     page.copyReadProgress(progress);
     m_pageDataSource->pageMaker().createReadPageForChapter(chapter->chapterID, page,
                                                            AtBookmark{progress.bookmarkType, progress.bookmarkPos});

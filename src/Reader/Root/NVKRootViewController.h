@@ -90,7 +90,10 @@ public:
     // as it is ready, and after 0.1 s at the latest, which is when the completion runs. False when nothing was started.
     bool gotoChapter(const ChapterItemPtr& chapter, const QString& uri = {}, std::function<void(bool)> completion = {});
     // Shows the same place again in the turning style that is set now and, when asked, with the engine's present font.
+    // The page so made buys nothing by itself until it has been on screen.
     void refreshView(bool repaginate);
+    // Forgets every chapter laid out and loads the current chapter again, as the page's own reload does.
+    void reloadCurrentChapter();
 
     // Leaves the way the user came: onto the shelf, or to the screen below.
     void goBack();
@@ -140,6 +143,7 @@ private:
     void didBecomeActive();
 
     EKOReadPageViewController* shownPage() const;
+    void showCurrentPlaceAgain(bool refreshing);
     EKOReadPageViewController& preparePendingPage(const ChapterItemPtr& chapter, bool movesOn);
     void showPendingPage();
 

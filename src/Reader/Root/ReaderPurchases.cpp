@@ -199,7 +199,9 @@ void ReaderPurchases::purchaseMonthly(const ChapterItemPtr& chapter, const Month
         // Only the server's answer to the purchase unlocks the book: an offer may have named it when it was no
         // longer in the membership.
         flow->boughtNotice = [this](const MonthlyItemPtr& item, MonthlyBuyRetOpts options) {
-            monthlyBought(item, options.testFlag(MonthlyBuyRetOpt::ReplyBookIsMonthly));
+            monthlyBought(item, options.testFlag(MonthlyBuyRetOpt::OfferBookIsMonthly),
+                          options.testFlag(MonthlyBuyRetOpt::ReplyBookIsMonthly),
+                          options.testFlag(MonthlyBuyRetOpt::PaidThroughAppStore));
         };
         m_monthlyFlow = flow;
         if (offer)
@@ -209,39 +211,47 @@ void ReaderPurchases::purchaseMonthly(const ChapterItemPtr& chapter, const Month
     });
 }
 
-void ReaderPurchases::monthlyBought(const MonthlyItemPtr& item, bool included) {
+void ReaderPurchases::monthlyBought(const MonthlyItemPtr& item, bool offered, bool included, bool paidAtStore) {
     if (!m_root.isShowing())
         return;
+    if (m_purchaseManager)
+        m_purchaseManager->hideAllViews();
     hub().setUpdatedIsMonthlyBook(included);
+    if (included && hub().readingChapter)
+        hub().setChaptersReadable({hub().readingChapter->chapterID});
+    reload();
+    // The account shows the membership and the balance that paid for it.
+    PLVUserManager::sharedInstance().wallet().updateBalance(this, [](BalanceResult) {});
+
+    m_monthlyProbationTime = item ? item->probationTime : 0;
+    // The offer counted the book in, the server does not: the alert names the book, and its buttons bring the trial
+    // days (monthlyAlertClickedButtonAtIndex).
+    const bool onlyHint = offered && !included;
+    const auto probation = [this] {
+        if (m_monthlyProbationTime >= 1)
+            PLVMonthlyShowController::autoShowAlertForProbation(m_monthlyProbationTime, kProbationDelay,
+                                                                m_root.getThemeManager().isDarkenMode(), {});
+    };
+    if (paidAtStore && !onlyHint)
+        return probation();
     const std::optional<MonthlyPackage> package =
         item ? std::optional(MonthlyPackage{item->month, item->givenType, item->givenAmount}) : std::nullopt;
-    m_monthlyProbationTime = item ? item->probationTime : 0;
     // The hint names the book being read.
     purchaseManager().setBookName(hub().readingBook ? hub().readingBook->bookName : QString());
-    // A book that the membership takes in needs no more than a toast; one it leaves out is named in an alert, whose
-    // buttons bring the trial days (monthlyAlertClickedButtonAtIndex).
-    const PLVUtilAlertView* alert = purchaseManager().showMonthlyAlert(
-        package, kMonthlyHintAlertTag,
-        included ? MonthlyAlertOption::Succeeded | MonthlyAlertOption::PreferToast
-                 : MonthlyAlertOption::Succeeded | MonthlyAlertOption::PreferToast | MonthlyAlertOption::BookLine);
-    // Otherwise the trial days follow a moment later, in the reader's colours.
-    if (!alert && m_monthlyProbationTime > 0)
-        PLVMonthlyShowController::autoShowAlertForProbation(m_monthlyProbationTime, kProbationDelay,
-                                                            m_root.getThemeManager().isNightMode(), {});
-    if (!included)
-        return;
-    // The chapter opens in full once the account says that the reader is a member.
-    PLVUserManager::sharedInstance().wallet().updateBalance(this, [this](BalanceResult) {
-        if (m_root.isShowing())
-            showFree();
-    });
+    MonthlyAlertOptions options = MonthlyAlertOption::Succeeded | MonthlyAlertOption::PreferToast;
+    if (onlyHint)
+        options |= MonthlyAlertOption::BookLine;
+    purchaseManager().showMonthlyAlert(package, kMonthlyHintAlertTag, options);
+    // Otherwise the purchase was told in a toast; the trial days follow a moment later.
+    if (!onlyHint)
+        probation();
 }
 
 void ReaderPurchases::monthlyAlertClickedButtonAtIndex(int tag, int index) {
     if (tag != kMonthlyHintAlertTag)
         return;
     PLVMonthlyShowController::autoShowAlertForProbation(
-        m_monthlyProbationTime, Duration::zero(), m_root.getThemeManager().isNightMode(),
+        m_monthlyProbationTime, Duration::zero(), m_root.getThemeManager().isDarkenMode(),
         [root = QPointer(&m_root), index] {
             // The hint's first button is the one to the monthly area.
             if (index != 0 || !root || !root->isShowing())
@@ -310,12 +320,27 @@ void ReaderPurchases::reload() {
         m_root.gotoChapter(hub().readingChapter);
 }
 
-void ReaderPurchases::showFree() {
+// The page that comes counts as one settled after a purchase: the place is kept and, while listening, reading goes on
+// from it.
+void ReaderPurchases::reloadAfterPurchase() {
+    if (!hub().readingChapter)
+        return;
+    m_root.gotoChapter(hub().readingChapter, {}, [root = QPointer(&m_root)](bool) {
+        if (!root || !root->isShowing())
+            return;
+        if (EKOReadPageNormalViewController* page = root->currentReadPageViewController())
+            static_cast<EKOReadPageViewControllerDataSourceDelegate&>(*root).pageViewControllerChangeFinished(
+                *page, false, PageChangeOperation::AfterPurchase);
+    });
+}
+
+void ReaderPurchases::showFree(bool reloading) {
     if (hub().readingChapter)
         hub().setChaptersReadable({hub().readingChapter->chapterID});
     updateBook();
     purchaseManager().hideAllViews();
-    reload();
+    if (reloading)
+        reload();
 }
 
 void ReaderPurchases::updateBook() {
@@ -335,10 +360,10 @@ void ReaderPurchases::buyChaptersWithResult(PLVBuyResult result, const QString&,
             if (!hub().readingChapter)
                 return;
             return hub().asynLoadChapterContent(hub().readingChapter->chapterID, this,
-                                                [this](const ChapterContent&) { reload(); });
+                                                [this](const ChapterContent&) { reloadAfterPurchase(); });
         }
         markBought(chapterIds);
-        return reload();
+        return reloadAfterPurchase();
     case PLVBuyResult::Failed:
         // A partner order whose answer was lost may have been sold all the same: its chapter, asked again, tells.
         // The panel stays for another try unless the chapter now comes whole.
@@ -347,7 +372,7 @@ void ReaderPurchases::buyChaptersWithResult(PLVBuyResult result, const QString&,
                 if (!m_root.isShowing() || !content.succeeded() || PartnerContent::mustStillBeBought(content.text))
                     return;
                 purchaseManager().hideAllViews();
-                reload();
+                reloadAfterPurchase();
             });
         return;
     case PLVBuyResult::NeedRecharge:
@@ -361,7 +386,8 @@ void ReaderPurchases::buyChaptersWithResult(PLVBuyResult result, const QString&,
         return manager.hideAllViews();
     case PLVBuyResult::LimitedFree:
     case PLVBuyResult::NotCharged:
-        return showFree();
+        showFree(false);
+        return reloadAfterPurchase();
     case PLVBuyResult::ChooseBatch:
         return manager.showBatchSelectView();
     case PLVBuyResult::ChooseCoupon:
@@ -373,7 +399,7 @@ void ReaderPurchases::buyChaptersWithResult(PLVBuyResult result, const QString&,
         return manager.tryUpdateBatchInfo();
     case PLVBuyResult::ReloadChapter:
         manager.hideAllViews();
-        return reload();
+        return reloadAfterPurchase();
     default:
         return;
     }
@@ -442,8 +468,8 @@ void ReaderPurchases::miguRechargeResult(bool finished, int rechargeType) {
     if (rechargeType != static_cast<int>(PLVMiguUtil::PayType::WeChat))
         return;
     auto* watch = new QObject(this);
-    LifeCycle::kDidBecomeActive.observe(watch, [this, watch] {
-        LifeCycle::kDidBecomeActive.stopObserving(watch);
+    LifeCycle::kWillEnterForeground.observe(watch, [this, watch] {
+        LifeCycle::kWillEnterForeground.stopObserving(watch);
         watch->deleteLater();
         if (!m_root.isShowing())
             return;

@@ -64,11 +64,15 @@ private:
     void doWifiAutoDownloadByChapterIds(const QStringList& chapterIds);
     // Shows the reading chapter again, in full once it is bought.
     void reload();
+    // The same after the buy panel's outcome, which then counts as a page change after a purchase.
+    void reloadAfterPurchase();
     void updateBook();
-    // The chapter turned out free, or covered by a membership: it shows in full.
-    void showFree();
+    // The chapter turned out free, or covered by a membership: it shows in full, shown again unless `reloading` is off.
+    void showFree(bool reloading = true);
     void doNoticeMontylyUserExpireAfterDelay(Duration delay, bool cannotAutoBuy);
-    void monthlyBought(const MonthlyItemPtr& item, bool included);
+    // `offered`: the offer named the book as one of the membership; `included`: the server's reply to the purchase
+    // says so; `paidAtStore`: paid with money at the store, where the trial days are the news.
+    void monthlyBought(const MonthlyItemPtr& item, bool offered, bool included, bool paidAtStore);
 
     // Which purchase was open when the user changed, to be opened again for the new user.
     PageCreateOption purchaseInProgress() const;

@@ -81,6 +81,8 @@ void NVKMoreSettingsViewController::addTitleBar() {
 
 TableViewCell* NVKMoreSettingsViewController::cellForRow(TableView& table, IndexPath path) {
     auto* cell = new EKOTableViewCell(m_theme, ObserveMode::Night);
+    cell->setTitleColorName("MoreSettingsTitle");
+    cell->setDetailTextColorName("MoreSettingsDetailText");
     cell->setBackgroundColorName("MoreSettingsBackground");
 
     const QRectF frame(0, 0, table.width(), kRowHeight);

@@ -1,6 +1,7 @@
 #include "Reader/Settings/NVKSettingPanelViewController.h"
 
 #include "CommonLibs/Settings/PLVAppSettings.h"
+#include "CommonLibs/Utilities/Text.h"
 #include "Content/ReaderData/EKOReadConfig.h"
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/Fonts.h"
@@ -83,9 +84,11 @@ void NVKSettingPanelViewController::addFontsBar(const PanelParts& parts, const E
 }
 
 void NVKSettingPanelViewController::loadFontSize() {
-    const QString stored =
-        PLVAppSettings::sharedInstance().readAppSettingsValueWithKey(EKOReadConfig::kFontSizeSetting).toString();
-    int size = stored.isEmpty() ? EKOReadConfig::kDefaultFontSize : stored.toInt();
+    // Only a text counts; anything else shows the default and is left as it is.
+    const QVariant stored =
+        PLVAppSettings::sharedInstance().readAppSettingsValueWithKey(EKOReadConfig::kFontSizeSetting);
+    const bool isText = stored.typeId() == QMetaType::QString && !stored.toString().isEmpty();
+    int size = isText ? static_cast<int>(integerValue(stored.toString())) : EKOReadConfig::kDefaultFontSize;
     if (!isSizeLevel(size)) {
         size = kSmallestSize;
         storeFontSize(size);

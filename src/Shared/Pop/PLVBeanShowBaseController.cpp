@@ -423,7 +423,7 @@ void PLVBeanShowBaseController::showStarsAroundCard() {
     if (!m_maskView)
         return;
     const QRectF card = m_allBackView->frame();
-    StartViewController::addStarAndShow(m_maskView, {card.x() - 20, card.y() + 50, card.width(), card.height() - 50});
+    StartViewController().addStarAndShow(m_maskView, {card.x() - 20, card.y() + 50, card.width(), card.height() - 50});
 }
 
 void PLVBeanShowBaseController::hide() {

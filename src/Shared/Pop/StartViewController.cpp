@@ -34,7 +34,7 @@ double randomHundredths() {
 
 } // namespace
 
-void StartViewController::addStarAndShow(View* view, const QRectF& centerRect) {
+void StartViewController::addStarAndShow(View* view, const QRectF& centerRect) const {
     if (!view || centerRect == QRectF(0, 0, 0, 0))
         return;
     for (const Star& star : kStars) {

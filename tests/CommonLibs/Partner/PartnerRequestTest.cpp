@@ -116,7 +116,9 @@ TEST_F(PartnerRequests, MissingChaptersAreReportedAndUploadedSigned) {
     const auto stored = [](const QString&, const QString& chapter) -> std::optional<QString> {
         return chapter == "1001" ? std::optional<QString>("雨落青瓦") : std::nullopt;
     };
-    ASSERT_TRUE(send(PLVUploadMiguChapterRequest::create("5001", "m100", "1001", stored)));
+    const auto upload = PLVUploadMiguChapterRequest::create("5001", "m100", "1001", stored);
+    ASSERT_TRUE(send(upload));
+    EXPECT_FALSE(upload->responseBusinessObject()) << "only whether it went through counts";
     EXPECT_EQ(server.last("/iosapi/chaptermigu/writecontent").param("miguContent"), "雨落青瓦");
     send(PLVUploadMiguChapterRequest::create("5001", "m100", "1002", stored));
     EXPECT_TRUE(server.last("/iosapi/chaptermigu/writecontent").params.isEmpty());

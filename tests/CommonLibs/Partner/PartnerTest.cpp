@@ -132,6 +132,19 @@ TEST(PartnerCatalogue, VolumesFollowTheTomeNamesAndBadEntriesTakeNoIndex) {
     EXPECT_EQ(entries[1].chapterName, "第一章 起点");
     EXPECT_EQ(entries[4].payStatus, 1);
 
+    // Read back, a partner chapter passes its check; changed elsewhere in whether it is paid, it fails. What our
+    // records say was bought is the partner's business and not part of the check.
+    const auto readBack = [](const PLVChapterModel& chapter, const char* key, const QJsonValue& value) {
+        QJsonObject row = QJsonDocument::fromJson(chapter.getJsonString().toUtf8()).object();
+        if (key)
+            row[key] = value;
+        return PLVChapterModel::fromJsonString(QString::fromUtf8(QJsonDocument(row).toJson())).value();
+    };
+    EXPECT_TRUE(readBack(entries[4], nullptr, {}).isVerified());
+    EXPECT_TRUE(readBack(entries[0], nullptr, {}).isVerified()) << "a volume heading";
+    EXPECT_FALSE(readBack(entries[4], "payStatus", 0).isVerified());
+    EXPECT_TRUE(readBack(entries[4], "isBuy", true).isVerified());
+
     EXPECT_EQ(MiguBook::strippedCharacterReferences("a&#&amp;1;b&lt;c"), "a1;bc");
     EXPECT_EQ(MiguBook::strippedCharacterReferences("&am&amp;p;x"), "x");
 }
@@ -175,9 +188,17 @@ TEST(PartnerBook, InformationDecidesPriceStateAndShelf) {
     for (const auto& c : cases) {
         PLVBookModel book;
         book.bookID = "b1";
+        book.bookSource = BookSource::Partner;
+        // Neither our records of a purchase nor the membership spare a partner book the partner's price.
+        book.isBuy = true;
+        book.bookOpts.setFlag(BookOption::Monthly);
         ASSERT_TRUE(MiguBook::updateMiguBookInfo(book, c.info));
         EXPECT_EQ(book.payMode, c.pay);
         EXPECT_EQ(book.bookOpts.testFlag(BookOption::Hidden), c.hidden);
+        EXPECT_EQ(book.shouldCharge(), c.pay > PayMode::Free);
+        EXPECT_EQ(book.isPayByChapter(), c.pay == PayMode::ByChapter);
+        EXPECT_FALSE(book.isMonthlyFreeForCurUser());
+        EXPECT_FALSE(book.canRead()) << "partner books are not switched on here";
         EXPECT_EQ(book.externalBid, "m9");
         EXPECT_EQ(book.lastChapterCid, "1120");
         EXPECT_EQ(book.chapterNumber, 120);
@@ -195,6 +216,16 @@ TEST(PartnerBook, InformationDecidesPriceStateAndShelf) {
     for (const QJsonObject& bad : {numeric, missing, nulled})
         EXPECT_FALSE(MiguBook::updateMiguBookInfo(untouched, bad));
     EXPECT_TRUE(untouched.externalBid.isEmpty());
+
+    // Our server's information about a partner book is taken only with the partner's part whole.
+    const BookPtr described = PLVBookModel::fromBookInfoDict({{"bookId", "b1"}, {"miguInfo", info("0", "2", "1")}});
+    ASSERT_TRUE(described);
+    EXPECT_TRUE(described->isMiguBook());
+    EXPECT_TRUE(described->infoVerify);
+    EXPECT_EQ(described->externalBid, "m9");
+    EXPECT_EQ(described->price, 3.5);
+    EXPECT_TRUE(described->isPayByChapter());
+    EXPECT_FALSE(PLVBookModel::fromBookInfoDict({{"bookId", "b1"}, {"miguInfo", missing}}));
 
     const BookPtr fromStore = MiguBook::fromWebPage({{"bookId", "b2"}, {"type", "pelio"}, {"externalbid", "m2"}});
     EXPECT_EQ(fromStore->bookSource, BookSource::Partner);
@@ -229,11 +260,18 @@ TEST(PartnerPages, OrderQuestionAndStatusPagesAreCheckedBeforeUse) {
     const struct {
         QJsonValue remain;
         int count;
-    } statuses[] = {{"25", 25}, {"1,200", 1200}, {"", 0}, {"12章", 12}};
-    for (const auto& s : statuses)
-        EXPECT_EQ(PLVMiguBookStatusDataModel::fromReply({{"remainChapterNum", s.remain}})->updateChapterNum, s.count);
-    EXPECT_FALSE(PLVMiguBookStatusDataModel::fromReply({{"remainChapterNum", 25}}));
-    EXPECT_FALSE(PLVMiguBookStatusDataModel::fromReply({}));
+        bool wellFormed;
+    } statuses[] = {{"25", 25, true},   {"1,200", 1200, true}, {"", 0, true},
+                    {"12章", 12, true}, {25, 0, false},        {QJsonValue::Undefined, 0, false}};
+    for (const auto& s : statuses) {
+        QJsonObject reply;
+        if (!s.remain.isUndefined())
+            reply["remainChapterNum"] = s.remain;
+        // The request maps whatever dictionary came; the update check asks for the shape first.
+        EXPECT_EQ(PLVMiguBookStatusDataModel::fromReply(reply).updateChapterNum, s.count)
+            << s.remain.toString().toStdString();
+        EXPECT_EQ(PLVMiguBookStatusDataModel::isWellFormed(reply), s.wellFormed) << s.remain.toString().toStdString();
+    }
 }
 
 } // namespace

@@ -1,8 +1,10 @@
+#include "CommonLibs/Files/PLVFileManager.h"
 #include "CommonLibs/Settings/PLVAppSettings.h"
 #include "CommonLibs/User/PLVUserManager.h"
 #include "CommonLibs/Utilities/Text.h"
 #include "Handlers/BeanCouponsDeliverManager/BeanCouponsRequests.h"
 #include "Handlers/BeanCouponsDeliverManager/PLVBeanCouponsDeliverManager.h"
+#include "Platform/System/PropertyList.h"
 #include "Platform/System/Resources.h"
 #include "support/TestSupport.h"
 
@@ -85,6 +87,9 @@ TEST(CouponDelivery, TheCacheGivesBackTheDelivery) {
     manager.parserJsonToObj({kGiven, kGrab});
     const QJsonObject written = manager.beanCouponsDeliverData()->toJson();
     manager.writeToPlist();
+    const QString copy = PLVFileManager::sharedInstance().getBeanCouponsDeliverFilePath() + ".copy";
+    manager.writeToPlist(copy);
+    EXPECT_EQ(QJsonObject::fromVariantMap(PropertyList::read(copy).toMap()), written);
     manager.parserJsonToObj({});
     manager.readFromPlist();
     ASSERT_TRUE(manager.beanCouponsDeliverData());
@@ -95,6 +100,67 @@ TEST(CouponDelivery, TheCacheGivesBackTheDelivery) {
     manager.writeToPlist();
     manager.readFromPlist();
     EXPECT_FALSE(manager.beanCouponsDeliverData());
+
+    // A file that holds no dictionary is no delivery of ours: the one in hand stays.
+    manager.parserJsonToObj({kGiven});
+    ASSERT_TRUE(PropertyList::write(PLVFileManager::sharedInstance().getBeanCouponsDeliverFilePath(),
+                                    QVariantList{QVariantMap{{"type", 1}}}));
+    manager.readFromPlist();
+    ASSERT_TRUE(manager.beanCouponsDeliverData());
+    EXPECT_TRUE(manager.beanCouponsDeliverData()->givenBeanCouponsData);
+}
+
+// The delivery signs the device, the plain reply, the serial, the time and the user, and sends no reply marker of its
+// own: the request layer adds the markers of an unscrambled request.
+TEST(CouponDelivery, TheDeliverySignsItsValuesInTheOrderOfTheirNames) {
+    const PLVBeanCouponsDeliverRequest delivery;
+    const auto& settings = PLVAppSettings::sharedInstance();
+    const RequestParams params = delivery.requestArgument();
+    EXPECT_EQ(params.keys(), (QStringList{"imei", "sign", "sn", "timestamp", "user_id"}));
+    EXPECT_EQ(params.value("sign"), md5(settings.DeviceID() + "-1" + settings.simulatedSN() + delivery.timeStampStr() +
+                                        PLVUserManager::sharedInstance().userId() + appConfig("signCouponDelivery"))
+                                        .toLower());
+    const std::optional<RequestParams> sent = delivery.requestArgumentForEncrypt();
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->value("reqEncryptType"), "-1");
+    EXPECT_EQ(sent->value("resEncryptType"), "-1");
+    EXPECT_EQ(sent->value("reqEncryptParam"), ":");
+}
+
+// Requests that answer with a reply of the test's choosing.
+template <class Request>
+struct Replied : Request {
+    QString reply;
+    QString responseString() const override { return reply; }
+};
+
+TEST(CouponDelivery, TheDeliveryListStandsWhateverTheStateAndTheGrabTakesOnlyA200) {
+    const struct {
+        const char* reply;
+        bool list;
+        bool grabbed;
+        std::optional<qint64> state;
+    } cases[] = {
+        {R"({"state":301,"data":[{"type":2,"count":1}]})", true, false, 301},
+        {R"({"state":200,"data":{"successCount":2,"failCount":0}})", false, true, 200},
+        {R"({"state":200,"data":[]})", true, false, 200},
+        {R"({"state":402})", false, false, 402},
+        {R"({"state":"402"})", false, false, std::nullopt},
+        {R"({"state":"200","data":{"successCount":1}})", false, true, std::nullopt},
+        {R"({"data":{"successCount":1}})", false, false, std::nullopt},
+        {"", false, false, std::nullopt},
+        {"[1, 2]", false, false, std::nullopt},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.reply);
+        Replied<PLVBeanCouponsDeliverRequest> delivery;
+        delivery.reply = each.reply;
+        EXPECT_EQ(delivery.deliverList().has_value(), each.list);
+        Replied<PLVBeanCouponsGrabRequest> grab;
+        grab.reply = each.reply;
+        EXPECT_EQ(grab.responseBusinessObject().has_value(), each.grabbed);
+        EXPECT_EQ(grab.responseBusinessState(), each.state);
+    }
 }
 
 TEST(CouponDelivery, AGrabSignsItsBatchIdsFirst) {

@@ -245,10 +245,16 @@ TEST(Social, SharesAndPaymentsTellTheirOutcomeAndARefusalIsReported) {
     const PLVShareObject share{
         .title = "  ", .content = "好书", .shareImage = cover, .shareURL = "https://b.example/1"};
     // The sandbox reports a payment only for an order that the payment server knows.
-    const QString prepayId = app.server.site()->payments().createOutsideOrder("9001", "6", 600);
-    const QJsonObject order{{"partnerId", "1900"},       {"prepayId", prepayId},
-                            {"package", "Sign=WXPay"},   {"nonceStr", "5K8264ILTKCH16CQ"},
-                            {"timestamp", "1412000000"}, {"sign", "C380BEC2"}};
+    server::Payments& payments = app.server.site()->payments();
+    const QString prepayId = payments.createOutsideOrder("9001", "6", 600);
+    QJsonObject order{{"partnerId", "1900"},       {"prepayId", prepayId},
+                      {"package", "Sign=WXPay"},   {"nonceStr", "5K8264ILTKCH16CQ"},
+                      {"timestamp", "1412000000"}, {"sign", "C380BEC2"}};
+    // WeChat takes only a request that the payment server signed.
+    answerStandIns("success");
+    ASSERT_TRUE(Social::rechargeWithWechatPayAPI(order));
+    EXPECT_EQ(outcomes.settled(), QStringList{"NotificationThirdPartyPayFail"}) << "a made-up signature";
+    order["sign"] = payments.outsideOrderSeal(server::Payments::payRequestText(order));
 
     EXPECT_FALSE(Social::shareWithQQOpenAPI({.title = "无图"})) << "QZone needs a picture";
     EXPECT_FALSE(Social::rechargeWithWechatPayAPI({}));

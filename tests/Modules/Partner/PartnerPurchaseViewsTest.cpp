@@ -2,12 +2,15 @@
 #include "Modules/Partner/View/PLVMiguBuyButton.h"
 #include "Modules/Partner/View/PLVMiguPurchaseCells.h"
 #include "Modules/Partner/View/PLVVerifyCodeView.h"
+#include "Modules/Purchase/PurchaseMoney.h"
 #include "Modules/Purchase/View/PLVBuyDisplayMode.h"
 #include "Platform/System/Reachability.h"
+#include "Platform/System/Resources.h"
 #include "Platform/Ui/Button.h"
 #include "Platform/Ui/Label.h"
 #include "Platform/Ui/Screen.h"
 #include "Platform/Ui/Spinner.h"
+#include "Platform/Ui/StyledText.h"
 #include "Platform/Ui/TableViewCell.h"
 #include "support/TestServer.h"
 #include "support/TestSupport.h"
@@ -93,6 +96,47 @@ TEST(PartnerBuyButton, TheBarBuildsItAndItShowsEachStateInItsOwnWords) {
     EXPECT_EQ(taps, 1);
 }
 
+// Amounts in partner points to the hundredth: the bar's total whatever kind of purchase it was told of, the balance in
+// the shortage colour only below the price, and a batch option row in or out of partner mode.
+TEST(PartnerPurchaseRows, WriteAmountsInPartnerPointsToTheHundredth) {
+    const auto mode = std::make_shared<PLVBuyDisplayMode>();
+    const QString unit = localized("StringMiguPurchaseUnitBookBean");
+    const QString total = localized("StringPurchaseTotalBeans");
+    PLVMiguBuyBottomView bar(QRectF(0, 0, screenWidth(), 48), mode);
+    EXPECT_EQ(bar.sumPriceLabel()->text(), total + "1.00 " + unit) << "until the panel sets its price";
+    bar.configCellWithSumPrice(19.9, PLVPurchaseType::Monthly);
+    EXPECT_EQ(bar.sumPriceLabel()->text(), total + "19.90 " + unit);
+
+    const struct {
+        double balance;
+        bool isShort;
+    } balances[] = {{12.5, false}, {10, false}, {9.99, true}};
+    PLVMiguBuyBalanceInfoCell cell(mode);
+    for (const auto& b : balances) {
+        cell.configCellWithBalance(b.balance, 10);
+        EXPECT_EQ(cell.balanceInfoLabel()->text(),
+                  PurchaseMoney::amountText(QString::asprintf("%.2f", b.balance), unit));
+        EXPECT_EQ(cell.isRechargeState(), b.isShort) << b.balance;
+        EXPECT_EQ(cell.balanceInfoLabel()->textColor(),
+                  mode->getColor(b.isShort ? "noBeanTipBorderBackgroundColor" : "cellRightLabelColor", 1));
+    }
+
+    auto item = std::make_shared<PLVBatchItemModel>();
+    item->index = 0;
+    item->chapterCount = 10;
+    item->curPrice = 1.5;
+    PLVMiguBatchSelectCell row(mode);
+    row.configureWithIndex(0, {item}, 0, false);
+    row.updateViewWithConfig();
+    EXPECT_EQ(row.priceLabel()->text(), PurchaseMoney::amountText("1.50", localized("StringPurchaseUnitBookBean")));
+    row.miguMode = true;
+    row.updateViewWithConfig();
+    EXPECT_EQ(row.priceLabel()->text(), PurchaseMoney::amountText("1.50", unit));
+    PLVMiguBatchSelectCell empty(mode);
+    empty.updateViewWithConfig();
+    EXPECT_TRUE(empty.priceLabel()->isHidden()) << "a row without an option keeps what the base drew";
+}
+
 TEST(PartnerBatchChooser, OffersTheSizesWhoseLinkAndLabelCameAndReportsTheSizeChosen) {
     struct Case {
         const char* name;
@@ -144,6 +188,46 @@ TEST(PartnerBatchChooser, OffersTheSizesWhoseLinkAndLabelCameAndReportsTheSizeCh
         ui::tap("partner.batch.outside");
         EXPECT_EQ(reports.hides, 1) << c.name;
         delete chooser;
+    }
+}
+
+// The partner's row: what is bought in one line, the price to the hundredth in partner coupons, and the line that says
+// the partner sells it, the three centred in the 100-point row.
+TEST(PartnerChapterRow, NamesThePurchaseAndCentresItsThreeLines) {
+    const struct {
+        qint64 chapters;
+        std::optional<qint64> purchaseType;
+        double price;
+        QString count;
+        double countTop, countHeight;
+        QString priceText;
+    } cases[] = {
+        {10, std::nullopt, 1.2,
+         localized("StringPurchaseNextXChapterPrefix") + "10" + localized("StringPurchaseNextXChapterSuffix"), 11, 32,
+         "1.20"},
+        {1, 3, 3, localized("StringPurchaseCurrentChapter"), 17, 20, "3.00"},
+        {1, std::nullopt, 0.5, localized("StringPurchaseTheWholeBook"), 17, 20, "0.50"},
+        {1, 1, 12.5, localized("StringPurchaseTheWholeBook"), 17, 20, "12.50"},
+    };
+    auto mode = std::make_shared<PLVBuyDisplayMode>();
+    for (const auto& c : cases) {
+        auto item = std::make_shared<PLVBatchItemModel>();
+        item->chapterCount = c.chapters;
+        item->curPrice = c.price;
+        PLVMiguBatchBuyChapterInfoCell row(mode);
+        row.setupBookPageCover(item, nullptr, c.purchaseType, std::nullopt, false);
+        EXPECT_EQ(row.chapterCountLabel()->text(), c.count);
+        EXPECT_EQ(row.chapterCountLabel()->y(), c.countTop) << c.count.toStdString();
+        EXPECT_EQ(row.chapterCountLabel()->height(), c.countHeight) << c.count.toStdString();
+        EXPECT_EQ(row.chapterCountLabel()->center().x(), screenWidth() / 2);
+        EXPECT_EQ(row.priceLabel()->text(), c.priceText + " " + localized("StringMiguPurchaseUnitBookBean"));
+        EXPECT_EQ(row.priceLabel()->y(), row.chapterCountLabel()->bottom() + 12) << c.count.toStdString();
+        Label* tip = row.chapterTipLabel();
+        EXPECT_FALSE(tip->isHidden());
+        EXPECT_EQ(tip->text(), localized("StringMiguReaderBuyTip"));
+        EXPECT_EQ(tip->y(), row.priceLabel()->bottom() + 8) << c.count.toStdString();
+        EXPECT_EQ(tip->height(), 14);
+        EXPECT_NEAR(tip->width(), textSize(tip->text(), tip->font()).width() + 6, 0.01);
     }
 }
 

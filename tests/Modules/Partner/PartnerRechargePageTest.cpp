@@ -2,6 +2,7 @@
 #include "CommonLibs/Partner/PartnerRequests.h"
 #include "CommonLibs/Settings/PLVAppSettings.h"
 #include "Modules/Partner/Recharge/PLVMiguRechargeViewController.h"
+#include "Platform/Ui/View.h"
 #include "support/TestServer.h"
 
 // What the recharge page does with each address that its pages go to, without loading any.
@@ -54,6 +55,8 @@ TEST(PartnerRechargePage, EachAddressLoadsChoosesAPayTypeOrEndsTheRecharge) {
         {"WeChat finishes at the hand-off, which still goes to WeChat",
          {{"/r/p/WXtransit?a=1&b=2", true, PayType::WeChat, false},
           {"weixin://wap/pay?amount=500", true, PayType::WeChat, true}}},
+        {"a transit page that carries the WeChat hand-off finishes and still loads",
+         {{"/r/p/WXtransit?a=1&go=weixin://wap/pay", true, PayType::WeChat, true}}},
         {"a WeChat address outside a WeChat payment finishes nothing",
          {{"weixin://wap/pay?amount=500", true, PayType::None, false}}},
         {"error pages and a bare partner page are refused",
@@ -75,6 +78,32 @@ TEST(PartnerRechargePage, EachAddressLoadsChoosesAPayTypeOrEndsTheRecharge) {
             EXPECT_EQ(page.pay(), step.pay) << journey.what << ": " << step.address;
             EXPECT_EQ(page.rechargeFinished(), step.finished) << journey.what << ": " << step.address;
         }
+    }
+}
+
+// In the reader's panel the Tolvex page takes details over the keyboard: the panel rises above the keyboard, never
+// past the top of the screen, and comes back to where it stood. Other pages and the pushed page stay put.
+TEST(PartnerRechargePage, TheReaderPanelRisesAboveTheKeyboardOnlyForTolvex) {
+    TestServer server;
+    PLVMiguToken::set("token");
+    const QString tolvexPage = PLVMiguUtil::miguRootUrl() + "/r/a/buyTicketByTolvexPage?a=1&b=2";
+    for (const bool reader : {true, false}) {
+        Filter page;
+        page.setIsReadMoudle(reader);
+        View panel(QRectF(0, 300, 320, 268));
+        panel.addSubview(page.view());
+        page.keyboardHeightChanged(216);
+        EXPECT_EQ(panel.y(), 300) << "before a pay page";
+        page.asks(tolvexPage);
+        const struct {
+            double keyboard;
+            double rested;
+        } moves[] = {{216, reader ? 84.0 : 300.0}, {400, reader ? 0.0 : 300.0}, {0, 300}};
+        for (const auto& move : moves) {
+            page.keyboardHeightChanged(move.keyboard);
+            EXPECT_EQ(panel.y(), move.rested) << "reader " << reader << ", keyboard " << move.keyboard;
+        }
+        page.view()->removeFromSuperview();
     }
 }
 

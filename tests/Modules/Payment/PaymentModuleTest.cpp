@@ -72,6 +72,35 @@ TEST(PaymentSigning, ProtectionBase64AndStorageCipher) {
     EXPECT_NE(session, PelioPayUtil::createSessionID());
 }
 
+TEST(PaymentSigning, UnusableScramblerAnswersAreNeverSent) {
+    // A host scrambler that answers bytes that are not text, and decodes every reply to the given clear bytes.
+    struct Garbled : PelioPayEnDecryptDelegate {
+        QByteArray clear;
+        std::optional<QByteArray> sdkM9EncodeDataWithOrg(const QByteArray&) override {
+            return QByteArray("\xff\xfe", 2);
+        }
+        std::optional<QByteArray> sdkM9DecodeDataWithOrg(const QByteArray&) override { return clear; }
+    } garbled;
+    PelioPayUtil::setDelegate(&garbled);
+    RequestParams params{{"user_id", "9001"}};
+    PelioPayUtil::encryptForParams(params, {"user_id"});
+    EXPECT_FALSE(params.contains("user_id")) << "no broken value goes out";
+    EXPECT_EQ(params["reqEncryptParam"], "user_id");
+    EXPECT_FALSE(PelioPayUtil::m9EncryptWithDict({{"a", "1"}}));
+
+    for (const QByteArray clear : {"{\"state\":200}", "[1]", "[]", "5", "\"text\"", "null", "{broken"}) {
+        garbled.clear = clear;
+        const std::optional<QJsonValue> decoded = PelioPayUtil::m9DecryptData("x");
+        EXPECT_EQ(decoded.has_value(), clear.startsWith("{\"") || clear == "[1]") << clear.constData();
+    }
+
+    PelioPayUtil::setDelegate(nullptr);
+    params = {{"user_id", "9001"}};
+    PelioPayUtil::encryptForParams(params, {"user_id"});
+    EXPECT_EQ(params["user_id"], "") << "without a scrambler a value goes out empty, never in the clear";
+    EXPECT_FALSE(PelioPayUtil::m9DecryptData("x"));
+}
+
 TEST(PaymentTransport, KeepsTheSchemeAndMapsFailures) {
     EXPECT_EQ(PelioNetWorkManager::urlFor("https://pay.example", "/a?b=1"), "https://pay.example/a?b=1");
     EXPECT_EQ(PelioNetWorkManager::urlFor("http://pay.example", "a"), "http://pay.example/a");

@@ -1,8 +1,10 @@
 #include "CommonLibs/Settings/PLVAppSettings.h"
 #include "CommonLibs/User/PLVUserManager.h"
+#include "CommonLibs/Utilities/Json.h"
 #include "Modules/Payment/PLVThirdPartPay.h"
 #include "Modules/Payment/PayCodes.h"
 #include "Platform/System/LifeCycle.h"
+#include "Platform/System/Queues.h"
 #include "support/AppHarness.h"
 #include "support/AppPayments.h"
 
@@ -77,6 +79,51 @@ TEST(ThirdPartPay, EachTolvexVerdictEndsOnceAndOnlyAPaymentIsCredited) {
     const QJsonObject order = unscrambledBody(app.server, app.server.last(kTolvexOrder));
     EXPECT_EQ(order["itemId"], "6");
     EXPECT_FALSE(order.contains("thirdPartnerType"));
+    // Two payments came through; each counts its price in whole yuan.
+    const QList<QJsonObject> counted = app.analyticsEvents(70088);
+    ASSERT_EQ(counted.size(), 2);
+    EXPECT_EQ(counted[0]["counter"], "6");
+}
+
+// The payment apps take only what the payment server sealed: an order whose seal is missing or made up is refused
+// before any money moves, though the order itself is real and open.
+TEST(ThirdPartPay, APaymentAppRefusesAnOrderWithoutTheServersSeal) {
+    App app;
+    app.launch();
+    answerWith("success");
+    server::Payments& payments = app.server.site()->payments();
+    const qint64 balance = serverBalance(app.server, "9001");
+    struct Case {
+        bool weChat;
+        QJsonValue payInfo;
+        Result result;
+    };
+    const QString weChatOrder = payments.createOutsideOrder("9001", "6", kSixYuanOutside, "wechat");
+    const QString tolvexOrder = payments.createOutsideOrder("9001", "6", kSixYuanOutside, "tolvex");
+    const QJsonObject forged{{"partnerId", "1900000109"},        {"prepayId", weChatOrder}, {"package", "Sign=WXPay"},
+                             {"nonceStr", weChatOrder.left(16)}, {"timestamp", "1"},        {"sign", "0f"}};
+    const QList<Case> cases{
+        {true, forged, Result::PayFailed},
+        {false, "order=" + tolvexOrder + "&amount=6", Result::NoNetwork},
+        {false, "order=" + tolvexOrder + "&amount=6&sign=0f", Result::NoNetwork},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(jsonText(c.payInfo).toStdString());
+        replyStatus(app.server, c.weChat ? kWechatOrder : kTolvexOrder, 200,
+                    {{"orderId", "1"}, {"payInfo", c.payInfo}});
+        Heard heard;
+        PLVThirdPartPay pay;
+        if (c.weChat)
+            pay.rechargeUseWechatWithPrice("6", false, heard.block());
+        else
+            pay.rechargeUseTolvexWithPrice("6", false, heard.block());
+        ASSERT_EVENTUALLY(heard.ended());
+        EXPECT_EQ(heard.results, QList<Result>{c.result});
+    }
+    step(5s);
+    EXPECT_EQ(serverBalance(app.server, "9001"), balance);
+    EXPECT_EQ(payments.outsideOrder(weChatOrder)["state"], "open");
+    EXPECT_EQ(payments.outsideOrder(tolvexOrder)["state"], "open");
 }
 
 TEST(ThirdPartPay, BeansThatNeverComeEndAfterThreeReadsThreeSecondsApart) {
@@ -124,12 +171,36 @@ TEST(ThirdPartPay, LateBeansAreSeenAndABalanceThatNeverAnswersEndsAtTheDeadline)
         EXPECT_EQ(order["partnerid"], "pl_month") << "a monthly order";
     }
 
+    {
+        // The first read of the check answers 27 s in and misses; the next, 3 s later, goes out past the deadline and
+        // still decides: it finds the beans. Paid inside the app, so that no return to the foreground reads the balance
+        // as well.
+        PLVAppSettings::sharedInstance().setConfigValue("tolvexInstalled", "0");
+        Heard heard;
+        PLVThirdPartPay pay;
+        const int reads = app.server.count(kBalance);
+        app.server.hold(kTolvexOrder);
+        pay.rechargeUseTolvexWithPrice("6", false, heard.block());
+        ASSERT_EVENTUALLY(app.server.count(kBalance) > reads && app.server.count(kTolvexOrder) == 1);
+        app.server.release(kBalance);
+        app.server.hold(kBalance);
+        app.server.release(kTolvexOrder);
+        ASSERT_EVENTUALLY(heard.results.size() == 1);
+        step(PLVThirdPartPay::kCheckTimeout - 3s);
+        app.server.release(kBalance);
+        // The answer comes in before the deadline, however long it takes to travel.
+        ASSERT_TRUE(waitWithoutTime([] { return Activity::isIdle(); }));
+        step(5s);
+        ASSERT_EVENTUALLY(heard.ended());
+        EXPECT_EQ(heard.results, (QList<Result>{Result::AppPaid, Result::BeansArrived}));
+    }
+
     Heard heard;
     PLVThirdPartPay pay;
     pay.rechargeUseWechatWithPrice("6", false, heard.block());
     ASSERT_EVENTUALLY(heard.results.size() == 1);
     app.server.hold(kBalance);
-    step(PLVThirdPartPay::kCheckTimeout + 1s);
+    step(2 * PLVThirdPartPay::kCheckTimeout + 1s);
     EXPECT_EQ(heard.results, (QList<Result>{Result::AppPaid, Result::BeansNotSeen}));
     app.server.release(kBalance);
 }

@@ -4,6 +4,7 @@
 #include "CommonLibs/Utilities/Text.h"
 #include "Modules/Payment/PayCodes.h"
 #include "Modules/Payment/PelioPaySDK.h"
+#include "Modules/Purchase/Monthly/PLVMonthlyBatchSelectViewController.h"
 #include "Modules/Purchase/PLVMonthlyModel.h"
 #include "Modules/Purchase/PLVPurchaseManager.h"
 #include "Modules/Purchase/PurchaseRequests.h"
@@ -48,6 +49,7 @@ TEST(MonthlyOffer, MapsPackagesGiftsAndCoupons) {
     EXPECT_EQ(offer->bookInfo.bookId, "300");
     EXPECT_TRUE(offer->bookInfo.isMonthlyBook);
     ASSERT_EQ(offer->packageCount(), 3);
+    EXPECT_EQ(offer->monthlyInfo->refModel.lock(), offer);
 
     const MonthlyItemPtr first = offer->getItemByIndex(0);
     EXPECT_EQ(first->month, 1);
@@ -61,6 +63,8 @@ TEST(MonthlyOffer, MapsPackagesGiftsAndCoupons) {
     EXPECT_EQ(second->sdou, 45);
     EXPECT_EQ(second->givenType, MonthlyGift::kBeans) << "the gift list overrides the package's own gift";
     EXPECT_EQ(second->givenAmount, 50);
+    ASSERT_EQ(second->givenInfo.size(), 1);
+    EXPECT_EQ(second->refModel.lock(), offer);
     ASSERT_NE(second->beanCoupon(), nullptr);
     EXPECT_EQ(second->beanCoupon()->beanPrice, 5) << "the first coupon of that id";
 
@@ -96,6 +100,42 @@ TEST(MonthlyOffer, OnlyAnOfferWithPackagesIsValid) {
         EXPECT_EQ(offer->getItemByIndex(0), nullptr);
         EXPECT_FALSE(offer->hasBeanCoupon());
     }
+}
+
+// The back button takes the chosen package, or the first when none of the offer's is chosen; a tap outside closes with
+// the chosen one or none. Once the offer is taken away, nothing can be chosen any more.
+TEST(MonthlyChooser, ReportsThePackageTheFirstOrNoneByHowItCloses) {
+    struct Chooser : PLVMonthlyBatchSelectViewController {
+        using PLVMonthlyBatchSelectViewController::backButtonClickAction;
+        using PLVMonthlyBatchSelectViewController::spaceSingleTouchAction;
+    } chooser;
+    QList<std::pair<PLVMonthlyBatchSelectResult, qint64>> reports;
+    chooser.delegate = [&](PLVMonthlyBatchSelectResult result, qint64 index) { reports.append({result, index}); };
+    const auto closeBothWays = [&] {
+        reports.clear();
+        chooser.backButtonClickAction();
+        chooser.spaceSingleTouchAction();
+        return reports;
+    };
+    using R = PLVMonthlyBatchSelectResult;
+    using Reports = QList<std::pair<R, qint64>>;
+    const MonthlyPtr offer = PLVMonthlyModel::fromJson(offerJson());
+
+    ASSERT_TRUE(chooser.configureDataModel(offer, 1));
+    EXPECT_EQ(closeBothWays(), (Reports{{R::Chose, 1}, {R::Closed, 1}}));
+    ASSERT_TRUE(chooser.configureDataModel(offer, 9));
+    EXPECT_EQ(chooser.dataSelectedIndex(), -1);
+    EXPECT_EQ(closeBothWays(), (Reports{{R::Chose, 0}, {R::Closed, 0}})) << "the back button chose the first";
+    ASSERT_TRUE(chooser.configureDataModel(offer, 9));
+    reports.clear();
+    chooser.spaceSingleTouchAction();
+    EXPECT_EQ(reports, (Reports{{R::Closed, -1}}));
+
+    EXPECT_FALSE(chooser.configureDataModel(nullptr, 1));
+    EXPECT_EQ(closeBothWays(), (Reports{{R::Chose, -1}, {R::Closed, -1}}));
+
+    chooser.delegate = nullptr;
+    chooser.backButtonClickAction(); // nobody to tell
 }
 
 TEST(MonthlyRequests, SignPlainValuesThenScrambleInOrder) {

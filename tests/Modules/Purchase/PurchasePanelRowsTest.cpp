@@ -17,6 +17,8 @@
 #include "Platform/Ui/Switch.h"
 #include "support/TestSupport.h"
 
+#include <QPointer>
+
 namespace pelio::test {
 namespace {
 
@@ -412,6 +414,53 @@ TEST(MonthlyIntroduceCell, SpreadsThePrivilegesAndPassesOnTheirTaps) {
     cell.adaptDisplayMode(mode);
     EXPECT_TRUE(line()->isHidden());
     EXPECT_EQ(cell.buttons()[0]->iconView()->alpha(), 0.5);
+}
+
+// Laying the buttons again replaces them: one set, in the row's colours, still passing on their taps, and one button
+// laid at a position takes the place of the one there.
+TEST(MonthlyIntroduceCell, AnUpdateLaysTheButtonsAfreshInPlaceOfTheOldOnes) {
+    auto mode = std::make_shared<PLVBatchSelectDisplayMode>();
+    mode->setNight(true);
+    PLVMonthlyIntroduceCell cell(mode);
+    std::optional<int> tapped;
+    cell.delegate = [&](int type) { tapped = type; };
+    const auto laid = [&] {
+        QList<PLVMonthlyIntroduceButton*> buttons;
+        for (View* view : cell.contentView()->subviews().first()->subviews()) {
+            if (auto* button = dynamic_cast<PLVMonthlyIntroduceButton*>(view))
+                buttons.append(button);
+        }
+        return buttons;
+    };
+    const QPointer<PLVMonthlyIntroduceButton> first = cell.buttons()[0];
+    cell.cellType = buyReleatedCellType::batchBuy;
+    cell.updateCell();
+    cell.updateCell();
+    pump();
+    EXPECT_FALSE(first) << "the old buttons go";
+    EXPECT_EQ(cell.cellType, buyReleatedCellType::monthBuy);
+    ASSERT_EQ(laid(), cell.buttons());
+    EXPECT_EQ(cell.buttonTypes(), (QList<int>{0, 1, 2, 3}));
+    for (int position = 0; position < 4; ++position) {
+        EXPECT_EQ(cell.buttons()[position]->frame(), PLVMonthlyIntroduceCell::buttonFrame(position, screenWidth()));
+        EXPECT_EQ(cell.buttons()[position]->introduceType(), position);
+        EXPECT_EQ(cell.buttons()[position]->iconView()->alpha(), 0.5) << "laid by night";
+    }
+    emit cell.buttons()[3]->clicked();
+    EXPECT_EQ(tapped, 3);
+
+    PLVMonthlyIntroduceButton* replaced = cell.createSingleButtonWithType(1, 2);
+    ASSERT_TRUE(replaced);
+    pump();
+    EXPECT_EQ(laid().size(), 4);
+    EXPECT_EQ(cell.buttons()[1], replaced);
+    EXPECT_EQ(replaced->frame(), PLVMonthlyIntroduceCell::buttonFrame(1, screenWidth()));
+    EXPECT_EQ(replaced->titleLabel()->text(), localized("StringMonthlyNewIntroduct2"));
+    emit replaced->clicked();
+    EXPECT_EQ(tapped, 2);
+    EXPECT_FALSE(cell.createSingleButtonWithType(4, 0)) << "the row has four places";
+    EXPECT_FALSE(cell.createSingleButtonWithType(-1, 0));
+    EXPECT_EQ(laid().size(), 4);
 }
 
 // The recommended batch's row names the chapters and shows its spinner, left of the buy text, only while buying.

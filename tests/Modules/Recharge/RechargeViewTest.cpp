@@ -3,10 +3,12 @@
 #include "Modules/Recharge/PLVRechargeNoticeView.h"
 #include "Modules/Recharge/PLVRechargeView.h"
 #include "Modules/Recharge/Pages/PLVRechargeMethodView.h"
+#include "Platform/Services/Analytics.h"
 #include "Platform/System/Device.h"
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/Label.h"
 #include "Platform/Ui/ViewController.h"
+#include "support/TestServer.h"
 #include "support/TestSupport.h"
 #include "support/UiDriver.h"
 
@@ -81,9 +83,60 @@ TEST(RechargeGrid, FiveProductsOnASmallScreenMakeThreeRowsWithABlankPlace) {
     ui::tap("recharge.rule");
     EXPECT_EQ(screen->rules, 1);
 
+    // At night the hairlines, the rule line and the blank place take the night table.
+    PLVRechargeDisplayMode night;
+    night.setNight(true);
+    grid.setDisplayMode(night);
+    ui::settle();
+    EXPECT_EQ(grid.collectionView()->backgroundColor(), QColor("#444444"));
+    EXPECT_EQ(grid.ruleLabel()->backgroundColor(), QColor("#262626"));
+    EXPECT_EQ(ui::find("recharge.tile.blank")->backgroundColor(), QColor("#323232"));
+
     screen->grid->setDataForRechargeItems({}, PLVRechargeChannel::WechatPay);
     EXPECT_EQ(grid.collectionView()->height(), 0);
     EXPECT_EQ(grid.ruleLabel()->y(), grid.collectionView()->bottom() + 15);
+}
+
+// A tap counts the product, and its place only among the first six of a known channel; the owner is asked either way.
+TEST(RechargeGrid, ATapCountsTheProductAndOnlyTheFirstSixPlacesOfAKnownChannel) {
+    TestServer server;
+    Analytics::start(server.url("/sandbox/analytics"), "key", "channel", "1");
+    const auto events = [&] {
+        settle();
+        QStringList ids;
+        for (const auto& request : server.received("/sandbox/analytics")) {
+            const QJsonObject call = QJsonDocument::fromJson(request.body).object();
+            ids << call["id"].toString() + ":" + call["label"].toString();
+        }
+        server.clearReceived();
+        ids.sort();
+        return ids;
+    };
+    QList<PelioPayProductModel> seven;
+    for (const char* price : {"6", "12", "30", "68", "128", "198", "328"})
+        seven << product(price);
+    auto* screen = new GridScreen(false, seven);
+    ui::show(screen);
+    ui::settle();
+    events();
+
+    struct Case {
+        PLVRechargeChannel channel;
+        int row;
+        QStringList events;
+    };
+    for (const Case& c : {Case{PLVRechargeChannel::WechatPay, 1, {"70001:com.pelio.beans.12", "70032:"}},
+                          Case{PLVRechargeChannel::AppStore, 5, {"70001:com.pelio.beans.198", "70025:"}},
+                          Case{PLVRechargeChannel::Tolvex, 0, {"70001:com.pelio.beans.6", "70050:"}},
+                          Case{PLVRechargeChannel::WechatPay, 6, {"70001:com.pelio.beans.328"}},
+                          Case{PLVRechargeChannel::Other, 0, {"70001:com.pelio.beans.6"}}}) {
+        screen->grid->setDataForRechargeItems(seven, c.channel);
+        ui::settle();
+        screen->asked.clear();
+        ASSERT_TRUE(ui::tap(QStringLiteral("recharge.tile.%1").arg(c.row))) << c.row;
+        EXPECT_EQ(screen->asked, QStringList{seven[c.row].price}) << c.row;
+        EXPECT_EQ(events(), c.events) << c.row;
+    }
 }
 
 // A press that turns into a scroll takes the tile straight back to its size; a tap lets it spring past it.

@@ -38,15 +38,15 @@ Kept ordered(int channel, const QString& yuan, bool monthly) {
         call([&](PayCompletion done) { PelioPaySDK::thirdPartyRechargeWithParams(kept.params, std::move(done)); });
     EXPECT_EQ(order.code, 200);
     kept.order = jsonText(order.data["orderId"]);
-    kept.payInfo = jsonText(order.data["payInfo"]);
+    kept.payInfo = order.data["payInfo"];
     return kept;
 }
 
 // 1 when the payment service's report was taken, 0 when it was not.
 int reportPaid(const Kept& kept) {
     if (kept.params.value("thirdPartyType") == "1")
-        return report("weChatApiHost", {{"prepayId", kept.order}});
-    return report("tolvexApiHost", {{"order", kept.payInfo}, {"resultStatus", 9000}});
+        return report("weChatApiHost", kept.payInfo.toObject());
+    return report("tolvexApiHost", {{"order", kept.payInfo.toString()}, {"resultStatus", 9000}});
 }
 
 // The reader buys again only what the purchase screen still offers.

@@ -124,7 +124,8 @@ struct Kept {
     PelioReceiptModel receipt;
     RequestParams params;
     QString order;
-    QString payInfo;
+    // Tolvex's order text, or WeChat's pay request.
+    QJsonValue payInfo;
 };
 
 // What was kept, addressed to the server that runs now. A server started again takes its last port only when no other

@@ -58,13 +58,15 @@ void ShelfDeletingToolBar::slideOut() {
         kSlideTime, [&] { setY(screenHeight()); }, this, [this](bool finished) { setHidden(finished); });
 }
 
-void ShelfDeletingToolBar::showChosenCount(int count) {
+void ShelfDeletingToolBar::showChosenCount(int count, bool whiten) {
     m_topLine->setHidden(count > 0);
     if (count == 0) {
         m_titleLabel->setText(localized("StringBookShelfBooksDeletingEmptyTitle"));
         m_titleLabel->setTextColor(themeColor("CommonTitleTextColor2"));
-        m_icon->setImage(picture("bookshelf_deletingicon_unselected.png"));
-        setBarTintColor(colorWithHex(kIdleColor));
+        if (whiten) {
+            m_icon->setImage(picture("bookshelf_deletingicon_unselected.png"));
+            setBarTintColor(colorWithHex(kIdleColor));
+        }
         return;
     }
     m_titleLabel->setText(QString("%1(%2)").arg(localized("StringBookShelfBooksDeletingSelectedTitle")).arg(count));

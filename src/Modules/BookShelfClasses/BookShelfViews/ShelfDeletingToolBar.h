@@ -17,7 +17,9 @@ public:
 
     void slideIn();
     void slideOut();
-    void showChosenCount(int count);
+    // With nothing chosen, whitening also turns the bar back to its idle look; without it only the text changes,
+    // as when the bar leaves with the books it deleted.
+    void showChosenCount(int count, bool whiten = true);
     // The answer to a tap that was accepted.
     void springBack();
 

@@ -22,7 +22,9 @@
 #include "Shared/Theme/PLVGlobalParameterDefine.h"
 #include "Shared/Toast/PLVToastManager.h"
 
+#include <QGuiApplication>
 #include <QHostAddress>
+#include <QInputMethod>
 
 #include <array>
 
@@ -160,7 +162,14 @@ void PLVMiguRechargeViewController::viewDidLoad() {
 void PLVMiguRechargeViewController::viewWillAppear(bool animated) {
     PLVWebViewController::viewWillAppear(animated);
     setIsAddJS(false);
+    m_oriY = -1;
     initRechargePublication();
+    if (m_isReadMoudle && !std::exchange(m_keyboardObserved, true)) {
+        const QInputMethod* keyboard = QGuiApplication::inputMethod();
+        QObject::connect(keyboard, &QInputMethod::keyboardRectangleChanged, this, [this, keyboard] {
+            keyboardHeightChanged(keyboard->isVisible() ? keyboard->keyboardRectangle().height() : 0);
+        });
+    }
     PLVUserStatisticManager& statistics = PLVUserStatisticManager::sharedInstance();
     statistics.beginLogPageView(Stat::PageView_PersonalMigu);
     statistics.clickCommon(Stat::Click_PersonalMigu_Recharge, Stat::PageView_PersonalMigu);
@@ -208,6 +217,19 @@ void PLVMiguRechargeViewController::configViewWithTitle(const QString& title) {
     updateTitle(title);
 }
 
+void PLVMiguRechargeViewController::keyboardHeightChanged(double height) {
+    if (!m_isReadMoudle || m_pay != PayType::Tolvex)
+        return;
+    View* panel = view()->superview() ? view()->superview() : view();
+    if (height > 0) {
+        if (m_oriY < 0)
+            m_oriY = panel->y();
+        panel->setY(std::max(m_oriY - height, 0.0));
+    } else if (m_oriY > 0) {
+        panel->setY(m_oriY);
+    }
+}
+
 // --- The pages' addresses ---
 
 bool PLVMiguRechargeViewController::webViewShouldStartLoad(const WebView::Navigation& navigation) {
@@ -243,7 +265,7 @@ bool PLVMiguRechargeViewController::webViewShouldStartLoad(const WebView::Naviga
     }
 
     // WeChat pays in its own program: the recharge is over once the page hands it over.
-    if (m_pay == PayType::WeChat && address.startsWith("weixin://"_L1)) {
+    if (m_pay == PayType::WeChat && address.contains("weixin://"_L1)) {
         recharegeFinish();
     } else if (checkRechargeActionFinished(url)) {
         recharegeFinish();

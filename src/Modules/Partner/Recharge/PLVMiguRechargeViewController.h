@@ -53,6 +53,9 @@ public:
     // The reader form's layout: the web page under the panel's 44-point title bar.
     void matchReadModuleTitleHeight();
     void configViewWithTitle(const QString& title);
+    // The on-screen keyboard's height (0 once it has gone). In the reader form, while the Tolvex page takes its
+    // details, the panel rises above the keyboard and comes back down after it.
+    void keyboardHeightChanged(double height);
 
     // Leaves (the pushed form), forgets the partner cookies and reports.
     void exit() { popViewController(); }
@@ -90,6 +93,9 @@ private:
     // Set by a sign-in that went well, until a page has loaded: a sign-in page right then counts as a failed one.
     bool m_justSignedIn = false;
     bool m_signingIn = false;
+    bool m_keyboardObserved = false;
+    // Where the panel stood before the keyboard first moved it; below 0 until then.
+    double m_oriY = -1;
     Timer m_reset;
     Timer m_finish;
     Timer m_refusal;

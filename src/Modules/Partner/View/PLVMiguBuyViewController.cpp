@@ -27,9 +27,11 @@ constexpr double kQuestionMargin = 40;
 // The panel's own height while it is being built, before a purchase sizes it.
 constexpr double kBuildingHeight = 336;
 constexpr double kBuiltHeight = 279;
+// Three rows and the bar fit; the partner panel has no coupon or tip rows to make room for.
+constexpr double kPartnerTableHeight = 262;
 
 void logLine(const QString& text) {
-    Log::info(kLogTag, u"[合作平台购买]-"_s + text);
+    Log::info(kLogTag, u"[咪咕购买]-"_s + text);
 }
 
 } // namespace
@@ -44,6 +46,8 @@ void PLVMiguBuyViewController::initBaseVars() {
 void PLVMiguBuyViewController::initContentView() {
     PLVBuyViewController::initContentView();
     contentView()->setName("partner.panel");
+    if (tableView())
+        tableView()->setHeight(kPartnerTableHeight);
     if (contentHeight() == kBuildingHeight)
         setContentHeight(kBuiltHeight);
 }

@@ -54,6 +54,12 @@ void PLVMiguBuyBalanceInfoCell::configCellWithBalance(double balance, double pri
     m_balanceInfoLabel->setTextColor(color(isShort ? "noBeanTipBorderBackgroundColor" : "cellRightLabelColor"));
 }
 
+void PLVMiguBatchSelectCell::updateViewWithConfig() {
+    PLVBatchSelectCell::updateViewWithConfig();
+    if (item)
+        priceLabel()->setText(PurchaseMoney::amountText(hundredthsText(item->curPrice), beanUnit()));
+}
+
 void PLVMiguBatchBuyChapterInfoCell::updateChapterCountAndPrice(qint64 count, double) {
     const double width = screenWidth();
     const QColor ink = color("chapterCountColor");

@@ -2,6 +2,7 @@
 
 #include "Modules/Purchase/View/Cells/PLVBatchBuyBalanceInfoCell.h"
 #include "Modules/Purchase/View/Cells/PLVBatchBuyChapterInfoCell.h"
+#include "Modules/Purchase/View/Cells/PLVBatchSelectCell.h"
 #include "Modules/Purchase/View/Cells/PLVBuyBottomView.h"
 
 // The partner purchase panel's rows. They keep the look of the ordinary panel's rows and write amounts in the
@@ -22,6 +23,15 @@ public:
     using PLVBatchBuyBalanceInfoCell::PLVBatchBuyBalanceInfoCell;
 
     void configCellWithBalance(double balance, double price) override;
+};
+
+// A row of the batch chooser that writes its price to the hundredth, in or out of partner mode, in the unit that the
+// row's mode chose.
+class PLVMiguBatchSelectCell : public PLVBatchSelectCell {
+public:
+    using PLVBatchSelectCell::PLVBatchSelectCell;
+
+    void updateViewWithConfig() override;
 };
 
 // What is bought (this chapter, the next ten or twenty, the whole book), its price in partner points and a line that

@@ -91,6 +91,9 @@ void PLVMonthlyAreaViewController::monthPayButtonClick() {
         PLVToastManager::showNotReachableErrorToastInView(view());
         return;
     }
+    // A flow opened a moment ago has not yet covered the bar.
+    if (!purchaseManager().canDoAutoShow())
+        return;
     PLVUserManager::sharedInstance().autoCheckLogin(this, [this] {
         m_updatingMonthly = true;
         PLVMonthlyPurchaseFlow::staticGetMonthlyInfoForBook(
@@ -103,6 +106,8 @@ void PLVMonthlyAreaViewController::monthPayButtonClick() {
 void PLVMonthlyAreaViewController::offerArrived(const MonthlyPtr& offer, PLVMonthlyPurchaseFlow::OfferResult result) {
     m_updatingMonthly = false;
     if (offer && result == PLVMonthlyPurchaseFlow::OfferResult::Received) {
+        if (!purchaseManager().autoCheckCanDoNewPurchase())
+            return;
         auto* flow = new PLVMonthlyPurchaseFlow(*this, std::nullopt, [](bool) {});
         flow->boughtNotice = [this](const MonthlyItemPtr& item, MonthlyBuyRetOpts options) {
             monthlyBuySuccessWithItem(item, options);
@@ -116,6 +121,14 @@ void PLVMonthlyAreaViewController::offerArrived(const MonthlyPtr& offer, PLVMont
     PLVToastManager::showNotReachableErrorToastInView(view());
 }
 
+PLVPurchaseManager& PLVMonthlyAreaViewController::purchaseManager() {
+    if (!m_purchaseManager) {
+        m_purchaseManager = new PLVPurchaseManager(this);
+        m_purchaseManager->setTargetController(this);
+    }
+    return *m_purchaseManager;
+}
+
 void PLVMonthlyAreaViewController::monthlyBuySuccessWithItem(const MonthlyItemPtr& item, MonthlyBuyRetOpts options) {
     if (m_bottomView)
         m_bottomView->setHidden(true);
@@ -123,17 +136,13 @@ void PLVMonthlyAreaViewController::monthlyBuySuccessWithItem(const MonthlyItemPt
     // The books are free now: the page shows them so.
     loadWebViewWithUrlString(pageUrl());
     PLVUserManager::sharedInstance().wallet().updateBalance();
-    if (!m_alerts) {
-        m_alerts = new PLVPurchaseManager(this);
-        m_alerts->setTargetController(this);
-    }
     const qint64 days = item ? item->probationTime : 0;
     // Paid at the store, the trial days are the news; otherwise they follow the answer to the purchase's alert.
     if (options.testFlag(MonthlyBuyRetOpt::PaidThroughAppStore))
         return PLVMonthlyShowController::autoShowAlertForProbation(days, Duration::zero(), false, {});
     const std::optional<MonthlyPackage> package =
         item ? std::optional(MonthlyPackage{item->month, item->givenType, item->givenAmount}) : std::nullopt;
-    PLVUtilAlertView* alert = m_alerts->showMonthlyAlert(
+    PLVUtilAlertView* alert = purchaseManager().showMonthlyAlert(
         package, kBookMonthlyAlertTag, MonthlyAlertOption::Succeeded | MonthlyAlertOption::OtherButtons);
     if (alert)
         QObject::connect(alert, &PLVUtilAlertView::clickedButtonAtIndex, this, [days](int) {

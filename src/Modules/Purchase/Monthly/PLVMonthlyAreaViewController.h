@@ -35,13 +35,14 @@ private:
     void monthPayButtonClick();
     void offerArrived(const MonthlyPtr& offer, PLVMonthlyPurchaseFlow::OfferResult result);
     void monthlyBuySuccessWithItem(const MonthlyItemPtr& item, MonthlyBuyRetOpts options);
+    PLVPurchaseManager& purchaseManager();
 
     View* m_bottomView = nullptr;
     PLVPopSpringButton* m_monthPayButton = nullptr;
     double m_webviewHeight = 0;
     bool m_updatingMonthly = false;
-    // Tells of a purchase.
-    QPointer<PLVPurchaseManager> m_alerts;
+    // Tells of a purchase, and keeps a second flow from starting right after one was opened.
+    QPointer<PLVPurchaseManager> m_purchaseManager;
 };
 
 } // namespace pelio

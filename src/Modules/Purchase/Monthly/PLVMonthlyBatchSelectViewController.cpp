@@ -27,8 +27,18 @@ constexpr int kRuleEvent = 140025;
 
 // The click names of the first four package rows; later rows share one.
 QString clickName(int row) {
-    return row < 4 ? QString("ios_click_monthly_selectbatch%1").arg(row + 1)
-                   : QString("ios_click_monthly_selectbatchother");
+    switch (row) {
+    case 0:
+        return Stat::Click_Monthly_SelectBatch1;
+    case 1:
+        return Stat::Click_Monthly_SelectBatch2;
+    case 2:
+        return Stat::Click_Monthly_SelectBatch3;
+    case 3:
+        return Stat::Click_Monthly_SelectBatch4;
+    default:
+        return Stat::Click_Monthly_SelectBatchOther;
+    }
 }
 
 } // namespace
@@ -42,12 +52,13 @@ PLVMonthlyBatchSelectViewController::~PLVMonthlyBatchSelectViewController() {
 }
 
 bool PLVMonthlyBatchSelectViewController::configureDataModel(const MonthlyPtr& model, qint64 selectedIndex) {
+    // Without an offer there is nothing to choose: every report then carries -1.
+    m_dataInfoModel = model;
     if (!model)
         return false;
-    m_dataInfoModel = model;
     const MonthlyItemPtr chosen = model->getItemByIndex(selectedIndex);
     m_dataSelectedIndex = chosen ? chosen->index : -1;
-    m_dataArray = model->info.value_or(QList<MonthlyItemPtr>());
+    m_dataArray = model->packages();
     if (m_tableView) {
         m_tableView->reloadData();
         setTableContentHeight();
@@ -70,7 +81,7 @@ void PLVMonthlyBatchSelectViewController::initContentView() {
     PLVSlidePanelBaseViewController::initContentView();
     contentView()->setName("monthly.chooser");
     updateTitle();
-    m_tableView = new TableView(QRectF(0, titleBarHeight(), screenWidth(), maxContentViewHeight - titleBarHeight()));
+    m_tableView = new TableView(QRectF(0, titleBarHeight(), screenWidth(), kInitialTableHeight));
     m_tableView->setName("monthly.packages");
     m_tableView->setSource(this);
     m_tableView->setAllowsMultipleSelection(false);
@@ -122,7 +133,8 @@ std::optional<double> PLVMonthlyBatchSelectViewController::rowHeight(TableView&,
 
 TableViewCell* PLVMonthlyBatchSelectViewController::cellForRow(TableView& table, IndexPath path) {
     if (path.row == 0) {
-        auto* cell = table.dequeueAs<PLVMonthlyIntroduceCell>("monthlyIntroduceCellItem", m_displayMode);
+        // Made afresh each time, so that its buttons always answer to the panel as it is now.
+        auto* cell = new PLVMonthlyIntroduceCell(m_displayMode);
         cell->setName("monthly.introduce");
         cell->delegate = [this](int type) { introduceCellClickWithType(type); };
         cell->adaptDisplayMode(m_displayMode);
@@ -153,18 +165,19 @@ void PLVMonthlyBatchSelectViewController::didSelectRow(int row) {
     const MonthlyItemPtr item = m_dataArray.value(package);
     if (package < 0 || !item)
         return;
-    reportClick(kFirstPackageEvent + std::min(package, 4), clickName(package), "ios_pv_monthly");
+    reportClick(clickName(package), Stat::PageView_Monthly);
+    reportEvent(kFirstPackageEvent + std::min(package, 4));
     m_dataSelectedIndex = item->index;
     m_dataSelectedBeanId = item->beanId;
     m_tableView->reloadData();
-    batchSelectResult(kChose);
+    batchSelectResult(PLVMonthlyBatchSelectResult::Chose);
 }
 
-void PLVMonthlyBatchSelectViewController::batchSelectResult(int result) {
+void PLVMonthlyBatchSelectViewController::batchSelectResult(PLVMonthlyBatchSelectResult result) {
     if (!m_dataInfoModel)
         m_dataSelectedIndex = -1;
     else if (m_dataSelectedIndex < 0 || !m_dataInfoModel->getItemByIndex(m_dataSelectedIndex))
-        m_dataSelectedIndex = result == kChose ? 0 : -1;
+        m_dataSelectedIndex = result == PLVMonthlyBatchSelectResult::Chose ? 0 : -1;
     if (delegate)
         delegate(result, m_dataSelectedIndex);
 }
@@ -173,7 +186,8 @@ void PLVMonthlyBatchSelectViewController::introduceCellClickWithType(int type) {
     // Offline the page could not load: the button does nothing at all.
     if (!PLVNetWorkManager::isReachable())
         return;
-    reportClick(kPrivilegeEvent, "ios_click_monthly_privilege", "ios_pv_monthly");
+    reportClick(Stat::Click_Monthly_Privilege, Stat::PageView_Monthly);
+    reportEvent(kPrivilegeEvent);
     if (NavigationController* navigation = port<Navigator>().mainNavViewController())
         navigation->pushViewController(new PLVPublicWebViewController(
             localized("StringMonthlyIntroduce"), PLVAppInfoManager::sharedInstance().monthlyPrerogativeHost(),
@@ -185,7 +199,8 @@ void PLVMonthlyBatchSelectViewController::ruleButtonClicked() {
         PLVToastManager::showNotReachableErrorToastInView(view());
         return;
     }
-    reportClick(kRuleEvent, "ios_click_monthly_rule", "ios_pv_monthly");
+    reportClick(Stat::Click_Monthly_Rule, Stat::PageView_Monthly);
+    reportEvent(kRuleEvent);
     if (NavigationController* navigation = port<Navigator>().mainNavViewController())
         navigation->pushViewController(new PLVPublicWebViewController(
             localized("StringMonthlyRuleDescription"), PLVAppInfoManager::sharedInstance().monthlyRuleHost()));

@@ -9,6 +9,13 @@
 
 namespace pelio {
 
+// How the package chooser ends: a package was taken (a row or the back button), or it was closed by a tap outside.
+enum class PLVMonthlyBatchSelectResult { Chose = 0, Closed = 1 };
+
+// How the fetch of a book's membership offer ends. With Received the offer is valid; a refused identity asks the reader
+// to sign in again; without a network nothing is sent.
+enum class PLVGetMonthlyBatchInfoResult { Received = 0, Failed = 1, IdentityRefused = 2, NoNetwork = 3 };
+
 // The slide-up chooser of a membership package: the four privileges (each opens the privileges page where it is told),
 // a hint with the way to the rules, then the offer's packages with their months, price and gift, the chosen one
 // checked. It reports the chosen package's index, or that it was closed.
@@ -22,16 +29,17 @@ public:
     static constexpr double kTopRowsHeight = 135;
     // Room under the last package.
     static constexpr double kListBottom = 70;
-    static constexpr int kChose = 0;
-    static constexpr int kClosed = 1;
+    // The list's height before the offer's packages have measured it.
+    static constexpr double kInitialTableHeight = 310;
 
     PLVMonthlyBatchSelectViewController();
     ~PLVMonthlyBatchSelectViewController() override;
 
-    // Result kChose with the chosen index (the first package when none was), or kClosed.
-    std::function<void(int result, qint64 index)> delegate;
+    // Chose with the chosen index (the first package when none was), or Closed with it (-1 when none was). Without
+    // an offer the index is -1.
+    std::function<void(PLVMonthlyBatchSelectResult result, qint64 index)> delegate;
 
-    // False, and nothing changes, without an offer.
+    // False without an offer, which is dropped; the list keeps the packages it showed.
     bool configureDataModel(const MonthlyPtr& model, qint64 selectedIndex);
     void configDisplayMode(bool night) override;
 
@@ -41,15 +49,15 @@ public:
 protected:
     void initBaseVars() override;
     void initContentView() override;
-    void backButtonClickAction() override { batchSelectResult(kChose); }
-    void spaceSingleTouchAction() override { batchSelectResult(kClosed); }
+    void backButtonClickAction() override { batchSelectResult(PLVMonthlyBatchSelectResult::Chose); }
+    void spaceSingleTouchAction() override { batchSelectResult(PLVMonthlyBatchSelectResult::Closed); }
 
     int rowCount(TableView& table, int section) override;
     TableViewCell* cellForRow(TableView& table, IndexPath path) override;
     std::optional<double> rowHeight(TableView& table, IndexPath path) override;
 
 private:
-    void batchSelectResult(int result);
+    void batchSelectResult(PLVMonthlyBatchSelectResult result);
     void setTableContentHeight();
     void didSelectRow(int row);
     void updateTitle();

@@ -134,7 +134,7 @@ void PLVMonthlyBuyViewController::realDoBuyTask(bool selectChannel) {
 
 void PLVMonthlyBuyViewController::rechargeFirst(RequestParams params) {
     if (m_isGoingToSelectRechargeMethod) {
-        PLVToastManager::showIndicatorToastWithName("StringToastLoading", nullptr, true);
+        PLVToastManager::showIndicatorToastWithName("StringToastLoading", view(), true);
         PLVPurchaseManager::staticFetchRechargeMethods(
             this, [this, attempt = m_attempt](const std::optional<RechargeMethods>& methods) {
                 if (attempt == m_attempt)
@@ -169,15 +169,15 @@ void PLVMonthlyBuyViewController::rechargeMethodsArrived(const std::optional<Rec
     PLVToastManager::dismissToast();
     if (!methods) {
         buyTaskFinished();
-        return PLVToastManager::showNoticeToastWithName("StringPruchaseGetRechargeMethodSelectErr",
-                                                        PLVToastMark::Error);
+        return PLVToastManager::showNoticeToastWithName("StringPruchaseGetRechargeMethodSelectErr", PLVToastMark::Error,
+                                                        view());
     }
     if (methods->status == RechargeMethods::kSuccess && !methods->channels.isEmpty()) {
         if (methods->channels.size() == 1) {
             if (methods->channels.first() == RechargeMethods::kUnknownChannel) {
                 buyTaskFinished();
                 return PLVToastManager::showNoticeToastWithName("StringPruchaseGetRechargeMethodSelectErr",
-                                                                PLVToastMark::Error);
+                                                                PLVToastMark::Error, view());
             }
             configRechargeChannel(methods->channels.first());
             return realDoBuyTask(false);
@@ -192,7 +192,7 @@ void PLVMonthlyBuyViewController::rechargeMethodsArrived(const std::optional<Rec
     buyTaskFinished();
     if (methods->needLogin)
         return checkLoginThenRetry(true, Duration::zero());
-    PLVToastManager::showNoticeToastWithName("StringPruchaseGetRechargeMethodSelectErr", PLVToastMark::Error);
+    PLVToastManager::showNoticeToastWithName("StringPruchaseGetRechargeMethodSelectErr", PLVToastMark::Error, view());
 }
 
 void PLVMonthlyBuyViewController::startOutsideRecharge(PLVRechargeChannel channel) {
@@ -303,6 +303,8 @@ void PLVMonthlyBuyViewController::checkLoginThenRetry(bool selectChannel, Durati
                 return report(PLVMonthlyBuyResult::AccountChanged);
             if (outcome == LoginGateOutcome::Cancelled)
                 return;
+            if (delay == Duration::zero())
+                return realDoBuyTask(selectChannel);
             m_retry = after(delay, this, [this, selectChannel] { realDoBuyTask(selectChannel); });
         });
 }

@@ -116,8 +116,8 @@ void PLVMonthlyPurchaseFlow::showChooser() {
     if (!m_chooser) {
         m_chooser = new PLVMonthlyBatchSelectViewController;
         m_chooser->setParent(this);
-        m_chooser->delegate = [this](int result, qint64 index) {
-            if (result == PLVMonthlyBatchSelectViewController::kClosed)
+        m_chooser->delegate = [this](PLVMonthlyBatchSelectResult result, qint64 index) {
+            if (result == PLVMonthlyBatchSelectResult::Closed)
                 return finish(false);
             updateMonthlyBatchSelectedIndex(index);
             showBuyPanel();
@@ -145,12 +145,18 @@ void PLVMonthlyPurchaseFlow::showBuyPanel(bool byPush) {
                 return showCouponChooser();
             case PLVMonthlyBuyResult::GotoMonthlyArea:
                 finish(false);
-                port<MonthlyScreens>().showMonthlyArea();
+                if (gotoMonthlyArea)
+                    gotoMonthlyArea();
+                else
+                    port<MonthlyScreens>().showMonthlyArea();
                 return;
             case PLVMonthlyBuyResult::SelectRechargeMethod:
                 return showRechargeChooser();
             case PLVMonthlyBuyResult::OfferChanged:
-                return tryUpdateMonthInfo();
+                tryUpdateMonthInfo();
+                if (refreshScreen)
+                    refreshScreen();
+                return;
             case PLVMonthlyBuyResult::Failed:
                 // The toast said why; the panel stays, ready to buy again.
                 return;
@@ -158,6 +164,8 @@ void PLVMonthlyPurchaseFlow::showBuyPanel(bool byPush) {
                 // The panel is shown again for the account now logged in; over the reader it simply stays.
                 if (m_superViewType != PLVMonthlySuperViewType::Reader)
                     showBuyPanel(false);
+                if (refreshScreen)
+                    refreshScreen();
                 return;
             case PLVMonthlyBuyResult::ClearCouponAndSelect:
                 updateMonthlyCouponID(CouponId::kNone);
@@ -229,9 +237,11 @@ void PLVMonthlyPurchaseFlow::showRechargeChooser() {
 }
 
 void PLVMonthlyPurchaseFlow::bought(const MonthlyItemPtr& item, MonthlyBuyRetOpts options) {
-    if (boughtNotice) {
-        boughtNotice(item, options);
-        return finish(true);
+    // The panels close first; the screen then tells of the purchase over its own view.
+    if (auto notice = boughtNotice) {
+        finish(true);
+        notice(item, options);
+        return;
     }
     const qint64 days = item ? item->probationTime : 0;
     const bool night = m_night;

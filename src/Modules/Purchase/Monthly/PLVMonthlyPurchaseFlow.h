@@ -22,8 +22,7 @@ class ViewController;
 // membership was bought.
 class PLVMonthlyPurchaseFlow : public QObject, public PLVBeanCouponSelectViewControllerDelegate {
 public:
-    // Codes of the offer fetch.
-    enum class OfferResult { Received = 0, Failed = 1, IdentityRefused = 2, NoNetwork = 3 };
+    using OfferResult = PLVGetMonthlyBatchInfoResult;
 
     PLVMonthlyPurchaseFlow(ViewController& screen, std::optional<MonthlyBook> book,
                            std::function<void(bool bought)> completion);
@@ -35,8 +34,13 @@ public:
     // With an offer that the screen fetched itself: straight to the package chooser.
     void startWithOffer(const MonthlyPtr& offer) { offerArrived(offer, OfferResult::Received); }
     // Tells of a purchase in place of the flow's own notice, with the package bought and what the purchase brought,
-    // while the flow and its offer are still there.
+    // once the panels have begun to slide out and the completion has run.
     std::function<void(const MonthlyItemPtr&, MonthlyBuyRetOpts)> boughtNotice;
+    // The screen's own steps after the panel's answers. `refreshScreen` runs after another account logged in and
+    // after the offer was fetched anew, so that the screen shows the account as it stands; `gotoMonthlyArea` opens
+    // the member books in place of the plain page once the panels are closing.
+    std::function<void()> refreshScreen;
+    std::function<void()> gotoMonthlyArea;
     void setSuperViewType(PLVMonthlySuperViewType type) { m_superViewType = type; }
     // The panels' colours: the reader's by night, day everywhere else.
     void setNight(bool night) { m_night = night; }

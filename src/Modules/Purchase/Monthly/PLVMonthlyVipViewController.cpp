@@ -14,7 +14,6 @@
 #include "Modules/Purchase/View/PLVBuyDisplayMode.h"
 #include "Modules/WebPage/PLVPublicWebViewController.h"
 #include "Platform/System/Log.h"
-#include "Platform/System/Port.h"
 #include "Platform/System/Queues.h"
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/Fonts.h"
@@ -25,7 +24,6 @@
 #include "Platform/Ui/Screen.h"
 #include "Platform/Ui/Spinner.h"
 #include "Shared/Alerts/PLVUtilAlertView.h"
-#include "Shared/Navigator.h"
 #include "Shared/Pop/PLVPopSpringButton.h"
 #include "Shared/Theme/PLVAppThemeManager.h"
 #include "Shared/Toast/PLVToastManager.h"
@@ -72,8 +70,9 @@ double privilegeGap() {
                : PLVMonthlyVipViewController::monthlyPrivilegeViewTop;
 }
 
-void push(ViewController* screen) {
-    if (NavigationController* navigation = port<Navigator>().mainNavViewController())
+// Onto the page's own stack; a page outside one opens nothing.
+void push(const ViewController& page, ViewController* screen) {
+    if (NavigationController* navigation = page.navigationController())
         navigation->pushViewController(screen);
     else
         delete screen;
@@ -172,21 +171,23 @@ void PLVMonthlyVipViewController::updateMonthlyInfoToView() {
 
 void PLVMonthlyVipViewController::gotoMonthlyRule() {
     Log::info(kLogTag, "[包月VIP]-查看包月规则");
-    reportClick(140034, "ios_click_mine_mvip_rule", kPage);
-    push(new PLVPublicWebViewController(localized("StringMonthlyRuleDescription"),
-                                        PLVAppInfoManager::sharedInstance().monthlyRuleHost()));
+    reportClick("ios_click_mine_mvip_rule", kPage);
+    reportEvent(140034);
+    push(*this, new PLVPublicWebViewController(localized("StringMonthlyRuleDescription"),
+                                               PLVAppInfoManager::sharedInstance().monthlyRuleHost()));
 }
 
 void PLVMonthlyVipViewController::seeMonthlyBookListAction() {
     Log::info(kLogTag, "[包月VIP]-去包月专区");
-    reportClick(140035, "ios_click_mine_mvip_tomontharea", kPage);
-    push(new PLVMonthlyAreaViewController);
+    reportClick("ios_click_mine_mvip_tomontharea", kPage);
+    reportEvent(140035);
+    push(*this, new PLVMonthlyAreaViewController);
 }
 
 void PLVMonthlyVipViewController::buttonClickedWithType(int type) {
-    push(new PLVPublicWebViewController(localized("StringMonthlyIntroduce"),
-                                        PLVAppInfoManager::sharedInstance().monthlyPrerogativeHost(),
-                                        PLVMonthlyIntroduceButton::pageAnchor(type)));
+    push(*this, new PLVPublicWebViewController(localized("StringMonthlyIntroduce"),
+                                               PLVAppInfoManager::sharedInstance().monthlyPrerogativeHost(),
+                                               PLVMonthlyIntroduceButton::pageAnchor(type)));
 }
 
 // --- Joining and renewing ---
@@ -250,6 +251,8 @@ void PLVMonthlyVipViewController::offerArrived(const MonthlyPtr& offer, PLVMonth
         flow->boughtNotice = [this](const MonthlyItemPtr& item, MonthlyBuyRetOpts options) {
             monthlyBuySuccessWithItem(item, options);
         };
+        flow->refreshScreen = [this] { onMain(this, [this] { updateMonthlyInfoToView(); }); };
+        flow->gotoMonthlyArea = [this] { seeMonthlyBookListAction(); };
         flow->startWithOffer(offer);
         return;
     }

@@ -136,6 +136,10 @@ void PLVBeanCouponSelectViewController::setTableContentHeight() {
         contentView()->setHeight(contentHeight());
 }
 
+int PLVBeanCouponSelectViewController::sectionCount(TableView&) {
+    return m_beanArray.isEmpty() ? 0 : 1;
+}
+
 int PLVBeanCouponSelectViewController::rowCount(TableView&, int) {
     return m_beanArray.isEmpty() ? 0 : static_cast<int>(m_beanArray.size()) + 1;
 }

@@ -36,6 +36,7 @@ protected:
     void backButtonClickAction() override;
     void spaceSingleTouchAction() override;
 
+    int sectionCount(TableView& table) override;
     int rowCount(TableView& table, int section) override;
     TableViewCell* cellForRow(TableView& table, IndexPath path) override;
     std::optional<double> rowHeight(TableView& table, IndexPath path) override;

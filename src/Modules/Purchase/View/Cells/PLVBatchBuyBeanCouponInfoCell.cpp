@@ -3,6 +3,7 @@
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/Button.h"
 #include "Platform/Ui/Label.h"
+#include "Platform/Ui/ListView.h"
 #include "Platform/Ui/Pictures.h"
 #include "Platform/Ui/Screen.h"
 
@@ -43,12 +44,21 @@ PLVBatchBuyBeanCouponInfoCell::PLVBatchBuyBeanCouponInfoCell(DisplayModePtr disp
     m_beanSelectArrow = add<Button>(QRectF(width - kMargin - arrowSize.width(), (kCellHeight - arrowSize.height()) / 2,
                                            arrowSize.width(), arrowSize.height()));
     m_beanSelectArrow->setImage(arrow);
-    m_beanSelectArrow->setUserInteractionEnabled(false);
+    m_beanSelectArrow->setName("purchase.couponArrow");
+    m_beanSelectArrow->onClick([this] { beanCouponSelectMethod(); });
 
     m_beanCouponInfoLabel = add<Label>(QRectF(kMargin, 0, 80, kCellHeight), localized("StringPurchaseNotUsingCoupon"),
                                        appFont(12), color("cellRightLabelColor"), Qt::AlignRight);
     m_beanCouponInfoLabel->setName("purchase.couponInfo");
     adjustBeanCouponLabelRight();
+}
+
+void PLVBatchBuyBeanCouponInfoCell::beanCouponSelectMethod() {
+    // The arrow takes its own touches, but what it points to is the row's business: a tap on it is the row's tap.
+    for (View* above = superview(); above; above = above->superview()) {
+        if (auto* list = dynamic_cast<ListView*>(above))
+            return list->tapEntryOf(this);
+    }
 }
 
 void PLVBatchBuyBeanCouponInfoCell::adjustBeanCouponLabelRight() {

@@ -17,7 +17,7 @@ enum class BeanCellCouponState {
 };
 
 // The panel's coupon row: the title, a small tag, and on the right the coupon in use and what it takes off, or why no
-// coupon applies. A tap is the table's business.
+// coupon applies, with an arrow. A tap, on the arrow too, is the table's business.
 class PLVBatchBuyBeanCouponInfoCell : public PLVBuyBaseCell {
 public:
     static constexpr double kCellHeight = 48;
@@ -36,6 +36,8 @@ public:
 
     void adaptDisplayMode();
     void setBeanAllowStateLabelColors();
+    // The arrow's action: passes the tap on to the row, as though the row itself had been tapped.
+    void beanCouponSelectMethod();
 
     const BeanCouponPtr& couponModel() const { return m_couponModel; }
     std::optional<BeanCellCouponState> cellClickState() const { return m_cellClickState; }

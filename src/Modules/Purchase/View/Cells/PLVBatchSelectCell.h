@@ -40,6 +40,8 @@ public:
     ImageView* checkedImageView() const { return m_checkedImageView; }
     View* topLineView() const { return m_topLineView; }
     View* bottomLineView() const { return m_bottomLineView; }
+    // The unit that the last filling wrote the price in.
+    const QString& beanUnit() const { return m_beanUnit; }
 
 protected:
     View* m_bgView;

@@ -8,6 +8,7 @@
 #include "Platform/Ui/Screen.h"
 
 #include <array>
+#include <utility>
 
 namespace pelio {
 namespace {
@@ -67,23 +68,41 @@ void PLVMonthlyIntroduceButton::adaptDisplayMode(const DisplayModePtr& mode) {
     m_icon->setAlpha(mode->isNight() ? 0.5 : 1);
 }
 
-PLVMonthlyIntroduceCell::PLVMonthlyIntroduceCell(DisplayModePtr displayMode) : PLVBuyBaseCell(displayMode) {
+PLVMonthlyIntroduceCell::PLVMonthlyIntroduceCell(DisplayModePtr displayMode)
+    : PLVBuyBaseCell(displayMode), m_buttonTypes{0, 1, 2, 3}, m_buttons(m_buttonTypes.size(), nullptr) {
     const double width = screenWidth();
     setHeight(kCellHeight);
-    cellType = buyReleatedCellType::monthBuy;
-    setSelectionColor(Qt::transparent);
     m_bgView = contentView()->add<View>(QRectF(0, 0, width, kCellHeight));
     m_bottomLineView = m_bgView->add<View>(QRectF(0, kCellHeight - sepLineWidth(), width, sepLineWidth()));
-    for (int position = 0; position < PLVMonthlyIntroduceButton::kTypeCount; ++position) {
-        auto* button = m_bgView->add<PLVMonthlyIntroduceButton>(buttonFrame(position, width), position, displayMode);
-        button->setName(QString("monthly.privilege%1").arg(position));
-        button->delegate = [this](int type) {
-            if (delegate)
-                delegate(type);
-        };
-        m_buttons.append(button);
-    }
+    cellType = buyReleatedCellType::monthBuy;
+    configSubViews();
     adaptDisplayMode(displayMode);
+}
+
+void PLVMonthlyIntroduceCell::updateCell() {
+    cellType = buyReleatedCellType::monthBuy;
+    configSubViews();
+}
+
+void PLVMonthlyIntroduceCell::configSubViews() {
+    for (int position = 0; position < m_buttonTypes.size(); ++position)
+        createSingleButtonWithType(position, m_buttonTypes[position]);
+    setSelectionColor(Qt::transparent);
+}
+
+PLVMonthlyIntroduceButton* PLVMonthlyIntroduceCell::createSingleButtonWithType(int position, int type) {
+    // Only the row's own places: the frame rule puts any other beside or beyond the screen.
+    if (position < 0 || position >= m_buttonTypes.size())
+        return nullptr;
+    auto* button = m_bgView->add<PLVMonthlyIntroduceButton>(buttonFrame(position, screenWidth()), type, displayMode());
+    button->setName(QString("monthly.privilege%1").arg(position));
+    button->delegate = [this](int tapped) {
+        if (delegate)
+            delegate(tapped);
+    };
+    if (PLVMonthlyIntroduceButton* before = std::exchange(m_buttons[position], button))
+        before->discard();
+    return button;
 }
 
 QRectF PLVMonthlyIntroduceCell::buttonFrame(int position, double screenWidth) {

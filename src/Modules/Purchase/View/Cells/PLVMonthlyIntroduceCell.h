@@ -51,9 +51,21 @@ public:
     std::function<void(int type)> delegate;
     void adaptDisplayMode(const DisplayModePtr& mode);
 
+    // Marks the row as the membership's again and lays its buttons anew, in place of those it had.
+    void updateCell();
+    // One button for each privilege of `buttonTypes`, replacing any laid before.
+    void configSubViews();
+    // The button of a privilege at one of the row's positions, in place of the one that stood there; null for a
+    // position that the row does not have.
+    PLVMonthlyIntroduceButton* createSingleButtonWithType(int position, int type);
+
+    // The privileges shown, from left to right.
+    const QList<int>& buttonTypes() const { return m_buttonTypes; }
+    // Their buttons, by position.
     const QList<PLVMonthlyIntroduceButton*>& buttons() const { return m_buttons; }
 
 private:
+    QList<int> m_buttonTypes;
     View* m_bgView;
     View* m_bottomLineView;
     QList<PLVMonthlyIntroduceButton*> m_buttons;
