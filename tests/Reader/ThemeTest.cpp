@@ -4,9 +4,12 @@
 #include "Platform/System/UserDefaults.h"
 #include "Platform/Ui/ImageView.h"
 #include "Platform/Ui/Screen.h"
+#include "Reader/Catalog/EKOCatalogTableViewCell.h"
 #include "Reader/Controls/EKOImageView.h"
 #include "Reader/Controls/EKOLabel.h"
+#include "Reader/Controls/EKOLineView.h"
 #include "Reader/Controls/EKOSlider.h"
+#include "Reader/Controls/EKOTableView.h"
 #include "Reader/Controls/ZBDayNightSwitchButtonView.h"
 #include "Reader/Controls/ZBTilingPatternView.h"
 #include "Reader/Panels/NVKGoToStoreViewController.h"
@@ -146,6 +149,31 @@ TEST_F(ReaderTheme, TheSliderThumbHasAPicturePerStateThatFollowsTheTheme) {
     EXPECT_TRUE(thumb().isNull()) << "new track colours leave the thumb alone";
     theme.setThemeStyle(0);
     EXPECT_EQ(thumb(), pictureOf("rd_bottom_progress_thumb")) << "and back with the next change";
+}
+
+// A control reads the colours of the class it really is, so a subclass has a group of its own; a table may be told
+// to read another.
+TEST_F(ReaderTheme, EachControlReadsTheColourGroupOfItsOwnClass) {
+    EKOPureColorView surface(theme, ObserveMode::Night);
+    EKOLineView line(theme, ObserveMode::Night);
+    EKOCatalogTableViewCell row(theme);
+    EKOTableView table(theme, ObserveMode::Night, QRectF(0, 0, 100, 100));
+    table.setThemeClassKey("EKOFontsTableView");
+    EXPECT_EQ(surface.themeClassName(), "EKOPureColorView");
+    EXPECT_EQ(line.themeClassName(), "EKOLineView");
+    EXPECT_EQ(row.themeClassName(), "EKOCatalogTableViewCell");
+    EXPECT_EQ(table.themeClassName(), "EKOFontsTableView");
+
+    line.setLineColorName("background");
+    table.setBackgroundColorName("Background");
+    for (const int style : {0, EKOThemeManager::kNightStyle}) {
+        theme.setThemeStyle(style);
+        const auto colour = [&](const QString& group, const QString& name) {
+            return theme.colorWithName(name, ObserveMode::Night, group);
+        };
+        EXPECT_EQ(line.backgroundColor(), colour("EKOLineView", "background")) << style;
+        EXPECT_EQ(table.backgroundColor(), colour("EKOFontsTableView", "Background")) << style;
+    }
 }
 
 // Caps given to the view stay with every picture the theme gives it.
