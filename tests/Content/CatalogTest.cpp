@@ -154,6 +154,7 @@ TEST_F(Catalog, StoredRowsHoldExactlyTheChaptersOwnText) {
         chapter.chapterOrdid = 1LL << (i * 12);
         chapter.wordCount = i * 1000;
         chapter.clientOpts = 0x10 | i;
+        chapter.isPartner = i == 3;
         chapter.doVerification(true);
         catalog.add(chapter);
     }

@@ -4,6 +4,7 @@
 #include "Content/ContentFixture.h"
 #include "Content/Download/PLVDownloadCoreManager.h"
 #include "Content/Download/PLVDownloadManager.h"
+#include "Platform/System/PropertyList.h"
 #include "Platform/System/Resources.h"
 #include "support/UiDriver.h"
 
@@ -161,6 +162,50 @@ TEST_F(Downloads, ClearingTheShelfEndsTransfersAndLeavesNothingForTheNextUser) {
 
     ASSERT_TRUE(add("partial") && reaches("partial", Finished));
     EXPECT_FALSE(server.last("/file/*").headers.contains("range"));
+}
+
+// A list from an earlier run: unfinished entries come back paused, an old entry's "type" gives its business type, and
+// one without a task id is skipped. Saving writes the same order back, with progress as a single-precision real.
+TEST_F(Downloads, AListFileComesBackInItsOrderAndIsWrittenBackTheSame) {
+    const QString path = files.vadavIzudidDir() + "/listed";
+    const auto entry = [&](const char* id, PLVDownloadStatus status, const char* typeKey, int type) {
+        return QVariantMap{{"taskid", id},       {"sourceurl", server.url("/file/a")},
+                           {"progress", 0.3},    {"status", static_cast<int>(status)},
+                           {"totalbytes", 3000}, {"receivedbytes", 900},
+                           {typeKey, type}};
+    };
+    ASSERT_TRUE(PropertyList::write(
+        path, QVariantList{entry("waiting", Waiting, "type", 3), QVariantMap{{"title", "no id"}},
+                           entry("failed", Failed, "businesstype", 2), entry("done", Finished, "businesstype", 4)}));
+    PLVDownloadManager listed("listed", true);
+
+    QStringList ids;
+    for (const DownloadItemPtr& item : listed.downloadList())
+        ids << item->taskID;
+    EXPECT_THAT(ids, testing::ElementsAre("waiting", "failed", "done"));
+    const struct {
+        const char* id;
+        PLVDownloadStatus status;
+        PLVDownloadBusinessType type;
+    } expected[] = {{"waiting", Stopped, PLVDownloadBusinessType::Mp3},
+                    {"failed", Stopped, PLVDownloadBusinessType::Text},
+                    {"done", Finished, PLVDownloadBusinessType::Image}};
+    for (const auto& [id, status, type] : expected) {
+        const DownloadItemPtr item = listed.downloadItemByID(id);
+        EXPECT_EQ(item->status(), status) << id;
+        EXPECT_EQ(item->businessType(), type) << id;
+        EXPECT_EQ(item->receivedBytes, 900) << id;
+    }
+
+    listed.stopDownloadItem("waiting");
+    settle();
+    const QVariantList saved = PropertyList::read(path).toList();
+    ASSERT_EQ(saved.size(), 3);
+    EXPECT_EQ(saved[0].toMap().value("taskid"), "waiting");
+    EXPECT_EQ(saved[0].toMap().value("businesstype").toInt(), 3);
+    EXPECT_EQ(saved[0].toMap().value("progress").toDouble(), static_cast<double>(0.3F));
+    EXPECT_FALSE(saved[0].toMap().contains("title"));
+    EXPECT_EQ(saved[2].toMap().value("status").toInt(), 4);
 }
 
 TEST_F(Downloads, AnObserverMayRemoveTheItemWhoseFinishItHears) {

@@ -222,7 +222,8 @@ TEST_F(Packages, OtherDownloadsAreNotUnpacked) {
 
     step(1500ms);
     EXPECT_THAT(chapterFiles("100"), testing::IsEmpty());
-    EXPECT_FALSE(ui::isShown(localized("StringDownloadFinished")));
+    // The finished toast belongs to the manager, whatever it carried.
+    EXPECT_TRUE(ui::isShown(localized("StringDownloadFinished")));
 }
 
 } // namespace

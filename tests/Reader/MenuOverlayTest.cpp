@@ -1,11 +1,14 @@
+#include "Platform/System/Device.h"
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/Button.h"
 #include "Platform/Ui/Label.h"
+#include "Platform/Ui/ScrollView.h"
 #include "Platform/Ui/Slider.h"
 #include "Reader/Menu/NVKAuxiliaryBottomPanelView.h"
 #include "Reader/Menu/NVKAuxiliaryProgressView.h"
 #include "Reader/Menu/NVKAuxiliaryViewController.h"
 #include "Reader/Menu/NVKAuxiliaryViewControllerDelegate.h"
+#include "Reader/Menu/ZBImageBrowserView.h"
 #include "Reader/Theme/EKOThemeManager.h"
 #include "support/TestSupport.h"
 #include "support/UiDriver.h"
@@ -161,6 +164,39 @@ TEST(MenuBottomPanel, SpreadsItsFourButtonsOverTheWidth) {
             EXPECT_EQ(button->y(), 108 - 46);
         }
         EXPECT_EQ(found, lefts) << width;
+    }
+}
+
+// The picture grows from its place on the page to the screen's width, centred, or showing the middle of one taller than
+// the screen; the reader may zoom out until its whole height fits.
+TEST(ImageBrowser, FitsThePictureToTheWidthAndShowsItsMiddle) {
+    Device::setProfile({.screenSize = {320, 568}, .scale = 2});
+    const struct {
+        QRectF place;
+        double offsetY;
+        QRectF fitted;
+        double minimumZoom;
+    } cases[] = {
+        {{60, 200, 100, 100}, 0, {0, 124, 320, 320}, 1},
+        {{60, 100, 100, 400}, 356, {0, -356, 320, 1280}, 0.44375},
+    };
+    for (const auto& [place, offsetY, fitted, minimumZoom] : cases) {
+        auto* host = new ViewController;
+        ui::show(host);
+        QImage picture(place.size().toSize() * 2, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        auto* browser = host->view()->add<ZBImageBrowserView>(picture, place);
+        View* shown = browser->findChild<View*>("reader.picture");
+        auto* scroll = browser->findChild<ScrollView*>();
+        ASSERT_TRUE(shown && scroll);
+
+        step(700ms);
+        EXPECT_EQ(browser->alpha(), 1);
+        EXPECT_DOUBLE_EQ(scroll->contentOffset().y(), offsetY);
+        EXPECT_EQ(shown->screenFrame(), fitted);
+        scroll->setZoomScale(0.1);
+        EXPECT_DOUBLE_EQ(scroll->zoomScale(), minimumZoom);
+        EXPECT_NEAR(shown->screenFrame().height(), std::min(fitted.height(), 568.0), 0.01);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "CommonLibs/Settings/PLVAppSettings.h"
+#include "Handlers/BookMark/PLVBookMarkSyncManager.h"
 #include "Handlers/OperationManager/PLVGiftView.h"
 #include "Handlers/OperationManager/PLVHighOpinionManager.h"
 #include "Handlers/OperationManager/PLVNoticeView.h"
@@ -264,7 +265,7 @@ TEST(OperationViewsSmallPhone, TheServersOwnBannerIsPicturedInTheAppsLanguage) {
     ui::screenshot("operations-shelf-own-banner-320-en");
 }
 
-TEST_F(OperationViews, NothingStandsBeforeTheReplyAndNothingMovesUnderTheFinger) {
+TEST_F(OperationViews, NothingStandsBeforeTheReplyAndAllStandsTwoSecondsAfter) {
     launches({[&] {
                   answerOperations(app, {}, {barNotice(kLongNotice)});
                   launchWithBook();
@@ -277,6 +278,8 @@ TEST_F(OperationViews, NothingStandsBeforeTheReplyAndNothingMovesUnderTheFinger)
                                    {banner("b1", "1_1", "1", app.server.url("/nowhere"),
                                            app.server.url("/operations/banner_top.png"))},
                                    {barNotice(kLongNotice)});
+                  bool synchronised = false;
+                  kSyncBookMarkSuccess.observe(processOwner(), [&] { synchronised = true; });
                   app.server.hold("/api/appinit");
                   app.launch();
                   ui::settle();
@@ -286,22 +289,25 @@ TEST_F(OperationViews, NothingStandsBeforeTheReplyAndNothingMovesUnderTheFinger)
                   ASSERT_TRUE(cover);
                   const QRectF before = cover->screenFrame();
 
-                  // A finger rests on the grid, beside the book, while the reply comes and the take-over is due.
-                  ui::press({screenWidth() - 20, before.center().y()});
+                  // A reply that comes during edit mode leaves the bar and its room hidden until edit mode ends.
+                  ASSERT_EVENTUALLY(synchronised); // edit mode waits for the launch's synchronisation
+                  ui::settle();
+                  ASSERT_TRUE(ui::longPress(cover));
+                  ui::settle();
+                  ASSERT_TRUE(ui::isShown(ui::find<ShelfView>()->deletingToolBar()));
                   app.server.release("/api/appinit");
                   letOperationsArrive();
-                  EXPECT_EQ(cover->screenFrame(), before);
-                  EXPECT_FALSE(ui::find<PLVBookShelfHeaderView>());
                   EXPECT_FALSE(ui::isShown("notice.bar"));
+                  EXPECT_EQ(shelf()->recentBookViewHeight(), PLVBookShelfTitleEventView::stripHeight());
 
-                  ui::release();
-                  step(500ms);
+                  // Then the bar and the banner stand, and the books make room for both.
+                  ui::pressKey(Qt::Key_Escape);
                   ui::settle();
                   ASSERT_TRUE(ui::find<PLVBookShelfHeaderView>());
                   EXPECT_TRUE(ui::isShown("notice.bar"));
                   EXPECT_EQ(shelf()->recentBookViewHeight(), PLVBookShelfTitleEventView::stripHeight() + 32);
                   EXPECT_EQ(cover->screenFrame(), before.translated(0, 70 + 32));
-                  ui::screenshot("operations-after-the-finger");
+                  ui::screenshot("operations-after-the-reply");
               }});
 }
 

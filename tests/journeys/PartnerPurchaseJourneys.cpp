@@ -696,6 +696,9 @@ TEST_P(PartnerPurchaseScreens, ThePanelTheSizesAndTheRechargeFitAndBuyOnce) {
     launchWithPartner(app);
     openPartnerBook(app, "5001", "m100");
     jumpTo("1003");
+    settle();
+    EXPECT_TRUE(ui::isShown("page.batch"));
+    ui::screenshot("partner-page" + suffix);
     openPanel();
     ui::screenshot("partner-panel" + suffix);
     ASSERT_TRUE(ui::tap("partner.chapterRow"));

@@ -261,6 +261,12 @@ TEST(ReaderMenuJourney, BrightnessAndTheMoreSettingsTakeEffectAtOnce) {
     EXPECT_NEAR(Screen::sharedInstance().brightness(), 0.8, 1e-6);
     EXPECT_FALSE(ui::find("brightness.system")->isEnabled());
     tapPage();
+    // A hundredth apart counts as the same, in the precision the setting is kept in.
+    PLVAppSettings::sharedInstance().saveAppSettingWithKey("systembrightness", "0.500000");
+    Screen::sharedInstance().setBrightness(0.49);
+    openPanel("menu.brightness");
+    EXPECT_FALSE(ui::find("brightness.system")->isEnabled());
+    tapPage();
 
     UserDefaults::setValue("reader_current_screen_on_type", 5);
     const QPointer turner = reader().readViewController().pageViewController();

@@ -1,6 +1,7 @@
 #include "CommonLibs/Files/PLVFileManager.h"
 #include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
 #include "Content/Catalogue/CatalogKeeper.h"
+#include "Content/PLVBookReaderDataManager.h"
 #include "Modules/BookStore/Cover/PLVBookCoverViewController.h"
 #include "Platform/System/Device.h"
 #include "Platform/System/Files.h"
@@ -144,6 +145,51 @@ TEST(ReadingCatalogue, ADoubleTapSwitchesTheListBetweenItsTopAndTheChapterBeingR
     EXPECT_FALSE(list->cellAt({0, 0}));
     EXPECT_EQ(topShadow->alpha(), 1);
     ui::screenshot("reader-catalog-current");
+}
+
+// A catalogue that must be fetched again cannot be while offline: the panel offers a retry at once, without a loading
+// picture, and the retry only says that there is no network until there is one.
+void retryTheCatalogueOnceTheNetworkIsBack(const QString& shotName) {
+    App app;
+    app.launch();
+    open(app, app.addServerBook("100"));
+    const BookPtr book = PLVBookReaderDataManager::sharedInstance().currentBookModel();
+    ASSERT_TRUE(book);
+    book->updateStatus = UpdateStatus::NewChapters;
+    Reachability::simulate(NetworkKind::None);
+
+    openCatalog();
+    EXPECT_TRUE(ui::isShown(localized("StringReadPageWithoutCatalog")));
+    EXPECT_FALSE(ui::isShown(localized("StringReadPageToastLoadingCatalog")));
+    EXPECT_FALSE(ui::isShown("catalog.download"));
+    EXPECT_FALSE(ui::isShown("catalog.list")) << "its rows would run under the retry view";
+    ui::screenshot(shotName);
+
+    const qint64 requests = app.server.count();
+    ui::tap("catalog.retry");
+    EXPECT_TRUE(app.shows("StringToastNotReachableError"));
+    EXPECT_TRUE(ui::isShown("catalog.retry"));
+    EXPECT_EQ(app.server.count(), requests);
+
+    Reachability::simulate(NetworkKind::WiFi);
+    step(3s);
+    ui::tap("catalog.retry");
+    ASSERT_EVENTUALLY(hub().hasOfflineCatalog());
+    step(1s);
+    EXPECT_FALSE(ui::isShown("catalog.retry"));
+    EXPECT_TRUE(ui::isShown("catalog.download"));
+    EXPECT_TRUE(ui::isShown("catalog.list"));
+    EXPECT_GT(ui::find<ListView>("catalog.list")->numberOfRows(0), 0);
+}
+
+TEST(ReadingCatalogue, OfflineThePanelOffersToRetryTheCatalogue) {
+    retryTheCatalogueOnceTheNetworkIsBack("reader-catalog-retry");
+}
+
+TEST(ReadingCatalogue, OfflineThePanelOffersToRetryTheCatalogueOnASmallScreenInEnglish) {
+    Device::setProfile({.screenSize = {320, 568}});
+    setLanguage(Language::English);
+    retryTheCatalogueOnceTheNetworkIsBack("reader-catalog-retry-small");
 }
 
 TEST(ReadingCatalogue, TheWholeBookIsDownloadedFromThePanelAndReadsOffline) {

@@ -11,6 +11,8 @@ namespace {
 using namespace Qt::StringLiterals;
 
 QString digestOf(const PLVChapterModel& chapter) {
+    if (chapter.isPartner)
+        return verificationDigest({chapter.chapterId, QString::number(chapter.payStatus)});
     return verificationDigest({chapter.chapterId, QString::number(chapter.payStatus), chapter.isBuy ? u"1"_s : u"0"_s,
                                QString::number(chapter.chapterPrice, 'f', 3)});
 }
@@ -79,6 +81,7 @@ std::optional<PLVChapterModel> PLVChapterModel::fromJsonString(const QString& js
     model.volumeID = jsonText(stored->value("volumeID"_L1));
     model.takeSharedFields(*stored);
     model.clientOpts = static_cast<quint32>(jsonInteger(stored->value("clientOpts"_L1)));
+    model.isPartner = jsonBool(stored->value("isPartner"_L1));
     model.verification = jsonText(stored->value("verification"_L1));
     return model;
 }
@@ -104,6 +107,9 @@ QString PLVChapterModel::getJsonString() const {
     json.insert("chapterUpdateTime"_L1, chapterUpdateTime);
     json.insert("clientOpts"_L1, qint64{clientOpts});
     json.insert("isBuy"_L1, isBuy);
+    // Only where it is so: the rows of the product's own books stay as they were.
+    if (isPartner)
+        json.insert("isPartner"_L1, true);
     json.insert("payStatus"_L1, payStatus);
     json.insert("verification"_L1, verification);
     json.insert("volumeID"_L1, volumeID);

@@ -24,6 +24,9 @@ struct PLVChapterModel {
     qint64 wordCount = 0;
     qint64 chapterUpdateTime = 0;
     quint32 clientOpts = 0;
+    // From the partner's catalogue. Its record check covers only what the partner decides: the id and whether it is
+    // paid; the partner keeps its purchases and prices itself.
+    bool isPartner = false;
     QString verification;
 
     // Set by the catalogue, not stored: the position among the chapters, and among all entries.

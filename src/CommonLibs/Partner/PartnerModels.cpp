@@ -185,6 +185,7 @@ bool updateBookModelWithBookInfoDict(PLVBookModel& book, const QJsonObject& info
 
 PLVChapterModel volumeHeading(qint64 volume, const QString& name) {
     PLVChapterModel heading = PLVChapterModel::volume(QString::number(volume), name, volume);
+    heading.isPartner = true;
     heading.setFirstChildInVol(volume == 1);
     heading.doVerification(true);
     return heading;
@@ -203,6 +204,7 @@ std::optional<PLVChapterModel> chapterFromEntry(const QJsonObject& entry, int su
         !entry.value("feeType"_L1).isString())
         return std::nullopt;
     PLVChapterModel chapter;
+    chapter.isPartner = true;
     chapter.chapterId = text(entry, "cid"_L1);
     chapter.chapterName = strippedCharacterReferences(text(entry, "chapterName"_L1));
     chapter.payStatus = static_cast<int>(integerValue(text(entry, "feeType"_L1)));

@@ -103,6 +103,8 @@ QByteArray rowJson(const PLVChapterModel& chapter) {
     number(",\"chapterUpdateTime\":", chapter.chapterUpdateTime);
     number(",\"clientOpts\":", chapter.clientOpts);
     object += chapter.isBuy ? ",\"isBuy\":true" : ",\"isBuy\":false";
+    if (chapter.isPartner)
+        object += ",\"isPartner\":true";
     number(",\"payStatus\":", chapter.payStatus);
     text(",\"verification\":", chapter.verification);
     text(",\"volumeID\":", chapter.volumeID);

@@ -34,7 +34,7 @@ DownloadItemPtr PLVDownloadItem::fromDescriptionDict(const QVariantMap& entry) {
 
 QVariantMap PLVDownloadItem::descriptionDict() const {
     QVariantMap entry{
-        {"progress", m_progress},
+        {"progress", static_cast<double>(static_cast<float>(m_progress))}, // a real of single precision
         {"status", static_cast<int>(m_status)},
         {"totalbytes", totalBytes},
         {"receivedbytes", receivedBytes},

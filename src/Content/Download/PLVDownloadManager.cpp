@@ -271,7 +271,7 @@ void PLVDownloadManager::markFinished(const DownloadItemPtr& item) {
     m_downloadList.append(item);
     item->setProgress(1);
     item->setStatus(Finished);
-    if (m_shouldShowProgressTip && item->businessType() == PLVDownloadBusinessType::Text)
+    if (m_shouldShowProgressTip)
         PLVToastManager::showNoticeToastWithName("StringDownloadFinished", PLVToastMark::Success, kFinishedToastDelay);
     listDidChange();
 }

@@ -9,7 +9,6 @@
 #include "Platform/Ui/Animation.h"
 #include "Platform/Ui/Colors.h"
 #include "Platform/Ui/Screen.h"
-#include "Platform/Ui/Touch.h"
 #include "Shared/Theme/PLVGlobalParameterDefine.h"
 
 namespace pelio {
@@ -49,13 +48,7 @@ void ShelfOperations::responseOperationSuccess() {
     m_takeOver = after(kTakeOverDelay, this, [this] { takeOverOperations(); });
 }
 
-// Nothing moves the grid while a finger is on the screen or the grid is still coasting; the change waits for the rest.
 void ShelfOperations::takeOverOperations() {
-    const ShelfGrid* grid = m_view.grid();
-    if (isTouchDown() || grid->isDragging() || grid->isDecelerating()) {
-        m_takeOver = after(kStillnessCheck, this, [this] { takeOverOperations(); });
-        return;
-    }
     takePositions();
     if (m_normalNotice)
         addNoticeView();
@@ -104,7 +97,9 @@ void ShelfOperations::addNoticeView() {
 void ShelfOperations::loadNormalNoticeView() {
     m_normalNoticeView = makeNoticeView({0, 0, screenWidth(), PLVNoticeView::kHeight}, *m_normalNotice);
     m_view.topArea()->setNoticeView(m_normalNoticeView);
-    m_normalNoticeView->setHidden(m_state.editStatus);
+    // A bar that comes during edit mode waits hidden, and so does its room.
+    if (m_state.editStatus)
+        editModeChanged(true);
 }
 
 PLVNoticeView* ShelfOperations::makeNoticeView(const QRectF& frame, const PLVNoticeModel& notice) {

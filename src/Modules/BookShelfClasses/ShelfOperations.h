@@ -16,12 +16,10 @@ class ShelfView;
 
 // What the server's operations put on the shelf: the notice bar under the strip (or on top of the empty shelf), the
 // banner rows and the gift badge. It shows what the last launch kept at once, takes over a moment after each update
-// what changed, once the grid is still, hides them in edit mode, and then starts the pop-up chain.
+// what changed, hides them in edit mode, and then starts the pop-up chain.
 class ShelfOperations : public QObject {
 public:
     static constexpr Duration kTakeOverDelay = 2s;
-    // How often a take-over that waits for the grid to be still looks again.
-    static constexpr Duration kStillnessCheck = 100ms;
 
     ShelfOperations(const ShelfState& state, ShelfView& view, QObject* parent);
 

@@ -165,7 +165,13 @@ void PLVWebViewController::clearWebView() {
 
 void PLVWebViewController::refreshBtnClick() {
     hideLoadErrorView();
-    loadWebViewWithUrlString(addressForRetry());
+    // A page that was never given an address tries again whatever its web view holds; with nothing there, the error
+    // view comes back rather than a blank page.
+    const QString address = addressForRetry();
+    if (address.isNull() && !m_webView->url().isEmpty())
+        m_webView->reload();
+    else
+        loadWebViewWithUrlString(address);
 }
 
 void PLVWebViewController::showLoadingView() {

@@ -270,17 +270,23 @@ void NVKMenuPanelController::showLoadingView() {
         m_hud->showInView(m_card);
 }
 
+// A catalogue that is out of date still has its rows; they give way to the retry view rather than run under its text.
 void NVKMenuPanelController::showRetryView() {
+    const auto show = [this] {
+        m_retryView->setHidden(false);
+        m_list->view()->setHidden(true);
+    };
     if (!m_hud->isShowing())
-        return m_retryView->setHidden(false);
+        return show();
 
     m_hud->dismiss();
-    m_retryStep = after(kRetryViewDelay, this, [this] { m_retryView->setHidden(false); });
+    m_retryStep = after(kRetryViewDelay, this, show);
 }
 
 void NVKMenuPanelController::hideRetryView() {
     m_retryStep.cancel();
     m_retryView->setHidden(true);
+    m_list->view()->setHidden(false);
 }
 
 } // namespace pelio

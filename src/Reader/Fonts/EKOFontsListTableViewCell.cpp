@@ -129,20 +129,37 @@ bool EKOFontsListTableViewCell::isDownloading() const {
 }
 
 void EKOFontsListTableViewCell::showState() {
-    const bool isOffline = m_font.isOffline();
+    // A font on the device has nothing left to fetch, whatever an old task says; otherwise the task decides.
     const char* titleKey = "StringReadPageDownload";
-    if (isDownloading())
-        titleKey = "StringReadPageIsDownloading";
-    else if (isOffline)
+    bool canStart = true;
+    bool showsSize = true;
+    if (m_font.isOffline()) {
         titleKey = "StringReadPageDownloaded";
-    else if (m_download && m_download->status() == PLVDownloadStatus::Failed)
-        titleKey = "StringRetry";
-
-    const bool canStart = !isOffline && !isDownloading();
+        canStart = false;
+        showsSize = m_font.isDefault();
+    } else if (m_download) {
+        switch (m_download->status()) {
+        case PLVDownloadStatus::Waiting:
+        case PLVDownloadStatus::Downloading:
+            titleKey = "StringReadPageIsDownloading";
+            canStart = false;
+            break;
+        case PLVDownloadStatus::Stopped:
+            break;
+        case PLVDownloadStatus::Failed:
+            titleKey = "StringRetry";
+            break;
+        case PLVDownloadStatus::Finished:
+            titleKey = "StringReadPageDownloaded";
+            canStart = false;
+            showsSize = false;
+            break;
+        }
+    }
     m_downloadButton->setTitle(localized(titleKey));
     m_downloadButton->setEnabled(canStart);
     m_downloadButton->setAlpha(canStart ? 1 : 0.3);
-    m_sizeLabel->setHidden(isOffline && !m_font.isDefault());
+    m_sizeLabel->setHidden(!showsSize);
 }
 
 void EKOFontsListTableViewCell::layoutSubviews() {
@@ -175,33 +192,50 @@ void EKOFontsListTableViewCell::updateProgress(double progress, qint64, qint64) 
 }
 
 void EKOFontsListTableViewCell::downloadAction() {
+    // What to do is read from the task as the button is tapped; a task that runs or has ended is left alone.
+    enum class Step { Start, Restart, Resume, None };
+    Step step = Step::Start;
+    if (m_download) {
+        switch (m_download->status()) {
+        case PLVDownloadStatus::Failed:
+            step = Step::Restart;
+            break;
+        case PLVDownloadStatus::Stopped:
+            step = Step::Resume;
+            break;
+        default:
+            step = Step::None;
+            break;
+        }
+    }
+    // The row may show another font by the time the answer comes.
+    auto run = [this, font = m_font, step] {
+        if (font.fontURL.size() <= kTooShortForUrl)
+            return showFontDownloadFailedAlert();
+        const bool isShown = font.fontFileName == m_font.fontFileName;
+        if (step == Step::Restart) {
+            fonts().stopDownloadFont(font);
+            if (isShown)
+                setFontDownloadItem(nullptr);
+        }
+        if (step == Step::Start || step == Step::Restart)
+            fonts().startDownloadFont(font);
+        else if (step == Step::Resume)
+            fonts().resumeDownloadFont(font);
+        if (!isShown)
+            return;
+        setFontDownloadItem(fonts().fontDownloadItem(font.fontFileName));
+        if (m_download)
+            setStatus(m_download->status());
+    };
+
     // Without any network the download manager says what is wrong.
     if (isMobileDataAllowed || !PLVNetWorkManager::isReachable() || PLVNetWorkManager::isReachableViaWiFi())
-        return download(m_font);
-
-    // The row may show another font by the time the answer comes.
-    askToDownloadOverMobileData(this, [this, font = m_font] {
+        return run();
+    askToDownloadOverMobileData(this, [run] {
         isMobileDataAllowed = true;
-        download(font);
+        run();
     });
-}
-
-void EKOFontsListTableViewCell::download(const EKOFontItem& font) {
-    if (font.fontURL.size() <= kTooShortForUrl)
-        return showFontDownloadFailedAlert();
-
-    const DownloadItemPtr earlier = fonts().fontDownloadItem(font.fontFileName);
-    if (earlier && earlier->status() == PLVDownloadStatus::Stopped) {
-        fonts().resumeDownloadFont(font);
-    } else {
-        if (earlier && earlier->status() == PLVDownloadStatus::Failed)
-            fonts().stopDownloadFont(font);
-        fonts().startDownloadFont(font);
-    }
-
-    setFontDownloadItem(fonts().fontDownloadItem(m_font.fontFileName));
-    if (m_download)
-        setStatus(m_download->status());
 }
 
 } // namespace pelio

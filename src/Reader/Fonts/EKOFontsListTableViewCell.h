@@ -33,7 +33,6 @@ private:
     bool isDownloading() const;
 
     void downloadAction();
-    void download(const EKOFontItem& font);
 
     EKOFontItem m_font;
     DownloadItemPtr m_download;

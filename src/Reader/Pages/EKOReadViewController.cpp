@@ -1,5 +1,6 @@
 #include "Reader/Pages/EKOReadViewController.h"
 
+#include "Platform/System/Queues.h"
 #include "Reader/Controls/EKOImageView.h"
 
 namespace pelio {
@@ -25,6 +26,11 @@ EKOReadViewController::EKOReadViewController(const EKOThemeManager& theme, View*
     m_lastPageTip = addTip(*view(), theme, screenWidth() - kTipMargin - kTipSize.width(), "rd_lastpage_tip");
 }
 
+EKOReadViewController::~EKOReadViewController() {
+    if (m_pageViewController)
+        m_pageViewController->setDataSource(nullptr);
+}
+
 void EKOReadViewController::setPageViewController(PageViewController* turner) {
     if (m_pageViewController) {
         m_pageViewController->setDataSource(nullptr);
@@ -46,8 +52,13 @@ void EKOReadViewController::setPageDataSource(PageViewControllerDataSource* sour
 }
 
 void EKOReadViewController::setTipViewShowOption(EdgeTips tips) {
-    m_firstPageTip->setHidden(!tips.testFlag(EdgeTip::FirstPage));
-    m_lastPageTip->setHidden(!tips.testFlag(EdgeTip::LastPage));
+    if (tips == m_option)
+        return;
+    m_option = tips;
+    onMain(this, [this, tips] {
+        m_firstPageTip->setHidden(!tips.testFlag(EdgeTip::FirstPage));
+        m_lastPageTip->setHidden(!tips.testFlag(EdgeTip::LastPage));
+    });
 }
 
 } // namespace pelio

@@ -14,12 +14,15 @@ class EKOReadViewController : public ViewController {
 public:
     // Takes the background view over.
     EKOReadViewController(const EKOThemeManager& theme, View* background);
+    // A late turn must not reach a data source that is going away.
+    ~EKOReadViewController() override;
 
     PageViewController* pageViewController() const { return m_pageViewController; }
     // Takes the turner over; null leaves the host empty. The earlier one lives until the current event is over.
     void setPageViewController(PageViewController* turner);
     void setPageDataSource(PageViewControllerDataSource* source);
 
+    // Shows exactly the tips asked for; asking again for the tips already asked for does nothing.
     void setTipViewShowOption(EdgeTips tips);
 
 private:
@@ -27,6 +30,7 @@ private:
     QPointer<PageViewControllerDataSource> m_pageDataSource;
     View* m_firstPageTip;
     View* m_lastPageTip;
+    EdgeTips m_option;
 };
 
 } // namespace pelio

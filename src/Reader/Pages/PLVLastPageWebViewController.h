@@ -12,6 +12,8 @@ public:
     }
 
     void showLoadErrorView() override {}
+    // Whatever the page says of itself, the last page keeps its heading and has no error view to take away.
+    void webViewLoadingSuccess(bool /*succeeded*/) override { hideLoadingView(); }
 
 protected:
     void webViewDidFinishLoad() override {

@@ -9,7 +9,8 @@ namespace pelio {
 namespace {
 
 constexpr double kHeight = 80;
-constexpr double kNoticeableDifference = 0.01;
+// Compared in single precision: a slider a hair off the saved value still counts as on it.
+constexpr float kNoticeableDifference = 0.01F;
 constexpr double kTitleLeft = 15;
 constexpr double kTitleWidth = 32;
 constexpr double kTitleGap = 2;
@@ -47,7 +48,8 @@ void NVKBrightnessPanelViewController::setBrightness(double brightness) {
 
 void NVKBrightnessPanelViewController::setBrightSliderValue(double brightness) {
     m_slider->setValue(brightness);
-    PanelParts::setUsable(*m_systemButton, std::abs(m_systemBrightness - brightness) >= kNoticeableDifference);
+    PanelParts::setUsable(*m_systemButton, std::abs(static_cast<float>(m_systemBrightness) -
+                                                    static_cast<float>(brightness)) >= kNoticeableDifference);
 }
 
 } // namespace pelio

@@ -132,6 +132,19 @@ TEST(PartnerCatalogue, VolumesFollowTheTomeNamesAndBadEntriesTakeNoIndex) {
     EXPECT_EQ(entries[1].chapterName, "第一章 起点");
     EXPECT_EQ(entries[4].payStatus, 1);
 
+    // Read back, a partner chapter passes its check; changed elsewhere in whether it is paid, it fails. What our
+    // records say was bought is the partner's business and not part of the check.
+    const auto readBack = [](const PLVChapterModel& chapter, const char* key, const QJsonValue& value) {
+        QJsonObject row = QJsonDocument::fromJson(chapter.getJsonString().toUtf8()).object();
+        if (key)
+            row[key] = value;
+        return PLVChapterModel::fromJsonString(QString::fromUtf8(QJsonDocument(row).toJson())).value();
+    };
+    EXPECT_TRUE(readBack(entries[4], nullptr, {}).isVerified());
+    EXPECT_TRUE(readBack(entries[0], nullptr, {}).isVerified()) << "a volume heading";
+    EXPECT_FALSE(readBack(entries[4], "payStatus", 0).isVerified());
+    EXPECT_TRUE(readBack(entries[4], "isBuy", true).isVerified());
+
     EXPECT_EQ(MiguBook::strippedCharacterReferences("a&#&amp;1;b&lt;c"), "a1;bc");
     EXPECT_EQ(MiguBook::strippedCharacterReferences("&am&amp;p;x"), "x");
 }

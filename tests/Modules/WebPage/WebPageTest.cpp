@@ -220,6 +220,61 @@ TEST_F(WebPage, ShowsTheErrorViewWhenThePageProcessEnds) {
     EXPECT_TRUE(page::waitFor("p"));
 }
 
+// A header picture 300 points high follows the page up to 216 points and fades the title in over 86.
+TEST(WebTitleBar, AHeaderPictureFollowsThePageWithinItsHeightAndFadesTheTitleIn) {
+    PLVBookCoverTitleView bar;
+    bar.setScrollToPoint({0, 100});
+    EXPECT_EQ(bar.titleLabel()->alpha(), 1) << "a bar without a picture does not follow the page";
+
+    QImage header(QSize(320, 300), QImage::Format_ARGB32);
+    header.fill(Qt::darkGray);
+    bar.setBgImage(header);
+    bar.setBgImage(QImage());
+    ASSERT_FALSE(bar.bgImage().isNull());
+    const QList<ImageView*> pictures = ui::findAll<ImageView>(&bar);
+    const auto found = std::find_if(pictures.begin(), pictures.end(), [&](ImageView* view) {
+        return view->superview() == &bar && !view->image().isNull();
+    });
+    ASSERT_NE(found, pictures.end());
+    const View* background = *found;
+    EXPECT_EQ(background->height(), 300);
+    EXPECT_EQ(bar.titleLabel()->textColor(), QColor(Qt::white));
+
+    struct Case {
+        double pageOffset, backgroundY, titleAlpha;
+    };
+    for (const Case& c : {Case{43, -43, 0.5}, Case{120, -120, 1}, Case{215, -215, 1}, Case{400, -216, 1},
+                          Case{-30, 0, 0}, Case{0, 0, 0}}) {
+        bar.setScrollToPoint({0, c.pageOffset});
+        EXPECT_EQ(background->y(), c.backgroundY) << c.pageOffset;
+        EXPECT_DOUBLE_EQ(bar.titleLabel()->alpha(), c.titleAlpha) << c.pageOffset;
+    }
+}
+
+// An empty address is asked for again, and fails again; a page given none reloads what it holds.
+TEST_F(WebPage, RetryAsksAgainForAnEmptyAddressAndReloadsForNone) {
+    serve("/page", "<p>text</p>");
+    app.launch();
+    auto* screen = new PLVPublicWebViewController("", app.server.url("/page"));
+    port<Navigator>().mainNavViewController()->pushViewController(screen);
+    ASSERT_TRUE(page::waitFor("p"));
+
+    screen->loadWebViewWithUrlString(QString(""));
+    EXPECT_EQ(screen->status(), WebLoadStatus::NoAddress);
+    ASSERT_TRUE(ui::isShown("web.error"));
+    ui::tap(localized("StringRetry"));
+    EXPECT_EQ(screen->status(), WebLoadStatus::NoAddress);
+    EXPECT_TRUE(ui::isShown("web.error"));
+    EXPECT_EQ(app.server.count("/page"), 1);
+
+    screen->loadWebViewWithUrlString(QString());
+    EXPECT_EQ(screen->status(), WebLoadStatus::NoAddress);
+    ui::tap(localized("StringRetry"));
+    ASSERT_EVENTUALLY(app.server.count("/page") == 2);
+    EXPECT_EVENTUALLY(screen->status() == WebLoadStatus::Loaded);
+    EXPECT_FALSE(ui::isShown("web.error"));
+}
+
 // What the engine keeps of fetched pages in memory has a bound of ours, in the shared profile as in a page's own.
 TEST_F(WebPage, BoundsWhatTheEngineKeepsOfFetchedPages) {
     serve("/page", "<p>text</p>");

@@ -56,6 +56,13 @@ BookCoverView::BookCoverView(double width) : View({0, 0, width, width * 4 / 3}) 
     setUserInteractionEnabled(false);
     m_imageView = add<ImageView>(bounds());
     m_imageView->setBorder(hairline(), withAlpha(Qt::black, 0.1));
+    // The veil and the mark of edit mode lie under what is written on a default cover.
+    m_selectionVeil = add<View>(bounds());
+    m_selectionVeil->setBackgroundColor(withAlpha(Qt::white, 0.5));
+    m_selectionVeil->setHidden(true);
+    m_selectionMark =
+        add<ImageView>(QRectF(width - 29, height() - 29, 25, 25), picture("bookshelf_selection_undo.png"));
+    m_selectionMark->setHidden(true);
 
     const double captionX = kSpineShare * width + ((1 - kSpineShare) * width - kCaptionWidth) / 2;
     m_nameLabel = add<Label>(QRectF(captionX, 31.5, kCaptionWidth, height() - 63), QString(), appFont(10),
@@ -67,12 +74,6 @@ BookCoverView::BookCoverView(double width) : View({0, 0, width, width * 4 / 3}) 
                                  withAlpha(Qt::black, 0.3), Qt::AlignHCenter);
     m_onlineMark = add<ImageView>(QRectF(width - 33, height() - 20, 28, 15), picture("bookshelf_onlinebook_icon"));
     m_onlineMark->setName("shelf.onlineMark");
-
-    m_selectionVeil = add<View>(bounds());
-    m_selectionVeil->setBackgroundColor(withAlpha(Qt::white, 0.5));
-    m_selectionVeil->setHidden(true);
-    m_selectionMark = add<ImageView>(QRectF(width - 29, height() - 29, 25, 25));
-    m_selectionMark->setHidden(true);
 }
 
 void BookCoverView::showBook(const BookPtr& book) {

@@ -70,7 +70,7 @@ void BookDownloadRing::showItem() {
 
     m_statusIcon->setImage(picture(iconName(status)));
     m_circle->setHidden(status == PLVDownloadStatus::Waiting || status == PLVDownloadStatus::Failed);
-    m_circle->setStrokeEnd(m_item->progress());
+    m_circle->setStrokeEnd(status == PLVDownloadStatus::Failed ? 0 : m_item->progress());
     onMain(this, [this] { refresh(); });
 }
 

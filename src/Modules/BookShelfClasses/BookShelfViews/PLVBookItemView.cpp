@@ -59,6 +59,7 @@ void PLVBookItemView::addGridLabels() {
 }
 
 void PLVBookItemView::addRecentLabels() {
+    setBackgroundColor(Qt::black); // shown where the cover was while it flies
     m_cover->setShadow({.color = withAlpha(Qt::black, 0.2), .radius = 5});
 
     const double x = std::floor(width() + contentsScale() * 20);
@@ -75,7 +76,7 @@ void PLVBookItemView::addRecommendTag() {
     const QColor grey = themeColor("CommonTitleTextColor2");
     auto* tag = add<Label>(QRectF(), localized("StringBookShelfRecommend"), appFont(9), grey, Qt::AlignCenter);
     tag->sizeToFit();
-    tag->setSize({tag->width() + kPadding, 9 + kPadding});
+    tag->setSize(tag->size() + QSizeF(kPadding, kPadding));
     tag->setCenterY(m_titleLabel->center().y());
     tag->setBorder(1, grey);
     tag->setCornerRadius(3);
