@@ -128,6 +128,16 @@ TEST(StoreSearchJourney, TypingSuggestsAndSearchesAreRemembered) {
                   EXPECT_TRUE(ui::isShown("w8"));
                   ui::screenshot("store-search-history");
 
+                  // A row sinks under the finger and comes back when the finger slides off into a scroll.
+                  View* rowBody = ui::find("w8")->superview();
+                  ui::press(rowBody->screenFrame().center());
+                  EXPECT_TRUE(rowBody->hasAnimation("scaleAnim1"));
+                  ui::moveTo(rowBody->screenFrame().center() + QPointF(0, 200), 100ms);
+                  ui::release();
+                  EXPECT_FALSE(rowBody->hasAnimation("scaleAnim1"));
+                  EXPECT_TRUE(rowBody->hasAnimation("scaleAnim3"));
+                  step(1s);
+
                   // The arrow puts a word into the bar to be edited, and adds nothing.
                   const auto arrows =
                       ui::findAll([](View* view) { return view->objectName() == "store.history.arrow"; });
