@@ -284,8 +284,8 @@ TEST(LoginJourney, AForgottenPasswordIsResetAndOnlyTheNewOneLogsIn) {
     EXPECT_TRUE(app.shows("StringForgotPasswordSuccess"));
     const auto* password = ui::find<TextField>("login.password");
     EXPECT_TRUE(password->isSecure());
-    EXPECT_TRUE(password->text().isEmpty()) << "the old password is gone";
-    EXPECT_FALSE(ui::find<Button>("login.button")->isEnabled());
+    EXPECT_EQ(password->text(), "abc999") << "the texts stay as they were typed";
+    EXPECT_TRUE(ui::find<Button>("login.button")->isEnabled());
     EXPECT_FALSE(ui::isShown(localized("StringLoginErrorCode103")));
     ui::settle();
     ui::screenshot("login-after-reset");

@@ -9,7 +9,7 @@ namespace pelio {
 namespace {
 
 QString typeText(PLVLoginRequestMode mode) {
-    return QString::number(static_cast<int>(mode));
+    return QString::number(static_cast<int>(mode) + 1);
 }
 
 // The server knows only the platforms 1 to 6.

@@ -34,8 +34,8 @@ struct PLVLoginThirdInfo {
     }
 };
 
-// The values are those of the form's "type".
-enum class PLVLoginRequestMode { Phone = 1, Mail = 2, Third = 3 };
+// The form's "type" is one more than the mode.
+enum class PLVLoginRequestMode { Phone = 0, Mail = 1, Third = 2 };
 
 // Answered in JSON, which responseJSONObject() gives.
 class PLVLoginRequest : public PLVAccountRequest {
