@@ -13,6 +13,7 @@
 #include "Reader/Menu/ZBImageBrowserView.h"
 #include "Reader/Pages/EKOReadViewController.h"
 #include "Reader/Root/ReaderMenu.h"
+#include "Reader/Settings/NVKMoreSettingsViewController.h"
 #include "Reader/Theme/EKOThemeManager.h"
 #include "server/ZipWriter.h"
 #include "support/AppReaderMenu.h"
@@ -279,11 +280,22 @@ TEST(ReaderMenuJourney, BrightnessAndTheMoreSettingsTakeEffectAtOnce) {
     step(200ms);
     EXPECT_EQ(turner, reader().readViewController().pageViewController());
     ui::tap("StringReadPageSettingTurningSlideOverlap");
+    const QPointer moreSettings = app.topScreen<NVKMoreSettingsViewController>();
+    ASSERT_TRUE(moreSettings);
     ui::tap("moreSettings.back");
     step(1s);
     EXPECT_EQ(UserDefaults::value("reader_scroll_type"), false);
     EXPECT_NE(turner, reader().readViewController().pageViewController());
     EXPECT_EQ(pageText(), words);
+    EXPECT_TRUE(isOnlyThePageShown());
+
+    // The screen is made once: the next visit finds it as it was left.
+    openPanel("menu.more");
+    EXPECT_EQ(app.topScreen<NVKMoreSettingsViewController>(), moreSettings.data());
+    EXPECT_TRUE(ui::find<Button>("StringReadPageSettingTurningSlideOverlap")->isSelected());
+    EXPECT_TRUE(ui::find<Button>("StringReadPageSettingScreenSaverTimeForEver")->isSelected());
+    ui::tap("moreSettings.back");
+    step(1s);
     EXPECT_TRUE(isOnlyThePageShown());
 }
 
