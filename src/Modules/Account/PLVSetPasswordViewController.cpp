@@ -180,8 +180,8 @@ void PLVSetPasswordViewController::finishRegisterAction() {
     }
 
     PLVToastManager::showIndicatorToastWithName("StringToastLoading", view());
-    const auto request = std::make_shared<PLVSendPasswordRequest>(m_phoneNumber, m_securityCode,
-                                                                  m_passwordField->text(), SendPasswordMode::Register);
+    const auto request = std::make_shared<PLVSendPasswordRequest>(
+        m_phoneNumber, m_securityCode, m_passwordField->text(), PLVSendPasswordRequestMode::Register);
     // The new account is kept even when the reader has left this screen meanwhile.
     request->startWithCompletionBlockWithSuccess(
         processOwner(),
@@ -229,7 +229,7 @@ void PLVSetPasswordViewController::confirmationAction() {
     const auto request = m_oldPasswordField
                              ? std::make_shared<PLVSendPasswordRequest>(m_oldPasswordField->text(), password)
                              : std::make_shared<PLVSendPasswordRequest>(m_phoneNumber, m_securityCode, password,
-                                                                        SendPasswordMode::ForgotPassword);
+                                                                        PLVSendPasswordRequestMode::ForgotPassword);
     request->startWithCompletionBlockWithSuccess(
         processOwner(),
         [screen = QPointer(this), mode = m_mode](PLVBaseRequest& answered) {
