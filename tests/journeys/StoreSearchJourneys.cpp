@@ -185,6 +185,19 @@ TEST(StoreSearchJourney, TheStartPageOffersTitlesAboveTheHistory) {
         EXPECT_GE(hotwordRows().size(), 1);
         EXPECT_LE(hotwordRows().size(), 3);
         ui::screenshot(name);
+
+        // A new set cross-fades in over the old one, which then goes, and the icon stops turning.
+        const auto titleSets = [] {
+            return ui::findAll([](View* view) { return view->objectName() == "store.hotwords.titles"; });
+        };
+        ui::tap("store.hotwords.change");
+        ASSERT_EVENTUALLY(titleSets().size() == 2);
+        EXPECT_EQ(app.analyticsEvents(20005).size(), 1);
+        step(1500ms);
+        settle();
+        EXPECT_EQ(titleSets().size(), 1);
+        EXPECT_EQ(titleSets().first()->subviews().first()->alpha(), 1);
+        EXPECT_FALSE(ui::find<Button>("store.hotwords.change")->imageView()->hasAnimation("rotationIcon"));
     };
     launches({[&] { tour("store-search-start-zh"); },
               [&] {

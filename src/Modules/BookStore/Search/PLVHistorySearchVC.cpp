@@ -4,10 +4,10 @@
 #include "Platform/System/Resources.h"
 #include "Platform/System/UserDefaults.h"
 #include "Platform/Ui/Animation.h"
+#include "Platform/Ui/Button.h"
 #include "Platform/Ui/Colors.h"
 #include "Platform/Ui/Pictures.h"
 #include "Platform/Ui/Screen.h"
-#include "Shared/Pop/PLVPopSpringButton.h"
 #include "Shared/Pop/PLVPopUitl.h"
 #include "Shared/Theme/PLVAppThemeManager.h"
 
@@ -131,7 +131,7 @@ void PLVHistorySearchVC::viewDidLoad() {
     connect(m_tableView, &TableView::didSelect, this, [this](IndexPath path) { rowTapped(path.row); });
     connect(m_tableView, &ScrollView::willBeginDragging, this, [this] { m_delegate.searchVCScrollWordList(); });
 
-    m_clearButton = view()->add<PLVPopSpringButton>();
+    m_clearButton = view()->add<Button>();
     m_clearButton->setName("store.history.clear");
     m_clearButton->setBackgroundColor(Qt::white);
     m_clearButton->setTitle(localized("StringBookStoreSearchClearHistory"));
@@ -185,6 +185,7 @@ TableViewCell* PLVHistorySearchVC::cellForRow(TableView& table, IndexPath path) 
 
 void PLVHistorySearchVC::clearSearchHistory() {
     reportClick(20008, Stat::Click_BookStore_Search_ClearHistoryClick, Stat::PageView_BookStore);
+    playClickAnimation(m_clearButton);
     SearchHistory::clear();
     loadHistoryWordsAutoHidden(true);
     m_tableReload.cancel();
