@@ -458,7 +458,7 @@ TEST(ReaderMenuJourney, OnACoverTheMiddleOpensTheMenuAndHoldingOpensThePicture) 
 TEST(ReaderMenuJourney, TheListeningButtonIsPointedAtUntilItHasBeenUsed) {
     struct AudioBook : MenuAudioBook {
         void performActionForPlayAudioBookButton() override { ++plays; }
-        void showTipView(View&, QPointF, const QRectF&, std::function<void()> finished) override {
+        void showTipView(View&, QPointF, std::function<void()> finished) override {
             ++tips;
             finished();
         }
