@@ -91,7 +91,7 @@ TEST(StoreSearchJourney, TypingSuggestsAndSearchesAreRemembered) {
                   ui::settle();
                   ui::screenshot("store-search-suggestions");
 
-                  // Ten rows, whatever the reply; those without a word draw nothing, not even their line.
+                  // Ten rows, whatever the reply, each with its line; those without a word show no text.
                   auto* list = ui::find<ListView>("store.suggestions");
                   const QList<Cell*> rows = list->visibleCells();
                   ASSERT_EQ(rows.size(), PLVSearchSuggestViewController::kRowCount);
@@ -100,7 +100,7 @@ TEST(StoreSearchJourney, TypingSuggestsAndSearchesAreRemembered) {
                       return ui::colorAt({frame.x() + 100, frame.bottom() - 0.5});
                   };
                   EXPECT_NE(lineUnder(rows.first()), QColor(Qt::white));
-                  EXPECT_EQ(lineUnder(rows.last()), QColor(Qt::white));
+                  EXPECT_NE(lineUnder(rows.last()), QColor(Qt::white));
 
                   ui::tap(suggestion("The Blank Corner"));
                   step(1s);

@@ -35,6 +35,7 @@ void PLVBookStoreRootViewController::viewDidLoad() {
     initTitleBar();
 
     m_searchVC = new PLVSearchViewController(content, *this);
+    m_searchVC->setSearchBar(m_searchBar);
     addChild(m_searchVC);
     view()->addSubview(m_searchVC->view());
 }
