@@ -8,6 +8,7 @@
 #include "Platform/Ui/Button.h"
 #include "Platform/Ui/ImageView.h"
 #include "Platform/Ui/Label.h"
+#include "Platform/Ui/Pictures.h"
 #include "Platform/Ui/Slider.h"
 #include "Reader/Menu/MenuPorts.h"
 #include "Reader/Menu/ZBImageBrowserView.h"
@@ -354,6 +355,7 @@ TEST(ReaderMenuJourney, AFreshInstallOffersTheShippedFontsBeforeTheListIsRead) {
     ui::tap("settings.fonts");
     ASSERT_EVENTUALLY(fontButtonTitle() == localized("StringReadPageDownload"));
     EXPECT_TRUE(ui::isShown("fonts.notoserif"));
+    EXPECT_TRUE(isStretchable(ui::find<ImageView>("fonts.cover")->image()));
     // The names are pictures from the fonts server too.
     EXPECT_EVENTUALLY(app.server.count("/fonts/names/*") == 2);
     settle();
@@ -458,7 +460,7 @@ TEST(ReaderMenuJourney, OnACoverTheMiddleOpensTheMenuAndHoldingOpensThePicture) 
 TEST(ReaderMenuJourney, TheListeningButtonIsPointedAtUntilItHasBeenUsed) {
     struct AudioBook : MenuAudioBook {
         void performActionForPlayAudioBookButton() override { ++plays; }
-        void showTipView(View&, QPointF, const QRectF&, std::function<void()> finished) override {
+        void showTipView(View&, QPointF, std::function<void()> finished) override {
             ++tips;
             finished();
         }
