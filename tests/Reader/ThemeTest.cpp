@@ -4,9 +4,15 @@
 #include "Platform/System/UserDefaults.h"
 #include "Platform/Ui/ImageView.h"
 #include "Platform/Ui/Screen.h"
+#include "Reader/Catalog/EKOCatalogTableViewCell.h"
+#include "Reader/Controls/EKOActivityIndicatorView.h"
 #include "Reader/Controls/EKOImageView.h"
 #include "Reader/Controls/EKOLabel.h"
+#include "Reader/Controls/EKOLineView.h"
+#include "Reader/Controls/EKOProgressBar.h"
 #include "Reader/Controls/EKOSlider.h"
+#include "Reader/Controls/EKOSwitch.h"
+#include "Reader/Controls/EKOTableView.h"
 #include "Reader/Controls/ZBDayNightSwitchButtonView.h"
 #include "Reader/Controls/ZBTilingPatternView.h"
 #include "Reader/Panels/NVKGoToStoreViewController.h"
@@ -146,6 +152,68 @@ TEST_F(ReaderTheme, TheSliderThumbHasAPicturePerStateThatFollowsTheTheme) {
     EXPECT_TRUE(thumb().isNull()) << "new track colours leave the thumb alone";
     theme.setThemeStyle(0);
     EXPECT_EQ(thumb(), pictureOf("rd_bottom_progress_thumb")) << "and back with the next change";
+}
+
+// A control reads the colours of the class it really is, so a subclass has a group of its own; a table may be told
+// to read another.
+TEST_F(ReaderTheme, EachControlReadsTheColourGroupOfItsOwnClass) {
+    EKOPureColorView surface(theme, ObserveMode::Night);
+    EKOLineView line(theme, ObserveMode::Night);
+    EKOCatalogTableViewCell row(theme);
+    EKOTableView table(theme, ObserveMode::Night, QRectF(0, 0, 100, 100));
+    table.setThemeClassKey("EKOFontsTableView");
+    EXPECT_EQ(surface.themeClassName(), "EKOPureColorView");
+    EXPECT_EQ(line.themeClassName(), "EKOLineView");
+    EXPECT_EQ(row.themeClassName(), "EKOCatalogTableViewCell");
+    EXPECT_EQ(table.themeClassName(), "EKOFontsTableView");
+
+    line.setLineColorName("background");
+    table.setBackgroundColorName("Background");
+    for (const int style : {0, EKOThemeManager::kNightStyle}) {
+        theme.setThemeStyle(style);
+        const auto colour = [&](const QString& group, const QString& name) {
+            return theme.colorWithName(name, ObserveMode::Night, group);
+        };
+        EXPECT_EQ(line.backgroundColor(), colour("EKOLineView", "background")) << style;
+        EXPECT_EQ(table.backgroundColor(), colour("EKOFontsTableView", "Background")) << style;
+    }
+}
+
+// The bar, the wheel and the two switches: each shows the colours of its group and takes the next ones at a change
+// of theme. The wheel has its colour from the start, the switches once they have a type.
+TEST_F(ReaderTheme, TheBarTheWheelAndTheSwitchesFollowTheTheme) {
+    auto* bar = ui::mainWindow()->add<EKOProgressBar>(theme, ObserveMode::Night, QRectF(20, 100, 200, 4));
+    bar->setColorNamesForBackground("ProgressBackground", "ProgressTrack");
+    bar->setProgress(0.25);
+    EXPECT_EQ(bar->track()->frame(), QRectF(0, 0, 50, 4));
+    bar->setProgress(3);
+    EXPECT_EQ(bar->track()->frame().width(), 200) << "no further than full";
+    auto* wheel = ui::mainWindow()->add<EKOActivityIndicatorView>(theme, ObserveMode::Night);
+    auto* toggle = ui::mainWindow()->add<EKOSwitch>(theme, ObserveMode::Night, QPointF(20, 200));
+    auto* button = ui::mainWindow()->add<EKOSwitchButton>(theme, ObserveMode::Night, QRectF(20, 260, 80, 30));
+    const QColor platformOn = toggle->onColor();
+    theme.setThemeStyle(EKOThemeManager::kNightStyle);
+    EXPECT_EQ(toggle->onColor(), platformOn) << "no type, no theme colours";
+
+    toggle->updateViewType(1);
+    button->updateViewType(0);
+    for (const int style : {EKOThemeManager::kNightStyle, 0}) {
+        theme.setThemeStyle(style);
+        const auto colour = [&](const QString& group, const QString& name) {
+            const QColor found = theme.colorWithName(name, ObserveMode::Night, group);
+            EXPECT_TRUE(found.isValid()) << group.toStdString() << " " << name.toStdString();
+            return found;
+        };
+        EXPECT_EQ(bar->backgroundColor(), colour("EKOProgressBar", "ProgressBackground")) << style;
+        EXPECT_EQ(bar->track()->backgroundColor(), colour("EKOProgressBar", "ProgressTrack")) << style;
+        EXPECT_EQ(wheel->color(), colour("EKOActivityIndicatorView", "Indicator")) << style;
+        EXPECT_EQ(toggle->onColor(), colour("EKOSwitch", "On1")) << style;
+        EXPECT_EQ(toggle->offColor(), colour("EKOSwitch", "Off1")) << style;
+        EXPECT_EQ(button->titleColor(), colour("EKOSwitchButton", "Title0")) << style;
+        EXPECT_EQ(button->titleColor(ControlState::Selected), colour("EKOSwitchButton", "SelectedTitle0")) << style;
+    }
+    EXPECT_NE(theme.colorWithName("On1", ObserveMode::Night, "EKOSwitch"),
+              theme.colorWithName("On0", ObserveMode::Night, "EKOSwitch"));
 }
 
 // Caps given to the view stay with every picture the theme gives it.

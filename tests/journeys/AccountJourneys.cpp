@@ -155,6 +155,17 @@ TEST(AccountPages, APhoneAccountChangesItsNicknameForGood) {
                   }
                   EXPECT_EQ(app.server.count(kEditProfile), 0);
 
+                  // A reply that says nothing readable only takes the loading toast away.
+                  app.server.reply(kEditProfile,
+                                   Response::xml({{"serverinfo", {{"state", "1"}}}, {"item", {{"code", "0"}}}}));
+                  ui::tap("field.clear");
+                  typeNickName("小明");
+                  ASSERT_EVENTUALLY(app.server.count(kEditProfile) == 1);
+                  ui::settle();
+                  EXPECT_FALSE(ui::isShown(localized("StringModifyNickFail")));
+                  EXPECT_EQ(users().user().nickName, "读者");
+                  ui::tap("nick.field");
+
                   // The server's refusal and a lost connection leave the screen as it was.
                   app.server.reply(kEditProfile, Response::xml({{"serverinfo", {{"state", "1"}}},
                                                                 {"item", {{"message", "昵称已被占用"}}}}));

@@ -581,8 +581,8 @@ TEST(CommentJourney, TheDraftOutlivesARestart) {
               }});
 }
 
-// The draft is the reader's own: it waits through a log-out for the same reader, and another reader starts empty.
-TEST(CommentJourney, EachReaderFindsTheirOwnDraftAfterALogOut) {
+// A change of reader throws the draft away: neither the next reader nor the same one logging back in finds it.
+TEST(CommentJourney, AChangeOfReaderThrowsTheDraftAway) {
     App app;
     app.launch();
     app.server.addAccount(kPhone, kPassword, "小明");
@@ -614,9 +614,9 @@ TEST(CommentJourney, EachReaderFindsTheirOwnDraftAfterALogOut) {
 
     logInAs(kPhone);
     openEditor(app);
-    EXPECT_EQ(text(), "小明的草稿");
-    EXPECT_EQ(stars(), 4);
-    ui::screenshot("comment-draft-kept");
+    EXPECT_TRUE(text().isEmpty()) << "the draft went with the change of reader";
+    EXPECT_EQ(stars(), 0);
+    ui::screenshot("comment-draft-gone");
 }
 
 TEST(CommentJourney, MyCommentsShowWhatWaitsAndFollowTheLogin) {

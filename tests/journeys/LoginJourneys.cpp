@@ -199,10 +199,19 @@ TEST(LoginJourney, ANewcomerRegistersWithACodeAndIsLoggedIn) {
     EXPECT_EQ(app.server.count(kRegisterPath), 0);
     ui::settle();
     ui::screenshot("register-short-password");
+    // Beside a taken code, a refusal is told in the server's own words, even an empty one.
+    const QString refusal = "号码暂不可用";
+    app.server.reply(kRegisterPath, server::Response::xml({{"serverinfo", {{"state", "206"}, {"message", refusal}}}}));
+    choosePassword("abc123");
+    EXPECT_TRUE(waitFor([&] { return ui::isShown(refusal); }));
+    app.server.reply(kRegisterPath, server::Response::xml({{"serverinfo", {{"state", "500"}, {"message", ""}}}}));
+    ui::tap("navbar.right");
+    EXPECT_TRUE(waitFor([&] { return ui::find("noticeLine") && !ui::isShown(refusal); }));
+    EXPECT_FALSE(users().isLogin());
     // The reader does not wait for the reply, which must still log the new account in.
     app.server.hold(kRegisterPath);
     choosePassword("abc123");
-    ASSERT_EVENTUALLY(app.server.count(kRegisterPath) == 1);
+    ASSERT_EVENTUALLY(app.server.count(kRegisterPath) == 3);
     ui::tap("navbar.left");
     ui::settle();
     app.server.release(kRegisterPath);
@@ -284,8 +293,8 @@ TEST(LoginJourney, AForgottenPasswordIsResetAndOnlyTheNewOneLogsIn) {
     EXPECT_TRUE(app.shows("StringForgotPasswordSuccess"));
     const auto* password = ui::find<TextField>("login.password");
     EXPECT_TRUE(password->isSecure());
-    EXPECT_TRUE(password->text().isEmpty()) << "the old password is gone";
-    EXPECT_FALSE(ui::find<Button>("login.button")->isEnabled());
+    EXPECT_EQ(password->text(), "abc999") << "the texts stay as they were typed";
+    EXPECT_TRUE(ui::find<Button>("login.button")->isEnabled());
     EXPECT_FALSE(ui::isShown(localized("StringLoginErrorCode103")));
     ui::settle();
     ui::screenshot("login-after-reset");

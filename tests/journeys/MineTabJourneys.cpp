@@ -18,6 +18,7 @@
 #include "Platform/System/Device.h"
 #include "Platform/System/Files.h"
 #include "Platform/System/PropertyList.h"
+#include "Platform/System/Queues.h"
 #include "Platform/Ui/ActionSheet.h"
 #include "Platform/Ui/AlertView.h"
 #include "Platform/Ui/Label.h"
@@ -96,6 +97,7 @@ TEST(MineTabJourney, LocalSwitchesStayOffForTheirUserAcrossARestart) {
                   const QVariantMap stored = storedSwitches();
                   EXPECT_EQ(stored.value("syncBookMarksWWANSwitchKey"), QVariant(false));
                   EXPECT_EQ(stored.value("wifiAutoDownloadSwitchKey9001"), QVariant(false));
+                  EXPECT_TRUE(waitWithoutTime([&] { return Activity::isIdle(); }));
                   EXPECT_EQ(app.analyticsEvents(220002).size(), 1);
               },
               [] {

@@ -10,6 +10,7 @@
 #include "Modules/Purchase/PLVPurchaseManager.h"
 #include "Platform/System/Device.h"
 #include "Platform/System/LifeCycle.h"
+#include "Platform/System/Queues.h"
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/ImageView.h"
 #include "Platform/Ui/Label.h"
@@ -490,6 +491,8 @@ TEST(PartnerPurchaseJourney, BadRepliesAndTapsMeanwhileLeaveOneOrderAndAUsablePa
     app.server.script(kOrder, {.response = server::Response::error(500)});
     ASSERT_TRUE(ui::tap("purchase.buy"));
     ASSERT_EVENTUALLY(app.server.count(kOrder) == 1);
+    // The server has the order; its refusal may still be on its way back to the app.
+    ASSERT_TRUE(waitWithoutTime([] { return Activity::isIdle(); }));
     step(1s);
     settle();
     EXPECT_TRUE(ui::isShown("partner.panel"));
@@ -510,6 +513,7 @@ TEST(PartnerPurchaseJourney, BadRepliesAndTapsMeanwhileLeaveOneOrderAndAUsablePa
     EXPECT_TRUE(ui::isShown("partner.panel"));
     app.server.release(kOrder);
     ASSERT_EVENTUALLY(showsWholeChapter());
+    ASSERT_TRUE(waitWithoutTime([] { return Activity::isIdle(); }));
     step(1s);
     EXPECT_EQ(app.server.count(kOrder), 2);
     EXPECT_EQ(app.server.site()->partner().balance(partnerUser(app)), 500 - 12);

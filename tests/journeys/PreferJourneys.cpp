@@ -90,6 +90,35 @@ TEST(PreferJourney, ANewReaderChoosesGenresAndFindsPicksOnTheShelf) {
     EXPECT_EQ(app.analyticsEvents(19009).size(), 1);
 }
 
+// The upload and the picks travel side by side: when the server's answer that it already knows the reader comes
+// first, the picks that follow are not put on the shelf.
+TEST(PreferJourney, AReaderTheServerKnowsGetsNoPicksOnceItHasSaidSo) {
+    App app;
+    app.server.replyScrambled(kBooksPath,
+                              {{"state", "200"},
+                               {"data", QJsonObject{{"bookList", QJsonArray{QJsonObject{{"bookId", "700"},
+                                                                                        {"bookName", "第七本"},
+                                                                                        {"author", "作者"},
+                                                                                        {"imgUrl", ""},
+                                                                                        {"status", 2},
+                                                                                        {"payMode", 0},
+                                                                                        {"isBuy", false}}}}}}});
+    app.server.reply(kUploadPath,
+                     server::Response::json(
+                         {{"status", "200"}, {"data", QJsonObject{{"isNewUser", 0}, {"classList", QJsonArray{1}}}}}));
+    app.server.hold(kBooksPath);
+    app.launch({.showsGuide = true});
+    choose({"1"});
+    ui::tap("prefer.ok");
+
+    ASSERT_EVENTUALLY(app.server.count(kBooksPath) == 1);
+    ASSERT_EVENTUALLY(!PLVPreferSelectManager::sharedInstance().isNewUser());
+    EXPECT_TRUE(waitingChoices().isEmpty()) << "the choice was stored";
+    app.server.release(kBooksPath);
+    step(1s);
+    EXPECT_FALSE(shelfIds().contains("700"));
+}
+
 double luminance(const QColor& color) {
     const auto channel = [](double value) {
         return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);

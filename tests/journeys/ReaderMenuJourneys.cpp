@@ -8,11 +8,13 @@
 #include "Platform/Ui/Button.h"
 #include "Platform/Ui/ImageView.h"
 #include "Platform/Ui/Label.h"
+#include "Platform/Ui/Pictures.h"
 #include "Platform/Ui/Slider.h"
 #include "Reader/Menu/MenuPorts.h"
 #include "Reader/Menu/ZBImageBrowserView.h"
 #include "Reader/Pages/EKOReadViewController.h"
 #include "Reader/Root/ReaderMenu.h"
+#include "Reader/Settings/NVKMoreSettingsViewController.h"
 #include "Reader/Theme/EKOThemeManager.h"
 #include "server/ZipWriter.h"
 #include "support/AppReaderMenu.h"
@@ -279,11 +281,22 @@ TEST(ReaderMenuJourney, BrightnessAndTheMoreSettingsTakeEffectAtOnce) {
     step(200ms);
     EXPECT_EQ(turner, reader().readViewController().pageViewController());
     ui::tap("StringReadPageSettingTurningSlideOverlap");
+    const QPointer moreSettings = app.topScreen<NVKMoreSettingsViewController>();
+    ASSERT_TRUE(moreSettings);
     ui::tap("moreSettings.back");
     step(1s);
     EXPECT_EQ(UserDefaults::value("reader_scroll_type"), false);
     EXPECT_NE(turner, reader().readViewController().pageViewController());
     EXPECT_EQ(pageText(), words);
+    EXPECT_TRUE(isOnlyThePageShown());
+
+    // The screen is made once: the next visit finds it as it was left.
+    openPanel("menu.more");
+    EXPECT_EQ(app.topScreen<NVKMoreSettingsViewController>(), moreSettings.data());
+    EXPECT_TRUE(ui::find<Button>("StringReadPageSettingTurningSlideOverlap")->isSelected());
+    EXPECT_TRUE(ui::find<Button>("StringReadPageSettingScreenSaverTimeForEver")->isSelected());
+    ui::tap("moreSettings.back");
+    step(1s);
     EXPECT_TRUE(isOnlyThePageShown());
 }
 
@@ -342,6 +355,7 @@ TEST(ReaderMenuJourney, AFreshInstallOffersTheShippedFontsBeforeTheListIsRead) {
     ui::tap("settings.fonts");
     ASSERT_EVENTUALLY(fontButtonTitle() == localized("StringReadPageDownload"));
     EXPECT_TRUE(ui::isShown("fonts.notoserif"));
+    EXPECT_TRUE(isStretchable(ui::find<ImageView>("fonts.cover")->image()));
     // The names are pictures from the fonts server too.
     EXPECT_EVENTUALLY(app.server.count("/fonts/names/*") == 2);
     settle();
@@ -446,7 +460,7 @@ TEST(ReaderMenuJourney, OnACoverTheMiddleOpensTheMenuAndHoldingOpensThePicture) 
 TEST(ReaderMenuJourney, TheListeningButtonIsPointedAtUntilItHasBeenUsed) {
     struct AudioBook : MenuAudioBook {
         void performActionForPlayAudioBookButton() override { ++plays; }
-        void showTipView(View&, QPointF, const QRectF&, std::function<void()> finished) override {
+        void showTipView(View&, QPointF, std::function<void()> finished) override {
             ++tips;
             finished();
         }

@@ -100,6 +100,8 @@ TEST(RecommendJourney, NewPicksHeadTheShelfOnceADayAndCanBeAddedAndRead) {
                   EXPECT_EQ(app.analyticsEvents(10027).size(), 1);
 
                   ui::tap(centred("recommend.add"));
+                  // The button shows the book as added once the cover has reached the shelf.
+                  EXPECT_TRUE(static_cast<Button*>(centred("recommend.add"))->isEnabled());
                   ui::settle();
                   EXPECT_TRUE(shelfData().isBookIDExist("300"));
                   auto* add = static_cast<Button*>(centred("recommend.add"));

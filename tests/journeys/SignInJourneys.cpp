@@ -475,6 +475,42 @@ TEST(SignInJourneys, TheGuideInvitesOnTheShelfOnceAndItsSeedHopsAway) {
     EXPECT_FALSE(ui::find("signIn.seed")) << "the game opened: no seed flies";
 }
 
+// Closing the shelf's menu decides the tip again from the month as stored, and leaves it alone while the guide is due.
+TEST(SignInJourneys, TheShelfDecidesItsTipFromTheStoredMonthWhenItsMenuCloses) {
+    App app;
+    fixSignInTimeZone();
+    app.server.site()->setAppInfo("configinfo", "isSpportSignIn", true);
+    app.server.site()->setAppInfo("configinfo", "signGuidePageSwitch", false);
+    app.launch();
+    connectPort<SignInGame>(new Game);
+    app.server.deliverSwitch("signGuidePageSwitch", true);
+    ui::settle();
+    const auto closeMenu = [] {
+        ASSERT_TRUE(ui::tap("shelf.more"));
+        ui::settle();
+        ui::pressKey(Qt::Key_Escape);
+        ui::settle();
+    };
+    PLVSignInPlantModel& plant = PLVSignInPlantManager::sharedInstance().getSignInPlantModel();
+    plant.waterDays = 1;
+    plant.currentDayWateringState = true;
+
+    ShelfSignInTip::sharedInstance().showOptionMenuTipNotice(true);
+    ASSERT_TRUE(ui::find("shelf.signin.tip"));
+    ASSERT_NE(PLVUserManager::sharedInstance().notices().shouldNoticeSignIn(true), SignInNotice::None);
+    closeMenu();
+    EXPECT_TRUE(ui::find("shelf.signin.tip")) << "the guide is due: the check changes nothing";
+
+    PLVUserManager::sharedInstance().notices().udpateAndSaveUserData(UserNoticeKind::SignInGuide);
+    closeMenu();
+    EXPECT_FALSE(ui::find("shelf.signin.tip")) << "watered today, though the red dot was never shown";
+
+    plant.currentDayWateringState = false;
+    closeMenu();
+    EXPECT_TRUE(ui::isShown("shelf.signin.tip"));
+    EXPECT_FALSE(ui::find("signIn.pop.card"));
+}
+
 // The guide's seed ends its flight on the seedling's place on the shelf's more button, a little left of and above the
 // button's centre, and the button then twinkles.
 TEST(SignInJourneys, TheGuidesSeedLandsWhereTheSeedlingStands) {

@@ -91,7 +91,7 @@ TEST(StoreSearchJourney, TypingSuggestsAndSearchesAreRemembered) {
                   ui::settle();
                   ui::screenshot("store-search-suggestions");
 
-                  // Ten rows, whatever the reply; those without a word draw nothing, not even their line.
+                  // Ten rows, whatever the reply, each with its line; those without a word show no text.
                   auto* list = ui::find<ListView>("store.suggestions");
                   const QList<Cell*> rows = list->visibleCells();
                   ASSERT_EQ(rows.size(), PLVSearchSuggestViewController::kRowCount);
@@ -100,7 +100,7 @@ TEST(StoreSearchJourney, TypingSuggestsAndSearchesAreRemembered) {
                       return ui::colorAt({frame.x() + 100, frame.bottom() - 0.5});
                   };
                   EXPECT_NE(lineUnder(rows.first()), QColor(Qt::white));
-                  EXPECT_EQ(lineUnder(rows.last()), QColor(Qt::white));
+                  EXPECT_NE(lineUnder(rows.last()), QColor(Qt::white));
 
                   ui::tap(suggestion("The Blank Corner"));
                   step(1s);
@@ -127,6 +127,16 @@ TEST(StoreSearchJourney, TypingSuggestsAndSearchesAreRemembered) {
                   EXPECT_FALSE(SearchHistory::words().contains("The Blank Corner"));
                   EXPECT_TRUE(ui::isShown("w8"));
                   ui::screenshot("store-search-history");
+
+                  // A row sinks under the finger and comes back when the finger slides off into a scroll.
+                  View* rowBody = ui::find("w8")->superview();
+                  ui::press(rowBody->screenFrame().center());
+                  EXPECT_TRUE(rowBody->hasAnimation("scaleAnim1"));
+                  ui::moveTo(rowBody->screenFrame().center() + QPointF(0, 200), 100ms);
+                  ui::release();
+                  EXPECT_FALSE(rowBody->hasAnimation("scaleAnim1"));
+                  EXPECT_TRUE(rowBody->hasAnimation("scaleAnim3"));
+                  step(1s);
 
                   // The arrow puts a word into the bar to be edited, and adds nothing.
                   const auto arrows =
@@ -175,6 +185,19 @@ TEST(StoreSearchJourney, TheStartPageOffersTitlesAboveTheHistory) {
         EXPECT_GE(hotwordRows().size(), 1);
         EXPECT_LE(hotwordRows().size(), 3);
         ui::screenshot(name);
+
+        // A new set cross-fades in over the old one, which then goes, and the icon stops turning.
+        const auto titleSets = [] {
+            return ui::findAll([](View* view) { return view->objectName() == "store.hotwords.titles"; });
+        };
+        ui::tap("store.hotwords.change");
+        ASSERT_EVENTUALLY(titleSets().size() == 2);
+        EXPECT_EQ(app.analyticsEvents(20005).size(), 1);
+        step(1500ms);
+        settle();
+        EXPECT_EQ(titleSets().size(), 1);
+        EXPECT_EQ(titleSets().first()->subviews().first()->alpha(), 1);
+        EXPECT_FALSE(ui::find<Button>("store.hotwords.change")->imageView()->hasAnimation("rotationIcon"));
     };
     launches({[&] { tour("store-search-start-zh"); },
               [&] {

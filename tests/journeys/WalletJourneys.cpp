@@ -3,6 +3,7 @@
 #include "Modules/MoreTabClasses/PLVMoreTabRootViewController.h"
 #include "Modules/Recharge/PLVPocketView.h"
 #include "Modules/Recharge/Pages/PLVMyBalanceViewController.h"
+#include "Platform/System/Queues.h"
 #include "Platform/System/Reachability.h"
 #include "Platform/Ui/Label.h"
 #include "Shared/Cells/PLVSettingsTableViewCommonCell.h"
@@ -193,6 +194,8 @@ TEST(WalletJourney, AnAccountReplyWithImpossibleFiguresLeavesTheWalletAsItWas) {
     };
     for (const auto& [balance, count] : cases) {
         SCOPED_TRACE((jsonText(balance) + " " + jsonText(count)).toStdString());
+        // A read that the tab started itself would take the scrambled reply meant for this one.
+        ASSERT_TRUE(waitWithoutTime([] { return Activity::isIdle(); }));
         app.server.replyScrambled(kBalance, {{"state", 200},
                                              {"data", QJsonObject{{"userInfo", QJsonObject{{"balance", balance}}},
                                                                   {"beanInfo", QJsonObject{{"beanNum", count}}}}}});

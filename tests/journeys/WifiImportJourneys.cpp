@@ -5,6 +5,7 @@
 #include "Handlers/WifiTransportManager/TransportNotifications.h"
 #include "Platform/System/Device.h"
 #include "Platform/System/Files.h"
+#include "Platform/System/Queues.h"
 #include "Platform/Web/WebView.h"
 #include "Reader/Root/NVKRootViewController.h"
 #include "support/AppBrowser.h"
@@ -13,6 +14,7 @@
 #include "support/AppReader.h"
 #include "support/AppUploads.h"
 
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTcpServer>
@@ -357,7 +359,16 @@ TEST(WifiImport, CurlAndARealBrowserHearThatThePhoneAsksAndThenWhatTheUserChose)
     ASSERT_TRUE(ui::waitForView(localized("StringWifiVCCover")));
     ui::tap(localized("StringWifiVCCover"));
     const QString asked = server.resolved(QUrl(question)).toString();
-    EXPECT_EQ(curl({asked}), std::tuple(200, localized("StringWifiReplyImported").arg("西游.txt"), QString()));
+    // The reader's choice is taken at once but the import that follows takes its time; meanwhile the question is
+    // still answered with 202, and curl asks again as the page does.
+    constexpr int kAsks = 50;
+    auto answer = curl({asked});
+    for (int asks = 1; std::get<0>(answer) == 202 && asks < kAsks; ++asks) {
+        const QDeadlineTimer pause(100);
+        ASSERT_TRUE(waitWithoutTime([&] { return Activity::isIdle() && pause.hasExpired(); }));
+        answer = curl({asked});
+    }
+    EXPECT_EQ(answer, std::tuple(200, localized("StringWifiReplyImported").arg("西游.txt"), QString()));
     EXPECT_EQ(storedBytes("西游.txt"), sampleNovel(2));
 
     const std::unique_ptr<HeadlessBrowser> browser = HeadlessBrowser::open(server, {320, 568});

@@ -14,6 +14,9 @@ namespace {
 
 constexpr Duration kReloadDelay = 500ms;
 constexpr const char* kLastShelfSyncKey = "t_succ";
+// The unsent book comment and its score belong to the user who wrote them.
+constexpr const char* kCommentDraftKey = "storeCommentStorageComment";
+constexpr const char* kCommentDraftScoreKey = "storeCommentStorageScore";
 
 } // namespace
 
@@ -48,6 +51,8 @@ void UserDataFollower::reloadUserData() {
     port<ReadingRecordLoader>().loadBookReadingInfos();
     port<PartnerSession>().clearAllPurchaseInfos();
     port<ShelfSynchronizer>().syncBookMarks();
+    UserDefaults::remove(kCommentDraftKey);
+    UserDefaults::remove(kCommentDraftScoreKey);
     kUserDidChangedWithDataUpdated.post(m_manager.userId());
 }
 

@@ -9,7 +9,7 @@ namespace pelio {
 namespace {
 
 QString typeText(PLVLoginRequestMode mode) {
-    return QString::number(static_cast<int>(mode));
+    return QString::number(static_cast<int>(mode) + 1);
 }
 
 // The server knows only the platforms 1 to 6.
@@ -50,6 +50,8 @@ RequestParams PLVLoginRequest::requestArgument() const {
     params["md5_key"] = md5HexString(signedText + signingConstant() + timeStampStr());
     return params;
 }
+
+PLVExitRequest::PLVExitRequest() : m_userId(PLVUserManager::sharedInstance().userId()) {}
 
 RequestParams PLVExitRequest::requestArgument() const {
     return {

@@ -34,8 +34,8 @@ struct PLVLoginThirdInfo {
     }
 };
 
-// The values are those of the form's "type".
-enum class PLVLoginRequestMode { Phone = 1, Mail = 2, Third = 3 };
+// The form's "type" is one more than the mode.
+enum class PLVLoginRequestMode { Phone = 0, Mail = 1, Third = 2 };
 
 // Answered in JSON, which responseJSONObject() gives.
 class PLVLoginRequest : public PLVAccountRequest {
@@ -53,6 +53,8 @@ private:
 // Answered in JSON, which responseJSONObject() gives.
 class PLVExitRequest : public PLVAccountRequest {
 public:
+    // For the user logged in now.
+    PLVExitRequest();
     explicit PLVExitRequest(const QString& userId) : m_userId(userId) {}
 
     QString requestUrl() const override { return "/appapi/login_server/ios/app_login_out_server.php"; }

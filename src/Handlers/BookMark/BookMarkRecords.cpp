@@ -124,11 +124,16 @@ QJsonArray pending() {
     const PLVBookMarkDataManager& shelf = PLVBookMarkDataManager::sharedInstance();
     QJsonArray records;
     for (const BookPtr& book : shelf.onlineBooksArray()) {
-        if (book->actionFlag.testFlag(BookAction::Added) || book->actionFlag.testFlag(BookAction::PositionSaved))
+        const bool isChanged =
+            book->actionFlag.testFlag(BookAction::Added) || book->actionFlag.testFlag(BookAction::PositionSaved);
+        if (isChanged && !book->bookID.isEmpty())
             records.append(recordOf(*book));
     }
-    for (const DeletedBook& book : shelf.deletedBooks())
-        records.append(recordOf(book));
+    // The server cannot place a record without a book id.
+    for (const DeletedBook& book : shelf.deletedBooks()) {
+        if (!book.bookID.isEmpty())
+            records.append(recordOf(book));
+    }
     return records;
 }
 

@@ -7,6 +7,7 @@
 #include "Handlers/BookMark/BookMarkRecords.h"
 #include "Handlers/BookMark/PLVBookMarkSynRequest.h"
 #include "Platform/System/LifeCycle.h"
+#include "Platform/System/Log.h"
 #include "Platform/System/UserDefaults.h"
 
 namespace pelio {
@@ -65,7 +66,10 @@ void PLVBookMarkSyncManager::syncBookMarksWithCompletion(const QObject* owner, C
     kSyncBookMarkStart.post();
     request->startWithCompletionBlockWithSuccess(
         this, [this, sent, finish](PLVBaseRequest& answered) { finish(applyReply(answered, sent)); },
-        [finish](PLVBaseRequest&) { finish({}); });
+        [finish](PLVBaseRequest& failed) {
+            Log::debug("BookMark", failed.responseString());
+            finish({});
+        });
 }
 
 PLVBookMarkSyncManager::Outcome PLVBookMarkSyncManager::applyReply(const PLVBaseRequest& request,
@@ -99,10 +103,13 @@ void PLVBookMarkSyncManager::uploadBookMarks() {
         return;
 
     const auto request = std::make_shared<PLVBookMarkSynRequest>(PLVBookMarkSynRequest::Style::Upload, sent);
-    request->start(this, [sent, userId = currentUserId()](const Result<QJsonObject>& data) {
+    const auto settle = [sent, userId = currentUserId()](PLVBaseRequest& answered) {
+        Log::debug("BookMark", "upload == " + answered.responseString());
+        const std::optional<QJsonObject> data = answered.responseBusinessObject();
         if (data && data->value("detail").isArray() && userId == currentUserId())
             BookMarkRecords::settle(sent);
-    });
+    };
+    request->startWithCompletionBlockWithSuccess(this, settle, {});
 }
 
 void PLVBookMarkSyncManager::responseWillEnterForeGround() {

@@ -71,7 +71,11 @@ PLVImportBooksForWifiView::PLVImportBooksForWifiView(const QString& host) : PLVU
         m_importNumber = std::max(0, m_importNumber - 1);
         showCount("StringWifiVCUploadSuccessful");
     });
-    kCheckNeedExitViews.observe(this, [this] { quitNow(); });
+    // An app link leaves the screen: a sheet on view ends the import at once, without asking.
+    kCheckNeedExitViews.observe(this, [this] {
+        if (isInWindow())
+            quitNow();
+    });
 }
 
 void PLVImportBooksForWifiView::buildTitleArea() {
@@ -263,6 +267,7 @@ void PLVImportBooksForWifiView::quitNow() {
         m_quitQuestion->dismiss(0);
     m_uploadState = ImportState::Idle;
     emit quit();
+    m_importNumber = 0;
 }
 
 } // namespace pelio

@@ -6,40 +6,45 @@ namespace pelio {
 
 namespace {
 
-QString purposeText(SecurityCodePurpose purpose) {
-    return QString::number(static_cast<int>(purpose));
+// Both modes share their values; only a new account is "1001".
+template <typename Mode>
+QString typeText(Mode mode) {
+    return mode == Mode::Register ? "1001" : "1003";
 }
 
 } // namespace
 
 RequestParams PLVGetSecurityCodeRequest::requestArgument() const {
     RequestParams params = PLVAccountRequest::requestArgument();
-    params.insert(RequestParams{{"phone", m_phone}, {"interface", "send"}, {"type", purposeText(m_purpose)}});
+    params.insert(RequestParams{{"phone", m_requestPhone}, {"interface", "send"}, {"type", typeText(m_requestMode)}});
     return params;
 }
 
 RequestParams PLVCheckSecurityCodeRequest::requestArgument() const {
     RequestParams params = PLVAccountRequest::requestArgument();
-    params.insert(RequestParams{
-        {"phone", m_phone}, {"interface", "check"}, {"type", purposeText(m_purpose)}, {"captcha", m_code}});
+    params.insert(RequestParams{{"phone", m_requestPhone},
+                                {"interface", "check"},
+                                {"type", typeText(m_requestMode)},
+                                {"captcha", m_requestSecurityCode}});
     return params;
 }
 
 PLVSendPasswordRequest::PLVSendPasswordRequest(const QString& phone, const QString& securityCode,
-                                               const QString& password, SendPasswordMode mode)
-    : m_phone(phone), m_securityCode(securityCode), m_password(password), m_mode(mode) {}
+                                               const QString& password, PLVSendPasswordRequestMode mode)
+    : m_requestPhone(phone), m_requestSecurityCode(securityCode), m_requestPassword(password), m_sendMode(mode) {}
 
 PLVSendPasswordRequest::PLVSendPasswordRequest(const QString& oldPassword, const QString& password)
-    : m_password(password), m_oldPassword(oldPassword), m_mode(SendPasswordMode::ModifyPasswordByOldPwd),
+    : m_requestPassword(password), m_requestOldPassword(oldPassword),
+      m_sendMode(PLVSendPasswordRequestMode::ModifyPasswordByOldPwd),
       m_userId(PLVUserManager::sharedInstance().userId()) {}
 
 QString PLVSendPasswordRequest::requestUrl() const {
-    switch (m_mode) {
-    case SendPasswordMode::Register:
+    switch (m_sendMode) {
+    case PLVSendPasswordRequestMode::Register:
         return "/appapi/ppuser/ios/ppuser_app_reg.php";
-    case SendPasswordMode::ForgotPassword:
+    case PLVSendPasswordRequestMode::ForgotPassword:
         return "/appapi/ppuser/ios/ppuser_app_mobile_backpwd.php";
-    case SendPasswordMode::ModifyPasswordByOldPwd:
+    case PLVSendPasswordRequestMode::ModifyPasswordByOldPwd:
         break;
     }
     return "/appapi/ppuser/ios/ppuser_upd_pwd_server.php";
@@ -47,18 +52,22 @@ QString PLVSendPasswordRequest::requestUrl() const {
 
 RequestParams PLVSendPasswordRequest::requestArgument() const {
     RequestParams params = PLVAccountRequest::requestArgument();
-    switch (m_mode) {
-    case SendPasswordMode::Register:
-        params.insert(RequestParams{
-            {"type", "1"}, {"account", m_phone}, {"vcode", m_securityCode}, {"password", passwordDigest(m_password)}});
+    switch (m_sendMode) {
+    case PLVSendPasswordRequestMode::Register:
+        params.insert(RequestParams{{"type", "1"},
+                                    {"account", m_requestPhone},
+                                    {"vcode", m_requestSecurityCode},
+                                    {"password", passwordDigest(m_requestPassword)}});
         break;
-    case SendPasswordMode::ForgotPassword:
-        params.insert(
-            RequestParams{{"phone", m_phone}, {"vcode", m_securityCode}, {"password", passwordDigest(m_password)}});
+    case PLVSendPasswordRequestMode::ForgotPassword:
+        params.insert(RequestParams{{"phone", m_requestPhone},
+                                    {"vcode", m_requestSecurityCode},
+                                    {"password", passwordDigest(m_requestPassword)}});
         break;
-    case SendPasswordMode::ModifyPasswordByOldPwd:
-        params.insert(RequestParams{
-            {"pwd_new", passwordDigest(m_password)}, {"pwd_old", passwordDigest(m_oldPassword)}, {"userid", m_userId}});
+    case PLVSendPasswordRequestMode::ModifyPasswordByOldPwd:
+        params.insert(RequestParams{{"pwd_new", passwordDigest(m_requestPassword)},
+                                    {"pwd_old", passwordDigest(m_requestOldPassword)},
+                                    {"userid", m_userId}});
         break;
     }
     return params;

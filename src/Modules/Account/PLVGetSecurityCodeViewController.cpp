@@ -39,23 +39,23 @@ struct ModeTraits {
     const char* titleKey;
     const char* placeholderKey;
     const char* timingKey;
-    SecurityCodePurpose purpose;
+    PLVGetSecurityCodeRequestMode codeMode;
     PLVSetPasswordViewControllerMode nextMode;
 };
 
 ModeTraits traitsOf(PLVGetSecurityCodeViewControllerMode mode) {
     switch (mode) {
     case PLVGetSecurityCodeViewControllerMode::Register:
-        return {"StringUserRegisterTitle", "StringUerPhoneNumber", "register_timing", SecurityCodePurpose::Register,
-                PLVSetPasswordViewControllerMode::Register};
+        return {"StringUserRegisterTitle", "StringUerPhoneNumber", "register_timing",
+                PLVGetSecurityCodeRequestMode::Register, PLVSetPasswordViewControllerMode::Register};
     case PLVGetSecurityCodeViewControllerMode::ModifyPassword:
-        return {"StringUerResetPassword", "", "modify_timing", SecurityCodePurpose::ForgotPassword,
+        return {"StringUerResetPassword", "", "modify_timing", PLVGetSecurityCodeRequestMode::ForgotPassword,
                 PLVSetPasswordViewControllerMode::ModifyPasswordByPhone};
     case PLVGetSecurityCodeViewControllerMode::ForgotPassword:
         break;
     }
     return {"StringUerFindPassword", "StringUerRegisterPhoneNumber", "forgotPasswrod_timing",
-            SecurityCodePurpose::ForgotPassword, PLVSetPasswordViewControllerMode::ForgotPassword};
+            PLVGetSecurityCodeRequestMode::ForgotPassword, PLVSetPasswordViewControllerMode::ForgotPassword};
 }
 
 QSizeF smallTextSize(const QString& text) {
@@ -245,7 +245,7 @@ void PLVGetSecurityCodeViewController::getSecurityCodeAction() {
     updateSecurityCodeButtonEnabled(false, TextStyle::ResendSecurity);
     m_securityCodeField->beginEditing();
 
-    const auto request = std::make_shared<PLVGetSecurityCodeRequest>(phone, traits.purpose);
+    const auto request = std::make_shared<PLVGetSecurityCodeRequest>(phone, traits.codeMode);
     request->startWithCompletionBlockWithSuccess(
         this,
         [this](PLVBaseRequest& answered) {
@@ -312,7 +312,8 @@ void PLVGetSecurityCodeViewController::nextStepAction() {
     }
 
     PLVToastManager::showIndicatorToastWithName("StringToastLoading", view());
-    const auto request = std::make_shared<PLVCheckSecurityCodeRequest>(phone, code, traitsOf(m_mode).purpose);
+    const auto request = std::make_shared<PLVCheckSecurityCodeRequest>(
+        phone, code, static_cast<PLVCheckSecurityCodeRequestMode>(traitsOf(m_mode).codeMode));
     request->startWithCompletionBlockWithSuccess(
         this,
         [this, phone, code](PLVBaseRequest& answered) {

@@ -111,8 +111,9 @@ void PLVLoginViewController::loadView() {
     buildInputBox(m_rootView);
     buildLinks(m_rootView);
 
-    view()->add<PLVCustomNavbarView>(localized("StringMoreTabLogin"),
-                                     PLVCustomNavbarItem::back([this] { backAction(); }));
+    view()->add<PLVCustomNavbarView>(
+        localized("StringMoreTabLogin"),
+        PLVCustomNavbarItem{.itemImageName = "more_login_icon_back", .itemAction = [this] { backAction(); }});
     observeNotifications();
 }
 
@@ -415,11 +416,8 @@ void PLVLoginViewController::viewWillDisappear(bool animated) {
 
 void PLVLoginViewController::forgotPasswordSuccess() {
     concealPassword();
-    m_passWordField->setText({});
-    m_passWordSafe->setText({});
-    m_passWordUnsafe->setText({});
+    // The notice of the refused attempt no longer holds.
     dismissAlertTip();
-    updateLoginButton();
     PLVToastManager::showNoticeToastWithName("StringForgotPasswordSuccess", PLVToastMark::Success,
                                              kForgotPasswordToastDelay, view());
 }

@@ -42,7 +42,7 @@ private:
     void showPasswordAction();
     // Hides a revealed password again, at once.
     void concealPassword();
-    // After a reset the typed password is the old one.
+    // Back from a reset: the reader is told, and the password field hides its text again.
     void forgotPasswordSuccess();
     void registerAction();
     void findPasswordAction();

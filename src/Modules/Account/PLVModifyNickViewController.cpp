@@ -139,7 +139,8 @@ void PLVModifyNickViewController::confirmationAction() {
             if (screen)
                 PLVUserInformationViewController::returnFrom(*screen);
             adoptNickName(userId, nickName);
-        } else if (screen) {
+        } else if (outcome == NickReply::Refused && screen) {
+            // A reply that cannot be read only takes the loading toast away.
             showAlertTip(screen, localized("StringModifyNickFail"));
         }
     };

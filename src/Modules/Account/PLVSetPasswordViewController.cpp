@@ -33,6 +33,7 @@ struct Reply {
     QJsonObject body;
     QString state;
     QString message;
+    bool hasMessage = false;
 };
 
 // Nothing when the reply has no "serverinfo".
@@ -41,7 +42,7 @@ std::optional<Reply> readReply(const PLVBaseRequest& request) {
     if (!body || !(*body)["serverinfo"].isObject())
         return std::nullopt;
     const QJsonObject info = (*body)["serverinfo"].toObject();
-    return Reply{*body, info["_state"].toString(), info["_message"].toString()};
+    return Reply{*body, info["_state"].toString(), info["_message"].toString(), info["_message"].isString()};
 }
 
 void showMessage(ViewController* screen, const QString& message) {
@@ -69,8 +70,6 @@ void adoptRegisteredUser(const Reply& reply, const QString& phone) {
     // Without the account in the reply, the server is asked for it.
     if (!profile.isObject())
         users.updateUserInfo();
-    kUpdateUserinfo.post();
-    kUserDidRegister.post();
 }
 
 } // namespace
@@ -181,8 +180,8 @@ void PLVSetPasswordViewController::finishRegisterAction() {
     }
 
     PLVToastManager::showIndicatorToastWithName("StringToastLoading", view());
-    const auto request = std::make_shared<PLVSendPasswordRequest>(m_phoneNumber, m_securityCode,
-                                                                  m_passwordField->text(), SendPasswordMode::Register);
+    const auto request = std::make_shared<PLVSendPasswordRequest>(
+        m_phoneNumber, m_securityCode, m_passwordField->text(), PLVSendPasswordRequestMode::Register);
     // The new account is kept even when the reader has left this screen meanwhile.
     request->startWithCompletionBlockWithSuccess(
         processOwner(),
@@ -193,13 +192,16 @@ void PLVSetPasswordViewController::finishRegisterAction() {
                 return;
             if (reply->state == "200") {
                 adoptRegisteredUser(*reply, phone);
-                // Normally the login screen beneath has closed the whole flow by now.
+                kUpdateUserinfo.post();
+                // The login screen beneath hands its result on and closes the whole flow, if still there.
+                kUserDidRegister.post();
                 if (screen && screen->navigationController())
                     screen->navigationController()->dismiss(true);
             } else if (reply->state == "204") {
                 showMessage(screen, localized("StringSecurityCodeInvalidError"));
-            } else {
-                showMessage(screen, reply->message);
+            } else if (screen && reply->hasMessage) {
+                // The server's words as they are, even an empty line.
+                showAlertTip(screen, reply->message);
             }
         },
         [screen = QPointer(this)](PLVBaseRequest&) {
@@ -227,7 +229,7 @@ void PLVSetPasswordViewController::confirmationAction() {
     const auto request = m_oldPasswordField
                              ? std::make_shared<PLVSendPasswordRequest>(m_oldPasswordField->text(), password)
                              : std::make_shared<PLVSendPasswordRequest>(m_phoneNumber, m_securityCode, password,
-                                                                        SendPasswordMode::ForgotPassword);
+                                                                        PLVSendPasswordRequestMode::ForgotPassword);
     request->startWithCompletionBlockWithSuccess(
         processOwner(),
         [screen = QPointer(this), mode = m_mode](PLVBaseRequest& answered) {

@@ -128,7 +128,7 @@ bool ListeningMode::isAudioBookMode() const {
 // --- Entering ---
 
 void ListeningMode::performActionForPlayAudioBookButton() {
-    // The tap on the button is the one the tip asked for: the tip goes with it, for good.
+    // However listening starts, a tip still on the screen goes with it, for good.
     if (m_tip && m_tip->superview())
         m_tip->dismiss();
     if (!checkCanEnterAudio())
@@ -597,14 +597,13 @@ void ListeningMode::stepChapter(bool forward) {
 
 // --- The first-use tip ---
 
-void ListeningMode::showTipView(View& host, QPointF arrow, const QRectF& button, std::function<void()> finished) {
+void ListeningMode::showTipView(View& host, QPointF arrow, std::function<void()> finished) {
     if (m_tip && m_tip->isShowFinished())
         return;
     if (!m_tip) {
         m_tip = new NVKAudioBookTipView(host.bounds(), arrow, reader().getThemeManager());
         m_tip->setParent(this);
     }
-    m_tip->setOpening(button);
     m_tip->setFinishBlock([finished = std::move(finished)](bool done) {
         if (done && finished)
             finished();

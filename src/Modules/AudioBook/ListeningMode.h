@@ -38,7 +38,7 @@ public:
 
     // MenuAudioBook
     void performActionForPlayAudioBookButton() override;
-    void showTipView(View& host, QPointF arrow, const QRectF& button, std::function<void()> finished) override;
+    void showTipView(View& host, QPointF arrow, std::function<void()> finished) override;
     void hideTipView() override;
 
     // ListeningState

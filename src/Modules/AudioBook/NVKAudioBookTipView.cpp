@@ -11,7 +11,6 @@ namespace pelio {
 namespace {
 
 constexpr double kShrunk = 0.01;
-constexpr double kScreenMargin = 8;
 
 } // namespace
 
@@ -20,10 +19,8 @@ NVKAudioBookTipView::NVKAudioBookTipView(const QRectF& frame, QPointF point, con
     setName("audiobook.tip");
     const QSizeF arrow = pointSize(picture("day_audioBook_tip_arrow"));
 
-    // The arrow stands in the middle of the bubble unless that would push the bubble past the screen's edge.
-    const double left = std::clamp(point.x() - kPanelWidth / 2, kScreenMargin, width() - kScreenMargin - kPanelWidth);
-    const double arrowOffset = point.x() - left;
-    m_popView = add<View>(QRectF(left, point.y() + arrow.height(), kPanelWidth, kPanelHeight));
+    const double arrowOffset = kArrowOffset;
+    m_popView = add<View>(QRectF(point.x() - arrowOffset, point.y() + arrow.height(), kPanelWidth, kPanelHeight));
     // It grows out of the arrow's tip and shrinks back into it.
     m_popView->setAnchorPoint({arrowOffset / kPanelWidth, -arrow.height() / kPanelHeight});
     m_popView->setShadow({.color = QColor(0, 0, 0, 51), .radius = 3, .offset = {0, 1}});
@@ -77,6 +74,10 @@ void NVKAudioBookTipView::hideTipViewWithBlock() {
     });
 }
 
+void NVKAudioBookTipView::hideTipView() {
+    shrink([](bool) {});
+}
+
 void NVKAudioBookTipView::hideTipViewAtOnce() {
     animate(
         {.duration = kHideDuration}, [this] { m_popView->setAlpha(0); }, this, [this](bool) { removeFromSuperview(); });
@@ -88,11 +89,7 @@ void NVKAudioBookTipView::dismiss() {
     removeFromSuperview();
 }
 
-bool NVKAudioBookTipView::pointInside(QPointF point) const {
-    return View::pointInside(point) && !m_opening.contains(point);
-}
-
-// The layer swallows every touch but those on the button; once the bubble has spread, or has gone by itself, a touch
+// The layer swallows every touch; once the bubble has spread, or has gone by itself after a showing cut short, a touch
 // takes the layer away.
 void NVKAudioBookTipView::touchBegan(const Touch&) {
     if (m_isSpread || m_timedHideRan)

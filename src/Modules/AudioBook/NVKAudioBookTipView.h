@@ -16,6 +16,8 @@ class NVKAudioBookTipView : public View {
 public:
     static constexpr double kPanelWidth = 142;
     static constexpr double kPanelHeight = 56;
+    // From the bubble's left edge to the arrow: the middle.
+    static constexpr double kArrowOffset = 71;
     static constexpr Duration kPopDuration = 180ms;
     static constexpr Duration kHideDuration = 120ms;
     static constexpr Duration kShownFor = 3s;
@@ -24,21 +26,19 @@ public:
     NVKAudioBookTipView(const QRectF& frame, QPointF point, const EKOThemeManager& theme);
 
     void setFinishBlock(std::function<void(bool finished)> block) { m_finishBlock = std::move(block); }
-    // The button that the bubble points at stays open to touches, so that the tap that meets the tip still reaches
-    // it. In the host's coordinates.
-    void setOpening(const QRectF& opening) { m_opening = opening; }
     bool isShowFinished() const { return m_isShowFinished; }
 
     void showTipView();
     // Shrinks the bubble back; the finish block hears how that ended.
     void hideTipViewWithBlock();
+    // Shrinks the bubble back, telling no one.
+    void hideTipView();
     // Hides the bubble and takes the whole tip off the screen.
     void hideTipViewAtOnce();
     // Takes the tip off the screen this instant, its timed hide with it: the button it pointed at has been tapped.
     void dismiss();
 
 protected:
-    bool pointInside(QPointF point) const override;
     void touchBegan(const Touch& touch) override;
 
 private:
@@ -46,7 +46,6 @@ private:
 
     View* m_popView;
     std::function<void(bool)> m_finishBlock;
-    QRectF m_opening;
     Timer m_timedHide;
     bool m_isSpread = false;
     bool m_isShowFinished = false;

@@ -69,7 +69,7 @@ void ShelfSignInTip::menuClosed() {
         showOptionMenuTipNotice(false);
         return;
     }
-    port<SignInNotices>().checkNoticeSignIn(false);
+    port<SignInNotices>().checkSigninTipWithNoForceUpdate();
 }
 
 void ShelfSignInTip::showMenuPopViewSignInRedNotice(bool show) {

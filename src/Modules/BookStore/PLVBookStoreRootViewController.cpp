@@ -16,6 +16,7 @@ namespace pelio {
 namespace {
 
 constexpr Duration kSearchStartDelay = 200ms;
+constexpr Duration kKeyboardDropDelay = 100ms;
 constexpr Timing kFieldResize{.duration = 100ms, .curve = Curve::Linear, .allowsTouches = true};
 
 } // namespace
@@ -34,6 +35,7 @@ void PLVBookStoreRootViewController::viewDidLoad() {
     initTitleBar();
 
     m_searchVC = new PLVSearchViewController(content, *this);
+    m_searchVC->setSearchBar(m_searchBar);
     addChild(m_searchVC);
     view()->addSubview(m_searchVC->view());
 }
@@ -100,6 +102,7 @@ void PLVBookStoreRootViewController::didChangeTab(bool isOurs) {
 }
 
 void PLVBookStoreRootViewController::beginSearch() {
+    m_keyboardDrop.cancel(); // tapped again before the keyboard went: it stays
     m_searchBar->textField()->setPlaceholderColor(colorWithHex(0xcccccc));
     animate(kFieldResize, [&] { m_searchBar->setLeavesRoomForCancel(true); });
     m_searchStart = after(kSearchStartDelay, this, [this] { showSearch(); });
@@ -133,6 +136,7 @@ void PLVBookStoreRootViewController::searchButtonClicked() {
 void PLVBookStoreRootViewController::cancleAction() {
     reportClick(20002, Stat::Click_BookStore_SearchCancelClick, Stat::PageView_BookStore);
     m_searchStart.cancel();
+    m_keyboardDrop.cancel();
     m_searchMode = false;
     updateSearchBarText({}, false);
     m_cancleButton->setHidden(true);
@@ -152,8 +156,9 @@ void PLVBookStoreRootViewController::searchVCBeginSearch(const QString&) {
     searchVCTouchSpace();
 }
 
+// The keyboard goes a moment after the touch, once the touch itself has been seen.
 void PLVBookStoreRootViewController::searchVCTouchSpace() {
-    m_searchBar->endEditing();
+    m_keyboardDrop = after(kKeyboardDropDelay, this, [this] { m_searchBar->endEditing(); });
 }
 
 void PLVBookStoreRootViewController::updateSearchBarText(const QString& text, bool firstResponder) {

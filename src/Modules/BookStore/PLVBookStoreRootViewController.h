@@ -36,6 +36,7 @@ private:
     PLVSearchBarView* m_searchBar = nullptr;
     Button* m_cancleButton = nullptr;
     Timer m_searchStart;
+    Timer m_keyboardDrop;
     bool m_searchMode = false;
 };
 

@@ -30,7 +30,7 @@ PLVSearchBarView::PLVSearchBarView(const QRectF& frame) : View(frame) {
     m_textField->setLeftView(new ImageView(picture("bookstore_icon_search")));
     m_textField->setClearButton(TextField::ClearButton::Always);
     m_textField->shouldChange = [this](const TextChange& change) {
-        return m_textField->text().size() < kLongestText || change.start < kLongestText;
+        return change.replacement == u'\n' || m_textField->text().size() < kLongestText || change.start < kLongestText;
     };
 }
 

@@ -33,8 +33,8 @@ namespace {
 const QString kDraftText = "storeCommentStorageComment";
 const QString kDraftScore = "storeCommentStorageScore";
 
-// Each reader keeps a draft of their own: logging out and back in finds it again, and whoever else uses the device
-// never sees it. Without a user there is no draft to keep.
+// One draft waits on the device; a change of user throws it away, so the next reader never finds the last one's
+// words. Without a user there is no draft to keep.
 struct DraftKeys {
     QString text;
     QString score;
@@ -43,7 +43,7 @@ struct DraftKeys {
 std::optional<DraftKeys> draftKeysOf(const QString& userId) {
     if (userId.isEmpty())
         return std::nullopt;
-    return DraftKeys{kDraftText + u'.' + userId, kDraftScore + u'.' + userId};
+    return DraftKeys{kDraftText, kDraftScore};
 }
 constexpr double kPanelHeight = 240;
 constexpr double kStarRowWidth = 180;

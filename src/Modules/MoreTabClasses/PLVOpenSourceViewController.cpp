@@ -102,7 +102,7 @@ View* PLVOpenSourceViewController::makeTableHeader() const {
                                       appFont(16), kGrey);
     detail->setNumberOfLines(0);
     detail->sizeToFit();
-    header->setHeight(detail->bottom() + kRowPadding);
+    header->setHeight(detail->bottom());
     return header;
 }
 

@@ -16,6 +16,8 @@ public:
     void setOn(bool on, bool animated = false); // sends no signal
     void setOnColor(const QColor& color);       // the accent at first
     void setOffColor(const QColor& color);
+    QColor onColor() const { return m_onColor; }
+    QColor offColor() const { return m_offColor; }
     // Drawn over the white knob; a null image gives the plain knob back.
     void setThumbImage(const QImage& image);
     QImage thumbImage() const;

@@ -7,7 +7,7 @@
 namespace pelio {
 
 EKOCatalogTableViewCell::EKOCatalogTableViewCell(const EKOThemeManager& theme)
-    : EKOTableViewCell(theme, ObserveMode::Night, "EKOCatalogTableViewCell"), m_titleLabel(contentView()->add<Label>()),
+    : EKOTableViewCell(theme, ObserveMode::Night), m_titleLabel(contentView()->add<Label>()),
       m_lockImage(contentView()->add<ImageView>()) {
     CatalogRow::styleTitle(*m_titleLabel);
     m_lockImage->setName("catalog.lock");

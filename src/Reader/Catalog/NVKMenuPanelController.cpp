@@ -6,7 +6,7 @@
 #include "Platform/Ui/Fonts.h"
 #include "Platform/Ui/Gestures.h"
 #include "Platform/Ui/ImageView.h"
-#include "Reader/Catalog/BookDownloadButton.h"
+#include "Reader/Catalog/NVKBookDownloadButton.h"
 #include "Reader/Catalog/NVKCatalogTableViewController.h"
 #include "Reader/Controls/PanelParts.h"
 #include "Reader/Core/LocalBookSource.h"
@@ -169,7 +169,7 @@ void NVKMenuPanelController::followOpenBook() {
     if (m_downloadButton)
         m_downloadButton->discard();
 
-    const BookDownloadButton::Actions actions{
+    const NVKBookDownloadButton::Actions actions{
         .loadCatalog =
             [this](std::function<void(bool)> loaded) {
                 hideRetryView();
@@ -180,7 +180,7 @@ void NVKMenuPanelController::followOpenBook() {
         .toastView = [this] { return view()->superview() ? view() : nullptr; },
     };
     const QRectF frame(0, m_card->height() - kDownloadButtonHeight, m_card->width(), kDownloadButtonHeight);
-    m_downloadButton = m_card->add<BookDownloadButton>(m_theme, frame, hub().readingBook, actions);
+    m_downloadButton = m_card->add<NVKBookDownloadButton>(m_theme, frame, hub().readingBook, actions);
 }
 
 void NVKMenuPanelController::refresh() {

@@ -6,7 +6,7 @@
 
 namespace pelio {
 
-class BookDownloadButton;
+class NVKBookDownloadButton;
 class EKOButton;
 class EKOLabel;
 class EKOThemeManager;
@@ -66,7 +66,7 @@ private:
     NVKCatalogTableViewController* m_list = nullptr;
     View* m_topShadow = nullptr;
     View* m_bottomShadow = nullptr;
-    BookDownloadButton* m_downloadButton = nullptr;
+    NVKBookDownloadButton* m_downloadButton = nullptr;
     View* m_retryView = nullptr;
     PLVBookProgressHUD* m_hud;
     Timer m_maskFade;

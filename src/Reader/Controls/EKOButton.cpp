@@ -3,7 +3,7 @@
 namespace pelio {
 
 EKOButton::EKOButton(const EKOThemeManager& theme, ObserveMode mode, const QRectF& frame)
-    : Themed(theme, mode, "EKOButton", frame) {}
+    : Themed(theme, mode, frame) {}
 
 void EKOButton::setTitleColorName(const QString& name, ControlState state) {
     setThemedName({Aspect::TitleColor, state}, name);

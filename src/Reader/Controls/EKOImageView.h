@@ -9,7 +9,7 @@ namespace pelio {
 class EKOImageView : public Themed<ImageView> {
 public:
     EKOImageView(const EKOThemeManager& theme, ObserveMode mode, const QRectF& frame = {})
-        : Themed(theme, mode, "EKOImageView", frame) {}
+        : Themed(theme, mode, frame) {}
 
     void updateImageName(const QString& name) {
         m_imageName = name;

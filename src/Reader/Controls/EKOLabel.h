@@ -8,8 +8,7 @@ namespace pelio {
 // A label whose text colour follows the theme.
 class EKOLabel : public Themed<Label> {
 public:
-    EKOLabel(const EKOThemeManager& theme, ObserveMode mode, const QRectF& frame = {})
-        : Themed(theme, mode, "EKOLabel", frame) {}
+    EKOLabel(const EKOThemeManager& theme, ObserveMode mode, const QRectF& frame = {}) : Themed(theme, mode, frame) {}
 
     void setTextColorName(const QString& name) {
         m_colorName = name;

@@ -4,13 +4,11 @@
 
 namespace pelio {
 
-// A separator whose colour follows the theme, looked up among the separators' colours.
+// A separator whose colour follows the theme.
 class EKOLineView : public EKOPureColorView {
 public:
     EKOLineView(const EKOThemeManager& theme, ObserveMode mode, const QRectF& frame = {})
-        : EKOPureColorView(theme, mode, frame) {
-        setThemeClassKey("EKOLineView");
-    }
+        : EKOPureColorView(theme, mode, frame) {}
 
     void setLineColorName(const QString& name) { setViewColorName(name); }
 };

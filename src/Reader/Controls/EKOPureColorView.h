@@ -9,7 +9,7 @@ namespace pelio {
 class EKOPureColorView : public Themed<View> {
 public:
     EKOPureColorView(const EKOThemeManager& theme, ObserveMode mode, const QRectF& frame = {})
-        : Themed(theme, mode, "EKOPureColorView", frame) {
+        : Themed(theme, mode, frame) {
         setClipsToBounds(true);
     }
 

@@ -10,8 +10,7 @@ namespace pelio {
 // A slider whose thumb and track follow the theme. The thumb has a picture name for each state that was given one.
 class EKOSlider : public Themed<Slider> {
 public:
-    EKOSlider(const EKOThemeManager& theme, ObserveMode mode, const QRectF& frame = {})
-        : Themed(theme, mode, "EKOSlider", frame) {}
+    EKOSlider(const EKOThemeManager& theme, ObserveMode mode, const QRectF& frame = {}) : Themed(theme, mode, frame) {}
 
     // An empty name takes the state's picture away at once, but keeps the name stored before: that one comes back
     // with the next change of theme.

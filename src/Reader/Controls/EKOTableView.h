@@ -10,7 +10,13 @@ class EKOTableView : public Themed<TableView> {
 public:
     EKOTableView(const EKOThemeManager& theme, ObserveMode mode, const QRectF& frame,
                  TableStyle style = TableStyle::Plain)
-        : Themed(theme, mode, "EKOTableView", frame, style) {}
+        : Themed(theme, mode, frame, style) {}
+
+    // Reads the colours of another class, for a table with a colour group of its own. Set it before any colour name.
+    void setThemeClassKey(const QString& className) { m_themeClassKey = className; }
+    QString themeClassName() const override {
+        return m_themeClassKey.isEmpty() ? Themed::themeClassName() : m_themeClassKey;
+    }
 
     void setBackgroundColorName(const QString& name) {
         m_backgroundColorName = name;
@@ -32,6 +38,7 @@ public:
 private:
     QString m_backgroundColorName;
     QString m_separatorColorName;
+    QString m_themeClassKey;
 };
 
 } // namespace pelio

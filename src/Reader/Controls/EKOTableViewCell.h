@@ -8,8 +8,7 @@ namespace pelio {
 // A row whose texts and background follow the theme. It shows nothing when it is pressed or selected.
 class EKOTableViewCell : public Themed<TableViewCell> {
 public:
-    EKOTableViewCell(const EKOThemeManager& theme, ObserveMode mode, const QString& className = "EKOTableViewCell")
-        : Themed(theme, mode, className) {
+    EKOTableViewCell(const EKOThemeManager& theme, ObserveMode mode) : Themed(theme, mode) {
         setSelectionColor(Qt::transparent);
     }
 

@@ -41,7 +41,7 @@ void showFontDownloadFailedAlert() {
 } // namespace
 
 EKOFontsListTableViewCell::EKOFontsListTableViewCell(const EKOThemeManager& theme)
-    : EKOTableViewCell(theme, ObserveMode::Night, "EKOFontsListTableViewCell") {
+    : EKOTableViewCell(theme, ObserveMode::Night) {
     m_mark = contentView()->add<ImageView>(QRectF(kMargin, 0, kMarkSize, kMarkSize),
                                            theme.imageWithName("rd_fontlist_selected", ObserveMode::None));
     m_mark->setName("fonts.current");

@@ -32,7 +32,10 @@ EKOFontsListViewController::EKOFontsListViewController(const EKOThemeManager& th
     m_table = table;
 
     auto* cover = sheet()->add<EKOImageView>(theme, ObserveMode::Night, QRectF(0, 0, sheet()->width(), 50));
+    cover->setName("fonts.cover");
     cover->updateImageName("rd_fontlist_topcover");
+    // The fade keeps its 30-point ends and spreads its middle over the width of the screen.
+    cover->setResizeEdgeInset(QMarginsF(30, 0, 30, 0));
     PanelParts(*sheet(), theme).addShadow(-PanelParts::kShadowHeight, PanelParts::ShadowSide::Above);
 }
 

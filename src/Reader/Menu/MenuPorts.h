@@ -16,11 +16,9 @@ public:
 
     virtual void performActionForPlayAudioBookButton() {}
 
-    // The bubble that points at the button, unless it has been shown to its end before. The button's frame (in the
-    // host's coordinates) stays open to taps, which start listening as ever. `finished` runs when the bubble has gone
-    // by itself or through `hideTipView`.
-    virtual void showTipView(View& /*host*/, QPointF /*arrow*/, const QRectF& /*button*/,
-                             std::function<void()> /*finished*/) {}
+    // The bubble that points at the button, unless it has been shown to its end before. It covers the host, so the
+    // first touch only takes it away. `finished` runs when the bubble has gone by itself or through `hideTipView`.
+    virtual void showTipView(View& /*host*/, QPointF /*arrow*/, std::function<void()> /*finished*/) {}
     virtual void hideTipView() {}
 };
 

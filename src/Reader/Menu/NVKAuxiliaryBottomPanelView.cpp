@@ -15,9 +15,10 @@ constexpr double kButtonRowRise = 46;
 constexpr double kIconSize = 22;
 
 // An icon over a small caption.
-class CaptionedButton : public EKOButton {
+class NVKCaptionedButton : public EKOButton {
 public:
-    CaptionedButton(const EKOThemeManager& theme, const QRectF& frame, const QString& title, const QString& imageName)
+    NVKCaptionedButton(const EKOThemeManager& theme, const QRectF& frame, const QString& title,
+                       const QString& imageName)
         : EKOButton(theme, ObserveMode::Night, frame) {
         setImageName(imageName + "_normal");
         setImageName(imageName + "_pressed", ControlState::Highlighted);
@@ -67,7 +68,7 @@ void NVKAuxiliaryBottomPanelView::addCaptionedButtons(const EKOThemeManager& the
     const double gap = std::round((width() - 2 * kSideMargin - entries.size() * kButtonSize) / (entries.size() - 1));
     QRectF frame(kSideMargin, height() - kButtonRowRise, kButtonSize, kButtonSize);
     for (const Entry& entry : entries) {
-        auto* button = add<CaptionedButton>(theme, frame, localized(entry.textKey), "rd_bottom_" + entry.name);
+        auto* button = add<NVKCaptionedButton>(theme, frame, localized(entry.textKey), "rd_bottom_" + entry.name);
         button->setName("menu." + entry.name);
         button->onClick([&delegate, action = entry.action] { (delegate.*action)(); });
         frame.translate(kButtonSize + gap, 0);

@@ -63,10 +63,6 @@ bool NVKAuxiliaryTopPanelView::isViewHiddenOrWillHide() const {
     return m_restingTop - y() > 2;
 }
 
-QRectF NVKAuxiliaryTopPanelView::audioButtonFrameIn(const View* view) const {
-    return convertTo(m_audioButton->frame(), view);
-}
-
 void NVKAuxiliaryTopPanelView::topViewAudioBookButtonTwinkeNew() {
     m_audioButton->bigTwinke();
     after(kMarkDelay, this, [this] { showTwinkeNew(); });

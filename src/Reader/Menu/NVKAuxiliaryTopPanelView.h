@@ -23,8 +23,6 @@ public:
     void setBookTitle(const QString& title);
 
     bool isViewHiddenOrWillHide() const;
-    // Where the listening button stands, in the given view's coordinates.
-    QRectF audioButtonFrameIn(const View* view) const;
 
     // The listening button pulses, and then gets its novelty mark unless it has ever been used.
     void topViewAudioBookButtonTwinkeNew();

@@ -123,11 +123,10 @@ void NVKAuxiliaryViewController::showAudioTipView() {
         if (!isPresented() || m_topView->isViewHiddenOrWillHide())
             return;
         const QPointF arrow(view()->width() - NVKAuxiliaryTopPanelView::kAudioButtonInset, 57);
-        port<MenuAudioBook>().showTipView(*view(), arrow, m_topView->audioButtonFrameIn(view()),
-                                          [top = QPointer(m_topView)] {
-                                              if (top)
-                                                  top->topViewAudioBookButtonTwinkeNew();
-                                          });
+        port<MenuAudioBook>().showTipView(*view(), arrow, [top = QPointer(m_topView)] {
+            if (top)
+                top->topViewAudioBookButtonTwinkeNew();
+        });
     });
 }
 

@@ -268,10 +268,16 @@ void ReaderPanels::gotoStoreChosen(GotoStoreChoice choice) {
 void ReaderPanels::performActionForMoreButton() {
     m_reader.setHiddenStautsBar(true);
     quickHideSubVCs();
-    if (NavigationController* navigation = m_reader.navigationController()) {
-        navigation->pushViewController(
-            new NVKMoreSettingsViewController(m_reader.getThemeManager(), [this] { m_reader.refreshView(false); }));
+    NavigationController* navigation = m_reader.navigationController();
+    if (!navigation)
+        return;
+    if (!m_moreSettings) {
+        m_moreSettings =
+            new NVKMoreSettingsViewController(m_reader.getThemeManager(), [this] { m_reader.refreshView(false); });
+        // A parent keeps it through the pops.
+        m_moreSettings->setParent(&m_reader);
     }
+    navigation->pushViewController(m_moreSettings);
 }
 
 // --- What the panels ask for ---

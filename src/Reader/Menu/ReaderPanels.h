@@ -7,6 +7,7 @@
 namespace pelio {
 
 class NVKAuxiliaryViewController;
+class NVKMoreSettingsViewController;
 class NVKRootViewController;
 struct EKOFontItem;
 enum class GotoStoreChoice;
@@ -76,6 +77,8 @@ private:
     SlidingPanel m_fonts;
     SlidingPanel m_catalog;
     QPointer<View> m_imageBrowser;
+    // Made on first use and kept by the reader, so that each visit finds the screen as it was left.
+    QPointer<NVKMoreSettingsViewController> m_moreSettings;
 };
 
 } // namespace pelio

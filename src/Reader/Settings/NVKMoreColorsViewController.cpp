@@ -1,7 +1,7 @@
 #include "Reader/Settings/NVKMoreColorsViewController.h"
 
 #include "Reader/Controls/PanelParts.h"
-#include "Reader/Settings/ThemeButton.h"
+#include "Reader/Settings/NVKThemeButton.h"
 
 namespace pelio {
 namespace {
@@ -18,11 +18,11 @@ NVKMoreColorsViewController::NVKMoreColorsViewController(EKOThemeManager& theme)
     PanelParts(*sheet(), theme).addSheetBackground();
 
     const double gap = sheet()->width() * 20 / 320;
-    const double left = (sheet()->width() - kColumns * ThemeButton::kSize - (kColumns - 1) * gap) / 2;
-    for (int index = 0; index < std::ssize(ThemeButton::kDayStyles); ++index) {
-        const QPointF origin(left + index % kColumns * (gap + ThemeButton::kSize),
+    const double left = (sheet()->width() - kColumns * NVKThemeButton::kSize - (kColumns - 1) * gap) / 2;
+    for (int index = 0; index < std::ssize(NVKThemeButton::kDayStyles); ++index) {
+        const QPointF origin(left + index % kColumns * (gap + NVKThemeButton::kSize),
                              kFirstRowTop + index / kColumns * kRowPitch);
-        sheet()->add<ThemeButton>(theme, ThemeButton::kDayStyles[index], origin);
+        sheet()->add<NVKThemeButton>(theme, NVKThemeButton::kDayStyles[index], origin);
     }
 }
 

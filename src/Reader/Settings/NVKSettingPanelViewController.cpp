@@ -7,7 +7,7 @@
 #include "Platform/Ui/Fonts.h"
 #include "Reader/Controls/PanelParts.h"
 #include "Reader/Controls/ZBTilingPatternView.h"
-#include "Reader/Settings/ThemeButton.h"
+#include "Reader/Settings/NVKThemeButton.h"
 
 namespace pelio {
 namespace {
@@ -67,7 +67,8 @@ void NVKSettingPanelViewController::addThemeRow(const PanelParts& parts, EKOThem
 
     const double gap = (width - 278) / (kQuickStyleCount - 1);
     for (int style = 0; style < kQuickStyleCount; ++style)
-        sheet()->add<ThemeButton>(theme, style, QPointF(kControlsLeft + style * (gap + ThemeButton::kSize), 78.5));
+        sheet()->add<NVKThemeButton>(theme, style,
+                                     QPointF(kControlsLeft + style * (gap + NVKThemeButton::kSize), 78.5));
 
     parts.addPillButton({width - 69, 83, 54, 26}, "settings.colors", "StringReadPageSettingMore",
                         m_actions.moreThemesButtonClick);

@@ -1,6 +1,7 @@
 #include "CommonLibs/Files/PLVFileManager.h"
 #include "CommonLibs/Settings/PLVAppSettings.h"
 #include "CommonLibs/User/PLVUserManager.h"
+#include "CommonLibs/User/UserRequests.h"
 #include "CommonLibs/Utilities/Notifier.h"
 #include "Platform/System/Device.h"
 #include "Platform/System/LifeCycle.h"
@@ -79,15 +80,20 @@ TEST(UserSession, ActivationLoginAndLogoutChangeTheUser) {
     witness.take();
 
     UserDefaults::setValue("t_succ", 99);
+    UserDefaults::setValue("storeCommentStorageComment", "the last user's words");
+    UserDefaults::setValue("storeCommentStorageScore", 4);
     server.logIn(kPhone, "abc123");
     EXPECT_EQ(server.last(kLogin).form["pwd"], "a0b54a7512c2453939ed087fcd1b43f0");
     EXPECT_EQ(server.last(kLogin).form["type"], "1");
     EXPECT_EQ(witness.take(),
               (QStringList{"changed 20001", "登录成功", "login", "records", "sync from 0", "ready 20001"}));
+    EXPECT_FALSE(UserDefaults::contains("storeCommentStorageComment")) << "the unsent comment went with its user";
+    EXPECT_FALSE(UserDefaults::contains("storeCommentStorageScore"));
     EXPECT_EQ(users().userType(), "vip");
     EXPECT_EQ(users().leftTimeFromLastLoginChanged(), 9500ms);
     step(9501ms);
     EXPECT_TRUE(users().isAllowLogout());
+    EXPECT_EQ(PLVExitRequest().requestArgument().value("exit_uid"), "20001") << "made without an id, for the user in";
 
     logOut();
     EXPECT_EQ(witness.take(), (QStringList{"upload 20001", "changed 8000000", "logout", "changed 9001", "activated"}));

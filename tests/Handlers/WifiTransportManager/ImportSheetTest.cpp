@@ -1,6 +1,7 @@
 #include "Handlers/WifiTransportManager/PLVImportBooksForWifiView.h"
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/Label.h"
+#include "Shared/Navigator.h"
 #include "support/TestSupport.h"
 #include "support/UiDriver.h"
 
@@ -37,6 +38,25 @@ TEST(ImportSheet, TheTitleLinesMoveUpForAnUploadAndTheAdviceReturnsWhenTheServer
     EXPECT_EQ(advice->y(), 32 + headline->height() + 4 + sameNetwork->height() + 2);
     EXPECT_FALSE(ui::isShown(sameNetwork));
     EXPECT_TRUE(ui::isShown(localized("StringWifiVCUploadInterruption")));
+}
+
+// An app link ends the import of a sheet on view at once, even while a book is coming in; a sheet in no window
+// stays as it is.
+TEST(ImportSheet, AnAppLinkEndsTheImportOnlyOfASheetOnView) {
+    for (const bool onView : {false, true}) {
+        SCOPED_TRACE(onView);
+        auto* sheet = new PLVImportBooksForWifiView("http://192.168.1.20:16000");
+        if (onView)
+            ui::mainWindow()->addSubview(sheet);
+        int quits = 0;
+        QObject::connect(sheet, &PLVImportBooksForWifiView::quit, [&] { ++quits; });
+        sheet->uploadStarted();
+        sheet->updateUploadProgress(0.5);
+        kCheckNeedExitViews.post();
+        EXPECT_EQ(quits, onView ? 1 : 0);
+        EXPECT_FALSE(ui::isShown(localized("StringWifiVCWantToQuit")));
+        delete sheet;
+    }
 }
 
 } // namespace

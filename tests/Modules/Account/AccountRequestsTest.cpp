@@ -1,6 +1,8 @@
 #include "Modules/Account/AccountRequests.h"
 
+#include "CommonLibs/Settings/PLVAppSettings.h"
 #include "CommonLibs/User/PLVUserManager.h"
+#include "CommonLibs/Utilities/Text.h"
 #include "Modules/Account/PLVModifyNickRequest.h"
 #include "support/TestServer.h"
 
@@ -26,12 +28,12 @@ Answer send(const std::shared_ptr<PLVAccountRequest>& request) {
     return {body, body["serverinfo"]["_state"].toString(), body["item"]["_code"].toString()};
 }
 
-QString sendCode(const QString& phone, SecurityCodePurpose purpose) {
-    return send(std::make_shared<PLVGetSecurityCodeRequest>(phone, purpose)).state;
+QString sendCode(const QString& phone, PLVGetSecurityCodeRequestMode mode) {
+    return send(std::make_shared<PLVGetSecurityCodeRequest>(phone, mode)).state;
 }
 
-QString checkCode(const QString& phone, const QString& code, SecurityCodePurpose purpose) {
-    return send(std::make_shared<PLVCheckSecurityCodeRequest>(phone, code, purpose)).state;
+QString checkCode(const QString& phone, const QString& code, PLVCheckSecurityCodeRequestMode mode) {
+    return send(std::make_shared<PLVCheckSecurityCodeRequest>(phone, code, mode)).state;
 }
 
 TEST(AccountRequests, CodesAreRationedAndGuessesCounted) {
@@ -39,22 +41,45 @@ TEST(AccountRequests, CodesAreRationedAndGuessesCounted) {
     server.activateAs();
     server.addAccount(kPhone, "abc123");
 
-    EXPECT_EQ(sendCode(kPhone, SecurityCodePurpose::Register), "305") << "the number has an account";
-    EXPECT_EQ(sendCode("13900139000", SecurityCodePurpose::ForgotPassword), "305") << "the number has none";
-    EXPECT_EQ(checkCode(kPhone, "123456", SecurityCodePurpose::ForgotPassword), "204") << "no code was sent";
+    EXPECT_EQ(sendCode(kPhone, PLVGetSecurityCodeRequestMode::Register), "305") << "the number has an account";
+    EXPECT_EQ(sendCode("13900139000", PLVGetSecurityCodeRequestMode::ForgotPassword), "305") << "the number has none";
+    EXPECT_EQ(checkCode(kPhone, "123456", PLVCheckSecurityCodeRequestMode::ForgotPassword), "204")
+        << "no code was sent";
 
     for (int sent = 0; sent < 5; ++sent)
-        ASSERT_EQ(sendCode(kPhone, SecurityCodePurpose::ForgotPassword), "200");
-    EXPECT_EQ(sendCode(kPhone, SecurityCodePurpose::ForgotPassword), "207");
+        ASSERT_EQ(sendCode(kPhone, PLVGetSecurityCodeRequestMode::ForgotPassword), "200");
+    EXPECT_EQ(sendCode(kPhone, PLVGetSecurityCodeRequestMode::ForgotPassword), "207");
     EXPECT_EQ(server.last("/appapi/ppuser/ios/ppuser_app_vcode.php").param("type"), "1003");
 
     const QString code = server.securityCode(kPhone);
     const QString wrong = code == "111111" ? "222222" : "111111";
     for (int guess = 0; guess < 4; ++guess)
-        ASSERT_EQ(checkCode(kPhone, wrong, SecurityCodePurpose::ForgotPassword), "205");
-    EXPECT_EQ(checkCode(kPhone, wrong, SecurityCodePurpose::ForgotPassword), "206");
-    EXPECT_EQ(checkCode(kPhone, code, SecurityCodePurpose::ForgotPassword), "206") << "the code is spent";
-    EXPECT_EQ(checkCode(kPhone, code, SecurityCodePurpose::Register), "204") << "codes do not cross purposes";
+        ASSERT_EQ(checkCode(kPhone, wrong, PLVCheckSecurityCodeRequestMode::ForgotPassword), "205");
+    EXPECT_EQ(checkCode(kPhone, wrong, PLVCheckSecurityCodeRequestMode::ForgotPassword), "206");
+    EXPECT_EQ(checkCode(kPhone, code, PLVCheckSecurityCodeRequestMode::ForgotPassword), "206") << "the code is spent";
+    EXPECT_EQ(checkCode(kPhone, code, PLVCheckSecurityCodeRequestMode::Register), "204")
+        << "codes do not cross purposes";
+}
+
+// One path serves both: the send and the check differ only in "interface" and the typed code.
+TEST(AccountRequests, ASendAndItsCheckShareTheFormButTheirInterface) {
+    TestServer server;
+    server.activateAs();
+    const QString path = "/appapi/ppuser/ios/ppuser_app_vcode.php";
+    ASSERT_EQ(sendCode("13900139000", PLVGetSecurityCodeRequestMode::Register), "200");
+    const server::Request sent = server.last(path);
+    const QString code = server.securityCode("13900139000");
+    ASSERT_EQ(checkCode("13900139000", code, PLVCheckSecurityCodeRequestMode::Register), "200");
+    const server::Request checked = server.last(path);
+
+    EXPECT_EQ(sent.param("type"), "1001");
+    EXPECT_EQ(checked.param("type"), "1001");
+    EXPECT_EQ(sent.param("interface"), "send");
+    EXPECT_EQ(checked.param("interface"), "check");
+    EXPECT_FALSE(sent.params.contains("captcha"));
+    EXPECT_EQ(checked.param("captcha"), code);
+    EXPECT_EQ(sent.param("phone"), checked.param("phone"));
+    EXPECT_EQ(md5HexString(appConfig("signAccount") + sent.param("timestamp")), sent.param("key"));
 }
 
 TEST(AccountRequests, ARegistrationOrResetNeedsTheCheckedCodeOnce) {
@@ -62,23 +87,25 @@ TEST(AccountRequests, ARegistrationOrResetNeedsTheCheckedCodeOnce) {
     server.activateAs();
     const QString phone = "13900139000";
     const auto registration = [&](const QString& code) {
-        return send(std::make_shared<PLVSendPasswordRequest>(phone, code, "abc123", SendPasswordMode::Register));
+        return send(
+            std::make_shared<PLVSendPasswordRequest>(phone, code, "abc123", PLVSendPasswordRequestMode::Register));
     };
 
-    ASSERT_EQ(sendCode(phone, SecurityCodePurpose::Register), "200");
+    ASSERT_EQ(sendCode(phone, PLVGetSecurityCodeRequestMode::Register), "200");
     EXPECT_EQ(registration("000000").state, "204");
     const Answer registered = registration(server.securityCode(phone));
     EXPECT_EQ(registered.state, "200");
     EXPECT_FALSE(registered.reply["UserInfo"]["_session"].toString().isEmpty());
     const server::Request sent = server.last("/appapi/ppuser/ios/ppuser_app_reg.php");
     EXPECT_EQ(sent.param("type"), "1");
-    EXPECT_EQ(sent.param("password"), PLVAccountRequest::passwordDigest("abc123"));
+    EXPECT_EQ(sent.param("password"), "a0b54a7512c2453939ed087fcd1b43f0") << "wrapped in the two texts, then hashed";
+    EXPECT_EQ(PLVAccountRequest::passwordDigest(""), "") << "the empty password travels empty";
     EXPECT_EQ(registration(server.securityCode(phone)).state, "305");
 
-    ASSERT_EQ(sendCode(phone, SecurityCodePurpose::ForgotPassword), "200");
+    ASSERT_EQ(sendCode(phone, PLVGetSecurityCodeRequestMode::ForgotPassword), "200");
     const auto reset = [&] {
         return send(std::make_shared<PLVSendPasswordRequest>(phone, server.securityCode(phone), "xyz789",
-                                                             SendPasswordMode::ForgotPassword))
+                                                             PLVSendPasswordRequestMode::ForgotPassword))
             .state;
     };
     EXPECT_EQ(reset(), "200");

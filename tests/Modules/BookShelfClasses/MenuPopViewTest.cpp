@@ -4,6 +4,7 @@
 #include "Platform/Ui/Label.h"
 #include "Platform/Ui/StyledText.h"
 #include "Shared/Badges/PLVFloatNewMarkView.h"
+#include "Shared/Views/PLVPanelView.h"
 #include "support/TestSupport.h"
 #include "support/UiDriver.h"
 
@@ -42,6 +43,36 @@ TEST_P(ShelfMenuDot, SitsAboveTheEndOfTheSignInTitle) {
     menu->showSignInRedDot(false);
     EXPECT_FALSE(ui::isShown(dot));
     setLanguage(Language::Chinese);
+}
+
+// Without the sign-in item the panel is two items high, and its second line closes its foot.
+TEST(ShelfMenu, HasTwoLinesWithOrWithoutTheSignInItem) {
+    for (const bool offersSignIn : {false, true}) {
+        auto* screen = new ViewController;
+        ui::show(screen);
+        QPointer menu = screen->view()->add<PLVBookShelfMenuPopView>(QPointF(screenWidth() - 28, 60), offersSignIn);
+        menu->showPopView();
+        ui::settle();
+
+        auto* panel = ui::find<PLVPanelView>(menu);
+        ASSERT_TRUE(panel);
+        EXPECT_EQ(panel->height(), offersSignIn ? 120 : 80);
+        EXPECT_EQ(ui::findAll<Button>(panel).size(), offersSignIn ? 3 : 2);
+        QList<double> lines;
+        for (const View* view : panel->subviews())
+            if (typeid(*view) == typeid(View) && view->height() <= 1)
+                lines.append(view->y());
+        EXPECT_EQ(lines, (QList<double>{39.75, 79.5})) << offersSignIn;
+
+        // A chosen item fades the panel alone; the dimmed screen goes with the menu.
+        ui::tap(localized("StringBookShelfPopTipBookStore"));
+        test::step(100ms);
+        ASSERT_TRUE(ui::isShown(menu));
+        EXPECT_LT(panel->alpha(), 1);
+        EXPECT_EQ(menu->alpha(), 1);
+        ui::settle();
+        EXPECT_FALSE(menu && ui::isShown(menu));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, ShelfMenuDot, testing::Values(Language::Chinese, Language::English));

@@ -1,3 +1,4 @@
+#include "Modules/BookStore/PLVSearchBarView.h"
 #include "Modules/BookStore/Search/PLVHistorySearchVC.h"
 #include "Modules/BookStore/Search/PLVTopRecommendController.h"
 
@@ -41,6 +42,29 @@ TEST(SearchTitles, FillTheFullestThreeRowsInReplyOrder) {
         EXPECT_EQ(positions(orderTopRecommendLines(items, kRow)), each.rows) << each.what;
     }
     EXPECT_TRUE(orderTopRecommendLines({}, kRow).isEmpty());
+}
+
+TEST(StoreSearchBar, TakesNoMoreThan109CharactersButAlwaysALineBreak) {
+    PLVSearchBarView bar(QRectF(5, 25, 310, 45));
+    TextField& field = *bar.textField();
+    struct Case {
+        const char* what;
+        qsizetype length;
+        TextChange change;
+        bool accepted;
+    };
+    const QList<Case> cases{
+        {"typing at the end of 108", 108, {.start = 108, .replacement = "x"}, true},
+        {"typing at the end of 109", 109, {.start = 109, .replacement = "x"}, false},
+        {"pasting past the end of 120", 120, {.start = 120, .replacement = "xy"}, false},
+        {"deleting inside 109", 109, {.start = 50, .length = 1}, true},
+        {"replacing before the limit of 109", 109, {.start = 108, .length = 1, .replacement = "y"}, true},
+        {"a line break at the end of 109", 109, {.start = 109, .replacement = "\n"}, true},
+    };
+    for (const Case& each : cases) {
+        field.setText(QString(each.length, u'a'));
+        EXPECT_EQ(field.shouldChange(each.change), each.accepted) << each.what;
+    }
 }
 
 TEST(SearchHistoryWords, KeepNineDistinctWordsNewestFirst) {

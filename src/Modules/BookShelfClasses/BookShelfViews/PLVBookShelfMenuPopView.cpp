@@ -47,6 +47,8 @@ PLVBookShelfMenuPopView::PLVBookShelfMenuPopView(QPointF point, bool offersSignI
 
     addItem(Item::BookStore, "StringBookShelfPopTipBookStore", "bookshelf_popover-icon-bookStore");
     addItem(Item::WifiImport, "StringBookShelfPopTipWifiImport", "bookshelf_popover-icon-WiFI");
+    // Below the import item as well, so that without the sign-in item it closes the panel's foot.
+    addSeparator(2 * kItemHeight);
     if (offersSignIn) {
         m_signInButton = addItem(Item::SignIn, "StringBookShelfPopTipMySignIn", "signIn_pop_enter");
         m_signInButton->setEnabled(PLVAppInfoManager::sharedInstance().isSignInEnable());
@@ -55,8 +57,8 @@ PLVBookShelfMenuPopView::PLVBookShelfMenuPopView(QPointF point, bool offersSignI
 
 Button* PLVBookShelfMenuPopView::addItem(Item item, const QString& titleKey, const QString& imageName) {
     const double y = static_cast<int>(item) * kItemHeight;
-    if (y > 0)
-        m_panel->add<View>(QRectF(0, y, kPanelWidth, hairline()))->setBackgroundColor(withAlpha(Qt::black, 0.1));
+    if (item == Item::WifiImport)
+        addSeparator(y);
 
     auto* button = m_panel->add<PLVPopSpringButton>(QRectF(0, y, kPanelWidth, kItemHeight));
     button->setTitle(localized(titleKey));
@@ -68,6 +70,10 @@ Button* PLVBookShelfMenuPopView::addItem(Item item, const QString& titleKey, con
     button->setTitleInsets({10, 0, 0, 0});
     button->onClick([this, item] { choose(item); });
     return button;
+}
+
+void PLVBookShelfMenuPopView::addSeparator(double y) {
+    m_panel->add<View>(QRectF(0, y, kPanelWidth, hairline()))->setBackgroundColor(withAlpha(Qt::black, 0.1));
 }
 
 void PLVBookShelfMenuPopView::showPopView() {
@@ -103,7 +109,7 @@ void PLVBookShelfMenuPopView::choose(Item item) {
         return;
     emit MenuPopViewClickedAtIndex(item);
     animate(
-        {.duration = kPopTime, .delay = 10ms}, [&] { setAlpha(0); }, this, [this](bool) { discard(); });
+        {.duration = kPopTime, .delay = 10ms}, [&] { m_panel->setAlpha(0); }, this, [this](bool) { discard(); });
 }
 
 bool PLVBookShelfMenuPopView::keyPressed(Qt::Key key) {

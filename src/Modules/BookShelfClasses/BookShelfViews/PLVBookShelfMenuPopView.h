@@ -29,6 +29,7 @@ signals:
 
 private:
     Button* addItem(Item item, const QString& titleKey, const QString& imageName);
+    void addSeparator(double y);
     void choose(Item item);
 
     void touchBegan(const Touch&) override {}

@@ -116,17 +116,16 @@ void PLVPreferSelectManager::preferVCSelectedCidsOk(const QString& cids, bool is
     }
     if (!isDownBooks)
         return;
-    // The upload's reply may change whether the reader is new; what counts is how things stood at the choice.
-    const bool wasNewUser = m_isNewUser;
-    addRemotePresentBookWithCids(cids, [this, cids, wasNewUser, isUploadCids, completion](bool ok, QJsonArray books) {
+    // The upload runs alongside; when its reply comes first, its word on whether the reader is new counts here.
+    addRemotePresentBookWithCids(cids, [this, cids, isUploadCids, completion](bool ok, QJsonArray books) {
         auto& shelf = PLVBookMarkDataManager::sharedInstance();
         if (ok && !books.isEmpty()) {
-            if (wasNewUser && isShelfEmptyBook()) {
+            if (m_isNewUser && isShelfEmptyBook()) {
                 shelf.addRemotePresentBooks(handlePresentBookWithCids(cids, books));
                 if (!isUploadCids && completion)
                     completion(true);
             }
-        } else if (wasNewUser) {
+        } else if (m_isNewUser) {
             shelf.addPresetBooksForUser(currentUserId());
             if (!isUploadCids && completion)
                 completion(false);

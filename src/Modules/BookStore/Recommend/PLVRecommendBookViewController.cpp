@@ -36,6 +36,9 @@ constexpr double kZoomItemHeight = 390;
 constexpr double kCoverStartScale = 0.94;
 constexpr QSizeF kCoverEndScale{2.864, 3.333};
 constexpr double kButtonWidth = 126;
+constexpr Duration kShelfDimDelay = 400ms;
+constexpr Duration kShelfDim = 200ms;
+constexpr Duration kShelfDrop = 840ms;
 const QColor kAccent = colorWithHex(0x00c98d);
 
 bool isSmallScreen() {
@@ -79,7 +82,6 @@ public:
         m_title->setFont(appFont(16));
         m_title->setTextColor(colorWithHex(0x333333));
         m_title->setAlignment(Qt::AlignCenter);
-        m_title->setMinimumScale(0.85);
         m_author = add<Label>(QRectF(20, top + 190, width - 40, 12));
         m_author->setFont(appFont(11));
         m_author->setTextColor(colorWithHex(0xb1b1b3));
@@ -166,9 +168,9 @@ void PLVRecommendBookViewController::viewDidLoad() {
     PLVUIViewController::viewDidLoad();
     const QRectF bounds = view()->bounds();
     view()->setName("recommend");
-    auto* background = view()->add<ImageView>(bounds);
-    background->setContentMode(ContentMode::ScaleToFill);
-    background->setImage(
+    m_background = view()->add<ImageView>(bounds);
+    m_background->setContentMode(ContentMode::ScaleToFill);
+    m_background->setImage(
         UIImageEffects::imageByApplyingBlurToImage(m_backgroundImage, 40, QColor(255, 255, 255, 61), 1.6));
     view()->add<View>(bounds)->setBackgroundColor(QColor(0, 0, 0, 40));
 
@@ -222,6 +224,7 @@ void PLVRecommendBookViewController::viewWillAppear(bool animated) {
     QPointer<ImageView> cover;
     withoutAnimation([&] {
         zoomIntoEntry(true);
+        m_background->setAlpha(0);
         for (View* word : words)
             word->setAlpha(0);
         if (!m_initialImage.isNull()) {
@@ -232,6 +235,7 @@ void PLVRecommendBookViewController::viewWillAppear(bool animated) {
     });
     const auto swell = [&] {
         zoomIntoEntry(false);
+        m_background->setAlpha(1);
         if (cover) {
             cover->setScale(kCoverEndScale.width(), kCoverEndScale.height());
             cover->setAlpha(0);
@@ -327,8 +331,8 @@ void PLVRecommendBookViewController::close() {
         {.duration = kZoom, .curve = Curve::EaseOut},
         [&] {
             zoomIntoEntry(true);
-            for (View* word :
-                 {static_cast<View*>(m_readNumber), static_cast<View*>(m_pushDate), static_cast<View*>(m_closeBtn)})
+            for (View* word : {static_cast<View*>(m_readNumber), static_cast<View*>(m_pushDate),
+                               static_cast<View*>(m_closeBtn), static_cast<View*>(m_background)})
                 word->setAlpha(0);
         },
         this, [this](bool) { dismiss(true); });
@@ -363,32 +367,44 @@ void PLVRecommendBookViewController::addBookToShelf(PLVRecommendCollectionViewCe
     reportClick(10026, Stat::Click_BookShelf_RecommendBook_Add, Stat::PageView_BookShelf);
     onMain(processOwner(), [] { kShelfBooksReload.post(); });
     book->inBookShelf = true;
-    cell.updateAddButtonStatus();
     flyToShelf(cell);
 }
 
-// A copy of the cover drops to the foot of the screen while the cards dim a moment.
+// A moment after the tap the cards dim, a copy of the cover drops to the foot of the screen, and then the cards come
+// back with the add button showing the book as added.
 void PLVRecommendBookViewController::flyToShelf(PLVRecommendCollectionViewCell& cell) {
     auto* flying = view()->add<ImageView>(cell.cover()->screenFrame(), cell.cover()->image());
     flying->setUserInteractionEnabled(false);
+    flying->setAlpha(0);
     const QPointF foot(view()->width() / 2, view()->height() + 20);
-    animate({.duration = 200ms, .curve = Curve::EaseOut, .allowsTouches = true}, [&] {
-        m_carousel->setAlpha(0.1);
-        m_closeBtn->setAlpha(0.1);
-    });
+    QPointer<PLVRecommendCollectionViewCell> card = &cell;
     animate(
-        {.duration = 640ms, .delay = 200ms, .curve = Curve::EaseIn, .allowsTouches = true},
+        {.duration = kShelfDim, .delay = kShelfDimDelay, .curve = Curve::EaseOut, .allowsTouches = true},
         [&] {
-            flying->setFrame(QRectF(foot - QPointF(20, 26), QSizeF(40, 52)));
-            flying->setAlpha(0.3);
+            m_carousel->setAlpha(0.1);
+            m_closeBtn->setAlpha(0.1);
+            flying->setAlpha(1);
         },
         flying,
-        [this, flying](bool) {
-            flying->deleteLater();
-            animate({.duration = 200ms, .curve = Curve::EaseOut, .allowsTouches = true}, [&] {
-                m_carousel->setAlpha(1);
-                m_closeBtn->setAlpha(1);
-            });
+        [this, flying, foot, card](bool) {
+            animate(
+                {.duration = kShelfDrop, .curve = Curve::EaseIn, .allowsTouches = true},
+                [&] {
+                    flying->setFrame(QRectF(foot - QPointF(20, 26), QSizeF(40, 52)));
+                    flying->setAlpha(0.3);
+                },
+                flying, [flying](bool) { flying->deleteLater(); });
+            animate(
+                {.duration = kShelfDim, .delay = kShelfDrop, .curve = Curve::EaseOut, .allowsTouches = true},
+                [&] {
+                    m_carousel->setAlpha(1);
+                    m_closeBtn->setAlpha(1);
+                },
+                this,
+                [card](bool) {
+                    if (card)
+                        card->updateAddButtonStatus();
+                });
         });
 }
 

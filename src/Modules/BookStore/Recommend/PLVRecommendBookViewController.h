@@ -58,6 +58,7 @@ private:
     QImage m_initialImage;
     QList<RecommendBookPtr> m_recommendBooks;
     RecommendBookPtr m_currentBook;
+    ImageView* m_background = nullptr;
     CollectionView* m_carousel = nullptr;
     Label* m_readNumber = nullptr;
     Label* m_pushDate = nullptr;

@@ -4,10 +4,11 @@
 #include "Platform/System/Resources.h"
 #include "Platform/System/UserDefaults.h"
 #include "Platform/Ui/Animation.h"
+#include "Platform/Ui/Button.h"
 #include "Platform/Ui/Colors.h"
 #include "Platform/Ui/Pictures.h"
 #include "Platform/Ui/Screen.h"
-#include "Shared/Pop/PLVPopSpringButton.h"
+#include "Shared/Pop/PLVPopUitl.h"
 #include "Shared/Theme/PLVAppThemeManager.h"
 
 namespace pelio {
@@ -54,15 +55,28 @@ public:
 
 protected:
     // The row sinks a little under the finger and springs back when it is lifted.
-    void cellStateChanged(bool) override {
-        if (isHighlighted())
-            animate({.duration = 100ms, .curve = Curve::EaseOut, .allowsTouches = true},
-                    [&] { m_bgView->setScale(kPressedScale); });
-        else
-            animate({.duration = 300ms, .springDamping = 0.6, .allowsTouches = true}, [&] { m_bgView->setScale(1); });
+    void touchBegan(const Touch& touch) override {
+        press("scaleAnim1", PLVPopUitl::PopAnimationScale94Animation());
+        TableViewCell::touchBegan(touch);
+    }
+    void touchEnded(const Touch& touch) override {
+        press("scaleAnim2", {.property = Property::Scale,
+                             .from = kPressedScale,
+                             .to = 1,
+                             .spring = Spring::withFeel({.bounciness = 2, .friction = 12})});
+        TableViewCell::touchEnded(touch);
+    }
+    void touchCancelled(const Touch& touch) override {
+        press("scaleAnim3", PLVPopUitl::PopAnimationScaleDefaultAnimation());
+        TableViewCell::touchCancelled(touch);
     }
 
 private:
+    void press(const char* key, const Animation& animation) {
+        m_bgView->removeAllAnimations();
+        m_bgView->addAnimation(key, animation);
+    }
+
     View* m_bgView;
     Label* m_nameLabel;
 };
@@ -104,6 +118,7 @@ void PLVHistorySearchVC::viewDidLoad() {
     m_titleLabel->setFont(appFont(12));
     m_titleLabel->setTextColor(themeColor("CommonTitleTextColor1"));
     m_titleLabel->setText(localized("StringBookStoreSearchHistory"));
+    m_titleLabel->setBackgroundColor(colorWithHex(0xf9f9fb));
 
     m_tableView = view()->add<PLVSearchHistoryTableView>();
     m_tableView->setName("store.history.list");
@@ -116,7 +131,7 @@ void PLVHistorySearchVC::viewDidLoad() {
     connect(m_tableView, &TableView::didSelect, this, [this](IndexPath path) { rowTapped(path.row); });
     connect(m_tableView, &ScrollView::willBeginDragging, this, [this] { m_delegate.searchVCScrollWordList(); });
 
-    m_clearButton = view()->add<PLVPopSpringButton>();
+    m_clearButton = view()->add<Button>();
     m_clearButton->setName("store.history.clear");
     m_clearButton->setBackgroundColor(Qt::white);
     m_clearButton->setTitle(localized("StringBookStoreSearchClearHistory"));
@@ -170,6 +185,7 @@ TableViewCell* PLVHistorySearchVC::cellForRow(TableView& table, IndexPath path) 
 
 void PLVHistorySearchVC::clearSearchHistory() {
     reportClick(20008, Stat::Click_BookStore_Search_ClearHistoryClick, Stat::PageView_BookStore);
+    playClickAnimation(m_clearButton);
     SearchHistory::clear();
     loadHistoryWordsAutoHidden(true);
     m_tableReload.cancel();

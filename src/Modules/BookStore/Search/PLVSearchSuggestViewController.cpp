@@ -80,9 +80,8 @@ TableViewCell* PLVSearchSuggestViewController::cellForRow(TableView& table, Inde
     label->setFont(appFont(16));
     label->setTextColor(colorWithHex(0x323232));
 
-    // The list always has its ten rows; one without a word stays blank, without a line of its own.
+    // The list always has its ten rows; one without a word stays blank.
     const QString word = m_suggestWords.value(path.row);
-    cell->setSeparatorHidden(word.isEmpty());
     const qsizetype match = m_keyWord.isEmpty() ? -1 : word.indexOf(m_keyWord);
     if (match < 0)
         label->setText(word);

@@ -5,6 +5,7 @@
 #include "CommonLibs/Statistics/Statistics.h"
 #include "CommonLibs/User/PLVUserManager.h"
 #include "CommonLibs/Utilities/Text.h"
+#include "Modules/BookStore/PLVSearchBarView.h"
 #include "Platform/Ui/Animation.h"
 #include "Platform/Ui/Colors.h"
 #include "Platform/Ui/Screen.h"
@@ -64,6 +65,10 @@ void PLVSearchViewController::viewDidLoad() {
     addChild(m_searchSugVC);
     view()->addSubview(m_searchSugVC->view());
     m_searchSugVC->view()->setHidden(true);
+}
+
+void PLVSearchViewController::setSearchBar(PLVSearchBarView* searchBar) {
+    m_searchBar = searchBar;
 }
 
 bool PLVSearchViewController::isShowing() {
@@ -129,7 +134,7 @@ void PLVSearchViewController::clearSearchView() {
 }
 
 void PLVSearchViewController::refreshSearchSugWords(const QString& text) {
-    // Blanks are no word to complete: the start layer stays, as for an empty bar.
+    // Blanks are no word to complete: the start layer stays, as for an empty bar, rather than a list of empty rows.
     if (text.trimmed().isEmpty()) {
         m_sugStatus = false;
         showStartLayer();
@@ -167,10 +172,17 @@ void PLVSearchViewController::searchVCSearch(const QString& keyword) {
     m_historySearchTVC->loadHistoryWordsAutoHidden(true);
     m_delegate.updateSearchBarText(trimmed, false);
 
-    loadWebViewWithUrlString(PLVUrlManager::sharedInstance().bookStoreSearchURL() + urlEncoded(trimmed));
+    const QString escaped = urlEncoded(trimmed);
+    loadWebViewWithUrlString(PLVUrlManager::sharedInstance().bookStoreSearchURL() + escaped);
     webView()->setHidden(false);
     m_searchTagContainerView->setHidden(true);
     m_searchSugVC->view()->setHidden(true);
+    m_delegate.searchVCEndSearch(escaped);
+}
+
+void PLVSearchViewController::dropKeyboard() {
+    if (m_searchBar)
+        m_searchBar->endEditing();
 }
 
 void PLVSearchViewController::searchVCTouchSpace() {
@@ -178,7 +190,7 @@ void PLVSearchViewController::searchVCTouchSpace() {
 }
 
 void PLVSearchViewController::searchVCScrollWordList() {
-    m_delegate.searchVCTouchSpace();
+    dropKeyboard();
 }
 
 void PLVSearchViewController::searchVCEditWord(const QString& word) {
@@ -191,14 +203,14 @@ void PLVSearchViewController::didSelectingSugWord(const QString& word) {
 }
 
 void PLVSearchViewController::didScrollSugWords() {
-    m_delegate.searchVCTouchSpace();
+    dropKeyboard();
 }
 
 // A recommended title leads to its cover page; no search runs and the layers stay as they are.
 void PLVSearchViewController::clickRecommendItemForBook(const PLVTopRecommendItemEntity& item) {
     if (item.bookid.isEmpty())
         return;
-    m_delegate.searchVCTouchSpace();
+    dropKeyboard();
     reportClick(20004, Stat::Click_BookStore_Search_RepresentHotWordClick, Stat::PageView_BookStore);
     if (const QString title = item.title.trimmed(); !title.isEmpty()) {
         m_historySearchTVC->addSearchHistoryWithKeyword(title);

@@ -7,11 +7,15 @@
 
 namespace pelio {
 
+class PLVSearchBarView;
+
 class PLVSearchViewControllerDelegate {
 public:
     virtual ~PLVSearchViewControllerDelegate() = default;
 
     virtual void searchVCBeginSearch(const QString& keyword) = 0;
+    // A search has been sent off, with its keyword as it went into the address.
+    virtual void searchVCEndSearch(const QString& /*escapedKeyword*/) {}
     virtual void searchVCTouchSpace() = 0;
     virtual void updateSearchBarText(const QString& text, bool firstResponder) = 0;
 };
@@ -27,6 +31,9 @@ public:
     static constexpr qsizetype kLongestSuggestedText = 30;
 
     PLVSearchViewController(const QRectF& viewFrame, PLVSearchViewControllerDelegate& delegate);
+
+    // The bar whose keyboard goes when the lists are scrolled or a title is chosen.
+    void setSearchBar(PLVSearchBarView* searchBar);
 
     bool isShowing();
     void showView(bool animated);
@@ -54,9 +61,11 @@ private:
 
     void sendSearchSuggestRequest(const QString& text);
     void showStartLayer();
+    void dropKeyboard();
 
     QRectF m_viewFrame;
     PLVSearchViewControllerDelegate& m_delegate;
+    QPointer<PLVSearchBarView> m_searchBar;
     PLVSearchTagContainerView* m_searchTagContainerView = nullptr;
     PLVTopRecommendController* m_tagViewController = nullptr;
     PLVHistorySearchVC* m_historySearchTVC = nullptr;

@@ -6,19 +6,20 @@
 #include "CommonLibs/Utilities/Text.h"
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/Animation.h"
+#include "Platform/Ui/Button.h"
 #include "Platform/Ui/Colors.h"
 #include "Platform/Ui/Pictures.h"
 #include "Platform/Ui/Screen.h"
 #include "Platform/Ui/StyledText.h"
-#include "Shared/Pop/PLVPopSpringButton.h"
 #include "Shared/Toast/PLVToastManager.h"
 
 #include <QJsonArray>
 #include <QMap>
-#include <QRandomGenerator>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <ctime>
 
 namespace pelio {
 namespace {
@@ -39,9 +40,13 @@ constexpr double kHiddenTitleScale = 0.8;
 
 const QStringList kColors{"#70a7e3", "#f9708d", "#ffa473", "#71db83", "#ffc873", "#b392ea", "#e9adf3"};
 
+// A new order on every call, even on several calls within one second.
 QStringList shuffledColors() {
+    static unsigned calls = 0;
+    std::srand(static_cast<unsigned>(std::time(nullptr)) + calls++);
     QStringList colors = kColors;
-    std::shuffle(colors.begin(), colors.end(), *QRandomGenerator::global());
+    for (qsizetype n = colors.size() - 1; n >= 1; --n)
+        colors.swapItemsAt(n, std::rand() % (n + 1));
     return colors;
 }
 
@@ -49,14 +54,27 @@ int rowWidth() {
     return static_cast<int>(screenWidth() + kButtonGap - 2 * kSideMargin);
 }
 
-// Shows or hides one title: it grows from 0.8 as it fades in, and shrinks as it fades out.
+// Shows or hides one title: it waits at its starting size, then grows from 0.8 as it fades in, or shrinks to 0.8 as
+// it fades out.
 void fadeTitle(View* title, bool show, Duration delay) {
+    const double fromScale = show ? kHiddenTitleScale : 1;
+    const double toScale = show ? 1 : kHiddenTitleScale;
     title->setAlpha(show ? 0 : 1);
-    title->setScale(show ? kHiddenTitleScale : 1);
-    animate({.duration = kTitleFade, .delay = delay, .curve = Curve::EaseOut, .allowsTouches = true}, [&] {
-        title->setAlpha(show ? 1 : 0);
-        title->setScale(show ? 1 : kHiddenTitleScale);
-    });
+    title->setScale(fromScale);
+    title->addAnimation("delayAnim2", {.property = Property::Scale,
+                                       .from = fromScale,
+                                       .to = fromScale,
+                                       .duration = delay,
+                                       .completion = [title, show, fromScale, toScale](bool) {
+                                           title->addAnimation("scaleAnim2", {.property = Property::Scale,
+                                                                              .from = fromScale,
+                                                                              .to = toScale,
+                                                                              .duration = kTitleFade});
+                                           title->addAnimation("alphaAnim2", {.property = Property::Alpha,
+                                                                              .from = show ? 0.0 : 1.0,
+                                                                              .to = show ? 1.0 : 0.0,
+                                                                              .duration = kTitleFade});
+                                       }});
 }
 
 // The titles of a container, one list for each row, left to right.
@@ -163,12 +181,13 @@ void PLVTopRecommendController::viewDidLoad() {
     root->add<View>(QRectF(kSideMargin, kLineY, screenWidth() - 2 * kSideMargin, hairline()))
         ->setBackgroundColor(colorWithHex(0xf0f0f2));
 
-    m_changeBtn = root->add<PLVPopSpringButton>();
+    m_changeBtn = root->add<Button>();
     m_changeBtn->setName("store.hotwords.change");
     m_changeBtn->setTitle(localized("StringBookStoreSearchResultChange"));
     m_changeBtn->setFont(appFont(12));
     m_changeBtn->setTitleColor(colorWithHex(0x323232));
     m_changeBtn->setImage(picture("bookstore_icon_change"));
+    m_changeBtn->setClipsToBounds(true);
     m_changeBtn->setContentInsets(QMarginsF(5, 5, 5, 5));
     m_changeBtn->setTitleInsets(QMarginsF(4, 0, 0, 0));
     const QSizeF size = m_changeBtn->sizeThatFits({screenWidth(), kChangeAreaHeight});
@@ -179,7 +198,7 @@ void PLVTopRecommendController::viewDidLoad() {
 }
 
 int PLVTopRecommendController::measureTitleWidth(const QString& title) {
-    return static_cast<int>(textSize(title, appFont(12)).width()) + 2 * kTitleSideInset + kButtonGap;
+    return static_cast<int>(std::ceil(textSize(title, appFont(12)).width())) + 2 * kTitleSideInset + kButtonGap;
 }
 
 void PLVTopRecommendController::featchNewDataWithResult(
@@ -202,9 +221,9 @@ QList<PLVTopRecmOrderLine> PLVTopRecommendController::orderLines(const QList<PLV
 }
 
 void PLVTopRecommendController::reloadWordsWithAnimation(ReloadStyle style, std::function<void(bool)> complete) {
-    m_changeBtn->setEnabled(false);
+    m_changeBtn->setUserInteractionEnabled(false);
     featchNewDataWithResult([this, style, complete](std::optional<QList<PLVTopRecommendItemEntity>> datas) {
-        m_changeBtn->setEnabled(true);
+        m_changeBtn->setUserInteractionEnabled(true);
         // An empty list keeps the titles that show, and the entries they stand for.
         if (datas) {
             if (QList<PLVTopRecmOrderLine> lines = orderLines(*datas); !lines.isEmpty()) {
@@ -221,13 +240,15 @@ void PLVTopRecommendController::reloadWordsWithAnimation(ReloadStyle style, std:
         QPointer<View> old = m_allItemNode;
         m_allItemNode = createNewNodes();
         m_root->addSubview(m_allItemNode);
-        if (style == ReloadStyle::CrossFade && old) {
+        if (style == ReloadStyle::CrossFade) {
             for (const QList<View*>& row : rowsOf(m_allItemNode))
                 fadeRow(row, true);
-            for (const QList<View*>& row : rowsOf(old))
-                fadeRow(row, false);
-            old->setUserInteractionEnabled(false);
-            after(kOldTitlesLinger, old, [old] { old->deleteLater(); });
+            if (old) {
+                for (const QList<View*>& row : rowsOf(old))
+                    fadeRow(row, false);
+                old->setUserInteractionEnabled(false);
+                after(kOldTitlesLinger, old, [old] { old->deleteLater(); });
+            }
         } else if (old) {
             old->deleteLater();
         }
@@ -243,6 +264,7 @@ View* PLVTopRecommendController::createNewNodes() {
                                       kRowPitch * (kTopRecommendMaximumLines - 1) + kButtonHeight));
     container->setName("store.hotwords.titles");
     m_palette = shuffledColors();
+    m_previousColor.clear();
     double y = 0;
     for (const PLVTopRecmOrderLine& line : m_lines) {
         const qsizetype count = line.itemArray.size();
@@ -256,7 +278,7 @@ View* PLVTopRecommendController::createNewNodes() {
                 ++pick;
             m_previousColor = m_palette.takeAt(pick);
 
-            auto* button = container->add<PLVPopSpringButton>();
+            auto* button = container->add<Button>();
             button->setName("store.hotword");
             button->setTag(item.index);
             button->setTitle(m_datas[item.index].title);
@@ -268,7 +290,10 @@ View* PLVTopRecommendController::createNewNodes() {
             button->setContentInsets(QMarginsF(pad + kTitleSideInset, 9, pad + kTitleSideInset, 9));
             const double width = item.measureWidth - kButtonGap + 2 * pad;
             button->setFrame(QRectF(x, y, width, kButtonHeight));
-            button->onClick([this, index = item.index] { pressItem(index); });
+            button->onClick([this, button, index = item.index] {
+                playClickAnimation(button);
+                pressItem(index);
+            });
             x = std::floor(x + item.measureWidth + 2 * pad);
         }
         y += kRowPitch;
@@ -282,6 +307,7 @@ void PLVTopRecommendController::pressItem(int index) {
 }
 
 void PLVTopRecommendController::pressChangeButton() {
+    playClickAnimation(m_changeBtn);
     if (!PLVNetWorkManager::isReachable())
         return PLVToastManager::showNotReachableErrorToastInView();
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/Ui/Animation.h"
 #include "Platform/Ui/TableView.h"
 
 #include <functional>
@@ -17,6 +18,15 @@ public:
     // Puts a word into the search bar for editing, with the keyboard up.
     virtual void searchVCEditWord(const QString& word) = 0;
 };
+
+// The feedback of a tapped button of the search screen: it springs back to its size from a little below it.
+inline void playClickAnimation(View* view) {
+    view->removeAllAnimations();
+    view->addAnimation("scaleAnim", {.property = Property::Scale,
+                                     .from = 0.94,
+                                     .to = 1,
+                                     .spring = Spring::withFeel({.bounciness = 10, .friction = 10})});
+}
 
 // A plain view that reports every touch that begins on it, before handling it as usual. The layers of the search
 // screen use it so that a tap on empty space drops the keyboard.

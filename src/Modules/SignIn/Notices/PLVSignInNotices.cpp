@@ -77,7 +77,15 @@ void PLVSignInNotices::checkSigninTipWithNoForceUpdate() {
         port<SignInShelfTips>().showOptionMenuTipNotice(false);
         return;
     }
-    doCheckNoticeSignIn(&PLVSignInPlantManager::sharedInstance().getSignInPlantModel());
+    checkSigninTipWithForce(&PLVSignInPlantManager::sharedInstance().getSignInPlantModel());
+}
+
+void PLVSignInNotices::checkSigninTipWithForce(const PLVSignInPlantModel* model) {
+    if (!model || notices().shouldNoticeSignIn(true) != SignInNotice::None)
+        return;
+    const bool wateredToday = model->level() >= 1 && model->currentDayWateringState;
+    port<SignInShelfTips>().showOptionMenuTipNotice(!wateredToday &&
+                                                    notices().shouldNoticeSignIn(false) != SignInNotice::None);
 }
 
 bool PLVSignInNotices::isSignInGuideDue() const {

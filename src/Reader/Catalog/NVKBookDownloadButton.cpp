@@ -1,4 +1,4 @@
-#include "Reader/Catalog/BookDownloadButton.h"
+#include "Reader/Catalog/NVKBookDownloadButton.h"
 
 #include "CommonLibs/Network/PLVNetWorkManager.h"
 #include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
@@ -41,8 +41,8 @@ void reportShelfResult(AddBookResult result, View* view) {
 
 } // namespace
 
-BookDownloadButton::BookDownloadButton(const EKOThemeManager& theme, const QRectF& frame, BookItemPtr book,
-                                       Actions actions)
+NVKBookDownloadButton::NVKBookDownloadButton(const EKOThemeManager& theme, const QRectF& frame, BookItemPtr book,
+                                             Actions actions)
     : EKOButton(theme, ObserveMode::Night, frame), m_book(std::move(book)), m_actions(std::move(actions)) {
     setName("catalog.download");
     setTitleColorName("CatalogDownloadNormal");
@@ -51,15 +51,15 @@ BookDownloadButton::BookDownloadButton(const EKOThemeManager& theme, const QRect
     onClick([this] { requestDownload(PLVDownloadSource::User); });
 }
 
-bool BookDownloadButton::servesOpenBook() const {
+bool NVKBookDownloadButton::servesOpenBook() const {
     return m_book == hub().readingBook;
 }
 
-DownloadItemPtr BookDownloadButton::downloadItem() const {
+DownloadItemPtr NVKBookDownloadButton::downloadItem() const {
     return PLVDownloadManager::sharedInstance().downloadItemByID(m_book->bookID);
 }
 
-bool BookDownloadButton::checkNetwork() const {
+bool NVKBookDownloadButton::checkNetwork() const {
     if (!PLVNetWorkManager::isReachable())
         PLVToastManager::showNotReachableErrorToastInView(toastView());
     return PLVNetWorkManager::isReachable();
@@ -67,13 +67,13 @@ bool BookDownloadButton::checkNetwork() const {
 
 // --- Title ---
 
-bool BookDownloadButton::isOffered() const {
+bool NVKBookDownloadButton::isOffered() const {
     const bool isSoldWhole = m_book->hasOptionSet(MustBuy) && !m_book->hasOptionSet(PayByChapter);
     return !m_book->hasOptionSet(LocalFile | Partner) && !isSoldWhole && hub().isBookReadable() &&
            hub().hasOfflineCatalog();
 }
 
-void BookDownloadButton::refresh() {
+void NVKBookDownloadButton::refresh() {
     setHidden(!isOffered());
     if (isHidden())
         return;
@@ -100,29 +100,29 @@ void BookDownloadButton::refresh() {
                                                 : "StringReadPageDownloadCacheTheWholeBook");
 }
 
-void BookDownloadButton::offer(const QString& titleKey) {
+void NVKBookDownloadButton::offer(const QString& titleKey) {
     setTitle(localized(titleKey));
     setFont(appFont(14));
     setEnabled(true);
 }
 
-void BookDownloadButton::inform(const QString& title) {
+void NVKBookDownloadButton::inform(const QString& title) {
     setTitle(title);
     setFont(appFont(12));
     setEnabled(false);
 }
 
-void BookDownloadButton::showProgress(double progress) {
+void NVKBookDownloadButton::showProgress(double progress) {
     const QString percent = progress > kFullProgress ? "100" : QString::number(progress * 100, 'f', 1);
     inform(localized("StringReadPageDownloading3Dot") + percent + '%');
 }
 
-void BookDownloadButton::updateProgress(double progress, qint64, qint64) {
+void NVKBookDownloadButton::updateProgress(double progress, qint64, qint64) {
     if (isMirroring())
         showProgress(progress);
 }
 
-void BookDownloadButton::setStatus(PLVDownloadStatus status) {
+void NVKBookDownloadButton::setStatus(PLVDownloadStatus status) {
     if (!isMirroring() || status <= PLVDownloadStatus::Downloading)
         return;
     if (status == PLVDownloadStatus::Failed)
@@ -132,7 +132,7 @@ void BookDownloadButton::setStatus(PLVDownloadStatus status) {
 
 // --- Starting ---
 
-void BookDownloadButton::requestDownload(PLVDownloadSource source) {
+void NVKBookDownloadButton::requestDownload(PLVDownloadSource source) {
     if (!checkNetwork())
         return;
     if (PLVNetWorkManager::isReachableViaWiFi())
@@ -141,7 +141,7 @@ void BookDownloadButton::requestDownload(PLVDownloadSource source) {
         askToDownloadOverMobileData(this, [this, source] { doDownloadActionAutoGetCatalog(source); });
 }
 
-void BookDownloadButton::doDownloadActionAutoGetCatalog(PLVDownloadSource source) {
+void NVKBookDownloadButton::doDownloadActionAutoGetCatalog(PLVDownloadSource source) {
     if (!servesOpenBook() || !checkNetwork())
         return;
     if (hub().hasOfflineCatalog())
@@ -153,7 +153,7 @@ void BookDownloadButton::doDownloadActionAutoGetCatalog(PLVDownloadSource source
     });
 }
 
-void BookDownloadButton::doDownloadAction(PLVDownloadSource source) {
+void NVKBookDownloadButton::doDownloadAction(PLVDownloadSource source) {
     if (!downloadItem()) {
         reportClick(m_book->hasOptionSet(MustBuy) ? Stat::Click_ReaderCataLog_Probation
                                                   : Stat::Click_ReaderCataLog_Whole,
@@ -166,7 +166,7 @@ void BookDownloadButton::doDownloadAction(PLVDownloadSource source) {
     hub().downloadBook(this, this, {.completion = completion, .addedToShelf = addedToShelf});
 }
 
-void BookDownloadButton::didStart(PLVDownloadSource source) {
+void NVKBookDownloadButton::didStart(PLVDownloadSource source) {
     PLVDownloadManager::sharedInstance().addTaskSource(m_book->bookID, source);
     if (const DownloadItemPtr item = downloadItem()) {
         updateProgress(item->progress(), item->totalBytes, item->receivedBytes);
@@ -174,7 +174,7 @@ void BookDownloadButton::didStart(PLVDownloadSource source) {
     }
 }
 
-void BookDownloadButton::didFailToStart() {
+void NVKBookDownloadButton::didFailToStart() {
     // A book that is not on the shelf could not be added, and the toast that says so comes first.
     const BookPtr book = PLVBookReaderDataManager::sharedInstance().currentBookModel();
     const bool isOnShelf = PLVBookMarkDataManager::sharedInstance().isBookExist(book);

@@ -1,8 +1,8 @@
-#include "Reader/Settings/ThemeButton.h"
+#include "Reader/Settings/NVKThemeButton.h"
 
 namespace pelio {
 
-ThemeButton::ThemeButton(EKOThemeManager& theme, int style, QPointF origin)
+NVKThemeButton::NVKThemeButton(EKOThemeManager& theme, int style, QPointF origin)
     : EKOButton(theme, ObserveMode::Night, {origin, QSizeF(kSize, kSize)}) {
     const auto pictureNumber = std::ranges::find(kDayStyles, style) - kDayStyles.begin() + 1;
     const QString imageName = QString("rd_theme_day%1").arg(pictureNumber);

@@ -8,7 +8,7 @@ namespace pelio {
 
 // Downloads the open book, or its preview chapters, and shows how that is going. It serves one opening of one book,
 // so a download that goes on after the book was closed never shows on another book's button.
-class BookDownloadButton : public EKOButton, public PLVDownloadItemDelegate {
+class NVKBookDownloadButton : public EKOButton, public PLVDownloadItemDelegate {
 public:
     struct Actions {
         // Fetches the catalogue, and answers whether the book has one now.
@@ -19,7 +19,7 @@ public:
         std::function<View*()> toastView;
     };
 
-    BookDownloadButton(const EKOThemeManager& theme, const QRectF& frame, BookItemPtr book, Actions actions);
+    NVKBookDownloadButton(const EKOThemeManager& theme, const QRectF& frame, BookItemPtr book, Actions actions);
 
     bool servesOpenBook() const;
 
