@@ -160,9 +160,10 @@ void PLVOperationManager::finishPopNotice(bool /*shown*/) {
 
 std::optional<PLVNoticeModel> PLVOperationManager::popNoticeShouldShowInPosition(OperationPosition position) const {
     for (const PLVNoticeModel& notice : m_popNotices) {
-        if (notice.ID.isEmpty() || !notice.isValid() || !notice.shouldShowInPistion(position))
+        if (!notice.isValid() || !notice.shouldShowInPistion(position))
             continue;
-        if (integerValue(m_popNoticeCounts.value(notice.ID).toString(), 0) > 0)
+        // A notice without an id has no count, so it never pops.
+        if (!notice.ID.isEmpty() && integerValue(m_popNoticeCounts.value(notice.ID).toString(), 0) > 0)
             return notice;
         Log::debug(kTag, "弹窗次数用完了，不能弹");
     }

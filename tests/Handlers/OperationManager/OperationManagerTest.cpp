@@ -294,7 +294,9 @@ TEST_F(OperationManager, DataWithoutReadableOperationsPostsTheFailure) {
 }
 
 TEST_F(OperationManager, APopNoticePopsOncePerRunUntilItsCountIsUsedUp) {
-    serve({{"notice", QJsonArray{notice("2", "2", "A", "0"), notice("2", "2,4", "B", "2")}}});
+    // A notice without an id is never counted nor shown.
+    serve(
+        {{"notice", QJsonArray{notice("2", "2", "", "3"), notice("2", "2", "A", "0"), notice("2", "2,4", "B", "2")}}});
     ASSERT_TRUE(update());
     EXPECT_EQ(counts(), (QVariantMap{{"A", "0"}, {"B", "2"}}));
 
