@@ -156,6 +156,14 @@ TEST(EmojiTextView, TheClipboardCarriesTagsAndCompositionIsLeftAlone) {
     EXPECT_EQ(to->emojiText(), "[未知]看" + kSmile + "了");
     EXPECT_EQ(to->text().size(), 4 + 3);
 
+    // An empty clipboard pastes nothing, yet the host is told, as after any edit.
+    QGuiApplication::clipboard()->clear();
+    QStringList reports;
+    QObject::connect(to, &TextInput::textEdited, [&](const QString& text) { reports << text; });
+    ui::pressKey(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(reports, QStringList({to->text()}));
+    EXPECT_EQ(to->emojiText(), "[未知]看" + kSmile + "了");
+
     // What is being composed is not in the text, and a cut to the most waits until it is done.
     to->setEmojiText(QString(9, u'字'));
     QInputMethodEvent composing("hao", {});
