@@ -293,6 +293,24 @@ TEST(MonthlyJourney, ARefetchWhoseLoginIsRefusedAsksForItAndFetchesAgain) {
     EXPECT_TRUE(ui::isShown("monthly.panel"));
 }
 
+// A page's purchase whose offer is refused for the login asks for it, and then fetches the offer again.
+TEST(MonthlyJourney, AnOfferRefusedForTheLoginIsFetchedAgainAfterIt) {
+    App app;
+    app.launch();
+    app.server.deliverSwitch("isRelease", true);
+    const QString account = app.server.addAccount("13800138000", "abc123", "小明");
+    app.server.logIn("13800138000", "abc123");
+    sellPackages(app, {{.month = 1, .moneyHundredths = 650, .beanHundredths = 3000}});
+    setBalance(app, 100, account);
+    app.server.replyScrambled(kOffer, {{"state", 304}});
+    port<Navigator>().GotoBookCoverWithBid(kIncluded, false);
+    ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVBookCoverViewController>() != nullptr; }));
+    ASSERT_TRUE(page::tap("#join-monthly"));
+    ASSERT_TRUE(logInOnTheLoginScreen("13800138000", "abc123")) << "the refused login is asked for again";
+    EXPECT_TRUE(waitFor([] { return ui::isShown("monthly.chooser"); })) << "the offer is fetched again";
+    EXPECT_EQ(app.server.count(kOffer), 2);
+}
+
 // The panel's rows and balance icon are counted, the icon says how the refresh went, and a login that the server
 // refused during a refresh is asked for again: another account that logs in keeps the panel, with its own balance.
 TEST(MonthlyJourney, TheBalanceIconTellsTheRefreshAndAnotherAccountKeepsThePanel) {

@@ -409,6 +409,27 @@ TEST_F(OperationViews, APassThatStartsUnderANoticeWaitsForNone) {
     connectPort<CouponChainLink>(nullptr);
 }
 
+// The operation manager is the chain's first link: reached through the link base, it runs its own step, which
+// finds no notice for the shelf and hands the turn on down the chain.
+TEST_F(OperationViews, TheOperationLinkTakesItsTurnThroughTheLinkBase) {
+    struct CouponLinkSpy : CouponChainLink {
+        void notifyCheckModelBegin(bool) override { ++turns; }
+        int turns = 0;
+    } coupons;
+
+    answerOperations(app, {}, {});
+    app.launch();
+    letOperationsArrive();
+    connectPort<CouponChainLink>(&coupons);
+    PopUpBaseController& link = PLVOperationManager::sharedInstance();
+    link.notifyCheckModelBegin(true);
+    EXPECT_TRUE(link.isPreconditionsOK());
+    step(500ms);
+    ui::settle();
+    EXPECT_EQ(coupons.turns, 1);
+    connectPort<CouponChainLink>(nullptr);
+}
+
 // The launch pass does not wait for the tabs: a book opened at once gets the notice over its page, once.
 TEST_F(OperationViews, TheLaunchPassShowsItsNoticeOverABookOpenedAtOnce) {
     answerOperations(app, {}, {popNotice("")});

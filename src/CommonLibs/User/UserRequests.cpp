@@ -51,6 +51,8 @@ RequestParams PLVLoginRequest::requestArgument() const {
     return params;
 }
 
+PLVExitRequest::PLVExitRequest() : m_userId(PLVUserManager::sharedInstance().userId()) {}
+
 RequestParams PLVExitRequest::requestArgument() const {
     return {
         {"timestamp", timeStampStr()},

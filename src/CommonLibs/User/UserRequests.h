@@ -53,6 +53,8 @@ private:
 // Answered in JSON, which responseJSONObject() gives.
 class PLVExitRequest : public PLVAccountRequest {
 public:
+    // For the user logged in now.
+    PLVExitRequest();
     explicit PLVExitRequest(const QString& userId) : m_userId(userId) {}
 
     QString requestUrl() const override { return "/appapi/login_server/ios/app_login_out_server.php"; }

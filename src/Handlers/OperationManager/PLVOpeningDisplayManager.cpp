@@ -43,10 +43,11 @@ bool isExpired(const PLVOpeningDisplayInfoModel& entry) {
 
 void recordDownload(bool succeeded) {
     beginPageView(Stat::PageView_OpeningDisplay);
-    reportClick(succeeded ? kImageLoadedEvent : kImageFailedEvent,
-                succeeded ? Stat::Click_OpeningDisplay_GetImageSuccess : Stat::Click_OpeningDisplay_GetImageFail,
+    reportClick(succeeded ? Stat::Click_OpeningDisplay_GetImageSuccess : Stat::Click_OpeningDisplay_GetImageFail,
                 Stat::PageView_OpeningDisplay);
     endPageView(Stat::PageView_OpeningDisplay);
+    // The analytics service hears of it once the page view is closed.
+    reportEvent(succeeded ? kImageLoadedEvent : kImageFailedEvent);
 }
 
 } // namespace

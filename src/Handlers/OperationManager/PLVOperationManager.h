@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Handlers/OperationManager/PLVOperationModel.h"
+#include "Handlers/OperationManager/PopUpChain.h"
 #include "Platform/System/Notification.h"
 
 #include <QJsonObject>
@@ -19,7 +20,7 @@ inline constexpr Notification<> kUpdateOperationFailureNotification{"UpdateOpera
 
 // Holds the server's operation positions for the shelf, the recharge screens and the pop notices, keeps the last good
 // reply on disk, and opens operation links. Also the first link of the pop-up chain. Main thread only.
-class PLVOperationManager : public QObject {
+class PLVOperationManager : public PopUpBaseController {
 public:
     // The app-settings key of the pops each notice has left.
     static constexpr const char* kOperationPopNotice = "OperationPopNotice";
@@ -43,7 +44,7 @@ public:
 
     // The pop-up chain's step for the tab on screen: shows at most one pop notice, on a later turn of the main loop,
     // or hands over to the next link.
-    void checkStateIsOk();
+    void checkStateIsOk() override;
     // Hands over to the next link at once; the shelf calls it when there is no pop notice.
     void finishPopNotice(bool shown = false);
     // The pop notice that may pop on that tab now, if any.

@@ -41,6 +41,7 @@ NVKAudioBookDownloadLanguageView::NVKAudioBookDownloadLanguageView(const QRectF&
     download->setFont(appFont(16));
     download->setCornerRadius(3);
     download->setClipsToBounds(true);
+    parts.addShadow(-PanelParts::kShadowHeight, PanelParts::ShadowSide::Above);
 }
 
 } // namespace pelio

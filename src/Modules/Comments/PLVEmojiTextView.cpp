@@ -153,8 +153,11 @@ void PLVEmojiTextView::copySelection(bool cut) {
 // The clipboard's text lands before the selection, which stays.
 void PLVEmojiTextView::paste() {
     const QString text = QGuiApplication::clipboard()->text();
-    if (text.isEmpty())
+    if (text.isEmpty()) {
+        // Nothing to insert, but the host still hears of the paste, as it does of any edit.
+        emit textEdited(this->text());
         return;
+    }
     const int start = editor()->property("selectionStart").toInt();
     asUserEdit([&] {
         QTextCursor cursor(document());

@@ -1,6 +1,7 @@
 #include "CommonLibs/Files/PLVFileManager.h"
 #include "CommonLibs/Settings/PLVAppSettings.h"
 #include "CommonLibs/User/PLVUserManager.h"
+#include "CommonLibs/User/UserRequests.h"
 #include "CommonLibs/Utilities/Notifier.h"
 #include "Platform/System/Device.h"
 #include "Platform/System/LifeCycle.h"
@@ -92,6 +93,7 @@ TEST(UserSession, ActivationLoginAndLogoutChangeTheUser) {
     EXPECT_EQ(users().leftTimeFromLastLoginChanged(), 9500ms);
     step(9501ms);
     EXPECT_TRUE(users().isAllowLogout());
+    EXPECT_EQ(PLVExitRequest().requestArgument().value("exit_uid"), "20001") << "made without an id, for the user in";
 
     logOut();
     EXPECT_EQ(witness.take(), (QStringList{"upload 20001", "changed 8000000", "logout", "changed 9001", "activated"}));

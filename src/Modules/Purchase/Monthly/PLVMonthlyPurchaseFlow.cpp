@@ -75,10 +75,13 @@ void PLVMonthlyPurchaseFlow::offerArrived(const MonthlyPtr& offer, OfferResult r
         PLVToastManager::showNotReachableErrorToastInView();
         return finish(false);
     case OfferResult::IdentityRefused:
-        // A new login starts over from the screen; the flow itself ends here.
-        PLVUserManager::sharedInstance().autoCheckLoginOpt(LoginGateOption::IdentityFailed |
-                                                               LoginGateOption::ReportCancel,
-                                                           this, [this](LoginGateOutcome) { finish(false); });
+        // After the new login the offer is asked for again; a login given up ends the flow.
+        PLVUserManager::sharedInstance().autoCheckLoginOpt(
+            LoginGateOption::IdentityFailed | LoginGateOption::ReportCancel, this, [this](LoginGateOutcome outcome) {
+                if (outcome == LoginGateOutcome::Cancelled)
+                    return finish(false);
+                start();
+            });
         return;
     case OfferResult::Failed:
         PLVToastManager::showNoticeToastWithName("StringPurchaseBuyFailure", PLVToastMark::Error);
