@@ -428,6 +428,27 @@ TEST(ListeningJourney, ThePanelKeepsItsPartsInPlaceAndASlideCutShortStartsOver) 
     EXPECT_EQ(menu->frame(), resting);
 }
 
+// The offered voices are counted at each reading of the list: when listening starts (for the controller and for its
+// view) and when the voices come back refreshed. Two are not counted at all.
+TEST(ListeningJourney, TheOfferedVoicesAreCountedEachTimeTheListIsRead) {
+    synthesizer().setVoiceList(QString("[%1,%2,%3,%4]")
+                                   .arg(voiceJson("xiaoyan", "晓燕", "zh_cn"), voiceJson("kate", "Kate", "en_us"),
+                                        voiceJson("xiaochun", "晓春", "zh_cn"), voiceJson("xiaoqi", "晓琪", "zh_cn")));
+    App app;
+    openListeningNovel(app);
+    startListening();
+    EXPECT_EQ(app.analyticsEvents(160011).size(), 2);
+    EXPECT_TRUE(app.analyticsEvents(160012).isEmpty()) << "the voice of another language is not counted";
+
+    synthesizer().setVoiceList(
+        QString("[%1,%2]").arg(voiceJson("xiaoyan", "晓燕", "zh_cn"), voiceJson("xiaochun", "晓春", "zh_cn")));
+    Speech::kVoicesRefreshed.post();
+    step(600ms);
+    EXPECT_EQ(app.analyticsEvents(160011).size(), 2);
+    showListeningPanel();
+    EXPECT_EQ(ui::findAll<EKOButton>(ui::find("audiobook.voices")).size(), 3);
+}
+
 TEST(ListeningJourney, TheChineseVoicesAreOfferedAndAChosenOneRepeatsTheSentence) {
     synthesizer().setVoiceList(QString("[%1,%2,%3]")
                                    .arg(voiceJson("xiaoyan", "晓燕", "zh_cn"), voiceJson("kate", "Kate", "en_us"),

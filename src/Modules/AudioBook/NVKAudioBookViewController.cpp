@@ -73,6 +73,8 @@ NVKAudioBookViewController::NVKAudioBookViewController(EKOThemeManager& theme) :
             m_audioBookTimeSettingViewController->configDisplayMode(m_themeManager.isNightMode());
     });
     setUpSynthesizer();
+    // Once for the controller and once more when its view is made, the menu then taking the list.
+    readVoiceList();
 
     m_view = new NVKCoverEventView(screenBounds());
     m_view->setParent(this);
@@ -574,7 +576,8 @@ void NVKAudioBookViewController::readVoiceList() {
 
     m_spVcnList.append({.nickname = localized("StringMoreTabTitle")});
     chosenVoiceName();
-    m_audioBookMenuView->updateLanguageData(m_spVcnList);
+    if (m_audioBookMenuView)
+        m_audioBookMenuView->updateLanguageData(m_spVcnList);
 }
 
 // The saved voice, or the first one offered when the saved one is gone; the latter is then saved.

@@ -145,8 +145,8 @@ private:
 
     EKOThemeManager& m_themeManager;
     NVKAudioBookViewControllerDelegate* m_delegate = nullptr;
-    NVKCoverEventView* m_view;
-    NVKAudioBookMenuView* m_audioBookMenuView;
+    NVKCoverEventView* m_view = nullptr;
+    NVKAudioBookMenuView* m_audioBookMenuView = nullptr;
     NVKAudioBookDownloadLanguageView* m_audioBookDownloadLanguageView = nullptr;
     QPointer<PLVAudoBookSetTimeViewController> m_audioBookTimeSettingViewController;
     View* m_maskView = nullptr;

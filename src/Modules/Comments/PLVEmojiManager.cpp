@@ -4,7 +4,10 @@
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/Screen.h"
 
+#include <QDebug>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPainter>
 #include <QSvgRenderer>
 #include <QTextBoundaryFinder>
@@ -53,7 +56,7 @@ QImage loadImage(const QString& folder, const QString& name) {
 
 QList<PLVEmojiPackage> loadEmojiPackages() {
     QList<PLVEmojiPackage> packages;
-    const QVariant list = PropertyList::read(PLVEmojiManager::bundlePath() + "/PLVEmojiPackage.plist");
+    const QVariant list = PropertyList::read(PLVEmojiManager::emojiPackagePath());
     if (list.typeId() != QMetaType::QVariantList)
         return packages;
     for (const QVariant& element : list.toList()) {
@@ -80,11 +83,47 @@ PLVEmojiItem PLVEmojiItem::make(const QString& id, const QVariantMap& dic, bool 
     return item;
 }
 
+PLVEmojiItem PLVEmojiItem::makeWithEmojiStr(const QString& str, const QString& png, bool isDeleteBtn) {
+    PLVEmojiItem item{.emojiStr = str, .emojiPng = png, .deleteBtn = isDeleteBtn};
+    if (!png.isEmpty())
+        item.pngImage = QImage(png);
+    return item;
+}
+
 namespace PLVEmojiManager {
 
 QString bundlePath() {
     static const QString path = resourcePath("comments/emoji.bundle");
     return path;
+}
+
+QString emojiPackagePath() {
+    static const QString path = bundlePath() + "/PLVEmojiPackage.plist";
+    return path;
+}
+
+QString emojiJsonPath() {
+    static const QString path = bundlePath() + "/emoji.json";
+    return path;
+}
+
+std::optional<QMap<QString, QString>> convertStringToDictionary(const QString& text) {
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError) {
+        qWarning().noquote() << "emoji: not JSON:" << error.errorString();
+        return std::nullopt;
+    }
+    if (!document.isObject())
+        return std::nullopt;
+    QMap<QString, QString> dictionary;
+    const QJsonObject object = document.object();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (!it.value().isString())
+            return std::nullopt;
+        dictionary.insert(it.key(), it.value().toString());
+    }
+    return dictionary;
 }
 
 const QList<PLVEmojiPackage>& emojiPackages() {

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QList>
+#include <QMap>
 #include <QString>
 
 #include <optional>
@@ -23,6 +24,8 @@ struct PLVEmojiItem {
 
     // `dic` gives "str" and "png" where they are texts. Images are loaded here, on whichever thread makes the item.
     static PLVEmojiItem make(const QString& id, const QVariantMap& dic, bool isDeleteBtn);
+    // An item outside any package: its picture is the file `png` names itself, with no bundle folder before it.
+    static PLVEmojiItem makeWithEmojiStr(const QString& str, const QString& png, bool isDeleteBtn);
 };
 
 struct PLVEmojiPackage {
@@ -40,6 +43,9 @@ struct EmojiTagRange {
 namespace PLVEmojiManager {
 
 QString bundlePath();
+QString emojiPackagePath();
+// Offered for the bundle's own data; nothing here reads it.
+QString emojiJsonPath();
 // Read once, on whichever thread asks first; every caller sees the finished list. Missing or damaged files give
 // fewer packages (or none), never a failure.
 const QList<PLVEmojiPackage>& emojiPackages();
@@ -61,6 +67,10 @@ QList<Piece> splitTags(const QString& text);
 
 // The text cut back to `n` units, or a little past them where the cut would split an emoji's tag, which is kept whole.
 // A cut never splits a character.
+// A JSON object whose values are all texts; nothing when the text is not valid JSON (the error goes to the log) or
+// is any other value.
+std::optional<QMap<QString, QString>> convertStringToDictionary(const QString& text);
+
 QString cutToLength(const QString& text, qsizetype n);
 
 } // namespace PLVEmojiManager

@@ -55,6 +55,17 @@ TEST(Emoji, KnownTagsBecomeEmojiAndOtherBracketsStayText) {
     }
 }
 
+TEST(Emoji, OnlyAJsonObjectOfTextsBecomesADictionary) {
+    const auto good = PLVEmojiManager::convertStringToDictionary(R"({"[微笑]":"smile.svg","a":""})");
+    ASSERT_TRUE(good);
+    EXPECT_EQ(good->value("[微笑]"), "smile.svg");
+    EXPECT_EQ(good->size(), 2);
+    for (const QString& bad : {QString(R"({"a":1})"), QString("[\"a\"]"), QString("\"a\""), QString("{"), QString()})
+        EXPECT_FALSE(PLVEmojiManager::convertStringToDictionary(bad)) << bad.toStdString();
+    EXPECT_TRUE(PLVEmojiManager::emojiPackagePath().endsWith("emoji.bundle/PLVEmojiPackage.plist"));
+    EXPECT_TRUE(PLVEmojiManager::emojiJsonPath().endsWith("emoji.bundle/emoji.json"));
+}
+
 TEST(Emoji, CuttingKeepsOnlyASplitTagWholeAndNeverSplitsACharacter) {
     const QString longText = QString(3018, u'字') + kSmile; // the tag far past 1600 carries nothing with it
     const QString straddling = QString(1598, u'字') + kSmile + QString(100, u'字'); // the tag at 1598 to 1601
