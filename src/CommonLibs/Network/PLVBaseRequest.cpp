@@ -63,6 +63,10 @@ void PLVBaseRequest::attemptDidFinish(HttpReply reply) {
     m_isExecuting = false;
     const Handler success = std::exchange(m_success, {});
     const Handler failure = std::exchange(m_failure, {});
+    if (succeeded)
+        requestCompleteFilter();
+    else
+        requestFailedFilter();
     if (m_owner)
         complete(succeeded ? success : failure, *this);
 }

@@ -61,6 +61,9 @@ protected:
     virtual int prepareAttempts() { return 1; }
     // The attempt under way, counted from 0.
     int attemptIndex() const { return m_attemptIndex; }
+    // Run once a start has ended, just before its success or failure handler is queued.
+    virtual void requestCompleteFilter() {}
+    virtual void requestFailedFilter() {}
 
 private:
     friend class PLVNetworkAgent;

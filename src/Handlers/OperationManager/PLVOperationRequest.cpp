@@ -27,6 +27,12 @@ RequestParams PLVOperationRequest::requestArgument() const {
         {"timestamp", timeStampStr()},   {"resEncryptType", "-1"},
     };
     params["sign"] = generateRechargeSign(params);
+    if (Log::isEnabled(Log::Level::Info)) {
+        QStringList fields;
+        for (auto it = params.cbegin(); it != params.cend(); ++it)
+            fields << it.key() + " = " + it.value();
+        Log::info(kTag, "请求的参数" + fields.join(", "));
+    }
     return params;
 }
 
@@ -37,6 +43,8 @@ QString PLVOperationRequest::generateRechargeSign(const RequestParams& params) {
 
 std::optional<QJsonObject> PLVOperationRequest::responseBusinessObject() const {
     const QString body = responseString();
+    if (Log::isEnabled(Log::Level::Debug))
+        Log::debug(kTag, "responseBusinessObject:" + body);
     const std::optional<QJsonObject> reply = parseJsonObject(body.toUtf8());
     // The state must be a number here; "200" as text is a failure.
     const QJsonValue state = reply ? reply->value("state") : QJsonValue();
@@ -56,8 +64,17 @@ std::optional<QJsonObject> PLVOperationRequest::responseBusinessObject() const {
             break;
         }
     }
-    Log::debug(kTag, "responseBusinessObject failed: " + body.left(512));
+    Log::debug(kTag, body);
     return std::nullopt;
+}
+
+void PLVOperationRequest::requestCompleteFilter() {
+    Log::debug(kTag, "requestCompleteFilter");
+    (void)responseBusinessObject();
+}
+
+void PLVOperationRequest::requestFailedFilter() {
+    Log::debug(kTag, "requestFailedFilter");
 }
 
 } // namespace pelio

@@ -16,6 +16,11 @@ public:
 
     // The digest of the user, software, reply-scrambling and time fields, and the operations' constant.
     static QString generateRechargeSign(const RequestParams& params);
+
+protected:
+    // Reads the reply once more so that a refused or broken one reaches the log.
+    void requestCompleteFilter() override;
+    void requestFailedFilter() override;
 };
 
 } // namespace pelio

@@ -735,22 +735,31 @@ void NVKAudioBookViewController::remoteCommand(const char* name) {
 void NVKAudioBookViewController::displayPlayInfo() {
     const EKODataManager& hub = EKODataManager::sharedInstance();
     const BookPtr& book = PLVBookReaderDataManager::sharedInstance().currentBookModel();
-    if (!hub.readingBook || !book)
+    if (!book)
         return;
-    if (m_bookCoverImage.isNull()) {
+    if (book->isLocalBook()) {
+        // A local book shows the cover the bookshelf holds for it, or the placeholder.
+        if (!book->coverImage.isNull())
+            m_bookCoverImage = book->coverImage;
+        else if (m_bookCoverImage.isNull())
+            m_bookCoverImage = picture("common/audioBook_remote_lock_image");
+    } else if (!book->coverUrl.isEmpty() && m_bookCoverImage.isNull()) {
         // An online book shows the placeholder until its cover has come, which is fetched once.
         m_bookCoverImage = picture("common/audioBook_remote_lock_image");
-        if (!book->isLocalBook())
-            updateBookCover(book->coverUrl);
+        updateBookCover(book->coverUrl);
     }
 
-    NowPlaying::Info info{.artwork = m_bookCoverImage};
-    const QString& name = hub.readingBook->bookName;
-    const QString& author = hub.readingBook->bookAuthor;
-    if (!author.isNull() && !name.isNull())
-        info.artist = QString("%1 - %2").arg(name, author);
-    else if (!name.isEmpty())
-        info.artist = name;
+    NowPlaying::Info info;
+    if (book->isLocalBook() || !book->coverUrl.isEmpty())
+        info.artwork = m_bookCoverImage;
+    if (hub.readingBook) {
+        const QString& name = hub.readingBook->bookName;
+        const QString& author = hub.readingBook->bookAuthor;
+        if (!author.isNull() && !name.isNull())
+            info.artist = QString("%1 - %2").arg(name, author);
+        else if (!name.isEmpty())
+            info.artist = name;
+    }
     if (hub.readingChapter)
         info.title = hub.readingChapter->chapterName;
     NowPlaying::setInfo(info);

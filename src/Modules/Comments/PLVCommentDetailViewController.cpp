@@ -56,7 +56,7 @@ void PLVCommentDetailViewController::viewDidLoad() {
         view()->add<PLVEmojiBoardView>(QRectF(0, height, width, PLVEmojiBoardView::kBoardHeight), kBoardTopStrip);
     m_emojiView->setBackgroundColor(colorWithHex(0xf9f9f9));
     // The delete key works at any length; an emoji goes in while the text leaves room for it.
-    m_emojiView->emojiDidSelected([this](const PLVEmojiItem& item) {
+    m_emojiView->emojiDidSelected([this](PLVEmojiBoardView&, const PLVEmojiItem& item) {
         if (item.deleteBtn || m_bottomView->textViewRealyString().size() <= PLVCommentInputView::kMaximumWordCount)
             m_bottomView->inputTextView()->insertEmoji(item);
     });

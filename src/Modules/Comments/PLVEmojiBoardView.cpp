@@ -134,7 +134,7 @@ PLVEmojiBoardView::PLVEmojiBoardView(const QRectF& frame, double topViewHeight)
     QObject::connect(m_collectionView, &ListView::didSelect, this, [this](IndexPath path) {
         m_collectionView->deselect(path);
         if (m_emojiHandle)
-            m_emojiHandle(m_currentEmojis[path.section * kItemsPerPage + path.row]);
+            m_emojiHandle(*this, m_currentEmojis[path.section * kItemsPerPage + path.row]);
     });
     QObject::connect(m_collectionView, &ScrollView::didEndScrolling, this, [this] {
         m_pageControl->setCurrentPage(int(m_collectionView->contentOffset().x() / m_collectionView->width()));
@@ -157,7 +157,7 @@ QList<PLVEmojiItem> PLVEmojiBoardView::withDeleteKeys(const PLVEmojiPackage& pac
     QList<PLVEmojiItem> items = package.emojis;
     if (items.isEmpty())
         return items;
-    const PLVEmojiItem deleteKey = PLVEmojiItem::make(package.emojis.first().id, {}, true);
+    const PLVEmojiItem deleteKey = PLVEmojiItem::make(package.id, {}, true);
     const qsizetype emoji = items.size();
     for (qsizetype page = 0; page < emoji / kEmojiPerPage; ++page)
         items.insert(kEmojiPerPage + kItemsPerPage * page, deleteKey);

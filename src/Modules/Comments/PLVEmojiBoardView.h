@@ -45,7 +45,8 @@ public:
     PLVEmojiBoardView(const QRectF& frame, double topViewHeight);
 
     // Delete keys are handed over like emoji; the board itself changes nothing.
-    void emojiDidSelected(std::function<void(const PLVEmojiItem&)> handle) { m_emojiHandle = std::move(handle); }
+    using EmojiHandle = std::function<void(PLVEmojiBoardView& board, const PLVEmojiItem& emoji)>;
+    void emojiDidSelected(EmojiHandle handle) { m_emojiHandle = std::move(handle); }
 
     // The emoji of one package with its delete keys in their cells.
     static QList<PLVEmojiItem> withDeleteKeys(const PLVEmojiPackage& package);
@@ -66,7 +67,7 @@ private:
     CollectionView* m_collectionView = nullptr;
     PLVEmojiPageDots* m_pageControl = nullptr;
     QList<PLVEmojiItem> m_currentEmojis;
-    std::function<void(const PLVEmojiItem&)> m_emojiHandle;
+    EmojiHandle m_emojiHandle;
 };
 
 } // namespace pelio

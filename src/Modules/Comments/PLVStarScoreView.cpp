@@ -18,7 +18,8 @@ PLVStarScoreView::PLVStarScoreView(const QRectF& frame)
 void PLVStarScoreView::updateStarScore(int score) {
     m_currentIndex = std::clamp(score, 0, kStarNum);
     setNeedsDisplay();
-    reportClick(180006, Stat::Click_BookComments_Star, Stat::PageView_BookComments);
+    reportClick(Stat::Click_BookComments_Star, Stat::PageView_BookComments);
+    reportEvent(180006);
 }
 
 // A finger dragged past the last star lights more stars beyond it until it lifts.

@@ -169,7 +169,8 @@ void PLVStoreCommentViewController::viewDidLoad() {
                                                  kBoardTopStrip);
     m_emojiView->setBackgroundColor(colorWithHex(0xf9f9f9));
     m_emojiView->setHidden(true);
-    m_emojiView->emojiDidSelected([this](const PLVEmojiItem& item) { m_textView->insertEmoji(item); });
+    m_emojiView->emojiDidSelected(
+        [this](PLVEmojiBoardView&, const PLVEmojiItem& item) { m_textView->insertEmoji(item); });
 
     m_draftOwner = PLVUserManager::sharedInstance().userId();
     const std::optional<DraftKeys> keys = draftKeysOf(m_draftOwner);

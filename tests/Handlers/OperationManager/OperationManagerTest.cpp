@@ -5,6 +5,7 @@
 #include "Handlers/OperationManager/PLVOperationManager.h"
 #include "Handlers/OperationManager/PLVOperationRequest.h"
 #include "Platform/System/Files.h"
+#include "Platform/System/Log.h"
 #include "Platform/System/Port.h"
 #include "Shared/AppLinks.h"
 #include "support/TestServer.h"
@@ -223,6 +224,37 @@ TEST(OperationRequest, SignsOnlyTheUserSoftwareAndTimeAndNeedsANumericState) {
     EXPECT_FALSE(served->value("banner").toArray().isEmpty());
     EXPECT_TRUE(server.last("/api/appinit").query.isEmpty());
     EXPECT_EQ(server.last("/api/appinit").form.value("reqEncryptParam"), ":");
+}
+
+// The log shows what was asked, and each reading of a reply: the completion hook reads it before the caller does.
+TEST(OperationRequest, TheLogFollowsTheRequestAndEachReadingOfItsReply) {
+    const QString logPath = scratchPath("operations.log");
+    Log::setLevel(Log::Level::Debug);
+    Log::addRollingFile(logPath, 1 << 20, 1);
+    TestServer server;
+    const auto fetch = [&] {
+        auto request = std::make_shared<PLVOperationRequest>();
+        bool done = false;
+        request->startWithCompletionBlockWithSuccess(
+            processOwner(),
+            [&](PLVBaseRequest& finished) {
+                EXPECT_FALSE(finished.responseBusinessObject());
+                done = true;
+            },
+            [&](PLVBaseRequest&) { done = true; });
+        settle();
+        EXPECT_TRUE(done);
+    };
+    server.reply("/api/appinit", server::Response::json({{"state", 302}, {"message", "refused-body"}}));
+    fetch();
+    server.fail("/api/appinit", 500, 100);
+    fetch();
+
+    const QString log = QString::fromUtf8(readFile(logPath).value_or(QByteArray()));
+    for (const char* line : {"请求的参数", "sign = ", "requestCompleteFilter", "requestFailedFilter"})
+        EXPECT_TRUE(log.contains(QString::fromUtf8(line))) << line;
+    EXPECT_EQ(log.count(QString::fromUtf8("加密参数校验失败")), 2);
+    EXPECT_EQ(log.count("responseBusinessObject:"), 2);
 }
 
 TEST_F(OperationManager, SortsValidRecordsIntoPositions) {

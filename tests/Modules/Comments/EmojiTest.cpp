@@ -103,6 +103,13 @@ TEST(Emoji, DeleteKeysEndEveryFullPageAndFollowAPartialOne) {
         EXPECT_EQ((items.size() + 23) / 24, c.pages) << c.emoji;
     }
     EXPECT_TRUE(PLVEmojiBoardView::withDeleteKeys({"empty", {}, {}}).isEmpty());
+    // The delete key takes its icon from the package's own folder, whatever folder its emoji name.
+    const QString shipped = PLVEmojiManager::emojiPackages().first().id;
+    const QList<PLVEmojiItem> keyed =
+        PLVEmojiBoardView::withDeleteKeys({shipped, {}, {PLVEmojiItem::make({}, {}, false)}});
+    ASSERT_EQ(keyed.size(), 2);
+    EXPECT_EQ(keyed.last().id, shipped);
+    EXPECT_FALSE(keyed.last().deleteImage.isNull());
 }
 
 TEST(EmojiTextView, ShowsTagsAsOneCharacterPicturesAndGivesThemBack) {
