@@ -1,3 +1,4 @@
+#include "Content/Download/PLVDownloadManager.h"
 #include "Modules/SignIn/Manager/PLVSignInPlantManager.h"
 #include "Modules/SignIn/Manager/PLVSignInResourceManager.h"
 #include "Modules/SignIn/Manager/PLVSignInResourceRequest.h"
@@ -100,7 +101,10 @@ TEST_F(SignInManagers, RepliesUpdateTheMonthAndThePrizeListStaysUntilAGoodOne) {
     // Pictures are kept under the digest of their address, and only web addresses are fetched.
     const QString picture = manager.getAwardListModel()->find("p14")->imgUrl;
     EXPECT_EVENTUALLY(QFileInfo::exists(PLVSignInPlantManager::prizeImagePath(picture)));
-    EXPECT_TRUE(PLVSignInPlantManager::prizeImagePath(picture).endsWith(md5(picture) + ".png"));
+    EXPECT_TRUE(PLVSignInPlantManager::prizeImagePath(picture).endsWith('/' + md5HexString(picture) + ".png"));
+    const DownloadItemPtr queued = PLVDownloadManager::sharedInstance().downloadItemByID(picture);
+    ASSERT_TRUE(queued) << "the download list fetches each picture too";
+    EXPECT_EQ(queued->businessType(), PLVDownloadBusinessType::Image);
 
     const QString local = "file://" + scratchFile("secret.png", "not to be copied");
     server::SignInMonths(server.site()->store())
