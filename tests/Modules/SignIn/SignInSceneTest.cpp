@@ -293,6 +293,44 @@ TEST_F(SignInSceneTest, AShortPhoneAndATabletLiftTheLandscape) {
     }
 }
 
+TEST_F(SignInSceneTest, TheCanShakesThePlantOfTheMomentAndTheToastGrowsWithItsText) {
+    PLVSignInPlantModel model = tenthOfTheMonth();
+    PLVSignIn* game = showGame(model);
+    game->refreshWithModel(&model);
+    const double rest = game->seed()->x();
+    bool done = false;
+    game->wateringAnimation([&] { done = true; });
+    test::step(200ms);
+    game->refreshSeedState(model.level()); // a refresh puts a new plant in before the shake
+    ButtonNode* replaced = game->seed();
+    bool shook = false;
+    for (int frame = 0; frame < 30; ++frame) { // 0.2 s to 0.68 s
+        test::step(16ms);
+        shook = shook || std::abs(replaced->x() - rest) > 1;
+    }
+    EXPECT_TRUE(shook) << "the plant on show is shaken";
+    test::step(500ms); // 1.18 s
+    EXPECT_FALSE(done);
+    EXPECT_DOUBLE_EQ(replaced->x(), rest) << "the shake ends where it began";
+    test::step(50ms);
+    EXPECT_TRUE(done) << "the can is done at 1.2 s";
+    EXPECT_NE(game->childByName("love", false), nullptr) << "while the heart still rises";
+    test::step(1500ms);
+    EXPECT_EQ(game->childByName("love", false), nullptr);
+
+    const QSizeF screen = director.winSize();
+    game->showToast("好");
+    test::step(16ms);
+    const double oneLine = game->toastNode()->height();
+    EXPECT_EQ(game->toastNode()->width(), 190);
+    EXPECT_EQ(game->toastNode()->position(), QPointF(screen.width() / 2, screen.height() / 2 + 30));
+    game->showToast(QString("今天的水已经浇过了，明天再来吧。").repeated(4));
+    test::step(16ms);
+    EXPECT_EQ(game->toastNode()->width(), 190);
+    EXPECT_GT(game->toastNode()->height(), oneLine + 30) << "a long text grows the toast around its centre";
+    EXPECT_EQ(game->toastNode()->position(), QPointF(screen.width() / 2, screen.height() / 2 + 30));
+}
+
 TEST_F(SignInSceneTest, TheBoardTurnsItsTipsAndOpensItsOneNotice) {
     PLVSignInPlantModel model;
     model.noticeInfo = PLVNoticeInfoModel{.type = PLVNoticeInfoModel::List,
