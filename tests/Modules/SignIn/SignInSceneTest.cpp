@@ -447,6 +447,59 @@ TEST_F(SignInSceneTest, BubblesPointWithTheirArrowAndHideByThemselves) {
     EXPECT_EQ(game->toastNode(), nullptr);
 }
 
+TEST_F(SignInSceneTest, ABubbleCountsItsFiveSecondsFromItsFirstShowing) {
+    setLanguage(Language::Chinese);
+    PLVSignIn* game = showGame(PLVSignInPlantModel{});
+    struct Case {
+        int type;
+        const char* text;
+        const char* picture;
+    } cases[] = {
+        {PLVCocosSigninPopView::WateringBeans, "再浇水3次，可领取", "calendar_prize_popup_bubble"},
+        {PLVCocosSigninPopView::WateringBeansPrize, "再浇水3次，可领取", "calendar_prize_popup_bubble"},
+        {PLVCocosSigninPopView::TipAbove, "提示", "calendar_prize_popup_bubble"},
+        {PLVCocosSigninPopView::TipBelow, "提示", "calendar_prize_popup_bubble_down"},
+    };
+    for (const Case& c : cases) {
+        auto* bubble = c.type <= PLVCocosSigninPopView::WateringBeansPrize
+                           ? new PLVCocosSigninPopView({100, 100}, c.type, 3, 30, "礼包", false)
+                           : new PLVCocosSigninPopView({100, 100}, c.type, "提示", false);
+        EXPECT_EQ(bubble->contentLabel()->text(), c.text);
+        EXPECT_EQ(bubble->popDir(), c.type == PLVCocosSigninPopView::TipBelow ? 1 : 0);
+        QStringList texts;
+        bool pictured = false;
+        for (Node* child : bubble->children()) {
+            if (auto* text = dynamic_cast<TextNode*>(child))
+                texts << text->text();
+            if (auto* panel = dynamic_cast<NineSlice*>(child))
+                pictured = panel->texture() == TextureCache::shared().image(c.picture);
+        }
+        EXPECT_TRUE(pictured) << c.picture;
+        if (c.type == PLVCocosSigninPopView::WateringBeansPrize)
+            EXPECT_THAT(texts, ElementsAre(c.text, "30书豆", "+", "礼包"));
+        else if (c.type == PLVCocosSigninPopView::WateringBeans)
+            EXPECT_THAT(texts, ElementsAre(c.text, "30书豆"));
+        delete bubble;
+    }
+    const PLVCocosSigninPopView unknown({100, 100}, 7, "提示", false);
+    EXPECT_EQ(unknown.children().size(), 1) << "a panel and no text";
+
+    QPointer<PLVCocosSigninPopView> twice = game->cocosPopViewWateringButton("提示", true);
+    test::step(3s);
+    twice->showPopView();
+    EXPECT_LT(twice->scale(), 0.1) << "a second showing pops in again";
+    test::step(1900ms);
+    ASSERT_TRUE(twice);
+    EXPECT_FALSE(twice->isHiding());
+    test::step(200ms);
+    EXPECT_TRUE(twice.isNull()) << "five seconds after the first showing, not the second";
+
+    QPointer<PLVCocosSigninPopView> early = game->cocosPopViewMagicWater("提示", true);
+    early->hidePopView(); // the owner's hiding comes first; the timer's later one changes nothing
+    test::step(6s);
+    EXPECT_TRUE(early.isNull());
+}
+
 PLVAwardItemUIData row(qint64 diffDay, const QString& gainType, const QString& condition, const QString& prizeType,
                        const QString& comment) {
     PLVAwardItemUIData data;
