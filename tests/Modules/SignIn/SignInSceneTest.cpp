@@ -528,6 +528,10 @@ TEST_F(SignInSceneTest, TheAwardPageCentresTheFirstOpenPrizeAndFollowsTaps) {
     EXPECT_EQ(page->getCurAwardItem(), page->cards()[1]);
     EXPECT_EQ(page->cards()[1]->timeLabel()->text(), "累计浇水已满9天,可领取了");
     EXPECT_TRUE(page->cards()[1]->waitTakeStamp()->isVisible());
+    EXPECT_FALSE(page->cards()[1]->hadTakeStamp()->isVisible());
+    // The stamps are tucked under the card.
+    EXPECT_EQ(page->cards()[1]->waitTakeStamp()->zOrder(), 10);
+    EXPECT_EQ(page->cards()[1]->background()->zOrder(), 20);
     EXPECT_TRUE(page->actionButton(AwardAction::Take)->isVisible());
     EXPECT_TRUE(page->actionButton(AwardAction::Take)->isEnabled());
     ui::screenshot("signin-award-page");
