@@ -52,7 +52,7 @@ PLVSignInViewController::PLVSignInViewController() {
     };
     calendar.prizePopUp = [this](const PrizeEntityPtr& prize) {
         if (prize)
-            showGiftPopUp(*prize);
+            showGiftPopUp(prize);
     };
     calendar.daysChanged = [this] {
         const PLVSignInPlantModel& plant = plantModel();
