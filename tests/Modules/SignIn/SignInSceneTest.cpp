@@ -121,6 +121,9 @@ TEST_F(SignInSceneTest, TheGameShowsTheMonthAndSendsEveryTapToItsOwner) {
                     (button->todayCycle()->isVisible() ? "*" : "");
     EXPECT_EQ(days, QStringList({"9", "10*", "11", "12", "13", ""})) << "the last is the more-days button";
     EXPECT_TRUE(game->fiveDaysView()->dayButtons()[0]->stateView()->isVisible());
+    const auto icon = [&](int place) { return game->fiveDaysView()->dayButtons()[place]->stateView()->texture(); };
+    EXPECT_EQ(icon(3), TextureCache::shared().image("calendar_day_state_gift_addup")) << "a prize on a day not watered";
+    EXPECT_FALSE(game->fiveDaysView()->dayButtons()[2]->stateView()->isVisible()) << "nothing on a plain day";
 
     for (const char* name : {"signin.water", "signin.magic", "signin.award", "signin.rule", "signin.plant",
                              "signin.day.1", "signin.day.5", "signin.close"})
@@ -128,6 +131,20 @@ TEST_F(SignInSceneTest, TheGameShowsTheMonthAndSendsEveryTapToItsOwner) {
     EXPECT_EQ(recorder.calls, QStringList({"water", "magic", "award", "rule", "pick", "day 10", "day -1", "close"}));
     EXPECT_FALSE(game->isBoardRotating()) << "closing stops the board";
     ui::screenshot("signin-game-tenth");
+
+    // Fewer days: the more-days button follows the last of them and the places after it are left empty, not showing
+    // the days of before. A watered day shows that it was watered even when a prize falls on it.
+    QList<CalendarDayPtr> three = model.calendarInfo->fiveDays.mid(0, 3);
+    three[0]->gainTypeEnum = PLVWardListEntity::Date;
+    game->fiveDaysView()->configViewWithDayModels(three, model.curTime);
+    days.clear();
+    for (PLVCocosDayButton* button : game->fiveDaysView()->dayButtons())
+        days << (button->dayButton()->isVisible() ? button->dayButton()->title() : "-");
+    EXPECT_EQ(days, QStringList({"9", "10", "11", "", "-", "-"}));
+    EXPECT_EQ(icon(0), TextureCache::shared().image("calendar_day_state_watered"));
+    recorder.calls.clear();
+    tapNode(game->childByName("signin.day.3"));
+    EXPECT_EQ(recorder.calls, QStringList({"day -1"}));
 }
 
 TEST_F(SignInSceneTest, TwoWateringsAtOnceEachEndOnceAndALevelUpLeavesOnePlant) {
