@@ -196,13 +196,13 @@ void PLVSignInViewController::notice() {
     const QString url = notice ? notice->url.value_or(QString()) : QString();
     if (!url.isEmpty())
         showViewControllerByPush(new PLVPublicWebViewController(notice->title, url));
-    reportClick(150003, Stat::Click_SignIn_Notice, Stat::PageView_Server_SignIn);
+    reportClickThenEvent(150003, Stat::Click_SignIn_Notice, Stat::PageView_Server_SignIn);
 }
 
 void PLVSignInViewController::rule() {
     showViewControllerByPush(new PLVPublicWebViewController(localized("StringSignInRuleTitle"),
                                                             PLVAppInfoManager::sharedInstance().signInRuleHost()));
-    reportClick(150002, Stat::Click_SignIn_Rule, Stat::PageView_Server_SignIn);
+    reportClickThenEvent(150002, Stat::Click_SignIn_Rule, Stat::PageView_Server_SignIn);
 }
 
 void PLVSignInViewController::showCalendarDay(int day) {
@@ -210,7 +210,7 @@ void PLVSignInViewController::showCalendarDay(int day) {
         showSceneToast("StringToastNotReachableError");
         return;
     }
-    reportClick(150041, Stat::Click_SignIn_FiveDaysCalendar, Stat::PageView_Server_SignIn);
+    reportClickThenEvent(150041, Stat::Click_SignIn_FiveDaysCalendar, Stat::PageView_Server_SignIn);
     PLVCalendarViewController::sharedInstance().showSignInCalendar(day, [this](PLVSignInCalendarStatus status) {
         if (status == PLVSignInCalendarStatus::Shown)
             return;
