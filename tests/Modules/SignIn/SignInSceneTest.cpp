@@ -121,6 +121,9 @@ TEST_F(SignInSceneTest, TheGameShowsTheMonthAndSendsEveryTapToItsOwner) {
                     (button->todayCycle()->isVisible() ? "*" : "");
     EXPECT_EQ(days, QStringList({"9", "10*", "11", "12", "13", ""})) << "the last is the more-days button";
     EXPECT_TRUE(game->fiveDaysView()->dayButtons()[0]->stateView()->isVisible());
+    const auto icon = [&](int place) { return game->fiveDaysView()->dayButtons()[place]->stateView()->texture(); };
+    EXPECT_EQ(icon(3), TextureCache::shared().image("calendar_day_state_gift_addup")) << "a prize on a day not watered";
+    EXPECT_FALSE(game->fiveDaysView()->dayButtons()[2]->stateView()->isVisible()) << "nothing on a plain day";
 
     for (const char* name : {"signin.water", "signin.magic", "signin.award", "signin.rule", "signin.plant",
                              "signin.day.1", "signin.day.5", "signin.close"})
@@ -128,6 +131,20 @@ TEST_F(SignInSceneTest, TheGameShowsTheMonthAndSendsEveryTapToItsOwner) {
     EXPECT_EQ(recorder.calls, QStringList({"water", "magic", "award", "rule", "pick", "day 10", "day -1", "close"}));
     EXPECT_FALSE(game->isBoardRotating()) << "closing stops the board";
     ui::screenshot("signin-game-tenth");
+
+    // Fewer days: the more-days button follows the last of them and the places after it are left empty, not showing
+    // the days of before. A watered day shows that it was watered even when a prize falls on it.
+    QList<CalendarDayPtr> three = model.calendarInfo->fiveDays.mid(0, 3);
+    three[0]->gainTypeEnum = PLVWardListEntity::Date;
+    game->fiveDaysView()->configViewWithDayModels(three, model.curTime);
+    days.clear();
+    for (PLVCocosDayButton* button : game->fiveDaysView()->dayButtons())
+        days << (button->dayButton()->isVisible() ? button->dayButton()->title() : "-");
+    EXPECT_EQ(days, QStringList({"9", "10", "11", "", "-", "-"}));
+    EXPECT_EQ(icon(0), TextureCache::shared().image("calendar_day_state_watered"));
+    recorder.calls.clear();
+    tapNode(game->childByName("signin.day.3"));
+    EXPECT_EQ(recorder.calls, QStringList({"day -1"}));
 }
 
 TEST_F(SignInSceneTest, TwoWateringsAtOnceEachEndOnceAndALevelUpLeavesOnePlant) {
@@ -293,6 +310,44 @@ TEST_F(SignInSceneTest, AShortPhoneAndATabletLiftTheLandscape) {
     }
 }
 
+TEST_F(SignInSceneTest, TheCanShakesThePlantOfTheMomentAndTheToastGrowsWithItsText) {
+    PLVSignInPlantModel model = tenthOfTheMonth();
+    PLVSignIn* game = showGame(model);
+    game->refreshWithModel(&model);
+    const double rest = game->seed()->x();
+    bool done = false;
+    game->wateringAnimation([&] { done = true; });
+    test::step(200ms);
+    game->refreshSeedState(model.level()); // a refresh puts a new plant in before the shake
+    ButtonNode* replaced = game->seed();
+    bool shook = false;
+    for (int frame = 0; frame < 30; ++frame) { // 0.2 s to 0.68 s
+        test::step(16ms);
+        shook = shook || std::abs(replaced->x() - rest) > 1;
+    }
+    EXPECT_TRUE(shook) << "the plant on show is shaken";
+    test::step(500ms); // 1.18 s
+    EXPECT_FALSE(done);
+    EXPECT_DOUBLE_EQ(replaced->x(), rest) << "the shake ends where it began";
+    test::step(50ms);
+    EXPECT_TRUE(done) << "the can is done at 1.2 s";
+    EXPECT_NE(game->childByName("love", false), nullptr) << "while the heart still rises";
+    test::step(1500ms);
+    EXPECT_EQ(game->childByName("love", false), nullptr);
+
+    const QSizeF screen = director.winSize();
+    game->showToast("好");
+    test::step(16ms);
+    const double oneLine = game->toastNode()->height();
+    EXPECT_EQ(game->toastNode()->width(), 190);
+    EXPECT_EQ(game->toastNode()->position(), QPointF(screen.width() / 2, screen.height() / 2 + 30));
+    game->showToast(QString("今天的水已经浇过了，明天再来吧。").repeated(4));
+    test::step(16ms);
+    EXPECT_EQ(game->toastNode()->width(), 190);
+    EXPECT_GT(game->toastNode()->height(), oneLine + 30) << "a long text grows the toast around its centre";
+    EXPECT_EQ(game->toastNode()->position(), QPointF(screen.width() / 2, screen.height() / 2 + 30));
+}
+
 TEST_F(SignInSceneTest, TheBoardTurnsItsTipsAndOpensItsOneNotice) {
     PLVSignInPlantModel model;
     model.noticeInfo = PLVNoticeInfoModel{.type = PLVNoticeInfoModel::List,
@@ -428,6 +483,59 @@ TEST_F(SignInSceneTest, BubblesPointWithTheirArrowAndHideByThemselves) {
     EXPECT_TRUE(first.isNull()) << "a new toast replaces the one on show at once";
     test::step(3s);
     EXPECT_EQ(game->toastNode(), nullptr);
+}
+
+TEST_F(SignInSceneTest, ABubbleCountsItsFiveSecondsFromItsFirstShowing) {
+    setLanguage(Language::Chinese);
+    PLVSignIn* game = showGame(PLVSignInPlantModel{});
+    struct Case {
+        int type;
+        const char* text;
+        const char* picture;
+    } cases[] = {
+        {PLVCocosSigninPopView::WateringBeans, "再浇水3次，可领取", "calendar_prize_popup_bubble"},
+        {PLVCocosSigninPopView::WateringBeansPrize, "再浇水3次，可领取", "calendar_prize_popup_bubble"},
+        {PLVCocosSigninPopView::TipAbove, "提示", "calendar_prize_popup_bubble"},
+        {PLVCocosSigninPopView::TipBelow, "提示", "calendar_prize_popup_bubble_down"},
+    };
+    for (const Case& c : cases) {
+        auto* bubble = c.type <= PLVCocosSigninPopView::WateringBeansPrize
+                           ? new PLVCocosSigninPopView({100, 100}, c.type, 3, 30, "礼包", false)
+                           : new PLVCocosSigninPopView({100, 100}, c.type, "提示", false);
+        EXPECT_EQ(bubble->contentLabel()->text(), c.text);
+        EXPECT_EQ(bubble->popDir(), c.type == PLVCocosSigninPopView::TipBelow ? 1 : 0);
+        QStringList texts;
+        bool pictured = false;
+        for (Node* child : bubble->children()) {
+            if (auto* text = dynamic_cast<TextNode*>(child))
+                texts << text->text();
+            if (auto* panel = dynamic_cast<NineSlice*>(child))
+                pictured = panel->texture() == TextureCache::shared().image(c.picture);
+        }
+        EXPECT_TRUE(pictured) << c.picture;
+        if (c.type == PLVCocosSigninPopView::WateringBeansPrize)
+            EXPECT_THAT(texts, ElementsAre(c.text, "30书豆", "+", "礼包"));
+        else if (c.type == PLVCocosSigninPopView::WateringBeans)
+            EXPECT_THAT(texts, ElementsAre(c.text, "30书豆"));
+        delete bubble;
+    }
+    const PLVCocosSigninPopView unknown({100, 100}, 7, "提示", false);
+    EXPECT_EQ(unknown.children().size(), 1) << "a panel and no text";
+
+    QPointer<PLVCocosSigninPopView> twice = game->cocosPopViewWateringButton("提示", true);
+    test::step(3s);
+    twice->showPopView();
+    EXPECT_LT(twice->scale(), 0.1) << "a second showing pops in again";
+    test::step(1900ms);
+    ASSERT_TRUE(twice);
+    EXPECT_FALSE(twice->isHiding());
+    test::step(200ms);
+    EXPECT_TRUE(twice.isNull()) << "five seconds after the first showing, not the second";
+
+    QPointer<PLVCocosSigninPopView> early = game->cocosPopViewMagicWater("提示", true);
+    early->hidePopView(); // the owner's hiding comes first; the timer's later one changes nothing
+    test::step(6s);
+    EXPECT_TRUE(early.isNull());
 }
 
 PLVAwardItemUIData row(qint64 diffDay, const QString& gainType, const QString& condition, const QString& prizeType,
