@@ -180,7 +180,15 @@ TEST(SignInJourneys, MoreDaysOpensTheMonthWithItsWeekdaysColoursAndPrizes) {
     setLanguage(Language::English);
     EXPECT_EQ(openCalendar(-1), PLVSignInCalendarStatus::Shown);
     EXPECT_TRUE(ui::isShown("5 / 2024"));
-    EXPECT_TRUE(ui::isShown("Sun"));
+    const QList<View*> weekdays =
+        ui::findAll([](View* view) { return dynamic_cast<PLVCalendarWeekHeaderCell*>(view) && view->isVisible(); });
+    ASSERT_EQ(weekdays.size(), 7);
+    // Sunday stands first.
+    const View* first = *std::min_element(weekdays.begin(), weekdays.end(),
+                                          [](View* a, View* b) { return a->screenFrame().x() < b->screenFrame().x(); });
+    const ImageView* sunday = static_cast<const PLVCalendarWeekHeaderCell*>(first)->weekHeaderImageView();
+    EXPECT_EQ(pictureName(sunday->image()), "calendar_weekday_7");
+    EXPECT_EQ(sunday->image(), picture("calendar_weekday_7")) << "written in English";
     ui::screenshot("signin_calendar_may_en");
     closeCalendar();
 }
@@ -651,6 +659,10 @@ TEST(SignInLooks, TheCalendarOnTheSmallestPhoneInEnglish) {
 
 TEST(SignInLooks, TheCalendarOnAMiddlePhoneInEnglish) {
     lookAtTheCalendar({375, 667}, Language::English);
+}
+
+TEST(SignInLooks, TheCalendarOnAMiddlePhoneInChinese) {
+    lookAtTheCalendar({375, 667}, Language::Chinese);
 }
 
 TEST(SignInLooks, AMonthOpenedAtALateDayStillNamesItsWeekdays) {
