@@ -2,6 +2,7 @@
 #include "Modules/BookShelfClasses/BookShelfViews/PLVBookShelfMenuPopView.h"
 #include "Modules/SignIn/Calendar/PLVCalendarViewController.h"
 #include "Modules/SignIn/Controller/PLVSignInViewController.h"
+#include "Modules/SignIn/Game/PLVAwardUI.h"
 #include "Modules/SignIn/Manager/PLVSignInPlantManager.h"
 #include "Modules/SignIn/Manager/PLVSignInResourceManager.h"
 #include "Modules/SignIn/Manager/PLVSignInTipStatusManager.h"
@@ -17,6 +18,7 @@
 #include "Platform/Ui/Label.h"
 #include "Platform/Ui/NavigationController.h"
 #include "Platform/Ui/Scene/Director.h"
+#include "Platform/Ui/Scene/ScrollingNode.h"
 #include "server/Coupons.h"
 #include "server/SignIn.h"
 #include "server/SignInPictures.h"
@@ -944,6 +946,29 @@ TEST(SignInGameJourneys, TheAwardPageListsThePrizesByTheirDays) {
                   }
                   EXPECT_EQ(order, QStringList({"p3", "p7", "p14", "d15", "p21", "full"}));
                   EXPECT_EQ(missed, "15号奖品已过期");
+
+                  // Each card shows its prize's own picture, kept under the digest of its address, and the share
+                  // link of such a prize names that picture instead of a kind.
+                  PLVAwardUI* awards = scene->awardUI();
+                  for (PLVAwardItem* card : awards->cards())
+                      ASSERT_EVENTUALLY(card->awardImage()->scale() == 0.5) << card->itemData().awardName.toStdString();
+                  const QString picture = awards->cards()[2]->itemData().awardEntity.imgUrl;
+                  EXPECT_TRUE(QFileInfo::exists(signInPrizeImagePath(picture)));
+                  awards->scroller()->scrollToPage(2, false);
+                  awards->updateCurLocationState();
+                  const QString link = awards->shareUrlString();
+                  EXPECT_TRUE(link.startsWith(app.server.url("/signin/share/t/"))) << link.toStdString();
+                  EXPECT_TRUE(link.endsWith("/pt/0/u/" + QUrl::toPercentEncoding(picture))) << link.toStdString();
+                  // Opened again, the cards take their pictures from those files at once.
+                  tapNode("signin.award.close");
+                  step(1s);
+                  const int downloads = app.server.count("/signin/prize/*");
+                  tapNode("signin.award");
+                  ASSERT_EVENTUALLY(scene->awardUI());
+                  for (PLVAwardItem* card : scene->awardUI()->cards())
+                      EXPECT_EQ(card->awardImage()->scale(), 0.5);
+                  step(1s);
+                  EXPECT_EQ(app.server.count("/signin/prize/*"), downloads);
               }});
 }
 

@@ -25,7 +25,8 @@ constexpr Duration kResumeAfter = 1s;
 constexpr Duration kPopSceneAfter = 500ms;
 constexpr Duration kPurgeTexturesAfter = 500ms;
 constexpr Duration kReleaseAfter = 150ms;
-// The scale of the bundle's pictures that the game shows.
+// The scale of the bundle's pictures that the game shows. Whether two levels share a picture is asked at the
+// device's own scale.
 constexpr int kBundleScale = 2;
 
 NavigationController* mainNavigation() {
@@ -52,7 +53,7 @@ PLVSignInViewController::PLVSignInViewController() {
     };
     calendar.prizePopUp = [this](const PrizeEntityPtr& prize) {
         if (prize)
-            showGiftPopUp(*prize);
+            showGiftPopUp(prize);
     };
     calendar.daysChanged = [this] {
         const PLVSignInPlantModel& plant = plantModel();
@@ -134,7 +135,7 @@ void PLVSignInViewController::buildGame() {
     SignInSceneImages images{
         .stage = [&resources](qint64 level) { return resources.seedState(level, kBundleScale); },
         .background = [&resources] { return resources.backgroundImageWithType(kBundleScale); },
-        .sameStage = [&resources](qint64 a, qint64 b) { return resources.isSameState(a, b, kBundleScale); },
+        .sameStage = [&resources](qint64 a, qint64 b) { return resources.isSameState(a, b); },
     };
     m_signIn = new PLVSignIn(plantModel(), std::move(images));
     m_signIn->setDelegate(this);

@@ -69,6 +69,11 @@ void PLVSignInViewController::handlePageStateReply(const std::optional<QJsonObje
 }
 
 void PLVSignInViewController::sortPrizes() {
+    PLVSignInPlantModel& plant = plantModel();
+    if (!plant.calendarInfo)
+        return;
+    // The days are worked out first: the award page's state lines name them too.
+    plant.calendarInfo->countRealConditionDay(signInPlantManager().getAwardListModel(), plant);
     signInPlantManager().sortedCalendarPrizeInfoList();
 }
 

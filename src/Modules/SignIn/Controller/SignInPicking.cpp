@@ -23,7 +23,7 @@ enum PickState { Picked = 200, LoginInvalid = 304, NotPicked = 331, NoFruit = 40
 
 } // namespace
 
-void PLVSignInViewController::showGiftPopUp(const PLVWardListEntity& prize) {
+void PLVSignInViewController::showGiftPopUp(const PrizeEntityPtr& prize) {
     (new PLVGiftPopUp(prize))->showPopUp();
 }
 
@@ -102,15 +102,15 @@ void PLVSignInViewController::handlePickReply(const std::optional<QJsonObject>& 
             break;
         failed = false;
         const QString prizeId = data.value("prizeId").toVariant().toString();
-        std::optional<PLVWardListEntity> prize;
+        PrizeEntityPtr prize;
         if (lastSeed) {
-            prize = plantModel().lastMonthPrize;
+            if (plantModel().lastMonthPrize)
+                prize = std::make_shared<PLVWardListEntity>(*plantModel().lastMonthPrize);
         } else if (const PLVAwardListModel* awards = signInPlantManager().getAwardListModel()) {
-            if (PrizeEntityPtr entity = awards->find(prizeId))
-                prize = *entity;
+            prize = awards->find(prizeId);
         }
         if (prize) {
-            showGiftPopUp(*prize);
+            showGiftPopUp(prize);
             if (!lastSeed)
                 reportClick(150011, Stat::Click_SignIn_PickSuccess, Stat::PageView_Server_SignIn);
         } else {

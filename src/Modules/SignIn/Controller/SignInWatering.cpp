@@ -91,7 +91,7 @@ void PLVSignInViewController::wateringAnimationEnded() {
     showFirstWaterTip();
     const PrizeEntityPtr& datePrize = plantModel().currentDatePrize;
     if (datePrize && datePrize->gainTypeEnum == PLVWardListEntity::Date) {
-        showGiftPopUp(*datePrize);
+        showGiftPopUp(datePrize);
         reportClick(150013, Stat::Click_SignIn_PickTimingFruitSuccess, Stat::PageView_Server_SignIn);
     }
 }
