@@ -512,6 +512,49 @@ TEST(SignInGameJourneys, NoMagicWaterOffersMoreAndItsCloseOnlyCloses) {
               }});
 }
 
+// With no magic water left, the answer's switch decides: an offer (of five when the count is missing), a tip that
+// none can be bought, or, when the switch cannot be read, nothing at all.
+TEST(SignInGameJourneys, NoMagicWaterAnswersFollowTheirSwitch) {
+    launches({storeTheBundle, [] {
+                  startOnTheTenth();
+                  App app;
+                  QList<int> days(8, Days::Watered);
+                  days << Days::Missed;
+                  server::SignInMonths(app.server.site()->store()).setMonth("9001", kTenth, days, 0);
+                  PLVSignIn* scene = enterTheGame(app);
+                  ASSERT_TRUE(scene);
+                  app.server.replyScrambled(kSignIn, {{"state", 326}, {"data", QJsonObject{{"paySwitch", "1"}}}});
+                  tapNode("signin.magic");
+                  ASSERT_EVENTUALLY(ui::isShown("signIn.pop.message"));
+                  EXPECT_EQ(ui::find<Label>("signIn.pop.message")->text(),
+                            localized("StringSigninNoWaterGetTipContentPrefix") + "5" +
+                                localized("StringSigninNoWaterGetTipContentSuffix"));
+                  ui::tap("signIn.pop.close");
+                  ui::settle();
+                  step(1s);
+
+                  app.server.replyScrambled(kSignIn, {{"state", 326}, {"data", QJsonObject{{"paySwitch", "0"}}}});
+                  tapNode("signin.magic");
+                  ASSERT_EVENTUALLY(ui::isShown(localized("StringSigninNoWaterTipTitle")));
+                  EXPECT_EQ(ui::find<Label>("signIn.pop.message")->text(), localized("StringSigninNoWaterTipContent"));
+                  EXPECT_EQ(app.analyticsEvents(150017).size(), 1);
+                  ui::settle();
+                  ui::screenshot("signin-no-water-tip");
+                  ui::tap(localized("StringToastKnown"));
+                  ui::settle();
+                  step(1s);
+
+                  app.server.replyScrambled(kSignIn, {{"state", 326}, {"data", QJsonObject{{"paySwitch", 1}}}});
+                  tapNode("signin.magic");
+                  ASSERT_EVENTUALLY(app.server.count(kSignIn) == 3);
+                  step(2s);
+                  EXPECT_FALSE(ui::isShown("signIn.pop.message"));
+                  EXPECT_NE(toastText(scene), localized("StringSigninWaterMissError"));
+                  EXPECT_EQ(app.analyticsEvents(150015).size(), 2);
+                  EXPECT_EQ(app.analyticsEvents(150019).size(), 0);
+              }});
+}
+
 TEST(SignInGameJourneys, APickOfAPrizeThisDeviceDoesNotKnowIsStillASuccess) {
     launches({storeTheBundle, [] {
                   startOnTheTenth();
@@ -527,6 +570,46 @@ TEST(SignInGameJourneys, APickOfAPrizeThisDeviceDoesNotKnowIsStillASuccess) {
                   EXPECT_FALSE(ui::isShown("signIn.pop.icon")) << "no prize pop-up";
                   EXPECT_EQ(app.analyticsEvents(150012).size(), 0) << "no failure";
                   EXPECT_EVENTUALLY(app.server.count("/api/signv2/page") > pages);
+              }});
+}
+
+// Each refusal of a pick says its own thing; only an answer that the game does not know is a failed pick.
+TEST(SignInGameJourneys, EachPickAnswerSaysWhatTheServerMeant) {
+    launches({storeTheBundle, [] {
+                  startOnTheTenth();
+                  App app;
+                  setTheTenth(app.server);
+                  PLVSignIn* scene = enterTheGame(app);
+                  ASSERT_TRUE(scene);
+                  const struct {
+                      int state;
+                      const char* toast;
+                      bool reloadsThePage;
+                      bool failed;
+                  } answers[] = {
+                      {331, nullptr, false, false},
+                      {402, "StringSigninNoPick", false, false},
+                      {405, "StringSigninNoPick", false, false},
+                      {403, "StringSigninPicked", true, false},
+                      {500, "StringSigninPickError", false, true},
+                  };
+                  for (const auto& answer : answers) {
+                      SCOPED_TRACE(answer.state);
+                      const int picks = app.server.count("/api/signv2/pick");
+                      const int pages = app.server.count("/api/signv2/page");
+                      const auto failures = app.analyticsEvents(150012).size();
+                      app.server.replyScrambled("/api/signv2/pick", {{"state", answer.state}});
+                      tapNode("signin.plant");
+                      ASSERT_EVENTUALLY(app.server.count("/api/signv2/pick") == picks + 1);
+                      if (answer.toast)
+                          EXPECT_EVENTUALLY(toastText(scene) == localized(answer.toast))
+                              << toastText(scene).toStdString();
+                      step(3s);
+                      if (!answer.toast)
+                          EXPECT_NE(toastText(scene), localized("StringSigninPickError"));
+                      EXPECT_EQ(app.server.count("/api/signv2/page") > pages, answer.reloadsThePage);
+                      EXPECT_EQ(app.analyticsEvents(150012).size(), failures + (answer.failed ? 1 : 0));
+                  }
               }});
 }
 

@@ -48,7 +48,7 @@ PLVSignInViewController::PLVSignInViewController() {
         return director.isOnScreen() ? static_cast<ViewController*>(&director) : port<Navigator>().rootViewController();
     };
     calendar.giftListAction = [this] {
-        reportClick(150049, Stat::Click_SignIn_CalendarClickGift, Stat::PageView_Server_SignIn);
+        reportClickThenEvent(150049, Stat::Click_SignIn_CalendarClickGift, Stat::PageView_Server_SignIn);
         award();
     };
     calendar.prizePopUp = [this](const PrizeEntityPtr& prize) {
@@ -83,7 +83,7 @@ void PLVSignInViewController::showSignInView(std::function<void(bool)> completio
     }
     sceneDirector.setHadShowSceneDirector(true);
     beginPageView(Stat::PageView_Server_SignIn);
-    reportClick(150000, Stat::Click_SignIn_SignInView, Stat::PageView_Server_SignIn);
+    reportClickThenEvent(150000, Stat::Click_SignIn_SignInView, Stat::PageView_Server_SignIn);
 
     auto& resources = PLVSignInResourceManager::sharedInstance();
     if (m_signIn || m_signInLoading) {
@@ -212,7 +212,7 @@ void PLVSignInViewController::close() {
     for (PLVSignInActionMask action :
          {PLVSignInActionMask::waterIng, PLVSignInActionMask::pickIng, PLVSignInActionMask::magicWaterIng})
         releaseLater(action);
-    reportClick(150001, Stat::Click_SignIn_Close, Stat::PageView_Server_SignIn);
+    reportClickThenEvent(150001, Stat::Click_SignIn_Close, Stat::PageView_Server_SignIn);
     endPageView(Stat::PageView_Server_SignIn);
     SceneDirector::sharedInstance().setHadShowSceneDirector(false);
 }
