@@ -632,12 +632,14 @@ void lookAtTheCalendar(QSize size, Language language) {
     step(3100ms);
     ASSERT_TRUE(ui::tap(dayCell(18)));
     ASSERT_TRUE(ui::waitForView(localized("StringSigninGiftActivityActionTitle")));
-    EXPECT_FALSE(ui::find<ImageView>("signIn.pop.icon")->image().isNull()) << "no empty circle while it loads";
+    const QImage kindPicture = picture("calendar_prize_popup_default_giftbag");
+    EXPECT_NE(ui::find<ImageView>("signIn.pop.icon")->image(), kindPicture)
+        << "a prize with a picture of its own never shows the picture of its kind";
+    EXPECT_TRUE(waitFor([&] { return !ui::find<ImageView>("signIn.pop.icon")->image().isNull(); }))
+        << "the server's own picture";
+    EXPECT_NE(ui::find<ImageView>("signIn.pop.icon")->image(), kindPicture);
     ui::settle();
     ui::screenshot("signin-look-activity-" + look);
-    const QImage kindPicture = picture("calendar_prize_popup_default_giftbag");
-    EXPECT_TRUE(waitFor([&] { return ui::find<ImageView>("signIn.pop.icon")->image() != kindPicture; }))
-        << "the server's own picture takes its place";
     inside("signIn.pop.title", "signIn.pop.card");
 }
 

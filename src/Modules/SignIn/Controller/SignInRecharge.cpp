@@ -82,7 +82,9 @@ void PLVSignInViewController::openRechargeWithMethodModel(const PLVRechargeMetho
     PLVRechargeMethodModel offered = model;
     offered.enableMiguPay = false;
     push(new PLVRechargeMethodViewController(offered, {this, this}));
-    reportClick(150016, Stat::Click_SignIn_GoToRecharge, Stat::PageView_Server_SignIn);
+    // The click goes to the usage log first, then to the analytics service.
+    reportClick(Stat::Click_SignIn_GoToRecharge, Stat::PageView_Server_SignIn);
+    reportEvent(150016);
 }
 
 void PLVSignInViewController::rechargeResult(PLVRechargeResult result) {
