@@ -3,6 +3,7 @@
 #include "Modules/Recharge/Pages/PLVRechargeViewController.h"
 #include "Modules/SignIn/Calendar/PLVCalendarViewController.h"
 #include "Modules/SignIn/Controller/PLVSignInViewController.h"
+#include "Modules/SignIn/Game/PLVAwardUI.h"
 #include "Modules/SignIn/Manager/PLVSignInPlantManager.h"
 #include "Modules/SignIn/Manager/PLVSignInResourceManager.h"
 #include "Modules/SignIn/Manager/PLVSignInTipStatusManager.h"
@@ -18,6 +19,7 @@
 #include "Platform/Ui/Label.h"
 #include "Platform/Ui/NavigationController.h"
 #include "Platform/Ui/Scene/Director.h"
+#include "Platform/Ui/Scene/ScrollingNode.h"
 #include "server/Coupons.h"
 #include "server/SignIn.h"
 #include "server/SignInPictures.h"
@@ -513,6 +515,49 @@ TEST(SignInGameJourneys, NoMagicWaterOffersMoreAndItsCloseOnlyCloses) {
               }});
 }
 
+// With no magic water left, the answer's switch decides: an offer (of five when the count is missing), a tip that
+// none can be bought, or, when the switch cannot be read, nothing at all.
+TEST(SignInGameJourneys, NoMagicWaterAnswersFollowTheirSwitch) {
+    launches({storeTheBundle, [] {
+                  startOnTheTenth();
+                  App app;
+                  QList<int> days(8, Days::Watered);
+                  days << Days::Missed;
+                  server::SignInMonths(app.server.site()->store()).setMonth("9001", kTenth, days, 0);
+                  PLVSignIn* scene = enterTheGame(app);
+                  ASSERT_TRUE(scene);
+                  app.server.replyScrambled(kSignIn, {{"state", 326}, {"data", QJsonObject{{"paySwitch", "1"}}}});
+                  tapNode("signin.magic");
+                  ASSERT_EVENTUALLY(ui::isShown("signIn.pop.message"));
+                  EXPECT_EQ(ui::find<Label>("signIn.pop.message")->text(),
+                            localized("StringSigninNoWaterGetTipContentPrefix") + "5" +
+                                localized("StringSigninNoWaterGetTipContentSuffix"));
+                  ui::tap("signIn.pop.close");
+                  ui::settle();
+                  step(1s);
+
+                  app.server.replyScrambled(kSignIn, {{"state", 326}, {"data", QJsonObject{{"paySwitch", "0"}}}});
+                  tapNode("signin.magic");
+                  ASSERT_EVENTUALLY(ui::isShown(localized("StringSigninNoWaterTipTitle")));
+                  EXPECT_EQ(ui::find<Label>("signIn.pop.message")->text(), localized("StringSigninNoWaterTipContent"));
+                  EXPECT_EQ(app.analyticsEvents(150017).size(), 1);
+                  ui::settle();
+                  ui::screenshot("signin-no-water-tip");
+                  ui::tap(localized("StringToastKnown"));
+                  ui::settle();
+                  step(1s);
+
+                  app.server.replyScrambled(kSignIn, {{"state", 326}, {"data", QJsonObject{{"paySwitch", 1}}}});
+                  tapNode("signin.magic");
+                  ASSERT_EVENTUALLY(app.server.count(kSignIn) == 3);
+                  step(2s);
+                  EXPECT_FALSE(ui::isShown("signIn.pop.message"));
+                  EXPECT_NE(toastText(scene), localized("StringSigninWaterMissError"));
+                  EXPECT_EQ(app.analyticsEvents(150015).size(), 2);
+                  EXPECT_EQ(app.analyticsEvents(150019).size(), 0);
+              }});
+}
+
 TEST(SignInGameJourneys, APickOfAPrizeThisDeviceDoesNotKnowIsStillASuccess) {
     launches({storeTheBundle, [] {
                   startOnTheTenth();
@@ -528,6 +573,46 @@ TEST(SignInGameJourneys, APickOfAPrizeThisDeviceDoesNotKnowIsStillASuccess) {
                   EXPECT_FALSE(ui::isShown("signIn.pop.icon")) << "no prize pop-up";
                   EXPECT_EQ(app.analyticsEvents(150012).size(), 0) << "no failure";
                   EXPECT_EVENTUALLY(app.server.count("/api/signv2/page") > pages);
+              }});
+}
+
+// Each refusal of a pick says its own thing; only an answer that the game does not know is a failed pick.
+TEST(SignInGameJourneys, EachPickAnswerSaysWhatTheServerMeant) {
+    launches({storeTheBundle, [] {
+                  startOnTheTenth();
+                  App app;
+                  setTheTenth(app.server);
+                  PLVSignIn* scene = enterTheGame(app);
+                  ASSERT_TRUE(scene);
+                  const struct {
+                      int state;
+                      const char* toast;
+                      bool reloadsThePage;
+                      bool failed;
+                  } answers[] = {
+                      {331, nullptr, false, false},
+                      {402, "StringSigninNoPick", false, false},
+                      {405, "StringSigninNoPick", false, false},
+                      {403, "StringSigninPicked", true, false},
+                      {500, "StringSigninPickError", false, true},
+                  };
+                  for (const auto& answer : answers) {
+                      SCOPED_TRACE(answer.state);
+                      const int picks = app.server.count("/api/signv2/pick");
+                      const int pages = app.server.count("/api/signv2/page");
+                      const auto failures = app.analyticsEvents(150012).size();
+                      app.server.replyScrambled("/api/signv2/pick", {{"state", answer.state}});
+                      tapNode("signin.plant");
+                      ASSERT_EVENTUALLY(app.server.count("/api/signv2/pick") == picks + 1);
+                      if (answer.toast)
+                          EXPECT_EVENTUALLY(toastText(scene) == localized(answer.toast))
+                              << toastText(scene).toStdString();
+                      step(3s);
+                      if (!answer.toast)
+                          EXPECT_NE(toastText(scene), localized("StringSigninPickError"));
+                      EXPECT_EQ(app.server.count("/api/signv2/page") > pages, answer.reloadsThePage);
+                      EXPECT_EQ(app.analyticsEvents(150012).size(), failures + (answer.failed ? 1 : 0));
+                  }
               }});
 }
 
@@ -1041,6 +1126,29 @@ TEST(SignInGameJourneys, TheAwardPageListsThePrizesByTheirDays) {
                   }
                   EXPECT_EQ(order, QStringList({"p3", "p7", "p14", "d15", "p21", "full"}));
                   EXPECT_EQ(missed, "15号奖品已过期");
+
+                  // Each card shows its prize's own picture, kept under the digest of its address, and the share
+                  // link of such a prize names that picture instead of a kind.
+                  PLVAwardUI* awards = scene->awardUI();
+                  for (PLVAwardItem* card : awards->cards())
+                      ASSERT_EVENTUALLY(card->awardImage()->scale() == 0.5) << card->itemData().awardName.toStdString();
+                  const QString picture = awards->cards()[2]->itemData().awardEntity.imgUrl;
+                  EXPECT_TRUE(QFileInfo::exists(signInPrizeImagePath(picture)));
+                  awards->scroller()->scrollToPage(2, false);
+                  awards->updateCurLocationState();
+                  const QString link = awards->shareUrlString();
+                  EXPECT_TRUE(link.startsWith(app.server.url("/signin/share/t/"))) << link.toStdString();
+                  EXPECT_TRUE(link.endsWith("/pt/0/u/" + QUrl::toPercentEncoding(picture))) << link.toStdString();
+                  // Opened again, the cards take their pictures from those files at once.
+                  tapNode("signin.award.close");
+                  step(1s);
+                  const int downloads = app.server.count("/signin/prize/*");
+                  tapNode("signin.award");
+                  ASSERT_EVENTUALLY(scene->awardUI());
+                  for (PLVAwardItem* card : scene->awardUI()->cards())
+                      EXPECT_EQ(card->awardImage()->scale(), 0.5);
+                  step(1s);
+                  EXPECT_EQ(app.server.count("/signin/prize/*"), downloads);
               }});
 }
 

@@ -279,7 +279,10 @@ TEST(SignInJourneys, BadBundlesFullDisksAndRefusedLoginsLoseNothing) {
         EXPECT_TRUE(loadingFails());
         ui::settle();
         ui::screenshot("signin_loading_failed");
-        EXPECT_TRUE(QDir(SignInPaths::signInDir()).isEmpty());
+        // Only the archive is left, for the next download to replace; no directory poses as the bundle.
+        const QStringList left = QDir(SignInPaths::signInDir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        EXPECT_EQ(left.size(), 1);
+        EXPECT_TRUE(left.value(0).endsWith(".zip")) << left.join(' ').toStdString();
         EXPECT_EQ(appFiles(), before);
         tapNode("signin.loading.close");
         EXPECT_TRUE(waitFor([] { return ui::isShown("shelf.more"); }));

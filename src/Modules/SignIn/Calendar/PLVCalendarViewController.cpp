@@ -117,7 +117,7 @@ void PLVCalendarViewController::showSignInCalendar(int day, Completion completio
                 s_isShowing = false;
                 return finish(PLVSignInCalendarStatus::Failure);
             }
-            reportClick(kShowEvent, Stat::Click_SignIn_ShowCalendar, Stat::PageView_Server_SignIn);
+            reportClickThenEvent(kShowEvent, Stat::Click_SignIn_ShowCalendar, Stat::PageView_Server_SignIn);
             m_calendarInfoModel = plant().calendarInfo;
             initCalendarMainView();
             const bool shown = showCalendar([this, day, finish] {
@@ -267,7 +267,7 @@ bool PLVCalendarViewController::showCalendar(std::function<void()> shown) {
     parent->addChild(this);
     parent->view()->addSubview(view());
     showAnimation(std::move(shown));
-    reportClick(kShowEvent, Stat::Click_SignIn_ShowCalendar, Stat::PageView_Server_SignIn);
+    reportClickThenEvent(kShowEvent, Stat::Click_SignIn_ShowCalendar, Stat::PageView_Server_SignIn);
     return true;
 }
 
@@ -343,18 +343,18 @@ void PLVCalendarViewController::didSelectItem(int item) {
         return;
     if (prize->prizeTypeEnum == PLVWardListEntity::Activity) {
         showPopUp(prize);
-        reportClick(kPrizeImageEvent, Stat::Click_SignIn_ClickPrizeImage, Stat::PageView_Server_SignIn);
+        reportClickThenEvent(kPrizeImageEvent, Stat::Click_SignIn_ClickPrizeImage, Stat::PageView_Server_SignIn);
     } else {
         showBubble(prize, item);
-        reportClick(kPrizeUrlEvent, Stat::Click_SignIn_ClickPrizeUrl, Stat::PageView_Server_SignIn);
+        reportClickThenEvent(kPrizeUrlEvent, Stat::Click_SignIn_ClickPrizeUrl, Stat::PageView_Server_SignIn);
     }
 }
 
 void PLVCalendarViewController::showPopUp(const PrizeEntityPtr& prize) {
     if (prize->prizeTypeEnum == PLVWardListEntity::Activity)
-        reportClick(kPrizeUrlEvent, Stat::Click_SignIn_ClickPrizeUrl, Stat::PageView_Server_SignIn);
+        reportClickThenEvent(kPrizeUrlEvent, Stat::Click_SignIn_ClickPrizeUrl, Stat::PageView_Server_SignIn);
     else
-        reportClick(kPrizeImageEvent, Stat::Click_SignIn_ClickPrizeImage, Stat::PageView_Server_SignIn);
+        reportClickThenEvent(kPrizeImageEvent, Stat::Click_SignIn_ClickPrizeImage, Stat::PageView_Server_SignIn);
     if (prizePopUp)
         prizePopUp(prize);
     else if (!prize->url.isEmpty())

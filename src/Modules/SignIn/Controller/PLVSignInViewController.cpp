@@ -25,7 +25,8 @@ constexpr Duration kResumeAfter = 1s;
 constexpr Duration kPopSceneAfter = 500ms;
 constexpr Duration kPurgeTexturesAfter = 500ms;
 constexpr Duration kReleaseAfter = 150ms;
-// The scale of the bundle's pictures that the game shows.
+// The scale of the bundle's pictures that the game shows. Whether two levels share a picture is asked at the
+// device's own scale.
 constexpr int kBundleScale = 2;
 
 NavigationController* mainNavigation() {
@@ -47,12 +48,12 @@ PLVSignInViewController::PLVSignInViewController() {
         return director.isOnScreen() ? static_cast<ViewController*>(&director) : port<Navigator>().rootViewController();
     };
     calendar.giftListAction = [this] {
-        reportClick(150049, Stat::Click_SignIn_CalendarClickGift, Stat::PageView_Server_SignIn);
+        reportClickThenEvent(150049, Stat::Click_SignIn_CalendarClickGift, Stat::PageView_Server_SignIn);
         award();
     };
     calendar.prizePopUp = [this](const PrizeEntityPtr& prize) {
         if (prize)
-            showGiftPopUp(*prize);
+            showGiftPopUp(prize);
     };
     calendar.daysChanged = [this] {
         const PLVSignInPlantModel& plant = plantModel();
@@ -82,7 +83,7 @@ void PLVSignInViewController::showSignInView(std::function<void(bool)> completio
     }
     sceneDirector.setHadShowSceneDirector(true);
     beginPageView(Stat::PageView_Server_SignIn);
-    reportClick(150000, Stat::Click_SignIn_SignInView, Stat::PageView_Server_SignIn);
+    reportClickThenEvent(150000, Stat::Click_SignIn_SignInView, Stat::PageView_Server_SignIn);
 
     auto& resources = PLVSignInResourceManager::sharedInstance();
     if (m_signIn || m_signInLoading) {
@@ -134,7 +135,7 @@ void PLVSignInViewController::buildGame() {
     SignInSceneImages images{
         .stage = [&resources](qint64 level) { return resources.seedState(level, kBundleScale); },
         .background = [&resources] { return resources.backgroundImageWithType(kBundleScale); },
-        .sameStage = [&resources](qint64 a, qint64 b) { return resources.isSameState(a, b, kBundleScale); },
+        .sameStage = [&resources](qint64 a, qint64 b) { return resources.isSameState(a, b); },
     };
     m_signIn = new PLVSignIn(plantModel(), std::move(images));
     m_signIn->setDelegate(this);
@@ -211,7 +212,7 @@ void PLVSignInViewController::close() {
     for (PLVSignInActionMask action :
          {PLVSignInActionMask::waterIng, PLVSignInActionMask::pickIng, PLVSignInActionMask::magicWaterIng})
         releaseLater(action);
-    reportClick(150001, Stat::Click_SignIn_Close, Stat::PageView_Server_SignIn);
+    reportClickThenEvent(150001, Stat::Click_SignIn_Close, Stat::PageView_Server_SignIn);
     endPageView(Stat::PageView_Server_SignIn);
     SceneDirector::sharedInstance().setHadShowSceneDirector(false);
 }

@@ -115,7 +115,7 @@ private:
     void showNoWaterTip();
 
     // Picking
-    void showGiftPopUp(const PLVWardListEntity& prize);
+    void showGiftPopUp(const PrizeEntityPtr& prize);
     void checkPickPrizeAlert();
     void pickNow();
     void handlePickReply(const std::optional<QJsonObject>& reply, bool lastSeed);

@@ -82,9 +82,7 @@ void PLVSignInViewController::openRechargeWithMethodModel(const PLVRechargeMetho
     PLVRechargeMethodModel offered = model;
     offered.enableMiguPay = false;
     push(new PLVRechargeMethodViewController(offered, {this, this}));
-    // The click goes to the usage log first, then to the analytics service.
-    reportClick(Stat::Click_SignIn_GoToRecharge, Stat::PageView_Server_SignIn);
-    reportEvent(150016);
+    reportClickThenEvent(150016, Stat::Click_SignIn_GoToRecharge, Stat::PageView_Server_SignIn);
 }
 
 void PLVSignInViewController::rechargeResult(PLVRechargeResult result) {

@@ -44,8 +44,8 @@ public:
     bool couldWateringMissForGift() const;
     bool isShowPickTip() const;
 
-    // Where a prize picture is kept: the upper-case MD5 of its address, in the sign-in extras directory. The award
-    // page looks for it there too.
+    // Where a prize picture is kept: the lower-case hexadecimal MD5 of its address, in the sign-in extras directory.
+    // The award page looks for it there too.
     static QString prizeImagePath(const QString& imageUrl);
 
 private:
