@@ -117,6 +117,8 @@ TEST(SignInGameJourneys, TheFirstVisitFetchesTheMonthsPicturesAndTheSecondShowsT
                   app.server.release("/signin/bundle/*");
                   ASSERT_EVENTUALLY(game());
                   step(1500ms);
+                  // Once with the game and once after it was pushed.
+                  EXPECT_EVENTUALLY(app.server.count("/api/signv2/prizelist") == 2);
 
                   const QString version = Days::bundleVersionOf(kTenth);
                   EXPECT_TRUE(QFileInfo(SignInPaths::bundleDirectory(version) + "/beanImages").isDir());
@@ -177,10 +179,17 @@ TEST(SignInGameJourneys, TheFirstVisitFetchesTheMonthsPicturesAndTheSecondShowsT
                   EXPECT_EQ(port<Navigator>().mainNavViewController()->topViewController(), &Director::shared());
                   EXPECT_FALSE(bubbleTexts(game()).contains(localized("StringSigninFristWaterTip")))
                       << "once for the installation";
+                  EXPECT_EQ(app.server.count("/api/signv2/prizelist"), 1);
+                  EXPECT_TRUE(PLVSignInViewController::sharedInstance().plantModel().currentDayWateringState);
                   tapNode("signin.close");
                   step(1500ms);
                   EXPECT_EQ(runningScene(), nullptr == game() ? runningScene() : nullptr);
                   EXPECT_TRUE(ui::isShown("shelf.more"));
+                  // Closing lets the month go: a new one starts from the counters stored for the user.
+                  const PLVSignInPlantModel& fresh = PLVSignInViewController::sharedInstance().plantModel();
+                  EXPECT_FALSE(fresh.currentDayWateringState);
+                  EXPECT_FALSE(fresh.today.isValid());
+                  EXPECT_EQ(fresh.waterDays, 9);
               }});
 }
 
@@ -736,7 +745,8 @@ TEST(SignInGameJourneys, TheAwardPageTakesADuePrizeAndTheBoardOpensItsNotice) {
              // A month without prizes says so.
              server::SignInMonths(app.server.site()->store()).setPrizes({});
              std::optional<bool> loaded;
-             PLVSignInPlantManager::sharedInstance().getAwardList(nullptr, [&](bool ok) { loaded = ok; });
+             PLVSignInViewController::sharedInstance().signInPlantManager().getAwardList(nullptr,
+                                                                                         [&](bool ok) { loaded = ok; });
              ASSERT_EVENTUALLY(loaded.has_value());
              PLVSignInViewController::sharedInstance().reloadPageState();
              step(2s);
@@ -1161,7 +1171,8 @@ TEST(SignInGameJourneys, AnAccountMadeFromTheGameShowsItsOwnPlant) {
                       .setMonth("9001", kTenth, QList<int>(10, Days::Watered), 3);
                   PLVSignIn* scene = enterTheGame(app);
                   ASSERT_TRUE(scene);
-                  const PLVSignInPlantModel& plant = PLVSignInPlantManager::sharedInstance().getSignInPlantModel();
+                  const PLVSignInPlantModel& plant =
+                      PLVSignInViewController::sharedInstance().signInPlantManager().getSignInPlantModel();
                   ASSERT_TRUE(plant.currentDayWateringState);
 
                   PLVUserManager::sharedInstance().showLoginView(PLVUserLoginVCShowType::Present, nullptr);

@@ -4,6 +4,7 @@
 #include "Modules/BookShelfClasses/ShelfSignInTip.h"
 #include "Modules/SignIn/Calendar/PLVCalendarViewController.h"
 #include "Modules/SignIn/Calendar/PLVMonthView.h"
+#include "Modules/SignIn/Controller/PLVSignInViewController.h"
 #include "Modules/SignIn/Game/PLVSignInLoading.h"
 #include "Modules/SignIn/Manager/PLVSignInPlantManager.h"
 #include "Modules/SignIn/Manager/PLVSignInResourceManager.h"
@@ -494,7 +495,7 @@ TEST(SignInJourneys, TheShelfDecidesItsTipFromTheStoredMonthWhenItsMenuCloses) {
         ui::pressKey(Qt::Key_Escape);
         ui::settle();
     };
-    PLVSignInPlantModel& plant = PLVSignInPlantManager::sharedInstance().getSignInPlantModel();
+    PLVSignInPlantModel& plant = PLVSignInViewController::sharedInstance().signInPlantManager().getSignInPlantModel();
     plant.waterDays = 1;
     plant.currentDayWateringState = true;
 
