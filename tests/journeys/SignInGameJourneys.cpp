@@ -1,5 +1,6 @@
 #include "CommonLibs/User/PLVUserManager.h"
 #include "Modules/BookShelfClasses/BookShelfViews/PLVBookShelfMenuPopView.h"
+#include "Modules/Recharge/Pages/PLVRechargeViewController.h"
 #include "Modules/SignIn/Calendar/PLVCalendarViewController.h"
 #include "Modules/SignIn/Controller/PLVSignInViewController.h"
 #include "Modules/SignIn/Game/PLVAwardUI.h"
@@ -24,8 +25,10 @@
 #include "server/SignInPictures.h"
 #include "support/AppHarness.h"
 #include "support/AppHostile.h"
+#include "support/AppPayments.h"
 
 #include <QDir>
+#include <QJsonArray>
 
 namespace pelio::test {
 namespace {
@@ -114,6 +117,8 @@ TEST(SignInGameJourneys, TheFirstVisitFetchesTheMonthsPicturesAndTheSecondShowsT
                   app.server.release("/signin/bundle/*");
                   ASSERT_EVENTUALLY(game());
                   step(1500ms);
+                  // Once with the game and once after it was pushed.
+                  EXPECT_EVENTUALLY(app.server.count("/api/signv2/prizelist") == 2);
 
                   const QString version = Days::bundleVersionOf(kTenth);
                   EXPECT_TRUE(QFileInfo(SignInPaths::bundleDirectory(version) + "/beanImages").isDir());
@@ -174,10 +179,17 @@ TEST(SignInGameJourneys, TheFirstVisitFetchesTheMonthsPicturesAndTheSecondShowsT
                   EXPECT_EQ(port<Navigator>().mainNavViewController()->topViewController(), &Director::shared());
                   EXPECT_FALSE(bubbleTexts(game()).contains(localized("StringSigninFristWaterTip")))
                       << "once for the installation";
+                  EXPECT_EQ(app.server.count("/api/signv2/prizelist"), 1);
+                  EXPECT_TRUE(PLVSignInViewController::sharedInstance().plantModel().currentDayWateringState);
                   tapNode("signin.close");
                   step(1500ms);
                   EXPECT_EQ(runningScene(), nullptr == game() ? runningScene() : nullptr);
                   EXPECT_TRUE(ui::isShown("shelf.more"));
+                  // Closing lets the month go: a new one starts from the counters stored for the user.
+                  const PLVSignInPlantModel& fresh = PLVSignInViewController::sharedInstance().plantModel();
+                  EXPECT_FALSE(fresh.currentDayWateringState);
+                  EXPECT_FALSE(fresh.today.isValid());
+                  EXPECT_EQ(fresh.waterDays, 9);
               }});
 }
 
@@ -512,6 +524,49 @@ TEST(SignInGameJourneys, NoMagicWaterOffersMoreAndItsCloseOnlyCloses) {
               }});
 }
 
+// With no magic water left, the answer's switch decides: an offer (of five when the count is missing), a tip that
+// none can be bought, or, when the switch cannot be read, nothing at all.
+TEST(SignInGameJourneys, NoMagicWaterAnswersFollowTheirSwitch) {
+    launches({storeTheBundle, [] {
+                  startOnTheTenth();
+                  App app;
+                  QList<int> days(8, Days::Watered);
+                  days << Days::Missed;
+                  server::SignInMonths(app.server.site()->store()).setMonth("9001", kTenth, days, 0);
+                  PLVSignIn* scene = enterTheGame(app);
+                  ASSERT_TRUE(scene);
+                  app.server.replyScrambled(kSignIn, {{"state", 326}, {"data", QJsonObject{{"paySwitch", "1"}}}});
+                  tapNode("signin.magic");
+                  ASSERT_EVENTUALLY(ui::isShown("signIn.pop.message"));
+                  EXPECT_EQ(ui::find<Label>("signIn.pop.message")->text(),
+                            localized("StringSigninNoWaterGetTipContentPrefix") + "5" +
+                                localized("StringSigninNoWaterGetTipContentSuffix"));
+                  ui::tap("signIn.pop.close");
+                  ui::settle();
+                  step(1s);
+
+                  app.server.replyScrambled(kSignIn, {{"state", 326}, {"data", QJsonObject{{"paySwitch", "0"}}}});
+                  tapNode("signin.magic");
+                  ASSERT_EVENTUALLY(ui::isShown(localized("StringSigninNoWaterTipTitle")));
+                  EXPECT_EQ(ui::find<Label>("signIn.pop.message")->text(), localized("StringSigninNoWaterTipContent"));
+                  EXPECT_EQ(app.analyticsEvents(150017).size(), 1);
+                  ui::settle();
+                  ui::screenshot("signin-no-water-tip");
+                  ui::tap(localized("StringToastKnown"));
+                  ui::settle();
+                  step(1s);
+
+                  app.server.replyScrambled(kSignIn, {{"state", 326}, {"data", QJsonObject{{"paySwitch", 1}}}});
+                  tapNode("signin.magic");
+                  ASSERT_EVENTUALLY(app.server.count(kSignIn) == 3);
+                  step(2s);
+                  EXPECT_FALSE(ui::isShown("signIn.pop.message"));
+                  EXPECT_NE(toastText(scene), localized("StringSigninWaterMissError"));
+                  EXPECT_EQ(app.analyticsEvents(150015).size(), 2);
+                  EXPECT_EQ(app.analyticsEvents(150019).size(), 0);
+              }});
+}
+
 TEST(SignInGameJourneys, APickOfAPrizeThisDeviceDoesNotKnowIsStillASuccess) {
     launches({storeTheBundle, [] {
                   startOnTheTenth();
@@ -527,6 +582,46 @@ TEST(SignInGameJourneys, APickOfAPrizeThisDeviceDoesNotKnowIsStillASuccess) {
                   EXPECT_FALSE(ui::isShown("signIn.pop.icon")) << "no prize pop-up";
                   EXPECT_EQ(app.analyticsEvents(150012).size(), 0) << "no failure";
                   EXPECT_EVENTUALLY(app.server.count("/api/signv2/page") > pages);
+              }});
+}
+
+// Each refusal of a pick says its own thing; only an answer that the game does not know is a failed pick.
+TEST(SignInGameJourneys, EachPickAnswerSaysWhatTheServerMeant) {
+    launches({storeTheBundle, [] {
+                  startOnTheTenth();
+                  App app;
+                  setTheTenth(app.server);
+                  PLVSignIn* scene = enterTheGame(app);
+                  ASSERT_TRUE(scene);
+                  const struct {
+                      int state;
+                      const char* toast;
+                      bool reloadsThePage;
+                      bool failed;
+                  } answers[] = {
+                      {331, nullptr, false, false},
+                      {402, "StringSigninNoPick", false, false},
+                      {405, "StringSigninNoPick", false, false},
+                      {403, "StringSigninPicked", true, false},
+                      {500, "StringSigninPickError", false, true},
+                  };
+                  for (const auto& answer : answers) {
+                      SCOPED_TRACE(answer.state);
+                      const int picks = app.server.count("/api/signv2/pick");
+                      const int pages = app.server.count("/api/signv2/page");
+                      const auto failures = app.analyticsEvents(150012).size();
+                      app.server.replyScrambled("/api/signv2/pick", {{"state", answer.state}});
+                      tapNode("signin.plant");
+                      ASSERT_EVENTUALLY(app.server.count("/api/signv2/pick") == picks + 1);
+                      if (answer.toast)
+                          EXPECT_EVENTUALLY(toastText(scene) == localized(answer.toast))
+                              << toastText(scene).toStdString();
+                      step(3s);
+                      if (!answer.toast)
+                          EXPECT_NE(toastText(scene), localized("StringSigninPickError"));
+                      EXPECT_EQ(app.server.count("/api/signv2/page") > pages, answer.reloadsThePage);
+                      EXPECT_EQ(app.analyticsEvents(150012).size(), failures + (answer.failed ? 1 : 0));
+                  }
               }});
 }
 
@@ -650,7 +745,8 @@ TEST(SignInGameJourneys, TheAwardPageTakesADuePrizeAndTheBoardOpensItsNotice) {
              // A month without prizes says so.
              server::SignInMonths(app.server.site()->store()).setPrizes({});
              std::optional<bool> loaded;
-             PLVSignInPlantManager::sharedInstance().getAwardList(nullptr, [&](bool ok) { loaded = ok; });
+             PLVSignInViewController::sharedInstance().signInPlantManager().getAwardList(nullptr,
+                                                                                         [&](bool ok) { loaded = ok; });
              ASSERT_EVENTUALLY(loaded.has_value());
              PLVSignInViewController::sharedInstance().reloadPageState();
              step(2s);
@@ -744,6 +840,100 @@ TEST(SignInGameJourneys, TheMagicWaterOfferLeadsToRechargeAndBackToTheGame) {
                   EXPECT_EVENTUALLY(app.server.count("/api/signv2/page") > pages) << "the new magic water shows";
               }});
 }
+
+// What the game does with each answer of the recharge channel list, after the offer's button.
+enum class AfterTheList { ToldItFailed, AskedToLogIn, OneChannelsPage };
+struct ChannelListAnswer {
+    const char* name;
+    std::function<void(TestServer&)> answer;
+    AfterTheList after;
+};
+
+const QString kChannelList = "/api/ios/info";
+
+void takeTheOfferAndAnswer(const ChannelListAnswer& row) {
+    SCOPED_TRACE(row.name);
+    startOnTheTenth();
+    App app;
+    QList<int> days(8, Days::Watered);
+    days << Days::Missed;
+    server::SignInMonths(app.server.site()->store()).setMonth("9001", kTenth, days, 0);
+    app.server.deliverSwitch("isRelease", true);
+    ASSERT_TRUE(enterTheGame(app));
+    app.server.replyScrambled(kSignIn,
+                              {{"state", 326}, {"data", QJsonObject{{"paySwitch", "1"}, {"remainPayNum", "3"}}}});
+    tapNode("signin.magic");
+    ASSERT_EVENTUALLY(ui::isShown("signIn.pop.action"));
+    ui::settle();
+    row.answer(app.server);
+    const int lists = app.server.count(kChannelList);
+    const int pages = app.server.count("/api/signv2/page");
+    ui::tap("signIn.pop.action");
+    ui::tapAt(QPointF(160, 300)); // a second tap while the list loads asks for nothing more
+    switch (row.after) {
+    case AfterTheList::ToldItFailed:
+        EXPECT_TRUE(app.shows("StringPruchaseGetRechargeMethodSelectErr"));
+        EXPECT_FALSE(app.topScreen<PLVRechargeViewController>());
+        EXPECT_EQ(port<Navigator>().mainNavViewController()->topViewController(), &Director::shared());
+        break;
+    case AfterTheList::AskedToLogIn:
+        EXPECT_TRUE(ui::waitForView("login.userName")) << "the refused login is asked for again";
+        break;
+    case AfterTheList::OneChannelsPage: {
+        ASSERT_EVENTUALLY(app.topScreen<PLVRechargeViewController>() != nullptr);
+        auto* page = app.topScreen<PLVRechargeViewController>();
+        EXPECT_EQ(page->rechargeChannel(), PLVRechargeChannel::WechatPay);
+        EXPECT_TRUE(app.analyticsEvents(150016).isEmpty()) << "only the list of channels is counted";
+        // A cancelled recharge leaves the screens as they are and reads the page again.
+        const int pagesBefore = app.server.count("/api/signv2/page");
+        PLVSignInViewController::sharedInstance().rechargeResult(PLVRechargeResult::Cancelled);
+        ui::settle();
+        EXPECT_EQ(app.topScreen<PLVRechargeViewController>(), page);
+        EXPECT_EVENTUALLY(app.server.count("/api/signv2/page") > pagesBefore);
+        break;
+    }
+    }
+    EXPECT_EQ(app.server.count(kChannelList), lists + 1) << "one tap, one request";
+    EXPECT_EVENTUALLY(app.server.count("/api/signv2/page") > pages) << "the page is read again";
+    EXPECT_FALSE(ui::isShown(localized("StringToastLoading")));
+}
+
+void PrintTo(const ChannelListAnswer& row, std::ostream* stream) {
+    *stream << row.name;
+}
+
+class SignInGameChannelLists : public testing::TestWithParam<ChannelListAnswer> {};
+
+TEST_P(SignInGameChannelLists, AreAnsweredAfterOneTap) {
+    launches({storeTheBundle, [] { takeTheOfferAndAnswer(GetParam()); }});
+}
+
+using payments::replyStatus;
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, SignInGameChannelLists,
+    testing::Values(
+        ChannelListAnswer{"NoChannels",
+                          [](TestServer& s) {
+                              replyStatus(s, kChannelList, 200, {{"payModes", QJsonArray{}}});
+                          },
+                          AfterTheList::ToldItFailed},
+        ChannelListAnswer{"OnlyAChannelTheAppDoesNotKnow",
+                          [](TestServer& s) {
+                              replyStatus(s, kChannelList, 200,
+                                          {{"payModes", QJsonArray{QJsonObject{{"name", "?"}, {"modeId", "9"}}}}});
+                          },
+                          AfterTheList::ToldItFailed},
+        ChannelListAnswer{"AServerError", [](TestServer& s) { s.fail(kChannelList); }, AfterTheList::ToldItFailed},
+        ChannelListAnswer{"ALoginRefused", [](TestServer& s) { replyStatus(s, kChannelList, 20001); },
+                          AfterTheList::AskedToLogIn},
+        ChannelListAnswer{"WechatPayAlone",
+                          [](TestServer& s) {
+                              replyStatus(s, kChannelList, 200,
+                                          {{"payModes", QJsonArray{QJsonObject{{"name", "微信"}, {"modeId", "4"}}}}});
+                          },
+                          AfterTheList::OneChannelsPage}),
+    [](const testing::TestParamInfo<ChannelListAnswer>& info) { return std::string(info.param.name); });
 
 // The whole way: the offer, the store (through its row among the channels once the app is released), a product paid
 // in the store's sheet, the beans, and the game again.
@@ -981,7 +1171,8 @@ TEST(SignInGameJourneys, AnAccountMadeFromTheGameShowsItsOwnPlant) {
                       .setMonth("9001", kTenth, QList<int>(10, Days::Watered), 3);
                   PLVSignIn* scene = enterTheGame(app);
                   ASSERT_TRUE(scene);
-                  const PLVSignInPlantModel& plant = PLVSignInPlantManager::sharedInstance().getSignInPlantModel();
+                  const PLVSignInPlantModel& plant =
+                      PLVSignInViewController::sharedInstance().signInPlantManager().getSignInPlantModel();
                   ASSERT_TRUE(plant.currentDayWateringState);
 
                   PLVUserManager::sharedInstance().showLoginView(PLVUserLoginVCShowType::Present, nullptr);

@@ -4,6 +4,7 @@
 #include "Modules/BookShelfClasses/ShelfSignInTip.h"
 #include "Modules/SignIn/Calendar/PLVCalendarViewController.h"
 #include "Modules/SignIn/Calendar/PLVMonthView.h"
+#include "Modules/SignIn/Controller/PLVSignInViewController.h"
 #include "Modules/SignIn/Game/PLVSignInLoading.h"
 #include "Modules/SignIn/Manager/PLVSignInPlantManager.h"
 #include "Modules/SignIn/Manager/PLVSignInResourceManager.h"
@@ -502,7 +503,7 @@ TEST(SignInJourneys, TheShelfDecidesItsTipFromTheStoredMonthWhenItsMenuCloses) {
         ui::pressKey(Qt::Key_Escape);
         ui::settle();
     };
-    PLVSignInPlantModel& plant = PLVSignInPlantManager::sharedInstance().getSignInPlantModel();
+    PLVSignInPlantModel& plant = PLVSignInViewController::sharedInstance().signInPlantManager().getSignInPlantModel();
     plant.waterDays = 1;
     plant.currentDayWateringState = true;
 
@@ -643,12 +644,14 @@ void lookAtTheCalendar(QSize size, Language language) {
     step(3100ms);
     ASSERT_TRUE(ui::tap(dayCell(18)));
     ASSERT_TRUE(ui::waitForView(localized("StringSigninGiftActivityActionTitle")));
-    EXPECT_FALSE(ui::find<ImageView>("signIn.pop.icon")->image().isNull()) << "no empty circle while it loads";
+    const QImage kindPicture = picture("calendar_prize_popup_default_giftbag");
+    EXPECT_NE(ui::find<ImageView>("signIn.pop.icon")->image(), kindPicture)
+        << "a prize with a picture of its own never shows the picture of its kind";
+    EXPECT_TRUE(waitFor([&] { return !ui::find<ImageView>("signIn.pop.icon")->image().isNull(); }))
+        << "the server's own picture";
+    EXPECT_NE(ui::find<ImageView>("signIn.pop.icon")->image(), kindPicture);
     ui::settle();
     ui::screenshot("signin-look-activity-" + look);
-    const QImage kindPicture = picture("calendar_prize_popup_default_giftbag");
-    EXPECT_TRUE(waitFor([&] { return ui::find<ImageView>("signIn.pop.icon")->image() != kindPicture; }))
-        << "the server's own picture takes its place";
     inside("signIn.pop.title", "signIn.pop.card");
 }
 

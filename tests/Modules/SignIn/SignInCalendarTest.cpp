@@ -1,4 +1,5 @@
 #include "Modules/SignIn/Calendar/PLVCalendarViewController.h"
+#include "Modules/SignIn/Controller/PLVSignInViewController.h"
 #include "Modules/SignIn/Manager/PLVSignInPlantManager.h"
 #include "Modules/SignIn/Models/SignInDates.h"
 #include "Modules/SignIn/Pop/PLVSigninPopView.h"
@@ -169,7 +170,7 @@ TEST(SignInCalendar, AMadeUpDayTurnsFromMissedToWateredWithEightRays) {
     AppRootScreen root;
     QList<int> days(30, 0);
     days[0] = 3;
-    PLVSignInPlantModel& plant = PLVSignInPlantManager::sharedInstance().getSignInPlantModel();
+    PLVSignInPlantModel& plant = PLVSignInViewController::sharedInstance().signInPlantManager().getSignInPlantModel();
     // 1 May 2018 is a Tuesday.
     plant.updateData({{"curTime", QString::number(serverTimeOf(2018, 5, 9))},
                       {"calendarInfo", QJsonObject{{"everydayStatus", statusesOf(QList<int>(31, 0))}}}},

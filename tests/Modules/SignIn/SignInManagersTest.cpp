@@ -1,5 +1,6 @@
 #include "Content/Download/PLVDownloadManager.h"
 #include "Content/Download/ResumableDownload.h"
+#include "Modules/SignIn/Controller/PLVSignInViewController.h"
 #include "Modules/SignIn/Manager/PLVSignInPlantManager.h"
 #include "Modules/SignIn/Manager/PLVSignInResourceManager.h"
 #include "Modules/SignIn/Manager/PLVSignInResourceRequest.h"
@@ -33,7 +34,9 @@ protected:
         Clock::setNow(QDateTime::fromSecsSinceEpoch(serverTimeOf(2018, 1, 15)));
         server.activateAs();
     }
-    PLVSignInPlantModel& plant() { return PLVSignInPlantManager::sharedInstance().getSignInPlantModel(); }
+    PLVSignInPlantModel& plant() {
+        return PLVSignInViewController::sharedInstance().signInPlantManager().getSignInPlantModel();
+    }
     void setPlant(int day, const QJsonObject& userInfo, const QList<int>& days = {}) {
         QJsonObject page{{"userInfo", userInfo}, {"curTime", QString::number(serverTimeOf(2018, 2, day))}};
         if (!days.isEmpty())
@@ -45,7 +48,7 @@ protected:
 };
 
 TEST_F(SignInManagers, RulesReadTheServersMonth) {
-    auto& manager = PLVSignInPlantManager::sharedInstance();
+    auto& manager = PLVSignInViewController::sharedInstance().signInPlantManager();
     EXPECT_FALSE(manager.isMonthEnd()) << "no server time yet: every date rule says no";
     EXPECT_FALSE(manager.hasMonthEndPrize());
 
@@ -90,7 +93,7 @@ TEST_F(SignInManagers, RulesReadTheServersMonth) {
 }
 
 TEST_F(SignInManagers, RepliesUpdateTheMonthAndThePrizeListStaysUntilAGoodOne) {
-    auto& manager = PLVSignInPlantManager::sharedInstance();
+    auto& manager = PLVSignInViewController::sharedInstance().signInPlantManager();
     server::SignInMonths(server.site()->store())
         .setMonth("9001", QDate(2018, 1, 15), QList<int>(14, server::SignInMonths::Watered), 1);
 

@@ -310,6 +310,44 @@ TEST_F(SignInSceneTest, AShortPhoneAndATabletLiftTheLandscape) {
     }
 }
 
+TEST_F(SignInSceneTest, TheCanShakesThePlantOfTheMomentAndTheToastGrowsWithItsText) {
+    PLVSignInPlantModel model = tenthOfTheMonth();
+    PLVSignIn* game = showGame(model);
+    game->refreshWithModel(&model);
+    const double rest = game->seed()->x();
+    bool done = false;
+    game->wateringAnimation([&] { done = true; });
+    test::step(200ms);
+    game->refreshSeedState(model.level()); // a refresh puts a new plant in before the shake
+    ButtonNode* replaced = game->seed();
+    bool shook = false;
+    for (int frame = 0; frame < 30; ++frame) { // 0.2 s to 0.68 s
+        test::step(16ms);
+        shook = shook || std::abs(replaced->x() - rest) > 1;
+    }
+    EXPECT_TRUE(shook) << "the plant on show is shaken";
+    test::step(500ms); // 1.18 s
+    EXPECT_FALSE(done);
+    EXPECT_DOUBLE_EQ(replaced->x(), rest) << "the shake ends where it began";
+    test::step(50ms);
+    EXPECT_TRUE(done) << "the can is done at 1.2 s";
+    EXPECT_NE(game->childByName("love", false), nullptr) << "while the heart still rises";
+    test::step(1500ms);
+    EXPECT_EQ(game->childByName("love", false), nullptr);
+
+    const QSizeF screen = director.winSize();
+    game->showToast("好");
+    test::step(16ms);
+    const double oneLine = game->toastNode()->height();
+    EXPECT_EQ(game->toastNode()->width(), 190);
+    EXPECT_EQ(game->toastNode()->position(), QPointF(screen.width() / 2, screen.height() / 2 + 30));
+    game->showToast(QString("今天的水已经浇过了，明天再来吧。").repeated(4));
+    test::step(16ms);
+    EXPECT_EQ(game->toastNode()->width(), 190);
+    EXPECT_GT(game->toastNode()->height(), oneLine + 30) << "a long text grows the toast around its centre";
+    EXPECT_EQ(game->toastNode()->position(), QPointF(screen.width() / 2, screen.height() / 2 + 30));
+}
+
 TEST_F(SignInSceneTest, TheBoardTurnsItsTipsAndOpensItsOneNotice) {
     PLVSignInPlantModel model;
     model.noticeInfo = PLVNoticeInfoModel{.type = PLVNoticeInfoModel::List,
@@ -387,13 +425,34 @@ TEST_F(SignInSceneTest, TheLoadingSceneShowsTheShareAndItsFailure) {
     test::step(500ms);
     ui::screenshot("signin-loading");
 
+    // The creeping bar: three hundredths every three seconds, until stopped.
+    loading->startTimer();
+    loading->startTimer();
+    test::step(3s);
+    EXPECT_EQ(loading->progressText()->text(), "53.0%");
+    loading->stopTimer();
+    test::step(6s);
+    EXPECT_EQ(loading->progressText()->text(), "53.0%");
+    loading->updateProgressBef(1.0);
+    EXPECT_EQ(loading->progressText()->text(), "100.0%");
+    EXPECT_EQ(loading->progressFill()->width(), 100);
+
     loading->changeStateToFailed();
     EXPECT_EQ(loading->progressText()->text(), localized("StringSigninLoadFailed"));
-    EXPECT_EQ(loading->progressFill()->width(), 50);
+    EXPECT_EQ(loading->progressFill()->width(), 100);
     tapNode(loading->childByName("signin.loading.close"));
     tapNode(loading->childByName("signin.loading.close"));
     EXPECT_EQ(recorder.calls, QStringList({"closeLoading", "closeLoading"}));
     ui::screenshot("signin-loading-failed");
+
+    // An owner that has gone is not told.
+    struct Owner : QObject, SignInLoadingDelegate {
+        void closeLoading() override { ADD_FAILURE() << "told after it went"; }
+    };
+    auto owner = std::make_unique<Owner>();
+    loading->setDelegate(owner.get());
+    owner.reset();
+    tapNode(loading->childByName("signin.loading.close"));
 }
 
 TEST_F(SignInSceneTest, BubblesPointWithTheirArrowAndHideByThemselves) {
@@ -424,6 +483,59 @@ TEST_F(SignInSceneTest, BubblesPointWithTheirArrowAndHideByThemselves) {
     EXPECT_TRUE(first.isNull()) << "a new toast replaces the one on show at once";
     test::step(3s);
     EXPECT_EQ(game->toastNode(), nullptr);
+}
+
+TEST_F(SignInSceneTest, ABubbleCountsItsFiveSecondsFromItsFirstShowing) {
+    setLanguage(Language::Chinese);
+    PLVSignIn* game = showGame(PLVSignInPlantModel{});
+    struct Case {
+        int type;
+        const char* text;
+        const char* picture;
+    } cases[] = {
+        {PLVCocosSigninPopView::WateringBeans, "再浇水3次，可领取", "calendar_prize_popup_bubble"},
+        {PLVCocosSigninPopView::WateringBeansPrize, "再浇水3次，可领取", "calendar_prize_popup_bubble"},
+        {PLVCocosSigninPopView::TipAbove, "提示", "calendar_prize_popup_bubble"},
+        {PLVCocosSigninPopView::TipBelow, "提示", "calendar_prize_popup_bubble_down"},
+    };
+    for (const Case& c : cases) {
+        auto* bubble = c.type <= PLVCocosSigninPopView::WateringBeansPrize
+                           ? new PLVCocosSigninPopView({100, 100}, c.type, 3, 30, "礼包", false)
+                           : new PLVCocosSigninPopView({100, 100}, c.type, "提示", false);
+        EXPECT_EQ(bubble->contentLabel()->text(), c.text);
+        EXPECT_EQ(bubble->popDir(), c.type == PLVCocosSigninPopView::TipBelow ? 1 : 0);
+        QStringList texts;
+        bool pictured = false;
+        for (Node* child : bubble->children()) {
+            if (auto* text = dynamic_cast<TextNode*>(child))
+                texts << text->text();
+            if (auto* panel = dynamic_cast<NineSlice*>(child))
+                pictured = panel->texture() == TextureCache::shared().image(c.picture);
+        }
+        EXPECT_TRUE(pictured) << c.picture;
+        if (c.type == PLVCocosSigninPopView::WateringBeansPrize)
+            EXPECT_THAT(texts, ElementsAre(c.text, "30书豆", "+", "礼包"));
+        else if (c.type == PLVCocosSigninPopView::WateringBeans)
+            EXPECT_THAT(texts, ElementsAre(c.text, "30书豆"));
+        delete bubble;
+    }
+    const PLVCocosSigninPopView unknown({100, 100}, 7, "提示", false);
+    EXPECT_EQ(unknown.children().size(), 1) << "a panel and no text";
+
+    QPointer<PLVCocosSigninPopView> twice = game->cocosPopViewWateringButton("提示", true);
+    test::step(3s);
+    twice->showPopView();
+    EXPECT_LT(twice->scale(), 0.1) << "a second showing pops in again";
+    test::step(1900ms);
+    ASSERT_TRUE(twice);
+    EXPECT_FALSE(twice->isHiding());
+    test::step(200ms);
+    EXPECT_TRUE(twice.isNull()) << "five seconds after the first showing, not the second";
+
+    QPointer<PLVCocosSigninPopView> early = game->cocosPopViewMagicWater("提示", true);
+    early->hidePopView(); // the owner's hiding comes first; the timer's later one changes nothing
+    test::step(6s);
+    EXPECT_TRUE(early.isNull());
 }
 
 PLVAwardItemUIData row(qint64 diffDay, const QString& gainType, const QString& condition, const QString& prizeType,

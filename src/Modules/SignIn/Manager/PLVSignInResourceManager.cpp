@@ -249,7 +249,8 @@ void PLVSignInResourceManager::downloadDidFinish(bool succeeded, const PLVSignIn
                 if (m_listenerOwner && m_listener.success)
                     m_listener.success();
             } else {
-                reportClick(kUnzipFailureEvent, Stat::Click_SignIn_ResouceUnzipFailure, Stat::PageView_Server_SignIn);
+                reportClickThenEvent(kUnzipFailureEvent, Stat::Click_SignIn_ResouceUnzipFailure,
+                                     Stat::PageView_Server_SignIn);
                 report(PLVSignInResStatus::UnzipFailed, 0);
                 notifyFailure();
                 m_state = PLVSignInResStatus::None;

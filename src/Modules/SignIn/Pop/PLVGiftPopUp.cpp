@@ -84,7 +84,7 @@ void PLVGiftPopUp::actionButtonClick() {
     const QImage image = view()->snapshot(card);
     if (image.isNull())
         return;
-    reportClick(150029, Stat::Click_SignIn_ToShare, Stat::PageView_Server_SignIn);
+    reportClickThenEvent(150029, Stat::Click_SignIn_ToShare, Stat::PageView_Server_SignIn);
     (new PLVSignInSharePopUp(image, shareUrlString()))->showPopUp();
 }
 
@@ -205,9 +205,9 @@ void PLVSignInSharePopUp::clickPoints(bool success) {
         return;
     }
     if (success)
-        reportClick(events.success, events.successName, Stat::PageView_Server_SignIn);
+        reportClickThenEvent(events.success, events.successName, Stat::PageView_Server_SignIn);
     else
-        reportClick(events.failure, events.failureName, Stat::PageView_Server_SignIn);
+        reportClickThenEvent(events.failure, events.failureName, Stat::PageView_Server_SignIn);
 }
 
 } // namespace pelio
