@@ -1,5 +1,6 @@
 #include "CommonLibs/User/PLVUserManager.h"
 #include "Modules/BookShelfClasses/BookShelfViews/PLVBookShelfMenuPopView.h"
+#include "Modules/Recharge/Pages/PLVRechargeViewController.h"
 #include "Modules/SignIn/Calendar/PLVCalendarViewController.h"
 #include "Modules/SignIn/Controller/PLVSignInViewController.h"
 #include "Modules/SignIn/Game/PLVAwardUI.h"
@@ -24,8 +25,10 @@
 #include "server/SignInPictures.h"
 #include "support/AppHarness.h"
 #include "support/AppHostile.h"
+#include "support/AppPayments.h"
 
 #include <QDir>
+#include <QJsonArray>
 
 namespace pelio::test {
 namespace {
@@ -935,6 +938,100 @@ TEST(SignInGameJourneys, TheMagicWaterOfferLeadsToRechargeAndBackToTheGame) {
                   EXPECT_EVENTUALLY(app.server.count("/api/signv2/page") > pages) << "the new magic water shows";
               }});
 }
+
+// What the game does with each answer of the recharge channel list, after the offer's button.
+enum class AfterTheList { ToldItFailed, AskedToLogIn, OneChannelsPage };
+struct ChannelListAnswer {
+    const char* name;
+    std::function<void(TestServer&)> answer;
+    AfterTheList after;
+};
+
+const QString kChannelList = "/api/ios/info";
+
+void takeTheOfferAndAnswer(const ChannelListAnswer& row) {
+    SCOPED_TRACE(row.name);
+    startOnTheTenth();
+    App app;
+    QList<int> days(8, Days::Watered);
+    days << Days::Missed;
+    server::SignInMonths(app.server.site()->store()).setMonth("9001", kTenth, days, 0);
+    app.server.deliverSwitch("isRelease", true);
+    ASSERT_TRUE(enterTheGame(app));
+    app.server.replyScrambled(kSignIn,
+                              {{"state", 326}, {"data", QJsonObject{{"paySwitch", "1"}, {"remainPayNum", "3"}}}});
+    tapNode("signin.magic");
+    ASSERT_EVENTUALLY(ui::isShown("signIn.pop.action"));
+    ui::settle();
+    row.answer(app.server);
+    const int lists = app.server.count(kChannelList);
+    const int pages = app.server.count("/api/signv2/page");
+    ui::tap("signIn.pop.action");
+    ui::tapAt(QPointF(160, 300)); // a second tap while the list loads asks for nothing more
+    switch (row.after) {
+    case AfterTheList::ToldItFailed:
+        EXPECT_TRUE(app.shows("StringPruchaseGetRechargeMethodSelectErr"));
+        EXPECT_FALSE(app.topScreen<PLVRechargeViewController>());
+        EXPECT_EQ(port<Navigator>().mainNavViewController()->topViewController(), &Director::shared());
+        break;
+    case AfterTheList::AskedToLogIn:
+        EXPECT_TRUE(ui::waitForView("login.userName")) << "the refused login is asked for again";
+        break;
+    case AfterTheList::OneChannelsPage: {
+        ASSERT_EVENTUALLY(app.topScreen<PLVRechargeViewController>() != nullptr);
+        auto* page = app.topScreen<PLVRechargeViewController>();
+        EXPECT_EQ(page->rechargeChannel(), PLVRechargeChannel::WechatPay);
+        EXPECT_TRUE(app.analyticsEvents(150016).isEmpty()) << "only the list of channels is counted";
+        // A cancelled recharge leaves the screens as they are and reads the page again.
+        const int pagesBefore = app.server.count("/api/signv2/page");
+        PLVSignInViewController::sharedInstance().rechargeResult(PLVRechargeResult::Cancelled);
+        ui::settle();
+        EXPECT_EQ(app.topScreen<PLVRechargeViewController>(), page);
+        EXPECT_EVENTUALLY(app.server.count("/api/signv2/page") > pagesBefore);
+        break;
+    }
+    }
+    EXPECT_EQ(app.server.count(kChannelList), lists + 1) << "one tap, one request";
+    EXPECT_EVENTUALLY(app.server.count("/api/signv2/page") > pages) << "the page is read again";
+    EXPECT_FALSE(ui::isShown(localized("StringToastLoading")));
+}
+
+void PrintTo(const ChannelListAnswer& row, std::ostream* stream) {
+    *stream << row.name;
+}
+
+class SignInGameChannelLists : public testing::TestWithParam<ChannelListAnswer> {};
+
+TEST_P(SignInGameChannelLists, AreAnsweredAfterOneTap) {
+    launches({storeTheBundle, [] { takeTheOfferAndAnswer(GetParam()); }});
+}
+
+using payments::replyStatus;
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, SignInGameChannelLists,
+    testing::Values(
+        ChannelListAnswer{"NoChannels",
+                          [](TestServer& s) {
+                              replyStatus(s, kChannelList, 200, {{"payModes", QJsonArray{}}});
+                          },
+                          AfterTheList::ToldItFailed},
+        ChannelListAnswer{"OnlyAChannelTheAppDoesNotKnow",
+                          [](TestServer& s) {
+                              replyStatus(s, kChannelList, 200,
+                                          {{"payModes", QJsonArray{QJsonObject{{"name", "?"}, {"modeId", "9"}}}}});
+                          },
+                          AfterTheList::ToldItFailed},
+        ChannelListAnswer{"AServerError", [](TestServer& s) { s.fail(kChannelList); }, AfterTheList::ToldItFailed},
+        ChannelListAnswer{"ALoginRefused", [](TestServer& s) { replyStatus(s, kChannelList, 20001); },
+                          AfterTheList::AskedToLogIn},
+        ChannelListAnswer{"WechatPayAlone",
+                          [](TestServer& s) {
+                              replyStatus(s, kChannelList, 200,
+                                          {{"payModes", QJsonArray{QJsonObject{{"name", "微信"}, {"modeId", "4"}}}}});
+                          },
+                          AfterTheList::OneChannelsPage}),
+    [](const testing::TestParamInfo<ChannelListAnswer>& info) { return std::string(info.param.name); });
 
 // The whole way: the offer, the store (through its row among the channels once the app is released), a product paid
 // in the store's sheet, the beans, and the game again.
