@@ -425,13 +425,34 @@ TEST_F(SignInSceneTest, TheLoadingSceneShowsTheShareAndItsFailure) {
     test::step(500ms);
     ui::screenshot("signin-loading");
 
+    // The creeping bar: three hundredths every three seconds, until stopped.
+    loading->startTimer();
+    loading->startTimer();
+    test::step(3s);
+    EXPECT_EQ(loading->progressText()->text(), "53.0%");
+    loading->stopTimer();
+    test::step(6s);
+    EXPECT_EQ(loading->progressText()->text(), "53.0%");
+    loading->updateProgressBef(1.0);
+    EXPECT_EQ(loading->progressText()->text(), "100.0%");
+    EXPECT_EQ(loading->progressFill()->width(), 100);
+
     loading->changeStateToFailed();
     EXPECT_EQ(loading->progressText()->text(), localized("StringSigninLoadFailed"));
-    EXPECT_EQ(loading->progressFill()->width(), 50);
+    EXPECT_EQ(loading->progressFill()->width(), 100);
     tapNode(loading->childByName("signin.loading.close"));
     tapNode(loading->childByName("signin.loading.close"));
     EXPECT_EQ(recorder.calls, QStringList({"closeLoading", "closeLoading"}));
     ui::screenshot("signin-loading-failed");
+
+    // An owner that has gone is not told.
+    struct Owner : QObject, SignInLoadingDelegate {
+        void closeLoading() override { ADD_FAILURE() << "told after it went"; }
+    };
+    auto owner = std::make_unique<Owner>();
+    loading->setDelegate(owner.get());
+    owner.reset();
+    tapNode(loading->childByName("signin.loading.close"));
 }
 
 TEST_F(SignInSceneTest, BubblesPointWithTheirArrowAndHideByThemselves) {
