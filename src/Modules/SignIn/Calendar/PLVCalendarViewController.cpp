@@ -3,7 +3,7 @@
 #include "CommonLibs/Network/PLVNetWorkManager.h"
 #include "CommonLibs/Statistics/Statistics.h"
 #include "CommonLibs/User/PLVUserManager.h"
-#include "Modules/SignIn/Manager/PLVSignInPlantManager.h"
+#include "Modules/SignIn/Controller/PLVSignInViewController.h"
 #include "Modules/SignIn/Models/SignInDates.h"
 #include "Platform/System/Log.h"
 #include "Platform/System/Resources.h"
@@ -34,7 +34,7 @@ constexpr int kRays = 8;
 constexpr QSizeF kBubbleSize(100, 40);
 
 PLVSignInPlantModel& plant() {
-    return PLVSignInPlantManager::sharedInstance().getSignInPlantModel();
+    return PLVSignInViewController::sharedInstance().signInPlantManager().getSignInPlantModel();
 }
 
 // Beyond this item the grid scrolls to bring a day into view; taller screens show more rows at once.
@@ -98,7 +98,7 @@ void PLVCalendarViewController::showSignInCalendar(int day, Completion completio
     }
     s_isShowing = true;
     const bool handlesLogin = !completion;
-    PLVSignInPlantManager::sharedInstance().getBeanInfoWithCompletion(
+    PLVSignInViewController::sharedInstance().signInPlantManager().getBeanInfoWithCompletion(
         this, [this, day, finish, handlesLogin](const std::optional<QJsonObject>& reply) {
             const std::optional<int> state = reply ? signInReplyState(*reply) : std::nullopt;
             if (state == static_cast<int>(SignInState::LoginInvalid)) {
@@ -136,7 +136,7 @@ void PLVCalendarViewController::loginAgain() {
         LoginGateOptions(LoginGateOption::IdentityFailed) | LoginGateOption::ReportOtherUser, this,
         [](LoginGateOutcome outcome) {
             if (outcome != LoginGateOutcome::Cancelled)
-                PLVSignInPlantManager::sharedInstance().getBeanInfoWithCompletion(nullptr, {});
+                PLVSignInViewController::sharedInstance().signInPlantManager().getBeanInfoWithCompletion(nullptr, {});
         });
 }
 

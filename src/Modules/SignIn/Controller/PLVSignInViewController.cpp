@@ -1,5 +1,6 @@
 #include "Modules/SignIn/Controller/PLVSignInViewController.h"
 
+#include "CommonLibs/AppInfo/PLVAppInfoManager.h"
 #include "CommonLibs/Statistics/Statistics.h"
 #include "CommonLibs/User/PLVUserManager.h"
 #include "CommonLibs/User/UserNotifications.h"
@@ -72,6 +73,12 @@ PLVSignInViewController::PLVSignInViewController() {
     kLoginLogoutUserDidChanged.observe(this, userChanged);
     // A new account is logged in without that notice, and has a plant of its own.
     kUserDidRegister.observe(this, userChanged);
+}
+
+PLVSignInPlantManager& PLVSignInViewController::signInPlantManager() const {
+    if (!m_signInPlantManager)
+        m_signInPlantManager = std::make_shared<PLVSignInPlantManager>();
+    return *m_signInPlantManager;
 }
 
 void PLVSignInViewController::showSignInView(std::function<void(bool)> completion) {
@@ -166,6 +173,7 @@ void PLVSignInViewController::downloadSuccess() {
         completion(true);
     director.pushScene(m_signIn);
     pushDirector();
+    loadAwardList();
 }
 
 void PLVSignInViewController::downloadFailure() {
@@ -189,9 +197,7 @@ void PLVSignInViewController::closeLoading() {
     });
     if (loading)
         loading->setDelegate(nullptr);
-    // The page view ends here too, and the director stops, as when the game closes.
-    endPageView(Stat::PageView_Server_SignIn);
-    SceneDirector::sharedInstance().setHadShowSceneDirector(false);
+    // The page view and the director's shown mark end only when the game itself is closed.
 }
 
 void PLVSignInViewController::close() {
@@ -205,6 +211,7 @@ void PLVSignInViewController::close() {
             Director::shared().popScene();
         after(kPurgeTexturesAfter, processOwner(), [] { TextureCache::shared().removeAllTextures(); });
     });
+    m_signInPlantManager.reset();
     if (m_waterGuide)
         m_waterGuide->hidePopView();
     m_waterGuide = nullptr;
@@ -215,6 +222,20 @@ void PLVSignInViewController::close() {
     reportClickThenEvent(150001, Stat::Click_SignIn_Close, Stat::PageView_Server_SignIn);
     endPageView(Stat::PageView_Server_SignIn);
     SceneDirector::sharedInstance().setHadShowSceneDirector(false);
+}
+
+void PLVSignInViewController::showViewControllerByPush(ViewController* controller) {
+    if (NavigationController* navigation = mainNavigation())
+        navigation->pushViewController(controller, true);
+}
+
+void PLVSignInViewController::hideViewControllerByPop() {
+    if (NavigationController* navigation = mainNavigation())
+        navigation->popViewController(true);
+}
+
+void PLVSignInViewController::enableSignInButton() {
+    PLVAppInfoManager::sharedInstance().setIsSignInEnable(true);
 }
 
 void PLVSignInViewController::refreshScene() {

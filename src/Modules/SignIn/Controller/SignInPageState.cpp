@@ -195,17 +195,13 @@ void PLVSignInViewController::notice() {
     const std::optional<PLVNoticeInfoModel>& notice = plantModel().noticeInfo;
     const QString url = notice ? notice->url.value_or(QString()) : QString();
     if (!url.isEmpty())
-        if (NavigationController* navigation = port<Navigator>().mainNavViewController())
-            navigation->pushViewController(new PLVPublicWebViewController(notice->title, url), true);
+        showViewControllerByPush(new PLVPublicWebViewController(notice->title, url));
     reportClickThenEvent(150003, Stat::Click_SignIn_Notice, Stat::PageView_Server_SignIn);
 }
 
 void PLVSignInViewController::rule() {
-    if (NavigationController* navigation = port<Navigator>().mainNavViewController())
-        navigation->pushViewController(
-            new PLVPublicWebViewController(localized("StringSignInRuleTitle"),
-                                           PLVAppInfoManager::sharedInstance().signInRuleHost()),
-            true);
+    showViewControllerByPush(new PLVPublicWebViewController(localized("StringSignInRuleTitle"),
+                                                            PLVAppInfoManager::sharedInstance().signInRuleHost()));
     reportClickThenEvent(150002, Stat::Click_SignIn_Rule, Stat::PageView_Server_SignIn);
 }
 

@@ -39,13 +39,7 @@ void sendForReply(std::shared_ptr<Request> request, std::function<void(const std
 
 } // namespace
 
-PLVSignInPlantManager& PLVSignInPlantManager::sharedInstance() {
-    static auto* manager = new PLVSignInPlantManager;
-    return *manager;
-}
-
-PLVSignInPlantManager::PLVSignInPlantManager()
-    : QObject(processOwner()), m_plant(std::make_unique<PLVSignInPlantModel>()) {}
+PLVSignInPlantManager::PLVSignInPlantManager() : m_plant(std::make_unique<PLVSignInPlantModel>()) {}
 
 int PLVSignInPlantManager::today() const {
     return SignInDates::dayOfMonth(m_plant->today);
@@ -120,18 +114,20 @@ void PLVSignInPlantManager::pageStateReply(const std::optional<QJsonObject>& rep
 
 void PLVSignInPlantManager::getBeanInfoWithCompletion(const QObject* owner, ReplyCompletion completion) {
     auto answer = forOwner<std::optional<QJsonObject>>(owner, std::move(completion));
-    sendForReply(std::make_shared<PLVBeanInfoRequest>(), [this, answer](const std::optional<QJsonObject>& reply) {
-        pageStateReply(reply);
-        answer(reply);
-    });
+    sendForReply(std::make_shared<PLVBeanInfoRequest>(),
+                 [self = shared_from_this(), answer](const std::optional<QJsonObject>& reply) {
+                     self->pageStateReply(reply);
+                     answer(reply);
+                 });
 }
 
 void PLVSignInPlantManager::signIn(PLVSignInMode mode, const QObject* owner, ReplyCompletion completion) {
     auto answer = forOwner<std::optional<QJsonObject>>(owner, std::move(completion));
-    sendForReply(std::make_shared<PLVSignInRequest>(mode), [this, answer](const std::optional<QJsonObject>& reply) {
-        pageStateReply(reply);
-        answer(reply);
-    });
+    sendForReply(std::make_shared<PLVSignInRequest>(mode),
+                 [self = shared_from_this(), answer](const std::optional<QJsonObject>& reply) {
+                     self->pageStateReply(reply);
+                     answer(reply);
+                 });
 }
 
 void PLVSignInPlantManager::pickFruit(bool lastSeed, const QObject* owner, ReplyCompletion completion) {
@@ -142,7 +138,8 @@ void PLVSignInPlantManager::pickFruit(bool lastSeed, const QObject* owner, Reply
 
 void PLVSignInPlantManager::getAwardList(const QObject* owner, std::function<void(bool)> completion) {
     auto answer = forOwner<bool>(owner, std::move(completion));
-    sendForReply(std::make_shared<PLVAwardListRequest>(), [this, answer](const std::optional<QJsonObject>& data) {
+    sendForReply(std::make_shared<PLVAwardListRequest>(), [this, self = shared_from_this(),
+                                                           answer](const std::optional<QJsonObject>& data) {
         if (!data) {
             Log::debug(kTag, "网络数据获取失败");
             return answer(false);
@@ -187,7 +184,7 @@ void PLVSignInPlantManager::storePrizeImages(const PLVAwardListModel& list) {
             continue;
         fetching.insert(path);
         auto* download = new ResumableDownload(url, path, processOwner());
-        connect(download, &ResumableDownload::finished, download, [download, path] {
+        QObject::connect(download, &ResumableDownload::finished, download, [download, path] {
             fetching.remove(path);
             download->deleteLater();
         });
