@@ -155,7 +155,7 @@ void NVKAudioBookViewController::speakCurrentLine() {
             break;
         }
         const QString& line = m_bookLines.at(m_lineNumber);
-        if (line.trimmed().isEmpty()) {
+        if (line.isEmpty()) {
             ++m_lineNumber;
             continue;
         }
