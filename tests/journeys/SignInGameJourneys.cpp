@@ -711,6 +711,7 @@ TEST(SignInGameJourneys, EachPickAnswerSaysWhatTheServerMeant) {
                       {403, "StringSigninPicked", true, false},
                       {500, "StringSigninPickError", false, true},
                   };
+                  const auto& game = PLVSignInViewController::sharedInstance();
                   for (const auto& answer : answers) {
                       SCOPED_TRACE(answer.state);
                       const int picks = app.server.count("/api/signv2/pick");
@@ -719,6 +720,8 @@ TEST(SignInGameJourneys, EachPickAnswerSaysWhatTheServerMeant) {
                       app.server.replyScrambled("/api/signv2/pick", {{"state", answer.state}});
                       tapNode("signin.plant");
                       ASSERT_EVENTUALLY(app.server.count("/api/signv2/pick") == picks + 1);
+                      // The next tap counts only once this answer has been read.
+                      ASSERT_EVENTUALLY(!game.isDoing(PLVSignInActionMask::pickIng));
                       if (answer.toast)
                           EXPECT_EVENTUALLY(toastText(scene) == localized(answer.toast))
                               << toastText(scene).toStdString();
