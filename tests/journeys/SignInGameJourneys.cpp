@@ -534,7 +534,7 @@ TEST(SignInGameJourneys, EveryPageReplyRetellsItsTipsAndTheOneTimeOnesOnlyOnce) 
                   QList<int> days(7, Days::Watered);
                   days << Days::Missed << Days::Missed;
                   server::SignInMonths(app.server.site()->store()).setMonth("9001", kTenth, days, 2);
-                  PLVSignInTipStatusManager::waterGuideFinish();
+                  PLVSignInTipStatusManager().waterGuideFinish();
                   launchWithTheGame(app);
                   openSignIn();
                   ASSERT_EVENTUALLY(game());
@@ -1418,7 +1418,7 @@ TEST(SignInGameLooks, TipsComeOneAtATimeAndClearTheBoard) {
     QList<int> days(9, Days::Day::Watered);
     days[3] = Days::Day::Missed;
     server::SignInMonths(app.server.site()->store()).setMonth("9001", kTenth, days, 3);
-    PLVSignInTipStatusManager::waterGuideFinish();
+    PLVSignInTipStatusManager().waterGuideFinish();
     launchWithTheGame(app);
     openSignIn();
     ASSERT_EVENTUALLY(game());
