@@ -33,8 +33,7 @@ bool outsideChannelsAllowed() {
 
 // A choice on the panel goes to the usage log first and then to the analytics service.
 void record(int analyticsEvent, QLatin1StringView click) {
-    reportClick(click, Stat::PageView_Monthly);
-    reportEvent(analyticsEvent);
+    reportClickThenEvent(analyticsEvent, click, Stat::PageView_Monthly);
 }
 
 } // namespace

@@ -37,12 +37,6 @@ bool outsideChannelsAllowed() {
     return PLVAppInfoManager::sharedInstance().needReleaseToUse();
 }
 
-// A choice on the panel goes to the usage log first and then to the analytics service.
-void recordChoice(int analyticsEvent, QLatin1StringView click) {
-    reportClick(click, Stat::PageView_Monthly);
-    reportEvent(analyticsEvent);
-}
-
 } // namespace
 
 PLVMonthlyBuyViewController::PLVMonthlyBuyViewController() : m_displayMode(std::make_shared<PLVBuyDisplayMode>()) {}
@@ -187,7 +181,7 @@ void PLVMonthlyBuyViewController::refreshIconStateStart() {
         });
         return;
     }
-    recordChoice(140028, Stat::Click_Monthly_RefreshBalance);
+    reportClickThenEvent(140028, Stat::Click_Monthly_RefreshBalance, Stat::PageView_Monthly);
     updateUserBalance([this, attempt = m_attempt](BalanceResult result) {
         if (m_balanceCell)
             m_balanceCell->refreshBalanceAnimationEnd();
@@ -423,12 +417,12 @@ void PLVMonthlyBuyViewController::didSelectRow(int row) {
     if (row < 0 || row >= m_rows.size())
         return;
     if (m_rows[row] == Row::Package) {
-        recordChoice(140026, Stat::Click_Monthly_SelectBatch);
+        reportClickThenEvent(140026, Stat::Click_Monthly_SelectBatch, Stat::PageView_Monthly);
         Log::info(kLogTag, "[包月]-选择批次");
         if (!m_isBuying)
             report(PLVMonthlyBuyResult::SelectPackage);
     } else if (m_rows[row] == Row::Coupon) {
-        recordChoice(140027, Stat::Click_Monthly_SelectCoupon);
+        reportClickThenEvent(140027, Stat::Click_Monthly_SelectCoupon, Stat::PageView_Monthly);
         Log::info(kLogTag, "[包月]-选择豆券");
         if (!m_isBuying)
             report(PLVMonthlyBuyResult::SelectCoupon);
@@ -484,14 +478,14 @@ void PLVMonthlyBuyViewController::showAlertForBookNotInMonthly(ButtonState) {
             return;
         case 1:
             Log::info(kLogTag, book + "用户继续要买");
-            recordChoice(140037, Stat::Click_Monthly_AlertContinueToBuy);
+            reportClickThenEvent(140037, Stat::Click_Monthly_AlertContinueToBuy, Stat::PageView_Monthly);
             // The reader has just said to go on: the purchase starts as the app stands now. One purchase at a time.
             if (!m_isBuying)
                 realDoBuyTask(outsideChannelsAllowed());
             return;
         case 2:
             Log::info(kLogTag, book + "用户去包月专区逛");
-            recordChoice(140036, Stat::Click_Monthly_AlertToMonthlyArea);
+            reportClickThenEvent(140036, Stat::Click_Monthly_AlertToMonthlyArea, Stat::PageView_Monthly);
             if (!m_isBuying)
                 report(PLVMonthlyBuyResult::GotoMonthlyArea);
             return;
