@@ -15,6 +15,7 @@
 namespace pelio {
 
 class PLVCocosSigninPopView;
+class ViewController;
 struct PLVRechargeMethodModel;
 
 // The actions under way, so that a second tap of the same kind waits for the first.
@@ -35,9 +36,16 @@ public:
     // game came on screen.
     void showSignInView(std::function<void(bool shown)> completion = {});
 
+    // Onto the main navigation, animated.
+    void showViewControllerByPush(ViewController* controller);
+    void hideViewControllerByPop();
+    // Turns the app's own sign-in switch on.
+    void enableSignInButton();
+
     PLVSignIn* signIn() const { return m_signIn; }
     PLVSignInLoading* signInLoading() const { return m_signInLoading; }
-    PLVSignInPlantManager& signInPlantManager() const { return PLVSignInPlantManager::sharedInstance(); }
+    // Made on first use, from the user's stored counters; closing the game lets it go.
+    PLVSignInPlantManager& signInPlantManager() const;
     PLVSignInPlantModel& plantModel() const { return signInPlantManager().getSignInPlantModel(); }
     bool isDoing(PLVSignInActionMask action) const { return m_doingActionMask & int(action); }
 
@@ -115,7 +123,7 @@ private:
     void showNoWaterTip();
 
     // Picking
-    void showGiftPopUp(const PLVWardListEntity& prize);
+    void showGiftPopUp(const PrizeEntityPtr& prize);
     void checkPickPrizeAlert();
     void pickNow();
     void handlePickReply(const std::optional<QJsonObject>& reply, bool lastSeed);
@@ -124,6 +132,7 @@ private:
     void handleRechargeMethods(const std::optional<PLVRechargeMethodModel>& model);
     void openRechargeWithMethodModel(const PLVRechargeMethodModel& model);
 
+    mutable std::shared_ptr<PLVSignInPlantManager> m_signInPlantManager;
     QPointer<PLVSignIn> m_signIn;
     QPointer<PLVSignInLoading> m_signInLoading;
     std::function<void(bool)> m_showCompleteBlock;

@@ -69,6 +69,11 @@ void PLVSignInViewController::handlePageStateReply(const std::optional<QJsonObje
 }
 
 void PLVSignInViewController::sortPrizes() {
+    PLVSignInPlantModel& plant = plantModel();
+    if (!plant.calendarInfo)
+        return;
+    // The days are worked out first: the award page's state lines name them too.
+    plant.calendarInfo->countRealConditionDay(signInPlantManager().getAwardListModel(), plant);
     signInPlantManager().sortedCalendarPrizeInfoList();
 }
 
@@ -190,18 +195,14 @@ void PLVSignInViewController::notice() {
     const std::optional<PLVNoticeInfoModel>& notice = plantModel().noticeInfo;
     const QString url = notice ? notice->url.value_or(QString()) : QString();
     if (!url.isEmpty())
-        if (NavigationController* navigation = port<Navigator>().mainNavViewController())
-            navigation->pushViewController(new PLVPublicWebViewController(notice->title, url), true);
-    reportClick(150003, Stat::Click_SignIn_Notice, Stat::PageView_Server_SignIn);
+        showViewControllerByPush(new PLVPublicWebViewController(notice->title, url));
+    reportClickThenEvent(150003, Stat::Click_SignIn_Notice, Stat::PageView_Server_SignIn);
 }
 
 void PLVSignInViewController::rule() {
-    if (NavigationController* navigation = port<Navigator>().mainNavViewController())
-        navigation->pushViewController(
-            new PLVPublicWebViewController(localized("StringSignInRuleTitle"),
-                                           PLVAppInfoManager::sharedInstance().signInRuleHost()),
-            true);
-    reportClick(150002, Stat::Click_SignIn_Rule, Stat::PageView_Server_SignIn);
+    showViewControllerByPush(new PLVPublicWebViewController(localized("StringSignInRuleTitle"),
+                                                            PLVAppInfoManager::sharedInstance().signInRuleHost()));
+    reportClickThenEvent(150002, Stat::Click_SignIn_Rule, Stat::PageView_Server_SignIn);
 }
 
 void PLVSignInViewController::showCalendarDay(int day) {
@@ -209,7 +210,7 @@ void PLVSignInViewController::showCalendarDay(int day) {
         showSceneToast("StringToastNotReachableError");
         return;
     }
-    reportClick(150041, Stat::Click_SignIn_FiveDaysCalendar, Stat::PageView_Server_SignIn);
+    reportClickThenEvent(150041, Stat::Click_SignIn_FiveDaysCalendar, Stat::PageView_Server_SignIn);
     PLVCalendarViewController::sharedInstance().showSignInCalendar(day, [this](PLVSignInCalendarStatus status) {
         if (status == PLVSignInCalendarStatus::Shown)
             return;
