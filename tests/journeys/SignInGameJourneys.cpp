@@ -495,6 +495,104 @@ INSTANTIATE_TEST_SUITE_P(Faults, HostilePrizeList,
                                          hostile::Row{hostile::kUnknownState}, hostile::Row{hostile::kHeld}),
                          hostile::rowName);
 
+// The tips the game tells, in turn, over the next few seconds.
+QStringList tipsTold() {
+    QStringList told;
+    for (int turn = 0; turn < 30; ++turn) {
+        step(500ms);
+        for (Node* child : game()->children())
+            if (auto* bubble = dynamic_cast<PLVCocosSigninPopView*>(child); bubble && bubble->isVisible())
+                if (!told.contains(bubble->contentText()))
+                    told << bubble->contentText();
+    }
+    return told;
+}
+
+void answerThePage(App& app, const QJsonValue& state, const std::function<void(QJsonObject& userInfo)>& change = {}) {
+    QJsonObject page =
+        server::SignInMonths(app.server.site()->store()).page("9001", kTenth, Clock::now().toSecsSinceEpoch());
+    QJsonObject userInfo = page.value("userInfo").toObject();
+    if (change)
+        change(userInfo);
+    page["userInfo"] = userInfo;
+    app.server.replyScrambled("/api/signv2/page", {{"state", state}, {"data", page}});
+}
+
+// Every page reply tells its tips again; those with a one-time flag only the first time.
+TEST(SignInGameJourneys, EveryPageReplyRetellsItsTipsAndTheOneTimeOnesOnlyOnce) {
+    launches({storeTheBundle, [] {
+                  startOnTheTenth();
+                  App app;
+                  QList<int> days(7, Days::Watered);
+                  days << Days::Missed << Days::Missed;
+                  server::SignInMonths(app.server.site()->store()).setMonth("9001", kTenth, days, 2);
+                  PLVSignInTipStatusManager::waterGuideFinish();
+                  launchWithTheGame(app);
+                  openSignIn();
+                  ASSERT_EVENTUALLY(game());
+                  const QStringList first = tipsTold();
+                  const PLVSignInPlantModel& plant = PLVSignInViewController::sharedInstance().plantModel();
+                  ASSERT_TRUE(plant.nextPrize);
+                  const QString prizeTip = localized("StringSigninWateringPrizeDisplay")
+                                               .arg(plant.seedRipeNeedDays)
+                                               .arg(plant.nextPrize->comment);
+                  EXPECT_EQ(first, QStringList({localized("StringSigninFirstLoseWaterTip"), prizeTip}));
+                  const int pages = app.server.count("/api/signv2/page");
+                  PLVSignInViewController::sharedInstance().reloadPageState();
+                  ASSERT_EVENTUALLY(app.server.count("/api/signv2/page") == pages + 1);
+                  EXPECT_EQ(tipsTold(), QStringList({prizeTip}));
+              }});
+}
+
+// A state that is not the number 200 is a failed page; last month's withered seed is told once a user and theme.
+TEST(SignInGameJourneys, ThePageStateIsANumberAndTheWitheredSeedIsToldOnce) {
+    launches({storeTheBundle, [] {
+                  startOnTheTenth();
+                  App app;
+                  setTheTenth(app.server);
+                  PLVSignIn* scene = enterTheGame(app);
+                  ASSERT_TRUE(scene);
+                  auto& controller = PLVSignInViewController::sharedInstance();
+                  const int pages = app.server.count("/api/signv2/page");
+                  std::optional<bool> applied;
+                  answerThePage(app, "200");
+                  controller.beansInfo([&](bool ok) { applied = ok; });
+                  ASSERT_EVENTUALLY(applied.has_value());
+                  EXPECT_FALSE(*applied);
+                  EXPECT_EVENTUALLY(toastText(scene) == localized("StringSigninSeedPageError"));
+                  EXPECT_EQ(app.server.count("/api/signv2/page"), pages + 1);
+
+                  const auto withered = [](const QString& theme) {
+                      return [theme](QJsonObject& userInfo) {
+                          userInfo["lastSeedThemeId"] = theme;
+                          userInfo.remove("lastMonthPrize");
+                      };
+                  };
+                  for (const auto& [theme, told] : {std::pair{"7", true}, {"7", false}, {"8", true}}) {
+                      applied.reset();
+                      answerThePage(app, 200, withered(theme));
+                      controller.beansInfo([&](bool ok) { applied = ok; });
+                      ASSERT_EVENTUALLY(applied.has_value());
+                      EXPECT_TRUE(*applied);
+                      settle();
+                      EXPECT_EQ(ui::isShown(localized("StringSigninNoSeedLongTime")), told) << theme;
+                      if (ui::isShown(localized("StringSigninNoSeedLongTime")))
+                          ui::tap(localized("StringToastKnown"));
+                      step(500ms);
+                  }
+
+                  // Without the network the completion hears no at once, and nothing is asked.
+                  Reachability::simulate(NetworkKind::None);
+                  applied.reset();
+                  const int before = app.server.count("/api/signv2/page");
+                  controller.beansInfo([&](bool ok) { applied = ok; });
+                  EXPECT_EQ(applied, false);
+                  EXPECT_EVENTUALLY(toastText(scene) == localized("StringToastNotReachableError"));
+                  EXPECT_EQ(app.server.count("/api/signv2/page"), before);
+                  Reachability::simulate(NetworkKind::WiFi);
+              }});
+}
+
 TEST(SignInGameJourneys, NoMagicWaterOffersMoreAndItsCloseOnlyCloses) {
     launches({storeTheBundle, [] {
                   startOnTheTenth();

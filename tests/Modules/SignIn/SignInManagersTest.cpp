@@ -92,6 +92,34 @@ TEST_F(SignInManagers, RulesReadTheServersMonth) {
     EXPECT_FALSE(manager.isShowPickTip());
 }
 
+// The pick button stands in for the can only on the watered last day of the month: enabled for a ripe fruit, shown
+// but disabled when a few made-up days could still reach a prize.
+TEST_F(SignInManagers, ThePickButtonComesOnTheWateredLastDay) {
+    auto& controller = PLVSignInViewController::sharedInstance();
+    const struct {
+        int day;
+        const char* watered;
+        const char* waterDays;
+        bool ripe;
+        int need, repouring;
+        bool showPick, pickEnable;
+    } rows[] = {
+        {28, "1", "20", true, 0, 0, true, true},    {28, "1", "20", false, 3, 2, true, false},
+        {28, "1", "20", false, 3, 3, false, false}, {27, "1", "20", true, 0, 0, false, false},
+        {28, "0", "20", true, 0, 0, false, false},  {28, "1", "-1", true, 0, 0, false, false},
+    };
+    for (const auto& row : rows) {
+        setPlant(row.day, {{"seedWaterState", row.watered}, {"waterDays", row.waterDays}});
+        plant().seedIsRipe = row.ripe;
+        plant().seedRipeNeedDays = row.need;
+        plant().repouringDays = row.repouring;
+        plant().showPick = plant().pickEnable = true;
+        controller.refreshPickState(true);
+        EXPECT_EQ(plant().showPick, row.showPick) << row.day << " " << row.need << " " << row.repouring;
+        EXPECT_EQ(plant().pickEnable, row.pickEnable) << row.day << " " << row.need << " " << row.repouring;
+    }
+}
+
 TEST_F(SignInManagers, RepliesUpdateTheMonthAndThePrizeListStaysUntilAGoodOne) {
     auto& manager = PLVSignInViewController::sharedInstance().signInPlantManager();
     server::SignInMonths(server.site()->store())
