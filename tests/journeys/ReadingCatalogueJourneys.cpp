@@ -147,6 +147,37 @@ TEST(ReadingCatalogue, ADoubleTapSwitchesTheListBetweenItsTopAndTheChapterBeingR
     ui::screenshot("reader-catalog-current");
 }
 
+// The order button turns the list around and the book's record keeps the order for the next opening.
+TEST(ReadingCatalogue, TheOrderButtonTurnsTheListAroundAndTheBookKeepsIt) {
+    App app;
+    app.launch();
+    open(app, app.addServerBook("100"));
+    const auto firstRow = [] {
+        auto* list = ui::find<ListView>("catalog.list");
+        Cell* cell = list ? list->cellAt({0, 0}) : nullptr;
+        const auto* title = cell ? ui::find<Label>(cell) : nullptr;
+        return title ? title->text() : QString();
+    };
+
+    openCatalog();
+    step(1s);
+    const QString top = firstRow();
+    ASSERT_FALSE(top.isEmpty());
+
+    for (const bool ascending : {false, true, false}) {
+        ui::tap("catalog.order");
+        step(500ms);
+        EXPECT_EQ(hub().getReadingInfoCatalogOrder(), ascending);
+        EXPECT_EQ(firstRow() == top, ascending) << firstRow().toStdString();
+    }
+
+    ui::pressKey(Qt::Key_Escape);
+    step(1s);
+    openCatalog();
+    step(1s);
+    EXPECT_NE(firstRow(), top) << "the descending order is kept";
+}
+
 // A catalogue that must be fetched again cannot be while offline: the panel offers a retry at once, without a loading
 // picture, and the retry only says that there is no network until there is one.
 void retryTheCatalogueOnceTheNetworkIsBack(const QString& shotName) {

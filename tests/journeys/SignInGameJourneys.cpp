@@ -495,9 +495,17 @@ INSTANTIATE_TEST_SUITE_P(Faults, HostilePrizeList,
                                          hostile::Row{hostile::kUnknownState}, hostile::Row{hostile::kHeld}),
                          hostile::rowName);
 
-// The tips the game tells, in turn, over the next few seconds.
+// The tips the game tells, in turn, over the next few seconds, from the first one on.
 QStringList tipsTold() {
     QStringList told;
+    const auto bubbleShown = [] {
+        for (Node* child : game()->children())
+            if (auto* bubble = dynamic_cast<PLVCocosSigninPopView*>(child); bubble && bubble->isVisible())
+                return true;
+        return false;
+    };
+    if (!waitFor(bubbleShown))
+        return told;
     for (int turn = 0; turn < 30; ++turn) {
         step(500ms);
         for (Node* child : game()->children())
@@ -703,6 +711,7 @@ TEST(SignInGameJourneys, EachPickAnswerSaysWhatTheServerMeant) {
                       {403, "StringSigninPicked", true, false},
                       {500, "StringSigninPickError", false, true},
                   };
+                  const auto& game = PLVSignInViewController::sharedInstance();
                   for (const auto& answer : answers) {
                       SCOPED_TRACE(answer.state);
                       const int picks = app.server.count("/api/signv2/pick");
@@ -711,13 +720,19 @@ TEST(SignInGameJourneys, EachPickAnswerSaysWhatTheServerMeant) {
                       app.server.replyScrambled("/api/signv2/pick", {{"state", answer.state}});
                       tapNode("signin.plant");
                       ASSERT_EVENTUALLY(app.server.count("/api/signv2/pick") == picks + 1);
+                      // The next tap counts only once this answer has been read.
+                      ASSERT_EVENTUALLY(!game.isDoing(PLVSignInActionMask::pickIng));
                       if (answer.toast)
                           EXPECT_EVENTUALLY(toastText(scene) == localized(answer.toast))
                               << toastText(scene).toStdString();
                       step(3s);
                       if (!answer.toast)
                           EXPECT_NE(toastText(scene), localized("StringSigninPickError"));
-                      EXPECT_EQ(app.server.count("/api/signv2/page") > pages, answer.reloadsThePage);
+                      // The page request may still be on its way.
+                      if (answer.reloadsThePage)
+                          EXPECT_EVENTUALLY(app.server.count("/api/signv2/page") > pages);
+                      else
+                          EXPECT_EQ(app.server.count("/api/signv2/page"), pages);
                       EXPECT_EQ(app.analyticsEvents(150012).size(), failures + (answer.failed ? 1 : 0));
                   }
               }});

@@ -510,10 +510,12 @@ TEST(SignInJourneys, TheShelfDecidesItsTipFromTheStoredMonthWhenItsMenuCloses) {
     ShelfSignInTip::sharedInstance().showOptionMenuTipNotice(true);
     ASSERT_TRUE(ui::find("shelf.signin.tip"));
     ASSERT_NE(PLVUserManager::sharedInstance().notices().shouldNoticeSignIn(true), SignInNotice::None);
+    EXPECT_TRUE(PLVSignInNotices::sharedInstance().isSignInGuideDue()) << "due, though watered today";
     closeMenu();
     EXPECT_TRUE(ui::find("shelf.signin.tip")) << "the guide is due: the check changes nothing";
 
     PLVUserManager::sharedInstance().notices().udpateAndSaveUserData(UserNoticeKind::SignInGuide);
+    EXPECT_FALSE(PLVSignInNotices::sharedInstance().isSignInGuideDue());
     closeMenu();
     EXPECT_FALSE(ui::find("shelf.signin.tip")) << "watered today, though the red dot was never shown";
 

@@ -20,6 +20,7 @@ constexpr double kStripWidth = 30;
 constexpr double kHeaderHeight = 78;
 constexpr double kDownloadButtonHeight = 44;
 constexpr double kMaskAlpha = 0.37;
+constexpr double kOrderInset = 11; // a picture of 22 points in a target of 44
 
 constexpr Duration kMaskFade = 800ms;
 constexpr Duration kShadowFade = 160ms;
@@ -74,7 +75,9 @@ NVKMenuPanelController::NVKMenuPanelController(const EKOThemeManager& theme, Act
 void NVKMenuPanelController::addHeader() {
     const PanelParts parts(*m_card, m_theme);
     m_titleLabel = parts.addLabel({15, 20, m_card->width() - 30, 20}, "CatalogTitle", 18);
-    m_orderButton = parts.addButton({m_card->width() - 48, 35, 44, 44}, "catalog.order", [this] { orderClick(); });
+    m_orderButton = parts.addImageButton({m_card->width() - 48, 35, 44, 44}, "catalog.order",
+                                         "rd_catalog_ascending_normal", [this] { orderClick(); });
+    m_orderButton->setContentInsets({kOrderInset, kOrderInset, kOrderInset, kOrderInset});
 }
 
 void NVKMenuPanelController::addList() {

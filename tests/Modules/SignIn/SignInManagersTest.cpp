@@ -135,9 +135,8 @@ TEST_F(SignInManagers, RepliesUpdateTheMonthAndThePrizeListStaysUntilAGoodOne) {
     const QString picture = manager.getAwardListModel()->find("p14")->imgUrl;
     EXPECT_EVENTUALLY(QFileInfo::exists(PLVSignInPlantManager::prizeImagePath(picture)));
     EXPECT_TRUE(PLVSignInPlantManager::prizeImagePath(picture).endsWith('/' + md5HexString(picture) + ".png"));
-    const DownloadItemPtr queued = PLVDownloadManager::sharedInstance().downloadItemByID(picture);
-    ASSERT_TRUE(queued) << "the download list fetches each picture too";
-    EXPECT_EQ(queued->businessType(), PLVDownloadBusinessType::Image);
+    // Not through the download list, which would tell the reader of each picture and keep it among the books.
+    EXPECT_FALSE(PLVDownloadManager::sharedInstance().downloadItemByID(picture));
 
     const QString local = "file://" + scratchFile("secret.png", "not to be copied");
     server::SignInMonths(server.site()->store())

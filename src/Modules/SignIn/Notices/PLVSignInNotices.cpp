@@ -91,15 +91,9 @@ void PLVSignInNotices::checkSigninTipWithForce(const PLVSignInPlantModel* model)
 }
 
 bool PLVSignInNotices::isSignInGuideDue() const {
-    if (m_isSignInGuideShowing)
-        return true;
-    if (!isSignInSupported() || !isPortConnected<SignInGame>() ||
-        notices().shouldNoticeSignIn(true) == SignInNotice::None)
-        return false;
-    return !PLVSignInViewController::sharedInstance()
-                .signInPlantManager()
-                .getSignInPlantModel()
-                .currentDayWateringState;
+    // Due is what the day's mark says, whatever the plant: the check that follows either shows the guide or marks the
+    // day, and until then nothing else takes the shelf.
+    return m_isSignInGuideShowing || notices().shouldNoticeSignIn(true) != SignInNotice::None;
 }
 
 void PLVSignInNotices::doCheckNoticeSignIn(const PLVSignInPlantModel* model, bool mayInvite) {
