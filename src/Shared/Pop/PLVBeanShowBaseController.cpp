@@ -200,6 +200,13 @@ void PLVBeanShowBaseController::refreshUI_maskView() {
         makeMasks(); // the last hide took them away
     m_maskView->setFrame(screenBounds());
     m_maskView->setRefreshInterval(0ms);
+    if (!openBlur) {
+        // It stays as the layer the stars are drawn on, and lets the dimming below show through.
+        m_maskView->setBlurRadius(0);
+        m_maskView->setTintColor(Qt::transparent);
+        m_maskView->setBackgroundColor(Qt::transparent);
+        return;
+    }
     m_maskView->setBlurRadius(kBlurRadius);
     m_maskView->setTintColor(color("maskViewTint", 0.6));
     m_maskView->setBackgroundColor(color("maskViewBackground", 1.0));
