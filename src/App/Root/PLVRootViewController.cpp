@@ -206,10 +206,10 @@ void PLVRootViewController::doPopUpCheck(RootTab tab) {
         reportClick(Stat::Click_BookShelf, Stat::PageView_MainTab);
         break;
     case RootTab::BookStore:
-        reportClick(20000, Stat::Click_BookStore, Stat::PageView_MainTab);
+        reportClickThenEvent(20000, Stat::Click_BookStore, Stat::PageView_MainTab);
         break;
     case RootTab::Mine:
-        reportClick(60000, Stat::Click_Mine, Stat::PageView_MainTab);
+        reportClickThenEvent(60000, Stat::Click_Mine, Stat::PageView_MainTab);
         break;
     }
     PLVPopUpManager::shareInstance().startTabPass(tab);

@@ -59,7 +59,8 @@ void fetchPartnerCatalog(const BookPtr& book, bool forceLink, const CatalogKeepe
         if (chapters && !forceLink)
             return fetchPartnerCatalog(book, true, answer);
 
-        reportClick(kPartnerCatalogFailedEvent, Stat::Click_ServerMigu_CatalogFail, Stat::PageView_Server_Migu);
+        reportClickThenEvent(kPartnerCatalogFailedEvent, Stat::Click_ServerMigu_CatalogFail,
+                             Stat::PageView_Server_Migu);
         answer(false);
     });
 }
@@ -105,7 +106,7 @@ void CatalogKeeper::fetchAndSaveMiguCatalogByBookModel(const BookPtr& book, cons
     if (!book || !book->isMiguBook() || book->externalBid.isEmpty() || !PLVNetWorkManager::isReachable())
         return answer(false);
 
-    reportClick(kPartnerCatalogEvent, Stat::Click_ServerMigu_Catalog, Stat::PageView_Server_Migu);
+    reportClickThenEvent(kPartnerCatalogEvent, Stat::Click_ServerMigu_Catalog, Stat::PageView_Server_Migu);
     fetchPartnerCatalog(book, false, answer);
 }
 

@@ -142,7 +142,7 @@ void PLVNoticeView::tapNormalNotice() {
     auto& operations = PLVOperationManager::sharedInstance();
     if (m_normalNotice->showPosition() == OperationPosition::RechargeBar) {
         operations.jumpToURL(localized("StringBookStoreBookBeanCouponText"), m_normalNotice->jumpUrl);
-        reportClick(150028, Stat::Click_SignIn_RechargeNotice, Stat::PageView_Server_SignIn);
+        reportClickThenEvent(150028, Stat::Click_SignIn_RechargeNotice, Stat::PageView_Server_SignIn);
         return;
     }
     operations.jumpToURL({}, m_normalNotice->jumpUrl);

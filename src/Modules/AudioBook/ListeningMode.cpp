@@ -205,7 +205,7 @@ void ListeningMode::audioBookEnter() {
     reader().setAudioBookMode(true);
     NowPlaying::beginReceivingRemoteControlEvents();
     beginPageView(Stat::PageView_AudioBook);
-    reportClick(160001, Stat::Click_AudioBook_Enterence, Stat::PageView_AudioBook);
+    reportClickThenEvent(160001, Stat::Click_AudioBook_Enterence, Stat::PageView_AudioBook);
     reader().menu().hideAuxiliaryVCAndAllSubViews();
     m_autobuyFinishQueue.clear();
     m_waited = Duration(0);
@@ -270,7 +270,7 @@ bool ListeningMode::closePanel() {
 bool ListeningMode::showAudioBookViewController() {
     if (m_audioBook->isMenuShown())
         return false;
-    reportClick(160002, Stat::Click_AudioBook_Blank_ShowMenu, Stat::PageView_AudioBook);
+    reportClickThenEvent(160002, Stat::Click_AudioBook_Blank_ShowMenu, Stat::PageView_AudioBook);
     reader().menu().setPanelAnimating(PanelAnimation::Showing);
     reader().setHiddenStautsBar(false);
     reader().view()->addSubview(m_audioBook->view());
@@ -412,7 +412,7 @@ void ListeningMode::panGesture(PanGesture& pan) {
         const qsizetype index = marks.findTheSentenceAndDraw(point);
         if (index != -1) {
             m_audioBook->play(index);
-            reportClick(160024, Stat::Click_AudioBook_UpDown_Drag, Stat::PageView_AudioBook);
+            reportClickThenEvent(160024, Stat::Click_AudioBook_UpDown_Drag, Stat::PageView_AudioBook);
         }
         break;
     }

@@ -92,12 +92,12 @@ NVKAudioBookMenuView::NVKAudioBookMenuView(const QRectF& frame, const EKOThemeMa
     parts.addShadow(-PanelParts::kShadowHeight, PanelParts::ShadowSide::Above);
 
     EKOButton* last = parts.addImageButton({68, 24, 24, 24}, "audiobook.last", "audiobook_last", [this] {
-        reportClick(160003, Stat::Click_AudioBook_Pre_Chapter, Stat::PageView_AudioBook);
+        reportClickThenEvent(160003, Stat::Click_AudioBook_Pre_Chapter, Stat::PageView_AudioBook);
         guarded(&NVKAudioBookMenuViewDelegate::audioBookLastChapter);
     });
     last->setTouchMargins({12, 12, 12, 12});
     EKOButton* next = parts.addImageButton({w - 68 - 24, 24, 24, 24}, "audiobook.next", "audiobook_next", [this] {
-        reportClick(160004, Stat::Click_AudioBook_Next_Chapter, Stat::PageView_AudioBook);
+        reportClickThenEvent(160004, Stat::Click_AudioBook_Next_Chapter, Stat::PageView_AudioBook);
         guarded(&NVKAudioBookMenuViewDelegate::audioBookNextChapter);
     });
     next->setTouchMargins({12, 12, 12, 12});
@@ -163,7 +163,7 @@ NVKAudioBookMenuView::NVKAudioBookMenuView(const QRectF& frame, const EKOThemeMa
     EKOButton* exit = addBottomButton({w / 2 - 1, h - kBottomRow, half, kBottomRow}, kExitBlock, "audiobook.exit",
                                       "audiobook_exit", localized("StringReadPageExitAudioBook"), "AudioExitTitle");
     exit->onClick([this] {
-        reportClick(160015, Stat::Click_AudioBook_Exit, Stat::PageView_AudioBook);
+        reportClickThenEvent(160015, Stat::Click_AudioBook_Exit, Stat::PageView_AudioBook);
         m_delegate.audioBookExit();
     });
 }
@@ -211,7 +211,7 @@ qint64 NVKAudioBookMenuView::getSpeakSpeed(int gear) {
     if (gear < 1 || gear > kGearCount)
         return kGearSpeeds[3];
     const GearEvent& event = kGearEvents[gear - 1];
-    reportClick(event.number, event.name, Stat::PageView_AudioBook);
+    reportClickThenEvent(event.number, event.name, Stat::PageView_AudioBook);
     return speedOfGear(gear);
 }
 

@@ -48,7 +48,7 @@ constexpr TimerEvent kTimerEvents[] = {
 };
 
 void record(int number, QLatin1StringView click) {
-    reportClick(number, click, Stat::PageView_AudioBook);
+    reportClickThenEvent(number, click, Stat::PageView_AudioBook);
 }
 
 EKOAudioBookLanguageModel voiceFromJson(const QJsonObject& object) {

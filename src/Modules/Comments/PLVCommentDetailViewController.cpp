@@ -150,7 +150,7 @@ void PLVCommentDetailViewController::configRequestDataWithDict(const QJsonObject
 }
 
 void PLVCommentDetailViewController::updateClickReplyInfo(const QJsonObject& item) {
-    reportClick(180002, Stat::Click_BookComments_ReplyComment, Stat::PageView_BookComments);
+    reportClickThenEvent(180002, Stat::Click_BookComments_ReplyComment, Stat::PageView_BookComments);
     m_clickCommentMsgId = textOf(item, "mid");
     const QString kept = m_tempComments.value(m_clickCommentMsgId);
     m_bottomView->updateReplyTip(kept, true);
@@ -167,7 +167,7 @@ void PLVCommentDetailViewController::sendReplyComment() {
     if (m_bottomView->isRequesting())
         return;
     m_bottomView->setRequesting(true);
-    reportClick(180003, Stat::Click_BookComments_SendReplyComment, Stat::PageView_BookComments);
+    reportClickThenEvent(180003, Stat::Click_BookComments_SendReplyComment, Stat::PageView_BookComments);
 
     if (m_bottomView->textViewRealyString().size() <= kShortestReply) {
         PLVToastManager::showNoticeToastWithName("StringBookCommentReplyLimitCharactorsTip", PLVToastMark::Error,
@@ -177,7 +177,7 @@ void PLVCommentDetailViewController::sendReplyComment() {
     }
     if (!PLVNetWorkManager::isReachable()) {
         PLVToastManager::showNotReachableErrorToastInView(view());
-        reportClick(180005, Stat::Click_BookComments_ReplyCommentFaild, Stat::PageView_BookComments);
+        reportClickThenEvent(180005, Stat::Click_BookComments_ReplyCommentFaild, Stat::PageView_BookComments);
         return endAttempt();
     }
     bottomViewToBottom();
@@ -202,7 +202,7 @@ void PLVCommentDetailViewController::endAttempt() {
 
 // The reply did not go out, or its answer says nothing usable: the reader hears so and the text stays.
 void PLVCommentDetailViewController::failedAttempt() {
-    reportClick(180005, Stat::Click_BookComments_ReplyCommentFaild, Stat::PageView_BookComments);
+    reportClickThenEvent(180005, Stat::Click_BookComments_ReplyCommentFaild, Stat::PageView_BookComments);
     PLVToastManager::showNoticeToastWithName("StringReplyCommentFailure", PLVToastMark::Error);
     endAttempt();
 }
@@ -236,7 +236,7 @@ void PLVCommentDetailViewController::handleReplyRequest(const QJsonObject& answe
     const int status = answer.value("status").toInt();
     const QJsonObject info = answer.value("info").toObject();
     const auto failed = [](const QString& toast) {
-        reportClick(180005, Stat::Click_BookComments_ReplyCommentFaild, Stat::PageView_BookComments);
+        reportClickThenEvent(180005, Stat::Click_BookComments_ReplyCommentFaild, Stat::PageView_BookComments);
         if (!toast.isEmpty())
             PLVToastManager::showNoticeToastWithName(toast, PLVToastMark::Error);
     };
@@ -244,7 +244,7 @@ void PLVCommentDetailViewController::handleReplyRequest(const QJsonObject& answe
     if (status == 1 && info.contains("code") && info.value("code").toString() != "200")
         return failed("StringReplyCommentFailure");
     if (status == 1) {
-        reportClick(180004, Stat::Click_BookComments_ReplyCommentSuccess, Stat::PageView_BookComments);
+        reportClickThenEvent(180004, Stat::Click_BookComments_ReplyCommentSuccess, Stat::PageView_BookComments);
         PLVToastManager::showNoticeToastWithName("StringReplyCommentSuccess", PLVToastMark::Success);
         commentDetailAddTempReply(answer, reply);
         m_tempComments.remove(reply.targetMid);

@@ -256,16 +256,16 @@ void PLVStoreCommentViewController::updateSendState() {
 void PLVStoreCommentViewController::failed(const QString& toast) {
     if (!toast.isEmpty())
         PLVToastManager::showNoticeToastWithName(toast, PLVToastMark::Error, view());
-    reportClick(180011, Stat::Click_BookComments_SendCommentFaild, Stat::PageView_BookComments);
+    reportClickThenEvent(180011, Stat::Click_BookComments_SendCommentFaild, Stat::PageView_BookComments);
     finishAttempt();
 }
 
 void PLVStoreCommentViewController::sendComments() {
     if (m_isSending)
         return;
-    reportClick(180009, Stat::Click_BookComments_SendComment, Stat::PageView_BookComments);
+    reportClickThenEvent(180009, Stat::Click_BookComments_SendComment, Stat::PageView_BookComments);
     if (!PLVNetWorkManager::isReachable()) {
-        reportClick(180011, Stat::Click_BookComments_SendCommentFaild, Stat::PageView_BookComments);
+        reportClickThenEvent(180011, Stat::Click_BookComments_SendCommentFaild, Stat::PageView_BookComments);
         return PLVToastManager::showNotReachableErrorToastInView(view());
     }
     m_isSending = true;
@@ -314,7 +314,7 @@ void PLVStoreCommentViewController::handleAnswer(const QJsonObject& answer) {
     if (answer.value("status").toInt() == 1) {
         if (info.value("code").toString() != "200")
             return fail("StringSendCommentFaiulure");
-        reportClick(180010, Stat::Click_BookComments_SendCommentSuccess, Stat::PageView_BookComments);
+        reportClickThenEvent(180010, Stat::Click_BookComments_SendCommentSuccess, Stat::PageView_BookComments);
         m_wasSent = true;
         removeDraft(m_draftOwner);
         // Only this screen closes, and only while it is on top.
@@ -330,7 +330,7 @@ void PLVStoreCommentViewController::handleAnswer(const QJsonObject& answer) {
         return;
     }
 
-    reportClick(180011, Stat::Click_BookComments_SendCommentFaild, Stat::PageView_BookComments);
+    reportClickThenEvent(180011, Stat::Click_BookComments_SendCommentFaild, Stat::PageView_BookComments);
     const QString code = answer.value("error_info").toObject().value("code").toString();
     if (code == CommentRefusal::kKeyRefused && !m_hasRefetchedKey) {
         m_hasRefetchedKey = true;

@@ -521,7 +521,7 @@ void PLVMoreTabRootViewController::didSelectRow(IndexPath path) {
     case Row::BoughtBooks:
         users.autoCheckLogin(this, [this] {
             doCheckUserValidAndUpdateBalance([] { port<PaidReadingPages>().showBoughtBooks(); });
-            reportClick(60003, Stat::Click_Mine_BuyBooks, Stat::PageView_MineTab);
+            reportClickThenEvent(60003, Stat::Click_Mine_BuyBooks, Stat::PageView_MineTab);
         });
         break;
     case Row::MonthlyVip:
@@ -795,7 +795,7 @@ void PLVMoreTabRootViewController::gotoRechargePage(bool showPartnerEntry, std::
     endPageView(Stat::PageView_Recharge);
     PLVUserManager::sharedInstance().wallet().updateBalance(this, {});
     port<RechargeScreens>().showRecharge(channel, showPartnerEntry);
-    reportClick(60001, Stat::Click_Mine_Recharge, Stat::PageView_MineTab);
+    reportClickThenEvent(60001, Stat::Click_Mine_Recharge, Stat::PageView_MineTab);
 }
 
 // The partner's pages open over this tab, in its own stack, and report back here.

@@ -120,7 +120,7 @@ void PLVMiguDataManager::handleMiguChapter(const PLVChapterModel& chapter, const
                                     return completion({});
                                 }
                                 const QString tokenUsed = PLVMiguToken::current();
-                                reportClick(90001, u"ios_clk_smigu_content"_s, u"ios_pv_server_migu"_s);
+                                reportClickThenEvent(90001, u"ios_clk_smigu_content"_s, u"ios_pv_server_migu"_s);
                                 request->startWithCompletionBlockWithSuccess(
                                     this,
                                     [this, chapter, book, completion, tokenUsed](PLVBaseRequest& done) {
@@ -141,7 +141,8 @@ void PLVMiguDataManager::handleMiguChapter(const PLVChapterModel& chapter, const
                                                          done.response().finalUrl, tokenUsed, completion);
                                     },
                                     [this, completion, tokenUsed](PLVBaseRequest& done) {
-                                        reportClick(90002, u"ios_clk_smigu_contentfail"_s, u"ios_pv_server_migu"_s);
+                                        reportClickThenEvent(90002, u"ios_clk_smigu_contentfail"_s,
+                                                             u"ios_pv_server_migu"_s);
                                         // A sign-in page that answers with an error status is still a sign-in page.
                                         if (PLVMiguUtil::checkUserAuthTimeOut(done.response().finalUrl))
                                             renewExpiredSession(tokenUsed);
@@ -176,7 +177,7 @@ void PLVMiguDataManager::storeChapterPage(const PLVChapterModel& chapter, const 
             updatePurchaseInfoWithBookID(book->bookID, chapter.chapterId, *recharge);
         return completion({.text = kMustBuy});
     }
-    reportClick(90002, u"ios_clk_smigu_contentfail"_s, u"ios_pv_server_migu"_s);
+    reportClickThenEvent(90002, u"ios_clk_smigu_contentfail"_s, u"ios_pv_server_migu"_s);
     // Our server's road says so when it no longer takes the token (a partner token lasts a while only): a new one is
     // asked for, and the reader's next try reads with it.
     if (jsonInteger(page.value("code"_L1)) == kTokenRefused)

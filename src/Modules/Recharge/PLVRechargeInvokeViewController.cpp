@@ -98,9 +98,9 @@ AlertView* makeWaitingForPaymentAlert(const QString& name, PLVRechargeChannel ch
     alert->setName(name);
     alert->onClicked(owner, [channel, clicked = std::move(clicked)](int index) {
         if (channel == PLVRechargeChannel::WechatPay)
-            reportClick(70045, Stat::Click_Recharge_WechatPay_SDKUserAppBack, Stat::PageView_Recharge);
+            reportClickThenEvent(70045, Stat::Click_Recharge_WechatPay_SDKUserAppBack, Stat::PageView_Recharge);
         else if (channel == PLVRechargeChannel::Tolvex)
-            reportClick(70064, Stat::Click_Recharge_Tolvex_SDKUserAppBack, Stat::PageView_Recharge);
+            reportClickThenEvent(70064, Stat::Click_Recharge_Tolvex_SDKUserAppBack, Stat::PageView_Recharge);
         clicked(index);
     });
     return alert;
@@ -406,7 +406,7 @@ bool PLVRechargeInvokeViewController::handleNetworkOrValidateError(int code) {
         return true;
     }
     case PayCode::kPaymentsNotAllowed:
-        reportClick(80015, Stat::Click_Buy_Fail_BecauseIAPClose, Stat::PageView_Recharge);
+        reportClickThenEvent(80015, Stat::Click_Buy_Fail_BecauseIAPClose, Stat::PageView_Recharge);
         PLVToastManager::dismissToast();
         lateToast("StringRechargePageRechargFailureAppStoreCannotPayment", nullptr);
         return true;
@@ -445,7 +445,7 @@ void PLVRechargeInvokeViewController::appleRechargeDidAnswer(quint64 attempt, co
     case PLVRechargeResultStatusEnum::AddingShudou:
         m_storeCharged = true;
         PLVToastManager::changeToastMassage(localized("StringRechargePageRechargeAddShudou"));
-        reportClick(70005, Stat::Click_Recharge_PaySuccess, Stat::PageView_Recharge, extras);
+        reportClickThenEvent(70005, Stat::Click_Recharge_PaySuccess, Stat::PageView_Recharge, extras);
         return;
     case PLVRechargeResultStatusEnum::Success:
         PLVToastManager::dismissToast();
@@ -460,14 +460,14 @@ void PLVRechargeInvokeViewController::appleRechargeDidAnswer(quint64 attempt, co
         break;
     }
     PLVToastManager::dismissToast();
-    // The store's own refusal is counted before its name; a refused receipt the other way round.
+    // The store's own refusal is counted click first; any other failure sends its two numbered events first.
     if (status == PLVRechargeResultStatusEnum::AppStoreFailure) {
         reportClick(Stat::Click_Recharge_Fail, Stat::PageView_Recharge, extras);
         reportEvent(70003);
         Analytics::event("70004", rechargeResultStatusName(status));
     } else {
-        Analytics::event("70004", rechargeResultStatusName(status));
         reportEvent(70003);
+        Analytics::event("70004", rechargeResultStatusName(status));
         reportClick(Stat::Click_Recharge_Fail, Stat::PageView_Recharge, extras);
     }
     if (m_storeCharged)

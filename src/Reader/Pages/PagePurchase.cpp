@@ -517,9 +517,9 @@ void PagePurchase::monthlyButtonClick() {
         return;
     PLVUserManager::sharedInstance().autoCheckLogin(this, [this] {
         const bool neverMember = PLVUserManager::sharedInstance().user().monthlyType == MonthlyType::None;
-        reportClick(neverMember ? kMonthlyOpenEvent : kMonthlyOpenEvent + 1,
-                    neverMember ? Stat::Click_Reader_MonthlyOpen : Stat::Click_Reader_MonthlyReopen,
-                    Stat::PageView_Reader);
+        reportClickThenEvent(neverMember ? kMonthlyOpenEvent : kMonthlyOpenEvent + 1,
+                             neverMember ? Stat::Click_Reader_MonthlyOpen : Stat::Click_Reader_MonthlyReopen,
+                             Stat::PageView_Reader);
         if (m_monthlyModel)
             return callDelegateMonthlyPurchase();
         updateMonthlyPurchaseInfo();

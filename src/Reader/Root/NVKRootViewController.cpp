@@ -480,7 +480,8 @@ void NVKRootViewController::tapGesture(QPointF point) {
     // A tap during a turn only counts as a wish to turn while listening.
     if (m_pageDataSource->isPageAnimating()) {
         if (isAudioBookMode())
-            reportClick(kTurnWhileListeningEvent, Stat::Click_AudioBook_Page_Turning, Stat::PageView_AudioBook);
+            reportClickThenEvent(kTurnWhileListeningEvent, Stat::Click_AudioBook_Page_Turning,
+                                 Stat::PageView_AudioBook);
         return;
     }
     if (tapSlideToNewViewController(point))

@@ -256,7 +256,7 @@ void ReaderPurchases::monthlyAlertClickedButtonAtIndex(int tag, int index) {
             // The hint's first button is the one to the monthly area.
             if (index != 0 || !root || !root->isShowing())
                 return;
-            reportClick(140036, "ios_click_monthlyalerttomontharea", Stat::PageView_Reader);
+            reportClickThenEvent(140036, Stat::Click_Reader_MonthlyAlertToMonthlyArea, Stat::PageView_Reader);
             port<MonthlyScreens>().showMonthlyArea();
         });
 }
@@ -293,10 +293,10 @@ void ReaderPurchases::doNoticeMontylyUserExpireAfterDelay(Duration delay, bool c
                               QString(), localized("StringToastKnown"), {localized("StringContinueGotoMonthly")});
         QObject::connect(alert, &PLVUtilAlertView::clickedButtonAtIndex, this, [](int index) {
             if (index == 1) {
-                reportClick(140038, "ios_click_monthlyalertrenew", Stat::PageView_Reader);
+                reportClickThenEvent(140038, Stat::Click_Reader_MonthlyAlertRenew, Stat::PageView_Reader);
                 port<MonthlyScreens>().showMonthlyVip();
             } else if (index == 0) {
-                reportClick(140039, "ios_click_monthlyalertnone", Stat::PageView_Reader);
+                reportClickThenEvent(140039, Stat::Click_Reader_MonthlyAlertNone, Stat::PageView_Reader);
             }
         });
         alert->show();

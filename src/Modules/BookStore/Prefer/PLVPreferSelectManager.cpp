@@ -28,9 +28,9 @@ QString cachePath() {
 
 void reportUpload(bool succeeded) {
     if (succeeded)
-        reportClick(19009, Stat::Click_PreferSelect_Setting_Success, Stat::PageView_PreferSelect);
+        reportClickThenEvent(19009, Stat::Click_PreferSelect_Setting_Success, Stat::PageView_PreferSelect);
     else
-        reportClick(19010, Stat::Click_PreferSelect_Setting_Failure, Stat::PageView_PreferSelect);
+        reportClickThenEvent(19010, Stat::Click_PreferSelect_Setting_Failure, Stat::PageView_PreferSelect);
 }
 
 } // namespace

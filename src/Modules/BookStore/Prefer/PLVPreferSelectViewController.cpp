@@ -164,7 +164,7 @@ void PLVPreferSelectViewController::viewDidLoad() {
 void PLVPreferSelectViewController::preferViewClicked(PLVPreferView& tile) {
     // The tile has already changed its choice.
     if (tile.isSelected()) {
-        reportClick(19003, Stat::Click_PreferSelect_Random_One, Stat::PageView_PreferSelect);
+        reportClickThenEvent(19003, Stat::Click_PreferSelect_Random_One, Stat::PageView_PreferSelect);
         burstAround(tile);
     }
     updateDataSource(tile);
@@ -198,7 +198,7 @@ void PLVPreferSelectViewController::updateButtonState() {
 }
 
 void PLVPreferSelectViewController::allClicked() {
-    reportClick(19007, Stat::Click_PreferSelect_Choice_All, Stat::PageView_PreferSelect);
+    reportClickThenEvent(19007, Stat::Click_PreferSelect_Choice_All, Stat::PageView_PreferSelect);
     for (PLVPreferView* tile : m_tiles) {
         tile->setIsSelected(true);
         updateDataSource(*tile);
@@ -208,7 +208,7 @@ void PLVPreferSelectViewController::allClicked() {
 }
 
 void PLVPreferSelectViewController::laterClicked() {
-    reportClick(19008, Stat::Click_PreferSelect_Choice_Later, Stat::PageView_PreferSelect);
+    reportClickThenEvent(19008, Stat::Click_PreferSelect_Choice_Later, Stat::PageView_PreferSelect);
     if (m_type == Type::Settings)
         return back(true);
     PLVPreferSelectManager::sharedInstance().preferVCSelectedCidsOk(cids().join(','), true, false, [](bool filled) {
@@ -221,12 +221,12 @@ void PLVPreferSelectViewController::laterClicked() {
 void PLVPreferSelectViewController::reportChoice() const {
     const qsizetype count = m_selectIds.size();
     if (count <= 1)
-        reportClick(19002, Stat::Click_PreferSelect_Choice_One, Stat::PageView_PreferSelect);
+        reportClickThenEvent(19002, Stat::Click_PreferSelect_Choice_One, Stat::PageView_PreferSelect);
     else if (count <= 3)
-        reportClick(19004, Stat::Click_PreferSelect_Choice_TwoThree, Stat::PageView_PreferSelect);
+        reportClickThenEvent(19004, Stat::Click_PreferSelect_Choice_TwoThree, Stat::PageView_PreferSelect);
     else
-        reportClick(19005, Stat::Click_PreferSelect_Choice_MoreThanThree, Stat::PageView_PreferSelect);
-    reportClick(19006, Stat::Click_PreferSelect_Choice_Ok, Stat::PageView_PreferSelect);
+        reportClickThenEvent(19005, Stat::Click_PreferSelect_Choice_MoreThanThree, Stat::PageView_PreferSelect);
+    reportClickThenEvent(19006, Stat::Click_PreferSelect_Choice_Ok, Stat::PageView_PreferSelect);
 }
 
 void PLVPreferSelectViewController::okSelected() {
@@ -256,12 +256,12 @@ void PLVPreferSelectViewController::okSelected() {
         if (page)
             page->view()->setUserInteractionEnabled(true);
         if (!stored) {
-            reportClick(19010, Stat::Click_PreferSelect_Setting_Failure, Stat::PageView_PreferSelect);
+            reportClickThenEvent(19010, Stat::Click_PreferSelect_Setting_Failure, Stat::PageView_PreferSelect);
             if (page && page->view()->isInWindow())
                 PLVToastManager::showNoticeToastWithName("StringSettingFailToast", PLVToastMark::Error);
             return;
         }
-        reportClick(19009, Stat::Click_PreferSelect_Setting_Success, Stat::PageView_PreferSelect);
+        reportClickThenEvent(19009, Stat::Click_PreferSelect_Setting_Success, Stat::PageView_PreferSelect);
         kUserPreferDidChanged.post();
         if (!page || !page->view()->isInWindow())
             return;

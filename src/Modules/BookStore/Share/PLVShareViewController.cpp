@@ -211,7 +211,7 @@ void PLVShareViewController::responseShareCancel() {
 
 void PLVShareViewController::spaceSingleTouchAction() {
     if (m_shareType == PLVShareVCType::BookCover)
-        reportClick(40019, Stat::Click_Bookcover_ShareInterfaceClose, Stat::PageView_Bookcover);
+        reportClickThenEvent(40019, Stat::Click_Bookcover_ShareInterfaceClose, Stat::PageView_Bookcover);
     slideOutFromViewController(nullptr, nullptr, false);
 }
 

@@ -42,7 +42,7 @@ void PLVMyMiguBalanceViewController::userupdateBalanceSuccess() {
 }
 
 void PLVMyMiguBalanceViewController::rechargeAction() {
-    reportClick(60008, Stat::Click_Mine_MiguRecharge, Stat::PageView_MineTab);
+    reportClickThenEvent(60008, Stat::Click_Mine_MiguRecharge, Stat::PageView_MineTab);
     PLVMiguRechargeViewController::autoCheckTokenAndShowOnNavVC(navigationController(), {this, this});
 }
 

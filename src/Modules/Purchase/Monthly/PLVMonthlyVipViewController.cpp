@@ -171,7 +171,7 @@ void PLVMonthlyVipViewController::updateMonthlyInfoToView() {
 
 void PLVMonthlyVipViewController::gotoMonthlyRule() {
     Log::info(kLogTag, "[包月VIP]-查看包月规则");
-    reportClick("ios_click_mine_mvip_rule", kPage);
+    reportClick(Stat::Click_Mine_MVIP_Rule, kPage);
     reportEvent(140034);
     push(*this, new PLVPublicWebViewController(localized("StringMonthlyRuleDescription"),
                                                PLVAppInfoManager::sharedInstance().monthlyRuleHost()));
@@ -179,7 +179,7 @@ void PLVMonthlyVipViewController::gotoMonthlyRule() {
 
 void PLVMonthlyVipViewController::seeMonthlyBookListAction() {
     Log::info(kLogTag, "[包月VIP]-去包月专区");
-    reportClick("ios_click_mine_mvip_tomontharea", kPage);
+    reportClick(Stat::Click_Mine_MVIP_ToMonthArea, kPage);
     reportEvent(140035);
     push(*this, new PLVMonthlyAreaViewController);
 }
@@ -220,15 +220,15 @@ void PLVMonthlyVipViewController::fetchOfferAndBuy() {
     switch (PLVUserManager::sharedInstance().user().monthlyType) {
     case MonthlyType::Expired:
         Log::info(kLogTag, "[包月VIP]-续费开通包月，正在拉取批次");
-        reportClick(140033, "ios_click_mine_mvip_reopen", kPage);
+        reportClickThenEvent(140033, Stat::Click_Mine_MVIP_Reopen, kPage);
         break;
     case MonthlyType::None:
         Log::info(kLogTag, "[包月VIP]-开通包月，正在拉取批次");
-        reportClick(140031, "ios_click_mine_mvip_open", kPage);
+        reportClickThenEvent(140031, Stat::Click_Mine_MVIP_Open, kPage);
         break;
     case MonthlyType::Member:
         Log::info(kLogTag, "[包月VIP]-包月续费，正在拉取批次");
-        reportClick(140032, "ios_click_mine_mvip_renew", kPage);
+        reportClickThenEvent(140032, Stat::Click_Mine_MVIP_Renew, kPage);
         break;
     }
     PLVMonthlyPurchaseFlow::staticGetMonthlyInfoForBook(

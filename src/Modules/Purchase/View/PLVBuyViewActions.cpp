@@ -37,9 +37,9 @@ void PLVBuyViewController::buyButtonClickWithType(ButtonState state) {
     const bool chapter = !m_purType || m_purType == PurchaseType::Chapter;
     if (m_beanCell && m_beanCell->couponModel() && m_beanCell->couponModel()->beanId != CouponId::kNone) {
         if (chapter && m_chapterCell && m_chapterCell->chapterCount == 1)
-            reportClick(80013, "ios_click_chapterusebeanpoucon", kPage);
+            reportClickThenEvent(80013, Stat::Click_Buy_ChapterUseBeanPoucon, kPage);
         else if (m_purType && m_purType != PurchaseType::Chapter)
-            reportClick(80014, "ios_click_bookusebeanpoucon", kPage);
+            reportClickThenEvent(80014, Stat::Click_Buy_BookUseBeanPoucon, kPage);
     }
     if (!PLVNetWorkManager::isReachable()) {
         Log::info(kLogTag, "[书籍购买]-点击购买无网络");
@@ -84,7 +84,7 @@ void PLVBuyViewController::buyButtonClickWithType(ButtonState state) {
 void PLVBuyViewController::recommendBuy() {
     if (isBusy())
         return;
-    reportClick(80010, "ios_click_recommentwhenbalancenotenough", kPage);
+    reportClickThenEvent(80010, Stat::Click_Buy_RecommentWhenBalanceNotEnough, kPage);
     if (!PLVNetWorkManager::isReachable())
         PLVToastManager::showNotReachableErrorToastInView(view());
     m_bottomView->buyButton()->setButtonState(ButtonState::Wait, true);
@@ -107,15 +107,15 @@ void PLVBuyViewController::recommendBuy() {
                 tipBack();
                 if (outcome == LoginGateOutcome::OtherUser)
                     report(PLVBuyResult::IdentityFailed);
-                reportClick(80012, "ios_click_recommentFailwhenbalancenotenough", kPage);
+                reportClickThenEvent(80012, Stat::Click_Buy_RecommentFailWhenBalanceNotEnough, kPage);
                 return;
             }
             buyRequestWithBlockWithCompletion([this, tipBack](PLVBuyResult result, const QJsonObject& data) {
                 if (m_purType == PurchaseType::Chapter && result == PLVBuyResult::Bought) {
                     updateAutoBuyAfterBuy();
-                    reportClick(80011, "ios_click_recommentsuccesswhenbalancenotenough", kPage);
+                    reportClickThenEvent(80011, Stat::Click_Buy_RecommentSuccessWhenBalanceNotEnough, kPage);
                 } else {
-                    reportClick(80012, "ios_click_recommentFailwhenbalancenotenough", kPage);
+                    reportClickThenEvent(80012, Stat::Click_Buy_RecommentFailWhenBalanceNotEnough, kPage);
                 }
                 tipBack();
                 report(result, getChapterIdsFromRet(data).value_or(QStringList()));

@@ -78,11 +78,11 @@ PLVBuyResult PLVBuyViewController::retHandle(int code, const QJsonObject& data) 
     extras.insert("resultCode", QString::number(code));
     const bool chapter = m_purType == PurchaseType::Chapter;
     if (isStatisticsSuccess(code)) {
-        reportClick(chapter ? 80005 : 80003, chapter ? "ios_click_buy_chaptersuccess" : "ios_click_buy_booksuccess",
-                    kPage, extras);
+        reportClickThenEvent(chapter ? 80005 : 80003,
+                             chapter ? Stat::Click_Buy_ChapterSuccess : Stat::Click_Buy_BookSuccess, kPage, extras);
     } else {
-        reportClick(chapter ? 80006 : 80004, chapter ? "ios_click_buy_chapterfail" : "ios_click_buy_bookfail", kPage,
-                    extras);
+        reportClickThenEvent(chapter ? 80006 : 80004, chapter ? Stat::Click_Buy_ChapterFail : Stat::Click_Buy_BookFail,
+                             kPage, extras);
         if (chapter)
             Analytics::event("80007", QMap<QString, QString>{{"resultCode", QString::number(code)}});
     }

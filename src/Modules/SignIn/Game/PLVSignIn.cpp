@@ -247,7 +247,7 @@ void PLVSignIn::initButtons() {
     award->setPosition(m_W - award->width() / 2 - 80, m_H - award->height() - 5);
     award->setName("signin.award");
     award->onClick([this] {
-        reportClick(150043, Stat::Click_SignIn_GiftBtn, Stat::PageView_Server_SignIn);
+        reportClickThenEvent(150043, Stat::Click_SignIn_GiftBtn, Stat::PageView_Server_SignIn);
         press(&SignInDelegate::award);
     });
     auto* help = add(imageButton("rule_cartoon.png"), 20);
@@ -732,7 +732,7 @@ void PLVSignIn::initSleepSprite() {
 
 void PLVSignIn::showAwardUI(int today, const QList<PLVAwardItemUIData>& awards, SignInAwardDelegate* delegate,
                             qint64 signInDays) {
-    reportClick(150044, Stat::Click_SignIn_ShowTimes, Stat::PageView_Server_SignIn);
+    reportClickThenEvent(150044, Stat::Click_SignIn_ShowTimes, Stat::PageView_Server_SignIn);
     if (m_awardui)
         m_awardui->removeFromParent();
     m_awardui = new PLVAwardUI(QSizeF(m_W, m_H), delegate, signInDays, today, awards);
