@@ -125,6 +125,12 @@ bool logInOnTheLoginScreen(const QString& phone, const QString& password) {
     return ui::tap("login.button");
 }
 
+// A purchase over a book page is told in an alert; its second button closes it and leaves the page to the reader.
+bool acknowledgePurchase() {
+    return ui::waitForView(localized("StringToastKnown")) && ui::tap(localized("StringToastKnown")) &&
+           waitFor([] { return !ui::isShown(localized("StringToastKnown")); });
+}
+
 // A tap on the dimmed screen above the panels.
 void tapOutside() {
     ui::tapAt(QPointF(180, 100));
@@ -172,6 +178,21 @@ TEST(MonthlyJourney, ANeverMemberBuysThreeMonthsWithBeansFromTheCoverPage) {
     ASSERT_TRUE(outcome.hasMatch()) << statistics.toStdString();
     EXPECT_TRUE(outcome.captured().contains("page%5E2%26")) << outcome.captured().toStdString();
     EXPECT_TRUE(outcome.captured().contains("resultCode%5E200")) << outcome.captured().toStdString();
+
+    // The page's alert tells the months, with no word of the book, which the server counts in. Its first button
+    // brings the trial days, and their answer the member books.
+    EXPECT_TRUE(ui::isShown(localized("StringMonthlyGotoMonthlyArea")));
+    EXPECT_FALSE(ui::findContaining(localized("StringMonthlyBuyBookNotMonthlySuffix")));
+    EXPECT_FALSE(ui::find("monthlyGrant.card")) << "the days wait for the alert's answer";
+    ui::screenshot("monthly-page-success");
+    ASSERT_TRUE(ui::tap(localized("StringMonthlyGotoMonthlyArea")));
+    ASSERT_TRUE(waitFor([] { return ui::isShown("monthlyGrant.card"); }));
+    EXPECT_TRUE(app.topScreen<PLVBookCoverViewController>()) << "the member books wait for the days' answer";
+    step(1s);
+    ui::settle();
+    ASSERT_TRUE(ui::tap("monthlyGrant.ok"));
+    ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVMonthlyAreaViewController>() != nullptr; }));
+    EXPECT_EQ(app.analyticsEvents(140036).size(), 1);
 }
 
 TEST(MonthlyJourney, TheCouponAndTheBalanceDecideBetweenBuyingAndRecharging) {
@@ -1221,6 +1242,7 @@ TEST(MonthlyJourney, APurchaseWhoseReplyIsLostIsSettledByTheAccount) {
     EXPECT_FALSE(ui::isShown(localized("StringToastNotReachableError")));
     step(1s);
     EXPECT_EQ(app.server.count(kBuy), 1) << "nothing buys a second month";
+    ASSERT_TRUE(acknowledgePurchase());
 
     // Cut before the sale: the server never sells, and the panel is ready to buy.
     port<Navigator>().mainNavViewController()->popViewController(false);
@@ -1240,6 +1262,7 @@ TEST(MonthlyJourney, APurchaseWhoseReplyIsLostIsSettledByTheAccount) {
     EXPECT_EQ(app.server.count(kBuy), 2);
     EXPECT_EQ(app.server.site()->membership().soldCount(), 2);
     EXPECT_EQ(payments::serverBalance(app.server, kUser), 4000);
+    ASSERT_TRUE(acknowledgePurchase());
 
     // The account is silent too: the panel waits no longer than a request may, then tells the network error.
     ASSERT_TRUE(waitFor([] { return !ui::isShown("monthly.panel"); }));
@@ -1270,6 +1293,7 @@ TEST(MonthlyJourney, APurchaseWhoseReplyIsLostIsSettledByTheAccount) {
     EXPECT_TRUE(app.shows("StringMonthlyPaySuccess"));
     EXPECT_EQ(app.server.count(kBuy), buys + 1);
     EXPECT_EQ(app.server.site()->membership().soldCount(), 3);
+    ASSERT_TRUE(acknowledgePurchase());
 
     // Sold while both the reply and the account were lost: the next tap finds the month it already paid for.
     ASSERT_TRUE(waitFor([] { return !ui::isShown("monthly.panel"); }));

@@ -546,6 +546,44 @@ TEST(MonthlyPayJourney, BackFromWeChatTheAlertEndsTheAttemptOrWaitsForTheBeans) 
     EXPECT_EQ(app.server.site()->membership().soldCount(), 1);
 }
 
+// Paid at the store over a book page: when the server counts the book in, the trial days are the news at once; when
+// only the offer did, the success alert names the book first, and any answer to it brings the days.
+class StorePurchaseOverAPage : public testing::TestWithParam<bool> {};
+
+TEST_P(StorePurchaseOverAPage, TellsTheTrialDaysOrFirstTheBookLeftOut) {
+    const bool leftOut = GetParam();
+    App app;
+    app.launch();
+    ASSERT_TRUE(openShortPanel(app));
+    app.server.site()->library().find(kIncluded)->isMonthly = !leftOut;
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    approveInTheSheet();
+    ASSERT_TRUE(waitFor([] { return !ui::isShown("monthly.panel"); }));
+    if (leftOut) {
+        ASSERT_TRUE(app.shows("StringMonthlyPaySuccess"));
+        EXPECT_TRUE(ui::findContaining(localized("StringMonthlyBuyBookNotMonthlySuffix")))
+            << "the alert names the book";
+        EXPECT_FALSE(ui::find("monthlyGrant.card"));
+        ui::settle();
+        ui::screenshot("monthly-page-book-left-out");
+        ASSERT_TRUE(ui::tap(localized("StringToastKnown")));
+    }
+    ASSERT_TRUE(waitFor([] { return ui::isShown("monthlyGrant.card"); }));
+    EXPECT_FALSE(ui::isShown(localized("StringMonthlyGotoMonthlyArea")));
+    step(1s);
+    ui::settle();
+    ASSERT_TRUE(ui::tap("monthlyGrant.ok"));
+    ASSERT_TRUE(waitFor([] { return !ui::find("monthlyGrant.card"); }));
+    EXPECT_TRUE(app.topScreen<PLVBookCoverViewController>()) << "only the alert's first button opens the member books";
+    EXPECT_EQ(app.analyticsEvents(140036).size(), 0);
+    expectBoughtOnce(app);
+}
+
+INSTANTIATE_TEST_SUITE_P(MonthlyPayJourney, StorePurchaseOverAPage, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "BookLeftOut" : "BookCountedIn";
+                         });
+
 // The server bought the package, and its answer never came: the panels go, and the kept receipt is settled on the
 // next return without a second credit or purchase, also when another reader has logged in meanwhile.
 class LostAnswer : public testing::TestWithParam<bool> {};

@@ -9,7 +9,6 @@
 #include "Platform/System/Reachability.h"
 #include "Platform/Ui/NavigationController.h"
 #include "Reader/Catalog/PLVCatalogViewController.h"
-#include "Reader/Core/BookTypesetter.h"
 #include "Reader/Pages/EKOReadPageNormalViewController.h"
 #include "Reader/Root/ChapterNavigator.h"
 #include "Shared/Navigator.h"
@@ -19,7 +18,6 @@
 
 #include <QDir>
 #include <QRegularExpression>
-#include <QThread>
 
 namespace pelio::test::reading {
 namespace {
@@ -72,7 +70,9 @@ QString catalogStatus() {
     return label ? label->text() : QString();
 }
 
-TEST(ReadingCatalogue, ABookFileOfThousandsOfChaptersOpensBeforeTheyAreAllCounted) {
+// A text file is split into its chapters when the first one is asked for, so its catalogue is whole from the first
+// page.
+TEST(ReadingCatalogue, ABookFileOfThousandsOfChaptersListsThemAllFromItsFirstPage) {
     constexpr int kChapters = 5000;
     App app;
     app.launch();
@@ -82,34 +82,17 @@ TEST(ReadingCatalogue, ABookFileOfThousandsOfChaptersOpensBeforeTheyAreAllCounte
         const auto* page = reader().currentReadPageViewController();
         return page && page->hadLoadedFinish();
     }));
+    EXPECT_EQ(hub().getCatalogItemCount(), kChapters);
+    EXPECT_EQ(hub().readingBook->chapterCount, kChapters);
+    EXPECT_EQ(hub().chapterByIndex(kChapters - 1)->chapterName, QString("第%1章 渡口的灯").arg(kChapters));
 
-    // Holding the reader's worker as soon as the first page is there keeps the counting about where it left it.
-    const auto isHeld = std::make_shared<std::atomic<bool>>(true);
-    BookTypesetter::queue().run([isHeld] {
-        for (int wait = 0; wait < 1000 && *isHeld; ++wait)
-            QThread::msleep(10);
-    });
     step(200ms);
     if (ui::isShown("reader.guide"))
         ui::tap("reader.guide");
     ui::settle();
     EXPECT_TRUE(pageText().startsWith("第1章"));
-    ASSERT_TRUE(hub().dataSource()->isCountingChapters());
     openCatalog();
-    EXPECT_TRUE(catalogStatus().endsWith(localized("StringReadPageCountingChapters")));
-    EXPECT_LT(hub().getCatalogItemCount(), kChapters);
-    EXPECT_GT(hub().getCatalogItemCount(), 0);
-    ui::screenshot("reader-catalog-counting");
-
-    // A reader who is ahead of the counting still finds the chapter.
-    EXPECT_EQ(hub().chapterByIndex(kChapters - 1)->chapterName, QString("第%1章 渡口的灯").arg(kChapters));
-
-    *isHeld = false;
-    ASSERT_EVENTUALLY(!hub().dataSource()->isCountingChapters());
-    step(100ms);
     EXPECT_EQ(catalogStatus(), localized("StringBookShelfLocalBook"));
-    EXPECT_EQ(hub().getCatalogItemCount(), kChapters);
-    EXPECT_EQ(hub().readingBook->chapterCount, kChapters);
     ui::screenshot("reader-catalog-counted");
 }
 
@@ -145,6 +128,37 @@ TEST(ReadingCatalogue, ADoubleTapSwitchesTheListBetweenItsTopAndTheChapterBeingR
     EXPECT_FALSE(list->cellAt({0, 0}));
     EXPECT_EQ(topShadow->alpha(), 1);
     ui::screenshot("reader-catalog-current");
+}
+
+// The order button turns the list around and the book's record keeps the order for the next opening.
+TEST(ReadingCatalogue, TheOrderButtonTurnsTheListAroundAndTheBookKeepsIt) {
+    App app;
+    app.launch();
+    open(app, app.addServerBook("100"));
+    const auto firstRow = [] {
+        auto* list = ui::find<ListView>("catalog.list");
+        Cell* cell = list ? list->cellAt({0, 0}) : nullptr;
+        const auto* title = cell ? ui::find<Label>(cell) : nullptr;
+        return title ? title->text() : QString();
+    };
+
+    openCatalog();
+    step(1s);
+    const QString top = firstRow();
+    ASSERT_FALSE(top.isEmpty());
+
+    for (const bool ascending : {false, true, false}) {
+        ui::tap("catalog.order");
+        step(500ms);
+        EXPECT_EQ(hub().getReadingInfoCatalogOrder(), ascending);
+        EXPECT_EQ(firstRow() == top, ascending) << firstRow().toStdString();
+    }
+
+    ui::pressKey(Qt::Key_Escape);
+    step(1s);
+    openCatalog();
+    step(1s);
+    EXPECT_NE(firstRow(), top) << "the descending order is kept";
 }
 
 // A catalogue that must be fetched again cannot be while offline: the panel offers a retry at once, without a loading

@@ -1,3 +1,4 @@
+#include "CommonLibs/Database/PLVDBManager.h"
 #include "CommonLibs/Models/PLVBookModel.h"
 #include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
 #include "CommonLibs/User/PLVUserManager.h"
@@ -184,6 +185,18 @@ TEST(RecommendJourney, NewPicksHeadTheShelfOnceADayAndCanBeAddedAndRead) {
                   EXPECT_EQ(app.server.count(kRecommendPath), 0);
                   EXPECT_EQ(PLVRecommendBookManager::sharedInstance().recommendBooks().size(), 3);
                   EXPECT_TRUE(shelfData().isBookIDExist(QString(PLVBookModel::kRecommendPlaceholderID)));
+
+                  // Rows that hold no record are passed over when the list is read again.
+                  const QString user = PLVUserManager::sharedInstance().userId();
+                  const PLVKeyValueStore store = PLVDBManager::sharedManager().storeForUser(user);
+                  const QString table = PLVRecommendBookManager::databaseTableNameForUser(user);
+                  ASSERT_TRUE(store.putObject(QJsonArray{}, "empty", table));
+                  ASSERT_TRUE(store.putObject(QJsonArray{3}, "number", table));
+                  ASSERT_TRUE(store.putObject(QJsonObject{{"name", "无名"}}, "nameless", table));
+                  bool loaded = false;
+                  PLVRecommendBookManager::sharedInstance().loadFromDatabaseWithUser(user, [&] { loaded = true; });
+                  ASSERT_EVENTUALLY(loaded);
+                  EXPECT_EQ(PLVRecommendBookManager::sharedInstance().recommendBooks().size(), 3);
               }});
 }
 

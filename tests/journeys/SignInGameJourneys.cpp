@@ -1,7 +1,9 @@
 #include "CommonLibs/User/PLVUserManager.h"
 #include "Modules/BookShelfClasses/BookShelfViews/PLVBookShelfMenuPopView.h"
+#include "Modules/Recharge/Pages/PLVRechargeViewController.h"
 #include "Modules/SignIn/Calendar/PLVCalendarViewController.h"
 #include "Modules/SignIn/Controller/PLVSignInViewController.h"
+#include "Modules/SignIn/Game/PLVAwardUI.h"
 #include "Modules/SignIn/Manager/PLVSignInPlantManager.h"
 #include "Modules/SignIn/Manager/PLVSignInResourceManager.h"
 #include "Modules/SignIn/Manager/PLVSignInTipStatusManager.h"
@@ -17,13 +19,16 @@
 #include "Platform/Ui/Label.h"
 #include "Platform/Ui/NavigationController.h"
 #include "Platform/Ui/Scene/Director.h"
+#include "Platform/Ui/Scene/ScrollingNode.h"
 #include "server/Coupons.h"
 #include "server/SignIn.h"
 #include "server/SignInPictures.h"
 #include "support/AppHarness.h"
 #include "support/AppHostile.h"
+#include "support/AppPayments.h"
 
 #include <QDir>
+#include <QJsonArray>
 
 namespace pelio::test {
 namespace {
@@ -112,6 +117,8 @@ TEST(SignInGameJourneys, TheFirstVisitFetchesTheMonthsPicturesAndTheSecondShowsT
                   app.server.release("/signin/bundle/*");
                   ASSERT_EVENTUALLY(game());
                   step(1500ms);
+                  // Once with the game and once after it was pushed.
+                  EXPECT_EVENTUALLY(app.server.count("/api/signv2/prizelist") == 2);
 
                   const QString version = Days::bundleVersionOf(kTenth);
                   EXPECT_TRUE(QFileInfo(SignInPaths::bundleDirectory(version) + "/beanImages").isDir());
@@ -172,10 +179,17 @@ TEST(SignInGameJourneys, TheFirstVisitFetchesTheMonthsPicturesAndTheSecondShowsT
                   EXPECT_EQ(port<Navigator>().mainNavViewController()->topViewController(), &Director::shared());
                   EXPECT_FALSE(bubbleTexts(game()).contains(localized("StringSigninFristWaterTip")))
                       << "once for the installation";
+                  EXPECT_EQ(app.server.count("/api/signv2/prizelist"), 1);
+                  EXPECT_TRUE(PLVSignInViewController::sharedInstance().plantModel().currentDayWateringState);
                   tapNode("signin.close");
                   step(1500ms);
                   EXPECT_EQ(runningScene(), nullptr == game() ? runningScene() : nullptr);
                   EXPECT_TRUE(ui::isShown("shelf.more"));
+                  // Closing lets the month go: a new one starts from the counters stored for the user.
+                  const PLVSignInPlantModel& fresh = PLVSignInViewController::sharedInstance().plantModel();
+                  EXPECT_FALSE(fresh.currentDayWateringState);
+                  EXPECT_FALSE(fresh.today.isValid());
+                  EXPECT_EQ(fresh.waterDays, 9);
               }});
 }
 
@@ -481,6 +495,112 @@ INSTANTIATE_TEST_SUITE_P(Faults, HostilePrizeList,
                                          hostile::Row{hostile::kUnknownState}, hostile::Row{hostile::kHeld}),
                          hostile::rowName);
 
+// The tips the game tells, in turn, over the next few seconds, from the first one on.
+QStringList tipsTold() {
+    QStringList told;
+    const auto bubbleShown = [] {
+        for (Node* child : game()->children())
+            if (auto* bubble = dynamic_cast<PLVCocosSigninPopView*>(child); bubble && bubble->isVisible())
+                return true;
+        return false;
+    };
+    if (!waitFor(bubbleShown))
+        return told;
+    for (int turn = 0; turn < 30; ++turn) {
+        step(500ms);
+        for (Node* child : game()->children())
+            if (auto* bubble = dynamic_cast<PLVCocosSigninPopView*>(child); bubble && bubble->isVisible())
+                if (!told.contains(bubble->contentText()))
+                    told << bubble->contentText();
+    }
+    return told;
+}
+
+void answerThePage(App& app, const QJsonValue& state, const std::function<void(QJsonObject& userInfo)>& change = {}) {
+    QJsonObject page =
+        server::SignInMonths(app.server.site()->store()).page("9001", kTenth, Clock::now().toSecsSinceEpoch());
+    QJsonObject userInfo = page.value("userInfo").toObject();
+    if (change)
+        change(userInfo);
+    page["userInfo"] = userInfo;
+    app.server.replyScrambled("/api/signv2/page", {{"state", state}, {"data", page}});
+}
+
+// Every page reply tells its tips again; those with a one-time flag only the first time.
+TEST(SignInGameJourneys, EveryPageReplyRetellsItsTipsAndTheOneTimeOnesOnlyOnce) {
+    launches({storeTheBundle, [] {
+                  startOnTheTenth();
+                  App app;
+                  QList<int> days(7, Days::Watered);
+                  days << Days::Missed << Days::Missed;
+                  server::SignInMonths(app.server.site()->store()).setMonth("9001", kTenth, days, 2);
+                  PLVSignInTipStatusManager().waterGuideFinish();
+                  launchWithTheGame(app);
+                  openSignIn();
+                  ASSERT_EVENTUALLY(game());
+                  const QStringList first = tipsTold();
+                  const PLVSignInPlantModel& plant = PLVSignInViewController::sharedInstance().plantModel();
+                  ASSERT_TRUE(plant.nextPrize);
+                  const QString prizeTip = localized("StringSigninWateringPrizeDisplay")
+                                               .arg(plant.seedRipeNeedDays)
+                                               .arg(plant.nextPrize->comment);
+                  EXPECT_EQ(first, QStringList({localized("StringSigninFirstLoseWaterTip"), prizeTip}));
+                  const int pages = app.server.count("/api/signv2/page");
+                  PLVSignInViewController::sharedInstance().reloadPageState();
+                  ASSERT_EVENTUALLY(app.server.count("/api/signv2/page") == pages + 1);
+                  EXPECT_EQ(tipsTold(), QStringList({prizeTip}));
+              }});
+}
+
+// A state that is not the number 200 is a failed page; last month's withered seed is told once a user and theme.
+TEST(SignInGameJourneys, ThePageStateIsANumberAndTheWitheredSeedIsToldOnce) {
+    launches({storeTheBundle, [] {
+                  startOnTheTenth();
+                  App app;
+                  setTheTenth(app.server);
+                  PLVSignIn* scene = enterTheGame(app);
+                  ASSERT_TRUE(scene);
+                  auto& controller = PLVSignInViewController::sharedInstance();
+                  const int pages = app.server.count("/api/signv2/page");
+                  std::optional<bool> applied;
+                  answerThePage(app, "200");
+                  controller.beansInfo([&](bool ok) { applied = ok; });
+                  ASSERT_EVENTUALLY(applied.has_value());
+                  EXPECT_FALSE(*applied);
+                  EXPECT_EVENTUALLY(toastText(scene) == localized("StringSigninSeedPageError"));
+                  EXPECT_EQ(app.server.count("/api/signv2/page"), pages + 1);
+
+                  const auto withered = [](const QString& theme) {
+                      return [theme](QJsonObject& userInfo) {
+                          userInfo["lastSeedThemeId"] = theme;
+                          userInfo.remove("lastMonthPrize");
+                      };
+                  };
+                  for (const auto& [theme, told] : {std::pair{"7", true}, {"7", false}, {"8", true}}) {
+                      applied.reset();
+                      answerThePage(app, 200, withered(theme));
+                      controller.beansInfo([&](bool ok) { applied = ok; });
+                      ASSERT_EVENTUALLY(applied.has_value());
+                      EXPECT_TRUE(*applied);
+                      settle();
+                      EXPECT_EQ(ui::isShown(localized("StringSigninNoSeedLongTime")), told) << theme;
+                      if (ui::isShown(localized("StringSigninNoSeedLongTime")))
+                          ui::tap(localized("StringToastKnown"));
+                      step(500ms);
+                  }
+
+                  // Without the network the completion hears no at once, and nothing is asked.
+                  Reachability::simulate(NetworkKind::None);
+                  applied.reset();
+                  const int before = app.server.count("/api/signv2/page");
+                  controller.beansInfo([&](bool ok) { applied = ok; });
+                  EXPECT_EQ(applied, false);
+                  EXPECT_EVENTUALLY(toastText(scene) == localized("StringToastNotReachableError"));
+                  EXPECT_EQ(app.server.count("/api/signv2/page"), before);
+                  Reachability::simulate(NetworkKind::WiFi);
+              }});
+}
+
 TEST(SignInGameJourneys, NoMagicWaterOffersMoreAndItsCloseOnlyCloses) {
     launches({storeTheBundle, [] {
                   startOnTheTenth();
@@ -510,6 +630,49 @@ TEST(SignInGameJourneys, NoMagicWaterOffersMoreAndItsCloseOnlyCloses) {
               }});
 }
 
+// With no magic water left, the answer's switch decides: an offer (of five when the count is missing), a tip that
+// none can be bought, or, when the switch cannot be read, nothing at all.
+TEST(SignInGameJourneys, NoMagicWaterAnswersFollowTheirSwitch) {
+    launches({storeTheBundle, [] {
+                  startOnTheTenth();
+                  App app;
+                  QList<int> days(8, Days::Watered);
+                  days << Days::Missed;
+                  server::SignInMonths(app.server.site()->store()).setMonth("9001", kTenth, days, 0);
+                  PLVSignIn* scene = enterTheGame(app);
+                  ASSERT_TRUE(scene);
+                  app.server.replyScrambled(kSignIn, {{"state", 326}, {"data", QJsonObject{{"paySwitch", "1"}}}});
+                  tapNode("signin.magic");
+                  ASSERT_EVENTUALLY(ui::isShown("signIn.pop.message"));
+                  EXPECT_EQ(ui::find<Label>("signIn.pop.message")->text(),
+                            localized("StringSigninNoWaterGetTipContentPrefix") + "5" +
+                                localized("StringSigninNoWaterGetTipContentSuffix"));
+                  ui::tap("signIn.pop.close");
+                  ui::settle();
+                  step(1s);
+
+                  app.server.replyScrambled(kSignIn, {{"state", 326}, {"data", QJsonObject{{"paySwitch", "0"}}}});
+                  tapNode("signin.magic");
+                  ASSERT_EVENTUALLY(ui::isShown(localized("StringSigninNoWaterTipTitle")));
+                  EXPECT_EQ(ui::find<Label>("signIn.pop.message")->text(), localized("StringSigninNoWaterTipContent"));
+                  EXPECT_EQ(app.analyticsEvents(150017).size(), 1);
+                  ui::settle();
+                  ui::screenshot("signin-no-water-tip");
+                  ui::tap(localized("StringToastKnown"));
+                  ui::settle();
+                  step(1s);
+
+                  app.server.replyScrambled(kSignIn, {{"state", 326}, {"data", QJsonObject{{"paySwitch", 1}}}});
+                  tapNode("signin.magic");
+                  ASSERT_EVENTUALLY(app.server.count(kSignIn) == 3);
+                  step(2s);
+                  EXPECT_FALSE(ui::isShown("signIn.pop.message"));
+                  EXPECT_NE(toastText(scene), localized("StringSigninWaterMissError"));
+                  EXPECT_EQ(app.analyticsEvents(150015).size(), 2);
+                  EXPECT_EQ(app.analyticsEvents(150019).size(), 0);
+              }});
+}
+
 TEST(SignInGameJourneys, APickOfAPrizeThisDeviceDoesNotKnowIsStillASuccess) {
     launches({storeTheBundle, [] {
                   startOnTheTenth();
@@ -525,6 +688,53 @@ TEST(SignInGameJourneys, APickOfAPrizeThisDeviceDoesNotKnowIsStillASuccess) {
                   EXPECT_FALSE(ui::isShown("signIn.pop.icon")) << "no prize pop-up";
                   EXPECT_EQ(app.analyticsEvents(150012).size(), 0) << "no failure";
                   EXPECT_EVENTUALLY(app.server.count("/api/signv2/page") > pages);
+              }});
+}
+
+// Each refusal of a pick says its own thing; only an answer that the game does not know is a failed pick.
+TEST(SignInGameJourneys, EachPickAnswerSaysWhatTheServerMeant) {
+    launches({storeTheBundle, [] {
+                  startOnTheTenth();
+                  App app;
+                  setTheTenth(app.server);
+                  PLVSignIn* scene = enterTheGame(app);
+                  ASSERT_TRUE(scene);
+                  const struct {
+                      int state;
+                      const char* toast;
+                      bool reloadsThePage;
+                      bool failed;
+                  } answers[] = {
+                      {331, nullptr, false, false},
+                      {402, "StringSigninNoPick", false, false},
+                      {405, "StringSigninNoPick", false, false},
+                      {403, "StringSigninPicked", true, false},
+                      {500, "StringSigninPickError", false, true},
+                  };
+                  const auto& game = PLVSignInViewController::sharedInstance();
+                  for (const auto& answer : answers) {
+                      SCOPED_TRACE(answer.state);
+                      const int picks = app.server.count("/api/signv2/pick");
+                      const int pages = app.server.count("/api/signv2/page");
+                      const auto failures = app.analyticsEvents(150012).size();
+                      app.server.replyScrambled("/api/signv2/pick", {{"state", answer.state}});
+                      tapNode("signin.plant");
+                      ASSERT_EVENTUALLY(app.server.count("/api/signv2/pick") == picks + 1);
+                      // The next tap counts only once this answer has been read.
+                      ASSERT_EVENTUALLY(!game.isDoing(PLVSignInActionMask::pickIng));
+                      if (answer.toast)
+                          EXPECT_EVENTUALLY(toastText(scene) == localized(answer.toast))
+                              << toastText(scene).toStdString();
+                      step(3s);
+                      if (!answer.toast)
+                          EXPECT_NE(toastText(scene), localized("StringSigninPickError"));
+                      // The page request may still be on its way.
+                      if (answer.reloadsThePage)
+                          EXPECT_EVENTUALLY(app.server.count("/api/signv2/page") > pages);
+                      else
+                          EXPECT_EQ(app.server.count("/api/signv2/page"), pages);
+                      EXPECT_EQ(app.analyticsEvents(150012).size(), failures + (answer.failed ? 1 : 0));
+                  }
               }});
 }
 
@@ -648,7 +858,8 @@ TEST(SignInGameJourneys, TheAwardPageTakesADuePrizeAndTheBoardOpensItsNotice) {
              // A month without prizes says so.
              server::SignInMonths(app.server.site()->store()).setPrizes({});
              std::optional<bool> loaded;
-             PLVSignInPlantManager::sharedInstance().getAwardList(nullptr, [&](bool ok) { loaded = ok; });
+             PLVSignInViewController::sharedInstance().signInPlantManager().getAwardList(nullptr,
+                                                                                         [&](bool ok) { loaded = ok; });
              ASSERT_EVENTUALLY(loaded.has_value());
              PLVSignInViewController::sharedInstance().reloadPageState();
              step(2s);
@@ -742,6 +953,100 @@ TEST(SignInGameJourneys, TheMagicWaterOfferLeadsToRechargeAndBackToTheGame) {
                   EXPECT_EVENTUALLY(app.server.count("/api/signv2/page") > pages) << "the new magic water shows";
               }});
 }
+
+// What the game does with each answer of the recharge channel list, after the offer's button.
+enum class AfterTheList { ToldItFailed, AskedToLogIn, OneChannelsPage };
+struct ChannelListAnswer {
+    const char* name;
+    std::function<void(TestServer&)> answer;
+    AfterTheList after;
+};
+
+const QString kChannelList = "/api/ios/info";
+
+void takeTheOfferAndAnswer(const ChannelListAnswer& row) {
+    SCOPED_TRACE(row.name);
+    startOnTheTenth();
+    App app;
+    QList<int> days(8, Days::Watered);
+    days << Days::Missed;
+    server::SignInMonths(app.server.site()->store()).setMonth("9001", kTenth, days, 0);
+    app.server.deliverSwitch("isRelease", true);
+    ASSERT_TRUE(enterTheGame(app));
+    app.server.replyScrambled(kSignIn,
+                              {{"state", 326}, {"data", QJsonObject{{"paySwitch", "1"}, {"remainPayNum", "3"}}}});
+    tapNode("signin.magic");
+    ASSERT_EVENTUALLY(ui::isShown("signIn.pop.action"));
+    ui::settle();
+    row.answer(app.server);
+    const int lists = app.server.count(kChannelList);
+    const int pages = app.server.count("/api/signv2/page");
+    ui::tap("signIn.pop.action");
+    ui::tapAt(QPointF(160, 300)); // a second tap while the list loads asks for nothing more
+    switch (row.after) {
+    case AfterTheList::ToldItFailed:
+        EXPECT_TRUE(app.shows("StringPruchaseGetRechargeMethodSelectErr"));
+        EXPECT_FALSE(app.topScreen<PLVRechargeViewController>());
+        EXPECT_EQ(port<Navigator>().mainNavViewController()->topViewController(), &Director::shared());
+        break;
+    case AfterTheList::AskedToLogIn:
+        EXPECT_TRUE(ui::waitForView("login.userName")) << "the refused login is asked for again";
+        break;
+    case AfterTheList::OneChannelsPage: {
+        ASSERT_EVENTUALLY(app.topScreen<PLVRechargeViewController>() != nullptr);
+        auto* page = app.topScreen<PLVRechargeViewController>();
+        EXPECT_EQ(page->rechargeChannel(), PLVRechargeChannel::WechatPay);
+        EXPECT_TRUE(app.analyticsEvents(150016).isEmpty()) << "only the list of channels is counted";
+        // A cancelled recharge leaves the screens as they are and reads the page again.
+        const int pagesBefore = app.server.count("/api/signv2/page");
+        PLVSignInViewController::sharedInstance().rechargeResult(PLVRechargeResult::Cancelled);
+        ui::settle();
+        EXPECT_EQ(app.topScreen<PLVRechargeViewController>(), page);
+        EXPECT_EVENTUALLY(app.server.count("/api/signv2/page") > pagesBefore);
+        break;
+    }
+    }
+    EXPECT_EQ(app.server.count(kChannelList), lists + 1) << "one tap, one request";
+    EXPECT_EVENTUALLY(app.server.count("/api/signv2/page") > pages) << "the page is read again";
+    EXPECT_FALSE(ui::isShown(localized("StringToastLoading")));
+}
+
+void PrintTo(const ChannelListAnswer& row, std::ostream* stream) {
+    *stream << row.name;
+}
+
+class SignInGameChannelLists : public testing::TestWithParam<ChannelListAnswer> {};
+
+TEST_P(SignInGameChannelLists, AreAnsweredAfterOneTap) {
+    launches({storeTheBundle, [] { takeTheOfferAndAnswer(GetParam()); }});
+}
+
+using payments::replyStatus;
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, SignInGameChannelLists,
+    testing::Values(
+        ChannelListAnswer{"NoChannels",
+                          [](TestServer& s) {
+                              replyStatus(s, kChannelList, 200, {{"payModes", QJsonArray{}}});
+                          },
+                          AfterTheList::ToldItFailed},
+        ChannelListAnswer{"OnlyAChannelTheAppDoesNotKnow",
+                          [](TestServer& s) {
+                              replyStatus(s, kChannelList, 200,
+                                          {{"payModes", QJsonArray{QJsonObject{{"name", "?"}, {"modeId", "9"}}}}});
+                          },
+                          AfterTheList::ToldItFailed},
+        ChannelListAnswer{"AServerError", [](TestServer& s) { s.fail(kChannelList); }, AfterTheList::ToldItFailed},
+        ChannelListAnswer{"ALoginRefused", [](TestServer& s) { replyStatus(s, kChannelList, 20001); },
+                          AfterTheList::AskedToLogIn},
+        ChannelListAnswer{"WechatPayAlone",
+                          [](TestServer& s) {
+                              replyStatus(s, kChannelList, 200,
+                                          {{"payModes", QJsonArray{QJsonObject{{"name", "微信"}, {"modeId", "4"}}}}});
+                          },
+                          AfterTheList::OneChannelsPage}),
+    [](const testing::TestParamInfo<ChannelListAnswer>& info) { return std::string(info.param.name); });
 
 // The whole way: the offer, the store (through its row among the channels once the app is released), a product paid
 // in the store's sheet, the beans, and the game again.
@@ -944,6 +1249,29 @@ TEST(SignInGameJourneys, TheAwardPageListsThePrizesByTheirDays) {
                   }
                   EXPECT_EQ(order, QStringList({"p3", "p7", "p14", "d15", "p21", "full"}));
                   EXPECT_EQ(missed, "15号奖品已过期");
+
+                  // Each card shows its prize's own picture, kept under the digest of its address, and the share
+                  // link of such a prize names that picture instead of a kind.
+                  PLVAwardUI* awards = scene->awardUI();
+                  for (PLVAwardItem* card : awards->cards())
+                      ASSERT_EVENTUALLY(card->awardImage()->scale() == 0.5) << card->itemData().awardName.toStdString();
+                  const QString picture = awards->cards()[2]->itemData().awardEntity.imgUrl;
+                  EXPECT_TRUE(QFileInfo::exists(signInPrizeImagePath(picture)));
+                  awards->scroller()->scrollToPage(2, false);
+                  awards->updateCurLocationState();
+                  const QString link = awards->shareUrlString();
+                  EXPECT_TRUE(link.startsWith(app.server.url("/signin/share/t/"))) << link.toStdString();
+                  EXPECT_TRUE(link.endsWith("/pt/0/u/" + QUrl::toPercentEncoding(picture))) << link.toStdString();
+                  // Opened again, the cards take their pictures from those files at once.
+                  tapNode("signin.award.close");
+                  step(1s);
+                  const int downloads = app.server.count("/signin/prize/*");
+                  tapNode("signin.award");
+                  ASSERT_EVENTUALLY(scene->awardUI());
+                  for (PLVAwardItem* card : scene->awardUI()->cards())
+                      EXPECT_EQ(card->awardImage()->scale(), 0.5);
+                  step(1s);
+                  EXPECT_EQ(app.server.count("/signin/prize/*"), downloads);
               }});
 }
 
@@ -956,7 +1284,8 @@ TEST(SignInGameJourneys, AnAccountMadeFromTheGameShowsItsOwnPlant) {
                       .setMonth("9001", kTenth, QList<int>(10, Days::Watered), 3);
                   PLVSignIn* scene = enterTheGame(app);
                   ASSERT_TRUE(scene);
-                  const PLVSignInPlantModel& plant = PLVSignInPlantManager::sharedInstance().getSignInPlantModel();
+                  const PLVSignInPlantModel& plant =
+                      PLVSignInViewController::sharedInstance().signInPlantManager().getSignInPlantModel();
                   ASSERT_TRUE(plant.currentDayWateringState);
 
                   PLVUserManager::sharedInstance().showLoginView(PLVUserLoginVCShowType::Present, nullptr);
@@ -1089,7 +1418,7 @@ TEST(SignInGameLooks, TipsComeOneAtATimeAndClearTheBoard) {
     QList<int> days(9, Days::Day::Watered);
     days[3] = Days::Day::Missed;
     server::SignInMonths(app.server.site()->store()).setMonth("9001", kTenth, days, 3);
-    PLVSignInTipStatusManager::waterGuideFinish();
+    PLVSignInTipStatusManager().waterGuideFinish();
     launchWithTheGame(app);
     openSignIn();
     ASSERT_EVENTUALLY(game());

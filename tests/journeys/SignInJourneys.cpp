@@ -4,6 +4,7 @@
 #include "Modules/BookShelfClasses/ShelfSignInTip.h"
 #include "Modules/SignIn/Calendar/PLVCalendarViewController.h"
 #include "Modules/SignIn/Calendar/PLVMonthView.h"
+#include "Modules/SignIn/Controller/PLVSignInViewController.h"
 #include "Modules/SignIn/Game/PLVSignInLoading.h"
 #include "Modules/SignIn/Manager/PLVSignInPlantManager.h"
 #include "Modules/SignIn/Manager/PLVSignInResourceManager.h"
@@ -180,7 +181,15 @@ TEST(SignInJourneys, MoreDaysOpensTheMonthWithItsWeekdaysColoursAndPrizes) {
     setLanguage(Language::English);
     EXPECT_EQ(openCalendar(-1), PLVSignInCalendarStatus::Shown);
     EXPECT_TRUE(ui::isShown("5 / 2024"));
-    EXPECT_TRUE(ui::isShown("Sun"));
+    const QList<View*> weekdays =
+        ui::findAll([](View* view) { return dynamic_cast<PLVCalendarWeekHeaderCell*>(view) && view->isVisible(); });
+    ASSERT_EQ(weekdays.size(), 7);
+    // Sunday stands first.
+    const View* first = *std::min_element(weekdays.begin(), weekdays.end(),
+                                          [](View* a, View* b) { return a->screenFrame().x() < b->screenFrame().x(); });
+    const ImageView* sunday = static_cast<const PLVCalendarWeekHeaderCell*>(first)->weekHeaderImageView();
+    EXPECT_EQ(pictureName(sunday->image()), "calendar_weekday_7");
+    EXPECT_EQ(sunday->image(), picture("calendar_weekday_7")) << "written in English";
     ui::screenshot("signin_calendar_may_en");
     closeCalendar();
 }
@@ -279,7 +288,10 @@ TEST(SignInJourneys, BadBundlesFullDisksAndRefusedLoginsLoseNothing) {
         EXPECT_TRUE(loadingFails());
         ui::settle();
         ui::screenshot("signin_loading_failed");
-        EXPECT_TRUE(QDir(SignInPaths::signInDir()).isEmpty());
+        // Only the archive is left, for the next download to replace; no directory poses as the bundle.
+        const QStringList left = QDir(SignInPaths::signInDir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        EXPECT_EQ(left.size(), 1);
+        EXPECT_TRUE(left.value(0).endsWith(".zip")) << left.join(' ').toStdString();
         EXPECT_EQ(appFiles(), before);
         tapNode("signin.loading.close");
         EXPECT_TRUE(waitFor([] { return ui::isShown("shelf.more"); }));
@@ -491,17 +503,19 @@ TEST(SignInJourneys, TheShelfDecidesItsTipFromTheStoredMonthWhenItsMenuCloses) {
         ui::pressKey(Qt::Key_Escape);
         ui::settle();
     };
-    PLVSignInPlantModel& plant = PLVSignInPlantManager::sharedInstance().getSignInPlantModel();
+    PLVSignInPlantModel& plant = PLVSignInViewController::sharedInstance().signInPlantManager().getSignInPlantModel();
     plant.waterDays = 1;
     plant.currentDayWateringState = true;
 
     ShelfSignInTip::sharedInstance().showOptionMenuTipNotice(true);
     ASSERT_TRUE(ui::find("shelf.signin.tip"));
     ASSERT_NE(PLVUserManager::sharedInstance().notices().shouldNoticeSignIn(true), SignInNotice::None);
+    EXPECT_TRUE(PLVSignInNotices::sharedInstance().isSignInGuideDue()) << "due, though watered today";
     closeMenu();
     EXPECT_TRUE(ui::find("shelf.signin.tip")) << "the guide is due: the check changes nothing";
 
     PLVUserManager::sharedInstance().notices().udpateAndSaveUserData(UserNoticeKind::SignInGuide);
+    EXPECT_FALSE(PLVSignInNotices::sharedInstance().isSignInGuideDue());
     closeMenu();
     EXPECT_FALSE(ui::find("shelf.signin.tip")) << "watered today, though the red dot was never shown";
 
@@ -632,12 +646,14 @@ void lookAtTheCalendar(QSize size, Language language) {
     step(3100ms);
     ASSERT_TRUE(ui::tap(dayCell(18)));
     ASSERT_TRUE(ui::waitForView(localized("StringSigninGiftActivityActionTitle")));
-    EXPECT_FALSE(ui::find<ImageView>("signIn.pop.icon")->image().isNull()) << "no empty circle while it loads";
+    const QImage kindPicture = picture("calendar_prize_popup_default_giftbag");
+    EXPECT_NE(ui::find<ImageView>("signIn.pop.icon")->image(), kindPicture)
+        << "a prize with a picture of its own never shows the picture of its kind";
+    EXPECT_TRUE(waitFor([&] { return !ui::find<ImageView>("signIn.pop.icon")->image().isNull(); }))
+        << "the server's own picture";
+    EXPECT_NE(ui::find<ImageView>("signIn.pop.icon")->image(), kindPicture);
     ui::settle();
     ui::screenshot("signin-look-activity-" + look);
-    const QImage kindPicture = picture("calendar_prize_popup_default_giftbag");
-    EXPECT_TRUE(waitFor([&] { return ui::find<ImageView>("signIn.pop.icon")->image() != kindPicture; }))
-        << "the server's own picture takes its place";
     inside("signIn.pop.title", "signIn.pop.card");
 }
 
@@ -651,6 +667,10 @@ TEST(SignInLooks, TheCalendarOnTheSmallestPhoneInEnglish) {
 
 TEST(SignInLooks, TheCalendarOnAMiddlePhoneInEnglish) {
     lookAtTheCalendar({375, 667}, Language::English);
+}
+
+TEST(SignInLooks, TheCalendarOnAMiddlePhoneInChinese) {
+    lookAtTheCalendar({375, 667}, Language::Chinese);
 }
 
 TEST(SignInLooks, AMonthOpenedAtALateDayStillNamesItsWeekdays) {

@@ -15,6 +15,11 @@ void reportClick(int analyticsEvent, const QString& click, const QString& page, 
     reportClick(click, page, extras);
 }
 
+void reportClickThenEvent(int analyticsEvent, const QString& click, const QString& page, const StatExtras& extras) {
+    reportClick(click, page, extras);
+    reportEvent(analyticsEvent);
+}
+
 void reportEvent(int analyticsEvent) {
     Analytics::event(QString::number(analyticsEvent));
 }

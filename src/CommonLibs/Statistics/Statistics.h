@@ -17,6 +17,8 @@ using StatExtras = QMap<QString, QString>;
 void reportClick(const QString& click, const QString& page, const StatExtras& extras = {});
 // Also sends the numbered event to the analytics service.
 void reportClick(int analyticsEvent, const QString& click, const QString& page, const StatExtras& extras = {});
+// The same pair with the click recorded first, as the daily game keeps them.
+void reportClickThenEvent(int analyticsEvent, const QString& click, const QString& page, const StatExtras& extras = {});
 // The numbered event alone.
 void reportEvent(int analyticsEvent);
 

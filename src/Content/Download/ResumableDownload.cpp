@@ -67,7 +67,7 @@ ResumableDownload::~ResumableDownload() {
 }
 
 void ResumableDownload::limitDurationTo(Duration longest) {
-    m_deadline = after(longest, this, [this] { end(false); });
+    m_deadline = after(longest, this, [this] { end(false, "took too long"); });
 }
 
 void ResumableDownload::cancel() {
@@ -82,7 +82,7 @@ void ResumableDownload::cancel() {
 }
 
 void ResumableDownload::restartWatchdog() {
-    m_watchdog = after(kSilenceLimit, this, [this] { end(false); });
+    m_watchdog = after(kSilenceLimit, this, [this] { end(false, "no bytes came"); });
 }
 
 void ResumableDownload::receive() {
@@ -96,23 +96,23 @@ void ResumableDownload::receive() {
     if (statusClass != 2) {
         if (status == kRangeNotSatisfiable)
             m_partial.remove();
-        return end(false);
+        return end(false, "HTTP status " + QString::number(status));
     }
 
     if (!m_partial.isOpen() && !acceptResponse())
-        return end(false);
+        return end(false, "unusable answer");
     if (!m_reply || !m_reply->isOpen() || m_reply->bytesAvailable() == 0)
         return;
 
     const QByteArray block = m_reply->readAll();
     if (isTooLarge(m_partial.size() + block.size())) {
         m_partial.remove();
-        return end(false);
+        return end(false, "too large");
     }
     if (m_partial.write(block) != block.size()) {
         if (!hasRoomFor(block.size()))
             reportStorageFull();
-        return end(false);
+        return end(false, "cannot write");
     }
     m_transferred += block.size();
     emit progressed(m_transferred, m_fileLength);
@@ -157,13 +157,18 @@ void ResumableDownload::replyDidFinish() {
     if (!m_reply)
         return;
 
-    const bool isComplete = m_reply->error() == QNetworkReply::NoError && m_partial.isOpen() &&
-                            (m_fileLength < 0 || m_partial.size() == m_fileLength);
+    const QString error = m_reply->error() == QNetworkReply::NoError ? QString() : m_reply->errorString();
+    const bool isComplete =
+        error.isEmpty() && m_partial.isOpen() && (m_fileLength < 0 || m_partial.size() == m_fileLength);
     m_partial.close();
-    end(isComplete && makeDirectoryFor(m_targetPath) && moveFileReplacing(m_partial.fileName(), m_targetPath));
+    if (!isComplete)
+        return end(false, error.isEmpty() ? "incomplete" : error);
+    const bool stored = makeDirectoryFor(m_targetPath) && moveFileReplacing(m_partial.fileName(), m_targetPath);
+    end(stored, stored ? QString() : "cannot store");
 }
 
-void ResumableDownload::end(bool succeeded) {
+void ResumableDownload::end(bool succeeded, const QString& failure) {
+    m_failure = failure;
     cancel();
     emit finished(succeeded);
 }

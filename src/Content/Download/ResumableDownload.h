@@ -31,6 +31,8 @@ public:
     void cancel();
     // Where the bytes came from in the end, after any redirection; empty until the server has answered.
     const QUrl& finalUrl() const { return m_finalUrl; }
+    // Why it failed, in a few words for the log; empty unless it has.
+    const QString& failure() const { return m_failure; }
     // A file that is, or is announced to be, larger than this fails, and its bytes are dropped. Set it before the
     // event loop runs again.
     void limitSizeTo(qint64 largestBytes) { m_largestBytes = largestBytes; }
@@ -51,10 +53,11 @@ private:
     bool isTooLarge(qint64 bytes) const;
     void replyDidFinish();
     void restartWatchdog();
-    void end(bool succeeded);
+    void end(bool succeeded, const QString& failure = {});
 
     QString m_targetPath;
     QUrl m_finalUrl;
+    QString m_failure;
     QFile m_partial;
     QNetworkReply* m_reply = nullptr;
     qint64 m_transferred = 0;

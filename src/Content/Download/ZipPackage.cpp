@@ -117,4 +117,12 @@ bool unpackZipPackage(const QString& archivePath, const QString& directory, cons
     });
 }
 
+bool opensAsZipArchive(const QString& archivePath) {
+    const unzFile archive = unzOpen64(QFile::encodeName(archivePath).constData());
+    if (!archive)
+        return false;
+    unzClose(archive);
+    return true;
+}
+
 } // namespace pelio

@@ -17,4 +17,7 @@ struct ZipLimits {
 // more entries or bytes than the limits allow, and no more bytes than the disk has room for. Slow; meant for a worker.
 bool unpackZipPackage(const QString& archivePath, const QString& directory, const ZipLimits& limits = {});
 
+// Whether the file opens as a ZIP archive at all; says nothing of its entries.
+bool opensAsZipArchive(const QString& archivePath);
+
 } // namespace pelio

@@ -100,17 +100,16 @@ OperationPosition PLVNoticeModel::showPosition() const {
     return OperationPosition::NoBar;
 }
 
-std::optional<PLVOperationModel> PLVOperationModel::fromJson(const QJsonObject& data) {
-    for (const char* key : {"notice", "banner"}) {
-        const QJsonValue list = data.value(key);
-        if (!list.isUndefined() && !list.isNull() && !list.isArray())
-            return std::nullopt;
-    }
+std::optional<PLVOperationModel> PLVOperationModel::fromJson(const QJsonValue& data) {
+    if (!data.isObject())
+        return std::nullopt;
+    // A "notice" or "banner" that is not a list holds no records, as when it is missing.
+    const QJsonObject object = data.toObject();
     PLVOperationModel model;
-    for (const QJsonValue& value : data.value("notice").toArray())
+    for (const QJsonValue& value : object.value("notice").toArray())
         if (value.isObject())
             model.notices << PLVNoticeModel::fromJson(value.toObject());
-    for (const QJsonValue& value : data.value("banner").toArray())
+    for (const QJsonValue& value : object.value("banner").toArray())
         if (value.isObject())
             model.banners << PLVBannerModel::fromJson(value.toObject());
     return model;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QList>
 #include <QString>
 
@@ -75,8 +76,8 @@ struct PLVOperationModel {
     QList<PLVNoticeModel> notices;
     QList<PLVBannerModel> banners;
 
-    // Nothing when "notice" or "banner" is there but is not a list.
-    static std::optional<PLVOperationModel> fromJson(const QJsonObject& data);
+    // Nothing when the data is not a JSON object.
+    static std::optional<PLVOperationModel> fromJson(const QJsonValue& data);
 };
 
 } // namespace pelio

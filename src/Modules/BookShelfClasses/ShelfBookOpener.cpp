@@ -75,7 +75,9 @@ void ShelfBookOpener::openRecentBook(bool fromButton) {
 void ShelfBookOpener::beginOpening(PLVBookItemView& cell) {
     releaseAnimateView(false);
     m_openingView = new PLVOpenBookAnimationView(Purpose::Open, cell.getCoverFrameToView(&m_view));
-    m_openingView->setCoverSnapshot(cell.getCoverSnapshotImage());
+    m_state.coverImage = cell.getCoverSnapshotImage();
+    m_state.coverImageBookId = cell.bookDataSource() ? cell.bookDataSource()->bookID : QString();
+    m_openingView->setCoverSnapshot(m_state.coverImage);
     cell.bounce(m_view.tapFeedbackKey(cell));
 
     m_state.clickAsyncBlock = true;

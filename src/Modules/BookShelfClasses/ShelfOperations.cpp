@@ -94,6 +94,13 @@ void ShelfOperations::addNoticeView() {
     }
 }
 
+void ShelfOperations::startNormalNoticeAnim() {
+    for (PLVNoticeView* bar : {m_normalNoticeView.data(), m_normalNoticeViewForEmptyShelf.data()}) {
+        if (bar)
+            bar->startAnim();
+    }
+}
+
 void ShelfOperations::loadNormalNoticeView() {
     m_normalNoticeView = makeNoticeView({0, 0, screenWidth(), PLVNoticeView::kHeight}, *m_normalNotice);
     m_view.topArea()->setNoticeView(m_normalNoticeView);

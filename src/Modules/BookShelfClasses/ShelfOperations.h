@@ -25,6 +25,8 @@ public:
 
     // The display state has changed: the bar goes where the shelf now wants it.
     void addNoticeView();
+    // Sets the text of both bars running again; each bar starts its own when it is made.
+    void startNormalNoticeAnim();
 
     PLVNoticeView* normalNoticeView() const { return m_normalNoticeView; }
     PLVGiftView* giftView() const { return m_giftView; }

@@ -1,13 +1,16 @@
 #include "Modules/Purchase/PurchaseConnections.h"
 
+#include "CommonLibs/Statistics/Statistics.h"
 #include "Modules/Purchase/Monthly/PLVMonthlyAreaViewController.h"
 #include "Modules/Purchase/Monthly/PLVMonthlyPurchaseFlow.h"
+#include "Modules/Purchase/Monthly/PLVMonthlyShowController.h"
 #include "Modules/Purchase/Monthly/PLVMonthlyVipViewController.h"
 #include "Modules/Purchase/PLVPurchaseManager.h"
 #include "Modules/WebPage/Books/PurchasePorts.h"
 #include "Platform/System/Port.h"
 #include "Platform/Ui/NavigationController.h"
 #include "Platform/Ui/ViewController.h"
+#include "Shared/Alerts/PLVUtilAlertView.h"
 #include "Shared/Navigator.h"
 #include "Shared/Ports/LaterFeatures.h"
 
@@ -63,11 +66,65 @@ class BookPagePurchases : public BookPurchases {
     BookPurchasePanels* makePanels(ViewController& screen) override { return new ScreenPurchasePanels(screen); }
 };
 
+// The alert that tells a book page of the membership it bought.
+constexpr int kPageMonthlySucceededAlertTag = 1000001;
+
+// The member books, on the page's own stack where it has one.
+void showMonthlyAreaOver(ViewController& screen) {
+    if (NavigationController* navigation = screen.navigationController())
+        navigation->pushViewController(new PLVMonthlyAreaViewController);
+    else
+        port<MonthlyScreens>().showMonthlyArea();
+}
+
+// A book page's purchase has closed its panels and the page has heard of it. Paid at the store, the trial days are
+// the news, unless only the offer counted the page's book in; otherwise the success alert comes first (naming the
+// book in that case), and any answer to it brings the trial days. Its first button leads on to the member books once
+// the days are acknowledged.
+void tellPageOfMembership(ViewController& screen, const QString& bookName, const MonthlyItemPtr& item,
+                          MonthlyBuyRetOpts options) {
+    const qint64 days = item ? item->probationTime : 0;
+    const bool onlyOffered =
+        (options & (MonthlyBuyRetOpt::OfferBookIsMonthly | MonthlyBuyRetOpt::ReplyBookIsMonthly)) ==
+        MonthlyBuyRetOpt::OfferBookIsMonthly;
+    if (options.testFlag(MonthlyBuyRetOpt::PaidThroughAppStore) && !onlyOffered)
+        return PLVMonthlyShowController::autoShowAlertForProbation(days, Duration::zero(), false, {});
+
+    auto* manager = new PLVPurchaseManager(&screen);
+    manager->setTargetController(&screen);
+    manager->setBookName(bookName);
+    MonthlyAlertOptions alertOptions = MonthlyAlertOption::Succeeded;
+    if (onlyOffered)
+        alertOptions |= MonthlyAlertOption::BookLine;
+    const std::optional<MonthlyPackage> package =
+        item ? std::optional(MonthlyPackage{item->month, item->givenType, item->givenAmount}) : std::nullopt;
+    PLVUtilAlertView* alert = manager->showMonthlyAlert(package, kPageMonthlySucceededAlertTag, alertOptions);
+    if (!alert)
+        return manager->deleteLater();
+    // The coordinator only put the alert together; it leaves with it.
+    manager->setParent(alert);
+    QObject::connect(
+        alert, &PLVUtilAlertView::clickedButtonAtIndex, &screen, [page = QPointer(&screen), days](int index) {
+            PLVMonthlyShowController::autoShowAlertForProbation(days, Duration::zero(), false, [page, index] {
+                if (index != 0 || !page)
+                    return;
+                reportEvent(140036);
+                showMonthlyAreaOver(*page);
+            });
+        });
+}
+
 // Each purchase runs in a flow of its own over the screen that asked.
 class ScreenMonthlyPurchases : public MonthlyPurchases {
     void buyMonthly(ViewController& screen, const std::optional<MonthlyBook>& book,
                     std::function<void(bool)> completion) override {
-        (new PLVMonthlyPurchaseFlow(screen, book, std::move(completion)))->start();
+        auto* flow = new PLVMonthlyPurchaseFlow(screen, book, std::move(completion));
+        flow->boughtNotice = [page = QPointer(&screen), bookName = book ? book->bookName : QString()](
+                                 const MonthlyItemPtr& item, MonthlyBuyRetOpts options) {
+            if (page)
+                tellPageOfMembership(*page, bookName, item, options);
+        };
+        flow->start();
     }
 };
 

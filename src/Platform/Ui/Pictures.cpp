@@ -3,6 +3,7 @@
 #include "Platform/System/Files.h"
 #include "Platform/System/Log.h"
 #include "Platform/System/Resources.h"
+#include "Platform/Ui/Fonts.h"
 #include "Platform/Ui/Screen.h"
 
 #include <QCache>
@@ -119,6 +120,13 @@ QImage render(const QJsonObject& entry) {
         const QRectF square(rect.center() - QPointF(side, side) / 2, QSizeF(side, side));
         complete = drawSvg(painter, kIconDirectory + entry[u"icon"].toString() + ".svg", square, color) && complete;
     }
+    if (entry.contains(u"text")) {
+        const QString text = localized(entry[u"text"].toString());
+        complete = complete && !text.isEmpty();
+        painter.setFont(appFont(entry[u"fontSize"].toDouble(rect.height())));
+        painter.setPen(color);
+        painter.drawText(rect, Qt::AlignCenter | Qt::TextDontClip, text);
+    }
     painter.restore();
 
     if (entry.contains(u"opacity")) {
@@ -132,9 +140,11 @@ QImage render(const QJsonObject& entry) {
     return complete ? image : QImage();
 }
 
-QImage cachedRender(const QString& name, const std::function<QJsonObject()>& entry) {
+// `key` tells renderings of one name apart, such as a text picture in each language.
+QImage cachedRender(const QString& name, const std::function<QJsonObject()>& entry, const QString& key = {}) {
     static QCache<QString, QImage> cache(kCacheBytes);
-    if (const QImage* known = cache.object(name))
+    const QString cacheKey = key.isEmpty() ? name : key;
+    if (const QImage* known = cache.object(cacheKey))
         return *known;
 
     QImage image = render(entry());
@@ -143,7 +153,7 @@ QImage cachedRender(const QString& name, const std::function<QJsonObject()>& ent
         return image;
     }
     image.setText(kNameKey, name);
-    cache.insert(name, new QImage(image), image.sizeInBytes());
+    cache.insert(cacheKey, new QImage(image), image.sizeInBytes());
     return image;
 }
 
@@ -188,7 +198,11 @@ void drawWithCaps(QPainter& painter, const QRectF& target, const QImage& image, 
 QImage picture(const QString& name) {
     if (name.isEmpty())
         return {};
-    return cachedRender(plainName(name), [&] { return entryFor(name); });
+    const QJsonObject entry = entryFor(name);
+    const QString key =
+        entry.contains(u"text") ? plainName(name) + (language() == Language::Chinese ? " zh" : " en") : QString();
+    return cachedRender(
+        plainName(name), [&] { return entry; }, key);
 }
 
 bool hasPicture(const QString& name) {

@@ -19,7 +19,9 @@ class QPainter;
 // "icon" is one of the Bootstrap icons, centred and as large as fits unless "iconSize" is given. "svg" is a file beside
 // the table, stretched to the size, in which `currentColor` stands for "color". Colours are "#RRGGBB" or "#AARRGGBB";
 // two backgrounds run from top to bottom. "caps" (left, top, right, bottom) keep their size when the picture is
-// stretched. "like" starts from another entry. "rotate" turns the icon or SVG by degrees, "opacity" fades the whole.
+// stretched. "text" is a text key, written in the current language in the app's font of "fontSize" (the height unless
+// given), centred, in "color". "like" starts from another entry. "rotate" turns the icon or SVG by degrees, "opacity"
+// fades the whole.
 
 namespace pelio {
 

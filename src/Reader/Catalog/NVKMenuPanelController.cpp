@@ -9,7 +9,6 @@
 #include "Reader/Catalog/NVKBookDownloadButton.h"
 #include "Reader/Catalog/NVKCatalogTableViewController.h"
 #include "Reader/Controls/PanelParts.h"
-#include "Reader/Core/LocalBookSource.h"
 #include "Shared/Toast/PLVBookProgressHUD.h"
 #include "Shared/Toast/PLVToastManager.h"
 
@@ -20,6 +19,7 @@ constexpr double kStripWidth = 30;
 constexpr double kHeaderHeight = 78;
 constexpr double kDownloadButtonHeight = 44;
 constexpr double kMaskAlpha = 0.37;
+constexpr double kOrderInset = 11; // a picture of 22 points in a target of 44
 
 constexpr Duration kMaskFade = 800ms;
 constexpr Duration kShadowFade = 160ms;
@@ -32,11 +32,8 @@ EKODataManager& hub() {
 }
 
 QString statusLine(const EKOBookItem& book) {
-    if (book.hasOptionSet(EKOBookOption::LocalFile)) {
-        const bool isCounting = hub().dataSource() && hub().dataSource()->isCountingChapters();
-        return localized("StringBookShelfLocalBook") +
-               (isCounting ? "  " + localized("StringReadPageCountingChapters") : QString());
-    }
+    if (book.hasOptionSet(EKOBookOption::LocalFile))
+        return localized("StringBookShelfLocalBook");
 
     const bool isSerializing = book.hasOptionSet(EKOBookOption::Serializing);
     return localized(isSerializing ? "StringBookShelfSerializeBook" : "StringBookShelfFinishBook") + "  " +
@@ -61,12 +58,6 @@ NVKMenuPanelController::NVKMenuPanelController(const EKOThemeManager& theme, Act
     addList();
     addRetryView();
     addGestures();
-
-    // The rest of a large book file's catalogue arrives while the panel may be showing the first part.
-    kLocalBookChaptersCounted.observe(this, [this] {
-        if (isViewLoaded() && view()->superview())
-            refresh();
-    });
 }
 
 // --- Building ---
@@ -74,7 +65,9 @@ NVKMenuPanelController::NVKMenuPanelController(const EKOThemeManager& theme, Act
 void NVKMenuPanelController::addHeader() {
     const PanelParts parts(*m_card, m_theme);
     m_titleLabel = parts.addLabel({15, 20, m_card->width() - 30, 20}, "CatalogTitle", 18);
-    m_orderButton = parts.addButton({m_card->width() - 48, 35, 44, 44}, "catalog.order", [this] { orderClick(); });
+    m_orderButton = parts.addImageButton({m_card->width() - 48, 35, 44, 44}, "catalog.order",
+                                         "rd_catalog_ascending_normal", [this] { orderClick(); });
+    m_orderButton->setContentInsets({kOrderInset, kOrderInset, kOrderInset, kOrderInset});
 }
 
 void NVKMenuPanelController::addList() {

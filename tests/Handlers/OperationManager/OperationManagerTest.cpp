@@ -158,11 +158,18 @@ TEST(OperationRecords, KindsAndPlaces) {
     EXPECT_FALSE(storeAndMine.shouldShowInPistion(BookShelf));
 
     const std::optional<PLVOperationModel> empty =
-        PLVOperationModel::fromJson({{"other", 1}, {"banner", QJsonValue()}});
+        PLVOperationModel::fromJson(QJsonObject{{"other", 1}, {"banner", QJsonValue()}});
     ASSERT_TRUE(empty);
     EXPECT_TRUE(empty->banners.isEmpty());
     EXPECT_TRUE(empty->notices.isEmpty());
-    EXPECT_FALSE(PLVOperationModel::fromJson({{"notice", "not a list"}}));
+    const std::optional<PLVOperationModel> unlisted =
+        PLVOperationModel::fromJson(QJsonObject{{"notice", "not a list"}, {"banner", QJsonObject{{"1", 1}}}});
+    ASSERT_TRUE(unlisted) << "lists that are not lists hold no records";
+    EXPECT_TRUE(unlisted->banners.isEmpty());
+    EXPECT_TRUE(unlisted->notices.isEmpty());
+    for (const QJsonValue& notAnObject : {QJsonValue(), QJsonValue(QJsonArray{}), QJsonValue("data"), QJsonValue(5)})
+        EXPECT_FALSE(PLVOperationModel::fromJson(notAnObject))
+            << QJsonDocument(QJsonArray{notAnObject}).toJson().data();
 }
 
 TEST(OperationLinks, ABookIdCannotChangeTheCommand) {
@@ -315,13 +322,19 @@ TEST_F(OperationManager, TheNextLaunchWaitsForTheUpdateAndFallsBackToTheCache) {
               }});
 }
 
-TEST_F(OperationManager, DataWithoutReadableOperationsPostsTheFailure) {
+// Operations that are not lists hold nothing: the reply is published as one without them, and what the shelf shows
+// stays.
+TEST_F(OperationManager, DataWithoutListsOfOperationsIsPublishedAsEmpty) {
+    serve({{"banner", QJsonArray{banner("1_1", "top")}}});
+    ASSERT_TRUE(update());
     int failed = 0;
     kUpdateOperationFailureNotification.observe(processOwner(), [&] { ++failed; });
-    serve({{"banner", QJsonObject{{"1", banner("1_1", "top")}}}});
-    EXPECT_FALSE(update());
-    EXPECT_EQ(failed, 1);
-    EXPECT_FALSE(manager().topBanner());
+    serve({{"banner", QJsonObject{{"1", banner("1_1", "other")}}}, {"notice", "none"}});
+    EXPECT_TRUE(update());
+    EXPECT_EQ(failed, 0);
+    ASSERT_TRUE(manager().topBanner());
+    EXPECT_EQ(manager().topBanner()->ID, "top");
+    EXPECT_TRUE(manager().popNotices().isEmpty());
     kUpdateOperationFailureNotification.stopObserving(processOwner());
 }
 

@@ -70,10 +70,16 @@ TEST(AudioBookController, NoticesGoAheadOfTheBookAndAFullQueueDropsTheOldestWait
 
 TEST(AudioBookController, APageOfEmptySentencesAsksForTheNextPageAtOnce) {
     Listening listening;
-    listening.reader.sentences = {"", "  ", ""};
+    listening.reader.sentences = {"", "", ""};
     listening.controller.play(0);
     EXPECT_EQ(listening.reader.nextPages, 1);
     EXPECT_TRUE(synthesizer().spoken().isEmpty());
+
+    // Only a sentence without any character is passed over.
+    listening.reader.sentences = {"", "　", ""};
+    listening.controller.play(0);
+    EXPECT_EQ(listening.controller.lineNumber(), 1);
+    EXPECT_EQ(synthesizer().spokenTexts(), QStringList({"　"}));
 }
 
 TEST(AudioBookController, LeavingSilencesARunningNoticeAndBearsBeingCalledBack) {

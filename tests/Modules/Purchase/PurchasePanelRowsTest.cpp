@@ -226,8 +226,10 @@ TEST(BatchSelectCell, APackageRowShowsItsExactPriceMonthsAndGift) {
         package->givenType = c.givenType;
         package->givenAmount = c.givenAmount;
         PLVBatchSelectCell cell(std::make_shared<PLVBatchSelectDisplayMode>());
-        cell.itemMonthly = package;
+        cell.configureMonthlyWithIndex(0, {package}, package->index);
         cell.updateMonthlyViewWithConfig();
+        EXPECT_TRUE(cell.isTop && cell.isBottom);
+        EXPECT_FALSE(cell.checkedImageView()->isHidden());
         EXPECT_EQ(cell.chapterCountLabel()->text(), QString::fromUtf8(c.left));
         EXPECT_EQ(cell.priceLabel()->text(), QString::fromUtf8(c.price));
         EXPECT_EQ(cell.discountButton()->isHidden(), QByteArray(c.gift).isEmpty()) << c.gift;
@@ -285,6 +287,24 @@ TEST(BatchSelectCell, ARecommendedBatchStandsInAGroupOfItsOwn) {
         PLVBatchSelectCell cell(std::make_shared<PLVBatchSelectDisplayMode>());
         cell.configureWithIndex(row, items, -1, true);
         EXPECT_EQ(std::pair(cell.isTop, cell.isBottom), expected[row]) << row;
+    }
+}
+
+// Packages form one group: the first row is its top, the last its bottom, and only the chosen package is checked.
+TEST(BatchSelectCell, PackageRowsFormOneGroupAndCheckTheChosenPackage) {
+    QList<MonthlyItemPtr> packages;
+    for (int k = 0; k < 3; ++k) {
+        packages.append(std::make_shared<PLVMonthlyItemModel>());
+        packages.last()->index = k;
+        packages.last()->month = k + 1;
+    }
+    const QList<std::pair<bool, bool>> expected{{true, false}, {false, false}, {false, true}};
+    for (int row = 0; row < 3; ++row) {
+        PLVBatchSelectCell cell(std::make_shared<PLVBatchSelectDisplayMode>());
+        cell.configureMonthlyWithIndex(row, packages, 1);
+        cell.updateMonthlyViewWithConfig();
+        EXPECT_EQ(std::pair(cell.isTop, cell.isBottom), expected[row]) << row;
+        EXPECT_EQ(cell.checkedImageView()->isHidden(), row != 1) << row;
     }
 }
 

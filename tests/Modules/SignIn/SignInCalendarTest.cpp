@@ -1,4 +1,5 @@
 #include "Modules/SignIn/Calendar/PLVCalendarViewController.h"
+#include "Modules/SignIn/Controller/PLVSignInViewController.h"
 #include "Modules/SignIn/Manager/PLVSignInPlantManager.h"
 #include "Modules/SignIn/Models/SignInDates.h"
 #include "Modules/SignIn/Pop/PLVSigninPopView.h"
@@ -61,7 +62,7 @@ TEST(SignInCalendar, DayCellsShowWaterMissesAndPrizes) {
     for (const auto& each : cases) {
         SCOPED_TRACE(each.name);
         PLVCalendarCell cell(QRectF(0, 0, 39, 52.4));
-        cell.setDataForCalendarModel(std::make_shared<PLVCalendarDayModel>(each.day), 9);
+        cell.setDataForCalendarModel(std::make_shared<PLVCalendarDayModel>(each.day), 9, each.day.day);
         EXPECT_EQ(cell.dayLabel()->isHidden(), !each.number.isValid());
         if (each.number.isValid())
             EXPECT_EQ(cell.dayLabel()->textColor(), each.number);
@@ -82,6 +83,51 @@ TEST(SignInCalendar, DayCellsShowWaterMissesAndPrizes) {
     today.setDataForCalendarModel(std::make_shared<PLVCalendarDayModel>(PLVCalendarDayModel{.day = 9, .dayState = 1}),
                                   9);
     EXPECT_DOUBLE_EQ(today.todayCover()->center().y(), 31.2);
+
+    // A list that ends in no prize definition leaves the day without one to open.
+    PLVCalendarCell odd(QRectF(0, 0, 39, 52.4));
+    odd.setDataForCalendarModel(std::make_shared<PLVCalendarDayModel>(
+                                    PLVCalendarDayModel{.day = 4, .prizeInfos = {addUp, nullptr}, .gainTypeEnum = 1}),
+                                9);
+    EXPECT_EQ(odd.prizeModel(), nullptr);
+    EXPECT_TRUE(odd.isGift());
+
+    // The number gives way under the finger and springs back, also behind a gift.
+    AppRootScreen root;
+    auto* pressed = root.rootViewController()->view()->add<PLVCalendarCell>(QRectF(40, 120, 39, 52.4));
+    pressed->setDataForCalendarModel(
+        std::make_shared<PLVCalendarDayModel>(PLVCalendarDayModel{.day = 4, .prizeInfos = {date}, .gainTypeEnum = 2}),
+        9);
+    ui::press(pressed->screenFrame().center());
+    EXPECT_TRUE(pressed->dayLabel()->hasAnimation("rechargeCellScaleAnim"));
+    step(1s);
+    EXPECT_NEAR(pressed->dayLabel()->transform().scaleX, 0.94, 1e-6);
+    ui::release();
+    step(2s);
+    EXPECT_NEAR(pressed->dayLabel()->transform().scaleX, 1, 1e-6);
+}
+
+TEST(SignInCalendar, WeekdaysAndLegendStandWhereTheyBelong) {
+    for (const Language language : {Language::Chinese, Language::English}) {
+        setLanguage(language);
+        PLVCalendarWeekHeaderCell header(QRectF(0, 0, 35, 46.7));
+        header.setDataForWeekDay(7);
+        EXPECT_EQ(header.weekDay(), 7);
+        EXPECT_EQ(pictureName(header.weekHeaderImageView()->image()), "calendar_weekday_7");
+        EXPECT_EQ(header.weekHeaderImageView()->frame(), QRectF(0, 36.7, 35, 10));
+        EXPECT_FALSE(header.weekHeaderImageView()->image().isNull());
+    }
+    // The weekday pictures are written in the language of the moment.
+    setLanguage(Language::Chinese);
+    const QImage chinese = picture("calendar_weekday_1");
+    setLanguage(Language::English);
+    EXPECT_NE(picture("calendar_weekday_1"), chinese);
+
+    PLVCalendarBottomDescCell desc(QRectF(0, 0, 305, 320));
+    desc.setDataForDesc("说明\n第二行");
+    EXPECT_EQ(desc.descMessage(), "说明\n第二行");
+    EXPECT_EQ(desc.descLabel()->y(), 75.5);
+    EXPECT_LT(desc.descLabel()->height(), 320);
 }
 
 TEST(SignInCalendar, HeaderCountsStayWithinAMonth) {
@@ -124,7 +170,7 @@ TEST(SignInCalendar, AMadeUpDayTurnsFromMissedToWateredWithEightRays) {
     AppRootScreen root;
     QList<int> days(30, 0);
     days[0] = 3;
-    PLVSignInPlantModel& plant = PLVSignInPlantManager::sharedInstance().getSignInPlantModel();
+    PLVSignInPlantModel& plant = PLVSignInViewController::sharedInstance().signInPlantManager().getSignInPlantModel();
     // 1 May 2018 is a Tuesday.
     plant.updateData({{"curTime", QString::number(serverTimeOf(2018, 5, 9))},
                       {"calendarInfo", QJsonObject{{"everydayStatus", statusesOf(QList<int>(31, 0))}}}},

@@ -1,3 +1,6 @@
+#include "Content/Download/PLVDownloadManager.h"
+#include "Content/Download/ResumableDownload.h"
+#include "Modules/SignIn/Controller/PLVSignInViewController.h"
 #include "Modules/SignIn/Manager/PLVSignInPlantManager.h"
 #include "Modules/SignIn/Manager/PLVSignInResourceManager.h"
 #include "Modules/SignIn/Manager/PLVSignInResourceRequest.h"
@@ -10,6 +13,7 @@
 #include "Modules/SignIn/SignInFixtures.h"
 #include "Platform/System/Device.h"
 #include "Platform/System/Files.h"
+#include "Platform/System/Log.h"
 #include "Platform/System/PropertyList.h"
 #include "Platform/System/UserDefaults.h"
 #include "server/SignIn.h"
@@ -30,7 +34,9 @@ protected:
         Clock::setNow(QDateTime::fromSecsSinceEpoch(serverTimeOf(2018, 1, 15)));
         server.activateAs();
     }
-    PLVSignInPlantModel& plant() { return PLVSignInPlantManager::sharedInstance().getSignInPlantModel(); }
+    PLVSignInPlantModel& plant() {
+        return PLVSignInViewController::sharedInstance().signInPlantManager().getSignInPlantModel();
+    }
     void setPlant(int day, const QJsonObject& userInfo, const QList<int>& days = {}) {
         QJsonObject page{{"userInfo", userInfo}, {"curTime", QString::number(serverTimeOf(2018, 2, day))}};
         if (!days.isEmpty())
@@ -42,7 +48,7 @@ protected:
 };
 
 TEST_F(SignInManagers, RulesReadTheServersMonth) {
-    auto& manager = PLVSignInPlantManager::sharedInstance();
+    auto& manager = PLVSignInViewController::sharedInstance().signInPlantManager();
     EXPECT_FALSE(manager.isMonthEnd()) << "no server time yet: every date rule says no";
     EXPECT_FALSE(manager.hasMonthEndPrize());
 
@@ -86,8 +92,36 @@ TEST_F(SignInManagers, RulesReadTheServersMonth) {
     EXPECT_FALSE(manager.isShowPickTip());
 }
 
+// The pick button stands in for the can only on the watered last day of the month: enabled for a ripe fruit, shown
+// but disabled when a few made-up days could still reach a prize.
+TEST_F(SignInManagers, ThePickButtonComesOnTheWateredLastDay) {
+    auto& controller = PLVSignInViewController::sharedInstance();
+    const struct {
+        int day;
+        const char* watered;
+        const char* waterDays;
+        bool ripe;
+        int need, repouring;
+        bool showPick, pickEnable;
+    } rows[] = {
+        {28, "1", "20", true, 0, 0, true, true},    {28, "1", "20", false, 3, 2, true, false},
+        {28, "1", "20", false, 3, 3, false, false}, {27, "1", "20", true, 0, 0, false, false},
+        {28, "0", "20", true, 0, 0, false, false},  {28, "1", "-1", true, 0, 0, false, false},
+    };
+    for (const auto& row : rows) {
+        setPlant(row.day, {{"seedWaterState", row.watered}, {"waterDays", row.waterDays}});
+        plant().seedIsRipe = row.ripe;
+        plant().seedRipeNeedDays = row.need;
+        plant().repouringDays = row.repouring;
+        plant().showPick = plant().pickEnable = true;
+        controller.refreshPickState(true);
+        EXPECT_EQ(plant().showPick, row.showPick) << row.day << " " << row.need << " " << row.repouring;
+        EXPECT_EQ(plant().pickEnable, row.pickEnable) << row.day << " " << row.need << " " << row.repouring;
+    }
+}
+
 TEST_F(SignInManagers, RepliesUpdateTheMonthAndThePrizeListStaysUntilAGoodOne) {
-    auto& manager = PLVSignInPlantManager::sharedInstance();
+    auto& manager = PLVSignInViewController::sharedInstance().signInPlantManager();
     server::SignInMonths(server.site()->store())
         .setMonth("9001", QDate(2018, 1, 15), QList<int>(14, server::SignInMonths::Watered), 1);
 
@@ -100,7 +134,9 @@ TEST_F(SignInManagers, RepliesUpdateTheMonthAndThePrizeListStaysUntilAGoodOne) {
     // Pictures are kept under the digest of their address, and only web addresses are fetched.
     const QString picture = manager.getAwardListModel()->find("p14")->imgUrl;
     EXPECT_EVENTUALLY(QFileInfo::exists(PLVSignInPlantManager::prizeImagePath(picture)));
-    EXPECT_TRUE(PLVSignInPlantManager::prizeImagePath(picture).endsWith(md5(picture) + ".png"));
+    EXPECT_TRUE(PLVSignInPlantManager::prizeImagePath(picture).endsWith('/' + md5HexString(picture) + ".png"));
+    // Not through the download list, which would tell the reader of each picture and keep it among the books.
+    EXPECT_FALSE(PLVDownloadManager::sharedInstance().downloadItemByID(picture));
 
     const QString local = "file://" + scratchFile("secret.png", "not to be copied");
     server::SignInMonths(server.site()->store())
@@ -152,17 +188,19 @@ TEST_F(SignInManagers, RepliesUpdateTheMonthAndThePrizeListStaysUntilAGoodOne) {
 }
 
 TEST_F(SignInManagers, TipFlagsAreDoneOnlyByTheText1) {
-    EXPECT_TRUE(PLVSignInTipStatusManager::isFristWaterTip());
-    PLVSignInTipStatusManager::fristWaterTipeFinish();
-    EXPECT_FALSE(PLVSignInTipStatusManager::isFristWaterTip());
+    PLVSignInTipStatusManager& tips = PLVSignInViewController::sharedInstance().signInTipStatusManager();
+    EXPECT_EQ(&tips, &PLVSignInViewController::sharedInstance().signInTipStatusManager()) << "one, made once";
+    EXPECT_TRUE(tips.isFristWaterTip());
+    tips.fristWaterTipeFinish();
+    EXPECT_FALSE(tips.isFristWaterTip());
     EXPECT_EQ(UserDefaults::value("fristWaterTipStatusKey"), "1");
     UserDefaults::setValue("loseWaterMoreThanFiveTimesKey", 1);
-    EXPECT_TRUE(PLVSignInTipStatusManager::isLoseWaterMoreThanFiveTimesTip()) << "a number is not the text";
-    PLVSignInTipStatusManager::loseWaterMoreThanFiveTimesFinish();
-    EXPECT_FALSE(PLVSignInTipStatusManager::isLoseWaterMoreThanFiveTimesTip());
-    PLVSignInTipStatusManager::noSeedLongTimeAlertFinish("noSeed9001");
-    EXPECT_FALSE(PLVSignInTipStatusManager::isNoSeedLongTimeAlert("noSeed9001"));
-    EXPECT_TRUE(PLVSignInTipStatusManager::isNoSeedLongTimeAlert("noSeed9002"));
+    EXPECT_TRUE(tips.isLoseWaterMoreThanFiveTimesTip()) << "a number is not the text";
+    tips.loseWaterMoreThanFiveTimesFinish();
+    EXPECT_FALSE(tips.isLoseWaterMoreThanFiveTimesTip());
+    tips.noSeedLongTimeAlertFinish("noSeed9001");
+    EXPECT_FALSE(tips.isNoSeedLongTimeAlert("noSeed9001"));
+    EXPECT_TRUE(tips.isNoSeedLongTimeAlert("noSeed9002"));
 }
 
 struct Outcome {
@@ -193,10 +231,17 @@ TEST_F(SignInManagers, TheMonthsBundleIsFetchedUnpackedAndFound) {
     QObject owner;
     EXPECT_EQ(manager.seedState(3, 2), "") << "no bundle in use";
 
+    // Half of it came on an earlier launch: the progress counts what this transfer still fetches.
+    const QByteArray bundle = server::signInBundle("seed_201801_1");
+    const QString partial = ResumableDownload::partialDataPath(QUrl(server.url("/signin/bundle/seed_201801_1.zip")),
+                                                               SignInPaths::bundleZipPath("seed_201801_1"));
+    ASSERT_TRUE(writeFileAtomically(partial, bundle.left(bundle.size() / 2)));
     const Outcome first = check(manager, owner);
     EXPECT_EQ(first.successes, 1);
     EXPECT_FALSE(first.progress.isEmpty());
     EXPECT_EQ(first.progress.last(), 1.0);
+    EXPECT_EQ(manager.resourceUrl(), server.url("/signin/bundle/seed_201801_1.zip"));
+    EXPECT_FALSE(QFileInfo::exists(manager.resourceSavePath())) << "the archive goes once it is unpacked";
     EXPECT_EQ(manager.resouceState(), PLVSignInResStatus::Ready);
     EXPECT_EQ(UserDefaults::value("versionNoKey"), "seed_201801_1");
     EXPECT_TRUE(manager.isExistBundle());
@@ -246,6 +291,10 @@ TEST_F(SignInManagers, ABadBundleUnpacksNothingAndKeepsTheOldOne) {
     QObject owner;
     Reachability::simulate(NetworkKind::Mobile4G);
     const QString outside = QFileInfo(SignInPaths::signInDir() + "/..").canonicalFilePath();
+    const QString logPath = scratchPath("bundles.log");
+    Log::setLevel(Log::Level::Debug);
+    Log::addRollingFile(logPath, 1 << 20, 1);
+    const auto log = [&] { return QString::fromUtf8(readFile(logPath).value_or(QByteArray())); };
 
     const struct {
         const char* name;
@@ -271,11 +320,14 @@ TEST_F(SignInManagers, ABadBundleUnpacksNothingAndKeepsTheOldOne) {
         EXPECT_EQ(outcome.successes, 0);
         EXPECT_EQ(outcome.reports.last(), PLVSignInResStatus::UnzipFailed);
         EXPECT_FALSE(manager.isBundleExistWithVersion("seed_201801_1"));
-        EXPECT_TRUE(signInEntries().isEmpty());
+        // The archive stays until a download replaces it; no empty directory poses as the bundle.
+        EXPECT_EQ(signInEntries(), QStringList{"seed_201801_1.zip"});
         EXPECT_FALSE(QFileInfo::exists(outside + "/x"));
         EXPECT_FALSE(QFileInfo::exists("/tmp/pelio-signin-x"));
     }
     EXPECT_FALSE(UserDefaults::contains("versionNoKey"));
+    EXPECT_EQ(log().count("download UnzipOpenFile Failed:" + SignInPaths::bundleZipPath("seed_201801_1")), 2)
+        << "the text that is no archive, and the archive cut off before its directory, do not open";
 
     // With a good bundle in use, a bad copy of the next one leaves it alone.
     ASSERT_EQ(check(manager, owner).successes, 1);
@@ -283,16 +335,17 @@ TEST_F(SignInManagers, ABadBundleUnpacksNothingAndKeepsTheOldOne) {
     server.reply("/signin/bundle/*", server::Response::bytes("junk", "application/zip"));
     EXPECT_EQ(check(manager, owner).reports.last(), PLVSignInResStatus::UnzipFailed);
     EXPECT_TRUE(manager.isExistBundle());
-    EXPECT_EQ(signInEntries(), QStringList{"seed_201801_1"});
+    EXPECT_EQ(signInEntries(), (QStringList{"seed_201801_1", "seed_201802_1.zip"}));
 
     // A download that fails, one too large to be a bundle, and too little room.
     server.fail("/signin/bundle/*", 404);
     EXPECT_EQ(check(manager, owner).reports.last(), PLVSignInResStatus::DownloadFailed);
+    EXPECT_TRUE(log().contains("资源包-下载失败:HTTP status 404")) << log().toStdString();
     server.reply(
         "/signin/bundle/*",
         server::Response::bytes(QByteArray(PLVSignInResourceManager::kLargestBundleBytes + 1, 'x'), "application/zip"));
     EXPECT_EQ(check(manager, owner).reports.last(), PLVSignInResStatus::DownloadFailed);
-    EXPECT_EQ(signInEntries(), QStringList{"seed_201801_1"});
+    EXPECT_EQ(signInEntries(), (QStringList{"seed_201801_1", "seed_201802_1.zip"}));
     Device::simulateFreeDiskSpace(99LL * 1024 * 1024);
     server.clearReceived();
     EXPECT_EQ(check(manager, owner).reports.size(), 0);
@@ -345,6 +398,11 @@ TEST(SignInBundleNames, LevelsAreTheNamesPieces) {
     EXPECT_EQ(PLVSignInResourceManager::handleBackgroundXs(names), "background@2x.png");
     EXPECT_EQ(PLVSignInResourceManager::timeStampSort({"a_3", "b_1", "c_2"}), "b_1");
     EXPECT_EQ(PLVSignInResourceManager::timeStampSort({"a_3", "b_1"}), "-1");
+    EXPECT_EQ(PLVSignInResourceManager::timeStampSort({"x_5_12", "b_12_y", "c_7"}), "x_5_12")
+        << "the first name that holds the smallest piece anywhere";
+    EXPECT_EQ(PLVSignInResourceManager::convertStringToDictionary(R"({"a":1})"), (QJsonObject{{"a", 1}}));
+    for (const char* text : {"[1]", "no json", ""})
+        EXPECT_FALSE(PLVSignInResourceManager::convertStringToDictionary(text)) << text;
 }
 
 } // namespace

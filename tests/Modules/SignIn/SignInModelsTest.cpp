@@ -126,7 +126,8 @@ TEST_F(SignInModels, DaysCountThoseWithoutRecordAndTheStripFollowsToday) {
 TEST_F(SignInModels, PrizesFallOnTheirDays) {
     const PLVAwardListModel awards =
         awardsOf({prizeEntry("add", 1, 4, "12"), prizeEntry("ripe", 1, 1, "8"), prizeEntry("date", 2, 7, "15"),
-                  prizeEntry("late", 1, 1, "20"), prizeEntry("old", 1, 1, "4"), prizeEntry("zero", 2, 1, "0")});
+                  prizeEntry("late", 1, 1, "20"), prizeEntry("old", 1, 1, "4"), prizeEntry("zero", 2, 1, "0"),
+                  prizeEntry("never", 1, 1, "25")});
     const QJsonArray prizes{placed("add", 3),     placed("ripe", 0, 8),    placed("late", 5),
                             placed("date", 2),    placed("old", -2),       placed("zero", 3),
                             placed("unknown", 1), QJsonObject{{"day", 3}}, "not an object"};
@@ -168,6 +169,14 @@ TEST_F(SignInModels, PrizesFallOnTheirDays) {
         EXPECT_EQ(realDays["date"], 15);
         EXPECT_EQ(realDays["old"], 7) << "found by counting watered days";
         EXPECT_EQ(plant.seedRipeDay, 0);
+
+        // An expired prize whose count of watered days was never reached falls on no day and leaves the ripe day.
+        plant.seedRipeDay = 8;
+        PLVCalendarInfoModel unreached = calendar;
+        unreached.prizeInfoList = {PLVPrizeInfoModel::fromJson(placed("never", -2))};
+        unreached.countRealConditionDay(&awards, plant);
+        EXPECT_EQ(unreached.prizeInfoList.first().realCondition, -1);
+        EXPECT_EQ(plant.seedRipeDay, 8);
         EXPECT_EQ(realDays["zero"], 0);
         EXPECT_EQ(realDays["unknown"], 0) << "no definition: left alone";
 

@@ -195,6 +195,23 @@ TEST(SignInPopUps, ToastsLetTapsThroughAndGoByThemselves) {
     loading->stopLoading();
     step(1s);
     EXPECT_EQ(notices.count, 2);
+
+    // Timed, it counts its dots over the root screen and keeps its three dots over a screen of the caller's.
+    auto* timed = new PLVSignPopUpToastLoading;
+    timed->showPopUp(2.5);
+    step(1100ms);
+    EXPECT_EQ(timed->titleLabel()->text(), prefix + "   ");
+    step(1300ms);
+    EXPECT_EQ(notices.count, 2);
+    step(400ms);
+    EXPECT_EQ(notices.count, 3) << "closed by itself, with its shrink";
+    auto* over = new PLVSignPopUpToastLoading;
+    over->showPopUp(2, root.rootViewController());
+    step(1100ms);
+    EXPECT_EQ(over->titleLabel()->text(), prefix + "...");
+    step(1200ms);
+    EXPECT_EQ(notices.count, 4);
+    EXPECT_FALSE(ui::find(prefix + "..."));
 }
 
 // The recharge card and a two-button alert on a phone of this size, in this language: every text stays on its card.
@@ -214,6 +231,9 @@ void lookAtThePopUps(QSize size, Language language) {
                 << static_cast<Label*>(text)->text().toStdString() << " " << look.toStdString();
             EXPECT_GT(frame.width(), 0);
         }
+        // The close icon, 22 points in the middle of its button, stays clear of the title.
+        const QRectF closeIcon = pop.closeButton()->screenFrame().adjusted(9, 9, -9, -9);
+        EXPECT_FALSE(pop.titleLabel()->screenFrame().intersects(closeIcon)) << look.toStdString();
     };
 
     auto* recharge = shown(new PLVRechargePopUp(3, [] {}));
@@ -239,6 +259,14 @@ TEST(SignInPopUps, LookOnTheSmallestPhoneInEnglish) {
 
 TEST(SignInPopUps, LookOnAMiddlePhoneInEnglish) {
     lookAtThePopUps({375, 667}, Language::English);
+}
+
+TEST(SignInPopUps, LookOnTheSmallestPhoneInChinese) {
+    lookAtThePopUps({320, 568}, Language::Chinese);
+}
+
+TEST(SignInPopUps, LookOnAMiddlePhoneInChinese) {
+    lookAtThePopUps({375, 667}, Language::Chinese);
 }
 
 } // namespace

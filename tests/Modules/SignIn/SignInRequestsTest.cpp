@@ -60,6 +60,10 @@ TEST_F(SignInRequests, EachRequestIsSignedAndScrambledAsTheServerExpects) {
     } cases[] = {
         {std::make_shared<PLVBeanInfoRequest>(), "/api/signv2/page", "user_id:timestamp:sign", {stamp, "9001"}},
         {std::make_shared<PLVAwardListRequest>(), "/api/signv2/prizelist", "user_id:timestamp:sign", {stamp, "9001"}},
+        {std::make_shared<PLVSignInRequest>(PLVSignInMode::ReWater),
+         "/api/signv2/signin",
+         "user_id:imei:sn:timestamp:sign",
+         {"2", stamp, "9001"}},
         {std::make_shared<PLVSignInRequest>(),
          "/api/signv2/signin",
          "user_id:imei:sn:timestamp:sign",

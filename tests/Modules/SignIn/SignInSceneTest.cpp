@@ -121,6 +121,9 @@ TEST_F(SignInSceneTest, TheGameShowsTheMonthAndSendsEveryTapToItsOwner) {
                     (button->todayCycle()->isVisible() ? "*" : "");
     EXPECT_EQ(days, QStringList({"9", "10*", "11", "12", "13", ""})) << "the last is the more-days button";
     EXPECT_TRUE(game->fiveDaysView()->dayButtons()[0]->stateView()->isVisible());
+    const auto icon = [&](int place) { return game->fiveDaysView()->dayButtons()[place]->stateView()->texture(); };
+    EXPECT_EQ(icon(3), TextureCache::shared().image("calendar_day_state_gift_addup")) << "a prize on a day not watered";
+    EXPECT_FALSE(game->fiveDaysView()->dayButtons()[2]->stateView()->isVisible()) << "nothing on a plain day";
 
     for (const char* name : {"signin.water", "signin.magic", "signin.award", "signin.rule", "signin.plant",
                              "signin.day.1", "signin.day.5", "signin.close"})
@@ -128,6 +131,20 @@ TEST_F(SignInSceneTest, TheGameShowsTheMonthAndSendsEveryTapToItsOwner) {
     EXPECT_EQ(recorder.calls, QStringList({"water", "magic", "award", "rule", "pick", "day 10", "day -1", "close"}));
     EXPECT_FALSE(game->isBoardRotating()) << "closing stops the board";
     ui::screenshot("signin-game-tenth");
+
+    // Fewer days: the more-days button follows the last of them and the places after it are left empty, not showing
+    // the days of before. A watered day shows that it was watered even when a prize falls on it.
+    QList<CalendarDayPtr> three = model.calendarInfo->fiveDays.mid(0, 3);
+    three[0]->gainTypeEnum = PLVWardListEntity::Date;
+    game->fiveDaysView()->configViewWithDayModels(three, model.curTime);
+    days.clear();
+    for (PLVCocosDayButton* button : game->fiveDaysView()->dayButtons())
+        days << (button->dayButton()->isVisible() ? button->dayButton()->title() : "-");
+    EXPECT_EQ(days, QStringList({"9", "10", "11", "", "-", "-"}));
+    EXPECT_EQ(icon(0), TextureCache::shared().image("calendar_day_state_watered"));
+    recorder.calls.clear();
+    tapNode(game->childByName("signin.day.3"));
+    EXPECT_EQ(recorder.calls, QStringList({"day -1"}));
 }
 
 TEST_F(SignInSceneTest, TwoWateringsAtOnceEachEndOnceAndALevelUpLeavesOnePlant) {
@@ -172,6 +189,163 @@ TEST_F(SignInSceneTest, TwoWateringsAtOnceEachEndOnceAndALevelUpLeavesOnePlant) 
     game->refreshWithModel(&model);
     EXPECT_EQ(plants(game), 1);
     EXPECT_EQ(game->curlevel(), 0);
+}
+
+TEST_F(SignInSceneTest, ThePlantRisesOnlyIntoANewStage) {
+    PLVSignInPlantModel model;
+    model.waterDays = 3;
+    PLVSignIn* game = showGame(model);
+    game->refreshWithModel(&model);
+    QPointer<ButtonNode> first = game->seed();
+    const double rest = first->y(); // the ground top less 15
+
+    game->refreshWithModel(nullptr);
+    EXPECT_EQ(game->curlevel(), 3);
+    EXPECT_EQ(game->magicText()->text(), " x 0") << "a missing model changes nothing";
+
+    model.waterDays = 5; // the same picture
+    game->refreshWithModel(&model);
+    EXPECT_EQ(game->seed(), first);
+    EXPECT_EQ(game->curlevel(), 5);
+
+    model.waterDays = 12; // several levels, into the next picture: one rise
+    game->refreshWithModel(&model);
+    EXPECT_EQ(game->curlevel(), 12);
+    test::step(350ms);
+    EXPECT_TRUE(first.isNull()) << "the old plant shrinks away";
+    ButtonNode* rising = game->seed();
+    ASSERT_NE(rising, nullptr);
+    EXPECT_EQ(rising->zOrder(), 0) << "it comes up from behind the ground";
+    EXPECT_LT(rising->y(), rest + 15);
+    test::step(2s);
+    EXPECT_EQ(plants(game), 1);
+    EXPECT_EQ(game->seed(), rising);
+    EXPECT_DOUBLE_EQ(rising->y(), rest);
+    EXPECT_GT(rising->numberOfRunningActions(), 0) << "breathing again";
+
+    // Without pictures in the bundle every level is a stage of its own: the app's seedling rises on every refresh
+    // whose level did not fall.
+    images.stage = [](qint64) { return QString(); };
+    images.sameStage = [](qint64, qint64) { return false; };
+    PLVSignIn* bare = showGame(model);
+    QPointer<ButtonNode> seedling = bare->seed();
+    EXPECT_EQ(seedling->background(ButtonNode::State::Normal).size(),
+              TextureCache::shared().image("SeedLv0@2x.png").size());
+    bare->refreshWithModel(&model);
+    test::step(2s);
+    EXPECT_TRUE(seedling.isNull());
+    EXPECT_EQ(plants(bare), 1);
+
+    // With no owner a tap goes nowhere, and prizes refreshed before any award page open none.
+    bare->setDelegate(nullptr);
+    for (const char* name : {"signin.water", "signin.magic", "signin.plant", "signin.close", "signin.day.1"})
+        tapNode(bare->childByName(name));
+    EXPECT_TRUE(recorder.calls.isEmpty());
+    bare->refreshUIAwardUI({});
+    EXPECT_EQ(bare->awardUI(), nullptr);
+}
+
+TEST_F(SignInSceneTest, TheWateringButtonShowsThePickAndTheDay) {
+    struct Case {
+        bool showPick, pickEnable, watered;
+        qint64 life;
+        const char *normal, *disabled, *sends;
+    } cases[] = {
+        {true, true, true, -1, "PickImage.png", "PickImage.png", "pick"},
+        {true, false, false, 4, "PickImage_unable.png", "PickImage_unable.png", "pick"},
+        {false, true, true, -1, "watering_notok.png", "watering_notok.png", "water"},
+        {false, false, true, 4, "watering_hadwat.png", "watering_hadwat.png", "water"},
+        {false, false, false, 4, "watering.png", "watering_notok.png", "water"},
+    };
+    PLVSignIn* game = showGame(PLVSignInPlantModel{});
+    for (const Case& c : cases) {
+        recorder.calls.clear();
+        game->refreshWateringButton(c.showPick, c.pickEnable, c.watered, c.life);
+        ButtonNode* button = game->wateringButton();
+        EXPECT_EQ(button->background(ButtonNode::State::Normal), TextureCache::shared().image(c.normal)) << c.normal;
+        EXPECT_EQ(button->background(ButtonNode::State::Disabled), TextureCache::shared().image(c.disabled));
+        EXPECT_EQ(button->background(ButtonNode::State::Highlighted), TextureCache::shared().image(c.disabled));
+        EXPECT_EQ(button->background(ButtonNode::State::Selected), TextureCache::shared().image("watering_hadwat.png"));
+        tapNode(button);
+        EXPECT_THAT(recorder.calls, ElementsAre(c.sends)) << c.normal;
+    }
+}
+
+TEST_F(SignInSceneTest, AShortPhoneAndATabletLiftTheLandscape) {
+    struct Case {
+        QSize screen;
+        QString model;
+        double lift, soil, strip, marker;
+    } cases[] = {
+        {{320, 568}, "iPhone", 0, 0, 0, 0},
+        {{320, 480}, "iPhone", 50, 50, -10, -50},
+        {{768, 1024}, "iPad", 200, 100, 0, 0},
+        {{320, 480}, "iPad", 200, 100, -10, -50},
+    };
+    PLVSignInPlantModel model;
+    model.isShowPickTip = true;
+    for (const Case& c : cases) {
+        Device::setProfile({.screenSize = c.screen, .model = c.model});
+        PLVSignIn game(model, images);
+        game.refreshWithModel(&model);
+        const double W = c.screen.width(), H = c.screen.height();
+        const Node* background = game.childByName("signin.background");
+        const Node* ground = game.childByName("signin.ground");
+        const Node* soil = game.childByName("signin.soil");
+        const double landscape = background->height() * background->scale();
+        const std::string look = QString("%1x%2 %3").arg(W).arg(H).arg(c.model).toStdString();
+        EXPECT_DOUBLE_EQ(background->scale(), W / background->width()) << look;
+        EXPECT_DOUBLE_EQ(background->y(), H - landscape / 2 + c.lift) << look;
+        EXPECT_DOUBLE_EQ(ground->y(), H - landscape - ground->height() / 2 + 20 + c.lift) << look;
+        const double soilHeight = H - landscape - ground->height() * ground->scale() + 80 + c.soil;
+        const double groundBottom = ground->y() - ground->height() * ground->scale() / 2;
+        // The box counts upwards: its top is its lowest edge.
+        EXPECT_NEAR(soil->boundingBox().top(), groundBottom - soilHeight, 1e-9) << look;
+        EXPECT_GE(soil->boundingBox().bottom(), groundBottom) << "no gap between the soil and the ground";
+        EXPECT_EQ(game.fiveDaysView()->position(), QPointF(0, c.strip)) << look;
+        const Node* seed = game.seed();
+        EXPECT_EQ(game.getButton()->position(),
+                  QPointF(seed->x() + seed->width() / 4 - 10, seed->y() + seed->height() / 2 - 10 + c.marker))
+            << look;
+    }
+}
+
+TEST_F(SignInSceneTest, TheCanShakesThePlantOfTheMomentAndTheToastGrowsWithItsText) {
+    PLVSignInPlantModel model = tenthOfTheMonth();
+    PLVSignIn* game = showGame(model);
+    game->refreshWithModel(&model);
+    const double rest = game->seed()->x();
+    bool done = false;
+    game->wateringAnimation([&] { done = true; });
+    test::step(200ms);
+    game->refreshSeedState(model.level()); // a refresh puts a new plant in before the shake
+    ButtonNode* replaced = game->seed();
+    bool shook = false;
+    for (int frame = 0; frame < 30; ++frame) { // 0.2 s to 0.68 s
+        test::step(16ms);
+        shook = shook || std::abs(replaced->x() - rest) > 1;
+    }
+    EXPECT_TRUE(shook) << "the plant on show is shaken";
+    test::step(500ms); // 1.18 s
+    EXPECT_FALSE(done);
+    EXPECT_DOUBLE_EQ(replaced->x(), rest) << "the shake ends where it began";
+    test::step(50ms);
+    EXPECT_TRUE(done) << "the can is done at 1.2 s";
+    EXPECT_NE(game->childByName("love", false), nullptr) << "while the heart still rises";
+    test::step(1500ms);
+    EXPECT_EQ(game->childByName("love", false), nullptr);
+
+    const QSizeF screen = director.winSize();
+    game->showToast("好");
+    test::step(16ms);
+    const double oneLine = game->toastNode()->height();
+    EXPECT_EQ(game->toastNode()->width(), 190);
+    EXPECT_EQ(game->toastNode()->position(), QPointF(screen.width() / 2, screen.height() / 2 + 30));
+    game->showToast(QString("今天的水已经浇过了，明天再来吧。").repeated(4));
+    test::step(16ms);
+    EXPECT_EQ(game->toastNode()->width(), 190);
+    EXPECT_GT(game->toastNode()->height(), oneLine + 30) << "a long text grows the toast around its centre";
+    EXPECT_EQ(game->toastNode()->position(), QPointF(screen.width() / 2, screen.height() / 2 + 30));
 }
 
 TEST_F(SignInSceneTest, TheBoardTurnsItsTipsAndOpensItsOneNotice) {
@@ -251,13 +425,34 @@ TEST_F(SignInSceneTest, TheLoadingSceneShowsTheShareAndItsFailure) {
     test::step(500ms);
     ui::screenshot("signin-loading");
 
+    // The creeping bar: three hundredths every three seconds, until stopped.
+    loading->startTimer();
+    loading->startTimer();
+    test::step(3s);
+    EXPECT_EQ(loading->progressText()->text(), "53.0%");
+    loading->stopTimer();
+    test::step(6s);
+    EXPECT_EQ(loading->progressText()->text(), "53.0%");
+    loading->updateProgressBef(1.0);
+    EXPECT_EQ(loading->progressText()->text(), "100.0%");
+    EXPECT_EQ(loading->progressFill()->width(), 100);
+
     loading->changeStateToFailed();
     EXPECT_EQ(loading->progressText()->text(), localized("StringSigninLoadFailed"));
-    EXPECT_EQ(loading->progressFill()->width(), 50);
+    EXPECT_EQ(loading->progressFill()->width(), 100);
     tapNode(loading->childByName("signin.loading.close"));
     tapNode(loading->childByName("signin.loading.close"));
     EXPECT_EQ(recorder.calls, QStringList({"closeLoading", "closeLoading"}));
     ui::screenshot("signin-loading-failed");
+
+    // An owner that has gone is not told.
+    struct Owner : QObject, SignInLoadingDelegate {
+        void closeLoading() override { ADD_FAILURE() << "told after it went"; }
+    };
+    auto owner = std::make_unique<Owner>();
+    loading->setDelegate(owner.get());
+    owner.reset();
+    tapNode(loading->childByName("signin.loading.close"));
 }
 
 TEST_F(SignInSceneTest, BubblesPointWithTheirArrowAndHideByThemselves) {
@@ -290,6 +485,59 @@ TEST_F(SignInSceneTest, BubblesPointWithTheirArrowAndHideByThemselves) {
     EXPECT_EQ(game->toastNode(), nullptr);
 }
 
+TEST_F(SignInSceneTest, ABubbleCountsItsFiveSecondsFromItsFirstShowing) {
+    setLanguage(Language::Chinese);
+    PLVSignIn* game = showGame(PLVSignInPlantModel{});
+    struct Case {
+        int type;
+        const char* text;
+        const char* picture;
+    } cases[] = {
+        {PLVCocosSigninPopView::WateringBeans, "再浇水3次，可领取", "calendar_prize_popup_bubble"},
+        {PLVCocosSigninPopView::WateringBeansPrize, "再浇水3次，可领取", "calendar_prize_popup_bubble"},
+        {PLVCocosSigninPopView::TipAbove, "提示", "calendar_prize_popup_bubble"},
+        {PLVCocosSigninPopView::TipBelow, "提示", "calendar_prize_popup_bubble_down"},
+    };
+    for (const Case& c : cases) {
+        auto* bubble = c.type <= PLVCocosSigninPopView::WateringBeansPrize
+                           ? new PLVCocosSigninPopView({100, 100}, c.type, 3, 30, "礼包", false)
+                           : new PLVCocosSigninPopView({100, 100}, c.type, "提示", false);
+        EXPECT_EQ(bubble->contentLabel()->text(), c.text);
+        EXPECT_EQ(bubble->popDir(), c.type == PLVCocosSigninPopView::TipBelow ? 1 : 0);
+        QStringList texts;
+        bool pictured = false;
+        for (Node* child : bubble->children()) {
+            if (auto* text = dynamic_cast<TextNode*>(child))
+                texts << text->text();
+            if (auto* panel = dynamic_cast<NineSlice*>(child))
+                pictured = panel->texture() == TextureCache::shared().image(c.picture);
+        }
+        EXPECT_TRUE(pictured) << c.picture;
+        if (c.type == PLVCocosSigninPopView::WateringBeansPrize)
+            EXPECT_THAT(texts, ElementsAre(c.text, "30书豆", "+", "礼包"));
+        else if (c.type == PLVCocosSigninPopView::WateringBeans)
+            EXPECT_THAT(texts, ElementsAre(c.text, "30书豆"));
+        delete bubble;
+    }
+    const PLVCocosSigninPopView unknown({100, 100}, 7, "提示", false);
+    EXPECT_EQ(unknown.children().size(), 1) << "a panel and no text";
+
+    QPointer<PLVCocosSigninPopView> twice = game->cocosPopViewWateringButton("提示", true);
+    test::step(3s);
+    twice->showPopView();
+    EXPECT_LT(twice->scale(), 0.1) << "a second showing pops in again";
+    test::step(1900ms);
+    ASSERT_TRUE(twice);
+    EXPECT_FALSE(twice->isHiding());
+    test::step(200ms);
+    EXPECT_TRUE(twice.isNull()) << "five seconds after the first showing, not the second";
+
+    QPointer<PLVCocosSigninPopView> early = game->cocosPopViewMagicWater("提示", true);
+    early->hidePopView(); // the owner's hiding comes first; the timer's later one changes nothing
+    test::step(6s);
+    EXPECT_TRUE(early.isNull());
+}
+
 PLVAwardItemUIData row(qint64 diffDay, const QString& gainType, const QString& condition, const QString& prizeType,
                        const QString& comment) {
     PLVAwardItemUIData data;
@@ -318,6 +566,10 @@ TEST_F(SignInSceneTest, TheAwardPageCentresTheFirstOpenPrizeAndFollowsTaps) {
     EXPECT_EQ(page->getCurAwardItem(), page->cards()[1]);
     EXPECT_EQ(page->cards()[1]->timeLabel()->text(), "累计浇水已满9天,可领取了");
     EXPECT_TRUE(page->cards()[1]->waitTakeStamp()->isVisible());
+    EXPECT_FALSE(page->cards()[1]->hadTakeStamp()->isVisible());
+    // The stamps are tucked under the card.
+    EXPECT_EQ(page->cards()[1]->waitTakeStamp()->zOrder(), 10);
+    EXPECT_EQ(page->cards()[1]->background()->zOrder(), 20);
     EXPECT_TRUE(page->actionButton(AwardAction::Take)->isVisible());
     EXPECT_TRUE(page->actionButton(AwardAction::Take)->isEnabled());
     ui::screenshot("signin-award-page");

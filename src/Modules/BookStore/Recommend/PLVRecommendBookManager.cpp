@@ -5,13 +5,11 @@
 #include "CommonLibs/Models/PLVBookModel.h"
 #include "CommonLibs/Models/PLVBookReadingInfo.h"
 #include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
-#include "CommonLibs/Statistics/Statistics.h"
 #include "CommonLibs/User/PLVUserManager.h"
 #include "CommonLibs/User/UserNotifications.h"
 #include "CommonLibs/Utilities/Json.h"
 #include "Content/PLVBookReaderDataManager.h"
 #include "Platform/System/LifeCycle.h"
-#include "Platform/System/UserDefaults.h"
 
 #include <QJsonArray>
 
@@ -20,8 +18,6 @@
 namespace pelio {
 namespace {
 
-constexpr qint64 kStateOk = 200;
-
 QString currentUserId() {
     return PLVUserManager::sharedInstance().userId();
 }
@@ -29,20 +25,12 @@ QString currentUserId() {
 // A stored row is the record's JSON text as an array of one element, or the record's object itself.
 RecommendBookPtr fromRow(const QJsonValue& row) {
     if (row.isArray()) {
-        const QString text = row.toArray().first().toString();
+        const QJsonArray array = row.toArray();
+        const QString text = array.isEmpty() ? QString() : array.first().toString();
         const auto object = text.isEmpty() ? std::nullopt : parseJsonObject(text.toUtf8());
         return object ? PLVRecommendBookModel::fromStored(*object) : nullptr;
     }
     return row.isObject() ? PLVRecommendBookModel::fromStored(row.toObject()) : nullptr;
-}
-
-bool checkedToday(const QString& userId) {
-    const QDateTime last = UserDefaults::value(PLVRecommendBookManager::lastRequestDateKey(userId)).toDateTime();
-    return last.isValid() && last.toLocalTime().date() == Clock::now().toLocalTime().date();
-}
-
-void markToday(const QString& userId) {
-    UserDefaults::setValue(PLVRecommendBookManager::lastRequestDateKey(userId), Clock::now());
 }
 
 } // namespace
@@ -53,8 +41,9 @@ PLVRecommendBookManager& PLVRecommendBookManager::sharedInstance() {
 }
 
 PLVRecommendBookManager::PLVRecommendBookManager() {
-    LifeCycle::kWillEnterForeground.observe(this, [this] { checkUpdateForUser(currentUserId()); });
-    kUserDidChangedWithDataUpdated.observe(this, [this] { start(); });
+    LifeCycle::kWillEnterForeground.observe(this,
+                                            [this] { onMain(this, [this] { checkUpdateForUser(currentUserId()); }); });
+    kUserDidChangedWithDataUpdated.observe(this, [this] { onMain(this, [this] { start(); }); });
 }
 
 QString PLVRecommendBookManager::databaseTableNameForUser(const QString& userId) {
@@ -62,54 +51,73 @@ QString PLVRecommendBookManager::databaseTableNameForUser(const QString& userId)
 }
 
 QString PLVRecommendBookManager::lastRequestDateKey(const QString& userId) {
-    return "recommendBookLastRequestData_" + userId;
+    return PLVRecommendBookUpdater(userId, {}).lastRequestDataKey();
 }
 
 void PLVRecommendBookManager::start() {
     const QString userId = currentUserId();
-    loadFromDatabaseWithUser(userId);
-    checkUpdateForUser(userId);
+    loadFromDatabaseWithUser(userId, [this, userId] { checkUpdateForUser(userId); });
 }
 
-void PLVRecommendBookManager::loadFromDatabaseWithUser(const QString& userId) {
-    if (userId.isEmpty())
-        return;
-    const PLVKeyValueStore store = PLVDBManager::sharedManager().storeForUser(userId);
-    QList<RecommendBookPtr> books;
-    for (const PLVKeyValueItem& item : store.getAllItemsFromTable(databaseTableNameForUser(userId))) {
-        if (RecommendBookPtr book = fromRow(item.itemObject))
-            books.append(book);
-    }
-    std::scoped_lock lock(m_lock);
-    m_allRecommendBooks = books;
+void PLVRecommendBookManager::loadFromDatabaseWithUser(const QString& userId, std::function<void()> completion) {
+    const std::optional<PLVKeyValueStore> store =
+        userId.isEmpty() ? std::nullopt : std::optional(PLVDBManager::sharedManager().storeForUser(userId));
+    m_dbQueue.run(
+        [store, table = databaseTableNameForUser(userId)] {
+            std::optional<QList<RecommendBookPtr>> books;
+            if (!store)
+                return books;
+            books.emplace();
+            for (const PLVKeyValueItem& item : store->getAllItemsFromTable(table))
+                if (RecommendBookPtr book = fromRow(item.itemObject))
+                    books->append(book);
+            return books;
+        },
+        this,
+        [this, userId, completion = std::move(completion)](const std::optional<QList<RecommendBookPtr>>& books) {
+            // A list that arrives after its reader has gone is not the current reader's.
+            if (books && userId == currentUserId()) {
+                std::scoped_lock lock(m_lock);
+                m_allRecommendBooks = *books;
+            }
+            if (completion)
+                completion();
+        });
 }
 
-// Written in one step, and only while the list still belongs to the user who is current.
-void PLVRecommendBookManager::saveToDatabaseWithUser(const QString& userId) {
+// The table is written anew in one step. The rows are taken now, on the main thread, where the records change.
+void PLVRecommendBookManager::saveToDatabaseWithUser(const QString& userId, std::function<void()> completion) {
     QList<RecommendBookPtr> books;
     {
         std::scoped_lock lock(m_lock);
         books = m_allRecommendBooks;
     }
-    if (userId.isEmpty() || books.isEmpty())
-        return;
     QList<QPair<QString, QString>> rows;
     for (const RecommendBookPtr& book : books)
-        rows.append({book->bookID, toJsonText(book->toStored())});
-
-    const QString table = databaseTableNameForUser(userId);
-    PLVDBManager::sharedManager().storeForUser(userId).later([userId, table, rows](const PLVKeyValueStore& store) {
-        if (userId != currentUserId())
-            return;
-        store.inTransaction([&] {
-            if (store.isTableExists(table) && !store.dropTable(table))
-                return false;
-            if (!store.createTableWithName(table))
-                return false;
-            return std::ranges::all_of(
-                rows, [&](const auto& row) { return store.putJSONString(row.second, row.first, table); });
+        if (!book->bookID.isEmpty())
+            rows.append({book->bookID, toJsonText(book->toStored())});
+    // An empty list leaves the stored one as it was.
+    const std::optional<PLVKeyValueStore> store =
+        userId.isEmpty() || books.isEmpty() ? std::nullopt
+                                            : std::optional(PLVDBManager::sharedManager().storeForUser(userId));
+    m_dbQueue.run(
+        [store, rows, table = databaseTableNameForUser(userId)] {
+            if (!store)
+                return;
+            store->inTransaction([&] {
+                if (store->isTableExists(table) && !store->dropTable(table))
+                    return false;
+                if (!store->createTableWithName(table))
+                    return false;
+                return std::ranges::all_of(
+                    rows, [&](const auto& row) { return store->putJSONString(row.second, row.first, table); });
+            });
+        },
+        this,
+        [completion = std::move(completion)] {
+            if (completion)
+                completion();
         });
-    });
 }
 
 QList<RecommendBookPtr> PLVRecommendBookManager::recommendBooks() const {
@@ -125,66 +133,21 @@ QList<RecommendBookPtr> PLVRecommendBookManager::recommendBooks() const {
 }
 
 void PLVRecommendBookManager::checkUpdateForUser(const QString& userId) {
-    m_updater = std::make_unique<QObject>();
-    if (!userId.isEmpty() && !checkedToday(userId))
-        requestNewRecommendBooks(userId);
+    if (m_updater)
+        m_updater->setDelegate(nullptr);
+    m_updater = std::make_shared<PLVRecommendBookUpdater>(userId, recommendBooks());
+    m_updater->setDelegate(this);
+    m_updater->checkUpdate();
 }
 
-void PLVRecommendBookManager::requestNewRecommendBooks(const QString& userId) {
-    QStringList known;
-    for (const RecommendBookPtr& book : recommendBooks())
-        known.append(book->bookID);
-
-    auto request = std::make_shared<PLVRecommendBookRequest>(known);
-    // A failure leaves the day unmarked, so the next trigger asks again.
-    request->startWithCompletionBlockWithSuccess(m_updater.get(),
-                                                 [this, userId](PLVBaseRequest& done) {
-                                                     const auto reply = done.responseBusinessObject();
-                                                     if (!reply || reply->isEmpty())
-                                                         return markToday(userId);
-                                                     handleRequestResult(
-                                                         userId, PLVRecommendBookRequestModel::fromReply(*reply));
-                                                 },
-                                                 {});
-}
-
-void PLVRecommendBookManager::handleRequestResult(const QString& userId, const PLVRecommendBookRequestModel& reply) {
-    if (reply.state != kStateOk || userId != currentUserId())
+void PLVRecommendBookManager::didFinishUpdating(const PLVRecommendBookRequestModel& reply,
+                                                const QList<RecommendBookPtr>& books, const QString& userId,
+                                                bool hasNewBooks) {
+    if (userId != currentUserId())
         return;
-    reportClick(10023, Stat::Click_BookShelf_RecommendBook_Receive, Stat::PageView_BookShelf);
-
-    QList<RecommendBookPtr> books = recommendBooks();
-    QHash<QString, RecommendBookPtr> known;
-    for (const RecommendBookPtr& book : books)
-        known.insert(book->bookID, book);
-    // Only books known before this reply take its fresh counts.
-    for (auto count = reply.bookInfos.begin(); count != reply.bookInfos.end(); ++count)
-        if (const RecommendBookPtr book = known.value(count.key()))
-            book->readNumber = count.value();
-
-    const auto& shelf = PLVBookMarkDataManager::sharedInstance();
-    bool hasNewBooks = false;
-    bool hasDuplicate = false;
-    for (const RecommendBookPtr& book : reply.recommendBookList) {
-        if (book->bookID.isEmpty() || shelf.isBookIDExist(book->bookID))
-            continue;
-        if (known.contains(book->bookID)) {
-            hasDuplicate = true;
-            continue;
-        }
-        known.insert(book->bookID, book);
-        books.append(book);
-        hasNewBooks = true;
-    }
-    if (hasDuplicate)
-        reportClick(10030, Stat::Click_BookShelf_RecommendBook_Duplicate, Stat::PageView_BookShelf);
-    markToday(userId);
-
-    std::stable_sort(books.begin(), books.end(),
-                     [](const RecommendBookPtr& a, const RecommendBookPtr& b) { return a->pushTime > b->pushTime; });
     {
         std::scoped_lock lock(m_lock);
-        m_allRecommendBooks = books.mid(0, kMostBooks);
+        m_allRecommendBooks = books;
     }
     saveToDatabaseWithUser(userId);
     if (hasNewBooks)

@@ -1,10 +1,12 @@
 #pragma once
 
-#include "Modules/BookStore/Recommend/PLVRecommendBookModel.h"
+#include "Modules/BookStore/Recommend/PLVRecommendBookUpdater.h"
 #include "Platform/System/Notification.h"
+#include "Platform/System/Queues.h"
 
 #include <QObject>
 
+#include <functional>
 #include <mutex>
 
 namespace pelio {
@@ -14,36 +16,40 @@ inline constexpr Notification<BookPtr> kDidReceiveNewRecommendBooks{"DidReceiveN
 
 // The current reader's recommended books, newest first: fetched at most once a day, at launch, on every return to the
 // foreground and after a change of user, and kept for each user. Lives as long as the process.
-class PLVRecommendBookManager : public QObject {
+class PLVRecommendBookManager : public QObject, public PLVRecommendBookUpdaterDelegate {
 public:
-    static constexpr qsizetype kMostBooks = 30;
+    static constexpr qsizetype kMostBooks = PLVRecommendBookUpdater::kMostBooks;
 
     static PLVRecommendBookManager& sharedInstance();
 
-    // Loads the current user's list and asks the server for news.
+    // Loads the current user's list and then asks the server for news.
     void start();
+    // Takes the earlier check's delegate away and starts a new check.
     void checkUpdateForUser(const QString& userId);
 
     // The list, with each book's shelf mark renewed. The records are shared, so a mark set on one is seen by all.
     QList<RecommendBookPtr> recommendBooks() const;
 
+    // Both run on the manager's own serial queue; `completion` then runs on the main thread.
+    void loadFromDatabaseWithUser(const QString& userId, std::function<void()> completion = {});
+    void saveToDatabaseWithUser(const QString& userId, std::function<void()> completion = {});
+
     static QString databaseTableNameForUser(const QString& userId);
     static QString lastRequestDateKey(const QString& userId);
+
+    void didFinishUpdating(const PLVRecommendBookRequestModel& reply, const QList<RecommendBookPtr>& books,
+                           const QString& userId, bool hasNewBooks) override;
+
+    BookPtr createPlaceholderBookModel(const PLVRecommendBookRequestModel& reply) const;
+    void updatePlaceholderCoverImage(const PLVRecommendBookRequestModel& reply) const;
 
 private:
     PLVRecommendBookManager();
 
-    void loadFromDatabaseWithUser(const QString& userId);
-    void saveToDatabaseWithUser(const QString& userId);
-    void requestNewRecommendBooks(const QString& userId);
-    void handleRequestResult(const QString& userId, const PLVRecommendBookRequestModel& reply);
-    BookPtr createPlaceholderBookModel(const PLVRecommendBookRequestModel& reply) const;
-    void updatePlaceholderCoverImage(const PLVRecommendBookRequestModel& reply) const;
-
     mutable std::mutex m_lock;
     QList<RecommendBookPtr> m_allRecommendBooks;
-    // Each check has its own owner: starting a new one drops the reply of the one before.
-    std::unique_ptr<QObject> m_updater;
+    Queue m_dbQueue{1};
+    std::shared_ptr<PLVRecommendBookUpdater> m_updater;
 };
 
 } // namespace pelio

@@ -8,6 +8,8 @@
 
 #include <QJsonArray>
 
+#include <algorithm>
+
 namespace pelio {
 namespace {
 
@@ -31,7 +33,10 @@ RecommendBookPtr PLVRecommendBookModel::fromReply(const QJsonValue& entry) {
     book->name = object.value("bookName").toString();
     book->author = object.value("authorName").toString();
     book->coverUrl = object.value("imgUrl").toString();
-    book->chapterNumber = static_cast<quint32>(object.value("chapterNum").toDouble());
+    // Read as the unsigned 32-bit number the server means, so that a negative one wraps as it does there.
+    constexpr double kLargest = 9e18;
+    book->chapterNumber = static_cast<quint32>(
+        static_cast<qint64>(std::clamp(object.value("chapterNum").toDouble(), -kLargest, kLargest)));
     book->readNumber = object.value("readNum").toString();
     book->bookState = object.value("state").toInt() == 1 ? 1 : 2;
     book->blurb = object.value("bookPromt").toString();
@@ -123,6 +128,8 @@ RequestParams PLVRecommendBookRequest::requestArgument() const {
         {"channel", settings.channel()},
         {"resEncryptType", "1"},
     };
+    // A value that is missing is left out.
+    params.removeIf([](const auto& param) { return param.value().isEmpty(); });
     params["sign"] = requestSignParamOnlyValue(params, {"timestamp", "user_id"}, appConfig("signRecommendBooks"));
     return params;
 }

@@ -149,11 +149,7 @@ TableViewCell* PLVMonthlyBatchSelectViewController::cellForRow(TableView& table,
     }
     const int package = path.row - topCellCount;
     auto* cell = table.dequeueAs<PLVBatchSelectCell>("batchSelectCellItem", m_displayMode);
-    cell->setWidth(screenWidth());
-    cell->itemMonthly = m_dataArray.value(package);
-    cell->isChosen = cell->itemMonthly && cell->itemMonthly->index == m_dataSelectedIndex;
-    cell->isTop = package == 0;
-    cell->isBottom = package + 1 == m_dataArray.size();
+    cell->configureMonthlyWithIndex(package, m_dataArray, m_dataSelectedIndex);
     cell->setName(QString("monthly.package%1").arg(package));
     cell->updateMonthlyViewWithConfig();
     cell->adaptDisplayMode(m_displayMode);

@@ -5,6 +5,7 @@
 #include "Platform/Ui/Animation.h"
 #include "Platform/Ui/Colors.h"
 #include "Platform/Ui/Pictures.h"
+#include "Shared/Pop/PLVPopUitl.h"
 
 namespace pelio {
 namespace {
@@ -13,6 +14,7 @@ constexpr const char* kTag = "SignIn/Calendar";
 constexpr const char* kPressKey = "rechargeCellScaleAnim";
 constexpr double kGiftIconSide = 35;
 constexpr double kWaterIconHeight = 10;
+constexpr double kWeekdayHeight = 10;
 constexpr double kTodayDrop = 5;
 const QColor kLegendColor(0xa9a4a3);
 
@@ -51,15 +53,13 @@ QColor calendarCardColor() {
 PLVCalendarWeekHeaderCell::PLVCalendarWeekHeaderCell(const QRectF& frame) : View(frame) {
     setBackgroundColor(calendarCardColor());
     // The names sit low in the header cell; the month view's negative top inset hides the space above them.
-    m_label = add<Label>(QRectF(0, frame.height() - 16, frame.width(), 16));
-    m_label->setFont(appFont(12));
-    m_label->setTextColor(colorWithHex(0xcfc8c5));
-    m_label->setAlignment(Qt::AlignCenter);
+    m_weekHeaderImageView = add<ImageView>(QRectF(0, frame.height() - kWeekdayHeight, frame.width(), kWeekdayHeight));
+    m_weekHeaderImageView->setContentMode(ContentMode::Center);
 }
 
 void PLVCalendarWeekHeaderCell::setDataForWeekDay(int weekDay) {
     m_weekDay = weekDay;
-    m_label->setText(localized(QString("StringSigninWeekday%1").arg(weekDay)));
+    m_weekHeaderImageView->setImage(picture(QString("calendar_weekday_%1").arg(weekDay)));
 }
 
 PLVCalendarBlankCell::PLVCalendarBlankCell(const QRectF& frame) : View(frame) {
@@ -85,20 +85,24 @@ PLVCalendarCell::PLVCalendarCell(const QRectF& frame) : Control(frame) {
     m_giftIcon->setContentMode(ContentMode::Center);
     m_giftIcon->setHidden(true);
 
-    const auto press = [this](double scale, bool spring) {
+    // The number gives way under the finger, hidden or not, and springs back when let go.
+    const auto press = [this](Animation animation) {
         m_dayLabel->removeAllAnimations();
-        Animation animation{.property = Property::Scale, .to = scale, .duration = 150ms};
-        if (spring)
-            animation.spring = Spring::withFeel({.bounciness = 18});
         m_dayLabel->addAnimation(kPressKey, animation);
     };
-    connect(this, &Control::touchDown, this, [press] { press(0.94, false); });
-    connect(this, &Control::touchWasCancelled, this, [press] { press(1, false); });
-    connect(this, &Control::touchUpOutside, this, [press] { press(1, true); });
-    onClick([press] { press(1, true); });
+    connect(this, &Control::touchDown, this, [press] { press(PLVPopUitl::PopAnimationScale94Animation()); });
+    connect(this, &Control::touchWasCancelled, this,
+            [press] { press(PLVPopUitl::PopAnimationScaleDefaultAnimation()); });
+    connect(this, &Control::touchUpOutside, this, [press] { press(PLVPopUitl::PopAnimationSpringOneAnimation()); });
+    onClick([press] { press(PLVPopUitl::PopAnimationSpringOneAnimation()); });
 }
 
-void PLVCalendarCell::setDataForCalendarModel(const CalendarDayPtr& model, int today) {
+void PLVCalendarCell::setDayLabel(Label* label) {
+    if (label)
+        m_dayLabel = label;
+}
+
+void PLVCalendarCell::setDataForCalendarModel(const CalendarDayPtr& model, int today, int /*seedDay*/) {
     m_model = model;
     if (!model)
         return;
@@ -156,8 +160,9 @@ bool PLVCalendarCell::isGift() const {
 PrizeEntityPtr PLVCalendarCell::prizeModel() const {
     if (!m_model || m_model->prizeInfos.isEmpty())
         return nullptr;
+    // An entry that is no prize definition is skipped; standing last, it leaves the day without one.
     for (const PrizeEntityPtr& prize : m_model->prizeInfos)
-        if (prize->gainType == "2")
+        if (prize && prize->gainType == "2")
             return prize;
     return m_model->prizeInfos.last();
 }
@@ -185,6 +190,7 @@ PLVCalendarBottomDescCell::PLVCalendarBottomDescCell(const QRectF& frame) : View
 }
 
 void PLVCalendarBottomDescCell::setDataForDesc(const QString& text) {
+    m_descMessage = text;
     m_descLabel->setText(text);
     const QSizeF size = m_descLabel->sizeThatFits(QSizeF(width(), kUnbounded));
     m_descLabel->setSize(QSizeF(width(), size.height()));

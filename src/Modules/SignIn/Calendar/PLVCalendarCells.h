@@ -26,16 +26,16 @@ enum class CalendarCellShowType {
 
 QColor calendarCardColor();
 
-// One weekday name; 1 to 7 name Monday to Sunday.
+// One weekday name, a picture low in the cell; 1 to 7 name Monday to Sunday.
 class PLVCalendarWeekHeaderCell : public View {
 public:
     explicit PLVCalendarWeekHeaderCell(const QRectF& frame);
     void setDataForWeekDay(int weekDay);
     std::optional<int> weekDay() const { return m_weekDay; }
-    Label* weekLabel() const { return m_label; }
+    ImageView* weekHeaderImageView() const { return m_weekHeaderImageView; }
 
 private:
-    QPointer<Label> m_label;
+    QPointer<ImageView> m_weekHeaderImageView;
     std::optional<int> m_weekDay;
 };
 
@@ -49,17 +49,21 @@ class PLVCalendarCell : public Control {
 public:
     explicit PLVCalendarCell(const QRectF& frame);
 
-    // `today` is the day of the month of the server's date.
-    void setDataForCalendarModel(const CalendarDayPtr& model, int today);
+    // `today` is the day of the month of the server's date. The seed day changes nothing in the cell.
+    void setDataForCalendarModel(const CalendarDayPtr& model, int today, int seedDay = 0);
 
     std::optional<CalendarCellShowType> cellShowType() const { return m_showType; }
     const CalendarDayPtr& calendarModel() const { return m_model; }
+    // The day that isGift() and prizeModel() speak of, without dressing the cell anew.
+    void setCalendarModel(const CalendarDayPtr& model) { m_model = model; }
     // A prize look and at least one prize.
     bool isGift() const;
     // The first date prize of the day, else its last prize.
     PrizeEntityPtr prizeModel() const;
 
     Label* dayLabel() const { return m_dayLabel; }
+    // Another label of the caller's to show the number in, once it stands in the cell.
+    void setDayLabel(Label* label);
     ImageView* waterIcon() const { return m_waterIcon; }
     ImageView* giftIcon() const { return m_giftIcon; }
     ImageView* todayCover() const { return m_todayCover; }
@@ -80,9 +84,11 @@ public:
     explicit PLVCalendarBottomDescCell(const QRectF& frame);
     void setDataForDesc(const QString& text);
     Label* descLabel() const { return m_descLabel; }
+    const QString& descMessage() const { return m_descMessage; }
 
 private:
     QPointer<Label> m_descLabel;
+    QString m_descMessage;
 };
 
 } // namespace pelio

@@ -3,7 +3,7 @@
 #include "CommonLibs/Network/PLVNetWorkManager.h"
 #include "CommonLibs/Statistics/Statistics.h"
 #include "CommonLibs/User/PLVUserManager.h"
-#include "Modules/SignIn/Manager/PLVSignInPlantManager.h"
+#include "Modules/SignIn/Controller/PLVSignInViewController.h"
 #include "Modules/SignIn/Models/SignInDates.h"
 #include "Platform/System/Log.h"
 #include "Platform/System/Resources.h"
@@ -34,7 +34,7 @@ constexpr int kRays = 8;
 constexpr QSizeF kBubbleSize(100, 40);
 
 PLVSignInPlantModel& plant() {
-    return PLVSignInPlantManager::sharedInstance().getSignInPlantModel();
+    return PLVSignInViewController::sharedInstance().signInPlantManager().getSignInPlantModel();
 }
 
 // Beyond this item the grid scrolls to bring a day into view; taller screens show more rows at once.
@@ -98,7 +98,7 @@ void PLVCalendarViewController::showSignInCalendar(int day, Completion completio
     }
     s_isShowing = true;
     const bool handlesLogin = !completion;
-    PLVSignInPlantManager::sharedInstance().getBeanInfoWithCompletion(
+    PLVSignInViewController::sharedInstance().signInPlantManager().getBeanInfoWithCompletion(
         this, [this, day, finish, handlesLogin](const std::optional<QJsonObject>& reply) {
             const std::optional<int> state = reply ? signInReplyState(*reply) : std::nullopt;
             if (state == static_cast<int>(SignInState::LoginInvalid)) {
@@ -117,7 +117,7 @@ void PLVCalendarViewController::showSignInCalendar(int day, Completion completio
                 s_isShowing = false;
                 return finish(PLVSignInCalendarStatus::Failure);
             }
-            reportClick(kShowEvent, Stat::Click_SignIn_ShowCalendar, Stat::PageView_Server_SignIn);
+            reportClickThenEvent(kShowEvent, Stat::Click_SignIn_ShowCalendar, Stat::PageView_Server_SignIn);
             m_calendarInfoModel = plant().calendarInfo;
             initCalendarMainView();
             const bool shown = showCalendar([this, day, finish] {
@@ -136,7 +136,7 @@ void PLVCalendarViewController::loginAgain() {
         LoginGateOptions(LoginGateOption::IdentityFailed) | LoginGateOption::ReportOtherUser, this,
         [](LoginGateOutcome outcome) {
             if (outcome != LoginGateOutcome::Cancelled)
-                PLVSignInPlantManager::sharedInstance().getBeanInfoWithCompletion(nullptr, {});
+                PLVSignInViewController::sharedInstance().signInPlantManager().getBeanInfoWithCompletion(nullptr, {});
         });
 }
 
@@ -267,7 +267,7 @@ bool PLVCalendarViewController::showCalendar(std::function<void()> shown) {
     parent->addChild(this);
     parent->view()->addSubview(view());
     showAnimation(std::move(shown));
-    reportClick(kShowEvent, Stat::Click_SignIn_ShowCalendar, Stat::PageView_Server_SignIn);
+    reportClickThenEvent(kShowEvent, Stat::Click_SignIn_ShowCalendar, Stat::PageView_Server_SignIn);
     return true;
 }
 
@@ -343,18 +343,18 @@ void PLVCalendarViewController::didSelectItem(int item) {
         return;
     if (prize->prizeTypeEnum == PLVWardListEntity::Activity) {
         showPopUp(prize);
-        reportClick(kPrizeImageEvent, Stat::Click_SignIn_ClickPrizeImage, Stat::PageView_Server_SignIn);
+        reportClickThenEvent(kPrizeImageEvent, Stat::Click_SignIn_ClickPrizeImage, Stat::PageView_Server_SignIn);
     } else {
         showBubble(prize, item);
-        reportClick(kPrizeUrlEvent, Stat::Click_SignIn_ClickPrizeUrl, Stat::PageView_Server_SignIn);
+        reportClickThenEvent(kPrizeUrlEvent, Stat::Click_SignIn_ClickPrizeUrl, Stat::PageView_Server_SignIn);
     }
 }
 
 void PLVCalendarViewController::showPopUp(const PrizeEntityPtr& prize) {
     if (prize->prizeTypeEnum == PLVWardListEntity::Activity)
-        reportClick(kPrizeUrlEvent, Stat::Click_SignIn_ClickPrizeUrl, Stat::PageView_Server_SignIn);
+        reportClickThenEvent(kPrizeUrlEvent, Stat::Click_SignIn_ClickPrizeUrl, Stat::PageView_Server_SignIn);
     else
-        reportClick(kPrizeImageEvent, Stat::Click_SignIn_ClickPrizeImage, Stat::PageView_Server_SignIn);
+        reportClickThenEvent(kPrizeImageEvent, Stat::Click_SignIn_ClickPrizeImage, Stat::PageView_Server_SignIn);
     if (prizePopUp)
         prizePopUp(prize);
     else if (!prize->url.isEmpty())

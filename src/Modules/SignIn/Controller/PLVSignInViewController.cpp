@@ -1,5 +1,6 @@
 #include "Modules/SignIn/Controller/PLVSignInViewController.h"
 
+#include "CommonLibs/AppInfo/PLVAppInfoManager.h"
 #include "CommonLibs/Statistics/Statistics.h"
 #include "CommonLibs/User/PLVUserManager.h"
 #include "CommonLibs/User/UserNotifications.h"
@@ -25,7 +26,8 @@ constexpr Duration kResumeAfter = 1s;
 constexpr Duration kPopSceneAfter = 500ms;
 constexpr Duration kPurgeTexturesAfter = 500ms;
 constexpr Duration kReleaseAfter = 150ms;
-// The scale of the bundle's pictures that the game shows.
+// The scale of the bundle's pictures that the game shows. Whether two levels share a picture is asked at the
+// device's own scale.
 constexpr int kBundleScale = 2;
 
 NavigationController* mainNavigation() {
@@ -47,12 +49,12 @@ PLVSignInViewController::PLVSignInViewController() {
         return director.isOnScreen() ? static_cast<ViewController*>(&director) : port<Navigator>().rootViewController();
     };
     calendar.giftListAction = [this] {
-        reportClick(150049, Stat::Click_SignIn_CalendarClickGift, Stat::PageView_Server_SignIn);
+        reportClickThenEvent(150049, Stat::Click_SignIn_CalendarClickGift, Stat::PageView_Server_SignIn);
         award();
     };
     calendar.prizePopUp = [this](const PrizeEntityPtr& prize) {
         if (prize)
-            showGiftPopUp(*prize);
+            showGiftPopUp(prize);
     };
     calendar.daysChanged = [this] {
         const PLVSignInPlantModel& plant = plantModel();
@@ -73,6 +75,18 @@ PLVSignInViewController::PLVSignInViewController() {
     kUserDidRegister.observe(this, userChanged);
 }
 
+PLVSignInTipStatusManager& PLVSignInViewController::signInTipStatusManager() const {
+    if (!m_signInTipStatusManager)
+        m_signInTipStatusManager = std::make_unique<PLVSignInTipStatusManager>();
+    return *m_signInTipStatusManager;
+}
+
+PLVSignInPlantManager& PLVSignInViewController::signInPlantManager() const {
+    if (!m_signInPlantManager)
+        m_signInPlantManager = std::make_shared<PLVSignInPlantManager>();
+    return *m_signInPlantManager;
+}
+
 void PLVSignInViewController::showSignInView(std::function<void(bool)> completion) {
     auto& sceneDirector = SceneDirector::sharedInstance();
     Director& director = Director::shared();
@@ -82,7 +96,7 @@ void PLVSignInViewController::showSignInView(std::function<void(bool)> completio
     }
     sceneDirector.setHadShowSceneDirector(true);
     beginPageView(Stat::PageView_Server_SignIn);
-    reportClick(150000, Stat::Click_SignIn_SignInView, Stat::PageView_Server_SignIn);
+    reportClickThenEvent(150000, Stat::Click_SignIn_SignInView, Stat::PageView_Server_SignIn);
 
     auto& resources = PLVSignInResourceManager::sharedInstance();
     if (m_signIn || m_signInLoading) {
@@ -134,7 +148,7 @@ void PLVSignInViewController::buildGame() {
     SignInSceneImages images{
         .stage = [&resources](qint64 level) { return resources.seedState(level, kBundleScale); },
         .background = [&resources] { return resources.backgroundImageWithType(kBundleScale); },
-        .sameStage = [&resources](qint64 a, qint64 b) { return resources.isSameState(a, b, kBundleScale); },
+        .sameStage = [&resources](qint64 a, qint64 b) { return resources.isSameState(a, b); },
     };
     m_signIn = new PLVSignIn(plantModel(), std::move(images));
     m_signIn->setDelegate(this);
@@ -165,6 +179,7 @@ void PLVSignInViewController::downloadSuccess() {
         completion(true);
     director.pushScene(m_signIn);
     pushDirector();
+    loadAwardList();
 }
 
 void PLVSignInViewController::downloadFailure() {
@@ -188,9 +203,7 @@ void PLVSignInViewController::closeLoading() {
     });
     if (loading)
         loading->setDelegate(nullptr);
-    // The page view ends here too, and the director stops, as when the game closes.
-    endPageView(Stat::PageView_Server_SignIn);
-    SceneDirector::sharedInstance().setHadShowSceneDirector(false);
+    // The page view and the director's shown mark end only when the game itself is closed.
 }
 
 void PLVSignInViewController::close() {
@@ -204,6 +217,7 @@ void PLVSignInViewController::close() {
             Director::shared().popScene();
         after(kPurgeTexturesAfter, processOwner(), [] { TextureCache::shared().removeAllTextures(); });
     });
+    m_signInPlantManager.reset();
     if (m_waterGuide)
         m_waterGuide->hidePopView();
     m_waterGuide = nullptr;
@@ -211,9 +225,23 @@ void PLVSignInViewController::close() {
     for (PLVSignInActionMask action :
          {PLVSignInActionMask::waterIng, PLVSignInActionMask::pickIng, PLVSignInActionMask::magicWaterIng})
         releaseLater(action);
-    reportClick(150001, Stat::Click_SignIn_Close, Stat::PageView_Server_SignIn);
+    reportClickThenEvent(150001, Stat::Click_SignIn_Close, Stat::PageView_Server_SignIn);
     endPageView(Stat::PageView_Server_SignIn);
     SceneDirector::sharedInstance().setHadShowSceneDirector(false);
+}
+
+void PLVSignInViewController::showViewControllerByPush(ViewController* controller) {
+    if (NavigationController* navigation = mainNavigation())
+        navigation->pushViewController(controller, true);
+}
+
+void PLVSignInViewController::hideViewControllerByPop() {
+    if (NavigationController* navigation = mainNavigation())
+        navigation->popViewController(true);
+}
+
+void PLVSignInViewController::enableSignInButton() {
+    PLVAppInfoManager::sharedInstance().setIsSignInEnable(true);
 }
 
 void PLVSignInViewController::refreshScene() {

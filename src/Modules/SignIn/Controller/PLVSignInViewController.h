@@ -5,6 +5,7 @@
 #include "Modules/SignIn/Game/PLVSignIn.h"
 #include "Modules/SignIn/Game/PLVSignInLoading.h"
 #include "Modules/SignIn/Manager/PLVSignInPlantManager.h"
+#include "Modules/SignIn/Manager/PLVSignInTipStatusManager.h"
 
 #include <QObject>
 #include <QPointer>
@@ -15,6 +16,7 @@
 namespace pelio {
 
 class PLVCocosSigninPopView;
+class ViewController;
 struct PLVRechargeMethodModel;
 
 // The actions under way, so that a second tap of the same kind waits for the first.
@@ -35,10 +37,19 @@ public:
     // game came on screen.
     void showSignInView(std::function<void(bool shown)> completion = {});
 
+    // Onto the main navigation, animated.
+    void showViewControllerByPush(ViewController* controller);
+    void hideViewControllerByPop();
+    // Turns the app's own sign-in switch on.
+    void enableSignInButton();
+
     PLVSignIn* signIn() const { return m_signIn; }
     PLVSignInLoading* signInLoading() const { return m_signInLoading; }
-    PLVSignInPlantManager& signInPlantManager() const { return PLVSignInPlantManager::sharedInstance(); }
+    // Made on first use, from the user's stored counters; closing the game lets it go.
+    PLVSignInPlantManager& signInPlantManager() const;
     PLVSignInPlantModel& plantModel() const { return signInPlantManager().getSignInPlantModel(); }
+    // Made on first use and kept while the process lives, also when the game closes.
+    PLVSignInTipStatusManager& signInTipStatusManager() const;
     bool isDoing(PLVSignInActionMask action) const { return m_doingActionMask & int(action); }
 
     // SignInLoadingDelegate
@@ -115,7 +126,7 @@ private:
     void showNoWaterTip();
 
     // Picking
-    void showGiftPopUp(const PLVWardListEntity& prize);
+    void showGiftPopUp(const PrizeEntityPtr& prize);
     void checkPickPrizeAlert();
     void pickNow();
     void handlePickReply(const std::optional<QJsonObject>& reply, bool lastSeed);
@@ -124,6 +135,8 @@ private:
     void handleRechargeMethods(const std::optional<PLVRechargeMethodModel>& model);
     void openRechargeWithMethodModel(const PLVRechargeMethodModel& model);
 
+    mutable std::shared_ptr<PLVSignInPlantManager> m_signInPlantManager;
+    mutable std::unique_ptr<PLVSignInTipStatusManager> m_signInTipStatusManager;
     QPointer<PLVSignIn> m_signIn;
     QPointer<PLVSignInLoading> m_signInLoading;
     std::function<void(bool)> m_showCompleteBlock;

@@ -6,7 +6,6 @@
 #include "CommonLibs/User/PLVUserManager.h"
 #include "Modules/SignIn/Calendar/PLVCalendarViewController.h"
 #include "Modules/SignIn/Controller/PLVSignInViewController.h"
-#include "Modules/SignIn/Manager/PLVSignInTipStatusManager.h"
 #include "Modules/SignIn/Pop/PLVSignInAlertPopUp.h"
 #include "Modules/SignIn/Requests/SignInRequests.h"
 #include "Modules/WebPage/PLVPublicWebViewController.h"
@@ -69,6 +68,11 @@ void PLVSignInViewController::handlePageStateReply(const std::optional<QJsonObje
 }
 
 void PLVSignInViewController::sortPrizes() {
+    PLVSignInPlantModel& plant = plantModel();
+    if (!plant.calendarInfo)
+        return;
+    // The days are worked out first: the award page's state lines name them too.
+    plant.calendarInfo->countRealConditionDay(signInPlantManager().getAwardListModel(), plant);
     signInPlantManager().sortedCalendarPrizeInfoList();
 }
 
@@ -91,7 +95,7 @@ void PLVSignInViewController::refreshPickState(bool fromPageState) {
 
 bool PLVSignInViewController::isWaterGuidePending() const {
     const PLVSignInPlantModel& plant = plantModel();
-    return plant.waterDays >= 0 && PLVSignInTipStatusManager::isNeedWaterGuide() && !plant.currentDayWateringState;
+    return plant.waterDays >= 0 && signInTipStatusManager().isNeedWaterGuide() && !plant.currentDayWateringState;
 }
 
 void PLVSignInViewController::showPageStateTips() {
@@ -114,10 +118,10 @@ void PLVSignInViewController::showPageStateTips() {
         return;
     }
     if (plant.loseDays >= 1) {
-        if (PLVSignInTipStatusManager::isFristLoseWaterTip()) {
+        if (signInTipStatusManager().isFristLoseWaterTip()) {
             if (m_signIn)
                 m_signIn->cocosPopViewMagicWater(localized("StringSigninFirstLoseWaterTip"), true);
-            PLVSignInTipStatusManager::fristLoseWaterTipeFinish();
+            signInTipStatusManager().fristLoseWaterTipeFinish();
         }
     } else if (plant.isNewWaterTip) {
         newWaterTip();
@@ -129,11 +133,11 @@ void PLVSignInViewController::showPageStateTips() {
 }
 
 void PLVSignInViewController::showFirstWaterTip() {
-    if (isWaterGuidePending() || !PLVSignInTipStatusManager::isFristWaterTip())
+    if (isWaterGuidePending() || !signInTipStatusManager().isFristWaterTip())
         return;
     if (m_signIn)
         m_signIn->cocosPopViewWateringButton(localized("StringSigninFristWaterTip"), true);
-    PLVSignInTipStatusManager::fristWaterTipeFinish();
+    signInTipStatusManager().fristWaterTipeFinish();
     if (PLVUserManager::sharedInstance().isLogin())
         return;
     showAlert({}, localized("StringSigninNoLoginTitle"), localized("StringSigninNoLoginLeft"),
@@ -166,9 +170,9 @@ void PLVSignInViewController::checkLastMonthFruit() {
 }
 
 void PLVSignInViewController::showNewVersionCanPickNotice() {
-    if (!PLVSignInTipStatusManager::isNewVerFristCanPick())
+    if (!signInTipStatusManager().isNewVerFristCanPick())
         return;
-    PLVSignInTipStatusManager::newVerFristCanPickTipFinish();
+    signInTipStatusManager().newVerFristCanPickTipFinish();
     after(0ms, this, [] {
         showAlert(localized("StringSigninCanPick"), localized("StringSigninCanPickContent"),
                   localized("StringToastKnown"));
@@ -180,28 +184,24 @@ void PLVSignInViewController::showNoSeedLongTimeAlert() {
     if (plant.lastSeedInfoId < 1 || plant.lastMonthPrize)
         return;
     const QString key = PLVUserManager::sharedInstance().userId() + QString::number(plant.lastSeedInfoId);
-    if (!PLVSignInTipStatusManager::isNoSeedLongTimeAlert(key))
+    if (!signInTipStatusManager().isNoSeedLongTimeAlert(key))
         return;
     showAlert({}, localized("StringSigninNoSeedLongTime"), localized("StringToastKnown"));
-    PLVSignInTipStatusManager::noSeedLongTimeAlertFinish(key);
+    signInTipStatusManager().noSeedLongTimeAlertFinish(key);
 }
 
 void PLVSignInViewController::notice() {
     const std::optional<PLVNoticeInfoModel>& notice = plantModel().noticeInfo;
     const QString url = notice ? notice->url.value_or(QString()) : QString();
     if (!url.isEmpty())
-        if (NavigationController* navigation = port<Navigator>().mainNavViewController())
-            navigation->pushViewController(new PLVPublicWebViewController(notice->title, url), true);
-    reportClick(150003, Stat::Click_SignIn_Notice, Stat::PageView_Server_SignIn);
+        showViewControllerByPush(new PLVPublicWebViewController(notice->title, url));
+    reportClickThenEvent(150003, Stat::Click_SignIn_Notice, Stat::PageView_Server_SignIn);
 }
 
 void PLVSignInViewController::rule() {
-    if (NavigationController* navigation = port<Navigator>().mainNavViewController())
-        navigation->pushViewController(
-            new PLVPublicWebViewController(localized("StringSignInRuleTitle"),
-                                           PLVAppInfoManager::sharedInstance().signInRuleHost()),
-            true);
-    reportClick(150002, Stat::Click_SignIn_Rule, Stat::PageView_Server_SignIn);
+    showViewControllerByPush(new PLVPublicWebViewController(localized("StringSignInRuleTitle"),
+                                                            PLVAppInfoManager::sharedInstance().signInRuleHost()));
+    reportClickThenEvent(150002, Stat::Click_SignIn_Rule, Stat::PageView_Server_SignIn);
 }
 
 void PLVSignInViewController::showCalendarDay(int day) {
@@ -209,7 +209,7 @@ void PLVSignInViewController::showCalendarDay(int day) {
         showSceneToast("StringToastNotReachableError");
         return;
     }
-    reportClick(150041, Stat::Click_SignIn_FiveDaysCalendar, Stat::PageView_Server_SignIn);
+    reportClickThenEvent(150041, Stat::Click_SignIn_FiveDaysCalendar, Stat::PageView_Server_SignIn);
     PLVCalendarViewController::sharedInstance().showSignInCalendar(day, [this](PLVSignInCalendarStatus status) {
         if (status == PLVSignInCalendarStatus::Shown)
             return;

@@ -18,17 +18,19 @@ namespace pelio {
 
 namespace {
 
+constexpr const char* kTag = "SignIn/Picking";
+
 // The answers to a pick that the game tells apart.
 enum PickState { Picked = 200, LoginInvalid = 304, NotPicked = 331, NoFruit = 402, AlreadyPicked = 403, NoSeed = 405 };
 
 } // namespace
 
-void PLVSignInViewController::showGiftPopUp(const PLVWardListEntity& prize) {
+void PLVSignInViewController::showGiftPopUp(const PrizeEntityPtr& prize) {
     (new PLVGiftPopUp(prize))->showPopUp();
 }
 
 void PLVSignInViewController::pick() {
-    reportClick(150008, Stat::Click_SignIn_PickFruit, Stat::PageView_Server_SignIn);
+    reportClickThenEvent(150008, Stat::Click_SignIn_PickFruit, Stat::PageView_Server_SignIn);
     checkPickPrizeAlert();
 }
 
@@ -70,7 +72,7 @@ void PLVSignInViewController::pickNow() {
         signInPlantManager().pickFruit(
             false, this, [this](const std::optional<QJsonObject>& reply) { handlePickReply(reply, false); });
     }
-    reportClick(150010, Stat::Click_SignIn_Pick, Stat::PageView_Server_SignIn);
+    reportClickThenEvent(150010, Stat::Click_SignIn_Pick, Stat::PageView_Server_SignIn);
 }
 
 void PLVSignInViewController::pickFruit(bool lastSeed) {
@@ -102,17 +104,17 @@ void PLVSignInViewController::handlePickReply(const std::optional<QJsonObject>& 
             break;
         failed = false;
         const QString prizeId = data.value("prizeId").toVariant().toString();
-        std::optional<PLVWardListEntity> prize;
+        PrizeEntityPtr prize;
         if (lastSeed) {
-            prize = plantModel().lastMonthPrize;
+            if (plantModel().lastMonthPrize)
+                prize = std::make_shared<PLVWardListEntity>(*plantModel().lastMonthPrize);
         } else if (const PLVAwardListModel* awards = signInPlantManager().getAwardListModel()) {
-            if (PrizeEntityPtr entity = awards->find(prizeId))
-                prize = *entity;
+            prize = awards->find(prizeId);
         }
         if (prize) {
-            showGiftPopUp(*prize);
+            showGiftPopUp(prize);
             if (!lastSeed)
-                reportClick(150011, Stat::Click_SignIn_PickSuccess, Stat::PageView_Server_SignIn);
+                reportClickThenEvent(150011, Stat::Click_SignIn_PickSuccess, Stat::PageView_Server_SignIn);
         } else {
             // Granted, though this device does not know the prize yet: the page will show it.
             showSceneText("领取成功");
@@ -142,7 +144,7 @@ void PLVSignInViewController::handlePickReply(const std::optional<QJsonObject>& 
     }
     if (failed) {
         showSceneToast("StringSigninPickError");
-        reportClick(150012, Stat::Click_SignIn_PickFail, Stat::PageView_Server_SignIn);
+        reportClickThenEvent(150012, Stat::Click_SignIn_PickFail, Stat::PageView_Server_SignIn);
     }
     releaseLater(PLVSignInActionMask::pickIng);
 }
@@ -178,6 +180,7 @@ QList<PLVAwardItemUIData> PLVSignInViewController::getAwardUIDataList() const {
         row.state = prize.diffDay == -1  ? PLVAwardItemUIData::Received
                     : prize.diffDay == 0 ? PLVAwardItemUIData::Waiting
                                          : PLVAwardItemUIData::Nothing;
+        Log::debug(kTag, "奖品类型 " + QString::number(row.awardType));
         rows.append(row);
     }
     return rows;
@@ -204,11 +207,12 @@ void PLVSignInViewController::take() {
             PLVToastManager::showNoticeToastWithMsg("领取失败", PLVToastMark::Error);
             return;
         }
-        // The server has granted it: the refresh after it only brings the rows up to date.
-        PLVToastManager::showNoticeToastWithMsg("领取成功", PLVToastMark::Success);
+        // The server has granted it, so the reader hears of the success whatever becomes of the refresh; a page that
+        // cannot be fetched (no network is told in the scene) only leaves the rows as they were.
         beansInfo([this](bool applied) {
             if (applied && m_signIn)
                 m_signIn->refreshUIAwardUI(getAwardUIDataList());
+            PLVToastManager::showNoticeToastWithMsg("领取成功", PLVToastMark::Success);
         });
     });
 }

@@ -82,7 +82,7 @@ void PLVSignInViewController::openRechargeWithMethodModel(const PLVRechargeMetho
     PLVRechargeMethodModel offered = model;
     offered.enableMiguPay = false;
     push(new PLVRechargeMethodViewController(offered, {this, this}));
-    reportClick(150016, Stat::Click_SignIn_GoToRecharge, Stat::PageView_Server_SignIn);
+    reportClickThenEvent(150016, Stat::Click_SignIn_GoToRecharge, Stat::PageView_Server_SignIn);
 }
 
 void PLVSignInViewController::rechargeResult(PLVRechargeResult result) {

@@ -5,7 +5,6 @@
 #include "Modules/SignIn/Calendar/PLVCalendarViewController.h"
 #include "Modules/SignIn/Controller/PLVSignInViewController.h"
 #include "Modules/SignIn/Game/PLVCocosSigninPopView.h"
-#include "Modules/SignIn/Manager/PLVSignInTipStatusManager.h"
 #include "Modules/SignIn/Pop/PLVSignInAlertPopUp.h"
 #include "Modules/SignIn/Requests/SignInRequests.h"
 #include "Platform/System/Resources.h"
@@ -28,19 +27,19 @@ struct ReplyEnding {
 } // namespace
 
 void PLVSignInViewController::water() {
-    reportClick(150006, Stat::Click_SignIn_Water, Stat::PageView_Server_SignIn);
+    reportClickThenEvent(150006, Stat::Click_SignIn_Water, Stat::PageView_Server_SignIn);
     watering();
 }
 
 void PLVSignInViewController::magic() {
-    reportClick(150005, Stat::Click_SignIn_Magic, Stat::PageView_Server_SignIn);
+    reportClickThenEvent(150005, Stat::Click_SignIn_Magic, Stat::PageView_Server_SignIn);
     wateringMiss(false);
 }
 
 void PLVSignInViewController::watering() {
     if (m_waterGuide) {
         m_waterGuide->hidePopView();
-        PLVSignInTipStatusManager::waterGuideFinish();
+        signInTipStatusManager().waterGuideFinish();
     }
     if (!PLVNetWorkManager::isReachable()) {
         showSceneToast("StringToastNotReachableError");
@@ -68,7 +67,7 @@ void PLVSignInViewController::handleWateringReply(const std::optional<QJsonObjec
         ending.releaseLater = !m_signIn;
         if (m_signIn)
             m_signIn->wateringAnimation([this] { wateringAnimationEnded(); });
-        reportClick(150007, Stat::Click_SignIn_WaterSuccess, Stat::PageView_Server_SignIn);
+        reportClickThenEvent(150007, Stat::Click_SignIn_WaterSuccess, Stat::PageView_Server_SignIn);
     } else if (state == int(SignInState::LoginInvalid)) {
         ending.reportFailure = false;
         PLVUserManager::sharedInstance().validateFailedLogin(this, [this] { reloadPageState(); });
@@ -91,8 +90,8 @@ void PLVSignInViewController::wateringAnimationEnded() {
     showFirstWaterTip();
     const PrizeEntityPtr& datePrize = plantModel().currentDatePrize;
     if (datePrize && datePrize->gainTypeEnum == PLVWardListEntity::Date) {
-        showGiftPopUp(*datePrize);
-        reportClick(150013, Stat::Click_SignIn_PickTimingFruitSuccess, Stat::PageView_Server_SignIn);
+        showGiftPopUp(datePrize);
+        reportClickThenEvent(150013, Stat::Click_SignIn_PickTimingFruitSuccess, Stat::PageView_Server_SignIn);
     }
 }
 
@@ -102,9 +101,9 @@ void PLVSignInViewController::wateringMiss(bool force) {
         return;
     }
     if (!force && plantModel().loseDays > kMostMissedDaysWithoutAsking &&
-        PLVSignInTipStatusManager::isLoseWaterMoreThanFiveTimesTip()) {
+        signInTipStatusManager().isLoseWaterMoreThanFiveTimesTip()) {
         showWaterMissMoreThanFiveTimesAlert();
-        PLVSignInTipStatusManager::loseWaterMoreThanFiveTimesFinish();
+        signInTipStatusManager().loseWaterMoreThanFiveTimesFinish();
         return;
     }
     if (isDoing(PLVSignInActionMask::magicWaterIng))
@@ -123,15 +122,15 @@ void PLVSignInViewController::handleWateringMissReply(const std::optional<QJsonO
         ending.releaseLater = !m_signIn;
         if (m_signIn)
             m_signIn->wateringAnimation([this] { wateringMissAnimationEnded(); });
-        reportClick(150018, Stat::Click_SignIn_WaterMissSuccess, Stat::PageView_Server_SignIn,
-                    {{"day", QString::number(plantModel().seedAdditionalDays)}});
+        reportClickThenEvent(150018, Stat::Click_SignIn_WaterMissSuccess, Stat::PageView_Server_SignIn,
+                             {{"day", QString::number(plantModel().seedAdditionalDays)}});
     } else if (state == int(SignInState::LoginInvalid)) {
         ending.reportFailure = false;
         PLVUserManager::sharedInstance().validateFailedLogin(this, [this] { reloadPageState(); });
     } else if (state == int(SignInState::TooManyReWaterings)) {
         ending.reportFailure = false;
         showSceneToast("StringSigninWaterMissMoreThan5TimesTip");
-        reportClick(150020, Stat::Click_SignIn_WaterMissTop, Stat::PageView_Server_SignIn);
+        reportClickThenEvent(150020, Stat::Click_SignIn_WaterMissTop, Stat::PageView_Server_SignIn);
     } else if (state == int(SignInState::NoMagicWater)) {
         ending.reportFailure = false;
         const QJsonValue data = reply->value("data");
@@ -148,7 +147,7 @@ void PLVSignInViewController::handleWateringMissReply(const std::optional<QJsonO
             } else {
                 showNoWaterTip();
             }
-            reportClick(150015, Stat::Click_SignIn_WaterMissShow, Stat::PageView_Server_SignIn);
+            reportClickThenEvent(150015, Stat::Click_SignIn_WaterMissShow, Stat::PageView_Server_SignIn);
         }
     } else if (state == int(SignInState::GoOnWithReWatering)) {
         ending.reportFailure = false;
@@ -195,18 +194,18 @@ void PLVSignInViewController::showWaterMissMoreThanFiveTimesAlert() {
     alert->actionBlock = [this](int index) {
         if (index == 1) {
             wateringMiss(true);
-            reportClick(150023, Stat::Click_SignIn_ContinueWater, Stat::PageView_Server_SignIn);
+            reportClickThenEvent(150023, Stat::Click_SignIn_ContinueWater, Stat::PageView_Server_SignIn);
         } else {
-            reportClick(150024, Stat::Click_SignIn_NoWater, Stat::PageView_Server_SignIn);
+            reportClickThenEvent(150024, Stat::Click_SignIn_NoWater, Stat::PageView_Server_SignIn);
         }
     };
     alert->showPopUp();
-    reportClick(150022, Stat::Click_SignIn_WaterMissTopShow, Stat::PageView_Server_SignIn);
+    reportClickThenEvent(150022, Stat::Click_SignIn_WaterMissTopShow, Stat::PageView_Server_SignIn);
 }
 
 void PLVSignInViewController::showWaterMissError() {
     showSceneToast("StringSigninWaterMissError");
-    reportClick(150019, Stat::Click_SignIn_WaterMissFail, Stat::PageView_Server_SignIn);
+    reportClickThenEvent(150019, Stat::Click_SignIn_WaterMissFail, Stat::PageView_Server_SignIn);
 }
 
 void PLVSignInViewController::showNoWaterTip() {
@@ -216,7 +215,7 @@ void PLVSignInViewController::showNoWaterTip() {
     alert->action1Title = localized("StringToastKnown");
     alert->msgAlign = SignInPopMsgAlign::CenterInnerLeft;
     alert->showPopUp();
-    reportClick(150017, Stat::Click_SignIn_OtherRule, Stat::PageView_Server_SignIn);
+    reportClickThenEvent(150017, Stat::Click_SignIn_OtherRule, Stat::PageView_Server_SignIn);
 }
 
 } // namespace pelio

@@ -14,6 +14,8 @@
 #include <QBuffer>
 #include <QDir>
 
+#include <cmath>
+
 namespace pelio {
 
 using namespace scene;
@@ -28,13 +30,9 @@ QImage texture(const QString& name) {
     return TextureCache::shared().image(name);
 }
 
-ButtonNode* makeActionButton(const QString& image, const QString& titleKey) {
-    auto* button = new ButtonNode(texture(image), localized(titleKey));
-    button->titleLabel()->setFont(signInDisplayFont(16));
-    button->titleLabel()->setTextColor(Qt::white);
-    button->titleLabel()->setShadow(QColor(0, 0, 0, 90), {0.5, -0.5}, 0.5);
-    button->titleLabel()->setPosition(button->width() / 2, button->height() / 2 + 2);
-    return button;
+// The pictures carry the action's sign, so the buttons need no title in any language.
+ButtonNode* makeActionButton(const QString& image) {
+    return new ButtonNode(texture(image));
 }
 
 } // namespace
@@ -82,11 +80,11 @@ PLVAwardItem::PLVAwardItem(const PLVAwardItemUIData& data, std::function<void(PL
         }
     }
 
-    // The stamps sit on the card's corner: beneath it they would only peek out as a stray arc.
-    m_hadTake = add(Sprite::create("hadget"), 30);
+    // The stamps are tabs tucked under the card's top-right corner; only their ends show beside it.
+    m_hadTake = add(Sprite::create("hadget"), 10);
     m_hadTake->setPosition(bx + bw / 2 - 20, by + bh / 2 - 30);
     m_hadTake->setVisible(data.state == PLVAwardItemUIData::Received);
-    m_waitTake = add(Sprite::create("waitingget"), 30);
+    m_waitTake = add(Sprite::create("waitingget"), 10);
     m_waitTake->setPosition(bx + bw / 2 - 5, by + bh / 2 - 15);
     m_waitTake->setVisible(data.state == PLVAwardItemUIData::Waiting);
 
@@ -99,7 +97,7 @@ PLVAwardItem::PLVAwardItem(const PLVAwardItemUIData& data, std::function<void(PL
                                        data.awardEntity.condition, data.awardIndex.realCondition);
     m_timeLabel = add(new TextNode(line, signInDisplayFont(12), {kWidth - 6, 17}, Qt::AlignHCenter), 20);
     m_timeLabel->setTextColor(kCaption);
-    m_timeLabel->setPosition(72, m_nameLabel->y() - m_nameLabel->height() / 2 - 9 - m_timeLabel->height() / 2);
+    m_timeLabel->setPosition(72, m_nameLabel->y() - m_nameLabel->height() / 2 - 9);
     setName("signin.award.card");
 }
 
@@ -205,11 +203,11 @@ PLVAwardUI::PLVAwardUI(QSizeF size, SignInAwardDelegate* delegate, qint64 signIn
     m_dayLabel->setPosition(m_captionLabel->x() + 2, 122);
     m_dayLabel->setTextColor(kDays);
 
-    m_shareBtn = makeActionButton("awardshare", "StringSigninAwardShare");
-    m_takeBtn = makeActionButton("awardget", "StringSigninAwardTake");
+    m_shareBtn = makeActionButton("awardshare");
+    m_takeBtn = makeActionButton("awardget");
     m_takeBtn->setBackground(State::Disabled, texture("awardget_disabled"));
-    m_joinBtn = makeActionButton("awardjoin", "StringSigninAwardJoin");
-    m_detailBtn = makeActionButton("awarddetail", "StringSigninAwardDetail");
+    m_joinBtn = makeActionButton("awardjoin");
+    m_detailBtn = makeActionButton("awarddetail");
     const std::pair<ButtonNode*, void (PLVAwardUI::*)()> buttons[] = {{m_shareBtn, &PLVAwardUI::pressShare},
                                                                       {m_takeBtn, &PLVAwardUI::pressTake},
                                                                       {m_joinBtn, &PLVAwardUI::pressJoin},
@@ -224,11 +222,9 @@ PLVAwardUI::PLVAwardUI(QSizeF size, SignInAwardDelegate* delegate, qint64 signIn
         button->onClick([this, action = action] { (this->*action)(); });
     }
 
-    // Room above the cards, so that the stamp sticking out at a card's corner is not cut off.
-    const double headroom = 12;
-    auto* window = m_background->add(new ClippingNode({kWindowWidth, PLVAwardItem::kHeight + headroom}), 30);
+    auto* window = m_background->add(new ClippingNode({kWindowWidth, PLVAwardItem::kHeight}), 30);
     window->setAnchorPoint({0.5, 0.5});
-    window->setPosition(bgW / 2, bgH / 2 + 45 + headroom / 2);
+    window->setPosition(bgW / 2, bgH / 2 + 45);
     m_scroller = window->add(new ScrollingNode({PLVAwardItem::kWidth, PLVAwardItem::kHeight}), 100);
     m_scroller->setAnchorPoint({0, 0});
     m_scroller->setPosition((kWindowWidth - PLVAwardItem::kWidth) / 2, 0);
@@ -236,8 +232,14 @@ PLVAwardUI::PLVAwardUI(QSizeF size, SignInAwardDelegate* delegate, qint64 signIn
     m_scroller->didEndDragging = [] {
         reportClick(150048, Stat::Click_SignIn_ScrollAction, Stat::PageView_Server_SignIn);
     };
+    m_scroller->willBeginDecelerating = [this] { m_lastContentOffset = scrollPosition(); };
     // The button follows the card that comes to rest in the middle, however it got there.
-    m_scroller->didEndDecelerating = [this] { updateCurLocationState(); };
+    m_scroller->didEndDecelerating = [this] {
+        const double position = scrollPosition();
+        m_scrollDirection = position >= m_lastContentOffset ? -1 : 1;
+        m_lastContentOffset = position;
+        updateCurLocationState();
+    };
 
     refreshUI_contentview();
     scrollToNearestAward();
@@ -269,10 +271,19 @@ void PLVAwardUI::scrollToNearestAward() {
     updateCurLocationState();
 }
 
+double PLVAwardUI::scrollPosition() const {
+    return -m_scroller->contentOffset();
+}
+
+int PLVAwardUI::getItmeIndex(double x) const {
+    // A page's own position may come out a hair below its multiple of the width.
+    constexpr double kSlack = 1e-6;
+    return static_cast<int>(std::trunc(x / m_scroller->width() + kSlack));
+}
+
 PLVAwardItem* PLVAwardUI::getCurAwardItem() const {
-    if (m_cards.isEmpty())
-        return nullptr;
-    return m_cards.value(std::clamp(m_scroller->currentPage(), 0, static_cast<int>(m_cards.size()) - 1));
+    const int index = getItmeIndex(scrollPosition());
+    return index >= 0 && index < m_cards.size() ? m_cards[index] : nullptr;
 }
 
 ButtonNode* PLVAwardUI::actionButton(AwardAction action) const {
@@ -310,8 +321,8 @@ void PLVAwardUI::updateCurLocationState() {
 
 void PLVAwardUI::pressItem(PLVAwardItem* item) {
     const qsizetype index = m_cards.indexOf(item);
-    const int current = m_scroller->currentPage();
-    if (index == current + 1 || index == current - 1)
+    const int current = getItmeIndex(scrollPosition());
+    if (index >= 0 && (index == current + 1 || index == current - 1))
         m_scroller->scrollToPage(static_cast<int>(index), true);
 }
 

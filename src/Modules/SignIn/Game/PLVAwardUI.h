@@ -78,7 +78,9 @@ public:
     void refreshUI_contentview();
     void scrollToNearestAward();
     void updateCurLocationState();
+    // The card in the middle: the one whose page the scroll position is in, or none past the last.
     PLVAwardItem* getCurAwardItem() const;
+    int getItmeIndex(double x) const;
     QString shareUrlString() const;
 
     const QList<PLVAwardItem*>& cards() const { return m_cards; }
@@ -88,6 +90,7 @@ public:
     scene::TextNode* captionLabel() const { return m_captionLabel; }
 
 private:
+    double scrollPosition() const; // how far the cards have moved left, in points
     void pressItem(PLVAwardItem* item);
     void pressShare();
     void pressTake();
@@ -107,6 +110,8 @@ private:
     scene::TextNode* m_captionLabel;
     scene::TextNode* m_dayLabel;
     QList<PLVAwardItem*> m_cards;
+    double m_lastContentOffset = 0; // where the last deceleration began
+    int m_scrollDirection = 0;      // -1 when the last settled scroll did not go back, else 1
 };
 
 } // namespace pelio

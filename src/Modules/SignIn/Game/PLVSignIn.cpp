@@ -3,6 +3,7 @@
 #include "CommonLibs/Statistics/Statistics.h"
 #include "Modules/SignIn/Game/PLVAwardUI.h"
 #include "Modules/SignIn/Game/SignInFonts.h"
+#include "Platform/System/Device.h"
 #include "Platform/Ui/Scene/Director.h"
 #include "Platform/Ui/Scene/SceneAction.h"
 
@@ -58,6 +59,20 @@ bool PLVSignIn::isShort() const {
     return m_H == 480;
 }
 
+// A tablet shows more sky, a 480-point phone a little more: the landscape and the ground go up to keep the plant, the
+// board and the strip in view.
+double PLVSignIn::landscapeLift() const {
+    if (Device::profile().model == u"iPad")
+        return 200;
+    return isShort() ? 50 : 0;
+}
+
+double PLVSignIn::soilGrowth() const {
+    if (Device::profile().model == u"iPad")
+        return 100;
+    return isShort() ? 50 : 0;
+}
+
 double PLVSignIn::groundTop() const {
     return m_ground->y() + m_ground->height() * m_ground->scale() / 2;
 }
@@ -92,22 +107,24 @@ void PLVSignIn::initBackGround() {
     m_background = add(new Sprite(landscape));
     const double s = m_W / std::max(1.0, m_background->width());
     m_background->setScale(s);
-    m_background->setPosition(m_W / 2, m_H - s * m_background->height() / 2 + (isShort() ? 50 : 0));
+    m_background->setPosition(m_W / 2, m_H - s * m_background->height() / 2 + landscapeLift());
     m_background->setName("signin.background");
 }
 
 void PLVSignIn::initGround() {
     m_ground = add(Sprite::create("ground"), 5);
+    m_ground->setName("signin.ground");
     m_ground->setScale(m_W / std::max(1.0, m_ground->width()));
     const double backgroundHeight = m_background->height() * m_background->scale();
-    m_ground->setPosition(m_W / 2, m_H - backgroundHeight - m_ground->height() / 2 + 20 + (isShort() ? 50 : 0));
+    m_ground->setPosition(m_W / 2, m_H - backgroundHeight - m_ground->height() / 2 + 20 + landscapeLift());
 }
 
 void PLVSignIn::initBottomGround() {
     const double backgroundHeight = m_background->height() * m_background->scale();
-    const double g = m_H - backgroundHeight - m_ground->height() * m_ground->scale() + 80 + (isShort() ? 50 : 0);
+    const double g = m_H - backgroundHeight - m_ground->height() * m_ground->scale() + 80 + soilGrowth();
     // Two points higher than it needs, under the ground's lower edge, so that no seam shows between them.
     auto* soil = add(new ColorNode(kSoil, {m_W, g + kSoilOverlap}), 3);
+    soil->setName("signin.soil");
     soil->setAnchorPoint({0.5, 0.5});
     soil->setPosition(m_ground->x(),
                       m_ground->y() - m_ground->height() * m_ground->scale() / 2 - g / 2 + kSoilOverlap / 2);
@@ -202,7 +219,6 @@ void PLVSignIn::initBoard() {
     glow->setPosition(m_board->width() / 2, m_board->height() / 2);
     glow->setColor(QColor(255, 255, 0));
     glow->setAdditive(true);
-    glow->setOpacity(0.35);
     glow->runAction(repeatForever(sequence(scaleTo(0.9, 1.0), scaleTo(0.9, 1.03))));
 }
 
@@ -277,14 +293,12 @@ void PLVSignIn::refreshWithModel(const PLVSignInPlantModel* model) {
     const qint64 old = m_curlevel;
     finishLevelUp(); // one level-up at a time, so that there is always exactly one plant
     const bool same = m_images.sameStage && m_images.sameStage(old, level);
-    if (!m_seed)
-        refreshSeedState(level);
-    else if (!same && level >= old)
+    if (!same && level >= old)
         levelUp(old, level, [this] {
             if (m_seed && m_seed->numberOfRunningActions() == 0)
                 addBreathInOutAction(m_seed);
         });
-    else if (level < old)
+    else if (level < old || !m_seed) // a plant whose picture could not be had is tried again
         refreshSeedState(level);
     refreshWateringButton(model->showPick, model->pickEnable, model->currentDayWateringState, level);
     if (model->isShowPickTip)

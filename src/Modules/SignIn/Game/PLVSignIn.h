@@ -116,6 +116,8 @@ private:
     void press(void (SignInDelegate::*operation)());
     double groundTop() const;
     bool isShort() const; // a view 480 points high
+    double landscapeLift() const;
+    double soilGrowth() const;
 
     SignInDelegate* m_delegate = nullptr;
     SignInSceneImages m_images;

@@ -14,6 +14,8 @@ constexpr int kLoadingFrames = 29;
 constexpr double kFrameSeconds = 0.04;
 constexpr double kBarLength = 100;
 constexpr double kBarHeight = 5;
+constexpr Duration kCreepEvery = 3s;
+constexpr double kCreepStep = 0.03;
 } // namespace
 
 PLVSignInLoading::PLVSignInLoading() {
@@ -55,13 +57,19 @@ PLVSignInLoading::PLVSignInLoading() {
     m_progressText->setTextColor(Qt::white);
     m_progressText->setPosition(m_progressBack->x(), m_progressBack->y() - 20);
 
-    auto* close = add(new ButtonNode(TextureCache::shared().image("close_progress.png")), 20);
-    close->setName("signin.loading.close");
-    close->setPosition(close->width() / 2 + 20, H - close->height() - 5);
-    close->onClick([this] {
-        if (m_delegate)
+    m_closeBtn = add(new ButtonNode(TextureCache::shared().image("close_progress.png")), 20);
+    m_closeBtn->setName("signin.loading.close");
+    m_closeBtn->setPosition(m_closeBtn->width() / 2 + 20, H - m_closeBtn->height() - 5);
+    m_closeBtn->onClick([this] {
+        if (m_delegate && (!m_delegateIsObject || m_delegateObject))
             m_delegate->closeLoading();
     });
+}
+
+void PLVSignInLoading::setDelegate(SignInLoadingDelegate* delegate) {
+    m_delegate = delegate;
+    m_delegateObject = dynamic_cast<QObject*>(delegate);
+    m_delegateIsObject = m_delegateObject != nullptr;
 }
 
 void PLVSignInLoading::updateProgressBef(double fraction) {
@@ -86,7 +94,11 @@ void PLVSignInLoading::changeStateToFailed() {
 
 void PLVSignInLoading::startTimer() {
     if (!m_timer.isActive())
-        m_timer = every(3s, this, [this] { updateProgressBef(m_progress + 0.03); });
+        m_timer = every(kCreepEvery, this, [this] { timeOut(); });
+}
+
+void PLVSignInLoading::timeOut() {
+    updateProgressBef(m_progress + kCreepStep);
 }
 
 void PLVSignInLoading::stopTimer() {

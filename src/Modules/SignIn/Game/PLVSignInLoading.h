@@ -12,7 +12,8 @@ class PLVSignInLoading : public scene::Scene {
 public:
     PLVSignInLoading();
 
-    void setDelegate(SignInLoadingDelegate* delegate) { m_delegate = delegate; }
+    // Held weakly: an owner that is a QObject and goes is no longer told.
+    void setDelegate(SignInLoadingDelegate* delegate);
     // Shares outside (0, 1] are ignored, so the bar never runs back to empty.
     void updateProgressBef(double fraction);
     void changeStateToFailed();
@@ -22,18 +23,22 @@ public:
     // A bar that creeps on by itself every three seconds.
     void startTimer();
     void stopTimer();
+    void timeOut();
 
     scene::TextNode* progressText() const { return m_progressText; }
     scene::Node* progressFill() const { return m_progressBefore; }
 
 private:
     SignInLoadingDelegate* m_delegate = nullptr;
+    QPointer<QObject> m_delegateObject;
+    bool m_delegateIsObject = false;
     QPointer<scene::Sprite> m_loadingSprite;
     scene::Sprite* m_failedSprite = nullptr;
     scene::TextNode* m_noticeLabel;
     scene::Node* m_progressBack;
     scene::Node* m_progressBefore;
     scene::TextNode* m_progressText;
+    scene::ButtonNode* m_closeBtn;
     double m_progress = 0;
     Timer m_timer;
 };

@@ -9,8 +9,9 @@
 #include "Platform/System/PropertyList.h"
 
 #include <QDir>
-#include <QFileInfo>
+#include <QJsonDocument>
 #include <QPointer>
+#include <QSet>
 
 namespace pelio {
 namespace {
@@ -37,13 +38,7 @@ void sendForReply(std::shared_ptr<Request> request, std::function<void(const std
 
 } // namespace
 
-PLVSignInPlantManager& PLVSignInPlantManager::sharedInstance() {
-    static auto* manager = new PLVSignInPlantManager;
-    return *manager;
-}
-
-PLVSignInPlantManager::PLVSignInPlantManager()
-    : QObject(processOwner()), m_plant(std::make_unique<PLVSignInPlantModel>()) {}
+PLVSignInPlantManager::PLVSignInPlantManager() : m_plant(std::make_unique<PLVSignInPlantModel>()) {}
 
 int PLVSignInPlantManager::today() const {
     return SignInDates::dayOfMonth(m_plant->today);
@@ -104,11 +99,8 @@ bool PLVSignInPlantManager::isShowPickTip() const {
 }
 
 void PLVSignInPlantManager::sortedCalendarPrizeInfoList() {
-    if (!m_plant->calendarInfo)
-        return;
-    // The days are worked out first: the award page's state lines name them too.
-    m_plant->calendarInfo->countRealConditionDay(m_awardList.get(), *m_plant);
-    m_plant->calendarInfo->sortByRealCondition();
+    if (m_plant->calendarInfo)
+        m_plant->calendarInfo->sortByRealCondition();
 }
 
 void PLVSignInPlantManager::pageStateReply(const std::optional<QJsonObject>& reply) {
@@ -121,18 +113,20 @@ void PLVSignInPlantManager::pageStateReply(const std::optional<QJsonObject>& rep
 
 void PLVSignInPlantManager::getBeanInfoWithCompletion(const QObject* owner, ReplyCompletion completion) {
     auto answer = forOwner<std::optional<QJsonObject>>(owner, std::move(completion));
-    sendForReply(std::make_shared<PLVBeanInfoRequest>(), [this, answer](const std::optional<QJsonObject>& reply) {
-        pageStateReply(reply);
-        answer(reply);
-    });
+    sendForReply(std::make_shared<PLVBeanInfoRequest>(),
+                 [self = shared_from_this(), answer](const std::optional<QJsonObject>& reply) {
+                     self->pageStateReply(reply);
+                     answer(reply);
+                 });
 }
 
 void PLVSignInPlantManager::signIn(PLVSignInMode mode, const QObject* owner, ReplyCompletion completion) {
     auto answer = forOwner<std::optional<QJsonObject>>(owner, std::move(completion));
-    sendForReply(std::make_shared<PLVSignInRequest>(mode), [this, answer](const std::optional<QJsonObject>& reply) {
-        pageStateReply(reply);
-        answer(reply);
-    });
+    sendForReply(std::make_shared<PLVSignInRequest>(mode),
+                 [self = shared_from_this(), answer](const std::optional<QJsonObject>& reply) {
+                     self->pageStateReply(reply);
+                     answer(reply);
+                 });
 }
 
 void PLVSignInPlantManager::pickFruit(bool lastSeed, const QObject* owner, ReplyCompletion completion) {
@@ -143,39 +137,51 @@ void PLVSignInPlantManager::pickFruit(bool lastSeed, const QObject* owner, Reply
 
 void PLVSignInPlantManager::getAwardList(const QObject* owner, std::function<void(bool)> completion) {
     auto answer = forOwner<bool>(owner, std::move(completion));
-    sendForReply(std::make_shared<PLVAwardListRequest>(), [this, answer](const std::optional<QJsonObject>& data) {
+    sendForReply(std::make_shared<PLVAwardListRequest>(), [this, self = shared_from_this(),
+                                                           answer](const std::optional<QJsonObject>& data) {
         if (!data) {
             Log::debug(kTag, "网络数据获取失败");
             return answer(false);
         }
-        Log::debug(kTag, "网络数据获取成功");
+        Log::debug(kTag, "网络数据获取成功" + QString::fromUtf8(QJsonDocument(*data).toJson(QJsonDocument::Compact)));
         std::optional<PLVAwardListModel> list = PLVAwardListModel::fromData(*data);
         if (!list)
             return answer(false);
-        m_awardList = std::make_shared<PLVAwardListModel>(std::move(*list));
-        PropertyList::write(SignInPaths::prizeInfoPath(), m_awardList->toPropertyList());
-        storePrizeImages(*m_awardList);
+        const QStringList ids = data->value("prizeList").toObject().keys();
+        for (qsizetype index = 0; index < ids.size(); ++index)
+            Log::debug(kTag, QString("Item %1: %2").arg(index).arg(ids[index]));
+        auto fresh = std::make_shared<PLVAwardListModel>(std::move(*list));
+        storePrizeImages(*fresh);
+        PropertyList::write(SignInPaths::prizeInfoPath(), fresh->toPropertyList());
+        m_awardList = std::move(fresh);
         answer(true);
     });
 }
 
 QString PLVSignInPlantManager::prizeImagePath(const QString& imageUrl) {
-    return QDir(SignInPaths::signInMoreDir()).filePath(md5(imageUrl) + ".png");
+    return QDir(SignInPaths::signInMoreDir()).filePath(md5HexString(imageUrl) + ".png");
 }
 
 void PLVSignInPlantManager::storePrizeImages(const PLVAwardListModel& list) {
-    // Only pictures from the web are fetched, each once, under the digest of its address.
+    // Only pictures from the web are fetched, under the digest of their address, and fetched anew on every load: a
+    // picture may change behind the same address. A finished download replaces the stored file whole.
     QStringList addresses;
     for (const PrizeEntityPtr& entity : list.prizedic)
         if (!entity->imgUrl.isEmpty() && !addresses.contains(entity->imgUrl))
             addresses.append(entity->imgUrl);
+    // Two loads close together must not write one file at once.
+    static QSet<QString> fetching;
     for (const QString& address : addresses) {
         const QUrl url(address);
         const QString path = prizeImagePath(address);
-        if (!ResumableDownload::canFetch(url) || QFileInfo::exists(path))
+        if (!ResumableDownload::canFetch(url) || fetching.contains(path))
             continue;
-        auto* download = new ResumableDownload(url, path, this);
-        connect(download, &ResumableDownload::finished, download, &QObject::deleteLater);
+        fetching.insert(path);
+        auto* download = new ResumableDownload(url, path, processOwner());
+        QObject::connect(download, &ResumableDownload::finished, download, [download, path] {
+            fetching.remove(path);
+            download->deleteLater();
+        });
     }
 }
 

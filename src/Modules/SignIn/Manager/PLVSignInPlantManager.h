@@ -11,15 +11,16 @@
 
 namespace pelio {
 
-// Keeps the user's sign-in month and the month's prize list for the life of the process, wraps the game's requests,
-// and answers its rules. The rules read the server's time, never the device's; before a page has brought it, every
-// date rule answers no.
-class PLVSignInPlantManager : public QObject {
+// Keeps the user's sign-in month and the month's prize list, wraps the game's requests, and answers its rules. The
+// sign-in controller owns it and makes a fresh one, from the user's stored counters, after the game is closed; a
+// request still under way keeps its manager alive until it has answered. The rules read the server's time, never the
+// device's; before a page has brought it, every date rule answers no.
+class PLVSignInPlantManager : public std::enable_shared_from_this<PLVSignInPlantManager> {
 public:
     // A reply envelope {"state", "message", "data"}, or nothing when the request failed.
     using ReplyCompletion = std::function<void(const std::optional<QJsonObject>& reply)>;
 
-    static PLVSignInPlantManager& sharedInstance();
+    PLVSignInPlantManager();
 
     PLVSignInPlantModel& getSignInPlantModel() { return *m_plant; }
     // Nothing until a prize list has been loaded.
@@ -44,13 +45,11 @@ public:
     bool couldWateringMissForGift() const;
     bool isShowPickTip() const;
 
-    // Where a prize picture is kept: the upper-case MD5 of its address, in the sign-in extras directory. The award
-    // page looks for it there too.
+    // Where a prize picture is kept: the lower-case hexadecimal MD5 of its address, in the sign-in extras directory.
+    // The award page looks for it there too.
     static QString prizeImagePath(const QString& imageUrl);
 
 private:
-    PLVSignInPlantManager();
-
     void pageStateReply(const std::optional<QJsonObject>& reply);
     void storePrizeImages(const PLVAwardListModel& list);
     bool hasServerTime() const { return m_plant->today.isValid(); }

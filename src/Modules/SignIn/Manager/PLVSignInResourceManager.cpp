@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonDocument>
 
 namespace pelio {
 namespace {
@@ -32,6 +33,40 @@ QString timestampOf(const QString& name) {
     return pieces.size() > 1 ? pieces.at(1) : QString();
 }
 
+// The bundle's archive into its directory, then the archive away. A first unpacking that fails leaves no directory
+// behind, since a directory counts as a bundle that is there.
+bool unzipBundle(const QString& zip, const QString& directory) {
+    if (!opensAsZipArchive(zip)) {
+        Log::debug(kTag, "download UnzipOpenFile Failed:" + zip);
+        return false;
+    }
+    const bool existed = QFileInfo(directory).isDir();
+    // A damaged archive, one with names that leave the directory or with links, or one that holds too much, unpacks
+    // nothing.
+    if (!unpackZipPackage(zip, directory,
+                          {.totalBytes = PLVSignInResourceManager::kLargestUnpackedBytes,
+                           .entries = PLVSignInResourceManager::kMostBundleEntries})) {
+        if (!existed)
+            removePath(directory);
+        return false;
+    }
+    if (!removePath(zip)) {
+        Log::debug(kTag, "解压缩失败");
+        return false;
+    }
+    return true;
+}
+
+// The entries of a directory; logs and gives none when it cannot be read.
+QStringList entriesOf(const QString& path) {
+    const QDir directory(path);
+    if (!directory.exists()) {
+        Log::debug(kTag, "没有找到 signIn 目录");
+        return {};
+    }
+    return directory.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+}
+
 std::optional<QString> storedVersion() {
     const QVariant stored = UserDefaults::value(PLVSignInResourceManager::kVersionKey);
     if (stored.typeId() != QMetaType::QString || !isPlainPathComponent(stored.toString()))
@@ -46,7 +81,10 @@ PLVSignInResourceManager& PLVSignInResourceManager::sharedInstance() {
     return *manager;
 }
 
-PLVSignInResourceManager::PLVSignInResourceManager() : QObject(processOwner()), m_curVersionNo(storedVersion()) {}
+PLVSignInResourceManager::PLVSignInResourceManager()
+    : QObject(processOwner()), m_curVersionNo(storedVersion()),
+      m_resourceSavePath(SignInPaths::signInDir() + "/signInResource.zip"),
+      m_resourceUnzipPath(SignInPaths::signInDir()) {}
 
 void PLVSignInResourceManager::setDelegate(const QObject* owner, Listener listener) {
     m_listenerOwner = owner;
@@ -141,27 +179,53 @@ void PLVSignInResourceManager::versionDidArrive(const std::optional<PLVSignInRes
     download(*chosen);
 }
 
-void PLVSignInResourceManager::download(const PLVSignInResourceVersionItemModel& item) {
+void PLVSignInResourceManager::resourceRequestProgress(double fraction) {
+    m_downloadedShare = fraction;
+    report(PLVSignInResStatus::Downloading, fraction);
+    if (m_listenerOwner && m_listener.progress)
+        m_listener.progress(fraction);
+}
+
+void PLVSignInResourceManager::downResouceBundleWithCompletion(std::function<void(bool)> completion) {
     m_state = PLVSignInResStatus::Downloading;
     m_downloadedShare = 0;
-    m_download =
-        new PLVSignInResourceRequest(item.url, SignInPaths::bundleZipPath(item.version), kLargestBundleBytes, this);
-    m_download->progress = [this](double fraction) {
-        m_downloadedShare = fraction;
-        report(PLVSignInResStatus::Downloading, fraction);
-        if (m_listenerOwner && m_listener.progress)
-            m_listener.progress(fraction);
-    };
-    m_download->downloadSignInResourceWithFinishBlock([this, item](bool succeeded) {
-        if (m_download)
-            m_download->deleteLater();
-        downloadDidFinish(succeeded, item);
-    });
+    m_download = new PLVSignInResourceRequest(m_resourceUrl, m_resourceSavePath, kLargestBundleBytes, this);
+    m_download->progress = [this](double fraction) { resourceRequestProgress(fraction); };
+    m_download->downloadSignInResourceWithFinishBlock(
+        [this, completion = std::move(completion)](bool succeeded, const std::optional<QString>& error) {
+            if (m_download)
+                m_download->deleteLater();
+            if (error)
+                Log::debug(kTag, "资源包-下载失败:" + *error);
+            if (completion)
+                completion(succeeded);
+        });
+}
+
+void PLVSignInResourceManager::download(const PLVSignInResourceVersionItemModel& item) {
+    m_resourceUrl = item.url;
+    m_resourceSavePath = SignInPaths::bundleZipPath(item.version);
+    downResouceBundleWithCompletion([this, item](bool succeeded) { downloadDidFinish(succeeded, item); });
+}
+
+bool PLVSignInResourceManager::unZipResouceBundle(const QString& directory) {
+    return unzipBundle(m_resourceSavePath, directory);
+}
+
+void PLVSignInResourceManager::removeZipIfunZipFailure() {
+    if (QFileInfo::exists(m_resourceSavePath) && !removePath(m_resourceSavePath))
+        Log::debug(kTag, "解压缩失败");
+}
+
+std::optional<QJsonObject> PLVSignInResourceManager::convertStringToDictionary(const QString& text) {
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
+    if (!document.isObject())
+        return std::nullopt;
+    return document.object();
 }
 
 void PLVSignInResourceManager::downloadDidFinish(bool succeeded, const PLVSignInResourceVersionItemModel& item) {
     if (!succeeded) {
-        Log::debug(kTag, "资源包-下载失败:" + item.url);
         m_state = PLVSignInResStatus::None;
         report(PLVSignInResStatus::DownloadFailed, 0);
         notifyFailure();
@@ -169,29 +233,13 @@ void PLVSignInResourceManager::downloadDidFinish(bool succeeded, const PLVSignIn
         return finishCheck();
     }
 
-    const QString zip = SignInPaths::bundleZipPath(item.version);
-    const QString directory = SignInPaths::bundleDirectory(item.version);
-    const bool existed = QFileInfo(directory).isDir();
-    // A damaged archive, one with names that leave the directory or with links, or one that holds too much, unpacks
-    // nothing.
+    // Off the main thread, so that the loading scene keeps moving.
     Queue::background().run(
-        [zip, directory, existed] {
-            bool unpacked =
-                unpackZipPackage(zip, directory, {.totalBytes = kLargestUnpackedBytes, .entries = kMostBundleEntries});
-            if (unpacked && !removePath(zip)) {
-                Log::debug(kTag, "解压缩失败");
-                unpacked = false;
-            }
-            if (!unpacked) {
-                removePath(zip);
-                // A directory counts as a ready bundle, so a failed first unpacking leaves none behind.
-                if (!existed)
-                    removePath(directory);
-            }
-            return unpacked;
+        [zip = m_resourceSavePath, directory = SignInPaths::bundleDirectory(item.version)] {
+            return unzipBundle(zip, directory);
         },
         this,
-        [this, item](bool unpacked) {
+        [this](bool unpacked) {
             if (unpacked) {
                 m_state = PLVSignInResStatus::Ready;
                 if (m_isDownCurMonth && m_versionModel && m_versionModel->curMonth) {
@@ -201,7 +249,8 @@ void PLVSignInResourceManager::downloadDidFinish(bool succeeded, const PLVSignIn
                 if (m_listenerOwner && m_listener.success)
                     m_listener.success();
             } else {
-                reportClick(kUnzipFailureEvent, Stat::Click_SignIn_ResouceUnzipFailure, Stat::PageView_Server_SignIn);
+                reportClickThenEvent(kUnzipFailureEvent, Stat::Click_SignIn_ResouceUnzipFailure,
+                                     Stat::PageView_Server_SignIn);
                 report(PLVSignInResStatus::UnzipFailed, 0);
                 notifyFailure();
                 m_state = PLVSignInResStatus::None;
@@ -211,14 +260,17 @@ void PLVSignInResourceManager::downloadDidFinish(bool succeeded, const PLVSignIn
         });
 }
 
+void PLVSignInResourceManager::clearImage123xs() {
+    m_image1xs.clear();
+    m_image2xs.clear();
+    m_image3xs.clear();
+}
+
 void PLVSignInResourceManager::configLastCurVersionNo(const std::optional<QString>& version) {
     if (!version)
         return;
-    if (m_curVersionNo != version) {
-        m_image1xs.clear();
-        m_image2xs.clear();
-        m_image3xs.clear();
-    }
+    if (m_curVersionNo != version)
+        clearImage123xs();
     m_curVersionNo = version;
 }
 
@@ -232,19 +284,33 @@ QStringList PLVSignInResourceManager::getVersions() const {
     return versions;
 }
 
+bool PLVSignInResourceManager::isTimestampInVersions(const QString& timestamp, const QStringList& versions) {
+    return versions.contains(timestamp);
+}
+
 void PLVSignInResourceManager::removeBundles() {
     const QStringList versions = getVersions();
     const QDir directory(SignInPaths::signInDir());
-    for (const QString& name : directory.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
-        if (!versions.contains(timestampOf(name)) || timestampOf(name).isEmpty())
+    for (const QString& name : entriesOf(directory.path())) {
+        const QString timestamp = timestampOf(name);
+        if (timestamp.isEmpty() || !isTimestampInVersions(timestamp, versions))
             if (!removePath(directory.filePath(name)))
                 Log::debug(kTag, "删除最早的文件夹失败");
     }
 }
 
+bool PLVSignInResourceManager::reallyRemoveVersion(const QString& version) {
+    const QString directory = SignInPaths::bundleDirectory(version);
+    if (directory.isEmpty() || !removePath(directory)) {
+        Log::debug(kTag, "删除最早的文件夹失败");
+        return false;
+    }
+    return true;
+}
+
 void PLVSignInResourceManager::clearAllResouces() {
     const QDir directory(SignInPaths::signInDir());
-    for (const QString& name : directory.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+    for (const QString& name : entriesOf(directory.path()))
         if (!removePath(directory.filePath(name)))
             Log::debug(kTag, "删除最早的文件夹失败");
     UserDefaults::remove(kVersionKey);
@@ -260,7 +326,7 @@ QString PLVSignInResourceManager::timeStampSort(const QStringList& names) {
         return "-1";
     std::sort(stamps.begin(), stamps.end());
     for (const QString& name : names)
-        if (timestampOf(name) == stamps.first())
+        if (name.contains(stamps.first()))
             return name;
     return "-1";
 }

@@ -2,6 +2,7 @@
 
 #include "Modules/SignIn/Models/PLVSignInResourceVersionModel.h"
 
+#include <QJsonObject>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -60,6 +61,10 @@ public:
     double downloadedShare() const { return m_downloadedShare; }
     bool isRequesting() const { return m_isRequesting; }
     std::optional<QString> curVersionNo() const { return m_curVersionNo; }
+    // The bundle on its way, or the last one, and the file it goes into.
+    const QString& resourceUrl() const { return m_resourceUrl; }
+    const QString& resourceSavePath() const { return m_resourceSavePath; }
+    const QString& resourceUnzipPath() const { return m_resourceUnzipPath; }
     bool isExistBundle() const;
     bool isBundleExistWithVersion(const QString& version) const;
 
@@ -71,11 +76,25 @@ public:
     bool isSameState(qint64 level, qint64 newLevel);
     bool isSameState(qint64 level, qint64 newLevel, int type);
 
+    void clearImage123xs();
     void configLastCurVersionNo(const std::optional<QString>& version);
     QStringList getVersions() const;
+    static bool isTimestampInVersions(const QString& timestamp, const QStringList& versions);
     // Removes every entry of the sign-in directory whose second "_" piece names neither month of the last reply.
     void removeBundles();
     void clearAllResouces();
+    bool reallyRemoveVersion(const QString& version);
+
+    // Fetches `resourceUrl()` into `resourceSavePath()` and says only whether that worked: nothing is unpacked or
+    // cleared away, and a running check stays running.
+    void downResouceBundleWithCompletion(std::function<void(bool succeeded)> completion);
+    // Unpacks the archive at `resourceSavePath()` into the directory and deletes it. False when it does not open,
+    // does not unpack whole, or cannot be deleted afterwards. Slow: the check itself does this on a worker.
+    bool unZipResouceBundle(const QString& directory);
+    void removeZipIfunZipFailure();
+    static std::optional<QJsonObject> convertStringToDictionary(const QString& text);
+    // The download's progress, passed on to the report and to the listener.
+    void resourceRequestProgress(double fraction);
     // The earliest of more than two names by their second "_" piece, else "-1".
     static QString timeStampSort(const QStringList& names);
     static QString handleImageXs(const QStringList& names, qint64 level);
@@ -97,6 +116,9 @@ private:
     std::optional<PLVSignInResourceVersionModel> m_versionModel;
     std::optional<QString> m_curVersionNo;
     bool m_isRequesting = false;
+    QString m_resourceUrl;
+    QString m_resourceSavePath;
+    QString m_resourceUnzipPath;
     bool m_isDownCurMonth = true;
     PLVSignInResStatus m_state = PLVSignInResStatus::None;
     double m_downloadedShare = 0;

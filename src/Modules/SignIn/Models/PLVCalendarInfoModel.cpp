@@ -132,14 +132,17 @@ void PLVCalendarInfoModel::countRealConditionDay(const PLVAwardListModel* awards
                 prize.realCondition = *prize.recordDay;
                 continue;
             }
-            // Without a record, the day on which the watered days reached the condition.
+            // Without a record, the day on which the watered days reached the condition. Only a day found tells that
+            // the fruit is gone; a condition never reached leaves the ripe day as it was.
             prize.realCondition = -1;
-            plant.seedRipeDay = 0;
             const qint64 condition = integerValue(entity->condition);
             qint64 watered = 0;
             for (const CalendarDayPtr& day : days) {
-                if (day->isWatered() && ++watered == condition) {
+                if (day->isWatered())
+                    ++watered;
+                if (watered == condition) {
                     prize.realCondition = day->day;
+                    plant.seedRipeDay = 0;
                     break;
                 }
             }

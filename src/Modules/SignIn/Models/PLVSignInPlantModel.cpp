@@ -14,11 +14,6 @@
 namespace pelio {
 namespace {
 
-constexpr const char* kUserInfoKey = "userInfo";
-constexpr const char* kWaterNumKey = "waterNum";
-constexpr const char* kWaterDaysKey = "waterDays";
-constexpr const char* kRepouringDaysKey = "repouringDays";
-
 // The counters of the page are texts; any other kind leaves the field as it was.
 template <class Field>
 void readInteger(const QJsonObject& object, const char* key, Field& field) {
@@ -92,22 +87,22 @@ void PLVSignInPlantModel::saveBeanInfo() const {
     const QString path = beanInfoFilePath();
     if (path.isEmpty())
         return;
-    const QVariantMap counters{{kWaterNumKey, QString::number(waterNum)},
-                               {kWaterDaysKey, QString::number(waterDays)},
-                               {kRepouringDaysKey, QString::number(repouringDays)}};
-    PropertyList::write(path, QVariantMap{{kUserInfoKey, counters}});
+    const QVariantMap counters{{waterNumKey, QString::number(waterNum)},
+                               {waterDaysKey, QString::number(waterDays)},
+                               {repouringDaysKey, QString::number(repouringDays)}};
+    PropertyList::write(path, QVariantMap{{userInfoKey, counters}});
 }
 
 void PLVSignInPlantModel::updateUserInfo(const QJsonObject& info) {
-    if (info.value(kWaterNumKey).isString()) {
-        const auto count = static_cast<quint32>(unsignedIntegerValue(info.value(kWaterNumKey).toString()));
+    if (info.value(waterNumKey).isString()) {
+        const auto count = static_cast<quint32>(unsignedIntegerValue(info.value(waterNumKey).toString()));
         isNewWaterTip = waterNum < count;
         waterNum = count;
     }
     if (info.value("seedWaterState").isString())
         currentDayWateringState = info.value("seedWaterState").toString() == "1";
-    readInteger(info, kWaterDaysKey, waterDays);
-    readInteger(info, kRepouringDaysKey, repouringDays);
+    readInteger(info, waterDaysKey, waterDays);
+    readInteger(info, repouringDaysKey, repouringDays);
     readInteger(info, "loseDays", loseDays);
     // Without the object, last month's prize has been picked, or this is another user: it is gone.
     lastMonthPrize = PLVWardListEntity::fromJson(info.value("lastMonthPrize"));
@@ -148,8 +143,8 @@ void PLVSignInPlantModel::scanPrizes(const PLVAwardListModel* awards) {
 }
 
 void PLVSignInPlantModel::updateData(const QJsonObject& page, const PLVAwardListModel* awards) {
-    if (page.value(kUserInfoKey).isObject())
-        updateUserInfo(page.value(kUserInfoKey).toObject());
+    if (page.value(userInfoKey).isObject())
+        updateUserInfo(page.value(userInfoKey).toObject());
     if (page.value("noticeInfo").isObject())
         noticeInfo = PLVNoticeInfoModel::initWithData(page.value("noticeInfo").toObject());
     if (page.value("curTime").isString()) {

@@ -28,6 +28,12 @@ struct PLVNoticeInfoModel {
 // in the user's bean-info file, so that screens outside the game can show the plant without asking the server.
 class PLVSignInPlantModel {
 public:
+    // The keys of the counters, in the page and in the bean-info file.
+    static constexpr const char* userInfoKey = "userInfo";
+    static constexpr const char* waterNumKey = "waterNum";
+    static constexpr const char* waterDaysKey = "waterDays";
+    static constexpr const char* repouringDaysKey = "repouringDays";
+
     // Starts from the current user's bean-info file, when there is one.
     PLVSignInPlantModel();
 

@@ -4,7 +4,7 @@
 #include "CommonLibs/Network/PLVNetWorkManager.h"
 #include "CommonLibs/User/PLVUserManager.h"
 #include "Handlers/OperationManager/PopUpChain.h"
-#include "Modules/SignIn/Manager/PLVSignInPlantManager.h"
+#include "Modules/SignIn/Controller/PLVSignInViewController.h"
 #include "Modules/SignIn/Manager/PLVSignInResourceManager.h"
 #include "Modules/SignIn/Pop/PLVSignInGuidePopUp.h"
 #include "Platform/System/Queues.h"
@@ -58,16 +58,18 @@ void PLVSignInNotices::checkNoticeSignIn(bool force) {
         port<SignInShelfTips>().showOptionMenuTipNotice(false);
         return;
     }
-    auto& manager = PLVSignInPlantManager::sharedInstance();
+    auto manager = []() -> PLVSignInPlantManager& {
+        return PLVSignInViewController::sharedInstance().signInPlantManager();
+    };
     if (!force && !notices().shouldUpdateSignIn())
-        return doCheckNoticeSignIn(&manager.getSignInPlantModel());
-    manager.getBeanInfoWithCompletion(this, [this, &manager](const std::optional<QJsonObject>& reply) {
+        return doCheckNoticeSignIn(&manager().getSignInPlantModel());
+    manager().getBeanInfoWithCompletion(this, [this, manager](const std::optional<QJsonObject>& reply) {
         if (reply)
             notices().udpateAndSaveUserData(UserNoticeKind::SignInRefreshed);
         // Without the server's word on today the guide would invite on a guess: the red dots are set, the card waits
         // for a check that reaches the server.
-        onMain(this, [this, &manager, known = reply.has_value()] {
-            doCheckNoticeSignIn(&manager.getSignInPlantModel(), known);
+        onMain(this, [this, manager, known = reply.has_value()] {
+            doCheckNoticeSignIn(&manager().getSignInPlantModel(), known);
         });
     });
 }
@@ -77,7 +79,7 @@ void PLVSignInNotices::checkSigninTipWithNoForceUpdate() {
         port<SignInShelfTips>().showOptionMenuTipNotice(false);
         return;
     }
-    checkSigninTipWithForce(&PLVSignInPlantManager::sharedInstance().getSignInPlantModel());
+    checkSigninTipWithForce(&PLVSignInViewController::sharedInstance().signInPlantManager().getSignInPlantModel());
 }
 
 void PLVSignInNotices::checkSigninTipWithForce(const PLVSignInPlantModel* model) {
@@ -89,12 +91,9 @@ void PLVSignInNotices::checkSigninTipWithForce(const PLVSignInPlantModel* model)
 }
 
 bool PLVSignInNotices::isSignInGuideDue() const {
-    if (m_isSignInGuideShowing)
-        return true;
-    if (!isSignInSupported() || !isPortConnected<SignInGame>() ||
-        notices().shouldNoticeSignIn(true) == SignInNotice::None)
-        return false;
-    return !PLVSignInPlantManager::sharedInstance().getSignInPlantModel().currentDayWateringState;
+    // Due is what the day's mark says, whatever the plant: the check that follows either shows the guide or marks the
+    // day, and until then nothing else takes the shelf.
+    return m_isSignInGuideShowing || notices().shouldNoticeSignIn(true) != SignInNotice::None;
 }
 
 void PLVSignInNotices::doCheckNoticeSignIn(const PLVSignInPlantModel* model, bool mayInvite) {

@@ -23,30 +23,38 @@ constexpr double kShareButtonSide = 45;
 
 // --- Prize ---
 
+PLVGiftPopUp::PLVGiftPopUp(PrizeEntityPtr prize) : prizeModel(std::move(prize)) {
+    if (prizeModel && prizeModel->comment.isNull())
+        prizeModel->comment = QStringLiteral("");
+}
+
 bool PLVGiftPopUp::isActivity() const {
-    return prizeModel.prizeTypeEnum == PLVWardListEntity::Activity ||
-           prizeModel.prizeTypeEnum == PLVWardListEntity::BigAward;
+    return prizeModel && (prizeModel->prizeTypeEnum == PLVWardListEntity::Activity ||
+                          prizeModel->prizeTypeEnum == PLVWardListEntity::BigAward);
 }
 
 QString PLVGiftPopUp::shareUrlString() const {
-    return signInShareLink(prizeModel);
+    return prizeModel ? signInShareLink(*prizeModel) : QString();
 }
 
 void PLVGiftPopUp::initContentInMainView() {
+    if (!prizeModel)
+        return;
+    const PLVWardListEntity& prize = *prizeModel;
     initCloseButton();
-    initTopIcon(picture(prizeModel.getPrizeImageName()), prizeModel.imgUrl);
+    initTopIcon(picture(prize.getPrizeImageName()), prize.imgUrl);
     const double titleTop = topIcon() ? contentView()->convertFrom(topIcon()->bounds(), topIcon()).bottom() + 11 : 24;
     if (isActivity()) {
         initTitle(titleTop, localized("StringSigninGiftActivityTitle"));
     } else {
         const QString prefix = localized("StringSigninGiftNormalTitlePrefix");
         QList<TextRange> highlighted;
-        if (!prizeModel.comment.isEmpty())
-            highlighted.append({prefix.size(), prizeModel.comment.size()});
-        initTitle(titleTop, prefix + prizeModel.comment, highlighted);
+        if (!prize.comment.isEmpty())
+            highlighted.append({prefix.size(), prize.comment.size()});
+        initTitle(titleTop, prefix + prize.comment, highlighted);
     }
     const QString message = isActivity() ? localized("StringSigninGiftActivityMessage")
-                            : prizeModel.gainTypeEnum == PLVWardListEntity::AddUp
+                            : prize.gainTypeEnum == PLVWardListEntity::AddUp
                                 ? localized("StringSigninGiftNormalMessage")
                                 : localized("StringSigninGiftNormalMessageDate");
     Label* label = initMessage(message, titleLabel()->bottom() + 10, textColor(), SignInPopMsgAlign::Center);
@@ -64,9 +72,11 @@ void PLVGiftPopUp::initContentInMainView() {
 }
 
 void PLVGiftPopUp::actionButtonClick() {
+    if (!prizeModel)
+        return;
     if (isActivity()) {
-        if (!prizeModel.url.isEmpty())
-            port<AppLinkRouter>().handleCommandUrl(signInWebPageCommand(prizeModel.url), PLVCommandSource::InsideApp);
+        if (!prizeModel->url.isEmpty())
+            port<AppLinkRouter>().handleCommandUrl(signInWebPageCommand(prizeModel->url), PLVCommandSource::InsideApp);
         return;
     }
     // The card with the icon standing above it.
@@ -74,7 +84,7 @@ void PLVGiftPopUp::actionButtonClick() {
     const QImage image = view()->snapshot(card);
     if (image.isNull())
         return;
-    reportClick(150029, Stat::Click_SignIn_ToShare, Stat::PageView_Server_SignIn);
+    reportClickThenEvent(150029, Stat::Click_SignIn_ToShare, Stat::PageView_Server_SignIn);
     (new PLVSignInSharePopUp(image, shareUrlString()))->showPopUp();
 }
 
@@ -195,9 +205,9 @@ void PLVSignInSharePopUp::clickPoints(bool success) {
         return;
     }
     if (success)
-        reportClick(events.success, events.successName, Stat::PageView_Server_SignIn);
+        reportClickThenEvent(events.success, events.successName, Stat::PageView_Server_SignIn);
     else
-        reportClick(events.failure, events.failureName, Stat::PageView_Server_SignIn);
+        reportClickThenEvent(events.failure, events.failureName, Stat::PageView_Server_SignIn);
 }
 
 } // namespace pelio

@@ -8,13 +8,17 @@ namespace pelio {
 
 // Announces a prize of the game: its icon, a title and a message by its kind, and one button. An activity's button
 // opens its page in the app; any other prize's button offers to share a picture of the card.
+// Without a prize the card stays empty.
 class PLVGiftPopUp : public SignInPopBaseViewController {
 public:
-    explicit PLVGiftPopUp(const PLVWardListEntity& prize) : prizeModel(prize) {}
+    PLVGiftPopUp() = default;
+    // A prize without a comment is given the empty one, for everyone who holds it.
+    explicit PLVGiftPopUp(PrizeEntityPtr prize);
 
-    PLVWardListEntity prizeModel;
+    PrizeEntityPtr prizeModel;
 
     bool isActivity() const;
+    // Empty without a prize, or when there is no share host.
     QString shareUrlString() const;
 
 protected:

@@ -5,6 +5,8 @@
 #include "Platform/Ui/StyledText.h"
 #include "Shared/Navigator.h"
 
+#include <cmath>
+
 namespace pelio {
 namespace {
 
@@ -53,7 +55,9 @@ void PLVSignPopUpToast::present(ViewController* target) {
 
 void PLVSignPopUpToast::showPopUp(double seconds, ViewController* target) {
     present(target);
-    m_dismissal = after(fromSeconds(std::max(0.0, seconds)), this, [this] { dismissPopUp(); });
+    // A time that is no finite number of seconds closes the toast at once rather than never.
+    const double wait = std::isfinite(seconds) ? std::max(0.0, seconds) : 0.0;
+    m_dismissal = after(fromSeconds(wait), this, [this] { dismissPopUp(); });
 }
 
 PLVSignPopUpToastLoading::PLVSignPopUpToastLoading()
@@ -72,11 +76,13 @@ void PLVSignPopUpToastLoading::loadView() {
 
 void PLVSignPopUpToastLoading::present(ViewController* target) {
     PLVSignPopUpToast::present(target);
+    // Over a controller of the caller's the text keeps its three dots.
+    if (!target)
+        m_dots = every(kDotsInterval, this, [this] { updateToast(); });
 }
 
 void PLVSignPopUpToastLoading::showPopUp() {
     present(nullptr);
-    m_dots = every(kDotsInterval, this, [this] { updateToast(); });
 }
 
 void PLVSignPopUpToastLoading::updateToast() {

@@ -36,7 +36,9 @@ public:
     QString prefixStr;
     QStringList tips;
 
-    // Without a time it stays until stopLoading().
+    // Without a time it stays until stopLoading(); with one it closes itself then. Either way the dots run, unless
+    // it is shown over a controller of the caller's.
+    using PLVSignPopUpToast::showPopUp;
     void showPopUp();
     void stopLoading() { dismissPopUp(); }
     void dismissPopUp() override;

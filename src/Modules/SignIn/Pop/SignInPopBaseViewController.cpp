@@ -25,6 +25,8 @@ constexpr QSizeF kButtonSize(180, 37);
 constexpr QSizeF kSmallButtonSize(105, 37);
 constexpr double kButtonGap = 21;
 constexpr double kCloseSide = 40;
+// From the card's right edge to a little left of the close icon, which sits in the middle of its button.
+constexpr double kCloseIconClearance = 36;
 
 QFont titleFont() {
     return namedFont("FZMiaoWuS-R-GB", 20);
@@ -92,37 +94,45 @@ void SignInPopBaseViewController::initCloseButton() {
     m_closeButton->onClick([this] { dismissPopUp(); });
 }
 
+ImageView* SignInPopBaseViewController::addTopBGImage(const QImage& image) const {
+    auto* background = new ImageView(QRectF(QPointF(), kTopBackgroundSize), image);
+    background->setCenter(QPointF(m_mainWindow->width() / 2, kTopIconCentreY));
+    return background;
+}
+
 void SignInPopBaseViewController::initTopIcon(const QImage& image, const QString& url) {
     if (!m_topIcon) {
-        auto* background = m_mainWindow->add<ImageView>(QRectF(QPointF(), kTopBackgroundSize),
-                                                        picture("calendar_prize_popup_prize_backgroundimage"));
-        background->setCenter(QPointF(m_mainWindow->width() / 2, kTopIconCentreY));
+        ImageView* background = addTopBGImage(picture("calendar_prize_popup_prize_backgroundimage"));
+        m_mainWindow->addSubview(background);
         m_topIcon = background->add<ImageView>(QRectF((kTopBackgroundSize.width() - kTopIconSide) / 2,
                                                       (kTopBackgroundSize.height() - kTopIconSide) / 2, kTopIconSide,
                                                       kTopIconSide));
         m_topIcon->setName("signIn.pop.icon");
         m_topIcon->setContentMode(ContentMode::AspectFit);
     }
-    // The picture of its kind stands until the server's own has arrived, and stays if that never comes.
     if (!url.isEmpty())
-        m_topIcon->setImageUrl(url, image);
+        m_topIcon->setImageUrl(url);
     else
         m_topIcon->setImage(image);
 }
 
 void SignInPopBaseViewController::initTitle(double top, const QString& title, const QList<TextRange>& ranges) {
-    // The centred title keeps clear of the close button in the top right corner, on both sides alike.
-    const double margin =
-        m_closeButton && m_closeButton->bottom() > top ? std::max(kTextMargin, kCloseSide) : kTextMargin;
-    const double width = m_contentView->width() - 2 * margin;
-    m_titleLabel = m_contentView->add<Label>(QRectF(margin, top, width, m_contentView->height() - top));
+    const auto fitted = [this](double margin) { return m_contentView->width() - 2 * margin; };
+    m_titleLabel =
+        m_contentView->add<Label>(QRectF(kTextMargin, top, fitted(kTextMargin), m_contentView->height() - top));
     m_titleLabel->setName("signIn.pop.title");
     m_titleLabel->setFont(titleFont());
     m_titleLabel->setTextColor(titleColor());
     m_titleLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_titleLabel->setNumberOfLines(0);
     m_titleLabel->setText(title, highlightRuns(title, ranges));
-    const QSizeF size = m_titleLabel->sizeThatFits(QSizeF(width, kUnbounded));
+    double width = fitted(kTextMargin);
+    QSizeF size = m_titleLabel->sizeThatFits(QSizeF(width, kUnbounded));
+    // A centred title wide enough to run under the close icon is fitted narrower, on both sides alike.
+    if (m_closeButton && m_closeButton->bottom() > top && size.width() > fitted(kCloseIconClearance)) {
+        width = fitted(kCloseIconClearance);
+        size = m_titleLabel->sizeThatFits(QSizeF(width, kUnbounded));
+    }
     m_titleLabel->setSize(QSizeF(std::min(size.width(), width), size.height()));
     m_titleLabel->setCenterX(m_contentView->width() / 2);
 }
@@ -148,8 +158,8 @@ Button* SignInPopBaseViewController::makeActionButton(const QRectF& frame, const
     auto* button = new Button(frame);
     button->setBackgroundImage(
         picture(primary ? "calendar_prize_popup_actionbuttion_yellow" : "calendar_prize_popup_actionbuttion_gray"));
+    // The title keeps the button's own colour; both backgrounds are drawn dark enough for it.
     button->setTitle(title);
-    button->setTitleColor(primary ? colorWithHex(0x5b3a12) : colorWithHex(0x5e5650));
     button->setFont(appFont(14));
     // Without an action the caller decides what a tap does.
     if (action)

@@ -42,6 +42,8 @@ public:
     SignInPopBaseViewController();
 
     std::function<void()> closeBlock;
+    // A controller the caller may keep with the pop-up; the pop-up itself never uses it.
+    QPointer<ViewController> parentVC;
 
     // Over the root screen, or over a controller of the caller's.
     void showPopUp();
@@ -70,7 +72,10 @@ protected:
     virtual void initContentInMainView() {}
 
     void initCloseButton();
-    // The prize icon in its round background, standing above the frame. A non-empty address is loaded in its place.
+    // The round background of a prize icon, centred on the frame's top edge; the caller adds it to the frame.
+    ImageView* addTopBGImage(const QImage& image) const;
+    // The prize icon in its round background, standing above the frame. With a non-empty address the icon shows only
+    // the picture loaded from there, and stays empty when that fails.
     void initTopIcon(const QImage& image, const QString& url = {});
     void initTitle(double top, const QString& title, const QList<TextRange>& highLightRanges = {});
     // Returns the label; the caller adds it.

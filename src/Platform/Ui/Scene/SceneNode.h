@@ -203,6 +203,7 @@ private:
 class NineSlice : public Node {
 public:
     NineSlice(const QImage& texture, double left, double right, double top, double bottom);
+    const QImage& texture() const { return m_texture; }
 
 protected:
     void draw(QPainter& painter) override;

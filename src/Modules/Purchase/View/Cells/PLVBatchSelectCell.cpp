@@ -66,6 +66,15 @@ void PLVBatchSelectCell::configureWithIndex(qsizetype index, const QList<BatchIt
     isBottom = index + 1 == items.size() || (hasMatched && index == 0);
 }
 
+void PLVBatchSelectCell::configureMonthlyWithIndex(qsizetype index, const QList<MonthlyItemPtr>& packages,
+                                                   qint64 selectedIndex) {
+    setWidth(screenWidth());
+    itemMonthly = packages.value(index);
+    isChosen = itemMonthly && itemMonthly->index == selectedIndex;
+    isTop = index == 0;
+    isBottom = index + 1 == packages.size();
+}
+
 void PLVBatchSelectCell::updateViewWithConfig() {
     m_beanUnit = localized(miguMode ? "StringMiguPurchaseUnitBookBean" : "StringPurchaseUnitBookBean");
     if (!item) {

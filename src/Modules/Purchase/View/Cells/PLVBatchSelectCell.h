@@ -21,6 +21,8 @@ public:
 
     // Takes the offer at `index` and works out the flags; draws nothing.
     void configureWithIndex(qsizetype index, const QList<BatchItemPtr>& items, qint64 selectedIndex, bool hasMatched);
+    // The same for a membership package; its group is the whole package list.
+    void configureMonthlyWithIndex(qsizetype index, const QList<MonthlyItemPtr>& packages, qint64 selectedIndex);
     virtual void updateViewWithConfig();
     // The membership's form: the months, the price in yuan and the gift that comes with the package.
     void updateMonthlyViewWithConfig();
