@@ -963,6 +963,38 @@ TEST(MonthlyJourney, TheReaderNamesABookOutsideTheMembershipAndShowsAnIncludedOn
     ui::screenshot("monthly-reader-full");
 }
 
+// The question about a book outside the membership: cancel closes the panels without a word to the statistics, and
+// going on buys the membership once, counted.
+TEST(MonthlyJourney, ABookOutsideTheMembershipIsLeftQuietlyOrBoughtOnceWhenTheReaderGoesOn) {
+    App app;
+    readIncludedBook(app);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    app.server.site()->library().find(kIncluded)->isMonthly = false;
+    const auto question = [&] {
+        return openMonthlyPanelInReader() && ui::tap("purchase.buy") && app.shows("StringMonthlyBuyContinueOpen");
+    };
+
+    ASSERT_TRUE(question());
+    ASSERT_TRUE(ui::tap(localized("StringCommonCancel")));
+    EXPECT_TRUE(waitFor([] { return !ui::isShown("monthly.panel"); })) << "the owner was told the panel closed";
+    EXPECT_TRUE(app.analyticsEvents(140037).isEmpty());
+    EXPECT_TRUE(app.analyticsEvents(140036).isEmpty());
+    EXPECT_EQ(app.server.count(kBuy), 0);
+    ASSERT_FALSE(PLVUserManager::sharedInstance().isMonthlyUser());
+
+    ASSERT_TRUE(waitFor([&] { return monthlyButton() != nullptr; }));
+    ASSERT_TRUE(question());
+    ASSERT_TRUE(ui::tap(localized("StringMonthlyBuyContinueOpen")));
+    EXPECT_EQ(app.analyticsEvents(140037).size(), 1);
+    ASSERT_TRUE(waitFor([&] { return PLVUserManager::sharedInstance().isMonthlyUser(); }));
+    EXPECT_EQ(app.server.count(kBuy), 1);
+    const server::Request buy = app.server.last(kBuy);
+    EXPECT_EQ(buy.param("bookId"), kIncluded);
+    EXPECT_EQ(buy.param("price"), "30.0");
+    EXPECT_EQ(buy.param("beanId"), "-1");
+    EXPECT_TRUE(app.analyticsEvents(140036).isEmpty());
+}
+
 // The page's membership button counts the tap, fetches the book's offer with its spinner turning beside it, and then
 // opens the package chooser with that offer.
 TEST(MonthlyJourney, TheReadersMembershipButtonFetchesTheOfferWithItsSpinner) {

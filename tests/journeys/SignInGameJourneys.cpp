@@ -179,7 +179,8 @@ TEST(SignInGameJourneys, TheFirstVisitFetchesTheMonthsPicturesAndTheSecondShowsT
                   EXPECT_EQ(port<Navigator>().mainNavViewController()->topViewController(), &Director::shared());
                   EXPECT_FALSE(bubbleTexts(game()).contains(localized("StringSigninFristWaterTip")))
                       << "once for the installation";
-                  EXPECT_EQ(app.server.count("/api/signv2/prizelist"), 1);
+                  // The game asks for the month's prizes once; that request may still be on its way.
+                  EXPECT_EVENTUALLY(app.server.count("/api/signv2/prizelist") == 1);
                   EXPECT_TRUE(PLVSignInViewController::sharedInstance().plantModel().currentDayWateringState);
                   tapNode("signin.close");
                   step(1500ms);

@@ -181,7 +181,7 @@ void PLVMonthlyBuyViewController::refreshIconStateStart() {
         });
         return;
     }
-    reportClick(140028, Stat::Click_Monthly_RefreshBalance, Stat::PageView_Monthly);
+    reportClickThenEvent(140028, Stat::Click_Monthly_RefreshBalance, Stat::PageView_Monthly);
     updateUserBalance([this, attempt = m_attempt](BalanceResult result) {
         if (m_balanceCell)
             m_balanceCell->refreshBalanceAnimationEnd();
@@ -417,12 +417,12 @@ void PLVMonthlyBuyViewController::didSelectRow(int row) {
     if (row < 0 || row >= m_rows.size())
         return;
     if (m_rows[row] == Row::Package) {
-        reportClick(140026, Stat::Click_Monthly_SelectBatch, Stat::PageView_Monthly);
+        reportClickThenEvent(140026, Stat::Click_Monthly_SelectBatch, Stat::PageView_Monthly);
         Log::info(kLogTag, "[包月]-选择批次");
         if (!m_isBuying)
             report(PLVMonthlyBuyResult::SelectPackage);
     } else if (m_rows[row] == Row::Coupon) {
-        reportClick(140027, Stat::Click_Monthly_SelectCoupon, Stat::PageView_Monthly);
+        reportClickThenEvent(140027, Stat::Click_Monthly_SelectCoupon, Stat::PageView_Monthly);
         Log::info(kLogTag, "[包月]-选择豆券");
         if (!m_isBuying)
             report(PLVMonthlyBuyResult::SelectCoupon);
@@ -478,14 +478,14 @@ void PLVMonthlyBuyViewController::showAlertForBookNotInMonthly(ButtonState) {
             return;
         case 1:
             Log::info(kLogTag, book + "用户继续要买");
-            reportClick(140037, "ios_click_monthly_alertcontinuetobuy", "ios_pv_monthly");
+            reportClickThenEvent(140037, Stat::Click_Monthly_AlertContinueToBuy, Stat::PageView_Monthly);
             // The reader has just said to go on: the purchase starts as the app stands now. One purchase at a time.
             if (!m_isBuying)
                 realDoBuyTask(outsideChannelsAllowed());
             return;
         case 2:
             Log::info(kLogTag, book + "用户去包月专区逛");
-            reportClick(140036, "ios_click_monthly_alerttomontharea", "ios_pv_monthly");
+            reportClickThenEvent(140036, Stat::Click_Monthly_AlertToMonthlyArea, Stat::PageView_Monthly);
             if (!m_isBuying)
                 report(PLVMonthlyBuyResult::GotoMonthlyArea);
             return;
