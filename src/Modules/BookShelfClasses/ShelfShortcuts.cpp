@@ -109,7 +109,7 @@ void ShelfShortcuts::showWifiImport() {
     m_state.clickAsyncBlock = true;
     const PLVAnimationManager& animations = PLVAnimationManager::sharedInstance();
     animations.hiddenViewAnimationWithLayer(&m_view, animations.bookShelfRotateValue(),
-                                            [this] { m_state.clickAsyncBlock = false; });
+                                            [this](bool) { m_state.clickAsyncBlock = false; });
 }
 
 void ShelfShortcuts::quitAction(PLVWifiTransportManageType type) {

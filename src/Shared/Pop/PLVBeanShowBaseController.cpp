@@ -453,12 +453,13 @@ void PLVBeanShowBaseController::hide() {
         });
     QPointer<View> card = m_allBackView;
     card->removeAllAnimations();
-    const QPointF centre = card->frame().center();
-    card->setAnchorPoint({0.5, 0.5});
+    // The card falls from where it is pinned: its centre after a show with stars, its top-left corner after one
+    // without, about which it then turns.
+    const double pinnedX = card->position().x();
     animate(
         {.duration = kHideTime, .curve = Curve::EaseIn},
         [&] {
-            card->setPosition({centre.x(), screenHeight() + card->height() / 2});
+            card->setPosition({pinnedX, screenHeight() + card->height() / 2});
             card->setRotation(kCardTurn);
         },
         card,
