@@ -516,7 +516,12 @@ TEST(MonthlyJourney, ANeverMemberJoinsOnTheVipPageAndReadsTheMemberBooks) {
     EXPECT_TRUE(vip->isUpdatingMonthly());
     ui::tapAt(vip->monthPayButton()->screenFrame().center());
     app.server.release(kOffer);
+    // The button is free again a moment before the chooser covers it: a tap then opens no second flow.
+    ASSERT_TRUE(waitFor([&] { return !vip->isUpdatingMonthly(); }));
+    EXPECT_FALSE(ui::isShown("monthly.chooser"));
+    ui::tapAt(vip->monthPayButton()->screenFrame().center());
     ASSERT_TRUE(waitFor([] { return ui::isShown("monthly.chooser"); }));
+    ui::settle();
     EXPECT_EQ(app.server.count(kOffer), offers + 1);
     EXPECT_FALSE(app.server.last(kOffer).params.contains("bookId")) << "an offer of no book names none";
     EXPECT_FALSE(vip->isUpdatingMonthly());
