@@ -369,6 +369,7 @@ void PLVMonthlyBuyViewController::showRechargingView() {
     auto* alert = new AlertView(localized("StringMoreTabTips"), localized("StringRechargePageRechargingMessage"),
                                 localized("StringCommonCancel"), {localized("StringRechargePageRechargSuccessTitle")});
     alert->setName("monthly.recharging");
+    alert->setTag(thirdPartyAlertViewTag);
     alert->onClicked(this, [this](int index) { rechargingAlertClicked(index); });
     m_thirdPartyAlertView = alert;
     m_alertTimer = after(kRechargingAlertDelay, this, [this] {

@@ -83,6 +83,8 @@ public:
     // Offline, the refresh icon stops turning after this.
     static constexpr Duration kOfflineRefreshEnd{400};
     static constexpr int bookNotInMonthlyAlertTag = 100001;
+    // The alert shown while a recharge runs in the payment program.
+    static constexpr int thirdPartyAlertViewTag = 100002;
 
     PLVMonthlyBuyViewController();
     ~PLVMonthlyBuyViewController() override;
