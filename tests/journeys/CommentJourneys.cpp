@@ -214,6 +214,7 @@ TEST(CommentJourney, AReviewIsSentOnceAndShownInTheListAtOnce) {
     openList(app);
     page::screenshot("comment-list-bar");
     openEditor(app);
+    EXPECT_EQ(app.analyticsEvents(180001).size(), 1) << "the bar's button is counted once";
 
     tapStar(4);
     ui::type("好看");

@@ -31,8 +31,9 @@ bool outsideChannelsAllowed() {
     return PLVAppInfoManager::sharedInstance().needReleaseToUse();
 }
 
+// A choice on the panel goes to the usage log first and then to the analytics service.
 void record(int analyticsEvent, QLatin1StringView click) {
-    reportClick(analyticsEvent, click, Stat::PageView_Monthly);
+    reportClickThenEvent(analyticsEvent, click, Stat::PageView_Monthly);
 }
 
 } // namespace

@@ -17,12 +17,12 @@
 namespace pelio {
 
 class AlertView;
-class Label;
 class PLVBatchBuyAutoBuyInfoCell;
 class PLVBatchBuyBalanceInfoCell;
 class PLVBatchBuyBeanCouponInfoCell;
 class PLVBatchBuyChapterInfoCell;
 class PLVBuyBottomView;
+class PLVNoticeView;
 
 // How the chosen package is paid: with its money price through a recharge, or with beans and perhaps a coupon.
 enum class MonthlyPayment { Recharge = 0, Beans = 1 };
@@ -225,7 +225,6 @@ private:
     std::optional<int> m_purType;
     bool m_isBatchBuy = true;
     bool m_autoRenew = true;
-    bool m_startingRefresh = false;
     QList<Row> m_rows;
 
     DisplayModePtr m_displayMode;
@@ -235,7 +234,7 @@ private:
     QPointer<PLVBatchBuyBeanCouponInfoCell> m_couponCell;
     QPointer<PLVBatchBuyBalanceInfoCell> m_balanceCell;
     QPointer<PLVBatchBuyAutoBuyInfoCell> m_autoRenewCell;
-    Label* m_noticeView = nullptr;
+    PLVNoticeView* m_noticeView = nullptr;
 };
 
 } // namespace pelio
