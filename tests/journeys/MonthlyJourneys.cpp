@@ -163,7 +163,7 @@ TEST(MonthlyJourney, ANeverMemberBuysThreeMonthsWithBeansFromTheCoverPage) {
     EXPECT_EQ(buy.param("reqEncryptParam"), "user_id:month:price:monthlyAutoRenewSwitch:givenType");
     EXPECT_EQ(app.server.site()->membership().typeOf(kUser, Clock::secondsSinceEpoch()), 1);
     EXPECT_EQ(payments::serverBalance(app.server, kUser), 5500);
-    // The page hears of it, and the account reply makes the reader a member.
+    // The page hears of it, and the purchase's reply makes the reader a member.
     EXPECT_TRUE(waitFor([] { return page::evaluate("document.body.dataset.monthly").toString() == "bought"; }));
     EXPECT_TRUE(waitFor([] { return PLVUserManager::sharedInstance().isMonthlyUser(); }));
     EXPECT_FALSE(ui::isShown("monthly.panel"));
