@@ -163,7 +163,7 @@ TEST(MonthlyJourney, ANeverMemberBuysThreeMonthsWithBeansFromTheCoverPage) {
     EXPECT_EQ(buy.param("reqEncryptParam"), "user_id:month:price:monthlyAutoRenewSwitch:givenType");
     EXPECT_EQ(app.server.site()->membership().typeOf(kUser, Clock::secondsSinceEpoch()), 1);
     EXPECT_EQ(payments::serverBalance(app.server, kUser), 5500);
-    // The page hears of it, and the account reply makes the reader a member.
+    // The page hears of it, and the purchase's reply makes the reader a member.
     EXPECT_TRUE(waitFor([] { return page::evaluate("document.body.dataset.monthly").toString() == "bought"; }));
     EXPECT_TRUE(waitFor([] { return PLVUserManager::sharedInstance().isMonthlyUser(); }));
     EXPECT_FALSE(ui::isShown("monthly.panel"));
@@ -546,6 +546,7 @@ TEST(MonthlyJourney, ANeverMemberJoinsOnTheVipPageAndReadsTheMemberBooks) {
     EXPECT_EQ(vip->monthPayButton()->title(), localized("StringContinueToPay"));
     EXPECT_EQ(vip->monthlyPrivilegeView()->y(), vip->monthlyStatusLabel()->bottom() + 54) << "the row moves down";
     EXPECT_EQ(vip->monthPayButton()->y(), payTop) << "the button stays";
+    ui::settle();
     ui::screenshot("monthly-vip-alert");
 
     // The alert's first button leads to the member books, which a member reads without the bar.
