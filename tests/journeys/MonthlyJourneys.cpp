@@ -546,6 +546,7 @@ TEST(MonthlyJourney, ANeverMemberJoinsOnTheVipPageAndReadsTheMemberBooks) {
     EXPECT_EQ(vip->monthPayButton()->title(), localized("StringContinueToPay"));
     EXPECT_EQ(vip->monthlyPrivilegeView()->y(), vip->monthlyStatusLabel()->bottom() + 54) << "the row moves down";
     EXPECT_EQ(vip->monthPayButton()->y(), payTop) << "the button stays";
+    ui::settle();
     ui::screenshot("monthly-vip-alert");
 
     // The alert's first button leads to the member books, which a member reads without the bar.
