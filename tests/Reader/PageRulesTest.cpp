@@ -230,8 +230,8 @@ TEST(PurchaseView, ShowsMarksLinksAndBatchTextsByWhatThePageSets) {
 }
 
 // The membership link fits its title, the renewal's too, with the arrow right after it and the whole centred on the
-// screen; in Chinese both titles are of one width.
-TEST(PurchaseView, TheMembershipLinkFitsEitherTitle) {
+// screen; in Chinese both titles are of one width. A free batch's title leaves room for the discount mark.
+TEST(PurchaseView, TheMembershipLinkAndTheFreeBatchFitTheirTitles) {
     Device::setProfile({.screenSize = {320, 568}, .scale = 2});
     EKOThemeManager theme{resourcePath("readerSkin")};
     for (const Language language : {Language::Chinese, Language::English}) {
@@ -251,6 +251,10 @@ TEST(PurchaseView, TheMembershipLinkFitsEitherTitle) {
         }
         if (language == Language::Chinese)
             EXPECT_DOUBLE_EQ(view.monthlyButton()->width(), openWidth);
+
+        view.setBatchBuyInfo(true, false, 10);
+        const Button& batch = *view.batchBuyButton();
+        EXPECT_LE(textSize(batch.title(), appFont(16)).width() + 29, batch.width()) << batch.title().toStdString();
     }
 }
 

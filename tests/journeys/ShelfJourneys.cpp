@@ -655,7 +655,8 @@ TEST(ShelfJourney, ABannerOpensClosesForGoodAndStaysOutOfEditMode) {
     ui::tap(ui::find("shelf.banner.close", ui::find<PLVBookShelfHeaderView>()));
     shelf().grid()->setBanners(banner, banner);
     EXPECT_EQ(opened, 1);
-    EXPECT_EQ(app.analyticsEvents(10006).size(), 1);
+    EXPECT_EQ(app.analyticsEvents(10006).size(), 1); // the close is no click
+    EXPECT_EQ(app.analyticsEvents(10007).size(), 1);
     EXPECT_FALSE(ui::find<PLVBookShelfHeaderView>());
     EXPECT_TRUE(ui::find<PLVBookShelfFooterView>());
 
