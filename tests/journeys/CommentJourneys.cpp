@@ -468,9 +468,11 @@ TEST(CommentJourney, LoggedOutTheBarAsksForALoginAndTheCoverWritesToo) {
     ASSERT_TRUE(page::waitFor("#write-review"));
     page::evaluate("document.getElementById('write-review').scrollIntoView({block: 'center'})");
     page::screenshot("cover-reviews");
+    const auto writes = app.analyticsEvents(180001).size();
     ASSERT_TRUE(page::tap("#write-review"));
     ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVStoreCommentViewController>() != nullptr; }));
     ui::settle();
+    EXPECT_EQ(app.analyticsEvents(180001).size(), writes + 1) << "the cover's entry is counted once";
 
     // Star centres give their star; the left half of the first clears a score of one.
     struct Tap {
