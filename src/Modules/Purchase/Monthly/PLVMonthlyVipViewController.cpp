@@ -109,9 +109,9 @@ void PLVMonthlyVipViewController::loadView() {
     auto mode = std::make_shared<PLVBatchSelectDisplayMode>();
     for (int type = 0; type < PLVMonthlyIntroduceButton::kTypeCount; ++type) {
         auto* button = m_monthlyPrivilegeView->add<PLVMonthlyIntroduceButton>(
-            PLVMonthlyIntroduceCell::buttonFrame(type, screen), type, mode);
+            PLVMonthlyIntroduceCell::buttonFrame(type, screen), type,
+            [this](int chosen) { buttonClickedWithType(chosen); }, mode);
         button->setName(QString("vip.privilege%1").arg(type));
-        button->delegate = [this](int chosen) { buttonClickedWithType(chosen); };
     }
 
     m_monthPayButton =
