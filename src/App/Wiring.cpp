@@ -12,7 +12,9 @@
 #include "Handlers/OperationManager/PopUpChain.h"
 #include "Modules/Account/AccountLoginPresenter.h"
 #include "Modules/AudioBook/ListeningMode.h"
+#include "Modules/AudioBook/ShelfCover.h"
 #include "Modules/BookShelfClasses/Notifications/PartnerUpdateCheck.h"
+#include "Modules/BookShelfClasses/PLVBookShelfRootViewController.h"
 #include "Modules/BookShelfClasses/ShelfSignInTip.h"
 #include "Modules/BookStore/Cover/CommentScreens.h"
 #include "Modules/BookStore/Prefer/PLVPreferSelectManager.h"
@@ -163,7 +165,17 @@ void connectNew() {
     connectPort<Interface>(new Implementation);
 }
 
+// A local book's artwork while it is listened to: its cover as the shelf drew it.
+class RootShelfCover : public ShelfCover {
+    QImage coverImage(const QString& bookId) const override {
+        const PLVBookShelfRootViewController* shelf =
+            PLVRootViewController::sharedInstance().bookShelfRootViewController();
+        return shelf ? shelf->coverImageOf(bookId) : QImage();
+    }
+};
+
 void connectListening() {
+    connectNew<ShelfCover, RootShelfCover>();
     ListeningMode& listening = ListeningMode::sharedInstance();
     connectPort<MenuAudioBook>(&listening);
     connectPort<ListeningState>(&listening);

@@ -305,6 +305,27 @@ TEST_F(DownloadCore, StoppingAllHoldsEveryTaskUntilOneIsResumedAndTheLastFinishI
     EXPECT_FALSE(reportsOfAllFinished.isEmpty());
 }
 
+TEST_F(DownloadCore, AFileAlreadyThereFinishesWithoutARequestAndAnErrorPageFails) {
+    writeFileAtomically(PLVDownloadCoreManager::destinationForTaskID("there"), "kept");
+    ASSERT_TRUE(core.addTask(server.url("/file/a"), "there", {}, true));
+    ASSERT_TRUE(reaches("there", Finished));
+    const PLVCommonDownloadTask& there = *core.taskByID("there");
+    EXPECT_EQ(there.playUrl(), PLVDownloadCoreManager::destinationForTaskID("there"));
+    EXPECT_EQ(there.totalBytes(), 4);
+    EXPECT_EQ(there.receivedBytes(), 4);
+    EXPECT_EQ(server.count("/file/*"), 0);
+
+    for (const int status : {404, 500}) {
+        const QString path = "/missing/" + QString::number(status);
+        server.reply(path, server::Response::error(status));
+        ASSERT_TRUE(core.addTask(server.url(path), path, {}, true));
+        ASSERT_TRUE(reaches(path, Failed)) << status;
+    }
+    EXPECT_EQ(core.wokingTaskCount(), 0);
+    EXPECT_EQ(core.finishedTaskCount(), 1);
+    EXPECT_EQ(core.totalTaskCount(), 3);
+}
+
 TEST_F(DownloadCore, ATaskAddedWithoutRunningWaitsUntilAllAreStarted) {
     ASSERT_TRUE(core.addTask(server.url("/file/a"), "a", {}, false));
     settle();

@@ -146,7 +146,7 @@ TEST_F(Typesetting, ALocalBookPassesOverEmptyChaptersAndKnowsItsCatalogue) {
     const QString path = test::scratchFile("trip.epub", test::reading::sampleEpub());
     const auto book = *EKOReadEngine::sharedInstance().openBookByFilePath(path, "trip");
     EXPECT_EQ(book->getChapterCount(), 0);
-    book->generateChapters(-1); // as the reader counts them behind its first page
+    book->generateChapters(); // as the reader does at its first chapter
     EXPECT_EQ(book->getCatalog(0).size(), 2);
     EXPECT_EQ(EngineBookInspector().inspect(path)->author, "林远");
 

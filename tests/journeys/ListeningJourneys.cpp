@@ -3,6 +3,8 @@
 #include "Content/PLVBookReaderDataManager.h"
 #include "Handlers/OperationManager/PLVHighOpinionManager.h"
 #include "Modules/AudioBook/ListeningMode.h"
+#include "Modules/BookShelfClasses/BookShelfViews/PLVBookItemView.h"
+#include "Modules/BookShelfClasses/BookShelfViews/ShelfView.h"
 #include "Platform/Services/NowPlaying.h"
 #include "Platform/Services/Speech.h"
 #include "Platform/System/Device.h"
@@ -99,6 +101,9 @@ TEST(ListeningJourney, ALocalBookIsReadAloudPageByPageToItsEnd) {
     ASSERT_EVENTUALLY(synthesizer().spoken().size() >= 2);
     EXPECT_EQ(synthesizer().spokenTexts().mid(0, 2), firstPage.mid(0, 2));
     EXPECT_EQ(synthesizer().spoken().first().voice.speed, 50);
+    // Opened other than from the shelf, the book has no cover drawn for it, and the desktop shows none.
+    ASSERT_TRUE(NowPlaying::info());
+    EXPECT_TRUE(NowPlaying::info()->artwork.isNull());
     EXPECT_GT(marksOnPage(), 0);
 
     // Dragging the reading line onto a sentence reads on from there.
@@ -505,7 +510,20 @@ TEST(ListeningJourney, TheChineseVoicesAreOfferedAndAChosenOneRepeatsTheSentence
 
 TEST(ListeningJourney, TheDesktopShowsTheChapterAndItsMediaKeysDriveListening) {
     App app;
-    openListeningNovel(app, 3, 3);
+    app.launch();
+    // A local book without a picture of its own: the artwork is its generated cover, as the shelf drew it.
+    const BookPtr book = app.importBook("渡口.txt", sampleNovel(3, 3));
+    ui::settle();
+    PLVBookItemView* cell = ui::find<ShelfView>()->grid()->cellOf(book);
+    ASSERT_TRUE(cell);
+    const QImage drawn = cell->getCoverSnapshotImage();
+    ASSERT_TRUE(ui::tap(cell));
+    ASSERT_EVENTUALLY(app.topScreen<NVKRootViewController>());
+    waitForPage();
+    step(200ms);
+    if (ui::isShown("reader.guide"))
+        ui::tap("reader.guide");
+    ui::settle();
     startListening();
     waitForSentence(1);
 
@@ -513,7 +531,8 @@ TEST(ListeningJourney, TheDesktopShowsTheChapterAndItsMediaKeysDriveListening) {
     ASSERT_TRUE(info);
     EXPECT_EQ(info->title, hub().readingChapter->chapterName);
     EXPECT_EQ(info->artist, hub().readingBook->bookName + " - " + hub().readingBook->bookAuthor);
-    EXPECT_FALSE(info->artwork.isNull());
+    EXPECT_EQ(info->artwork, drawn);
+    EXPECT_TRUE(pictureName(info->artwork).isEmpty()) << "not the placeholder";
 
     NowPlaying::deliver(SystemEvents::RemoteControlEvent::NextTrack);
     ASSERT_EVENTUALLY(place().first == 1 && synthesizer().isSpeaking());

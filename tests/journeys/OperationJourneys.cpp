@@ -294,6 +294,17 @@ TEST(OperationJourneys, AFreshInstallReportsItsIdentifierUntilTheServerConfirmsI
             step(1s);
             settle();
             EXPECT_EQ(app.server.count("/api/appinit/init"), 1);
+            // An earlier version's confirmation that is not a text.
+            SecretStore::remove(PLVAdManager::kConfirmedDeviceSecret);
+            UserDefaults::setValue(PLVAdManager::kOldConfirmedDeviceKey, 12345);
+        },
+        [&] {
+            App app;
+            app.launch();
+            step(1s);
+            settle();
+            EXPECT_EQ(app.server.count("/api/appinit/init"), 1) << "a number confirms nothing";
+            EXPECT_FALSE(UserDefaults::contains(PLVAdManager::kOldConfirmedDeviceKey));
             // As an earlier version left it, on a device whose secret store and cached id have gone.
             const QString id = PLVAppSettings::sharedInstance().DeviceID();
             scratchFile("device", id.toUtf8());
@@ -347,6 +358,10 @@ TEST(OperationJourneys, AnInstallIsReportedAfterThreeUnbrokenMinutesInTheForegro
             const QJsonObject ad = sentParams(app.server, "/api/appinit/replace")["ad"].toObject();
             EXPECT_EQ(ad["isActivation"], "1");
             EXPECT_EQ(ad["idfa"].toString().size(), 36);
+            // The server keeps only a report whose signature it could check.
+            const QString device = app.server.last("/api/appinit/replace").param("imei");
+            EXPECT_EQ(app.server.site()->store().get("promotion", device).value("idfa").toString(),
+                      ad["idfa"].toString());
             settle();
             EXPECT_FALSE(UserDefaults::value(PLVPromoteManager::kMissionStatusKey).toBool());
         },

@@ -9,7 +9,6 @@
 #include "Platform/System/Reachability.h"
 #include "Platform/Ui/NavigationController.h"
 #include "Reader/Catalog/PLVCatalogViewController.h"
-#include "Reader/Core/BookTypesetter.h"
 #include "Reader/Pages/EKOReadPageNormalViewController.h"
 #include "Reader/Root/ChapterNavigator.h"
 #include "Shared/Navigator.h"
@@ -19,7 +18,6 @@
 
 #include <QDir>
 #include <QRegularExpression>
-#include <QThread>
 
 namespace pelio::test::reading {
 namespace {
@@ -72,7 +70,9 @@ QString catalogStatus() {
     return label ? label->text() : QString();
 }
 
-TEST(ReadingCatalogue, ABookFileOfThousandsOfChaptersOpensBeforeTheyAreAllCounted) {
+// A text file is split into its chapters when the first one is asked for, so its catalogue is whole from the first
+// page.
+TEST(ReadingCatalogue, ABookFileOfThousandsOfChaptersListsThemAllFromItsFirstPage) {
     constexpr int kChapters = 5000;
     App app;
     app.launch();
@@ -82,34 +82,17 @@ TEST(ReadingCatalogue, ABookFileOfThousandsOfChaptersOpensBeforeTheyAreAllCounte
         const auto* page = reader().currentReadPageViewController();
         return page && page->hadLoadedFinish();
     }));
+    EXPECT_EQ(hub().getCatalogItemCount(), kChapters);
+    EXPECT_EQ(hub().readingBook->chapterCount, kChapters);
+    EXPECT_EQ(hub().chapterByIndex(kChapters - 1)->chapterName, QString("第%1章 渡口的灯").arg(kChapters));
 
-    // Holding the reader's worker as soon as the first page is there keeps the counting about where it left it.
-    const auto isHeld = std::make_shared<std::atomic<bool>>(true);
-    BookTypesetter::queue().run([isHeld] {
-        for (int wait = 0; wait < 1000 && *isHeld; ++wait)
-            QThread::msleep(10);
-    });
     step(200ms);
     if (ui::isShown("reader.guide"))
         ui::tap("reader.guide");
     ui::settle();
     EXPECT_TRUE(pageText().startsWith("第1章"));
-    ASSERT_TRUE(hub().dataSource()->isCountingChapters());
     openCatalog();
-    EXPECT_TRUE(catalogStatus().endsWith(localized("StringReadPageCountingChapters")));
-    EXPECT_LT(hub().getCatalogItemCount(), kChapters);
-    EXPECT_GT(hub().getCatalogItemCount(), 0);
-    ui::screenshot("reader-catalog-counting");
-
-    // A reader who is ahead of the counting still finds the chapter.
-    EXPECT_EQ(hub().chapterByIndex(kChapters - 1)->chapterName, QString("第%1章 渡口的灯").arg(kChapters));
-
-    *isHeld = false;
-    ASSERT_EVENTUALLY(!hub().dataSource()->isCountingChapters());
-    step(100ms);
     EXPECT_EQ(catalogStatus(), localized("StringBookShelfLocalBook"));
-    EXPECT_EQ(hub().getCatalogItemCount(), kChapters);
-    EXPECT_EQ(hub().readingBook->chapterCount, kChapters);
     ui::screenshot("reader-catalog-counted");
 }
 

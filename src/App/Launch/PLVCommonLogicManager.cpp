@@ -168,8 +168,16 @@ void PLVCommonLogicManager::runLaunchBlock() {
 }
 
 void PLVCommonLogicManager::startLaunchConfig() {
-    if (!PLVLaunchConfigManager::manager().isSendLaunchConfigRequest())
-        return;
+    // Whether the device still owes its report is read off the main thread; the request starts back on it.
+    Queue::background().run([] { return PLVLaunchConfigManager::manager().isSendLaunchConfigRequest(); },
+                            processOwner(),
+                            [](bool send) {
+                                if (send)
+                                    sendLaunchConfigRequest();
+                            });
+}
+
+void PLVCommonLogicManager::sendLaunchConfigRequest() {
     auto request = std::make_shared<PLVLaunchConfigRequest>();
     // The state is text on this endpoint.
     request->startWithCompletionBlockWithSuccess(

@@ -30,6 +30,8 @@ public:
 private:
     PLVCommonLogicManager();
 
+    static void sendLaunchConfigRequest();
+
     void checkFirstLaunch();
     void checkFirstLaunchAfterUpdating();
 

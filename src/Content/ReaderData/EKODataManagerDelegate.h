@@ -54,8 +54,6 @@ public:
     virtual qint64 getCatalogItemCount() { return 0; }
     virtual std::optional<EKOCatalogItem> getCatalogItemByIndex(qint64 /*row*/) { return std::nullopt; }
     virtual bool hasOfflineCatalog() { return false; }
-    // The catalogue so far is right, but more is still being found, as behind the first page of a large book file.
-    virtual bool isCountingChapters() { return false; }
     // -1 when the chapter has no such target.
     virtual qint64 getPageIndexForChapter(qint64 /*chapterIndex*/, const QString& /*uri*/) { return -1; }
 

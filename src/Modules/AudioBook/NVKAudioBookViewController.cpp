@@ -1,11 +1,14 @@
 #include "Modules/AudioBook/NVKAudioBookViewController.h"
 
+#include "Modules/AudioBook/ShelfCover.h"
+
 #include "CommonLibs/Settings/PLVReaderSetManager.h"
 #include "CommonLibs/Statistics/Statistics.h"
 #include "Content/PLVBookReaderDataManager.h"
 #include "Content/ReaderData/EKODataManager.h"
 #include "Platform/Services/NowPlaying.h"
 #include "Platform/System/LifeCycle.h"
+#include "Platform/System/Port.h"
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/AlertView.h"
 #include "Platform/Ui/Animation.h"
@@ -738,11 +741,9 @@ void NVKAudioBookViewController::displayPlayInfo() {
     if (!book)
         return;
     if (book->isLocalBook()) {
-        // A local book shows the cover the bookshelf holds for it, or the placeholder.
-        if (!book->coverImage.isNull())
-            m_bookCoverImage = book->coverImage;
-        else if (m_bookCoverImage.isNull())
-            m_bookCoverImage = picture("common/audioBook_remote_lock_image");
+        // A local book shows its cover as the bookshelf drew it when it opened the book; without one there is none.
+        if (const QImage shelfCover = port<ShelfCover>().coverImage(book->bookID); !shelfCover.isNull())
+            m_bookCoverImage = shelfCover;
     } else if (!book->coverUrl.isEmpty() && m_bookCoverImage.isNull()) {
         // An online book shows the placeholder until its cover has come, which is fetched once.
         m_bookCoverImage = picture("common/audioBook_remote_lock_image");

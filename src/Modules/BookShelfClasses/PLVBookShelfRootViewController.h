@@ -26,6 +26,10 @@ public:
     PLVOpenBookAnimationView* useAnimateView(bool forClose);
     // That view has served and is gone.
     void releaseAnimateView(bool showsRecentCover);
+    // The cover drawn for the book last opened from the shelf; null for any other book.
+    QImage coverImageOf(const QString& bookId) const {
+        return !bookId.isEmpty() && bookId == m_state.coverImageBookId ? m_state.coverImage : QImage();
+    }
 
     StatusBarStyle preferredStatusBarStyle() const override { return StatusBarStyle::Light; }
 

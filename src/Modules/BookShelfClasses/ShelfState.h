@@ -2,6 +2,8 @@
 
 #include "CommonLibs/Models/BookTypes.h"
 
+#include <QImage>
+
 namespace pelio {
 
 // What the parts of the shelf screen share: the books as they are shown, and what is going on.
@@ -13,6 +15,10 @@ struct ShelfState {
     bool editStatus = false;
     bool isSyncBookMarking = false; // edit mode must wait: the merge would change the books under the selection
     bool clickAsyncBlock = false;   // a book is opening or a jump is under way, so further taps are ignored
+
+    // The cover as the shelf drew it for the book it opened last, generated covers included, with that book's id.
+    QImage coverImage;
+    QString coverImageBookId;
 
     // The grid leaves the recent book out when it heads the list. Behind the recommendations it shows twice.
     void setBooks(const BookList& books, const BookPtr& recent) {

@@ -15,6 +15,7 @@
 #include <QUuid>
 
 #include <atomic>
+#include <mutex>
 #include <sys/statvfs.h>
 #include <utility>
 
@@ -36,6 +37,9 @@ QDBusMessage callScreenSaver(const QString& method, const QVariantList& argument
 }
 
 QString keptIdentifier(const QString& key) {
+    // Asked from workers too: the first answer is made once.
+    static std::mutex making;
+    const std::lock_guard lock(making);
     if (!UserDefaults::contains(key))
         UserDefaults::setValue(key, QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
     return UserDefaults::value(key).toString();

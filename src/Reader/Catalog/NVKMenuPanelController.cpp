@@ -9,7 +9,6 @@
 #include "Reader/Catalog/NVKBookDownloadButton.h"
 #include "Reader/Catalog/NVKCatalogTableViewController.h"
 #include "Reader/Controls/PanelParts.h"
-#include "Reader/Core/LocalBookSource.h"
 #include "Shared/Toast/PLVBookProgressHUD.h"
 #include "Shared/Toast/PLVToastManager.h"
 
@@ -33,11 +32,8 @@ EKODataManager& hub() {
 }
 
 QString statusLine(const EKOBookItem& book) {
-    if (book.hasOptionSet(EKOBookOption::LocalFile)) {
-        const bool isCounting = hub().dataSource() && hub().dataSource()->isCountingChapters();
-        return localized("StringBookShelfLocalBook") +
-               (isCounting ? "  " + localized("StringReadPageCountingChapters") : QString());
-    }
+    if (book.hasOptionSet(EKOBookOption::LocalFile))
+        return localized("StringBookShelfLocalBook");
 
     const bool isSerializing = book.hasOptionSet(EKOBookOption::Serializing);
     return localized(isSerializing ? "StringBookShelfSerializeBook" : "StringBookShelfFinishBook") + "  " +
@@ -62,12 +58,6 @@ NVKMenuPanelController::NVKMenuPanelController(const EKOThemeManager& theme, Act
     addList();
     addRetryView();
     addGestures();
-
-    // The rest of a large book file's catalogue arrives while the panel may be showing the first part.
-    kLocalBookChaptersCounted.observe(this, [this] {
-        if (isViewLoaded() && view()->superview())
-            refresh();
-    });
 }
 
 // --- Building ---

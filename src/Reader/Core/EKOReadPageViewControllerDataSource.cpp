@@ -10,11 +10,18 @@
 
 #include <QFile>
 
+#include <thread>
+
 namespace pelio {
 namespace {
 
 // The front of the sheet that comes into view is asked for right after its back, and matters more.
 constexpr Duration kBackSideDelay = 20ms;
+// The last page of a chapter is found only by laying the chapter out. When its front is asked for, the sheet is about
+// to lift: a moment's grace lets the worker get its picture ready first.
+constexpr auto kLastPageGrace = 100ms;
+// A page that a link leads to, before its place in the chapter is known.
+constexpr qint64 kUnplacedPage = -2;
 
 EKODataManager& hub() {
     return EKODataManager::sharedInstance();
@@ -177,6 +184,8 @@ EKOReadPageViewController* EKOReadPageViewControllerDataSource::pageBefore(EKORe
     const qint64 pageIndex = page.getReadingProgress()->pageIndex;
     if (page.isNegative()) {
         EKOReadPageViewController* front = startPage(chapter, pageIndex);
+        if (pageIndex == AtPage::kLast && doubleSided)
+            std::this_thread::sleep_for(kLastPageGrace);
         // The back makes its own picture a little later. A sheet that is lifted at once shows its back from the
         // first frame, so until then the back shows through what the front has already.
         if (!page.hasPageImage() && front->hasPageImage())
@@ -304,6 +313,7 @@ PageTapResult EKOReadPageViewControllerDataSource::tapGestureAtPoint(const PageV
 
     if (const ChapterItemPtr chapter = linkedChapter(object.link)) {
         EKOReadPageViewController* page = getPageViewControllerForChapter(chapter);
+        updateReadingProgress(*page, kUnplacedPage);
         m_pageMaker->createReadPageForChapter(chapter->chapterID, *page, AtUri{object.link});
         return {.used = true, .page = page};
     }

@@ -1,23 +1,17 @@
 #include "Reader/Core/LocalBookSource.h"
 
-#include "Content/ReaderData/EKODataManager.h"
 #include "Reader/Core/BookTypesetter.h"
-
-#include <climits>
 
 namespace pelio {
 namespace {
 
 constexpr int kDeepestCatalogLevel = 4;
-// A few milliseconds of reading for the text files of web novels.
-constexpr int kChaptersCountedAtOnce = 128;
 
 } // namespace
 
 LocalBookSource::LocalBookSource(const QString& bookID, std::shared_ptr<BookTypesetter> typesetter)
     : m_bookID(bookID), m_typesetter(std::move(typesetter)) {
     m_contents.chapterCount = m_typesetter->book().getChapterCount();
-    m_contents.isComplete = m_typesetter->book().hasAllChapters();
     if (m_contents.chapterCount > 0)
         m_contents.catalog = m_typesetter->book().getCatalog(kDeepestCatalogLevel);
 }
@@ -26,63 +20,29 @@ void LocalBookSource::asyncLoadChapter(qint64 chapterID, bool, ChapterCompletion
     if (m_contents.chapterCount < 0)
         return complete(completion, nullptr);
 
+    // A text file is split into its chapters, all of them, when the first is asked for; the chapter is laid out here
+    // too, so that answering with it does not hold up the interface.
     const auto prepare = [typesetter = m_typesetter, contents = m_contents, chapterID]() mutable {
-        if (!contents.isComplete && chapterID >= contents.chapterCount) {
+        if (contents.chapterCount == 0) {
             EKOBook& book = typesetter->book();
-            contents.chapterCount =
-                book.generateChapters(static_cast<int>(std::clamp<qint64>(chapterID, 0, INT_MAX - 1)) + 1);
-            contents.isComplete = book.hasAllChapters();
-            contents.catalog = book.getCatalog(kDeepestCatalogLevel);
+            contents.chapterCount = book.generateChapters();
+            if (contents.chapterCount > 0)
+                contents.catalog = book.getCatalog(kDeepestCatalogLevel);
         }
         if (chapterID >= 0 && chapterID < contents.chapterCount)
             typesetter->paginateForChapter({.chapterID = chapterID, .chapterIndex = chapterID});
         return contents;
     };
     BookTypesetter::queue().run(prepare, this, [this, chapterID, completion](Contents contents) {
-        if (!m_contents.isComplete && contents.chapterCount >= m_contents.chapterCount)
+        // A request that was answered first has split the file already.
+        if (m_contents.chapterCount == 0)
             m_contents = std::move(contents);
         complete(completion, chapterByID(chapterID));
-        countTheRest();
     });
 }
 
-void LocalBookSource::countTheRest() {
-    if (m_contents.isComplete || m_contents.chapterCount <= 0 || m_isCounting)
-        return;
-
-    m_isCounting = true;
-    const auto count = [weakTypesetter = std::weak_ptr(m_typesetter), known = m_contents.chapterCount] {
-        Contents contents{.chapterCount = known, .isComplete = true};
-        if (const auto typesetter = weakTypesetter.lock()) {
-            EKOBook& book = typesetter->book();
-            contents.chapterCount = book.generateChapters(static_cast<int>(known) + kChaptersCountedAtOnce);
-            contents.isComplete = book.hasAllChapters();
-            if (contents.isComplete)
-                contents.catalog = book.getCatalog(kDeepestCatalogLevel);
-        }
-        return contents;
-    };
-    BookTypesetter::queue().run(count, this, [this](Contents contents) {
-        m_isCounting = false;
-        m_contents.chapterCount = std::max(m_contents.chapterCount, contents.chapterCount);
-        if (!contents.isComplete)
-            return countTheRest();
-
-        m_contents = std::move(contents);
-        if (EKODataManager& hub = EKODataManager::sharedInstance(); hub.readingBook && hub.dataSource() == this)
-            hub.readingBook->chapterCount = m_contents.chapterCount;
-        kLocalBookChaptersCounted.post();
-    });
-}
-
-bool LocalBookSource::knowsChapter(qint64 index) {
-    if (index < 0 || index < m_contents.chapterCount)
-        return index >= 0;
-    if (m_contents.isComplete || m_contents.chapterCount <= 0 || index >= INT_MAX)
-        return false;
-    m_contents.chapterCount =
-        std::max<qint64>(m_contents.chapterCount, m_typesetter->book().generateChapters(static_cast<int>(index) + 1));
-    return index < m_contents.chapterCount;
+bool LocalBookSource::knowsChapter(qint64 index) const {
+    return index >= 0 && index < m_contents.chapterCount;
 }
 
 ChapterItemPtr LocalBookSource::chapterByIndex(qint64 index) {

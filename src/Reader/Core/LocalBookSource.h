@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Content/ReaderData/EKODataManagerDelegate.h"
-#include "Platform/System/Notification.h"
 
 #include <QObject>
 
@@ -9,14 +8,8 @@ namespace pelio {
 
 class BookTypesetter;
 
-// The chapters of the open book file have all been found, after its first page was shown.
-inline constexpr Notification<> kLocalBookChaptersCounted{"Notification_LocalBookChaptersCounted"};
-
 // The data hub's content source for a book file: the engine reads the chapters itself, and a chapter's id is its index.
-// Chapters without pages are passed over.
-//
-// A text file is read only as far as the chapter asked for first; the rest is counted behind its page, a part at a
-// time on the reader's worker, so that the pages that are wanted meanwhile get their turn.
+// Chapters without pages are passed over. A text file has no chapters until the first one is asked for.
 class LocalBookSource : public QObject, public EKODataManagerDelegate {
 public:
     LocalBookSource(const QString& bookID, std::shared_ptr<BookTypesetter> typesetter);
@@ -38,33 +31,28 @@ public:
     qint64 getCatalogItemCount() override { return m_contents.catalog.size(); }
     std::optional<EKOCatalogItem> getCatalogItemByIndex(qint64 row) override;
     bool hasOfflineCatalog() override { return true; }
-    bool isCountingChapters() override { return m_contents.chapterCount > 0 && !m_contents.isComplete; }
     qint64 getPageIndexForChapter(qint64 chapterIndex, const QString& uri) override;
 
     bool isBookReadable() override { return true; }
     bool isOfflineChapter(qint64) override { return true; }
     bool isOfflineChapterIncludeProbation(qint64) override { return true; }
 
-    // Splits a text file into chapters the first time, on the reader's worker.
+    // Splits a text file into its chapters the first time, on the reader's worker.
     void asyncLoadChapter(qint64 chapterID, bool errDeal, ChapterCompletion completion) override;
 
 private:
     struct Contents {
         qint64 chapterCount = 0;
         QList<EKOCatalogItem> catalog;
-        bool isComplete = false;
     };
 
-    // Finds a chapter that the counting has not reached yet at once, for a reader who is ahead of it.
-    bool knowsChapter(qint64 index);
-    void countTheRest();
+    bool knowsChapter(qint64 index) const;
     ChapterItemPtr firstWithPages(qint64 from, int step);
     qint64 findFirstCatalog(qint64 chapterIndex) const;
 
     QString m_bookID;
     std::shared_ptr<BookTypesetter> m_typesetter;
     Contents m_contents;
-    bool m_isCounting = false;
 };
 
 } // namespace pelio

@@ -48,12 +48,8 @@ int EKOBook::getChapterCount() const {
     return eko_book_get_chapter_count(m_handle);
 }
 
-int EKOBook::generateChapters(int limit) {
-    return eko_book_generate_chapters(m_handle, limit, 0);
-}
-
-bool EKOBook::hasAllChapters() const {
-    return eko_book_has_all_chapters(m_handle) == 1;
+int EKOBook::generateChapters() {
+    return eko_book_generate_chapters(m_handle, -1, 0);
 }
 
 std::optional<EKOBook::ChapterInfo> EKOBook::getChapterInfo(int chapter) const {

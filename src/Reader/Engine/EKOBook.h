@@ -55,11 +55,9 @@ public:
     MetaData getMetaData() const;
     QByteArray getObjectRawData(const QString& entryPath) const;
 
-    // A text file has no chapters until they are generated. A limit reads only until that many are known, and a later
-    // call goes on from there; the chapters known never change. Gives the count known.
+    // A text file has no chapters until they are generated, which reads all of it.
     int getChapterCount() const;
-    int generateChapters(int limit = -1);
-    bool hasAllChapters() const;
+    int generateChapters();
     std::optional<ChapterInfo> getChapterInfo(int chapter) const;
     // The entries that have a target and a title, down to the given level.
     QList<EKOCatalogItem> getCatalog(int maximumLevel) const;

@@ -135,9 +135,8 @@ TEST_F(SignInManagers, RepliesUpdateTheMonthAndThePrizeListStaysUntilAGoodOne) {
     const QString picture = manager.getAwardListModel()->find("p14")->imgUrl;
     EXPECT_EVENTUALLY(QFileInfo::exists(PLVSignInPlantManager::prizeImagePath(picture)));
     EXPECT_TRUE(PLVSignInPlantManager::prizeImagePath(picture).endsWith('/' + md5HexString(picture) + ".png"));
-    const DownloadItemPtr queued = PLVDownloadManager::sharedInstance().downloadItemByID(picture);
-    ASSERT_TRUE(queued) << "the download list fetches each picture too";
-    EXPECT_EQ(queued->businessType(), PLVDownloadBusinessType::Image);
+    // Not through the download list, which would tell the reader of each picture and keep it among the books.
+    EXPECT_FALSE(PLVDownloadManager::sharedInstance().downloadItemByID(picture));
 
     const QString local = "file://" + scratchFile("secret.png", "not to be copied");
     server::SignInMonths(server.site()->store())
@@ -189,17 +188,19 @@ TEST_F(SignInManagers, RepliesUpdateTheMonthAndThePrizeListStaysUntilAGoodOne) {
 }
 
 TEST_F(SignInManagers, TipFlagsAreDoneOnlyByTheText1) {
-    EXPECT_TRUE(PLVSignInTipStatusManager::isFristWaterTip());
-    PLVSignInTipStatusManager::fristWaterTipeFinish();
-    EXPECT_FALSE(PLVSignInTipStatusManager::isFristWaterTip());
+    PLVSignInTipStatusManager& tips = PLVSignInViewController::sharedInstance().signInTipStatusManager();
+    EXPECT_EQ(&tips, &PLVSignInViewController::sharedInstance().signInTipStatusManager()) << "one, made once";
+    EXPECT_TRUE(tips.isFristWaterTip());
+    tips.fristWaterTipeFinish();
+    EXPECT_FALSE(tips.isFristWaterTip());
     EXPECT_EQ(UserDefaults::value("fristWaterTipStatusKey"), "1");
     UserDefaults::setValue("loseWaterMoreThanFiveTimesKey", 1);
-    EXPECT_TRUE(PLVSignInTipStatusManager::isLoseWaterMoreThanFiveTimesTip()) << "a number is not the text";
-    PLVSignInTipStatusManager::loseWaterMoreThanFiveTimesFinish();
-    EXPECT_FALSE(PLVSignInTipStatusManager::isLoseWaterMoreThanFiveTimesTip());
-    PLVSignInTipStatusManager::noSeedLongTimeAlertFinish("noSeed9001");
-    EXPECT_FALSE(PLVSignInTipStatusManager::isNoSeedLongTimeAlert("noSeed9001"));
-    EXPECT_TRUE(PLVSignInTipStatusManager::isNoSeedLongTimeAlert("noSeed9002"));
+    EXPECT_TRUE(tips.isLoseWaterMoreThanFiveTimesTip()) << "a number is not the text";
+    tips.loseWaterMoreThanFiveTimesFinish();
+    EXPECT_FALSE(tips.isLoseWaterMoreThanFiveTimesTip());
+    tips.noSeedLongTimeAlertFinish("noSeed9001");
+    EXPECT_FALSE(tips.isNoSeedLongTimeAlert("noSeed9001"));
+    EXPECT_TRUE(tips.isNoSeedLongTimeAlert("noSeed9002"));
 }
 
 struct Outcome {

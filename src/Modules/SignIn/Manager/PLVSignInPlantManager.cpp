@@ -2,7 +2,6 @@
 
 #include "CommonLibs/Utilities/Json.h"
 #include "CommonLibs/Utilities/Text.h"
-#include "Content/Download/PLVDownloadManager.h"
 #include "Content/Download/ResumableDownload.h"
 #include "Modules/SignIn/Manager/SignInPaths.h"
 #include "Modules/SignIn/Models/SignInDates.h"
@@ -152,11 +151,6 @@ void PLVSignInPlantManager::getAwardList(const QObject* owner, std::function<voi
         for (qsizetype index = 0; index < ids.size(); ++index)
             Log::debug(kTag, QString("Item %1: %2").arg(index).arg(ids[index]));
         auto fresh = std::make_shared<PLVAwardListModel>(std::move(*list));
-        // The download list keeps a copy of each picture as well; the award page reads the one stored below.
-        for (const PrizeEntityPtr& entity : fresh->prizedic)
-            if (!entity->imgUrl.isEmpty())
-                PLVDownloadManager::sharedInstance().addTaskWithURL(entity->imgUrl, entity->imgUrl,
-                                                                    PLVDownloadBusinessType::Image);
         storePrizeImages(*fresh);
         PropertyList::write(SignInPaths::prizeInfoPath(), fresh->toPropertyList());
         m_awardList = std::move(fresh);
