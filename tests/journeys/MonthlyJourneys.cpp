@@ -163,7 +163,7 @@ TEST(MonthlyJourney, ANeverMemberBuysThreeMonthsWithBeansFromTheCoverPage) {
     EXPECT_EQ(buy.param("reqEncryptParam"), "user_id:month:price:monthlyAutoRenewSwitch:givenType");
     EXPECT_EQ(app.server.site()->membership().typeOf(kUser, Clock::secondsSinceEpoch()), 1);
     EXPECT_EQ(payments::serverBalance(app.server, kUser), 5500);
-    // The page hears of it, and the account reply makes the reader a member.
+    // The page hears of it, and the purchase's reply makes the reader a member.
     EXPECT_TRUE(waitFor([] { return page::evaluate("document.body.dataset.monthly").toString() == "bought"; }));
     EXPECT_TRUE(waitFor([] { return PLVUserManager::sharedInstance().isMonthlyUser(); }));
     EXPECT_FALSE(ui::isShown("monthly.panel"));
@@ -369,10 +369,14 @@ TEST(MonthlyJourney, TheBalanceIconTellsTheRefreshAndAnotherAccountKeepsThePanel
     ASSERT_TRUE(waitFor([] { return ui::isShown("monthly.chooser"); }));
     EXPECT_EQ(app.analyticsEvents(140026).size(), 1);
     ui::settle();
+    app.server.hold(kAccount);
     ASSERT_TRUE(ui::tap("monthly.package1"));
     ASSERT_TRUE(waitFor([&] { return ui::isShown("monthly.panel") && panel->item()->month == 3; }));
-    // The panel asks the balance again as it comes back; the icon is free once the app has the answer.
+    // The panel asks the balance again as it comes back, quietly: the icon does not turn for it.
     ASSERT_TRUE(waitFor([&] { return app.server.count(kAccount) > reads; }));
+    ui::settle();
+    EXPECT_TRUE(ui::find("purchase.refresh")->isUserInteractionEnabled());
+    app.server.release(kAccount);
     ASSERT_TRUE(waitFor([] {
         step(100ms);
         View* refresh = ui::find("purchase.refresh");
@@ -512,7 +516,12 @@ TEST(MonthlyJourney, ANeverMemberJoinsOnTheVipPageAndReadsTheMemberBooks) {
     EXPECT_TRUE(vip->isUpdatingMonthly());
     ui::tapAt(vip->monthPayButton()->screenFrame().center());
     app.server.release(kOffer);
+    // The button is free again a moment before the chooser covers it: a tap then opens no second flow.
+    ASSERT_TRUE(waitFor([&] { return !vip->isUpdatingMonthly(); }));
+    EXPECT_FALSE(ui::isShown("monthly.chooser"));
+    ui::tapAt(vip->monthPayButton()->screenFrame().center());
     ASSERT_TRUE(waitFor([] { return ui::isShown("monthly.chooser"); }));
+    ui::settle();
     EXPECT_EQ(app.server.count(kOffer), offers + 1);
     EXPECT_FALSE(app.server.last(kOffer).params.contains("bookId")) << "an offer of no book names none";
     EXPECT_FALSE(vip->isUpdatingMonthly());
@@ -537,6 +546,7 @@ TEST(MonthlyJourney, ANeverMemberJoinsOnTheVipPageAndReadsTheMemberBooks) {
     EXPECT_EQ(vip->monthPayButton()->title(), localized("StringContinueToPay"));
     EXPECT_EQ(vip->monthlyPrivilegeView()->y(), vip->monthlyStatusLabel()->bottom() + 54) << "the row moves down";
     EXPECT_EQ(vip->monthPayButton()->y(), payTop) << "the button stays";
+    ui::settle();
     ui::screenshot("monthly-vip-alert");
 
     // The alert's first button leads to the member books, which a member reads without the bar.

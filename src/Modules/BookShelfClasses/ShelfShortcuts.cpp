@@ -103,7 +103,7 @@ void ShelfShortcuts::runMenuItem(Item item) {
 void ShelfShortcuts::showWifiImport() {
     auto& transport = PLVWifiTransportManage::shareInstance();
     transport.setDelegate(this);
-    transport.showWifiTransport(port<Navigator>().rootView());
+    transport.showWifiTransport(PLVWifiTransportManageType::WifiBook, port<Navigator>().rootView());
     Device::setIdleTimerDisabled(true);
 
     m_state.clickAsyncBlock = true;
@@ -112,7 +112,9 @@ void ShelfShortcuts::showWifiImport() {
                                             [this](bool) { m_state.clickAsyncBlock = false; });
 }
 
-void ShelfShortcuts::quitAction() {
+void ShelfShortcuts::quitAction(PLVWifiTransportManageType type) {
+    if (type != PLVWifiTransportManageType::WifiBook)
+        return;
     const PLVAnimationManager& animations = PLVAnimationManager::sharedInstance();
     animations.showViewAnimationWithLayer(&m_view, animations.bookShelfRotateValue());
     Device::setIdleTimerDisabled(false);
