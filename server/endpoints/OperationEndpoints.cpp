@@ -82,11 +82,11 @@ Response launchConfig(Site& site, const Request& request) {
     return site.protocol().scrambled({{"state", "200"}, {"data", data}});
 }
 
-// The activation report, signed with the launch constant.
+// The activation report, signed like the launch report but with a constant of its own.
 Response promotion(Site& site, const Request& request) {
     if (!Protocol::wasScrambled(request, {"params"}) ||
         !site.protocol().hasValueSignature(request, {"params", "resEncryptType", "timestamp", "user_id"},
-                                           "signLaunchConfig"))
+                                           "signPromote"))
         return site.protocol().scrambled({{"state", 302}});
     const QJsonObject ad = parsed(request.param("params")).value("ad").toObject();
     if (ad.value("idfa").toString().isEmpty())

@@ -200,8 +200,8 @@ void VadavIzudidAppDelegate::applicationDidEnterBackground() {
                             Stat::PageView_Buy, Stat::PageView_Monthly, Stat::PageView_GrabBeanCoupons,
                             Stat::PageView_Downloaded, Stat::PageView_PreferSelect})
         endPageView(page);
-    PLVLocalNotifcationManager::clearLocalNotifcation();
-    PLVLocalNotifcationManager::registerWakeUpNotification();
+    PLVLocalNotifcationManager::sharedInstace().clearLocalNotifcation();
+    PLVLocalNotifcationManager::sharedInstace().registerWakeUpNotification();
     // Nothing is drawn while the app is away, so what the heaps keep for the next pictures goes back to the system.
     giveBackFreedMemoryWhenQuiet();
 }
@@ -226,7 +226,7 @@ void VadavIzudidAppDelegate::openURL(const QString& url) {
 void VadavIzudidAppDelegate::performFetch(const SystemEvents::FetchCompletion& completion) {
     if (port<ListeningState>().isAudioBookMode())
         return completion(SystemEvents::FetchResult::NoData);
-    PLVLocalNotifcationManager::checkBooksUpdateWithCompletionHandler(completion);
+    PLVLocalNotifcationManager::sharedInstace().checkBooksUpdateWithCompletionHandler(completion);
 }
 
 } // namespace pelio

@@ -3,6 +3,9 @@
 #include "Platform/System/LifeCycle.h"
 #include "Platform/System/Resources.h"
 #include "Platform/System/SystemEvents.h"
+#include "Platform/Ui/Fonts.h"
+#include "Platform/Ui/StyledText.h"
+#include "Reader/Controls/EKOImageView.h"
 #include "Reader/Controls/EKOPureColorView.h"
 #include "Reader/Core/ChapterText.h"
 #include "Reader/Pages/EKOReadPageNormalViewController.h"
@@ -224,6 +227,35 @@ TEST(PurchaseView, ShowsMarksLinksAndBatchTextsByWhatThePageSets) {
     EXPECT_EQ(view.buyButton()->title(), localized("StringPurchaseBuyCurrentChapter"));
     EXPECT_FALSE(view.buyButton()->showsIndicator());
     EXPECT_DOUBLE_EQ(view.monthlyButton()->frame().center().x(), 160);
+}
+
+// The membership link fits its title, the renewal's too, with the arrow right after it and the whole centred on the
+// screen; in Chinese both titles are of one width. A free batch's title leaves room for the discount mark.
+TEST(PurchaseView, TheMembershipLinkAndTheFreeBatchFitTheirTitles) {
+    Device::setProfile({.screenSize = {320, 568}, .scale = 2});
+    EKOThemeManager theme{resourcePath("readerSkin")};
+    for (const Language language : {Language::Chinese, Language::English}) {
+        setLanguage(language);
+        NVKPurchaseView view(theme, QRectF(0, 284, 320, 284));
+        const double openWidth = view.monthlyButton()->width();
+        for (const bool isNewUser : {false, true}) {
+            view.setSupportMonthly(true, isNewUser, false);
+            const Button& link = *view.monthlyButton();
+            const double titleWidth = textSize(link.title(), appFont(12)).width();
+            EXPECT_DOUBLE_EQ(link.width(), titleWidth + 12) << link.title().toStdString();
+            EXPECT_DOUBLE_EQ(link.frame().center().x(), 160) << link.title().toStdString();
+            const auto arrow = std::ranges::find_if(
+                link.subviews(), [](const View* part) { return dynamic_cast<const EKOImageView*>(part); });
+            ASSERT_NE(arrow, link.subviews().end());
+            EXPECT_DOUBLE_EQ((*arrow)->x(), titleWidth + 4);
+        }
+        if (language == Language::Chinese)
+            EXPECT_DOUBLE_EQ(view.monthlyButton()->width(), openWidth);
+
+        view.setBatchBuyInfo(true, false, 10);
+        const Button& batch = *view.batchBuyButton();
+        EXPECT_LE(textSize(batch.title(), appFont(16)).width() + 29, batch.width()) << batch.title().toStdString();
+    }
 }
 
 } // namespace

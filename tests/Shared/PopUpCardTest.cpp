@@ -106,9 +106,14 @@ TEST(PopUpCard, DropsInWithStarsAndFallsAwayOnItsButtons) {
     LifeCycle::kDidBecomeActive.post();
     EXPECT_EQ(stars().size(), StartViewController::kStarCount);
 
-    // The show in timed steps goes over the key window, above every screen, and comes to the same rest.
+    // Without stars the card stays pinned at its top-left corner, and falls and turns from there.
+    const QPointF corner = card.allBackView()->frame().topLeft();
+    EXPECT_EQ(card.allBackView()->anchorPoint(), QPointF(0, 0));
     card.hide();
+    EXPECT_EQ(card.allBackView()->position(), QPointF(corner.x(), screenHeight() + card.allBackView()->height() / 2));
     ui::settle();
+
+    // The show in timed steps goes over the key window, above every screen, and comes to the same rest.
     card.openStar = true;
     card.animateDropDownShowNoticeEffectCAAnimation();
     EXPECT_EQ(card.allBackView()->superview(), Screen::sharedInstance().keyWindow());

@@ -1,5 +1,6 @@
 #include "Platform/Ui/Button.h"
 #include "Platform/Ui/Colors.h"
+#include "Platform/Ui/ImageView.h"
 #include "Shared/Prefer/PLVPreferView.h"
 #include "support/TestSupport.h"
 #include "support/UiDriver.h"
@@ -41,7 +42,17 @@ TEST_F(PreferTile, ChoosingRingsItGreenAndLettingGoTakesTheRingAway) {
     EXPECT_TRUE(heard.isEmpty()); // the choice lands when the dip is over
     step(80ms);
     EXPECT_EQ(heard, QList{true});
-    step(600ms);
+    // The swell eases out: half its time in, the tile is well past half its way from 0.94 to 1.2.
+    step(80ms);
+    EXPECT_GT(tile->shownTransform().scaleX, 0.94 + 0.26 * 0.5 + 0.02);
+    step(120ms);
+    // The ring that the flood leaves lies above the ripple, which fades beneath it.
+    const QList<View*>& parts = tile->subviews();
+    const auto ripple =
+        std::find_if(parts.begin(), parts.end(), [](View* part) { return dynamic_cast<ImageView*>(part) != nullptr; });
+    ASSERT_NE(ripple, parts.end());
+    EXPECT_GT(parts.indexOf(tile->maskHideView()), ripple - parts.begin());
+    step(400ms);
     EXPECT_TRUE(showsGreenRing(*tile));
     EXPECT_EQ(tile->contentButton()->controlState(), ControlState::Selected);
     ui::screenshot("prefer-tile-chosen");

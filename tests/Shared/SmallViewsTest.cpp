@@ -128,16 +128,31 @@ TEST(PopAnimations, BordersAndPositionsAnimateAndTheTiltFollowsItsTuning) {
     manager.setMultiWindows_Animation_Move_Time(50ms);
     manager.setMultiWindows_Animation_Angle(M_PI / 6);
     int done = 0;
-    View* shelf = ui::mainWindow()->add<View>(QRectF(0, 300, 200, 200));
-    manager.hiddenViewAnimationWithLayer(shelf, manager.bookShelfRotateValue(), [&] { ++done; });
+    View* screen = ui::mainWindow()->add<View>(QRectF(0, 300, 200, 200));
+    screen->setBackgroundColor(Qt::white);
+    View* shelf = screen->add<View>(screen->bounds());
+    shelf->add<View>(QRectF(10, 10, 20, 20));
+    View* bare = screen->add<View>(QRectF(0, 0, 50, 50));
+    manager.hiddenViewAnimationWithLayer(bare, manager.bookShelfRotateValue());
+    EXPECT_EQ(screen->backgroundColor(), QColor(Qt::white)) << "a view with nothing inside leaves its parent's colour";
+    manager.hiddenViewAnimationWithLayer(shelf, manager.bookShelfRotateValue(), [&](bool finished) {
+        EXPECT_TRUE(finished);
+        ++done;
+    });
+    EXPECT_EQ(screen->backgroundColor(), QColor(Qt::black));
+    // Where the tilt goes: tipped back about the bottom edge, which keeps its place.
+    EXPECT_NEAR(shelf->screenFrame().bottom(), 500, 2);
+    EXPECT_LT(shelf->screenFrame().height(), 170);
     test::step(149ms);
     EXPECT_EQ(done, 0);
     test::step(1ms);
     EXPECT_EQ(done, 1);
     EXPECT_LT(shelf->screenFrame().width(), 200) << "sunk back";
+    EXPECT_LT(shelf->screenFrame().center().y(), 400) << "and moved up";
     manager.showViewAnimationWithLayer(shelf, manager.bookShelfRotateValue());
     test::step(150ms);
     EXPECT_NEAR(shelf->screenFrame().width(), 200, 0.01);
+    EXPECT_EQ(screen->backgroundColor(), QColor(Qt::black)) << "the black stays behind the view";
 }
 
 TEST(AnimatedTitle, DropsChangesWhileOneIsUnderWay) {

@@ -107,10 +107,71 @@ TEST_F(TextBook, ReadsAFileInPartsAsIfAtOnceAndServesWhatItKnowsMeanwhile) {
     EXPECT_EQ(eko_book_generate_chapters(m_book, 2, 0), 32);
 }
 
+// Paragraphs are told by their first character without decoding them whole, which must find what a whole line finds:
+// past any indent, blank line or control character, and in every charset.
+TEST_F(TextBook, FindsTheSameHeadingsHoweverTheirLinesBeginInEachCharset) {
+    const std::string longIndent = repeated("　", 20);
+    const std::vector<std::string> lines = {
+        "第一章 甲",
+        "　　他在山中住了三年。",
+        "　　第二章 乙",
+        "上山去了。",
+        longIndent + "第三章 丙",
+        "第三回合他就走了。",
+        " \t　",
+        "\t 第四章 丁",
+        "前面有人。",
+        longIndent + "天下",
+        "\x1B第五章 戊",
+        "下山。",
+    };
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\n";
+    const auto visible = [](std::string text) {
+        for (const std::string blank : {"　", "\t", "\x1B"}) {
+            for (size_t found; (found = text.find(blank)) != std::string::npos;)
+                text.erase(found, blank.size());
+        }
+        return withoutBlanks(text);
+    };
+    const size_t damaged = text.find("他");
+
+    for (const char* charset : {"UTF-8", "GB18030", "BIG5", "UTF-16LE", "UTF-16BE"}) {
+        SCOPED_TRACE(charset);
+        const bool isUtf16 = std::string_view(charset).starts_with("UTF-16");
+        const std::string start = isUtf16 ? "\uFEFF" : "";
+        const std::string bytes = encoded(start + text, charset);
+        const size_t damagedByte = encoded(start + text.substr(0, damaged), charset).size();
+        for (const bool isDamaged : {false, true}) {
+            if (isDamaged && isUtf16)
+                continue;
+            open("a.txt", isDamaged ? std::string(bytes).replace(damagedByte, 1, "\xFF") : bytes);
+            EXPECT_THAT(catalogTitles(), ElementsAre("第一章 甲", "第二章 乙", "第三章 丙", "第四章 丁", "第五章 戊"));
+
+            std::string read;
+            for (int chapter = 0; chapter < eko_book_get_chapter_count(m_book); ++chapter) {
+                paginate(chapter);
+                read += textOf(chapter);
+            }
+            // How much of a damaged character's neighbours goes with it is the decoder's guess.
+            if (isDamaged)
+                EXPECT_LT(read.find("\uFFFD"), read.find("在山中住了三年。第二章乙"));
+            else
+                EXPECT_EQ(visible(read), visible(text));
+        }
+    }
+}
+
 TEST_F(TextBook, TakesHeadingPatternsFromTheResourceDirectory) {
     writeFile(m_folder / "dic/txt_regex.dic", "# comment\n(broken\n^== .+ ==$\n");
     open("a.txt", "== One ==\ntext\n第一章 甲\n== Two ==\nmore");
     EXPECT_THAT(catalogTitles(), ElementsAre("== One ==", "== Two =="));
+
+    // One that is not tied to the start of the line may match a line however it begins.
+    writeFile(m_folder / "dic/txt_regex.dic", "之章$\n");
+    open("a.txt", "前文。\n风之章\n正文。");
+    EXPECT_THAT(catalogTitles(), ElementsAre("前文。", "风之章"));
 }
 
 TEST_F(TextBook, ReadsEachCharsetAndLosesOneCharacterToADamagedByte) {

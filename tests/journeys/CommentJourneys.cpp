@@ -214,6 +214,7 @@ TEST(CommentJourney, AReviewIsSentOnceAndShownInTheListAtOnce) {
     openList(app);
     page::screenshot("comment-list-bar");
     openEditor(app);
+    EXPECT_EQ(app.analyticsEvents(180001).size(), 1) << "the bar's button is counted once";
 
     tapStar(4);
     ui::type("好看");
@@ -467,9 +468,11 @@ TEST(CommentJourney, LoggedOutTheBarAsksForALoginAndTheCoverWritesToo) {
     ASSERT_TRUE(page::waitFor("#write-review"));
     page::evaluate("document.getElementById('write-review').scrollIntoView({block: 'center'})");
     page::screenshot("cover-reviews");
+    const auto writes = app.analyticsEvents(180001).size();
     ASSERT_TRUE(page::tap("#write-review"));
     ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVStoreCommentViewController>() != nullptr; }));
     ui::settle();
+    EXPECT_EQ(app.analyticsEvents(180001).size(), writes + 1) << "the cover's entry is counted once";
 
     // Star centres give their star; the left half of the first clears a score of one.
     struct Tap {
@@ -478,11 +481,25 @@ TEST(CommentJourney, LoggedOutTheBarAsksForALoginAndTheCoverWritesToo) {
         int after;
     };
     const QRectF row = ui::find("comment.stars")->screenFrame();
-    for (const Tap& t : {Tap{0, 10, 1}, Tap{3, 40, 2}, Tap{1, 40, 1}, Tap{1, 10, 0}, Tap{0, 66, 3}, Tap{0, 175, 5}}) {
+    for (const Tap& t :
+         {Tap{0, 10, 1}, Tap{3, 40, 2}, Tap{1, 40, 1}, Tap{1, 10, 0}, Tap{0, 66, 3}, Tap{0, 175, 5}, Tap{2, 0, 0}}) {
         ui::find<PLVStarScoreView>("comment.stars")->updateStarScore(t.before);
         ui::tapAt(row.topLeft() + QPointF(t.x, row.height() / 2));
         EXPECT_EQ(stars(), t.after) << t.before << " at " << t.x;
     }
+    // A score set from outside stays within the row, and every setting counts as a tap on the stars.
+    const qsizetype starEvents = app.analyticsEvents(180006).size();
+    ui::find<PLVStarScoreView>("comment.stars")->updateStarScore(7);
+    EXPECT_EQ(stars(), 5);
+    ui::find<PLVStarScoreView>("comment.stars")->updateStarScore(-2);
+    EXPECT_EQ(stars(), 0);
+    EXPECT_EQ(app.analyticsEvents(180006).size(), starEvents + 2);
+    // Dragged off the left edge, the score falls to nothing.
+    ui::find<PLVStarScoreView>("comment.stars")->updateStarScore(4);
+    ui::press(row.topLeft() + QPointF(100, row.height() / 2));
+    ui::moveTo(row.topLeft() + QPointF(-30, row.height() / 2), 200ms);
+    ui::release();
+    EXPECT_EQ(stars(), 0);
     // Dragged past the fifth star, more stars light up beyond it until the finger lifts.
     const QPointF sixthStar = row.topLeft() + QPointF(5 * 36 + 16, row.height() / 2);
     const QColor unlit = ui::colorAt(sixthStar);

@@ -163,7 +163,7 @@ TEST(MonthlyJourney, ANeverMemberBuysThreeMonthsWithBeansFromTheCoverPage) {
     EXPECT_EQ(buy.param("reqEncryptParam"), "user_id:month:price:monthlyAutoRenewSwitch:givenType");
     EXPECT_EQ(app.server.site()->membership().typeOf(kUser, Clock::secondsSinceEpoch()), 1);
     EXPECT_EQ(payments::serverBalance(app.server, kUser), 5500);
-    // The page hears of it, and the account reply makes the reader a member.
+    // The page hears of it, and the purchase's reply makes the reader a member.
     EXPECT_TRUE(waitFor([] { return page::evaluate("document.body.dataset.monthly").toString() == "bought"; }));
     EXPECT_TRUE(waitFor([] { return PLVUserManager::sharedInstance().isMonthlyUser(); }));
     EXPECT_FALSE(ui::isShown("monthly.panel"));
@@ -369,10 +369,14 @@ TEST(MonthlyJourney, TheBalanceIconTellsTheRefreshAndAnotherAccountKeepsThePanel
     ASSERT_TRUE(waitFor([] { return ui::isShown("monthly.chooser"); }));
     EXPECT_EQ(app.analyticsEvents(140026).size(), 1);
     ui::settle();
+    app.server.hold(kAccount);
     ASSERT_TRUE(ui::tap("monthly.package1"));
     ASSERT_TRUE(waitFor([&] { return ui::isShown("monthly.panel") && panel->item()->month == 3; }));
-    // The panel asks the balance again as it comes back; the icon is free once the app has the answer.
+    // The panel asks the balance again as it comes back, quietly: the icon does not turn for it.
     ASSERT_TRUE(waitFor([&] { return app.server.count(kAccount) > reads; }));
+    ui::settle();
+    EXPECT_TRUE(ui::find("purchase.refresh")->isUserInteractionEnabled());
+    app.server.release(kAccount);
     ASSERT_TRUE(waitFor([] {
         step(100ms);
         View* refresh = ui::find("purchase.refresh");
@@ -512,7 +516,12 @@ TEST(MonthlyJourney, ANeverMemberJoinsOnTheVipPageAndReadsTheMemberBooks) {
     EXPECT_TRUE(vip->isUpdatingMonthly());
     ui::tapAt(vip->monthPayButton()->screenFrame().center());
     app.server.release(kOffer);
+    // The button is free again a moment before the chooser covers it: a tap then opens no second flow.
+    ASSERT_TRUE(waitFor([&] { return !vip->isUpdatingMonthly(); }));
+    EXPECT_FALSE(ui::isShown("monthly.chooser"));
+    ui::tapAt(vip->monthPayButton()->screenFrame().center());
     ASSERT_TRUE(waitFor([] { return ui::isShown("monthly.chooser"); }));
+    ui::settle();
     EXPECT_EQ(app.server.count(kOffer), offers + 1);
     EXPECT_FALSE(app.server.last(kOffer).params.contains("bookId")) << "an offer of no book names none";
     EXPECT_FALSE(vip->isUpdatingMonthly());
@@ -537,6 +546,7 @@ TEST(MonthlyJourney, ANeverMemberJoinsOnTheVipPageAndReadsTheMemberBooks) {
     EXPECT_EQ(vip->monthPayButton()->title(), localized("StringContinueToPay"));
     EXPECT_EQ(vip->monthlyPrivilegeView()->y(), vip->monthlyStatusLabel()->bottom() + 54) << "the row moves down";
     EXPECT_EQ(vip->monthPayButton()->y(), payTop) << "the button stays";
+    ui::settle();
     ui::screenshot("monthly-vip-alert");
 
     // The alert's first button leads to the member books, which a member reads without the bar.
@@ -961,6 +971,38 @@ TEST(MonthlyJourney, TheReaderNamesABookOutsideTheMembershipAndShowsAnIncludedOn
     EXPECT_TRUE(waitFor([&] { return !monthlyButton(); })) << PLVUserManager::sharedInstance().isMonthlyUser();
     EXPECT_FALSE(reading::hub().readingChapter->previewMode);
     ui::screenshot("monthly-reader-full");
+}
+
+// The question about a book outside the membership: cancel closes the panels without a word to the statistics, and
+// going on buys the membership once, counted.
+TEST(MonthlyJourney, ABookOutsideTheMembershipIsLeftQuietlyOrBoughtOnceWhenTheReaderGoesOn) {
+    App app;
+    readIncludedBook(app);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    app.server.site()->library().find(kIncluded)->isMonthly = false;
+    const auto question = [&] {
+        return openMonthlyPanelInReader() && ui::tap("purchase.buy") && app.shows("StringMonthlyBuyContinueOpen");
+    };
+
+    ASSERT_TRUE(question());
+    ASSERT_TRUE(ui::tap(localized("StringCommonCancel")));
+    EXPECT_TRUE(waitFor([] { return !ui::isShown("monthly.panel"); })) << "the owner was told the panel closed";
+    EXPECT_TRUE(app.analyticsEvents(140037).isEmpty());
+    EXPECT_TRUE(app.analyticsEvents(140036).isEmpty());
+    EXPECT_EQ(app.server.count(kBuy), 0);
+    ASSERT_FALSE(PLVUserManager::sharedInstance().isMonthlyUser());
+
+    ASSERT_TRUE(waitFor([&] { return monthlyButton() != nullptr; }));
+    ASSERT_TRUE(question());
+    ASSERT_TRUE(ui::tap(localized("StringMonthlyBuyContinueOpen")));
+    EXPECT_EQ(app.analyticsEvents(140037).size(), 1);
+    ASSERT_TRUE(waitFor([&] { return PLVUserManager::sharedInstance().isMonthlyUser(); }));
+    EXPECT_EQ(app.server.count(kBuy), 1);
+    const server::Request buy = app.server.last(kBuy);
+    EXPECT_EQ(buy.param("bookId"), kIncluded);
+    EXPECT_EQ(buy.param("price"), "30.0");
+    EXPECT_EQ(buy.param("beanId"), "-1");
+    EXPECT_TRUE(app.analyticsEvents(140036).isEmpty());
 }
 
 // The page's membership button counts the tap, fetches the book's offer with its spinner turning beside it, and then

@@ -400,6 +400,65 @@ TEST(MonthlyPayJourney, ASingleOfferedMethodIsTheChannelAndARefusedListAsksForTh
 }
 
 // Before any recharge page has fetched the server's list, the chooser names the channels in the app's language too.
+// A WeChat order that the payment server refuses ends the attempt with its reason: a login it no longer takes is asked
+// for, and the same reader's purchase is placed again a moment later on the same channel; a payment cancelled in
+// WeChat frees the panel; an item that the server does not know has the product lists fetched anew.
+TEST(MonthlyPayJourney, ARefusedOrderAsksForTheLoginOrSaysWhyAndFreesThePanel) {
+    App app;
+    app.launch();
+    app.server.deliverSwitch("isRelease", true);
+    app.server.addAccount("13800138000", "abc123", "小明");
+    app.server.logIn("13800138000", "abc123");
+    // The launch's product lists share the methods' path.
+    step(3s);
+    PLVMonthlyBuyViewController* panel = openShortPanel(app);
+    ASSERT_TRUE(panel);
+    const QString info = "/api/ios/info";
+    const auto requestsOf = [&](const char* method) {
+        return std::ranges::count_if(app.server.received(info), [method](const server::Request& request) {
+            return request.query.value("method") == method;
+        });
+    };
+    const auto offerWeChatOnly = [&] {
+        replyStatus(app.server, info, 200, {{"payModes", QJsonArray{QJsonObject{{"name", "pay"}, {"modeId", "4"}}}}});
+    };
+
+    offerWeChatOnly();
+    replyStatus(app.server, kWechatOrder, 20002);
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_TRUE(ui::waitForView("login.button"));
+    ui::settle();
+    EXPECT_TRUE(panel->isBuying()) << "the purchase waits for the login";
+    EXPECT_EQ(app.server.count(kWechatOrder), 1);
+    const auto lists = requestsOf("rechargeList");
+    for (const auto& [field, value] : {std::pair{"login.userName", "13800138000"}, {"login.password", "abc123"}}) {
+        ui::tap(field);
+        ui::find<TextField>(field)->setText({});
+        ui::type(value);
+    }
+    ASSERT_TRUE(ui::tap("login.button"));
+    ASSERT_TRUE(ui::waitForView("wechat.pay.sheet"));
+    EXPECT_EQ(app.server.count(kWechatOrder), 2);
+    EXPECT_EQ(requestsOf("rechargeList"), lists) << "the channel is known already";
+    EXPECT_TRUE(panel->isBuying());
+
+    ASSERT_TRUE(ui::tap(ui::find(localized("StringCommonCancel"), ui::find("wechat.pay.sheet"))));
+    EXPECT_TRUE(app.shows("StringThirdPartyPay_UserCancel"));
+    EXPECT_TRUE(waitFor([&] { return !panel->isBuying() && panel->buttonState() == ButtonState::Recharge; }));
+    step(2s);
+
+    offerWeChatOnly();
+    replyStatus(app.server, kWechatOrder, 20110);
+    const auto priceLists = requestsOf("priceList");
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    EXPECT_TRUE(app.shows("StringThirdPartyPay_GenerateOrderFailed"));
+    EXPECT_TRUE(waitFor([&] { return !panel->isBuying(); }));
+    EXPECT_TRUE(waitFor([&] { return requestsOf("priceList") == priceLists + 1; })) << "the lists are fetched anew";
+    EXPECT_EQ(app.server.count(kWechatOrder), 3);
+    EXPECT_EQ(app.server.count(kBuy), 0);
+    EXPECT_EQ(app.server.site()->membership().soldCount(), 0);
+}
+
 TEST(MonthlyPayJourney, TheChannelsAreNamedInEnglishForAnEnglishReader) {
     setLanguage(Language::English);
     App app;

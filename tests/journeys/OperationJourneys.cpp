@@ -347,6 +347,10 @@ TEST(OperationJourneys, AnInstallIsReportedAfterThreeUnbrokenMinutesInTheForegro
             const QJsonObject ad = sentParams(app.server, "/api/appinit/replace")["ad"].toObject();
             EXPECT_EQ(ad["isActivation"], "1");
             EXPECT_EQ(ad["idfa"].toString().size(), 36);
+            // The server keeps only a report whose signature it could check.
+            const QString device = app.server.last("/api/appinit/replace").param("imei");
+            EXPECT_EQ(app.server.site()->store().get("promotion", device).value("idfa").toString(),
+                      ad["idfa"].toString());
             settle();
             EXPECT_FALSE(UserDefaults::value(PLVPromoteManager::kMissionStatusKey).toBool());
         },

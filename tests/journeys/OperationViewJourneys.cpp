@@ -409,6 +409,51 @@ TEST_F(OperationViews, APassThatStartsUnderANoticeWaitsForNone) {
     connectPort<CouponChainLink>(nullptr);
 }
 
+// Only the launch's own pass may offer the rating prompt: a switch of tabs before it ends that chance for the run,
+// while a tap on the tab already selected starts no pass at all.
+TEST_F(OperationViews, ASwitchOfTabsBeforeTheLaunchPassKeepsTheRatingPromptAway) {
+    struct CouponLinkSpy : CouponChainLink {
+        void notifyCheckModelBegin(bool) override { ++turns; }
+        int turns = 0;
+    } coupons;
+    const auto trigger = [] { return PLVPopUpManager::shareInstance().curTrigger(); };
+    const auto tapAndWait = [&](RootTab tab) {
+        app.tapTab(tab);
+        step(500ms);
+        ui::settle();
+    };
+
+    launches({[&] {
+                  app.launch();
+                  letOperationsArrive();
+                  // The next launch counts the fifth, when the prompt is due.
+                  UserDefaults::setValue(PLVHighOpinionManager::kStartNumberKey, 4);
+              },
+              [&] {
+                  answerOperations(app, {}, {});
+                  app.server.hold("/api/appinit");
+                  app.launch();
+                  connectPort<CouponChainLink>(&coupons);
+
+                  tapAndWait(RootTab::BookShelf);
+                  EXPECT_EQ(trigger(), PLVPopUpManager::Trigger_Setup_None);
+                  EXPECT_EQ(coupons.turns, 0);
+                  tapAndWait(RootTab::Mine);
+                  EXPECT_EQ(trigger(), PLVPopUpManager::Trigger_Click_More);
+                  EXPECT_EQ(coupons.turns, 1);
+                  tapAndWait(RootTab::BookShelf);
+                  EXPECT_EQ(trigger(), PLVPopUpManager::Trigger_Click_Shelf);
+                  EXPECT_EQ(coupons.turns, 2);
+
+                  app.server.release("/api/appinit");
+                  letOperationsArrive();
+                  ASSERT_GE(UserDefaults::value(PLVHighOpinionManager::kStartNumberKey).toInt(), 5);
+                  EXPECT_EQ(coupons.turns, 3) << "the launch pass went on past the rating link";
+                  EXPECT_FALSE(ratingAlertShows());
+                  connectPort<CouponChainLink>(nullptr);
+              }});
+}
+
 // The operation manager is the chain's first link: reached through the link base, it runs its own step, which
 // finds no notice for the shelf and hands the turn on down the chain.
 TEST_F(OperationViews, TheOperationLinkTakesItsTurnThroughTheLinkBase) {

@@ -246,6 +246,14 @@ TEST(PaidRecordsJourney, TheBoughtBooksPageOpensABooksChaptersAndTheBillingRecor
     const QString chapterTitle = app.server.site()->library().find("100")->chapter("1003")->name;
     EXPECT_EQ(page::evaluate("document.querySelector('#chapter-1003').textContent").toString(), chapterTitle);
     page::screenshot("bought_chapters");
+    // Coming back onto the chapters from a screen above loads them again.
+    auto* shownChapters = app.topScreen<PLVPurchaseChaptersViewController>();
+    const int chapterLoads = app.server.count("/user/boughtchapters");
+    shownChapters->navigationController()->pushViewController(new PLVUIViewController, false);
+    ui::settle();
+    shownChapters->navigationController()->popViewController(false);
+    ASSERT_EVENTUALLY(app.server.count("/user/boughtchapters") == chapterLoads + 1);
+    ASSERT_TRUE(page::waitFor("#chapter-1003"));
     ui::tap("web.back");
     ui::settle();
     ui::tap("web.back");

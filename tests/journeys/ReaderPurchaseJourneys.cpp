@@ -11,6 +11,7 @@
 #include "Platform//System/Reachability.h"
 #include "Platform/System/Clock.h"
 #include "Platform/System/Device.h"
+#include "Reader/Controls/EKOPureColorView.h"
 #include "Reader/Pages/EKOReadPageNormalViewController.h"
 #include "Reader/Pages/NVKPurchaseView.h"
 #include "Reader/Pages/PagePurchase.h"
@@ -422,7 +423,15 @@ TEST_P(MemberPage, ButtonsCarryTheExtraDiscount) {
     const QList<View*>& layers = currentPage()->view()->subviews();
     EXPECT_EQ(layers.indexOf(purchaseView()) + 1, layers.indexOf(currentPage()->titleLayer()));
     const QString suffix = QString("-%1-%2").arg(width).arg(language == Language::English ? "en" : "zh");
-    ui::screenshot("reader-member-discount" + suffix);
+    const QImage shot = ui::screenshot("reader-member-discount" + suffix);
+    // The hairlines beside the heading show, however thin.
+    const double pixels = shot.width() / screenWidth();
+    for (const View* line : {static_cast<const View*>(purchaseView()->leftSepLine()),
+                             static_cast<const View*>(purchaseView()->rightSepLine())}) {
+        const QRectF frame = line->screenFrame();
+        const QPoint inLine(static_cast<int>(frame.center().x() * pixels), static_cast<int>(frame.top() * pixels));
+        EXPECT_LT(qGray(shot.pixel(inLine)) + 20, qGray(shot.pixel(inLine - QPoint(0, 4 * pixels)))) << frame.x();
+    }
     if (width == 375 && language == Language::Chinese) {
         reader().getThemeManager().setThemeStyle(EKOThemeManager::kNightStyle);
         step(1s);

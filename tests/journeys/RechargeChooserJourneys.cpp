@@ -60,9 +60,12 @@ TEST(RechargeChooserJourney, AShortBalanceChoosesTheChannelAndThenBuysByItself) 
     step(2500ms);
     EXPECT_FALSE(ui::isShown("recharge.panel"));
 
-    ui::tap("recharge.method.0");
+    // A double tap on the store's row opens its products once.
+    ui::doubleTapAt(ui::find("recharge.method.0")->screenFrame().center());
     ASSERT_TRUE(ui::waitForView("recharge.panel"));
+    step(1s);
     ui::settle();
+    EXPECT_EQ(ui::findAll([](View* view) { return view->objectName() == "recharge.panel"; }).size(), 1);
     ASSERT_TRUE(ui::tap("recharge.tile.0"));
     ASSERT_TRUE(ui::waitForView("store.sheet"));
     ui::tap(localized("StringStoreSheetBuy"));

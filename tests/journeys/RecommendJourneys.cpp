@@ -7,14 +7,17 @@
 #include "Modules/BookShelfClasses/BookShelfViews/ShelfView.h"
 #include "Modules/BookStore/Recommend/PLVRecommendBookManager.h"
 #include "Modules/BookStore/Recommend/PLVRecommendBookViewController.h"
+#include "Modules/BookStore/Recommend/PLVRecommendFlyingBook.h"
 #include "Platform/System/Device.h"
 #include "Platform/System/LifeCycle.h"
 #include "Platform/System/Resources.h"
 #include "Platform/System/UserDefaults.h"
 #include "Platform/Ui/Button.h"
+#include "Platform/Ui/CollectionView.h"
 #include "Platform/Ui/ImageView.h"
 #include "Platform/Ui/Label.h"
 #include "Reader/Root/NVKRootViewController.h"
+#include "Shared/OpenBook/PLVOpenBookAnimationView.h"
 #include "support/AppReaderMenu.h"
 
 #include <QJsonArray>
@@ -49,6 +52,11 @@ View* centred(const QString& name) {
     return nullptr;
 }
 
+// Cards in sight: the middle one alone while they are spread apart, its neighbours too once they close in.
+qsizetype cardsInSight() {
+    return ui::find<CollectionView>("recommend.cards")->visibleCells().size();
+}
+
 TEST(RecommendJourney, NewPicksHeadTheShelfOnceADayAndCanBeAddedAndRead) {
     launches({[&] {
                   App app;
@@ -80,10 +88,19 @@ TEST(RecommendJourney, NewPicksHeadTheShelfOnceADayAndCanBeAddedAndRead) {
                   ASSERT_NE(entryCover(), nullptr);
                   EXPECT_EQ(entryCover()->image(), placeholderCover);
                   EXPECT_EQ(entryCover()->size(), coverSize);
+                  EXPECT_EQ(screen->cardSpacing(), PLVRecommendBookViewController::kSpreadSpacing);
                   step(140ms);
                   ui::screenshot("recommend-zooming");
+                  EXPECT_EQ(cardsInSight(), 1);
+                  step(280ms);
+                  ui::screenshot("recommend-closing-in");
                   ui::settle();
                   EXPECT_EQ(entryCover(), nullptr);
+                  EXPECT_DOUBLE_EQ(screen->cardSpacing(), PLVRecommendBookViewController::kCardSpacing);
+                  EXPECT_EQ(cardsInSight(), 2);
+                  // The shelf stays behind the screen, but the screen has the status strip to itself.
+                  EXPECT_TRUE(ui::find<ShelfView>()->isInWindow());
+                  EXPECT_TRUE(Screen::sharedInstance().isStatusBarHidden());
                   ASSERT_EQ(screen->recommendBooks().size(), 3);
                   EXPECT_EQ(screen->currentBook()->bookID, "400");
                   step(PLVRecommendBookViewController::kCountDuration);
@@ -103,7 +120,34 @@ TEST(RecommendJourney, NewPicksHeadTheShelfOnceADayAndCanBeAddedAndRead) {
                   ui::tap(centred("recommend.add"));
                   // The button shows the book as added once the cover has reached the shelf.
                   EXPECT_TRUE(static_cast<Button*>(centred("recommend.add"))->isEnabled());
+                  // The card's cover flies off as a book whose spine carries the start of its name.
+                  QPointer<PLVRecommendFlyingBook> book = ui::find<PLVRecommendFlyingBook>();
+                  ASSERT_NE(book, nullptr);
+                  EXPECT_EQ(book->screenFrame(), centred("recommend.cover")->screenFrame());
+                  EXPECT_EQ(book->spineTitle()->text(), "梧桐巷钟");
+                  EXPECT_TRUE(book->spine()->isHidden()) << "edge-on behind the cover";
+                  step(600ms);
+                  View* shelf = ui::find<View>("recommend.shelf");
+                  ASSERT_NE(shelf, nullptr);
+                  EXPECT_TRUE(shelf->hasAnimation("ShelfMoving"));
+                  EXPECT_TRUE(book->hasAnimation("AddToBookShelf"));
+                  step(140ms);
+                  ui::screenshot("recommend-adding-turning");
+                  EXPECT_FALSE(book->spine()->isHidden());
+                  EXPECT_DOUBLE_EQ(book->coverFace()->alpha(), 1);
+                  step(120ms);
+                  EXPECT_DOUBLE_EQ(book->coverFace()->alpha(), 0);
+                  step(100ms);
+                  ui::screenshot("recommend-adding-spine");
+                  // Turned to its spine, the book stands where the cover's middle was, and the shelf is up.
+                  EXPECT_DOUBLE_EQ(book->turn(), 1);
+                  EXPECT_NEAR(book->spine()->screenFrame().center().x(), screenWidth() / 2, 1);
+                  EXPECT_NEAR(shelf->shownFrame().top(), screenHeight() - 82, 1);
+                  step(240ms);
+                  ui::screenshot("recommend-adding-landed");
                   ui::settle();
+                  EXPECT_EQ(book, nullptr) << "gone with the shelf";
+                  EXPECT_EQ(ui::find<View>("recommend.shelf"), nullptr);
                   EXPECT_TRUE(shelfData().isBookIDExist("300"));
                   auto* add = static_cast<Button*>(centred("recommend.add"));
                   ASSERT_NE(add, nullptr);
@@ -112,8 +156,20 @@ TEST(RecommendJourney, NewPicksHeadTheShelfOnceADayAndCanBeAddedAndRead) {
                   EXPECT_DOUBLE_EQ(add->alpha(), 0.5);
                   EXPECT_EQ(app.analyticsEvents(10026).size(), 1);
 
+                  // The book opens from the card above the screen, which fades away beneath it.
+                  QPointer<View> cards = screen->view();
                   ui::tap(centred("recommend.read"));
+                  auto* opening = ui::find<PLVOpenBookAnimationView>();
+                  ASSERT_NE(opening, nullptr);
+                  const QList<View*>& layers = cards->superview()->subviews();
+                  EXPECT_GT(layers.indexOf(opening), layers.indexOf(cards));
+                  step(200ms);
+                  EXPECT_NEAR(cards->shownAlpha(), 0.5, 0.2);
+                  ui::screenshot("recommend-reading-fading");
+                  step(250ms);
+                  ui::screenshot("recommend-reading-opening");
                   ASSERT_EVENTUALLY(app.topScreen<NVKRootViewController>() != nullptr);
+                  EXPECT_EQ(cards, nullptr);
                   ui::settle();
                   step(1s);
                   // The first tap takes the reading guide away, the next one opens the menu.
@@ -261,6 +317,17 @@ TEST(RecommendJourney, TheCardLeavesTheCountClearOnASmallEnglishScreen) {
     EXPECT_GT(card->screenFrame().top(), ui::find<Label>("recommend.date")->screenFrame().bottom());
     EXPECT_LT(card->screenFrame().bottom(), ui::find<View>("recommend.close")->screenFrame().top());
     ui::screenshot("recommend-small-en");
+
+    // The cards move apart again as they shrink back into the shelf.
+    QPointer<PLVRecommendBookViewController> screen = app.topScreen<PLVRecommendBookViewController>();
+    ui::tap(ui::find<View>("recommend.close"));
+    step(140ms);
+    EXPECT_GT(screen->cardSpacing(), PLVRecommendBookViewController::kCardSpacing);
+    ui::screenshot("recommend-closing-small");
+    step(140ms);
+    EXPECT_EQ(screen->cardSpacing(), PLVRecommendBookViewController::kSpreadSpacing);
+    ui::settle();
+    EXPECT_EQ(app.topScreen<PLVRecommendBookViewController>(), nullptr);
 }
 
 } // namespace

@@ -513,6 +513,39 @@ TEST(ShelfJourney, ATapOnADownloadingBookSteersItsDownload) {
     EXPECT_TRUE(isPaused());
 }
 
+TEST(ShelfJourney, ADownloadRingShowsOnlyWhileItsBookDownloadsAndTheListKnowsTheItem) {
+    App app;
+    launchQuietly(app);
+    const BookPtr book = app.addServerBook("100");
+    auto& downloads = PLVDownloadManager::sharedInstance();
+    app.server.hold("/package");
+    ASSERT_TRUE(downloads.addTaskWithURL(app.server.url("/package"), "100", PLVDownloadBusinessType::Text));
+    book->setOfflineStatus(OfflineStatus::WholeDownloading);
+    kBookModelOfflineStatus.post("100");
+    const DownloadItemPtr item = downloads.downloadItemByID("100");
+    const auto ringShown = [&] { return ui::isShown(ui::find("shelf.downloadRing", cellOf(book))); };
+    ASSERT_TRUE(ringShown());
+
+    item->setStatus(PLVDownloadStatus::Failed);
+    pump();
+    EXPECT_TRUE(ringShown()) << "a failure is shown while the list keeps the item";
+    book->setOfflineStatus(OfflineStatus::None);
+    item->setStatus(PLVDownloadStatus::Stopped);
+    pump();
+    EXPECT_FALSE(ringShown()) << "the book no longer downloads";
+
+    book->setOfflineStatus(OfflineStatus::WholeDownloading);
+    kBookModelOfflineStatus.post("100");
+    ASSERT_TRUE(ringShown());
+    // As when a finished package cannot be stored: the item leaves the list and then tells its views.
+    auto views = item->views();
+    downloads.removeDownloadItem("100");
+    item->setViews(std::move(views));
+    item->setStatus(PLVDownloadStatus::Failed);
+    pump();
+    EXPECT_FALSE(ringShown()) << "an item the list let go is stale";
+}
+
 TEST(ShelfJourney, ACoverComesOnlyFromItsOwnBookAndFromNoOtherFile) {
     App app;
     launchQuietly(app);
@@ -622,7 +655,8 @@ TEST(ShelfJourney, ABannerOpensClosesForGoodAndStaysOutOfEditMode) {
     ui::tap(ui::find("shelf.banner.close", ui::find<PLVBookShelfHeaderView>()));
     shelf().grid()->setBanners(banner, banner);
     EXPECT_EQ(opened, 1);
-    EXPECT_EQ(app.analyticsEvents(10006).size(), 1);
+    EXPECT_EQ(app.analyticsEvents(10006).size(), 1); // the close is no click
+    EXPECT_EQ(app.analyticsEvents(10007).size(), 1);
     EXPECT_FALSE(ui::find<PLVBookShelfHeaderView>());
     EXPECT_TRUE(ui::find<PLVBookShelfFooterView>());
 

@@ -3,6 +3,7 @@
 #include "CommonLibs/Partner/PartnerModels.h"
 #include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
 #include "Content/PLVBookReaderDataManager.h"
+#include "Modules/BookShelfClasses/Notifications/PLVLocalNotifcationManager.h"
 #include "Modules/BookShelfClasses/Notifications/PartnerUpdateCheck.h"
 #include "Platform/System/LocalNotifications.h"
 #include "Platform/System/SystemEvents.h"
@@ -96,6 +97,34 @@ TEST_F(ShelfNotifications, NamesThreeBooksAtMostAndNoneTwice) {
     EXPECT_EQ(fetchAt(dayAt(0, 12)), FetchResult::NoData);
 }
 
+TEST_F(ShelfNotifications, TheRecordOfToldBooksDecidesWhatIsNews) {
+    launch();
+    auto& manager = PLVLocalNotifcationManager::sharedInstace();
+    EXPECT_TRUE(manager.readBookUpdateInfoWithBookId("").isEmpty());
+    EXPECT_FALSE(manager.shouldShowPelioBookUpdateMessage("100", 0, 0)) << "a missing record reads as 0 and 0";
+    EXPECT_TRUE(manager.shouldShowPelioBookUpdateMessage("100", 5, 0));
+    EXPECT_TRUE(manager.shouldShowMiguBookUpdateMessage("m", "c1", 0)) << "no last chapter was told";
+
+    manager.savePelioBookUpdateMessage("100", 5, 1);
+    manager.saveMiguBookUpdateInfo("m", "c1", 0);
+    EXPECT_EQ(manager.readBookUpdateInfoWithBookId("100"), (QVariantMap{{"chpaterNumber", 5}, {"badgeNumber", 1}}));
+    const struct {
+        bool isPartner;
+        QString chapter;
+        int badge;
+        bool isNews;
+    } cases[] = {
+        {false, "5", 1, false}, {false, "6", 1, true}, {false, "5", 2, true}, {true, "c1", 0, false},
+        {true, "c2", 0, true},  {true, "", 0, true},   {true, "c1", 3, true},
+    };
+    for (const auto& [isPartner, chapter, badge, isNews] : cases) {
+        EXPECT_EQ(isPartner ? manager.shouldShowMiguBookUpdateMessage("m", chapter, badge)
+                            : manager.shouldShowPelioBookUpdateMessage("100", chapter.toInt(), badge),
+                  isNews)
+            << chapter.toStdString() << " " << badge;
+    }
+}
+
 TEST_F(ShelfNotifications, ASilentSourceIsCutOffAtTheDeadline) {
     PartnerUpdateCheck silentPartner;
     connectPort<PartnerUpdateCheck>(&silentPartner);
@@ -118,10 +147,22 @@ TEST_F(ShelfNotifications, APartnerBookWithNewChaptersIsAnnouncedOnce) {
         {{"bookId", "5001"}, {"type", "migu"}, {"externalbid", "m100"}, {"bookName", "云间书"}, {"status", "1"}});
     book->lastChapterCid = "1005";
     PLVBookMarkDataManager::sharedInstance().addBookFromBookStoreWithModel(book);
+    // Only a partner book read nearly to its end is asked about.
+    const BookPtr halfRead = MiguBook::fromWebPage(
+        {{"bookId", "5002"}, {"type", "migu"}, {"externalbid", "m200"}, {"bookName", "半山集"}, {"status", "1"}});
+    halfRead->lastChapterCid = "2005";
+    PLVBookMarkDataManager::sharedInstance().addBookFromBookStoreWithModel(halfRead);
+    auto& records = PLVBookReaderDataManager::sharedInstance();
+    for (const auto& [bookID, progress] : {std::pair{"5001", 0.96F}, std::pair{"5002", 0.5F}}) {
+        const ReadingInfoPtr record = records.newReadingInfoByBookID(bookID);
+        record->readingProgress = progress;
+        records.addOrUpdateBookReadingInfo(record);
+    }
 
     EXPECT_EQ(fetchAt(dayAt(0, 12)), FetchResult::NewData);
     EXPECT_EQ(posted, QStringList{"《云间书》有更新啦~点击查看"});
     EXPECT_EQ(app.server.last("/r/p/statusdata.jsp").param("bid"), "m100");
+    EXPECT_EQ(app.server.count("/r/p/statusdata.jsp"), 1);
     EXPECT_EQ(fetchAt(dayAt(0, 14)), FetchResult::NoData) << "the same news is not told twice";
 }
 

@@ -179,7 +179,8 @@ TEST(SignInGameJourneys, TheFirstVisitFetchesTheMonthsPicturesAndTheSecondShowsT
                   EXPECT_EQ(port<Navigator>().mainNavViewController()->topViewController(), &Director::shared());
                   EXPECT_FALSE(bubbleTexts(game()).contains(localized("StringSigninFristWaterTip")))
                       << "once for the installation";
-                  EXPECT_EQ(app.server.count("/api/signv2/prizelist"), 1);
+                  // The game asks for the month's prizes once; that request may still be on its way.
+                  EXPECT_EVENTUALLY(app.server.count("/api/signv2/prizelist") == 1);
                   EXPECT_TRUE(PLVSignInViewController::sharedInstance().plantModel().currentDayWateringState);
                   tapNode("signin.close");
                   step(1500ms);
@@ -534,7 +535,7 @@ TEST(SignInGameJourneys, EveryPageReplyRetellsItsTipsAndTheOneTimeOnesOnlyOnce) 
                   QList<int> days(7, Days::Watered);
                   days << Days::Missed << Days::Missed;
                   server::SignInMonths(app.server.site()->store()).setMonth("9001", kTenth, days, 2);
-                  PLVSignInTipStatusManager::waterGuideFinish();
+                  PLVSignInTipStatusManager().waterGuideFinish();
                   launchWithTheGame(app);
                   openSignIn();
                   ASSERT_EVENTUALLY(game());
@@ -1418,7 +1419,7 @@ TEST(SignInGameLooks, TipsComeOneAtATimeAndClearTheBoard) {
     QList<int> days(9, Days::Day::Watered);
     days[3] = Days::Day::Missed;
     server::SignInMonths(app.server.site()->store()).setMonth("9001", kTenth, days, 3);
-    PLVSignInTipStatusManager::waterGuideFinish();
+    PLVSignInTipStatusManager().waterGuideFinish();
     launchWithTheGame(app);
     openSignIn();
     ASSERT_EVENTUALLY(game());

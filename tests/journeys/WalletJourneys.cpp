@@ -30,22 +30,38 @@ QString beans() {
     return label ? label->text() : QString();
 }
 
+// Reads the balance now, as any page may, and waits for the answer.
+void readBalance() {
+    std::optional<BalanceResult> read;
+    PLVUserManager::sharedInstance().wallet().updateBalance(nullptr, [&](BalanceResult r) { read = r; });
+    ASSERT_TRUE(waitWithoutTime([&] { return read.has_value(); }));
+}
+
 TEST(WalletJourney, ANewBalanceCountsUpInNineStepsOnTheMineTab) {
     App app;
     app.launch();
-    setServerBalance(app, 1000);
+    setServerBalance(app, 500);
     app.tapTab(RootTab::Mine);
     ASSERT_TRUE(ui::waitForView("pocket"));
-    ASSERT_EVENTUALLY(beans() == "10.0");
+    ASSERT_EVENTUALLY(beans() == "5.0");
+    // On the first visit a rise is simply shown.
+    setServerBalance(app, 1000);
+    readBalance();
+    EXPECT_EQ(beans(), "10.0");
+
+    // From the second visit on a rise is counted up.
+    ASSERT_TRUE(ui::tap("mine.settings"));
+    ui::settle();
+    ui::tap("navbar.left");
+    ui::settle();
     // Past the look that the tab takes once it has come into view.
     step(PLVMoreTabRootViewController::kAppearCountUpDelay);
     ui::settle();
     ui::screenshot("wallet-strip");
+    EXPECT_EQ(beans(), "10.0");
 
     setServerBalance(app, 2000);
-    std::optional<BalanceResult> read;
-    PLVUserManager::sharedInstance().wallet().updateBalance(nullptr, [&](BalanceResult r) { read = r; });
-    ASSERT_TRUE(waitWithoutTime([&] { return read.has_value(); }));
+    readBalance();
     EXPECT_EQ(beans(), "10.0") << "a moment passes before the count";
     step(PLVMoreTabRootViewController::kCountUpDelay);
     QStringList shown;
@@ -55,6 +71,10 @@ TEST(WalletJourney, ANewBalanceCountsUpInNineStepsOnTheMineTab) {
             shown << beans();
     }
     EXPECT_EQ(shown, (QStringList{"11.0", "12.0", "13.0", "14.0", "15.0", "16.0", "17.0", "18.0", "20.0"}));
+    // A fall is shown at once.
+    setServerBalance(app, 1500);
+    readBalance();
+    EXPECT_EQ(beans(), "15.0");
 
     // The wallet leads to the recharge screens: its button, and the beans to the balance page.
     EXPECT_TRUE(ui::isShown("cell.recharge"));

@@ -234,6 +234,9 @@ TEST(WifiImport, RefusesWhenTheShelfOrTheDiskIsFull) {
     EXPECT_EQ(request(server, postHead(1000)), 405);
     step(500ms);
     EXPECT_FALSE(ui::isShown(shelfFull));
+    step(1500ms);
+    EXPECT_EQ(request(server, postHead(1000)), 405);
+    EXPECT_TRUE(ui::waitForView(shelfFull)) << "five seconds after the first, a refusal is told again";
 
     Device::simulateFreeDiskSpace(99 << 20);
     // A form type with nothing after its ";" is no upload at all, and the storage is not looked at for it.
@@ -242,6 +245,35 @@ TEST(WifiImport, RefusesWhenTheShelfOrTheDiskIsFull) {
     EXPECT_FALSE(ui::isShown(localized("StringWifiStorageNotAvaliable")));
     EXPECT_EQ(request(server, postHead(1000)), 400);
     EXPECT_TRUE(app.shows("StringWifiStorageNotAvaliable"));
+}
+
+// The question names the file; a name of more than 20 characters keeps its first and last ten.
+TEST(WifiImport, TheReplaceQuestionShortensOnlyLongNames) {
+    App app;
+    app.launch();
+    const QUrl server = openSheet();
+    const QString question = localized("StringWifiVCWantToUploadCoverTitle");
+    const std::pair<QString, QString> names[] = {
+        {"abcdefghijklmnop.txt", "abcdefghijklmnop.txt"},
+        {"abcdefghijklmnopq.txt", "abcdefghij...lmnopq.txt"},
+        {"三国演义第一百二十回全本精校典藏版上册.txt", "三国演义第一百二十回...校典藏版上册.txt"},
+    };
+    for (const auto& [name, shown] : names) {
+        ASSERT_EQ(upload(server, name, sampleNovel(1)), 200) << name.toStdString();
+        Connection again(server);
+        beginUpload(again, name, sampleNovel(2));
+        EXPECT_TRUE(ui::waitForView(QString(question).replace('?', shown))) << name.toStdString();
+        ASSERT_TRUE(ui::tap(localized("StringCommonCancel")));
+        EXPECT_EQ(again.status(), 202);
+    }
+    EXPECT_EQ(importedTitles().size(), 3);
+    EXPECT_TRUE(noUploadIsLeft());
+
+    // With nothing coming in, a tap on the dimmed shelf leaves at once.
+    step(1s); // the last question fades
+    ui::tapAt({20, 120});
+    EXPECT_EVENTUALLY(!ui::find("wifi.sheet"));
+    EXPECT_TRUE(ui::tap("shelf.more"));
 }
 
 TEST(WifiImport, QuittingDuringAnUploadAsksFirst) {

@@ -20,7 +20,7 @@ RequestParams PLVLaunchConfigRequest::requestArgument() const {
 }
 
 QString PLVLaunchConfigRequest::filterSignNeedParamsWithAllParasDict(const RequestParams& params) {
-    return launchReportSignature(params);
+    return launchReportSignature(params, "signLaunchConfig");
 }
 
 } // namespace pelio

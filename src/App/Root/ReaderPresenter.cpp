@@ -152,8 +152,15 @@ bool ReaderPresenter::openBook(const BookPtr& book, ReaderOrigin from, const Rea
 
 void ReaderPresenter::presentThrough(PLVOpenBookAnimationView* animationView) {
     NavigationController* navigation = m_root.mainNavViewController();
-    // Above the navigation's view, so that the push does not cover it before the reader has drawn.
-    m_root.view()->addSubview(animationView);
+    // Above the navigation's view, so that the push does not cover it before the reader has drawn; and above a screen
+    // presented over it, whose book it is and which fades away beneath it.
+    ViewController* front = m_root.presentedController();
+    while (front && front->presentedController())
+        front = front->presentedController();
+    if (View* cover = front ? front->view() : nullptr; cover && cover->superview())
+        cover->superview()->insertSubviewAbove(animationView, cover);
+    else
+        m_root.view()->addSubview(animationView);
     animationView->setExtContentViewRef(m_reader->view());
     animationView->setExtBackgroundViewRef(navigation->topViewController()->view());
     animationView->openBookWithBlock([this, animationView](Stage stage) {

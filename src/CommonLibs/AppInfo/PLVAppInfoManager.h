@@ -77,8 +77,8 @@ public:
         return pageHost("bookstore", "monthlyPrerogative", "innerMonthlyPrerogativeHost");
     }
     // The page that shows a sign-in prize to friends; share links go on from it without a separator.
-    QString signInRuleHost() const { return pageHost("signin", "rule", "innerSignInRuleHost"); }
-    QString signInShareHost() const { return pageHost("signin", "share", "innerSignInShareHost"); }
+    QString signInRuleHost() const { return pageHost("rule", "signRule", "innerSignInRuleHost"); }
+    QString signInShareHost() const { return pageHost("bookstore", "signShare", "innerSignInShareHost"); }
     // The addresses of all pages that the server has delivered.
     QStringList deliveredPageHosts() const;
 

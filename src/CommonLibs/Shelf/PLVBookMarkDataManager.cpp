@@ -180,6 +180,24 @@ BookList PLVBookMarkDataManager::miguBooksArray() const {
     return books;
 }
 
+BookList PLVBookMarkDataManager::loadMiguBooksForBackgroundFetch(const QString& userId) const {
+    constexpr qsizetype kMostBooks = 100; // the list stops once it holds more
+    constexpr float kNearlyFinished = 0.95F;
+    BookList books;
+    if (userId != m_userId)
+        return books;
+    for (const BookPtr& book : m_onlineBooks) {
+        if (books.size() > kMostBooks)
+            break;
+        if (!book->isMiguBook() || book->bookState == BookState::Finished || book->lastChapterCid.isEmpty())
+            continue;
+        const ReadingInfoPtr record = port<ReadingRecordSource>().readingRecord(book->bookID);
+        if (record && record->readingProgress >= kNearlyFinished)
+            books.append(book);
+    }
+    return books;
+}
+
 BookList PLVBookMarkDataManager::sortedUserBooks() {
     struct Place {
         BookPtr book;

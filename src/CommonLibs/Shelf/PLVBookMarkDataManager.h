@@ -52,6 +52,9 @@ public:
     BookList onlineBooksArray() const { return m_onlineBooks; }
     QStringList onlineBookIDArray() const;
     BookList miguBooksArray() const;
+    // The partner books of that user worth asking about in a background fetch: unfinished, with a last chapter, and
+    // read nearly to their end. At most 101.
+    BookList loadMiguBooksForBackgroundFetch(const QString& userId) const;
     BookList localBooksArray() const { return m_localBooks; }
 
     // Display order: newest first by reading time, or by the time of adding for a book never read, at most

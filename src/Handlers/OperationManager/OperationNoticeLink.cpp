@@ -24,9 +24,6 @@ bool OperationNoticeLink::showNotice(const PLVNoticeModel& notice, const QString
         return false;
     if (!m_card) {
         m_card = new PLVOperationShowController(this);
-        // A notice needs neither the stars nor the coupon's decoration.
-        m_card->openStar = false;
-        m_card->openBlur = false;
         m_card->initController(false);
     }
     const auto closeThen = [card = m_card](std::function<void()> action) {

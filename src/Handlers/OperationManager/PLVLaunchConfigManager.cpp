@@ -7,12 +7,12 @@
 
 namespace pelio {
 
-QString launchReportSignature(const RequestParams& params) {
+QString launchReportSignature(const RequestParams& params, const QString& keyName) {
     RequestParams signedValues{{"resEncryptType", "1"}};
     for (const char* name : {"params", "user_id", "timestamp"})
         if (params.contains(name))
             signedValues[name] = params.value(name);
-    return PLVCustomRequest::requestSignParamOnlyValue(signedValues, appConfig("signLaunchConfig"));
+    return PLVCustomRequest::requestSignParamOnlyValue(signedValues, appConfig(keyName));
 }
 
 PLVLaunchConfigModel PLVLaunchConfigModel::initWithDict(const QJsonObject& data) {

@@ -9,8 +9,9 @@
 
 namespace pelio {
 
-// The signature of the launch and activation reports: their clear "params", user and time, with the launch constant.
-QString launchReportSignature(const RequestParams& params);
+// The signature of the launch and activation reports: their clear "params", user and time, with the report's own
+// constant, named by the setting `keyName`.
+QString launchReportSignature(const RequestParams& params, const QString& keyName);
 
 // What the launch report's reply brings.
 struct PLVLaunchConfigModel {

@@ -17,6 +17,8 @@ namespace {
 constexpr double kIconSize = 16;
 constexpr double kIconLeft = 15;
 constexpr double kCloseWidth = 46;
+// A fixed text keeps clear of the bar's right edge.
+constexpr double kStaticTextEndMargin = 10;
 constexpr double kTextLeft = kIconLeft + kIconSize + 10;
 constexpr Duration kStandStill = 1s;
 const QString kScrollKey = QStringLiteral("noticeScroll");
@@ -97,6 +99,10 @@ void PLVNoticeView::configViewWithStaticText(const QString& text, const QString&
     stopAnim();
     noticeLabel->setText(text);
     placeLabel();
+    // A fixed text never scrolls: one too long for its bar shrinks a little and is then cut short, not off.
+    const double room = m_noticeLabelView->width() - kStaticTextEndMargin;
+    if (noticeLabel->width() > room)
+        noticeLabel->setWidth(room);
 }
 
 // The loop is one endless animation of the label, so a bar has one loop at most and it ends with the bar: the text

@@ -37,10 +37,6 @@ QJsonObject withoutNulls(QJsonObject object) {
     return object;
 }
 
-bool isExpired(const PLVOpeningDisplayInfoModel& entry) {
-    return static_cast<double>(Clock::millisecondsSinceEpoch()) / 1000 > integerValue(entry.endTime, 0);
-}
-
 void recordDownload(bool succeeded) {
     beginPageView(Stat::PageView_OpeningDisplay);
     reportClick(succeeded ? Stat::Click_OpeningDisplay_GetImageSuccess : Stat::Click_OpeningDisplay_GetImageFail,
@@ -140,7 +136,9 @@ QString PLVOpeningDisplayManager::getOpeningDisplayResourcePath() const {
 
 QString PLVOpeningDisplayManager::getImage(const PLVOpeningDisplayInfoModel& entry) const {
     const QString directory = PLVFileManager::sharedInstance().openingDisplayDir();
-    if (entry.resourceId.isEmpty() || entry.imageUrl.isEmpty() || directory.isEmpty())
+    // Only texts name a picture: an id or an address that came as a number or anything else names none.
+    const bool texts = entry.raw.value("id").isString() && entry.raw.value("imageUrl").isString();
+    if (!texts || entry.resourceId.isEmpty() || entry.imageUrl.isEmpty() || directory.isEmpty())
         return {};
     return QDir(directory).filePath(md5(entry.resourceId + entry.imageUrl));
 }
@@ -219,7 +217,7 @@ void PLVOpeningDisplayManager::updateDisplayResourceModel(const QJsonObject& rep
         }
     }
     for (qsizetype i = entries.size() - 1; i >= 0; --i) {
-        if (isExpired(entries[i])) {
+        if (checkIsExpired(entries[i])) {
             deleteImageWithModel(entries[i]);
             entries.removeAt(i);
         }
@@ -261,6 +259,10 @@ void PLVOpeningDisplayManager::downloadImage(const QString& address, const QStri
         recordDownload(succeeded);
         download->deleteLater();
     });
+}
+
+bool PLVOpeningDisplayManager::checkIsExpired(const PLVOpeningDisplayInfoModel& entry) const {
+    return static_cast<double>(Clock::millisecondsSinceEpoch()) / 1000 > integerValue(entry.endTime, 0);
 }
 
 void PLVOpeningDisplayManager::deleteImageWithModel(const PLVOpeningDisplayInfoModel& entry) const {

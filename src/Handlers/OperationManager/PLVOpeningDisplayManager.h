@@ -77,7 +77,7 @@ public:
     // The picture to show now, or a null image.
     QImage getCanDisplayAdImage() const;
 
-    // The picture file of an entry: the upper-case MD5 of its id and address. Empty when either is missing.
+    // The picture file of an entry: the upper-case MD5 of its id and address. Empty when either is missing or no text.
     QString getImage(const PLVOpeningDisplayInfoModel& entry) const;
     QString getOpeningDisplayResourcePath() const;
     const std::optional<PLVOpeningDisplayResourceModel>& displayResourceModel() const { return m_model; }
@@ -91,6 +91,8 @@ private:
     bool saveOpeningDisplayInfos() const;
     void checkIsNeedDownloadImage();
     void downloadImage(const QString& address, const QString& targetPath);
+    // True once the present moment has passed the end of the entry's date window.
+    bool checkIsExpired(const PLVOpeningDisplayInfoModel& entry) const;
     void deleteImageWithModel(const PLVOpeningDisplayInfoModel& entry) const;
     void deleteInfoModel(const PLVOpeningDisplayInfoModel& entry, QList<PLVOpeningDisplayInfoModel>& list) const;
 

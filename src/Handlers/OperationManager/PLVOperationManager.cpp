@@ -55,9 +55,10 @@ void PLVOperationManager::updateOperation() {
             const std::optional<QJsonObject> data = done.responseBusinessObject();
             if (!data)
                 return publishFromCache();
+            m_operationsDict = data;
             // A value that a property list cannot hold leaves the previous cache as it was.
             PropertyList::write(PLVFileManager::sharedInstance().getAppOperationsListFile(), data->toVariantMap());
-            handleOperationWithDict(*data);
+            handleOperationWithDict(*m_operationsDict);
         },
         [this](PLVBaseRequest&) {
             Log::error(kTag, "PLVOperationRequest.startWithCompletionBlockWithSuccess failure");
@@ -65,16 +66,18 @@ void PLVOperationManager::updateOperation() {
         });
 }
 
-std::optional<QJsonObject> PLVOperationManager::loadLocalOperation() const {
+// A cache that is there but cannot be read leaves no data at all; a missing one leaves what was held.
+std::optional<QJsonObject> PLVOperationManager::loadLocalOperation() {
     const QString path = PLVFileManager::sharedInstance().getAppOperationsListFile();
     if (!QFile::exists(path)) {
         Log::debug(kTag, "加载本地运营位信息失败");
         return std::nullopt;
     }
     const QVariant stored = PropertyList::read(path);
-    if (stored.typeId() != QMetaType::QVariantMap)
-        return std::nullopt;
-    return QJsonObject::fromVariantMap(stored.toMap());
+    m_operationsDict.reset();
+    if (stored.typeId() == QMetaType::QVariantMap)
+        m_operationsDict = QJsonObject::fromVariantMap(stored.toMap());
+    return m_operationsDict;
 }
 
 void PLVOperationManager::publishFromCache() {

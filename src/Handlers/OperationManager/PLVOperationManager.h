@@ -41,6 +41,8 @@ public:
     const std::optional<PLVBannerModel>& giftModel() const { return m_giftModel; }       // "1_2"
     const std::optional<PLVBannerModel>& bottomBanner() const { return m_bottomBanner; } // "1_3"
     const std::optional<PLVOperationModel>& operationModel() const { return m_operationModel; }
+    // The reply's data last handled, fresh or from the cache; none after a cache that could not be read.
+    const std::optional<QJsonObject>& operationsDict() const { return m_operationsDict; }
 
     // The pop-up chain's step for the tab on screen: shows at most one pop notice, on a later turn of the main loop,
     // or hands over to the next link.
@@ -62,7 +64,7 @@ public:
 private:
     PLVOperationManager() = default;
 
-    std::optional<QJsonObject> loadLocalOperation() const;
+    std::optional<QJsonObject> loadLocalOperation();
     void publishFromCache();
     void handleOperationWithDict(const QJsonObject& dict);
     void handleOperationModel(const PLVOperationModel& model);
@@ -77,6 +79,7 @@ private:
     std::optional<PLVBannerModel> m_bottomBanner;
     std::optional<PLVBannerModel> m_giftModel;
     std::optional<PLVOperationModel> m_operationModel;
+    std::optional<QJsonObject> m_operationsDict;
     QVariantMap m_popNoticeCounts;
     QSet<QString> m_shownThisRun;
 };

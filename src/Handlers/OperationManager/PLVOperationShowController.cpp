@@ -14,6 +14,11 @@ constexpr double kUnlimitedHeight = 10000;
 
 } // namespace
 
+PLVOperationShowController::PLVOperationShowController(QObject* parent) : PLVBeanShowBaseController(parent) {
+    openStar = false;
+    openBlur = false;
+}
+
 void PLVOperationShowController::showNotice(const QString& imageUrl, const QString& title, const QString& content,
                                             const QString& sureText, const QString& cancelText, Action pressGotoOut,
                                             Action pressCancelOut) {

@@ -10,7 +10,8 @@ class PLVOperationShowController : public PLVBeanShowBaseController {
 public:
     static constexpr int kContentMaxLines = 17;
 
-    using PLVBeanShowBaseController::PLVBeanShowBaseController;
+    // A notice is plain news: its card sits over a dimmed screen, unblurred and without stars.
+    explicit PLVOperationShowController(QObject* parent = nullptr);
 
     // Lays the card out anew for this notice and drops it in. Each call replaces the actions of the one before.
     void showNotice(const QString& imageUrl, const QString& title, const QString& content, const QString& sureText,

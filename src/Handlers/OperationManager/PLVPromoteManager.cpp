@@ -27,7 +27,7 @@ RequestParams PLVPromoteRequest::requestArgument() const {
 }
 
 QString PLVPromoteRequest::signParams(const RequestParams& params) {
-    return launchReportSignature(params);
+    return launchReportSignature(params, "signPromote");
 }
 
 std::optional<QJsonObject> PLVPromoteRequest::responseBusinessObject() const {

@@ -72,21 +72,13 @@ void PLVWifiTransportManage::sweepUploads() {
 }
 
 // A file that is complete reaches the shelf even when the sheet has just been left.
+// The sheet is forgotten as soon as it starts to slide away, and these stay observed for the manager's life: an import
+// opened again during the slide-out gets a sheet of its own, which the old one's end leaves alone.
 PLVWifiTransportManage::PLVWifiTransportManage() {
-    kNewTransportBook.observe(this, [this] {
-        if (m_transportView)
-            m_transportView->uploadStarted();
-    });
-    kTransportBookProgressChanged.observe(this, [this](const TransportProgress& report) {
-        if (m_transportView)
-            m_transportView->updateUploadProgress(report.progress);
-        if (report.progress >= 1)
-            fileDidArrive(report.filePath, report.answer);
-    });
-    kTransportBookInterruption.observe(this, [this] {
-        if (m_transportView)
-            m_transportView->uploadInterrupted();
-    });
+    kNewTransportBook.observe(this, [this] { newTransportBook(); });
+    kTransportBookProgressChanged.observe(
+        this, [this](const TransportProgress& report) { transportBookProgressChanged(report); });
+    kTransportBookInterruption.observe(this, [this] { transportBookInterruption(); });
     kBookshelfOverMax.observe(this, [this] { bookshelfOverMax(); });
     // Stopping the server ends its requests, and with them the files that are still coming in.
     LifeCycle::kWillTerminate.observe(this, [this] { m_tool.reset(); });
@@ -94,8 +86,27 @@ PLVWifiTransportManage::PLVWifiTransportManage() {
 
 PLVWifiTransportManage::~PLVWifiTransportManage() = default;
 
-void PLVWifiTransportManage::showWifiTransport(View* target) {
+void PLVWifiTransportManage::newTransportBook() {
+    if (m_transportView)
+        m_transportView->uploadStarted();
+}
+
+void PLVWifiTransportManage::transportBookProgressChanged(const TransportProgress& report) {
+    if (m_transportView)
+        m_transportView->updateUploadProgress(report.progress);
+    if (report.progress >= 1)
+        fileDidArrive(report.filePath, report.answer);
+}
+
+void PLVWifiTransportManage::transportBookInterruption() {
+    if (m_transportView)
+        m_transportView->uploadInterrupted();
+}
+
+void PLVWifiTransportManage::showWifiTransport(PLVWifiTransportManageType type, View* target) {
     m_targetView = target;
+    if (type != PLVWifiTransportManageType::WifiBook)
+        return;
     if (!m_tool)
         m_tool = std::make_unique<QDTTool>([this](const QString& url) { serverDidReport(url); });
     m_tool->start();
@@ -116,8 +127,9 @@ void PLVWifiTransportManage::showSheet(const QString& url) {
 
     m_transportView = m_targetView->add<PLVImportBooksForWifiView>(url);
     m_transportView->setY(m_targetView->height());
-    connect(dimming, &Control::clicked, m_transportView, &PLVImportBooksForWifiView::quitAction);
-    connect(m_transportView, &PLVImportBooksForWifiView::quit, this, &PLVWifiTransportManage::quit);
+    connect(dimming, &Control::clicked, this, &PLVWifiTransportManage::exitAction);
+    connect(m_transportView, &PLVImportBooksForWifiView::quit, this,
+            [this] { quitAction(PLVWifiTransportManageType::WifiBook); });
 
     m_overMaxToastPause.cancel();
     animate({.duration = 350ms, .curve = Curve::EaseOut}, [this] {
@@ -126,7 +138,14 @@ void PLVWifiTransportManage::showSheet(const QString& url) {
     });
 }
 
-void PLVWifiTransportManage::quit() {
+void PLVWifiTransportManage::exitAction() {
+    if (m_transportView)
+        m_transportView->quitAction();
+}
+
+void PLVWifiTransportManage::quitAction(PLVWifiTransportManageType type) {
+    if (type != PLVWifiTransportManageType::WifiBook || !m_transportView)
+        return;
     m_tool.reset();
     View* dimming = std::exchange(m_modalView, nullptr);
     View* sheet = std::exchange(m_transportView, nullptr);
@@ -141,7 +160,7 @@ void PLVWifiTransportManage::quit() {
         m_overMaxToastPause.cancel();
     });
     if (auto* delegate = m_delegate.get())
-        delegate->quitAction();
+        delegate->quitAction(type);
 }
 
 void PLVWifiTransportManage::fileDidArrive(const QString& path, const ImportAnswer& answer) {

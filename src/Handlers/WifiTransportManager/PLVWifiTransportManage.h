@@ -16,10 +16,15 @@ class PLVImportBooksForWifiView;
 class QDTTool;
 class View;
 
+// The kinds of import; books over Wi-Fi is the only one.
+enum class PLVWifiTransportManageType : qint64 {
+    WifiBook = 0,
+};
+
 class PLVWifiTransportManageDelegate : public WeakTarget {
 public:
-    // The user has left the import.
-    virtual void quitAction() = 0;
+    // The user has left the import of that kind.
+    virtual void quitAction(PLVWifiTransportManageType type) = 0;
     // Puts a received file on the shelf.
     virtual AddBookResult uploadFinish(const QString& path) = 0;
 };
@@ -33,7 +38,9 @@ public:
 
     void setDelegate(PLVWifiTransportManageDelegate* delegate) { m_delegate = delegate; }
     // Starts the server and slides the sheet up over `target`; while it is up, only restarts the server.
-    void showWifiTransport(View* target);
+    void showWifiTransport(PLVWifiTransportManageType type, View* target);
+    // Stops the server, slides the sheet away and tells the delegate. The sheet's way out.
+    void quitAction(PLVWifiTransportManageType type);
 
 private:
     PLVWifiTransportManage();
@@ -41,11 +48,17 @@ private:
 
     void serverDidReport(const QString& url);
     void showSheet(const QString& url);
-    void quit();
+    // A tap on the dimmed screen: the sheet decides, asking first while a file is coming in.
+    void exitAction();
+
+    // What the upload connections tell.
+    void newTransportBook();
+    void transportBookProgressChanged(const TransportProgress& report);
+    void transportBookInterruption();
+    void bookshelfOverMax();
 
     void fileDidArrive(const QString& path, const ImportAnswer& answer);
     void import(const QString& path, const ImportAnswer& answer);
-    void bookshelfOverMax();
 
     WeakRef<PLVWifiTransportManageDelegate> m_delegate;
     std::unique_ptr<QDTTool> m_tool;

@@ -141,10 +141,10 @@ PLVOpenBookAnimationView* ShelfBookOpener::makeClosingView() {
     m_view.reloadBooks();
     m_view.grid()->scrollToTop();
 
-    const PLVBookItemView* cover = m_view.topArea()->recentBookCoverView();
+    PLVBookItemView* cover = m_view.topArea()->recentBookCoverView();
     auto* closingView = new PLVOpenBookAnimationView(Purpose::Close, PLVBookShelfTitleEventView::restingCoverFrame());
     closingView->setCoverSnapshot(cover->getCoverSnapshotImage());
-    cover->getBookCoverContentView()->setHidden(true);
+    cover->setHideCoverContentView(true);
     return closingView;
 }
 
@@ -152,7 +152,7 @@ void ShelfBookOpener::releaseAnimateView(bool showsRecentCover) {
     if (m_openingView)
         std::exchange(m_openingView, nullptr)->discard();
     if (showsRecentCover)
-        m_view.topArea()->recentBookCoverView()->getBookCoverContentView()->setHidden(false);
+        m_view.topArea()->recentBookCoverView()->setHideCoverContentView(false);
 }
 
 } // namespace pelio

@@ -103,16 +103,18 @@ void ShelfShortcuts::runMenuItem(Item item) {
 void ShelfShortcuts::showWifiImport() {
     auto& transport = PLVWifiTransportManage::shareInstance();
     transport.setDelegate(this);
-    transport.showWifiTransport(port<Navigator>().rootView());
+    transport.showWifiTransport(PLVWifiTransportManageType::WifiBook, port<Navigator>().rootView());
     Device::setIdleTimerDisabled(true);
 
     m_state.clickAsyncBlock = true;
     const PLVAnimationManager& animations = PLVAnimationManager::sharedInstance();
     animations.hiddenViewAnimationWithLayer(&m_view, animations.bookShelfRotateValue(),
-                                            [this] { m_state.clickAsyncBlock = false; });
+                                            [this](bool) { m_state.clickAsyncBlock = false; });
 }
 
-void ShelfShortcuts::quitAction() {
+void ShelfShortcuts::quitAction(PLVWifiTransportManageType type) {
+    if (type != PLVWifiTransportManageType::WifiBook)
+        return;
     const PLVAnimationManager& animations = PLVAnimationManager::sharedInstance();
     animations.showViewAnimationWithLayer(&m_view, animations.bookShelfRotateValue());
     Device::setIdleTimerDisabled(false);

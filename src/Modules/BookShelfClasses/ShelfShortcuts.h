@@ -24,7 +24,7 @@ private:
     void runMenuItem(PLVBookShelfMenuPopView::Item item);
 
     void showWifiImport();
-    void quitAction() override;
+    void quitAction(PLVWifiTransportManageType type) override;
     AddBookResult uploadFinish(const QString& path) override;
 
     // False while something else is under way; otherwise taps are ignored from now until `duration` is over.

@@ -127,7 +127,8 @@ void PLVCommentListViewController::callAppCommentListFinish() {
 
 void PLVCommentListViewController::storeCommentMakeComment() {
     beginPageView(Stat::PageView_BookComments);
-    reportClick(180001, Stat::Click_BookComments_WriteComment, Stat::PageView_BookComments);
+    reportClick(Stat::Click_BookComments_WriteComment, Stat::PageView_BookComments);
+    reportEvent(180001);
     auto& users = PLVUserManager::sharedInstance();
     if (!users.isLogin())
         PLVToastManager::showNoticeToastWithName("StringCommentNeedLogin", PLVToastMark::Error);

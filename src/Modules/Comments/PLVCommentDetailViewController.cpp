@@ -7,6 +7,7 @@
 #include "Modules/Comments/PLVEmojiTextView.h"
 #include "Modules/Comments/PLVStoreCommentKeyRequest.h"
 #include "Modules/Comments/PLVStoreCommentRequests.h"
+#include "Platform/System/Queues.h"
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/Animation.h"
 #include "Platform/Ui/Button.h"
@@ -286,8 +287,10 @@ void PLVCommentDetailViewController::commentDetailAddTempReply(const QJsonObject
     setIfPresent(shown, "replied_mid", textOf(reply.info, "mid"));
     setIfPresent(shown, "replied_cmt_name", textOf(reply.info, "cmt_name"));
     setIfPresent(shown, "cmt_photo", user.figureURL);
-    stateCallback("bookstore.bookCover().addTempReply(" +
-                  QString::fromUtf8(QJsonDocument(shown).toJson(QJsonDocument::Compact)) + ");");
+    // The text is written off the main thread; the page hears of it back on the main thread, if still open.
+    Queue::background().run(
+        [shown] { return QString::fromUtf8(QJsonDocument(shown).toJson(QJsonDocument::Compact)); }, this,
+        [this](const QString& json) { stateCallback("bookstore.bookCover().addTempReply(" + json + ");"); });
 }
 
 // --- Keyboard and emoji board ---

@@ -24,7 +24,9 @@ constexpr double kRowHeight = 32;
 // Below the text and the send button; the switch stands a little higher.
 constexpr double kBottomMargin = 8;
 constexpr double kOptionBottomMargin = 12;
-constexpr double kTextSideInset = 6;
+constexpr double kTextSideInset = 4;
+// The placeholder stands a little further in than the text.
+constexpr double kPlaceholderMargin = 6;
 
 } // namespace
 
@@ -51,10 +53,13 @@ PLVCommentInputView::PLVCommentInputView(const QRectF& frame, PLVCommentInputVie
     m_inputTextView->setName("reply.text");
     m_inputTextView->setFont(appFont(14));
     m_inputTextView->setTextColor(colorWithHex(0x333333));
+    m_inputTextView->setBreaksLinesAnywhere(true);
+    m_inputTextView->setReturnKeyType(Qt::EnterKeySend);
     // One line of the font, centred, fills the row.
     m_inputTextView->setTextInsets({kTextSideInset, 0, kTextSideInset, 0});
     const double lineInset = std::max(0.0, (kRowHeight - m_inputTextView->sizeThatFits({}).height()) / 2);
     m_inputTextView->setTextInsets({kTextSideInset, lineInset, kTextSideInset, lineInset});
+    m_inputTextView->setPlaceholderInsets({kPlaceholderMargin, kPlaceholderMargin, kPlaceholderMargin, 0});
     m_inputTextView->setCornerRadius(3);
     m_inputTextView->setClipsToBounds(true);
     m_inputTextView->setBorder(1, colorWithHex(0xe2e2e2));

@@ -16,33 +16,51 @@ PLVStarScoreView::PLVStarScoreView(const QRectF& frame)
 }
 
 void PLVStarScoreView::updateStarScore(int score) {
-    m_currentIndex = std::clamp(score, 0, kStarNum);
+    m_currentIndex = std::clamp(score, 0, m_starNum);
     setNeedsDisplay();
     reportClick(Stat::Click_BookComments_Star, Stat::PageView_BookComments);
     reportEvent(180006);
 }
 
+void PLVStarScoreView::setStarNum(int starNum) {
+    m_starNum = std::max(0, starNum);
+    setNeedsDisplay();
+}
+
+void PLVStarScoreView::setStarImage(const QImage& image) {
+    m_starImage = image;
+    setNeedsDisplay();
+}
+
+void PLVStarScoreView::setStarImageHighlight(const QImage& image) {
+    m_starImageHighlight = image;
+    setNeedsDisplay();
+}
+
 // A finger dragged past the last star lights more stars beyond it until it lifts.
 QMarginsF PLVStarScoreView::drawingOverflow() const {
-    return {0, 0, kOverflowStars * (kStarSpace + kStarWidth), 0};
+    return {0, 0, kOverflowStars * (kStartSpace + kStartWidth), 0};
 }
 
 void PLVStarScoreView::draw(QPainter& painter, const QRectF& rect) {
-    const double top = (rect.height() - kStarWidth) / 2;
-    const auto square = [&](int star) { return QRectF(star * (kStarSpace + kStarWidth), top, kStarWidth, kStarWidth); };
-    for (int star = 0; star < kStarNum; ++star)
+    // A missing picture is a null image, which draws nothing.
+    const double top = (rect.height() - kStartWidth) / 2;
+    const auto square = [&](int star) {
+        return QRectF(star * (kStartSpace + kStartWidth), top, kStartWidth, kStartWidth);
+    };
+    for (int star = 0; star < m_starNum; ++star)
         painter.drawImage(square(star), m_starImage);
-    for (int star = 0; star < std::min(m_currentIndex, kStarNum + kOverflowStars); ++star)
+    for (int star = 0; star < std::min(m_currentIndex, m_starNum + kOverflowStars); ++star)
         painter.drawImage(square(star), m_starImageHighlight);
 }
 
 void PLVStarScoreView::scoreAt(double x) {
-    const float stars = float(x) / float(kStarWidth);
+    const float stars = float(x) / kStartWidth;
     m_currentIndex = int(m_currentIndex == 1 ? std::round(stars) : std::ceil(stars));
 }
 
 void PLVStarScoreView::settle() {
-    m_currentIndex = std::clamp(m_currentIndex, 0, kStarNum);
+    m_currentIndex = std::clamp(m_currentIndex, 0, m_starNum);
     setNeedsDisplay();
 }
 

@@ -9,16 +9,21 @@ namespace pelio {
 // tap on the left of the first star clears it): the right edge of a star gives the next score.
 class PLVStarScoreView : public View {
 public:
-    static constexpr int kStarNum = 5;
-    static constexpr double kStarWidth = 32;
-    static constexpr double kStarSpace = 4;
+    static constexpr float kStartWidth = 32; // width and height of a star
+    static constexpr float kStartSpace = 4;  // gap between two stars
     // How many stars past the fifth a drag can light, which is as far as a phone's width reaches.
     static constexpr int kOverflowStars = 6;
 
     explicit PLVStarScoreView(const QRectF& frame);
 
     int currentIndex() const { return m_currentIndex; }
-    // Kept between 0 and 5. Each call counts as a tap on the stars in the statistics.
+    int starNum() const { return m_starNum; }
+    void setStarNum(int starNum);
+    const QImage& starImage() const { return m_starImage; }
+    void setStarImage(const QImage& image);
+    const QImage& starImageHighlight() const { return m_starImageHighlight; }
+    void setStarImageHighlight(const QImage& image);
+    // Kept between 0 and starNum. Each call counts as a tap on the stars in the statistics.
     void updateStarScore(int score);
 
 protected:
@@ -35,6 +40,7 @@ private:
 
     QImage m_starImage;
     QImage m_starImageHighlight;
+    int m_starNum = 5;
     int m_currentIndex = 0;
 };
 

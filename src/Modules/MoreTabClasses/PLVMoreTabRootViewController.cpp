@@ -50,6 +50,7 @@ constexpr int kMaskedFrom = 3;
 constexpr int kMaskedLength = 4;
 constexpr double kWalletRowHeight = 64;
 constexpr double kWalletRowHeightWithRetry = 84;
+const QColor kScreenBackground(0xf9, 0xf9, 0xfb);
 
 // Wider screens get the header half as large again.
 double scaled(double measure) {
@@ -254,7 +255,7 @@ bool PLVMoreTabRootViewController::updateAppChargeOptionIsChanged() {
 
 void PLVMoreTabRootViewController::loadView() {
     PLVUIViewController::loadView();
-    view()->setBackgroundColor(themeColor("CommonViewBgColor"));
+    view()->setBackgroundColor(kScreenBackground);
     updateAppChargeOptionIsChanged();
     loadTopView();
     loadMoreTableView();
@@ -315,6 +316,14 @@ void PLVMoreTabRootViewController::loadMoreTableView() {
     m_cover = view()->add<PLVStretchHeaderCover>(*m_moreTable, *m_topView);
     m_cover->setName("mine.cover");
     m_cover->setCover(m_effectImage, true);
+    // The table is clear for the cover; below the header it stands on the grey of the sections, which moves with it.
+    auto* tableBackdrop = view()->add<View>(QRectF(0, m_topView->height(), screenWidth(), m_moreTable->height()));
+    tableBackdrop->setName("mine.tableBackdrop");
+    tableBackdrop->setBackgroundColor(themeColor("CommonViewBgColor"));
+    tableBackdrop->setUserInteractionEnabled(false);
+    connect(m_moreTable, &TableView::scrolled, tableBackdrop, [this, tableBackdrop] {
+        tableBackdrop->setY(std::max(0.0, m_topView->height() - m_moreTable->contentOffset().y()));
+    });
     view()->addSubview(m_moreTable);
     m_moreTable->setTableHeaderView(m_topView);
 
@@ -526,10 +535,12 @@ void PLVMoreTabRootViewController::didSelectRow(IndexPath path) {
         break;
     case Row::MonthlyVip:
         users.autoCheckLogin(this, [this] {
-            doCheckUserValidAndUpdateBalance([] { port<PaidReadingPages>().showMonthlyVip(); });
-            UserDefaults::setValue(PLVAppInfoManager::kMonthlyGuideKey, "1");
-            reloadTable();
-            port<Navigator>().updateTabBarFloatNew();
+            doCheckUserValidAndUpdateBalance([this] {
+                UserDefaults::setValue(PLVAppInfoManager::kMonthlyGuideKey, "1");
+                reloadTable();
+                port<Navigator>().updateTabBarFloatNew();
+                port<PaidReadingPages>().showMonthlyVip();
+            });
         });
         break;
     case Row::MyComments:
@@ -641,7 +652,8 @@ void PLVMoreTabRootViewController::viewWillAppear(bool animated) {
 }
 
 void PLVMoreTabRootViewController::pocketViewSwitchCacheValueToValueAnimation() {
-    if (isViewLoaded() && view()->isInWindow() && mainNavigation().viewControllers().size() == 1)
+    if (isViewLoaded() && static_cast<int>(port<Navigator>().currentTabType()) == viewIndex() &&
+        mainNavigation().viewControllers().size() == 1)
         m_pocketView.switchCacheValueToValueAnimation();
 }
 
@@ -662,8 +674,6 @@ void PLVMoreTabRootViewController::didEnterTabMine(int index) {
 }
 
 void PLVMoreTabRootViewController::refreshWallet() {
-    if (!(m_appChargeOpt & kOwnWallet))
-        return;
     PLVUserManager::sharedInstance().wallet().updateBalance(this, [this](BalanceResult result) {
         if (result == BalanceResult::Updated && isViewLoaded())
             loadTopViewData();
@@ -712,13 +722,14 @@ void PLVMoreTabRootViewController::updatePocketView(CountUp countUp) {
     m_pocketView.setCacheBookCoupons(wallet.miGubalance());
     m_pocketView.setCacheCoupons(wallet.beanCouponCount());
     m_pocketView.setShowNewGuide(wallet.isShowBeanCountRedDot());
-    // Counted only where the reader sees it; elsewhere the values are simply there on the way back.
-    if (countUp == CountUp::No || !isViewLoaded() || !view()->isInWindow() ||
-        mainNavigation().viewControllers().size() > 1) {
+    // On the first visit after start or a login the figures simply are there; later, only a rise is counted up, and
+    // only where the reader sees it (the count waits for the tab to come into view again).
+    if (countUp == CountUp::No || m_viewAppearDisAppearTimes < 2) {
         m_countUp.cancel();
         return m_pocketView.showValuesAtOnce();
     }
-    m_countUp = after(kCountUpDelay, this, [this] { m_pocketView.switchCacheValueToValueAnimation(); });
+    m_pocketView.showFallenValuesAtOnce();
+    m_countUp = after(kCountUpDelay, this, [this] { pocketViewSwitchCacheValueToValueAnimation(); });
 }
 
 void PLVMoreTabRootViewController::userRechargeAction() {

@@ -103,8 +103,9 @@ void tellPageOfMembership(ViewController& screen, const QString& bookName, const
         return manager->deleteLater();
     // The coordinator only put the alert together; it leaves with it.
     manager->setParent(alert);
+    // The days are told even when the page has gone meanwhile; only the member books need it.
     QObject::connect(
-        alert, &PLVUtilAlertView::clickedButtonAtIndex, &screen, [page = QPointer(&screen), days](int index) {
+        alert, &PLVUtilAlertView::clickedButtonAtIndex, alert, [page = QPointer(&screen), days](int index) {
             PLVMonthlyShowController::autoShowAlertForProbation(days, Duration::zero(), false, [page, index] {
                 if (index != 0 || !page)
                     return;

@@ -161,6 +161,17 @@ void PLVPocketView::showValuesAtOnce() {
     layoutCoupons();
 }
 
+void PLVPocketView::showFallenValuesAtOnce() {
+    for (Counter* counter : counters()) {
+        if (*counter->target >= *counter->current)
+            continue;
+        *counter->current = *counter->target;
+        counter->steps.clear();
+        counter->label->setText(counter->format(*counter->current));
+    }
+    layoutCoupons();
+}
+
 QList<double> PLVPocketView::generateNumberArrayBegin(double begin, double end) {
     if (begin == end)
         return {};

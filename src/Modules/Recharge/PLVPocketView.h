@@ -49,6 +49,8 @@ public:
     double curCoupons() const { return m_curCoupons; }
     // Jumps without counting.
     void showValuesAtOnce();
+    // Jumps only the values that fell; a rise is left to the next count-up.
+    void showFallenValuesAtOnce();
 
     void switchCacheValueToValueAnimation();
     bool isCounting() const { return m_timer.isActive(); }

@@ -146,6 +146,8 @@ struct Animation {
     Duration duration{400};
     Duration delay{0};
     Curve curve = Curve::EaseInOut; // over the whole way, also for key frames
+    // One for each stretch between two key frames, in place of `curve`: a bounce that rises fast and falls slowly.
+    QList<Curve> keyCurves{};
     int repeatCount = 1;
     bool autoreverses = false;
     bool additive = false;     // the values are added to the view's own, which does not change

@@ -31,6 +31,9 @@ public:
     CollectionSource* source() const { return m_source; }
     void setSource(CollectionSource* source); // not owned
     CollectionLayout& layout() const { return *m_layout; }
+    // After a change to the layout's settings: asks it again and moves the cells in sight to their new places, keeping
+    // them. Counts must be as they were.
+    void invalidateLayout() { remeasure(); }
 
     // Call this when the source has already lost the items; the paths are those from before. The items fade and the
     // rest close up. Should the counts not add up, everything is reloaded. The completion runs either way.

@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSet>
 #include <QSvgRenderer>
 
 #include <cmath>
@@ -62,6 +63,18 @@ QJsonObject entryFor(const QString& name, int depth = 0) {
     for (auto field = own.begin(); field != own.end(); ++field)
         entry[field.key()] = field.value();
     return entry;
+}
+
+// The pictures that are written in the current language.
+const QSet<QString>& textPictureNames() {
+    static const QSet<QString> names = [] {
+        QSet<QString> found;
+        for (auto item = tables().begin(); item != tables().end(); ++item)
+            if (entryFor(item.key()).contains(u"text"))
+                found.insert(item.key());
+        return found;
+    }();
+    return names;
 }
 
 QColor colorOf(const QJsonValue& value) {
@@ -198,11 +211,11 @@ void drawWithCaps(QPainter& painter, const QRectF& target, const QImage& image, 
 QImage picture(const QString& name) {
     if (name.isEmpty())
         return {};
-    const QJsonObject entry = entryFor(name);
+    const QString plain = plainName(name);
     const QString key =
-        entry.contains(u"text") ? plainName(name) + (language() == Language::Chinese ? " zh" : " en") : QString();
+        textPictureNames().contains(plain) ? plain + (language() == Language::Chinese ? " zh" : " en") : QString();
     return cachedRender(
-        plainName(name), [&] { return entry; }, key);
+        plain, [&] { return entryFor(name); }, key);
 }
 
 bool hasPicture(const QString& name) {

@@ -149,7 +149,7 @@ void Screen::updateStatusBar() {
 
     const ViewController* controller = (*deciding)->rootViewController();
     for (auto* modal = controller->presentedController(); modal; modal = modal->presentedController()) {
-        if (modal->m_modalStyle == ModalStyle::FullScreen)
+        if (modal->m_modalStyle == ModalStyle::FullScreen || modal->m_capturesStatusBar)
             controller = modal;
     }
     while (const ViewController* child = controller->childForStatusBar())

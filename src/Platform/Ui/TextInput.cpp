@@ -158,6 +158,10 @@ void TextInput::setKeyboardType(KeyboardType type) {
     m_editor->setProperty("inputMethodHints", static_cast<int>(kHints.at(type)));
 }
 
+void TextInput::setReturnKeyType(Qt::EnterKeyType type) {
+    m_returnKeyType = type;
+}
+
 void TextInput::refresh() {
     m_placeholder->setHidden(!m_text.isEmpty() || isComposing());
     inputStateChanged();
@@ -261,7 +265,16 @@ bool TextInput::allowsGesture(const Gesture& gesture) const {
     return dynamic_cast<const TapGesture*>(&gesture) == nullptr;
 }
 
-bool TextInput::eventFilter(QObject*, QEvent* event) {
+bool TextInput::eventFilter(QObject* watched, QEvent* event) {
+    // The multi-line editor does not pass its Return key's kind on to the input method, so it is answered here.
+    if (event->type() == QEvent::InputMethodQuery && m_returnKeyType != Qt::EnterKeyDefault) {
+        auto& query = static_cast<QInputMethodQueryEvent&>(*event);
+        if (query.queries() & Qt::ImEnterKeyType) {
+            watched->event(event);
+            query.setValue(Qt::ImEnterKeyType, m_returnKeyType);
+            return true;
+        }
+    }
     if (event->type() != QEvent::KeyPress || isComposing())
         return false;
     const auto& key = static_cast<QKeyEvent&>(*event);

@@ -32,7 +32,8 @@ public:
     void setTextColor(const QColor& color);
     void setTintColor(const QColor& color); // of the caret and the selection; the accent at first
     void setAlignment(Qt::Alignment alignment);
-    void setKeyboardType(KeyboardType type); // a hint to the input method, not a filter
+    void setKeyboardType(KeyboardType type);      // a hint to the input method, not a filter
+    void setReturnKeyType(Qt::EnterKeyType type); // what a soft keyboard writes on its Return key
 
     bool isEditing() const { return m_editing; }
     void beginEditing(); // takes the focus, now or on entering a window; `endEditing` gives it up
@@ -93,6 +94,7 @@ private:
     bool m_editing = false;
     bool m_settingText = false;
     bool m_editsOnEnteringWindow = false;
+    Qt::EnterKeyType m_returnKeyType = Qt::EnterKeyDefault;
 };
 
 } // namespace pelio

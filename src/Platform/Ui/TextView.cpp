@@ -46,6 +46,16 @@ void TextView::setTextInsets(const QMarginsF& insets) {
     arrange();
 }
 
+void TextView::setPlaceholderInsets(const QMarginsF& insets) {
+    m_placeholderInsets = insets;
+    arrange();
+}
+
+void TextView::setBreaksLinesAnywhere(bool anywhere) {
+    editor()->setProperty(
+        "wrapMode", static_cast<int>(anywhere ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere));
+}
+
 void TextView::scrollToEnd() {
     arrange();
     m_scrollView->setContentOffset(m_scrollView->maximumOffset());
@@ -58,7 +68,7 @@ QSizeF TextView::sizeThatFits(QSizeF) const {
 void TextView::arrange() {
     const QRectF area = bounds().marginsRemoved(m_insets);
     m_scrollView->setFrame(bounds());
-    placeholderLabel()->setFrame(area);
+    placeholderLabel()->setFrame(bounds().marginsRemoved(m_placeholderInsets.value_or(m_insets)));
 
     editor()->setWidth(area.width()); // the height follows from it
     const QSizeF content = sizeThatFits({});

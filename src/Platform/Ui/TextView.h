@@ -3,6 +3,8 @@
 #include "Platform/Ui/ScrollView.h"
 #include "Platform/Ui/TextInput.h"
 
+#include <optional>
+
 namespace pelio {
 
 // Text of any length that wraps and scrolls, on white. Return is a change like any other, with "\n".
@@ -15,6 +17,10 @@ public:
     void setText(const QString& text, const QList<TextRun>& runs);
     void setEditable(bool editable); // on at first
     void setTextInsets(const QMarginsF& insets);
+    // Where the placeholder stands, when not where the text starts.
+    void setPlaceholderInsets(const QMarginsF& insets);
+    // Lines may break between any two characters, not only between words.
+    void setBreaksLinesAnywhere(bool anywhere);
 
     ScrollView* scrollView() const { return m_scrollView; }
     void scrollToEnd();
@@ -30,6 +36,7 @@ private:
 
     ScrollView* m_scrollView = nullptr;
     QMarginsF m_insets{5, 8, 5, 8};
+    std::optional<QMarginsF> m_placeholderInsets;
 };
 
 } // namespace pelio

@@ -55,6 +55,8 @@ public:
     ViewController* presentedController() const;  // by this controller or one of its ancestors
     ViewController* presentingController() const; // of this controller or one of its ancestors
     void setModalStyle(ModalStyle style) { m_modalStyle = style; }
+    // An overlay leaves the status strip to what it covers, unless it takes it over.
+    void setCapturesStatusBarAppearance(bool captures) { m_capturesStatusBar = captures; }
     void setModalTransition(ModalTransition transition) { m_modalTransition = transition; }
 
     // --- Status strip: the frontmost controller decides. Call Screen::updateStatusBar after a change of mind. ---
@@ -122,6 +124,7 @@ private:
     Completion m_modalTransitionEnding;
     int m_modalTransitionCount = 0;
     ModalStyle m_modalStyle = ModalStyle::FullScreen;
+    bool m_capturesStatusBar = false;
     ModalTransition m_modalTransition = ModalTransition::SlideUp;
     Appearance m_appearance = Appearance::Gone;
     bool m_appearanceAnimated = false;

@@ -144,26 +144,20 @@ NVKPurchaseView::NVKPurchaseView(const EKOThemeManager& theme, const QRectF& fra
             m_delegate->batchPurchaseButtonClick();
     });
 
-    const QString monthly = localized("StringMonthlyOpenToReadFree");
-    const double monthlyWidth = textSize(monthly, headingFont).width();
-    m_monthlyButton = add<EKOButton>(theme, ObserveMode::Style,
-                                     QRectF((screenWidth() - monthlyWidth - 12) / 2,
-                                            m_buyButton->frame().bottom() + kHeadingGap - 4, monthlyWidth + 12, 20));
+    m_monthlyButton = add<EKOButton>(theme, ObserveMode::Style);
     m_monthlyButton->setName("page.monthly");
-    m_monthlyButton->setTitle(monthly);
     m_monthlyButton->setTitleColorName("Front");
     m_monthlyButton->setFont(headingFont);
     m_monthlyButton->setContentAlignment(Qt::AlignLeft);
     m_monthlyButton->setHidden(true);
-    auto* arrow = m_monthlyButton->add<EKOImageView>(theme, ObserveMode::Night, QRectF(monthlyWidth + 4, 4, 8, 12));
-    arrow->updateImageName("rd_monthly_arrow");
+    m_monthlyArrow = m_monthlyButton->add<EKOImageView>(theme, ObserveMode::Night);
+    m_monthlyArrow->updateImageName("rd_monthly_arrow");
     m_monthlyButton->onClick([this] {
         if (m_delegate)
             m_delegate->monthlyButtonClick();
     });
-
     m_monthWaitingTip = add<Spinner>(spinnerStyle(theme));
-    m_monthWaitingTip->setFrame(QRectF(m_monthlyButton->frame().x() - 20, m_monthlyButton->frame().y() + 3, 12, 12));
+    setMonthlyTitle(localized("StringMonthlyOpenToReadFree"));
 
     // Each line ends 15 points short of the heading's text.
     const double lineWidth = static_cast<float>((width - 80 - titleSize.width()) / 2);
@@ -173,6 +167,8 @@ NVKPurchaseView::NVKPurchaseView(const EKOThemeManager& theme, const QRectF& fra
         *line = add<EKOPureColorView>(theme, ObserveMode::Darken,
                                       QRectF(x, lineTop, lineWidth, screenScale() > kDenseScale ? 0.5 : 1));
         (*line)->setAlpha(kLineAlpha);
+        // A line has nothing in it to clip, and a clip half a point high draws nothing at all.
+        (*line)->setClipsToBounds(false);
         (*line)->setViewColorName("ReadPagePurchaseLine");
     }
 }
@@ -219,8 +215,19 @@ void NVKPurchaseView::setSupportMonthly(bool offered, bool isNewUser, bool isLoa
     } else {
         m_monthWaitingTip->stopAnimating();
     }
-    m_monthlyButton->setTitle(localized(isNewUser ? "StringMonthlyOpenToReadFree" : "StringMonthlyRenewToReadFree"));
+    setMonthlyTitle(localized(isNewUser ? "StringMonthlyOpenToReadFree" : "StringMonthlyRenewToReadFree"));
     m_options |= ShowsMonthly;
+}
+
+// The link is as wide as its title and the arrow after it, centred on the screen, with its spinner to its left. The two
+// titles are of one width in Chinese; in English the renewal is the longer one and would otherwise be cut short.
+void NVKPurchaseView::setMonthlyTitle(const QString& title) {
+    const double titleWidth = textSize(title, appFont(12)).width();
+    m_monthlyButton->setTitle(title);
+    m_monthlyButton->setFrame(QRectF((screenWidth() - titleWidth - 12) / 2,
+                                     m_buyButton->frame().bottom() + kHeadingGap - 4, titleWidth + 12, 20));
+    m_monthlyArrow->setFrame(QRectF(titleWidth + 4, 4, 8, 12));
+    m_monthWaitingTip->setFrame(QRectF(m_monthlyButton->frame().x() - 20, m_monthlyButton->frame().y() + 3, 12, 12));
 }
 
 bool NVKPurchaseView::showsMonthlySpinner() const {

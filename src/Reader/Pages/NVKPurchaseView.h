@@ -66,6 +66,8 @@ public:
 private:
     enum Option : qint64 { HasBatch = 1, ShowsMonthly = 2, ValidDiscount = 4 };
 
+    void setMonthlyTitle(const QString& title);
+
     const EKOThemeManager& m_theme;
     EKOLabel* m_titleLabel;
     EKOPureColorView* m_leftSepLine;
@@ -73,6 +75,7 @@ private:
     EKOPurchaseIndicatorButton* m_buyButton;
     EKOPurchaseIndicatorButton* m_batchBuyButton;
     EKOButton* m_monthlyButton;
+    EKOImageView* m_monthlyArrow;
     Spinner* m_monthWaitingTip;
     qint64 m_batchPurchaseCount = 0;
     qint64 m_options = 0;

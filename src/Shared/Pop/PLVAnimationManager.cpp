@@ -36,9 +36,9 @@ public:
                              completion = std::move(completion)](bool finished) {
             // The way back may have begun meanwhile, and must not be undone.
             if (!finished)
-                return complete(completion);
+                return complete(completion, true);
             animate(
-                moveTime, [&] { view->setTransform(to); }, view, [completion](bool) { complete(completion); });
+                moveTime, [&] { view->setTransform(to); }, view, [completion](bool) { complete(completion, true); });
         };
         animate(
             m_manager.MultiWindows_Animation_Rotate_Time(), [&] { view->setTransform(tilted(*view, angle)); }, view,

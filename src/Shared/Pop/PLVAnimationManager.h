@@ -12,7 +12,8 @@ class View;
 // tuning of those steps can be changed, for the whole app, through the one manager.
 class PLVAnimationManager {
 public:
-    using Completion = std::function<void()>;
+    // Told YES once both steps are over, however they ended.
+    using Completion = std::function<void(bool finished)>;
 
     static PLVAnimationManager& sharedInstance();
 

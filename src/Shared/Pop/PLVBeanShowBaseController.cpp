@@ -200,6 +200,13 @@ void PLVBeanShowBaseController::refreshUI_maskView() {
         makeMasks(); // the last hide took them away
     m_maskView->setFrame(screenBounds());
     m_maskView->setRefreshInterval(0ms);
+    if (!openBlur) {
+        // It stays as the layer the stars are drawn on, and lets the dimming below show through.
+        m_maskView->setBlurRadius(0);
+        m_maskView->setTintColor(Qt::transparent);
+        m_maskView->setBackgroundColor(Qt::transparent);
+        return;
+    }
     m_maskView->setBlurRadius(kBlurRadius);
     m_maskView->setTintColor(color("maskViewTint", 0.6));
     m_maskView->setBackgroundColor(color("maskViewBackground", 1.0));
@@ -446,12 +453,13 @@ void PLVBeanShowBaseController::hide() {
         });
     QPointer<View> card = m_allBackView;
     card->removeAllAnimations();
-    const QPointF centre = card->frame().center();
-    card->setAnchorPoint({0.5, 0.5});
+    // The card falls from where it is pinned: its centre after a show with stars, its top-left corner after one
+    // without, about which it then turns.
+    const double pinnedX = card->position().x();
     animate(
         {.duration = kHideTime, .curve = Curve::EaseIn},
         [&] {
-            card->setPosition({centre.x(), screenHeight() + card->height() / 2});
+            card->setPosition({pinnedX, screenHeight() + card->height() / 2});
             card->setRotation(kCardTurn);
         },
         card,

@@ -42,7 +42,7 @@ public:
     void initController(bool isNight);
 
     bool openStar = true; // stars ring the card when it has dropped in
-    bool openBlur = true; // kept for callers: the mask is always blurred
+    bool openBlur = true; // the mask blurs what lies behind the card; off, only the dimming shows
     qint64 beanNumbers = 0;
     qint64 beanSum = 0;
     qint64 sucBeanSum = 0;

@@ -132,7 +132,7 @@ void PLVPreferView::selectedMethond() {
                             .values = {1, 0.94, 1.2, 1},
                             .keyTimes = {0, share(kDip, kSelection), share(kDip + kSwell, kSelection), 1},
                             .duration = kSelection,
-                            .curve = Curve::Linear});
+                            .keyCurves = {Curve::EaseInOut, Curve::EaseOut, Curve::EaseOut}});
     after(kDip, this, [this] { delegateSelected(); });
     after(kDip + kSwell, this, [this] { rippleAnimation(); });
     m_maskShowView->addAnimation("flood", {.property = Property::Scale,
@@ -155,6 +155,9 @@ void PLVPreferView::rippleAnimation() {
     }
     addSubview(m_rippleImageView);
     bringSubviewToFront(m_rippleImageView);
+    // The flood ends at the same moment and leaves its ring above the ripple, whichever of the two came first.
+    if (m_maskHideView && m_maskHideView->superview())
+        bringSubviewToFront(m_maskHideView);
     setClipsToBounds(false); // the ripple spreads beyond the tile
     m_rippleImageView->setAlpha(1);
     m_rippleImageView->setScale(1);
@@ -174,16 +177,15 @@ void PLVPreferView::hideMaskAnimation() {
     // A disc drawn by its border, which then thins to a ring around the picture.
     m_maskHideView = makeRing(width() / 2);
     addSubview(m_maskHideView);
-    if (m_rippleImageView && m_rippleImageView->superview())
-        bringSubviewToFront(m_rippleImageView);
     animateRingBorder(kRingWidth, kSettle, 0ms, {});
 }
 
 void PLVPreferView::unSelectedMethod() {
     removeAllAnimations();
-    addAnimation(
-        "letGo",
-        {.property = Property::Scale, .values = {1, 0.94, 1}, .duration = kDip + kLetGo, .curve = Curve::Linear});
+    addAnimation("letGo", {.property = Property::Scale,
+                           .values = {1, 0.94, 1},
+                           .duration = kDip + kLetGo,
+                           .keyCurves = {Curve::EaseInOut, Curve::EaseOut}});
     after(kDip, this, [this] { delegateUnSelectd(); });
     animateRingBorder(1, kLetGo, kDip, [this] { dropRing(); });
     unSelectedColorAnim();

@@ -6,16 +6,26 @@
 #include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <uchardet/uchardet.h>
 
 namespace eko {
 namespace {
 
 constexpr size_t kSampleSize = 8192;
+// Enough for the indent of a paragraph, so that the rest of its line need not be decoded to see how it begins.
+constexpr size_t kPeekSize = 32;
 constexpr const char* kNativeUtf16 = std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
 
 unsigned byteAt(std::string_view bytes, size_t index) {
     return static_cast<unsigned char>(bytes[index]);
+}
+
+// Where the first character that is neither blank nor a control begins; the end when there is none.
+size_t firstKeptUnit(std::u16string_view text) {
+    return std::find_if(text.begin(), text.end(), [](char16_t unit) { return !isBlank(unit) && !isControl(unit); }) -
+           text.begin();
 }
 
 bool looksLikeUtf8(std::string_view sample) {
@@ -166,9 +176,47 @@ size_t Decoder::damagedLength(std::string_view bytes) const {
     return lead > 0 || (lead == 0 && byteAt(bytes, 1) >= 0x80) ? 2 : 1;
 }
 
+std::optional<char32_t> Decoder::firstCharacter(std::string_view bytes) {
+    // UTF-8 is read a character at a time, as decoding reads it.
+    if (!m_converter && !isUtf16()) {
+        for (size_t index = 0; index < bytes.size();) {
+            if (const char32_t c = nextCodePoint(bytes, index); !isBlank(c) && !isControl(c))
+                return c;
+        }
+        return std::nullopt;
+    }
+
+    // What decodes from the start of the bytes is what decoding all of them gives there, until a damaged character,
+    // which may have been cut short: a replacement character that the cut may have made means decoding the rest too.
+    const std::string_view start = bytes.substr(0, wholeCharacters(bytes.substr(0, kPeekSize)));
+    std::u16string text = decode(start);
+    size_t index = firstKeptUnit(text);
+    const bool isCertain =
+        start.size() == bytes.size() || (index < text.size() && text[index] != kReplacementCharacter);
+    if (!isCertain) {
+        text = decode(bytes);
+        index = firstKeptUnit(text);
+    }
+    if (index == text.size())
+        return std::nullopt;
+    return nextCodePoint(text, index);
+}
+
 size_t Decoder::lineLength(std::string_view bytes) const {
     if (!isUtf16()) {
-        const auto end = std::find_if(bytes.begin(), bytes.end(), [](char c) { return c == '\n' || c == '\r'; });
+        // Eight bytes at a time, since most of a book's time in splitting goes to looking for its line ends.
+        constexpr uint64_t kEachByte = 0x0101010101010101;
+        constexpr uint64_t kHighBits = 0x8080808080808080;
+        const auto hasZeroByte = [](uint64_t word) { return (word - kEachByte) & ~word & kHighBits; };
+        size_t index = 0;
+        for (; index + sizeof(uint64_t) <= bytes.size(); index += sizeof(uint64_t)) {
+            uint64_t word = 0;
+            std::memcpy(&word, bytes.data() + index, sizeof word);
+            if (hasZeroByte(word ^ kEachByte * '\n') || hasZeroByte(word ^ kEachByte * '\r'))
+                break;
+        }
+        const auto end =
+            std::find_if(bytes.begin() + index, bytes.end(), [](char c) { return c == '\n' || c == '\r'; });
         return end == bytes.end() ? std::string_view::npos : end - bytes.begin() + 1;
     }
     for (size_t index = 0; index + 1 < bytes.size(); index += 2) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <iconv.h>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,10 @@ public:
 
     /// A damaged character becomes one replacement character.
     std::u16string decode(std::string_view bytes);
+
+    /// The first character that is neither blank nor a control, as decoding all of the bytes would give it, or none
+    /// when they hold nothing else. Decodes no more than it must.
+    std::optional<char32_t> firstCharacter(std::string_view bytes);
 
     /// The length of the first line with its line end; npos when the bytes hold no line end.
     size_t lineLength(std::string_view bytes) const;

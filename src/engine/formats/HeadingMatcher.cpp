@@ -65,6 +65,11 @@ bool HeadingMatcher::add(HeadingKind kind, const std::string& expression) {
     if (!pattern.code)
         return false;
 
+    // Only a pattern that is tied to the start of the line says anything from the line's first character.
+    uint32_t options = 0;
+    pcre2_pattern_info(pattern.code.get(), PCRE2_INFO_ALLOPTIONS, &options);
+    m_isAnchored &= (options & PCRE2_ANCHORED) != 0;
+
     pcre2_jit_compile(pattern.code.get(), PCRE2_JIT_COMPLETE);
     pattern.matchData.reset(pcre2_match_data_create(1, nullptr));
     m_patterns.push_back(std::move(pattern));
@@ -82,6 +87,38 @@ HeadingKind HeadingMatcher::match(std::u16string_view line) const {
             return pattern.kind;
     }
     return HeadingKind::None;
+}
+
+bool HeadingMatcher::mayBegin(char32_t character) const {
+    constexpr char32_t kBasicPlaneSize = 0x10000;
+    enum : uint8_t { kUnknown, kNever, kPerhaps };
+    if (!m_isAnchored)
+        return true;
+    if (character >= kBasicPlaneSize)
+        return mayBeginWithoutMemory(character);
+
+    if (m_mayBegin.empty())
+        m_mayBegin.resize(kBasicPlaneSize, kUnknown);
+    uint8_t& known = m_mayBegin[character];
+    if (known == kUnknown)
+        known = mayBeginWithoutMemory(character) ? kPerhaps : kNever;
+    return known == kPerhaps;
+}
+
+// A pattern that can match some line that begins with the character either matches the character alone or runs out of
+// subject on the way, which a hard partial match reports.
+bool HeadingMatcher::mayBeginWithoutMemory(char32_t character) const {
+    std::u16string unit;
+    appendCodePoint(unit, character);
+    const std::string subject = toUtf8(unit);
+    for (const Pattern& pattern : m_patterns) {
+        const int result =
+            pcre2_match(pattern.code.get(), reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), 0,
+                        PCRE2_PARTIAL_HARD | PCRE2_NO_JIT | PCRE2_NO_UTF_CHECK, pattern.matchData.get(), nullptr);
+        if (result >= 0 || result == PCRE2_ERROR_PARTIAL)
+            return true;
+    }
+    return false;
 }
 
 } // namespace eko

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -23,12 +24,19 @@ public:
     /// The line is trimmed, and its blanks are single spaces.
     HeadingKind match(std::u16string_view line) const;
 
+    /// False when no line that begins with this character can be a heading, which rules out most paragraphs at once.
+    bool mayBegin(char32_t character) const;
+
 private:
     struct Pattern;
 
     bool add(HeadingKind kind, const std::string& expression);
+    bool mayBeginWithoutMemory(char32_t character) const;
 
     std::vector<Pattern> m_patterns;
+    bool m_isAnchored = true;
+    // For each character of the basic plane once it has begun a line: 0 not yet, 1 no heading, 2 perhaps one.
+    mutable std::vector<uint8_t> m_mayBegin;
 };
 
 } // namespace eko

@@ -82,13 +82,15 @@ public:
     Contents readContents(const std::string& patternFile, int count) override {
         if (!m_splitter)
             m_splitter = std::make_unique<TextSplitter>(m_file, m_charset, patternFile);
-        const std::vector<TextChapter> found =
+        std::vector<TextChapter> found =
             m_splitter->split(count < 0 ? std::numeric_limits<size_t>::max() : static_cast<size_t>(count));
 
         Contents contents{.isComplete = m_splitter->isDone(), .totalSize = m_file.size()};
+        contents.chapters.reserve(found.size());
+        contents.catalog.reserve(found.size());
         const std::lock_guard lock(m_mutex);
         for (size_t position = 0; position < found.size(); ++position) {
-            const TextChapter& chapter = found[position];
+            TextChapter& chapter = found[position];
             const int index = static_cast<int>(m_chapters.size());
             const std::string path = "chapter-" + std::to_string(index);
             const uint64_t start = index == 0 ? 0 : chapter.start;
@@ -99,7 +101,7 @@ public:
             const int level = m_inVolume && chapter.heading == HeadingKind::Chapter ? 1 : 0;
             if (!chapter.continuesPrevious)
                 contents.catalog.push_back({index, level, chapter.title, {path, ""}});
-            m_chapters.push_back(chapter);
+            m_chapters.push_back(std::move(chapter));
         }
         m_isSplit = m_splitter->isDone();
         return contents;

@@ -30,6 +30,16 @@ public:
         const bool needsPiece = m_chapters.empty() || isFull(m_chapters.back(), offset);
         const uint64_t end = offset + bytes.size();
 
+        // Most lines are paragraphs, which the way they begin tells at once: only the others are decoded whole.
+        if (mayBeHeading && !needsPiece) {
+            const std::optional<char32_t> first = m_decoder.firstCharacter(bytes);
+            if (!first)
+                return;
+            if (!m_matcher.mayBegin(*first)) {
+                m_chapters.back().end = end;
+                return;
+            }
+        }
         if (mayBeHeading || needsPiece) {
             const std::u16string line = simplified(m_decoder.decode(bytes));
             if (line.empty())
@@ -86,11 +96,12 @@ private:
 
 void forEachLine(const File& file, const Decoder& decoder, const std::function<bool(uint64_t, std::string_view)>& visit,
                  uint64_t from) {
+    std::string buffer(kReadSize, '\0');
     for (uint64_t offset = from; offset < file.size();) {
-        const std::string buffer = file.read(offset, kReadSize);
-        const bool isLast = buffer.size() < kReadSize;
+        const std::string_view read(buffer.data(), file.read(offset, buffer.data(), kReadSize));
+        const bool isLast = read.size() < kReadSize;
 
-        for (std::string_view rest = buffer; isLast ? !rest.empty() : rest.size() >= kMaxLineBytes;) {
+        for (std::string_view rest = read; isLast ? !rest.empty() : rest.size() >= kMaxLineBytes;) {
             const std::string_view window = rest.substr(0, kMaxLineBytes);
             size_t length = decoder.lineLength(window);
             if (length == std::string_view::npos)

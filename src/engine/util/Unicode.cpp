@@ -49,6 +49,12 @@ size_t writeCodePoint(char16_t* out, char32_t codePoint) {
 
 } // namespace
 
+char32_t nextCodePoint(std::string_view utf8, size_t& index) {
+    const char32_t codePoint = nextUtf8(utf8, index);
+    const bool isCharacter = codePoint <= 0x10FFFF && !isHighSurrogate(codePoint) && !isLowSurrogate(codePoint);
+    return isCharacter ? codePoint : kReplacementCharacter;
+}
+
 void appendCodePoint(std::u16string& text, char32_t codePoint) {
     char16_t units[2];
     text.append(units, writeCodePoint(units, codePoint));

@@ -32,6 +32,9 @@ inline char32_t nextCodePoint(std::u16string_view text, size_t& index) {
     return isHighSurrogate(unit) || isLowSurrogate(unit) ? kReplacementCharacter : unit;
 }
 
+/// The same for UTF-8, as toUtf16 reads it.
+char32_t nextCodePoint(std::string_view utf8, size_t& index);
+
 constexpr bool isAsciiLetter(char32_t c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }

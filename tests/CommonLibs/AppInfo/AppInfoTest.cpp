@@ -71,6 +71,20 @@ TEST(AppInfo, TheMembershipPagesAreEntriesOfTheStoreList) {
     EXPECT_EQ(info().monthlyRuleHost(), "configured/rule") << "the store list names none";
 }
 
+TEST(AppInfo, TheSignInPagesComeFromTheStoreAndRuleLists) {
+    TestServer server;
+    PLVAppSettings::sharedInstance().setConfigValue("innerSignInRuleHost", "configured/signrule");
+    server.site()->setAppInfo("serverlist", "bookstore", QJsonObject{{"signShare", " s.test/share/\n"}});
+    server.site()->setAppInfo("serverlist", "rule", QJsonObject{{"signRule", "r.test/sign"}});
+    server.site()->setAppInfo("serverlist", "signin", QJsonObject{{"share", "wrong.test"}, {"rule", "wrong.test"}});
+    ASSERT_TRUE(update());
+    EXPECT_EQ(info().signInShareHost(), "s.test/share/");
+    EXPECT_EQ(info().signInRuleHost(), "r.test/sign");
+    server.site()->setAppInfo("serverlist", "rule", QJsonObject{{"signRule", "  "}});
+    ASSERT_TRUE(update());
+    EXPECT_EQ(info().signInRuleHost(), "configured/signrule") << "an empty entry falls back to the setting";
+}
+
 TEST(AppInfo, TheLocaleIsAskedForEveryThirdDayAndFiltersThePartner) {
     TestServer server;
     const QDateTime start = Clock::now();

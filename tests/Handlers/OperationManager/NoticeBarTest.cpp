@@ -99,6 +99,14 @@ TEST(NoticeBar, ShowsItsTextOnOneLineAndAFixedTextWithoutClose) {
     EXPECT_TRUE(bar.backgroundMaskView->isHidden());
     EXPECT_FALSE(bar.normalNotice());
     EXPECT_EQ(bar.backgroundColor(), QColor("#70a7e3"));
+
+    // A fixed text longer than the bar stays inside it.
+    PLVNoticeView narrow({0, 0, 320, PLVNoticeView::kHeight});
+    narrow.configViewWithStaticText("Beans may take a moment to arrive in your account: refresh the balance",
+                                    "#70a7e3");
+    EXPECT_LE(narrow.noticeLabel->right(), narrow.noticeLabel->superview()->width() - 10);
+    EXPECT_LE(narrow.noticeLabel->superview()->right(), narrow.width());
+    EXPECT_FALSE(narrow.isScrolling());
 }
 
 TEST(NoticeBar, TakesTheRechargeLookForItsOwnBar) {

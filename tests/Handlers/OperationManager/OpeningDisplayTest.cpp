@@ -141,12 +141,17 @@ TEST(OpeningDisplay, TheFirstListIsKeptWholeButDeletedEntriesAreNeverFetched) {
     QJsonObject deleted = entry("deleted", "1", server.url("/operations/gift.png"));
     deleted["state"] = 3;
     const QJsonObject added = entry("added", "1", server.url("/operations/gift.png"));
+    // An id that is no text names no picture file.
+    QJsonObject numbered = entry("", "1", server.url("/operations/gift.png"));
+    numbered["id"] = 7;
     server.site()->store().put("openingDisplay", "selfad",
-                               {{"updatetime", "1"}, {"infos", QJsonArray{deleted, added}}});
-    PLVOpeningDisplayManager::sharedInstance();
+                               {{"updatetime", "1"}, {"infos", QJsonArray{deleted, added, numbered}}});
+    PLVOpeningDisplayManager& manager = PLVOpeningDisplayManager::sharedInstance();
     ASSERT_TRUE(waitWithoutTime([&] { return QFile::exists(pictureOf(added)); }));
-    EXPECT_EQ(storedIds(), QStringList({"deleted", "added"}));
+    EXPECT_EQ(storedIds(), QStringList({"deleted", "added", "7"}));
     EXPECT_FALSE(QFile::exists(pictureOf(deleted)));
+    ASSERT_TRUE(manager.displayResourceModel() && manager.displayResourceModel()->infos);
+    EXPECT_EQ(manager.getImage(manager.displayResourceModel()->infos->at(2)), QString());
 }
 
 } // namespace pelio::test

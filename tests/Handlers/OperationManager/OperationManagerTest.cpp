@@ -302,7 +302,15 @@ TEST_F(OperationManager, FallsBackToTheCacheAndKeepsItWhenTheReplyIsUnusable) {
     serve({{"banner", QJsonArray{withNull}}});
     EXPECT_TRUE(update());
     EXPECT_EQ(manager().topBanner()->ID, "fresh");
+    EXPECT_EQ(manager().operationsDict()->value("banner").toArray().first()["id"], "fresh");
     EXPECT_EQ(readFile(cacheFile()).value_or(QByteArray()), cached);
+
+    // A damaged cache leaves no data to publish, and the positions as they were.
+    ASSERT_TRUE(writeFileAtomically(cacheFile(), "<plist><dict><key>banner"));
+    server.fail("/api/appinit");
+    EXPECT_FALSE(update());
+    EXPECT_FALSE(manager().operationsDict());
+    EXPECT_EQ(manager().topBanner()->ID, "fresh");
 }
 
 TEST_F(OperationManager, TheNextLaunchWaitsForTheUpdateAndFallsBackToTheCache) {

@@ -11,8 +11,6 @@ namespace {
 TEST(OperationNoticeCard, GrowsWithItsContentUpToSeventeenLines) {
     AppRootScreen root;
     PLVOperationShowController card;
-    card.openStar = false;
-    card.openBlur = false;
     card.initController(false);
     QStringList pressed;
 
@@ -24,6 +22,9 @@ TEST(OperationNoticeCard, GrowsWithItsContentUpToSeventeenLines) {
         return card.whiteBackView()->height();
     };
     const double oneLine = show("一行", "a");
+    // The screen behind a notice is only dimmed: no blur, no tint of its own.
+    const QColor behind = ui::screenshot("operations-notice-short").pixelColor(6, 300);
+    EXPECT_EQ(behind.name(), QColor(255 * 0.7, 255 * 0.7, 255 * 0.7).name()) << "white under the 30% dimming";
     const double lineHeight = card.secondLineLabel()->height();
     const double base = 170; // the panel without head
     EXPECT_LT(oneLine, base);

@@ -4,6 +4,10 @@
 #include "support/TestSupport.h"
 #include "support/UiDriver.h"
 
+#include <QCoreApplication>
+#include <QInputMethodQueryEvent>
+#include <QQuickItem>
+
 namespace pelio {
 namespace {
 
@@ -18,6 +22,19 @@ struct Owner : PLVCommentInputViewDelegate {
         sent = bar->textViewRealyString();
     }
 };
+
+// What the input method hears about the Return key from the item that edits the text.
+int enterKeyType(QQuickItem* item) {
+    if (QString(item->metaObject()->className()).contains("TextEdit")) {
+        QInputMethodQueryEvent query(Qt::ImEnterKeyType);
+        QCoreApplication::sendEvent(item, &query);
+        return query.value(Qt::ImEnterKeyType).toInt();
+    }
+    for (QQuickItem* child : item->childItems())
+        if (const int type = enterKeyType(child); type != -1)
+            return type;
+    return -1;
+}
 
 TEST(CommentInputView, RefusesTypingPastTheMostAndSendsOnReturnWhatItHeldBefore) {
     Owner owner;
@@ -37,6 +54,7 @@ TEST(CommentInputView, RefusesTypingPastTheMostAndSendsOnReturnWhatItHeldBefore)
     bar->updateReplyTip(QString(199, u'字'), true);
     EXPECT_TRUE(bar->isSendButtonEnable());
     ui::tap("reply.text");
+    EXPECT_EQ(enterKeyType(text), Qt::EnterKeySend) << "a soft keyboard offers to send";
     ui::pressKey(Qt::Key_End);
     ui::type("满");
     ui::type("多");

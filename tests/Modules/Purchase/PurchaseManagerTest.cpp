@@ -1,5 +1,6 @@
 #include "CommonLibs/User/PLVUserManager.h"
 #include "Modules/Payment/PayCodes.h"
+#include "Modules/Purchase/Monthly/PLVMonthlyPurchaseFlow.h"
 #include "Modules/Purchase/PLVPurchaseManager.h"
 #include "Modules/Purchase/PurchaseMoney.h"
 #include "Modules/Purchase/PurchaseRequests.h"
@@ -425,6 +426,44 @@ TEST_F(AutoPurchase, EachServerAnswerGivesItsResultAndItsLogEntry) {
             events << QJsonDocument::fromJson(request.body).object()["id"].toString();
         EXPECT_TRUE(events.contains(c.event)) << c.state << events.join(',').toStdString();
         EXPECT_EQ(events.contains("80007"), QString(c.event) == "80006") << c.state;
+    }
+}
+
+// The server's state decides what the offer's asker hears; a reply that says success but brings nothing is a failure.
+TEST_F(AutoPurchase, OfferRepliesGiveTheirResults) {
+    const QJsonObject offer{{"bookId", "300"}, {"batchInfo", QJsonObject{{"chapterId", "3004"}, {"chapterPrice", 5}}}};
+    const QJsonObject noPackages{{"monthlyInfo", QJsonObject{{"info", QJsonArray{}}}}};
+    using Monthly = PLVMonthlyPurchaseFlow::OfferResult;
+    struct Case {
+        QJsonObject reply;
+        OfferResult batch;
+        Monthly monthly;
+    };
+    const QList<Case> cases{
+        {{{"state", 200}, {"data", offer}}, OfferResult::Received, Monthly::Failed},
+        {{{"state", 200}}, OfferResult::Failed, Monthly::Failed},
+        {{{"state", 200}, {"data", noPackages}}, OfferResult::Received, Monthly::Failed},
+        {{{"state", 304}}, OfferResult::IdentityRefused, Monthly::IdentityRefused},
+        {{{"state", 401}}, OfferResult::NoBatchPurchase, Monthly::Failed},
+        {{{"state", 303}}, OfferResult::Failed, Monthly::Failed},
+    };
+    for (const Case& c : cases) {
+        server.replyScrambled("/iosapi/chapterbatchbuy/index", c.reply);
+        server.replyScrambled("/iosapi/month/batchinfo", c.reply);
+        std::optional<OfferResult> batch;
+        std::optional<Monthly> monthly;
+        BatchBuyPtr received;
+        PLVPurchaseManager::staticGetBatchBuyInfoForBook("300", 3004, nullptr,
+                                                         [&](const BatchBuyPtr& model, OfferResult result) {
+                                                             received = model;
+                                                             batch = result;
+                                                         });
+        PLVMonthlyPurchaseFlow::staticGetMonthlyInfoForBook(
+            "300", nullptr, [&](const MonthlyPtr&, Monthly result) { monthly = result; });
+        ASSERT_TRUE(waitFor([&] { return batch && monthly; })) << QJsonDocument(c.reply).toJson().toStdString();
+        EXPECT_EQ(*batch, c.batch) << QJsonDocument(c.reply).toJson().toStdString();
+        EXPECT_EQ(*monthly, c.monthly) << QJsonDocument(c.reply).toJson().toStdString();
+        EXPECT_EQ(received != nullptr, c.batch == OfferResult::Received);
     }
 }
 

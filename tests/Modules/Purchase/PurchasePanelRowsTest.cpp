@@ -376,6 +376,19 @@ TEST(ChapterInfoCell, TurnsTheCoverIntoASmallBookBesideItsEdge) {
     EXPECT_NEAR(shade->right(), book.right(), 0.01);
     EXPECT_NEAR(shade->y(), book.top(), 0.01);
 
+    // The two steps on their own: the scale from the view's size as it is, then the pose, which keeps that scale.
+    ImageView other(QRectF(0, 0, 100, 130));
+    other.setTransform(Transform::scaled(2));
+    EXPECT_EQ(cell.scaleBookCover(&other), &other);
+    EXPECT_EQ(other.transform(), (Transform{.scaleX = 0.5, .scaleY = 0.5, .perspective = -0.01}));
+    cell.rotationBookCover(&other);
+    EXPECT_EQ(
+        other.transform(),
+        (Transform{
+            .scaleX = 0.5, .scaleY = 0.5, .rotationY = PLVBatchBuyChapterInfoCell::kBookTurn, .perspective = -0.01}));
+    EXPECT_EQ(other.anchorPoint(), QPointF(1, 0.5));
+    EXPECT_EQ(other.position(), QPointF(55, 50));
+
     // A later configuration without a cover forgets the book.
     cell.setupBookPageCover(item, nullptr, 3, std::nullopt, false);
     EXPECT_FALSE(cell.bookPageCoverImageView());
@@ -434,6 +447,18 @@ TEST(MonthlyIntroduceCell, SpreadsThePrivilegesAndPassesOnTheirTaps) {
     cell.adaptDisplayMode(mode);
     EXPECT_TRUE(line()->isHidden());
     EXPECT_EQ(cell.buttons()[0]->iconView()->alpha(), 0.5);
+
+    // A button alone keeps its lists in the order of the privileges; one it does not know shows neither.
+    std::optional<int> alone;
+    PLVMonthlyIntroduceButton unknown(
+        QRectF(0, 0, 60, 54), 7, [&](int type) { alone = type; }, mode);
+    EXPECT_EQ(unknown.buttonIcons(), (QStringList{"buy_month_free", "buy_month_bookdiscount",
+                                                  "buy_month_bookhighpriority", "buy_month_vipidentity"}));
+    EXPECT_EQ(unknown.buttonTitles().value(3), localized("StringMonthlyNewIntroduct3"));
+    EXPECT_TRUE(unknown.titleLabel()->text().isEmpty());
+    EXPECT_TRUE(unknown.iconView()->image().isNull());
+    unknown.clicked();
+    EXPECT_EQ(alone, 7);
 }
 
 // Laying the buttons again replaces them: one set, in the row's colours, still passing on their taps, and one button

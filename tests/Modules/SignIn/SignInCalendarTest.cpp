@@ -212,36 +212,54 @@ TEST(SignInCalendar, AMadeUpDayTurnsFromMissedToWateredWithEightRays) {
 
 TEST(SignInCalendar, TipBubblesPointAtTheirSpotAndGoByThemselves) {
     AppRootScreen root;
-    auto* counts = root.rootViewController()->view()->add<PLVSigninPopView>(
-        QPointF(200, 300), PLVSigninPopView::Type::WateringWithPrize, 3, 5, true, "礼包");
+    View* host = root.rootViewController()->view();
+    // The waterings among plain words, the beans in green, then a plain "+" and the prize in green.
+    auto* counts =
+        host->add<PLVSigninPopView>(QPointF(200, 300), signPopType::WateringWithPrize, 3, 5, QString("礼包"), true);
     const StyledText& text = counts->contentLabel()->styledText();
     EXPECT_EQ(text.text, "再浇水3次，可领取5书豆+礼包");
-    ASSERT_EQ(text.runs.size(), 3);
-    EXPECT_EQ(text.text.mid(text.runs[0].start, text.runs[0].length), "3");
-    EXPECT_EQ(text.text.mid(text.runs[1].start, text.runs[1].length), "5");
-    EXPECT_EQ(text.text.mid(text.runs[2].start, text.runs[2].length), "礼包");
-    EXPECT_EQ(text.runs[2].color, QColor("#abc650"));
-    EXPECT_EQ(counts->contentLabel()->textColor(), QColor("#424d51"));
+    QStringList segments;
+    for (const TextRun& run : text.runs)
+        segments << text.text.mid(run.start, run.length) + " " + run.color->name();
+    EXPECT_EQ(segments, (QStringList{"再浇水3次，可领取 #424d51", "5书豆 #abc650", "+ #424d51", "礼包 #abc650"}));
+    EXPECT_EQ(counts->contentText(), localized("StringSigninWateringGetBeansPrice"));
+    EXPECT_EQ(counts->frame(), QRectF(0, 0, 123, 120));
 
-    auto* below = root.rootViewController()->view()->add<PLVSigninPopView>(
-        QPointF(200, 100), PLVSigninPopView::Type::TipBelow, "点这里浇水", false);
+    // A tip above its spot is built 3 above it and, once shown, reaches 3 below it.
+    auto* above = host->add<PLVSigninPopView>(QPointF(200, 100), signPopType::TipAbove, "点这里", false);
+    const double height = above->panelHeight();
+    EXPECT_EQ(height, above->contentLabel()->height() + 30);
+    EXPECT_EQ(above->popView()->frame(), QRectF(104, 100 - height - 3, 123, height));
+    EXPECT_EQ(pictureName(above->popView()->findChild<ImageView*>()->image()), "calendar_prize_popup_bubble");
+    above->showPopView();
+    ui::settle();
+    EXPECT_NEAR(above->popView()->frame().bottom(), 103, 1e-6);
+    EXPECT_NEAR(above->popView()->frame().top(), 103 - height, 1e-6);
+
+    auto* below = host->add<PLVSigninPopView>(QPointF(200, 100), signPopType::TipBelow, "点这里浇水", false);
     EXPECT_EQ(below->popView()->frame().topLeft(), QPointF(104, 103));
-    EXPECT_EQ(below->panelHeight(), below->contentLabel()->height() + 30);
+    EXPECT_EQ(below->popDir(), signPopDir::Below);
+    EXPECT_EQ(pictureName(below->popView()->findChild<ImageView*>()->image()), "calendar_prize_popup_bubble_down");
 
     bool hidden = false;
     counts->hideFinished = [&](bool) { hidden = true; };
     counts->showPopView();
+    step(1s);
     ui::screenshot("signin_tip_bubbles");
-    step(3s);
+    step(2s);
     counts->showPopView(); // the five seconds start again
     step(4s);
     EXPECT_FALSE(hidden);
     step(1500ms);
     ui::settle();
     EXPECT_TRUE(hidden);
+    EXPECT_FALSE(counts->superview()) << "gone with its panel";
     below->showPopView();
     step(6s);
     EXPECT_TRUE(ui::isShown("点这里浇水")) << "no auto-hide";
+    below->hidePopView();
+    ui::settle();
+    EXPECT_FALSE(ui::find("点这里浇水"));
 }
 
 } // namespace

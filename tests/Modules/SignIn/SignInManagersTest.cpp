@@ -188,17 +188,19 @@ TEST_F(SignInManagers, RepliesUpdateTheMonthAndThePrizeListStaysUntilAGoodOne) {
 }
 
 TEST_F(SignInManagers, TipFlagsAreDoneOnlyByTheText1) {
-    EXPECT_TRUE(PLVSignInTipStatusManager::isFristWaterTip());
-    PLVSignInTipStatusManager::fristWaterTipeFinish();
-    EXPECT_FALSE(PLVSignInTipStatusManager::isFristWaterTip());
+    PLVSignInTipStatusManager& tips = PLVSignInViewController::sharedInstance().signInTipStatusManager();
+    EXPECT_EQ(&tips, &PLVSignInViewController::sharedInstance().signInTipStatusManager()) << "one, made once";
+    EXPECT_TRUE(tips.isFristWaterTip());
+    tips.fristWaterTipeFinish();
+    EXPECT_FALSE(tips.isFristWaterTip());
     EXPECT_EQ(UserDefaults::value("fristWaterTipStatusKey"), "1");
     UserDefaults::setValue("loseWaterMoreThanFiveTimesKey", 1);
-    EXPECT_TRUE(PLVSignInTipStatusManager::isLoseWaterMoreThanFiveTimesTip()) << "a number is not the text";
-    PLVSignInTipStatusManager::loseWaterMoreThanFiveTimesFinish();
-    EXPECT_FALSE(PLVSignInTipStatusManager::isLoseWaterMoreThanFiveTimesTip());
-    PLVSignInTipStatusManager::noSeedLongTimeAlertFinish("noSeed9001");
-    EXPECT_FALSE(PLVSignInTipStatusManager::isNoSeedLongTimeAlert("noSeed9001"));
-    EXPECT_TRUE(PLVSignInTipStatusManager::isNoSeedLongTimeAlert("noSeed9002"));
+    EXPECT_TRUE(tips.isLoseWaterMoreThanFiveTimesTip()) << "a number is not the text";
+    tips.loseWaterMoreThanFiveTimesFinish();
+    EXPECT_FALSE(tips.isLoseWaterMoreThanFiveTimesTip());
+    tips.noSeedLongTimeAlertFinish("noSeed9001");
+    EXPECT_FALSE(tips.isNoSeedLongTimeAlert("noSeed9001"));
+    EXPECT_TRUE(tips.isNoSeedLongTimeAlert("noSeed9002"));
 }
 
 struct Outcome {

@@ -1,9 +1,12 @@
 #include "Modules/SignIn/Pop/PLVSignInAlertPopUp.h"
+#include "Modules/SignIn/Pop/PLVSignInGuidePopUp.h"
 #include "Modules/SignIn/Pop/PLVSignPopUpToast.h"
 
 #include "Platform/System/Device.h"
+#include "Platform/System/Reachability.h"
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/Label.h"
+#include "Platform/Ui/Pictures.h"
 #include "support/AppRootScreen.h"
 #include "support/TestSupport.h"
 #include "support/UiDriver.h"
@@ -115,6 +118,88 @@ TEST(SignInPopUps, AlertsStackTheirPartsAndReportTheButtonPressed) {
         ui::settle();
     }
     EXPECT_EQ(notices.count, 4);
+}
+
+TEST(SignInPopUps, TheGuideTakesItsFormFromItsKindAndTellsWhichButtonActed) {
+    Device::setProfile({.screenSize = {320, 568}});
+    AppRootScreen root;
+    Notices notices;
+    const QString plant = scratchPath("plant.png");
+    QImage drawn(130, 130, QImage::Format_ARGB32);
+    drawn.fill(Qt::green);
+    ASSERT_TRUE(drawn.save(plant));
+
+    const struct {
+        const char* name;
+        int kind;
+        QString path;
+        bool ownPicture, message, second;
+        const char* title;
+    } forms[] = {
+        {"return, no path", 3, "", false, false, true, "StringSigninGuideWaterTitle"},
+        {"return, missing file", 3, scratchPath("none.png"), false, false, true, "StringSigninGuideWaterTitle"},
+        {"return, the plant", 3, plant, true, false, true, "StringSigninGuideWaterTitle"},
+        {"first time keeps the seed", 2, plant, false, true, false, "StringSigninGuideDefaultTitle"},
+        {"unknown kind", 0, plant, false, false, false, "StringSigninGuideWaterTitle"},
+    };
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.name);
+        auto* guide = shown(new PLVSignInGuidePopUp(form.kind, form.path, {}));
+        EXPECT_EQ(pictureName(guide->topIcon()->image()) == "calendar_prize_popup_seed", !form.ownPicture);
+        EXPECT_EQ(guide->titleLabel()->text(), localized(form.title));
+        EXPECT_EQ(guide->messageLabel() != nullptr, form.message);
+        EXPECT_EQ(guide->action2Button() != nullptr, form.second);
+        const Button* last = form.second ? guide->action2Button() : guide->actionButton();
+        EXPECT_EQ(guide->actionButton()->size(), QSizeF(180, 37));
+        EXPECT_EQ(guide->contentView()->height(), last->bottom() + 20);
+        EXPECT_EQ(guide->mainWindow()->center().y(), 284);
+        guide->dismissPopUp();
+        ui::settle();
+    }
+
+    // The action block hears first, then the close block, which already reads "closed".
+    QStringList steps;
+    const auto record = [&](PLVSignInGuidePopUp* guide) {
+        guide->closeBlock = [&steps, guide] { steps << QString("close %1").arg(guide->actionIndex()); };
+        return guide;
+    };
+    PLVSignInGuidePopUp* guide = nullptr;
+    const auto make = [&] {
+        guide = record(new PLVSignInGuidePopUp(
+            3, {}, [&](int action) { steps << QString("action %1 as %2").arg(action).arg(guide->actionIndex()); }));
+        shown(guide);
+        EXPECT_TRUE(guide->isAction0());
+    };
+
+    Reachability::simulate(NetworkKind::None);
+    make();
+    ASSERT_TRUE(ui::tap("signIn.guide.main"));
+    EXPECT_TRUE(ui::isShown(localized("StringToastNotReachableError")));
+    EXPECT_TRUE(ui::isShown("signIn.pop.card")) << "the card stays";
+    EXPECT_TRUE(steps.isEmpty());
+    ASSERT_TRUE(ui::tap("signIn.guide.stop")); // needs no network
+    EXPECT_FALSE(guide->isAction0());
+    ui::settle();
+    Reachability::simulate(NetworkKind::WiFi);
+
+    make();
+    ASSERT_TRUE(ui::tap("signIn.guide.main"));
+    EXPECT_FALSE(guide->isAction0());
+    ui::settle();
+
+    make();
+    const int gone = notices.count;
+    ASSERT_TRUE(ui::tap("signIn.pop.close"));
+    EXPECT_FALSE(guide->isAction0());
+    step(250ms);
+    EXPECT_EQ(notices.count, gone) << "it takes 0.28 s to go";
+    step(50ms);
+    EXPECT_EQ(notices.count, gone + 1);
+    ui::settle();
+    EXPECT_FALSE(ui::find("signIn.pop.card"));
+
+    EXPECT_EQ(steps, (QStringList{"action 1 as 1", "close 2", "action 0 as 0", "close 2", "close 2"}));
+    EXPECT_EQ(notices.count, 8);
 }
 
 TEST(SignInPopUps, TheRechargeCardNamesTheCountAndLeadsOn) {

@@ -112,6 +112,20 @@ TEST_F(AnimationTest, FollowsKeyFramesAndPaths) {
     test::step(320ms);
     EXPECT_EQ(box->shownFrame().y(), 100);
 
+    // Each stretch between key frames can have a curve of its own: quick to rise, slow to fall back, so that halfway
+    // through either stretch the view is nearer the top than halfway.
+    box->addAnimation("roll", {.property = Property::PositionY,
+                               .values = {0, -80, 0},
+                               .duration = 640ms,
+                               .keyCurves = {Curve::EaseOut, Curve::EaseIn},
+                               .additive = true});
+    test::step(160ms);
+    EXPECT_LT(box->shownFrame().y(), 100 - 40 - 5);
+    test::step(320ms);
+    EXPECT_LT(box->shownFrame().y(), 100 - 40 - 5);
+    test::step(160ms);
+    EXPECT_EQ(box->shownFrame().y(), 100);
+
     QPainterPath corner({50, 150});
     corner.lineTo(250, 150);
     corner.lineTo(250, 350);

@@ -116,12 +116,12 @@ void BookCoverView::showPicture(const QImage& image, bool isStandIn) {
     emit pictureChanged(m_imageView->image());
 }
 
-void BookCoverView::showDownload(const DownloadItemPtr& item) {
+void BookCoverView::showDownload(const DownloadItemPtr& item, const BookPtr& book) {
     if (item && !m_downloadRing)
         m_downloadRing = add<BookDownloadRing>(QPointF(width() - 31, height() - 31));
     if (!m_downloadRing)
         return;
-    m_downloadRing->setItem(item);
+    m_downloadRing->setItem(item, book);
     // Both have the same corner.
     if (!m_downloadRing->isHidden())
         m_onlineMark->setHidden(true);

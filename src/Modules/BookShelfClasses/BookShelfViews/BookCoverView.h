@@ -20,7 +20,8 @@ public:
     explicit BookCoverView(double width);
 
     void showBook(const BookPtr& book);
-    void showDownload(const std::shared_ptr<PLVDownloadItem>& item); // null removes the ring
+    // Null removes the ring. It follows the item while the book downloads and the download list still holds it.
+    void showDownload(const std::shared_ptr<PLVDownloadItem>& item, const BookPtr& book);
     void showBadge(int number);
     void showSelectionMark(bool shown);
     void showSelected(bool selected);

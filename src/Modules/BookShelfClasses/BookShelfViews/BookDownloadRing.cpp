@@ -1,5 +1,7 @@
 #include "Modules/BookShelfClasses/BookShelfViews/BookDownloadRing.h"
 
+#include "CommonLibs/Models/PLVBookModel.h"
+#include "Content/Download/PLVDownloadManager.h"
 #include "Platform/System/Queues.h"
 #include "Platform/Ui/Colors.h"
 #include "Platform/Ui/ImageView.h"
@@ -43,10 +45,11 @@ BookDownloadRing::BookDownloadRing(QPointF origin) : BlurView({origin, QSizeF(kD
     m_statusIcon = add<ImageView>(QRectF(2, 2, 22, 22));
 }
 
-void BookDownloadRing::setItem(const DownloadItemPtr& item) {
+void BookDownloadRing::setItem(const DownloadItemPtr& item, const BookPtr& book) {
     if (m_item)
         m_item->removeView(this);
     m_item = item;
+    m_book = book;
     if (m_item)
         m_item->addView(this);
     showItem();
@@ -57,12 +60,18 @@ void BookDownloadRing::setStatus(PLVDownloadStatus) {
 }
 
 void BookDownloadRing::updateProgress(double, qint64, qint64) {
-    if (m_item)
+    if (isCurrent())
         m_circle->setStrokeEnd(m_item->progress());
 }
 
+bool BookDownloadRing::isCurrent() const {
+    const BookPtr book = m_book.lock();
+    return m_item && book && book->isDownloading() &&
+           PLVDownloadManager::sharedInstance().downloadItemByID(book->bookID) != nullptr;
+}
+
 void BookDownloadRing::showItem() {
-    const PLVDownloadStatus status = m_item ? m_item->status() : PLVDownloadStatus::Finished;
+    const PLVDownloadStatus status = isCurrent() ? m_item->status() : PLVDownloadStatus::Finished;
     setHidden(status == PLVDownloadStatus::Finished);
     setRefreshInterval(isHidden() ? 0s : kBlurInterval);
     if (isHidden())

@@ -2,8 +2,6 @@
 
 #include "CommonLibs/Models/PLVBookModel.h"
 #include "CommonLibs/Models/PLVBookReadingInfo.h"
-#include "Content/Download/PLVDownloadManager.h"
-#include "Content/PLVBookReaderDataManager.h"
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/Colors.h"
 #include "Platform/Ui/Label.h"
@@ -56,6 +54,8 @@ void PLVBookItemView::addGridLabels() {
     m_statusLabel = add<Label>(QRectF(0, top + 27, kStatusWidth, 12), QString(), appFont(11), grey);
     m_historyLabel = add<Label>(QRectF(kStatusWidth, top + 27, textWidth - kStatusWidth, 12), QString(), appFont(11),
                                 grey, Qt::AlignRight);
+    for (Label* label : {m_titleLabel, m_statusLabel, m_historyLabel})
+        label->setBackgroundColor(themeColor("BookShelfCellBackgroundColor"));
 }
 
 void PLVBookItemView::addRecentLabels() {
@@ -80,43 +80,42 @@ void PLVBookItemView::addRecommendTag() {
     tag->setCenterY(m_titleLabel->center().y());
     tag->setBorder(1, grey);
     tag->setCornerRadius(3);
+    tag->setBackgroundColor(themeColor("BookShelfCellBackgroundColor"));
     m_titleLabel->setFrame(m_titleLabel->frame().adjusted(tag->width() + kPadding, 0, 0, 0));
     m_historyLabel->setHidden(true);
 }
 
-void PLVBookItemView::showBook(const BookPtr& book, bool isEditing) {
+void PLVBookItemView::updateBookInfo(const BookPtr& book) {
     if (book != m_book) {
         removeAnimation(m_bounceKey);
         setScale(1);
     }
     m_book = book;
-    updateBookInfo();
-    const bool showsDownload = book->isDownloading() && !isEditing;
-    m_cover->showDownload(showsDownload ? PLVDownloadManager::sharedInstance().downloadItemByID(book->bookID)
-                                        : nullptr);
-    updateBookReadingInfo(PLVBookReaderDataManager::sharedInstance().getBookReadingInfoByBookID(book->bookID));
-    m_cover->showSelectionMark(isEditing);
-    m_cover->showSelected(isEditing && book->selectionStatus);
-    m_cover->showBadge(isEditing ? 0 : book->badgeNumber);
-}
-
-void PLVBookItemView::updateBookInfo() {
-    m_cover->showBook(m_book);
+    m_cover->showBook(book);
     // The picks keep the name they were stored with; their place is named in the language of this run.
-    m_titleLabel->setText(m_book->isRecommendBookPlaceholder() ? localized("StringBookShelfRecommendBook")
-                                                               : m_book->bookName);
+    m_titleLabel->setText(book->isRecommendBookPlaceholder() ? localized("StringBookShelfRecommendBook")
+                                                             : book->bookName);
     if (!m_statusLabel)
         return;
 
     // In English the state needs more than its usual room.
-    m_statusLabel->setText(PLVBookModel::bookStateString(m_book->bookState));
+    m_statusLabel->setText(PLVBookModel::bookStateString(book->bookState));
     m_statusLabel->setWidth(std::max(kStatusWidth, m_statusLabel->sizeThatFits(size()).width()));
     QRectF rest = m_historyLabel->frame();
     rest.setLeft(m_statusLabel->right());
     m_historyLabel->setFrame(rest);
 }
 
+void PLVBookItemView::updateDownloadInfo(const DownloadItemPtr& item) {
+    m_downloadItem = item;
+    const bool shows = item && m_book && m_book->isDownloading() && !m_book->editStatus;
+    m_cover->showDownload(shows ? item : nullptr, m_book);
+}
+
 void PLVBookItemView::updateBookReadingInfo(const ReadingInfoPtr& record) {
+    m_record = record;
+    if (m_mode == Mode::Recommend)
+        return; // the placeholder was never read, and shows no progress
     const float progress = record ? record->readingProgress : -1;
     if (m_mode == Mode::Recent) {
         m_historyLabel->setText(percentage(progress) + '%');
@@ -126,6 +125,12 @@ void PLVBookItemView::updateBookReadingInfo(const ReadingInfoPtr& record) {
     } else {
         m_historyLabel->setText(localized("StringBookShelfHadRead").arg(percentage(progress)));
     }
+}
+
+void PLVBookItemView::setEditStatus(bool editing) {
+    m_cover->showSelectionMark(editing);
+    if (!editing)
+        setSelectionStatus(false);
 }
 
 void PLVBookItemView::bounce(const QString& key) {

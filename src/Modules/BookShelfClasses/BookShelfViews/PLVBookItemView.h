@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Content/Download/PLVDownloadItem.h"
 #include "Modules/BookShelfClasses/BookShelfViews/BookCoverView.h"
 #include "Platform/Ui/Cell.h"
 
@@ -19,11 +20,20 @@ public:
 
     PLVBookItemView(const QRectF& frame, Mode mode);
 
-    // Shows all there is to know: the book, its download, its reading record, and its badge or selection.
-    void showBook(const BookPtr& book, bool isEditing);
-    const BookPtr& bookDataSource() const { return m_book; }
-
+    // The shelf hands the cell what it shows, in this order; the cell looks nothing up about the book itself.
+    void updateBookInfo(const BookPtr& book);
+    void updateDownloadInfo(const DownloadItemPtr& item);     // the ring shows only while the book downloads
+    void updateBookReadingInfo(const ReadingInfoPtr& record); // null: never read
+    void setEditStatus(bool editing);                         // leaving edit mode also clears the selection
     void setSelectionStatus(bool selected) { m_cover->showSelected(selected); }
+    void updateBadgeNumber(int number) { m_cover->showBadge(number); }
+
+    const BookPtr& bookDataSource() const { return m_book; }
+    const ReadingInfoPtr& bookReadingInfo() const { return m_record; }
+    const DownloadItemPtr& downloadDataSource() const { return m_downloadItem; }
+
+    // While a copy of the cover flies to or from the reader.
+    void setHideCoverContentView(bool hidden) { m_cover->setHidden(hidden); }
     // The answer to a tap, under the key the shelf gives it. It first stops a bounce still running.
     void bounce(const QString& key = {});
 
@@ -36,11 +46,10 @@ private:
     void addRecentLabels();
     void addRecommendTag();
 
-    void updateBookInfo();
-    void updateBookReadingInfo(const ReadingInfoPtr& record);
-
     Mode m_mode;
     BookPtr m_book;
+    ReadingInfoPtr m_record;
+    DownloadItemPtr m_downloadItem;
     BookCoverView* m_cover;
     QString m_bounceKey;
     Label* m_titleLabel = nullptr;

@@ -2,7 +2,10 @@
 
 #include "CommonLibs/Models/PLVBookModel.h"
 #include "CommonLibs/Statistics/Statistics.h"
+#include "Content/Download/PLVDownloadManager.h"
+#include "Content/PLVBookReaderDataManager.h"
 #include "Modules/BookShelfClasses/BookShelfViews/PLVBookItemView.h"
+#include "Platform/System/Queues.h"
 #include "Platform/Ui/Button.h"
 #include "Platform/Ui/Gestures.h"
 #include "Platform/Ui/Pictures.h"
@@ -118,8 +121,25 @@ Cell* ShelfGrid::bookCell(int row) {
     auto* cell = book->isRecommendBookPlaceholder()
                      ? dequeueAs<PLVBookItemView>("bookShelfRecommendCell", frame, Mode::Recommend)
                      : dequeueAs<PLVBookItemView>("bookShelfBookCell", frame, Mode::Grid);
-    cell->showBook(book, m_state.editStatus);
+    doUpdateCell(*cell, book);
     return cell;
+}
+
+void ShelfGrid::doUpdateCell(PLVBookItemView& cell, const BookPtr& book) const {
+    const bool isEditing = m_state.editStatus;
+    cell.updateBookInfo(book);
+    cell.updateDownloadInfo(isEditing || !book->isDownloading()
+                                ? nullptr
+                                : PLVDownloadManager::sharedInstance().downloadItemByID(book->bookID));
+    cell.updateBookReadingInfo(PLVBookReaderDataManager::sharedInstance().getBookReadingInfoByBookID(book->bookID));
+    cell.setEditStatus(isEditing);
+    cell.setSelectionStatus(isEditing && book->selectionStatus);
+    if (isEditing)
+        return cell.updateBadgeNumber(0);
+    onMain(&cell, [cell = &cell, book] {
+        if (cell->bookDataSource() == book)
+            cell->updateBadgeNumber(book->badgeNumber);
+    });
 }
 
 Cell* ShelfGrid::addCell() {

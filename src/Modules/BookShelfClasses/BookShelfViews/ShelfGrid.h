@@ -20,6 +20,8 @@ public:
     void setBanners(const std::optional<ShelfBanner>& header, const std::optional<ShelfBanner>& footer);
 
     PLVBookItemView* cellOf(const BookPtr& book); // null while it is out of sight
+    // Hands a cell, of the grid or the strip, all that it shows of the book.
+    void doUpdateCell(PLVBookItemView& cell, const BookPtr& book) const;
     // Call this when the state has lost books: their cells fade and the rest close up.
     void removeBooksMissingFrom(const BookList& booksBefore, QObject* owner, std::function<void()> completion);
 

@@ -73,7 +73,7 @@ void ShelfView::updateDisplayState() {
     m_emptyShelfView->setHidden(!isEmpty);
     m_naviBar->setCanEdit(!isEmpty);
     if (m_state.recentBookModel)
-        m_topArea->recentBookCoverView()->showBook(m_state.recentBookModel, m_state.editStatus);
+        m_grid->doUpdateCell(*m_topArea->recentBookCoverView(), m_state.recentBookModel);
     emit displayStateChanged();
 }
 
@@ -84,9 +84,9 @@ void ShelfView::reloadBooks() {
 
 void ShelfView::updateBook(const BookPtr& book) {
     if (book == m_state.recentBookModel)
-        m_topArea->recentBookCoverView()->showBook(book, m_state.editStatus);
+        m_grid->doUpdateCell(*m_topArea->recentBookCoverView(), book);
     if (PLVBookItemView* cell = m_grid->cellOf(book))
-        cell->showBook(book, m_state.editStatus);
+        m_grid->doUpdateCell(*cell, book);
 }
 
 QString ShelfView::tapFeedbackKey(const PLVBookItemView& cell) const {

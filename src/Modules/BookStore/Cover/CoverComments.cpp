@@ -38,7 +38,8 @@ void openCommentEditor(PLVWebViewController& page, const QJsonObject& book, cons
     if (!requireComments())
         return;
     beginPageView(Stat::PageView_BookComments);
-    reportClick(180001, Stat::Click_BookComments_WriteComment, Stat::PageView_BookComments);
+    reportClick(Stat::Click_BookComments_WriteComment, Stat::PageView_BookComments);
+    reportEvent(180001);
 
     // The notice says what the server did with the review: published at once, or kept for checking.
     const std::function<void(ReviewOutcome)> finish = [&page, book, listBookId](ReviewOutcome outcome) {

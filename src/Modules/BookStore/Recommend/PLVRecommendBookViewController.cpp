@@ -6,6 +6,7 @@
 #include "CommonLibs/Statistics/Statistics.h"
 #include "Content/PLVBookReaderDataManager.h"
 #include "Modules/BookStore/Recommend/PLVRecommendBookManager.h"
+#include "Modules/BookStore/Recommend/PLVRecommendFlyingBook.h"
 #include "Platform/System/Queues.h"
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/Colors.h"
@@ -28,7 +29,6 @@ namespace {
 
 // Below this height the tall card would reach up into the read count and its date, so the short card is used.
 constexpr double kSmallScreenHeight = 600;
-constexpr double kCardSpacing = -13.8;
 constexpr Duration kZoom = 280ms;
 // The zoom takes the tall card's height on every screen.
 constexpr double kZoomItemHeight = 390;
@@ -38,7 +38,25 @@ constexpr QSizeF kCoverEndScale{2.864, 3.333};
 constexpr double kButtonWidth = 126;
 constexpr Duration kShelfDimDelay = 400ms;
 constexpr Duration kShelfDim = 200ms;
+// The book's way onto the shelf: it hops up, turns its spine to the viewer, shrinks and drops onto the strip that has
+// risen from the foot of the screen, and then sinks away with it.
 constexpr Duration kShelfDrop = 840ms;
+constexpr Duration kShelfUp = 200ms;
+constexpr Duration kHopped = 160ms;
+constexpr Duration kLanded = 640ms; // when the shelf starts to sink
+constexpr Duration kBookTurn = 280ms;
+constexpr Duration kCoverGone = 240ms;
+constexpr double kShrunkScale = 0.8;
+constexpr double kHop = 25;
+constexpr double kBelowFoot = 47; // how far below the screen the book's own foot comes to rest on the shelf
+constexpr double kShelfHeight = 82;
+const QString kShelfMovingKey = "ShelfMoving";
+const QString kAddToBookShelfKey = "AddToBookShelf";
+
+// A share of the shelf animation.
+double shareOfDrop(Duration time) {
+    return toSeconds(time) / toSeconds(kShelfDrop);
+}
 const QColor kAccent = colorWithHex(0x00c98d);
 
 bool isSmallScreen() {
@@ -151,6 +169,9 @@ private:
 
 PLVRecommendBookViewController::PLVRecommendBookViewController(const QImage& backgroundImage)
     : m_backgroundImage(backgroundImage), m_recommendBooks(PLVRecommendBookManager::sharedInstance().recommendBooks()) {
+    // The shelf stays behind the screen, for the opening book to leave it on show as the screen fades.
+    setModalStyle(ModalStyle::Overlay);
+    setCapturesStatusBarAppearance(true);
     setModalTransition(ModalTransition::Fade);
 }
 
@@ -175,7 +196,7 @@ void PLVRecommendBookViewController::viewDidLoad() {
     view()->add<View>(bounds)->setBackgroundColor(QColor(0, 0, 0, 40));
 
     auto layout = std::make_unique<PLVCollectionViewLinerLayout>(kItemWidth, itemHeight());
-    layout->setMinimumLineSpacing(kCardSpacing);
+    layout->setMinimumLineSpacing(kSpreadSpacing);
     m_carousel = view()->add<CollectionView>(bounds, std::move(layout));
     m_carousel->setName("recommend.cards");
     m_carousel->setShowsScrollIndicator(false);
@@ -217,9 +238,11 @@ void PLVRecommendBookViewController::configCloseButton() {
 // The cards grow out of the shelf's entry, and the words above and below them fade in after.
 void PLVRecommendBookViewController::viewWillAppear(bool animated) {
     PLVUIViewController::viewWillAppear(animated);
-    if (m_hasZoomedIn || m_initialFrame.isEmpty())
+    if (m_hasZoomedIn)
         return;
     m_hasZoomedIn = true;
+    if (m_initialFrame.isEmpty())
+        return setCardSpacing(kCardSpacing, false);
     const QList<View*> words{m_readNumber, m_pushDate, m_closeBtn};
     QPointer<ImageView> cover;
     withoutAnimation([&] {
@@ -242,14 +265,35 @@ void PLVRecommendBookViewController::viewWillAppear(bool animated) {
             cover->setCenter(view()->bounds().center());
         }
     };
-    animate({.duration = kZoom, .curve = Curve::EaseOut}, swell, this, [words, cover](bool) {
+    animate({.duration = kZoom, .curve = Curve::EaseOut}, swell, this, [this, words, cover](bool) {
         if (cover)
             cover->discard();
         animate({.duration = kZoom, .allowsTouches = true}, [&] {
             for (View* word : words)
                 word->setAlpha(1);
         });
+        setCardSpacing(kCardSpacing, true);
     });
+}
+
+// The card in the middle stays there while the others close in on it or move away.
+void PLVRecommendBookViewController::setCardSpacing(double spacing, bool animated) {
+    auto* layout = static_cast<PLVCollectionViewLinerLayout*>(&m_carousel->layout());
+    const double from = layout->spacing().line;
+    const double middle = std::round(m_carousel->contentOffset().x() / (kItemWidth + from));
+    const auto step = [this, layout, from, spacing, middle](double progress) {
+        layout->setMinimumLineSpacing(progress < 1 ? from + (spacing - from) * progress : spacing);
+        m_carousel->invalidateLayout();
+        m_carousel->setContentOffset({middle * (kItemWidth + layout->spacing().line), 0});
+    };
+    if (animated)
+        m_spacingChange.start({.duration = kZoom}, step);
+    else
+        step(1);
+}
+
+double PLVRecommendBookViewController::cardSpacing() const {
+    return static_cast<const PLVCollectionViewLinerLayout&>(m_carousel->layout()).spacing().line;
 }
 
 void PLVRecommendBookViewController::zoomIntoEntry(bool intoEntry) {
@@ -327,6 +371,7 @@ void PLVRecommendBookViewController::close() {
     if (m_initialFrame.isEmpty())
         return dismiss(true);
     view()->setUserInteractionEnabled(false);
+    setCardSpacing(kSpreadSpacing, true);
     animate(
         {.duration = kZoom, .curve = Curve::EaseOut},
         [&] {
@@ -338,23 +383,35 @@ void PLVRecommendBookViewController::close() {
         this, [this](bool) { dismiss(true); });
 }
 
-// The book opens from its card's cover, over the shelf that the screen leaves behind.
+// The book opens from its card's cover, and the screen fades away under it, leaving the shelf behind the book.
 void PLVRecommendBookViewController::readBook(PLVRecommendCollectionViewCell& cell, const RecommendBookPtr& book) {
-    const BookPtr model = book->bookModel();
-    book->inBookShelf = true;
     auto* opening = new PLVOpenBookAnimationView(PLVOpenBookAnimationView::Purpose::Open, cell.cover()->screenFrame());
     opening->setCoverSnapshot(cell.cover()->image());
+    connect(opening, &PLVOpenBookAnimationView::stageReached, this,
+            [this](PLVOpenBookAnimationView::Stage stage) { bookOpeningReached(stage); });
 
+    const BookPtr model = book->bookModel();
+    book->inBookShelf = true;
     auto& records = PLVBookReaderDataManager::sharedInstance();
     ReadingInfoPtr record = records.getBookReadingInfoByBookID(model->bookID);
     if (!record)
         record = records.newReadingInfoByBookID(model->bookID);
     records.addOrUpdateBookReadingInfo(record);
     const ReadingPlace place{record->currentChapterIndex, record->currentChapterOffset, record->currentOffsetType};
-    dismiss(false, [model, place, opening] {
-        if (port<Navigator>().showReaderWithBook(model, ReaderOrigin::BookShelf, place, opening))
-            reportClick(10025, Stat::Click_BookShelf_RecommendBook_Read, Stat::PageView_BookShelf);
-    });
+    // A book that will not open has been explained in a toast on the shelf, which this screen would hide.
+    if (!port<Navigator>().showReaderWithBook(model, ReaderOrigin::BookShelf, place, opening))
+        return dismiss(false);
+    reportClick(10025, Stat::Click_BookShelf_RecommendBook_Read, Stat::PageView_BookShelf);
+}
+
+void PLVRecommendBookViewController::bookOpeningReached(PLVOpenBookAnimationView::Stage stage) {
+    using Stage = PLVOpenBookAnimationView::Stage;
+    if (stage == Stage::WillOpen) {
+        animate(PLVOpenBookAnimationView::kDuration / 2, [this] { view()->setAlpha(0); });
+    } else if (stage == Stage::DidOpen) {
+        withoutAnimation([this] { view()->setAlpha(0); });
+        dismiss(false);
+    }
 }
 
 void PLVRecommendBookViewController::addBookToShelf(PLVRecommendCollectionViewCell& cell,
@@ -367,45 +424,89 @@ void PLVRecommendBookViewController::addBookToShelf(PLVRecommendCollectionViewCe
     reportClick(10026, Stat::Click_BookShelf_RecommendBook_Add, Stat::PageView_BookShelf);
     onMain(processOwner(), [] { kShelfBooksReload.post(); });
     book->inBookShelf = true;
-    flyToShelf(cell);
+    flyToShelf(cell, book);
 }
 
-// A moment after the tap the cards dim, a copy of the cover drops to the foot of the screen, and then the cards come
-// back with the add button showing the book as added.
-void PLVRecommendBookViewController::flyToShelf(PLVRecommendCollectionViewCell& cell) {
-    auto* flying = view()->add<ImageView>(cell.cover()->screenFrame(), cell.cover()->image());
-    flying->setUserInteractionEnabled(false);
-    flying->setAlpha(0);
-    const QPointF foot(view()->width() / 2, view()->height() + 20);
+// A moment after the tap the cards dim around the card's cover, which then flies onto a shelf that rises from the foot
+// of the screen; then the cards come back, the add button showing the book as added.
+void PLVRecommendBookViewController::flyToShelf(PLVRecommendCollectionViewCell& cell, const RecommendBookPtr& book) {
+    auto* flying = new PLVRecommendFlyingBook(view()->convertFrom(cell.cover()->screenFrame(), nullptr),
+                                              cell.cover()->image(), book->name);
+    view()->addSubview(flying);
     QPointer<PLVRecommendCollectionViewCell> card = &cell;
     animate(
         {.duration = kShelfDim, .delay = kShelfDimDelay, .curve = Curve::EaseOut, .allowsTouches = true},
         [&] {
             m_carousel->setAlpha(0.1);
+            cell.cover()->setAlpha(1);
             m_closeBtn->setAlpha(0.1);
-            flying->setAlpha(1);
         },
         flying,
-        [this, flying, foot, card](bool) {
-            animate(
-                {.duration = kShelfDrop, .curve = Curve::EaseIn, .allowsTouches = true},
-                [&] {
-                    flying->setFrame(QRectF(foot - QPointF(20, 26), QSizeF(40, 52)));
-                    flying->setAlpha(0.3);
-                },
-                flying, [flying](bool) { flying->deleteLater(); });
+        [this, flying, card](bool) {
+            startAddAnimation(flying);
             animate(
                 {.duration = kShelfDim, .delay = kShelfDrop, .curve = Curve::EaseOut, .allowsTouches = true},
                 [&] {
                     m_carousel->setAlpha(1);
                     m_closeBtn->setAlpha(1);
-                },
-                this,
-                [card](bool) {
                     if (card)
                         card->updateAddButtonStatus();
-                });
+                },
+                this, [this](bool) { cleanAnimationLayers(); });
         });
+}
+
+void PLVRecommendBookViewController::startAddAnimation(PLVRecommendFlyingBook* book) {
+    cleanAnimationLayers();
+    const QRectF screen = view()->bounds();
+
+    auto* shelf = view()->add<ImageView>(QRectF(0, screen.height(), screen.width(), kShelfHeight),
+                                         picture("recommendbook_shelf"));
+    shelf->setName("recommend.shelf");
+    shelf->setContentMode(ContentMode::Center);
+    shelf->addAnimation(kShelfMovingKey, {.property = Property::PositionY,
+                                          .values = {0, -kShelfHeight, -kShelfHeight, kShelfHeight},
+                                          .keyTimes = {0, shareOfDrop(kShelfUp), shareOfDrop(kLanded), 1},
+                                          .duration = kShelfDrop,
+                                          .keyCurves = {Curve::EaseOut, Curve::EaseIn, Curve::EaseOut},
+                                          .additive = true});
+
+    QPointer<View> cover = book->coverFace();
+    after(kCoverGone, this, [cover] {
+        if (cover)
+            withoutAnimation([&] { cover->setAlpha(0); });
+    });
+
+    // The book turns in space, which its faces show frame by frame; it hops, drops and shrinks as a whole.
+    QPointer<PLVRecommendFlyingBook> turning = book;
+    m_bookTurn.start({.duration = kBookTurn, .curve = Curve::EaseOut}, [turning](double progress) {
+        if (turning)
+            turning->setTurn(progress);
+    });
+    const double y = book->position().y();
+    const double drop = screen.bottom() - book->frame().bottom() + kBelowFoot;
+    book->addAnimation(kAddToBookShelfKey, {.property = Property::PositionY,
+                                            .values = {y, y - kHop, y + drop, y + drop + book->height()},
+                                            .keyTimes = {0, shareOfDrop(kHopped), shareOfDrop(kLanded), 1},
+                                            .duration = kShelfDrop,
+                                            .keyCurves = {Curve::EaseOut, Curve::EaseOut, Curve::EaseOut}});
+    book->addAnimation(kAddToBookShelfKey + ".scale", {.property = Property::Scale,
+                                                       .from = 1,
+                                                       .to = kShrunkScale,
+                                                       .duration = kLanded - kHopped,
+                                                       .delay = kHopped,
+                                                       .curve = Curve::Linear});
+    // The book is gone below the foot of the screen by then, and leaves with the shelf.
+    m_animationLayers = {shelf, book};
+}
+
+void PLVRecommendBookViewController::cleanAnimationLayers() {
+    for (const QPointer<View>& layer : std::exchange(m_animationLayers, {})) {
+        if (layer) {
+            layer->removeAllAnimations();
+            layer->discard();
+        }
+    }
 }
 
 void PLVRecommendBookViewController::gotoBookCover(const RecommendBookPtr& book) {

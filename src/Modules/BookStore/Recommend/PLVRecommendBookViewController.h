@@ -4,6 +4,7 @@
 #include "Platform/Ui/Animation.h"
 #include "Platform/Ui/CollectionView.h"
 #include "Shared/Base/PLVUIViewController.h"
+#include "Shared/OpenBook/PLVOpenBookAnimationView.h"
 
 namespace pelio {
 
@@ -11,6 +12,7 @@ class Button;
 class ImageView;
 class Label;
 class PLVRecommendCollectionViewCell;
+class PLVRecommendFlyingBook;
 
 // The reader's recommended books as a carousel of cards over a blurred picture of the shelf. Each card offers a
 // taste of the book and a place on the shelf; a tap on its cover opens the book's page in the store.
@@ -18,6 +20,10 @@ class PLVRecommendBookViewController : public PLVUIViewController, private Colle
 public:
     static constexpr double kItemWidth = 252;
     static constexpr Duration kCountDuration = 400ms;
+    // The space between cards: so far apart that only the middle card is in sight, as while the cards grow out of the
+    // shelf and shrink back into it; and so close that its neighbours overlap its edges and peek in at the sides.
+    static constexpr double kSpreadSpacing = 1000;
+    static constexpr double kCardSpacing = -13.8;
 
     explicit PLVRecommendBookViewController(const QImage& backgroundImage);
 
@@ -28,6 +34,7 @@ public:
 
     const QList<RecommendBookPtr>& recommendBooks() const { return m_recommendBooks; }
     RecommendBookPtr currentBook() const { return m_currentBook; }
+    double cardSpacing() const;
     // The count that the read label is heading for, and the text after it.
     static std::pair<quint64, QString> readCountTarget(const QString& readNumber);
 
@@ -42,6 +49,7 @@ private:
     Cell* cellForItem(CollectionView& collection, IndexPath path) override;
 
     void zoomIntoEntry(bool intoEntry);
+    void setCardSpacing(double spacing, bool animated);
     void configTitleLabel();
     void configCloseButton();
     void setCurrentBook(const RecommendBookPtr& book);
@@ -49,9 +57,12 @@ private:
     void carouselCameToRest();
     void close();
     void readBook(PLVRecommendCollectionViewCell& cell, const RecommendBookPtr& book);
+    void bookOpeningReached(PLVOpenBookAnimationView::Stage stage);
     void addBookToShelf(PLVRecommendCollectionViewCell& cell, const RecommendBookPtr& book);
     void gotoBookCover(const RecommendBookPtr& book);
-    void flyToShelf(PLVRecommendCollectionViewCell& cell);
+    void flyToShelf(PLVRecommendCollectionViewCell& cell, const RecommendBookPtr& book);
+    void startAddAnimation(PLVRecommendFlyingBook* book);
+    void cleanAnimationLayers();
 
     QImage m_backgroundImage;
     QRectF m_initialFrame;
@@ -64,6 +75,9 @@ private:
     Label* m_pushDate = nullptr;
     Button* m_closeBtn = nullptr;
     ValueAnimator m_counter;
+    ValueAnimator m_spacingChange;
+    ValueAnimator m_bookTurn;
+    QList<QPointer<View>> m_animationLayers; // of the add-to-shelf animation, taken away when it has played
     double m_shownCount = 0;
     bool m_hasZoomedIn = false;
 };

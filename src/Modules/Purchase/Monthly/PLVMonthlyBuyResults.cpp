@@ -361,8 +361,6 @@ void PLVMonthlyBuyViewController::boughtWith(const QJsonObject& reply, const Mon
         m_model->removeUsedBeanCoupon(m_coupon->beanId);
     if (!m_rechargeSuccess)
         m_coupon.reset();
-    // The account tells the new state of the membership to every page; the owner hears of the purchase at once.
-    users.wallet().updateBalance();
     if (successDelegate)
         successDelegate(item, options);
 }

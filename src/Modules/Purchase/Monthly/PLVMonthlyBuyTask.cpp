@@ -14,6 +14,7 @@
 #include "Modules/Purchase/PLVPurchaseManager.h"
 #include "Modules/Purchase/PurchaseRequests.h"
 #include "Modules/Purchase/View/Cells/PLVBuyBottomView.h"
+#include "Platform/System/Clock.h"
 #include "Platform/System/LifeCycle.h"
 #include "Platform/System/Log.h"
 #include "Platform/System/Queues.h"
@@ -31,8 +32,9 @@ bool outsideChannelsAllowed() {
     return PLVAppInfoManager::sharedInstance().needReleaseToUse();
 }
 
+// A choice on the panel goes to the usage log first and then to the analytics service.
 void record(int analyticsEvent, QLatin1StringView click) {
-    reportClick(analyticsEvent, click, Stat::PageView_Monthly);
+    reportClickThenEvent(analyticsEvent, click, Stat::PageView_Monthly);
 }
 
 } // namespace
@@ -66,7 +68,11 @@ void PLVMonthlyBuyViewController::clearThirdPartyObjAndView() {
     if (m_thirdPartyPay)
         m_thirdPartyPay->stopTaskAndClear();
     m_thirdPartyPay.reset();
-    LifeCycle::kWillResignActive.stopObserving(this);
+    unregisterNotification();
+    clearThirdPartyView();
+}
+
+void PLVMonthlyBuyViewController::clearThirdPartyView() {
     m_alertTimer.cancel();
     if (AlertView* alert = m_thirdPartyAlertView.data()) {
         m_thirdPartyAlertView.clear();
@@ -209,12 +215,9 @@ void PLVMonthlyBuyViewController::startOutsideRecharge(PLVRechargeChannel channe
         return productMissing();
     // Without its program Tolvex pays inside the app, and nobody leaves.
     if (weChat || TolvexKit::isInstalled())
-        watchResignActive();
+        registerNotification();
     auto block = [self = QPointer(this), attempt = m_attempt](ThirdPartyPayResult result, int retCode) {
-        onMain(self, [self, attempt, result, retCode] {
-            if (self && attempt == self->m_attempt)
-                self->thirdPartyRechargeResult(result, retCode);
-        });
+        thirdPartyRechargeErrorResultWrapper(self, attempt, result, retCode);
     };
     if (weChat) {
         record(140042, Stat::Click_Monthly_DirectlyOpen_ByWechatPay);
@@ -233,24 +236,34 @@ void PLVMonthlyBuyViewController::productMissing() {
     buyTaskFinished();
 }
 
-void PLVMonthlyBuyViewController::thirdPartyRechargeResult(ThirdPartyPayResult result, int retCode) {
-    LifeCycle::kWillResignActive.stopObserving(this);
+void PLVMonthlyBuyViewController::thirdPartyRechargeErrorResultWrapper(QPointer<PLVMonthlyBuyViewController> panel,
+                                                                       quint64 attempt, ThirdPartyPayResult result,
+                                                                       int retCode) {
+    // The runner may answer from any thread, and the panel may be gone by then; what it says belongs to its own
+    // attempt only.
+    onMain(processOwner(), [panel, attempt, result, retCode] {
+        if (!panel || attempt != panel->m_attempt)
+            return;
+        panel->unregisterNotification();
+        if (result != ThirdPartyPayResult::BeansArrived)
+            return panel->thirdPartyRechargeErrorResult(result, retCode);
+        panel->clearThirdPartyObjAndView();
+        panel->buyMonthlyAfterRecharge();
+    });
+}
+
+void PLVMonthlyBuyViewController::thirdPartyRechargeErrorResult(ThirdPartyPayResult result, int retCode) {
     const auto failed = [this](const char* key) {
         PLVToastManager::showNoticeToastWithName(key, PLVToastMark::Error);
         buyTaskFinished();
     };
     switch (result) {
     case ThirdPartyPayResult::BeansArrived:
-        clearThirdPartyObjAndView();
-        return buyMonthlyAfterRecharge();
+        return;
     case ThirdPartyPayResult::AppPaid:
     case ThirdPartyPayResult::AppProcessing: {
         // The runner goes on reading the balance; only the alert goes.
-        m_alertTimer.cancel();
-        if (AlertView* alert = m_thirdPartyAlertView.data()) {
-            m_thirdPartyAlertView.clear();
-            alert->isShowing() ? alert->dismiss(alert->cancelButtonIndex()) : alert->deleteLater();
-        }
+        clearThirdPartyView();
         PLVToastManager::changeToastMassage(localized(result == ThirdPartyPayResult::AppPaid
                                                           ? "StringThirdPartyPay_OrderPaySuccess"
                                                           : "StringThirdPartyPay_InProgressing"));
@@ -334,12 +347,19 @@ void PLVMonthlyBuyViewController::buyMonthlyAfterRecharge() {
 
 // --- Away in the payment program ---
 
-void PLVMonthlyBuyViewController::watchResignActive() {
+void PLVMonthlyBuyViewController::registerNotification() {
+    unregisterNotification();
+    LifeCycle::kWillResignActive.observe(this, [this] { appWillResignActive(); });
+}
+
+void PLVMonthlyBuyViewController::unregisterNotification() {
+    // Leaving for the payment program is the panel's only observation.
     LifeCycle::kWillResignActive.stopObserving(this);
-    LifeCycle::kWillResignActive.observe(this, [this] {
-        LifeCycle::kWillResignActive.stopObserving(this);
-        showRechargingView();
-    });
+}
+
+void PLVMonthlyBuyViewController::appWillResignActive() {
+    showRechargingView();
+    unregisterNotification();
 }
 
 void PLVMonthlyBuyViewController::showRechargingView() {
@@ -349,6 +369,7 @@ void PLVMonthlyBuyViewController::showRechargingView() {
     auto* alert = new AlertView(localized("StringMoreTabTips"), localized("StringRechargePageRechargingMessage"),
                                 localized("StringCommonCancel"), {localized("StringRechargePageRechargSuccessTitle")});
     alert->setName("monthly.recharging");
+    alert->setTag(thirdPartyAlertViewTag);
     alert->onClicked(this, [this](int index) { rechargingAlertClicked(index); });
     m_thirdPartyAlertView = alert;
     m_alertTimer = after(kRechargingAlertDelay, this, [this] {

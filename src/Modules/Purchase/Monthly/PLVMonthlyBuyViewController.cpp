@@ -5,6 +5,7 @@
 #include "CommonLibs/Statistics/Statistics.h"
 #include "CommonLibs/User/PLVUserManager.h"
 #include "CommonLibs/Utilities/Json.h"
+#include "Handlers/OperationManager/PLVNoticeView.h"
 #include "Modules/Payment/PayCodes.h"
 #include "Modules/Purchase/PLVPurchaseManager.h"
 #include "Modules/Purchase/PurchaseMoney.h"
@@ -16,9 +17,6 @@
 #include "Platform/System/Log.h"
 #include "Platform/System/Queues.h"
 #include "Platform/System/Resources.h"
-#include "Platform/Ui/Colors.h"
-#include "Platform/Ui/Fonts.h"
-#include "Platform/Ui/Label.h"
 #include "Platform/Ui/Screen.h"
 #include "Shared/Alerts/PLVUtilAlertView.h"
 #include "Shared/Toast/PLVToastManager.h"
@@ -30,6 +28,8 @@ namespace pelio {
 namespace {
 
 constexpr char kLogTag[] = "monthly";
+// The bar that says the paid beans are on their way.
+constexpr char kNoticeColor[] = "#70a7e3";
 
 using PurchaseMoney::hundredths;
 
@@ -155,16 +155,9 @@ void PLVMonthlyBuyViewController::updateTitle() {
 }
 
 void PLVMonthlyBuyViewController::refreshBalance() {
-    // The row's icon turns while the balance is asked for in the background; the row's own tap asks through
-    // refreshIconStateStart.
-    if (m_balanceCell) {
-        const bool wasStarting = std::exchange(m_startingRefresh, true);
-        m_balanceCell->refreshBalanceAnimationStart();
-        m_startingRefresh = wasStarting;
-    }
+    // Asked quietly at each showing: the row's icon turns only for the reader's own tap (refreshIconStateStart), and
+    // only a refused login is spoken of.
     updateUserBalance([this](BalanceResult result) {
-        if (m_balanceCell)
-            m_balanceCell->refreshBalanceAnimationEnd();
         if (result == BalanceResult::IdentityRefused && !m_isBuying) {
             Log::info(kLogTag, "[包月]-后台刷新余额身份验证失败");
             checkLoginAfterBalanceRefused(false);
@@ -181,7 +174,7 @@ void PLVMonthlyBuyViewController::refreshIconStateStart() {
         });
         return;
     }
-    reportClick(140028, Stat::Click_Monthly_RefreshBalance, Stat::PageView_Monthly);
+    reportClickThenEvent(140028, Stat::Click_Monthly_RefreshBalance, Stat::PageView_Monthly);
     updateUserBalance([this, attempt = m_attempt](BalanceResult result) {
         if (m_balanceCell)
             m_balanceCell->refreshBalanceAnimationEnd();
@@ -252,9 +245,14 @@ void PLVMonthlyBuyViewController::updatePriceAndBalanceAndBuyState(double balanc
     if (covered && m_noticeView)
         autoShowRefreshBalanceNotice(false);
     m_sumPriceValue = m_payment == MonthlyPayment::Beans ? toPay : m_item->money;
-    // A chosen coupon that the recharge leaves unused is counted at every update that leads to the recharge.
-    if (m_payment == MonthlyPayment::Recharge && m_coupon && m_coupon->beanId >= 0)
-        reportClick(Stat::Click_Monthly_SelectCouponId, Stat::PageView_Monthly);
+    if (m_payment == MonthlyPayment::Recharge) {
+        // Paid with money, the package takes no coupon.
+        if (m_couponCell)
+            m_couponCell->monthlyMoneyBuy();
+        // A chosen coupon that the recharge leaves unused is counted at every update that leads to the recharge.
+        if (m_coupon && m_coupon->beanId >= 0)
+            reportClick(Stat::Click_Monthly_SelectCouponId, Stat::PageView_Monthly);
+    }
     const QList<Row> rows = layoutRows();
     const bool reload = forceReloadTable || rows != m_rows;
     m_rows = rows;
@@ -318,13 +316,9 @@ void PLVMonthlyBuyViewController::showRefreshBalanceNotice(bool show) {
     if (show == (m_noticeView != nullptr) || (show && !contentView()))
         return;
     if (show) {
-        m_noticeView = contentView()->add<Label>(QRectF(0, titleBarHeight(), screenWidth(), kNoticeHeight));
+        m_noticeView = contentView()->add<PLVNoticeView>(QRectF(0, titleBarHeight(), screenWidth(), kNoticeHeight));
         m_noticeView->setName("monthly.notice");
-        m_noticeView->setText(localized("StringThirdPartyPay_UpdateNotice"));
-        m_noticeView->setFont(appFont(12));
-        m_noticeView->setTextColor(Qt::white);
-        m_noticeView->setAlignment(Qt::AlignCenter);
-        m_noticeView->setBackgroundColor(colorWithHex(0x70a7e3));
+        m_noticeView->configViewWithStaticText(localized("StringThirdPartyPay_UpdateNotice"), kNoticeColor);
     } else {
         m_noticeView->discard();
         m_noticeView = nullptr;
@@ -390,10 +384,7 @@ TableViewCell* PLVMonthlyBuyViewController::cellForRow(TableView& table, IndexPa
     case Row::Balance: {
         auto* cell = table.dequeueAs<PLVBatchBuyBalanceInfoCell>("balanceCellIdentifier", m_displayMode);
         cell->setName("monthly.balance");
-        cell->setDelegate([this] {
-            if (!m_startingRefresh)
-                refreshIconStateStart();
-        });
+        cell->setDelegate([this] { refreshIconStateStart(); });
         cell->configCellWithBalance(PLVUserManager::sharedInstance().wallet().balance(), m_sumPriceValue);
         cell->adaptDisplayMode();
         m_balanceCell = cell;
@@ -417,12 +408,12 @@ void PLVMonthlyBuyViewController::didSelectRow(int row) {
     if (row < 0 || row >= m_rows.size())
         return;
     if (m_rows[row] == Row::Package) {
-        reportClick(140026, Stat::Click_Monthly_SelectBatch, Stat::PageView_Monthly);
+        reportClickThenEvent(140026, Stat::Click_Monthly_SelectBatch, Stat::PageView_Monthly);
         Log::info(kLogTag, "[包月]-选择批次");
         if (!m_isBuying)
             report(PLVMonthlyBuyResult::SelectPackage);
     } else if (m_rows[row] == Row::Coupon) {
-        reportClick(140027, Stat::Click_Monthly_SelectCoupon, Stat::PageView_Monthly);
+        reportClickThenEvent(140027, Stat::Click_Monthly_SelectCoupon, Stat::PageView_Monthly);
         Log::info(kLogTag, "[包月]-选择豆券");
         if (!m_isBuying)
             report(PLVMonthlyBuyResult::SelectCoupon);
@@ -478,14 +469,14 @@ void PLVMonthlyBuyViewController::showAlertForBookNotInMonthly(ButtonState) {
             return;
         case 1:
             Log::info(kLogTag, book + "用户继续要买");
-            reportClick(140037, "ios_click_monthly_alertcontinuetobuy", "ios_pv_monthly");
+            reportClickThenEvent(140037, Stat::Click_Monthly_AlertContinueToBuy, Stat::PageView_Monthly);
             // The reader has just said to go on: the purchase starts as the app stands now. One purchase at a time.
             if (!m_isBuying)
                 realDoBuyTask(outsideChannelsAllowed());
             return;
         case 2:
             Log::info(kLogTag, book + "用户去包月专区逛");
-            reportClick(140036, "ios_click_monthly_alerttomontharea", "ios_pv_monthly");
+            reportClickThenEvent(140036, Stat::Click_Monthly_AlertToMonthlyArea, Stat::PageView_Monthly);
             if (!m_isBuying)
                 report(PLVMonthlyBuyResult::GotoMonthlyArea);
             return;

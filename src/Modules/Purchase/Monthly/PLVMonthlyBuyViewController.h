@@ -10,6 +10,8 @@
 #include "Platform/Ui/TableView.h"
 #include "Shared/Base/PLVSlidePanelBaseViewController.h"
 
+#include <QPointer>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -17,12 +19,12 @@
 namespace pelio {
 
 class AlertView;
-class Label;
 class PLVBatchBuyAutoBuyInfoCell;
 class PLVBatchBuyBalanceInfoCell;
 class PLVBatchBuyBeanCouponInfoCell;
 class PLVBatchBuyChapterInfoCell;
 class PLVBuyBottomView;
+class PLVNoticeView;
 
 // How the chosen package is paid: with its money price through a recharge, or with beans and perhaps a coupon.
 enum class MonthlyPayment { Recharge = 0, Beans = 1 };
@@ -81,6 +83,8 @@ public:
     // Offline, the refresh icon stops turning after this.
     static constexpr Duration kOfflineRefreshEnd{400};
     static constexpr int bookNotInMonthlyAlertTag = 100001;
+    // The alert shown while a recharge runs in the payment program.
+    static constexpr int thirdPartyAlertViewTag = 100002;
 
     PLVMonthlyBuyViewController();
     ~PLVMonthlyBuyViewController() override;
@@ -167,12 +171,20 @@ private:
     void rechargeMethodsArrived(const std::optional<RechargeMethods>& methods);
     void startOutsideRecharge(PLVRechargeChannel channel);
     void productMissing();
-    void thirdPartyRechargeResult(ThirdPartyPayResult result, int retCode);
+    // The runner answers from any thread; the wrapper brings its answer to the main thread, and the other than
+    // "beans arrived" go to thirdPartyRechargeErrorResult.
+    static void thirdPartyRechargeErrorResultWrapper(QPointer<PLVMonthlyBuyViewController> panel, quint64 attempt,
+                                                     ThirdPartyPayResult result, int retCode);
+    void thirdPartyRechargeErrorResult(ThirdPartyPayResult result, int retCode);
     void buyMonthlyAfterRecharge();
     void checkLoginThenRetry(bool selectChannel, Duration delay);
-    void watchResignActive();
+    // Leaving for the payment program prepares the alert that waits for the reader's return, once per attempt.
+    void registerNotification();
+    void unregisterNotification();
+    void appWillResignActive();
     void showRechargingView();
     void rechargingAlertClicked(int index);
+    void clearThirdPartyView();
     void clearThirdPartyObjAndView();
 
     // The answers.
@@ -225,7 +237,6 @@ private:
     std::optional<int> m_purType;
     bool m_isBatchBuy = true;
     bool m_autoRenew = true;
-    bool m_startingRefresh = false;
     QList<Row> m_rows;
 
     DisplayModePtr m_displayMode;
@@ -235,7 +246,7 @@ private:
     QPointer<PLVBatchBuyBeanCouponInfoCell> m_couponCell;
     QPointer<PLVBatchBuyBalanceInfoCell> m_balanceCell;
     QPointer<PLVBatchBuyAutoBuyInfoCell> m_autoRenewCell;
-    Label* m_noticeView = nullptr;
+    PLVNoticeView* m_noticeView = nullptr;
 };
 
 } // namespace pelio

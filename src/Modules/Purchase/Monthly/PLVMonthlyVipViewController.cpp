@@ -35,7 +35,6 @@ namespace pelio {
 namespace {
 
 constexpr char kLogTag[] = "monthly";
-constexpr char kPage[] = "ios_pv_minetab";
 // Small screens raise the crown.
 constexpr double kTallScreen = 480;
 constexpr double kPrivilegeRowHeight = 80;
@@ -110,9 +109,9 @@ void PLVMonthlyVipViewController::loadView() {
     auto mode = std::make_shared<PLVBatchSelectDisplayMode>();
     for (int type = 0; type < PLVMonthlyIntroduceButton::kTypeCount; ++type) {
         auto* button = m_monthlyPrivilegeView->add<PLVMonthlyIntroduceButton>(
-            PLVMonthlyIntroduceCell::buttonFrame(type, screen), type, mode);
+            PLVMonthlyIntroduceCell::buttonFrame(type, screen), type,
+            [this](int chosen) { buttonClickedWithType(chosen); }, mode);
         button->setName(QString("vip.privilege%1").arg(type));
-        button->delegate = [this](int chosen) { buttonClickedWithType(chosen); };
     }
 
     m_monthPayButton =
@@ -171,7 +170,7 @@ void PLVMonthlyVipViewController::updateMonthlyInfoToView() {
 
 void PLVMonthlyVipViewController::gotoMonthlyRule() {
     Log::info(kLogTag, "[包月VIP]-查看包月规则");
-    reportClick("ios_click_mine_mvip_rule", kPage);
+    reportClick(Stat::Click_Mine_MVIP_Rule, Stat::PageView_MineTab);
     reportEvent(140034);
     push(*this, new PLVPublicWebViewController(localized("StringMonthlyRuleDescription"),
                                                PLVAppInfoManager::sharedInstance().monthlyRuleHost()));
@@ -179,7 +178,7 @@ void PLVMonthlyVipViewController::gotoMonthlyRule() {
 
 void PLVMonthlyVipViewController::seeMonthlyBookListAction() {
     Log::info(kLogTag, "[包月VIP]-去包月专区");
-    reportClick("ios_click_mine_mvip_tomontharea", kPage);
+    reportClick(Stat::Click_Mine_MVIP_ToMonthArea, Stat::PageView_MineTab);
     reportEvent(140035);
     push(*this, new PLVMonthlyAreaViewController);
 }
@@ -220,15 +219,15 @@ void PLVMonthlyVipViewController::fetchOfferAndBuy() {
     switch (PLVUserManager::sharedInstance().user().monthlyType) {
     case MonthlyType::Expired:
         Log::info(kLogTag, "[包月VIP]-续费开通包月，正在拉取批次");
-        reportClick(140033, "ios_click_mine_mvip_reopen", kPage);
+        reportClickThenEvent(140033, Stat::Click_Mine_MVIP_Reopen, Stat::PageView_MineTab);
         break;
     case MonthlyType::None:
         Log::info(kLogTag, "[包月VIP]-开通包月，正在拉取批次");
-        reportClick(140031, "ios_click_mine_mvip_open", kPage);
+        reportClickThenEvent(140031, Stat::Click_Mine_MVIP_Open, Stat::PageView_MineTab);
         break;
     case MonthlyType::Member:
         Log::info(kLogTag, "[包月VIP]-包月续费，正在拉取批次");
-        reportClick(140032, "ios_click_mine_mvip_renew", kPage);
+        reportClickThenEvent(140032, Stat::Click_Mine_MVIP_Renew, Stat::PageView_MineTab);
         break;
     }
     PLVMonthlyPurchaseFlow::staticGetMonthlyInfoForBook(
@@ -241,6 +240,9 @@ void PLVMonthlyVipViewController::offerArrived(const MonthlyPtr& offer, PLVMonth
     setPayButtonWaiting(false);
     if (offer && result == PLVMonthlyPurchaseFlow::OfferResult::Received) {
         Log::info(kLogTag, "[包月VIP]-包月续费，拉取批次成功，显示批次选择");
+        // The button is free again before the chooser covers it: a flow shown a moment ago keeps out the next one.
+        if (!localPurchaseManager().autoCheckCanDoNewPurchase())
+            return;
         auto* flow = new PLVMonthlyPurchaseFlow(*this, std::nullopt, [page = QPointer(this)](bool) {
             // Whatever happened, the page shows the membership as the account has it now; a page on its way out
             // needs nothing.

@@ -18,13 +18,20 @@ public:
     explicit PLVRechargeMethodViewController(const PLVRechargeMethodModel& model,
                                              WeakDelegate<PLVRechargeInvokeViewControllerDelegate> delegate = {});
 
+    // The recharge pages opened from here report to this delegate.
+    const WeakDelegate<PLVRechargeInvokeViewControllerDelegate>& delegate() const { return m_delegate; }
+    void setDelegate(WeakDelegate<PLVRechargeInvokeViewControllerDelegate> delegate) { m_delegate = delegate; }
+    // A new model shows once the list reloads; the title and the partner entry keep what the page was built with.
     const PLVRechargeMethodModel& model() const { return m_model; }
     void setModel(const PLVRechargeMethodModel& model) { m_model = model; }
+    const PLVRechargeMethodDisplayMode& displayMode() const { return m_displayMode; }
     // Counts only before the page is shown.
+    bool showRechargeNotice() const { return m_showRechargeNotice; }
     void setShowRechargeNotice(bool show) { m_showRechargeNotice = show; }
 
     PLVRechargeMethodView* rechargeMethodView() const { return m_rechargeMethodView; }
     PLVNoticeView* noticeView() const { return m_noticeView; }
+    void setNoticeView(PLVNoticeView* noticeView) { m_noticeView = noticeView; }
 
     QList<PLVRechargeMethodItemModel> rechargeMethods() override;
     void didSelectRechargeMethodAtRow(int row) override;

@@ -75,6 +75,12 @@ PLVSignInViewController::PLVSignInViewController() {
     kUserDidRegister.observe(this, userChanged);
 }
 
+PLVSignInTipStatusManager& PLVSignInViewController::signInTipStatusManager() const {
+    if (!m_signInTipStatusManager)
+        m_signInTipStatusManager = std::make_unique<PLVSignInTipStatusManager>();
+    return *m_signInTipStatusManager;
+}
+
 PLVSignInPlantManager& PLVSignInViewController::signInPlantManager() const {
     if (!m_signInPlantManager)
         m_signInPlantManager = std::make_shared<PLVSignInPlantManager>();

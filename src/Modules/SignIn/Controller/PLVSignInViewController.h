@@ -5,6 +5,7 @@
 #include "Modules/SignIn/Game/PLVSignIn.h"
 #include "Modules/SignIn/Game/PLVSignInLoading.h"
 #include "Modules/SignIn/Manager/PLVSignInPlantManager.h"
+#include "Modules/SignIn/Manager/PLVSignInTipStatusManager.h"
 
 #include <QObject>
 #include <QPointer>
@@ -47,6 +48,8 @@ public:
     // Made on first use, from the user's stored counters; closing the game lets it go.
     PLVSignInPlantManager& signInPlantManager() const;
     PLVSignInPlantModel& plantModel() const { return signInPlantManager().getSignInPlantModel(); }
+    // Made on first use and kept while the process lives, also when the game closes.
+    PLVSignInTipStatusManager& signInTipStatusManager() const;
     bool isDoing(PLVSignInActionMask action) const { return m_doingActionMask & int(action); }
 
     // SignInLoadingDelegate
@@ -133,6 +136,7 @@ private:
     void openRechargeWithMethodModel(const PLVRechargeMethodModel& model);
 
     mutable std::shared_ptr<PLVSignInPlantManager> m_signInPlantManager;
+    mutable std::unique_ptr<PLVSignInTipStatusManager> m_signInTipStatusManager;
     QPointer<PLVSignIn> m_signIn;
     QPointer<PLVSignInLoading> m_signInLoading;
     std::function<void(bool)> m_showCompleteBlock;

@@ -6,7 +6,6 @@
 #include "CommonLibs/User/PLVUserManager.h"
 #include "Modules/SignIn/Calendar/PLVCalendarViewController.h"
 #include "Modules/SignIn/Controller/PLVSignInViewController.h"
-#include "Modules/SignIn/Manager/PLVSignInTipStatusManager.h"
 #include "Modules/SignIn/Pop/PLVSignInAlertPopUp.h"
 #include "Modules/SignIn/Requests/SignInRequests.h"
 #include "Modules/WebPage/PLVPublicWebViewController.h"
@@ -96,7 +95,7 @@ void PLVSignInViewController::refreshPickState(bool fromPageState) {
 
 bool PLVSignInViewController::isWaterGuidePending() const {
     const PLVSignInPlantModel& plant = plantModel();
-    return plant.waterDays >= 0 && PLVSignInTipStatusManager::isNeedWaterGuide() && !plant.currentDayWateringState;
+    return plant.waterDays >= 0 && signInTipStatusManager().isNeedWaterGuide() && !plant.currentDayWateringState;
 }
 
 void PLVSignInViewController::showPageStateTips() {
@@ -119,10 +118,10 @@ void PLVSignInViewController::showPageStateTips() {
         return;
     }
     if (plant.loseDays >= 1) {
-        if (PLVSignInTipStatusManager::isFristLoseWaterTip()) {
+        if (signInTipStatusManager().isFristLoseWaterTip()) {
             if (m_signIn)
                 m_signIn->cocosPopViewMagicWater(localized("StringSigninFirstLoseWaterTip"), true);
-            PLVSignInTipStatusManager::fristLoseWaterTipeFinish();
+            signInTipStatusManager().fristLoseWaterTipeFinish();
         }
     } else if (plant.isNewWaterTip) {
         newWaterTip();
@@ -134,11 +133,11 @@ void PLVSignInViewController::showPageStateTips() {
 }
 
 void PLVSignInViewController::showFirstWaterTip() {
-    if (isWaterGuidePending() || !PLVSignInTipStatusManager::isFristWaterTip())
+    if (isWaterGuidePending() || !signInTipStatusManager().isFristWaterTip())
         return;
     if (m_signIn)
         m_signIn->cocosPopViewWateringButton(localized("StringSigninFristWaterTip"), true);
-    PLVSignInTipStatusManager::fristWaterTipeFinish();
+    signInTipStatusManager().fristWaterTipeFinish();
     if (PLVUserManager::sharedInstance().isLogin())
         return;
     showAlert({}, localized("StringSigninNoLoginTitle"), localized("StringSigninNoLoginLeft"),
@@ -171,9 +170,9 @@ void PLVSignInViewController::checkLastMonthFruit() {
 }
 
 void PLVSignInViewController::showNewVersionCanPickNotice() {
-    if (!PLVSignInTipStatusManager::isNewVerFristCanPick())
+    if (!signInTipStatusManager().isNewVerFristCanPick())
         return;
-    PLVSignInTipStatusManager::newVerFristCanPickTipFinish();
+    signInTipStatusManager().newVerFristCanPickTipFinish();
     after(0ms, this, [] {
         showAlert(localized("StringSigninCanPick"), localized("StringSigninCanPickContent"),
                   localized("StringToastKnown"));
@@ -185,10 +184,10 @@ void PLVSignInViewController::showNoSeedLongTimeAlert() {
     if (plant.lastSeedInfoId < 1 || plant.lastMonthPrize)
         return;
     const QString key = PLVUserManager::sharedInstance().userId() + QString::number(plant.lastSeedInfoId);
-    if (!PLVSignInTipStatusManager::isNoSeedLongTimeAlert(key))
+    if (!signInTipStatusManager().isNoSeedLongTimeAlert(key))
         return;
     showAlert({}, localized("StringSigninNoSeedLongTime"), localized("StringToastKnown"));
-    PLVSignInTipStatusManager::noSeedLongTimeAlertFinish(key);
+    signInTipStatusManager().noSeedLongTimeAlertFinish(key);
 }
 
 void PLVSignInViewController::notice() {

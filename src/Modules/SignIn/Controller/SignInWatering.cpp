@@ -5,7 +5,6 @@
 #include "Modules/SignIn/Calendar/PLVCalendarViewController.h"
 #include "Modules/SignIn/Controller/PLVSignInViewController.h"
 #include "Modules/SignIn/Game/PLVCocosSigninPopView.h"
-#include "Modules/SignIn/Manager/PLVSignInTipStatusManager.h"
 #include "Modules/SignIn/Pop/PLVSignInAlertPopUp.h"
 #include "Modules/SignIn/Requests/SignInRequests.h"
 #include "Platform/System/Resources.h"
@@ -40,7 +39,7 @@ void PLVSignInViewController::magic() {
 void PLVSignInViewController::watering() {
     if (m_waterGuide) {
         m_waterGuide->hidePopView();
-        PLVSignInTipStatusManager::waterGuideFinish();
+        signInTipStatusManager().waterGuideFinish();
     }
     if (!PLVNetWorkManager::isReachable()) {
         showSceneToast("StringToastNotReachableError");
@@ -102,9 +101,9 @@ void PLVSignInViewController::wateringMiss(bool force) {
         return;
     }
     if (!force && plantModel().loseDays > kMostMissedDaysWithoutAsking &&
-        PLVSignInTipStatusManager::isLoseWaterMoreThanFiveTimesTip()) {
+        signInTipStatusManager().isLoseWaterMoreThanFiveTimesTip()) {
         showWaterMissMoreThanFiveTimesAlert();
-        PLVSignInTipStatusManager::loseWaterMoreThanFiveTimesFinish();
+        signInTipStatusManager().loseWaterMoreThanFiveTimesFinish();
         return;
     }
     if (isDoing(PLVSignInActionMask::magicWaterIng))

@@ -150,16 +150,16 @@ void PLVSignInNotices::presentGuide(bool firstTime) {
     const PLVSignInPlantModel stored;
     const QString image = PLVSignInResourceManager::sharedInstance().seedState(stored.level());
     auto chosen = std::make_shared<int>(PLVSignInGuidePopUp::Closed);
-    auto* guide =
-        new PLVSignInGuidePopUp(static_cast<int>(firstTime ? SignInGuideType::FirstTime : SignInGuideType::Water),
-                                image, [this, chosen](int action) {
-                                    m_isSignInGuideShowing = false;
-                                    *chosen = action;
-                                    if (action == PLVSignInGuidePopUp::StopInviting)
-                                        notices().udpateAndSaveUserData(UserNoticeKind::SignInGuideDoneForGood);
-                                    else if (action == PLVSignInGuidePopUp::Main)
-                                        showSignInView();
-                                });
+    auto* guide = new PLVSignInGuidePopUp(
+        static_cast<int>(firstTime ? SignInGuideTypeEnum::FirstTime : SignInGuideTypeEnum::Water), image,
+        [this, chosen](int action) {
+            m_isSignInGuideShowing = false;
+            *chosen = action;
+            if (action == PLVSignInGuidePopUp::StopInviting)
+                notices().udpateAndSaveUserData(UserNoticeKind::SignInGuideDoneForGood);
+            else if (action == PLVSignInGuidePopUp::Main)
+                showSignInView();
+        });
     guide->closeBlock = [this, guide, chosen] {
         m_isSignInGuideShowing = false;
         m_guide.clear();

@@ -15,7 +15,7 @@ namespace {
 constexpr Duration kClosing = 280ms;
 
 QImage seedPicture(int type, const QString& path) {
-    if (type == static_cast<int>(SignInGuideType::Water) && !path.isEmpty() && QFileInfo(path).isFile()) {
+    if (type == static_cast<int>(SignInGuideTypeEnum::Water) && !path.isEmpty() && QFileInfo(path).isFile()) {
         QImage image(path);
         if (!image.isNull()) {
             // Bundle pictures are drawn at twice or three times their size in points.
@@ -30,11 +30,12 @@ QImage seedPicture(int type, const QString& path) {
 
 void PLVSignInGuidePopUp::initContentInMainView() {
     View* card = contentView();
-    const bool firstTime = type == static_cast<int>(SignInGuideType::FirstTime);
-    const bool water = type == static_cast<int>(SignInGuideType::Water);
+    const bool firstTime = type == static_cast<int>(SignInGuideTypeEnum::FirstTime);
+    const bool water = type == static_cast<int>(SignInGuideTypeEnum::Water);
     initCloseButton();
     initTopIcon(seedPicture(type, imagePath));
     topIcon()->setContentMode(ContentMode::AspectFit);
+    topIcon()->setShadow({.radius = 1});
 
     // The icon's own frame, as if it stood in the card.
     initTitle(topIcon()->bottom() + 11,
@@ -48,9 +49,9 @@ void PLVSignInGuidePopUp::initContentInMainView() {
         setMessageLabel(message);
         bottom = message->bottom();
     }
-    const QRectF mainFrame((card->width() - 180) / 2, bottom + 20, 180, 37);
-    Button* main = makeActionButton(
-        mainFrame, localized(firstTime ? "StringSigninGuideDefaultAction" : "StringSigninGuideWaterAction"), {}, true);
+    initActionButton(bottom + 20,
+                     localized(firstTime ? "StringSigninGuideDefaultAction" : "StringSigninGuideWaterAction"), {});
+    Button* main = actionButton();
     main->setName("signIn.guide.main");
     // The base's button would dismiss at once; this one first needs the network.
     main->onClick([this] {
@@ -60,7 +61,6 @@ void PLVSignInGuidePopUp::initContentInMainView() {
             return PLVToastManager::showNotReachableErrorToastInView(view());
         act(Main);
     });
-    card->addSubview(main);
     bottom = main->bottom();
     if (water) {
         m_action2Button = card->add<Button>(QRectF((card->width() - 180) / 2, bottom + 20, 180, 14));
@@ -82,6 +82,7 @@ void PLVSignInGuidePopUp::act(int action) {
         m_actionIndex = action;
         actionBlock(action);
     }
+    m_actionIndex = Closed;
     SignInPopBaseViewController::dismissPopUp();
 }
 
@@ -95,7 +96,6 @@ void PLVSignInGuidePopUp::dismissPopUp() {
 void PLVSignInGuidePopUp::dismissAnimation(std::function<void()> completion) {
     if (!mainWindow())
         return;
-    m_actionIndex = Closed;
     animate(
         kClosing,
         [this] {

@@ -5,107 +5,155 @@
 #include "Platform/Ui/ImageView.h"
 #include "Platform/Ui/Pictures.h"
 
+#include <chrono>
+
 namespace pelio {
 namespace {
 
 constexpr Duration kAutoHide = 5s;
-constexpr Duration kPopDuration = 300ms; // the panel's spring sets the pace
 constexpr double kTextInset = 30;
 constexpr double kTallestText = 300;
-
-QFont contentFont() {
-    return namedFont("FZMiaoWuS-R-GB", 15);
-}
-
-QColor blackColor() {
-    return colorWithHex(0x424d51);
-}
-
-QColor greenColor() {
-    return colorWithHex(0xabc650);
-}
+constexpr QPointF kTextOrigin(22, 16);
 
 // "%d" stands for the number in our texts.
 QString withNumber(QString text, int number) {
-    return text.replace(text.indexOf("%d"), 2, QString::number(number));
+    const qsizetype at = text.indexOf("%d");
+    return at < 0 ? text : text.replace(at, 2, QString::number(number));
+}
+
+Duration secondsOf(double seconds) {
+    return std::chrono::duration_cast<Duration>(std::chrono::duration<double>(seconds));
 }
 
 } // namespace
 
-PLVSigninPopView::PLVSigninPopView(QPointF showPoint, Type type, int wateringCount, int beanCount, bool autoHide,
-                                   const QString& prize)
-    : PLVUIView(QRectF(0, 0, kPanelWidth, 120)), m_showPoint(showPoint), m_type(type), m_wateringCount(wateringCount),
-      m_beanCount(beanCount), m_prize(prize), m_isAutoHide(autoHide) {
-    m_contentText = localized(type == Type::WateringWithPrize ? "StringSigninWateringGetBeansPrice"
-                                                              : "StringSigninWateringGetBeans");
-    configSubviews();
+PLVSigninPopView::PLVSigninPopView(QPointF showPoint, signPopType type, bool autoHide)
+    : PLVUIView(QRectF(0, 0, 123, 120)), m_offsetPoint(showPoint), m_isAutoHide(autoHide), m_popType(type),
+      m_contentFont(namedFont("FZMiaoWuS-R-GB", 15)), m_contentBlackColor(colorWithHex(0x424d51)),
+      m_contentGreenColor(colorWithHex(0xabc650)) {}
+
+PLVSigninPopView::PLVSigninPopView(QPointF showPoint, signPopType type, int wateringCount, int beanCount, bool autoHide)
+    : PLVSigninPopView(showPoint, type, autoHide) {
+    m_wateringCount = wateringCount;
+    m_beanCount = beanCount;
+    configWithType();
+    configSubviews(m_popDir);
 }
 
-PLVSigninPopView::PLVSigninPopView(QPointF showPoint, Type type, const QString& tip, bool autoHide)
-    : PLVUIView(QRectF(0, 0, kPanelWidth, 120)), m_showPoint(showPoint), m_type(type), m_contentText(tip),
-      m_isAutoHide(autoHide), m_below(type == Type::TipBelow) {
-    configSubviews();
+PLVSigninPopView::PLVSigninPopView(QPointF showPoint, signPopType type, int wateringCount, int beanCount,
+                                   const QString& prize, bool autoHide)
+    : PLVSigninPopView(showPoint, type, autoHide) {
+    m_wateringCount = wateringCount;
+    m_beanCount = beanCount;
+    m_priceName = prize;
+    configWithType();
+    configSubviews(m_popDir);
 }
 
-void PLVSigninPopView::configSubviews() {
-    const double textWidth = kPanelWidth - kTextInset;
-    QList<TextRun> runs;
-    QString text = m_contentText;
-    if (m_type == Type::Watering || m_type == Type::WateringWithPrize) {
-        // The counts in green between the plain words.
-        const QString template_ = localized("StringSigninWateringGetBeans");
-        const qsizetype first = template_.indexOf("%d");
-        const qsizetype second = template_.indexOf("%d", first + 2);
-        const QString waterings = QString::number(m_wateringCount);
-        const QString beans = QString::number(m_beanCount);
-        text = withNumber(withNumber(template_, m_wateringCount), m_beanCount);
-        runs.append({.start = first, .length = waterings.size(), .color = greenColor()});
-        runs.append({.start = second - 2 + waterings.size(), .length = beans.size(), .color = greenColor()});
-        if (m_type == Type::WateringWithPrize) {
-            text += "+";
-            runs.append({.start = text.size(), .length = m_prize.size(), .color = greenColor()});
-            text += m_prize;
-        }
+PLVSigninPopView::PLVSigninPopView(QPointF showPoint, signPopType type, const QString& tip, bool autoHide)
+    : PLVSigninPopView(showPoint, type, autoHide) {
+    m_contentText = tip;
+    configWithType();
+    configSubviews(m_popDir);
+}
+
+void PLVSigninPopView::configWithType() {
+    switch (m_popType.value_or(signPopType::Watering)) {
+    case signPopType::WateringWithPrize:
+        m_contentText = localized("StringSigninWateringGetBeansPrice");
+        m_popDir = signPopDir::Above;
+        break;
+    case signPopType::TipAbove:
+        m_popDir = signPopDir::Above;
+        break;
+    case signPopType::TipBelow:
+        m_popDir = signPopDir::Below;
+        break;
+    default:
+        m_contentText = localized("StringSigninWateringGetBeans");
+        m_popDir = signPopDir::Above;
+        break;
     }
-    const StyledText measured{.text = text, .font = contentFont()};
+}
+
+void PLVSigninPopView::configSubviews(std::optional<signPopDir> direction) {
+    // Built again, the bubble takes the place of the one before.
+    if (m_popView)
+        m_popView->discard();
+
+    const double textWidth = m_panelWidth - kTextInset;
+    // The text that sizes the bubble; the counts kinds show their own words in it.
+    const StyledText measured{.text = m_contentText.value_or(QString()), .font = m_contentFont};
     const double textHeight = std::min(measured.size(textWidth).height(), kTallestText);
     m_panelHeight = textHeight + kTextInset;
 
-    const double x = m_showPoint.x() - kArrowOffset;
-    QRectF frame(x, m_below ? m_showPoint.y() + kArrowGap : m_showPoint.y() - m_panelHeight - kArrowGap, kPanelWidth,
-                 m_panelHeight);
-    const QPointF anchor(kArrowOffset / kPanelWidth,
-                         m_below ? -kArrowGap / m_panelHeight : 1 - kArrowGap / m_panelHeight);
+    const QPointF point = m_offsetPoint.value_or(QPointF());
+    const double a = m_arrowOffset;
+    const double g = m_arrowDis;
+    const double w = m_panelWidth;
+    const double h = m_panelHeight;
+    // Above, the anchor lies g above the bottom edge, so the shown bubble ends g below the spot.
+    const bool above = m_popDir == signPopDir::Above;
+    const QRectF frame(point.x() - a, above ? point.y() - h - g : point.y() + g, w, h);
+    const QPointF anchor(a / w, above ? 1 - g / h : -g / h);
+
     m_popView = add<PLVPanelView>(frame, QMarginsF());
     m_popView->setName("signIn.tip");
-    m_popView->configPointsWithPosition(m_showPoint, anchor);
+    m_popView->setBackgroundColor(Qt::transparent);
+    m_popView->configPointsWithPosition(point, anchor);
     auto* bubble = m_popView->add<ImageView>(
-        QRectF(0, 0, kPanelWidth, m_panelHeight),
-        picture(m_below ? "calendar_prize_popup_bubble_down" : "calendar_prize_popup_bubble"));
+        QRectF(0, 0, w, h),
+        picture(direction == signPopDir::Above ? "calendar_prize_popup_bubble" : "calendar_prize_popup_bubble_down"));
     bubble->setContentMode(ContentMode::ScaleToFill);
-    m_contentLabel = m_popView->add<Label>(QRectF(22, 16, textWidth, textHeight));
-    m_contentLabel->setFont(contentFont());
-    m_contentLabel->setTextColor(blackColor());
+    m_contentLabel = m_popView->add<Label>(QRectF(kTextOrigin, QSizeF(textWidth, textHeight)));
+    m_contentLabel->setFont(m_contentFont);
+    m_contentLabel->setTextColor(m_contentBlackColor);
     m_contentLabel->setNumberOfLines(0);
     m_contentLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    // The counts: the waterings among plain words, then the beans in green, then the prize after a plain "+".
+    QString text;
+    QList<TextRun> runs;
+    const auto segment = [&](const QString& part, const QColor& color) {
+        runs.append({.start = text.size(), .length = part.size(), .color = color});
+        text += part;
+    };
+    switch (m_popType.value_or(signPopType::Watering)) {
+    case signPopType::Watering:
+    case signPopType::WateringWithPrize:
+        segment(withNumber(localized("StringSigninWateringTipTimes"), m_wateringCount.value_or(0)),
+                m_contentBlackColor);
+        segment(withNumber(localized("StringSigninWateringTipBeans"), m_beanCount.value_or(0)), m_contentGreenColor);
+        if (m_popType == signPopType::WateringWithPrize) {
+            segment("+", m_contentBlackColor);
+            segment(m_priceName.value_or(QString()), m_contentGreenColor);
+        }
+        break;
+    case signPopType::TipAbove:
+    case signPopType::TipBelow:
+        text = m_contentText.value_or(QString());
+        break;
+    }
     m_contentLabel->setText(text, runs);
 }
 
 void PLVSigninPopView::showPopView() {
-    m_popView->showAnimateWithDuration(kPopDuration);
+    if (m_popView)
+        m_popView->showAnimateWithDuration(secondsOf(m_popDurationTime));
     configAutoHide();
 }
 
 void PLVSigninPopView::configAutoHide() {
     if (m_isAutoHide)
-        m_fadeOutTimer = after(kAutoHide, this, [this] { hidePopView(); });
+        setFadeOutTimer(after(kAutoHide, this, [this] { hidePopView(); }));
 }
 
 void PLVSigninPopView::hidePopView() {
+    // Hidden by hand, the bubble no longer waits to hide itself.
     m_fadeOutTimer.cancel();
     if (!m_popView)
         return;
-    m_popView->hideAnimateWithDuration(kPopDuration, [this](bool) {
+    m_popView->hideAnimateWithDuration(secondsOf(m_hideDurationTime), [this](bool) {
         if (hideFinished)
             hideFinished(true);
     });

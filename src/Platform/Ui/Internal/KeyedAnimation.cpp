@@ -83,7 +83,7 @@ void KeyedAnimation::begin(const Channel::Values& shown, const Channel::Values& 
 
 void KeyedAnimation::apply(Duration now, Channel::Values& values, QPointF anchor) const {
     const Timing timing{.duration = m_animation.duration,
-                        .curve = m_animation.spring ? Curve::Linear : m_animation.curve,
+                        .curve = m_animation.spring || hasKeyCurves() ? Curve::Linear : m_animation.curve,
                         .repeatCount = m_animation.repeatCount,
                         .autoreverses = m_animation.autoreverses};
     const QPointF value = valueAt(timing.progressAt(now - m_start));
@@ -145,7 +145,9 @@ QPointF KeyedAnimation::keyFrameAt(double progress) const {
         if (progress >= timeOf(next))
             continue;
         const double span = timeOf(next) - timeOf(next - 1);
-        const double share = span > 0 ? std::max(0.0, progress - timeOf(next - 1)) / span : 0;
+        double share = span > 0 ? std::max(0.0, progress - timeOf(next - 1)) / span : 0;
+        if (hasKeyCurves())
+            share = eased(m_animation.keyCurves.value(next - 1, Curve::Linear), share);
         return pairOf(values[next - 1]) * (1 - share) + pairOf(values[next]) * share;
     }
     return pairOf(values.last());

@@ -31,6 +31,7 @@ private:
     void write(QPointF value, Channel::Values& values, QPointF anchor) const;
     QPointF valueAt(double progress) const;
     QPointF keyFrameAt(double progress) const;
+    bool hasKeyCurves() const { return !m_animation.keyCurves.isEmpty() && !m_animation.values.isEmpty(); }
 
     QString m_key;
     Animation m_animation;

@@ -80,13 +80,8 @@ void PLVBatchBuyChapterInfoCell::setupBookPageCover(const BatchItemPtr& item, Im
         cover->setTransform({});
         // Until its picture has come, the book shows as a plain one.
         cover->setBackgroundColor(kPlainCover);
-        m_bookPageCoverImageView = cover;
-        cover->setAnchorPoint({1, 0.5});
-        cover->setPosition({m_bookCoverPage->x(), kCellHeight * 0.5});
-        cover->setTransform({.scaleX = kBookSize.width() / cover->width(),
-                             .scaleY = kBookSize.height() / cover->height(),
-                             .rotationY = kBookTurn,
-                             .perspective = kBookPerspective});
+        m_bookPageCoverImageView = scaleBookCover(cover);
+        rotationBookCover(cover);
         contentView()->addSubview(cover);
         bookCoverShadeHandle();
         contentView()->bringSubviewToFront(m_bookPageCoverShadeImageView);
@@ -98,6 +93,21 @@ void PLVBatchBuyChapterInfoCell::setupBookPageCover(const BatchItemPtr& item, Im
     recommondCount = recommended;
     userHasMonthlyDis = hasMonthlyDis;
     updateChapterCountAndPrice(chapterCount.value_or(1), priceValue);
+}
+
+ImageView* PLVBatchBuyChapterInfoCell::scaleBookCover(ImageView* cover) const {
+    cover->setTransform({.scaleX = kBookSize.width() / cover->width(),
+                         .scaleY = kBookSize.height() / cover->height(),
+                         .perspective = kBookPerspective});
+    return cover;
+}
+
+void PLVBatchBuyChapterInfoCell::rotationBookCover(ImageView* cover) const {
+    cover->setAnchorPoint({1, 0.5});
+    cover->setPosition({m_bookCoverPage->x(), kCellHeight * 0.5});
+    Transform pose = cover->transform();
+    pose.rotationY = kBookTurn;
+    cover->setTransform(pose);
 }
 
 void PLVBatchBuyChapterInfoCell::bookCoverShadeHandle() {
@@ -202,8 +212,13 @@ void PLVBatchBuyChapterInfoCell::adaptDisplayMode() {
 }
 
 PLVRecommentBuyTipCell::PLVRecommentBuyTipCell(DisplayModePtr displayMode) : PLVBuyBaseCell(std::move(displayMode)) {
-    const double width = screenWidth();
     setHeight(kCellHeight);
+    configSubViews();
+}
+
+void PLVRecommentBuyTipCell::configSubViews() {
+    const double width = screenWidth();
+    setSelectionColor(Qt::transparent);
     m_tipLabel = contentView()->add<Label>(QRectF(kMargin, 0, width, kCellHeight));
     m_tipLabel->setFont(appFont(12));
     m_tipLabel->setName("purchase.fastBuyTip");

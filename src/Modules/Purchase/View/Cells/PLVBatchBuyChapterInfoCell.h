@@ -27,6 +27,10 @@ public:
     // The chapter, batch or book form. The cover view is taken over and shown as the book; it may be null.
     void setupBookPageCover(const BatchItemPtr& item, ImageView* cover, std::optional<qint64> purchaseType,
                             std::optional<qint64> recommondCount, bool userHasMonthlyDis);
+    // The book's size and perspective, from the view's size as it now is; gives the view back.
+    ImageView* scaleBookCover(ImageView* cover) const;
+    // Its pose: turned away about its right edge, which meets the book's edge picture, centred in the row.
+    void rotationBookCover(ImageView* cover) const;
     // Draws the texts from `chapterCount` and `priceValue`; the count only tells one chapter from many.
     virtual void updateChapterCountAndPrice(qint64 count, double price);
     void updatePrice(double price);
@@ -91,6 +95,7 @@ public:
     Spinner* waitingTip() const { return m_waitingTip; }
 
 private:
+    void configSubViews();
     void applyColors();
 
     Label* m_tipLabel;

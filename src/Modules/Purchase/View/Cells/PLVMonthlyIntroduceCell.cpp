@@ -37,26 +37,48 @@ bool known(int type) {
 
 } // namespace
 
-PLVMonthlyIntroduceButton::PLVMonthlyIntroduceButton(const QRectF& frame, int type, DisplayModePtr displayMode)
-    : PLVPopSpringButton(frame), m_type(type) {
+PLVMonthlyIntroduceButton::PLVMonthlyIntroduceButton(const QRectF& frame, int type, Delegate buttonDelegate,
+                                                     DisplayModePtr displayMode)
+    : PLVPopSpringButton(frame), delegate(std::move(buttonDelegate)), m_type(type),
+      m_displayMode(std::move(displayMode)) {
     const double top = (frame.height() - kIconSize - kIconToTitle - kTitleHeight) / 2;
     m_icon = add<ImageView>(QRectF((frame.width() - kIconSize) / 2, top, kIconSize, kIconSize));
     m_title = add<Label>(QRectF(0, top + kIconSize + kIconToTitle, frame.width(), kTitleHeight));
-    m_title->setFont(appFont(12));
     m_title->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     m_title->setMinimumScale(0.75);
     m_icon->setUserInteractionEnabled(false);
     m_title->setUserInteractionEnabled(false);
-    if (known(type)) {
-        m_title->setText(localized(kPrivileges[type].title));
-        m_icon->setImage(picture(kPrivileges[type].icon));
-    }
+    configDatas();
+    configContentWithType(type);
+    // A button laid by night is dimmed at once, as its row would dim it.
+    if (m_displayMode)
+        adaptDisplayMode(m_displayMode);
     setDimsWhenHighlighted(false);
-    adaptDisplayMode(displayMode);
-    onClick([this] {
-        if (delegate)
-            delegate(m_type);
-    });
+    onClick([this] { clicked(); });
+}
+
+void PLVMonthlyIntroduceButton::configDatas() {
+    m_buttonTitles.clear();
+    m_buttonIcons.clear();
+    for (const Privilege& privilege : kPrivileges) {
+        m_buttonTitles.append(localized(privilege.title));
+        m_buttonIcons.append(privilege.icon);
+    }
+}
+
+void PLVMonthlyIntroduceButton::configContentWithType(int type) {
+    if (type >= 0 && type < m_buttonTitles.size() && !m_buttonTitles[type].isEmpty())
+        m_title->setText(m_buttonTitles[type]);
+    m_title->setFont(appFont(12));
+    if (m_displayMode)
+        m_title->setTextColor(m_displayMode->getColor("batchNoticeText", 1));
+    if (type >= 0 && type < m_buttonIcons.size() && !m_buttonIcons[type].isEmpty())
+        m_icon->setImage(picture(m_buttonIcons[type]));
+}
+
+void PLVMonthlyIntroduceButton::clicked() {
+    if (delegate)
+        delegate(m_type);
 }
 
 QString PLVMonthlyIntroduceButton::pageAnchor(int type) {
@@ -94,15 +116,18 @@ PLVMonthlyIntroduceButton* PLVMonthlyIntroduceCell::createSingleButtonWithType(i
     // Only the row's own places: the frame rule puts any other beside or beyond the screen.
     if (position < 0 || position >= m_buttonTypes.size())
         return nullptr;
-    auto* button = m_bgView->add<PLVMonthlyIntroduceButton>(buttonFrame(position, screenWidth()), type, displayMode());
+    auto* button = m_bgView->add<PLVMonthlyIntroduceButton>(
+        buttonFrame(position, screenWidth()), type, [this](int tapped) { buttonClickedWithType(tapped); },
+        displayMode());
     button->setName(QString("monthly.privilege%1").arg(position));
-    button->delegate = [this](int tapped) {
-        if (delegate)
-            delegate(tapped);
-    };
     if (PLVMonthlyIntroduceButton* before = std::exchange(m_buttons[position], button))
         before->discard();
     return button;
+}
+
+void PLVMonthlyIntroduceCell::buttonClickedWithType(int type) {
+    if (delegate)
+        delegate(type);
 }
 
 QRectF PLVMonthlyIntroduceCell::buttonFrame(int position, double screenWidth) {

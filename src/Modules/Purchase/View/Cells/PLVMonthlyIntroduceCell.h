@@ -20,20 +20,34 @@ public:
     static constexpr double kHeight = 54;
     static constexpr int kTypeCount = 4;
 
-    PLVMonthlyIntroduceButton(const QRectF& frame, int type, DisplayModePtr displayMode);
+    using Delegate = std::function<void(int type)>;
+
+    PLVMonthlyIntroduceButton(const QRectF& frame, int type, Delegate buttonDelegate, DisplayModePtr displayMode);
 
     // The anchor of the privileges page that tells of a privilege; empty for an unknown one.
     static QString pageAnchor(int type);
 
-    std::function<void(int type)> delegate;
+    Delegate delegate;
+
+    // The four titles and icon names, in the order of the privileges.
+    void configDatas();
+    // Title, icon and colours of a privilege; an unknown one shows neither title nor icon.
+    void configContentWithType(int type);
     void adaptDisplayMode(const DisplayModePtr& mode);
+    // A tap: the delegate hears the privilege.
+    void clicked();
 
     int introduceType() const { return m_type; }
+    const QStringList& buttonTitles() const { return m_buttonTitles; }
+    const QStringList& buttonIcons() const { return m_buttonIcons; }
     Label* titleLabel() const { return m_title; }
     ImageView* iconView() const { return m_icon; }
 
 private:
     int m_type;
+    QStringList m_buttonTitles;
+    QStringList m_buttonIcons;
+    DisplayModePtr m_displayMode;
     ImageView* m_icon;
     Label* m_title;
 };
@@ -50,6 +64,8 @@ public:
 
     std::function<void(int type)> delegate;
     void adaptDisplayMode(const DisplayModePtr& mode);
+    // What the buttons report: passed on to the delegate.
+    void buttonClickedWithType(int type);
 
     // Marks the row as the membership's again and lays its buttons anew, in place of those it had.
     void updateCell();

@@ -19,10 +19,13 @@ constexpr double kArrowRoom = 10 + 6;
 } // namespace
 
 PLVMonthlyTipCell::PLVMonthlyTipCell(DisplayModePtr displayMode) : PLVBuyBaseCell(displayMode) {
-    const double width = screenWidth();
     setHeight(kCellHeight);
-    setSelectionColor(Qt::transparent);
-    setBackgroundColor(Qt::transparent);
+    configSubViews();
+    adaptDisplayMode(displayMode);
+}
+
+void PLVMonthlyTipCell::configSubViews() {
+    const double width = screenWidth();
 
     const QString rule = localized("StringMonthlyRuleDescription");
     const double ruleWidth = textSize(rule, appFont(12)).width() + kArrowRoom;
@@ -42,11 +45,14 @@ PLVMonthlyTipCell::PLVMonthlyTipCell(DisplayModePtr displayMode) : PLVBuyBaseCel
     auto* arrowView = m_tipRuleButton->add<ImageView>(
         QRectF(QPointF(ruleWidth - arrowSize.width(), (18 - arrowSize.height()) / 2), arrowSize), arrow);
     arrowView->setUserInteractionEnabled(false);
-    m_tipRuleButton->onClick([this] {
-        if (delegate)
-            delegate();
-    });
-    adaptDisplayMode(displayMode);
+    m_tipRuleButton->onClick([this] { ruleButtonClicked(); });
+    setBackgroundColor(Qt::transparent);
+    setSelectionColor(Qt::transparent);
+}
+
+void PLVMonthlyTipCell::ruleButtonClicked() {
+    if (delegate)
+        delegate();
 }
 
 void PLVMonthlyTipCell::adaptDisplayMode(const DisplayModePtr& mode) {

@@ -18,10 +18,14 @@ public:
 
     std::function<void()> delegate;
     void adaptDisplayMode(const DisplayModePtr& mode);
+    // The rule button's tap, for the delegate.
+    void ruleButtonClicked();
 
     Button* tipRuleButton() const { return m_tipRuleButton; }
 
 private:
+    void configSubViews();
+
     Label* m_tipLabel;
     Button* m_tipRuleButton;
 };
