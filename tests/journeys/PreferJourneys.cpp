@@ -11,6 +11,7 @@
 #include "Platform/Ui/Button.h"
 #include "Platform/Ui/Label.h"
 #include "Platform/Ui/NavigationController.h"
+#include "Platform/Ui/Screen.h"
 #include "Platform/Ui/ScrollView.h"
 #include "Shared/Prefer/PLVPreferView.h"
 #include "support/AppHarness.h"
@@ -162,8 +163,12 @@ TEST(PreferJourney, AChoiceMadeBeforeActivationFillsTheShelfAndIsSentLater) {
     ASSERT_TRUE(PLVUserManager::sharedInstance().isDefaultUser());
     choose({"259"});
     ui::screenshot("prefer-small-en");
-    for (const PLVPreferView* tile : ui::findAll<PLVPreferView>()) {
+    const QList<PLVPreferView*> tiles = ui::findAll<PLVPreferView>();
+    ASSERT_EQ(tiles.size(), 8);
+    for (const PLVPreferView* tile : tiles) {
         const QRectF frame = tile->screenFrame();
+        // On the narrowest screen the outer rings are seen whole.
+        EXPECT_TRUE(screenBounds().contains(frame)) << tile->collumId().toStdString();
         // The name's lower corners stay inside the ring of a chosen tile.
         const QRectF name = tile->contentButton()->titleLabel()->screenFrame();
         for (const QPointF corner : {name.bottomLeft(), name.bottomRight()})
