@@ -294,6 +294,17 @@ TEST(OperationJourneys, AFreshInstallReportsItsIdentifierUntilTheServerConfirmsI
             step(1s);
             settle();
             EXPECT_EQ(app.server.count("/api/appinit/init"), 1);
+            // An earlier version's confirmation that is not a text.
+            SecretStore::remove(PLVAdManager::kConfirmedDeviceSecret);
+            UserDefaults::setValue(PLVAdManager::kOldConfirmedDeviceKey, 12345);
+        },
+        [&] {
+            App app;
+            app.launch();
+            step(1s);
+            settle();
+            EXPECT_EQ(app.server.count("/api/appinit/init"), 1) << "a number confirms nothing";
+            EXPECT_FALSE(UserDefaults::contains(PLVAdManager::kOldConfirmedDeviceKey));
             // As an earlier version left it, on a device whose secret store and cached id have gone.
             const QString id = PLVAppSettings::sharedInstance().DeviceID();
             scratchFile("device", id.toUtf8());

@@ -232,6 +232,21 @@ TEST(PreferJourney, TheSettingsStoreANewChoiceEvenWhenTheReaderHasLeft) {
     EXPECT_EQ(app.analyticsEvents(19009).size(), 2); // the manager's and the page's
     EXPECT_TRUE(app.analyticsEvents(19010).isEmpty());
     EXPECT_EQ(app.server.count(kBooksPath), 0);
+
+    // A failure is told wherever the reader has gone meanwhile.
+    ui::tap(localized("StringSettingPreferSelect"));
+    ASSERT_EVENTUALLY(app.topScreen<PLVPreferSelectViewController>() != nullptr);
+    ui::tap("prefer.tile.21");
+    ui::settle();
+    app.server.fail(kUploadPath);
+    app.server.hold(kUploadPath);
+    ui::tap("prefer.ok");
+    ASSERT_EVENTUALLY(uploads(app).size() == 2);
+    port<Navigator>().mainNavViewController()->popViewController(false);
+    ui::settle();
+    app.server.release(kUploadPath);
+    EXPECT_EVENTUALLY(app.shows("StringSettingFailToast"));
+    EXPECT_FALSE(app.analyticsEvents(19010).isEmpty());
 }
 
 QStringList chosenTiles() {

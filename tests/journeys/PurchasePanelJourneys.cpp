@@ -515,8 +515,17 @@ TEST(PurchasePanelJourney, AnExactlySufficientBalanceBuysAndTheTipRowOffersTheRe
     panel->buyModel->batchInfo->matchInfo = recommended;
     shop->results.clear();
 
+    // A second tap while the purchase is under way sends nothing more.
+    app.server.hold(kBuy);
     ASSERT_TRUE(ui::tap("purchase.fastBuy"));
+    ASSERT_EVENTUALLY(app.server.count(kBuy) == sentBefore + 1);
+    EXPECT_EQ(text("purchase.fastBuy"), localized("StringPurchaseIsBuying"));
+    EXPECT_TRUE(ui::tap("purchase.fastBuy"));
+    app.server.release(kBuy);
     ASSERT_EVENTUALLY(!shop->results.isEmpty());
+    step(1s);
+    EXPECT_EQ(app.server.count(kBuy), sentBefore + 1);
+    EXPECT_EQ(shop->results.size(), 1);
     EXPECT_EQ(sent(app, "buyType"), "batch");
     EXPECT_EQ(sent(app, "chapterCount"), "3");
     EXPECT_EQ(sent(app, "price"), "4.5");

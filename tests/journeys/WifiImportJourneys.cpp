@@ -228,7 +228,13 @@ TEST(WifiImport, RefusesWhenTheShelfOrTheDiskIsFull) {
     const QUrl server = openSheet();
     const QString shelfFull = localized("StringBookshelfAddBookFailedDismissBookReader");
 
-    EXPECT_EQ(request(server, postHead(1000)), 405);
+    {
+        Connection refused(server);
+        refused.send(postHead(1000));
+        EXPECT_EQ(refused.status(), 405);
+        EXPECT_EQ(refused.message(), QString()) << "the page has its own words for a full shelf";
+        EXPECT_EQ(refused.header("Connection"), "close");
+    }
     EXPECT_TRUE(ui::waitForView(shelfFull));
     step(3s);
     EXPECT_EQ(request(server, postHead(1000)), 405);
@@ -243,7 +249,11 @@ TEST(WifiImport, RefusesWhenTheShelfOrTheDiskIsFull) {
     EXPECT_EQ(request(server, postHead(1000, "multipart/form-data;")), 400);
     step(1s);
     EXPECT_FALSE(ui::isShown(localized("StringWifiStorageNotAvaliable")));
-    EXPECT_EQ(request(server, postHead(1000)), 400);
+    Connection lowStorage(server);
+    lowStorage.send(postHead(1000));
+    EXPECT_EQ(lowStorage.status(), 400);
+    EXPECT_EQ(lowStorage.message(), QString()) << "and for too little storage";
+    EXPECT_EQ(lowStorage.header("Connection"), "close");
     EXPECT_TRUE(app.shows("StringWifiStorageNotAvaliable"));
 }
 

@@ -114,13 +114,14 @@ bool PLVBookHTTPConnection::begin(const QByteArray& method) {
     m_bookLength = isChunked ? 0 : length.toLongLong();
 
     const bool expectsBody = isUpload || method == "PUT";
+    // These two refusals come with an empty body: the upload page has its own words for them.
     if (expectsBody ? length.isEmpty() && !isChunked : m_bookLength > 0 || isChunked)
-        return refuse(MHD_HTTP_BAD_REQUEST, "StringWifiReplyBadForm");
+        return refuse(MHD_HTTP_BAD_REQUEST);
 
     if (method == "POST" || method == "OPTIONS") {
         if (PLVBookMarkDataManager::sharedInstance().isBookShelfOverMax()) {
             onMain(processOwner(), [] { kBookshelfOverMax.post(); });
-            return refuse(MHD_HTTP_METHOD_NOT_ALLOWED, "StringWifiReplyShelfIsFull");
+            return refuse(MHD_HTTP_METHOD_NOT_ALLOWED);
         }
     } else if (method != "GET" && method != "HEAD") {
         return refuse(MHD_HTTP_METHOD_NOT_ALLOWED);

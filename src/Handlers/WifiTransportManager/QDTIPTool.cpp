@@ -28,7 +28,8 @@ QHostAddress IPAddress() {
     for (const QNetworkInterface& interface : QNetworkInterface::allInterfaces()) {
         const int rank = chosen.isEmpty() ? preference(interface) : interface.name() == chosen;
         for (const QNetworkAddressEntry& entry : interface.addressEntries()) {
-            if (rank > bestPreference && entry.ip().protocol() == QAbstractSocket::IPv4Protocol) {
+            // Among equally good addresses the last one listed wins.
+            if (rank > 0 && rank >= bestPreference && entry.ip().protocol() == QAbstractSocket::IPv4Protocol) {
                 best = entry.ip();
                 bestPreference = rank;
             }

@@ -258,15 +258,15 @@ void PLVPreferSelectViewController::okSelected() {
         return PLVToastManager::showNotReachableErrorToastInView();
     PLVToastManager::showToast({}, nullptr, 0ms, PLVToastMark::Spinner);
     view()->setUserInteractionEnabled(false);
-    // The outcome is recorded and announced even when the reader has left the page; only the alert needs it.
+    // The outcome is recorded, announced and a failure told even when the reader has left the page; only the alert
+    // needs it.
     manager.preferVCSelectedCidsOk(choice, false, true, [page = QPointer(this)](bool stored) {
         PLVToastManager::dismissToast();
         if (page)
             page->view()->setUserInteractionEnabled(true);
         if (!stored) {
             reportClick(19010, Stat::Click_PreferSelect_Setting_Failure, Stat::PageView_PreferSelect);
-            if (page && page->view()->isInWindow())
-                PLVToastManager::showNoticeToastWithName("StringSettingFailToast", PLVToastMark::Error);
+            PLVToastManager::showNoticeToastWithName("StringSettingFailToast", PLVToastMark::Error);
             return;
         }
         reportClick(19009, Stat::Click_PreferSelect_Setting_Success, Stat::PageView_PreferSelect);
