@@ -294,7 +294,8 @@ const QMap<QString, QPointF> kBaseCentres{{"1", {47, 154}},    {"51", {160, 154}
                                           {"41", {96, 272}},   {"21", {224, 272}}, {"22", {47, 390}},
                                           {"259", {160, 390}}, {"18", {273, 390}}};
 
-// The title across the page, the faint "later", tiles of their own size at their scaled places, higher up on a tablet.
+// The title across the page, the faint "later", tiles of their own size at their scaled places (kept whole on the
+// screen), higher up on a tablet.
 void checkTheLayoutOn(QSize screen, const QString& model, double lift) {
     Device::setProfile({.screenSize = screen, .model = model});
     App app;
@@ -315,7 +316,10 @@ void checkTheLayoutOn(QSize screen, const QString& model, double lift) {
         EXPECT_GE(tile->vScale(), 0.95);
         EXPECT_LE(tile->vScale(), 1.05);
         EXPECT_NEAR(tile->width(), 100 * tile->vScale(), 1e-9);
-        const QPointF expected = base * zoom - QPointF(0, lift);
+        QPointF expected = base * zoom - QPointF(0, lift);
+        // An outer tile that would pass the screen's edge stands just inside it.
+        const double least = tile->width() / 2 + 2;
+        expected.setX(std::clamp(expected.x(), least, width - least));
         EXPECT_LE(QLineF(tile->center(), expected).length(), 4 * zoom + 1e-9) << cid.toStdString();
     }
     ui::screenshot(QString("prefer-page-%1").arg(screen.width()));
