@@ -246,6 +246,8 @@ TEST(PreferJourney, TheSettingsStoreANewChoiceEvenWhenTheReaderHasLeft) {
     ui::settle();
     app.server.release(kUploadPath);
     EXPECT_EVENTUALLY(app.shows("StringSettingFailToast"));
+    step(300ms);
+    ui::screenshot("prefer-settings-failed");
     EXPECT_FALSE(app.analyticsEvents(19010).isEmpty());
 }
 
