@@ -209,6 +209,7 @@ TEST(ImageBrowser, ADoubleTapZoomsToThePointTappedAndBack) {
     QImage picture(200, 200, QImage::Format_RGB32);
     picture.fill(Qt::darkCyan);
     auto* browser = host->view()->add<ZBImageBrowserView>(picture, QRectF(60, 200, 100, 100));
+    const QPointer<View> gone = browser;
     View* shown = browser->findChild<View*>("reader.picture");
     auto* scroll = browser->findChild<ScrollView*>();
     step(700ms);
@@ -230,7 +231,7 @@ TEST(ImageBrowser, ADoubleTapZoomsToThePointTappedAndBack) {
 
     ui::tapAt({160, 284});
     step(1s);
-    EXPECT_FALSE(browser->superview()) << "once the guard is over, a tap closes it";
+    EXPECT_FALSE(gone && gone->superview()) << "once the guard is over, a tap closes it";
 }
 
 // Without a picture or with an empty place there is nothing to grow from: the browser stays empty and takes no tap.
