@@ -37,6 +37,9 @@ constexpr int kChangeSamples = 40;
 constexpr int kNovelChapters = 950;
 constexpr int kParagraphsPerChapter = 80;
 constexpr Duration kIdleTime = 10s;
+// A jump or a new font size puts its page on the screen this long after it was asked for; the clock is stepped over
+// that wait, so only the work is counted.
+constexpr Duration kNewPageDelay = 100ms;
 constexpr int kColdOpenChapters = 1100;
 constexpr int kEnglishChapters = 160;
 constexpr int kEnglishParagraphsPerChapter = 10;
@@ -369,12 +372,15 @@ TEST(AppBench, TurningAndChanging) {
                                                 [](int sample) {
                                                     ReaderTypography::setFontSize(12 + 2 * (sample % 10));
                                                     reader().refreshView(true);
+                                                    step(kNewPageDelay);
                                                 }),
                                         0.5));
-    record("chapter_change_ms",
-           percentile(samples(kChangeSamples,
-                              [](int sample) { reader().gotoChapter(hub().chapterByIndex(10 + 13 * sample)); }),
-                      0.5));
+    record("chapter_change_ms", percentile(samples(kChangeSamples,
+                                                   [](int sample) {
+                                                       reader().gotoChapter(hub().chapterByIndex(10 + 13 * sample));
+                                                       step(kNewPageDelay);
+                                                   }),
+                                           0.5));
 }
 
 void timeTurns(bool curls) {

@@ -200,5 +200,56 @@ TEST(ImageBrowser, FitsThePictureToTheWidthAndShowsItsMiddle) {
     }
 }
 
+// A double tap zooms to three times, bringing the point tapped to the middle as far as the picture reaches, and back to
+// the fitted size from any larger scale; for 0.65 s after it, taps do nothing.
+TEST(ImageBrowser, ADoubleTapZoomsToThePointTappedAndBack) {
+    Device::setProfile({.screenSize = {320, 568}, .scale = 2});
+    auto* host = new ViewController;
+    ui::show(host);
+    QImage picture(200, 200, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    auto* browser = host->view()->add<ZBImageBrowserView>(picture, QRectF(60, 200, 100, 100));
+    const QPointer<View> gone = browser;
+    View* shown = browser->findChild<View*>("reader.picture");
+    auto* scroll = browser->findChild<ScrollView*>();
+    step(700ms);
+
+    ui::doubleTapAt({80, 200});
+    step(400ms);
+    EXPECT_DOUBLE_EQ(scroll->zoomScale(), 3);
+    EXPECT_EQ(shown->screenFrame(), QRectF(-80, 0, 960, 960)) << "the tap's point is pulled to the middle across";
+    ui::doubleTapAt({80, 200});
+    step(400ms);
+    EXPECT_DOUBLE_EQ(scroll->zoomScale(), 3) << "a second double tap within the guard does nothing";
+
+    step(1s);
+    scroll->setZoomScale(2);
+    ui::doubleTapAt({200, 300});
+    step(400ms);
+    EXPECT_DOUBLE_EQ(scroll->zoomScale(), 1);
+    EXPECT_EQ(shown->screenFrame(), QRectF(0, 124, 320, 320));
+
+    ui::tapAt({160, 284});
+    step(1s);
+    EXPECT_FALSE(gone && gone->superview()) << "once the guard is over, a tap closes it";
+}
+
+// Without a picture or with an empty place there is nothing to grow from: the browser stays empty and takes no tap.
+TEST(ImageBrowser, BuildsNothingWithoutAPictureOrAPlace) {
+    QImage picture(10, 10, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    const struct {
+        QImage picture;
+        QRectF place;
+    } cases[] = {{QImage(), {60, 200, 100, 100}}, {picture, {60, 200, 0, 100}}, {picture, {60, 200, 100, 0}}};
+    for (const auto& [image, place] : cases) {
+        SCOPED_TRACE(testing::Message() << image.isNull() << ' ' << place.width() << 'x' << place.height());
+        ZBImageBrowserView browser(image, place);
+        EXPECT_TRUE(browser.frame().isEmpty());
+        EXPECT_FALSE(browser.findChild<ScrollView*>());
+        EXPECT_FALSE(browser.hitTest({0, 0}));
+    }
+}
+
 } // namespace
 } // namespace pelio

@@ -71,6 +71,17 @@ PLVMonthlyBuyViewController* openShortPanel(App& app, const server::MonthlyPacka
     return nullptr;
 }
 
+// A released app whose reader logged in at the launch, in front of the purchase panel with 10 beans.
+PLVMonthlyBuyViewController* launchLoggedInAtTheShortPanel(App& app) {
+    app.launch();
+    app.server.deliverSwitch("isRelease", true);
+    app.server.addAccount("13800138000", "abc123", "小明");
+    app.server.logIn("13800138000", "abc123");
+    // The launch's product lists share the methods' path.
+    step(3s);
+    return openShortPanel(app);
+}
+
 void approveInTheSheet() {
     ASSERT_TRUE(ui::waitForView(localized("StringStoreSheetBuy")));
     ui::tap(localized("StringStoreSheetBuy"));
@@ -347,13 +358,7 @@ TEST(MonthlyPayJourney, ThreeChannelsAreOfferedAndTheWeChatBeansBuyThePackage) {
 // is charged; and a list refused for the login asks for it and, for the same reader, is fetched again at once.
 TEST(MonthlyPayJourney, ASingleOfferedMethodIsTheChannelAndARefusedListAsksForTheLogin) {
     App app;
-    app.launch();
-    app.server.deliverSwitch("isRelease", true);
-    app.server.addAccount("13800138000", "abc123", "小明");
-    app.server.logIn("13800138000", "abc123");
-    // The launch's product lists share the methods' path.
-    step(3s);
-    PLVMonthlyBuyViewController* panel = openShortPanel(app);
+    PLVMonthlyBuyViewController* panel = launchLoggedInAtTheShortPanel(app);
     ASSERT_TRUE(panel);
     const QString methods = "/api/ios/info";
     const auto methodLists = [&] {
@@ -405,13 +410,7 @@ TEST(MonthlyPayJourney, ASingleOfferedMethodIsTheChannelAndARefusedListAsksForTh
 // WeChat frees the panel; an item that the server does not know has the product lists fetched anew.
 TEST(MonthlyPayJourney, ARefusedOrderAsksForTheLoginOrSaysWhyAndFreesThePanel) {
     App app;
-    app.launch();
-    app.server.deliverSwitch("isRelease", true);
-    app.server.addAccount("13800138000", "abc123", "小明");
-    app.server.logIn("13800138000", "abc123");
-    // The launch's product lists share the methods' path.
-    step(3s);
-    PLVMonthlyBuyViewController* panel = openShortPanel(app);
+    PLVMonthlyBuyViewController* panel = launchLoggedInAtTheShortPanel(app);
     ASSERT_TRUE(panel);
     const QString info = "/api/ios/info";
     const auto requestsOf = [&](const char* method) {

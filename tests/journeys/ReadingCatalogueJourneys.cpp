@@ -146,6 +146,7 @@ TEST(ReadingCatalogue, TheOrderButtonTurnsTheListAroundAndTheBookKeepsIt) {
     step(1s);
     const QString top = firstRow();
     ASSERT_FALSE(top.isEmpty());
+    expectPressKeepsSeparator("catalog.list", 1);
 
     for (const bool ascending : {false, true, false}) {
         ui::tap("catalog.order");

@@ -1,12 +1,14 @@
 #include "App/Commands/BookFileOpener.h"
 #include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
 #include "Content/PLVBookReaderDataManager.h"
+#include "Modules/Purchase/PLVPurchaseManager.h"
 #include "Platform/System/Files.h"
 #include "Reader/Catalog/EKOCatalogTableViewCell.h"
 #include "Reader/Core/EKOReadPageViewControllerDataSource.h"
 #include "Reader/Pages/EKOReadPageViewController.h"
 #include "Reader/Pages/EKOReadViewController.h"
 #include "Reader/Root/ChapterNavigator.h"
+#include "Reader/Root/ReaderPurchases.h"
 #include "Reader/Root/ReaderTypography.h"
 #include "Reader/Theme/EKOThemeManager.h"
 #include "support/AppReader.h"
@@ -238,6 +240,7 @@ TEST(ReadingLook, EveryThemeRedrawsTheSamePageInItsColours) {
 
     theme.setThemeStyle(EKOThemeManager::kNightStyle);
     ui::settle();
+    EXPECT_TRUE(reader().purchases().purchaseManager().isNight()) << "its panels open in the night colours";
     ui::press({350, 600});
     ui::moveTo({150, 500}, 300ms);
     ui::screenshot("reader-curl-night");
@@ -256,10 +259,30 @@ TEST(ReadingLook, ChangingTheSizeBackAndForthDoesNotMoveThePlace) {
     for (const int size : {20, 30, 12, 26, 18}) {
         ReaderTypography::setFontSize(size);
         reader().refreshView(true);
+        step(100ms); // the page in the new size comes up 0.1 s later
         EXPECT_LE(pageOffset(), offset);
         EXPECT_EQ(PLVBookReaderDataManager::sharedInstance().currentBookReadingInfo()->currentChapterOffset, offset);
     }
     EXPECT_EQ(place(), Place(0, 3));
+}
+
+// The old page stays for a tenth of a second, and then the chapter's page comes up and the caller hears of it.
+TEST(ReadingJumps, AJumpShowsItsChapterATenthOfASecondLater) {
+    App app;
+    app.launch();
+    open(app, app.importBook("渡口.txt", sampleNovel()));
+    std::optional<bool> jumped;
+    ASSERT_TRUE(reader().gotoChapter(hub().chapterByIndex(2), {}, [&](bool started) { jumped = started; }));
+    step(99ms);
+    EXPECT_EQ(place().first, 0);
+    EXPECT_FALSE(jumped.has_value());
+    step(1ms);
+    EXPECT_EQ(place().first, 2);
+    EXPECT_EQ(jumped, true);
+
+    std::optional<bool> refused;
+    EXPECT_FALSE(reader().gotoChapter(nullptr, {}, [&](bool started) { refused = started; }));
+    EXPECT_EQ(refused, false) << "at once";
 }
 
 TEST(ReadingBadFiles, AFileThatCannotBeReadSaysWhyAndLeavesTheAppUsable) {

@@ -620,13 +620,14 @@ TEST(ShelfJourney, TheShelfSinksBehindTheImportSheetAndComesBack) {
         ui::tap(localized("StringBookShelfPopTipWifiImport"));
         step(stay);
         EXPECT_LT(shelf().transform().scaleX, 0.9);
-        EXPECT_TRUE(Device::isIdleTimerDisabled());
+        // The screen is kept on once the shelf has sunk.
+        EXPECT_EQ(Device::isIdleTimerDisabled(), stay == 1000ms);
         ui::screenshot(QString("shelf-import-%1").arg(stay.count()));
 
         ui::tapAt({100, 100});
         step(2s);
         EXPECT_TRUE(shelf().transform().isIdentity());
-        EXPECT_FALSE(Device::isIdleTimerDisabled());
+        EXPECT_FALSE(Device::isIdleTimerDisabled()) << "a sheet left early does not keep the screen on afterwards";
     }
 }
 

@@ -104,18 +104,23 @@ void ShelfShortcuts::showWifiImport() {
     auto& transport = PLVWifiTransportManage::shareInstance();
     transport.setDelegate(this);
     transport.showWifiTransport(PLVWifiTransportManageType::WifiBook, port<Navigator>().rootView());
-    Device::setIdleTimerDisabled(true);
+    m_importShown = true;
 
     m_state.clickAsyncBlock = true;
     const PLVAnimationManager& animations = PLVAnimationManager::sharedInstance();
-    animations.hiddenViewAnimationWithLayer(&m_view, animations.bookShelfRotateValue(),
-                                            [this](bool) { m_state.clickAsyncBlock = false; });
+    animations.hiddenViewAnimationWithLayer(&m_view, animations.bookShelfRotateValue(), [this](bool finished) {
+        m_state.clickAsyncBlock = false;
+        // The screen stays on for the import once the shelf has sunk, unless the sheet was left before that.
+        if (finished && m_importShown)
+            Device::setIdleTimerDisabled(true);
+    });
 }
 
 void ShelfShortcuts::quitAction(PLVWifiTransportManageType type) {
     if (type != PLVWifiTransportManageType::WifiBook)
         return;
     const PLVAnimationManager& animations = PLVAnimationManager::sharedInstance();
+    m_importShown = false;
     animations.showViewAnimationWithLayer(&m_view, animations.bookShelfRotateValue());
     Device::setIdleTimerDisabled(false);
 }

@@ -33,6 +33,7 @@ private:
 
     ShelfState& m_state;
     ShelfView& m_view;
+    bool m_importShown = false;
 };
 
 } // namespace pelio

@@ -77,7 +77,8 @@ int NVKCatalogTableViewController::findCurrentEntry() const {
 
     const qint64 first = firstEntryOf(*chapter, m_totalCount);
     const qint64 pageIndex = hub().readingProgress ? hub().readingProgress->pageIndex : 0;
-    const bool mayHaveAnchors = pageIndex >= 1 && hub().readingBook->hasOptionSet(EKOBookOption::LocalFile);
+    const bool mayHaveAnchors =
+        pageIndex >= 1 && hub().readingBook && hub().readingBook->hasOptionSet(EKOBookOption::LocalFile);
     return static_cast<int>(mayHaveAnchors ? lastAnchorReached(*chapter, first, pageIndex) : first);
 }
 
@@ -95,7 +96,8 @@ void NVKCatalogTableViewController::select(int row) {
         chosen->updateViewType(EKOCatalogTableViewCell::Type::Current);
 
     m_selectIndex = inOrder(row);
-    m_actions.didSelectAtIndex(m_selectIndex);
+    if (m_actions.didSelectAtIndex)
+        m_actions.didSelectAtIndex(m_selectIndex);
 }
 
 // A row chosen before goes back to the colour of what it holds; marking it as downloaded would tell the reader that a
@@ -118,7 +120,8 @@ void NVKCatalogTableViewController::reportEdges() {
     const EdgeStatus topStatus = status(m_scollTop, top <= kEdgeTolerance);
     const EdgeStatus bottomStatus =
         status(m_scollBottom, top + m_table->height() >= m_table->contentSize().height() - kEdgeTolerance);
-    m_actions.scrollStatus(topStatus, bottomStatus);
+    if (m_actions.scrollStatus)
+        m_actions.scrollStatus(topStatus, bottomStatus);
 }
 
 // After the touch that asked for it has been handled.

@@ -13,6 +13,7 @@ public:
     // Where the list stands against one of its edges, as told after a scroll.
     enum class EdgeStatus : quint64 { Unknown = 0, Unchanged = 1, Reached = 2, Left = 3 };
 
+    // Either may be left empty.
     struct Actions {
         std::function<void(qint64 catalogIndex)> didSelectAtIndex;
         // After every scroll movement: whether the list has just reached or left its top and its bottom edge.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/System/Clock.h"
+#include "Platform/Ui/Animation.h"
 #include "Platform/Ui/View.h"
 
 namespace pelio {
@@ -12,7 +13,7 @@ class ScrollView;
 // shrinks back at a tap, after which the browser discards itself.
 class ZBImageBrowserView : public View {
 public:
-    // The place is the picture's on the screen, and must not be empty.
+    // The place is the picture's on the screen. Without a picture or a place the browser builds nothing.
     ZBImageBrowserView(const QImage& picture, const QRectF& place);
 
 protected:
@@ -21,14 +22,16 @@ protected:
 private:
     void putPictureOnPage();
     void sharpenFor(double zoom);
-    void toggleZoom(QPointF focus);
+    void toggleZoom(QPointF tap);
     void close();
 
     QRectF m_place;
-    ScrollView* m_scrollView;
-    View* m_zoomedView;
-    ImageView* m_imageView;
+    ScrollView* m_scrollView = nullptr;
+    View* m_zoomedView = nullptr;
+    ImageView* m_imageView = nullptr;
     Timer m_doubleTapGuard;
+    ValueAnimator m_tapZoom;
+    bool m_isZoomingToTap = false;
     bool m_isClosing = false;
 };
 

@@ -6,10 +6,12 @@
 #include "Content/DataSource/PLVBookReaderDataSource.h"
 #include "Content/ReaderData/EKODataManager.h"
 #include "Content/Records/ReadingRecords.h"
+#include "Modules/Purchase/PLVPurchaseManager.h"
 #include "Platform/System/LifeCycle.h"
 #include "Platform/System/Memory.h"
 #include "Platform/System/Port.h"
 #include "Platform/System/UserDefaults.h"
+#include "Platform/Ui/ImageView.h"
 #include "Platform/Ui/NavigationController.h"
 #include "Reader/Controls/ZBTilingPatternView.h"
 #include "Reader/Core/EKOReadPageViewControllerDataSource.h"
@@ -31,8 +33,9 @@
 namespace pelio {
 namespace {
 
-// A page that takes longer than this shows while it is still loading.
-constexpr Duration kLongestPageWait = 100ms;
+// A jump or a reload puts its page on the screen this long after it was asked for, ready or not; a page still being
+// made shows that it is loading.
+constexpr Duration kNewPageDelay = 100ms;
 constexpr Duration kTappedPageDelay = 50ms;
 constexpr int kShowMenuEvent = 30006;
 constexpr int kTurnWhileListeningEvent = 160023;
@@ -97,13 +100,14 @@ NVKRootViewController::~NVKRootViewController() = default;
 
 // --- Configuration ---
 
-void NVKRootViewController::loadConfig(const EKOReadConfig& config) {
+bool NVKRootViewController::loadConfig(const EKOReadConfig& config) {
     if (!m_themeManager)
         setUpOnce(config);
 
     ReaderTypography::applyConfig(config);
     ReaderTypography::applyColors(*m_themeManager);
     setHiddenStautsBar(true);
+    return true;
 }
 
 void NVKRootViewController::setUpOnce(const EKOReadConfig& config) {
@@ -114,6 +118,7 @@ void NVKRootViewController::setUpOnce(const EKOReadConfig& config) {
     m_themeManager->observe(ObserveMode::Style, this, [this] {
         ReaderTypography::applyColors(*m_themeManager);
         Screen::sharedInstance().updateStatusBar();
+        m_purchases->purchaseManager().setIsNight(m_themeManager->isNightMode());
     });
 
     m_readViewController = new EKOReadViewController(*m_themeManager, backgroundView());
@@ -353,6 +358,15 @@ EKOReadPageNormalViewController* NVKRootViewController::currentReadPageViewContr
     return dynamic_cast<EKOReadPageNormalViewController*>(shownPage());
 }
 
+bool NVKRootViewController::isLocalOfCurrentChapter() const {
+    return hub().readingChapter && hub().isOfflineChapter(hub().readingChapter->chapterID);
+}
+
+QImage NVKRootViewController::coverImage() const {
+    const ImageView* cover = m_purchases ? m_purchases->purchaseManager().getBookCoverImageView() : nullptr;
+    return cover ? cover->image() : QImage();
+}
+
 bool NVKRootViewController::isLastChapterRecommendPage() const {
     return shownPage() && shownPage()->pageType() == PageType::Last;
 }
@@ -363,7 +377,7 @@ EKOReadPageViewController& NVKRootViewController::preparePendingPage(const Chapt
 
     m_pending = {.turner = makePageViewController(!isAudioBookMode()), .movesOn = movesOn};
     m_pending.turner->setShownPage(page);
-    after(kLongestPageWait, m_pending.turner.get(), [this, turner = m_pending.turner.get()] {
+    after(kNewPageDelay, m_pending.turner.get(), [this, turner = m_pending.turner.get()] {
         if (turner == m_pending.turner.get())
             showPendingPage();
     });
@@ -385,9 +399,7 @@ void NVKRootViewController::showPendingPage() {
 }
 
 void NVKRootViewController::realDoCreateReadPageFinish(EKOReadPageViewController& page) {
-    if (m_pending.turner && m_pending.turner->shownPage() == &page) {
-        showPendingPage();
-    } else if (&page == shownPage()) {
+    if (&page == shownPage()) {
         // It came to rest before it knew its exact place.
         ReadingPosition::follow(page);
         ReadingPosition::saveCurrentBookmarkToReadingInfo();
@@ -406,7 +418,7 @@ bool NVKRootViewController::gotoChapter(const ChapterItemPtr& chapter, const QSt
     hub().preLoadChapterContentByChapterIndex(chapter->chapterIndex);
 
     if (completion) {
-        after(kLongestPageWait, this,
+        after(kNewPageDelay, this,
               [completion, source = QPointer(m_pageDataSource.get())] { completion(!source.isNull()); });
     }
     return true;

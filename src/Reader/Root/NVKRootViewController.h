@@ -53,7 +53,8 @@ public:
     // --- For the owner ---
 
     void setDelegate(EKORootViewControllerDelegate* delegate) { m_delegate = delegate; }
-    void loadConfig(const EKOReadConfig& config);
+    // Always true: every configuration is taken.
+    bool loadConfig(const EKOReadConfig& config);
     // True when the reader is set up and the first page is on its way; else see OpenBookErrorCode.
     bool openBook(const BookItemPtr& book, int from, const ChapterItemPtr& chapter, const ReadingProgressPtr& progress);
     qint64 OpenBookErrorCode() const { return m_openBookErrorCode; }
@@ -85,9 +86,13 @@ public:
     // A jump or a reload whose page has not replaced the shown one yet.
     bool hasPageOnItsWay() const { return m_pending.turner != nullptr; }
     bool isLastChapterRecommendPage() const;
+    // The chapter being read is stored whole on this device.
+    bool isLocalOfCurrentChapter() const;
+    // The open book's cover, as the purchase panels show it; null until the cover has come.
+    QImage coverImage() const;
 
-    // Every change of chapter that is not a page turn. An empty URI means the chapter's start. The page shows as soon
-    // as it is ready, and after 0.1 s at the latest, which is when the completion runs. False when nothing was started.
+    // Every change of chapter that is not a page turn. An empty URI means the chapter's start. The page shows 0.1 s
+    // later, and then the completion runs. False when nothing was started.
     bool gotoChapter(const ChapterItemPtr& chapter, const QString& uri = {}, std::function<void(bool)> completion = {});
     // Shows the same place again in the turning style that is set now and, when asked, with the engine's present font.
     // The page so made buys nothing by itself until it has been on screen.

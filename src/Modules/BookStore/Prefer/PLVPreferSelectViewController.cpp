@@ -37,6 +37,7 @@ constexpr int kTileTag = 9999;
 constexpr double kTitleHeight = 32;
 constexpr double kTitleFontSize = 32;
 constexpr double kLaterTitleAlpha = 0.2;
+constexpr double kTileEdgeMargin = 2; // between an outer tile's ring and the screen's edge
 
 struct Genre {
     const char* cid;
@@ -67,6 +68,13 @@ QPointF adaptPoint(QPointF point) {
     if (isTablet())
         adapted.ry() -= kTabletLift;
     return adapted;
+}
+
+// The places are laid for 320 points with the outer tiles' rings past the edges; a tile of this side is moved just
+// far enough in to be seen whole.
+QPointF keptOnScreen(QPointF centre, double side) {
+    const double least = side / 2 + kTileEdgeMargin;
+    return {std::clamp(centre.x(), least, std::max(least, screenWidth() - least)), centre.y()};
 }
 
 int randomBelow(int bound) {
@@ -154,7 +162,7 @@ void PLVPreferSelectViewController::viewDidLoad() {
         auto* tile = view()->add<PLVPreferView>(scale, info);
         tile->setName(QString("prefer.tile.%1").arg(genre.cid));
         tile->setTag(kTileTag + index);
-        tile->setCenter(adaptPoint(base));
+        tile->setCenter(keptOnScreen(adaptPoint(base), tile->width()));
         tile->setDelegate(this);
         m_tiles.append(tile);
     }
@@ -250,15 +258,15 @@ void PLVPreferSelectViewController::okSelected() {
         return PLVToastManager::showNotReachableErrorToastInView();
     PLVToastManager::showToast({}, nullptr, 0ms, PLVToastMark::Spinner);
     view()->setUserInteractionEnabled(false);
-    // The outcome is recorded and announced even when the reader has left the page; only the alert needs it.
+    // The outcome is recorded, announced and a failure told even when the reader has left the page; only the alert
+    // needs it.
     manager.preferVCSelectedCidsOk(choice, false, true, [page = QPointer(this)](bool stored) {
         PLVToastManager::dismissToast();
         if (page)
             page->view()->setUserInteractionEnabled(true);
         if (!stored) {
             reportClick(19010, Stat::Click_PreferSelect_Setting_Failure, Stat::PageView_PreferSelect);
-            if (page && page->view()->isInWindow())
-                PLVToastManager::showNoticeToastWithName("StringSettingFailToast", PLVToastMark::Error);
+            PLVToastManager::showNoticeToastWithName("StringSettingFailToast", PLVToastMark::Error);
             return;
         }
         reportClick(19009, Stat::Click_PreferSelect_Setting_Success, Stat::PageView_PreferSelect);
