@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <thread>
 
 #include <fcntl.h>
@@ -190,6 +191,11 @@ TEST(DeveloperLog, TheViewerFitsASmallScreenInEnglish) {
     ui::screenshot("developer-log-small");
     for (const char* button : {"log.close", "log.top", "log.bottom", "log.tests", "log.openbook"})
         EXPECT_LE(ui::find(button)->screenFrame().right(), 320) << button;
+    // The lines under the bar, below its buttons, stay faint enough for the titles to be read over them.
+    int faintest = 255;
+    for (double x = 0.5; x < 320; x += 1)
+        faintest = std::min(faintest, qGray(ui::colorAt({x, 48}).rgb()));
+    EXPECT_GE(faintest, 200);
 }
 
 } // namespace pelio::test

@@ -11,6 +11,7 @@
 #include "Platform/Ui/Button.h"
 #include "Platform/Ui/Label.h"
 #include "Platform/Ui/NavigationController.h"
+#include "Platform/Ui/Screen.h"
 #include "Platform/Ui/ScrollView.h"
 #include "Shared/Prefer/PLVPreferView.h"
 #include "support/AppHarness.h"
@@ -162,8 +163,12 @@ TEST(PreferJourney, AChoiceMadeBeforeActivationFillsTheShelfAndIsSentLater) {
     ASSERT_TRUE(PLVUserManager::sharedInstance().isDefaultUser());
     choose({"259"});
     ui::screenshot("prefer-small-en");
-    for (const PLVPreferView* tile : ui::findAll<PLVPreferView>()) {
+    const QList<PLVPreferView*> tiles = ui::findAll<PLVPreferView>();
+    ASSERT_EQ(tiles.size(), 8);
+    for (const PLVPreferView* tile : tiles) {
         const QRectF frame = tile->screenFrame();
+        // On the narrowest screen the outer rings are seen whole.
+        EXPECT_TRUE(screenBounds().contains(frame)) << tile->collumId().toStdString();
         // The name's lower corners stay inside the ring of a chosen tile.
         const QRectF name = tile->contentButton()->titleLabel()->screenFrame();
         for (const QPointF corner : {name.bottomLeft(), name.bottomRight()})
@@ -291,7 +296,8 @@ const QMap<QString, QPointF> kBaseCentres{{"1", {47, 154}},    {"51", {160, 154}
                                           {"41", {96, 272}},   {"21", {224, 272}}, {"22", {47, 390}},
                                           {"259", {160, 390}}, {"18", {273, 390}}};
 
-// The title across the page, the faint "later", tiles of their own size at their scaled places, higher up on a tablet.
+// The title across the page, the faint "later", tiles of their own size at their scaled places (kept whole on the
+// screen), higher up on a tablet.
 void checkTheLayoutOn(QSize screen, const QString& model, double lift) {
     Device::setProfile({.screenSize = screen, .model = model});
     App app;
@@ -312,7 +318,10 @@ void checkTheLayoutOn(QSize screen, const QString& model, double lift) {
         EXPECT_GE(tile->vScale(), 0.95);
         EXPECT_LE(tile->vScale(), 1.05);
         EXPECT_NEAR(tile->width(), 100 * tile->vScale(), 1e-9);
-        const QPointF expected = base * zoom - QPointF(0, lift);
+        QPointF expected = base * zoom - QPointF(0, lift);
+        // An outer tile that would pass the screen's edge stands just inside it.
+        const double least = tile->width() / 2 + 2;
+        expected.setX(std::clamp(expected.x(), least, width - least));
         EXPECT_LE(QLineF(tile->center(), expected).length(), 4 * zoom + 1e-9) << cid.toStdString();
     }
     ui::screenshot(QString("prefer-page-%1").arg(screen.width()));

@@ -20,6 +20,7 @@
 #include "Platform/Ui/NavigationController.h"
 #include "Platform/Ui/Scene/Director.h"
 #include "Platform/Ui/Scene/ScrollingNode.h"
+#include "Platform/Ui/Screen.h"
 #include "server/Coupons.h"
 #include "server/SignIn.h"
 #include "server/SignInPictures.h"
@@ -131,6 +132,8 @@ TEST(SignInGameJourneys, TheFirstVisitFetchesTheMonthsPicturesAndTheSecondShowsT
                   EXPECT_EQ(stripDays(scene), QStringList({"9", "10*", "11", "12", "13", ""}));
                   EXPECT_TRUE(bubbleTexts(scene).contains(localized("StringSignInTellUserWater")));
                   ui::screenshot("signin-first-game");
+                  // The clock stays readable over the dark leaves at the top.
+                  EXPECT_EQ(Screen::sharedInstance().statusBarStyle(), StatusBarStyle::Light);
                   // This version picks last month's fruit: said once, over the game.
                   ASSERT_EVENTUALLY(ui::isShown(localized("StringSigninCanPickContent")));
                   ui::tap(localized("StringToastKnown"));

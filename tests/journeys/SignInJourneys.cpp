@@ -19,6 +19,7 @@
 #include "Platform/System/Reachability.h"
 #include "Platform/Ui/Button.h"
 #include "Platform/Ui/Scene/Director.h"
+#include "Platform/Ui/Screen.h"
 #include "Platform/Ui/TextField.h"
 #include "Shared/Ports/SignInGame.h"
 #include "server/SignIn.h"
@@ -143,6 +144,7 @@ TEST(SignInJourneys, MoreDaysOpensTheMonthWithItsWeekdaysColoursAndPrizes) {
     ASSERT_TRUE(ui::waitForView("signIn.calendar.card"));
     ui::settle();
     ui::screenshot("signin_calendar_may");
+    EXPECT_EQ(Screen::sharedInstance().statusBarStyle(), StatusBarStyle::Light);
     EXPECT_EQ(PLVCalendarViewController::sharedInstance().monthView()->blanks(), 3);
     EXPECT_EQ(columnOf(1), 3);
     EXPECT_EQ(columnOf(5), 0) << "Sunday the 5th starts the second row";

@@ -22,6 +22,9 @@ constexpr double kTextTop = 64;
 constexpr double kButtonSide = 35;
 constexpr double kPageButtonWidth = 60;
 constexpr double kBarEndMargin = 5;
+// Scrolled to the end, the log's lines pass under the bar; half-clear, their black text showed through and hid the
+// buttons' blue titles.
+constexpr double kBarAlpha = 0.9;
 
 struct LevelColor {
     const char* tag;
@@ -71,7 +74,7 @@ void PLVLogViewController::initLogTextView() {
 
 void PLVLogViewController::initFunctionButton() {
     auto* bar = view()->add<View>(QRectF(0, kBarTop, view()->width(), kBarHeight));
-    bar->setBackgroundColor(RGBColorFromHexString(u"#ffffff", 0.5));
+    bar->setBackgroundColor(RGBColorFromHexString(u"#ffffff", kBarAlpha));
     const struct {
         double x;
         const char* name;

@@ -480,6 +480,10 @@ void View::updatePolish() {
     m_surface->render();
 }
 
+QRectF View::clipRect() const {
+    return m_surface->clipRect();
+}
+
 void View::itemChange(ItemChange change, const ItemChangeData& data) {
     QQuickItem::itemChange(change, data);
     noteLookChange(); // children come and go, and views show and hide

@@ -283,6 +283,7 @@ protected:
 
     void updatePolish() override;
     void itemChange(ItemChange change, const ItemChangeData& data) override;
+    QRectF clipRect() const override;
 
 public:
     void setNeedsDisplay();

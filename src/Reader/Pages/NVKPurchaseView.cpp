@@ -167,8 +167,6 @@ NVKPurchaseView::NVKPurchaseView(const EKOThemeManager& theme, const QRectF& fra
         *line = add<EKOPureColorView>(theme, ObserveMode::Darken,
                                       QRectF(x, lineTop, lineWidth, screenScale() > kDenseScale ? 0.5 : 1));
         (*line)->setAlpha(kLineAlpha);
-        // A line has nothing in it to clip, and a clip half a point high draws nothing at all.
-        (*line)->setClipsToBounds(false);
         (*line)->setViewColorName("ReadPagePurchaseLine");
     }
 }

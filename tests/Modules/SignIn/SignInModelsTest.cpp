@@ -184,6 +184,14 @@ TEST_F(SignInModels, PrizesFallOnTheirDays) {
         EXPECT_EQ(counted.prizeInfoList.first().prizeInfoId, "zero") << "equal days keep their order";
         EXPECT_EQ(counted.prizeInfoList.last().prizeInfoId, "date");
     }
+
+    // An add-up prize that comes after a date prize on the same day changes neither the day's kind nor its state.
+    PLVSignInPlantModel later;
+    later.updateData(pageOn(20, true, {placed("date", 2), placed("ripe", -1, 15)}), &awards);
+    const PLVCalendarDayModel& shared = *later.calendarInfo->days[14];
+    EXPECT_EQ(shared.prizeInfos.size(), 2);
+    EXPECT_EQ(shared.gainTypeEnum, 2);
+    EXPECT_EQ(shared.giftGetState, 1);
 }
 
 TEST_F(SignInModels, ThePrizeScanFindsTheRipeAndTheNextPrize) {

@@ -1,3 +1,4 @@
+#include "Platform/System/Device.h"
 #include "Platform/Ui/BlurView.h"
 #include "Platform/Ui/Button.h"
 #include "Platform/Ui/Colors.h"
@@ -225,6 +226,55 @@ TEST(View, DrawsItsEffects) {
     EXPECT_THAT(at(200, 395), IsNear(Qt::white));
     EXPECT_THAT(at(100, 560.5), IsNear(Qt::black)) << "a hairline never vanishes";
 }
+
+// A line thinner than a point shows as whole pixels of the screen's scale, whether it clips or not and wherever it lies
+// on the half points. A line of a point clips to its bounds as ever, and a clip of no size still hides all.
+class Hairline : public testing::TestWithParam<double> {};
+
+TEST_P(Hairline, ShowsAtTheNearestWholePixel) {
+    const double scale = GetParam();
+    Device::setProfile({.screenSize = {320, 568}, .scale = scale});
+    struct Line {
+        double thickness;
+        Qt::Orientation orientation;
+        bool clips;
+        double at; // the top of a line across, the left of a line down
+        QRectF frame() const {
+            return orientation == Qt::Horizontal ? QRectF(10, at, 100, thickness) : QRectF(at, 300, thickness, 100);
+        }
+    };
+    const QList<Line> lines{
+        {0.5, Qt::Horizontal, false, 20},  {0.5, Qt::Horizontal, false, 30.5}, {0.5, Qt::Horizontal, true, 40},
+        {0.5, Qt::Horizontal, true, 50.5}, {0.5, Qt::Vertical, false, 20},     {0.5, Qt::Vertical, false, 30.5},
+        {0.5, Qt::Vertical, true, 40},     {0.5, Qt::Vertical, true, 50.5},    {1, Qt::Horizontal, false, 60},
+        {1, Qt::Horizontal, true, 70},     {1, Qt::Vertical, false, 60},       {1, Qt::Vertical, true, 70},
+    };
+    Window* window = ui::mainWindow();
+    for (const Line& line : lines)
+        addBox(window, line.frame(), Qt::black)->setClipsToBounds(line.clips);
+    View* collapsed = window->add<View>(QRectF(200, 20, 100, 0));
+    collapsed->setClipsToBounds(true);
+    addBox(collapsed, {0, -5, 100, 10}, Qt::black);
+
+    const QImage frame = ui::screenshot(QString("hairlines-%1x").arg(scale));
+    const double pixels = frame.devicePixelRatio();
+    for (const Line& line : lines) {
+        // In the frame's pixels: the line's edge on the scale's nearest pixel, and as thick as whole pixels of it.
+        const int first = qRound(std::round(line.at * scale) / scale * pixels);
+        const int count = qRound(std::ceil(line.thickness * scale) / scale * pixels);
+        const bool across = line.orientation == Qt::Horizontal;
+        const int along = qRound((across ? line.frame().center().x() : line.frame().center().y()) * pixels);
+        std::string drawn;
+        for (int pixel = first - 2; pixel < first + count + 2; ++pixel)
+            drawn += qGray(across ? frame.pixel(along, pixel) : frame.pixel(pixel, along)) < 128 ? '#' : '.';
+        EXPECT_EQ(drawn, ".." + std::string(count, '#') + "..")
+            << line.thickness << " pt " << (across ? "across" : "down") << (line.clips ? ", clipping," : "") << " at "
+            << line.at;
+    }
+    EXPECT_THAT(frame.pixelColor(QPoint(250, 20) * pixels), IsNear(Qt::white)) << "a clip of no size hides all";
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, Hairline, testing::Values(1.0, 2.0));
 
 TEST(Screen, StacksWindowsByLevelAndHandsOnTheKey) {
     Screen& screen = Screen::sharedInstance();

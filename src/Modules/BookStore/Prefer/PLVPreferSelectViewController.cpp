@@ -37,6 +37,7 @@ constexpr int kTileTag = 9999;
 constexpr double kTitleHeight = 32;
 constexpr double kTitleFontSize = 32;
 constexpr double kLaterTitleAlpha = 0.2;
+constexpr double kTileEdgeMargin = 2; // between an outer tile's ring and the screen's edge
 
 struct Genre {
     const char* cid;
@@ -67,6 +68,13 @@ QPointF adaptPoint(QPointF point) {
     if (isTablet())
         adapted.ry() -= kTabletLift;
     return adapted;
+}
+
+// The places are laid for 320 points with the outer tiles' rings past the edges; a tile of this side is moved just
+// far enough in to be seen whole.
+QPointF keptOnScreen(QPointF centre, double side) {
+    const double least = side / 2 + kTileEdgeMargin;
+    return {std::clamp(centre.x(), least, std::max(least, screenWidth() - least)), centre.y()};
 }
 
 int randomBelow(int bound) {
@@ -154,7 +162,7 @@ void PLVPreferSelectViewController::viewDidLoad() {
         auto* tile = view()->add<PLVPreferView>(scale, info);
         tile->setName(QString("prefer.tile.%1").arg(genre.cid));
         tile->setTag(kTileTag + index);
-        tile->setCenter(adaptPoint(base));
+        tile->setCenter(keptOnScreen(adaptPoint(base), tile->width()));
         tile->setDelegate(this);
         m_tiles.append(tile);
     }

@@ -137,6 +137,8 @@ void PLVSignInViewController::startScene(bool startsDownload, std::function<void
 void PLVSignInViewController::pushDirector() {
     Director& director = Director::shared();
     director.pause();
+    // Light over the dark leaves at the top of the game.
+    director.setStatusBarStyle(StatusBarStyle::Light);
     NavigationController* navigation = mainNavigation();
     if (navigation && !navigation->viewControllers().contains(&director))
         navigation->pushViewController(&director, true);

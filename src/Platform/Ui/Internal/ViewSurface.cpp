@@ -9,10 +9,13 @@
 #include <QMatrix4x4>
 #include <QPainter>
 #include <QPainterPath>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 namespace pelio {
 
@@ -64,6 +67,22 @@ QRectF snappedOutwards(const QRectF& rect) {
     const QRectF pixels = QRectF(rect.topLeft() * scale, rect.size() * scale).adjusted(0.01, 0.01, -0.01, -0.01);
     const QRectF whole = pixels.toAlignedRect();
     return {whole.topLeft() / scale, whole.size() / scale};
+}
+
+// Software drawing clips to whole points only: it rounds a clip rectangle in the view's own points and then its offset
+// on the screen to the nearest point, so a clip may land up to half a point away from the view. A band thinner than a
+// point at a half-point offset (a hairline at scale 2) would round to nothing and the view draw nothing at all, so such
+// a band reaches out to the whole points around it, wherever the offset rounds to, and keeps its own pixels. A side of
+// a point or more, or of none, clips exactly as the scene graph does.
+std::pair<double, double> clipSpan(double length) {
+    if (length <= 0 || length >= 1)
+        return {0, length};
+    return {-1, std::ceil(length + 0.5) + 1};
+}
+
+bool clipsToWholePoints(const QQuickWindow* window) {
+    return window && window->rendererInterface() &&
+           window->rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
 }
 
 bool touchesCorner(const QRectF& area, const QRectF& rect, double radius) {
@@ -249,6 +268,15 @@ void ViewSurface::recheckMasks() {
 
 QRectF ViewSurface::rect() const {
     return {0, 0, m_view.QQuickItem::width(), m_view.QQuickItem::height()};
+}
+
+QRectF ViewSurface::clipRect() const {
+    const QRectF bounds = rect();
+    if (!clipsToWholePoints(m_view.window()))
+        return bounds;
+    const auto [left, width] = clipSpan(bounds.width());
+    const auto [top, height] = clipSpan(bounds.height());
+    return {left, top, width, height};
 }
 
 double ViewSurface::borderWidth() const {

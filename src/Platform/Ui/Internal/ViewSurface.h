@@ -42,6 +42,8 @@ public:
 
     // The painting itself, which snapshots share. The origin is the view's top left corner.
     QRectF rect() const;
+    // What the scene graph cuts the view and its subviews to, while the view clips to its bounds.
+    QRectF clipRect() const;
     double radius() const;
     double borderWidth() const;
     QTransform toSuperview() const;

@@ -253,6 +253,10 @@ void Director::resume() {
     m_paused = false;
 }
 
+void Director::setStatusBarStyle(StatusBarStyle style) {
+    m_statusBarStyle = style; // taken up when it is next pushed or uncovered
+}
+
 void Director::startAnimation() {
     if (m_frames.isActive())
         return;

@@ -66,6 +66,10 @@ public:
     // How many times the running scene has been drawn.
     int drawnFrames() const { return m_drawnFrames; }
 
+    // The scenes are drawn up to the top edge, so the status strip's text takes the colour that their art needs.
+    void setStatusBarStyle(StatusBarStyle style);
+    StatusBarStyle preferredStatusBarStyle() const override { return m_statusBarStyle; }
+
     ActionManager& actions() { return *m_actions; }
     void sceneChanged(); // something shown has changed: draw again
 
@@ -88,6 +92,7 @@ private:
     Duration m_lastFrame{};
     int m_drawnFrames = 0;
     bool m_paused = false;
+    StatusBarStyle m_statusBarStyle = StatusBarStyle::Dark;
 };
 
 // Runs actions on nodes. Nodes that leave the running scene keep their actions, which wait until they come back.
