@@ -47,6 +47,13 @@ void setTheTenth(TestServer& server, const QString& user = "9001") {
     server::SignInMonths(server.site()->store()).setMonth(user, kTenth, days, 3);
 }
 
+// Eight days watered and the ninth missed before the tenth, with the given magic waters.
+void missTheNinth(TestServer& server, int magicWaters) {
+    QList<int> days(8, Days::Watered);
+    days.append(Days::Missed);
+    server::SignInMonths(server.site()->store()).setMonth("9001", kTenth, days, magicWaters);
+}
+
 void startOnTheTenth() {
     fixSignInTimeZone();
     Clock::setNow(QDateTime(kTenth, QTime(9, 0)));
@@ -362,9 +369,7 @@ TEST(SignInGameJourneys, TheStripShowsTheMadeUpDayWateredWithTheCalendar) {
     launches({storeTheBundle, [] {
                   startOnTheTenth();
                   App app;
-                  QList<int> days(8, Days::Watered);
-                  days << Days::Missed;
-                  server::SignInMonths(app.server.site()->store()).setMonth("9001", kTenth, days, 1);
+                  missTheNinth(app.server, 1);
                   PLVSignIn* scene = enterTheGame(app);
                   ASSERT_TRUE(scene);
                   const auto ninth = [scene] { return scene->fiveDaysView()->dayButtons()[0]; };
@@ -609,9 +614,7 @@ TEST(SignInGameJourneys, NoMagicWaterOffersMoreAndItsCloseOnlyCloses) {
     launches({storeTheBundle, [] {
                   startOnTheTenth();
                   App app;
-                  QList<int> days(8, Days::Watered);
-                  days << Days::Missed;
-                  server::SignInMonths(app.server.site()->store()).setMonth("9001", kTenth, days, 0);
+                  missTheNinth(app.server, 0);
                   ASSERT_TRUE(enterTheGame(app));
                   app.server.replyScrambled(
                       kSignIn, {{"state", 326}, {"data", QJsonObject{{"paySwitch", "1"}, {"remainPayNum", "3"}}}});
@@ -640,9 +643,7 @@ TEST(SignInGameJourneys, NoMagicWaterAnswersFollowTheirSwitch) {
     launches({storeTheBundle, [] {
                   startOnTheTenth();
                   App app;
-                  QList<int> days(8, Days::Watered);
-                  days << Days::Missed;
-                  server::SignInMonths(app.server.site()->store()).setMonth("9001", kTenth, days, 0);
+                  missTheNinth(app.server, 0);
                   PLVSignIn* scene = enterTheGame(app);
                   ASSERT_TRUE(scene);
                   app.server.replyScrambled(kSignIn, {{"state", 326}, {"data", QJsonObject{{"paySwitch", "1"}}}});
@@ -928,9 +929,7 @@ TEST(SignInGameJourneys, TheMagicWaterOfferLeadsToRechargeAndBackToTheGame) {
     launches({storeTheBundle, [] {
                   startOnTheTenth();
                   App app;
-                  QList<int> days(8, Days::Watered);
-                  days << Days::Missed;
-                  server::SignInMonths(app.server.site()->store()).setMonth("9001", kTenth, days, 0);
+                  missTheNinth(app.server, 0);
                   app.server.deliverSwitch("isRelease", true);
                   ASSERT_TRUE(enterTheGame(app));
                   app.server.replyScrambled(
@@ -972,9 +971,7 @@ void takeTheOfferAndAnswer(const ChannelListAnswer& row) {
     SCOPED_TRACE(row.name);
     startOnTheTenth();
     App app;
-    QList<int> days(8, Days::Watered);
-    days << Days::Missed;
-    server::SignInMonths(app.server.site()->store()).setMonth("9001", kTenth, days, 0);
+    missTheNinth(app.server, 0);
     app.server.deliverSwitch("isRelease", true);
     ASSERT_TRUE(enterTheGame(app));
     app.server.replyScrambled(kSignIn,
@@ -1058,9 +1055,7 @@ void rechargeFromTheMagicWaterOffer(bool released) {
     SCOPED_TRACE(released);
     startOnTheTenth();
     App app;
-    QList<int> days(8, Days::Watered);
-    days << Days::Missed;
-    server::SignInMonths(app.server.site()->store()).setMonth("9001", kTenth, days, 0);
+    missTheNinth(app.server, 0);
     app.server.deliverSwitch("isRelease", released);
     ASSERT_TRUE(enterTheGame(app));
     const qint64 before = app.server.site()->payments().balanceOf("9001");
