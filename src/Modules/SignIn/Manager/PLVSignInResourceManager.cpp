@@ -234,30 +234,28 @@ void PLVSignInResourceManager::downloadDidFinish(bool succeeded, const PLVSignIn
     }
 
     // Off the main thread, so that the loading scene keeps moving.
-    Queue::background().run(
-        [zip = m_resourceSavePath, directory = SignInPaths::bundleDirectory(item.version)] {
-            return unzipBundle(zip, directory);
-        },
-        this,
-        [this](bool unpacked) {
-            if (unpacked) {
-                m_state = PLVSignInResStatus::Ready;
-                if (m_isDownCurMonth && m_versionModel && m_versionModel->curMonth) {
-                    configLastCurVersionNo(m_versionModel->curMonth->version);
-                    UserDefaults::setValue(kVersionKey, *m_curVersionNo);
-                }
-                if (m_listenerOwner && m_listener.success)
-                    m_listener.success();
-            } else {
-                reportClickThenEvent(kUnzipFailureEvent, Stat::Click_SignIn_ResouceUnzipFailure,
-                                     Stat::PageView_Server_SignIn);
-                report(PLVSignInResStatus::UnzipFailed, 0);
-                notifyFailure();
-                m_state = PLVSignInResStatus::None;
-            }
-            removeBundles();
-            finishCheck();
-        });
+    Queue::background().run([zip = m_resourceSavePath, directory = SignInPaths::bundleDirectory(
+                                                           item.version)] { return unzipBundle(zip, directory); },
+                            this,
+                            [this](bool unpacked) {
+                                if (unpacked) {
+                                    m_state = PLVSignInResStatus::Ready;
+                                    if (m_isDownCurMonth && m_versionModel && m_versionModel->curMonth) {
+                                        configLastCurVersionNo(m_versionModel->curMonth->version);
+                                        UserDefaults::setValue(kVersionKey, *m_curVersionNo);
+                                    }
+                                    if (m_listenerOwner && m_listener.success)
+                                        m_listener.success();
+                                } else {
+                                    reportClickThenEvent(kUnzipFailureEvent, Stat::Click_SignIn_ResouceUnzipFailure,
+                                                         Stat::PageView_Server_SignIn);
+                                    report(PLVSignInResStatus::UnzipFailed, 0);
+                                    notifyFailure();
+                                    m_state = PLVSignInResStatus::None;
+                                }
+                                removeBundles();
+                                finishCheck();
+                            });
 }
 
 void PLVSignInResourceManager::clearImage123xs() {
