@@ -5,6 +5,7 @@
 #include "Content/PLVBookReaderDataManager.h"
 #include "Modules/BookShelfClasses/Notifications/PLVLocalNotifcationManager.h"
 #include "Modules/BookShelfClasses/Notifications/PartnerUpdateCheck.h"
+#include "Modules/Partner/PLVMiguDataManager.h"
 #include "Platform/System/LocalNotifications.h"
 #include "Platform/System/SystemEvents.h"
 #include "support/AppHarness.h"
@@ -158,6 +159,9 @@ TEST_F(ShelfNotifications, APartnerBookWithNewChaptersIsAnnouncedOnce) {
         record->readingProgress = progress;
         records.addOrUpdateBookReadingInfo(record);
     }
+    // The shelf's own hourly look at its partner books asks about every one of them; it is not due during the fetch.
+    Clock::setNow(dayAt(0, 12));
+    PLVMiguDataManager::updateCheckMiguStatusDataDate();
 
     EXPECT_EQ(fetchAt(dayAt(0, 12)), FetchResult::NewData);
     EXPECT_EQ(posted, QStringList{"《云间书》有更新啦~点击查看"});
