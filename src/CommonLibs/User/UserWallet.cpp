@@ -7,6 +7,7 @@
 #include "Platform/System/Log.h"
 #include "Platform/System/Port.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -64,9 +65,17 @@ void UserWallet::userDidChange() {
 
 void UserWallet::updateBalance(const QObject* owner, std::function<void(BalanceResult)> completion) {
     port<AccountInfoProvider>().getUserAccountInfo(
-        [this, askedFor = m_manager.userId(), answer = ownedBy(owner, std::move(completion))](int code,
-                                                                                              const QJsonObject& data) {
-            answer(askedFor == m_manager.userId() ? applyAccountInfo(code, data) : BalanceResult::Failed);
+        [this, read = ++m_readsAsked, askedFor = m_manager.userId(),
+         answer = ownedBy(owner, std::move(completion))](int code, const QJsonObject& data) {
+            if (askedFor != m_manager.userId())
+                return answer(BalanceResult::Failed);
+            // The figures of a later read are already shown; this older answer would only take them back.
+            if (read < m_readTaken && code == AccountInfoProvider::kSuccess)
+                return answer(BalanceResult::Updated);
+            const BalanceResult result = applyAccountInfo(code, data);
+            if (result == BalanceResult::Updated)
+                m_readTaken = std::max(m_readTaken, read);
+            answer(result);
         });
 }
 

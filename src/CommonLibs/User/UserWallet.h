@@ -45,6 +45,9 @@ private:
     double m_partnerBalance = 0;
     int m_couponCount = 0;
     int m_seenCouponCount = 0;
+    // Reads are numbered as they are asked for; one that answers after a later one was taken is out of date.
+    quint64 m_readsAsked = 0;
+    quint64 m_readTaken = 0;
 };
 
 } // namespace pelio

@@ -1,7 +1,9 @@
 #include "CommonLibs/Files/PLVFileManager.h"
 #include "CommonLibs/Settings/PLVAppSettings.h"
 #include "CommonLibs/User/PLVUserManager.h"
+#include "CommonLibs/User/UserPorts.h"
 #include "CommonLibs/User/UserRequests.h"
+#include "CommonLibs/User/UserWallet.h"
 #include "CommonLibs/Utilities/Notifier.h"
 #include "Platform/System/Device.h"
 #include "Platform/System/LifeCycle.h"
@@ -247,6 +249,35 @@ TEST(UserSession, ALateActivationDoesNotUndoALogin) {
     server.release(kActivate);
     settle();
     EXPECT_EQ(users().userId(), "20001");
+}
+
+// Holds each balance read until the test answers it.
+struct HeldAccounts : AccountInfoProvider {
+    HeldAccounts() { connectPort<AccountInfoProvider>(this); }
+    void getUserAccountInfo(std::function<void(int, const QJsonObject&)> completion) override {
+        held << std::move(completion);
+    }
+    void answer(int read, double balance) {
+        held[read](kSuccess, QJsonObject{{"userInfo", QJsonObject{{"balance", QString::number(balance)}}},
+                                         {"beanInfo", QJsonObject{{"beanNum", "0"}}}});
+    }
+    QList<std::function<void(int, const QJsonObject&)>> held;
+};
+
+// Two reads cross on the way: the older answer, arriving last, does not take back the newer balance.
+TEST(UserSession, ABalanceReadThatAnswersLateKeepsTheNewerBalance) {
+    HeldAccounts accounts;
+    UserWallet& wallet = users().wallet();
+    QList<BalanceResult> results;
+    for (int read = 0; read < 3; ++read)
+        wallet.updateBalance(nullptr, [&](BalanceResult result) { results << result; });
+    ASSERT_EQ(accounts.held.size(), 3);
+    accounts.answer(1, 10);
+    accounts.answer(0, 5);
+    EXPECT_EQ(wallet.balance(), 10) << "the first read was asked before the second";
+    accounts.answer(2, 20);
+    EXPECT_EQ(wallet.balance(), 20);
+    EXPECT_EQ(results, (QList<BalanceResult>{BalanceResult::Updated, BalanceResult::Updated, BalanceResult::Updated}));
 }
 
 TEST(UserSession, AFailedLogoutIsSentAgainUnlessTheUserHasComeBack) {
