@@ -35,6 +35,8 @@ void readBalance() {
     std::optional<BalanceResult> read;
     PLVUserManager::sharedInstance().wallet().updateBalance(nullptr, [&](BalanceResult r) { read = r; });
     ASSERT_TRUE(waitWithoutTime([&] { return read.has_value(); }));
+    // The tab hears of the new balance through the main loop.
+    pump();
 }
 
 TEST(WalletJourney, ANewBalanceCountsUpInNineStepsOnTheMineTab) {
