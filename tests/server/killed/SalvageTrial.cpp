@@ -32,6 +32,8 @@ struct Files {
 };
 
 struct Seeded {
+    // The sound database.
+    QString path;
     // The file as a sound server left it, with a later commit still in its log.
     Files files;
     QList<Kept> receipts;
@@ -80,6 +82,7 @@ Seeded seed() {
                      {R"({"hundredths":7777,"note":"changed in the log"})"});
         seeded.files = {*readFile(path), *readFile(path + "-wal")};
     }
+    seeded.path = path;
     return seeded;
 }
 
@@ -176,6 +179,15 @@ QJsonObject recordOf(const QString& data, const QString& collection, const QStri
     return rows && !rows->isEmpty() ? QJsonDocument::fromJson(rows->first().first().toUtf8()).object() : QJsonObject();
 }
 
+QStringList tablesOf(const QString& path) {
+    SqliteConnection database(path);
+    QStringList names;
+    for (const QStringList& row : database.run("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")
+                                      .value_or(SqliteConnection::Rows()))
+        names.append(row.first());
+    return names;
+}
+
 QString reportIn(const QString& data) {
     const QStringList reports = QDir(data).entryList({"salvage-*.txt"}, QDir::Files);
     return reports.size() == 1 ? QString::fromUtf8(readFile(data + u'/' + reports.first()).value_or("")) : QString();
@@ -205,7 +217,7 @@ TEST(Salvage, OnlyReadsTheDatabaseAndTheCopyTakesItsPlaceWhenAsked) {
         EXPECT_EQ(readFile(data + kDatabase), damaged.file) << "the database is only read";
         EXPECT_EQ(readFile(data + kDatabase + "-wal"), damaged.log) << "and so is its log";
         EXPECT_FALSE(QFile::exists(data + kDatabase + "-shm"));
-        EXPECT_TRUE(QFile::exists(data + kCopy));
+        EXPECT_EQ(tablesOf(data + kCopy), tablesOf(seeded().path)) << "every table is kept";
         const QString report = reportIn(data);
         EXPECT_TRUE(report.contains(damage.named)) << report.toStdString();
         EXPECT_TRUE(salvaged.out.contains(report.section("\n  ", 0, 0))) << "the same summary on the screen";
