@@ -370,7 +370,6 @@ TEST(SignInGameJourneys, EscapeClosesWhatTheCloseButtonsClose) {
     launches({[] {
                   startOnTheTenth();
                   App app;
-                  setTheTenth(app.server);
                   app.server.hold("/signin/bundle/*");
                   launchWithTheGame(app);
                   openSignIn();
@@ -388,7 +387,6 @@ TEST(SignInGameJourneys, EscapeClosesWhatTheCloseButtonsClose) {
               [] {
                   startOnTheTenth();
                   App app;
-                  setTheTenth(app.server);
                   PLVSignIn* scene = enterTheGame(app);
                   ASSERT_TRUE(scene);
                   auto& calendar = PLVCalendarViewController::sharedInstance();
