@@ -504,8 +504,12 @@ OperatorStep useSalvagedCopyOf(const QString& directory) {
     if (!isSetAside && !renameFile(database, aside))
         return refused(QString("%1 could not be set aside as %2: %3. Nothing was changed")
                            .arg(database, aside, QString::fromLocal8Bit(std::strerror(errno))));
+    QStringList setAside{aside};
     for (const char* suffix : kCompanions) {
-        if (QFileInfo::exists(database + suffix) && !renameFile(database + suffix, aside + suffix))
+        if (!QFileInfo::exists(database + suffix))
+            continue;
+        setAside.append(aside + suffix);
+        if (!renameFile(database + suffix, aside + suffix))
             return refused(QString("%1 could not be set aside as %2: %3. Nothing was lost; run this again")
                                .arg(database + suffix, aside + suffix, QString::fromLocal8Bit(std::strerror(errno))));
     }
@@ -515,9 +519,9 @@ OperatorStep useSalvagedCopyOf(const QString& directory) {
             QString("%1 could not take the place of %2. Nothing was lost; run this again").arg(copy, database));
     syncToDisk(directory);
     return {.isDone = true,
-            .message = QString("%1 is now the copy salvaged at %2. The database that it replaces is kept as %3, with "
-                               "its log beside it. Start the server as usual: pelio-server --data-dir %4")
-                           .arg(database, salvagedAt, aside, directory)};
+            .message = QString("%1 is now the copy salvaged at %2. What it replaces is kept as %3. Start the server as "
+                               "usual: pelio-server --data-dir %4")
+                           .arg(database, salvagedAt, setAside.join(", "), directory)};
 }
 
 } // namespace pelio::server
