@@ -295,16 +295,20 @@ private:
     bool m_hasChecks = false;
 };
 
-// At most `limit` of them, one a line.
+// At most `limit` of them, one a line: first those that the key index names, which were rows of the file for certain.
 QString describeLosses(const Losses& losses, qsizetype limit) {
     QStringList lines;
-    for (auto loss = losses.begin(); loss != losses.end() && lines.size() < limit; ++loss) {
-        QStringList namers = loss.value();
-        namers.removeDuplicates();
-        QString line = QString("  %1, named by %2").arg(loss.key(), namers.mid(0, kNamersShown).join(", "));
-        if (namers.size() > kNamersShown)
-            line += QString(" and %1 more").arg(namers.size() - kNamersShown);
-        lines.append(line);
+    for (const bool isIndexed : {true, false}) {
+        for (auto loss = losses.begin(); loss != losses.end() && lines.size() < limit; ++loss) {
+            QStringList namers = loss.value();
+            if (namers.contains(kKeyIndex) != isIndexed)
+                continue;
+            namers.removeDuplicates();
+            QString line = QString("  %1, named by %2").arg(loss.key(), namers.mid(0, kNamersShown).join(", "));
+            if (namers.size() > kNamersShown)
+                line += QString(" and %1 more").arg(namers.size() - kNamersShown);
+            lines.append(line);
+        }
     }
     if (losses.size() > limit)
         lines.append(QString("  and %1 more").arg(losses.size() - limit));
@@ -400,6 +404,11 @@ OperatorStep salvageDatabaseOf(const QString& directory) {
             "Kept by table and collection:",
             "  " + kept.join("\n  "),
         };
+        if (count->foundPages < count->toldPages)
+            report.append(QString("The file holds %1 of the %2 pages that its header counts: what the others held is "
+                                  "counted nowhere above.")
+                              .arg(count->foundPages)
+                              .arg(count->toldPages));
         if (!keepsEnough(*count) || count->keptRows == 0)
             report.append("Less than half of the database could be read: think twice before starting on the copy, and "
                           "look for a backup first.");
