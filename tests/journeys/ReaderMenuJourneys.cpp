@@ -363,6 +363,8 @@ TEST(ReaderMenuJourney, AFontIsDownloadedAfterFailuresAndThenChosen) {
     tapFontButton();
     ui::tap(localized("StringContinueDownload"));
     ASSERT_EVENTUALLY(fontButtonTitle() == localized("StringRetry"));
+    EXPECT_TRUE(app.shows("StringReadPageFontDownloadBroken")) << "the retry says why";
+    ui::screenshot("menu-font-failed");
 
     app.server.clearScripts();
     app.server.reply(kFontFile, server::Response::bytes("<html>Sorry</html>"));
@@ -377,6 +379,14 @@ TEST(ReaderMenuJourney, AFontIsDownloadedAfterFailuresAndThenChosen) {
     app.server.release(kFontFile);
     ASSERT_EVENTUALLY(fontButtonTitle() == localized("StringReadPageDownloaded"));
     EXPECT_TRUE(QFile::exists(AppPaths::documents() + "/BookReaderRes/font/wenkai.ttf"));
+    // Said in the accent colour at full strength, on the row's own background.
+    auto* done = ui::find<Button>("fonts.download", ui::find("fonts.wenkai"));
+    EXPECT_EQ(done->alpha(), 1);
+    EXPECT_EQ(done->backgroundColor().alpha(), 0);
+    EXPECT_NE(done->titleColor(), QColor(Qt::white));
+    step(3s);
+    ui::settle();
+    ui::screenshot("menu-font-downloaded");
 
     ui::tap("fonts.wenkai");
     step(500ms);
