@@ -119,7 +119,10 @@ QImage render(const QJsonObject& entry) {
     if (image.isNull())
         return {};
 
-    const QRectF rect(QPointF(), pointSize(image));
+    // A picture may keep clear room around what it shows.
+    const QRectF whole(QPointF(), pointSize(image));
+    const double padding = entry[u"padding"].toDouble();
+    const QRectF rect = whole.adjusted(padding, padding, -padding, -padding);
     QPainter painter(&image);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
     drawPlate(painter, entry, rect);
@@ -144,7 +147,7 @@ QImage render(const QJsonObject& entry) {
 
     if (entry.contains(u"opacity")) {
         painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        painter.fillRect(rect, QColor::fromRgbF(0, 0, 0, static_cast<float>(entry[u"opacity"].toDouble())));
+        painter.fillRect(whole, QColor::fromRgbF(0, 0, 0, static_cast<float>(entry[u"opacity"].toDouble())));
     }
     painter.end();
 
