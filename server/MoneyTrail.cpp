@@ -70,6 +70,10 @@ void MoneyTrail::walletChanged(const QString& owner, qint64 change, qint64 balan
     m_store.append(kWalletLines, lineId(owner, number), {{"change", change}, {"balance", balance}});
 }
 
+bool MoneyTrail::hasWalletLines(const QString& owner) {
+    return !m_store.appendedWithPrefix(kWalletLines, owner + u'/', false, 1).isEmpty();
+}
+
 qint64 MoneyTrail::balanceOf(const QString& owner, const QJsonObject& wallet, qint64 start,
                              const std::function<bool()>& hasHistory) {
     if (!wallet.isEmpty())

@@ -45,6 +45,7 @@ public:
 
     // Keeps a line of the wallet of `owner`: what changed and what it holds now, in whole hundredths.
     void walletChanged(const QString& owner, qint64 change, qint64 balance);
+    bool hasWalletLines(const QString& owner);
     // The balance of the wallet of `owner`, whose row reads `wallet` (empty when there is none): the row's, or, when
     // the row was lost, the last of its lines when they are whole and `start` and the owner's bill come to it too.
     // `start` for an owner that has neither a row, nor a line, nor anything else of money that `hasHistory` finds.

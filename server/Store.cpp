@@ -28,7 +28,6 @@ const QString kDefinitionWithoutChecks = "CREATE TABLE IF NOT EXISTS records (co
                                          "NULL, body TEXT NOT NULL, PRIMARY KEY (collection, id))";
 constexpr const char* kKeyIndex = "sqlite_autoindex_records_1";
 // The ledger's rows also say when they were added, which keeps them from passing for rows of the records.
-constexpr const char* kLedger = "ledger";
 const QString kLedgerDefinition = "CREATE TABLE IF NOT EXISTS ledger (collection TEXT NOT NULL, id TEXT NOT NULL, "
                                   "body TEXT NOT NULL, time INTEGER NOT NULL, checksum INTEGER NOT NULL, "
                                   "PRIMARY KEY (collection, id))";
@@ -155,6 +154,14 @@ QString freeNameIn(const QString& directory, const QFileInfo& file) {
 
 } // namespace
 
+QString Store::tableDefinition(bool hasChecks) {
+    return hasChecks ? kDefinition : kDefinitionWithoutChecks;
+}
+
+QString Store::ledgerDefinition() {
+    return kLedgerDefinition;
+}
+
 Store::Store(const QString& directory) : m_directory(directory), m_path(directory + u'/' + kFileName) {
     // The refusal is for whoever started the server to print.
     m_refusal = start();
@@ -263,7 +270,7 @@ QString Store::salvage() {
     m_rowsOfDoubtfulKeys.clear();
     const SalvagePlan plan{
         .table = [hasChecks](const QString& table) -> std::optional<SalvagedTable> {
-            if (table == kLedger)
+            if (table == kLedgerName)
                 return SalvagedTable{.definition = kLedgerDefinition};
             if (table != kTable)
                 return std::nullopt;

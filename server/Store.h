@@ -30,6 +30,13 @@ class Store {
 public:
     // The database file, in the data directory.
     static constexpr const char* kFileName = "server.db";
+    // Its table of records.
+    static constexpr const char* kTableName = "records";
+    // The statement that makes that table, with the rows' checks or as the server made it before them.
+    static QString tableDefinition(bool hasChecks = true);
+    // Its ledger (see append()), which a salvage keeps beside the records.
+    static constexpr const char* kLedgerName = "ledger";
+    static QString ledgerDefinition();
 
     explicit Store(const QString& directory);
     ~Store();

@@ -85,15 +85,25 @@ TEST(ServerLedger, ANewVisitorNeverTakesTheIdOfMoneyKeptWithoutItsAccount) {
     const QString second = site.accounts().visitorOf("device-b", "serial-b").id;
     site.payments().credit(first, 57700);
     site.store().put("purchases", second + "/100", {{"chapters", QJsonArray{"1"}}});
-    for (const QString& id : {first, second})
+    // Of the third nothing is left among the records: only the ledger's lines of its wallet name it.
+    const QString third = site.accounts().visitorOf("device-d", "serial-d").id;
+    site.payments().credit(third, 5000);
+    const qint64 order =
+        addBillingEntry(site.store(), third, {.kind = BillingEntry::Kind::Gift, .beanHundredths = 5000});
+    for (const QString& id : {first, second, third})
         site.store().remove("users", id);
+    site.store().remove("wallets", third);
+    site.store().remove("devices", "device-d");
+    site.store().remove("billLines", orderedId(third, order));
     site.store().remove("counters", "users");
 
     const QString next = site.accounts().visitorOf("device-c", "serial-c").id;
     EXPECT_NE(next, first);
     EXPECT_NE(next, second);
+    EXPECT_NE(next, third);
     EXPECT_EQ(beans(site, next), 20) << "a new visitor starts with the welcome beans alone";
     EXPECT_EQ(beans(site, first), 597) << "the orphaned wallet is kept as it was";
+    EXPECT_THROW(beans(site, third), std::runtime_error) << "a wallet that cannot be rebuilt reads as damaged";
 }
 
 TEST(ServerLedger, MoneyRequestsSentAgainChargeAndCreditOnce) {
