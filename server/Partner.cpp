@@ -170,6 +170,8 @@ bool PartnerPlatform::buy(const QString& partnerUser, const QString& bookId, con
     if (price < 0 || price > balance(partnerUser))
         return false;
 
+    // The beans first: a wallet without its row but with purchases reads as damaged, never as a new one.
+    setBalance(partnerUser, balance(partnerUser) - price);
     QJsonObject bought = m_store.get(kBought, boughtKey(partnerUser, bookId));
     MoneyTrail trail(m_store);
     qsizetype added = 0;
@@ -191,7 +193,6 @@ bool PartnerPlatform::buy(const QString& partnerUser, const QString& bookId, con
         bought["chapters"] = chapters;
     }
     m_store.put(kBought, boughtKey(partnerUser, bookId), bought);
-    setBalance(partnerUser, balance(partnerUser) - price);
     // Free chapters taken along cost nothing and are no line of the bill.
     if (price > 0)
         addBillingEntry(m_store, partnerUser,
