@@ -36,6 +36,8 @@ constexpr const char* kTimeFormat = "yyyyMMddTHHmmsszzz";
 constexpr const char* kSalvageSources = "salvageSources";
 constexpr const char* kCounters = "counters";
 constexpr const char* kUsers = "users";
+// What names a lost row that the damaged file's key index still holds.
+constexpr const char* kKeyIndex = "the key index";
 // A row named by more than this many others is shown with the first of them and their count.
 constexpr qsizetype kNamersShown = 3;
 
@@ -78,21 +80,63 @@ QString digestOfFile(const QString& path) {
     return QString::fromLatin1(hash.result().toHex());
 }
 
+bool hasToldPageSize(const QByteArray& file) {
+    if (file.size() < 100 || !file.startsWith("SQLite format 3"))
+        return false;
+    const int told = qFromBigEndian<quint16>(file.constData() + 16);
+    return told == 1 || (told >= 512 && (told & (told - 1)) == 0);
+}
+
+// The server's pages are of 4 KB when the header cannot tell.
+int pageSizeOf(const QByteArray& file) {
+    if (!hasToldPageSize(file))
+        return 4096;
+    const int told = qFromBigEndian<quint16>(file.constData() + 16);
+    return told == 1 ? 65536 : told;
+}
+
+int reservedBytesOf(const QByteArray& file) {
+    return hasToldPageSize(file) ? static_cast<quint8>(file.at(20)) : 0;
+}
+
 QJsonObject sourcesOf(const QString& database) {
     return {{"database", digestOfFile(database)}, {"log", digestOfFile(database + "-wal")}};
 }
 
-SalvagePlan planOfRecords(bool hasChecks) {
-    return {.table = [hasChecks](const QString& table) -> std::optional<SalvagedTable> {
-                // The ledger holds the second record of each credit and purchase, which keeps them from being paid
-                // again when the first one is lost.
-                if (table == Store::kLedgerName)
-                    return SalvagedTable{.definition = Store::ledgerDefinition()};
-                if (table != Store::kTableName)
-                    return std::nullopt;
+// The statements that make the damaged file's tables, as its schema holds them wherever it can still be read, by name;
+// only those that SQLite can make sense of.
+QHash<QString, QString> definitionsIn(const QString& database) {
+    QHash<QString, QString> definitions;
+    const std::optional<QByteArray> file = readFile(database);
+    if (!file)
+        return definitions;
+    PageScan pages(*file, readFile(database + "-wal").value_or(QByteArray()), pageSizeOf(*file),
+                   reservedBytesOf(*file));
+    SqliteConnection trial(":memory:");
+    // Each entry holds its type, name, table, root page and statement.
+    for (const ScannedRow& entry : pages.table(1).rows + pages.schemaEntriesOnFirstPage()) {
+        if (entry.values.size() != 5 || entry.values[0].toString() != "table")
+            continue;
+        const QString name = entry.values[1].toString();
+        const QString definition = entry.values[4].toString();
+        if (!name.startsWith("sqlite_") && !definitions.contains(name) && trial.run(definition))
+            definitions.insert(name, definition);
+    }
+    return definitions;
+}
+
+// The records as the server makes them, and every other table as the damaged file made it: a table that a newer
+// server added is kept too.
+SalvagePlan planOf(const QString& database, bool hasChecks) {
+    return {
+        .table = [hasChecks, others = definitionsIn(database)](const QString& table) -> std::optional<SalvagedTable> {
+            if (table == Store::kTableName)
                 return SalvagedTable{.definition = Store::tableDefinition(hasChecks)};
-            },
-            .ownTable = Store::kTableName};
+            if (const auto other = others.constFind(table); other != others.cend())
+                return SalvagedTable{.definition = *other};
+            return std::nullopt;
+        },
+        .ownTable = Store::kTableName};
 }
 
 QString sqlList(std::span<const char* const> names) {
@@ -102,18 +146,44 @@ QString sqlList(std::span<const char* const> names) {
     return quoted.join(", ");
 }
 
-// Every reader id that a row names, beside the row that names it as "collection id".
+QString quotedName(const QString& name) {
+    return '"' + QString(name).replace('"', "\"\"") + '"';
+}
+
+// The tables of the copy that hold rows as the records do: by collection and id.
+QStringList tablesOfRows(SqliteConnection& copy) {
+    QStringList tables;
+    for (const QStringList& table : copy.run("SELECT name FROM main.sqlite_master WHERE type = 'table' ORDER BY name")
+                                        .value_or(SqliteConnection::Rows())) {
+        const auto columns = copy.run("SELECT name FROM pragma_table_info(?)", {table[0]});
+        if (columns && columns->contains(QStringList{"collection"}) && columns->contains(QStringList{"id"}) &&
+            columns->contains(QStringList{"body"}))
+            tables.append(table[0]);
+    }
+    return tables;
+}
+
+// "kept": every row of those tables, so that a row of the ledger names a reader as one of the records does.
+bool makeViewOfEveryRow(SqliteConnection& copy) {
+    QStringList parts;
+    for (const QString& table : tablesOfRows(copy))
+        parts.append(QString("SELECT collection, id, body FROM main.%1").arg(quotedName(table)));
+    return copy.run("CREATE TEMP VIEW kept AS " + parts.join(" UNION ALL ")).has_value();
+}
+
+// Every reader id that a row names, beside the row that names it as "collection id": "named", once the salvage has
+// made its copy.
 QString readerIdsNamed() {
     QStringList parts{
-        QString("SELECT id AS reader, collection || ' ' || id AS namer FROM records WHERE collection IN (%1)")
+        QString("SELECT id AS reader, collection || ' ' || id AS namer FROM temp.kept WHERE collection IN (%1)")
             .arg(sqlList(kReaderIdCollections)),
-        QString("SELECT substr(id, 1, instr(id, '/') - 1), collection || ' ' || id FROM records WHERE collection IN "
+        QString("SELECT substr(id, 1, instr(id, '/') - 1), collection || ' ' || id FROM temp.kept WHERE collection IN "
                 "(%1) AND instr(id, '/') > 1")
             .arg(sqlList(kReaderIdPrefixCollections)),
     };
     for (const auto& [collection, path, isLookedUp] : kReaderIdMembers)
         parts.append(QString("SELECT CASE WHEN json_valid(body) THEN json_extract(body, '$.\"%2\"') END, collection || "
-                             "' ' || id FROM records WHERE collection = '%1'")
+                             "' ' || id FROM temp.kept WHERE collection = '%1'")
                          .arg(collection, path));
     // Reader ids are whole numbers; a delivery for "all" is nobody's.
     return QString("SELECT reader, namer FROM (%1) WHERE reader GLOB '[0-9]*' AND NOT reader GLOB '*[^0-9]*' AND "
@@ -124,8 +194,8 @@ QString readerIdsNamed() {
 // The rows that the copy lacks, as "collection id", with the rows that still name them.
 using Losses = QMap<QString, QStringList>;
 
-void addLosses(Losses& losses, SqliteConnection& copy, const QString& sql) {
-    for (const QStringList& row : copy.run(sql).value_or(SqliteConnection::Rows()))
+void addLosses(Losses& losses, SqliteConnection& copy, const QString& sql, const QStringList& values = {}) {
+    for (const QStringList& row : copy.run(sql, values).value_or(SqliteConnection::Rows()))
         losses[row[0]].append(row[1]);
 }
 
@@ -134,60 +204,56 @@ void addLossesOfTheKeyIndex(Losses& losses, SqliteConnection& copy, const QStrin
     const std::optional<QByteArray> file = readFile(database);
     if (!file || file->size() < 100)
         return;
-    const int told = qFromBigEndian<quint16>(file->constData() + 16);
-    // The server's pages are of 4 KB when the header cannot tell.
-    const bool isTold = file->startsWith("SQLite format 3") && (told == 1 || (told >= 512 && (told & (told - 1)) == 0));
-    const int pageSize = !isTold ? 4096 : told == 1 ? 65536 : told;
-    const int reserved = isTold ? static_cast<quint8>(file->at(20)) : 0;
-    const PageScan pages(*file, readFile(database + "-wal").value_or(QByteArray()), pageSize, reserved);
+    const PageScan pages(*file, readFile(database + "-wal").value_or(QByteArray()), pageSizeOf(*file),
+                         reservedBytesOf(*file));
     // An entry of the key index holds a row's collection, its id and its row id; those of the indexes of members
     // hold a member and a row id.
     if (!copy.run("CREATE TEMP TABLE indexed (collection TEXT, id TEXT)") || !copy.run("BEGIN"))
         return;
-    for (const QVariantList& entry : pages.indexEntries()) {
+    pages.forEachIndexEntry([&](const QVariantList& entry) {
         if (entry.size() == 3 && entry[0].typeId() == QMetaType::QString && entry[1].typeId() == QMetaType::QString &&
             entry[2].typeId() == QMetaType::LongLong)
             copy.run("INSERT INTO temp.indexed VALUES (?, ?)", {entry[0].toString(), entry[1].toString()});
-    }
+    });
     copy.run("COMMIT");
     addLosses(losses, copy,
               "SELECT DISTINCT collection || ' ' || id, 'the key index' FROM temp.indexed AS i WHERE NOT EXISTS "
-              "(SELECT 1 FROM main.records AS r WHERE r.collection = i.collection AND r.id = i.id)");
+              "(SELECT 1 FROM temp.kept AS r WHERE r.collection = i.collection AND r.id = i.id)",
+              {kKeyIndex});
     copy.run("DROP TABLE temp.indexed");
 }
 
 // Rows that the copy lacks and that a row it keeps names: a reader's account, the wallet of a reader with money, the
-// book of a purchase on the bill, the purchases of a reader with bought chapters.
+// book of a purchase on the bill.
 void addLossesOfNamedRows(Losses& losses, SqliteConnection& copy) {
-    const QString named = readerIdsNamed();
-    const auto lacks = [](const QString& collection, const QString& id) {
-        return QString("NOT EXISTS (SELECT 1 FROM records AS k WHERE k.collection = '%1' AND k.id = %2)")
-            .arg(collection, id);
+    // Each kind of row that must be there for what names it, read once and then looked up once for each key.
+    const auto addLacking = [&](const QString& collection, const QString& namedKeys) {
+        const auto rows =
+            copy.run(QString("SELECT '%1 ' || key, group_concat(namer, char(31)) FROM (%2) GROUP BY key HAVING NOT "
+                             "EXISTS (SELECT 1 FROM main.records AS k WHERE k.collection = '%1' AND k.id = key)")
+                         .arg(collection, namedKeys));
+        for (const QStringList& row : rows.value_or(SqliteConnection::Rows()))
+            losses[row[0]].append(row[1].split(QChar(31)));
     };
-    addLosses(losses, copy,
-              QString("SELECT 'users ' || reader, namer FROM (%1) WHERE %2").arg(named, lacks(kUsers, "reader")));
+    addLacking(kUsers, "SELECT reader AS key, namer FROM temp.named");
     // Beans were credited or spent: the reader had a wallet.
-    addLosses(losses, copy,
-              QString("SELECT 'wallets ' || reader, namer FROM (%1) WHERE (namer GLOB 'creditedReceipts *' OR namer "
-                      "IN (SELECT 'billLines ' || id FROM records WHERE collection = 'billLines' AND json_valid(body) "
-                      "AND json_extract(body, '$.kind') IN ('recharge', 'purchase'))) AND %2")
-                  .arg(named, lacks("wallets", "reader")));
+    addLacking("wallets",
+               "SELECT reader AS key, namer FROM temp.named WHERE namer GLOB 'creditedReceipts *' UNION ALL SELECT "
+               "substr(id, 1, instr(id, '/') - 1), 'billLines ' || id FROM main.records WHERE collection = "
+               "'billLines' AND instr(id, '/') > 1 AND json_valid(body) AND json_extract(body, '$.kind') IN "
+               "('recharge', 'purchase')");
     for (const char* log : {"billLines", "buyLogLines"})
-        addLosses(losses, copy,
-                  QString("SELECT 'purchases ' || owner || '/' || book, '%1 ' || id FROM (SELECT id, substr(id, 1, "
-                          "instr(id, '/') - 1) AS owner, json_extract(body, '$.bookId') AS book FROM records WHERE "
-                          "collection = '%1' AND instr(id, '/') > 1 AND json_valid(body) AND json_extract(body, "
-                          "'$.kind') IS NOT 'partnerPurchase') WHERE book IS NOT NULL AND %2")
-                      .arg(log, lacks("purchases", "owner || '/' || book")));
-    addLosses(losses, copy,
-              QString("SELECT 'buyRecords ' || owner, 'purchases ' || id FROM (SELECT id, substr(id, 1, instr(id, "
-                      "'/') - 1) AS owner FROM records WHERE collection = 'purchases' AND instr(id, '/') > 1) WHERE %1")
-                  .arg(lacks("buyRecords", "owner")));
+        addLacking("purchases", QString("SELECT substr(id, 1, instr(id, '/') - 1) || '/' || json_extract(body, "
+                                        "'$.bookId') AS key, '%1 ' || id AS namer FROM main.records WHERE collection = "
+                                        "'%1' AND instr(id, '/') > 1 AND json_valid(body) AND json_extract(body, "
+                                        "'$.bookId') IS NOT NULL AND json_extract(body, '$.kind') IS NOT "
+                                        "'partnerPurchase'")
+                                    .arg(log));
 }
 
 // The highest reader id that the copy's rows name, or that the lost rows' keys were.
 qint64 highestReaderId(SqliteConnection& copy, const Losses& losses) {
-    qint64 highest = copy.run(QString("SELECT max(CAST(reader AS INTEGER)) FROM (%1)").arg(readerIdsNamed()))
+    qint64 highest = copy.run("SELECT max(CAST(reader AS INTEGER)) FROM temp.named")
                          .value_or(SqliteConnection::Rows())
                          .value(0)
                          .value(0)
@@ -229,16 +295,20 @@ private:
     bool m_hasChecks = false;
 };
 
-// At most `limit` of them, one a line.
+// At most `limit` of them, one a line: first those that the key index names, which were rows of the file for certain.
 QString describeLosses(const Losses& losses, qsizetype limit) {
     QStringList lines;
-    for (auto loss = losses.begin(); loss != losses.end() && lines.size() < limit; ++loss) {
-        QStringList namers = loss.value();
-        namers.removeDuplicates();
-        QString line = QString("  %1, named by %2").arg(loss.key(), namers.mid(0, kNamersShown).join(", "));
-        if (namers.size() > kNamersShown)
-            line += QString(" and %1 more").arg(namers.size() - kNamersShown);
-        lines.append(line);
+    for (const bool isIndexed : {true, false}) {
+        for (auto loss = losses.begin(); loss != losses.end() && lines.size() < limit; ++loss) {
+            QStringList namers = loss.value();
+            if (namers.contains(kKeyIndex) != isIndexed)
+                continue;
+            namers.removeDuplicates();
+            QString line = QString("  %1, named by %2").arg(loss.key(), namers.mid(0, kNamersShown).join(", "));
+            if (namers.size() > kNamersShown)
+                line += QString(" and %1 more").arg(namers.size() - kNamersShown);
+            lines.append(line);
+        }
     }
     if (losses.size() > limit)
         lines.append(QString("  and %1 more").arg(losses.size() - limit));
@@ -262,11 +332,11 @@ OperatorStep salvageDatabaseOf(const QString& directory) {
     // Written whole under a name of its own, and only then given the copy's name.
     const QString making = copyOf(directory) + ".making";
     removeWithCompanions(making);
-    std::optional<SalvageCount> count = salvageDatabase(database, making, planOfRecords(true));
+    std::optional<SalvageCount> count = salvageDatabase(database, making, planOf(database, true));
     // A server before the rows' checks kept them in a table of three columns.
     if (count && count->keptRows == 0 && count->shownRows > 0) {
         removeWithCompanions(making);
-        count = salvageDatabase(database, making, planOfRecords(false));
+        count = salvageDatabase(database, making, planOf(database, false));
     }
     const auto removeMaking = qScopeGuard([&] { removeWithCompanions(making); });
     const QString notWritten = QString("The salvaged copy of %1 could not be written beside it (is the disk full?). "
@@ -281,14 +351,21 @@ OperatorStep salvageDatabaseOf(const QString& directory) {
     QStringList kept;
     {
         SqliteConnection copy(making);
-        if (!copy.run(Store::tableDefinition()))
+        if (!copy.run(Store::tableDefinition()) || !makeViewOfEveryRow(copy) ||
+            !copy.run("CREATE TEMP TABLE named AS " + readerIdsNamed()))
             return refused(notWritten);
         addLossesOfTheKeyIndex(losses, copy, database);
         addLossesOfNamedRows(losses, copy);
         highest = highestReaderId(copy, losses);
-        for (const QStringList& row : copy.run("SELECT collection, count(*) FROM records GROUP BY collection")
-                                          .value_or(SqliteConnection::Rows()))
-            kept.append(row.join(u' '));
+        for (const QString& table : tablesOfRows(copy)) {
+            QStringList ofTable;
+            for (const QStringList& row :
+                 copy.run(
+                         QString("SELECT collection, count(*) FROM main.%1 GROUP BY collection").arg(quotedName(table)))
+                     .value_or(SqliteConnection::Rows()))
+                ofTable.append(row.join(u' '));
+            kept.append(QString("%1: %2").arg(table, ofTable.isEmpty() ? QString("nothing") : ofTable.join(", ")));
+        }
         const auto counter = copy.run("SELECT body FROM records WHERE collection = ? AND id = ?", {kCounters, kUsers});
         const qint64 counted =
             counter && !counter->isEmpty()
@@ -309,7 +386,9 @@ OperatorStep salvageDatabaseOf(const QString& directory) {
     }
 
     const qint64 lost = std::max<qint64>(0, count->shownRows - count->keptRows);
-    const qint64 unnamed = std::max<qint64>(0, lost - losses.size());
+    // Those that the key index names were rows of the file; another row may name one that the file never held.
+    const qint64 unnamed = std::max<qint64>(
+        0, lost - std::ranges::count_if(losses, [](const QStringList& namers) { return namers.contains(kKeyIndex); }));
     const auto reportOf = [&](qsizetype namedLimit) {
         QStringList report{
             QString("Salvage of %1 at %2 UTC").arg(database, time.toString("yyyy-MM-dd HH:mm:ss.zzz")),
@@ -322,8 +401,14 @@ OperatorStep salvageDatabaseOf(const QString& directory) {
                 .arg(count->shownRows)
                 .arg(count->foundPages)
                 .arg(count->toldPages),
-            "Kept by collection: " + (kept.isEmpty() ? QString("nothing") : kept.join(", ")),
+            "Kept by table and collection:",
+            "  " + kept.join("\n  "),
         };
+        if (count->foundPages < count->toldPages)
+            report.append(QString("The file holds %1 of the %2 pages that its header counts: what the others held is "
+                                  "counted nowhere above.")
+                              .arg(count->foundPages)
+                              .arg(count->toldPages));
         if (!keepsEnough(*count) || count->keptRows == 0)
             report.append("Less than half of the database could be read: think twice before starting on the copy, and "
                           "look for a backup first.");
@@ -428,8 +513,12 @@ OperatorStep useSalvagedCopyOf(const QString& directory) {
     if (!isSetAside && !renameFile(database, aside))
         return refused(QString("%1 could not be set aside as %2: %3. Nothing was changed")
                            .arg(database, aside, QString::fromLocal8Bit(std::strerror(errno))));
+    QStringList setAside{aside};
     for (const char* suffix : kCompanions) {
-        if (QFileInfo::exists(database + suffix) && !renameFile(database + suffix, aside + suffix))
+        if (!QFileInfo::exists(database + suffix))
+            continue;
+        setAside.append(aside + suffix);
+        if (!renameFile(database + suffix, aside + suffix))
             return refused(QString("%1 could not be set aside as %2: %3. Nothing was lost; run this again")
                                .arg(database + suffix, aside + suffix, QString::fromLocal8Bit(std::strerror(errno))));
     }
@@ -439,9 +528,9 @@ OperatorStep useSalvagedCopyOf(const QString& directory) {
             QString("%1 could not take the place of %2. Nothing was lost; run this again").arg(copy, database));
     syncToDisk(directory);
     return {.isDone = true,
-            .message = QString("%1 is now the copy salvaged at %2. The database that it replaces is kept as %3, with "
-                               "its log beside it. Start the server as usual: pelio-server --data-dir %4")
-                           .arg(database, salvagedAt, aside, directory)};
+            .message = QString("%1 is now the copy salvaged at %2. What it replaces is kept as %3. Start the server as "
+                               "usual: pelio-server --data-dir %4")
+                           .arg(database, salvagedAt, setAside.join(", "), directory)};
 }
 
 } // namespace pelio::server
