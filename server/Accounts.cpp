@@ -1,5 +1,7 @@
 #include "server/Accounts.h"
 
+#include "server/MoneyTrail.h"
+
 #include <QPasswordDigestor>
 #include <QUuid>
 
@@ -88,7 +90,8 @@ bool Accounts::isTaken(const QString& userId) {
     for (const auto& [collection, path, isLookedUp] : kReaderIdMembers)
         if (isLookedUp && !m_store.where(collection, path, userId).isEmpty())
             return true;
-    return false;
+    // Every change of a wallet left a line in the ledger, which rebuilds a wallet whose row was lost.
+    return MoneyTrail(m_store).hasWalletLines(userId);
 }
 
 void Accounts::setNextUserId(qint64 id) {
