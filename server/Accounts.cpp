@@ -65,8 +65,12 @@ bool Account::hasPassword(const QString& digest) const {
 
 Account Accounts::create() {
     qint64 id = m_store.get(kCounters, kUsers)["next"].toInteger(kFirstUserId);
-    while (isTaken(QString::number(id)))
-        ++id;
+    if (m_givenId && !find(QString::number(*m_givenId)))
+        id = *m_givenId;
+    else
+        while (isTaken(QString::number(id)))
+            ++id;
+    m_givenId.reset();
     setNextUserId(id + 1);
 
     const Account account{.id = QString::number(id)};
