@@ -223,8 +223,8 @@ void addLossesOfTheKeyIndex(Losses& losses, SqliteConnection& copy, const QStrin
     copy.run("DROP TABLE temp.indexed");
 }
 
-// Rows that the copy lacks and that a row it keeps names: a reader's account, the wallet of a reader with money, the
-// book of a purchase on the bill.
+// Rows that the copy lacks and that a row it keeps names: a reader's account, the wallet of a reader with money, a
+// credited receipt, the book of a purchase.
 void addLossesOfNamedRows(Losses& losses, SqliteConnection& copy) {
     // Each kind of row that must be there for what names it, read once and then looked up once for each key.
     const auto addLacking = [&](const QString& collection, const QString& namedKeys) {
@@ -242,6 +242,21 @@ void addLossesOfNamedRows(Losses& losses, SqliteConnection& copy) {
                "substr(id, 1, instr(id, '/') - 1), 'billLines ' || id FROM main.records WHERE collection = "
                "'billLines' AND instr(id, '/') > 1 AND json_valid(body) AND json_extract(body, '$.kind') IN "
                "('recharge', 'purchase')");
+    // A table beside the records that holds the second record of each credit and purchase names the first: a receipt
+    // by its transaction, a chapter under its reader and book.
+    for (const QString& table : tablesOfRows(copy)) {
+        if (table == Store::kTableName)
+            continue;
+        addLacking("creditedReceipts", QString("SELECT id AS key, '%1 ' || collection || ' ' || id AS namer FROM "
+                                               "main.%2 WHERE collection = 'creditedReceipts'")
+                                           .arg(table, quotedName(table)));
+        addLacking(
+            "purchases",
+            QString("SELECT substr(id, 1, instr(id, '/') + instr(substr(id, instr(id, '/') + 1), '/') - 1) AS "
+                    "key, '%1 ' || collection || ' ' || id AS namer FROM main.%2 WHERE collection = 'bought' AND "
+                    "instr(id, '/') > 1 AND instr(substr(id, instr(id, '/') + 1), '/') > 1")
+                .arg(table, quotedName(table)));
+    }
     for (const char* log : {"billLines", "buyLogLines"})
         addLacking("purchases", QString("SELECT substr(id, 1, instr(id, '/') - 1) || '/' || json_extract(body, "
                                         "'$.bookId') AS key, '%1 ' || id AS namer FROM main.records WHERE collection = "

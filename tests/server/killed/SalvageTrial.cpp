@@ -164,7 +164,8 @@ const Damage kDamages[] = {
                                           [&](qsizetype page) { return pages.contains(page); }));
          zero(file, pages);
      },
-     "users 9001, named by the key index, devices"},
+     // The ledger's lines of its money name it first; the phone's row is among the rest.
+     "users 9001, named by the key index, bought 9001/300/3004"},
 };
 
 struct CommandRun {
