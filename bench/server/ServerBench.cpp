@@ -3,13 +3,16 @@
 // 100,000 users, 1,000,000 purchases and 100,000 reviews, then on an empty one. Usage: server-bench [DIRECTORY]; the
 // data is made in a temporary directory unless one is named.
 //
-// server-bench --start DIRECTORY times the start of the server's data on a directory that holds it: the checks of every
-// row and of the indexes, and the first start of older data, which gives its rows their checks.
+// server-bench --start [DIRECTORY] times the start of the server's data on a directory that holds it, or on the full
+// server's data made afresh in a temporary directory: the look at the log and the journal, the copy that the checks
+// read, SQLite's check of the trees, every row against its check and in the order of its row id, the key index and
+// each member index against the rows and in their own order; and the first start of older data, which gives its rows
+// their checks.
 //
 // server-bench --salvage [WALLETS [DIRECTORY]] times the start on damaged copies of a database of that many wallets
 // (20,000 unless named), made in the directory if one is named: a child pointer of the records' root that leads back to
-// the root, a root whose header was overwritten, and a file cut short by a page and a byte; each start salvages what
-// can be read.
+// the root, a root whose header was overwritten, and a file cut short by a page and a byte; each start refuses them and
+// leaves them as they were found.
 //
 // server-bench --flood [CONNECTIONS] times chapter purchases over HTTP instead, each on a connection of its own, first
 // alone and then while that many connections (5,000 unless named) flood the server: half of them idle, half sending
@@ -325,8 +328,17 @@ int timeSalvages(const QString& root, int wallets) {
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     QTemporaryDir temporary;
-    if (argc > 2 && QByteArray(argv[1]) == "--start") {
-        timeStarts(QString::fromLocal8Bit(argv[2]));
+    if (argc > 1 && QByteArray(argv[1]) == "--start") {
+        if (argc > 2) {
+            timeStarts(QString::fromLocal8Bit(argv[2]));
+            return 0;
+        }
+        {
+            Site full(temporary.path() + "/full");
+            addAllEndpoints(full);
+            fill(full, kUsers, kPurchasesPerUser, kReviews);
+        }
+        timeStarts(temporary.path() + "/full");
         return 0;
     }
     if (argc > 1 && QByteArray(argv[1]) == "--salvage")

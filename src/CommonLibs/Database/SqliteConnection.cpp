@@ -106,6 +106,23 @@ std::optional<SqliteConnection::Rows> SqliteConnection::run(const QString& sql, 
     return rows;
 }
 
+bool SqliteConnection::each(const QString& sql, const std::function<bool(sqlite3_stmt* row)>& row) {
+    sqlite3_stmt* const prepared = statement(sql);
+    if (!prepared)
+        return false;
+    int status = SQLITE_OK;
+    while ((status = sqlite3_step(prepared)) == SQLITE_ROW) {
+        if (!row(prepared)) {
+            status = SQLITE_DONE;
+            break;
+        }
+    }
+    if (status != SQLITE_DONE)
+        noteFailure();
+    sqlite3_reset(prepared);
+    return status == SQLITE_DONE;
+}
+
 sqlite3_stmt* SqliteConnection::statement(const QString& sql) {
     if (!m_handle)
         return nullptr;
