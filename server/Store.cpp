@@ -313,6 +313,10 @@ Finding memberIndexesOf(SqliteConnection& connection) {
 
 } // namespace
 
+QString Store::tableDefinition(bool hasChecks) {
+    return hasChecks ? kDefinition : kDefinitionWithoutChecks;
+}
+
 Store::Store(const QString& directory) : m_directory(directory), m_path(directory + u'/' + kFileName) {
     // The refusal is for whoever started the server to print.
     m_refusal = start();
