@@ -20,12 +20,17 @@
 #include <span>
 #include <stdexcept>
 
+#include <unistd.h>
+
 namespace pelio::server {
 
 namespace {
 
 const QString kDefinition = "CREATE TABLE IF NOT EXISTS records (collection TEXT NOT NULL, id TEXT NOT NULL, "
                             "body TEXT NOT NULL, checksum INTEGER, PRIMARY KEY (collection, id))";
+// As the server kept its rows before they had checks.
+const QString kDefinitionWithoutChecks = "CREATE TABLE IF NOT EXISTS records (collection TEXT NOT NULL, id TEXT NOT "
+                                         "NULL, body TEXT NOT NULL, PRIMARY KEY (collection, id))";
 constexpr const char* kKeyIndex = "sqlite_autoindex_records_1";
 // Where the collection files of the server before the database are kept once their rows are in it, and those found
 // beside a database that held data already.
@@ -354,11 +359,13 @@ QString Store::start() {
     QDir().mkpath(m_directory);
     // An empty database in the place of one that was set aside would serve every reader as new.
     const QFileInfo file(m_path);
-    if (!file.exists() &&
-        !QDir(m_directory).entryList({file.fileName() + ".damaged*", file.fileName() + "-wal"}, QDir::Files).isEmpty())
-        return QString("%1 is missing, and files of a database lie beside it. Put the database back, or move "
-                       "%1.damaged and %1-wal away to start with no data")
-            .arg(m_path);
+    const QStringList beside =
+        QDir(m_directory).entryList({file.fileName() + ".damaged*", file.fileName() + "-wal"}, QDir::Files);
+    if (!file.exists() && !beside.isEmpty())
+        return QString("%1 is missing, and files of a database lie beside it (%2). If `pelio-server --data-dir %3 "
+                       "--use-salvaged` was stopped on its way, run it again; otherwise put the database back, or move "
+                       "those files away to start with no data")
+            .arg(m_path, beside.join(", "), m_directory);
     if (const std::optional<QString> damage = damageBeforeOpening(m_path))
         return refusalOfDamage(*damage);
     if (file.exists()) {
@@ -374,13 +381,6 @@ QString Store::start() {
 // last connection folds the log into the file. So the checks are made on a copy of the files that no one else reads,
 // and the files themselves are opened only once the copy has passed them all.
 QString Store::survey() {
-    const QTemporaryDir copies(QDir::tempPath() + "/pelio-server-check-XXXXXX");
-    const QString copy = copies.path() + u'/' + kFileName;
-    const bool isCopied = copies.isValid() && QFile::copy(m_path, copy) &&
-                          (!QFileInfo::exists(m_path + "-wal") || QFile::copy(m_path + "-wal", copy + "-wal"));
-    if (!isCopied)
-        return QString("%1 cannot be checked before it is served: it could not be copied into %2 (is there room?)")
-            .arg(m_path, QDir::tempPath());
     // A count of pages in the header that the file's size does not bear out stops SQLite, though every row may be
     // whole: the checks read the file by its size, and so will the server if they pass.
     const std::optional<qint64> toldPages = misleadingPageCount(m_path);
@@ -392,20 +392,36 @@ QString Store::survey() {
         const qint64 size = qFromBigEndian<quint16>(header.constData() + 16);
         char count[4];
         qToBigEndian<quint32>(static_cast<quint32>(file.size() / (size == 1 ? 65536 : size)), count);
-        return file.seek(28) && file.write(count, sizeof count) == sizeof count && file.flush();
+        return file.seek(28) && file.write(count, sizeof count) == sizeof count && file.flush() &&
+               ::fsync(file.handle()) == 0;
     };
+    // Without a log to lay over it, the file itself is read as it lies, and nothing is made beside it.
+    constexpr qint64 kLogHeader = 32;
+    const bool isReadAsFound = !toldPages && QFileInfo(m_path + "-wal").size() <= kLogHeader;
+    std::optional<QTemporaryDir> copies;
+    if (!isReadAsFound)
+        copies.emplace(QDir::tempPath() + "/pelio-server-check-XXXXXX");
+    const QString copy = isReadAsFound ? m_path : copies->path() + u'/' + kFileName;
+    const bool isCopied =
+        isReadAsFound || (copies->isValid() && QFile::copy(m_path, copy) &&
+                          (!QFileInfo::exists(m_path + "-wal") || QFile::copy(m_path + "-wal", copy + "-wal")));
+    if (!isCopied)
+        return QString("%1 cannot be checked before it is served: it could not be copied into %2 (is there room?)")
+            .arg(m_path, QDir::tempPath());
     if (toldPages && !countPagesBySize(copy))
         return QString("%1 cannot be checked before it is served: its copy in %2 could not be written")
             .arg(m_path, QDir::tempPath());
+    const SqliteConnection::Access access =
+        isReadAsFound ? SqliteConnection::Access::ReadAsFound : SqliteConnection::Access::ReadWrite;
 
-    const auto surveyed = [&copy](const std::function<Finding(SqliteConnection&)>& part) {
-        return std::async(std::launch::async, [&copy, part]() -> Finding {
-            SqliteConnection connection(copy);
+    const auto surveyed = [&copy, access](const std::function<Finding(SqliteConnection&)>& part) {
+        return std::async(std::launch::async, [&copy, access, part]() -> Finding {
+            SqliteConnection connection(copy, access);
             Store::addDigest(connection);
             return part(connection);
         });
     };
-    SqliteConnection connection(copy);
+    SqliteConnection connection(copy, access);
     addDigest(connection);
     const auto columns = connection.run("SELECT name FROM pragma_table_info('records')");
     if (!columns)

@@ -19,7 +19,14 @@ class SqliteConnection {
 public:
     using Rows = QList<QStringList>;
 
-    explicit SqliteConnection(const QString& path);
+    enum class Access {
+        ReadWrite,
+        // Reads the file as it lies, as though nothing could change it: no lock, no log, no file made beside it, and
+        // nothing written. For a file that nothing else has open.
+        ReadAsFound,
+    };
+
+    explicit SqliteConnection(const QString& path, Access access = Access::ReadWrite);
     ~SqliteConnection();
     Q_DISABLE_COPY_MOVE(SqliteConnection)
 

@@ -158,6 +158,10 @@ qsizetype anyOf(const QList<qsizetype>& pages, QRandomGenerator& random) {
 
 const QList<char> kTreePages{2, 5, 10, 13};
 
+bool samePages(const QByteArray& file, qsizetype one, qsizetype other) {
+    return file.mid(offsetOf(one), kPageSize) == file.mid(offsetOf(other), kPageSize);
+}
+
 // A variable-length integer at `at`, which moves past it.
 qint64 varint(const QByteArray& bytes, qsizetype& at) {
     qint64 value = 0;
@@ -287,7 +291,8 @@ const DamageKind kDamages[] = {
              leaves = pagesOfKind(pages.file, {2, 10});
          const qsizetype one = anyOf(leaves, random);
          qsizetype other = anyOf(leaves, random);
-         while (other == one)
+         // Two pages that differ: the empty roots of indexes of collections that hold nothing are alike.
+         for (int tries = 0; tries < 100 && (other == one || samePages(pages.file, one, other)); ++tries)
              other = anyOf(leaves, random);
          const QByteArray kept = pages.file.mid(offsetOf(one), kPageSize);
          pages.file.replace(offsetOf(one), kPageSize, pages.file.mid(offsetOf(other), kPageSize));
@@ -300,7 +305,7 @@ const DamageKind kDamages[] = {
              alike = pagesOfKind(pages.file, kTreePages);
          const qsizetype from = anyOf(alike, random);
          qsizetype to = anyOf(alike, random);
-         while (to == from)
+         for (int tries = 0; tries < 100 && (to == from || samePages(pages.file, from, to)); ++tries)
              to = anyOf(alike, random);
          pages.file.replace(offsetOf(to), kPageSize, pages.file.mid(offsetOf(from), kPageSize));
      }},
