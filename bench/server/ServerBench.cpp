@@ -4,10 +4,10 @@
 // data is made in a temporary directory unless one is named.
 //
 // server-bench --start [DIRECTORY] times the start of the server's data on a directory that holds it, or on the full
-// server's data made afresh in a temporary directory: the look at the log and the journal, the copy that the checks
-// read, SQLite's check of the trees, every row against its check and in the order of its row id, the key index and
-// each member index against the rows and in their own order; and the first start of older data, which gives its rows
-// their checks.
+// server's data made afresh there (in a temporary directory unless one is named): the look at the log and the journal,
+// the copy that the checks read, SQLite's check of the trees, every row against its check and in the order of its row
+// id, the key index and each member index against the rows and in their own order; and the first start of older data,
+// which gives its rows their checks.
 //
 // server-bench --salvage [WALLETS [DIRECTORY]] times the start on damaged copies of a database of that many wallets
 // (20,000 unless named), made in the directory if one is named: a child pointer of the records' root that leads back to
@@ -329,16 +329,13 @@ int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     QTemporaryDir temporary;
     if (argc > 1 && QByteArray(argv[1]) == "--start") {
-        if (argc > 2) {
-            timeStarts(QString::fromLocal8Bit(argv[2]));
-            return 0;
-        }
-        {
-            Site full(temporary.path() + "/full");
+        const QString directory = argc > 2 ? QString::fromLocal8Bit(argv[2]) : temporary.path() + "/full";
+        if (!QFileInfo::exists(directory + "/" + Store::kFileName)) {
+            Site full(directory);
             addAllEndpoints(full);
             fill(full, kUsers, kPurchasesPerUser, kReviews);
         }
-        timeStarts(temporary.path() + "/full");
+        timeStarts(directory);
         return 0;
     }
     if (argc > 1 && QByteArray(argv[1]) == "--salvage")
