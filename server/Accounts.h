@@ -14,7 +14,8 @@ namespace pelio::server {
 // pass to a stranger.
 inline constexpr const char* kReaderIdCollections[] = {"users",      "wallets", "members",        "coupons",
                                                        "buyRecords", "signIn",  "couponDelivery", "shelves"};
-inline constexpr const char* kReaderIdPrefixCollections[] = {"purchases", "billLines", "buyLogLines", "commentReplies"};
+inline constexpr const char* kReaderIdPrefixCollections[] = {"purchases",      "billLines",   "buyLogLines",
+                                                             "commentReplies", "walletLines", "bought"};
 struct ReaderIdMember {
     const char* collection;
     const char* path;

@@ -78,17 +78,63 @@ QString digestOfFile(const QString& path) {
     return QString::fromLatin1(hash.result().toHex());
 }
 
+bool hasToldPageSize(const QByteArray& file) {
+    if (file.size() < 100 || !file.startsWith("SQLite format 3"))
+        return false;
+    const int told = qFromBigEndian<quint16>(file.constData() + 16);
+    return told == 1 || (told >= 512 && (told & (told - 1)) == 0);
+}
+
+// The server's pages are of 4 KB when the header cannot tell.
+int pageSizeOf(const QByteArray& file) {
+    if (!hasToldPageSize(file))
+        return 4096;
+    const int told = qFromBigEndian<quint16>(file.constData() + 16);
+    return told == 1 ? 65536 : told;
+}
+
+int reservedBytesOf(const QByteArray& file) {
+    return hasToldPageSize(file) ? static_cast<quint8>(file.at(20)) : 0;
+}
+
 QJsonObject sourcesOf(const QString& database) {
     return {{"database", digestOfFile(database)}, {"log", digestOfFile(database + "-wal")}};
 }
 
-SalvagePlan planOfRecords(bool hasChecks) {
-    return {.table = [hasChecks](const QString& table) -> std::optional<SalvagedTable> {
-                if (table != Store::kTableName)
-                    return std::nullopt;
+// The statements that make the damaged file's tables, as its schema holds them wherever it can still be read, by name;
+// only those that SQLite can make sense of.
+QHash<QString, QString> definitionsIn(const QString& database) {
+    QHash<QString, QString> definitions;
+    const std::optional<QByteArray> file = readFile(database);
+    if (!file)
+        return definitions;
+    PageScan pages(*file, readFile(database + "-wal").value_or(QByteArray()), pageSizeOf(*file),
+                   reservedBytesOf(*file));
+    SqliteConnection trial(":memory:");
+    // Each entry holds its type, name, table, root page and statement.
+    for (const ScannedRow& entry : pages.table(1).rows + pages.schemaEntriesOnFirstPage()) {
+        if (entry.values.size() != 5 || entry.values[0].toString() != "table")
+            continue;
+        const QString name = entry.values[1].toString();
+        const QString definition = entry.values[4].toString();
+        if (!name.startsWith("sqlite_") && !definitions.contains(name) && trial.run(definition))
+            definitions.insert(name, definition);
+    }
+    return definitions;
+}
+
+// The records as the server makes them, and every other table as the damaged file made it: a table that a newer
+// server added is kept too.
+SalvagePlan planOf(const QString& database, bool hasChecks) {
+    return {
+        .table = [hasChecks, others = definitionsIn(database)](const QString& table) -> std::optional<SalvagedTable> {
+            if (table == Store::kTableName)
                 return SalvagedTable{.definition = Store::tableDefinition(hasChecks)};
-            },
-            .ownTable = Store::kTableName};
+            if (const auto other = others.constFind(table); other != others.cend())
+                return SalvagedTable{.definition = *other};
+            return std::nullopt;
+        },
+        .ownTable = Store::kTableName};
 }
 
 QString sqlList(std::span<const char* const> names) {
@@ -98,18 +144,43 @@ QString sqlList(std::span<const char* const> names) {
     return quoted.join(", ");
 }
 
+QString quotedName(const QString& name) {
+    return '"' + QString(name).replace('"', "\"\"") + '"';
+}
+
+// The tables of the copy that hold rows as the records do: by collection and id.
+QStringList tablesOfRows(SqliteConnection& copy) {
+    QStringList tables;
+    for (const QStringList& table : copy.run("SELECT name FROM main.sqlite_master WHERE type = 'table' ORDER BY name")
+                                        .value_or(SqliteConnection::Rows())) {
+        const auto columns = copy.run("SELECT name FROM pragma_table_info(?)", {table[0]});
+        if (columns && columns->contains(QStringList{"collection"}) && columns->contains(QStringList{"id"}) &&
+            columns->contains(QStringList{"body"}))
+            tables.append(table[0]);
+    }
+    return tables;
+}
+
+// "kept": every row of those tables, so that a row of the ledger names a reader as one of the records does.
+bool makeViewOfEveryRow(SqliteConnection& copy) {
+    QStringList parts;
+    for (const QString& table : tablesOfRows(copy))
+        parts.append(QString("SELECT collection, id, body FROM main.%1").arg(quotedName(table)));
+    return copy.run("CREATE TEMP VIEW kept AS " + parts.join(" UNION ALL ")).has_value();
+}
+
 // Every reader id that a row names, beside the row that names it as "collection id".
 QString readerIdsNamed() {
     QStringList parts{
-        QString("SELECT id AS reader, collection || ' ' || id AS namer FROM records WHERE collection IN (%1)")
+        QString("SELECT id AS reader, collection || ' ' || id AS namer FROM temp.kept WHERE collection IN (%1)")
             .arg(sqlList(kReaderIdCollections)),
-        QString("SELECT substr(id, 1, instr(id, '/') - 1), collection || ' ' || id FROM records WHERE collection IN "
+        QString("SELECT substr(id, 1, instr(id, '/') - 1), collection || ' ' || id FROM temp.kept WHERE collection IN "
                 "(%1) AND instr(id, '/') > 1")
             .arg(sqlList(kReaderIdPrefixCollections)),
     };
     for (const auto& [collection, path, isLookedUp] : kReaderIdMembers)
         parts.append(QString("SELECT CASE WHEN json_valid(body) THEN json_extract(body, '$.\"%2\"') END, collection || "
-                             "' ' || id FROM records WHERE collection = '%1'")
+                             "' ' || id FROM temp.kept WHERE collection = '%1'")
                          .arg(collection, path));
     // Reader ids are whole numbers; a delivery for "all" is nobody's.
     return QString("SELECT reader, namer FROM (%1) WHERE reader GLOB '[0-9]*' AND NOT reader GLOB '*[^0-9]*' AND "
@@ -130,12 +201,8 @@ void addLossesOfTheKeyIndex(Losses& losses, SqliteConnection& copy, const QStrin
     const std::optional<QByteArray> file = readFile(database);
     if (!file || file->size() < 100)
         return;
-    const int told = qFromBigEndian<quint16>(file->constData() + 16);
-    // The server's pages are of 4 KB when the header cannot tell.
-    const bool isTold = file->startsWith("SQLite format 3") && (told == 1 || (told >= 512 && (told & (told - 1)) == 0));
-    const int pageSize = !isTold ? 4096 : told == 1 ? 65536 : told;
-    const int reserved = isTold ? static_cast<quint8>(file->at(20)) : 0;
-    const PageScan pages(*file, readFile(database + "-wal").value_or(QByteArray()), pageSize, reserved);
+    const PageScan pages(*file, readFile(database + "-wal").value_or(QByteArray()), pageSizeOf(*file),
+                         reservedBytesOf(*file));
     // An entry of the key index holds a row's collection, its id and its row id; those of the indexes of members
     // hold a member and a row id.
     if (!copy.run("CREATE TEMP TABLE indexed (collection TEXT, id TEXT)") || !copy.run("BEGIN"))
@@ -148,7 +215,7 @@ void addLossesOfTheKeyIndex(Losses& losses, SqliteConnection& copy, const QStrin
     copy.run("COMMIT");
     addLosses(losses, copy,
               "SELECT DISTINCT collection || ' ' || id, 'the key index' FROM temp.indexed AS i WHERE NOT EXISTS "
-              "(SELECT 1 FROM main.records AS r WHERE r.collection = i.collection AND r.id = i.id)");
+              "(SELECT 1 FROM temp.kept AS r WHERE r.collection = i.collection AND r.id = i.id)");
     copy.run("DROP TABLE temp.indexed");
 }
 
@@ -258,11 +325,11 @@ OperatorStep salvageDatabaseOf(const QString& directory) {
     // Written whole under a name of its own, and only then given the copy's name.
     const QString making = copyOf(directory) + ".making";
     removeWithCompanions(making);
-    std::optional<SalvageCount> count = salvageDatabase(database, making, planOfRecords(true));
+    std::optional<SalvageCount> count = salvageDatabase(database, making, planOf(database, true));
     // A server before the rows' checks kept them in a table of three columns.
     if (count && count->keptRows == 0 && count->shownRows > 0) {
         removeWithCompanions(making);
-        count = salvageDatabase(database, making, planOfRecords(false));
+        count = salvageDatabase(database, making, planOf(database, false));
     }
     const auto removeMaking = qScopeGuard([&] { removeWithCompanions(making); });
     const QString notWritten = QString("The salvaged copy of %1 could not be written beside it (is the disk full?). "
@@ -277,14 +344,20 @@ OperatorStep salvageDatabaseOf(const QString& directory) {
     QStringList kept;
     {
         SqliteConnection copy(making);
-        if (!copy.run(Store::tableDefinition()))
+        if (!copy.run(Store::tableDefinition()) || !makeViewOfEveryRow(copy))
             return refused(notWritten);
         addLossesOfTheKeyIndex(losses, copy, database);
         addLossesOfNamedRows(losses, copy);
         highest = highestReaderId(copy, losses);
-        for (const QStringList& row : copy.run("SELECT collection, count(*) FROM records GROUP BY collection")
-                                          .value_or(SqliteConnection::Rows()))
-            kept.append(row.join(u' '));
+        for (const QString& table : tablesOfRows(copy)) {
+            QStringList ofTable;
+            for (const QStringList& row :
+                 copy.run(
+                         QString("SELECT collection, count(*) FROM main.%1 GROUP BY collection").arg(quotedName(table)))
+                     .value_or(SqliteConnection::Rows()))
+                ofTable.append(row.join(u' '));
+            kept.append(QString("%1: %2").arg(table, ofTable.isEmpty() ? QString("nothing") : ofTable.join(", ")));
+        }
         const auto counter = copy.run("SELECT body FROM records WHERE collection = ? AND id = ?", {kCounters, kUsers});
         const qint64 counted =
             counter && !counter->isEmpty()
@@ -318,7 +391,8 @@ OperatorStep salvageDatabaseOf(const QString& directory) {
                 .arg(count->shownRows)
                 .arg(count->foundPages)
                 .arg(count->toldPages),
-            "Kept by collection: " + (kept.isEmpty() ? QString("nothing") : kept.join(", ")),
+            "Kept by table and collection:",
+            "  " + kept.join("\n  "),
         };
         if (!keepsEnough(*count) || count->keptRows == 0)
             report.append("Less than half of the database could be read: think twice before starting on the copy, and "

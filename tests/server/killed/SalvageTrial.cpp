@@ -26,13 +26,22 @@ constexpr int kNeighbours = 150;
 constexpr char kTableLeaf = 13;
 const QString kReader = "9001";
 
+// The neighbours' rows lie this far apart, so that rows can be placed between them.
+constexpr qint64 kFirstNeighbourRow = 1000;
+constexpr qint64 kRowsApart = 10;
+// Rows placed after the neighbour of that number: dozens of rows apart, so on pages of their own.
+const std::pair<const char*, int> kApart[] = {
+    {"devices", 20}, {"creditedReceipts", 60}, {"purchases", 100}, {"buyRecords", 101}, {"buyLogLines", 102}};
+
 struct Files {
     QByteArray file;
     QByteArray log;
 };
 
 struct Seeded {
-    // The file as a sound server left it, with a later commit still in its log.
+    // The sound database.
+    QString path;
+    // The file as a sound server left it, with a later commit still in its log, on a page of its own.
     Files files;
     QList<Kept> receipts;
     Kept purchase;
@@ -65,21 +74,29 @@ Seeded seed() {
         server::Store::addDigest(database);
         database.run("BEGIN");
         for (int wallet = 0; wallet < kNeighbours; ++wallet)
-            database.run("INSERT INTO records VALUES ('wallets', ?1, ?2, record_digest('wallets', ?1, ?2))",
-                         {QString::number(20001 + wallet),
+            database.run("INSERT INTO records (rowid, collection, id, body, checksum) VALUES (?1, 'wallets', ?2, ?3, "
+                         "record_digest('wallets', ?2, ?3))",
+                         {QString::number(kFirstNeighbourRow + kRowsApart * wallet), QString::number(20001 + wallet),
                           QString(R"({"hundredths":%1,"note":"%2"})").arg(100 + wallet).arg(QString(60, u'n'))});
-        database.run("UPDATE records SET rowid = rowid + 100000 WHERE collection = 'devices'");
+        // Among the neighbours, each of these on a page of its own, away from the reader's account.
+        for (const auto& [collection, neighbour] : kApart)
+            database.run(
+                QString("UPDATE records SET rowid = ?1 + (SELECT count(*) FROM records AS o WHERE o.collection "
+                        "= records.collection AND o.id < records.id) WHERE collection = '%1'")
+                    .arg(collection),
+                {QString::number(kFirstNeighbourRow + kRowsApart * neighbour + 1)});
         database.run("COMMIT");
     }
     {
         // Read while the connection is open, before closing it folds the log into the file.
         SqliteConnection database(path);
         server::Store::addDigest(database);
-        database.run("UPDATE records SET body = ?1, checksum = record_digest(collection, id, ?1) WHERE collection = "
-                     "'wallets' AND id = '20100'",
-                     {R"({"hundredths":7777,"note":"changed in the log"})"});
+        database.run("INSERT INTO records (rowid, collection, id, body, checksum) VALUES (1000000, 'wallets', ?1, ?2, "
+                     "record_digest('wallets', ?1, ?2))",
+                     {QString::number(20001 + kNeighbours), R"({"hundredths":7777,"note":"kept in the log"})"});
         seeded.files = {*readFile(path), *readFile(path + "-wal")};
     }
+    seeded.path = path;
     return seeded;
 }
 
@@ -123,7 +140,14 @@ const QStringList kReaderRows{"users" + kReader,     "wallets" + kReader,    "bi
                               "signIn" + kReader,    "countersusers"};
 
 const Damage kDamages[] = {
-    {"a receipt's page zeroed", [](QByteArray& file) { zero(file, pagesHolding(file, {"creditedReceiptstrial-1"})); },
+    {"a receipt's page zeroed",
+     [](QByteArray& file) {
+         const QList<qsizetype> pages = pagesHolding(file, {"creditedReceiptstrial-1"});
+         EXPECT_FALSE(std::ranges::any_of(pagesHolding(file, kReaderRows + QStringList{"devices"}),
+                                          [&](qsizetype page) { return pages.contains(page); }))
+             << "the receipt lies apart from the reader's account";
+         zero(file, pages);
+     },
      "creditedReceipts trial-1, named by the key index"},
     {"a receipt's page emptied",
      [](QByteArray& file) {
@@ -176,6 +200,15 @@ QJsonObject recordOf(const QString& data, const QString& collection, const QStri
     return rows && !rows->isEmpty() ? QJsonDocument::fromJson(rows->first().first().toUtf8()).object() : QJsonObject();
 }
 
+QStringList tablesOf(const QString& path) {
+    SqliteConnection database(path);
+    QStringList names;
+    for (const QStringList& row : database.run("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")
+                                      .value_or(SqliteConnection::Rows()))
+        names.append(row.first());
+    return names;
+}
+
 QString reportIn(const QString& data) {
     const QStringList reports = QDir(data).entryList({"salvage-*.txt"}, QDir::Files);
     return reports.size() == 1 ? QString::fromUtf8(readFile(data + u'/' + reports.first()).value_or("")) : QString();
@@ -205,7 +238,7 @@ TEST(Salvage, OnlyReadsTheDatabaseAndTheCopyTakesItsPlaceWhenAsked) {
         EXPECT_EQ(readFile(data + kDatabase), damaged.file) << "the database is only read";
         EXPECT_EQ(readFile(data + kDatabase + "-wal"), damaged.log) << "and so is its log";
         EXPECT_FALSE(QFile::exists(data + kDatabase + "-shm"));
-        EXPECT_TRUE(QFile::exists(data + kCopy));
+        EXPECT_EQ(tablesOf(data + kCopy), tablesOf(seeded().path)) << "every table is kept";
         const QString report = reportIn(data);
         EXPECT_TRUE(report.contains(damage.named)) << report.toStdString();
         EXPECT_TRUE(salvaged.out.contains(report.section("\n  ", 0, 0))) << "the same summary on the screen";
