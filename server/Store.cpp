@@ -37,6 +37,8 @@ constexpr const char* kKeyIndex = "sqlite_autoindex_records_1";
 constexpr const char* kFormerFiles = "collections-before-database";
 // The collection files taken in, by name, with the digest of what they held.
 constexpr const char* kTakenInFiles = "takenInFiles";
+// What the checks of a start read, when it is not the file itself, lies in a directory of this name and a few letters.
+constexpr const char* kCheckPrefix = ".server-check-";
 // Rows named in a refusal, of those that fail their checks.
 constexpr int kNamedRows = 5;
 
@@ -395,24 +397,39 @@ QString Store::survey() {
         return file.seek(28) && file.write(count, sizeof count) == sizeof count && file.flush() &&
                ::fsync(file.handle()) == 0;
     };
-    // Without a log to lay over it, the file itself is read as it lies, and nothing is made beside it.
+    // Without a log to lay over it, the file itself is read as it lies, and nothing is made beside it. With one, the
+    // checks read a link to the file beside a copy of the log, on connections that cannot write the file; where no
+    // link can be made, and where the header is to be mended first, a whole copy.
     constexpr qint64 kLogHeader = 32;
-    const bool isReadAsFound = !toldPages && QFileInfo(m_path + "-wal").size() <= kLogHeader;
+    const bool hasLog = QFileInfo(m_path + "-wal").size() > kLogHeader;
+    for (const QString& stale : QDir(m_directory).entryList({QString(kCheckPrefix) + '*'}, QDir::Dirs | QDir::Hidden))
+        QDir(m_directory + u'/' + stale).removeRecursively();
     std::optional<QTemporaryDir> copies;
-    if (!isReadAsFound)
-        copies.emplace(QDir::tempPath() + "/pelio-server-check-XXXXXX");
-    const QString copy = isReadAsFound ? m_path : copies->path() + u'/' + kFileName;
-    const bool isCopied =
-        isReadAsFound || (copies->isValid() && QFile::copy(m_path, copy) &&
-                          (!QFileInfo::exists(m_path + "-wal") || QFile::copy(m_path + "-wal", copy + "-wal")));
-    if (!isCopied)
-        return QString("%1 cannot be checked before it is served: it could not be copied into %2 (is there room?)")
-            .arg(m_path, QDir::tempPath());
+    QString copy = m_path;
+    SqliteConnection::Access access = SqliteConnection::Access::ReadAsFound;
+    const auto copyLogInto = [this](const QString& to) {
+        return !QFileInfo::exists(m_path + "-wal") || QFile::copy(m_path + "-wal", to + "-wal");
+    };
+    if (hasLog && !toldPages) {
+        copies.emplace(m_directory + u'/' + kCheckPrefix + "XXXXXX");
+        copy = copies->path() + u'/' + kFileName;
+        access = SqliteConnection::Access::ReadOnly;
+        if (!copies->isValid() ||
+            ::link(QFile::encodeName(m_path).constData(), QFile::encodeName(copy).constData()) != 0 ||
+            !copyLogInto(copy))
+            copies.reset();
+    }
+    if ((hasLog || toldPages) && !copies) {
+        copies.emplace(QDir::tempPath() + u'/' + kCheckPrefix + "XXXXXX");
+        copy = copies->path() + u'/' + kFileName;
+        access = SqliteConnection::Access::ReadWrite;
+        if (!copies->isValid() || !QFile::copy(m_path, copy) || !copyLogInto(copy))
+            return QString("%1 cannot be checked before it is served: it could not be copied into %2 (is there room?)")
+                .arg(m_path, QDir::tempPath());
+    }
     if (toldPages && !countPagesBySize(copy))
         return QString("%1 cannot be checked before it is served: its copy in %2 could not be written")
             .arg(m_path, QDir::tempPath());
-    const SqliteConnection::Access access =
-        isReadAsFound ? SqliteConnection::Access::ReadAsFound : SqliteConnection::Access::ReadWrite;
 
     const auto surveyed = [&copy, access](const std::function<Finding(SqliteConnection&)>& part) {
         return std::async(std::launch::async, [&copy, access, part]() -> Finding {

@@ -53,8 +53,8 @@ bool SqliteConnection::addDigest(const char* name, int arguments, Digest digest)
 
 SqliteConnection::SqliteConnection(const QString& path, Access access) {
     const bool isAsFound = access == Access::ReadAsFound;
-    const int flags = SQLITE_OPEN_NOMUTEX |
-                      (isAsFound ? SQLITE_OPEN_READONLY | SQLITE_OPEN_URI : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    const int flags = SQLITE_OPEN_NOMUTEX | (isAsFound ? SQLITE_OPEN_URI : 0) |
+                      (access == Access::ReadWrite ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY);
     const QByteArray name = isAsFound ? "file:" + QUrl::toPercentEncoding(path, "/") + "?immutable=1" : path.toUtf8();
     if (sqlite3_open_v2(name.constData(), &m_handle, flags, nullptr) != SQLITE_OK) {
         noteFailure();
@@ -62,7 +62,7 @@ SqliteConnection::SqliteConnection(const QString& path, Access access) {
         return;
     }
     sqlite3_busy_timeout(m_handle, kBusyTimeoutMilliseconds);
-    if (isAsFound)
+    if (access != Access::ReadWrite)
         return;
 
     // The tables hold user ids and reading places. SQLite gives its journal files the mode of the database.

@@ -24,6 +24,9 @@ public:
         // Reads the file as it lies, as though nothing could change it: no lock, no log, no file made beside it, and
         // nothing written. For a file that nothing else has open.
         ReadAsFound,
+        // Reads the file with its log, and writes nothing but the log's index: closing leaves the file and the log as
+        // they are.
+        ReadOnly,
     };
 
     explicit SqliteConnection(const QString& path, Access access = Access::ReadWrite);

@@ -318,6 +318,15 @@ TEST_F(ServerStart, EveryDamageRefusesEveryStartAndLeavesTheFilesAsFound) {
                         [digit](QByteArray& bytes) { bytes[digit] = bytes[digit] == '9' ? '1' : '9'; });
          },
          "1 of its records fail their checks: \"wallets\""},
+        {"a digit of the reader's balance, with changes in the log",
+         [&](const QString& data) {
+             const QByteArray file = *readFile(data + kDatabase);
+             const qsizetype digit = file.indexOf(':', keyAt(file, ("wallets" + userId()).toUtf8(), KeyCopy::Row)) + 1;
+             changeFile(data + kDatabase,
+                        [digit](QByteArray& bytes) { bytes[digit] = bytes[digit] == '9' ? '1' : '9'; });
+             changeInTheLog(data);
+         },
+         "1 of its records fail their checks: \"wallets\""},
         {"the settings of the comments' replies", atKey("commentSettingsreplyRows", KeyCopy::Row, 24 + 3),
          "\"commentSettings\" \"replyRows\""},
         {"the receipt's page emptied",
@@ -389,6 +398,8 @@ TEST_F(ServerStart, EveryDamageRefusesEveryStartAndLeavesTheFilesAsFound) {
             EXPECT_TRUE(namesTheWayOn(server.errors(), data)) << damage << "\n" << server.errors().toStdString();
             EXPECT_TRUE(server.errors().contains(said)) << damage << "\n" << server.errors().toStdString();
             EXPECT_TRUE(databaseFilesIn(data) == found) << damage << ", " << start << ": left as it was found";
+            EXPECT_EQ(QDir(data).entryList({".server-check-*"}, QDir::AllEntries | QDir::Hidden), QStringList())
+                << damage << ": what the checks read is gone with them";
         }
     }
 }
