@@ -10,13 +10,16 @@
 
 namespace pelio::server {
 
-// What each user has bought: single chapters and whole books. Kept in the store, so it survives a restart.
+// What each user has bought: single chapters and whole books. Kept in the store, so it survives a restart, and named
+// in its ledger too, so that a purchase whose row was lost is not charged again.
 class Purchases {
 public:
     Purchases(Store& store, Membership& membership) : m_store(store), m_membership(membership) {}
 
     bool hasBook(const QString& userId, const QString& bookId);
     bool hasChapter(const QString& userId, const QString& bookId, const QString& chapterId);
+    // Bought whole, or every chapter of it that is for sale bought one by one.
+    bool holdsWholeBook(const QString& userId, const Book& book);
     // Whether the user may read the chapter in full: it is free, bought by itself or with its book, or of a book of
     // the membership while the user is a member.
     bool canRead(const QString& userId, const Book& book, const Chapter& chapter);
@@ -25,6 +28,8 @@ public:
 
 private:
     QJsonObject recordOf(const QString& userId, const QString& bookId);
+    // What the ledger names the book's purchases under, before the chapter.
+    static QString keyOf(const QString& userId, const QString& bookId);
 
     Store& m_store;
     Membership& m_membership;

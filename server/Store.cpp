@@ -2,6 +2,7 @@
 
 #include "CommonLibs/Database/SqliteConnection.h"
 #include "CommonLibs/Utilities/Json.h"
+#include "Platform/System/Clock.h"
 #include "Platform/System/Files.h"
 #include "Platform/System/Log.h"
 #include "server/FileChecks.h"
@@ -19,6 +20,7 @@
 #include <future>
 #include <span>
 #include <stdexcept>
+#include <vector>
 
 #include <unistd.h>
 
@@ -31,7 +33,10 @@ const QString kDefinition = "CREATE TABLE IF NOT EXISTS records (collection TEXT
 // As the server kept its rows before they had checks.
 const QString kDefinitionWithoutChecks = "CREATE TABLE IF NOT EXISTS records (collection TEXT NOT NULL, id TEXT NOT "
                                          "NULL, body TEXT NOT NULL, PRIMARY KEY (collection, id))";
-constexpr const char* kKeyIndex = "sqlite_autoindex_records_1";
+// The ledger's rows also say when they were added, which keeps them from passing for rows of the records.
+const QString kLedgerDefinition = "CREATE TABLE IF NOT EXISTS ledger (collection TEXT NOT NULL, id TEXT NOT NULL, "
+                                  "body TEXT NOT NULL, time INTEGER NOT NULL, checksum INTEGER NOT NULL, "
+                                  "PRIMARY KEY (collection, id))";
 // Where the collection files of the server before the database are kept once their rows are in it, and those found
 // beside a database that held data already.
 constexpr const char* kFormerFiles = "collections-before-database";
@@ -221,14 +226,27 @@ Finding treesOf(SqliteConnection& connection) {
     return QString("the check of its trees says: %1").arg(said.join("; "));
 }
 
+// A table of rows by collection and id, as a start checks it.
+struct CheckedTable {
+    const char* name;
+    // What its rows are called in a refusal.
+    const char* rows;
+    // Whether a row passes its check, as a statement reads it.
+    QString passes;
+};
+
+QString keyIndexOf(const CheckedTable& table) {
+    return QString("sqlite_autoindex_%1_1").arg(table.name);
+}
+
 // Every row in the order of its row id, each after the one before, with its check; and the keys it holds.
-Finding rowsOf(SqliteConnection& connection, bool hasChecks, KeyTally& tally) {
+Finding rowsOf(SqliteConnection& connection, const CheckedTable& table, KeyTally& tally) {
     qint64 lastRowId = 0;
     qint64 failing = 0;
     QStringList named;
-    const QString checked = hasChecks ? "checksum IS record_digest(collection, id, body)" : "1";
     const bool isRead = connection.each(
-        QString("SELECT rowid, collection, id, %1 FROM records NOT INDEXED").arg(checked), [&](sqlite3_stmt* row) {
+        QString("SELECT rowid, collection, id, %1 FROM %2 NOT INDEXED").arg(table.passes, table.name),
+        [&](sqlite3_stmt* row) {
             const qint64 rowId = sqlite3_column_int64(row, 0);
             if (tally.count > 0 && rowId <= lastRowId && tally.disorder.isEmpty())
                 tally.disorder = rowId == lastRowId ? QString("row id %1 is claimed twice").arg(rowId)
@@ -243,21 +261,22 @@ Finding rowsOf(SqliteConnection& connection, bool hasChecks, KeyTally& tally) {
             return true;
         });
     if (!isRead)
-        return QString("its rows cannot all be read");
+        return QString("its %1 cannot all be read").arg(table.rows);
     if (!tally.disorder.isEmpty())
-        return QString("in the table of its records, %1").arg(tally.disorder);
+        return QString("in the table of its %1, %2").arg(table.rows, tally.disorder);
     if (failing > 0)
-        return QString("%1 of its records fail their checks: %2%3")
+        return QString("%1 of its %2 fail their checks: %3%4")
             .arg(failing)
-            .arg(named.join(", "), failing > named.size() ? ", ..." : "");
+            .arg(table.rows, named.join(", "), failing > named.size() ? ", ..." : "");
     return std::nullopt;
 }
 
 // The key index in its own order, each key after the one before.
-Finding keyIndexOf(SqliteConnection& connection, KeyTally& tally) {
+Finding keysOf(SqliteConnection& connection, const CheckedTable& table, KeyTally& tally) {
     QList<StoredValue> last;
     const bool isRead = connection.each(
-        QString("SELECT rowid, collection, id FROM records INDEXED BY %1").arg(kKeyIndex), [&](sqlite3_stmt* row) {
+        QString("SELECT rowid, collection, id FROM %1 INDEXED BY %2").arg(table.name, keyIndexOf(table)),
+        [&](sqlite3_stmt* row) {
             QList<StoredValue> key{storedValue(row, 1), storedValue(row, 2)};
             if (tally.count > 0 && compare(key, last) <= 0 && tally.disorder.isEmpty())
                 tally.disorder = QString("%1 %2 %3")
@@ -268,9 +287,9 @@ Finding keyIndexOf(SqliteConnection& connection, KeyTally& tally) {
             return true;
         });
     if (!isRead)
-        return QString("its key index cannot be read");
+        return QString("the key index of its %1 cannot be read").arg(table.rows);
     if (!tally.disorder.isEmpty())
-        return QString("in its key index, %1").arg(tally.disorder);
+        return QString("in the key index of its %1, %2").arg(table.rows, tally.disorder);
     return std::nullopt;
 }
 
@@ -322,6 +341,10 @@ Finding memberIndexesOf(SqliteConnection& connection) {
 
 QString Store::tableDefinition(bool hasChecks) {
     return hasChecks ? kDefinition : kDefinitionWithoutChecks;
+}
+
+QString Store::ledgerDefinition() {
+    return kLedgerDefinition;
 }
 
 Store::Store(const QString& directory) : m_directory(directory), m_path(directory + u'/' + kFileName) {
@@ -441,28 +464,43 @@ QString Store::survey() {
     SqliteConnection connection(copy, access);
     addDigest(connection);
     const auto columns = connection.run("SELECT name FROM pragma_table_info('records')");
-    if (!columns)
+    const auto ledger = connection.run("SELECT name FROM pragma_table_info('ledger')");
+    if (!columns || !ledger)
         return refusalOfDamage(QString("%1 is damaged: SQLite cannot read it").arg(m_path));
-    QList<Finding> findings;
-    if (columns->isEmpty()) {
-        // A file without the table is new, or has nothing else either.
-        findings.append(treesOf(connection));
-    } else {
+    QList<CheckedTable> tables;
+    if (!columns->isEmpty()) {
         const bool hasChecks = columns->contains(QStringList{"checksum"});
-        KeyTally ofRows;
-        KeyTally ofIndex;
-        auto trees = surveyed(treesOf);
-        auto rows =
-            surveyed([hasChecks, &ofRows](SqliteConnection& reading) { return rowsOf(reading, hasChecks, ofRows); });
-        auto index = surveyed([&ofIndex](SqliteConnection& reading) { return keyIndexOf(reading, ofIndex); });
-        findings.append(memberIndexesOf(connection));
-        findings.append(trees.get());
-        findings.append(rows.get());
-        findings.append(index.get());
-        if (std::ranges::all_of(findings, [](const Finding& finding) { return !finding; }) && !(ofRows == ofIndex))
-            findings.append(QString("its key index holds %1 keys, and not those of its %2 records")
-                                .arg(ofIndex.count)
-                                .arg(ofRows.count));
+        tables.append({.name = "records",
+                       .rows = "records",
+                       .passes = hasChecks ? "checksum IS record_digest(collection, id, body)" : "1"});
+    }
+    if (!ledger->isEmpty())
+        tables.append({.name = "ledger",
+                       .rows = "ledger's rows",
+                       .passes = "checksum IS record_digest(collection, id, body, time)"});
+    // A file without the tables is new, or has nothing else either.
+    auto trees = surveyed(treesOf);
+    std::vector<KeyTally> ofRows(tables.size());
+    std::vector<KeyTally> ofKeys(tables.size());
+    std::vector<std::future<Finding>> parts;
+    for (qsizetype at = 0; at < tables.size(); ++at) {
+        parts.push_back(surveyed([&table = tables[at], &tally = ofRows[at]](SqliteConnection& reading) {
+            return rowsOf(reading, table, tally);
+        }));
+        parts.push_back(surveyed([&table = tables[at], &tally = ofKeys[at]](SqliteConnection& reading) {
+            return keysOf(reading, table, tally);
+        }));
+    }
+    QList<Finding> findings{columns->isEmpty() ? std::nullopt : memberIndexesOf(connection), trees.get()};
+    for (std::future<Finding>& part : parts)
+        findings.append(part.get());
+    for (qsizetype at = 0; at < tables.size(); ++at) {
+        if (std::ranges::all_of(findings, [](const Finding& finding) { return !finding; }) &&
+            !(ofRows[at] == ofKeys[at]))
+            findings.append(QString("the key index of its %1 holds %2 keys, and not those of its %3 rows")
+                                .arg(tables[at].rows)
+                                .arg(ofKeys[at].count)
+                                .arg(ofRows[at].count));
     }
     QStringList damage;
     for (const Finding& finding : std::as_const(findings)) {
@@ -499,7 +537,7 @@ bool Store::addDigest(SqliteConnection& connection) {
 
 QString Store::open() {
     connect();
-    if (!m_connection->run(kDefinition))
+    if (!m_connection->run(kDefinition) || !m_connection->run(kLedgerDefinition))
         return QString("%1 cannot be read or written").arg(m_path);
     // Rows kept before they had checks get them once the file is known to be whole.
     if (QString refusal = addChecks(); !refusal.isEmpty())
@@ -721,6 +759,31 @@ void Store::put(const QString& collection, const QString& id, const QJsonObject&
 
 void Store::remove(const QString& collection, const QString& id) {
     write("DELETE FROM records WHERE collection = ? AND id = ?", {collection, id});
+}
+
+void Store::append(const QString& collection, const QString& id, const QJsonObject& object) {
+    // The time goes in as the number that the column keeps, so that the check reads it as every later read does.
+    write(
+        "INSERT INTO ledger (collection, id, body, time, checksum) SELECT ?1, ?2, ?3, t, record_digest(?1, ?2, ?3, t) "
+        "FROM (SELECT CAST(?4 AS INTEGER) AS t) WHERE true ON CONFLICT (collection, id) DO NOTHING",
+        {collection, id, toJsonText(object), QString::number(Clock::millisecondsSinceEpoch())});
+}
+
+QJsonObject Store::appended(const QString& collection, const QString& id) {
+    const QList<Entry> found = appendedWithPrefix(collection, id, false, 1);
+    return found.isEmpty() || found.first().first != id ? QJsonObject() : found.first().second;
+}
+
+QList<Store::Entry> Store::appendedWithPrefix(const QString& collection, const QString& prefix, bool latestFirst,
+                                              int limit) {
+    if (!m_connection)
+        return {};
+    const QString sql = QString("SELECT id, body, checksum IS record_digest(collection, id, body, time) FROM ledger "
+                                "WHERE collection = ?1 AND id >= ?2 AND id < ?2 || char(1114111) ORDER BY id %1 "
+                                "LIMIT %2")
+                            .arg(latestFirst ? "DESC" : "ASC")
+                            .arg(limit > 0 ? limit : -1);
+    return entriesOf(collection, read(sql, {collection, prefix}));
 }
 
 bool Store::write(const QString& sql, const QStringList& values) {

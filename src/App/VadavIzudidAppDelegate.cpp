@@ -113,8 +113,10 @@ void VadavIzudidAppDelegate::didFinishLaunchingWithOptions(const LaunchOptions& 
     autoSetupGuide([this, options] { start(options); });
     PLVCommonLogicManager::sharedInstance().loadLaunchAnimationView(m_window);
     remoteControll();
-    if (options.developer)
-        PLVRootViewController::sharedInstance().present(new PLVLogViewController);
+    if (options.developer && m_hasStarted)
+        showLogViewer();
+    else
+        m_showsLogWhenStarted = options.developer;
     if (!options.argument.isEmpty())
         open(options.argument, true);
 }
@@ -159,8 +161,14 @@ void VadavIzudidAppDelegate::start(const LaunchOptions& options) {
         launchedByLocalNotification(*options.localNotification);
 
     m_hasStarted = true;
+    if (std::exchange(m_showsLogWhenStarted, false))
+        showLogViewer();
     for (const QString& linkOrPath : std::exchange(m_waitingToOpen, {}))
         open(linkOrPath);
+}
+
+void VadavIzudidAppDelegate::showLogViewer() {
+    PLVRootViewController::sharedInstance().present(new PLVLogViewController);
 }
 
 void VadavIzudidAppDelegate::open(const QString& linkOrPath, bool isLaunchArgument) {

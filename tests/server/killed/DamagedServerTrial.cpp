@@ -375,14 +375,16 @@ TEST_P(DamagedServer, RefusesWithTheFilesAsFoundOrServesEveryRecordWhole) {
             ASSERT_TRUE(writeFileAtomically(data + kDatabase + "-wal", damaged.log));
         if (!damaged.journal.isEmpty())
             ASSERT_TRUE(writeFileAtomically(data + kDatabase + "-journal", damaged.journal));
-        // A salt of another log in the last frames ends the log where it stands, as SQLite reads it, and as a
-        // transaction cut short by a power cut leaves it.
+        // A salt of another log ends the log where it stands, as SQLite reads it: the damaged log beside the sound
+        // file, whose own damage, when it has some, is the salvage's to read past.
         const QList<RecordRow> expected = [&] {
             if (!kind.isLogged)
                 return before;
             const QString read = scratchPath("read-as-sqlite");
             QDir(read).removeRecursively();
-            copyDirectory(data, read);
+            QDir().mkpath(read);
+            writeFileAtomically(read + kDatabase, sound.logged.file);
+            writeFileAtomically(read + kDatabase + "-wal", damaged.log);
             QList<RecordRow> rows = recordRowsOf(read);
             return rows.isEmpty() ? before : rows;
         }();

@@ -306,7 +306,7 @@ TEST_F(ServerStart, EveryDamageRefusesEveryStartAndLeavesTheFilesAsFound) {
         const char* said;
     } cases[] = {
         {"a byte of the receipt's key in the key index", atKey(receiptKey, KeyCopy::Index, kInCollection),
-         "its key index holds"},
+         "the key index of its records holds"},
         {"a byte of the receipt's collection in its row", atKey(receiptKey, KeyCopy::Row, kInCollection),
          "fail their checks"},
         {"a digit of the reader's balance",
@@ -327,6 +327,19 @@ TEST_F(ServerStart, EveryDamageRefusesEveryStartAndLeavesTheFilesAsFound) {
              changeInTheLog(data);
          },
          "1 of its records fail their checks: \"wallets\""},
+        {"a line of the reader's wallet in the ledger",
+         [](const QString& data) {
+             const QByteArray file = *readFile(data + kDatabase);
+             const QByteArray line = ("walletLines" + userId() + "/").toUtf8();
+             qsizetype body = -1;
+             for (qsizetype at = file.indexOf(line); at >= 0 && body < 0; at = file.indexOf(line, at + 1)) {
+                 const qsizetype brace = file.indexOf('{', at);
+                 if (brace > 0 && brace - at < 40 && file.mid(at, brace - at).count('"') == 0)
+                     body = brace;
+             }
+             rot(data + kDatabase, body + 3);
+         },
+         "1 of its ledger's rows fail their checks"},
         {"the settings of the comments' replies", atKey("commentSettingsreplyRows", KeyCopy::Row, 24 + 3),
          "\"commentSettings\" \"replyRows\""},
         {"the receipt's page emptied",
