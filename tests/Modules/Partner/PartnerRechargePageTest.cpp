@@ -64,14 +64,17 @@ TEST(PartnerRechargePage, EachAddressLoadsChoosesAPayTypeOrEndsTheRecharge) {
           {"/r/p/index.jsp?a=1&b=2", false, PayType::UnicomBill, false},
           {"/r/lv?a=1&b=2", false, PayType::UnicomBill, false},
           {"/r/p/somewhere", false, PayType::UnicomBill, false},
-          {"/r/p/somewhere?a=1&b=2", true, PayType::UnicomBill, false}}},
+          {"/r/p/somewhere?a=1&b=2", true, PayType::UnicomBill, false},
+          // What counts is the partner's root address in the text, wherever it stands, and no "&" at all.
+          {"FOREIGN/back?to=ROOT/r/p/x", false, PayType::UnicomBill, false},
+          {"FOREIGN/back?to=ROOT/r/p/x&a=1", true, PayType::UnicomBill, false}}},
     };
     const QString session = PLVMiguUtil::staticUserSessionURL("token").value();
     for (const auto& journey : journeys) {
         Filter page;
         for (const Step& step : journey.steps) {
             QString address = QString(step.address).replace("SESSION", session);
-            address.replace("FOREIGN", foreign).replace("HOST", PLVMiguUtil::miguHost());
+            address.replace("FOREIGN", foreign).replace("HOST", PLVMiguUtil::miguHost()).replace("ROOT", root);
             if (address.startsWith(u'/'))
                 address.prepend(root);
             EXPECT_EQ(page.asks(address), step.loads) << journey.what << ": " << step.address;

@@ -5,6 +5,7 @@
 #include "Modules/Purchase/View/Cells/PLVBatchSelectCell.h"
 #include "Modules/Purchase/View/Cells/PLVBuyBottomView.h"
 #include "Modules/Purchase/View/Cells/PLVMonthlyIntroduceCell.h"
+#include "Platform/System/Device.h"
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/Animation.h"
 #include "Platform/Ui/Button.h"
@@ -199,6 +200,28 @@ TEST(BatchSelectCell, NamesTheChaptersAndMarksOnlyRealDiscounts) {
             EXPECT_EQ(cell.discountButton()->currentTitle(), c.mark);
         EXPECT_FALSE(cell.checkedImageView()->isHidden()) << "the chosen one is checked";
     }
+}
+
+// On the narrowest screen in English, the name of the last batch shows whole between its mark and a long price.
+TEST(BatchSelectCell, TheLastBatchKeepsItsWholeNameAt320InEnglish) {
+    Device::setProfile({.screenSize = {320, 568}});
+    setLanguage(Language::English);
+    auto item = std::make_shared<PLVBatchItemModel>();
+    item->index = -3;
+    item->type = PLVBatchItemModel::kTypeAllRemaining;
+    item->discount = 80;
+    item->curPrice = 9999.9;
+    PLVBatchSelectCell cell(std::make_shared<PLVBatchSelectDisplayMode>());
+    cell.configureWithIndex(0, {item}, -3, false);
+    cell.updateViewWithConfig();
+    const Label* name = cell.chapterCountLabel();
+    EXPECT_EQ(name->text(), localized("StringPurchaseBatchCellLastAll"));
+    EXPECT_LE(textSize(name->text(), name->font()).width(), name->width());
+    EXPECT_FALSE(cell.discountButton()->isHidden());
+    const double priceLeft =
+        cell.priceLabel()->frame().right() - textSize(cell.priceLabel()->text(), cell.priceLabel()->font()).width();
+    EXPECT_LT(cell.discountButton()->frame().right(), priceLeft);
+    setLanguage(Language::Chinese);
 }
 
 // A package row states the price as the package has it, names the months and the gift, in either language.

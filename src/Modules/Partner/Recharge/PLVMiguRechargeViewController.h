@@ -78,7 +78,7 @@ private:
     bool checkWechatInstall();
     bool checkRechargeActionFinished(const QUrl& url) const;
     bool checkIsErrorJumpAction(const QUrl& url) const;
-    void showMessageView(const QUrl& url);
+    void showMessageView(const QString& address);
     void countPayType(PayType type);
     void initRechargePublication();
     void userCloseLoginView();
