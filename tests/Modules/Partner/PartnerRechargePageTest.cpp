@@ -2,7 +2,11 @@
 #include "CommonLibs/Partner/PartnerRequests.h"
 #include "CommonLibs/Settings/PLVAppSettings.h"
 #include "Modules/Partner/Recharge/PLVMiguRechargeViewController.h"
+#include "Modules/WebPage/PLVBookCoverTitleView.h"
+#include "Platform/Ui/Button.h"
+#include "Platform/Ui/Label.h"
 #include "Platform/Ui/View.h"
+#include "Platform/Web/WebView.h"
 #include "support/TestServer.h"
 
 // What the recharge page does with each address that its pages go to, without loading any.
@@ -108,6 +112,26 @@ TEST(PartnerRechargePage, TheReaderPanelRisesAboveTheKeyboardOnlyForTolvex) {
         }
         page.view()->removeFromSuperview();
     }
+}
+
+// In the reader's panel the page's own bar, where it is shown, is a plain bar of 44 points from the top of the page,
+// with the page beneath it.
+TEST(PartnerRechargePage, TheReaderFormLaysItsOwnBarOutFromTheTop) {
+    TestServer server;
+    PLVMiguToken::set("token");
+    Filter page;
+    page.setIsReadMoudle(true);
+    page.view()->setFrame(QRectF(0, 0, 320, 400));
+    page.matchReadModuleTitleHeight();
+    PLVBookCoverTitleView* title = page.commonTitleView();
+    ASSERT_TRUE(title);
+    EXPECT_FALSE(title->isHidden()) << "only the panel that hosts the page hides it";
+    EXPECT_EQ(title->y(), 0);
+    EXPECT_EQ(title->height(), 44);
+    EXPECT_EQ(title->backButton()->y(), 0);
+    EXPECT_EQ(title->titleLabel()->y(), 0);
+    EXPECT_EQ(title->lineView()->y(), 43.5);
+    EXPECT_EQ(page.webView()->frame(), QRectF(0, 44, 320, 356));
 }
 
 } // namespace

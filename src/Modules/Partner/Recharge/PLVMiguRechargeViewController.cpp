@@ -205,9 +205,15 @@ double PLVMiguRechargeViewController::getMinHeight() {
     return std::max(screenHeight() - kReaderPanelMargin, kReaderPanelMinimum);
 }
 
+// In the reader's panel the page's own bar, where the panel shows it, is a plain 44-point bar from the top; the panel
+// that hosts the page hides it under its own.
 void PLVMiguRechargeViewController::matchReadModuleTitleHeight() {
-    if (PLVBookCoverTitleView* title = commonTitleView())
-        title->setHidden(true);
+    if (PLVBookCoverTitleView* title = commonTitleView()) {
+        title->setFrame(QRectF(title->x(), 0, title->width(), kReaderTitleHeight));
+        title->backButton()->setY(0);
+        title->titleLabel()->setY(0);
+        title->lineView()->setY(kReaderTitleHeight - kReaderTitleLineHeight);
+    }
     WebView* web = webView();
     const double top = m_noticeView ? m_noticeView->bottom() : kReaderTitleHeight;
     web->setFrame(QRectF(0, top, view()->width(), view()->height() - top));
