@@ -223,8 +223,8 @@ void addLossesOfTheKeyIndex(Losses& losses, SqliteConnection& copy, const QStrin
     copy.run("DROP TABLE temp.indexed");
 }
 
-// Rows that the copy lacks and that a row it keeps names: a reader's account, the wallet of a reader with money, the
-// book of a purchase on the bill.
+// Rows that the copy lacks and that a row it keeps names: a reader's account, the wallet of a reader with money, a
+// credited receipt, the book of a purchase.
 void addLossesOfNamedRows(Losses& losses, SqliteConnection& copy) {
     // Each kind of row that must be there for what names it, read once and then looked up once for each key.
     const auto addLacking = [&](const QString& collection, const QString& namedKeys) {
@@ -242,6 +242,21 @@ void addLossesOfNamedRows(Losses& losses, SqliteConnection& copy) {
                "substr(id, 1, instr(id, '/') - 1), 'billLines ' || id FROM main.records WHERE collection = "
                "'billLines' AND instr(id, '/') > 1 AND json_valid(body) AND json_extract(body, '$.kind') IN "
                "('recharge', 'purchase')");
+    // A table beside the records that holds the second record of each credit and purchase names the first: a receipt
+    // by its transaction, a chapter under its reader and book.
+    for (const QString& table : tablesOfRows(copy)) {
+        if (table == Store::kTableName)
+            continue;
+        addLacking("creditedReceipts", QString("SELECT id AS key, '%1 ' || collection || ' ' || id AS namer FROM "
+                                               "main.%2 WHERE collection = 'creditedReceipts'")
+                                           .arg(table, quotedName(table)));
+        addLacking(
+            "purchases",
+            QString("SELECT substr(id, 1, instr(id, '/') + instr(substr(id, instr(id, '/') + 1), '/') - 1) AS "
+                    "key, '%1 ' || collection || ' ' || id AS namer FROM main.%2 WHERE collection = 'bought' AND "
+                    "instr(id, '/') > 1 AND instr(substr(id, instr(id, '/') + 1), '/') > 1")
+                .arg(table, quotedName(table)));
+    }
     for (const char* log : {"billLines", "buyLogLines"})
         addLacking("purchases", QString("SELECT substr(id, 1, instr(id, '/') - 1) || '/' || json_extract(body, "
                                         "'$.bookId') AS key, '%1 ' || id AS namer FROM main.records WHERE collection = "
@@ -295,16 +310,20 @@ private:
     bool m_hasChecks = false;
 };
 
-// At most `limit` of them, one a line.
+// At most `limit` of them, one a line: first those that the key index names, which were rows of the file for certain.
 QString describeLosses(const Losses& losses, qsizetype limit) {
     QStringList lines;
-    for (auto loss = losses.begin(); loss != losses.end() && lines.size() < limit; ++loss) {
-        QStringList namers = loss.value();
-        namers.removeDuplicates();
-        QString line = QString("  %1, named by %2").arg(loss.key(), namers.mid(0, kNamersShown).join(", "));
-        if (namers.size() > kNamersShown)
-            line += QString(" and %1 more").arg(namers.size() - kNamersShown);
-        lines.append(line);
+    for (const bool isIndexed : {true, false}) {
+        for (auto loss = losses.begin(); loss != losses.end() && lines.size() < limit; ++loss) {
+            QStringList namers = loss.value();
+            if (namers.contains(kKeyIndex) != isIndexed)
+                continue;
+            namers.removeDuplicates();
+            QString line = QString("  %1, named by %2").arg(loss.key(), namers.mid(0, kNamersShown).join(", "));
+            if (namers.size() > kNamersShown)
+                line += QString(" and %1 more").arg(namers.size() - kNamersShown);
+            lines.append(line);
+        }
     }
     if (losses.size() > limit)
         lines.append(QString("  and %1 more").arg(losses.size() - limit));
@@ -400,6 +419,11 @@ OperatorStep salvageDatabaseOf(const QString& directory) {
             "Kept by table and collection:",
             "  " + kept.join("\n  "),
         };
+        if (count->foundPages < count->toldPages)
+            report.append(QString("The file holds %1 of the %2 pages that its header counts: what the others held is "
+                                  "counted nowhere above.")
+                              .arg(count->foundPages)
+                              .arg(count->toldPages));
         if (!keepsEnough(*count) || count->keptRows == 0)
             report.append("Less than half of the database could be read: think twice before starting on the copy, and "
                           "look for a backup first.");
@@ -504,8 +528,12 @@ OperatorStep useSalvagedCopyOf(const QString& directory) {
     if (!isSetAside && !renameFile(database, aside))
         return refused(QString("%1 could not be set aside as %2: %3. Nothing was changed")
                            .arg(database, aside, QString::fromLocal8Bit(std::strerror(errno))));
+    QStringList setAside{aside};
     for (const char* suffix : kCompanions) {
-        if (QFileInfo::exists(database + suffix) && !renameFile(database + suffix, aside + suffix))
+        if (!QFileInfo::exists(database + suffix))
+            continue;
+        setAside.append(aside + suffix);
+        if (!renameFile(database + suffix, aside + suffix))
             return refused(QString("%1 could not be set aside as %2: %3. Nothing was lost; run this again")
                                .arg(database + suffix, aside + suffix, QString::fromLocal8Bit(std::strerror(errno))));
     }
@@ -515,9 +543,9 @@ OperatorStep useSalvagedCopyOf(const QString& directory) {
             QString("%1 could not take the place of %2. Nothing was lost; run this again").arg(copy, database));
     syncToDisk(directory);
     return {.isDone = true,
-            .message = QString("%1 is now the copy salvaged at %2. The database that it replaces is kept as %3, with "
-                               "its log beside it. Start the server as usual: pelio-server --data-dir %4")
-                           .arg(database, salvagedAt, aside, directory)};
+            .message = QString("%1 is now the copy salvaged at %2. What it replaces is kept as %3. Start the server as "
+                               "usual: pelio-server --data-dir %4")
+                           .arg(database, salvagedAt, setAside.join(", "), directory)};
 }
 
 } // namespace pelio::server
