@@ -169,7 +169,9 @@ TEST(PartnerRechargeJourney, APhoneBillPaysOnceAndItsResultPageEndsTheRecharge) 
     launchWithPartner(app);
     setPartnerBalance(app, 0);
     openBalancePage(app);
-    EXPECT_EQ(ui::find<Label>("migu.balance.amount")->text(), "0.00");
+    // The page may come before the balance does; it shows the figure once it is read.
+    EXPECT_EVENTUALLY(ui::find<Label>("migu.balance.amount") &&
+                      ui::find<Label>("migu.balance.amount")->text() == "0.00");
     openAmounts(app);
 
     page::tap("#pay_bj_lt");
