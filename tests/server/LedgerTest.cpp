@@ -213,6 +213,30 @@ TEST(ServerLedger, PartnerMoneyAndMembershipsThatEitherRecordNamesAreDone) {
     }
 }
 
+// A chapter whose purchase row was lost reads as bought wherever the server goes over a book's chapters too: in the
+// offer of a batch and in the catalogue.
+TEST(ServerLedger, AChapterBoughtWithoutItsRowIsOwnedInEveryOffer) {
+    const QString directory = scratchPath("owned");
+    Site site(directory);
+    addAllEndpoints(site);
+    addReader(site, "9001");
+    site.payments().credit("9001", 200000);
+    const Book& book = *site.library().find("700");
+    const Chapter& bought = *book.chapter("7005");
+    ASSERT_EQ(
+        replyOf(site, site.handle(buyRequest(site, "9001", "700", bought.id, QString::number(bought.price))))["state"],
+        200);
+    SqliteConnection database(directory + "/server.db");
+    ASSERT_TRUE(database.run("DELETE FROM records WHERE collection = 'purchases' AND id = '9001/700'"));
+
+    EXPECT_TRUE(site.purchases().hasChapter("9001", "700", bought.id));
+    EXPECT_TRUE(site.purchases().ownedOf("9001", "700").has(bought.id));
+    const ChapterOffer offer = chapterOffer(book, *book.chapter("7004"), site.purchases(), "9001", 0);
+    ASSERT_FALSE(offer.batches.isEmpty());
+    EXPECT_FALSE(offer.batches.first().chapterIds.contains(bought.id)) << "a batch never sells it again";
+    EXPECT_TRUE(offer.batches.first().chapterIds.contains("7006"));
+}
+
 TEST(ServerLedger, ACouponIsSpentOnceAndARefusalSaysWhy) {
     Site site(scratchPath("coupons"));
     addAllEndpoints(site);
