@@ -1,21 +1,28 @@
 // The real server started on a few hundred damaged copies of a database that holds a real reader, who has recharged
-// twice and bought a chapter, beside neighbours of every size: bytes changed in the headers of its trees, in their cell
-// pointers, in the keys of its indexes, on the first page and in the schema; links of trees and of overflow chains that
-// loop; a free list that names pages in use; the file cut at any length; leaf pages of an index swapped, a page copied
-// over another, a row id changed; frames of the write-ahead log with a salt of another log, or with a byte changed; a
-// rollback journal left beside the file. Each start either refuses, names the file and the way on and leaves every
-// file as it was found, or serves every record whole; no old receipt is credited again, and no start takes longer
-// than ten seconds or meets a sanitizer. A damaged copy that fails is kept under the build's directory, for a fixture.
+// twice at the store and twice by outside order and bought a chapter, beside neighbours of every size: bytes changed in
+// the headers of its trees, in their cell pointers, in the keys of its indexes, on the first page and in the schema;
+// links of trees and of overflow chains that loop; a free list that names pages in use; the file cut at any length;
+// leaf pages of an index swapped, a page copied over another, a row id changed; a page of the reader's money zeroed,
+// of another kind or emptied; the header's page count or page size changed; frames of the write-ahead log with a salt
+// of another log, or with a byte changed, and the log's own header changed; a rollback journal left beside the file.
+// Each start either refuses, names the file and the way on and leaves every file as it was found, or serves every
+// record whole; no old receipt is credited again, and no start takes longer than ten seconds or meets a sanitizer.
+// After each refusal the operator salvages and starts on the copy: the reader's money sent again changes no balance,
+// and a lost wallet never reads as a new one. A damaged copy that fails is kept under the build's directory, for a
+// fixture.
 #include "server/killed/ServerTrial.h"
 
 #include "CommonLibs/Database/SqliteConnection.h"
+#include "CommonLibs/Utilities/Json.h"
 #include "Modules/Payment/PayCodes.h"
+#include "Modules/Purchase/PurchaseRequests.h"
 #include "Platform/System/Files.h"
 #include "server/Store.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QtEndian>
 
@@ -42,6 +49,8 @@ struct Seeded {
     QList<RecordRow> loggedRecords;
     Ledger ledger;
     QList<Kept> receipts;
+    QList<Kept> orders;
+    Kept purchase;
     // A rollback journal of the folded file's pages, as SQLite writes one in the middle of a transaction.
     QByteArray journal;
 };
@@ -65,9 +74,14 @@ Seeded seed() {
             EXPECT_EQ(checkReceipt(kept), PayCode::kCredited);
             seeded.receipts.append(kept);
         }
-        EXPECT_EQ(buy(Kept{.params = spendParams(
-                               {{"bookId", "300"}, {"buyType", "2"}, {"chapter", "3004"}, {"price", "5"}})}),
-                  PayCode::kSuccess);
+        for (const int channel : {1, 2}) {
+            Kept kept = ordered(channel, "6", false);
+            EXPECT_EQ(reportPaid(kept), 1);
+            seeded.orders.append(kept);
+        }
+        seeded.purchase =
+            Kept{.params = spendParams({{"bookId", "300"}, {"buyType", "2"}, {"chapter", "3004"}, {"price", "5"}})};
+        EXPECT_EQ(buy(seeded.purchase), PayCode::kSuccess);
         EXPECT_FALSE(server.stop());
     }
     const QString path = made + kDatabase;
@@ -201,11 +215,33 @@ void setPageNumber(QByteArray& bytes, qsizetype at, qsizetype page) {
     qToBigEndian<quint32>(static_cast<quint32>(page), bytes.data() + at);
 }
 
+// The leaf pages of the tables that hold a row whose collection and id begin with one of `keys`.
+QList<qsizetype> tablePagesHolding(const QByteArray& file, const QStringList& keys) {
+    QList<qsizetype> pages;
+    for (const QString& key : keys) {
+        const QByteArray bytes = key.toUtf8();
+        for (qsizetype at = file.indexOf(bytes); at >= 0; at = file.indexOf(bytes, at + 1)) {
+            const qsizetype page = at / kPageSize + 1;
+            if (page > 1 && file[offsetOf(page) + headerOf(page)] == 13 && !pages.contains(page))
+                pages.append(page);
+        }
+    }
+    return pages;
+}
+
+// The rows of the reader's money: its wallet, its credits and its purchase, in the records and in the ledger.
+QStringList moneyKeys() {
+    return {"wallets" + userId(), "walletLines" + userId(), "creditedReceiptstrial-", "creditedOrders",
+            "outsideOrders",      "purchases" + userId(),   "bought" + userId()};
+}
+
 // One kind of damage, done to the files in the way that the random numbers choose.
 struct DamageKind {
     const char* name;
     bool isLogged;
     std::function<void(Pages&, QRandomGenerator&)> damage;
+    // Whether a start that serves must serve every commit of the log, beyond what SQLite itself would read of it.
+    bool servesEveryCommit = false;
 };
 
 const DamageKind kDamages[] = {
@@ -321,6 +357,35 @@ const DamageKind kDamages[] = {
              ++at;
          pages.file[at] = static_cast<char>(pages.file[at] ^ 1);
      }},
+    {"MoneyPageLost", false,
+     [](Pages& pages, QRandomGenerator& random) {
+         // One page of the reader's money lost as a disk loses one: zeroed, of another kind, or with no cells.
+         const qsizetype page = anyOf(tablePagesHolding(pages.file, moneyKeys()), random);
+         const qsizetype header = offsetOf(page) + headerOf(page);
+         switch (random.bounded(3)) {
+         case 0:
+             pages.file.replace(offsetOf(page), kPageSize, QByteArray(kPageSize, '\0'));
+             break;
+         case 1: {
+             constexpr char kOtherKinds[] = {0, 1, 2, 5, 10};
+             pages.file[header] = kOtherKinds[random.bounded(5)];
+             break;
+         }
+         default:
+             qToBigEndian<quint16>(0, pages.file.data() + header + 3);
+         }
+     }},
+    {"HeaderPageCount", false,
+     [](Pages& pages, QRandomGenerator& random) {
+         const auto count = static_cast<qint32>(pages.file.size() / kPageSize);
+         const qint32 counts[] = {0, 1, 2, count - 1 - random.bounded(count / 2), count + 1 + random.bounded(100)};
+         qToBigEndian<quint32>(static_cast<quint32>(counts[random.bounded(5)]), pages.file.data() + 28);
+     }},
+    {"PageSize", false,
+     [](Pages& pages, QRandomGenerator& random) {
+         const quint16 sizes[] = {1, 512, 1024, 2048, 8192, 16384, 4097};
+         qToBigEndian<quint16>(sizes[random.bounded(7)], pages.file.data() + 16);
+     }},
     {"HotJournal", false, [](Pages& pages, QRandomGenerator&) { pages.journal = seeded().journal; }},
     {"LogBytes", true,
      [](Pages& pages, QRandomGenerator& random) {
@@ -331,6 +396,12 @@ const DamageKind kDamages[] = {
          const qsizetype frame = kLogHeader + random.bounded(std::max(1, frames - 1)) * kFrame;
          flip(pages.log, frame + 24 + random.bounded(kPageSize), random);
      }},
+    {"LogHeader", true,
+     [](Pages& pages, QRandomGenerator& random) {
+         // Its salts, its checksum or another field, which every frame's checksum starts from.
+         flip(pages.log, random.bounded(32), random);
+     },
+     true},
     {"LogSalts", true,
      [](Pages& pages, QRandomGenerator& random) {
          constexpr qsizetype kLogHeader = 32;
@@ -343,6 +414,68 @@ const DamageKind kDamages[] = {
              flip(pages.file, random.bounded(pages.file.size()), random);
      }},
 };
+
+// One of the operator's steps, run to its end: whether it was taken.
+bool operatorStep(const QString& data, const char* option, QString& said) {
+    QProcess process;
+    process.start(PELIO_SERVER_PROGRAM, {"--data-dir", data, option});
+    constexpr int kStepLimitMs = 60000;
+    if (!process.waitForFinished(kStepLimitMs))
+        process.kill();
+    said = QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+// The reader's balance as the app reads it; nothing when the server answers that it cannot give it.
+std::optional<qint64> accountBalance() {
+    const Outcome account = call([](PayCompletion done) {
+        PelioPaySDK::getUserAccountInfoWithParams(purchaseSharedParams(true), std::move(done));
+    });
+    if (account.code != 200)
+        return std::nullopt;
+    return std::llround(jsonReal(account.data["userInfo"]["balance"]) * 100);
+}
+
+// The operator salvages what a start refused and starts on the copy: every credit and the purchase of the reader,
+// sent again, leave the balance as it was, and a wallet that the copy lacks is never read as a new one.
+QStringList faultsAfterTheSalvage(const QString& data, const Seeded& sound) {
+    QString said;
+    if (!operatorStep(data, "--salvage", said))
+        return {"the salvage failed: " + said.right(600)};
+    if (!operatorStep(data, "--use-salvaged", said)) {
+        // A copy without one record would serve every reader as new: the operator is told so, and nothing changes.
+        if (said.contains("holds nothing that was salvaged") && QFile::exists(data + kDatabase))
+            return {};
+        return {"the salvaged copy could not be used: " + said.right(600)};
+    }
+    ServerProcess server(data);
+    if (!server.start())
+        return {"no start on the salvaged copy: " + server.errors().right(600)};
+    QStringList faults;
+    // Every reader starts with 20 beans, which the reader here has long passed.
+    constexpr qint64 kNewWallet = 2000;
+    const std::optional<qint64> before = accountBalance();
+    if (before == kNewWallet)
+        faults.append("the lost wallet reads as a new one");
+    else if (before && *before != sound.ledger.balance)
+        faults.append(QString("the wallet reads %1, not %2").arg(*before).arg(sound.ledger.balance));
+    for (const Kept& receipt : sound.receipts) {
+        if (checkReceipt(addressedNow(receipt)) == PayCode::kCredited)
+            faults.append("a receipt was credited again after the salvage");
+    }
+    for (const Kept& order : sound.orders)
+        reportPaid(addressedNow(order));
+    if (buy(addressedNow(sound.purchase)) == PayCode::kSuccess)
+        faults.append("the chapter was charged again after the salvage");
+    const std::optional<qint64> after = accountBalance();
+    if (after != before)
+        faults.append(QString("the balance moved from %1 to %2 when the reader's money was sent again")
+                          .arg(before.value_or(-1))
+                          .arg(after.value_or(-1)));
+    if (server.stop())
+        faults.append("the server on the salvaged copy did not stop");
+    return faults;
+}
 
 void PrintTo(const DamageKind& kind, std::ostream* stream) {
     *stream << kind.name;
@@ -378,7 +511,7 @@ TEST_P(DamagedServer, RefusesWithTheFilesAsFoundOrServesEveryRecordWhole) {
         // A salt of another log ends the log where it stands, as SQLite reads it: the damaged log beside the sound
         // file, whose own damage, when it has some, is the salvage's to read past.
         const QList<RecordRow> expected = [&] {
-            if (!kind.isLogged)
+            if (!kind.isLogged || kind.servesEveryCommit)
                 return before;
             const QString read = scratchPath("read-as-sqlite");
             QDir(read).removeRecursively();
@@ -422,6 +555,8 @@ TEST_P(DamagedServer, RefusesWithTheFilesAsFoundOrServesEveryRecordWhole) {
             ++refused;
             if (databaseFilesIn(data) != found)
                 faultsOfStart.append("the refusal changed the files");
+            else
+                faultsOfStart.append(faultsAfterTheSalvage(data, sound));
         }
         const QString errors = server.errors();
         if (errors.contains("AddressSanitizer") || errors.contains("runtime error:") ||
@@ -443,7 +578,7 @@ TEST_P(DamagedServer, RefusesWithTheFilesAsFoundOrServesEveryRecordWhole) {
                           .arg(start)
                           .arg(kept, faultsOfStart.join(", "), errors.right(1500)));
     }
-    std::printf("%s: %d starts, %d refused, %lld faults\n", kind.name, kStartsPerKind, refused,
+    std::printf("%s: %d starts, %d refused and salvaged, %lld faults\n", kind.name, kStartsPerKind, refused,
                 static_cast<long long>(faults.size()));
     EXPECT_TRUE(faults.isEmpty()) << faults.join("\n\n").toStdString();
 }
