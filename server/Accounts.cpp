@@ -13,12 +13,6 @@ constexpr const char* kCounters = "counters";
 // Which account an outside platform's id belongs to, under the platform and the id.
 constexpr const char* kOutsideLogins = "outsideLogins";
 
-// The collections that keep a reader's money and purchases under the reader's id, alone or before a "/".
-// A new account never takes an id that one of them still holds: after a damaged database lost an account's own row,
-// its wallet or purchases would otherwise pass to a stranger.
-constexpr const char* kHeldById[] = {"wallets", "members", "coupons", "buyRecords"};
-constexpr const char* kHeldUnderId[] = {"purchases", "billLines", "buyLogLines"};
-
 QString outsideLoginId(const QString& platform, const QString& outsideId) {
     return platform + QChar(0x1f) + outsideId;
 }
@@ -81,13 +75,14 @@ Account Accounts::create() {
 }
 
 bool Accounts::isTaken(const QString& userId) {
-    if (find(userId))
-        return true;
-    for (const char* collection : kHeldById)
+    for (const char* collection : kReaderIdCollections)
         if (!m_store.get(collection, userId).isEmpty())
             return true;
-    for (const char* collection : kHeldUnderId)
+    for (const char* collection : kReaderIdPrefixCollections)
         if (!m_store.withPrefix(collection, userId + u'/').isEmpty())
+            return true;
+    for (const auto& [collection, path, isLookedUp] : kReaderIdMembers)
+        if (isLookedUp && !m_store.where(collection, path, userId).isEmpty())
             return true;
     return false;
 }
@@ -112,7 +107,9 @@ void Accounts::save(const Account& account) {
 void Accounts::prepare() {
     m_store.index(kUsers, "phone");
     m_store.index(kUsers, "email", true);
-    m_store.index(kDevices, "user");
+    for (const auto& [collection, path, isLookedUp] : kReaderIdMembers)
+        if (isLookedUp)
+            m_store.index(collection, path);
     // Accounts kept before the outside ids had rows of their own.
     if (m_store.get(kCounters, kOutsideLogins).value("made").toBool())
         return;

@@ -8,6 +8,27 @@
 
 namespace pelio::server {
 
+// Where the server's rows name a reader's id: as the whole id of a row, before the first "/" of it, or as a member of
+// its body. A new reader never takes an id that a kept row names: once a damaged database has lost an account's own
+// row, what the others keep under its id (its wallet, its purchases, the phone still logged in as it) would otherwise
+// pass to a stranger.
+inline constexpr const char* kReaderIdCollections[] = {"users",      "wallets", "members",        "coupons",
+                                                       "buyRecords", "signIn",  "couponDelivery", "shelves"};
+inline constexpr const char* kReaderIdPrefixCollections[] = {"purchases",      "billLines",   "buyLogLines",
+                                                             "commentReplies", "walletLines", "bought"};
+struct ReaderIdMember {
+    const char* collection;
+    const char* path;
+    // Whether the check for a free id looks here too. The others name only readers whose bills name them as well.
+    bool isLookedUp;
+};
+inline constexpr ReaderIdMember kReaderIdMembers[] = {
+    {"devices", "user", true},
+    {"devices", "visitor", true},
+    {"outsideLogins", "user", false},
+    {"creditedReceipts", "userId", false},
+};
+
 struct Account {
     QString id;
     QString phone;

@@ -88,6 +88,18 @@ bool Purchases::hasChapter(const QString& userId, const QString& bookId, const Q
     return record["wholeBook"].toBool() || record["chapters"].toArray().contains(chapterId);
 }
 
+bool Purchases::holdsWholeBook(const QString& userId, const Book& book) {
+    const QJsonObject record = recordOf(userId, book.id);
+    if (record["wholeBook"].toBool())
+        return true;
+    const QJsonArray bought = record["chapters"].toArray();
+    const auto isPaid = [](const Chapter& chapter) { return chapter.isPaid; };
+    return std::ranges::any_of(book.chapters, isPaid) &&
+           std::ranges::all_of(book.chapters, [&bought](const Chapter& chapter) {
+               return !chapter.isPaid || bought.contains(chapter.id);
+           });
+}
+
 bool Purchases::canRead(const QString& userId, const Book& book, const Chapter& chapter) {
     return !chapter.isPaid || book.payMode == PayMode::Free || book.payMode == PayMode::LimitedFree ||
            (!userId.isEmpty() && hasChapter(userId, book.id, chapter.id)) ||

@@ -17,6 +17,8 @@ public:
 
     bool hasBook(const QString& userId, const QString& bookId);
     bool hasChapter(const QString& userId, const QString& bookId, const QString& chapterId);
+    // Bought whole, or every chapter of it that is for sale bought one by one.
+    bool holdsWholeBook(const QString& userId, const Book& book);
     // Whether the user may read the chapter in full: it is free, bought by itself or with its book, or of a book of
     // the membership while the user is a member.
     bool canRead(const QString& userId, const Book& book, const Chapter& chapter);

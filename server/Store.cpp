@@ -149,6 +149,10 @@ QString freeNameIn(const QString& directory, const QFileInfo& file) {
 
 } // namespace
 
+QString Store::tableDefinition(bool hasChecks) {
+    return hasChecks ? kDefinition : kDefinitionWithoutChecks;
+}
+
 Store::Store(const QString& directory) : m_directory(directory), m_path(directory + u'/' + kFileName) {
     // The refusal is for whoever started the server to print.
     m_refusal = start();

@@ -30,6 +30,10 @@ class Store {
 public:
     // The database file, in the data directory.
     static constexpr const char* kFileName = "server.db";
+    // Its one table.
+    static constexpr const char* kTableName = "records";
+    // The statement that makes that table, with the rows' checks or as the server made it before them.
+    static QString tableDefinition(bool hasChecks = true);
 
     explicit Store(const QString& directory);
     ~Store();

@@ -2,6 +2,7 @@
 #include "Platform/System/PropertyList.h"
 #include "server/Coupons.h"
 #include "server/LocalServer.h"
+#include "server/SalvageCommand.h"
 #include "server/Site.h"
 
 #include <QCommandLineParser>
@@ -153,6 +154,10 @@ int main(int argc, char** argv) {
         {"released", "Answer as a released app: WeChat Pay and Tolvex are offered, and no new accounts are made."},
         {"request-deadline", "Close a connection that takes longer than this to send a whole request.", "SECONDS",
          "10"},
+        {"salvage", "Write what can be read of a damaged database beside it, with a report of what was lost, and "
+                    "exit. The database itself is only read."},
+        {"use-salvaged", "Set the database aside and put the salvaged copy in its place, then exit. Start the server "
+                         "again to serve it."},
     });
     options.process(application);
 
@@ -172,8 +177,19 @@ int main(int argc, char** argv) {
     if (!QDir().mkpath(dataDirectory))
         return fail(QString("cannot make %1").arg(dataDirectory));
 
+    if (options.isSet("salvage") && options.isSet("use-salvaged"))
+        return fail("--salvage and --use-salvaged are two steps: read the salvage's report before the second");
     if (const std::optional<QString> refusal = lockDataDirectory(dataDirectory))
         return fail(*refusal);
+    if (options.isSet("salvage") || options.isSet("use-salvaged")) {
+        const pelio::server::OperatorStep step = options.isSet("salvage")
+                                                     ? pelio::server::salvageDatabaseOf(dataDirectory)
+                                                     : pelio::server::useSalvagedCopyOf(dataDirectory);
+        if (!step.isDone)
+            return fail(step.message);
+        say(step.message);
+        return 0;
+    }
     // A row that cannot be read stops the start as it fails a request.
     try {
         return serve(options, dataDirectory, port, std::chrono::milliseconds(std::llround(deadline * 1000)),

@@ -8,7 +8,6 @@ WebEngineView {
     required property string touchScript
     required property string language
     required property bool privateCookies
-    required property int httpCacheBytes
     property var dialog: null
 
     function evaluate(id, script) {
@@ -36,7 +35,8 @@ WebEngineView {
         if (privateCookies)
             profile = Qt.createQmlObject("import QtWebEngine; WebEngineProfile { offTheRecord: true }", this);
         profile.httpAcceptLanguage = language;
-        profile.httpCacheMaximumSize = httpCacheBytes;
+        // Pages keep nothing of what they fetched: the store's pages and answers are asked for afresh each time.
+        profile.httpCacheType = WebEngineProfile.NoCache;
         const atCreation = (name, sourceCode, worldId) =>
             ({ name, sourceCode, worldId, injectionPoint: WebEngineScript.DocumentCreation });
         userScripts.collection = [atCreation("bridge", bridgeScript, WebEngineScript.MainWorld),

@@ -117,7 +117,9 @@ Response describeBook(Site& site, const Request& request) {
     if (!book || book->isHidden || book->chapters.isEmpty())
         return Response::json({});
 
-    const bool hasBook = !reader.isEmpty() && site.purchases().hasBook(reader, book->id);
+    // A book sold by chapter of which the reader holds every chapter for sale is the reader's as much as one bought
+    // whole.
+    const bool hasBook = !reader.isEmpty() && site.purchases().holdsWholeBook(reader, *book);
     const bool isMember =
         !reader.isEmpty() && site.membership().typeOf(reader, Clock::secondsSinceEpoch()) == kMemberType;
     QJsonArray chapters;

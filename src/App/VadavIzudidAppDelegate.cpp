@@ -15,12 +15,14 @@
 #include "CommonLibs/Statistics/PLVLogManager.h"
 #include "CommonLibs/Statistics/Statistics.h"
 #include "CommonLibs/User/PLVUserManager.h"
+#include "CommonLibs/User/UserPorts.h"
 #include "Handlers/Social/Social.h"
 #include "Handlers/WifiTransportManager/PLVWifiTransportManage.h"
 #include "Modules/BookShelfClasses/Notifications/PLVLocalNotifcationManager.h"
 #include "Platform/System/Files.h"
 #include "Platform/System/LifeCycle.h"
 #include "Platform/System/Memory.h"
+#include "Platform/System/Port.h"
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/Window.h"
 #include "Shared/Alerts/PLVUtilAlertView.h"
@@ -34,16 +36,25 @@
 namespace pelio {
 namespace {
 
+void showAlert(const QString& text) {
+    auto* alert = new PLVUtilAlertView(PLVUtilAlertView::Scheme::Day);
+    alert->setupWithTitle({}, text, {}, {}, {localized("StringConfirm")});
+    alert->show();
+}
+
 void showDatabaseAlert() {
     static bool isShown = false;
-    if (std::exchange(isShown, true))
+    if (!std::exchange(isShown, true))
+        showAlert(localized("StringDatabaseCannotSave"));
+}
+
+// Told once, in the run that set the damaged file aside; the launches after it are ordinary ones.
+void shelfDidStartAfresh(const QString& setAsideName) {
+    static QString told;
+    if (setAsideName.isEmpty() || std::exchange(told, setAsideName) == setAsideName)
         return;
-    auto* alert = new PLVUtilAlertView(PLVUtilAlertView::Scheme::Day);
-    // A damaged shelf that is kept as it was is no matter of storage.
-    const char* const text =
-        PLVDBManager::sharedManager().isDamagedFileKept() ? "StringDatabaseDamagedKept" : "StringDatabaseCannotSave";
-    alert->setupWithTitle({}, localized(text), {}, {}, {localized("StringConfirm")});
-    alert->show();
+    port<ShelfSynchronizer>().refillShelf();
+    showAlert(localized("StringDatabaseStartedAfresh").arg(setAsideName));
 }
 
 constexpr int kMainWindowTag = 1002;
@@ -81,6 +92,9 @@ void VadavIzudidAppDelegate::didFinishLaunchingWithOptions(const LaunchOptions& 
     observeSystem();
     PLVWifiTransportManage::sweepUploads();
     connectPorts();
+    // The shelf's file may have been set aside before anyone listened.
+    kShelfStartedAfresh.observe(this, shelfDidStartAfresh);
+    shelfDidStartAfresh(PLVDBManager::sharedManager().setAsideFileName());
     // A book given at start is the first screen; what else the start does waits for its page where it can.
     const bool opensBookFirst =
         options.argument.startsWith('/') && !PLVCommonLogicManager::sharedInstance().isFirstNeedShowGuide();
@@ -99,8 +113,10 @@ void VadavIzudidAppDelegate::didFinishLaunchingWithOptions(const LaunchOptions& 
     autoSetupGuide([this, options] { start(options); });
     PLVCommonLogicManager::sharedInstance().loadLaunchAnimationView(m_window);
     remoteControll();
-    if (options.developer)
-        PLVRootViewController::sharedInstance().present(new PLVLogViewController);
+    if (options.developer && m_hasStarted)
+        showLogViewer();
+    else
+        m_showsLogWhenStarted = options.developer;
     if (!options.argument.isEmpty())
         open(options.argument, true);
 }
@@ -145,8 +161,14 @@ void VadavIzudidAppDelegate::start(const LaunchOptions& options) {
         launchedByLocalNotification(*options.localNotification);
 
     m_hasStarted = true;
+    if (std::exchange(m_showsLogWhenStarted, false))
+        showLogViewer();
     for (const QString& linkOrPath : std::exchange(m_waitingToOpen, {}))
         open(linkOrPath);
+}
+
+void VadavIzudidAppDelegate::showLogViewer() {
+    PLVRootViewController::sharedInstance().present(new PLVLogViewController);
 }
 
 void VadavIzudidAppDelegate::open(const QString& linkOrPath, bool isLaunchArgument) {

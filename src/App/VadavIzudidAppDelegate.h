@@ -39,6 +39,7 @@ private:
     void setupGuide(std::function<void(bool shown)> completion);
     void preferGuide(std::function<void(bool)> completion);
     void start(const LaunchOptions& options);
+    void showLogViewer();
     void observeSystem();
     void remoteControll();
 
@@ -49,6 +50,8 @@ private:
 
     Window* m_window = nullptr;
     bool m_hasStarted = false;
+    // The developer's log viewer waits for the first-launch guide, which would otherwise lie under it.
+    bool m_showsLogWhenStarted = false;
     QStringList m_waitingToOpen;
     std::optional<Duration> m_storageFullShown;
 };

@@ -5,6 +5,8 @@
 #include "Platform/System/Device.h"
 #include "Platform/System/Files.h"
 #include "Platform/System/Log.h"
+#include "Platform/Ui/Button.h"
+#include "Platform/Ui/Label.h"
 #include "Platform/Ui/ScrollView.h"
 #include "Platform/Ui/TextView.h"
 #include "support/AppHarness.h"
@@ -189,8 +191,19 @@ TEST(DeveloperLog, TheViewerFitsASmallScreenInEnglish) {
     app.topScreen<PLVLogViewController>()->reloadshowLogTextView();
     step(1s);
     ui::screenshot("developer-log-small");
-    for (const char* button : {"log.close", "log.top", "log.bottom", "log.tests", "log.openbook"})
-        EXPECT_LE(ui::find(button)->screenFrame().right(), 320) << button;
+    // Every title in English, whole, and no button over the next.
+    const QList<const char*> names = {"log.close", "log.top", "log.bottom", "log.tests", "log.openbook"};
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        auto* button = ui::find<Button>(names[i]);
+        EXPECT_LE(button->screenFrame().right(), 320) << names[i];
+        EXPECT_FALSE(button->title().contains(QRegularExpression("\\p{Han}"))) << names[i];
+        EXPECT_LE(button->titleLabel()->sizeThatFits({320, 40}).width(), button->width()) << names[i];
+        if (i > 0)
+            EXPECT_LE(ui::find(names[i - 1])->screenFrame().right(), button->screenFrame().left()) << names[i];
+    }
+    // The log's lines start under the bar: none passes under the status strip or the buttons.
+    auto* text = ui::find<TextView>("log.text");
+    EXPECT_GE(text->screenFrame().top(), ui::find("log.close")->superview()->screenFrame().bottom());
     // The lines under the bar, below its buttons, stay faint enough for the titles to be read over them.
     int faintest = 255;
     for (double x = 0.5; x < 320; x += 1)

@@ -1,11 +1,13 @@
 #include "App/Developer/PLVCustomViewController.h"
 #include "App/Developer/PLVOpenBookViewController.h"
 #include "CommonLibs/Settings/PLVAppSettings.h"
+#include "Modules/BookStore/Prefer/PLVPreferSelectViewController.h"
 #include "Modules/Purchase/PLVBatchBuyModel.h"
 #include "Modules/Purchase/PLVPurchaseManager.h"
 #include "Modules/WebPage/PLVPublicWebViewController.h"
 #include "Platform/System/Device.h"
 #include "Platform/Ui/NavigationController.h"
+#include "Platform/Ui/ScrollView.h"
 #include "Shared/OpenBook/PLVOpenBookAnimationView.h"
 #include "support/AppHarness.h"
 
@@ -104,6 +106,42 @@ TEST(DeveloperPages, TheCoverOpensIntoItsPageAndClosesAgainFourSecondsLater) {
     ASSERT_TRUE(ui::tap("developer.cover"));
     step(PLVOpenBookAnimationView::kDuration + 200ms);
     EXPECT_EQ(app.topScreen(), page->bookContentVC());
+}
+
+// A first start shows the guide first; the viewer comes once it is through, and both pages open from there.
+TEST(DeveloperPages, OnAFirstStartTheViewerWaitsForTheGuideAndEachPageOpens) {
+    App app;
+    app.launch({.showsGuide = true, .options = {.developer = true}});
+    auto* pages = ui::find<ScrollView>("guide.pages");
+    ASSERT_TRUE(pages);
+    EXPECT_FALSE(ui::isShown("log.text"));
+    ui::swipe(pages, Direction::Left);
+    ui::swipe(pages, Direction::Left);
+    step(1s);
+    ASSERT_TRUE(ui::isReachable(ui::find("guide.useNow")));
+    ui::tap("guide.useNow");
+    step(3s);
+    // Then the reading preferences, which the viewer waits for too.
+    ASSERT_TRUE(ui::waitForView("prefer.later"));
+    EXPECT_FALSE(ui::isShown("log.text"));
+    ui::tap("prefer.later");
+    step(PLVPreferSelectViewController::kFadeOut);
+    ui::settle();
+    ASSERT_TRUE(ui::waitForView("log.text"));
+    ASSERT_TRUE(ui::tap("log.tests"));
+    step(1s);
+    ui::settle();
+    ASSERT_TRUE(app.topScreen<PLVCustomViewController>());
+
+    // Its first button opens the book-opening page, and back leads to the test page again.
+    ASSERT_TRUE(ui::tap("developer.button.1"));
+    step(1s);
+    ui::settle();
+    ASSERT_TRUE(app.topScreen<PLVOpenBookViewController>());
+    ui::pressKey(Qt::Key_Escape);
+    step(1s);
+    ui::settle();
+    EXPECT_TRUE(app.topScreen<PLVCustomViewController>());
 }
 
 } // namespace pelio::test

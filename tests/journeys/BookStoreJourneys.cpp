@@ -196,24 +196,49 @@ TEST(BookStoreJourney, DownloadsAPreviewOnASmallEnglishScreen) {
     EXPECT_EQ(shelf().bookModelByID("300")->getOfflineStatus(), OfflineStatus::PreviewStored);
 }
 
-// A book sold by chapter that the reader bought whole is no sample: its page downloads all of it.
-TEST(BookStoreJourney, ABoughtBookSoldByChapterDownloadsWhole) {
+// A book sold by chapter that the reader bought, whole or every chapter for sale one by one, is no sample: its page
+// downloads all of it.
+class BoughtBookSoldByChapter : public testing::TestWithParam<bool> {};
+
+TEST_P(BoughtBookSoldByChapter, DownloadsWhole) {
     setLanguage(Language::English);
     App app;
     app.launch();
-    app.server.site()->purchases().addBook("9001", "300");
+    if (GetParam()) {
+        app.server.site()->purchases().addBook("9001", "300");
+    } else {
+        QStringList paid;
+        for (const server::Chapter& chapter : app.server.site()->library().find("300")->chapters)
+            if (chapter.isPaid)
+                paid << chapter.id;
+        // All but the last: still a sample.
+        app.server.site()->purchases().addChapters("9001", "300", paid.mid(0, paid.size() - 1));
+        app.tapTab(RootTab::BookStore);
+        ASSERT_TRUE(page::waitFor("#all-300"));
+        page::tap("#all-300");
+        ASSERT_TRUE(ui::waitForView("cover.download"));
+        ASSERT_EVENTUALLY(titleOf("cover.download") == localized("StringBookCoverDownloadTry"));
+        ui::pressKey(Qt::Key_Escape);
+        settle();
+        app.server.site()->purchases().addChapters("9001", "300", paid);
+    }
     app.tapTab(RootTab::BookStore);
     ASSERT_TRUE(page::waitFor("#all-300"));
     page::tap("#all-300");
     ASSERT_TRUE(page::waitFor("header"));
     ASSERT_TRUE(ui::waitForView("cover.download"));
-    EXPECT_EQ(titleOf("cover.download"), localized("StringBookCoverDownloadFull"));
+    EXPECT_EVENTUALLY(titleOf("cover.download") == localized("StringBookCoverDownloadFull"));
     page::screenshot("store-cover-bought-en");
 
     ui::tap("cover.download");
     ASSERT_TRUE(app.shows("StringBookCoverDownloaded"));
     EXPECT_EQ(shelf().bookModelByID("300")->getOfflineStatus(), OfflineStatus::WholeStored);
 }
+
+INSTANTIATE_TEST_SUITE_P(BookStoreJourney, BoughtBookSoldByChapter, testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "BoughtWhole" : "EveryChapterBought";
+                         });
 
 // The server's own texts follow the app's language: the shelf's notice, the store's books and what it says of them.
 TEST(BookStoreJourney, InEnglishTheShelfNoticeAndTheStoresBooksReadInEnglish) {

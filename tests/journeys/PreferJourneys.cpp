@@ -319,10 +319,14 @@ void checkTheLayoutOn(QSize screen, const QString& model, double lift) {
         EXPECT_LE(tile->vScale(), 1.05);
         EXPECT_NEAR(tile->width(), 100 * tile->vScale(), 1e-9);
         QPointF expected = base * zoom - QPointF(0, lift);
-        // An outer tile that would pass the screen's edge stands just inside it.
-        const double least = tile->width() / 2 + 2;
-        expected.setX(std::clamp(expected.x(), least, width - least));
+        // An outer tile that would pass the screen's edge stands at it; the others stand where the layout puts them.
+        const double least = tile->width() / 2;
+        const bool atTheEdge = tile->frame().left() == 0 || tile->frame().right() == width;
+        if (atTheEdge)
+            expected.setX(std::clamp(expected.x(), least, width - least));
         EXPECT_LE(QLineF(tile->center(), expected).length(), 4 * zoom + 1e-9) << cid.toStdString();
+        EXPECT_GE(tile->frame().left(), 0) << cid.toStdString();
+        EXPECT_LE(tile->frame().right(), width) << cid.toStdString();
     }
     ui::screenshot(QString("prefer-page-%1").arg(screen.width()));
 }

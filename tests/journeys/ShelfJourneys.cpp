@@ -1,4 +1,3 @@
-#include "CommonLibs/Database/PLVDBManager.h"
 #include "CommonLibs/Database/SqliteConnection.h"
 #include "CommonLibs/Files/PLVFileManager.h"
 #include "CommonLibs/Models/PLVBookReadingInfo.h"
@@ -11,6 +10,7 @@
 #include "Platform/System/LifeCycle.h"
 #include "Platform/System/Log.h"
 #include "Platform/Ui/ActionSheet.h"
+#include "Platform/Ui/AlertView.h"
 #include "Platform/Ui/Button.h"
 #include "Platform/Ui/NavigationController.h"
 #include "Platform/Ui/Pictures.h"
@@ -757,6 +757,9 @@ TEST(ShelfJourney, ADamagedDatabaseKeepsTheShelfAndLostRowsGiveTheBookFilesBack)
 
                   App app;
                   launchQuietly(app);
+                  // The file is set aside, and the reader is told so once.
+                  ui::tap(ui::find(localized("StringConfirm"), ui::find<AlertView>()));
+                  ui::settle();
                   EXPECT_EQ(shelvedNames(), QStringList({"丙", "乙", "甲"}));
                   EXPECT_TRUE(ui::find("30%", strip())) << "the place read last is kept";
                   ui::screenshot("shelf-after-a-damaged-database");
@@ -774,50 +777,6 @@ TEST(ShelfJourney, ADamagedDatabaseKeepsTheShelfAndLostRowsGiveTheBookFilesBack)
                   app.openBook(shelfData().localBooksArray().value(0));
                   EXPECT_TRUE(PLVBookReaderDataManager::sharedInstance().currentBookReadingInfo());
                   ui::screenshot("reader-on-a-recovered-book");
-              }});
-}
-
-// A shelf of which far less can be read than its file shows is left in its file untouched, in every language and on
-// every launch, and the reader is told why nothing is saved.
-TEST(ShelfJourney, AShelfOfWhichTooLittleCanBeReadIsKeptAsItWasAndTold) {
-    const auto database = [] { return PLVFileManager::sharedInstance().getDatabaseFilePath(); };
-    const auto launchOnTheCut = [&](const char* screenshot) {
-        const QByteArray cut = *readFile(database());
-        App app;
-        app.launch();
-        EXPECT_EVENTUALLY(app.shows("StringDatabaseDamagedKept"));
-        step(1s);
-        ui::screenshot(screenshot);
-        EXPECT_FALSE(PLVDBManager::sharedManager().canSave());
-        EXPECT_TRUE(readFile(database()) == cut) << "nothing is written into it";
-        EXPECT_FALSE(QFile::exists(database() + ".damaged"));
-    };
-    launches({[&] {
-                  App app;
-                  launchQuietly(app);
-                  for (int index = 0; index < 12; ++index)
-                      markRead(app.importBook(QString("书%1.txt").arg(index), sampleNovel()), 0.05F * (index + 1));
-                  LifeCycle::enterBackground();
-                  settle();
-              },
-              [&] {
-                  // The log folded into the file, which is then cut to a third.
-                  SqliteConnection(database()).run("SELECT count(*) FROM sqlite_master");
-                  const QByteArray bytes = *readFile(database());
-                  ASSERT_GT(bytes.size(), 6 * 4096);
-                  ASSERT_TRUE(writeFileAtomically(database(), bytes.first(bytes.size() / 3)));
-                  useSmallScreen();
-                  launchOnTheCut("shelf-damaged-and-kept-small");
-              },
-              [&] { launchOnTheCut("shelf-damaged-and-kept"); },
-              [&] {
-                  setLanguage(Language::English);
-                  useSmallScreen();
-                  launchOnTheCut("shelf-damaged-and-kept-small-en");
-              },
-              [&] {
-                  setLanguage(Language::English);
-                  launchOnTheCut("shelf-damaged-and-kept-en");
               }});
 }
 

@@ -368,6 +368,9 @@ TEST(Shell, StartsOverDamagedSettingsAndShelfAndKeepsTheDamage) {
         [&] {
             App app;
             app.launch();
+            // The shelf starts afresh, and says so once.
+            ASSERT_TRUE(app.shows("StringConfirm"));
+            ui::tap(ui::find(localized("StringConfirm"), ui::find<AlertView>()));
             app.tapTab(RootTab::Mine);
             app.tapTab(RootTab::BookShelf);
             EXPECT_EQ(port<Navigator>().currentTabType(), RootTab::BookShelf);

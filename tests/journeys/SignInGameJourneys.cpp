@@ -364,6 +364,59 @@ TEST(SignInGameJourneys, WateringAndMagicWaterAnswerEveryReply) {
               }});
 }
 
+// Escape goes back as the close buttons do: out of the loading, out of the calendar and the prize list, then out of
+// the game.
+TEST(SignInGameJourneys, EscapeClosesWhatTheCloseButtonsClose) {
+    launches({[] {
+                  startOnTheTenth();
+                  App app;
+                  app.server.hold("/signin/bundle/*");
+                  launchWithTheGame(app);
+                  openSignIn();
+                  ASSERT_EVENTUALLY(loading());
+                  ui::pressKey(Qt::Key_Escape);
+                  step(1500ms);
+                  ui::settle();
+                  EXPECT_TRUE(ui::isShown("shelf.more"));
+                  EXPECT_FALSE(Director::shared().isOnScreen());
+                  app.server.release("/signin/bundle/*");
+                  openSignIn();
+                  ASSERT_EVENTUALLY(game());
+                  LifeCycle::terminate();
+              },
+              [] {
+                  startOnTheTenth();
+                  App app;
+                  PLVSignIn* scene = enterTheGame(app);
+                  ASSERT_TRUE(scene);
+                  auto& calendar = PLVCalendarViewController::sharedInstance();
+                  tapNode("signin.day.1");
+                  ASSERT_EVENTUALLY(calendar.isOnScreen());
+                  ui::settle();
+                  ui::pressKey(Qt::Key_Escape);
+                  step(1500ms);
+                  ui::settle();
+                  EXPECT_FALSE(calendar.isOnScreen());
+                  EXPECT_EQ(game(), scene);
+
+                  tapNode("signin.award");
+                  ASSERT_EVENTUALLY(scene->awardUI() && scene->awardUI()->parent());
+                  ui::pressKey(Qt::Key_Escape);
+                  ui::settle();
+                  EXPECT_FALSE(scene->awardUI() && scene->awardUI()->parent());
+                  EXPECT_EQ(game(), scene);
+
+                  ui::pressKey(Qt::Key_Escape);
+                  step(1500ms);
+                  ui::settle();
+                  EXPECT_TRUE(ui::isShown("shelf.more"));
+                  EXPECT_FALSE(Director::shared().isOnScreen());
+                  // Closed as the X closes it: the month is let go.
+                  EXPECT_FALSE(PLVSignInViewController::sharedInstance().plantModel().today.isValid());
+                  EXPECT_EQ(app.analyticsEvents(150001).size(), 1);
+              }});
+}
+
 // The day that magic water made up turns watered in the strip as the calendar shows it so, not only at the next visit.
 TEST(SignInGameJourneys, TheStripShowsTheMadeUpDayWateredWithTheCalendar) {
     launches({storeTheBundle, [] {

@@ -1,5 +1,6 @@
 #include "App/Developer/PLVCustomViewController.h"
 
+#include "App/Developer/PLVOpenBookViewController.h"
 #include "CommonLibs/Settings/PLVAppSettings.h"
 #include "Modules/BookStore/Prefer/PLVPreferSelectManager.h"
 #include "Modules/Purchase/PLVBatchBuyModel.h"
@@ -74,7 +75,7 @@ void PLVCustomViewController::viewDidLoad() {
         const char* title;
         void (PLVCustomViewController::*action)();
     } buttons[] = {
-        {50, "打开图书", nullptr},
+        {50, "打开图书", &PLVCustomViewController::button1Method},
         {100, "翻页", &PLVCustomViewController::button2Method},
         {150, "预置书", nullptr},
         {200, "商品下发接口更新(勿动)", nullptr},
@@ -114,6 +115,11 @@ PLVPurchaseManager& PLVCustomViewController::purchaseManager() {
         m_purchaseManager->updateBatchModelForCurrentChapter(offer, BatchIndex::kNoneChosen);
     }
     return *m_purchaseManager;
+}
+
+void PLVCustomViewController::button1Method() {
+    if (NavigationController* navigation = navigationController())
+        navigation->pushViewController(new PLVOpenBookViewController, true);
 }
 
 // Looks up the smallest background of the sign-in game's bundle in use, to try the lookup by hand.

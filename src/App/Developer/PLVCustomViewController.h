@@ -35,6 +35,8 @@ protected:
     void viewDidLoad() override;
 
 private:
+    // Opens the page that plays the shelf's book-opening animation.
+    void button1Method();
     void button2Method();
     void button5Method();
     void button6Method();

@@ -13,18 +13,22 @@
 #include "Platform/Ui/TextView.h"
 #include "Shared/Navigator.h"
 
+#include <algorithm>
+
 namespace pelio {
 namespace {
 
 constexpr double kBarTop = 10;
 constexpr double kBarHeight = 40;
-constexpr double kTextTop = 64;
+// The log starts under the bar, so that no line scrolls under the bar's titles or the status strip's clock; the bar
+// can then stay half-clear.
+constexpr double kTextTop = kBarTop + kBarHeight;
+constexpr QMarginsF kTextInsets{5, 6, 5, 8};
 constexpr double kButtonSide = 35;
+constexpr double kButtonTitlePadding = 8; // a longer title than the square holds widens its button
 constexpr double kPageButtonWidth = 60;
 constexpr double kBarEndMargin = 5;
-// Scrolled to the end, the log's lines pass under the bar; half-clear, their black text showed through and hid the
-// buttons' blue titles.
-constexpr double kBarAlpha = 0.9;
+constexpr double kBarAlpha = 0.5;
 
 struct LevelColor {
     const char* tag;
@@ -66,10 +70,11 @@ void PLVLogViewController::viewDidLoad() {
 }
 
 void PLVLogViewController::initLogTextView() {
-    m_showLogTextView = view()->add<TextView>(view()->bounds());
+    const QRectF bounds = view()->bounds();
+    m_showLogTextView = view()->add<TextView>(bounds.adjusted(0, kTextTop, 0, 0));
     m_showLogTextView->setName("log.text");
     m_showLogTextView->setEditable(false);
-    m_showLogTextView->setTextInsets(QMarginsF(5, kTextTop, 5, 8));
+    m_showLogTextView->setTextInsets(kTextInsets);
 }
 
 void PLVLogViewController::initFunctionButton() {
@@ -91,6 +96,8 @@ void PLVLogViewController::initFunctionButton() {
         button->setTitle(localized(key));
         button->setTitleColor(colorWithHex(0x0000ff));
         button->setFont(appFont(13));
+        const double titleWidth = button->titleLabel()->sizeThatFits({bar->width(), kButtonSide}).width();
+        button->setWidth(std::max(kButtonSide, titleWidth + kButtonTitlePadding));
         button->onClick([this, action = action] {
             if (action)
                 (this->*action)();

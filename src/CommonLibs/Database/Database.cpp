@@ -1,13 +1,8 @@
 #include "CommonLibs/Database/Database.h"
 
 #include "CommonLibs/Database/ModelQueue.h"
-#include "CommonLibs/Database/Salvage.h"
-#include "Platform/System/Files.h"
 #include "Platform/System/Log.h"
 #include "Platform/System/Queues.h"
-
-#include <QFile>
-#include <QFileInfo>
 
 namespace pelio {
 
@@ -25,17 +20,10 @@ private:
     std::lock_guard<std::recursive_mutex> m_lock;
 };
 
-Database::Database(QString path) : m_path(std::move(path)) {
-    // Whatever stands in the database's place is kept aside, and the app saves in a new file.
-    if (QFileInfo(m_path).isDir())
-        setAsideDamagedFile(m_path);
-    // A copy of a damaged file that was made whole before the app was stopped takes its place now.
-    finishDatabaseReplacement(m_path);
+Database::Database(QString path, Repair repair) : m_path(std::move(path)), m_repair(std::move(repair)) {
     open();
-    if (m_connection->isDamaged() || endsInPartOfAPage(m_path))
+    if (m_connection->isDamaged())
         replaceDamagedFile();
-    if (m_isLeftAsFound)
-        return;
     m_canSave = isWritable();
     if (!m_canSave) {
         Log::error("Database", "The database cannot be written; nothing on the shelf will be saved");
@@ -116,28 +104,13 @@ void Database::open() {
 
 bool Database::replaceDamagedFile() {
     // One that failed, on a full disk for instance, is tried again at the next launch rather than at every statement.
-    if (m_isBeyondSalvage)
+    if (m_isBeyondRepair || !m_repair)
         return false;
-    Log::error("Database", "The database is damaged. It is set aside, and what can be read is kept.");
+    Log::error("Database", "The database is damaged");
     m_connection.reset();
-    // The damaged file stays where it is unless the whole copy can take its place.
-    const Replacement replaced = replaceDamagedDatabase(m_path, keyValueSalvagePlan());
-    m_isBeyondSalvage = replaced != Replacement::Replaced;
-    if (replaced == Replacement::KeptTooLittle) {
-        // Far less can be read of it than it shows that it held: nothing is written into it, so that all of it is
-        // still there for whoever can read more, and the shelf lives in memory until the app ends.
-        Log::error(
-            "Database",
-            QString("%1 is left as it is, and nothing on the shelf will be saved while it is there").arg(m_path));
-        m_connection = std::make_unique<SqliteConnection>(":memory:");
-        m_connection->run("PRAGMA user_version = 1");
-        m_isLeftAsFound = true;
-        m_canSave = false;
-        onMain(processOwner(), [] { kDatabaseUnavailable.post(); });
-        return true;
-    }
+    m_isBeyondRepair = !m_repair(m_path);
     open();
-    return !m_isBeyondSalvage;
+    return !m_isBeyondRepair;
 }
 
 } // namespace pelio

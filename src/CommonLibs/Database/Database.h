@@ -14,19 +14,20 @@ namespace pelio {
 // shelf and reading places will not be kept.
 inline constexpr Notification<> kDatabaseUnavailable{"Database.Unavailable"};
 
-// The database file behind the key-value stores. It lets one thread in at a time, keeps background writes in order
-// with everything else, and replaces a damaged file by what can still be read from it, row by row.
+// The database file behind the key-value stores. It lets one thread in at a time, and keeps background writes in
+// order with everything else. What becomes of a file that SQLite finds damaged is its owner's choice.
 class Database {
 public:
-    explicit Database(QString path);
+    // Puts a sound file, or none, in the place of the damaged one at `path`, while no connection is open on it. False
+    // when the damaged file is still there.
+    using Repair = std::function<bool(const QString& path)>;
+
+    Database(QString path, Repair repair);
 
     std::optional<SqliteConnection::Rows> run(const QString& sql, const QStringList& values = {});
     bool inTransaction(const std::function<bool()>& body);
     // False when the file could not be written at start-up.
     bool canSave() const { return m_canSave; }
-    // Whether too little could be read of a damaged file for a copy to take its place, so that it stays untouched and
-    // the shelf lives in memory.
-    bool isLeftAsFound() const { return m_isLeftAsFound; }
     // The database must outlive the model queue's work.
     void later(std::function<void()> write);
 
@@ -38,17 +39,16 @@ private:
 
     void open();
     bool isWritable();
-    // False when no copy could take the damaged file's place, nor the shelf move into memory.
+    // False when the damaged file is still in its place.
     bool replaceDamagedFile();
     void runWaitingWrites();
 
     QString m_path;
+    Repair m_repair;
     std::unique_ptr<SqliteConnection> m_connection;
     std::recursive_mutex m_mutex;
     bool m_canSave = true;
-    bool m_isBeyondSalvage = false;
-    // A damaged file of which too little could be read stays in its place untouched.
-    bool m_isLeftAsFound = false;
+    bool m_isBeyondRepair = false;
     int m_accessDepth = 0;
     int m_transactionDepth = 0;
 

@@ -11,8 +11,11 @@ PLVDBManager& PLVDBManager::sharedManager() {
     return *manager;
 }
 
-PLVDBManager::PLVDBManager()
-    : m_database(std::make_unique<Database>(PLVFileManager::sharedInstance().getDatabaseFilePath())) {}
+PLVDBManager::PLVDBManager() : m_rescue(PLVFileManager::sharedInstance().getDatabaseFilePath()) {
+    m_rescue.prepare();
+    m_database = std::make_unique<Database>(PLVFileManager::sharedInstance().getDatabaseFilePath(),
+                                            [this](const QString&) { return m_rescue.repair(); });
+}
 
 PLVDBManager::~PLVDBManager() = default;
 
@@ -22,10 +25,6 @@ PLVKeyValueStore PLVDBManager::defaultKVStore() const {
 
 bool PLVDBManager::canSave() const {
     return m_database->canSave();
-}
-
-bool PLVDBManager::isDamagedFileKept() const {
-    return m_database->isLeftAsFound();
 }
 
 PLVKeyValueStore PLVDBManager::storeForUser(const QString& userId) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CommonLibs/Database/DatabaseRescue.h"
 #include "CommonLibs/Database/PLVKeyValueStore.h"
 
 #include <memory>
@@ -16,13 +17,14 @@ public:
     PLVKeyValueStore storeForUser(const QString& userId) const;
     // False when the database could be neither opened nor written at start-up, so nothing will be kept.
     bool canSave() const;
-    // Whether the database was found damaged beyond what can be read of it, and is left as it was.
-    bool isDamagedFileKept() const;
+    // The name under which a damaged database file was kept in this run, the shelf having started afresh; or nothing.
+    QString setAsideFileName() const { return m_rescue.setAsideName(); }
 
 private:
     PLVDBManager();
     ~PLVDBManager();
 
+    DatabaseRescue m_rescue;
     std::unique_ptr<Database> m_database;
 };
 

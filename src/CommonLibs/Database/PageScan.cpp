@@ -14,6 +14,8 @@ constexpr qsizetype kFrameHeaderSize = 24;
 constexpr quint32 kLogMagic = 0x377f0682;
 constexpr char kTableLeaf = 0x0d;
 constexpr char kTableInterior = 0x05;
+constexpr char kIndexLeaf = 0x0a;
+constexpr char kIndexInterior = 0x02;
 // No row of ours comes near it; a larger size is a cell that damage has made up.
 constexpr qint64 kLargestPayload = qint64(1) << 30;
 
@@ -335,6 +337,34 @@ QList<ScannedRow> PageScan::schemaEntriesOnFirstPage() const {
         if (entry && entry->values.size() == 5 && kTypes.contains(entry->values[0].toString()) &&
             entry->values[1].typeId() == QMetaType::QString && entry->values[3].typeId() == QMetaType::LongLong)
             entries.append(*entry);
+    }
+    return entries;
+}
+
+QList<QVariantList> PageScan::indexEntries() const {
+    QList<QVariantList> entries;
+    // An index cell keeps less of its payload on its page than a table's does.
+    const qint64 mostLocal = (m_usable - 12) * 64 / 255 - 23;
+    for (qint64 number = 1; number <= m_pageCount; ++number) {
+        const QByteArrayView bytes = page(number);
+        const qsizetype header = treeHeaderOffset(number);
+        if (bytes.size() <= header + 12 || m_free.contains(number))
+            continue;
+        const char kind = bytes[header];
+        if (kind != kIndexLeaf && kind != kIndexInterior)
+            continue;
+        // An interior cell begins with the number of its left child.
+        const qsizetype pointers = header + (kind == kIndexInterior ? 12 : 8);
+        const qsizetype childSize = kind == kIndexInterior ? 4 : 0;
+        const int cells = bigEndian16(bytes, header + 3);
+        for (int cell = 0; cell < cells && pointers + 2 * cell + 2 <= bytes.size(); ++cell) {
+            qsizetype at = bigEndian16(bytes, pointers + 2 * cell) + childSize;
+            const std::optional<qint64> size = varint(bytes, at);
+            if (!size || *size < 0 || *size > mostLocal || at + *size > bytes.size())
+                continue;
+            if (std::optional<QVariantList> values = record(bytes.sliced(at, *size)))
+                entries.append(*std::move(values));
+        }
     }
     return entries;
 }

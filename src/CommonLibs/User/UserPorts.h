@@ -62,6 +62,8 @@ public:
     // The user is about to log out: the records and the user id must be taken during this call.
     virtual void uploadBookMarks() {}
     virtual void syncBookMarks() {}
+    // The shelf's file has started afresh: everything that the server holds is asked for again, until it has come.
+    virtual void refillShelf() {}
 };
 
 // The reading records held in memory.

@@ -8,6 +8,7 @@
 #include "Handlers/BookMark/PLVBookMarkSynRequest.h"
 #include "Platform/System/LifeCycle.h"
 #include "Platform/System/Log.h"
+#include "Platform/System/Reachability.h"
 #include "Platform/System/UserDefaults.h"
 
 namespace pelio {
@@ -17,6 +18,10 @@ constexpr Duration kRequestSpacing = 500ms;
 constexpr Duration kForegroundDelay = 1500ms;
 // The server has no records for this user, which is not a failure.
 constexpr int kStateNoRecords = 401;
+// A shelf that started afresh is owed the server's whole shelf, across launches.
+constexpr const char* kRefillOwedKey = "shelfRefillOwed";
+constexpr Duration kFirstRefillSpacing = 5s;
+constexpr Duration kLongestRefillSpacing = 5min;
 
 QString currentUserId() {
     return PLVUserManager::sharedInstance().userId();
@@ -31,6 +36,15 @@ PLVBookMarkSyncManager& PLVBookMarkSyncManager::sharedInstance() {
 
 PLVBookMarkSyncManager::PLVBookMarkSyncManager() {
     LifeCycle::kWillEnterForeground.observe(this, [this] { responseWillEnterForeGround(); });
+    Reachability::kChanged.observe(this, [this](NetworkKind network) {
+        if (network != NetworkKind::None && m_refillRetry.isActive())
+            m_refillRetry = after(kForegroundDelay, this, [this] { tryRefill(); });
+    });
+    // A refill that an earlier run could not finish.
+    if (UserDefaults::value(kRefillOwedKey).toBool()) {
+        m_refillSpacing = kFirstRefillSpacing;
+        m_refillRetry = after(kForegroundDelay, this, [this] { tryRefill(); });
+    }
 }
 
 bool PLVBookMarkSyncManager::mayRequest() const {
@@ -110,6 +124,29 @@ void PLVBookMarkSyncManager::uploadBookMarks() {
             BookMarkRecords::settle(sent);
     };
     request->startWithCompletionBlockWithSuccess(this, settle, {});
+}
+
+void PLVBookMarkSyncManager::refillShelf() {
+    // From the first mark on, so that the server tells of every book, whether this device holds it or not.
+    UserDefaults::setValue(kLastSyncMarkKey, 0);
+    UserDefaults::setValue(kRefillOwedKey, true);
+    m_refillSpacing = kFirstRefillSpacing;
+    tryRefill();
+}
+
+void PLVBookMarkSyncManager::tryRefill() {
+    m_refillRetry.cancel();
+    if (!UserDefaults::value(kRefillOwedKey).toBool())
+        return;
+    syncBookMarksWithCompletion(this, [this](const std::optional<QJsonArray>&, bool success) {
+        if (success) {
+            UserDefaults::remove(kRefillOwedKey);
+            Log::warning("BookMark", "The server's shelf is back on the fresh shelf");
+            return;
+        }
+        m_refillRetry = after(m_refillSpacing, this, [this] { tryRefill(); });
+        m_refillSpacing = std::min(m_refillSpacing * 2, kLongestRefillSpacing);
+    });
 }
 
 void PLVBookMarkSyncManager::responseWillEnterForeGround() {

@@ -35,6 +35,9 @@ public:
 
     // Sends the local changes, if there are any, and takes nothing back.
     void uploadBookMarks() override;
+    // Asks for the whole of the server's shelf, and again, further apart each time, when the network comes back and
+    // shortly after a launch, until one exchange has succeeded.
+    void refillShelf() override;
 
     // The next return to the foreground does not synchronise.
     bool shouldIgnoreAppGroundChanged() const { return m_shouldIgnoreAppGroundChanged; }
@@ -51,6 +54,7 @@ private:
     bool mayRequest() const;
     Outcome applyReply(const PLVBaseRequest& request, const QJsonArray& sent) const;
     void responseWillEnterForeGround();
+    void tryRefill();
 
     bool m_bookmarksLoading = false;
     bool m_shouldIgnoreAppGroundChanged = false;
@@ -58,6 +62,8 @@ private:
     Duration m_lastRequestTime{};
     QString m_lastUserId;
     bool m_isNewUserWaiting = false;
+    Duration m_refillSpacing{};
+    Timer m_refillRetry;
 };
 
 } // namespace pelio

@@ -7,7 +7,23 @@
 
 namespace pelio {
 
-ConnectionGuard::ConnectionGuard(QByteArray host) : m_host(std::move(host)) {}
+namespace {
+
+// Names are told apart regardless of case.
+QByteArrayList lowered(QByteArrayList names) {
+    for (QByteArray& name : names)
+        name = name.toLower();
+    return names;
+}
+
+} // namespace
+
+ConnectionGuard::ConnectionGuard(QByteArrayList hosts) : m_hosts(lowered(std::move(hosts))) {}
+
+bool ConnectionGuard::admits(const QByteArray& host, const QByteArray& origin) const {
+    const QByteArray name = host.toLower();
+    return m_hosts.contains(name) && (origin.isNull() || origin.toLower() == "http://" + name);
+}
 
 void ConnectionGuard::opened(MHD_Connection* connection, int socket) {
     const std::lock_guard lock(m_mutex);

@@ -2,7 +2,7 @@
 
 #include "Platform/System/Clock.h"
 
-#include <QByteArray>
+#include <QByteArrayList>
 
 #include <functional>
 
@@ -30,11 +30,14 @@ public:
     // For the app to deal with the files of an upload.
     static constexpr Duration kAppTime = 20s;
 
-    // `host` is what a browser that was given the shown address sends as Host: "address:port".
-    explicit ConnectionGuard(QByteArray host);
+    // `hosts` are what a browser sends as Host ("name:port") when it was given the shown address, or found the server
+    // under the name it is advertised by.
+    explicit ConnectionGuard(QByteArrayList hosts);
 
-    const QByteArray& host() const { return m_host; }
-    QByteArray origin() const { return "http://" + m_host; }
+    // Whether a request with these headers came by one of those names, and from no page but the one served there. A
+    // page from elsewhere that the browser happens to show can post here too, and a name of the page's own choosing
+    // can be made to resolve to this address; neither comes with a name that we gave.
+    bool admits(const QByteArray& host, const QByteArray& origin) const;
 
     void opened(MHD_Connection* connection, int socket);
     void closed(MHD_Connection* connection);
@@ -69,7 +72,7 @@ private:
     void enter(MHD_Connection* connection, Stage stage);
     static bool isLate(const Record& record, Duration now);
 
-    const QByteArray m_host;
+    const QByteArrayList m_hosts;
     mutable std::mutex m_mutex;
     std::unordered_map<MHD_Connection*, Record> m_records;
     bool m_isStopping = false;

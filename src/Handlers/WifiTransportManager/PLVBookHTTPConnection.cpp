@@ -91,12 +91,8 @@ QByteArray PLVBookHTTPConnection::header(const char* name) const {
     return http().lookupValue(m_connection, MHD_HEADER_KIND, name);
 }
 
-// A page from elsewhere that the browser happens to show can post here too, and a name that points here can be made to
-// resolve to this address; neither comes with the address that the sheet shows, nor from the page served there.
 bool PLVBookHTTPConnection::isFromTheShownPage() const {
-    const QByteArray origin = header("Origin");
-    return header(MHD_HTTP_HEADER_HOST).toLower() == m_guard->host() &&
-           (origin.isNull() || origin.toLower() == m_guard->origin());
+    return m_guard->admits(header(MHD_HTTP_HEADER_HOST), header("Origin"));
 }
 
 bool PLVBookHTTPConnection::begin(const QByteArray& method) {

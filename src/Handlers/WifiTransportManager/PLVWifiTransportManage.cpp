@@ -108,11 +108,15 @@ void PLVWifiTransportManage::showWifiTransport(PLVWifiTransportManageType type, 
     if (type != PLVWifiTransportManageType::WifiBook)
         return;
     if (!m_tool)
-        m_tool = std::make_unique<QDTTool>([this](const QString& url) { serverDidReport(url); });
+        m_tool = std::make_unique<QDTTool>(QDTTool::kWifiBookTag, this);
     m_tool->start();
 }
 
-void PLVWifiTransportManage::serverDidReport(const QString& url) {
+void PLVWifiTransportManage::toolType(qint64 toolTag, QDTServerState serverState, const QString& serverHost) {
+    if (toolTag != QDTTool::kWifiBookTag)
+        return;
+    // The sheet shows an address only while it can be used.
+    const QString url = serverState == QDTServerState::On ? serverHost : QString();
     if (m_transportView)
         m_transportView->updateWifiState(url);
     else if (m_targetView)

@@ -2,6 +2,7 @@
 
 #include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
 #include "Content/WeakRef.h"
+#include "Handlers/WifiTransportManager/QDTTool.h"
 #include "Handlers/WifiTransportManager/TransportNotifications.h"
 #include "Platform/System/Clock.h"
 
@@ -13,7 +14,6 @@
 namespace pelio {
 
 class PLVImportBooksForWifiView;
-class QDTTool;
 class View;
 
 // The kinds of import; books over Wi-Fi is the only one.
@@ -30,7 +30,7 @@ public:
 };
 
 // Runs a Wi-Fi import: the server, the sheet that follows it, and the way of each received file to the shelf.
-class PLVWifiTransportManage : public QObject {
+class PLVWifiTransportManage : public QObject, public QDTToolDelegate {
 public:
     static PLVWifiTransportManage& shareInstance();
     // Removes what a killed app left of the files it was receiving. Before any import starts.
@@ -46,7 +46,7 @@ private:
     PLVWifiTransportManage();
     ~PLVWifiTransportManage() override;
 
-    void serverDidReport(const QString& url);
+    void toolType(qint64 toolTag, QDTServerState serverState, const QString& serverHost) override;
     void showSheet(const QString& url);
     // A tap on the dimmed screen: the sheet decides, asking first while a file is coming in.
     void exitAction();

@@ -67,7 +67,7 @@ void connectionChanged(void* guard, MHD_Connection* connection, void**, MHD_Conn
 
 } // namespace
 
-QDTTool::QDTTool(Report report) : m_report(std::move(report)) {
+QDTTool::QDTTool(qint64 toolTag, QDTToolDelegate* delegate) : m_toolTag(toolTag), m_delegate(delegate) {
     kNetworkReachabilityStatusDidChanged.observe(this, [this] { start(); });
 }
 
@@ -77,33 +77,51 @@ QDTTool::~QDTTool() {
 
 void QDTTool::start() {
     close();
-    m_report(httpServerOpen());
+    const bool isOn = httpServerOpen();
+    if (m_delegate)
+        m_delegate->toolType(m_toolTag, isOn ? QDTServerState::On : QDTServerState::Off, URL());
 }
 
-QString QDTTool::httpServerOpen() {
+QString QDTTool::URL() const {
+    const QHostAddress host = QDTIPTool::IPAddress();
+    return QString("http://%1:%2").arg(host.isNull() ? QString("error") : host.toString()).arg(m_port);
+}
+
+bool QDTTool::httpServerOpen() {
     const QHostAddress host = PLVNetWorkManager::isReachableViaWiFi() ? QDTIPTool::IPAddress() : QHostAddress();
     if (host.isNull())
-        return {};
+        return false;
     for (const quint16 port : kPorts) {
         const Result<int> listener = listenOn(host, port);
         if (!listener && listener.error().code == EADDRINUSE)
             continue;
-        if (!listener || !serve(*listener, (host.toString() + ':' + QString::number(port)).toUtf8()))
-            return {};
-        if (!host.isLoopback())
+        if (!listener)
+            return false;
+        const QByteArray portText = ':' + QByteArray::number(port);
+        QByteArrayList hosts{host.toString().toUtf8() + portText};
+        if (!host.isLoopback()) {
             m_advertisement = std::make_unique<BonjourService>("_http._tcp", port);
-        return QString("http://%1:%2").arg(host.toString()).arg(port);
+            // A browser that found the server by its advertisement asks for it by that name.
+            if (!m_advertisement->hostName().isEmpty())
+                hosts.append(m_advertisement->hostName().toUtf8() + portText);
+        }
+        if (!serve(*listener, std::move(hosts))) {
+            m_advertisement.reset();
+            return false;
+        }
+        m_port = port;
+        return true;
     }
-    return {};
+    return false;
 }
 
-bool QDTTool::serve(int socket, const QByteArray& host) {
+bool QDTTool::serve(int socket, QByteArrayList hosts) {
     const HttpLibrary* library = httpLibrary();
     if (!library) {
         ::close(socket);
         return false;
     }
-    m_guard = std::make_shared<ConnectionGuard>(host);
+    m_guard = std::make_shared<ConnectionGuard>(std::move(hosts));
     void* guard = m_guard.get();
     m_httpServer = library->startDaemon(MHD_USE_POLL_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME, 0, nullptr, nullptr,
                                         handleRequest, guard, MHD_OPTION_LISTEN_SOCKET, socket,
@@ -122,6 +140,7 @@ bool QDTTool::serve(int socket, const QByteArray& host) {
 void QDTTool::close() {
     m_advertisement.reset();
     m_watch.cancel();
+    m_port = 0;
     if (!m_httpServer)
         return;
     m_guard->resumeAll();

@@ -8,29 +8,34 @@
 namespace pelio {
 namespace {
 
-// On a whole screen the content sits a little above the middle, as if it were this tall.
+// The content is placed as if it were this tall, centred on the screen.
 constexpr double kScreenContentHeight = 420;
 constexpr double kPictureSide = 160;
-constexpr double kMessageTop = 168;
-constexpr double kMessageHeight = 54;
+constexpr double kMessageTop = 180;
+constexpr double kMessageHeight = 20;
 constexpr double kButtonTop = 228;
 constexpr QSizeF kButtonSize{200, 44};
 constexpr double kContentHeight = kButtonTop + 44;
-// Kept off the screen's edges: where one line is too wide the message takes two, above the button.
-constexpr double kMargin = 16;
+// A message too wide for the screen shrinks this far before it is cut.
+constexpr double kMessageSmallestScale = 0.7;
+
+// The top of the content on a screen of this height.
+double screenContentTop(double height) {
+    return std::floor((height - kScreenContentHeight) / 2);
+}
 
 } // namespace
 
 PLVWebLoadErrorView::PLVWebLoadErrorView(std::function<void()> retry) : View(screenBounds()) {
     setName("web.error");
     setBackgroundColor(Qt::white);
-    setAutoresizing(Flexible::Size);
     m_picture = add<ImageView>(QRectF(), picture("bookstore_icon_network_error"));
     m_message = add<Label>(QRectF(), localized("StringToastNotReachableError"), appFont(20),
                            themeColor("CommonTitleTextColor1"), Qt::AlignHCenter);
-    m_message->setNumberOfLines(2);
+    m_message->setMinimumScale(kMessageSmallestScale);
 
     m_button = add<PLVPopSpringButton>(QRectF());
+    m_button->setName("web.error.retry");
     m_button->setTitle(localized("StringRetry"));
     m_button->setFont(appFont(20));
     m_button->setBackgroundColor(themeColor("AppCommonThemeColor"));
@@ -39,17 +44,22 @@ PLVWebLoadErrorView::PLVWebLoadErrorView(std::function<void()> retry) : View(scr
     layoutSubviews();
 }
 
+void PLVWebLoadErrorView::coverPage(QSizeF page) {
+    // The screen's layout holds where the button still ends inside the page.
+    m_fitsPage = screenContentTop(screenHeight()) + kContentHeight > page.height();
+    setFrame(m_fitsPage ? QRectF(QPointF(), page) : screenBounds());
+    layoutSubviews();
+}
+
 void PLVWebLoadErrorView::layoutSubviews() {
     const double middle = width() / 2;
-    // Where the page is shorter than a screen's content, the content is centred in what there is, and the picture
-    // gives up what does not fit so that the button always shows.
+    // In a page lower than the content, the picture gives up what does not fit so that the button always shows.
     const double spare = height() - kContentHeight;
-    const double top = height() >= kScreenContentHeight ? std::trunc((height() - kScreenContentHeight) / 2)
-                                                        : std::max(0.0, std::trunc(spare / 2));
-    const double shrink = std::min(kPictureSide, std::max(0.0, -spare));
+    const double top = m_fitsPage ? std::max(0.0, std::trunc(spare / 2)) : screenContentTop(height());
+    const double shrink = m_fitsPage ? std::min(kPictureSide, std::max(0.0, -spare)) : 0;
     const double side = kPictureSide - shrink;
     m_picture->setFrame(QRectF(middle - side / 2, top, side, side));
-    m_message->setFrame(QRectF(kMargin, top + kMessageTop - shrink, width() - 2 * kMargin, kMessageHeight));
+    m_message->setFrame(QRectF(0, top + kMessageTop - shrink, width(), kMessageHeight));
     m_button->setFrame(QRectF(QPointF(middle - kButtonSize.width() / 2, top + kButtonTop - shrink), kButtonSize));
 }
 

@@ -26,8 +26,11 @@ void clickBtnAnimate(View* button) {
     button->addAnimation("scaleAnim", PLVPopUitl::PopAnimationPressReleaseAnimation());
 }
 
+// Also an address of another kind that carries an app link anywhere in it, say in its query, is one.
 bool isAppLink(const QUrl& url) {
-    return url.scheme() == kAppLinkScheme || url.scheme() == kSiblingLinkScheme;
+    const QString address = url.toString(QUrl::FullyEncoded);
+    return address.contains(QString(kAppLinkScheme) + QStringLiteral("://")) ||
+           address.contains(QString(kSiblingLinkScheme) + QStringLiteral("://"));
 }
 
 } // namespace
@@ -37,8 +40,10 @@ PLVWebViewController::PLVWebViewController()
     m_webView->setParent(this);
     m_webView->setName("web.page");
     m_webView->setBackgroundColor(Qt::white);
+    // The error view is as large as the screen; the page shows what of it falls inside.
+    m_webView->setClipsToBounds(true);
     m_webLoadErrorView = m_webView->add<PLVWebLoadErrorView>([this] { refreshBtnClick(); });
-    m_webLoadErrorView->setFrame(QRectF(QPointF(), m_webView->size()));
+    m_webLoadErrorView->coverPage(m_webView->size());
     m_webLoadErrorView->setHidden(true);
     connectWebView();
 
@@ -105,8 +110,9 @@ ScriptBridge PLVWebViewController::scriptBridge() {
     return {PLVJSExportManager::kScriptName, PLVJSExportManager::methodNames(), isTrustedPage, answer};
 }
 
-// An app link is a command, never a page. It runs only when the app loads it or when the main frame of one of our own
-// pages goes to it; a frame inside a page, or a page from elsewhere, cannot make the app do anything.
+// An app link is a command, never a page, and the address is not loaded. It goes to the router only when the app loads
+// it or when the main frame of one of our own pages goes to it; a frame inside a page, or a page from elsewhere,
+// cannot make the app do anything.
 bool PLVWebViewController::webViewShouldStartLoad(const WebView::Navigation& navigation) {
     if (!isAppLink(navigation.url))
         return true;
@@ -190,8 +196,8 @@ void PLVWebViewController::hideLoadingView() {
 }
 
 void PLVWebViewController::showLoadErrorView() {
-    // The page may have been given another size since; the sheet covers it as it is now.
-    m_webLoadErrorView->setFrame(QRectF(QPointF(), m_webView->size()));
+    // The page may have been given another size since.
+    m_webLoadErrorView->coverPage(m_webView->size());
     m_webLoadErrorView->setHidden(false);
 }
 

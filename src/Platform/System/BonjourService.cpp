@@ -29,10 +29,14 @@ BonjourService::BonjourService(const QString& type, quint16 port) {
         return;
     m_entryGroup = group.value().path();
     qDBusRegisterMetaType<QByteArrayList>();
-    callAvahi(m_entryGroup, "EntryGroup", "AddService",
-              {kAnyInterface, kIPv4, 0U, QSysInfo::machineHostName(), type, "", "", QVariant::fromValue(port),
-               QVariant::fromValue(QByteArrayList())});
-    callAvahi(m_entryGroup, "EntryGroup", "Commit");
+    const QDBusReply<void> added = callAvahi(m_entryGroup, "EntryGroup", "AddService",
+                                             {kAnyInterface, kIPv4, 0U, QSysInfo::machineHostName(), type, "", "",
+                                              QVariant::fromValue(port), QVariant::fromValue(QByteArrayList())});
+    if (added.isValid() && QDBusReply<void>(callAvahi(m_entryGroup, "EntryGroup", "Commit")).isValid()) {
+        const QDBusReply<QString> name = callAvahi("/", "Server", "GetHostNameFqdn");
+        if (name.isValid())
+            m_hostName = name.value();
+    }
 }
 
 BonjourService::~BonjourService() {

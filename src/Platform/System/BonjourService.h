@@ -13,8 +13,13 @@ public:
     BonjourService(const BonjourService&) = delete;
     BonjourService& operator=(const BonjourService&) = delete;
 
+    // The name by which a client that found the service reaches it, such as "phone.local"; empty while nothing is
+    // advertised.
+    const QString& hostName() const { return m_hostName; }
+
 private:
     QString m_entryGroup;
+    QString m_hostName;
 };
 
 } // namespace pelio

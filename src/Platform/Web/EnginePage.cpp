@@ -18,10 +18,6 @@ namespace {
 constexpr int kEngineAborted = -3;
 // The engine's report on a link that was meant for another program and refused.
 constexpr int kEngineRefusedLink = 420;
-// The engine's profiles keep what pages fetched in memory, sized by the engine from the device's memory unless told:
-// tens of megabytes of store pages, covers and answers that hours of use had seen, most of them never seen again.
-// This is enough for the pictures and scripts of the few pages that a person goes back and forth between.
-constexpr int kHttpCacheBytes = 4 * 1024 * 1024;
 
 QByteArray shipped(const QString& name) {
     QFile file(resourcePath("web/" + name));
@@ -57,7 +53,6 @@ EnginePage::EnginePage(WebView& view) : QObject(&view), m_view(&view), m_token(Q
                                     {"bridgeScript", bridgeScript()},
                                     {"touchScript", touchScript},
                                     {"privateCookies", view.hasPrivateCookies()},
-                                    {"httpCacheBytes", kHttpCacheBytes},
                                     {"language", language() == Language::Chinese ? "zh-CN" : "en"}});
 }
 

@@ -23,7 +23,7 @@ struct ScriptBridge {
 };
 
 // Shows http and https pages as a phone does: no scroll bars, no context menu, and dragging scrolls. The web engine is
-// started by the process's first load. Nothing is kept on disk.
+// started by the process's first load. Nothing that pages fetch is kept, in memory or on disk.
 //
 // Every start is followed by one finish or failure, unless the load is replaced or stopped.
 class WebView : public View {

@@ -1,12 +1,14 @@
 #include "CommonLibs/Database/Database.h"
 #include "CommonLibs/Database/ModelQueue.h"
 #include "CommonLibs/Database/PLVDBManager.h"
+#include "CommonLibs/Database/Salvage.h"
 #include "CommonLibs/Database/SqliteConnection.h"
 #include "CommonLibs/Files/PLVFileManager.h"
 #include "Platform/System/Files.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSemaphore>
 
 #include <linux/capability.h>
@@ -262,35 +264,60 @@ INSTANTIATE_TEST_SUITE_P(
                            [](QByteArray& bytes) { bytes[108] = static_cast<char>(bytes[108] ^ 0x5a); }}),
     [](const testing::TestParamInfo<Damage>& info) { return info.param.name; });
 
-// Of a file cut to a third too little can be read: it is left as it was, nothing is written into it, and the user is
-// told that the shelf is not saved. Once it is whole again, all of it is read.
-TEST(KeyValueStore, AFileOfWhichTooLittleCanBeReadIsLeftAsItWas) {
-    QByteArray whole;
+// However little can be read of a damaged file, it is set aside whole, once, and the shelf starts afresh in a new file
+// with what could be read: that launch tells of it and saves, and the launches after it are ordinary ones, whatever
+// becomes of the file that was set aside.
+class ShelfStartingAfresh : public testing::TestWithParam<Damage> {};
+
+TEST_P(ShelfStartingAfresh, SetsTheFileAsideOnceAndSavesFromThenOn) {
+    const QString setAside = QFileInfo(databasePath()).fileName() + ".damaged";
+    const auto tellings = [] {
+        auto told = std::make_shared<QStringList>();
+        kShelfStartedAfresh.observe(processOwner(), [told](const QString& name) { told->append(name); });
+        return told;
+    };
     launches({fillPlacesAndACatalogue,
               [&] {
-                  damageDatabase([&](QByteArray& bytes) {
-                      whole = bytes;
-                      bytes.truncate(bytes.size() / 3);
-                  });
-                  const QByteArray cut = *readFile(databasePath());
-                  bool isTold = false;
-                  kDatabaseUnavailable.observe(processOwner(), [&] { isTold = true; });
-                  EXPECT_TRUE(storeOf("1").getAllItemsFromTable("bookreadingrecords").isEmpty());
-                  EXPECT_TRUE(storeOf("1").putString("in memory", "9", "books"));
-                  EXPECT_EQ(storeOf("1").getStringById("9", "books"), "in memory");
-                  EXPECT_FALSE(PLVDBManager::sharedManager().canSave());
-                  EXPECT_EVENTUALLY(isTold);
-                  EXPECT_TRUE(readFile(databasePath()) == cut) << "left as it was";
-                  EXPECT_FALSE(QFile::exists(databasePath() + ".damaged"));
-                  ASSERT_TRUE(writeFileAtomically(scratchPath("whole.db"), whole));
-              },
-              [] {
-                  ASSERT_TRUE(writeFileAtomically(databasePath(), *readFile(scratchPath("whole.db"))));
-                  EXPECT_EQ(storeOf("1").getAllItemsFromTable("bookreadingrecords").size(), 300);
-                  EXPECT_EQ(storeOf("1").getStringById("7", "books"), "on the shelf");
+                  damageDatabase(GetParam().change);
+                  const QByteArray damaged = *readFile(databasePath());
+                  const auto told = tellings();
+                  storeOf("1").getAllItemsFromTable("bookreadingrecords");
+                  EXPECT_TRUE(storeOf("1").putString("read on", "0", "bookreadingrecords"));
                   EXPECT_TRUE(PLVDBManager::sharedManager().canSave());
+                  EXPECT_EQ(PLVDBManager::sharedManager().setAsideFileName(), setAside);
+                  EXPECT_EVENTUALLY(*told == QStringList{setAside});
+                  EXPECT_TRUE(readFile(databasePath() + ".damaged") == damaged) << "kept as it was found";
+              },
+              [&] {
+                  const auto told = tellings();
+                  EXPECT_EQ(storeOf("1").getStringById("0", "bookreadingrecords"), "read on");
+                  EXPECT_TRUE(storeOf("1").putString("further", "0", "bookreadingrecords"));
+                  settle();
+                  EXPECT_TRUE(told->isEmpty());
+                  EXPECT_TRUE(PLVDBManager::sharedManager().setAsideFileName().isEmpty());
+                  for (const char* suffix : {".damaged", ".damaged-wal"})
+                      removePath(databasePath() + suffix);
+              },
+              [&] {
+                  EXPECT_EQ(storeOf("1").getStringById("0", "bookreadingrecords"), "further");
+                  EXPECT_TRUE(PLVDBManager::sharedManager().setAsideFileName().isEmpty());
+                  EXPECT_FALSE(hasSetAsideDatabase(databasePath()));
               }});
 }
+
+// Flips the first bytes of the page at `page`, counted from 1.
+void flipPageStart(QByteArray& bytes, qsizetype page) {
+    for (qsizetype at = (page - 1) * kPageSize; at < (page - 1) * kPageSize + 64; ++at)
+        bytes[at] = static_cast<char>(~bytes[at]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damages, ShelfStartingAfresh,
+    testing::Values(Damage{"CutTo12KB", [](QByteArray& bytes) { bytes.truncate(12 << 10); }},
+                    Damage{"CutToAThird", [](QByteArray& bytes) { bytes.truncate(bytes.size() / 3); }},
+                    Damage{"Zeroed", [](QByteArray& bytes) { bytes.fill('\0'); }},
+                    Damage{"ATableHeaderFlipped", [](QByteArray& bytes) { flipPageStart(bytes, 2); }}),
+    [](const testing::TestParamInfo<Damage>& info) { return info.param.name; });
 
 TEST(KeyValueStore, ADirectoryInThePlaceOfTheFileIsSetAsideAndATooSmallDiskIsTold) {
     launches({[] {

@@ -336,6 +336,17 @@ void lookAtThePopUps(QSize size, Language language) {
     ui::screenshot("signin-look-alert-" + look);
     staysOnItsCard(*alert);
     EXPECT_FALSE(alert->actionButton()->screenFrame().intersects(alert->actionButton2()->screenFrame()));
+    alert->dismissPopUp();
+    ui::settle();
+
+    // A title long enough to reach the close icon wraps short of it.
+    auto* question = new PLVSignInAlertPopUp;
+    question->titleString = localized("StringSigninWaterUseTopTip");
+    question->action1Title = localized("StringCommonCancel");
+    question->action2Title = localized("StringSigninContinue");
+    shown(question);
+    ui::screenshot("signin-look-question-" + look);
+    staysOnItsCard(*question);
 }
 
 TEST(SignInPopUps, LookOnTheSmallestPhoneInEnglish) {

@@ -407,6 +407,31 @@ TEST_F(SignInSceneTest, TheBoardTurnsItsTipsAndOpensItsOneNotice) {
     EXPECT_EQ(recorder.calls, QStringList({"notice", "notice"}));
 }
 
+// Every tip of the server's, in either language, stays on the board's wood and clear of its title.
+TEST_F(SignInSceneTest, TheBoardKeepsEachTipOnItsWoodBelowItsTitle) {
+    // The board's lower edge, less a point that a line's leading may take of it; below lie its shadow and the sky.
+    constexpr double kWoodBottom = 5;
+    const QList<QStringList> tips{
+        {"每天来浇一次水，小苗就会长高一点。", "忘了浇水的日子，可以用神奇水补浇。", "浇水天数够了，就能摘果领奖。"},
+        {"Water the seedling once a day and it grows a little.", "Magic water makes up for a day you forgot.",
+         "Water enough days and pick the fruit for a prize."}};
+    PLVSignInPlantModel model;
+    PLVSignIn* game = showGame(model);
+    for (const QStringList& texts : tips) {
+        game->refreshBoard(PLVNoticeInfoModel{
+            .type = PLVNoticeInfoModel::List, .tips = texts, .titles = QStringList{"一", "二", "三"}});
+        ui::screenshot(texts[0].startsWith("W") ? "signin-board-en" : "signin-board-zh");
+        for (int i = 0; i < texts.size(); ++i) {
+            const TextNode* content = game->boardItems()[i]->contentEx();
+            const double height =
+                TextNode::measuredHeight(content->text(), content->drawnFont(), content->contentSize().width());
+            const double middle = content->position().y() + content->contentSize().height() / 2;
+            EXPECT_GE(middle - height / 2, kWoodBottom) << texts[i].toStdString();
+            EXPECT_LE(middle + height / 2, game->boardItems()[i]->titleEx()->position().y()) << texts[i].toStdString();
+        }
+    }
+}
+
 TEST_F(SignInSceneTest, TheLoadingSceneShowsTheShareAndItsFailure) {
     auto* loading = new PLVSignInLoading;
     loading->setDelegate(&recorder);

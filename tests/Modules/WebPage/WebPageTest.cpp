@@ -6,7 +6,9 @@
 #include "Modules/WebPage/PLVPublicBookBasedWebViewController.h"
 #include "Modules/WebPage/PLVPublicWebViewController.h"
 #include "Modules/WebPage/TrustedPages.h"
+#include "Platform/System/Device.h"
 #include "Platform/System/SystemEvents.h"
+#include "Platform/Ui/Label.h"
 #include "Platform/Ui/NavigationController.h"
 #include "Shared/AppLinks.h"
 #include "support/AppPages.h"
@@ -119,7 +121,8 @@ TEST_F(WebPage, APublicPageKeepsItsAddressWholeAndRoutesAppLinks) {
     EXPECT_EQ(screen->urlString(), address);
 }
 
-// Only the main frame of one of our pages runs an app link; the scheme is read from the address, not found in it.
+// Only the main frame of one of our pages runs an app link, wherever in its address the link stands; no app link is
+// loaded as a page.
 TEST_F(WebPage, OnlyOurOwnPagesRunAppLinksAndOnlyFromTheirMainFrame) {
     struct Router : AppLinkRouter {
         QStringList links;
@@ -131,12 +134,14 @@ TEST_F(WebPage, OnlyOurOwnPagesRunAppLinksAndOnlyFromTheirMainFrame) {
     const QString fromFrame = makeAppLink("mine", "login");
     const QString fromForeign = makeAppLink("mine", "openmine");
     const QString ours = makeAppLink("bookstore", "openbookcover", {{"bookid", "7"}});
-    const QString plain = app.server.url("/plain?next=" + makeAppLink("mine", "login"));
+    const QString carried = app.server.url("/plain?next=" + makeAppLink("mine", "login"));
     serve("/frame", "<script>location.href = '" + fromFrame + "';</script>");
-    serve("/ours", "<a id=ours href='" + ours + "'>ours</a> <a id=plain href='" + plain + "'>plain</a>" +
-                       "<iframe src='" + foreignUrl("/frame") + "'></iframe>");
+    serve("/ours", "<a id=ours href='" + ours + "'>ours</a> <a id=carried href='" + carried + "'>carried</a>" +
+                       " <a id=plain href='" + app.server.url("/plain") + "'>plain</a>" + "<iframe src='" +
+                       foreignUrl("/frame") + "'></iframe>");
     serve("/plain", "<a id=away href='" + foreignUrl("/foreign") + "'>away</a>");
-    serve("/foreign", "<a id=command href='" + fromForeign + "'>command</a>");
+    serve("/foreign", "<a id=command href='" + fromForeign + "'>command</a> <a id=foreign-carried href='" +
+                          foreignUrl("/plain?next=" + fromForeign) + "'>carried</a>");
     app.launch();
     connectPort<AppLinkRouter>(&router);
 
@@ -149,14 +154,22 @@ TEST_F(WebPage, OnlyOurOwnPagesRunAppLinksAndOnlyFromTheirMainFrame) {
     ASSERT_EVENTUALLY(!router.links.isEmpty());
     EXPECT_EQ(router.links, QStringList{ours}) << "the frame's command is refused";
 
-    page::tap("#plain");
-    ASSERT_TRUE(page::waitFor("#away")) << "an ordinary link loads, whatever its query holds";
-    EXPECT_EQ(router.links.size(), 1);
+    page::tap("#carried");
+    ASSERT_EVENTUALLY(router.links.size() == 2);
+    EXPECT_EQ(router.links.last(), QUrl(carried).toString(QUrl::FullyEncoded)) << "routed whole";
+    step(1s);
+    EXPECT_EQ(app.server.count("/plain"), 0) << "and not loaded";
+    EXPECT_TRUE(page::waitFor("#ours"));
 
+    page::tap("#plain");
+    ASSERT_TRUE(page::waitFor("#away"));
     page::tap("#away");
     ASSERT_TRUE(page::waitFor("#command"));
     page::tap("#command");
-    EXPECT_FALSE(waitFor([&] { return router.links.size() > 1; }, 2s)) << "a foreign page commands nothing";
+    EXPECT_FALSE(waitFor([&] { return router.links.size() > 2; }, 2s)) << "a foreign page commands nothing";
+    page::tap("#foreign-carried");
+    EXPECT_FALSE(waitFor([&] { return router.links.size() > 2; }, 2s)) << "nor through an address that carries one";
+    EXPECT_EQ(app.server.count("/plain"), 1) << "and what it carries is not loaded either";
     EXPECT_TRUE(ui::isShown("web.page"));
 }
 
@@ -275,9 +288,12 @@ TEST_F(WebPage, RetryAsksAgainForAnEmptyAddressAndReloadsForNone) {
     EXPECT_FALSE(ui::isShown("web.error"));
 }
 
-// What the engine keeps of fetched pages in memory has a bound of ours, in the shared profile as in a page's own.
-TEST_F(WebPage, BoundsWhatTheEngineKeepsOfFetchedPages) {
-    serve("/page", "<p>text</p>");
+// Pages keep nothing of what they fetched, in the shared profile as in a page's own: a page that says it may be kept
+// for an hour is asked for again.
+TEST_F(WebPage, KeepsNothingOfFetchedPages) {
+    server::Response cacheable = server::Response::html("<!DOCTYPE html><body><p>text</p>");
+    cacheable.headers.insert("Cache-Control", "public, max-age=3600");
+    app.server.reply("/page", cacheable, TestServer::kAlways);
     app.launch();
     port<Navigator>().GotoWebviewWithUrl(app.server.url("/page"), false);
     ASSERT_TRUE(page::waitFor("p"));
@@ -288,11 +304,12 @@ TEST_F(WebPage, BoundsWhatTheEngineKeepsOfFetchedPages) {
         }
         return static_cast<QObject*>(nullptr);
     };
+    constexpr int kNoCache = 2; // the engine's value for a profile without a cache
     QObject* shared = profile();
     ASSERT_TRUE(shared);
-    const int bound = shared->property("httpCacheMaximumSize").toInt();
-    EXPECT_GT(bound, 0);
-    EXPECT_LE(bound, 8 * 1024 * 1024);
+    EXPECT_EQ(shared->property("httpCacheType").toInt(), kNoCache);
+    page::current()->load(app.server.url("/page"));
+    ASSERT_EVENTUALLY(app.server.count("/page") == 2);
 
     page::current()->setPrivateCookies(true);
     page::current()->load(app.server.url("/page"));
@@ -300,7 +317,46 @@ TEST_F(WebPage, BoundsWhatTheEngineKeepsOfFetchedPages) {
     QObject* own = profile();
     ASSERT_TRUE(own);
     EXPECT_NE(own, shared);
-    EXPECT_EQ(own->property("httpCacheMaximumSize").toInt(), bound);
+    EXPECT_EQ(own->property("httpCacheType").toInt(), kNoCache);
+}
+
+// The error view is the screen's size, its content a little above the screen's middle and its message on one line,
+// shrunk where the screen is narrow; the page shows what of it falls inside.
+void lookAtTheErrorView(QSize screen, Language language) {
+    Device::setProfile({.screenSize = screen});
+    setLanguage(language);
+    App app;
+    app.launch();
+    port<Navigator>().GotoWebviewWithUrl(app.server.url("/missing-page"), false);
+    ASSERT_TRUE(waitWithoutTime([] { return ui::isShown("web.error"); }));
+    ui::settle();
+    View* error = ui::find("web.error");
+    const double top = std::floor((screen.height() - 420) / 2.0);
+    EXPECT_EQ(error->frame(), QRectF(0, 0, screen.width(), screen.height()));
+    auto* message = ui::find<Label>(localized("StringToastNotReachableError"));
+    ASSERT_TRUE(message);
+    EXPECT_EQ(message->frame(), QRectF(0, top + 180, screen.width(), 20));
+    EXPECT_LE(message->sizeThatFits({}).width() * 0.7, screen.width()) << "shrunk, the message is whole";
+    View* retry = ui::find("web.error.retry");
+    EXPECT_EQ(retry->frame(), QRectF(screen.width() / 2.0 - 100, top + 228, 200, 44));
+    EXPECT_TRUE(ui::isReachable(retry));
+    ui::screenshot(QString("web-error-%1-%2").arg(screen.width()).arg(language == Language::Chinese ? "zh" : "en"));
+}
+
+TEST(WebErrorView, LooksRightOnASmallPhoneInEnglish) {
+    lookAtTheErrorView({320, 568}, Language::English);
+}
+
+TEST(WebErrorView, LooksRightOnAMiddlePhoneInChinese) {
+    lookAtTheErrorView({375, 667}, Language::Chinese);
+}
+
+TEST(WebErrorView, LooksRightOnASmallPhoneInChinese) {
+    lookAtTheErrorView({320, 568}, Language::Chinese);
+}
+
+TEST(WebErrorView, LooksRightOnAMiddlePhoneInEnglish) {
+    lookAtTheErrorView({375, 667}, Language::English);
 }
 
 TEST_F(WebPage, TheAgreementAndFeedbackPagesWork) {

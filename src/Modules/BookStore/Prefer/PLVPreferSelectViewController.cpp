@@ -37,7 +37,6 @@ constexpr int kTileTag = 9999;
 constexpr double kTitleHeight = 32;
 constexpr double kTitleFontSize = 32;
 constexpr double kLaterTitleAlpha = 0.2;
-constexpr double kTileEdgeMargin = 2; // between an outer tile's ring and the screen's edge
 
 struct Genre {
     const char* cid;
@@ -70,10 +69,10 @@ QPointF adaptPoint(QPointF point) {
     return adapted;
 }
 
-// The places are laid for 320 points with the outer tiles' rings past the edges; a tile of this side is moved just
-// far enough in to be seen whole.
+// The places are laid for 320 points, where an outer tile can reach past the screen's edge; such a tile alone is moved
+// just far enough in to be seen whole.
 QPointF keptOnScreen(QPointF centre, double side) {
-    const double least = side / 2 + kTileEdgeMargin;
+    const double least = side / 2;
     return {std::clamp(centre.x(), least, std::max(least, screenWidth() - least)), centre.y()};
 }
 
@@ -170,7 +169,8 @@ void PLVPreferSelectViewController::viewDidLoad() {
 }
 
 void PLVPreferSelectViewController::preferViewClicked(PLVPreferView& tile) {
-    // The tile has already changed its choice.
+    // The tile has already changed its choice. Every machine the app runs on draws the burst smoothly, so no model is
+    // spared it.
     if (tile.isSelected()) {
         reportClickThenEvent(19003, Stat::Click_PreferSelect_Random_One, Stat::PageView_PreferSelect);
         burstAround(tile);

@@ -319,6 +319,14 @@ void PLVCalendarViewController::hiddenCalendar() {
     });
 }
 
+bool PLVCalendarViewController::keyPressed(Qt::Key key) {
+    // Once it is going, the key is the screen's below.
+    if (key != Qt::Key_Escape || !isOnScreen() || !view()->isUserInteractionEnabled())
+        return false;
+    hiddenCalendar();
+    return true;
+}
+
 void PLVCalendarViewController::focusDay(int day) {
     if (!m_calendarInfoModel)
         return;

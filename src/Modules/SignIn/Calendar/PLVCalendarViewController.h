@@ -59,6 +59,9 @@ public:
     // Opens an activity's page inside the app, the whole address kept.
     static void openActivityPage(const QString& url);
 
+    // Escape closes the calendar, as its close button does.
+    bool keyPressed(Qt::Key key) override;
+
 protected:
     void loadView() override;
 

@@ -239,10 +239,7 @@ void PLVSignIn::initButtons() {
     auto* close = add(imageButton("close_cartoon.png"), 20);
     close->setPosition(close->width() / 2 + 20, m_H - close->height() - 5);
     close->setName("signin.close");
-    close->onClick([this] {
-        stopTimerEx();
-        press(&SignInDelegate::close);
-    });
+    close->onClick([this] { closeGame(); });
     auto* award = add(imageButton("award.png"), 20);
     award->setPosition(m_W - award->width() / 2 - 80, m_H - award->height() - 5);
     award->setName("signin.award");
@@ -749,6 +746,21 @@ void PLVSignIn::refreshUIAwardUI(const QList<PLVAwardItemUIData>& awards) {
 void PLVSignIn::clickCalendarDay(int day) {
     if (m_delegate)
         m_delegate->showCalendarDay(day);
+}
+
+void PLVSignIn::closeGame() {
+    stopTimerEx();
+    press(&SignInDelegate::close);
+}
+
+bool PLVSignIn::keyPressed(Qt::Key key) {
+    if (key != Qt::Key_Escape)
+        return false;
+    if (m_awardui && m_awardui->parent())
+        m_awardui->removeFromParent();
+    else
+        closeGame();
+    return true;
 }
 
 void PLVSignIn::press(void (SignInDelegate::*operation)()) {

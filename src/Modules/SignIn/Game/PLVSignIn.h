@@ -31,6 +31,8 @@ public:
 
     void setDelegate(SignInDelegate* delegate) { m_delegate = delegate; }
     SignInDelegate* delegate() const { return m_delegate; }
+    // Escape goes back as the close buttons do: from the prize list to the game, and from the game out.
+    bool keyPressed(Qt::Key key) override;
 
     // Brings every part of the scene up to the model; a rise to another stage plays the level-up.
     void refreshWithModel(const PLVSignInPlantModel* model);
@@ -114,6 +116,7 @@ private:
     void addShake();
     void addShowLover();
     void press(void (SignInDelegate::*operation)());
+    void closeGame();
     double groundTop() const;
     bool isShort() const; // a view 480 points high
     double landscapeLift() const;

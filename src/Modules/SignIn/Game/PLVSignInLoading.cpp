@@ -60,10 +60,19 @@ PLVSignInLoading::PLVSignInLoading() {
     m_closeBtn = add(new ButtonNode(TextureCache::shared().image("close_progress.png")), 20);
     m_closeBtn->setName("signin.loading.close");
     m_closeBtn->setPosition(m_closeBtn->width() / 2 + 20, H - m_closeBtn->height() - 5);
-    m_closeBtn->onClick([this] {
-        if (m_delegate && (!m_delegateIsObject || m_delegateObject))
-            m_delegate->closeLoading();
-    });
+    m_closeBtn->onClick([this] { close(); });
+}
+
+void PLVSignInLoading::close() {
+    if (m_delegate && (!m_delegateIsObject || m_delegateObject))
+        m_delegate->closeLoading();
+}
+
+bool PLVSignInLoading::keyPressed(Qt::Key key) {
+    if (key != Qt::Key_Escape)
+        return false;
+    close();
+    return true;
 }
 
 void PLVSignInLoading::setDelegate(SignInLoadingDelegate* delegate) {

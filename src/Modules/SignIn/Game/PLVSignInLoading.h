@@ -14,6 +14,8 @@ public:
 
     // Held weakly: an owner that is a QObject and goes is no longer told.
     void setDelegate(SignInLoadingDelegate* delegate);
+    // Escape closes the loading as its close button does.
+    bool keyPressed(Qt::Key key) override;
     // Shares outside (0, 1] are ignored, so the bar never runs back to empty.
     void updateProgressBef(double fraction);
     void changeStateToFailed();
@@ -29,6 +31,8 @@ public:
     scene::Node* progressFill() const { return m_progressBefore; }
 
 private:
+    void close();
+
     SignInLoadingDelegate* m_delegate = nullptr;
     QPointer<QObject> m_delegateObject;
     bool m_delegateIsObject = false;

@@ -239,6 +239,11 @@ void Director::changeScene(Scene* leaving) {
     sceneChanged();
 }
 
+bool Director::keyPressed(Qt::Key key) {
+    Scene* scene = runningScene();
+    return scene && scene->keyPressed(key);
+}
+
 Scene* Director::runningScene() const {
     while (!m_scenes.isEmpty() && !m_scenes.last())
         const_cast<Director*>(this)->m_scenes.removeLast();

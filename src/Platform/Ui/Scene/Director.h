@@ -73,6 +73,9 @@ public:
     ActionManager& actions() { return *m_actions; }
     void sceneChanged(); // something shown has changed: draw again
 
+    // The running scene hears a key first.
+    bool keyPressed(Qt::Key key) override;
+
 protected:
     void loadView() override;
     void viewDidAppear(bool animated) override;

@@ -176,6 +176,8 @@ public:
     // Tells the scene that it has become the one on screen, or is no longer.
     virtual void onEnter() {}
     virtual void onExit() {}
+    // A key that no view over the scene took, offered while the scene runs; true when the scene used it.
+    virtual bool keyPressed(Qt::Key /*key*/) { return false; }
 };
 
 // A picture, as large as its texture in points, anchored at its centre.

@@ -1,0 +1,517 @@
+#include "server/SalvageCommand.h"
+
+#include "CommonLibs/Database/PageScan.h"
+#include "CommonLibs/Database/Salvage.h"
+#include "CommonLibs/Database/SqliteConnection.h"
+#include "CommonLibs/Utilities/Json.h"
+#include "Platform/System/Clock.h"
+#include "Platform/System/Files.h"
+#include "server/Accounts.h"
+#include "server/Store.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QScopeGuard>
+#include <QtEndian>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <span>
+
+namespace pelio::server {
+namespace {
+
+constexpr const char* kTimeFormat = "yyyyMMddTHHmmsszzz";
+// What each salvage read: the digests of the database and of its log as they were found, so that a copy is never put
+// in the place of a database that has changed since.
+constexpr const char* kSalvageSources = "salvageSources";
+constexpr const char* kCounters = "counters";
+constexpr const char* kUsers = "users";
+// A row named by more than this many others is shown with the first of them and their count.
+constexpr qsizetype kNamersShown = 3;
+
+QString databaseOf(const QString& directory) {
+    return directory + u'/' + Store::kFileName;
+}
+
+QString copyOf(const QString& directory) {
+    return directory + u'/' + kSalvagedCopyName;
+}
+
+constexpr const char* kCompanions[] = {"-wal", "-shm", "-journal"};
+
+void removeWithCompanions(const QString& path) {
+    removePath(path);
+    for (const char* suffix : kCompanions)
+        removePath(path + suffix);
+}
+
+bool renameFile(const QString& from, const QString& to) {
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+// A file's contents, or a rename of it, last once they are on the disk.
+void syncToDisk(const QString& path) {
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (descriptor >= 0) {
+        ::fsync(descriptor);
+        ::close(descriptor);
+    }
+}
+
+// Empty for a file that is not there.
+QString digestOfFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&file);
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+bool hasToldPageSize(const QByteArray& file) {
+    if (file.size() < 100 || !file.startsWith("SQLite format 3"))
+        return false;
+    const int told = qFromBigEndian<quint16>(file.constData() + 16);
+    return told == 1 || (told >= 512 && (told & (told - 1)) == 0);
+}
+
+// The server's pages are of 4 KB when the header cannot tell.
+int pageSizeOf(const QByteArray& file) {
+    if (!hasToldPageSize(file))
+        return 4096;
+    const int told = qFromBigEndian<quint16>(file.constData() + 16);
+    return told == 1 ? 65536 : told;
+}
+
+int reservedBytesOf(const QByteArray& file) {
+    return hasToldPageSize(file) ? static_cast<quint8>(file.at(20)) : 0;
+}
+
+QJsonObject sourcesOf(const QString& database) {
+    return {{"database", digestOfFile(database)}, {"log", digestOfFile(database + "-wal")}};
+}
+
+// The statements that make the damaged file's tables, as its schema holds them wherever it can still be read, by name;
+// only those that SQLite can make sense of.
+QHash<QString, QString> definitionsIn(const QString& database) {
+    QHash<QString, QString> definitions;
+    const std::optional<QByteArray> file = readFile(database);
+    if (!file)
+        return definitions;
+    PageScan pages(*file, readFile(database + "-wal").value_or(QByteArray()), pageSizeOf(*file),
+                   reservedBytesOf(*file));
+    SqliteConnection trial(":memory:");
+    // Each entry holds its type, name, table, root page and statement.
+    for (const ScannedRow& entry : pages.table(1).rows + pages.schemaEntriesOnFirstPage()) {
+        if (entry.values.size() != 5 || entry.values[0].toString() != "table")
+            continue;
+        const QString name = entry.values[1].toString();
+        const QString definition = entry.values[4].toString();
+        if (!name.startsWith("sqlite_") && !definitions.contains(name) && trial.run(definition))
+            definitions.insert(name, definition);
+    }
+    return definitions;
+}
+
+// The records as the server makes them, and every other table as the damaged file made it: a table that a newer
+// server added is kept too.
+SalvagePlan planOf(const QString& database, bool hasChecks) {
+    return {
+        .table = [hasChecks, others = definitionsIn(database)](const QString& table) -> std::optional<SalvagedTable> {
+            if (table == Store::kTableName)
+                return SalvagedTable{.definition = Store::tableDefinition(hasChecks)};
+            if (const auto other = others.constFind(table); other != others.cend())
+                return SalvagedTable{.definition = *other};
+            return std::nullopt;
+        },
+        .ownTable = Store::kTableName};
+}
+
+QString sqlList(std::span<const char* const> names) {
+    QStringList quoted;
+    for (const char* name : names)
+        quoted.append(QString("'%1'").arg(name));
+    return quoted.join(", ");
+}
+
+QString quotedName(const QString& name) {
+    return '"' + QString(name).replace('"', "\"\"") + '"';
+}
+
+// The tables of the copy that hold rows as the records do: by collection and id.
+QStringList tablesOfRows(SqliteConnection& copy) {
+    QStringList tables;
+    for (const QStringList& table : copy.run("SELECT name FROM main.sqlite_master WHERE type = 'table' ORDER BY name")
+                                        .value_or(SqliteConnection::Rows())) {
+        const auto columns = copy.run("SELECT name FROM pragma_table_info(?)", {table[0]});
+        if (columns && columns->contains(QStringList{"collection"}) && columns->contains(QStringList{"id"}) &&
+            columns->contains(QStringList{"body"}))
+            tables.append(table[0]);
+    }
+    return tables;
+}
+
+// "kept": every row of those tables, so that a row of the ledger names a reader as one of the records does.
+bool makeViewOfEveryRow(SqliteConnection& copy) {
+    QStringList parts;
+    for (const QString& table : tablesOfRows(copy))
+        parts.append(QString("SELECT collection, id, body FROM main.%1").arg(quotedName(table)));
+    return copy.run("CREATE TEMP VIEW kept AS " + parts.join(" UNION ALL ")).has_value();
+}
+
+// Every reader id that a row names, beside the row that names it as "collection id".
+QString readerIdsNamed() {
+    QStringList parts{
+        QString("SELECT id AS reader, collection || ' ' || id AS namer FROM temp.kept WHERE collection IN (%1)")
+            .arg(sqlList(kReaderIdCollections)),
+        QString("SELECT substr(id, 1, instr(id, '/') - 1), collection || ' ' || id FROM temp.kept WHERE collection IN "
+                "(%1) AND instr(id, '/') > 1")
+            .arg(sqlList(kReaderIdPrefixCollections)),
+    };
+    for (const auto& [collection, path, isLookedUp] : kReaderIdMembers)
+        parts.append(QString("SELECT CASE WHEN json_valid(body) THEN json_extract(body, '$.\"%2\"') END, collection || "
+                             "' ' || id FROM temp.kept WHERE collection = '%1'")
+                         .arg(collection, path));
+    // Reader ids are whole numbers; a delivery for "all" is nobody's.
+    return QString("SELECT reader, namer FROM (%1) WHERE reader GLOB '[0-9]*' AND NOT reader GLOB '*[^0-9]*' AND "
+                   "length(reader) <= 18")
+        .arg(parts.join(" UNION ALL "));
+}
+
+// The rows that the copy lacks, as "collection id", with the rows that still name them.
+using Losses = QMap<QString, QStringList>;
+
+void addLosses(Losses& losses, SqliteConnection& copy, const QString& sql) {
+    for (const QStringList& row : copy.run(sql).value_or(SqliteConnection::Rows()))
+        losses[row[0]].append(row[1]);
+}
+
+// Keys of rows that the damaged file's key index still holds, and that the copy lacks.
+void addLossesOfTheKeyIndex(Losses& losses, SqliteConnection& copy, const QString& database) {
+    const std::optional<QByteArray> file = readFile(database);
+    if (!file || file->size() < 100)
+        return;
+    const PageScan pages(*file, readFile(database + "-wal").value_or(QByteArray()), pageSizeOf(*file),
+                         reservedBytesOf(*file));
+    // An entry of the key index holds a row's collection, its id and its row id; those of the indexes of members
+    // hold a member and a row id.
+    if (!copy.run("CREATE TEMP TABLE indexed (collection TEXT, id TEXT)") || !copy.run("BEGIN"))
+        return;
+    for (const QVariantList& entry : pages.indexEntries()) {
+        if (entry.size() == 3 && entry[0].typeId() == QMetaType::QString && entry[1].typeId() == QMetaType::QString &&
+            entry[2].typeId() == QMetaType::LongLong)
+            copy.run("INSERT INTO temp.indexed VALUES (?, ?)", {entry[0].toString(), entry[1].toString()});
+    }
+    copy.run("COMMIT");
+    addLosses(losses, copy,
+              "SELECT DISTINCT collection || ' ' || id, 'the key index' FROM temp.indexed AS i WHERE NOT EXISTS "
+              "(SELECT 1 FROM temp.kept AS r WHERE r.collection = i.collection AND r.id = i.id)");
+    copy.run("DROP TABLE temp.indexed");
+}
+
+// Rows that the copy lacks and that a row it keeps names: a reader's account, the wallet of a reader with money, the
+// book of a purchase on the bill, the purchases of a reader with bought chapters.
+void addLossesOfNamedRows(Losses& losses, SqliteConnection& copy) {
+    const QString named = readerIdsNamed();
+    const auto lacks = [](const QString& collection, const QString& id) {
+        return QString("NOT EXISTS (SELECT 1 FROM records AS k WHERE k.collection = '%1' AND k.id = %2)")
+            .arg(collection, id);
+    };
+    addLosses(losses, copy,
+              QString("SELECT 'users ' || reader, namer FROM (%1) WHERE %2").arg(named, lacks(kUsers, "reader")));
+    // Beans were credited or spent: the reader had a wallet.
+    addLosses(losses, copy,
+              QString("SELECT 'wallets ' || reader, namer FROM (%1) WHERE (namer GLOB 'creditedReceipts *' OR namer "
+                      "IN (SELECT 'billLines ' || id FROM records WHERE collection = 'billLines' AND json_valid(body) "
+                      "AND json_extract(body, '$.kind') IN ('recharge', 'purchase'))) AND %2")
+                  .arg(named, lacks("wallets", "reader")));
+    for (const char* log : {"billLines", "buyLogLines"})
+        addLosses(losses, copy,
+                  QString("SELECT 'purchases ' || owner || '/' || book, '%1 ' || id FROM (SELECT id, substr(id, 1, "
+                          "instr(id, '/') - 1) AS owner, json_extract(body, '$.bookId') AS book FROM records WHERE "
+                          "collection = '%1' AND instr(id, '/') > 1 AND json_valid(body) AND json_extract(body, "
+                          "'$.kind') IS NOT 'partnerPurchase') WHERE book IS NOT NULL AND %2")
+                      .arg(log, lacks("purchases", "owner || '/' || book")));
+    addLosses(losses, copy,
+              QString("SELECT 'buyRecords ' || owner, 'purchases ' || id FROM (SELECT id, substr(id, 1, instr(id, "
+                      "'/') - 1) AS owner FROM records WHERE collection = 'purchases' AND instr(id, '/') > 1) WHERE %1")
+                  .arg(lacks("buyRecords", "owner")));
+}
+
+// The highest reader id that the copy's rows name, or that the lost rows' keys were.
+qint64 highestReaderId(SqliteConnection& copy, const Losses& losses) {
+    qint64 highest = copy.run(QString("SELECT max(CAST(reader AS INTEGER)) FROM (%1)").arg(readerIdsNamed()))
+                         .value_or(SqliteConnection::Rows())
+                         .value(0)
+                         .value(0)
+                         .toLongLong();
+    for (const QString& key : losses.keys()) {
+        const QString collection = key.section(u' ', 0, 0);
+        const QString id = key.section(u' ', 1).section(u'/', 0, 0);
+        bool isNumber = false;
+        const qint64 reader = id.toLongLong(&isNumber);
+        const bool namesReader =
+            std::ranges::any_of(kReaderIdCollections, [&](const char* c) { return collection == c; }) ||
+            std::ranges::any_of(kReaderIdPrefixCollections, [&](const char* c) { return collection == c; });
+        if (isNumber && namesReader)
+            highest = std::max(highest, reader);
+    }
+    return highest;
+}
+
+class CopyWriter {
+public:
+    explicit CopyWriter(SqliteConnection& copy) : m_copy(copy) {
+        Store::addDigest(copy);
+        const auto columns = copy.run("SELECT name FROM pragma_table_info('records')");
+        m_hasChecks = columns && columns->contains(QStringList{"checksum"});
+    }
+
+    bool put(const QString& collection, const QString& id, const QJsonObject& body) {
+        const QString sql =
+            m_hasChecks ? "INSERT INTO records (collection, id, body, checksum) VALUES (?1, ?2, ?3, record_digest(?1, "
+                          "?2, ?3)) ON CONFLICT (collection, id) DO UPDATE SET body = excluded.body, checksum = "
+                          "excluded.checksum"
+                        : "INSERT INTO records (collection, id, body) VALUES (?1, ?2, ?3) ON CONFLICT (collection, id) "
+                          "DO UPDATE SET body = excluded.body";
+        return m_copy.run(sql, {collection, id, toJsonText(body)}).has_value();
+    }
+
+private:
+    SqliteConnection& m_copy;
+    bool m_hasChecks = false;
+};
+
+// At most `limit` of them, one a line.
+QString describeLosses(const Losses& losses, qsizetype limit) {
+    QStringList lines;
+    for (auto loss = losses.begin(); loss != losses.end() && lines.size() < limit; ++loss) {
+        QStringList namers = loss.value();
+        namers.removeDuplicates();
+        QString line = QString("  %1, named by %2").arg(loss.key(), namers.mid(0, kNamersShown).join(", "));
+        if (namers.size() > kNamersShown)
+            line += QString(" and %1 more").arg(namers.size() - kNamersShown);
+        lines.append(line);
+    }
+    if (losses.size() > limit)
+        lines.append(QString("  and %1 more").arg(losses.size() - limit));
+    return lines.join(u'\n');
+}
+
+OperatorStep refused(const QString& message) {
+    return {.isDone = false, .message = message};
+}
+
+} // namespace
+
+OperatorStep salvageDatabaseOf(const QString& directory) {
+    const QString database = databaseOf(directory);
+    if (!QFileInfo(database).isFile())
+        return refused(QString("%1 is not there, so there is nothing to salvage").arg(database));
+    const QDateTime time = Clock::now().toUTC();
+    const QString stamp = time.toString(kTimeFormat);
+    const QJsonObject sources = sourcesOf(database);
+
+    // Written whole under a name of its own, and only then given the copy's name.
+    const QString making = copyOf(directory) + ".making";
+    removeWithCompanions(making);
+    std::optional<SalvageCount> count = salvageDatabase(database, making, planOf(database, true));
+    // A server before the rows' checks kept them in a table of three columns.
+    if (count && count->keptRows == 0 && count->shownRows > 0) {
+        removeWithCompanions(making);
+        count = salvageDatabase(database, making, planOf(database, false));
+    }
+    const auto removeMaking = qScopeGuard([&] { removeWithCompanions(making); });
+    const QString notWritten = QString("The salvaged copy of %1 could not be written beside it (is the disk full?). "
+                                       "%1 is left as it was found")
+                                   .arg(database);
+    if (!count)
+        return refused(notWritten);
+
+    Losses losses;
+    qint64 nextReader = Accounts::kFirstUserId;
+    qint64 highest = 0;
+    QStringList kept;
+    {
+        SqliteConnection copy(making);
+        if (!copy.run(Store::tableDefinition()) || !makeViewOfEveryRow(copy))
+            return refused(notWritten);
+        addLossesOfTheKeyIndex(losses, copy, database);
+        addLossesOfNamedRows(losses, copy);
+        highest = highestReaderId(copy, losses);
+        for (const QString& table : tablesOfRows(copy)) {
+            QStringList ofTable;
+            for (const QStringList& row :
+                 copy.run(
+                         QString("SELECT collection, count(*) FROM main.%1 GROUP BY collection").arg(quotedName(table)))
+                     .value_or(SqliteConnection::Rows()))
+                ofTable.append(row.join(u' '));
+            kept.append(QString("%1: %2").arg(table, ofTable.isEmpty() ? QString("nothing") : ofTable.join(", ")));
+        }
+        const auto counter = copy.run("SELECT body FROM records WHERE collection = ? AND id = ?", {kCounters, kUsers});
+        const qint64 counted =
+            counter && !counter->isEmpty()
+                ? parseJsonObject(counter->first().first().toUtf8()).value_or(QJsonObject())["next"].toInteger()
+                : 0;
+        // Above every id that what was kept names, so that no stranger is given a lost reader's id.
+        nextReader = std::max({nextReader, counted, highest + 1});
+
+        CopyWriter writer(copy);
+        const QString reportName = QString("salvage-%1.txt").arg(stamp);
+        const bool written =
+            copy.run("BEGIN") && writer.put(kCounters, kUsers, {{"next", nextReader}}) &&
+            writer.put(kSalvages, stamp,
+                       {{"time", time.toMSecsSinceEpoch()}, {"report", reportName}, {"highestId", highest}}) &&
+            writer.put(kSalvageSources, stamp, sources) && copy.run("COMMIT");
+        if (!written)
+            return refused(notWritten);
+    }
+
+    const qint64 lost = std::max<qint64>(0, count->shownRows - count->keptRows);
+    const qint64 unnamed = std::max<qint64>(0, lost - losses.size());
+    const auto reportOf = [&](qsizetype namedLimit) {
+        QStringList report{
+            QString("Salvage of %1 at %2 UTC").arg(database, time.toString("yyyy-MM-dd HH:mm:ss.zzz")),
+            QString("%1 and its log were only read, and are as they were found.").arg(database),
+            QString("The salvaged copy is %1.").arg(copyOf(directory)),
+            "",
+            QString(
+                "Kept %1 of the %2 records that the damaged database shows, from %3 of the %4 pages that it counts.")
+                .arg(count->keptRows)
+                .arg(count->shownRows)
+                .arg(count->foundPages)
+                .arg(count->toldPages),
+            "Kept by table and collection:",
+            "  " + kept.join("\n  "),
+        };
+        if (!keepsEnough(*count) || count->keptRows == 0)
+            report.append("Less than half of the database could be read: think twice before starting on the copy, and "
+                          "look for a backup first.");
+        report.append("");
+        if (losses.isEmpty()) {
+            report.append("Nothing that was kept names a record that was lost.");
+        } else {
+            report.append(QString("Lost, and named by what was kept (%1):").arg(losses.size()));
+            report.append(describeLosses(losses, namedLimit));
+        }
+        report.append(unnamed > 0
+                          ? QString("Lost, and named by nothing that was kept: about %1 more records.").arg(unnamed)
+                          : QString("No other record is known to be lost."));
+        report.append("");
+        report.append(QString("New readers are given ids from %1 on, above the highest id that the copy names (%2).")
+                          .arg(nextReader)
+                          .arg(highest));
+        report.append(QString("Receipts and orders dated before this salvage that the copy does not name are held for "
+                              "review rather than credited."));
+        report.append("");
+        report.append(QString("To start on the copy: pelio-server --data-dir %1 --use-salvaged").arg(directory));
+        report.append(QString("It sets %1 and its log aside, never deleting them, and puts the copy in its place.")
+                          .arg(database));
+        return report.join(u'\n') + u'\n';
+    };
+    // The operator's screen shows the first of the rows named; the report holds them all.
+    constexpr qsizetype kNamedOnScreen = 20;
+    const QString text = reportOf(std::numeric_limits<qsizetype>::max());
+
+    const QString reportPath = directory + QString("/salvage-%1.txt").arg(stamp);
+    if (!writeFileAtomically(reportPath, text.toUtf8(), FileAccess::OwnerOnly))
+        return refused(QString("The report of the salvage could not be written to %1. %2 is left as it was found")
+                           .arg(reportPath, database));
+    syncToDisk(making);
+    // It holds accounts, passwords' hashes and sessions, as the database does.
+    QFile::setPermissions(making, QFile::ReadOwner | QFile::WriteOwner);
+    if (!renameFile(making, copyOf(directory)))
+        return refused(notWritten);
+    syncToDisk(directory);
+    return {.isDone = true, .message = reportOf(kNamedOnScreen) + QString("The report is kept as %1.").arg(reportPath)};
+}
+
+OperatorStep useSalvagedCopyOf(const QString& directory) {
+    const QString database = databaseOf(directory);
+    const QString copy = copyOf(directory);
+    const QString salvageFirst =
+        QString("Salvage it first: pelio-server --data-dir %1 --salvage, then read its report").arg(directory);
+    if (!QFileInfo(copy).isFile())
+        return refused(QString("There is no salvaged copy %1. %2").arg(copy, salvageFirst));
+
+    QJsonObject sources;
+    QString salvagedAt;
+    {
+        SqliteConnection reading(copy);
+        const auto checked = reading.run("PRAGMA quick_check");
+        const auto found = reading.run("SELECT id, body FROM records WHERE collection = ? ORDER BY id DESC LIMIT 1",
+                                       {kSalvageSources});
+        // Beside what the salvage itself wrote.
+        const auto held = reading.run(QString("SELECT count(*) FROM records WHERE collection NOT IN ('%1', '%2', '%3')")
+                                          .arg(kSalvages, kSalvageSources, kCounters));
+        if (!checked || checked != SqliteConnection::Rows{{"ok"}} || !found || found->isEmpty() || !held)
+            return refused(QString("%1 is not a whole salvaged copy. %2").arg(copy, salvageFirst));
+        if (held->value(0).value(0).toLongLong() == 0)
+            return refused(QString("%1 holds nothing that was salvaged; starting on it would serve every reader as "
+                                   "new. To start with no data instead, move %2 and its log away")
+                               .arg(copy, database));
+        salvagedAt = found->first()[0];
+        sources = parseJsonObject(found->first()[1].toUtf8()).value_or(QJsonObject());
+    }
+
+    // The database may have been set aside already, by a step that was cut short: then it is the file set aside
+    // that was salvaged, and its log may still lie beside the database's name.
+    const bool isSetAside = !QFileInfo::exists(database);
+    QString aside;
+    if (isSetAside) {
+        for (const QString& name : QDir(directory).entryList({QString(Store::kFileName) + ".damaged*"}, QDir::Files)) {
+            if (!name.contains(u'-') && digestOfFile(directory + u'/' + name) == sources["database"].toString())
+                aside = directory + u'/' + name;
+        }
+        if (aside.isEmpty())
+            return refused(
+                QString("%1 is not there, nor among the files set aside beside it. %2").arg(database, salvageFirst));
+    } else {
+        aside = database + ".damaged";
+        const auto isTaken = [](const QString& name) {
+            return QFileInfo::exists(name) || std::ranges::any_of(kCompanions, [&](const char* suffix) {
+                       return QFileInfo::exists(name + suffix);
+                   });
+        };
+        for (int number = 2; isTaken(aside); ++number)
+            aside = database + ".damaged" + QString::number(number);
+        if (digestOfFile(database) != sources["database"].toString())
+            return refused(
+                QString("%1 has changed since it was salvaged at %2. %3").arg(database, salvagedAt, salvageFirst));
+    }
+    const QString log = QFileInfo::exists(database + "-wal") ? database + "-wal" : aside + "-wal";
+    if (digestOfFile(log) != sources["log"].toString())
+        return refused(QString("The log of %1 has changed since it was salvaged at %2. %3")
+                           .arg(database, salvagedAt, salvageFirst));
+
+    // The database first: until its log follows, a start finds no database where one was set aside, and refuses.
+    if (!isSetAside && !renameFile(database, aside))
+        return refused(QString("%1 could not be set aside as %2: %3. Nothing was changed")
+                           .arg(database, aside, QString::fromLocal8Bit(std::strerror(errno))));
+    for (const char* suffix : kCompanions) {
+        if (QFileInfo::exists(database + suffix) && !renameFile(database + suffix, aside + suffix))
+            return refused(QString("%1 could not be set aside as %2: %3. Nothing was lost; run this again")
+                               .arg(database + suffix, aside + suffix, QString::fromLocal8Bit(std::strerror(errno))));
+    }
+    syncToDisk(directory);
+    if (!renameFile(copy, database))
+        return refused(
+            QString("%1 could not take the place of %2. Nothing was lost; run this again").arg(copy, database));
+    syncToDisk(directory);
+    return {.isDone = true,
+            .message = QString("%1 is now the copy salvaged at %2. The database that it replaces is kept as %3, with "
+                               "its log beside it. Start the server as usual: pelio-server --data-dir %4")
+                           .arg(database, salvagedAt, aside, directory)};
+}
+
+} // namespace pelio::server

@@ -1,0 +1,320 @@
+// The operator's salvage of a damaged database through the real server's two commands: the first only reads the
+// database and its log and writes a copy beside them, with a report that names what was lost wherever a kept row or
+// the key index still names it; the second sets the database aside and puts the copy in its place. The damages are
+// those that lose whole pages: a receipt's or a purchase's page zeroed or emptied, and a reader's pages lost with the
+// row of the reader's phone kept. No stranger is then given the lost reader's id.
+#include "server/killed/ServerTrial.h"
+
+#include "CommonLibs/Database/SqliteConnection.h"
+#include "Modules/Payment/PayCodes.h"
+#include "Platform/System/Files.h"
+#include "server/Store.h"
+#include "support/CoreSignedRequests.h"
+
+#include <QDir>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QtEndian>
+
+namespace pelio::test {
+namespace {
+
+constexpr const char* kDatabase = "/server.db";
+constexpr const char* kCopy = "/server.salvaged.db";
+constexpr qsizetype kPageSize = 4096;
+constexpr int kNeighbours = 150;
+constexpr char kTableLeaf = 13;
+const QString kReader = "9001";
+
+// The neighbours' rows lie this far apart, so that rows can be placed between them.
+constexpr qint64 kFirstNeighbourRow = 1000;
+constexpr qint64 kRowsApart = 10;
+// Rows placed after the neighbour of that number: dozens of rows apart, so on pages of their own.
+const std::pair<const char*, int> kApart[] = {
+    {"devices", 20}, {"creditedReceipts", 60}, {"purchases", 100}, {"buyRecords", 101}, {"buyLogLines", 102}};
+
+struct Files {
+    QByteArray file;
+    QByteArray log;
+};
+
+struct Seeded {
+    // The sound database.
+    QString path;
+    // The file as a sound server left it, with a later commit still in its log, on a page of its own.
+    Files files;
+    QList<Kept> receipts;
+    Kept purchase;
+    Ledger ledger;
+};
+
+// The reader recharges twice and buys a chapter through the app; 150 neighbours' wallets are written straight into the
+// file. The row of the reader's phone is moved to the end of the table, onto a page of its own.
+Seeded seed() {
+    Seeded seeded;
+    const QString made = scratchPath("seeded");
+    {
+        ServerProcess server(made);
+        EXPECT_TRUE(server.start()) << server.errors().toStdString();
+        EXPECT_TRUE(activateTheReader());
+        for (const char* yuan : {"6", "12"}) {
+            Kept kept = paidAtTheStore(QString("com.pelio.beans.") + yuan, yuan);
+            EXPECT_EQ(checkReceipt(kept), PayCode::kCredited);
+            seeded.receipts.append(kept);
+        }
+        seeded.purchase =
+            Kept{.params = spendParams({{"bookId", "300"}, {"buyType", "2"}, {"chapter", "3004"}, {"price", "5"}})};
+        EXPECT_EQ(buy(seeded.purchase), PayCode::kSuccess);
+        seeded.ledger = readLedger();
+        EXPECT_FALSE(server.stop());
+    }
+    const QString path = made + kDatabase;
+    {
+        SqliteConnection database(path);
+        server::Store::addDigest(database);
+        database.run("BEGIN");
+        for (int wallet = 0; wallet < kNeighbours; ++wallet)
+            database.run("INSERT INTO records (rowid, collection, id, body, checksum) VALUES (?1, 'wallets', ?2, ?3, "
+                         "record_digest('wallets', ?2, ?3))",
+                         {QString::number(kFirstNeighbourRow + kRowsApart * wallet), QString::number(20001 + wallet),
+                          QString(R"({"hundredths":%1,"note":"%2"})").arg(100 + wallet).arg(QString(60, u'n'))});
+        // Among the neighbours, each of these on a page of its own, away from the reader's account.
+        for (const auto& [collection, neighbour] : kApart)
+            database.run(
+                QString("UPDATE records SET rowid = ?1 + (SELECT count(*) FROM records AS o WHERE o.collection "
+                        "= records.collection AND o.id < records.id) WHERE collection = '%1'")
+                    .arg(collection),
+                {QString::number(kFirstNeighbourRow + kRowsApart * neighbour + 1)});
+        database.run("COMMIT");
+    }
+    {
+        // Read while the connection is open, before closing it folds the log into the file.
+        SqliteConnection database(path);
+        server::Store::addDigest(database);
+        database.run("INSERT INTO records (rowid, collection, id, body, checksum) VALUES (1000000, 'wallets', ?1, ?2, "
+                     "record_digest('wallets', ?1, ?2))",
+                     {QString::number(20001 + kNeighbours), R"({"hundredths":7777,"note":"kept in the log"})"});
+        seeded.files = {*readFile(path), *readFile(path + "-wal")};
+    }
+    seeded.path = path;
+    return seeded;
+}
+
+const Seeded& seeded() {
+    static const Seeded made = seed();
+    return made;
+}
+
+qsizetype offsetOf(qsizetype page) {
+    return (page - 1) * kPageSize;
+}
+
+// The leaf pages of the table that hold a row whose collection and id begin so.
+QList<qsizetype> pagesHolding(const QByteArray& file, const QStringList& keys) {
+    QList<qsizetype> pages;
+    for (const QString& key : keys) {
+        for (qsizetype at = file.indexOf(key.toUtf8()); at >= 0; at = file.indexOf(key.toUtf8(), at + 1)) {
+            const qsizetype page = at / kPageSize + 1;
+            if (file[offsetOf(page) + (page == 1 ? 100 : 0)] == kTableLeaf && !pages.contains(page))
+                pages.append(page);
+        }
+    }
+    return pages;
+}
+
+void zero(QByteArray& file, const QList<qsizetype>& pages) {
+    for (const qsizetype page : pages)
+        file.replace(offsetOf(page), kPageSize, QByteArray(kPageSize, '\0'));
+}
+
+struct Damage {
+    const char* name;
+    std::function<void(QByteArray&)> damage;
+    // What the report names among the records lost.
+    const char* named;
+};
+
+// The rows of the reader but for its phone's, and the counter of readers' ids.
+const QStringList kReaderRows{"users" + kReader,     "wallets" + kReader,    "billLines" + kReader,
+                              "purchases" + kReader, "buyRecords" + kReader, "buyLogLines" + kReader,
+                              "signIn" + kReader,    "countersusers"};
+
+const Damage kDamages[] = {
+    {"a receipt's page zeroed",
+     [](QByteArray& file) {
+         const QList<qsizetype> pages = pagesHolding(file, {"creditedReceiptstrial-1"});
+         EXPECT_FALSE(std::ranges::any_of(pagesHolding(file, kReaderRows + QStringList{"devices"}),
+                                          [&](qsizetype page) { return pages.contains(page); }))
+             << "the receipt lies apart from the reader's account";
+         zero(file, pages);
+     },
+     "creditedReceipts trial-1, named by the key index"},
+    {"a receipt's page emptied",
+     [](QByteArray& file) {
+         for (const qsizetype page : pagesHolding(file, {"creditedReceiptstrial-2"}))
+             qToBigEndian<quint16>(0, file.data() + offsetOf(page) + 3);
+     },
+     "creditedReceipts trial-2, named by the key index"},
+    {"a purchase's page zeroed", [](QByteArray& file) { zero(file, pagesHolding(file, {"purchases9001/300"})); },
+     "purchases 9001/300, named by"},
+    {"the reader's pages lost with its phone's row kept",
+     [](QByteArray& file) {
+         const QList<qsizetype> pages = pagesHolding(file, kReaderRows);
+         EXPECT_FALSE(std::ranges::any_of(pagesHolding(file, {"devices"}),
+                                          [&](qsizetype page) { return pages.contains(page); }));
+         zero(file, pages);
+     },
+     "users 9001, named by the key index, devices"},
+};
+
+struct CommandRun {
+    int code = -1;
+    QString out;
+    QString errors;
+};
+
+CommandRun runServer(const QString& data, const QString& option) {
+    QProcess process;
+    process.start(PELIO_SERVER_PROGRAM, {"--data-dir", data, option});
+    constexpr int kCommandLimitMs = 60000;
+    if (!process.waitForFinished(kCommandLimitMs))
+        process.kill();
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+}
+
+// A visitor on a phone that the server has never seen.
+QString strangerId(const QString& device) {
+    const QString stamp = QString::number(QDateTime::currentSecsSinceEpoch());
+    const HttpReply reply = fetch(serverUrl("/appapi/ppuser/ios/ppuser_app_getuserid.php"),
+                                  formOf({{"timestamp", stamp},
+                                          {"key", server::md5Hex(shippedKeys().key("signAccount") + stamp)},
+                                          {"imei", device},
+                                          {"sn", device + "-serial"}}));
+    return QRegularExpression(R"(userId\W+(\d+))").match(QString::fromUtf8(reply.body)).captured(1);
+}
+
+QJsonObject recordOf(const QString& data, const QString& collection, const QString& id) {
+    SqliteConnection database(data + kDatabase);
+    const auto rows = database.run("SELECT body FROM records WHERE collection = ? AND id = ?", {collection, id});
+    return rows && !rows->isEmpty() ? QJsonDocument::fromJson(rows->first().first().toUtf8()).object() : QJsonObject();
+}
+
+QStringList tablesOf(const QString& path) {
+    SqliteConnection database(path);
+    QStringList names;
+    for (const QStringList& row : database.run("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")
+                                      .value_or(SqliteConnection::Rows()))
+        names.append(row.first());
+    return names;
+}
+
+QString reportIn(const QString& data) {
+    const QStringList reports = QDir(data).entryList({"salvage-*.txt"}, QDir::Files);
+    return reports.size() == 1 ? QString::fromUtf8(readFile(data + u'/' + reports.first()).value_or("")) : QString();
+}
+
+// A data directory that holds the damaged files.
+QString damagedData(const Damage& damage, Files& files) {
+    files = seeded().files;
+    damage.damage(files.file);
+    const QString data = scratchPath(damage.name);
+    QDir(data).removeRecursively();
+    EXPECT_TRUE(writeFileAtomically(data + kDatabase, files.file));
+    EXPECT_TRUE(writeFileAtomically(data + kDatabase + "-wal", files.log));
+    return data;
+}
+
+TEST(Salvage, OnlyReadsTheDatabaseAndTheCopyTakesItsPlaceWhenAsked) {
+    prepareTheApp();
+    for (const Damage& damage : kDamages) {
+        SCOPED_TRACE(damage.name);
+        Files damaged;
+        const QString data = damagedData(damage, damaged);
+        ASSERT_NE(damaged.file, seeded().files.file);
+
+        const CommandRun salvaged = runServer(data, "--salvage");
+        ASSERT_EQ(salvaged.code, 0) << salvaged.errors.toStdString();
+        EXPECT_EQ(readFile(data + kDatabase), damaged.file) << "the database is only read";
+        EXPECT_EQ(readFile(data + kDatabase + "-wal"), damaged.log) << "and so is its log";
+        EXPECT_FALSE(QFile::exists(data + kDatabase + "-shm"));
+        EXPECT_EQ(tablesOf(data + kCopy), tablesOf(seeded().path)) << "every table is kept";
+        const QString report = reportIn(data);
+        EXPECT_TRUE(report.contains(damage.named)) << report.toStdString();
+        EXPECT_TRUE(salvaged.out.contains(report.section("\n  ", 0, 0))) << "the same summary on the screen";
+        EXPECT_TRUE(salvaged.out.contains("--use-salvaged"));
+
+        const CommandRun used = runServer(data, "--use-salvaged");
+        ASSERT_EQ(used.code, 0) << used.errors.toStdString();
+        EXPECT_EQ(readFile(data + kDatabase + ".damaged"), damaged.file) << "set aside as it was found";
+        EXPECT_EQ(readFile(data + kDatabase + ".damaged-wal"), damaged.log);
+        EXPECT_FALSE(QFile::exists(data + kCopy));
+
+        const QJsonObject salvage =
+            recordOf(data, "salvages", QDir(data).entryList({"salvage-*.txt"}).value(0).mid(8, 18));
+        const qint64 highest = salvage["highestId"].toInteger();
+        EXPECT_GE(highest, 20000 + kNeighbours) << "the neighbours' wallets name their readers";
+        EXPECT_GT(salvage["time"].toInteger(), 0);
+        EXPECT_GT(recordOf(data, "counters", "users")["next"].toInteger(), highest);
+
+        ServerProcess server(data);
+        ASSERT_TRUE(server.start()) << server.errors().toStdString();
+        const QString stranger = strangerId(QString("stranger of ") + damage.name);
+        EXPECT_GT(stranger.toLongLong(), highest) << stranger.toStdString();
+        EXPECT_FALSE(server.stop());
+    }
+}
+
+// A phone's row names the reader whose account, wallet and bill are gone, and the counter has gone back: the next
+// visitor is given another id all the same.
+TEST(Salvage, NoVisitorIsGivenAnIdThatAPhoneStillNames) {
+    prepareTheApp();
+    const QString data = scratchPath("phone-names-the-reader");
+    QDir().mkpath(data);
+    ASSERT_TRUE(writeFileAtomically(data + kDatabase, seeded().files.file));
+    ASSERT_TRUE(writeFileAtomically(data + kDatabase + "-wal", seeded().files.log));
+    {
+        SqliteConnection database(data + kDatabase);
+        server::Store::addDigest(database);
+        database.run("DELETE FROM records WHERE collection IN ('users', 'wallets', 'billLines', 'purchases', "
+                     "'buyRecords', 'buyLogLines', 'signIn', 'creditedReceipts') AND id LIKE '9001%'");
+        database.run("UPDATE records SET body = ?1, checksum = record_digest(collection, id, ?1) WHERE collection = "
+                     "'counters' AND id = 'users'",
+                     {R"({"next":9001})"});
+    }
+    ServerProcess server(data);
+    ASSERT_TRUE(server.start()) << server.errors().toStdString();
+    EXPECT_EQ(strangerId("a stranger's phone"), "9002");
+    EXPECT_FALSE(server.stop());
+}
+
+TEST(Salvage, StepsThatCannotBeTakenChangeNothingAndSayWhatToDo) {
+    prepareTheApp();
+    Files damaged;
+    const QString data = damagedData(kDamages[0], damaged);
+    const CommandRun early = runServer(data, "--use-salvaged");
+    EXPECT_NE(early.code, 0);
+    EXPECT_TRUE(early.errors.contains("--salvage")) << early.errors.toStdString();
+
+    ASSERT_EQ(runServer(data, "--salvage").code, 0);
+    // The database changed after the salvage: the copy is of another file.
+    QByteArray changed = damaged.file;
+    changed[changed.size() - 1] = char(changed.back() ^ 1);
+    ASSERT_TRUE(writeFileAtomically(data + kDatabase, changed));
+    const CommandRun stale = runServer(data, "--use-salvaged");
+    EXPECT_NE(stale.code, 0);
+    EXPECT_TRUE(stale.errors.contains("has changed since it was salvaged")) << stale.errors.toStdString();
+    EXPECT_EQ(readFile(data + kDatabase), changed);
+    EXPECT_TRUE(QFile::exists(data + kCopy));
+    EXPECT_FALSE(QFile::exists(data + kDatabase + ".damaged"));
+
+    const QString empty = scratchPath("no-database");
+    QDir().mkpath(empty);
+    const CommandRun nothing = runServer(empty, "--salvage");
+    EXPECT_NE(nothing.code, 0);
+    EXPECT_TRUE(nothing.errors.contains("nothing to salvage")) << nothing.errors.toStdString();
+    EXPECT_FALSE(QFile::exists(empty + kCopy));
+}
+
+} // namespace
+} // namespace pelio::test
