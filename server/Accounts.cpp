@@ -1,5 +1,7 @@
 #include "server/Accounts.h"
 
+#include "server/MoneyTrail.h"
+
 #include <QPasswordDigestor>
 #include <QUuid>
 
@@ -65,8 +67,12 @@ bool Account::hasPassword(const QString& digest) const {
 
 Account Accounts::create() {
     qint64 id = m_store.get(kCounters, kUsers)["next"].toInteger(kFirstUserId);
-    while (isTaken(QString::number(id)))
-        ++id;
+    if (m_givenId && !find(QString::number(*m_givenId)))
+        id = *m_givenId;
+    else
+        while (isTaken(QString::number(id)))
+            ++id;
+    m_givenId.reset();
     setNextUserId(id + 1);
 
     const Account account{.id = QString::number(id)};
@@ -84,7 +90,8 @@ bool Accounts::isTaken(const QString& userId) {
     for (const auto& [collection, path, isLookedUp] : kReaderIdMembers)
         if (isLookedUp && !m_store.where(collection, path, userId).isEmpty())
             return true;
-    return false;
+    // Every change of a wallet left a line in the ledger, which rebuilds a wallet whose row was lost.
+    return MoneyTrail(m_store).hasWalletLines(userId);
 }
 
 void Accounts::setNextUserId(qint64 id) {

@@ -61,7 +61,11 @@ public:
 
     // A saved visitor with the next id.
     Account create();
+    // The next new reader takes this id, or the first free one after it.
     void setNextUserId(qint64 id);
+    // For a server laid out beforehand with rows of a reader who is yet to come, as a test lays one out: the next new
+    // reader takes exactly this id, although those rows name it. Held in memory only, so no stored data can ask for it.
+    void giveNextReaderId(qint64 id) { m_givenId = id; }
     void save(const Account& account);
 
     std::optional<Account> find(const QString& userId) const;
@@ -100,6 +104,7 @@ private:
                                      const std::function<bool(const Account&)>& matches) const;
 
     Store& m_store;
+    std::optional<qint64> m_givenId;
 };
 
 } // namespace pelio::server

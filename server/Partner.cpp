@@ -1,5 +1,6 @@
 #include "server/Partner.h"
 #include "server/Billing.h"
+#include "server/MoneyTrail.h"
 
 #include "server/Protocol.h"
 
@@ -23,6 +24,11 @@ constexpr const char* kHandOffs = "partnerHandOffs";
 
 QString boughtKey(const QString& user, const QString& bookId) {
     return user + u'|' + bookId;
+}
+
+// What the ledger names a purchase of the book under, before the chapter.
+QString trailKey(const QString& user, const QString& bookId) {
+    return boughtKey(user, bookId) + u'|';
 }
 
 // What the information page gives as the price: the whole book's, or a chapter's for a book sold by chapter.
@@ -108,17 +114,31 @@ std::optional<QString> PartnerPlatform::userOfToken(const QString& token) {
 }
 
 qint64 PartnerPlatform::balance(const QString& partnerUser) {
-    const QJsonObject wallet = m_store.get(kWallets, partnerUser);
-    return wallet.contains("hundredths") ? wallet.value("hundredths").toInteger() : kStartingBalance;
+    // Every line of the partner's bill and every purchase came with a change of the wallet, which wrote its row.
+    const auto hasHistory = [this, partnerUser] {
+        return !m_store.withPrefix("billLines", partnerUser + u'/').isEmpty() ||
+               !m_store.withPrefix(kBought, partnerUser + u'|').isEmpty();
+    };
+    return MoneyTrail(m_store).balanceOf(partnerUser, m_store.get(kWallets, partnerUser), kStartingBalance, hasHistory);
 }
 
 void PartnerPlatform::setBalance(const QString& partnerUser, qint64 hundredths) {
+    const qint64 before = balance(partnerUser);
     m_store.put(kWallets, partnerUser, {{"hundredths", hundredths}});
+    MoneyTrail(m_store).walletChanged(partnerUser, hundredths - before, hundredths);
 }
 
 bool PartnerPlatform::hasBought(const QString& partnerUser, const QString& bookId, const QString& cid) {
     const QJsonObject bought = m_store.get(kBought, boughtKey(partnerUser, bookId));
-    return bought.value("whole").toBool() || bought.value("chapters").toArray().contains(cid);
+    return bought.value("whole").toBool() || bought.value("chapters").toArray().contains(cid) ||
+           MoneyTrail(m_store).names(MoneyTrail::Kind::PartnerBought, trailKey(partnerUser, bookId) + cid) ||
+           hasWholeBook(partnerUser, bookId);
+}
+
+bool PartnerPlatform::hasWholeBook(const QString& partnerUser, const QString& bookId) {
+    return m_store.get(kBought, boughtKey(partnerUser, bookId)).value("whole").toBool() ||
+           MoneyTrail(m_store).names(MoneyTrail::Kind::PartnerBought,
+                                     MoneyTrail::wholeBookKey(trailKey(partnerUser, bookId)));
 }
 
 qint64 PartnerPlatform::priceOf(const QString& partnerUser, const QString& bookId, const QString& cid, int count) {
@@ -144,31 +164,35 @@ qint64 PartnerPlatform::priceOf(const QString& partnerUser, const QString& bookI
 bool PartnerPlatform::buy(const QString& partnerUser, const QString& bookId, const QString& cid, int count) {
     // A whole book bought already is the same purchase sent again: it stays bought and costs nothing more. Chapters
     // bought already are free in priceOf().
-    if (count == 0 && m_store.get(kBought, boughtKey(partnerUser, bookId)).value("whole").toBool())
+    if (count == 0 && hasWholeBook(partnerUser, bookId))
         return book(bookId) != nullptr;
     const qint64 price = priceOf(partnerUser, bookId, cid, count);
     if (price < 0 || price > balance(partnerUser))
         return false;
 
+    // The beans first: a wallet without its row but with purchases reads as damaged, never as a new one.
+    setBalance(partnerUser, balance(partnerUser) - price);
     QJsonObject bought = m_store.get(kBought, boughtKey(partnerUser, bookId));
+    MoneyTrail trail(m_store);
     qsizetype added = 0;
     if (count == 0) {
         bought["whole"] = true;
+        trail.name(MoneyTrail::Kind::PartnerBought, MoneyTrail::wholeBookKey(trailKey(partnerUser, bookId)));
     } else {
         QJsonArray chapters = bought.value("chapters").toArray();
-        const qsizetype before = chapters.size();
         int taken = 0;
         bool started = false;
         for (const Chapter& chapter : book(bookId)->chapters) {
             started = started || chapter.cid == cid;
-            if (started && taken++ < count && !chapters.contains(chapter.cid))
+            if (started && taken++ < count && !hasBought(partnerUser, bookId, chapter.cid)) {
                 chapters.append(chapter.cid);
+                trail.name(MoneyTrail::Kind::PartnerBought, trailKey(partnerUser, bookId) + chapter.cid);
+                ++added;
+            }
         }
         bought["chapters"] = chapters;
-        added = chapters.size() - before;
     }
     m_store.put(kBought, boughtKey(partnerUser, bookId), bought);
-    setBalance(partnerUser, balance(partnerUser) - price);
     // Free chapters taken along cost nothing and are no line of the bill.
     if (price > 0)
         addBillingEntry(m_store, partnerUser,
@@ -181,9 +205,10 @@ bool PartnerPlatform::buy(const QString& partnerUser, const QString& bookId, con
 }
 
 bool PartnerPlatform::credit(const QString& orderId, const QString& partnerUser, qint64 hundredths) {
-    if (orderId.isEmpty() || hundredths <= 0 || !m_store.get(kRecharges, orderId).isEmpty())
+    if (orderId.isEmpty() || hundredths <= 0 || isCredited(orderId))
         return false;
     m_store.put(kRecharges, orderId, {{"user", partnerUser}, {"hundredths", hundredths}});
+    MoneyTrail(m_store).name(MoneyTrail::Kind::PartnerOrder, orderId, {{"user", partnerUser}});
     setBalance(partnerUser, balance(partnerUser) + hundredths);
     // A partner bean costs a yuan.
     addBillingEntry(
@@ -194,18 +219,28 @@ bool PartnerPlatform::credit(const QString& orderId, const QString& partnerUser,
 
 QString PartnerPlatform::openHandOff(const QString& partnerUser, qint64 hundredths) {
     const QString orderId = "H" + QUuid::createUuid().toString(QUuid::Id128);
-    m_store.put(kHandOffs, orderId, {{"user", partnerUser}, {"hundredths", hundredths}});
+    m_store.put(kHandOffs, orderId,
+                {{"user", partnerUser}, {"hundredths", hundredths}, {"created", Clock::millisecondsSinceEpoch()}});
     return orderId;
 }
 
 bool PartnerPlatform::isCredited(const QString& orderId) {
-    return !orderId.isEmpty() && !m_store.get(kRecharges, orderId).isEmpty();
+    return !orderId.isEmpty() && (!m_store.get(kRecharges, orderId).isEmpty() ||
+                                  MoneyTrail(m_store).names(MoneyTrail::Kind::PartnerOrder, orderId));
 }
 
 bool PartnerPlatform::payHandOff(const QString& orderId) {
     const QJsonObject order = orderId.isEmpty() ? QJsonObject() : m_store.get(kHandOffs, orderId);
     if (order.isEmpty())
         return false;
+    // One handed over before the last salvage, that neither record of a credit names, waits for the operator.
+    MoneyTrail trail(m_store);
+    const QJsonValue created = order["created"];
+    if (!isCredited(orderId) &&
+        trail.predatesSalvage(created.isDouble() ? std::optional(created.toInteger()) : std::nullopt)) {
+        trail.hold("partnerOrder", orderId, order);
+        return true;
+    }
     credit(orderId, order["user"].toString(), order["hundredths"].toInteger());
     return true;
 }

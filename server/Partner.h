@@ -81,6 +81,8 @@ public:
     QMap<QString, QStringList> missingOnProductServer;
 
 private:
+    bool hasWholeBook(const QString& partnerUser, const QString& bookId);
+
     Store& m_store;
     QString m_accountKey;
     QMap<QString, Book> m_books;

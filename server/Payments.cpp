@@ -2,6 +2,7 @@
 
 #include "CommonLibs/Utilities/Json.h"
 #include "server/Billing.h"
+#include "server/MoneyTrail.h"
 #include "server/SignIn.h"
 
 #include "Platform/System/Clock.h"
@@ -26,12 +27,23 @@ const QByteArray kPaymentServicesSecret = "local payment services 52b9e0a6";
 } // namespace
 
 qint64 Payments::balanceOf(const QString& userId) {
-    const QJsonObject wallet = m_store.get(kWallets, userId);
-    return wallet.contains("hundredths") ? wallet["hundredths"].toInteger() : kStartingHundredths;
+    return MoneyTrail(m_store).balanceOf(userId, m_store.get(kWallets, userId), kStartingHundredths,
+                                         [this, userId] { return hasMoneyHistory(userId); });
+}
+
+bool Payments::hasMoneyHistory(const QString& userId) {
+    // Every bill line, purchase and purchase record came with a change of the wallet, which wrote its row.
+    for (const char* collection : {"billLines", "purchases", "buyLogLines"}) {
+        if (!m_store.withPrefix(collection, userId + u'/').isEmpty())
+            return true;
+    }
+    return !m_store.get("buyRecords", userId).isEmpty();
 }
 
 void Payments::credit(const QString& userId, qint64 hundredths) {
-    m_store.put(kWallets, userId, {{"hundredths", balanceOf(userId) + hundredths}});
+    const qint64 balance = balanceOf(userId) + hundredths;
+    m_store.put(kWallets, userId, {{"hundredths", balance}});
+    MoneyTrail(m_store).walletChanged(userId, hundredths, balance);
 }
 
 void Payments::creditRecharge(const QString& userId, qint64 hundredths) {
@@ -44,9 +56,11 @@ QByteArray Payments::charge(const QString& transactionId, const QString& product
     if (!known.isEmpty())
         return QByteArray::fromBase64(known["receipt"].toString().toLatin1());
 
-    const QByteArray content =
-        QJsonDocument(QJsonObject{{"transactionId", transactionId}, {"productId", productId}, {"price", price}})
-            .toJson(QJsonDocument::Compact);
+    const QByteArray content = QJsonDocument(QJsonObject{{"transactionId", transactionId},
+                                                         {"productId", productId},
+                                                         {"price", price},
+                                                         {"time", Clock::millisecondsSinceEpoch()}})
+                                   .toJson(QJsonDocument::Compact);
     const QByteArray receipt = content.toBase64() + "." + signature(content).toHex();
     m_store.put(kCharges, transactionId, {{"receipt", QString::fromLatin1(receipt.toBase64())}});
     return receipt;
@@ -60,15 +74,18 @@ std::optional<Payments::Receipt> Payments::verify(const QByteArray& bytes) const
     if (bytes.mid(dot + 1) != signature(content).toHex())
         return std::nullopt;
     const QJsonObject object = QJsonDocument::fromJson(content).object();
-    return Receipt{object["transactionId"].toString(), object["productId"].toString(), object["price"].toString()};
+    return Receipt{object["transactionId"].toString(), object["productId"].toString(), object["price"].toString(),
+                   object["time"].isDouble() ? std::optional(object["time"].toInteger()) : std::nullopt};
 }
 
 bool Payments::isCredited(const QString& transactionId) {
-    return !m_store.get(kCredited, transactionId).isEmpty();
+    return !m_store.get(kCredited, transactionId).isEmpty() ||
+           MoneyTrail(m_store).names(MoneyTrail::Kind::Receipt, transactionId);
 }
 
 void Payments::markCredited(const QString& transactionId, const QString& userId) {
     m_store.put(kCredited, transactionId, {{"userId", userId}});
+    MoneyTrail(m_store).name(MoneyTrail::Kind::Receipt, transactionId, {{"userId", userId}});
 }
 
 int Payments::creditedCount() {
@@ -88,7 +105,8 @@ QString Payments::createOutsideOrder(const QString& userId, const QString& itemI
                  {"channel", channel},
                  {"hundredths", hundredths},
                  {"state", "open"},
-                 {"reads", 0}});
+                 {"reads", 0},
+                 {"created", Clock::millisecondsSinceEpoch()}});
     return id;
 }
 
@@ -113,21 +131,29 @@ QJsonObject Payments::outsideOrder(const QString& orderId) {
     return orderId.isEmpty() ? QJsonObject() : m_store.get(kOutsideOrders, orderId);
 }
 
-bool Payments::reportOutsidePayment(const QString& orderId) {
+Payments::Report Payments::reportPayment(const QString& orderId) {
+    MoneyTrail trail(m_store);
     QJsonObject order = m_store.get(kOutsideOrders, orderId);
-    if (order.isEmpty())
-        return false;
+    if (trail.names(MoneyTrail::Kind::OutsideOrder, orderId))
+        return Report::Taken;
+    if (order.isEmpty()) {
+        // The order's seal proves that the server made it, so after a salvage it may be one whose row was lost.
+        if (!trail.lastSalvage())
+            return Report::Unknown;
+        trail.hold("order", orderId, {});
+        return Report::Held;
+    }
+    if (order["state"] == "held")
+        return Report::Held;
     if (order["state"] != "open")
-        return true;
+        return Report::Taken;
     // Credited at once, the order goes from open to credited in one step, so that no stop in between leaves it paid
     // and never credited.
-    if (m_outsideCredit.when == OutsideCredit::When::AtOnce) {
-        creditOutsideOrder(orderId, order);
-        return true;
-    }
+    if (m_outsideCredit.when == OutsideCredit::When::AtOnce)
+        return settleOutsideOrder(orderId, order);
     order["state"] = "paid";
     m_store.put(kOutsideOrders, orderId, order);
-    return true;
+    return Report::Taken;
 }
 
 void Payments::prepare() {
@@ -143,8 +169,26 @@ void Payments::balanceRead(const QString& userId) {
         order["reads"] = order["reads"].toInt() + 1;
         m_store.put(kOutsideOrders, orderId, order);
         if (order["reads"].toInt() >= m_outsideCredit.afterReads)
-            creditOutsideOrder(orderId, order);
+            settleOutsideOrder(orderId, order);
     }
+}
+
+Payments::Report Payments::settleOutsideOrder(const QString& orderId, QJsonObject order) {
+    MoneyTrail trail(m_store);
+    if (trail.names(MoneyTrail::Kind::OutsideOrder, orderId)) {
+        order["state"] = "credited";
+        m_store.put(kOutsideOrders, orderId, order);
+        return Report::Taken;
+    }
+    const QJsonValue created = order["created"];
+    if (trail.predatesSalvage(created.isDouble() ? std::optional(created.toInteger()) : std::nullopt)) {
+        trail.hold("order", orderId, order);
+        order["state"] = "held";
+        m_store.put(kOutsideOrders, orderId, order);
+        return Report::Held;
+    }
+    creditOutsideOrder(orderId, order);
+    return Report::Taken;
 }
 
 // The beans first: a stop between the two writes leaves beans that the order does not show yet, never an order that
@@ -153,6 +197,7 @@ void Payments::creditOutsideOrder(const QString& orderId, QJsonObject order) {
     creditRecharge(order["userId"].toString(), order["hundredths"].toInteger());
     order["state"] = "credited";
     m_store.put(kOutsideOrders, orderId, order);
+    MoneyTrail(m_store).name(MoneyTrail::Kind::OutsideOrder, orderId, {{"userId", order["userId"]}});
     addBillingEntry(m_store, order["userId"].toString(),
                     {.kind = BillingEntry::Kind::Recharge,
                      .beanHundredths = order["hundredths"].toInteger(),

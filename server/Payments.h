@@ -33,9 +33,12 @@ public:
         QString transactionId;
         QString productId;
         QString price;
+        // When the store charged, in milliseconds since the epoch; nothing for a receipt made before receipts said so.
+        std::optional<qint64> chargedAt;
     };
     // Nothing unless the bytes are a receipt that the store signed.
     std::optional<Receipt> verify(const QByteArray& bytes) const;
+    // Whether either record of a credited receipt, its own row or the ledger's, names it.
     bool isCredited(const QString& transactionId);
     void markCredited(const QString& transactionId, const QString& userId);
     // How many receipts have been credited, for tests.
@@ -53,8 +56,17 @@ public:
     // &timestamp=...".
     static QString payRequestText(const QJsonObject& payRequest);
     bool hasOutsideOrderSeal(const QString& orderText, const QString& seal) const;
-    // False for an order that does not exist. A second report of the same order changes nothing.
-    bool reportOutsidePayment(const QString& orderId);
+    // How a report of a payment was taken. A second report of the same order changes nothing.
+    enum class Report {
+        // No such order.
+        Unknown,
+        Taken,
+        // Made before the last salvage, with neither record of a credit: kept for the operator, not credited.
+        Held,
+    };
+    Report reportPayment(const QString& orderId);
+    // False for an order that does not exist.
+    bool reportOutsidePayment(const QString& orderId) { return reportPayment(orderId) != Report::Unknown; }
     // The order with its "userId", "hundredths" and "state" (open, paid or credited); empty when there is none.
     QJsonObject outsideOrder(const QString& orderId);
     // When the beans of a reported payment arrive: at once, at the n-th balance read of the payer after the report,
@@ -73,7 +85,12 @@ public:
 
 private:
     QByteArray signature(const QByteArray& content) const;
+    // Whether anything of money was ever kept for the user, so that a wallet without its row is not a new one.
+    bool hasMoneyHistory(const QString& userId);
 
+    // Credits a paid order once: an order that the ledger names was credited already, and one made before the last
+    // salvage is held.
+    Report settleOutsideOrder(const QString& orderId, QJsonObject order);
     void creditOutsideOrder(const QString& orderId, QJsonObject order);
 
     Store& m_store;

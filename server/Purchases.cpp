@@ -2,6 +2,7 @@
 
 #include "Platform/System/Clock.h"
 #include "server/Beans.h"
+#include "server/MoneyTrail.h"
 
 #include <QJsonArray>
 
@@ -79,13 +80,23 @@ QJsonObject Purchases::recordOf(const QString& userId, const QString& bookId) {
     return m_store.get(kPurchases, userId + "/" + bookId);
 }
 
+QString Purchases::keyOf(const QString& userId, const QString& bookId) {
+    return userId + u'/' + bookId + u'/';
+}
+
+// Bought when either record says so: the purchase's own row, or the ledger's line of it.
 bool Purchases::hasBook(const QString& userId, const QString& bookId) {
-    return recordOf(userId, bookId)["wholeBook"].toBool();
+    return recordOf(userId, bookId)["wholeBook"].toBool() ||
+           MoneyTrail(m_store).names(MoneyTrail::Kind::Bought, MoneyTrail::wholeBookKey(keyOf(userId, bookId)));
 }
 
 bool Purchases::hasChapter(const QString& userId, const QString& bookId, const QString& chapterId) {
     const QJsonObject record = recordOf(userId, bookId);
-    return record["wholeBook"].toBool() || record["chapters"].toArray().contains(chapterId);
+    if (record["wholeBook"].toBool() || record["chapters"].toArray().contains(chapterId))
+        return true;
+    MoneyTrail trail(m_store);
+    return trail.names(MoneyTrail::Kind::Bought, keyOf(userId, bookId) + chapterId) ||
+           trail.names(MoneyTrail::Kind::Bought, MoneyTrail::wholeBookKey(keyOf(userId, bookId)));
 }
 
 bool Purchases::holdsWholeBook(const QString& userId, const Book& book) {
@@ -115,12 +126,16 @@ void Purchases::addChapters(const QString& userId, const QString& bookId, const 
     }
     record["chapters"] = chapters;
     m_store.put(kPurchases, userId + "/" + bookId, record);
+    MoneyTrail trail(m_store);
+    for (const QString& id : chapterIds)
+        trail.name(MoneyTrail::Kind::Bought, keyOf(userId, bookId) + id);
 }
 
 void Purchases::addBook(const QString& userId, const QString& bookId) {
     QJsonObject record = recordOf(userId, bookId);
     record["wholeBook"] = true;
     m_store.put(kPurchases, userId + "/" + bookId, record);
+    MoneyTrail(m_store).name(MoneyTrail::Kind::Bought, MoneyTrail::wholeBookKey(keyOf(userId, bookId)));
 }
 
 ChapterOffer chapterOffer(const Book& book, const Chapter& chapter, Purchases& purchases, const QString& userId,

@@ -10,7 +10,8 @@
 
 namespace pelio::server {
 
-// What each user has bought: single chapters and whole books. Kept in the store, so it survives a restart.
+// What each user has bought: single chapters and whole books. Kept in the store, so it survives a restart, and named
+// in its ledger too, so that a purchase whose row was lost is not charged again.
 class Purchases {
 public:
     Purchases(Store& store, Membership& membership) : m_store(store), m_membership(membership) {}
@@ -27,6 +28,8 @@ public:
 
 private:
     QJsonObject recordOf(const QString& userId, const QString& bookId);
+    // What the ledger names the book's purchases under, before the chapter.
+    static QString keyOf(const QString& userId, const QString& bookId);
 
     Store& m_store;
     Membership& m_membership;

@@ -36,6 +36,8 @@ constexpr const char* kTimeFormat = "yyyyMMddTHHmmsszzz";
 constexpr const char* kSalvageSources = "salvageSources";
 constexpr const char* kCounters = "counters";
 constexpr const char* kUsers = "users";
+// What names a lost row that the damaged file's key index still holds.
+constexpr const char* kKeyIndex = "the key index";
 // A row named by more than this many others is shown with the first of them and their count.
 constexpr qsizetype kNamersShown = 3;
 
@@ -169,7 +171,8 @@ bool makeViewOfEveryRow(SqliteConnection& copy) {
     return copy.run("CREATE TEMP VIEW kept AS " + parts.join(" UNION ALL ")).has_value();
 }
 
-// Every reader id that a row names, beside the row that names it as "collection id".
+// Every reader id that a row names, beside the row that names it as "collection id": "named", once the salvage has
+// made its copy.
 QString readerIdsNamed() {
     QStringList parts{
         QString("SELECT id AS reader, collection || ' ' || id AS namer FROM temp.kept WHERE collection IN (%1)")
@@ -191,8 +194,8 @@ QString readerIdsNamed() {
 // The rows that the copy lacks, as "collection id", with the rows that still name them.
 using Losses = QMap<QString, QStringList>;
 
-void addLosses(Losses& losses, SqliteConnection& copy, const QString& sql) {
-    for (const QStringList& row : copy.run(sql).value_or(SqliteConnection::Rows()))
+void addLosses(Losses& losses, SqliteConnection& copy, const QString& sql, const QStringList& values = {}) {
+    for (const QStringList& row : copy.run(sql, values).value_or(SqliteConnection::Rows()))
         losses[row[0]].append(row[1]);
 }
 
@@ -207,50 +210,65 @@ void addLossesOfTheKeyIndex(Losses& losses, SqliteConnection& copy, const QStrin
     // hold a member and a row id.
     if (!copy.run("CREATE TEMP TABLE indexed (collection TEXT, id TEXT)") || !copy.run("BEGIN"))
         return;
-    for (const QVariantList& entry : pages.indexEntries()) {
+    pages.forEachIndexEntry([&](const QVariantList& entry) {
         if (entry.size() == 3 && entry[0].typeId() == QMetaType::QString && entry[1].typeId() == QMetaType::QString &&
             entry[2].typeId() == QMetaType::LongLong)
             copy.run("INSERT INTO temp.indexed VALUES (?, ?)", {entry[0].toString(), entry[1].toString()});
-    }
+    });
     copy.run("COMMIT");
     addLosses(losses, copy,
               "SELECT DISTINCT collection || ' ' || id, 'the key index' FROM temp.indexed AS i WHERE NOT EXISTS "
-              "(SELECT 1 FROM temp.kept AS r WHERE r.collection = i.collection AND r.id = i.id)");
+              "(SELECT 1 FROM temp.kept AS r WHERE r.collection = i.collection AND r.id = i.id)",
+              {kKeyIndex});
     copy.run("DROP TABLE temp.indexed");
 }
 
-// Rows that the copy lacks and that a row it keeps names: a reader's account, the wallet of a reader with money, the
-// book of a purchase on the bill, the purchases of a reader with bought chapters.
+// Rows that the copy lacks and that a row it keeps names: a reader's account, the wallet of a reader with money, a
+// credited receipt, the book of a purchase.
 void addLossesOfNamedRows(Losses& losses, SqliteConnection& copy) {
-    const QString named = readerIdsNamed();
-    const auto lacks = [](const QString& collection, const QString& id) {
-        return QString("NOT EXISTS (SELECT 1 FROM records AS k WHERE k.collection = '%1' AND k.id = %2)")
-            .arg(collection, id);
+    // Each kind of row that must be there for what names it, read once and then looked up once for each key.
+    const auto addLacking = [&](const QString& collection, const QString& namedKeys) {
+        const auto rows =
+            copy.run(QString("SELECT '%1 ' || key, group_concat(namer, char(31)) FROM (%2) GROUP BY key HAVING NOT "
+                             "EXISTS (SELECT 1 FROM main.records AS k WHERE k.collection = '%1' AND k.id = key)")
+                         .arg(collection, namedKeys));
+        for (const QStringList& row : rows.value_or(SqliteConnection::Rows()))
+            losses[row[0]].append(row[1].split(QChar(31)));
     };
-    addLosses(losses, copy,
-              QString("SELECT 'users ' || reader, namer FROM (%1) WHERE %2").arg(named, lacks(kUsers, "reader")));
+    addLacking(kUsers, "SELECT reader AS key, namer FROM temp.named");
     // Beans were credited or spent: the reader had a wallet.
-    addLosses(losses, copy,
-              QString("SELECT 'wallets ' || reader, namer FROM (%1) WHERE (namer GLOB 'creditedReceipts *' OR namer "
-                      "IN (SELECT 'billLines ' || id FROM records WHERE collection = 'billLines' AND json_valid(body) "
-                      "AND json_extract(body, '$.kind') IN ('recharge', 'purchase'))) AND %2")
-                  .arg(named, lacks("wallets", "reader")));
+    addLacking("wallets",
+               "SELECT reader AS key, namer FROM temp.named WHERE namer GLOB 'creditedReceipts *' UNION ALL SELECT "
+               "substr(id, 1, instr(id, '/') - 1), 'billLines ' || id FROM main.records WHERE collection = "
+               "'billLines' AND instr(id, '/') > 1 AND json_valid(body) AND json_extract(body, '$.kind') IN "
+               "('recharge', 'purchase')");
+    // A table beside the records that holds the second record of each credit and purchase names the first: a receipt
+    // by its transaction, a chapter under its reader and book.
+    for (const QString& table : tablesOfRows(copy)) {
+        if (table == Store::kTableName)
+            continue;
+        addLacking("creditedReceipts", QString("SELECT id AS key, '%1 ' || collection || ' ' || id AS namer FROM "
+                                               "main.%2 WHERE collection = 'creditedReceipts'")
+                                           .arg(table, quotedName(table)));
+        addLacking(
+            "purchases",
+            QString("SELECT substr(id, 1, instr(id, '/') + instr(substr(id, instr(id, '/') + 1), '/') - 1) AS "
+                    "key, '%1 ' || collection || ' ' || id AS namer FROM main.%2 WHERE collection = 'bought' AND "
+                    "instr(id, '/') > 1 AND instr(substr(id, instr(id, '/') + 1), '/') > 1")
+                .arg(table, quotedName(table)));
+    }
     for (const char* log : {"billLines", "buyLogLines"})
-        addLosses(losses, copy,
-                  QString("SELECT 'purchases ' || owner || '/' || book, '%1 ' || id FROM (SELECT id, substr(id, 1, "
-                          "instr(id, '/') - 1) AS owner, json_extract(body, '$.bookId') AS book FROM records WHERE "
-                          "collection = '%1' AND instr(id, '/') > 1 AND json_valid(body) AND json_extract(body, "
-                          "'$.kind') IS NOT 'partnerPurchase') WHERE book IS NOT NULL AND %2")
-                      .arg(log, lacks("purchases", "owner || '/' || book")));
-    addLosses(losses, copy,
-              QString("SELECT 'buyRecords ' || owner, 'purchases ' || id FROM (SELECT id, substr(id, 1, instr(id, "
-                      "'/') - 1) AS owner FROM records WHERE collection = 'purchases' AND instr(id, '/') > 1) WHERE %1")
-                  .arg(lacks("buyRecords", "owner")));
+        addLacking("purchases", QString("SELECT substr(id, 1, instr(id, '/') - 1) || '/' || json_extract(body, "
+                                        "'$.bookId') AS key, '%1 ' || id AS namer FROM main.records WHERE collection = "
+                                        "'%1' AND instr(id, '/') > 1 AND json_valid(body) AND json_extract(body, "
+                                        "'$.bookId') IS NOT NULL AND json_extract(body, '$.kind') IS NOT "
+                                        "'partnerPurchase'")
+                                    .arg(log));
 }
 
 // The highest reader id that the copy's rows name, or that the lost rows' keys were.
 qint64 highestReaderId(SqliteConnection& copy, const Losses& losses) {
-    qint64 highest = copy.run(QString("SELECT max(CAST(reader AS INTEGER)) FROM (%1)").arg(readerIdsNamed()))
+    qint64 highest = copy.run("SELECT max(CAST(reader AS INTEGER)) FROM temp.named")
                          .value_or(SqliteConnection::Rows())
                          .value(0)
                          .value(0)
@@ -292,16 +310,20 @@ private:
     bool m_hasChecks = false;
 };
 
-// At most `limit` of them, one a line.
+// At most `limit` of them, one a line: first those that the key index names, which were rows of the file for certain.
 QString describeLosses(const Losses& losses, qsizetype limit) {
     QStringList lines;
-    for (auto loss = losses.begin(); loss != losses.end() && lines.size() < limit; ++loss) {
-        QStringList namers = loss.value();
-        namers.removeDuplicates();
-        QString line = QString("  %1, named by %2").arg(loss.key(), namers.mid(0, kNamersShown).join(", "));
-        if (namers.size() > kNamersShown)
-            line += QString(" and %1 more").arg(namers.size() - kNamersShown);
-        lines.append(line);
+    for (const bool isIndexed : {true, false}) {
+        for (auto loss = losses.begin(); loss != losses.end() && lines.size() < limit; ++loss) {
+            QStringList namers = loss.value();
+            if (namers.contains(kKeyIndex) != isIndexed)
+                continue;
+            namers.removeDuplicates();
+            QString line = QString("  %1, named by %2").arg(loss.key(), namers.mid(0, kNamersShown).join(", "));
+            if (namers.size() > kNamersShown)
+                line += QString(" and %1 more").arg(namers.size() - kNamersShown);
+            lines.append(line);
+        }
     }
     if (losses.size() > limit)
         lines.append(QString("  and %1 more").arg(losses.size() - limit));
@@ -344,7 +366,8 @@ OperatorStep salvageDatabaseOf(const QString& directory) {
     QStringList kept;
     {
         SqliteConnection copy(making);
-        if (!copy.run(Store::tableDefinition()) || !makeViewOfEveryRow(copy))
+        if (!copy.run(Store::tableDefinition()) || !makeViewOfEveryRow(copy) ||
+            !copy.run("CREATE TEMP TABLE named AS " + readerIdsNamed()))
             return refused(notWritten);
         addLossesOfTheKeyIndex(losses, copy, database);
         addLossesOfNamedRows(losses, copy);
@@ -378,7 +401,9 @@ OperatorStep salvageDatabaseOf(const QString& directory) {
     }
 
     const qint64 lost = std::max<qint64>(0, count->shownRows - count->keptRows);
-    const qint64 unnamed = std::max<qint64>(0, lost - losses.size());
+    // Those that the key index names were rows of the file; another row may name one that the file never held.
+    const qint64 unnamed = std::max<qint64>(
+        0, lost - std::ranges::count_if(losses, [](const QStringList& namers) { return namers.contains(kKeyIndex); }));
     const auto reportOf = [&](qsizetype namedLimit) {
         QStringList report{
             QString("Salvage of %1 at %2 UTC").arg(database, time.toString("yyyy-MM-dd HH:mm:ss.zzz")),
@@ -394,6 +419,11 @@ OperatorStep salvageDatabaseOf(const QString& directory) {
             "Kept by table and collection:",
             "  " + kept.join("\n  "),
         };
+        if (count->foundPages < count->toldPages)
+            report.append(QString("The file holds %1 of the %2 pages that its header counts: what the others held is "
+                                  "counted nowhere above.")
+                              .arg(count->foundPages)
+                              .arg(count->toldPages));
         if (!keepsEnough(*count) || count->keptRows == 0)
             report.append("Less than half of the database could be read: think twice before starting on the copy, and "
                           "look for a backup first.");
@@ -498,8 +528,12 @@ OperatorStep useSalvagedCopyOf(const QString& directory) {
     if (!isSetAside && !renameFile(database, aside))
         return refused(QString("%1 could not be set aside as %2: %3. Nothing was changed")
                            .arg(database, aside, QString::fromLocal8Bit(std::strerror(errno))));
+    QStringList setAside{aside};
     for (const char* suffix : kCompanions) {
-        if (QFileInfo::exists(database + suffix) && !renameFile(database + suffix, aside + suffix))
+        if (!QFileInfo::exists(database + suffix))
+            continue;
+        setAside.append(aside + suffix);
+        if (!renameFile(database + suffix, aside + suffix))
             return refused(QString("%1 could not be set aside as %2: %3. Nothing was lost; run this again")
                                .arg(database + suffix, aside + suffix, QString::fromLocal8Bit(std::strerror(errno))));
     }
@@ -509,9 +543,9 @@ OperatorStep useSalvagedCopyOf(const QString& directory) {
             QString("%1 could not take the place of %2. Nothing was lost; run this again").arg(copy, database));
     syncToDisk(directory);
     return {.isDone = true,
-            .message = QString("%1 is now the copy salvaged at %2. The database that it replaces is kept as %3, with "
-                               "its log beside it. Start the server as usual: pelio-server --data-dir %4")
-                           .arg(database, salvagedAt, aside, directory)};
+            .message = QString("%1 is now the copy salvaged at %2. What it replaces is kept as %3. Start the server as "
+                               "usual: pelio-server --data-dir %4")
+                           .arg(database, salvagedAt, setAside.join(", "), directory)};
 }
 
 } // namespace pelio::server

@@ -3,6 +3,7 @@
 #include "CommonLibs/Database/Salvage.h"
 #include "CommonLibs/Database/SqliteConnection.h"
 #include "CommonLibs/Utilities/Json.h"
+#include "Platform/System/Clock.h"
 #include "Platform/System/Files.h"
 #include "Platform/System/Log.h"
 
@@ -26,6 +27,10 @@ const QString kDefinition = "CREATE TABLE IF NOT EXISTS records (collection TEXT
 const QString kDefinitionWithoutChecks = "CREATE TABLE IF NOT EXISTS records (collection TEXT NOT NULL, id TEXT NOT "
                                          "NULL, body TEXT NOT NULL, PRIMARY KEY (collection, id))";
 constexpr const char* kKeyIndex = "sqlite_autoindex_records_1";
+// The ledger's rows also say when they were added, which keeps them from passing for rows of the records.
+const QString kLedgerDefinition = "CREATE TABLE IF NOT EXISTS ledger (collection TEXT NOT NULL, id TEXT NOT NULL, "
+                                  "body TEXT NOT NULL, time INTEGER NOT NULL, checksum INTEGER NOT NULL, "
+                                  "PRIMARY KEY (collection, id))";
 // Rows whose keys were in doubt when the key index was built again, by row id: what the index held for them.
 constexpr const char* kDoubtfulKeys = "rowsOfDoubtfulKeys";
 // More rows than this that the key index does not hold are more than a mended index explains.
@@ -153,6 +158,10 @@ QString Store::tableDefinition(bool hasChecks) {
     return hasChecks ? kDefinition : kDefinitionWithoutChecks;
 }
 
+QString Store::ledgerDefinition() {
+    return kLedgerDefinition;
+}
+
 Store::Store(const QString& directory) : m_directory(directory), m_path(directory + u'/' + kFileName) {
     // The refusal is for whoever started the server to print.
     m_refusal = start();
@@ -219,7 +228,7 @@ QString Store::open() {
         if (QString refusal = salvage(); !refusal.isEmpty())
             return refusal;
     }
-    if (!m_connection->run(kDefinition))
+    if (!m_connection->run(kDefinition) || !m_connection->run(kLedgerDefinition))
         return QString("%1 cannot be read or written").arg(m_path);
     // What was salvaged of a file before the checks gets them now.
     if (QString refusal = addChecks(); !refusal.isEmpty())
@@ -261,6 +270,8 @@ QString Store::salvage() {
     m_rowsOfDoubtfulKeys.clear();
     const SalvagePlan plan{
         .table = [hasChecks](const QString& table) -> std::optional<SalvagedTable> {
+            if (table == kLedgerName)
+                return SalvagedTable{.definition = kLedgerDefinition};
             if (table != kTable)
                 return std::nullopt;
             return SalvagedTable{.definition = hasChecks ? kDefinition : kDefinitionWithoutChecks};
@@ -700,6 +711,31 @@ void Store::put(const QString& collection, const QString& id, const QJsonObject&
 
 void Store::remove(const QString& collection, const QString& id) {
     write("DELETE FROM records WHERE collection = ? AND id = ?", {collection, id});
+}
+
+void Store::append(const QString& collection, const QString& id, const QJsonObject& object) {
+    // The time goes in as the number that the column keeps, so that the check reads it as every later read does.
+    write(
+        "INSERT INTO ledger (collection, id, body, time, checksum) SELECT ?1, ?2, ?3, t, record_digest(?1, ?2, ?3, t) "
+        "FROM (SELECT CAST(?4 AS INTEGER) AS t) WHERE true ON CONFLICT (collection, id) DO NOTHING",
+        {collection, id, toJsonText(object), QString::number(Clock::millisecondsSinceEpoch())});
+}
+
+QJsonObject Store::appended(const QString& collection, const QString& id) {
+    const QList<Entry> found = appendedWithPrefix(collection, id, false, 1);
+    return found.isEmpty() || found.first().first != id ? QJsonObject() : found.first().second;
+}
+
+QList<Store::Entry> Store::appendedWithPrefix(const QString& collection, const QString& prefix, bool latestFirst,
+                                              int limit) {
+    if (!m_connection)
+        return {};
+    const QString sql = QString("SELECT id, body, checksum IS record_digest(collection, id, body, time) FROM ledger "
+                                "WHERE collection = ?1 AND id >= ?2 AND id < ?2 || char(1114111) ORDER BY id %1 "
+                                "LIMIT %2")
+                            .arg(latestFirst ? "DESC" : "ASC")
+                            .arg(limit > 0 ? limit : -1);
+    return entriesOf(collection, read(sql, {collection, prefix}));
 }
 
 bool Store::write(const QString& sql, const QStringList& values) {

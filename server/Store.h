@@ -30,10 +30,13 @@ class Store {
 public:
     // The database file, in the data directory.
     static constexpr const char* kFileName = "server.db";
-    // Its one table.
+    // Its table of records.
     static constexpr const char* kTableName = "records";
     // The statement that makes that table, with the rows' checks or as the server made it before them.
     static QString tableDefinition(bool hasChecks = true);
+    // Its ledger (see append()), which a salvage keeps beside the records.
+    static constexpr const char* kLedgerName = "ledger";
+    static QString ledgerDefinition();
 
     explicit Store(const QString& directory);
     ~Store();
@@ -60,6 +63,17 @@ public:
     // The objects whose member at `path` ("phone", "outsideIds.3") is the text `value`, found through an index of
     // their own. With `folded`, letters A to Z match either case.
     QList<Entry> where(const QString& collection, const QString& path, const QString& value, bool folded = false);
+
+    // The ledger: rows of the same kind as the records, in a table of their own, so on pages of their own, to which
+    // rows are only ever added. What must outlive the loss of any one page keeps a second row here, written with its
+    // first. A row of an id that the collection holds already leaves that one as it is.
+    void append(const QString& collection, const QString& id, const QJsonObject& object);
+    // Empty when there is none.
+    QJsonObject appended(const QString& collection, const QString& id);
+    // The ledger's objects whose ids begin with `prefix`, in the order of their ids, the last first when `latestFirst`;
+    // no more than `limit` of them when it is above 0.
+    QList<Entry> appendedWithPrefix(const QString& collection, const QString& prefix, bool latestFirst = false,
+                                    int limit = 0);
 
     // Makes the index that where() uses for the path, so that the first request that needs it does not wait for it.
     void index(const QString& collection, const QString& path, bool folded = false);

@@ -63,7 +63,8 @@ int main(int argc, char** argv) {
     const QTemporaryDir directory;
     AppPaths::setDataRoot(directory.path());
 
-    Database database(directory.filePath("bench.db"));
+    // A fresh file of its own: nothing to repair.
+    Database database(directory.filePath("bench.db"), [](const QString&) { return false; });
     const ChapterListTable table(PLVKeyValueStore(database, "1007"), "100");
     const BookCatalog catalog = makeCatalog();
 

@@ -6,10 +6,9 @@
 // server-bench --start DIRECTORY times the start of the server's data on a directory that holds it: the checks of every
 // row and of the indexes, and the first start of older data, which gives its rows their checks.
 //
-// server-bench --salvage [WALLETS [DIRECTORY]] times the start on damaged copies of a database of that many wallets
-// (20,000 unless named), made in the directory if one is named: a child pointer of the records' root that leads back to
-// the root, a root whose header was overwritten, and a file cut short by a page and a byte; each start salvages what
-// can be read.
+// server-bench --salvage [WALLETS [DIRECTORY]] times the operator's salvage of damaged copies of a database of that
+// many wallets (20,000 unless named), made in the directory if one is named: a child pointer of the records' root that
+// leads back to the root, a root whose header was overwritten, and a file cut short by a page and a byte.
 //
 // server-bench --flood [CONNECTIONS] times chapter purchases over HTTP instead, each on a connection of its own, first
 // alone and then while that many connections (5,000 unless named) flood the server: half of them idle, half sending
@@ -18,6 +17,7 @@
 #include "server/Billing.h"
 #include "server/LocalServer.h"
 #include "server/Purchases.h"
+#include "server/SalvageCommand.h"
 #include "server/Site.h"
 #include "support/CoreFlood.h"
 #include "support/CoreSignedRequests.h"
@@ -311,11 +311,16 @@ int timeSalvages(const QString& root, int wallets) {
         writeFileAtomically(directory + "/" + Store::kFileName, bytes);
         QElapsedTimer timer;
         timer.start();
-        Store store(directory);
+        const bool isDone = salvageDatabaseOf(directory).isDone;
         const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
-        std::printf("start on %s: %.3f s, %lld of %d wallets kept%s\n", damage, seconds,
-                    store.isUsable() ? static_cast<long long>(store.all("wallets").size()) : 0LL, wallets,
-                    store.isUsable() ? "" : " (refused)");
+        const qint64 kept = SqliteConnection(directory + "/" + kSalvagedCopyName)
+                                .run("SELECT count(*) FROM records WHERE collection = 'wallets'")
+                                .value_or(SqliteConnection::Rows{{"0"}})
+                                .value(0)
+                                .value(0)
+                                .toLongLong();
+        std::printf("salvage of %s: %.3f s, %lld of %d wallets kept%s\n", damage, seconds, static_cast<long long>(kept),
+                    wallets, isDone ? "" : " (not written)");
     }
     return 0;
 }

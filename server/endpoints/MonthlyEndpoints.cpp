@@ -1,6 +1,7 @@
 // The monthly membership: the packages offered for a book, with the reader's coupons, and buying one with beans.
 // Amounts are kept in whole hundredths of a bean (or of a yuan).
 #include "server/Billing.h"
+#include "server/MoneyTrail.h"
 #include "server/Site.h"
 
 #include "CommonLibs/Utilities/Json.h"
@@ -150,7 +151,12 @@ Response buy(Site& site, const Request& request) {
     const QString orderId =
         QStringList{userId, request.param("timestamp"), request.param("month"), request.param("beanId")}.join(u'/');
     const bool isKeyed = !request.param("timestamp").isEmpty();
-    if (const QJsonObject known = isKeyed ? site.store().get(kOrders, orderId) : QJsonObject(); !known.isEmpty())
+    // Either record of the order will do: its own row, or the ledger's.
+    MoneyTrail trail(site.store());
+    QJsonObject known = isKeyed ? site.store().get(kOrders, orderId) : QJsonObject();
+    if (known.isEmpty() && isKeyed)
+        known = trail.named(MoneyTrail::Kind::MonthlyOrder, orderId);
+    if (!known.isEmpty())
         return reply(site, kOk, known["data"].toObject());
     const qint64 now = nowOf(request);
     const QString autoRenew = request.param("monthlyAutoRenewSwitch");
@@ -201,8 +207,10 @@ Response buy(Site& site, const Request& request) {
     site.announce(
         QString("%1 became a member for %2 for %3 beans").arg(userId, monthsText(month)).arg(beansOf(charged)));
     const QJsonObject data = boughtData(site, userId, *package, request.param("bookId"));
-    if (isKeyed)
+    if (isKeyed) {
         site.store().put(kOrders, orderId, {{"data", data}});
+        trail.name(MoneyTrail::Kind::MonthlyOrder, orderId, {{"data", data}});
+    }
     return reply(site, kOk, data);
 }
 

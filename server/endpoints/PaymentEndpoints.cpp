@@ -2,6 +2,7 @@
 // orders, and the account at the pay server with its bean balance.
 #include "server/Billing.h"
 #include "server/Coupons.h"
+#include "server/MoneyTrail.h"
 #include "server/Site.h"
 
 #include "CommonLibs/Utilities/Json.h"
@@ -22,6 +23,8 @@ namespace pelio::server {
 namespace {
 
 constexpr qint64 kHundredthsPerYuan = 100 * 100;
+// What the receipt check answers when the store cannot be reached, and the app keeps the receipt to send later.
+constexpr int kHeldForReview = 20113;
 
 const QString kStorePrefix = "/sandbox/purchases";
 
@@ -103,6 +106,20 @@ Response receiptCheck(Site& site, const Request& request, bool monthly) {
         return status(site, 20109, echo);
     if (site.payments().isCredited(receipt->transactionId))
         return status(site, 20111, echo);
+    // A receipt made before the last salvage that neither record of a credit names may be one whose credit the salvage
+    // lost: the operator reviews it, and the app keeps it and asks again later, as when the store could not be reached.
+    MoneyTrail trail(site.store());
+    if (trail.predatesSalvage(receipt->chargedAt)) {
+        trail.hold(
+            "receipt", receipt->transactionId,
+            {{"userId", jsonText(body->value("receiptUid")).isEmpty() ? asker : jsonText(body->value("receiptUid"))},
+             {"productId", receipt->productId},
+             {"price", receipt->price},
+             {"chargedAt", receipt->chargedAt ? QJsonValue(*receipt->chargedAt) : QJsonValue()}});
+        site.announce(
+            QString("Receipt %1 was made before the last salvage and is held for review").arg(receipt->transactionId));
+        return status(site, kHeldForReview, echo);
+    }
 
     // Beans for a user who does not exist would go nowhere: the receipt is refused as of no known reader, and the app
     // keeps it for a later check.
@@ -243,11 +260,16 @@ Response outsidePayment(Site& site, const Request& request, const QString& order
         return Response::error(403);
     }
     const QString before = site.payments().outsideOrder(order)["state"].toString();
-    if (order.isEmpty() || !site.payments().reportOutsidePayment(order))
+    const Payments::Report taken = order.isEmpty() ? Payments::Report::Unknown : site.payments().reportPayment(order);
+    if (taken == Payments::Report::Unknown)
         return Response::error(404);
     // What the reader can check the balance against.
     const QJsonObject after = site.payments().outsideOrder(order);
-    if (before != "open")
+    if (taken == Payments::Report::Held)
+        site.announce(QString("Outside payment reported for order %1: it was made before the last salvage and is held "
+                              "for review")
+                          .arg(order));
+    else if (before != "open")
         site.announce(QString("Outside payment reported again for order %1: nothing more is credited").arg(order));
     else if (after["state"] == "credited")
         site.announce(QString("Outside payment reported for order %1: credited %2 beans to %3")

@@ -167,6 +167,26 @@ TEST(MenuBottomPanel, SpreadsItsFourButtonsOverTheWidth) {
     }
 }
 
+// Each button shows its icon over its caption, which is whole in either language.
+TEST(MenuBottomPanel, EachButtonShowsItsIconOverItsWholeCaption) {
+    EKOThemeManager theme{resourcePath("readerSkin")};
+    Heard heard;
+    for (const Language language : {Language::Chinese, Language::English}) {
+        setLanguage(language);
+        NVKAuxiliaryBottomPanelView panel({0, 0, 320, 108}, theme, heard);
+        for (const char* name : {"menu.setting", "menu.catalog", "menu.brightness", "menu.more"}) {
+            auto* button = panel.findChild<Button*>(name);
+            button->layoutIfNeeded();
+            EXPECT_EQ(button->imageView()->frame(), QRectF(11, 3, 22, 22)) << name;
+            const Label* caption = button->titleLabel();
+            EXPECT_GE(caption->y(), 30) << name;
+            EXPECT_LE(caption->frame().bottom(), button->height()) << name;
+            EXPECT_EQ(caption->frame().center().x(), button->width() / 2) << name;
+            EXPECT_LE(caption->sizeThatFits({1000, caption->height()}).width(), caption->width()) << name;
+        }
+    }
+}
+
 // The picture grows from its place on the page to the screen's width, centred, or showing the middle of one taller than
 // the screen; the reader may zoom out until its whole height fits.
 TEST(ImageBrowser, FitsThePictureToTheWidthAndShowsItsMiddle) {

@@ -192,6 +192,28 @@ TEST_F(ReaderTheme, TheSliderThumbHasAPicturePerStateThatFollowsTheTheme) {
     EXPECT_EQ(thumb(), pictureOf("rd_bottom_progress_thumb")) << "and back with the next change";
 }
 
+// The knob runs from one end of the track to the other; the clear room its picture keeps around it is no part of the
+// thumb, so a touch just past the knob moves it there at once.
+TEST_F(ReaderTheme, TheSliderKnobRunsTheWholeTrackAndOnlyItIsTheThumb) {
+    auto* slider = ui::mainWindow()->add<EKOSlider>(theme, ObserveMode::Night, QRectF(20, 200, 200, 44));
+    slider->setThumbImageName("rd_bottom_progress_thumb");
+    const auto* thumb = static_cast<ImageView*>(slider->subviews().last());
+    constexpr double kKnob = 18;
+    for (const auto& [value, middle] : {std::pair{0.0, kKnob / 2}, {0.5, 100.0}, {1.0, 200 - kKnob / 2}}) {
+        slider->setValue(value);
+        slider->layoutIfNeeded();
+        EXPECT_EQ(thumb->center().x(), middle) << value;
+    }
+    QList<double> heard;
+    QObject::connect(slider, &Slider::valueChanged, [&](double value) { heard << value; });
+    slider->setValue(0.5);
+    ui::tapAt(slider->screenFrame().topLeft() + QPointF(100 + 4, 22));
+    EXPECT_TRUE(heard.isEmpty()) << "a touch on the knob takes it where it is";
+    ui::tapAt(slider->screenFrame().topLeft() + QPointF(100 + kKnob / 2 + 12, 22));
+    ASSERT_EQ(heard.size(), 1);
+    EXPECT_DOUBLE_EQ(heard[0], (121 - kKnob / 2) / (200 - kKnob));
+}
+
 // A control reads the colours of the class it really is, so a subclass has a group of its own; a table may be told
 // to read another.
 TEST_F(ReaderTheme, EachControlReadsTheColourGroupOfItsOwnClass) {

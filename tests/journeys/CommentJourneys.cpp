@@ -349,8 +349,21 @@ TEST(CommentJourney, TheDraftStaysTheCounterWarnsAndRefusalsKeepTheText) {
         EXPECT_EQ(ui::find<Label>("comment.counter")->text(), "-800") << paste.size();
         EXPECT_FALSE(ui::find<Button>("navbar.right")->isEnabled());
         EXPECT_TRUE(ui::isShown(localized("StringCommentLengthLimit").arg(800)));
+        // It says that the paste lost its end.
+        EXPECT_TRUE(ui::isShown(localized("StringCommentPasteCut").arg(1600))) << paste.size();
+        if (paste.size() == 3000) {
+            step(500ms);
+            ui::screenshot("comment-paste-cut");
+        }
+        step(5s);
     }
     ui::screenshot("comment-over-limit");
+    // A paste that fits says nothing more.
+    ui::find<TextView>("comment.text")->setText({});
+    QGuiApplication::clipboard()->setText(QString(1500, u'a'));
+    ui::pressKey(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(text().size(), 1500);
+    EXPECT_FALSE(ui::isShown(localized("StringCommentPasteCut").arg(1600)));
 
     ui::find<TextView>("comment.text")->setText({});
     ui::type("被拒绝的书评");
@@ -598,8 +611,9 @@ TEST(CommentJourney, TheDraftOutlivesARestart) {
               }});
 }
 
-// A change of reader throws the draft away: neither the next reader nor the same one logging back in finds it.
-TEST(CommentJourney, AChangeOfReaderThrowsTheDraftAway) {
+// Each reader keeps a draft of their own through log-outs: the next reader never finds it, and its writer finds it
+// again after logging back in.
+TEST(CommentJourney, EachReaderKeepsTheirOwnDraftThroughLogOuts) {
     App app;
     app.launch();
     app.server.addAccount(kPhone, kPassword, "小明");
@@ -631,9 +645,15 @@ TEST(CommentJourney, AChangeOfReaderThrowsTheDraftAway) {
 
     logInAs(kPhone);
     openEditor(app);
-    EXPECT_TRUE(text().isEmpty()) << "the draft went with the change of reader";
+    EXPECT_EQ(text(), "小明的草稿") << "the draft waited for its writer";
+    EXPECT_EQ(stars(), 4);
+    ui::screenshot("comment-draft-kept");
+    leaveEditor();
+
+    logInAs("13900139000");
+    openEditor(app);
+    EXPECT_EQ(text(), "小李的");
     EXPECT_EQ(stars(), 0);
-    ui::screenshot("comment-draft-gone");
 }
 
 TEST(CommentJourney, MyCommentsShowWhatWaitsAndFollowTheLogin) {

@@ -119,6 +119,9 @@ TEST_P(DamagedShelfJourney, IsSetAsideOnceAndTheFreshShelfFillsAndKeepsItsPlaces
 
              EXPECT_EVENTUALLY(std::abs(serverBookPlace() - kServerPlace) < 1e-3F) << "the server's shelf is back";
              ASSERT_TRUE(importedBook()) << "the book file is back on the shelf";
+             step(3s);
+             settle();
+             ui::screenshot(QString("shelf-refilled-%1").arg(damage.name));
              open(app, importedBook());
              turnForward(1);
              read = place();

@@ -1,5 +1,8 @@
 #include "CommonLibs/Settings/PLVAppSettings.h"
 #include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
+#include "Modules/BookShelfClasses/BookShelfViews/PLVBookItemView.h"
+#include "Modules/BookShelfClasses/BookShelfViews/PLVBookShelfTitleEventView.h"
+#include "Modules/BookShelfClasses/BookShelfViews/ShelfView.h"
 #include "Modules/BookStore/Cover/PLVBookCoverViewController.h"
 #include "Platform/System/AppPaths.h"
 #include "Platform/System/Device.h"
@@ -218,6 +221,46 @@ TEST(ReaderMenuJourney, TheBookPanelLeadsToTheBooksPageOrToTheShelf) {
     EXPECT_EVENTUALLY(app.topScreen<PLVBookCoverViewController>());
 }
 
+// A reader opened from the book's page goes back to that page; the shelf behind it names the place read last all the
+// same.
+TEST(ReaderMenuJourney, TheShelfShowsThePlaceOfAReaderLeftThroughTheBooksPage) {
+    App app;
+    app.launch();
+    open(app, app.addServerBook("100"));
+    openPanel("menu.book");
+    ui::tapAt({screenWidth() / 2, screenHeight() - 160});
+    ASSERT_EVENTUALLY(app.topScreen<PLVBookCoverViewController>());
+    ASSERT_TRUE(ui::waitForView("cover.read"));
+    step(1s);
+    ui::tap("cover.read");
+    ASSERT_EVENTUALLY(app.topScreen<NVKRootViewController>());
+    waitForPage();
+    step(1s);
+    if (ui::isShown(localized("StringCommonCancel")))
+        ui::tap(localized("StringCommonCancel"));
+    step(1s);
+    ui::settle();
+    openPanel("menu.nextChapter");
+    ASSERT_EVENTUALLY(place().first == 1);
+    ui::tap("menu.nextChapter");
+    ASSERT_EVENTUALLY(place().first == 2);
+    tapPage();
+    turnForward(1);
+    const QString chapterName = hub().readingChapter->chapterName;
+    const QString percent = QString::number(hub().readingProgress->curProgress * 100, 'f', 1).remove(".0") + u'%';
+
+    openPanel("menu.back");
+    ASSERT_EVENTUALLY(app.topScreen<PLVBookCoverViewController>());
+    ui::pressKey(Qt::Key_Escape);
+    step(2s);
+    ui::settle();
+    ASSERT_TRUE(ui::find<ShelfView>());
+    auto* recent = ui::find<ShelfView>()->topArea()->recentBookCoverView();
+    EXPECT_TRUE(ui::isShown(ui::find(chapterName, recent))) << chapterName.toStdString();
+    EXPECT_TRUE(ui::isShown(ui::find(percent, recent))) << percent.toStdString();
+    ui::screenshot("shelf-after-books-page");
+}
+
 TEST(ReaderMenuJourney, APageTurnAtAnyMomentOfASlideLeavesNothingBehind) {
     App app;
     app.launch();
@@ -320,6 +363,8 @@ TEST(ReaderMenuJourney, AFontIsDownloadedAfterFailuresAndThenChosen) {
     tapFontButton();
     ui::tap(localized("StringContinueDownload"));
     ASSERT_EVENTUALLY(fontButtonTitle() == localized("StringRetry"));
+    EXPECT_TRUE(app.shows("StringReadPageFontDownloadBroken")) << "the retry says why";
+    ui::screenshot("menu-font-failed");
 
     app.server.clearScripts();
     app.server.reply(kFontFile, server::Response::bytes("<html>Sorry</html>"));
@@ -334,6 +379,14 @@ TEST(ReaderMenuJourney, AFontIsDownloadedAfterFailuresAndThenChosen) {
     app.server.release(kFontFile);
     ASSERT_EVENTUALLY(fontButtonTitle() == localized("StringReadPageDownloaded"));
     EXPECT_TRUE(QFile::exists(AppPaths::documents() + "/BookReaderRes/font/wenkai.ttf"));
+    // Said in the accent colour at full strength, on the row's own background.
+    auto* done = ui::find<Button>("fonts.download", ui::find("fonts.wenkai"));
+    EXPECT_EQ(done->alpha(), 1);
+    EXPECT_EQ(done->backgroundColor().alpha(), 0);
+    EXPECT_NE(done->titleColor(), QColor(Qt::white));
+    step(3s);
+    ui::settle();
+    ui::screenshot("menu-font-downloaded");
 
     ui::tap("fonts.wenkai");
     step(500ms);

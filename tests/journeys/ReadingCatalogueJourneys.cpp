@@ -272,6 +272,25 @@ TEST(ReadingCatalogue, ABookOpenedFromItsCataloguePageKnowsWhenItIsDownloaded) {
     EXPECT_EQ(downloadTitle(), localized("StringReadPageTheWholeBookDownloaded"));
 }
 
+// The button says it is at work from the tap on, also while the server has not answered yet, and offers a retry once
+// the wait has ended without an answer.
+TEST(ReadingCatalogue, TheDownloadButtonIsAtWorkFromTheTap) {
+    App app;
+    app.launch({.userId = "1007"});
+    open(app, app.addServerBook("100"));
+    app.server.hold("/iosapi/chapter/downurl");
+    openCatalog();
+    ui::tap("catalog.download");
+    step(100ms);
+    EXPECT_EQ(downloadTitle(), localized("StringReadPageIsDownloading"));
+    EXPECT_FALSE(ui::find("catalog.download")->isEnabled()) << "a second tap waits for the first";
+    ui::screenshot("reader-catalog-download-waiting");
+    step(30s);
+    ASSERT_EVENTUALLY(downloadTitle() == localized("StringToastDownloadFailedClickHereRetry"));
+    EXPECT_TRUE(ui::find("catalog.download")->isEnabled());
+    app.server.release("/iosapi/chapter/downurl");
+}
+
 TEST(ReadingCatalogue, AnInterruptedDownloadOffersToContinue) {
     launches({
         [] {

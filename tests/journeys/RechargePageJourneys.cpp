@@ -8,10 +8,12 @@
 #include "Modules/Recharge/Pages/PLVRechargeRuleViewController.h"
 #include "Modules/Recharge/Pages/PLVRechargeViewController.h"
 #include "Platform/Services/PlatformStore.h"
+#include "Platform/System/Clock.h"
 #include "Platform/System/Device.h"
 #include "Platform/System/LifeCycle.h"
 #include "Platform/System/Port.h"
 #include "Platform/System/Reachability.h"
+#include "Platform/System/Resources.h"
 #include "Platform/Ui/Label.h"
 #include "Platform/Ui/NavigationController.h"
 #include "Platform/Ui/TextField.h"
@@ -632,6 +634,51 @@ INSTANTIATE_TEST_SUITE_P(Faults, HostileRechargeMethods,
                                                       {"StringPruchaseGetRechargeMethodSelectErr"}},
                                          hostile::Row{hostile::kHeld, {"StringPruchaseGetRechargeMethodSelectErr"}}),
                          hostile::rowName);
+
+} // namespace
+} // namespace pelio::test
+
+namespace pelio::test {
+namespace {
+
+// Money that the server holds for review, as it holds a receipt older than the last salvage of its data that neither
+// record of a credit names, never reads as lost: the reader reads that the beans are on their way and need not be
+// paid again, and the receipt waits for the retry. On the narrowest and the common phone, in both languages.
+class HeldRechargeScreens : public testing::TestWithParam<std::tuple<Language, int>> {};
+
+TEST_P(HeldRechargeScreens, AReceiptHeldForReviewReadsAsBeansOnTheirWay) {
+    const auto [language, width] = GetParam();
+    Device::setProfile({.screenSize = {width, width == 320 ? 568 : 667}});
+    setLanguage(language);
+    App app;
+    launchSettled(app);
+    // The data was salvaged after the store charged: its record is dated after the receipt that the sheet makes.
+    const qint64 salvaged = Clock::millisecondsSinceEpoch() + 3600 * 1000;
+    app.server.site()->store().put("salvages", "salvaged", {{"time", salvaged}, {"report", "report.txt"}});
+    const qint64 balance = serverBalance(app.server, "9001");
+    port<RechargeScreens>().showRecharge(0, false);
+    ASSERT_TRUE(ui::waitForView("recharge.tile.0"));
+    ui::settle();
+
+    ui::tap("recharge.tile.0");
+    ASSERT_TRUE(ui::waitForView(localized("StringStoreSheetBuy")));
+    ui::tap(localized("StringStoreSheetBuy"));
+    ASSERT_TRUE(ui::waitForView("recharge.beans.alert"));
+    ui::settle();
+    EXPECT_TRUE(ui::isShown(localized("StringRechargePageAddShudouFailureTitle")));
+    EXPECT_TRUE(ui::isShown(localized("StringRechargePageAddShudouFailureMessage")));
+    ui::screenshot(QString("recharge-held-%1-%2").arg(width).arg(language == Language::English ? "en" : "zh"));
+    EXPECT_EQ(storedReceipts().size(), 1) << "the receipt is kept to be sent again";
+    EXPECT_EQ(creditedReceipts(app.server), 0);
+    EXPECT_EQ(serverBalance(app.server, "9001"), balance) << "nothing is credited while it is held";
+    ui::tap(localized("StringGood"));
+    ui::settle();
+    EXPECT_NE(app.topScreen<PLVRechargeViewController>(), nullptr) << "the reader stays on the page";
+}
+
+INSTANTIATE_TEST_SUITE_P(NarrowAndCommonPhones, HeldRechargeScreens,
+                         testing::Combine(testing::Values(Language::Chinese, Language::English),
+                                          testing::Values(320, 375)));
 
 } // namespace
 } // namespace pelio::test

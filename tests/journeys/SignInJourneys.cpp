@@ -718,6 +718,8 @@ TEST_P(CalendarFirstView, SaysWhichDaysLieAbove) {
     App app;
     launchOn(app, QDate(2018, 1, 29));
     months(app)->setMonth("9001", QDate(2018, 1, 29), QList<int>(28, Day::Watered), 2);
+    // Prizes in the middle of the first row in sight, where the tab would lie at first.
+    months(app)->setPrizes({prizeEntry("gift", 2, 4, "17"), prizeEntry("nine", 1, 1, "16")});
     ASSERT_TRUE(openTheCalendar());
     auto* month = ui::find<PLVMonthView>("signIn.calendar.month");
     ASSERT_TRUE(month);
@@ -734,6 +736,15 @@ TEST_P(CalendarFirstView, SaysWhichDaysLieAbove) {
     EXPECT_TRUE(ui::isReachable(earlier));
     EXPECT_TRUE(shown.contains(earlier->screenFrame()));
     EXPECT_LE(earlier->titleLabel()->sizeThatFits({1000, earlier->height()}).width(), earlier->width());
+    // It leaves every prize in sight.
+    int prizes = 0;
+    for (int day = 1; day <= 31; ++day) {
+        if (const PLVCalendarCell* cell = dayCell(day); cell && cell->isGift()) {
+            ++prizes;
+            EXPECT_FALSE(cell->screenFrame().intersects(earlier->screenFrame())) << day;
+        }
+    }
+    EXPECT_GE(prizes, 2);
     const QString look = QString("%1-%2").arg(size.width()).arg(language == Language::English ? "en" : "zh");
     ui::screenshot("signin-calendar-first-view-" + look);
 

@@ -85,15 +85,25 @@ TEST(ServerLedger, ANewVisitorNeverTakesTheIdOfMoneyKeptWithoutItsAccount) {
     const QString second = site.accounts().visitorOf("device-b", "serial-b").id;
     site.payments().credit(first, 57700);
     site.store().put("purchases", second + "/100", {{"chapters", QJsonArray{"1"}}});
-    for (const QString& id : {first, second})
+    // Of the third nothing is left among the records: only the ledger's lines of its wallet name it.
+    const QString third = site.accounts().visitorOf("device-d", "serial-d").id;
+    site.payments().credit(third, 5000);
+    const qint64 order =
+        addBillingEntry(site.store(), third, {.kind = BillingEntry::Kind::Gift, .beanHundredths = 5000});
+    for (const QString& id : {first, second, third})
         site.store().remove("users", id);
+    site.store().remove("wallets", third);
+    site.store().remove("devices", "device-d");
+    site.store().remove("billLines", orderedId(third, order));
     site.store().remove("counters", "users");
 
     const QString next = site.accounts().visitorOf("device-c", "serial-c").id;
     EXPECT_NE(next, first);
     EXPECT_NE(next, second);
+    EXPECT_NE(next, third);
     EXPECT_EQ(beans(site, next), 20) << "a new visitor starts with the welcome beans alone";
     EXPECT_EQ(beans(site, first), 597) << "the orphaned wallet is kept as it was";
+    EXPECT_THROW(beans(site, third), std::runtime_error) << "a wallet that cannot be rebuilt reads as damaged";
 }
 
 TEST(ServerLedger, MoneyRequestsSentAgainChargeAndCreditOnce) {
@@ -150,6 +160,57 @@ TEST(ServerLedger, MoneyRequestsSentAgainChargeAndCreditOnce) {
     for (const QJsonValue& line : billOf(site.store(), "9001"))
         billed += std::llround(line["beans"].toDouble() * 100);
     EXPECT_EQ(billed, spent());
+}
+
+// The partner platform's recharges and purchases, and a membership bought with beans, keep two records too: the server
+// that lost either one answers the same request as done.
+TEST(ServerLedger, PartnerMoneyAndMembershipsThatEitherRecordNamesAreDone) {
+    // The partner platform's book sold whole, as the server offers it.
+    const QString bookId = "m200";
+    const QString cid = "2001";
+    const struct {
+        const char* what;
+        const char* table;
+        QString collection;
+        QString id;
+    } cases[] = {
+        {"a recharge without its own row", "records", "partnerRecharges", "P1"},
+        {"a recharge without its ledger line", "ledger", "creditedPartnerOrders", "P1"},
+        {"a book without its own row", "records", "partnerBought", "p1|" + bookId},
+        {"a book without its ledger line", "ledger", "partnerBought", "p1|" + bookId + "|*"},
+        {"a membership without its own row", "records", "membershipOrders", ""},
+        {"a membership without its ledger line", "ledger", "membershipOrders", ""},
+    };
+    for (const auto& [what, table, collection, id] : cases) {
+        SCOPED_TRACE(what);
+        const QString directory = scratchPath(QString("partner-") + what);
+        Site site(directory);
+        addAllEndpoints(site);
+        addReader(site, "9001");
+        ASSERT_TRUE(site.partner().book(bookId) && site.partner().book(bookId)->wholePrice > 0);
+        site.payments().credit("9001", 200000);
+        ASSERT_TRUE(site.partner().credit("P1", "p1", 100000));
+        ASSERT_TRUE(site.partner().buy("p1", bookId, cid, 0));
+        const Request membership = membershipRequest(site, "9001", 1, "1200");
+        const QJsonObject first = replyOf(site, site.handle(membership));
+        ASSERT_EQ(first["state"], 200);
+        const qint64 partnerBalance = site.partner().balance("p1");
+        const qint64 balance = site.payments().balanceOf("9001");
+
+        SqliteConnection database(directory + "/server.db");
+        const QString key = id.isEmpty() ? site.store().all("membershipOrders").keys().value(0) : id;
+        const auto removed = database.run(
+            QString("DELETE FROM %1 WHERE collection = ? AND id = ? RETURNING 1").arg(table), {collection, key});
+        ASSERT_TRUE(removed && removed->size() == 1);
+
+        EXPECT_FALSE(site.partner().credit("P1", "p1", 100000)) << "credited once";
+        EXPECT_TRUE(site.partner().isCredited("P1"));
+        EXPECT_TRUE(site.partner().buy("p1", bookId, cid, 0));
+        EXPECT_TRUE(site.partner().hasBought("p1", bookId, cid));
+        EXPECT_EQ(site.partner().balance("p1"), partnerBalance);
+        EXPECT_EQ(replyOf(site, site.handle(membership)), first) << "the first answer again";
+        EXPECT_EQ(site.payments().balanceOf("9001"), balance);
+    }
 }
 
 TEST(ServerLedger, ACouponIsSpentOnceAndARefusalSaysWhy) {

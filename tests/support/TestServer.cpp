@@ -51,7 +51,8 @@ void TestServer::activateAs(const QString& userId) {
     if (!users.isDefaultUser())
         return;
 
-    site()->accounts().setNextUserId(userId.toLongLong());
+    // The test may have laid out this reader's rows already.
+    site()->accounts().giveNextReaderId(userId.toLongLong());
     users.activateUserWithCompletion();
     ASSERT_TRUE(waitWithoutTime([&] { return users.userId() == userId; })) << "The activation failed";
     waitForUserData();

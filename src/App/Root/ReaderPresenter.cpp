@@ -221,6 +221,9 @@ void ReaderPresenter::didExitBookReaderView() {
     m_firstSave.cancel();
     m_regularSaves.cancel();
     saveBookReaderStatus();
+    // The reader may be left for another screen than the shelf, such as the book's page it was opened from; the
+    // shelf below shows the place just saved all the same.
+    kShelfBooksRefresh.post();
     if (const BookPtr& book = content().currentBookModel())
         reportReadingEnded(*book);
 

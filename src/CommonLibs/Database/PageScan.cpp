@@ -341,8 +341,7 @@ QList<ScannedRow> PageScan::schemaEntriesOnFirstPage() const {
     return entries;
 }
 
-QList<QVariantList> PageScan::indexEntries() const {
-    QList<QVariantList> entries;
+void PageScan::forEachIndexEntry(const std::function<void(const QVariantList& values)>& take) const {
     // An index cell keeps less of its payload on its page than a table's does.
     const qint64 mostLocal = (m_usable - 12) * 64 / 255 - 23;
     for (qint64 number = 1; number <= m_pageCount; ++number) {
@@ -362,11 +361,10 @@ QList<QVariantList> PageScan::indexEntries() const {
             const std::optional<qint64> size = varint(bytes, at);
             if (!size || *size < 0 || *size > mostLocal || at + *size > bytes.size())
                 continue;
-            if (std::optional<QVariantList> values = record(bytes.sliced(at, *size)))
-                entries.append(*std::move(values));
+            if (const std::optional<QVariantList> values = record(bytes.sliced(at, *size)))
+                take(*values);
         }
     }
-    return entries;
 }
 
 // A cell's payload: what the page holds of it, and the rest from its chain of overflow pages.

@@ -5,6 +5,7 @@
 #include <QSet>
 #include <QVariant>
 
+#include <functional>
 #include <optional>
 
 namespace pelio {
@@ -53,9 +54,9 @@ public:
     // The entries of the schema that lie whole anywhere on the first page, whether a cell pointer leads to them or
     // not: a damaged pointer leaves the entry where it was.
     QList<ScannedRow> schemaEntriesOnFirstPage() const;
-    // The values of every entry of every index page that is not free, whichever tree it belongs to: what an index still
-    // holds of rows whose own pages are lost. An entry that runs over into overflow pages is left out.
-    QList<QVariantList> indexEntries() const;
+    // Gives the values of every entry of every index page that is not free, whichever tree it belongs to: what an index
+    // still holds of rows whose own pages are lost. An entry that runs over into overflow pages is left out.
+    void forEachIndexEntry(const std::function<void(const QVariantList& values)>& take) const;
 
 private:
     QByteArrayView page(qint64 number) const;

@@ -14,7 +14,8 @@ namespace {
 
 constexpr Duration kReloadDelay = 500ms;
 constexpr const char* kLastShelfSyncKey = "t_succ";
-// The unsent book comment and its score belong to the user who wrote them.
+// The single unsent book comment and its score that older versions kept, whoever wrote them; drafts are kept under
+// each reader's own keys now.
 constexpr const char* kCommentDraftKey = "storeCommentStorageComment";
 constexpr const char* kCommentDraftScoreKey = "storeCommentStorageScore";
 

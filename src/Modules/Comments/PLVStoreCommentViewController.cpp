@@ -33,8 +33,8 @@ namespace {
 const QString kDraftText = "storeCommentStorageComment";
 const QString kDraftScore = "storeCommentStorageScore";
 
-// One draft waits on the device; a change of user throws it away, so the next reader never finds the last one's
-// words. Without a user there is no draft to keep.
+// Each reader's draft waits under keys of its own, through log-outs and logins of others, and no other reader ever
+// finds it. Without a user there is no draft to keep.
 struct DraftKeys {
     QString text;
     QString score;
@@ -43,7 +43,7 @@ struct DraftKeys {
 std::optional<DraftKeys> draftKeysOf(const QString& userId) {
     if (userId.isEmpty())
         return std::nullopt;
-    return DraftKeys{kDraftText, kDraftScore};
+    return DraftKeys{kDraftText + u'/' + userId, kDraftScore + u'/' + userId};
 }
 constexpr double kPanelHeight = 240;
 constexpr double kStarRowWidth = 180;
@@ -233,7 +233,13 @@ void PLVStoreCommentViewController::removeDraft(const QString& userId) {
 }
 
 void PLVStoreCommentViewController::textChanged() {
+    const qsizetype before = m_textView->emojiText().size();
     m_textView->updateMaxInput(kMaximumWordCount);
+    // A paste longer than the view takes loses its end, and the reader hears of it: the count alone would not say.
+    if (m_textView->emojiText().size() < before) {
+        PLVToastManager::showNoticeToastWithMsg(localized("StringCommentPasteCut").arg(kMaximumWordCount),
+                                                PLVToastMark::Error, view());
+    }
     writeCountTip();
     updateSendState();
 }

@@ -119,7 +119,10 @@ QImage render(const QJsonObject& entry) {
     if (image.isNull())
         return {};
 
-    const QRectF rect(QPointF(), pointSize(image));
+    // A picture may keep clear room around what it shows.
+    const QRectF whole(QPointF(), pointSize(image));
+    const double padding = entry[u"padding"].toDouble();
+    const QRectF rect = whole.adjusted(padding, padding, -padding, -padding);
     QPainter painter(&image);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
     drawPlate(painter, entry, rect);
@@ -144,7 +147,7 @@ QImage render(const QJsonObject& entry) {
 
     if (entry.contains(u"opacity")) {
         painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        painter.fillRect(rect, QColor::fromRgbF(0, 0, 0, static_cast<float>(entry[u"opacity"].toDouble())));
+        painter.fillRect(whole, QColor::fromRgbF(0, 0, 0, static_cast<float>(entry[u"opacity"].toDouble())));
     }
     painter.end();
 
@@ -186,7 +189,18 @@ Cuts cutsFor(double pixels, double ratio, double start, double length, double be
             {start, start + first * fit, start + length - (pixels - second) * fit, start + length}};
 }
 
+// Draws the piece over the place again and again at its own size, cut off where the place ends.
+void drawTiled(QPainter& painter, const QRectF& place, const QImage& image, const QRectF& piece, QSizeF step) {
+    painter.save();
+    painter.setClipRect(place, Qt::IntersectClip);
+    for (double y = place.top(); y < place.bottom(); y += step.height())
+        for (double x = place.left(); x < place.right(); x += step.width())
+            painter.drawImage(QRectF(QPointF(x, y), step), image, piece);
+    painter.restore();
+}
+
 void drawWithCaps(QPainter& painter, const QRectF& target, const QImage& image, const QStringList& caps) {
+    const bool tiles = caps.value(4) == u"tile";
     const double ratio = image.devicePixelRatio();
     const Cuts across =
         cutsFor(image.width(), ratio, target.x(), target.width(), caps[0].toDouble(), caps[2].toDouble());
@@ -200,8 +214,17 @@ void drawWithCaps(QPainter& painter, const QRectF& target, const QImage& image, 
             const auto piece = [&](const std::array<double, 4>& xs, const std::array<double, 4>& ys) {
                 return QRectF(QPointF(xs[column], ys[row]), QPointF(xs[column + 1], ys[row + 1]));
             };
-            if (const QRectF source = piece(across.source, down.source); !source.isEmpty())
-                painter.drawImage(piece(across.target, down.target), image, source);
+            const QRectF source = piece(across.source, down.source);
+            if (source.isEmpty())
+                continue;
+            const QRectF place = piece(across.target, down.target);
+            // The corners are never resized; what lies between the borders repeats along the way it grows.
+            if (tiles && (row == 1 || column == 1))
+                drawTiled(painter, place, image, source,
+                          {column == 1 ? source.width() / ratio : place.width(),
+                           row == 1 ? source.height() / ratio : place.height()});
+            else
+                painter.drawImage(place, image, source);
         }
     }
 }
@@ -258,9 +281,13 @@ QImage imageWithColor(const QColor& color, QSizeF size) {
     return image;
 }
 
-QImage stretchable(QImage image, const QMarginsF& caps) {
-    image.setText(kCapsKey,
-                  QStringLiteral("%1 %2 %3 %4").arg(caps.left()).arg(caps.top()).arg(caps.right()).arg(caps.bottom()));
+QImage stretchable(QImage image, const QMarginsF& caps, ResizingMode mode) {
+    image.setText(kCapsKey, QStringLiteral("%1 %2 %3 %4%5")
+                                .arg(caps.left())
+                                .arg(caps.top())
+                                .arg(caps.right())
+                                .arg(caps.bottom())
+                                .arg(mode == ResizingMode::Tile ? QStringLiteral(" tile") : QString()));
     return image;
 }
 
@@ -275,7 +302,7 @@ void drawPicture(QPainter& painter, const QRectF& target, const QImage& image) {
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QSize pixels = painter.deviceTransform().mapRect(target).size().toSize().expandedTo({1, 1});
-    if (const QStringList caps = image.text(kCapsKey).split(u' '); caps.size() == 4) {
+    if (const QStringList caps = image.text(kCapsKey).split(u' '); caps.size() >= 4) {
         drawWithCaps(painter, target, image, caps);
     } else if (image.width() > pixels.width() * 1.5 || image.height() > pixels.height() * 1.5) {
         // The painter samples four pixels at most, which is too few for a strong reduction.

@@ -39,8 +39,11 @@ QSizeF pointSize(const QImage& image);
 // A clear picture of a size in points at the screen's scale, ready for a QPainter.
 QImage blankPicture(QSizeF size);
 QImage imageWithColor(const QColor& color, QSizeF size = {1, 1});
+// How the part of a stretchable picture between its borders fills a larger place: repeated at its own size, or drawn
+// larger.
+enum class ResizingMode : qint64 { Tile = 0, Stretch = 1 };
 // The same picture with borders that keep their size when it is stretched.
-QImage stretchable(QImage image, const QMarginsF& caps);
+QImage stretchable(QImage image, const QMarginsF& caps, ResizingMode mode = ResizingMode::Stretch);
 bool isStretchable(const QImage& image);
 // Draws smoothly at any reduction, and minds the caps.
 void drawPicture(QPainter& painter, const QRectF& target, const QImage& image);

@@ -63,8 +63,13 @@ void Slider::setMaximumTrackColor(const QColor& color) {
     m_maximumTrack->setBackgroundColor(color);
 }
 
+QRectF Slider::thumbRect(const QRectF& track, double value, QSizeF thumb) const {
+    const double middle = track.left() + thumb.width() / 2 + value * (track.width() - thumb.width());
+    return {QPointF(middle - thumb.width() / 2, track.center().y() - thumb.height() / 2), thumb};
+}
+
 void Slider::layoutSubviews() {
-    const double middle = m_thumb->width() / 2 + m_value * (width() - m_thumb->width());
+    const double middle = thumbRect(bounds(), m_value, m_thumb->size()).center().x();
     const double top = (height() - kTrackThickness) / 2;
     m_thumb->setCenter({middle, height() / 2});
     m_minimumTrack->setFrame(0, top, middle, kTrackThickness);
@@ -81,8 +86,9 @@ void Slider::touchBegan(const Touch& touch) {
     if (!isEnabled())
         return;
     const double x = touch.locationIn(this).x();
-    const double fromThumb = x - m_thumb->center().x();
-    const bool onThumb = std::abs(fromThumb) <= m_thumb->width() / 2 + kGripAllowance;
+    const QRectF thumb = thumbRect(bounds(), m_value, m_thumb->size());
+    const double fromThumb = x - thumb.center().x();
+    const bool onThumb = std::abs(fromThumb) <= std::max(0.0, thumb.width()) / 2 + kGripAllowance;
     m_grip = onThumb ? fromThumb : 0;
     Control::touchBegan(touch);
     if (!onThumb)
@@ -107,7 +113,9 @@ void Slider::touchCancelled(const Touch& touch) {
 
 void Slider::slideTo(double x) {
     const double before = m_value;
-    setValue((x - m_thumb->width() / 2) / std::max(1.0, width() - m_thumb->width()));
+    const double start = thumbRect(bounds(), 0, m_thumb->size()).center().x();
+    const double end = thumbRect(bounds(), 1, m_thumb->size()).center().x();
+    setValue((x - start) / std::max(1.0, end - start));
     if (m_value != before)
         emit valueChanged(m_value);
 }

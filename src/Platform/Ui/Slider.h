@@ -32,6 +32,10 @@ signals:
     void slidingEnded();             // once for each `touchDown`, wherever and however the touch ends
 
 protected:
+    // Where the thumb of this size stands for a value: centred on the track's middle line, its middle going from half a
+    // thumb after the track's start to half a thumb before its end. Touches take what this gives as the thumb.
+    virtual QRectF thumbRect(const QRectF& track, double value, QSizeF thumb) const;
+
     void layoutSubviews() override;
     void controlStateChanged() override;
     void touchBegan(const Touch& touch) override;

@@ -144,6 +144,9 @@ void NVKBookDownloadButton::requestDownload(PLVDownloadSource source) {
 void NVKBookDownloadButton::doDownloadActionAutoGetCatalog(PLVDownloadSource source) {
     if (!servesOpenBook() || !checkNetwork())
         return;
+    // The catalogue and the package's address may take a while to come: the button is at work from the tap on, and
+    // takes no second tap meanwhile.
+    inform(localized("StringReadPageIsDownloading"));
     if (hub().hasOfflineCatalog())
         return doDownloadAction(source);
 

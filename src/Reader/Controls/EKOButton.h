@@ -11,6 +11,9 @@ namespace pelio {
 class EKOButton : public Themed<PLVPopSpringButton> {
 public:
     EKOButton(const EKOThemeManager& theme, ObserveMode mode, const QRectF& frame = {});
+    // An icon over a small caption, following the night mode. The icon is the picture `imageName` + "_normal", and
+    // "_pressed" while it is held.
+    EKOButton(const EKOThemeManager& theme, const QString& title, const QString& imageName, const QRectF& frame = {});
 
     void setTitleColorName(const QString& name, ControlState state = ControlState::Normal);
     void setImageName(const QString& name, ControlState state = ControlState::Normal);
@@ -20,6 +23,10 @@ public:
 
     void updateStyle() override;
 
+protected:
+    QRectF imageRect() const override;
+    QRectF titleRect() const override;
+
 private:
     enum class Aspect { TitleColor, Image, BackgroundImage, BackgroundColor, BorderColor };
     using Key = std::pair<Aspect, ControlState>;
@@ -28,6 +35,7 @@ private:
     void apply(Key key, const QString& name);
 
     std::map<Key, QString> m_names;
+    bool m_isCaptioned = false;
 };
 
 } // namespace pelio

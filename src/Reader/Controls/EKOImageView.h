@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Ui/ImageView.h"
+#include "Platform/Ui/Pictures.h"
 #include "Reader/Controls/Themed.h"
 
 namespace pelio {
@@ -16,22 +17,25 @@ public:
         updateStyle();
     }
 
-    // The borders keep their size, whatever the theme's picture, when the view is larger than the picture.
-    void setResizeEdgeInset(const QMarginsF& caps) {
+    // The borders keep their size, whatever the theme's picture, when the view is larger than the picture; what lies
+    // between them repeats, or is drawn larger.
+    void setResizeEdgeInset(const QMarginsF& caps, ResizingMode mode = ResizingMode::Tile) {
         m_shouldResizeImage = true;
         m_resizeEdgeInset = caps;
+        m_resizeMode = mode;
         updateStyle();
     }
 
     void updateStyle() override {
         const QImage image = themeImage(m_imageName);
-        setImage(m_shouldResizeImage && !image.isNull() ? stretchable(image, m_resizeEdgeInset) : image);
+        setImage(m_shouldResizeImage && !image.isNull() ? stretchable(image, m_resizeEdgeInset, m_resizeMode) : image);
     }
 
 private:
     QString m_imageName;
     bool m_shouldResizeImage = false;
     QMarginsF m_resizeEdgeInset;
+    ResizingMode m_resizeMode = ResizingMode::Tile;
 };
 
 } // namespace pelio

@@ -32,6 +32,17 @@ public:
         applyTrackColors();
     }
 
+protected:
+    // The thumb's picture keeps this much clear room around its knob, which makes it easier to take: the picture goes
+    // that far past either end of the track, so that the knob itself runs from end to end, and only the knob counts as
+    // the thumb.
+    static constexpr double kThumbReach = 10;
+
+    QRectF thumbRect(const QRectF& track, double value, QSizeF thumb) const override {
+        const QRectF placed = Slider::thumbRect(track.adjusted(-kThumbReach, 0, kThumbReach, 0), value, thumb);
+        return placed.adjusted(kThumbReach, kThumbReach, -kThumbReach, -kThumbReach);
+    }
+
 private:
     // A side without a colour name keeps the track it has.
     void applyTrackColors() {

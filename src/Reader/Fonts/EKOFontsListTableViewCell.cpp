@@ -11,6 +11,7 @@
 #include "Reader/Controls/MobileDataAlert.h"
 #include "Reader/Controls/PanelParts.h"
 #include "Reader/Fonts/EKOReaderReourcesManager.h"
+#include "Shared/Toast/PLVToastManager.h"
 
 namespace pelio {
 namespace {
@@ -21,6 +22,7 @@ constexpr double kTextLeft = 2 * kMargin + kMarkSize;
 constexpr QSizeF kNameSize(200, 20);
 constexpr QSizeF kButtonSize(54, 26);
 constexpr Duration kMoveDuration = 300ms;
+constexpr double kDimmedAlpha = 0.3;
 
 // Nothing of this length or less can be an address.
 constexpr int kTooShortForUrl = 6;
@@ -99,8 +101,7 @@ void EKOFontsListTableViewCell::updateStyle() {
     m_nameLabel->setTextColor(themeColor("NameText"));
     m_sizeLabel->setTextColor(themeColor("DetailText"));
     m_line->setBackgroundColor(themeColor("SepratorLine"));
-    m_downloadButton->setTitleColor(themeColor("DownloadText"));
-    m_downloadButton->setBackgroundColor(themeColor("DownloadBackground"));
+    paintButton();
     showName();
 }
 
@@ -156,10 +157,21 @@ void EKOFontsListTableViewCell::showState() {
             break;
         }
     }
+    m_watchedDownloading = isDownloading();
     m_downloadButton->setTitle(localized(titleKey));
     m_downloadButton->setEnabled(canStart);
-    m_downloadButton->setAlpha(canStart ? 1 : 0.3);
+    m_isDownloaded = titleKey == std::string_view("StringReadPageDownloaded");
+    paintButton();
     m_sizeLabel->setHidden(!showsSize);
+}
+
+// A font on the device says so in the accent colour on the cell's own background: white on a dimmed green could hardly
+// be read. A download under way stays dimmed.
+void EKOFontsListTableViewCell::paintButton() {
+    const QColor accent = themeColor("DownloadBackground");
+    m_downloadButton->setBackgroundColor(m_isDownloaded ? QColor(Qt::transparent) : accent);
+    m_downloadButton->setTitleColor(m_isDownloaded ? accent : themeColor("DownloadText"));
+    m_downloadButton->setAlpha(m_isDownloaded || m_downloadButton->isEnabled() ? 1 : kDimmedAlpha);
 }
 
 void EKOFontsListTableViewCell::layoutSubviews() {
@@ -179,7 +191,14 @@ void EKOFontsListTableViewCell::placeChangingParts() {
 
 // --- Download ---
 
-void EKOFontsListTableViewCell::setStatus(PLVDownloadStatus) {
+void EKOFontsListTableViewCell::setStatus(PLVDownloadStatus status) {
+    // A download that this row watched fail says why, beside the button that now offers to retry.
+    if (status == PLVDownloadStatus::Failed && m_watchedDownloading) {
+        PLVToastManager::showNoticeToastWithName(PLVNetWorkManager::isReachable()
+                                                     ? "StringReadPageFontDownloadBroken"
+                                                     : "StringReadPageFontDownloadNoNetwork",
+                                                 PLVToastMark::Error);
+    }
     showState();
     animate({.duration = kMoveDuration, .allowsTouches = true}, [this] { placeChangingParts(); });
 }

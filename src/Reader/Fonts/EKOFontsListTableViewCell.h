@@ -29,6 +29,7 @@ private:
     void setFontDownloadItem(const DownloadItemPtr& item);
     void showName();
     void showState();
+    void paintButton();
     void placeChangingParts();
     bool isDownloading() const;
 
@@ -36,6 +37,8 @@ private:
 
     EKOFontItem m_font;
     DownloadItemPtr m_download;
+    bool m_isDownloaded = false;
+    bool m_watchedDownloading = false;
     ImageView* m_mark;
     ImageView* m_nameImage;
     Label* m_nameLabel; // stands in for the picture until it has arrived

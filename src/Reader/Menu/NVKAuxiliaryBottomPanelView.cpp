@@ -14,26 +14,6 @@ constexpr double kButtonSize = 44;
 constexpr double kButtonRowRise = 46;
 constexpr double kIconSize = 22;
 
-// An icon over a small caption.
-class NVKCaptionedButton : public EKOButton {
-public:
-    NVKCaptionedButton(const EKOThemeManager& theme, const QRectF& frame, const QString& title,
-                       const QString& imageName)
-        : EKOButton(theme, ObserveMode::Night, frame) {
-        setImageName(imageName + "_normal");
-        setImageName(imageName + "_pressed", ControlState::Highlighted);
-        setTitleColorName("AuxillaryTitle");
-        setTitle(title);
-        setFont(appFont(9));
-        titleLabel()->setAlignment(Qt::AlignHCenter);
-        setTouchMargins({12, 4, 12, 2});
-    }
-
-private:
-    QRectF imageRect() const override { return {(width() - kIconSize) / 2, 3, kIconSize, kIconSize}; }
-    QRectF titleRect() const override { return {-6, 28, width() + 12, 13}; }
-};
-
 } // namespace
 
 NVKAuxiliaryBottomPanelView::NVKAuxiliaryBottomPanelView(const QRectF& frame, const EKOThemeManager& theme,
@@ -68,7 +48,8 @@ void NVKAuxiliaryBottomPanelView::addCaptionedButtons(const EKOThemeManager& the
     const double gap = std::round((width() - 2 * kSideMargin - entries.size() * kButtonSize) / (entries.size() - 1));
     QRectF frame(kSideMargin, height() - kButtonRowRise, kButtonSize, kButtonSize);
     for (const Entry& entry : entries) {
-        auto* button = add<NVKCaptionedButton>(theme, frame, localized(entry.textKey), "rd_bottom_" + entry.name);
+        auto* button = add<EKOButton>(theme, localized(entry.textKey), "rd_bottom_" + entry.name, frame);
+        button->setTouchMargins({12, 4, 12, 2});
         button->setName("menu." + entry.name);
         button->onClick([&delegate, action = entry.action] { (delegate.*action)(); });
         frame.translate(kButtonSize + gap, 0);

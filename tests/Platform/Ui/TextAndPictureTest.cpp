@@ -175,6 +175,32 @@ TEST(ImageView, PlacesItsPictureByModeAndKeepsCaps) {
     EXPECT_EQ(inkOf(view.snapshot()), QRectF(3, 3, 94, 94));
 }
 
+// Between its borders a picture repeats at its own size, or is drawn larger: here a middle of one red and one blue
+// point.
+TEST(ImageView, TilesOrStretchesThePictureBetweenItsBorders) {
+    QImage striped = blankPicture({10, 4});
+    QPainter painter(&striped);
+    painter.fillRect(QRectF(4, 0, 1, 4), Qt::red);
+    painter.fillRect(QRectF(5, 0, 1, 4), Qt::blue);
+    painter.end();
+    ImageView view({0, 0, 40, 4});
+    view.setContentMode(ContentMode::ScaleToFill);
+    const auto colorAt = [&view](double x) {
+        const QImage shot = view.snapshot();
+        return shot.pixelColor((QPointF(x, 2) * shot.devicePixelRatio()).toPoint());
+    };
+    const struct {
+        ResizingMode mode;
+        QColor at7, at30;
+    } cases[] = {{ResizingMode::Tile, Qt::blue, Qt::red}, {ResizingMode::Stretch, Qt::red, Qt::blue}};
+    for (const auto& c : cases) {
+        view.setImage(stretchable(striped, {4, 0, 4, 0}, c.mode));
+        EXPECT_EQ(colorAt(7.5), c.at7) << static_cast<int>(c.mode);
+        EXPECT_EQ(colorAt(30.5), c.at30) << static_cast<int>(c.mode);
+        EXPECT_EQ(colorAt(38), QColor(Qt::transparent)) << "the border keeps its size";
+    }
+}
+
 TEST(ImageView, PlaysFramesAndThenShowsItsPictureAgain) {
     auto* view = ui::mainWindow()->add<ImageView>(QRectF(0, 100, 50, 50), imageWithColor(Qt::black));
     view->setAnimationImages({imageWithColor(Qt::red), imageWithColor(Qt::blue)}, 400ms, 1);

@@ -304,12 +304,16 @@ TEST_P(DamagedServer, RefusesOrServesAllThatCanBeReadAndNamesTheRest) {
         ASSERT_TRUE(writeFileAtomically(data + kDatabase, damaged.file));
         if (!damaged.log.isEmpty())
             ASSERT_TRUE(writeFileAtomically(data + kDatabase + "-wal", damaged.log));
-        // A salt of another log ends the log where it stands, as SQLite reads it.
+        // A salt of another log ends the log where it stands, as SQLite reads it: the damaged log beside the sound
+        // file, whose own damage, when it has some, is the salvage's to read past.
         const QList<RecordRow> expected = [&] {
             if (!kind.isLogged)
                 return before;
             const QString read = scratchPath("read-as-sqlite");
-            copyDirectory(data, read);
+            QDir(read).removeRecursively();
+            QDir().mkpath(read);
+            writeFileAtomically(read + kDatabase, sound.logged.file);
+            writeFileAtomically(read + kDatabase + "-wal", damaged.log);
             QList<RecordRow> rows = recordRowsOf(read);
             return rows.isEmpty() ? before : rows;
         }();

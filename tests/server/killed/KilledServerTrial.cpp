@@ -7,10 +7,8 @@
 
 #include "CommonLibs/User/PLVUserManager.h"
 #include "CommonLibs/Utilities/Json.h"
-#include "Handlers/Social/Social.h"
 #include "Modules/Payment/PayCodes.h"
 #include "Modules/Purchase/PurchaseRequests.h"
-#include "Platform/Services/Sandbox.h"
 #include "support/AppPayments.h"
 
 #include <QJsonArray>
@@ -20,34 +18,6 @@ namespace {
 
 // More points than any money request has; a trial that reaches it never saw its request end.
 constexpr qint64 kMostPoints = 5000;
-
-// Whether the payment service's report was taken.
-bool report(const QString& hostKey, const QJsonObject& payment) {
-    return awaited<bool>([&](auto done) { postToSandbox(Social::serviceUrl(hostKey, "/pay"), payment, done); });
-}
-
-// An order of WeChat Pay (channel 1) or Tolvex (2), for beans or for a monthly package.
-Kept ordered(int channel, const QString& yuan, bool monthly) {
-    Kept kept;
-    kept.params = payments::rechargeParams();
-    kept.params["thirdPartyType"] = QString::number(channel);
-    kept.params["itemId"] = yuan;
-    if (monthly)
-        kept.params["thirdPartnerType"] = "2";
-    const Outcome order =
-        call([&](PayCompletion done) { PelioPaySDK::thirdPartyRechargeWithParams(kept.params, std::move(done)); });
-    EXPECT_EQ(order.code, 200);
-    kept.order = jsonText(order.data["orderId"]);
-    kept.payInfo = order.data["payInfo"];
-    return kept;
-}
-
-// 1 when the payment service's report was taken, 0 when it was not.
-int reportPaid(const Kept& kept) {
-    if (kept.params.value("thirdPartyType") == "1")
-        return report("weChatApiHost", kept.payInfo.toObject());
-    return report("tolvexApiHost", {{"order", kept.payInfo.toString()}, {"resultStatus", 9000}});
-}
 
 // The reader buys again only what the purchase screen still offers.
 int buyUnlessOwned(const Kept& kept) {

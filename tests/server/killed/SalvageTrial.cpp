@@ -164,7 +164,8 @@ const Damage kDamages[] = {
                                           [&](qsizetype page) { return pages.contains(page); }));
          zero(file, pages);
      },
-     "users 9001, named by the key index, devices"},
+     // The ledger's lines of its money name it first; the phone's row is among the rest.
+     "users 9001, named by the key index, bought 9001/300/3004"},
 };
 
 struct CommandRun {
@@ -285,6 +286,25 @@ TEST(Salvage, NoVisitorIsGivenAnIdThatAPhoneStillNames) {
     ServerProcess server(data);
     ASSERT_TRUE(server.start()) << server.errors().toStdString();
     EXPECT_EQ(strangerId("a stranger's phone"), "9002");
+    EXPECT_FALSE(server.stop());
+}
+
+// Killed once it had set the database aside, and before its log followed: run again, it ends what it began.
+TEST(Salvage, AStartOnTheCopyCutShortIsFinishedByRunningItAgain) {
+    prepareTheApp();
+    Files damaged;
+    const QString data = damagedData(kDamages[0], damaged);
+    ASSERT_EQ(runServer(data, "--salvage").code, 0);
+    ASSERT_TRUE(QFile::rename(data + kDatabase, data + kDatabase + ".damaged"));
+    ServerProcess refused(data);
+    EXPECT_FALSE(refused.start()) << "no start where the database was set aside";
+
+    const CommandRun used = runServer(data, "--use-salvaged");
+    ASSERT_EQ(used.code, 0) << used.errors.toStdString();
+    EXPECT_EQ(readFile(data + kDatabase + ".damaged"), damaged.file);
+    EXPECT_EQ(readFile(data + kDatabase + ".damaged-wal"), damaged.log);
+    ServerProcess server(data);
+    ASSERT_TRUE(server.start()) << server.errors().toStdString();
     EXPECT_FALSE(server.stop());
 }
 

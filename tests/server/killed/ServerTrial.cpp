@@ -9,8 +9,10 @@
 #include "CommonLibs/Utilities/Json.h"
 #include "Content/Catalogue/PLVCatalogRequest.h"
 #include "Handlers/BeanCouponsDeliverManager/BeanCouponsRequests.h"
+#include "Handlers/Social/Social.h"
 #include "Modules/Payment/PayCodes.h"
 #include "Modules/Purchase/PurchaseRequests.h"
+#include "Platform/Services/Sandbox.h"
 #include "Platform/System/PropertyList.h"
 #include "support/AppPayments.h"
 #include "support/CoreSignedRequests.h"
@@ -372,6 +374,36 @@ Kept membershipWithBeans(const QString& yuan, const QString& months, const QStri
                                        {"monthlyAutoRenewSwitch", "0"},
                                        {"beanId", "-1"},
                                        {"bookId", "700"}})};
+}
+
+namespace {
+
+// Whether the payment service's report was taken.
+bool report(const QString& hostKey, const QJsonObject& payment) {
+    return awaited<bool>([&](auto done) { postToSandbox(Social::serviceUrl(hostKey, "/pay"), payment, done); });
+}
+
+} // namespace
+
+Kept ordered(int channel, const QString& yuan, bool monthly) {
+    Kept kept;
+    kept.params = payments::rechargeParams();
+    kept.params["thirdPartyType"] = QString::number(channel);
+    kept.params["itemId"] = yuan;
+    if (monthly)
+        kept.params["thirdPartnerType"] = "2";
+    const Outcome order =
+        call([&](PayCompletion done) { PelioPaySDK::thirdPartyRechargeWithParams(kept.params, std::move(done)); });
+    EXPECT_EQ(order.code, 200);
+    kept.order = jsonText(order.data["orderId"]);
+    kept.payInfo = order.data["payInfo"];
+    return kept;
+}
+
+int reportPaid(const Kept& kept) {
+    if (kept.params.value("thirdPartyType") == "1")
+        return report("weChatApiHost", kept.payInfo.toObject());
+    return report("tolvexApiHost", {{"order", kept.payInfo.toString()}, {"resultStatus", 9000}});
 }
 
 int grab(const QList<qint64>& batches) {

@@ -147,6 +147,11 @@ Kept wholeBatchOfBook300();
 // A package of so many months bought with the beans of a store recharge of that many yuan, the package's price.
 Kept membershipWithBeans(const QString& yuan, const QString& months, const QString& givenType);
 
+// An order of WeChat Pay (channel 1) or Tolvex (2), for beans or for a monthly package.
+Kept ordered(int channel, const QString& yuan, bool monthly);
+// 1 when the payment service's report was taken, 0 when it was not.
+int reportPaid(const Kept& kept);
+
 // The coupons that every reader is offered at launch: 10 beans on the shelf and 5 in the store.
 inline const QList<qint64> kOfferedCoupons{501, 502};
 // Claims the batches; the state of the answer, or 0 for none.

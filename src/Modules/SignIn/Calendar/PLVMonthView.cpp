@@ -135,9 +135,30 @@ void PLVMonthView::showHiddenDays() {
     m_earlierDays->setTitle(localized("StringSigninCalendarEarlierDays").arg(hidden));
     const double textWidth = m_earlierDays->titleLabel()->sizeThatFits({width(), kEarlierDaysHeight}).width();
     const double pillWidth = std::ceil(textWidth) + 2 * kEarlierDaysPadding;
-    m_earlierDays->setFrame(
-        QRectF((width() - pillWidth) / 2, covered - kEarlierDaysHeight / 2, pillWidth, kEarlierDaysHeight));
+    m_earlierDays->setFrame(earlierDaysFrame(pillWidth, covered - kEarlierDaysHeight / 2));
     bringSubviewToFront(m_earlierDays);
+}
+
+// In the middle where it leaves every prize in sight, or else over the column nearest the middle that does: a prize
+// is what the reader looks for in the month.
+QRectF PLVMonthView::earlierDaysFrame(double pillWidth, double top) const {
+    const auto coversPrize = [this](const QRectF& pill) {
+        for (const QPointer<PLVCalendarCell>& day : m_days)
+            if (day && day->isGift() && day->frame().intersects(pill))
+                return true;
+        return false;
+    };
+    const double maxLeft = std::max(0.0, width() - pillWidth);
+    const QRectF middle((width() - pillWidth) / 2, top, pillWidth, kEarlierDaysHeight);
+    if (!coversPrize(middle))
+        return middle;
+    for (const int column : {3, 2, 4, 1, 5, 0, 6}) {
+        const double centre = itemFrame(kSectionDays, column).center().x();
+        const QRectF pill(std::clamp(centre - pillWidth / 2, 0.0, maxLeft), top, pillWidth, kEarlierDaysHeight);
+        if (!coversPrize(pill))
+            return pill;
+    }
+    return middle;
 }
 
 void PLVMonthView::reloadDay(int dayIndex) {

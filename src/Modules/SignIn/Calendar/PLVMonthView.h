@@ -50,6 +50,7 @@ private:
     double sectionTop(int section) const;
     void pinWeekdays();
     void showHiddenDays();
+    QRectF earlierDaysFrame(double pillWidth, double top) const;
 
     double m_topInset = 0;
     int m_blanks = 0;

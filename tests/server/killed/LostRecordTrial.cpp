@@ -1,0 +1,221 @@
+// Money whose records a damaged database lost, in part, is never paid or charged again: every credit and purchase
+// keeps two records, its own row and a line of the ledger, and the real server, started again on data that lacks one
+// of them, answers the same request as one already done. A wallet whose row was lost reads as its lines rebuild it, or
+// as damaged, never as a new one; and a receipt made before the last salvage, that neither record names, is held.
+#include "server/killed/ServerTrial.h"
+
+#include "CommonLibs/Database/SqliteConnection.h"
+#include "CommonLibs/Utilities/Json.h"
+#include "Modules/Payment/PayCodes.h"
+#include "Modules/Purchase/PurchaseRequests.h"
+#include "server/Store.h"
+
+#include <QDateTime>
+#include <QJsonDocument>
+
+namespace pelio::test {
+namespace {
+
+// Where a record lies: among the records, or in the ledger.
+enum class Table { Records, Ledger };
+
+// Takes one row out of the stopped server's data, as a salvage that could not keep its page would.
+void lose(const QString& directory, Table table, const QString& collection, const QString& id) {
+    SqliteConnection database(directory + "/server.db");
+    const auto removed = database.run(QString("DELETE FROM %1 WHERE collection = ? AND id = ? RETURNING 1")
+                                          .arg(table == Table::Records ? "records" : "ledger"),
+                                      {collection, id});
+    ASSERT_TRUE(removed && removed->size() == 1) << "no row " << collection.toStdString() << " " << id.toStdString();
+}
+
+// The account's balance as the reader's app reads it; nothing when the server could not give it.
+std::optional<qint64> accountBalance() {
+    const Outcome account = call([](PayCompletion done) {
+        PelioPaySDK::getUserAccountInfoWithParams(purchaseSharedParams(true), std::move(done));
+    });
+    if (account.code != 200)
+        return std::nullopt;
+    return std::llround(jsonReal(account.data["userInfo"]["balance"]) * 100);
+}
+
+// The transaction that a store receipt names in its signed content.
+QString transactionOf(const Kept& kept) {
+    return QJsonDocument::fromJson(QByteArray::fromBase64(kept.receipt.receipt.split('.').first()))
+        .object()["transactionId"]
+        .toString();
+}
+
+// One credit or purchase: what it is, the request that makes it and its answer when it is sent again.
+struct Money {
+    const char* name;
+    std::function<Kept()> make;
+    std::function<int(const Kept&)> send;
+    int answerAgain;
+    // The collection and id of its record among the records, and of its line in the ledger.
+    std::function<std::pair<QString, QString>(const Kept&)> ownRow;
+    std::function<std::pair<QString, QString>(const Kept&)> ledgerLine;
+};
+
+const Money kMoney[] = {
+    {"StoreReceipt", [] { return paidAtTheStore("com.pelio.beans.6", "6"); }, checkReceipt, PayCode::kReceiptUsed,
+     [](const Kept& kept) { return std::pair<QString, QString>("creditedReceipts", transactionOf(kept)); },
+     [](const Kept& kept) { return std::pair<QString, QString>("creditedReceipts", transactionOf(kept)); }},
+    {"Chapter",
+     [] {
+         return Kept{.params = spendParams({{"bookId", "300"}, {"buyType", "2"}, {"chapter", "3004"}, {"price", "5"}})};
+     },
+     buy, SpendCode::kChapterBought,
+     [](const Kept&) { return std::pair<QString, QString>("purchases", userId() + "/300"); },
+     [](const Kept&) { return std::pair<QString, QString>("bought", userId() + "/300/3004"); }},
+    {"WholeBook",
+     [] {
+         return Kept{.params = spendParams({{"bookId", "400"}, {"buyType", "1"}, {"price", "30"}})};
+     },
+     buy, SpendCode::kBookBought,
+     [](const Kept&) { return std::pair<QString, QString>("purchases", userId() + "/400"); },
+     [](const Kept&) { return std::pair<QString, QString>("bought", userId() + "/400/*"); }},
+    {"WeChatPayOrder", [] { return ordered(1, "6", false); }, reportPaid, 1,
+     [](const Kept& kept) { return std::pair<QString, QString>("outsideOrders", kept.order); },
+     [](const Kept& kept) { return std::pair<QString, QString>("creditedOrders", kept.order); }},
+    {"TolvexOrder", [] { return ordered(2, "6", false); }, reportPaid, 1,
+     [](const Kept& kept) { return std::pair<QString, QString>("outsideOrders", kept.order); },
+     [](const Kept& kept) { return std::pair<QString, QString>("creditedOrders", kept.order); }},
+};
+
+struct LostRecord {
+    const Money* money;
+    Table table;
+};
+
+void PrintTo(const LostRecord& lost, std::ostream* stream) {
+    *stream << lost.money->name << (lost.table == Table::Records ? "WithoutItsOwnRow" : "WithoutItsLedgerLine");
+}
+
+QList<LostRecord> lostRecords() {
+    QList<LostRecord> all;
+    for (const Money& money : kMoney)
+        for (const Table table : {Table::Records, Table::Ledger})
+            all.append({&money, table});
+    return all;
+}
+
+class LostRecord_ : public testing::TestWithParam<LostRecord> {};
+
+TEST_P(LostRecord_, MoneyThatEitherRecordNamesIsDoneAndNeverPaidTwice) {
+    const auto [money, table] = GetParam();
+    prepareTheApp();
+    const QString data = scratchPath("data");
+    Kept kept;
+    Ledger done;
+    {
+        ServerProcess server(data);
+        ASSERT_TRUE(server.start());
+        ASSERT_TRUE(activateTheReader());
+        // Beans enough for every purchase of the table.
+        recharge("com.pelio.beans.6", "6");
+        kept = money->make();
+        ASSERT_NE(money->send(addressedNow(kept)), -1);
+        done = readLedger();
+        ASSERT_FALSE(server.stop());
+    }
+    const auto [collection, id] = table == Table::Records ? money->ownRow(kept) : money->ledgerLine(kept);
+    lose(data, table, collection, id);
+
+    ServerProcess server(data);
+    ASSERT_TRUE(server.start()) << server.errors().toStdString();
+    EXPECT_EQ(money->send(addressedNow(kept)), money->answerAgain) << "answered as done already";
+    const Ledger after = readLedger();
+    EXPECT_EQ(after.balance, done.balance) << "nothing is paid or charged twice: " << after.describe().toStdString();
+    EXPECT_EQ(after.rest["bill"], done.rest["bill"]) << "and the bill has no second line";
+    ASSERT_FALSE(server.stop());
+}
+
+INSTANTIATE_TEST_SUITE_P(Money, LostRecord_, testing::ValuesIn(lostRecords()),
+                         [](const testing::TestParamInfo<LostRecord>& info) {
+                             std::ostringstream name;
+                             PrintTo(info.param, &name);
+                             return name.str();
+                         });
+
+TEST(LostWallet, IsRebuiltFromWholeLinesAndOtherwiseReadsAsDamaged) {
+    prepareTheApp();
+    const QString prepared = scratchPath("prepared");
+    qint64 balance = 0;
+    {
+        ServerProcess server(prepared);
+        ASSERT_TRUE(server.start());
+        ASSERT_TRUE(activateTheReader());
+        recharge("com.pelio.beans.6", "6");
+        ASSERT_EQ(buy(Kept{.params = spendParams(
+                               {{"bookId", "300"}, {"buyType", "2"}, {"chapter", "3004"}, {"price", "5"}})}),
+                  PayCode::kSuccess);
+        balance = readLedger().balance;
+        ASSERT_FALSE(server.stop());
+    }
+    ASSERT_EQ(balance, 2000 + 60000 - 500);
+
+    const struct {
+        const char* what;
+        QStringList lostLines;
+        std::optional<qint64> reads;
+    } cases[] = {
+        {"with every line whole", {}, balance},
+        {"with its first line lost", {"000000000000001"}, std::nullopt},
+        {"with its last line lost", {"000000000000002"}, std::nullopt},
+        {"with every line lost", {"000000000000001", "000000000000002"}, std::nullopt},
+    };
+    for (const auto& [what, lostLines, reads] : cases) {
+        SCOPED_TRACE(what);
+        const QString data = scratchPath(QString("data-%1").arg(lostLines.join(u'-')));
+        ASSERT_TRUE(copyDirectory(prepared, data));
+        lose(data, Table::Records, "wallets", userId());
+        for (const QString& line : lostLines)
+            lose(data, Table::Ledger, "walletLines", userId() + u'/' + line);
+        ServerProcess server(data);
+        ASSERT_TRUE(server.start()) << server.errors().toStdString();
+        EXPECT_EQ(accountBalance(), reads) << "never a new wallet of 20 beans";
+        ASSERT_FALSE(server.stop());
+    }
+}
+
+TEST(SalvagedData, HoldsAReceiptMadeBeforeTheSalvageThatNeitherRecordNames) {
+    prepareTheApp();
+    const QString data = scratchPath("data");
+    Kept before;
+    qint64 balance = 0;
+    {
+        ServerProcess server(data);
+        ASSERT_TRUE(server.start());
+        ASSERT_TRUE(activateTheReader());
+        before = paidAtTheStore("com.pelio.beans.6", "6");
+        balance = readLedger().balance;
+        ASSERT_FALSE(server.stop());
+    }
+    {
+        // What the operator's salvage leaves in the copy that the server then starts on.
+        server::Store store(data);
+        ASSERT_TRUE(store.isUsable());
+        const QDateTime salvaged = QDateTime::currentDateTimeUtc();
+        store.put(
+            "salvages", salvaged.toString("yyyyMMddTHHmmsszzz"),
+            {{"time", salvaged.toMSecsSinceEpoch()}, {"report", "server.db.salvage-report.txt"}, {"highestId", 0}});
+    }
+
+    ServerProcess server(data);
+    ASSERT_TRUE(server.start()) << server.errors().toStdString();
+    for (int time = 0; time < 2; ++time)
+        EXPECT_EQ(checkReceipt(addressedNow(before)), PayCode::kStoreServerSilent)
+            << "the app keeps the receipt and asks again later, each time";
+    EXPECT_EQ(readLedger().balance, balance) << "nothing is credited";
+    const QMap<QString, QString> records = recordsOf(data);
+    const auto held = std::ranges::count_if(records.keys(),
+                                            [](const QString& key) { return key.startsWith("heldCredits/receipt/"); });
+    EXPECT_EQ(held, 1) << "kept once for the operator";
+    // One made since the salvage is credited as ever.
+    recharge("com.pelio.beans.6", "6");
+    EXPECT_EQ(readLedger().balance, balance + 60000);
+    ASSERT_FALSE(server.stop());
+}
+
+} // namespace
+} // namespace pelio::test
