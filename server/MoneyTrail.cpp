@@ -64,6 +64,13 @@ QJsonObject MoneyTrail::named(Kind kind, const QString& key) {
     return key.isEmpty() ? QJsonObject() : m_store.appended(collectionOf(kind), key);
 }
 
+QStringList MoneyTrail::namedWithPrefix(Kind kind, const QString& prefix) {
+    QStringList keys;
+    for (const auto& [key, what] : m_store.appendedWithPrefix(collectionOf(kind), prefix))
+        keys.append(key);
+    return keys;
+}
+
 void MoneyTrail::walletChanged(const QString& owner, qint64 change, qint64 balance) {
     const QList<Store::Entry> last = m_store.appendedWithPrefix(kWalletLines, owner + u'/', true, 1);
     const qint64 number = last.isEmpty() ? 1 : last.first().first.section(u'/', -1).toLongLong() + 1;

@@ -42,6 +42,8 @@ public:
     bool names(Kind kind, const QString& key);
     // What was kept with the name; empty when it is not named.
     QJsonObject named(Kind kind, const QString& key);
+    // The keys named that begin with `prefix`, in their order.
+    QStringList namedWithPrefix(Kind kind, const QString& prefix);
 
     // Keeps a line of the wallet of `owner`: what changed and what it holds now, in whole hundredths.
     void walletChanged(const QString& owner, qint64 change, qint64 balance);

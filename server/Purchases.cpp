@@ -84,6 +84,22 @@ QString Purchases::keyOf(const QString& userId, const QString& bookId) {
     return userId + u'/' + bookId + u'/';
 }
 
+Purchases::Owned Purchases::ownedOf(const QString& userId, const QString& bookId) {
+    const QJsonObject record = recordOf(userId, bookId);
+    Owned owned{.wholeBook = record["wholeBook"].toBool()};
+    for (const QJsonValue chapter : record["chapters"].toArray())
+        owned.chapters.insert(chapter.toString());
+    const QString prefix = keyOf(userId, bookId);
+    for (const QString& key : MoneyTrail(m_store).namedWithPrefix(MoneyTrail::Kind::Bought, prefix)) {
+        const QString chapter = key.mid(prefix.size());
+        if (chapter == MoneyTrail::wholeBookKey({}))
+            owned.wholeBook = true;
+        else
+            owned.chapters.insert(chapter);
+    }
+    return owned;
+}
+
 // Bought when either record says so: the purchase's own row, or the ledger's line of it.
 bool Purchases::hasBook(const QString& userId, const QString& bookId) {
     return recordOf(userId, bookId)["wholeBook"].toBool() ||
@@ -100,15 +116,13 @@ bool Purchases::hasChapter(const QString& userId, const QString& bookId, const Q
 }
 
 bool Purchases::holdsWholeBook(const QString& userId, const Book& book) {
-    const QJsonObject record = recordOf(userId, book.id);
-    if (record["wholeBook"].toBool())
+    const Owned owned = ownedOf(userId, book.id);
+    if (owned.wholeBook)
         return true;
-    const QJsonArray bought = record["chapters"].toArray();
     const auto isPaid = [](const Chapter& chapter) { return chapter.isPaid; };
     return std::ranges::any_of(book.chapters, isPaid) &&
-           std::ranges::all_of(book.chapters, [&bought](const Chapter& chapter) {
-               return !chapter.isPaid || bought.contains(chapter.id);
-           });
+           std::ranges::all_of(book.chapters,
+                               [&owned](const Chapter& chapter) { return !chapter.isPaid || owned.has(chapter.id); });
 }
 
 bool Purchases::canRead(const QString& userId, const Book& book, const Chapter& chapter) {
@@ -141,10 +155,11 @@ void Purchases::addBook(const QString& userId, const QString& bookId) {
 ChapterOffer chapterOffer(const Book& book, const Chapter& chapter, Purchases& purchases, const QString& userId,
                           qint64 balanceHundredths, std::optional<double> memberDiscount) {
     ChapterOffer offer{.chapter = &chapter};
+    const Purchases::Owned owned = purchases.ownedOf(userId, book.id);
     QList<const Chapter*> remaining;
     for (qsizetype index = &chapter - book.chapters.constData(); index < book.chapters.size(); ++index) {
         const Chapter& next = book.chapters[index];
-        if (next.isPaid && !purchases.hasChapter(userId, book.id, next.id))
+        if (next.isPaid && !owned.has(next.id))
             remaining.append(&next);
     }
 

@@ -4,6 +4,7 @@
 #include "server/Membership.h"
 #include "server/Store.h"
 
+#include <QSet>
 #include <QStringList>
 
 #include <optional>
@@ -15,6 +16,15 @@ namespace pelio::server {
 class Purchases {
 public:
     Purchases(Store& store, Membership& membership) : m_store(store), m_membership(membership) {}
+
+    // What the user owns of a book, read at once, for going over its chapters.
+    struct Owned {
+        bool wholeBook = false;
+        QSet<QString> chapters;
+
+        bool has(const QString& chapterId) const { return wholeBook || chapters.contains(chapterId); }
+    };
+    Owned ownedOf(const QString& userId, const QString& bookId);
 
     bool hasBook(const QString& userId, const QString& bookId);
     bool hasChapter(const QString& userId, const QString& bookId, const QString& chapterId);

@@ -78,6 +78,7 @@ QJsonArray chapterList(Site& site, const QString& userId, const Book& book, cons
     for (const Chapter& chapter : book.chapters)
         orders.insert(chapter.id, static_cast<int>(orders.size()) + 1);
 
+    const Purchases::Owned owned = site.purchases().ownedOf(userId, book.id);
     QMap<int, QJsonArray> byVolume;
     for (const Chapter& chapter : chapters) {
         byVolume[chapter.volume].append(QJsonObject{
@@ -89,7 +90,7 @@ QJsonArray chapterList(Site& site, const QString& userId, const Book& book, cons
             {"chapterPrice", book.payMode == PayMode::WholeBook && chapter.isPaid ? book.price : chapter.price},
             {"wordCount", chapter.wordCount()},
             {"chapterUpdateTime", chapter.updateTime},
-            {"isBuy", chapter.isPaid && site.purchases().hasChapter(userId, book.id, chapter.id)},
+            {"isBuy", chapter.isPaid && owned.has(chapter.id)},
         });
     }
 

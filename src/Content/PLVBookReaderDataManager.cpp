@@ -1,9 +1,17 @@
 #include "Content/PLVBookReaderDataManager.h"
 
+#include "CommonLibs/Database/DatabaseRescue.h"
+#include "Platform/System/Clock.h"
+
 namespace pelio {
 
 PLVBookReaderDataManager& PLVBookReaderDataManager::sharedInstance() {
-    static auto* manager = new PLVBookReaderDataManager;
+    static auto* const manager = [] {
+        auto* made = new PLVBookReaderDataManager;
+        // A file found damaged while the app runs loses rows that the records in memory still hold.
+        kShelfStartedAfresh.observe(processOwner(), [made] { made->storeAllAgain(); });
+        return made;
+    }();
     return *manager;
 }
 

@@ -1,3 +1,4 @@
+#include "CommonLibs/Database/DatabaseRescue.h"
 #include "CommonLibs/User/PLVUserManager.h"
 #include "Content/ContentFixture.h"
 
@@ -14,6 +15,41 @@ struct Records : ContentFixture, testing::Test {
         return record ? record->currentChapterOffset : -1;
     }
 };
+
+// A file damaged under the running app is set aside at the first statement that meets the damage. The fresh file gets
+// what the app holds in memory, even where nothing of the damaged one could be read.
+TEST_F(Records, AShelfDamagedWhileTheAppRunsKeepsWhatIsInMemory) {
+    const QString database = PLVFileManager::sharedInstance().getDatabaseFilePath();
+    launches({[&] {
+                  shelve("100");
+                  content.addOrUpdateBookReadingInfo(std::make_shared<PLVBookReadingInfo>(
+                      PLVBookReadingInfo{.bookID = "100", .currentChapterOffset = 70}));
+                  // Pages that this process has read are held in memory; these are not, in the next run.
+                  for (int row = 0; row < 200; ++row)
+                      store().putString(QString(100, 'n'), QString::number(row), "notes");
+              },
+              [&] {
+                  ASSERT_EQ(offsetOf("100"), 70);
+                  ASSERT_TRUE(shelf.isBookIDExist("100"));
+                  // In place, under the open connection, and its log with it.
+                  for (const QString& path : {database, database + "-wal"}) {
+                      QFile file(path);
+                      ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+                      file.write(QByteArray(file.size(), '\0'));
+                  }
+                  bool isTold = false;
+                  kShelfStartedAfresh.observe(processOwner(), [&] { isTold = true; });
+
+                  EXPECT_TRUE(store().getAllItemsFromTable("notes").isEmpty());
+                  EXPECT_EVENTUALLY(isTold);
+                  EXPECT_TRUE(QFile::exists(database + ".damaged"));
+              },
+              [&] {
+                  EXPECT_TRUE(shelf.isBookIDExist("100"));
+                  EXPECT_EQ(offsetOf("100"), 70);
+                  EXPECT_FALSE(QFile::exists(database + ".damaged2"));
+              }});
+}
 
 TEST_F(Records, OldRowsMigrateOnceAndNeverOverwriteNewerOnes) {
     storeRow("1007_123", 300);

@@ -138,6 +138,27 @@ TEST(CouponJourneys, TapsMadeBeforeTheCardCameGoWhereTheyWereAimed) {
     EXPECT_EVENTUALLY(app.server.count("/iosapi/ticket/getticket") == 1);
 }
 
+// The first tap after the launch, made before the card came, changes the tab it was aimed at: it waited while the
+// app was busy, and nothing had told the app yet how long its taps wait.
+TEST(CouponJourneys, TheFirstTapAfterTheLaunchGoesWhereItWasAimed) {
+    App app;
+    deliver(app.server, {grabEntry({batch(101, 30)}, {})});
+    app.server.hold("/iosapi/ticket/remind");
+    app.launch();
+    step(3s);
+    const QPointF storeTab =
+        ui::find(localized("StringHomeTabBookStore"), ui::find<PLVTabbarView>())->screenFrame().center();
+    const Duration tapped = Clock::uptime();
+    step(100ms);
+    app.server.release("/iosapi/ticket/remind");
+    ASSERT_EVENTUALLY(cardIsShown());
+    ui::settle();
+    ui::tapAt(storeTab, tapped);
+    ui::settle();
+    EXPECT_EQ(currentTab(), RootTab::BookStore);
+    EXPECT_EQ(app.server.count("/iosapi/ticket/getticket"), 0);
+}
+
 // The rating prompt of the chain comes by itself too: the search being typed keeps its focus and its words.
 TEST(CouponJourneys, APromptThatComesWhileTypingLeavesTheFieldItsFocusAndWords) {
     App app;

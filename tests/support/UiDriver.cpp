@@ -1,6 +1,7 @@
 #include "support/UiDriver.h"
 
 #include "Platform/Ui/Internal/Animator.h"
+#include "Platform/Ui/Internal/InputRouter.h"
 #include "Platform/Ui/Internal/ViewMotion.h"
 #include "Platform/Ui/Internal/ViewSurface.h"
 #include "support/TestSupport.h"
@@ -43,6 +44,7 @@ void layOutAll() {
 // unless a test says otherwise. Qt is kept from pairing presses into double clicks, which the app finds for itself.
 void sendMouse(QEvent::Type type, Qt::MouseButtons held, std::optional<Duration> madeAt = std::nullopt) {
     constexpr qint64 kStampBase = 1000000;
+    InputRouter::setEventClock([] { return kStampBase + Clock::uptime().count(); });
     QGuiApplication::styleHints()->setMouseDoubleClickInterval(0);
     QQuickWindow& window = desktopWindow();
     qt_handleMouseEvent(&window, fingerPosition, window.mapToGlobal(fingerPosition), held,

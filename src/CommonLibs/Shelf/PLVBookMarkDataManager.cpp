@@ -1,5 +1,6 @@
 #include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
 
+#include "CommonLibs/Database/DatabaseRescue.h"
 #include "CommonLibs/Database/PLVDBManager.h"
 #include "CommonLibs/Files/PLVFileManager.h"
 #include "CommonLibs/Models/ContentPorts.h"
@@ -80,6 +81,11 @@ PLVBookMarkDataManager::PLVBookMarkDataManager() {
 
     // Paths follow the new user at once, so the books must too.
     kUserDidChanged.observe(this, [this](const QString& userId) { loadUserBooks(userId); });
+    // A file found damaged while the app runs loses rows that the shelf still holds.
+    kShelfStartedAfresh.observe(this, [this] {
+        for (const BookPtr& book : userBooks())
+            store(*book, When::Now);
+    });
 }
 
 void PLVBookMarkDataManager::loadUserBooks(const QString& userId) {

@@ -121,6 +121,13 @@ void ReadingRecords::clearAllLocalReadingInfos(ReadingTable table, bool clearAll
     }
 }
 
+void ReadingRecords::storeAllAgain() {
+    for (const ReadingInfoPtr& record : std::as_const(m_records))
+        record->save();
+    if (m_current && !m_records.contains(m_current->bookID))
+        m_current->save();
+}
+
 const QHash<QString, ReadingInfoPtr>& ReadingRecords::currentUserReadingInfo() {
     followUser();
     return m_records;

@@ -38,6 +38,8 @@ public:
     void setCurrentBookReadingInfo(const ReadingInfoPtr& record);
     // Makes the book's record the current one, creating and storing it on first use.
     ReadingInfoPtr makeReadingInfoCurrent(const QString& bookID);
+    // Writes every record held in memory again, as into a shelf file that has started afresh.
+    void storeAllAgain();
 
     // Hints that are shown once per device. The first is true for its first caller only.
     static bool isFirstOpenBookReader();

@@ -192,12 +192,16 @@ void EKOFontsListTableViewCell::placeChangingParts() {
 // --- Download ---
 
 void EKOFontsListTableViewCell::setStatus(PLVDownloadStatus status) {
-    // A download that this row watched fail says why, beside the button that now offers to retry.
+    // A download that this row watched fail says why, beside the button that now offers to retry. It shows in the
+    // row's own window: an alert that is still going away would take it along.
     if (status == PLVDownloadStatus::Failed && m_watchedDownloading) {
+        View* window = this;
+        while (window->superview())
+            window = window->superview();
         PLVToastManager::showNoticeToastWithName(PLVNetWorkManager::isReachable()
                                                      ? "StringReadPageFontDownloadBroken"
                                                      : "StringReadPageFontDownloadNoNetwork",
-                                                 PLVToastMark::Error);
+                                                 PLVToastMark::Error, window);
     }
     showState();
     animate({.duration = kMoveDuration, .allowsTouches = true}, [this] { placeChangingParts(); });
@@ -244,6 +248,8 @@ void EKOFontsListTableViewCell::downloadAction() {
         if (!isShown)
             return;
         setFontDownloadItem(fonts().fontDownloadItem(font.fontFileName));
+        // Asked for here, so its end is told even when it came before this row heard of the start.
+        m_watchedDownloading = step != Step::None;
         if (m_download)
             setStatus(m_download->status());
     };

@@ -8,7 +8,9 @@
 
 #include <QQuickWindow>
 
+#include <chrono>
 #include <cmath>
+#include <limits>
 
 namespace pelio {
 namespace {
@@ -96,6 +98,33 @@ bool InputRouter::eventFilter(QObject*, QEvent* event) {
     return !forQuick;
 }
 
+namespace {
+
+std::function<qint64()>& eventClock() {
+    static std::function<qint64()> now = [] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    };
+    return now;
+}
+
+} // namespace
+
+void InputRouter::setEventClock(std::function<qint64()> now) {
+    eventClock() = std::move(now);
+}
+
+std::optional<qint64> InputRouter::waitedSince(qint64 stamp) {
+    const qint64 now = eventClock() ? eventClock()() : 0;
+    // Some window systems keep only the low 32 bits of the clock.
+    const bool isShort = stamp >= 0 && stamp <= std::numeric_limits<quint32>::max();
+    const qint64 waited = isShort ? qint64(quint32(now) - quint32(stamp)) : now - stamp;
+    if (waited < 0 || waited > kLongestEventWait.count())
+        return std::nullopt;
+    return waited;
+}
+
 // A press that waited while the app was busy is still placed by what the screen showed when it was made.
 Duration InputRouter::madeAt(const QInputEvent& event) {
     const Duration now = Clock::uptime();
@@ -104,6 +133,14 @@ Duration InputRouter::madeAt(const QInputEvent& event) {
     if (stamp == 0)
         return now;
     const qint64 lag = now.count() - stamp;
+    // With no lag seen yet, the first event, such as a tap made while the app was starting, would count as made
+    // now; the event clock says how long it has waited.
+    if (!m_stampLag) {
+        if (const std::optional<qint64> waited = waitedSince(stamp)) {
+            m_stampLag = lag - *waited;
+            return std::min(now, Duration(stamp + *m_stampLag));
+        }
+    }
     // No event waits that long: the stamps' clock has jumped, or wrapped around, and is tied anew.
     if (!m_stampLag || lag < *m_stampLag || lag - *m_stampLag > kLongestEventWait.count())
         m_stampLag = lag;

@@ -3,6 +3,8 @@
 #include "Platform/Ui/Gesture.h"
 
 #include <deque>
+#include <functional>
+#include <optional>
 
 class QInputEvent;
 class QKeyEvent;
@@ -26,6 +28,10 @@ public:
     // A gesture has recognised the touch. False when another has it already.
     bool claim(Gesture& winner);
 
+    // The window system's event clock as it reads now, in milliseconds. It tells how long the first stamped event
+    // waited, before any lag has been seen; Linux window systems stamp input on the monotonic clock.
+    static void setEventClock(std::function<qint64()> now);
+
 protected:
     bool eventFilter(QObject* window, QEvent* event) override;
 
@@ -43,6 +49,8 @@ private:
 
     // When the event was made, on the app's clock.
     Duration madeAt(const QInputEvent& event);
+    // How long ago, by the event clock, an event of this stamp was made; none when the two clocks do not agree.
+    static std::optional<qint64> waitedSince(qint64 stamp);
     // Without `madeAt`, as if the press were made now.
     View* responsiveViewAt(QPointF point, std::optional<Duration> madeAt = std::nullopt) const;
     void press(QPointF position, bool pinchOnly = false, std::optional<Duration> madeAt = std::nullopt);
