@@ -181,34 +181,41 @@ TEST(DeveloperLog, TheDeveloperSwitchWritesEveryLevelToConsoleAndFileAndOpensThe
     EXPECT_FALSE(ui::isShown("log.text"));
 }
 
-TEST(DeveloperLog, TheViewerFitsASmallScreenInEnglish) {
-    Device::setProfile({.screenSize = {320, 568}});
-    setLanguage(Language::English);
+// The bar's titles fit and stay apart on the small and the usual phone in both languages, each in the language of
+// the app, and no line of the log runs under them.
+class DeveloperLogLooks : public testing::TestWithParam<std::pair<int, Language>> {};
+
+TEST_P(DeveloperLogLooks, TheBarFitsAndTheLogStaysBelowIt) {
+    const auto [width, language] = GetParam();
+    Device::setProfile({.screenSize = {width, width == 320 ? 568 : 667}});
+    setLanguage(language);
     App app;
     app.launch({.options = {.developer = true}});
     Log::error("Probe", "an error of a long line that has to wrap on the narrow screen of a small phone");
     ASSERT_TRUE(ui::waitForView("log.text"));
     app.topScreen<PLVLogViewController>()->reloadshowLogTextView();
     step(1s);
-    ui::screenshot("developer-log-small");
-    // Every title in English, whole, and no button over the next.
+    ui::screenshot(QString("developer-log-%1-%2").arg(width).arg(language == Language::English ? "en" : "zh"));
     const QList<const char*> names = {"log.close", "log.top", "log.bottom", "log.tests", "log.openbook"};
     for (qsizetype i = 0; i < names.size(); ++i) {
         auto* button = ui::find<Button>(names[i]);
-        EXPECT_LE(button->screenFrame().right(), 320) << names[i];
-        EXPECT_FALSE(button->title().contains(QRegularExpression("\\p{Han}"))) << names[i];
-        EXPECT_LE(button->titleLabel()->sizeThatFits({320, 40}).width(), button->width()) << names[i];
+        EXPECT_LE(button->screenFrame().right(), width) << names[i];
+        EXPECT_EQ(button->title().contains(QRegularExpression("\\p{Han}")), language == Language::Chinese) << names[i];
+        EXPECT_LE(button->titleLabel()->sizeThatFits({double(width), 40}).width(), button->width()) << names[i];
         if (i > 0)
             EXPECT_LE(ui::find(names[i - 1])->screenFrame().right(), button->screenFrame().left()) << names[i];
     }
-    // The log's lines start under the bar: none passes under the status strip or the buttons.
     auto* text = ui::find<TextView>("log.text");
     EXPECT_GE(text->screenFrame().top(), ui::find("log.close")->superview()->screenFrame().bottom());
-    // The lines under the bar, below its buttons, stay faint enough for the titles to be read over them.
+    // Below its buttons the half-clear bar has nothing dark under it.
     int faintest = 255;
-    for (double x = 0.5; x < 320; x += 1)
+    for (double x = 0.5; x < width; x += 1)
         faintest = std::min(faintest, qGray(ui::colorAt({x, 48}).rgb()));
     EXPECT_GE(faintest, 200);
 }
+
+INSTANTIATE_TEST_SUITE_P(SmallAndUsualPhones, DeveloperLogLooks,
+                         testing::Values(std::pair{320, Language::English}, std::pair{320, Language::Chinese},
+                                         std::pair{375, Language::English}, std::pair{375, Language::Chinese}));
 
 } // namespace pelio::test

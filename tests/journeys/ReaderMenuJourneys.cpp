@@ -364,6 +364,8 @@ TEST(ReaderMenuJourney, AFontIsDownloadedAfterFailuresAndThenChosen) {
     ui::tap(localized("StringContinueDownload"));
     ASSERT_EVENTUALLY(fontButtonTitle() == localized("StringRetry"));
     EXPECT_TRUE(app.shows("StringReadPageFontDownloadBroken")) << "the retry says why";
+    step(1s);
+    ui::settle();
     ui::screenshot("menu-font-failed");
 
     app.server.clearScripts();
