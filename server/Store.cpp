@@ -1,45 +1,51 @@
 #include "server/Store.h"
 
-#include "CommonLibs/Database/Salvage.h"
 #include "CommonLibs/Database/SqliteConnection.h"
 #include "CommonLibs/Utilities/Json.h"
 #include "Platform/System/Clock.h"
 #include "Platform/System/Files.h"
 #include "Platform/System/Log.h"
+#include "server/FileChecks.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtEndian>
 
+#include <sqlite3.h>
+
+#include <cstring>
 #include <future>
 #include <span>
 #include <stdexcept>
+#include <vector>
+
+#include <unistd.h>
 
 namespace pelio::server {
 
 namespace {
 
-constexpr const char* kTable = "records";
 const QString kDefinition = "CREATE TABLE IF NOT EXISTS records (collection TEXT NOT NULL, id TEXT NOT NULL, "
                             "body TEXT NOT NULL, checksum INTEGER, PRIMARY KEY (collection, id))";
 // As the server kept its rows before they had checks.
 const QString kDefinitionWithoutChecks = "CREATE TABLE IF NOT EXISTS records (collection TEXT NOT NULL, id TEXT NOT "
                                          "NULL, body TEXT NOT NULL, PRIMARY KEY (collection, id))";
-constexpr const char* kKeyIndex = "sqlite_autoindex_records_1";
 // The ledger's rows also say when they were added, which keeps them from passing for rows of the records.
 const QString kLedgerDefinition = "CREATE TABLE IF NOT EXISTS ledger (collection TEXT NOT NULL, id TEXT NOT NULL, "
                                   "body TEXT NOT NULL, time INTEGER NOT NULL, checksum INTEGER NOT NULL, "
                                   "PRIMARY KEY (collection, id))";
-// Rows whose keys were in doubt when the key index was built again, by row id: what the index held for them.
-constexpr const char* kDoubtfulKeys = "rowsOfDoubtfulKeys";
-// More rows than this that the key index does not hold are more than a mended index explains.
-constexpr qsizetype kMostRowsToMend = 1000;
 // Where the collection files of the server before the database are kept once their rows are in it, and those found
 // beside a database that held data already.
 constexpr const char* kFormerFiles = "collections-before-database";
 // The collection files taken in, by name, with the digest of what they held.
 constexpr const char* kTakenInFiles = "takenInFiles";
+// What the checks of a start read, when it is not the file itself, lies in a directory of this name and a few letters.
+constexpr const char* kCheckPrefix = ".server-check-";
+// Rows named in a refusal, of those that fail their checks.
+constexpr int kNamedRows = 5;
 
 // A member path of the code's own, such as "outsideIds.3": letters, digits and dots.
 bool isPlainPath(const QString& path) {
@@ -83,37 +89,6 @@ qint64 recordDigest(std::span<const std::optional<QByteArrayView>> values) {
     return static_cast<qint64>(digest);
 }
 
-qint64 checkOf(const QByteArray& collection, const QByteArray& id, const QByteArray& body) {
-    const std::optional<QByteArrayView> values[] = {QByteArrayView(collection), QByteArrayView(id),
-                                                    QByteArrayView(body)};
-    return recordDigest(values);
-}
-
-// The statement's rows as SQLite gives them, before its texts were taken for UTF-8.
-QByteArray bytesOfHex(const QString& hex) {
-    return QByteArray::fromHex(hex.toLatin1());
-}
-
-// A row whose body does not parse or that fails its check is an error of the request that reads it, never an empty
-// object: an empty wallet would read as a new reader's balance.
-QJsonObject objectOf(const QString& collection, const QString& id, const QString& body, const QString& isChecked) {
-    const bool passes = isChecked == "1";
-    if (std::optional<QJsonObject> object = passes ? parseJsonObject(body.toUtf8()) : std::nullopt)
-        return *std::move(object);
-    const QString failure = QString("The record %1 of %2 cannot be read%3")
-                                .arg(id, collection, passes ? QString() : QString(": it fails its check"));
-    Log::error("Server", failure);
-    throw std::runtime_error(failure.toStdString());
-}
-
-QList<Store::Entry> entriesOf(const QString& collection, const SqliteConnection::Rows& rows) {
-    QList<Store::Entry> entries;
-    entries.reserve(rows.size());
-    for (const QStringList& row : rows)
-        entries.append({row[0], objectOf(collection, row[0], row[1], row[2])});
-    return entries;
-}
-
 // What a row of a statement reads as its body, and whether it passes its check.
 constexpr const char* kCheckedBody = "body, checksum IS record_digest(collection, id, body)";
 
@@ -152,6 +127,216 @@ QString freeNameIn(const QString& directory, const QFileInfo& file) {
     return directory + u'/' + name;
 }
 
+// A value as SQLite stores it, kept past the step that read it, and ordered as SQLite orders the values of an index
+// with the binary collation: nulls, then numbers, then texts, then blobs, texts and blobs byte by byte.
+struct StoredValue {
+    int rank = 0;
+    bool isInteger = false;
+    qint64 integer = 0;
+    double real = 0;
+    QByteArray bytes;
+};
+
+StoredValue storedValue(sqlite3_stmt* row, int column) {
+    StoredValue value;
+    switch (sqlite3_column_type(row, column)) {
+    case SQLITE_NULL:
+        break;
+    case SQLITE_INTEGER:
+        value = {.rank = 1, .isInteger = true, .integer = sqlite3_column_int64(row, column)};
+        value.real = static_cast<double>(value.integer);
+        break;
+    case SQLITE_FLOAT:
+        value = {.rank = 1, .real = sqlite3_column_double(row, column)};
+        break;
+    default: {
+        value.rank = sqlite3_column_type(row, column) == SQLITE_TEXT ? 2 : 3;
+        // A text's bytes as they are stored, even where they are not UTF-8.
+        const auto* bytes = static_cast<const char*>(sqlite3_column_blob(row, column));
+        value.bytes = QByteArray(bytes, sqlite3_column_bytes(row, column));
+    }
+    }
+    return value;
+}
+
+int compare(const StoredValue& one, const StoredValue& other) {
+    if (one.rank != other.rank)
+        return one.rank < other.rank ? -1 : 1;
+    if (one.rank == 0)
+        return 0;
+    if (one.rank == 1) {
+        if (one.isInteger && other.isInteger)
+            return one.integer < other.integer ? -1 : (one.integer > other.integer ? 1 : 0);
+        return one.real < other.real ? -1 : (one.real > other.real ? 1 : 0);
+    }
+    const int common = std::memcmp(one.bytes.constData(), other.bytes.constData(),
+                                   static_cast<size_t>(std::min(one.bytes.size(), other.bytes.size())));
+    if (common != 0)
+        return common < 0 ? -1 : 1;
+    return one.bytes.size() < other.bytes.size() ? -1 : (one.bytes.size() > other.bytes.size() ? 1 : 0);
+}
+
+int compare(const QList<StoredValue>& one, const QList<StoredValue>& other) {
+    for (qsizetype at = 0; at < std::min(one.size(), other.size()); ++at) {
+        if (const int order = compare(one[at], other[at]); order != 0)
+            return order;
+    }
+    return one.size() < other.size() ? -1 : (one.size() > other.size() ? 1 : 0);
+}
+
+// The row ids and keys that a tree holds, read in its own order: whether each comes after the one before it, and
+// digests of them that do not depend on their order, so that a table and its key index can be compared.
+struct KeyTally {
+    qint64 count = 0;
+    quint64 sum = 0;
+    quint64 squares = 0;
+    // What was out of order first, or nothing.
+    QString disorder;
+
+    void add(qint64 rowId, QByteArrayView collection, QByteArrayView id) {
+        const QByteArray number = QByteArray::number(rowId);
+        const std::optional<QByteArrayView> values[] = {QByteArrayView(number), collection, id};
+        const auto digest = static_cast<quint64>(recordDigest(values));
+        ++count;
+        sum += digest;
+        squares += digest * digest;
+    }
+    bool operator==(const KeyTally& other) const {
+        return count == other.count && sum == other.sum && squares == other.squares;
+    }
+};
+
+QByteArrayView bytesAt(sqlite3_stmt* row, int column) {
+    const auto* bytes = static_cast<const char*>(sqlite3_column_blob(row, column));
+    return QByteArrayView(bytes, sqlite3_column_bytes(row, column));
+}
+
+// What a survey of one part of the database found wrong, or nothing.
+using Finding = std::optional<QString>;
+
+Finding treesOf(SqliteConnection& connection) {
+    const auto checked = connection.run("PRAGMA quick_check");
+    if (checked && checked == SqliteConnection::Rows{{"ok"}})
+        return std::nullopt;
+    if (!checked)
+        return QString("SQLite cannot read it");
+    QStringList said;
+    for (const QStringList& line : checked->mid(0, kNamedRows))
+        said.append(line.join(u' ').simplified());
+    return QString("the check of its trees says: %1").arg(said.join("; "));
+}
+
+// A table of rows by collection and id, as a start checks it.
+struct CheckedTable {
+    const char* name;
+    // What its rows are called in a refusal.
+    const char* rows;
+    // Whether a row passes its check, as a statement reads it.
+    QString passes;
+};
+
+QString keyIndexOf(const CheckedTable& table) {
+    return QString("sqlite_autoindex_%1_1").arg(table.name);
+}
+
+// Every row in the order of its row id, each after the one before, with its check; and the keys it holds.
+Finding rowsOf(SqliteConnection& connection, const CheckedTable& table, KeyTally& tally) {
+    qint64 lastRowId = 0;
+    qint64 failing = 0;
+    QStringList named;
+    const bool isRead = connection.each(
+        QString("SELECT rowid, collection, id, %1 FROM %2 NOT INDEXED").arg(table.passes, table.name),
+        [&](sqlite3_stmt* row) {
+            const qint64 rowId = sqlite3_column_int64(row, 0);
+            if (tally.count > 0 && rowId <= lastRowId && tally.disorder.isEmpty())
+                tally.disorder = rowId == lastRowId ? QString("row id %1 is claimed twice").arg(rowId)
+                                                    : QString("row id %1 follows row id %2").arg(rowId).arg(lastRowId);
+            lastRowId = rowId;
+            const QByteArrayView collection = bytesAt(row, 1);
+            const QByteArrayView id = bytesAt(row, 2);
+            tally.add(rowId, collection, id);
+            if (sqlite3_column_int(row, 3) != 1 && ++failing <= kNamedRows)
+                named.append(
+                    QString("%1 %2 (row %3)").arg(shown(collection.toByteArray()), shown(id.toByteArray())).arg(rowId));
+            return true;
+        });
+    if (!isRead)
+        return QString("its %1 cannot all be read").arg(table.rows);
+    if (!tally.disorder.isEmpty())
+        return QString("in the table of its %1, %2").arg(table.rows, tally.disorder);
+    if (failing > 0)
+        return QString("%1 of its %2 fail their checks: %3%4")
+            .arg(failing)
+            .arg(table.rows, named.join(", "), failing > named.size() ? ", ..." : "");
+    return std::nullopt;
+}
+
+// The key index in its own order, each key after the one before.
+Finding keysOf(SqliteConnection& connection, const CheckedTable& table, KeyTally& tally) {
+    QList<StoredValue> last;
+    const bool isRead = connection.each(
+        QString("SELECT rowid, collection, id FROM %1 INDEXED BY %2").arg(table.name, keyIndexOf(table)),
+        [&](sqlite3_stmt* row) {
+            QList<StoredValue> key{storedValue(row, 1), storedValue(row, 2)};
+            if (tally.count > 0 && compare(key, last) <= 0 && tally.disorder.isEmpty())
+                tally.disorder = QString("%1 %2 %3")
+                                     .arg(shown(key[0].bytes), shown(key[1].bytes),
+                                          compare(key, last) == 0 ? "is held twice" : "comes after a later key");
+            tally.add(sqlite3_column_int64(row, 0), bytesAt(row, 1), bytesAt(row, 2));
+            last = std::move(key);
+            return true;
+        });
+    if (!isRead)
+        return QString("the key index of its %1 cannot be read").arg(table.rows);
+    if (!tally.disorder.isEmpty())
+        return QString("in the key index of its %1, %2").arg(table.rows, tally.disorder);
+    return std::nullopt;
+}
+
+// Each index of a member holds the member of each row of its collection, and holds it in order.
+Finding memberIndexesOf(SqliteConnection& connection) {
+    const auto indexes = connection.run(
+        "SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = 'records' AND sql IS NOT NULL");
+    if (!indexes)
+        return QString("its indexes cannot be read");
+    for (const QStringList& row : *indexes) {
+        const std::optional<MemberIndex> index = memberIndexOf(row[0], row[1]);
+        if (!index)
+            return QString("it holds the index %1, which is not one that the server made").arg(row[0]);
+        QString ofIndexRow = index->member;
+        ofIndexRow.replace("(body", "(i.body");
+        QString ofRow = index->member;
+        ofRow.replace("(body", "(r.body");
+        const auto missing = connection.run(
+            QString(R"(SELECT count(*) FROM records AS r WHERE r.collection = '%1' AND NOT EXISTS (SELECT 1 FROM )"
+                    R"(records AS i INDEXED BY "%2" WHERE i.collection = '%1' AND %3 IS %4 AND i.rowid = r.rowid))")
+                .arg(index->collection, index->name, ofIndexRow, ofRow));
+        const auto rows =
+            connection.run(QString("SELECT count(*) FROM records WHERE collection = '%1'").arg(index->collection));
+        qint64 held = 0;
+        QList<StoredValue> last;
+        bool isInOrder = true;
+        const bool isRead =
+            connection.each(QString(R"(SELECT %1, rowid FROM records INDEXED BY "%2" WHERE collection = '%3')")
+                                .arg(index->member, index->name, index->collection),
+                            [&](sqlite3_stmt* entry) {
+                                QList<StoredValue> key{storedValue(entry, 0), storedValue(entry, 1)};
+                                isInOrder = isInOrder && (held == 0 || compare(key, last) > 0);
+                                last = std::move(key);
+                                ++held;
+                                return true;
+                            });
+        if (!missing || !rows || !isRead)
+            return QString("its index %1 cannot be read").arg(index->name);
+        if (!isInOrder)
+            return QString("its index %1 is out of order").arg(index->name);
+        if (missing != SqliteConnection::Rows{{"0"}} || rows->value(0).value(0).toLongLong() != held)
+            return QString("its index %1 does not hold the records of %2 as they are")
+                .arg(index->name, index->collection);
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 QString Store::tableDefinition(bool hasChecks) {
@@ -178,21 +363,164 @@ bool Store::isUsable() const {
     return m_connection != nullptr;
 }
 
+QString Store::salvageSteps() const {
+    return QString("To go on, stop the server and run `pelio-server --data-dir %1 --salvage`: it writes a salvaged "
+                   "copy of the database and a report of what it could not keep beside it. Once you have read the "
+                   "report, `pelio-server --data-dir %1 --use-salvaged` puts the copy in its place and keeps the "
+                   "original beside it")
+        .arg(m_directory);
+}
+
+QString Store::refusalOfDamage(const QString& damage) const {
+    QString refusal = damage;
+    refusal[0] = refusal[0].toUpper();
+    return QString("%1. The database is not served, and its files are left as they were found. %2")
+        .arg(refusal, salvageSteps());
+}
+
 QString Store::start() {
-    // Whatever stands in the database's place is kept aside, and the server keeps its data in a new file.
     if (QFileInfo(m_path).isDir())
-        setAsideDamagedFile(m_path);
+        return QString("%1 is a directory, not a database. Move it away to start with no data").arg(m_path);
     QDir().mkpath(m_directory);
-    if (!finishDatabaseReplacement(m_path))
-        return QString("The salvaged copy of %1 could not take its place").arg(m_path);
     // An empty database in the place of one that was set aside would serve every reader as new.
-    if (!QFileInfo::exists(m_path) && hasSetAsideDatabase(m_path))
-        return QString("%1 is missing, and a damaged one was set aside beside it. To start afresh, move %1.damaged "
-                       "away")
-            .arg(m_path);
+    const QFileInfo file(m_path);
+    const QStringList beside =
+        QDir(m_directory).entryList({file.fileName() + ".damaged*", file.fileName() + "-wal"}, QDir::Files);
+    if (!file.exists() && !beside.isEmpty())
+        return QString("%1 is missing, and files of a database lie beside it (%2). If `pelio-server --data-dir %3 "
+                       "--use-salvaged` was stopped on its way, run it again; otherwise put the database back, or move "
+                       "those files away to start with no data")
+            .arg(m_path, beside.join(", "), m_directory);
+    if (const std::optional<QString> damage = damageBeforeOpening(m_path))
+        return refusalOfDamage(*damage);
+    if (file.exists()) {
+        if (QString refusal = survey(); !refusal.isEmpty())
+            return refusal;
+    }
     if (QString refusal = open(); !refusal.isEmpty())
         return refusal;
     return takeInCollectionFiles();
+}
+
+// SQLite may change the files as it opens them, and as it closes them: it builds the index of the log again, and the
+// last connection folds the log into the file. So the checks are made on a copy of the files that no one else reads,
+// and the files themselves are opened only once the copy has passed them all.
+QString Store::survey() {
+    // A count of pages in the header that the file's size does not bear out stops SQLite, though every row may be
+    // whole: the checks read the file by its size, and so will the server if they pass.
+    const std::optional<qint64> toldPages = misleadingPageCount(m_path);
+    const auto countPagesBySize = [](const QString& path) {
+        QFile file(path);
+        const QByteArray header = file.open(QIODevice::ReadWrite) ? file.read(100) : QByteArray();
+        if (header.size() < 100)
+            return false;
+        const qint64 size = qFromBigEndian<quint16>(header.constData() + 16);
+        char count[4];
+        qToBigEndian<quint32>(static_cast<quint32>(file.size() / (size == 1 ? 65536 : size)), count);
+        return file.seek(28) && file.write(count, sizeof count) == sizeof count && file.flush() &&
+               ::fsync(file.handle()) == 0;
+    };
+    // Without a log to lay over it, the file itself is read as it lies, and nothing is made beside it. With one, the
+    // checks read a link to the file beside a copy of the log, on connections that cannot write the file; where no
+    // link can be made, and where the header is to be mended first, a whole copy.
+    constexpr qint64 kLogHeader = 32;
+    const bool hasLog = QFileInfo(m_path + "-wal").size() > kLogHeader;
+    for (const QString& stale : QDir(m_directory).entryList({QString(kCheckPrefix) + '*'}, QDir::Dirs | QDir::Hidden))
+        QDir(m_directory + u'/' + stale).removeRecursively();
+    std::optional<QTemporaryDir> copies;
+    QString copy = m_path;
+    SqliteConnection::Access access = SqliteConnection::Access::ReadAsFound;
+    const auto copyLogInto = [this](const QString& to) {
+        return !QFileInfo::exists(m_path + "-wal") || QFile::copy(m_path + "-wal", to + "-wal");
+    };
+    if (hasLog && !toldPages) {
+        copies.emplace(m_directory + u'/' + kCheckPrefix + "XXXXXX");
+        copy = copies->path() + u'/' + kFileName;
+        access = SqliteConnection::Access::ReadOnly;
+        if (!copies->isValid() ||
+            ::link(QFile::encodeName(m_path).constData(), QFile::encodeName(copy).constData()) != 0 ||
+            !copyLogInto(copy))
+            copies.reset();
+    }
+    if ((hasLog || toldPages) && !copies) {
+        copies.emplace(QDir::tempPath() + u'/' + kCheckPrefix + "XXXXXX");
+        copy = copies->path() + u'/' + kFileName;
+        access = SqliteConnection::Access::ReadWrite;
+        if (!copies->isValid() || !QFile::copy(m_path, copy) || !copyLogInto(copy))
+            return QString("%1 cannot be checked before it is served: it could not be copied into %2 (is there room?)")
+                .arg(m_path, QDir::tempPath());
+    }
+    if (toldPages && !countPagesBySize(copy))
+        return QString("%1 cannot be checked before it is served: its copy in %2 could not be written")
+            .arg(m_path, QDir::tempPath());
+
+    const auto surveyed = [&copy, access](const std::function<Finding(SqliteConnection&)>& part) {
+        return std::async(std::launch::async, [&copy, access, part]() -> Finding {
+            SqliteConnection connection(copy, access);
+            Store::addDigest(connection);
+            return part(connection);
+        });
+    };
+    SqliteConnection connection(copy, access);
+    addDigest(connection);
+    const auto columns = connection.run("SELECT name FROM pragma_table_info('records')");
+    const auto ledger = connection.run("SELECT name FROM pragma_table_info('ledger')");
+    if (!columns || !ledger)
+        return refusalOfDamage(QString("%1 is damaged: SQLite cannot read it").arg(m_path));
+    QList<CheckedTable> tables;
+    if (!columns->isEmpty()) {
+        const bool hasChecks = columns->contains(QStringList{"checksum"});
+        tables.append({.name = "records",
+                       .rows = "records",
+                       .passes = hasChecks ? "checksum IS record_digest(collection, id, body)" : "1"});
+    }
+    if (!ledger->isEmpty())
+        tables.append({.name = "ledger",
+                       .rows = "ledger's rows",
+                       .passes = "checksum IS record_digest(collection, id, body, time)"});
+    // A file without the tables is new, or has nothing else either.
+    auto trees = surveyed(treesOf);
+    std::vector<KeyTally> ofRows(tables.size());
+    std::vector<KeyTally> ofKeys(tables.size());
+    std::vector<std::future<Finding>> parts;
+    for (qsizetype at = 0; at < tables.size(); ++at) {
+        parts.push_back(surveyed([&table = tables[at], &tally = ofRows[at]](SqliteConnection& reading) {
+            return rowsOf(reading, table, tally);
+        }));
+        parts.push_back(surveyed([&table = tables[at], &tally = ofKeys[at]](SqliteConnection& reading) {
+            return keysOf(reading, table, tally);
+        }));
+    }
+    QList<Finding> findings{columns->isEmpty() ? std::nullopt : memberIndexesOf(connection), trees.get()};
+    for (std::future<Finding>& part : parts)
+        findings.append(part.get());
+    for (qsizetype at = 0; at < tables.size(); ++at) {
+        if (std::ranges::all_of(findings, [](const Finding& finding) { return !finding; }) &&
+            !(ofRows[at] == ofKeys[at]))
+            findings.append(QString("the key index of its %1 holds %2 keys, and not those of its %3 rows")
+                                .arg(tables[at].rows)
+                                .arg(ofKeys[at].count)
+                                .arg(ofRows[at].count));
+    }
+    QStringList damage;
+    for (const Finding& finding : std::as_const(findings)) {
+        if (finding)
+            damage.append(*finding);
+    }
+    if (!damage.isEmpty())
+        return refusalOfDamage(QString("%1 is damaged: %2").arg(m_path, damage.join("; ")));
+    if (toldPages) {
+        if (!countPagesBySize(m_path))
+            return QString("%1 counts %2 pages in its header, unlike its size, and the count cannot be mended (can "
+                           "the file be written?)")
+                .arg(m_path)
+                .arg(*toldPages);
+        Log::warning("Server", QString("The header of %1 counted %2 pages, unlike the file's size; every record is "
+                                       "whole, and the count now follows the size")
+                                   .arg(m_path)
+                                   .arg(*toldPages));
+    }
+    return {};
 }
 
 void Store::connect() {
@@ -209,28 +537,9 @@ bool Store::addDigest(SqliteConnection& connection) {
 
 QString Store::open() {
     connect();
-    // Rows kept before they had checks get them once the file is known to be whole, so that a damaged file is set
-    // aside as it was found.
-    const auto columns = m_connection->run("SELECT name FROM pragma_table_info('records')");
-    // SQLite reads the missing end of a file cut short within its last page as zeros, and takes it for whole.
-    bool isSound = columns.has_value() && !endsInPartOfAPage(m_path);
-    if (isSound && !columns->isEmpty() && !columns->contains(QStringList{"checksum"})) {
-        isSound = isWhole();
-        if (QString refusal = isSound ? addChecks() : QString(); !refusal.isEmpty()) {
-            if (!m_connection->isDamaged())
-                return refusal;
-            isSound = false;
-        }
-    }
-    // A file without the table is new, or has nothing else either.
-    isSound = isSound && (columns->isEmpty() ? isWhole() : isWholeAndIndexed());
-    if (!isSound) {
-        if (QString refusal = salvage(); !refusal.isEmpty())
-            return refusal;
-    }
     if (!m_connection->run(kDefinition) || !m_connection->run(kLedgerDefinition))
         return QString("%1 cannot be read or written").arg(m_path);
-    // What was salvaged of a file before the checks gets them now.
+    // Rows kept before they had checks get them once the file is known to be whole.
     if (QString refusal = addChecks(); !refusal.isEmpty())
         return refusal;
     // In write-ahead mode a file that can be read but not written is granted the lock for writing all the same; only
@@ -244,70 +553,6 @@ QString Store::open() {
         if (QFileInfo(file).isFile())
             QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
     }
-    findDamagedRows();
-    return {};
-}
-
-bool Store::isWhole() {
-    return isWhole(*m_connection);
-}
-
-bool Store::isWhole(SqliteConnection& connection) {
-    const auto checked = connection.run("PRAGMA quick_check");
-    return !connection.isDamaged() && checked && checked == SqliteConnection::Rows{{"ok"}};
-}
-
-QString Store::salvage() {
-    Log::error("Server", QString("%1 is damaged. It is set aside, and what can be read is kept.").arg(m_path));
-    // The rows are copied as the damaged file holds them, with their checks when it has them.
-    const auto definition =
-        m_connection->run("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'records'");
-    const bool hasChecks =
-        !definition || definition->isEmpty() || definition->first().first().contains("checksum INTEGER");
-    m_connection->keepFilesAsFound();
-    m_connection.reset();
-    m_failingRows.reset();
-    m_rowsOfDoubtfulKeys.clear();
-    const SalvagePlan plan{
-        .table = [hasChecks](const QString& table) -> std::optional<SalvagedTable> {
-            if (table == kLedgerName)
-                return SalvagedTable{.definition = kLedgerDefinition};
-            if (table != kTable)
-                return std::nullopt;
-            return SalvagedTable{.definition = hasChecks ? kDefinition : kDefinitionWithoutChecks};
-        },
-        .ownTable = kTable,
-        // An empty ledger would serve every reader as new.
-        .isEnough = [](const SalvageCount& count) { return count.keptRows > 0 && keepsEnough(count); },
-    };
-    SalvageCount count;
-    switch (replaceDamagedDatabase(m_path, plan, &count)) {
-    case Replacement::Replaced:
-        break;
-    case Replacement::KeptTooLittle:
-        if (count.shownRows == 0 && count.foundPages >= count.toldPages)
-            return QString("%1 is damaged, and nothing of it can be read. It is left as it is. Put a sound copy of it "
-                           "in its place, or move it away to start with no data")
-                .arg(m_path);
-        return QString("%1 is damaged, and too little of it can be read to take its place: %2 of the %3 records that "
-                       "it shows, from %4 of the %5 pages that it counts. It is left as it is. Put a sound copy of it "
-                       "in its place, or move it away to start with no data")
-            .arg(m_path)
-            .arg(count.keptRows)
-            .arg(count.shownRows)
-            .arg(count.foundPages)
-            .arg(count.toldPages);
-    case Replacement::NotWritten:
-        return QString("What can be read of the damaged database %1 could not be kept; it is left as it is")
-            .arg(m_path);
-    }
-    connect();
-    // Beside the row ids that the salvage could not read, what each collection still holds.
-    QStringList kept;
-    for (const QStringList& row : m_connection->run("SELECT collection, count(*) FROM records GROUP BY collection")
-                                      .value_or(SqliteConnection::Rows()))
-        kept.append(row.join(u' '));
-    Log::warning("Server", "Kept of the damaged database: " + (kept.isEmpty() ? QString("nothing") : kept.join(", ")));
     return {};
 }
 
@@ -330,221 +575,6 @@ QString Store::addChecks() {
     }
     Log::info("Server", QString("The rows of %1 were given their checks").arg(m_path));
     return {};
-}
-
-// The key index holds each row's key and row id as the row does when the two hold the same sums of them; each index of
-// a member holds the member of each row of its collection. The trees, the rows and the indexes are read at once, each
-// by a connection of its own. Where the indexes differ from the rows, they are built again, and a row whose key was
-// damaged gets back the key that the index held, when its check proves it.
-bool Store::isWholeAndIndexed(bool mayMend) {
-    // Digests of every row's row id and key. The sums are of 31 bits of each, which a few million rows cannot overflow.
-    const QString sums = "SELECT count(*), sum(d & 2147483647), sum((d >> 32) & 2147483647)%1 FROM (SELECT "
-                         "record_digest(rowid, collection, id) AS d%2 FROM records %3 LIMIT -1)";
-    const auto survey = [this](const std::function<bool(SqliteConnection&)>& read) {
-        return std::async(std::launch::async, [this, read] {
-            SqliteConnection connection(m_path);
-            return addDigest(connection) && read(connection);
-        });
-    };
-    auto whole = survey([](SqliteConnection& connection) { return isWhole(connection); });
-    std::optional<SqliteConnection::Rows> ofRows;
-    auto rows = survey([&](SqliteConnection& connection) {
-        ofRows = connection.run(
-            sums.arg(", sum(f)", ", checksum IS NOT record_digest(collection, id, body) AS f", "NOT INDEXED"));
-        return ofRows && ofRows->size() == 1;
-    });
-    std::optional<SqliteConnection::Rows> ofIndex;
-    auto index = survey([&](SqliteConnection& connection) {
-        ofIndex = connection.run(sums.arg("", "", QString("INDEXED BY %1").arg(kKeyIndex)));
-        return ofIndex && ofIndex->size() == 1;
-    });
-    const bool holdsMembers = hasMembersOfTheRows(*m_connection);
-    const bool isWholeFile = whole.get();
-    const bool hasRowSums = rows.get();
-    const bool hasSums = index.get() && hasRowSums;
-    if (!isWholeFile || !hasSums)
-        return false;
-    m_failingRows = ofRows->first().value(3).toLongLong();
-    if (holdsMembers && ofRows->first().mid(0, 3) == ofIndex->first())
-        return true;
-    Log::error("Server",
-               QString("The indexes of %1 do not hold its rows as they are; they are built again").arg(m_path));
-    return mayMend && mendIndexes() && isWholeAndIndexed(false);
-}
-
-bool Store::hasMembersOfTheRows(SqliteConnection& connection) const {
-    const auto indexes = connection.run(
-        "SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = 'records' AND sql IS NOT NULL");
-    if (!indexes)
-        return false;
-    for (const QStringList& row : *indexes) {
-        const std::optional<MemberIndex> index = memberIndexOf(row[0], row[1]);
-        if (!index) {
-            Log::error("Server", QString("The index %1 of %2 is not one that the server made").arg(row[0], m_path));
-            return false;
-        }
-        QString ofIndexRow = index->member;
-        ofIndexRow.replace("(body", "(i.body");
-        QString ofRow = index->member;
-        ofRow.replace("(body", "(r.body");
-        const auto missing = connection.run(
-            QString(R"(SELECT count(*) FROM records AS r WHERE r.collection = '%1' AND NOT EXISTS (SELECT 1 FROM )"
-                    R"(records AS i INDEXED BY "%2" WHERE i.collection = '%1' AND %3 IS %4 AND i.rowid = r.rowid))")
-                .arg(index->collection, index->name, ofIndexRow, ofRow));
-        const auto held =
-            connection.run(QString(R"(SELECT count(*) FROM records INDEXED BY "%1" WHERE collection = '%2')")
-                               .arg(index->name, index->collection));
-        const auto rows =
-            connection.run(QString("SELECT count(*) FROM records WHERE collection = '%1'").arg(index->collection));
-        if (!missing || !held || !rows || missing != SqliteConnection::Rows{{"0"}} || held != rows)
-            return false;
-    }
-    return true;
-}
-
-bool Store::mendIndexes() {
-    // The rows whose key and row id the key index does not hold, and what it holds for their row ids.
-    const auto unheld = m_connection->run(
-        QString("SELECT rowid, hex(collection), hex(id), hex(body), checksum FROM records AS r NOT INDEXED WHERE NOT "
-                "EXISTS (SELECT 1 FROM records AS i INDEXED BY %1 WHERE i.collection = r.collection AND i.id = r.id "
-                "AND i.rowid = r.rowid)")
-            .arg(kKeyIndex));
-    if (!unheld || unheld->size() > kMostRowsToMend)
-        return false;
-    QStringList rowIds;
-    for (const QStringList& row : *unheld)
-        rowIds.append(QString::number(row[0].toLongLong()));
-    QMultiHash<qint64, std::pair<QByteArray, QByteArray>> heldKeys;
-    if (!rowIds.isEmpty()) {
-        const auto held = m_connection->run(QString("SELECT rowid, hex(collection), hex(id) FROM records INDEXED BY %1 "
-                                                    "WHERE rowid IN (%2)")
-                                                .arg(kKeyIndex, rowIds.join(u',')));
-        if (!held)
-            return false;
-        for (const QStringList& row : *held)
-            heldKeys.insert(row[0].toLongLong(), {bytesOfHex(row[1]), bytesOfHex(row[2])});
-    }
-
-    if (!m_connection->run("BEGIN IMMEDIATE"))
-        return false;
-    bool mended = m_connection->run("REINDEX records").has_value();
-    m_rowsOfDoubtfulKeys.clear();
-    for (const QStringList& row : *unheld) {
-        const qint64 rowId = row[0].toLongLong();
-        const QByteArray collection = bytesOfHex(row[1]);
-        const QByteArray id = bytesOfHex(row[2]);
-        const QByteArray body = bytesOfHex(row[3]);
-        const bool hasCheck = !row[4].isEmpty();
-        const qint64 check = row[4].toLongLong();
-        // Only the index was wrong.
-        if (hasCheck && checkOf(collection, id, body) == check)
-            continue;
-        std::optional<std::pair<QByteArray, QByteArray>> proven;
-        const auto keys = heldKeys.values(rowId);
-        for (const auto& [heldCollection, heldId] : keys) {
-            if (hasCheck && checkOf(heldCollection, heldId, body) == check)
-                proven = std::pair(heldCollection, heldId);
-        }
-        if (proven) {
-            Log::warning("Server",
-                         QString("Row %1 of %2 read as %3 %4; its check proves the key that the index held, "
-                                 "%5 %6, which it has again")
-                             .arg(rowId)
-                             .arg(m_path, shown(collection), shown(id), shown(proven->first), shown(proven->second)));
-            mended = mended && m_connection->run("UPDATE records SET collection = ?, id = ? WHERE rowid = ?",
-                                                 {QString::fromUtf8(proven->first), QString::fromUtf8(proven->second),
-                                                  QString::number(rowId)});
-            continue;
-        }
-        // Kept as it is, with what the index held for it, for every start to come.
-        DamagedRow doubtful{.rowId = rowId, .isKeyInDoubt = true};
-        doubtful.collections.insert(QString::fromUtf8(collection));
-        doubtful.ids.insert(QString::fromUtf8(id));
-        QJsonArray heldAs;
-        for (const auto& [heldCollection, heldId] : keys) {
-            doubtful.collections.insert(QString::fromUtf8(heldCollection));
-            doubtful.ids.insert(QString::fromUtf8(heldId));
-            heldAs.append(QJsonArray{QString::fromUtf8(heldCollection), QString::fromUtf8(heldId)});
-        }
-        m_rowsOfDoubtfulKeys.append(doubtful);
-        const QJsonObject note{
-            {"collection", QString::fromUtf8(collection)}, {"id", QString::fromUtf8(id)}, {"indexed", heldAs}};
-        mended = mended && m_connection->run(
-                               "INSERT OR REPLACE INTO records (collection, id, body, checksum) VALUES (?1, ?2, ?3, "
-                               "record_digest(?1, ?2, ?3))",
-                               {kDoubtfulKeys, QString::number(rowId), toJsonText(note)});
-    }
-    if (mended && m_connection->isInTransaction() && m_connection->run("COMMIT"))
-        return true;
-    if (m_connection->isInTransaction())
-        m_connection->run("ROLLBACK");
-    m_rowsOfDoubtfulKeys.clear();
-    return false;
-}
-
-// Rows that fail their checks are kept as they are, and said once each start.
-void Store::findDamagedRows() {
-    m_damagedRows.clear();
-    if (m_failingRows == 0 && m_rowsOfDoubtfulKeys.isEmpty())
-        return;
-    const auto failing =
-        m_connection->run("SELECT rowid, hex(collection), hex(id) FROM records NOT INDEXED WHERE checksum IS NOT "
-                          "record_digest(collection, id, body)");
-    QHash<qint64, DamagedRow> doubtful;
-    for (const DamagedRow& row : std::as_const(m_rowsOfDoubtfulKeys))
-        doubtful.insert(row.rowId, row);
-    // And those whose keys were in doubt at an earlier start.
-    const auto notes = m_connection->run("SELECT id, body FROM records WHERE collection = ? AND checksum IS "
-                                         "record_digest(collection, id, body)",
-                                         {kDoubtfulKeys});
-    for (const QStringList& kept : notes.value_or(SqliteConnection::Rows())) {
-        const QJsonObject note = parseJsonObject(kept[1].toUtf8()).value_or(QJsonObject());
-        DamagedRow row{.rowId = kept[0].toLongLong(), .isKeyInDoubt = true};
-        row.collections.insert(note["collection"].toString());
-        row.ids.insert(note["id"].toString());
-        for (const QJsonValue key : note["indexed"].toArray()) {
-            row.collections.insert(key[0].toString());
-            row.ids.insert(key[1].toString());
-        }
-        doubtful.insert(row.rowId, row);
-    }
-    for (const QStringList& found : failing.value_or(SqliteConnection::Rows())) {
-        const QByteArray collection = bytesOfHex(found[1]);
-        const QByteArray id = bytesOfHex(found[2]);
-        DamagedRow row = doubtful.value(found[0].toLongLong(), DamagedRow{.rowId = found[0].toLongLong()});
-        row.collections.insert(QString::fromUtf8(collection));
-        row.ids.insert(QString::fromUtf8(id));
-        m_damagedRows.append(row);
-        Log::error("Server", QString("Row %1 of %2 (%3 %4) fails its check. It is kept as it was found; its readers, "
-                                     "and those of what it may have been, are answered with an error")
-                                 .arg(row.rowId)
-                                 .arg(m_path, shown(collection), shown(id)));
-    }
-    if (!failing)
-        Log::error("Server", QString("The checks of the rows of %1 could not be read").arg(m_path));
-}
-
-void Store::refuseMissingIfDamaged(const QString& collection, const QString& id) const {
-    for (const DamagedRow& row : m_damagedRows) {
-        if (row.isKeyInDoubt && (row.collections.contains(collection) || row.ids.contains(id))) {
-            const QString failure = QString("The record %1 of %2 cannot be told apart from the damaged row %3")
-                                        .arg(id, collection)
-                                        .arg(row.rowId);
-            Log::error("Server", failure);
-            throw std::runtime_error(failure.toStdString());
-        }
-    }
-}
-
-void Store::refuseScanIfDamaged(const QString& collection) const {
-    for (const DamagedRow& row : m_damagedRows) {
-        if (row.collections.contains(collection)) {
-            const QString failure =
-                QString("The records of %1 cannot all be read: row %2 is damaged").arg(collection).arg(row.rowId);
-            Log::error("Server", failure);
-            throw std::runtime_error(failure.toStdString());
-        }
-    }
 }
 
 // The server kept each collection in a JSON file of its own before. Their rows come over in one transaction into a
@@ -634,10 +664,31 @@ QJsonObject Store::get(const QString& collection, const QString& id) {
     const SqliteConnection::Rows rows =
         read(QString("SELECT %1 FROM records WHERE collection = ? AND id = ?").arg(kCheckedBody), {collection, id});
     if (rows.isEmpty()) {
-        refuseMissingIfDamaged(collection, id);
         return {};
     }
     return objectOf(collection, id, rows.first()[0], rows.first()[1]);
+}
+
+// A row whose body does not parse or that fails its check is an error of the request that reads it, never an empty
+// object: an empty wallet would read as a new reader's balance.
+QJsonObject Store::objectOf(const QString& collection, const QString& id, const QString& body,
+                            const QString& isChecked) const {
+    const bool passes = isChecked == "1";
+    if (std::optional<QJsonObject> object = passes ? parseJsonObject(body.toUtf8()) : std::nullopt)
+        return *std::move(object);
+    const QString failure =
+        QString("The record %1 of %2 cannot be read%3. It lies in %4. %5")
+            .arg(id, collection, passes ? QString() : QString(": it fails its check"), m_path, salvageSteps());
+    Log::error("Server", failure);
+    throw std::runtime_error(failure.toStdString());
+}
+
+QList<Store::Entry> Store::entriesOf(const QString& collection, const QList<QStringList>& rows) const {
+    QList<Entry> entries;
+    entries.reserve(rows.size());
+    for (const QStringList& row : rows)
+        entries.append({row[0], objectOf(collection, row[0], row[1], row[2])});
+    return entries;
 }
 
 QList<QStringList> Store::read(const QString& sql, const QStringList& values) {
@@ -654,7 +705,6 @@ QJsonObject Store::all(const QString& collection) {
     QJsonObject objects;
     if (!m_connection)
         return objects;
-    refuseScanIfDamaged(collection);
     for (const auto& [id, object] :
          entriesOf(collection,
                    read(QString("SELECT id, %1 FROM records WHERE collection = ?").arg(kCheckedBody), {collection})))
@@ -667,7 +717,6 @@ QList<Store::Entry> Store::withPrefix(const QString& collection, const QString& 
         return {};
     // A range of the primary key: every id that begins with the prefix sorts between it and it followed by the last
     // character there is.
-    refuseScanIfDamaged(collection);
     const QString sql = QString("SELECT id, %1 FROM records WHERE collection = ?1 AND id >= ?2 AND "
                                 "id < ?2 || char(1114111) ORDER BY id %2")
                             .arg(kCheckedBody, latestFirst ? "DESC" : "ASC");
@@ -695,7 +744,6 @@ void Store::index(const QString& collection, const QString& path, bool folded) {
 QList<Store::Entry> Store::where(const QString& collection, const QString& path, const QString& value, bool folded) {
     if (!m_connection || !isPlainPath(path) || !isPlainPath(collection) || !ensureIndex(collection, path, folded))
         return {};
-    refuseScanIfDamaged(collection);
     // The collection stands in the statement as it does in the index, so that SQLite finds that it may use it.
     const QString sql = QString("SELECT id, %1 FROM records WHERE collection = '%2' AND %3 = %4")
                             .arg(kCheckedBody, collection, memberExpression(path, folded), folded ? "lower(?)" : "?");
@@ -745,7 +793,9 @@ bool Store::write(const QString& sql, const QStringList& values) {
     const bool written = !isOrphaned && m_connection && m_connection->run(sql, values).has_value();
     if (!written) {
         m_hasFailedWrite = true;
-        Log::error("Server", QString("A write to %1 failed").arg(m_path));
+        // A store that refused its start has said why, once.
+        if (m_connection)
+            Log::error("Server", QString("A write to %1 failed").arg(m_path));
     }
     return written;
 }

@@ -7,7 +7,6 @@
 #include <QString>
 
 #include <memory>
-#include <optional>
 #include <utility>
 
 namespace pelio {
@@ -19,9 +18,11 @@ namespace pelio::server {
 // What the server keeps across restarts: JSON objects by collection and id, all of them rows of one SQLite database in
 // the data directory. Collections and member paths are named by the code, never by a request.
 //
-// Each row carries a check over its collection, id and body, and the start compares every row with it and the key index
-// with the rows. A row that fails its check stays where it was found: it is damage, which its readers meet as an error,
-// and the lookups that could have been meant for it fail too, rather than find nothing.
+// Each row carries a check over its collection, id and body. A start serves only a whole database. Before SQLite
+// opens the file, its journal and write-ahead log are read for what SQLite would act on unseen; then a private copy
+// is opened, and its trees, every row's check, the key index and each member index, in their order too, are read
+// beside one another. Anything wrong refuses the start and leaves every file as it was found, for the operator's
+// salvage. A row that fails its check later is an error of the requests that read it, never a missing row.
 //
 // Outside a transaction every write is committed by itself. Inside one (the site runs one around each request) the
 // writes are kept together and reach the disk at commit(), or not at all. Not thread-safe: the site lets one caller
@@ -90,37 +91,25 @@ public:
     bool isInTransaction() const { return m_isInTransaction; }
 
 private:
-    // A row that failed its check at the start, as it reads now.
-    struct DamagedRow {
-        qint64 rowId = 0;
-        // As the row reads, and as the key index held it before it was built again.
-        QSet<QString> collections;
-        QSet<QString> ids;
-        // Whether its key may be what went wrong, so that it may be the row of a key that now finds nothing.
-        bool isKeyInDoubt = false;
-    };
-
     // Each gives the refusal, or nothing.
     QString start();
+    // What a look at a private copy of the database finds wrong, in the words of a refusal.
+    QString survey();
     QString open();
-    QString salvage();
-    // Whether the database's trees are whole and its indexes hold each row as the row itself does; indexes that alone
-    // went wrong are built again first.
-    bool isWhole();
-    static bool isWhole(SqliteConnection& connection);
-    bool isWholeAndIndexed(bool mayMend = true);
-    bool hasMembersOfTheRows(SqliteConnection& connection) const;
-    bool mendIndexes();
     QString addChecks();
-    void findDamagedRows();
-    // Throw when a damaged row could be the one of that key, or one of that collection.
-    void refuseMissingIfDamaged(const QString& collection, const QString& id) const;
-    void refuseScanIfDamaged(const QString& collection) const;
     QString takeInCollectionFiles();
+    // The refusal of a database found damaged: what is wrong with it, and how its operator goes on.
+    QString refusalOfDamage(const QString& damage) const;
+    // How the operator goes from damaged data to served data.
+    QString salvageSteps() const;
     void connect();
     void setAsideCollectionFiles(const QFileInfoList& files);
     // Where the file was moved, or nothing.
     QString moveAside(const QFileInfo& file);
+    // A row as a statement read it: its body, and whether it passes its check. Throws when it cannot be read.
+    QJsonObject objectOf(const QString& collection, const QString& id, const QString& body,
+                         const QString& isChecked) const;
+    QList<Entry> entriesOf(const QString& collection, const QList<QStringList>& rows) const;
     QList<QStringList> read(const QString& sql, const QStringList& values);
     bool ensureIndex(const QString& collection, const QString& path, bool folded);
     bool write(const QString& sql, const QStringList& values);
@@ -130,10 +119,6 @@ private:
     QString m_refusal;
     std::unique_ptr<SqliteConnection> m_connection;
     QSet<QString> m_indexes;
-    QList<DamagedRow> m_damagedRows;
-    // Rows found to fail their checks by the last count, and those whose keys were in doubt.
-    std::optional<qint64> m_failingRows;
-    QList<DamagedRow> m_rowsOfDoubtfulKeys;
     bool m_isInTransaction = false;
     bool m_hasFailedWrite = false;
 };

@@ -3,8 +3,11 @@
 // 100,000 users, 1,000,000 purchases and 100,000 reviews, then on an empty one. Usage: server-bench [DIRECTORY]; the
 // data is made in a temporary directory unless one is named.
 //
-// server-bench --start DIRECTORY times the start of the server's data on a directory that holds it: the checks of every
-// row and of the indexes, and the first start of older data, which gives its rows their checks.
+// server-bench --start [DIRECTORY] times the start of the server's data on a directory that holds it, or on the full
+// server's data made afresh there (in a temporary directory unless one is named): the look at the log and the journal,
+// the copy that the checks read, SQLite's check of the trees, every row against its check and in the order of its row
+// id, the key index and each member index against the rows and in their own order; and the first start of older data,
+// which gives its rows their checks.
 //
 // server-bench --salvage [WALLETS [DIRECTORY]] times the operator's salvage of damaged copies of a database of that
 // many wallets (20,000 unless named), made in the directory if one is named: a child pointer of the records' root that
@@ -330,8 +333,14 @@ int timeSalvages(const QString& root, int wallets) {
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     QTemporaryDir temporary;
-    if (argc > 2 && QByteArray(argv[1]) == "--start") {
-        timeStarts(QString::fromLocal8Bit(argv[2]));
+    if (argc > 1 && QByteArray(argv[1]) == "--start") {
+        const QString directory = argc > 2 ? QString::fromLocal8Bit(argv[2]) : temporary.path() + "/full";
+        if (!QFileInfo::exists(directory + "/" + Store::kFileName)) {
+            Site full(directory);
+            addAllEndpoints(full);
+            fill(full, kUsers, kPurchasesPerUser, kReviews);
+        }
+        timeStarts(directory);
         return 0;
     }
     if (argc > 1 && QByteArray(argv[1]) == "--salvage")

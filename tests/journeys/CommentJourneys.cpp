@@ -788,7 +788,7 @@ TEST(ReplyJourney, AReplyGoesToTheTappedReplyAndShowsAtOnce) {
     page::screenshot("reply-thread");
 
     replyTo(thread.fromXiaoming);
-    EXPECT_TRUE(ui::isShown("回复：小明"));
+    EXPECT_TRUE(ui::isShown(localized("StringCommentReplyTo").arg("小明")));
     EXPECT_EQ(page->inputState(), PLVCommentDetailViewController::InputState::Keyboard);
     const double screen = page->view()->height();
     EXPECT_EQ(bar()->frame().bottom(), screen - 260 + 199) << "above the keyboard";
@@ -840,7 +840,7 @@ TEST(ReplyJourney, AReplyGoesToTheTappedReplyAndShowsAtOnce) {
 
     // The root comment, with an emoji from the board; a drag on the page puts bar and board down.
     replyTo("root");
-    EXPECT_TRUE(ui::isShown("回复：" + localized("StringBookCommentReplyRootUser")));
+    EXPECT_TRUE(ui::isShown(localized("StringCommentReplyTo").arg(localized("StringBookCommentReplyRootUser"))));
     ui::type("好");
     ui::tap("reply.emojiSwitch");
     ui::settle();
@@ -919,7 +919,7 @@ TEST(ReplyJourney, EachTargetKeepsItsOwnUnsentText) {
     ui::type("甲甲");
     replyTo(thread.fromXiaohong);
     EXPECT_TRUE(barText().isEmpty());
-    EXPECT_TRUE(ui::isShown("回复：小红"));
+    EXPECT_TRUE(ui::isShown(localized("StringCommentReplyTo").arg("小红")));
     EXPECT_FALSE(bar()->isSendButtonEnable());
     replyTo(thread.fromXiaoming);
     EXPECT_EQ(barText(), "甲甲");
@@ -1221,7 +1221,7 @@ TEST_P(CommentScreens, FitTheScreenInTheLanguage) {
     ASSERT_TRUE(page::waitFor("#replies .comment"));
     page::screenshot("comment-thread" + suffix);
     replyTo(reply);
-    EXPECT_TRUE(ui::isShown("回复：小明"));
+    EXPECT_TRUE(ui::isShown(localized("StringCommentReplyTo").arg("小明")));
     ui::type("同意你的看法");
     for (const char* name : {"reply.text", "reply.send", "reply.emojiSwitch"})
         fits(name);

@@ -968,8 +968,11 @@ void checkTheListeningPanelsFit(const Look& look) {
     // Every choice shows whole, the last one too, without a scroll.
     expectAllTextShown("audiobook.timer.table");
     expectInsideScreen("audiobook.timer.999");
-    // The rows' words are the same in either language.
-    for (const QString& row : {"不开启", "10 分钟后", "90 分钟后", "播完当前书籍"})
+    // The rows speak the app's language.
+    const QStringList rows = look.language == Language::English
+                                 ? QStringList{"Off", "In 10 minutes", "In 90 minutes", "At the end of this book"}
+                                 : QStringList{"不开启", "10 分钟后", "90 分钟后", "播完当前书籍"};
+    for (const QString& row : rows)
         EXPECT_TRUE(ui::isShown(row)) << row.toStdString();
     ui::tap("audiobook.timer.back");
     step(500ms);

@@ -729,7 +729,7 @@ TEST_P(PartnerPurchaseScreens, ThePanelTheSizesAndTheRechargeFitAndBuyOnce) {
     jumpTo("1023");
     ASSERT_TRUE(hub().readingChapter->previewMode);
     openPanel();
-    EXPECT_TRUE(ui::isShown(kPartnerRechargeTitle));
+    EXPECT_TRUE(ui::isShown(localized("StringMoreTabRecharge")));
     ui::screenshot("partner-panel-short" + suffix);
     // Two quick taps open one recharge panel, which asks for its amounts page once.
     const int amountsAsked = app.server.count("/r/p/choosemoney.jsp");
@@ -769,9 +769,18 @@ TEST_P(PartnerPurchaseScreens, ThePictureQuestionFitsAndSendsOneAnswer) {
     settle();
     step(1s);
     ui::screenshot("partner-question" + suffix);
+    // The sheet speaks the app's language, the fixed Chinese words included.
+    for (const char* key : {"StringMiguQuestionTitle", "StringMiguQuestionRefreshTip", "StringMiguQuestionCancel"})
+        EXPECT_TRUE(ui::isShown(ui::find(localized(key), ui::find("partner.question")))) << key;
+    if (std::get<0>(GetParam()) == Language::English) {
+        for (const Label* label : ui::findAll<Label>(ui::find("partner.question")))
+            EXPECT_FALSE(label->text().contains(QRegularExpression("\\p{Han}"))) << label->text().toStdString();
+    }
 
     // Two quick taps on the confirm send one answer.
-    const QPointF confirm = ui::find("购买")->screenFrame().center();
+    View* confirmButton = ui::find(localized("StringMiguBuyButtonBuy"), ui::find("partner.question"));
+    ASSERT_TRUE(confirmButton);
+    const QPointF confirm = confirmButton->screenFrame().center();
     ui::tapAt(confirm);
     ui::tapAt(confirm);
     ASSERT_EVENTUALLY(showsWholeChapter("渡口的灯亮了一夜") || !ui::isShown("partner.question"));

@@ -169,7 +169,9 @@ TEST(PartnerRechargeJourney, APhoneBillPaysOnceAndItsResultPageEndsTheRecharge) 
     launchWithPartner(app);
     setPartnerBalance(app, 0);
     openBalancePage(app);
-    EXPECT_EQ(ui::find<Label>("migu.balance.amount")->text(), "0.00");
+    // The page may come before the balance does; it shows the figure once it is read.
+    EXPECT_EVENTUALLY(ui::find<Label>("migu.balance.amount") &&
+                      ui::find<Label>("migu.balance.amount")->text() == "0.00");
     openAmounts(app);
 
     page::tap("#pay_bj_lt");
@@ -329,6 +331,21 @@ TEST(PartnerRechargeJourney, TheTelecomBillWritesTheTextMessageWhereTheDeviceCan
     ui::tap(localized("StringMiguMessageSend"));
     step(1s);
     EXPECT_NE(rechargePage(app), nullptr) << "the page stays after the message";
+
+    // The recipient is written as the page has it, a country code's "+" included.
+    app.server.reply("/r/p/pay_bj_dx*",
+                     server::Response::html(R"(<a id="sms" href="sms://+8610659057?body=CZ%20500%26K">SMS</a>)"));
+    rechargePage(app)->reloadWebview();
+    ASSERT_TRUE(page::waitFor("#pay_bj_dx"));
+    page::tap("#pay_bj_dx");
+    ASSERT_TRUE(page::waitFor("#sms"));
+    page::tap("#sms");
+    ASSERT_TRUE(ui::waitForView("migu.recharge.message"));
+    composer = ui::find<AlertView>("migu.recharge.message");
+    EXPECT_EQ(composer->title(), localized("StringMiguMessageTo").arg("+8610659057"));
+    EXPECT_EQ(composer->message(), "CZ 500&K");
+    ui::tap(localized("StringMiguMessageSend"));
+    step(1s);
 
     // Where no telephone is, the page says so and leaves.
     phone.model = "iPod touch";

@@ -11,6 +11,7 @@
 #include "Platform//System/Device.h"
 #include "Platform/System/Clock.h"
 #include "Platform/System/Reachability.h"
+#include "Platform/System/Resources.h"
 #include "Platform/Ui/Button.h"
 #include "Platform/Ui/Fonts.h"
 #include "Platform/Ui/ImageView.h"
@@ -321,6 +322,33 @@ TEST(PurchasePanelJourney, WhileTheBuyIsHeldNothingElseIsSentAndOfflineTheButton
     EXPECT_FALSE(shop->panel()->isBuying());
     EXPECT_EQ(app.server.count(kBuy), 1);
     Reachability::simulate(NetworkKind::WiFi);
+}
+
+// A balance that could not be read is not shown as zero beans: the row says it is not loaded, and its refresh reads
+// it.
+TEST(PurchasePanelJourney, AnUnreadBalanceShowsAsNotLoadedUntilTheRefreshReadsIt) {
+    App app;
+    app.server.fail("/iosapi/userinfo/info", 500, TestServer::kAlways);
+    app.launch();
+    ASSERT_FALSE(PLVUserManager::sharedInstance().wallet().isBalanceKnown());
+    const QString chapter = sell(app, 3, 20);
+    setBalance(app, 12.3);
+    Shop* shop = openShop();
+    shop->buy(chapter);
+    ASSERT_TRUE(ui::waitForView("batch.panel") || ui::waitForView("purchase.panel"));
+    if (ui::isShown("batch.panel"))
+        ui::tap(shop->chooser()->backButton());
+    ASSERT_TRUE(ui::waitForView("purchase.panel"));
+    ui::settle();
+    auto* balance = ui::find<Label>("purchase.balance");
+    ASSERT_TRUE(balance);
+    EXPECT_EQ(balance->text(), localized("StringPurchaseBalanceNotLoaded"));
+    EXPECT_FALSE(balance->screenFrame().intersects(ui::find("purchase.refreshIcon")->screenFrame()));
+    ui::screenshot("purchase-balance-not-loaded");
+
+    app.server.clearScripts();
+    ASSERT_TRUE(ui::tap("purchase.refresh"));
+    EXPECT_EVENTUALLY(ui::find<Label>("purchase.balance")->text().startsWith("12.3"));
 }
 
 TEST(PurchasePanelJourney, AShortBalanceShowsInRedUntilTheRefreshFindsTheBeans) {

@@ -268,6 +268,7 @@ TEST(Shell, TheGuideComesBeforeTheLaunchTasksOnceAndAgainAfterAnUpdate) {
             step(1s);
             ui::screenshot("guide-small-english");
             EXPECT_NEAR(ui::find("guide.useNow")->screenFrame().top(), 480 * 0.86 - 35, 0.01);
+            EXPECT_EQ(ui::find<Button>("guide.useNow")->title(), "Get started");
             ui::tap("guide.useNow"); // no preference page is offered: the start-up goes on at once
             EXPECT_EVENTUALLY(app.server.count("/api/appinfo") == 1);
         },

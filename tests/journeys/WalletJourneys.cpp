@@ -3,8 +3,10 @@
 #include "Modules/MoreTabClasses/PLVMoreTabRootViewController.h"
 #include "Modules/Recharge/PLVPocketView.h"
 #include "Modules/Recharge/Pages/PLVMyBalanceViewController.h"
+#include "Platform/System/Device.h"
 #include "Platform/System/Queues.h"
 #include "Platform/System/Reachability.h"
+#include "Platform/System/Resources.h"
 #include "Platform/Ui/Label.h"
 #include "Shared/Cells/PLVSettingsTableViewCommonCell.h"
 #include "server/Coupons.h"
@@ -303,12 +305,13 @@ TEST(WalletJourney, ALogoutTakesTheAccountsFiguresOffAtOnceAndShowsTheVisitorsOw
     PLVUserManager::sharedInstance().logoutUserWithCompletion(nullptr, [&] { out = true; });
     ASSERT_EVENTUALLY(out.has_value());
     ui::settle();
-    EXPECT_EQ(beans(), "0.0");
-    EXPECT_EQ(shownValue("pocket.coupons.value"), "0");
+    // The visitor's figures are not known yet: they show as such, not as zeros.
+    EXPECT_EQ(beans(), "--");
+    EXPECT_EQ(shownValue("pocket.coupons.value"), "--");
     EXPECT_EQ(membershipShown(), "");
     step(PLVMoreTabRootViewController::kCountUpDelay + 1s);
-    EXPECT_EQ(beans(), "0.0") << "nothing counts back to the account's figures";
-    EXPECT_EQ(shownValue("pocket.coupons.value"), "0");
+    EXPECT_EQ(beans(), "--") << "nothing counts back to the account's figures";
+    EXPECT_EQ(shownValue("pocket.coupons.value"), "--");
 
     // The visitor's own figures come without leaving the tab.
     app.server.release("/appapi/ppuser/ios/ppuser_app_getuserid.php");
@@ -317,6 +320,88 @@ TEST(WalletJourney, ALogoutTakesTheAccountsFiguresOffAtOnceAndShowsTheVisitorsOw
     step(1s);
     ui::settle();
     ui::screenshot("wallet-after-logout");
+}
+
+// The server answers 500 when the reader's wallet fails its check: nothing of the wallet is known, so nothing of it
+// shows as a figure. The tiles say so, the retry row sits inside the wallet's row clear of the row below, and once the
+// wallet reads again the figures show at once.
+class UnreadWallet : public testing::TestWithParam<std::tuple<Language, int>> {};
+
+TEST_P(UnreadWallet, ShowsNotLoadedWithItsRetryNeverZero) {
+    const auto [language, width] = GetParam();
+    Device::setProfile({.screenSize = {width, width == 320 ? 568 : 667}});
+    setLanguage(language);
+    App app;
+    app.launch();
+    app.server.deliverSwitch("enableMiguBook", true);
+    step(3s);
+    setServerBalance(app, 1000);
+    app.server.fail(kBalance, 500, TestServer::kAlways);
+    app.server.fail("/iosapi/tivlar/space", 500, TestServer::kAlways);
+    app.tapTab(RootTab::Mine);
+    ASSERT_TRUE(ui::waitForView("pocket.retry"));
+    step(PLVMoreTabRootViewController::kCountUpDelay + 1s);
+    ui::settle();
+    ui::screenshot(QString("wallet-unread-%1-%2").arg(width).arg(language == Language::English ? "en" : "zh"));
+    for (const char* counter : {"pocket.beans.value", "pocket.partner.value", "pocket.coupons.value"})
+        EXPECT_EQ(shownValue(counter), PLVPocketView::notKnownText()) << counter;
+    EXPECT_FALSE(ui::isShown("0.0"));
+
+    View* row = ui::find("mine.wallet.values");
+    View* retry = ui::find("pocket.retry");
+    ASSERT_TRUE(row && retry);
+    // Below the tiles and their captions, above the row's edge.
+    EXPECT_GE(retry->screenFrame().top(), ui::find("pocket.partner")->screenFrame().bottom());
+    EXPECT_LT(retry->screenFrame().bottom(), row->screenFrame().bottom());
+    for (View* part : retry->subviews())
+        EXPECT_TRUE(row->screenFrame().contains(part->screenFrame()));
+    EXPECT_TRUE(ui::isReachable(retry));
+
+    // So do the balance pages behind the tiles, each with a retry of its own.
+    const QString suffix = QString("-%1-%2").arg(width).arg(language == Language::English ? "en" : "zh");
+    for (const QString prefix : {"balance", "migu.balance"}) {
+        SCOPED_TRACE(prefix.toStdString());
+        ASSERT_TRUE(ui::tap(prefix == "balance" ? "pocket.beans" : "pocket.partner"));
+        ASSERT_TRUE(ui::waitForView(prefix + ".amount.retry"));
+        ui::settle();
+        ui::screenshot("wallet-unread-page-" + prefix + suffix);
+        EXPECT_FALSE(ui::isShown("0.0") || ui::isShown("0.00"));
+        ui::tap("navbar.left");
+        ui::settle();
+    }
+
+    app.server.clearScripts();
+    step(1s); // the icon ends its turn before the row takes a tap
+    ASSERT_TRUE(ui::tap("pocket.retry"));
+    EXPECT_EVENTUALLY(!ui::isShown("pocket.retry"));
+    EXPECT_EVENTUALLY(beans() == "10.0");
+    ASSERT_TRUE(ui::tap("pocket.beans"));
+    EXPECT_EVENTUALLY(ui::find<Label>("balance.amount") && ui::find<Label>("balance.amount")->text() == "10.0");
+    EXPECT_FALSE(ui::isShown("balance.amount.retry"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Phones, UnreadWallet,
+                         testing::Combine(testing::Values(Language::Chinese, Language::English),
+                                          testing::Values(320, 375)));
+
+// A figure not known shows as such, takes no part in a count-up, and shows at once when it becomes known.
+TEST(WalletJourney, PocketStripShowsAnUnknownFigureAsNotLoaded) {
+    App app;
+    app.launch();
+    PLVPocketView strip;
+    strip.setCacheBeanRemain(25);
+    strip.setCacheCoupons(2);
+    strip.setValuesKnown(false, true, true);
+    EXPECT_EQ(strip.beanRemainLabel()->text(), PLVPocketView::notKnownText());
+    strip.switchCacheValueToValueAnimation();
+    step(1s);
+    EXPECT_EQ(strip.beanRemainLabel()->text(), PLVPocketView::notKnownText());
+    EXPECT_EQ(strip.couponsLabel()->text(), "2");
+
+    strip.setValuesKnown(true, true, true);
+    EXPECT_EQ(strip.beanRemainLabel()->text(), "25.0");
+    strip.switchCacheValueToValueAnimation();
+    EXPECT_FALSE(strip.isCounting()) << "nothing counts up from the zero that was never shown";
 }
 
 // The visible tiles line up from the left margin in their order; targets set during a count-up are counted to in a

@@ -392,7 +392,8 @@ void damagePages(const QString& path, qint64 from, qint64 pages) {
     file.write(QByteArray(pages * kPageSize, '\xa5'));
 }
 
-TEST(ServerLedger, KeepsWhatCanBeReadOfADamagedDatabaseAndTheDamagedFile) {
+// A start serves a whole database or none: the damaged file stays where it was, as it was, for the operator's salvage.
+TEST(ServerLedger, ADamagedDatabaseIsRefusedAndLeftAsItWasFound) {
     constexpr int kRows = 3000;
     const QString directory = scratchPath("damaged");
     const QString path = directory + "/" + Store::kFileName;
@@ -405,32 +406,20 @@ TEST(ServerLedger, KeepsWhatCanBeReadOfADamagedDatabaseAndTheDamagedFile) {
     }
     const qint64 pages = QFileInfo(path).size() / 4096;
     damagePages(path, pages / 3, 4);
-    const QByteArray damaged = *readFile(path);
-    ASSERT_NE(SqliteConnection(path).run("PRAGMA quick_check"), SqliteConnection::Rows{{"ok"}});
+    const QString garbage = scratchPath("garbage");
+    QDir().mkpath(garbage);
+    ASSERT_TRUE(writeFileAtomically(garbage + "/" + Store::kFileName, QByteArray(8192, '\x17')));
 
-    Store store(directory);
-    ASSERT_TRUE(store.isUsable());
-    EXPECT_EQ(store.get("wallets", "100000")["hundredths"], 0);
-    EXPECT_EQ(store.get("wallets", QString::number(100000 + kRows - 1))["hundredths"], kRows - 1);
-    const qsizetype kept = store.all("wallets").size();
-    EXPECT_GT(kept, kRows / 2);
-    EXPECT_LE(kept, kRows);
-    EXPECT_EQ(readFile(path + ".damaged"), damaged) << "the damaged file is set aside as it was";
-    store.put("wallets", "new", {{"hundredths", 1}});
-    EXPECT_EQ(store.get("wallets", "new")["hundredths"], 1);
-
-    // Of a file that is no database at all nothing can be kept: an empty ledger in its place would serve every reader
-    // as new, so it stays where it is and the start is refused.
-    const QString other = scratchPath("garbage");
-    QDir().mkpath(other);
-    const QString garbage = other + "/" + Store::kFileName;
-    ASSERT_TRUE(writeFileAtomically(garbage, QByteArray(8192, '\x17')));
-    Store refused(other);
-    EXPECT_FALSE(refused.isUsable());
-    EXPECT_EQ(refused.refusal(), garbage + " is damaged, and nothing of it can be read. It is left as it is. Put a "
-                                           "sound copy of it in its place, or move it away to start with no data");
-    EXPECT_TRUE(readFile(garbage) == QByteArray(8192, '\x17'));
-    EXPECT_FALSE(QFile::exists(garbage + ".damaged"));
+    for (const QString& data : {directory, garbage}) {
+        const QString file = data + "/" + Store::kFileName;
+        const QByteArray damaged = *readFile(file);
+        const Store store(data);
+        EXPECT_FALSE(store.isUsable());
+        EXPECT_TRUE(store.refusal().startsWith(file + " is damaged")) << store.refusal().toStdString();
+        EXPECT_TRUE(store.refusal().contains(QString("pelio-server --data-dir %1 --salvage").arg(data)));
+        EXPECT_TRUE(readFile(file) == damaged);
+        EXPECT_EQ(QDir(data).entryList(QDir::Files), QStringList{Store::kFileName}) << "nothing made beside it";
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "App/Launch/PLVGuideAnimationController.h"
 
+#include "Platform/System/Resources.h"
 #include "Platform/Ui/Colors.h"
 #include "Platform/Ui/Fonts.h"
 #include "Platform/Ui/ImageView.h"
@@ -74,7 +75,7 @@ void PLVGuideAnimationController::addPage(int page) {
     const double top = h * (h == kShortScreen ? 0.86 : 0.84) - 35;
     m_node3_btn = node->add<PLVPopSpringButton>(QRectF(QPointF((w - kButtonSize.width()) / 2, top), kButtonSize));
     m_node3_btn->setName("guide.useNow");
-    m_node3_btn->setTitle("立即使用");
+    m_node3_btn->setTitle(localized("StringGuideUseNow"));
     m_node3_btn->setTitleColor(Qt::white);
     m_node3_btn->setFont(appFont(16));
     m_node3_btn->setBackgroundColor(RGBColorFromHexString(u"#4e9ed7"));

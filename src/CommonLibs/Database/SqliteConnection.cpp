@@ -4,6 +4,7 @@
 #include "Platform/System/Log.h"
 
 #include <QFileInfo>
+#include <QUrl>
 #include <QVarLengthArray>
 
 #include <sqlite3.h>
@@ -50,14 +51,19 @@ bool SqliteConnection::addDigest(const char* name, int arguments, Digest digest)
                                                   nullptr) == SQLITE_OK;
 }
 
-SqliteConnection::SqliteConnection(const QString& path) {
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-    if (sqlite3_open_v2(path.toUtf8().constData(), &m_handle, flags, nullptr) != SQLITE_OK) {
+SqliteConnection::SqliteConnection(const QString& path, Access access) {
+    const bool isAsFound = access == Access::ReadAsFound;
+    const int flags = SQLITE_OPEN_NOMUTEX | (isAsFound ? SQLITE_OPEN_URI : 0) |
+                      (access == Access::ReadWrite ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY);
+    const QByteArray name = isAsFound ? "file:" + QUrl::toPercentEncoding(path, "/") + "?immutable=1" : path.toUtf8();
+    if (sqlite3_open_v2(name.constData(), &m_handle, flags, nullptr) != SQLITE_OK) {
         noteFailure();
         sqlite3_close(std::exchange(m_handle, nullptr));
         return;
     }
     sqlite3_busy_timeout(m_handle, kBusyTimeoutMilliseconds);
+    if (access != Access::ReadWrite)
+        return;
 
     // The tables hold user ids and reading places. SQLite gives its journal files the mode of the database.
     for (const QString& file : {path, path + "-wal", path + "-shm"}) {
@@ -104,6 +110,23 @@ std::optional<SqliteConnection::Rows> SqliteConnection::run(const QString& sql, 
     sqlite3_reset(prepared);
     sqlite3_clear_bindings(prepared);
     return rows;
+}
+
+bool SqliteConnection::each(const QString& sql, const std::function<bool(sqlite3_stmt* row)>& row) {
+    sqlite3_stmt* const prepared = statement(sql);
+    if (!prepared)
+        return false;
+    int status = SQLITE_OK;
+    while ((status = sqlite3_step(prepared)) == SQLITE_ROW) {
+        if (!row(prepared)) {
+            status = SQLITE_DONE;
+            break;
+        }
+    }
+    if (status != SQLITE_DONE)
+        noteFailure();
+    sqlite3_reset(prepared);
+    return status == SQLITE_DONE;
 }
 
 sqlite3_stmt* SqliteConnection::statement(const QString& sql) {

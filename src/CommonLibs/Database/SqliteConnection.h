@@ -5,6 +5,7 @@
 #include <QList>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <span>
 
@@ -18,12 +19,25 @@ class SqliteConnection {
 public:
     using Rows = QList<QStringList>;
 
-    explicit SqliteConnection(const QString& path);
+    enum class Access {
+        ReadWrite,
+        // Reads the file as it lies, as though nothing could change it: no lock, no log, no file made beside it, and
+        // nothing written. For a file that nothing else has open.
+        ReadAsFound,
+        // Reads the file with its log, and writes nothing but the log's index: closing leaves the file and the log as
+        // they are.
+        ReadOnly,
+    };
+
+    explicit SqliteConnection(const QString& path, Access access = Access::ReadWrite);
     ~SqliteConnection();
     Q_DISABLE_COPY_MOVE(SqliteConnection)
 
     // Runs one statement with `values` bound to its parameters. Nothing when it fails.
     std::optional<Rows> run(const QString& sql, const QStringList& values = {});
+    // Runs one statement and hands each row to `row` as SQLite holds it, in the order that SQLite steps through it,
+    // until `row` returns false: for reading many rows without keeping them. False when the statement fails.
+    bool each(const QString& sql, const std::function<bool(sqlite3_stmt* row)>& row);
 
     // A whole number made of values' stored bytes, as they are and whatever their type; a null value is nothing.
     using Digest = qint64 (*)(std::span<const std::optional<QByteArrayView>> values);

@@ -99,24 +99,22 @@ PLVRequestMethod PLVMiguBindRequest::requestMethod() const {
 }
 
 RequestParams PLVMiguBindRequest::requestArgument() const {
-    // The token spends the reader's partner balance, so both roads hand it only to the device that shows the whole
+    // The partner's token service takes its own fields and nothing of ours.
+    if (isPartnerRoad())
+        return {{u"client_id"_s, mClientId},
+                {u"redirect_uri"_s, mRedirectUri},
+                {u"grant_type"_s, u"authorization_3rdcode"_s},
+                {u"code"_s, code()},
+                {u"e_c"_s, mCm},
+                {u"e_uid"_s, userID()},
+                {u"e_ca"_s, u"MD5"_s}};
+    // The token spends the reader's partner balance, so our server hands it only to the device that shows the whole
     // login, as the money requests do: the user, the device and the serial of its login. The client secret and the
     // account key ship with the app and prove nobody.
-    RequestParams login;
-    if (mUserId && !mUserId->isEmpty()) {
-        const PLVAppSettings& settings = PLVAppSettings::sharedInstance();
-        login = {{u"user_id"_s, *mUserId}, {u"imei"_s, settings.DeviceID()}, {u"sn"_s, settings.simulatedSN()}};
-    }
-    if (!isPartnerRoad())
-        return login;
-    login.insert(RequestParams{{u"client_id"_s, mClientId},
-                               {u"redirect_uri"_s, mRedirectUri},
-                               {u"grant_type"_s, u"authorization_3rdcode"_s},
-                               {u"code"_s, code()},
-                               {u"e_c"_s, mCm},
-                               {u"e_uid"_s, userID()},
-                               {u"e_ca"_s, u"MD5"_s}});
-    return login;
+    if (!mUserId || mUserId->isEmpty())
+        return {};
+    const PLVAppSettings& settings = PLVAppSettings::sharedInstance();
+    return {{u"user_id"_s, *mUserId}, {u"imei"_s, settings.DeviceID()}, {u"sn"_s, settings.simulatedSN()}};
 }
 
 std::optional<QJsonObject> PLVMiguBindRequest::responseBusinessObject() const {

@@ -30,7 +30,8 @@ bool UserWallet::setBalanceTo(double balance) {
         Log::error(kTag, QString("A balance of %1 was not taken").arg(balance));
         return false;
     }
-    if (std::abs(std::exchange(m_balance, balance) - balance) > std::numeric_limits<double>::epsilon())
+    const bool wasKnown = std::exchange(m_balanceKnown, true);
+    if (std::abs(std::exchange(m_balance, balance) - balance) > std::numeric_limits<double>::epsilon() || !wasKnown)
         kUserUpdateBalanceSuccess.post();
     return true;
 }
@@ -41,6 +42,7 @@ bool UserWallet::setBeanCouponCount(qint64 count) {
         return false;
     }
     m_couponCount = static_cast<int>(count);
+    m_couponCountKnown = true;
     kUserUpdateBalanceSuccess.post();
     return true;
 }
@@ -51,10 +53,12 @@ void UserWallet::resetPreBeanCount() {
 }
 
 void UserWallet::userDidChange() {
-    const bool hadFigures = m_balance != 0 || m_partnerBalance != 0 || m_couponCount != 0;
+    const bool hadFigures = m_balanceKnown || m_couponCountKnown || m_partnerBalanceKnown || m_balance != 0 ||
+                            m_partnerBalance != 0 || m_couponCount != 0;
     m_balance = 0;
     m_partnerBalance = 0;
     m_couponCount = 0;
+    m_balanceKnown = m_couponCountKnown = m_partnerBalanceKnown = false;
     m_seenCouponCount = static_cast<int>(UserDefaltManager::sharedInstance().getBeanCount(m_manager.userId()));
     // Whatever shows the figures of the user before shows none now, until the new user's own have been read.
     if (hadFigures) {
@@ -136,6 +140,7 @@ void UserWallet::getMIGuBalance(const QObject* owner, std::function<void(bool)> 
             return answer(false);
 
         m_partnerBalance = *balance;
+        m_partnerBalanceKnown = true;
         kUserUpdateMiguBalanceSuccess.post();
         answer(true);
     });

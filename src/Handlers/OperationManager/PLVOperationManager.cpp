@@ -9,6 +9,7 @@
 #include "Platform/System/Log.h"
 #include "Platform/System/PropertyList.h"
 #include "Platform/System/Queues.h"
+#include "Platform/System/Resources.h"
 #include "Shared/AppLinks.h"
 #include "Shared/Navigator.h"
 #include "Shared/Ports/SignInNotices.h"
@@ -181,10 +182,11 @@ void PLVOperationManager::showPopNotice(OperationPosition position) {
         Log::debug(kTag, "本次启动已经弹过了，不能再弹了");
         return finishPopNotice();
     }
-    const QString sureText = notice->popTitle.trimmed().isEmpty() ? QString(kDefaultSureText) : notice->popTitle;
+    const QString sureText = notice->popTitle.trimmed().isEmpty() ? localized(kDefaultSureText) : notice->popTitle;
     const QString link = notice->jumpUrl;
     const bool shown = port<OperationNoticePopUp>().showNotice(
-        *notice, sureText, kCancelText, [this, link] { jumpToURL({}, link); }, [this] { finishPopNotice(); });
+        *notice, sureText, localized(kCancelText), [this, link] { jumpToURL({}, link); },
+        [this] { finishPopNotice(); });
     if (!shown)
         return finishPopNotice();
     countPop(*notice);

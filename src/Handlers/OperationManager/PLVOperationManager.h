@@ -25,8 +25,8 @@ public:
     // The app-settings key of the pops each notice has left.
     static constexpr const char* kOperationPopNotice = "OperationPopNotice";
     // The confirm caption when a notice has none, and the cancel caption.
-    static constexpr const char* kDefaultSureText = "确定";
-    static constexpr const char* kCancelText = "取消";
+    static constexpr const char* kDefaultSureText = "StringConfirm";
+    static constexpr const char* kCancelText = "StringCancle";
 
     static PLVOperationManager& sharedInstance();
 

@@ -31,13 +31,17 @@ PLVBaseDisplayMode timeSelectDisplayMode() {
     return mode;
 }
 
-// The rows read the same in every language of the app.
 QList<audioBookTimeSelectItem> allRows() {
     using Index = PLVAudioBookTimeIndex;
+    const auto after = [](int minutes) { return localized("StringAudioBookTimeAfterMinutes").arg(minutes); };
     return {
-        {"不开启", Index::Off},           {"10 分钟后", Index::Min10}, {"20 分钟后", Index::Min20},
-        {"30 分钟后", Index::Min30},      {"60 分钟后", Index::Min60}, {"90 分钟后", Index::Min90},
-        {"播完当前书籍", Index::BookEnd},
+        {localized("StringAudioBookTimeOff"), Index::Off},
+        {after(10), Index::Min10},
+        {after(20), Index::Min20},
+        {after(30), Index::Min30},
+        {after(60), Index::Min60},
+        {after(90), Index::Min90},
+        {localized("StringAudioBookTimeBookEnd"), Index::BookEnd},
     };
 }
 

@@ -63,7 +63,7 @@ PLVCommentInputView::PLVCommentInputView(const QRectF& frame, PLVCommentInputVie
     m_inputTextView->setCornerRadius(3);
     m_inputTextView->setClipsToBounds(true);
     m_inputTextView->setBorder(1, colorWithHex(0xe2e2e2));
-    m_inputTextView->setPlaceholder("输入2~200个字");
+    m_inputTextView->setPlaceholder(localized("StringCommentInputPlaceholder"));
     m_inputTextView->setPlaceholderColor(colorWithHex(0xcccccc));
     m_inputTextView->shouldBeginEditing = [this] {
         m_optionButton->setSelected(false);
@@ -170,7 +170,8 @@ void PLVCommentInputView::updateReplyTip(const QString& text, bool isTempComment
         updateSendState();
         return;
     }
-    m_inputTextView->setPlaceholder(text == localized("StringBookCommentDetailInputTip") ? text : "回复：" + text);
+    m_inputTextView->setPlaceholder(
+        text == localized("StringBookCommentDetailInputTip") ? text : localized("StringCommentReplyTo").arg(text));
 }
 
 void PLVCommentInputView::resetInputViewFrame() {

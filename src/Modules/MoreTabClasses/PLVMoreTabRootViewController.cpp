@@ -722,6 +722,7 @@ void PLVMoreTabRootViewController::updatePocketView(CountUp countUp) {
     m_pocketView.setCacheBookCoupons(wallet.miGubalance());
     m_pocketView.setCacheCoupons(wallet.beanCouponCount());
     m_pocketView.setShowNewGuide(wallet.isShowBeanCountRedDot());
+    m_pocketView.setValuesKnown(wallet.isBalanceKnown(), wallet.isMiguBalanceKnown(), wallet.isBeanCouponCountKnown());
     // On the first visit after start or a login the figures simply are there; later, only a rise is counted up, and
     // only where the reader sees it (the count waits for the tab to come into view again).
     if (countUp == CountUp::No || m_viewAppearDisAppearTimes < 2) {

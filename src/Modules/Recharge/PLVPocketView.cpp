@@ -121,7 +121,7 @@ void PLVPocketView::layoutTiles() {
     const double width = buttonWidth();
     double x = kSideMargin;
     for (Button* tile : {m_beanRemainButton, m_miguCouponsButton, m_couponsButton}) {
-        tile->setFrame(x, 0, width, m_backview->height());
+        tile->setFrame(x, 0, width, kHeight); // the retry row, when shown, lies below
         if (!tile->isHidden())
             x += width;
     }
@@ -150,24 +150,38 @@ void PLVPocketView::setShowNewGuide(bool show) {
         hideFloatNewMark(m_couponsLabel);
 }
 
+void PLVPocketView::setValuesKnown(bool beanRemain, bool bookCoupons, bool coupons) {
+    const std::pair<Counter*, bool> known[] = {
+        {&m_beans, beanRemain}, {&m_partner, bookCoupons}, {&m_coupons, coupons}};
+    for (const auto& [counter, isKnown] : known) {
+        if (counter->known == isKnown)
+            continue;
+        counter->known = isKnown;
+        *counter->current = *counter->target;
+        counter->steps.clear();
+        counter->label->setText(counter->text(*counter->current));
+    }
+    layoutCoupons();
+}
+
 void PLVPocketView::showValuesAtOnce() {
     m_timer.cancel();
     m_step = 0;
     for (Counter* counter : counters()) {
         *counter->current = *counter->target;
         counter->steps.clear();
-        counter->label->setText(counter->format(*counter->current));
+        counter->label->setText(counter->text(*counter->current));
     }
     layoutCoupons();
 }
 
 void PLVPocketView::showFallenValuesAtOnce() {
     for (Counter* counter : counters()) {
-        if (*counter->target >= *counter->current)
+        if (counter->known && *counter->target >= *counter->current)
             continue;
         *counter->current = *counter->target;
         counter->steps.clear();
-        counter->label->setText(counter->format(*counter->current));
+        counter->label->setText(counter->text(*counter->current));
     }
     layoutCoupons();
 }
@@ -186,15 +200,16 @@ void PLVPocketView::switchCacheValueToValueAnimation() {
     // A running count-up looks again when it ends.
     if (m_timer.isActive())
         return;
-    const auto changed = [](const Counter* counter) { return *counter->current != *counter->target; };
+    const auto changed = [](const Counter* counter) { return counter->known && *counter->current != *counter->target; };
     const QList<Counter*> all = counters();
     if (std::ranges::none_of(all, changed))
         return;
     for (Counter* counter : all) {
-        counter->steps = generateNumberArrayBegin(*counter->current, *counter->target);
+        counter->steps =
+            counter->known ? generateNumberArrayBegin(*counter->current, *counter->target) : QList<double>();
         *counter->current = *counter->target;
         if (counter->steps.isEmpty())
-            counter->label->setText(counter->format(*counter->current));
+            counter->label->setText(counter->text(*counter->current));
     }
     layoutCoupons();
     m_step = 0;
@@ -220,9 +235,11 @@ void PLVPocketView::switchValueAnimation() {
 
 void PLVPocketView::showRetryButton(bool show, bool stopLoading) {
     if (!m_reTryView) {
-        m_reTryView = new PLVRetryView(QRectF((m_backview->width() - kRetryWidth) * 0.5 + 7,
-                                              m_miguCouponsButton->bottom() - 4, kRetryWidth, kRetryHeight),
-                                       localized("StringMoreTabLoadFailed"));
+        // In the strip's extra height, below the tiles' captions and clear of the row under the strip.
+        const double top = kHeight + (kHeightWithRetry - kHeight - kRetryHeight) / 2;
+        m_reTryView =
+            new PLVRetryView(QRectF((m_backview->width() - kRetryWidth) * 0.5 + 7, top, kRetryWidth, kRetryHeight),
+                             localized("StringMoreTabLoadFailed"));
         m_reTryView->setName("pocket.retry");
         QObject::connect(m_reTryView, &PLVRetryView::retryClick, this, [this] {
             if (PLVPocketViewDelegate* owner = delegate())

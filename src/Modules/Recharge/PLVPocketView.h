@@ -47,6 +47,10 @@ public:
     double curBeanRemain() const { return m_curBeanRemain; }
     double curBookCoupons() const { return m_curBookCoupons; }
     double curCoupons() const { return m_curCoupons; }
+    // A figure that could not be read shows as not loaded, never as the zero it holds; once it is read it shows at
+    // once, without counting up from that zero.
+    void setValuesKnown(bool beanRemain, bool bookCoupons, bool coupons);
+    static QString notKnownText() { return QStringLiteral("--"); }
     // Jumps without counting.
     void showValuesAtOnce();
     // Jumps only the values that fell; a rise is left to the next count-up.
@@ -75,6 +79,9 @@ private:
         double* target;
         QString (*format)(double);
         QList<double> steps;
+        bool known = true;
+
+        QString text(double value) const { return known ? format(value) : notKnownText(); }
     };
 
     void switchValueAnimation();

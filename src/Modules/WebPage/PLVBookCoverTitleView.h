@@ -17,6 +17,7 @@ public:
     Button* backButton() const { return m_backButton; }
     Button* closeButton() const { return m_closeButton; }
     Button* bookShelfBtn() const { return m_bookShelfBtn; } // the right-hand button, whatever it is for
+    View* lineView() const { return m_lineView; }
     void changeBookShelfButtonImg(const QString& pictureName);
 
     QImage bgImage() const { return m_bgImageView->image(); }

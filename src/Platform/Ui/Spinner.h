@@ -13,6 +13,7 @@ public:
     explicit Spinner(Style style = Style::Gray);
 
     void setColor(const QColor& color);
+    QColor color() const { return m_color; }
     void startAnimating();
     void stopAnimating();
     bool isSpinning() const { return m_spinning; }

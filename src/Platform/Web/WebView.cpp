@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QQuickItem>
+#include <QRegularExpression>
 
 namespace pelio {
 namespace {
@@ -33,6 +34,17 @@ bool isHandedOff(const QUrl& url) {
 }
 
 } // namespace
+
+QString addressText(const QUrl& url) {
+    if (url.isValid() || url.scheme().isEmpty())
+        return url.toString(QUrl::FullyEncoded);
+    static const QRegularExpression kSource(QStringLiteral(R"re(source was "(.*)"; scheme = )re"));
+    const QString source = kSource.match(url.errorString()).captured(1);
+    if (source.startsWith(url.scheme() + u':'))
+        return source;
+    const QString query = url.query(QUrl::FullyEncoded);
+    return url.scheme() + "://" + source + url.path(QUrl::FullyEncoded) + (query.isEmpty() ? QString() : '?' + query);
+}
 
 WebView::WebView(const QRectF& frame) : View(frame) {
     setClipsToBounds(true);
@@ -117,7 +129,7 @@ void WebView::openPage() {
         if (shouldStartLoad && !shouldStartLoad({.url = url}))
             return m_loading.reset();
         if (isHandedOff(url)) {
-            LifeCycle::openOutsideLink(url.toString(QUrl::FullyEncoded));
+            LifeCycle::openOutsideLink(addressText(url));
             return m_loading.reset();
         }
         return endLoad(Error{kUnsupportedScheme, "only http and https pages can be shown"});
@@ -189,7 +201,7 @@ bool WebView::allowNavigation(const QUrl& url, bool isMainFrame) {
     if (!isWebAddress(url)) {
         // The page stays as it is, and tells of no failure.
         if (isMainFrame && isHandedOff(url))
-            LifeCycle::openOutsideLink(url.toString(QUrl::FullyEncoded));
+            LifeCycle::openOutsideLink(addressText(url));
         return !isMainFrame && isInlineAddress(url);
     }
 

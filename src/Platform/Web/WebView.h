@@ -12,6 +12,11 @@ namespace pelio {
 
 class EnginePage;
 
+// The text of an address as the page wrote it. Qt keeps no text for an address whose authority it cannot read as a
+// host name, such as "sms://+8610086?body=..." with its country code; its scheme, path and query stay, and the
+// authority is taken back from the reason Qt gives for refusing it.
+QString addressText(const QUrl& url);
+
 // A global object of the page whose methods are answered by the app, at once. Only a page's main frame has it.
 struct ScriptBridge {
     QString objectName;

@@ -11,7 +11,8 @@ namespace pelio {
 PageFailureView::PageFailureView(const EKOThemeManager& theme, Kind kind, std::function<void()> retry)
     : NVKCoverEventView(QRectF(0, (screenHeight() - 65) / 2, screenWidth(), kind == Kind::Retry ? 63 : 25)),
       m_kind(kind) {
-    const QString message = kind == Kind::Retry ? localized("StringReadPageFailedToLoadContent") : "抱歉,该书已下架";
+    const QString message =
+        kind == Kind::Retry ? localized("StringReadPageFailedToLoadContent") : localized("StringReadPageBookOffShelf");
     m_message = add<Label>(QRectF(0, 0, width(), 25), message, appFont(17), Qt::black, Qt::AlignHCenter);
 
     if (kind == Kind::Retry) {

@@ -18,11 +18,10 @@ bool send(const std::shared_ptr<R>& request) {
 
 class PartnerRequests : public ::testing::Test {
 protected:
-    // Signs user 9001, the device's visitor, in at the partner.
+    // Signs user 9001, the device's visitor, in at the partner through our server, which knows the login.
     QString signIn() {
         server.activateAs("9001");
         auto bind = std::make_shared<PLVMiguBindRequest>(QString("9001"));
-        bind->forceLinkMigu = true;
         EXPECT_TRUE(send(bind));
         const QString token = bind->responseBusinessObject().value_or(QJsonObject())["access_token"].toString();
         PLVMiguToken::set(token);
@@ -35,13 +34,26 @@ protected:
 TEST_F(PartnerRequests, TokenBalanceAndCatalogueOnBothRoads) {
     const QString token = signIn();
     ASSERT_FALSE(token.isEmpty());
-    const server::Request asked = server.last("/sso/token4sdk");
-    EXPECT_EQ(asked.param("e_uid").size(), 64);
-    EXPECT_TRUE(asked.param("client_secret").isEmpty());
+    const server::Request own = server.last("/appapi/ppuser/ios/ppuser_app_bind_migu.php");
+    EXPECT_EQ(own.param("user_id"), "9001");
+    EXPECT_FALSE(own.param("imei").isEmpty());
 
-    auto own = std::make_shared<PLVMiguBindRequest>(QString("9001"));
-    ASSERT_TRUE(send(own));
-    const QString ownToken = own->responseBusinessObject().value()["access_token"].toString();
+    // The partner's road asks with the partner's fields alone. They prove no login, so the stand-in platform gives no
+    // token for them and the reader's token comes from our road, as above.
+    auto partner = std::make_shared<PLVMiguBindRequest>(QString("9001"));
+    partner->forceLinkMigu = true;
+    ASSERT_TRUE(send(partner));
+    EXPECT_FALSE(partner->responseBusinessObject());
+    const server::Request asked = server.last("/sso/token4sdk");
+    QStringList names = asked.params.keys();
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"client_id", "code", "e_c", "e_ca", "e_uid", "grant_type", "redirect_uri"}));
+    EXPECT_EQ(asked.param("e_uid").size(), 64);
+    EXPECT_EQ(asked.method, "POST");
+
+    auto again = std::make_shared<PLVMiguBindRequest>(QString("9001"));
+    ASSERT_TRUE(send(again));
+    const QString ownToken = again->responseBusinessObject().value()["access_token"].toString();
     EXPECT_EQ(ownToken.size(), token.size());
     EXPECT_NE(ownToken, token) << "every token is new";
     EXPECT_EQ(server.site()->partner().userOfToken(ownToken), server.site()->partner().userOfToken(token));

@@ -86,6 +86,17 @@ TEST(PartnerBuyButton, TheBarBuildsItAndItShowsEachStateInItsOwnWords) {
         EXPECT_EQ(button->buttonTitle()->center().x(), button->width() / 2 + c.titleShift);
     }
 
+    // In English the same states speak English.
+    setLanguage(Language::English);
+    for (const auto& [state, title] : {std::pair{ButtonState::Wait, u"Buying..."_s},
+                                       {ButtonState::Recharge, u"Top up"_s},
+                                       {ButtonState::Buy, u"Buy"_s}}) {
+        button->setButtonState(state, true);
+        step(PLVBuyButton::kOffsetTime);
+        EXPECT_EQ(button->buttonTitle()->text(), title);
+    }
+    setLanguage(Language::Chinese);
+
     // A wait ended before its change is over neither turns the spinner nor closes touches under the buy that followed.
     button->setButtonState(ButtonState::Wait, true);
     button->setButtonState(ButtonState::Buy, true);

@@ -2,7 +2,11 @@
 #include "CommonLibs/Partner/PartnerRequests.h"
 #include "CommonLibs/Settings/PLVAppSettings.h"
 #include "Modules/Partner/Recharge/PLVMiguRechargeViewController.h"
+#include "Modules/WebPage/PLVBookCoverTitleView.h"
+#include "Platform/Ui/Button.h"
+#include "Platform/Ui/Label.h"
 #include "Platform/Ui/View.h"
+#include "Platform/Web/WebView.h"
 #include "support/TestServer.h"
 
 // What the recharge page does with each address that its pages go to, without loading any.
@@ -64,14 +68,17 @@ TEST(PartnerRechargePage, EachAddressLoadsChoosesAPayTypeOrEndsTheRecharge) {
           {"/r/p/index.jsp?a=1&b=2", false, PayType::UnicomBill, false},
           {"/r/lv?a=1&b=2", false, PayType::UnicomBill, false},
           {"/r/p/somewhere", false, PayType::UnicomBill, false},
-          {"/r/p/somewhere?a=1&b=2", true, PayType::UnicomBill, false}}},
+          {"/r/p/somewhere?a=1&b=2", true, PayType::UnicomBill, false},
+          // What counts is the partner's root address in the text, wherever it stands, and no "&" at all.
+          {"FOREIGN/back?to=ROOT/r/p/x", false, PayType::UnicomBill, false},
+          {"FOREIGN/back?to=ROOT/r/p/x&a=1", true, PayType::UnicomBill, false}}},
     };
     const QString session = PLVMiguUtil::staticUserSessionURL("token").value();
     for (const auto& journey : journeys) {
         Filter page;
         for (const Step& step : journey.steps) {
             QString address = QString(step.address).replace("SESSION", session);
-            address.replace("FOREIGN", foreign).replace("HOST", PLVMiguUtil::miguHost());
+            address.replace("FOREIGN", foreign).replace("HOST", PLVMiguUtil::miguHost()).replace("ROOT", root);
             if (address.startsWith(u'/'))
                 address.prepend(root);
             EXPECT_EQ(page.asks(address), step.loads) << journey.what << ": " << step.address;
@@ -105,6 +112,26 @@ TEST(PartnerRechargePage, TheReaderPanelRisesAboveTheKeyboardOnlyForTolvex) {
         }
         page.view()->removeFromSuperview();
     }
+}
+
+// In the reader's panel the page's own bar, where it is shown, is a plain bar of 44 points from the top of the page,
+// with the page beneath it.
+TEST(PartnerRechargePage, TheReaderFormLaysItsOwnBarOutFromTheTop) {
+    TestServer server;
+    PLVMiguToken::set("token");
+    Filter page;
+    page.setIsReadMoudle(true);
+    page.view()->setFrame(QRectF(0, 0, 320, 400));
+    page.matchReadModuleTitleHeight();
+    PLVBookCoverTitleView* title = page.commonTitleView();
+    ASSERT_TRUE(title);
+    EXPECT_FALSE(title->isHidden()) << "only the panel that hosts the page hides it";
+    EXPECT_EQ(title->y(), 0);
+    EXPECT_EQ(title->height(), 44);
+    EXPECT_EQ(title->backButton()->y(), 0);
+    EXPECT_EQ(title->titleLabel()->y(), 0);
+    EXPECT_EQ(title->lineView()->y(), 43.5);
+    EXPECT_EQ(page.webView()->frame(), QRectF(0, 44, 320, 356));
 }
 
 } // namespace

@@ -5,9 +5,12 @@
 #include "Modules/Purchase/View/Cells/PLVBatchSelectCell.h"
 #include "Modules/Purchase/View/Cells/PLVBuyBottomView.h"
 #include "Modules/Purchase/View/Cells/PLVMonthlyIntroduceCell.h"
+#include "Modules/Purchase/View/Cells/PLVMonthlyTipCell.h"
+#include "Platform/System/Device.h"
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/Animation.h"
 #include "Platform/Ui/Button.h"
+#include "Platform/Ui/Colors.h"
 #include "Platform/Ui/Fonts.h"
 #include "Platform/Ui/ImageView.h"
 #include "Platform/Ui/Label.h"
@@ -199,6 +202,28 @@ TEST(BatchSelectCell, NamesTheChaptersAndMarksOnlyRealDiscounts) {
             EXPECT_EQ(cell.discountButton()->currentTitle(), c.mark);
         EXPECT_FALSE(cell.checkedImageView()->isHidden()) << "the chosen one is checked";
     }
+}
+
+// On the narrowest screen in English, the name of the last batch shows whole between its mark and a long price.
+TEST(BatchSelectCell, TheLastBatchKeepsItsWholeNameAt320InEnglish) {
+    Device::setProfile({.screenSize = {320, 568}});
+    setLanguage(Language::English);
+    auto item = std::make_shared<PLVBatchItemModel>();
+    item->index = -3;
+    item->type = PLVBatchItemModel::kTypeAllRemaining;
+    item->discount = 80;
+    item->curPrice = 9999.9;
+    PLVBatchSelectCell cell(std::make_shared<PLVBatchSelectDisplayMode>());
+    cell.configureWithIndex(0, {item}, -3, false);
+    cell.updateViewWithConfig();
+    const Label* name = cell.chapterCountLabel();
+    EXPECT_EQ(name->text(), localized("StringPurchaseBatchCellLastAll"));
+    EXPECT_LE(textSize(name->text(), name->font()).width(), name->width());
+    EXPECT_FALSE(cell.discountButton()->isHidden());
+    const double priceLeft =
+        cell.priceLabel()->frame().right() - textSize(cell.priceLabel()->text(), cell.priceLabel()->font()).width();
+    EXPECT_LT(cell.discountButton()->frame().right(), priceLeft);
+    setLanguage(Language::Chinese);
 }
 
 // A package row states the price as the package has it, names the months and the gift, in either language.
@@ -522,6 +547,43 @@ TEST(RecommentBuyTipCell, NamesTheBatchAndTurnsOnlyWhileBuying) {
     cell.updateTipState(false);
     EXPECT_EQ(cell.buyLabel()->text(), localized("StringPurchaseConfirmToBuy"));
     EXPECT_TRUE(cell.waitingTip()->isHidden());
+    EXPECT_EQ(cell.tipLabel()->frame(), QRectF(15, 0, screenWidth(), 32));
+}
+
+// The spinner keeps the look of the mode its row was built in; the labels and the ground follow each change.
+TEST(RecommentBuyTipCell, TheSpinnerKeepsItsLookWhenTheRowIsRecoloured) {
+    for (const bool builtAtNight : {false, true}) {
+        auto mode = buyColours(builtAtNight);
+        PLVRecommentBuyTipCell cell(mode);
+        const QColor built = cell.waitingTip()->color();
+        EXPECT_EQ(built, builtAtNight ? colorWithHex(0x808080) : QColor(Qt::white));
+        const QColor ink = cell.tipLabel()->textColor();
+        mode->setNight(!builtAtNight);
+        cell.adaptDisplayMode();
+        EXPECT_EQ(cell.waitingTip()->color(), built) << builtAtNight;
+        EXPECT_NE(cell.tipLabel()->textColor(), ink) << builtAtNight;
+    }
+}
+
+TEST(MonthlyTipCell, TheTipRunsFromTheMarginAcrossTheScreenClearOfTheRuleButton) {
+    Device::setProfile({.screenSize = {320, 568}});
+    for (const Language language : {Language::Chinese, Language::English}) {
+        setLanguage(language);
+        PLVMonthlyTipCell cell(std::make_shared<PLVBatchSelectDisplayMode>());
+        View* tip = nullptr;
+        View* rule = nullptr;
+        for (View* view : cell.contentView()->subviews()) {
+            if (view->objectName() == "monthly.tip")
+                tip = view;
+            if (view->objectName() == "monthly.rule")
+                rule = view;
+        }
+        ASSERT_TRUE(tip && rule);
+        EXPECT_EQ(tip->frame(), QRectF(15, 35, 320, 12));
+        const auto* label = static_cast<Label*>(tip);
+        EXPECT_LT(15 + textSize(label->text(), label->font()).width(), rule->x()) << "the words stay clear of the rule";
+    }
+    setLanguage(Language::Chinese);
 }
 
 TEST(BalanceCell, WarnsWhenShortAndStopsTheIconAtTheEndOfItsTurn) {

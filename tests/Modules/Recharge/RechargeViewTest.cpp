@@ -7,6 +7,7 @@
 #include "Platform/System/Device.h"
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/Label.h"
+#include "Platform/Ui/Screen.h"
 #include "Platform/Ui/ViewController.h"
 #include "support/TestServer.h"
 #include "support/TestSupport.h"
@@ -285,6 +286,33 @@ TEST(RechargeChannelList, SectionsFollowTheChannelsThePartnerEntryAndTheSmallPri
             expected << "2";
         EXPECT_EQ(screen->taps, expected) << name.toStdString();
         ui::screenshot(QString("recharge-channel-list-%1%2%3").arg(c.channels).arg(c.showMigu).arg(c.showNotice));
+    }
+}
+
+// The header text runs the list's width from its margin; a tablet of system 9 or later keeps its gift text 30 points
+// further from the arrow than a phone, and an older tablet does not.
+TEST(RechargeChannelList, TheHeaderSpansTheListAndATabletNarrowsTheGift) {
+    auto* screen = new ChannelScreen(offeredChannels(), true, true);
+    ui::show(screen);
+    ui::settle();
+    auto* header = ui::find<Label>(localized("StringRechargeShudouText"));
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->frame(), QRectF(15, 35, screen->list->viewWidth(), 12));
+
+    struct Case {
+        QString model;
+        QString system;
+        double inset;
+    };
+    for (const Case& c : {Case{"iPhone", "10.0", 135}, Case{"iPad", "9.0", 165}, Case{"iPad Air", "10.3", 165},
+                          Case{"iPad", "8.4", 135}}) {
+        DeviceProfile device = Device::profile();
+        device.model = c.model;
+        device.systemVersion = c.system;
+        Device::setProfile(device);
+        PLVRechargeMethodCell row;
+        EXPECT_EQ(row.discountLabel()->frame(), QRectF(100, 0, screenWidth() - c.inset, 48))
+            << c.model.toStdString() << " " << c.system.toStdString();
     }
 }
 

@@ -1,10 +1,11 @@
 // The real server started on a few hundred damaged copies of a database that holds a real reader, who has recharged
 // twice and bought a chapter, beside neighbours of every size: bytes changed in the headers of its trees, in their cell
 // pointers, in the keys of its indexes, on the first page and in the schema; links of trees and of overflow chains that
-// loop; a free list that names pages in use; the file cut at any length; frames of the write-ahead log with a salt of
-// another log. Each start either refuses with a message, or serves every record that could be read and names every
-// one that it could not keep; no old receipt is credited again, and no start takes longer than ten seconds or meets a
-// sanitizer. A damaged copy that fails is kept under the build's directory, for a fixture.
+// loop; a free list that names pages in use; the file cut at any length; leaf pages of an index swapped, a page copied
+// over another, a row id changed; frames of the write-ahead log with a salt of another log, or with a byte changed; a
+// rollback journal left beside the file. Each start either refuses, names the file and the way on and leaves every
+// file as it was found, or serves every record whole; no old receipt is credited again, and no start takes longer
+// than ten seconds or meets a sanitizer. A damaged copy that fails is kept under the build's directory, for a fixture.
 #include "server/killed/ServerTrial.h"
 
 #include "CommonLibs/Database/SqliteConnection.h"
@@ -30,6 +31,7 @@ constexpr qint64 kStartLimitMs = 10000;
 struct Pages {
     QByteArray file;
     QByteArray log;
+    QByteArray journal;
 };
 
 struct Seeded {
@@ -40,6 +42,8 @@ struct Seeded {
     QList<RecordRow> loggedRecords;
     Ledger ledger;
     QList<Kept> receipts;
+    // A rollback journal of the folded file's pages, as SQLite writes one in the middle of a transaction.
+    QByteArray journal;
 };
 
 QString neighbourBody(int wallet) {
@@ -88,12 +92,25 @@ Seeded seed() {
     seeded.records = recordRowsOf(made);
     seeded.folded = {*readFile(path), {}};
     {
-        // Read while the connection is open, before closing it folds the log into the file.
+        const QString journaled = scratchPath("journaled");
+        QDir().mkpath(journaled);
+        EXPECT_TRUE(writeFileAtomically(journaled + kDatabase, seeded.folded.file));
+        SqliteConnection database(journaled + kDatabase);
+        database.run("PRAGMA journal_mode = DELETE");
+        database.run("BEGIN");
+        database.run("UPDATE records SET body = body || ' ' WHERE collection = 'wallets'");
+        seeded.journal = readFile(journaled + kDatabase + "-journal").value_or(QByteArray());
+        database.run("ROLLBACK");
+    }
+    {
+        // Read while the connection is open, before closing it folds the log into the file. Each change is a commit
+        // of its own.
         SqliteConnection database(path);
         server::Store::addDigest(database);
-        database.run("UPDATE records SET body = ?1, checksum = record_digest(collection, id, ?1) WHERE collection = "
-                     "'wallets' AND id = '20007'",
-                     {R"({"hundredths":7777,"note":"changed in the log"})"});
+        for (const char* wallet : {"20007", "20011", "20013", "20017", "20019"})
+            database.run("UPDATE records SET body = ?1, checksum = record_digest(collection, id, ?1) WHERE "
+                         "collection = 'wallets' AND id = ?2",
+                         {R"({"hundredths":7777,"note":"changed in the log"})", wallet});
         seeded.logged = {*readFile(path), *readFile(path + "-wal")};
         seeded.loggedRecords = recordRowsOf(made);
     }
@@ -140,6 +157,10 @@ qsizetype anyOf(const QList<qsizetype>& pages, QRandomGenerator& random) {
 }
 
 const QList<char> kTreePages{2, 5, 10, 13};
+
+bool samePages(const QByteArray& file, qsizetype one, qsizetype other) {
+    return file.mid(offsetOf(one), kPageSize) == file.mid(offsetOf(other), kPageSize);
+}
 
 // A variable-length integer at `at`, which moves past it.
 qint64 varint(const QByteArray& bytes, qsizetype& at) {
@@ -263,6 +284,53 @@ const DamageKind kDamages[] = {
      }},
     {"Truncation", false,
      [](Pages& pages, QRandomGenerator& random) { pages.file.truncate(random.bounded(pages.file.size())); }},
+    {"IndexLeavesSwapped", false,
+     [](Pages& pages, QRandomGenerator& random) {
+         QList<qsizetype> leaves = pagesOfKind(pages.file, {10});
+         if (leaves.size() < 2)
+             leaves = pagesOfKind(pages.file, {2, 10});
+         const qsizetype one = anyOf(leaves, random);
+         qsizetype other = anyOf(leaves, random);
+         // Two pages that differ: the empty roots of indexes of collections that hold nothing are alike.
+         for (int tries = 0; tries < 100 && (other == one || samePages(pages.file, one, other)); ++tries)
+             other = anyOf(leaves, random);
+         const QByteArray kept = pages.file.mid(offsetOf(one), kPageSize);
+         pages.file.replace(offsetOf(one), kPageSize, pages.file.mid(offsetOf(other), kPageSize));
+         pages.file.replace(offsetOf(other), kPageSize, kept);
+     }},
+    {"PageCopiedOverAnother", false,
+     [](Pages& pages, QRandomGenerator& random) {
+         QList<qsizetype> alike = pagesOfKind(pages.file, {random.bounded(2) == 0 ? char(10) : char(13)});
+         if (alike.size() < 2)
+             alike = pagesOfKind(pages.file, kTreePages);
+         const qsizetype from = anyOf(alike, random);
+         qsizetype to = anyOf(alike, random);
+         for (int tries = 0; tries < 100 && (to == from || samePages(pages.file, from, to)); ++tries)
+             to = anyOf(alike, random);
+         pages.file.replace(offsetOf(to), kPageSize, pages.file.mid(offsetOf(from), kPageSize));
+     }},
+    {"RowIds", false,
+     [](Pages& pages, QRandomGenerator& random) {
+         // The lowest bit of a row id: it becomes its neighbour's, or one that its key index does not hold.
+         const qsizetype page = anyOf(pagesOfKind(pages.file, {13}), random);
+         const qsizetype header = offsetOf(page) + headerOf(page);
+         const int cells = bigEndian16(pages.file, header + 3);
+         qsizetype at = offsetOf(page) + bigEndian16(pages.file, header + 8 + 2 * random.bounded(std::max(cells, 1)));
+         varint(pages.file, at);
+         while ((static_cast<quint8>(pages.file[at]) & 0x80) != 0)
+             ++at;
+         pages.file[at] = static_cast<char>(pages.file[at] ^ 1);
+     }},
+    {"HotJournal", false, [](Pages& pages, QRandomGenerator&) { pages.journal = seeded().journal; }},
+    {"LogBytes", true,
+     [](Pages& pages, QRandomGenerator& random) {
+         // Within a frame that commits come after, as a disk that rots does.
+         constexpr qsizetype kLogHeader = 32;
+         constexpr qsizetype kFrame = 24 + kPageSize;
+         const int frames = int((pages.log.size() - kLogHeader) / kFrame);
+         const qsizetype frame = kLogHeader + random.bounded(std::max(1, frames - 1)) * kFrame;
+         flip(pages.log, frame + 24 + random.bounded(kPageSize), random);
+     }},
     {"LogSalts", true,
      [](Pages& pages, QRandomGenerator& random) {
          constexpr qsizetype kLogHeader = 32;
@@ -284,12 +352,13 @@ constexpr int kStartsPerKind = 30;
 
 class DamagedServer : public testing::TestWithParam<DamageKind> {};
 
-TEST_P(DamagedServer, RefusesOrServesAllThatCanBeReadAndNamesTheRest) {
+TEST_P(DamagedServer, RefusesWithTheFilesAsFoundOrServesEveryRecordWhole) {
     prepareTheApp();
     const DamageKind& kind = GetParam();
     const Seeded& sound = seeded();
     ASSERT_GT(sound.records.size(), kNeighbours);
     ASSERT_FALSE(sound.logged.log.isEmpty());
+    ASSERT_FALSE(sound.journal.isEmpty());
     const QList<RecordRow>& before = kind.isLogged ? sound.loggedRecords : sound.records;
 
     QStringList faults;
@@ -304,6 +373,8 @@ TEST_P(DamagedServer, RefusesOrServesAllThatCanBeReadAndNamesTheRest) {
         ASSERT_TRUE(writeFileAtomically(data + kDatabase, damaged.file));
         if (!damaged.log.isEmpty())
             ASSERT_TRUE(writeFileAtomically(data + kDatabase + "-wal", damaged.log));
+        if (!damaged.journal.isEmpty())
+            ASSERT_TRUE(writeFileAtomically(data + kDatabase + "-journal", damaged.journal));
         // A salt of another log ends the log where it stands, as SQLite reads it: the damaged log beside the sound
         // file, whose own damage, when it has some, is the salvage's to read past.
         const QList<RecordRow> expected = [&] {
@@ -317,39 +388,46 @@ TEST_P(DamagedServer, RefusesOrServesAllThatCanBeReadAndNamesTheRest) {
             QList<RecordRow> rows = recordRowsOf(read);
             return rows.isEmpty() ? before : rows;
         }();
+        const DatabaseFiles found = databaseFilesIn(data);
 
-        QStringList found;
+        QStringList faultsOfStart;
         QElapsedTimer clock;
         clock.start();
         ServerProcess server(data);
         const bool listens = server.start();
         const qint64 took = clock.elapsed();
         if (took > kStartLimitMs)
-            found.append(QString("the start took %1 ms").arg(took));
+            faultsOfStart.append(QString("the start took %1 ms").arg(took));
         if (listens) {
             const QMap<QString, QString> served = recordsOf(data);
-            const bool isWhole =
-                std::ranges::all_of(expected, [&](const RecordRow& row) { return served.value(row.key) == row.body; });
-            if (const QStringList losses = unnamedLosses(expected, data, server.errors()); !losses.isEmpty())
-                found.append("unnamed: " + losses.mid(0, 5).join("; "));
-            else if (isWhole && !sameLedger(readLedger(), sound.ledger))
-                found.append("the reader's ledger changed with all of its records kept");
+            QStringList unlike;
+            for (const RecordRow& row : expected) {
+                if (served.value(row.key) != row.body)
+                    unlike.append(QString("%1 (row %2)").arg(row.key).arg(row.rowId));
+            }
+            if (!unlike.isEmpty())
+                faultsOfStart.append(
+                    QString("served without %1 records whole: %2").arg(unlike.size()).arg(unlike.mid(0, 5).join("; ")));
+            else if (!sameLedger(readLedger(), sound.ledger))
+                faultsOfStart.append("the reader's ledger changed with all of its records kept");
             for (const Kept& receipt : sound.receipts) {
                 if (checkReceipt(addressedNow(receipt)) == PayCode::kCredited)
-                    found.append("an old receipt was credited again");
+                    faultsOfStart.append("an old receipt was credited again");
             }
             if (server.stop())
-                found.append("the server did not stop");
-        } else if (!server.hasRefused() || !server.errors().contains("pelio-server: ")) {
-            found.append("it neither listened nor refused with a message");
+                faultsOfStart.append("the server did not stop");
+        } else if (!server.hasRefused() || !namesTheWayOn(server.errors(), data)) {
+            faultsOfStart.append("it neither listened nor refused with the file and the way on");
         } else {
             ++refused;
+            if (databaseFilesIn(data) != found)
+                faultsOfStart.append("the refusal changed the files");
         }
         const QString errors = server.errors();
         if (errors.contains("AddressSanitizer") || errors.contains("runtime error:") ||
             errors.contains("LeakSanitizer"))
-            found.append("a sanitizer report");
-        if (found.isEmpty())
+            faultsOfStart.append("a sanitizer report");
+        if (faultsOfStart.isEmpty())
             continue;
         // Kept for a fixture as the start found it, with the database that it was made from.
         const QString kept = QString("%1/damage-failures/%2-%3").arg(PELIO_BUILD_DIRECTORY, kind.name).arg(start);
@@ -358,9 +436,12 @@ TEST_P(DamagedServer, RefusesOrServesAllThatCanBeReadAndNamesTheRest) {
         writeFileAtomically(kept + kDatabase, damaged.file);
         if (!damaged.log.isEmpty())
             writeFileAtomically(kept + kDatabase + "-wal", damaged.log);
+        if (!damaged.journal.isEmpty())
+            writeFileAtomically(kept + kDatabase + "-journal", damaged.journal);
         writeFileAtomically(kept + "/sound.db", kind.isLogged ? sound.logged.file : sound.folded.file);
-        faults.append(
-            QString("start %1 (kept in %2): %3\n%4").arg(start).arg(kept, found.join(", "), errors.right(1500)));
+        faults.append(QString("start %1 (kept in %2): %3\n%4")
+                          .arg(start)
+                          .arg(kept, faultsOfStart.join(", "), errors.right(1500)));
     }
     std::printf("%s: %d starts, %d refused, %lld faults\n", kind.name, kStartsPerKind, refused,
                 static_cast<long long>(faults.size()));
@@ -369,7 +450,7 @@ TEST_P(DamagedServer, RefusesOrServesAllThatCanBeReadAndNamesTheRest) {
 
 // Damaged copies on which the server once started with rows lost and not named, or with nothing at all, each beside
 // the sound database that it was made from.
-TEST(DamagedInputs, AreRefusedOrServedWithEveryLossNamed) {
+TEST(DamagedInputs, AreRefusedWithTheFilesAsFoundOrServedWhole) {
     const QString inputs = QString(PELIO_SOURCE_DIRECTORY) + "/tests/server/killed/damaged/";
     const QStringList names = QDir(inputs).entryList({"*.damaged.z"}, QDir::Files, QDir::Name);
     ASSERT_GE(names.size(), 5);
@@ -386,15 +467,18 @@ TEST(DamagedInputs, AreRefusedOrServedWithEveryLossNamed) {
         const QByteArray damaged = qUncompress(*readFile(inputs + name + ".damaged.z"));
         ASSERT_FALSE(damaged.isEmpty()) << name.toStdString();
         ASSERT_TRUE(writeFileAtomically(data + kDatabase, damaged));
+        const DatabaseFiles found = databaseFilesIn(data);
         ServerProcess server(data);
         if (server.start()) {
-            EXPECT_EQ(unnamedLosses(before, data, server.errors()), QStringList()) << name.toStdString();
+            const QMap<QString, QString> served = recordsOf(data);
+            EXPECT_TRUE(std::ranges::all_of(before, [&](const RecordRow& row) {
+                return served.value(row.key) == row.body;
+            })) << name.toStdString();
             EXPECT_FALSE(server.stop());
         } else {
             EXPECT_TRUE(server.hasRefused()) << name.toStdString();
-            EXPECT_TRUE(server.errors().contains("pelio-server: " + data + kDatabase + " is damaged"))
-                << server.errors().toStdString();
-            EXPECT_TRUE(readFile(data + kDatabase) == damaged) << name.toStdString() << ": left as it was";
+            EXPECT_TRUE(namesTheWayOn(server.errors(), data)) << server.errors().toStdString();
+            EXPECT_TRUE(databaseFilesIn(data) == found) << name.toStdString() << ": left as it was";
         }
     }
 }

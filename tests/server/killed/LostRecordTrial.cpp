@@ -1,7 +1,8 @@
 // Money whose records a damaged database lost, in part, is never paid or charged again: every credit and purchase
 // keeps two records, its own row and a line of the ledger, and the real server, started again on data that lacks one
 // of them, answers the same request as one already done. A wallet whose row was lost reads as its lines rebuild it, or
-// as damaged, never as a new one; and a receipt made before the last salvage, that neither record names, is held.
+// as damaged, never as a new one; and a receipt or an order made before the last salvage, that neither record names,
+// is held.
 #include "server/killed/ServerTrial.h"
 
 #include "CommonLibs/Database/SqliteConnection.h"
@@ -178,16 +179,18 @@ TEST(LostWallet, IsRebuiltFromWholeLinesAndOtherwiseReadsAsDamaged) {
     }
 }
 
-TEST(SalvagedData, HoldsAReceiptMadeBeforeTheSalvageThatNeitherRecordNames) {
+TEST(SalvagedData, HoldsAReceiptOrAnOrderMadeBeforeTheSalvageThatNeitherRecordNames) {
     prepareTheApp();
     const QString data = scratchPath("data");
     Kept before;
+    QList<Kept> orders;
     qint64 balance = 0;
     {
         ServerProcess server(data);
         ASSERT_TRUE(server.start());
         ASSERT_TRUE(activateTheReader());
         before = paidAtTheStore("com.pelio.beans.6", "6");
+        orders = {ordered(1, "6", false), ordered(2, "6", false)};
         balance = readLedger().balance;
         ASSERT_FALSE(server.stop());
     }
@@ -206,11 +209,18 @@ TEST(SalvagedData, HoldsAReceiptMadeBeforeTheSalvageThatNeitherRecordNames) {
     for (int time = 0; time < 2; ++time)
         EXPECT_EQ(checkReceipt(addressedNow(before)), PayCode::kStoreServerSilent)
             << "the app keeps the receipt and asks again later, each time";
+    // The payment services' reports of orders made before it are taken, and the orders held too.
+    for (const Kept& order : orders)
+        for (int time = 0; time < 2; ++time)
+            EXPECT_EQ(reportPaid(addressedNow(order)), 1);
     EXPECT_EQ(readLedger().balance, balance) << "nothing is credited";
     const QMap<QString, QString> records = recordsOf(data);
-    const auto held = std::ranges::count_if(records.keys(),
-                                            [](const QString& key) { return key.startsWith("heldCredits/receipt/"); });
-    EXPECT_EQ(held, 1) << "kept once for the operator";
+    for (const QString& key :
+         {"receipt/" + transactionOf(before), "order/" + orders[0].order, "order/" + orders[1].order})
+        EXPECT_TRUE(records.contains("heldCredits/" + key)) << key.toStdString() << " is kept for the operator";
+    const auto held =
+        std::ranges::count_if(records.keys(), [](const QString& key) { return key.startsWith("heldCredits/"); });
+    EXPECT_EQ(held, 3) << "each once";
     // One made since the salvage is credited as ever.
     recharge("com.pelio.beans.6", "6");
     EXPECT_EQ(readLedger().balance, balance + 60000);

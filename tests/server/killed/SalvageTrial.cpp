@@ -266,6 +266,28 @@ TEST(Salvage, OnlyReadsTheDatabaseAndTheCopyTakesItsPlaceWhenAsked) {
     }
 }
 
+// After each salvage that the operator accepts, the reader's receipts and purchase are sent again: none is credited or
+// charged again, and the balance, wherever the reader can still read it, is what it was.
+TEST(Salvage, NothingThatASalvageLostIsPaidOrChargedAgain) {
+    prepareTheApp();
+    for (const Damage& damage : kDamages) {
+        SCOPED_TRACE(damage.name);
+        Files damaged;
+        const QString data = damagedData(damage, damaged);
+        ASSERT_EQ(runServer(data, "--salvage").code, 0);
+        ASSERT_EQ(runServer(data, "--use-salvaged").code, 0);
+        ServerProcess server(data);
+        ASSERT_TRUE(server.start()) << server.errors().toStdString();
+        for (const Kept& receipt : seeded().receipts)
+            EXPECT_NE(checkReceipt(addressedNow(receipt)), PayCode::kCredited);
+        EXPECT_NE(buy(addressedNow(seeded().purchase)), PayCode::kSuccess);
+        if (recordOf(data, "users", kReader).isEmpty())
+            continue;
+        EXPECT_EQ(readLedger().balance, seeded().ledger.balance) << server.errors().toStdString();
+        EXPECT_FALSE(server.stop());
+    }
+}
+
 // A phone's row names the reader whose account, wallet and bill are gone, and the counter has gone back: the next
 // visitor is given another id all the same.
 TEST(Salvage, NoVisitorIsGivenAnIdThatAPhoneStillNames) {

@@ -50,13 +50,7 @@ void writeAsCollectionFiles(const QString& from, const QString& to) {
         ASSERT_TRUE(writeFileAtomically(to + u'/' + name + ".json", QJsonDocument(objects).toJson()));
 }
 
-struct Found {
-    QByteArray file;
-    QByteArray log;
-};
-
 constexpr int kOtherWallets = 150;
-const QString kChangedWallet = QString::number(20001);
 constexpr int kChangedHundredths = 7777;
 
 // Gives the reader 150 neighbours, in the file.
@@ -69,39 +63,6 @@ void addNeighbours(const QString& directory) {
                      {QString::number(20001 + wallet),
                       QString(R"({"hundredths":%1,"note":"%2"})").arg(100 + wallet).arg(QString(60, u'n'))});
     database.run("COMMIT");
-}
-
-// Gives the reader 150 neighbours, changes one of their wallets in the write-ahead log, and flips the first 64 bytes
-// of the root page of the records in the file, which then holds every row but can no longer be sought through. What
-// the directory holds after.
-Found damageTheRecordsRoot(const QString& directory) {
-    const QString path = directory + kDatabase;
-    addNeighbours(directory);
-    Found found;
-    qint64 root = 0;
-    {
-        // Read while the connection is open, before closing it folds the log into the file.
-        SqliteConnection database(path);
-        server::Store::addDigest(database);
-        root = database.run("SELECT rootpage FROM sqlite_master WHERE name = 'records'")->first().first().toLongLong();
-        database.run("UPDATE records SET body = ?1, checksum = record_digest(collection, id, ?1) WHERE collection = "
-                     "'wallets' AND id = ?2",
-                     {QString(R"({"hundredths":%1,"note":"%2"})").arg(kChangedHundredths).arg(QString(60, u'c')),
-                      kChangedWallet});
-        found = {*readFile(path), *readFile(path + "-wal")};
-    }
-    constexpr qsizetype kPageSize = 4096;
-    EXPECT_GT(found.log.size(), 32) << "the change is in the log";
-    for (qsizetype at = (root - 1) * kPageSize; at < (root - 1) * kPageSize + 64; ++at)
-        found.file[at] = static_cast<char>(~found.file[at]);
-    EXPECT_TRUE(writeFileAtomically(path, found.file));
-    EXPECT_TRUE(writeFileAtomically(path + "-wal", found.log));
-    removePath(path + "-shm");
-    return found;
-}
-
-QJsonObject walletOf(const QString& directory, const QString& id) {
-    return QJsonDocument::fromJson(recordsOf(directory).value("wallets/" + id).toUtf8()).object();
 }
 
 // What the server on `directory` tells the reader.
@@ -221,196 +182,288 @@ TEST_F(ServerStart, ACollectionFileThatCannotBeReadStopsTheStartAndIsNamed) {
     }
 }
 
-TEST_F(ServerStart, ASalvagedCopyLeftByAKilledStartTakesItsPlace) {
-    const QString made = scratchPath("made");
-    const Ledger before = makeReader(made);
-    const QByteArray garbage(8192, '\x17');
-    const struct {
-        const char* left;
-        bool hasDamaged;
-        bool hasSalvaged;
-        bool starts;
-    } cases[] = {
-        {"the damaged file still in its place", true, true, true},
-        {"the damaged file set aside already", false, true, true},
-        {"nothing in the damaged file's place", false, false, false},
-    };
-    for (const auto& [left, hasDamaged, hasSalvaged, starts] : cases) {
-        const QString data = scratchPath(QString("data-") + left);
-        QDir().mkpath(data);
-        if (hasSalvaged)
-            ASSERT_TRUE(QFile::copy(made + kDatabase, data + kDatabase + ".salvaged"));
-        ASSERT_TRUE(writeFileAtomically(data + kDatabase + (hasDamaged ? "" : ".damaged"), garbage));
-
-        ServerProcess server(data);
-        ASSERT_EQ(server.start(), starts) << left << "\n" << server.errors().toStdString();
-        if (starts) {
-            expectSameLedger(readLedger(), before, left);
-            EXPECT_FALSE(server.stop());
-        } else {
-            EXPECT_TRUE(server.hasRefused());
-            EXPECT_TRUE(server.errors().contains("move " + data + "/server.db.damaged away"))
-                << server.errors().toStdString();
-            EXPECT_FALSE(QFile::exists(data + kDatabase)) << "no empty database is made";
-        }
-        EXPECT_EQ(readFile(data + kDatabase + ".damaged"), garbage) << left;
-    }
-}
-
-TEST_F(ServerStart, ASalvageReadsEveryPageAndKeepsTheDamagedFileAsItWasFound) {
-    const QString data = scratchPath("data");
-    const Ledger before = makeReader(data);
-    const Found found = damageTheRecordsRoot(data);
-
-    ServerProcess server(data);
-    ASSERT_TRUE(server.start()) << server.errors().toStdString();
-    expectSameLedger(readLedger(), before, "salvaged");
-    EXPECT_FALSE(server.stop());
-    int wallets = 0;
-    for (const QString& key : recordsOf(data).keys())
-        wallets += key.startsWith("wallets/") ? 1 : 0;
-    EXPECT_EQ(wallets, kOtherWallets + 1) << "the reader's own and the neighbours'";
-    EXPECT_EQ(walletOf(data, kChangedWallet)["hundredths"], kChangedHundredths) << "as the log left it";
-    EXPECT_EQ(readFile(data + kDatabase + ".damaged"), found.file);
-    EXPECT_EQ(readFile(data + kDatabase + ".damaged-wal"), found.log);
-}
-
 constexpr qsizetype kPageSize = 4096;
 
-struct Seeded {
+// The reader after one recharge, with neighbours, and the store's receipt of it as the app would send it again.
+struct Recharged {
     Ledger ledger;
+    Kept receipt;
+    // The store's id of the payment, under which the server keeps that it was credited.
+    QString transaction;
     QList<RecordRow> records;
-    // The database, its log folded into it.
-    QByteArray file;
 };
 
-// The reader and the neighbours, as the server tells the reader of them and as they lie in the database.
-Seeded seedReaderAndNeighbours(const QString& directory) {
-    makeReader(directory);
-    addNeighbours(directory);
-    Seeded seeded{.ledger = readLedgerOf(directory), .records = recordRowsOf(directory)};
-    seeded.file = readFile(directory + kDatabase).value_or(QByteArray());
-    EXPECT_FALSE(QFile::exists(directory + kDatabase + "-wal"));
-    return seeded;
-}
-
-// A data directory whose database is `bytes`.
-QString dataWith(const QString& name, const QByteArray& bytes) {
-    const QString data = scratchPath(name);
-    QDir(data).removeRecursively();
-    QDir().mkpath(data);
-    EXPECT_TRUE(writeFileAtomically(data + kDatabase, bytes));
-    return data;
-}
-
-qsizetype walletsIn(const QString& directory) {
-    const QStringList keys = recordsOf(directory).keys();
-    return std::ranges::count_if(keys, [](const QString& key) { return key.startsWith("wallets/"); });
-}
-
-// A leaf page holds some 37 of the neighbours' wallets.
-constexpr int kWalletsOnAPage = 40;
-
-// A copy or a backup that stopped early: SQLite refuses a file whose header counts more pages than it holds. What
-// is left of the cut page is lost with it; a cut that takes most of the pages refuses the start.
-TEST_F(ServerStart, ADatabaseCutShortKeepsEveryWholePageOrRefuses) {
-    const QString made = scratchPath("made");
-    const auto [before, records, whole] = seedReaderAndNeighbours(made);
-    ASSERT_EQ(whole.size() % kPageSize, 0);
-    ASSERT_GT(whole.size(), 8 * kPageSize);
-    const struct {
-        const char* cut;
-        qsizetype size;
-        bool starts;
-    } cases[] = {
-        {"by a byte", whole.size() - 1, true},
-        {"by a page and a byte", whole.size() - kPageSize - 1, true},
-        {"at a page boundary", whole.size() - kPageSize, true},
-        {"to a third", whole.size() / 3 + 100, false},
-    };
-    for (const auto& [cut, size, starts] : cases) {
-        const QString data = dataWith(QString("cut ") + cut, whole.first(size));
-        ServerProcess server(data);
-        ASSERT_EQ(server.start(), starts) << cut << "\n" << server.errors().toStdString();
-        if (starts) {
-            expectSameLedger(readLedger(), before, cut);
-            EXPECT_FALSE(server.stop());
-            EXPECT_GE(walletsIn(data), kOtherWallets + 1 - 2 * kWalletsOnAPage) << cut << "\n"
-                                                                                << server.errors().toStdString();
-            EXPECT_EQ(unnamedLosses(records, data, server.errors()), QStringList()) << cut;
-            EXPECT_TRUE(readFile(data + kDatabase + ".damaged") == whole.first(size)) << cut;
-            continue;
-        }
-        EXPECT_TRUE(server.hasRefused()) << cut;
-        EXPECT_TRUE(server.errors().contains(data + kDatabase + " is damaged, and too little of it can be read"))
-            << server.errors().toStdString();
-        EXPECT_TRUE(server.errors().contains("move it away to start with no data")) << server.errors().toStdString();
-        EXPECT_TRUE(readFile(data + kDatabase) == whole.first(size)) << "left as it was";
-        EXPECT_FALSE(QFile::exists(data + kDatabase + ".damaged"));
-        ServerProcess again(data);
-        EXPECT_FALSE(again.start()) << "nor at the next start";
+Recharged makeRechargedReader(const QString& directory) {
+    Recharged made;
+    {
+        ServerProcess server(directory);
+        EXPECT_TRUE(server.start());
+        EXPECT_TRUE(activateTheReader());
+        made.receipt = paidAtTheStore("com.pelio.beans.6", "6");
+        EXPECT_EQ(checkReceipt(made.receipt), PayCode::kCredited);
+        EXPECT_FALSE(server.stop());
     }
+    addNeighbours(directory);
+    made.ledger = readLedgerOf(directory);
+    made.records = recordRowsOf(directory);
+    const auto credited = SqliteConnection(directory + kDatabase)
+                              .run("SELECT id FROM records WHERE collection = 'creditedReceipts'")
+                              .value_or(SqliteConnection::Rows());
+    EXPECT_EQ(credited.size(), 1);
+    made.transaction = credited.value(0).value(0);
+    EXPECT_FALSE(QFile::exists(directory + kDatabase + "-wal")) << "folded into the file";
+    return made;
 }
 
-// The schema lies on the first page. A byte changed in its cell pointers, or in the statement of an index, leaves
-// SQLite unable to read it, while every row still lies on its page.
-TEST_F(ServerStart, ADamagedFirstPageLosesNoReader) {
-    const QString made = scratchPath("made");
-    const auto [before, records, whole] = seedReaderAndNeighbours(made);
-    constexpr qsizetype kTreeHeader = 100;
-    const qsizetype pointers = kTreeHeader + (whole[kTreeHeader] == 0x0d ? 8 : 12);
-    const qsizetype index = whole.indexOf("CREATE INDEX");
-    ASSERT_GT(index, 0);
-    ASSERT_LT(index, kPageSize) << "on the first page";
+// Where the file holds a record's key: in the row, where the body follows it, or in the key index.
+enum class KeyCopy { Row, Index };
+
+qsizetype keyAt(const QByteArray& file, const QByteArray& key, KeyCopy copy) {
+    for (qsizetype at = file.indexOf(key); at >= 0; at = file.indexOf(key, at + 1)) {
+        const bool isRow = file.mid(at + key.size(), 1) == "{";
+        if (isRow == (copy == KeyCopy::Row))
+            return at;
+    }
+    return -1;
+}
+
+// Changes bytes of the file, as a disk that rots does, leaving the checksums of its pages to nobody.
+void changeFile(const QString& path, const std::function<void(QByteArray&)>& change) {
+    QByteArray file = *readFile(path);
+    change(file);
+    ASSERT_TRUE(writeFileAtomically(path, file));
+}
+
+void rot(const QString& path, qsizetype at) {
+    changeFile(path, [at](QByteArray& file) {
+        ASSERT_GE(at, 0);
+        ASSERT_LT(at, file.size());
+        file[at] = '\xff';
+    });
+}
+
+qint64 rootOfRecords(const QString& directory) {
+    return SqliteConnection(directory + kDatabase)
+        .run("SELECT rootpage FROM sqlite_master WHERE name = 'records'")
+        ->first()
+        .first()
+        .toLongLong();
+}
+
+// Changes of the neighbours' wallets, a commit each, while a connection holds the files open: the log and its index
+// as a server killed in use leaves them.
+void changeInTheLog(const QString& directory) {
+    const QString path = directory + kDatabase;
+    QMap<QString, QByteArray> open;
+    {
+        SqliteConnection database(path);
+        server::Store::addDigest(database);
+        for (int wallet = 0; wallet < 4; ++wallet)
+            database.run("UPDATE records SET body = ?1, checksum = record_digest(collection, id, ?1) WHERE "
+                         "collection = 'wallets' AND id = ?2",
+                         {QString(R"({"hundredths":%1,"note":"in the log"})").arg(kChangedHundredths),
+                          QString::number(20001 + wallet)});
+        for (const char* suffix : {"", "-wal", "-shm"})
+            open.insert(suffix, readFile(path + suffix).value_or(QByteArray()));
+    }
+    for (const auto& [suffix, bytes] : open.asKeyValueRange())
+        ASSERT_TRUE(writeFileAtomically(path + suffix, bytes));
+}
+
+// A rollback journal of the file's pages, as SQLite leaves one when it is stopped in the middle of a transaction.
+void leaveAJournal(const QString& directory) {
+    const QString scratch = scratchPath("journaled");
+    QDir(scratch).removeRecursively();
+    ASSERT_TRUE(copyDirectory(directory, scratch));
+    SqliteConnection database(scratch + kDatabase);
+    database.run("PRAGMA journal_mode = DELETE");
+    database.run("BEGIN");
+    database.run("UPDATE records SET body = body || ' ' WHERE collection = 'wallets'");
+    const QByteArray journal = readFile(scratch + kDatabase + "-journal").value_or(QByteArray());
+    database.run("ROLLBACK");
+    ASSERT_FALSE(journal.isEmpty());
+    ASSERT_TRUE(writeFileAtomically(directory + kDatabase + "-journal", journal));
+}
+
+// Damage that SQLite itself may not see, or would act on as it opens the file, beside damage that it does see. Each
+// refuses every start, names the file and the way on, and leaves every file as it was found; no start salvages by
+// itself.
+TEST_F(ServerStart, EveryDamageRefusesEveryStartAndLeavesTheFilesAsFound) {
+    const QString original = scratchPath("made");
+    const Recharged made = makeRechargedReader(original);
+    const QByteArray receiptKey = "creditedReceipts" + made.transaction.toUtf8();
+    // "creditedReceipts" is 16 bytes; the 12th is the "e" of "Receipts".
+    constexpr qsizetype kInCollection = 11;
+    const auto atKey = [](const QByteArray& key, KeyCopy copy, qsizetype offset) {
+        return [key, copy, offset](const QString& data) {
+            rot(data + kDatabase, keyAt(*readFile(data + kDatabase), key, copy) + offset);
+        };
+    };
     const struct {
         const char* damage;
-        qsizetype at;
-        char byte;
+        std::function<void(const QString& data)> make;
+        // What the refusal says of it.
+        const char* said;
     } cases[] = {
-        {"the first cell pointer", pointers, '\x5a'},
-        {"the second cell pointer", pointers + 3, '\x5a'},
-        {"the last cell pointer", pointers + 2 * (qFromBigEndian<quint16>(whole.constData() + kTreeHeader + 3) - 1),
-         '\x0f'},
-        {"the statement of an index", index + 9, '#'},
+        {"a byte of the receipt's key in the key index", atKey(receiptKey, KeyCopy::Index, kInCollection),
+         "the key index of its records holds"},
+        {"a byte of the receipt's collection in its row", atKey(receiptKey, KeyCopy::Row, kInCollection),
+         "fail their checks"},
+        {"a digit of the reader's balance",
+         [&](const QString& data) {
+             const QByteArray file = *readFile(data + kDatabase);
+             const qsizetype digit = file.indexOf(':', keyAt(file, ("wallets" + userId()).toUtf8(), KeyCopy::Row)) + 1;
+             ASSERT_TRUE(QChar(file[digit]).isDigit());
+             changeFile(data + kDatabase,
+                        [digit](QByteArray& bytes) { bytes[digit] = bytes[digit] == '9' ? '1' : '9'; });
+         },
+         "1 of its records fail their checks: \"wallets\""},
+        {"a digit of the reader's balance, with changes in the log",
+         [&](const QString& data) {
+             const QByteArray file = *readFile(data + kDatabase);
+             const qsizetype digit = file.indexOf(':', keyAt(file, ("wallets" + userId()).toUtf8(), KeyCopy::Row)) + 1;
+             changeFile(data + kDatabase,
+                        [digit](QByteArray& bytes) { bytes[digit] = bytes[digit] == '9' ? '1' : '9'; });
+             changeInTheLog(data);
+         },
+         "1 of its records fail their checks: \"wallets\""},
+        {"a line of the reader's wallet in the ledger",
+         [](const QString& data) {
+             const QByteArray file = *readFile(data + kDatabase);
+             const QByteArray line = ("walletLines" + userId() + "/").toUtf8();
+             qsizetype body = -1;
+             for (qsizetype at = file.indexOf(line); at >= 0 && body < 0; at = file.indexOf(line, at + 1)) {
+                 const qsizetype brace = file.indexOf('{', at);
+                 if (brace > 0 && brace - at < 40 && file.mid(at, brace - at).count('"') == 0)
+                     body = brace;
+             }
+             rot(data + kDatabase, body + 3);
+         },
+         "1 of its ledger's rows fail their checks"},
+        {"the settings of the comments' replies", atKey("commentSettingsreplyRows", KeyCopy::Row, 24 + 3),
+         "\"commentSettings\" \"replyRows\""},
+        {"the receipt's page emptied",
+         [&](const QString& data) {
+             const qsizetype page = keyAt(*readFile(data + kDatabase), receiptKey, KeyCopy::Row) / kPageSize;
+             changeFile(data + kDatabase, [page](QByteArray& file) {
+                 const qsizetype header = page * kPageSize + (page == 0 ? 100 : 0);
+                 ASSERT_EQ(file[header], 0x0d) << "a leaf of the records";
+                 file[header + 3] = 0;
+                 file[header + 4] = 0;
+             });
+         },
+         "is damaged"},
+        {"a child of the records' root that leads back to it",
+         [](const QString& data) {
+             const qint64 root = rootOfRecords(data);
+             changeFile(data + kDatabase, [root](QByteArray& file) {
+                 const qsizetype page = (root - 1) * kPageSize;
+                 ASSERT_EQ(file[page], 0x05) << "an interior page";
+                 qToBigEndian<quint32>(static_cast<quint32>(root),
+                                       file.data() + page + qFromBigEndian<quint16>(file.constData() + page + 12));
+             });
+         },
+         "is damaged"},
+        {"the records' root overwritten, with changes in the log",
+         [](const QString& data) {
+             const qint64 root = rootOfRecords(data);
+             changeInTheLog(data);
+             changeFile(data + kDatabase, [root](QByteArray& file) {
+                 for (qsizetype at = (root - 1) * kPageSize; at < (root - 1) * kPageSize + 64; ++at)
+                     file[at] = static_cast<char>(~file[at]);
+             });
+         },
+         "is damaged"},
+        {"a cell pointer of the schema",
+         [](const QString& data) {
+             changeFile(data + kDatabase, [](QByteArray& file) { file[100 + 8 + 3] ^= '\x5a'; });
+         },
+         "is damaged"},
+        {"cut by a byte",
+         [](const QString& data) { changeFile(data + kDatabase, [](QByteArray& file) { file.chop(1); }); },
+         "ends in part of a page"},
+        {"cut by its last page",
+         [](const QString& data) { changeFile(data + kDatabase, [](QByteArray& file) { file.chop(kPageSize); }); },
+         "is damaged"},
+        {"not a database at all",
+         [](const QString& data) { ASSERT_TRUE(writeFileAtomically(data + kDatabase, QByteArray(8192, '\x17'))); },
+         "is damaged"},
+        {"a rollback journal beside it", leaveAJournal, "server.db-journal lies beside"},
+        {"a byte changed in the log, with commits after it",
+         [](const QString& data) {
+             changeInTheLog(data);
+             changeFile(data + kDatabase + "-wal", [](QByteArray& log) { log[32 + 24 + 2000] ^= '\x01'; });
+         },
+         "Frame 1 of"},
     };
-    for (const auto& [damage, at, byte] : cases) {
-        QByteArray bytes = whole;
-        bytes[at] = static_cast<char>(at == index + 9 ? byte : bytes[at] ^ byte);
-        const QString data = dataWith(QString("first page ") + damage, bytes);
-        ServerProcess server(data);
-        ASSERT_TRUE(server.start()) << damage << "\n" << server.errors().toStdString();
-        expectSameLedger(readLedger(), before, damage);
-        EXPECT_FALSE(server.stop());
-        EXPECT_EQ(walletsIn(data), kOtherWallets + 1) << damage;
-        EXPECT_EQ(unnamedLosses(records, data, QString()), QStringList()) << damage;
+    for (const auto& [damage, make, said] : cases) {
+        const QString data = scratchPath(QString("data-") + damage);
+        QDir(data).removeRecursively();
+        ASSERT_TRUE(copyDirectory(original, data));
+        make(data);
+        if (testing::Test::HasFatalFailure())
+            return;
+        const DatabaseFiles found = databaseFilesIn(data);
+        for (const char* start : {"the first start", "the next"}) {
+            ServerProcess server(data);
+            EXPECT_FALSE(server.start()) << damage << ", " << start;
+            EXPECT_TRUE(server.hasRefused()) << damage;
+            EXPECT_TRUE(namesTheWayOn(server.errors(), data)) << damage << "\n" << server.errors().toStdString();
+            EXPECT_TRUE(server.errors().contains(said)) << damage << "\n" << server.errors().toStdString();
+            EXPECT_TRUE(databaseFilesIn(data) == found) << damage << ", " << start << ": left as it was found";
+            EXPECT_EQ(QDir(data).entryList({".server-check-*"}, QDir::AllEntries | QDir::Hidden), QStringList())
+                << damage << ": what the checks read is gone with them";
+        }
     }
 }
 
-// A child pointer of the root that leads back to the root: the page it led to is read all the same, as a page that
-// no tree reaches.
-TEST_F(ServerStart, ATreeThatLoopsIsReadOncePerPage) {
-    const QString made = scratchPath("made");
-    const auto [before, records, bytes] = seedReaderAndNeighbours(made);
-    const qint64 root = SqliteConnection(made + kDatabase)
-                            .run("SELECT rootpage FROM sqlite_master WHERE name = 'records'")
-                            ->first()
-                            .first()
-                            .toLongLong();
-    const qsizetype page = (root - 1) * kPageSize;
-    ASSERT_EQ(bytes[page], 0x05) << "an interior page";
-    for (const char* pointer : {"the first child", "the rightmost child"}) {
-        QByteArray looped = bytes;
-        const qsizetype at = QString(pointer) == "the first child"
-                                 ? page + qFromBigEndian<quint16>(bytes.constData() + page + 12)
-                                 : page + 8;
-        qToBigEndian<quint32>(static_cast<quint32>(root), looped.data() + at);
-        const QString data = dataWith(QString("loop ") + pointer, looped);
-        ServerProcess server(data);
-        ASSERT_TRUE(server.start()) << pointer << "\n" << server.errors().toStdString();
-        expectSameLedger(readLedger(), before, pointer);
-        EXPECT_FALSE(server.stop());
-        EXPECT_EQ(unnamedLosses(records, data, server.errors()), QStringList()) << pointer;
-        EXPECT_EQ(walletsIn(data), kOtherWallets + 1) << pointer;
+// SQLite stops at a count of pages in the header that the file's size does not bear out; a garbage index of the log
+// it builds again. Neither loses a record, and the start serves them all.
+TEST_F(ServerStart, WhatSqliteDoesNotRelyOnDoesNotStopAWholeFile) {
+    const QString original = scratchPath("made");
+    const Recharged made = makeRechargedReader(original);
+    const auto countOf = [](qint64 change) {
+        return [change](const QString& data) {
+            changeFile(data + kDatabase, [change](QByteArray& file) {
+                const quint32 count = qFromBigEndian<quint32>(file.constData() + 28);
+                qToBigEndian<quint32>(static_cast<quint32>(count + change), file.data() + 28);
+            });
+        };
+    };
+    const struct {
+        const char* damage;
+        std::function<void(const QString& data)> make;
+    } cases[] = {
+        {"a header that counts more pages than the file holds", countOf(3)},
+        {"a header that counts fewer", countOf(-2)},
+        {"a garbage index of the log",
+         [](const QString& data) {
+             changeInTheLog(data);
+             ASSERT_TRUE(writeFileAtomically(data + kDatabase + "-shm", QByteArray(32768, '\x5c')));
+         }},
+    };
+    for (const auto& [damage, make] : cases) {
+        const QString data = scratchPath(QString("data-") + damage);
+        QDir(data).removeRecursively();
+        ASSERT_TRUE(copyDirectory(original, data));
+        make(data);
+        const QString read = scratchPath(QString("read-") + damage);
+        QDir(read).removeRecursively();
+        ASSERT_TRUE(copyDirectory(original, read));
+        if (QFile::exists(data + kDatabase + "-wal"))
+            changeInTheLog(read);
+        const QList<RecordRow> expected = recordRowsOf(read);
+        for (const char* start : {"the first start", "the next"}) {
+            ServerProcess server(data);
+            ASSERT_TRUE(server.start()) << damage << ", " << start << "\n" << server.errors().toStdString();
+            expectSameLedger(readLedger(), made.ledger, damage);
+            EXPECT_EQ(checkReceipt(addressedNow(made.receipt)), PayCode::kReceiptUsed) << damage;
+            EXPECT_FALSE(server.stop());
+            const QMap<QString, QString> served = recordsOf(data);
+            EXPECT_TRUE(
+                std::ranges::all_of(expected, [&](const RecordRow& row) { return served.value(row.key) == row.body; }))
+                << damage << ", " << start;
+        }
     }
 }
 
@@ -446,143 +499,18 @@ TEST_F(ServerStart, ADatabaseThatCanBeReadButNotWrittenRefusesTheStart) {
         << server.errors().toStdString();
 }
 
-TEST_F(ServerStart, ARowThatCannotBeReadFailsItsRequestAndIsNamed) {
+// A row that rots while the server runs is met by the requests that read it: each fails, and the log names the file
+// and the way on. The next start refuses it.
+TEST_F(ServerStart, ARowThatFailsItsCheckInUseFailsItsRequestsAndIsNamed) {
     const QString data = scratchPath("data");
-    makeReader(data);
-    SqliteConnection(data + kDatabase)
-        .run("UPDATE records SET body = '{\"hundredths\": 6' WHERE collection = 'wallets' AND id = ?", {userId()});
-
     ServerProcess server(data);
-    ASSERT_TRUE(server.start()) << server.errors().toStdString();
-    const Outcome account = call([](PayCompletion done) {
-        PelioPaySDK::getUserAccountInfoWithParams(purchaseSharedParams(true), std::move(done));
-    });
-    EXPECT_NE(account.code, 200) << "not the balance of a new reader";
-    EXPECT_FALSE(server.stop());
-    EXPECT_TRUE(server.errors().contains(QString("The record %1 of wallets cannot be read").arg(userId())))
-        << server.errors().toStdString();
-}
-
-// The reader's data after one recharge, and the store's receipt of it as the app would send it again.
-struct Recharged {
-    Ledger ledger;
-    Kept receipt;
-    // The store's id of the payment, under which the server keeps that it was credited.
-    QString transaction;
-};
-
-Recharged makeRechargedReader(const QString& directory) {
-    ServerProcess server(directory);
-    EXPECT_TRUE(server.start());
-    EXPECT_TRUE(activateTheReader());
-    Recharged made{.receipt = paidAtTheStore("com.pelio.beans.6", "6")};
-    EXPECT_EQ(checkReceipt(made.receipt), PayCode::kCredited);
-    made.ledger = readLedger();
-    EXPECT_FALSE(server.stop());
-    const auto credited = SqliteConnection(directory + kDatabase)
-                              .run("SELECT id FROM records WHERE collection = 'creditedReceipts'")
-                              .value_or(SqliteConnection::Rows());
-    EXPECT_EQ(credited.size(), 1);
-    made.transaction = credited.value(0).value(0);
-    return made;
-}
-
-// Where the file holds the receipt's key: in the row, where the body follows it, or in the key index.
-enum class KeyCopy { Row, Index };
-
-qsizetype keyAt(const QByteArray& file, const QString& receipt, KeyCopy copy) {
-    const QByteArray key = "creditedReceipts" + receipt.toUtf8();
-    for (qsizetype at = file.indexOf(key); at >= 0; at = file.indexOf(key, at + 1)) {
-        const bool isRow = file.mid(at + key.size(), 1) == "{";
-        if (isRow == (copy == KeyCopy::Row))
-            return at;
-    }
-    return -1;
-}
-
-// Changes one byte of the file, as a disk that rots does, leaving the checksums of its pages to nobody.
-void rot(const QString& path, qsizetype at) {
-    QByteArray file = *readFile(path);
-    ASSERT_GE(at, 0);
-    ASSERT_LT(at, file.size());
-    file[at] = '\xff';
-    ASSERT_TRUE(writeFileAtomically(path, file));
-}
-
-TEST_F(ServerStart, ARottedKeyNeverLetsAReceiptBeCreditedAgain) {
-    // "creditedReceipts" is 16 bytes; the 12th is the "e" of "Receipts".
-    constexpr qsizetype kInCollection = 11;
-    const struct {
-        const char* what;
-        KeyCopy copy;
-        qsizetype offset;
-        const char* said;
-    } cases[] = {
-        {"a byte of the key in the index", KeyCopy::Index, kInCollection, "they are built again"},
-        {"a byte of the collection in the row", KeyCopy::Row, kInCollection, "its check proves the key"},
-        {"a byte of the id in the row", KeyCopy::Row, 16 + 2, "its check proves the key"},
-    };
-    const QString original = scratchPath("made");
-    const Recharged made = makeRechargedReader(original);
-    const QString receipt = made.transaction;
-    for (const auto& [what, copy, offset, said] : cases) {
-        const QString data = scratchPath(QString("data-") + what);
-        ASSERT_TRUE(copyDirectory(original, data));
-        rot(data + kDatabase, keyAt(*readFile(data + kDatabase), receipt, copy) + offset);
-        ASSERT_EQ(SqliteConnection(data + kDatabase).run("PRAGMA quick_check"), SqliteConnection::Rows{{"ok"}})
-            << "the damage that the check of the trees does not see";
-
-        for (const char* start : {"the first start", "the next"}) {
-            ServerProcess server(data);
-            ASSERT_TRUE(server.start()) << what << "\n" << server.errors().toStdString();
-            EXPECT_EQ(checkReceipt(addressedNow(made.receipt)), PayCode::kReceiptUsed)
-                << what << ", " << start << ": the receipt is known as credited";
-            expectSameLedger(readLedger(), made.ledger, what);
-            EXPECT_FALSE(server.stop());
-            if (QString(start) == "the first start")
-                EXPECT_TRUE(server.errors().contains(said)) << what << "\n" << server.errors().toStdString();
-        }
-    }
-}
-
-TEST_F(ServerStart, ARottedRowIsDamageEveryStartNeverAMissingRow) {
-    const QString data = scratchPath("data");
-    const Recharged made = makeRechargedReader(data);
-    const QString receipt = made.transaction;
-    // Both the collection and the body of the receipt's row: no key that the index held proves itself.
-    const QByteArray file = *readFile(data + kDatabase);
-    const qsizetype row = keyAt(file, receipt, KeyCopy::Row);
-    rot(data + kDatabase, row + 11);
-    rot(data + kDatabase, row + 16 + receipt.size() + 3);
-
-    for (const char* start : {"the first start", "the next"}) {
-        ServerProcess server(data);
-        ASSERT_TRUE(server.start()) << server.errors().toStdString();
-        EXPECT_NE(checkReceipt(addressedNow(made.receipt)), PayCode::kCredited) << start;
-        EXPECT_EQ(readLedger().balance, made.ledger.balance) << start << ": credited once";
-        EXPECT_FALSE(server.stop());
-        EXPECT_TRUE(server.errors().contains("fails its check")) << server.errors().toStdString();
-        EXPECT_TRUE(server.errors().contains("cannot be told apart from the damaged row"))
-            << start << "\n"
-            << server.errors().toStdString();
-    }
-}
-
-TEST_F(ServerStart, ARowWhoseBodyRottedFailsItsRequests) {
-    const QString data = scratchPath("data");
-    makeReader(data);
-    const QByteArray file = *readFile(data + kDatabase);
-    const qsizetype wallet = file.indexOf(("wallets" + userId() + "{").toUtf8());
-    ASSERT_GE(wallet, 0);
-    // A digit of the balance: the body still parses, and only its check tells.
-    const qsizetype digit = file.indexOf(':', wallet) + 1;
-    ASSERT_TRUE(QChar(file[digit]).isDigit());
-    QByteArray rotted = file;
-    rotted[digit] = file[digit] == '9' ? '1' : '9';
-    ASSERT_TRUE(writeFileAtomically(data + kDatabase, rotted));
-
-    ServerProcess server(data);
-    ASSERT_TRUE(server.start()) << server.errors().toStdString();
+    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(activateTheReader());
+    recharge("com.pelio.beans.6", "6");
+    // The balance still parses; only its check tells.
+    ASSERT_TRUE(SqliteConnection(data + kDatabase)
+                    .run("UPDATE records SET body = ? WHERE collection = 'wallets' AND id = ?",
+                         {R"({"hundredths": 9990000})", userId()}));
     const Outcome account = call([](PayCompletion done) {
         PelioPaySDK::getUserAccountInfoWithParams(purchaseSharedParams(true), std::move(done));
     });
@@ -591,6 +519,12 @@ TEST_F(ServerStart, ARowWhoseBodyRottedFailsItsRequests) {
     EXPECT_TRUE(
         server.errors().contains(QString("The record %1 of wallets cannot be read: it fails its check").arg(userId())))
         << server.errors().toStdString();
+    EXPECT_TRUE(namesTheWayOn(server.errors(), data)) << server.errors().toStdString();
+
+    ServerProcess again(data);
+    EXPECT_FALSE(again.start());
+    EXPECT_TRUE(again.hasRefused());
+    EXPECT_TRUE(namesTheWayOn(again.errors(), data)) << again.errors().toStdString();
 }
 
 // A start that the server is killed in, at every point in turn, and started again on what it left.
@@ -602,10 +536,18 @@ struct KilledStartKind {
 
 const KilledStartKind kKilledStarts[] = {
     {"TakingInCollectionFiles", writeAsCollectionFiles},
-    {"SalvagingADamagedDatabase",
+    {"GivingOldRowsTheirChecks",
      [](const QString& made, const QString& start) {
+         // As the server kept its rows before they had checks.
          ASSERT_TRUE(copyDirectory(made, start));
-         damageTheRecordsRoot(start);
+         SqliteConnection database(start + kDatabase);
+         for (const char* step :
+              {"BEGIN",
+               "CREATE TABLE old (collection TEXT NOT NULL, id TEXT NOT NULL, body TEXT NOT NULL, PRIMARY KEY "
+               "(collection, id))",
+               "INSERT INTO old SELECT collection, id, body FROM records ORDER BY rowid", "DROP TABLE records",
+               "ALTER TABLE old RENAME TO records", "COMMIT"})
+             ASSERT_TRUE(database.run(step)) << step;
      }},
 };
 

@@ -13,6 +13,7 @@
 #include "Modules/Payment/PayCodes.h"
 #include "Modules/Purchase/PurchaseRequests.h"
 #include "Platform/Services/Sandbox.h"
+#include "Platform/System/Files.h"
 #include "Platform/System/PropertyList.h"
 #include "support/AppPayments.h"
 #include "support/CoreSignedRequests.h"
@@ -437,6 +438,19 @@ QMap<QString, QString> recordsOf(const QString& directory) {
     for (const QStringList& row : rows.value_or(SqliteConnection::Rows()))
         records.insert(row[0] + u'/' + row[1], row[2]);
     return records;
+}
+
+DatabaseFiles databaseFilesIn(const QString& directory) {
+    DatabaseFiles files;
+    for (const QFileInfo& file : QDir(directory).entryInfoList({"server.db*"}, QDir::Files))
+        files.insert(file.fileName(), {readFile(file.filePath()).value_or(QByteArray()), file.lastModified()});
+    return files;
+}
+
+bool namesTheWayOn(const QString& errors, const QString& directory) {
+    return errors.contains(directory + "/server.db") &&
+           errors.contains(QString("pelio-server --data-dir %1 --salvage").arg(directory)) &&
+           errors.contains(QString("pelio-server --data-dir %1 --use-salvaged").arg(directory));
 }
 
 QList<RecordRow> recordRowsOf(const QString& directory) {

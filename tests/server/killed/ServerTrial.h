@@ -9,7 +9,9 @@
 #include "server/Protocol.h"
 #include "support/TestSupport.h"
 
+#include <QDateTime>
 #include <QJsonObject>
+#include <QMap>
 #include <QProcess>
 
 #include <functional>
@@ -165,6 +167,13 @@ QString serverUrl(const QString& path);
 QJsonObject sent(const server::Request& request);
 // Every record of the server's database by collection and id, but for the port that it last listened on.
 QMap<QString, QString> recordsOf(const QString& directory);
+
+// The files of the server's database in a data directory as they lie, by name: their bytes and when they last
+// changed.
+using DatabaseFiles = QMap<QString, std::pair<QByteArray, QDateTime>>;
+DatabaseFiles databaseFilesIn(const QString& directory);
+// Whether a refusal names the database of `directory` and how to go on: the salvage and the start on its copy.
+bool namesTheWayOn(const QString& errors, const QString& directory);
 
 // A record as it lies in the server's database: its row id, "collection/id" and body.
 struct RecordRow {

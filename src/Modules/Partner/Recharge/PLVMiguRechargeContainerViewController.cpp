@@ -2,6 +2,7 @@
 
 #include "Modules/Partner/PLVMiguDataManager.h"
 #include "Modules/Partner/Recharge/PLVMiguRechargeViewController.h"
+#include "Modules/WebPage/PLVBookCoverTitleView.h"
 
 namespace pelio {
 
@@ -19,6 +20,9 @@ void PLVMiguRechargeContainerViewController::initContentView() {
     page->setIsAddJS(false);
     page->setIsReadMoudle(true);
     page->setDelegate(m_delegate);
+    // The panel's own title bar stands for the page's.
+    if (PLVBookCoverTitleView* title = page->commonTitleView())
+        title->setHidden(true);
 
     View* pageView = page->view();
     pageView->setName("migu.recharge.panel");

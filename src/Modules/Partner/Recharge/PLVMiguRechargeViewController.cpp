@@ -38,8 +38,8 @@ constexpr double kReaderPanelMargin = 175;
 constexpr double kReaderPanelMinimum = 400;
 constexpr qint64 kMethodsSuccess = 200;
 
-const QString kSignInAgain = u"正在重新登录.."_s;
-const QString kNoTelecomBill = u"当前设备不支持用电信话费充值!"_s;
+constexpr auto kSignInAgain = "StringMiguRechargeSigningInAgain";
+constexpr auto kNoTelecomBill = "StringMiguRechargeNoTelecomBill";
 
 struct PayTypeStat {
     PayType type;
@@ -205,9 +205,15 @@ double PLVMiguRechargeViewController::getMinHeight() {
     return std::max(screenHeight() - kReaderPanelMargin, kReaderPanelMinimum);
 }
 
+// In the reader's panel the page's own bar, where the panel shows it, is a plain 44-point bar from the top; the panel
+// that hosts the page hides it under its own.
 void PLVMiguRechargeViewController::matchReadModuleTitleHeight() {
-    if (PLVBookCoverTitleView* title = commonTitleView())
-        title->setHidden(true);
+    if (PLVBookCoverTitleView* title = commonTitleView()) {
+        title->setFrame(QRectF(title->x(), 0, title->width(), kReaderTitleHeight));
+        title->backButton()->setY(0);
+        title->titleLabel()->setY(0);
+        title->lineView()->setY(kReaderTitleHeight - kReaderTitleLineHeight);
+    }
     WebView* web = webView();
     const double top = m_noticeView ? m_noticeView->bottom() : kReaderTitleHeight;
     web->setFrame(QRectF(0, top, view()->width(), view()->height() - top));
@@ -236,7 +242,7 @@ bool PLVMiguRechargeViewController::webViewShouldStartLoad(const WebView::Naviga
     if (!navigation.isMainFrame)
         return PLVWebViewController::webViewShouldStartLoad(navigation);
     const QUrl& url = navigation.url;
-    const QString address = url.toString(QUrl::FullyEncoded);
+    const QString address = addressText(url);
 
     if (PLVMiguUtil::checkUserAuthTimeOut(url)) {
         signInAgain();
@@ -245,9 +251,9 @@ bool PLVMiguRechargeViewController::webViewShouldStartLoad(const WebView::Naviga
     if (m_pay == PayType::TelecomBill && address.contains("sms://"_L1)) {
         const QString model = Device::profile().model;
         if (!model.contains("iPod"_L1) && !model.contains("Simulator"_L1)) {
-            showMessageView(url);
+            showMessageView(address);
         } else {
-            PLVToastManager::showNoticeToastWithMsg(kNoTelecomBill, PLVToastMark::Error);
+            PLVToastManager::showNoticeToastWithName(kNoTelecomBill, PLVToastMark::Error);
             m_refusal = after(kRefusalDelay, this, [this] { exit(); });
         }
         return false;
@@ -311,7 +317,7 @@ bool PLVMiguRechargeViewController::checkIsErrorJumpAction(const QUrl& url) cons
         if (address.contains(marker))
             return true;
     // A bare partner page, without the query that the pay pages carry.
-    return PLVMiguUtil::isMiguHostWebPage(url) && !address.contains(u'&');
+    return address.contains(PLVMiguUtil::miguRootUrl()) && !address.contains(u'&');
 }
 
 bool PLVMiguRechargeViewController::checkWechatInstall() {
@@ -328,15 +334,19 @@ void PLVMiguRechargeViewController::showTip(const QString& messageKey) {
     showAlertView(alert);
 }
 
-// "sms://" + recipient + "?body=" + the encoded text. The address has been read as a URL on its way here, which writes
-// a recipient below 2^32 as the IPv4 address of that number; it is turned back into the number.
-void PLVMiguRechargeViewController::showMessageView(const QUrl& url) {
-    static constexpr QLatin1StringView kBody{"body="};
-    QString recipient = url.host(QUrl::FullyDecoded);
+// "sms://" + recipient + "?body=" + the encoded text. The recipient is the text between the two markers as it stands,
+// a "+" before a country code included. A plain number below 2^32 that has been read as a URL on its way here is
+// written as the IPv4 address of that number; it is turned back into the number.
+void PLVMiguRechargeViewController::showMessageView(const QString& address) {
+    static constexpr QLatin1StringView kScheme{"sms://"};
+    static constexpr QLatin1StringView kBody{"?body="};
+    const qsizetype from = address.indexOf(kScheme);
+    const qsizetype start = from < 0 ? 0 : from + kScheme.size();
+    const qsizetype bodyAt = address.indexOf(kBody, start);
+    QString recipient = address.mid(start, bodyAt < 0 ? -1 : bodyAt - start);
     if (const QHostAddress number(recipient); number.protocol() == QAbstractSocket::IPv4Protocol)
         recipient = QString::number(number.toIPv4Address());
-    const QString query = url.query(QUrl::FullyEncoded);
-    const QString body = query.startsWith(kBody) ? urlDecoded(query.mid(kBody.size())) : QString();
+    const QString body = bodyAt < 0 ? QString() : urlDecoded(address.mid(bodyAt + kBody.size()));
 
     if (!Device::profile().canSendText)
         return showTip("StringMoreTabMiguInstallChat");
@@ -366,7 +376,7 @@ void PLVMiguRechargeViewController::signInAgain() {
         return;
     m_signingIn = true;
     clearWebView();
-    PLVToastManager::showToast(kSignInAgain, view(), Duration(0), PLVToastMark::Loading, true);
+    PLVToastManager::showToast(localized(kSignInAgain), view(), Duration(0), PLVToastMark::Loading, true);
     partner().clearMiguDomainCookie();
     partner().loginMiGu([page = QPointer(this)](bool signedIn) {
         PLVToastManager::dismissToast();

@@ -29,6 +29,7 @@ public:
     static constexpr Duration kFinishDelay = 500ms;
     static constexpr Duration kRefusalDelay = 1500ms;
     static constexpr double kReaderTitleHeight = 44;
+    static constexpr double kReaderTitleLineHeight = 0.5;
 
     // Checks the network, the login, the server's consent and the partner token, then pushes a new page onto
     // `navigation`. `opened` runs once: with the page, or with null when it was not opened (the user has been told
@@ -78,7 +79,7 @@ private:
     bool checkWechatInstall();
     bool checkRechargeActionFinished(const QUrl& url) const;
     bool checkIsErrorJumpAction(const QUrl& url) const;
-    void showMessageView(const QUrl& url);
+    void showMessageView(const QString& address);
     void countPayType(PayType type);
     void initRechargePublication();
     void userCloseLoginView();

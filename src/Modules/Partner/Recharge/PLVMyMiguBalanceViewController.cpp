@@ -15,8 +15,11 @@
 namespace pelio {
 namespace {
 
-QString balanceText() {
-    return QString::asprintf("%0.2f", PLVUserManager::sharedInstance().wallet().miGubalance());
+std::optional<QString> balanceText() {
+    const UserWallet& wallet = PLVUserManager::sharedInstance().wallet();
+    if (!wallet.isMiguBalanceKnown())
+        return std::nullopt;
+    return QString::asprintf("%0.2f", wallet.miGubalance());
 }
 
 } // namespace
@@ -31,14 +34,18 @@ void PLVMyMiguBalanceViewController::loadView() {
     view()->add<PLVCustomNavbarView>(localized("StringMoreTabBookCoupon"),
                                      PLVCustomNavbarItem::back([this] { back(true); }));
 
-    m_balanceLabel = RechargePageSupport::addBalanceBody(view(), "more_cell_icon_miguBalance", balanceText(),
+    m_balanceLabel = RechargePageSupport::addBalanceBody(view(), "more_cell_icon_miguBalance", QString(),
                                                          localized("StringMoreTabMyMiguBalance"), "migu.balance",
                                                          [this] { rechargeAction(); });
+    userupdateBalanceSuccess();
 }
 
 void PLVMyMiguBalanceViewController::userupdateBalanceSuccess() {
-    if (m_balanceLabel)
-        m_balanceLabel->setText(balanceText());
+    if (!m_balanceLabel)
+        return;
+    RechargePageSupport::showBalanceAmount(m_balanceLabel, balanceText(), [this](std::function<void()> done) {
+        PLVUserManager::sharedInstance().wallet().getMIGuBalance(this, [done](bool) { done(); });
+    });
 }
 
 void PLVMyMiguBalanceViewController::rechargeAction() {

@@ -24,7 +24,7 @@ double lineWidth() {
 }
 
 QString couponPrice(double price) {
-    return QString::asprintf("%.2f", price) + u"书券"_s;
+    return QString::asprintf("%.2f", price) + localized("StringMiguPurchaseUnitBookBean");
 }
 
 // The screen outside the sheet: a touch that lands on it, and not on the sheet, asks to close.
@@ -69,8 +69,9 @@ void PLVMiguBatchBuyChooseViewController::loadView() {
     m_baseView->setClipsToBounds(false);
     m_baseView->setName("partner.batch.sheet");
 
-    m_titleLabel = m_baseView->add<Label>(QRectF(0, 0, screen.width(), kTitleHeight), u"选择章节"_s, appFont(16),
-                                          colorWithHex(0x323232), Qt::AlignCenter);
+    m_titleLabel =
+        m_baseView->add<Label>(QRectF(0, 0, screen.width(), kTitleHeight), localized("StringMiguBatchChooseTitle"),
+                               appFont(16), colorWithHex(0x323232), Qt::AlignCenter);
     auto* shadow = m_baseView->add<ImageView>(QRectF(0, -kShadowHeight, screen.width(), kShadowHeight),
                                               picture("bookshelf_tabbar_shadow"));
     shadow->setContentMode(ContentMode::ScaleToFill);
@@ -143,9 +144,10 @@ TableViewCell* PLVMiguBatchBuyChooseViewController::cellForRow(TableView& table,
     cell->contentView()->setBackgroundColor(m_cellBackgroundColor);
     cell->setName(QString("partner.batch.row%1").arg(path.row));
     const int option = options().value(path.row, kChapter);
-    const auto [title, price] = option == kTen      ? std::pair(buyTenMsg, buyTenPrice)
-                                : option == kTwenty ? std::pair(buyTwentyMsg, buyTwentyPrice)
-                                                    : std::pair(u"购买本章"_s, currentPrice);
+    const auto [title, price] = option == kTen ? std::pair(buyTenMsg, buyTenPrice)
+                                : option == kTwenty
+                                    ? std::pair(buyTwentyMsg, buyTwentyPrice)
+                                    : std::pair(localized("StringPurchaseBuyCurrentChapter"), currentPrice);
     cell->textLabel()->setText(title);
     cell->textLabel()->setFont(appFont(14));
     cell->textLabel()->setTextColor(m_cellTextColor);

@@ -1,5 +1,6 @@
 #include "Modules/Partner/View/PLVMiguBuyButton.h"
 
+#include "Platform/System/Resources.h"
 #include "Platform/Ui/Animation.h"
 #include "Platform/Ui/Label.h"
 #include "Platform/Ui/Spinner.h"
@@ -24,12 +25,13 @@ void PLVMiguBuyButton::setButtonState(ButtonState state, bool animated) {
             if (state == ButtonState::Wait) {
                 // Measured from the middle, so that a second wait does not push the title further.
                 buttonTitle()->setCenterX(middle + kWaitTitleShift);
-                buttonTitle()->setText(u"购买中..."_s);
+                buttonTitle()->setText(localized("StringPurchaseIsBuying"));
                 return;
             }
             waitingTip()->stopAnimating();
             buttonTitle()->setCenterX(middle);
-            buttonTitle()->setText(state == ButtonState::Recharge ? u"充值"_s : u"购买"_s);
+            buttonTitle()->setText(
+                localized(state == ButtonState::Recharge ? "StringMoreTabRecharge" : "StringMiguBuyButtonBuy"));
         },
         this,
         [this, state](bool) {

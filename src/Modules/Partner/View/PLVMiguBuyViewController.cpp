@@ -60,6 +60,10 @@ double PLVMiguBuyViewController::currentBalance() const {
     return PLVUserManager::sharedInstance().wallet().miGubalance();
 }
 
+bool PLVMiguBuyViewController::isBalanceKnown() const {
+    return PLVUserManager::sharedInstance().wallet().isMiguBalanceKnown();
+}
+
 // --- Configuration ---
 
 void PLVMiguBuyViewController::configWithModel(const BatchBuyPtr& model, qint64 batchIndex, qint64 couponId,
@@ -289,7 +293,7 @@ void PLVMiguBuyViewController::showBuyMiguBookAlert() {
     const auto info = PLVMiguDataManager::sharedInstace().purchaseInfoWithBookID(bookId, QString::number(chapterId));
     const auto* question = info ? std::get_if<PLVMiguVerifyCodeModel>(&*info) : nullptr;
     if (!question) {
-        PLVToastManager::showNoticeToastWithMsg(u"书籍信息有误,请重新打开"_s, PLVToastMark::Error);
+        PLVToastManager::showNoticeToastWithName("StringMiguBookInfoWrong", PLVToastMark::Error);
         return refresh(true);
     }
     const double width = view()->width() - kQuestionMargin;
@@ -302,7 +306,8 @@ void PLVMiguBuyViewController::showBuyMiguBookAlert() {
     alert->setName("partner.question");
     m_alert = alert;
     alert->configAlertView(
-        u"请选择正确的答案,完成订购"_s, verify, u"暂时不买了"_s, u"购买"_s,
+        localized("StringMiguQuestionTitle"), verify, localized("StringMiguQuestionCancel"),
+        localized("StringMiguBuyButtonBuy"),
         [self = QPointer(this)] {
             if (!self)
                 return;
@@ -316,7 +321,7 @@ void PLVMiguBuyViewController::showBuyMiguBookAlert() {
                 return;
             const std::optional<PLVMiguVerifyCodeAnswer> answer = verify->selectAnswer();
             if (!answer || answer->submitUrl.isEmpty())
-                return PLVToastManager::showNoticeToastWithMsg(u"请选择答案"_s, PLVToastMark::Error);
+                return PLVToastManager::showNoticeToastWithName("StringMiguQuestionChooseAnswer", PLVToastMark::Error);
             if (!PLVNetWorkManager::isReachable())
                 return PLVToastManager::showNotReachableErrorToastInView();
             reportClick(u"ios_clk_mreader_buywhole"_s, kPage, {{u"bookID"_s, self->bookId}});

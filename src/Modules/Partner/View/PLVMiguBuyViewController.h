@@ -54,6 +54,7 @@ protected:
     void spaceSingleTouchAction() override;
     QList<Row> layoutRows() const override;
     double currentBalance() const override;
+    bool isBalanceKnown() const override;
     PLVBuyBottomView* makeBottomView(const QRectF& frame) override;
     TableViewCell* cellForRow(TableView& table, IndexPath path) override;
     void configChapterCell(PLVBatchBuyChapterInfoCell& cell) override;

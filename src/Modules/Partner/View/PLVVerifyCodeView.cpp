@@ -2,6 +2,7 @@
 
 #include "CommonLibs/Network/PLVNetWorkManager.h"
 #include "CommonLibs/Partner/PLVMiguUtil.h"
+#include "Platform/System/Resources.h"
 #include "Platform/Ui/Colors.h"
 #include "Platform/Ui/Fonts.h"
 #include "Platform/Ui/ImageLoader.h"
@@ -15,9 +16,9 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-const QString kLoading = u"图片加载中"_s;
-const QString kLoaded = u"图片加载成功"_s;
-const QString kFailed = u"加载失败，点此刷新"_s;
+constexpr auto kLoading = "StringMiguQuestionPictureLoading";
+constexpr auto kLoaded = "StringMiguQuestionPictureLoaded";
+constexpr auto kFailed = "StringMiguQuestionPictureFailed";
 constexpr double kRowGap = 20;
 constexpr double kVeilAlpha = 0.5;
 // The chosen answer is framed in the accent colour as well as unveiled, which alone is hard to see on pale pictures.
@@ -65,7 +66,7 @@ void PLVAnswerButton::setSelect(bool selected) {
 
 PLVVerifyCodeView::PLVVerifyCodeView(const QRectF& frame) : View(frame) {
     const double w = width();
-    m_refreshNoticeLabel = add<Label>(QRectF(0, 8, w, 12), u"(看不清?点击下图刷新)"_s, appFont(12),
+    m_refreshNoticeLabel = add<Label>(QRectF(0, 8, w, 12), localized("StringMiguQuestionRefreshTip"), appFont(12),
                                       colorWithHex(0xb2b2b2), Qt::AlignCenter);
 
     m_questionView =
@@ -80,7 +81,7 @@ PLVVerifyCodeView::PLVVerifyCodeView(const QRectF& frame) : View(frame) {
     m_loadingPicStatusView =
         add<PLVPopSpringButton>(QRectF(0, sheetTop, w, m_answersView->bottom() + kRowGap - sheetTop));
     m_loadingPicStatusView->setName("partner.question.sheet");
-    m_loadingPicStatusView->setTitle(kLoading);
+    m_loadingPicStatusView->setTitle(localized(kLoading));
     m_loadingPicStatusView->setTitleColor(kAccentColor);
     m_loadingPicStatusView->setFont(appFont(14));
     m_loadingPicStatusView->setBackgroundColor(Qt::white);
@@ -116,7 +117,7 @@ void PLVVerifyCodeView::loadAllOrOfferRetry() {
         PLVToastManager::showNotReachableErrorToastInView();
         // Nothing is loading, so the sheet says so and a tap on it tries again.
         m_loadStatus = PLVPicLoadStatus::Error;
-        return setSheet(kFailed, true);
+        return setSheet(localized(kFailed), true);
     }
     refreshQuestion();
     refreshAnswers();
@@ -182,27 +183,27 @@ void PLVVerifyCodeView::checkLoadingPicStatus() {
     if (m_picCount != 0 && done > 0 && done == m_picCount) {
         if (m_successCount >= m_picCount) {
             m_loadStatus = PLVPicLoadStatus::Success;
-            return setSheet(kLoaded, false);
+            return setSheet(localized(kLoaded), false);
         }
         if (m_failureCount > 0) {
             m_loadStatus = PLVPicLoadStatus::Error;
-            return setSheet(kFailed, true);
+            return setSheet(localized(kFailed), true);
         }
         return setSheet(m_loadingPicStatusView->title(), false);
     }
     m_loadStatus = PLVPicLoadStatus::Loading;
-    setSheet(kLoading, std::nullopt);
+    setSheet(localized(kLoading), std::nullopt);
 }
 
 void PLVVerifyCodeView::onLoadingPicStatusViewClick() {
     if (m_loadStatus == PLVPicLoadStatus::Loading)
-        return PLVToastManager::showNoticeToastWithMsg(u"正在加载图片"_s, PLVToastMark::Error);
+        return PLVToastManager::showNoticeToastWithName("StringMiguQuestionPictureStillLoading", PLVToastMark::Error);
     if (m_loadStatus != PLVPicLoadStatus::Error)
         return;
     m_successCount = 0;
     m_failureCount = 0;
     m_loadStatus = PLVPicLoadStatus::Loading;
-    setSheet(kLoading, std::nullopt);
+    setSheet(localized(kLoading), std::nullopt);
     loadAllOrOfferRetry();
 }
 

@@ -276,7 +276,9 @@ void PLVMonthlyBuyViewController::updatePriceAndBalanceAndBuyState(double balanc
         if (m_couponCell && m_coupon)
             m_couponCell->updateInfoValueWithLowPrice(deduction());
         // The balance is held against what is left of the price after the whole coupon, even below nothing.
-        if (m_balanceCell)
+        if (m_balanceCell && !PLVUserManager::sharedInstance().wallet().isBalanceKnown())
+            m_balanceCell->showBalanceNotLoaded();
+        else if (m_balanceCell)
             m_balanceCell->configCellWithBalance(balance, m_payment == MonthlyPayment::Beans ? price - coupon : price);
         return;
     }
@@ -385,7 +387,10 @@ TableViewCell* PLVMonthlyBuyViewController::cellForRow(TableView& table, IndexPa
         auto* cell = table.dequeueAs<PLVBatchBuyBalanceInfoCell>("balanceCellIdentifier", m_displayMode);
         cell->setName("monthly.balance");
         cell->setDelegate([this] { refreshIconStateStart(); });
-        cell->configCellWithBalance(PLVUserManager::sharedInstance().wallet().balance(), m_sumPriceValue);
+        if (const UserWallet& wallet = PLVUserManager::sharedInstance().wallet(); wallet.isBalanceKnown())
+            cell->configCellWithBalance(wallet.balance(), m_sumPriceValue);
+        else
+            cell->showBalanceNotLoaded();
         cell->adaptDisplayMode();
         m_balanceCell = cell;
         return cell;

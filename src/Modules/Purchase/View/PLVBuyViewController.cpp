@@ -300,7 +300,10 @@ void PLVBuyViewController::configBeanCell(PLVBatchBuyBeanCouponInfoCell& cell) {
 
 void PLVBuyViewController::configBalanceCell(PLVBatchBuyBalanceInfoCell& cell) {
     cell.setDelegate([this] { refreshIconStateStart(); });
-    cell.configCellWithBalance(currentBalance(), sumPriceValue);
+    if (isBalanceKnown())
+        cell.configCellWithBalance(currentBalance(), sumPriceValue);
+    else
+        cell.showBalanceNotLoaded();
 }
 
 void PLVBuyViewController::configAutoBuyCell(PLVBatchBuyAutoBuyInfoCell& cell) {
@@ -346,6 +349,10 @@ void PLVBuyViewController::spaceSingleTouchAction() {
 
 double PLVBuyViewController::currentBalance() const {
     return PLVUserManager::sharedInstance().wallet().balance();
+}
+
+bool PLVBuyViewController::isBalanceKnown() const {
+    return PLVUserManager::sharedInstance().wallet().isBalanceKnown();
 }
 
 } // namespace pelio

@@ -156,6 +156,8 @@ protected:
     virtual QList<Row> layoutRows() const;
     // The balance that pays.
     virtual double currentBalance() const;
+    // Whether that balance has been read at all; one that has not is shown as not loaded.
+    virtual bool isBalanceKnown() const;
     // The bar at the foot of the table.
     virtual PLVBuyBottomView* makeBottomView(const QRectF& frame);
     void reloadRows();

@@ -48,8 +48,10 @@ void PLVBuyViewController::showDisplay(double balance, bool animated) {
         m_chapterCell->sumPrice = sumPriceValue;
         m_chapterCell->updateChapterCountAndPrice(m_chapterCell->chapterCount.value_or(1), m_chapterCell->priceValue);
     }
-    if (m_balanceCell)
+    if (m_balanceCell && isBalanceKnown())
         m_balanceCell->configCellWithBalance(balance, sumPriceValue);
+    else if (m_balanceCell)
+        m_balanceCell->showBalanceNotLoaded();
     updateButtonState(balance, animated);
 }
 

@@ -57,8 +57,15 @@ void PLVMyBalanceViewController::loadView() {
 }
 
 void PLVMyBalanceViewController::showMyBalance() {
-    if (m_balanceLabel)
-        m_balanceLabel->setText(QString::asprintf("%0.1f", PLVUserManager::sharedInstance().wallet().balance()));
+    if (!m_balanceLabel)
+        return;
+    const UserWallet& wallet = PLVUserManager::sharedInstance().wallet();
+    RechargePageSupport::showBalanceAmount(
+        m_balanceLabel,
+        wallet.isBalanceKnown() ? std::optional(QString::asprintf("%0.1f", wallet.balance())) : std::nullopt,
+        [this](std::function<void()> done) {
+            PLVUserManager::sharedInstance().wallet().updateBalance(this, [done](BalanceResult) { done(); });
+        });
 }
 
 void PLVMyBalanceViewController::rechargeAction() {

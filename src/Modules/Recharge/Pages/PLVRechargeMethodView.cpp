@@ -1,6 +1,7 @@
 #include "Modules/Recharge/Pages/PLVRechargeMethodView.h"
 
 #include "Modules/Recharge/PLVRechargeNoticeView.h"
+#include "Platform/System/Device.h"
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/Pictures.h"
 #include "Platform/Ui/Screen.h"
@@ -11,8 +12,14 @@ namespace {
 constexpr double kTitleSize = 16;
 constexpr double kSmallSize = 12;
 constexpr double kDiscountLeft = 100;
-// Room for the arrow on the right of the gift text.
+// Room for the arrow on the right of the gift text; a tablet's row keeps 30 more.
 constexpr double kDiscountRightInset = 35;
+constexpr double kTabletDiscountRightInset = kDiscountRightInset + 30;
+
+bool isTabletOfSystemNine() {
+    const DeviceProfile& device = Device::profile();
+    return device.model.contains(QLatin1String("iPad")) && device.systemVersion.toDouble() >= 9;
+}
 constexpr double kNoticeLineSpacing = 4;
 
 } // namespace
@@ -31,9 +38,11 @@ PLVRechargeMethodCell::PLVRechargeMethodCell() {
     m_titleLabel =
         bgView()->add<Label>(QRectF(15, 0, width - 30, kCellHeight), QString(), appFont(kTitleSize), Qt::black);
     m_titleLabel->setName("recharge.method.title");
-    m_discountLabel =
-        bgView()->add<Label>(QRectF(kDiscountLeft, 0, width - kDiscountLeft - kDiscountRightInset, kCellHeight),
-                             QString(), appFont(kSmallSize), Qt::black, Qt::AlignRight);
+    m_discountLabel = bgView()->add<Label>(
+        QRectF(kDiscountLeft, 0,
+               width - kDiscountLeft - (isTabletOfSystemNine() ? kTabletDiscountRightInset : kDiscountRightInset),
+               kCellHeight),
+        QString(), appFont(kSmallSize), Qt::black, Qt::AlignRight);
     m_discountLabel->setName("recharge.method.gift");
 }
 
@@ -151,8 +160,8 @@ View* PLVRechargeMethodView::headerView(TableView&, int section) {
 
 View* PLVRechargeMethodView::makeHeader(const QString& key) const {
     auto* header = new View(QRectF(0, 0, m_viewWidth, kHeaderViewHeight));
-    header->add<Label>(QRectF(kMarginLeft, kTopHintMarginTop, m_viewWidth - 2 * kMarginLeft, kTopHintHeight),
-                       localized(key), appFont(kSmallSize), m_displayMode.getColor("titleTextColor", 1));
+    header->add<Label>(QRectF(kMarginLeft, kTopHintMarginTop, m_viewWidth, kTopHintHeight), localized(key),
+                       appFont(kSmallSize), m_displayMode.getColor("titleTextColor", 1));
     return header;
 }
 

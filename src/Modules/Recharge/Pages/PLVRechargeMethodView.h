@@ -63,6 +63,8 @@ public:
     void setDisplayMode(const PLVRechargeMethodDisplayMode& mode);
     const PLVRechargeMethodDisplayMode& displayMode() const { return m_displayMode; }
 
+    // The screen's width when the list was made.
+    double viewWidth() const { return m_viewWidth; }
     bool showMigu() const { return m_showMigu; }
     void setShowMigu(bool show) { m_showMigu = show; }
     // The small print counts only when the list is made; the header and the gifts follow the next reload.

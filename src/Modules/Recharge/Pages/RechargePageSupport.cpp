@@ -18,6 +18,7 @@
 #include "Shared/Ports/LaterFeatures.h"
 #include "Shared/Theme/PLVAppThemeManager.h"
 #include "Shared/Toast/PLVToastManager.h"
+#include "Shared/Views/PLVRetryView.h"
 
 #include <QPointer>
 
@@ -122,6 +123,35 @@ Label* addBalanceBody(View* page, const QString& iconName, const QString& amount
     button->setFont(appFont(18));
     button->onClick(std::move(recharge));
     return amountLabel;
+}
+
+void showBalanceAmount(Label* amount, const std::optional<QString>& figure,
+                       std::function<void(std::function<void()> done)> retry) {
+    constexpr double kRetryHeight = 20;
+    View* page = amount->superview();
+    PLVRetryView* row = nullptr;
+    for (View* view : page->subviews()) {
+        if (auto* found = dynamic_cast<PLVRetryView*>(view);
+            found && view->objectName() == amount->objectName() + ".retry")
+            row = found;
+    }
+    if (figure)
+        amount->setText(*figure);
+    amount->setHidden(!figure);
+    if (!figure && !row) {
+        row = page->add<PLVRetryView>(
+            QRectF(0, amount->y() + (amount->height() - kRetryHeight) / 2, amount->width(), kRetryHeight),
+            localized("StringMoreTabLoadFailed"));
+        row->setName(amount->objectName() + ".retry");
+        QObject::connect(row, &PLVRetryView::retryClick, row, [row = QPointer(row), retry = std::move(retry)] {
+            retry([row] {
+                if (row)
+                    row->refreshBalanceAnimationEnd();
+            });
+        });
+    }
+    if (row)
+        row->setHidden(figure.has_value());
 }
 
 } // namespace pelio::RechargePageSupport

@@ -37,6 +37,11 @@ void openPartnerRecharge(ViewController* screen);
 Label* addBalanceBody(View* page, const QString& iconName, const QString& amount, const QString& caption,
                       const QString& prefix, std::function<void()> recharge);
 
+// Shows `figure` in the amount's label, or, while the balance has not been read, the not-loaded row with its retry in
+// the figure's place. A tap on the retry calls `retry`, which calls `done` once the read has answered.
+void showBalanceAmount(Label* amount, const std::optional<QString>& figure,
+                       std::function<void(std::function<void()> done)> retry);
+
 // Outside channels are offered only while the app information releases them; otherwise the store serves.
 PLVRechargeChannel releasedChannel(PLVRechargeChannel channel);
 

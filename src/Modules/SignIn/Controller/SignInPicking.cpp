@@ -117,7 +117,7 @@ void PLVSignInViewController::handlePickReply(const std::optional<QJsonObject>& 
                 reportClickThenEvent(150011, Stat::Click_SignIn_PickSuccess, Stat::PageView_Server_SignIn);
         } else {
             // Granted, though this device does not know the prize yet: the page will show it.
-            showSceneText("领取成功");
+            showSceneText(localized("StringSignInPickSucceeded"));
         }
         refresh();
         break;
@@ -192,7 +192,7 @@ void PLVSignInViewController::award() {
     const int today = plant.today.isValid() ? plant.today.date().day() : 0;
     const QList<PLVAwardItemUIData> rows = getAwardUIDataList();
     if (rows.isEmpty()) {
-        PLVToastManager::showNoticeToastWithMsg("本月无奖品", PLVToastMark::Error);
+        PLVToastManager::showNoticeToastWithName("StringSignInNoPrizeThisMonth", PLVToastMark::Error);
         return;
     }
     if (m_signIn)
@@ -204,7 +204,7 @@ void PLVSignInViewController::take() {
         // A peer server may send the state as text: "200" grants the prize as well as 200 does.
         const QJsonValue state = reply ? reply->value("state") : QJsonValue();
         if (!(state.isDouble() || state.isString()) || jsonInteger(state, -1) != Picked) {
-            PLVToastManager::showNoticeToastWithMsg("领取失败", PLVToastMark::Error);
+            PLVToastManager::showNoticeToastWithName("StringSignInPickFailed", PLVToastMark::Error);
             return;
         }
         // The server has granted it, so the reader hears of the success whatever becomes of the refresh; a page that
@@ -212,7 +212,7 @@ void PLVSignInViewController::take() {
         beansInfo([this](bool applied) {
             if (applied && m_signIn)
                 m_signIn->refreshUIAwardUI(getAwardUIDataList());
-            PLVToastManager::showNoticeToastWithMsg("领取成功", PLVToastMark::Success);
+            PLVToastManager::showNoticeToastWithName("StringSignInPickSucceeded", PLVToastMark::Success);
         });
     });
 }

@@ -1,6 +1,7 @@
 #include "Modules/SignIn/Game/PLVCocosBoardContentView.h"
 
 #include "Modules/SignIn/Game/SignInFonts.h"
+#include "Platform/System/Resources.h"
 #include "Platform/Ui/Scene/Director.h"
 #include "Platform/Ui/Scene/SceneAction.h"
 
@@ -17,14 +18,15 @@ PLVCocosBoardContentView::PLVCocosBoardContentView(QSizeF size) {
     setContentSize(size);
     const double w = size.width();
     const double h = size.height();
-    m_title = add(new TextNode("公告提示", signInDisplayFont(16), {w, 20}, Qt::AlignCenter));
+    m_title = add(new TextNode(localized("StringSignInBoardTitle"), signInDisplayFont(16), {w, 20}, Qt::AlignCenter));
     m_title->setAnchorPoint({0, 0});
     m_title->setPosition(0, h - 36);
     m_title->setTextColor(Qt::white);
     m_title->setShadow(kBoardInk, {0.3, 0.3}, 0.5);
     // The text keeps ten points from either edge and stays on the board, shrinking to fit; it is not outlined, since an
     // outline as wide as the board would hide it.
-    m_content = add(new TextNode("种豆需要更好的工具和种子", signInDisplayFont(16), {w - 20, 46}, Qt::AlignCenter));
+    m_content =
+        add(new TextNode(localized("StringSignInBoardDefault"), signInDisplayFont(16), {w - 20, 46}, Qt::AlignCenter));
     m_content->setAnchorPoint({0, 0});
     m_content->setPosition(10, 4);
     m_content->setTextColor(kBoardInk);

@@ -79,6 +79,17 @@ void PLVBatchBuyBalanceInfoCell::configCellWithBalance(double balance, double pr
         color(*m_isRechargeState ? "noBeanTipBorderBackgroundColor" : "cellRightLabelColor"));
 }
 
+void PLVBatchBuyBalanceInfoCell::showBalanceNotLoaded() {
+    m_balanceValue = 0;
+    const QString text = localized("StringPurchaseBalanceNotLoaded");
+    m_balanceInfoLabel->setFont(appFont(12));
+    m_balanceInfoLabel->setFrame(0, m_sepline3->y(), textSize(text, m_balanceInfoLabel->font()).width(), height());
+    m_balanceInfoLabel->setText(text);
+    placeBalanceText();
+    m_isRechargeState = true;
+    m_balanceInfoLabel->setTextColor(color("noBeanTipBorderBackgroundColor"));
+}
+
 void PLVBatchBuyBalanceInfoCell::refreshBalanceAnimationStart() {
     m_stop = {};
     m_refreshIcon->addAnimation(kRotationKey, {.property = Property::Rotation,

@@ -28,6 +28,8 @@ public:
 
     // Writes the balance, as a warning when it does not pay the price.
     virtual void configCellWithBalance(double balance, double price);
+    // Says that the balance could not be read, in place of a figure; the refresh icon reads it again.
+    void showBalanceNotLoaded();
     void refreshBalanceAnimationStart();
     // Stops the icon at the end of the turn it is in, 0.05 s short of it. Without a start it does nothing.
     void refreshBalanceAnimationEnd();

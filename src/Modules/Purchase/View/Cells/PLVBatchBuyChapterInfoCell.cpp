@@ -234,10 +234,9 @@ void PLVRecommentBuyTipCell::configSubViews() {
         contentView()->add<Label>(QRectF(arrowX - 12 - 60, 0, 60, kCellHeight), localized("StringPurchaseConfirmToBuy"),
                                   appFont(12), Qt::white, Qt::AlignRight);
     m_buyLabel->setName("purchase.fastBuy");
-    m_tipLabel->setWidth(m_buyLabel->x() - kMargin - 20);
-    m_tipLabel->setMinimumScale(0.8);
 
-    m_waitingTip = contentView()->add<Spinner>(Spinner::Style::White);
+    // The spinner takes the look of the mode the row is built in, and keeps it.
+    m_waitingTip = contentView()->add<Spinner>(displayMode()->isNight() ? Spinner::Style::Gray : Spinner::Style::White);
     m_waitingTip->setFrame(m_buyLabel->x() - 12, 0, 12, 12);
     m_waitingTip->setCenterY(m_buyLabel->center().y());
     applyColors();
@@ -249,7 +248,6 @@ void PLVRecommentBuyTipCell::applyColors() {
     m_tipLabel->setTextColor(ink);
     m_buyLabel->setTextColor(ink);
     setBackgroundColor(night ? Qt::transparent : color("chapterRecommendBackGroundColor"));
-    m_waitingTip->setColor(night ? QColor(0x99, 0x99, 0x99) : Qt::white);
 }
 
 void PLVRecommentBuyTipCell::configCellChapters(qint64 count) {

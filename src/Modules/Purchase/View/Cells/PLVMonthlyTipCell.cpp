@@ -29,10 +29,10 @@ void PLVMonthlyTipCell::configSubViews() {
 
     const QString rule = localized("StringMonthlyRuleDescription");
     const double ruleWidth = textSize(rule, appFont(12)).width() + kArrowRoom;
-    m_tipLabel = contentView()->add<Label>(QRectF(kMargin, 35, width - 3 * kMargin - ruleWidth, 12));
+    m_tipLabel = contentView()->add<Label>(QRectF(kMargin, 35, width, 12));
     m_tipLabel->setFont(appFont(12));
     m_tipLabel->setText(localized("StringMonthlyBuySelectTimeTip"));
-    m_tipLabel->setMinimumScale(0.8);
+    m_tipLabel->setName("monthly.tip");
 
     m_tipRuleButton = contentView()->add<Button>(QRectF(width - kMargin - ruleWidth, 32, ruleWidth, 18));
     m_tipRuleButton->setName("monthly.rule");

@@ -1,0 +1,162 @@
+#include "server/FileChecks.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QtEndian>
+
+namespace pelio::server {
+
+namespace {
+
+constexpr qsizetype kFileHeader = 100;
+constexpr qsizetype kLogHeader = 32;
+constexpr qsizetype kFrameHeader = 24;
+constexpr quint32 kLogMagic = 0x377f0682;
+constexpr quint32 kLogVersion = 3007000;
+
+quint32 bigEndian32(const QByteArray& bytes, qsizetype at) {
+    return qFromBigEndian<quint32>(bytes.constData() + at);
+}
+
+// The size of a page as the header of the file gives it, or 0 when it gives none that SQLite would take.
+qsizetype pageSizeOf(const QByteArray& header) {
+    if (header.size() < kFileHeader)
+        return 0;
+    const qsizetype size = qFromBigEndian<quint16>(header.constData() + 16);
+    const qsizetype pageSize = size == 1 ? 65536 : size;
+    const bool isPowerOfTwo = pageSize >= 512 && pageSize <= 65536 && (pageSize & (pageSize - 1)) == 0;
+    return isPowerOfTwo ? pageSize : 0;
+}
+
+QByteArray headerOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.read(kFileHeader) : QByteArray();
+}
+
+// The running checksum of the log: pairs of 32-bit words in the byte order that the log's magic number gives.
+struct LogChecksum {
+    quint32 first = 0;
+    quint32 second = 0;
+    bool isBigEndian = false;
+
+    void add(const char* bytes, qsizetype size) {
+        for (qsizetype at = 0; at + 8 <= size; at += 8) {
+            const quint32 one =
+                isBigEndian ? qFromBigEndian<quint32>(bytes + at) : qFromLittleEndian<quint32>(bytes + at);
+            const quint32 two =
+                isBigEndian ? qFromBigEndian<quint32>(bytes + at + 4) : qFromLittleEndian<quint32>(bytes + at + 4);
+            first += one + second;
+            second += two + first;
+        }
+    }
+    bool matches(const QByteArray& bytes, qsizetype at) const {
+        return bigEndian32(bytes, at) == first && bigEndian32(bytes, at + 4) == second;
+    }
+};
+
+std::optional<QString> damageOfLog(const QString& path, qsizetype filePageSize) {
+    const QString logPath = path + "-wal";
+    QFile file(logPath);
+    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray log = file.readAll();
+    // Shorter than its header, the log is read as empty, as it is when its writer was stopped before it wrote one.
+    if (log.size() < kLogHeader)
+        return std::nullopt;
+
+    const quint32 magic = bigEndian32(log, 0);
+    LogChecksum checksum{.isBigEndian = (magic & 1) != 0};
+    checksum.add(log.constData(), 24);
+    const qsizetype logPageSize = bigEndian32(log, 8);
+    const bool isWholeHeader = (magic | 1) == (kLogMagic | 1) && bigEndian32(log, 4) == kLogVersion &&
+                               logPageSize >= 512 && logPageSize <= 65536 && (logPageSize & (logPageSize - 1)) == 0 &&
+                               checksum.matches(log, 24);
+    const qsizetype pageSize = isWholeHeader ? logPageSize : filePageSize;
+    if (pageSize == 0)
+        return std::nullopt;
+    const qsizetype frameSize = kFrameHeader + pageSize;
+    const quint32 salt1 = bigEndian32(log, 16);
+    const quint32 salt2 = bigEndian32(log, 20);
+    const auto hasSalts = [&](qsizetype frame) {
+        return bigEndian32(log, frame + 8) == salt1 && bigEndian32(log, frame + 12) == salt2;
+    };
+    const auto laterCommits = [&](qsizetype from) {
+        int commits = 0;
+        int frames = 0;
+        for (qsizetype frame = from; frame + frameSize <= log.size(); frame += frameSize) {
+            if (hasSalts(frame)) {
+                ++frames;
+                commits += bigEndian32(log, frame + 4) != 0 ? 1 : 0;
+            }
+        }
+        return std::pair(frames, commits);
+    };
+
+    if (!isWholeHeader) {
+        // A log whose header is damaged is read as empty, with every commit in it.
+        if (const auto [frames, commits] = laterCommits(kLogHeader); frames > 0)
+            return QString("The header of %1 fails its check, and %2 frames after it (%3 of them commits) carry its "
+                           "salts: SQLite would drop them all")
+                .arg(logPath)
+                .arg(frames)
+                .arg(commits);
+        return std::nullopt;
+    }
+    qsizetype frame = kLogHeader;
+    int number = 1;
+    for (; frame + frameSize <= log.size(); frame += frameSize, ++number) {
+        if (!hasSalts(frame))
+            break;
+        checksum.add(log.constData() + frame, 8);
+        checksum.add(log.constData() + frame + kFrameHeader, pageSize);
+        if (!checksum.matches(log, frame + 16))
+            break;
+    }
+    // Frames of an older log after those of the current one are everyday: the current one began again over it.
+    if (frame + frameSize > log.size())
+        return std::nullopt;
+    if (const auto [frames, commits] = laterCommits(frame + frameSize); frames > 0)
+        return QString("Frame %1 of %2 fails its checksum, and %3 frames after it (%4 of them commits) carry the log's "
+                       "current salts: SQLite would drop them all")
+            .arg(number)
+            .arg(logPath)
+            .arg(frames)
+            .arg(commits);
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QString> damageBeforeOpening(const QString& path) {
+    const QFileInfo database(path);
+    const QFileInfo journal(path + "-journal");
+    const QByteArray header = headerOf(path);
+    const qsizetype pageSize = pageSizeOf(header);
+    // The journal of a file that holds one page at most can take away no record: it is what a first start leaves
+    // when it is stopped while it makes the file.
+    if (journal.exists() && journal.size() > 0 && database.size() > std::max<qsizetype>(pageSize, 4096))
+        return QString("%1 lies beside %2. This server never writes one, and SQLite would copy the older pages that it "
+                       "holds over the database as it opens it")
+            .arg(journal.filePath(), path);
+    if (pageSize > 0 && database.size() % pageSize != 0)
+        return QString("%1 ends in part of a page: it was cut short").arg(path);
+    return damageOfLog(path, pageSize);
+}
+
+std::optional<qint64> misleadingPageCount(const QString& path) {
+    const QByteArray header = headerOf(path);
+    const qsizetype pageSize = pageSizeOf(header);
+    if (pageSize == 0)
+        return std::nullopt;
+    // The count stands only while the file's change counter and the number it was counted at agree.
+    const quint32 count = bigEndian32(header, 28);
+    if (count == 0 || bigEndian32(header, 24) != bigEndian32(header, 92))
+        return std::nullopt;
+    // A log that holds pages may hold the first one, whose count SQLite would read there.
+    if (QFileInfo(path + "-wal").size() > kLogHeader)
+        return std::nullopt;
+    const qint64 pages = QFileInfo(path).size() / pageSize;
+    return count == pages ? std::nullopt : std::optional<qint64>(count);
+}
+
+} // namespace pelio::server

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace pelio::server {
+
+// What the files of the database at `path` show before SQLite opens them, read and never written: SQLite acts on some
+// of them by itself as it opens the file, before any check of ours could see what it did.
+//
+// - A rollback journal beside the file. The server only ever writes a write-ahead log, and SQLite would copy the
+//   journal's older pages over the file at once.
+// - A write-ahead log in which frames that carry its current salts follow a frame that fails its checksum. SQLite
+//   ends the log at the first frame that fails, and would drop every commit after it without a word.
+// - A file that ends in part of a page, as a copy that stopped early does: SQLite reads the missing bytes as zeros.
+//
+// Each gives what is wrong, in a sentence that names the file, or nothing when the files may be opened.
+std::optional<QString> damageBeforeOpening(const QString& path);
+
+// The page count that the header of the database at `path` gives, when SQLite would take it over the file's size and
+// it differs from that size; nothing otherwise. Whole rows are all that the count could have lost track of.
+std::optional<qint64> misleadingPageCount(const QString& path);
+
+} // namespace pelio::server
