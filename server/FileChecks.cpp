@@ -98,12 +98,12 @@ std::optional<QString> damageOfLog(const QString& path, qsizetype filePageSize) 
         // A log whose header is damaged is read as empty, with every commit in it. The header is written with the
         // first frame of each log, so that frame's salts are the log's own when the damage lies in the header's.
         auto [frames, commits] = laterCommits(kLogHeader);
-        if (frames == 0 && kLogHeader + frameSize <= log.size()) {
+        if (commits == 0 && kLogHeader + frameSize <= log.size()) {
             salt1 = bigEndian32(log, kLogHeader + 8);
             salt2 = bigEndian32(log, kLogHeader + 12);
             std::tie(frames, commits) = laterCommits(kLogHeader);
         }
-        if (frames > 0)
+        if (commits > 0)
             return QString("The header of %1 fails its check, and %2 frames after it (%3 of them commits) carry the "
                            "log's salts: SQLite would drop them all")
                 .arg(logPath)
@@ -121,10 +121,13 @@ std::optional<QString> damageOfLog(const QString& path, qsizetype filePageSize) 
         if (!checksum.matches(log, frame + 16))
             break;
     }
-    // Frames of an older log after those of the current one are everyday: the current one began again over it.
+    // Frames of an older log after those of the current one are everyday: the current one began again over it. So are
+    // frames of the current one that no commit ended: a writer stopped in the middle of a transaction leaves them, and
+    // the next one writes over their beginning, so that the rest no longer follow on. Only a commit after the frame
+    // that fails tells of damage.
     if (frame + frameSize > log.size())
         return std::nullopt;
-    if (const auto [frames, commits] = laterCommits(frame + frameSize); frames > 0)
+    if (const auto [frames, commits] = laterCommits(frame + frameSize); commits > 0)
         return QString("Frame %1 of %2 fails its checksum, and %3 frames after it (%4 of them commits) carry the log's "
                        "current salts: SQLite would drop them all")
             .arg(number)

@@ -403,8 +403,8 @@ QString Store::start() {
 }
 
 // SQLite may change the files as it opens them, and as it closes them: it builds the index of the log again, and the
-// last connection folds the log into the file. So the checks are made on a copy of the files that no one else reads,
-// and the files themselves are opened only once the copy has passed them all.
+// last connection folds the log into the file. So the checks read the files in ways that cannot change them, and the
+// server opens them only once every check has passed.
 QString Store::survey() {
     // A count of pages in the header that the file's size does not bear out stops SQLite, though every row may be
     // whole: the checks read the file by its size, and so will the server if they pass.

@@ -20,7 +20,7 @@ TEST_F(Catalog, FirstOpeningStoresTheChaptersAndFetchesEachNeighbourOnce) {
     EXPECT_EQ(hub.readingBook->chapterCount, 10);
     EXPECT_EQ(hub.readingBook->options, EKOBookOption::CatalogStored);
     EXPECT_EQ(server.count(kCatalogPath), 1);
-    EXPECT_EQ(store().getAllItemsFromTable("book_100_for_1007").size(), 1 + 10) << "the volume and its chapters";
+    EXPECT_EQ(store().getAllItemsFromTable("book_100_for_1007").size(), 10) << "the chapters, not their volume";
 
     hub.preLoadChapterContentByChapterIndex(0);
     hub.preLoadChapterContentByChapterIndex(0);
@@ -69,8 +69,9 @@ TEST_F(Catalog, ARowBoughtByHandRejectsTheWholeTable) {
     const BookPtr book = shelve("300");
     book->initEmptyChapters();
     server.fail(kCatalogPath);
-    EXPECT_FALSE(open("300", 3001));
-    EXPECT_TRUE(book->catalog().isEmpty());
+    // The chapters read before the changed row serve while the server cannot be reached.
+    EXPECT_EQ(open("300", 3001)->chapterID, 3001);
+    EXPECT_EQ(book->chapterIds(), (QStringList{"3001", "3002", "3003", "3004"}));
     EXPECT_EQ(book->updateStatus, UpdateStatus::FetchWhole);
 
     EXPECT_TRUE(open("300", 3005)->shouldUserPay);
@@ -86,7 +87,7 @@ TEST_F(Catalog, NewChaptersAreAskedForAloneAndAppended) {
     EXPECT_EQ(open("100", 1011)->chapterIndex, 10);
     EXPECT_EQ(server.last(kCatalogPath).param("chapterNum"), "10");
     EXPECT_THAT(server.last(kCatalogPath).param("reqEncryptParam").toStdString(), testing::HasSubstr("anyUpTime"));
-    EXPECT_EQ(store().getAllItemsFromTable("book_100_for_1007").size(), 1 + 11);
+    EXPECT_EQ(store().getAllItemsFromTable("book_100_for_1007").size(), 11);
 
     BookPtr ranged;
     content.fetchCatalogByBookID("100", 1007, processOwner(), [&](const BookPtr& book) { ranged = book; });
@@ -128,8 +129,9 @@ TEST_F(Catalog, RewrittenRowsKeepTheirPlaceAndTheirPurchase) {
     content.updateChapterWithBookID("300", *book->getChapterModelByID(3002));
     content.updateChapterDownloadWithBookID("300", "3001");
 
-    const std::optional<BookCatalog> stored = ChapterListTable(store(), "300").load();
-    ASSERT_TRUE(stored);
+    const ChapterListTable::Loaded loaded = ChapterListTable(store(), "300").load();
+    ASSERT_TRUE(loaded.isVerified);
+    const BookCatalog* stored = &loaded.catalog;
     EXPECT_EQ(stored->chapterIds(), order);
     EXPECT_TRUE(stored->entry("3004")->isBuy);
     EXPECT_FALSE(stored->entry("3005")->isBuy);
@@ -166,30 +168,34 @@ TEST_F(Catalog, StoredRowsHoldExactlyTheChaptersOwnText) {
         EXPECT_EQ(rows[i].itemObject, QJsonArray{catalog.entries()[i].getJsonString()}) << i;
         EXPECT_EQ(rows[i].string(), catalog.entries()[i].getJsonString()) << i;
     }
-    EXPECT_EQ(ChapterListTable(store(), "900").load()->chapterIds(), catalog.chapterIds());
+    EXPECT_EQ(ChapterListTable(store(), "900").load().catalog.chapterIds(), catalog.chapterIds());
 }
 
-TEST_F(Catalog, NothingIsWrittenForAHostileBookIdOrWithoutAUser) {
+TEST_F(Catalog, NothingIsWrittenForAHostileBookIdNorWithoutAUserOrATable) {
     ASSERT_TRUE(open("100"));
     PLVBookModel hostile = *shelve("100");
     hostile.bookID = "1\"; DROP TABLE books; --";
 
     EXPECT_FALSE(content.saveChapterlistForBook(hostile));
     EXPECT_FALSE(content.updateSaveChapterlist(hostile.catalog().entries(), hostile));
-    EXPECT_FALSE(ChapterListTable(PLVDBManager::sharedManager().storeForUser(""), "100").replace(hostile.catalog()));
-    EXPECT_FALSE(store().isTableExists("book_100_for_"));
     EXPECT_TRUE(store().isTableExists("books"));
 
-    // With nobody signed in there is nobody to keep the chapters for, which is no failure.
+    // An update needs the table to be there already, and says so at once.
     const BookPtr book = shelve("100");
-    PLVUserManager::sharedInstance().saveUserInfoWithDict({{"userId", ""}});
-    EXPECT_TRUE(content.saveChapterlistForBook(*book));
-    EXPECT_FALSE(content.saveChapterlistForBook(hostile));
-    settle();
-    EXPECT_FALSE(store().isTableExists("book_100_for_"));
+    EXPECT_TRUE(content.updateSaveChapterlist(book->catalog().entries(), *book));
+    content.clearChaptersWithBookID("100");
+    EXPECT_FALSE(content.updateSaveChapterlist(book->catalog().entries(), *book));
+
+    // With nobody signed in there is nobody to keep the chapters for, which is no failure: the table is there, empty.
+    const PLVKeyValueStore nobody = PLVDBManager::sharedManager().storeForUser("");
+    EXPECT_TRUE(ChapterListTable(nobody, "100").replace(book->catalog()));
+    EXPECT_FALSE(ChapterListTable(nobody, hostile.bookID).replace(book->catalog()));
+    EXPECT_TRUE(store().isTableExists("book_100_for_"));
+    EXPECT_TRUE(nobody.getAllItemsFromTable("book_100_for_").isEmpty());
+    EXPECT_FALSE(ChapterListTable(nobody, "100").update(book->catalog().entries()));
 }
 
-TEST_F(Catalog, VolumeRowsLeadToTheirFirstChapterAndComeBackOffline) {
+TEST_F(Catalog, AStoredVolumeHasOnlyItsChaptersAndTheyKeepTheirPlaceInIt) {
     const ChapterItemPtr first = open("200");
     const BookPtr book = shelve("200");
     ASSERT_EQ(hub.getCatalogItemCount(), hub.getChapterCount() + 2);
@@ -202,16 +208,51 @@ TEST_F(Catalog, VolumeRowsLeadToTheirFirstChapterAndComeBackOffline) {
     EXPECT_EQ(first->startCatalogIndex, 1);
     EXPECT_FALSE(hub.previousChapter(2001));
     EXPECT_FALSE(hub.nextChapter(book->chapterIds().last().toLongLong()));
+    EXPECT_EQ(store().getAllItemsFromTable("book_200_for_1007").size(), hub.getChapterCount());
 
-    // Read back from the device, the catalogue has the same volumes, in the same places.
-    const QList<PLVChapterModel> online = book->catalog().entries();
+    // Read back from the device, the catalogue is the chapters alone, each still in its volume.
+    QList<PLVChapterModel> chapters;
+    for (const PLVChapterModel& entry : book->catalog().entries())
+        if (!entry.isVolume())
+            chapters.append(entry);
     book->initEmptyChapters();
     std::optional<bool> loaded;
     CatalogKeeper::loadChapterlistForBook(book, processOwner(), [&](bool isLoaded) { loaded = isLoaded; });
     ASSERT_EVENTUALLY(loaded == true);
-    EXPECT_EQ(book->catalog().entries(), online);
-    EXPECT_FALSE(book->hideVolumeInCatalog());
+    ASSERT_EQ(book->catalog().entries().size(), chapters.size());
+    EXPECT_EQ(book->catalog().volumeCount(), 0);
+    for (qsizetype i = 0; i < chapters.size(); ++i) {
+        const PLVChapterModel& stored = book->catalog().entries()[i];
+        EXPECT_EQ(stored.chapterId, chapters[i].chapterId);
+        EXPECT_EQ(stored.volumeID, chapters[i].volumeID) << i;
+        EXPECT_EQ(stored.isFirstChildInVol(), chapters[i].isFirstChildInVol()) << i;
+    }
     EXPECT_EQ(content.getFirstChapterByBookID("200")->chapterId, "2001");
+}
+
+// Rows that hold no chapter text are passed over; a changed one ends the load, and what came before it stays.
+TEST_F(Catalog, ALoadPassesOverForeignRowsAndStopsAtAChangedOne) {
+    ASSERT_TRUE(open("300"));
+    QList<PLVChapterModel> chapters;
+    for (const PLVChapterModel& entry : shelve("300")->catalog().entries())
+        if (!entry.isVolume())
+            chapters.append(entry);
+    ASSERT_GE(chapters.size(), 4);
+    const QString table = "book_300_for_1007";
+    store().dropTable(table);
+    store().putString(chapters[0].getJsonString(), chapters[0].chapterId, table);
+    store().putObject(QJsonObject{{"chapterId", "1"}}, "x1", table);
+    store().putObject(QJsonArray{5}, "x2", table);
+    store().putString("", "x3", table);
+    store().putString(chapters[1].getJsonString(), chapters[1].chapterId, table);
+    PLVChapterModel forged = chapters[2];
+    forged.isBuy = !forged.isBuy;
+    store().putString(forged.getJsonString(), forged.chapterId, table);
+    store().putString(chapters[3].getJsonString(), chapters[3].chapterId, table);
+
+    const ChapterListTable::Loaded loaded = ChapterListTable(store(), "300").load();
+    EXPECT_FALSE(loaded.isVerified);
+    EXPECT_EQ(loaded.catalog.chapterIds(), (QStringList{chapters[0].chapterId, chapters[1].chapterId}));
 }
 
 TEST_F(Catalog, ANoticeComesUpUntilItHasBeenShown) {

@@ -374,13 +374,36 @@ TEST_F(DownloadCore, ARestartFetchesTheFileAgainAndACopyGoesOnFromThePartialData
     EXPECT_EQ(copy->downloadDestinationPath(), core.taskByID("b")->downloadDestinationPath());
     EXPECT_EQ(copy->status(), Failed);
 
-    bool copyFinished = false;
-    QObject::connect(copy.get(), &PLVCommonDownloadTask::finished, processOwner(), [&] { copyFinished = true; });
+    // The copy reports to the same manager, which keeps only its own task in its queues.
+    EXPECT_EQ(copy->delegate(), &core);
+    QList<const PLVCommonDownloadTask*> heardFinished;
+    QObject::connect(&core, &PLVDownloadCoreManager::taskFinished, processOwner(),
+                     [&](const PLVCommonDownloadTask& task) { heardFinished << &task; });
     copy->setStatus(Waiting);
     copy->start();
-    ASSERT_EVENTUALLY(copyFinished);
+    ASSERT_EVENTUALLY(!heardFinished.isEmpty());
+    EXPECT_EQ(heardFinished, QList<const PLVCommonDownloadTask*>{copy.get()});
     EXPECT_THAT(rangesAskedFor("/file/b"), testing::ElementsAre("bytes=4999-"));
     EXPECT_TRUE(readFile(copy->playUrl()) == body);
+    EXPECT_EQ(core.finishedTaskCount(), 1);
+    EXPECT_EQ(core.taskByID("b")->status(), Failed);
+}
+
+TEST_F(DownloadCore, ARemovedTaskReportsItsStopLast) {
+    server.hold("/file/*");
+    ASSERT_TRUE(core.addTask(server.url("/file/a"), "a", {}, true));
+    ASSERT_TRUE(reaches("a", Downloading));
+    QList<PLVDownloadStatus> heard;
+    QObject::connect(&core, &PLVDownloadCoreManager::taskStatusChanged, processOwner(),
+                     [&](const PLVCommonDownloadTask& task) { heard << task.status(); });
+
+    core.removeTask("a");
+    EXPECT_EQ(heard, QList{Stopped});
+    EXPECT_EQ(core.totalTaskCount(), 0);
+    EXPECT_EQ(core.wokingTaskCount(), 0);
+    server.release("/file/*");
+    settle();
+    EXPECT_EQ(heard, QList{Stopped});
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 #include "CommonLibs/Settings/PLVAppSettings.h"
+#include "Platform/System/Device.h"
 #include "Platform/System/Queues.h"
 #include "Platform/System/Resources.h"
 #include "Platform/System/UserDefaults.h"
 #include "Platform/Ui/ImageView.h"
+#include "Platform/Ui/Pictures.h"
 #include "Platform/Ui/Screen.h"
 #include "Reader/Catalog/EKOCatalogTableViewCell.h"
 #include "Reader/Controls/EKOActivityIndicatorView.h"
@@ -121,6 +123,42 @@ TEST_F(ReaderTheme, TheGoToStorePanelReportsEachChoiceAndLetsOtherTouchesThrough
     panel->updateBookName("本地", {}, true);
     EXPECT_FALSE(ui::isShown("gotoStore.arrow"));
 }
+
+// The name and the author run beside the edge of the pages and end clear of the arrow, in either language.
+class GoToStorePanel : public ReaderTheme, public testing::WithParamInterface<std::pair<int, Language>> {};
+
+TEST_P(GoToStorePanel, PutsTheTextsBesideTheEdgeOfThePages) {
+    const auto [width, language] = GetParam();
+    Device::setProfile({.screenSize = {width, width == 320 ? 568 : 667}, .scale = 2});
+    setLanguage(language);
+    NVKGoToStoreViewController controller(theme, [](GotoStoreChoice) {});
+    NVKGotoStoreView* panel = controller.gotoStoreView();
+    ui::mainWindow()->addSubview(controller.view());
+    panel->setBottom(screenHeight());
+    panel->bookCover()->setImage(picture("bookshelf_default_cover_1"));
+    const QString name = language == Language::English ? "The Very Long Name of a Book About the Sea"
+                                                       : "一本名字很长很长很长很长很长很长的书";
+    panel->updateBookName(name, language == Language::English ? "Lin Yuan" : "林远", false);
+    ui::settle();
+    ui::screenshot(QString("reader-go-to-store-%1-%2").arg(width).arg(language == Language::English ? "en" : "zh"));
+
+    const QSizeF border = pointSize(picture("buyView_book_border"));
+    const EKOImageView* pages = nullptr;
+    for (const EKOImageView* image : ui::findAll<EKOImageView>(panel))
+        if (image->superview() == panel)
+            pages = image;
+    ASSERT_TRUE(pages);
+    EXPECT_EQ(pages->frame(), QRectF(QPointF(55, (120 - border.height()) / 2), border));
+    const View* nameLabel = ui::find(name);
+    ASSERT_TRUE(nameLabel);
+    EXPECT_EQ(nameLabel->x(), pages->frame().right() + 20);
+    EXPECT_LE(nameLabel->frame().right(), ui::find("gotoStore.arrow")->x() - 8);
+    setLanguage(Language::Chinese);
+}
+
+INSTANTIATE_TEST_SUITE_P(SmallAndUsualScreens, GoToStorePanel,
+                         testing::Values(std::pair(320, Language::Chinese), std::pair(320, Language::English),
+                                         std::pair(375, Language::Chinese), std::pair(375, Language::English)));
 
 // The thumb shows the picture of its state, follows night mode, and gets back a stored picture that an empty name took
 // away once the theme changes.

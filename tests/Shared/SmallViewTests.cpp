@@ -102,7 +102,7 @@ TEST(CustomNavbar, WithoutItemsHoldsOnlyItsLineAndTitleWhateverItsFrame) {
     EXPECT_EQ(bar->subviews(), QList<View*>{bar->titleView()});
     ASSERT_EQ(bar->titleView()->subviews().size(), 3); // the toolbar's tint, the line and the title
     EXPECT_EQ(bar->titleView()->subviews().at(1)->frame(), QRectF(0, 63.5, 320, 0.5));
-    EXPECT_EQ(ui::find("书架")->center().y(), 42);
+    EXPECT_EQ(ui::find("书架")->frame(), QRectF(0, 20, 320, 44));
     EXPECT_EQ(bar->rightButton(), nullptr);
     bar->setRightItemEnabled(false);
 }

@@ -1,5 +1,6 @@
 #include "Platform/System/Queues.h"
 #include "Platform/System/Resources.h"
+#include "Platform/Ui/Fonts.h"
 #include "Shared/Alerts/PLVUtilAlertView.h"
 #include "Shared/Toast/PLVBookProgressHUD.h"
 #include "Shared/Toast/PLVToastManager.h"
@@ -85,6 +86,21 @@ TEST_F(Toast, BlocksTouchesOnlyWhenAsked) {
         textAfter(500ms);
         ui::tapAt(m_window->center());
         EXPECT_EQ(taps, blocks ? 0 : 1);
+    }
+}
+
+// The app's own display lets touches through in its font; the plain one keeps the display's own look and holds them.
+TEST_F(Toast, ThePlainDisplayHasNoneOfTheAppsLook) {
+    const PLVBookProgressHUD app(PLVToastMark::Success);
+    const PLVBookProgressHUD plain(PLVBookProgressHUD::PlainLook(), PLVToastMark::Success);
+    EXPECT_EQ(app.textLabel()->font(), appFont(14));
+    EXPECT_NE(plain.textLabel()->font(), appFont(14));
+    EXPECT_FALSE(app.isUserInteractionEnabled());
+    EXPECT_TRUE(plain.isUserInteractionEnabled());
+    for (const PLVBookProgressHUD* hud : {&app, &plain}) {
+        EXPECT_EQ(hud->type(), PLVToastMark::Success);
+        EXPECT_TRUE(hud->indicatorView());
+        EXPECT_EQ(hud->textLabel()->textColor(), QColor(Qt::white));
     }
 }
 

@@ -159,6 +159,25 @@ TEST(CouponJourneys, TheFirstTapAfterTheLaunchGoesWhereItWasAimed) {
     EXPECT_EQ(app.server.count("/iosapi/ticket/getticket"), 0);
 }
 
+// A finger already down on a tab when the card comes lifts onto the tab it pressed.
+TEST(CouponJourneys, ATapUnderWayWhenTheCardComesEndsOnItsTab) {
+    App app;
+    deliver(app.server, {grabEntry({batch(101, 30)}, {})});
+    app.server.hold("/iosapi/ticket/remind");
+    app.launch();
+    step(3s);
+    const QPointF storeTab =
+        ui::find(localized("StringHomeTabBookStore"), ui::find<PLVTabbarView>())->screenFrame().center();
+    ASSERT_EQ(currentTab(), RootTab::BookShelf);
+    ui::press(storeTab);
+    app.server.release("/iosapi/ticket/remind");
+    ASSERT_EVENTUALLY(cardIsShown());
+    ui::release();
+    ui::settle();
+    EXPECT_EQ(currentTab(), RootTab::BookStore);
+    EXPECT_EQ(app.server.count("/iosapi/ticket/getticket"), 0);
+}
+
 // The rating prompt of the chain comes by itself too: the search being typed keeps its focus and its words.
 TEST(CouponJourneys, APromptThatComesWhileTypingLeavesTheFieldItsFocusAndWords) {
     App app;

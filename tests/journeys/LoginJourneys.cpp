@@ -15,7 +15,10 @@
 #include "Platform/Ui/Button.h"
 #include "Platform/Ui/Label.h"
 #include "Platform/Ui/NavigationController.h"
+#include "Platform/Ui/Screen.h"
+#include "Platform/Ui/ScrollView.h"
 #include "Platform/Ui/TextField.h"
+#include "Shared/Alerts/PLVCustomUserAlertView.h"
 #include "Shared/Navigator.h"
 #include "server/Site.h"
 #include "support/AppHarness.h"
@@ -479,6 +482,74 @@ TEST(LoginJourney, TheScreenRevealsThePasswordWaitsBusyAndAnswersOnceWhenLeft) {
     ASSERT_TRUE(ui::waitForView("login.userName"));
     port<Navigator>().rootViewController()->dismiss(false);
     EXPECT_EVENTUALLY(result == PLVLoginResult::Closed);
+}
+
+TEST(LoginJourney, AnAppLinkLeavesTheScreenAloneWhileAnotherPageIsOverIt) {
+    App app;
+    app.launch();
+    std::optional<PLVLoginResult> result;
+    users().showLoginView(PLVUserLoginVCShowType::Present, nullptr, nullptr,
+                          [&](PLVLoginResult answer) { result = answer; });
+    ASSERT_TRUE(ui::waitForView("login.userName"));
+    ui::tap("login.register");
+    ui::settle();
+    ASSERT_FALSE(ui::isShown("login.userName"));
+
+    kCheckNeedExitViews.post();
+    ui::settle();
+    EXPECT_FALSE(result);
+    EXPECT_FALSE(ui::isShown("login.userName"));
+    ASSERT_TRUE(ui::tap("navbar.left"));
+    ui::settle();
+    ASSERT_TRUE(ui::isShown("login.userName"));
+
+    kCheckNeedExitViews.post();
+    EXPECT_EVENTUALLY(!ui::find("login.userName"));
+    EXPECT_EQ(result, PLVLoginResult::Closed);
+}
+
+namespace {
+
+// A notice about the name, in either language, stays clear of the box below the bar.
+void showANoticeAboutTheName(QSize size, Language language) {
+    Device::setProfile({.screenSize = size});
+    setLanguage(language);
+    App app;
+    app.launch();
+    users().showLoginView(PLVUserLoginVCShowType::Present, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(ui::waitForView("login.userName"));
+    typeInto("login.userName", "12");
+    typeInto("login.password", "abc123");
+    ui::tap("login.button");
+    step(1s);
+    ui::screenshot(QString("login-notice-%1-%2").arg(size.width()).arg(language == Language::English ? "en" : "zh"));
+    const View* field = ui::find("login.userName");
+    const auto* notice = ui::find<PLVCustomUserAlertView>();
+    ASSERT_TRUE(notice);
+    EXPECT_LE(notice->screenFrame().bottom(), field->screenFrame().top() - hairline());
+    EXPECT_EQ(field->width(), size.width() - 30 - 13 + hairline());
+    const View* scroll = field->superview();
+    while (scroll && !dynamic_cast<const ScrollView*>(scroll))
+        scroll = scroll->superview();
+    ASSERT_TRUE(scroll);
+    EXPECT_EQ(scroll->frame(), QRectF(0, 64, size.width(), size.height()));
+}
+
+} // namespace
+
+TEST(LoginJourney, TheScreenAndItsNoticesFitTheSmallAndTheUsualScreen) {
+    launches({[] {
+                  showANoticeAboutTheName({320, 568}, Language::Chinese);
+              },
+              [] {
+                  showANoticeAboutTheName({320, 568}, Language::English);
+              },
+              [] {
+                  showANoticeAboutTheName({375, 667}, Language::Chinese);
+              },
+              [] {
+                  showANoticeAboutTheName({375, 667}, Language::English);
+              }});
 }
 
 TEST(LoginJourney, EscapeLeavesThePresentedScreenAsItsBackButtonDoes) {

@@ -7,6 +7,7 @@
 #include "Modules/BookShelfClasses/Notifications/PartnerUpdateCheck.h"
 #include "Modules/Partner/PLVMiguDataManager.h"
 #include "Platform/System/LocalNotifications.h"
+#include "Platform/System/Resources.h"
 #include "Platform/System/SystemEvents.h"
 #include "support/AppHarness.h"
 #include "support/CoreBooks.h"
@@ -96,6 +97,20 @@ TEST_F(ShelfNotifications, NamesThreeBooksAtMostAndNoneTwice) {
     EXPECT_EQ(fetchAt(dayAt(0, 9)), FetchResult::NewData);
     EXPECT_EQ(posted, QStringList{"《100》《200》《500》等书有更新啦~点击查看"});
     EXPECT_EQ(fetchAt(dayAt(0, 12)), FetchResult::NoData);
+}
+
+TEST_F(ShelfNotifications, InEnglishTheNoticeIsEnglish) {
+    setLanguage(Language::English);
+    launch();
+    for (const QString& id : {QString("100"), QString("200")}) {
+        addNearlyFinishedSerial(id, id);
+        publishChapter(id);
+    }
+    EXPECT_EQ(fetchAt(dayAt(0, 9)), FetchResult::NewData);
+    ASSERT_EQ(posted.size(), 1);
+    EXPECT_TRUE(posted[0].startsWith(u'“')) << posted[0].toStdString();
+    EXPECT_TRUE(posted[0].contains("”, “")) << posted[0].toStdString();
+    EXPECT_TRUE(posted[0].endsWith("” and more have new chapters. Tap to read")) << posted[0].toStdString();
 }
 
 TEST_F(ShelfNotifications, TheRecordOfToldBooksDecidesWhatIsNews) {

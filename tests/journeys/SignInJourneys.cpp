@@ -575,24 +575,35 @@ TEST(SignInJourneys, TheGuideWaitsForTheLaunchChainsPopUp) {
     EXPECT_FALSE(PLVPopUpManager::shareInstance().isChainPopUpShowing());
 }
 
-// Whether the guide is offered is the app information's to say: a launch whose information comes late neither asks
-// about today nor shows the card on the defaults.
-TEST(SignInJourneys, TheLaunchLooksForTheGuideOnlyOnceTheAppInformationIsIn) {
-    App app;
-    fixSignInTimeZone();
-    app.server.site()->setAppInfo("configinfo", "isSpportSignIn", true);
-    app.server.site()->setAppInfo("configinfo", "signGuidePageSwitch", false);
-    app.server.hold("/api/appinfo");
-    app.launch();
-    step(2s);
-    EXPECT_EQ(app.server.count("/api/signv2/page"), 0);
-    EXPECT_FALSE(ui::find("signIn.pop.card"));
-
-    app.server.release("/api/appinfo");
-    ASSERT_EVENTUALLY(app.server.count("/api/signv2/page") >= 1);
-    settle();
-    step(2s);
-    EXPECT_FALSE(ui::find("signIn.pop.card"));
+// The launch looks for the guide in a step of its own, without waiting for this launch's app information: what the
+// last launch stored decides whether it is offered.
+TEST(SignInJourneys, TheLaunchLooksForTheGuideOnTheAppInformationItStored) {
+    const auto switchTheGuideOff = [](App& app) {
+        fixSignInTimeZone();
+        app.server.site()->setAppInfo("configinfo", "isSpportSignIn", true);
+        app.server.site()->setAppInfo("configinfo", "signGuidePageSwitch", false);
+    };
+    launches({
+        [&] {
+            App app;
+            switchTheGuideOff(app);
+            app.launch();
+            settle();
+            step(2s);
+            EXPECT_FALSE(ui::find("signIn.pop.card"));
+        },
+        [&] {
+            App app;
+            switchTheGuideOff(app);
+            app.server.hold("/api/appinfo");
+            app.launch();
+            ASSERT_EVENTUALLY(app.server.count("/api/signv2/page") >= 1) << "asked before the information is in";
+            settle();
+            step(2s);
+            EXPECT_FALSE(ui::find("signIn.pop.card"));
+            app.server.release("/api/appinfo");
+        },
+    });
 }
 
 // The calendar, its prize views and the pop-ups of the sign-in on a phone of this size, in this language: nothing

@@ -370,11 +370,23 @@ TEST_P(UnreadWallet, ShowsNotLoadedWithItsRetryNeverZero) {
         ui::settle();
     }
 
+    // The page's own retry reads the partner's balance and shows it, once the read that the tile asked for has failed.
+    const int partnerReads = app.server.count("/iosapi/tivlar/space");
+    ASSERT_TRUE(ui::tap("pocket.partner"));
+    ASSERT_TRUE(ui::waitForView("migu.balance.amount.retry"));
+    ASSERT_TRUE(waitWithoutTime([&] { return app.server.count("/iosapi/tivlar/space") > partnerReads; }));
+    step(1s);
+    ui::settle();
     app.server.clearScripts();
-    step(1s); // the icon ends its turn before the row takes a tap
-    ASSERT_TRUE(ui::tap("pocket.retry"));
-    EXPECT_EVENTUALLY(!ui::isShown("pocket.retry"));
+    ASSERT_TRUE(ui::tap("migu.balance.amount.retry"));
+    EXPECT_EVENTUALLY(ui::isShown("migu.balance.amount") && !ui::isShown("migu.balance.amount.retry"));
+    EXPECT_TRUE(ui::find<Label>("migu.balance.amount")->text().contains('.'));
+    ui::tap("navbar.left");
+    ui::settle();
+
+    // Back on the tab, which reads the wallet as it comes into view: the figures come, and the retry row goes.
     EXPECT_EVENTUALLY(beans() == "10.0");
+    EXPECT_EVENTUALLY(!ui::isShown("pocket.retry"));
     ASSERT_TRUE(ui::tap("pocket.beans"));
     EXPECT_EVENTUALLY(ui::find<Label>("balance.amount") && ui::find<Label>("balance.amount")->text() == "10.0");
     EXPECT_FALSE(ui::isShown("balance.amount.retry"));

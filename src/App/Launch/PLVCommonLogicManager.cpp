@@ -142,6 +142,8 @@ void PLVCommonLogicManager::doLaunchingTasks() {
     // What the launch asks of the server is no part of a book's first page, which it would only hold back.
     PLVRootViewController::sharedInstance().afterTabScreens(this,
                                                             [this] { onMain(this, [this] { runLaunchBlock(); }); });
+    // A phone is told at this point that the app's sounds mix with other audio and keep quiet when it is set to silent.
+    // The desktop's sound server mixes every stream and has no silent setting, so there is nothing to ask of it.
 }
 
 void PLVCommonLogicManager::runLaunchBlock() {
@@ -155,6 +157,8 @@ void PLVCommonLogicManager::runLaunchBlock() {
     doFirstLauchingTasks();
     PLVPromoteManager::start();
     PLVAppInfoManager::sharedInstance().updateAppInfoWithCompletionBlock(this, [this](bool) { appInfoDidUpdate(); });
+    // Whether the game is offered is read from the app information stored by the last launch.
+    port<SignInNotices>().checkNoticeSignIn(true);
     PLVOperationManager::sharedInstance().updateOperation();
     port<CouponDelivery>().getBeanCouponsDeliverList();
     // From now on it unpacks each offline package that the download manager finishes.
@@ -216,9 +220,6 @@ void PLVCommonLogicManager::appInfoDidUpdate() {
     PLVUpgrateManager::sharedInstance().doforceUpdateApp();
     checkAndStartHotfix();
     port<Navigator>().updateTabBarFloatNew();
-    // Whether the game and its guide are offered is the app information's to say: asked before it is in, the guide
-    // would invite on the defaults.
-    port<SignInNotices>().checkNoticeSignIn(true);
     if (PLVAppInfoManager::sharedInstance().enableMiguBook() && !PLVUserManager::sharedInstance().isDefaultUser()) {
         port<PartnerSession>().clearCookies();
         port<PartnerSession>().login([](bool loggedIn) {

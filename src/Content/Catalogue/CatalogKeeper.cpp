@@ -115,14 +115,14 @@ void CatalogKeeper::loadChapterlistForBook(const BookPtr& book, const QObject* o
     if (!book || !book->catalog().isEmpty())
         return answer(book != nullptr);
 
-    const auto loaded = [book, answer](std::optional<BookCatalog> catalog) {
+    const auto loaded = [book, answer](ChapterListTable::Loaded stored) {
         // A fetch may have got there first.
         if (!book->catalog().isEmpty())
             return answer(true);
 
-        if (catalog) {
-            book->setCatalog(std::move(*catalog));
-        } else {
+        // What was read before a changed row stays; the book is fetched whole before its table serves again.
+        book->setCatalog(std::move(stored.catalog));
+        if (!stored.isVerified) {
             Log::warning("Catalog", "The stored chapters of book " + book->bookID + " fail their verification");
             book->updateStatus = UpdateStatus::FetchWhole;
         }
@@ -135,20 +135,19 @@ bool CatalogKeeper::saveChapterlistForBook(const PLVBookModel& book) {
     if (!book.hasOfflineCatalog())
         return false;
 
-    const ChapterListTable table = tableOf(book.bookID);
-    // Without a user there is nobody to keep the chapters for: nothing is written, and that is no failure.
-    if (!table.isUsable())
-        return PLVUserManager::sharedInstance().userId().isEmpty() &&
-               PLVKeyValueStore::isValidTableName(bookChaptersTableName(book.bookID));
-    return table.later([catalog = book.catalog()](const ChapterListTable& stored) {
+    // Without a user the table is made again and left empty: there is nobody to keep the chapters for, and that is no
+    // failure.
+    return tableOf(book.bookID).later([catalog = book.catalog()](const ChapterListTable& stored) {
         if (!stored.replace(catalog))
             Log::error("Catalog", "Could not write " + stored.name());
     });
 }
 
 bool CatalogKeeper::updateSaveChapterlist(const QList<PLVChapterModel>& chapters, const PLVBookModel& book) {
-    return book.hasOfflineCatalog() &&
-           tableOf(book.bookID).later([chapters](const ChapterListTable& table) { table.update(chapters); });
+    // Only a table that is there is updated; whether it is, is known before the answer.
+    const ChapterListTable table = tableOf(book.bookID);
+    return book.hasOfflineCatalog() && table.exists() &&
+           table.later([chapters](const ChapterListTable& stored) { stored.update(chapters); });
 }
 
 void CatalogKeeper::clearChaptersWithBookID(const QString& bookID) {

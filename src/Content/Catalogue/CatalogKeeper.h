@@ -32,11 +32,11 @@ public:
     static void fetchAndSaveMiguCatalogByBookModel(const BookPtr& book, const QObject* owner, Completion completion);
 
     // Fills an empty catalogue from the table, and answers whether the book now has a catalogue that may be used
-    // without asking the server (one that is already filled counts). A row that fails its verification leaves the
-    // catalogue empty and marks the book to be fetched whole.
+    // without asking the server (one that is already filled counts). A row that fails its verification ends the load:
+    // the chapters read before it stay, and the book is marked to be fetched whole.
     static void loadChapterlistForBook(const BookPtr& book, const QObject* owner, Completion completion);
-    // Both answer whether the write was queued; they need a book with a usable catalogue. Without a user the save
-    // writes nothing and answers true.
+    // Both answer whether the write was queued; they need a book with a usable catalogue, and the update a table that
+    // exists. Without a user the save leaves the table empty and answers true.
     static bool saveChapterlistForBook(const PLVBookModel& book);
     static bool updateSaveChapterlist(const QList<PLVChapterModel>& chapters, const PLVBookModel& book);
     static void clearChaptersWithBookID(const QString& bookID);

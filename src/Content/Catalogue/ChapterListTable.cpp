@@ -128,27 +128,36 @@ QByteArray rowJson(const PLVChapterModel& chapter) {
     return row;
 }
 
-// Volume headings are kept too, so that a catalogue read back offline has the volumes it had online.
+// Only chapters are kept. A heading carries no content of its own: read back, each chapter still knows its volume and
+// whether it opens one.
 bool isStorable(const PLVChapterModel& chapter) {
-    return !chapter.chapterId.isEmpty() && chapter.isVerified();
+    return !chapter.chapterId.isEmpty() && !chapter.isVolume() && chapter.isVerified();
 }
 
 } // namespace
 
 ChapterListTable::ChapterListTable(PLVKeyValueStore store, const QString& bookID)
     : m_store(std::move(store)), m_name("book_" + bookID + "_for_" + m_store.userId()),
-      m_isUsable(!bookID.isEmpty() && !m_store.userId().isEmpty() && PLVKeyValueStore::isValidTableName(m_name)) {}
+      m_hasValidName(!bookID.isEmpty() && PLVKeyValueStore::isValidTableName(m_name)),
+      m_isUsable(m_hasValidName && !m_store.userId().isEmpty()) {}
 
-std::optional<BookCatalog> ChapterListTable::load() const {
-    BookCatalog catalog;
+ChapterListTable::Loaded ChapterListTable::load() const {
+    Loaded loaded;
     for (const PLVKeyValueItem& row : m_store.getAllItemsFromTable(m_name)) {
-        // Skipping an unreadable row would silently lose a chapter and shift all later ones.
-        std::optional<PLVChapterModel> chapter = PLVChapterModel::fromJsonString(row.string());
-        if (!chapter || !chapter->isVerified())
-            return std::nullopt;
-        catalog.add(std::move(*chapter));
+        // A row that holds no chapter text was never one of ours.
+        const QString text = row.string();
+        if (text.isEmpty())
+            continue;
+        std::optional<PLVChapterModel> chapter = PLVChapterModel::fromJsonString(text);
+        if (!chapter || !chapter->isVerified()) {
+            loaded.isVerified = false;
+            return loaded;
+        }
+        // Headings that an earlier version stored stay out, as they would be today.
+        if (!chapter->isVolume())
+            loaded.catalog.add(std::move(*chapter));
     }
-    return catalog;
+    return loaded;
 }
 
 std::optional<PLVChapterModel> ChapterListTable::chapter(const QString& chapterId) const {
@@ -170,10 +179,14 @@ std::optional<PLVChapterModel> ChapterListTable::firstChapter() const {
 
 bool ChapterListTable::replace(const BookCatalog& catalog) const {
     const auto write = [this](const PLVChapterModel& entry) { return !isStorable(entry) || writeRow(entry); };
-    return m_isUsable && m_store.inTransaction([&] {
+    return m_hasValidName && m_store.inTransaction([&] {
         return m_store.dropTable(m_name) && m_store.createTableWithName(m_name) &&
-               std::ranges::all_of(catalog.entries(), write);
+               (!m_isUsable || std::ranges::all_of(catalog.entries(), write));
     });
+}
+
+bool ChapterListTable::exists() const {
+    return m_hasValidName && m_store.isTableExists(m_name);
 }
 
 bool ChapterListTable::update(const QList<PLVChapterModel>& chapters) const {
@@ -198,9 +211,9 @@ bool ChapterListTable::drop() const {
 }
 
 bool ChapterListTable::later(std::function<void(const ChapterListTable&)> write) const {
-    if (m_isUsable)
+    if (m_hasValidName)
         m_store.later([table = *this, write = std::move(write)](const PLVKeyValueStore&) { write(table); });
-    return m_isUsable;
+    return m_hasValidName;
 }
 
 } // namespace pelio

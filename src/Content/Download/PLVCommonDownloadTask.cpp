@@ -2,6 +2,7 @@
 
 #include "CommonLibs/Files/PLVFileManager.h"
 #include "CommonLibs/Utilities/Text.h"
+#include "Content/Download/PLVDownloadCoreManager.h"
 #include "Content/Download/ResumableDownload.h"
 #include "Platform/System/Files.h"
 
@@ -72,6 +73,8 @@ std::unique_ptr<PLVCommonDownloadTask> PLVCommonDownloadTask::copy(QObject* pare
     task->m_progress = m_progress;
     task->m_type = m_type;
     task->m_contentType = m_contentType;
+    if (m_delegate)
+        m_delegate->follow(task.get());
     return task;
 }
 

@@ -3,12 +3,14 @@
 #include "Content/Download/DownloadTypes.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QUrl>
 
 #include <memory>
 
 namespace pelio {
 
+class PLVDownloadCoreManager;
 class ResumableDownload;
 
 // The download of one file, which can be stopped and continued. It reports nothing more of a transfer once that has
@@ -27,9 +29,12 @@ public:
     // `taskDir` is the folder of the task's own when its caller named one, empty otherwise.
     PLVCommonDownloadTask(QString taskID, QUrl sourceURL, QString destinationPath, QString taskDir, QObject* parent);
 
-    // A task of the same id, destination, source, status, progress and kinds of file, that has no transfer running:
-    // it goes on from the partial data when it is started. It reports to nobody until someone listens.
+    // A task of the same id, destination, source, status, progress and kinds of file, that reports to the same manager.
+    // It has no transfer running, since two would write one partial file: it goes on from the partial data when it is
+    // started.
     std::unique_ptr<PLVCommonDownloadTask> copy(QObject* parent) const;
+    // The manager that hears of the task's life; null for a task of nobody's.
+    PLVDownloadCoreManager* delegate() const { return m_delegate; }
 
     const QString& taskID() const { return m_taskID; }
     const QUrl& sourceURL() const { return m_sourceURL; }
@@ -86,6 +91,9 @@ private:
     qint64 m_receivedBytes = 0;
     qint64 m_totalBytes = 0;
     ResumableDownload* m_transfer = nullptr;
+    QPointer<PLVDownloadCoreManager> m_delegate;
+
+    friend class PLVDownloadCoreManager;
 };
 
 } // namespace pelio

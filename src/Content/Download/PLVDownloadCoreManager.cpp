@@ -66,15 +66,18 @@ int PLVDownloadCoreManager::totalTaskCount() const {
                             m_failed.size());
 }
 
+// Copies of a task are followed too, but only the manager's own tasks go into its queues: a copy belongs to whoever
+// made it, and may be gone before the queue is read.
 void PLVDownloadCoreManager::follow(PLVCommonDownloadTask* task) {
     using Task = PLVCommonDownloadTask;
+    task->m_delegate = this;
     connect(task, &Task::started, this, [this, task] { emit taskStarted(*task); });
     connect(task, &Task::progressed, this, [this, task] { emit taskProgress(*task); });
     connect(task, &Task::statusChanged, this, [this, task] { emit taskStatusChanged(*task); });
 
     // A task restarted where it already lay ends there again: it is not listed twice.
     connect(task, &Task::finished, this, [this, task] {
-        if (!m_finished.contains(task)) {
+        if (task->parent() == this && !m_finished.contains(task)) {
             m_working.removeOne(task);
             m_finished.append(task);
         }
@@ -82,7 +85,7 @@ void PLVDownloadCoreManager::follow(PLVCommonDownloadTask* task) {
         run();
     });
     connect(task, &Task::failed, this, [this, task] {
-        if (!m_failed.contains(task)) {
+        if (task->parent() == this && !m_failed.contains(task)) {
             m_working.removeOne(task);
             m_failed.append(task);
         }
@@ -138,8 +141,9 @@ void PLVDownloadCoreManager::requeue(TaskQueue& queue, const QString& taskID) {
 void PLVDownloadCoreManager::removeTask(const QString& taskID) {
     for (TaskQueue* queue : {&m_working, &m_waiting, &m_finished, &m_failed, &m_suspended}) {
         if (PLVCommonDownloadTask* task = take(*queue, taskID)) {
-            task->disconnect(this);
             task->clear();
+            task->disconnect(this);
+            task->m_delegate = nullptr;
             task->deleteLater();
         }
     }

@@ -27,7 +27,7 @@ public:
     void startAllTask();
     // Stops every task that runs or waits, and starts none until a task is added, resumed or retried.
     void stopAllTask();
-    // Deletes its file and its partial data too.
+    // Deletes its file and its partial data too. Its stop is the last change of it that is reported.
     void removeTask(const QString& taskID);
 
     // Takes effect when the next task is due to start.
@@ -50,6 +50,7 @@ signals:
 
 private:
     using TaskQueue = QList<PLVCommonDownloadTask*>;
+    friend class PLVCommonDownloadTask;
 
     void follow(PLVCommonDownloadTask* task);
     void requeue(TaskQueue& queue, const QString& taskID);

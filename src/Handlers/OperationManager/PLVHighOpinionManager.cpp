@@ -72,7 +72,8 @@ void PLVHighOpinionManager::popHighOpinionAlert(std::function<void()> finish) {
         }
         // Whatever the answer, this version asks no more.
         UserDefaults::setValue(kOffKey, true);
-        finish();
+        if (finish)
+            finish();
     });
     m_alert->show();
 }

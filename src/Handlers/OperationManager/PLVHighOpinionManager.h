@@ -25,6 +25,8 @@ public:
 
     void checkStateIsOk() override;
     bool isAlertShowing() const;
+    // Asks for a rating; `finish` runs after any answer, when there is one.
+    void popHighOpinionAlert(std::function<void()> finish);
 
 private:
     enum Answer { Cancel = 0, Rate = 1, Feedback = 2 };
@@ -32,7 +34,6 @@ private:
     PLVHighOpinionManager();
 
     bool isPromptDue() const;
-    void popHighOpinionAlert(std::function<void()> finish);
     static void finishCheck();
 
     QPointer<AlertView> m_alert;

@@ -32,8 +32,12 @@ namespace pelio {
 namespace {
 
 constexpr double kMargin = 15;
-// Leaves room for the notice line under the bar.
+// Leaves room for the notice line under the bar, which would otherwise lie over the top of the box.
 constexpr double kBoxTop = 52;
+// Added below the content when the social buttons come near the bottom of the screen.
+constexpr double kContentFoot = 35.5;
+// The scroll view reaches below the screen by the bar's height; its content ends a little above its own foot.
+constexpr double kContentShortfall = 19;
 constexpr double kRowHeight = 44;
 constexpr double kFieldLeft = 10;
 constexpr double kEyeSize = 22;
@@ -98,7 +102,7 @@ void PLVLoginViewController::loadView() {
     PLVUIViewController::loadView();
     const double width = screenWidth();
 
-    m_rootView = view()->add<ScrollView>(QRectF(0, kNavigationBarHeight, width, screenHeight() - kNavigationBarHeight));
+    m_rootView = view()->add<ScrollView>(QRectF(0, kNavigationBarHeight, width, view()->height()));
     m_rootView->setBackgroundColor(themeColor("CommonViewBgColor", 1));
     m_rootView->setShowsScrollIndicator(false);
     connect(m_rootView, &ScrollView::willBeginDragging, this, [this] { view()->endEditing(); });
@@ -128,7 +132,7 @@ void PLVLoginViewController::buildInputBox(View* content) {
     divider->setZPosition(kFrontZ);
 
     m_userNameField =
-        content->add<TextField>(QRectF(box->x() + kFieldLeft, box->y() + h, box->width() - kFieldLeft - 3, kRowHeight));
+        content->add<TextField>(QRectF(box->x() + kFieldLeft, box->y() + h, box->width() - 13 + h, kRowHeight));
     m_userNameField->setName("login.userName");
     styleInputField(m_userNameField, localized("StringUserLoginName"));
     m_userNameField->setKeyboardType(KeyboardType::Email);
@@ -253,8 +257,10 @@ void PLVLoginViewController::buildSocialButtons(View* content, double top) {
     if (m_weiXinButton)
         m_weiXinButton->setName("login.wechat");
 
-    const double bottom = m_sinaButton->bottom() + kBoxTop;
-    m_rootView->setContentSize({m_rootView->width(), std::max(m_rootView->height() - 19, bottom)});
+    double contentHeight = m_rootView->height() - kContentShortfall;
+    if (m_sinaButton->bottom() + kContentFoot > screenHeight() - kNavigationBarHeight)
+        contentHeight += kContentFoot;
+    m_rootView->setContentSize({m_rootView->width(), contentHeight});
 }
 
 void PLVLoginViewController::observeNotifications() {
@@ -262,11 +268,9 @@ void PLVLoginViewController::observeNotifications() {
     kUserLoginFail.observe(this, [this](std::optional<int> status) { userLoginFail(status); });
     // A registration logs the new account in as a login does.
     kUserDidRegister.observe(this, [this] { closeLoggedIn(); });
+    // Only while the page itself is up: with another page pushed over it, the app leaves the stack as it is.
     kCheckNeedExitViews.observe(this, [this] {
-        const ViewController* shown = this;
-        if (navigationController())
-            shown = navigationController();
-        if (shown->isOnScreen())
+        if (isOnScreen())
             closeByUser();
     });
     kForgotPasswordSuccess.observe(this, [this] { forgotPasswordSuccess(); });

@@ -15,7 +15,10 @@ namespace {
 
 constexpr double kBookAreaHeight = 120;
 constexpr double kButtonHeight = 48;
-constexpr QPointF kSpine(55, kBookAreaHeight / 2);
+constexpr double kPageBorderLeft = 55;
+constexpr double kCoverHingeY = 60;
+constexpr double kTextGap = 20;
+constexpr double kArrowGap = 8;
 constexpr QSizeF kCoverSize(78, 104);
 constexpr QSizeF kShownCoverSize(50, 65);
 constexpr double kCoverTilt = qDegreesToRadians(20.0);
@@ -29,7 +32,7 @@ NVKGotoStoreView::NVKGotoStoreView(const EKOThemeManager& theme, std::function<v
     add<EKOPureColorView>(theme, ObserveMode::Night, QRectF(0, 2, width(), height() - 2))
         ->setViewColorName("NavigationBackground");
 
-    addBookInfo(addOpenBook() + 20);
+    addBookInfo(addOpenBook() + kTextGap);
     addTextButtons();
 
     theme.observe(ObserveMode::Night, this, [this] { updateCoverAlpha(); });
@@ -37,15 +40,17 @@ NVKGotoStoreView::NVKGotoStoreView(const EKOThemeManager& theme, std::function<v
 }
 
 double NVKGotoStoreView::addOpenBook() {
-    auto* pages = add<EKOImageView>(m_theme, ObserveMode::Night);
+    // The edge of the pages has the size of the one under the purchase panel's cover.
+    const QSizeF border = pointSize(picture("buyView_book_border"));
+    auto* pages = add<EKOImageView>(
+        m_theme, ObserveMode::Night,
+        QRectF(kPageBorderLeft, (kBookAreaHeight - border.height()) / 2, border.width(), border.height()));
     pages->updateImageName("gotoStoreBookPage");
-    pages->setSize(pointSize(pages->image()));
-    pages->setOrigin({kSpine.x(), kSpine.y() - pages->height() / 2});
 
     // The cover is swung open to the left of the pages, hinged on its right edge.
     m_bookCover = add<ImageView>(QRectF({}, kCoverSize));
     m_bookCover->setAnchorPoint({1, 0.5});
-    m_bookCover->setPosition(kSpine);
+    m_bookCover->setPosition({kPageBorderLeft, kCoverHingeY});
     m_bookCover->setTransform({
         .scaleX = kShownCoverSize.width() / kCoverSize.width(),
         .scaleY = kShownCoverSize.height() / kCoverSize.height(),
@@ -59,7 +64,8 @@ double NVKGotoStoreView::addOpenBook() {
 
 void NVKGotoStoreView::addBookInfo(double left) {
     const QRectF arrowFrame(width() - 27, 49, 22, 22);
-    const double textWidth = arrowFrame.left() - 8 - left;
+    // Beside the narrow edge of the pages, a width of the panel's less 106 would run a long name under the arrow.
+    const double textWidth = arrowFrame.left() - kArrowGap - left;
 
     m_bookNameLabel = add<EKOLabel>(m_theme, ObserveMode::Night, QRectF(left, 40, textWidth, 16));
     m_bookNameLabel->setFont(appFont(16));

@@ -1,11 +1,14 @@
 #include "Shared/Toast/PLVBookProgressHUD.h"
 
+#include "Platform/Ui/Fonts.h"
 #include "Platform/Ui/Spinner.h"
 #include "Shared/Progress/PLVLoadingAnimateImageView.h"
 
 namespace pelio {
 
 namespace {
+
+constexpr double kAppFontSize = 14;
 
 // The moving ones run only while they are in a window, so they never need stopping.
 View* makeIndicator(PLVToastMark mark) {
@@ -31,8 +34,14 @@ View* makeIndicator(PLVToastMark mark) {
 
 } // namespace
 
-PLVBookProgressHUD::PLVBookProgressHUD(PLVToastMark type, QObject* owner) : PLVSessionProgressHUD(owner) {
+PLVBookProgressHUD::PLVBookProgressHUD(PLVToastMark type, QObject* owner)
+    : PLVBookProgressHUD(PlainLook(), type, owner) {
+    textLabel()->setFont(appFont(kAppFontSize));
+    textLabel()->setTextColor(Qt::white);
     setUserInteractionEnabled(false);
+}
+
+PLVBookProgressHUD::PLVBookProgressHUD(PlainLook, PLVToastMark type, QObject* owner) : PLVSessionProgressHUD(owner) {
     updateToastType(type);
 }
 

@@ -17,6 +17,10 @@ class PLVBookProgressHUD : public PLVSessionProgressHUD {
 public:
     explicit PLVBookProgressHUD(PLVToastMark type = PLVToastMark::None, QObject* owner = nullptr);
 
+    // The dark display as it comes, without the app's font, colour and touch settings.
+    struct PlainLook {};
+    PLVBookProgressHUD(PlainLook, PLVToastMark type, QObject* owner = nullptr);
+
     PLVToastMark type() const { return m_type; }
     void updateToastType(PLVToastMark type);
 

@@ -22,6 +22,7 @@ constexpr double kSidePadding = 20;
 constexpr double kTextOnlyPadding = 12;
 constexpr double kIndicatorPadding = 18;
 constexpr double kIndicatorGap = 10;
+constexpr double kPlainFontSize = 16;
 
 // Above whatever the host adds while the toast is up.
 constexpr double kZPosition = 1e6;
@@ -40,7 +41,7 @@ PLVSessionProgressHUD::PLVSessionProgressHUD(QObject* owner) {
     m_panel->setCornerRadius(10);
     m_panel->setBorder(hairline(), colorWithHex(0xffffff, 0.12)); // sets it off from a night page
 
-    m_textLabel = m_panel->add<Label>(QRectF(), QString(), appFont(14), Qt::white, Qt::AlignCenter);
+    m_textLabel = m_panel->add<Label>(QRectF(), QString(), boldSystemFont(kPlainFontSize), Qt::white, Qt::AlignCenter);
     m_textLabel->setNumberOfLines(0);
 }
 

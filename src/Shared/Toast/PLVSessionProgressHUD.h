@@ -10,7 +10,8 @@ namespace pelio {
 // fade-out begun in one never closes the next.
 class PLVSessionProgressHUD : public View {
 public:
-    // The owner keeps the display until it is first shown; from then on its host does.
+    // The owner keeps the display until it is first shown; from then on its host does. Its own look is a bold white
+    // interface font, and it holds the touches of its host.
     explicit PLVSessionProgressHUD(QObject* owner = nullptr);
 
     QString text() const { return m_textLabel->text(); }

@@ -11,7 +11,6 @@ namespace {
 constexpr double kRowHeight = kNavigationBarHeight - kStatusBarHeight;
 constexpr double kButtonWidth = 100;
 constexpr double kRightMargin = 15;
-constexpr double kTitleInset = 48;
 constexpr double kLineThickness = 0.5;
 constexpr double kDisabledAlpha = 0.3;
 
@@ -32,9 +31,8 @@ PLVCustomNavbarView::PLVCustomNavbarView(const QRectF& frame, const QString& tit
     m_titleView->setBarTintColor(Qt::white);
     m_titleView->add<View>(QRectF(0, kNavigationBarHeight - kLineThickness, width(), kLineThickness))
         ->setBackgroundColor(themeColor("NaviBottomLineBGColor"));
-    // The title keeps clear of the back arrow on both sides, so that it stays centred; a long one shrinks, then elides.
-    m_titleView->add<Label>(QRectF(kTitleInset, kStatusBarHeight, width() - 2 * kTitleInset, kRowHeight), title,
-                            appFont(16), themeColor("CommonTitleTextColor1"), Qt::AlignHCenter);
+    m_titleView->add<Label>(QRectF(0, kStatusBarHeight, width(), kRowHeight), title, appFont(16),
+                            themeColor("CommonTitleTextColor1"), Qt::AlignHCenter);
 
     if (leftItem) {
         Button* button = addButton(0, *leftItem, "navbar.left");

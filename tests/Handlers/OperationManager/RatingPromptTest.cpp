@@ -88,6 +88,17 @@ TEST_F(RatingPrompt, EveryAnswerEndsTheAskingAndHandsOnToTheCoupons) {
         EXPECT_EQ(coupons.turns, 1);
     }
     EXPECT_EQ(navigator.feedbacks, 1);
+
+    // Asked with nothing to run afterwards, an answer still ends the asking.
+    UserDefaults::setValue(PLVHighOpinionManager::kOffKey, false);
+    rating.popHighOpinionAlert({});
+    ui::settle();
+    ASSERT_TRUE(ui::tap(localized("StringHighOpinionCancle")));
+    ui::settle();
+    EXPECT_FALSE(asks());
+    EXPECT_TRUE(UserDefaults::value(PLVHighOpinionManager::kOffKey).toBool());
+    EXPECT_EQ(coupons.turns, 1);
+
     // No store page is set here: the reader is told so.
     EXPECT_TRUE(ui::waitForView(localized("StringFeatureNotAvailable")));
 

@@ -75,6 +75,25 @@ TEST(ShelfMenu, HasTwoLinesWithOrWithoutTheSignInItem) {
     }
 }
 
+// It waits hidden until it is shown; then a touch outside the items closes it, once, and says so.
+TEST(ShelfMenu, ATouchOutsideTheItemsClosesAShownMenu) {
+    auto* screen = new ViewController;
+    ui::show(screen);
+    QPointer menu = screen->view()->add<PLVBookShelfMenuPopView>(QPointF(screenWidth() - 28, 60), false);
+    int closings = 0;
+    QObject::connect(menu, &PLVBookShelfMenuPopView::hideFinished, menu, [&] { ++closings; });
+    EXPECT_FALSE(ui::isShown(menu));
+
+    menu->showPopView();
+    ui::settle();
+    ASSERT_TRUE(ui::find<PLVPanelView>(menu)->isShow());
+    ui::tapAt({20, screenHeight() - 40});
+    ui::tapAt({20, screenHeight() - 40});
+    ui::settle();
+    EXPECT_FALSE(menu);
+    EXPECT_EQ(closings, 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothLanguages, ShelfMenuDot, testing::Values(Language::Chinese, Language::English));
 
 } // namespace

@@ -32,6 +32,7 @@ constexpr QPointF kSignInDotOrigin{95, 4};
 } // namespace
 
 PLVBookShelfMenuPopView::PLVBookShelfMenuPopView(QPointF point, bool offersSignIn) : PLVUIView(screenBounds()) {
+    setHidden(true);
     m_mask = add<View>(bounds());
     m_mask->setBackgroundColor(Qt::black);
     m_mask->setAlpha(0);
@@ -77,6 +78,9 @@ void PLVBookShelfMenuPopView::addSeparator(double y) {
 }
 
 void PLVBookShelfMenuPopView::showPopView() {
+    if (m_isClosing)
+        return;
+    setHidden(false);
     animate(kPopTime, [&] { m_mask->setAlpha(kMaskAlpha); });
     m_panel->showAnimateWithDuration(kPopTime);
 }
@@ -102,6 +106,13 @@ void PLVBookShelfMenuPopView::hidePopView() {
         emit hideFinished();
         deleteLater();
     });
+}
+
+void PLVBookShelfMenuPopView::touchEnded(const Touch&) {
+    if (m_panel->isShow())
+        hidePopView();
+    else
+        showPopView();
 }
 
 void PLVBookShelfMenuPopView::choose(Item item) {

@@ -17,6 +17,7 @@ public:
     // The tip of its arrow lies at `point` of the screen.
     PLVBookShelfMenuPopView(QPointF point, bool offersSignIn);
 
+    // It stays hidden until it is shown. A menu that is going away stays going.
     void showPopView();
     void hidePopView();
     // The red mark on the sign-in item, when there is one.
@@ -33,7 +34,8 @@ private:
     void choose(Item item);
 
     void touchBegan(const Touch&) override {}
-    void touchEnded(const Touch&) override { hidePopView(); }
+    // A touch outside the items.
+    void touchEnded(const Touch&) override;
     bool keyPressed(Qt::Key key) override;
 
     View* m_mask;

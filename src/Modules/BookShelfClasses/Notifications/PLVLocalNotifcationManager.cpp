@@ -12,6 +12,7 @@
 #include "Platform/System/LocalNotifications.h"
 #include "Platform/System/Port.h"
 #include "Platform/System/PropertyList.h"
+#include "Platform/System/Resources.h"
 
 #include <QPointer>
 
@@ -59,12 +60,14 @@ QString recordsPath() {
 }
 
 QString messageFor(const BookList& books) {
-    QString names;
+    QStringList names;
     for (const BookPtr& book : books.mid(0, kMostNamedBooks)) {
         if (!book->bookName.isEmpty())
-            names += "《" + book->bookName + "》";
+            names << localized("StringShelfNoticeBookName").arg(book->bookName);
     }
-    return names + (books.size() > 1 ? "等书有更新啦~点击查看" : "有更新啦~点击查看");
+    // Chinese sets the titles side by side in their own brackets; English parts its quoted titles with commas.
+    const QString joined = names.join(language() == Language::English ? QStringLiteral(", ") : QString());
+    return localized(books.size() > 1 ? "StringShelfNoticeBooksUpdated" : "StringShelfNoticeBookUpdated").arg(joined);
 }
 
 // Gathers the updated books of one background fetch, for the manager to announce. It deletes itself when it has
@@ -193,7 +196,7 @@ void PLVLocalNotifcationManager::sendMessage(const QString& text) {
     LocalNotification notification;
     notification.fireDate = Clock::now();
     notification.alertBody = text;
-    notification.alertAction = "打开";
+    notification.alertAction = localized("StringShelfNoticeOpen");
     LocalNotifications::schedule(notification);
     addOnePopUpTime();
 }
@@ -212,8 +215,8 @@ void PLVLocalNotifcationManager::clearLocalNotifcation() {
 void PLVLocalNotifcationManager::registerWakeUpNotification() {
     const PLVPushConfModel configuration = pushConfiguration().value_or(PLVPushConfModel());
     const qint64 interval = std::min(integerValue(configuration.wakeUpInterval), kLatestReminderDays);
-    const QString message = configuration.wakeUpMessage.isEmpty() ? QString("好久没来看书了，点击看看一些新书吧~")
-                                                                  : configuration.wakeUpMessage;
+    const QString message =
+        configuration.wakeUpMessage.isEmpty() ? localized("StringShelfNoticeWakeUp") : configuration.wakeUpMessage;
     for (const qint64 days : {interval >= 1 ? interval : kDefaultReminderDays, qint64{15}, qint64{30}})
         scheduleLoccalNotificaiotnWithInterval(days, message);
 }
