@@ -13,9 +13,7 @@
 #include "server/killed/ServerTrial.h"
 
 #include "CommonLibs/Database/SqliteConnection.h"
-#include "CommonLibs/Utilities/Json.h"
 #include "Modules/Payment/PayCodes.h"
-#include "Modules/Purchase/PurchaseRequests.h"
 #include "Platform/System/Files.h"
 #include "server/Store.h"
 
@@ -424,16 +422,6 @@ bool operatorStep(const QString& data, const char* option, QString& said) {
         process.kill();
     said = QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
-// The reader's balance as the app reads it; nothing when the server answers that it cannot give it.
-std::optional<qint64> accountBalance() {
-    const Outcome account = call([](PayCompletion done) {
-        PelioPaySDK::getUserAccountInfoWithParams(purchaseSharedParams(true), std::move(done));
-    });
-    if (account.code != 200)
-        return std::nullopt;
-    return std::llround(jsonReal(account.data["userInfo"]["balance"]) * 100);
 }
 
 // The operator salvages what a start refused and starts on the copy: every credit and the purchase of the reader,

@@ -273,6 +273,15 @@ Ledger readLedger() {
     return ledger;
 }
 
+std::optional<qint64> accountBalance() {
+    const Outcome account = call([](PayCompletion done) {
+        PelioPaySDK::getUserAccountInfoWithParams(purchaseSharedParams(true), std::move(done));
+    });
+    if (account.code != 200)
+        return std::nullopt;
+    return std::llround(jsonReal(account.data["userInfo"]["balance"]) * 100);
+}
+
 void expectNoFaults(const char* trial, qint64 points, const QStringList& faults, const Ledger& expected) {
     std::printf("%s: killed at %lld points, %lld faults\n", trial, static_cast<long long>(points),
                 static_cast<long long>(faults.size()));

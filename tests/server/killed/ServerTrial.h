@@ -112,6 +112,8 @@ struct Ledger {
 };
 
 Ledger readLedger();
+// The account's balance alone, as the reader's app reads it; nothing when the server could not give it.
+std::optional<qint64> accountBalance();
 // The same, but for the moment at which a membership was bought, which moves on from one run to the next.
 bool sameLedger(const Ledger& one, const Ledger& other);
 // Whether the bill adds up: the balance that a reader starts with and every line of the bill come to the balance. The
