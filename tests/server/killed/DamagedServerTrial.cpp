@@ -20,7 +20,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QtEndian>
 
@@ -413,28 +412,16 @@ const DamageKind kDamages[] = {
      }},
 };
 
-// One of the operator's steps, run to its end: whether it was taken.
-bool operatorStep(const QString& data, const char* option, QString& said) {
-    QProcess process;
-    process.start(PELIO_SERVER_PROGRAM, {"--data-dir", data, option});
-    constexpr int kStepLimitMs = 60000;
-    if (!process.waitForFinished(kStepLimitMs))
-        process.kill();
-    said = QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
 // The operator salvages what a start refused and starts on the copy: every credit and the purchase of the reader,
 // sent again, leave the balance as it was, and a wallet that the copy lacks is never read as a new one.
 QStringList faultsAfterTheSalvage(const QString& data, const Seeded& sound) {
-    QString said;
-    if (!operatorStep(data, "--salvage", said))
-        return {"the salvage failed: " + said.right(600)};
-    if (!operatorStep(data, "--use-salvaged", said)) {
+    if (const CommandRun salvaged = runServer(data, "--salvage"); salvaged.code != 0)
+        return {"the salvage failed: " + salvaged.errors.right(600)};
+    if (const CommandRun used = runServer(data, "--use-salvaged"); used.code != 0) {
         // A copy without one record would serve every reader as new: the operator is told so, and nothing changes.
-        if (said.contains("holds nothing that was salvaged") && QFile::exists(data + kDatabase))
+        if (used.errors.contains("holds nothing that was salvaged") && QFile::exists(data + kDatabase))
             return {};
-        return {"the salvaged copy could not be used: " + said.right(600)};
+        return {"the salvaged copy could not be used: " + used.errors.right(600)};
     }
     ServerProcess server(data);
     if (!server.start())

@@ -273,6 +273,16 @@ Ledger readLedger() {
     return ledger;
 }
 
+CommandRun runServer(const QString& data, const QString& option) {
+    QProcess process;
+    process.start(PELIO_SERVER_PROGRAM, {"--data-dir", data, option});
+    constexpr int kCommandLimitMs = 60000;
+    if (!process.waitForFinished(kCommandLimitMs))
+        process.kill();
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+}
+
 std::optional<qint64> accountBalance() {
     const Outcome account = call([](PayCompletion done) {
         PelioPaySDK::getUserAccountInfoWithParams(purchaseSharedParams(true), std::move(done));

@@ -76,6 +76,15 @@ private:
 
 bool copyDirectory(const QString& from, const QString& to);
 
+// One of the operator's steps on a data directory (a server option such as "--salvage"), run to its end: its exit
+// code, -1 when it did not end by itself, and what it wrote.
+struct CommandRun {
+    int code = -1;
+    QString out;
+    QString errors;
+};
+CommandRun runServer(const QString& data, const QString& option);
+
 // Starts something that answers once and waits for the answer. An answer that comes too late is dropped.
 template <typename Answer>
 Answer awaited(const std::function<void(std::function<void(Answer)>)>& start, Answer none = {}) {
