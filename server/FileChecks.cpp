@@ -94,7 +94,7 @@ std::optional<QString> damageOfLog(const QString& path, qsizetype filePageSize) 
 
     if (!isWholeHeader) {
         // A log whose header is damaged is read as empty, with every commit in it.
-        if (const auto [frames, commits] = laterCommits(kLogHeader); frames > 0)
+        if (const auto [frames, commits] = laterCommits(kLogHeader); commits > 0)
             return QString("The header of %1 fails its check, and %2 frames after it (%3 of them commits) carry its "
                            "salts: SQLite would drop them all")
                 .arg(logPath)
@@ -112,10 +112,13 @@ std::optional<QString> damageOfLog(const QString& path, qsizetype filePageSize) 
         if (!checksum.matches(log, frame + 16))
             break;
     }
-    // Frames of an older log after those of the current one are everyday: the current one began again over it.
+    // Frames of an older log after those of the current one are everyday: the current one began again over it. So are
+    // frames of the current one that no commit ended: a writer stopped in the middle of a transaction leaves them, and
+    // the next one writes over their beginning, so that the rest no longer follow on. Only a commit after the frame
+    // that fails tells of damage.
     if (frame + frameSize > log.size())
         return std::nullopt;
-    if (const auto [frames, commits] = laterCommits(frame + frameSize); frames > 0)
+    if (const auto [frames, commits] = laterCommits(frame + frameSize); commits > 0)
         return QString("Frame %1 of %2 fails its checksum, and %3 frames after it (%4 of them commits) carry the log's "
                        "current salts: SQLite would drop them all")
             .arg(number)

@@ -11,7 +11,7 @@ namespace pelio::server {
 //
 // - A rollback journal beside the file. The server only ever writes a write-ahead log, and SQLite would copy the
 //   journal's older pages over the file at once.
-// - A write-ahead log in which frames that carry its current salts follow a frame that fails its checksum. SQLite
+// - A write-ahead log in which commits that carry its current salts follow a frame that fails its checksum. SQLite
 //   ends the log at the first frame that fails, and would drop every commit after it without a word.
 // - A file that ends in part of a page, as a copy that stopped early does: SQLite reads the missing bytes as zeros.
 //

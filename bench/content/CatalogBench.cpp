@@ -69,6 +69,9 @@ int main(int argc, char** argv) {
     const BookCatalog catalog = makeCatalog();
 
     const auto store = [&] { return table.replace(catalog); };
-    const auto load = [&] { return table.load().value_or(BookCatalog()).entries().size() == kChapters; };
+    const auto load = [&] {
+        const ChapterListTable::Loaded loaded = table.load();
+        return loaded.isVerified && loaded.catalog.entries().size() == kChapters;
+    };
     return measure("store 10,000 chapters", store) && measure("load and verify 10,000 chapters", load) ? 0 : 1;
 }

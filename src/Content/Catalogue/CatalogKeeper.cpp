@@ -146,7 +146,7 @@ bool CatalogKeeper::saveChapterlistForBook(const PLVBookModel& book) {
 bool CatalogKeeper::updateSaveChapterlist(const QList<PLVChapterModel>& chapters, const PLVBookModel& book) {
     // Only a table that is there is updated; whether it is, is known before the answer.
     const ChapterListTable table = tableOf(book.bookID);
-    return book.hasOfflineCatalog() && table.isUsable() && table.exists() &&
+    return book.hasOfflineCatalog() && table.exists() &&
            table.later([chapters](const ChapterListTable& stored) { stored.update(chapters); });
 }
 

@@ -252,13 +252,13 @@ qint64 rootOfRecords(const QString& directory) {
 
 // Changes of the neighbours' wallets, a commit each, while a connection holds the files open: the log and its index
 // as a server killed in use leaves them.
-void changeInTheLog(const QString& directory) {
+void changeInTheLog(const QString& directory, int commits = 4) {
     const QString path = directory + kDatabase;
     QMap<QString, QByteArray> open;
     {
         SqliteConnection database(path);
         server::Store::addDigest(database);
-        for (int wallet = 0; wallet < 4; ++wallet)
+        for (int wallet = 0; wallet < commits; ++wallet)
             database.run("UPDATE records SET body = ?1, checksum = record_digest(collection, id, ?1) WHERE "
                          "collection = 'wallets' AND id = ?2",
                          {QString(R"({"hundredths":%1,"note":"in the log"})").arg(kChangedHundredths),
@@ -441,18 +441,50 @@ TEST_F(ServerStart, WhatSqliteDoesNotRelyOnDoesNotStopAWholeFile) {
              changeInTheLog(data);
              ASSERT_TRUE(writeFileAtomically(data + kDatabase + "-shm", QByteArray(32768, '\x5c')));
          }},
+        {"frames of a transaction that never committed, a later commit written over their beginning",
+         [](const QString& data) {
+             const QString path = data + kDatabase;
+             const QString stopped = scratchPath("stopped");
+             QDir(stopped).removeRecursively();
+             ASSERT_TRUE(copyDirectory(data, stopped));
+             QMap<QString, QByteArray> left;
+             {
+                 // Its changes no longer fit in the cache, and go to the log before any commit.
+                 SqliteConnection database(stopped + kDatabase);
+                 server::Store::addDigest(database);
+                 // A commit first, which the log keeps until a checkpoint: the next writer goes on after it.
+                 ASSERT_TRUE(database.run("UPDATE records SET body = ?1, checksum = record_digest(collection, id, ?1) "
+                                          "WHERE collection = 'wallets' AND id = '20005'",
+                                          {R"({"hundredths":5,"note":"committed"})"}));
+                 database.run("PRAGMA cache_size = 2");
+                 ASSERT_TRUE(database.run("BEGIN"));
+                 for (int row = 0; row < 400; ++row)
+                     ASSERT_TRUE(database.run("INSERT INTO records VALUES ('scratch', ?1, ?2, NULL)",
+                                              {QString::number(row), QString(900, u's')}));
+                 for (const char* suffix : {"", "-wal"})
+                     left.insert(suffix, readFile(stopped + kDatabase + suffix).value_or(QByteArray()));
+                 database.keepFilesAsFound();
+                 database.run("ROLLBACK");
+             }
+             for (const auto& [suffix, bytes] : left.asKeyValueRange())
+                 ASSERT_TRUE(writeFileAtomically(path + suffix, bytes));
+             removePath(path + "-shm");
+             ASSERT_GT(left["-wal"].size(), 3 * (24 + kPageSize));
+             changeInTheLog(data, 1);
+             ASSERT_EQ(QFileInfo(path + "-wal").size(), left["-wal"].size()) << "the commit lies within them";
+         }},
     };
     for (const auto& [damage, make] : cases) {
         const QString data = scratchPath(QString("data-") + damage);
         QDir(data).removeRecursively();
         ASSERT_TRUE(copyDirectory(original, data));
         make(data);
+        // As SQLite reads it, where it can; the header's count stops it, and then the records are those it had.
         const QString read = scratchPath(QString("read-") + damage);
         QDir(read).removeRecursively();
-        ASSERT_TRUE(copyDirectory(original, read));
-        if (QFile::exists(data + kDatabase + "-wal"))
-            changeInTheLog(read);
-        const QList<RecordRow> expected = recordRowsOf(read);
+        ASSERT_TRUE(copyDirectory(data, read));
+        const QList<RecordRow> readAsSqlite = recordRowsOf(read);
+        const QList<RecordRow>& expected = readAsSqlite.isEmpty() ? made.records : readAsSqlite;
         for (const char* start : {"the first start", "the next"}) {
             ServerProcess server(data);
             ASSERT_TRUE(server.start()) << damage << ", " << start << "\n" << server.errors().toStdString();
