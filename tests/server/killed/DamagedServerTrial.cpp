@@ -413,13 +413,20 @@ const DamageKind kDamages[] = {
      }},
 };
 
+bool hasSanitizerReport(const QString& errors) {
+    return errors.contains("AddressSanitizer") || errors.contains("runtime error:") || errors.contains("LeakSanitizer");
+}
+
 // The operator salvages what a start refused and starts on the copy: every credit and the purchase of the reader,
 // sent again, leave the balance as it was, and a wallet that the copy lacks is never read as a new one.
 QStringList faultsAfterTheSalvage(const QString& data, const Seeded& sound, const QList<RecordRow>& expected) {
     const CommandRun salvaged = runServer(data, "--salvage");
     if (salvaged.code != 0)
         return {"the salvage failed: " + salvaged.errors.right(600)};
-    if (const CommandRun used = runServer(data, "--use-salvaged"); used.code != 0) {
+    const CommandRun used = runServer(data, "--use-salvaged");
+    if (hasSanitizerReport(salvaged.errors + used.errors))
+        return {"a sanitizer report in the operator's steps: " + (salvaged.errors + used.errors).right(600)};
+    if (used.code != 0) {
         // A copy without one record would serve every reader as new: the operator is told so, and nothing changes.
         if (used.errors.contains("holds nothing that was salvaged") && QFile::exists(data + kDatabase))
             return {};
@@ -469,6 +476,8 @@ QStringList faultsAfterTheSalvage(const QString& data, const Seeded& sound, cons
                           .arg(after.value_or(-1)));
     if (server.stop())
         faults.append("the server on the salvaged copy did not stop");
+    if (hasSanitizerReport(server.errors()))
+        faults.append("a sanitizer report on the salvaged copy");
     return faults;
 }
 
@@ -554,8 +563,7 @@ TEST_P(DamagedServer, RefusesWithTheFilesAsFoundOrServesEveryRecordWhole) {
                 faultsOfStart.append(faultsAfterTheSalvage(data, sound, expected));
         }
         const QString errors = server.errors();
-        if (errors.contains("AddressSanitizer") || errors.contains("runtime error:") ||
-            errors.contains("LeakSanitizer"))
+        if (hasSanitizerReport(errors))
             faultsOfStart.append("a sanitizer report");
         if (faultsOfStart.isEmpty())
             continue;
