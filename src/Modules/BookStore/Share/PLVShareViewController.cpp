@@ -130,12 +130,14 @@ void PLVShareViewController::share(PLVShareTo channel) {
     if (m_shareType == PLVShareVCType::BookCover) {
         const bool hasTitle = !shared.title.isEmpty();
         if (channel == PLVShareTo::Weibo) {
-            shared.content = "我正在 " + appConfig("productWeiboHandle") + " 看" +
-                             (hasTitle ? "《" + shared.title + "》" : QString("小说")) + "，绝对精彩，推荐给你！";
+            shared.content =
+                localized("StringShareWeiboBook")
+                    .arg(appConfig("productWeiboHandle"), hasTitle ? localized("StringShareBookName").arg(shared.title)
+                                                                   : localized("StringShareANovel"));
             shared.title.clear();
         } else {
             if (channel == PLVShareTo::WeChatMoments) {
-                shared.title = hasTitle ? "《" + shared.title + "》 " : QString();
+                shared.title = hasTitle ? localized("StringShareBookName").arg(shared.title) + ' ' : QString();
                 shared.title += shared.content;
                 shared.content.clear();
             }
