@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QtEndian>
 
+#include <tuple>
+
 namespace pelio::server {
 
 namespace {
@@ -75,8 +77,8 @@ std::optional<QString> damageOfLog(const QString& path, qsizetype filePageSize) 
     if (pageSize == 0)
         return std::nullopt;
     const qsizetype frameSize = kFrameHeader + pageSize;
-    const quint32 salt1 = bigEndian32(log, 16);
-    const quint32 salt2 = bigEndian32(log, 20);
+    quint32 salt1 = bigEndian32(log, 16);
+    quint32 salt2 = bigEndian32(log, 20);
     const auto hasSalts = [&](qsizetype frame) {
         return bigEndian32(log, frame + 8) == salt1 && bigEndian32(log, frame + 12) == salt2;
     };
@@ -93,10 +95,17 @@ std::optional<QString> damageOfLog(const QString& path, qsizetype filePageSize) 
     };
 
     if (!isWholeHeader) {
-        // A log whose header is damaged is read as empty, with every commit in it.
-        if (const auto [frames, commits] = laterCommits(kLogHeader); commits > 0)
-            return QString("The header of %1 fails its check, and %2 frames after it (%3 of them commits) carry its "
-                           "salts: SQLite would drop them all")
+        // A log whose header is damaged is read as empty, with every commit in it. The header is written with the
+        // first frame of each log, so that frame's salts are the log's own when the damage lies in the header's.
+        auto [frames, commits] = laterCommits(kLogHeader);
+        if (commits == 0 && kLogHeader + frameSize <= log.size()) {
+            salt1 = bigEndian32(log, kLogHeader + 8);
+            salt2 = bigEndian32(log, kLogHeader + 12);
+            std::tie(frames, commits) = laterCommits(kLogHeader);
+        }
+        if (commits > 0)
+            return QString("The header of %1 fails its check, and %2 frames after it (%3 of them commits) carry the "
+                           "log's salts: SQLite would drop them all")
                 .arg(logPath)
                 .arg(frames)
                 .arg(commits);

@@ -12,7 +12,8 @@ namespace pelio::server {
 // - A rollback journal beside the file. The server only ever writes a write-ahead log, and SQLite would copy the
 //   journal's older pages over the file at once.
 // - A write-ahead log in which commits that carry its current salts follow a frame that fails its checksum. SQLite
-//   ends the log at the first frame that fails, and would drop every commit after it without a word.
+//   ends the log at the first frame that fails, and would drop every commit after it without a word. So does a log
+//   whose header fails its check while commits of its own follow: SQLite would read it as empty.
 // - A file that ends in part of a page, as a copy that stopped early does: SQLite reads the missing bytes as zeros.
 //
 // Each gives what is wrong, in a sentence that names the file, or nothing when the files may be opened.

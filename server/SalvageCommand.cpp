@@ -199,6 +199,31 @@ void addLosses(Losses& losses, SqliteConnection& copy, const QString& sql, const
         losses[row[0]].append(row[1]);
 }
 
+// What names a row that was read whole enough to hold its key, but not its body: its own check fails.
+constexpr const char* kFailedCheck = "its own row, which fails its check";
+
+// Takes out of the copy the rows that fail their checks: read from a damaged page, or rotted where they lay, they
+// would have the copy refused at every start. How many there were.
+qint64 dropRowsThatFailTheirChecks(Losses& losses, SqliteConnection& copy) {
+    Store::addDigest(copy);
+    qint64 dropped = 0;
+    const auto drop = [&](const QString& table, const QString& passes) {
+        const auto columns = copy.run(QString("SELECT name FROM pragma_table_info('%1')").arg(table));
+        if (!columns || !columns->contains(QStringList{"checksum"}))
+            return;
+        const auto rows =
+            copy.run(QString("DELETE FROM main.%1 WHERE NOT coalesce(%2, 0) RETURNING collection || ' ' || id")
+                         .arg(table, passes));
+        for (const QStringList& row : rows.value_or(SqliteConnection::Rows())) {
+            losses[row[0]].append(kFailedCheck);
+            ++dropped;
+        }
+    };
+    drop(Store::kTableName, "checksum IS record_digest(collection, id, body)");
+    drop(Store::kLedgerName, "checksum IS record_digest(collection, id, body, time)");
+    return dropped;
+}
+
 // Keys of rows that the damaged file's key index still holds, and that the copy lacks.
 void addLossesOfTheKeyIndex(Losses& losses, SqliteConnection& copy, const QString& database) {
     const std::optional<QByteArray> file = readFile(database);
@@ -366,8 +391,10 @@ OperatorStep salvageDatabaseOf(const QString& directory) {
     QStringList kept;
     {
         SqliteConnection copy(making);
-        if (!copy.run(Store::tableDefinition()) || !makeViewOfEveryRow(copy) ||
-            !copy.run("CREATE TEMP TABLE named AS " + readerIdsNamed()))
+        if (!copy.run(Store::tableDefinition()))
+            return refused(notWritten);
+        count->keptRows -= dropRowsThatFailTheirChecks(losses, copy);
+        if (!makeViewOfEveryRow(copy) || !copy.run("CREATE TEMP TABLE named AS " + readerIdsNamed()))
             return refused(notWritten);
         addLossesOfTheKeyIndex(losses, copy, database);
         addLossesOfNamedRows(losses, copy);
@@ -402,8 +429,9 @@ OperatorStep salvageDatabaseOf(const QString& directory) {
 
     const qint64 lost = std::max<qint64>(0, count->shownRows - count->keptRows);
     // Those that the key index names were rows of the file; another row may name one that the file never held.
-    const qint64 unnamed = std::max<qint64>(
-        0, lost - std::ranges::count_if(losses, [](const QStringList& namers) { return namers.contains(kKeyIndex); }));
+    const qint64 unnamed = std::max<qint64>(0, lost - std::ranges::count_if(losses, [](const QStringList& namers) {
+                                                   return namers.contains(kKeyIndex) || namers.contains(kFailedCheck);
+                                               }));
     const auto reportOf = [&](qsizetype namedLimit) {
         QStringList report{
             QString("Salvage of %1 at %2 UTC").arg(database, time.toString("yyyy-MM-dd HH:mm:ss.zzz")),

@@ -121,15 +121,34 @@ qsizetype rowsShownAt(const QByteArray& bytes, const QByteArray& log, int pageSi
     return pages.table(1).rows.size() + pages.strayRows().size();
 }
 
+// The page size under which the file's pages show the most rows, the one that its header tells winning a tie. A
+// header whose page size was changed would otherwise have every page read at the wrong places.
+std::optional<int> likeliestPageSize(const QByteArray& bytes, const QByteArray& log, std::optional<int> told) {
+    std::optional<int> likeliest = told;
+    qsizetype most = told ? rowsShownAt(bytes, log, *told) : 0;
+    for (const int candidate : kPageSizes) {
+        if (candidate == told)
+            continue;
+        if (const qsizetype shown = rowsShownAt(bytes, log, candidate); shown > most) {
+            most = shown;
+            likeliest = candidate;
+        }
+    }
+    return likeliest;
+}
+
 // A copy of the file that SQLite can open: as it is, or with a header made afresh for the page size under which its
-// schema can be read. When none can, its pages are read by hand, laid out as its header says, or else as they show
-// the most rows.
+// schema can be read, trying first the one under which its pages show the most rows. When none can, its pages are read
+// by hand, laid out as they show the most rows.
 Reading makeReadingCopy(const QString& damagedPath) {
     const std::optional<QByteArray> bytes = readFile(damagedPath);
     if (!bytes)
         return {};
+    const QByteArray log = readFile(damagedPath + "-wal").value_or(QByteArray());
     const std::optional<int> toldPageSize = pageSizeOf(*bytes);
-    if (toldPageSize) {
+    const std::optional<int> likeliest = likeliestPageSize(*bytes, log, toldPageSize);
+    const bool isAsTold = toldPageSize && likeliest == toldPageSize;
+    if (isAsTold) {
         Reading reading{.copy = ReadingCopy::Made,
                         .bytes = *bytes,
                         .pageSize = *toldPageSize,
@@ -140,7 +159,12 @@ Reading makeReadingCopy(const QString& damagedPath) {
             return reading;
     }
     if (bytes->size() >= 2 * kHeaderSize) {
-        for (const int pageSize : kPageSizes) {
+        QList<int> pageSizes(std::begin(kPageSizes), std::end(kPageSizes));
+        if (likeliest) {
+            pageSizes.removeOne(*likeliest);
+            pageSizes.prepend(*likeliest);
+        }
+        for (const int pageSize : pageSizes) {
             QByteArray repaired = wholePages(*bytes, pageSize);
             repaired.replace(0, kHeaderSize, freshHeader(pageSize, repaired.size() / pageSize));
             if (!writeReadingCopy(damagedPath, repaired))
@@ -150,19 +174,9 @@ Reading makeReadingCopy(const QString& damagedPath) {
         }
     }
 
-    const QByteArray log = readFile(damagedPath + "-wal").value_or(QByteArray());
-    int pageSize = toldPageSize.value_or(0);
-    if (!toldPageSize) {
-        qsizetype most = 0;
-        for (const int candidate : kPageSizes) {
-            if (const qsizetype shown = rowsShownAt(*bytes, log, candidate); shown > most) {
-                most = shown;
-                pageSize = candidate;
-            }
-        }
-    }
-    const int reserved = toldPageSize ? static_cast<quint8>(bytes->at(20)) : 0;
-    return {.copy = ReadingCopy::PagesOnly, .bytes = *bytes, .pageSize = pageSize, .reservedBytes = reserved};
+    const int reserved = isAsTold ? static_cast<quint8>(bytes->at(20)) : 0;
+    return {
+        .copy = ReadingCopy::PagesOnly, .bytes = *bytes, .pageSize = likeliest.value_or(0), .reservedBytes = reserved};
 }
 
 // A value of a row read by hand, as the text that SQLite turns back into its value. Nothing for NULL, which no column

@@ -1,11 +1,15 @@
 // The real server started on a few hundred damaged copies of a database that holds a real reader, who has recharged
-// twice and bought a chapter, beside neighbours of every size: bytes changed in the headers of its trees, in their cell
-// pointers, in the keys of its indexes, on the first page and in the schema; links of trees and of overflow chains that
-// loop; a free list that names pages in use; the file cut at any length; leaf pages of an index swapped, a page copied
-// over another, a row id changed; frames of the write-ahead log with a salt of another log, or with a byte changed; a
-// rollback journal left beside the file. Each start either refuses, names the file and the way on and leaves every
-// file as it was found, or serves every record whole; no old receipt is credited again, and no start takes longer
-// than ten seconds or meets a sanitizer. A damaged copy that fails is kept under the build's directory, for a fixture.
+// twice at the store and twice by outside order and bought a chapter, beside neighbours of every size: bytes changed in
+// the headers of its trees, in their cell pointers, in the keys of its indexes, on the first page and in the schema;
+// links of trees and of overflow chains that loop; a free list that names pages in use; the file cut at any length;
+// leaf pages of an index swapped, a page copied over another, a row id changed; a page of the reader's money zeroed,
+// of another kind or emptied; the header's page count or page size changed; frames of the write-ahead log with a salt
+// of another log, or with a byte changed, and the log's own header changed; a rollback journal left beside the file.
+// Each start either refuses, names the file and the way on and leaves every file as it was found, or serves every
+// record whole; no old receipt is credited again, and no start takes longer than ten seconds or meets a sanitizer.
+// After each refusal the operator salvages and starts on the copy: the reader's money sent again changes no balance,
+// and a lost wallet never reads as a new one. A damaged copy that fails is kept under the build's directory, for a
+// fixture.
 #include "server/killed/ServerTrial.h"
 
 #include "CommonLibs/Database/SqliteConnection.h"
@@ -42,6 +46,8 @@ struct Seeded {
     QList<RecordRow> loggedRecords;
     Ledger ledger;
     QList<Kept> receipts;
+    QList<Kept> orders;
+    Kept purchase;
     // A rollback journal of the folded file's pages, as SQLite writes one in the middle of a transaction.
     QByteArray journal;
 };
@@ -65,9 +71,14 @@ Seeded seed() {
             EXPECT_EQ(checkReceipt(kept), PayCode::kCredited);
             seeded.receipts.append(kept);
         }
-        EXPECT_EQ(buy(Kept{.params = spendParams(
-                               {{"bookId", "300"}, {"buyType", "2"}, {"chapter", "3004"}, {"price", "5"}})}),
-                  PayCode::kSuccess);
+        for (const int channel : {1, 2}) {
+            Kept kept = ordered(channel, "6", false);
+            EXPECT_EQ(reportPaid(kept), 1);
+            seeded.orders.append(kept);
+        }
+        seeded.purchase =
+            Kept{.params = spendParams({{"bookId", "300"}, {"buyType", "2"}, {"chapter", "3004"}, {"price", "5"}})};
+        EXPECT_EQ(buy(seeded.purchase), PayCode::kSuccess);
         EXPECT_FALSE(server.stop());
     }
     const QString path = made + kDatabase;
@@ -201,11 +212,33 @@ void setPageNumber(QByteArray& bytes, qsizetype at, qsizetype page) {
     qToBigEndian<quint32>(static_cast<quint32>(page), bytes.data() + at);
 }
 
+// The leaf pages of the tables that hold a row whose collection and id begin with one of `keys`.
+QList<qsizetype> tablePagesHolding(const QByteArray& file, const QStringList& keys) {
+    QList<qsizetype> pages;
+    for (const QString& key : keys) {
+        const QByteArray bytes = key.toUtf8();
+        for (qsizetype at = file.indexOf(bytes); at >= 0; at = file.indexOf(bytes, at + 1)) {
+            const qsizetype page = at / kPageSize + 1;
+            if (page > 1 && file[offsetOf(page) + headerOf(page)] == 13 && !pages.contains(page))
+                pages.append(page);
+        }
+    }
+    return pages;
+}
+
+// The rows of the reader's money: its wallet, its credits and its purchase, in the records and in the ledger.
+QStringList moneyKeys() {
+    return {"wallets" + userId(), "walletLines" + userId(), "creditedReceiptstrial-", "creditedOrders",
+            "outsideOrders",      "purchases" + userId(),   "bought" + userId()};
+}
+
 // One kind of damage, done to the files in the way that the random numbers choose.
 struct DamageKind {
     const char* name;
     bool isLogged;
     std::function<void(Pages&, QRandomGenerator&)> damage;
+    // Whether a start that serves must serve every commit of the log, beyond what SQLite itself would read of it.
+    bool servesEveryCommit = false;
 };
 
 const DamageKind kDamages[] = {
@@ -321,6 +354,35 @@ const DamageKind kDamages[] = {
              ++at;
          pages.file[at] = static_cast<char>(pages.file[at] ^ 1);
      }},
+    {"MoneyPageLost", false,
+     [](Pages& pages, QRandomGenerator& random) {
+         // One page of the reader's money lost as a disk loses one: zeroed, of another kind, or with no cells.
+         const qsizetype page = anyOf(tablePagesHolding(pages.file, moneyKeys()), random);
+         const qsizetype header = offsetOf(page) + headerOf(page);
+         switch (random.bounded(3)) {
+         case 0:
+             pages.file.replace(offsetOf(page), kPageSize, QByteArray(kPageSize, '\0'));
+             break;
+         case 1: {
+             constexpr char kOtherKinds[] = {0, 1, 2, 5, 10};
+             pages.file[header] = kOtherKinds[random.bounded(5)];
+             break;
+         }
+         default:
+             qToBigEndian<quint16>(0, pages.file.data() + header + 3);
+         }
+     }},
+    {"HeaderPageCount", false,
+     [](Pages& pages, QRandomGenerator& random) {
+         const auto count = static_cast<qint32>(pages.file.size() / kPageSize);
+         const qint32 counts[] = {0, 1, 2, count - 1 - random.bounded(count / 2), count + 1 + random.bounded(100)};
+         qToBigEndian<quint32>(static_cast<quint32>(counts[random.bounded(5)]), pages.file.data() + 28);
+     }},
+    {"PageSize", false,
+     [](Pages& pages, QRandomGenerator& random) {
+         const quint16 sizes[] = {1, 512, 1024, 2048, 8192, 16384, 4097};
+         qToBigEndian<quint16>(sizes[random.bounded(7)], pages.file.data() + 16);
+     }},
     {"HotJournal", false, [](Pages& pages, QRandomGenerator&) { pages.journal = seeded().journal; }},
     {"LogBytes", true,
      [](Pages& pages, QRandomGenerator& random) {
@@ -331,6 +393,12 @@ const DamageKind kDamages[] = {
          const qsizetype frame = kLogHeader + random.bounded(std::max(1, frames - 1)) * kFrame;
          flip(pages.log, frame + 24 + random.bounded(kPageSize), random);
      }},
+    {"LogHeader", true,
+     [](Pages& pages, QRandomGenerator& random) {
+         // Its salts, its checksum or another field, which every frame's checksum starts from.
+         flip(pages.log, random.bounded(32), random);
+     },
+     true},
     {"LogSalts", true,
      [](Pages& pages, QRandomGenerator& random) {
          constexpr qsizetype kLogHeader = 32;
@@ -343,6 +411,46 @@ const DamageKind kDamages[] = {
              flip(pages.file, random.bounded(pages.file.size()), random);
      }},
 };
+
+// The operator salvages what a start refused and starts on the copy: every credit and the purchase of the reader,
+// sent again, leave the balance as it was, and a wallet that the copy lacks is never read as a new one.
+QStringList faultsAfterTheSalvage(const QString& data, const Seeded& sound) {
+    if (const CommandRun salvaged = runServer(data, "--salvage"); salvaged.code != 0)
+        return {"the salvage failed: " + salvaged.errors.right(600)};
+    if (const CommandRun used = runServer(data, "--use-salvaged"); used.code != 0) {
+        // A copy without one record would serve every reader as new: the operator is told so, and nothing changes.
+        if (used.errors.contains("holds nothing that was salvaged") && QFile::exists(data + kDatabase))
+            return {};
+        return {"the salvaged copy could not be used: " + used.errors.right(600)};
+    }
+    ServerProcess server(data);
+    if (!server.start())
+        return {"no start on the salvaged copy: " + server.errors().right(600)};
+    QStringList faults;
+    // Every reader starts with 20 beans, which the reader here has long passed.
+    constexpr qint64 kNewWallet = 2000;
+    const std::optional<qint64> before = accountBalance();
+    if (before == kNewWallet)
+        faults.append("the lost wallet reads as a new one");
+    else if (before && *before != sound.ledger.balance)
+        faults.append(QString("the wallet reads %1, not %2").arg(*before).arg(sound.ledger.balance));
+    for (const Kept& receipt : sound.receipts) {
+        if (checkReceipt(addressedNow(receipt)) == PayCode::kCredited)
+            faults.append("a receipt was credited again after the salvage");
+    }
+    for (const Kept& order : sound.orders)
+        reportPaid(addressedNow(order));
+    if (buy(addressedNow(sound.purchase)) == PayCode::kSuccess)
+        faults.append("the chapter was charged again after the salvage");
+    const std::optional<qint64> after = accountBalance();
+    if (after != before)
+        faults.append(QString("the balance moved from %1 to %2 when the reader's money was sent again")
+                          .arg(before.value_or(-1))
+                          .arg(after.value_or(-1)));
+    if (server.stop())
+        faults.append("the server on the salvaged copy did not stop");
+    return faults;
+}
 
 void PrintTo(const DamageKind& kind, std::ostream* stream) {
     *stream << kind.name;
@@ -378,7 +486,7 @@ TEST_P(DamagedServer, RefusesWithTheFilesAsFoundOrServesEveryRecordWhole) {
         // A salt of another log ends the log where it stands, as SQLite reads it: the damaged log beside the sound
         // file, whose own damage, when it has some, is the salvage's to read past.
         const QList<RecordRow> expected = [&] {
-            if (!kind.isLogged)
+            if (!kind.isLogged || kind.servesEveryCommit)
                 return before;
             const QString read = scratchPath("read-as-sqlite");
             QDir(read).removeRecursively();
@@ -422,6 +530,8 @@ TEST_P(DamagedServer, RefusesWithTheFilesAsFoundOrServesEveryRecordWhole) {
             ++refused;
             if (databaseFilesIn(data) != found)
                 faultsOfStart.append("the refusal changed the files");
+            else
+                faultsOfStart.append(faultsAfterTheSalvage(data, sound));
         }
         const QString errors = server.errors();
         if (errors.contains("AddressSanitizer") || errors.contains("runtime error:") ||
@@ -443,7 +553,7 @@ TEST_P(DamagedServer, RefusesWithTheFilesAsFoundOrServesEveryRecordWhole) {
                           .arg(start)
                           .arg(kept, faultsOfStart.join(", "), errors.right(1500)));
     }
-    std::printf("%s: %d starts, %d refused, %lld faults\n", kind.name, kStartsPerKind, refused,
+    std::printf("%s: %d starts, %d refused and salvaged, %lld faults\n", kind.name, kStartsPerKind, refused,
                 static_cast<long long>(faults.size()));
     EXPECT_TRUE(faults.isEmpty()) << faults.join("\n\n").toStdString();
 }

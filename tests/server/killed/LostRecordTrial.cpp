@@ -6,7 +6,6 @@
 #include "server/killed/ServerTrial.h"
 
 #include "CommonLibs/Database/SqliteConnection.h"
-#include "CommonLibs/Utilities/Json.h"
 #include "Modules/Payment/PayCodes.h"
 #include "Modules/Purchase/PurchaseRequests.h"
 #include "server/Store.h"
@@ -27,16 +26,6 @@ void lose(const QString& directory, Table table, const QString& collection, cons
                                           .arg(table == Table::Records ? "records" : "ledger"),
                                       {collection, id});
     ASSERT_TRUE(removed && removed->size() == 1) << "no row " << collection.toStdString() << " " << id.toStdString();
-}
-
-// The account's balance as the reader's app reads it; nothing when the server could not give it.
-std::optional<qint64> accountBalance() {
-    const Outcome account = call([](PayCompletion done) {
-        PelioPaySDK::getUserAccountInfoWithParams(purchaseSharedParams(true), std::move(done));
-    });
-    if (account.code != 200)
-        return std::nullopt;
-    return std::llround(jsonReal(account.data["userInfo"]["balance"]) * 100);
 }
 
 // The transaction that a store receipt names in its signed content.

@@ -168,22 +168,6 @@ const Damage kDamages[] = {
      "users 9001, named by the key index, bought 9001/300/3004"},
 };
 
-struct CommandRun {
-    int code = -1;
-    QString out;
-    QString errors;
-};
-
-CommandRun runServer(const QString& data, const QString& option) {
-    QProcess process;
-    process.start(PELIO_SERVER_PROGRAM, {"--data-dir", data, option});
-    constexpr int kCommandLimitMs = 60000;
-    if (!process.waitForFinished(kCommandLimitMs))
-        process.kill();
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
-}
-
 // A visitor on a phone that the server has never seen.
 QString strangerId(const QString& device) {
     const QString stamp = QString::number(QDateTime::currentSecsSinceEpoch());

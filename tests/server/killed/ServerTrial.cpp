@@ -273,6 +273,25 @@ Ledger readLedger() {
     return ledger;
 }
 
+CommandRun runServer(const QString& data, const QString& option) {
+    QProcess process;
+    process.start(PELIO_SERVER_PROGRAM, {"--data-dir", data, option});
+    constexpr int kCommandLimitMs = 60000;
+    if (!process.waitForFinished(kCommandLimitMs))
+        process.kill();
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+}
+
+std::optional<qint64> accountBalance() {
+    const Outcome account = call([](PayCompletion done) {
+        PelioPaySDK::getUserAccountInfoWithParams(purchaseSharedParams(true), std::move(done));
+    });
+    if (account.code != 200)
+        return std::nullopt;
+    return std::llround(jsonReal(account.data["userInfo"]["balance"]) * 100);
+}
+
 void expectNoFaults(const char* trial, qint64 points, const QStringList& faults, const Ledger& expected) {
     std::printf("%s: killed at %lld points, %lld faults\n", trial, static_cast<long long>(points),
                 static_cast<long long>(faults.size()));

@@ -76,6 +76,15 @@ private:
 
 bool copyDirectory(const QString& from, const QString& to);
 
+// One of the operator's steps on a data directory (a server option such as "--salvage"), run to its end: its exit
+// code, -1 when it did not end by itself, and what it wrote.
+struct CommandRun {
+    int code = -1;
+    QString out;
+    QString errors;
+};
+CommandRun runServer(const QString& data, const QString& option);
+
 // Starts something that answers once and waits for the answer. An answer that comes too late is dropped.
 template <typename Answer>
 Answer awaited(const std::function<void(std::function<void(Answer)>)>& start, Answer none = {}) {
@@ -112,6 +121,8 @@ struct Ledger {
 };
 
 Ledger readLedger();
+// The account's balance alone, as the reader's app reads it; nothing when the server could not give it.
+std::optional<qint64> accountBalance();
 // The same, but for the moment at which a membership was bought, which moves on from one run to the next.
 bool sameLedger(const Ledger& one, const Ledger& other);
 // Whether the bill adds up: the balance that a reader starts with and every line of the bill come to the balance. The
