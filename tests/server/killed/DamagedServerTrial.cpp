@@ -474,6 +474,10 @@ QStringList faultsAfterTheSalvage(const QString& data, const Seeded& sound, cons
         faults.append(QString("the balance moved from %1 to %2 when the reader's money was sent again")
                           .arg(before.value_or(-1))
                           .arg(after.value_or(-1)));
+    // Some record of the reader's money always survives a lost page, and names the reader.
+    if (const QString stranger = strangerId("a stranger's phone");
+        stranger == userId() || kept.contains("wallets/" + stranger))
+        faults.append(QString("a stranger was given the id %1 of a reader that the copy holds").arg(stranger));
     if (server.stop())
         faults.append("the server on the salvaged copy did not stop");
     if (hasSanitizerReport(server.errors()))

@@ -9,11 +9,9 @@
 #include "Modules/Payment/PayCodes.h"
 #include "Platform/System/Files.h"
 #include "server/Store.h"
-#include "support/CoreSignedRequests.h"
 
 #include <QDir>
 #include <QJsonDocument>
-#include <QRegularExpression>
 #include <QtEndian>
 
 namespace pelio::test {
@@ -167,17 +165,6 @@ const Damage kDamages[] = {
      // The ledger's lines of its money name it first; the phone's row is among the rest.
      "users 9001, named by the key index, bought 9001/300/3004"},
 };
-
-// A visitor on a phone that the server has never seen.
-QString strangerId(const QString& device) {
-    const QString stamp = QString::number(QDateTime::currentSecsSinceEpoch());
-    const HttpReply reply = fetch(serverUrl("/appapi/ppuser/ios/ppuser_app_getuserid.php"),
-                                  formOf({{"timestamp", stamp},
-                                          {"key", server::md5Hex(shippedKeys().key("signAccount") + stamp)},
-                                          {"imei", device},
-                                          {"sn", device + "-serial"}}));
-    return QRegularExpression(R"(userId\W+(\d+))").match(QString::fromUtf8(reply.body)).captured(1);
-}
 
 QJsonObject recordOf(const QString& data, const QString& collection, const QString& id) {
     SqliteConnection database(data + kDatabase);

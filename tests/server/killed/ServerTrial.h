@@ -121,6 +121,8 @@ struct Ledger {
 };
 
 Ledger readLedger();
+// The id that the server that runs now gives a visitor on a phone that it has never seen.
+QString strangerId(const QString& device);
 // The account's balance alone, as the reader's app reads it; nothing when the server could not give it.
 std::optional<qint64> accountBalance();
 // The same, but for the moment at which a membership was bought, which moves on from one run to the next.
