@@ -413,7 +413,8 @@ const DamageKind kDamages[] = {
 };
 
 // The operator salvages what a start refused and starts on the copy: every credit and the purchase of the reader,
-// sent again, leave the balance as it was, and a wallet that the copy lacks is never read as a new one.
+// sent again, leave the balance as it was, a wallet that the copy lacks is never read as a new one, and a newcomer
+// takes no id that the copy names.
 QStringList faultsAfterTheSalvage(const QString& data, const Seeded& sound) {
     if (const CommandRun salvaged = runServer(data, "--salvage"); salvaged.code != 0)
         return {"the salvage failed: " + salvaged.errors.right(600)};
@@ -447,6 +448,18 @@ QStringList faultsAfterTheSalvage(const QString& data, const Seeded& sound) {
         faults.append(QString("the balance moved from %1 to %2 when the reader's money was sent again")
                           .arg(before.value_or(-1))
                           .arg(after.value_or(-1)));
+    // A newcomer takes no id that the copy names, nor one that a lost record's key held.
+    const qint64 highest = SqliteConnection(data + kDatabase)
+                               .run("SELECT json_extract(body, '$.highestId') FROM records WHERE collection = "
+                                    "'salvages' ORDER BY id DESC LIMIT 1")
+                               .value_or(SqliteConnection::Rows())
+                               .value(0)
+                               .value(0)
+                               .toLongLong();
+    if (const QString newcomer = newVisitorId("a newcomer's phone"); newcomer.toLongLong() <= highest)
+        faults.append(QString("a newcomer was given \"%1\", not above %2, the highest id that the copy names")
+                          .arg(newcomer)
+                          .arg(highest));
     if (server.stop())
         faults.append("the server on the salvaged copy did not stop");
     return faults;
