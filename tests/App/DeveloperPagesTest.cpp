@@ -6,6 +6,8 @@
 #include "Modules/Purchase/PLVPurchaseManager.h"
 #include "Modules/WebPage/PLVPublicWebViewController.h"
 #include "Platform/System/Device.h"
+#include "Platform/Ui/Button.h"
+#include "Platform/Ui/Label.h"
 #include "Platform/Ui/NavigationController.h"
 #include "Platform/Ui/ScrollView.h"
 #include "Shared/OpenBook/PLVOpenBookAnimationView.h"
@@ -142,6 +144,38 @@ TEST(DeveloperPages, OnAFirstStartTheViewerWaitsForTheGuideAndEachPageOpens) {
     step(1s);
     ui::settle();
     EXPECT_TRUE(app.topScreen<PLVCustomViewController>());
+}
+
+// In English the pages say everything of their own in English, and their titles fit their buttons.
+TEST(DeveloperPages, InEnglishThePagesShowNoChineseOfTheirOwn) {
+    Device::setProfile({.screenSize = QSize(320, 568)});
+    setLanguage(Language::English);
+    const auto isEnglish = [](const QString& text) {
+        return std::none_of(text.begin(), text.end(), [](QChar c) { return c.script() == QChar::Script_Han; });
+    };
+    App app;
+    openFromTheLog(app, "log.tests");
+    ASSERT_TRUE(app.topScreen<PLVCustomViewController>());
+    if (ui::waitForView("prefer.later")) {
+        ui::tap("prefer.later");
+        step(PLVPreferSelectViewController::kFadeOut);
+        ui::settle();
+    }
+    ui::screenshot("developer-tests-en");
+    for (int number = 1; number <= 9; ++number) {
+        auto* button = ui::find<Button>(QString("developer.button.%1").arg(number));
+        ASSERT_TRUE(button) << number;
+        EXPECT_TRUE(isEnglish(button->title())) << button->title().toStdString();
+        // Titles shrink to three quarters of their size before they are cut.
+        EXPECT_LE(button->titleLabel()->sizeThatFits({1e6, button->height()}).width() * 0.75, button->width())
+            << button->title().toStdString();
+    }
+    ASSERT_TRUE(ui::tap("developer.button.1"));
+    step(1s);
+    ui::settle();
+    ASSERT_TRUE(app.topScreen<PLVOpenBookViewController>());
+    for (const QString& text : ui::visibleTexts())
+        EXPECT_TRUE(isEnglish(text)) << text.toStdString();
 }
 
 } // namespace pelio::test

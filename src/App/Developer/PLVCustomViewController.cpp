@@ -72,25 +72,25 @@ void PLVCustomViewController::viewDidLoad() {
 
     const struct {
         double y;
-        const char* title;
+        const char* titleKey;
         void (PLVCustomViewController::*action)();
     } buttons[] = {
-        {50, "打开图书", &PLVCustomViewController::button1Method},
-        {100, "翻页", &PLVCustomViewController::button2Method},
-        {150, "预置书", nullptr},
-        {200, "商品下发接口更新(勿动)", nullptr},
-        {250, "测试富文本label", &PLVCustomViewController::button5Method},
-        {300, "客服测试", &PLVCustomViewController::button6Method},
-        {350, "客服在线", &PLVCustomViewController::button7Method},
-        {400, "分类选择界面", nullptr},
-        {450, "返回上层VC", &PLVCustomViewController::backMethod},
+        {50, "StringDeveloperOpenBook", &PLVCustomViewController::button1Method},
+        {100, "StringDeveloperTurnPage", &PLVCustomViewController::button2Method},
+        {150, "StringDeveloperPresetBooks", nullptr},
+        {200, "StringDeveloperProductFeed", nullptr},
+        {250, "StringDeveloperRichLabel", &PLVCustomViewController::button5Method},
+        {300, "StringDeveloperServiceTest", &PLVCustomViewController::button6Method},
+        {350, "StringDeveloperServiceOnline", &PLVCustomViewController::button7Method},
+        {400, "StringDeveloperGenres", nullptr},
+        {450, "StringDeveloperBack", &PLVCustomViewController::backMethod},
     };
     int number = 1;
-    for (const auto& [y, title, action] : buttons) {
+    for (const auto& [y, titleKey, action] : buttons) {
         auto* button = view()->add<Button>(QRectF(QPointF(kButtonX, y), kButtonSize));
         button->setName(QStringLiteral("developer.button.%1").arg(number++));
         button->setBackgroundColor(Qt::yellow);
-        button->setTitle(QString::fromUtf8(title));
+        button->setTitle(localized(titleKey));
         button->setTitleColor(Qt::black);
         button->setFont(appFont(12));
         // The longest title is wider than its button at full size.

@@ -1,5 +1,6 @@
 #include "App/Developer/PLVOpenBookViewController.h"
 
+#include "Platform/System/Resources.h"
 #include "Platform/Ui/Button.h"
 #include "Platform/Ui/Gestures.h"
 #include "Platform/Ui/NavigationController.h"
@@ -22,12 +23,12 @@ void PLVOpenBookContentViewController::viewDidLoad() {
     auto* text = view()->add<TextView>(view()->bounds());
     text->setName("developer.content.text");
     text->setEditable(false);
-    text->setText(QString("点击push，或者后续从网页/弹窗点击入口，可能会打开APP的这些页面\n").repeated(kContentLines));
+    text->setText((localized("StringDeveloperContentText") + u'\n').repeated(kContentLines));
 
     auto* button = view()->add<Button>(QRectF(0, 300, 300, 30));
     button->setName("developer.content.button");
     button->setBackgroundColor(Qt::red);
-    button->setTitle("测试能否点击");
+    button->setTitle(localized("StringDeveloperTapTest"));
     button->onClick([] {});
 }
 

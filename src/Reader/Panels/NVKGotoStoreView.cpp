@@ -3,6 +3,7 @@
 #include "Platform/System/Device.h"
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/Fonts.h"
+#include "Platform/Ui/Pictures.h"
 #include "Platform/Ui/Screen.h"
 #include "Reader/Controls/EKOButton.h"
 #include "Reader/Controls/EKOImageView.h"
@@ -28,7 +29,9 @@ constexpr double kCoverPerspective = 0.01;
 
 NVKGotoStoreView::NVKGotoStoreView(const EKOThemeManager& theme, std::function<void(GotoStoreChoice)> chosen)
     : View(QRectF(0, screenHeight(), screenWidth(), kHeight)), m_theme(theme), m_chosen(std::move(chosen)) {
-    add<ImageView>(QRectF(0, -8, width(), 10), theme.imageWithName("rd_tabbar_shadow", ObserveMode::None));
+    // The shadow's picture is repeated along the panel's edge, its top row kept as it is.
+    add<ImageView>(QRectF(0, -8, width(), 10), stretchable(theme.imageWithName("rd_tabbar_shadow", ObserveMode::None),
+                                                           {0, 1, 0, 0}, ResizingMode::Tile));
     add<EKOPureColorView>(theme, ObserveMode::Night, QRectF(0, 2, width(), height() - 2))
         ->setViewColorName("NavigationBackground");
 
