@@ -14,7 +14,7 @@ namespace {
 // The sign-in item's reminder is the shared red mark, above the end of its title and clear of it in either language.
 class ShelfMenuDot : public testing::TestWithParam<Language> {};
 
-TEST_P(ShelfMenuDot, SitsAboveTheEndOfTheSignInTitle) {
+TEST_P(ShelfMenuDot, SitsInTheItemsCornerAboveTheSignInTitle) {
     setLanguage(GetParam());
     auto* screen = new ViewController;
     ui::show(screen);
@@ -34,9 +34,11 @@ TEST_P(ShelfMenuDot, SitsAboveTheEndOfTheSignInTitle) {
     EXPECT_EQ(ui::findAll<PLVFloatNewMarkView>(menu).size(), 1);
     EXPECT_EQ(dot->type(), FloatNewMark::Dot);
     EXPECT_TRUE(ui::isShown(dot));
-    const double titleEnd = title->x() + textSize(title->text(), title->font()).width();
-    EXPECT_GE(dot->x(), std::max(95.0, titleEnd));
+    EXPECT_EQ(dot->x(), 95);
     EXPECT_EQ(dot->y(), 4);
+    // It lies above the title's letters, never over them.
+    EXPECT_LE(dot->frame().bottom(),
+              title->y() + (title->height() - textSize(title->text(), title->font()).height()) / 2 + 1);
     EXPECT_LE(dot->frame().right(), item->width());
     ui::screenshot(QString("shelf-menu-dot-%1").arg(GetParam() == Language::English ? "en" : "zh"));
 

@@ -359,6 +359,38 @@ TEST(WebErrorView, LooksRightOnAMiddlePhoneInEnglish) {
     lookAtTheErrorView({375, 667}, Language::English);
 }
 
+// A page too low for the error view's content, as a panel is, shows the content whole inside it, so that the reader
+// can still try again.
+void lookAtTheErrorViewOnALowPage(QSize screen) {
+    Device::setProfile({.screenSize = screen});
+    setLanguage(Language::English);
+    App app;
+    app.launch();
+    auto* page = new PLVPublicWebViewController("", app.server.url("/missing-page"));
+    port<Navigator>().mainNavViewController()->pushViewController(page);
+    ASSERT_TRUE(waitWithoutTime([] { return ui::isShown("web.error"); }));
+    page->webView()->setFrame(0, screen.height() - 240, screen.width(), 240);
+    page->loadWebViewWithUrlString(app.server.url("/missing-page"));
+    ASSERT_TRUE(waitWithoutTime([] { return ui::isShown("web.error"); }));
+    ui::settle();
+    EXPECT_EQ(ui::find("web.error")->screenFrame(), page->webView()->screenFrame());
+    View* retry = ui::find("web.error.retry");
+    EXPECT_TRUE(page->webView()->screenFrame().contains(retry->screenFrame()));
+    EXPECT_TRUE(ui::isReachable(retry));
+    ui::screenshot(QString("web-error-low-page-%1").arg(screen.width()));
+    const int asked = app.server.count("/missing-page");
+    ui::tap(retry);
+    EXPECT_EVENTUALLY(app.server.count("/missing-page") == asked + 1);
+}
+
+TEST(WebErrorView, ALowPageKeepsItsRetryButtonInSightOnASmallPhone) {
+    lookAtTheErrorViewOnALowPage({320, 568});
+}
+
+TEST(WebErrorView, ALowPageKeepsItsRetryButtonInSightOnAMiddlePhone) {
+    lookAtTheErrorViewOnALowPage({375, 667});
+}
+
 TEST_F(WebPage, TheAgreementAndFeedbackPagesWork) {
     app.launch();
     NavigationController* navigation = port<Navigator>().mainNavViewController();

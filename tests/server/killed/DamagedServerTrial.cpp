@@ -21,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QtEndian>
 
 namespace pelio::test {
@@ -412,21 +413,48 @@ const DamageKind kDamages[] = {
      }},
 };
 
+bool hasSanitizerReport(const QString& errors) {
+    return errors.contains("AddressSanitizer") || errors.contains("runtime error:") || errors.contains("LeakSanitizer");
+}
+
 // The operator salvages what a start refused and starts on the copy: every credit and the purchase of the reader,
-// sent again, leave the balance as it was, and a wallet that the copy lacks is never read as a new one.
-QStringList faultsAfterTheSalvage(const QString& data, const Seeded& sound) {
-    if (const CommandRun salvaged = runServer(data, "--salvage"); salvaged.code != 0)
+// sent again, leave the balance as it was, a wallet that the copy lacks is never read as a new one, and a newcomer
+// takes no id that the copy names.
+QStringList faultsAfterTheSalvage(const QString& data, const Seeded& sound, const QList<RecordRow>& expected) {
+    const CommandRun salvaged = runServer(data, "--salvage");
+    if (salvaged.code != 0)
         return {"the salvage failed: " + salvaged.errors.right(600)};
-    if (const CommandRun used = runServer(data, "--use-salvaged"); used.code != 0) {
+    const CommandRun used = runServer(data, "--use-salvaged");
+    if (hasSanitizerReport(salvaged.errors + used.errors))
+        return {"a sanitizer report in the operator's steps: " + (salvaged.errors + used.errors).right(600)};
+    if (used.code != 0) {
         // A copy without one record would serve every reader as new: the operator is told so, and nothing changes.
         if (used.errors.contains("holds nothing that was salvaged") && QFile::exists(data + kDatabase))
             return {};
         return {"the salvaged copy could not be used: " + used.errors.right(600)};
     }
+    QStringList faults;
+    // Each record that the copy lacks is named in the report by its key, or counted among those that nothing names;
+    // what pages cut off the file held is counted nowhere, and the report says so.
+    const QStringList reports = QDir(data).entryList({"salvage-*.txt"}, QDir::Files, QDir::Name);
+    const QString report = reports.isEmpty() ? QString() : QString::fromUtf8(*readFile(data + u'/' + reports.last()));
+    const QMap<QString, QString> kept = recordsOf(data);
+    const qsizetype counted = QRegularExpression(R"(about (\d+) more records)").match(report).captured(1).toLongLong();
+    QStringList unnamed;
+    for (const RecordRow& row : expected) {
+        const QString key = row.key.section(u'/', 0, 0) + u' ' + row.key.section(u'/', 1);
+        if (!kept.contains(row.key) && !report.contains("  " + key + ", named by"))
+            unnamed.append(row.key);
+    }
+    if (unnamed.size() > counted && !report.contains("counted nowhere above"))
+        faults.append(QString("the report names %1 and counts %2 of the %3 lost records: %4")
+                          .arg(report.count(", named by"))
+                          .arg(counted)
+                          .arg(unnamed.size())
+                          .arg(unnamed.mid(0, 5).join("; ")));
     ServerProcess server(data);
     if (!server.start())
-        return {"no start on the salvaged copy: " + server.errors().right(600)};
-    QStringList faults;
+        return faults + QStringList{"no start on the salvaged copy: " + server.errors().right(600)};
     // Every reader starts with 20 beans, which the reader here has long passed.
     constexpr qint64 kNewWallet = 2000;
     const std::optional<qint64> before = accountBalance();
@@ -447,8 +475,22 @@ QStringList faultsAfterTheSalvage(const QString& data, const Seeded& sound) {
         faults.append(QString("the balance moved from %1 to %2 when the reader's money was sent again")
                           .arg(before.value_or(-1))
                           .arg(after.value_or(-1)));
+    // A newcomer takes no id that the copy names, nor one that a lost record's key held.
+    const qint64 highest = SqliteConnection(data + kDatabase)
+                               .run("SELECT json_extract(body, '$.highestId') FROM records WHERE collection = "
+                                    "'salvages' ORDER BY id DESC LIMIT 1")
+                               .value_or(SqliteConnection::Rows())
+                               .value(0)
+                               .value(0)
+                               .toLongLong();
+    if (const QString newcomer = newVisitorId("a newcomer's phone"); newcomer.toLongLong() <= highest)
+        faults.append(QString("a newcomer was given \"%1\", not above %2, the highest id that the copy names")
+                          .arg(newcomer)
+                          .arg(highest));
     if (server.stop())
         faults.append("the server on the salvaged copy did not stop");
+    if (hasSanitizerReport(server.errors()))
+        faults.append("a sanitizer report on the salvaged copy");
     return faults;
 }
 
@@ -531,11 +573,10 @@ TEST_P(DamagedServer, RefusesWithTheFilesAsFoundOrServesEveryRecordWhole) {
             if (databaseFilesIn(data) != found)
                 faultsOfStart.append("the refusal changed the files");
             else
-                faultsOfStart.append(faultsAfterTheSalvage(data, sound));
+                faultsOfStart.append(faultsAfterTheSalvage(data, sound, expected));
         }
         const QString errors = server.errors();
-        if (errors.contains("AddressSanitizer") || errors.contains("runtime error:") ||
-            errors.contains("LeakSanitizer"))
+        if (hasSanitizerReport(errors))
             faultsOfStart.append("a sanitizer report");
         if (faultsOfStart.isEmpty())
             continue;

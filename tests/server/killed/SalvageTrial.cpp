@@ -168,17 +168,6 @@ const Damage kDamages[] = {
      "users 9001, named by the key index, bought 9001/300/3004"},
 };
 
-// A visitor on a phone that the server has never seen.
-QString strangerId(const QString& device) {
-    const QString stamp = QString::number(QDateTime::currentSecsSinceEpoch());
-    const HttpReply reply = fetch(serverUrl("/appapi/ppuser/ios/ppuser_app_getuserid.php"),
-                                  formOf({{"timestamp", stamp},
-                                          {"key", server::md5Hex(shippedKeys().key("signAccount") + stamp)},
-                                          {"imei", device},
-                                          {"sn", device + "-serial"}}));
-    return QRegularExpression(R"(userId\W+(\d+))").match(QString::fromUtf8(reply.body)).captured(1);
-}
-
 QJsonObject recordOf(const QString& data, const QString& collection, const QString& id) {
     SqliteConnection database(data + kDatabase);
     const auto rows = database.run("SELECT body FROM records WHERE collection = ? AND id = ?", {collection, id});
@@ -244,7 +233,7 @@ TEST(Salvage, OnlyReadsTheDatabaseAndTheCopyTakesItsPlaceWhenAsked) {
 
         ServerProcess server(data);
         ASSERT_TRUE(server.start()) << server.errors().toStdString();
-        const QString stranger = strangerId(QString("stranger of ") + damage.name);
+        const QString stranger = newVisitorId(QString("stranger of ") + damage.name);
         EXPECT_GT(stranger.toLongLong(), highest) << stranger.toStdString();
         EXPECT_FALSE(server.stop());
     }
@@ -291,7 +280,7 @@ TEST(Salvage, NoVisitorIsGivenAnIdThatAPhoneStillNames) {
     }
     ServerProcess server(data);
     ASSERT_TRUE(server.start()) << server.errors().toStdString();
-    EXPECT_EQ(strangerId("a stranger's phone"), "9002");
+    EXPECT_EQ(newVisitorId("a stranger's phone"), "9002");
     EXPECT_FALSE(server.stop());
 }
 

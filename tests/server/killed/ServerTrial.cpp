@@ -283,6 +283,16 @@ CommandRun runServer(const QString& data, const QString& option) {
             QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
 }
 
+QString newVisitorId(const QString& device) {
+    const QString stamp = QString::number(QDateTime::currentSecsSinceEpoch());
+    const HttpReply reply = fetch(serverUrl("/appapi/ppuser/ios/ppuser_app_getuserid.php"),
+                                  formOf({{"timestamp", stamp},
+                                          {"key", server::md5Hex(shippedKeys().key("signAccount") + stamp)},
+                                          {"imei", device},
+                                          {"sn", device + "-serial"}}));
+    return QRegularExpression(R"(userId\W+(\d+))").match(QString::fromUtf8(reply.body)).captured(1);
+}
+
 std::optional<qint64> accountBalance() {
     const Outcome account = call([](PayCompletion done) {
         PelioPaySDK::getUserAccountInfoWithParams(purchaseSharedParams(true), std::move(done));

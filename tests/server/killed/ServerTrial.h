@@ -85,6 +85,9 @@ struct CommandRun {
 };
 CommandRun runServer(const QString& data, const QString& option);
 
+// The id that the server that runs now gives the visitor of a phone it has never seen.
+QString newVisitorId(const QString& device);
+
 // Starts something that answers once and waits for the answer. An answer that comes too late is dropped.
 template <typename Answer>
 Answer awaited(const std::function<void(std::function<void(Answer)>)>& start, Answer none = {}) {

@@ -90,12 +90,8 @@ void PLVBookShelfMenuPopView::showSignInRedDot(bool show) {
         return;
     if (!show)
         return hideFloatNewMark(m_signInButton);
-    // Above the end of the item's title; a longer title, as in English, pushes it along.
-    m_signInButton->layoutIfNeeded();
-    const Label* title = m_signInButton->titleLabel();
-    const double titleEnd = title->x() + textSize(title->text(), title->font()).width();
-    showFloatNewMark(m_signInButton, FloatNewMark::Dot,
-                     {std::max(kSignInDotOrigin.x(), titleEnd + 2), kSignInDotOrigin.y()});
+    // In the item's top corner, above its title: a longer title, as in English, runs below it.
+    showFloatNewMark(m_signInButton, FloatNewMark::Dot, kSignInDotOrigin);
 }
 
 void PLVBookShelfMenuPopView::hidePopView() {
