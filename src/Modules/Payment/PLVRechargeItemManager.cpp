@@ -101,7 +101,7 @@ PelioPayProductModel PelioPayProductModel::initWithDict(const QVariantMap& recor
     return product;
 }
 
-PLVRechargeItemManager::PLVRechargeItemManager() : m_filePath(cachePath()), m_resUrl(resourceFile()) {}
+PLVRechargeItemManager::PLVRechargeItemManager() : m_filePath(cachePath()) {}
 
 PLVRechargeItemManager& PLVRechargeItemManager::sharedInstance() {
     static auto* manager = new PLVRechargeItemManager;
@@ -112,8 +112,9 @@ QString PLVRechargeItemManager::cachePath() {
     return PLVFileManager::sharedInstance().getRechargeProductsPath();
 }
 
+// The shipped offers speak the app's language, as the server's do.
 QString PLVRechargeItemManager::resourceFile() {
-    return resourcePath("payment/newProducts");
+    return resourcePath(language() == Language::English ? "payment/newProducts-en" : "payment/newProducts");
 }
 
 QString PLVRechargeItemManager::listKey(PLVRechargeProductType type) {
@@ -172,7 +173,7 @@ bool PLVRechargeItemManager::parseProductLists(const QVariantMap& products, Prod
 
 void PLVRechargeItemManager::loadPruducts() {
     ProductLists lists;
-    parseProductLists(PropertyList::read(m_resUrl).toMap(), lists);
+    parseProductLists(PropertyList::read(resourceFile()).toMap(), lists);
     if (QFileInfo::exists(m_filePath))
         parseProductLists(PropertyList::read(m_filePath).toMap(), lists);
     if (!lists.isEmpty())
@@ -192,7 +193,7 @@ void PLVRechargeItemManager::handleProductListReply(int code, const QJsonObject&
         return;
     // Kinds that the reply lacks come from the shipped file, not from an older reply.
     ProductLists lists;
-    parseProductLists(PropertyList::read(m_resUrl).toMap(), lists);
+    parseProductLists(PropertyList::read(resourceFile()).toMap(), lists);
     const QVariantMap cached = withoutNulls(reply).toMap();
     if (!parseProductLists(cached, lists))
         return;

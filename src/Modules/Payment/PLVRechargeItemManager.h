@@ -61,9 +61,9 @@ public:
     // One product per record, in their order.
     static QList<PelioPayProductModel> configProductArray(const QVariantList& records);
 
-    // Where the last accepted reply is kept, and the shipped file; both are taken when the manager is made.
+    // Where the last accepted reply is kept, taken when the manager is made, and the shipped file in the app's
+    // language.
     const QString& filePath() const { return m_filePath; }
-    const QString& resUrl() const { return m_resUrl; }
     static QString cachePath();
     static QString resourceFile();
     static QString listKey(PLVRechargeProductType type);
@@ -75,7 +75,6 @@ private:
     const PelioPayProductModel* monthlyProduct(float price);
 
     const QString m_filePath;
-    const QString m_resUrl;
     std::optional<ProductLists> m_allProducts;
 };
 

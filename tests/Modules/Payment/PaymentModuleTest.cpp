@@ -19,9 +19,11 @@
 #include "Platform/System/Log.h"
 #include "Platform/System/PropertyList.h"
 #include "Platform/System/Reachability.h"
+#include "Platform/System/Resources.h"
 #include "support/AppPayments.h"
 
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QRegularExpression>
 
@@ -779,6 +781,46 @@ TEST(PaymentLog, SecretsNeverReachTheLog) {
          {body["receipt"].toString(), body["sign"].toString(), body["iosSession"].toString(),
           server.last(kReceiptCheck).form["data"], ordered.calls[0].second["payInfo"]["sign"].toString()})
         EXPECT_FALSE(log.contains(secret.left(24))) << secret.toStdString();
+}
+
+// Before the server has answered, the shipped offers show in the app's language: the same products, prices and gifts
+// in either, and no Chinese in English.
+TEST(PaymentModule, TheShippedOffersSpeakTheAppsLanguage) {
+    const auto shipped = [](Language language) {
+        setLanguage(language);
+        return PropertyList::read(PLVRechargeItemManager::resourceFile()).toMap();
+    };
+    const QVariantMap chinese = shipped(Language::Chinese);
+    const QVariantMap english = shipped(Language::English);
+    ASSERT_EQ(english.keys(), chinese.keys());
+    const QRegularExpression han("\\p{Han}");
+    for (const QString& key : chinese.keys()) {
+        SCOPED_TRACE(key.toStdString());
+        const auto zh = PLVRechargeItemManager::configProductArray(chinese[key].toList());
+        const auto en = PLVRechargeItemManager::configProductArray(english[key].toList());
+        ASSERT_EQ(en.size(), zh.size());
+        ASSERT_FALSE(zh.isEmpty());
+        for (qsizetype i = 0; i < zh.size(); ++i) {
+            EXPECT_EQ(en[i].productId, zh[i].productId);
+            EXPECT_EQ(en[i].price, zh[i].price);
+            EXPECT_EQ(en[i].discountType, zh[i].discountType);
+            EXPECT_EQ(en[i].discountNumber, zh[i].discountNumber);
+            EXPECT_EQ(en[i].rechargeDisCount.isEmpty(), zh[i].rechargeDisCount.isEmpty());
+            EXPECT_EQ(en[i].extraPriceMessage.isEmpty(), zh[i].extraPriceMessage.isEmpty());
+            for (const QString& text : {en[i].rechargeCount, en[i].rechargeDisCount, en[i].extraPriceMessage,
+                                        en[i].discountUnit.value_or(QString())})
+                EXPECT_FALSE(text.contains(han)) << text.toStdString();
+        }
+    }
+
+    // The manager reads the file of the language the app has now.
+    QFile::remove(PLVRechargeItemManager::cachePath());
+    PLVRechargeItemManager& manager = PLVRechargeItemManager::sharedInstance();
+    manager.loadPruducts();
+    EXPECT_EQ(manager.allProducts()->value(PLVRechargeProductType::IAP).first().rechargeCount, "600 beans");
+    setLanguage(Language::Chinese);
+    manager.loadPruducts();
+    EXPECT_EQ(manager.allProducts()->value(PLVRechargeProductType::IAP).first().rechargeCount, "600书豆");
 }
 
 } // namespace

@@ -418,7 +418,8 @@ bool hasSanitizerReport(const QString& errors) {
 }
 
 // The operator salvages what a start refused and starts on the copy: every credit and the purchase of the reader,
-// sent again, leave the balance as it was, and a wallet that the copy lacks is never read as a new one.
+// sent again, leave the balance as it was, a wallet that the copy lacks is never read as a new one, and a newcomer
+// takes no id that the copy names.
 QStringList faultsAfterTheSalvage(const QString& data, const Seeded& sound, const QList<RecordRow>& expected) {
     const CommandRun salvaged = runServer(data, "--salvage");
     if (salvaged.code != 0)
@@ -474,10 +475,18 @@ QStringList faultsAfterTheSalvage(const QString& data, const Seeded& sound, cons
         faults.append(QString("the balance moved from %1 to %2 when the reader's money was sent again")
                           .arg(before.value_or(-1))
                           .arg(after.value_or(-1)));
-    // Some record of the reader's money always survives a lost page, and names the reader.
-    if (const QString stranger = strangerId("a stranger's phone");
-        stranger == userId() || kept.contains("wallets/" + stranger))
-        faults.append(QString("a stranger was given the id %1 of a reader that the copy holds").arg(stranger));
+    // A newcomer takes no id that the copy names, nor one that a lost record's key held.
+    const qint64 highest = SqliteConnection(data + kDatabase)
+                               .run("SELECT json_extract(body, '$.highestId') FROM records WHERE collection = "
+                                    "'salvages' ORDER BY id DESC LIMIT 1")
+                               .value_or(SqliteConnection::Rows())
+                               .value(0)
+                               .value(0)
+                               .toLongLong();
+    if (const QString newcomer = newVisitorId("a newcomer's phone"); newcomer.toLongLong() <= highest)
+        faults.append(QString("a newcomer was given \"%1\", not above %2, the highest id that the copy names")
+                          .arg(newcomer)
+                          .arg(highest));
     if (server.stop())
         faults.append("the server on the salvaged copy did not stop");
     if (hasSanitizerReport(server.errors()))

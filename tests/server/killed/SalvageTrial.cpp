@@ -231,7 +231,7 @@ TEST(Salvage, OnlyReadsTheDatabaseAndTheCopyTakesItsPlaceWhenAsked) {
 
         ServerProcess server(data);
         ASSERT_TRUE(server.start()) << server.errors().toStdString();
-        const QString stranger = strangerId(QString("stranger of ") + damage.name);
+        const QString stranger = newVisitorId(QString("stranger of ") + damage.name);
         EXPECT_GT(stranger.toLongLong(), highest) << stranger.toStdString();
         EXPECT_FALSE(server.stop());
     }
@@ -278,7 +278,7 @@ TEST(Salvage, NoVisitorIsGivenAnIdThatAPhoneStillNames) {
     }
     ServerProcess server(data);
     ASSERT_TRUE(server.start()) << server.errors().toStdString();
-    EXPECT_EQ(strangerId("a stranger's phone"), "9002");
+    EXPECT_EQ(newVisitorId("a stranger's phone"), "9002");
     EXPECT_FALSE(server.stop());
 }
 

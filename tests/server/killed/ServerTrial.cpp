@@ -283,7 +283,7 @@ CommandRun runServer(const QString& data, const QString& option) {
             QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
 }
 
-QString strangerId(const QString& device) {
+QString newVisitorId(const QString& device) {
     const QString stamp = QString::number(QDateTime::currentSecsSinceEpoch());
     const HttpReply reply = fetch(serverUrl("/appapi/ppuser/ios/ppuser_app_getuserid.php"),
                                   formOf({{"timestamp", stamp},

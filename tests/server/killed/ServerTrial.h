@@ -85,6 +85,9 @@ struct CommandRun {
 };
 CommandRun runServer(const QString& data, const QString& option);
 
+// The id that the server that runs now gives the visitor of a phone it has never seen.
+QString newVisitorId(const QString& device);
+
 // Starts something that answers once and waits for the answer. An answer that comes too late is dropped.
 template <typename Answer>
 Answer awaited(const std::function<void(std::function<void(Answer)>)>& start, Answer none = {}) {
@@ -121,8 +124,6 @@ struct Ledger {
 };
 
 Ledger readLedger();
-// The id that the server that runs now gives a visitor on a phone that it has never seen.
-QString strangerId(const QString& device);
 // The account's balance alone, as the reader's app reads it; nothing when the server could not give it.
 std::optional<qint64> accountBalance();
 // The same, but for the moment at which a membership was bought, which moves on from one run to the next.
