@@ -121,15 +121,43 @@ qsizetype rowsShownAt(const QByteArray& bytes, const QByteArray& log, int pageSi
     return pages.table(1).rows.size() + pages.strayRows().size();
 }
 
-// The page size under which the file's pages show the most rows, the one that its header tells winning a tie. A
-// header whose page size was changed would otherwise have every page read at the wrong places.
+// How many of the file's pages, laid out in pages of `pageSize`, begin with the header of a tree page whose cells lie
+// within it. Read without decoding a row, so that even a large file is measured at every size in little time.
+qsizetype wellFormedPages(const QByteArray& bytes, int pageSize) {
+    qsizetype count = 0;
+    for (qsizetype start = 0; start + pageSize <= bytes.size(); start += pageSize) {
+        const qsizetype header = start + (start == 0 ? kHeaderSize : 0);
+        const auto kind = static_cast<quint8>(bytes[header]);
+        if (kind != 2 && kind != 5 && kind != 10 && kind != 13)
+            continue;
+        const qsizetype pointers = header + (kind == 2 || kind == 5 ? 12 : 8);
+        const qsizetype cells = qFromBigEndian<quint16>(bytes.constData() + header + 3);
+        const qsizetype pointersEnd = pointers + 2 * cells;
+        if (pointersEnd > start + pageSize)
+            continue;
+        bool isWithin = true;
+        for (qsizetype cell = 0; cell < cells && isWithin; ++cell) {
+            const qsizetype at = qFromBigEndian<quint16>(bytes.constData() + pointers + 2 * cell);
+            isWithin = at >= pointersEnd - start && at < pageSize;
+        }
+        count += isWithin ? 1 : 0;
+    }
+    return count;
+}
+
+// The page size under which the file's pages are laid out most likely: the one that its header tells, unless another
+// shows more whole pages, as it does when the header's page size was changed; without one, the size under which the
+// pages show the most rows. Read at the wrong size, every page would be read at the wrong places.
 std::optional<int> likeliestPageSize(const QByteArray& bytes, const QByteArray& log, std::optional<int> told) {
+    const auto measure = [&](int pageSize) {
+        return told ? wellFormedPages(bytes, pageSize) : rowsShownAt(bytes, log, pageSize);
+    };
     std::optional<int> likeliest = told;
-    qsizetype most = told ? rowsShownAt(bytes, log, *told) : 0;
+    qsizetype most = told ? measure(*told) : 0;
     for (const int candidate : kPageSizes) {
         if (candidate == told)
             continue;
-        if (const qsizetype shown = rowsShownAt(bytes, log, candidate); shown > most) {
+        if (const qsizetype shown = measure(candidate); shown > most) {
             most = shown;
             likeliest = candidate;
         }
