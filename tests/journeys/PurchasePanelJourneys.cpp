@@ -449,6 +449,50 @@ PLVBuyViewController* openPanel(Shop* shop, const QString& chapter, qint64 batch
     return shop->panel();
 }
 
+// A balance the app could not read is no reason to send the reader to recharge: the server decides.
+class UnreadBalance : public testing::TestWithParam<std::tuple<int, Language>> {};
+
+TEST_P(UnreadBalance, StillBuysAndTheServerSaysWhenItIsShort) {
+    const auto [width, language] = GetParam();
+    Device::setProfile({.screenSize = {width, width == 320 ? 568 : 667}});
+    setLanguage(language);
+    App app;
+    app.server.fail("/iosapi/userinfo/info", 500, TestServer::kAlways);
+    app.launch();
+    ASSERT_FALSE(PLVUserManager::sharedInstance().wallet().isBalanceKnown());
+    const QString chapter = sell(app, 3, 5);
+    setBalance(app, 7);
+    Shop* shop = openShop();
+    PLVBuyViewController* panel = openPanel(shop, chapter, BatchIndex::kSingleChapter, CouponId::kNone);
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(text("purchase.balance"), localized("StringPurchaseBalanceNotLoaded"));
+    EXPECT_EQ(panel->bottomView()->buyButton()->btnState(), ButtonState::Buy);
+    ui::screenshot(QString("purchase-unread-buys-%1-%2").arg(width).arg(language == Language::English ? "en" : "zh"));
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_EVENTUALLY(!shop->results.isEmpty());
+    EXPECT_EQ(shop->results.last().first, PLVBuyResult::Bought);
+    EXPECT_TRUE(app.server.site()->purchases().hasChapter(kUser, kBook, chapter));
+    ASSERT_EVENTUALLY(!ui::isShown("purchase.panel"));
+    step(2s);
+
+    // The 2 beans left do not pay the next chapter: the server says so, its balance shows, and the button recharges.
+    const QString next = QString::number(chapter.toLongLong() + 1);
+    panel = openPanel(shop, next, BatchIndex::kSingleChapter, CouponId::kNone);
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->bottomView()->buyButton()->btnState(), ButtonState::Buy);
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    EXPECT_TRUE(app.shows("StringToastBalanceShortage"));
+    ASSERT_EVENTUALLY(panel->bottomView()->buyButton()->btnState() == ButtonState::Recharge);
+    EXPECT_TRUE(text("purchase.balance").startsWith("2.0"));
+    EXPECT_FALSE(app.server.site()->purchases().hasChapter(kUser, kBook, next));
+    ASSERT_TRUE(ui::tap("purchase.buy"));
+    ASSERT_EVENTUALLY(shop->results.last().first == PLVBuyResult::NeedRecharge);
+}
+
+INSTANTIATE_TEST_SUITE_P(PurchasePanelJourney, UnreadBalance,
+                         testing::Combine(testing::Values(320, 375),
+                                          testing::Values(Language::Chinese, Language::English)));
+
 TEST(PurchasePanelJourney, CouponsComeOffTheTotalAndOnlyTheirIdTravels) {
     App app;
     app.launch();

@@ -150,7 +150,7 @@ void runAutoPurchase(const AutoPurchase& order, std::function<void(PLVBuyResult)
 
     const double price =
         isMember() ? PurchaseMoney::memberPrice(order.price, extraDiscount()) : std::max(order.price, 0.1);
-    if (!PurchaseMoney::canAfford(users.wallet().balance(), price))
+    if (!PurchaseMoney::mayBuy(users.wallet().isBalanceKnown(), users.wallet().balance(), price))
         return done(PLVBuyResult::NeedRecharge);
 
     RequestParams params = PLVPurchaseManager::staticPurchaseSharedParams(false);

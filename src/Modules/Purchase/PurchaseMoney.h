@@ -28,6 +28,12 @@ inline bool canAfford(double balance, double price, double coupon = 0) {
     return hundredths(balance) >= std::max<qint64>(0, hundredths(price) - hundredths(coupon));
 }
 
+// Whether the app lets a purchase go ahead. A balance it could not read says nothing about the reader's beans, so the
+// purchase is sent and the server decides; only a balance that was read can turn the reader to recharge beforehand.
+inline bool mayBuy(bool balanceKnown, double balance, double price, double coupon = 0) {
+    return !balanceKnown || canAfford(balance, price, coupon);
+}
+
 // What is left to pay after a coupon, in beans.
 inline double payable(double price, double coupon = 0) {
     return static_cast<double>(std::max<qint64>(0, hundredths(price) - hundredths(coupon))) / 100;

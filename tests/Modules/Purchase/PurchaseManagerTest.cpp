@@ -361,6 +361,24 @@ TEST_F(AutoPurchase, SendsOneBuyOnlyWhenTheBalancePaysThePrice) {
     EXPECT_EQ(buy(5), PLVBuyResult::Bought);
 }
 
+// A balance that could not be read stops nothing: the purchase goes, and a short answer reads the balance again.
+TEST_F(AutoPurchase, AnUnreadBalanceLeavesTheDecisionToTheServer) {
+    auto& wallet = PLVUserManager::sharedInstance().wallet();
+    payments::setBalance(server, "9001", 490);
+    wallet.userDidChange();
+    ASSERT_FALSE(wallet.isBalanceKnown());
+    // The server's own "too little" is a failed purchase; the reading page opens the panel on it, with the balance.
+    EXPECT_EQ(buy(5), PLVBuyResult::Failed);
+    EXPECT_EQ(server.count("/iosapi/buy/index"), 1);
+    ASSERT_TRUE(waitFor([&] { return wallet.isBalanceKnown(); }));
+    EXPECT_EQ(PurchaseMoney::hundredths(wallet.balance()), 490);
+
+    server.site()->payments().credit("9001", 10);
+    wallet.userDidChange();
+    EXPECT_EQ(buy(5), PLVBuyResult::Bought);
+    EXPECT_EQ(server.count("/iosapi/buy/index"), 2);
+}
+
 TEST_F(AutoPurchase, AMemberPaysTheMemberPrice) {
     PLVUserModel& user = PLVUserManager::sharedInstance().user();
     user.monthlyType = MonthlyType::Member;

@@ -173,7 +173,8 @@ void PLVMiguBuyViewController::updateButtonState(double balance, bool animated) 
             button->setButtonState(ButtonState::Wait, animated);
         return;
     }
-    button->setButtonState(PurchaseMoney::canAfford(balance, sumPriceValue) ? ButtonState::Buy : ButtonState::Recharge,
+    button->setButtonState(PurchaseMoney::mayBuy(isBalanceKnown(), balance, sumPriceValue) ? ButtonState::Buy
+                                                                                           : ButtonState::Recharge,
                            animated);
 }
 

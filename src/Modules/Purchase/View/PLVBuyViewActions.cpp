@@ -202,7 +202,7 @@ void PLVBuyViewController::tryAutoPurchaseForModel(const BatchBuyPtr& model,
                                                    std::function<void(PLVBuyResult, const QStringList&)> completion) {
     if (isBusy() || !buyModel || buyModel != model)
         return completion(PLVBuyResult::Failed, {});
-    if (!PurchaseMoney::canAfford(currentBalance(), sumPriceValue))
+    if (!PurchaseMoney::mayBuy(isBalanceKnown(), currentBalance(), sumPriceValue))
         return completion(PLVBuyResult::NeedRecharge, {});
     if (!PLVNetWorkManager::isReachable()) {
         PLVToastManager::showNotReachableErrorToastInView();

@@ -29,7 +29,8 @@ void PLVBuyViewController::minusBeanCouponPrice() {
 }
 
 bool PLVBuyViewController::isShowRecommondTip() const {
-    return !PurchaseMoney::canAfford(currentBalance(), sumPriceValue) && recommendMatchChapterCount != -1;
+    return !PurchaseMoney::mayBuy(isBalanceKnown(), currentBalance(), sumPriceValue) &&
+           recommendMatchChapterCount != -1;
 }
 
 void PLVBuyViewController::updatePriceAndBalanceAndBuyState(double balance, bool animated) {
@@ -66,7 +67,7 @@ void PLVBuyViewController::updateButtonState(double balance, bool animated) {
             button->setButtonState(ButtonState::Wait, animated);
         return;
     }
-    const bool short_ = !PurchaseMoney::canAfford(balance, sumPriceValue);
+    const bool short_ = !PurchaseMoney::mayBuy(isBalanceKnown(), balance, sumPriceValue);
     if (short_ && m_noticeView) {
         button->setButtonState(ButtonState::CanNotBuy, animated);
         m_bottomView->setDisabled(true);
@@ -101,7 +102,7 @@ void PLVBuyViewController::autoShowRefreshBalanceNotice(bool show) {
             m_bottomView->buyButton()->setButtonState(ButtonState::CanNotBuy, true);
             m_bottomView->setDisabled(true);
         } else {
-            const bool short_ = !PurchaseMoney::canAfford(currentBalance(), sumPriceValue);
+            const bool short_ = !PurchaseMoney::mayBuy(isBalanceKnown(), currentBalance(), sumPriceValue);
             m_bottomView->buyButton()->setButtonState(short_ ? ButtonState::Recharge : ButtonState::Buy, false);
             m_bottomView->setDisabled(false);
         }
