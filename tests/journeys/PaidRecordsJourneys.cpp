@@ -29,6 +29,14 @@ QString logIn(App& app) {
     return id;
 }
 
+// A book's purchase record, with the wallet that paid for it: the server keeps the two together, and reads a reader
+// who has records but no wallet as one whose wallet was lost.
+void addBoughtRecord(App& app, const QString& userId, const QString& bookId, const server::BuyRecord& record) {
+    const server::LockedSite site = app.server.site();
+    site->payments().credit(userId, 0);
+    server::addBuyRecord(site->store(), userId, bookId, record);
+}
+
 PLVAutoBuySetViewController* openAutoBuyPage(App& app) {
     app.tapTab(RootTab::Mine);
     EXPECT_TRUE(ui::tap("mine.settings"));
@@ -70,8 +78,7 @@ TEST(PaidRecordsJourney, TheAutoBuyPageShowsTheBuyRecordsAndStaysEmptyOnceBothBo
              app.addServerBook("500");
              for (const QString id : {"100", "200"})
                  ASSERT_TRUE(PLVReaderSetManager::sharedInstance().setAutoBuy(id, true));
-             server::addBuyRecord(app.server.site()->store(), userId, "100",
-                                  {.beanHundredths = 9600, .couponHundredths = 50, .chapters = 12});
+             addBoughtRecord(app, userId, "100", {.beanHundredths = 9600, .couponHundredths = 50, .chapters = 12});
              app.server.clearReceived();
 
              ASSERT_TRUE(openAutoBuyPage(app));
@@ -146,8 +153,7 @@ TEST(PaidRecordsJourney, ALoginAfterARefusalBringsTheRecords) {
     const QString userId = logIn(app);
     app.addServerBook("100");
     ASSERT_TRUE(PLVReaderSetManager::sharedInstance().setAutoBuy("100", true));
-    server::addBuyRecord(app.server.site()->store(), userId, "100",
-                         {.beanHundredths = 9600, .couponHundredths = 50, .chapters = 12});
+    addBoughtRecord(app, userId, "100", {.beanHundredths = 9600, .couponHundredths = 50, .chapters = 12});
     app.server.replyJson(kBuyRecords, {{"state", 304}});
     app.server.clearReceived();
 
@@ -176,8 +182,7 @@ TEST_P(HostileBuyRecords, IsToldKeepsTheBooksAndTheNextVisitShowsTheRecords) {
     app.launch();
     app.addServerBook("100");
     ASSERT_TRUE(PLVReaderSetManager::sharedInstance().setAutoBuy("100", true));
-    server::addBuyRecord(app.server.site()->store(), "9001", "100",
-                         {.beanHundredths = 9600, .couponHundredths = 50, .chapters = 12});
+    addBoughtRecord(app, "9001", "100", {.beanHundredths = 9600, .couponHundredths = 50, .chapters = 12});
 
     GetParam().fault.inflict(app.server, kBuyRecords, 1);
     ASSERT_TRUE(openAutoBuyPage(app));
@@ -213,8 +218,7 @@ TEST(PaidRecordsJourney, TheBoughtBooksPageOpensABooksChaptersAndTheBillingRecor
     App app;
     app.launch();
     const QString userId = logIn(app);
-    server::addBuyRecord(app.server.site()->store(), userId, "100",
-                         {.beanHundredths = 1000, .chapters = 1, .chapterIds = {"1003"}});
+    addBoughtRecord(app, userId, "100", {.beanHundredths = 1000, .chapters = 1, .chapterIds = {"1003"}});
 
     app.tapTab(RootTab::Mine);
     ASSERT_TRUE(ui::tap("mine.bought"));
@@ -300,8 +304,7 @@ TEST(PaidRecordsJourney, InEnglishTheBoughtPagesCountOneChapterInTheSingular) {
     App app;
     app.launch();
     const QString userId = logIn(app);
-    server::addBuyRecord(app.server.site()->store(), userId, "100",
-                         {.beanHundredths = 1000, .chapters = 1, .chapterIds = {"1003"}});
+    addBoughtRecord(app, userId, "100", {.beanHundredths = 1000, .chapters = 1, .chapterIds = {"1003"}});
     app.tapTab(RootTab::Mine);
     ASSERT_TRUE(ui::tap("mine.bought"));
     ASSERT_TRUE(page::waitFor("#bought-100"));
@@ -429,7 +432,7 @@ protected:
     void openThroughTheFault(const QString& path, const QString& tile, const QString& shows) {
         app.launch();
         const QString userId = logIn(app);
-        server::addBuyRecord(app.server.site()->store(), userId, "100", {.beanHundredths = 1000, .chapters = 1});
+        addBoughtRecord(app, userId, "100", {.beanHundredths = 1000, .chapters = 1});
         server::Coupons(app.server.site()->store()).give(userId, 7, 12.5, Clock::secondsSinceEpoch() + 30 * 86400);
         app.tapTab(RootTab::Mine);
         GetParam().fault.inflict(app.server, path, 1);
