@@ -13,6 +13,8 @@
 #include "Reader/Fonts/EKOReaderReourcesManager.h"
 #include "Shared/Toast/PLVToastManager.h"
 
+#include <QSet>
+
 namespace pelio {
 namespace {
 
@@ -26,6 +28,13 @@ constexpr double kDimmedAlpha = 0.3;
 
 // Nothing of this length or less can be an address.
 constexpr int kTooShortForUrl = 6;
+
+// The fonts whose download the reader asked for and whose failure has not been told yet. Kept beside the rows, since
+// the row that started a download may be shown again for it, or for another font, before the download ends.
+QSet<QString>& failuresToTell() {
+    static QSet<QString> fonts;
+    return fonts;
+}
 
 // The user is asked once in a run.
 bool isMobileDataAllowed = false;
@@ -194,7 +203,11 @@ void EKOFontsListTableViewCell::placeChangingParts() {
 void EKOFontsListTableViewCell::setStatus(PLVDownloadStatus status) {
     // A download that this row watched fail says why, beside the button that now offers to retry. It shows in the
     // row's own window: an alert that is still going away would take it along.
-    if (status == PLVDownloadStatus::Failed && m_watchedDownloading) {
+    const bool isAwaited = failuresToTell().contains(m_font.fontFileName);
+    if (status == PLVDownloadStatus::Finished)
+        failuresToTell().remove(m_font.fontFileName);
+    if (status == PLVDownloadStatus::Failed && (m_watchedDownloading || isAwaited)) {
+        failuresToTell().remove(m_font.fontFileName);
         View* window = this;
         while (window->superview())
             window = window->superview();
@@ -250,6 +263,8 @@ void EKOFontsListTableViewCell::downloadAction() {
         setFontDownloadItem(fonts().fontDownloadItem(font.fontFileName));
         // Asked for here, so its end is told even when it came before this row heard of the start.
         m_watchedDownloading = step != Step::None;
+        if (m_watchedDownloading)
+            failuresToTell().insert(font.fontFileName);
         if (m_download)
             setStatus(m_download->status());
     };
