@@ -67,19 +67,13 @@ Seeded seed() {
         ServerProcess server(made);
         EXPECT_TRUE(server.start()) << server.errors().toStdString();
         EXPECT_TRUE(activateTheReader());
-        for (const char* yuan : {"6", "12"}) {
-            Kept kept = paidAtTheStore(QString("com.pelio.beans.") + yuan, yuan);
-            EXPECT_EQ(checkReceipt(kept), PayCode::kCredited);
-            seeded.receipts.append(kept);
-        }
+        seeded.receipts = creditedStoreReceipts();
         for (const int channel : {1, 2}) {
             Kept kept = ordered(channel, "6", false);
             EXPECT_EQ(reportPaid(kept), 1);
             seeded.orders.append(kept);
         }
-        seeded.purchase =
-            Kept{.params = spendParams({{"bookId", "300"}, {"buyType", "2"}, {"chapter", "3004"}, {"price", "5"}})};
-        EXPECT_EQ(buy(seeded.purchase), PayCode::kSuccess);
+        seeded.purchase = boughtChapter();
         EXPECT_FALSE(server.stop());
     }
     const QString path = made + kDatabase;

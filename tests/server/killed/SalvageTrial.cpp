@@ -55,14 +55,8 @@ Seeded seed() {
         ServerProcess server(made);
         EXPECT_TRUE(server.start()) << server.errors().toStdString();
         EXPECT_TRUE(activateTheReader());
-        for (const char* yuan : {"6", "12"}) {
-            Kept kept = paidAtTheStore(QString("com.pelio.beans.") + yuan, yuan);
-            EXPECT_EQ(checkReceipt(kept), PayCode::kCredited);
-            seeded.receipts.append(kept);
-        }
-        seeded.purchase =
-            Kept{.params = spendParams({{"bookId", "300"}, {"buyType", "2"}, {"chapter", "3004"}, {"price", "5"}})};
-        EXPECT_EQ(buy(seeded.purchase), PayCode::kSuccess);
+        seeded.receipts = creditedStoreReceipts();
+        seeded.purchase = boughtChapter();
         seeded.ledger = readLedger();
         EXPECT_FALSE(server.stop());
     }

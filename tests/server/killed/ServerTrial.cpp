@@ -378,6 +378,22 @@ int buy(const Kept& kept) {
     return call([&](PayCompletion done) { PelioPaySDK::buyWithParams(kept.params, std::move(done)); }).code;
 }
 
+QList<Kept> creditedStoreReceipts() {
+    QList<Kept> receipts;
+    for (const char* yuan : {"6", "12"}) {
+        Kept kept = paidAtTheStore(QString("com.pelio.beans.") + yuan, yuan);
+        EXPECT_EQ(checkReceipt(kept), PayCode::kCredited);
+        receipts.append(kept);
+    }
+    return receipts;
+}
+
+Kept boughtChapter() {
+    Kept purchase{.params = spendParams({{"bookId", "300"}, {"buyType", "2"}, {"chapter", "3004"}, {"price", "5"}})};
+    EXPECT_EQ(buy(purchase), PayCode::kSuccess);
+    return purchase;
+}
+
 Kept wholeBatchOfBook300() {
     const RequestParams asked = spendParams({{"bookId", "300"}, {"chapter", "3004"}});
     const Outcome offer =

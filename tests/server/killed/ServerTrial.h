@@ -155,6 +155,11 @@ Kept paidAtTheStore(const QString& productId, const QString& price, const Reques
 int checkReceipt(const Kept& kept);
 void recharge(const QString& productId, const QString& price);
 
+// The reader's two store recharges, of 6 and 12 yuan, each credited: the receipts as the app keeps them.
+QList<Kept> creditedStoreReceipts();
+// Chapter 3004 of book 300 for 5 beans, bought.
+Kept boughtChapter();
+
 // The code of the answer to a purchase of beans: a chapter, a batch or a book.
 int buy(const Kept& kept);
 int buyMembership(const Kept& kept);
