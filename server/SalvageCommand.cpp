@@ -99,6 +99,14 @@ int reservedBytesOf(const QByteArray& file) {
     return hasToldPageSize(file) ? static_cast<quint8>(file.at(20)) : 0;
 }
 
+// The first bytes of the file, as many of its header's as it holds; nothing when it cannot be read.
+std::optional<QByteArray> headerOf(const QString& database) {
+    QFile file(database);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.read(100);
+}
+
 QJsonObject sourcesOf(const QString& database) {
     return {{"database", digestOfFile(database)}, {"log", digestOfFile(database + "-wal")}};
 }
@@ -107,11 +115,10 @@ QJsonObject sourcesOf(const QString& database) {
 // only those that SQLite can make sense of.
 QHash<QString, QString> definitionsIn(const QString& database) {
     QHash<QString, QString> definitions;
-    const std::optional<QByteArray> file = readFile(database);
-    if (!file)
+    const std::optional<QByteArray> header = headerOf(database);
+    if (!header)
         return definitions;
-    PageScan pages(*file, readFile(database + "-wal").value_or(QByteArray()), pageSizeOf(*file),
-                   reservedBytesOf(*file));
+    PageScan pages = PageScan::ofFile(database, pageSizeOf(*header), reservedBytesOf(*header));
     SqliteConnection trial(":memory:");
     // Each entry holds its type, name, table, root page and statement.
     for (const ScannedRow& entry : pages.table(1).rows + pages.schemaEntriesOnFirstPage()) {
@@ -226,11 +233,10 @@ qint64 dropRowsThatFailTheirChecks(Losses& losses, SqliteConnection& copy) {
 
 // Keys of rows that the damaged file's key index still holds, and that the copy lacks.
 void addLossesOfTheKeyIndex(Losses& losses, SqliteConnection& copy, const QString& database) {
-    const std::optional<QByteArray> file = readFile(database);
-    if (!file || file->size() < 100)
+    const std::optional<QByteArray> header = headerOf(database);
+    if (!header || header->size() < 100)
         return;
-    const PageScan pages(*file, readFile(database + "-wal").value_or(QByteArray()), pageSizeOf(*file),
-                         reservedBytesOf(*file));
+    const PageScan pages = PageScan::ofFile(database, pageSizeOf(*header), reservedBytesOf(*header));
     // An entry of the key index holds a row's collection, its id and its row id; those of the indexes of members
     // hold a member and a row id.
     if (!copy.run("CREATE TEMP TABLE indexed (collection TEXT, id TEXT)") || !copy.run("BEGIN"))

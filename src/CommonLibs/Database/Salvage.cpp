@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <limits>
+#include <utility>
 
 namespace pelio {
 namespace {
@@ -75,15 +76,8 @@ std::optional<int> pageSizeOf(const QByteArray& bytes) {
     return pageSize;
 }
 
-// The file as whole pages: a copy that stopped early ends in part of a page, which is left out rather than made up,
-// and its header counts more pages than it holds, which SQLite refuses.
-QByteArray wholePages(QByteArray bytes, int pageSize) {
-    const qsizetype pages = bytes.size() / pageSize;
-    bytes.truncate(pages * pageSize);
-    if (bytes.size() >= kHeaderSize && bigEndian32(bytes, 28) > quint32(pages))
-        qToBigEndian<quint32>(static_cast<quint32>(pages), bytes.data() + 28);
-    return bytes;
-}
+// The file is read and written in pieces of this size, a whole number of pages of every size.
+constexpr qint64 kPiece = qint64(1) << 20;
 
 // A schema entry that SQLite cannot make sense of, such as an index whose statement was damaged, is passed over
 // rather than failing every read of the file.
@@ -101,63 +95,101 @@ enum class ReadingCopy { Made, PagesOnly, Unwritable };
 
 struct Reading {
     ReadingCopy copy = ReadingCopy::Unwritable;
-    // The damaged file as it was found, for the pages to be read by hand, and the layout of its pages.
-    QByteArray bytes;
+    // The layout of the damaged file's pages, which are read by hand from the file as it was found.
     int pageSize = 0;
     int reservedBytes = 0;
 };
 
-bool writeReadingCopy(const QString& damagedPath, const QByteArray& bytes) {
+// The file as whole pages, where SQLite reads it: a copy that stopped early ends in part of a page, which is left out
+// rather than made up, and its header counts more pages than it holds, which SQLite refuses. `header`, when given,
+// takes the place of the file's own. The file is copied a piece at a time, however large it is.
+bool writeReadingCopy(const QString& damagedPath, int pageSize, const std::optional<QByteArray>& header = {}) {
     const QString copy = readingCopyOf(damagedPath);
     removeDatabaseFiles(copy);
     if (QFile::exists(damagedPath + "-wal") && !QFile::copy(damagedPath + "-wal", copy + "-wal"))
         return false;
-    return writeFileAtomically(copy, bytes);
+    QFile source(damagedPath);
+    QFile target(copy);
+    if (!source.open(QIODevice::ReadOnly) || !target.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const qint64 pages = source.size() / pageSize;
+    const qint64 size = pages * pageSize;
+    if (size == 0 && header && target.write(*header) != header->size())
+        return false;
+    for (qint64 done = 0; done < size;) {
+        QByteArray piece = source.read(std::min(kPiece, size - done));
+        if (piece.isEmpty())
+            return false;
+        const qint64 read = piece.size();
+        if (done == 0 && header)
+            piece.replace(0, kHeaderSize, *header);
+        else if (done == 0 && piece.size() >= kHeaderSize && bigEndian32(piece, 28) > quint32(pages))
+            qToBigEndian<quint32>(static_cast<quint32>(pages), piece.data() + 28);
+        if (target.write(piece) != piece.size())
+            return false;
+        done += read;
+    }
+    return target.flush();
 }
 
 // The rows that the pages show when they are laid out in pages of `pageSize`.
-qsizetype rowsShownAt(const QByteArray& bytes, const QByteArray& log, int pageSize) {
-    PageScan pages(bytes, log, pageSize, 0);
-    return pages.table(1).rows.size() + pages.strayRows().size();
+qint64 rowsShownAt(const QString& path, int pageSize) {
+    PageScan pages = PageScan::ofFile(path, pageSize, 0);
+    qint64 strays = 0;
+    const qint64 reached = pages.table(1, [](ScannedRow&&) {}).rowCount;
+    pages.forEachStrayRow([&strays](ScannedRow&&) { ++strays; });
+    return reached + strays;
 }
 
-// How many of the file's pages, laid out in pages of `pageSize`, begin with the header of a tree page whose cells lie
-// within it. Read without decoding a row, so that even a large file is measured at every size in little time.
-qsizetype wellFormedPages(const QByteArray& bytes, int pageSize) {
-    qsizetype count = 0;
-    for (qsizetype start = 0; start + pageSize <= bytes.size(); start += pageSize) {
-        const qsizetype header = start + (start == 0 ? kHeaderSize : 0);
-        const auto kind = static_cast<quint8>(bytes[header]);
-        if (kind != 2 && kind != 5 && kind != 10 && kind != 13)
-            continue;
-        const qsizetype pointers = header + (kind == 2 || kind == 5 ? 12 : 8);
-        const qsizetype cells = qFromBigEndian<quint16>(bytes.constData() + header + 3);
-        const qsizetype pointersEnd = pointers + 2 * cells;
-        if (pointersEnd > start + pageSize)
-            continue;
-        bool isWithin = true;
-        for (qsizetype cell = 0; cell < cells && isWithin; ++cell) {
-            const qsizetype at = qFromBigEndian<quint16>(bytes.constData() + pointers + 2 * cell);
-            isWithin = at >= pointersEnd - start && at < pageSize;
+// How many of the file's pages, laid out in pages of each size, begin with the header of a tree page whose cells lie
+// within it. Read without decoding a row, and in one pass over the file, so that even a large file is measured at
+// every size in little time.
+QHash<int, qint64> wellFormedPages(const QString& path) {
+    QHash<int, qint64> counts;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return counts;
+    for (qint64 offset = 0;; offset += kPiece) {
+        const QByteArray piece = file.read(kPiece);
+        for (const int pageSize : kPageSizes) {
+            qint64& count = counts[pageSize];
+            for (qsizetype start = 0; start + pageSize <= piece.size(); start += pageSize) {
+                const qsizetype header = start + (offset + start == 0 ? kHeaderSize : 0);
+                const auto kind = static_cast<quint8>(piece[header]);
+                if (kind != 2 && kind != 5 && kind != 10 && kind != 13)
+                    continue;
+                const qsizetype pointers = header + (kind == 2 || kind == 5 ? 12 : 8);
+                const qsizetype cells = qFromBigEndian<quint16>(piece.constData() + header + 3);
+                const qsizetype pointersEnd = pointers + 2 * cells;
+                if (pointersEnd > start + pageSize)
+                    continue;
+                bool isWithin = true;
+                for (qsizetype cell = 0; cell < cells && isWithin; ++cell) {
+                    const qsizetype at = qFromBigEndian<quint16>(piece.constData() + pointers + 2 * cell);
+                    isWithin = at >= pointersEnd - start && at < pageSize;
+                }
+                count += isWithin ? 1 : 0;
+            }
         }
-        count += isWithin ? 1 : 0;
+        if (piece.size() < kPiece)
+            return counts;
     }
-    return count;
 }
 
 // The page size under which the file's pages are laid out most likely: the one that its header tells, unless another
 // shows more whole pages, as it does when the header's page size was changed; without one, the size under which the
 // pages show the most rows. Read at the wrong size, every page would be read at the wrong places.
-std::optional<int> likeliestPageSize(const QByteArray& bytes, const QByteArray& log, std::optional<int> told) {
+std::optional<int> likeliestPageSize(const QString& path, std::optional<int> told) {
+    const QHash<int, qint64> wellFormed = told ? wellFormedPages(path) : QHash<int, qint64>();
     const auto measure = [&](int pageSize) {
-        return told ? wellFormedPages(bytes, pageSize) : rowsShownAt(bytes, log, pageSize);
+        return told ? wellFormed.value(pageSize) : rowsShownAt(path, pageSize);
     };
     std::optional<int> likeliest = told;
-    qsizetype most = told ? measure(*told) : 0;
+    qint64 most = told ? measure(*told) : 0;
     for (const int candidate : kPageSizes) {
         if (candidate == told)
             continue;
-        if (const qsizetype shown = measure(candidate); shown > most) {
+        if (const qint64 shown = measure(candidate); shown > most) {
             most = shown;
             likeliest = candidate;
         }
@@ -169,42 +201,39 @@ std::optional<int> likeliestPageSize(const QByteArray& bytes, const QByteArray& 
 // schema can be read, trying first the one under which its pages show the most rows. When none can, its pages are read
 // by hand, laid out as they show the most rows.
 Reading makeReadingCopy(const QString& damagedPath) {
-    const std::optional<QByteArray> bytes = readFile(damagedPath);
-    if (!bytes)
+    QFile file(damagedPath);
+    if (!file.open(QIODevice::ReadOnly))
         return {};
-    const QByteArray log = readFile(damagedPath + "-wal").value_or(QByteArray());
-    const std::optional<int> toldPageSize = pageSizeOf(*bytes);
-    const std::optional<int> likeliest = likeliestPageSize(*bytes, log, toldPageSize);
+    const qint64 size = file.size();
+    const QByteArray header = file.read(kHeaderSize);
+    file.close();
+    const std::optional<int> toldPageSize = pageSizeOf(header);
+    const std::optional<int> likeliest = likeliestPageSize(damagedPath, toldPageSize);
     const bool isAsTold = toldPageSize && likeliest == toldPageSize;
     if (isAsTold) {
-        Reading reading{.copy = ReadingCopy::Made,
-                        .bytes = *bytes,
-                        .pageSize = *toldPageSize,
-                        .reservedBytes = static_cast<quint8>(bytes->at(20))};
-        if (!writeReadingCopy(damagedPath, wholePages(*bytes, *toldPageSize)))
+        const Reading reading{
+            .copy = ReadingCopy::Made, .pageSize = *toldPageSize, .reservedBytes = static_cast<quint8>(header.at(20))};
+        if (!writeReadingCopy(damagedPath, *toldPageSize))
             return {};
         if (hasReadableSchema(readingCopyOf(damagedPath)))
             return reading;
     }
-    if (bytes->size() >= 2 * kHeaderSize) {
+    if (size >= 2 * kHeaderSize) {
         QList<int> pageSizes(std::begin(kPageSizes), std::end(kPageSizes));
         if (likeliest) {
             pageSizes.removeOne(*likeliest);
             pageSizes.prepend(*likeliest);
         }
         for (const int pageSize : pageSizes) {
-            QByteArray repaired = wholePages(*bytes, pageSize);
-            repaired.replace(0, kHeaderSize, freshHeader(pageSize, repaired.size() / pageSize));
-            if (!writeReadingCopy(damagedPath, repaired))
+            if (!writeReadingCopy(damagedPath, pageSize, freshHeader(pageSize, size / pageSize)))
                 return {};
             if (hasReadableSchema(readingCopyOf(damagedPath)))
-                return {.copy = ReadingCopy::Made, .bytes = *bytes, .pageSize = pageSize};
+                return {.copy = ReadingCopy::Made, .pageSize = pageSize};
         }
     }
 
-    const int reserved = isAsTold ? static_cast<quint8>(bytes->at(20)) : 0;
-    return {
-        .copy = ReadingCopy::PagesOnly, .bytes = *bytes, .pageSize = likeliest.value_or(0), .reservedBytes = reserved};
+    const int reserved = isAsTold ? static_cast<quint8>(header.at(20)) : 0;
+    return {.copy = ReadingCopy::PagesOnly, .pageSize = likeliest.value_or(0), .reservedBytes = reserved};
 }
 
 // A value of a row read by hand, as the text that SQLite turns back into its value. Nothing for NULL, which no column
@@ -244,7 +273,8 @@ public:
     TableCopy(SqliteConnection& fresh, const QString& table)
         : m_fresh(fresh), m_table(table), m_columnCount(columnsOf(fresh, table).size()),
           m_columns((QStringList{"rowid"} + columnsOf(fresh, table)).join(", ")) {
-        m_placeholders = QStringList(m_columnCount + 1, "?").join(", ");
+        m_insert = QString(R"(INSERT OR IGNORE INTO main."%1" (%2) VALUES (%3))")
+                       .arg(m_table, m_columns, QStringList(m_columnCount + 1, "?").join(", "));
     }
 
     qsizetype columnCount() const { return m_columnCount; }
@@ -260,34 +290,36 @@ public:
         return copied;
     }
 
-    // The rows read by hand that have as many values as the table has columns.
-    SqliteConnection::Rows fitting(const QList<ScannedRow>& scanned) const {
-        SqliteConnection::Rows rows;
-        for (const ScannedRow& found : scanned) {
-            if (found.values.size() != m_columnCount)
-                continue;
-            QStringList row{QString::number(found.rowId)};
-            for (const QVariant& value : found.values) {
-                if (const std::optional<QString> text = textOf(value))
-                    row.append(*text);
-            }
-            if (row.size() == m_columnCount + 1)
-                rows.append(row);
+    // The row read by hand as the texts that it is kept as, when it has as many values as the table has columns.
+    std::optional<QStringList> fitting(const ScannedRow& found) const {
+        if (found.values.size() != m_columnCount)
+            return std::nullopt;
+        QStringList row{QString::number(found.rowId)};
+        for (const QVariant& value : found.values) {
+            if (const std::optional<QString> text = textOf(value))
+                row.append(*text);
         }
-        return rows;
+        if (row.size() != m_columnCount + 1)
+            return std::nullopt;
+        return row;
     }
 
-    // Keeps the rows, all in one commit, except those whose row id or key is kept already. False when the commit
-    // failed.
-    bool keep(const SqliteConnection::Rows& rows) {
-        if (rows.isEmpty())
+    // Keeps the row, unless its row id or key is kept already. The rows kept until commitKept() are kept in one commit.
+    void keep(const QStringList& row) {
+        if (!m_isKeeping) {
+            m_isKeeping = true;
+            m_hasBegun = m_fresh.run("BEGIN").has_value();
+        }
+        if (m_hasBegun)
+            m_fresh.run(m_insert, row);
+    }
+
+    // False when the commit failed. Nothing kept, nothing to commit.
+    bool commitKept() {
+        if (!std::exchange(m_isKeeping, false))
             return true;
-        if (!m_fresh.run("BEGIN"))
+        if (!m_hasBegun)
             return false;
-        const QString insert =
-            QString(R"(INSERT OR IGNORE INTO main."%1" (%2) VALUES (%3))").arg(m_table, m_columns, m_placeholders);
-        for (const QStringList& row : rows)
-            m_fresh.run(insert, row);
         if (m_fresh.isInTransaction() && m_fresh.run("COMMIT"))
             return true;
         if (m_fresh.isInTransaction())
@@ -295,12 +327,29 @@ public:
         return false;
     }
 
-    QList<qint64> keptRowIds() {
-        QList<qint64> ids;
-        for (const QStringList& row : m_fresh.run(QString(R"(SELECT rowid FROM main."%1" ORDER BY rowid)").arg(m_table))
-                                          .value_or(SqliteConnection::Rows()))
-            ids.append(row.first().toLongLong());
-        return ids;
+    void undoKept() {
+        if (std::exchange(m_isKeeping, false) && m_fresh.isInTransaction())
+            m_fresh.run("ROLLBACK");
+    }
+
+    qint64 keptRowCount() {
+        return m_fresh.run(QString(R"(SELECT count(*) FROM main."%1")").arg(m_table))
+            .value_or(SqliteConnection::Rows())
+            .value(0)
+            .value(0)
+            .toLongLong();
+    }
+
+    // Gives the row ids kept from `first` to `last`, in their order.
+    void forEachKeptRowId(qint64 first, qint64 last, const std::function<void(qint64)>& take) {
+        m_fresh.each(QString(R"(SELECT rowid FROM main."%1" WHERE rowid BETWEEN %2 AND %3 ORDER BY rowid)")
+                         .arg(m_table)
+                         .arg(first)
+                         .arg(last),
+                     [&take](sqlite3_stmt* row) {
+                         take(sqlite3_column_int64(row, 0));
+                         return true;
+                     });
     }
 
 private:
@@ -308,13 +357,15 @@ private:
     QString m_table;
     qsizetype m_columnCount = 0;
     QString m_columns;
-    QString m_placeholders;
+    QString m_insert;
+    bool m_isKeeping = false;
+    bool m_hasBegun = false;
 };
 
 constexpr qint64 kFirstRowId = std::numeric_limits<qint64>::min();
 
 // The ranges, merged, without the row ids that were kept after all. SQLite gives rows ids from 1 up.
-QList<RowIdRange> withoutKept(QList<RowIdRange> lost, const QList<qint64>& kept) {
+QList<RowIdRange> withoutKept(QList<RowIdRange> lost, TableCopy& kept) {
     std::ranges::sort(lost, {}, &RowIdRange::first);
     QList<RowIdRange> merged;
     for (RowIdRange range : lost) {
@@ -327,21 +378,19 @@ QList<RowIdRange> withoutKept(QList<RowIdRange> lost, const QList<qint64>& kept)
             merged.append(range);
     }
     QList<RowIdRange> left;
-    auto id = kept.cbegin();
     for (const RowIdRange& range : merged) {
-        while (id != kept.cend() && *id < range.first)
-            ++id;
         qint64 from = range.first;
         bool isLeftOpen = true;
-        for (; id != kept.cend() && *id <= range.last; ++id) {
-            if (*id > from)
-                left.append({from, *id - 1});
-            if (*id == range.last) {
+        kept.forEachKeptRowId(range.first, range.last, [&](qint64 id) {
+            if (!isLeftOpen)
+                return;
+            if (id > from)
+                left.append({from, id - 1});
+            if (id == range.last)
                 isLeftOpen = false;
-                break;
-            }
-            from = *id + 1;
-        }
+            else
+                from = id + 1;
+        });
         if (isLeftOpen)
             left.append({from, range.last});
     }
@@ -425,6 +474,7 @@ private:
 struct DamagedTable {
     QString name;
     std::optional<SalvagedTable> how;
+    qint64 rootPage = 0;
     ScannedTable scanned;
     // False for the owner's own table when the damaged schema does not lead to it.
     bool isInSchema = true;
@@ -499,13 +549,13 @@ std::optional<SalvageCount> salvageDatabase(const QString& damagedPath, const QS
     if (!fresh.isOpen())
         return std::nullopt;
 
-    // Every tree is walked, so that the pages that none of them reaches are known.
-    PageScan pages(reading.bytes, readFile(damagedPath + "-wal").value_or(QByteArray()), reading.pageSize,
-                   reading.reservedBytes);
+    // Every tree is walked, so that the pages that none of them reaches are known. The rows that SQLite cannot copy go
+    // into the fresh file as the walk reads them, and only their count is kept.
+    PageScan pages = PageScan::ofFile(damagedPath, reading.pageSize, reading.reservedBytes);
     const ScannedTable schema = pages.table(1);
     QList<DamagedTable> tables;
     for (const SchemaEntry& entry : tablesOf(reading, fresh.connection(), pages, schema))
-        tables.append({.name = entry.name, .how = plan.table(entry.name), .scanned = pages.table(entry.rootPage)});
+        tables.append({.name = entry.name, .how = plan.table(entry.name), .rootPage = entry.rootPage});
     if (!plan.ownTable.isEmpty() &&
         std::ranges::none_of(tables, [&](const DamagedTable& table) { return table.name == plan.ownTable; })) {
         Log::warning("Database", QString("The damaged schema does not lead to %1").arg(plan.ownTable));
@@ -519,37 +569,52 @@ std::optional<SalvageCount> salvageDatabase(const QString& damagedPath, const QS
     SalvageCount count{.toldPages = pages.toldPageCount(), .foundPages = pages.pageCount()};
     QSet<qsizetype> shapes;
     for (DamagedTable& table : tables) {
-        if (!table.how)
-            continue;
-        if (!fresh.connection().run(table.how->definition)) {
+        const bool isMade = table.how && fresh.connection().run(table.how->definition).has_value();
+        if (table.how && !isMade)
             isWritten = false;
-            continue;
-        }
-        TableCopy copied(fresh.connection(), table.name);
+        std::optional<TableCopy> copied;
         const bool isReadBySqlite = reading.copy == ReadingCopy::Made && table.isInSchema;
-        table.isCopiedWhole = isReadBySqlite && copied.copyWhole();
+        if (isMade) {
+            copied.emplace(fresh.connection(), table.name);
+            table.isCopiedWhole = isReadBySqlite && copied->copyWhole();
+        }
+        // What SQLite could not read whole of a table taken whole or not at all is not taken from the pages either.
+        const bool isTakenFromPages =
+            isMade && !table.isCopiedWhole && (!table.how->isWholeOrNothing || !isReadBySqlite);
+        qint64 fitting = 0;
+        if (table.isInSchema) {
+            table.scanned = pages.table(table.rootPage, [&](ScannedRow&& row) {
+                if (!isTakenFromPages)
+                    return;
+                if (const std::optional<QStringList> kept = copied->fitting(row)) {
+                    ++fitting;
+                    copied->keep(*kept);
+                }
+            });
+        }
+        if (!isMade)
+            continue;
         // A table taken whole or not at all holds what can be fetched again, and does not count.
         if (!table.how->isWholeOrNothing) {
-            shapes.insert(copied.columnCount());
-            const qint64 read = table.isCopiedWhole ? copied.keptRowIds().size() : 0;
-            count.shownRows += std::max<qint64>(read, table.scanned.rows.size());
+            shapes.insert(copied->columnCount());
+            const qint64 read = table.isCopiedWhole ? copied->keptRowCount() : 0;
+            count.shownRows += std::max<qint64>(read, table.scanned.rowCount);
         }
         if (table.isCopiedWhole)
             continue;
-        const SqliteConnection::Rows rows = copied.fitting(table.scanned.rows);
         if (table.how->isWholeOrNothing) {
-            // What SQLite could not read whole is not taken from the pages either.
-            if (!isReadBySqlite && table.scanned.isWhole && rows.size() == table.scanned.rows.size() &&
-                copied.keep(rows)) {
+            if (isTakenFromPages && table.scanned.isWhole && fitting == table.scanned.rowCount &&
+                copied->commitKept()) {
                 table.isCopiedWhole = true;
                 continue;
             }
+            copied->undoKept();
             Log::warning("Database", QString("%1 could not be read whole and was left behind").arg(table.name));
             fresh.connection().run(QString(R"(DROP TABLE main."%1")").arg(table.name));
             table.isLeftBehind = true;
             continue;
         }
-        isWritten = copied.keep(rows) && isWritten;
+        isWritten = copied->commitKept() && isWritten;
     }
 
     // The pages that no tree reaches belong to a tree that is broken: to the owner's own table when it is, or else to
@@ -567,30 +632,35 @@ std::optional<SalvageCount> salvageDatabase(const QString& damagedPath, const QS
                                         !broken.first()->isLeftBehind
                                     ? broken.first()
                                     : nullptr;
-    if (const QList<ScannedRow> strays = pages.strayRows(); !strays.isEmpty()) {
-        count.shownRows +=
-            std::ranges::count_if(strays, [&](const ScannedRow& row) { return shapes.contains(row.values.size()); });
-        if (owner) {
-            TableCopy copied(fresh.connection(), owner->name);
-            isWritten = copied.keep(copied.fitting(strays)) && isWritten;
-        } else {
-            Log::warning("Database",
-                         QString("%1 rows on pages that no table reaches could not be placed").arg(strays.size()));
+    std::optional<TableCopy> ownerCopy;
+    if (owner)
+        ownerCopy.emplace(fresh.connection(), owner->name);
+    qint64 strays = 0;
+    pages.forEachStrayRow([&](ScannedRow&& row) {
+        ++strays;
+        count.shownRows += shapes.contains(row.values.size()) ? 1 : 0;
+        if (ownerCopy) {
+            if (const std::optional<QStringList> kept = ownerCopy->fitting(row))
+                ownerCopy->keep(*kept);
         }
-    }
+    });
+    if (ownerCopy)
+        isWritten = ownerCopy->commitKept() && isWritten;
+    else if (strays > 0)
+        Log::warning("Database", QString("%1 rows on pages that no table reaches could not be placed").arg(strays));
 
     for (const DamagedTable& table : tables) {
         if (!table.how || table.isLeftBehind || table.how->isWholeOrNothing)
             continue;
         TableCopy copied(fresh.connection(), table.name);
-        const QList<qint64> kept = copied.keptRowIds();
-        count.keptRows += kept.size();
+        const qint64 kept = copied.keptRowCount();
+        count.keptRows += kept;
         if (table.isCopiedWhole)
             continue;
-        const QList<RowIdRange> lost = withoutKept(table.scanned.lost, kept);
+        const QList<RowIdRange> lost = withoutKept(table.scanned.lost, copied);
         count.shownRows += rowsWithin(lost);
         Log::warning("Database",
-                     QString("%1 rows of %2 were saved from the damaged database").arg(kept.size()).arg(table.name));
+                     QString("%1 rows of %2 were saved from the damaged database").arg(kept).arg(table.name));
         if (!lost.isEmpty())
             Log::warning("Database",
                          QString("Rows of %1 that could not be kept: row ids %2").arg(table.name, describe(lost)));
