@@ -649,6 +649,13 @@ std::optional<SalvageCount> salvageDatabase(const QString& damagedPath, const QS
     else if (strays > 0)
         Log::warning("Database", QString("%1 rows on pages that no table reaches could not be placed").arg(strays));
 
+    // Each index in one pass once the rows are in. One that cannot be made is only left out: whoever uses the table
+    // makes it again.
+    for (const DamagedTable& table : tables) {
+        for (const QString& index : table.how && !table.isLeftBehind ? table.how->indexes : QStringList())
+            fresh.connection().run(index);
+    }
+
     for (const DamagedTable& table : tables) {
         if (!table.how || table.isLeftBehind || table.how->isWholeOrNothing)
             continue;
