@@ -1226,6 +1226,16 @@ TEST_P(CommentScreens, FitTheScreenInTheLanguage) {
     for (const char* name : {"reply.text", "reply.send", "reply.emojiSwitch"})
         fits(name);
     page::screenshot("comment-thread-reply" + suffix);
+    // A paste that would not fit goes in not at all, and says why.
+    QGuiApplication::clipboard()->setText(QString(200, u'长'));
+    ui::pressKey(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(barText(), "同意你的看法");
+    ASSERT_TRUE(ui::waitForView(localized("StringCommentReplyPasteTooLong").arg(200)));
+    EXPECT_TRUE(QRectF(QPointF(), QSizeF(size))
+                    .contains(ui::find(localized("StringCommentReplyPasteTooLong").arg(200))->screenFrame()));
+    step(300ms);
+    page::screenshot("reply-paste-refused" + suffix);
+    step(5s);
     ui::tap("reply.emojiSwitch");
     ui::settle();
     fits("emoji.[微笑]");
