@@ -180,15 +180,20 @@ QString reportIn(const QString& data) {
     return reports.size() == 1 ? QString::fromUtf8(readFile(data + u'/' + reports.first()).value_or("")) : QString();
 }
 
-// A data directory that holds the damaged files.
-QString damagedData(const Damage& damage, Files& files) {
-    files = seeded().files;
-    damage.damage(files.file);
-    const QString data = scratchPath(damage.name);
+// A data directory of that name that holds the files, and nothing else.
+QString dataHolding(const QString& name, const Files& files) {
+    const QString data = scratchPath(name);
     QDir(data).removeRecursively();
     EXPECT_TRUE(writeFileAtomically(data + kDatabase, files.file));
     EXPECT_TRUE(writeFileAtomically(data + kDatabase + "-wal", files.log));
     return data;
+}
+
+// A data directory that holds the damaged files.
+QString damagedData(const Damage& damage, Files& files) {
+    files = seeded().files;
+    damage.damage(files.file);
+    return dataHolding(damage.name, files);
 }
 
 TEST(Salvage, OnlyReadsTheDatabaseAndTheCopyTakesItsPlaceWhenAsked) {
@@ -257,10 +262,7 @@ TEST(Salvage, NothingThatASalvageLostIsPaidOrChargedAgain) {
 // visitor is given another id all the same.
 TEST(Salvage, NoVisitorIsGivenAnIdThatAPhoneStillNames) {
     prepareTheApp();
-    const QString data = scratchPath("phone-names-the-reader");
-    QDir().mkpath(data);
-    ASSERT_TRUE(writeFileAtomically(data + kDatabase, seeded().files.file));
-    ASSERT_TRUE(writeFileAtomically(data + kDatabase + "-wal", seeded().files.log));
+    const QString data = dataHolding("phone-names-the-reader", seeded().files);
     {
         SqliteConnection database(data + kDatabase);
         server::Store::addDigest(database);
@@ -280,10 +282,7 @@ TEST(Salvage, NoVisitorIsGivenAnIdThatAPhoneStillNames) {
 // check: the copy cannot hold them, but no newcomer is given that reader's id.
 TEST(Salvage, NoVisitorIsGivenAnIdThatTheLogNamesPastAFrameThatFails) {
     prepareTheApp();
-    const QString data = scratchPath("past-a-failing-frame");
-    QDir().mkpath(data);
-    ASSERT_TRUE(writeFileAtomically(data + kDatabase, seeded().files.file));
-    ASSERT_TRUE(writeFileAtomically(data + kDatabase + "-wal", seeded().files.log));
+    const QString data = dataHolding("past-a-failing-frame", seeded().files);
     const qint64 late = 30001;
     Files files;
     {
@@ -303,9 +302,7 @@ TEST(Salvage, NoVisitorIsGivenAnIdThatTheLogNamesPastAFrameThatFails) {
     }
     constexpr qsizetype kFirstFramesPage = 32 + 24;
     files.log[kFirstFramesPage + 100] = char(files.log[kFirstFramesPage + 100] ^ 1);
-    QDir(data).removeRecursively();
-    ASSERT_TRUE(writeFileAtomically(data + kDatabase, files.file));
-    ASSERT_TRUE(writeFileAtomically(data + kDatabase + "-wal", files.log));
+    dataHolding("past-a-failing-frame", files);
 
     ASSERT_EQ(runServer(data, "--salvage").code, 0);
     ASSERT_EQ(runServer(data, "--use-salvaged").code, 0);
