@@ -225,7 +225,9 @@ ScannedTable PageScan::table(qint64 rootPage) {
         if (bytes[header] == kTableLeaf) {
             m_reached.insert(number);
             QList<RowIdRange> lostCells;
-            found.rows.append(leafRows(number, range, &lostCells));
+            const QList<ScannedRow> rows = leafRows(number, range, &lostCells);
+            found.leaves.append({.firstRow = found.rows.size(), .rowCount = rows.size(), .range = range});
+            found.rows.append(rows);
             for (const RowIdRange& cells : std::as_const(lostCells))
                 lose(cells);
             continue;

@@ -23,9 +23,18 @@ struct RowIdRange {
     bool operator==(const RowIdRange&) const = default;
 };
 
+// A leaf page that a walk read: where its rows lie among those of the walk, and the row ids that its parents give it.
+struct ScannedLeaf {
+    qsizetype firstRow = 0;
+    qsizetype rowCount = 0;
+    RowIdRange range;
+};
+
 // What a walk through one table's tree found.
 struct ScannedTable {
     QList<ScannedRow> rows;
+    // The leaves, in the order in which their rows lie.
+    QList<ScannedLeaf> leaves;
     // False when a link of the tree led nowhere readable, so that some of its pages were not reached.
     bool isWhole = true;
     // The row ids that the tree gives to pages or cells that could not be read, as its interior pages bound them.
