@@ -172,20 +172,20 @@ bool makeViewOfEveryRow(SqliteConnection& copy) {
     return copy.run("CREATE TEMP VIEW kept AS " + parts.join(" UNION ALL ")).has_value();
 }
 
-// Every reader id that a row names, beside the row that names it as "collection id": "named", once the salvage has
-// made its copy.
-QString readerIdsNamed() {
+// Every reader id that a row of `rows` (a table or view of collection, id and body) names, beside the row that names it
+// as "collection id": "named", once the salvage has made its copy.
+QString readerIdsNamed(const QString& rows = "temp.kept") {
     QStringList parts{
-        QString("SELECT id AS reader, collection || ' ' || id AS namer FROM temp.kept WHERE collection IN (%1)")
-            .arg(sqlList(kReaderIdCollections)),
-        QString("SELECT substr(id, 1, instr(id, '/') - 1), collection || ' ' || id FROM temp.kept WHERE collection IN "
-                "(%1) AND instr(id, '/') > 1")
-            .arg(sqlList(kReaderIdPrefixCollections)),
+        QString("SELECT id AS reader, collection || ' ' || id AS namer FROM %2 WHERE collection IN (%1)")
+            .arg(sqlList(kReaderIdCollections), rows),
+        QString("SELECT substr(id, 1, instr(id, '/') - 1), collection || ' ' || id FROM %2 WHERE collection IN (%1) "
+                "AND instr(id, '/') > 1")
+            .arg(sqlList(kReaderIdPrefixCollections), rows),
     };
     for (const auto& [collection, path, isLookedUp] : kReaderIdMembers)
         parts.append(QString("SELECT CASE WHEN json_valid(body) THEN json_extract(body, '$.\"%2\"') END, collection || "
-                             "' ' || id FROM temp.kept WHERE collection = '%1'")
-                         .arg(collection, path));
+                             "' ' || id FROM %3 WHERE collection = '%1'")
+                         .arg(collection, path, rows));
     // Reader ids are whole numbers; a delivery for "all" is nobody's.
     return QString("SELECT reader, namer FROM (%1) WHERE reader GLOB '[0-9]*' AND NOT reader GLOB '*[^0-9]*' AND "
                    "length(reader) <= 18")
@@ -313,6 +313,48 @@ qint64 highestReaderId(SqliteConnection& copy, const Losses& losses) {
     return highest;
 }
 
+// What any frame of the damaged file's log holds of readers, whether or not the frame can be applied: a reader whose
+// rows lie only past a frame that fails its check, or past the last commit, was given an id all the same.
+struct LoggedReaders {
+    // The highest reader id that a row of a frame names.
+    qint64 highest = 0;
+    // The highest id from which the readers' counter numbered new readers.
+    qint64 next = 0;
+};
+
+LoggedReaders readersInTheLog(SqliteConnection& copy, const QString& database) {
+    LoggedReaders found;
+    const QByteArray log = readFile(database + "-wal").value_or(QByteArray());
+    QFile file(database);
+    const QByteArray header = file.open(QIODevice::ReadOnly) ? file.read(100) : QByteArray();
+    // The log tells its own page size; the file's header is the fallback when that is damaged.
+    const int logged = log.size() >= 32 ? qFromBigEndian<quint32>(log.constData() + 8) : 0;
+    const bool isLoggedSize = logged >= 512 && logged <= 65536 && (logged & (logged - 1)) == 0;
+    const PageScan frames(QByteArray(), log, isLoggedSize ? logged : pageSizeOf(header), reservedBytesOf(header));
+    if (log.isEmpty() || !copy.run("CREATE TEMP TABLE logged (collection TEXT, id TEXT, body TEXT)") ||
+        !copy.run("BEGIN"))
+        return found;
+    for (const ScannedRow& row : frames.rowsOfEveryLogFrame(log)) {
+        const QVariantList& values = row.values;
+        if ((values.size() == 4 || values.size() == 5) &&
+            std::all_of(values.begin(), values.begin() + 3,
+                        [](const QVariant& value) { return value.typeId() == QMetaType::QString; }))
+            copy.run("INSERT INTO temp.logged VALUES (?, ?, ?)",
+                     {values[0].toString(), values[1].toString(), values[2].toString()});
+    }
+    copy.run("COMMIT");
+    const auto first = [&](const QString& sql) {
+        return copy.run(sql).value_or(SqliteConnection::Rows()).value(0).value(0).toLongLong();
+    };
+    found.highest = first("SELECT max(CAST(reader AS INTEGER)) FROM (" + readerIdsNamed("temp.logged") + ")");
+    found.next = first(QString("SELECT max(CAST(json_extract(body, '$.next') AS INTEGER)) FROM temp.logged WHERE "
+                               "collection = '%1' AND id = '%2' AND json_valid(body) AND length(json_extract(body, "
+                               "'$.next')) <= 18")
+                           .arg(kCounters, kUsers));
+    copy.run("DROP TABLE temp.logged");
+    return found;
+}
+
 class CopyWriter {
 public:
     explicit CopyWriter(SqliteConnection& copy) : m_copy(copy) {
@@ -400,6 +442,8 @@ OperatorStep salvageDatabaseOf(const QString& directory) {
         addLossesOfTheKeyIndex(losses, copy, database, count->isLogLeftOut);
         addLossesOfNamedRows(losses, copy);
         highest = highestReaderId(copy, losses);
+        const LoggedReaders logged = readersInTheLog(copy, database);
+        highest = std::max(highest, logged.highest);
         for (const QString& table : tablesOfRows(copy)) {
             QStringList ofTable;
             for (const QStringList& row :
@@ -415,7 +459,7 @@ OperatorStep salvageDatabaseOf(const QString& directory) {
                 ? parseJsonObject(counter->first().first().toUtf8()).value_or(QJsonObject())["next"].toInteger()
                 : 0;
         // Above every id that what was kept names, so that no stranger is given a lost reader's id.
-        nextReader = std::max({nextReader, counted, highest + 1});
+        nextReader = std::max({nextReader, counted, logged.next, highest + 1});
 
         CopyWriter writer(copy);
         const QString reportName = QString("salvage-%1.txt").arg(stamp);
@@ -472,9 +516,11 @@ OperatorStep salvageDatabaseOf(const QString& directory) {
                           ? QString("Lost, and named by nothing that was kept: about %1 more records.").arg(unnamed)
                           : QString("No other record is known to be lost."));
         report.append("");
-        report.append(QString("New readers are given ids from %1 on, above the highest id that the copy names (%2).")
-                          .arg(nextReader)
-                          .arg(highest));
+        report.append(
+            QString("New readers are given ids from %1 on, above the highest id that the copy or any frame of "
+                    "the log names (%2).")
+                .arg(nextReader)
+                .arg(highest));
         report.append(QString("Receipts and orders dated before this salvage that the copy does not name are held for "
                               "review rather than credited."));
         report.append("");

@@ -66,6 +66,10 @@ public:
     // Gives the values of every entry of every index page that is not free, whichever tree it belongs to: what an index
     // still holds of rows whose own pages are lost. An entry that runs over into overflow pages is left out.
     void forEachIndexEntry(const std::function<void(const QVariantList& values)>& take) const;
+    // The rows of every table leaf that any frame of `log` holds, whether or not the frame carries the log's salt, its
+    // checksum holds or a commit follows it: what a log still shows of rows that were written once, even where it can
+    // no longer be applied.
+    QList<ScannedRow> rowsOfEveryLogFrame(const QByteArray& log) const;
 
 private:
     QByteArrayView page(qint64 number) const;

@@ -180,15 +180,20 @@ QString reportIn(const QString& data) {
     return reports.size() == 1 ? QString::fromUtf8(readFile(data + u'/' + reports.first()).value_or("")) : QString();
 }
 
-// A data directory that holds the damaged files.
-QString damagedData(const Damage& damage, Files& files) {
-    files = seeded().files;
-    damage.damage(files.file);
-    const QString data = scratchPath(damage.name);
+// A data directory of that name that holds the files, and nothing else.
+QString dataHolding(const QString& name, const Files& files) {
+    const QString data = scratchPath(name);
     QDir(data).removeRecursively();
     EXPECT_TRUE(writeFileAtomically(data + kDatabase, files.file));
     EXPECT_TRUE(writeFileAtomically(data + kDatabase + "-wal", files.log));
     return data;
+}
+
+// A data directory that holds the damaged files.
+QString damagedData(const Damage& damage, Files& files) {
+    files = seeded().files;
+    damage.damage(files.file);
+    return dataHolding(damage.name, files);
 }
 
 TEST(Salvage, OnlyReadsTheDatabaseAndTheCopyTakesItsPlaceWhenAsked) {
@@ -257,10 +262,7 @@ TEST(Salvage, NothingThatASalvageLostIsPaidOrChargedAgain) {
 // visitor is given another id all the same.
 TEST(Salvage, NoVisitorIsGivenAnIdThatAPhoneStillNames) {
     prepareTheApp();
-    const QString data = scratchPath("phone-names-the-reader");
-    QDir().mkpath(data);
-    ASSERT_TRUE(writeFileAtomically(data + kDatabase, seeded().files.file));
-    ASSERT_TRUE(writeFileAtomically(data + kDatabase + "-wal", seeded().files.log));
+    const QString data = dataHolding("phone-names-the-reader", seeded().files);
     {
         SqliteConnection database(data + kDatabase);
         server::Store::addDigest(database);
@@ -273,6 +275,42 @@ TEST(Salvage, NoVisitorIsGivenAnIdThatAPhoneStillNames) {
     ServerProcess server(data);
     ASSERT_TRUE(server.start()) << server.errors().toStdString();
     EXPECT_EQ(newVisitorId("a stranger's phone"), "9002");
+    EXPECT_FALSE(server.stop());
+}
+
+// A reader who came after the log's first commit, whose rows lie only in frames that come after one that fails its
+// check: the copy cannot hold them, but no newcomer is given that reader's id.
+TEST(Salvage, NoVisitorIsGivenAnIdThatTheLogNamesPastAFrameThatFails) {
+    prepareTheApp();
+    const QString data = dataHolding("past-a-failing-frame", seeded().files);
+    const qint64 late = 30001;
+    Files files;
+    {
+        SqliteConnection database(data + kDatabase);
+        server::Store::addDigest(database);
+        const QString put =
+            "INSERT INTO records (collection, id, body, checksum) VALUES (?1, ?2, ?3, record_digest(?1, "
+            "?2, ?3)) ON CONFLICT (collection, id) DO UPDATE SET body = excluded.body, checksum = "
+            "excluded.checksum";
+        database.run("BEGIN");
+        database.run(put, {"users", QString::number(late), R"({"nickname":"came late"})"});
+        database.run(put, {"wallets", QString::number(late), R"({"hundredths":2000})"});
+        database.run(put, {"counters", "users", QString(R"({"next":%1})").arg(late + 1)});
+        database.run("COMMIT");
+        // Read while the connection is open, before closing it folds the log into the file.
+        files = {*readFile(data + kDatabase), *readFile(data + kDatabase + "-wal")};
+    }
+    constexpr qsizetype kFirstFramesPage = 32 + 24;
+    files.log[kFirstFramesPage + 100] = char(files.log[kFirstFramesPage + 100] ^ 1);
+    dataHolding("past-a-failing-frame", files);
+
+    ASSERT_EQ(runServer(data, "--salvage").code, 0);
+    ASSERT_EQ(runServer(data, "--use-salvaged").code, 0);
+    EXPECT_TRUE(recordOf(data, "users", QString::number(late)).isEmpty()) << "no frame of the log is applied";
+    EXPECT_GT(recordOf(data, "counters", "users")["next"].toInteger(), late);
+    ServerProcess server(data);
+    ASSERT_TRUE(server.start()) << server.errors().toStdString();
+    EXPECT_GT(newVisitorId("a stranger's phone").toLongLong(), late);
     EXPECT_FALSE(server.stop());
 }
 
