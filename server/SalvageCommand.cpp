@@ -7,6 +7,7 @@
 #include "Platform/System/Clock.h"
 #include "Platform/System/Files.h"
 #include "server/Accounts.h"
+#include "server/Partner.h"
 #include "server/Store.h"
 
 #include <QCryptographicHash>
@@ -373,10 +374,74 @@ public:
         return m_copy.run(sql, {collection, id, toJsonText(body)}).has_value();
     }
 
+    // A row of the ledger, added at `time` unless the ledger holds that one already.
+    bool append(const QString& collection, const QString& id, const QJsonObject& body, qint64 time) {
+        return m_copy.run(Store::ledgerDefinition()) &&
+               m_copy
+                   .run("INSERT INTO ledger (collection, id, body, time, checksum) SELECT ?1, ?2, ?3, t, "
+                        "record_digest(?1, ?2, ?3, t) FROM (SELECT CAST(?4 AS INTEGER) AS t) WHERE true ON CONFLICT "
+                        "(collection, id) DO NOTHING",
+                        {collection, id, toJsonText(body), QString::number(time)})
+                   .has_value();
+    }
+
 private:
     SqliteConnection& m_copy;
     bool m_hasChecks = false;
 };
+
+bool hasLedger(SqliteConnection& copy) {
+    return !copy.run("SELECT 1 FROM main.sqlite_master WHERE type = 'table' AND name = ?", {Store::kLedgerName})
+                .value_or(SqliteConnection::Rows())
+                .isEmpty();
+}
+
+// Each wallet of the copy takes the newer of its row and its newest line in the ledger, which a sound server writes
+// together: a row from an older copy of its page still holds the balance of one of the wallet's older lines, and then
+// the newest line is newer; a row whose own line was lost, as with an older copy of a page of the ledger, is newer
+// than every line that is left, and it gets its line again. What each wallet that disagreed read, for the report;
+// nothing when the copy could not be written.
+std::optional<QStringList> settleWalletsWithTheirLines(SqliteConnection& copy, CopyWriter& writer, qint64 time) {
+    QStringList settled;
+    if (!hasLedger(copy))
+        return settled;
+    // The lines of a wallet lie under its owner's id, numbered so that their ids sort as their numbers do.
+    const QString linesOf = "FROM main.ledger WHERE collection = 'walletLines' AND id > w.id || '/' AND id < w.id || "
+                            "'/' || char(1114111)";
+    const auto rows = copy.run(
+        QString("SELECT collection, id, body, row, newestId, newest, isAmongLines FROM (SELECT w.collection, w.id, "
+                "w.body, json_extract(w.body, '$.hundredths') AS row, (SELECT id %1 ORDER BY id DESC LIMIT 1) AS "
+                "newestId, (SELECT json_extract(body, '$.balance') %1 ORDER BY id DESC LIMIT 1) AS newest, EXISTS "
+                "(SELECT 1 %1 AND json_valid(body) AND json_extract(body, '$.balance') = json_extract(w.body, "
+                "'$.hundredths')) AS isAmongLines FROM main.records AS w WHERE w.collection IN ('wallets', "
+                "'partnerWallets') AND json_valid(w.body)) WHERE typeof(row) = 'integer' AND typeof(newest) = "
+                "'integer' AND row != newest")
+            .arg(linesOf));
+    for (const QStringList& row : rows.value_or(SqliteConnection::Rows())) {
+        const QString& collection = row[0];
+        const QString& owner = row[1];
+        const qint64 held = row[3].toLongLong();
+        const qint64 newest = row[5].toLongLong();
+        const QString what = QString("  %1 %2: its row held %3 and its newest line %4")
+                                 .arg(collection, owner, beans(held), beans(newest));
+        if (row[6] == "1") {
+            QJsonObject wallet = parseJsonObject(row[2].toUtf8()).value_or(QJsonObject());
+            wallet["hundredths"] = newest;
+            if (!writer.put(collection, owner, wallet))
+                return std::nullopt;
+            settled.append(what + QString("; the row is older, and the copy holds %1").arg(beans(newest)));
+            continue;
+        }
+        const QString number = row[4].section(u'/', -1);
+        const QString next =
+            owner + u'/' + QString::number(number.toLongLong() + 1).rightJustified(number.size(), u'0');
+        if (!writer.append("walletLines", next, {{"change", held - newest}, {"balance", held}, {"restored", true}},
+                           time))
+            return std::nullopt;
+        settled.append(what + QString("; the line of the row was lost, and the copy holds %1").arg(beans(held)));
+    }
+    return settled;
+}
 
 // At most `limit` of them, one a line: first those that the key index names, which were rows of the file for certain.
 QString describeLosses(const Losses& losses, qsizetype limit) {
@@ -432,6 +497,8 @@ OperatorStep salvageDatabaseOf(const QString& directory) {
     qint64 nextReader = Accounts::kFirstUserId;
     qint64 highest = 0;
     QStringList kept;
+    // The wallets that disagreed with their newest lines in the ledger, and what the copy holds of each.
+    QStringList settledWallets;
     {
         SqliteConnection copy(making);
         if (!copy.run(Store::tableDefinition()))
@@ -463,8 +530,12 @@ OperatorStep salvageDatabaseOf(const QString& directory) {
 
         CopyWriter writer(copy);
         const QString reportName = QString("salvage-%1.txt").arg(stamp);
+        if (!copy.run("BEGIN"))
+            return refused(notWritten);
+        const std::optional<QStringList> wallets = settleWalletsWithTheirLines(copy, writer, time.toMSecsSinceEpoch());
+        settledWallets = wallets.value_or(QStringList());
         const bool written =
-            copy.run("BEGIN") && writer.put(kCounters, kUsers, {{"next", nextReader}}) &&
+            wallets && writer.put(kCounters, kUsers, {{"next", nextReader}}) &&
             writer.put(kSalvages, stamp,
                        {{"time", time.toMSecsSinceEpoch()}, {"report", reportName}, {"highestId", highest}}) &&
             writer.put(kSalvageSources, stamp, sources) && copy.run("COMMIT");
@@ -515,6 +586,12 @@ OperatorStep salvageDatabaseOf(const QString& directory) {
         report.append(unnamed > 0
                           ? QString("Lost, and named by nothing that was kept: about %1 more records.").arg(unnamed)
                           : QString("No other record is known to be lost."));
+        if (!settledWallets.isEmpty()) {
+            report.append("");
+            report.append(QString("Wallets that disagreed with the ledger, each kept at the newer of the two (%1):")
+                              .arg(settledWallets.size()));
+            report.append(settledWallets.join(u'\n'));
+        }
         report.append("");
         report.append(
             QString("New readers are given ids from %1 on, above the highest id that the copy or any frame of "

@@ -258,6 +258,61 @@ TEST(Salvage, NothingThatASalvageLostIsPaidOrChargedAgain) {
     }
 }
 
+// The reader's newest line in the ledger, as the balance that it gives.
+qint64 newestLineOf(SqliteConnection& database, const QString& owner) {
+    return database
+        .run("SELECT json_extract(body, '$.balance') FROM ledger WHERE collection = 'walletLines' AND id > ?1 || '/' "
+             "AND id < ?1 || '0' ORDER BY id DESC LIMIT 1",
+             {owner})
+        .value_or(SqliteConnection::Rows())
+        .value(0)
+        .value(0)
+        .toLongLong();
+}
+
+// A wallet's row from an older copy of its page, or a wallet whose newest line was lost: the copy keeps the newer of
+// the two, and gives the wallet a line of it when the line was lost, so that the row and its newest line agree; the
+// report names the wallet.
+TEST(Salvage, EachWalletKeepsTheNewerOfItsRowAndItsNewestLine) {
+    prepareTheApp();
+    const qint64 balance = seeded().ledger.balance;
+    const struct {
+        const char* what;
+        QString damage;
+    } cases[] = {
+        {"a wallet older than its lines",
+         "UPDATE records SET body = b, checksum = record_digest(collection, id, b) FROM (SELECT "
+         "json_object('hundredths', "
+         "json_extract(body, '$.balance')) AS b FROM ledger WHERE collection = 'walletLines' AND id = '9001/' || "
+         "printf('%015d', 1)) WHERE collection = 'wallets' AND id = '9001'"},
+        {"a wallet whose newest line was lost",
+         "DELETE FROM ledger WHERE collection = 'walletLines' AND id = (SELECT max(id) FROM ledger WHERE collection = "
+         "'walletLines' AND id LIKE '9001/%')"},
+    };
+    for (const auto& [what, damage] : cases) {
+        SCOPED_TRACE(what);
+        const QString data = dataHolding(what, seeded().files);
+        {
+            SqliteConnection database(data + kDatabase);
+            server::Store::addDigest(database);
+            const auto changed = database.run(damage + " RETURNING 1");
+            ASSERT_TRUE(changed && changed->size() == 1);
+        }
+        ASSERT_EQ(runServer(data, "--salvage").code, 0);
+        EXPECT_TRUE(reportIn(data).contains("wallets 9001: its row held")) << reportIn(data).toStdString();
+        ASSERT_EQ(runServer(data, "--use-salvaged").code, 0);
+        {
+            SqliteConnection database(data + kDatabase);
+            EXPECT_EQ(recordOf(data, "wallets", kReader)["hundredths"].toInteger(), balance);
+            EXPECT_EQ(newestLineOf(database, kReader), balance) << "the row and its newest line agree";
+        }
+        ServerProcess server(data);
+        ASSERT_TRUE(server.start()) << server.errors().toStdString();
+        EXPECT_EQ(readLedger().balance, balance);
+        EXPECT_FALSE(server.stop());
+    }
+}
+
 // A phone's row names the reader whose account, wallet and bill are gone, and the counter has gone back: the next
 // visitor is given another id all the same.
 TEST(Salvage, NoVisitorIsGivenAnIdThatAPhoneStillNames) {
