@@ -271,8 +271,8 @@ TEST(CommentJourney, SentReviewsShowInTheListsFiguresAndOnTheBooksPage) {
         ui::type(QString("%1 星").arg(score));
         ui::tap("navbar.right");
         ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVCommentListViewController>() != nullptr; }));
-        EXPECT_TRUE(page::waitUntil("document.querySelector('.summary p').textContent.endsWith('" + QString(shown) +
-                                    "')"))
+        EXPECT_TRUE(
+            page::waitUntil("document.querySelector('.summary p').textContent.endsWith('" + QString(shown) + "')"))
             << header().toStdString();
     }
     EXPECT_EQ(page::evaluate("document.querySelectorAll('#comments .comment').length").toInt(), 2);

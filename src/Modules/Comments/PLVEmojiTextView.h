@@ -32,8 +32,8 @@ public:
     void copySelection(bool cut);
     // False when nothing went in. A paste is let in whole for the host to cut back, unless the host judges pastes.
     bool paste();
-    // A paste is then asked of `shouldChange` like typing, its emoji tags counted as the one character each will be, and
-    // is refused whole when it is not let in.
+    // A paste is then asked of `shouldChange` like typing, its emoji tags counted as the one character each will be,
+    // and is refused whole when it is not let in.
     void setJudgesPastes(bool judges) { m_judgesPastes = judges; }
     std::function<void()> pasteRefused;
 

@@ -101,8 +101,9 @@ TEST(CommentInputView, RefusesAPastePastTheMostWhole) {
         QString pasted;
         bool fits;
     };
-    for (const Case& c : {Case{199, "多", true}, Case{199, "多多", false}, Case{150, QString(60, u'多'), false},
-                          Case{190, "[微笑]多", true}, Case{199, "[微笑]多", false}, Case{0, QString(201, u'多'), false}}) {
+    for (const Case& c :
+         {Case{199, "多", true}, Case{199, "多多", false}, Case{150, QString(60, u'多'), false},
+          Case{190, "[微笑]多", true}, Case{199, "[微笑]多", false}, Case{0, QString(201, u'多'), false}}) {
         bar->updateReplyTip(QString(c.typed, u'字'), true);
         ui::tap("reply.text");
         ui::pressKey(Qt::Key_End);

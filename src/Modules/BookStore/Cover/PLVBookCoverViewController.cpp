@@ -90,7 +90,8 @@ void PLVBookCoverViewController::viewWillAppear(bool animated) {
     else if (isReturn && !m_bookInfoDict.isEmpty())
         // Back from the reader or another screen, where chapters may have been bought or reviews written: the page
         // asks again.
-        stateCallback("bookstore.bookCover().holdingsMayHaveChanged?.(); bookstore.bookCover().reviewsMayHaveChanged?.();");
+        stateCallback(
+            "bookstore.bookCover().holdingsMayHaveChanged?.(); bookstore.bookCover().reviewsMayHaveChanged?.();");
 }
 
 void PLVBookCoverViewController::viewWillDisappear(bool animated) {
