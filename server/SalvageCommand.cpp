@@ -137,7 +137,8 @@ SalvagePlan planOf(const QString& database, bool hasChecks) {
                 return SalvagedTable{.definition = *other};
             return std::nullopt;
         },
-        .ownTable = Store::kTableName};
+        .ownTable = Store::kTableName,
+        .appendOnlyTable = Store::kLedgerName};
 }
 
 QString sqlList(std::span<const char* const> names) {
@@ -227,12 +228,12 @@ qint64 dropRowsThatFailTheirChecks(Losses& losses, SqliteConnection& copy) {
 
 // Keys of rows that the damaged file's key index still holds, and that the copy lacks. The keys stay in
 // "temp.indexed" for what the copy restores of them.
-void addLossesOfTheKeyIndex(Losses& losses, SqliteConnection& copy, const QString& database) {
+void addLossesOfTheKeyIndex(Losses& losses, SqliteConnection& copy, const QString& database, bool isLogLeftOut) {
     const std::optional<QByteArray> file = readFile(database);
     if (!file || file->size() < 100)
         return;
-    const PageScan pages(*file, readFile(database + "-wal").value_or(QByteArray()), pageSizeOf(*file),
-                         reservedBytesOf(*file));
+    const QByteArray log = isLogLeftOut ? QByteArray() : readFile(database + "-wal").value_or(QByteArray());
+    const PageScan pages(*file, log, pageSizeOf(*file), reservedBytesOf(*file));
     // An entry of the key index holds a row's collection, its id and its row id; those of the indexes of members
     // hold a member and a row id.
     if (!copy.run("CREATE TEMP TABLE indexed (collection TEXT, id TEXT)") || !copy.run("BEGIN"))
@@ -693,7 +694,7 @@ OperatorStep salvageDatabaseOf(const QString& directory) {
         count->keptRows -= dropRowsThatFailTheirChecks(losses, copy);
         if (!makeViewOfEveryRow(copy) || !copy.run("CREATE TEMP TABLE named AS " + readerIdsNamed()))
             return refused(notWritten);
-        addLossesOfTheKeyIndex(losses, copy, database);
+        addLossesOfTheKeyIndex(losses, copy, database, count->isLogLeftOut);
         addLossesOfNamedRows(losses, copy);
         highest = highestReaderId(copy, losses);
         const LoggedReaders logged = readersInTheLog(copy, database);
@@ -752,6 +753,11 @@ OperatorStep salvageDatabaseOf(const QString& directory) {
             "Kept by table and collection:",
             "  " + kept.join("\n  "),
         };
+        if (count->isLogLeftOut)
+            report.append(QString("The log %1-wal is not the log of %1: it lacks rows of the ledger that the file "
+                                  "alone holds, so it is older than the file or another file's. It was not applied "
+                                  "to the copy, which holds the file alone.")
+                              .arg(database));
         if (count->foundPages < count->toldPages)
             report.append(QString("The file holds %1 of the %2 pages that its header counts: what the others held is "
                                   "counted nowhere above.")
