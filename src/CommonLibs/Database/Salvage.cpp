@@ -587,6 +587,20 @@ QList<SchemaEntry> tablesOf(const Reading& reading, SqliteConnection& fresh, con
 
 } // namespace
 
+bool isOwnLogOf(const QString& path, const QString& appendOnlyTable, const QString& definition) {
+    if (QFileInfo(path + "-wal").size() == 0)
+        return true;
+    const std::optional<QByteArray> file = readFile(path);
+    const std::optional<int> pageSize = file ? pageSizeOf(*file) : std::nullopt;
+    if (!pageSize)
+        return true;
+    const SalvagePlan plan{
+        .table = [&](const QString&) { return std::optional(SalvagedTable{.definition = definition}); },
+        .appendOnlyTable = appendOnlyTable};
+    return isOwnLog(*file, readFile(path + "-wal").value_or(QByteArray()), *pageSize, static_cast<quint8>(file->at(20)),
+                    plan);
+}
+
 bool keepsEnough(const SalvageCount& count) {
     const bool hasEnoughRows = count.shownRows == 0 || (count.keptRows > 0 && count.keptRows * 2 >= count.shownRows);
     const bool hasEnoughPages = count.toldPages <= 0 || count.foundPages * 2 >= count.toldPages;

@@ -60,6 +60,10 @@ SalvagePlan keyValueSalvagePlan();
 std::optional<SalvageCount> salvageDatabase(const QString& damagedPath, const QString& freshPath,
                                             const SalvagePlan& plan);
 
+// Whether the log beside the database at `path` is the file's own, as the table that only ever grows tells (see
+// SalvagePlan::appendOnlyTable); true when there is no log, or nothing to tell by.
+bool isOwnLogOf(const QString& path, const QString& appendOnlyTable, const QString& definition);
+
 enum class Replacement {
     Replaced,
     // Too little could be read, as the plan judges it; the damaged file is left where it was.
