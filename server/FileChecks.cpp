@@ -6,6 +6,8 @@
 
 #include <tuple>
 
+#include <sys/stat.h>
+
 namespace pelio::server {
 
 namespace {
@@ -153,6 +155,24 @@ std::optional<QString> damageBeforeOpening(const QString& path) {
     if (pageSize > 0 && database.size() % pageSize != 0)
         return QString("%1 ends in part of a page: it was cut short").arg(path);
     return damageOfLog(path, pageSize);
+}
+
+std::optional<QString> irregularFileAmong(const QString& path) {
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        const QString file = path + suffix;
+        struct stat status = {};
+        if (::lstat(QFile::encodeName(file).constData(), &status) != 0 || S_ISREG(status.st_mode))
+            continue;
+        const char* kind = S_ISLNK(status.st_mode)    ? "a symbolic link"
+                           : S_ISDIR(status.st_mode)  ? "a directory"
+                           : S_ISFIFO(status.st_mode) ? "a pipe"
+                           : S_ISSOCK(status.st_mode) ? "a socket"
+                                                      : "a device";
+        return QString("%1 is %2, not a plain file: the server reads and writes its database only as plain files "
+                       "in its data directory. Put the file itself in its place, or move it away to start with no data")
+            .arg(file, kind);
+    }
+    return std::nullopt;
 }
 
 std::optional<qint64> misleadingPageCount(const QString& path) {

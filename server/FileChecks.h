@@ -19,6 +19,11 @@ namespace pelio::server {
 // Each gives what is wrong, in a sentence that names the file, or nothing when the files may be opened.
 std::optional<QString> damageBeforeOpening(const QString& path);
 
+// The first of the database's files at `path` (the file, its log, its -shm and its journal) that lies there as
+// something other than a plain file: a symbolic link, which SQLite would follow wherever it points, or a pipe, device
+// or socket, whose reading could wait for ever. Nothing when each is a plain file or is not there.
+std::optional<QString> irregularFileAmong(const QString& path);
+
 // The page count that the header of the database at `path` gives, when SQLite would take it over the file's size and
 // it differs from that size; nothing otherwise. Whole rows are all that the count could have lost track of.
 std::optional<qint64> misleadingPageCount(const QString& path);

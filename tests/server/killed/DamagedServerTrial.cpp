@@ -82,8 +82,10 @@ Seeded seed() {
         server::Store::addDigest(database);
         const QString insert = "INSERT INTO records VALUES (?1, ?2, ?3, record_digest(?1, ?2, ?3))";
         database.run("BEGIN");
-        for (int wallet = 0; wallet < kNeighbours; ++wallet)
+        for (int wallet = 0; wallet < kNeighbours; ++wallet) {
             database.run(insert, {"wallets", QString::number(20001 + wallet), neighbourBody(wallet)});
+            addWalletLine(database, QString::number(20001 + wallet), 1, 100 + wallet);
+        }
         for (int row = 0; row < 40; ++row)
             database.run(insert, {"scratch", QString::number(row), QString(900, u's')});
         database.run("COMMIT");

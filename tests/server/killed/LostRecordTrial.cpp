@@ -1,8 +1,8 @@
 // Money whose records a damaged database lost, in part, is never paid or charged again: every credit and purchase
-// keeps two records, its own row and a line of the ledger, and the real server, started again on data that lacks one
-// of them, answers the same request as one already done. A wallet whose row was lost reads as its lines rebuild it, or
-// as damaged, never as a new one; and a receipt or an order made before the last salvage, that neither record names,
-// is held.
+// keeps two records, its own row and a line of the ledger. The real server refuses to start on data that lacks one of
+// them; started on the salvaged copy that lacks it, it answers the same request as one already done. A wallet whose
+// row a salvage lost reads as its lines rebuild it, or as damaged, never as a new one; and a receipt or an order made
+// before the last salvage, that neither record names, is held.
 #include "server/killed/ServerTrial.h"
 
 #include "CommonLibs/Database/SqliteConnection.h"
@@ -110,6 +110,17 @@ TEST_P(LostRecord_, MoneyThatEitherRecordNamesIsDoneAndNeverPaidTwice) {
     }
     const auto [collection, id] = table == Table::Records ? money->ownRow(kept) : money->ledgerLine(kept);
     lose(data, table, collection, id);
+    {
+        // Without a salvage to account for it, one record without the other is damage.
+        const DatabaseFiles found = databaseFilesIn(data);
+        ServerProcess refused(data);
+        EXPECT_FALSE(refused.start());
+        EXPECT_TRUE(refused.hasRefused());
+        EXPECT_TRUE(refused.errors().contains(id)) << refused.errors().toStdString();
+        EXPECT_TRUE(namesTheWayOn(refused.errors(), data)) << refused.errors().toStdString();
+        EXPECT_TRUE(databaseFilesIn(data) == found) << "left as it was found";
+    }
+    markSalvaged(data);
 
     ServerProcess server(data);
     ASSERT_TRUE(server.start()) << server.errors().toStdString();
@@ -161,6 +172,7 @@ TEST(LostWallet, IsRebuiltFromWholeLinesAndOtherwiseReadsAsDamaged) {
         lose(data, Table::Records, "wallets", userId());
         for (const QString& line : lostLines)
             lose(data, Table::Ledger, "walletLines", userId() + u'/' + line);
+        markSalvaged(data);
         ServerProcess server(data);
         ASSERT_TRUE(server.start()) << server.errors().toStdString();
         EXPECT_EQ(accountBalance(), reads) << "never a new wallet of 20 beans";

@@ -270,6 +270,7 @@ TEST(Salvage, NoVisitorIsGivenAnIdThatAPhoneStillNames) {
                      "'counters' AND id = 'users'",
                      {R"({"next":9001})"});
     }
+    markSalvaged(data);
     ServerProcess server(data);
     ASSERT_TRUE(server.start()) << server.errors().toStdString();
     EXPECT_EQ(newVisitorId("a stranger's phone"), "9002");

@@ -58,10 +58,12 @@ void addNeighbours(const QString& directory) {
     SqliteConnection database(directory + kDatabase);
     server::Store::addDigest(database);
     database.run("BEGIN");
-    for (int wallet = 0; wallet < kOtherWallets; ++wallet)
+    for (int wallet = 0; wallet < kOtherWallets; ++wallet) {
         database.run("INSERT INTO records VALUES ('wallets', ?1, ?2, record_digest('wallets', ?1, ?2))",
                      {QString::number(20001 + wallet),
                       QString(R"({"hundredths":%1,"note":"%2"})").arg(100 + wallet).arg(QString(60, u'n'))});
+        addWalletLine(database, QString::number(20001 + wallet), 1, 100 + wallet);
+    }
     database.run("COMMIT");
 }
 
@@ -258,11 +260,15 @@ void changeInTheLog(const QString& directory, int commits = 4) {
     {
         SqliteConnection database(path);
         server::Store::addDigest(database);
-        for (int wallet = 0; wallet < commits; ++wallet)
+        for (int wallet = 0; wallet < commits; ++wallet) {
+            database.run("BEGIN");
             database.run("UPDATE records SET body = ?1, checksum = record_digest(collection, id, ?1) WHERE "
                          "collection = 'wallets' AND id = ?2",
                          {QString(R"({"hundredths":%1,"note":"in the log"})").arg(kChangedHundredths),
                           QString::number(20001 + wallet)});
+            addWalletLine(database, QString::number(20001 + wallet), 2, kChangedHundredths);
+            database.run("COMMIT");
+        }
         for (const char* suffix : {"", "-wal", "-shm"})
             open.insert(suffix, readFile(path + suffix).value_or(QByteArray()));
     }
