@@ -7,6 +7,7 @@
 #include "Platform/System/Clock.h"
 #include "Platform/System/Files.h"
 #include "server/Accounts.h"
+#include "server/Partner.h"
 #include "server/Store.h"
 
 #include <QCryptographicHash>
@@ -171,20 +172,20 @@ bool makeViewOfEveryRow(SqliteConnection& copy) {
     return copy.run("CREATE TEMP VIEW kept AS " + parts.join(" UNION ALL ")).has_value();
 }
 
-// Every reader id that a row names, beside the row that names it as "collection id": "named", once the salvage has
-// made its copy.
-QString readerIdsNamed() {
+// Every reader id that a row of `rows` (a table or view of collection, id and body) names, beside the row that names it
+// as "collection id": "named", once the salvage has made its copy.
+QString readerIdsNamed(const QString& rows = "temp.kept") {
     QStringList parts{
-        QString("SELECT id AS reader, collection || ' ' || id AS namer FROM temp.kept WHERE collection IN (%1)")
-            .arg(sqlList(kReaderIdCollections)),
-        QString("SELECT substr(id, 1, instr(id, '/') - 1), collection || ' ' || id FROM temp.kept WHERE collection IN "
-                "(%1) AND instr(id, '/') > 1")
-            .arg(sqlList(kReaderIdPrefixCollections)),
+        QString("SELECT id AS reader, collection || ' ' || id AS namer FROM %2 WHERE collection IN (%1)")
+            .arg(sqlList(kReaderIdCollections), rows),
+        QString("SELECT substr(id, 1, instr(id, '/') - 1), collection || ' ' || id FROM %2 WHERE collection IN (%1) "
+                "AND instr(id, '/') > 1")
+            .arg(sqlList(kReaderIdPrefixCollections), rows),
     };
     for (const auto& [collection, path, isLookedUp] : kReaderIdMembers)
         parts.append(QString("SELECT CASE WHEN json_valid(body) THEN json_extract(body, '$.\"%2\"') END, collection || "
-                             "' ' || id FROM temp.kept WHERE collection = '%1'")
-                         .arg(collection, path));
+                             "' ' || id FROM %3 WHERE collection = '%1'")
+                         .arg(collection, path, rows));
     // Reader ids are whole numbers; a delivery for "all" is nobody's.
     return QString("SELECT reader, namer FROM (%1) WHERE reader GLOB '[0-9]*' AND NOT reader GLOB '*[^0-9]*' AND "
                    "length(reader) <= 18")
@@ -312,6 +313,48 @@ qint64 highestReaderId(SqliteConnection& copy, const Losses& losses) {
     return highest;
 }
 
+// What any frame of the damaged file's log holds of readers, whether or not the frame can be applied: a reader whose
+// rows lie only past a frame that fails its check, or past the last commit, was given an id all the same.
+struct LoggedReaders {
+    // The highest reader id that a row of a frame names.
+    qint64 highest = 0;
+    // The highest id from which the readers' counter numbered new readers.
+    qint64 next = 0;
+};
+
+LoggedReaders readersInTheLog(SqliteConnection& copy, const QString& database) {
+    LoggedReaders found;
+    const QByteArray log = readFile(database + "-wal").value_or(QByteArray());
+    QFile file(database);
+    const QByteArray header = file.open(QIODevice::ReadOnly) ? file.read(100) : QByteArray();
+    // The log tells its own page size; the file's header is the fallback when that is damaged.
+    const int logged = log.size() >= 32 ? qFromBigEndian<quint32>(log.constData() + 8) : 0;
+    const bool isLoggedSize = logged >= 512 && logged <= 65536 && (logged & (logged - 1)) == 0;
+    const PageScan frames(QByteArray(), log, isLoggedSize ? logged : pageSizeOf(header), reservedBytesOf(header));
+    if (log.isEmpty() || !copy.run("CREATE TEMP TABLE logged (collection TEXT, id TEXT, body TEXT)") ||
+        !copy.run("BEGIN"))
+        return found;
+    for (const ScannedRow& row : frames.rowsOfEveryLogFrame(log)) {
+        const QVariantList& values = row.values;
+        if ((values.size() == 4 || values.size() == 5) &&
+            std::all_of(values.begin(), values.begin() + 3,
+                        [](const QVariant& value) { return value.typeId() == QMetaType::QString; }))
+            copy.run("INSERT INTO temp.logged VALUES (?, ?, ?)",
+                     {values[0].toString(), values[1].toString(), values[2].toString()});
+    }
+    copy.run("COMMIT");
+    const auto first = [&](const QString& sql) {
+        return copy.run(sql).value_or(SqliteConnection::Rows()).value(0).value(0).toLongLong();
+    };
+    found.highest = first("SELECT max(CAST(reader AS INTEGER)) FROM (" + readerIdsNamed("temp.logged") + ")");
+    found.next = first(QString("SELECT max(CAST(json_extract(body, '$.next') AS INTEGER)) FROM temp.logged WHERE "
+                               "collection = '%1' AND id = '%2' AND json_valid(body) AND length(json_extract(body, "
+                               "'$.next')) <= 18")
+                           .arg(kCounters, kUsers));
+    copy.run("DROP TABLE temp.logged");
+    return found;
+}
+
 class CopyWriter {
 public:
     explicit CopyWriter(SqliteConnection& copy) : m_copy(copy) {
@@ -330,10 +373,74 @@ public:
         return m_copy.run(sql, {collection, id, toJsonText(body)}).has_value();
     }
 
+    // A row of the ledger, added at `time` unless the ledger holds that one already.
+    bool append(const QString& collection, const QString& id, const QJsonObject& body, qint64 time) {
+        return m_copy.run(Store::ledgerDefinition()) &&
+               m_copy
+                   .run("INSERT INTO ledger (collection, id, body, time, checksum) SELECT ?1, ?2, ?3, t, "
+                        "record_digest(?1, ?2, ?3, t) FROM (SELECT CAST(?4 AS INTEGER) AS t) WHERE true ON CONFLICT "
+                        "(collection, id) DO NOTHING",
+                        {collection, id, toJsonText(body), QString::number(time)})
+                   .has_value();
+    }
+
 private:
     SqliteConnection& m_copy;
     bool m_hasChecks = false;
 };
+
+bool hasLedger(SqliteConnection& copy) {
+    return !copy.run("SELECT 1 FROM main.sqlite_master WHERE type = 'table' AND name = ?", {Store::kLedgerName})
+                .value_or(SqliteConnection::Rows())
+                .isEmpty();
+}
+
+// Each wallet of the copy takes the newer of its row and its newest line in the ledger, which a sound server writes
+// together: a row from an older copy of its page still holds the balance of one of the wallet's older lines, and then
+// the newest line is newer; a row whose own line was lost, as with an older copy of a page of the ledger, is newer
+// than every line that is left, and it gets its line again. What each wallet that disagreed read, for the report;
+// nothing when the copy could not be written.
+std::optional<QStringList> settleWalletsWithTheirLines(SqliteConnection& copy, CopyWriter& writer, qint64 time) {
+    QStringList settled;
+    if (!hasLedger(copy))
+        return settled;
+    // The lines of a wallet lie under its owner's id, numbered so that their ids sort as their numbers do.
+    const QString linesOf = "FROM main.ledger WHERE collection = 'walletLines' AND id > w.id || '/' AND id < w.id || "
+                            "'/' || char(1114111)";
+    const auto rows = copy.run(
+        QString("SELECT collection, id, body, row, newestId, newest, isAmongLines FROM (SELECT w.collection, w.id, "
+                "w.body, json_extract(w.body, '$.hundredths') AS row, (SELECT id %1 ORDER BY id DESC LIMIT 1) AS "
+                "newestId, (SELECT json_extract(body, '$.balance') %1 ORDER BY id DESC LIMIT 1) AS newest, EXISTS "
+                "(SELECT 1 %1 AND json_valid(body) AND json_extract(body, '$.balance') = json_extract(w.body, "
+                "'$.hundredths')) AS isAmongLines FROM main.records AS w WHERE w.collection IN ('wallets', "
+                "'partnerWallets') AND json_valid(w.body)) WHERE typeof(row) = 'integer' AND typeof(newest) = "
+                "'integer' AND row != newest")
+            .arg(linesOf));
+    for (const QStringList& row : rows.value_or(SqliteConnection::Rows())) {
+        const QString& collection = row[0];
+        const QString& owner = row[1];
+        const qint64 held = row[3].toLongLong();
+        const qint64 newest = row[5].toLongLong();
+        const QString what = QString("  %1 %2: its row held %3 and its newest line %4")
+                                 .arg(collection, owner, beans(held), beans(newest));
+        if (row[6] == "1") {
+            QJsonObject wallet = parseJsonObject(row[2].toUtf8()).value_or(QJsonObject());
+            wallet["hundredths"] = newest;
+            if (!writer.put(collection, owner, wallet))
+                return std::nullopt;
+            settled.append(what + QString("; the row is older, and the copy holds %1").arg(beans(newest)));
+            continue;
+        }
+        const QString number = row[4].section(u'/', -1);
+        const QString next =
+            owner + u'/' + QString::number(number.toLongLong() + 1).rightJustified(number.size(), u'0');
+        if (!writer.append("walletLines", next, {{"change", held - newest}, {"balance", held}, {"restored", true}},
+                           time))
+            return std::nullopt;
+        settled.append(what + QString("; the line of the row was lost, and the copy holds %1").arg(beans(held)));
+    }
+    return settled;
+}
 
 // At most `limit` of them, one a line: first those that the key index names, which were rows of the file for certain.
 QString describeLosses(const Losses& losses, qsizetype limit) {
@@ -389,6 +496,8 @@ OperatorStep salvageDatabaseOf(const QString& directory) {
     qint64 nextReader = Accounts::kFirstUserId;
     qint64 highest = 0;
     QStringList kept;
+    // The wallets that disagreed with their newest lines in the ledger, and what the copy holds of each.
+    QStringList settledWallets;
     {
         SqliteConnection copy(making);
         if (!copy.run(Store::tableDefinition()))
@@ -399,6 +508,8 @@ OperatorStep salvageDatabaseOf(const QString& directory) {
         addLossesOfTheKeyIndex(losses, copy, database);
         addLossesOfNamedRows(losses, copy);
         highest = highestReaderId(copy, losses);
+        const LoggedReaders logged = readersInTheLog(copy, database);
+        highest = std::max(highest, logged.highest);
         for (const QString& table : tablesOfRows(copy)) {
             QStringList ofTable;
             for (const QStringList& row :
@@ -414,12 +525,16 @@ OperatorStep salvageDatabaseOf(const QString& directory) {
                 ? parseJsonObject(counter->first().first().toUtf8()).value_or(QJsonObject())["next"].toInteger()
                 : 0;
         // Above every id that what was kept names, so that no stranger is given a lost reader's id.
-        nextReader = std::max({nextReader, counted, highest + 1});
+        nextReader = std::max({nextReader, counted, logged.next, highest + 1});
 
         CopyWriter writer(copy);
         const QString reportName = QString("salvage-%1.txt").arg(stamp);
+        if (!copy.run("BEGIN"))
+            return refused(notWritten);
+        const std::optional<QStringList> wallets = settleWalletsWithTheirLines(copy, writer, time.toMSecsSinceEpoch());
+        settledWallets = wallets.value_or(QStringList());
         const bool written =
-            copy.run("BEGIN") && writer.put(kCounters, kUsers, {{"next", nextReader}}) &&
+            wallets && writer.put(kCounters, kUsers, {{"next", nextReader}}) &&
             writer.put(kSalvages, stamp,
                        {{"time", time.toMSecsSinceEpoch()}, {"report", reportName}, {"highestId", highest}}) &&
             writer.put(kSalvageSources, stamp, sources) && copy.run("COMMIT");
@@ -465,10 +580,18 @@ OperatorStep salvageDatabaseOf(const QString& directory) {
         report.append(unnamed > 0
                           ? QString("Lost, and named by nothing that was kept: about %1 more records.").arg(unnamed)
                           : QString("No other record is known to be lost."));
+        if (!settledWallets.isEmpty()) {
+            report.append("");
+            report.append(QString("Wallets that disagreed with the ledger, each kept at the newer of the two (%1):")
+                              .arg(settledWallets.size()));
+            report.append(settledWallets.join(u'\n'));
+        }
         report.append("");
-        report.append(QString("New readers are given ids from %1 on, above the highest id that the copy names (%2).")
-                          .arg(nextReader)
-                          .arg(highest));
+        report.append(
+            QString("New readers are given ids from %1 on, above the highest id that the copy or any frame of "
+                    "the log names (%2).")
+                .arg(nextReader)
+                .arg(highest));
         report.append(QString("Receipts and orders dated before this salvage that the copy does not name are held for "
                               "review rather than credited."));
         report.append("");

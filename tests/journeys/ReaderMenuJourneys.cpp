@@ -19,6 +19,7 @@
 #include "Reader/Root/ReaderMenu.h"
 #include "Reader/Settings/NVKMoreSettingsViewController.h"
 #include "Reader/Theme/EKOThemeManager.h"
+#include "Shared/Theme/PLVAppThemeManager.h"
 #include "server/ZipWriter.h"
 #include "support/AppReaderMenu.h"
 
@@ -579,6 +580,7 @@ void visitEveryPanel(App& app, const QString& prefix) {
     step(1s);
     openPanel("menu.more");
     look("8-more");
+    EXPECT_EQ(ui::find("moreSettings.line")->backgroundColor(), themeColor("NaviBottomLineBGColor"));
     ui::pressKey(Qt::Key_Escape);
     step(1s);
     EXPECT_TRUE(app.topScreen<NVKRootViewController>());

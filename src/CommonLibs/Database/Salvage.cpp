@@ -224,6 +224,12 @@ std::optional<QString> textOf(const QVariant& value) {
     }
 }
 
+// Whether a row read by hand can be one of a table of so many columns: it has as many values, and none is NULL.
+bool fitsColumns(const ScannedRow& row, qsizetype columnCount) {
+    return row.values.size() == columnCount &&
+           std::ranges::all_of(row.values, [](const QVariant& value) { return textOf(value).has_value(); });
+}
+
 QString quoted(const QString& name) {
     return '"' + QString(name).replace('"', "\"\"") + '"';
 }
@@ -260,19 +266,16 @@ public:
         return copied;
     }
 
-    // The rows read by hand that have as many values as the table has columns.
+    // The rows read by hand that fit the table's columns.
     SqliteConnection::Rows fitting(const QList<ScannedRow>& scanned) const {
         SqliteConnection::Rows rows;
         for (const ScannedRow& found : scanned) {
-            if (found.values.size() != m_columnCount)
+            if (!fitsColumns(found, m_columnCount))
                 continue;
             QStringList row{QString::number(found.rowId)};
-            for (const QVariant& value : found.values) {
-                if (const std::optional<QString> text = textOf(value))
-                    row.append(*text);
-            }
-            if (row.size() == m_columnCount + 1)
-                rows.append(row);
+            for (const QVariant& value : found.values)
+                row.append(*textOf(value));
+            rows.append(row);
         }
         return rows;
     }
@@ -425,12 +428,79 @@ private:
 struct DamagedTable {
     QString name;
     std::optional<SalvagedTable> how;
+    // What its tree leads to, but for the leaves of other tables: their rows are loose, and the row ids that its tree
+    // gives them are lost to it.
     ScannedTable scanned;
     // False for the owner's own table when the damaged schema does not lead to it.
     bool isInSchema = true;
+    qsizetype columnCount = 0;
+    // Whether its tree leads to a leaf of another table, which SQLite would read as its own.
+    bool hasForeignLeaves = false;
     bool isCopiedWhole = false;
     bool isLeftBehind = false;
+    // The row ids of the rows that the file shows of it, and of those that the copy keeps.
+    QSet<qint64> shown;
+    QList<qint64> kept;
+
+    bool isBroken() const { return !scanned.isWhole && !isCopiedWhole; }
+    // Whether rows that no tree of their own leads to may be given to it.
+    bool takesLooseRows() const { return how && !how->isWholeOrNothing && !isLeftBehind && isBroken(); }
 };
+
+// A row of a leaf whose tree is not its own, or that no tree reaches.
+struct LooseRow {
+    ScannedRow row;
+    // The table whose tree led to it; none for a leaf that no tree reaches.
+    const DamagedTable* foundUnder = nullptr;
+};
+
+// A leaf none of whose rows fits the table whose tree leads to it is another's, copied over one of its pages or
+// linked to by damage: its rows are read by what they are, wherever they fit, and the table loses the row ids that its
+// tree gives the leaf.
+void setForeignLeavesLoose(DamagedTable& table, QList<LooseRow>& loose) {
+    QList<ScannedRow> own;
+    for (const ScannedLeaf& leaf : std::as_const(table.scanned.leaves)) {
+        const auto rows = table.scanned.rows.sliced(leaf.firstRow, leaf.rowCount);
+        const bool isOwn = rows.isEmpty() || std::ranges::any_of(rows, [&](const ScannedRow& row) {
+                               return fitsColumns(row, table.columnCount);
+                           });
+        if (isOwn) {
+            own.append(rows);
+            continue;
+        }
+        table.hasForeignLeaves = true;
+        table.scanned.isWhole = false;
+        if (leaf.range.first <= leaf.range.last)
+            table.scanned.lost.append(leaf.range);
+        for (const ScannedRow& row : rows)
+            loose.append({row, &table});
+    }
+    table.scanned.rows = own;
+    table.scanned.leaves.clear();
+}
+
+// The table that a loose row belongs to: the only broken one that it fits, or the owner's own among several.
+DamagedTable* homeOf(const ScannedRow& row, QList<DamagedTable>& tables, const QString& ownTable) {
+    QList<DamagedTable*> fitting;
+    for (DamagedTable& table : tables) {
+        if (table.takesLooseRows() && fitsColumns(row, table.columnCount))
+            fitting.append(&table);
+    }
+    if (fitting.size() == 1)
+        return fitting.first();
+    const auto own = std::ranges::find(fitting, ownTable, &DamagedTable::name);
+    return own != fitting.end() ? *own : nullptr;
+}
+
+// Whether a loose row that found no home is a row lost: one that no table keeps under its row id, and that is of a
+// table of the plan, by its shape or by the tree that led to it.
+bool isLostLooseRow(const LooseRow& loose, const QList<DamagedTable>& tables, const QSet<qsizetype>& shapes) {
+    if (!loose.foundUnder && !shapes.contains(loose.row.values.size()))
+        return false;
+    return std::ranges::none_of(tables, [&](const DamagedTable& table) {
+        return fitsColumns(loose.row, table.columnCount) && std::ranges::binary_search(table.kept, loose.row.rowId);
+    });
+}
 
 struct SchemaEntry {
     QString name;
@@ -517,22 +587,35 @@ std::optional<SalvageCount> salvageDatabase(const QString& damagedPath, const QS
 
     bool isWritten = true;
     SalvageCount count{.toldPages = pages.toldPageCount(), .foundPages = pages.pageCount()};
-    QSet<qsizetype> shapes;
+    QList<LooseRow> loose;
     for (DamagedTable& table : tables) {
         if (!table.how)
             continue;
         if (!fresh.connection().run(table.how->definition)) {
             isWritten = false;
+            table.how.reset();
             continue;
         }
+        table.columnCount = columnsOf(fresh.connection(), table.name).size();
+        setForeignLeavesLoose(table, loose);
+    }
+
+    QSet<qsizetype> shapes;
+    for (DamagedTable& table : tables) {
+        if (!table.how)
+            continue;
         TableCopy copied(fresh.connection(), table.name);
-        const bool isReadBySqlite = reading.copy == ReadingCopy::Made && table.isInSchema;
+        const bool isReadBySqlite = reading.copy == ReadingCopy::Made && table.isInSchema && !table.hasForeignLeaves;
         table.isCopiedWhole = isReadBySqlite && copied.copyWhole();
         // A table taken whole or not at all holds what can be fetched again, and does not count.
         if (!table.how->isWholeOrNothing) {
-            shapes.insert(copied.columnCount());
-            const qint64 read = table.isCopiedWhole ? copied.keptRowIds().size() : 0;
-            count.shownRows += std::max<qint64>(read, table.scanned.rows.size());
+            shapes.insert(table.columnCount);
+            for (const ScannedRow& row : std::as_const(table.scanned.rows))
+                table.shown.insert(row.rowId);
+            if (table.isCopiedWhole) {
+                for (const qint64 rowId : copied.keptRowIds())
+                    table.shown.insert(rowId);
+            }
         }
         if (table.isCopiedWhole)
             continue;
@@ -552,49 +635,48 @@ std::optional<SalvageCount> salvageDatabase(const QString& damagedPath, const QS
         isWritten = copied.keep(rows) && isWritten;
     }
 
-    // The pages that no tree reaches belong to a tree that is broken: to the owner's own table when it is, or else to
-    // the only one that is.
-    QList<DamagedTable*> broken;
-    for (DamagedTable& table : tables) {
-        if (!table.scanned.isWhole && !table.isCopiedWhole)
-            broken.append(&table);
-    }
-    const auto own = std::ranges::find_if(broken, [&](const DamagedTable* table) {
-        return table->name == plan.ownTable && table->how && !table->isLeftBehind;
-    });
-    DamagedTable* const owner = own != broken.end() ? *own
-                                : broken.size() == 1 && broken.first()->how && !broken.first()->how->isWholeOrNothing &&
-                                        !broken.first()->isLeftBehind
-                                    ? broken.first()
-                                    : nullptr;
-    if (const QList<ScannedRow> strays = pages.strayRows(); !strays.isEmpty()) {
-        count.shownRows +=
-            std::ranges::count_if(strays, [&](const ScannedRow& row) { return shapes.contains(row.values.size()); });
-        if (owner) {
-            TableCopy copied(fresh.connection(), owner->name);
-            isWritten = copied.keep(copied.fitting(strays)) && isWritten;
+    // The pages that no tree reaches belong to a tree that is broken, as do the leaves that another's tree leads to.
+    for (const ScannedRow& row : pages.strayRows())
+        loose.append({row});
+    QHash<DamagedTable*, QList<ScannedRow>> placed;
+    QList<LooseRow> homeless;
+    for (const LooseRow& row : std::as_const(loose)) {
+        if (DamagedTable* const home = homeOf(row.row, tables, plan.ownTable)) {
+            placed[home].append(row.row);
+            home->shown.insert(row.row.rowId);
         } else {
-            Log::warning("Database",
-                         QString("%1 rows on pages that no table reaches could not be placed").arg(strays.size()));
+            homeless.append(row);
         }
     }
+    for (auto table = placed.cbegin(); table != placed.cend(); ++table) {
+        TableCopy copied(fresh.connection(), table.key()->name);
+        isWritten = copied.keep(copied.fitting(table.value())) && isWritten;
+    }
+    if (!homeless.isEmpty())
+        Log::warning(
+            "Database",
+            QString("%1 rows on pages that no table of theirs reaches could not be placed").arg(homeless.size()));
 
-    for (const DamagedTable& table : tables) {
+    for (DamagedTable& table : tables) {
         if (!table.how || table.isLeftBehind || table.how->isWholeOrNothing)
             continue;
         TableCopy copied(fresh.connection(), table.name);
-        const QList<qint64> kept = copied.keptRowIds();
-        count.keptRows += kept.size();
+        table.kept = copied.keptRowIds();
+        count.keptRows += table.kept.size();
+        count.shownRows += table.shown.size();
         if (table.isCopiedWhole)
             continue;
-        const QList<RowIdRange> lost = withoutKept(table.scanned.lost, kept);
+        const QList<RowIdRange> lost = withoutKept(table.scanned.lost, table.kept);
         count.shownRows += rowsWithin(lost);
-        Log::warning("Database",
-                     QString("%1 rows of %2 were saved from the damaged database").arg(kept.size()).arg(table.name));
+        Log::warning(
+            "Database",
+            QString("%1 rows of %2 were saved from the damaged database").arg(table.kept.size()).arg(table.name));
         if (!lost.isEmpty())
             Log::warning("Database",
                          QString("Rows of %1 that could not be kept: row ids %2").arg(table.name, describe(lost)));
     }
+    count.shownRows +=
+        std::ranges::count_if(homeless, [&](const LooseRow& row) { return isLostLooseRow(row, tables, shapes); });
     Log::warning("Database", QString("Kept %1 of the %2 rows that the damaged database shows, from %3 of the %4 pages "
                                      "that it counts")
                                  .arg(count.keptRows)

@@ -6,12 +6,15 @@
 #include "server/killed/ServerTrial.h"
 
 #include "CommonLibs/Database/SqliteConnection.h"
+#include "CommonLibs/Settings/PLVAppSettings.h"
 #include "Modules/Payment/PayCodes.h"
 #include "Modules/Purchase/PurchaseRequests.h"
 #include "server/Store.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
+#include <QRegularExpression>
+#include <QUrlQuery>
 
 namespace pelio::test {
 namespace {
@@ -180,6 +183,15 @@ TEST(LostWallet, IsRebuiltFromWholeLinesAndOtherwiseReadsAsDamaged) {
     }
 }
 
+// What the operator's salvage leaves in the copy that the server then starts on.
+void markSalvaged(const QString& data) {
+    server::Store store(data);
+    ASSERT_TRUE(store.isUsable());
+    const QDateTime salvaged = QDateTime::currentDateTimeUtc();
+    store.put("salvages", salvaged.toString("yyyyMMddTHHmmsszzz"),
+              {{"time", salvaged.toMSecsSinceEpoch()}, {"report", "server.db.salvage-report.txt"}, {"highestId", 0}});
+}
+
 TEST(SalvagedData, HoldsAReceiptOrAnOrderMadeBeforeTheSalvageThatNeitherRecordNames) {
     prepareTheApp();
     const QString data = scratchPath("data");
@@ -195,15 +207,7 @@ TEST(SalvagedData, HoldsAReceiptOrAnOrderMadeBeforeTheSalvageThatNeitherRecordNa
         balance = readLedger().balance;
         ASSERT_FALSE(server.stop());
     }
-    {
-        // What the operator's salvage leaves in the copy that the server then starts on.
-        server::Store store(data);
-        ASSERT_TRUE(store.isUsable());
-        const QDateTime salvaged = QDateTime::currentDateTimeUtc();
-        store.put(
-            "salvages", salvaged.toString("yyyyMMddTHHmmsszzz"),
-            {{"time", salvaged.toMSecsSinceEpoch()}, {"report", "server.db.salvage-report.txt"}, {"highestId", 0}});
-    }
+    markSalvaged(data);
 
     ServerProcess server(data);
     ASSERT_TRUE(server.start()) << server.errors().toStdString();
@@ -225,6 +229,59 @@ TEST(SalvagedData, HoldsAReceiptOrAnOrderMadeBeforeTheSalvageThatNeitherRecordNa
     // One made since the salvage is credited as ever.
     recharge("com.pelio.beans.6", "6");
     EXPECT_EQ(readLedger().balance, balance + 60000);
+    ASSERT_FALSE(server.stop());
+}
+
+// A partner recharge handed over to WeChat, whose row was then lost with what a salvage could not keep: its report
+// is taken, and held for review as an outside order's is, never refused or credited.
+TEST(SalvagedData, HoldsAPartnerHandOffWhoseRowWasLost) {
+    prepareTheApp();
+    const QString data = scratchPath("data");
+    QString token;
+    QString handOff;
+    const auto partnerBalance = [&] {
+        return QJsonDocument::fromJson(fetch(serverUrl("/iosapi/tivlar/space"), "token=" + token.toUtf8()).body)
+            .object()["ticketBalance"]
+            .toString();
+    };
+    {
+        ServerProcess server(data);
+        ASSERT_TRUE(server.start());
+        ASSERT_TRUE(activateTheReader());
+        const PLVAppSettings& settings = PLVAppSettings::sharedInstance();
+        const QUrlQuery proof{{"user_id", userId()}, {"imei", settings.DeviceID()}, {"sn", settings.simulatedSN()}};
+        token = QJsonDocument::fromJson(fetch(serverUrl("/appapi/ppuser/ios/ppuser_app_bind_migu.php?" +
+                                                        proof.toString(QUrl::FullyEncoded)))
+                                            .body)
+                    .object()["access_token"]
+                    .toString();
+        ASSERT_FALSE(token.isEmpty());
+        const QString sign =
+            server::md5Hex("pelio" + token + "K5917243" + shippedKeys().key("partnerClientSecret")).toUpper();
+        const QUrlQuery session{{"appkey", "pelio"}, {"third_accesstoken", token}, {"sign_code", sign}};
+        const HttpReply page =
+            fetch(appConfig("partnerTokenRoot") + "/r/p/WXtransit?amount=500&" + session.toString(QUrl::FullyEncoded));
+        handOff = QRegularExpression("prepayid=(H\\w+)").match(QString::fromUtf8(page.body)).captured(1);
+        ASSERT_FALSE(handOff.isEmpty()) << page.body.toStdString();
+        ASSERT_FALSE(server.stop());
+    }
+    const QString before = "5.00";
+    lose(data, Table::Records, "partnerHandOffs", handOff);
+    markSalvaged(data);
+
+    ServerProcess server(data);
+    ASSERT_TRUE(server.start()) << server.errors().toStdString();
+    const Kept paid{.params = {{"thirdPartyType", "1"}}, .payInfo = QJsonObject{{"prepayId", handOff}}};
+    for (int time = 0; time < 2; ++time)
+        EXPECT_EQ(reportPaid(addressedNow(paid)), 1) << "the report is taken";
+    EXPECT_EQ(partnerBalance(), before) << "and nothing is credited";
+    const QMap<QString, QString> records = recordsOf(data);
+    EXPECT_TRUE(records.contains("heldCredits/partnerOrder/" + handOff)) << "it is kept for the operator";
+    // An id that the server never handed over is no payment at all.
+    const Kept madeUp{.params = {{"thirdPartyType", "1"}},
+                      .payInfo =
+                          QJsonObject{{"prepayId", QString(handOff).replace(1, 1, handOff[1] == u'0' ? "1" : "0")}}};
+    EXPECT_EQ(reportPaid(addressedNow(madeUp)), 0);
     ASSERT_FALSE(server.stop());
 }
 

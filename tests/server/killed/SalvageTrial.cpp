@@ -180,15 +180,20 @@ QString reportIn(const QString& data) {
     return reports.size() == 1 ? QString::fromUtf8(readFile(data + u'/' + reports.first()).value_or("")) : QString();
 }
 
-// A data directory that holds the damaged files.
-QString damagedData(const Damage& damage, Files& files) {
-    files = seeded().files;
-    damage.damage(files.file);
-    const QString data = scratchPath(damage.name);
+// A data directory of that name that holds the files, and nothing else.
+QString dataHolding(const QString& name, const Files& files) {
+    const QString data = scratchPath(name);
     QDir(data).removeRecursively();
     EXPECT_TRUE(writeFileAtomically(data + kDatabase, files.file));
     EXPECT_TRUE(writeFileAtomically(data + kDatabase + "-wal", files.log));
     return data;
+}
+
+// A data directory that holds the damaged files.
+QString damagedData(const Damage& damage, Files& files) {
+    files = seeded().files;
+    damage.damage(files.file);
+    return dataHolding(damage.name, files);
 }
 
 TEST(Salvage, OnlyReadsTheDatabaseAndTheCopyTakesItsPlaceWhenAsked) {
@@ -253,14 +258,66 @@ TEST(Salvage, NothingThatASalvageLostIsPaidOrChargedAgain) {
     }
 }
 
+// The reader's newest line in the ledger, as the balance that it gives.
+qint64 newestLineOf(SqliteConnection& database, const QString& owner) {
+    return database
+        .run("SELECT json_extract(body, '$.balance') FROM ledger WHERE collection = 'walletLines' AND id > ?1 || '/' "
+             "AND id < ?1 || '0' ORDER BY id DESC LIMIT 1",
+             {owner})
+        .value_or(SqliteConnection::Rows())
+        .value(0)
+        .value(0)
+        .toLongLong();
+}
+
+// A wallet's row from an older copy of its page, or a wallet whose newest line was lost: the copy keeps the newer of
+// the two, and gives the wallet a line of it when the line was lost, so that the row and its newest line agree; the
+// report names the wallet.
+TEST(Salvage, EachWalletKeepsTheNewerOfItsRowAndItsNewestLine) {
+    prepareTheApp();
+    const qint64 balance = seeded().ledger.balance;
+    const struct {
+        const char* what;
+        QString damage;
+    } cases[] = {
+        {"a wallet older than its lines",
+         "UPDATE records SET body = b, checksum = record_digest(collection, id, b) FROM (SELECT "
+         "json_object('hundredths', "
+         "json_extract(body, '$.balance')) AS b FROM ledger WHERE collection = 'walletLines' AND id = '9001/' || "
+         "printf('%015d', 1)) WHERE collection = 'wallets' AND id = '9001'"},
+        {"a wallet whose newest line was lost",
+         "DELETE FROM ledger WHERE collection = 'walletLines' AND id = (SELECT max(id) FROM ledger WHERE collection = "
+         "'walletLines' AND id LIKE '9001/%')"},
+    };
+    for (const auto& [what, damage] : cases) {
+        SCOPED_TRACE(what);
+        const QString data = dataHolding(what, seeded().files);
+        {
+            SqliteConnection database(data + kDatabase);
+            server::Store::addDigest(database);
+            const auto changed = database.run(damage + " RETURNING 1");
+            ASSERT_TRUE(changed && changed->size() == 1);
+        }
+        ASSERT_EQ(runServer(data, "--salvage").code, 0);
+        EXPECT_TRUE(reportIn(data).contains("wallets 9001: its row held")) << reportIn(data).toStdString();
+        ASSERT_EQ(runServer(data, "--use-salvaged").code, 0);
+        {
+            SqliteConnection database(data + kDatabase);
+            EXPECT_EQ(recordOf(data, "wallets", kReader)["hundredths"].toInteger(), balance);
+            EXPECT_EQ(newestLineOf(database, kReader), balance) << "the row and its newest line agree";
+        }
+        ServerProcess server(data);
+        ASSERT_TRUE(server.start()) << server.errors().toStdString();
+        EXPECT_EQ(readLedger().balance, balance);
+        EXPECT_FALSE(server.stop());
+    }
+}
+
 // A phone's row names the reader whose account, wallet and bill are gone, and the counter has gone back: the next
 // visitor is given another id all the same.
 TEST(Salvage, NoVisitorIsGivenAnIdThatAPhoneStillNames) {
     prepareTheApp();
-    const QString data = scratchPath("phone-names-the-reader");
-    QDir().mkpath(data);
-    ASSERT_TRUE(writeFileAtomically(data + kDatabase, seeded().files.file));
-    ASSERT_TRUE(writeFileAtomically(data + kDatabase + "-wal", seeded().files.log));
+    const QString data = dataHolding("phone-names-the-reader", seeded().files);
     {
         SqliteConnection database(data + kDatabase);
         server::Store::addDigest(database);
@@ -274,6 +331,42 @@ TEST(Salvage, NoVisitorIsGivenAnIdThatAPhoneStillNames) {
     ServerProcess server(data);
     ASSERT_TRUE(server.start()) << server.errors().toStdString();
     EXPECT_EQ(newVisitorId("a stranger's phone"), "9002");
+    EXPECT_FALSE(server.stop());
+}
+
+// A reader who came after the log's first commit, whose rows lie only in frames that come after one that fails its
+// check: the copy cannot hold them, but no newcomer is given that reader's id.
+TEST(Salvage, NoVisitorIsGivenAnIdThatTheLogNamesPastAFrameThatFails) {
+    prepareTheApp();
+    const QString data = dataHolding("past-a-failing-frame", seeded().files);
+    const qint64 late = 30001;
+    Files files;
+    {
+        SqliteConnection database(data + kDatabase);
+        server::Store::addDigest(database);
+        const QString put =
+            "INSERT INTO records (collection, id, body, checksum) VALUES (?1, ?2, ?3, record_digest(?1, "
+            "?2, ?3)) ON CONFLICT (collection, id) DO UPDATE SET body = excluded.body, checksum = "
+            "excluded.checksum";
+        database.run("BEGIN");
+        database.run(put, {"users", QString::number(late), R"({"nickname":"came late"})"});
+        database.run(put, {"wallets", QString::number(late), R"({"hundredths":2000})"});
+        database.run(put, {"counters", "users", QString(R"({"next":%1})").arg(late + 1)});
+        database.run("COMMIT");
+        // Read while the connection is open, before closing it folds the log into the file.
+        files = {*readFile(data + kDatabase), *readFile(data + kDatabase + "-wal")};
+    }
+    constexpr qsizetype kFirstFramesPage = 32 + 24;
+    files.log[kFirstFramesPage + 100] = char(files.log[kFirstFramesPage + 100] ^ 1);
+    dataHolding("past-a-failing-frame", files);
+
+    ASSERT_EQ(runServer(data, "--salvage").code, 0);
+    ASSERT_EQ(runServer(data, "--use-salvaged").code, 0);
+    EXPECT_TRUE(recordOf(data, "users", QString::number(late)).isEmpty()) << "no frame of the log is applied";
+    EXPECT_GT(recordOf(data, "counters", "users")["next"].toInteger(), late);
+    ServerProcess server(data);
+    ASSERT_TRUE(server.start()) << server.errors().toStdString();
+    EXPECT_GT(newVisitorId("a stranger's phone").toLongLong(), late);
     EXPECT_FALSE(server.stop());
 }
 
