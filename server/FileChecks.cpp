@@ -58,7 +58,7 @@ struct LogChecksum {
     }
 };
 
-std::optional<QString> damageOfLog(const QString& path, qsizetype filePageSize) {
+std::optional<QString> damageOfLog(const QString& path, qsizetype filePageSize, std::optional<QString>& leftOut) {
     const QString logPath = path + "-wal";
     QFile file(logPath);
     if (!file.exists() || !file.open(QIODevice::ReadOnly))
@@ -115,6 +115,7 @@ std::optional<QString> damageOfLog(const QString& path, qsizetype filePageSize) 
     }
     qsizetype frame = kLogHeader;
     int number = 1;
+    int lastCommit = 0;
     for (; frame + frameSize <= log.size(); frame += frameSize, ++number) {
         if (!hasSalts(frame))
             break;
@@ -122,6 +123,7 @@ std::optional<QString> damageOfLog(const QString& path, qsizetype filePageSize) 
         checksum.add(log.constData() + frame + kFrameHeader, pageSize);
         if (!checksum.matches(log, frame + 16))
             break;
+        lastCommit = bigEndian32(log, frame + 4) != 0 ? number : lastCommit;
     }
     // Frames of an older log after those of the current one are everyday: the current one began again over it. So are
     // frames of the current one that no commit ended: a writer stopped in the middle of a transaction leaves them, and
@@ -129,6 +131,15 @@ std::optional<QString> damageOfLog(const QString& path, qsizetype filePageSize) 
     // that fails tells of damage.
     if (frame + frameSize > log.size())
         return std::nullopt;
+    // A commit's last frame that fails, with nothing of the log after it, reads as that commit cut short by a crash:
+    // SQLite leaves the whole commit out. So does a crash in the middle of writing that frame, and nothing tells the
+    // two apart; the operator is told which frames were left out.
+    if (hasSalts(frame) && bigEndian32(log, frame + 4) != 0 && laterCommits(frame + frameSize).first == 0)
+        leftOut = QString("The last commit of %1, frames %2 to %3, fails its checksum: SQLite reads it as a commit cut "
+                          "short by a crash, and the database is served without it")
+                      .arg(logPath)
+                      .arg(lastCommit + 1)
+                      .arg(number);
     if (const auto [frames, commits] = laterCommits(frame + frameSize); commits > 0)
         return QString("Frame %1 of %2 fails its checksum, and %3 frames after it (%4 of them commits) carry the log's "
                        "current salts: SQLite would drop them all")
@@ -141,7 +152,7 @@ std::optional<QString> damageOfLog(const QString& path, qsizetype filePageSize) 
 
 } // namespace
 
-std::optional<QString> damageBeforeOpening(const QString& path) {
+std::optional<QString> damageBeforeOpening(const QString& path, std::optional<QString>* leftOut) {
     const QFileInfo database(path);
     const QFileInfo journal(path + "-journal");
     const QByteArray header = headerOf(path);
@@ -154,7 +165,11 @@ std::optional<QString> damageBeforeOpening(const QString& path) {
             .arg(journal.filePath(), path);
     if (pageSize > 0 && database.size() % pageSize != 0)
         return QString("%1 ends in part of a page: it was cut short").arg(path);
-    return damageOfLog(path, pageSize);
+    std::optional<QString> commitLeftOut;
+    std::optional<QString> damage = damageOfLog(path, pageSize, commitLeftOut);
+    if (leftOut)
+        *leftOut = damage ? std::nullopt : commitLeftOut;
+    return damage;
 }
 
 std::optional<QString> irregularFileAmong(const QString& path) {

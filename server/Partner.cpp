@@ -139,7 +139,7 @@ qint64 PartnerPlatform::balance(const QString& partnerUser) {
     const auto hasHistory = [this, partnerUser] {
         return !m_store.withPrefix("billLines", partnerUser + u'/').isEmpty() ||
                !m_store.withPrefix(kBought, partnerUser + u'|').isEmpty() ||
-               !m_store.where(kRecharges, "user", partnerUser).isEmpty();
+               !m_store.whereUnindexed(kRecharges, "user", partnerUser).isEmpty();
     };
     return MoneyTrail(m_store).balanceOf(partnerUser, m_store.get(kWallets, partnerUser), kStartingBalance, hasHistory);
 }

@@ -40,7 +40,7 @@ bool Payments::hasMoneyHistory(const QString& userId) {
             return true;
     }
     const auto credited = m_store.where(kOutsideOrders, "userId", userId);
-    return !m_store.get("buyRecords", userId).isEmpty() || !m_store.where(kCredited, "userId", userId).isEmpty() ||
+    return !m_store.get("buyRecords", userId).isEmpty() || !m_store.whereUnindexed(kCredited, "userId", userId).isEmpty() ||
            std::ranges::any_of(credited, [](const Store::Entry& order) { return order.second["state"] == "credited"; });
 }
 
@@ -162,7 +162,6 @@ Payments::Report Payments::reportPayment(const QString& orderId) {
 
 void Payments::prepare() {
     m_store.index(kOutsideOrders, "userId");
-    m_store.index(kCredited, "userId");
 }
 
 void Payments::balanceRead(const QString& userId) {

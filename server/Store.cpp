@@ -397,8 +397,11 @@ QString Store::start() {
                        "--use-salvaged` was stopped on its way, run it again; otherwise put the database back, or move "
                        "those files away to start with no data")
             .arg(m_path, beside.join(", "), m_directory);
-    if (const std::optional<QString> damage = damageBeforeOpening(m_path))
+    std::optional<QString> leftOut;
+    if (const std::optional<QString> damage = damageBeforeOpening(m_path, &leftOut))
         return refusalOfDamage(*damage);
+    if (leftOut)
+        Log::warning("Server", *leftOut);
     if (file.exists()) {
         if (QString refusal = survey(); !refusal.isEmpty())
             return refusal;
@@ -844,17 +847,28 @@ QList<Store::Entry> Store::appendedWithPrefix(const QString& collection, const Q
     return entriesOf(collection, read(sql, {collection, prefix}));
 }
 
-QList<Store::Entry> Store::appendedWhere(const QString& collection, const QString& path, const QString& value,
-                                         int limit) {
+QList<Store::Entry> Store::scannedWhere(bool inLedger, const QString& collection, const QString& path,
+                                        const QString& value, int limit) {
     if (!m_connection || !isPlainPath(path))
         return {};
     // The value as the text of a body holds it finds the few rows worth parsing.
     const QString quoted = toJsonText(QJsonArray{value}).chopped(1).sliced(1);
-    const QString sql = QString("SELECT id, body, checksum IS record_digest(collection, id, body, time) FROM ledger "
-                                "WHERE collection = ?1 AND instr(body, ?2) > 0 AND %1 = ?3 LIMIT %2")
-                            .arg(memberExpression(path, false))
+    const QString sql = QString("SELECT id, %1 FROM %2 WHERE collection = ?1 AND instr(body, ?2) > 0 AND %3 = ?3 "
+                                "LIMIT %4")
+                            .arg(inLedger ? "body, checksum IS record_digest(collection, id, body, time)" : kCheckedBody,
+                                 inLedger ? "ledger" : "records", memberExpression(path, false))
                             .arg(std::max(limit, 1));
     return entriesOf(collection, read(sql, {collection, quoted, value}));
+}
+
+QList<Store::Entry> Store::whereUnindexed(const QString& collection, const QString& path, const QString& value,
+                                          int limit) {
+    return scannedWhere(false, collection, path, value, limit);
+}
+
+QList<Store::Entry> Store::appendedWhere(const QString& collection, const QString& path, const QString& value,
+                                         int limit) {
+    return scannedWhere(true, collection, path, value, limit);
 }
 
 bool Store::write(const QString& sql, const QStringList& values) {

@@ -80,6 +80,9 @@ public:
     // collection: no more than `limit` of them.
     QList<Entry> appendedWhere(const QString& collection, const QString& path, const QString& value, int limit = 1);
 
+    // The same among the records, for the rare lookup that is not worth an index of its own.
+    QList<Entry> whereUnindexed(const QString& collection, const QString& path, const QString& value, int limit = 1);
+
     // Makes the index that where() uses for the path, so that the first request that needs it does not wait for it.
     void index(const QString& collection, const QString& path, bool folded = false);
 
@@ -115,6 +118,8 @@ private:
     // A row as a statement read it: its body, and whether it passes its check. Throws when it cannot be read.
     QJsonObject objectOf(const QString& collection, const QString& id, const QString& body,
                          const QString& isChecked) const;
+    QList<Entry> scannedWhere(bool inLedger, const QString& collection, const QString& path, const QString& value,
+                              int limit);
     QList<Entry> entriesOf(const QString& collection, const QList<QStringList>& rows) const;
     QList<QStringList> read(const QString& sql, const QStringList& values);
     bool ensureIndex(const QString& collection, const QString& path, bool folded);

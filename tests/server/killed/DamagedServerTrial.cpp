@@ -115,10 +115,14 @@ Seeded seed() {
         // of its own.
         SqliteConnection database(path);
         server::Store::addDigest(database);
-        for (const char* wallet : {"20007", "20011", "20013", "20017", "20019"})
+        for (const char* wallet : {"20007", "20011", "20013", "20017", "20019"}) {
+            database.run("BEGIN");
             database.run("UPDATE records SET body = ?1, checksum = record_digest(collection, id, ?1) WHERE "
                          "collection = 'wallets' AND id = ?2",
                          {R"({"hundredths":7777,"note":"changed in the log"})", wallet});
+            addWalletLine(database, wallet, 2, 7777);
+            database.run("COMMIT");
+        }
         seeded.logged = {*readFile(path), *readFile(path + "-wal")};
         seeded.loggedRecords = recordRowsOf(made);
     }
@@ -451,6 +455,7 @@ QStringList faultsAfterTheSalvage(const QString& data, const Seeded& sound, cons
     ServerProcess server(data);
     if (!server.start())
         return faults + QStringList{"no start on the salvaged copy: " + server.errors().right(600)};
+    faults.append(walletsApartFromTheirLines(data));
     // Every reader starts with 20 beans, which the reader here has long passed.
     constexpr qint64 kNewWallet = 2000;
     const std::optional<qint64> before = accountBalance();
@@ -556,6 +561,7 @@ TEST_P(DamagedServer, RefusesWithTheFilesAsFoundOrServesEveryRecordWhole) {
                     QString("served without %1 records whole: %2").arg(unlike.size()).arg(unlike.mid(0, 5).join("; ")));
             else if (!sameLedger(readLedger(), sound.ledger))
                 faultsOfStart.append("the reader's ledger changed with all of its records kept");
+            faultsOfStart.append(walletsApartFromTheirLines(data));
             for (const Kept& receipt : sound.receipts) {
                 if (checkReceipt(addressedNow(receipt)) == PayCode::kCredited)
                     faultsOfStart.append("an old receipt was credited again");

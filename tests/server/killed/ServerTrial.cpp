@@ -509,6 +509,23 @@ void addWalletLine(SqliteConnection& database, const QString& owner, qint64 numb
     ASSERT_TRUE(added && added->size() == 1) << "no line " << number << " of " << owner.toStdString();
 }
 
+QStringList walletsApartFromTheirLines(const QString& directory) {
+    QStringList apart;
+    const auto wallets = SqliteConnection(directory + "/server.db")
+                             .run("SELECT w.collection, w.id, json_extract(w.body, '$.hundredths'), (SELECT "
+                                  "json_extract(body, '$.balance') FROM ledger WHERE collection = 'walletLines' AND id "
+                                  "> w.id || '/' AND id < w.id || '0' ORDER BY id DESC LIMIT 1) FROM records AS w "
+                                  "WHERE w.collection IN ('wallets', 'partnerWallets')");
+    if (!wallets)
+        return {"its wallets cannot be read"};
+    for (const QStringList& wallet : *wallets) {
+        if (wallet[2] != wallet[3])
+            apart.append(QString("%1 %2 was served at %3, and its newest line holds %4")
+                             .arg(wallet[0], wallet[1], wallet[2], wallet[3].isEmpty() ? "nothing" : wallet[3]));
+    }
+    return apart;
+}
+
 void markSalvaged(const QString& directory) {
     SqliteConnection database(directory + "/server.db");
     server::Store::addDigest(database);

@@ -201,6 +201,8 @@ bool namesTheWayOn(const QString& errors, const QString& directory);
 // Writes the `number`-th line of a wallet straight into the ledger of a stopped server's database, as a change of the
 // wallet writes it beside the wallet's row. The connection has record_digest(...).
 void addWalletLine(SqliteConnection& database, const QString& owner, qint64 number, qint64 hundredths);
+// Each wallet of the server's database that does not hold what its newest line in the ledger does, in words.
+QStringList walletsApartFromTheirLines(const QString& directory);
 // Records a salvage in a stopped server's database, as the operator's salvage leaves it in the copy: whatever the
 // database lacks then was lost in that salvage.
 void markSalvaged(const QString& directory);
