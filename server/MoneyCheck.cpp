@@ -104,9 +104,8 @@ struct Tally {
     quint64 squares = 0;
 
     void add(QByteArrayView key, QByteArrayView value) {
-        const auto digest =
-            static_cast<quint64>(qHashBits(key.data(), key.size(), 1)) * 1099511628211ULL ^
-            static_cast<quint64>(qHashBits(value.data(), value.size(), 2));
+        const auto digest = static_cast<quint64>(qHashBits(key.data(), key.size(), 1)) * 1099511628211ULL ^
+                            static_cast<quint64>(qHashBits(value.data(), value.size(), 2));
         ++count;
         sum += digest;
         squares += digest * digest;
@@ -165,7 +164,8 @@ MoneyCheck::MoneyCheck(SqliteConnection& connection, bool hasLedger) : m_hasLedg
         m_salvagedAt = salvaged->first().first().toLongLong();
     std::optional<qint64> takenIn;
     if (hasLedger) {
-        const auto taken = connection.run(QString("SELECT max(time) FROM ledger WHERE collection = '%1'").arg(kTakenIn));
+        const auto taken =
+            connection.run(QString("SELECT max(time) FROM ledger WHERE collection = '%1'").arg(kTakenIn));
         if (taken && !taken->isEmpty() && !taken->first().first().isEmpty())
             takenIn = taken->first().first().toLongLong();
     }
@@ -183,8 +183,7 @@ std::optional<QString> MoneyCheck::disagreementOf(SqliteConnection& connection, 
             return true;
         }))
         return unreadable;
-    if (m_hasLedger &&
-        !eachRecorded(connection, kind, [&](QByteArrayView key, QByteArrayView value, qint64) {
+    if (m_hasLedger && !eachRecorded(connection, kind, [&](QByteArrayView key, QByteArrayView value, qint64) {
             ofLedger.add(key, value);
         }))
         return unreadable;

@@ -84,8 +84,9 @@ bool MoneyTrail::hasWalletLines(const QString& owner) {
 bool MoneyTrail::namesOwner(const QString& owner) {
     if (owner.isEmpty())
         return false;
-    for (const auto& [kind, prefix] : {std::pair(Kind::Bought, owner + u'/'), std::pair(Kind::MonthlyOrder, owner + u'/'),
-                                       std::pair(Kind::PartnerBought, owner + u'|')}) {
+    for (const auto& [kind, prefix] :
+         {std::pair(Kind::Bought, owner + u'/'), std::pair(Kind::MonthlyOrder, owner + u'/'),
+          std::pair(Kind::PartnerBought, owner + u'|')}) {
         if (!m_store.appendedWithPrefix(collectionOf(kind), prefix, false, 1).isEmpty())
             return true;
     }

@@ -40,7 +40,8 @@ bool Payments::hasMoneyHistory(const QString& userId) {
             return true;
     }
     const auto credited = m_store.where(kOutsideOrders, "userId", userId);
-    return !m_store.get("buyRecords", userId).isEmpty() || !m_store.whereUnindexed(kCredited, "userId", userId).isEmpty() ||
+    return !m_store.get("buyRecords", userId).isEmpty() ||
+           !m_store.whereUnindexed(kCredited, "userId", userId).isEmpty() ||
            std::ranges::any_of(credited, [](const Store::Entry& order) { return order.second["state"] == "credited"; });
 }
 

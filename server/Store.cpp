@@ -389,9 +389,10 @@ QString Store::start() {
     // An empty database in the place of one that was set aside, or moved away beside its salvaged copy, would serve
     // every reader as new.
     const QFileInfo file(m_path);
-    const QStringList beside = QDir(m_directory).entryList(
-        {file.fileName() + ".damaged*", file.fileName() + "-wal", "server.salvaged.db*", "salvage-*.txt"},
-        QDir::Files | QDir::System);
+    const QStringList beside = QDir(m_directory)
+                                   .entryList({file.fileName() + ".damaged*", file.fileName() + "-wal",
+                                               "server.salvaged.db*", "salvage-*.txt"},
+                                              QDir::Files | QDir::System);
     if (!file.exists() && !beside.isEmpty())
         return QString("%1 is missing, and files of a database lie beside it (%2). If `pelio-server --data-dir %3 "
                        "--use-salvaged` was stopped on its way, run it again; otherwise put the database back, or move "
@@ -556,8 +557,9 @@ void Store::removeStaleChecks() const {
         struct stat status = {};
         const QByteArray path = QFile::encodeName(stale.filePath());
         if (::lstat(path.constData(), &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != ::geteuid()) {
-            Log::warning("Server", QString("%1 is not what a check of the server left, and is left as it is")
-                                       .arg(stale.filePath()));
+            Log::warning(
+                "Server",
+                QString("%1 is not what a check of the server left, and is left as it is").arg(stale.filePath()));
             continue;
         }
         for (const char* suffix : {"", "-wal", "-shm", "-journal"})
@@ -623,8 +625,8 @@ QString Store::addChecks() {
     return {};
 }
 
-// Money kept before the ledger had its records, or in a salvaged copy whose ledger lost some, gets them from its rows, in
-// one commit, once. From then on every start holds the two against each other.
+// Money kept before the ledger had its records, or in a salvaged copy whose ledger lost some, gets them from its rows,
+// in one commit, once. From then on every start holds the two against each other.
 QString Store::takeInLedger() {
     if (!MoneyCheck(*m_connection, true).isTakingIn())
         return {};
@@ -634,7 +636,8 @@ QString Store::takeInLedger() {
                        "was taken in; the next start tries again")
             .arg(m_path);
     if (*taken > 0)
-        Log::info("Server", QString("The ledger of %1 took in %2 records of money from its rows").arg(m_path).arg(*taken));
+        Log::info("Server",
+                  QString("The ledger of %1 took in %2 records of money from its rows").arg(m_path).arg(*taken));
     return {};
 }
 
@@ -853,11 +856,12 @@ QList<Store::Entry> Store::scannedWhere(bool inLedger, const QString& collection
         return {};
     // The value as the text of a body holds it finds the few rows worth parsing.
     const QString quoted = toJsonText(QJsonArray{value}).chopped(1).sliced(1);
-    const QString sql = QString("SELECT id, %1 FROM %2 WHERE collection = ?1 AND instr(body, ?2) > 0 AND %3 = ?3 "
-                                "LIMIT %4")
-                            .arg(inLedger ? "body, checksum IS record_digest(collection, id, body, time)" : kCheckedBody,
-                                 inLedger ? "ledger" : "records", memberExpression(path, false))
-                            .arg(std::max(limit, 1));
+    const QString sql =
+        QString("SELECT id, %1 FROM %2 WHERE collection = ?1 AND instr(body, ?2) > 0 AND %3 = ?3 "
+                "LIMIT %4")
+            .arg(inLedger ? "body, checksum IS record_digest(collection, id, body, time)" : kCheckedBody,
+                 inLedger ? "ledger" : "records", memberExpression(path, false))
+            .arg(std::max(limit, 1));
     return entriesOf(collection, read(sql, {collection, quoted, value}));
 }
 

@@ -255,8 +255,9 @@ TEST(OlderWallet, FailsTheRequestsThatReadIt) {
                                  {R"({"hundredths":2000})", userId()}));
     }
     EXPECT_EQ(accountBalance(), std::nullopt) << "never the row's older balance";
-    EXPECT_NE(buy(Kept{.params = spendParams({{"bookId", "300"}, {"buyType", "2"}, {"chapter", "3004"}, {"price", "5"}})}),
-              PayCode::kSuccess);
+    EXPECT_NE(
+        buy(Kept{.params = spendParams({{"bookId", "300"}, {"buyType", "2"}, {"chapter", "3004"}, {"price", "5"}})}),
+        PayCode::kSuccess);
     ASSERT_FALSE(server.stop());
 }
 

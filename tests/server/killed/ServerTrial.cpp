@@ -15,8 +15,8 @@
 #include "Platform/Services/Sandbox.h"
 #include "Platform/System/Files.h"
 #include "Platform/System/PropertyList.h"
-#include "support/AppPayments.h"
 #include "server/Store.h"
+#include "support/AppPayments.h"
 #include "support/CoreSignedRequests.h"
 
 #include <QDeadlineTimer>
@@ -500,12 +500,12 @@ bool namesTheWayOn(const QString& errors, const QString& directory) {
 }
 
 void addWalletLine(SqliteConnection& database, const QString& owner, qint64 number, qint64 hundredths) {
-    const auto added = database.run(
-        "INSERT INTO ledger (collection, id, body, time, checksum) SELECT 'walletLines', ?1, ?2, t, "
-        "record_digest('walletLines', ?1, ?2, t) FROM (SELECT CAST(?3 AS INTEGER) AS t) RETURNING 1",
-        {owner + u'/' + QString::number(number).rightJustified(15, u'0'),
-         toJsonText(QJsonObject{{"change", hundredths}, {"balance", hundredths}}),
-         QString::number(QDateTime::currentMSecsSinceEpoch())});
+    const auto added =
+        database.run("INSERT INTO ledger (collection, id, body, time, checksum) SELECT 'walletLines', ?1, ?2, t, "
+                     "record_digest('walletLines', ?1, ?2, t) FROM (SELECT CAST(?3 AS INTEGER) AS t) RETURNING 1",
+                     {owner + u'/' + QString::number(number).rightJustified(15, u'0'),
+                      toJsonText(QJsonObject{{"change", hundredths}, {"balance", hundredths}}),
+                      QString::number(QDateTime::currentMSecsSinceEpoch())});
     ASSERT_TRUE(added && added->size() == 1) << "no line " << number << " of " << owner.toStdString();
 }
 
@@ -531,12 +531,11 @@ void markSalvaged(const QString& directory) {
     server::Store::addDigest(database);
     const QDateTime salvaged = QDateTime::currentDateTimeUtc();
     const QString stamp = salvaged.toString("yyyyMMddTHHmmsszzz");
-    const auto added = database.run(
-        "INSERT INTO records (collection, id, body, checksum) VALUES ('salvages', ?1, ?2, "
-        "record_digest('salvages', ?1, ?2)) RETURNING 1",
-        {stamp, toJsonText(QJsonObject{{"time", salvaged.toMSecsSinceEpoch()},
-                                       {"report", QString("salvage-%1.txt").arg(stamp)},
-                                       {"highestId", 0}})});
+    const auto added = database.run("INSERT INTO records (collection, id, body, checksum) VALUES ('salvages', ?1, ?2, "
+                                    "record_digest('salvages', ?1, ?2)) RETURNING 1",
+                                    {stamp, toJsonText(QJsonObject{{"time", salvaged.toMSecsSinceEpoch()},
+                                                                   {"report", QString("salvage-%1.txt").arg(stamp)},
+                                                                   {"highestId", 0}})});
     ASSERT_TRUE(added && added->size() == 1);
 }
 
