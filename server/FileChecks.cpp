@@ -1,5 +1,8 @@
 #include "server/FileChecks.h"
 
+#include "CommonLibs/Database/Salvage.h"
+#include "server/Store.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
@@ -166,10 +169,16 @@ std::optional<QString> damageBeforeOpening(const QString& path, std::optional<QS
     if (pageSize > 0 && database.size() % pageSize != 0)
         return QString("%1 ends in part of a page: it was cut short").arg(path);
     std::optional<QString> commitLeftOut;
-    std::optional<QString> damage = damageOfLog(path, pageSize, commitLeftOut);
+    if (std::optional<QString> damage = damageOfLog(path, pageSize, commitLeftOut))
+        return damage;
+    if (!isOwnLogOf(path, Store::kLedgerName, Store::ledgerDefinition()))
+        return QString("%1-wal is not the log of %1: the ledger as it shows it lacks lines that the file alone holds, "
+                       "so it is older than the file or another file's, and SQLite would lay its older pages over the "
+                       "newer file")
+            .arg(path);
     if (leftOut)
-        *leftOut = damage ? std::nullopt : commitLeftOut;
-    return damage;
+        *leftOut = commitLeftOut;
+    return std::nullopt;
 }
 
 std::optional<QString> irregularFileAmong(const QString& path) {

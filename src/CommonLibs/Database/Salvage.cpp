@@ -105,12 +105,15 @@ struct Reading {
     QByteArray bytes;
     int pageSize = 0;
     int reservedBytes = 0;
+    // The log that is read over it: none when the log beside it is not its own.
+    QByteArray log;
+    bool isLogLeftOut = false;
 };
 
-bool writeReadingCopy(const QString& damagedPath, const QByteArray& bytes) {
+bool writeReadingCopy(const QString& damagedPath, const QByteArray& bytes, const QByteArray& log) {
     const QString copy = readingCopyOf(damagedPath);
     removeDatabaseFiles(copy);
-    if (QFile::exists(damagedPath + "-wal") && !QFile::copy(damagedPath + "-wal", copy + "-wal"))
+    if (!log.isEmpty() && !writeFileAtomically(copy + "-wal", log))
         return false;
     return writeFileAtomically(copy, bytes);
 }
@@ -165,48 +168,6 @@ std::optional<int> likeliestPageSize(const QByteArray& bytes, const QByteArray& 
     return likeliest;
 }
 
-// A copy of the file that SQLite can open: as it is, or with a header made afresh for the page size under which its
-// schema can be read, trying first the one under which its pages show the most rows. When none can, its pages are read
-// by hand, laid out as they show the most rows.
-Reading makeReadingCopy(const QString& damagedPath) {
-    const std::optional<QByteArray> bytes = readFile(damagedPath);
-    if (!bytes)
-        return {};
-    const QByteArray log = readFile(damagedPath + "-wal").value_or(QByteArray());
-    const std::optional<int> toldPageSize = pageSizeOf(*bytes);
-    const std::optional<int> likeliest = likeliestPageSize(*bytes, log, toldPageSize);
-    const bool isAsTold = toldPageSize && likeliest == toldPageSize;
-    if (isAsTold) {
-        Reading reading{.copy = ReadingCopy::Made,
-                        .bytes = *bytes,
-                        .pageSize = *toldPageSize,
-                        .reservedBytes = static_cast<quint8>(bytes->at(20))};
-        if (!writeReadingCopy(damagedPath, wholePages(*bytes, *toldPageSize)))
-            return {};
-        if (hasReadableSchema(readingCopyOf(damagedPath)))
-            return reading;
-    }
-    if (bytes->size() >= 2 * kHeaderSize) {
-        QList<int> pageSizes(std::begin(kPageSizes), std::end(kPageSizes));
-        if (likeliest) {
-            pageSizes.removeOne(*likeliest);
-            pageSizes.prepend(*likeliest);
-        }
-        for (const int pageSize : pageSizes) {
-            QByteArray repaired = wholePages(*bytes, pageSize);
-            repaired.replace(0, kHeaderSize, freshHeader(pageSize, repaired.size() / pageSize));
-            if (!writeReadingCopy(damagedPath, repaired))
-                return {};
-            if (hasReadableSchema(readingCopyOf(damagedPath)))
-                return {.copy = ReadingCopy::Made, .bytes = *bytes, .pageSize = pageSize};
-        }
-    }
-
-    const int reserved = isAsTold ? static_cast<quint8>(bytes->at(20)) : 0;
-    return {
-        .copy = ReadingCopy::PagesOnly, .bytes = *bytes, .pageSize = likeliest.value_or(0), .reservedBytes = reserved};
-}
-
 // A value of a row read by hand, as the text that SQLite turns back into its value. Nothing for NULL, which no column
 // of ours holds.
 std::optional<QString> textOf(const QVariant& value) {
@@ -243,6 +204,96 @@ QStringList columnsOf(SqliteConnection& fresh, const QString& table) {
             columns.append(quoted(column[1]));
     }
     return columns;
+}
+
+// The rows of the table named so, as the pages show them, that fit its columns: by their row ids.
+QSet<qint64> rowIdsOf(PageScan& pages, const QString& table, qsizetype columnCount) {
+    QSet<qint64> rowIds;
+    // Each entry of the schema holds its type, name, table, root page and statement.
+    for (const ScannedRow& entry : pages.table(1).rows + pages.schemaEntriesOnFirstPage()) {
+        if (entry.values.size() != 5 || entry.values[0].toString() != "table" || entry.values[1].toString() != table ||
+            entry.values[3].typeId() != QMetaType::LongLong)
+            continue;
+        for (const ScannedRow& row : pages.table(entry.values[3].toLongLong()).rows) {
+            if (fitsColumns(row, columnCount))
+                rowIds.insert(row.rowId);
+        }
+        break;
+    }
+    return rowIds;
+}
+
+// Whether the log beside the file is its own. A log copied back from an earlier time, or another file's, would lay
+// older pages over newer ones: the table of the plan that only ever grows tells, since its own log, whether its
+// commits were folded into the file or not, shows every row of it that the file alone shows.
+bool isOwnLog(const QByteArray& file, const QByteArray& log, int pageSize, int reservedBytes, const SalvagePlan& plan) {
+    const std::optional<SalvagedTable> how =
+        plan.appendOnlyTable.isEmpty() ? std::nullopt : plan.table(plan.appendOnlyTable);
+    if (log.isEmpty() || !how)
+        return true;
+    SqliteConnection shape(":memory:");
+    if (!shape.run(how->definition))
+        return true;
+    const qsizetype columns = columnsOf(shape, plan.appendOnlyTable).size();
+    PageScan alone(file, {}, pageSize, reservedBytes);
+    PageScan logged(file, log, pageSize, reservedBytes);
+    return rowIdsOf(logged, plan.appendOnlyTable, columns).contains(rowIdsOf(alone, plan.appendOnlyTable, columns));
+}
+
+// A copy of the file that SQLite can open: as it is, or with a header made afresh for the page size under which its
+// schema can be read, trying first the one under which its pages show the most rows. When none can, its pages are read
+// by hand, laid out as they show the most rows.
+Reading makeReadingCopy(const QString& damagedPath, const SalvagePlan& plan) {
+    const std::optional<QByteArray> bytes = readFile(damagedPath);
+    if (!bytes)
+        return {};
+    QByteArray log = readFile(damagedPath + "-wal").value_or(QByteArray());
+    const std::optional<int> toldPageSize = pageSizeOf(*bytes);
+    const std::optional<int> likeliest = likeliestPageSize(*bytes, log, toldPageSize);
+    const bool isAsTold = toldPageSize && likeliest == toldPageSize;
+    const bool isLogLeftOut =
+        likeliest && !isOwnLog(*bytes, log, *likeliest, isAsTold ? static_cast<quint8>(bytes->at(20)) : 0, plan);
+    if (isLogLeftOut)
+        log.clear();
+    if (isAsTold) {
+        Reading reading{.copy = ReadingCopy::Made,
+                        .bytes = *bytes,
+                        .pageSize = *toldPageSize,
+                        .reservedBytes = static_cast<quint8>(bytes->at(20)),
+                        .log = log,
+                        .isLogLeftOut = isLogLeftOut};
+        if (!writeReadingCopy(damagedPath, wholePages(*bytes, *toldPageSize), log))
+            return {};
+        if (hasReadableSchema(readingCopyOf(damagedPath)))
+            return reading;
+    }
+    if (bytes->size() >= 2 * kHeaderSize) {
+        QList<int> pageSizes(std::begin(kPageSizes), std::end(kPageSizes));
+        if (likeliest) {
+            pageSizes.removeOne(*likeliest);
+            pageSizes.prepend(*likeliest);
+        }
+        for (const int pageSize : pageSizes) {
+            QByteArray repaired = wholePages(*bytes, pageSize);
+            repaired.replace(0, kHeaderSize, freshHeader(pageSize, repaired.size() / pageSize));
+            if (!writeReadingCopy(damagedPath, repaired, log))
+                return {};
+            if (hasReadableSchema(readingCopyOf(damagedPath)))
+                return {.copy = ReadingCopy::Made,
+                        .bytes = *bytes,
+                        .pageSize = pageSize,
+                        .log = log,
+                        .isLogLeftOut = isLogLeftOut};
+        }
+    }
+
+    const int reserved = isAsTold ? static_cast<quint8>(bytes->at(20)) : 0;
+    return {.copy = ReadingCopy::PagesOnly,
+            .bytes = *bytes,
+            .pageSize = likeliest.value_or(0),
+            .reservedBytes = reserved,
+            .log = log,
+            .isLogLeftOut = isLogLeftOut};
 }
 
 class TableCopy {
@@ -536,6 +587,20 @@ QList<SchemaEntry> tablesOf(const Reading& reading, SqliteConnection& fresh, con
 
 } // namespace
 
+bool isOwnLogOf(const QString& path, const QString& appendOnlyTable, const QString& definition) {
+    if (QFileInfo(path + "-wal").size() == 0)
+        return true;
+    const std::optional<QByteArray> file = readFile(path);
+    const std::optional<int> pageSize = file ? pageSizeOf(*file) : std::nullopt;
+    if (!pageSize)
+        return true;
+    const SalvagePlan plan{
+        .table = [&](const QString&) { return std::optional(SalvagedTable{.definition = definition}); },
+        .appendOnlyTable = appendOnlyTable};
+    return isOwnLog(*file, readFile(path + "-wal").value_or(QByteArray()), *pageSize, static_cast<quint8>(file->at(20)),
+                    plan);
+}
+
 bool keepsEnough(const SalvageCount& count) {
     const bool hasEnoughRows = count.shownRows == 0 || (count.keptRows > 0 && count.keptRows * 2 >= count.shownRows);
     const bool hasEnoughPages = count.toldPages <= 0 || count.foundPages * 2 >= count.toldPages;
@@ -560,7 +625,7 @@ std::optional<SalvageCount> salvageDatabase(const QString& damagedPath, const QS
                                             const SalvagePlan& plan) {
     const QString copy = readingCopyOf(damagedPath);
     const auto removeCopy = qScopeGuard([&] { removeDatabaseFiles(copy); });
-    const Reading reading = makeReadingCopy(damagedPath);
+    const Reading reading = makeReadingCopy(damagedPath, plan);
     if (reading.copy == ReadingCopy::Unwritable)
         return std::nullopt;
     if (reading.copy == ReadingCopy::PagesOnly)
@@ -570,8 +635,9 @@ std::optional<SalvageCount> salvageDatabase(const QString& damagedPath, const QS
         return std::nullopt;
 
     // Every tree is walked, so that the pages that none of them reaches are known.
-    PageScan pages(reading.bytes, readFile(damagedPath + "-wal").value_or(QByteArray()), reading.pageSize,
-                   reading.reservedBytes);
+    if (reading.isLogLeftOut)
+        Log::warning("Database", QString("The log beside %1 is not its own and is not read").arg(damagedPath));
+    PageScan pages(reading.bytes, reading.log, reading.pageSize, reading.reservedBytes);
     const ScannedTable schema = pages.table(1);
     QList<DamagedTable> tables;
     for (const SchemaEntry& entry : tablesOf(reading, fresh.connection(), pages, schema))
@@ -586,7 +652,8 @@ std::optional<SalvageCount> salvageDatabase(const QString& damagedPath, const QS
     }
 
     bool isWritten = true;
-    SalvageCount count{.toldPages = pages.toldPageCount(), .foundPages = pages.pageCount()};
+    SalvageCount count{
+        .toldPages = pages.toldPageCount(), .foundPages = pages.pageCount(), .isLogLeftOut = reading.isLogLeftOut};
     QList<LooseRow> loose;
     for (DamagedTable& table : tables) {
         if (!table.how)

@@ -27,7 +27,22 @@ SalvagePlan planOfBoth() {
                     return std::nullopt;
                 return SalvagedTable{.definition = kDefinitions[table]};
             },
-            .ownTable = "records"};
+            .ownTable = "records",
+            .appendOnlyTable = "ledger"};
+}
+
+void addRows(SqliteConnection& database, int from, int to) {
+    database.run("BEGIN");
+    for (int row = from; row <= to; ++row) {
+        database.run("INSERT OR REPLACE INTO records VALUES ('wallets', ?1, ?2, ?3)",
+                     {QString::number(row % kRows + 1),
+                      QString(R"({"hundredths":%1,"note":"%2"})").arg(row).arg(QString(90, u'n')),
+                      QString::number(row * 7)});
+        database.run("INSERT INTO ledger VALUES ('walletLines', ?1, ?2, ?3, ?4)",
+                     {QString::number(row), QString(R"({"balance":%1})").arg(row), QString::number(1000 + row),
+                      QString::number(row * 11)});
+    }
+    database.run("COMMIT");
 }
 
 struct Made {
@@ -60,17 +75,7 @@ Made makeDatabase() {
         SqliteConnection database(path);
         database.run(kDefinitions["records"]);
         database.run(kDefinitions["ledger"]);
-        database.run("BEGIN");
-        for (int row = 1; row <= kRows; ++row) {
-            database.run("INSERT INTO records VALUES ('wallets', ?1, ?2, ?3)",
-                         {QString::number(row),
-                          QString(R"({"hundredths":%1,"note":"%2"})").arg(row).arg(QString(90, u'n')),
-                          QString::number(row * 7)});
-            database.run("INSERT INTO ledger VALUES ('walletLines', ?1, ?2, ?3, ?4)",
-                         {QString::number(row), QString(R"({"balance":%1})").arg(row), QString::number(1000 + row),
-                          QString::number(row * 11)});
-        }
-        database.run("COMMIT");
+        addRows(database, 1, kRows);
         for (const QString& table : {QString("records"), QString("ledger")})
             made.roots[table] = database.run("SELECT rootpage FROM sqlite_master WHERE name = ?", {table})
                                     ->first()
@@ -149,6 +154,80 @@ TEST(Salvage, AForeignLeafInATreeCostsNoMoreThanTheRowsOfThePageItLiesOver) {
         }
         EXPECT_EQ(count->keptRows, 2 * kRows - lost);
         EXPECT_EQ(count->shownRows - count->keptRows, lost) << "what was lost is counted, and no more";
+    }
+}
+
+SqliteConnection::Rows rowsOfFile(const QByteArray& file, const QString& table) {
+    const QString path = scratchPath("read.db");
+    for (const char* suffix : {"", "-wal", "-shm"})
+        QFile::remove(path + suffix);
+    EXPECT_TRUE(writeFileAtomically(path, file));
+    return rowsOf(path, table);
+}
+
+// A log is read over the file only when it is the file's own: one copied back from an earlier time would lay older
+// pages over newer ones. The ledger, which only grows, tells them apart.
+TEST(Salvage, ReadsTheFilesOwnLogAndLeavesAnOlderLogOut) {
+    const QString path = scratchPath("logged.db");
+    QDir().mkpath(QFileInfo(path).path());
+    for (const char* suffix : {"", "-wal", "-shm"})
+        QFile::remove(path + suffix);
+    QByteArray file;
+    QByteArray log;
+    QByteArray newer;
+    {
+        SqliteConnection database(path);
+        database.run("PRAGMA journal_mode = WAL");
+        database.run(kDefinitions["records"]);
+        database.run(kDefinitions["ledger"]);
+        addRows(database, 1, kRows);
+        database.run("PRAGMA wal_checkpoint(TRUNCATE)");
+        addRows(database, kRows + 1, kRows + 40);
+        file = *readFile(path);
+        log = *readFile(path + "-wal");
+        database.run("PRAGMA wal_checkpoint(TRUNCATE)");
+        addRows(database, kRows + 41, kRows + 80);
+    }
+    newer = *readFile(path);
+    ASSERT_FALSE(log.isEmpty());
+    ASSERT_FALSE(QFile::exists(path + "-wal")) << "folded into the file";
+
+    struct Case {
+        const char* name;
+        QByteArray file;
+        bool isLogLeftOut;
+        // What the copy must hold: the file with its log, or the file alone.
+        SqliteConnection::Rows ledger;
+        SqliteConnection::Rows records;
+    };
+    const auto withLog = [&](const QString& table) {
+        const QString read = scratchPath("with-log.db");
+        for (const char* suffix : {"", "-wal", "-shm"})
+            QFile::remove(read + suffix);
+        writeFileAtomically(read, file);
+        writeFileAtomically(read + "-wal", log);
+        return rowsOf(read, table);
+    };
+    const QList<Case> cases{
+        {"its own log", file, false, withLog("ledger"), withLog("records")},
+        {"an older log beside a newer file", newer, true, rowsOfFile(newer, "ledger"), rowsOfFile(newer, "records")},
+    };
+    ASSERT_EQ(cases[0].ledger.size(), kRows + 40);
+    ASSERT_EQ(cases[1].ledger.size(), kRows + 80);
+    for (const Case& kind : cases) {
+        SCOPED_TRACE(kind.name);
+        const QString damaged = scratchPath("beside.db");
+        const QString fresh = scratchPath("fresh.db");
+        for (const QString& name : {damaged, damaged + "-wal", fresh})
+            QFile::remove(name);
+        ASSERT_TRUE(writeFileAtomically(damaged, kind.file));
+        ASSERT_TRUE(writeFileAtomically(damaged + "-wal", log));
+        const std::optional<SalvageCount> count = salvageDatabase(damaged, fresh, planOfBoth());
+        ASSERT_TRUE(count);
+        EXPECT_EQ(count->isLogLeftOut, kind.isLogLeftOut);
+        EXPECT_TRUE(rowsOf(fresh, "ledger") == kind.ledger) << rowsOf(fresh, "ledger").size() << " ledger rows";
+        EXPECT_TRUE(rowsOf(fresh, "records") == kind.records);
+        EXPECT_EQ(readFile(damaged + "-wal"), log) << "the log is only read";
     }
 }
 

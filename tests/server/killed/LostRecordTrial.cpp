@@ -6,15 +6,12 @@
 #include "server/killed/ServerTrial.h"
 
 #include "CommonLibs/Database/SqliteConnection.h"
-#include "CommonLibs/Settings/PLVAppSettings.h"
 #include "Modules/Payment/PayCodes.h"
 #include "Modules/Purchase/PurchaseRequests.h"
 #include "server/Store.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
-#include <QRegularExpression>
-#include <QUrlQuery>
 
 namespace pelio::test {
 namespace {
@@ -350,30 +347,14 @@ TEST(SalvagedData, HoldsAPartnerHandOffWhoseRowWasLost) {
     const QString data = scratchPath("data");
     QString token;
     QString handOff;
-    const auto partnerBalance = [&] {
-        return QJsonDocument::fromJson(fetch(serverUrl("/iosapi/tivlar/space"), "token=" + token.toUtf8()).body)
-            .object()["ticketBalance"]
-            .toString();
-    };
     {
         ServerProcess server(data);
         ASSERT_TRUE(server.start());
         ASSERT_TRUE(activateTheReader());
-        const PLVAppSettings& settings = PLVAppSettings::sharedInstance();
-        const QUrlQuery proof{{"user_id", userId()}, {"imei", settings.DeviceID()}, {"sn", settings.simulatedSN()}};
-        token = QJsonDocument::fromJson(fetch(serverUrl("/appapi/ppuser/ios/ppuser_app_bind_migu.php?" +
-                                                        proof.toString(QUrl::FullyEncoded)))
-                                            .body)
-                    .object()["access_token"]
-                    .toString();
+        token = partnerTokenOfTheReader();
         ASSERT_FALSE(token.isEmpty());
-        const QString sign =
-            server::md5Hex("pelio" + token + "K5917243" + shippedKeys().key("partnerClientSecret")).toUpper();
-        const QUrlQuery session{{"appkey", "pelio"}, {"third_accesstoken", token}, {"sign_code", sign}};
-        const HttpReply page =
-            fetch(appConfig("partnerTokenRoot") + "/r/p/WXtransit?amount=500&" + session.toString(QUrl::FullyEncoded));
-        handOff = QRegularExpression("prepayid=(H\\w+)").match(QString::fromUtf8(page.body)).captured(1);
-        ASSERT_FALSE(handOff.isEmpty()) << page.body.toStdString();
+        handOff = partnerHandOff(token).payInfo["prepayId"].toString();
+        ASSERT_FALSE(handOff.isEmpty());
         ASSERT_FALSE(server.stop());
     }
     const QString before = "5.00";
@@ -385,7 +366,7 @@ TEST(SalvagedData, HoldsAPartnerHandOffWhoseRowWasLost) {
     const Kept paid{.params = {{"thirdPartyType", "1"}}, .payInfo = QJsonObject{{"prepayId", handOff}}};
     for (int time = 0; time < 2; ++time)
         EXPECT_EQ(reportPaid(addressedNow(paid)), 1) << "the report is taken";
-    EXPECT_EQ(partnerBalance(), before) << "and nothing is credited";
+    EXPECT_EQ(partnerBalance(token), before) << "and nothing is credited";
     const QMap<QString, QString> records = recordsOf(data);
     EXPECT_TRUE(records.contains("heldCredits/partnerOrder/" + handOff)) << "it is kept for the operator";
     // An id that the server never handed over is no payment at all.
