@@ -529,16 +529,21 @@ struct LooseRow {
     const DamagedTable* foundUnder = nullptr;
 };
 
-// A leaf none of whose rows fits the table whose tree leads to it is another's, copied over one of its pages or
-// linked to by damage: its rows are read by what they are, wherever they fit, and the table loses the row ids that its
-// tree gives the leaf.
-void setForeignLeavesLoose(DamagedTable& table, QList<LooseRow>& loose) {
+// A leaf none of whose rows fits the table whose tree leads to it, while some fit another table, is that other's,
+// copied over one of its pages or linked to by damage: its rows are read by what they are, wherever they fit, and the
+// table loses the row ids that its tree gives the leaf.
+void setForeignLeavesLoose(DamagedTable& table, const QList<DamagedTable>& tables, QList<LooseRow>& loose) {
+    const auto fitsAnother = [&](const ScannedRow& row) {
+        return std::ranges::any_of(tables, [&](const DamagedTable& other) {
+            return &other != &table && other.how && fitsColumns(row, other.columnCount);
+        });
+    };
     QList<ScannedRow> own;
     for (const ScannedLeaf& leaf : std::as_const(table.scanned.leaves)) {
         const auto rows = table.scanned.rows.sliced(leaf.firstRow, leaf.rowCount);
-        const bool isOwn = rows.isEmpty() || std::ranges::any_of(rows, [&](const ScannedRow& row) {
-                               return fitsColumns(row, table.columnCount);
-                           });
+        const bool isOwn =
+            std::ranges::any_of(rows, [&](const ScannedRow& row) { return fitsColumns(row, table.columnCount); }) ||
+            std::ranges::none_of(rows, fitsAnother);
         if (isOwn) {
             own.append(rows);
             continue;
@@ -695,7 +700,10 @@ std::optional<SalvageCount> salvageDatabase(const QString& damagedPath, const QS
             continue;
         }
         table.columnCount = columnsOf(fresh.connection(), table.name).size();
-        setForeignLeavesLoose(table, loose);
+    }
+    for (DamagedTable& table : tables) {
+        if (table.how)
+            setForeignLeavesLoose(table, tables, loose);
     }
 
     QSet<qsizetype> shapes;
