@@ -226,7 +226,8 @@ qint64 dropRowsThatFailTheirChecks(Losses& losses, SqliteConnection& copy) {
     return dropped;
 }
 
-// Keys of rows that the damaged file's key index still holds, and that the copy lacks.
+// Keys of rows that the damaged file's key index still holds, and that the copy lacks. The keys stay in
+// "temp.indexed" for what the copy restores of them.
 void addLossesOfTheKeyIndex(Losses& losses, SqliteConnection& copy, const QString& database, bool isLogLeftOut) {
     const std::optional<QByteArray> file = readFile(database);
     if (!file || file->size() < 100)
@@ -247,7 +248,6 @@ void addLossesOfTheKeyIndex(Losses& losses, SqliteConnection& copy, const QStrin
               "SELECT DISTINCT collection || ' ' || id, 'the key index' FROM temp.indexed AS i WHERE NOT EXISTS "
               "(SELECT 1 FROM temp.kept AS r WHERE r.collection = i.collection AND r.id = i.id)",
               {kKeyIndex});
-    copy.run("DROP TABLE temp.indexed");
 }
 
 // Rows that the copy lacks and that a row it keeps names: a reader's account, the wallet of a reader with money, a
@@ -443,6 +443,184 @@ std::optional<QStringList> settleWalletsWithTheirLines(SqliteConnection& copy, C
     return settled;
 }
 
+// One kind of purchase as its two records keep it: a row for each reader and book among the records, which lists the
+// chapters bought and tells a whole book, and a record of each chapter, or of the whole book as "*", in the ledger.
+struct PurchaseKind {
+    const char* rows;
+    const char* ledger;
+    QChar separator;
+    const char* whole;
+    // The kind of the bill's lines of such a purchase, which tell a whole book.
+    const char* billed;
+};
+
+constexpr PurchaseKind kPurchaseKinds[] = {
+    {"purchases", "bought", u'/', "wholeBook", "purchase"},
+    {"partnerBought", "partnerBought", u'|', "whole", "partnerPurchase"},
+};
+constexpr const char* kWholeBook = "*";
+// A membership bought with beans, under its order: the same row in both.
+constexpr const char* kMembershipOrders = "membershipOrders";
+
+// What restored a record: for the report, the record and what named it.
+struct Restored {
+    QString what;
+    QStringList namers;
+};
+
+QString restoredLine(const QString& key, const Restored& restored) {
+    QStringList namers = restored.namers;
+    namers.removeDuplicates();
+    QString line = QString("  %1, named by %2").arg(key, namers.mid(0, kNamersShown).join(", "));
+    if (namers.size() > kNamersShown)
+        line += QString(" and %1 more").arg(namers.size() - kNamersShown);
+    return line + ": restored " + restored.what;
+}
+
+// Every purchase that something the copy keeps names, restored in the copy as bought, with both of its records, each
+// marked "restored": a purchase's row or its record in the ledger, the key index, the reader's purchase records
+// (`buyRecords`), which list the chapters of each book, or a line of the bill of a whole book. A chapter asked for
+// again is then answered as bought, and charged no more. So are the memberships whose orders either record or the key
+// index names. What was restored, for the report; nothing when the copy could not be written.
+std::optional<QStringList> restorePurchases(SqliteConnection& copy, CopyWriter& writer, qint64 time) {
+    const auto rowsOf = [&](const QString& sql, const QStringList& values = {}) {
+        return copy.run(sql, values).value_or(SqliteConnection::Rows());
+    };
+    const bool isLedgerThere = hasLedger(copy);
+    copy.run("CREATE TEMP TABLE IF NOT EXISTS indexed (collection TEXT, id TEXT)");
+    QStringList lines;
+    for (const PurchaseKind& kind : kPurchaseKinds) {
+        const QString separator(kind.separator);
+        // The chapters named, as "owner/book/chapter", by what names each.
+        QMap<QString, QStringList> named;
+        QHash<QString, QJsonObject> rows;
+        QSet<QString> inRows;
+        QSet<QString> inLedger;
+        for (const QStringList& row : rowsOf("SELECT id, body FROM main.records WHERE collection = ?", {kind.rows})) {
+            const QJsonObject body = parseJsonObject(row[1].toUtf8()).value_or(QJsonObject());
+            rows.insert(row[0], body);
+            QStringList chapters;
+            for (const QJsonValue chapter : body["chapters"].toArray())
+                chapters.append(chapter.toString());
+            if (body[kind.whole].toBool())
+                chapters.append(kWholeBook);
+            for (const QString& chapter : chapters) {
+                inRows.insert(row[0] + separator + chapter);
+                named[row[0] + separator + chapter].append(QString("%1 %2").arg(kind.rows, row[0]));
+            }
+        }
+        if (isLedgerThere) {
+            for (const QStringList& row : rowsOf("SELECT id FROM main.ledger WHERE collection = ?", {kind.ledger})) {
+                inLedger.insert(row[0]);
+                named[row[0]].append(QString("%1 %2 %3").arg(Store::kLedgerName, kind.ledger, row[0]));
+            }
+        }
+        for (const QStringList& row :
+             rowsOf("SELECT DISTINCT id FROM temp.indexed WHERE collection = ?", {kind.ledger}))
+            named[row[0]].append(kKeyIndex);
+        for (const QStringList& row :
+             rowsOf("SELECT id, substr(id, 1, instr(id, '/') - 1) || ?2 || json_extract(body, '$.bookId') || ?2 || "
+                    "?3 FROM main.records WHERE collection = 'billLines' AND instr(id, '/') > 1 AND json_valid(body) "
+                    "AND json_extract(body, '$.kind') = ?1 AND json_extract(body, '$.whole') IS 1 AND "
+                    "json_extract(body, '$.bookId') IS NOT NULL",
+                    {kind.billed, separator, kWholeBook}))
+            named[row[1]].append("billLines " + row[0]);
+        if (kind.separator == u'/') {
+            for (const QStringList& row :
+                 rowsOf("SELECT r.id, b.key, b.value FROM main.records AS r, json_each(r.body) AS b WHERE "
+                        "r.collection = 'buyRecords' AND json_valid(r.body) AND b.type = 'object'")) {
+                const QJsonObject book = parseJsonObject(row[2].toUtf8()).value_or(QJsonObject());
+                const QString prefix = row[0] + separator + row[1] + separator;
+                const QString namer = "buyRecords " + row[0];
+                for (const QJsonValue chapter : book["chapterIds"].toArray())
+                    named[prefix + chapter.toString()].append(namer);
+                if (book["type"].toInt() == 1)
+                    named[prefix + kWholeBook].append(namer);
+            }
+        }
+
+        // Each reader's book, with the chapters that its row lacks.
+        QMap<QString, QStringList> lacking;
+        for (auto name = named.cbegin(); name != named.cend(); ++name) {
+            const QString& key = name.key();
+            const qsizetype cut = key.lastIndexOf(kind.separator);
+            if (cut <= 0 || key.first(cut).count(kind.separator) != 1 || key.endsWith(kind.separator))
+                continue;
+            const bool isInRow = inRows.contains(key);
+            const bool isInLedger = inLedger.contains(key);
+            if (isInRow && isInLedger)
+                continue;
+            if (!isInRow)
+                lacking[key.first(cut)].append(key.mid(cut + 1));
+            if (!isInLedger && !writer.append(kind.ledger, key, {{"restored", true}}, time))
+                return std::nullopt;
+            lines.append(restoredLine(QString("%1 %2").arg(kind.ledger, key),
+                                      {.what = !isInRow && !isInLedger ? "its row and its ledger record"
+                                               : isInRow               ? "its ledger record"
+                                                                       : "its row",
+                                       .namers = name.value()}));
+        }
+        for (auto book = lacking.cbegin(); book != lacking.cend(); ++book) {
+            QJsonObject row = rows.value(book.key());
+            QJsonArray chapters = row["chapters"].toArray();
+            for (const QString& chapter : book.value()) {
+                if (chapter == kWholeBook)
+                    row[kind.whole] = true;
+                else if (!chapters.contains(chapter))
+                    chapters.append(chapter);
+            }
+            row["chapters"] = chapters;
+            row["restored"] = true;
+            if (!writer.put(kind.rows, book.key(), row))
+                return std::nullopt;
+        }
+    }
+
+    // A membership's order is the same row in both records; one that only the key index names answers as bought.
+    QHash<QString, QString> orderRows;
+    QHash<QString, QString> orderRecords;
+    QMap<QString, QStringList> orders;
+    for (const QStringList& row :
+         rowsOf("SELECT id, body FROM main.records WHERE collection = ?", {kMembershipOrders})) {
+        orderRows.insert(row[0], row[1]);
+        orders[row[0]].append(QString("%1 %2").arg(kMembershipOrders, row[0]));
+    }
+    if (isLedgerThere) {
+        for (const QStringList& row :
+             rowsOf("SELECT id, body FROM main.ledger WHERE collection = ?", {kMembershipOrders})) {
+            orderRecords.insert(row[0], row[1]);
+            orders[row[0]].append(QString("%1 %2 %3").arg(Store::kLedgerName, kMembershipOrders, row[0]));
+        }
+    }
+    for (const QStringList& row :
+         rowsOf("SELECT DISTINCT id FROM temp.indexed WHERE collection = ?", {kMembershipOrders}))
+        orders[row[0]].append(kKeyIndex);
+    const QJsonObject unknown{{"restored", true}};
+    for (auto order = orders.cbegin(); order != orders.cend(); ++order) {
+        const auto row = orderRows.constFind(order.key());
+        const auto record = orderRecords.constFind(order.key());
+        if (row != orderRows.cend() && record != orderRecords.cend())
+            continue;
+        const QJsonObject body = parseJsonObject((row != orderRows.cend()         ? *row
+                                                  : record != orderRecords.cend() ? *record
+                                                                                  : QString())
+                                                     .toUtf8())
+                                     .value_or(unknown);
+        if (row == orderRows.cend() && !writer.put(kMembershipOrders, order.key(), body))
+            return std::nullopt;
+        if (record == orderRecords.cend() && !writer.append(kMembershipOrders, order.key(), body, time))
+            return std::nullopt;
+        lines.append(restoredLine(QString("%1 %2").arg(kMembershipOrders, order.key()),
+                                  {.what = row == orderRows.cend() && record == orderRecords.cend()
+                                               ? "its row and its ledger record"
+                                           : row == orderRows.cend() ? "its row"
+                                                                     : "its ledger record",
+                                   .namers = order.value()}));
+    }
+    copy.run("DROP TABLE temp.indexed");
+    return lines;
+}
+
 // At most `limit` of them, one a line: first those that the key index names, which were rows of the file for certain.
 QString describeLosses(const Losses& losses, qsizetype limit) {
     QStringList lines;
@@ -461,6 +639,14 @@ QString describeLosses(const Losses& losses, qsizetype limit) {
     if (losses.size() > limit)
         lines.append(QString("  and %1 more").arg(losses.size() - limit));
     return lines.join(u'\n');
+}
+
+// At most `limit` of them, one a line, and how many more there are.
+QString firstLines(const QStringList& lines, qsizetype limit) {
+    QStringList shown = lines.mid(0, limit);
+    if (lines.size() > limit)
+        shown.append(QString("  and %1 more").arg(lines.size() - limit));
+    return shown.join(u'\n');
 }
 
 OperatorStep refused(const QString& message) {
@@ -499,6 +685,8 @@ OperatorStep salvageDatabaseOf(const QString& directory) {
     QStringList kept;
     // The wallets that disagreed with their newest lines in the ledger, and what the copy holds of each.
     QStringList settledWallets;
+    // The purchases that the copy restored as bought, and what named each.
+    QStringList restoredPurchases;
     {
         SqliteConnection copy(making);
         if (!copy.run(Store::tableDefinition()))
@@ -534,8 +722,10 @@ OperatorStep salvageDatabaseOf(const QString& directory) {
             return refused(notWritten);
         const std::optional<QStringList> wallets = settleWalletsWithTheirLines(copy, writer, time.toMSecsSinceEpoch());
         settledWallets = wallets.value_or(QStringList());
+        const std::optional<QStringList> purchases = restorePurchases(copy, writer, time.toMSecsSinceEpoch());
+        restoredPurchases = purchases.value_or(QStringList());
         const bool written =
-            wallets && writer.put(kCounters, kUsers, {{"next", nextReader}}) &&
+            wallets && purchases && writer.put(kCounters, kUsers, {{"next", nextReader}}) &&
             writer.put(kSalvages, stamp,
                        {{"time", time.toMSecsSinceEpoch()}, {"report", reportName}, {"highestId", highest}}) &&
             writer.put(kSalvageSources, stamp, sources) && copy.run("COMMIT");
@@ -586,11 +776,17 @@ OperatorStep salvageDatabaseOf(const QString& directory) {
         report.append(unnamed > 0
                           ? QString("Lost, and named by nothing that was kept: about %1 more records.").arg(unnamed)
                           : QString("No other record is known to be lost."));
+        if (!restoredPurchases.isEmpty()) {
+            report.append("");
+            report.append(
+                QString("Restored as bought, since what was kept names them (%1):").arg(restoredPurchases.size()));
+            report.append(firstLines(restoredPurchases, namedLimit));
+        }
         if (!settledWallets.isEmpty()) {
             report.append("");
             report.append(QString("Wallets that disagreed with the ledger, each kept at the newer of the two (%1):")
                               .arg(settledWallets.size()));
-            report.append(settledWallets.join(u'\n'));
+            report.append(firstLines(settledWallets, namedLimit));
         }
         report.append("");
         report.append(

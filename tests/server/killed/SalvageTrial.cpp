@@ -7,6 +7,7 @@
 
 #include "CommonLibs/Database/SqliteConnection.h"
 #include "Modules/Payment/PayCodes.h"
+#include "Modules/Purchase/PurchaseRequests.h"
 #include "Platform/System/Files.h"
 #include "server/Store.h"
 
@@ -414,6 +415,113 @@ TEST(Salvage, StepsThatCannotBeTakenChangeNothingAndSayWhatToDo) {
     EXPECT_NE(nothing.code, 0);
     EXPECT_TRUE(nothing.errors.contains("nothing to salvage")) << nothing.errors.toStdString();
     EXPECT_FALSE(QFile::exists(empty + kCopy));
+}
+
+// A chapter, a whole book and a membership bought with beans, each of whose rows and records in the ledger lie on pages
+// of their own, which are lost: only the key index and the bill still name them. The copy holds each as bought, so
+// that each, sent again, is answered as bought and charged no more.
+TEST(Salvage, EveryPurchaseThatWhatWasKeptNamesIsRestoredAsBought) {
+    prepareTheApp();
+    const QString data = dataHolding("purchases-lost-from-both-records", seeded().files);
+    const Kept chapter = seeded().purchase;
+    const Kept book{.params = spendParams({{"bookId", "400"}, {"buyType", "1"}, {"price", "30"}})};
+    qint64 balance = 0;
+    {
+        ServerProcess server(data);
+        ASSERT_TRUE(server.start()) << server.errors().toStdString();
+        ASSERT_EQ(buy(addressedNow(book)), PayCode::kSuccess);
+        ASSERT_EQ(buyMembership(membershipWithBeans("12", "1", "0")), PayCode::kSuccess);
+        balance = readLedger().balance;
+        ASSERT_FALSE(server.stop());
+    }
+    {
+        // The neighbours' wallets get their lines, between which the purchases' records are placed, on pages of their
+        // own; their rows among the records too.
+        SqliteConnection database(data + kDatabase);
+        server::Store::addDigest(database);
+        // No row leaves its bytes behind where it lay before.
+        database.run("PRAGMA secure_delete = ON");
+        database.run("BEGIN");
+        for (int wallet = 0; wallet < kNeighbours; ++wallet)
+            database.run(
+                "INSERT INTO ledger (rowid, collection, id, body, time, checksum) VALUES (?1, 'walletLines', "
+                "?2, ?3, 1, record_digest('walletLines', ?2, ?3, 1))",
+                {QString::number(kFirstNeighbourRow + kRowsApart * wallet),
+                 QString("%1/%2").arg(20001 + wallet).arg(1, 15, 10, QChar(u'0')),
+                 QString(R"({"change":%1,"balance":%1,"note":"%2"})").arg(100 + wallet).arg(QString(60, u'n'))});
+        const QString apart = "UPDATE %1 SET rowid = ?1 + (SELECT count(*) FROM %1 AS o WHERE o.collection = "
+                              "%1.collection AND o.id < %1.id) WHERE collection = ?2";
+        const auto place = [&](const char* table, const char* collection, int neighbour) {
+            database.run(QString(apart).arg(table),
+                         {QString::number(kFirstNeighbourRow + kRowsApart * neighbour + 1), collection});
+        };
+        place("ledger", "bought", 40);
+        place("ledger", "membershipOrders", 100);
+        place("records", "purchases", 100);
+        place("records", "membershipOrders", 103);
+        database.run("COMMIT");
+    }
+    QByteArray file = *readFile(data + kDatabase);
+    const QList<qsizetype> pages = pagesHolding(file, {"purchases9001/", "bought9001/", "membershipOrders9001/"});
+    EXPECT_FALSE(std::ranges::any_of(pagesHolding(file, {"devices", "users9001", "wallets9001"}), [&](qsizetype page) {
+        return pages.contains(page);
+    })) << "away from the reader's account";
+    zero(file, pages);
+    ASSERT_TRUE(writeFileAtomically(data + kDatabase, file));
+
+    ASSERT_EQ(runServer(data, "--salvage").code, 0);
+    const QString report = reportIn(data);
+    const QString restored = report.section("Restored as bought", 1);
+    for (const char* key :
+         {"bought 9001/300/3004, named by the key index", "bought 9001/400/*, named by", "membershipOrders 9001/"})
+        EXPECT_TRUE(restored.contains(key)) << key << "\n" << report.toStdString();
+    ASSERT_EQ(runServer(data, "--use-salvaged").code, 0);
+    {
+        // The app names each membership order by the moment it sends it, so that the same order is sent again only
+        // within a second: both of its records are there for it.
+        SqliteConnection database(data + kDatabase);
+        for (const char* table : {"records", "ledger"})
+            EXPECT_EQ(database
+                          .run(QString("SELECT count(*) FROM %1 WHERE collection = 'membershipOrders' AND "
+                                       "json_extract(body, '$.restored')")
+                                   .arg(table))
+                          .value_or(SqliteConnection::Rows()),
+                      SqliteConnection::Rows{{"1"}})
+                << table;
+    }
+    ServerProcess server(data);
+    ASSERT_TRUE(server.start()) << server.errors().toStdString();
+    EXPECT_EQ(buy(addressedNow(chapter)), SpendCode::kChapterBought);
+    EXPECT_EQ(buy(addressedNow(book)), SpendCode::kBookBought);
+    EXPECT_EQ(readLedger().balance, balance) << "nothing is charged again";
+    EXPECT_FALSE(server.stop());
+}
+
+// Both records of the chapter deleted outright, so that no index holds their keys any more: the reader's purchase
+// records still list the chapter, and the copy holds it as bought.
+TEST(Salvage, AChapterThatOnlyThePurchaseRecordsNameIsRestoredAsBought) {
+    prepareTheApp();
+    const QString data = dataHolding("chapter-named-by-purchase-records", seeded().files);
+    {
+        SqliteConnection database(data + kDatabase);
+        database.run("PRAGMA secure_delete = ON");
+        for (const auto& [table, collection, id] :
+             {std::tuple("records", "purchases", "9001/300"), std::tuple("ledger", "bought", "9001/300/3004")}) {
+            const auto removed = database.run(
+                QString("DELETE FROM %1 WHERE collection = ? AND id = ? RETURNING 1").arg(table), {collection, id});
+            ASSERT_TRUE(removed && removed->size() == 1) << collection;
+        }
+    }
+    ASSERT_EQ(runServer(data, "--salvage").code, 0);
+    EXPECT_TRUE(reportIn(data).contains("bought 9001/300/3004, named by buyRecords 9001: restored its row and its "
+                                        "ledger record"))
+        << reportIn(data).toStdString();
+    ASSERT_EQ(runServer(data, "--use-salvaged").code, 0);
+    ServerProcess server(data);
+    ASSERT_TRUE(server.start()) << server.errors().toStdString();
+    EXPECT_EQ(buy(addressedNow(seeded().purchase)), SpendCode::kChapterBought);
+    EXPECT_EQ(readLedger().balance, seeded().ledger.balance) << "nothing is charged again";
+    EXPECT_FALSE(server.stop());
 }
 
 } // namespace
