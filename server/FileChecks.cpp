@@ -1,5 +1,8 @@
 #include "server/FileChecks.h"
 
+#include "CommonLibs/Database/Salvage.h"
+#include "server/Store.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
@@ -152,7 +155,14 @@ std::optional<QString> damageBeforeOpening(const QString& path) {
             .arg(journal.filePath(), path);
     if (pageSize > 0 && database.size() % pageSize != 0)
         return QString("%1 ends in part of a page: it was cut short").arg(path);
-    return damageOfLog(path, pageSize);
+    if (const std::optional<QString> damage = damageOfLog(path, pageSize))
+        return damage;
+    if (!isOwnLogOf(path, Store::kLedgerName, Store::ledgerDefinition()))
+        return QString("%1-wal is not the log of %1: the ledger as it shows it lacks lines that the file alone holds, "
+                       "so it is older than the file or another file's, and SQLite would lay its older pages over the "
+                       "newer file")
+            .arg(path);
+    return std::nullopt;
 }
 
 std::optional<qint64> misleadingPageCount(const QString& path) {

@@ -14,11 +14,13 @@
 #include "Platform/Ui/Pictures.h"
 #include "Platform/Ui/Slider.h"
 #include "Reader/Menu/MenuPorts.h"
+#include "Reader/Menu/NVKAuxiliaryViewController.h"
 #include "Reader/Menu/ZBImageBrowserView.h"
 #include "Reader/Pages/EKOReadViewController.h"
 #include "Reader/Root/ReaderMenu.h"
 #include "Reader/Settings/NVKMoreSettingsViewController.h"
 #include "Reader/Theme/EKOThemeManager.h"
+#include "Shared/Theme/PLVAppThemeManager.h"
 #include "server/ZipWriter.h"
 #include "support/AppReaderMenu.h"
 
@@ -289,6 +291,40 @@ TEST(ReaderMenuJourney, APageTurnAtAnyMomentOfASlideLeavesNothingBehind) {
             ASSERT_TRUE(isOnlyThePageShown()) << ui::describeScreen().toStdString();
         }
     }
+}
+
+// A panel takes the overlay's place: the overlay's view goes once the panel has come in, not as soon as the overlay
+// has slid away. A panel sent back before it was in takes the overlay's view along.
+TEST(ReaderMenuJourney, TheOverlaysViewGoesOnceThePanelIsIn) {
+    App app;
+    openNovel(app);
+    const auto overlayInView = [] {
+        return std::ranges::any_of(reader().view()->subviews(), [](const View* view) {
+            return dynamic_cast<NVKAuxiliaryViewController*>(view->viewController()) != nullptr;
+        });
+    };
+    tapPage();
+    ui::tapAt(ui::find("menu.catalog")->screenFrame().center());
+    step(250ms);
+    const View* card = ui::find("catalog");
+    ASSERT_TRUE(card);
+    EXPECT_FALSE(ui::isShown("menu.back")) << "the overlay has slid away";
+    EXPECT_LT(card->shownFrame().x(), 0);
+    EXPECT_TRUE(overlayInView());
+    step(300ms);
+    EXPECT_EQ(card->shownFrame().x(), 0);
+    EXPECT_FALSE(overlayInView());
+    EXPECT_EQ(reader().menu().panelAnimating(), PanelAnimation::None);
+    ui::pressKey(Qt::Key_Escape);
+    step(1s);
+
+    tapPage();
+    ui::tapAt(ui::find("menu.setting")->screenFrame().center());
+    step(250ms);
+    EXPECT_TRUE(overlayInView());
+    EXPECT_TRUE(reader().menu().hideAuxiliaryVCAndAllSubViews());
+    step(1s);
+    EXPECT_TRUE(isOnlyThePageShown()) << ui::describeScreen().toStdString();
 }
 
 TEST(ReaderMenuJourney, BrightnessAndTheMoreSettingsTakeEffectAtOnce) {
@@ -579,6 +615,7 @@ void visitEveryPanel(App& app, const QString& prefix) {
     step(1s);
     openPanel("menu.more");
     look("8-more");
+    EXPECT_EQ(ui::find("moreSettings.line")->backgroundColor(), themeColor("NaviBottomLineBGColor"));
     ui::pressKey(Qt::Key_Escape);
     step(1s);
     EXPECT_TRUE(app.topScreen<NVKRootViewController>());

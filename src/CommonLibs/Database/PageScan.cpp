@@ -225,7 +225,9 @@ ScannedTable PageScan::table(qint64 rootPage) {
         if (bytes[header] == kTableLeaf) {
             m_reached.insert(number);
             QList<RowIdRange> lostCells;
-            found.rows.append(leafRows(number, range, &lostCells));
+            const QList<ScannedRow> rows = leafRows(number, range, &lostCells);
+            found.leaves.append({.firstRow = found.rows.size(), .rowCount = rows.size(), .range = range});
+            found.rows.append(rows);
             for (const RowIdRange& cells : std::as_const(lostCells))
                 lose(cells);
             continue;
@@ -365,6 +367,27 @@ void PageScan::forEachIndexEntry(const std::function<void(const QVariantList& va
                 take(*values);
         }
     }
+}
+
+QList<ScannedRow> PageScan::rowsOfEveryLogFrame(const QByteArray& log) const {
+    QList<ScannedRow> rows;
+    if (m_pageSize < 512)
+        return rows;
+    const qsizetype frameSize = kFrameHeaderSize + m_pageSize;
+    for (qsizetype at = kLogHeaderSize; at + frameSize <= log.size(); at += frameSize) {
+        const qint64 number = bigEndian32(log, at);
+        const QByteArrayView bytes = QByteArrayView(log).sliced(at + kFrameHeaderSize, m_usable);
+        const qsizetype header = treeHeaderOffset(number);
+        if (bytes[header] != kTableLeaf)
+            continue;
+        const qsizetype pointers = header + 8;
+        const int cells = bigEndian16(bytes, header + 3);
+        for (int cell = 0; cell < cells && pointers + 2 * cell + 2 <= bytes.size(); ++cell) {
+            if (std::optional<ScannedRow> row = cellAt(bytes, bigEndian16(bytes, pointers + 2 * cell)))
+                rows.append(*std::move(row));
+        }
+    }
+    return rows;
 }
 
 // A cell's payload: what the page holds of it, and the rest from its chain of overflow pages.

@@ -168,6 +168,15 @@ TEST(LostWallet, IsRebuiltFromWholeLinesAndOtherwiseReadsAsDamaged) {
     }
 }
 
+// What the operator's salvage leaves in the copy that the server then starts on.
+void markSalvaged(const QString& data) {
+    server::Store store(data);
+    ASSERT_TRUE(store.isUsable());
+    const QDateTime salvaged = QDateTime::currentDateTimeUtc();
+    store.put("salvages", salvaged.toString("yyyyMMddTHHmmsszzz"),
+              {{"time", salvaged.toMSecsSinceEpoch()}, {"report", "server.db.salvage-report.txt"}, {"highestId", 0}});
+}
+
 TEST(SalvagedData, HoldsAReceiptOrAnOrderMadeBeforeTheSalvageThatNeitherRecordNames) {
     prepareTheApp();
     const QString data = scratchPath("data");
@@ -183,15 +192,7 @@ TEST(SalvagedData, HoldsAReceiptOrAnOrderMadeBeforeTheSalvageThatNeitherRecordNa
         balance = readLedger().balance;
         ASSERT_FALSE(server.stop());
     }
-    {
-        // What the operator's salvage leaves in the copy that the server then starts on.
-        server::Store store(data);
-        ASSERT_TRUE(store.isUsable());
-        const QDateTime salvaged = QDateTime::currentDateTimeUtc();
-        store.put(
-            "salvages", salvaged.toString("yyyyMMddTHHmmsszzz"),
-            {{"time", salvaged.toMSecsSinceEpoch()}, {"report", "server.db.salvage-report.txt"}, {"highestId", 0}});
-    }
+    markSalvaged(data);
 
     ServerProcess server(data);
     ASSERT_TRUE(server.start()) << server.errors().toStdString();
@@ -213,6 +214,43 @@ TEST(SalvagedData, HoldsAReceiptOrAnOrderMadeBeforeTheSalvageThatNeitherRecordNa
     // One made since the salvage is credited as ever.
     recharge("com.pelio.beans.6", "6");
     EXPECT_EQ(readLedger().balance, balance + 60000);
+    ASSERT_FALSE(server.stop());
+}
+
+// A partner recharge handed over to WeChat, whose row was then lost with what a salvage could not keep: its report
+// is taken, and held for review as an outside order's is, never refused or credited.
+TEST(SalvagedData, HoldsAPartnerHandOffWhoseRowWasLost) {
+    prepareTheApp();
+    const QString data = scratchPath("data");
+    QString token;
+    QString handOff;
+    {
+        ServerProcess server(data);
+        ASSERT_TRUE(server.start());
+        ASSERT_TRUE(activateTheReader());
+        token = partnerTokenOfTheReader();
+        ASSERT_FALSE(token.isEmpty());
+        handOff = partnerHandOff(token).payInfo["prepayId"].toString();
+        ASSERT_FALSE(handOff.isEmpty());
+        ASSERT_FALSE(server.stop());
+    }
+    const QString before = "5.00";
+    lose(data, Table::Records, "partnerHandOffs", handOff);
+    markSalvaged(data);
+
+    ServerProcess server(data);
+    ASSERT_TRUE(server.start()) << server.errors().toStdString();
+    const Kept paid{.params = {{"thirdPartyType", "1"}}, .payInfo = QJsonObject{{"prepayId", handOff}}};
+    for (int time = 0; time < 2; ++time)
+        EXPECT_EQ(reportPaid(addressedNow(paid)), 1) << "the report is taken";
+    EXPECT_EQ(partnerBalance(token), before) << "and nothing is credited";
+    const QMap<QString, QString> records = recordsOf(data);
+    EXPECT_TRUE(records.contains("heldCredits/partnerOrder/" + handOff)) << "it is kept for the operator";
+    // An id that the server never handed over is no payment at all.
+    const Kept madeUp{.params = {{"thirdPartyType", "1"}},
+                      .payInfo =
+                          QJsonObject{{"prepayId", QString(handOff).replace(1, 1, handOff[1] == u'0' ? "1" : "0")}}};
+    EXPECT_EQ(reportPaid(addressedNow(madeUp)), 0);
     ASSERT_FALSE(server.stop());
 }
 

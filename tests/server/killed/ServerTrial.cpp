@@ -446,6 +446,33 @@ Kept ordered(int channel, const QString& yuan, bool monthly) {
     return kept;
 }
 
+QString partnerTokenOfTheReader() {
+    const PLVAppSettings& settings = PLVAppSettings::sharedInstance();
+    const QUrlQuery proof{{"user_id", userId()}, {"imei", settings.DeviceID()}, {"sn", settings.simulatedSN()}};
+    return QJsonDocument::fromJson(
+               fetch(serverUrl("/appapi/ppuser/ios/ppuser_app_bind_migu.php?" + proof.toString(QUrl::FullyEncoded)))
+                   .body)
+        .object()["access_token"]
+        .toString();
+}
+
+Kept partnerHandOff(const QString& token) {
+    const QString sign =
+        server::md5Hex("pelio" + token + "K5917243" + shippedKeys().key("partnerClientSecret")).toUpper();
+    const QUrlQuery session{{"appkey", "pelio"}, {"third_accesstoken", token}, {"sign_code", sign}};
+    const HttpReply page =
+        fetch(appConfig("partnerTokenRoot") + "/r/p/WXtransit?amount=500&" + session.toString(QUrl::FullyEncoded));
+    const QString handOff = QRegularExpression("prepayid=(H\\w+)").match(QString::fromUtf8(page.body)).captured(1);
+    EXPECT_FALSE(handOff.isEmpty()) << page.body.toStdString();
+    return {.params = {{"thirdPartyType", "1"}}, .payInfo = QJsonObject{{"prepayId", handOff}}};
+}
+
+QString partnerBalance(const QString& token) {
+    return QJsonDocument::fromJson(fetch(serverUrl("/iosapi/tivlar/space"), "token=" + token.toUtf8()).body)
+        .object()["ticketBalance"]
+        .toString();
+}
+
 int reportPaid(const Kept& kept) {
     if (kept.params.value("thirdPartyType") == "1")
         return report("weChatApiHost", kept.payInfo.toObject());

@@ -168,6 +168,14 @@ Kept wholeBatchOfBook300();
 // A package of so many months bought with the beans of a store recharge of that many yuan, the package's price.
 Kept membershipWithBeans(const QString& yuan, const QString& months, const QString& givenType);
 
+// The partner platform's token for the app's reader, as the server hands it to the reader's own phone.
+QString partnerTokenOfTheReader();
+// A recharge of 5 of the partner's beans, handed over to WeChat from the partner's pay page: its payment's report, as
+// reportPaid() sends it.
+Kept partnerHandOff(const QString& token);
+// The partner's balance of the token's user, as its page gives it: "5.00".
+QString partnerBalance(const QString& token);
+
 // An order of WeChat Pay (channel 1) or Tolvex (2), for beans or for a monthly package.
 Kept ordered(int channel, const QString& yuan, bool monthly);
 // 1 when the payment service's report was taken, 0 when it was not.
