@@ -1,5 +1,6 @@
 #include "CommonLibs/Settings/PLVAppSettings.h"
 #include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
+#include "Content/Download/ResumableDownload.h"
 #include "Modules/BookShelfClasses/BookShelfViews/PLVBookItemView.h"
 #include "Modules/BookShelfClasses/BookShelfViews/PLVBookShelfTitleEventView.h"
 #include "Modules/BookShelfClasses/BookShelfViews/ShelfView.h"
@@ -9,6 +10,7 @@
 #include "Platform/System/Files.h"
 #include "Platform/System/UserDefaults.h"
 #include "Platform/Ui/Button.h"
+#include "Platform/Ui/Colors.h"
 #include "Platform/Ui/ImageView.h"
 #include "Platform/Ui/Label.h"
 #include "Platform/Ui/Pictures.h"
@@ -414,11 +416,30 @@ TEST(ReaderMenuJourney, AFontIsDownloadedAfterFailuresAndThenChosen) {
     tapFontButton();
     ASSERT_EVENTUALLY(fontButtonTitle() == localized("StringRetry"));
 
+    // A server that does not answer is told as such once the download has waited long enough, and the wait is over.
     app.server.hold(kFontFile);
     tapFontButton();
     step(500ms);
     EXPECT_TRUE(fontButtonTitle().startsWith(localized("StringReadPageIsDownloading")));
+    // Said in the accent colour at full strength, framed, on the row's own background.
+    auto* loading = ui::find<Button>("fonts.download", ui::find("fonts.wenkai"));
+    EXPECT_EQ(loading->alpha(), 1);
+    EXPECT_EQ(loading->backgroundColor().alpha(), 0);
+    EXPECT_EQ(loading->titleColor(), colorWithHex(0x00c98d));
+    EXPECT_GT(loading->borderWidth(), 0);
     ui::screenshot("menu-font-downloading");
+    step(ResumableDownload::kSilenceLimit);
+    ASSERT_EVENTUALLY(fontButtonTitle() == localized("StringRetry"));
+    EXPECT_TRUE(app.shows("StringReadPageFontDownloadNoAnswer"));
+    EXPECT_FALSE(ui::isShown(localized("StringReadPageFontDownloadBroken")));
+    step(500ms);
+    ui::screenshot("menu-font-no-answer");
+    app.server.release(kFontFile);
+    step(5s);
+
+    app.server.hold(kFontFile);
+    tapFontButton();
+    step(500ms);
     app.server.release(kFontFile);
     ASSERT_EVENTUALLY(fontButtonTitle() == localized("StringReadPageDownloaded"));
     EXPECT_TRUE(QFile::exists(AppPaths::documents() + "/BookReaderRes/font/wenkai.ttf"));

@@ -269,6 +269,32 @@ ScannedTable PageScan::table(qint64 rootPage) {
     return found;
 }
 
+std::optional<qint64> PageScan::lastRowId(qint64 rootPage, qsizetype valueCount) const {
+    QSet<qint64> seen;
+    for (qint64 number = rootPage; !seen.contains(number) && !m_free.contains(number);) {
+        seen.insert(number);
+        const auto bytes = page(number);
+        const qsizetype header = treeHeaderOffset(number);
+        if (bytes.size() <= header + 12)
+            return std::nullopt;
+        if (bytes[header] == kTableInterior) {
+            number = bigEndian32(bytes, header + 8);
+            continue;
+        }
+        if (bytes[header] != kTableLeaf)
+            return std::nullopt;
+        std::optional<qint64> last;
+        const int cells = bigEndian16(bytes, header + 3);
+        for (int cell = 0; cell < cells && header + 8 + 2 * cell + 2 <= bytes.size(); ++cell) {
+            const std::optional<ScannedRow> row = cellAt(bytes, bigEndian16(bytes, header + 8 + 2 * cell));
+            if (row && row->values.size() == valueCount)
+                last = std::max(last.value_or(row->rowId), row->rowId);
+        }
+        return last;
+    }
+    return std::nullopt;
+}
+
 QList<ScannedRow> PageScan::strayRows() const {
     QList<ScannedRow> rows;
     for (qint64 number = 1; number <= m_pageCount; ++number) {

@@ -58,6 +58,10 @@ public:
     // The rows of the table whose tree starts at `rootPage`, each page visited once, however its links loop. The
     // leaves it reaches are no longer stray.
     ScannedTable table(qint64 rootPage);
+    // The highest row id of the rows of so many values on the rightmost leaf of the tree at `rootPage`, reached from
+    // its root through the rightmost child of each page: the last row that a table of growing row ids was given.
+    // Nothing when that leaf holds none or cannot be reached.
+    std::optional<qint64> lastRowId(qint64 rootPage, qsizetype valueCount) const;
     // The rows of every leaf page of a table that no walk has reached and that is not free.
     QList<ScannedRow> strayRows() const;
     // The entries of the schema that lie whole anywhere on the first page, whether a cell pointer leads to them or

@@ -206,38 +206,62 @@ QStringList columnsOf(SqliteConnection& fresh, const QString& table) {
     return columns;
 }
 
-// The rows of the table named so, as the pages show them, that fit its columns: by their row ids.
-QSet<qint64> rowIdsOf(PageScan& pages, const QString& table, qsizetype columnCount) {
-    QSet<qint64> rowIds;
+// The root page of the table named so, as the schema that the pages hold gives it.
+std::optional<qint64> rootOf(PageScan& pages, const QString& table) {
     // Each entry of the schema holds its type, name, table, root page and statement.
     for (const ScannedRow& entry : pages.table(1).rows + pages.schemaEntriesOnFirstPage()) {
-        if (entry.values.size() != 5 || entry.values[0].toString() != "table" || entry.values[1].toString() != table ||
-            entry.values[3].typeId() != QMetaType::LongLong)
-            continue;
-        for (const ScannedRow& row : pages.table(entry.values[3].toLongLong()).rows) {
+        if (entry.values.size() == 5 && entry.values[0].toString() == "table" && entry.values[1].toString() == table &&
+            entry.values[3].typeId() == QMetaType::LongLong)
+            return entry.values[3].toLongLong();
+    }
+    return std::nullopt;
+}
+
+// The row ids of the rows of the table named so that fit its columns, as the pages show them.
+QSet<qint64> rowIdsOf(PageScan& pages, const QString& table, qsizetype columnCount) {
+    QSet<qint64> rowIds;
+    if (const std::optional<qint64> root = rootOf(pages, table)) {
+        for (const ScannedRow& row : pages.table(*root).rows) {
             if (fitsColumns(row, columnCount))
                 rowIds.insert(row.rowId);
         }
-        break;
     }
     return rowIds;
 }
 
+// The row id of the last row that the table named so was given, as the pages show it.
+std::optional<qint64> lastRowIdOf(PageScan& pages, const QString& table, qsizetype columnCount) {
+    const std::optional<qint64> root = rootOf(pages, table);
+    return root ? pages.lastRowId(*root, columnCount) : std::nullopt;
+}
+
+enum class LogCheck {
+    // Every row of the table is looked for.
+    Thorough,
+    // Only the last row of each view is compared, which takes a few pages whatever the file's size.
+    Quick,
+};
+
 // Whether the log beside the file is its own. A log copied back from an earlier time, or another file's, would lay
 // older pages over newer ones: the table of the plan that only ever grows tells, since its own log, whether its
-// commits were folded into the file or not, shows every row of it that the file alone shows.
-bool isOwnLog(const QByteArray& file, const QByteArray& log, int pageSize, int reservedBytes, const SalvagePlan& plan) {
-    const std::optional<SalvagedTable> how =
-        plan.appendOnlyTable.isEmpty() ? std::nullopt : plan.table(plan.appendOnlyTable);
+// commits were folded into the file or not, shows every row of it that the file alone shows, the last one included.
+bool isOwnLog(const QByteArray& file, const QByteArray& log, int pageSize, int reservedBytes, const SalvagePlan& plan,
+              LogCheck check = LogCheck::Thorough) {
+    const QString& table = plan.appendOnlyTable;
+    const std::optional<SalvagedTable> how = table.isEmpty() ? std::nullopt : plan.table(table);
     if (log.isEmpty() || !how)
         return true;
     SqliteConnection shape(":memory:");
     if (!shape.run(how->definition))
         return true;
-    const qsizetype columns = columnsOf(shape, plan.appendOnlyTable).size();
+    const qsizetype columns = columnsOf(shape, table).size();
     PageScan alone(file, {}, pageSize, reservedBytes);
     PageScan logged(file, log, pageSize, reservedBytes);
-    return rowIdsOf(logged, plan.appendOnlyTable, columns).contains(rowIdsOf(alone, plan.appendOnlyTable, columns));
+    if (check == LogCheck::Quick) {
+        const std::optional<qint64> lastAlone = lastRowIdOf(alone, table, columns);
+        return !lastAlone || lastRowIdOf(logged, table, columns) >= lastAlone;
+    }
+    return rowIdsOf(logged, table, columns).contains(rowIdsOf(alone, table, columns));
 }
 
 // A copy of the file that SQLite can open: as it is, or with a header made afresh for the page size under which its
@@ -505,16 +529,21 @@ struct LooseRow {
     const DamagedTable* foundUnder = nullptr;
 };
 
-// A leaf none of whose rows fits the table whose tree leads to it is another's, copied over one of its pages or
-// linked to by damage: its rows are read by what they are, wherever they fit, and the table loses the row ids that its
-// tree gives the leaf.
-void setForeignLeavesLoose(DamagedTable& table, QList<LooseRow>& loose) {
+// A leaf none of whose rows fits the table whose tree leads to it, while some fit another table, is that other's,
+// copied over one of its pages or linked to by damage: its rows are read by what they are, wherever they fit, and the
+// table loses the row ids that its tree gives the leaf.
+void setForeignLeavesLoose(DamagedTable& table, const QList<DamagedTable>& tables, QList<LooseRow>& loose) {
+    const auto fitsAnother = [&](const ScannedRow& row) {
+        return std::ranges::any_of(tables, [&](const DamagedTable& other) {
+            return &other != &table && other.how && fitsColumns(row, other.columnCount);
+        });
+    };
     QList<ScannedRow> own;
     for (const ScannedLeaf& leaf : std::as_const(table.scanned.leaves)) {
         const auto rows = table.scanned.rows.sliced(leaf.firstRow, leaf.rowCount);
-        const bool isOwn = rows.isEmpty() || std::ranges::any_of(rows, [&](const ScannedRow& row) {
-                               return fitsColumns(row, table.columnCount);
-                           });
+        const bool isOwn =
+            std::ranges::any_of(rows, [&](const ScannedRow& row) { return fitsColumns(row, table.columnCount); }) ||
+            std::ranges::none_of(rows, fitsAnother);
         if (isOwn) {
             own.append(rows);
             continue;
@@ -590,15 +619,22 @@ QList<SchemaEntry> tablesOf(const Reading& reading, SqliteConnection& fresh, con
 bool isOwnLogOf(const QString& path, const QString& appendOnlyTable, const QString& definition) {
     if (QFileInfo(path + "-wal").size() == 0)
         return true;
-    const std::optional<QByteArray> file = readFile(path);
-    const std::optional<int> pageSize = file ? pageSizeOf(*file) : std::nullopt;
+    // Mapped rather than read, since only a few of its pages are looked at.
+    QFile database(path);
+    uchar* const mapped =
+        database.open(QIODevice::ReadOnly) && database.size() > 0 ? database.map(0, database.size()) : nullptr;
+    if (!mapped)
+        return true;
+    const auto unmap = qScopeGuard([&] { database.unmap(mapped); });
+    const QByteArray file = QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), database.size());
+    const std::optional<int> pageSize = pageSizeOf(file);
     if (!pageSize)
         return true;
     const SalvagePlan plan{
         .table = [&](const QString&) { return std::optional(SalvagedTable{.definition = definition}); },
         .appendOnlyTable = appendOnlyTable};
-    return isOwnLog(*file, readFile(path + "-wal").value_or(QByteArray()), *pageSize, static_cast<quint8>(file->at(20)),
-                    plan);
+    return isOwnLog(file, readFile(path + "-wal").value_or(QByteArray()), *pageSize, static_cast<quint8>(file.at(20)),
+                    plan, LogCheck::Quick);
 }
 
 bool keepsEnough(const SalvageCount& count) {
@@ -664,7 +700,10 @@ std::optional<SalvageCount> salvageDatabase(const QString& damagedPath, const QS
             continue;
         }
         table.columnCount = columnsOf(fresh.connection(), table.name).size();
-        setForeignLeavesLoose(table, loose);
+    }
+    for (DamagedTable& table : tables) {
+        if (table.how)
+            setForeignLeavesLoose(table, tables, loose);
     }
 
     QSet<qsizetype> shapes;

@@ -222,6 +222,7 @@ TEST(Salvage, ReadsTheFilesOwnLogAndLeavesAnOlderLogOut) {
             QFile::remove(name);
         ASSERT_TRUE(writeFileAtomically(damaged, kind.file));
         ASSERT_TRUE(writeFileAtomically(damaged + "-wal", log));
+        EXPECT_EQ(isOwnLogOf(damaged, "ledger", kDefinitions["ledger"]), !kind.isLogLeftOut) << "as a start tells it";
         const std::optional<SalvageCount> count = salvageDatabase(damaged, fresh, planOfBoth());
         ASSERT_TRUE(count);
         EXPECT_EQ(count->isLogLeftOut, kind.isLogLeftOut);
