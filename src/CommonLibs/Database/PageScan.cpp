@@ -135,13 +135,13 @@ PageScan::PageScan(QByteArray file, const QByteArray& log, int pageSize, int res
     : PageScan(Bytes{.held = file, .size = file.size()}, Bytes{.held = log, .size = log.size()}, pageSize,
                reservedBytes) {}
 
-PageScan PageScan::ofFile(const QString& path, int pageSize, int reservedBytes) {
+PageScan PageScan::ofFile(const QString& path, int pageSize, int reservedBytes, bool withLog) {
     const auto open = [](const QString& name) {
         auto file = std::make_shared<QFile>(name);
         return file->open(QIODevice::ReadOnly | QIODevice::Unbuffered) ? Bytes{.file = file, .size = file->size()}
                                                                           : Bytes{};
     };
-    return PageScan(open(path), open(path + "-wal"), pageSize, reservedBytes);
+    return PageScan(open(path), withLog ? open(path + "-wal") : Bytes{}, pageSize, reservedBytes);
 }
 
 PageScan::PageScan(Bytes file, Bytes log, int pageSize, int reservedBytes)
@@ -245,13 +245,15 @@ void PageScan::markFreePages() {
 
 ScannedTable PageScan::table(qint64 rootPage) {
     QList<ScannedRow> rows;
-    ScannedTable found = table(rootPage, [&rows](ScannedRow&& row) { rows.append(std::move(row)); });
+    ScannedTable found = table(rootPage, [&rows](const ScannedLeaf&, QList<ScannedRow>&& ofLeaf) { rows.append(ofLeaf); });
     found.rows = std::move(rows);
     return found;
 }
 
-ScannedTable PageScan::table(qint64 rootPage, const TakeRow& take) {
+ScannedTable PageScan::table(qint64 rootPage, const TakeLeaf& take) {
     ScannedTable found;
+    // Where the next leaf's rows lie among those of the walk.
+    qsizetype rowCount = 0;
     // A page, and the row ids that its parent gives it.
     struct Waiting {
         qint64 page;
@@ -275,7 +277,11 @@ ScannedTable PageScan::table(qint64 rootPage, const TakeRow& take) {
         if (bytes[header] == kTableLeaf) {
             m_reached.insert(number);
             QList<RowIdRange> lostCells;
-            found.rowCount += leafRows(number, take, range, &lostCells);
+            QList<ScannedRow> rows = leafRows(number, range, &lostCells);
+            const ScannedLeaf leaf{.firstRow = rowCount, .rowCount = rows.size(), .range = range, .page = number};
+            found.leaves.append(leaf);
+            rowCount += rows.size();
+            take(leaf, std::move(rows));
             for (const RowIdRange& cells : std::as_const(lostCells))
                 lose(cells);
             continue;
@@ -317,6 +323,36 @@ ScannedTable PageScan::table(qint64 rootPage, const TakeRow& take) {
     return found;
 }
 
+std::optional<qint64> PageScan::lastRowId(qint64 rootPage, qsizetype valueCount) const {
+    QSet<qint64> seen;
+    for (qint64 number = rootPage; !seen.contains(number) && !m_free.contains(number);) {
+        seen.insert(number);
+        const QByteArray bytes = page(number);
+        const qsizetype header = treeHeaderOffset(number);
+        if (bytes.size() <= header + 12)
+            return std::nullopt;
+        if (bytes[header] == kTableInterior) {
+            number = bigEndian32(bytes, header + 8);
+            continue;
+        }
+        if (bytes[header] != kTableLeaf)
+            return std::nullopt;
+        std::optional<qint64> last;
+        const int cells = bigEndian16(bytes, header + 3);
+        for (int cell = 0; cell < cells && header + 8 + 2 * cell + 2 <= bytes.size(); ++cell) {
+            const std::optional<ScannedRow> row = cellAt(bytes, bigEndian16(bytes, header + 8 + 2 * cell));
+            if (row && row->values.size() == valueCount)
+                last = std::max(last.value_or(row->rowId), row->rowId);
+        }
+        return last;
+    }
+    return std::nullopt;
+}
+
+QList<ScannedRow> PageScan::rowsOfLeaf(const ScannedLeaf& leaf) const {
+    return leafRows(leaf.page, leaf.range);
+}
+
 QList<ScannedRow> PageScan::strayRows() const {
     QList<ScannedRow> rows;
     forEachStrayRow([&rows](ScannedRow&& row) { rows.append(std::move(row)); });
@@ -327,17 +363,19 @@ void PageScan::forEachStrayRow(const TakeRow& take) const {
     for (qint64 number = 1; number <= m_pageCount; ++number) {
         const QByteArray bytes = page(number);
         if (!bytes.isEmpty() && !m_reached.contains(number) && !m_free.contains(number) &&
-            bytes[treeHeaderOffset(number)] == kTableLeaf)
-            leafRows(number, take);
+            bytes[treeHeaderOffset(number)] == kTableLeaf) {
+            for (ScannedRow& row : leafRows(number))
+                take(std::move(row));
+        }
     }
 }
 
-qint64 PageScan::leafRows(qint64 number, const TakeRow& take, RowIdRange range, QList<RowIdRange>* lost) const {
+QList<ScannedRow> PageScan::leafRows(qint64 number, RowIdRange range, QList<RowIdRange>* lost) const {
     const QByteArray bytes = page(number);
     const qsizetype header = treeHeaderOffset(number);
     const qsizetype pointers = header + 8;
     const int cells = bigEndian16(bytes, header + 3);
-    qint64 taken = 0;
+    QList<ScannedRow> rows;
     // The row id after the last cell that could be read, from which a cell that cannot be read may have held one.
     std::optional<qint64> unreadFrom;
     qint64 next = range.first;
@@ -356,8 +394,7 @@ qint64 PageScan::leafRows(qint64 number, const TakeRow& take, RowIdRange range, 
         const qint64 rowId = row->rowId;
         if (rowId > std::numeric_limits<qint64>::min())
             loseUpTo(rowId - 1);
-        take(*std::move(row));
-        ++taken;
+        rows.append(*std::move(row));
         // A row id out of order is kept all the same: only the row ids that no cell could be read for are lost.
         if (rowId >= next)
             next = rowId == std::numeric_limits<qint64>::max() ? rowId : rowId + 1;
@@ -366,7 +403,7 @@ qint64 PageScan::leafRows(qint64 number, const TakeRow& take, RowIdRange range, 
     if (pointers + 2 * cells > bytes.size() && !unreadFrom)
         unreadFrom = next;
     loseUpTo(range.last);
-    return taken;
+    return rows;
 }
 
 std::optional<ScannedRow> PageScan::cellAt(QByteArrayView bytes, qsizetype at) const {
@@ -420,6 +457,27 @@ void PageScan::forEachIndexEntry(const std::function<void(const QVariantList& va
                 take(*values);
         }
     }
+}
+
+QList<ScannedRow> PageScan::rowsOfEveryLogFrame(const QByteArray& log) const {
+    QList<ScannedRow> rows;
+    if (m_pageSize < 512)
+        return rows;
+    const qsizetype frameSize = kFrameHeaderSize + m_pageSize;
+    for (qsizetype at = kLogHeaderSize; at + frameSize <= log.size(); at += frameSize) {
+        const qint64 number = bigEndian32(log, at);
+        const QByteArrayView bytes = QByteArrayView(log).sliced(at + kFrameHeaderSize, m_usable);
+        const qsizetype header = treeHeaderOffset(number);
+        if (bytes[header] != kTableLeaf)
+            continue;
+        const qsizetype pointers = header + 8;
+        const int cells = bigEndian16(bytes, header + 3);
+        for (int cell = 0; cell < cells && pointers + 2 * cell + 2 <= bytes.size(); ++cell) {
+            if (std::optional<ScannedRow> row = cellAt(bytes, bigEndian16(bytes, pointers + 2 * cell)))
+                rows.append(*std::move(row));
+        }
+    }
+    return rows;
 }
 
 // A cell's payload: what the page holds of it, and the rest from its chain of overflow pages.

@@ -27,12 +27,21 @@ struct RowIdRange {
     bool operator==(const RowIdRange&) const = default;
 };
 
+// A leaf page that a walk read: its number, where its rows lie among those of the walk, and the row ids that its parents
+// give it.
+struct ScannedLeaf {
+    qsizetype firstRow = 0;
+    qsizetype rowCount = 0;
+    RowIdRange range;
+    qint64 page = 0;
+};
+
 // What a walk through one table's tree found.
 struct ScannedTable {
-    // The rows, unless the walk handed each to its caller instead.
+    // The rows, unless the walk handed them to its caller instead.
     QList<ScannedRow> rows;
-    // How many rows the walk found, whether they were kept here or not.
-    qint64 rowCount = 0;
+    // The leaves, in the order in which their rows lie.
+    QList<ScannedLeaf> leaves;
     // False when a link of the tree led nowhere readable, so that some of its pages were not reached.
     bool isWhole = true;
     // The row ids that the tree gives to pages or cells that could not be read, as its interior pages bound them.
@@ -45,12 +54,14 @@ struct ScannedTable {
 class PageScan {
 public:
     using TakeRow = std::function<void(ScannedRow&& row)>;
+    using TakeLeaf = std::function<void(const ScannedLeaf& leaf, QList<ScannedRow>&& rows)>;
 
     // `pageSize` and `reservedBytes` as the file's header gives them, or as a header made afresh for it does.
     PageScan(QByteArray file, const QByteArray& log, int pageSize, int reservedBytes);
-    // The same, read from the database file at `path` and its log beside it where they lie, a page at a time, so that
-    // a large file is read without being held. A file that cannot be read has no pages.
-    static PageScan ofFile(const QString& path, int pageSize, int reservedBytes);
+    // The same, read from the database file at `path`, and from its log beside it unless `withLog` is false, where
+    // they lie, a page at a time, so that a large file is read without being held. A file that cannot be read has no
+    // pages.
+    static PageScan ofFile(const QString& path, int pageSize, int reservedBytes, bool withLog = true);
 
     int pageSize() const { return m_pageSize; }
     // The pages that the file and its log hold, and those that the header or the last commit of the log count, which
@@ -61,8 +72,14 @@ public:
     // The rows of the table whose tree starts at `rootPage`, each page visited once, however its links loop. The
     // leaves it reaches are no longer stray.
     ScannedTable table(qint64 rootPage);
-    // The same walk, handing each row to `take` in the order of the tree instead of keeping it.
-    ScannedTable table(qint64 rootPage, const TakeRow& take);
+    // The same walk, handing the rows of each leaf to `take` in the order of the tree instead of keeping them.
+    ScannedTable table(qint64 rootPage, const TakeLeaf& take);
+    // The rows of a leaf that a walk read, read again.
+    QList<ScannedRow> rowsOfLeaf(const ScannedLeaf& leaf) const;
+    // The highest row id of the rows of so many values on the rightmost leaf of the tree at `rootPage`, reached from
+    // its root through the rightmost child of each page: the last row that a table of growing row ids was given.
+    // Nothing when that leaf holds none or cannot be reached.
+    std::optional<qint64> lastRowId(qint64 rootPage, qsizetype valueCount) const;
     // The rows of every leaf page of a table that no walk has reached and that is not free.
     QList<ScannedRow> strayRows() const;
     void forEachStrayRow(const TakeRow& take) const;
@@ -72,6 +89,10 @@ public:
     // Gives the values of every entry of every index page that is not free, whichever tree it belongs to: what an index
     // still holds of rows whose own pages are lost. An entry that runs over into overflow pages is left out.
     void forEachIndexEntry(const std::function<void(const QVariantList& values)>& take) const;
+    // The rows of every table leaf that any frame of `log` holds, whether or not the frame carries the log's salt, its
+    // checksum holds or a commit follows it: what a log still shows of rows that were written once, even where it can
+    // no longer be applied.
+    QList<ScannedRow> rowsOfEveryLogFrame(const QByteArray& log) const;
 
 private:
     // The bytes of a file, held whole or read from where they lie.
@@ -89,8 +110,8 @@ private:
     void layLog();
     void markFreePages();
     // The cells of a leaf page, as many as can be read; the row ids between `range` that unreadable cells may have held
-    // go to `lost`. How many were read.
-    qint64 leafRows(qint64 number, const TakeRow& take, RowIdRange range = {}, QList<RowIdRange>* lost = nullptr) const;
+    // go to `lost`.
+    QList<ScannedRow> leafRows(qint64 number, RowIdRange range = {}, QList<RowIdRange>* lost = nullptr) const;
     std::optional<QByteArray> payload(QByteArrayView page, qsizetype at, qint64 size) const;
     // The row of the cell at `at` of a table's leaf page, when it reads whole.
     std::optional<ScannedRow> cellAt(QByteArrayView page, qsizetype at) const;

@@ -20,7 +20,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <limits>
+#include <map>
 #include <utility>
+#include <vector>
 
 namespace pelio {
 namespace {
@@ -98,15 +100,18 @@ struct Reading {
     // The layout of the damaged file's pages, which are read by hand from the file as it was found.
     int pageSize = 0;
     int reservedBytes = 0;
+    // Whether the log beside it is left unread, as one that is not its own.
+    bool isLogLeftOut = false;
 };
 
-// The file as whole pages, where SQLite reads it: a copy that stopped early ends in part of a page, which is left out
+// The file as whole pages, with its log unless it is left out, where SQLite reads it: a copy that stopped early ends in part of a page, which is left out
 // rather than made up, and its header counts more pages than it holds, which SQLite refuses. `header`, when given,
 // takes the place of the file's own. The file is copied a piece at a time, however large it is.
-bool writeReadingCopy(const QString& damagedPath, int pageSize, const std::optional<QByteArray>& header = {}) {
+bool writeReadingCopy(const QString& damagedPath, int pageSize, bool withLog,
+                      const std::optional<QByteArray>& header = {}) {
     const QString copy = readingCopyOf(damagedPath);
     removeDatabaseFiles(copy);
-    if (QFile::exists(damagedPath + "-wal") && !QFile::copy(damagedPath + "-wal", copy + "-wal"))
+    if (withLog && QFileInfo(damagedPath + "-wal").size() > 0 && !QFile::copy(damagedPath + "-wal", copy + "-wal"))
         return false;
     QFile source(damagedPath);
     QFile target(copy);
@@ -135,10 +140,10 @@ bool writeReadingCopy(const QString& damagedPath, int pageSize, const std::optio
 // The rows that the pages show when they are laid out in pages of `pageSize`.
 qint64 rowsShownAt(const QString& path, int pageSize) {
     PageScan pages = PageScan::ofFile(path, pageSize, 0);
-    qint64 strays = 0;
-    const qint64 reached = pages.table(1, [](ScannedRow&&) {}).rowCount;
-    pages.forEachStrayRow([&strays](ScannedRow&&) { ++strays; });
-    return reached + strays;
+    qint64 rows = 0;
+    pages.table(1, [&rows](const ScannedLeaf& leaf, QList<ScannedRow>&&) { rows += leaf.rowCount; });
+    pages.forEachStrayRow([&rows](ScannedRow&&) { ++rows; });
+    return rows;
 }
 
 // How many of the file's pages, laid out in pages of each size, begin with the header of a tree page whose cells lie
@@ -197,45 +202,6 @@ std::optional<int> likeliestPageSize(const QString& path, std::optional<int> tol
     return likeliest;
 }
 
-// A copy of the file that SQLite can open: as it is, or with a header made afresh for the page size under which its
-// schema can be read, trying first the one under which its pages show the most rows. When none can, its pages are read
-// by hand, laid out as they show the most rows.
-Reading makeReadingCopy(const QString& damagedPath) {
-    QFile file(damagedPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const qint64 size = file.size();
-    const QByteArray header = file.read(kHeaderSize);
-    file.close();
-    const std::optional<int> toldPageSize = pageSizeOf(header);
-    const std::optional<int> likeliest = likeliestPageSize(damagedPath, toldPageSize);
-    const bool isAsTold = toldPageSize && likeliest == toldPageSize;
-    if (isAsTold) {
-        const Reading reading{
-            .copy = ReadingCopy::Made, .pageSize = *toldPageSize, .reservedBytes = static_cast<quint8>(header.at(20))};
-        if (!writeReadingCopy(damagedPath, *toldPageSize))
-            return {};
-        if (hasReadableSchema(readingCopyOf(damagedPath)))
-            return reading;
-    }
-    if (size >= 2 * kHeaderSize) {
-        QList<int> pageSizes(std::begin(kPageSizes), std::end(kPageSizes));
-        if (likeliest) {
-            pageSizes.removeOne(*likeliest);
-            pageSizes.prepend(*likeliest);
-        }
-        for (const int pageSize : pageSizes) {
-            if (!writeReadingCopy(damagedPath, pageSize, freshHeader(pageSize, size / pageSize)))
-                return {};
-            if (hasReadableSchema(readingCopyOf(damagedPath)))
-                return {.copy = ReadingCopy::Made, .pageSize = pageSize};
-        }
-    }
-
-    const int reserved = isAsTold ? static_cast<quint8>(header.at(20)) : 0;
-    return {.copy = ReadingCopy::PagesOnly, .pageSize = likeliest.value_or(0), .reservedBytes = reserved};
-}
-
 // A value of a row read by hand, as the text that SQLite turns back into its value. Nothing for NULL, which no column
 // of ours holds.
 std::optional<QString> textOf(const QVariant& value) {
@@ -253,6 +219,12 @@ std::optional<QString> textOf(const QVariant& value) {
     }
 }
 
+// Whether a row read by hand can be one of a table of so many columns: it has as many values, and none is NULL.
+bool fitsColumns(const ScannedRow& row, qsizetype columnCount) {
+    return row.values.size() == columnCount &&
+           std::ranges::all_of(row.values, [](const QVariant& value) { return textOf(value).has_value(); });
+}
+
 QString quoted(const QString& name) {
     return '"' + QString(name).replace('"', "\"\"") + '"';
 }
@@ -266,6 +238,110 @@ QStringList columnsOf(SqliteConnection& fresh, const QString& table) {
             columns.append(quoted(column[1]));
     }
     return columns;
+}
+
+// The root page of the table named so, as the schema that the pages hold gives it.
+std::optional<qint64> rootOf(PageScan& pages, const QString& table) {
+    // Each entry of the schema holds its type, name, table, root page and statement.
+    for (const ScannedRow& entry : pages.table(1).rows + pages.schemaEntriesOnFirstPage()) {
+        if (entry.values.size() == 5 && entry.values[0].toString() == "table" && entry.values[1].toString() == table &&
+            entry.values[3].typeId() == QMetaType::LongLong)
+            return entry.values[3].toLongLong();
+    }
+    return std::nullopt;
+}
+
+// The row ids of the rows of the table named so that fit its columns, as the pages show them.
+QSet<qint64> rowIdsOf(PageScan& pages, const QString& table, qsizetype columnCount) {
+    QSet<qint64> rowIds;
+    if (const std::optional<qint64> root = rootOf(pages, table)) {
+        for (const ScannedRow& row : pages.table(*root).rows) {
+            if (fitsColumns(row, columnCount))
+                rowIds.insert(row.rowId);
+        }
+    }
+    return rowIds;
+}
+
+// The row id of the last row that the table named so was given, as the pages show it.
+std::optional<qint64> lastRowIdOf(PageScan& pages, const QString& table, qsizetype columnCount) {
+    const std::optional<qint64> root = rootOf(pages, table);
+    return root ? pages.lastRowId(*root, columnCount) : std::nullopt;
+}
+
+enum class LogCheck {
+    // Every row of the table is looked for.
+    Thorough,
+    // Only the last row of each view is compared, which takes a few pages whatever the file's size.
+    Quick,
+};
+
+// Whether the log beside the file is its own. A log copied back from an earlier time, or another file's, would lay
+// older pages over newer ones: the table of the plan that only ever grows tells, since its own log, whether its
+// commits were folded into the file or not, shows every row of it that the file alone shows, the last one included.
+bool isOwnLog(PageScan& alone, PageScan& logged, bool hasLog, const SalvagePlan& plan,
+              LogCheck check = LogCheck::Thorough) {
+    const QString& table = plan.appendOnlyTable;
+    const std::optional<SalvagedTable> how = table.isEmpty() ? std::nullopt : plan.table(table);
+    if (!hasLog || !how)
+        return true;
+    SqliteConnection shape(":memory:");
+    if (!shape.run(how->definition))
+        return true;
+    const qsizetype columns = columnsOf(shape, table).size();
+    if (check == LogCheck::Quick) {
+        const std::optional<qint64> lastAlone = lastRowIdOf(alone, table, columns);
+        return !lastAlone || lastRowIdOf(logged, table, columns) >= lastAlone;
+    }
+    return rowIdsOf(logged, table, columns).contains(rowIdsOf(alone, table, columns));
+}
+
+// A copy of the file that SQLite can open: as it is, or with a header made afresh for the page size under which its
+// schema can be read, trying first the one under which its pages show the most rows. When none can, its pages are read
+// by hand, laid out as they show the most rows.
+Reading makeReadingCopy(const QString& damagedPath, const SalvagePlan& plan) {
+    QFile file(damagedPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const qint64 size = file.size();
+    const QByteArray header = file.read(kHeaderSize);
+    file.close();
+    const std::optional<int> toldPageSize = pageSizeOf(header);
+    const std::optional<int> likeliest = likeliestPageSize(damagedPath, toldPageSize);
+    const bool isAsTold = toldPageSize && likeliest == toldPageSize;
+    const int reserved = isAsTold ? static_cast<quint8>(header.at(20)) : 0;
+    const bool isLogLeftOut = likeliest && [&] {
+        PageScan alone = PageScan::ofFile(damagedPath, *likeliest, reserved, false);
+        PageScan logged = PageScan::ofFile(damagedPath, *likeliest, reserved);
+        return !isOwnLog(alone, logged, QFileInfo(damagedPath + "-wal").size() > 0, plan);
+    }();
+    if (isAsTold) {
+        const Reading reading{.copy = ReadingCopy::Made,
+                              .pageSize = *toldPageSize,
+                              .reservedBytes = reserved,
+                              .isLogLeftOut = isLogLeftOut};
+        if (!writeReadingCopy(damagedPath, *toldPageSize, !isLogLeftOut))
+            return {};
+        if (hasReadableSchema(readingCopyOf(damagedPath)))
+            return reading;
+    }
+    if (size >= 2 * kHeaderSize) {
+        QList<int> pageSizes(std::begin(kPageSizes), std::end(kPageSizes));
+        if (likeliest) {
+            pageSizes.removeOne(*likeliest);
+            pageSizes.prepend(*likeliest);
+        }
+        for (const int pageSize : pageSizes) {
+            if (!writeReadingCopy(damagedPath, pageSize, !isLogLeftOut, freshHeader(pageSize, size / pageSize)))
+                return {};
+            if (hasReadableSchema(readingCopyOf(damagedPath)))
+                return {.copy = ReadingCopy::Made, .pageSize = pageSize, .isLogLeftOut = isLogLeftOut};
+        }
+    }
+    return {.copy = ReadingCopy::PagesOnly,
+            .pageSize = likeliest.value_or(0),
+            .reservedBytes = reserved,
+            .isLogLeftOut = isLogLeftOut};
 }
 
 class TableCopy {
@@ -290,66 +366,32 @@ public:
         return copied;
     }
 
-    // The row read by hand as the texts that it is kept as, when it has as many values as the table has columns.
+    // The row read by hand as the texts that it is kept as, when it fits the table's columns.
     std::optional<QStringList> fitting(const ScannedRow& found) const {
-        if (found.values.size() != m_columnCount)
+        if (!fitsColumns(found, m_columnCount))
             return std::nullopt;
         QStringList row{QString::number(found.rowId)};
-        for (const QVariant& value : found.values) {
-            if (const std::optional<QString> text = textOf(value))
-                row.append(*text);
-        }
-        if (row.size() != m_columnCount + 1)
-            return std::nullopt;
+        for (const QVariant& value : found.values)
+            row.append(*textOf(value));
         return row;
     }
 
-    // Keeps the row, unless its row id or key is kept already. The rows kept until commitKept() are kept in one commit.
-    void keep(const QStringList& row) {
-        if (!m_isKeeping) {
-            m_isKeeping = true;
-            m_hasBegun = m_fresh.run("BEGIN").has_value();
-        }
-        if (m_hasBegun)
-            m_fresh.run(m_insert, row);
+    // Keeps the row read by hand when it fits, unless its row id or key is kept already. Whether it fits.
+    bool keep(const ScannedRow& found) {
+        const std::optional<QStringList> row = fitting(found);
+        if (row)
+            m_fresh.run(m_insert, *row);
+        return row.has_value();
     }
 
-    // False when the commit failed. Nothing kept, nothing to commit.
-    bool commitKept() {
-        if (!std::exchange(m_isKeeping, false))
+    // In their order.
+    QList<qint64> keptRowIds() {
+        QList<qint64> ids;
+        m_fresh.each(QString(R"(SELECT rowid FROM main."%1" ORDER BY rowid)").arg(m_table), [&ids](sqlite3_stmt* row) {
+            ids.append(sqlite3_column_int64(row, 0));
             return true;
-        if (!m_hasBegun)
-            return false;
-        if (m_fresh.isInTransaction() && m_fresh.run("COMMIT"))
-            return true;
-        if (m_fresh.isInTransaction())
-            m_fresh.run("ROLLBACK");
-        return false;
-    }
-
-    void undoKept() {
-        if (std::exchange(m_isKeeping, false) && m_fresh.isInTransaction())
-            m_fresh.run("ROLLBACK");
-    }
-
-    qint64 keptRowCount() {
-        return m_fresh.run(QString(R"(SELECT count(*) FROM main."%1")").arg(m_table))
-            .value_or(SqliteConnection::Rows())
-            .value(0)
-            .value(0)
-            .toLongLong();
-    }
-
-    // Gives the row ids kept from `first` to `last`, in their order.
-    void forEachKeptRowId(qint64 first, qint64 last, const std::function<void(qint64)>& take) {
-        m_fresh.each(QString(R"(SELECT rowid FROM main."%1" WHERE rowid BETWEEN %2 AND %3 ORDER BY rowid)")
-                         .arg(m_table)
-                         .arg(first)
-                         .arg(last),
-                     [&take](sqlite3_stmt* row) {
-                         take(sqlite3_column_int64(row, 0));
-                         return true;
-                     });
+        });
+        return ids;
     }
 
 private:
@@ -358,14 +400,27 @@ private:
     qsizetype m_columnCount = 0;
     QString m_columns;
     QString m_insert;
-    bool m_isKeeping = false;
-    bool m_hasBegun = false;
 };
+
+// Ends the commit that `hasBegun` tells of. False when it did not begin, or failed.
+bool commitKept(SqliteConnection& fresh, bool hasBegun) {
+    if (hasBegun && fresh.isInTransaction() && fresh.run("COMMIT"))
+        return true;
+    if (fresh.isInTransaction())
+        fresh.run("ROLLBACK");
+    return false;
+}
+
+// The row ids, each once.
+qint64 distinctCount(std::vector<qint64>& rowIds) {
+    std::ranges::sort(rowIds);
+    return std::ranges::distance(rowIds.begin(), std::ranges::unique(rowIds).begin());
+}
 
 constexpr qint64 kFirstRowId = std::numeric_limits<qint64>::min();
 
 // The ranges, merged, without the row ids that were kept after all. SQLite gives rows ids from 1 up.
-QList<RowIdRange> withoutKept(QList<RowIdRange> lost, TableCopy& kept) {
+QList<RowIdRange> withoutKept(QList<RowIdRange> lost, const QList<qint64>& kept) {
     std::ranges::sort(lost, {}, &RowIdRange::first);
     QList<RowIdRange> merged;
     for (RowIdRange range : lost) {
@@ -378,19 +433,21 @@ QList<RowIdRange> withoutKept(QList<RowIdRange> lost, TableCopy& kept) {
             merged.append(range);
     }
     QList<RowIdRange> left;
+    auto id = kept.cbegin();
     for (const RowIdRange& range : merged) {
+        while (id != kept.cend() && *id < range.first)
+            ++id;
         qint64 from = range.first;
         bool isLeftOpen = true;
-        kept.forEachKeptRowId(range.first, range.last, [&](qint64 id) {
-            if (!isLeftOpen)
-                return;
-            if (id > from)
-                left.append({from, id - 1});
-            if (id == range.last)
+        for (; id != kept.cend() && *id <= range.last; ++id) {
+            if (*id > from)
+                left.append({from, *id - 1});
+            if (*id == range.last) {
                 isLeftOpen = false;
-            else
-                from = id + 1;
-        });
+                break;
+            }
+            from = *id + 1;
+        }
         if (isLeftOpen)
             left.append({from, range.last});
     }
@@ -475,12 +532,70 @@ struct DamagedTable {
     QString name;
     std::optional<SalvagedTable> how;
     qint64 rootPage = 0;
+    // What its tree leads to, but for the leaves of other tables: their rows are loose, and the row ids that its tree
+    // gives them are lost to it. Its rows are not kept here.
     ScannedTable scanned;
     // False for the owner's own table when the damaged schema does not lead to it.
     bool isInSchema = true;
+    qsizetype columnCount = 0;
+    // Whether its tree leads to a leaf of another table, which SQLite would read as its own.
+    bool hasForeignLeaves = false;
     bool isCopiedWhole = false;
     bool isLeftBehind = false;
+    // The leaves of its own that its tree leads to.
+    QList<ScannedLeaf> ownLeaves;
+    // The row ids of the rows that the file shows of it, each perhaps more than once, and of those that the copy
+    // keeps.
+    std::vector<qint64> shown;
+    QList<qint64> kept;
+
+    bool isBroken() const { return !scanned.isWhole && !isCopiedWhole; }
+    // Whether rows that no tree of their own leads to may be given to it.
+    bool takesLooseRows() const { return how && !how->isWholeOrNothing && !isLeftBehind && isBroken(); }
 };
+
+// A row of a leaf whose tree is not its own, or that no tree reaches.
+struct LooseRow {
+    ScannedRow row;
+    // The table whose tree led to it; none for a leaf that no tree reaches.
+    const DamagedTable* foundUnder = nullptr;
+};
+
+// A leaf none of whose rows fits the table whose tree leads to it, while some fit another table, is that other's,
+// copied over one of its pages or linked to by damage: its rows are read by what they are, wherever they fit, and the
+// table loses the row ids that its tree gives the leaf.
+bool isOwnLeaf(const DamagedTable& table, const QList<DamagedTable>& tables, const QList<ScannedRow>& rows) {
+    const auto fitsAnother = [&](const ScannedRow& row) {
+        return std::ranges::any_of(tables, [&](const DamagedTable& other) {
+            return &other != &table && other.how && fitsColumns(row, other.columnCount);
+        });
+    };
+    return std::ranges::any_of(rows, [&](const ScannedRow& row) { return fitsColumns(row, table.columnCount); }) ||
+           std::ranges::none_of(rows, fitsAnother);
+}
+
+// The table that a loose row belongs to: the only broken one that it fits, or the owner's own among several.
+DamagedTable* homeOf(const ScannedRow& row, QList<DamagedTable>& tables, const QString& ownTable) {
+    QList<DamagedTable*> fitting;
+    for (DamagedTable& table : tables) {
+        if (table.takesLooseRows() && fitsColumns(row, table.columnCount))
+            fitting.append(&table);
+    }
+    if (fitting.size() == 1)
+        return fitting.first();
+    const auto own = std::ranges::find(fitting, ownTable, &DamagedTable::name);
+    return own != fitting.end() ? *own : nullptr;
+}
+
+// Whether a loose row that found no home is a row lost: one that no table keeps under its row id, and that is of a
+// table of the plan, by its shape or by the tree that led to it.
+bool isLostLooseRow(const LooseRow& loose, const QList<DamagedTable>& tables, const QSet<qsizetype>& shapes) {
+    if (!loose.foundUnder && !shapes.contains(loose.row.values.size()))
+        return false;
+    return std::ranges::none_of(tables, [&](const DamagedTable& table) {
+        return fitsColumns(loose.row, table.columnCount) && std::ranges::binary_search(table.kept, loose.row.rowId);
+    });
+}
 
 struct SchemaEntry {
     QString name;
@@ -516,6 +631,28 @@ QList<SchemaEntry> tablesOf(const Reading& reading, SqliteConnection& fresh, con
 
 } // namespace
 
+bool isOwnLogOf(const QString& path, const QString& appendOnlyTable, const QString& definition) {
+    if (QFileInfo(path + "-wal").size() == 0)
+        return true;
+    // Mapped rather than read, since only a few of its pages are looked at.
+    QFile database(path);
+    uchar* const mapped =
+        database.open(QIODevice::ReadOnly) && database.size() > 0 ? database.map(0, database.size()) : nullptr;
+    if (!mapped)
+        return true;
+    const auto unmap = qScopeGuard([&] { database.unmap(mapped); });
+    const QByteArray file = QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), database.size());
+    const std::optional<int> pageSize = pageSizeOf(file);
+    if (!pageSize)
+        return true;
+    const SalvagePlan plan{
+        .table = [&](const QString&) { return std::optional(SalvagedTable{.definition = definition}); },
+        .appendOnlyTable = appendOnlyTable};
+    PageScan alone(file, {}, *pageSize, static_cast<quint8>(file.at(20)));
+    PageScan logged = PageScan::ofFile(path, *pageSize, static_cast<quint8>(file.at(20)));
+    return isOwnLog(alone, logged, true, plan, LogCheck::Quick);
+}
+
 bool keepsEnough(const SalvageCount& count) {
     const bool hasEnoughRows = count.shownRows == 0 || (count.keptRows > 0 && count.keptRows * 2 >= count.shownRows);
     const bool hasEnoughPages = count.toldPages <= 0 || count.foundPages * 2 >= count.toldPages;
@@ -540,7 +677,7 @@ std::optional<SalvageCount> salvageDatabase(const QString& damagedPath, const QS
                                             const SalvagePlan& plan) {
     const QString copy = readingCopyOf(damagedPath);
     const auto removeCopy = qScopeGuard([&] { removeDatabaseFiles(copy); });
-    const Reading reading = makeReadingCopy(damagedPath);
+    const Reading reading = makeReadingCopy(damagedPath, plan);
     if (reading.copy == ReadingCopy::Unwritable)
         return std::nullopt;
     if (reading.copy == ReadingCopy::PagesOnly)
@@ -550,8 +687,11 @@ std::optional<SalvageCount> salvageDatabase(const QString& damagedPath, const QS
         return std::nullopt;
 
     // Every tree is walked, so that the pages that none of them reaches are known. The rows that SQLite cannot copy go
-    // into the fresh file as the walk reads them, and only their count is kept.
-    PageScan pages = PageScan::ofFile(damagedPath, reading.pageSize, reading.reservedBytes);
+    // into the fresh file as the walk reads them; only their row ids are kept, for the count.
+    if (reading.isLogLeftOut)
+        Log::warning("Database", QString("The log beside %1 is not its own and is not read").arg(damagedPath));
+    PageScan pages =
+        PageScan::ofFile(damagedPath, reading.pageSize, reading.reservedBytes, /*withLog=*/!reading.isLogLeftOut);
     const ScannedTable schema = pages.table(1);
     QList<DamagedTable> tables;
     for (const SchemaEntry& entry : tablesOf(reading, fresh.connection(), pages, schema))
@@ -566,88 +706,137 @@ std::optional<SalvageCount> salvageDatabase(const QString& damagedPath, const QS
     }
 
     bool isWritten = true;
-    SalvageCount count{.toldPages = pages.toldPageCount(), .foundPages = pages.pageCount()};
+    SalvageCount count{
+        .toldPages = pages.toldPageCount(), .foundPages = pages.pageCount(), .isLogLeftOut = reading.isLogLeftOut};
+    for (DamagedTable& table : tables) {
+        if (!table.how)
+            continue;
+        if (!fresh.connection().run(table.how->definition)) {
+            isWritten = false;
+            table.how.reset();
+            continue;
+        }
+        table.columnCount = columnsOf(fresh.connection(), table.name).size();
+    }
+
+    QList<LooseRow> loose;
     QSet<qsizetype> shapes;
     for (DamagedTable& table : tables) {
-        const bool isMade = table.how && fresh.connection().run(table.how->definition).has_value();
-        if (table.how && !isMade)
-            isWritten = false;
         std::optional<TableCopy> copied;
-        const bool isReadBySqlite = reading.copy == ReadingCopy::Made && table.isInSchema;
-        if (isMade) {
+        if (table.how)
             copied.emplace(fresh.connection(), table.name);
-            table.isCopiedWhole = isReadBySqlite && copied->copyWhole();
-        }
-        // What SQLite could not read whole of a table taken whole or not at all is not taken from the pages either.
-        const bool isTakenFromPages =
-            isMade && !table.isCopiedWhole && (!table.how->isWholeOrNothing || !isReadBySqlite);
-        qint64 fitting = 0;
+        // SQLite copies the table before its tree is walked, and the copy is undone if the walk finds another table's
+        // leaf in it.
+        const bool isTriedBySqlite = copied && reading.copy == ReadingCopy::Made && table.isInSchema;
+        table.isCopiedWhole = isTriedBySqlite && copied->copyWhole();
+        const bool isWholeOrNothing = table.how && table.how->isWholeOrNothing;
+        // The rows of a table taken whole or not at all are kept only once the walk has found all of them.
+        QList<ScannedRow> held;
+        const bool isKeptAsRead = copied && !isWholeOrNothing && !table.isCopiedWhole;
+        const bool hasBegun = isKeptAsRead && fresh.connection().run("BEGIN").has_value();
+        QList<RowIdRange> foreign;
         if (table.isInSchema) {
-            table.scanned = pages.table(table.rootPage, [&](ScannedRow&& row) {
-                if (!isTakenFromPages)
+            table.scanned = pages.table(table.rootPage, [&](const ScannedLeaf& leaf, QList<ScannedRow>&& rows) {
+                if (!table.how)
                     return;
-                if (const std::optional<QStringList> kept = copied->fitting(row)) {
-                    ++fitting;
-                    copied->keep(*kept);
+                if (!isOwnLeaf(table, tables, rows)) {
+                    table.hasForeignLeaves = true;
+                    foreign.append(leaf.range);
+                    for (ScannedRow& row : rows)
+                        loose.append({std::move(row), &table});
+                    return;
                 }
+                table.ownLeaves.append(leaf);
+                for (const ScannedRow& row : std::as_const(rows)) {
+                    if (!isWholeOrNothing)
+                        table.shown.push_back(row.rowId);
+                    if (hasBegun)
+                        copied->keep(row);
+                }
+                if (isWholeOrNothing)
+                    held.append(rows);
             });
         }
-        if (!isMade)
-            continue;
-        // A table taken whole or not at all holds what can be fetched again, and does not count.
-        if (!table.how->isWholeOrNothing) {
-            shapes.insert(copied->columnCount());
-            const qint64 read = table.isCopiedWhole ? copied->keptRowCount() : 0;
-            count.shownRows += std::max<qint64>(read, table.scanned.rowCount);
+        table.scanned.leaves.clear();
+        if (table.hasForeignLeaves)
+            table.scanned.isWhole = false;
+        for (const RowIdRange& range : std::as_const(foreign)) {
+            if (range.first <= range.last)
+                table.scanned.lost.append(range);
         }
-        if (table.isCopiedWhole)
+        if (isKeptAsRead)
+            isWritten = commitKept(fresh.connection(), hasBegun) && isWritten;
+        if (!copied)
             continue;
-        if (table.how->isWholeOrNothing) {
-            if (isTakenFromPages && table.scanned.isWhole && fitting == table.scanned.rowCount &&
-                copied->commitKept()) {
+        if (table.hasForeignLeaves && table.isCopiedWhole) {
+            // SQLite read the other table's leaf as one of this table's: the rows of its own leaves are taken from the
+            // pages instead.
+            fresh.connection().run(QString(R"(DELETE FROM main."%1")").arg(table.name));
+            table.isCopiedWhole = false;
+            if (!isWholeOrNothing) {
+                const bool hasBegunAgain = fresh.connection().run("BEGIN").has_value();
+                for (const ScannedLeaf& leaf : std::as_const(table.ownLeaves)) {
+                    for (const ScannedRow& row : pages.rowsOfLeaf(leaf)) {
+                        if (hasBegunAgain)
+                            copied->keep(row);
+                    }
+                }
+                isWritten = commitKept(fresh.connection(), hasBegunAgain) && isWritten;
+            }
+        }
+        table.ownLeaves.clear();
+        const bool isReadBySqlite = isTriedBySqlite && !table.hasForeignLeaves;
+        // A table taken whole or not at all holds what can be fetched again, and does not count.
+        if (!isWholeOrNothing) {
+            shapes.insert(table.columnCount);
+            if (table.isCopiedWhole) {
+                for (const qint64 rowId : copied->keptRowIds())
+                    table.shown.push_back(rowId);
+            }
+        }
+        if (table.isCopiedWhole || !isWholeOrNothing)
+            continue;
+        // What SQLite could not read whole is not taken from the pages either.
+        if (!isReadBySqlite && table.scanned.isWhole &&
+            std::ranges::all_of(held, [&](const ScannedRow& row) { return fitsColumns(row, table.columnCount); })) {
+            const bool hasBegunWhole = fresh.connection().run("BEGIN").has_value();
+            for (const ScannedRow& row : std::as_const(held)) {
+                if (hasBegunWhole)
+                    copied->keep(row);
+            }
+            if (commitKept(fresh.connection(), hasBegunWhole)) {
                 table.isCopiedWhole = true;
                 continue;
             }
-            copied->undoKept();
-            Log::warning("Database", QString("%1 could not be read whole and was left behind").arg(table.name));
-            fresh.connection().run(QString(R"(DROP TABLE main."%1")").arg(table.name));
-            table.isLeftBehind = true;
-            continue;
         }
-        isWritten = copied->commitKept() && isWritten;
+        Log::warning("Database", QString("%1 could not be read whole and was left behind").arg(table.name));
+        fresh.connection().run(QString(R"(DROP TABLE main."%1")").arg(table.name));
+        table.isLeftBehind = true;
     }
 
-    // The pages that no tree reaches belong to a tree that is broken: to the owner's own table when it is, or else to
-    // the only one that is.
-    QList<DamagedTable*> broken;
-    for (DamagedTable& table : tables) {
-        if (!table.scanned.isWhole && !table.isCopiedWhole)
-            broken.append(&table);
-    }
-    const auto own = std::ranges::find_if(broken, [&](const DamagedTable* table) {
-        return table->name == plan.ownTable && table->how && !table->isLeftBehind;
-    });
-    DamagedTable* const owner = own != broken.end() ? *own
-                                : broken.size() == 1 && broken.first()->how && !broken.first()->how->isWholeOrNothing &&
-                                        !broken.first()->isLeftBehind
-                                    ? broken.first()
-                                    : nullptr;
-    std::optional<TableCopy> ownerCopy;
-    if (owner)
-        ownerCopy.emplace(fresh.connection(), owner->name);
-    qint64 strays = 0;
-    pages.forEachStrayRow([&](ScannedRow&& row) {
-        ++strays;
-        count.shownRows += shapes.contains(row.values.size()) ? 1 : 0;
-        if (ownerCopy) {
-            if (const std::optional<QStringList> kept = ownerCopy->fitting(row))
-                ownerCopy->keep(*kept);
+    // The pages that no tree reaches belong to a tree that is broken, as do the leaves that another's tree leads to.
+    QList<LooseRow> homeless;
+    std::map<const DamagedTable*, TableCopy> homes;
+    const bool hasBegunLoose = fresh.connection().run("BEGIN").has_value();
+    const auto place = [&](LooseRow&& row) {
+        DamagedTable* const home = homeOf(row.row, tables, plan.ownTable);
+        if (!home) {
+            homeless.append(std::move(row));
+            return;
         }
-    });
-    if (ownerCopy)
-        isWritten = ownerCopy->commitKept() && isWritten;
-    else if (strays > 0)
-        Log::warning("Database", QString("%1 rows on pages that no table reaches could not be placed").arg(strays));
+        home->shown.push_back(row.row.rowId);
+        if (hasBegunLoose)
+            homes.try_emplace(home, fresh.connection(), home->name).first->second.keep(row.row);
+    };
+    for (LooseRow& row : loose)
+        place(std::move(row));
+    loose.clear();
+    pages.forEachStrayRow([&](ScannedRow&& row) { place({std::move(row)}); });
+    isWritten = commitKept(fresh.connection(), hasBegunLoose) && isWritten;
+    if (!homeless.isEmpty())
+        Log::warning(
+            "Database",
+            QString("%1 rows on pages that no table of theirs reaches could not be placed").arg(homeless.size()));
 
     // Each index in one pass once the rows are in. One that cannot be made is only left out: whoever uses the table
     // makes it again.
@@ -656,22 +845,27 @@ std::optional<SalvageCount> salvageDatabase(const QString& damagedPath, const QS
             fresh.connection().run(index);
     }
 
-    for (const DamagedTable& table : tables) {
+    for (DamagedTable& table : tables) {
         if (!table.how || table.isLeftBehind || table.how->isWholeOrNothing)
             continue;
         TableCopy copied(fresh.connection(), table.name);
-        const qint64 kept = copied.keptRowCount();
-        count.keptRows += kept;
+        table.kept = copied.keptRowIds();
+        count.keptRows += table.kept.size();
+        count.shownRows += distinctCount(table.shown);
+        table.shown = {};
         if (table.isCopiedWhole)
             continue;
-        const QList<RowIdRange> lost = withoutKept(table.scanned.lost, copied);
+        const QList<RowIdRange> lost = withoutKept(table.scanned.lost, table.kept);
         count.shownRows += rowsWithin(lost);
-        Log::warning("Database",
-                     QString("%1 rows of %2 were saved from the damaged database").arg(kept).arg(table.name));
+        Log::warning(
+            "Database",
+            QString("%1 rows of %2 were saved from the damaged database").arg(table.kept.size()).arg(table.name));
         if (!lost.isEmpty())
             Log::warning("Database",
                          QString("Rows of %1 that could not be kept: row ids %2").arg(table.name, describe(lost)));
     }
+    count.shownRows +=
+        std::ranges::count_if(homeless, [&](const LooseRow& row) { return isLostLooseRow(row, tables, shapes); });
     Log::warning("Database", QString("Kept %1 of the %2 rows that the damaged database shows, from %3 of the %4 pages "
                                      "that it counts")
                                  .arg(count.keptRows)
