@@ -357,7 +357,7 @@ void addLossesOfTheKeyIndex(Losses& losses, SqliteConnection& copy, const QStrin
     const PageScan pages = PageScan::ofFile(database, pageSizeOf(*header), reservedBytesOf(*header), !isLogLeftOut);
     // An entry of the key index holds a row's collection, its id and its row id; those of the indexes of members
     // hold a member and a row id.
-    if (!copy.run("CREATE TEMP TABLE indexed (collection TEXT, id TEXT)") || !copy.run("BEGIN"))
+    if (!copy.run("CREATE TEMP TABLE indexed (collection TEXT, id TEXT, isLookedFor INTEGER)") || !copy.run("BEGIN"))
         return;
     pages.forEachIndexEntry([&](const QVariantList& entry) {
         if (entry.size() != 3 || entry[0].typeId() != QMetaType::QString || entry[1].typeId() != QMetaType::QString ||
@@ -365,25 +365,31 @@ void addLossesOfTheKeyIndex(Losses& losses, SqliteConnection& copy, const QStrin
             return;
         const QString collection = entry[0].toString();
         const QString id = entry[1].toString();
-        if (isRestoredByTheKeyIndex(collection) ||
-            !std::ranges::binary_search(kept, digestOfKey(collection.toUtf8(), id.toUtf8())))
-            copy.run("INSERT INTO temp.indexed VALUES (?, ?)", {collection, id});
+        const bool isLookedFor = !std::ranges::binary_search(kept, digestOfKey(collection.toUtf8(), id.toUtf8()));
+        if (isLookedFor || isRestoredByTheKeyIndex(collection))
+            copy.run("INSERT INTO temp.indexed VALUES (?, ?, ?)", {collection, id, isLookedFor ? "1" : "0"});
     });
     copy.run("COMMIT");
+    QStringList lacks;
+    for (const QString& table : tablesOfRows(copy))
+        lacks.append(
+            QString("NOT EXISTS (SELECT 1 FROM main.%1 AS r WHERE r.collection = i.collection AND r.id = i.id)")
+                .arg(quotedName(table)));
     addLosses(losses, copy,
-              "SELECT DISTINCT collection || ' ' || id, 'the key index' FROM temp.indexed AS i WHERE NOT EXISTS "
-              "(SELECT 1 FROM temp.kept AS r WHERE r.collection = i.collection AND r.id = i.id)",
+              QString("SELECT DISTINCT collection || ' ' || id, 'the key index' FROM temp.indexed AS i WHERE "
+                      "isLookedFor = 1%1")
+                  .arg(lacks.isEmpty() ? QString() : " AND " + lacks.join(" AND ")),
               {kKeyIndex});
 }
 
-// Adds the rows of `collection` that the copy lacks, with what names them: `namedKeys` gives each key that must be there
-// with its namer. Each kind of row is read once and then looked up once a namer, before the namers of each key that
-// is not there are gathered.
+// Adds the rows of `collection` that the copy lacks, with what names them: `namedKeys` gives each key that must be
+// there with its namer. Each kind of row is read once and then looked up once a namer, before the namers of each key
+// that is not there are gathered.
 void addLacking(Losses& losses, SqliteConnection& copy, const QString& collection, const QString& namedKeys) {
-    const auto rows = copy.run(
-        QString("SELECT '%1 ' || key, group_concat(namer, char(31)) FROM (%2) WHERE NOT EXISTS (SELECT 1 FROM "
-                "main.records AS k WHERE k.collection = '%1' AND k.id = key) GROUP BY key")
-            .arg(collection, namedKeys));
+    const auto rows =
+        copy.run(QString("SELECT '%1 ' || key, group_concat(namer, char(31)) FROM (%2) WHERE NOT EXISTS (SELECT 1 FROM "
+                         "main.records AS k WHERE k.collection = '%1' AND k.id = key) GROUP BY key")
+                     .arg(collection, namedKeys));
     for (const QStringList& row : rows.value_or(SqliteConnection::Rows()))
         losses[row[0]].append(row[1].split(QChar(31)));
 }
@@ -861,10 +867,11 @@ OperatorStep salvageDatabaseOf(const QString& directory) {
             return refused(notWritten);
         // What the copy lacks that its payments name is looked for on a connection of its own, beside the rest, and
         // what each look finds is added in one order.
-        std::future<std::optional<Losses>> ofPayments = lossesBeside(making, [](Losses& found, SqliteConnection& reading) {
-            addLossesOfPayments(found, reading);
-            return true;
-        });
+        std::future<std::optional<Losses>> ofPayments =
+            lossesBeside(making, [](Losses& found, SqliteConnection& reading) {
+                addLossesOfPayments(found, reading);
+                return true;
+            });
         Losses ofTheKeyIndex;
         addLossesOfTheKeyIndex(ofTheKeyIndex, copy, database, count->isLogLeftOut);
         Losses ofReaders;

@@ -139,7 +139,7 @@ PageScan PageScan::ofFile(const QString& path, int pageSize, int reservedBytes, 
     const auto open = [](const QString& name) {
         auto file = std::make_shared<QFile>(name);
         return file->open(QIODevice::ReadOnly | QIODevice::Unbuffered) ? Bytes{.file = file, .size = file->size()}
-                                                                          : Bytes{};
+                                                                       : Bytes{};
     };
     return PageScan(open(path), withLog ? open(path + "-wal") : Bytes{}, pageSize, reservedBytes);
 }
@@ -245,7 +245,8 @@ void PageScan::markFreePages() {
 
 ScannedTable PageScan::table(qint64 rootPage) {
     QList<ScannedRow> rows;
-    ScannedTable found = table(rootPage, [&rows](const ScannedLeaf&, QList<ScannedRow>&& ofLeaf) { rows.append(ofLeaf); });
+    ScannedTable found =
+        table(rootPage, [&rows](const ScannedLeaf&, QList<ScannedRow>&& ofLeaf) { rows.append(ofLeaf); });
     found.rows = std::move(rows);
     return found;
 }

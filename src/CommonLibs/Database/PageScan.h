@@ -27,8 +27,8 @@ struct RowIdRange {
     bool operator==(const RowIdRange&) const = default;
 };
 
-// A leaf page that a walk read: its number, where its rows lie among those of the walk, and the row ids that its parents
-// give it.
+// A leaf page that a walk read: its number, where its rows lie among those of the walk, and the row ids that its
+// parents give it.
 struct ScannedLeaf {
     qsizetype firstRow = 0;
     qsizetype rowCount = 0;

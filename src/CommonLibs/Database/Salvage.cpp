@@ -104,9 +104,10 @@ struct Reading {
     bool isLogLeftOut = false;
 };
 
-// The file as whole pages, with its log unless it is left out, where SQLite reads it: a copy that stopped early ends in part of a page, which is left out
-// rather than made up, and its header counts more pages than it holds, which SQLite refuses. `header`, when given,
-// takes the place of the file's own. The file is copied a piece at a time, however large it is.
+// The file as whole pages, with its log unless it is left out, where SQLite reads it: a copy that stopped early ends in
+// part of a page, which is left out rather than made up, and its header counts more pages than it holds, which SQLite
+// refuses. `header`, when given, takes the place of the file's own. The file is copied a piece at a time, however large
+// it is.
 bool writeReadingCopy(const QString& damagedPath, int pageSize, bool withLog,
                       const std::optional<QByteArray>& header = {}) {
     const QString copy = readingCopyOf(damagedPath);
@@ -186,9 +187,7 @@ QHash<int, qint64> wellFormedPages(const QString& path) {
 // pages show the most rows. Read at the wrong size, every page would be read at the wrong places.
 std::optional<int> likeliestPageSize(const QString& path, std::optional<int> told) {
     const QHash<int, qint64> wellFormed = told ? wellFormedPages(path) : QHash<int, qint64>();
-    const auto measure = [&](int pageSize) {
-        return told ? wellFormed.value(pageSize) : rowsShownAt(path, pageSize);
-    };
+    const auto measure = [&](int pageSize) { return told ? wellFormed.value(pageSize) : rowsShownAt(path, pageSize); };
     std::optional<int> likeliest = told;
     qint64 most = told ? measure(*told) : 0;
     for (const int candidate : kPageSizes) {
