@@ -11,7 +11,6 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
-#include <QJsonArray>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -826,6 +825,11 @@ void Store::remove(const QString& collection, const QString& id) {
 }
 
 void Store::append(const QString& collection, const QString& id, const QJsonObject& object) {
+    // Rows are only ever added to the ledger, so that what was read of it stays true as they are.
+    for (auto it = m_appendedValues.begin(); it != m_appendedValues.end(); ++it) {
+        if (it.key().first == collection)
+            it->insert(jsonText(object.value(it.key().second)));
+    }
     // The time goes in as the number that the column keeps, so that the check reads it as every later read does.
     write(
         "INSERT INTO ledger (collection, id, body, time, checksum) SELECT ?1, ?2, ?3, t, record_digest(?1, ?2, ?3, t) "
@@ -850,29 +854,20 @@ QList<Store::Entry> Store::appendedWithPrefix(const QString& collection, const Q
     return entriesOf(collection, read(sql, {collection, prefix}));
 }
 
-QList<Store::Entry> Store::scannedWhere(bool inLedger, const QString& collection, const QString& path,
-                                        const QString& value, int limit) {
+bool Store::appendedNames(const QString& collection, const QString& path, const QString& value) {
     if (!m_connection || !isPlainPath(path))
-        return {};
-    // The value as the text of a body holds it finds the few rows worth parsing.
-    const QString quoted = toJsonText(QJsonArray{value}).chopped(1).sliced(1);
-    const QString sql =
-        QString("SELECT id, %1 FROM %2 WHERE collection = ?1 AND instr(body, ?2) > 0 AND %3 = ?3 "
-                "LIMIT %4")
-            .arg(inLedger ? "body, checksum IS record_digest(collection, id, body, time)" : kCheckedBody,
-                 inLedger ? "ledger" : "records", memberExpression(path, false))
-            .arg(std::max(limit, 1));
-    return entriesOf(collection, read(sql, {collection, quoted, value}));
-}
-
-QList<Store::Entry> Store::whereUnindexed(const QString& collection, const QString& path, const QString& value,
-                                          int limit) {
-    return scannedWhere(false, collection, path, value, limit);
-}
-
-QList<Store::Entry> Store::appendedWhere(const QString& collection, const QString& path, const QString& value,
-                                         int limit) {
-    return scannedWhere(true, collection, path, value, limit);
+        return false;
+    const auto key = std::pair(collection, path);
+    auto found = m_appendedValues.find(key);
+    if (found == m_appendedValues.end()) {
+        QSet<QString> values;
+        for (const QStringList& row : read(QString("SELECT %1 FROM ledger WHERE collection = ?").arg(
+                                               memberExpression(path, false)),
+                                           {collection}))
+            values.insert(row.value(0));
+        found = m_appendedValues.insert(key, std::move(values));
+    }
+    return found->contains(value);
 }
 
 bool Store::write(const QString& sql, const QStringList& values) {
@@ -909,6 +904,8 @@ bool Store::commit() {
 void Store::rollback() {
     if (m_connection && m_connection->isInTransaction())
         m_connection->run("ROLLBACK");
+    // What the transaction appended is gone again, and is read afresh.
+    m_appendedValues.clear();
     m_isInTransaction = false;
     m_hasFailedWrite = false;
 }

@@ -76,10 +76,10 @@ void fill(Site& site, int users, int purchasesPerUser, int reviews) {
         const QString userId = userOf(index);
         test::addReader(site, userId);
         site.payments().credit(userId, 100'000);
-        store.put("creditedReceipts", "filled-" + userId, {{"userId", userId}});
+        site.payments().markCredited("filled-" + userId, userId);
         for (int purchase = 0; purchase < purchasesPerUser; ++purchase) {
             const QString bookId = fillerBookOf(purchase);
-            store.put("purchases", userId + "/" + bookId, {{"chapters", QJsonArray{bookId + "4", bookId + "5"}}});
+            site.purchases().addChapters(userId, bookId, {bookId + "4", bookId + "5"});
             const qint64 order =
                 addBillingEntry(store, userId, {.beanHundredths = -1000, .bookId = bookId, .chapters = 2});
             store.put("buyLogLines", orderedId(userId, order), {{"bookId", bookId}, {"chapters", 2}, {"beans", 10}});
