@@ -471,6 +471,13 @@ QString Store::survey() {
             return part(connection);
         });
     };
+    const auto tallied = [&copy,
+                          access](const std::function<std::optional<MoneyCheck::Tally>(SqliteConnection&)>& part) {
+        return std::async(std::launch::async, [&copy, access, part] {
+            SqliteConnection connection(copy, access);
+            return part(connection);
+        });
+    };
     SqliteConnection connection(copy, access);
     addDigest(connection);
     const auto columns = connection.run("SELECT name FROM pragma_table_info('records')");
@@ -492,12 +499,19 @@ QString Store::survey() {
     auto trees = surveyed(treesOf);
     // Its money against its ledger, once the rest is found whole.
     std::optional<MoneyCheck> money;
-    std::vector<std::future<Finding>> moneyParts;
+    using Tallied = std::future<std::optional<MoneyCheck::Tally>>;
+    // For each kind, its ledger's tally and then those of the parts of its rows.
+    std::vector<std::vector<Tallied>> tallies;
     if (!columns->isEmpty()) {
         money.emplace(connection, !ledger->isEmpty());
-        for (int kind = 0; kind < MoneyCheck::kKinds; ++kind)
-            moneyParts.push_back(
-                surveyed([&money, kind](SqliteConnection& reading) { return money->disagreementOf(reading, kind); }));
+        for (int kind = 0; kind < MoneyCheck::kKinds; ++kind) {
+            std::vector<Tallied>& ofKind = tallies.emplace_back();
+            ofKind.push_back(
+                tallied([&money, kind](SqliteConnection& reading) { return money->tallyOfLedger(reading, kind); }));
+            for (int part = 0; part < MoneyCheck::partsOf(kind); ++part)
+                ofKind.push_back(tallied(
+                    [kind, part](SqliteConnection& reading) { return MoneyCheck::tallyOfRows(reading, kind, part); }));
+        }
     }
     std::vector<KeyTally> ofRows(tables.size());
     std::vector<KeyTally> ofKeys(tables.size());
@@ -522,9 +536,16 @@ QString Store::survey() {
                                 .arg(ofRows[at].count));
     }
     const bool isWhole = std::ranges::all_of(findings, [](const Finding& finding) { return !finding; });
-    for (std::future<Finding>& part : moneyParts) {
-        if (Finding finding = part.get(); finding && isWhole)
-            findings.append(std::move(finding));
+    for (int kind = 0; kind < static_cast<int>(tallies.size()); ++kind) {
+        const std::optional<MoneyCheck::Tally> ofLedger = tallies[kind].front().get();
+        std::optional<MoneyCheck::Tally> ofRows = MoneyCheck::Tally();
+        for (auto part = tallies[kind].begin() + 1; part != tallies[kind].end(); ++part) {
+            const std::optional<MoneyCheck::Tally> ofPart = part->get();
+            ofRows = ofRows && ofPart ? std::optional(*ofRows += *ofPart) : std::nullopt;
+        }
+        // Only where the sums differ are the two sides read again, to name what disagrees.
+        if (isWhole && (!ofLedger || !ofRows || !(*ofLedger == *ofRows)))
+            findings.append(money->disagreementOf(connection, kind));
     }
     QStringList damage;
     for (const Finding& finding : std::as_const(findings)) {
@@ -861,9 +882,9 @@ bool Store::appendedNames(const QString& collection, const QString& path, const 
     auto found = m_appendedValues.find(key);
     if (found == m_appendedValues.end()) {
         QSet<QString> values;
-        for (const QStringList& row : read(QString("SELECT %1 FROM ledger WHERE collection = ?").arg(
-                                               memberExpression(path, false)),
-                                           {collection}))
+        for (const QStringList& row :
+             read(QString("SELECT %1 FROM ledger WHERE collection = ?").arg(memberExpression(path, false)),
+                  {collection}))
             values.insert(row.value(0));
         found = m_appendedValues.insert(key, std::move(values));
     }
