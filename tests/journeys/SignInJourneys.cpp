@@ -489,10 +489,8 @@ TEST(SignInJourneys, TheGuideInvitesOnTheShelfOnceAndItsSeedHopsAway) {
     EXPECT_FALSE(ui::find("signIn.seed")) << "the game opened: no seed flies";
 }
 
-// Closing the shelf's menu decides again on the month as stored, without a request: the guide when it is due, else the
-// tip, and the menu's own red dot either way.
-TEST(SignInJourneys, TheShelfDecidesAgainOnTheStoredMonthWhenItsMenuCloses) {
-    App app;
+// Launched with the guide switched off, so that the launch offers none, then switched on by the server.
+void launchWithTheGuideOn(App& app) {
     fixSignInTimeZone();
     app.server.site()->setAppInfo("configinfo", "isSpportSignIn", true);
     app.server.site()->setAppInfo("configinfo", "signGuidePageSwitch", false);
@@ -500,6 +498,13 @@ TEST(SignInJourneys, TheShelfDecidesAgainOnTheStoredMonthWhenItsMenuCloses) {
     connectPort<SignInGame>(new Game);
     app.server.deliverSwitch("signGuidePageSwitch", true);
     ui::settle();
+}
+
+// Closing the shelf's menu decides again on the month as stored, without a request: the guide when it is due, else the
+// tip, and the menu's own red dot either way.
+TEST(SignInJourneys, TheShelfDecidesAgainOnTheStoredMonthWhenItsMenuCloses) {
+    App app;
+    launchWithTheGuideOn(app);
     const auto closeMenu = [] {
         ASSERT_TRUE(ui::tap("shelf.more"));
         ui::settle();
@@ -540,13 +545,7 @@ TEST(SignInJourneys, TheShelfDecidesAgainOnTheStoredMonthWhenItsMenuCloses) {
 // with the first check that reaches the server.
 TEST(SignInJourneys, ADayWhoseRefreshFailedKeepsItsGuideForWhenTheServerAnswers) {
     App app;
-    fixSignInTimeZone();
-    app.server.site()->setAppInfo("configinfo", "isSpportSignIn", true);
-    app.server.site()->setAppInfo("configinfo", "signGuidePageSwitch", false);
-    app.launch();
-    connectPort<SignInGame>(new Game);
-    app.server.deliverSwitch("signGuidePageSwitch", true);
-    ui::settle();
+    launchWithTheGuideOn(app);
     UserNotices& notices = PLVUserManager::sharedInstance().notices();
     ASSERT_NE(notices.shouldNoticeSignIn(true), SignInNotice::None);
 
