@@ -448,174 +448,183 @@ std::optional<QStringList> settleWalletsWithTheirLines(SqliteConnection& copy, C
 struct PurchaseKind {
     const char* rows;
     const char* ledger;
-    QChar separator;
+    const char* separator;
     const char* whole;
     // The kind of the bill's lines of such a purchase, which tell a whole book.
     const char* billed;
+    // Whether the readers' purchase records list these purchases.
+    bool isInPurchaseRecords;
 };
 
 constexpr PurchaseKind kPurchaseKinds[] = {
-    {"purchases", "bought", u'/', "wholeBook", "purchase"},
-    {"partnerBought", "partnerBought", u'|', "whole", "partnerPurchase"},
+    {"purchases", "bought", "/", "wholeBook", "purchase", true},
+    {"partnerBought", "partnerBought", "|", "whole", "partnerPurchase", false},
 };
-constexpr const char* kWholeBook = "*";
 // A membership bought with beans, under its order: the same row in both.
 constexpr const char* kMembershipOrders = "membershipOrders";
 
-// What restored a record: for the report, the record and what named it.
-struct Restored {
-    QString what;
-    QStringList namers;
-};
-
-QString restoredLine(const QString& key, const Restored& restored) {
-    QStringList namers = restored.namers;
-    namers.removeDuplicates();
-    QString line = QString("  %1, named by %2").arg(key, namers.mid(0, kNamersShown).join(", "));
-    if (namers.size() > kNamersShown)
-        line += QString(" and %1 more").arg(namers.size() - kNamersShown);
-    return line + ": restored " + restored.what;
+QString restoredLine(const QString& key, const QString& namers, const QString& what) {
+    QStringList named = namers.split(QChar(31));
+    named.removeDuplicates();
+    QString line = QString("  %1, named by %2").arg(key, named.mid(0, kNamersShown).join(", "));
+    if (named.size() > kNamersShown)
+        line += QString(" and %1 more").arg(named.size() - kNamersShown);
+    return line + ": restored " + what;
 }
 
-// Every purchase that something the copy keeps names, restored in the copy as bought, with both of its records, each
-// marked "restored": a purchase's row or its record in the ledger, the key index, the reader's purchase records
-// (`buyRecords`), which list the chapters of each book, or a line of the bill of a whole book. A chapter asked for
-// again is then answered as bought, and charged no more. So are the memberships whose orders either record or the key
-// index names. What was restored, for the report; nothing when the copy could not be written.
-std::optional<QStringList> restorePurchases(SqliteConnection& copy, CopyWriter& writer, qint64 time) {
-    const auto rowsOf = [&](const QString& sql, const QStringList& values = {}) {
-        return copy.run(sql, values).value_or(SqliteConnection::Rows());
+// The statements that give each purchase of the kind that something other than its row names, as its reader's book
+// ("prefix"), its chapter or "*", and what names it: its record in the ledger, the key index, a line of the bill of a
+// whole book, or the reader's purchase records (`buyRecords`), which list the chapters of each book and tell a whole
+// book. The ledger's ids are split after their second separator.
+QStringList purchaseNamers(const PurchaseKind& kind, bool hasLedger) {
+    const QString split = QString("substr(id, 1, instr(id, '%1') + instr(substr(id, instr(id, '%1') + 1), '%1') - 1) "
+                                  "AS prefix, substr(id, instr(id, '%1') + instr(substr(id, instr(id, '%1') + 1), "
+                                  "'%1') + 1) AS chapter")
+                              .arg(kind.separator);
+    const QString isSplit =
+        QString("instr(id, '%1') > 1 AND instr(substr(id, instr(id, '%1') + 1), '%1') > 1").arg(kind.separator);
+    QStringList namers{
+        QString("SELECT %1, '%2' AS namer FROM (SELECT DISTINCT id FROM temp.indexed WHERE collection = '%3') WHERE %4")
+            .arg(split, kKeyIndex, kind.ledger, isSplit),
+        QString("SELECT substr(id, 1, instr(id, '/') - 1) || '%1' || json_extract(body, '$.bookId') AS prefix, '*' AS "
+                "chapter, 'billLines ' || id AS namer FROM main.records WHERE collection = 'billLines' AND instr(id, "
+                "'/') > 1 AND instr(body, '\"whole\":true') > 0 AND json_valid(body) AND json_extract(body, '$.kind') "
+                "= '%2' AND json_extract(body, '$.whole') IS 1 AND json_extract(body, '$.bookId') IS NOT NULL")
+            .arg(kind.separator, kind.billed),
     };
+    if (hasLedger)
+        namers.append(QString("SELECT %1, 'ledger %2 ' || id AS namer FROM main.ledger WHERE collection = '%2' AND %3")
+                          .arg(split, kind.ledger, isSplit));
+    if (kind.isInPurchaseRecords) {
+        const QString books = "main.records AS r, json_each(r.body) AS b";
+        const QString ofBooks = "r.collection = 'buyRecords' AND json_valid(r.body) AND b.type = 'object'";
+        namers.append(QString("SELECT r.id || '%1' || b.key AS prefix, c.value AS chapter, 'buyRecords ' || r.id AS "
+                              "namer FROM %2, json_each(b.value, '$.chapterIds') AS c WHERE %3 AND c.type = 'text'")
+                          .arg(kind.separator, books, ofBooks));
+        namers.append(QString("SELECT r.id || '%1' || b.key AS prefix, '*' AS chapter, 'buyRecords ' || r.id AS namer "
+                              "FROM %2 WHERE %3 AND json_extract(b.value, '$.type') = 1")
+                          .arg(kind.separator, books, ofBooks));
+    }
+    return namers;
+}
+
+// Every purchase that something the copy keeps names, restored in the copy as bought, with both of its records, those
+// it lacked marked "restored", so that a chapter asked for again is answered as bought and charged no more. So is each
+// membership whose order either record or the key index names. Read and compared by SQLite in the copy's temporary
+// tables, so that a file of many purchases is not held in memory. What was restored, for the report; nothing when the
+// copy could not be written.
+std::optional<QStringList> restorePurchases(SqliteConnection& copy, CopyWriter& writer, qint64 time) {
     const bool isLedgerThere = hasLedger(copy);
-    copy.run("CREATE TEMP TABLE IF NOT EXISTS indexed (collection TEXT, id TEXT)");
+    const auto rowsOf = [&](const QString& sql) { return copy.run(sql).value_or(SqliteConnection::Rows()); };
+    if (!copy.run("CREATE TEMP TABLE IF NOT EXISTS indexed (collection TEXT, id TEXT)"))
+        return std::nullopt;
     QStringList lines;
     for (const PurchaseKind& kind : kPurchaseKinds) {
-        const QString separator(kind.separator);
-        // The chapters named, as "owner/book/chapter", by what names each.
-        QMap<QString, QStringList> named;
-        QHash<QString, QJsonObject> rows;
-        QSet<QString> inRows;
-        QSet<QString> inLedger;
-        for (const QStringList& row : rowsOf("SELECT id, body FROM main.records WHERE collection = ?", {kind.rows})) {
-            const QJsonObject body = parseJsonObject(row[1].toUtf8()).value_or(QJsonObject());
-            rows.insert(row[0], body);
-            QStringList chapters;
-            for (const QJsonValue chapter : body["chapters"].toArray())
-                chapters.append(chapter.toString());
-            if (body[kind.whole].toBool())
-                chapters.append(kWholeBook);
-            for (const QString& chapter : chapters) {
-                inRows.insert(row[0] + separator + chapter);
-                named[row[0] + separator + chapter].append(QString("%1 %2").arg(kind.rows, row[0]));
-            }
+        // What the rows hold, one a chapter, a whole book as "*".
+        if (!copy.run("CREATE TEMP TABLE boughtRows (prefix TEXT, chapter TEXT, PRIMARY KEY (prefix, chapter)) WITHOUT "
+                      "ROWID") ||
+            !copy.run(QString("INSERT OR IGNORE INTO temp.boughtRows SELECT r.id, c.value FROM main.records AS r, "
+                              "json_each(r.body, '$.chapters') AS c WHERE r.collection = '%1' AND json_valid(r.body) "
+                              "AND c.type = 'text' UNION ALL SELECT id, '*' FROM main.records WHERE collection = '%1' "
+                              "AND json_valid(body) AND json_extract(body, '$.%2') IS 1")
+                          .arg(kind.rows, kind.whole)) ||
+            !copy.run("CREATE TEMP TABLE boughtNamed (prefix TEXT, chapter TEXT, namer TEXT)"))
+            return std::nullopt;
+        for (const QString& namers : purchaseNamers(kind, isLedgerThere)) {
+            if (!copy.run(QString("INSERT INTO temp.boughtNamed SELECT prefix, chapter, namer FROM (%1) AS n WHERE "
+                                  "length(n.chapter) > 0 AND NOT EXISTS (SELECT 1 FROM temp.boughtRows AS b WHERE "
+                                  "b.prefix = n.prefix AND b.chapter = n.chapter)")
+                              .arg(namers)))
+                return std::nullopt;
         }
-        if (isLedgerThere) {
-            for (const QStringList& row : rowsOf("SELECT id FROM main.ledger WHERE collection = ?", {kind.ledger})) {
-                inLedger.insert(row[0]);
-                named[row[0]].append(QString("%1 %2 %3").arg(Store::kLedgerName, kind.ledger, row[0]));
-            }
-        }
-        for (const QStringList& row :
-             rowsOf("SELECT DISTINCT id FROM temp.indexed WHERE collection = ?", {kind.ledger}))
-            named[row[0]].append(kKeyIndex);
-        for (const QStringList& row :
-             rowsOf("SELECT id, substr(id, 1, instr(id, '/') - 1) || ?2 || json_extract(body, '$.bookId') || ?2 || "
-                    "?3 FROM main.records WHERE collection = 'billLines' AND instr(id, '/') > 1 AND json_valid(body) "
-                    "AND json_extract(body, '$.kind') = ?1 AND json_extract(body, '$.whole') IS 1 AND "
-                    "json_extract(body, '$.bookId') IS NOT NULL",
-                    {kind.billed, separator, kWholeBook}))
-            named[row[1]].append("billLines " + row[0]);
-        if (kind.separator == u'/') {
-            for (const QStringList& row :
-                 rowsOf("SELECT r.id, b.key, b.value FROM main.records AS r, json_each(r.body) AS b WHERE "
-                        "r.collection = 'buyRecords' AND json_valid(r.body) AND b.type = 'object'")) {
-                const QJsonObject book = parseJsonObject(row[2].toUtf8()).value_or(QJsonObject());
-                const QString prefix = row[0] + separator + row[1] + separator;
-                const QString namer = "buyRecords " + row[0];
-                for (const QJsonValue chapter : book["chapterIds"].toArray())
-                    named[prefix + chapter.toString()].append(namer);
-                if (book["type"].toInt() == 1)
-                    named[prefix + kWholeBook].append(namer);
-            }
-        }
+        const QString inLedger =
+            QString("EXISTS (SELECT 1 FROM main.ledger WHERE collection = '%1' AND id = prefix || '%2' || chapter)")
+                .arg(kind.ledger, kind.separator);
+        // The chapters that a row holds but the ledger does not, and those that something else names but no row holds.
+        const SqliteConnection::Rows lackingRecords =
+            isLedgerThere ? rowsOf(QString("SELECT prefix, chapter FROM temp.boughtRows WHERE NOT %1").arg(inLedger))
+                          : rowsOf("SELECT prefix, chapter FROM temp.boughtRows");
+        const SqliteConnection::Rows lackingRows =
+            rowsOf(QString("SELECT prefix, chapter, group_concat(namer, char(31)), %1 FROM temp.boughtNamed GROUP BY "
+                           "prefix, chapter ORDER BY prefix")
+                       .arg(isLedgerThere ? inLedger : QString("0")));
+        copy.run("DROP TABLE temp.boughtRows");
+        copy.run("DROP TABLE temp.boughtNamed");
 
-        // Each reader's book, with the chapters that its row lacks.
-        QMap<QString, QStringList> lacking;
-        for (auto name = named.cbegin(); name != named.cend(); ++name) {
-            const QString& key = name.key();
-            const qsizetype cut = key.lastIndexOf(kind.separator);
-            if (cut <= 0 || key.first(cut).count(kind.separator) != 1 || key.endsWith(kind.separator))
-                continue;
-            const bool isInRow = inRows.contains(key);
-            const bool isInLedger = inLedger.contains(key);
-            if (isInRow && isInLedger)
-                continue;
-            if (!isInRow)
-                lacking[key.first(cut)].append(key.mid(cut + 1));
-            if (!isInLedger && !writer.append(kind.ledger, key, {{"restored", true}}, time))
+        for (const QStringList& bought : lackingRecords) {
+            const QString key = bought[0] + kind.separator + bought[1];
+            if (!writer.append(kind.ledger, key, {{"restored", true}}, time))
                 return std::nullopt;
             lines.append(restoredLine(QString("%1 %2").arg(kind.ledger, key),
-                                      {.what = !isInRow && !isInLedger ? "its row and its ledger record"
-                                               : isInRow               ? "its ledger record"
-                                                                       : "its row",
-                                       .namers = name.value()}));
+                                      QString("%1 %2").arg(kind.rows, bought[0]), "its ledger record"));
         }
-        for (auto book = lacking.cbegin(); book != lacking.cend(); ++book) {
-            QJsonObject row = rows.value(book.key());
+        // Each reader's book once, with every chapter that its row lacks.
+        for (qsizetype first = 0; first < lackingRows.size();) {
+            const QString& prefix = lackingRows[first][0];
+            const auto body =
+                copy.run("SELECT body FROM main.records WHERE collection = ? AND id = ?", {kind.rows, prefix});
+            QJsonObject row = body && !body->isEmpty()
+                                  ? parseJsonObject(body->first().first().toUtf8()).value_or(QJsonObject())
+                                  : QJsonObject();
             QJsonArray chapters = row["chapters"].toArray();
-            for (const QString& chapter : book.value()) {
-                if (chapter == kWholeBook)
+            qsizetype next = first;
+            for (; next < lackingRows.size() && lackingRows[next][0] == prefix; ++next) {
+                const QStringList& bought = lackingRows[next];
+                const QString key = prefix + kind.separator + bought[1];
+                const bool isRecorded = bought[3] == "1";
+                if (bought[1] == "*")
                     row[kind.whole] = true;
-                else if (!chapters.contains(chapter))
-                    chapters.append(chapter);
+                else if (!chapters.contains(bought[1]))
+                    chapters.append(bought[1]);
+                if (!isRecorded && !writer.append(kind.ledger, key, {{"restored", true}}, time))
+                    return std::nullopt;
+                lines.append(restoredLine(QString("%1 %2").arg(kind.ledger, key), bought[2],
+                                          isRecorded ? "its row" : "its row and its ledger record"));
             }
             row["chapters"] = chapters;
             row["restored"] = true;
-            if (!writer.put(kind.rows, book.key(), row))
+            if (!writer.put(kind.rows, prefix, row))
                 return std::nullopt;
+            first = next;
         }
     }
 
     // A membership's order is the same row in both records; one that only the key index names answers as bought.
-    QHash<QString, QString> orderRows;
-    QHash<QString, QString> orderRecords;
-    QMap<QString, QStringList> orders;
-    for (const QStringList& row :
-         rowsOf("SELECT id, body FROM main.records WHERE collection = ?", {kMembershipOrders})) {
-        orderRows.insert(row[0], row[1]);
-        orders[row[0]].append(QString("%1 %2").arg(kMembershipOrders, row[0]));
-    }
-    if (isLedgerThere) {
-        for (const QStringList& row :
-             rowsOf("SELECT id, body FROM main.ledger WHERE collection = ?", {kMembershipOrders})) {
-            orderRecords.insert(row[0], row[1]);
-            orders[row[0]].append(QString("%1 %2 %3").arg(Store::kLedgerName, kMembershipOrders, row[0]));
-        }
-    }
-    for (const QStringList& row :
-         rowsOf("SELECT DISTINCT id FROM temp.indexed WHERE collection = ?", {kMembershipOrders}))
-        orders[row[0]].append(kKeyIndex);
-    const QJsonObject unknown{{"restored", true}};
-    for (auto order = orders.cbegin(); order != orders.cend(); ++order) {
-        const auto row = orderRows.constFind(order.key());
-        const auto record = orderRecords.constFind(order.key());
-        if (row != orderRows.cend() && record != orderRecords.cend())
+    const auto lacks = [&](const char* table, const char* alias) {
+        return table == QString(Store::kLedgerName) && !isLedgerThere
+                   ? QString("true")
+                   : QString("NOT EXISTS (SELECT 1 FROM main.%1 WHERE collection = '%2' AND id = %3.id)")
+                         .arg(table, kMembershipOrders, alias);
+    };
+    const struct {
+        QString sql;
+        const char* what;
+        bool isRow;
+        bool isRecord;
+    } orders[] = {
+        {QString("SELECT id, body, 'membershipOrders ' || id FROM main.records AS r WHERE collection = '%1' AND %2")
+             .arg(kMembershipOrders, lacks(Store::kLedgerName, "r")),
+         "its ledger record", false, true},
+        {isLedgerThere ? QString("SELECT id, body, 'ledger membershipOrders ' || id FROM main.ledger AS l WHERE "
+                                 "collection = '%1' AND %2")
+                             .arg(kMembershipOrders, lacks(Store::kTableName, "l"))
+                       : QString(),
+         "its row", true, false},
+        {QString("SELECT DISTINCT id, '{\"restored\":true}', '%1' FROM temp.indexed AS i WHERE collection = '%2' AND "
+                 "%3 AND %4")
+             .arg(kKeyIndex, kMembershipOrders, lacks(Store::kTableName, "i"), lacks(Store::kLedgerName, "i")),
+         "its row and its ledger record", true, true},
+    };
+    for (const auto& [sql, what, isRow, isRecord] : orders) {
+        if (sql.isEmpty())
             continue;
-        const QJsonObject body = parseJsonObject((row != orderRows.cend()         ? *row
-                                                  : record != orderRecords.cend() ? *record
-                                                                                  : QString())
-                                                     .toUtf8())
-                                     .value_or(unknown);
-        if (row == orderRows.cend() && !writer.put(kMembershipOrders, order.key(), body))
-            return std::nullopt;
-        if (record == orderRecords.cend() && !writer.append(kMembershipOrders, order.key(), body, time))
-            return std::nullopt;
-        lines.append(restoredLine(QString("%1 %2").arg(kMembershipOrders, order.key()),
-                                  {.what = row == orderRows.cend() && record == orderRecords.cend()
-                                               ? "its row and its ledger record"
-                                           : row == orderRows.cend() ? "its row"
-                                                                     : "its ledger record",
-                                   .namers = order.value()}));
+        for (const QStringList& found : rowsOf(sql)) {
+            const QJsonObject body = parseJsonObject(found[1].toUtf8()).value_or(QJsonObject{{"restored", true}});
+            if ((isRow && !writer.put(kMembershipOrders, found[0], body)) ||
+                (isRecord && !writer.append(kMembershipOrders, found[0], body, time)))
+                return std::nullopt;
+            lines.append(restoredLine(QString("%1 %2").arg(kMembershipOrders, found[0]), found[2], what));
+        }
     }
     copy.run("DROP TABLE temp.indexed");
     return lines;
