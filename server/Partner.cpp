@@ -134,10 +134,12 @@ std::optional<QString> PartnerPlatform::userOfToken(const QString& token) {
 }
 
 qint64 PartnerPlatform::balance(const QString& partnerUser) {
-    // Every line of the partner's bill and every purchase came with a change of the wallet, which wrote its row.
+    // Every line of the partner's bill, every recharge and every purchase came with a change of the wallet, which wrote
+    // its row.
     const auto hasHistory = [this, partnerUser] {
         return !m_store.withPrefix("billLines", partnerUser + u'/').isEmpty() ||
-               !m_store.withPrefix(kBought, partnerUser + u'|').isEmpty();
+               !m_store.withPrefix(kBought, partnerUser + u'|').isEmpty() ||
+               !m_store.whereUnindexed(kRecharges, "user", partnerUser).isEmpty();
     };
     return MoneyTrail(m_store).balanceOf(partnerUser, m_store.get(kWallets, partnerUser), kStartingBalance, hasHistory);
 }
@@ -227,9 +229,10 @@ bool PartnerPlatform::buy(const QString& partnerUser, const QString& bookId, con
 bool PartnerPlatform::credit(const QString& orderId, const QString& partnerUser, qint64 hundredths) {
     if (orderId.isEmpty() || hundredths <= 0 || isCredited(orderId))
         return false;
+    // The beans first: the recharge's records tell of money that the wallet must then hold.
+    setBalance(partnerUser, balance(partnerUser) + hundredths);
     m_store.put(kRecharges, orderId, {{"user", partnerUser}, {"hundredths", hundredths}});
     MoneyTrail(m_store).name(MoneyTrail::Kind::PartnerOrder, orderId, {{"user", partnerUser}});
-    setBalance(partnerUser, balance(partnerUser) + hundredths);
     // A partner bean costs a yuan.
     addBillingEntry(
         m_store, partnerUser,

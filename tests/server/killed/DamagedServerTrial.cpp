@@ -175,10 +175,14 @@ Seeded seed() {
         // of its own.
         SqliteConnection database(path);
         server::Store::addDigest(database);
-        for (const char* wallet : {"20007", "20011", "20013", "20017", "20019"})
+        for (const char* wallet : {"20007", "20011", "20013", "20017", "20019"}) {
+            database.run("BEGIN");
             database.run("UPDATE records SET body = ?1, checksum = record_digest(collection, id, ?1) WHERE "
                          "collection = 'wallets' AND id = ?2",
                          {R"({"hundredths":7777,"note":"changed in the log"})", wallet});
+            addWalletLine(database, wallet, 2, 7777);
+            database.run("COMMIT");
+        }
         seeded.logged = {*readFile(path), *readFile(path + "-wal")};
         seeded.loggedRecords = recordRowsOf(made);
     }
@@ -296,9 +300,6 @@ struct DamageKind {
     std::function<void(Pages&, QRandomGenerator&)> damage;
     // Whether a start that serves must serve every commit of the log, beyond what SQLite itself would read of it.
     bool servesEveryCommit = false;
-    // Served as it lies until a start holds each wallet against its newest line in the ledger: the records that such a
-    // start serves unlike the sound ones are told rather than failed. The one assertion that this kind sets aside.
-    bool waitsForTheWalletCheck = false;
 };
 
 void putPage(QByteArray& file, qsizetype page, const QByteArray& bytes) {
@@ -486,8 +487,7 @@ const DamageKind kDamages[] = {
          flip(pages.log, random.bounded(32), random);
      },
      true},
-    {"OlderRecordsPage", false, [](Pages& pages, QRandomGenerator& random) { putOlderLeaf(pages, "records", random); },
-     false, true},
+    {"OlderRecordsPage", false, [](Pages& pages, QRandomGenerator& random) { putOlderLeaf(pages, "records", random); }},
     {"OlderLedgerPage", false, [](Pages& pages, QRandomGenerator& random) { putOlderLeaf(pages, "ledger", random); }},
     {"ForeignRootOfRecords", false,
      [](Pages& pages, QRandomGenerator& random) { putForeignRoot(pages, "records", "ledger", random); }},
@@ -575,6 +575,7 @@ QStringList faultsAfterTheSalvage(const QString& data, const Seeded& sound, cons
     ServerProcess server(data);
     if (!server.start())
         return faults + QStringList{"no start on the salvaged copy: " + server.errors().right(600)};
+    faults.append(walletsApartFromTheirLines(data));
     // Every reader starts with 20 beans, which the reader here has long passed.
     constexpr qint64 kNewWallet = 2000;
     const std::optional<qint64> before = accountBalance();
@@ -686,14 +687,12 @@ TEST_P(DamagedServer, RefusesWithTheFilesAsFoundOrServesEveryRecordWhole) {
                 if (served.value(row.key) != row.body)
                     unlike.append(QString("%1 (row %2)").arg(row.key).arg(row.rowId));
             }
-            const QString notWhole =
-                QString("served without %1 records whole: %2").arg(unlike.size()).arg(unlike.mid(0, 5).join("; "));
-            if (!unlike.isEmpty() && kind.waitsForTheWalletCheck)
-                std::printf("%s, start %d: %s\n", kind.name, start, qPrintable(notWhole));
-            else if (!unlike.isEmpty())
-                faultsOfStart.append(notWhole);
+            if (!unlike.isEmpty())
+                faultsOfStart.append(
+                    QString("served without %1 records whole: %2").arg(unlike.size()).arg(unlike.mid(0, 5).join("; ")));
             else if (!sameLedger(readLedger(), sound.ledger))
                 faultsOfStart.append("the reader's ledger changed with all of its records kept");
+            faultsOfStart.append(walletsApartFromTheirLines(data));
             for (const Kept& receipt : sound.receipts) {
                 if (checkReceipt(addressedNow(receipt)) == PayCode::kCredited)
                     faultsOfStart.append("an old receipt was credited again");

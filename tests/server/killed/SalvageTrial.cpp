@@ -328,6 +328,7 @@ TEST(Salvage, NoVisitorIsGivenAnIdThatAPhoneStillNames) {
                      "'counters' AND id = 'users'",
                      {R"({"next":9001})"});
     }
+    markSalvaged(data);
     ServerProcess server(data);
     ASSERT_TRUE(server.start()) << server.errors().toStdString();
     EXPECT_EQ(newVisitorId("a stranger's phone"), "9002");
@@ -427,20 +428,9 @@ TEST(Salvage, EveryPurchaseThatWhatWasKeptNamesIsRestoredAsBought) {
     const Kept book{.params = spendParams({{"bookId", "400"}, {"buyType", "1"}, {"price", "30"}})};
     qint64 balance = 0;
     {
-        ServerProcess server(data);
-        ASSERT_TRUE(server.start()) << server.errors().toStdString();
-        ASSERT_EQ(buy(addressedNow(book)), PayCode::kSuccess);
-        ASSERT_EQ(buyMembership(membershipWithBeans("12", "1", "0")), PayCode::kSuccess);
-        balance = readLedger().balance;
-        ASSERT_FALSE(server.stop());
-    }
-    {
-        // The neighbours' wallets get their lines, between which the purchases' records are placed, on pages of their
-        // own; their rows among the records too.
+        // The neighbours' wallets get their lines, between which the purchases' records are placed below.
         SqliteConnection database(data + kDatabase);
         server::Store::addDigest(database);
-        // No row leaves its bytes behind where it lay before.
-        database.run("PRAGMA secure_delete = ON");
         database.run("BEGIN");
         for (int wallet = 0; wallet < kNeighbours; ++wallet)
             database.run(
@@ -449,6 +439,25 @@ TEST(Salvage, EveryPurchaseThatWhatWasKeptNamesIsRestoredAsBought) {
                 {QString::number(kFirstNeighbourRow + kRowsApart * wallet),
                  QString("%1/%2").arg(20001 + wallet).arg(1, 15, 10, QChar(u'0')),
                  QString(R"({"change":%1,"balance":%1,"note":"%2"})").arg(100 + wallet).arg(QString(60, u'n'))});
+        addWalletLine(database, QString::number(20001 + kNeighbours), 1, 7777);
+        database.run("COMMIT");
+    }
+    {
+        ServerProcess server(data);
+        ASSERT_TRUE(server.start()) << server.errors().toStdString();
+        ASSERT_EQ(buy(addressedNow(book)), PayCode::kSuccess);
+        ASSERT_EQ(buyMembership(membershipWithBeans("12", "1", "0")), PayCode::kSuccess);
+        balance = readLedger().balance;
+        ASSERT_FALSE(server.stop());
+    }
+    {
+        // The purchases' records are placed between the neighbours' lines, on pages of their own; their rows among the
+        // records too.
+        SqliteConnection database(data + kDatabase);
+        server::Store::addDigest(database);
+        // No row leaves its bytes behind where it lay before.
+        database.run("PRAGMA secure_delete = ON");
+        database.run("BEGIN");
         const QString apart = "UPDATE %1 SET rowid = ?1 + (SELECT count(*) FROM %1 AS o WHERE o.collection = "
                               "%1.collection AND o.id < %1.id) WHERE collection = ?2";
         const auto place = [&](const char* table, const char* collection, int neighbour) {

@@ -18,6 +18,10 @@
 #include <memory>
 #include <optional>
 
+namespace pelio {
+class SqliteConnection;
+}
+
 namespace pelio::test {
 
 // The count and the target, shared with every server this test starts.
@@ -201,6 +205,15 @@ using DatabaseFiles = QMap<QString, std::pair<QByteArray, QDateTime>>;
 DatabaseFiles databaseFilesIn(const QString& directory);
 // Whether a refusal names the database of `directory` and how to go on: the salvage and the start on its copy.
 bool namesTheWayOn(const QString& errors, const QString& directory);
+
+// Writes the `number`-th line of a wallet straight into the ledger of a stopped server's database, as a change of the
+// wallet writes it beside the wallet's row. The connection has record_digest(...).
+void addWalletLine(SqliteConnection& database, const QString& owner, qint64 number, qint64 hundredths);
+// Each wallet of the server's database that does not hold what its newest line in the ledger does, in words.
+QStringList walletsApartFromTheirLines(const QString& directory);
+// Records a salvage in a stopped server's database, as the operator's salvage leaves it in the copy: whatever the
+// database lacks then was lost in that salvage.
+void markSalvaged(const QString& directory);
 
 // A record as it lies in the server's database: its row id, "collection/id" and body.
 struct RecordRow {
