@@ -296,7 +296,7 @@ TEST(ReaderMenuJourney, APageTurnAtAnyMomentOfASlideLeavesNothingBehind) {
 }
 
 // A panel takes the overlay's place: the overlay's view goes once the panel has come in, not as soon as the overlay
-// has slid away. A panel sent back before it was in takes the overlay's view along.
+// has slid away. A panel sent back before it was in takes the overlay's view along, and leaves from where it rests.
 TEST(ReaderMenuJourney, TheOverlaysViewGoesOnceThePanelIsIn) {
     App app;
     openNovel(app);
@@ -324,7 +324,12 @@ TEST(ReaderMenuJourney, TheOverlaysViewGoesOnceThePanelIsIn) {
     ui::tapAt(ui::find("menu.setting")->screenFrame().center());
     step(250ms);
     EXPECT_TRUE(overlayInView());
+    const View* sheet = ui::find("settings");
+    ASSERT_TRUE(sheet);
+    const double resting = screenHeight() - sheet->height();
+    EXPECT_GT(sheet->shownFrame().y(), resting + 20) << "on its way in";
     EXPECT_TRUE(reader().menu().hideAuxiliaryVCAndAllSubViews());
+    EXPECT_NEAR(sheet->shownFrame().y(), resting, 0.5);
     step(1s);
     EXPECT_TRUE(isOnlyThePageShown()) << ui::describeScreen().toStdString();
 }

@@ -550,6 +550,41 @@ TEST(ShelfJourney, ADownloadRingShowsOnlyWhileItsBookDownloadsAndTheListKnowsThe
     EXPECT_FALSE(ringShown()) << "an item the list let go is stale";
 }
 
+// Behind the recommendations the recent book shows in the strip and in the grid: a change of its download shows in
+// both, and lets a bounce of its cell end, while a cell handed to another book stops it.
+TEST(ShelfJourney, ABookShownTwiceFollowsItsDownloadInBothPlacesAndKeepsItsBounce) {
+    App app;
+    launchQuietly(app);
+    const BookPtr first = app.addServerBook("100");
+    const BookPtr recent = app.addServerBook("200");
+    markRead(first, 0.3F);
+    markRead(recent, 0.6F);
+    step(1s);
+    const BookPtr placeholder = PLVBookModel::recommendBookPlaceholder();
+    placeholder->actionTime = Clock::secondsSinceEpoch();
+    ASSERT_TRUE(shelfData().addOrUpdateRecommendBookWithModel(placeholder));
+    kShelfBooksRefresh.post();
+    ASSERT_EQ(gridIds(), (QStringList{placeholder->bookID, "200", "100"}));
+    ASSERT_EQ(strip()->bookDataSource(), recent);
+
+    app.server.hold("/package");
+    ASSERT_TRUE(PLVDownloadManager::sharedInstance().addTaskWithURL(app.server.url("/package"), "200",
+                                                                    PLVDownloadBusinessType::Text));
+    recent->setOfflineStatus(OfflineStatus::WholeDownloading);
+    kBookModelOfflineStatus.post("200");
+    EXPECT_TRUE(ui::isShown(ui::find("shelf.downloadRing", strip())));
+    EXPECT_TRUE(ui::isShown(ui::find("shelf.downloadRing", cellOf(recent))));
+
+    PLVBookItemView* tapped = cellOf(recent);
+    tapped->bounce("tap");
+    recent->setOfflineStatus(OfflineStatus::None);
+    kBookModelOfflineStatus.post("200");
+    EXPECT_FALSE(ui::find("shelf.downloadRing", strip()) && ui::isShown(ui::find("shelf.downloadRing", strip())));
+    EXPECT_TRUE(tapped->hasAnimation("tap"));
+    tapped->updateBookInfo(first);
+    EXPECT_FALSE(tapped->hasAnimation("tap"));
+}
+
 TEST(ShelfJourney, ACoverComesOnlyFromItsOwnBookAndFromNoOtherFile) {
     App app;
     launchQuietly(app);
