@@ -510,9 +510,10 @@ QStringList purchaseNamers(const PurchaseKind& kind, bool hasLedger) {
 // Every purchase that something the copy keeps names, restored in the copy as bought, with both of its records, those
 // it lacked marked "restored", so that a chapter asked for again is answered as bought and charged no more. So is each
 // membership whose order either record or the key index names. Read and compared by SQLite in the copy's temporary
-// tables, so that a file of many purchases is not held in memory. What was restored, for the report; nothing when the
-// copy could not be written.
-std::optional<QStringList> restorePurchases(SqliteConnection& copy, CopyWriter& writer, qint64 time) {
+// tables, so that a file of many purchases is not held in memory. What was restored, for the report, and in
+// `restored` each record restored as "collection id"; nothing when the copy could not be written.
+std::optional<QStringList> restorePurchases(SqliteConnection& copy, CopyWriter& writer, qint64 time,
+                                            QSet<QString>& restored) {
     const bool isLedgerThere = hasLedger(copy);
     const auto rowsOf = [&](const QString& sql) { return copy.run(sql).value_or(SqliteConnection::Rows()); };
     // The keys of purchases and orders among those of the key index, read once.
@@ -573,6 +574,7 @@ std::optional<QStringList> restorePurchases(SqliteConnection& copy, CopyWriter& 
                     chapters.append(bought[1]);
                 if (!isRecorded && !writer.append(kind.ledger, key, {{"restored", true}}, time))
                     return std::nullopt;
+                restored.insert(QString("%1 %2").arg(kind.ledger, key));
                 lines.append(restoredLine(QString("%1 %2").arg(kind.ledger, key), bought[2],
                                           isRecorded ? "its row" : "its row and its ledger record"));
             }
@@ -580,6 +582,7 @@ std::optional<QStringList> restorePurchases(SqliteConnection& copy, CopyWriter& 
             row["restored"] = true;
             if (!writer.put(kind.rows, prefix, row))
                 return std::nullopt;
+            restored.insert(QString("%1 %2").arg(kind.rows, prefix));
             first = next;
         }
     }
@@ -618,6 +621,7 @@ std::optional<QStringList> restorePurchases(SqliteConnection& copy, CopyWriter& 
             if ((isRow && !writer.put(kMembershipOrders, found[0], body)) ||
                 (isRecord && !writer.append(kMembershipOrders, found[0], body, time)))
                 return std::nullopt;
+            restored.insert(QString("%1 %2").arg(kMembershipOrders, found[0]));
             lines.append(restoredLine(QString("%1 %2").arg(kMembershipOrders, found[0]), found[2], what));
         }
     }
@@ -627,7 +631,8 @@ std::optional<QStringList> restorePurchases(SqliteConnection& copy, CopyWriter& 
 }
 
 // At most `limit` of them, one a line: first those that the key index names, which were rows of the file for certain.
-QString describeLosses(const Losses& losses, qsizetype limit) {
+// Those that the copy restored say so.
+QString describeLosses(const Losses& losses, qsizetype limit, const QSet<QString>& restored) {
     QStringList lines;
     for (const bool isIndexed : {true, false}) {
         for (auto loss = losses.begin(); loss != losses.end() && lines.size() < limit; ++loss) {
@@ -638,6 +643,8 @@ QString describeLosses(const Losses& losses, qsizetype limit) {
             QString line = QString("  %1, named by %2").arg(loss.key(), namers.mid(0, kNamersShown).join(", "));
             if (namers.size() > kNamersShown)
                 line += QString(" and %1 more").arg(namers.size() - kNamersShown);
+            if (restored.contains(loss.key()))
+                line += "; restored as bought, below";
             lines.append(line);
         }
     }
@@ -692,6 +699,7 @@ OperatorStep salvageDatabaseOf(const QString& directory) {
     QStringList settledWallets;
     // The purchases that the copy restored as bought, and what named each.
     QStringList restoredPurchases;
+    QSet<QString> restoredKeys;
     {
         SqliteConnection copy(making);
         if (!copy.run(Store::tableDefinition()))
@@ -727,7 +735,8 @@ OperatorStep salvageDatabaseOf(const QString& directory) {
             return refused(notWritten);
         const std::optional<QStringList> wallets = settleWalletsWithTheirLines(copy, writer, time.toMSecsSinceEpoch());
         settledWallets = wallets.value_or(QStringList());
-        const std::optional<QStringList> purchases = restorePurchases(copy, writer, time.toMSecsSinceEpoch());
+        const std::optional<QStringList> purchases =
+            restorePurchases(copy, writer, time.toMSecsSinceEpoch(), restoredKeys);
         restoredPurchases = purchases.value_or(QStringList());
         const bool written =
             wallets && purchases && writer.put(kCounters, kUsers, {{"next", nextReader}}) &&
@@ -776,7 +785,7 @@ OperatorStep salvageDatabaseOf(const QString& directory) {
             report.append("Nothing that was kept names a record that was lost.");
         } else {
             report.append(QString("Lost, and named by what was kept (%1):").arg(losses.size()));
-            report.append(describeLosses(losses, namedLimit));
+            report.append(describeLosses(losses, namedLimit, restoredKeys));
         }
         report.append(unnamed > 0
                           ? QString("Lost, and named by nothing that was kept: about %1 more records.").arg(unnamed)
