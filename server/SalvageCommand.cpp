@@ -563,13 +563,12 @@ std::optional<QStringList> settleWalletsWithTheirLines(SqliteConnection& copy, C
     const QString linesOf = "FROM main.ledger WHERE collection = 'walletLines' AND id > w.id || '/' AND id < w.id || "
                             "'/' || char(1114111)";
     const auto rows = copy.run(
-        QString("SELECT collection, id, body, row, newestId, newest, isAmongLines FROM (SELECT w.collection, w.id, "
-                "w.body, json_extract(w.body, '$.hundredths') AS row, (SELECT id %1 ORDER BY id DESC LIMIT 1) AS "
-                "newestId, (SELECT json_extract(body, '$.balance') %1 ORDER BY id DESC LIMIT 1) AS newest, EXISTS "
-                "(SELECT 1 %1 AND json_valid(body) AND json_extract(body, '$.balance') = json_extract(w.body, "
-                "'$.hundredths')) AS isAmongLines FROM main.records AS w WHERE w.collection IN ('wallets', "
-                "'partnerWallets') AND json_valid(w.body)) WHERE typeof(row) = 'integer' AND typeof(newest) = "
-                "'integer' AND row != newest")
+        QString("SELECT w.collection, w.id, w.body, row, newestId, newest, EXISTS (SELECT 1 %1 AND json_valid(body) "
+                "AND json_extract(body, '$.balance') = row) FROM (SELECT w.collection, w.id, w.body, "
+                "json_extract(w.body, '$.hundredths') AS row, (SELECT id %1 ORDER BY id DESC LIMIT 1) AS newestId, "
+                "(SELECT json_extract(body, '$.balance') %1 ORDER BY id DESC LIMIT 1) AS newest FROM main.records AS w "
+                "WHERE w.collection IN ('wallets', 'partnerWallets') AND json_valid(w.body)) AS w WHERE typeof(row) = "
+                "'integer' AND typeof(newest) = 'integer' AND row != newest")
             .arg(linesOf));
     for (const QStringList& row : rows.value_or(SqliteConnection::Rows())) {
         const QString& collection = row[0];
@@ -643,12 +642,12 @@ QStringList purchaseNamers(const PurchaseKind& kind, bool hasLedger) {
     const QString isSplit =
         QString("instr(id, '%1') > 1 AND instr(substr(id, instr(id, '%1') + 1), '%1') > 1").arg(kind.separator);
     QStringList namers{
-        QString("SELECT %1, '%2' AS namer FROM (SELECT DISTINCT id FROM temp.indexed WHERE collection = '%3') WHERE %4")
+        QString("SELECT %1, '%2' AS namer FROM temp.indexedMoney WHERE collection = '%3' AND %4")
             .arg(split, kKeyIndex, kind.ledger, isSplit),
         QString("SELECT substr(id, 1, instr(id, '/') - 1) || '%1' || json_extract(body, '$.bookId') AS prefix, '*' AS "
-                "chapter, 'billLines ' || id AS namer FROM main.records WHERE collection = 'billLines' AND instr(id, "
-                "'/') > 1 AND instr(body, '\"whole\":true') > 0 AND json_valid(body) AND json_extract(body, '$.kind') "
-                "= '%2' AND json_extract(body, '$.whole') IS 1 AND json_extract(body, '$.bookId') IS NOT NULL")
+                "chapter, 'billLines ' || id AS namer FROM temp.billedWhole WHERE instr(id, '/') > 1 AND "
+                "json_valid(body) AND json_extract(body, '$.kind') = '%2' AND json_extract(body, '$.whole') IS 1 AND "
+                "json_extract(body, '$.bookId') IS NOT NULL")
             .arg(kind.separator, kind.billed),
     };
     if (hasLedger)
@@ -670,53 +669,50 @@ QStringList purchaseNamers(const PurchaseKind& kind, bool hasLedger) {
 // Every purchase that something the copy keeps names, restored in the copy as bought, with both of its records, those
 // it lacked marked "restored", so that a chapter asked for again is answered as bought and charged no more. So is each
 // membership whose order either record or the key index names. Read and compared by SQLite in the copy's temporary
-// tables, so that a file of many purchases is not held in memory. What was restored, for the report; nothing when the
-// copy could not be written.
-std::optional<QStringList> restorePurchases(SqliteConnection& copy, CopyWriter& writer, qint64 time) {
+// tables, so that a file of many purchases is not held in memory. What was restored, for the report, and in
+// `restored` each record restored as "collection id"; nothing when the copy could not be written.
+std::optional<QStringList> restorePurchases(SqliteConnection& copy, CopyWriter& writer, qint64 time,
+                                            QSet<QString>& restored) {
     const bool isLedgerThere = hasLedger(copy);
     const auto rowsOf = [&](const QString& sql) { return copy.run(sql).value_or(SqliteConnection::Rows()); };
-    if (!copy.run("CREATE TEMP TABLE IF NOT EXISTS indexed (collection TEXT, id TEXT)"))
+    // The keys of purchases and orders among those of the key index, read once.
+    if (!copy.run("CREATE TEMP TABLE IF NOT EXISTS indexed (collection TEXT, id TEXT)") ||
+        !copy.run(QString("CREATE TEMP TABLE indexedMoney AS SELECT DISTINCT collection, id FROM temp.indexed WHERE "
+                          "collection IN ('%1', '%2', '%3')")
+                      .arg(kPurchaseKinds[0].ledger, kPurchaseKinds[1].ledger, kMembershipOrders)) ||
+        !copy.run("DROP TABLE temp.indexed") ||
+        // The lines of the bill that may be of a whole book, read once.
+        !copy.run("CREATE TEMP TABLE billedWhole AS SELECT id, body FROM main.records WHERE collection = 'billLines' "
+                  "AND instr(body, '\"whole\":true') > 0"))
         return std::nullopt;
     QStringList lines;
     for (const PurchaseKind& kind : kPurchaseKinds) {
-        // What the rows hold, one a chapter, a whole book as "*".
-        if (!copy.run("CREATE TEMP TABLE boughtRows (prefix TEXT, chapter TEXT, PRIMARY KEY (prefix, chapter)) WITHOUT "
-                      "ROWID") ||
-            !copy.run(QString("INSERT OR IGNORE INTO temp.boughtRows SELECT r.id, c.value FROM main.records AS r, "
-                              "json_each(r.body, '$.chapters') AS c WHERE r.collection = '%1' AND json_valid(r.body) "
-                              "AND c.type = 'text' UNION ALL SELECT id, '*' FROM main.records WHERE collection = '%1' "
-                              "AND json_valid(body) AND json_extract(body, '$.%2') IS 1")
-                          .arg(kind.rows, kind.whole)) ||
-            !copy.run("CREATE TEMP TABLE boughtNamed (prefix TEXT, chapter TEXT, namer TEXT)"))
+        // A chapter or a whole book ("*") that the reader's row holds.
+        const QString isInRow =
+            QString(
+                "EXISTS (SELECT 1 FROM main.records AS r WHERE r.collection = '%1' AND r.id = n.prefix AND CASE WHEN "
+                "NOT json_valid(r.body) THEN 0 WHEN n.chapter = '*' THEN json_extract(r.body, '$.%2') IS 1 ELSE "
+                "EXISTS (SELECT 1 FROM json_each(r.body, '$.chapters') AS c WHERE c.value = n.chapter) END)")
+                .arg(kind.rows, kind.whole);
+        if (!copy.run("CREATE TEMP TABLE boughtNamed (prefix TEXT, chapter TEXT, namer TEXT)"))
             return std::nullopt;
         for (const QString& namers : purchaseNamers(kind, isLedgerThere)) {
             if (!copy.run(QString("INSERT INTO temp.boughtNamed SELECT prefix, chapter, namer FROM (%1) AS n WHERE "
-                                  "length(n.chapter) > 0 AND NOT EXISTS (SELECT 1 FROM temp.boughtRows AS b WHERE "
-                                  "b.prefix = n.prefix AND b.chapter = n.chapter)")
-                              .arg(namers)))
+                                  "length(n.chapter) > 0 AND NOT %2")
+                              .arg(namers, isInRow)))
                 return std::nullopt;
         }
         const QString inLedger =
             QString("EXISTS (SELECT 1 FROM main.ledger WHERE collection = '%1' AND id = prefix || '%2' || chapter)")
                 .arg(kind.ledger, kind.separator);
-        // The chapters that a row holds but the ledger does not, and those that something else names but no row holds.
-        const SqliteConnection::Rows lackingRecords =
-            isLedgerThere ? rowsOf(QString("SELECT prefix, chapter FROM temp.boughtRows WHERE NOT %1").arg(inLedger))
-                          : rowsOf("SELECT prefix, chapter FROM temp.boughtRows");
+        // What something else names but no row holds. One that a row holds but the ledger does not, as a row kept
+        // before the ledger, the first start on the copy takes into the ledger from its row.
         const SqliteConnection::Rows lackingRows =
             rowsOf(QString("SELECT prefix, chapter, group_concat(namer, char(31)), %1 FROM temp.boughtNamed GROUP BY "
                            "prefix, chapter ORDER BY prefix")
                        .arg(isLedgerThere ? inLedger : QString("0")));
-        copy.run("DROP TABLE temp.boughtRows");
         copy.run("DROP TABLE temp.boughtNamed");
 
-        for (const QStringList& bought : lackingRecords) {
-            const QString key = bought[0] + kind.separator + bought[1];
-            if (!writer.append(kind.ledger, key, {{"restored", true}}, time))
-                return std::nullopt;
-            lines.append(restoredLine(QString("%1 %2").arg(kind.ledger, key),
-                                      QString("%1 %2").arg(kind.rows, bought[0]), "its ledger record"));
-        }
         // Each reader's book once, with every chapter that its row lacks.
         for (qsizetype first = 0; first < lackingRows.size();) {
             const QString& prefix = lackingRows[first][0];
@@ -737,6 +733,7 @@ std::optional<QStringList> restorePurchases(SqliteConnection& copy, CopyWriter& 
                     chapters.append(bought[1]);
                 if (!isRecorded && !writer.append(kind.ledger, key, {{"restored", true}}, time))
                     return std::nullopt;
+                restored.insert(QString("%1 %2").arg(kind.ledger, key));
                 lines.append(restoredLine(QString("%1 %2").arg(kind.ledger, key), bought[2],
                                           isRecorded ? "its row" : "its row and its ledger record"));
             }
@@ -744,6 +741,7 @@ std::optional<QStringList> restorePurchases(SqliteConnection& copy, CopyWriter& 
             row["restored"] = true;
             if (!writer.put(kind.rows, prefix, row))
                 return std::nullopt;
+            restored.insert(QString("%1 %2").arg(kind.rows, prefix));
             first = next;
         }
     }
@@ -769,7 +767,7 @@ std::optional<QStringList> restorePurchases(SqliteConnection& copy, CopyWriter& 
                              .arg(kMembershipOrders, lacks(Store::kTableName, "l"))
                        : QString(),
          "its row", true, false},
-        {QString("SELECT DISTINCT id, '{\"restored\":true}', '%1' FROM temp.indexed AS i WHERE collection = '%2' AND "
+        {QString("SELECT id, '{\"restored\":true}', '%1' FROM temp.indexedMoney AS i WHERE collection = '%2' AND "
                  "%3 AND %4")
              .arg(kKeyIndex, kMembershipOrders, lacks(Store::kTableName, "i"), lacks(Store::kLedgerName, "i")),
          "its row and its ledger record", true, true},
@@ -782,15 +780,18 @@ std::optional<QStringList> restorePurchases(SqliteConnection& copy, CopyWriter& 
             if ((isRow && !writer.put(kMembershipOrders, found[0], body)) ||
                 (isRecord && !writer.append(kMembershipOrders, found[0], body, time)))
                 return std::nullopt;
+            restored.insert(QString("%1 %2").arg(kMembershipOrders, found[0]));
             lines.append(restoredLine(QString("%1 %2").arg(kMembershipOrders, found[0]), found[2], what));
         }
     }
-    copy.run("DROP TABLE temp.indexed");
+    copy.run("DROP TABLE temp.indexedMoney");
+    copy.run("DROP TABLE temp.billedWhole");
     return lines;
 }
 
 // At most `limit` of them, one a line: first those that the key index names, which were rows of the file for certain.
-QString describeLosses(const Losses& losses, qsizetype limit) {
+// Those that the copy restored say so.
+QString describeLosses(const Losses& losses, qsizetype limit, const QSet<QString>& restored) {
     QStringList lines;
     for (const bool isIndexed : {true, false}) {
         for (auto loss = losses.begin(); loss != losses.end() && lines.size() < limit; ++loss) {
@@ -801,6 +802,8 @@ QString describeLosses(const Losses& losses, qsizetype limit) {
             QString line = QString("  %1, named by %2").arg(loss.key(), namers.mid(0, kNamersShown).join(", "));
             if (namers.size() > kNamersShown)
                 line += QString(" and %1 more").arg(namers.size() - kNamersShown);
+            if (restored.contains(loss.key()))
+                line += "; restored as bought, below";
             lines.append(line);
         }
     }
@@ -857,6 +860,7 @@ OperatorStep salvageDatabaseOf(const QString& directory) {
     QStringList settledWallets;
     // The purchases that the copy restored as bought, and what named each.
     QStringList restoredPurchases;
+    QSet<QString> restoredKeys;
     {
         SqliteConnection copy(making);
         if (!copy.run(Store::tableDefinition()))
@@ -909,7 +913,8 @@ OperatorStep salvageDatabaseOf(const QString& directory) {
             return refused(notWritten);
         const std::optional<QStringList> wallets = settleWalletsWithTheirLines(copy, writer, time.toMSecsSinceEpoch());
         settledWallets = wallets.value_or(QStringList());
-        const std::optional<QStringList> purchases = restorePurchases(copy, writer, time.toMSecsSinceEpoch());
+        const std::optional<QStringList> purchases =
+            restorePurchases(copy, writer, time.toMSecsSinceEpoch(), restoredKeys);
         restoredPurchases = purchases.value_or(QStringList());
         const bool written =
             wallets && purchases && writer.put(kCounters, kUsers, {{"next", nextReader}}) &&
@@ -958,7 +963,7 @@ OperatorStep salvageDatabaseOf(const QString& directory) {
             report.append("Nothing that was kept names a record that was lost.");
         } else {
             report.append(QString("Lost, and named by what was kept (%1):").arg(losses.size()));
-            report.append(describeLosses(losses, namedLimit));
+            report.append(describeLosses(losses, namedLimit, restoredKeys));
         }
         report.append(unnamed > 0
                           ? QString("Lost, and named by nothing that was kept: about %1 more records.").arg(unnamed)
