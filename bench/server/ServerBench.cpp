@@ -29,6 +29,7 @@
 #include "server/Site.h"
 #include "support/CoreFlood.h"
 #include "support/CoreSignedRequests.h"
+#include "support/ProcessMemory.h"
 
 #include "CommonLibs/Database/SqliteConnection.h"
 #include "CommonLibs/Utilities/Json.h"
@@ -334,18 +335,6 @@ int timeSalvages(const QString& root, int wallets) {
     return 0;
 }
 
-// The process's resident memory in kB, as its status tells it: now, or at its peak.
-qint64 residentKilobytes(const char* field) {
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong();
-    }
-    return 0;
-}
-
 // Starts the server's data as the server does, and in how many seconds.
 double secondsToStart(const QString& directory) {
     QElapsedTimer timer;
@@ -385,16 +374,14 @@ int timeFullSalvage(const QString& full, const QString& root) {
                 static_cast<double>(QFileInfo(damaged + "/" + Store::kFileName).size()) / 1e6,
                 static_cast<long long>(zeroed));
     // The peak of resident memory counts from here on.
-    QFile peak("/proc/self/clear_refs");
-    const bool isPeakReset = peak.open(QIODevice::WriteOnly) && peak.write("5") == 1;
-    peak.close();
-    const qint64 before = residentKilobytes("VmRSS:");
+    const bool isPeakReset = test::resetPeak();
+    const qint64 before = test::statusValue("VmRSS:");
     QElapsedTimer timer;
     timer.start();
     const OperatorStep salvaged = salvageDatabaseOf(damaged);
     const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
     std::printf("--salvage: %.1f s, peak resident %.0f MB%s (%.0f MB before it)%s\n", seconds,
-                static_cast<double>(residentKilobytes("VmHWM:")) / 1e3, isPeakReset ? "" : " in the whole run",
+                static_cast<double>(test::statusValue("VmHWM:")) / 1e3, isPeakReset ? "" : " in the whole run",
                 static_cast<double>(before) / 1e3, salvaged.isDone ? "" : " (not written)");
     for (const QString& line : salvaged.message.split(u'\n')) {
         if (line.startsWith("Kept ") && !line.endsWith(":"))
