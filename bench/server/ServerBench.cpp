@@ -6,8 +6,9 @@
 // server-bench --start [DIRECTORY] times the start of the server's data on a directory that holds it, or on the full
 // server's data made afresh there (in a temporary directory unless one is named): the look at the log and the journal,
 // the copy that the checks read, SQLite's check of the trees, every row against its check and in the order of its row
-// id, the key index and each member index against the rows and in their own order; and the first start of older data,
-// which gives its rows their checks.
+// id, the key index and each member index against the rows and in their own order, each wallet, credit and purchase
+// against its record in the ledger; and the first start of older data, which gives its rows their checks, or takes the
+// ledger's records in from its rows.
 //
 // server-bench --salvage [WALLETS [DIRECTORY]] times the operator's salvage of damaged copies of a database of that
 // many wallets (20,000 unless named), made in the directory if one is named: a child pointer of the records' root that
@@ -68,7 +69,8 @@ QString fillerBookOf(int index) {
 }
 
 // What a server with many readers keeps: each reader's account, device, wallet and recharge, ten purchases with the
-// bill line and purchase-log row of each, and reviews of many books.
+// bill line and purchase-log row of each, every credit and purchase with its record in the ledger, and reviews of many
+// books.
 void fill(Site& site, int users, int purchasesPerUser, int reviews) {
     Store& store = site.store();
     store.begin();
@@ -76,10 +78,10 @@ void fill(Site& site, int users, int purchasesPerUser, int reviews) {
         const QString userId = userOf(index);
         test::addReader(site, userId);
         site.payments().credit(userId, 100'000);
-        store.put("creditedReceipts", "filled-" + userId, {{"userId", userId}});
+        site.payments().markCredited("filled-" + userId, userId);
         for (int purchase = 0; purchase < purchasesPerUser; ++purchase) {
             const QString bookId = fillerBookOf(purchase);
-            store.put("purchases", userId + "/" + bookId, {{"chapters", QJsonArray{bookId + "4", bookId + "5"}}});
+            site.purchases().addChapters(userId, bookId, {bookId + "4", bookId + "5"});
             const qint64 order =
                 addBillingEntry(store, userId, {.beanHundredths = -1000, .bookId = bookId, .chapters = 2});
             store.put("buyLogLines", orderedId(userId, order), {{"bookId", bookId}, {"chapters", 2}, {"beans", 10}});
