@@ -7,6 +7,7 @@
 #include "Platform/System/Clock.h"
 #include "Platform/System/Files.h"
 #include "server/Accounts.h"
+#include "server/MoneyCheck.h"
 #include "server/Partner.h"
 #include "server/Store.h"
 
@@ -922,6 +923,10 @@ OperatorStep salvageDatabaseOf(const QString& directory) {
                        {{"time", time.toMSecsSinceEpoch()}, {"report", reportName}, {"highestId", highest}}) &&
             writer.put(kSalvageSources, stamp, sources.get()) && copy.run("COMMIT");
         if (!written)
+            return refused(notWritten);
+        // The ledger takes in the records of money that the copy's rows show and it lacks, as the first start on the
+        // copy would otherwise do before it serves.
+        if (hasLedger(copy) && MoneyCheck(copy, true).isTakingIn() && !MoneyCheck::takeIn(copy))
             return refused(notWritten);
     }
 
