@@ -7,6 +7,7 @@
 #include "Platform/System/Clock.h"
 #include "Platform/System/Files.h"
 #include "server/Accounts.h"
+#include "server/FileChecks.h"
 #include "server/MoneyCheck.h"
 #include "server/Partner.h"
 #include "server/Store.h"
@@ -1021,8 +1022,11 @@ OperatorStep useSalvagedCopyOf(const QString& directory) {
     const QString copy = copyOf(directory);
     const QString salvageFirst =
         QString("Salvage it first: pelio-server --data-dir %1 --salvage, then read its report").arg(directory);
-    if (!QFileInfo(copy).isFile())
+    if (!QFileInfo(copy).exists() && !QFileInfo(copy).isSymLink())
         return refused(QString("There is no salvaged copy %1. %2").arg(copy, salvageFirst));
+    // Only the file that the salvage wrote takes the database's place, never what a link leads to.
+    if (const std::optional<QString> irregular = irregularFileAmong(copy))
+        return refused(*irregular);
 
     QJsonObject sources;
     QString salvagedAt;
@@ -1058,10 +1062,11 @@ OperatorStep useSalvagedCopyOf(const QString& directory) {
                 QString("%1 is not there, nor among the files set aside beside it. %2").arg(database, salvageFirst));
     } else {
         aside = database + ".damaged";
-        const auto isTaken = [](const QString& name) {
-            return QFileInfo::exists(name) || std::ranges::any_of(kCompanions, [&](const char* suffix) {
-                       return QFileInfo::exists(name + suffix);
-                   });
+        // A link counts as taken wherever it leads, or the renaming would put the database in its place.
+        const auto lies = [](const QString& name) { return QFileInfo(name).exists() || QFileInfo(name).isSymLink(); };
+        const auto isTaken = [&](const QString& name) {
+            return lies(name) ||
+                   std::ranges::any_of(kCompanions, [&](const char* suffix) { return lies(name + suffix); });
         };
         for (int number = 2; isTaken(aside); ++number)
             aside = database + ".damaged" + QString::number(number);
