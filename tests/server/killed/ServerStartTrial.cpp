@@ -493,7 +493,8 @@ TEST_F(ServerStart, NoFileInTheDataDirectoryTurnsTheStartAgainstTheHost) {
         ServerProcess server(data);
         EXPECT_FALSE(server.start());
         EXPECT_TRUE(server.hasRefused());
-        EXPECT_TRUE(server.errors().contains(data + "/server.lock is a symbolic link")) << server.errors().toStdString();
+        EXPECT_TRUE(server.errors().contains(data + "/server.lock is a symbolic link"))
+            << server.errors().toStdString();
         const CommandRun salvage = runServer(data, "--salvage");
         EXPECT_EQ(salvage.code, 1);
         EXPECT_TRUE(QDir(elsewhere).isEmpty()) << "the server made nothing where the link leads";
