@@ -1,6 +1,9 @@
 "use strict";
 
-const headerHeight = 196;
+// A short screen (the page is as high as the screen less the title bar and the bottom bar) gets a lower header and
+// closer gaps, so that its first screen reaches where the contents begin and cuts no heading in half.
+const isShortScreen = matchMedia("(max-height: 440px)").matches;
+const headerHeight = isShortScreen ? 172 : 196;
 const headerColors = ["#2f4a47", "#4d6f68"];
 
 // After a purchase, from the page or elsewhere: the price, the offer and the chapters' marks say what the reader holds
@@ -148,6 +151,7 @@ async function bookReviews(bookId) {
     }
 }
 
+document.body.classList.toggle("short", isShortScreen);
 render(async () => {
     const [{ book }, others, listed] = await Promise.all([fetchData("/store/data/book", { id: route("bid"), ...caller }),
         booksBesides(route("bid")), bookReviews(route("bid"))]);
