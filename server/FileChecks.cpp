@@ -1,10 +1,15 @@
 #include "server/FileChecks.h"
 
+#include "CommonLibs/Database/Salvage.h"
+#include "server/Store.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
 
 #include <tuple>
+
+#include <sys/stat.h>
 
 namespace pelio::server {
 
@@ -56,7 +61,7 @@ struct LogChecksum {
     }
 };
 
-std::optional<QString> damageOfLog(const QString& path, qsizetype filePageSize) {
+std::optional<QString> damageOfLog(const QString& path, qsizetype filePageSize, std::optional<QString>& leftOut) {
     const QString logPath = path + "-wal";
     QFile file(logPath);
     if (!file.exists() || !file.open(QIODevice::ReadOnly))
@@ -113,6 +118,7 @@ std::optional<QString> damageOfLog(const QString& path, qsizetype filePageSize) 
     }
     qsizetype frame = kLogHeader;
     int number = 1;
+    int lastCommit = 0;
     for (; frame + frameSize <= log.size(); frame += frameSize, ++number) {
         if (!hasSalts(frame))
             break;
@@ -120,6 +126,7 @@ std::optional<QString> damageOfLog(const QString& path, qsizetype filePageSize) 
         checksum.add(log.constData() + frame + kFrameHeader, pageSize);
         if (!checksum.matches(log, frame + 16))
             break;
+        lastCommit = bigEndian32(log, frame + 4) != 0 ? number : lastCommit;
     }
     // Frames of an older log after those of the current one are everyday: the current one began again over it. So are
     // frames of the current one that no commit ended: a writer stopped in the middle of a transaction leaves them, and
@@ -127,6 +134,15 @@ std::optional<QString> damageOfLog(const QString& path, qsizetype filePageSize) 
     // that fails tells of damage.
     if (frame + frameSize > log.size())
         return std::nullopt;
+    // A commit's last frame that fails, with nothing of the log after it, reads as that commit cut short by a crash:
+    // SQLite leaves the whole commit out. So does a crash in the middle of writing that frame, and nothing tells the
+    // two apart; the operator is told which frames were left out.
+    if (hasSalts(frame) && bigEndian32(log, frame + 4) != 0 && laterCommits(frame + frameSize).first == 0)
+        leftOut = QString("The last commit of %1, frames %2 to %3, fails its checksum: SQLite reads it as a commit cut "
+                          "short by a crash, and the database is served without it")
+                      .arg(logPath)
+                      .arg(lastCommit + 1)
+                      .arg(number);
     if (const auto [frames, commits] = laterCommits(frame + frameSize); commits > 0)
         return QString("Frame %1 of %2 fails its checksum, and %3 frames after it (%4 of them commits) carry the log's "
                        "current salts: SQLite would drop them all")
@@ -139,7 +155,7 @@ std::optional<QString> damageOfLog(const QString& path, qsizetype filePageSize) 
 
 } // namespace
 
-std::optional<QString> damageBeforeOpening(const QString& path) {
+std::optional<QString> damageBeforeOpening(const QString& path, std::optional<QString>* leftOut) {
     const QFileInfo database(path);
     const QFileInfo journal(path + "-journal");
     const QByteArray header = headerOf(path);
@@ -152,7 +168,35 @@ std::optional<QString> damageBeforeOpening(const QString& path) {
             .arg(journal.filePath(), path);
     if (pageSize > 0 && database.size() % pageSize != 0)
         return QString("%1 ends in part of a page: it was cut short").arg(path);
-    return damageOfLog(path, pageSize);
+    std::optional<QString> commitLeftOut;
+    if (std::optional<QString> damage = damageOfLog(path, pageSize, commitLeftOut))
+        return damage;
+    if (!isOwnLogOf(path, Store::kLedgerName, Store::ledgerDefinition()))
+        return QString("%1-wal is not the log of %1: the ledger as it shows it lacks lines that the file alone holds, "
+                       "so it is older than the file or another file's, and SQLite would lay its older pages over the "
+                       "newer file")
+            .arg(path);
+    if (leftOut)
+        *leftOut = commitLeftOut;
+    return std::nullopt;
+}
+
+std::optional<QString> irregularFileAmong(const QString& path) {
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        const QString file = path + suffix;
+        struct stat status = {};
+        if (::lstat(QFile::encodeName(file).constData(), &status) != 0 || S_ISREG(status.st_mode))
+            continue;
+        const char* kind = S_ISLNK(status.st_mode)    ? "a symbolic link"
+                           : S_ISDIR(status.st_mode)  ? "a directory"
+                           : S_ISFIFO(status.st_mode) ? "a pipe"
+                           : S_ISSOCK(status.st_mode) ? "a socket"
+                                                      : "a device";
+        return QString("%1 is %2, not a plain file: the server reads and writes its database only as plain files "
+                       "in its data directory. Put the file itself in its place, or move it away to start with no data")
+            .arg(file, kind);
+    }
+    return std::nullopt;
 }
 
 std::optional<qint64> misleadingPageCount(const QString& path) {

@@ -16,8 +16,15 @@ namespace pelio::server {
 //   whose header fails its check while commits of its own follow: SQLite would read it as empty.
 // - A file that ends in part of a page, as a copy that stopped early does: SQLite reads the missing bytes as zeros.
 //
-// Each gives what is wrong, in a sentence that names the file, or nothing when the files may be opened.
-std::optional<QString> damageBeforeOpening(const QString& path);
+// Each gives what is wrong, in a sentence that names the file, or nothing when the files may be opened. When the files
+// may be opened but SQLite will leave out the log's last commit, whose last frame fails its checksum as a frame that a
+// crash cut short does, `leftOut` says so and names the frames.
+std::optional<QString> damageBeforeOpening(const QString& path, std::optional<QString>* leftOut = nullptr);
+
+// The first of the database's files at `path` (the file, its log, its -shm and its journal) that lies there as
+// something other than a plain file: a symbolic link, which SQLite would follow wherever it points, or a pipe, device
+// or socket, whose reading could wait for ever. Nothing when each is a plain file or is not there.
+std::optional<QString> irregularFileAmong(const QString& path);
 
 // The page count that the header of the database at `path` gives, when SQLite would take it over the file's size and
 // it differs from that size; nothing otherwise. Whole rows are all that the count could have lost track of.

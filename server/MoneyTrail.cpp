@@ -81,17 +81,47 @@ bool MoneyTrail::hasWalletLines(const QString& owner) {
     return !m_store.appendedWithPrefix(kWalletLines, owner + u'/', false, 1).isEmpty();
 }
 
+bool MoneyTrail::namesOwner(const QString& owner) {
+    if (owner.isEmpty())
+        return false;
+    for (const auto& [kind, prefix] :
+         {std::pair(Kind::Bought, owner + u'/'), std::pair(Kind::MonthlyOrder, owner + u'/'),
+          std::pair(Kind::PartnerBought, owner + u'|')}) {
+        if (!m_store.appendedWithPrefix(collectionOf(kind), prefix, false, 1).isEmpty())
+            return true;
+    }
+    return !m_store.appendedWhere(collectionOf(Kind::Receipt), "userId", owner).isEmpty() ||
+           !m_store.appendedWhere(collectionOf(Kind::OutsideOrder), "userId", owner).isEmpty() ||
+           !m_store.appendedWhere(collectionOf(Kind::PartnerOrder), "user", owner).isEmpty();
+}
+
 qint64 MoneyTrail::balanceOf(const QString& owner, const QJsonObject& wallet, qint64 start,
                              const std::function<bool()>& hasHistory) {
-    if (!wallet.isEmpty())
-        return wallet.contains("hundredths") ? wallet.value("hundredths").toInteger() : start;
-    const QList<Store::Entry> lines = m_store.appendedWithPrefix(kWalletLines, owner + u'/');
-    if (lines.isEmpty()) {
-        // A reader with money kept before the wallet had lines, whose row was lost, cannot be told what it held.
-        if (hasHistory())
+    const QList<Store::Entry> newest = m_store.appendedWithPrefix(kWalletLines, owner + u'/', true, 1);
+    if (!wallet.isEmpty()) {
+        // The row stands only where its newest line bears it out: a page of an older copy of the file holds a row
+        // whole and checked, with the balance that it held then.
+        const qint64 held = wallet.contains("hundredths") ? wallet.value("hundredths").toInteger() : start;
+        if (newest.isEmpty())
+            refuse(QString("The wallet of %1 holds %2 hundredths, and the ledger has no line of it: one of the two was "
+                           "damaged")
+                       .arg(owner)
+                       .arg(held));
+        if (const qint64 lined = newest.first().second.value("balance").toInteger(); lined != held)
+            refuse(QString("The wallet of %1 holds %2 hundredths, and its newest line in the ledger %3: one of the two "
+                           "was damaged")
+                       .arg(owner)
+                       .arg(held)
+                       .arg(lined));
+        return held;
+    }
+    if (newest.isEmpty()) {
+        // A reader with money but no line of a wallet, whose row was lost, cannot be told what it held.
+        if (hasHistory() || namesOwner(owner))
             refuse(QString("The wallet of %1 was lost, and it has no lines to rebuild it from").arg(owner));
         return start;
     }
+    const QList<Store::Entry> lines = m_store.appendedWithPrefix(kWalletLines, owner + u'/');
     // Whole: numbered from the first on without a gap, and each line's balance the one before it and its change.
     qint64 balance = 0;
     for (qsizetype index = 0; index < lines.size(); ++index) {

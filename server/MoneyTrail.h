@@ -48,11 +48,15 @@ public:
     // Keeps a line of the wallet of `owner`: what changed and what it holds now, in whole hundredths.
     void walletChanged(const QString& owner, qint64 change, qint64 balance);
     bool hasWalletLines(const QString& owner);
-    // The balance of the wallet of `owner`, whose row reads `wallet` (empty when there is none): the row's, or, when
-    // the row was lost, the last of its lines when they are whole and `start` and the owner's bill come to it too.
-    // `start` for an owner that has neither a row, nor a line, nor anything else of money that `hasHistory` finds.
-    // Throws when the row was lost and its lines cannot stand for it, so that the reader reads a wallet that could not
-    // be loaded, never a new one.
+    // Whether the ledger names `owner` in a record of money other than its wallet's lines: a credit made to it, or a
+    // purchase or membership under its id.
+    bool namesOwner(const QString& owner);
+    // The balance of the wallet of `owner`, whose row reads `wallet` (empty when there is none): the row's, when its
+    // newest line holds the same; or, when the row was lost, the last of its lines when they are whole and `start` and
+    // the owner's bill come to it too. `start` for an owner that has neither a row, nor a line, nor anything of money
+    // that `hasHistory` finds or the ledger names. Throws when the row and its line disagree, or when the row was lost
+    // and its lines cannot stand for it, so that the reader reads a wallet that could not be loaded, never a wrong or a
+    // new one.
     qint64 balanceOf(const QString& owner, const QJsonObject& wallet, qint64 start,
                      const std::function<bool()>& hasHistory);
 

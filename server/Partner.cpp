@@ -10,6 +10,7 @@
 #include <QFileInfo>
 
 #include <QJsonArray>
+#include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 #include <QUuid>
 
@@ -21,6 +22,25 @@ constexpr const char* kWallets = "partnerWallets";
 constexpr const char* kBought = "partnerBought";
 constexpr const char* kRecharges = "partnerRecharges";
 constexpr const char* kHandOffs = "partnerHandOffs";
+
+// What the hand-offs' ids are sealed with: the server's own, so that an id that no row names any more can still be
+// told for one that the server made.
+const QByteArray kHandOffSecret = "partner hand-offs 3c8e51f7";
+constexpr qsizetype kHandOffNumberSize = 1 + 32;
+constexpr qsizetype kHandOffSealSize = 16;
+
+QString handOffSeal(QStringView number) {
+    return QString::fromLatin1(
+        QMessageAuthenticationCode::hash(number.toUtf8(), kHandOffSecret, QCryptographicHash::Sha256)
+            .toHex()
+            .left(kHandOffSealSize));
+}
+
+// Whether the server made the hand-off of this id, whether or not its row is still there.
+bool isSealedHandOff(const QString& orderId) {
+    return orderId.size() == kHandOffNumberSize + kHandOffSealSize && orderId.startsWith(u'H') &&
+           orderId.mid(kHandOffNumberSize) == handOffSeal(QStringView(orderId).first(kHandOffNumberSize));
+}
 
 QString boughtKey(const QString& user, const QString& bookId) {
     return user + u'|' + bookId;
@@ -114,10 +134,12 @@ std::optional<QString> PartnerPlatform::userOfToken(const QString& token) {
 }
 
 qint64 PartnerPlatform::balance(const QString& partnerUser) {
-    // Every line of the partner's bill and every purchase came with a change of the wallet, which wrote its row.
+    // Every line of the partner's bill, every recharge and every purchase came with a change of the wallet, which wrote
+    // its row.
     const auto hasHistory = [this, partnerUser] {
         return !m_store.withPrefix("billLines", partnerUser + u'/').isEmpty() ||
-               !m_store.withPrefix(kBought, partnerUser + u'|').isEmpty();
+               !m_store.withPrefix(kBought, partnerUser + u'|').isEmpty() ||
+               !m_store.whereUnindexed(kRecharges, "user", partnerUser).isEmpty();
     };
     return MoneyTrail(m_store).balanceOf(partnerUser, m_store.get(kWallets, partnerUser), kStartingBalance, hasHistory);
 }
@@ -207,9 +229,10 @@ bool PartnerPlatform::buy(const QString& partnerUser, const QString& bookId, con
 bool PartnerPlatform::credit(const QString& orderId, const QString& partnerUser, qint64 hundredths) {
     if (orderId.isEmpty() || hundredths <= 0 || isCredited(orderId))
         return false;
+    // The beans first: the recharge's records tell of money that the wallet must then hold.
+    setBalance(partnerUser, balance(partnerUser) + hundredths);
     m_store.put(kRecharges, orderId, {{"user", partnerUser}, {"hundredths", hundredths}});
     MoneyTrail(m_store).name(MoneyTrail::Kind::PartnerOrder, orderId, {{"user", partnerUser}});
-    setBalance(partnerUser, balance(partnerUser) + hundredths);
     // A partner bean costs a yuan.
     addBillingEntry(
         m_store, partnerUser,
@@ -218,7 +241,8 @@ bool PartnerPlatform::credit(const QString& orderId, const QString& partnerUser,
 }
 
 QString PartnerPlatform::openHandOff(const QString& partnerUser, qint64 hundredths) {
-    const QString orderId = "H" + QUuid::createUuid().toString(QUuid::Id128);
+    const QString number = "H" + QUuid::createUuid().toString(QUuid::Id128);
+    const QString orderId = number + handOffSeal(number);
     m_store.put(kHandOffs, orderId,
                 {{"user", partnerUser}, {"hundredths", hundredths}, {"created", Clock::millisecondsSinceEpoch()}});
     return orderId;
@@ -231,10 +255,17 @@ bool PartnerPlatform::isCredited(const QString& orderId) {
 
 bool PartnerPlatform::payHandOff(const QString& orderId) {
     const QJsonObject order = orderId.isEmpty() ? QJsonObject() : m_store.get(kHandOffs, orderId);
-    if (order.isEmpty())
-        return false;
-    // One handed over before the last salvage, that neither record of a credit names, waits for the operator.
     MoneyTrail trail(m_store);
+    if (order.isEmpty()) {
+        // One whose row a salvage lost may have been credited in what was lost too: unless a record of its credit is
+        // left, it waits for the operator, as an outside order does.
+        if (!isSealedHandOff(orderId) || !trail.lastSalvage())
+            return false;
+        if (!isCredited(orderId))
+            trail.hold("partnerOrder", orderId, {});
+        return true;
+    }
+    // One handed over before the last salvage, that neither record of a credit names, waits for the operator.
     const QJsonValue created = order["created"];
     if (!isCredited(orderId) &&
         trail.predatesSalvage(created.isDouble() ? std::optional(created.toInteger()) : std::nullopt)) {

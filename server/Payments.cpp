@@ -11,6 +11,8 @@
 #include <QMessageAuthenticationCode>
 #include <QUuid>
 
+#include <algorithm>
+
 namespace pelio::server {
 
 namespace {
@@ -32,12 +34,15 @@ qint64 Payments::balanceOf(const QString& userId) {
 }
 
 bool Payments::hasMoneyHistory(const QString& userId) {
-    // Every bill line, purchase and purchase record came with a change of the wallet, which wrote its row.
-    for (const char* collection : {"billLines", "purchases", "buyLogLines"}) {
+    // Every bill line, credit, purchase and purchase record came with a change of the wallet, which wrote its row.
+    for (const char* collection : {"billLines", "purchases", "buyLogLines", "membershipOrders"}) {
         if (!m_store.withPrefix(collection, userId + u'/').isEmpty())
             return true;
     }
-    return !m_store.get("buyRecords", userId).isEmpty();
+    const auto credited = m_store.where(kOutsideOrders, "userId", userId);
+    return !m_store.get("buyRecords", userId).isEmpty() ||
+           !m_store.whereUnindexed(kCredited, "userId", userId).isEmpty() ||
+           std::ranges::any_of(credited, [](const Store::Entry& order) { return order.second["state"] == "credited"; });
 }
 
 void Payments::credit(const QString& userId, qint64 hundredths) {

@@ -7,6 +7,7 @@
 #include "Platform/System/Clock.h"
 #include "Platform/System/Files.h"
 #include "server/Accounts.h"
+#include "server/Partner.h"
 #include "server/Store.h"
 
 #include <QCryptographicHash>
@@ -136,7 +137,8 @@ SalvagePlan planOf(const QString& database, bool hasChecks) {
                 return SalvagedTable{.definition = *other};
             return std::nullopt;
         },
-        .ownTable = Store::kTableName};
+        .ownTable = Store::kTableName,
+        .appendOnlyTable = Store::kLedgerName};
 }
 
 QString sqlList(std::span<const char* const> names) {
@@ -171,20 +173,20 @@ bool makeViewOfEveryRow(SqliteConnection& copy) {
     return copy.run("CREATE TEMP VIEW kept AS " + parts.join(" UNION ALL ")).has_value();
 }
 
-// Every reader id that a row names, beside the row that names it as "collection id": "named", once the salvage has
-// made its copy.
-QString readerIdsNamed() {
+// Every reader id that a row of `rows` (a table or view of collection, id and body) names, beside the row that names it
+// as "collection id": "named", once the salvage has made its copy.
+QString readerIdsNamed(const QString& rows = "temp.kept") {
     QStringList parts{
-        QString("SELECT id AS reader, collection || ' ' || id AS namer FROM temp.kept WHERE collection IN (%1)")
-            .arg(sqlList(kReaderIdCollections)),
-        QString("SELECT substr(id, 1, instr(id, '/') - 1), collection || ' ' || id FROM temp.kept WHERE collection IN "
-                "(%1) AND instr(id, '/') > 1")
-            .arg(sqlList(kReaderIdPrefixCollections)),
+        QString("SELECT id AS reader, collection || ' ' || id AS namer FROM %2 WHERE collection IN (%1)")
+            .arg(sqlList(kReaderIdCollections), rows),
+        QString("SELECT substr(id, 1, instr(id, '/') - 1), collection || ' ' || id FROM %2 WHERE collection IN (%1) "
+                "AND instr(id, '/') > 1")
+            .arg(sqlList(kReaderIdPrefixCollections), rows),
     };
     for (const auto& [collection, path, isLookedUp] : kReaderIdMembers)
         parts.append(QString("SELECT CASE WHEN json_valid(body) THEN json_extract(body, '$.\"%2\"') END, collection || "
-                             "' ' || id FROM temp.kept WHERE collection = '%1'")
-                         .arg(collection, path));
+                             "' ' || id FROM %3 WHERE collection = '%1'")
+                         .arg(collection, path, rows));
     // Reader ids are whole numbers; a delivery for "all" is nobody's.
     return QString("SELECT reader, namer FROM (%1) WHERE reader GLOB '[0-9]*' AND NOT reader GLOB '*[^0-9]*' AND "
                    "length(reader) <= 18")
@@ -224,13 +226,14 @@ qint64 dropRowsThatFailTheirChecks(Losses& losses, SqliteConnection& copy) {
     return dropped;
 }
 
-// Keys of rows that the damaged file's key index still holds, and that the copy lacks.
-void addLossesOfTheKeyIndex(Losses& losses, SqliteConnection& copy, const QString& database) {
+// Keys of rows that the damaged file's key index still holds, and that the copy lacks. The keys stay in
+// "temp.indexed" for what the copy restores of them.
+void addLossesOfTheKeyIndex(Losses& losses, SqliteConnection& copy, const QString& database, bool isLogLeftOut) {
     const std::optional<QByteArray> file = readFile(database);
     if (!file || file->size() < 100)
         return;
-    const PageScan pages(*file, readFile(database + "-wal").value_or(QByteArray()), pageSizeOf(*file),
-                         reservedBytesOf(*file));
+    const QByteArray log = isLogLeftOut ? QByteArray() : readFile(database + "-wal").value_or(QByteArray());
+    const PageScan pages(*file, log, pageSizeOf(*file), reservedBytesOf(*file));
     // An entry of the key index holds a row's collection, its id and its row id; those of the indexes of members
     // hold a member and a row id.
     if (!copy.run("CREATE TEMP TABLE indexed (collection TEXT, id TEXT)") || !copy.run("BEGIN"))
@@ -245,7 +248,6 @@ void addLossesOfTheKeyIndex(Losses& losses, SqliteConnection& copy, const QStrin
               "SELECT DISTINCT collection || ' ' || id, 'the key index' FROM temp.indexed AS i WHERE NOT EXISTS "
               "(SELECT 1 FROM temp.kept AS r WHERE r.collection = i.collection AND r.id = i.id)",
               {kKeyIndex});
-    copy.run("DROP TABLE temp.indexed");
 }
 
 // Rows that the copy lacks and that a row it keeps names: a reader's account, the wallet of a reader with money, a
@@ -312,6 +314,48 @@ qint64 highestReaderId(SqliteConnection& copy, const Losses& losses) {
     return highest;
 }
 
+// What any frame of the damaged file's log holds of readers, whether or not the frame can be applied: a reader whose
+// rows lie only past a frame that fails its check, or past the last commit, was given an id all the same.
+struct LoggedReaders {
+    // The highest reader id that a row of a frame names.
+    qint64 highest = 0;
+    // The highest id from which the readers' counter numbered new readers.
+    qint64 next = 0;
+};
+
+LoggedReaders readersInTheLog(SqliteConnection& copy, const QString& database) {
+    LoggedReaders found;
+    const QByteArray log = readFile(database + "-wal").value_or(QByteArray());
+    QFile file(database);
+    const QByteArray header = file.open(QIODevice::ReadOnly) ? file.read(100) : QByteArray();
+    // The log tells its own page size; the file's header is the fallback when that is damaged.
+    const int logged = log.size() >= 32 ? qFromBigEndian<quint32>(log.constData() + 8) : 0;
+    const bool isLoggedSize = logged >= 512 && logged <= 65536 && (logged & (logged - 1)) == 0;
+    const PageScan frames(QByteArray(), log, isLoggedSize ? logged : pageSizeOf(header), reservedBytesOf(header));
+    if (log.isEmpty() || !copy.run("CREATE TEMP TABLE logged (collection TEXT, id TEXT, body TEXT)") ||
+        !copy.run("BEGIN"))
+        return found;
+    for (const ScannedRow& row : frames.rowsOfEveryLogFrame(log)) {
+        const QVariantList& values = row.values;
+        if ((values.size() == 4 || values.size() == 5) &&
+            std::all_of(values.begin(), values.begin() + 3,
+                        [](const QVariant& value) { return value.typeId() == QMetaType::QString; }))
+            copy.run("INSERT INTO temp.logged VALUES (?, ?, ?)",
+                     {values[0].toString(), values[1].toString(), values[2].toString()});
+    }
+    copy.run("COMMIT");
+    const auto first = [&](const QString& sql) {
+        return copy.run(sql).value_or(SqliteConnection::Rows()).value(0).value(0).toLongLong();
+    };
+    found.highest = first("SELECT max(CAST(reader AS INTEGER)) FROM (" + readerIdsNamed("temp.logged") + ")");
+    found.next = first(QString("SELECT max(CAST(json_extract(body, '$.next') AS INTEGER)) FROM temp.logged WHERE "
+                               "collection = '%1' AND id = '%2' AND json_valid(body) AND length(json_extract(body, "
+                               "'$.next')) <= 18")
+                           .arg(kCounters, kUsers));
+    copy.run("DROP TABLE temp.logged");
+    return found;
+}
+
 class CopyWriter {
 public:
     explicit CopyWriter(SqliteConnection& copy) : m_copy(copy) {
@@ -330,10 +374,261 @@ public:
         return m_copy.run(sql, {collection, id, toJsonText(body)}).has_value();
     }
 
+    // A row of the ledger, added at `time` unless the ledger holds that one already.
+    bool append(const QString& collection, const QString& id, const QJsonObject& body, qint64 time) {
+        return m_copy.run(Store::ledgerDefinition()) &&
+               m_copy
+                   .run("INSERT INTO ledger (collection, id, body, time, checksum) SELECT ?1, ?2, ?3, t, "
+                        "record_digest(?1, ?2, ?3, t) FROM (SELECT CAST(?4 AS INTEGER) AS t) WHERE true ON CONFLICT "
+                        "(collection, id) DO NOTHING",
+                        {collection, id, toJsonText(body), QString::number(time)})
+                   .has_value();
+    }
+
 private:
     SqliteConnection& m_copy;
     bool m_hasChecks = false;
 };
+
+bool hasLedger(SqliteConnection& copy) {
+    return !copy.run("SELECT 1 FROM main.sqlite_master WHERE type = 'table' AND name = ?", {Store::kLedgerName})
+                .value_or(SqliteConnection::Rows())
+                .isEmpty();
+}
+
+// Each wallet of the copy takes the newer of its row and its newest line in the ledger, which a sound server writes
+// together: a row from an older copy of its page still holds the balance of one of the wallet's older lines, and then
+// the newest line is newer; a row whose own line was lost, as with an older copy of a page of the ledger, is newer
+// than every line that is left, and it gets its line again. What each wallet that disagreed read, for the report;
+// nothing when the copy could not be written.
+std::optional<QStringList> settleWalletsWithTheirLines(SqliteConnection& copy, CopyWriter& writer, qint64 time) {
+    QStringList settled;
+    if (!hasLedger(copy))
+        return settled;
+    // The lines of a wallet lie under its owner's id, numbered so that their ids sort as their numbers do.
+    const QString linesOf = "FROM main.ledger WHERE collection = 'walletLines' AND id > w.id || '/' AND id < w.id || "
+                            "'/' || char(1114111)";
+    const auto rows = copy.run(
+        QString("SELECT collection, id, body, row, newestId, newest, isAmongLines FROM (SELECT w.collection, w.id, "
+                "w.body, json_extract(w.body, '$.hundredths') AS row, (SELECT id %1 ORDER BY id DESC LIMIT 1) AS "
+                "newestId, (SELECT json_extract(body, '$.balance') %1 ORDER BY id DESC LIMIT 1) AS newest, EXISTS "
+                "(SELECT 1 %1 AND json_valid(body) AND json_extract(body, '$.balance') = json_extract(w.body, "
+                "'$.hundredths')) AS isAmongLines FROM main.records AS w WHERE w.collection IN ('wallets', "
+                "'partnerWallets') AND json_valid(w.body)) WHERE typeof(row) = 'integer' AND typeof(newest) = "
+                "'integer' AND row != newest")
+            .arg(linesOf));
+    for (const QStringList& row : rows.value_or(SqliteConnection::Rows())) {
+        const QString& collection = row[0];
+        const QString& owner = row[1];
+        const qint64 held = row[3].toLongLong();
+        const qint64 newest = row[5].toLongLong();
+        const QString what = QString("  %1 %2: its row held %3 and its newest line %4")
+                                 .arg(collection, owner, beans(held), beans(newest));
+        if (row[6] == "1") {
+            QJsonObject wallet = parseJsonObject(row[2].toUtf8()).value_or(QJsonObject());
+            wallet["hundredths"] = newest;
+            if (!writer.put(collection, owner, wallet))
+                return std::nullopt;
+            settled.append(what + QString("; the row is older, and the copy holds %1").arg(beans(newest)));
+            continue;
+        }
+        const QString number = row[4].section(u'/', -1);
+        const QString next =
+            owner + u'/' + QString::number(number.toLongLong() + 1).rightJustified(number.size(), u'0');
+        if (!writer.append("walletLines", next, {{"change", held - newest}, {"balance", held}, {"restored", true}},
+                           time))
+            return std::nullopt;
+        settled.append(what + QString("; the line of the row was lost, and the copy holds %1").arg(beans(held)));
+    }
+    return settled;
+}
+
+// One kind of purchase as its two records keep it: a row for each reader and book among the records, which lists the
+// chapters bought and tells a whole book, and a record of each chapter, or of the whole book as "*", in the ledger.
+struct PurchaseKind {
+    const char* rows;
+    const char* ledger;
+    const char* separator;
+    const char* whole;
+    // The kind of the bill's lines of such a purchase, which tell a whole book.
+    const char* billed;
+    // Whether the readers' purchase records list these purchases.
+    bool isInPurchaseRecords;
+};
+
+constexpr PurchaseKind kPurchaseKinds[] = {
+    {"purchases", "bought", "/", "wholeBook", "purchase", true},
+    {"partnerBought", "partnerBought", "|", "whole", "partnerPurchase", false},
+};
+// A membership bought with beans, under its order: the same row in both.
+constexpr const char* kMembershipOrders = "membershipOrders";
+
+QString restoredLine(const QString& key, const QString& namers, const QString& what) {
+    QStringList named = namers.split(QChar(31));
+    named.removeDuplicates();
+    QString line = QString("  %1, named by %2").arg(key, named.mid(0, kNamersShown).join(", "));
+    if (named.size() > kNamersShown)
+        line += QString(" and %1 more").arg(named.size() - kNamersShown);
+    return line + ": restored " + what;
+}
+
+// The statements that give each purchase of the kind that something other than its row names, as its reader's book
+// ("prefix"), its chapter or "*", and what names it: its record in the ledger, the key index, a line of the bill of a
+// whole book, or the reader's purchase records (`buyRecords`), which list the chapters of each book and tell a whole
+// book. The ledger's ids are split after their second separator.
+QStringList purchaseNamers(const PurchaseKind& kind, bool hasLedger) {
+    const QString split = QString("substr(id, 1, instr(id, '%1') + instr(substr(id, instr(id, '%1') + 1), '%1') - 1) "
+                                  "AS prefix, substr(id, instr(id, '%1') + instr(substr(id, instr(id, '%1') + 1), "
+                                  "'%1') + 1) AS chapter")
+                              .arg(kind.separator);
+    const QString isSplit =
+        QString("instr(id, '%1') > 1 AND instr(substr(id, instr(id, '%1') + 1), '%1') > 1").arg(kind.separator);
+    QStringList namers{
+        QString("SELECT %1, '%2' AS namer FROM (SELECT DISTINCT id FROM temp.indexed WHERE collection = '%3') WHERE %4")
+            .arg(split, kKeyIndex, kind.ledger, isSplit),
+        QString("SELECT substr(id, 1, instr(id, '/') - 1) || '%1' || json_extract(body, '$.bookId') AS prefix, '*' AS "
+                "chapter, 'billLines ' || id AS namer FROM main.records WHERE collection = 'billLines' AND instr(id, "
+                "'/') > 1 AND instr(body, '\"whole\":true') > 0 AND json_valid(body) AND json_extract(body, '$.kind') "
+                "= '%2' AND json_extract(body, '$.whole') IS 1 AND json_extract(body, '$.bookId') IS NOT NULL")
+            .arg(kind.separator, kind.billed),
+    };
+    if (hasLedger)
+        namers.append(QString("SELECT %1, 'ledger %2 ' || id AS namer FROM main.ledger WHERE collection = '%2' AND %3")
+                          .arg(split, kind.ledger, isSplit));
+    if (kind.isInPurchaseRecords) {
+        const QString books = "main.records AS r, json_each(r.body) AS b";
+        const QString ofBooks = "r.collection = 'buyRecords' AND json_valid(r.body) AND b.type = 'object'";
+        namers.append(QString("SELECT r.id || '%1' || b.key AS prefix, c.value AS chapter, 'buyRecords ' || r.id AS "
+                              "namer FROM %2, json_each(b.value, '$.chapterIds') AS c WHERE %3 AND c.type = 'text'")
+                          .arg(kind.separator, books, ofBooks));
+        namers.append(QString("SELECT r.id || '%1' || b.key AS prefix, '*' AS chapter, 'buyRecords ' || r.id AS namer "
+                              "FROM %2 WHERE %3 AND json_extract(b.value, '$.type') = 1")
+                          .arg(kind.separator, books, ofBooks));
+    }
+    return namers;
+}
+
+// Every purchase that something the copy keeps names, restored in the copy as bought, with both of its records, those
+// it lacked marked "restored", so that a chapter asked for again is answered as bought and charged no more. So is each
+// membership whose order either record or the key index names. Read and compared by SQLite in the copy's temporary
+// tables, so that a file of many purchases is not held in memory. What was restored, for the report; nothing when the
+// copy could not be written.
+std::optional<QStringList> restorePurchases(SqliteConnection& copy, CopyWriter& writer, qint64 time) {
+    const bool isLedgerThere = hasLedger(copy);
+    const auto rowsOf = [&](const QString& sql) { return copy.run(sql).value_or(SqliteConnection::Rows()); };
+    if (!copy.run("CREATE TEMP TABLE IF NOT EXISTS indexed (collection TEXT, id TEXT)"))
+        return std::nullopt;
+    QStringList lines;
+    for (const PurchaseKind& kind : kPurchaseKinds) {
+        // What the rows hold, one a chapter, a whole book as "*".
+        if (!copy.run("CREATE TEMP TABLE boughtRows (prefix TEXT, chapter TEXT, PRIMARY KEY (prefix, chapter)) WITHOUT "
+                      "ROWID") ||
+            !copy.run(QString("INSERT OR IGNORE INTO temp.boughtRows SELECT r.id, c.value FROM main.records AS r, "
+                              "json_each(r.body, '$.chapters') AS c WHERE r.collection = '%1' AND json_valid(r.body) "
+                              "AND c.type = 'text' UNION ALL SELECT id, '*' FROM main.records WHERE collection = '%1' "
+                              "AND json_valid(body) AND json_extract(body, '$.%2') IS 1")
+                          .arg(kind.rows, kind.whole)) ||
+            !copy.run("CREATE TEMP TABLE boughtNamed (prefix TEXT, chapter TEXT, namer TEXT)"))
+            return std::nullopt;
+        for (const QString& namers : purchaseNamers(kind, isLedgerThere)) {
+            if (!copy.run(QString("INSERT INTO temp.boughtNamed SELECT prefix, chapter, namer FROM (%1) AS n WHERE "
+                                  "length(n.chapter) > 0 AND NOT EXISTS (SELECT 1 FROM temp.boughtRows AS b WHERE "
+                                  "b.prefix = n.prefix AND b.chapter = n.chapter)")
+                              .arg(namers)))
+                return std::nullopt;
+        }
+        const QString inLedger =
+            QString("EXISTS (SELECT 1 FROM main.ledger WHERE collection = '%1' AND id = prefix || '%2' || chapter)")
+                .arg(kind.ledger, kind.separator);
+        // The chapters that a row holds but the ledger does not, and those that something else names but no row holds.
+        const SqliteConnection::Rows lackingRecords =
+            isLedgerThere ? rowsOf(QString("SELECT prefix, chapter FROM temp.boughtRows WHERE NOT %1").arg(inLedger))
+                          : rowsOf("SELECT prefix, chapter FROM temp.boughtRows");
+        const SqliteConnection::Rows lackingRows =
+            rowsOf(QString("SELECT prefix, chapter, group_concat(namer, char(31)), %1 FROM temp.boughtNamed GROUP BY "
+                           "prefix, chapter ORDER BY prefix")
+                       .arg(isLedgerThere ? inLedger : QString("0")));
+        copy.run("DROP TABLE temp.boughtRows");
+        copy.run("DROP TABLE temp.boughtNamed");
+
+        for (const QStringList& bought : lackingRecords) {
+            const QString key = bought[0] + kind.separator + bought[1];
+            if (!writer.append(kind.ledger, key, {{"restored", true}}, time))
+                return std::nullopt;
+            lines.append(restoredLine(QString("%1 %2").arg(kind.ledger, key),
+                                      QString("%1 %2").arg(kind.rows, bought[0]), "its ledger record"));
+        }
+        // Each reader's book once, with every chapter that its row lacks.
+        for (qsizetype first = 0; first < lackingRows.size();) {
+            const QString& prefix = lackingRows[first][0];
+            const auto body =
+                copy.run("SELECT body FROM main.records WHERE collection = ? AND id = ?", {kind.rows, prefix});
+            QJsonObject row = body && !body->isEmpty()
+                                  ? parseJsonObject(body->first().first().toUtf8()).value_or(QJsonObject())
+                                  : QJsonObject();
+            QJsonArray chapters = row["chapters"].toArray();
+            qsizetype next = first;
+            for (; next < lackingRows.size() && lackingRows[next][0] == prefix; ++next) {
+                const QStringList& bought = lackingRows[next];
+                const QString key = prefix + kind.separator + bought[1];
+                const bool isRecorded = bought[3] == "1";
+                if (bought[1] == "*")
+                    row[kind.whole] = true;
+                else if (!chapters.contains(bought[1]))
+                    chapters.append(bought[1]);
+                if (!isRecorded && !writer.append(kind.ledger, key, {{"restored", true}}, time))
+                    return std::nullopt;
+                lines.append(restoredLine(QString("%1 %2").arg(kind.ledger, key), bought[2],
+                                          isRecorded ? "its row" : "its row and its ledger record"));
+            }
+            row["chapters"] = chapters;
+            row["restored"] = true;
+            if (!writer.put(kind.rows, prefix, row))
+                return std::nullopt;
+            first = next;
+        }
+    }
+
+    // A membership's order is the same row in both records; one that only the key index names answers as bought.
+    const auto lacks = [&](const char* table, const char* alias) {
+        return table == QString(Store::kLedgerName) && !isLedgerThere
+                   ? QString("true")
+                   : QString("NOT EXISTS (SELECT 1 FROM main.%1 WHERE collection = '%2' AND id = %3.id)")
+                         .arg(table, kMembershipOrders, alias);
+    };
+    const struct {
+        QString sql;
+        const char* what;
+        bool isRow;
+        bool isRecord;
+    } orders[] = {
+        {QString("SELECT id, body, 'membershipOrders ' || id FROM main.records AS r WHERE collection = '%1' AND %2")
+             .arg(kMembershipOrders, lacks(Store::kLedgerName, "r")),
+         "its ledger record", false, true},
+        {isLedgerThere ? QString("SELECT id, body, 'ledger membershipOrders ' || id FROM main.ledger AS l WHERE "
+                                 "collection = '%1' AND %2")
+                             .arg(kMembershipOrders, lacks(Store::kTableName, "l"))
+                       : QString(),
+         "its row", true, false},
+        {QString("SELECT DISTINCT id, '{\"restored\":true}', '%1' FROM temp.indexed AS i WHERE collection = '%2' AND "
+                 "%3 AND %4")
+             .arg(kKeyIndex, kMembershipOrders, lacks(Store::kTableName, "i"), lacks(Store::kLedgerName, "i")),
+         "its row and its ledger record", true, true},
+    };
+    for (const auto& [sql, what, isRow, isRecord] : orders) {
+        if (sql.isEmpty())
+            continue;
+        for (const QStringList& found : rowsOf(sql)) {
+            const QJsonObject body = parseJsonObject(found[1].toUtf8()).value_or(QJsonObject{{"restored", true}});
+            if ((isRow && !writer.put(kMembershipOrders, found[0], body)) ||
+                (isRecord && !writer.append(kMembershipOrders, found[0], body, time)))
+                return std::nullopt;
+            lines.append(restoredLine(QString("%1 %2").arg(kMembershipOrders, found[0]), found[2], what));
+        }
+    }
+    copy.run("DROP TABLE temp.indexed");
+    return lines;
+}
 
 // At most `limit` of them, one a line: first those that the key index names, which were rows of the file for certain.
 QString describeLosses(const Losses& losses, qsizetype limit) {
@@ -353,6 +648,14 @@ QString describeLosses(const Losses& losses, qsizetype limit) {
     if (losses.size() > limit)
         lines.append(QString("  and %1 more").arg(losses.size() - limit));
     return lines.join(u'\n');
+}
+
+// At most `limit` of them, one a line, and how many more there are.
+QString firstLines(const QStringList& lines, qsizetype limit) {
+    QStringList shown = lines.mid(0, limit);
+    if (lines.size() > limit)
+        shown.append(QString("  and %1 more").arg(lines.size() - limit));
+    return shown.join(u'\n');
 }
 
 OperatorStep refused(const QString& message) {
@@ -389,6 +692,10 @@ OperatorStep salvageDatabaseOf(const QString& directory) {
     qint64 nextReader = Accounts::kFirstUserId;
     qint64 highest = 0;
     QStringList kept;
+    // The wallets that disagreed with their newest lines in the ledger, and what the copy holds of each.
+    QStringList settledWallets;
+    // The purchases that the copy restored as bought, and what named each.
+    QStringList restoredPurchases;
     {
         SqliteConnection copy(making);
         if (!copy.run(Store::tableDefinition()))
@@ -396,9 +703,11 @@ OperatorStep salvageDatabaseOf(const QString& directory) {
         count->keptRows -= dropRowsThatFailTheirChecks(losses, copy);
         if (!makeViewOfEveryRow(copy) || !copy.run("CREATE TEMP TABLE named AS " + readerIdsNamed()))
             return refused(notWritten);
-        addLossesOfTheKeyIndex(losses, copy, database);
+        addLossesOfTheKeyIndex(losses, copy, database, count->isLogLeftOut);
         addLossesOfNamedRows(losses, copy);
         highest = highestReaderId(copy, losses);
+        const LoggedReaders logged = readersInTheLog(copy, database);
+        highest = std::max(highest, logged.highest);
         for (const QString& table : tablesOfRows(copy)) {
             QStringList ofTable;
             for (const QStringList& row :
@@ -414,12 +723,18 @@ OperatorStep salvageDatabaseOf(const QString& directory) {
                 ? parseJsonObject(counter->first().first().toUtf8()).value_or(QJsonObject())["next"].toInteger()
                 : 0;
         // Above every id that what was kept names, so that no stranger is given a lost reader's id.
-        nextReader = std::max({nextReader, counted, highest + 1});
+        nextReader = std::max({nextReader, counted, logged.next, highest + 1});
 
         CopyWriter writer(copy);
         const QString reportName = QString("salvage-%1.txt").arg(stamp);
+        if (!copy.run("BEGIN"))
+            return refused(notWritten);
+        const std::optional<QStringList> wallets = settleWalletsWithTheirLines(copy, writer, time.toMSecsSinceEpoch());
+        settledWallets = wallets.value_or(QStringList());
+        const std::optional<QStringList> purchases = restorePurchases(copy, writer, time.toMSecsSinceEpoch());
+        restoredPurchases = purchases.value_or(QStringList());
         const bool written =
-            copy.run("BEGIN") && writer.put(kCounters, kUsers, {{"next", nextReader}}) &&
+            wallets && purchases && writer.put(kCounters, kUsers, {{"next", nextReader}}) &&
             writer.put(kSalvages, stamp,
                        {{"time", time.toMSecsSinceEpoch()}, {"report", reportName}, {"highestId", highest}}) &&
             writer.put(kSalvageSources, stamp, sources) && copy.run("COMMIT");
@@ -447,6 +762,11 @@ OperatorStep salvageDatabaseOf(const QString& directory) {
             "Kept by table and collection:",
             "  " + kept.join("\n  "),
         };
+        if (count->isLogLeftOut)
+            report.append(QString("The log %1-wal is not the log of %1: it lacks rows of the ledger that the file "
+                                  "alone holds, so it is older than the file or another file's. It was not applied "
+                                  "to the copy, which holds the file alone.")
+                              .arg(database));
         if (count->foundPages < count->toldPages)
             report.append(QString("The file holds %1 of the %2 pages that its header counts: what the others held is "
                                   "counted nowhere above.")
@@ -465,10 +785,24 @@ OperatorStep salvageDatabaseOf(const QString& directory) {
         report.append(unnamed > 0
                           ? QString("Lost, and named by nothing that was kept: about %1 more records.").arg(unnamed)
                           : QString("No other record is known to be lost."));
+        if (!restoredPurchases.isEmpty()) {
+            report.append("");
+            report.append(
+                QString("Restored as bought, since what was kept names them (%1):").arg(restoredPurchases.size()));
+            report.append(firstLines(restoredPurchases, namedLimit));
+        }
+        if (!settledWallets.isEmpty()) {
+            report.append("");
+            report.append(QString("Wallets that disagreed with the ledger, each kept at the newer of the two (%1):")
+                              .arg(settledWallets.size()));
+            report.append(firstLines(settledWallets, namedLimit));
+        }
         report.append("");
-        report.append(QString("New readers are given ids from %1 on, above the highest id that the copy names (%2).")
-                          .arg(nextReader)
-                          .arg(highest));
+        report.append(
+            QString("New readers are given ids from %1 on, above the highest id that the copy or any frame of "
+                    "the log names (%2).")
+                .arg(nextReader)
+                .arg(highest));
         report.append(QString("Receipts and orders dated before this salvage that the copy does not name are held for "
                               "review rather than credited."));
         report.append("");

@@ -6,10 +6,12 @@
 #include "Platform/System/Files.h"
 #include "Platform/System/Log.h"
 #include "server/FileChecks.h"
+#include "server/MoneyCheck.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -22,6 +24,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace pelio::server {
@@ -379,27 +382,36 @@ QString Store::refusalOfDamage(const QString& damage) const {
 }
 
 QString Store::start() {
-    if (QFileInfo(m_path).isDir())
-        return QString("%1 is a directory, not a database. Move it away to start with no data").arg(m_path);
+    // Before anything reads them: a pipe in the database's place would keep the start waiting for ever.
+    if (const std::optional<QString> irregular = irregularFileAmong(m_path))
+        return *irregular;
     QDir().mkpath(m_directory);
-    // An empty database in the place of one that was set aside would serve every reader as new.
+    // An empty database in the place of one that was set aside, or moved away beside its salvaged copy, would serve
+    // every reader as new.
     const QFileInfo file(m_path);
-    const QStringList beside =
-        QDir(m_directory).entryList({file.fileName() + ".damaged*", file.fileName() + "-wal"}, QDir::Files);
+    const QStringList beside = QDir(m_directory)
+                                   .entryList({file.fileName() + ".damaged*", file.fileName() + "-wal",
+                                               "server.salvaged.db*", "salvage-*.txt"},
+                                              QDir::Files | QDir::System);
     if (!file.exists() && !beside.isEmpty())
         return QString("%1 is missing, and files of a database lie beside it (%2). If `pelio-server --data-dir %3 "
                        "--use-salvaged` was stopped on its way, run it again; otherwise put the database back, or move "
                        "those files away to start with no data")
             .arg(m_path, beside.join(", "), m_directory);
-    if (const std::optional<QString> damage = damageBeforeOpening(m_path))
+    std::optional<QString> leftOut;
+    if (const std::optional<QString> damage = damageBeforeOpening(m_path, &leftOut))
         return refusalOfDamage(*damage);
+    if (leftOut)
+        Log::warning("Server", *leftOut);
     if (file.exists()) {
         if (QString refusal = survey(); !refusal.isEmpty())
             return refusal;
     }
     if (QString refusal = open(); !refusal.isEmpty())
         return refusal;
-    return takeInCollectionFiles();
+    if (QString refusal = takeInCollectionFiles(); !refusal.isEmpty())
+        return refusal;
+    return takeInLedger();
 }
 
 // SQLite may change the files as it opens them, and as it closes them: it builds the index of the log again, and the
@@ -425,8 +437,7 @@ QString Store::survey() {
     // link can be made, and where the header is to be mended first, a whole copy.
     constexpr qint64 kLogHeader = 32;
     const bool hasLog = QFileInfo(m_path + "-wal").size() > kLogHeader;
-    for (const QString& stale : QDir(m_directory).entryList({QString(kCheckPrefix) + '*'}, QDir::Dirs | QDir::Hidden))
-        QDir(m_directory + u'/' + stale).removeRecursively();
+    removeStaleChecks();
     std::optional<QTemporaryDir> copies;
     QString copy = m_path;
     SqliteConnection::Access access = SqliteConnection::Access::ReadAsFound;
@@ -480,6 +491,15 @@ QString Store::survey() {
                        .passes = "checksum IS record_digest(collection, id, body, time)"});
     // A file without the tables is new, or has nothing else either.
     auto trees = surveyed(treesOf);
+    // Its money against its ledger, once the rest is found whole.
+    std::optional<MoneyCheck> money;
+    std::vector<std::future<Finding>> moneyParts;
+    if (!columns->isEmpty()) {
+        money.emplace(connection, !ledger->isEmpty());
+        for (int kind = 0; kind < MoneyCheck::kKinds; ++kind)
+            moneyParts.push_back(
+                surveyed([&money, kind](SqliteConnection& reading) { return money->disagreementOf(reading, kind); }));
+    }
     std::vector<KeyTally> ofRows(tables.size());
     std::vector<KeyTally> ofKeys(tables.size());
     std::vector<std::future<Finding>> parts;
@@ -502,6 +522,11 @@ QString Store::survey() {
                                 .arg(ofKeys[at].count)
                                 .arg(ofRows[at].count));
     }
+    const bool isWhole = std::ranges::all_of(findings, [](const Finding& finding) { return !finding; });
+    for (std::future<Finding>& part : moneyParts) {
+        if (Finding finding = part.get(); finding && isWhole)
+            findings.append(std::move(finding));
+    }
     QStringList damage;
     for (const Finding& finding : std::as_const(findings)) {
         if (finding)
@@ -521,6 +546,29 @@ QString Store::survey() {
                                    .arg(*toldPages));
     }
     return {};
+}
+
+// What the checks of a start that was killed left: a directory of the server's own, with the files of its own names in
+// it. Anything else of that name (a link to another directory, a file) is someone else's and is left where it lies.
+void Store::removeStaleChecks() const {
+    const QFileInfoList found =
+        QDir(m_directory).entryInfoList({QString(kCheckPrefix) + '*'}, QDir::AllEntries | QDir::Hidden | QDir::System);
+    for (const QFileInfo& stale : found) {
+        struct stat status = {};
+        const QByteArray path = QFile::encodeName(stale.filePath());
+        if (::lstat(path.constData(), &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != ::geteuid()) {
+            Log::warning(
+                "Server",
+                QString("%1 is not what a check of the server left, and is left as it is").arg(stale.filePath()));
+            continue;
+        }
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+            ::unlink((path + '/' + kFileName + suffix).constData());
+        if (::rmdir(path.constData()) != 0)
+            Log::warning("Server", QString("%1 holds files that a check of the server did not leave, and is left with "
+                                           "them")
+                                       .arg(stale.filePath()));
+    }
 }
 
 void Store::connect() {
@@ -574,6 +622,22 @@ QString Store::addChecks() {
             .arg(m_path);
     }
     Log::info("Server", QString("The rows of %1 were given their checks").arg(m_path));
+    return {};
+}
+
+// Money kept before the ledger had its records, or in a salvaged copy whose ledger lost some, gets them from its rows,
+// in one commit, once. From then on every start holds the two against each other.
+QString Store::takeInLedger() {
+    if (!MoneyCheck(*m_connection, true).isTakingIn())
+        return {};
+    const std::optional<qint64> taken = MoneyCheck::takeIn(*m_connection);
+    if (!taken)
+        return QString("The records of the money in %1 could not be taken into its ledger (is the disk full?). Nothing "
+                       "was taken in; the next start tries again")
+            .arg(m_path);
+    if (*taken > 0)
+        Log::info("Server",
+                  QString("The ledger of %1 took in %2 records of money from its rows").arg(m_path).arg(*taken));
     return {};
 }
 
@@ -784,6 +848,31 @@ QList<Store::Entry> Store::appendedWithPrefix(const QString& collection, const Q
                             .arg(latestFirst ? "DESC" : "ASC")
                             .arg(limit > 0 ? limit : -1);
     return entriesOf(collection, read(sql, {collection, prefix}));
+}
+
+QList<Store::Entry> Store::scannedWhere(bool inLedger, const QString& collection, const QString& path,
+                                        const QString& value, int limit) {
+    if (!m_connection || !isPlainPath(path))
+        return {};
+    // The value as the text of a body holds it finds the few rows worth parsing.
+    const QString quoted = toJsonText(QJsonArray{value}).chopped(1).sliced(1);
+    const QString sql =
+        QString("SELECT id, %1 FROM %2 WHERE collection = ?1 AND instr(body, ?2) > 0 AND %3 = ?3 "
+                "LIMIT %4")
+            .arg(inLedger ? "body, checksum IS record_digest(collection, id, body, time)" : kCheckedBody,
+                 inLedger ? "ledger" : "records", memberExpression(path, false))
+            .arg(std::max(limit, 1));
+    return entriesOf(collection, read(sql, {collection, quoted, value}));
+}
+
+QList<Store::Entry> Store::whereUnindexed(const QString& collection, const QString& path, const QString& value,
+                                          int limit) {
+    return scannedWhere(false, collection, path, value, limit);
+}
+
+QList<Store::Entry> Store::appendedWhere(const QString& collection, const QString& path, const QString& value,
+                                         int limit) {
+    return scannedWhere(true, collection, path, value, limit);
 }
 
 bool Store::write(const QString& sql, const QStringList& values) {

@@ -76,6 +76,13 @@ public:
     QList<Entry> appendedWithPrefix(const QString& collection, const QString& prefix, bool latestFirst = false,
                                     int limit = 0);
 
+    // The ledger's objects of `collection` whose member at `path` is the text `value`, read from every row of the
+    // collection: no more than `limit` of them.
+    QList<Entry> appendedWhere(const QString& collection, const QString& path, const QString& value, int limit = 1);
+
+    // The same among the records, for the rare lookup that is not worth an index of its own.
+    QList<Entry> whereUnindexed(const QString& collection, const QString& path, const QString& value, int limit = 1);
+
     // Makes the index that where() uses for the path, so that the first request that needs it does not wait for it.
     void index(const QString& collection, const QString& path, bool folded = false);
 
@@ -98,17 +105,21 @@ private:
     QString open();
     QString addChecks();
     QString takeInCollectionFiles();
+    QString takeInLedger();
     // The refusal of a database found damaged: what is wrong with it, and how its operator goes on.
     QString refusalOfDamage(const QString& damage) const;
     // How the operator goes from damaged data to served data.
     QString salvageSteps() const;
     void connect();
+    void removeStaleChecks() const;
     void setAsideCollectionFiles(const QFileInfoList& files);
     // Where the file was moved, or nothing.
     QString moveAside(const QFileInfo& file);
     // A row as a statement read it: its body, and whether it passes its check. Throws when it cannot be read.
     QJsonObject objectOf(const QString& collection, const QString& id, const QString& body,
                          const QString& isChecked) const;
+    QList<Entry> scannedWhere(bool inLedger, const QString& collection, const QString& path, const QString& value,
+                              int limit);
     QList<Entry> entriesOf(const QString& collection, const QList<QStringList>& rows) const;
     QList<QStringList> read(const QString& sql, const QStringList& values);
     bool ensureIndex(const QString& collection, const QString& path, bool folded);

@@ -1,6 +1,7 @@
 #include "Platform/System/Log.h"
 #include "Platform/System/PropertyList.h"
 #include "server/Coupons.h"
+#include "server/FileChecks.h"
 #include "server/LocalServer.h"
 #include "server/SalvageCommand.h"
 #include "server/Site.h"
@@ -10,6 +11,7 @@
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QStandardPaths>
 #include <QThread>
@@ -174,11 +176,18 @@ int main(int argc, char** argv) {
         return fail(QString("\"%1\" is not a number of seconds").arg(options.value("request-deadline")));
 
     const QString dataDirectory = options.value("data-dir");
-    if (!QDir().mkpath(dataDirectory))
+    const bool isOperatorStep = options.isSet("salvage") || options.isSet("use-salvaged");
+    // The operator's steps work on data that is there: a directory named wrong is told, never made.
+    if (isOperatorStep && !QFileInfo(dataDirectory).isDir())
+        return fail(QString("%1 is no data directory: there is no database there to salvage").arg(dataDirectory));
+    if (!isOperatorStep && !QDir().mkpath(dataDirectory))
         return fail(QString("cannot make %1").arg(dataDirectory));
 
     if (options.isSet("salvage") && options.isSet("use-salvaged"))
         return fail("--salvage and --use-salvaged are two steps: read the salvage's report before the second");
+    if (const std::optional<QString> irregular =
+            isOperatorStep ? pelio::server::irregularFileAmong(dataDirectory + "/server.db") : std::nullopt)
+        return fail(*irregular);
     if (const std::optional<QString> refusal = lockDataDirectory(dataDirectory))
         return fail(*refusal);
     if (options.isSet("salvage") || options.isSet("use-salvaged")) {

@@ -156,8 +156,14 @@ Response buy(Site& site, const Request& request) {
     QJsonObject known = isKeyed ? site.store().get(kOrders, orderId) : QJsonObject();
     if (known.isEmpty() && isKeyed)
         known = trail.named(MoneyTrail::Kind::MonthlyOrder, orderId);
-    if (!known.isEmpty())
+    if (!known.isEmpty()) {
+        // An order that a salvage restored from its key alone lost the answer that it got: it is bought all the same,
+        // and answered with the membership as it stands.
+        const std::optional<MonthlyPackage> bought = site.membership().packageOf(request.param("month").toInt());
+        if (!known.contains("data") && bought)
+            return reply(site, kOk, boughtData(site, userId, *bought, request.param("bookId")));
         return reply(site, kOk, known["data"].toObject());
+    }
     const qint64 now = nowOf(request);
     const QString autoRenew = request.param("monthlyAutoRenewSwitch");
     if (autoRenew != "0" && autoRenew != "1")

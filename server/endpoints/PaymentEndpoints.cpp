@@ -246,7 +246,11 @@ Response outsidePayment(Site& site, const Request& request, const QString& order
     if (orderKey == "order")
         order = QUrlQuery(order).queryItemValue("order");
     if (site.partner().payHandOff(order)) {
-        site.announce(QString("Partner platform recharge paid for order %1").arg(order));
+        site.announce(MoneyTrail(site.store()).isHeld("partnerOrder", order)
+                          ? QString("Partner platform recharge reported for order %1: it was handed over before the "
+                                    "last salvage and is held for review")
+                                .arg(order)
+                          : QString("Partner platform recharge paid for order %1").arg(order));
         return Response::json({{"ok", true}});
     }
     // The payment app takes an order of the payment server only with the server's seal, as the real ones do: one

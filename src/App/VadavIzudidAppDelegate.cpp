@@ -12,10 +12,12 @@
 #include "App/Wiring.h"
 #include "CommonLibs/Database/Database.h"
 #include "CommonLibs/Database/PLVDBManager.h"
+#include "CommonLibs/Files/PLVFileManager.h"
 #include "CommonLibs/Statistics/PLVLogManager.h"
 #include "CommonLibs/Statistics/Statistics.h"
 #include "CommonLibs/User/PLVUserManager.h"
 #include "CommonLibs/User/UserPorts.h"
+#include "Content/PLVBookReaderDataManager.h"
 #include "Handlers/Social/Social.h"
 #include "Handlers/WifiTransportManager/PLVWifiTransportManage.h"
 #include "Modules/BookShelfClasses/Notifications/PLVLocalNotifcationManager.h"
@@ -30,6 +32,9 @@
 #include "Shared/Ports/ReadingPreferences.h"
 #include "Shared/RemoteControl.h"
 #include "Shared/Toast/PLVToastManager.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 #include <utility>
 
@@ -53,6 +58,9 @@ void shelfDidStartAfresh(const QString& setAsideName) {
     static QString told;
     if (setAsideName.isEmpty() || std::exchange(told, setAsideName) == setAsideName)
         return;
+    // Before the server's shelf comes, so that the newer of two places wins.
+    PLVBookReaderDataManager::sharedInstance().takeBackPlaces(
+        QFileInfo(PLVFileManager::sharedInstance().getDatabaseFilePath()).dir().filePath(setAsideName));
     port<ShelfSynchronizer>().refillShelf();
     showAlert(localized("StringDatabaseStartedAfresh").arg(setAsideName));
 }

@@ -57,6 +57,8 @@ public:
     virtual bool showReaderWithBook(const BookPtr& book, ReaderOrigin from, const ReadingPlace& place,
                                     PLVOpenBookAnimationView* animationView = nullptr);
     virtual void saveSystemBrightness() {}
+    // A book is open in the reader, or on its way there.
+    virtual bool isReading() const { return false; }
 
     // The window's root; the container of the tabs and the tab bar; the stack on which every full screen is pushed.
     // Null while the port is unconnected.

@@ -4,9 +4,12 @@
 #include "Content/ContentFixture.h"
 #include "Content/Download/PLVDownloadCoreManager.h"
 #include "Content/Download/PLVDownloadManager.h"
+#include "Content/Download/ResumableDownload.h"
 #include "Platform/System/PropertyList.h"
 #include "Platform/System/Resources.h"
 #include "support/UiDriver.h"
+
+#include <QTcpServer>
 
 namespace pelio::test {
 namespace {
@@ -145,6 +148,29 @@ TEST_F(Downloads, ARetryContinuesWhateverTheServerMakesOfTheRange) {
         }
         EXPECT_TRUE(readFile(downloads.downloadItemByID("a")->playurl) == body);
     }
+}
+
+// A failed item says whether the server answered at all, so that the reader can be told to try again later rather
+// than that the file was of no use.
+TEST_F(Downloads, AFailureTellsASilentOrUnreachableServerFromABadAnswer) {
+    server.reply("/missing", server::Response::error(404));
+    ASSERT_TRUE(add("bad", "/missing") && reaches("bad", Failed));
+    EXPECT_EQ(downloads.downloadItemByID("bad")->failure, PLVDownloadFailure::Other);
+
+    server.hold("/file/silent");
+    ASSERT_TRUE(add("silent", "/file/silent"));
+    test::step(ResumableDownload::kSilenceLimit);
+    ASSERT_TRUE(reaches("silent", Failed));
+    EXPECT_EQ(downloads.downloadItemByID("silent")->failure, PLVDownloadFailure::NoAnswer);
+    server.release("/file/silent");
+
+    QTcpServer nobody;
+    ASSERT_TRUE(nobody.listen(QHostAddress::LocalHost));
+    const QString unreachable = QString("http://127.0.0.1:%1/file").arg(nobody.serverPort());
+    nobody.close();
+    ASSERT_TRUE(downloads.addTaskWithURL(unreachable, "unreachable", PLVDownloadBusinessType::Image));
+    ASSERT_TRUE(reaches("unreachable", Failed));
+    EXPECT_EQ(downloads.downloadItemByID("unreachable")->failure, PLVDownloadFailure::NoAnswer);
 }
 
 TEST_F(Downloads, ClearingTheShelfEndsTransfersAndLeavesNothingForTheNextUser) {

@@ -4,7 +4,9 @@
 #include "Content/Download/PLVDownloadManager.h"
 #include "Content/Download/PLVNovelOfflineManager.h"
 #include "Content/Download/PLVNovelOfflineRequest.h"
+#include "Content/Download/ZipPackage.h"
 #include "Platform/System/Device.h"
+#include "Platform/System/Files.h"
 #include "Platform/System/Resources.h"
 #include "server/ZipWriter.h"
 #include "support/UiDriver.h"
@@ -45,6 +47,27 @@ struct PackageFixture : ContentFixture, PLVDownloadItemDelegate {
 };
 
 struct Packages : PackageFixture, testing::Test {};
+
+using Contents = QMap<QString, QByteArray>;
+
+// What a directory holds, file by file.
+Contents contentsOf(const QString& directory) {
+    Contents contents;
+    QDirIterator files(directory, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        contents[QDir(directory).relativeFilePath(path)] = readFile(path).value_or("?");
+    }
+    return contents;
+}
+
+void lay(const QString& directory, const Contents& contents) {
+    removePath(directory);
+    for (const auto& [path, content] : contents.asKeyValueRange()) {
+        QDir().mkpath(QFileInfo(directory + '/' + path).path());
+        ASSERT_TRUE(writeFileAtomically(directory + '/' + path, content));
+    }
+}
 
 TEST_F(Packages, AFreeBookIsDownloadedWholeAndReadsOffline) {
     ASSERT_TRUE(open("100"));
@@ -165,6 +188,60 @@ TEST_F(Packages, ABadPackageWritesNothingAndLeavesTheBookNotDownloaded) {
     EXPECT_FALSE(QFile::exists(scratchPath("x")));
     step(1500ms);
     EXPECT_TRUE(ui::isShown(localized("StringToastCanNotDownloadPleaseRetryLater")));
+}
+
+// A directory changes whole or not at all. A step that fails part way, while the files that stay are linked in or while
+// the new directory trades places with the old, leaves every old file as it was, and nothing beside the directory.
+TEST(ZipPackages, ReplaceTheDirectoryWholeOrNotAtAll) {
+    const QString directory = scratchPath("books/100");
+    const QString archive = scratchPath("100.zip");
+    ASSERT_TRUE(writeFileAtomically(archive, server::zipArchive({{"1001.plc", "new one"}, {"1002.plc", "new two"}})));
+    const Contents before{{"1001.plc", "old one"}, {"1003.plc", "bought three"}, {"notes/1004.xml", "four"}};
+    const Contents after{
+        {"1001.plc", "new one"}, {"1002.plc", "new two"}, {"1003.plc", "bought three"}, {"notes/1004.xml", "four"}};
+    const auto beside = [] {
+        return QDir(scratchPath("books")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    };
+
+    // Two files stay, and then the two directories trade places.
+    for (const int step : {1, 2, 3}) {
+        SCOPED_TRACE(step);
+        lay(directory, before);
+        simulateUnpackingFault(step);
+        EXPECT_FALSE(unpackZipPackage(archive, directory));
+        EXPECT_EQ(contentsOf(directory), before);
+        EXPECT_EQ(beside(), QStringList{"100"});
+    }
+    simulateUnpackingFault(std::nullopt);
+    lay(directory, before);
+    ASSERT_TRUE(unpackZipPackage(archive, directory));
+    EXPECT_EQ(contentsOf(directory), after);
+    EXPECT_EQ(beside(), QStringList{"100"});
+
+    // Where the file system cannot trade places, the old directory is first set aside; one cut short there is found
+    // again by the next unpacking.
+    ASSERT_TRUE(QDir().rename(directory, scratchPath("books/.100.unpacking-Ab12Cd-old")));
+    ASSERT_TRUE(unpackZipPackage(archive, directory));
+    EXPECT_EQ(contentsOf(directory), after);
+    EXPECT_EQ(beside(), QStringList{"100"});
+}
+
+// The book's own chapters, read before the download, stay as they were when its package cannot be put in place.
+TEST_F(Packages, APackageThatCannotBePutInPlaceLeavesTheStoredChaptersAsTheyWere) {
+    ASSERT_TRUE(open("100"));
+    const QString directory = files.getChaptersDirByBookID("100");
+    const Contents stored{{"1001.plc", "an older copy"}, {"1011.xml", "read online"}};
+    lay(directory, stored);
+    // The one file that stays, then the trade of places.
+    simulateUnpackingFault(2);
+    ASSERT_TRUE(pressDownload());
+    ASSERT_EVENTUALLY(shownStatus == Failed);
+    simulateUnpackingFault(std::nullopt);
+
+    EXPECT_EQ(shelve("100")->getOfflineStatus(), OfflineStatus::None);
+    EXPECT_EQ(contentsOf(directory), stored);
+    EXPECT_EQ(QDir(directory + "/..").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"100"});
 }
 
 TEST_F(Packages, AFailedOrLostDownloadIsTakenUpByTheNextPress) {

@@ -2,6 +2,9 @@
 #include "CommonLibs/User/PLVUserManager.h"
 #include "Content/ContentFixture.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+
 namespace pelio::test {
 namespace {
 
@@ -49,6 +52,35 @@ TEST_F(Records, AShelfDamagedWhileTheAppRunsKeepsWhatIsInMemory) {
                   EXPECT_EQ(offsetOf("100"), 70);
                   EXPECT_FALSE(QFile::exists(database + ".damaged2"));
               }});
+}
+
+// Places are read back from the bytes of a damaged file: the latest copy of each of the reader's shelf books, and only
+// where the fresh file holds none or an older one.
+TEST_F(Records, PlacesComeBackFromTheBytesOfADamagedFile) {
+    const auto row = [](const QString& bookID, qint64 readTime, qint64 offset, const QString& userId = "1007") {
+        const PLVBookReadingInfo record{
+            .bookID = bookID, .userID = userId, .readTime = readTime, .currentChapterOffset = offset};
+        return QJsonDocument(QJsonArray{record.getJsonString()}).toJson(QJsonDocument::Compact);
+    };
+    for (const char* id : {"100", "101", "102", "103"})
+        shelve(id);
+    content.addOrUpdateBookReadingInfo(std::make_shared<PLVBookReadingInfo>(
+        PLVBookReadingInfo{.bookID = "101", .readTime = 300, .currentChapterOffset = 5}));
+
+    const QString damaged = scratchFile(
+        "library.db.damaged", QByteArray(100, '\0') + row("100", 10, 1) + "\x03garbage" + row("100", 20, 2) +
+                                  row("100", 15, 3) + row("101", 200, 9) + row("102", 50, 7, "2001") +
+                                  row("104", 50, 8) + row("103", 60, 4).chopped(5) + R"(["{\"readTime\":1}"])");
+    scratchFile("library.db.damaged-wal", row("103", 70, 6));
+    content.takeBackPlaces(damaged);
+    EXPECT_EQ(offsetOf("100"), 2) << "the latest copy";
+    EXPECT_EQ(offsetOf("101"), 5) << "the fresh file's is newer";
+    EXPECT_EQ(offsetOf("102"), -1) << "another reader's";
+    EXPECT_EQ(offsetOf("104"), -1) << "not on the shelf";
+    EXPECT_EQ(offsetOf("103"), 6) << "from the log; the cut row is passed over";
+
+    content.loadBookReadingInfos();
+    EXPECT_EQ(offsetOf("100"), 2) << "and written into the fresh file";
 }
 
 TEST_F(Records, OldRowsMigrateOnceAndNeverOverwriteNewerOnes) {

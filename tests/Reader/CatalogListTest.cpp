@@ -4,6 +4,7 @@
 #include "Platform/Ui/TableView.h"
 #include "Reader/Catalog/EKOCatalogTableViewCell.h"
 #include "Reader/Catalog/NVKCatalogTableViewController.h"
+#include "Reader/Catalog/NVKMenuPanelController.h"
 #include "Reader/Theme/EKOThemeManager.h"
 #include "support/TestSupport.h"
 #include "support/UiDriver.h"
@@ -201,6 +202,26 @@ TEST_F(CatalogList, ReportsEachEdgeOnlyWhenItIsReachedOrLeft) {
     EXPECT_EQ(heard.last(), std::pair(EdgeStatus::Unchanged, EdgeStatus::Reached));
     scrollTo(4);
     EXPECT_EQ(heard.last(), std::pair(EdgeStatus::Reached, EdgeStatus::Left));
+}
+
+// The panel makes its download button for an open book. Shown, faded in and asked to download after a purchase
+// before any book was open, it does all that without one.
+TEST(CataloguePanel, WithoutAnOpenBookItShowsAndTakesADownloadRequestWithoutAButton) {
+    ASSERT_FALSE(EKODataManager::sharedInstance().readingBook);
+    EKOThemeManager theme(resourcePath("readerSkin"));
+    theme.loadThemeStyleConfig();
+    auto* host = new ViewController;
+    auto* panel = new NVKMenuPanelController(theme, {});
+    host->addChild(panel);
+    ui::show(host);
+
+    panel->downloadBuyWifiAutoDownload();
+    host->view()->addSubview(panel->view());
+    step(1s);
+    EXPECT_TRUE(ui::isShown("catalog"));
+    EXPECT_NEAR(panel->sideMaskView()->alpha(), 0.37, 0.01) << "the fade ran to its end";
+    panel->downloadBuyWifiAutoDownload();
+    EXPECT_FALSE(ui::find("catalog.download"));
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "Reader/Controls/ZBDayNightSwitchButtonView.h"
 #include "Reader/Controls/ZBTilingPatternView.h"
 #include "Reader/Panels/NVKGoToStoreViewController.h"
+#include "Reader/Settings/NVKFilterButtonView.h"
 #include "Reader/Settings/NVKSettingPanelViewController.h"
 #include "support/TestSupport.h"
 #include "support/UiDriver.h"
@@ -122,6 +123,52 @@ TEST_F(ReaderTheme, TheGoToStorePanelReportsEachChoiceAndLetsOtherTouchesThrough
 
     panel->updateBookName("本地", {}, true);
     EXPECT_FALSE(ui::isShown("gotoStore.arrow"));
+}
+
+// A choice row selects the stored choice, or none when the stored value has no button; a press changes neither
+// button's look before the choice is made, by day or by night.
+TEST_F(ReaderTheme, AChoiceRowSelectsOnlyAButtonThatExistsAndAPressDoesNotDim) {
+    const QStringList keys{"StringReadPageSettingTurningSimulation", "StringReadPageSettingTurningSlideOverlap"};
+    const auto row = [&](int selected, const QStringList& choices = {}) {
+        return ui::mainWindow()->add<NVKFilterButtonView>(QRectF(0, 100, screenWidth(), 60), theme,
+                                                          "StringReadPageSettingTurningMode",
+                                                          choices.isEmpty() ? keys : choices, selected, [](int) {});
+    };
+    const auto selection = [](const NVKFilterButtonView* view) {
+        QList<bool> selected;
+        for (const Button* button : view->findChildren<Button*>())
+            selected << button->isSelected();
+        return selected;
+    };
+    for (const int stored : {-1, 2, 7}) {
+        NVKFilterButtonView* view = row(stored);
+        EXPECT_EQ(selection(view), QList({false, false})) << stored;
+        view->discard();
+    }
+    row(0, {"StringCommonCancel"})->discard();
+
+    NVKFilterButtonView* view = row(1);
+    EXPECT_EQ(selection(view), QList({false, true}));
+    for (const bool night : {false, true}) {
+        if (night)
+            theme.setThemeStyle(EKOThemeManager::kNightStyle);
+        ui::settle();
+        for (const QString& key : keys) {
+            SCOPED_TRACE((key + (night ? " by night" : "")).toStdString());
+            const QRectF frame = ui::find(key)->screenFrame();
+            // Beside the title, clear of the round corners and of the spring's shrinking.
+            const QPointF ground(frame.x() + 7, frame.center().y());
+            const QColor before = ui::colorAt(ground);
+            ui::press(frame.center());
+            test::step(300ms);
+            EXPECT_EQ(ui::colorAt(ground), before);
+            ui::moveTo(frame.center() + QPointF(0, 200));
+            ui::release();
+            ui::settle();
+        }
+    }
+    EXPECT_EQ(selection(view), QList({false, true})) << "the presses ended away from the buttons";
+    view->discard();
 }
 
 // The name and the author run beside the edge of the pages and end clear of the arrow, in either language.

@@ -251,6 +251,41 @@ TEST(CommentJourney, AReviewIsSentOnceAndShownInTheListAtOnce) {
     EXPECT_EQ(page::evaluate("document.querySelectorAll('#comments .comment').length").toInt(), 1);
 }
 
+// Once a review is sent, the list's average and count and the book's page follow what the server then holds.
+TEST(CommentJourney, SentReviewsShowInTheListsFiguresAndOnTheBooksPage) {
+    App app;
+    app.launch();
+    app.server.addAccount(kPhone, kPassword, "小明");
+    app.server.logIn(kPhone, kPassword);
+    port<Navigator>().GotoBookCoverWithBid("100", false);
+    ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVBookCoverViewController>() != nullptr; }));
+    ASSERT_TRUE(page::waitFor(".reviews + p.none")) << "nobody has reviewed the book yet";
+    ASSERT_TRUE(page::tap("#comments"));
+    ASSERT_TRUE(waitFor([&] { return ui::isShown("comment.write"); }));
+    ASSERT_TRUE(page::waitFor("#comments .notice"));
+
+    const auto header = [] { return page::evaluate("document.querySelector('.summary p').textContent").toString(); };
+    for (const auto& [score, shown] : {std::pair{4, "4.0 分 · 1 条书评"}, std::pair{5, "4.5 分 · 2 条书评"}}) {
+        openEditor(app);
+        tapStar(score);
+        ui::type(QString("%1 星").arg(score));
+        ui::tap("navbar.right");
+        ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVCommentListViewController>() != nullptr; }));
+        EXPECT_TRUE(
+            page::waitUntil("document.querySelector('.summary p').textContent.endsWith('" + QString(shown) + "')"))
+            << header().toStdString();
+    }
+    EXPECT_EQ(page::evaluate("document.querySelectorAll('#comments .comment').length").toInt(), 2);
+    EXPECT_FALSE(page::evaluate("!!document.querySelector('#comments .notice')").toBool());
+    page::screenshot("comment-list-after-two");
+
+    ui::tap("web.back");
+    ASSERT_TRUE(waitFor([&] { return app.topScreen<PLVBookCoverViewController>() != nullptr; }));
+    ASSERT_TRUE(page::waitUntil("document.querySelectorAll('.reviews .comment').length === 2"));
+    EXPECT_FALSE(page::evaluate("!!document.querySelector('.reviews + p.none')").toBool());
+    EXPECT_EQ(page::evaluate("document.querySelector('#comments').textContent").toString(), "全部书评（2）");
+}
+
 TEST(CommentJourney, AReviewOfOneCharacterIsTakenAsTheEditorPromises) {
     App app;
     app.launch();
@@ -1226,6 +1261,16 @@ TEST_P(CommentScreens, FitTheScreenInTheLanguage) {
     for (const char* name : {"reply.text", "reply.send", "reply.emojiSwitch"})
         fits(name);
     page::screenshot("comment-thread-reply" + suffix);
+    // A paste that would not fit goes in not at all, and says why.
+    QGuiApplication::clipboard()->setText(QString(200, u'长'));
+    ui::pressKey(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(barText(), "同意你的看法");
+    ASSERT_TRUE(ui::waitForView(localized("StringCommentReplyPasteTooLong").arg(200)));
+    EXPECT_TRUE(QRectF(QPointF(), QSizeF(size))
+                    .contains(ui::find(localized("StringCommentReplyPasteTooLong").arg(200))->screenFrame()));
+    step(300ms);
+    page::screenshot("reply-paste-refused" + suffix);
+    step(5s);
     ui::tap("reply.emojiSwitch");
     ui::settle();
     fits("emoji.[微笑]");

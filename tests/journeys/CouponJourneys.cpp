@@ -178,6 +178,71 @@ TEST(CouponJourneys, ATapUnderWayWhenTheCardComesEndsOnItsTab) {
     EXPECT_EQ(app.server.count("/iosapi/ticket/getticket"), 0);
 }
 
+// A pop-up takes only the taps made once it stands drawn in its place. A tap made while it was still coming in was
+// aimed at what lay there, and so it is for every pop-up of the launch, the second one as much as the first.
+TEST(CouponJourneys, ATapMadeWhileAPopUpComesInGoesWhereItWasAimed) {
+    App app;
+    deliver(app.server, {grabEntry({batch(101, 30)}, {batch(102, 50)})});
+    app.server.hold("/iosapi/ticket/remind");
+    app.launch();
+    step(3s);
+    const auto tab = [](const QString& key) {
+        return ui::find(localized(key), ui::find<PLVTabbarView>())->screenFrame().center();
+    };
+    const auto coming = [] { return ui::find("popup.card") && !ui::find("popup.card")->hasArrived(); };
+    app.tapTab(RootTab::BookShelf);
+
+    app.server.release("/iosapi/ticket/remind");
+    ASSERT_EVENTUALLY(ui::find("popup.card"));
+    ASSERT_TRUE(coming()) << "the shelf's card is still on its way in";
+    ui::tapAt(tab("StringHomeTabBookStore"));
+    ui::settle();
+    EXPECT_EQ(currentTab(), RootTab::BookStore);
+    ASSERT_TRUE(cardIsShown());
+    EXPECT_FALSE(coming());
+    // Once it stands, it is the card's.
+    ui::tapAt(tab("StringHomeTabMore"));
+    ui::settle();
+    EXPECT_EQ(currentTab(), RootTab::BookStore);
+
+    ASSERT_TRUE(ui::tap("popup.cancel"));
+    ASSERT_EVENTUALLY(!ui::find("popup.card"));
+    // The next pop-up of the chain, the rating prompt.
+    UserDefaults::setValue(PLVHighOpinionManager::kStartNumberKey, 5);
+    PLVPopUpManager::shareInstance().setCurTrigger(PLVPopUpManager::Trigger_Setup_None);
+    PLVHighOpinionManager::shareInstance().notifyCheckModelBegin(true);
+    ASSERT_EVENTUALLY(ui::find("rating.alert"));
+    ASSERT_FALSE(ui::find("rating.alert")->hostWindow()->hasArrived());
+    ui::tapAt(tab("StringHomeTabMore"));
+    ui::settle();
+    EXPECT_EQ(currentTab(), RootTab::Mine);
+    EXPECT_TRUE(ui::isShown("rating.alert"));
+    EXPECT_EQ(app.server.count("/iosapi/ticket/getticket"), 0);
+}
+
+// Escape does what the card's cancel button does: "No, thanks" on the offer, and the close of its success state.
+TEST(CouponJourneys, EscapeClosesTheCardAsItsCancelButtonDoes) {
+    App app;
+    deliver(app.server, {grabEntry({batch(101, 30)}, {batch(102, 50)})});
+    app.launch();
+    ASSERT_EVENTUALLY(cardIsShown());
+    ui::settle();
+    ui::pressKey(Qt::Key_Escape);
+    EXPECT_EVENTUALLY(!cardIsShown());
+    EXPECT_EQ(app.analyticsEvents(130002).size(), 1) << "counted as the decline it is";
+    EXPECT_EQ(app.server.count("/iosapi/ticket/getticket"), 0);
+
+    app.tapTab(RootTab::BookStore);
+    ASSERT_EVENTUALLY(cardIsShown());
+    ui::settle();
+    ASSERT_TRUE(ui::tap("popup.grab"));
+    ASSERT_EVENTUALLY(ui::isShown(localized("StringCouponCardClose")));
+    ui::settle();
+    ui::pressKey(Qt::Key_Escape);
+    EXPECT_EVENTUALLY(!cardIsShown());
+    EXPECT_EQ(app.server.count("/iosapi/ticket/getticket"), 1);
+}
+
 // The rating prompt of the chain comes by itself too: the search being typed keeps its focus and its words.
 TEST(CouponJourneys, APromptThatComesWhileTypingLeavesTheFieldItsFocusAndWords) {
     App app;

@@ -52,6 +52,13 @@ BookPtr importedBook() {
     return books.size() == 1 ? books.first() : nullptr;
 }
 
+float importedPlace() {
+    const BookPtr book = importedBook();
+    const ReadingInfoPtr record =
+        book ? PLVBookReaderDataManager::sharedInstance().getBookReadingInfoByBookID(book->bookID) : nullptr;
+    return record ? record->readingProgress : -1;
+}
+
 float serverBookPlace() {
     const ReadingInfoPtr record = PLVBookReaderDataManager::sharedInstance().getBookReadingInfoByBookID(kServerBook);
     return record ? record->readingProgress : -1;
@@ -69,7 +76,14 @@ struct Damage {
     Language language;
     // The alert is looked at in each language on both widths.
     int screenWidth;
+    // Whether the damaged file still holds the imported book's place, as a row or only as its bytes.
+    bool keepsImportedPlace;
 };
+
+void flipPageHeader(QByteArray& bytes, qsizetype page) {
+    for (qsizetype at = page; at < page + 64; ++at)
+        bytes[at] = static_cast<char>(~bytes[at]);
+}
 
 void PrintTo(const Damage& damage, std::ostream* stream) {
     *stream << damage.name;
@@ -97,6 +111,7 @@ TEST_P(DamagedShelfJourney, IsSetAsideOnceAndTheFreshShelfFillsAndKeepsItsPlaces
              PLVBookReaderDataManager::sharedInstance().addOrUpdateBookReadingInfo(record);
              open(app, app.importBook("渡口.txt", sampleNovel(3, 10)));
              turnForward(2);
+             scratchFile("imported", QByteArray::number(importedPlace()));
              // Leaving sends the shelf to the server.
              LifeCycle::enterBackground();
              ASSERT_EVENTUALLY(serverRecord(app)["percent"].toDouble() > 0);
@@ -119,6 +134,9 @@ TEST_P(DamagedShelfJourney, IsSetAsideOnceAndTheFreshShelfFillsAndKeepsItsPlaces
 
              EXPECT_EVENTUALLY(std::abs(serverBookPlace() - kServerPlace) < 1e-3F) << "the server's shelf is back";
              ASSERT_TRUE(importedBook()) << "the book file is back on the shelf";
+             if (damage.keepsImportedPlace)
+                 EXPECT_NEAR(importedPlace(), readFile(scratchPath("imported"))->toFloat(), 1e-3F)
+                     << "the place that the damaged file still holds is back";
              step(3s);
              settle();
              ui::screenshot(QString("shelf-refilled-%1").arg(damage.name));
@@ -151,16 +169,22 @@ TEST_P(DamagedShelfJourney, IsSetAsideOnceAndTheFreshShelfFillsAndKeepsItsPlaces
 
 INSTANTIATE_TEST_SUITE_P(
     Damages, DamagedShelfJourney,
-    testing::Values(Damage{"CutTo12KB", [](QByteArray& bytes) { bytes.truncate(12 << 10); }, Language::Chinese, 375},
-                    Damage{"Zeroed", [](QByteArray& bytes) { bytes.fill('\0'); }, Language::English, 320},
-                    Damage{"ATableHeaderFlipped",
-                           [](QByteArray& bytes) {
-                               for (qsizetype at = kPageSize; at < kPageSize + 64; ++at)
-                                   bytes[at] = static_cast<char>(~bytes[at]);
-                           },
-                           Language::English, 375},
+    testing::Values(Damage{"CutTo12KB", [](QByteArray& bytes) { bytes.truncate(12 << 10); }, Language::Chinese, 375,
+                           false},
+                    Damage{"Zeroed", [](QByteArray& bytes) { bytes.fill('\0'); }, Language::English, 320, false},
+                    Damage{"ATableHeaderFlipped", [](QByteArray& bytes) { flipPageHeader(bytes, kPageSize); },
+                           Language::English, 375, true},
                     Damage{"CutToAPageAndAHalf", [](QByteArray& bytes) { bytes.truncate(kPageSize * 3 / 2); },
-                           Language::Chinese, 320}),
+                           Language::Chinese, 320, false},
+                    // The page that holds the imported book's place can no longer be read as a page, though its row's
+                    // bytes are whole.
+                    Damage{"ThePlacesPageHeaderFlipped",
+                           [](QByteArray& bytes) {
+                               const qsizetype row = bytes.indexOf(R"(.txt\",\"currentChapterIndex)");
+                               ASSERT_GE(row, kPageSize);
+                               flipPageHeader(bytes, row / kPageSize * kPageSize);
+                           },
+                           Language::Chinese, 375, true}),
     [](const testing::TestParamInfo<Damage>& info) { return info.param.name; });
 
 // The server is out of reach when the shelf starts afresh: the shelf works all the same and fills once it is back.

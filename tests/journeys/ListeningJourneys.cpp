@@ -25,6 +25,7 @@
 #include "Reader/Root/NVKRootViewController.h"
 #include "Reader/Root/ReaderMenu.h"
 #include "Reader/Theme/EKOThemeManager.h"
+#include "Shared/Views/PLVPanelView.h"
 #include "support/AppReaderMenu.h"
 
 #include <QCoreApplication>
@@ -73,6 +74,8 @@ void startListening() {
         tapPage();
     // On a fresh install the tip covers the screen at first, and a touch takes it away.
     if (ui::isShown("audiobook.tip")) {
+        // Once it has sprung out.
+        ui::settle();
         ui::tapAt({screenWidth() / 2, 300});
         step(300ms);
     }
@@ -613,6 +616,43 @@ TEST(ListeningJourney, TheFirstUseTipPointsAtTheButtonUntilItIsTapped) {
     EXPECT_FALSE(ui::find("menu.listen.new"));
 }
 
+// The tip's bubble is a pop-out panel: it springs out of the arrow's tip, past its size and back, while a touch does
+// nothing; its timed shrink takes the bubble off the screen and leaves the clear layer to the next touch.
+TEST(ListeningJourney, TheTipsBubbleSpringsOutOfTheArrowAndShrinksBackIntoIt) {
+    App app;
+    app.launch({.showsListeningTip = true});
+    open(app, app.importBook("渡口.txt", sampleNovel(2, 3)));
+    ui::tapAt({screenWidth() / 2, 80});
+    PLVPanelView* panel = nullptr;
+    for (Duration waited = 0ms; !panel && waited < 3s; waited += 10ms) {
+        step(10ms);
+        panel = ui::find<PLVPanelView>();
+    }
+    ASSERT_TRUE(panel);
+    const QPointF arrowTip(screenWidth() - 75, 57);
+    double first = panel->shownTransform().scaleX;
+    double largest = first;
+    ui::tapAt({screenWidth() / 2, 300});
+    EXPECT_TRUE(ui::isShown("audiobook.tip")) << "a touch while it springs out does nothing";
+    for (int frame = 0; frame < 40; ++frame) {
+        step(16ms);
+        largest = std::max(largest, panel->shownTransform().scaleX);
+        // The arrow's tip stays where it points.
+        EXPECT_LT((panel->superview()->convertTo(panel->position(), nullptr) - arrowTip).manhattanLength(), 0.5);
+    }
+    EXPECT_LT(first, 0.5);
+    EXPECT_GT(largest, 1.01) << "a spring, past its size";
+    EXPECT_DOUBLE_EQ(panel->shownTransform().scaleX, 1);
+
+    step(3s);
+    ui::settle();
+    EXPECT_FALSE(panel->isInWindow()) << "shrunk back and gone";
+    ASSERT_TRUE(ui::find("audiobook.tip")) << "the clear layer waits for the next touch";
+    ui::tapAt({screenWidth() / 2, 300});
+    ui::settle();
+    EXPECT_FALSE(ui::find("audiobook.tip"));
+}
+
 // On the narrowest phone in English each step of the guide says all of its sentence, and "tap to go on" stays under it.
 TEST(ListeningJourney, TheGuideSaysAllOfItsWordsOnASmallPhone) {
     Device::setProfile({.screenSize = {320, 568}});
@@ -621,8 +661,9 @@ TEST(ListeningJourney, TheGuideSaysAllOfItsWordsOnASmallPhone) {
     app.launch({.showsListeningTip = true});
     open(app, app.importBook("ferry.txt", sampleNovel(1, 3)));
     tapPage();
-    // The tip takes the first touch.
+    // The tip takes the first touch, once it has sprung out.
     ASSERT_TRUE(ui::isShown("audiobook.tip"));
+    ui::settle();
     ui::tapAt({screenWidth() / 2, 300});
     step(300ms);
     ASSERT_TRUE(ui::tap("menu.listen"));
@@ -652,6 +693,7 @@ TEST(ListeningJourney, TheTipTakesTheFirstTouchThenTheButtonStartsListening) {
     tapPage();
     ASSERT_TRUE(ui::isShown("audiobook.tip"));
     EXPECT_FALSE(ui::isReachable(ui::find("menu.listen"))) << "the button lies under the tip";
+    ui::settle();
     ui::tapAt({screenWidth() / 2, 300});
     step(300ms);
     EXPECT_FALSE(ui::isShown("audiobook.tip"));
@@ -940,6 +982,7 @@ void checkTheTipFits(const Look& look) {
     open(app, app.importBook(look.name() + ".txt", sampleNovel(1, 3)));
     tapPage();
     ASSERT_TRUE(ui::isShown("audiobook.tip"));
+    ui::settle();
     ui::screenshot("listening-tip-" + look.name());
     expectAllTextShown("audiobook.tip");
 }

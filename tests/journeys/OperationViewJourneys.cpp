@@ -18,6 +18,8 @@
 #include "Shared/Theme/PLVGlobalParameterDefine.h"
 #include "server/Coupons.h"
 #include "support/AppHarness.h"
+#include "support/AppReader.h"
+#include "support/CoreBooks.h"
 
 #include <QJsonArray>
 
@@ -494,6 +496,68 @@ TEST_F(OperationViews, TheLaunchPassShowsItsNoticeOverABookOpenedAtOnce) {
     ui::settle();
     EXPECT_FALSE(noticeCardShows()) << "shown once in the pass";
     EXPECT_EQ(popCounts(), "1");
+}
+
+// The rating prompt waits while an alert of the app is up and while a book given at start is being read, and comes
+// once the user is done with them and with the launch's other pop-ups, which do not wait for it.
+void expectThePromptWaitsFor(App& app, const std::function<void()>& launch, const std::function<void()>& putAway) {
+    launches({[&] {
+                  app.launch();
+                  letOperationsArrive();
+                  UserDefaults::setValue(PLVHighOpinionManager::kStartNumberKey, 4);
+              },
+              [&] {
+                  const QJsonObject batch{{"batchId", 101}, {"price", 30}};
+                  server::Coupons(app.server.site()->store())
+                      .setDelivery("all", {QJsonObject{{"type", 1},
+                                                       {"bookShelfInfo", QJsonArray{batch}},
+                                                       {"bookStoreInfo", QJsonArray{}}}});
+                  launch();
+                  letOperationsArrive();
+                  ASSERT_EQ(UserDefaults::value(PLVHighOpinionManager::kStartNumberKey).toInt(), 5);
+                  EXPECT_FALSE(ratingAlertShows());
+                  EXPECT_TRUE(noticeCardShows()) << "the coupon card, after the prompt in the chain, does not wait";
+                  putAway();
+                  step(2s);
+                  ui::settle();
+                  EXPECT_FALSE(ratingAlertShows()) << "nor does the prompt come over the card";
+                  ASSERT_TRUE(ui::tap("popup.cancel"));
+                  EXPECT_EVENTUALLY(ratingAlertShows());
+                  ui::settle();
+                  ASSERT_TRUE(ui::tap(localized("StringHighOpinionCancle")));
+                  ui::settle();
+                  EXPECT_TRUE(UserDefaults::value(PLVHighOpinionManager::kOffKey).toBool());
+              }});
+}
+
+TEST_F(OperationViews, TheRatingPromptWaitsForAnAlertOfTheApp) {
+    QPointer<AlertView> alert;
+    expectThePromptWaitsFor(
+        app,
+        [&] {
+            app.launch();
+            alert = new AlertView({}, "书架文件已损坏", localized("StringConfirm"), {});
+            alert->show();
+        },
+        [&] {
+            EXPECT_TRUE(alert && alert->isShowing());
+            ui::tap(ui::find(localized("StringConfirm"), alert));
+        });
+}
+
+TEST_F(OperationViews, TheRatingPromptWaitsForABookGivenAtStart) {
+    expectThePromptWaitsFor(
+        app,
+        [&] {
+            app.launch({.options = {.argument = scratchFile("渡口.txt", sampleNovel(3, 60))}});
+            reading::waitForPage();
+        },
+        [] {
+            ASSERT_TRUE(port<Navigator>().isReading());
+            reading::reader().goBack();
+            ui::settle();
+            EXPECT_FALSE(port<Navigator>().isReading());
+        });
 }
 
 TEST_F(OperationViews, TheNoticeAndTheRatingPromptComeStrictlyInTurn) {

@@ -1,5 +1,6 @@
 #include "CommonLibs/Settings/PLVAppSettings.h"
 #include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
+#include "Content/Download/ResumableDownload.h"
 #include "Modules/BookShelfClasses/BookShelfViews/PLVBookItemView.h"
 #include "Modules/BookShelfClasses/BookShelfViews/PLVBookShelfTitleEventView.h"
 #include "Modules/BookShelfClasses/BookShelfViews/ShelfView.h"
@@ -9,16 +10,19 @@
 #include "Platform/System/Files.h"
 #include "Platform/System/UserDefaults.h"
 #include "Platform/Ui/Button.h"
+#include "Platform/Ui/Colors.h"
 #include "Platform/Ui/ImageView.h"
 #include "Platform/Ui/Label.h"
 #include "Platform/Ui/Pictures.h"
 #include "Platform/Ui/Slider.h"
 #include "Reader/Menu/MenuPorts.h"
+#include "Reader/Menu/NVKAuxiliaryViewController.h"
 #include "Reader/Menu/ZBImageBrowserView.h"
 #include "Reader/Pages/EKOReadViewController.h"
 #include "Reader/Root/ReaderMenu.h"
 #include "Reader/Settings/NVKMoreSettingsViewController.h"
 #include "Reader/Theme/EKOThemeManager.h"
+#include "Shared/Theme/PLVAppThemeManager.h"
 #include "server/ZipWriter.h"
 #include "support/AppReaderMenu.h"
 
@@ -291,6 +295,45 @@ TEST(ReaderMenuJourney, APageTurnAtAnyMomentOfASlideLeavesNothingBehind) {
     }
 }
 
+// A panel takes the overlay's place: the overlay's view goes once the panel has come in, not as soon as the overlay
+// has slid away. A panel sent back before it was in takes the overlay's view along, and leaves from where it rests.
+TEST(ReaderMenuJourney, TheOverlaysViewGoesOnceThePanelIsIn) {
+    App app;
+    openNovel(app);
+    const auto overlayInView = [] {
+        return std::ranges::any_of(reader().view()->subviews(), [](const View* view) {
+            return dynamic_cast<NVKAuxiliaryViewController*>(view->viewController()) != nullptr;
+        });
+    };
+    tapPage();
+    ui::tapAt(ui::find("menu.catalog")->screenFrame().center());
+    step(250ms);
+    const View* card = ui::find("catalog");
+    ASSERT_TRUE(card);
+    EXPECT_FALSE(ui::isShown("menu.back")) << "the overlay has slid away";
+    EXPECT_LT(card->shownFrame().x(), 0);
+    EXPECT_TRUE(overlayInView());
+    step(300ms);
+    EXPECT_EQ(card->shownFrame().x(), 0);
+    EXPECT_FALSE(overlayInView());
+    EXPECT_EQ(reader().menu().panelAnimating(), PanelAnimation::None);
+    ui::pressKey(Qt::Key_Escape);
+    step(1s);
+
+    tapPage();
+    ui::tapAt(ui::find("menu.setting")->screenFrame().center());
+    step(250ms);
+    EXPECT_TRUE(overlayInView());
+    const View* sheet = ui::find("settings");
+    ASSERT_TRUE(sheet);
+    const double resting = screenHeight() - sheet->height();
+    EXPECT_GT(sheet->shownFrame().y(), resting + 20) << "on its way in";
+    EXPECT_TRUE(reader().menu().hideAuxiliaryVCAndAllSubViews());
+    EXPECT_NEAR(sheet->shownFrame().y(), resting, 0.5);
+    step(1s);
+    EXPECT_TRUE(isOnlyThePageShown()) << ui::describeScreen().toStdString();
+}
+
 TEST(ReaderMenuJourney, BrightnessAndTheMoreSettingsTakeEffectAtOnce) {
     App app;
     Screen::sharedInstance().setBrightness(0.8);
@@ -373,11 +416,30 @@ TEST(ReaderMenuJourney, AFontIsDownloadedAfterFailuresAndThenChosen) {
     tapFontButton();
     ASSERT_EVENTUALLY(fontButtonTitle() == localized("StringRetry"));
 
+    // A server that does not answer is told as such once the download has waited long enough, and the wait is over.
     app.server.hold(kFontFile);
     tapFontButton();
     step(500ms);
     EXPECT_TRUE(fontButtonTitle().startsWith(localized("StringReadPageIsDownloading")));
+    // Said in the accent colour at full strength, framed, on the row's own background.
+    auto* loading = ui::find<Button>("fonts.download", ui::find("fonts.wenkai"));
+    EXPECT_EQ(loading->alpha(), 1);
+    EXPECT_EQ(loading->backgroundColor().alpha(), 0);
+    EXPECT_EQ(loading->titleColor(), colorWithHex(0x00c98d));
+    EXPECT_GT(loading->borderWidth(), 0);
     ui::screenshot("menu-font-downloading");
+    step(ResumableDownload::kSilenceLimit);
+    ASSERT_EVENTUALLY(fontButtonTitle() == localized("StringRetry"));
+    EXPECT_TRUE(app.shows("StringReadPageFontDownloadNoAnswer"));
+    EXPECT_FALSE(ui::isShown(localized("StringReadPageFontDownloadBroken")));
+    step(500ms);
+    ui::screenshot("menu-font-no-answer");
+    app.server.release(kFontFile);
+    step(5s);
+
+    app.server.hold(kFontFile);
+    tapFontButton();
+    step(500ms);
     app.server.release(kFontFile);
     ASSERT_EVENTUALLY(fontButtonTitle() == localized("StringReadPageDownloaded"));
     EXPECT_TRUE(QFile::exists(AppPaths::documents() + "/BookReaderRes/font/wenkai.ttf"));
@@ -579,6 +641,7 @@ void visitEveryPanel(App& app, const QString& prefix) {
     step(1s);
     openPanel("menu.more");
     look("8-more");
+    EXPECT_EQ(ui::find("moreSettings.line")->backgroundColor(), themeColor("NaviBottomLineBGColor"));
     ui::pressKey(Qt::Key_Escape);
     step(1s);
     EXPECT_TRUE(app.topScreen<NVKRootViewController>());

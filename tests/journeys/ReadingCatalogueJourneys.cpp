@@ -291,6 +291,23 @@ TEST(ReadingCatalogue, TheDownloadButtonIsAtWorkFromTheTap) {
     app.server.release("/iosapi/chapter/downurl");
 }
 
+// A download that finds every chapter on the device already has nothing to wait for, and the button says so at once.
+TEST(ReadingCatalogue, ADownloadWithNothingLeftToFetchSaysSoAtOnce) {
+    App app;
+    app.launch({.userId = "1007"});
+    const BookPtr book = app.addServerBook("100");
+    open(app, book);
+    openCatalog();
+    ASSERT_EQ(downloadTitle(), localized("StringReadPageDownloadCacheTheWholeBook"));
+
+    // As when another screen has stored the whole book meanwhile.
+    book->setOfflineStatus(OfflineStatus::WholeStored);
+    ui::tap("catalog.download");
+    step(500ms);
+    EXPECT_EQ(downloadTitle(), localized("StringReadPageTheWholeBookDownloaded"));
+    EXPECT_EQ(app.server.count("/iosapi/chapter/downurl"), 0);
+}
+
 TEST(ReadingCatalogue, AnInterruptedDownloadOffersToContinue) {
     launches({
         [] {

@@ -351,10 +351,14 @@ TEST(ShelfJourney, DeletesTheChosenBooksEvenWhenTheShelfIsReorderedMeanwhile) {
     ui::tap(cellOf(books[2]));
     ui::settle();
     EXPECT_EQ(shelf().deletingToolBar()->barTintColor().name(), "#f30034");
-    // Nothing of the grid behind it shows through.
+    // A tenth of the grid behind it shows through, and the red it says the choice with stays.
     const QRectF bar = shelf().deletingToolBar()->screenFrame();
-    EXPECT_EQ(ui::colorAt(bar.topLeft() + QPointF(4, 4)).name(), "#f30034");
+    const QColor shown = ui::colorAt(bar.topLeft() + QPointF(4, 4));
+    for (const auto& [channel, red] : {std::pair(shown.red(), 0xf3), {shown.green(), 0x00}, {shown.blue(), 0x34}})
+        EXPECT_LE(std::abs(channel - red), 26) << shown.name().toStdString();
+    // The count is part of the title, and the count label of its own stays out of sight.
     EXPECT_TRUE(ui::findContaining("(2)", shelf().deletingToolBar()));
+    EXPECT_FALSE(ui::find(localized("StringBookShelfBooksDeletingEmptyTitle"), shelf().deletingToolBar()));
     EXPECT_FALSE(ui::isShown("shelf.add"));
     EXPECT_FALSE(ui::isShown(ui::find<PLVTabbarView>()));
 
@@ -548,6 +552,41 @@ TEST(ShelfJourney, ADownloadRingShowsOnlyWhileItsBookDownloadsAndTheListKnowsThe
     EXPECT_FALSE(ringShown()) << "an item the list let go is stale";
 }
 
+// Behind the recommendations the recent book shows in the strip and in the grid: a change of its download shows in
+// both, and lets a bounce of its cell end, while a cell handed to another book stops it.
+TEST(ShelfJourney, ABookShownTwiceFollowsItsDownloadInBothPlacesAndKeepsItsBounce) {
+    App app;
+    launchQuietly(app);
+    const BookPtr first = app.addServerBook("100");
+    const BookPtr recent = app.addServerBook("200");
+    markRead(first, 0.3F);
+    markRead(recent, 0.6F);
+    step(1s);
+    const BookPtr placeholder = PLVBookModel::recommendBookPlaceholder();
+    placeholder->actionTime = Clock::secondsSinceEpoch();
+    ASSERT_TRUE(shelfData().addOrUpdateRecommendBookWithModel(placeholder));
+    kShelfBooksRefresh.post();
+    ASSERT_EQ(gridIds(), (QStringList{placeholder->bookID, "200", "100"}));
+    ASSERT_EQ(strip()->bookDataSource(), recent);
+
+    app.server.hold("/package");
+    ASSERT_TRUE(PLVDownloadManager::sharedInstance().addTaskWithURL(app.server.url("/package"), "200",
+                                                                    PLVDownloadBusinessType::Text));
+    recent->setOfflineStatus(OfflineStatus::WholeDownloading);
+    kBookModelOfflineStatus.post("200");
+    EXPECT_TRUE(ui::isShown(ui::find("shelf.downloadRing", strip())));
+    EXPECT_TRUE(ui::isShown(ui::find("shelf.downloadRing", cellOf(recent))));
+
+    PLVBookItemView* tapped = cellOf(recent);
+    tapped->bounce("tap");
+    recent->setOfflineStatus(OfflineStatus::None);
+    kBookModelOfflineStatus.post("200");
+    EXPECT_FALSE(ui::find("shelf.downloadRing", strip()) && ui::isShown(ui::find("shelf.downloadRing", strip())));
+    EXPECT_TRUE(tapped->hasAnimation("tap"));
+    tapped->updateBookInfo(first);
+    EXPECT_FALSE(tapped->hasAnimation("tap"));
+}
+
 TEST(ShelfJourney, ACoverComesOnlyFromItsOwnBookAndFromNoOtherFile) {
     App app;
     launchQuietly(app);
@@ -639,7 +678,7 @@ TEST(ShelfJourney, ABannerOpensClosesForGoodAndStaysOutOfEditMode) {
     Log::addRollingFile(logPath, 1 << 20, 1);
     App app;
     launchQuietly(app);
-    shelve({"a"});
+    const BookList books = shelve({"a"});
     int opened = 0;
     const ShelfBanner banner{app.server.url("/covers/100.jpg"), [&] { ++opened; }};
     shelf().grid()->setBanners(banner, banner);
@@ -656,7 +695,15 @@ TEST(ShelfJourney, ABannerOpensClosesForGoodAndStaysOutOfEditMode) {
     EXPECT_EVENTUALLY(title() == localized("StringBookShelfTitle"));
 
     ui::tap(ui::find<PLVBannerView>(ui::find<PLVBookShelfHeaderView>()));
+    // Closing a row makes only that row again: the books' cells move up, but what they show goes on.
+    PLVBookItemView* cell = cellOf(books[0]);
+    ASSERT_TRUE(cell);
+    const double top = cell->screenFrame().top();
+    cell->addAnimation("glow", {.property = Property::Alpha, .from = 1, .to = 0.9, .duration = 60s});
     ui::tap(ui::find("shelf.banner.close", ui::find<PLVBookShelfHeaderView>()));
+    EXPECT_EQ(cellOf(books[0]), cell);
+    EXPECT_TRUE(cell->hasAnimation("glow"));
+    EXPECT_NEAR(cell->screenFrame().top(), top - PLVBookShelfHeaderView::kHeight, 0.5);
     shelf().grid()->setBanners(banner, banner);
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(app.analyticsEvents(10006).size(), 1); // the close is no click
@@ -664,13 +711,21 @@ TEST(ShelfJourney, ABannerOpensClosesForGoodAndStaysOutOfEditMode) {
     EXPECT_FALSE(ui::find<PLVBookShelfHeaderView>());
     EXPECT_TRUE(ui::find<PLVBookShelfFooterView>());
 
+    cell = cellOf(books[0]);
+    cell->addAnimation("glow", {.property = Property::Alpha, .from = 1, .to = 0.9, .duration = 60s});
+    ui::tap(ui::find("shelf.banner.close", ui::find<PLVBookShelfFooterView>()));
+    EXPECT_FALSE(ui::find<PLVBookShelfFooterView>());
+    EXPECT_TRUE(cell->hasAnimation("glow"));
+    EXPECT_EQ(app.analyticsEvents(10007).size(), 2);
+
     // The row names each tap before the shelf hears of it, the banner after.
     QStringList lines;
     static const QRegularExpression bannerLine(R"( (\w) \[shelf\] (\w+)$)", QRegularExpression::MultilineOption);
     for (const QRegularExpressionMatch& line :
          bannerLine.globalMatch(QString::fromUtf8(readFile(logPath).value_or(""))))
         lines << line.captured(1) + ' ' + line.captured(2);
-    EXPECT_EQ(lines, (QStringList{"D tapBannerView", "D tapBannerView", "I closeBannerView", "D closeBannerView"}));
+    EXPECT_EQ(lines, (QStringList{"D tapBannerView", "D tapBannerView", "I closeBannerView", "D closeBannerView",
+                                  "I closeBannerView", "D closeBannerView"}));
 }
 
 // With the notice and the banner that the server gives, and a book last read in the strip, the first row of books

@@ -489,9 +489,8 @@ TEST(SignInJourneys, TheGuideInvitesOnTheShelfOnceAndItsSeedHopsAway) {
     EXPECT_FALSE(ui::find("signIn.seed")) << "the game opened: no seed flies";
 }
 
-// Closing the shelf's menu decides the tip again from the month as stored, and leaves it alone while the guide is due.
-TEST(SignInJourneys, TheShelfDecidesItsTipFromTheStoredMonthWhenItsMenuCloses) {
-    App app;
+// Launched with the guide switched off, so that the launch offers none, then switched on by the server.
+void launchWithTheGuideOn(App& app) {
     fixSignInTimeZone();
     app.server.site()->setAppInfo("configinfo", "isSpportSignIn", true);
     app.server.site()->setAppInfo("configinfo", "signGuidePageSwitch", false);
@@ -499,32 +498,69 @@ TEST(SignInJourneys, TheShelfDecidesItsTipFromTheStoredMonthWhenItsMenuCloses) {
     connectPort<SignInGame>(new Game);
     app.server.deliverSwitch("signGuidePageSwitch", true);
     ui::settle();
+}
+
+// Closing the shelf's menu decides again on the month as stored, without a request: the guide when it is due, else the
+// tip, and the menu's own red dot either way.
+TEST(SignInJourneys, TheShelfDecidesAgainOnTheStoredMonthWhenItsMenuCloses) {
+    App app;
+    launchWithTheGuideOn(app);
     const auto closeMenu = [] {
         ASSERT_TRUE(ui::tap("shelf.more"));
         ui::settle();
         ui::pressKey(Qt::Key_Escape);
+        step(1s);
         ui::settle();
     };
+    UserNotices& notices = PLVUserManager::sharedInstance().notices();
     PLVSignInPlantModel& plant = PLVSignInViewController::sharedInstance().signInPlantManager().getSignInPlantModel();
     plant.waterDays = 1;
+    plant.currentDayWateringState = false;
+    app.server.clearReceived();
+
+    ASSERT_TRUE(PLVSignInNotices::sharedInstance().isSignInGuideDue());
+    closeMenu();
+    ASSERT_TRUE(ui::waitForView("signIn.guide.stop")) << "the return guide, due today";
+    EXPECT_TRUE(ShelfSignInTip::sharedInstance().showSignInRedDot());
+    EXPECT_EQ(notices.shouldNoticeSignIn(true), SignInNotice::None) << "recorded as shown";
+    ui::tap("signIn.pop.close");
+    step(2s);
+    ui::settle();
+
     plant.currentDayWateringState = true;
-
     ShelfSignInTip::sharedInstance().showOptionMenuTipNotice(true);
-    ASSERT_TRUE(ui::find("shelf.signin.tip"));
-    ASSERT_NE(PLVUserManager::sharedInstance().notices().shouldNoticeSignIn(true), SignInNotice::None);
-    EXPECT_TRUE(PLVSignInNotices::sharedInstance().isSignInGuideDue()) << "due, though watered today";
     closeMenu();
-    EXPECT_TRUE(ui::find("shelf.signin.tip")) << "the guide is due: the check changes nothing";
-
-    PLVUserManager::sharedInstance().notices().udpateAndSaveUserData(UserNoticeKind::SignInGuide);
-    EXPECT_FALSE(PLVSignInNotices::sharedInstance().isSignInGuideDue());
-    closeMenu();
-    EXPECT_FALSE(ui::find("shelf.signin.tip")) << "watered today, though the red dot was never shown";
+    EXPECT_FALSE(ui::find("shelf.signin.tip")) << "watered today";
+    EXPECT_FALSE(ShelfSignInTip::sharedInstance().showSignInRedDot());
 
     plant.currentDayWateringState = false;
     closeMenu();
     EXPECT_TRUE(ui::isShown("shelf.signin.tip"));
+    EXPECT_TRUE(ShelfSignInTip::sharedInstance().showSignInRedDot());
+    EXPECT_FALSE(ui::find("signIn.pop.card")) << "shown once today";
+    EXPECT_EQ(app.server.count("/api/signv2/page"), 0) << "no request";
+}
+
+// A refresh that the server does not answer offers no guide and does not count the day as the guide's: the guide comes
+// with the first check that reaches the server.
+TEST(SignInJourneys, ADayWhoseRefreshFailedKeepsItsGuideForWhenTheServerAnswers) {
+    App app;
+    launchWithTheGuideOn(app);
+    UserNotices& notices = PLVUserManager::sharedInstance().notices();
+    ASSERT_NE(notices.shouldNoticeSignIn(true), SignInNotice::None);
+
+    app.server.fail("/api/signv2/page", 500, 100);
+    PLVSignInNotices::sharedInstance().checkNoticeSignIn(true);
+    ASSERT_EVENTUALLY(app.server.count("/api/signv2/page") >= 1);
+    step(3s);
+    ui::settle();
     EXPECT_FALSE(ui::find("signIn.pop.card"));
+    EXPECT_NE(notices.shouldNoticeSignIn(true), SignInNotice::None) << "not counted as shown";
+
+    app.server.clearScripts();
+    PLVSignInNotices::sharedInstance().checkNoticeSignIn(true);
+    EXPECT_TRUE(ui::waitForView("signIn.pop.card"));
+    EXPECT_EQ(notices.shouldNoticeSignIn(true), SignInNotice::None);
 }
 
 // The guide's seed ends its flight on the seedling's place on the shelf's more button, a little left of and above the

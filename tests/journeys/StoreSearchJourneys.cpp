@@ -9,6 +9,7 @@
 #include "Platform/Ui/Label.h"
 #include "Platform/Ui/ListView.h"
 #include "Platform/Ui/NavigationController.h"
+#include "Platform/Ui/TableViewCell.h"
 #include "Platform/Ui/TextField.h"
 #include "support/AppPages.h"
 
@@ -91,16 +92,18 @@ TEST(StoreSearchJourney, TypingSuggestsAndSearchesAreRemembered) {
                   ui::settle();
                   ui::screenshot("store-search-suggestions");
 
-                  // Ten rows, whatever the reply, each with its line; those without a word show no text.
+                  // A row for each completion, each with its line, and nothing ruled under the last.
                   auto* list = ui::find<ListView>("store.suggestions");
                   const QList<Cell*> rows = list->visibleCells();
-                  ASSERT_EQ(rows.size(), PLVSearchSuggestViewController::kRowCount);
-                  const auto lineUnder = [](const Cell* row) {
+                  ASSERT_EQ(rows.size(), 1) << "one title has the word";
+                  EXPECT_EQ(static_cast<TableViewCell*>(rows.first())->textLabel()->text(), "The Blank Corner");
+                  const auto lineUnder = [](const Cell* row, double below = 0) {
                       const QRectF frame = row->screenFrame();
-                      return ui::colorAt({frame.x() + 100, frame.bottom() - 0.5});
+                      return ui::colorAt({frame.x() + 100, frame.bottom() - 0.5 + below});
                   };
-                  EXPECT_NE(lineUnder(rows.first()), QColor(Qt::white));
                   EXPECT_NE(lineUnder(rows.last()), QColor(Qt::white));
+                  for (const double below : {48, 96})
+                      EXPECT_EQ(lineUnder(rows.last(), below), QColor(Qt::white)) << below;
 
                   ui::tap(suggestion("The Blank Corner"));
                   step(1s);

@@ -79,14 +79,23 @@ TEST(WifiImport, ABookArrivesIsReplacedOnlyOnRequestAndOpens) {
         const int status = outcome.status();
         return std::pair{status, outcome.message()};
     };
+    EXPECT_TRUE(countIs(2));
+    // Only what reached the shelf is counted: nothing while the question is open, or after it was declined. The
+    // question names the book as the shelf does.
     const QByteArray declined = askedAbout(sampleNovel(2));
     EXPECT_EQ(outcomeAt(declined).first, 202) << "still asking";
+    EXPECT_TRUE(ui::isShown(localized("StringWifiVCWantToUploadCoverTitle").replace('?', "三国")));
+    EXPECT_TRUE(countIs(2));
+    step(500ms);
+    ui::screenshot("wifi-replace-question");
     ui::tap(localized("StringCommonCancel"));
     EXPECT_EQ(outcomeAt(declined), std::pair(409, localized("StringWifiReplyDeclined").arg("三国.txt")));
     EXPECT_TRUE(countIs(2));
     EXPECT_EQ(storedBytes("三国.txt"), sampleNovel(1));
     const QByteArray replaced = askedAbout(sampleNovel(3));
+    EXPECT_TRUE(countIs(2));
     ui::tap(localized("StringWifiVCCover"));
+    EXPECT_TRUE(countIs(3)) << "a replacement reached the shelf";
     EXPECT_EQ(outcomeAt(replaced), std::pair(200, localized("StringWifiReplyImported").arg("三国.txt")));
     EXPECT_EQ(storedBytes("三国.txt"), sampleNovel(3));
     EXPECT_EQ(outcomeAt(declined).first, 409) << "an answer is kept for the browser";
@@ -172,7 +181,8 @@ TEST(WifiImport, WithNobodyToTakeItAFileStaysWhereItArrived) {
     ASSERT_EQ(left.size(), 1);
     EXPECT_TRUE(left[0].endsWith("/a.txt"));
     EXPECT_TRUE(importedTitles().isEmpty());
-    EXPECT_TRUE(countIs(1)) << "it arrived whole";
+    EXPECT_TRUE(ui::isShown(localized("StringWifiVCUploadEnd"))) << "it arrived whole";
+    EXPECT_TRUE(countIs(0)) << "but reached no shelf";
 }
 
 TEST(WifiImport, TakesFormsAsClientsWriteThemButKeepsNamesInside) {
@@ -257,16 +267,16 @@ TEST(WifiImport, RefusesWhenTheShelfOrTheDiskIsFull) {
     EXPECT_TRUE(app.shows("StringWifiStorageNotAvaliable"));
 }
 
-// The question names the file; a name of more than 20 characters keeps its first and last ten.
+// The question names the book as the shelf shows it; a name of more than 20 characters keeps its first and last ten.
 TEST(WifiImport, TheReplaceQuestionShortensOnlyLongNames) {
     App app;
     app.launch();
     const QUrl server = openSheet();
     const QString question = localized("StringWifiVCWantToUploadCoverTitle");
     const std::pair<QString, QString> names[] = {
-        {"abcdefghijklmnop.txt", "abcdefghijklmnop.txt"},
-        {"abcdefghijklmnopq.txt", "abcdefghij...lmnopq.txt"},
-        {"三国演义第一百二十回全本精校典藏版上册.txt", "三国演义第一百二十回...校典藏版上册.txt"},
+        {"abcdefghijklmnopqrst.txt", "abcdefghijklmnopqrst"},
+        {"abcdefghijklmnopqrstu.txt", "abcdefghij...lmnopqrstu"},
+        {"三国演义第一百二十回全本精校典藏版上下两册.txt", "三国演义第一百二十回...本精校典藏版上下两册"},
     };
     for (const auto& [name, shown] : names) {
         ASSERT_EQ(upload(server, name, sampleNovel(1)), 200) << name.toStdString();

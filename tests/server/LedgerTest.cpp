@@ -213,6 +213,32 @@ TEST(ServerLedger, PartnerMoneyAndMembershipsThatEitherRecordNamesAreDone) {
     }
 }
 
+// A membership order that a salvage restored from its key alone, without the answer that it got, is answered as bought
+// with the membership as it stands, and charged no more.
+TEST(ServerLedger, AMembershipOrderRestoredFromItsKeyAloneIsAnsweredAsBought) {
+    const QString directory = scratchPath("restored-membership");
+    Site site(directory);
+    addAllEndpoints(site);
+    addReader(site, "9001");
+    site.payments().credit("9001", 200000);
+    const Request membership = membershipRequest(site, "9001", 1, "1200");
+    const QJsonObject first = replyOf(site, site.handle(membership));
+    ASSERT_EQ(first["state"], 200);
+    const qint64 balance = site.payments().balanceOf("9001");
+
+    SqliteConnection database(directory + "/server.db");
+    Store::addDigest(database);
+    const QString restored = R"({"restored":true})";
+    ASSERT_TRUE(database.run("UPDATE records SET body = ?1, checksum = record_digest(collection, id, ?1) WHERE "
+                             "collection = 'membershipOrders'",
+                             {restored}));
+    ASSERT_TRUE(database.run("UPDATE ledger SET body = ?1, checksum = record_digest(collection, id, ?1, time) WHERE "
+                             "collection = 'membershipOrders'",
+                             {restored}));
+    EXPECT_EQ(replyOf(site, site.handle(membership)), first);
+    EXPECT_EQ(site.payments().balanceOf("9001"), balance);
+}
+
 // A chapter whose purchase row was lost reads as bought wherever the server goes over a book's chapters too: in the
 // offer of a batch and in the catalogue.
 TEST(ServerLedger, AChapterBoughtWithoutItsRowIsOwnedInEveryOffer) {

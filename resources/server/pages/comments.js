@@ -21,33 +21,54 @@ function paintHeader(header) {
 function listPage() {
     const bookId = route("bid");
     const openThread = mid => app("openAppBookCommentDetail", { messageId: String(mid) });
+    const card = review => reviewCard(review, () => openThread(review.mid));
+    const emptyNotice = () => notice(say("还没有书评", "No reviews yet"), say("来写下第一条吧", "Be the first to write one"));
     let list;
-    let count = 0;
-    const countText = () => say(`${count} 条书评`, count === 1 ? "1 review" : `${count} reviews`);
+    let facts;
+    let book = {};
+    // The author, the average score and the number of reviews, as the server last gave them.
+    const showFacts = (average, count) => {
+        const score = average ? say(`${average.toFixed(1)} 分`, `${average.toFixed(1)} stars`) : "";
+        facts.replaceChildren([book.author, score].filter(Boolean).map(fact => `${fact} · `).join(""),
+            make("span", { id: "review-count" }, say(`${count} 条书评`, count === 1 ? "1 review" : `${count} reviews`)));
+    };
+    // The list and its figures as the server has them; a review just sent that it does not list yet stays on top.
+    const showList = (data, sent = []) => {
+        const missing = sent.filter(review => !data.comments.some(listed => String(listed.mid) === String(review.mid)));
+        const reviews = [...missing, ...data.comments];
+        list.replaceChildren(...(reviews.length ? reviews.map(card) : [emptyNotice()]));
+        showFacts(data.average, reviews.length);
+    };
+    const load = () => fetchData("/comment/data/list", { bookId, ...caller });
+    let last = { comments: [], average: 0 };
+    const sent = [];
+    let asked = 0;
     window.bookstore = {
         bookCover: () => ({
-            addTempComment(review) {
-                list.querySelector(".notice")?.remove();
-                list.prepend(reviewCard({ ...review, time: Date.now() / 1000 }, () => openThread(review.mid)));
-                count += 1;
-                document.getElementById("review-count").textContent = countText();
+            // A review was sent and published: it shows at once, and the average and the count follow the server's
+            // answer as soon as it comes. A slower, older answer does not win over a newer one.
+            async addTempComment(review) {
+                sent.unshift({ ...review, time: Date.now() / 1000 });
+                showList(last, sent);
+                const ask = ++asked;
+                try {
+                    const data = await load();
+                    if (ask === asked)
+                        showList(last = data, sent);
+                } catch {
+                    // The figures stay as they are until the page is opened again.
+                }
             },
         }),
     };
     render(async () => {
-        const [data] = await Promise.all([fetchData("/comment/data/list", { bookId, ...caller }), loadEmoji()]);
-        const book = data.book ?? {};
-        list = make(".list", { id: "comments" }, data.comments.map(review => reviewCard(review, () => openThread(review.mid))));
-        if (!data.comments.length)
-            list.append(notice(say("还没有书评", "No reviews yet"), say("来写下第一条吧", "Be the first to write one")));
-        const average = data.average ? say(`${data.average.toFixed(1)} 分`, `${data.average.toFixed(1)} stars`) : "";
-        count = data.comments.length;
-        return [
-            make(".summary", jacket(book), make(".about", make("h1", book.name ?? ""),
-                make("p", [book.author, average].filter(Boolean).map(fact => `${fact} · `).join(""),
-                    make("span", { id: "review-count" }, countText())))),
-            list,
-        ];
+        const [data] = await Promise.all([load(), loadEmoji()]);
+        book = data.book ?? {};
+        last = data;
+        list = make(".list", { id: "comments" });
+        facts = make("p");
+        showList(data);
+        return [make(".summary", jacket(book), make(".about", make("h1", book.name ?? ""), facts)), list];
     }).then(() => paintHeader(document.querySelector(".summary")));
 }
 

@@ -36,6 +36,10 @@ const coverPage = {
     holdingsMayHaveChanged() {
         showHoldings();
     },
+    // The page shows again after another screen, where the reader may have written a review.
+    reviewsMayHaveChanged() {
+        showReviews();
+    },
 };
 window.bookstore = { bookCover: () => coverPage };
 // The app calls this once a membership was bought from the page.
@@ -139,7 +143,16 @@ function reviews(book, listed) {
     const cards = (listed ?? []).slice(0, kCoverReviews).map(review =>
         reviewCard(review, () => app("openAppBookCommentDetail", { messageId: String(review.mid) })));
     const empty = listed && !listed.length ? make("p.none", say("还没有书评，来写下第一条吧", "No reviews yet. Be the first to write one")) : null;
-    return section([say("书评", "Reviews"), all], make(".list.reviews", cards), empty, write);
+    return Object.assign(section([say("书评", "Reviews"), all], make(".list.reviews", cards), empty, write),
+        { id: "book-reviews" });
+}
+
+// The reviews as the server has them now; a list that cannot be fetched leaves the section as it was.
+let shownBook;
+async function showReviews() {
+    const listed = shownBook && await bookReviews(shownBook.id);
+    if (listed)
+        document.getElementById("book-reviews")?.replaceWith(reviews(shownBook, listed));
 }
 
 async function bookReviews(bookId) {
@@ -166,6 +179,7 @@ render(async () => {
             make("span.price", priceMark(book))));
     paintHeader(header);
     report(book);
+    shownBook = book;
     return [
         header,
         make("section", make("p.blurb", book.description), make(".tags", book.tags.map(tag => make("span.tag", tag)))),

@@ -343,6 +343,10 @@ bool PLVRootViewController::showReaderWithBook(const BookPtr& book, ReaderOrigin
     return m_reader->show(book, from, place, animationView);
 }
 
+bool PLVRootViewController::isReading() const {
+    return m_reader->isReading();
+}
+
 bool PLVRootViewController::showReaderAtOnce(const BookPtr& book, const ReadingPlace& place) {
     if (!m_reader->show(book, ReaderOrigin::BookShelf, place, nullptr, ReaderPresenter::Entrance::AtOnce)) {
         buildDeferredTabScreens();

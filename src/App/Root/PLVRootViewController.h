@@ -35,6 +35,7 @@ public:
                             PLVOpenBookAnimationView* animationView = nullptr) override;
     // Without the shelf's cover or a slide: for a book that the app was started with. Leaving goes to the shelf.
     bool showReaderAtOnce(const BookPtr& book, const ReadingPlace& place);
+    bool isReading() const override;
     // Before the view loads: the tabs' screens, which the reader covers, are made once its page is up, so that they
     // neither hold it back nor weigh on its memory. Anything that brings them forward or asks for them makes them at
     // once.

@@ -21,6 +21,8 @@ public:
               PLVOpenBookAnimationView* animationView, Entrance entrance = Entrance::Animated);
 
     bool showsLoadedPage() const;
+    // A book is open, or opening.
+    bool isReading() const { return m_isOpening || isReaderShowing(); }
 
     void appDidEnterBackground();
     void appWillEnterForeground();

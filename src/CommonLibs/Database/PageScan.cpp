@@ -225,7 +225,9 @@ ScannedTable PageScan::table(qint64 rootPage) {
         if (bytes[header] == kTableLeaf) {
             m_reached.insert(number);
             QList<RowIdRange> lostCells;
-            found.rows.append(leafRows(number, range, &lostCells));
+            const QList<ScannedRow> rows = leafRows(number, range, &lostCells);
+            found.leaves.append({.firstRow = found.rows.size(), .rowCount = rows.size(), .range = range});
+            found.rows.append(rows);
             for (const RowIdRange& cells : std::as_const(lostCells))
                 lose(cells);
             continue;
@@ -265,6 +267,32 @@ ScannedTable PageScan::table(qint64 rootPage) {
             waiting.append(children[index]);
     }
     return found;
+}
+
+std::optional<qint64> PageScan::lastRowId(qint64 rootPage, qsizetype valueCount) const {
+    QSet<qint64> seen;
+    for (qint64 number = rootPage; !seen.contains(number) && !m_free.contains(number);) {
+        seen.insert(number);
+        const auto bytes = page(number);
+        const qsizetype header = treeHeaderOffset(number);
+        if (bytes.size() <= header + 12)
+            return std::nullopt;
+        if (bytes[header] == kTableInterior) {
+            number = bigEndian32(bytes, header + 8);
+            continue;
+        }
+        if (bytes[header] != kTableLeaf)
+            return std::nullopt;
+        std::optional<qint64> last;
+        const int cells = bigEndian16(bytes, header + 3);
+        for (int cell = 0; cell < cells && header + 8 + 2 * cell + 2 <= bytes.size(); ++cell) {
+            const std::optional<ScannedRow> row = cellAt(bytes, bigEndian16(bytes, header + 8 + 2 * cell));
+            if (row && row->values.size() == valueCount)
+                last = std::max(last.value_or(row->rowId), row->rowId);
+        }
+        return last;
+    }
+    return std::nullopt;
 }
 
 QList<ScannedRow> PageScan::strayRows() const {
@@ -365,6 +393,27 @@ void PageScan::forEachIndexEntry(const std::function<void(const QVariantList& va
                 take(*values);
         }
     }
+}
+
+QList<ScannedRow> PageScan::rowsOfEveryLogFrame(const QByteArray& log) const {
+    QList<ScannedRow> rows;
+    if (m_pageSize < 512)
+        return rows;
+    const qsizetype frameSize = kFrameHeaderSize + m_pageSize;
+    for (qsizetype at = kLogHeaderSize; at + frameSize <= log.size(); at += frameSize) {
+        const qint64 number = bigEndian32(log, at);
+        const QByteArrayView bytes = QByteArrayView(log).sliced(at + kFrameHeaderSize, m_usable);
+        const qsizetype header = treeHeaderOffset(number);
+        if (bytes[header] != kTableLeaf)
+            continue;
+        const qsizetype pointers = header + 8;
+        const int cells = bigEndian16(bytes, header + 3);
+        for (int cell = 0; cell < cells && pointers + 2 * cell + 2 <= bytes.size(); ++cell) {
+            if (std::optional<ScannedRow> row = cellAt(bytes, bigEndian16(bytes, pointers + 2 * cell)))
+                rows.append(*std::move(row));
+        }
+    }
+    return rows;
 }
 
 // A cell's payload: what the page holds of it, and the rest from its chain of overflow pages.

@@ -23,9 +23,18 @@ struct RowIdRange {
     bool operator==(const RowIdRange&) const = default;
 };
 
+// A leaf page that a walk read: where its rows lie among those of the walk, and the row ids that its parents give it.
+struct ScannedLeaf {
+    qsizetype firstRow = 0;
+    qsizetype rowCount = 0;
+    RowIdRange range;
+};
+
 // What a walk through one table's tree found.
 struct ScannedTable {
     QList<ScannedRow> rows;
+    // The leaves, in the order in which their rows lie.
+    QList<ScannedLeaf> leaves;
     // False when a link of the tree led nowhere readable, so that some of its pages were not reached.
     bool isWhole = true;
     // The row ids that the tree gives to pages or cells that could not be read, as its interior pages bound them.
@@ -49,6 +58,10 @@ public:
     // The rows of the table whose tree starts at `rootPage`, each page visited once, however its links loop. The
     // leaves it reaches are no longer stray.
     ScannedTable table(qint64 rootPage);
+    // The highest row id of the rows of so many values on the rightmost leaf of the tree at `rootPage`, reached from
+    // its root through the rightmost child of each page: the last row that a table of growing row ids was given.
+    // Nothing when that leaf holds none or cannot be reached.
+    std::optional<qint64> lastRowId(qint64 rootPage, qsizetype valueCount) const;
     // The rows of every leaf page of a table that no walk has reached and that is not free.
     QList<ScannedRow> strayRows() const;
     // The entries of the schema that lie whole anywhere on the first page, whether a cell pointer leads to them or
@@ -57,6 +70,10 @@ public:
     // Gives the values of every entry of every index page that is not free, whichever tree it belongs to: what an index
     // still holds of rows whose own pages are lost. An entry that runs over into overflow pages is left out.
     void forEachIndexEntry(const std::function<void(const QVariantList& values)>& take) const;
+    // The rows of every table leaf that any frame of `log` holds, whether or not the frame carries the log's salt, its
+    // checksum holds or a commit follows it: what a log still shows of rows that were written once, even where it can
+    // no longer be applied.
+    QList<ScannedRow> rowsOfEveryLogFrame(const QByteArray& log) const;
 
 private:
     QByteArrayView page(qint64 number) const;

@@ -105,12 +105,15 @@ struct Reading {
     QByteArray bytes;
     int pageSize = 0;
     int reservedBytes = 0;
+    // The log that is read over it: none when the log beside it is not its own.
+    QByteArray log;
+    bool isLogLeftOut = false;
 };
 
-bool writeReadingCopy(const QString& damagedPath, const QByteArray& bytes) {
+bool writeReadingCopy(const QString& damagedPath, const QByteArray& bytes, const QByteArray& log) {
     const QString copy = readingCopyOf(damagedPath);
     removeDatabaseFiles(copy);
-    if (QFile::exists(damagedPath + "-wal") && !QFile::copy(damagedPath + "-wal", copy + "-wal"))
+    if (!log.isEmpty() && !writeFileAtomically(copy + "-wal", log))
         return false;
     return writeFileAtomically(copy, bytes);
 }
@@ -165,48 +168,6 @@ std::optional<int> likeliestPageSize(const QByteArray& bytes, const QByteArray& 
     return likeliest;
 }
 
-// A copy of the file that SQLite can open: as it is, or with a header made afresh for the page size under which its
-// schema can be read, trying first the one under which its pages show the most rows. When none can, its pages are read
-// by hand, laid out as they show the most rows.
-Reading makeReadingCopy(const QString& damagedPath) {
-    const std::optional<QByteArray> bytes = readFile(damagedPath);
-    if (!bytes)
-        return {};
-    const QByteArray log = readFile(damagedPath + "-wal").value_or(QByteArray());
-    const std::optional<int> toldPageSize = pageSizeOf(*bytes);
-    const std::optional<int> likeliest = likeliestPageSize(*bytes, log, toldPageSize);
-    const bool isAsTold = toldPageSize && likeliest == toldPageSize;
-    if (isAsTold) {
-        Reading reading{.copy = ReadingCopy::Made,
-                        .bytes = *bytes,
-                        .pageSize = *toldPageSize,
-                        .reservedBytes = static_cast<quint8>(bytes->at(20))};
-        if (!writeReadingCopy(damagedPath, wholePages(*bytes, *toldPageSize)))
-            return {};
-        if (hasReadableSchema(readingCopyOf(damagedPath)))
-            return reading;
-    }
-    if (bytes->size() >= 2 * kHeaderSize) {
-        QList<int> pageSizes(std::begin(kPageSizes), std::end(kPageSizes));
-        if (likeliest) {
-            pageSizes.removeOne(*likeliest);
-            pageSizes.prepend(*likeliest);
-        }
-        for (const int pageSize : pageSizes) {
-            QByteArray repaired = wholePages(*bytes, pageSize);
-            repaired.replace(0, kHeaderSize, freshHeader(pageSize, repaired.size() / pageSize));
-            if (!writeReadingCopy(damagedPath, repaired))
-                return {};
-            if (hasReadableSchema(readingCopyOf(damagedPath)))
-                return {.copy = ReadingCopy::Made, .bytes = *bytes, .pageSize = pageSize};
-        }
-    }
-
-    const int reserved = isAsTold ? static_cast<quint8>(bytes->at(20)) : 0;
-    return {
-        .copy = ReadingCopy::PagesOnly, .bytes = *bytes, .pageSize = likeliest.value_or(0), .reservedBytes = reserved};
-}
-
 // A value of a row read by hand, as the text that SQLite turns back into its value. Nothing for NULL, which no column
 // of ours holds.
 std::optional<QString> textOf(const QVariant& value) {
@@ -224,6 +185,12 @@ std::optional<QString> textOf(const QVariant& value) {
     }
 }
 
+// Whether a row read by hand can be one of a table of so many columns: it has as many values, and none is NULL.
+bool fitsColumns(const ScannedRow& row, qsizetype columnCount) {
+    return row.values.size() == columnCount &&
+           std::ranges::all_of(row.values, [](const QVariant& value) { return textOf(value).has_value(); });
+}
+
 QString quoted(const QString& name) {
     return '"' + QString(name).replace('"', "\"\"") + '"';
 }
@@ -237,6 +204,120 @@ QStringList columnsOf(SqliteConnection& fresh, const QString& table) {
             columns.append(quoted(column[1]));
     }
     return columns;
+}
+
+// The root page of the table named so, as the schema that the pages hold gives it.
+std::optional<qint64> rootOf(PageScan& pages, const QString& table) {
+    // Each entry of the schema holds its type, name, table, root page and statement.
+    for (const ScannedRow& entry : pages.table(1).rows + pages.schemaEntriesOnFirstPage()) {
+        if (entry.values.size() == 5 && entry.values[0].toString() == "table" && entry.values[1].toString() == table &&
+            entry.values[3].typeId() == QMetaType::LongLong)
+            return entry.values[3].toLongLong();
+    }
+    return std::nullopt;
+}
+
+// The row ids of the rows of the table named so that fit its columns, as the pages show them.
+QSet<qint64> rowIdsOf(PageScan& pages, const QString& table, qsizetype columnCount) {
+    QSet<qint64> rowIds;
+    if (const std::optional<qint64> root = rootOf(pages, table)) {
+        for (const ScannedRow& row : pages.table(*root).rows) {
+            if (fitsColumns(row, columnCount))
+                rowIds.insert(row.rowId);
+        }
+    }
+    return rowIds;
+}
+
+// The row id of the last row that the table named so was given, as the pages show it.
+std::optional<qint64> lastRowIdOf(PageScan& pages, const QString& table, qsizetype columnCount) {
+    const std::optional<qint64> root = rootOf(pages, table);
+    return root ? pages.lastRowId(*root, columnCount) : std::nullopt;
+}
+
+enum class LogCheck {
+    // Every row of the table is looked for.
+    Thorough,
+    // Only the last row of each view is compared, which takes a few pages whatever the file's size.
+    Quick,
+};
+
+// Whether the log beside the file is its own. A log copied back from an earlier time, or another file's, would lay
+// older pages over newer ones: the table of the plan that only ever grows tells, since its own log, whether its
+// commits were folded into the file or not, shows every row of it that the file alone shows, the last one included.
+bool isOwnLog(const QByteArray& file, const QByteArray& log, int pageSize, int reservedBytes, const SalvagePlan& plan,
+              LogCheck check = LogCheck::Thorough) {
+    const QString& table = plan.appendOnlyTable;
+    const std::optional<SalvagedTable> how = table.isEmpty() ? std::nullopt : plan.table(table);
+    if (log.isEmpty() || !how)
+        return true;
+    SqliteConnection shape(":memory:");
+    if (!shape.run(how->definition))
+        return true;
+    const qsizetype columns = columnsOf(shape, table).size();
+    PageScan alone(file, {}, pageSize, reservedBytes);
+    PageScan logged(file, log, pageSize, reservedBytes);
+    if (check == LogCheck::Quick) {
+        const std::optional<qint64> lastAlone = lastRowIdOf(alone, table, columns);
+        return !lastAlone || lastRowIdOf(logged, table, columns) >= lastAlone;
+    }
+    return rowIdsOf(logged, table, columns).contains(rowIdsOf(alone, table, columns));
+}
+
+// A copy of the file that SQLite can open: as it is, or with a header made afresh for the page size under which its
+// schema can be read, trying first the one under which its pages show the most rows. When none can, its pages are read
+// by hand, laid out as they show the most rows.
+Reading makeReadingCopy(const QString& damagedPath, const SalvagePlan& plan) {
+    const std::optional<QByteArray> bytes = readFile(damagedPath);
+    if (!bytes)
+        return {};
+    QByteArray log = readFile(damagedPath + "-wal").value_or(QByteArray());
+    const std::optional<int> toldPageSize = pageSizeOf(*bytes);
+    const std::optional<int> likeliest = likeliestPageSize(*bytes, log, toldPageSize);
+    const bool isAsTold = toldPageSize && likeliest == toldPageSize;
+    const bool isLogLeftOut =
+        likeliest && !isOwnLog(*bytes, log, *likeliest, isAsTold ? static_cast<quint8>(bytes->at(20)) : 0, plan);
+    if (isLogLeftOut)
+        log.clear();
+    if (isAsTold) {
+        Reading reading{.copy = ReadingCopy::Made,
+                        .bytes = *bytes,
+                        .pageSize = *toldPageSize,
+                        .reservedBytes = static_cast<quint8>(bytes->at(20)),
+                        .log = log,
+                        .isLogLeftOut = isLogLeftOut};
+        if (!writeReadingCopy(damagedPath, wholePages(*bytes, *toldPageSize), log))
+            return {};
+        if (hasReadableSchema(readingCopyOf(damagedPath)))
+            return reading;
+    }
+    if (bytes->size() >= 2 * kHeaderSize) {
+        QList<int> pageSizes(std::begin(kPageSizes), std::end(kPageSizes));
+        if (likeliest) {
+            pageSizes.removeOne(*likeliest);
+            pageSizes.prepend(*likeliest);
+        }
+        for (const int pageSize : pageSizes) {
+            QByteArray repaired = wholePages(*bytes, pageSize);
+            repaired.replace(0, kHeaderSize, freshHeader(pageSize, repaired.size() / pageSize));
+            if (!writeReadingCopy(damagedPath, repaired, log))
+                return {};
+            if (hasReadableSchema(readingCopyOf(damagedPath)))
+                return {.copy = ReadingCopy::Made,
+                        .bytes = *bytes,
+                        .pageSize = pageSize,
+                        .log = log,
+                        .isLogLeftOut = isLogLeftOut};
+        }
+    }
+
+    const int reserved = isAsTold ? static_cast<quint8>(bytes->at(20)) : 0;
+    return {.copy = ReadingCopy::PagesOnly,
+            .bytes = *bytes,
+            .pageSize = likeliest.value_or(0),
+            .reservedBytes = reserved,
+            .log = log,
+            .isLogLeftOut = isLogLeftOut};
 }
 
 class TableCopy {
@@ -260,19 +341,16 @@ public:
         return copied;
     }
 
-    // The rows read by hand that have as many values as the table has columns.
+    // The rows read by hand that fit the table's columns.
     SqliteConnection::Rows fitting(const QList<ScannedRow>& scanned) const {
         SqliteConnection::Rows rows;
         for (const ScannedRow& found : scanned) {
-            if (found.values.size() != m_columnCount)
+            if (!fitsColumns(found, m_columnCount))
                 continue;
             QStringList row{QString::number(found.rowId)};
-            for (const QVariant& value : found.values) {
-                if (const std::optional<QString> text = textOf(value))
-                    row.append(*text);
-            }
-            if (row.size() == m_columnCount + 1)
-                rows.append(row);
+            for (const QVariant& value : found.values)
+                row.append(*textOf(value));
+            rows.append(row);
         }
         return rows;
     }
@@ -425,12 +503,84 @@ private:
 struct DamagedTable {
     QString name;
     std::optional<SalvagedTable> how;
+    // What its tree leads to, but for the leaves of other tables: their rows are loose, and the row ids that its tree
+    // gives them are lost to it.
     ScannedTable scanned;
     // False for the owner's own table when the damaged schema does not lead to it.
     bool isInSchema = true;
+    qsizetype columnCount = 0;
+    // Whether its tree leads to a leaf of another table, which SQLite would read as its own.
+    bool hasForeignLeaves = false;
     bool isCopiedWhole = false;
     bool isLeftBehind = false;
+    // The row ids of the rows that the file shows of it, and of those that the copy keeps.
+    QSet<qint64> shown;
+    QList<qint64> kept;
+
+    bool isBroken() const { return !scanned.isWhole && !isCopiedWhole; }
+    // Whether rows that no tree of their own leads to may be given to it.
+    bool takesLooseRows() const { return how && !how->isWholeOrNothing && !isLeftBehind && isBroken(); }
 };
+
+// A row of a leaf whose tree is not its own, or that no tree reaches.
+struct LooseRow {
+    ScannedRow row;
+    // The table whose tree led to it; none for a leaf that no tree reaches.
+    const DamagedTable* foundUnder = nullptr;
+};
+
+// A leaf none of whose rows fits the table whose tree leads to it, while some fit another table, is that other's,
+// copied over one of its pages or linked to by damage: its rows are read by what they are, wherever they fit, and the
+// table loses the row ids that its tree gives the leaf.
+void setForeignLeavesLoose(DamagedTable& table, const QList<DamagedTable>& tables, QList<LooseRow>& loose) {
+    const auto fitsAnother = [&](const ScannedRow& row) {
+        return std::ranges::any_of(tables, [&](const DamagedTable& other) {
+            return &other != &table && other.how && fitsColumns(row, other.columnCount);
+        });
+    };
+    QList<ScannedRow> own;
+    for (const ScannedLeaf& leaf : std::as_const(table.scanned.leaves)) {
+        const auto rows = table.scanned.rows.sliced(leaf.firstRow, leaf.rowCount);
+        const bool isOwn =
+            std::ranges::any_of(rows, [&](const ScannedRow& row) { return fitsColumns(row, table.columnCount); }) ||
+            std::ranges::none_of(rows, fitsAnother);
+        if (isOwn) {
+            own.append(rows);
+            continue;
+        }
+        table.hasForeignLeaves = true;
+        table.scanned.isWhole = false;
+        if (leaf.range.first <= leaf.range.last)
+            table.scanned.lost.append(leaf.range);
+        for (const ScannedRow& row : rows)
+            loose.append({row, &table});
+    }
+    table.scanned.rows = own;
+    table.scanned.leaves.clear();
+}
+
+// The table that a loose row belongs to: the only broken one that it fits, or the owner's own among several.
+DamagedTable* homeOf(const ScannedRow& row, QList<DamagedTable>& tables, const QString& ownTable) {
+    QList<DamagedTable*> fitting;
+    for (DamagedTable& table : tables) {
+        if (table.takesLooseRows() && fitsColumns(row, table.columnCount))
+            fitting.append(&table);
+    }
+    if (fitting.size() == 1)
+        return fitting.first();
+    const auto own = std::ranges::find(fitting, ownTable, &DamagedTable::name);
+    return own != fitting.end() ? *own : nullptr;
+}
+
+// Whether a loose row that found no home is a row lost: one that no table keeps under its row id, and that is of a
+// table of the plan, by its shape or by the tree that led to it.
+bool isLostLooseRow(const LooseRow& loose, const QList<DamagedTable>& tables, const QSet<qsizetype>& shapes) {
+    if (!loose.foundUnder && !shapes.contains(loose.row.values.size()))
+        return false;
+    return std::ranges::none_of(tables, [&](const DamagedTable& table) {
+        return fitsColumns(loose.row, table.columnCount) && std::ranges::binary_search(table.kept, loose.row.rowId);
+    });
+}
 
 struct SchemaEntry {
     QString name;
@@ -466,6 +616,27 @@ QList<SchemaEntry> tablesOf(const Reading& reading, SqliteConnection& fresh, con
 
 } // namespace
 
+bool isOwnLogOf(const QString& path, const QString& appendOnlyTable, const QString& definition) {
+    if (QFileInfo(path + "-wal").size() == 0)
+        return true;
+    // Mapped rather than read, since only a few of its pages are looked at.
+    QFile database(path);
+    uchar* const mapped =
+        database.open(QIODevice::ReadOnly) && database.size() > 0 ? database.map(0, database.size()) : nullptr;
+    if (!mapped)
+        return true;
+    const auto unmap = qScopeGuard([&] { database.unmap(mapped); });
+    const QByteArray file = QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), database.size());
+    const std::optional<int> pageSize = pageSizeOf(file);
+    if (!pageSize)
+        return true;
+    const SalvagePlan plan{
+        .table = [&](const QString&) { return std::optional(SalvagedTable{.definition = definition}); },
+        .appendOnlyTable = appendOnlyTable};
+    return isOwnLog(file, readFile(path + "-wal").value_or(QByteArray()), *pageSize, static_cast<quint8>(file.at(20)),
+                    plan, LogCheck::Quick);
+}
+
 bool keepsEnough(const SalvageCount& count) {
     const bool hasEnoughRows = count.shownRows == 0 || (count.keptRows > 0 && count.keptRows * 2 >= count.shownRows);
     const bool hasEnoughPages = count.toldPages <= 0 || count.foundPages * 2 >= count.toldPages;
@@ -490,7 +661,7 @@ std::optional<SalvageCount> salvageDatabase(const QString& damagedPath, const QS
                                             const SalvagePlan& plan) {
     const QString copy = readingCopyOf(damagedPath);
     const auto removeCopy = qScopeGuard([&] { removeDatabaseFiles(copy); });
-    const Reading reading = makeReadingCopy(damagedPath);
+    const Reading reading = makeReadingCopy(damagedPath, plan);
     if (reading.copy == ReadingCopy::Unwritable)
         return std::nullopt;
     if (reading.copy == ReadingCopy::PagesOnly)
@@ -500,8 +671,9 @@ std::optional<SalvageCount> salvageDatabase(const QString& damagedPath, const QS
         return std::nullopt;
 
     // Every tree is walked, so that the pages that none of them reaches are known.
-    PageScan pages(reading.bytes, readFile(damagedPath + "-wal").value_or(QByteArray()), reading.pageSize,
-                   reading.reservedBytes);
+    if (reading.isLogLeftOut)
+        Log::warning("Database", QString("The log beside %1 is not its own and is not read").arg(damagedPath));
+    PageScan pages(reading.bytes, reading.log, reading.pageSize, reading.reservedBytes);
     const ScannedTable schema = pages.table(1);
     QList<DamagedTable> tables;
     for (const SchemaEntry& entry : tablesOf(reading, fresh.connection(), pages, schema))
@@ -516,23 +688,40 @@ std::optional<SalvageCount> salvageDatabase(const QString& damagedPath, const QS
     }
 
     bool isWritten = true;
-    SalvageCount count{.toldPages = pages.toldPageCount(), .foundPages = pages.pageCount()};
-    QSet<qsizetype> shapes;
+    SalvageCount count{
+        .toldPages = pages.toldPageCount(), .foundPages = pages.pageCount(), .isLogLeftOut = reading.isLogLeftOut};
+    QList<LooseRow> loose;
     for (DamagedTable& table : tables) {
         if (!table.how)
             continue;
         if (!fresh.connection().run(table.how->definition)) {
             isWritten = false;
+            table.how.reset();
             continue;
         }
+        table.columnCount = columnsOf(fresh.connection(), table.name).size();
+    }
+    for (DamagedTable& table : tables) {
+        if (table.how)
+            setForeignLeavesLoose(table, tables, loose);
+    }
+
+    QSet<qsizetype> shapes;
+    for (DamagedTable& table : tables) {
+        if (!table.how)
+            continue;
         TableCopy copied(fresh.connection(), table.name);
-        const bool isReadBySqlite = reading.copy == ReadingCopy::Made && table.isInSchema;
+        const bool isReadBySqlite = reading.copy == ReadingCopy::Made && table.isInSchema && !table.hasForeignLeaves;
         table.isCopiedWhole = isReadBySqlite && copied.copyWhole();
         // A table taken whole or not at all holds what can be fetched again, and does not count.
         if (!table.how->isWholeOrNothing) {
-            shapes.insert(copied.columnCount());
-            const qint64 read = table.isCopiedWhole ? copied.keptRowIds().size() : 0;
-            count.shownRows += std::max<qint64>(read, table.scanned.rows.size());
+            shapes.insert(table.columnCount);
+            for (const ScannedRow& row : std::as_const(table.scanned.rows))
+                table.shown.insert(row.rowId);
+            if (table.isCopiedWhole) {
+                for (const qint64 rowId : copied.keptRowIds())
+                    table.shown.insert(rowId);
+            }
         }
         if (table.isCopiedWhole)
             continue;
@@ -552,49 +741,48 @@ std::optional<SalvageCount> salvageDatabase(const QString& damagedPath, const QS
         isWritten = copied.keep(rows) && isWritten;
     }
 
-    // The pages that no tree reaches belong to a tree that is broken: to the owner's own table when it is, or else to
-    // the only one that is.
-    QList<DamagedTable*> broken;
-    for (DamagedTable& table : tables) {
-        if (!table.scanned.isWhole && !table.isCopiedWhole)
-            broken.append(&table);
-    }
-    const auto own = std::ranges::find_if(broken, [&](const DamagedTable* table) {
-        return table->name == plan.ownTable && table->how && !table->isLeftBehind;
-    });
-    DamagedTable* const owner = own != broken.end() ? *own
-                                : broken.size() == 1 && broken.first()->how && !broken.first()->how->isWholeOrNothing &&
-                                        !broken.first()->isLeftBehind
-                                    ? broken.first()
-                                    : nullptr;
-    if (const QList<ScannedRow> strays = pages.strayRows(); !strays.isEmpty()) {
-        count.shownRows +=
-            std::ranges::count_if(strays, [&](const ScannedRow& row) { return shapes.contains(row.values.size()); });
-        if (owner) {
-            TableCopy copied(fresh.connection(), owner->name);
-            isWritten = copied.keep(copied.fitting(strays)) && isWritten;
+    // The pages that no tree reaches belong to a tree that is broken, as do the leaves that another's tree leads to.
+    for (const ScannedRow& row : pages.strayRows())
+        loose.append({row});
+    QHash<DamagedTable*, QList<ScannedRow>> placed;
+    QList<LooseRow> homeless;
+    for (const LooseRow& row : std::as_const(loose)) {
+        if (DamagedTable* const home = homeOf(row.row, tables, plan.ownTable)) {
+            placed[home].append(row.row);
+            home->shown.insert(row.row.rowId);
         } else {
-            Log::warning("Database",
-                         QString("%1 rows on pages that no table reaches could not be placed").arg(strays.size()));
+            homeless.append(row);
         }
     }
+    for (auto table = placed.cbegin(); table != placed.cend(); ++table) {
+        TableCopy copied(fresh.connection(), table.key()->name);
+        isWritten = copied.keep(copied.fitting(table.value())) && isWritten;
+    }
+    if (!homeless.isEmpty())
+        Log::warning(
+            "Database",
+            QString("%1 rows on pages that no table of theirs reaches could not be placed").arg(homeless.size()));
 
-    for (const DamagedTable& table : tables) {
+    for (DamagedTable& table : tables) {
         if (!table.how || table.isLeftBehind || table.how->isWholeOrNothing)
             continue;
         TableCopy copied(fresh.connection(), table.name);
-        const QList<qint64> kept = copied.keptRowIds();
-        count.keptRows += kept.size();
+        table.kept = copied.keptRowIds();
+        count.keptRows += table.kept.size();
+        count.shownRows += table.shown.size();
         if (table.isCopiedWhole)
             continue;
-        const QList<RowIdRange> lost = withoutKept(table.scanned.lost, kept);
+        const QList<RowIdRange> lost = withoutKept(table.scanned.lost, table.kept);
         count.shownRows += rowsWithin(lost);
-        Log::warning("Database",
-                     QString("%1 rows of %2 were saved from the damaged database").arg(kept.size()).arg(table.name));
+        Log::warning(
+            "Database",
+            QString("%1 rows of %2 were saved from the damaged database").arg(table.kept.size()).arg(table.name));
         if (!lost.isEmpty())
             Log::warning("Database",
                          QString("Rows of %1 that could not be kept: row ids %2").arg(table.name, describe(lost)));
     }
+    count.shownRows +=
+        std::ranges::count_if(homeless, [&](const LooseRow& row) { return isLostLooseRow(row, tables, shapes); });
     Log::warning("Database", QString("Kept %1 of the %2 rows that the damaged database shows, from %3 of the %4 pages "
                                      "that it counts")
                                  .arg(count.keptRows)

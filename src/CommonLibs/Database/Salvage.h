@@ -24,6 +24,8 @@ struct SalvageCount {
     // The pages that its header counts, and those that it has.
     qint64 toldPages = 0;
     qint64 foundPages = 0;
+    // Whether the log beside the file was left unread, as one that is not the file's own.
+    bool isLogLeftOut = false;
 };
 
 // Whether a salvage kept enough to take the damaged file's place: at least half of the rows that the file shows, and
@@ -36,6 +38,9 @@ struct SalvagePlan {
     // A table of the owner's own, made whatever the damaged schema says: when that schema cannot lead to its rows,
     // every page's rows that fit it are taken for its own.
     QString ownTable;
+    // A table whose rows are only ever added, each under a row id of its own: a log whose view of it lacks a row that
+    // the file alone shows is older than the file, or another file's, and is not read.
+    QString appendOnlyTable;
     // Whether what was kept may take the damaged file's place.
     std::function<bool(const SalvageCount&)> isEnough = keepsEnough;
 };
@@ -54,6 +59,10 @@ SalvagePlan keyValueSalvagePlan();
 // Nothing when the fresh file could not be written.
 std::optional<SalvageCount> salvageDatabase(const QString& damagedPath, const QString& freshPath,
                                             const SalvagePlan& plan);
+
+// Whether the log beside the database at `path` is the file's own, as the table that only ever grows tells (see
+// SalvagePlan::appendOnlyTable); true when there is no log, or nothing to tell by.
+bool isOwnLogOf(const QString& path, const QString& appendOnlyTable, const QString& definition);
 
 enum class Replacement {
     Replaced,

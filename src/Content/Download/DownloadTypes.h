@@ -12,4 +12,8 @@ enum class PLVDownloadBusinessType { Unspecified = 0, Text = 2, Mp3 = 3, Image =
 
 enum class PLVDownloadSource { User = 0, WifiAutoDownload = 1 };
 
+// Why a download failed, as far as the reader can do something about it: a server that did not answer may well answer
+// a later try.
+enum class PLVDownloadFailure { None = 0, NoAnswer = 1, Other = 2 };
+
 } // namespace pelio

@@ -92,6 +92,7 @@ void PLVCommonDownloadTask::start() {
     m_progress = 0;
     m_receivedBytes = 0;
     m_totalBytes = 0;
+    m_failure = PLVDownloadFailure::None;
 
     m_transfer = new ResumableDownload(m_sourceURL, m_destinationPath, this);
     connect(m_transfer, &ResumableDownload::responded, this, &PLVCommonDownloadTask::didReceiveResponse);
@@ -167,8 +168,10 @@ QString PLVCommonDownloadTask::extensionForType() const {
 }
 
 void PLVCommonDownloadTask::didEnd(bool succeeded) {
-    if (m_transfer)
+    if (m_transfer) {
         m_redirectURL = m_transfer->finalUrl();
+        m_failure = m_transfer->failureKind();
+    }
     dropTransfer();
     if (!succeeded) {
         setStatus(PLVDownloadStatus::Failed);

@@ -43,6 +43,8 @@ public:
     PLVDownloadStatus status() const { return m_status; }
     void setStatus(PLVDownloadStatus status);
     PLVDownloadFileType type() const { return m_type; }
+    // Why the last transfer failed; None while none has.
+    PLVDownloadFailure failure() const { return m_failure; }
     // The server's word for the file, from the last answer.
     const QString& contentType() const { return m_contentType; }
     // These two count the running transfer alone, so they start low again after a resume.
@@ -87,6 +89,7 @@ private:
     QUrl m_redirectURL;
     PLVDownloadStatus m_status = PLVDownloadStatus::Waiting;
     PLVDownloadFileType m_type = PLVDownloadFileType::Unclassified;
+    PLVDownloadFailure m_failure = PLVDownloadFailure::None;
     double m_progress = 0;
     qint64 m_receivedBytes = 0;
     qint64 m_totalBytes = 0;

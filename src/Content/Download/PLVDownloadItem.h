@@ -29,7 +29,8 @@ public:
     QString playurl;       // the finished file
     qint64 totalBytes = 0; // 0 until known
     qint64 receivedBytes = 0;
-    PLVDownloadSource source = PLVDownloadSource::User; // not saved
+    PLVDownloadSource source = PLVDownloadSource::User;    // not saved
+    PLVDownloadFailure failure = PLVDownloadFailure::None; // why it failed last; not saved
 
     // An entry of the list file, paused unless it had finished; null without a task id.
     static DownloadItemPtr fromDescriptionDict(const QVariantMap& entry);

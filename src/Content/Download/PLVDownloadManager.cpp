@@ -217,8 +217,11 @@ void PLVDownloadManager::taskProgress(const PLVCommonDownloadTask& task) {
 
 void PLVDownloadManager::taskStatusChanged(const PLVCommonDownloadTask& task) {
     const DownloadItemPtr item = downloadItemByID(task.taskID());
-    if (item && task.status() != Finished)
-        item->setStatus(task.status());
+    if (!item || task.status() == Finished)
+        return;
+    // Before the views hear of the failure, so that they can say why.
+    item->failure = task.status() == Failed ? task.failure() : PLVDownloadFailure::None;
+    item->setStatus(task.status());
 }
 
 void PLVDownloadManager::taskFailed(const PLVCommonDownloadTask& task) {
@@ -259,6 +262,7 @@ std::function<void(bool)> PLVDownloadManager::deferFinish(const QString& taskID)
         auto views = item->views();
         self->removeDownloadItem(item->taskID);
         item->setViews(std::move(views));
+        item->failure = PLVDownloadFailure::Other;
         item->setStatus(Failed);
     };
 }

@@ -27,6 +27,14 @@ int statusOf(const QNetworkReply& reply) {
     return reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
 }
 
+// The errors of a server that was never reached or stopped answering, as against one that answered with something
+// unusable.
+bool isUnanswered(QNetworkReply::NetworkError error) {
+    using enum QNetworkReply::NetworkError;
+    return error == ConnectionRefusedError || error == HostNotFoundError || error == TimeoutError ||
+           error == RemoteHostClosedError || error == TemporaryNetworkFailureError || error == ProxyTimeoutError;
+}
+
 bool makeDirectoryFor(const QString& path) {
     return QDir().mkpath(QFileInfo(path).path());
 }
@@ -82,7 +90,7 @@ void ResumableDownload::cancel() {
 }
 
 void ResumableDownload::restartWatchdog() {
-    m_watchdog = after(kSilenceLimit, this, [this] { end(false, "no bytes came"); });
+    m_watchdog = after(kSilenceLimit, this, [this] { end(false, "no bytes came", PLVDownloadFailure::NoAnswer); });
 }
 
 void ResumableDownload::receive() {
@@ -161,14 +169,17 @@ void ResumableDownload::replyDidFinish() {
     const bool isComplete =
         error.isEmpty() && m_partial.isOpen() && (m_fileLength < 0 || m_partial.size() == m_fileLength);
     m_partial.close();
-    if (!isComplete)
-        return end(false, error.isEmpty() ? "incomplete" : error);
+    if (!isComplete) {
+        return end(false, error.isEmpty() ? "incomplete" : error,
+                   isUnanswered(m_reply->error()) ? PLVDownloadFailure::NoAnswer : PLVDownloadFailure::Other);
+    }
     const bool stored = makeDirectoryFor(m_targetPath) && moveFileReplacing(m_partial.fileName(), m_targetPath);
     end(stored, stored ? QString() : "cannot store");
 }
 
-void ResumableDownload::end(bool succeeded, const QString& failure) {
+void ResumableDownload::end(bool succeeded, const QString& failure, PLVDownloadFailure kind) {
     m_failure = failure;
+    m_failureKind = succeeded ? PLVDownloadFailure::None : kind;
     cancel();
     emit finished(succeeded);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Content/Download/DownloadTypes.h"
 #include "Platform/System/Clock.h"
 
 #include <QFile>
@@ -33,6 +34,8 @@ public:
     const QUrl& finalUrl() const { return m_finalUrl; }
     // Why it failed, in a few words for the log; empty unless it has.
     const QString& failure() const { return m_failure; }
+    // NoAnswer when the server could not be reached or went silent; None unless it has failed.
+    PLVDownloadFailure failureKind() const { return m_failureKind; }
     // A file that is, or is announced to be, larger than this fails, and its bytes are dropped. Set it before the
     // event loop runs again.
     void limitSizeTo(qint64 largestBytes) { m_largestBytes = largestBytes; }
@@ -53,11 +56,12 @@ private:
     bool isTooLarge(qint64 bytes) const;
     void replyDidFinish();
     void restartWatchdog();
-    void end(bool succeeded, const QString& failure = {});
+    void end(bool succeeded, const QString& failure = {}, PLVDownloadFailure kind = PLVDownloadFailure::Other);
 
     QString m_targetPath;
     QUrl m_finalUrl;
     QString m_failure;
+    PLVDownloadFailure m_failureKind = PLVDownloadFailure::None;
     QFile m_partial;
     QNetworkReply* m_reply = nullptr;
     qint64 m_transferred = 0;

@@ -205,6 +205,8 @@ void EKODataManager::downloadBook(PLVDownloadItemDelegate* view, const QObject* 
     if (auto* source = openSource()) {
         source->downloadBook(view, {guarded(owner, handlers.started), guarded(owner, handlers.completion),
                                     guarded(owner, handlers.addedToShelf)});
+    } else {
+        complete(handlers.completion, false);
     }
 }
 

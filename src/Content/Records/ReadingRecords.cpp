@@ -3,7 +3,13 @@
 #include "CommonLibs/Database/PLVDBManager.h"
 #include "CommonLibs/Shelf/PLVBookMarkDataManager.h"
 #include "CommonLibs/User/PLVUserManager.h"
+#include "CommonLibs/Utilities/Json.h"
+#include "Platform/System/Files.h"
+#include "Platform/System/Log.h"
 #include "Platform/System/UserDefaults.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
 
 namespace pelio {
 namespace {
@@ -45,6 +51,45 @@ ReadingInfoPtr recordOf(const PLVKeyValueItem& row) {
     record->bookID = bareId(record->bookID.isEmpty() ? row.itemId : record->bookID, row.userId);
     giveKindToPlace(*record);
     return record;
+}
+
+// A stored record is the text of a one-item list: ["{\"autoBuyCount\":20,\"bookID\":...}"].
+constexpr QByteArrayView kRowStart = R"(["{\")";
+constexpr QByteArrayView kRowEnd = R"(}"])";
+// Far longer than any record, which names a book and a chapter.
+constexpr qsizetype kLongestRow = 4096;
+
+// The record that a stored row's text holds, or null for any other row.
+ReadingInfoPtr recordInRow(QByteArrayView row) {
+    const QJsonDocument list = QJsonDocument::fromJson(row.toByteArray());
+    const QString text = list.isArray() && list.array().size() == 1 ? list.array().first().toString() : QString();
+    const std::optional<QJsonObject> fields = parseJsonObject(text.toUtf8());
+    if (!fields || !fields->contains("readingProgress") || !fields->contains("readTime"))
+        return nullptr;
+    ReadingInfoPtr record = PLVBookReadingInfo::bookInfoModelWithDBJSONString(text);
+    if (!record || record->bookID.isEmpty() || record->userID.isEmpty())
+        return nullptr;
+    record->bookID = bareId(record->bookID, record->userID);
+    giveKindToPlace(*record);
+    return record;
+}
+
+// The user's records among the bytes, the latest of each book's: a freed page may still hold an older copy.
+QHash<QString, ReadingInfoPtr> recordsAmong(const QByteArray& bytes, const QString& userId) {
+    QHash<QString, ReadingInfoPtr> latest;
+    for (qsizetype at = bytes.indexOf(kRowStart); at >= 0; at = bytes.indexOf(kRowStart, at + 1)) {
+        const qsizetype end = bytes.indexOf(kRowEnd, at);
+        if (end < 0)
+            break;
+        if (end - at > kLongestRow)
+            continue;
+        const ReadingInfoPtr record = recordInRow(QByteArrayView(bytes).sliced(at, end + kRowEnd.size() - at));
+        if (!record || record->userID != userId)
+            continue;
+        if (const ReadingInfoPtr known = latest.value(record->bookID); !known || known->readTime < record->readTime)
+            latest.insert(record->bookID, record);
+    }
+    return latest;
 }
 
 } // namespace
@@ -126,6 +171,24 @@ void ReadingRecords::storeAllAgain() {
         record->save();
     if (m_current && !m_records.contains(m_current->bookID))
         m_current->save();
+}
+
+void ReadingRecords::takeBackPlaces(const QString& damagedPath) {
+    followUser();
+    if (m_userId.isEmpty())
+        return;
+    const QByteArray bytes =
+        readFile(damagedPath).value_or(QByteArray()) + readFile(damagedPath + "-wal").value_or(QByteArray());
+    for (const ReadingInfoPtr& found : recordsAmong(bytes, m_userId)) {
+        // A book that is no longer on the shelf may have left its record in a freed page.
+        if (!PLVBookMarkDataManager::sharedInstance().bookModelByID(found->bookID))
+            continue;
+        const ReadingInfoPtr kept = getBookReadingInfoByBookID(found->bookID);
+        if (kept && kept->readTime >= found->readTime)
+            continue;
+        addOrUpdateBookReadingInfo(found);
+        Log::warning("Shelf", QString("The place in %1 was taken back from the damaged shelf file").arg(found->bookID));
+    }
 }
 
 const QHash<QString, ReadingInfoPtr>& ReadingRecords::currentUserReadingInfo() {

@@ -40,6 +40,10 @@ public:
     ReadingInfoPtr makeReadingInfoCurrent(const QString& bookID);
     // Writes every record held in memory again, as into a shelf file that has started afresh.
     void storeAllAgain();
+    // Brings back the current user's places of the shelf's books that a damaged shelf file, set aside at `damagedPath`,
+    // still holds in its bytes or its log's, where the fresh file has no place for the book or an older one. Their rows
+    // are read as text, however little of the file's own order is left.
+    void takeBackPlaces(const QString& damagedPath);
 
     // Hints that are shown once per device. The first is true for its first caller only.
     static bool isFirstOpenBookReader();

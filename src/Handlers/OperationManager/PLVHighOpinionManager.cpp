@@ -6,9 +6,16 @@
 #include "Platform/System/Resources.h"
 #include "Platform/System/UserDefaults.h"
 #include "Platform/Ui/AlertView.h"
+#include "Platform/Ui/Screen.h"
+#include "Platform/Ui/Window.h"
 #include "Shared/AppLinks.h"
 
 namespace pelio {
+namespace {
+
+constexpr Duration kClearPoll = 500ms;
+
+} // namespace
 
 PLVHighOpinionManager& PLVHighOpinionManager::shareInstance() {
     static auto* manager = new PLVHighOpinionManager;
@@ -42,12 +49,32 @@ void PLVHighOpinionManager::checkStateIsOk() {
         return;
     // Only the launch pass asks, before the user has switched tabs.
     if (PLVPopUpManager::shareInstance().curTrigger() == PLVPopUpManager::Trigger_Setup_None && isPromptDue() &&
-        !isAlertShowing()) {
-        popHighOpinionAlert([] { finishCheck(); });
+        !isAlertShowing() && !m_waitForClear.isActive()) {
         setIsPreconditionsOK(false);
+        if (isScreenClear())
+            return popHighOpinionAlert([] { finishCheck(); });
+        // The rest of the chain goes on; only the prompt waits for the user's alert or book.
+        finishCheck();
+        popWhenClear();
         return;
     }
     finishCheck();
+}
+
+bool PLVHighOpinionManager::isScreenClear() {
+    const QList<Window*> windows = Screen::sharedInstance().windows();
+    const bool alertUp = std::ranges::any_of(
+        windows, [](const Window* window) { return window->level() >= WindowLevel::Alert && !window->isHidden(); });
+    return !alertUp && !port<Navigator>().isReading();
+}
+
+void PLVHighOpinionManager::popWhenClear() {
+    m_waitForClear = after(kClearPoll, this, [this] {
+        if (!isScreenClear() || PLVPopUpManager::shareInstance().isChainPopUpShowing())
+            return popWhenClear();
+        if (isPromptDue())
+            popHighOpinionAlert({});
+    });
 }
 
 void PLVHighOpinionManager::finishCheck() {

@@ -2,6 +2,8 @@
 
 #include "Handlers/OperationManager/PopUpChain.h"
 
+#include "Platform/System/Clock.h"
+
 #include <QPointer>
 
 namespace pelio {
@@ -34,9 +36,14 @@ private:
     PLVHighOpinionManager();
 
     bool isPromptDue() const;
+    // No alert of the app is up, and no book is being read: the prompt may come.
+    static bool isScreenClear();
+    // Asks once the screen is clear and no other pop-up of the chain is up.
+    void popWhenClear();
     static void finishCheck();
 
     QPointer<AlertView> m_alert;
+    Timer m_waitForClear;
 };
 
 } // namespace pelio

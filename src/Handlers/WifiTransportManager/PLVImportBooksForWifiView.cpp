@@ -67,10 +67,6 @@ PLVImportBooksForWifiView::PLVImportBooksForWifiView(const QString& host) : PLVU
 
     layOutForServer(host);
 
-    kTransportBookCoverCancle.observe(this, [this] {
-        m_importNumber = std::max(0, m_importNumber - 1);
-        showCount("StringWifiVCUploadSuccessful");
-    });
     // An app link leaves the screen: a sheet on view ends the import at once, without asking.
     kCheckNeedExitViews.observe(this, [this] {
         if (isInWindow())
@@ -229,6 +225,10 @@ void PLVImportBooksForWifiView::uploadFinished() {
 
     m_uploadFinishView = m_uploadView->add<SDLoopFinishView>(kRingFrame);
     m_importStateLabel->setText(localized("StringWifiVCUploadEnd"));
+    showCount("StringWifiVCUploadSuccessful");
+}
+
+void PLVImportBooksForWifiView::bookImported() {
     ++m_importNumber;
     showCount("StringWifiVCUploadSuccessful");
 }

@@ -22,6 +22,9 @@ public:
     void uploadStarted();
     void updateUploadProgress(double progress);
     void uploadFinished();
+    // The count goes up only for a book that reached the shelf: not for one whose replacement is still asked about,
+    // declined, or refused.
+    void bookImported();
     void uploadInterrupted();
 
     // Asks first while a book is coming in.

@@ -35,10 +35,19 @@ protected:
     }
 };
 
-QString displayName(const QString& path) {
+QString shortened(const QString& name) {
     constexpr int kKept = 10;
-    const QString name = QFileInfo(path).fileName();
     return name.size() > 2 * kKept ? name.left(kKept) + "..." + name.right(kKept) : name;
+}
+
+QString displayName(const QString& path) {
+    return shortened(QFileInfo(path).fileName());
+}
+
+// The book that a file would replace, named as the shelf shows it.
+QString shelfName(const QString& path) {
+    const BookPtr book = PLVBookMarkDataManager::sharedInstance().localBookForFile(path);
+    return shortened(book && !book->bookName.isEmpty() ? book->bookName : QFileInfo(path).completeBaseName());
 }
 
 void decline(const QString& path) {
@@ -173,7 +182,7 @@ void PLVWifiTransportManage::fileDidArrive(const QString& path, const ImportAnsw
     if (!PLVBookMarkDataManager::sharedInstance().localBookAddCheckRecur(path))
         return import(path, answer);
 
-    auto* alert = new AlertView(localized("StringWifiVCWantToUploadCoverTitle").replace('?', displayName(path)),
+    auto* alert = new AlertView(localized("StringWifiVCWantToUploadCoverTitle").replace('?', shelfName(path)),
                                 localized("StringWifiVCWantToUploadCoverMessage"), localized("StringCommonCancel"),
                                 {localized("StringWifiVCCover")});
     alert->onClicked(this, [this, path, answer](int button) {
@@ -195,8 +204,11 @@ void PLVWifiTransportManage::import(const QString& path, const ImportAnswer& ans
         return answer(ImportOutcome::NotTaken);
     const ImportOutcome outcome = outcomeOf(delegate->uploadFinish(path));
     answer(outcome);
-    if (outcome == ImportOutcome::Imported)
+    if (outcome == ImportOutcome::Imported) {
+        if (m_transportView)
+            m_transportView->bookImported();
         return UploadedFile::discard(path);
+    }
     decline(path);
     if (outcome == ImportOutcome::ShelfFull)
         return bookshelfOverMax();

@@ -6,13 +6,9 @@
 #include "Platform/Ui/Pictures.h"
 #include "Reader/Controls/EKOImageView.h"
 #include "Reader/Controls/PanelParts.h"
+#include "Shared/Views/PLVPanelView.h"
 
 namespace pelio {
-namespace {
-
-constexpr double kShrunk = 0.01;
-
-} // namespace
 
 NVKAudioBookTipView::NVKAudioBookTipView(const QRectF& frame, QPointF point, const EKOThemeManager& theme)
     : View(frame) {
@@ -20,9 +16,12 @@ NVKAudioBookTipView::NVKAudioBookTipView(const QRectF& frame, QPointF point, con
     const QSizeF arrow = pointSize(picture("day_audioBook_tip_arrow"));
 
     const double arrowOffset = kArrowOffset;
-    m_popView = add<View>(QRectF(point.x() - arrowOffset, point.y() + arrow.height(), kPanelWidth, kPanelHeight));
+    m_holder = add<View>(bounds());
+    m_holder->setUserInteractionEnabled(false);
+    m_popView = m_holder->add<PLVPanelView>(
+        QRectF(point.x() - arrowOffset, point.y() + arrow.height(), kPanelWidth, kPanelHeight), QMarginsF());
     // It grows out of the arrow's tip and shrinks back into it.
-    m_popView->setAnchorPoint({arrowOffset / kPanelWidth, -arrow.height() / kPanelHeight});
+    m_popView->configPointsWithPosition(point, {arrowOffset / kPanelWidth, -arrow.height() / kPanelHeight});
     m_popView->setShadow({.color = QColor(0, 0, 0, 51), .radius = 3, .offset = {0, 1}});
 
     const PanelParts parts(*m_popView, theme);
@@ -40,34 +39,27 @@ NVKAudioBookTipView::NVKAudioBookTipView(const QRectF& frame, QPointF point, con
     label->setAlignment(Qt::AlignCenter);
     label->setNumberOfLines(0);
 
-    m_popView->setScale(kShrunk);
     m_popView->setHidden(true);
 }
 
 void NVKAudioBookTipView::showTipView() {
+    if (!m_holder->superview())
+        addSubview(m_holder);
     m_popView->setHidden(false);
-    m_popView->setAlpha(1);
-    m_popView->setScale(kShrunk);
-    animate(
-        {.duration = kPopDuration, .curve = Curve::EaseOut}, [this] { m_popView->setScale(1); }, this,
-        [this](bool finished) {
-            if (finished)
-                m_isSpread = true;
-        });
+    m_popView->showAnimateWithDuration(kPopDuration, [this](bool) { m_isSpread = true; });
     m_timedHide = after(kShownFor, this, [this] { hideTipViewWithBlock(); });
 }
 
+// The panel hears only of a shrink that got to its end; it takes the holder away however the shrink ends.
 void NVKAudioBookTipView::shrink(std::function<void(bool)> done) {
-    animate(
-        {.duration = kHideDuration, .curve = Curve::EaseIn}, [this] { m_popView->setScale(kShrunk); }, this,
-        std::move(done));
+    m_popView->hideAnimateWithDuration(kHideDuration, std::move(done));
 }
 
 void NVKAudioBookTipView::hideTipViewWithBlock() {
     m_timedHide.cancel();
+    // Marked before the shrink, whose end may not be told: the clear layer gives way to the next touch either way.
+    m_timedHideRan = true;
     shrink([this](bool finished) {
-        m_popView->setHidden(true);
-        m_timedHideRan = true;
         m_isShowFinished = finished;
         if (m_finishBlock)
             m_finishBlock(finished);
@@ -75,7 +67,7 @@ void NVKAudioBookTipView::hideTipViewWithBlock() {
 }
 
 void NVKAudioBookTipView::hideTipView() {
-    shrink([](bool) {});
+    shrink({});
 }
 
 void NVKAudioBookTipView::hideTipViewAtOnce() {

@@ -8,16 +8,18 @@
 namespace pelio {
 
 class EKOThemeManager;
+class PLVPanelView;
 
 // A bubble that points at the listening button and tells a reader who has never tapped it that the book can be
-// listened to. It covers the screen with a clear layer, pops out of the arrow's tip, shrinks back after three seconds,
-// and the next touch takes it away.
+// listened to. It covers the screen with a clear layer, springs out of the arrow's tip as a pop-out panel, shrinks back
+// into it after three seconds, and the next touch takes it away.
 class NVKAudioBookTipView : public View {
 public:
     static constexpr double kPanelWidth = 142;
     static constexpr double kPanelHeight = 56;
     // From the bubble's left edge to the arrow: the middle.
     static constexpr double kArrowOffset = 71;
+    // The panel's spring and shrink set their own pace; these are what they are asked for.
     static constexpr Duration kPopDuration = 180ms;
     static constexpr Duration kHideDuration = 120ms;
     static constexpr Duration kShownFor = 3s;
@@ -44,7 +46,9 @@ protected:
 private:
     void shrink(std::function<void(bool)> done);
 
-    View* m_popView;
+    // The panel's hide takes the view around it off the screen: this holder, while the clear layer stays.
+    View* m_holder;
+    PLVPanelView* m_popView;
     std::function<void(bool)> m_finishBlock;
     Timer m_timedHide;
     bool m_isSpread = false;

@@ -58,7 +58,8 @@ void PLVCommentDetailViewController::viewDidLoad() {
     m_emojiView->setBackgroundColor(colorWithHex(0xf9f9f9));
     // The delete key works at any length; an emoji goes in while the text leaves room for it.
     m_emojiView->emojiDidSelected([this](PLVEmojiBoardView&, const PLVEmojiItem& item) {
-        if (item.deleteBtn || m_bottomView->textViewRealyString().size() <= PLVCommentInputView::kMaximumWordCount)
+        if (item.deleteBtn ||
+            PLVCommentInputView::isMaxAcceptableTextLength(m_bottomView->textViewRealyString().size()))
             m_bottomView->inputTextView()->insertEmoji(item);
     });
     QObject::connect(webView(), &WebView::willBeginDragging, this, [this] {

@@ -10,6 +10,7 @@
 #include "Platform/Ui/Pictures.h"
 #include "Platform/Ui/Screen.h"
 #include "Shared/Pop/PLVPopSpringButton.h"
+#include "Shared/Toast/PLVToastManager.h"
 
 namespace pelio {
 namespace {
@@ -72,8 +73,8 @@ PLVCommentInputView::PLVCommentInputView(const QRectF& frame, PLVCommentInputVie
         return true;
     };
     // Return asks to send what the bar held before it and puts the keyboard away; its line feed is then judged like
-    // any other typing. Typed text that would pass 200 characters is refused whole. With nothing written, Return does
-    // nothing at all.
+    // any other typing. Typed or pasted text that would pass 200 characters is refused whole. With nothing written,
+    // Return does nothing at all.
     m_inputTextView->shouldChange = [this](const TextChange& change) {
         if (change.replacement == "\n") {
             if (m_inputTextView->text().isEmpty())
@@ -87,6 +88,12 @@ PLVCommentInputView::PLVCommentInputView(const QRectF& frame, PLVCommentInputVie
         if (m_delegate && characterCount(m_inputTextView->text()) > 1)
             m_delegate->hasInputed();
         return characterCount(change.result) <= kMaximumWordCount;
+    };
+    // A paste that would take the reply past the most goes in not at all, and the reader hears why.
+    m_inputTextView->setJudgesPastes(true);
+    m_inputTextView->pasteRefused = [this] {
+        PLVToastManager::showNoticeToastWithMsg(localized("StringCommentReplyPasteTooLong").arg(kMaximumWordCount),
+                                                PLVToastMark::Error, superview());
     };
     QObject::connect(m_inputTextView, &TextInput::textEdited, this, [this] { textChanged(); });
 

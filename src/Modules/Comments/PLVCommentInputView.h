@@ -44,6 +44,9 @@ public:
     void setRequesting(bool requesting) { m_isRequesting = requesting; }
     bool isSendButtonEnable() const { return m_isSendButtonEnable; }
 
+    // Whether a text of this many units still fits, asked before an emoji goes in.
+    static bool isMaxAcceptableTextLength(qsizetype length) { return length <= kMaximumWordCount; }
+
     void updateSendState();
     // With `isTempComment` the text is what was left unsent for the target, and fills the bar; otherwise it names
     // whom the reply goes to (the thread's own tip stands as it is).

@@ -151,14 +151,26 @@ void PLVEmojiTextView::copySelection(bool cut) {
 }
 
 // The clipboard's text lands before the selection, which stays.
-void PLVEmojiTextView::paste() {
+bool PLVEmojiTextView::paste() {
     const QString text = QGuiApplication::clipboard()->text();
     if (text.isEmpty()) {
         // Nothing to insert, but the host still hears of the paste, as it does of any edit.
         emit textEdited(this->text());
-        return;
+        return false;
     }
     const int start = editor()->property("selectionStart").toInt();
+    if (m_judgesPastes && shouldChange) {
+        QString shown;
+        for (const PLVEmojiManager::Piece& piece : PLVEmojiManager::splitTags(text))
+            shown += piece.emoji ? QString(kObjectCharacter) : piece.text;
+        const QString before = this->text();
+        if (!shouldChange(
+                {.start = start, .replacement = shown, .result = before.left(start) + shown + before.mid(start)})) {
+            if (pasteRefused)
+                pasteRefused();
+            return false;
+        }
+    }
     asUserEdit([&] {
         QTextCursor cursor(document());
         cursor.beginEditBlock();
@@ -167,6 +179,7 @@ void PLVEmojiTextView::paste() {
         cursor.endEditBlock();
         editor()->setProperty("cursorPosition", this->text().size());
     });
+    return true;
 }
 
 bool PLVEmojiTextView::handleKey(const QKeyEvent& event) {

@@ -30,7 +30,12 @@ public:
     void updateMaxInput(qsizetype maximum);
 
     void copySelection(bool cut);
-    void paste();
+    // False when nothing went in. A paste is let in whole for the host to cut back, unless the host judges pastes.
+    bool paste();
+    // A paste is then asked of `shouldChange` like typing, its emoji tags counted as the one character each will be,
+    // and is refused whole when it is not let in.
+    void setJudgesPastes(bool judges) { m_judgesPastes = judges; }
+    std::function<void()> pasteRefused;
 
 protected:
     bool handleKey(const QKeyEvent& event) override;
@@ -46,6 +51,7 @@ private:
 
     // The tag form of the last text that was let in, for putting back a refused edit.
     QString m_accepted;
+    bool m_judgesPastes = false;
 };
 
 } // namespace pelio

@@ -16,6 +16,16 @@ void CollectionView::deleteItems(const QList<IndexPath>& paths, QObject* owner, 
     removeEntries(paths, owner, std::move(completion));
 }
 
+void CollectionView::reloadSections(const QList<int>& sections) {
+    remeasure();
+    QList<IndexPath> paths;
+    for (const auto& [path, cell] : shownCells()) {
+        if (sections.contains(path.section))
+            paths.append(path);
+    }
+    reloadCells(paths);
+}
+
 QList<int> CollectionView::countEntries() {
     QList<int> counts(m_source ? std::max(0, m_source->sectionCount(*this)) : 0);
     for (int section = 0; section < counts.size(); ++section)

@@ -34,6 +34,9 @@ public:
     // After a change to the layout's settings: asks it again and moves the cells in sight to their new places, keeping
     // them. Counts must be as they were.
     void invalidateLayout() { remeasure(); }
+    // Asks again for these sections' sizes and cells; the cells of the others move to their new places and keep what
+    // they are showing, animations included. Counts must be as they were.
+    void reloadSections(const QList<int>& sections);
 
     // Call this when the source has already lost the items; the paths are those from before. The items fade and the
     // rest close up. Should the counts not add up, everything is reloaded. The completion runs either way.

@@ -54,12 +54,11 @@ void Dialog::show() {
     m_window = new Window(m_level);
     connect(this, &QObject::destroyed, m_window, &QObject::deleteLater);
     m_window->addSubview(this);
-    if (m_arrivesUnasked) {
+    if (m_arrivesUnasked)
         m_window->show();
-        m_window->arriveUnasked();
-    } else {
+    else
         m_window->makeKeyAndVisible();
-    }
+    m_window->arriveUnasked();
 
     setBackgroundColor(QColor(0, 0, 0, 0));
     enter();

@@ -520,6 +520,12 @@ bool View::isAnimating() const {
     return m_motion->isAnimating();
 }
 
+void View::arriveUnasked() {
+    m_arriving = true;
+    m_arrivedUnaskedAt.reset();
+    Animator::sharedInstance().awaitArrival(this);
+}
+
 QRectF View::shownFrame() const {
     return frameOf(m_motion->shown());
 }

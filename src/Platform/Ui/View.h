@@ -220,9 +220,11 @@ public:
     void setUserInteractionEnabled(bool enabled) { m_userInteraction = enabled; }
     // Grows the area that takes touches beyond the bounds, for small targets.
     void setTouchMargins(const QMarginsF& margins) { m_touchMargins = margins; }
-    // For a view that comes by itself rather than at the user's asking, such as a pop-up. A press that was made before
-    // it came, while the user aimed at what lay there, passes it by. Call it as the view is put on the screen.
-    void arriveUnasked() { m_arrivedUnaskedAt = Clock::uptime(); }
+    // For a pop-up: call it as the view is put on the screen. Until its entrance has ended and it stands drawn in its
+    // place, a press passes it by, as does a press that was made before that moment, which was aimed at what lay there.
+    void arriveUnasked();
+    // Whether it stands in its place, for a view that came by `arriveUnasked`; always for any other.
+    bool hasArrived() const { return !m_arriving || m_arrivedUnaskedAt; }
     // The deepest view that takes a touch at a point of this view's coordinates.
     virtual View* hitTest(QPointF point);
     virtual bool pointInside(QPointF point) const;
@@ -289,6 +291,7 @@ public:
     void setNeedsDisplay();
 
 private:
+    friend class Animator;
     friend class InputRouter;
     friend class ViewController;
     friend class ViewMotion;
@@ -328,6 +331,8 @@ private:
     bool m_autoresizesSubviews = true;
     bool m_inWindow = false;
     bool m_needsLayout = true;
+    // For a view that arrives unasked: when it came to rest in its place, or none while it is still coming.
+    bool m_arriving = false;
     std::optional<Duration> m_arrivedUnaskedAt;
     // While a press is being placed: when it was made.
     static inline std::optional<Duration> s_pressMadeAt;

@@ -14,7 +14,7 @@ constexpr double kLeastTouchableAlpha = 0.01;
 } // namespace
 
 View* View::hitTest(QPointF point) {
-    if (m_arrivedUnaskedAt && s_pressMadeAt && *s_pressMadeAt < *m_arrivedUnaskedAt)
+    if (m_arriving && s_pressMadeAt && (!m_arrivedUnaskedAt || *s_pressMadeAt < *m_arrivedUnaskedAt))
         return nullptr;
     const bool swallows = m_motion->swallowsTouches();
     const double opacity = swallows ? std::max(alpha(), shownAlpha()) : alpha();

@@ -174,7 +174,12 @@ void NVKBookDownloadButton::didStart(PLVDownloadSource source) {
     if (const DownloadItemPtr item = downloadItem()) {
         updateProgress(item->progress(), item->totalBytes, item->receivedBytes);
         setStatus(item->status());
+        return;
     }
+    // Nothing is left to fetch (the chapters were already all on the device), so no download will report its end:
+    // the title follows the book now.
+    refresh();
+    complete(m_actions.downloadStopped);
 }
 
 void NVKBookDownloadButton::didFailToStart() {

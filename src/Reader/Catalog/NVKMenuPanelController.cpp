@@ -145,7 +145,10 @@ void NVKMenuPanelController::viewDidAppear(bool animated) {
 
     m_mask->setAlpha(0);
     animate(kMaskFade, [this] { m_mask->setAlpha(kMaskAlpha); });
-    m_maskFade = after(kMaskFade, this, [this] { m_downloadButton->setAlpha(1); });
+    m_maskFade = after(kMaskFade, this, [this] {
+        if (m_downloadButton)
+            m_downloadButton->setAlpha(1);
+    });
     updateDownloadButtonAndLabel();
 }
 
@@ -184,7 +187,7 @@ void NVKMenuPanelController::refresh() {
     book->options = hub().getBookOptions();
     m_titleLabel->setText(book->bookName);
     updateDownloadButtonAndLabel();
-    const bool hasButton = !m_downloadButton->isHidden();
+    const bool hasButton = m_downloadButton && !m_downloadButton->isHidden();
     m_bottomShadow->setHidden(!hasButton);
     m_list->view()->setHeight(m_card->height() - kHeaderHeight - (hasButton ? kDownloadButtonHeight : 0));
     m_list->setHideLockIcon(book->hasOptionSet(EKOBookOption::Partner));
@@ -194,7 +197,8 @@ void NVKMenuPanelController::refresh() {
 void NVKMenuPanelController::updateDownloadButtonAndLabel() {
     if (const BookItemPtr book = hub().readingBook) {
         m_descriptionLabel->setText(statusLine(*book));
-        m_downloadButton->refresh();
+        if (m_downloadButton)
+            m_downloadButton->refresh();
     }
 }
 
@@ -226,7 +230,9 @@ void NVKMenuPanelController::close() {
 void NVKMenuPanelController::downloadBuyWifiAutoDownload() {
     followOpenBook();
     refresh();
-    m_downloadButton->requestDownload(PLVDownloadSource::WifiAutoDownload);
+    // Without an open book there is no button, and nothing to download.
+    if (m_downloadButton && m_downloadButton->servesOpenBook())
+        m_downloadButton->requestDownload(PLVDownloadSource::WifiAutoDownload);
 }
 
 // --- Fetching a missing catalogue ---

@@ -24,7 +24,8 @@ constexpr double kTextLeft = 2 * kMargin + kMarkSize;
 constexpr QSizeF kNameSize(200, 20);
 constexpr QSizeF kButtonSize(54, 26);
 constexpr Duration kMoveDuration = 300ms;
-constexpr double kDimmedAlpha = 0.3;
+// Around a download under way.
+constexpr double kFrameWidth = 1;
 
 // Nothing of this length or less can be an address.
 constexpr int kTooShortForUrl = 6;
@@ -174,13 +175,14 @@ void EKOFontsListTableViewCell::showState() {
     m_sizeLabel->setHidden(!showsSize);
 }
 
-// A font on the device says so in the accent colour on the cell's own background: white on a dimmed green could hardly
-// be read. A download under way stays dimmed.
+// What the button offers is white on the accent. What it is doing or has done is said in the accent on the row's own
+// background, framed while the download is under way: white on a dimmed green could hardly be read.
 void EKOFontsListTableViewCell::paintButton() {
     const QColor accent = themeColor("DownloadBackground");
-    m_downloadButton->setBackgroundColor(m_isDownloaded ? QColor(Qt::transparent) : accent);
-    m_downloadButton->setTitleColor(m_isDownloaded ? accent : themeColor("DownloadText"));
-    m_downloadButton->setAlpha(m_isDownloaded || m_downloadButton->isEnabled() ? 1 : kDimmedAlpha);
+    const bool offers = !m_isDownloaded && m_downloadButton->isEnabled();
+    m_downloadButton->setBackgroundColor(offers ? accent : QColor(Qt::transparent));
+    m_downloadButton->setTitleColor(offers ? themeColor("DownloadText") : accent);
+    m_downloadButton->setBorder(offers || m_isDownloaded ? 0 : kFrameWidth, accent);
 }
 
 void EKOFontsListTableViewCell::layoutSubviews() {
@@ -211,10 +213,11 @@ void EKOFontsListTableViewCell::setStatus(PLVDownloadStatus status) {
         View* window = this;
         while (window->superview())
             window = window->superview();
-        PLVToastManager::showNoticeToastWithName(PLVNetWorkManager::isReachable()
-                                                     ? "StringReadPageFontDownloadBroken"
-                                                     : "StringReadPageFontDownloadNoNetwork",
-                                                 PLVToastMark::Error, window);
+        const bool isUnanswered = m_download && m_download->failure == PLVDownloadFailure::NoAnswer;
+        const char* reason = !PLVNetWorkManager::isReachable() ? "StringReadPageFontDownloadNoNetwork"
+                             : isUnanswered                    ? "StringReadPageFontDownloadNoAnswer"
+                                                               : "StringReadPageFontDownloadBroken";
+        PLVToastManager::showNoticeToastWithName(reason, PLVToastMark::Error, window);
     }
     showState();
     animate({.duration = kMoveDuration, .allowsTouches = true}, [this] { placeChangingParts(); });

@@ -80,19 +80,19 @@ void NVKAuxiliaryViewController::showAnimated(unsigned options, Completion compl
     });
 }
 
-void NVKAuxiliaryViewController::hideAnimated(unsigned options, Completion completion) {
+void NVKAuxiliaryViewController::hideAnimated(unsigned options, Completion completion, ViewAfterHide after) {
     m_isLeaving = options == 0;
     // A hide leaves from where the parts rest, even when it cuts a show short.
     for (const Part& part : m_parts) {
         if (!(options & part.option))
             part.view->setY(topOf(part, true));
     }
-    slide(false, options, [this, options, completion] {
+    slide(false, options, [this, options, completion, after] {
         for (const Part& part : m_parts) {
             if (!(options & part.option))
                 part.view->setHidden(true);
         }
-        if (options == 0)
+        if (options == 0 && after == ViewAfterHide::Removed)
             view()->removeFromSuperview();
         completion();
     });
@@ -102,6 +102,11 @@ void NVKAuxiliaryViewController::hideAnimated(unsigned options, Completion compl
 void NVKAuxiliaryViewController::removeAtOnce() {
     m_slideEnd.cancel();
     view()->removeFromSuperview();
+}
+
+void NVKAuxiliaryViewController::removeIfHidden() {
+    if (!isPresented())
+        view()->removeFromSuperview();
 }
 
 void NVKAuxiliaryViewController::slide(bool show, unsigned options, Completion completion) {

@@ -24,11 +24,19 @@ public:
 
     NVKAuxiliaryViewController(EKOThemeManager& theme, NVKAuxiliaryViewControllerDelegate& delegate);
 
+    // What becomes of the view once a hide of every part has ended.
+    enum class ViewAfterHide {
+        Removed,
+        Kept, // until `removeIfHidden`: a panel that takes the overlay's place takes its view away once it is in
+    };
+
     // A slide takes the place of one that is under way, whose completion is dropped. Showing hides the parts that are
     // left out; hiding leaves them as they are, and takes the view out of its superview when there are none.
     void showAnimated(unsigned options, Completion completion);
-    void hideAnimated(unsigned options, Completion completion);
+    void hideAnimated(unsigned options, Completion completion, ViewAfterHide after = ViewAfterHide::Removed);
     void removeAtOnce();
+    // Takes the view away unless the overlay is shown or on its way in.
+    void removeIfHidden();
 
     // In a superview, and not on its way out of it.
     bool isPresented();

@@ -152,7 +152,13 @@ void ReaderPanels::replaceOverlayWith(SlidingPanel& panel) {
     const auto done = begin(PanelAnimation::Showing);
     m_reader.setHiddenStautsBar(true);
     panel.attach();
-    overlay().hideAnimated(0, [&panel, done] { panel.slideIn(done); });
+    // The overlay's view stays in place until the panel has come in.
+    const auto panelIn = [this, done] {
+        m_overlay->removeIfHidden();
+        done();
+    };
+    overlay().hideAnimated(
+        0, [&panel, panelIn] { panel.slideIn(panelIn); }, NVKAuxiliaryViewController::ViewAfterHide::Kept);
 }
 
 void ReaderPanels::replaceSettingsWith(SlidingPanel& panel) {
@@ -165,7 +171,12 @@ bool ReaderPanels::hidePanel(SlidingPanel& panel) {
     if (!panel.isPresented())
         return false;
     m_reader.setHiddenStautsBar(true);
-    panel.slideOut(begin(PanelAnimation::Hiding));
+    // A panel sent back before it was in has left the overlay's view behind.
+    panel.slideOut([this, done = begin(PanelAnimation::Hiding)] {
+        if (m_overlay)
+            m_overlay->removeIfHidden();
+        done();
+    });
     return true;
 }
 

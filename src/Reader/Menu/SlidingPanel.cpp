@@ -3,6 +3,8 @@
 #include "Platform/System/Result.h"
 #include "Platform/Ui/Animation.h"
 
+#include <utility>
+
 namespace pelio {
 
 SlidingPanel::SlidingPanel(ViewController& host, Edge edge, Duration inDuration, Duration outDuration,
@@ -34,7 +36,10 @@ void SlidingPanel::slideIn(Completion completion) {
 
 void SlidingPanel::slideOut(Completion completion, std::optional<Duration> duration) {
     const Timing timing{.duration = duration.value_or(m_outDuration), .curve = Curve::EaseOut};
-    m_isPresented = false;
+    // It leaves from where it rests, also when it is sent back on its way in, so that every exit looks alike. One
+    // already on its way out goes on from where it is.
+    if (std::exchange(m_isPresented, false))
+        m_content->sheet->removeAllAnimations();
     animate(timing, [this] { place(false); });
     m_moveEnd = after(timing.duration, m_content->controller, [this, completion] {
         m_content->controller->view()->removeFromSuperview();

@@ -26,7 +26,7 @@ public:
     void attach();
     // Does nothing unless the panel is presented.
     void slideIn(Completion completion);
-    // Ends with the panel removed.
+    // From its resting place, wherever it was; ends with the panel removed.
     void slideOut(Completion completion = {}, std::optional<Duration> duration = {});
     void removeAtOnce();
 

@@ -27,16 +27,20 @@ NVKFilterButtonView::NVKFilterButtonView(const QRectF& frame, const EKOThemeMana
         });
         button->setTitleColorName("FilterTitleNormal");
         button->setTitleColorName("FilterTitleSelected", ControlState::Selected);
+        // A press keeps the look of the state it starts from: the choice shows once it is made.
         button->setBackgroundImageWithColorName("FilterBackgroundNormal");
+        button->setBackgroundImageWithColorName("FilterBackgroundNormal", ControlState::Highlighted);
         button->setBackgroundImageWithColorName("FilterBackgroundSelected", ControlState::Selected);
+        button->setDimsWhenHighlighted(false);
         m_buttons.append(button);
     }
     select(selected);
 }
 
+// An index without a button leaves none selected.
 void NVKFilterButtonView::select(int index) {
-    for (EKOButton* button : m_buttons)
-        button->setSelected(button == m_buttons[index]);
+    for (qsizetype tag = 0; tag < m_buttons.size(); ++tag)
+        m_buttons[tag]->setSelected(tag == index);
 }
 
 } // namespace pelio

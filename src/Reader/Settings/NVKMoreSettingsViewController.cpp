@@ -63,14 +63,10 @@ void NVKMoreSettingsViewController::addTitleBar() {
     const double barHeight = kNavigationBarHeight - kStatusBarHeight;
 
     View* bar = parts.addSurface({0, 0, width, kNavigationBarHeight});
+    // The app's own line, by day and by night alike.
     auto* line = bar->add<View>(QRectF(0, kNavigationBarHeight - hairline(), width, hairline()));
-    // The app's line is a light one, which would glare at night. The screen is kept between visits, so the line
-    // follows the theme as the rest of it does.
-    const auto shadeLine = [this, line] {
-        line->setBackgroundColor(themeColor("NaviBottomLineBGColor", m_theme.isNightMode() ? 0.15 : 1));
-    };
-    shadeLine();
-    m_theme.observe(ObserveMode::Night, line, shadeLine);
+    line->setName("moreSettings.line");
+    line->setBackgroundColor(themeColor("NaviBottomLineBGColor"));
 
     EKOLabel* title = parts.addLabel({0, kStatusBarHeight, width, barHeight}, "TopPanelTitle", 17,
                                      localized("StringReadPageSettingMoreSettings"));

@@ -38,6 +38,18 @@ View* hostView() {
     return port<Navigator>().rootView();
 }
 
+// The card: Escape does what its cancel button does, while that button is there to be tapped.
+class CardView : public View {
+public:
+    explicit CardView(std::function<bool()> escape) : m_escape(std::move(escape)) {}
+
+protected:
+    bool keyPressed(Qt::Key key) override { return key == Qt::Key_Escape && m_escape(); }
+
+private:
+    std::function<bool()> m_escape;
+};
+
 } // namespace
 
 PLVBeanShowBaseController::PLVBeanShowBaseController(QObject* parent) : QObject(parent) {}
@@ -79,7 +91,12 @@ void PLVBeanShowBaseController::initDisplayDics() {
 
 void PLVBeanShowBaseController::allocAll() {
     makeMasks();
-    m_allBackView = new View;
+    m_allBackView = new CardView([this] {
+        if (!m_cancelButton || m_cancelButton->isHidden() || !m_cancelButton->isUserInteractionEnabled())
+            return false;
+        pressCancel();
+        return true;
+    });
     m_allBackView->setName("popup.card");
     m_whiteBackView = new View;
     m_iconImageView = new ImageView;

@@ -13,7 +13,7 @@ public:
 
     // Refreshes the month from the server when asked to, or once a day, and decides on the guide and the red dots.
     virtual void checkNoticeSignIn(bool /*force*/) {}
-    // Decides the shelf's reminder from the month as stored: no request, and never the guide card.
+    // Decides on the guide and the red dots from the month as stored, without a request.
     virtual void checkSigninTipWithNoForceUpdate() {}
     // Whether the sign-in guide is due or on screen; other pop-ups wait then.
     virtual bool isSignInGuideDue() const { return false; }

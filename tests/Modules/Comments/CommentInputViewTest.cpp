@@ -4,7 +4,9 @@
 #include "support/TestSupport.h"
 #include "support/UiDriver.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QInputMethodQueryEvent>
 #include <QQuickItem>
 
@@ -85,6 +87,34 @@ TEST(CommentInputView, RefusesTypingPastTheMostAndSendsOnReturnWhatItHeldBefore)
     ui::pressKey(Qt::Key_Return);
     EXPECT_EQ(owner.sends, 2);
     EXPECT_TRUE(text->text().isEmpty());
+}
+
+// A paste goes in whole or not at all, an emoji tag counting as the one character it becomes; a refusal says why.
+TEST(CommentInputView, RefusesAPastePastTheMostWhole) {
+    Owner owner;
+    auto* bar = new PLVCommentInputView(QRectF(0, 400, 375, 248), &owner);
+    owner.bar = bar;
+    ui::mainWindow()->addSubview(bar);
+    const QString refusal = localized("StringCommentReplyPasteTooLong").arg(200);
+    struct Case {
+        int typed;
+        QString pasted;
+        bool fits;
+    };
+    for (const Case& c :
+         {Case{199, "多", true}, Case{199, "多多", false}, Case{150, QString(60, u'多'), false},
+          Case{190, "[微笑]多", true}, Case{199, "[微笑]多", false}, Case{0, QString(201, u'多'), false}}) {
+        bar->updateReplyTip(QString(c.typed, u'字'), true);
+        ui::tap("reply.text");
+        ui::pressKey(Qt::Key_End);
+        QGuiApplication::clipboard()->setText(c.pasted);
+        ui::pressKey(Qt::Key_V, Qt::ControlModifier);
+        const QString expected = c.fits ? QString(c.typed, u'字') + c.pasted : QString(c.typed, u'字');
+        EXPECT_EQ(bar->textViewRealyString(), expected) << c.typed << " + " << c.pasted.size();
+        EXPECT_EQ(ui::isShown(refusal), !c.fits) << c.typed << " + " << c.pasted.size();
+        EXPECT_EQ(bar->isSendButtonEnable(), c.typed > 0 || c.fits);
+        test::step(5s);
+    }
 }
 
 TEST(CommentInputView, GrowsUpwardBelowTheMostHeightAndResetsToItsCreationFrame) {

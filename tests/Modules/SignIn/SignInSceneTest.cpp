@@ -147,6 +147,35 @@ TEST_F(SignInSceneTest, TheGameShowsTheMonthAndSendsEveryTapToItsOwner) {
     EXPECT_EQ(recorder.calls, QStringList({"day -1"}));
 }
 
+// Only a place's normal picture follows its number: pressed or disabled, every place shows the first picture, from
+// before its first day on. Days given before the buttons are made wait for them.
+TEST_F(SignInSceneTest, APressedDayShowsTheFirstPictureAndDaysWaitForTheirButtons) {
+    const PLVSignInPlantModel model = tenthOfTheMonth();
+    const QImage first = TextureCache::shared().image("calendar_day_button_image_1");
+
+    PLVCocosFiveDaysView early(QSizeF(320, 80));
+    early.configViewWithDayModels(model.calendarInfo->fiveDays, model.curTime);
+    EXPECT_TRUE(early.dayButtons().isEmpty());
+    early.initDayButtons(5, nullptr);
+    for (PLVCocosDayButton* button : early.dayButtons()) {
+        EXPECT_EQ(button->dayButton()->background(ButtonNode::State::Highlighted), first);
+        EXPECT_EQ(button->dayButton()->background(ButtonNode::State::Disabled), first);
+    }
+
+    PLVSignIn* game = showGame(model);
+    game->refreshWithModel(&model);
+    test::step(100ms);
+    for (const int place : {2, 5}) {
+        SCOPED_TRACE(place);
+        ButtonNode* day = game->fiveDaysView()->dayButtons()[place]->dayButton();
+        EXPECT_NE(day->shownBackground(), first);
+        ui::press(director.screenRect(day).center());
+        EXPECT_EQ(day->shownBackground(), first);
+        ui::release();
+        EXPECT_NE(day->shownBackground(), first);
+    }
+}
+
 TEST_F(SignInSceneTest, TwoWateringsAtOnceEachEndOnceAndALevelUpLeavesOnePlant) {
     PLVSignInPlantModel model = tenthOfTheMonth();
     PLVSignIn* game = showGame(model);

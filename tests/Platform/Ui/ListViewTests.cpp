@@ -144,12 +144,13 @@ protected:
     int sectionCount(CollectionView&) override { return 2; }
     int itemCount(CollectionView&, int section) override { return section == 0 ? 1 : static_cast<int>(books.size()); }
     std::optional<QSizeF> itemSize(CollectionView&, IndexPath path) override {
-        return path.section == 0 ? std::optional(QSizeF(375, 70)) : std::nullopt;
+        return path.section == 0 ? std::optional(QSizeF(375, bannerHeight)) : std::nullopt;
     }
     std::optional<FlowSpacing> sectionSpacing(CollectionView&, int section) override {
         return section == 0 ? std::optional(FlowSpacing{}) : std::nullopt;
     }
     Cell* cellForItem(CollectionView& view, IndexPath path) override {
+        bannersMade += path.section == 0 ? 1 : 0;
         auto* cell = view.dequeueAs<BookCell>(path.section == 0 ? "banner" : "book");
         cell->title->setText(path.section == 0 ? "banner" : books[path.row]);
         return cell;
@@ -165,6 +166,8 @@ protected:
     }
 
     QStringList books;
+    double bannerHeight = 70;
+    int bannersMade = 0;
     CollectionView* grid;
 };
 
@@ -206,6 +209,25 @@ TEST_F(Collection, ClosesUpAfterADeletionEvenOneThatDoesNotAddUp) {
     EXPECT_EQ(completions, 2);
     EXPECT_EQ(grid->visibleCells().size(), 3);
     expectCellsToMatchTheBooks();
+}
+
+// A section made again at a new size, or none, moves the other cells without making them again: an animation that
+// one of them runs goes on.
+TEST_F(Collection, ReloadsASectionAloneAtItsNewSize) {
+    View* book = ui::find("book 3")->superview();
+    book->addAnimation("glow", {.property = Property::Alpha, .from = 1, .to = 0.5, .duration = 10s});
+    for (const double height : {40.0, 0.0}) {
+        SCOPED_TRACE(height);
+        const int made = bannersMade;
+        bannerHeight = height;
+        grid->reloadSections({0});
+        EXPECT_EQ(bannersMade, made + (height > 0 ? 1 : 0));
+        EXPECT_EQ(ui::isShown("banner"), height > 0);
+        EXPECT_EQ(grid->rectForEntry({1, 0}).y(), height + 20);
+        EXPECT_EQ(ui::find("book 3")->superview(), book);
+        EXPECT_TRUE(book->hasAnimation("glow"));
+        expectCellsToMatchTheBooks();
+    }
 }
 
 } // namespace

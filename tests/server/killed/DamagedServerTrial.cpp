@@ -1,15 +1,18 @@
 // The real server started on a few hundred damaged copies of a database that holds a real reader, who has recharged
-// twice at the store and twice by outside order and bought a chapter, beside neighbours of every size: bytes changed in
+// four times at the store and twice by outside order, paid a partner recharge handed over to WeChat and bought a
+// chapter, beside neighbours of every size, each with its line in the ledger: bytes changed in
 // the headers of its trees, in their cell pointers, in the keys of its indexes, on the first page and in the schema;
 // links of trees and of overflow chains that loop; a free list that names pages in use; the file cut at any length;
 // leaf pages of an index swapped, a page copied over another, a row id changed; a page of the reader's money zeroed,
-// of another kind or emptied; the header's page count or page size changed; frames of the write-ahead log with a salt
-// of another log, or with a byte changed, and the log's own header changed; a rollback journal left beside the file.
+// of another kind or emptied; a leaf of the records or of the ledger as it was before the last recharge; a leaf of the
+// one table over the other's root, or leaves of the two swapped; the header's page count or page size changed; frames
+// of the write-ahead log with a salt of another log, or with a byte changed, and the log's own header changed; the log
+// as it lay before the last recharge beside the newer file; a rollback journal left beside the file.
 // Each start either refuses, names the file and the way on and leaves every file as it was found, or serves every
 // record whole; no old receipt is credited again, and no start takes longer than ten seconds or meets a sanitizer.
 // After each refusal the operator salvages and starts on the copy: the reader's money sent again changes no balance,
-// and a lost wallet never reads as a new one. A damaged copy that fails is kept under the build's directory, for a
-// fixture.
+// a lost wallet never reads as a new one, and no newcomer takes an id that the damaged files name. A damaged copy that
+// fails is kept under the build's directory, for a fixture.
 #include "server/killed/ServerTrial.h"
 
 #include "CommonLibs/Database/SqliteConnection.h"
@@ -49,13 +52,52 @@ struct Seeded {
     QList<Kept> receipts;
     QList<Kept> orders;
     Kept purchase;
+    // A recharge of the partner platform handed over to WeChat and paid, and the token that reads its balance.
+    Kept handOff;
+    QString partnerToken;
+    QString partnerBalance;
     // A rollback journal of the folded file's pages, as SQLite writes one in the middle of a transaction.
     QByteArray journal;
+    // The same data before the last recharge, as its log held it then, and that log folded into the file.
+    Pages earlier;
+    QByteArray earlierFile;
+    // The leaves of the records and of the ledger in the folded file, and the roots of their trees.
+    QHash<QString, QList<qsizetype>> leaves;
+    QHash<QString, qsizetype> roots;
 };
 
 QString neighbourBody(int wallet) {
     const int noteLength = wallet % 25 == 0 ? 9000 : 60;
     return QString(R"({"hundredths":%1,"note":"%2"})").arg(100 + wallet).arg(QString(noteLength, u'n'));
+}
+
+// The file with its log folded into it, as SQLite folds it when the last connection closes.
+QByteArray foldedInto(const Pages& pages) {
+    const QString folding = scratchPath("folding");
+    QDir(folding).removeRecursively();
+    QDir().mkpath(folding);
+    writeFileAtomically(folding + kDatabase, pages.file);
+    writeFileAtomically(folding + kDatabase + "-wal", pages.log);
+    SqliteConnection(folding + kDatabase).run("SELECT count(*) FROM records");
+    return readFile(folding + kDatabase).value_or(QByteArray());
+}
+
+// The leaves of the records and of the ledger, and their roots, as SQLite lays them out.
+void tablesOf(const QByteArray& file, Seeded& seeded) {
+    const QString reading = scratchPath("tables");
+    QDir(reading).removeRecursively();
+    QDir().mkpath(reading);
+    writeFileAtomically(reading + kDatabase, file);
+    SqliteConnection database(reading + kDatabase);
+    for (const QStringList& leaf :
+         database.run("SELECT name, pageno FROM dbstat WHERE pagetype = 'leaf' AND name IN ('records', 'ledger')")
+             .value_or(SqliteConnection::Rows()))
+        seeded.leaves[leaf[0]].append(leaf[1].toLongLong());
+    for (const QStringList& root : database
+                                       .run("SELECT name, rootpage FROM sqlite_master WHERE name IN ('records', "
+                                            "'ledger')")
+                                       .value_or(SqliteConnection::Rows()))
+        seeded.roots[root[0]] = root[1].toLongLong();
 }
 
 // The reader recharges twice and buys a chapter through the app; the neighbours, and rows that are then deleted so that
@@ -74,6 +116,9 @@ Seeded seed() {
             seeded.orders.append(kept);
         }
         seeded.purchase = boughtChapter();
+        seeded.partnerToken = partnerTokenOfTheReader();
+        seeded.handOff = partnerHandOff(seeded.partnerToken);
+        EXPECT_EQ(reportPaid(seeded.handOff), 1);
         EXPECT_FALSE(server.stop());
     }
     const QString path = made + kDatabase;
@@ -82,19 +127,36 @@ Seeded seed() {
         server::Store::addDigest(database);
         const QString insert = "INSERT INTO records VALUES (?1, ?2, ?3, record_digest(?1, ?2, ?3))";
         database.run("BEGIN");
-        for (int wallet = 0; wallet < kNeighbours; ++wallet)
+        // Each neighbour's wallet has its line in the ledger, which so spans several leaves.
+        const QString line =
+            "INSERT INTO ledger VALUES ('walletLines', ?1, ?2, ?3, record_digest('walletLines', ?1, ?2, "
+            "?3))";
+        for (int wallet = 0; wallet < kNeighbours; ++wallet) {
             database.run(insert, {"wallets", QString::number(20001 + wallet), neighbourBody(wallet)});
+            database.run(line, {QString("%1/000000000000001").arg(20001 + wallet),
+                                QString(R"({"balance":%1,"change":%1})").arg(100 + wallet), "1700000000000"});
+        }
         for (int row = 0; row < 40; ++row)
             database.run(insert, {"scratch", QString::number(row), QString(900, u's')});
         database.run("COMMIT");
         database.run("DELETE FROM records WHERE collection = 'scratch'");
     }
     {
+        // Two more recharges, the first of them still in the log when the files are read between the two.
         ServerProcess server(made);
         EXPECT_TRUE(server.start()) << server.errors().toStdString();
+        for (const char* yuan : {"6", "12"}) {
+            seeded.receipts.append(paidAtTheStore(QString("com.pelio.beans.") + yuan, yuan));
+            EXPECT_EQ(checkReceipt(seeded.receipts.last()), PayCode::kCredited);
+            if (seeded.earlier.file.isEmpty())
+                seeded.earlier = {*readFile(path), readFile(path + "-wal").value_or(QByteArray())};
+        }
         seeded.ledger = readLedger();
+        seeded.partnerBalance = partnerBalance(seeded.partnerToken);
         EXPECT_FALSE(server.stop());
     }
+    seeded.earlierFile = foldedInto(seeded.earlier);
+    tablesOf(*readFile(path), seeded);
     seeded.records = recordRowsOf(made);
     seeded.folded = {*readFile(path), {}};
     {
@@ -113,10 +175,14 @@ Seeded seed() {
         // of its own.
         SqliteConnection database(path);
         server::Store::addDigest(database);
-        for (const char* wallet : {"20007", "20011", "20013", "20017", "20019"})
+        for (const char* wallet : {"20007", "20011", "20013", "20017", "20019"}) {
+            database.run("BEGIN");
             database.run("UPDATE records SET body = ?1, checksum = record_digest(collection, id, ?1) WHERE "
                          "collection = 'wallets' AND id = ?2",
                          {R"({"hundredths":7777,"note":"changed in the log"})", wallet});
+            addWalletLine(database, wallet, 2, 7777);
+            database.run("COMMIT");
+        }
         seeded.logged = {*readFile(path), *readFile(path + "-wal")};
         seeded.loggedRecords = recordRowsOf(made);
     }
@@ -235,6 +301,33 @@ struct DamageKind {
     // Whether a start that serves must serve every commit of the log, beyond what SQLite itself would read of it.
     bool servesEveryCommit = false;
 };
+
+void putPage(QByteArray& file, qsizetype page, const QByteArray& bytes) {
+    file.replace(offsetOf(page), kPageSize, bytes);
+}
+
+QByteArray pageOf(const QByteArray& file, qsizetype page) {
+    return file.mid(offsetOf(page), kPageSize);
+}
+
+// One leaf of the table put back as it was before the last recharge: a page of an older copy of the file.
+void putOlderLeaf(Pages& pages, const QString& table, QRandomGenerator& random) {
+    QList<qsizetype> changed;
+    for (const qsizetype leaf : seeded().leaves[table]) {
+        if (pageOf(seeded().earlierFile, leaf) != pageOf(pages.file, leaf))
+            changed.append(leaf);
+    }
+    EXPECT_FALSE(changed.isEmpty()) << "the last recharge changed a leaf of " << table.toStdString();
+    if (!changed.isEmpty()) {
+        const qsizetype leaf = anyOf(changed, random);
+        putPage(pages.file, leaf, pageOf(seeded().earlierFile, leaf));
+    }
+}
+
+// A leaf of the other table over the root of one.
+void putForeignRoot(Pages& pages, const QString& table, const QString& other, QRandomGenerator& random) {
+    putPage(pages.file, seeded().roots[table], pageOf(pages.file, anyOf(seeded().leaves[other], random)));
+}
 
 const DamageKind kDamages[] = {
     {"TreeHeaders", false,
@@ -394,6 +487,22 @@ const DamageKind kDamages[] = {
          flip(pages.log, random.bounded(32), random);
      },
      true},
+    {"OlderRecordsPage", false, [](Pages& pages, QRandomGenerator& random) { putOlderLeaf(pages, "records", random); }},
+    {"OlderLedgerPage", false, [](Pages& pages, QRandomGenerator& random) { putOlderLeaf(pages, "ledger", random); }},
+    {"ForeignRootOfRecords", false,
+     [](Pages& pages, QRandomGenerator& random) { putForeignRoot(pages, "records", "ledger", random); }},
+    {"ForeignRootOfLedger", false,
+     [](Pages& pages, QRandomGenerator& random) { putForeignRoot(pages, "ledger", "records", random); }},
+    {"LeavesSwappedAcrossTables", false,
+     [](Pages& pages, QRandomGenerator& random) {
+         const qsizetype record = anyOf(seeded().leaves["records"], random);
+         const qsizetype line = anyOf(seeded().leaves["ledger"], random);
+         const QByteArray recordLeaf = pageOf(pages.file, record);
+         putPage(pages.file, record, pageOf(pages.file, line));
+         putPage(pages.file, line, recordLeaf);
+     }},
+    // The log as it lay beside the file before the last recharge, copied back beside the newer file.
+    {"OlderLog", false, [](Pages& pages, QRandomGenerator&) { pages.log = seeded().earlier.log; }},
     {"LogSalts", true,
      [](Pages& pages, QRandomGenerator& random) {
          constexpr qsizetype kLogHeader = 32;
@@ -411,10 +520,27 @@ bool hasSanitizerReport(const QString& errors) {
     return errors.contains("AddressSanitizer") || errors.contains("runtime error:") || errors.contains("LeakSanitizer");
 }
 
-// The operator salvages what a start refused and starts on the copy: every credit and the purchase of the reader,
-// sent again, leave the balance as it was, a wallet that the copy lacks is never read as a new one, and a newcomer
-// takes no id that the copy names.
-QStringList faultsAfterTheSalvage(const QString& data, const Seeded& sound, const QList<RecordRow>& expected) {
+// The highest reader id that the damaged files name: of an account or a wallet of the sound data whose key still lies
+// in their bytes.
+qint64 highestIdNamedIn(const Pages& damaged, const Seeded& sound) {
+    qint64 highest = 0;
+    for (const RecordRow& row : sound.records) {
+        const QString collection = row.key.section(u'/', 0, 0);
+        bool isNumber = false;
+        const qint64 reader = row.key.section(u'/', 1).toLongLong(&isNumber);
+        const QByteArray key = QString(row.key).remove(u'/').toUtf8();
+        if (isNumber && (collection == "users" || collection == "wallets") &&
+            (damaged.file.contains(key) || damaged.log.contains(key)))
+            highest = std::max(highest, reader);
+    }
+    return highest;
+}
+
+// The operator salvages what a start refused and starts on the copy: every credit, hand-off and purchase of the
+// reader, sent again, leave the balances as they were, a wallet that the copy lacks is never read as a new one, and a
+// newcomer takes no id that the copy or the damaged files name.
+QStringList faultsAfterTheSalvage(const QString& data, const Seeded& sound, const QList<RecordRow>& expected,
+                                  const Pages& damaged) {
     const CommandRun salvaged = runServer(data, "--salvage");
     if (salvaged.code != 0)
         return {"the salvage failed: " + salvaged.errors.right(600)};
@@ -449,6 +575,7 @@ QStringList faultsAfterTheSalvage(const QString& data, const Seeded& sound, cons
     ServerProcess server(data);
     if (!server.start())
         return faults + QStringList{"no start on the salvaged copy: " + server.errors().right(600)};
+    faults.append(walletsApartFromTheirLines(data));
     // Every reader starts with 20 beans, which the reader here has long passed.
     constexpr qint64 kNewWallet = 2000;
     const std::optional<qint64> before = accountBalance();
@@ -464,6 +591,14 @@ QStringList faultsAfterTheSalvage(const QString& data, const Seeded& sound, cons
         reportPaid(addressedNow(order));
     if (buy(addressedNow(sound.purchase)) == PayCode::kSuccess)
         faults.append("the chapter was charged again after the salvage");
+    // The partner's balance, where the copy still holds the token that reads it.
+    const QString partnerBefore = partnerBalance(sound.partnerToken);
+    if (!partnerBefore.isEmpty() && partnerBefore != sound.partnerBalance)
+        faults.append(QString("the partner's balance reads %1, not %2").arg(partnerBefore, sound.partnerBalance));
+    reportPaid(addressedNow(sound.handOff));
+    if (const QString partnerAfter = partnerBalance(sound.partnerToken); partnerAfter != partnerBefore)
+        faults.append(QString("the partner's balance moved from %1 to %2 when its hand-off was reported paid again")
+                          .arg(partnerBefore, partnerAfter));
     const std::optional<qint64> after = accountBalance();
     if (after != before)
         faults.append(QString("the balance moved from %1 to %2 when the reader's money was sent again")
@@ -477,10 +612,13 @@ QStringList faultsAfterTheSalvage(const QString& data, const Seeded& sound, cons
                                .value(0)
                                .value(0)
                                .toLongLong();
-    if (const QString newcomer = newVisitorId("a newcomer's phone"); newcomer.toLongLong() <= highest)
-        faults.append(QString("a newcomer was given \"%1\", not above %2, the highest id that the copy names")
+    const qint64 named = highestIdNamedIn(damaged, sound);
+    if (const QString newcomer = newVisitorId("a newcomer's phone"); newcomer.toLongLong() <= std::max(highest, named))
+        faults.append(QString("a newcomer was given \"%1\", not above %2, the highest id that the copy names, nor "
+                              "above %3, the highest that the damaged files name")
                           .arg(newcomer)
-                          .arg(highest));
+                          .arg(highest)
+                          .arg(named));
     if (server.stop())
         faults.append("the server on the salvaged copy did not stop");
     if (hasSanitizerReport(server.errors()))
@@ -554,6 +692,7 @@ TEST_P(DamagedServer, RefusesWithTheFilesAsFoundOrServesEveryRecordWhole) {
                     QString("served without %1 records whole: %2").arg(unlike.size()).arg(unlike.mid(0, 5).join("; ")));
             else if (!sameLedger(readLedger(), sound.ledger))
                 faultsOfStart.append("the reader's ledger changed with all of its records kept");
+            faultsOfStart.append(walletsApartFromTheirLines(data));
             for (const Kept& receipt : sound.receipts) {
                 if (checkReceipt(addressedNow(receipt)) == PayCode::kCredited)
                     faultsOfStart.append("an old receipt was credited again");
@@ -567,7 +706,7 @@ TEST_P(DamagedServer, RefusesWithTheFilesAsFoundOrServesEveryRecordWhole) {
             if (databaseFilesIn(data) != found)
                 faultsOfStart.append("the refusal changed the files");
             else
-                faultsOfStart.append(faultsAfterTheSalvage(data, sound, expected));
+                faultsOfStart.append(faultsAfterTheSalvage(data, sound, expected, damaged));
         }
         const QString errors = server.errors();
         if (hasSanitizerReport(errors))

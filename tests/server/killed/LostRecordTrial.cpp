@@ -1,8 +1,8 @@
 // Money whose records a damaged database lost, in part, is never paid or charged again: every credit and purchase
-// keeps two records, its own row and a line of the ledger, and the real server, started again on data that lacks one
-// of them, answers the same request as one already done. A wallet whose row was lost reads as its lines rebuild it, or
-// as damaged, never as a new one; and a receipt or an order made before the last salvage, that neither record names,
-// is held.
+// keeps two records, its own row and a line of the ledger. The real server refuses to start on data that lacks one of
+// them; started on the salvaged copy that lacks it, it answers the same request as one already done. A wallet whose
+// row a salvage lost reads as its lines rebuild it, or as damaged, never as a new one; and a receipt or an order made
+// before the last salvage, that neither record names, is held.
 #include "server/killed/ServerTrial.h"
 
 #include "CommonLibs/Database/SqliteConnection.h"
@@ -110,6 +110,17 @@ TEST_P(LostRecord_, MoneyThatEitherRecordNamesIsDoneAndNeverPaidTwice) {
     }
     const auto [collection, id] = table == Table::Records ? money->ownRow(kept) : money->ledgerLine(kept);
     lose(data, table, collection, id);
+    {
+        // Without a salvage to account for it, one record without the other is damage.
+        const DatabaseFiles found = databaseFilesIn(data);
+        ServerProcess refused(data);
+        EXPECT_FALSE(refused.start());
+        EXPECT_TRUE(refused.hasRefused());
+        EXPECT_TRUE(refused.errors().contains(id)) << refused.errors().toStdString();
+        EXPECT_TRUE(namesTheWayOn(refused.errors(), data)) << refused.errors().toStdString();
+        EXPECT_TRUE(databaseFilesIn(data) == found) << "left as it was found";
+    }
+    markSalvaged(data);
 
     ServerProcess server(data);
     ASSERT_TRUE(server.start()) << server.errors().toStdString();
@@ -161,11 +172,132 @@ TEST(LostWallet, IsRebuiltFromWholeLinesAndOtherwiseReadsAsDamaged) {
         lose(data, Table::Records, "wallets", userId());
         for (const QString& line : lostLines)
             lose(data, Table::Ledger, "walletLines", userId() + u'/' + line);
+        markSalvaged(data);
         ServerProcess server(data);
         ASSERT_TRUE(server.start()) << server.errors().toStdString();
         EXPECT_EQ(accountBalance(), reads) << "never a new wallet of 20 beans";
         ASSERT_FALSE(server.stop());
     }
+}
+
+// Takes out every row of `collection` of the reader, under its id or its id and a slash, as a salvage that could not
+// keep their pages would.
+void loseAllOf(const QString& directory, Table table, const QString& collection) {
+    SqliteConnection database(directory + "/server.db");
+    const auto removed = database.run(QString("DELETE FROM %1 WHERE collection = ?1 AND (id = ?2 OR (id > ?2 || '/' "
+                                              "AND id < ?2 || '0')) RETURNING 1")
+                                          .arg(table == Table::Records ? "records" : "ledger"),
+                                      {collection, userId()});
+    ASSERT_TRUE(removed && !removed->isEmpty()) << "no rows of " << collection.toStdString();
+}
+
+// A reader who had only recharged, whose wallet, its lines and the bill's line a salvage lost, still has money that the
+// rest names: the wallet reads as one that could not be loaded, never as a new one of 20 beans.
+TEST(LostWallet, WithMoneyThatAnythingNamesReadsAsDamagedNeverAsNew) {
+    prepareTheApp();
+    const QString prepared = scratchPath("recharged");
+    {
+        ServerProcess server(prepared);
+        ASSERT_TRUE(server.start());
+        ASSERT_TRUE(activateTheReader());
+        recharge("com.pelio.beans.6", "6");
+        ASSERT_FALSE(server.stop());
+    }
+    const struct {
+        const char* what;
+        // Besides the wallet, its lines and its bill.
+        QList<std::pair<Table, QString>> lostToo;
+    } cases[] = {
+        {"named by the credited receipt's row and the ledger", {}},
+        {"named by the ledger alone", {{Table::Records, "creditedReceipts"}}},
+    };
+    for (const auto& [what, lostToo] : cases) {
+        SCOPED_TRACE(what);
+        const QString data = scratchPath(QString("data-%1").arg(lostToo.size()));
+        ASSERT_TRUE(copyDirectory(prepared, data));
+        loseAllOf(data, Table::Records, "wallets");
+        loseAllOf(data, Table::Ledger, "walletLines");
+        loseAllOf(data, Table::Records, "billLines");
+        for (const auto& [table, collection] : lostToo) {
+            const auto transaction = SqliteConnection(data + "/server.db")
+                                         .run("SELECT id FROM records WHERE collection = ?", {collection})
+                                         .value_or(SqliteConnection::Rows());
+            ASSERT_EQ(transaction.size(), 1);
+            lose(data, table, collection, transaction.first().first());
+        }
+        markSalvaged(data);
+        ServerProcess server(data);
+        ASSERT_TRUE(server.start()) << server.errors().toStdString();
+        EXPECT_EQ(accountBalance(), std::nullopt) << "never a new wallet of 20 beans";
+        ASSERT_FALSE(server.stop());
+    }
+}
+
+// A wallet's row that no longer holds what its newest line does, as a page put back from an older copy of the file
+// holds it, fails every request that reads it while the server runs: the app reads a balance that could not be
+// loaded, and nothing is spent of it.
+TEST(OlderWallet, FailsTheRequestsThatReadIt) {
+    prepareTheApp();
+    const QString data = scratchPath("data");
+    ServerProcess server(data);
+    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(activateTheReader());
+    recharge("com.pelio.beans.6", "6");
+    ASSERT_EQ(accountBalance(), 2000 + 60000);
+    {
+        SqliteConnection database(data + "/server.db");
+        server::Store::addDigest(database);
+        ASSERT_TRUE(database.run("UPDATE records SET body = ?1, checksum = record_digest(collection, id, ?1) WHERE "
+                                 "collection = 'wallets' AND id = ?2",
+                                 {R"({"hundredths":2000})", userId()}));
+    }
+    EXPECT_EQ(accountBalance(), std::nullopt) << "never the row's older balance";
+    EXPECT_NE(
+        buy(Kept{.params = spendParams({{"bookId", "300"}, {"buyType", "2"}, {"chapter", "3004"}, {"price", "5"}})}),
+        PayCode::kSuccess);
+    ASSERT_FALSE(server.stop());
+}
+
+// Data kept before the ledger gets the ledger's records from its rows once, at its first start; from then on it is
+// checked as any other, and a purchase whose row a salvage lost is never charged again.
+TEST(LedgerOfOlderData, IsTakenInOnceFromTheRowsAndThenStandsForThem) {
+    prepareTheApp();
+    const QString data = scratchPath("data");
+    Kept purchase;
+    Ledger done;
+    {
+        ServerProcess server(data);
+        ASSERT_TRUE(server.start());
+        ASSERT_TRUE(activateTheReader());
+        recharge("com.pelio.beans.6", "6");
+        purchase = boughtChapter();
+        done = readLedger();
+        ASSERT_FALSE(server.stop());
+    }
+    ASSERT_TRUE(SqliteConnection(data + "/server.db").run("DROP TABLE ledger")) << "as the server kept it before";
+
+    for (const bool isFirst : {true, false}) {
+        ServerProcess server(data);
+        ASSERT_TRUE(server.start()) << server.errors().toStdString();
+        EXPECT_TRUE(sameLedger(readLedger(), done));
+        ASSERT_FALSE(server.stop());
+        // The wallet's line, the receipt and the chapter.
+        EXPECT_EQ(server.errors().contains(" took in 3 records of money from its rows"), isFirst)
+            << server.errors().toStdString();
+    }
+    lose(data, Table::Records, "purchases", userId() + "/300");
+    {
+        ServerProcess refused(data);
+        EXPECT_FALSE(refused.start());
+        EXPECT_TRUE(refused.errors().contains("the ledger names the purchase " + userId() + "/300/3004"))
+            << refused.errors().toStdString();
+    }
+    markSalvaged(data);
+    ServerProcess server(data);
+    ASSERT_TRUE(server.start()) << server.errors().toStdString();
+    EXPECT_EQ(buy(addressedNow(purchase)), SpendCode::kChapterBought) << "answered as bought";
+    EXPECT_EQ(readLedger().balance, done.balance) << "never charged again";
+    ASSERT_FALSE(server.stop());
 }
 
 TEST(SalvagedData, HoldsAReceiptOrAnOrderMadeBeforeTheSalvageThatNeitherRecordNames) {
@@ -183,15 +315,7 @@ TEST(SalvagedData, HoldsAReceiptOrAnOrderMadeBeforeTheSalvageThatNeitherRecordNa
         balance = readLedger().balance;
         ASSERT_FALSE(server.stop());
     }
-    {
-        // What the operator's salvage leaves in the copy that the server then starts on.
-        server::Store store(data);
-        ASSERT_TRUE(store.isUsable());
-        const QDateTime salvaged = QDateTime::currentDateTimeUtc();
-        store.put(
-            "salvages", salvaged.toString("yyyyMMddTHHmmsszzz"),
-            {{"time", salvaged.toMSecsSinceEpoch()}, {"report", "server.db.salvage-report.txt"}, {"highestId", 0}});
-    }
+    markSalvaged(data);
 
     ServerProcess server(data);
     ASSERT_TRUE(server.start()) << server.errors().toStdString();
@@ -213,6 +337,43 @@ TEST(SalvagedData, HoldsAReceiptOrAnOrderMadeBeforeTheSalvageThatNeitherRecordNa
     // One made since the salvage is credited as ever.
     recharge("com.pelio.beans.6", "6");
     EXPECT_EQ(readLedger().balance, balance + 60000);
+    ASSERT_FALSE(server.stop());
+}
+
+// A partner recharge handed over to WeChat, whose row was then lost with what a salvage could not keep: its report
+// is taken, and held for review as an outside order's is, never refused or credited.
+TEST(SalvagedData, HoldsAPartnerHandOffWhoseRowWasLost) {
+    prepareTheApp();
+    const QString data = scratchPath("data");
+    QString token;
+    QString handOff;
+    {
+        ServerProcess server(data);
+        ASSERT_TRUE(server.start());
+        ASSERT_TRUE(activateTheReader());
+        token = partnerTokenOfTheReader();
+        ASSERT_FALSE(token.isEmpty());
+        handOff = partnerHandOff(token).payInfo["prepayId"].toString();
+        ASSERT_FALSE(handOff.isEmpty());
+        ASSERT_FALSE(server.stop());
+    }
+    const QString before = "5.00";
+    lose(data, Table::Records, "partnerHandOffs", handOff);
+    markSalvaged(data);
+
+    ServerProcess server(data);
+    ASSERT_TRUE(server.start()) << server.errors().toStdString();
+    const Kept paid{.params = {{"thirdPartyType", "1"}}, .payInfo = QJsonObject{{"prepayId", handOff}}};
+    for (int time = 0; time < 2; ++time)
+        EXPECT_EQ(reportPaid(addressedNow(paid)), 1) << "the report is taken";
+    EXPECT_EQ(partnerBalance(token), before) << "and nothing is credited";
+    const QMap<QString, QString> records = recordsOf(data);
+    EXPECT_TRUE(records.contains("heldCredits/partnerOrder/" + handOff)) << "it is kept for the operator";
+    // An id that the server never handed over is no payment at all.
+    const Kept madeUp{.params = {{"thirdPartyType", "1"}},
+                      .payInfo =
+                          QJsonObject{{"prepayId", QString(handOff).replace(1, 1, handOff[1] == u'0' ? "1" : "0")}}};
+    EXPECT_EQ(reportPaid(addressedNow(madeUp)), 0);
     ASSERT_FALSE(server.stop());
 }
 

@@ -7,6 +7,7 @@
 
 #include "CommonLibs/Database/SqliteConnection.h"
 #include "Modules/Payment/PayCodes.h"
+#include "Modules/Purchase/PurchaseRequests.h"
 #include "Platform/System/Files.h"
 #include "server/Store.h"
 
@@ -180,15 +181,20 @@ QString reportIn(const QString& data) {
     return reports.size() == 1 ? QString::fromUtf8(readFile(data + u'/' + reports.first()).value_or("")) : QString();
 }
 
-// A data directory that holds the damaged files.
-QString damagedData(const Damage& damage, Files& files) {
-    files = seeded().files;
-    damage.damage(files.file);
-    const QString data = scratchPath(damage.name);
+// A data directory of that name that holds the files, and nothing else.
+QString dataHolding(const QString& name, const Files& files) {
+    const QString data = scratchPath(name);
     QDir(data).removeRecursively();
     EXPECT_TRUE(writeFileAtomically(data + kDatabase, files.file));
     EXPECT_TRUE(writeFileAtomically(data + kDatabase + "-wal", files.log));
     return data;
+}
+
+// A data directory that holds the damaged files.
+QString damagedData(const Damage& damage, Files& files) {
+    files = seeded().files;
+    damage.damage(files.file);
+    return dataHolding(damage.name, files);
 }
 
 TEST(Salvage, OnlyReadsTheDatabaseAndTheCopyTakesItsPlaceWhenAsked) {
@@ -253,14 +259,66 @@ TEST(Salvage, NothingThatASalvageLostIsPaidOrChargedAgain) {
     }
 }
 
+// The reader's newest line in the ledger, as the balance that it gives.
+qint64 newestLineOf(SqliteConnection& database, const QString& owner) {
+    return database
+        .run("SELECT json_extract(body, '$.balance') FROM ledger WHERE collection = 'walletLines' AND id > ?1 || '/' "
+             "AND id < ?1 || '0' ORDER BY id DESC LIMIT 1",
+             {owner})
+        .value_or(SqliteConnection::Rows())
+        .value(0)
+        .value(0)
+        .toLongLong();
+}
+
+// A wallet's row from an older copy of its page, or a wallet whose newest line was lost: the copy keeps the newer of
+// the two, and gives the wallet a line of it when the line was lost, so that the row and its newest line agree; the
+// report names the wallet.
+TEST(Salvage, EachWalletKeepsTheNewerOfItsRowAndItsNewestLine) {
+    prepareTheApp();
+    const qint64 balance = seeded().ledger.balance;
+    const struct {
+        const char* what;
+        QString damage;
+    } cases[] = {
+        {"a wallet older than its lines",
+         "UPDATE records SET body = b, checksum = record_digest(collection, id, b) FROM (SELECT "
+         "json_object('hundredths', "
+         "json_extract(body, '$.balance')) AS b FROM ledger WHERE collection = 'walletLines' AND id = '9001/' || "
+         "printf('%015d', 1)) WHERE collection = 'wallets' AND id = '9001'"},
+        {"a wallet whose newest line was lost",
+         "DELETE FROM ledger WHERE collection = 'walletLines' AND id = (SELECT max(id) FROM ledger WHERE collection = "
+         "'walletLines' AND id LIKE '9001/%')"},
+    };
+    for (const auto& [what, damage] : cases) {
+        SCOPED_TRACE(what);
+        const QString data = dataHolding(what, seeded().files);
+        {
+            SqliteConnection database(data + kDatabase);
+            server::Store::addDigest(database);
+            const auto changed = database.run(damage + " RETURNING 1");
+            ASSERT_TRUE(changed && changed->size() == 1);
+        }
+        ASSERT_EQ(runServer(data, "--salvage").code, 0);
+        EXPECT_TRUE(reportIn(data).contains("wallets 9001: its row held")) << reportIn(data).toStdString();
+        ASSERT_EQ(runServer(data, "--use-salvaged").code, 0);
+        {
+            SqliteConnection database(data + kDatabase);
+            EXPECT_EQ(recordOf(data, "wallets", kReader)["hundredths"].toInteger(), balance);
+            EXPECT_EQ(newestLineOf(database, kReader), balance) << "the row and its newest line agree";
+        }
+        ServerProcess server(data);
+        ASSERT_TRUE(server.start()) << server.errors().toStdString();
+        EXPECT_EQ(readLedger().balance, balance);
+        EXPECT_FALSE(server.stop());
+    }
+}
+
 // A phone's row names the reader whose account, wallet and bill are gone, and the counter has gone back: the next
 // visitor is given another id all the same.
 TEST(Salvage, NoVisitorIsGivenAnIdThatAPhoneStillNames) {
     prepareTheApp();
-    const QString data = scratchPath("phone-names-the-reader");
-    QDir().mkpath(data);
-    ASSERT_TRUE(writeFileAtomically(data + kDatabase, seeded().files.file));
-    ASSERT_TRUE(writeFileAtomically(data + kDatabase + "-wal", seeded().files.log));
+    const QString data = dataHolding("phone-names-the-reader", seeded().files);
     {
         SqliteConnection database(data + kDatabase);
         server::Store::addDigest(database);
@@ -270,9 +328,46 @@ TEST(Salvage, NoVisitorIsGivenAnIdThatAPhoneStillNames) {
                      "'counters' AND id = 'users'",
                      {R"({"next":9001})"});
     }
+    markSalvaged(data);
     ServerProcess server(data);
     ASSERT_TRUE(server.start()) << server.errors().toStdString();
     EXPECT_EQ(newVisitorId("a stranger's phone"), "9002");
+    EXPECT_FALSE(server.stop());
+}
+
+// A reader who came after the log's first commit, whose rows lie only in frames that come after one that fails its
+// check: the copy cannot hold them, but no newcomer is given that reader's id.
+TEST(Salvage, NoVisitorIsGivenAnIdThatTheLogNamesPastAFrameThatFails) {
+    prepareTheApp();
+    const QString data = dataHolding("past-a-failing-frame", seeded().files);
+    const qint64 late = 30001;
+    Files files;
+    {
+        SqliteConnection database(data + kDatabase);
+        server::Store::addDigest(database);
+        const QString put =
+            "INSERT INTO records (collection, id, body, checksum) VALUES (?1, ?2, ?3, record_digest(?1, "
+            "?2, ?3)) ON CONFLICT (collection, id) DO UPDATE SET body = excluded.body, checksum = "
+            "excluded.checksum";
+        database.run("BEGIN");
+        database.run(put, {"users", QString::number(late), R"({"nickname":"came late"})"});
+        database.run(put, {"wallets", QString::number(late), R"({"hundredths":2000})"});
+        database.run(put, {"counters", "users", QString(R"({"next":%1})").arg(late + 1)});
+        database.run("COMMIT");
+        // Read while the connection is open, before closing it folds the log into the file.
+        files = {*readFile(data + kDatabase), *readFile(data + kDatabase + "-wal")};
+    }
+    constexpr qsizetype kFirstFramesPage = 32 + 24;
+    files.log[kFirstFramesPage + 100] = char(files.log[kFirstFramesPage + 100] ^ 1);
+    dataHolding("past-a-failing-frame", files);
+
+    ASSERT_EQ(runServer(data, "--salvage").code, 0);
+    ASSERT_EQ(runServer(data, "--use-salvaged").code, 0);
+    EXPECT_TRUE(recordOf(data, "users", QString::number(late)).isEmpty()) << "no frame of the log is applied";
+    EXPECT_GT(recordOf(data, "counters", "users")["next"].toInteger(), late);
+    ServerProcess server(data);
+    ASSERT_TRUE(server.start()) << server.errors().toStdString();
+    EXPECT_GT(newVisitorId("a stranger's phone").toLongLong(), late);
     EXPECT_FALSE(server.stop());
 }
 
@@ -321,6 +416,121 @@ TEST(Salvage, StepsThatCannotBeTakenChangeNothingAndSayWhatToDo) {
     EXPECT_NE(nothing.code, 0);
     EXPECT_TRUE(nothing.errors.contains("nothing to salvage")) << nothing.errors.toStdString();
     EXPECT_FALSE(QFile::exists(empty + kCopy));
+}
+
+// A chapter, a whole book and a membership bought with beans, each of whose rows and records in the ledger lie on pages
+// of their own, which are lost: only the key index and the bill still name them. The copy holds each as bought, so
+// that each, sent again, is answered as bought and charged no more.
+TEST(Salvage, EveryPurchaseThatWhatWasKeptNamesIsRestoredAsBought) {
+    prepareTheApp();
+    const QString data = dataHolding("purchases-lost-from-both-records", seeded().files);
+    const Kept chapter = seeded().purchase;
+    const Kept book{.params = spendParams({{"bookId", "400"}, {"buyType", "1"}, {"price", "30"}})};
+    qint64 balance = 0;
+    {
+        // The neighbours' wallets get their lines, between which the purchases' records are placed below.
+        SqliteConnection database(data + kDatabase);
+        server::Store::addDigest(database);
+        database.run("BEGIN");
+        for (int wallet = 0; wallet < kNeighbours; ++wallet)
+            database.run(
+                "INSERT INTO ledger (rowid, collection, id, body, time, checksum) VALUES (?1, 'walletLines', "
+                "?2, ?3, 1, record_digest('walletLines', ?2, ?3, 1))",
+                {QString::number(kFirstNeighbourRow + kRowsApart * wallet),
+                 QString("%1/%2").arg(20001 + wallet).arg(1, 15, 10, QChar(u'0')),
+                 QString(R"({"change":%1,"balance":%1,"note":"%2"})").arg(100 + wallet).arg(QString(60, u'n'))});
+        addWalletLine(database, QString::number(20001 + kNeighbours), 1, 7777);
+        database.run("COMMIT");
+    }
+    {
+        ServerProcess server(data);
+        ASSERT_TRUE(server.start()) << server.errors().toStdString();
+        ASSERT_EQ(buy(addressedNow(book)), PayCode::kSuccess);
+        ASSERT_EQ(buyMembership(membershipWithBeans("12", "1", "0")), PayCode::kSuccess);
+        balance = readLedger().balance;
+        ASSERT_FALSE(server.stop());
+    }
+    {
+        // The purchases' records are placed between the neighbours' lines, on pages of their own; their rows among the
+        // records too.
+        SqliteConnection database(data + kDatabase);
+        server::Store::addDigest(database);
+        // No row leaves its bytes behind where it lay before.
+        database.run("PRAGMA secure_delete = ON");
+        database.run("BEGIN");
+        const QString apart = "UPDATE %1 SET rowid = ?1 + (SELECT count(*) FROM %1 AS o WHERE o.collection = "
+                              "%1.collection AND o.id < %1.id) WHERE collection = ?2";
+        const auto place = [&](const char* table, const char* collection, int neighbour) {
+            database.run(QString(apart).arg(table),
+                         {QString::number(kFirstNeighbourRow + kRowsApart * neighbour + 1), collection});
+        };
+        place("ledger", "bought", 40);
+        place("ledger", "membershipOrders", 100);
+        place("records", "purchases", 100);
+        place("records", "membershipOrders", 103);
+        database.run("COMMIT");
+    }
+    QByteArray file = *readFile(data + kDatabase);
+    const QList<qsizetype> pages = pagesHolding(file, {"purchases9001/", "bought9001/", "membershipOrders9001/"});
+    EXPECT_FALSE(std::ranges::any_of(pagesHolding(file, {"devices", "users9001", "wallets9001"}), [&](qsizetype page) {
+        return pages.contains(page);
+    })) << "away from the reader's account";
+    zero(file, pages);
+    ASSERT_TRUE(writeFileAtomically(data + kDatabase, file));
+
+    ASSERT_EQ(runServer(data, "--salvage").code, 0);
+    const QString report = reportIn(data);
+    const QString restored = report.section("Restored as bought", 1);
+    for (const char* key :
+         {"bought 9001/300/3004, named by the key index", "bought 9001/400/*, named by", "membershipOrders 9001/"})
+        EXPECT_TRUE(restored.contains(key)) << key << "\n" << report.toStdString();
+    ASSERT_EQ(runServer(data, "--use-salvaged").code, 0);
+    {
+        // The app names each membership order by the moment it sends it, so that the same order is sent again only
+        // within a second: both of its records are there for it.
+        SqliteConnection database(data + kDatabase);
+        for (const char* table : {"records", "ledger"})
+            EXPECT_EQ(database
+                          .run(QString("SELECT count(*) FROM %1 WHERE collection = 'membershipOrders' AND "
+                                       "json_extract(body, '$.restored')")
+                                   .arg(table))
+                          .value_or(SqliteConnection::Rows()),
+                      SqliteConnection::Rows{{"1"}})
+                << table;
+    }
+    ServerProcess server(data);
+    ASSERT_TRUE(server.start()) << server.errors().toStdString();
+    EXPECT_EQ(buy(addressedNow(chapter)), SpendCode::kChapterBought);
+    EXPECT_EQ(buy(addressedNow(book)), SpendCode::kBookBought);
+    EXPECT_EQ(readLedger().balance, balance) << "nothing is charged again";
+    EXPECT_FALSE(server.stop());
+}
+
+// Both records of the chapter deleted outright, so that no index holds their keys any more: the reader's purchase
+// records still list the chapter, and the copy holds it as bought.
+TEST(Salvage, AChapterThatOnlyThePurchaseRecordsNameIsRestoredAsBought) {
+    prepareTheApp();
+    const QString data = dataHolding("chapter-named-by-purchase-records", seeded().files);
+    {
+        SqliteConnection database(data + kDatabase);
+        database.run("PRAGMA secure_delete = ON");
+        for (const auto& [table, collection, id] :
+             {std::tuple("records", "purchases", "9001/300"), std::tuple("ledger", "bought", "9001/300/3004")}) {
+            const auto removed = database.run(
+                QString("DELETE FROM %1 WHERE collection = ? AND id = ? RETURNING 1").arg(table), {collection, id});
+            ASSERT_TRUE(removed && removed->size() == 1) << collection;
+        }
+    }
+    ASSERT_EQ(runServer(data, "--salvage").code, 0);
+    EXPECT_TRUE(reportIn(data).contains("bought 9001/300/3004, named by buyRecords 9001: restored its row and its "
+                                        "ledger record"))
+        << reportIn(data).toStdString();
+    ASSERT_EQ(runServer(data, "--use-salvaged").code, 0);
+    ServerProcess server(data);
+    ASSERT_TRUE(server.start()) << server.errors().toStdString();
+    EXPECT_EQ(buy(addressedNow(seeded().purchase)), SpendCode::kChapterBought);
+    EXPECT_EQ(readLedger().balance, seeded().ledger.balance) << "nothing is charged again";
+    EXPECT_FALSE(server.stop());
 }
 
 } // namespace

@@ -196,6 +196,7 @@ TEST_F(ServerDoors, OnlyTheReadersDeviceGetsTheirPartnerToken) {
         const QString insert = "INSERT INTO records VALUES (?1, ?2, ?3, record_digest(?1, ?2, ?3))";
         database.run(insert, {"partnerTokens", oldToken, toJsonText(QJsonObject{{"user", partnerUser}})});
         database.run(insert, {"partnerWallets", partnerUser, R"({"hundredths": 500})"});
+        addWalletLine(database, partnerUser, 1, 500);
     });
 
     const auto bind = [&](const FormFields& proof) {

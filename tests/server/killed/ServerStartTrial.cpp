@@ -58,10 +58,12 @@ void addNeighbours(const QString& directory) {
     SqliteConnection database(directory + kDatabase);
     server::Store::addDigest(database);
     database.run("BEGIN");
-    for (int wallet = 0; wallet < kOtherWallets; ++wallet)
+    for (int wallet = 0; wallet < kOtherWallets; ++wallet) {
         database.run("INSERT INTO records VALUES ('wallets', ?1, ?2, record_digest('wallets', ?1, ?2))",
                      {QString::number(20001 + wallet),
                       QString(R"({"hundredths":%1,"note":"%2"})").arg(100 + wallet).arg(QString(60, u'n'))});
+        addWalletLine(database, QString::number(20001 + wallet), 1, 100 + wallet);
+    }
     database.run("COMMIT");
 }
 
@@ -258,11 +260,15 @@ void changeInTheLog(const QString& directory, int commits = 4) {
     {
         SqliteConnection database(path);
         server::Store::addDigest(database);
-        for (int wallet = 0; wallet < commits; ++wallet)
+        for (int wallet = 0; wallet < commits; ++wallet) {
+            database.run("BEGIN");
             database.run("UPDATE records SET body = ?1, checksum = record_digest(collection, id, ?1) WHERE "
                          "collection = 'wallets' AND id = ?2",
                          {QString(R"({"hundredths":%1,"note":"in the log"})").arg(kChangedHundredths),
                           QString::number(20001 + wallet)});
+            addWalletLine(database, QString::number(20001 + wallet), 2, kChangedHundredths);
+            database.run("COMMIT");
+        }
         for (const char* suffix : {"", "-wal", "-shm"})
             open.insert(suffix, readFile(path + suffix).value_or(QByteArray()));
     }
@@ -305,6 +311,26 @@ TEST_F(ServerStart, EveryDamageRefusesEveryStartAndLeavesTheFilesAsFound) {
         // What the refusal says of it.
         const char* said;
     } cases[] = {
+        {"the page of the reader's wallet from an older copy of the file",
+         [](const QString& data) {
+             const QString older = scratchPath("older");
+             QDir(older).removeRecursively();
+             ASSERT_TRUE(copyDirectory(data, older));
+             {
+                 ServerProcess server(data);
+                 ASSERT_TRUE(server.start()) << server.errors().toStdString();
+                 recharge("com.pelio.beans.6", "6");
+                 ASSERT_FALSE(server.stop());
+             }
+             const QByteArray old = *readFile(older + kDatabase);
+             const QByteArray key = ("wallets" + userId()).toUtf8();
+             const qsizetype page = keyAt(*readFile(data + kDatabase), key, KeyCopy::Row) / kPageSize * kPageSize;
+             ASSERT_EQ(keyAt(old, key, KeyCopy::Row) / kPageSize * kPageSize, page) << "the row kept its page";
+             // Every row of that page is whole and checked, and the key index holds the same keys.
+             changeFile(data + kDatabase,
+                        [&](QByteArray& file) { file.replace(page, kPageSize, old.mid(page, kPageSize)); });
+         },
+         "the wallet of 9001 holds 620.00, and its newest line in the ledger 1220.00"},
         {"a byte of the receipt's key in the key index", atKey(receiptKey, KeyCopy::Index, kInCollection),
          "the key index of its records holds"},
         {"a byte of the receipt's collection in its row", atKey(receiptKey, KeyCopy::Row, kInCollection),
@@ -417,6 +443,86 @@ TEST_F(ServerStart, EveryDamageRefusesEveryStartAndLeavesTheFilesAsFound) {
     }
 }
 
+// A damaged last commit in the log reads as one that a crash cut short, which SQLite leaves out: the start serves the
+// database without it, and tells the operator which frames it left out.
+TEST_F(ServerStart, ALastCommitThatFailsItsChecksumIsLeftOutAndTold) {
+    const QString data = scratchPath("made");
+    const Recharged made = makeRechargedReader(data);
+    changeInTheLog(data, 1);
+    changeFile(data + kDatabase + "-wal", [](QByteArray& log) { log[log.size() - 100] ^= '\x01'; });
+
+    ServerProcess server(data);
+    ASSERT_TRUE(server.start()) << server.errors().toStdString();
+    expectSameLedger(readLedger(), made.ledger, "the reader's commits came before it");
+    EXPECT_FALSE(server.stop());
+    EXPECT_TRUE(server.errors().contains(QString("The last commit of %1%2-wal, frames 1 to ").arg(data, kDatabase)))
+        << server.errors().toStdString();
+    EXPECT_TRUE(recordsOf(data).value("wallets/20001").contains(R"("hundredths":100)")) << "served without it";
+}
+
+// The operator's files are read as what they are, and nothing that the server did not make is removed or made.
+TEST_F(ServerStart, NoFileInTheDataDirectoryTurnsTheStartAgainstTheHost) {
+    const QString original = scratchPath("made");
+    makeReader(original);
+    const auto dataLike = [&](const QString& name) {
+        const QString data = scratchPath(name);
+        EXPECT_TRUE(copyDirectory(original, data));
+        return data;
+    };
+    {
+        SCOPED_TRACE("a check's directory that is a link to another");
+        const QString data = dataLike("linked");
+        const QString elsewhere = scratchPath("elsewhere");
+        QDir().mkpath(elsewhere);
+        for (const char* name : {"/server.db", "/keep.txt"})
+            ASSERT_TRUE(writeFileAtomically(elsewhere + name, "someone else's"));
+        ASSERT_TRUE(QFile::link(elsewhere, data + "/.server-check-AbCdEf"));
+        ServerProcess server(data);
+        ASSERT_TRUE(server.start()) << server.errors().toStdString();
+        EXPECT_FALSE(server.stop());
+        EXPECT_EQ(QDir(elsewhere).entryList(QDir::Files, QDir::Name), (QStringList{"keep.txt", "server.db"}));
+        EXPECT_TRUE(QFileInfo(data + "/.server-check-AbCdEf").isSymLink()) << "not the server's to remove";
+    }
+    {
+        SCOPED_TRACE("a pipe in the database's place");
+        const QString data = scratchPath("piped");
+        QDir().mkpath(data);
+        ASSERT_EQ(::mkfifo(QFile::encodeName(data + kDatabase).constData(), 0600), 0);
+        ServerProcess server(data);
+        EXPECT_FALSE(server.start());
+        EXPECT_TRUE(server.hasRefused()) << "it ends rather than wait";
+        EXPECT_TRUE(server.errors().contains(data + kDatabase + " is a pipe, not a plain file"))
+            << server.errors().toStdString();
+        const CommandRun salvage = runServer(data, "--salvage");
+        EXPECT_EQ(salvage.code, 1);
+        EXPECT_TRUE(salvage.errors.contains(" is a pipe")) << salvage.errors.toStdString();
+    }
+    {
+        SCOPED_TRACE("the database moved away from beside its salvaged copy and the report");
+        const QString data = dataLike("moved");
+        ASSERT_TRUE(QFile::copy(data + kDatabase, data + "/server.salvaged.db"));
+        ASSERT_TRUE(writeFileAtomically(data + "/salvage-20261230T120000000+0000.txt", "Kept 10 of 10 records"));
+        ASSERT_TRUE(QFile::rename(data + kDatabase, scratchPath("moved-away.db")));
+        const DatabaseFiles found = databaseFilesIn(data);
+        ServerProcess server(data);
+        EXPECT_FALSE(server.start());
+        EXPECT_TRUE(server.hasRefused());
+        EXPECT_TRUE(server.errors().contains("server.salvaged.db")) << server.errors().toStdString();
+        EXPECT_FALSE(QFile::exists(data + kDatabase)) << "no empty database is made in its place";
+        EXPECT_TRUE(databaseFilesIn(data) == found);
+    }
+    {
+        SCOPED_TRACE("the operator's steps on a directory that is not there");
+        const QString missing = scratchPath("no-such-directory");
+        for (const char* step : {"--salvage", "--use-salvaged"}) {
+            const CommandRun run = runServer(missing, step);
+            EXPECT_EQ(run.code, 1) << step;
+            EXPECT_TRUE(run.errors.contains(missing + " is no data directory")) << run.errors.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(missing)) << step << " made nothing";
+        }
+    }
+}
+
 // SQLite stops at a count of pages in the header that the file's size does not bear out; a garbage index of the log
 // it builds again. Neither loses a record, and the start serves them all.
 TEST_F(ServerStart, WhatSqliteDoesNotRelyOnDoesNotStopAWholeFile) {
@@ -453,9 +559,12 @@ TEST_F(ServerStart, WhatSqliteDoesNotRelyOnDoesNotStopAWholeFile) {
                  SqliteConnection database(stopped + kDatabase);
                  server::Store::addDigest(database);
                  // A commit first, which the log keeps until a checkpoint: the next writer goes on after it.
+                 ASSERT_TRUE(database.run("BEGIN"));
                  ASSERT_TRUE(database.run("UPDATE records SET body = ?1, checksum = record_digest(collection, id, ?1) "
                                           "WHERE collection = 'wallets' AND id = '20005'",
                                           {R"({"hundredths":5,"note":"committed"})"}));
+                 addWalletLine(database, "20005", 2, 5);
+                 ASSERT_TRUE(database.run("COMMIT"));
                  database.run("PRAGMA cache_size = 2");
                  ASSERT_TRUE(database.run("BEGIN"));
                  for (int row = 0; row < 400; ++row)

@@ -15,6 +15,7 @@
 #include "Platform/Services/Sandbox.h"
 #include "Platform/System/Files.h"
 #include "Platform/System/PropertyList.h"
+#include "server/Store.h"
 #include "support/AppPayments.h"
 #include "support/CoreSignedRequests.h"
 
@@ -446,6 +447,33 @@ Kept ordered(int channel, const QString& yuan, bool monthly) {
     return kept;
 }
 
+QString partnerTokenOfTheReader() {
+    const PLVAppSettings& settings = PLVAppSettings::sharedInstance();
+    const QUrlQuery proof{{"user_id", userId()}, {"imei", settings.DeviceID()}, {"sn", settings.simulatedSN()}};
+    return QJsonDocument::fromJson(
+               fetch(serverUrl("/appapi/ppuser/ios/ppuser_app_bind_migu.php?" + proof.toString(QUrl::FullyEncoded)))
+                   .body)
+        .object()["access_token"]
+        .toString();
+}
+
+Kept partnerHandOff(const QString& token) {
+    const QString sign =
+        server::md5Hex("pelio" + token + "K5917243" + shippedKeys().key("partnerClientSecret")).toUpper();
+    const QUrlQuery session{{"appkey", "pelio"}, {"third_accesstoken", token}, {"sign_code", sign}};
+    const HttpReply page =
+        fetch(appConfig("partnerTokenRoot") + "/r/p/WXtransit?amount=500&" + session.toString(QUrl::FullyEncoded));
+    const QString handOff = QRegularExpression("prepayid=(H\\w+)").match(QString::fromUtf8(page.body)).captured(1);
+    EXPECT_FALSE(handOff.isEmpty()) << page.body.toStdString();
+    return {.params = {{"thirdPartyType", "1"}}, .payInfo = QJsonObject{{"prepayId", handOff}}};
+}
+
+QString partnerBalance(const QString& token) {
+    return QJsonDocument::fromJson(fetch(serverUrl("/iosapi/tivlar/space"), "token=" + token.toUtf8()).body)
+        .object()["ticketBalance"]
+        .toString();
+}
+
 int reportPaid(const Kept& kept) {
     if (kept.params.value("thirdPartyType") == "1")
         return report("weChatApiHost", kept.payInfo.toObject());
@@ -496,6 +524,46 @@ bool namesTheWayOn(const QString& errors, const QString& directory) {
     return errors.contains(directory + "/server.db") &&
            errors.contains(QString("pelio-server --data-dir %1 --salvage").arg(directory)) &&
            errors.contains(QString("pelio-server --data-dir %1 --use-salvaged").arg(directory));
+}
+
+void addWalletLine(SqliteConnection& database, const QString& owner, qint64 number, qint64 hundredths) {
+    const auto added =
+        database.run("INSERT INTO ledger (collection, id, body, time, checksum) SELECT 'walletLines', ?1, ?2, t, "
+                     "record_digest('walletLines', ?1, ?2, t) FROM (SELECT CAST(?3 AS INTEGER) AS t) RETURNING 1",
+                     {owner + u'/' + QString::number(number).rightJustified(15, u'0'),
+                      toJsonText(QJsonObject{{"change", hundredths}, {"balance", hundredths}}),
+                      QString::number(QDateTime::currentMSecsSinceEpoch())});
+    ASSERT_TRUE(added && added->size() == 1) << "no line " << number << " of " << owner.toStdString();
+}
+
+QStringList walletsApartFromTheirLines(const QString& directory) {
+    QStringList apart;
+    const auto wallets = SqliteConnection(directory + "/server.db")
+                             .run("SELECT w.collection, w.id, json_extract(w.body, '$.hundredths'), (SELECT "
+                                  "json_extract(body, '$.balance') FROM ledger WHERE collection = 'walletLines' AND id "
+                                  "> w.id || '/' AND id < w.id || '0' ORDER BY id DESC LIMIT 1) FROM records AS w "
+                                  "WHERE w.collection IN ('wallets', 'partnerWallets')");
+    if (!wallets)
+        return {"its wallets cannot be read"};
+    for (const QStringList& wallet : *wallets) {
+        if (wallet[2] != wallet[3])
+            apart.append(QString("%1 %2 was served at %3, and its newest line holds %4")
+                             .arg(wallet[0], wallet[1], wallet[2], wallet[3].isEmpty() ? "nothing" : wallet[3]));
+    }
+    return apart;
+}
+
+void markSalvaged(const QString& directory) {
+    SqliteConnection database(directory + "/server.db");
+    server::Store::addDigest(database);
+    const QDateTime salvaged = QDateTime::currentDateTimeUtc();
+    const QString stamp = salvaged.toString("yyyyMMddTHHmmsszzz");
+    const auto added = database.run("INSERT INTO records (collection, id, body, checksum) VALUES ('salvages', ?1, ?2, "
+                                    "record_digest('salvages', ?1, ?2)) RETURNING 1",
+                                    {stamp, toJsonText(QJsonObject{{"time", salvaged.toMSecsSinceEpoch()},
+                                                                   {"report", QString("salvage-%1.txt").arg(stamp)},
+                                                                   {"highestId", 0}})});
+    ASSERT_TRUE(added && added->size() == 1);
 }
 
 QList<RecordRow> recordRowsOf(const QString& directory) {

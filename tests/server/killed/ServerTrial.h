@@ -18,6 +18,10 @@
 #include <memory>
 #include <optional>
 
+namespace pelio {
+class SqliteConnection;
+}
+
 namespace pelio::test {
 
 // The count and the target, shared with every server this test starts.
@@ -168,6 +172,14 @@ Kept wholeBatchOfBook300();
 // A package of so many months bought with the beans of a store recharge of that many yuan, the package's price.
 Kept membershipWithBeans(const QString& yuan, const QString& months, const QString& givenType);
 
+// The partner platform's token for the app's reader, as the server hands it to the reader's own phone.
+QString partnerTokenOfTheReader();
+// A recharge of 5 of the partner's beans, handed over to WeChat from the partner's pay page: its payment's report, as
+// reportPaid() sends it.
+Kept partnerHandOff(const QString& token);
+// The partner's balance of the token's user, as its page gives it: "5.00".
+QString partnerBalance(const QString& token);
+
 // An order of WeChat Pay (channel 1) or Tolvex (2), for beans or for a monthly package.
 Kept ordered(int channel, const QString& yuan, bool monthly);
 // 1 when the payment service's report was taken, 0 when it was not.
@@ -193,6 +205,15 @@ using DatabaseFiles = QMap<QString, std::pair<QByteArray, QDateTime>>;
 DatabaseFiles databaseFilesIn(const QString& directory);
 // Whether a refusal names the database of `directory` and how to go on: the salvage and the start on its copy.
 bool namesTheWayOn(const QString& errors, const QString& directory);
+
+// Writes the `number`-th line of a wallet straight into the ledger of a stopped server's database, as a change of the
+// wallet writes it beside the wallet's row. The connection has record_digest(...).
+void addWalletLine(SqliteConnection& database, const QString& owner, qint64 number, qint64 hundredths);
+// Each wallet of the server's database that does not hold what its newest line in the ledger does, in words.
+QStringList walletsApartFromTheirLines(const QString& directory);
+// Records a salvage in a stopped server's database, as the operator's salvage leaves it in the copy: whatever the
+// database lacks then was lost in that salvage.
+void markSalvaged(const QString& directory);
 
 // A record as it lies in the server's database: its row id, "collection/id" and body.
 struct RecordRow {

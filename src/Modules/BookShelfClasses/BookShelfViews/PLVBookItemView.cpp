@@ -86,6 +86,8 @@ void PLVBookItemView::addRecommendTag() {
 }
 
 void PLVBookItemView::updateBookInfo(const BookPtr& book) {
+    // A bounce belongs to the book that was tapped: a change of that book's download, such as the tap itself may
+    // cause, lets it end.
     if (book != m_book) {
         removeAnimation(m_bounceKey);
         setScale(1);

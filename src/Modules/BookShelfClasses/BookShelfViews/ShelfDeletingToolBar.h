@@ -24,9 +24,12 @@ public:
     void springBack();
 
 private:
+    void pressLabels(const Animation& animation);
+
     View* m_topLine;
     ImageView* m_icon;
     Label* m_titleLabel;
+    Label* m_numberLabel;
     Button* m_actionButton;
 };
 

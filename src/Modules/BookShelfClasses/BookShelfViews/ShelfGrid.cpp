@@ -171,7 +171,8 @@ Cell* ShelfGrid::bannerCell(int section) {
     row->closeBannerBlock = [this, section] {
         reportClick(10007, Stat::Click_BookShelf_BannerClose, Stat::PageView_BookShelf);
         slotOf(section).wasClosed = true;
-        reloadData();
+        // The books keep their cells, and whatever those are showing.
+        reloadSections({section});
     };
     return row;
 }

@@ -35,7 +35,8 @@ public:
     void updateDisplayState();
     // The same, and the grid anew.
     void reloadBooks();
-    // One book, wherever it shows.
+    // One book, wherever it shows: behind the recommendations the recent book has a cell of the grid as well, which
+    // must not go on showing what was.
     void updateBook(const BookPtr& book);
     // The key of a tap's bounce: one per grid row, another for the strip's cover.
     QString tapFeedbackKey(const PLVBookItemView& cell) const;

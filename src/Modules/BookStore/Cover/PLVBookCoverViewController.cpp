@@ -88,8 +88,10 @@ void PLVBookCoverViewController::viewWillAppear(bool animated) {
     if (takePageExpiry())
         loadCover();
     else if (isReturn && !m_bookInfoDict.isEmpty())
-        // Back from the reader or another screen, where chapters may have been bought: the page asks again.
-        stateCallback("bookstore.bookCover().holdingsMayHaveChanged?.();");
+        // Back from the reader or another screen, where chapters may have been bought or reviews written: the page
+        // asks again.
+        stateCallback(
+            "bookstore.bookCover().holdingsMayHaveChanged?.(); bookstore.bookCover().reviewsMayHaveChanged?.();");
 }
 
 void PLVBookCoverViewController::viewWillDisappear(bool animated) {

@@ -69,8 +69,9 @@ void PLVSearchSuggestViewController::reloadSuggestWords(const QStringList& words
     m_sugTableView->setContentOffset({0, 0});
 }
 
+// A row for each completion, ten at most: no empty ruled rows under them.
 int PLVSearchSuggestViewController::rowCount(TableView&, int) {
-    return kRowCount;
+    return static_cast<int>(std::min<qsizetype>(m_suggestWords.size(), kRowCount));
 }
 
 TableViewCell* PLVSearchSuggestViewController::cellForRow(TableView& table, IndexPath path) {
@@ -80,7 +81,6 @@ TableViewCell* PLVSearchSuggestViewController::cellForRow(TableView& table, Inde
     label->setFont(appFont(16));
     label->setTextColor(colorWithHex(0x323232));
 
-    // The list always has its ten rows; one without a word stays blank.
     const QString word = m_suggestWords.value(path.row);
     const qsizetype match = m_keyWord.isEmpty() ? -1 : word.indexOf(m_keyWord);
     if (match < 0)

@@ -33,7 +33,8 @@ public:
     virtual void didScrollSugWords() = 0;
 };
 
-// The list of completions over the search screen: always ten rows, the first match of the typed text in red.
+// The list of completions over the search screen: a row for each of the first ten, the first match of the typed text
+// in red.
 class PLVSearchSuggestViewController : public PLVUIViewController, private TableSource {
 public:
     static constexpr int kRowCount = 10;

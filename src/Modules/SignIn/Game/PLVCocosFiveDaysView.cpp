@@ -33,7 +33,11 @@ QString stateIconName(const PLVCalendarDayModel& day) {
 
 PLVCocosDayButton::PLVCocosDayButton(int index, PLVCocosDayDelegate* delegate)
     : ColorNode(Qt::transparent, {kSide, kSide}), m_dayIndex(index), m_delegate(delegate) {
-    m_dayButton = add(new ButtonNode(TextureCache::shared().image("calendar_day_button_image_1")));
+    // Only the normal picture follows the day's place; a pressed or a disabled place shows the first one.
+    const QImage first = TextureCache::shared().image("calendar_day_button_image_1");
+    m_dayButton = add(new ButtonNode(first));
+    m_dayButton->setBackground(ButtonNode::State::Highlighted, first);
+    m_dayButton->setBackground(ButtonNode::State::Disabled, first);
     m_dayButton->setAnchorPoint({0, 0});
     m_dayButton->setPreferredSize({kSide, kSide});
     m_dayButton->titleLabel()->setFont(signInDisplayFont(14));
@@ -102,6 +106,9 @@ void PLVCocosFiveDaysView::initDayButtons(int n, PLVCocosDayDelegate* delegate) 
 }
 
 void PLVCocosFiveDaysView::configViewWithDayModels(const QList<CalendarDayPtr>& days, double currentTime) {
+    // The days wait for their buttons.
+    if (m_dayButtons.isEmpty())
+        return;
     const qsizetype shown = std::min(days.size(), m_dayButtons.size() - 1);
     for (qsizetype i = 0; i < shown; ++i) {
         const PLVCalendarDayModel& day = days[i] ? *days[i] : PLVCalendarDayModel{};

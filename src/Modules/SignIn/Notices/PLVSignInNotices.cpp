@@ -79,15 +79,7 @@ void PLVSignInNotices::checkSigninTipWithNoForceUpdate() {
         port<SignInShelfTips>().showOptionMenuTipNotice(false);
         return;
     }
-    checkSigninTipWithForce(&PLVSignInViewController::sharedInstance().signInPlantManager().getSignInPlantModel());
-}
-
-void PLVSignInNotices::checkSigninTipWithForce(const PLVSignInPlantModel* model) {
-    if (!model || notices().shouldNoticeSignIn(true) != SignInNotice::None)
-        return;
-    const bool wateredToday = model->level() >= 1 && model->currentDayWateringState;
-    port<SignInShelfTips>().showOptionMenuTipNotice(!wateredToday &&
-                                                    notices().shouldNoticeSignIn(false) != SignInNotice::None);
+    doCheckNoticeSignIn(&PLVSignInViewController::sharedInstance().signInPlantManager().getSignInPlantModel());
 }
 
 bool PLVSignInNotices::isSignInGuideDue() const {
@@ -110,7 +102,9 @@ void PLVSignInNotices::doCheckNoticeSignIn(const PLVSignInPlantModel* model, boo
         popped = showSignInPop(true);
     else if (!wateredToday && guide != SignInNotice::None)
         popped = showSignInPop(false);
-    if (!popped && PLVAppInfoManager::sharedInstance().signGuidePageSwitch())
+    // A day that has no guide to offer counts as the guide's. A guess made without the server's word does not: the
+    // guide waits for a check that reaches the server.
+    if (!popped && mayInvite && PLVAppInfoManager::sharedInstance().signGuidePageSwitch())
         notices().udpateAndSaveUserData(UserNoticeKind::SignInGuide);
 
     bool red = false;

@@ -20,10 +20,9 @@ public:
 
     void checkNoticeSignIn(bool force) override;
     bool isSignInGuideDue() const override;
+    // The whole decision, on the month as stored, without asking the server.
     void checkSigninTipWithNoForceUpdate() override;
-    // Leaves the reminder alone while the guide is due, which brings its own.
-    void checkSigninTipWithForce(const PLVSignInPlantModel* model);
-    // `mayInvite` is false when the month could not be brought up to date.
+    // `mayInvite` is false when the month could not be brought up to date: no guide is offered, nor the day marked.
     void doCheckNoticeSignIn(const PLVSignInPlantModel* model, bool mayInvite = true);
     // Schedules the guide card; true when it will show.
     bool showSignInPop(bool firstTime);

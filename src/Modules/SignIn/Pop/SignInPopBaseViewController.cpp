@@ -216,6 +216,7 @@ void SignInPopBaseViewController::showPopUp() {
 void SignInPopBaseViewController::showPopUpOnViewController(ViewController* parent) {
     parent->addChild(this);
     parent->view()->addSubview(view());
+    view()->arriveUnasked();
     showAnimation();
 }
 

@@ -4,6 +4,15 @@
 #include "Platform/Ui/View.h"
 
 namespace pelio {
+namespace {
+
+// An endless animation, such as a twinkle, is no part of an entrance.
+bool isStillComing(const View& view) {
+    return ViewMotion::of(&view).hasEndingAnimation() ||
+           std::ranges::any_of(view.subviews(), [](const View* subview) { return isStillComing(*subview); });
+}
+
+} // namespace
 
 Animator& Animator::sharedInstance() {
     static auto* animator = new Animator;
@@ -39,6 +48,12 @@ void Animator::runAtNextStep(std::function<void()> completion) {
     wake();
 }
 
+void Animator::awaitArrival(View* view) {
+    if (!m_arriving.contains(view))
+        m_arriving.append(view);
+    wake();
+}
+
 void Animator::wake() {
     if (!m_frames.isActive())
         m_frames = everyFrame(this, [this] { step(); });
@@ -47,12 +62,12 @@ void Animator::wake() {
 bool Animator::isBusy() const {
     const auto ends = [](const auto& set) { return !set->isEndless(); };
     const auto moves = [](const QPointer<View>& view) { return view && ViewMotion::of(view).hasEndingAnimation(); };
-    return m_valueAnimations > 0 || !m_due.empty() || std::ranges::any_of(m_sets, ends) ||
+    return m_valueAnimations > 0 || !m_due.empty() || !m_arriving.isEmpty() || std::ranges::any_of(m_sets, ends) ||
            std::ranges::any_of(m_views, moves);
 }
 
 bool Animator::needsFrames() const {
-    return !m_due.empty() ||
+    return !m_due.empty() || !m_arriving.isEmpty() ||
            std::ranges::any_of(m_views, [](const auto& view) { return view && ViewMotion::of(view).needsFrames(); });
 }
 
@@ -76,6 +91,15 @@ void Animator::step() {
 
     for (const auto& completion : std::exchange(m_due, {}))
         completion();
+
+    // What the completions began is still part of the entrance.
+    m_arriving.removeIf([now](const QPointer<View>& view) {
+        if (view && isStillComing(*view))
+            return false;
+        if (view)
+            view->m_arrivedUnaskedAt = now;
+        return true;
+    });
 
     if (!needsFrames())
         m_frames.cancel();

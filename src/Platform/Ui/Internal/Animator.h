@@ -34,6 +34,8 @@ public:
     // Adds a step at exactly this moment, so that what follows an animation does not wait for the next frame.
     void stepAfter(Duration delay);
     void runAtNextStep(std::function<void()> completion);
+    // Notes the moment at which a view that arrives unasked, and all that it holds, has no entrance left to run.
+    void awaitArrival(View* view);
     void wake();
 
     void valueAnimationStarted() { ++m_valueAnimations; }
@@ -48,6 +50,7 @@ private:
     std::shared_ptr<ChangeSet> m_openSet;
     std::vector<std::shared_ptr<ChangeSet>> m_sets;
     QList<QPointer<View>> m_views;
+    QList<QPointer<View>> m_arriving;
     std::vector<std::function<void()>> m_due;
     Timer m_frames;
     int m_valueAnimations = 0;

@@ -1,0 +1,267 @@
+#include "server/MoneyCheck.h"
+
+#include "CommonLibs/Database/SqliteConnection.h"
+#include "Platform/System/Clock.h"
+
+#include <QHash>
+#include <QStringList>
+
+#include <sqlite3.h>
+
+#include <string>
+
+namespace pelio::server {
+
+namespace {
+
+// Under this collection the ledger keeps each time it took in the rows' records, by the time it did.
+constexpr const char* kTakenIn = "ledgerTakenIn";
+// Disagreements named in a refusal, of each kind.
+constexpr int kNamed = 5;
+// A line's id is its owner's, a slash and fifteen digits.
+constexpr qsizetype kLineSuffix = 16;
+
+// One kind of money, as its rows show it and as the ledger does. Each statement gives a key and a value (a wallet's
+// balance, empty for the rest), and the ledger's also the time at which its record was added.
+struct Kind {
+    // What a key names, in a refusal: "the purchase 9001/300/3004".
+    const char* what;
+    const char* rows;
+    const char* ledger;
+    // The ledger holds lines of each owner, of which the newest stands for the row.
+    bool isLines;
+    // The ledger's collection, and the keys and bodies of the records that the ledger takes in from the rows.
+    const char* collection;
+    const char* takenIn;
+};
+
+const Kind kMoney[MoneyCheck::kKinds] = {
+    {.what = "the wallet of",
+     .rows = "SELECT id, json_extract(body, '$.hundredths') FROM records WHERE collection IN ('wallets', "
+             "'partnerWallets')",
+     .ledger = "SELECT id, json_extract(body, '$.balance'), time FROM ledger WHERE collection = 'walletLines' ORDER BY "
+               "id",
+     .isLines = true,
+     .collection = "walletLines",
+     // The first line of a wallet that has none: its balance as it stands.
+     .takenIn = "SELECT w.id || '/000000000000001', json_object('change', 0, 'balance', json_extract(w.body, "
+                "'$.hundredths')) FROM records AS w WHERE w.collection IN ('wallets', 'partnerWallets') AND "
+                "json_type(w.body, '$.hundredths') = 'integer' AND NOT EXISTS (SELECT 1 FROM ledger WHERE collection "
+                "= 'walletLines' AND id > w.id || '/' AND id < w.id || '0')"},
+    {.what = "the credited receipt",
+     .rows = "SELECT id, '' FROM records WHERE collection = 'creditedReceipts'",
+     .ledger = "SELECT id, '', time FROM ledger WHERE collection = 'creditedReceipts'",
+     .collection = "creditedReceipts",
+     .takenIn = "SELECT id, json_object('userId', json_extract(body, '$.userId')) FROM records WHERE collection = "
+                "'creditedReceipts'"},
+    {.what = "the credited order",
+     .rows = "SELECT id, '' FROM records WHERE collection = 'outsideOrders' AND json_extract(body, '$.state') = "
+             "'credited'",
+     .ledger = "SELECT id, '', time FROM ledger WHERE collection = 'creditedOrders'",
+     .collection = "creditedOrders",
+     .takenIn = "SELECT id, json_object('userId', json_extract(body, '$.userId')) FROM records WHERE collection = "
+                "'outsideOrders' AND json_extract(body, '$.state') = 'credited'"},
+    {.what = "the credited partner order",
+     .rows = "SELECT id, '' FROM records WHERE collection = 'partnerRecharges'",
+     .ledger = "SELECT id, '', time FROM ledger WHERE collection = 'creditedPartnerOrders'",
+     .collection = "creditedPartnerOrders",
+     .takenIn = "SELECT id, json_object('user', json_extract(body, '$.user')) FROM records WHERE collection = "
+                "'partnerRecharges'"},
+    {.what = "the membership order",
+     .rows = "SELECT id, '' FROM records WHERE collection = 'membershipOrders'",
+     .ledger = "SELECT id, '', time FROM ledger WHERE collection = 'membershipOrders'",
+     .collection = "membershipOrders",
+     .takenIn = "SELECT id, body FROM records WHERE collection = 'membershipOrders'"},
+    {.what = "the purchase",
+     .rows = "SELECT r.id || '/' || c.value, '' FROM records AS r, json_each(r.body, '$.chapters') AS c WHERE "
+             "r.collection = 'purchases' UNION ALL SELECT id || '/*', '' FROM records WHERE collection = 'purchases' "
+             "AND json_extract(body, '$.wholeBook') IS 1",
+     .ledger = "SELECT id, '', time FROM ledger WHERE collection = 'bought'",
+     .collection = "bought",
+     .takenIn = "SELECT r.id || '/' || c.value, '{}' FROM records AS r, json_each(r.body, '$.chapters') AS c WHERE "
+                "r.collection = 'purchases' UNION ALL SELECT id || '/*', '{}' FROM records WHERE collection = "
+                "'purchases' AND json_extract(body, '$.wholeBook') IS 1"},
+    {.what = "the partner purchase",
+     .rows = "SELECT r.id || '|' || c.value, '' FROM records AS r, json_each(r.body, '$.chapters') AS c WHERE "
+             "r.collection = 'partnerBought' UNION ALL SELECT id || '|*', '' FROM records WHERE collection = "
+             "'partnerBought' AND json_extract(body, '$.whole') IS 1",
+     .ledger = "SELECT id, '', time FROM ledger WHERE collection = 'partnerBought'",
+     .collection = "partnerBought",
+     .takenIn = "SELECT r.id || '|' || c.value, '{}' FROM records AS r, json_each(r.body, '$.chapters') AS c WHERE "
+                "r.collection = 'partnerBought' UNION ALL SELECT id || '|*', '{}' FROM records WHERE collection = "
+                "'partnerBought' AND json_extract(body, '$.whole') IS 1"},
+};
+
+QByteArrayView textAt(sqlite3_stmt* row, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, column));
+    return text ? QByteArrayView(text, sqlite3_column_bytes(row, column)) : QByteArrayView();
+}
+
+// Sums over the pairs of keys and values of one side, in whatever order they come, to hold against the other side's.
+struct Tally {
+    qint64 count = 0;
+    quint64 sum = 0;
+    quint64 squares = 0;
+
+    void add(QByteArrayView key, QByteArrayView value) {
+        const auto digest = static_cast<quint64>(qHashBits(key.data(), key.size(), 1)) * 1099511628211ULL ^
+                            static_cast<quint64>(qHashBits(value.data(), value.size(), 2));
+        ++count;
+        sum += digest;
+        squares += digest * digest;
+    }
+    bool operator==(const Tally&) const = default;
+};
+
+struct Recorded {
+    QByteArray value;
+    qint64 time = 0;
+    bool hasRow = false;
+};
+
+// Each record of the ledger's side, with its value and time; for lines, each owner's newest. False when it cannot be
+// read.
+bool eachRecorded(SqliteConnection& connection, const Kind& kind,
+                  const std::function<void(QByteArrayView, QByteArrayView, qint64)>& take) {
+    QByteArray owner;
+    QByteArray value;
+    qint64 time = 0;
+    const bool isRead = connection.each(kind.ledger, [&](sqlite3_stmt* row) {
+        const QByteArrayView key = textAt(row, 0);
+        if (!kind.isLines) {
+            take(key, textAt(row, 1), sqlite3_column_int64(row, 2));
+            return true;
+        }
+        const QByteArrayView lineOwner = key.chopped(std::min(key.size(), kLineSuffix));
+        if (!owner.isNull() && lineOwner != owner)
+            take(owner, value, time);
+        owner = lineOwner.toByteArray();
+        value = textAt(row, 1).toByteArray();
+        time = sqlite3_column_int64(row, 2);
+        return true;
+    });
+    if (isRead && !owner.isNull())
+        take(owner, value, time);
+    return isRead;
+}
+
+QString beans(QByteArrayView hundredths) {
+    if (hundredths.isEmpty())
+        return "nothing";
+    const qint64 value = hundredths.toLongLong();
+    return QString("%1%2.%3")
+        .arg(value < 0 ? "-" : "")
+        .arg(std::abs(value) / 100)
+        .arg(std::abs(value) % 100, 2, 10, QChar(u'0'));
+}
+
+} // namespace
+
+MoneyCheck::MoneyCheck(SqliteConnection& connection, bool hasLedger) : m_hasLedger(hasLedger) {
+    const auto salvaged =
+        connection.run("SELECT max(json_extract(body, '$.time')) FROM records WHERE collection = 'salvages'");
+    if (salvaged && !salvaged->isEmpty() && !salvaged->first().first().isEmpty())
+        m_salvagedAt = salvaged->first().first().toLongLong();
+    std::optional<qint64> takenIn;
+    if (hasLedger) {
+        const auto taken =
+            connection.run(QString("SELECT max(time) FROM ledger WHERE collection = '%1'").arg(kTakenIn));
+        if (taken && !taken->isEmpty() && !taken->first().first().isEmpty())
+            takenIn = taken->first().first().toLongLong();
+    }
+    m_isTakingIn = !takenIn || (m_salvagedAt && *takenIn < *m_salvagedAt);
+}
+
+std::optional<QString> MoneyCheck::disagreementOf(SqliteConnection& connection, int index) const {
+    const Kind& kind = kMoney[index];
+    const QString unreadable = QString("its money (%1 ...) cannot be read against its ledger").arg(kind.what);
+    // Most starts find both sides alike by their sums alone, without keeping either in memory.
+    Tally ofRows;
+    Tally ofLedger;
+    if (!connection.each(kind.rows, [&](sqlite3_stmt* row) {
+            ofRows.add(textAt(row, 0), textAt(row, 1));
+            return true;
+        }))
+        return unreadable;
+    if (m_hasLedger && !eachRecorded(connection, kind, [&](QByteArrayView key, QByteArrayView value, qint64) {
+            ofLedger.add(key, value);
+        }))
+        return unreadable;
+    if (ofRows == ofLedger)
+        return std::nullopt;
+
+    QHash<QByteArray, Recorded> recorded;
+    if (m_hasLedger)
+        eachRecorded(connection, kind, [&](QByteArrayView key, QByteArrayView value, qint64 time) {
+            recorded.insert(key.toByteArray(), {.value = value.toByteArray(), .time = time});
+        });
+    QStringList named;
+    qint64 count = 0;
+    const auto name = [&](const QString& disagreement) {
+        if (++count <= kNamed)
+            named.append(disagreement);
+    };
+    connection.each(kind.rows, [&](sqlite3_stmt* row) {
+        const QByteArray key = textAt(row, 0).toByteArray();
+        const QByteArrayView value = textAt(row, 1);
+        const auto found = recorded.find(key);
+        if (found == recorded.end()) {
+            // Taken in once, from the row as it stands: but a wallet without a balance has none to take in.
+            if (!m_isTakingIn || (kind.isLines && value.isEmpty()))
+                name(kind.isLines ? QString("%1 %2 has no line in the ledger").arg(kind.what, key)
+                                  : QString("%1 %2 has no record in the ledger").arg(kind.what, key));
+            return true;
+        }
+        found->hasRow = true;
+        if (found->value != value)
+            name(QString("%1 %2 holds %3, and its newest line in the ledger %4")
+                     .arg(kind.what, key, beans(value), beans(found->value)));
+        return true;
+    });
+    for (auto it = recorded.cbegin(); it != recorded.cend(); ++it) {
+        // The salvage could not keep its row, and the ledger stands for it.
+        const bool isSalvaged = m_salvagedAt && it->time <= *m_salvagedAt;
+        if (!it->hasRow && !isSalvaged)
+            name(kind.isLines ? QString("%1 %2 has lines in the ledger but no row").arg(kind.what, it.key())
+                              : QString("the ledger names %1 %2, which no row holds").arg(kind.what, it.key()));
+    }
+    if (count == 0)
+        return std::nullopt;
+    return QString("%1 of its records of money disagree with the ledger: %2%3")
+        .arg(count)
+        .arg(named.join("; "), count > named.size() ? "; ..." : "");
+}
+
+std::optional<qint64> MoneyCheck::takeIn(SqliteConnection& connection) {
+    const QString now = QString::number(Clock::millisecondsSinceEpoch());
+    const auto changes = [&connection]() -> qint64 {
+        const auto total = connection.run("SELECT total_changes()");
+        return total && !total->isEmpty() ? total->first().first().toLongLong() : 0;
+    };
+    if (!connection.run("BEGIN IMMEDIATE"))
+        return std::nullopt;
+    const qint64 before = changes();
+    bool isWritten = true;
+    const auto insert = [&](const QString& collection, const QString& keysAndBodies) {
+        isWritten = isWritten &&
+                    connection
+                        .run(QString("WITH r(k, b) AS (%2), n(t) AS (SELECT CAST(?1 AS INTEGER)) INSERT INTO ledger "
+                                     "(collection, id, body, time, checksum) SELECT '%1', k, b, t, record_digest('%1', "
+                                     "k, b, t) FROM r, n WHERE true ON CONFLICT (collection, id) DO NOTHING")
+                                 .arg(collection, keysAndBodies),
+                             {now})
+                        .has_value();
+    };
+    for (const Kind& kind : kMoney)
+        insert(kind.collection, kind.takenIn);
+    const qint64 taken = changes() - before;
+    insert(kTakenIn, QString("SELECT '%1', json_object('records', %2)").arg(now).arg(taken));
+    if (!isWritten || !connection.run("COMMIT")) {
+        if (connection.isInTransaction())
+            connection.run("ROLLBACK");
+        return std::nullopt;
+    }
+    return taken;
+}
+
+} // namespace pelio::server

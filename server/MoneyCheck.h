@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace pelio {
+class SqliteConnection;
+}
+
+namespace pelio::server {
+
+// Money as the records of a database hold it, held against its second record in the ledger, both ways: each wallet
+// against its newest line, and each credited receipt, order and membership and each purchase against the ledger's
+// record of it, and each of those records against its row. One page put back from an older copy of the file passes
+// every check of its own, but not this one.
+//
+// Rows kept before the ledger had their records have none: the ledger takes theirs in, once, from the rows as they
+// stand. So does the first start after a salvage, whose copy may lack ledger records that its rows still show. A
+// record of the ledger made before the last salvage may lack its row: the salvage could not keep it, and the ledger
+// stands for it.
+class MoneyCheck {
+public:
+    // What is compared, each on a connection of its own if need be.
+    static constexpr int kKinds = 7;
+
+    // Reads, on `connection`, whether the ledger is to take in the rows' records, and when the data was last salvaged.
+    // `hasLedger` is false for a file without the ledger's table.
+    MoneyCheck(SqliteConnection& connection, bool hasLedger);
+
+    // Where the money of one kind disagrees with its second record, in words; nothing when it agrees.
+    std::optional<QString> disagreementOf(SqliteConnection& connection, int kind) const;
+
+    // Whether the ledger is to take in the records of the rows.
+    bool isTakingIn() const { return m_isTakingIn; }
+    // Writes the ledger's records of the rows that have none, in one transaction, on a connection that may write and
+    // that has record_digest(...). How many were written, or nothing when the transaction failed.
+    static std::optional<qint64> takeIn(SqliteConnection& connection);
+
+private:
+    bool m_hasLedger = false;
+    bool m_isTakingIn = false;
+    std::optional<qint64> m_salvagedAt;
+};
+
+} // namespace pelio::server
