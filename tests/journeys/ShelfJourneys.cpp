@@ -703,7 +703,7 @@ TEST(ShelfJourney, ABannerOpensClosesForGoodAndStaysOutOfEditMode) {
     ui::tap(ui::find("shelf.banner.close", ui::find<PLVBookShelfHeaderView>()));
     EXPECT_EQ(cellOf(books[0]), cell);
     EXPECT_TRUE(cell->hasAnimation("glow"));
-    EXPECT_NEAR(cell->screenFrame().top(), top - PLVBookShelfHeaderView::kHeight, 0.5);
+    EXPECT_NEAR(cell->screenFrame().top(), top - PLVBookShelfHeaderView::rowHeight(), 0.5);
     shelf().grid()->setBanners(banner, banner);
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(app.analyticsEvents(10006).size(), 1); // the close is no click
