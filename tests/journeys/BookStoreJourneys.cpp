@@ -240,14 +240,15 @@ INSTANTIATE_TEST_SUITE_P(BookStoreJourney, BoughtBookSoldByChapter, testing::Val
                              return info.param ? "BoughtWhole" : "EveryChapterBought";
                          });
 
-// On the shortest phone the first screen of every book's page ends below the heading of its contents, in both
+// On the narrow phones the first screen of every book's page ends below the heading of its contents, in both
 // languages and whatever the lengths of the book's title and blurb, and the lower header still holds all its lines.
 // No heading is cut in half by the bar.
-class ShortCoverPage : public testing::TestWithParam<Language> {};
+class NarrowCoverPage : public testing::TestWithParam<std::pair<int, Language>> {};
 
-TEST_P(ShortCoverPage, ShowsTheContentsHeadingWholeAboveTheBar) {
-    Device::setProfile({.screenSize = {320, 480}});
-    setLanguage(GetParam());
+TEST_P(NarrowCoverPage, ShowsTheContentsHeadingWholeAboveTheBar) {
+    const auto [height, language] = GetParam();
+    Device::setProfile({.screenSize = {320, height}});
+    setLanguage(language);
     App app;
     app.launch();
     for (const server::Book& book : app.server.site()->library().books()) {
@@ -267,14 +268,17 @@ TEST_P(ShortCoverPage, ShowsTheContentsHeadingWholeAboveTheBar) {
                                     ".getBoundingClientRect(); return about.top >= 0 && about.bottom <= "
                                     "document.querySelector('header').getBoundingClientRect().bottom; })()"))
             << id;
-        if (book.id == "200")
-            page::screenshot(GetParam() == Language::English ? "store-cover-short-en" : "store-cover-short-zh");
+        if (book.id == "700")
+            page::screenshot(
+                QString("store-cover-320x%1-%2").arg(height).arg(language == Language::English ? "en" : "zh"));
         app.topScreen()->navigationController()->popViewController(false);
         settle();
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(BothLanguages, ShortCoverPage, testing::Values(Language::Chinese, Language::English));
+INSTANTIATE_TEST_SUITE_P(BookStoreJourney, NarrowCoverPage,
+                         testing::Values(std::pair{480, Language::Chinese}, std::pair{480, Language::English},
+                                         std::pair{568, Language::English}));
 
 // The server's own texts follow the app's language: the shelf's notice, the store's books and what it says of them.
 TEST(BookStoreJourney, InEnglishTheShelfNoticeAndTheStoresBooksReadInEnglish) {
