@@ -58,7 +58,10 @@ void Dialog::show() {
         m_window->show();
     else
         m_window->makeKeyAndVisible();
-    m_window->arriveUnasked();
+    if (m_arrivesUnasked)
+        m_window->arriveUnasked();
+    else
+        m_window->arriveAsked();
 
     setBackgroundColor(QColor(0, 0, 0, 0));
     enter();

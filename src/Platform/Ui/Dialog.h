@@ -24,7 +24,8 @@ public:
     // Before it is shown.
     void setWindowLevel(WindowLevel level) { m_level = level; }
     // Before it is shown, for a dialog that comes by itself, as a prompt does: it leaves the touch under way and the
-    // text being typed alone. Like every dialog, it takes no press that was made before it stood drawn.
+    // text being typed alone, and a press made before it stood drawn goes to what lay there. Every dialog takes no
+    // press that was made before it stood drawn.
     void setArrivesUnasked() { m_arrivesUnasked = true; }
     // Closes it without `clicked`. Only the first dismissal counts.
     void dismiss(int buttonIndex, bool animated = true);

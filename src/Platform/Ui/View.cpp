@@ -520,9 +520,10 @@ bool View::isAnimating() const {
     return m_motion->isAnimating();
 }
 
-void View::arriveUnasked() {
+void View::beginArrival(bool passesEarlyPresses) {
     m_arriving = true;
-    m_arrivedUnaskedAt.reset();
+    m_passesEarlyPresses = passesEarlyPresses;
+    m_arrivedAt.reset();
     Animator::sharedInstance().awaitArrival(this);
 }
 

@@ -220,11 +220,15 @@ public:
     void setUserInteractionEnabled(bool enabled) { m_userInteraction = enabled; }
     // Grows the area that takes touches beyond the bounds, for small targets.
     void setTouchMargins(const QMarginsF& margins) { m_touchMargins = margins; }
-    // For a pop-up: call it as the view is put on the screen. Until its entrance has ended and it stands drawn in its
-    // place, a press passes it by, as does a press that was made before that moment, which was aimed at what lay there.
-    void arriveUnasked();
-    // Whether it stands in its place, for a view that came by `arriveUnasked`; always for any other.
-    bool hasArrived() const { return !m_arriving || m_arrivedUnaskedAt; }
+    // For a pop-up that comes by itself: call it as the view is put on the screen. Until its entrance has ended and it
+    // stands drawn in its place, a press passes it by, as does a press that was made before that moment, which was
+    // aimed at what lay there.
+    void arriveUnasked() { beginArrival(true); }
+    // For a pop-up that a tap asked for: as above, except that those presses go nowhere, so that a second tap on what
+    // asked for it asks no second time.
+    void arriveAsked() { beginArrival(false); }
+    // Whether it stands in its place, for a view that arrives; always for any other.
+    bool hasArrived() const { return !m_arriving || m_arrivedAt; }
     // The deepest view that takes a touch at a point of this view's coordinates.
     virtual View* hitTest(QPointF point);
     virtual bool pointInside(QPointF point) const;
@@ -331,9 +335,11 @@ private:
     bool m_autoresizesSubviews = true;
     bool m_inWindow = false;
     bool m_needsLayout = true;
-    // For a view that arrives unasked: when it came to rest in its place, or none while it is still coming.
+    void beginArrival(bool passesEarlyPresses);
+    // For a view that arrives: when it came to rest in its place, or none while it is still coming.
     bool m_arriving = false;
-    std::optional<Duration> m_arrivedUnaskedAt;
+    bool m_passesEarlyPresses = false;
+    std::optional<Duration> m_arrivedAt;
     // While a press is being placed: when it was made.
     static inline std::optional<Duration> s_pressMadeAt;
 };

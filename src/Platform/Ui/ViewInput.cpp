@@ -14,8 +14,11 @@ constexpr double kLeastTouchableAlpha = 0.01;
 } // namespace
 
 View* View::hitTest(QPointF point) {
-    if (m_arriving && s_pressMadeAt && (!m_arrivedUnaskedAt || *s_pressMadeAt < *m_arrivedUnaskedAt))
-        return nullptr;
+    if (m_arriving && s_pressMadeAt && (!m_arrivedAt || *s_pressMadeAt < *m_arrivedAt)) {
+        if (m_passesEarlyPresses || m_hidden || !pointInside(point))
+            return nullptr;
+        return this;
+    }
     const bool swallows = m_motion->swallowsTouches();
     const double opacity = swallows ? std::max(alpha(), shownAlpha()) : alpha();
     if (m_hidden || !m_userInteraction || opacity < kLeastTouchableAlpha || !pointInside(point))

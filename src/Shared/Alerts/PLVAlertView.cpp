@@ -65,7 +65,7 @@ void PLVAlertView::show() {
     m_coverView = window->add<View>(screenBounds());
     m_coverView->setBackgroundColor(withAlpha(Qt::black, 0));
     m_coverView->addSubview(this);
-    m_coverView->arriveUnasked();
+    m_coverView->arriveAsked();
     addAnimation(kScaleKey, PLVPopUitl::PopAnimationScaleFrom90To100Animation());
     animate(kFadeDuration, [this] { m_coverView->setBackgroundColor(withAlpha(Qt::black, kCoverAlpha)); });
 }

@@ -318,7 +318,7 @@ void PLVUtilAlertView::show() {
 
     emit willPresentAlertView();
     m_window->makeKeyAndVisible();
-    m_window->arriveUnasked();
+    m_window->arriveAsked();
     m_visible = true;
 
     springTo(m_backgroundView, Property::Alpha, 0, 1);

@@ -140,5 +140,32 @@ TEST(PageScan, FindsTheSchemaEntriesOfTheFirstPagePastADamagedCellPointer) {
     EXPECT_TRUE(named(damaged.schemaEntriesOnFirstPage()));
 }
 
+// A byte changed in the log's first frame stops SQLite, and the walk, from applying any frame; the rows of every frame
+// can still be read, whatever their checks say.
+TEST(PageScan, ReadsTheRowsOfEveryFrameOfTheLogPastOneThatFailsItsCheck) {
+    const Made made = makeDatabase();
+    QByteArray log = made.log;
+    constexpr qsizetype kFirstFramesPage = 32 + 24;
+    log[kFirstFramesPage + kPageSize / 2] = static_cast<char>(log[kFirstFramesPage + kPageSize / 2] ^ 1);
+    PageScan damaged(made.file, log, kPageSize, 0);
+    const auto labels = [](const QList<ScannedRow>& rows) {
+        QHash<qint64, QString> labels;
+        for (const ScannedRow& row : rows)
+            labels.insert(row.rowId, row.values.value(0).toString());
+        return labels;
+    };
+    const QHash<qint64, QString> walked = labels(damaged.table(made.root).rows);
+    const QHash<qint64, QString> logged = labels(damaged.rowsOfEveryLogFrame(log));
+    for (const QStringList& row : made.rows) {
+        const qint64 rowId = row[0].toLongLong();
+        // The first 300 lie in the file. Those that run over into overflow pages need their chains, which the frames
+        // alone do not give.
+        if (rowId <= 300 || (rowId - 1) % 7 == 0)
+            continue;
+        EXPECT_FALSE(walked.contains(rowId)) << rowId << " is only in the log";
+        EXPECT_EQ(logged.value(rowId), row[1]) << rowId;
+    }
+}
+
 } // namespace
 } // namespace pelio::test

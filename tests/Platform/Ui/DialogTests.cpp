@@ -1,5 +1,6 @@
 #include "Platform/Ui/ActionSheet.h"
 #include "Platform/Ui/AlertView.h"
+#include "Platform/Ui/Screen.h"
 #include "support/TestSupport.h"
 #include "support/UiDriver.h"
 
@@ -44,6 +45,36 @@ TEST_F(Dialogs, AnAlertBlocksTheScreenAndAnswersOnce) {
 
     ui::tapAt({20, 600});
     EXPECT_EQ(tapsBehind, 1);
+}
+
+// A dialog takes no press made before it stood drawn. One that came by itself lets the press through to what it was
+// aimed at; one that a tap asked for lets it go nowhere, so that a second tap on what asked for it asks no more.
+TEST_F(Dialogs, APressMadeWhileADialogComesInIsNotTheDialogs) {
+    for (const bool unasked : {true, false}) {
+        SCOPED_TRACE(unasked ? "unasked" : "asked");
+        int tapsBehind = 0;
+        View* behind = ui::mainWindow()->add<View>(screenBounds());
+        behind->onTap([&] { ++tapsBehind; });
+        const QPointer alert = watched(new AlertView("提示", "已经下载完了。", "好的", {}));
+        if (unasked)
+            alert->setArrivesUnasked();
+        alert->show();
+        const QPointF button = ui::find("好的")->screenFrame().center();
+        ASSERT_FALSE(alert->hostWindow()->hasArrived());
+        ui::tapAt(button);
+        test::step(40ms);
+        ui::tapAt({20, 600});
+        ui::settle();
+        EXPECT_TRUE(alert && alert->isShowing()) << "its button was not there yet";
+        EXPECT_EQ(tapsBehind, unasked ? 2 : 0);
+
+        ui::tapAt(button);
+        ui::settle();
+        EXPECT_FALSE(alert);
+        EXPECT_EQ(tapsBehind, unasked ? 2 : 0);
+        behind->discard();
+        reports.clear();
+    }
 }
 
 TEST_F(Dialogs, AnAlertKeepsItsButtonsInReachUnderALongMessage) {

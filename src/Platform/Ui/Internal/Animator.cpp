@@ -97,7 +97,7 @@ void Animator::step() {
         if (view && isStillComing(*view))
             return false;
         if (view)
-            view->m_arrivedUnaskedAt = now;
+            view->m_arrivedAt = now;
         return true;
     });
 
