@@ -12,6 +12,7 @@
 #include "server/Store.h"
 
 #include <QDir>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QtEndian>
 
@@ -531,6 +532,38 @@ TEST(Salvage, AChapterThatOnlyThePurchaseRecordsNameIsRestoredAsBought) {
     EXPECT_EQ(buy(addressedNow(seeded().purchase)), SpendCode::kChapterBought);
     EXPECT_EQ(readLedger().balance, seeded().ledger.balance) << "nothing is charged again";
     EXPECT_FALSE(server.stop());
+}
+
+// The chapter's row, its record in the ledger and the reader's purchase records all lost: only the bill and the
+// purchase log count a chapter of the book as paid for, without naming it. The chapter asked for again is the reader's,
+// as bought; one more is not.
+TEST(Salvage, AChapterThatTheBillCountsWithoutNamingIsGivenAsBought) {
+    prepareTheApp();
+    const QString data = dataHolding("chapter-counted-by-the-bill", seeded().files);
+    {
+        SqliteConnection database(data + kDatabase);
+        database.run("PRAGMA secure_delete = ON");
+        for (const auto& [table, collection, id] :
+             {std::tuple("records", "purchases", "9001/300"), std::tuple("ledger", "bought", "9001/300/3004"),
+              std::tuple("records", "buyRecords", "9001")}) {
+            const auto removed = database.run(
+                QString("DELETE FROM %1 WHERE collection = ? AND id = ? RETURNING 1").arg(table), {collection, id});
+            ASSERT_TRUE(removed && removed->size() == 1) << collection;
+        }
+    }
+    ASSERT_EQ(runServer(data, "--salvage").code, 0);
+    EXPECT_TRUE(reportIn(data).contains("restored the count of chapters paid for that nothing names (1)"))
+        << reportIn(data).toStdString();
+    ASSERT_EQ(runServer(data, "--use-salvaged").code, 0);
+    ServerProcess server(data);
+    ASSERT_TRUE(server.start()) << server.errors().toStdString();
+    EXPECT_EQ(buy(addressedNow(seeded().purchase)), SpendCode::kChapterBought);
+    EXPECT_EQ(buy(addressedNow(seeded().purchase)), SpendCode::kChapterBought) << "it stays bought";
+    EXPECT_EQ(readLedger().balance, seeded().ledger.balance) << "nothing is charged again";
+    EXPECT_FALSE(server.stop());
+    const QJsonObject row = recordOf(data, "purchases", "9001/300");
+    EXPECT_EQ(row["chapters"].toArray(), QJsonArray{"3004"});
+    EXPECT_EQ(row["paidUnnamed"].toInteger(), 0) << "no chapter more is given";
 }
 
 } // namespace
