@@ -1,9 +1,13 @@
 #include "server/MoneyCheck.h"
 
 #include "CommonLibs/Database/SqliteConnection.h"
+#include "CommonLibs/Utilities/Json.h"
 #include "Platform/System/Clock.h"
 
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QStringList>
 
 #include <sqlite3.h>
@@ -21,15 +25,23 @@ constexpr int kNamed = 5;
 // A line's id is its owner's, a slash and fifteen digits.
 constexpr qsizetype kLineSuffix = 16;
 
-// One kind of money, as its rows show it and as the ledger does. Each statement gives a key and a value (a wallet's
-// balance, empty for the rest), and the ledger's also the time at which its record was added.
+// One kind of money, as its rows show it and as the ledger does. The rows' statement gives a key and a value (a
+// wallet's balance, empty for the rest), or, for purchases, the row's id and body; the ledger's gives a key, a value
+// and the time at which its record was added.
 struct Kind {
     // What a key names, in a refusal: "the purchase 9001/300/3004".
     const char* what;
+    // Its rows, as `r`, with a condition to which more can be added.
     const char* rows;
     const char* ledger;
     // The ledger holds lines of each owner, of which the newest stands for the row.
-    bool isLines;
+    bool isLines = false;
+    // The rows hold chapters and a whole book, each a record of the ledger under the row's id, this and the chapter, or
+    // a star for the whole book, which the member `whole` holds.
+    char chapterSeparator = 0;
+    const char* whole = nullptr;
+    // Statements over parts of the rows, for kinds that have many.
+    int parts = 1;
     // The ledger's collection, and the keys and bodies of the records that the ledger takes in from the rows.
     const char* collection;
     const char* takenIn;
@@ -37,7 +49,7 @@ struct Kind {
 
 const Kind kMoney[MoneyCheck::kKinds] = {
     {.what = "the wallet of",
-     .rows = "SELECT id, json_extract(body, '$.hundredths') FROM records WHERE collection IN ('wallets', "
+     .rows = "SELECT r.id, json_extract(r.body, '$.hundredths') FROM records AS r WHERE r.collection IN ('wallets', "
              "'partnerWallets')",
      .ledger = "SELECT id, json_extract(body, '$.balance'), time FROM ledger WHERE collection = 'walletLines' ORDER BY "
                "id",
@@ -49,43 +61,44 @@ const Kind kMoney[MoneyCheck::kKinds] = {
                 "json_type(w.body, '$.hundredths') = 'integer' AND NOT EXISTS (SELECT 1 FROM ledger WHERE collection "
                 "= 'walletLines' AND id > w.id || '/' AND id < w.id || '0')"},
     {.what = "the credited receipt",
-     .rows = "SELECT id, '' FROM records WHERE collection = 'creditedReceipts'",
+     .rows = "SELECT r.id, '' FROM records AS r WHERE r.collection = 'creditedReceipts'",
      .ledger = "SELECT id, '', time FROM ledger WHERE collection = 'creditedReceipts'",
      .collection = "creditedReceipts",
      .takenIn = "SELECT id, json_object('userId', json_extract(body, '$.userId')) FROM records WHERE collection = "
                 "'creditedReceipts'"},
     {.what = "the credited order",
-     .rows = "SELECT id, '' FROM records WHERE collection = 'outsideOrders' AND json_extract(body, '$.state') = "
-             "'credited'",
+     .rows = "SELECT r.id, '' FROM records AS r WHERE r.collection = 'outsideOrders' AND json_extract(r.body, "
+             "'$.state') = 'credited'",
      .ledger = "SELECT id, '', time FROM ledger WHERE collection = 'creditedOrders'",
      .collection = "creditedOrders",
      .takenIn = "SELECT id, json_object('userId', json_extract(body, '$.userId')) FROM records WHERE collection = "
                 "'outsideOrders' AND json_extract(body, '$.state') = 'credited'"},
     {.what = "the credited partner order",
-     .rows = "SELECT id, '' FROM records WHERE collection = 'partnerRecharges'",
+     .rows = "SELECT r.id, '' FROM records AS r WHERE r.collection = 'partnerRecharges'",
      .ledger = "SELECT id, '', time FROM ledger WHERE collection = 'creditedPartnerOrders'",
      .collection = "creditedPartnerOrders",
      .takenIn = "SELECT id, json_object('user', json_extract(body, '$.user')) FROM records WHERE collection = "
                 "'partnerRecharges'"},
     {.what = "the membership order",
-     .rows = "SELECT id, '' FROM records WHERE collection = 'membershipOrders'",
+     .rows = "SELECT r.id, '' FROM records AS r WHERE r.collection = 'membershipOrders'",
      .ledger = "SELECT id, '', time FROM ledger WHERE collection = 'membershipOrders'",
      .collection = "membershipOrders",
      .takenIn = "SELECT id, body FROM records WHERE collection = 'membershipOrders'"},
     {.what = "the purchase",
-     .rows = "SELECT r.id || '/' || c.value, '' FROM records AS r, json_each(r.body, '$.chapters') AS c WHERE "
-             "r.collection = 'purchases' UNION ALL SELECT id || '/*', '' FROM records WHERE collection = 'purchases' "
-             "AND json_extract(body, '$.wholeBook') IS 1",
+     .rows = "SELECT r.id, r.body FROM records AS r WHERE r.collection = 'purchases'",
      .ledger = "SELECT id, '', time FROM ledger WHERE collection = 'bought'",
+     .chapterSeparator = '/',
+     .whole = "wholeBook",
+     .parts = 4,
      .collection = "bought",
      .takenIn = "SELECT r.id || '/' || c.value, '{}' FROM records AS r, json_each(r.body, '$.chapters') AS c WHERE "
                 "r.collection = 'purchases' UNION ALL SELECT id || '/*', '{}' FROM records WHERE collection = "
                 "'purchases' AND json_extract(body, '$.wholeBook') IS 1"},
     {.what = "the partner purchase",
-     .rows = "SELECT r.id || '|' || c.value, '' FROM records AS r, json_each(r.body, '$.chapters') AS c WHERE "
-             "r.collection = 'partnerBought' UNION ALL SELECT id || '|*', '' FROM records WHERE collection = "
-             "'partnerBought' AND json_extract(body, '$.whole') IS 1",
+     .rows = "SELECT r.id, r.body FROM records AS r WHERE r.collection = 'partnerBought'",
      .ledger = "SELECT id, '', time FROM ledger WHERE collection = 'partnerBought'",
+     .chapterSeparator = '|',
+     .whole = "whole",
      .collection = "partnerBought",
      .takenIn = "SELECT r.id || '|' || c.value, '{}' FROM records AS r, json_each(r.body, '$.chapters') AS c WHERE "
                 "r.collection = 'partnerBought' UNION ALL SELECT id || '|*', '{}' FROM records WHERE collection = "
@@ -97,21 +110,32 @@ QByteArrayView textAt(sqlite3_stmt* row, int column) {
     return text ? QByteArrayView(text, sqlite3_column_bytes(row, column)) : QByteArrayView();
 }
 
-// Sums over the pairs of keys and values of one side, in whatever order they come, to hold against the other side's.
-struct Tally {
-    qint64 count = 0;
-    quint64 sum = 0;
-    quint64 squares = 0;
-
-    void add(QByteArrayView key, QByteArrayView value) {
-        const auto digest = static_cast<quint64>(qHashBits(key.data(), key.size(), 1)) * 1099511628211ULL ^
-                            static_cast<quint64>(qHashBits(value.data(), value.size(), 2));
-        ++count;
-        sum += digest;
-        squares += digest * digest;
-    }
-    bool operator==(const Tally&) const = default;
-};
+// Each key and value of the rows of one part of `parts`, the chapters and whole books of a purchase each under its own
+// key. False when they cannot be read.
+bool eachRowItem(SqliteConnection& connection, const Kind& kind, int part, int parts,
+                 const std::function<void(QByteArrayView, QByteArrayView)>& take) {
+    const QString sql = parts > 1 ? QString(kind.rows) + QString(" AND r.rowid % ") + QString::number(parts) + " = " +
+                                        QString::number(part)
+                                  : QString(kind.rows);
+    if (kind.chapterSeparator == 0)
+        return connection.each(sql, [&](sqlite3_stmt* row) {
+            take(textAt(row, 0), textAt(row, 1));
+            return true;
+        });
+    // Read here rather than by SQLite's JSON functions, whose allocations the parts' threads would wait on each other
+    // for.
+    return connection.each(sql, [&](sqlite3_stmt* row) {
+        const QByteArray key = textAt(row, 0).toByteArray() + kind.chapterSeparator;
+        const QByteArrayView body = textAt(row, 1);
+        const QJsonObject object = QJsonDocument::fromJson(QByteArray::fromRawData(body.data(), body.size())).object();
+        for (const QJsonValue chapter : object.value("chapters").toArray())
+            take(key + jsonText(chapter).toUtf8(), {});
+        const QJsonValue whole = object.value(kind.whole);
+        if (whole.toBool() || (whole.isDouble() && whole.toDouble() == 1))
+            take(key + '*', {});
+        return true;
+    });
+}
 
 struct Recorded {
     QByteArray value;
@@ -172,52 +196,75 @@ MoneyCheck::MoneyCheck(SqliteConnection& connection, bool hasLedger) : m_hasLedg
     m_isTakingIn = !takenIn || (m_salvagedAt && *takenIn < *m_salvagedAt);
 }
 
+void MoneyCheck::Tally::add(QByteArrayView key, QByteArrayView value) {
+    const auto digest = static_cast<quint64>(qHashBits(key.data(), key.size(), 1)) * 1099511628211ULL ^
+                        static_cast<quint64>(qHashBits(value.data(), value.size(), 2));
+    ++count;
+    sum += digest;
+    squares += digest * digest;
+}
+
+MoneyCheck::Tally& MoneyCheck::Tally::operator+=(const Tally& other) {
+    count += other.count;
+    sum += other.sum;
+    squares += other.squares;
+    return *this;
+}
+
+int MoneyCheck::partsOf(int kind) {
+    return kMoney[kind].parts;
+}
+
+std::optional<MoneyCheck::Tally> MoneyCheck::tallyOfRows(SqliteConnection& connection, int kind, int part) {
+    Tally tally;
+    if (!eachRowItem(connection, kMoney[kind], part, kMoney[kind].parts,
+                     [&](QByteArrayView key, QByteArrayView value) { tally.add(key, value); }))
+        return std::nullopt;
+    return tally;
+}
+
+std::optional<MoneyCheck::Tally> MoneyCheck::tallyOfLedger(SqliteConnection& connection, int kind) const {
+    Tally tally;
+    if (m_hasLedger && !eachRecorded(connection, kMoney[kind],
+                                     [&](QByteArrayView key, QByteArrayView value, qint64) { tally.add(key, value); }))
+        return std::nullopt;
+    return tally;
+}
+
 std::optional<QString> MoneyCheck::disagreementOf(SqliteConnection& connection, int index) const {
     const Kind& kind = kMoney[index];
     const QString unreadable = QString("its money (%1 ...) cannot be read against its ledger").arg(kind.what);
-    // Most starts find both sides alike by their sums alone, without keeping either in memory.
-    Tally ofRows;
-    Tally ofLedger;
-    if (!connection.each(kind.rows, [&](sqlite3_stmt* row) {
-            ofRows.add(textAt(row, 0), textAt(row, 1));
-            return true;
-        }))
-        return unreadable;
-    if (m_hasLedger && !eachRecorded(connection, kind, [&](QByteArrayView key, QByteArrayView value, qint64) {
-            ofLedger.add(key, value);
-        }))
-        return unreadable;
-    if (ofRows == ofLedger)
-        return std::nullopt;
-
     QHash<QByteArray, Recorded> recorded;
-    if (m_hasLedger)
-        eachRecorded(connection, kind, [&](QByteArrayView key, QByteArrayView value, qint64 time) {
-            recorded.insert(key.toByteArray(), {.value = value.toByteArray(), .time = time});
-        });
     QStringList named;
     qint64 count = 0;
     const auto name = [&](const QString& disagreement) {
         if (++count <= kNamed)
             named.append(disagreement);
     };
-    connection.each(kind.rows, [&](sqlite3_stmt* row) {
-        const QByteArray key = textAt(row, 0).toByteArray();
-        const QByteArrayView value = textAt(row, 1);
-        const auto found = recorded.find(key);
-        if (found == recorded.end()) {
-            // Taken in once, from the row as it stands: but a wallet without a balance has none to take in.
-            if (!m_isTakingIn || (kind.isLines && value.isEmpty()))
-                name(kind.isLines ? QString("%1 %2 has no line in the ledger").arg(kind.what, key)
-                                  : QString("%1 %2 has no record in the ledger").arg(kind.what, key));
-            return true;
-        }
-        found->hasRow = true;
-        if (found->value != value)
-            name(QString("%1 %2 holds %3, and its newest line in the ledger %4")
-                     .arg(kind.what, key, beans(value), beans(found->value)));
-        return true;
-    });
+    const bool isRead =
+        (!m_hasLedger || eachRecorded(connection, kind,
+                                      [&](QByteArrayView key, QByteArrayView value, qint64 time) {
+                                          recorded.insert(key.toByteArray(),
+                                                          {.value = value.toByteArray(), .time = time});
+                                      })) &&
+        eachRowItem(connection, kind, 0, 1, [&](QByteArrayView keyBytes, QByteArrayView value) {
+            const QByteArray key = keyBytes.toByteArray();
+            const auto found = recorded.find(key);
+            if (found == recorded.end()) {
+                // Taken in once, from the row as it stands: but a wallet without a balance has none
+                // to take in.
+                if (!m_isTakingIn || (kind.isLines && value.isEmpty()))
+                    name(kind.isLines ? QString("%1 %2 has no line in the ledger").arg(kind.what, key)
+                                      : QString("%1 %2 has no record in the ledger").arg(kind.what, key));
+                return;
+            }
+            found->hasRow = true;
+            if (found->value != value)
+                name(QString("%1 %2 holds %3, and its newest line in the ledger %4")
+                         .arg(kind.what, key, beans(value), beans(found->value)));
+        });
+    if (!isRead)
+        return unreadable;
     for (auto it = recorded.cbegin(); it != recorded.cend(); ++it) {
         // The salvage could not keep its row, and the ledger stands for it.
         const bool isSalvaged = m_salvagedAt && it->time <= *m_salvagedAt;

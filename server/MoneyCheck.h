@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 
 #include <optional>
@@ -28,7 +29,25 @@ public:
     // `hasLedger` is false for a file without the ledger's table.
     MoneyCheck(SqliteConnection& connection, bool hasLedger);
 
-    // Where the money of one kind disagrees with its second record, in words; nothing when it agrees.
+    // Sums over the keys and values of one side, in whatever order they come, to hold against the other side's: most
+    // starts find both sides alike by their sums alone, without keeping either in memory.
+    struct Tally {
+        qint64 count = 0;
+        quint64 sum = 0;
+        quint64 squares = 0;
+
+        void add(QByteArrayView key, QByteArrayView value);
+        Tally& operator+=(const Tally& other);
+        bool operator==(const Tally&) const = default;
+    };
+    // The rows of a kind are read in this many parts, each on a connection of its own if need be.
+    static int partsOf(int kind);
+    // Nothing when they cannot be read.
+    static std::optional<Tally> tallyOfRows(SqliteConnection& connection, int kind, int part);
+    std::optional<Tally> tallyOfLedger(SqliteConnection& connection, int kind) const;
+
+    // Where the money of one kind disagrees with its second record, in words, when the tallies differ: nothing when it
+    // agrees after all, as where rows are yet to be taken into the ledger.
     std::optional<QString> disagreementOf(SqliteConnection& connection, int kind) const;
 
     // Whether the ledger is to take in the records of the rows.

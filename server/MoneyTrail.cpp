@@ -90,9 +90,9 @@ bool MoneyTrail::namesOwner(const QString& owner) {
         if (!m_store.appendedWithPrefix(collectionOf(kind), prefix, false, 1).isEmpty())
             return true;
     }
-    return !m_store.appendedWhere(collectionOf(Kind::Receipt), "userId", owner).isEmpty() ||
-           !m_store.appendedWhere(collectionOf(Kind::OutsideOrder), "userId", owner).isEmpty() ||
-           !m_store.appendedWhere(collectionOf(Kind::PartnerOrder), "user", owner).isEmpty();
+    return m_store.appendedNames(collectionOf(Kind::Receipt), "userId", owner) ||
+           m_store.appendedNames(collectionOf(Kind::OutsideOrder), "userId", owner) ||
+           m_store.appendedNames(collectionOf(Kind::PartnerOrder), "user", owner);
 }
 
 qint64 MoneyTrail::balanceOf(const QString& owner, const QJsonObject& wallet, qint64 start,

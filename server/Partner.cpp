@@ -134,12 +134,11 @@ std::optional<QString> PartnerPlatform::userOfToken(const QString& token) {
 }
 
 qint64 PartnerPlatform::balance(const QString& partnerUser) {
-    // Every line of the partner's bill, every recharge and every purchase came with a change of the wallet, which wrote
-    // its row.
+    // Every line of the partner's bill and every purchase came with a change of the wallet, which wrote its row. A
+    // recharge that the ledger names tells of it too: the start takes each recharge's record into the ledger.
     const auto hasHistory = [this, partnerUser] {
         return !m_store.withPrefix("billLines", partnerUser + u'/').isEmpty() ||
-               !m_store.withPrefix(kBought, partnerUser + u'|').isEmpty() ||
-               !m_store.whereUnindexed(kRecharges, "user", partnerUser).isEmpty();
+               !m_store.withPrefix(kBought, partnerUser + u'|').isEmpty();
     };
     return MoneyTrail(m_store).balanceOf(partnerUser, m_store.get(kWallets, partnerUser), kStartingBalance, hasHistory);
 }

@@ -11,8 +11,6 @@
 #include <QMessageAuthenticationCode>
 #include <QUuid>
 
-#include <algorithm>
-
 namespace pelio::server {
 
 namespace {
@@ -39,10 +37,8 @@ bool Payments::hasMoneyHistory(const QString& userId) {
         if (!m_store.withPrefix(collection, userId + u'/').isEmpty())
             return true;
     }
-    const auto credited = m_store.where(kOutsideOrders, "userId", userId);
-    return !m_store.get("buyRecords", userId).isEmpty() ||
-           !m_store.whereUnindexed(kCredited, "userId", userId).isEmpty() ||
-           std::ranges::any_of(credited, [](const Store::Entry& order) { return order.second["state"] == "credited"; });
+    // A credit tells of it too, as the ledger names it: the start takes the record of each credit into the ledger.
+    return !m_store.get("buyRecords", userId).isEmpty();
 }
 
 void Payments::credit(const QString& userId, qint64 hundredths) {

@@ -7,6 +7,7 @@
 #include "Platform/System/Clock.h"
 #include "Platform/System/Files.h"
 #include "server/Accounts.h"
+#include "server/MoneyCheck.h"
 #include "server/Partner.h"
 #include "server/Purchases.h"
 #include "server/Store.h"
@@ -16,18 +17,23 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QtEndian>
 
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <future>
 #include <limits>
 #include <span>
+#include <vector>
 
 namespace pelio::server {
 namespace {
@@ -101,45 +107,74 @@ int reservedBytesOf(const QByteArray& file) {
     return hasToldPageSize(file) ? static_cast<quint8>(file.at(20)) : 0;
 }
 
+// The first bytes of the file, as many of its header's as it holds; nothing when it cannot be read.
+std::optional<QByteArray> headerOf(const QString& database) {
+    QFile file(database);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.read(100);
+}
+
 QJsonObject sourcesOf(const QString& database) {
     return {{"database", digestOfFile(database)}, {"log", digestOfFile(database + "-wal")}};
 }
 
-// The statements that make the damaged file's tables, as its schema holds them wherever it can still be read, by name;
-// only those that SQLite can make sense of.
-QHash<QString, QString> definitionsIn(const QString& database) {
-    QHash<QString, QString> definitions;
-    const std::optional<QByteArray> file = readFile(database);
-    if (!file)
+// What the damaged file's schema holds wherever it can still be read, as far as SQLite can make sense of it: the
+// statements that make its tables, by name, and those that make the indexes of the records' members as the server
+// makes them.
+struct Definitions {
+    QHash<QString, QString> tables;
+    QStringList memberIndexes;
+};
+
+bool isMemberIndex(const QString& name, const QString& definition) {
+    static const QRegularExpression made(R"re(^CREATE INDEX "([A-Za-z0-9_.]+)" ON records )re"
+                                         R"re(\((?:lower\()?json_extract\(body, '\$(?:\."[A-Za-z0-9_]+")+'\)\)?\) )re"
+                                         R"re(WHERE collection = '[A-Za-z0-9_]+'$)re");
+    const QRegularExpressionMatch match = made.match(definition);
+    return match.hasMatch() && match.captured(1) == name;
+}
+
+Definitions definitionsIn(const QString& database) {
+    Definitions definitions;
+    const std::optional<QByteArray> header = headerOf(database);
+    if (!header)
         return definitions;
-    PageScan pages(*file, readFile(database + "-wal").value_or(QByteArray()), pageSizeOf(*file),
-                   reservedBytesOf(*file));
+    PageScan pages = PageScan::ofFile(database, pageSizeOf(*header), reservedBytesOf(*header));
     SqliteConnection trial(":memory:");
+    SqliteConnection indexTrial(":memory:");
+    indexTrial.run(Store::tableDefinition());
     // Each entry holds its type, name, table, root page and statement.
     for (const ScannedRow& entry : pages.table(1).rows + pages.schemaEntriesOnFirstPage()) {
-        if (entry.values.size() != 5 || entry.values[0].toString() != "table")
+        if (entry.values.size() != 5)
             continue;
+        const QString type = entry.values[0].toString();
         const QString name = entry.values[1].toString();
         const QString definition = entry.values[4].toString();
-        if (!name.startsWith("sqlite_") && !definitions.contains(name) && trial.run(definition))
-            definitions.insert(name, definition);
+        if (type == "table" && !name.startsWith("sqlite_") && !definitions.tables.contains(name) &&
+            trial.run(definition))
+            definitions.tables.insert(name, definition);
+        if (type == "index" && entry.values[2].toString() == Store::kTableName &&
+            !definitions.memberIndexes.contains(definition) && isMemberIndex(name, definition) &&
+            indexTrial.run(definition))
+            definitions.memberIndexes.append(definition);
     }
     return definitions;
 }
 
-// The records as the server makes them, and every other table as the damaged file made it: a table that a newer
-// server added is kept too.
-SalvagePlan planOf(const QString& database, bool hasChecks) {
-    return {
-        .table = [hasChecks, others = definitionsIn(database)](const QString& table) -> std::optional<SalvagedTable> {
-            if (table == Store::kTableName)
-                return SalvagedTable{.definition = Store::tableDefinition(hasChecks)};
-            if (const auto other = others.constFind(table); other != others.cend())
-                return SalvagedTable{.definition = *other};
-            return std::nullopt;
-        },
-        .ownTable = Store::kTableName,
-        .appendOnlyTable = Store::kLedgerName};
+// The records as the server makes them, with the indexes of their members that the damaged file had, and every other
+// table as the damaged file made it: a table that a newer server added is kept too.
+SalvagePlan planOf(const Definitions& definitions, bool hasChecks) {
+    return {.table = [hasChecks, definitions](const QString& table) -> std::optional<SalvagedTable> {
+                if (table == Store::kTableName)
+                    return SalvagedTable{.definition = Store::tableDefinition(hasChecks),
+                                         .indexes = definitions.memberIndexes};
+                if (const auto other = definitions.tables.constFind(table); other != definitions.tables.cend())
+                    return SalvagedTable{.definition = *other};
+                return std::nullopt;
+            },
+            .ownTable = Store::kTableName,
+            .appendOnlyTable = Store::kLedgerName};
 }
 
 QString sqlList(std::span<const char* const> names) {
@@ -194,6 +229,77 @@ QString readerIdsNamed(const QString& rows = "temp.kept") {
         .arg(parts.join(" UNION ALL "));
 }
 
+QByteArrayView textAt(sqlite3_stmt* row, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, column));
+    return QByteArrayView(text, sqlite3_column_bytes(row, column));
+}
+
+// Reader ids are whole numbers; a delivery for "all" is nobody's.
+constexpr const char* kIsReaderId = "reader GLOB '[0-9]*' AND NOT reader GLOB '*[^0-9]*' AND length(reader) <= 18";
+
+bool isReaderId(QByteArrayView reader) {
+    return !reader.isEmpty() && reader.size() <= 18 &&
+           std::ranges::all_of(reader, [](char digit) { return digit >= '0' && digit <= '9'; });
+}
+
+// "named": the reader ids that the rows of the copy name, each beside the row that names it as "collection id". Each
+// table is read by itself rather than through "kept", which would carry every row's body through the union. The ids
+// that begin a row's own id, which are most of them, are read here rather than by a statement, many times sooner, and
+// are left out of "named" when the reader's account is kept: only the highest of them, in `highestLeftOut`, tells of
+// them.
+bool makeNamed(SqliteConnection& copy, qint64& highestLeftOut) {
+    const QStringList tables = tablesOfRows(copy);
+    // A kind of row that names readers, read from each table in turn as "%1".
+    const auto ofEveryTable = [&tables](const QString& kind) {
+        QStringList parts;
+        for (const QString& table : tables)
+            parts.append(QString(kind).arg(quotedName(table)));
+        return QString("SELECT reader, namer FROM (%1) WHERE %2").arg(parts.join(" UNION ALL "), kIsReaderId);
+    };
+    QStringList members;
+    for (const auto& [collection, path, isLookedUp] : kReaderIdMembers)
+        members.append(QString("SELECT CASE WHEN json_valid(body) THEN json_extract(body, '$.\"%3\"') END AS reader, "
+                               "collection || ' ' || id AS namer FROM main.%1 WHERE collection = '%2'")
+                           .arg("%1", collection, path));
+    if (!copy.run("CREATE TEMP TABLE named AS " +
+                  ofEveryTable(QString("SELECT id AS reader, collection || ' ' || id AS namer FROM main.%1 WHERE "
+                                       "collection IN (%2)")
+                                   .arg("%1", sqlList(kReaderIdCollections)))) ||
+        !copy.run("BEGIN"))
+        return false;
+    const QString kIsAccountKept = QString("SELECT 1 FROM main.records WHERE collection = '%1' AND id = ?").arg(kUsers);
+    QByteArray lastReader;
+    bool isAccountKept = false;
+    bool isRead = true;
+    for (const QString& table : tables) {
+        isRead = copy.each(QString("SELECT collection, id FROM main.%1 WHERE collection IN (%2) AND instr(id, '/') > 1")
+                               .arg(quotedName(table), sqlList(kReaderIdPrefixCollections)),
+                           [&](sqlite3_stmt* row) {
+                               const QByteArrayView id = textAt(row, 1);
+                               const QByteArrayView reader = id.first(std::max<qsizetype>(id.indexOf('/'), 0));
+                               if (!isReaderId(reader))
+                                   return true;
+                               // The rows of one reader follow one another, so that each account is looked up once.
+                               if (reader != lastReader) {
+                                   lastReader = reader.toByteArray();
+                                   isAccountKept = !copy.run(kIsAccountKept, {QString::fromLatin1(reader)})
+                                                        .value_or(SqliteConnection::Rows())
+                                                        .isEmpty();
+                                   highestLeftOut = std::max(highestLeftOut, lastReader.toLongLong());
+                               }
+                               if (!isAccountKept)
+                                   copy.run("INSERT INTO temp.named VALUES (?, ?)",
+                                            {QString::fromLatin1(reader),
+                                             QString::fromUtf8(textAt(row, 0)) + u' ' + QString::fromUtf8(id)});
+                               return true;
+                           }) &&
+                 isRead;
+    }
+    for (const QString& member : std::as_const(members))
+        isRead = copy.run("INSERT INTO temp.named " + ofEveryTable(member)).has_value() && isRead;
+    return copy.run("COMMIT") && isRead;
+}
+
 // The rows that the copy lacks, as "collection id", with the rows that still name them.
 using Losses = QMap<QString, QStringList>;
 
@@ -227,80 +333,116 @@ qint64 dropRowsThatFailTheirChecks(Losses& losses, SqliteConnection& copy) {
     return dropped;
 }
 
-// Keys of rows that the damaged file's key index still holds, and that the copy lacks. The keys stay in
-// "temp.indexed" for what the copy restores of them.
+// A digest of a row's key, as its bytes stand in SQLite.
+size_t digestOfKey(QByteArrayView collection, QByteArrayView id) {
+    return qHashMulti(0, collection, id);
+}
+
+// What the copy restores by what the key index names, of every entry whether the copy holds its key or not.
+bool isRestoredByTheKeyIndex(const QString& collection);
+
+// Keys of rows that the damaged file's key index still holds, and that the copy lacks. The digests of the copy's keys
+// are held in order first, so that only the entries whose digest is not among them are looked for in the copy: two of
+// the keys share a digest of 64 bits once in billions of billions. The keys looked for stay in "temp.indexed", with
+// those of what the copy restores.
 void addLossesOfTheKeyIndex(Losses& losses, SqliteConnection& copy, const QString& database, bool isLogLeftOut) {
-    const std::optional<QByteArray> file = readFile(database);
-    if (!file || file->size() < 100)
+    const std::optional<QByteArray> header = headerOf(database);
+    if (!header || header->size() < 100)
         return;
-    const QByteArray log = isLogLeftOut ? QByteArray() : readFile(database + "-wal").value_or(QByteArray());
-    const PageScan pages(*file, log, pageSizeOf(*file), reservedBytesOf(*file));
+    std::vector<size_t> kept;
+    for (const QString& table : tablesOfRows(copy))
+        copy.each(QString("SELECT collection, id FROM main.%1").arg(quotedName(table)), [&kept](sqlite3_stmt* row) {
+            kept.push_back(digestOfKey(textAt(row, 0), textAt(row, 1)));
+            return true;
+        });
+    std::ranges::sort(kept);
+    const PageScan pages = PageScan::ofFile(database, pageSizeOf(*header), reservedBytesOf(*header), !isLogLeftOut);
     // An entry of the key index holds a row's collection, its id and its row id; those of the indexes of members
     // hold a member and a row id.
-    if (!copy.run("CREATE TEMP TABLE indexed (collection TEXT, id TEXT)") || !copy.run("BEGIN"))
+    if (!copy.run("CREATE TEMP TABLE indexed (collection TEXT, id TEXT, isLookedFor INTEGER)") || !copy.run("BEGIN"))
         return;
     pages.forEachIndexEntry([&](const QVariantList& entry) {
-        if (entry.size() == 3 && entry[0].typeId() == QMetaType::QString && entry[1].typeId() == QMetaType::QString &&
-            entry[2].typeId() == QMetaType::LongLong)
-            copy.run("INSERT INTO temp.indexed VALUES (?, ?)", {entry[0].toString(), entry[1].toString()});
+        if (entry.size() != 3 || entry[0].typeId() != QMetaType::QString || entry[1].typeId() != QMetaType::QString ||
+            entry[2].typeId() != QMetaType::LongLong)
+            return;
+        const QString collection = entry[0].toString();
+        const QString id = entry[1].toString();
+        const bool isLookedFor = !std::ranges::binary_search(kept, digestOfKey(collection.toUtf8(), id.toUtf8()));
+        if (isLookedFor || isRestoredByTheKeyIndex(collection))
+            copy.run("INSERT INTO temp.indexed VALUES (?, ?, ?)", {collection, id, isLookedFor ? "1" : "0"});
     });
     copy.run("COMMIT");
+    QStringList lacks;
+    for (const QString& table : tablesOfRows(copy))
+        lacks.append(
+            QString("NOT EXISTS (SELECT 1 FROM main.%1 AS r WHERE r.collection = i.collection AND r.id = i.id)")
+                .arg(quotedName(table)));
     addLosses(losses, copy,
-              "SELECT DISTINCT collection || ' ' || id, 'the key index' FROM temp.indexed AS i WHERE NOT EXISTS "
-              "(SELECT 1 FROM temp.kept AS r WHERE r.collection = i.collection AND r.id = i.id)",
+              QString("SELECT DISTINCT collection || ' ' || id, 'the key index' FROM temp.indexed AS i WHERE "
+                      "isLookedFor = 1%1")
+                  .arg(lacks.isEmpty() ? QString() : " AND " + lacks.join(" AND ")),
               {kKeyIndex});
 }
 
-// Rows that the copy lacks and that a row it keeps names: a reader's account, the wallet of a reader with money, a
-// credited receipt, the book of a purchase.
-void addLossesOfNamedRows(Losses& losses, SqliteConnection& copy) {
-    // Each kind of row that must be there for what names it, read once and then looked up once for each key.
-    const auto addLacking = [&](const QString& collection, const QString& namedKeys) {
-        const auto rows =
-            copy.run(QString("SELECT '%1 ' || key, group_concat(namer, char(31)) FROM (%2) GROUP BY key HAVING NOT "
-                             "EXISTS (SELECT 1 FROM main.records AS k WHERE k.collection = '%1' AND k.id = key)")
-                         .arg(collection, namedKeys));
-        for (const QStringList& row : rows.value_or(SqliteConnection::Rows()))
-            losses[row[0]].append(row[1].split(QChar(31)));
-    };
-    addLacking(kUsers, "SELECT reader AS key, namer FROM temp.named");
+// Adds the rows of `collection` that the copy lacks, with what names them: `namedKeys` gives each key that must be
+// there with its namer. Each kind of row is read once and then looked up once a namer, before the namers of each key
+// that is not there are gathered.
+void addLacking(Losses& losses, SqliteConnection& copy, const QString& collection, const QString& namedKeys) {
+    const auto rows =
+        copy.run(QString("SELECT '%1 ' || key, group_concat(namer, char(31)) FROM (%2) WHERE NOT EXISTS (SELECT 1 FROM "
+                         "main.records AS k WHERE k.collection = '%1' AND k.id = key) GROUP BY key")
+                     .arg(collection, namedKeys));
+    for (const QStringList& row : rows.value_or(SqliteConnection::Rows()))
+        losses[row[0]].append(row[1].split(QChar(31)));
+}
+
+// Rows that the copy lacks and that a row it keeps names as its reader's: a reader's account, the wallet of a reader
+// with money. Reads "named".
+void addLossesOfReaders(Losses& losses, SqliteConnection& copy) {
+    addLacking(losses, copy, kUsers, "SELECT reader AS key, namer FROM temp.named");
     // Beans were credited or spent: the reader had a wallet.
-    addLacking("wallets",
+    addLacking(losses, copy, "wallets",
                "SELECT reader AS key, namer FROM temp.named WHERE namer GLOB 'creditedReceipts *' UNION ALL SELECT "
                "substr(id, 1, instr(id, '/') - 1), 'billLines ' || id FROM main.records WHERE collection = "
                "'billLines' AND instr(id, '/') > 1 AND json_valid(body) AND json_extract(body, '$.kind') IN "
                "('recharge', 'purchase')");
+}
+
+// Rows that the copy lacks and that a row it keeps names as paid for: a credited receipt, the book of a purchase.
+void addLossesOfPayments(Losses& losses, SqliteConnection& copy) {
     // A table beside the records that holds the second record of each credit and purchase names the first: a receipt
     // by its transaction, a chapter under its reader and book.
     for (const QString& table : tablesOfRows(copy)) {
         if (table == Store::kTableName)
             continue;
-        addLacking("creditedReceipts", QString("SELECT id AS key, '%1 ' || collection || ' ' || id AS namer FROM "
-                                               "main.%2 WHERE collection = 'creditedReceipts'")
-                                           .arg(table, quotedName(table)));
+        addLacking(losses, copy, "creditedReceipts",
+                   QString("SELECT id AS key, '%1 ' || collection || ' ' || id AS namer FROM main.%2 WHERE "
+                           "collection = 'creditedReceipts'")
+                       .arg(table, quotedName(table)));
         addLacking(
-            "purchases",
+            losses, copy, "purchases",
             QString("SELECT substr(id, 1, instr(id, '/') + instr(substr(id, instr(id, '/') + 1), '/') - 1) AS "
                     "key, '%1 ' || collection || ' ' || id AS namer FROM main.%2 WHERE collection = 'bought' AND "
                     "instr(id, '/') > 1 AND instr(substr(id, instr(id, '/') + 1), '/') > 1")
                 .arg(table, quotedName(table)));
     }
     for (const char* log : {"billLines", "buyLogLines"})
-        addLacking("purchases", QString("SELECT substr(id, 1, instr(id, '/') - 1) || '/' || json_extract(body, "
-                                        "'$.bookId') AS key, '%1 ' || id AS namer FROM main.records WHERE collection = "
-                                        "'%1' AND instr(id, '/') > 1 AND json_valid(body) AND json_extract(body, "
-                                        "'$.bookId') IS NOT NULL AND json_extract(body, '$.kind') IS NOT "
-                                        "'partnerPurchase'")
-                                    .arg(log));
+        addLacking(losses, copy, "purchases",
+                   QString("SELECT substr(id, 1, instr(id, '/') - 1) || '/' || json_extract(body, '$.bookId') AS "
+                           "key, '%1 ' || id AS namer FROM main.records WHERE collection = '%1' AND instr(id, '/') > "
+                           "1 AND json_valid(body) AND json_extract(body, '$.bookId') IS NOT NULL AND "
+                           "json_extract(body, '$.kind') IS NOT 'partnerPurchase'")
+                       .arg(log));
 }
 
-// The highest reader id that the copy's rows name, or that the lost rows' keys were.
-qint64 highestReaderId(SqliteConnection& copy, const Losses& losses) {
-    qint64 highest = copy.run("SELECT max(CAST(reader AS INTEGER)) FROM temp.named")
-                         .value_or(SqliteConnection::Rows())
-                         .value(0)
-                         .value(0)
-                         .toLongLong();
+// The highest reader id that the copy's rows name, "named" or above `highestLeftOut`, or that the lost rows' keys
+// were.
+qint64 highestReaderId(SqliteConnection& copy, qint64 highestLeftOut, const Losses& losses) {
+    qint64 highest = std::max(highestLeftOut, copy.run("SELECT max(CAST(reader AS INTEGER)) FROM temp.named")
+                                                  .value_or(SqliteConnection::Rows())
+                                                  .value(0)
+                                                  .value(0)
+                                                  .toLongLong());
     for (const QString& key : losses.keys()) {
         const QString collection = key.section(u' ', 0, 0);
         const QString id = key.section(u' ', 1).section(u'/', 0, 0);
@@ -355,6 +497,19 @@ LoggedReaders readersInTheLog(SqliteConnection& copy, const QString& database) {
                            .arg(kCounters, kUsers));
     copy.run("DROP TABLE temp.logged");
     return found;
+}
+
+// What `find` adds to losses of its own, on a connection of its own to the copy at `path`, while the caller goes on;
+// nothing when it failed.
+std::future<std::optional<Losses>> lossesBeside(const QString& path,
+                                                std::function<bool(Losses& found, SqliteConnection& reading)> find) {
+    return std::async(std::launch::async, [path, find = std::move(find)]() -> std::optional<Losses> {
+        Losses found;
+        SqliteConnection reading(path);
+        if (!find(found, reading))
+            return std::nullopt;
+        return found;
+    });
 }
 
 class CopyWriter {
@@ -462,6 +617,11 @@ constexpr PurchaseKind kPurchaseKinds[] = {
 };
 // A membership bought with beans, under its order: the same row in both.
 constexpr const char* kMembershipOrders = "membershipOrders";
+
+bool isRestoredByTheKeyIndex(const QString& collection) {
+    return collection == kMembershipOrders ||
+           std::ranges::any_of(kPurchaseKinds, [&](const PurchaseKind& kind) { return collection == kind.ledger; });
+}
 
 QString restoredLine(const QString& key, const QString& namers, const QString& what) {
     QStringList named = namers.split(QChar(31));
@@ -721,16 +881,18 @@ OperatorStep salvageDatabaseOf(const QString& directory) {
         return refused(QString("%1 is not there, so there is nothing to salvage").arg(database));
     const QDateTime time = Clock::now().toUTC();
     const QString stamp = time.toString(kTimeFormat);
-    const QJsonObject sources = sourcesOf(database);
+    // Taken while the copy is made: both only read the files.
+    std::future<QJsonObject> sources = std::async(std::launch::async, sourcesOf, database);
 
     // Written whole under a name of its own, and only then given the copy's name.
     const QString making = copyOf(directory) + ".making";
     removeWithCompanions(making);
-    std::optional<SalvageCount> count = salvageDatabase(database, making, planOf(database, true));
+    const Definitions definitions = definitionsIn(database);
+    std::optional<SalvageCount> count = salvageDatabase(database, making, planOf(definitions, true));
     // A server before the rows' checks kept them in a table of three columns.
     if (count && count->keptRows == 0 && count->shownRows > 0) {
         removeWithCompanions(making);
-        count = salvageDatabase(database, making, planOf(database, false));
+        count = salvageDatabase(database, making, planOf(definitions, false));
     }
     const auto removeMaking = qScopeGuard([&] { removeWithCompanions(making); });
     const QString notWritten = QString("The salvaged copy of %1 could not be written beside it (is the disk full?). "
@@ -753,11 +915,28 @@ OperatorStep salvageDatabaseOf(const QString& directory) {
         if (!copy.run(Store::tableDefinition()))
             return refused(notWritten);
         count->keptRows -= dropRowsThatFailTheirChecks(losses, copy);
-        if (!makeViewOfEveryRow(copy) || !copy.run("CREATE TEMP TABLE named AS " + readerIdsNamed()))
+        qint64 highestLeftOut = 0;
+        if (!makeViewOfEveryRow(copy) || !makeNamed(copy, highestLeftOut))
             return refused(notWritten);
-        addLossesOfTheKeyIndex(losses, copy, database, count->isLogLeftOut);
-        addLossesOfNamedRows(losses, copy);
-        highest = highestReaderId(copy, losses);
+        // What the copy lacks that its payments name is looked for on a connection of its own, beside the rest, and
+        // what each look finds is added in one order.
+        std::future<std::optional<Losses>> ofPayments =
+            lossesBeside(making, [](Losses& found, SqliteConnection& reading) {
+                addLossesOfPayments(found, reading);
+                return true;
+            });
+        Losses ofTheKeyIndex;
+        addLossesOfTheKeyIndex(ofTheKeyIndex, copy, database, count->isLogLeftOut);
+        Losses ofReaders;
+        addLossesOfReaders(ofReaders, copy);
+        const std::optional<Losses> ofPaid = ofPayments.get();
+        if (!ofPaid)
+            return refused(notWritten);
+        for (const Losses* found : std::initializer_list<const Losses*>{&ofTheKeyIndex, &ofReaders, &*ofPaid}) {
+            for (auto loss = found->begin(); loss != found->end(); ++loss)
+                losses[loss.key()].append(loss.value());
+        }
+        highest = highestReaderId(copy, highestLeftOut, losses);
         const LoggedReaders logged = readersInTheLog(copy, database);
         highest = std::max(highest, logged.highest);
         for (const QString& table : tablesOfRows(copy)) {
@@ -791,8 +970,12 @@ OperatorStep salvageDatabaseOf(const QString& directory) {
             wallets && purchases && paid && writer.put(kCounters, kUsers, {{"next", nextReader}}) &&
             writer.put(kSalvages, stamp,
                        {{"time", time.toMSecsSinceEpoch()}, {"report", reportName}, {"highestId", highest}}) &&
-            writer.put(kSalvageSources, stamp, sources) && copy.run("COMMIT");
+            writer.put(kSalvageSources, stamp, sources.get()) && copy.run("COMMIT");
         if (!written)
+            return refused(notWritten);
+        // The ledger takes in the records of money that the copy's rows show and it lacks, as the first start on the
+        // copy would otherwise do before it serves.
+        if (hasLedger(copy) && MoneyCheck(copy, true).isTakingIn() && !MoneyCheck::takeIn(copy))
             return refused(notWritten);
     }
 

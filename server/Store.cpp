@@ -11,7 +11,6 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
-#include <QJsonArray>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -472,6 +471,13 @@ QString Store::survey() {
             return part(connection);
         });
     };
+    const auto tallied = [&copy,
+                          access](const std::function<std::optional<MoneyCheck::Tally>(SqliteConnection&)>& part) {
+        return std::async(std::launch::async, [&copy, access, part] {
+            SqliteConnection connection(copy, access);
+            return part(connection);
+        });
+    };
     SqliteConnection connection(copy, access);
     addDigest(connection);
     const auto columns = connection.run("SELECT name FROM pragma_table_info('records')");
@@ -493,12 +499,19 @@ QString Store::survey() {
     auto trees = surveyed(treesOf);
     // Its money against its ledger, once the rest is found whole.
     std::optional<MoneyCheck> money;
-    std::vector<std::future<Finding>> moneyParts;
+    using Tallied = std::future<std::optional<MoneyCheck::Tally>>;
+    // For each kind, its ledger's tally and then those of the parts of its rows.
+    std::vector<std::vector<Tallied>> tallies;
     if (!columns->isEmpty()) {
         money.emplace(connection, !ledger->isEmpty());
-        for (int kind = 0; kind < MoneyCheck::kKinds; ++kind)
-            moneyParts.push_back(
-                surveyed([&money, kind](SqliteConnection& reading) { return money->disagreementOf(reading, kind); }));
+        for (int kind = 0; kind < MoneyCheck::kKinds; ++kind) {
+            std::vector<Tallied>& ofKind = tallies.emplace_back();
+            ofKind.push_back(
+                tallied([&money, kind](SqliteConnection& reading) { return money->tallyOfLedger(reading, kind); }));
+            for (int part = 0; part < MoneyCheck::partsOf(kind); ++part)
+                ofKind.push_back(tallied(
+                    [kind, part](SqliteConnection& reading) { return MoneyCheck::tallyOfRows(reading, kind, part); }));
+        }
     }
     std::vector<KeyTally> ofRows(tables.size());
     std::vector<KeyTally> ofKeys(tables.size());
@@ -523,9 +536,16 @@ QString Store::survey() {
                                 .arg(ofRows[at].count));
     }
     const bool isWhole = std::ranges::all_of(findings, [](const Finding& finding) { return !finding; });
-    for (std::future<Finding>& part : moneyParts) {
-        if (Finding finding = part.get(); finding && isWhole)
-            findings.append(std::move(finding));
+    for (int kind = 0; kind < static_cast<int>(tallies.size()); ++kind) {
+        const std::optional<MoneyCheck::Tally> ofLedger = tallies[kind].front().get();
+        std::optional<MoneyCheck::Tally> ofRows = MoneyCheck::Tally();
+        for (auto part = tallies[kind].begin() + 1; part != tallies[kind].end(); ++part) {
+            const std::optional<MoneyCheck::Tally> ofPart = part->get();
+            ofRows = ofRows && ofPart ? std::optional(*ofRows += *ofPart) : std::nullopt;
+        }
+        // Only where the sums differ are the two sides read again, to name what disagrees.
+        if (isWhole && (!ofLedger || !ofRows || !(*ofLedger == *ofRows)))
+            findings.append(money->disagreementOf(connection, kind));
     }
     QStringList damage;
     for (const Finding& finding : std::as_const(findings)) {
@@ -826,6 +846,11 @@ void Store::remove(const QString& collection, const QString& id) {
 }
 
 void Store::append(const QString& collection, const QString& id, const QJsonObject& object) {
+    // Rows are only ever added to the ledger, so that what was read of it stays true as they are.
+    for (auto it = m_appendedValues.begin(); it != m_appendedValues.end(); ++it) {
+        if (it.key().first == collection)
+            it->insert(jsonText(object.value(it.key().second)));
+    }
     // The time goes in as the number that the column keeps, so that the check reads it as every later read does.
     write(
         "INSERT INTO ledger (collection, id, body, time, checksum) SELECT ?1, ?2, ?3, t, record_digest(?1, ?2, ?3, t) "
@@ -850,29 +875,20 @@ QList<Store::Entry> Store::appendedWithPrefix(const QString& collection, const Q
     return entriesOf(collection, read(sql, {collection, prefix}));
 }
 
-QList<Store::Entry> Store::scannedWhere(bool inLedger, const QString& collection, const QString& path,
-                                        const QString& value, int limit) {
+bool Store::appendedNames(const QString& collection, const QString& path, const QString& value) {
     if (!m_connection || !isPlainPath(path))
-        return {};
-    // The value as the text of a body holds it finds the few rows worth parsing.
-    const QString quoted = toJsonText(QJsonArray{value}).chopped(1).sliced(1);
-    const QString sql =
-        QString("SELECT id, %1 FROM %2 WHERE collection = ?1 AND instr(body, ?2) > 0 AND %3 = ?3 "
-                "LIMIT %4")
-            .arg(inLedger ? "body, checksum IS record_digest(collection, id, body, time)" : kCheckedBody,
-                 inLedger ? "ledger" : "records", memberExpression(path, false))
-            .arg(std::max(limit, 1));
-    return entriesOf(collection, read(sql, {collection, quoted, value}));
-}
-
-QList<Store::Entry> Store::whereUnindexed(const QString& collection, const QString& path, const QString& value,
-                                          int limit) {
-    return scannedWhere(false, collection, path, value, limit);
-}
-
-QList<Store::Entry> Store::appendedWhere(const QString& collection, const QString& path, const QString& value,
-                                         int limit) {
-    return scannedWhere(true, collection, path, value, limit);
+        return false;
+    const auto key = std::pair(collection, path);
+    auto found = m_appendedValues.find(key);
+    if (found == m_appendedValues.end()) {
+        QSet<QString> values;
+        for (const QStringList& row :
+             read(QString("SELECT %1 FROM ledger WHERE collection = ?").arg(memberExpression(path, false)),
+                  {collection}))
+            values.insert(row.value(0));
+        found = m_appendedValues.insert(key, std::move(values));
+    }
+    return found->contains(value);
 }
 
 bool Store::write(const QString& sql, const QStringList& values) {
@@ -909,6 +925,8 @@ bool Store::commit() {
 void Store::rollback() {
     if (m_connection && m_connection->isInTransaction())
         m_connection->run("ROLLBACK");
+    // What the transaction appended is gone again, and is read afresh.
+    m_appendedValues.clear();
     m_isInTransaction = false;
     m_hasFailedWrite = false;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QSet>
@@ -76,12 +77,9 @@ public:
     QList<Entry> appendedWithPrefix(const QString& collection, const QString& prefix, bool latestFirst = false,
                                     int limit = 0);
 
-    // The ledger's objects of `collection` whose member at `path` is the text `value`, read from every row of the
-    // collection: no more than `limit` of them.
-    QList<Entry> appendedWhere(const QString& collection, const QString& path, const QString& value, int limit = 1);
-
-    // The same among the records, for the rare lookup that is not worth an index of its own.
-    QList<Entry> whereUnindexed(const QString& collection, const QString& path, const QString& value, int limit = 1);
+    // Whether a row of the ledger's `collection` holds the text `value` at the member `path`. The ledger is read for it
+    // once, and what is appended afterwards is added as it is.
+    bool appendedNames(const QString& collection, const QString& path, const QString& value);
 
     // Makes the index that where() uses for the path, so that the first request that needs it does not wait for it.
     void index(const QString& collection, const QString& path, bool folded = false);
@@ -118,8 +116,6 @@ private:
     // A row as a statement read it: its body, and whether it passes its check. Throws when it cannot be read.
     QJsonObject objectOf(const QString& collection, const QString& id, const QString& body,
                          const QString& isChecked) const;
-    QList<Entry> scannedWhere(bool inLedger, const QString& collection, const QString& path, const QString& value,
-                              int limit);
     QList<Entry> entriesOf(const QString& collection, const QList<QStringList>& rows) const;
     QList<QStringList> read(const QString& sql, const QStringList& values);
     bool ensureIndex(const QString& collection, const QString& path, bool folded);
@@ -130,6 +126,8 @@ private:
     QString m_refusal;
     std::unique_ptr<SqliteConnection> m_connection;
     QSet<QString> m_indexes;
+    // What appendedNames() read, by collection and member path.
+    QHash<std::pair<QString, QString>, QSet<QString>> m_appendedValues;
     bool m_isInTransaction = false;
     bool m_hasFailedWrite = false;
 };

@@ -6,12 +6,17 @@
 // server-bench --start [DIRECTORY] times the start of the server's data on a directory that holds it, or on the full
 // server's data made afresh there (in a temporary directory unless one is named): the look at the log and the journal,
 // the copy that the checks read, SQLite's check of the trees, every row against its check and in the order of its row
-// id, the key index and each member index against the rows and in their own order; and the first start of older data,
-// which gives its rows their checks.
+// id, the key index and each member index against the rows and in their own order, each wallet, credit and purchase
+// against its record in the ledger; and the first start of older data, which gives its rows their checks, or takes the
+// ledger's records in from its rows.
 //
 // server-bench --salvage [WALLETS [DIRECTORY]] times the operator's salvage of damaged copies of a database of that
 // many wallets (20,000 unless named), made in the directory if one is named: a child pointer of the records' root that
 // leads back to the root, a root whose header was overwritten, and a file cut short by a page and a byte.
+//
+// server-bench --salvage full [DIRECTORY] does the same on the full server's data in the directory (made there first,
+// as for --start, when it holds none): a copy of it with one leaf page of the records zeroed is salvaged, with the time
+// and the peak of resident memory that the salvage took, and the server's data is then started on the salvaged copy.
 //
 // server-bench --flood [CONNECTIONS] times chapter purchases over HTTP instead, each on a connection of its own, first
 // alone and then while that many connections (5,000 unless named) flood the server: half of them idle, half sending
@@ -24,6 +29,7 @@
 #include "server/Site.h"
 #include "support/CoreFlood.h"
 #include "support/CoreSignedRequests.h"
+#include "support/ProcessMemory.h"
 
 #include "CommonLibs/Database/SqliteConnection.h"
 #include "CommonLibs/Utilities/Json.h"
@@ -68,7 +74,8 @@ QString fillerBookOf(int index) {
 }
 
 // What a server with many readers keeps: each reader's account, device, wallet and recharge, ten purchases with the
-// bill line and purchase-log row of each, and reviews of many books.
+// bill line and purchase-log row of each, every credit and purchase with its record in the ledger, and reviews of many
+// books.
 void fill(Site& site, int users, int purchasesPerUser, int reviews) {
     Store& store = site.store();
     store.begin();
@@ -76,10 +83,10 @@ void fill(Site& site, int users, int purchasesPerUser, int reviews) {
         const QString userId = userOf(index);
         test::addReader(site, userId);
         site.payments().credit(userId, 100'000);
-        store.put("creditedReceipts", "filled-" + userId, {{"userId", userId}});
+        site.payments().markCredited("filled-" + userId, userId);
         for (int purchase = 0; purchase < purchasesPerUser; ++purchase) {
             const QString bookId = fillerBookOf(purchase);
-            store.put("purchases", userId + "/" + bookId, {{"chapters", QJsonArray{bookId + "4", bookId + "5"}}});
+            site.purchases().addChapters(userId, bookId, {bookId + "4", bookId + "5"});
             const qint64 order =
                 addBillingEntry(store, userId, {.beanHundredths = -1000, .bookId = bookId, .chapters = 2});
             store.put("buyLogLines", orderedId(userId, order), {{"bookId", bookId}, {"chapters", 2}, {"beans", 10}});
@@ -328,6 +335,69 @@ int timeSalvages(const QString& root, int wallets) {
     return 0;
 }
 
+// Starts the server's data as the server does, and in how many seconds.
+double secondsToStart(const QString& directory) {
+    QElapsedTimer timer;
+    timer.start();
+    Site site(directory);
+    addAllEndpoints(site);
+    const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    return site.store().isUsable() ? seconds : -1;
+}
+
+// Zeroes the first leaf page of a table from the middle of the file on, and tells which.
+qint64 zeroLeafPage(const QString& path) {
+    constexpr qint64 kPageSize = 4096;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return 0;
+    for (qint64 page = file.size() / kPageSize / 2; page < file.size() / kPageSize; ++page) {
+        file.seek(page * kPageSize);
+        if (file.read(1) == QByteArray(1, 0x0d)) {
+            file.seek(page * kPageSize);
+            file.write(QByteArray(kPageSize, '\0'));
+            return file.flush() ? page + 1 : 0;
+        }
+    }
+    return 0;
+}
+
+int timeFullSalvage(const QString& full, const QString& root) {
+    const QString damaged = root + "/damaged";
+    QDir().mkpath(damaged);
+    if (!QFile::copy(full + "/" + Store::kFileName, damaged + "/" + Store::kFileName)) {
+        std::fprintf(stderr, "server-bench: %s could not be copied\n", qPrintable(full));
+        return 1;
+    }
+    const qint64 zeroed = zeroLeafPage(damaged + "/" + Store::kFileName);
+    std::printf("salvage of %.0f MB with page %lld zeroed\n",
+                static_cast<double>(QFileInfo(damaged + "/" + Store::kFileName).size()) / 1e6,
+                static_cast<long long>(zeroed));
+    // The peak of resident memory counts from here on.
+    const bool isPeakReset = test::resetPeak();
+    const qint64 before = test::statusValue("VmRSS:");
+    QElapsedTimer timer;
+    timer.start();
+    const OperatorStep salvaged = salvageDatabaseOf(damaged);
+    const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    std::printf("--salvage: %.1f s, peak resident %.0f MB%s (%.0f MB before it)%s\n", seconds,
+                static_cast<double>(test::statusValue("VmHWM:")) / 1e3, isPeakReset ? "" : " in the whole run",
+                static_cast<double>(before) / 1e3, salvaged.isDone ? "" : " (not written)");
+    for (const QString& line : salvaged.message.split(u'\n')) {
+        if (line.startsWith("Kept ") && !line.endsWith(":"))
+            std::printf("  %s\n", qPrintable(line));
+    }
+    timer.restart();
+    const OperatorStep used = useSalvagedCopyOf(damaged);
+    std::printf("--use-salvaged: %.1f s%s\n", static_cast<double>(timer.nsecsElapsed()) / 1e9,
+                used.isDone ? "" : " (refused)");
+    std::printf("start on the salvaged copy, as the server starts:");
+    for (int start = 0; start < kStarts; ++start)
+        std::printf(" %.2f s", secondsToStart(damaged));
+    std::printf("\nstart on the sound data, as the server starts: %.2f s\n", secondsToStart(full));
+    return salvaged.isDone && used.isDone ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -342,6 +412,15 @@ int main(int argc, char** argv) {
         }
         timeStarts(directory);
         return 0;
+    }
+    if (argc > 2 && QByteArray(argv[1]) == "--salvage" && QByteArray(argv[2]) == "full") {
+        const QString directory = argc > 3 ? QString::fromLocal8Bit(argv[3]) : temporary.path() + "/full";
+        if (!QFileInfo::exists(directory + "/" + Store::kFileName)) {
+            Site full(directory);
+            addAllEndpoints(full);
+            fill(full, kUsers, kPurchasesPerUser, kReviews);
+        }
+        return timeFullSalvage(directory, temporary.path());
     }
     if (argc > 1 && QByteArray(argv[1]) == "--salvage")
         return timeSalvages(argc > 3 ? QString::fromLocal8Bit(argv[3]) : temporary.path(),

@@ -2,6 +2,7 @@
 // upload must go to disk as it arrives, not gather in memory.
 #include "support/AppHarness.h"
 #include "support/AppUploads.h"
+#include "support/ProcessMemory.h"
 
 #include <QFile>
 
@@ -12,25 +13,6 @@ namespace {
 
 constexpr qint64 kMiB = 1024 * 1024;
 constexpr qint64 kUploadSize = 200 * kMiB;
-
-// In KiB, from the kernel's account of this process.
-qint64 statusValue(const char* field) {
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong();
-    }
-    return 0;
-}
-
-// From here on the peak counts again from the present size.
-void resetPeak() {
-    QFile clear("/proc/self/clear_refs");
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
 
 } // namespace
 

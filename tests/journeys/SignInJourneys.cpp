@@ -519,6 +519,19 @@ TEST(SignInJourneys, TheShelfDecidesAgainOnTheStoredMonthWhenItsMenuCloses) {
     app.server.clearReceived();
 
     ASSERT_TRUE(PLVSignInNotices::sharedInstance().isSignInGuideDue());
+    // Not over the import sheet that the menu opened.
+    ASSERT_TRUE(ui::tap("shelf.more"));
+    ui::settle();
+    ASSERT_TRUE(ui::tap(localized("StringBookShelfPopTipWifiImport")));
+    ASSERT_TRUE(ui::waitForView("wifi.sheet"));
+    step(2s);
+    ui::settle();
+    EXPECT_FALSE(ui::find("signIn.pop.card"));
+    ui::pressKey(Qt::Key_Escape);
+    step(1s);
+    ui::settle();
+    ASSERT_FALSE(ui::find("wifi.sheet"));
+
     closeMenu();
     ASSERT_TRUE(ui::waitForView("signIn.guide.stop")) << "the return guide, due today";
     EXPECT_TRUE(ShelfSignInTip::sharedInstance().showSignInRedDot());

@@ -1,6 +1,9 @@
 #include "CommonLibs/Database/PageScan.h"
 
+#include <QFile>
 #include <QtEndian>
+
+#include <unistd.h>
 
 #include <cstring>
 #include <limits>
@@ -111,62 +114,102 @@ qsizetype treeHeaderOffset(qint64 page) {
 
 } // namespace
 
+QByteArray PageScan::Bytes::read(qint64 at, qint64 length) const {
+    length = std::min(length, size - at);
+    if (at < 0 || length <= 0)
+        return {};
+    if (!file)
+        return QByteArray::fromRawData(held.constData() + at, length);
+    QByteArray bytes(length, Qt::Uninitialized);
+    qint64 done = 0;
+    while (done < length) {
+        const ssize_t got = ::pread(file->handle(), bytes.data() + done, length - done, at + done);
+        if (got <= 0)
+            return {};
+        done += got;
+    }
+    return bytes;
+}
+
 PageScan::PageScan(QByteArray file, const QByteArray& log, int pageSize, int reservedBytes)
-    : m_file(std::move(file)), m_pageSize(pageSize), m_usable(pageSize - reservedBytes) {
+    : PageScan(Bytes{.held = file, .size = file.size()}, Bytes{.held = log, .size = log.size()}, pageSize,
+               reservedBytes) {}
+
+PageScan PageScan::ofFile(const QString& path, int pageSize, int reservedBytes, bool withLog) {
+    const auto open = [](const QString& name) {
+        auto file = std::make_shared<QFile>(name);
+        return file->open(QIODevice::ReadOnly | QIODevice::Unbuffered) ? Bytes{.file = file, .size = file->size()}
+                                                                       : Bytes{};
+    };
+    return PageScan(open(path), withLog ? open(path + "-wal") : Bytes{}, pageSize, reservedBytes);
+}
+
+PageScan::PageScan(Bytes file, Bytes log, int pageSize, int reservedBytes)
+    : m_file(std::move(file)), m_log(std::move(log)), m_pageSize(pageSize), m_usable(pageSize - reservedBytes) {
     if (m_pageSize < 512 || m_usable < 480)
         return;
-    m_pageCount = m_file.size() / m_pageSize;
+    m_pageCount = m_file.size / m_pageSize;
     // The size in the header counts when it is marked valid and the file holds that many pages.
-    if (m_file.size() >= kFileHeaderSize && bigEndian32(m_file, 92) == bigEndian32(m_file, 24)) {
-        const qint64 told = bigEndian32(m_file, 28);
+    if (const QByteArray header = m_file.read(0, kFileHeaderSize);
+        header.size() >= kFileHeaderSize && bigEndian32(header, 92) == bigEndian32(header, 24)) {
+        const qint64 told = bigEndian32(header, 28);
         // A header that was destroyed may still hold two fields that agree.
-        if (std::memcmp(m_file.constData(), "SQLite format 3", 16) == 0)
+        if (std::memcmp(header.constData(), "SQLite format 3", 16) == 0)
             m_toldPageCount = told;
         if (told > 0 && told <= m_pageCount)
             m_pageCount = told;
     }
-    layLog(log);
+    layLog();
     markFreePages();
 }
 
-QByteArrayView PageScan::page(qint64 number) const {
+QByteArray PageScan::page(qint64 number) const {
     if (number < 1 || number > m_pageCount)
         return {};
     if (const auto logged = m_logged.constFind(number); logged != m_logged.cend())
-        return QByteArrayView(*logged).first(m_usable);
+        return m_log.read(*logged, m_usable);
     const qint64 at = (number - 1) * m_pageSize;
-    if (at + m_pageSize > m_file.size())
+    if (at + m_pageSize > m_file.size)
         return {};
-    return QByteArrayView(m_file).sliced(at, m_usable);
+    if (!m_file.file)
+        return m_file.read(at, m_usable);
+    auto& [recent, bytes] = m_recent[number % kRecentPages];
+    if (recent != number) {
+        bytes = m_file.read(at, m_usable);
+        recent = number;
+    }
+    return bytes;
 }
 
 // Frames count up to the last one that ends a commit, as long as each carries the log's salt and its checksum holds.
-void PageScan::layLog(const QByteArray& log) {
-    if (log.size() < kLogHeaderSize)
+void PageScan::layLog() {
+    const QByteArray header = m_log.read(0, kLogHeaderSize);
+    if (header.size() < kLogHeaderSize)
         return;
-    const quint32 magic = bigEndian32(log, 0);
-    if ((magic & ~quint32(1)) != kLogMagic || bigEndian32(log, 8) != static_cast<quint32>(m_pageSize))
+    const quint32 magic = bigEndian32(header, 0);
+    if ((magic & ~quint32(1)) != kLogMagic || bigEndian32(header, 8) != static_cast<quint32>(m_pageSize))
         return;
     const bool isBigEndian = (magic & 1) != 0;
     quint32 first = 0;
     quint32 second = 0;
-    addChecksum(QByteArrayView(log).first(24), isBigEndian, first, second);
-    if (first != bigEndian32(log, 24) || second != bigEndian32(log, 28))
+    addChecksum(QByteArrayView(header).first(24), isBigEndian, first, second);
+    if (first != bigEndian32(header, 24) || second != bigEndian32(header, 28))
         return;
 
-    QHash<qint64, QByteArray> uncommitted;
-    qint64 lastPage = m_file.size() / m_pageSize;
+    QHash<qint64, qint64> uncommitted;
+    qint64 lastPage = m_file.size / m_pageSize;
     const qsizetype frameSize = kFrameHeaderSize + m_pageSize;
-    for (qsizetype at = kLogHeaderSize; at + frameSize <= log.size(); at += frameSize) {
-        const QByteArrayView frame = QByteArrayView(log).sliced(at, frameSize);
-        if (bigEndian32(frame, 8) != bigEndian32(log, 16) || bigEndian32(frame, 12) != bigEndian32(log, 20))
+    for (qint64 at = kLogHeaderSize; at + frameSize <= m_log.size; at += frameSize) {
+        const QByteArray frame = m_log.read(at, frameSize);
+        if (frame.size() < frameSize || bigEndian32(frame, 8) != bigEndian32(header, 16) ||
+            bigEndian32(frame, 12) != bigEndian32(header, 20))
             break;
-        addChecksum(frame.first(8), isBigEndian, first, second);
-        addChecksum(frame.sliced(kFrameHeaderSize), isBigEndian, first, second);
+        addChecksum(QByteArrayView(frame).first(8), isBigEndian, first, second);
+        addChecksum(QByteArrayView(frame).sliced(kFrameHeaderSize), isBigEndian, first, second);
         if (first != bigEndian32(frame, 16) || second != bigEndian32(frame, 20))
             break;
         const qint64 number = bigEndian32(frame, 0);
-        uncommitted.insert(number, frame.sliced(kFrameHeaderSize).toByteArray());
+        uncommitted.insert(number, at + kFrameHeaderSize);
         lastPage = std::max(lastPage, number);
         if (const qint64 pagesAfterCommit = bigEndian32(frame, 4); pagesAfterCommit != 0) {
             m_logged.insert(uncommitted);
@@ -181,14 +224,14 @@ void PageScan::layLog(const QByteArray& log) {
 // Free pages may still hold rows that were deleted, which must not come back. Their list is trusted only under a
 // header that is whole.
 void PageScan::markFreePages() {
-    const QByteArrayView first = page(1);
+    const QByteArray first = page(1);
     if (first.size() < kFileHeaderSize || std::memcmp(first.data(), "SQLite format 3", 16) != 0)
         return;
     qint64 trunk = bigEndian32(first, 32);
     const qsizetype entriesPerTrunk = m_usable / 4 - 2;
     while (trunk >= 1 && trunk <= m_pageCount && !m_free.contains(trunk)) {
         m_free.insert(trunk);
-        const QByteArrayView listing = page(trunk);
+        const QByteArray listing = page(trunk);
         if (listing.isEmpty())
             return;
         const qint64 entries = bigEndian32(listing, 4);
@@ -201,7 +244,17 @@ void PageScan::markFreePages() {
 }
 
 ScannedTable PageScan::table(qint64 rootPage) {
+    QList<ScannedRow> rows;
+    ScannedTable found =
+        table(rootPage, [&rows](const ScannedLeaf&, QList<ScannedRow>&& ofLeaf) { rows.append(ofLeaf); });
+    found.rows = std::move(rows);
+    return found;
+}
+
+ScannedTable PageScan::table(qint64 rootPage, const TakeLeaf& take) {
     ScannedTable found;
+    // Where the next leaf's rows lie among those of the walk.
+    qsizetype rowCount = 0;
     // A page, and the row ids that its parent gives it.
     struct Waiting {
         qint64 page;
@@ -215,7 +268,7 @@ ScannedTable PageScan::table(qint64 rootPage) {
     };
     while (!waiting.isEmpty()) {
         const auto [number, range] = waiting.takeLast();
-        const QByteArrayView bytes = page(number);
+        const QByteArray bytes = page(number);
         const qsizetype header = treeHeaderOffset(number);
         // A page reached before is a link that loops back, or that two parents share: it is read once.
         if (bytes.isEmpty() || m_reached.contains(number) || m_free.contains(number)) {
@@ -225,9 +278,11 @@ ScannedTable PageScan::table(qint64 rootPage) {
         if (bytes[header] == kTableLeaf) {
             m_reached.insert(number);
             QList<RowIdRange> lostCells;
-            const QList<ScannedRow> rows = leafRows(number, range, &lostCells);
-            found.leaves.append({.firstRow = found.rows.size(), .rowCount = rows.size(), .range = range});
-            found.rows.append(rows);
+            QList<ScannedRow> rows = leafRows(number, range, &lostCells);
+            const ScannedLeaf leaf{.firstRow = rowCount, .rowCount = rows.size(), .range = range, .page = number};
+            found.leaves.append(leaf);
+            rowCount += rows.size();
+            take(leaf, std::move(rows));
             for (const RowIdRange& cells : std::as_const(lostCells))
                 lose(cells);
             continue;
@@ -273,7 +328,7 @@ std::optional<qint64> PageScan::lastRowId(qint64 rootPage, qsizetype valueCount)
     QSet<qint64> seen;
     for (qint64 number = rootPage; !seen.contains(number) && !m_free.contains(number);) {
         seen.insert(number);
-        const auto bytes = page(number);
+        const QByteArray bytes = page(number);
         const qsizetype header = treeHeaderOffset(number);
         if (bytes.size() <= header + 12)
             return std::nullopt;
@@ -295,19 +350,29 @@ std::optional<qint64> PageScan::lastRowId(qint64 rootPage, qsizetype valueCount)
     return std::nullopt;
 }
 
+QList<ScannedRow> PageScan::rowsOfLeaf(const ScannedLeaf& leaf) const {
+    return leafRows(leaf.page, leaf.range);
+}
+
 QList<ScannedRow> PageScan::strayRows() const {
     QList<ScannedRow> rows;
-    for (qint64 number = 1; number <= m_pageCount; ++number) {
-        const QByteArrayView bytes = page(number);
-        if (!bytes.isEmpty() && !m_reached.contains(number) && !m_free.contains(number) &&
-            bytes[treeHeaderOffset(number)] == kTableLeaf)
-            rows.append(leafRows(number));
-    }
+    forEachStrayRow([&rows](ScannedRow&& row) { rows.append(std::move(row)); });
     return rows;
 }
 
+void PageScan::forEachStrayRow(const TakeRow& take) const {
+    for (qint64 number = 1; number <= m_pageCount; ++number) {
+        const QByteArray bytes = page(number);
+        if (!bytes.isEmpty() && !m_reached.contains(number) && !m_free.contains(number) &&
+            bytes[treeHeaderOffset(number)] == kTableLeaf) {
+            for (ScannedRow& row : leafRows(number))
+                take(std::move(row));
+        }
+    }
+}
+
 QList<ScannedRow> PageScan::leafRows(qint64 number, RowIdRange range, QList<RowIdRange>* lost) const {
-    const QByteArrayView bytes = page(number);
+    const QByteArray bytes = page(number);
     const qsizetype header = treeHeaderOffset(number);
     const qsizetype pointers = header + 8;
     const int cells = bigEndian16(bytes, header + 3);
@@ -355,7 +420,7 @@ std::optional<ScannedRow> PageScan::cellAt(QByteArrayView bytes, qsizetype at) c
 }
 
 QList<ScannedRow> PageScan::schemaEntriesOnFirstPage() const {
-    const QByteArrayView bytes = page(1);
+    const QByteArray bytes = page(1);
     QList<ScannedRow> entries;
     if (bytes.size() <= kFileHeaderSize || bytes[kFileHeaderSize] != kTableLeaf)
         return entries;
@@ -373,7 +438,7 @@ void PageScan::forEachIndexEntry(const std::function<void(const QVariantList& va
     // An index cell keeps less of its payload on its page than a table's does.
     const qint64 mostLocal = (m_usable - 12) * 64 / 255 - 23;
     for (qint64 number = 1; number <= m_pageCount; ++number) {
-        const QByteArrayView bytes = page(number);
+        const QByteArray bytes = page(number);
         const qsizetype header = treeHeaderOffset(number);
         if (bytes.size() <= header + 12 || m_free.contains(number))
             continue;
@@ -389,7 +454,7 @@ void PageScan::forEachIndexEntry(const std::function<void(const QVariantList& va
             const std::optional<qint64> size = varint(bytes, at);
             if (!size || *size < 0 || *size > mostLocal || at + *size > bytes.size())
                 continue;
-            if (const std::optional<QVariantList> values = record(bytes.sliced(at, *size)))
+            if (const std::optional<QVariantList> values = record(QByteArrayView(bytes).sliced(at, *size)))
                 take(*values);
         }
     }
@@ -434,11 +499,11 @@ std::optional<QByteArray> PageScan::payload(QByteArrayView bytes, qsizetype at, 
     // A chain that comes back to a page of its own is damaged.
     QSet<qint64> chain;
     while (whole.size() < size) {
-        const QByteArrayView overflow = page(next);
+        const QByteArray overflow = page(next);
         if (overflow.isEmpty() || chain.contains(next))
             return std::nullopt;
         chain.insert(next);
-        whole.append(overflow.sliced(4, std::min<qint64>(size - whole.size(), m_usable - 4)));
+        whole.append(QByteArrayView(overflow).sliced(4, std::min<qint64>(size - whole.size(), m_usable - 4)));
         next = bigEndian32(overflow, 0);
     }
     return whole;

@@ -5,8 +5,12 @@
 #include <QSet>
 #include <QVariant>
 
+#include <array>
 #include <functional>
+#include <memory>
 #include <optional>
+
+class QFile;
 
 namespace pelio {
 
@@ -23,15 +27,18 @@ struct RowIdRange {
     bool operator==(const RowIdRange&) const = default;
 };
 
-// A leaf page that a walk read: where its rows lie among those of the walk, and the row ids that its parents give it.
+// A leaf page that a walk read: its number, where its rows lie among those of the walk, and the row ids that its
+// parents give it.
 struct ScannedLeaf {
     qsizetype firstRow = 0;
     qsizetype rowCount = 0;
     RowIdRange range;
+    qint64 page = 0;
 };
 
 // What a walk through one table's tree found.
 struct ScannedTable {
+    // The rows, unless the walk handed them to its caller instead.
     QList<ScannedRow> rows;
     // The leaves, in the order in which their rows lie.
     QList<ScannedLeaf> leaves;
@@ -46,8 +53,15 @@ struct ScannedTable {
 // interior page, or under a damaged root. Nothing here writes, and the files are read as they are.
 class PageScan {
 public:
+    using TakeRow = std::function<void(ScannedRow&& row)>;
+    using TakeLeaf = std::function<void(const ScannedLeaf& leaf, QList<ScannedRow>&& rows)>;
+
     // `pageSize` and `reservedBytes` as the file's header gives them, or as a header made afresh for it does.
     PageScan(QByteArray file, const QByteArray& log, int pageSize, int reservedBytes);
+    // The same, read from the database file at `path`, and from its log beside it unless `withLog` is false, where
+    // they lie, a page at a time, so that a large file is read without being held. A file that cannot be read has no
+    // pages.
+    static PageScan ofFile(const QString& path, int pageSize, int reservedBytes, bool withLog = true);
 
     int pageSize() const { return m_pageSize; }
     // The pages that the file and its log hold, and those that the header or the last commit of the log count, which
@@ -58,12 +72,17 @@ public:
     // The rows of the table whose tree starts at `rootPage`, each page visited once, however its links loop. The
     // leaves it reaches are no longer stray.
     ScannedTable table(qint64 rootPage);
+    // The same walk, handing the rows of each leaf to `take` in the order of the tree instead of keeping them.
+    ScannedTable table(qint64 rootPage, const TakeLeaf& take);
+    // The rows of a leaf that a walk read, read again.
+    QList<ScannedRow> rowsOfLeaf(const ScannedLeaf& leaf) const;
     // The highest row id of the rows of so many values on the rightmost leaf of the tree at `rootPage`, reached from
     // its root through the rightmost child of each page: the last row that a table of growing row ids was given.
     // Nothing when that leaf holds none or cannot be reached.
     std::optional<qint64> lastRowId(qint64 rootPage, qsizetype valueCount) const;
     // The rows of every leaf page of a table that no walk has reached and that is not free.
     QList<ScannedRow> strayRows() const;
+    void forEachStrayRow(const TakeRow& take) const;
     // The entries of the schema that lie whole anywhere on the first page, whether a cell pointer leads to them or
     // not: a damaged pointer leaves the entry where it was.
     QList<ScannedRow> schemaEntriesOnFirstPage() const;
@@ -76,8 +95,19 @@ public:
     QList<ScannedRow> rowsOfEveryLogFrame(const QByteArray& log) const;
 
 private:
-    QByteArrayView page(qint64 number) const;
-    void layLog(const QByteArray& log);
+    // The bytes of a file, held whole or read from where they lie.
+    struct Bytes {
+        QByteArray held;
+        std::shared_ptr<QFile> file;
+        qint64 size = 0;
+        // What lies from `at` on, as much of `length` as there is: a view of what is held, or a copy of what is read.
+        QByteArray read(qint64 at, qint64 length) const;
+    };
+
+    PageScan(Bytes file, Bytes log, int pageSize, int reservedBytes);
+    // A page's usable bytes, empty for one that is not there. What it returns stays whole as long as it is kept.
+    QByteArray page(qint64 number) const;
+    void layLog();
     void markFreePages();
     // The cells of a leaf page, as many as can be read; the row ids between `range` that unreadable cells may have held
     // go to `lost`.
@@ -86,8 +116,13 @@ private:
     // The row of the cell at `at` of a table's leaf page, when it reads whole.
     std::optional<ScannedRow> cellAt(QByteArrayView page, qsizetype at) const;
 
-    QByteArray m_file;
-    QHash<qint64, QByteArray> m_logged;
+    Bytes m_file;
+    Bytes m_log;
+    // Where each page that the log's last whole commit holds lies in the log.
+    QHash<qint64, qint64> m_logged;
+    // The pages read last from a file, by number: a page is often read twice in a row, and an overflow page beside it.
+    static constexpr qsizetype kRecentPages = 64;
+    mutable std::array<std::pair<qint64, QByteArray>, kRecentPages> m_recent;
     int m_pageSize = 0;
     int m_usable = 0;
     qint64 m_pageCount = 0;

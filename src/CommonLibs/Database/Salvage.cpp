@@ -20,6 +20,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <limits>
+#include <map>
+#include <utility>
+#include <vector>
 
 namespace pelio {
 namespace {
@@ -75,15 +78,8 @@ std::optional<int> pageSizeOf(const QByteArray& bytes) {
     return pageSize;
 }
 
-// The file as whole pages: a copy that stopped early ends in part of a page, which is left out rather than made up,
-// and its header counts more pages than it holds, which SQLite refuses.
-QByteArray wholePages(QByteArray bytes, int pageSize) {
-    const qsizetype pages = bytes.size() / pageSize;
-    bytes.truncate(pages * pageSize);
-    if (bytes.size() >= kHeaderSize && bigEndian32(bytes, 28) > quint32(pages))
-        qToBigEndian<quint32>(static_cast<quint32>(pages), bytes.data() + 28);
-    return bytes;
-}
+// The file is read and written in pieces of this size, a whole number of pages of every size.
+constexpr qint64 kPiece = qint64(1) << 20;
 
 // A schema entry that SQLite cannot make sense of, such as an index whose statement was damaged, is passed over
 // rather than failing every read of the file.
@@ -101,66 +97,103 @@ enum class ReadingCopy { Made, PagesOnly, Unwritable };
 
 struct Reading {
     ReadingCopy copy = ReadingCopy::Unwritable;
-    // The damaged file as it was found, for the pages to be read by hand, and the layout of its pages.
-    QByteArray bytes;
+    // The layout of the damaged file's pages, which are read by hand from the file as it was found.
     int pageSize = 0;
     int reservedBytes = 0;
-    // The log that is read over it: none when the log beside it is not its own.
-    QByteArray log;
+    // Whether the log beside it is left unread, as one that is not its own.
     bool isLogLeftOut = false;
 };
 
-bool writeReadingCopy(const QString& damagedPath, const QByteArray& bytes, const QByteArray& log) {
+// The file as whole pages, with its log unless it is left out, where SQLite reads it: a copy that stopped early ends in
+// part of a page, which is left out rather than made up, and its header counts more pages than it holds, which SQLite
+// refuses. `header`, when given, takes the place of the file's own. The file is copied a piece at a time, however large
+// it is.
+bool writeReadingCopy(const QString& damagedPath, int pageSize, bool withLog,
+                      const std::optional<QByteArray>& header = {}) {
     const QString copy = readingCopyOf(damagedPath);
     removeDatabaseFiles(copy);
-    if (!log.isEmpty() && !writeFileAtomically(copy + "-wal", log))
+    if (withLog && QFileInfo(damagedPath + "-wal").size() > 0 && !QFile::copy(damagedPath + "-wal", copy + "-wal"))
         return false;
-    return writeFileAtomically(copy, bytes);
+    QFile source(damagedPath);
+    QFile target(copy);
+    if (!source.open(QIODevice::ReadOnly) || !target.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const qint64 pages = source.size() / pageSize;
+    const qint64 size = pages * pageSize;
+    if (size == 0 && header && target.write(*header) != header->size())
+        return false;
+    for (qint64 done = 0; done < size;) {
+        QByteArray piece = source.read(std::min(kPiece, size - done));
+        if (piece.isEmpty())
+            return false;
+        const qint64 read = piece.size();
+        if (done == 0 && header)
+            piece.replace(0, kHeaderSize, *header);
+        else if (done == 0 && piece.size() >= kHeaderSize && bigEndian32(piece, 28) > quint32(pages))
+            qToBigEndian<quint32>(static_cast<quint32>(pages), piece.data() + 28);
+        if (target.write(piece) != piece.size())
+            return false;
+        done += read;
+    }
+    return target.flush();
 }
 
 // The rows that the pages show when they are laid out in pages of `pageSize`.
-qsizetype rowsShownAt(const QByteArray& bytes, const QByteArray& log, int pageSize) {
-    PageScan pages(bytes, log, pageSize, 0);
-    return pages.table(1).rows.size() + pages.strayRows().size();
+qint64 rowsShownAt(const QString& path, int pageSize) {
+    PageScan pages = PageScan::ofFile(path, pageSize, 0);
+    qint64 rows = 0;
+    pages.table(1, [&rows](const ScannedLeaf& leaf, QList<ScannedRow>&&) { rows += leaf.rowCount; });
+    pages.forEachStrayRow([&rows](ScannedRow&&) { ++rows; });
+    return rows;
 }
 
-// How many of the file's pages, laid out in pages of `pageSize`, begin with the header of a tree page whose cells lie
-// within it. Read without decoding a row, so that even a large file is measured at every size in little time.
-qsizetype wellFormedPages(const QByteArray& bytes, int pageSize) {
-    qsizetype count = 0;
-    for (qsizetype start = 0; start + pageSize <= bytes.size(); start += pageSize) {
-        const qsizetype header = start + (start == 0 ? kHeaderSize : 0);
-        const auto kind = static_cast<quint8>(bytes[header]);
-        if (kind != 2 && kind != 5 && kind != 10 && kind != 13)
-            continue;
-        const qsizetype pointers = header + (kind == 2 || kind == 5 ? 12 : 8);
-        const qsizetype cells = qFromBigEndian<quint16>(bytes.constData() + header + 3);
-        const qsizetype pointersEnd = pointers + 2 * cells;
-        if (pointersEnd > start + pageSize)
-            continue;
-        bool isWithin = true;
-        for (qsizetype cell = 0; cell < cells && isWithin; ++cell) {
-            const qsizetype at = qFromBigEndian<quint16>(bytes.constData() + pointers + 2 * cell);
-            isWithin = at >= pointersEnd - start && at < pageSize;
+// How many of the file's pages, laid out in pages of each size, begin with the header of a tree page whose cells lie
+// within it. Read without decoding a row, and in one pass over the file, so that even a large file is measured at
+// every size in little time.
+QHash<int, qint64> wellFormedPages(const QString& path) {
+    QHash<int, qint64> counts;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return counts;
+    for (qint64 offset = 0;; offset += kPiece) {
+        const QByteArray piece = file.read(kPiece);
+        for (const int pageSize : kPageSizes) {
+            qint64& count = counts[pageSize];
+            for (qsizetype start = 0; start + pageSize <= piece.size(); start += pageSize) {
+                const qsizetype header = start + (offset + start == 0 ? kHeaderSize : 0);
+                const auto kind = static_cast<quint8>(piece[header]);
+                if (kind != 2 && kind != 5 && kind != 10 && kind != 13)
+                    continue;
+                const qsizetype pointers = header + (kind == 2 || kind == 5 ? 12 : 8);
+                const qsizetype cells = qFromBigEndian<quint16>(piece.constData() + header + 3);
+                const qsizetype pointersEnd = pointers + 2 * cells;
+                if (pointersEnd > start + pageSize)
+                    continue;
+                bool isWithin = true;
+                for (qsizetype cell = 0; cell < cells && isWithin; ++cell) {
+                    const qsizetype at = qFromBigEndian<quint16>(piece.constData() + pointers + 2 * cell);
+                    isWithin = at >= pointersEnd - start && at < pageSize;
+                }
+                count += isWithin ? 1 : 0;
+            }
         }
-        count += isWithin ? 1 : 0;
+        if (piece.size() < kPiece)
+            return counts;
     }
-    return count;
 }
 
 // The page size under which the file's pages are laid out most likely: the one that its header tells, unless another
 // shows more whole pages, as it does when the header's page size was changed; without one, the size under which the
 // pages show the most rows. Read at the wrong size, every page would be read at the wrong places.
-std::optional<int> likeliestPageSize(const QByteArray& bytes, const QByteArray& log, std::optional<int> told) {
-    const auto measure = [&](int pageSize) {
-        return told ? wellFormedPages(bytes, pageSize) : rowsShownAt(bytes, log, pageSize);
-    };
+std::optional<int> likeliestPageSize(const QString& path, std::optional<int> told) {
+    const QHash<int, qint64> wellFormed = told ? wellFormedPages(path) : QHash<int, qint64>();
+    const auto measure = [&](int pageSize) { return told ? wellFormed.value(pageSize) : rowsShownAt(path, pageSize); };
     std::optional<int> likeliest = told;
-    qsizetype most = told ? measure(*told) : 0;
+    qint64 most = told ? measure(*told) : 0;
     for (const int candidate : kPageSizes) {
         if (candidate == told)
             continue;
-        if (const qsizetype shown = measure(candidate); shown > most) {
+        if (const qint64 shown = measure(candidate); shown > most) {
             most = shown;
             likeliest = candidate;
         }
@@ -245,18 +278,16 @@ enum class LogCheck {
 // Whether the log beside the file is its own. A log copied back from an earlier time, or another file's, would lay
 // older pages over newer ones: the table of the plan that only ever grows tells, since its own log, whether its
 // commits were folded into the file or not, shows every row of it that the file alone shows, the last one included.
-bool isOwnLog(const QByteArray& file, const QByteArray& log, int pageSize, int reservedBytes, const SalvagePlan& plan,
+bool isOwnLog(PageScan& alone, PageScan& logged, bool hasLog, const SalvagePlan& plan,
               LogCheck check = LogCheck::Thorough) {
     const QString& table = plan.appendOnlyTable;
     const std::optional<SalvagedTable> how = table.isEmpty() ? std::nullopt : plan.table(table);
-    if (log.isEmpty() || !how)
+    if (!hasLog || !how)
         return true;
     SqliteConnection shape(":memory:");
     if (!shape.run(how->definition))
         return true;
     const qsizetype columns = columnsOf(shape, table).size();
-    PageScan alone(file, {}, pageSize, reservedBytes);
-    PageScan logged(file, log, pageSize, reservedBytes);
     if (check == LogCheck::Quick) {
         const std::optional<qint64> lastAlone = lastRowIdOf(alone, table, columns);
         return !lastAlone || lastRowIdOf(logged, table, columns) >= lastAlone;
@@ -268,55 +299,47 @@ bool isOwnLog(const QByteArray& file, const QByteArray& log, int pageSize, int r
 // schema can be read, trying first the one under which its pages show the most rows. When none can, its pages are read
 // by hand, laid out as they show the most rows.
 Reading makeReadingCopy(const QString& damagedPath, const SalvagePlan& plan) {
-    const std::optional<QByteArray> bytes = readFile(damagedPath);
-    if (!bytes)
+    QFile file(damagedPath);
+    if (!file.open(QIODevice::ReadOnly))
         return {};
-    QByteArray log = readFile(damagedPath + "-wal").value_or(QByteArray());
-    const std::optional<int> toldPageSize = pageSizeOf(*bytes);
-    const std::optional<int> likeliest = likeliestPageSize(*bytes, log, toldPageSize);
+    const qint64 size = file.size();
+    const QByteArray header = file.read(kHeaderSize);
+    file.close();
+    const std::optional<int> toldPageSize = pageSizeOf(header);
+    const std::optional<int> likeliest = likeliestPageSize(damagedPath, toldPageSize);
     const bool isAsTold = toldPageSize && likeliest == toldPageSize;
-    const bool isLogLeftOut =
-        likeliest && !isOwnLog(*bytes, log, *likeliest, isAsTold ? static_cast<quint8>(bytes->at(20)) : 0, plan);
-    if (isLogLeftOut)
-        log.clear();
+    const int reserved = isAsTold ? static_cast<quint8>(header.at(20)) : 0;
+    const bool isLogLeftOut = likeliest && [&] {
+        PageScan alone = PageScan::ofFile(damagedPath, *likeliest, reserved, false);
+        PageScan logged = PageScan::ofFile(damagedPath, *likeliest, reserved);
+        return !isOwnLog(alone, logged, QFileInfo(damagedPath + "-wal").size() > 0, plan);
+    }();
     if (isAsTold) {
-        Reading reading{.copy = ReadingCopy::Made,
-                        .bytes = *bytes,
-                        .pageSize = *toldPageSize,
-                        .reservedBytes = static_cast<quint8>(bytes->at(20)),
-                        .log = log,
-                        .isLogLeftOut = isLogLeftOut};
-        if (!writeReadingCopy(damagedPath, wholePages(*bytes, *toldPageSize), log))
+        const Reading reading{.copy = ReadingCopy::Made,
+                              .pageSize = *toldPageSize,
+                              .reservedBytes = reserved,
+                              .isLogLeftOut = isLogLeftOut};
+        if (!writeReadingCopy(damagedPath, *toldPageSize, !isLogLeftOut))
             return {};
         if (hasReadableSchema(readingCopyOf(damagedPath)))
             return reading;
     }
-    if (bytes->size() >= 2 * kHeaderSize) {
+    if (size >= 2 * kHeaderSize) {
         QList<int> pageSizes(std::begin(kPageSizes), std::end(kPageSizes));
         if (likeliest) {
             pageSizes.removeOne(*likeliest);
             pageSizes.prepend(*likeliest);
         }
         for (const int pageSize : pageSizes) {
-            QByteArray repaired = wholePages(*bytes, pageSize);
-            repaired.replace(0, kHeaderSize, freshHeader(pageSize, repaired.size() / pageSize));
-            if (!writeReadingCopy(damagedPath, repaired, log))
+            if (!writeReadingCopy(damagedPath, pageSize, !isLogLeftOut, freshHeader(pageSize, size / pageSize)))
                 return {};
             if (hasReadableSchema(readingCopyOf(damagedPath)))
-                return {.copy = ReadingCopy::Made,
-                        .bytes = *bytes,
-                        .pageSize = pageSize,
-                        .log = log,
-                        .isLogLeftOut = isLogLeftOut};
+                return {.copy = ReadingCopy::Made, .pageSize = pageSize, .isLogLeftOut = isLogLeftOut};
         }
     }
-
-    const int reserved = isAsTold ? static_cast<quint8>(bytes->at(20)) : 0;
     return {.copy = ReadingCopy::PagesOnly,
-            .bytes = *bytes,
             .pageSize = likeliest.value_or(0),
             .reservedBytes = reserved,
-            .log = log,
             .isLogLeftOut = isLogLeftOut};
 }
 
@@ -325,7 +348,8 @@ public:
     TableCopy(SqliteConnection& fresh, const QString& table)
         : m_fresh(fresh), m_table(table), m_columnCount(columnsOf(fresh, table).size()),
           m_columns((QStringList{"rowid"} + columnsOf(fresh, table)).join(", ")) {
-        m_placeholders = QStringList(m_columnCount + 1, "?").join(", ");
+        m_insert = QString(R"(INSERT OR IGNORE INTO main."%1" (%2) VALUES (%3))")
+                       .arg(m_table, m_columns, QStringList(m_columnCount + 1, "?").join(", "));
     }
 
     qsizetype columnCount() const { return m_columnCount; }
@@ -341,43 +365,31 @@ public:
         return copied;
     }
 
-    // The rows read by hand that fit the table's columns.
-    SqliteConnection::Rows fitting(const QList<ScannedRow>& scanned) const {
-        SqliteConnection::Rows rows;
-        for (const ScannedRow& found : scanned) {
-            if (!fitsColumns(found, m_columnCount))
-                continue;
-            QStringList row{QString::number(found.rowId)};
-            for (const QVariant& value : found.values)
-                row.append(*textOf(value));
-            rows.append(row);
-        }
-        return rows;
+    // The row read by hand as the texts that it is kept as, when it fits the table's columns.
+    std::optional<QStringList> fitting(const ScannedRow& found) const {
+        if (!fitsColumns(found, m_columnCount))
+            return std::nullopt;
+        QStringList row{QString::number(found.rowId)};
+        for (const QVariant& value : found.values)
+            row.append(*textOf(value));
+        return row;
     }
 
-    // Keeps the rows, all in one commit, except those whose row id or key is kept already. False when the commit
-    // failed.
-    bool keep(const SqliteConnection::Rows& rows) {
-        if (rows.isEmpty())
-            return true;
-        if (!m_fresh.run("BEGIN"))
-            return false;
-        const QString insert =
-            QString(R"(INSERT OR IGNORE INTO main."%1" (%2) VALUES (%3))").arg(m_table, m_columns, m_placeholders);
-        for (const QStringList& row : rows)
-            m_fresh.run(insert, row);
-        if (m_fresh.isInTransaction() && m_fresh.run("COMMIT"))
-            return true;
-        if (m_fresh.isInTransaction())
-            m_fresh.run("ROLLBACK");
-        return false;
+    // Keeps the row read by hand when it fits, unless its row id or key is kept already. Whether it fits.
+    bool keep(const ScannedRow& found) {
+        const std::optional<QStringList> row = fitting(found);
+        if (row)
+            m_fresh.run(m_insert, *row);
+        return row.has_value();
     }
 
+    // In their order.
     QList<qint64> keptRowIds() {
         QList<qint64> ids;
-        for (const QStringList& row : m_fresh.run(QString(R"(SELECT rowid FROM main."%1" ORDER BY rowid)").arg(m_table))
-                                          .value_or(SqliteConnection::Rows()))
-            ids.append(row.first().toLongLong());
+        m_fresh.each(QString(R"(SELECT rowid FROM main."%1" ORDER BY rowid)").arg(m_table), [&ids](sqlite3_stmt* row) {
+            ids.append(sqlite3_column_int64(row, 0));
+            return true;
+        });
         return ids;
     }
 
@@ -386,8 +398,23 @@ private:
     QString m_table;
     qsizetype m_columnCount = 0;
     QString m_columns;
-    QString m_placeholders;
+    QString m_insert;
 };
+
+// Ends the commit that `hasBegun` tells of. False when it did not begin, or failed.
+bool commitKept(SqliteConnection& fresh, bool hasBegun) {
+    if (hasBegun && fresh.isInTransaction() && fresh.run("COMMIT"))
+        return true;
+    if (fresh.isInTransaction())
+        fresh.run("ROLLBACK");
+    return false;
+}
+
+// The row ids, each once.
+qint64 distinctCount(std::vector<qint64>& rowIds) {
+    std::ranges::sort(rowIds);
+    return std::ranges::distance(rowIds.begin(), std::ranges::unique(rowIds).begin());
+}
 
 constexpr qint64 kFirstRowId = std::numeric_limits<qint64>::min();
 
@@ -503,8 +530,9 @@ private:
 struct DamagedTable {
     QString name;
     std::optional<SalvagedTable> how;
+    qint64 rootPage = 0;
     // What its tree leads to, but for the leaves of other tables: their rows are loose, and the row ids that its tree
-    // gives them are lost to it.
+    // gives them are lost to it. Its rows are not kept here.
     ScannedTable scanned;
     // False for the owner's own table when the damaged schema does not lead to it.
     bool isInSchema = true;
@@ -513,8 +541,11 @@ struct DamagedTable {
     bool hasForeignLeaves = false;
     bool isCopiedWhole = false;
     bool isLeftBehind = false;
-    // The row ids of the rows that the file shows of it, and of those that the copy keeps.
-    QSet<qint64> shown;
+    // The leaves of its own that its tree leads to.
+    QList<ScannedLeaf> ownLeaves;
+    // The row ids of the rows that the file shows of it, each perhaps more than once, and of those that the copy
+    // keeps.
+    std::vector<qint64> shown;
     QList<qint64> kept;
 
     bool isBroken() const { return !scanned.isWhole && !isCopiedWhole; }
@@ -532,31 +563,14 @@ struct LooseRow {
 // A leaf none of whose rows fits the table whose tree leads to it, while some fit another table, is that other's,
 // copied over one of its pages or linked to by damage: its rows are read by what they are, wherever they fit, and the
 // table loses the row ids that its tree gives the leaf.
-void setForeignLeavesLoose(DamagedTable& table, const QList<DamagedTable>& tables, QList<LooseRow>& loose) {
+bool isOwnLeaf(const DamagedTable& table, const QList<DamagedTable>& tables, const QList<ScannedRow>& rows) {
     const auto fitsAnother = [&](const ScannedRow& row) {
         return std::ranges::any_of(tables, [&](const DamagedTable& other) {
             return &other != &table && other.how && fitsColumns(row, other.columnCount);
         });
     };
-    QList<ScannedRow> own;
-    for (const ScannedLeaf& leaf : std::as_const(table.scanned.leaves)) {
-        const auto rows = table.scanned.rows.sliced(leaf.firstRow, leaf.rowCount);
-        const bool isOwn =
-            std::ranges::any_of(rows, [&](const ScannedRow& row) { return fitsColumns(row, table.columnCount); }) ||
-            std::ranges::none_of(rows, fitsAnother);
-        if (isOwn) {
-            own.append(rows);
-            continue;
-        }
-        table.hasForeignLeaves = true;
-        table.scanned.isWhole = false;
-        if (leaf.range.first <= leaf.range.last)
-            table.scanned.lost.append(leaf.range);
-        for (const ScannedRow& row : rows)
-            loose.append({row, &table});
-    }
-    table.scanned.rows = own;
-    table.scanned.leaves.clear();
+    return std::ranges::any_of(rows, [&](const ScannedRow& row) { return fitsColumns(row, table.columnCount); }) ||
+           std::ranges::none_of(rows, fitsAnother);
 }
 
 // The table that a loose row belongs to: the only broken one that it fits, or the owner's own among several.
@@ -633,8 +647,9 @@ bool isOwnLogOf(const QString& path, const QString& appendOnlyTable, const QStri
     const SalvagePlan plan{
         .table = [&](const QString&) { return std::optional(SalvagedTable{.definition = definition}); },
         .appendOnlyTable = appendOnlyTable};
-    return isOwnLog(file, readFile(path + "-wal").value_or(QByteArray()), *pageSize, static_cast<quint8>(file.at(20)),
-                    plan, LogCheck::Quick);
+    PageScan alone(file, {}, *pageSize, static_cast<quint8>(file.at(20)));
+    PageScan logged = PageScan::ofFile(path, *pageSize, static_cast<quint8>(file.at(20)));
+    return isOwnLog(alone, logged, true, plan, LogCheck::Quick);
 }
 
 bool keepsEnough(const SalvageCount& count) {
@@ -670,14 +685,16 @@ std::optional<SalvageCount> salvageDatabase(const QString& damagedPath, const QS
     if (!fresh.isOpen())
         return std::nullopt;
 
-    // Every tree is walked, so that the pages that none of them reaches are known.
+    // Every tree is walked, so that the pages that none of them reaches are known. The rows that SQLite cannot copy go
+    // into the fresh file as the walk reads them; only their row ids are kept, for the count.
     if (reading.isLogLeftOut)
         Log::warning("Database", QString("The log beside %1 is not its own and is not read").arg(damagedPath));
-    PageScan pages(reading.bytes, reading.log, reading.pageSize, reading.reservedBytes);
+    PageScan pages =
+        PageScan::ofFile(damagedPath, reading.pageSize, reading.reservedBytes, /*withLog=*/!reading.isLogLeftOut);
     const ScannedTable schema = pages.table(1);
     QList<DamagedTable> tables;
     for (const SchemaEntry& entry : tablesOf(reading, fresh.connection(), pages, schema))
-        tables.append({.name = entry.name, .how = plan.table(entry.name), .scanned = pages.table(entry.rootPage)});
+        tables.append({.name = entry.name, .how = plan.table(entry.name), .rootPage = entry.rootPage});
     if (!plan.ownTable.isEmpty() &&
         std::ranges::none_of(tables, [&](const DamagedTable& table) { return table.name == plan.ownTable; })) {
         Log::warning("Database", QString("The damaged schema does not lead to %1").arg(plan.ownTable));
@@ -690,7 +707,6 @@ std::optional<SalvageCount> salvageDatabase(const QString& damagedPath, const QS
     bool isWritten = true;
     SalvageCount count{
         .toldPages = pages.toldPageCount(), .foundPages = pages.pageCount(), .isLogLeftOut = reading.isLogLeftOut};
-    QList<LooseRow> loose;
     for (DamagedTable& table : tables) {
         if (!table.how)
             continue;
@@ -701,67 +717,132 @@ std::optional<SalvageCount> salvageDatabase(const QString& damagedPath, const QS
         }
         table.columnCount = columnsOf(fresh.connection(), table.name).size();
     }
-    for (DamagedTable& table : tables) {
-        if (table.how)
-            setForeignLeavesLoose(table, tables, loose);
-    }
 
+    QList<LooseRow> loose;
     QSet<qsizetype> shapes;
     for (DamagedTable& table : tables) {
-        if (!table.how)
+        std::optional<TableCopy> copied;
+        if (table.how)
+            copied.emplace(fresh.connection(), table.name);
+        // SQLite copies the table before its tree is walked, and the copy is undone if the walk finds another table's
+        // leaf in it.
+        const bool isTriedBySqlite = copied && reading.copy == ReadingCopy::Made && table.isInSchema;
+        table.isCopiedWhole = isTriedBySqlite && copied->copyWhole();
+        const bool isWholeOrNothing = table.how && table.how->isWholeOrNothing;
+        // The rows of a table taken whole or not at all are kept only once the walk has found all of them.
+        QList<ScannedRow> held;
+        const bool isKeptAsRead = copied && !isWholeOrNothing && !table.isCopiedWhole;
+        const bool hasBegun = isKeptAsRead && fresh.connection().run("BEGIN").has_value();
+        QList<RowIdRange> foreign;
+        if (table.isInSchema) {
+            table.scanned = pages.table(table.rootPage, [&](const ScannedLeaf& leaf, QList<ScannedRow>&& rows) {
+                if (!table.how)
+                    return;
+                if (!isOwnLeaf(table, tables, rows)) {
+                    table.hasForeignLeaves = true;
+                    foreign.append(leaf.range);
+                    for (ScannedRow& row : rows)
+                        loose.append({std::move(row), &table});
+                    return;
+                }
+                table.ownLeaves.append(leaf);
+                for (const ScannedRow& row : std::as_const(rows)) {
+                    if (!isWholeOrNothing)
+                        table.shown.push_back(row.rowId);
+                    if (hasBegun)
+                        copied->keep(row);
+                }
+                if (isWholeOrNothing)
+                    held.append(rows);
+            });
+        }
+        table.scanned.leaves.clear();
+        if (table.hasForeignLeaves)
+            table.scanned.isWhole = false;
+        for (const RowIdRange& range : std::as_const(foreign)) {
+            if (range.first <= range.last)
+                table.scanned.lost.append(range);
+        }
+        if (isKeptAsRead)
+            isWritten = commitKept(fresh.connection(), hasBegun) && isWritten;
+        if (!copied)
             continue;
-        TableCopy copied(fresh.connection(), table.name);
-        const bool isReadBySqlite = reading.copy == ReadingCopy::Made && table.isInSchema && !table.hasForeignLeaves;
-        table.isCopiedWhole = isReadBySqlite && copied.copyWhole();
-        // A table taken whole or not at all holds what can be fetched again, and does not count.
-        if (!table.how->isWholeOrNothing) {
-            shapes.insert(table.columnCount);
-            for (const ScannedRow& row : std::as_const(table.scanned.rows))
-                table.shown.insert(row.rowId);
-            if (table.isCopiedWhole) {
-                for (const qint64 rowId : copied.keptRowIds())
-                    table.shown.insert(rowId);
+        if (table.hasForeignLeaves && table.isCopiedWhole) {
+            // SQLite read the other table's leaf as one of this table's: the rows of its own leaves are taken from the
+            // pages instead.
+            fresh.connection().run(QString(R"(DELETE FROM main."%1")").arg(table.name));
+            table.isCopiedWhole = false;
+            if (!isWholeOrNothing) {
+                const bool hasBegunAgain = fresh.connection().run("BEGIN").has_value();
+                for (const ScannedLeaf& leaf : std::as_const(table.ownLeaves)) {
+                    for (const ScannedRow& row : pages.rowsOfLeaf(leaf)) {
+                        if (hasBegunAgain)
+                            copied->keep(row);
+                    }
+                }
+                isWritten = commitKept(fresh.connection(), hasBegunAgain) && isWritten;
             }
         }
-        if (table.isCopiedWhole)
+        table.ownLeaves.clear();
+        const bool isReadBySqlite = isTriedBySqlite && !table.hasForeignLeaves;
+        // A table taken whole or not at all holds what can be fetched again, and does not count.
+        if (!isWholeOrNothing) {
+            shapes.insert(table.columnCount);
+            if (table.isCopiedWhole) {
+                for (const qint64 rowId : copied->keptRowIds())
+                    table.shown.push_back(rowId);
+            }
+        }
+        if (table.isCopiedWhole || !isWholeOrNothing)
             continue;
-        const SqliteConnection::Rows rows = copied.fitting(table.scanned.rows);
-        if (table.how->isWholeOrNothing) {
-            // What SQLite could not read whole is not taken from the pages either.
-            if (!isReadBySqlite && table.scanned.isWhole && rows.size() == table.scanned.rows.size() &&
-                copied.keep(rows)) {
+        // What SQLite could not read whole is not taken from the pages either.
+        if (!isReadBySqlite && table.scanned.isWhole &&
+            std::ranges::all_of(held, [&](const ScannedRow& row) { return fitsColumns(row, table.columnCount); })) {
+            const bool hasBegunWhole = fresh.connection().run("BEGIN").has_value();
+            for (const ScannedRow& row : std::as_const(held)) {
+                if (hasBegunWhole)
+                    copied->keep(row);
+            }
+            if (commitKept(fresh.connection(), hasBegunWhole)) {
                 table.isCopiedWhole = true;
                 continue;
             }
-            Log::warning("Database", QString("%1 could not be read whole and was left behind").arg(table.name));
-            fresh.connection().run(QString(R"(DROP TABLE main."%1")").arg(table.name));
-            table.isLeftBehind = true;
-            continue;
         }
-        isWritten = copied.keep(rows) && isWritten;
+        Log::warning("Database", QString("%1 could not be read whole and was left behind").arg(table.name));
+        fresh.connection().run(QString(R"(DROP TABLE main."%1")").arg(table.name));
+        table.isLeftBehind = true;
     }
 
     // The pages that no tree reaches belong to a tree that is broken, as do the leaves that another's tree leads to.
-    for (const ScannedRow& row : pages.strayRows())
-        loose.append({row});
-    QHash<DamagedTable*, QList<ScannedRow>> placed;
     QList<LooseRow> homeless;
-    for (const LooseRow& row : std::as_const(loose)) {
-        if (DamagedTable* const home = homeOf(row.row, tables, plan.ownTable)) {
-            placed[home].append(row.row);
-            home->shown.insert(row.row.rowId);
-        } else {
-            homeless.append(row);
+    std::map<const DamagedTable*, TableCopy> homes;
+    const bool hasBegunLoose = fresh.connection().run("BEGIN").has_value();
+    const auto place = [&](LooseRow&& row) {
+        DamagedTable* const home = homeOf(row.row, tables, plan.ownTable);
+        if (!home) {
+            homeless.append(std::move(row));
+            return;
         }
-    }
-    for (auto table = placed.cbegin(); table != placed.cend(); ++table) {
-        TableCopy copied(fresh.connection(), table.key()->name);
-        isWritten = copied.keep(copied.fitting(table.value())) && isWritten;
-    }
+        home->shown.push_back(row.row.rowId);
+        if (hasBegunLoose)
+            homes.try_emplace(home, fresh.connection(), home->name).first->second.keep(row.row);
+    };
+    for (LooseRow& row : loose)
+        place(std::move(row));
+    loose.clear();
+    pages.forEachStrayRow([&](ScannedRow&& row) { place({std::move(row)}); });
+    isWritten = commitKept(fresh.connection(), hasBegunLoose) && isWritten;
     if (!homeless.isEmpty())
         Log::warning(
             "Database",
             QString("%1 rows on pages that no table of theirs reaches could not be placed").arg(homeless.size()));
+
+    // Each index in one pass once the rows are in. One that cannot be made is only left out: whoever uses the table
+    // makes it again.
+    for (const DamagedTable& table : tables) {
+        for (const QString& index : table.how && !table.isLeftBehind ? table.how->indexes : QStringList())
+            fresh.connection().run(index);
+    }
 
     for (DamagedTable& table : tables) {
         if (!table.how || table.isLeftBehind || table.how->isWholeOrNothing)
@@ -769,7 +850,8 @@ std::optional<SalvageCount> salvageDatabase(const QString& damagedPath, const QS
         TableCopy copied(fresh.connection(), table.name);
         table.kept = copied.keptRowIds();
         count.keptRows += table.kept.size();
-        count.shownRows += table.shown.size();
+        count.shownRows += distinctCount(table.shown);
+        table.shown = {};
         if (table.isCopiedWhole)
             continue;
         const QList<RowIdRange> lost = withoutKept(table.scanned.lost, table.kept);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -12,6 +13,9 @@ struct SalvagedTable {
     // The statement that makes the table in the fresh file. Rows are read by the columns that it gives the table, in
     // their order, and by their row ids, which are always kept.
     QString definition;
+    // The statements that make its indexes, run once its rows are in, so that the copy is used without building them
+    // first. One that fails is left out.
+    QStringList indexes;
     // A table of which half would pass for the whole is taken whole or not at all.
     bool isWholeOrNothing = false;
 };

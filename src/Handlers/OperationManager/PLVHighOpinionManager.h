@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Handlers/OperationManager/PopUpChain.h"
-
 #include "Platform/System/Clock.h"
 
 #include <QPointer>

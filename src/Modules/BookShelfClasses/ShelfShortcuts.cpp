@@ -69,7 +69,7 @@ void ShelfShortcuts::showMenu() {
     connect(menu, &PLVBookShelfMenuPopView::MenuPopViewClickedAtIndex, this, &ShelfShortcuts::runMenuItem);
     // The tip comes back once the button has finished its pulse, not under it.
     connect(menu, &PLVBookShelfMenuPopView::hideFinished, button,
-            [button] { button->bigTwinke([](bool) { ShelfSignInTip::sharedInstance().menuClosed(); }); });
+            [this, button] { button->bigTwinke([this](bool) { menuClosed(); }); });
     kCheckNeedExitViews.observe(menu, [menu] { menu->hidePopView(); });
     kCheckNeedExitViewsForSignIn.observe(menu, [menu] { menu->hidePopView(); });
     menu->showPopView();
@@ -97,7 +97,13 @@ void ShelfShortcuts::runMenuItem(Item item) {
         port<Navigator>().GotoSignIn(true);
         break;
     }
-    ShelfSignInTip::sharedInstance().menuClosed();
+    menuClosed();
+}
+
+// The closed menu lets the sign-in decide again, which may bring its guide: not over the import sheet just opened.
+void ShelfShortcuts::menuClosed() {
+    if (!m_importShown)
+        ShelfSignInTip::sharedInstance().menuClosed();
 }
 
 void ShelfShortcuts::showWifiImport() {

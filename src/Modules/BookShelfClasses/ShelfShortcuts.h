@@ -22,6 +22,7 @@ signals:
 private:
     void showMenu();
     void runMenuItem(PLVBookShelfMenuPopView::Item item);
+    void menuClosed();
 
     void showWifiImport();
     void quitAction(PLVWifiTransportManageType type) override;
