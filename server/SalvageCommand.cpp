@@ -468,23 +468,30 @@ struct LoggedReaders {
 
 LoggedReaders readersInTheLog(SqliteConnection& copy, const QString& database) {
     LoggedReaders found;
-    const QByteArray log = readFile(database + "-wal").value_or(QByteArray());
+    QFile log(database + "-wal");
     QFile file(database);
     const QByteArray header = file.open(QIODevice::ReadOnly) ? file.read(100) : QByteArray();
-    // The log tells its own page size; the file's header is the fallback when that is damaged.
-    const int logged = log.size() >= 32 ? qFromBigEndian<quint32>(log.constData() + 8) : 0;
-    const bool isLoggedSize = logged >= 512 && logged <= 65536 && (logged & (logged - 1)) == 0;
-    const PageScan frames(QByteArray(), log, isLoggedSize ? logged : pageSizeOf(header), reservedBytesOf(header));
-    if (log.isEmpty() || !copy.run("CREATE TEMP TABLE logged (collection TEXT, id TEXT, body TEXT)") ||
-        !copy.run("BEGIN"))
+    const QByteArray logHeader = log.open(QIODevice::ReadOnly) ? log.read(PageScan::kLogHeaderBytes) : QByteArray();
+    if (logHeader.size() < PageScan::kLogHeaderBytes)
         return found;
-    for (const ScannedRow& row : frames.rowsOfEveryLogFrame(log)) {
-        const QVariantList& values = row.values;
-        if ((values.size() == 4 || values.size() == 5) &&
-            std::all_of(values.begin(), values.begin() + 3,
-                        [](const QVariant& value) { return value.typeId() == QMetaType::QString; }))
-            copy.run("INSERT INTO temp.logged VALUES (?, ?, ?)",
-                     {values[0].toString(), values[1].toString(), values[2].toString()});
+    // The log tells its own page size; the file's header is the fallback when that is damaged.
+    const int logged = qFromBigEndian<quint32>(logHeader.constData() + 8);
+    const bool isLoggedSize = logged >= 512 && logged <= 65536 && (logged & (logged - 1)) == 0;
+    const PageScan frames(QByteArray(), QByteArray(), isLoggedSize ? logged : pageSizeOf(header),
+                          reservedBytesOf(header));
+    if (!copy.run("CREATE TEMP TABLE logged (collection TEXT, id TEXT, body TEXT)") || !copy.run("BEGIN"))
+        return found;
+    // A frame at a time, however long the log.
+    for (QByteArray frame = log.read(frames.logFrameSize()); frame.size() == frames.logFrameSize();
+         frame = log.read(frames.logFrameSize())) {
+        for (const ScannedRow& row : frames.rowsOfLogFrame(frame)) {
+            const QVariantList& values = row.values;
+            if ((values.size() == 4 || values.size() == 5) &&
+                std::all_of(values.begin(), values.begin() + 3,
+                            [](const QVariant& value) { return value.typeId() == QMetaType::QString; }))
+                copy.run("INSERT INTO temp.logged VALUES (?, ?, ?)",
+                         {values[0].toString(), values[1].toString(), values[2].toString()});
+        }
     }
     copy.run("COMMIT");
     const auto first = [&](const QString& sql) {
