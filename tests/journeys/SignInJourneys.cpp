@@ -634,6 +634,9 @@ TEST(SignInJourneys, TheGuideWaitsForTheLaunchChainsPopUp) {
     chainShowing = false;
     step(1s);
     ASSERT_TRUE(ui::waitForView("signIn.pop.card"));
+    ui::settle();
+    EXPECT_EQ(ui::findAll([](View* view) { return view->objectName() == "signIn.pop.card"; }).size(), 1)
+        << "three checks, one card";
     EXPECT_EQ(notices.shouldNoticeSignIn(true), SignInNotice::None) << "shown, and counted";
     chainPopUp.reset();
     EXPECT_TRUE(PLVPopUpManager::shareInstance().isChainPopUpShowing()) << "the chain waits for the card";
