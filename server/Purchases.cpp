@@ -152,6 +152,17 @@ void Purchases::addBook(const QString& userId, const QString& bookId) {
     MoneyTrail(m_store).name(MoneyTrail::Kind::Bought, MoneyTrail::wholeBookKey(keyOf(userId, bookId)));
 }
 
+bool Purchases::claimPaidChapters(const QString& userId, const QString& bookId, const QStringList& chapterIds) {
+    QJsonObject record = recordOf(userId, bookId);
+    const qint64 paid = record[kPaidUnnamed].toInteger();
+    if (chapterIds.isEmpty() || paid < chapterIds.size())
+        return false;
+    record[kPaidUnnamed] = paid - chapterIds.size();
+    m_store.put(kPurchases, userId + "/" + bookId, record);
+    addChapters(userId, bookId, chapterIds);
+    return true;
+}
+
 ChapterOffer chapterOffer(const Book& book, const Chapter& chapter, Purchases& purchases, const QString& userId,
                           qint64 balanceHundredths, std::optional<double> memberDiscount) {
     ChapterOffer offer{.chapter = &chapter};

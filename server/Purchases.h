@@ -35,6 +35,12 @@ public:
     bool canRead(const QString& userId, const Book& book, const Chapter& chapter);
     void addChapters(const QString& userId, const QString& bookId, const QStringList& chapterIds);
     void addBook(const QString& userId, const QString& bookId);
+    // A salvage may know that chapters of a book were paid for, from the bill, but not which: the row then counts them,
+    // and chapters asked for later are the reader's, as bought, as long as the count lasts. Whether the chapters were
+    // given so.
+    bool claimPaidChapters(const QString& userId, const QString& bookId, const QStringList& chapterIds);
+    // What the row counts so.
+    static constexpr const char* kPaidUnnamed = "paidUnnamed";
 
 private:
     QJsonObject recordOf(const QString& userId, const QString& bookId);

@@ -10,6 +10,7 @@
 #include "server/FileChecks.h"
 #include "server/MoneyCheck.h"
 #include "server/Partner.h"
+#include "server/Purchases.h"
 #include "server/Store.h"
 
 #include <QCryptographicHash>
@@ -468,23 +469,30 @@ struct LoggedReaders {
 
 LoggedReaders readersInTheLog(SqliteConnection& copy, const QString& database) {
     LoggedReaders found;
-    const QByteArray log = readFile(database + "-wal").value_or(QByteArray());
+    QFile log(database + "-wal");
     QFile file(database);
     const QByteArray header = file.open(QIODevice::ReadOnly) ? file.read(100) : QByteArray();
-    // The log tells its own page size; the file's header is the fallback when that is damaged.
-    const int logged = log.size() >= 32 ? qFromBigEndian<quint32>(log.constData() + 8) : 0;
-    const bool isLoggedSize = logged >= 512 && logged <= 65536 && (logged & (logged - 1)) == 0;
-    const PageScan frames(QByteArray(), log, isLoggedSize ? logged : pageSizeOf(header), reservedBytesOf(header));
-    if (log.isEmpty() || !copy.run("CREATE TEMP TABLE logged (collection TEXT, id TEXT, body TEXT)") ||
-        !copy.run("BEGIN"))
+    const QByteArray logHeader = log.open(QIODevice::ReadOnly) ? log.read(PageScan::kLogHeaderBytes) : QByteArray();
+    if (logHeader.size() < PageScan::kLogHeaderBytes)
         return found;
-    for (const ScannedRow& row : frames.rowsOfEveryLogFrame(log)) {
-        const QVariantList& values = row.values;
-        if ((values.size() == 4 || values.size() == 5) &&
-            std::all_of(values.begin(), values.begin() + 3,
-                        [](const QVariant& value) { return value.typeId() == QMetaType::QString; }))
-            copy.run("INSERT INTO temp.logged VALUES (?, ?, ?)",
-                     {values[0].toString(), values[1].toString(), values[2].toString()});
+    // The log tells its own page size; the file's header is the fallback when that is damaged.
+    const int logged = qFromBigEndian<quint32>(logHeader.constData() + 8);
+    const bool isLoggedSize = logged >= 512 && logged <= 65536 && (logged & (logged - 1)) == 0;
+    const PageScan frames(QByteArray(), QByteArray(), isLoggedSize ? logged : pageSizeOf(header),
+                          reservedBytesOf(header));
+    if (!copy.run("CREATE TEMP TABLE logged (collection TEXT, id TEXT, body TEXT)") || !copy.run("BEGIN"))
+        return found;
+    // A frame at a time, however long the log.
+    for (QByteArray frame = log.read(frames.logFrameSize()); frame.size() == frames.logFrameSize();
+         frame = log.read(frames.logFrameSize())) {
+        for (const ScannedRow& row : frames.rowsOfLogFrame(frame)) {
+            const QVariantList& values = row.values;
+            if ((values.size() == 4 || values.size() == 5) &&
+                std::all_of(values.begin(), values.begin() + 3,
+                            [](const QVariant& value) { return value.typeId() == QMetaType::QString; }))
+                copy.run("INSERT INTO temp.logged VALUES (?, ?, ?)",
+                         {values[0].toString(), values[1].toString(), values[2].toString()});
+        }
     }
     copy.run("COMMIT");
     const auto first = [&](const QString& sql) {
@@ -838,6 +846,53 @@ std::optional<QStringList> restorePurchases(SqliteConnection& copy, CopyWriter& 
     return lines;
 }
 
+// The chapters of each book whose row was lost that the bill or the purchase log counts as paid for beyond those that
+// the copy's row names: a line of either counts the chapters of a purchase without naming them. The row counts them,
+// and the server gives the reader as many of the book's chapters as bought when they are asked for. What was restored,
+// for the report, and in `restored` each row restored so; nothing when the copy could not be written.
+std::optional<QStringList> restorePaidChapters(SqliteConnection& copy, CopyWriter& writer, const Losses& losses,
+                                               QSet<QString>& restored) {
+    QStringList lines;
+    const QString lost = QString(kPurchaseKinds[0].rows) + u' ';
+    for (auto loss = losses.lowerBound(lost); loss != losses.cend() && loss.key().startsWith(lost); ++loss) {
+        const QString key = loss.key().mid(lost.size());
+        const QString owner = key.section(u'/', 0, 0);
+        const QString book = key.section(u'/', 1);
+        if (owner.isEmpty() || book.isEmpty() || book.contains(u'/'))
+            continue;
+        // A purchase leaves a line of the bill and one of the log under the same order; one of a whole book counts
+        // as the book.
+        const auto counted = copy.run(
+            "SELECT coalesce(sum(n), 0), group_concat(namer, char(31)) FROM (SELECT max(n) AS n, min(namer) AS namer "
+            "FROM (SELECT substr(id, length(?1) + 1) AS line, CAST(json_extract(body, '$.chapters') AS INTEGER) AS n, "
+            "collection || ' ' || id AS namer, json_extract(body, '$.whole') IS 1 AS whole FROM main.records WHERE "
+            "collection IN ('billLines', 'buyLogLines') AND id > ?1 AND id < ?1 || char(1114111) AND json_valid(body) "
+            "AND json_extract(body, '$.bookId') = ?2 AND (collection = 'buyLogLines' OR json_extract(body, '$.kind') = "
+            "'purchase')) GROUP BY line HAVING max(whole) = 0 AND max(n) > 0)",
+            {owner + u'/', book});
+        if (!counted || counted->isEmpty())
+            continue;
+        const auto row =
+            copy.run("SELECT body FROM main.records WHERE collection = ? AND id = ?", {kPurchaseKinds[0].rows, key});
+        QJsonObject body = row && !row->isEmpty()
+                               ? parseJsonObject(row->first().first().toUtf8()).value_or(QJsonObject())
+                               : QJsonObject();
+        const qint64 unnamed = counted->first()[0].toLongLong() - body.value("chapters").toArray().size();
+        if (unnamed <= 0 || body.value(kPurchaseKinds[0].whole).toBool())
+            continue;
+        body[Purchases::kPaidUnnamed] = unnamed;
+        body["restored"] = true;
+        if (!writer.put(kPurchaseKinds[0].rows, key, body))
+            return std::nullopt;
+        restored.insert(loss.key());
+        lines.append(restoredLine(
+            loss.key(), counted->first()[1],
+            QString("the count of chapters paid for that nothing names (%1), each given as bought when asked for")
+                .arg(unnamed)));
+    }
+    return lines;
+}
+
 // At most `limit` of them, one a line: first those that the key index names, which were rows of the file for certain.
 // Those that the copy restored say so.
 QString describeLosses(const Losses& losses, qsizetype limit, const QSet<QString>& restored) {
@@ -968,9 +1023,10 @@ OperatorStep salvageDatabaseOf(const QString& directory) {
         settledWallets = wallets.value_or(QStringList());
         const std::optional<QStringList> purchases =
             restorePurchases(copy, writer, time.toMSecsSinceEpoch(), restoredKeys);
-        restoredPurchases = purchases.value_or(QStringList());
+        const std::optional<QStringList> paid = restorePaidChapters(copy, writer, losses, restoredKeys);
+        restoredPurchases = purchases.value_or(QStringList()) + paid.value_or(QStringList());
         const bool written =
-            wallets && unproven && purchases && writer.put(kCounters, kUsers, {{"next", nextReader}}) &&
+            wallets && unproven && purchases && paid && writer.put(kCounters, kUsers, {{"next", nextReader}}) &&
             writer.put(kSalvages, stamp,
                        {{"time", time.toMSecsSinceEpoch()}, {"report", reportName}, {"highestId", highest}}) &&
             writer.put(kSalvageSources, stamp, sources.get()) && copy.run("COMMIT");

@@ -253,6 +253,14 @@ Response buy(Site& site, const Request& request) {
     const Sale sale = saleOf(site, request, *book, userId, memberDiscount);
     if (sale.state != kOk)
         return reply(site, sale.state);
+    // Chapters that the reader paid for before a salvage, which could not tell which they were: these are.
+    if (!sale.wholeBook && site.purchases().claimPaidChapters(userId, book->id, sale.chapterIds)) {
+        site.announce(QString("%1 was given %2 chapters of %3 that were paid for before the last salvage")
+                          .arg(userId)
+                          .arg(sale.chapterIds.size())
+                          .arg(book->id));
+        return reply(site, kChapterBought);
+    }
     // A coupon lowers what is charged, never below nothing, and is spent with the purchase.
     Coupons coupons(site.store());
     std::optional<qint64> coupon;

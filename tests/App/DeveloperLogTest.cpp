@@ -7,6 +7,7 @@
 #include "Platform/System/Log.h"
 #include "Platform/Ui/Button.h"
 #include "Platform/Ui/Label.h"
+#include "Platform/Ui/Screen.h"
 #include "Platform/Ui/ScrollView.h"
 #include "Platform/Ui/TextView.h"
 #include "support/AppHarness.h"
@@ -181,8 +182,8 @@ TEST(DeveloperLog, TheDeveloperSwitchWritesEveryLevelToConsoleAndFileAndOpensThe
     EXPECT_FALSE(ui::isShown("log.text"));
 }
 
-// The bar's titles fit and stay apart on the small and the usual phone in both languages, each in the language of
-// the app, and no line of the log runs under them.
+// The bar's titles fit and stay apart below the status strip on the small and the usual phone in both languages,
+// each in the language of the app, and no line of the log runs under them.
 class DeveloperLogLooks : public testing::TestWithParam<std::pair<int, Language>> {};
 
 TEST_P(DeveloperLogLooks, TheBarFitsAndTheLogStaysBelowIt) {
@@ -200,6 +201,7 @@ TEST_P(DeveloperLogLooks, TheBarFitsAndTheLogStaysBelowIt) {
     for (qsizetype i = 0; i < names.size(); ++i) {
         auto* button = ui::find<Button>(names[i]);
         EXPECT_LE(button->screenFrame().right(), width) << names[i];
+        EXPECT_GE(button->screenFrame().top(), kStatusBarHeight) << names[i] << " keeps out of the clock's row";
         EXPECT_EQ(button->title().contains(QRegularExpression("\\p{Han}")), language == Language::Chinese) << names[i];
         EXPECT_LE(button->titleLabel()->sizeThatFits({double(width), 40}).width(), button->width()) << names[i];
         if (i > 0)

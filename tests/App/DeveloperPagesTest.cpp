@@ -9,6 +9,7 @@
 #include "Platform/Ui/Button.h"
 #include "Platform/Ui/Label.h"
 #include "Platform/Ui/NavigationController.h"
+#include "Platform/Ui/Screen.h"
 #include "Platform/Ui/ScrollView.h"
 #include "Shared/OpenBook/PLVOpenBookAnimationView.h"
 #include "support/AppHarness.h"
@@ -91,6 +92,11 @@ TEST(DeveloperPages, TheCoverOpensIntoItsPageAndClosesAgainFourSecondsLater) {
     auto* page = app.topScreen<PLVOpenBookViewController>();
     ASSERT_TRUE(page);
     ui::screenshot("developer-openbook");
+    // The green stand-in says what it is for.
+    const View* title = ui::find("developer.cover.title");
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->visibleText(), localized("StringDeveloperTapToOpen"));
+    EXPECT_EQ(title->screenFrame(), ui::find("developer.cover")->screenFrame());
 
     ASSERT_TRUE(ui::tap("developer.cover"));
     step(PLVOpenBookAnimationView::kDuration + 200ms);
@@ -98,6 +104,7 @@ TEST(DeveloperPages, TheCoverOpensIntoItsPageAndClosesAgainFourSecondsLater) {
     EXPECT_EQ(app.topScreen(), page->bookContentVC()) << "the content page is made with the page";
     ui::screenshot("developer-openbook-content");
     EXPECT_TRUE(ui::isReachable(ui::find("developer.content.button")));
+    EXPECT_GE(ui::find("developer.content.text")->screenFrame().top(), kStatusBarHeight) << "clear of the clock";
 
     step(PLVOpenBookViewController::kShownFor);
     step(PLVOpenBookAnimationView::kDuration + 200ms);
@@ -174,6 +181,13 @@ TEST(DeveloperPages, InEnglishThePagesShowNoChineseOfTheirOwn) {
     step(1s);
     ui::settle();
     ASSERT_TRUE(app.topScreen<PLVOpenBookViewController>());
+    ui::screenshot("developer-openbook-en");
+    for (const QString& text : ui::visibleTexts())
+        EXPECT_TRUE(isEnglish(text)) << text.toStdString();
+    ASSERT_TRUE(ui::tap("developer.cover"));
+    step(PLVOpenBookAnimationView::kDuration + 200ms);
+    ui::settle();
+    ui::screenshot("developer-openbook-content-en");
     for (const QString& text : ui::visibleTexts())
         EXPECT_TRUE(isEnglish(text)) << text.toStdString();
 }

@@ -240,6 +240,46 @@ INSTANTIATE_TEST_SUITE_P(BookStoreJourney, BoughtBookSoldByChapter, testing::Val
                              return info.param ? "BoughtWhole" : "EveryChapterBought";
                          });
 
+// On the narrow phones the first screen of every book's page ends below the heading of its contents, in both
+// languages and whatever the lengths of the book's title and blurb, and the lower header still holds all its lines.
+// No heading is cut in half by the bar.
+class NarrowCoverPage : public testing::TestWithParam<std::pair<int, Language>> {};
+
+TEST_P(NarrowCoverPage, ShowsTheContentsHeadingWholeAboveTheBar) {
+    const auto [height, language] = GetParam();
+    Device::setProfile({.screenSize = {320, height}});
+    setLanguage(language);
+    App app;
+    app.launch();
+    for (const server::Book& book : app.server.site()->library().books()) {
+        const std::string id = book.id.toStdString();
+        ASSERT_TRUE(openCover(app, book.id)) << id;
+        ASSERT_EVENTUALLY(ui::isShown("cover.bar"));
+        EXPECT_EQ(page::current()->screenFrame().bottom(), ui::find("cover.bar")->screenFrame().top()) << id;
+        // A book of the membership offers it first, which may take the contents below the first screen.
+        EXPECT_TRUE(page::waitUntil("document.querySelector('.membership') || document.querySelector('#catalog')"
+                                    ".parentElement.getBoundingClientRect().bottom <= innerHeight"))
+            << id;
+        EXPECT_TRUE(page::waitUntil("[...document.querySelectorAll('h2')].every(heading => { const box = "
+                                    "heading.getBoundingClientRect(); return box.bottom <= innerHeight || "
+                                    "box.top >= innerHeight; })"))
+            << id;
+        EXPECT_TRUE(page::waitUntil("(() => { const about = document.querySelector('header .about')"
+                                    ".getBoundingClientRect(); return about.top >= 0 && about.bottom <= "
+                                    "document.querySelector('header').getBoundingClientRect().bottom; })()"))
+            << id;
+        if (book.id == "700")
+            page::screenshot(
+                QString("store-cover-320x%1-%2").arg(height).arg(language == Language::English ? "en" : "zh"));
+        app.topScreen()->navigationController()->popViewController(false);
+        settle();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BookStoreJourney, NarrowCoverPage,
+                         testing::Values(std::pair{480, Language::Chinese}, std::pair{480, Language::English},
+                                         std::pair{568, Language::English}));
+
 // The server's own texts follow the app's language: the shelf's notice, the store's books and what it says of them.
 TEST(BookStoreJourney, InEnglishTheShelfNoticeAndTheStoresBooksReadInEnglish) {
     setLanguage(Language::English);

@@ -385,6 +385,25 @@ TEST(MineTabJourney, TheHeaderNamesTheReaderAndAboutLeadsToTheLicences) {
     EXPECT_TRUE(ui::isShown("mine.nickname"));
 }
 
+// The about page's title line is half a point thick, and a whole point where the screen has no more than 1.1 pixels
+// to a point, on which half a point would blur or vanish.
+TEST(MineTabJourney, TheAboutPagesTitleLineIsAWholePointOnACoarseScreen) {
+    std::vector<std::function<void()>> runs;
+    for (const auto& [scale, thickness] : {std::pair{1.0, 1.0}, {1.1, 1.0}, {1.5, 0.5}, {3.0, 0.5}}) {
+        runs.push_back([scale, thickness] {
+            Device::setProfile({.scale = scale});
+            App app;
+            app.launch();
+            port<Navigator>().mainNavViewController()->pushViewController(new PLVAboutViewController, false);
+            ui::settle();
+            const View* line = ui::find("about.titleLine");
+            ASSERT_TRUE(line) << scale;
+            EXPECT_EQ(line->screenFrame(), QRectF(0, 63.5, 375, thickness)) << scale;
+        });
+    }
+    launches(runs);
+}
+
 TEST(MineTabJourney, FeedbackOpensAtTheReadersOwnMessagesOnceAfterAReply) {
     App app;
     app.launch();

@@ -139,7 +139,7 @@ TEST_F(OperationViews, TheShelfShowsBannersBarAndGiftUntilTheUserClosesThem) {
               QRectF(0, kNavigationBarHeight + PLVBookShelfTitleEventView::stripHeight(), screenWidth(), 32));
     EXPECT_EQ(shelf()->recentBookViewHeight(), PLVBookShelfTitleEventView::stripHeight() + 32);
     EXPECT_EQ(ui::findAll([](View* view) { return view->objectName() == "shelf.banner"; }).size(), 2);
-    EXPECT_EQ(ui::find<PLVBookShelfHeaderView>()->height(), 70);
+    EXPECT_EQ(ui::find<PLVBookShelfHeaderView>()->height(), PLVBookShelfHeaderView::rowHeight());
 
     // On a shelf this short the footer banner runs under the badge's corner, so the badge stands clear above it.
     auto* gift = ui::find<PLVGiftView>("gift.badge");
@@ -308,7 +308,7 @@ TEST_F(OperationViews, NothingStandsBeforeTheReplyAndAllStandsTwoSecondsAfter) {
                   ASSERT_TRUE(ui::find<PLVBookShelfHeaderView>());
                   EXPECT_TRUE(ui::isShown("notice.bar"));
                   EXPECT_EQ(shelf()->recentBookViewHeight(), PLVBookShelfTitleEventView::stripHeight() + 32);
-                  EXPECT_EQ(cover->screenFrame(), before.translated(0, 70 + 32));
+                  EXPECT_EQ(cover->screenFrame(), before.translated(0, PLVBookShelfHeaderView::rowHeight() + 32));
                   ui::screenshot("operations-after-the-reply");
               }});
 }

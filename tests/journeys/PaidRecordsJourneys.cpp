@@ -61,7 +61,7 @@ bool showsPrice(const QString& beans) {
 void closeFirstRow() {
     ASSERT_TRUE(ui::tap("autoBuy.close"));
     ui::settle();
-    ASSERT_TRUE(ui::tap(localized("StringClose")));
+    ASSERT_TRUE(ui::tap(localized("StringAutoBuySetTurnOff")));
     ui::settle();
 }
 

@@ -662,7 +662,7 @@ TEST(PurchasePanelJourney, InEnglishTheDiscountMarksFitBesideTheName) {
     ui::settle();
     auto* tenRow = ui::find<PLVBatchSelectCell>("batch.row3");
     ASSERT_TRUE(tenRow);
-    EXPECT_EQ(tenRow->discountButton()->currentTitle(), "9.0/10");
+    EXPECT_EQ(tenRow->discountButton()->currentTitle(), "10% off");
     EXPECT_LE(tenRow->discountButton()->screenFrame().right(), tenRow->priceLabel()->screenFrame().right() - 60);
     ui::screenshot("purchase-chooser-batches-320-en");
 }
@@ -968,7 +968,7 @@ TEST_P(MemberBatch, ShowsSendsAndIsChargedTheSamePrice) {
     EXPECT_TRUE(all->priceLabel()->text().startsWith("10.2"));
     // The mark says the member's discount, and keeps clear of the price on the narrowest screen.
     EXPECT_EQ(all->discountButton()->currentTitle(),
-              "6.8" + localized("StringPurchaseDiscountUnit") + localized("StringMonthlyBuyDiscountBrac"));
+              QString::fromUtf8(language == Language::English ? "32% off (member)" : "6.8折(包月折上折)"));
     const double priceLeft =
         all->priceLabel()->screenFrame().right() - textSize(all->priceLabel()->text(), appFont(12)).width();
     EXPECT_LT(all->discountButton()->screenFrame().right(), priceLeft);

@@ -414,7 +414,7 @@ TEST_P(MemberPage, ButtonsCarryTheExtraDiscount) {
     jumpToChapter(kFirstPaidChapter);
     settle();
     ASSERT_TRUE(purchaseView());
-    const QString mark = QString::fromUtf8(language == Language::English ? "8.5/10" : "8.5折");
+    const QString mark = QString::fromUtf8(language == Language::English ? "15% off" : "8.5折");
     for (EKOPurchaseIndicatorButton* button : {purchaseView()->buyButton(), purchaseView()->batchBuyButton()}) {
         EXPECT_TRUE(button->showsDiscount());
         EXPECT_EQ(button->discountText(), mark);

@@ -12,6 +12,8 @@
 #include "Platform/Ui/ActionSheet.h"
 #include "Platform/Ui/AlertView.h"
 #include "Platform/Ui/Button.h"
+#include "Platform/Ui/ImageView.h"
+#include "Platform/Ui/Label.h"
 #include "Platform/Ui/NavigationController.h"
 #include "Platform/Ui/Pictures.h"
 #include "Shared/Badges/PLVSimpleBadgeView.h"
@@ -682,9 +684,10 @@ TEST(ShelfJourney, ABannerOpensClosesForGoodAndStaysOutOfEditMode) {
     shelf().grid()->setBanners(banner, banner);
     View* header = ui::find<PLVBookShelfHeaderView>();
     ASSERT_TRUE(header);
-    EXPECT_EQ(ui::find<PLVBannerView>(header)->frame(), QRectF(15, 20, 345, 50));
-    EXPECT_EQ(ui::find<PLVBannerView>(ui::find<PLVBookShelfFooterView>())->frame(), QRectF(15, 15, 345, 50));
-    EXPECT_EQ(PLVBookShelfFooterView::footerViewHeight(), 80);
+    const double bannerHeight = 345 * 50 / 290.0;
+    EXPECT_EQ(ui::find<PLVBannerView>(header)->frame(), QRectF(15, 20, 345, bannerHeight));
+    EXPECT_EQ(ui::find<PLVBannerView>(ui::find<PLVBookShelfFooterView>())->frame(), QRectF(15, 15, 345, bannerHeight));
+    EXPECT_EQ(PLVBookShelfFooterView::footerViewHeight(), bannerHeight + 30);
 
     ui::tap("shelf.edit");
     EXPECT_FALSE(ui::isShown("shelf.banner"));
@@ -700,7 +703,7 @@ TEST(ShelfJourney, ABannerOpensClosesForGoodAndStaysOutOfEditMode) {
     ui::tap(ui::find("shelf.banner.close", ui::find<PLVBookShelfHeaderView>()));
     EXPECT_EQ(cellOf(books[0]), cell);
     EXPECT_TRUE(cell->hasAnimation("glow"));
-    EXPECT_NEAR(cell->screenFrame().top(), top - PLVBookShelfHeaderView::kHeight, 0.5);
+    EXPECT_NEAR(cell->screenFrame().top(), top - PLVBookShelfHeaderView::rowHeight(), 0.5);
     shelf().grid()->setBanners(banner, banner);
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(app.analyticsEvents(10006).size(), 1); // the close is no click
@@ -724,6 +727,56 @@ TEST(ShelfJourney, ABannerOpensClosesForGoodAndStaysOutOfEditMode) {
     EXPECT_EQ(lines, (QStringList{"D tapBannerView", "D tapBannerView", "I closeBannerView", "D closeBannerView",
                                   "I closeBannerView", "D closeBannerView"}));
 }
+
+// With the notice and the banner that the server gives, and a book last read in the strip, the first row of books
+// shows whole above the tab bar on every screen, from the shortest phone up; the banner keeps its shape however wide
+// the screen is, and its picture is never stretched.
+class ShelfLooks : public testing::TestWithParam<std::pair<QSize, Language>> {};
+
+TEST_P(ShelfLooks, TheFirstRowShowsWholeAboveTheTabBarAndTheBannerKeepsItsShape) {
+    const auto [size, language] = GetParam();
+    Device::setProfile({.screenSize = size});
+    setLanguage(language);
+    App app;
+    launchQuietly(app);
+    const BookList books = shelve({"100", "200", "300", "400"});
+    markRead(books[0], 0.25F);
+    finishStartUp();
+    ASSERT_TRUE(ui::isShown("notice.bar"));
+    ASSERT_TRUE(ui::isShown("shelf.recentCover"));
+    View* header = ui::find<PLVBookShelfHeaderView>();
+    ASSERT_TRUE(header && ui::isShown(header));
+    ui::screenshot(QString("shelf-first-row-%1x%2-%3")
+                       .arg(size.width())
+                       .arg(size.height())
+                       .arg(language == Language::English ? "en" : "zh"));
+
+    auto* banner = ui::find<PLVBannerView>(header);
+    EXPECT_NEAR(banner->width() / banner->height(), 290.0 / 50, 1e-9);
+    EXPECT_EQ(banner->screenFrame().left(), 15);
+    EXPECT_EQ(ui::find<ImageView>("shelf.banner.picture", banner)->contentMode(), ContentMode::AspectFill);
+
+    const double tabBarTop = ui::find<PLVTabbarView>()->screenFrame().top();
+    EXPECT_GE(shelf().grid()->screenFrame().bottom(), tabBarTop);
+    int firstRow = 0;
+    for (Cell* cell : shelf().grid()->visibleCells()) {
+        if (!dynamic_cast<PLVBookItemView*>(cell) ||
+            cell->screenFrame().top() > banner->screenFrame().bottom() + PLVBookItemView::cellSize().height())
+            continue; // a later row
+        ++firstRow;
+        EXPECT_GE(cell->screenFrame().top(), banner->screenFrame().bottom());
+        for (const Label* label : ui::findAll<Label>(cell))
+            EXPECT_LE(label->screenFrame().bottom(), tabBarTop) << label->visibleText().toStdString();
+    }
+    EXPECT_EQ(firstRow, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryScreen, ShelfLooks,
+    testing::Values(std::pair{QSize(320, 480), Language::Chinese}, std::pair{QSize(320, 480), Language::English},
+                    std::pair{QSize(320, 568), Language::English}, std::pair{QSize(375, 667), Language::Chinese},
+                    std::pair{QSize(375, 667), Language::English}, std::pair{QSize(414, 736), Language::English},
+                    std::pair{QSize(1280, 2000), Language::Chinese}));
 
 TEST(ShelfJourney, EveryStateHasItsTextsAndPicturesInBothLanguages) {
     const auto tour = [](const QString& name) {

@@ -19,6 +19,7 @@
 #include "Platform/Ui/Button.h"
 #include "Platform/Ui/Colors.h"
 #include "Platform/Ui/ImageView.h"
+#include "Platform/Ui/Label.h"
 #include "Platform/Ui/Pictures.h"
 #include "Platform/Ui/Screen.h"
 #include "Platform/Ui/ScrollView.h"
@@ -29,6 +30,8 @@
 #include "Shared/SceneDirector.h"
 #include "Shared/TabBar/PLVTabbarView.h"
 #include "support/AppHarness.h"
+
+#include <QRegularExpression>
 
 namespace pelio::test {
 namespace {
@@ -274,6 +277,55 @@ TEST(Shell, TheGuideComesBeforeTheLaunchTasksOnceAndAgainAfterAnUpdate) {
         },
     });
 }
+
+// The guide's words are texts in the app's language, over artwork that holds none of its own: each page's headline
+// and line under it fit the page whole on every phone, above the button of the last page.
+class GuideWords : public testing::TestWithParam<std::pair<QSize, Language>> {};
+
+TEST_P(GuideWords, StandInTheAppsLanguageOverArtworkWithoutWords) {
+    const auto [size, language] = GetParam();
+    Device::setProfile({.screenSize = size});
+    setLanguage(language);
+    App app;
+    app.launch({.showsGuide = true, .userId = {}});
+    ASSERT_TRUE(ui::isShown("guide.picture1"));
+    auto* pages = ui::find<ScrollView>("guide.pages");
+    for (int page = 1; page <= 3; ++page) {
+        const QRectF picture = ui::find(QString("guide.picture%1").arg(page))->screenFrame();
+        double above = picture.top();
+        for (const QString line : {"Title", "Subtitle"}) {
+            auto* label = ui::find<Label>(QString("guide.%1%2").arg(line.toLower()).arg(page));
+            ASSERT_TRUE(label && ui::isShown(label)) << line.toStdString() << page;
+            EXPECT_EQ(label->text(), localized(QString("StringGuide%1%2").arg(line).arg(page)));
+            EXPECT_EQ(label->text().contains(QRegularExpression("\\p{Han}")), language == Language::Chinese);
+            EXPECT_LE(label->sizeThatFits({1e6, label->height()}).width(), label->width())
+                << label->text().toStdString();
+            EXPECT_GE(label->screenFrame().left(), 0);
+            EXPECT_LE(label->screenFrame().right(), size.width());
+            EXPECT_GE(label->screenFrame().top(), above) << label->text().toStdString();
+            above = label->screenFrame().bottom();
+        }
+        if (page == 3)
+            EXPECT_LE(above, ui::find("guide.useNow")->screenFrame().top());
+        ui::screenshot(QString("guide-words-%1x%2-%3-%4")
+                           .arg(size.width())
+                           .arg(size.height())
+                           .arg(language == Language::English ? "en" : "zh")
+                           .arg(page));
+        ui::swipe(pages, Direction::Left);
+        step(1s);
+    }
+    for (int page = 1; page <= 3; ++page)
+        EXPECT_FALSE(readFile(resourcePath(QString("shell/guide%1.svg").arg(page))).value_or("<text").contains("<text"))
+            << page;
+}
+
+INSTANTIATE_TEST_SUITE_P(SmallAndUsualPhones, GuideWords,
+                         testing::Values(std::pair{QSize(320, 480), Language::English},
+                                         std::pair{QSize(320, 568), Language::Chinese},
+                                         std::pair{QSize(320, 568), Language::English},
+                                         std::pair{QSize(375, 667), Language::English},
+                                         std::pair{QSize(414, 736), Language::Chinese}));
 
 // The start tells the analytics service how to run and what kind of network the app found, and the delayed tasks
 // ping its install tracking.

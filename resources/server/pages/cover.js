@@ -1,6 +1,9 @@
 "use strict";
 
-const headerHeight = 196;
+// A narrow or short screen (the page is as high as the screen less the title bar and the bottom bar) gets a lower
+// header and closer gaps, so that its first screen reaches where the contents begin and cuts no heading in half.
+const isCompactScreen = matchMedia("(max-width: 340px), (max-height: 440px)").matches;
+const headerHeight = isCompactScreen ? 172 : 196;
 const headerColors = ["#2f4a47", "#4d6f68"];
 
 // After a purchase, from the page or elsewhere: the price, the offer and the chapters' marks say what the reader holds
@@ -161,6 +164,7 @@ async function bookReviews(bookId) {
     }
 }
 
+document.body.classList.toggle("compact", isCompactScreen);
 render(async () => {
     const [{ book }, others, listed] = await Promise.all([fetchData("/store/data/book", { id: route("bid"), ...caller }),
         booksBesides(route("bid")), bookReviews(route("bid"))]);

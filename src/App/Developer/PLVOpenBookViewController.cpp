@@ -2,8 +2,12 @@
 
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/Button.h"
+#include "Platform/Ui/Colors.h"
+#include "Platform/Ui/Fonts.h"
 #include "Platform/Ui/Gestures.h"
+#include "Platform/Ui/Label.h"
 #include "Platform/Ui/NavigationController.h"
+#include "Platform/Ui/Screen.h"
 #include "Platform/Ui/TextView.h"
 #include "Shared/OpenBook/PLVOpenBookAnimationView.h"
 
@@ -20,7 +24,8 @@ constexpr int kContentLines = 80;
 
 void PLVOpenBookContentViewController::viewDidLoad() {
     PLVUIViewController::viewDidLoad();
-    auto* text = view()->add<TextView>(view()->bounds());
+    // Below the status strip, where the clock would cover the first line.
+    auto* text = view()->add<TextView>(view()->bounds().adjusted(0, kStatusBarHeight, 0, 0));
     text->setName("developer.content.text");
     text->setEditable(false);
     text->setText((localized("StringDeveloperContentText") + u'\n').repeated(kContentLines));
@@ -42,6 +47,11 @@ void PLVOpenBookViewController::viewDidLoad() {
     m_testView->setBackgroundColor(Qt::green);
     m_testView->setAlpha(0.3);
     m_testView->addGesture<TapGesture>([this](TapGesture&) { openBook(); });
+    // The stand-in says what it is for, at full strength over its faint green; a tap goes through to the cover.
+    auto* title = view()->add<Label>(kCoverFrame, localized("StringDeveloperTapToOpen"), appFont(14),
+                                     colorWithHex(0x1b5e20), Qt::AlignCenter);
+    title->setName("developer.cover.title");
+    title->setNumberOfLines(0);
 }
 
 void PLVOpenBookViewController::openBook() {

@@ -4,6 +4,7 @@
 #include "Platform/Ui/Colors.h"
 #include "Platform/Ui/Fonts.h"
 #include "Platform/Ui/ImageView.h"
+#include "Platform/Ui/Label.h"
 #include "Platform/Ui/Pictures.h"
 #include "Platform/Ui/Screen.h"
 #include "Platform/Ui/ScrollView.h"
@@ -24,6 +25,23 @@ struct PictureSize {
 };
 constexpr PictureSize kPictureSizes[] = {{480, "640_960"}, {667, "750_1334"}, {736, "1242_2208"}};
 const char* const kDefaultSuffix = "640_1136";
+
+// The words of a page stand over its picture as texts in the app's language; the artwork has none of its own. Where
+// they stand and how large, in the artwork's own measures, which are the 667-point screen's.
+constexpr double kArtworkHeight = 667;
+struct Line {
+    const char* key;
+    const char* name;
+    double centreY;
+    double fontSize;
+    QColor color;
+};
+const Line kLines[] = {
+    {"StringGuideTitle%1", "guide.title%1", 437.5, 24, QColor(0x33, 0x33, 0x33)},
+    {"StringGuideSubtitle%1", "guide.subtitle%1", 472.5, 15, QColor(0x8c, 0x8c, 0x8c)},
+};
+constexpr double kLineSideMargin = 16;
+constexpr double kLineHeightShare = 1.5; // of the font's size
 
 } // namespace
 
@@ -69,6 +87,15 @@ void PLVGuideAnimationController::addPage(int page) {
     auto* image = node->add<ImageView>(picture(pictureName(page, h)));
     image->setName(QString("guide.picture%1").arg(page));
     image->setOrigin({(w - image->width()) / 2, (h - image->height()) / 2});
+
+    const double scale = image->height() / kArtworkHeight;
+    for (const Line& line : kLines) {
+        const double height = line.fontSize * scale * kLineHeightShare;
+        auto* label = node->add<Label>(
+            QRectF(kLineSideMargin, image->y() + line.centreY * scale - height / 2, w - 2 * kLineSideMargin, height),
+            localized(QString(line.key).arg(page)), appFont(line.fontSize * scale), line.color, Qt::AlignHCenter);
+        label->setName(QString(line.name).arg(page));
+    }
 
     if (page != kPageCount)
         return;

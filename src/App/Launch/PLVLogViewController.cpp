@@ -10,6 +10,7 @@
 #include "Platform/Ui/Colors.h"
 #include "Platform/Ui/Fonts.h"
 #include "Platform/Ui/NavigationController.h"
+#include "Platform/Ui/Screen.h"
 #include "Platform/Ui/TextView.h"
 #include "Shared/Navigator.h"
 
@@ -18,7 +19,8 @@
 namespace pelio {
 namespace {
 
-constexpr double kBarTop = 10;
+// The bar keeps below the status strip, whose clock would otherwise sit among its titles.
+constexpr double kBarTop = kStatusBarHeight;
 constexpr double kBarHeight = 40;
 // The log starts under the bar, so that no line scrolls under the bar's titles or the status strip's clock; the bar
 // can then stay half-clear.

@@ -460,23 +460,20 @@ void PageScan::forEachIndexEntry(const std::function<void(const QVariantList& va
     }
 }
 
-QList<ScannedRow> PageScan::rowsOfEveryLogFrame(const QByteArray& log) const {
+QList<ScannedRow> PageScan::rowsOfLogFrame(QByteArrayView frame) const {
     QList<ScannedRow> rows;
-    if (m_pageSize < 512)
+    if (m_pageSize < 512 || frame.size() < kFrameHeaderSize + m_usable)
         return rows;
-    const qsizetype frameSize = kFrameHeaderSize + m_pageSize;
-    for (qsizetype at = kLogHeaderSize; at + frameSize <= log.size(); at += frameSize) {
-        const qint64 number = bigEndian32(log, at);
-        const QByteArrayView bytes = QByteArrayView(log).sliced(at + kFrameHeaderSize, m_usable);
-        const qsizetype header = treeHeaderOffset(number);
-        if (bytes[header] != kTableLeaf)
-            continue;
-        const qsizetype pointers = header + 8;
-        const int cells = bigEndian16(bytes, header + 3);
-        for (int cell = 0; cell < cells && pointers + 2 * cell + 2 <= bytes.size(); ++cell) {
-            if (std::optional<ScannedRow> row = cellAt(bytes, bigEndian16(bytes, pointers + 2 * cell)))
-                rows.append(*std::move(row));
-        }
+    const qint64 number = bigEndian32(frame, 0);
+    const QByteArrayView bytes = frame.sliced(kFrameHeaderSize, m_usable);
+    const qsizetype header = treeHeaderOffset(number);
+    if (bytes[header] != kTableLeaf)
+        return rows;
+    const qsizetype pointers = header + 8;
+    const int cells = bigEndian16(bytes, header + 3);
+    for (int cell = 0; cell < cells && pointers + 2 * cell + 2 <= bytes.size(); ++cell) {
+        if (std::optional<ScannedRow> row = cellAt(bytes, bigEndian16(bytes, pointers + 2 * cell)))
+            rows.append(*std::move(row));
     }
     return rows;
 }

@@ -89,10 +89,13 @@ public:
     // Gives the values of every entry of every index page that is not free, whichever tree it belongs to: what an index
     // still holds of rows whose own pages are lost. An entry that runs over into overflow pages is left out.
     void forEachIndexEntry(const std::function<void(const QVariantList& values)>& take) const;
-    // The rows of every table leaf that any frame of `log` holds, whether or not the frame carries the log's salt, its
-    // checksum holds or a commit follows it: what a log still shows of rows that were written once, even where it can
-    // no longer be applied.
-    QList<ScannedRow> rowsOfEveryLogFrame(const QByteArray& log) const;
+    // The rows of a frame of a log, its header and its page, when the page is a table leaf, whether or not the frame
+    // carries the log's salt, its checksum holds or a commit follows it: what a log still shows of rows that were
+    // written once, even where it can no longer be applied. A log's frames follow its header, each of
+    // logFrameSize() bytes.
+    QList<ScannedRow> rowsOfLogFrame(QByteArrayView frame) const;
+    static constexpr qsizetype kLogHeaderBytes = 32;
+    qsizetype logFrameSize() const { return 24 + m_pageSize; }
 
 private:
     // The bytes of a file, held whole or read from where they lie.

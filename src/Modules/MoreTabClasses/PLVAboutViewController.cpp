@@ -17,12 +17,19 @@ namespace pelio {
 namespace {
 
 const QColor kHintColor{0xb2, 0xb2, 0xb2};
+// Up to this many pixels to a point, half a point would blur or vanish, and the bar's line takes a whole point.
+constexpr double kCoarseScreenScale = 1.1;
+constexpr double kCoarseLineThickness = 1;
 
 } // namespace
 
 void PLVAboutViewController::loadView() {
     PLVUIViewController::loadView();
-    view()->add<PLVCustomNavbarView>(localized("StringMoreTabAbout"), PLVCustomNavbarItem::back([this] { back(); }));
+    auto* bar = view()->add<PLVCustomNavbarView>(localized("StringMoreTabAbout"),
+                                                 PLVCustomNavbarItem::back([this] { back(); }));
+    bar->bottomLine()->setName("about.titleLine");
+    if (screenScale() <= kCoarseScreenScale)
+        bar->bottomLine()->setHeight(kCoarseLineThickness);
     initDetailView();
 }
 

@@ -56,6 +56,25 @@ QList<PLVOpenSourceViewController::Licence> orderedEntries(const QByteArray& dat
     return entries;
 }
 
+// One licence's text, in a row that the table hands out again as the rows scroll.
+class LicenceCell : public TableViewCell {
+public:
+    LicenceCell() : m_text(contentView()->add<Label>(QRectF(), QString(), licenceFont(), kLightGrey)) {
+        setBackgroundColor(Qt::transparent);
+        setSelectionColor(Qt::transparent);
+        m_text->setNumberOfLines(0);
+        m_text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    }
+
+    void show(const QString& text, double rowHeight) {
+        m_text->setFrame(QRectF(kTextMargin, kRowPadding, licenceTextWidth(), rowHeight - 2 * kRowPadding));
+        m_text->setText(text);
+    }
+
+private:
+    Label* m_text;
+};
+
 } // namespace
 
 std::optional<QList<PLVOpenSourceViewController::Licence>>
@@ -119,14 +138,8 @@ std::optional<double> PLVOpenSourceViewController::rowHeight(TableView&, IndexPa
 }
 
 TableViewCell* PLVOpenSourceViewController::cellForRow(TableView& table, IndexPath path) {
-    auto* cell = new TableViewCell;
-    cell->setBackgroundColor(Qt::transparent);
-    cell->setSelectionColor(Qt::transparent);
-    auto* text = cell->contentView()->add<Label>(
-        QRectF(kTextMargin, kRowPadding, licenceTextWidth(), rowHeight(table, path).value_or(0) - 2 * kRowPadding),
-        m_licences.value(path.section).second, licenceFont(), kLightGrey);
-    text->setNumberOfLines(0);
-    text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    auto* cell = table.dequeueAs<LicenceCell>(QStringLiteral("opensourcecell"));
+    cell->show(m_licences.value(path.section).second, rowHeight(table, path).value_or(0));
     return cell;
 }
 

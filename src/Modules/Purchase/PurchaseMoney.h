@@ -64,10 +64,10 @@ inline QString discountFigure(double tenths) {
                                            : QString::number(100 - paidPercent);
 }
 
-// The mark of a discount given as the share paid in tenths, with one decimal and the discount's unit: "8.5折",
-// "8.5/10".
+// The mark of a discount given as the share paid in tenths, as each language's readers read one: "8.5折" in Chinese,
+// "15% off" in English.
 inline QString discountMark(double tenths) {
-    return QString::asprintf("%.1f", tenths) + localized("StringPurchaseDiscountUnit");
+    return discountFigure(tenths) + localized("StringPurchaseDiscountUnit");
 }
 
 // The shortest decimal that reads back as the same number, with at least one fractional digit: 30 gives "30.0",

@@ -29,8 +29,8 @@ PLVCustomNavbarView::PLVCustomNavbarView(const QRectF& frame, const QString& tit
     : PLVUIView(frame) {
     m_titleView = add<Toolbar>(bounds());
     m_titleView->setBarTintColor(Qt::white);
-    m_titleView->add<View>(QRectF(0, kNavigationBarHeight - kLineThickness, width(), kLineThickness))
-        ->setBackgroundColor(themeColor("NaviBottomLineBGColor"));
+    m_bottomLine = m_titleView->add<View>(QRectF(0, kNavigationBarHeight - kLineThickness, width(), kLineThickness));
+    m_bottomLine->setBackgroundColor(themeColor("NaviBottomLineBGColor"));
     m_titleView->add<Label>(QRectF(0, kStatusBarHeight, width(), kRowHeight), title, appFont(16),
                             themeColor("CommonTitleTextColor1"), Qt::AlignHCenter);
 

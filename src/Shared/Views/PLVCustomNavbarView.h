@@ -34,6 +34,7 @@ public:
 
     Toolbar* titleView() const { return m_titleView; } // holds everything else
     void setTitleView(Toolbar* toolbar) { m_titleView = toolbar; }
+    View* bottomLine() const { return m_bottomLine; }     // half a point, along the bar's foot
     Button* rightButton() const { return m_rightButton; } // null without a right item
     void setRightItemEnabled(bool enabled);
 
@@ -41,6 +42,7 @@ private:
     Button* addButton(double x, const PLVCustomNavbarItem& item, const QString& name);
 
     Toolbar* m_titleView;
+    View* m_bottomLine;
     Button* m_rightButton = nullptr;
 };
 

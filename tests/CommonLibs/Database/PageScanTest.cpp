@@ -155,7 +155,11 @@ TEST(PageScan, ReadsTheRowsOfEveryFrameOfTheLogPastOneThatFailsItsCheck) {
         return labels;
     };
     const QHash<qint64, QString> walked = labels(damaged.table(made.root).rows);
-    const QHash<qint64, QString> logged = labels(damaged.rowsOfEveryLogFrame(log));
+    QList<ScannedRow> frames;
+    for (qsizetype at = PageScan::kLogHeaderBytes; at + damaged.logFrameSize() <= log.size();
+         at += damaged.logFrameSize())
+        frames.append(damaged.rowsOfLogFrame(QByteArrayView(log).sliced(at, damaged.logFrameSize())));
+    const QHash<qint64, QString> logged = labels(frames);
     for (const QStringList& row : made.rows) {
         const qint64 rowId = row[0].toLongLong();
         // The first 300 lie in the file. Those that run over into overflow pages need their chains, which the frames

@@ -53,13 +53,25 @@ TEST(AutoBuyCell, FillsEveryMarkOfItsTextsAndHandsTheBookToTheCloseTap) {
 
     auto* close = ui::find<PLVPopSpringButton>("autoBuy.close", &cell);
     ASSERT_TRUE(close);
-    EXPECT_EQ(close->title(), localized("StringClose"));
+    EXPECT_EQ(close->title(), localized("StringAutoBuySetOff"));
     EXPECT_EQ(close->frame(), QRectF(cell.width() - 54 - 15, (PLVAutoBuySetCell::kRowHeight - 26) / 2, 54, 26));
     emit close->clicked(); // no delegate: nothing to tell
     Closer closer;
     cell.setDelegate(&closer);
     emit close->clicked();
     EXPECT_EQ(closer.closed, BookList{book});
+}
+
+// The button turns the book's automatic buying off, and says so in each language within its width.
+TEST(AutoBuyCell, TheButtonSaysOffInEachLanguage) {
+    for (const auto& [language, title] : {std::pair{Language::Chinese, "关闭"}, std::pair{Language::English, "Off"}}) {
+        setLanguage(language);
+        PLVAutoBuySetCell cell;
+        auto* off = ui::find<PLVPopSpringButton>("autoBuy.close", &cell);
+        ASSERT_TRUE(off);
+        EXPECT_EQ(off->title(), QString::fromUtf8(title));
+        EXPECT_LE(off->titleLabel()->sizeThatFits(off->size()).width(), off->width());
+    }
 }
 
 } // namespace

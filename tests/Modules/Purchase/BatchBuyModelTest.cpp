@@ -177,16 +177,16 @@ TEST(PurchaseMoney, ComparesInHundredths) {
     EXPECT_EQ(PurchaseMoney::payable(10.5, 3.0), 7.5);
 }
 
-// A discount is the share paid in tenths, with one decimal and the unit of each language; a shortest decimal keeps
-// every digit of the number and at least one after the point.
+// A discount is the share paid in tenths: Chinese marks that share with one decimal, English the share saved in
+// whole percent. A shortest decimal keeps every digit of the number and at least one after the point.
 TEST(PurchaseMoney, MarksADiscountAndWritesTheShortestDecimal) {
     struct Case {
         double tenths;
         const char* chinese;
         const char* english;
     };
-    for (const Case& c : {Case{8.0, "8.0折", "8.0/10"}, Case{8.5, "8.5折", "8.5/10"}, Case{0.5, "0.5折", "0.5/10"},
-                          Case{7.04, "7.0折", "7.0/10"}}) {
+    for (const Case& c : {Case{8.0, "8.0折", "20% off"}, Case{8.5, "8.5折", "15% off"}, Case{9.5, "9.5折", "5% off"},
+                          Case{0.5, "0.5折", "95% off"}, Case{7.04, "7.0折", "30% off"}}) {
         setLanguage(Language::Chinese);
         EXPECT_EQ(PurchaseMoney::discountMark(c.tenths), QString::fromUtf8(c.chinese));
         setLanguage(Language::English);

@@ -12,6 +12,7 @@
 #include "server/Store.h"
 
 #include <QDir>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QtEndian>
 
@@ -506,31 +507,54 @@ TEST(Salvage, EveryPurchaseThatWhatWasKeptNamesIsRestoredAsBought) {
     EXPECT_FALSE(server.stop());
 }
 
-// Both records of the chapter deleted outright, so that no index holds their keys any more: the reader's purchase
-// records still list the chapter, and the copy holds it as bought.
-TEST(Salvage, AChapterThatOnlyThePurchaseRecordsNameIsRestoredAsBought) {
+// Both records of the chapter deleted outright, so that no index holds their keys any more. The reader's purchase
+// records still list the chapter; without them, the bill and the purchase log still count a chapter of the book as
+// paid for, without naming it. Either way the chapter asked for again is the reader's, as bought, and stays so, and no
+// chapter more is given.
+TEST(Salvage, AChapterThatOnlyThePurchaseRecordsOrTheBillNameIsGivenAsBought) {
     prepareTheApp();
-    const QString data = dataHolding("chapter-named-by-purchase-records", seeded().files);
-    {
-        SqliteConnection database(data + kDatabase);
-        database.run("PRAGMA secure_delete = ON");
-        for (const auto& [table, collection, id] :
-             {std::tuple("records", "purchases", "9001/300"), std::tuple("ledger", "bought", "9001/300/3004")}) {
-            const auto removed = database.run(
-                QString("DELETE FROM %1 WHERE collection = ? AND id = ? RETURNING 1").arg(table), {collection, id});
-            ASSERT_TRUE(removed && removed->size() == 1) << collection;
+    using Row = std::tuple<const char*, const char*, const char*>;
+    const struct {
+        const char* what;
+        QList<Row> lost;
+        const char* restored;
+    } cases[] = {
+        {"named by the purchase records",
+         {{"records", "purchases", "9001/300"}, {"ledger", "bought", "9001/300/3004"}},
+         "bought 9001/300/3004, named by buyRecords 9001: restored its row and its ledger record"},
+        {"counted by the bill",
+         {{"records", "purchases", "9001/300"},
+          {"ledger", "bought", "9001/300/3004"},
+          {"records", "buyRecords", "9001"}},
+         "restored the count of chapters paid for that nothing names (1)"},
+    };
+    for (const auto& [what, lost, restored] : cases) {
+        SCOPED_TRACE(what);
+        const QString data = dataHolding(what, seeded().files);
+        {
+            SqliteConnection database(data + kDatabase);
+            database.run("PRAGMA secure_delete = ON");
+            for (const auto& [table, collection, id] : lost) {
+                const auto removed = database.run(
+                    QString("DELETE FROM %1 WHERE collection = ? AND id = ? RETURNING 1").arg(table), {collection, id});
+                ASSERT_TRUE(removed && removed->size() == 1) << collection;
+            }
         }
+        ASSERT_EQ(runServer(data, "--salvage").code, 0);
+        EXPECT_TRUE(reportIn(data).contains(restored)) << reportIn(data).toStdString();
+        ASSERT_EQ(runServer(data, "--use-salvaged").code, 0);
+        {
+            ServerProcess server(data);
+            ASSERT_TRUE(server.start()) << server.errors().toStdString();
+            for (int time = 0; time < 2; ++time)
+                EXPECT_EQ(buy(addressedNow(seeded().purchase)), SpendCode::kChapterBought);
+            EXPECT_EQ(readLedger().balance, seeded().ledger.balance) << "nothing is charged again";
+            EXPECT_FALSE(server.stop());
+        }
+        const QJsonObject row = recordOf(data, "purchases", "9001/300");
+        EXPECT_EQ(row["chapters"].toArray(), QJsonArray{"3004"});
+        EXPECT_EQ(row["paidUnnamed"].toInteger(), 0) << "no chapter more is given";
     }
-    ASSERT_EQ(runServer(data, "--salvage").code, 0);
-    EXPECT_TRUE(reportIn(data).contains("bought 9001/300/3004, named by buyRecords 9001: restored its row and its "
-                                        "ledger record"))
-        << reportIn(data).toStdString();
-    ASSERT_EQ(runServer(data, "--use-salvaged").code, 0);
-    ServerProcess server(data);
-    ASSERT_TRUE(server.start()) << server.errors().toStdString();
-    EXPECT_EQ(buy(addressedNow(seeded().purchase)), SpendCode::kChapterBought);
-    EXPECT_EQ(readLedger().balance, seeded().ledger.balance) << "nothing is charged again";
-    EXPECT_FALSE(server.stop());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "Modules/BookShelfClasses/BookShelfViews/PLVBookShelfTitleEventView.h"
 
 #include "Modules/BookShelfClasses/BookShelfViews/PLVBookItemView.h"
+#include "Modules/BookShelfClasses/BookShelfViews/ShelfMeasures.h"
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/Button.h"
 #include "Platform/Ui/Colors.h"
@@ -15,6 +16,9 @@ namespace pelio {
 namespace {
 
 constexpr double kCoverMargin = 20; // above and below
+constexpr double kShortCoverMargin = 14;
+constexpr double kCoverWidth = 78; // on a screen 320 points wide
+constexpr double kShortCoverShare = 0.75;
 
 // The shares of the grid's way that things follow.
 constexpr double kStripFoldRate = 0.3;
@@ -22,9 +26,13 @@ constexpr double kNoticeFoldRate = 0.2;
 constexpr double kStripStretchRate = 0.75;
 constexpr double kAreaStretchRate = 0.9;
 
+double coverMargin() {
+    return isShortShelf() ? kShortCoverMargin : kCoverMargin;
+}
+
 QRectF coverFrameInStrip() {
-    const double width = contentsScale() * 78;
-    return {contentsScale() * 20, kCoverMargin, width, width * 4 / 3};
+    const double width = contentsScale() * kCoverWidth * (isShortShelf() ? kShortCoverShare : 1);
+    return {contentsScale() * 20, coverMargin(), width, width * 4 / 3};
 }
 
 QRectF restingStripFrame() {
@@ -34,7 +42,7 @@ QRectF restingStripFrame() {
 } // namespace
 
 double PLVBookShelfTitleEventView::stripHeight() {
-    return coverFrameInStrip().bottom() + kCoverMargin;
+    return coverFrameInStrip().bottom() + coverMargin();
 }
 
 QRectF PLVBookShelfTitleEventView::restingCoverFrame() {

@@ -1,5 +1,6 @@
 #include "Modules/BookShelfClasses/BookShelfViews/ShelfBannerRow.h"
 
+#include "Modules/BookShelfClasses/BookShelfViews/ShelfMeasures.h"
 #include "Platform/System/Log.h"
 #include "Platform/System/Result.h"
 #include "Platform/Ui/Button.h"
@@ -10,13 +11,14 @@
 namespace pelio {
 namespace {
 
-constexpr double kSideMargin = 15;
 constexpr double kCloseButtonSize = 32;
 
 } // namespace
 
 PLVBannerView::PLVBannerView(const QRectF& frame) : View(frame), m_imageView(add<ImageView>(bounds())) {
     setName("shelf.banner");
+    m_imageView->setName("shelf.banner.picture");
+    m_imageView->setContentMode(ContentMode::AspectFill);
     m_imageView->setCornerRadius(3);
     m_imageView->setClipsToBounds(true);
     onTap([this] { tapBannerView(); });
@@ -46,9 +48,13 @@ void PLVBannerView::tapBannerView() {
 }
 
 ShelfBannerRow::ShelfBannerRow(double height, double bannerTopMargin) : Cell({0, 0, screenWidth(), height}) {
-    m_bannerView = add<PLVBannerView>(QRectF(kSideMargin, bannerTopMargin, width() - 2 * kSideMargin, kBannerHeight));
+    m_bannerView = add<PLVBannerView>(QRectF(kSideMargin, bannerTopMargin, bannerWidth(), bannerHeight()));
     m_bannerView->closeBannerBlock = [this] { closeBannerView(); };
     m_bannerView->tapBannerBlock = [this] { tapBannerView(); };
+}
+
+double PLVBookShelfHeaderView::bannerTopMargin() {
+    return isShortShelf() ? kShortBannerTopMargin : kBannerTopMargin;
 }
 
 void ShelfBannerRow::closeBannerView() {

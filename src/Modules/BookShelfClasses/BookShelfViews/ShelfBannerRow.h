@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Ui/Cell.h"
+#include "Platform/Ui/Screen.h"
 
 namespace pelio {
 
@@ -29,10 +30,16 @@ private:
     ImageView* m_imageView;
 };
 
-// A row of the grid, as wide as the screen, that holds a banner and passes its taps on to the shelf.
+// A row of the grid, as wide as the screen, that holds a banner and passes its taps on to the shelf. The banner keeps
+// the proportions it was drawn in, 290 by 50 on the narrowest phone, on every width, and its picture fills it without
+// being stretched.
 class ShelfBannerRow : public Cell {
 public:
-    static constexpr double kBannerHeight = 50;
+    static constexpr double kSideMargin = 15;
+    static constexpr double kBannerAspectRatio = 290.0 / 50;
+
+    static double bannerWidth() { return screenWidth() - 2 * kSideMargin; }
+    static double bannerHeight() { return bannerWidth() / kBannerAspectRatio; }
 
     PLVBannerView* bannerView() const { return m_bannerView; }
     void setBannerModel(const ShelfBanner& banner) { m_bannerView->setBannerModel(banner); }
@@ -53,9 +60,12 @@ private:
 class PLVBookShelfHeaderView : public ShelfBannerRow {
 public:
     static constexpr double kBannerTopMargin = 20;
-    static constexpr double kHeight = kBannerTopMargin + kBannerHeight;
+    static constexpr double kShortBannerTopMargin = 10;
 
-    PLVBookShelfHeaderView() : ShelfBannerRow(kHeight, kBannerTopMargin) {}
+    static double bannerTopMargin();
+    static double rowHeight() { return bannerTopMargin() + bannerHeight(); }
+
+    PLVBookShelfHeaderView() : ShelfBannerRow(rowHeight(), bannerTopMargin()) {}
 };
 
 class PLVBookShelfFooterView : public ShelfBannerRow {
@@ -63,12 +73,12 @@ public:
     static constexpr double kBannerTopMargin = 15;
     static constexpr double kBannerBottomMargin = 15;
     // The row leaves the bottom margin to what follows it.
-    static constexpr double kHeight = kBannerTopMargin + kBannerHeight;
+    static double rowHeight() { return kBannerTopMargin + bannerHeight(); }
 
     // The banner with both its margins.
-    static constexpr double footerViewHeight() { return kBannerHeight + kBannerTopMargin + kBannerBottomMargin; }
+    static double footerViewHeight() { return bannerHeight() + kBannerTopMargin + kBannerBottomMargin; }
 
-    PLVBookShelfFooterView() : ShelfBannerRow(kHeight, kBannerTopMargin) {}
+    PLVBookShelfFooterView() : ShelfBannerRow(rowHeight(), kBannerTopMargin) {}
 };
 
 } // namespace pelio

@@ -5,6 +5,7 @@
 #include "Content/Download/PLVDownloadManager.h"
 #include "Content/PLVBookReaderDataManager.h"
 #include "Modules/BookShelfClasses/BookShelfViews/PLVBookItemView.h"
+#include "Modules/BookShelfClasses/BookShelfViews/ShelfMeasures.h"
 #include "Platform/System/Queues.h"
 #include "Platform/Ui/Button.h"
 #include "Platform/Ui/Gestures.h"
@@ -17,6 +18,8 @@ namespace {
 
 constexpr int kAddCellTag = 100001;
 constexpr Duration kLongPressTime = 800ms;
+constexpr double kBooksTop = 20;
+constexpr double kShortBooksTop = 10;
 
 } // namespace
 
@@ -96,8 +99,8 @@ std::optional<QSizeF> ShelfGrid::itemSize(CollectionView&, IndexPath path) {
     const BannerSlot& slot = slotOf(path.section);
     if (!slot.banner || slot.wasClosed || m_state.editStatus)
         return QSizeF(0, 0);
-    return QSizeF(width(),
-                  path.section == HeaderRow ? PLVBookShelfHeaderView::kHeight : PLVBookShelfFooterView::kHeight);
+    return QSizeF(width(), path.section == HeaderRow ? PLVBookShelfHeaderView::rowHeight()
+                                                     : PLVBookShelfFooterView::rowHeight());
 }
 
 std::optional<FlowSpacing> ShelfGrid::sectionSpacing(CollectionView&, int section) {
@@ -105,7 +108,7 @@ std::optional<FlowSpacing> ShelfGrid::sectionSpacing(CollectionView&, int sectio
         return FlowSpacing{.line = 0, .item = 0};
     // A fourth cell never fits, and the layout spreads the three from edge to edge.
     const double side = contentsScale() * 15;
-    return FlowSpacing{.inset = {side, 20, side, 0}, .line = 15, .item = 0};
+    return FlowSpacing{.inset = {side, isShortShelf() ? kShortBooksTop : kBooksTop, side, 0}, .line = 15, .item = 0};
 }
 
 Cell* ShelfGrid::cellForItem(CollectionView&, IndexPath path) {

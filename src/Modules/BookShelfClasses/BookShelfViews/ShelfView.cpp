@@ -1,5 +1,6 @@
 #include "Modules/BookShelfClasses/BookShelfViews/ShelfView.h"
 
+#include "Handlers/OperationManager/PLVNoticeView.h"
 #include "Modules/BookShelfClasses/BookShelfViews/PLVBookItemView.h"
 #include "Platform/System/Resources.h"
 #include "Platform/Ui/ImageView.h"
@@ -42,8 +43,10 @@ void ShelfView::addEmptyShelfView() {
     m_emptyShelfView->setBackgroundColor(Qt::white);
     m_emptyShelfView->setHidden(true);
 
-    auto* content = m_emptyShelfView->add<View>(
-        QRectF(0, (m_emptyShelfView->height() - kTabBarHeight - kContentHeight) / 2, width(), kContentHeight));
+    // Centred above the tab bar, and on a short screen below the notice bar that may come over its top.
+    const double top =
+        std::max((m_emptyShelfView->height() - kTabBarHeight - kContentHeight) / 2, PLVNoticeView::kHeight);
+    auto* content = m_emptyShelfView->add<View>(QRectF(0, top, width(), kContentHeight));
     const auto* image =
         content->add<ImageView>(QRectF((width() - 160) / 2, 0, 160, 160), picture("bookshelf_empty_image.png"));
     content->add<Label>(QRectF(0, image->bottom() + 30, width(), 18), localized("StringBookShelfNoBookNotice"),

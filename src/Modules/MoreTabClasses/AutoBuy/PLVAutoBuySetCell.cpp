@@ -58,7 +58,7 @@ PLVAutoBuySetCell::PLVAutoBuySetCell() {
     m_autoBuySetButton->setBackgroundColor(themeColor("AutoBuySetButtonBgColor"));
     m_autoBuySetButton->setFont(appFont(12));
     m_autoBuySetButton->setCornerRadius(3);
-    m_autoBuySetButton->setTitle(localized("StringClose"));
+    m_autoBuySetButton->setTitle(localized("StringAutoBuySetOff"));
     m_autoBuySetButton->setTitleColor(themeColor("CommonTitleTextColor1"));
     m_autoBuySetButton->onClick([this] { autoBuySetAction(); });
 

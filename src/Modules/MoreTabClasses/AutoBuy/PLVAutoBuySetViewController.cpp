@@ -141,7 +141,7 @@ TableViewCell* PLVAutoBuySetViewController::cellForRow(TableView& table, IndexPa
 
 void PLVAutoBuySetViewController::autoBuyCloseAction(const BookPtr& book) {
     auto* alert = new AlertView(localized("StringPurchaseToastColseAutoBuySet"), QString(), localized("StringCancle"),
-                                {localized("StringClose")});
+                                {localized("StringAutoBuySetTurnOff")});
     alert->onClicked(this, [this, bookId = book->bookID](int index) {
         if (index == kCloseButton)
             closeAutoBuy(bookId);

@@ -4,7 +4,7 @@
 
 namespace pelio {
 
-// The partner panel's confirm button. The partner platform words its titles itself, in Chinese whatever the app's
+// The partner panel's confirm button. Its titles ("Buy", "Buying...", "Top up") are the app's own texts in the app's
 // language, and its spinner keeps the place it was built in while the title slides aside.
 class PLVMiguBuyButton : public PLVBuyButton {
 public:
