@@ -8,6 +8,7 @@
 #include "Platform/System/SystemEvents.h"
 #include "Platform/Ui/Label.h"
 #include "Platform/Ui/NavigationController.h"
+#include "Platform/Ui/Screen.h"
 #include "Reader/Root/NVKRootViewController.h"
 #include "Shared/AppLinks.h"
 #include "support/AppPages.h"
@@ -107,6 +108,23 @@ TEST(BookStoreJourney, ShowsTheErrorViewUntilThePageComes) {
     app.server.stop();
     kUserPreferDidChanged.post();
     EXPECT_TRUE(app.shows("StringRetry"));
+}
+
+// On the narrowest screen the English message keeps a margin on either side, and shrinks rather than reach the edges.
+TEST(BookStoreJourney, TheErrorMessageKeepsClearOfTheEdgesOfASmallEnglishScreen) {
+    Device::setProfile({.screenSize = {320, 568}});
+    setLanguage(Language::English);
+    App app;
+    app.server.fail("/store/home", 503);
+    app.launch();
+    app.tapTab(RootTab::BookStore);
+    ASSERT_TRUE(app.shows("StringRetry"));
+    ui::screenshot("store-error-small");
+    auto* message = ui::find<Label>(localized("StringToastNotReachableError"));
+    ASSERT_TRUE(message);
+    const QRectF frame = message->screenFrame();
+    EXPECT_GE(frame.left(), 16);
+    EXPECT_LE(frame.right(), screenWidth() - 16);
 }
 
 TEST(BookStoreJourney, ReadsAfterAFailedTryAndEndsOnTheLastPage) {
